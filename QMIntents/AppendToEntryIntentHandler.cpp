@@ -9,8 +9,8 @@
 #include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Logging/QMLog.h"
 
-void AppendToEntryIntentHandler::resolveEntries(const AppendToEntryIntent& intent,
-                                                QMCompletion<QList<QMEntryIntentResolutionResult>> completion)
+void AppendToEntryIntentHandler::resolveEntries(
+    const AppendToEntryIntent& intent, QMCompletion<QList<QMEntryIntentResolutionResult>> completion)
 {
     QList<QMEntryIntentResolutionResult> results;
     context().performAndWait([&] {
@@ -24,20 +24,21 @@ void AppendToEntryIntentHandler::resolveEntries(const AppendToEntryIntent& inten
         }
         for (const QMEntryIntent& entry : *intent.entries) {
             results.append(QMExistingEntry(entry, context()) ? QMEntryIntentResolutionResult::success(entry)
-                                                              : QMEntryIntentResolutionResult::unsupported());
+                                                             : QMEntryIntentResolutionResult::unsupported());
         }
     });
     completion(results);
 }
 
-void AppendToEntryIntentHandler::resolveContent(const AppendToEntryIntent& intent,
-                                                QMCompletion<QMStringResolutionResult> completion)
+void AppendToEntryIntentHandler::resolveContent(
+    const AppendToEntryIntent& intent, QMCompletion<QMStringResolutionResult> completion)
 {
-    completion(intent.content ? QMStringResolutionResult::success(*intent.content) : QMStringResolutionResult::notRequired());
+    completion(
+        intent.content ? QMStringResolutionResult::success(*intent.content) : QMStringResolutionResult::notRequired());
 }
 
-void AppendToEntryIntentHandler::resolveImages(const AppendToEntryIntent& intent,
-                                               QMCompletion<QList<AppendToEntryImagesResolutionResult>> completion)
+void AppendToEntryIntentHandler::resolveImages(
+    const AppendToEntryIntent& intent, QMCompletion<QList<AppendToEntryImagesResolutionResult>> completion)
 {
     QList<AppendToEntryImagesResolutionResult> results;
     context().performAndWait([&] {
@@ -47,14 +48,15 @@ void AppendToEntryIntentHandler::resolveImages(const AppendToEntryIntent& intent
     completion(results);
 }
 
-void AppendToEntryIntentHandler::resolveNewParagraph(const AppendToEntryIntent& intent,
-                                                     QMCompletion<QMBooleanResolutionResult> completion)
+void AppendToEntryIntentHandler::resolveNewParagraph(
+    const AppendToEntryIntent& intent, QMCompletion<QMBooleanResolutionResult> completion)
 {
     completion(intent.newParagraph ? QMBooleanResolutionResult::success(*intent.newParagraph)
                                    : QMBooleanResolutionResult::needsValue());
 }
 
-void AppendToEntryIntentHandler::handle(const AppendToEntryIntent& intent, QMCompletion<AppendToEntryIntentResponse> completion)
+void AppendToEntryIntentHandler::handle(
+    const AppendToEntryIntent& intent, QMCompletion<AppendToEntryIntentResponse> completion)
 {
     QMTrackIntentRunNow(analyticsIdentifier);
     QMManagedObjectContext& store = context();

@@ -11,12 +11,13 @@ public:
     using StoreBoundIntentHandler::StoreBoundIntentHandler;
 
     void handle(const AppendToEntryIntent& intent, QMCompletion<AppendToEntryIntentResponse> completion) override;
-    void resolveEntries(const AppendToEntryIntent& intent,
-                        QMCompletion<QList<QMEntryIntentResolutionResult>> completion) override;
+    void resolveEntries(
+        const AppendToEntryIntent& intent, QMCompletion<QList<QMEntryIntentResolutionResult>> completion) override;
     void resolveContent(const AppendToEntryIntent& intent, QMCompletion<QMStringResolutionResult> completion) override;
     void resolveImages(const AppendToEntryIntent& intent,
-                       QMCompletion<QList<AppendToEntryImagesResolutionResult>> completion) override;
-    void resolveNewParagraph(const AppendToEntryIntent& intent, QMCompletion<QMBooleanResolutionResult> completion) override;
+        QMCompletion<QList<AppendToEntryImagesResolutionResult>> completion) override;
+    void resolveNewParagraph(
+        const AppendToEntryIntent& intent, QMCompletion<QMBooleanResolutionResult> completion) override;
 
     static inline const QString analyticsIdentifier = QStringLiteral("shortcuts_appendToEntryIntent");
 };

@@ -50,8 +50,8 @@ std::optional<QDateTime> QMDateFromComponents(const QMDateComponents& components
     return date;
 }
 
-CreateEntryIntentHandler::CreateEntryIntentHandler(std::shared_ptr<QMDataModel> dataModel,
-                                                   std::unique_ptr<QMManagedObjectContext> context)
+CreateEntryIntentHandler::CreateEntryIntentHandler(
+    std::shared_ptr<QMDataModel> dataModel, std::unique_ptr<QMManagedObjectContext> context)
     : StoreBoundIntentHandler(std::move(dataModel), std::move(context))
     , m_journalResolver(this->context())
     , m_weatherFetch([](QMEntry& entry, std::function<void()> done) {
@@ -62,20 +62,20 @@ CreateEntryIntentHandler::CreateEntryIntentHandler(std::shared_ptr<QMDataModel> 
 
 CreateEntryIntentHandler::~CreateEntryIntentHandler() = default;
 
-void CreateEntryIntentHandler::resolveJournal(const CreateEntryIntent& intent,
-                                              QMCompletion<QMJournalIntentResolutionResult> completion)
+void CreateEntryIntentHandler::resolveJournal(
+    const CreateEntryIntent& intent, QMCompletion<QMJournalIntentResolutionResult> completion)
 {
     m_journalResolver.resolveJournal(intent.journal, completion);
 }
 
-void CreateEntryIntentHandler::provideJournalOptionsCollection(const CreateEntryIntent&,
-                                                               QMCollectionCompletion<QMJournalIntent> completion)
+void CreateEntryIntentHandler::provideJournalOptionsCollection(
+    const CreateEntryIntent&, QMCollectionCompletion<QMJournalIntent> completion)
 {
     m_journalResolver.provideJournalOptionsCollection(completion);
 }
 
-void CreateEntryIntentHandler::resolveContent(const CreateEntryIntent& intent,
-                                              QMCompletion<QMStringResolutionResult> completion)
+void CreateEntryIntentHandler::resolveContent(
+    const CreateEntryIntent& intent, QMCompletion<QMStringResolutionResult> completion)
 {
     if (intent.content && !intent.content->isEmpty())
         completion(QMStringResolutionResult::success(*intent.content));
@@ -85,34 +85,34 @@ void CreateEntryIntentHandler::resolveContent(const CreateEntryIntent& intent,
         completion(QMStringResolutionResult::needsValue());
 }
 
-void CreateEntryIntentHandler::resolveDate(const CreateEntryIntent& intent,
-                                           QMCompletion<QMDateComponentsResolutionResult> completion)
+void CreateEntryIntentHandler::resolveDate(
+    const CreateEntryIntent& intent, QMCompletion<QMDateComponentsResolutionResult> completion)
 {
     completion(intent.date ? QMDateComponentsResolutionResult::success(*intent.date)
                            : QMDateComponentsResolutionResult::notRequired());
 }
 
-void CreateEntryIntentHandler::resolveImages(const CreateEntryIntent& intent,
-                                             QMCompletion<QList<CreateEntryImagesResolutionResult>> completion)
+void CreateEntryIntentHandler::resolveImages(
+    const CreateEntryIntent& intent, QMCompletion<QList<CreateEntryImagesResolutionResult>> completion)
 {
     QList<CreateEntryImagesResolutionResult> results;
     if (intent.images) {
         for (const QMIntentFile& file : *intent.images)
             results.append(CreateEntryImagesResolutionResult::success(file));
-        QMLogInfo("Resolved attachments with %d successes and %d failures in create entry shortcut.",
-                  int(results.size()), 0);
+        QMLogInfo(
+            "Resolved attachments with %d successes and %d failures in create entry shortcut.", int(results.size()), 0);
     }
     completion(results);
 }
 
-void CreateEntryIntentHandler::resolveShowInApp(const CreateEntryIntent& intent,
-                                                QMCompletion<QMBooleanResolutionResult> completion)
+void CreateEntryIntentHandler::resolveShowInApp(
+    const CreateEntryIntent& intent, QMCompletion<QMBooleanResolutionResult> completion)
 {
     completion(QMBooleanResolutionResult::success(intent.showInApp.value_or(true)));
 }
 
-void CreateEntryIntentHandler::resolveTags(const CreateEntryIntent& intent,
-                                           QMCompletion<QList<QMStringResolutionResult>> completion)
+void CreateEntryIntentHandler::resolveTags(
+    const CreateEntryIntent& intent, QMCompletion<QList<QMStringResolutionResult>> completion)
 {
     QList<QMStringResolutionResult> results;
     for (const QString& tag : intent.tags.value_or(QStringList()))
@@ -120,14 +120,15 @@ void CreateEntryIntentHandler::resolveTags(const CreateEntryIntent& intent,
     completion(results);
 }
 
-void CreateEntryIntentHandler::resolveLocation(const CreateEntryIntent& intent,
-                                               QMCompletion<QMPlacemarkResolutionResult> completion)
+void CreateEntryIntentHandler::resolveLocation(
+    const CreateEntryIntent& intent, QMCompletion<QMPlacemarkResolutionResult> completion)
 {
     completion(intent.location ? QMPlacemarkResolutionResult::success(*intent.location)
                                : QMPlacemarkResolutionResult::notRequired());
 }
 
-void CreateEntryIntentHandler::handle(const CreateEntryIntent& intent, QMCompletion<CreateEntryIntentResponse> completion)
+void CreateEntryIntentHandler::handle(
+    const CreateEntryIntent& intent, QMCompletion<CreateEntryIntentResponse> completion)
 {
     QMEventTrackingManager::trackIntentRun(analyticsIdentifier);
 
@@ -212,8 +213,8 @@ void CreateEntryIntentHandler::handle(const CreateEntryIntent& intent, QMComplet
         }
 
         if (intent.location) {
-            const QMDetachedObject place =
-                QMLocationGeocoder::locationForPlacemark(intent.location->placemark, intent.location->location);
+            const QMDetachedObject place
+                = QMLocationGeocoder::locationForPlacemark(intent.location->placemark, intent.location->location);
             if (place)
                 created->setLocation(static_cast<QMLocation*>(place.get()));
         }

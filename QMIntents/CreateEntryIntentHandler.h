@@ -38,16 +38,20 @@ public:
     void setWeatherFetch(WeatherFetch fetch) { m_weatherFetch = std::move(fetch); }
 
     void handle(const CreateEntryIntent& intent, QMCompletion<CreateEntryIntentResponse> completion) override;
-    void resolveJournal(const CreateEntryIntent& intent, QMCompletion<QMJournalIntentResolutionResult> completion) override;
+    void resolveJournal(
+        const CreateEntryIntent& intent, QMCompletion<QMJournalIntentResolutionResult> completion) override;
     void resolveContent(const CreateEntryIntent& intent, QMCompletion<QMStringResolutionResult> completion) override;
-    void resolveImages(const CreateEntryIntent& intent,
-                       QMCompletion<QList<CreateEntryImagesResolutionResult>> completion) override;
-    void resolveTags(const CreateEntryIntent& intent, QMCompletion<QList<QMStringResolutionResult>> completion) override;
-    void resolveDate(const CreateEntryIntent& intent, QMCompletion<QMDateComponentsResolutionResult> completion) override;
-    void resolveLocation(const CreateEntryIntent& intent, QMCompletion<QMPlacemarkResolutionResult> completion) override;
+    void resolveImages(
+        const CreateEntryIntent& intent, QMCompletion<QList<CreateEntryImagesResolutionResult>> completion) override;
+    void resolveTags(
+        const CreateEntryIntent& intent, QMCompletion<QList<QMStringResolutionResult>> completion) override;
+    void resolveDate(
+        const CreateEntryIntent& intent, QMCompletion<QMDateComponentsResolutionResult> completion) override;
+    void resolveLocation(
+        const CreateEntryIntent& intent, QMCompletion<QMPlacemarkResolutionResult> completion) override;
     void resolveShowInApp(const CreateEntryIntent& intent, QMCompletion<QMBooleanResolutionResult> completion) override;
-    void provideJournalOptionsCollection(const CreateEntryIntent& intent,
-                                         QMCollectionCompletion<QMJournalIntent> completion) override;
+    void provideJournalOptionsCollection(
+        const CreateEntryIntent& intent, QMCollectionCompletion<QMJournalIntent> completion) override;
 
     static inline const QString analyticsIdentifier = QStringLiteral("shortcuts_createEntryIntent");
 

@@ -5,27 +5,27 @@
 
 #include "QMCore/Templates/QMTemplate.h"
 
-CreateTemplateEntryIntentHandler::CreateTemplateEntryIntentHandler(std::shared_ptr<QMDataModel> dataModel,
-                                                                   std::unique_ptr<QMManagedObjectContext> context)
+CreateTemplateEntryIntentHandler::CreateTemplateEntryIntentHandler(
+    std::shared_ptr<QMDataModel> dataModel, std::unique_ptr<QMManagedObjectContext> context)
     : StoreBoundIntentHandler(std::move(dataModel), std::move(context))
     , m_journalResolver(this->context())
 {
 }
 
-void CreateTemplateEntryIntentHandler::resolveJournal(const CreateTemplateEntryIntent& intent,
-                                                      QMCompletion<QMJournalIntentResolutionResult> completion)
+void CreateTemplateEntryIntentHandler::resolveJournal(
+    const CreateTemplateEntryIntent& intent, QMCompletion<QMJournalIntentResolutionResult> completion)
 {
     m_journalResolver.resolveJournal(intent.journal, completion);
 }
 
-void CreateTemplateEntryIntentHandler::provideJournalOptionsCollection(const CreateTemplateEntryIntent&,
-                                                                       QMCollectionCompletion<QMJournalIntent> completion)
+void CreateTemplateEntryIntentHandler::provideJournalOptionsCollection(
+    const CreateTemplateEntryIntent&, QMCollectionCompletion<QMJournalIntent> completion)
 {
     m_journalResolver.provideJournalOptionsCollection(completion);
 }
 
-void CreateTemplateEntryIntentHandler::resolveTemplate(const CreateTemplateEntryIntent& intent,
-                                                       QMCompletion<QMTemplateIntentResolutionResult> completion)
+void CreateTemplateEntryIntentHandler::resolveTemplate(
+    const CreateTemplateEntryIntent& intent, QMCompletion<QMTemplateIntentResolutionResult> completion)
 {
     if (!intent.templateObject) {
         completion(QMTemplateIntentResolutionResult::needsValue());
@@ -48,20 +48,20 @@ QList<QMTemplateIntent> CreateTemplateEntryIntentHandler::templateChoices()
     return choices;
 }
 
-void CreateTemplateEntryIntentHandler::provideTemplateOptions(const CreateTemplateEntryIntent&,
-                                                              QMOptionsCompletion<QMTemplateIntent> completion)
+void CreateTemplateEntryIntentHandler::provideTemplateOptions(
+    const CreateTemplateEntryIntent&, QMOptionsCompletion<QMTemplateIntent> completion)
 {
     completion(templateChoices(), std::nullopt);
 }
 
-void CreateTemplateEntryIntentHandler::provideTemplateOptionsCollection(const CreateTemplateEntryIntent&,
-                                                                        QMCollectionCompletion<QMTemplateIntent> completion)
+void CreateTemplateEntryIntentHandler::provideTemplateOptionsCollection(
+    const CreateTemplateEntryIntent&, QMCollectionCompletion<QMTemplateIntent> completion)
 {
     completion({ { { std::nullopt, templateChoices() } } }, std::nullopt);
 }
 
-void CreateTemplateEntryIntentHandler::handle(const CreateTemplateEntryIntent& intent,
-                                              QMCompletion<CreateTemplateEntryIntentResponse> completion)
+void CreateTemplateEntryIntentHandler::handle(
+    const CreateTemplateEntryIntent& intent, QMCompletion<CreateTemplateEntryIntentResponse> completion)
 {
     QMTrackIntentRunNow(analyticsIdentifier);
     // No second look-up: a template gone since resolution is the

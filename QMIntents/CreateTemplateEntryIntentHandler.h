@@ -11,21 +11,24 @@
 
 class CreateTemplateEntryIntentHandler : public StoreBoundIntentHandler, public CreateTemplateEntryIntentHandling {
 public:
-    CreateTemplateEntryIntentHandler(std::shared_ptr<QMDataModel> dataModel, std::unique_ptr<QMManagedObjectContext> context);
+    CreateTemplateEntryIntentHandler(
+        std::shared_ptr<QMDataModel> dataModel, std::unique_ptr<QMManagedObjectContext> context);
 
     JournalResolver& journalResolver() { return m_journalResolver; }
 
-    void handle(const CreateTemplateEntryIntent& intent, QMCompletion<CreateTemplateEntryIntentResponse> completion) override;
-    void resolveJournal(const CreateTemplateEntryIntent& intent,
-                        QMCompletion<QMJournalIntentResolutionResult> completion) override;
-    void resolveTemplate(const CreateTemplateEntryIntent& intent,
-                         QMCompletion<QMTemplateIntentResolutionResult> completion) override;
-    void provideJournalOptionsCollection(const CreateTemplateEntryIntent& intent,
-                                         QMCollectionCompletion<QMJournalIntent> completion) override;
-    void provideTemplateOptionsCollection(const CreateTemplateEntryIntent& intent,
-                                          QMCollectionCompletion<QMTemplateIntent> completion) override;
+    void handle(
+        const CreateTemplateEntryIntent& intent, QMCompletion<CreateTemplateEntryIntentResponse> completion) override;
+    void resolveJournal(
+        const CreateTemplateEntryIntent& intent, QMCompletion<QMJournalIntentResolutionResult> completion) override;
+    void resolveTemplate(
+        const CreateTemplateEntryIntent& intent, QMCompletion<QMTemplateIntentResolutionResult> completion) override;
+    void provideJournalOptionsCollection(
+        const CreateTemplateEntryIntent& intent, QMCollectionCompletion<QMJournalIntent> completion) override;
+    void provideTemplateOptionsCollection(
+        const CreateTemplateEntryIntent& intent, QMCollectionCompletion<QMTemplateIntent> completion) override;
     // The user's own templates by their order, as shortcut objects.
-    void provideTemplateOptions(const CreateTemplateEntryIntent& intent, QMOptionsCompletion<QMTemplateIntent> completion);
+    void provideTemplateOptions(
+        const CreateTemplateEntryIntent& intent, QMOptionsCompletion<QMTemplateIntent> completion);
 
     static inline const QString analyticsIdentifier = QStringLiteral("shortcuts_createTemplateEntryIntent");
     static inline const QString activityType = QStringLiteral("CreateTemplateEntryIntent");

@@ -21,7 +21,8 @@ GetDailyPromptIntentHandler::GetDailyPromptIntentHandler(PromptFetch fetch)
 {
 }
 
-void GetDailyPromptIntentHandler::handle(const GetDailyPromptIntent&, QMCompletion<GetDailyPromptIntentResponse> completion)
+void GetDailyPromptIntentHandler::handle(
+    const GetDailyPromptIntent&, QMCompletion<GetDailyPromptIntentResponse> completion)
 {
     QMTrackIntentRunNow(analyticsIdentifier);
     // The manager works on the data model's main context.
@@ -40,8 +41,8 @@ void GetDailyPromptIntentHandler::handle(const GetDailyPromptIntent&, QMCompleti
     });
 }
 
-void AnswerDailyPromptIntentHandler::handle(const AnswerDailyPromptIntent&,
-                                            QMCompletion<AnswerDailyPromptIntentResponse> completion)
+void AnswerDailyPromptIntentHandler::handle(
+    const AnswerDailyPromptIntent&, QMCompletion<AnswerDailyPromptIntentResponse> completion)
 {
     QMTrackIntentRunNow(analyticsIdentifier);
     completion(AnswerDailyPromptIntentResponse(QMIntentResponseCode::continueInApp, std::nullopt));

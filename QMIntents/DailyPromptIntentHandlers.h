@@ -32,7 +32,8 @@ private:
 
 class AnswerDailyPromptIntentHandler : public QMIntentHandlerObject, public AnswerDailyPromptIntentHandling {
 public:
-    void handle(const AnswerDailyPromptIntent& intent, QMCompletion<AnswerDailyPromptIntentResponse> completion) override;
+    void handle(
+        const AnswerDailyPromptIntent& intent, QMCompletion<AnswerDailyPromptIntentResponse> completion) override;
 
     static inline const QString analyticsIdentifier = QStringLiteral("shortcuts_answerDailyPromptIntent");
 };

@@ -6,8 +6,8 @@
 #include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Entries/Activities/QMEntryUserActivity.h"
 
-void EditEntryIntentHandler::resolveEntry(const EditEntryIntent& intent,
-                                          QMCompletion<QMEntryIntentResolutionResult> completion)
+void EditEntryIntentHandler::resolveEntry(
+    const EditEntryIntent& intent, QMCompletion<QMEntryIntentResolutionResult> completion)
 {
     completion(intent.entry ? QMEntryIntentResolutionResult::success(*intent.entry)
                             : QMEntryIntentResolutionResult::notRequired());

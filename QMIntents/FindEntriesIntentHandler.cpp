@@ -21,14 +21,14 @@ QList<QMStringResolutionResult> QMResolvedTexts(const std::optional<QStringList>
     return results;
 }
 
-void FindEntriesIntentHandler::resolveTags(const FindEntriesIntent& intent,
-                                           QMCompletion<QList<QMStringResolutionResult>> completion)
+void FindEntriesIntentHandler::resolveTags(
+    const FindEntriesIntent& intent, QMCompletion<QList<QMStringResolutionResult>> completion)
 {
     completion(QMResolvedTexts(intent.tags));
 }
 
-void FindEntriesIntentHandler::resolveEntryLimit(const FindEntriesIntent& intent,
-                                                 QMCompletion<FindEntriesEntryLimitResolutionResult> completion)
+void FindEntriesIntentHandler::resolveEntryLimit(
+    const FindEntriesIntent& intent, QMCompletion<FindEntriesEntryLimitResolutionResult> completion)
 {
     if (!intent.entryLimit)
         completion(FindEntriesEntryLimitResolutionResult::notRequired());
@@ -40,8 +40,8 @@ void FindEntriesIntentHandler::resolveEntryLimit(const FindEntriesIntent& intent
         completion(FindEntriesEntryLimitResolutionResult::success(*intent.entryLimit));
 }
 
-void FindEntriesIntentHandler::resolveJournal(const FindEntriesIntent& intent,
-                                              QMCompletion<QMJournalIntentResolutionResult> completion)
+void FindEntriesIntentHandler::resolveJournal(
+    const FindEntriesIntent& intent, QMCompletion<QMJournalIntentResolutionResult> completion)
 {
     // No look-up: a journal chosen earlier and deleted since still resolves,
     // and the search runs without it.
@@ -51,26 +51,27 @@ void FindEntriesIntentHandler::resolveJournal(const FindEntriesIntent& intent,
         completion(QMJournalIntentResolutionResult::success(*intent.journal));
 }
 
-void FindEntriesIntentHandler::provideJournalOptions(const FindEntriesIntent&,
-                                                     QMOptionsCompletion<QMJournalIntent> completion)
+void FindEntriesIntentHandler::provideJournalOptions(
+    const FindEntriesIntent&, QMOptionsCompletion<QMJournalIntent> completion)
 {
     QMProvideJournalOptionsWithAny(context(), completion);
 }
 
-void FindEntriesIntentHandler::provideJournalOptionsCollection(const FindEntriesIntent&,
-                                                               QMCollectionCompletion<QMJournalIntent> completion)
+void FindEntriesIntentHandler::provideJournalOptionsCollection(
+    const FindEntriesIntent&, QMCollectionCompletion<QMJournalIntent> completion)
 {
     QMProvideJournalOptionsCollectionWithAny(context(), completion);
 }
 
-void FindEntriesIntentHandler::resolveDate(const FindEntriesIntent& intent,
-                                           QMCompletion<QMDateComponentsResolutionResult> completion)
+void FindEntriesIntentHandler::resolveDate(
+    const FindEntriesIntent& intent, QMCompletion<QMDateComponentsResolutionResult> completion)
 {
     completion(intent.date ? QMDateComponentsResolutionResult::success(*intent.date)
                            : QMDateComponentsResolutionResult::notRequired());
 }
 
-void FindEntriesIntentHandler::handle(const FindEntriesIntent& intent, QMCompletion<FindEntriesIntentResponse> completion)
+void FindEntriesIntentHandler::handle(
+    const FindEntriesIntent& intent, QMCompletion<FindEntriesIntentResponse> completion)
 {
     QMTrackIntentRunNow(analyticsIdentifier);
     QMManagedObjectContext& store = context();

@@ -12,13 +12,16 @@ public:
     using StoreBoundIntentHandler::StoreBoundIntentHandler;
 
     void handle(const FindEntriesIntent& intent, QMCompletion<FindEntriesIntentResponse> completion) override;
-    void resolveJournal(const FindEntriesIntent& intent, QMCompletion<QMJournalIntentResolutionResult> completion) override;
-    void resolveDate(const FindEntriesIntent& intent, QMCompletion<QMDateComponentsResolutionResult> completion) override;
-    void resolveTags(const FindEntriesIntent& intent, QMCompletion<QList<QMStringResolutionResult>> completion) override;
-    void resolveEntryLimit(const FindEntriesIntent& intent,
-                           QMCompletion<FindEntriesEntryLimitResolutionResult> completion) override;
-    void provideJournalOptionsCollection(const FindEntriesIntent& intent,
-                                         QMCollectionCompletion<QMJournalIntent> completion) override;
+    void resolveJournal(
+        const FindEntriesIntent& intent, QMCompletion<QMJournalIntentResolutionResult> completion) override;
+    void resolveDate(
+        const FindEntriesIntent& intent, QMCompletion<QMDateComponentsResolutionResult> completion) override;
+    void resolveTags(
+        const FindEntriesIntent& intent, QMCompletion<QList<QMStringResolutionResult>> completion) override;
+    void resolveEntryLimit(
+        const FindEntriesIntent& intent, QMCompletion<FindEntriesEntryLimitResolutionResult> completion) override;
+    void provideJournalOptionsCollection(
+        const FindEntriesIntent& intent, QMCollectionCompletion<QMJournalIntent> completion) override;
     void provideJournalOptions(const FindEntriesIntent& intent, QMOptionsCompletion<QMJournalIntent> completion);
 
     static inline const QString analyticsIdentifier = QStringLiteral("shortcuts_findEntriesIntent");

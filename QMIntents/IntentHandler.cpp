@@ -14,23 +14,22 @@
 
 namespace {
 
-template <typename Intent>
-bool is(const QMIntent& intent)
+template <typename Intent> bool is(const QMIntent& intent)
 {
     return dynamic_cast<const Intent*>(&intent) != nullptr;
 }
 
 } // namespace
 
-std::shared_ptr<QMIntentHandlerObject> IntentHandler::handlerFor(const QMIntent& intent,
-                                                                 const std::shared_ptr<QMDataModel>& dataModel)
+std::shared_ptr<QMIntentHandlerObject> IntentHandler::handlerFor(
+    const QMIntent& intent, const std::shared_ptr<QMDataModel>& dataModel)
 {
     // A store-bound handler gets a private-queue context of its own.
     const auto storeBound = [&dataModel]<typename Handler>() -> std::shared_ptr<QMIntentHandlerObject> {
         if (!dataModel)
             return nullptr;
-        return std::make_shared<Handler>(
-            dataModel, dataModel->contextWithConcurrencyType(platform::ManagedObjectContextConcurrencyType::PrivateQueue));
+        return std::make_shared<Handler>(dataModel,
+            dataModel->contextWithConcurrencyType(platform::ManagedObjectContextConcurrencyType::PrivateQueue));
     };
     if (is<CreateEntryIntent>(intent))
         return storeBound.operator()<CreateEntryIntentHandler>();

@@ -20,6 +20,6 @@ class IntentHandler {
 public:
     IntentHandler() = delete;
 
-    static std::shared_ptr<QMIntentHandlerObject> handlerFor(const QMIntent& intent,
-                                                             const std::shared_ptr<QMDataModel>& dataModel);
+    static std::shared_ptr<QMIntentHandlerObject> handlerFor(
+        const QMIntent& intent, const std::shared_ptr<QMDataModel>& dataModel);
 };

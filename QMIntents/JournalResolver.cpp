@@ -23,8 +23,8 @@ void JournalResolver::provideJournalOptionsCollection(const QMCollectionCompleti
     completion(oneSection(QMVisibleJournalIntents(m_context)), std::nullopt);
 }
 
-void JournalResolver::resolveJournal(const std::optional<QMJournalIntent>& journal,
-                                     const QMCompletion<QMJournalIntentResolutionResult>& completion)
+void JournalResolver::resolveJournal(
+    const std::optional<QMJournalIntent>& journal, const QMCompletion<QMJournalIntentResolutionResult>& completion)
 {
     QMJournalIntentResolutionResult result = QMJournalIntentResolutionResult::notRequired();
     m_context.performAndWait([&] {
@@ -42,14 +42,14 @@ void JournalResolver::resolveJournal(const std::optional<QMJournalIntent>& journ
     m_context.performAndWait([&] { completion(result); });
 }
 
-void QMProvideJournalOptionsWithAny(platform::ManagedObjectContext& context,
-                                    const QMOptionsCompletion<QMJournalIntent>& completion)
+void QMProvideJournalOptionsWithAny(
+    platform::ManagedObjectContext& context, const QMOptionsCompletion<QMJournalIntent>& completion)
 {
     completion(QMVisibleJournalIntents(context, true), std::nullopt);
 }
 
-void QMProvideJournalOptionsCollectionWithAny(platform::ManagedObjectContext& context,
-                                              const QMCollectionCompletion<QMJournalIntent>& completion)
+void QMProvideJournalOptionsCollectionWithAny(
+    platform::ManagedObjectContext& context, const QMCollectionCompletion<QMJournalIntent>& completion)
 {
     completion(oneSection(QMVisibleJournalIntents(context, true)), std::nullopt);
 }

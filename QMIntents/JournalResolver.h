@@ -23,15 +23,15 @@ public:
     // No journal: not required. A journal found by identifier: success with
     // the given object. Else one named exactly as its display string: success
     // with that journal's object. Else not required.
-    void resolveJournal(const std::optional<QMJournalIntent>& journal,
-                        const QMCompletion<QMJournalIntentResolutionResult>& completion);
+    void resolveJournal(
+        const std::optional<QMJournalIntent>& journal, const QMCompletion<QMJournalIntentResolutionResult>& completion);
 
 private:
     platform::ManagedObjectContext& m_context;
 };
 
 // The journal choices with "Any" first (the finding and recording intents).
-void QMProvideJournalOptionsWithAny(platform::ManagedObjectContext& context,
-                                    const QMOptionsCompletion<QMJournalIntent>& completion);
-void QMProvideJournalOptionsCollectionWithAny(platform::ManagedObjectContext& context,
-                                              const QMCollectionCompletion<QMJournalIntent>& completion);
+void QMProvideJournalOptionsWithAny(
+    platform::ManagedObjectContext& context, const QMOptionsCompletion<QMJournalIntent>& completion);
+void QMProvideJournalOptionsCollectionWithAny(
+    platform::ManagedObjectContext& context, const QMCollectionCompletion<QMJournalIntent>& completion);

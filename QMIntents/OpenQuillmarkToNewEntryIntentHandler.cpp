@@ -3,8 +3,8 @@
 #include "QMIntents/QMIntentObjectConversions.h"
 #include "QMIntents/QMIntentRunTracking.h"
 
-void OpenQuillmarkToNewEntryIntentHandler::handle(const OpenQuillmarkToNewEntryIntent& intent,
-                                                  QMCompletion<OpenQuillmarkToNewEntryIntentResponse> completion)
+void OpenQuillmarkToNewEntryIntentHandler::handle(
+    const OpenQuillmarkToNewEntryIntent& intent, QMCompletion<OpenQuillmarkToNewEntryIntentResponse> completion)
 {
     QMTrackIntentRunNow(analyticsIdentifier);
     context().performAndWait([&] {

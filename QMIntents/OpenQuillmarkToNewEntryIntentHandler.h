@@ -12,7 +12,7 @@ public:
     using StoreBoundIntentHandler::StoreBoundIntentHandler;
 
     void handle(const OpenQuillmarkToNewEntryIntent& intent,
-                QMCompletion<OpenQuillmarkToNewEntryIntentResponse> completion) override;
+        QMCompletion<OpenQuillmarkToNewEntryIntentResponse> completion) override;
 
     static inline const QString analyticsIdentifier = QStringLiteral("shortcuts_openToNewEntryIntent");
 };

@@ -6,7 +6,10 @@
 
 namespace {
 
-bool isType(const QVariant& value, QMetaType type) { return value.metaType() == type; }
+bool isType(const QVariant& value, QMetaType type)
+{
+    return value.metaType() == type;
+}
 
 std::optional<QString> text(const QVariantMap& map, const QString& key)
 {
@@ -73,15 +76,13 @@ std::optional<QVariantList> list(const QVariantMap& map, const QString& key)
     return value.toList();
 }
 
-template <typename T>
-std::optional<T> intentObject(const QVariantMap& map, const QString& key)
+template <typename T> std::optional<T> intentObject(const QVariantMap& map, const QString& key)
 {
     const std::optional<QVariantMap> archive = object(map, key);
     return archive ? QMIntentObjectFromArchive<T>(*archive) : std::nullopt;
 }
 
-template <typename T>
-std::optional<QList<T>> intentObjects(const QVariantMap& map, const QString& key)
+template <typename T> std::optional<QList<T>> intentObjects(const QVariantMap& map, const QString& key)
 {
     const std::optional<QVariantList> archives = list(map, key);
     if (!archives)
@@ -141,8 +142,8 @@ std::optional<QMDateComponents> dateComponents(const QVariantMap& map, const QSt
             return std::nullopt;
         return int(*value);
     };
-    return QMDateComponents { field("year"), field("month"), field("day"),
-                              field("hour"), field("minute"), field("second") };
+    return QMDateComponents { field("year"), field("month"), field("day"), field("hour"), field("minute"),
+        field("second") };
 }
 
 std::optional<QMIntentPlacemark> placemark(const QVariantMap& map, const QString& key)
@@ -257,7 +258,7 @@ std::unique_ptr<QMIntent> QMIntentFromArchive(const QString& className, const QV
 QVariantMap QMArchivedUserActivity(const platform::UserActivity& activity)
 {
     QVariantMap archive { { QStringLiteral("activityType"), activity.activityType() },
-                          { QStringLiteral("title"), activity.title() } };
+        { QStringLiteral("title"), activity.title() } };
     if (activity.userInfo())
         archive.insert(QStringLiteral("userInfo"), *activity.userInfo());
     return archive;
@@ -290,7 +291,8 @@ QVariantMap QMArchivedResponse(const QMIntentResponse& response)
         archive.insert(QStringLiteral("entry"), created->entry->archived());
     if (const auto* found = dynamic_cast<const FindEntriesIntentResponse*>(&response); found && found->entries)
         archive.insert(QStringLiteral("entries"), objects(*found->entries));
-    if (const auto* appended = dynamic_cast<const AppendToEntryIntentResponse*>(&response); appended && appended->entries)
+    if (const auto* appended = dynamic_cast<const AppendToEntryIntentResponse*>(&response);
+        appended && appended->entries)
         archive.insert(QStringLiteral("entries"), objects(*appended->entries));
     if (const auto* prompt = dynamic_cast<const GetDailyPromptIntentResponse*>(&response); prompt && prompt->prompt)
         archive.insert(QStringLiteral("prompt"), *prompt->prompt);

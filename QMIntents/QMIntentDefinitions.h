@@ -40,8 +40,14 @@ public:
 };
 
 #define QM_INTENT_CLASS(Name)                                                                                          \
-    static QString staticClassName() { return QStringLiteral(#Name); }                                                \
-    QString className() const override { return staticClassName(); }
+    static QString staticClassName()                                                                                   \
+    {                                                                                                                  \
+        return QStringLiteral(#Name);                                                                                  \
+    }                                                                                                                  \
+    QString className() const override                                                                                 \
+    {                                                                                                                  \
+        return staticClassName();                                                                                      \
+    }
 
 class CreateEntryIntent : public QMIntent {
 public:

@@ -19,16 +19,13 @@ public:
     virtual ~QMIntentHandlerObject() = default;
 };
 
-template <typename T>
-using QMCompletion = std::function<void(T)>;
+template <typename T> using QMCompletion = std::function<void(T)>;
 // A list of options, or an error (none means no error).
-template <typename T>
-using QMOptionsCompletion = std::function<void(QList<T>, std::optional<QString> error)>;
+template <typename T> using QMOptionsCompletion = std::function<void(QList<T>, std::optional<QString> error)>;
 
 // The object collection of the platform: sections of options; the system
 // offers one section without a title.
-template <typename T>
-struct QMObjectCollection {
+template <typename T> struct QMObjectCollection {
     struct Section {
         std::optional<QString> title;
         QList<T> items;
@@ -46,7 +43,7 @@ template <typename T>
 using QMCollectionCompletion = std::function<void(QMObjectCollection<T>, std::optional<QString> error)>;
 
 #define QM_CONFIRM(Intent)                                                                                             \
-    virtual void confirm(const Intent&, QMCompletion<Intent##Response> completion)                                    \
+    virtual void confirm(const Intent&, QMCompletion<Intent##Response> completion)                                     \
     {                                                                                                                  \
         completion(Intent##Response(QMIntentResponseCode::ready, std::nullopt));                                       \
     }
@@ -86,7 +83,8 @@ public:
     virtual void handle(const AppendToEntryIntent&, QMCompletion<AppendToEntryIntentResponse>) = 0;
     virtual void resolveEntries(const AppendToEntryIntent&, QMCompletion<QList<QMEntryIntentResolutionResult>>) = 0;
     virtual void resolveContent(const AppendToEntryIntent&, QMCompletion<QMStringResolutionResult>) = 0;
-    virtual void resolveImages(const AppendToEntryIntent&, QMCompletion<QList<AppendToEntryImagesResolutionResult>>) = 0;
+    virtual void resolveImages(const AppendToEntryIntent&, QMCompletion<QList<AppendToEntryImagesResolutionResult>>)
+        = 0;
     virtual void resolveNewParagraph(const AppendToEntryIntent&, QMCompletion<QMBooleanResolutionResult>) = 0;
     QM_CONFIRM(AppendToEntryIntent)
 };
@@ -142,10 +140,12 @@ public:
     virtual void handle(const CreateTemplateEntryIntent&, QMCompletion<CreateTemplateEntryIntentResponse>) = 0;
     virtual void resolveJournal(const CreateTemplateEntryIntent&, QMCompletion<QMJournalIntentResolutionResult>) = 0;
     virtual void resolveTemplate(const CreateTemplateEntryIntent&, QMCompletion<QMTemplateIntentResolutionResult>) = 0;
-    virtual void provideJournalOptionsCollection(const CreateTemplateEntryIntent&,
-                                                 QMCollectionCompletion<QMJournalIntent>) = 0;
-    virtual void provideTemplateOptionsCollection(const CreateTemplateEntryIntent&,
-                                                  QMCollectionCompletion<QMTemplateIntent>) = 0;
+    virtual void provideJournalOptionsCollection(
+        const CreateTemplateEntryIntent&, QMCollectionCompletion<QMJournalIntent>)
+        = 0;
+    virtual void provideTemplateOptionsCollection(
+        const CreateTemplateEntryIntent&, QMCollectionCompletion<QMTemplateIntent>)
+        = 0;
     QM_CONFIRM(CreateTemplateEntryIntent)
     virtual std::optional<QMJournalIntent> defaultJournal(const CreateTemplateEntryIntent&) { return std::nullopt; }
     virtual std::optional<QMTemplateIntent> defaultTemplate(const CreateTemplateEntryIntent&) { return std::nullopt; }

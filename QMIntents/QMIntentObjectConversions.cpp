@@ -12,9 +12,8 @@
 QMJournalIntent QMJournalIntentFromJournal(QMJournal& journal)
 {
     QMJournalIntent object;
-    if (platform::PersistentStoreCoordinator* coordinator = journal.managedObjectContext()
-            ? journal.managedObjectContext()->persistentStoreCoordinator()
-            : nullptr)
+    if (platform::PersistentStoreCoordinator* coordinator
+        = journal.managedObjectContext() ? journal.managedObjectContext()->persistentStoreCoordinator() : nullptr)
         object.identifier = coordinator->URIRepresentation(journal.objectID()).toString(QUrl::FullyEncoded);
     object.displayString = journal.name();
     return object;
@@ -77,7 +76,8 @@ QMTemplate* QMExistingTemplate(const QMTemplateIntent& templateObject, platform:
 QMJournalIntent QMAnyJournalIntent()
 {
     QMJournalIntent any;
-    any.displayString = QMCoreLocalizedString(QStringLiteral("Any"), QStringLiteral("Indicating the selection of 'Any' journal"));
+    any.displayString
+        = QMCoreLocalizedString(QStringLiteral("Any"), QStringLiteral("Indicating the selection of 'Any' journal"));
     return any;
 }
 

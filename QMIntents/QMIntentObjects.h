@@ -23,12 +23,11 @@ struct QMIntentObject {
     static std::optional<QMIntentObject> fromArchive(const QVariantMap& archive);
 };
 
-struct QMJournalIntent : QMIntentObject {};
-struct QMEntryIntent : QMIntentObject {};
-struct QMTemplateIntent : QMIntentObject {};
+struct QMJournalIntent : QMIntentObject { };
+struct QMEntryIntent : QMIntentObject { };
+struct QMTemplateIntent : QMIntentObject { };
 
-template <typename T>
-std::optional<T> QMIntentObjectFromArchive(const QVariantMap& archive)
+template <typename T> std::optional<T> QMIntentObjectFromArchive(const QVariantMap& archive)
 {
     const std::optional<QMIntentObject> object = QMIntentObject::fromArchive(archive);
     if (!object)

@@ -2,8 +2,7 @@
 
 namespace {
 
-template <typename E>
-std::optional<E> inRange(qint64 rawValue, qint64 low, qint64 high)
+template <typename E> std::optional<E> inRange(qint64 rawValue, qint64 low, qint64 high)
 {
     if (rawValue < low || rawValue > high)
         return std::nullopt;
@@ -17,7 +16,8 @@ std::optional<QMIntentResponseCode> QMIntentResponseCodeFromRawValue(qint64 rawV
     return inRange<QMIntentResponseCode>(rawValue, 0, 6);
 }
 
-std::optional<FindEntriesEntryLimitUnsupportedReason> FindEntriesEntryLimitUnsupportedReasonFromRawValue(qint64 rawValue)
+std::optional<FindEntriesEntryLimitUnsupportedReason> FindEntriesEntryLimitUnsupportedReasonFromRawValue(
+    qint64 rawValue)
 {
     return inRange<FindEntriesEntryLimitUnsupportedReason>(rawValue, 1, 3);
 }
@@ -27,4 +27,7 @@ std::optional<EntryInitialContent> EntryInitialContentFromRawValue(qint64 rawVal
     return inRange<EntryInitialContent>(rawValue, 0, 4);
 }
 
-std::optional<MediaType> MediaTypeFromRawValue(qint64 rawValue) { return inRange<MediaType>(rawValue, 0, 4); }
+std::optional<MediaType> MediaTypeFromRawValue(qint64 rawValue)
+{
+    return inRange<MediaType>(rawValue, 0, 4);
+}

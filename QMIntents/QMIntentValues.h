@@ -30,7 +30,8 @@ enum class FindEntriesEntryLimitUnsupportedReason {
     greaterThanMaximumValue = 2,
     lessThanMinimumValue = 3,
 };
-std::optional<FindEntriesEntryLimitUnsupportedReason> FindEntriesEntryLimitUnsupportedReasonFromRawValue(qint64 rawValue);
+std::optional<FindEntriesEntryLimitUnsupportedReason> FindEntriesEntryLimitUnsupportedReasonFromRawValue(
+    qint64 rawValue);
 
 // Passed through unread by the handlers that take them.
 enum class EntryInitialContent { unknown = 0, blank = 1, dailyPrompt = 2, fromTemplate = 3, fromClipboard = 4 };

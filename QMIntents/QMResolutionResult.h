@@ -13,12 +13,11 @@
 
 enum class QMResolutionKind { success, disambiguation, confirmationRequired, notRequired, needsValue, unsupported };
 
-template <typename T>
-struct QMResolutionResult {
+template <typename T> struct QMResolutionResult {
     QMResolutionKind kind = QMResolutionKind::notRequired;
-    std::optional<T> value;       // success, confirmationRequired
-    QList<T> alternatives;        // disambiguation
-    std::optional<int> reason;    // unsupported with a reason
+    std::optional<T> value; // success, confirmationRequired
+    QList<T> alternatives; // disambiguation
+    std::optional<int> reason; // unsupported with a reason
 
     static QMResolutionResult success(T resolved) { return { QMResolutionKind::success, std::move(resolved), {}, {} }; }
     static QMResolutionResult disambiguation(QList<T> choices)

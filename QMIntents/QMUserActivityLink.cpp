@@ -35,8 +35,8 @@ std::optional<platform::UserActivity> QMUserActivityFromContinueURL(const QUrl& 
         return std::nullopt;
     platform::UserActivity activity(type);
     if (query.hasQueryItem(QStringLiteral("userInfo"))) {
-        const QMResult<QVariant> info = qm_VariantFromJSONText(
-            query.queryItemValue(QStringLiteral("userInfo"), QUrl::FullyDecoded).toUtf8());
+        const QMResult<QVariant> info
+            = qm_VariantFromJSONText(query.queryItemValue(QStringLiteral("userInfo"), QUrl::FullyDecoded).toUtf8());
         if (!info || info->metaType() != QMetaType::fromType<QVariantMap>())
             return std::nullopt;
         activity.setUserInfo(info->toMap());

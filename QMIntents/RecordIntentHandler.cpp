@@ -13,7 +13,8 @@ void RecordIntentHandler::resolveMedia(const RecordIntent& intent, QMCompletion<
     completion(MediaTypeResolutionResult::success(static_cast<MediaType>(intent.media)));
 }
 
-void RecordIntentHandler::resolveJournal(const RecordIntent& intent, QMCompletion<QMJournalIntentResolutionResult> completion)
+void RecordIntentHandler::resolveJournal(
+    const RecordIntent& intent, QMCompletion<QMJournalIntentResolutionResult> completion)
 {
     if (intent.journal) {
         completion(QMJournalIntentResolutionResult::success(*intent.journal));
@@ -24,10 +25,12 @@ void RecordIntentHandler::resolveJournal(const RecordIntent& intent, QMCompletio
         if (QMJournal* journal = QMJournal::defaultJournalInContext(context()))
             fallback = QMJournalIntentFromJournal(*journal);
     });
-    completion(fallback ? QMJournalIntentResolutionResult::success(*fallback) : QMJournalIntentResolutionResult::notRequired());
+    completion(fallback ? QMJournalIntentResolutionResult::success(*fallback)
+                        : QMJournalIntentResolutionResult::notRequired());
 }
 
-void RecordIntentHandler::resolveTags(const RecordIntent& intent, QMCompletion<QList<QMStringResolutionResult>> completion)
+void RecordIntentHandler::resolveTags(
+    const RecordIntent& intent, QMCompletion<QList<QMStringResolutionResult>> completion)
 {
     completion(QMResolvedTexts(intent.tags));
 }
@@ -37,8 +40,8 @@ void RecordIntentHandler::provideJournalOptions(const RecordIntent&, QMOptionsCo
     QMProvideJournalOptionsWithAny(context(), completion);
 }
 
-void RecordIntentHandler::provideJournalOptionsCollection(const RecordIntent&,
-                                                          QMCollectionCompletion<QMJournalIntent> completion)
+void RecordIntentHandler::provideJournalOptionsCollection(
+    const RecordIntent&, QMCollectionCompletion<QMJournalIntent> completion)
 {
     QMProvideJournalOptionsCollectionWithAny(context(), completion);
 }
@@ -46,5 +49,6 @@ void RecordIntentHandler::provideJournalOptionsCollection(const RecordIntent&,
 void RecordIntentHandler::handle(const RecordIntent&, QMCompletion<RecordIntentResponse> completion)
 {
     QMTrackIntentRunNow(analyticsIdentifier);
-    context().performAndWait([&] { completion(RecordIntentResponse(QMIntentResponseCode::continueInApp, std::nullopt)); });
+    context().performAndWait(
+        [&] { completion(RecordIntentResponse(QMIntentResponseCode::continueInApp, std::nullopt)); });
 }

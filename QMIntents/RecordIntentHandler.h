@@ -14,8 +14,8 @@ public:
     void resolveMedia(const RecordIntent& intent, QMCompletion<MediaTypeResolutionResult> completion) override;
     void resolveJournal(const RecordIntent& intent, QMCompletion<QMJournalIntentResolutionResult> completion) override;
     void resolveTags(const RecordIntent& intent, QMCompletion<QList<QMStringResolutionResult>> completion) override;
-    void provideJournalOptionsCollection(const RecordIntent& intent,
-                                         QMCollectionCompletion<QMJournalIntent> completion) override;
+    void provideJournalOptionsCollection(
+        const RecordIntent& intent, QMCollectionCompletion<QMJournalIntent> completion) override;
     void provideJournalOptions(const RecordIntent& intent, QMOptionsCompletion<QMJournalIntent> completion);
 
     static inline const QString analyticsIdentifier = QStringLiteral("shortcuts_recordAudioIntent");

@@ -31,8 +31,8 @@ platform::UserActivity QMDayActivity(const QString& type, const QMDateComponents
     return activity;
 }
 
-void ShowEntriesIntentHandler::resolveEntries(const ShowEntriesIntent& intent,
-                                              QMCompletion<QList<QMEntryIntentResolutionResult>> completion)
+void ShowEntriesIntentHandler::resolveEntries(
+    const ShowEntriesIntent& intent, QMCompletion<QList<QMEntryIntentResolutionResult>> completion)
 {
     QList<QMEntryIntentResolutionResult> results;
     if (!intent.entries)
@@ -46,7 +46,8 @@ void ShowEntriesIntentHandler::resolveEntries(const ShowEntriesIntent& intent,
     completion(results);
 }
 
-void ShowEntriesIntentHandler::handle(const ShowEntriesIntent& intent, QMCompletion<ShowEntriesIntentResponse> completion)
+void ShowEntriesIntentHandler::handle(
+    const ShowEntriesIntent& intent, QMCompletion<ShowEntriesIntentResponse> completion)
 {
     QMTrackIntentRunNow(analyticsIdentifier);
     context().performAndWait([&] {
@@ -63,7 +64,8 @@ void ShowEntriesIntentHandler::handle(const ShowEntriesIntent& intent, QMComplet
     });
 }
 
-void ShowDayIntentHandler::resolveDate(const ShowDayIntent& intent, QMCompletion<QMDateComponentsResolutionResult> completion)
+void ShowDayIntentHandler::resolveDate(
+    const ShowDayIntent& intent, QMCompletion<QMDateComponentsResolutionResult> completion)
 {
     completion(QMDateComponentsResolutionResult::success(intent.date.value_or(QMTodaysDateComponents())));
 }
@@ -72,11 +74,11 @@ void ShowDayIntentHandler::handle(const ShowDayIntent& intent, QMCompletion<Show
 {
     QMTrackIntentRunNow(analyticsIdentifier);
     completion(ShowDayIntentResponse(QMIntentResponseCode::continueInApp,
-                                     QMDayActivity(ShowDayIntent::staticClassName(), intent.date.value_or(QMTodaysDateComponents()))));
+        QMDayActivity(ShowDayIntent::staticClassName(), intent.date.value_or(QMTodaysDateComponents()))));
 }
 
-void ShowTodayIntentHandler::resolveDate(const ShowTodayIntent& intent,
-                                         QMCompletion<QMDateComponentsResolutionResult> completion)
+void ShowTodayIntentHandler::resolveDate(
+    const ShowTodayIntent& intent, QMCompletion<QMDateComponentsResolutionResult> completion)
 {
     completion(QMDateComponentsResolutionResult::success(intent.date.value_or(QMTodaysDateComponents())));
 }
@@ -85,5 +87,5 @@ void ShowTodayIntentHandler::handle(const ShowTodayIntent& intent, QMCompletion<
 {
     QMTrackIntentRunNow(analyticsIdentifier);
     completion(ShowTodayIntentResponse(QMIntentResponseCode::continueInApp,
-                                       QMDayActivity(ShowTodayIntent::staticClassName(), intent.date.value_or(QMTodaysDateComponents()))));
+        QMDayActivity(ShowTodayIntent::staticClassName(), intent.date.value_or(QMTodaysDateComponents()))));
 }

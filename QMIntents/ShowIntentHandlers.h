@@ -14,7 +14,8 @@ public:
     using StoreBoundIntentHandler::StoreBoundIntentHandler;
 
     void handle(const ShowEntriesIntent& intent, QMCompletion<ShowEntriesIntentResponse> completion) override;
-    void resolveEntries(const ShowEntriesIntent& intent, QMCompletion<QList<QMEntryIntentResolutionResult>> completion) override;
+    void resolveEntries(
+        const ShowEntriesIntent& intent, QMCompletion<QList<QMEntryIntentResolutionResult>> completion) override;
 
     static inline const QString analyticsIdentifier = QStringLiteral("shortcuts_showEntriesIntent");
 };

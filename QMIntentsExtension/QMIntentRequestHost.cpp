@@ -7,8 +7,7 @@
 namespace {
 
 // Whether a result lets the request go on.
-template <typename T>
-bool usable(const QMResolutionResult<T>& result)
+template <typename T> bool usable(const QMResolutionResult<T>& result)
 {
     return result.kind == QMResolutionKind::success || result.kind == QMResolutionKind::notRequired;
 }
@@ -29,7 +28,8 @@ struct Resolution {
     }
 
     template <typename T>
-    void list(const char* name, const QList<QMResolutionResult<T>>& results, std::optional<QList<T>>* parameter = nullptr)
+    void list(
+        const char* name, const QList<QMResolutionResult<T>>& results, std::optional<QList<T>>* parameter = nullptr)
     {
         QList<T> values;
         bool all = true;
@@ -49,38 +49,42 @@ struct Resolution {
 // The handlers answer within the call; each step takes the resolved value.
 void resolve(CreateEntryIntent& intent, CreateEntryIntentHandling& handler, Resolution& r)
 {
-    handler.resolveJournal(intent, [&](QMJournalIntentResolutionResult result) { r.one("journal", result, &intent.journal); });
+    handler.resolveJournal(
+        intent, [&](QMJournalIntentResolutionResult result) { r.one("journal", result, &intent.journal); });
     handler.resolveContent(intent, [&](QMStringResolutionResult result) { r.one("content", result); });
     handler.resolveImages(intent, [&](QList<CreateEntryImagesResolutionResult> results) { r.list("images", results); });
     handler.resolveTags(intent, [&](QList<QMStringResolutionResult> results) { r.list("tags", results); });
     handler.resolveDate(intent, [&](QMDateComponentsResolutionResult result) { r.one("date", result); });
     handler.resolveLocation(intent, [&](QMPlacemarkResolutionResult result) { r.one("location", result); });
-    handler.resolveShowInApp(intent, [&](QMBooleanResolutionResult result) { r.one("showInApp", result, &intent.showInApp); });
+    handler.resolveShowInApp(
+        intent, [&](QMBooleanResolutionResult result) { r.one("showInApp", result, &intent.showInApp); });
 }
 
 void resolve(FindEntriesIntent& intent, FindEntriesIntentHandling& handler, Resolution& r)
 {
-    handler.resolveJournal(intent, [&](QMJournalIntentResolutionResult result) { r.one("journal", result, &intent.journal); });
+    handler.resolveJournal(
+        intent, [&](QMJournalIntentResolutionResult result) { r.one("journal", result, &intent.journal); });
     handler.resolveDate(intent, [&](QMDateComponentsResolutionResult result) { r.one("date", result, &intent.date); });
     handler.resolveTags(intent, [&](QList<QMStringResolutionResult> results) { r.list("tags", results); });
-    handler.resolveEntryLimit(intent, [&](FindEntriesEntryLimitResolutionResult result) {
-        r.one("entryLimit", result, &intent.entryLimit);
-    });
+    handler.resolveEntryLimit(
+        intent, [&](FindEntriesEntryLimitResolutionResult result) { r.one("entryLimit", result, &intent.entryLimit); });
 }
 
 void resolve(AppendToEntryIntent& intent, AppendToEntryIntentHandling& handler, Resolution& r)
 {
-    handler.resolveEntries(intent, [&](QList<QMEntryIntentResolutionResult> results) { r.list("entries", results, &intent.entries); });
+    handler.resolveEntries(
+        intent, [&](QList<QMEntryIntentResolutionResult> results) { r.list("entries", results, &intent.entries); });
     handler.resolveContent(intent, [&](QMStringResolutionResult result) { r.one("content", result, &intent.content); });
-    handler.resolveImages(intent, [&](QList<AppendToEntryImagesResolutionResult> results) { r.list("images", results); });
-    handler.resolveNewParagraph(intent, [&](QMBooleanResolutionResult result) {
-        r.one("newParagraph", result, &intent.newParagraph);
-    });
+    handler.resolveImages(
+        intent, [&](QList<AppendToEntryImagesResolutionResult> results) { r.list("images", results); });
+    handler.resolveNewParagraph(
+        intent, [&](QMBooleanResolutionResult result) { r.one("newParagraph", result, &intent.newParagraph); });
 }
 
 void resolve(ShowEntriesIntent& intent, ShowEntriesIntentHandling& handler, Resolution& r)
 {
-    handler.resolveEntries(intent, [&](QList<QMEntryIntentResolutionResult> results) { r.list("entries", results, &intent.entries); });
+    handler.resolveEntries(
+        intent, [&](QList<QMEntryIntentResolutionResult> results) { r.list("entries", results, &intent.entries); });
 }
 
 void resolve(EditEntryIntent& intent, EditEntryIntentHandling& handler, Resolution& r)
@@ -90,10 +94,10 @@ void resolve(EditEntryIntent& intent, EditEntryIntentHandling& handler, Resoluti
 
 void resolve(CreateTemplateEntryIntent& intent, CreateTemplateEntryIntentHandling& handler, Resolution& r)
 {
-    handler.resolveJournal(intent, [&](QMJournalIntentResolutionResult result) { r.one("journal", result, &intent.journal); });
-    handler.resolveTemplate(intent, [&](QMTemplateIntentResolutionResult result) {
-        r.one("template", result, &intent.templateObject);
-    });
+    handler.resolveJournal(
+        intent, [&](QMJournalIntentResolutionResult result) { r.one("journal", result, &intent.journal); });
+    handler.resolveTemplate(
+        intent, [&](QMTemplateIntentResolutionResult result) { r.one("template", result, &intent.templateObject); });
 }
 
 void resolve(ShowDayIntent& intent, ShowDayIntentHandling& handler, Resolution& r)
@@ -113,7 +117,8 @@ void resolve(RecordIntent& intent, RecordIntentHandling& handler, Resolution& r)
         if (result.kind == QMResolutionKind::success && result.value)
             intent.media = static_cast<qint64>(*result.value);
     });
-    handler.resolveJournal(intent, [&](QMJournalIntentResolutionResult result) { r.one("journal", result, &intent.journal); });
+    handler.resolveJournal(
+        intent, [&](QMJournalIntentResolutionResult result) { r.one("journal", result, &intent.journal); });
     handler.resolveTags(intent, [&](QList<QMStringResolutionResult> results) { r.list("tags", results); });
 }
 
@@ -125,7 +130,8 @@ void resolve(AnswerDailyPromptIntent&, AnswerDailyPromptIntentHandling&, Resolut
 // Resolves and handles the request when the intent is an `Intent` and the
 // handler speaks its protocol; false otherwise (nothing is answered then).
 template <typename Intent, typename Handling>
-bool run(std::unique_ptr<QMIntent>& intent, const std::shared_ptr<QMIntentHandlerObject>& handler, const QMIntentAnswer& answer)
+bool run(std::unique_ptr<QMIntent>& intent, const std::shared_ptr<QMIntentHandlerObject>& handler,
+    const QMIntentAnswer& answer)
 {
     auto* handling = dynamic_cast<Handling*>(handler.get());
     if (!handling || !dynamic_cast<Intent*>(intent.get()))
@@ -152,8 +158,8 @@ QVariantMap QMIntentAnswerWithCode(QMIntentResponseCode code)
     return { { QStringLiteral("code"), static_cast<int>(code) } };
 }
 
-void QMRunIntentRequest(std::unique_ptr<QMIntent> intent, std::shared_ptr<QMIntentHandlerObject> handler,
-                        QMIntentAnswer answer)
+void QMRunIntentRequest(
+    std::unique_ptr<QMIntent> intent, std::shared_ptr<QMIntentHandlerObject> handler, QMIntentAnswer answer)
 {
     const bool handled = run<CreateEntryIntent, CreateEntryIntentHandling>(intent, handler, answer)
         || run<FindEntriesIntent, FindEntriesIntentHandling>(intent, handler, answer)

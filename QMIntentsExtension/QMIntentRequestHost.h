@@ -21,8 +21,8 @@ using QMIntentAnswer = std::function<void(QVariantMap response)>;
 // Runs the resolve steps and the handle step; `answer` is called exactly
 // once, on the main queue or from within the call. A handler of another
 // intent's protocol answers failure.
-void QMRunIntentRequest(std::unique_ptr<QMIntent> intent, std::shared_ptr<QMIntentHandlerObject> handler,
-                        QMIntentAnswer answer);
+void QMRunIntentRequest(
+    std::unique_ptr<QMIntent> intent, std::shared_ptr<QMIntentHandlerObject> handler, QMIntentAnswer answer);
 
 // The answer without a handler: the code alone.
 QVariantMap QMIntentAnswerWithCode(QMIntentResponseCode code);

@@ -43,8 +43,8 @@ QString jsonText(const QVariantMap& map)
 // running.
 void handActivityToApplication(const QVariantMap& response, const QString& intentClass)
 {
-    std::optional<platform::UserActivity> activity =
-        QMUserActivityFromArchive(response.value(QStringLiteral("userActivity")).toMap());
+    std::optional<platform::UserActivity> activity
+        = QMUserActivityFromArchive(response.value(QStringLiteral("userActivity")).toMap());
     if (!activity)
         activity = platform::UserActivity(intentClass);
     const QUrl link = QMContinueActivityURL(*activity);
@@ -55,12 +55,13 @@ void handActivityToApplication(const QVariantMap& response, const QString& inten
 } // namespace
 
 QMIntentsExtensionService::QMIntentsExtensionService(QObject* parent)
-    : QMIntentsExtensionService(QMIntentCallQueue::Limits {}, [] { return QMClock::currentMSecsSinceEpoch(); }, parent)
+    : QMIntentsExtensionService(
+        QMIntentCallQueue::Limits {}, [] { return QMClock::currentMSecsSinceEpoch(); }, parent)
 {
 }
 
-QMIntentsExtensionService::QMIntentsExtensionService(QMIntentCallQueue::Limits limits,
-                                                     std::function<qint64()> nowMilliseconds, QObject* parent)
+QMIntentsExtensionService::QMIntentsExtensionService(
+    QMIntentCallQueue::Limits limits, std::function<qint64()> nowMilliseconds, QObject* parent)
     : QObject(parent)
     , m_calls(limits, std::move(nowMilliseconds))
 {
@@ -94,13 +95,13 @@ int QMIntentsExtensionService::Handle(const QString& intentClass, const QString&
     if (intentClass.size() > kMaximumIntentClassLength) {
         QMXLogError("Refused a request whose intent class name is %d characters long.", int(intentClass.size()));
         sendErrorReply(QStringLiteral("org.freedesktop.DBus.Error.InvalidArgs"),
-                       QStringLiteral("The intent class name is longer than any intent's."));
+            QStringLiteral("The intent class name is longer than any intent's."));
         return 0;
     }
     QMXLogInfo("Intents extension is running: %@", intentClass);
     if (parametersJSON.size() > kMaximumParametersLength) {
         sendErrorReply(QStringLiteral("org.freedesktop.DBus.Error.InvalidArgs"),
-                       QStringLiteral("The parameters are longer than a request may be."));
+            QStringLiteral("The parameters are longer than a request may be."));
         return 0;
     }
     QMIntentCallQueue::Call call;
@@ -116,8 +117,7 @@ int QMIntentsExtensionService::Handle(const QString& intentClass, const QString&
     };
     if (!m_calls.submit(std::move(call))) {
         QMXLogError("Refused a %@ request: %d requests wait already.", intentClass, m_calls.waitingCount());
-        sendErrorReply(busyErrorName,
-                       QStringLiteral("Quillmark is busy with other requests; try again in a moment."));
+        sendErrorReply(busyErrorName, QStringLiteral("Quillmark is busy with other requests; try again in a moment."));
         return 0;
     }
     // A call dropped at once ends here too.
@@ -125,20 +125,23 @@ int QMIntentsExtensionService::Handle(const QString& intentClass, const QString&
     return 0;
 }
 
-void QMIntentsExtensionService::carryOut(const QDBusMessage& request, const QString& intentClass,
-                                         const QString& parametersJSON)
+void QMIntentsExtensionService::carryOut(
+    const QDBusMessage& request, const QString& intentClass, const QString& parametersJSON)
 {
     ++m_carriedOut;
     // Answers come on the main thread or any other; each once.
     const QPointer<QMIntentsExtensionService> self(this);
     const auto answer = [self, request](const QDBusMessage& reply) {
         QDBusConnection::sessionBus().send(reply);
-        QMetaObject::invokeMethod(qApp, [self] {
-            if (self) {
-                self->m_calls.finished();
-                self->settleEndedCalls();
-            }
-        }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            qApp,
+            [self] {
+                if (self) {
+                    self->m_calls.finished();
+                    self->settleEndedCalls();
+                }
+            },
+            Qt::QueuedConnection);
     };
     const auto reply = [request, intentClass, answer](const QVariantMap& response) {
         const int code = response.value(QStringLiteral("code")).toInt();
@@ -153,7 +156,7 @@ void QMIntentsExtensionService::carryOut(const QDBusMessage& request, const QStr
         intent = QMIntentFromArchive(intentClass, parameters->toMap());
     if (!intent) {
         answer(request.createErrorReply(QStringLiteral("org.freedesktop.DBus.Error.InvalidArgs"),
-                                        QStringLiteral("Unknown intent class or parameters that are not a JSON object.")));
+            QStringLiteral("Unknown intent class or parameters that are not a JSON object.")));
         return;
     }
     const std::shared_ptr<QMDataModel> dataModel = QMIntentsExtensionHandler::dataModel();

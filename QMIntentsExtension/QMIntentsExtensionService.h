@@ -47,8 +47,8 @@ public:
 
     explicit QMIntentsExtensionService(QObject* parent = nullptr);
     // With the queue's limits and clock of a test.
-    QMIntentsExtensionService(QMIntentCallQueue::Limits limits, std::function<qint64()> nowMilliseconds,
-                              QObject* parent = nullptr);
+    QMIntentsExtensionService(
+        QMIntentCallQueue::Limits limits, std::function<qint64()> nowMilliseconds, QObject* parent = nullptr);
 
     // Requests that were carried out (not refused, not dropped).
     int carriedOutCount() const { return m_carriedOut; }

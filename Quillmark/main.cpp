@@ -60,8 +60,7 @@ int main(int argc, char** argv)
     application.setQuitOnLastWindowClosed(false);
     // Every shared object is installed before anything reaches one; they go
     // in reverse order once main() returns.
-    const QuillmarkComposition composition(
-        [] { QMXStartProcessLogging(QMXLoggingProcess::mainApplication); });
+    const QuillmarkComposition composition([] { QMXStartProcessLogging(QMXLoggingProcess::mainApplication); });
     QMEventTrackingLogger::sharedLogger().start();
     QMStartEventTracking();
     QMXStartProcessCrashReporting();
@@ -70,8 +69,8 @@ int main(int argc, char** argv)
     // prepared the store, so a quit right after the launch does not cut it.
     QMXDataModel::setGarbageCollectionRunner([](const std::shared_ptr<QMDataModel>& dataModel) {
         if (QMStatus collected = QMWallE(dataModel).collect(); !collected)
-            std::fprintf(stderr, "Quillmark could not clean up unused files: %s\n",
-                         qPrintable(collected.error().description()));
+            std::fprintf(
+                stderr, "Quillmark could not clean up unused files: %s\n", qPrintable(collected.error().description()));
     });
 
     QMXWindowWiring::install(QMXWindowManager::shared());
@@ -88,8 +87,8 @@ int main(int argc, char** argv)
     // Frames of a launch without a real screen or ended by its script would
     // become the frame of the user's first real window.
     const QString platformName = QGuiApplication::platformName();
-    platform::WindowFrames::setSavesFrames(!quitAfterLaunch && platformName != QLatin1String("offscreen")
-                                           && platformName != QLatin1String("minimal"));
+    platform::WindowFrames::setSavesFrames(
+        !quitAfterLaunch && platformName != QLatin1String("offscreen") && platformName != QLatin1String("minimal"));
     QuillmarkAppDelegate delegate(QMXWindowManager::shared());
     delegate.setLaunchSteps(QuillmarkAppDelegate::applicationLaunchSteps());
     delegate.setScriptedLaunch(quitAfterLaunch);
@@ -105,14 +104,15 @@ int main(int argc, char** argv)
     }
     QMXTerminationSignals::install(&QMXSavePendingWork);
     // A session that ends may not wait for the windows to close.
-    QObject::connect(&application, &QGuiApplication::commitDataRequest, &delegate,
-        [](QSessionManager&) { QMXSavePendingWork(); }, Qt::DirectConnection);
+    QObject::connect(
+        &application, &QGuiApplication::commitDataRequest, &delegate, [](QSessionManager&) { QMXSavePendingWork(); },
+        Qt::DirectConnection);
     QObject::connect(&application, &QCoreApplication::aboutToQuit, &delegate, [&delegate] {
         QMXSavePendingWork();
         delegate.applicationWillTerminate();
     });
-    QObject::connect(&application, &QGuiApplication::applicationStateChanged, &delegate,
-        [&delegate](Qt::ApplicationState state) {
+    QObject::connect(
+        &application, &QGuiApplication::applicationStateChanged, &delegate, [&delegate](Qt::ApplicationState state) {
             if (state == Qt::ApplicationActive)
                 delegate.applicationDidBecomeActive();
             else
@@ -126,9 +126,8 @@ int main(int argc, char** argv)
         if (quitAfterLaunch) {
             // Ready blocks run before the first window; the quit waits for
             // the rest of the start on the event loop.
-            delegate.executeBlockWhenReady([] {
-                QTimer::singleShot(0, QCoreApplication::instance(), &QCoreApplication::quit);
-            });
+            delegate.executeBlockWhenReady(
+                [] { QTimer::singleShot(0, QCoreApplication::instance(), &QCoreApplication::quit); });
         }
     });
     const int status = application.exec();

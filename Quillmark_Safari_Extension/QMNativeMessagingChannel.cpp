@@ -31,7 +31,7 @@ void QMNativeMessagingChannel::readAvailable()
                 emit messageReceived(message);
             if (m_reader.error()) {
                 QMXLogError("The browser sent a message the extension does not take (%@); it stops listening.",
-                            *m_reader.error());
+                    *m_reader.error());
                 m_refusedFrame = true;
                 end();
                 return;

@@ -7,7 +7,8 @@ QMSafariExtensionComposition::QMSafariExtensionComposition(const std::function<v
 
 void QMSafariExtensionComposition::installViewController(QMSafariExtensionViewController::Environment environment)
 {
-    composition().install(QStringLiteral("QMSafariExtensionViewController"),
+    composition().install(
+        QStringLiteral("QMSafariExtensionViewController"),
         [&environment] {
             QMSafariExtensionViewController::setShared(
                 std::make_unique<QMSafariExtensionViewController>(std::move(environment)));

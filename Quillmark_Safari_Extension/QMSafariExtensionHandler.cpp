@@ -15,8 +15,8 @@ QString text(const QVariantMap& userInfo, const char* key)
 
 } // namespace
 
-QMSafariExtensionHandler::QMSafariExtensionHandler(DispatchToPage dispatchToPage,
-                                                   std::function<QMSafariExtensionViewController&()> popover)
+QMSafariExtensionHandler::QMSafariExtensionHandler(
+    DispatchToPage dispatchToPage, std::function<QMSafariExtensionViewController&()> popover)
     : m_dispatchToPage(std::move(dispatchToPage))
     , m_popover(std::move(popover))
 {
@@ -28,8 +28,8 @@ void QMSafariExtensionHandler::popoverWillShow()
         m_dispatchToPage({ getSiteInfo, std::nullopt });
 }
 
-QString QMSafariExtensionHandler::composedText(const std::optional<QString>& currentURL, const QString& title,
-                                               const QString& url, const QString& selectedText)
+QString QMSafariExtensionHandler::composedText(
+    const std::optional<QString>& currentURL, const QString& title, const QString& url, const QString& selectedText)
 {
     if (currentURL && *currentURL == url)
         return selectedText;
@@ -46,7 +46,8 @@ void QMSafariExtensionHandler::messageReceived(const QString& name, const std::o
     }
     const QString url = text(*userInfo, "url");
     QMSafariExtensionViewController& popover = popoverViewController();
-    const QString appended = composedText(popover.currentURL(), text(*userInfo, "title"), url, text(*userInfo, "selectedText"));
+    const QString appended
+        = composedText(popover.currentURL(), text(*userInfo, "title"), url, text(*userInfo, "selectedText"));
     popover.setCurrentURL(url);
     if (!appended.isEmpty())
         popover.append(appended);

@@ -26,7 +26,7 @@ public:
 
     // What a "siteInfo" message appends after the page `currentURL` names.
     static QString composedText(const std::optional<QString>& currentURL, const QString& title, const QString& url,
-                                const QString& selectedText);
+        const QString& selectedText);
 
     static inline const QString getSiteInfo = QStringLiteral("getSiteInfo");
     static inline const QString siteInfo = QStringLiteral("siteInfo");

@@ -37,7 +37,8 @@ QMSafariExtensionViewController::Environment QMSafariExtensionViewController::ap
         return model ? &model->mainContext() : nullptr;
     };
     environment.lastSelectedJournal = [] { return QMXPrefs::sharedPrefs().safariExtLastSelectedJournal(); };
-    environment.setLastSelectedJournal = [](const QUrl& url) { QMXPrefs::sharedPrefs().setSafariExtLastSelectedJournal(url); };
+    environment.setLastSelectedJournal
+        = [](const QUrl& url) { QMXPrefs::sharedPrefs().setSafariExtLastSelectedJournal(url); };
     environment.terminate = [] { QCoreApplication::exit(1); };
     // Analytics started with the process (QMStartEventTracking); a start at
     // every opening would replace its service each time.
@@ -95,7 +96,7 @@ bool QMSafariExtensionViewController::prepareDataModel()
     if (prepared)
         return true;
     QMXLogError("Couldn't prepare data model when Safari Extension appeared, terminating now. Error: %@",
-                prepared.error().localizedDescription());
+        prepared.error().localizedDescription());
     if (m_environment.terminate)
         m_environment.terminate();
     return false;
@@ -148,7 +149,8 @@ void QMSafariExtensionViewController::viewWillAppear()
 
 QWidget* QMSafariExtensionViewController::initialFirstResponder()
 {
-    return m_quickEntryController ? m_quickEntryController->initialFirstResponder() : platform::ViewController::initialFirstResponder();
+    return m_quickEntryController ? m_quickEntryController->initialFirstResponder()
+                                  : platform::ViewController::initialFirstResponder();
 }
 
 void QMSafariExtensionViewController::viewDidAppear()
@@ -184,7 +186,10 @@ void QMSafariExtensionViewController::userRequestsToCreateEntryForController(QMX
         m_environment.dismissPopover();
 }
 
-void QMSafariExtensionViewController::prepareToOpenEntry() { m_currentURL.reset(); }
+void QMSafariExtensionViewController::prepareToOpenEntry()
+{
+    m_currentURL.reset();
+}
 
 void QMSafariExtensionViewController::clickedCloseButton()
 {

@@ -49,14 +49,15 @@ int main(int argc, char** argv)
     QMNativeMessagingChannel channel(STDIN_FILENO, STDOUT_FILENO);
     platform::WindowController window;
     window.window()->setWindowTitle(QStringLiteral("Add to Quillmark"));
-    QMSafariExtensionViewController::Environment environment = QMSafariExtensionViewController::applicationEnvironment();
+    QMSafariExtensionViewController::Environment environment
+        = QMSafariExtensionViewController::applicationEnvironment();
     environment.dismissPopover = [&window] { window.window()->hide(); };
     composition.installViewController(std::move(environment));
     QMSafariExtensionHandler handler([&channel](const QMPageMessage& message) { channel.send(message); },
-                                     [] () -> QMSafariExtensionViewController& { return QMSafariExtensionViewController::shared(); });
+        []() -> QMSafariExtensionViewController& { return QMSafariExtensionViewController::shared(); });
     bool placed = false;
-    QObject::connect(&channel, &QMNativeMessagingChannel::messageReceived, &application,
-        [&](const QMPageMessage& message) {
+    QObject::connect(
+        &channel, &QMNativeMessagingChannel::messageReceived, &application, [&](const QMPageMessage& message) {
             if (message.name != QLatin1String("popoverWillShow")) {
                 handler.messageReceived(message.name, message.userInfo);
                 return;

@@ -17,7 +17,7 @@
 
 template <class Application>
 int qmRunBenchmarks(int& argc, char** argv, const std::function<void()>& report,
-                    const QByteArray& platform = QByteArrayLiteral("offscreen"))
+    const QByteArray& platform = QByteArrayLiteral("offscreen"))
 {
     if constexpr (!std::is_same_v<Application, QCoreApplication>)
         qputenv("QT_QPA_PLATFORM", platform);

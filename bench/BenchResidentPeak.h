@@ -23,7 +23,9 @@ inline std::size_t benchResidentBytes()
 // Samples the resident memory every 5 ms from its creation until stop().
 class BenchResidentPeak {
 public:
-    BenchResidentPeak() : m_start(benchResidentBytes()), m_peak(m_start)
+    BenchResidentPeak()
+        : m_start(benchResidentBytes())
+        , m_peak(m_start)
     {
         m_sampler = std::thread([this] {
             while (!m_stop.load()) {

@@ -16,8 +16,7 @@ inline std::map<std::string, double>& benchSeconds()
 
 // Runs `work(state)` once per iteration, records its mean under `name` and
 // reports `entries` as a counter.
-template <class Work>
-void benchTimedSeconds(benchmark::State& state, const char* name, double entries, Work work)
+template <class Work> void benchTimedSeconds(benchmark::State& state, const char* name, double entries, Work work)
 {
     double total = 0;
     for (auto _ : state) {

@@ -39,9 +39,8 @@
 
 namespace {
 
-const int kEntries = qEnvironmentVariableIsSet("QM_CSV_BENCH_ENTRIES")
-    ? qEnvironmentVariableIntValue("QM_CSV_BENCH_ENTRIES")
-    : 10000;
+const int kEntries
+    = qEnvironmentVariableIsSet("QM_CSV_BENCH_ENTRIES") ? qEnvironmentVariableIntValue("QM_CSV_BENCH_ENTRIES") : 10000;
 constexpr int kSaveEvery = 500;
 
 [[noreturn]] void fail(const char* what)
@@ -121,7 +120,8 @@ QUrl exportToFolder(const std::shared_ptr<QMExporter>& exporter)
 {
     std::promise<QUrl> done;
     std::future<QUrl> result = done.get_future();
-    exporter->exportToTemporaryFolder([&done](bool success, const QUrl& folder) { done.set_value(success ? folder : QUrl()); });
+    exporter->exportToTemporaryFolder(
+        [&done](bool success, const QUrl& folder) { done.set_value(success ? folder : QUrl()); });
     return result.get();
 }
 
@@ -131,8 +131,7 @@ QString onlyFileIn(const QUrl& folder, const QString& pattern)
     return files.size() == 1 ? QDir(folder.toLocalFile()).filePath(files.first()) : QString();
 }
 
-template <class Work>
-void timed(benchmark::State& state, const char* name, Work work)
+template <class Work> void timed(benchmark::State& state, const char* name, Work work)
 {
     benchTimedSeconds(state, name, kEntries, work);
 }
@@ -167,7 +166,8 @@ QString msDate(sqlite3_stmt* statement, int column)
 {
     if (sqlite3_column_type(statement, column) == SQLITE_NULL)
         return {};
-    return QMCSVText::formatDate(QDateTime::fromMSecsSinceEpoch(sqlite3_column_int64(statement, column), QTimeZone::utc()));
+    return QMCSVText::formatDate(
+        QDateTime::fromMSecsSinceEpoch(sqlite3_column_int64(statement, column), QTimeZone::utc()));
 }
 
 QString textAt(sqlite3_stmt* statement, int column)
@@ -177,18 +177,18 @@ QString textAt(sqlite3_stmt* statement, int column)
 }
 
 // One query over the store file, written as `format` gives each row.
-template <class Row>
-void sqlExport(benchmark::State& state, const QString& output, Row row)
+template <class Row> void sqlExport(benchmark::State& state, const QString& output, Row row)
 {
     CSVBenchStore& store = benchStore();
     sqlite3* db = nullptr;
-    if (sqlite3_open_v2(QFile::encodeName(store.storePath).constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
+    if (sqlite3_open_v2(QFile::encodeName(store.storePath).constData(), &db, SQLITE_OPEN_READONLY, nullptr)
+        != SQLITE_OK)
         fail("store file not opened");
     sqlite3_stmt* statement = nullptr;
     if (sqlite3_prepare_v2(db,
-                           "SELECT ZCREATIONDATE, ZMARKDOWNTEXT, ZUUID, ZDURATION, ZSTARRED, ZISPINNED, ZEDITINGTIME,"
-                           " ZMODIFIEDDATE, ZCREATIONDEVICE FROM ZENTRY ORDER BY ZCREATIONDATE",
-                           -1, &statement, nullptr)
+            "SELECT ZCREATIONDATE, ZMARKDOWNTEXT, ZUUID, ZDURATION, ZSTARRED, ZISPINNED, ZEDITINGTIME,"
+            " ZMODIFIEDDATE, ZCREATIONDEVICE FROM ZENTRY ORDER BY ZCREATIONDATE",
+            -1, &statement, nullptr)
         != SQLITE_OK)
         fail(sqlite3_errmsg(db));
     QString text;
@@ -217,7 +217,8 @@ void BM_BaselineSQLToCSV(benchmark::State& state)
             fields[QMCSVEntry::uuid] = textAt(row, 2);
             fields[QMCSVEntry::duration] = QString::number(sqlite3_column_int64(row, 3));
             fields[QMCSVEntry::starred] = sqlite3_column_int(row, 4) ? QStringLiteral("true") : QStringLiteral("false");
-            fields[QMCSVEntry::isPinned] = sqlite3_column_int(row, 5) ? QStringLiteral("true") : QStringLiteral("false");
+            fields[QMCSVEntry::isPinned]
+                = sqlite3_column_int(row, 5) ? QStringLiteral("true") : QStringLiteral("false");
             fields[QMCSVEntry::editingTime] = *QMCSVText::formatDouble(sqlite3_column_double(row, 6));
             fields[QMCSVEntry::modifiedDate] = msDate(row, 7);
             fields[QMCSVEntry::creationDevice] = textAt(row, 8);
@@ -262,13 +263,16 @@ void BM_BaselineReaderAndSQLInserts(benchmark::State& state)
         sqlite3* db = nullptr;
         if (sqlite3_open(QFile::encodeName(path).constData(), &db) != SQLITE_OK)
             fail("baseline store not opened");
-        sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;"
-                         "CREATE TABLE ZENTRY (Z_PK INTEGER PRIMARY KEY, ZUUID TEXT, ZCREATIONDATE INTEGER,"
-                         " ZMARKDOWNTEXT TEXT, ZSTARRED INTEGER, ZMODIFIEDDATE INTEGER, ZCREATIONDEVICE TEXT)",
-                     nullptr, nullptr, nullptr);
+        sqlite3_exec(db,
+            "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;"
+            "CREATE TABLE ZENTRY (Z_PK INTEGER PRIMARY KEY, ZUUID TEXT, ZCREATIONDATE INTEGER,"
+            " ZMARKDOWNTEXT TEXT, ZSTARRED INTEGER, ZMODIFIEDDATE INTEGER, ZCREATIONDEVICE TEXT)",
+            nullptr, nullptr, nullptr);
         sqlite3_stmt* insert = nullptr;
-        sqlite3_prepare_v2(db, "INSERT INTO ZENTRY (ZUUID, ZCREATIONDATE, ZMARKDOWNTEXT, ZSTARRED, ZMODIFIEDDATE,"
-                               " ZCREATIONDEVICE) VALUES (?, ?, ?, ?, ?, ?)", -1, &insert, nullptr);
+        sqlite3_prepare_v2(db,
+            "INSERT INTO ZENTRY (ZUUID, ZCREATIONDATE, ZMARKDOWNTEXT, ZSTARRED, ZMODIFIEDDATE,"
+            " ZCREATIONDEVICE) VALUES (?, ?, ?, ?, ?, ?)",
+            -1, &insert, nullptr);
         QFile file(store.exportedCSV);
         if (!file.open(QIODevice::ReadOnly))
             fail("exported file not read");
@@ -322,7 +326,7 @@ int main(int argc, char** argv)
         const auto& figures = benchSeconds();
         if (figures.count(name) && figures.count(baseline) && figures.at(baseline) > 0)
             std::printf("%s: %.3f s against %.3f s, ratio %.1f\n", name, figures.at(name), figures.at(baseline),
-                        figures.at(name) / figures.at(baseline));
+                figures.at(name) / figures.at(baseline));
     };
     ratio("csv_export", "csv_export_baseline");
     ratio("text_export", "text_export_baseline");

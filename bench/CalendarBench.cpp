@@ -116,14 +116,15 @@ void runSQLite(benchmark::State& state, bool firstScreen)
     QString where = QStringLiteral("j.%1 = 0").arg(s.hidden);
     if (!s.entryRestriction.isEmpty())
         where += QStringLiteral(" AND ") + s.entryRestriction;
-    const QByteArray monthsSQL = QStringLiteral("SELECT e.%1, e.%2 FROM %3 e JOIN %4 j ON e.%5 = j.Z_PK WHERE %6 "
-                                                "GROUP BY e.%1, e.%2 ORDER BY e.%1, e.%2")
-                                     .arg(s.gregorianYear, s.gregorianMonth, s.entryTable, s.journalTable, s.journal, where)
-                                     .toUtf8();
+    const QByteArray monthsSQL
+        = QStringLiteral("SELECT e.%1, e.%2 FROM %3 e JOIN %4 j ON e.%5 = j.Z_PK WHERE %6 "
+                         "GROUP BY e.%1, e.%2 ORDER BY e.%1, e.%2")
+              .arg(s.gregorianYear, s.gregorianMonth, s.entryTable, s.journalTable, s.journal, where)
+              .toUtf8();
     const QByteArray entriesSQL = QStringLiteral("SELECT e.Z_PK, e.%1, e.%2, e.%7 FROM %3 e JOIN %4 j ON e.%5 = j.Z_PK "
                                                  "WHERE %6 AND e.%8 * 100 + e.%9 >= ?1")
                                       .arg(s.creationDate, s.journal, s.entryTable, s.journalTable, s.journal, where,
-                                           s.gregorianDay, s.gregorianYear, s.gregorianMonth)
+                                          s.gregorianDay, s.gregorianYear, s.gregorianMonth)
                                       .toUtf8();
     sqlite3_stmt* months = nullptr;
     sqlite3_stmt* entries = nullptr;

@@ -64,9 +64,11 @@ struct Cards : QMXCollectionViewDataSource, QMXCollectionViewDelegate, QMFlowing
 
     std::optional<qint64> numberOfSections(QMXCollectionView*) override { return 1; }
     qint64 numberOfItemsInSection(QMXCollectionView*, qint64) override { return entries.size(); }
-    QMXCollectionViewItem* itemForRepresentedObjectAtIndexPath(QMXCollectionView* collection, const QMIndexPath& indexPath) override
+    QMXCollectionViewItem* itemForRepresentedObjectAtIndexPath(
+        QMXCollectionView* collection, const QMIndexPath& indexPath) override
     {
-        auto* card = static_cast<QMXMultipleEntryViewItem*>(collection->makeItem(QMXMultipleEntryViewItem::itemIdentifier(), indexPath));
+        auto* card = static_cast<QMXMultipleEntryViewItem*>(
+            collection->makeItem(QMXMultipleEntryViewItem::itemIdentifier(), indexPath));
         card->setTextCache(cache);
         card->setRepresentedObject(QVariant::fromValue(entries.at(indexPath.itemIndex())));
         return card;
@@ -97,8 +99,8 @@ Cards& cards()
         }
         c->view = std::make_unique<QMXCollectionView>();
         c->cache = std::make_shared<QMEditorTextCache>(c->context.get());
-        c->heights = std::make_unique<QMXMultiEntryHeightGenerator>(c->view.get(), c->cache,
-                                                                    QMXMultipleEntryViewItem::itemIdentifier());
+        c->heights = std::make_unique<QMXMultiEntryHeightGenerator>(
+            c->view.get(), c->cache, QMXMultipleEntryViewItem::itemIdentifier());
         c->view->registerItem(QMXMultipleEntryViewItem::itemIdentifier(), [] { return new QMXMultipleEntryViewItem; });
         auto layout = std::make_unique<QMFlowingColumnsLayout>();
         c->layout = layout.get();
@@ -119,7 +121,8 @@ void BM_CardsInFlowingColumns(benchmark::State& state)
         QElapsedTimer clock;
         clock.start();
         c.cache = std::make_shared<QMEditorTextCache>(c.context.get());
-        c.heights = std::make_unique<QMXMultiEntryHeightGenerator>(c.view.get(), c.cache, QMXMultipleEntryViewItem::itemIdentifier());
+        c.heights = std::make_unique<QMXMultiEntryHeightGenerator>(
+            c.view.get(), c.cache, QMXMultipleEntryViewItem::itemIdentifier());
         c.view->reloadData();
         // The full height: every card measured.
         c.layout->invalidateLayout();
@@ -203,10 +206,10 @@ int main(int argc, char** argv)
     qputenv("QUILLMARK_HOME", QByteArrayLiteral(QM_BENCH_CACHE_DIR "/entry-list-bench-cache/home"));
     return qmRunBenchmarks<QApplication>(argc, argv, [] {
         if (cardsLayout.runs && documentsLayout.runs)
-            std::printf("%d cards: flowing columns %.1f ms, QTextDocument %.1f ms, ratio %.1f\n", kCards, cardsLayout.value(),
-                        documentsLayout.value(), cardsLayout.value() / documentsLayout.value());
+            std::printf("%d cards: flowing columns %.1f ms, QTextDocument %.1f ms, ratio %.1f\n", kCards,
+                cardsLayout.value(), documentsLayout.value(), cardsLayout.value() / documentsLayout.value());
         if (cardsWarm.runs && documentsLayout.runs)
-            std::printf("%d cards with their texts built: %.1f ms, ratio %.1f to QTextDocument\n", kCards, cardsWarm.value(),
-                        cardsWarm.value() / documentsLayout.value());
+            std::printf("%d cards with their texts built: %.1f ms, ratio %.1f to QTextDocument\n", kCards,
+                cardsWarm.value(), cardsWarm.value() / documentsLayout.value());
     });
 }

@@ -77,10 +77,11 @@ void fillEntries(const BenchStore& store, int count)
     sqlite3* db = nullptr;
     checkSQL(db, sqlite3_open(store.file.toUtf8().constData(), &db), "open");
     checkSQL(db, sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), "begin");
-    const QByteArray insert = QStringLiteral("INSERT INTO %1 (Z_PK, Z_ENT, Z_OPT, %2, %3, %4) "
-                                             "SELECT Z_MAX + ?1, Z_ENT, 1, ?2, ?3, ?4 FROM Z_PRIMARYKEY WHERE Z_NAME = 'Entry'")
-                                  .arg(store.table, store.uuidColumn, store.dateColumn, store.textColumn)
-                                  .toUtf8();
+    const QByteArray insert
+        = QStringLiteral("INSERT INTO %1 (Z_PK, Z_ENT, Z_OPT, %2, %3, %4) "
+                         "SELECT Z_MAX + ?1, Z_ENT, 1, ?2, ?3, ?4 FROM Z_PRIMARYKEY WHERE Z_NAME = 'Entry'")
+              .arg(store.table, store.uuidColumn, store.dateColumn, store.textColumn)
+              .toUtf8();
     sqlite3_stmt* statement = nullptr;
     checkSQL(db, sqlite3_prepare_v2(db, insert.constData(), -1, &statement, nullptr), "prepare");
     const qint64 start = QDateTime(QDate(2015, 1, 1), QTime(8, 0), QTimeZone::utc()).toMSecsSinceEpoch();
@@ -95,7 +96,8 @@ void fillEntries(const BenchStore& store, int count)
         sqlite3_reset(statement);
     }
     sqlite3_finalize(statement);
-    const QByteArray counter = QStringLiteral("UPDATE Z_PRIMARYKEY SET Z_MAX = Z_MAX + %1 WHERE Z_NAME = 'Entry'").arg(count).toUtf8();
+    const QByteArray counter
+        = QStringLiteral("UPDATE Z_PRIMARYKEY SET Z_MAX = Z_MAX + %1 WHERE Z_NAME = 'Entry'").arg(count).toUtf8();
     checkSQL(db, sqlite3_exec(db, counter.constData(), nullptr, nullptr, nullptr), "counter");
     checkSQL(db, sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), "commit");
     sqlite3_exec(db, "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr);
@@ -205,9 +207,9 @@ void BM_SQLiteInsertColdProcess(benchmark::State& state)
 {
     const BenchStore& store = benchStore();
     timedRuns(state,
-              { QByteArrayLiteral(QM_BENCH_SQLITE_INSERT), store.file.toLocal8Bit(), store.table.toLatin1(),
-                store.uuidColumn.toLatin1(), store.dateColumn.toLatin1(), store.textColumn.toLatin1() },
-              insertMean);
+        { QByteArrayLiteral(QM_BENCH_SQLITE_INSERT), store.file.toLocal8Bit(), store.table.toLatin1(),
+            store.uuidColumn.toLatin1(), store.dateColumn.toLatin1(), store.textColumn.toLatin1() },
+        insertMean);
 }
 BENCHMARK(BM_SQLiteInsertColdProcess)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(30);
 
@@ -221,6 +223,6 @@ int main(int argc, char** argv)
     benchmark::Shutdown();
     if (newMean.runs && insertMean.runs)
         std::printf("quillmark2 new: %.1f ms, SQLite insert program: %.1f ms, ratio %.1f (goal for new: 50 ms)\n",
-                    newMean.value(), insertMean.value(), newMean.value() / insertMean.value());
+            newMean.value(), insertMean.value(), newMean.value() / insertMean.value());
     return 0;
 }

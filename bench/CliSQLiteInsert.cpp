@@ -25,15 +25,16 @@ int main(int argc, char** argv)
     std::mt19937_64 random(std::random_device {}());
     char uuid[33];
     std::snprintf(uuid, sizeof uuid, "%016llX%016llX", static_cast<unsigned long long>(random()),
-                  static_cast<unsigned long long>(random()));
-    const long long now = std::chrono::duration_cast<std::chrono::milliseconds>(
-                              std::chrono::system_clock::now().time_since_epoch())
-                              .count();
+        static_cast<unsigned long long>(random()));
+    const long long now
+        = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+              .count();
     const std::string table = argv[2];
     const std::string sql = "BEGIN IMMEDIATE;"
                             "UPDATE Z_PRIMARYKEY SET Z_MAX = Z_MAX + 1 WHERE Z_NAME = 'Entry';"
-                            "INSERT INTO " + table + " (Z_PK, Z_ENT, Z_OPT, " + argv[3] + ", " + argv[4] + ", " + argv[5]
-        + ") SELECT Z_MAX, Z_ENT, 1, '" + uuid + "', " + std::to_string(now)
+                            "INSERT INTO "
+        + table + " (Z_PK, Z_ENT, Z_OPT, " + argv[3] + ", " + argv[4] + ", " + argv[5] + ") SELECT Z_MAX, Z_ENT, 1, '"
+        + uuid + "', " + std::to_string(now)
         + ", 'Benchmark entry' FROM Z_PRIMARYKEY WHERE Z_NAME = 'Entry';"
           "COMMIT;";
     char* message = nullptr;

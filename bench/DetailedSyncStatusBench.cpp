@@ -127,8 +127,8 @@ StatusBenchStore& statusBenchStore()
             statusBenchFailure(opened.error().description());
         made->baselineSQL = entriesWithRemoteEntriesSQL(**opened);
         fillStatusStore(*made->coordinator);
-        made->readContext =
-            std::make_shared<QMManagedObjectContext>(platform::ManagedObjectContextConcurrencyType::PrivateQueue);
+        made->readContext
+            = std::make_shared<QMManagedObjectContext>(platform::ManagedObjectContextConcurrencyType::PrivateQueue);
         made->readContext->setPersistentStoreCoordinator(made->coordinator.get());
         return made;
     }();
@@ -188,8 +188,9 @@ void BM_SQLiteEntriesJoinRemoteEntries(benchmark::State& state)
             const unsigned char* remote = sqlite3_column_text(statement, 3);
             benchmark::DoNotOptimize(sqlite3_column_text(statement, 0));
             benchmark::DoNotOptimize(sqlite3_column_double(statement, 2));
-            if (!remote || (local && std::strcmp(reinterpret_cast<const char*>(local),
-                                                  reinterpret_cast<const char*>(remote)) != 0))
+            if (!remote
+                || (local
+                    && std::strcmp(reinterpret_cast<const char*>(local), reinterpret_cast<const char*>(remote)) != 0))
                 ++pending;
         }
         sqlite3_reset(statement);

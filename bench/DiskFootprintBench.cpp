@@ -79,12 +79,13 @@ void printTables(const QString& file)
         return;
     }
     sqlite3_stmt* query = nullptr;
-    if (sqlite3_prepare_v2(db, "SELECT name, SUM(pgsize) AS bytes FROM dbstat GROUP BY name ORDER BY bytes DESC LIMIT 6",
-                           -1, &query, nullptr)
+    if (sqlite3_prepare_v2(db,
+            "SELECT name, SUM(pgsize) AS bytes FROM dbstat GROUP BY name ORDER BY bytes DESC LIMIT 6", -1, &query,
+            nullptr)
         == SQLITE_OK) {
         while (sqlite3_step(query) == SQLITE_ROW)
             std::printf("      %-40s %10lld\n", reinterpret_cast<const char*>(sqlite3_column_text(query, 0)),
-                        static_cast<long long>(sqlite3_column_int64(query, 1)));
+                static_cast<long long>(sqlite3_column_int64(query, 1)));
     }
     sqlite3_finalize(query);
     sqlite3_close(db);
@@ -171,10 +172,10 @@ void BM_DiskFootprint(benchmark::State& state)
         for (const FileSize& file : files)
             total += file.bytes;
         std::printf("%d entries, %.2f MB of text; %zu files, %.2f MB: %.2f x the text\n", kEntries,
-                    double(textBytes) / 1e6, files.size(), double(total) / 1e6, double(total) / double(textBytes));
+            double(textBytes) / 1e6, files.size(), double(total) / 1e6, double(total) / double(textBytes));
         for (size_t i = 0; i < files.size() && i < 8; ++i) {
             std::printf("  %10lld  %.2f x  %s\n", static_cast<long long>(files[i].bytes),
-                        double(files[i].bytes) / double(textBytes), qPrintable(files[i].path));
+                double(files[i].bytes) / double(textBytes), qPrintable(files[i].path));
             printTables(QDir(home.path()).filePath(files[i].path));
         }
         state.counters["bytes_per_text_byte"] = double(total) / double(textBytes);

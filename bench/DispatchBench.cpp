@@ -14,7 +14,7 @@ static void SerialQueueAsyncThenDrain(benchmark::State& state)
     const DispatchQueue queue = DispatchQueue::serial(QStringLiteral("bench.serial"));
     const auto blocks = state.range(0);
     for (auto _ : state) {
-        std::atomic<long> ran{0};
+        std::atomic<long> ran { 0 };
         for (long i = 0; i < blocks; ++i)
             queue.async([&ran] { ran.fetch_add(1, std::memory_order_relaxed); });
         queue.sync([] {});
@@ -30,7 +30,7 @@ static void GlobalQueueGroupFanOut(benchmark::State& state)
     const auto blocks = state.range(0);
     for (auto _ : state) {
         DispatchGroup group;
-        std::atomic<long> ran{0};
+        std::atomic<long> ran { 0 };
         for (long i = 0; i < blocks; ++i)
             group.async(queue, [&ran] { ran.fetch_add(1, std::memory_order_relaxed); });
         group.wait(std::chrono::seconds(60));

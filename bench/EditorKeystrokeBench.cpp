@@ -44,24 +44,24 @@ namespace {
 
 constexpr int EditorLineCount = 2000;
 constexpr int EditorPlaceholderEvery = 10; // lines
-constexpr int EditorLineLength = 200;      // characters before the line feed
+constexpr int EditorLineLength = 200; // characters before the line feed
 constexpr double EditorWidth = 624;
 
 std::shared_ptr<const QMTextLineStyle> editorBenchLineStyle(int n)
 {
     if (n % 50 == 0)
-        return QMTextLineStyle::createWithHeaderLevel(2, QMTextLineListStyleNone, 0, false, false, false, 0,
-                                                      QMTextLineStyle::generateIdentifier());
+        return QMTextLineStyle::createWithHeaderLevel(
+            2, QMTextLineListStyleNone, 0, false, false, false, 0, QMTextLineStyle::generateIdentifier());
     if (n % 7 == 0)
-        return QMTextLineStyle::createWithHeaderLevel(0, QMTextLineListStyleBullet, 0, false, false, false, 1,
-                                                      QMTextLineStyle::generateIdentifier());
+        return QMTextLineStyle::createWithHeaderLevel(
+            0, QMTextLineListStyleBullet, 0, false, false, false, 1, QMTextLineStyle::generateIdentifier());
     return nullptr;
 }
 
 std::shared_ptr<QMTextEmbeddedContent> editorBenchPhoto(int n)
 {
     const QUrl url = urlWithMomentType(QMEmbeddedURLTypeImage, QStringLiteral("PHOTO%1").arg(n));
-    return QMTextEmbeddedContent::create({QMEmbeddedURL::create(url, QMEmbeddedURLTypeImage)});
+    return QMTextEmbeddedContent::create({ QMEmbeddedURL::create(url, QMEmbeddedURLTypeImage) });
 }
 
 // The entry text as the editor loads it: one styled line after another, a
@@ -69,7 +69,7 @@ std::shared_ptr<QMTextEmbeddedContent> editorBenchPhoto(int n)
 platform::MutableAttributedString editorBenchText()
 {
     platform::MutableAttributedString text;
-    const platform::TextAttributes plain {{platform::AttributeName::font, benchEditorFont(false)}};
+    const platform::TextAttributes plain { { platform::AttributeName::font, benchEditorFont(false) } };
     for (int n = 0; n < EditorLineCount; ++n) {
         const QString line = benchEditorLine(n, EditorLineLength);
         platform::TextAttributes attributes = plain;
@@ -148,8 +148,8 @@ public:
     QMUndoManager* undoManagerForEditorContent() const override { return undoManager(); }
     std::optional<quint64> currentEventModifierFlags() const override { return std::nullopt; }
     void updateSelectionToRange(platform::TextRange range) override { m_selection = range; }
-    void editorContentDidChange() override {}
-    void redrawTextView() override {}
+    void editorContentDidChange() override { }
+    void redrawTextView() override { }
 
 private:
     QMRichTextStorage m_storage;
@@ -158,7 +158,7 @@ private:
     QMRichEditorEditingDelegate m_delegate;
     QMRichLayoutManager m_layout;
     std::shared_ptr<QMRichTextContainer> m_container;
-    platform::TextAttributes m_typingAttributes {{platform::AttributeName::font, benchEditorFont(false)}};
+    platform::TextAttributes m_typingAttributes { { platform::AttributeName::font, benchEditorFont(false) } };
     platform::TextRange m_selection;
 };
 

@@ -34,7 +34,7 @@ void findAll(benchmark::State& state, const QString& text)
 {
     for (auto _ : state) {
         QMEmbeddedURLFinder finder = QMEmbeddedURLFinder::finderWithAllTypes();
-        finder.addFindTypes({QMEmbeddedURLTypeExternalVideo, QMEmbeddedURLTypeExternalAudio});
+        finder.addFindTypes({ QMEmbeddedURLTypeExternalVideo, QMEmbeddedURLTypeExternalAudio });
         benchmark::DoNotOptimize(finder.findEmbeddedURLs(text));
     }
     state.SetItemsProcessed(state.iterations() * text.size());

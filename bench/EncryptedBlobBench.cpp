@@ -37,7 +37,10 @@ QMSyncSymmetricEncryptionParameters parameters(int format)
     return QMSyncSymmetricEncryptionParameters::parametersWithCryptoSchema(1, format, info, kIV);
 }
 
-const unsigned char* in(const QByteArray& data) { return reinterpret_cast<const unsigned char*>(data.constData()); }
+const unsigned char* in(const QByteArray& data)
+{
+    return reinterpret_cast<const unsigned char*>(data.constData());
+}
 
 // AES-256-GCM alone; `decrypt` checks `tag`, else the tag is written there.
 void rawGCM(const QByteArray& input, QByteArray& output, unsigned char* tag, bool decrypt)

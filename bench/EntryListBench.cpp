@@ -94,13 +94,15 @@ void BM_SQLiteFirstScreen(benchmark::State& state)
     const ListBenchSchema& s = store.schema;
     sqlite3* db = nullptr;
     checkListSQL(db, sqlite3_open_v2(store.file.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr), "open");
-    const QString visible = QStringLiteral("FROM %1 e JOIN %2 j ON e.%3 = j.Z_PK WHERE j.%4 = 0%5")
-                                .arg(s.entryTable, s.journalTable, s.journal, s.hidden,
-                                     s.entryRestriction.isEmpty() ? QString() : QStringLiteral(" AND ") + s.entryRestriction);
-    const QByteArray rowsSQL = QStringLiteral("SELECT e.Z_PK, e.%1, e.%2 %3 ORDER BY e.%4 DESC, e.%2 DESC, e.%1 ASC LIMIT %5")
-                                   .arg(s.uuid, s.normalizedDate, visible, s.pinned)
-                                   .arg(kFirstScreenRows)
-                                   .toUtf8();
+    const QString visible
+        = QStringLiteral("FROM %1 e JOIN %2 j ON e.%3 = j.Z_PK WHERE j.%4 = 0%5")
+              .arg(s.entryTable, s.journalTable, s.journal, s.hidden,
+                  s.entryRestriction.isEmpty() ? QString() : QStringLiteral(" AND ") + s.entryRestriction);
+    const QByteArray rowsSQL
+        = QStringLiteral("SELECT e.Z_PK, e.%1, e.%2 %3 ORDER BY e.%4 DESC, e.%2 DESC, e.%1 ASC LIMIT %5")
+              .arg(s.uuid, s.normalizedDate, visible, s.pinned)
+              .arg(kFirstScreenRows)
+              .toUtf8();
     const QByteArray sectionsSQL = QStringLiteral("SELECT e.%1, COUNT(*) %2 GROUP BY e.%1 ORDER BY MAX(e.%3) DESC")
                                        .arg(s.sectionKey, visible, s.normalizedDate)
                                        .toUtf8();
@@ -145,6 +147,6 @@ int main(int argc, char** argv)
     benchmark::Shutdown();
     if (listMean.runs && sqliteMean.runs)
         std::printf("first screen of %d entries: list %.1f ms, SQLite %.2f ms, ratio %.1f\n", kListEntries,
-                    listMean.value(), sqliteMean.value(), listMean.value() / sqliteMean.value());
+            listMean.value(), sqliteMean.value(), listMean.value() / sqliteMean.value());
     return 0;
 }

@@ -46,18 +46,18 @@ ListBenchSchema listBenchSchemaOf(const platform::PersistentStore& store)
     return schema;
 }
 
-void fillListEntries(const QString& file, const ListBenchSchema& schema, qint64 journalPK, int count,
-                     const ListBenchText& text)
+void fillListEntries(
+    const QString& file, const ListBenchSchema& schema, qint64 journalPK, int count, const ListBenchText& text)
 {
     sqlite3* db = nullptr;
     checkListSQL(db, sqlite3_open(file.toUtf8().constData(), &db), "open");
     checkListSQL(db, sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), "begin");
-    const QByteArray insert =
-        QStringLiteral("INSERT INTO %1 (Z_PK, Z_ENT, Z_OPT, %2, %3, %4, %5, %6, %7, %8) "
-                       "SELECT Z_MAX + ?1, Z_ENT, 1, ?2, ?3, ?3, ?4, ?5, ?6, ?7 FROM Z_PRIMARYKEY WHERE Z_NAME = 'Entry'")
-            .arg(schema.entryTable, schema.uuid, schema.creationDate, schema.normalizedDate, schema.sectionKey,
-                 schema.pinned, schema.journal, schema.text)
-            .toUtf8();
+    const QByteArray insert = QStringLiteral(
+        "INSERT INTO %1 (Z_PK, Z_ENT, Z_OPT, %2, %3, %4, %5, %6, %7, %8) "
+        "SELECT Z_MAX + ?1, Z_ENT, 1, ?2, ?3, ?3, ?4, ?5, ?6, ?7 FROM Z_PRIMARYKEY WHERE Z_NAME = 'Entry'")
+                                  .arg(schema.entryTable, schema.uuid, schema.creationDate, schema.normalizedDate,
+                                      schema.sectionKey, schema.pinned, schema.journal, schema.text)
+                                  .toUtf8();
     sqlite3_stmt* statement = nullptr;
     checkListSQL(db, sqlite3_prepare_v2(db, insert.constData(), -1, &statement, nullptr), "prepare");
     const QDateTime start(QDate(2015, 1, 1), QTime(8, 0), QTimeZone::utc());
@@ -65,8 +65,9 @@ void fillListEntries(const QString& file, const ListBenchSchema& schema, qint64 
         const QDateTime date = start.addSecs(qint64(index) * 26 * 60);
         const bool pinned = index % kPinnedEvery == 0;
         const QByteArray uuid = QStringLiteral("%1").arg(index, 32, 16, QLatin1Char('0')).toUpper().toLatin1();
-        const QByteArray key =
-            (pinned ? QMEntry::pinnedSectionKey() : QMEntry::gregorianSectionKeyForNormalizedGMTDate(date)).toLatin1();
+        const QByteArray key
+            = (pinned ? QMEntry::pinnedSectionKey() : QMEntry::gregorianSectionKeyForNormalizedGMTDate(date))
+                  .toLatin1();
         const QByteArray body = text(index);
         sqlite3_bind_int64(statement, 1, index);
         sqlite3_bind_text(statement, 2, uuid.constData(), int(uuid.size()), SQLITE_TRANSIENT);
@@ -79,19 +80,19 @@ void fillListEntries(const QString& file, const ListBenchSchema& schema, qint64 
         sqlite3_reset(statement);
     }
     sqlite3_finalize(statement);
-    const QByteArray counter =
-        QStringLiteral("UPDATE Z_PRIMARYKEY SET Z_MAX = Z_MAX + %1 WHERE Z_NAME = 'Entry'").arg(count).toUtf8();
+    const QByteArray counter
+        = QStringLiteral("UPDATE Z_PRIMARYKEY SET Z_MAX = Z_MAX + %1 WHERE Z_NAME = 'Entry'").arg(count).toUtf8();
     checkListSQL(db, sqlite3_exec(db, counter.constData(), nullptr, nullptr, nullptr), "counter");
     checkListSQL(db, sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), "commit");
     sqlite3_exec(db, "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr);
     sqlite3_close(db);
 }
 
-ListBenchStore makeListBenchStore(const QString& cacheDirectory, const QString& folder, int count,
-                                  const ListBenchText& text)
+ListBenchStore makeListBenchStore(
+    const QString& cacheDirectory, const QString& folder, int count, const ListBenchText& text)
 {
-    const benchcache::CachedStoreFile cache = benchcache::cachedStoreFile(
-        cacheDirectory, folder, QStringLiteral("entries-%1.sqlite").arg(count));
+    const benchcache::CachedStoreFile cache
+        = benchcache::cachedStoreFile(cacheDirectory, folder, QStringLiteral("entries-%1.sqlite").arg(count));
     ListBenchStore store;
     store.file = cache.file;
     platform::PersistentStoreCoordinator coordinator(QMQuillmarkModel());
@@ -125,10 +126,10 @@ ListBenchStore makeListBenchStore(const QString& cacheDirectory, const QString& 
 
 const ListBenchStore& listBenchStore(const QString& cacheDirectory)
 {
-    static const ListBenchStore store =
-        makeListBenchStore(cacheDirectory, QStringLiteral("entry-list-bench-cache"), kListEntries, [](int index) {
-            return QStringLiteral("Entry %1: a day of writing, walking and reading.").arg(index).toUtf8();
-        });
+    static const ListBenchStore store
+        = makeListBenchStore(cacheDirectory, QStringLiteral("entry-list-bench-cache"), kListEntries, [](int index) {
+              return QStringLiteral("Entry %1: a day of writing, walking and reading.").arg(index).toUtf8();
+          });
     return store;
 }
 

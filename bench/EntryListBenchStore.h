@@ -52,13 +52,13 @@ using ListBenchText = std::function<QByteArray(int index)>;
 // `count` entries appended straight into the entry table of the (closed)
 // store `file` in one transaction, all in the journal `journalPK`, ~26
 // minutes apart from 2015 on, one pinned in kPinnedEvery.
-void fillListEntries(const QString& file, const ListBenchSchema& schema, qint64 journalPK, int count,
-                     const ListBenchText& text);
+void fillListEntries(
+    const QString& file, const ListBenchSchema& schema, qint64 journalPK, int count, const ListBenchText& text);
 
 // A store of `count` entries of `text` in one journal, made on first use in
 // `cacheDirectory`/`folder` (or found there).
-ListBenchStore makeListBenchStore(const QString& cacheDirectory, const QString& folder, int count,
-                                  const ListBenchText& text);
+ListBenchStore makeListBenchStore(
+    const QString& cacheDirectory, const QString& folder, int count, const ListBenchText& text);
 
 // Prints the failure with the program's name and exits.
 using benchcache::benchStoreFailure;

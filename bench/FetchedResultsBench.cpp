@@ -35,17 +35,17 @@ constexpr int storeEntries = 100000;
 class CountingDelegate : public FetchedResultsControllerDelegate {
 public:
     qint64 changes = 0;
-    void controllerWillChangeContent(FetchedResultsController&) override {}
-    void controllerDidChangeSection(FetchedResultsController&, const std::shared_ptr<FetchedResultsSectionInfo>&, qint64,
-                                    FetchedResultsChangeType) override
+    void controllerWillChangeContent(FetchedResultsController&) override { }
+    void controllerDidChangeSection(FetchedResultsController&, const std::shared_ptr<FetchedResultsSectionInfo>&,
+        qint64, FetchedResultsChangeType) override
     {
     }
     void controllerDidChangeObject(FetchedResultsController&, ManagedObject*, const std::optional<FetchedIndexPath>&,
-                                   FetchedResultsChangeType, const std::optional<FetchedIndexPath>&) override
+        FetchedResultsChangeType, const std::optional<FetchedIndexPath>&) override
     {
         ++changes;
     }
-    void controllerDidChangeContent(FetchedResultsController&) override {}
+    void controllerDidChangeContent(FetchedResultsController&) override { }
 };
 
 // One scratch copy of the store, a main-queue context and its results
@@ -61,11 +61,11 @@ struct LiveResults {
         FetchRequest request;
         request.entityName = QStringLiteral("Entry");
         if (byJournal)
-            request.sortDescriptors.append({QStringLiteral("journal.name"), true});
-        request.sortDescriptors.append({QStringLiteral("creationDate"), false});
-        request.sortDescriptors.append({QStringLiteral("uuid"), true});
-        results = std::make_unique<FetchedResultsController>(request, &context,
-                                                             byJournal ? QStringLiteral("journal.name") : QString());
+            request.sortDescriptors.append({ QStringLiteral("journal.name"), true });
+        request.sortDescriptors.append({ QStringLiteral("creationDate"), false });
+        request.sortDescriptors.append({ QStringLiteral("uuid"), true });
+        results = std::make_unique<FetchedResultsController>(
+            request, &context, byJournal ? QStringLiteral("journal.name") : QString());
         results->setDelegate(&delegate);
     }
 
@@ -154,9 +154,9 @@ void BM_FetchedResultsMergeOne(benchmark::State& state)
         if (!other.save())
             fail(QStringLiteral("save"));
         // The notification of the last save, as a merge receives it.
-        QVariantMap saved{{NSUpdatedObjectsKey, QVariantList{QVariant::fromValue(id)}}};
+        QVariantMap saved { { NSUpdatedObjectsKey, QVariantList { QVariant::fromValue(id) } } };
         state.ResumeTiming();
-        ManagedObjectContext::mergeChangesFromRemoteContextSave(saved, {&live.context});
+        ManagedObjectContext::mergeChangesFromRemoteContextSave(saved, { &live.context });
         ++i;
     }
     state.counters["changes"] = double(live.delegate.changes);

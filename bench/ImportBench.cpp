@@ -121,8 +121,7 @@ QJsonObject entryObject(qint64 index, std::map<QString, QByteArray>& photos)
     const objectstorebench::EntryValues values = objectstorebench::entryValues(index);
     QJsonObject object { { "uuid", values.uuid.left(32).toUpper().remove('-') },
         { "creationDate", values.creationDate.toUTC().toString("yyyy-MM-dd'T'HH:mm:ss'Z'") },
-        { "text", values.markdownText }, { "starred", values.starred }, { "isPinned", false },
-        { "isAllDay", false } };
+        { "text", values.markdownText }, { "starred", values.starred }, { "isPinned", false }, { "isAllDay", false } };
     QJsonArray tags;
     for (int tag : values.tags)
         tags.append(QStringLiteral("tag%1").arg(tag));
@@ -218,7 +217,7 @@ std::map<std::string, std::vector<double>> runSeconds;
 // store is made, and what `timed` returns (an importer, a context) is
 // released, outside the timing.
 void runOnFreshStores(benchmark::State& state, const std::string& name,
-                      const std::function<std::shared_ptr<void>(QMDataModel& model)>& timed, int entries = entryCount)
+    const std::function<std::shared_ptr<void>(QMDataModel& model)>& timed, int entries = entryCount)
 {
     for (auto _ : state) {
         state.PauseTiming();
@@ -276,14 +275,17 @@ void ImportOneJournal(benchmark::State& state)
     f->documents.clear();
     const std::string name = "one journal " + std::to_string(entries);
     std::optional<BenchResidentPeak> peak;
-    runOnFreshStores(state, name, [&](QMDataModel&) {
-        // Freed memory goes back first, so the peak counts this run only.
-        malloc_trim(0);
-        peak.emplace();
-        std::shared_ptr<void> importer = importArchive(f->archivePath, entries);
-        growthRuns.push_back({ entries, 0, peak->peakAbove() });
-        return importer;
-    }, entries);
+    runOnFreshStores(
+        state, name,
+        [&](QMDataModel&) {
+            // Freed memory goes back first, so the peak counts this run only.
+            malloc_trim(0);
+            peak.emplace();
+            std::shared_ptr<void> importer = importArchive(f->archivePath, entries);
+            growthRuns.push_back({ entries, 0, peak->peakAbove() });
+            return importer;
+        },
+        entries);
     growthRuns.back().seconds = runSeconds[name].back();
     state.counters["us_per_entry"] = growthRuns.back().seconds * 1e6 / entries;
     state.counters["peak_MB"] = growthRuns.back().peakBytes / 1e6;
@@ -295,7 +297,8 @@ void BaselineParseAndInsert10000(benchmark::State& state)
     runOnFreshStores(state, "baseline", [&](QMDataModel& model) -> std::shared_ptr<void> {
         std::size_t parsed = 0;
         for (const QByteArray& document : f.documents) {
-            const nlohmann::json json = nlohmann::json::parse(document.constData(), document.constData() + document.size());
+            const nlohmann::json json
+                = nlohmann::json::parse(document.constData(), document.constData() + document.size());
             parsed += json.at("entries").size();
         }
         benchmark::DoNotOptimize(parsed);
@@ -319,7 +322,6 @@ void BaselineParseAndInsert10000(benchmark::State& state)
         return std::shared_ptr<QMManagedObjectContext>(std::move(context));
     });
 }
-
 
 // One journal's archive per size, made once for both sides of a size.
 Fixture& oneJournalFixture(int entries)
@@ -376,34 +378,38 @@ void ImportOneJournalIndexed(benchmark::State& state)
     const std::string name = "indexed import " + std::to_string(entries);
     std::optional<BenchResidentPeak> peak;
     IndexedRun run { entries };
-    runOnFreshStores(state, name, [&](QMDataModel& model) -> std::shared_ptr<void> {
-        auto indexDirectory = std::make_shared<QTemporaryDir>();
-        const QString indexPath = indexDirectory->filePath(QStringLiteral("fts.db"));
-        (void)QMSearchIndex::prepareIndexAtFileURL(indexPath);
-        std::shared_ptr<QMSearchMaintainer> maintainer
-            = QMSearchMaintainer::createSearchMaintainerWithCoordinator(model.coordinator(), indexPath);
-        if (!maintainer)
-            fail("no search maintainer");
-        maintainer->startMaintaining();
-        QMImporter::setIndexingPause([maintainer = maintainer.get()](bool paused) { maintainer->setPaused(paused); });
-        malloc_trim(0);
-        peak.emplace();
-        const auto start = std::chrono::steady_clock::now();
-        std::shared_ptr<void> importer = importArchive(f.archivePath, entries);
-        const auto imported = std::chrono::steady_clock::now();
-        run.importPeakMB = peak->peak() / 1e6;
-        peak.emplace();
-        maintainer->waitUntilIdle();
-        run.importSeconds = std::chrono::duration<double>(imported - start).count();
-        run.indexSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - imported).count();
-        run.indexPeakMB = peak->peak() / 1e6;
-        peak->stop();
-        QMImporter::setIndexingPause({});
-        if (indexedEntryRows(indexPath) != entries)
-            fail(QStringLiteral("%1 index rows for %2 entries").arg(indexedEntryRows(indexPath)).arg(entries));
-        return std::make_shared<IndexedLeftOver>(
-            IndexedLeftOver { std::move(indexDirectory), std::move(importer), std::move(maintainer) });
-    }, entries);
+    runOnFreshStores(
+        state, name,
+        [&](QMDataModel& model) -> std::shared_ptr<void> {
+            auto indexDirectory = std::make_shared<QTemporaryDir>();
+            const QString indexPath = indexDirectory->filePath(QStringLiteral("fts.db"));
+            (void)QMSearchIndex::prepareIndexAtFileURL(indexPath);
+            std::shared_ptr<QMSearchMaintainer> maintainer
+                = QMSearchMaintainer::createSearchMaintainerWithCoordinator(model.coordinator(), indexPath);
+            if (!maintainer)
+                fail("no search maintainer");
+            maintainer->startMaintaining();
+            QMImporter::setIndexingPause(
+                [maintainer = maintainer.get()](bool paused) { maintainer->setPaused(paused); });
+            malloc_trim(0);
+            peak.emplace();
+            const auto start = std::chrono::steady_clock::now();
+            std::shared_ptr<void> importer = importArchive(f.archivePath, entries);
+            const auto imported = std::chrono::steady_clock::now();
+            run.importPeakMB = peak->peak() / 1e6;
+            peak.emplace();
+            maintainer->waitUntilIdle();
+            run.importSeconds = std::chrono::duration<double>(imported - start).count();
+            run.indexSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - imported).count();
+            run.indexPeakMB = peak->peak() / 1e6;
+            peak->stop();
+            QMImporter::setIndexingPause({});
+            if (indexedEntryRows(indexPath) != entries)
+                fail(QStringLiteral("%1 index rows for %2 entries").arg(indexedEntryRows(indexPath)).arg(entries));
+            return std::make_shared<IndexedLeftOver>(
+                IndexedLeftOver { std::move(indexDirectory), std::move(importer), std::move(maintainer) });
+        },
+        entries);
     indexedRuns.push_back(run);
     state.counters["import_s"] = run.importSeconds;
     state.counters["index_s"] = run.indexSeconds;
@@ -422,7 +428,8 @@ void BaselineOneJournal(benchmark::State& state)
         zip_t* archive = zip_open(QFile::encodeName(f.archivePath).constData(), ZIP_RDONLY, nullptr);
         zip_stat_t stat;
         zip_file_t* file = archive && zip_stat(archive, "Journal 1.json", 0, &stat) == 0
-            ? zip_fopen(archive, "Journal 1.json", 0) : nullptr;
+            ? zip_fopen(archive, "Journal 1.json", 0)
+            : nullptr;
         if (!file)
             fail("cannot read the archive");
         document.resize(qsizetype(stat.size));
@@ -431,39 +438,45 @@ void BaselineOneJournal(benchmark::State& state)
         zip_close(archive);
     }
     const std::string name = "baseline " + std::to_string(entries);
-    runOnFreshStores(state, name, [&](QMDataModel&) -> std::shared_ptr<void> {
-        const nlohmann::json json
-            = nlohmann::json::parse(document.constData(), document.constData() + document.size());
-        auto directory = std::make_shared<QTemporaryDir>();
-        sqlite3* db = nullptr;
-        sqlite3_open(QFile::encodeName(directory->filePath("baseline.sqlite")).constData(), &db);
-        sqlite3_exec(db, "PRAGMA journal_mode=WAL; CREATE TABLE ZENTRY (Z_PK INTEGER PRIMARY KEY, ZUUID TEXT,"
-                         " ZCREATIONDATE REAL, ZMARKDOWNTEXT TEXT, ZSTARRED INTEGER, ZTAGS TEXT); BEGIN",
-                     nullptr, nullptr, nullptr);
-        sqlite3_stmt* insert = nullptr;
-        sqlite3_prepare_v2(db, "INSERT INTO ZENTRY (ZUUID, ZCREATIONDATE, ZMARKDOWNTEXT, ZSTARRED, ZTAGS)"
-                               " VALUES (?, ?, ?, ?, ?)", -1, &insert, nullptr);
-        for (const nlohmann::json& entry : json.at("entries")) {
-            const std::string uuid = entry.at("uuid").get<std::string>();
-            const std::string text = entry.at("text").get<std::string>();
-            const QDateTime date = QDateTime::fromString(
-                QString::fromStdString(entry.at("creationDate").get<std::string>()), Qt::ISODate);
-            const std::string tags = entry.contains("tags") ? entry.at("tags").dump() : std::string();
-            sqlite3_bind_text(insert, 1, uuid.data(), int(uuid.size()), SQLITE_TRANSIENT);
-            sqlite3_bind_double(insert, 2, double(date.toSecsSinceEpoch()));
-            sqlite3_bind_text(insert, 3, text.data(), int(text.size()), SQLITE_TRANSIENT);
-            sqlite3_bind_int(insert, 4, entry.at("starred").get<bool>() ? 1 : 0);
-            sqlite3_bind_text(insert, 5, tags.data(), int(tags.size()), SQLITE_TRANSIENT);
-            if (sqlite3_step(insert) != SQLITE_DONE)
-                fail("baseline insert failed");
-            sqlite3_reset(insert);
-        }
-        sqlite3_finalize(insert);
-        if (sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
-            fail("baseline commit failed");
-        sqlite3_close(db);
-        return directory;
-    }, entries);
+    runOnFreshStores(
+        state, name,
+        [&](QMDataModel&) -> std::shared_ptr<void> {
+            const nlohmann::json json
+                = nlohmann::json::parse(document.constData(), document.constData() + document.size());
+            auto directory = std::make_shared<QTemporaryDir>();
+            sqlite3* db = nullptr;
+            sqlite3_open(QFile::encodeName(directory->filePath("baseline.sqlite")).constData(), &db);
+            sqlite3_exec(db,
+                "PRAGMA journal_mode=WAL; CREATE TABLE ZENTRY (Z_PK INTEGER PRIMARY KEY, ZUUID TEXT,"
+                " ZCREATIONDATE REAL, ZMARKDOWNTEXT TEXT, ZSTARRED INTEGER, ZTAGS TEXT); BEGIN",
+                nullptr, nullptr, nullptr);
+            sqlite3_stmt* insert = nullptr;
+            sqlite3_prepare_v2(db,
+                "INSERT INTO ZENTRY (ZUUID, ZCREATIONDATE, ZMARKDOWNTEXT, ZSTARRED, ZTAGS)"
+                " VALUES (?, ?, ?, ?, ?)",
+                -1, &insert, nullptr);
+            for (const nlohmann::json& entry : json.at("entries")) {
+                const std::string uuid = entry.at("uuid").get<std::string>();
+                const std::string text = entry.at("text").get<std::string>();
+                const QDateTime date = QDateTime::fromString(
+                    QString::fromStdString(entry.at("creationDate").get<std::string>()), Qt::ISODate);
+                const std::string tags = entry.contains("tags") ? entry.at("tags").dump() : std::string();
+                sqlite3_bind_text(insert, 1, uuid.data(), int(uuid.size()), SQLITE_TRANSIENT);
+                sqlite3_bind_double(insert, 2, double(date.toSecsSinceEpoch()));
+                sqlite3_bind_text(insert, 3, text.data(), int(text.size()), SQLITE_TRANSIENT);
+                sqlite3_bind_int(insert, 4, entry.at("starred").get<bool>() ? 1 : 0);
+                sqlite3_bind_text(insert, 5, tags.data(), int(tags.size()), SQLITE_TRANSIENT);
+                if (sqlite3_step(insert) != SQLITE_DONE)
+                    fail("baseline insert failed");
+                sqlite3_reset(insert);
+            }
+            sqlite3_finalize(insert);
+            if (sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
+                fail("baseline commit failed");
+            sqlite3_close(db);
+            return directory;
+        },
+        entries);
 }
 
 } // namespace
@@ -495,25 +508,31 @@ int main(int argc, char** argv)
         growth->Arg(size);
     for (int size : sizesFromEnvironment("QM_IMPORT_BENCH_INDEXED", "100000")) {
         benchmark::RegisterBenchmark("BaselineOneJournal", BaselineOneJournal)
-            ->Arg(size)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+            ->Arg(size)
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(1)
+            ->UseRealTime();
         benchmark::RegisterBenchmark("ImportOneJournalIndexed", ImportOneJournalIndexed)
-            ->Arg(size)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+            ->Arg(size)
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(1)
+            ->UseRealTime();
     }
     benchmark::RunSpecifiedBenchmarks();
     if (!runSeconds["import"].empty() && !runSeconds["baseline"].empty()) {
         const double import = benchMedian(runSeconds["import"]);
         const double baseline = benchMedian(runSeconds["baseline"]);
         std::printf("median of %zu: import %.2f s, baseline %.2f s, ratio %.1f (goal: import under 10 s)\n",
-                    runSeconds["import"].size(), import, baseline, import / baseline);
+            runSeconds["import"].size(), import, baseline, import / baseline);
     }
     for (const GrowthRun& run : growthRuns)
-        std::printf("one journal of %d entries: %.1f s (%.0f us an entry), peak %.0f MB above the start\n",
-                    run.entries, run.seconds, run.seconds * 1e6 / run.entries, run.peakBytes / 1e6);
+        std::printf("one journal of %d entries: %.1f s (%.0f us an entry), peak %.0f MB above the start\n", run.entries,
+            run.seconds, run.seconds * 1e6 / run.entries, run.peakBytes / 1e6);
     if (growthRuns.size() > 1) {
         const GrowthRun& first = growthRuns.front();
         const GrowthRun& last = growthRuns.back();
         std::printf("time per entry, %d against %d entries: %.2f\n", last.entries, first.entries,
-                    (last.seconds / last.entries) / (first.seconds / first.entries));
+            (last.seconds / last.entries) / (first.seconds / first.entries));
     }
     for (const IndexedRun& run : indexedRuns) {
         const std::vector<double>& baseline = runSeconds["baseline " + std::to_string(run.entries)];
@@ -521,9 +540,8 @@ int main(int argc, char** argv)
         std::printf("indexed import of %d entries: import %.1f s against the baseline's %.2f s, ratio %.1f (goal 3);"
                     " indexing %.1f s, %.2f of the import (goal 2); resident at most %.0f MB importing, %.0f MB"
                     " indexing (goal 300)\n",
-                    run.entries, run.importSeconds, base, base > 0 ? run.importSeconds / base : 0.0, run.indexSeconds,
-                    run.importSeconds > 0 ? run.indexSeconds / run.importSeconds : 0.0, run.importPeakMB,
-                    run.indexPeakMB);
+            run.entries, run.importSeconds, base, base > 0 ? run.importSeconds / base : 0.0, run.indexSeconds,
+            run.importSeconds > 0 ? run.indexSeconds / run.importSeconds : 0.0, run.importPeakMB, run.indexPeakMB);
     }
     benchmark::Shutdown();
     return 0;

@@ -109,9 +109,10 @@ void BM_SQLiteOpenAndFirstScreen(benchmark::State& state)
 {
     const ListBenchStore& store = listBenchStore(QStringLiteral(QM_BENCH_CACHE_DIR));
     const ListBenchSchema& s = store.schema;
-    const QString visible = QStringLiteral("FROM %1 e JOIN %2 j ON e.%3 = j.Z_PK WHERE j.%4 = 0%5")
-                                .arg(s.entryTable, s.journalTable, s.journal, s.hidden,
-                                     s.entryRestriction.isEmpty() ? QString() : QStringLiteral(" AND ") + s.entryRestriction);
+    const QString visible
+        = QStringLiteral("FROM %1 e JOIN %2 j ON e.%3 = j.Z_PK WHERE j.%4 = 0%5")
+              .arg(s.entryTable, s.journalTable, s.journal, s.hidden,
+                  s.entryRestriction.isEmpty() ? QString() : QStringLiteral(" AND ") + s.entryRestriction);
     const QByteArray rowsSQL = QStringLiteral("SELECT e.Z_PK, e.%1, e.%2, e.%3 %4 ORDER BY e.%2 DESC LIMIT %5")
                                    .arg(s.uuid, s.normalizedDate, s.text, visible)
                                    .arg(kFirstScreenRows)
@@ -156,6 +157,6 @@ int main(int argc, char** argv)
         if (windowMean.runs && sqliteMean.runs)
             std::printf("journal window on %d entries, open to first paint: window %.1f ms, SQLite open and first "
                         "screen %.2f ms, ratio %.2f\n",
-                        kListEntries, windowMean.value(), sqliteMean.value(), windowMean.value() / sqliteMean.value());
+                kListEntries, windowMean.value(), sqliteMean.value(), windowMean.value() / sqliteMean.value());
     });
 }

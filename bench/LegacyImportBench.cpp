@@ -60,7 +60,8 @@ LegacyBenchStore& benchStore()
         if (QMResult<std::shared_ptr<QMPrefs>> prefs = QMPrefs::createForTesting())
             QMPrefs::setSharedPrefs(*prefs);
         made->model = std::make_shared<QMDataModel>();
-        if (!made->model->prepareStoreAtURL(QUrl::fromLocalFile(made->scratch.filePath(QStringLiteral("Quillmark.sqlite")))))
+        if (!made->model->prepareStoreAtURL(
+                QUrl::fromLocalFile(made->scratch.filePath(QStringLiteral("Quillmark.sqlite")))))
             fail("store not opened");
         QMDataModel::setSharedDataModel(made->model);
 
@@ -73,12 +74,11 @@ LegacyBenchStore& benchStore()
         for (int index = 0; index < kEntries; ++index) {
             const QDateTime date = start.addSecs(qint64(index) * 3600);
             const QString id = QStringLiteral("%1").arg(index + 1, 32, 16, QLatin1Char('0')).toUpper();
-            const QVariantMap plist{ { QStringLiteral("UUID"), id },
-                                     { QStringLiteral("Entry Text"), entryText(index) },
-                                     { QStringLiteral("Creation Date"), date.toUTC() },
-                                     { QStringLiteral("Starred"), index % 7 == 0 } };
-            if (!platform::PropertyList::writeFile(made->packagePath + QStringLiteral("/entries/%1.qmentry").arg(id), plist,
-                                                   platform::PropertyListFormat::XML))
+            const QVariantMap plist { { QStringLiteral("UUID"), id },
+                { QStringLiteral("Entry Text"), entryText(index) }, { QStringLiteral("Creation Date"), date.toUTC() },
+                { QStringLiteral("Starred"), index % 7 == 0 } };
+            if (!platform::PropertyList::writeFile(made->packagePath + QStringLiteral("/entries/%1.qmentry").arg(id),
+                    plist, platform::PropertyListFormat::XML))
                 fail("entry file not written");
             if (index > 0)
                 text += QStringLiteral("\n\n");
@@ -108,10 +108,10 @@ void BM_LegacyPackageImport(benchmark::State& state)
 {
     LegacyBenchStore& store = benchStore();
     benchTimedSeconds(state, "legacy_import", kEntries, [&](benchmark::State& s) {
-        QMResult<std::shared_ptr<QMJournalPackageFile>> package =
-            QMJournalPackageFile::open(QUrl::fromLocalFile(store.packagePath), false);
-        std::unique_ptr<QMJournalPackageImporter> importer =
-            QMJournalPackageImporter::withJournalName(QStringLiteral("Legacy"));
+        QMResult<std::shared_ptr<QMJournalPackageFile>> package
+            = QMJournalPackageFile::open(QUrl::fromLocalFile(store.packagePath), false);
+        std::unique_ptr<QMJournalPackageImporter> importer
+            = QMJournalPackageImporter::withJournalName(QStringLiteral("Legacy"));
         if (!package || !importer) {
             s.SkipWithError("package or importer missing");
             return;
@@ -153,8 +153,9 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     const auto& figures = benchSeconds();
-    if (figures.count("legacy_import") && figures.count("text_import_baseline") && figures.at("text_import_baseline") > 0)
+    if (figures.count("legacy_import") && figures.count("text_import_baseline")
+        && figures.at("text_import_baseline") > 0)
         std::printf("legacy_import: %.3f s against %.3f s, ratio %.2f\n", figures.at("legacy_import"),
-                    figures.at("text_import_baseline"), figures.at("legacy_import") / figures.at("text_import_baseline"));
+            figures.at("text_import_baseline"), figures.at("legacy_import") / figures.at("text_import_baseline"));
     return 0;
 }

@@ -61,7 +61,8 @@ struct MapBenchStore {
 void checkSQL(sqlite3* db, int status, const char* what)
 {
     if (status != SQLITE_OK && status != SQLITE_DONE && status != SQLITE_ROW)
-        benchcache::benchStoreFailure(QStringLiteral("%1: %2").arg(QLatin1String(what), QString::fromUtf8(sqlite3_errmsg(db))));
+        benchcache::benchStoreFailure(
+            QStringLiteral("%1: %2").arg(QLatin1String(what), QString::fromUtf8(sqlite3_errmsg(db))));
 }
 
 MapBenchSchema schemaOf(const platform::PersistentStore& store)
@@ -100,17 +101,18 @@ void fillLocatedEntries(const QString& file, const MapBenchSchema& schema, const
     sqlite3* db = nullptr;
     checkSQL(db, sqlite3_open(file.toUtf8().constData(), &db), "open");
     checkSQL(db, sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), "begin");
-    const QByteArray insertLocation = QStringLiteral("INSERT INTO %1 (Z_PK, Z_ENT, Z_OPT, %2, %3) "
-                                                     "SELECT Z_MAX + ?1, Z_ENT, 1, ?2, ?3 FROM Z_PRIMARYKEY WHERE Z_NAME = 'Location'")
-                                          .arg(schema.locationTable, schema.latitude, schema.longitude)
-                                          .toUtf8();
-    const QByteArray insertEntry
-        = QStringLiteral("INSERT INTO %1 (Z_PK, Z_ENT, Z_OPT, %2, %3, %4, %5, %6, %7) "
-                         "SELECT Z_MAX + ?1, Z_ENT, 1, ?2, ?3, ?3, ?4, ?5, "
-                         "(SELECT Z_MAX + ?1 FROM Z_PRIMARYKEY WHERE Z_NAME = 'Location') FROM Z_PRIMARYKEY WHERE Z_NAME = 'Entry'")
-              .arg(schema.entryTable, schema.uuid, schema.creationDate, schema.normalizedDate, schema.sectionKey,
-                   schema.entryJournal, schema.entryLocation)
+    const QByteArray insertLocation
+        = QStringLiteral("INSERT INTO %1 (Z_PK, Z_ENT, Z_OPT, %2, %3) "
+                         "SELECT Z_MAX + ?1, Z_ENT, 1, ?2, ?3 FROM Z_PRIMARYKEY WHERE Z_NAME = 'Location'")
+              .arg(schema.locationTable, schema.latitude, schema.longitude)
               .toUtf8();
+    const QByteArray insertEntry = QStringLiteral(
+        "INSERT INTO %1 (Z_PK, Z_ENT, Z_OPT, %2, %3, %4, %5, %6, %7) "
+        "SELECT Z_MAX + ?1, Z_ENT, 1, ?2, ?3, ?3, ?4, ?5, "
+        "(SELECT Z_MAX + ?1 FROM Z_PRIMARYKEY WHERE Z_NAME = 'Location') FROM Z_PRIMARYKEY WHERE Z_NAME = 'Entry'")
+                                       .arg(schema.entryTable, schema.uuid, schema.creationDate, schema.normalizedDate,
+                                           schema.sectionKey, schema.entryJournal, schema.entryLocation)
+                                       .toUtf8();
     sqlite3_stmt* location = nullptr;
     sqlite3_stmt* entry = nullptr;
     checkSQL(db, sqlite3_prepare_v2(db, insertLocation.constData(), -1, &location, nullptr), "prepare location");
@@ -128,7 +130,10 @@ void fillLocatedEntries(const QString& file, const MapBenchSchema& schema, const
         sqlite3_reset(location);
         const QDateTime date = start.addSecs(qint64(index) * 105 * 60);
         const QByteArray uuid = QStringLiteral("%1").arg(index, 32, 16, QLatin1Char('0')).toUpper().toLatin1();
-        const QByteArray key = QStringLiteral("%1-%2").arg(date.date().year()).arg(date.date().month(), 2, 10, QLatin1Char('0')).toLatin1();
+        const QByteArray key = QStringLiteral("%1-%2")
+                                   .arg(date.date().year())
+                                   .arg(date.date().month(), 2, 10, QLatin1Char('0'))
+                                   .toLatin1();
         sqlite3_bind_int64(entry, 1, index);
         sqlite3_bind_text(entry, 2, uuid.constData(), int(uuid.size()), SQLITE_TRANSIENT);
         sqlite3_bind_int64(entry, 3, date.toMSecsSinceEpoch());
@@ -153,9 +158,8 @@ void fillLocatedEntries(const QString& file, const MapBenchSchema& schema, const
 
 MapBenchStore prepareStore()
 {
-    const benchcache::CachedStoreFile cache = benchcache::cachedStoreFile(
-        QStringLiteral(QM_BENCH_CACHE_DIR), QStringLiteral("map-pins-bench-cache"),
-        QStringLiteral("located-%1.sqlite").arg(kLocatedEntries));
+    const benchcache::CachedStoreFile cache = benchcache::cachedStoreFile(QStringLiteral(QM_BENCH_CACHE_DIR),
+        QStringLiteral("map-pins-bench-cache"), QStringLiteral("located-%1.sqlite").arg(kLocatedEntries));
     MapBenchStore store;
     store.file = cache.file;
     platform::PersistentStoreCoordinator coordinator(QMQuillmarkModel());
@@ -223,16 +227,17 @@ void BM_MapPinsFetchAndCluster(benchmark::State& state)
         // The provider's request, as it sends it for the pane's list.
         platform::FetchRequest request = QMEntryQueries::fetchRequestWithPredicate(criteria->predicate(), false);
         request.resultType = platform::FetchRequestResultType::Dictionaries;
-        request.expressions = { platform::ExpressionDescription{ QStringLiteral("objectID"), platform::Expression::evaluatedObject() } };
+        request.expressions = { platform::ExpressionDescription {
+            QStringLiteral("objectID"), platform::Expression::evaluatedObject() } };
         request.propertiesToFetch = { QMEntryAnnotationProvider::latitudePropertyString(),
-                                      QMEntryAnnotationProvider::longitudePropertyString(),
-                                      QMEntryAnnotationProvider::journalColorString() };
+            QMEntryAnnotationProvider::longitudePropertyString(), QMEntryAnnotationProvider::journalColorString() };
         const QMResult<platform::FetchRequestResult> fetched = context.executeFetchRequest(request);
         if (!fetched.ok()) {
             state.SkipWithError("the fetch failed");
             return;
         }
-        const QList<QMEntryAnnotation> annotations = QMEntryAnnotationProvider::annotationsFromRows(fetched->dictionaries);
+        const QList<QMEntryAnnotation> annotations
+            = QMEntryAnnotationProvider::annotationsFromRows(fetched->dictionaries);
         const auto fetchedAt = std::chrono::steady_clock::now();
         if (annotations.size() != kLocatedEntries) {
             state.SkipWithError("not every located entry became a pin");
@@ -241,8 +246,8 @@ void BM_MapPinsFetchAndCluster(benchmark::State& state)
         std::vector<QMMAnnotationClustering::Input> inputs;
         inputs.reserve(size_t(annotations.size()));
         for (const QMEntryAnnotation& annotation : annotations) {
-            auto pin = std::make_shared<QMMPointAnnotation>(QMLocationCoordinate2D{ annotation.latitude, annotation.longitude },
-                                                            QStringLiteral("entries"));
+            auto pin = std::make_shared<QMMPointAnnotation>(
+                QMLocationCoordinate2D { annotation.latitude, annotation.longitude }, QStringLiteral("entries"));
             inputs.push_back({ pin, MKMapPointForCoordinate(pin->coordinate()) });
         }
         const auto pinsAt = std::chrono::steady_clock::now();
@@ -270,7 +275,7 @@ void BM_SQLiteCoordinatesAndColours(benchmark::State& state)
     const QByteArray select = QStringLiteral("SELECT e.Z_PK, l.%1, l.%2, j.%3 FROM %4 e JOIN %5 l ON e.%6 = l.Z_PK "
                                              "JOIN %7 j ON e.%8 = j.Z_PK WHERE l.%1 IS NOT NULL AND l.%2 IS NOT NULL%9")
                                   .arg(s.latitude, s.longitude, s.color, s.entryTable, s.locationTable, s.entryLocation,
-                                       s.journalTable, s.entryJournal, restriction)
+                                      s.journalTable, s.entryJournal, restriction)
                                   .toUtf8();
     sqlite3_stmt* statement = nullptr;
     checkSQL(db, sqlite3_prepare_v2(db, select.constData(), -1, &statement, nullptr), "prepare");
@@ -305,7 +310,7 @@ int main(int argc, char** argv)
     return qmRunBenchmarks<QCoreApplication>(argc, argv, [] {
         if (sqliteMean.runs > 0 && pinsMean.runs > 0) {
             std::printf("map pins (fetch, pins, clustering): %.2f ms, SQLite select: %.2f ms, ratio %.2f\n",
-                        pinsMean.value(), sqliteMean.value(), pinsMean.value() / sqliteMean.value());
+                pinsMean.value(), sqliteMean.value(), pinsMean.value() / sqliteMean.value());
         }
     });
 }

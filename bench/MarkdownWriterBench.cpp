@@ -36,17 +36,18 @@ std::shared_ptr<QMTextLineStyle> writerBenchLineStyle(int line)
     const QString identifier = QMTextLineStyle::generateIdentifier();
     switch (line % 10) {
     case 1:
-        return QMTextLineStyle::createWithHeaderLevel(2, QMTextLineListStyleNone, 0, false, false, false, 1, identifier);
+        return QMTextLineStyle::createWithHeaderLevel(
+            2, QMTextLineListStyleNone, 0, false, false, false, 1, identifier);
     case 2:
     case 3:
-        return QMTextLineStyle::createWithHeaderLevel(0, QMTextLineListStyleBullet, 0, false, false, false, 1 + line % 3,
-                                                      identifier);
+        return QMTextLineStyle::createWithHeaderLevel(
+            0, QMTextLineListStyleBullet, 0, false, false, false, 1 + line % 3, identifier);
     case 4:
-        return QMTextLineStyle::createWithHeaderLevel(0, QMTextLineListStyleNumbered, line, false, false, false, 1,
-                                                      identifier);
+        return QMTextLineStyle::createWithHeaderLevel(
+            0, QMTextLineListStyleNumbered, line, false, false, false, 1, identifier);
     case 5:
-        return QMTextLineStyle::createWithHeaderLevel(0, QMTextLineListStyleChecked, 0, line % 4 == 1, false, false, 1,
-                                                      identifier);
+        return QMTextLineStyle::createWithHeaderLevel(
+            0, QMTextLineListStyleChecked, 0, line % 4 == 1, false, false, 1, identifier);
     case 6:
         return QMTextLineStyle::createWithHeaderLevel(0, QMTextLineListStyleNone, 0, false, true, false, 1, identifier);
     case 8:
@@ -140,7 +141,7 @@ void BM_PlainEscapedUTF8(benchmark::State& state)
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         const QByteArray markdown = QMAttributedStringMarkdownConverter::escapedMarkdownSyntaxFromString(
-                                        string, platform::TextRange(0, string.size()))
+            string, platform::TextRange(0, string.size()))
                                         .toUtf8();
         writerBenchBaseline.add(start);
         benchmark::DoNotOptimize(markdown.constData());
@@ -157,8 +158,9 @@ int main(int argc, char** argv)
     benchmark::Shutdown();
     const double ours = writerBenchOurs.value();
     const double baseline = writerBenchBaseline.value();
-    std::printf("markdown writing of %lld units with %d styled runs: %.2f ms vs %.2f ms plain escaped UTF-8, ratio %.2f\n",
-                static_cast<long long>(writerBenchText().length()), WriterBenchStyledRuns, ours, baseline,
-                baseline > 0 ? ours / baseline : 0.0);
+    std::printf(
+        "markdown writing of %lld units with %d styled runs: %.2f ms vs %.2f ms plain escaped UTF-8, ratio %.2f\n",
+        static_cast<long long>(writerBenchText().length()), WriterBenchStyledRuns, ours, baseline,
+        baseline > 0 ? ours / baseline : 0.0);
     return 0;
 }

@@ -72,12 +72,12 @@ struct BenchWorld {
             // half in between.
             const QDateTime taken = i % 2 == 0 ? captureTime(i).addMSecs(300) : captureTime(i).addSecs(3);
             const QVariantMap metadata { { keys::Exif,
-                                           QVariantMap { { keys::DateTimeOriginal,
-                                                           taken.toString(QStringLiteral("yyyy:MM:dd HH:mm:ss")) },
-                                                         { keys::SubsecTimeOriginal,
-                                                           QStringLiteral("%1").arg(taken.time().msec(), 3, 10, QLatin1Char('0')) } } } };
+                QVariantMap { { keys::DateTimeOriginal, taken.toString(QStringLiteral("yyyy:MM:dd HH:mm:ss")) },
+                    { keys::SubsecTimeOriginal,
+                        QStringLiteral("%1").arg(taken.time().msec(), 3, 10, QLatin1Char('0')) } } } };
             QFile file(QDir(libraryFolder).filePath(QStringLiteral("IMG_%1.jpg").arg(i, 5, 10, QLatin1Char('0'))));
-            if (!file.open(QIODevice::WriteOnly) || file.write(platform::writeJPEGMetadata(jpeg, metadata).value()) <= 0)
+            if (!file.open(QIODevice::WriteOnly)
+                || file.write(platform::writeJPEGMetadata(jpeg, metadata).value()) <= 0)
                 std::fprintf(stderr, "media_matchmaking_bench: library file not written\n");
         }
 
@@ -127,7 +127,8 @@ void BM_MatchmakerSelectionAndMatching(benchmark::State& state)
             const QMResult<QList<QMAttachment*>> candidates
                 = QMLocalMediaMatchmaker::fetchMissingMediaQualifyingForLocalMatchmaking(matchmaker.context(), now);
             for (QMAttachment* attachment : candidates.valueOr(QList<QMAttachment*>()))
-                if (const std::optional<QMRepairRequest> request = QMLocalMediaMatchmaker::makeRepairRequest(attachment))
+                if (const std::optional<QMRepairRequest> request
+                    = QMLocalMediaMatchmaker::makeRepairRequest(attachment))
                     requests.append(*request);
         });
         matched = 0;
@@ -160,14 +161,14 @@ void BM_BaselineSQLQueryAndSortMerge(benchmark::State& state)
         sqlite3_stmt* query = nullptr;
         const qint64 weekAgo = QMClock::currentDateUtc().addDays(-7).toMSecsSinceEpoch();
         sqlite3_prepare_v2(db,
-                           "SELECT a.ZIDENTIFIER, a.ZDATE FROM ZATTACHMENT a JOIN ZENTRY e ON e.Z_PK = a.ZENTRY"
-                           " WHERE (a.ZHASDATA = 0 OR a.ZHASDATA IS NULL) AND a.ZQM_ENTITYNAME IN ('Photo', 'Video')"
-                           " AND a.ZLASTMEDIAMATCHATTEMPTDATE IS NULL AND a.ZDATE IS NOT NULL"
-                           " AND a.ZIDENTIFIER IS NOT NULL AND e.ZCREATIONDATE < ?"
-                           " AND NOT EXISTS (SELECT 1 FROM ZREMOTEMOMENT m WHERE m.ZMOMENTID = a.ZIDENTIFIER"
-                           " AND (m.ZISPROMISE IS NULL OR m.ZISPROMISE = 0))"
-                           " ORDER BY a.ZDATE",
-                           -1, &query, nullptr);
+            "SELECT a.ZIDENTIFIER, a.ZDATE FROM ZATTACHMENT a JOIN ZENTRY e ON e.Z_PK = a.ZENTRY"
+            " WHERE (a.ZHASDATA = 0 OR a.ZHASDATA IS NULL) AND a.ZQM_ENTITYNAME IN ('Photo', 'Video')"
+            " AND a.ZLASTMEDIAMATCHATTEMPTDATE IS NULL AND a.ZDATE IS NOT NULL"
+            " AND a.ZIDENTIFIER IS NOT NULL AND e.ZCREATIONDATE < ?"
+            " AND NOT EXISTS (SELECT 1 FROM ZREMOTEMOMENT m WHERE m.ZMOMENTID = a.ZIDENTIFIER"
+            " AND (m.ZISPROMISE IS NULL OR m.ZISPROMISE = 0))"
+            " ORDER BY a.ZDATE",
+            -1, &query, nullptr);
         sqlite3_bind_int64(query, 1, weekAgo);
         std::vector<qint64> seconds;
         while (sqlite3_step(query) == SQLITE_ROW)
@@ -210,7 +211,7 @@ int main(int argc, char** argv)
     if (g_matchmakerSeconds > 0 && g_baselineSeconds > 0)
         std::printf("matchmaking of %d attachments against %d assets (best run): matchmaker %.3f s, SQL query and "
                     "sort-merge %.3f s, ratio %.1f\n",
-                    benchCount(), benchCount(), g_matchmakerSeconds, g_baselineSeconds,
-                    g_matchmakerSeconds / g_baselineSeconds);
+            benchCount(), benchCount(), g_matchmakerSeconds, g_baselineSeconds,
+            g_matchmakerSeconds / g_baselineSeconds);
     return 0;
 }

@@ -142,8 +142,8 @@ UploadScanBenchStore& uploadScanBenchStore()
             uploadBenchFailure(opened.error().description());
         made->baselineSQL = promisedAttachmentsSQL(**opened);
         fillUploadScanStore(*made->coordinator);
-        made->scanContext =
-            std::make_shared<QMManagedObjectContext>(platform::ManagedObjectContextConcurrencyType::PrivateQueue);
+        made->scanContext
+            = std::make_shared<QMManagedObjectContext>(platform::ManagedObjectContextConcurrencyType::PrivateQueue);
         made->scanContext->setPersistentStoreCoordinator(made->coordinator.get());
         made->scanContext->performAndWait([&] { setMakesAutomatedChanges(*made->scanContext, true); });
         return made;

@@ -72,9 +72,9 @@ quint64 mix(quint64 x)
 
 QString loremText(quint64 seed)
 {
-    static const char* const words[] = {"journal", "morning", "coffee", "walked", "the", "river", "and", "thought",
-                                        "about", "light", "rain", "letters", "quiet", "garden", "train", "window",
-                                        "friend", "music", "remember", "today", "##", "- [ ]", "**bold**", "notes"};
+    static const char* const words[] = { "journal", "morning", "coffee", "walked", "the", "river", "and", "thought",
+        "about", "light", "rain", "letters", "quiet", "garden", "train", "window", "friend", "music", "remember",
+        "today", "##", "- [ ]", "**bold**", "notes" };
     constexpr int wordCount = sizeof(words) / sizeof(words[0]);
     QString text;
     text.reserve(520);
@@ -122,9 +122,9 @@ void generateStore(const QString& path, int entries)
         const auto* entry = model.entityNamed(QStringLiteral("Entry"));
         const auto storage = mapping.toManyStorage(entry->relationshipNamed(QStringLiteral("tags")));
         // The plain-SQLite side names these tables and columns directly.
-        if (mapping.tableName(entry) != QLatin1String("ZENTRY") || storage.table != QLatin1String("Z_ENTRY_TAGS") ||
-            storage.sourceColumn != QLatin1String("Z_PK1") ||
-            mapping.columnName(entry->relationshipNamed(QStringLiteral("journal"))) != QLatin1String("ZJOURNAL"))
+        if (mapping.tableName(entry) != QLatin1String("ZENTRY") || storage.table != QLatin1String("Z_ENTRY_TAGS")
+            || storage.sourceColumn != QLatin1String("Z_PK1")
+            || mapping.columnName(entry->relationshipNamed(QStringLiteral("journal"))) != QLatin1String("ZJOURNAL"))
             fail(QStringLiteral("the store layout is not the one the plain-SQLite side expects"));
     }
     sqlite3* db = openRaw(path, false);
@@ -156,9 +156,9 @@ void generateStore(const QString& path, int entries)
         check(db, sqlite3_step(tag), "tag");
         sqlite3_reset(tag);
     }
-    sqlite3_stmt* insertEntry =
-        prepareRaw(db, "INSERT INTO ZENTRY (Z_PK, Z_ENT, Z_OPT, ZUUID, ZCREATIONDATE, ZMARKDOWNTEXT, ZSTARRED, ZJOURNAL) "
-                       "VALUES (?1, ?2, 1, ?3, ?4, ?5, ?6, ?7)");
+    sqlite3_stmt* insertEntry = prepareRaw(db,
+        "INSERT INTO ZENTRY (Z_PK, Z_ENT, Z_OPT, ZUUID, ZCREATIONDATE, ZMARKDOWNTEXT, ZSTARRED, ZJOURNAL) "
+        "VALUES (?1, ?2, 1, ?3, ?4, ?5, ?6, ?7)");
     sqlite3_stmt* insertTag = prepareRaw(db, "INSERT INTO Z_ENTRY_TAGS (Z_PK1, Z_PK2) VALUES (?1, ?2)");
     for (int i = 0; i < entries; ++i) {
         const EntryValues v = entryValues(i);
@@ -178,7 +178,7 @@ void generateStore(const QString& path, int entries)
             sqlite3_reset(insertTag);
         }
     }
-    for (sqlite3_stmt* s : {journal, tag, entNumber, insertEntry, insertTag})
+    for (sqlite3_stmt* s : { journal, tag, entNumber, insertEntry, insertTag })
         sqlite3_finalize(s);
     const QByteArray counters = QStringLiteral("UPDATE Z_PRIMARYKEY SET Z_MAX = %1 WHERE Z_NAME = 'Journal';"
                                                "UPDATE Z_PRIMARYKEY SET Z_MAX = %2 WHERE Z_NAME = 'Tag';"
@@ -236,18 +236,18 @@ EntryValues entryValues(qint64 index)
 QString cachedStore(int entries)
 {
     const QString key = QString::fromLatin1(benchModel().versionHash().toHex().left(12));
-    const QString path =
-        cacheDirectory() + QStringLiteral("/entries-%1-data%2-model%3.sqlite").arg(entries).arg(dataVersion).arg(key);
+    const QString path
+        = cacheDirectory() + QStringLiteral("/entries-%1-data%2-model%3.sqlite").arg(entries).arg(dataVersion).arg(key);
     if (QFile::exists(path))
         return path;
     // Built beside the final name and renamed, so an interrupted build
     // never leaves a partial file under the cached name.
     const QString building = path + QStringLiteral(".building");
-    for (const char* suffix : {"", "-wal", "-shm"})
+    for (const char* suffix : { "", "-wal", "-shm" })
         QFile::remove(building + QLatin1String(suffix));
     std::fprintf(stderr, "building the %d-entry store (cached for later runs)...\n", entries);
     generateStore(building, entries);
-    for (const char* suffix : {"-wal", "-shm"})
+    for (const char* suffix : { "-wal", "-shm" })
         QFile::remove(building + QLatin1String(suffix));
     if (!QFile::rename(building, path))
         fail(QStringLiteral("cannot rename %1").arg(building));

@@ -29,8 +29,8 @@ struct EntryValues {
     QDateTime creationDate;
     QString markdownText;
     bool starred = false;
-    int journal = 0;     // 0-based journal number
-    QList<int> tags;     // 0-based tag numbers, 0-5 of them, distinct
+    int journal = 0; // 0-based journal number
+    QList<int> tags; // 0-based tag numbers, 0-5 of them, distinct
 };
 EntryValues entryValues(qint64 index);
 // The creation date of entry `index`: entries are ~26 minutes apart.

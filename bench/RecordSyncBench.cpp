@@ -68,7 +68,10 @@ RecordCounts recordCounts()
 
 const QDateTime kBenchEdit = QDateTime::fromMSecsSinceEpoch(1700000000000, Qt::UTC);
 
-QString seedTitle(int index) { return QStringLiteral("Template %1 with a title of some length").arg(index); }
+QString seedTitle(int index)
+{
+    return QStringLiteral("Template %1 with a title of some length").arg(index);
+}
 
 void fillStore(BenchStore& store)
 {
@@ -294,7 +297,8 @@ int main(int argc, char** argv)
         { { "BM_RecordPushThenPull", &BM_RecordPushThenPull }, { "BM_JSONAlone", &BM_JSONAlone } },
         qEnvironmentVariableIntValue("QM_RECORD_BENCH_RUNS"));
     if (pushMean.runs && pullMean.runs && jsonMean.runs)
-        std::printf("%d records: push %.1f ms, pull %.1f ms, nlohmann/json alone %.1f ms; ratios push %.1f, pull %.1f\n",
+        std::printf(
+            "%d records: push %.1f ms, pull %.1f ms, nlohmann/json alone %.1f ms; ratios push %.1f, pull %.1f\n",
             recordTotal(), pushMean.value(), pullMean.value(), jsonMean.value(), pushMean.value() / jsonMean.value(),
             pullMean.value() / jsonMean.value());
     return 0;

@@ -73,9 +73,9 @@ public:
     {
         sqlite3_open(path.toUtf8().constData(), &m_db);
         sqlite3_exec(m_db,
-                     "CREATE VIRTUAL TABLE IF NOT EXISTS entries USING fts4(entry_id, text, address, modified_date, "
-                     "tokenize=unicode61);",
-                     nullptr, nullptr, nullptr);
+            "CREATE VIRTUAL TABLE IF NOT EXISTS entries USING fts4(entry_id, text, address, modified_date, "
+            "tokenize=unicode61);",
+            nullptr, nullptr, nullptr);
     }
     ~RawFTSIndex()
     {
@@ -117,8 +117,9 @@ struct BenchState {
     BenchCorpus corpus;
     // In memory where the system has it: both sides commit once per entry,
     // and the figures are about the work, not the disk's flushes.
-    QTemporaryDir directory { QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm/search-bench-XXXXXX")
-                                                                       : QDir::tempPath() + QStringLiteral("/search-bench-XXXXXX") };
+    QTemporaryDir directory { QDir(QStringLiteral("/dev/shm")).exists()
+            ? QStringLiteral("/dev/shm/search-bench-XXXXXX")
+            : QDir::tempPath() + QStringLiteral("/search-bench-XXXXXX") };
     std::unique_ptr<QMSearchIndex> index;
     std::unique_ptr<RawFTSIndex> raw;
     sqlite3_stmt* rawUUIDs = nullptr;
@@ -164,8 +165,8 @@ qint64 tableBytes(sqlite3* db, const char* part)
 {
     sqlite3_stmt* statement = nullptr;
     qint64 bytes = 0;
-    if (sqlite3_prepare_v2(db, "SELECT SUM(pgsize) FROM dbstat WHERE name LIKE '%' || ? || '%'", -1, &statement,
-                           nullptr)
+    if (sqlite3_prepare_v2(
+            db, "SELECT SUM(pgsize) FROM dbstat WHERE name LIKE '%' || ? || '%'", -1, &statement, nullptr)
         == SQLITE_OK) {
         sqlite3_bind_text(statement, 1, part, -1, SQLITE_STATIC);
         if (sqlite3_step(statement) == SQLITE_ROW)
@@ -183,8 +184,8 @@ void measureDisk(BenchState& state, BenchCaseFigures& figures)
     figures.indexFileBytes = QFileInfo(directory.filePath(QStringLiteral("fts.db"))).size();
     figures.rawFileBytes = QFileInfo(directory.filePath(QStringLiteral("raw.db"))).size();
     sqlite3* db = nullptr;
-    if (sqlite3_open_v2(directory.filePath(QStringLiteral("fts.db")).toUtf8().constData(), &db, SQLITE_OPEN_READONLY,
-                        nullptr)
+    if (sqlite3_open_v2(
+            directory.filePath(QStringLiteral("fts.db")).toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr)
         == SQLITE_OK) {
         // The rows' copy: the entry rows and their index (an FTS3 table's
         // own content table in files of the older form).
@@ -216,8 +217,8 @@ void indexBoth(BenchState& state, BenchCaseFigures& figures)
         state.index->updateEntryWithID(entry.uuid, entry.text, entry.address, entry.date);
     figures.indexSeconds = threadSeconds() - started;
 
-    sqlite3_stmt* insert = state.raw->prepared(
-        "INSERT INTO entries(entry_id, text, address, modified_date) VALUES(?, ?, ?, ?);");
+    sqlite3_stmt* insert
+        = state.raw->prepared("INSERT INTO entries(entry_id, text, address, modified_date) VALUES(?, ?, ?, ?);");
     started = threadSeconds();
     for (const BenchEntry& entry : state.corpus.entries) {
         sqlite3_reset(insert);
@@ -232,8 +233,8 @@ void indexBoth(BenchState& state, BenchCaseFigures& figures)
     state.rawUUIDs = state.raw->prepared(kBenchUUIDsSQL);
     state.rawResults = state.raw->prepared(kBenchResultsSQL);
     std::printf("indexing %zu entries (CPU): QMSearchIndex %.2f s, raw FTS4 %.2f s, ratio %.2f\n",
-                state.corpus.entries.size(), figures.indexSeconds, figures.rawIndexSeconds,
-                figures.indexSeconds / figures.rawIndexSeconds);
+        state.corpus.entries.size(), figures.indexSeconds, figures.rawIndexSeconds,
+        figures.indexSeconds / figures.rawIndexSeconds);
 }
 
 // The state of `benchCase`, made (and the previous case's let go) when it
@@ -260,7 +261,7 @@ enum class BenchSide { Index, Raw };
 enum class BenchQuery { UUIDs, Results };
 
 void BM_Search(benchmark::State& bench, const BenchCase& benchCase, const std::string& name, BenchQuery query,
-               BenchSide side, int termIndex)
+    BenchSide side, int termIndex)
 {
     BenchState& state = benchState(benchCase);
     const QString term = state.corpus.terms[size_t(termIndex)].first;
@@ -283,7 +284,8 @@ void BM_Search(benchmark::State& bench, const BenchCase& benchCase, const std::s
             while (sqlite3_step(statement) == SQLITE_ROW) {
                 ids.append(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0))));
                 if (query == BenchQuery::Results)
-                    snippets.append(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, 1))));
+                    snippets.append(
+                        QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, 1))));
                 ++hits;
             }
         }
@@ -307,8 +309,8 @@ void registerSearchBenchmarks(const std::vector<BenchCase>& cases)
                         + kBenchTermNames[term] + "/" + (side == BenchSide::Index ? "index" : "raw");
                     // Common-term result lists of large cases take seconds each: fewer runs.
                     const int runs = term == 2 && benchCase.entries > 20000 ? 7 : term == 2 ? 21 : 51;
-                    benchmark::RegisterBenchmark((benchCase.name() + "/" + name).c_str(), BM_Search, benchCase, name,
-                                                 query, side, term)
+                    benchmark::RegisterBenchmark(
+                        (benchCase.name() + "/" + name).c_str(), BM_Search, benchCase, name, query, side, term)
                         ->UseManualTime()
                         ->Iterations(runs)
                         ->Unit(benchmark::kMillisecond);
@@ -326,13 +328,13 @@ void printRatios(const std::vector<BenchCase>& cases)
             continue;
         BenchCaseFigures& figures = found->second;
         std::printf("\n%s: indexing %.2f s, raw %.2f s, ratio %.2f\n", benchCase.name().c_str(), figures.indexSeconds,
-                    figures.rawIndexSeconds, figures.indexSeconds / figures.rawIndexSeconds);
+            figures.rawIndexSeconds, figures.indexSeconds / figures.rawIndexSeconds);
         std::printf("on disk: text %.1f MB, index %.1f MB (%.2f x the text; rows' copy %.1f MB, term lists %.1f MB; "
                     "%.1f MB once optimised), raw FTS4 %.1f MB\n",
-                    double(figures.textBytes) / 1e6, double(figures.indexFileBytes) / 1e6,
-                    double(figures.indexFileBytes) / double(figures.textBytes),
-                    double(figures.indexContentBytes) / 1e6, double(figures.indexSegmentBytes) / 1e6,
-                    double(figures.optimizedFileBytes) / 1e6, double(figures.rawFileBytes) / 1e6);
+            double(figures.textBytes) / 1e6, double(figures.indexFileBytes) / 1e6,
+            double(figures.indexFileBytes) / double(figures.textBytes), double(figures.indexContentBytes) / 1e6,
+            double(figures.indexSegmentBytes) / 1e6, double(figures.optimizedFileBytes) / 1e6,
+            double(figures.rawFileBytes) / 1e6);
         std::printf("p50 per query (ms) and ratio index / raw:\n");
         for (int term = 0; term < 3; ++term) {
             for (const char* query : kBenchQueryNames) {
@@ -342,9 +344,8 @@ void printRatios(const std::vector<BenchCase>& cases)
                 const double index = benchMedian(figures.samples[prefix + "index"]);
                 const double raw = benchMedian(figures.samples[prefix + "raw"]);
                 std::printf("  %-24s %-6s (%-16s %5.2f %% of entries): index %9.3f  raw %9.3f  ratio %.2f\n", query,
-                            kBenchTermNames[term], qPrintable(figures.terms[size_t(term)].first),
-                            figures.terms[size_t(term)].second * 100, index * 1e3, raw * 1e3,
-                            raw > 0 ? index / raw : 0.0);
+                    kBenchTermNames[term], qPrintable(figures.terms[size_t(term)].first),
+                    figures.terms[size_t(term)].second * 100, index * 1e3, raw * 1e3, raw > 0 ? index / raw : 0.0);
             }
         }
     }

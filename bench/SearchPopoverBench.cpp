@@ -59,13 +59,13 @@ void writePlainIndex(const QString& file)
 {
     sqlite3* db = nullptr;
     entrylistbench::checkListSQL(db, sqlite3_open(file.toUtf8().constData(), &db), "open plain index");
-    entrylistbench::checkListSQL(
-        db, sqlite3_exec(db, "CREATE VIRTUAL TABLE texts USING fts4(text, tokenize=unicode61); BEGIN", nullptr, nullptr,
-                         nullptr),
+    entrylistbench::checkListSQL(db,
+        sqlite3_exec(
+            db, "CREATE VIRTUAL TABLE texts USING fts4(text, tokenize=unicode61); BEGIN", nullptr, nullptr, nullptr),
         "create plain index");
     sqlite3_stmt* insert = nullptr;
-    entrylistbench::checkListSQL(
-        db, sqlite3_prepare_v2(db, "INSERT INTO texts (docid, text) VALUES (?1, ?2)", -1, &insert, nullptr),
+    entrylistbench::checkListSQL(db,
+        sqlite3_prepare_v2(db, "INSERT INTO texts (docid, text) VALUES (?1, ?2)", -1, &insert, nullptr),
         "prepare plain index");
     for (int index = 1; index <= kEntries; ++index) {
         const QByteArray text = entryText(index);
@@ -83,8 +83,8 @@ PopoverBenchFiles makeFiles()
 {
     const QString cacheDirectory = QStringLiteral(QM_BENCH_CACHE_DIR);
     PopoverBenchFiles files;
-    files.store = entrylistbench::makeListBenchStore(cacheDirectory, QStringLiteral("search-popover-bench-cache"),
-                                                     kEntries, entryText);
+    files.store = entrylistbench::makeListBenchStore(
+        cacheDirectory, QStringLiteral("search-popover-bench-cache"), kEntries, entryText);
     const benchcache::CachedStoreFile index = benchcache::cachedStoreFile(
         cacheDirectory, QStringLiteral("search-popover-bench-cache-index"), QStringLiteral("fts.db"));
     files.index = index.file;
@@ -155,8 +155,8 @@ void BM_SearchPopoverFirstPage(benchmark::State& state)
     controller->view()->show();
     QLineEdit* field = controller->searchField();
     int reports = 0;
-    QObject::connect(controller.get(), &SearchPopoverViewController::searchResultsChanged, controller.get(),
-                     [&] { ++reports; });
+    QObject::connect(
+        controller.get(), &SearchPopoverViewController::searchResultsChanged, controller.get(), [&] { ++reports; });
     const auto idle = [&] { return controller->searchQueue().operationCount() == 0; };
     for (auto _ : state) {
         field->clear();
@@ -232,7 +232,7 @@ void report()
         return;
     std::printf("search popover, common word, %d entries (medians): first page drawn %.1f ms, last report %.1f ms, "
                 "against %.1f ms for one FTS4 MATCH with snippets; ratio %.2f (first page), %.2f (last report)\n",
-                kEntries, firstPage, everything, plain, firstPage / plain, everything / plain);
+        kEntries, firstPage, everything, plain, firstPage / plain, everything / plain);
 }
 
 } // namespace

@@ -48,7 +48,7 @@ std::map<std::string, Mean> means;
 const QDateTime kOnThisDay(QDate(2026, 3, 14), QTime(12, 0), QTimeZone::utc());
 
 struct OpenStore {
-    platform::PersistentStoreCoordinator coordinator{ QMQuillmarkModel() };
+    platform::PersistentStoreCoordinator coordinator { QMQuillmarkModel() };
     explicit OpenStore(const StatsBenchStore& store)
     {
         if (!coordinator.addPersistentStore(platform::SQLiteStoreType, store.file))
@@ -64,12 +64,12 @@ void runStats(benchmark::State& state, bool filtered)
     context.setPersistentStoreCoordinator(&open.coordinator);
     auto criteria = QMFilteredEntriesCriteria::criteriaWithContext(&context);
     if (filtered) {
-        criteria->setTags(QSet<QMTag*>{ QMTag::existingTagWithName(QStringLiteral("tag17"), context) });
+        criteria->setTags(QSet<QMTag*> { QMTag::existingTagWithName(QStringLiteral("tag17"), context) });
         criteria->setStartDate(QDateTime(QDate(2016, 1, 1), QTime(0, 0), QTimeZone::utc()));
         criteria->setEndDate(QDateTime(QDate(2017, 1, 1), QTime(0, 0), QTimeZone::utc()));
     }
     const platform::Predicate predicate = criteria->predicate();
-    QMJournalStatValues values{};
+    QMJournalStatValues values {};
     for (auto _ : state) {
         const auto begin = std::chrono::steady_clock::now();
         values = QMJournalStats::calculate(predicate, context);
@@ -121,25 +121,26 @@ QByteArray statsSQL(const StatsBenchSchema& s, bool filtered, qint64 tagPK)
     }
     const QString kind = QStringLiteral("a.Z_ENT BETWEEN %1 AND %2");
     const QString photo = kind.arg(s.photoFirst).arg(s.photoLast);
-    const QString sql =
-        QStringLiteral(
-            "WITH m AS (SELECT e.Z_PK AS pk, e.%1 AS d, e.%2 AS mo, e.%3 AS y, e.%4 AS nd, e.%5 AS st, e.%6 AS loc "
-            "FROM %7 e JOIN %8 j ON e.%9 = j.Z_PK WHERE %10), "
-            "att AS (SELECT a.Z_ENT, a.%11 AS sketch, a.%12 AS duration FROM %13 a WHERE a.%14 IN (SELECT pk FROM m)) "
-            "SELECT (SELECT COUNT(*) FROM m), "
-            "(SELECT COUNT(*) FROM (SELECT DISTINCT d, mo, y FROM m)), "
-            "(SELECT COUNT(*) FROM m WHERE nd >= %15 AND nd < %16), "
-            "(SELECT COUNT(*) FROM m WHERE d = %17 AND mo = %18 AND y = %19), "
-            "(SELECT COUNT(*) FROM m WHERE st = 1), "
-            "(SELECT COUNT(*) FROM att), ")
-            .arg(s.gregorianDay, s.gregorianMonth, s.gregorianYear, s.normalizedDate, s.starred, s.location,
-                 s.entryTable, s.journalTable, s.journal)
-            .arg(where, s.isSketch, s.duration, s.attachmentTable, s.attachmentEntry)
-            .arg(weekFrom)
-            .arg(weekTo)
-            .arg(today.day())
-            .arg(today.month())
-            .arg(today.year())
+    const QString sql
+        = QStringLiteral(
+              "WITH m AS (SELECT e.Z_PK AS pk, e.%1 AS d, e.%2 AS mo, e.%3 AS y, e.%4 AS nd, e.%5 AS st, e.%6 AS loc "
+              "FROM %7 e JOIN %8 j ON e.%9 = j.Z_PK WHERE %10), "
+              "att AS (SELECT a.Z_ENT, a.%11 AS sketch, a.%12 AS duration FROM %13 a WHERE a.%14 IN (SELECT pk FROM "
+              "m)) "
+              "SELECT (SELECT COUNT(*) FROM m), "
+              "(SELECT COUNT(*) FROM (SELECT DISTINCT d, mo, y FROM m)), "
+              "(SELECT COUNT(*) FROM m WHERE nd >= %15 AND nd < %16), "
+              "(SELECT COUNT(*) FROM m WHERE d = %17 AND mo = %18 AND y = %19), "
+              "(SELECT COUNT(*) FROM m WHERE st = 1), "
+              "(SELECT COUNT(*) FROM att), ")
+              .arg(s.gregorianDay, s.gregorianMonth, s.gregorianYear, s.normalizedDate, s.starred, s.location,
+                  s.entryTable, s.journalTable, s.journal)
+              .arg(where, s.isSketch, s.duration, s.attachmentTable, s.attachmentEntry)
+              .arg(weekFrom)
+              .arg(weekTo)
+              .arg(today.day())
+              .arg(today.month())
+              .arg(today.year())
         + QStringLiteral("(SELECT COUNT(*) FROM att a WHERE %1), (SELECT COUNT(*) FROM att a WHERE %2), "
                          "(SELECT CAST(COALESCE(SUM(duration), 0) AS INTEGER) FROM att a WHERE %2), "
                          "(SELECT COUNT(*) FROM att a WHERE %3), "
@@ -149,7 +150,7 @@ QByteArray statsSQL(const StatsBenchSchema& s, bool filtered, qint64 tagPK)
                          "(SELECT COUNT(*) FROM (SELECT DISTINCT l.%7, l.%8, l.%9, l.%10, l.%11 FROM %12 l "
                          "WHERE l.Z_PK IN (SELECT loc FROM m)))")
               .arg(kind.arg(s.videoFirst).arg(s.videoLast), kind.arg(s.audioFirst).arg(s.audioLast), photo,
-                   s.tagJoinTag, s.tagJoinTable, s.tagJoinEntry, s.placeName, s.localityName, s.administrativeArea)
+                  s.tagJoinTag, s.tagJoinTable, s.tagJoinEntry, s.placeName, s.localityName, s.administrativeArea)
               .arg(s.country, s.userLabel, s.locationTable);
     return sql.toUtf8();
 }
@@ -165,14 +166,15 @@ void runSQLiteStats(benchmark::State& state, bool filtered)
         const QByteArray tagSQL = QStringLiteral("SELECT Z_PK FROM %1 WHERE %2 = 'tag17'")
                                       .arg(store.schema.tagTable, store.schema.tagName)
                                       .toUtf8();
-        if (sqlite3_prepare_v2(db, tagSQL.constData(), -1, &tag, nullptr) == SQLITE_OK && sqlite3_step(tag) == SQLITE_ROW)
+        if (sqlite3_prepare_v2(db, tagSQL.constData(), -1, &tag, nullptr) == SQLITE_OK
+            && sqlite3_step(tag) == SQLITE_ROW)
             tagPK = sqlite3_column_int64(tag, 0);
         sqlite3_finalize(tag);
     }
     const QByteArray sql = statsSQL(store.schema, filtered, tagPK);
     sqlite3_stmt* statement = nullptr;
     check(db, sqlite3_prepare_v2(db, sql.constData(), -1, &statement, nullptr), "prepare statistics");
-    QMJournalStatValues values{};
+    QMJournalStatValues values {};
     for (auto _ : state) {
         const auto begin = std::chrono::steady_clock::now();
         check(db, sqlite3_step(statement), "statistics");
@@ -232,7 +234,7 @@ void BM_SQLiteOnThisDay(benchmark::State& state)
                                           "WHERE e.%4 = ?1 AND e.%5 = ?2 AND j.%6 = 0 "
                                           "ORDER BY e.%7 DESC, e.%5 DESC, e.%4 DESC, e.%8 ASC")
                                .arg(s.entryTable, s.journalTable, s.journal, s.gregorianDay, s.gregorianMonth, s.hidden,
-                                    s.gregorianYear, s.creationDate, s.uuid)
+                                   s.gregorianYear, s.creationDate, s.uuid)
                                .toUtf8();
     sqlite3_stmt* statement = nullptr;
     check(db, sqlite3_prepare_v2(db, sql.constData(), -1, &statement, nullptr), "prepare on this day");

@@ -66,7 +66,8 @@ StatsBenchSchema schemaOf(const platform::PersistentStore& store)
     std::tie(s.photoFirst, s.photoLast) = mapping.entityNumberRange(entity("Photo"));
     std::tie(s.videoFirst, s.videoLast) = mapping.entityNumberRange(entity("Video"));
     std::tie(s.audioFirst, s.audioLast) = mapping.entityNumberRange(entity("Audio"));
-    const platform::SchemaMapping::ToManyStorage tags = mapping.toManyStorage(entry->relationshipNamed(QStringLiteral("tags")));
+    const platform::SchemaMapping::ToManyStorage tags
+        = mapping.toManyStorage(entry->relationshipNamed(QStringLiteral("tags")));
     s.tagJoinTable = tags.table;
     s.tagJoinEntry = tags.sourceColumn;
     s.tagJoinTag = tags.memberColumn;
@@ -131,7 +132,7 @@ void fillStore(platform::PersistentStoreCoordinator& coordinator)
             entry->setCreationDate(start.addSecs(qint64(index) * kMinutesApart * 60), QTimeZone::utc());
             entry->setStarredValue(index % 9 == 0);
             entry->setTags({ dynamic_cast<QMTag*>(object(tags[index % kStatsTags])),
-                             dynamic_cast<QMTag*>(object(tags[(index * 7 + 1) % kStatsTags])) });
+                dynamic_cast<QMTag*>(object(tags[(index * 7 + 1) % kStatsTags])) });
             if (index % 3 != 0)
                 entry->setLocation(dynamic_cast<QMLocation*>(object(places[index % kStatsPlaces])));
             for (int slot = 0; slot < 2; ++slot) {

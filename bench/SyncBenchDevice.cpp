@@ -37,7 +37,6 @@ void useScratchHome(const QString& home)
     qputenv("XDG_CACHE_HOME", (home + QStringLiteral("/xdg-cache")).toUtf8());
 }
 
-
 void benchFailure(const QString& message)
 {
     std::fprintf(stderr, "sync_bench: %s\n", qPrintable(message));
@@ -60,11 +59,15 @@ BenchStore::BenchStore()
     m_mainContext->setPersistentStoreCoordinator(m_coordinator.get());
 }
 
-BenchStore::~BenchStore() { m_mainContext.reset(); }
+BenchStore::~BenchStore()
+{
+    m_mainContext.reset();
+}
 
 std::unique_ptr<QMManagedObjectContext> BenchStore::newPrivateContext()
 {
-    auto context = std::make_unique<QMManagedObjectContext>(platform::ManagedObjectContextConcurrencyType::PrivateQueue);
+    auto context
+        = std::make_unique<QMManagedObjectContext>(platform::ManagedObjectContextConcurrencyType::PrivateQueue);
     context->setPersistentStoreCoordinator(m_coordinator.get());
     return context;
 }
@@ -119,7 +122,10 @@ BenchDevice::BenchDevice(const QMWebSession& session, std::shared_ptr<CryptoKeyP
         m_directory.filePath(QStringLiteral("Sync")), QStringLiteral("com.quillmark.bench.sync"), env);
 }
 
-BenchDevice::~BenchDevice() { stop(); }
+BenchDevice::~BenchDevice()
+{
+    stop();
+}
 
 void BenchDevice::stop()
 {
@@ -161,6 +167,9 @@ void BenchDevice::settle()
     benchFailure(QStringLiteral("the engine never went quiet"));
 }
 
-bool BenchDevice::isQuiet() const { return m_collaborators->isQuiet(*m_engine); }
+bool BenchDevice::isQuiet() const
+{
+    return m_collaborators->isQuiet(*m_engine);
+}
 
 } // namespace syncbench

@@ -100,8 +100,7 @@ private:
     std::shared_ptr<crypto_test::MemoryKeyStore> m_keys = std::make_shared<crypto_test::MemoryKeyStore>();
     std::shared_ptr<QMSyncCryptoService> m_cryptoService;
     std::shared_ptr<sync_device_support::RealCollaboratorsFactory> m_collaborators;
-    std::shared_ptr<timing_test::FakeClock> m_clock
-        = std::make_shared<timing_test::FakeClock>();
+    std::shared_ptr<timing_test::FakeClock> m_clock = std::make_shared<timing_test::FakeClock>();
     QMNetServicesSettings m_settings;
     // Shared with the engine's environment.
     std::shared_ptr<QMNetServicesStatus> m_board = sync_device_support::makeDeviceStatusBoard();

@@ -34,8 +34,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-using syncbench::benchFailure;
 using syncbench::BenchDevice;
+using syncbench::benchFailure;
 using syncbench::BenchStore;
 using testsupport::QMFakeSyncServer;
 
@@ -120,7 +120,8 @@ struct BenchAccount {
             }
         });
         if (plainJournalID.isEmpty() || sealedJournalID.isEmpty() || server.journalIDs().size() != 2)
-            benchFailure(QStringLiteral("the journals did not reach the server (%1 there)").arg(server.journalIDs().size()));
+            benchFailure(
+                QStringLiteral("the journals did not reach the server (%1 there)").arg(server.journalIDs().size()));
     }
 
     // Every entry's upload body made as the upload client makes it (the
@@ -160,8 +161,7 @@ struct BenchAccount {
             }
             main.rollback();
         });
-        const QList<QMFakeSyncServer::StoredRevision> stored
-            = server.revisions(sealedJournalID, seedEntry(1).uuid);
+        const QList<QMFakeSyncServer::StoredRevision> stored = server.revisions(sealedJournalID, seedEntry(1).uuid);
         if (stored.isEmpty() || !stored.last().encrypted || stored.last().payload.contains(seedEntry(1).text.toUtf8()))
             benchFailure(QStringLiteral("the encrypted journal's entries are not sealed"));
     }

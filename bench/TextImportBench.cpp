@@ -67,7 +67,8 @@ TextBenchStore& benchStore()
         if (QMResult<std::shared_ptr<QMPrefs>> prefs = QMPrefs::createForTesting())
             QMPrefs::setSharedPrefs(*prefs);
         made->model = std::make_shared<QMDataModel>();
-        if (!made->model->prepareStoreAtURL(QUrl::fromLocalFile(made->scratch.filePath(QStringLiteral("Quillmark.sqlite")))))
+        if (!made->model->prepareStoreAtURL(
+                QUrl::fromLocalFile(made->scratch.filePath(QStringLiteral("Quillmark.sqlite")))))
             fail("store not opened");
         QMDataModel::setSharedDataModel(made->model);
 
@@ -76,14 +77,15 @@ TextBenchStore& benchStore()
         for (int index = 0; index < kEntries; ++index) {
             if (index > 0)
                 text += QStringLiteral("\n\n");
-            text += QStringLiteral("\tDate:\t") + start.addSecs(qint64(index) * 3600).toString(QStringLiteral("yyyy-MM-dd HH:mm"))
-                    + u'\n';
+            text += QStringLiteral("\tDate:\t")
+                + start.addSecs(qint64(index) * 3600).toString(QStringLiteral("yyyy-MM-dd HH:mm")) + u'\n';
             if (index % 5 == 0)
                 text += QStringLiteral("\tTopic:\tDay %1\n").arg(index);
             if (index % 7 == 0)
                 text += QStringLiteral("\tStarred\n");
             text += QStringLiteral("\tTags:\twalking, reading\n\n");
-            text += QStringLiteral("Entry %1: a day of writing, walking and reading.\nA second line.\n\nThe end.").arg(index);
+            text += QStringLiteral("Entry %1: a day of writing, walking and reading.\nA second line.\n\nThe end.")
+                        .arg(index);
         }
         made->textFile = made->scratch.filePath(QStringLiteral("Bench.txt"));
         QFile file(made->textFile);
@@ -104,8 +106,7 @@ void releaseBenchStore()
     store.reset();
 }
 
-template <class Work>
-void timed(benchmark::State& state, const char* name, Work work)
+template <class Work> void timed(benchmark::State& state, const char* name, Work work)
 {
     benchTimedSeconds(state, name, kEntries, work);
 }
@@ -145,13 +146,14 @@ void BM_BaselineReaderAndSQLInserts(benchmark::State& state)
         sqlite3* db = nullptr;
         if (sqlite3_open(QFile::encodeName(path).constData(), &db) != SQLITE_OK)
             fail("baseline store not opened");
-        sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;"
-                         "CREATE TABLE ZENTRY (Z_PK INTEGER PRIMARY KEY, ZUUID TEXT, ZCREATIONDATE INTEGER,"
-                         " ZMARKDOWNTEXT TEXT, ZSTARRED INTEGER)",
-                     nullptr, nullptr, nullptr);
+        sqlite3_exec(db,
+            "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;"
+            "CREATE TABLE ZENTRY (Z_PK INTEGER PRIMARY KEY, ZUUID TEXT, ZCREATIONDATE INTEGER,"
+            " ZMARKDOWNTEXT TEXT, ZSTARRED INTEGER)",
+            nullptr, nullptr, nullptr);
         sqlite3_stmt* insert = nullptr;
         sqlite3_prepare_v2(db, "INSERT INTO ZENTRY (ZUUID, ZCREATIONDATE, ZMARKDOWNTEXT, ZSTARRED) VALUES (?, ?, ?, ?)",
-                           -1, &insert, nullptr);
+            -1, &insert, nullptr);
         QFile file(store.textFile);
         if (!file.open(QIODevice::ReadOnly))
             fail("text file not read");
@@ -164,7 +166,8 @@ void BM_BaselineReaderAndSQLInserts(benchmark::State& state)
             const qsizetype blank = record.indexOf(u"\n\n");
             const QList<QStringView> header = record.left(blank).split(u'\n');
             const QStringView body = record.mid(blank + 2);
-            const QDateTime date = QDateTime::fromString(header.first().trimmed().toString(), QStringLiteral("yyyy-MM-dd HH:mm"));
+            const QDateTime date
+                = QDateTime::fromString(header.first().trimmed().toString(), QStringLiteral("yyyy-MM-dd HH:mm"));
             QString topic;
             bool starred = false;
             for (QStringView line : header.mid(1)) {
@@ -175,7 +178,8 @@ void BM_BaselineReaderAndSQLInserts(benchmark::State& state)
                     starred = true;
             }
             const QByteArray uuid = QUuid::createUuid().toByteArray(QUuid::Id128);
-            const QByteArray markdown = (topic.isEmpty() ? body.toString() : topic + QStringLiteral("\n\n") + body.toString()).toUtf8();
+            const QByteArray markdown
+                = (topic.isEmpty() ? body.toString() : topic + QStringLiteral("\n\n") + body.toString()).toUtf8();
             sqlite3_bind_text(insert, 1, uuid.constData(), int(uuid.size()), SQLITE_TRANSIENT);
             sqlite3_bind_int64(insert, 2, date.toMSecsSinceEpoch());
             sqlite3_bind_text(insert, 3, markdown.constData(), int(markdown.size()), SQLITE_TRANSIENT);
@@ -208,6 +212,6 @@ int main(int argc, char** argv)
     const auto& figures = benchSeconds();
     if (figures.count("text_import") && figures.count("text_import_baseline") && figures.at("text_import_baseline") > 0)
         std::printf("text_import: %.3f s against %.3f s, ratio %.1f\n", figures.at("text_import"),
-                    figures.at("text_import_baseline"), figures.at("text_import") / figures.at("text_import_baseline"));
+            figures.at("text_import_baseline"), figures.at("text_import") / figures.at("text_import_baseline"));
     return 0;
 }

@@ -37,15 +37,16 @@ std::unique_ptr<platform::TextStorage> layoutBenchStorage()
         if (n % AttachmentEvery == 0)
             text += QString(platform::AttachmentCharacter) + u'\n';
     }
-    auto storage = std::make_unique<platform::TextStorage>(text,
-        platform::TextAttributes { { platform::AttributeName::font, benchEditorFont(false) } });
+    auto storage = std::make_unique<platform::TextStorage>(
+        text, platform::TextAttributes { { platform::AttributeName::font, benchEditorFont(false) } });
     platform::TextAttachment box;
     box.bounds = QRectF(0, 0, 600, 200);
     storage->beginEditing();
     const QString& all = storage->string();
     for (qsizetype i = 0; i < all.size(); ++i) {
         if (all.at(i) == platform::AttachmentCharacter)
-            storage->addAttribute(platform::AttributeName::attachment, QVariant::fromValue(box), platform::TextRange(i, 1));
+            storage->addAttribute(
+                platform::AttributeName::attachment, QVariant::fromValue(box), platform::TextRange(i, 1));
         else if (i > 0 && all.at(i - 1) == u'\n')
             storage->addAttribute(platform::AttributeName::font, benchEditorFont(true), platform::TextRange(i, 4));
     }
@@ -68,7 +69,8 @@ void BM_LayoutLoad(benchmark::State& state)
     state.counters["units"] = double(storage->length());
     for (auto _ : state) {
         platform::LayoutManager manager;
-        auto container = std::make_shared<platform::TextContainer>(QSizeF(ContainerWidth, platform::TextContainer::LargestSize));
+        auto container
+            = std::make_shared<platform::TextContainer>(QSizeF(ContainerWidth, platform::TextContainer::LargestSize));
         manager.addTextContainer(container);
         storage->addLayoutManager(&manager);
         manager.ensureLayoutForTextContainer(*container);
@@ -92,7 +94,8 @@ void BM_LayoutKeystroke(benchmark::State& state)
 {
     const auto storage = layoutBenchStorage();
     platform::LayoutManager manager;
-    auto container = std::make_shared<platform::TextContainer>(QSizeF(ContainerWidth, platform::TextContainer::LargestSize));
+    auto container
+        = std::make_shared<platform::TextContainer>(QSizeF(ContainerWidth, platform::TextContainer::LargestSize));
     manager.addTextContainer(container);
     storage->addLayoutManager(&manager);
     manager.ensureLayoutForTextContainer(*container);

@@ -101,7 +101,8 @@ void BM_TextViewKeystroke(benchmark::State& state)
     storage.beginEditing();
     for (qsizetype i = 0; i < text.size(); ++i) {
         if (text.at(i) == platform::AttachmentCharacter)
-            storage.addAttribute(platform::AttributeName::attachment, QVariant::fromValue(box), platform::TextRange(i, 1));
+            storage.addAttribute(
+                platform::AttributeName::attachment, QVariant::fromValue(box), platform::TextRange(i, 1));
         else if (i > 0 && text.at(i - 1) == u'\n')
             storage.addAttribute(platform::AttributeName::font, benchEditorFont(true), platform::TextRange(i, 4));
     }

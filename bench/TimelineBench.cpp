@@ -98,20 +98,21 @@ Timeline& timeline()
         t->list->resize(kWidth, kHeight);
         t->list->show();
         t->list->doItemsLayout();
-        t->changes = platform::NotificationCenter::defaultCenter().addObserver(QMFilteredEntriesAppliedChangesNotification,
-            t->filter.get(), {}, [t](const platform::Notification& notification) {
-                QElapsedTimer clock;
-                clock.start();
-                t->lastChanges.append(notification.userInfo.value(QMFilteredEntriesAppliedChangesInfoKey)
-                                          .value<QList<QMFetchedResultsChange>>());
-                t->model->applyChanges(t->lastChanges.last());
-                t->list->doItemsLayout();
-                benchmark::DoNotOptimize(t->list->viewport()->grab().cacheKey());
-                // A save may tell its changes in more than one cycle.
-                t->lastBatchMilliseconds += double(clock.nsecsElapsed()) / 1e6;
-                t->lastHandlerMilliseconds += double(clock.nsecsElapsed()) / 1e6;
-                ++t->lastChangeLists;
-            });
+        t->changes
+            = platform::NotificationCenter::defaultCenter().addObserver(QMFilteredEntriesAppliedChangesNotification,
+                t->filter.get(), {}, [t](const platform::Notification& notification) {
+                    QElapsedTimer clock;
+                    clock.start();
+                    t->lastChanges.append(notification.userInfo.value(QMFilteredEntriesAppliedChangesInfoKey)
+                                              .value<QList<QMFetchedResultsChange>>());
+                    t->model->applyChanges(t->lastChanges.last());
+                    t->list->doItemsLayout();
+                    benchmark::DoNotOptimize(t->list->viewport()->grab().cacheKey());
+                    // A save may tell its changes in more than one cycle.
+                    t->lastBatchMilliseconds += double(clock.nsecsElapsed()) / 1e6;
+                    t->lastHandlerMilliseconds += double(clock.nsecsElapsed()) / 1e6;
+                    ++t->lastChangeLists;
+                });
         return t;
     }();
     return *shared;
@@ -254,8 +255,12 @@ void BM_StandardItemModelApplyChanges(benchmark::State& state)
                 const int from = flattened(change.fromPosition);
                 const int to = flattened(change.toPosition);
                 switch (change.type) {
-                case QMFetchedResultsChangeInsert: model.insertRow(to); break;
-                case QMFetchedResultsChangeDelete: model.removeRow(from); break;
+                case QMFetchedResultsChangeInsert:
+                    model.insertRow(to);
+                    break;
+                case QMFetchedResultsChangeDelete:
+                    model.removeRow(from);
+                    break;
                 case QMFetchedResultsChangeMove:
                     // A list move: `to` counts the rows without the moved one.
                     model.insertRow(to, model.takeRow(from));
@@ -298,14 +303,14 @@ int main(int argc, char** argv)
     return qmRunBenchmarks<QApplication>(argc, argv, [] {
         if (timelineScroll.runs && standardScroll.runs)
             std::printf("one page of %d entries: timeline %.2f ms, QStandardItemModel list %.2f ms, ratio %.1f\n",
-                        kListEntries, timelineScroll.value(), standardScroll.value(),
-                        timelineScroll.value() / standardScroll.value());
+                kListEntries, timelineScroll.value(), standardScroll.value(),
+                timelineScroll.value() / standardScroll.value());
         if (timelineBatch.runs && timelineReset.runs)
             std::printf("%d changes: row changes %.2f ms, reset %.2f ms, ratio %.2f\n", kBatch, timelineBatch.value(),
-                        timelineReset.value(), timelineBatch.value() / timelineReset.value());
+                timelineReset.value(), timelineBatch.value() / timelineReset.value());
         if (saveProcessing.runs && plainApply.runs)
             std::printf("%d changes saved and processed %.1f ms, the same change list on a QStandardItemModel %.2f ms, "
                         "ratio %.1f\n",
-                        kBatch, saveProcessing.value(), plainApply.value(), saveProcessing.value() / plainApply.value());
+                kBatch, saveProcessing.value(), plainApply.value(), saveProcessing.value() / plainApply.value());
     });
 }

@@ -25,14 +25,21 @@ QString relativeDay(qint64 days, const icu::Locale& locale)
 {
     UDateDirection direction;
     switch (days) {
-    case -1: direction = UDAT_DIRECTION_LAST; break;
-    case 0: direction = UDAT_DIRECTION_THIS; break;
-    case 1: direction = UDAT_DIRECTION_NEXT; break;
-    default: return QString();
+    case -1:
+        direction = UDAT_DIRECTION_LAST;
+        break;
+    case 0:
+        direction = UDAT_DIRECTION_THIS;
+        break;
+    case 1:
+        direction = UDAT_DIRECTION_NEXT;
+        break;
+    default:
+        return QString();
     }
     UErrorCode status = U_ZERO_ERROR;
-    icu::RelativeDateTimeFormatter formatter(locale, nullptr, UDAT_STYLE_LONG,
-                                             UDISPCTX_CAPITALIZATION_FOR_BEGINNING_OF_SENTENCE, status);
+    icu::RelativeDateTimeFormatter formatter(
+        locale, nullptr, UDAT_STYLE_LONG, UDISPCTX_CAPITALIZATION_FOR_BEGINNING_OF_SENTENCE, status);
     if (U_FAILURE(status))
         return QString();
     icu::UnicodeString text;
@@ -49,8 +56,10 @@ QString agentRelativeShortDateTime(const QDateTime& date, const QDateTime& now, 
     const QTimeZone zone = QTimeZone::systemTimeZone();
     const icu::Locale icuLocale(icuLocaleIdentifier(locale).constData());
     const icu::UnicodeString zoneName = icu::UnicodeString::fromUTF8(QTimeZone::systemTimeZoneId().constData());
-    std::unique_ptr<icu::DateFormat> timeFormat(icu::DateFormat::createTimeInstance(icu::DateFormat::kShort, icuLocale));
-    std::unique_ptr<icu::DateFormat> dateFormat(icu::DateFormat::createDateInstance(icu::DateFormat::kShort, icuLocale));
+    std::unique_ptr<icu::DateFormat> timeFormat(
+        icu::DateFormat::createTimeInstance(icu::DateFormat::kShort, icuLocale));
+    std::unique_ptr<icu::DateFormat> dateFormat(
+        icu::DateFormat::createDateInstance(icu::DateFormat::kShort, icuLocale));
     if (!timeFormat || !dateFormat)
         return QLocale(locale).toString(date.toTimeZone(zone), QLocale::ShortFormat);
     timeFormat->adoptTimeZone(icu::TimeZone::createTimeZone(zoneName));

@@ -7,4 +7,5 @@
 #include <QLocale>
 #include <QString>
 
-QString agentRelativeShortDateTime(const QDateTime& date, const QDateTime& now, const QLocale& locale = QLocale::system());
+QString agentRelativeShortDateTime(
+    const QDateTime& date, const QDateTime& now, const QLocale& locale = QLocale::system());

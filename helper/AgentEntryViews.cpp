@@ -19,8 +19,8 @@
 
 AgentEntryWindow::AgentEntryWindow(Style style)
     : QWidget(nullptr,
-              style == Style::Popover ? Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint
-                                      : Qt::Window | Qt::WindowStaysOnTopHint)
+        style == Style::Popover ? Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint
+                                : Qt::Window | Qt::WindowStaysOnTopHint)
     , m_style(style)
 {
     if (style == Style::Popover) {
@@ -134,7 +134,8 @@ QToolButton* headerButton(QWidget* parent, const QString& text, const QString& l
     button->setAccessibleName(label);
     button->setToolTip(label);
     button->setAutoRaise(true);
-    button->setStyleSheet(QStringLiteral("QToolButton { color: white; font-weight: bold; border: none; padding: 2px 6px; }"));
+    button->setStyleSheet(
+        QStringLiteral("QToolButton { color: white; font-weight: bold; border: none; padding: 2px 6px; }"));
     return button;
 }
 
@@ -152,16 +153,19 @@ QMXAEntryRootView::QMXAEntryRootView(QWidget* parent)
     headerLayout->setContentsMargins(6, AgentWindowHeaderView::kStripHeight + 2, 6, 2);
     m_closeButton = headerButton(m_header, QStringLiteral("\u2715"),
         QMMainLocalizedString(QStringLiteral("Close"),
-            QStringLiteral("Accessibility label for a button that closes a view. Try to keep this as short as possible.")));
+            QStringLiteral(
+                "Accessibility label for a button that closes a view. Try to keep this as short as possible.")));
     auto* title = new QLabel(QStringLiteral("Quillmark"), m_header);
     title->setStyleSheet(QStringLiteral("color: white; font-weight: bold;"));
     title->setAlignment(Qt::AlignCenter);
     m_popoutButton = headerButton(m_header, QStringLiteral("\u2197"),
         QMMainLocalizedString(QStringLiteral("Open"),
-            QStringLiteral("Accessibility label for a button that opens the main app. Try to keep this as short as possible.")));
+            QStringLiteral(
+                "Accessibility label for a button that opens the main app. Try to keep this as short as possible.")));
     m_moreButton = headerButton(m_header, QStringLiteral("\u22EF"),
         QMMainLocalizedString(QStringLiteral("Options"),
-            QStringLiteral("Accessibility label for a button that opens an options menu. Try to keep this as short as possible.")));
+            QStringLiteral("Accessibility label for a button that opens an options menu. Try to keep this as short as "
+                           "possible.")));
     headerLayout->addWidget(m_closeButton);
     headerLayout->addWidget(title, 1);
     headerLayout->addWidget(m_popoutButton);
@@ -179,7 +183,8 @@ QMXAEntryRootView::QMXAEntryRootView(QWidget* parent)
     m_reminderMessageTF = new QLabel(m_reminderButtonsContainer);
     m_reminderMessageTF->setWordWrap(true);
     m_snoozeButton = new QPushButton(QMMainLocalizedString(QStringLiteral("Snooze"),
-        QStringLiteral("Button that postpones a writing reminder for twenty minutes")), m_reminderButtonsContainer);
+                                         QStringLiteral("Button that postpones a writing reminder for twenty minutes")),
+        m_reminderButtonsContainer);
     m_snoozeButton->setAutoDefault(false);
     reminderLayout->addWidget(m_reminderMessageTF, 1);
     reminderLayout->addWidget(m_snoozeButton);

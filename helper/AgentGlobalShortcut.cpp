@@ -28,18 +28,30 @@ xcb_keysym_t keysymForKey(Qt::Key key)
     if (key >= Qt::Key_F1 && key <= Qt::Key_F12)
         return xcb_keysym_t(0xFFBE + (key - Qt::Key_F1));
     switch (key) {
-    case Qt::Key_Return: return 0xFF0D;
-    case Qt::Key_Tab: return 0xFF09;
-    case Qt::Key_Backspace: return 0xFF08;
-    case Qt::Key_Escape: return 0xFF1B;
-    case Qt::Key_Delete: return 0xFFFF;
-    case Qt::Key_Left: return 0xFF51;
-    case Qt::Key_Up: return 0xFF52;
-    case Qt::Key_Right: return 0xFF53;
-    case Qt::Key_Down: return 0xFF54;
-    case Qt::Key_Home: return 0xFF50;
-    case Qt::Key_End: return 0xFF57;
-    default: return 0;
+    case Qt::Key_Return:
+        return 0xFF0D;
+    case Qt::Key_Tab:
+        return 0xFF09;
+    case Qt::Key_Backspace:
+        return 0xFF08;
+    case Qt::Key_Escape:
+        return 0xFF1B;
+    case Qt::Key_Delete:
+        return 0xFFFF;
+    case Qt::Key_Left:
+        return 0xFF51;
+    case Qt::Key_Up:
+        return 0xFF52;
+    case Qt::Key_Right:
+        return 0xFF53;
+    case Qt::Key_Down:
+        return 0xFF54;
+    case Qt::Key_Home:
+        return 0xFF50;
+    case Qt::Key_End:
+        return 0xFF57;
+    default:
+        return 0;
     }
 }
 
@@ -96,8 +108,8 @@ bool AgentGlobalShortcut::registerShortcut(const AgentShortcut& shortcut)
     const xcb_keysym_t keysym = keysymForKey(shortcut.key);
     if (!keysym)
         return false;
-    std::unique_ptr<xcb_key_symbols_t, decltype(&xcb_key_symbols_free)> symbols(xcb_key_symbols_alloc(connection),
-                                                                                &xcb_key_symbols_free);
+    std::unique_ptr<xcb_key_symbols_t, decltype(&xcb_key_symbols_free)> symbols(
+        xcb_key_symbols_alloc(connection), &xcb_key_symbols_free);
     std::unique_ptr<xcb_keycode_t, decltype(&free)> codes(xcb_key_symbols_get_keycode(symbols.get(), keysym), &free);
     if (!codes || codes.get()[0] == XCB_NO_SYMBOL)
         return false;
@@ -106,8 +118,8 @@ bool AgentGlobalShortcut::registerShortcut(const AgentShortcut& shortcut)
     const xcb_window_t root = agentX11RootWindow(connection);
     bool granted = true;
     for (const unsigned ignored : kIgnoredMasks) {
-        const xcb_void_cookie_t cookie = xcb_grab_key_checked(connection, 1, root, uint16_t(mask | ignored), keycode,
-                                                              XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC);
+        const xcb_void_cookie_t cookie = xcb_grab_key_checked(
+            connection, 1, root, uint16_t(mask | ignored), keycode, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC);
         if (xcb_generic_error_t* error = xcb_request_check(connection, cookie)) {
             granted = false;
             free(error);

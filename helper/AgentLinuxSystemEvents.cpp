@@ -44,11 +44,11 @@ AgentLinuxSystemEvents::AgentLinuxSystemEvents()
     QDBusConnection system = QDBusConnection::systemBus();
     if (system.isConnected()) {
         system.connect(QStringLiteral("org.freedesktop.login1"), QStringLiteral("/org/freedesktop/login1"),
-                       QStringLiteral("org.freedesktop.login1.Manager"), QStringLiteral("PrepareForSleep"), this,
-                       SLOT(prepareForSleep(bool)));
+            QStringLiteral("org.freedesktop.login1.Manager"), QStringLiteral("PrepareForSleep"), this,
+            SLOT(prepareForSleep(bool)));
         system.connect(QStringLiteral("org.freedesktop.timedate1"), QStringLiteral("/org/freedesktop/timedate1"),
-                       QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("PropertiesChanged"), this,
-                       SLOT(timeDatePropertiesChanged(QString, QVariantMap, QStringList)));
+            QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("PropertiesChanged"), this,
+            SLOT(timeDatePropertiesChanged(QString, QVariantMap, QStringList)));
     } else {
         QMXLogInfo("No system bus: waking from sleep is noticed by the clock watch only.");
     }
@@ -93,8 +93,8 @@ void AgentLinuxSystemEvents::zoneFilesChanged()
     raise(AgentTimeZoneDidChangeEvent);
 }
 
-void AgentLinuxSystemEvents::timeDatePropertiesChanged(const QString& interfaceName, const QVariantMap& changed,
-                                                       const QStringList& invalidated)
+void AgentLinuxSystemEvents::timeDatePropertiesChanged(
+    const QString& interfaceName, const QVariantMap& changed, const QStringList& invalidated)
 {
     if (interfaceName != QLatin1String("org.freedesktop.timedate1"))
         return;

@@ -25,7 +25,8 @@ public:
 
 private slots:
     void prepareForSleep(bool sleeping);
-    void timeDatePropertiesChanged(const QString& interfaceName, const QVariantMap& changed, const QStringList& invalidated);
+    void timeDatePropertiesChanged(
+        const QString& interfaceName, const QVariantMap& changed, const QStringList& invalidated);
 
 private:
     void armClockWatch();

@@ -48,7 +48,7 @@ bool askToQuit(const QString& socketPath)
     socket.write(qm_CompactJSONText(request) + '\n');
     socket.flush();
     while (socket.bytesAvailable() == 0 && socket.state() == QLocalSocket::ConnectedState
-           && socket.waitForReadyRead(kAnswerMilliseconds)) { }
+        && socket.waitForReadyRead(kAnswerMilliseconds)) { }
     const bool answered = socket.readAll().startsWith("ok");
     socket.disconnectFromServer();
     if (!answered)

@@ -8,7 +8,8 @@
 
 class AgentNotificationCenter : public QMXDesktopNotificationCenter {
 public:
-    explicit AgentNotificationCenter(QDBusConnection connection = QDBusConnection::sessionBus(), QObject* parent = nullptr)
+    explicit AgentNotificationCenter(
+        QDBusConnection connection = QDBusConnection::sessionBus(), QObject* parent = nullptr)
         : QMXDesktopNotificationCenter(QStringLiteral("quillmark-agent"), std::move(connection), parent)
     {
     }

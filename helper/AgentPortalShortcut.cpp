@@ -66,30 +66,54 @@ QString keyName(Qt::Key key)
     if (key >= Qt::Key_F1 && key <= Qt::Key_F12)
         return QStringLiteral("F%1").arg(key - Qt::Key_F1 + 1);
     switch (key) {
-    case Qt::Key_Space: return QStringLiteral("space");
-    case Qt::Key_Return: return QStringLiteral("Return");
-    case Qt::Key_Tab: return QStringLiteral("Tab");
-    case Qt::Key_Backspace: return QStringLiteral("BackSpace");
-    case Qt::Key_Escape: return QStringLiteral("Escape");
-    case Qt::Key_Delete: return QStringLiteral("Delete");
-    case Qt::Key_Left: return QStringLiteral("Left");
-    case Qt::Key_Up: return QStringLiteral("Up");
-    case Qt::Key_Right: return QStringLiteral("Right");
-    case Qt::Key_Down: return QStringLiteral("Down");
-    case Qt::Key_Home: return QStringLiteral("Home");
-    case Qt::Key_End: return QStringLiteral("End");
-    case Qt::Key_Minus: return QStringLiteral("minus");
-    case Qt::Key_Equal: return QStringLiteral("equal");
-    case Qt::Key_BracketLeft: return QStringLiteral("bracketleft");
-    case Qt::Key_BracketRight: return QStringLiteral("bracketright");
-    case Qt::Key_Backslash: return QStringLiteral("backslash");
-    case Qt::Key_Semicolon: return QStringLiteral("semicolon");
-    case Qt::Key_Apostrophe: return QStringLiteral("apostrophe");
-    case Qt::Key_Comma: return QStringLiteral("comma");
-    case Qt::Key_Period: return QStringLiteral("period");
-    case Qt::Key_Slash: return QStringLiteral("slash");
-    case Qt::Key_QuoteLeft: return QStringLiteral("grave");
-    default: return {};
+    case Qt::Key_Space:
+        return QStringLiteral("space");
+    case Qt::Key_Return:
+        return QStringLiteral("Return");
+    case Qt::Key_Tab:
+        return QStringLiteral("Tab");
+    case Qt::Key_Backspace:
+        return QStringLiteral("BackSpace");
+    case Qt::Key_Escape:
+        return QStringLiteral("Escape");
+    case Qt::Key_Delete:
+        return QStringLiteral("Delete");
+    case Qt::Key_Left:
+        return QStringLiteral("Left");
+    case Qt::Key_Up:
+        return QStringLiteral("Up");
+    case Qt::Key_Right:
+        return QStringLiteral("Right");
+    case Qt::Key_Down:
+        return QStringLiteral("Down");
+    case Qt::Key_Home:
+        return QStringLiteral("Home");
+    case Qt::Key_End:
+        return QStringLiteral("End");
+    case Qt::Key_Minus:
+        return QStringLiteral("minus");
+    case Qt::Key_Equal:
+        return QStringLiteral("equal");
+    case Qt::Key_BracketLeft:
+        return QStringLiteral("bracketleft");
+    case Qt::Key_BracketRight:
+        return QStringLiteral("bracketright");
+    case Qt::Key_Backslash:
+        return QStringLiteral("backslash");
+    case Qt::Key_Semicolon:
+        return QStringLiteral("semicolon");
+    case Qt::Key_Apostrophe:
+        return QStringLiteral("apostrophe");
+    case Qt::Key_Comma:
+        return QStringLiteral("comma");
+    case Qt::Key_Period:
+        return QStringLiteral("period");
+    case Qt::Key_Slash:
+        return QStringLiteral("slash");
+    case Qt::Key_QuoteLeft:
+        return QStringLiteral("grave");
+    default:
+        return {};
     }
 }
 
@@ -131,8 +155,7 @@ QString AgentPortalShortcut::nextToken()
 }
 
 void AgentPortalShortcut::callWithRequest(const QString& method, QList<QVariant> arguments, QVariantMap options,
-                                          std::function<void(uint, const QVariantMap&)> answered,
-                                          std::function<void()> failed)
+    std::function<void(uint, const QVariantMap&)> answered, std::function<void()> failed)
 {
     if (!m_bus.isConnected()) {
         failed();
@@ -146,11 +169,11 @@ void AgentPortalShortcut::callWithRequest(const QString& method, QList<QVariant>
     const QString requestPath = portalPath + QStringLiteral("/request/") + sender + QLatin1Char('/') + token;
     if (!m_pendingRequest.isEmpty())
         m_bus.disconnect(portalService, m_pendingRequest, requestInterface, QStringLiteral("Response"), this,
-                         SLOT(requestAnswered(QDBusMessage)));
+            SLOT(requestAnswered(QDBusMessage)));
     m_pendingRequest = requestPath;
     m_pendingAnswer = std::move(answered);
     m_bus.connect(portalService, requestPath, requestInterface, QStringLiteral("Response"), this,
-                  SLOT(requestAnswered(QDBusMessage)));
+        SLOT(requestAnswered(QDBusMessage)));
     options.insert(QStringLiteral("handle_token"), token);
     arguments.append(options);
     QDBusMessage call = QDBusMessage::createMethodCall(portalService, portalPath, shortcutsInterface, method);
@@ -163,7 +186,7 @@ void AgentPortalShortcut::callWithRequest(const QString& method, QList<QVariant>
             QMXLogInfo("The desktop portal has no global shortcuts: %@", reply.error().message());
             if (m_pendingRequest == requestPath) {
                 m_bus.disconnect(portalService, requestPath, requestInterface, QStringLiteral("Response"), this,
-                                 SLOT(requestAnswered(QDBusMessage)));
+                    SLOT(requestAnswered(QDBusMessage)));
                 m_pendingRequest.clear();
                 m_pendingAnswer = nullptr;
             }
@@ -174,10 +197,10 @@ void AgentPortalShortcut::callWithRequest(const QString& method, QList<QVariant>
         const QString actual = reply.value().path();
         if (m_pendingRequest == requestPath && actual != requestPath) {
             m_bus.disconnect(portalService, requestPath, requestInterface, QStringLiteral("Response"), this,
-                             SLOT(requestAnswered(QDBusMessage)));
+                SLOT(requestAnswered(QDBusMessage)));
             m_pendingRequest = actual;
             m_bus.connect(portalService, actual, requestInterface, QStringLiteral("Response"), this,
-                          SLOT(requestAnswered(QDBusMessage)));
+                SLOT(requestAnswered(QDBusMessage)));
         }
     });
 }
@@ -187,7 +210,7 @@ void AgentPortalShortcut::requestAnswered(const QDBusMessage& message)
     if (message.path() != m_pendingRequest || message.arguments().size() < 2)
         return;
     m_bus.disconnect(portalService, m_pendingRequest, requestInterface, QStringLiteral("Response"), this,
-                     SLOT(requestAnswered(QDBusMessage)));
+        SLOT(requestAnswered(QDBusMessage)));
     m_pendingRequest.clear();
     const uint response = message.arguments().at(0).toUInt();
     const QVariantMap results = qdbus_cast<QVariantMap>(message.arguments().at(1));
@@ -217,7 +240,7 @@ void AgentPortalShortcut::bind(const AgentShortcut& shortcut, std::function<void
             m_session = session;
             if (!m_listening) {
                 m_bus.connect(portalService, portalPath, shortcutsInterface, QStringLiteral("Activated"), this,
-                              SLOT(shortcutActivated(QDBusMessage)));
+                    SLOT(shortcutActivated(QDBusMessage)));
                 m_listening = true;
             }
             bindInSession(shortcut, done);
@@ -229,9 +252,9 @@ void AgentPortalShortcut::bindInSession(const AgentShortcut& shortcut, std::func
 {
     const PortalShortcuts shortcuts { { shortcutID,
         { { QStringLiteral("description"),
-            QMMainLocalizedString(QStringLiteral("Show the Quillmark quick entry"),
-                                  QStringLiteral("What the quick-entry shortcut does, in the desktop's shortcut settings")) },
-          { QStringLiteral("preferred_trigger"), preferredTrigger(shortcut) } } } };
+              QMMainLocalizedString(QStringLiteral("Show the Quillmark quick entry"),
+                  QStringLiteral("What the quick-entry shortcut does, in the desktop's shortcut settings")) },
+            { QStringLiteral("preferred_trigger"), preferredTrigger(shortcut) } } } };
     callWithRequest(
         QStringLiteral("BindShortcuts"),
         { QVariant::fromValue(QDBusObjectPath(m_session)), QVariant::fromValue(shortcuts), QString() }, {},
@@ -269,12 +292,12 @@ void AgentPortalShortcut::close()
 {
     if (m_listening) {
         m_bus.disconnect(portalService, portalPath, shortcutsInterface, QStringLiteral("Activated"), this,
-                         SLOT(shortcutActivated(QDBusMessage)));
+            SLOT(shortcutActivated(QDBusMessage)));
         m_listening = false;
     }
     if (!m_session.isEmpty() && m_bus.isConnected()) {
-        m_bus.send(QDBusMessage::createMethodCall(portalService, m_session, QStringLiteral("org.freedesktop.portal.Session"),
-                                                  QStringLiteral("Close")));
+        m_bus.send(QDBusMessage::createMethodCall(
+            portalService, m_session, QStringLiteral("org.freedesktop.portal.Session"), QStringLiteral("Close")));
     }
     m_session.clear();
     m_boundTrigger.clear();

@@ -54,7 +54,7 @@ private:
     // Calls `method` and routes the request's answer to `answered`; a call
     // the portal does not take runs `failed` instead.
     void callWithRequest(const QString& method, QList<QVariant> arguments, QVariantMap options,
-                         std::function<void(uint, const QVariantMap&)> answered, std::function<void()> failed);
+        std::function<void(uint, const QVariantMap&)> answered, std::function<void()> failed);
     void bindInSession(const AgentShortcut& shortcut, std::function<void(bool)> done);
     QString nextToken();
 

@@ -16,7 +16,8 @@ namespace {
 xcb_atom_t atom(xcb_connection_t* connection, const char* name)
 {
     std::unique_ptr<xcb_intern_atom_reply_t, decltype(&free)> reply(
-        xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, uint16_t(strlen(name)), name), nullptr), &free);
+        xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, uint16_t(strlen(name)), name), nullptr),
+        &free);
     return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
 }
 
@@ -41,8 +42,7 @@ quint32 AgentPreviousWindow::activeWindow()
         return 0;
     std::unique_ptr<xcb_get_property_reply_t, decltype(&free)> reply(
         xcb_get_property_reply(connection,
-                               xcb_get_property(connection, 0, agentX11RootWindow(connection), active, XCB_ATOM_WINDOW, 0, 1),
-                               nullptr),
+            xcb_get_property(connection, 0, agentX11RootWindow(connection), active, XCB_ATOM_WINDOW, 0, 1), nullptr),
         &free);
     if (!reply || xcb_get_property_value_length(reply.get()) < int(sizeof(xcb_window_t)))
         return 0;
@@ -85,8 +85,8 @@ bool AgentPreviousWindow::activate()
     event.data.data32[1] = XCB_CURRENT_TIME;
     event.data.data32[2] = 0;
     xcb_send_event(connection, 0, agentX11RootWindow(connection),
-                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                   reinterpret_cast<const char*>(&event));
+        XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+        reinterpret_cast<const char*>(&event));
     xcb_flush(connection);
     return true;
 }

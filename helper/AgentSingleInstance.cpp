@@ -126,7 +126,8 @@ void AgentSingleInstance::listen()
                 if (toggle)
                     Toggle();
                 else
-                    QMXLogError("Dropped a request on the helper's socket that is not one (%d bytes).", int(line.size()));
+                    QMXLogError(
+                        "Dropped a request on the helper's socket that is not one (%d bytes).", int(line.size()));
             };
             connect(socket, &QLocalSocket::readyRead, this, read);
             if (socket->bytesAvailable() > 0)
@@ -138,8 +139,8 @@ void AgentSingleInstance::listen()
 bool AgentSingleInstance::sendToggle()
 {
     if (m_connection.isConnected()) {
-        const QDBusMessage call = QDBusMessage::createMethodCall(kHelperBusName, kHelperBusPath, kHelperBusInterface,
-                                                                 QStringLiteral("Toggle"));
+        const QDBusMessage call = QDBusMessage::createMethodCall(
+            kHelperBusName, kHelperBusPath, kHelperBusInterface, QStringLiteral("Toggle"));
         const QDBusMessage reply = m_connection.call(call, QDBus::Block, kHandOverMilliseconds);
         if (reply.type() == QDBusMessage::ReplyMessage)
             return true;
@@ -154,7 +155,7 @@ bool AgentSingleInstance::sendToggle()
     socket.write(kAgentToggleLine);
     socket.flush();
     while (socket.bytesAvailable() == 0 && socket.state() == QLocalSocket::ConnectedState
-           && socket.waitForReadyRead(kHandOverMilliseconds)) { }
+        && socket.waitForReadyRead(kHandOverMilliseconds)) { }
     return socket.readAll().startsWith("ok");
 }
 

@@ -24,8 +24,8 @@ class AgentSingleInstance : public QObject {
     Q_CLASSINFO("D-Bus Interface", "com.fernwright.QuillmarkAgent")
 public:
     // `folder`: where the lock lives (empty: the container's, as above).
-    explicit AgentSingleInstance(QDBusConnection connection = QDBusConnection::sessionBus(), QString folder = {},
-                                 QObject* parent = nullptr);
+    explicit AgentSingleInstance(
+        QDBusConnection connection = QDBusConnection::sessionBus(), QString folder = {}, QObject* parent = nullptr);
     ~AgentSingleInstance() override;
 
     enum class Claim { Owner, AnotherCopyRuns };

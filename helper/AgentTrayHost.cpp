@@ -33,15 +33,15 @@ AgentTrayHost::~AgentTrayHost()
 {
     if (m_serviceWatcher)
         m_bus.disconnect(QString(), watcherPath, watcherInterface, QStringLiteral("StatusNotifierHostRegistered"), this,
-                         SLOT(check()));
+            SLOT(check()));
 }
 
 bool AgentTrayHost::hasStatusNotifierHost() const
 {
     if (!m_bus.isConnected() || !m_bus.interface() || !m_bus.interface()->isServiceRegistered(watcherService))
         return false;
-    QDBusMessage get = QDBusMessage::createMethodCall(watcherService, watcherPath,
-                                                      QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
+    QDBusMessage get = QDBusMessage::createMethodCall(
+        watcherService, watcherPath, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
     get << watcherInterface << QStringLiteral("IsStatusNotifierHostRegistered");
     const QDBusMessage reply = m_bus.call(get, QDBus::Block, kPropertyTimeoutMs);
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
@@ -49,7 +49,10 @@ bool AgentTrayHost::hasStatusNotifierHost() const
     return reply.arguments().constFirst().value<QDBusVariant>().variant().toBool();
 }
 
-bool AgentTrayHost::isAvailable() const { return hasStatusNotifierHost() || m_xembedTray(); }
+bool AgentTrayHost::isAvailable() const
+{
+    return hasStatusNotifierHost() || m_xembedTray();
+}
 
 void AgentTrayHost::follow()
 {
@@ -58,8 +61,8 @@ void AgentTrayHost::follow()
     m_serviceWatcher = new QDBusServiceWatcher(watcherService, m_bus, QDBusServiceWatcher::WatchForRegistration, this);
     connect(m_serviceWatcher, &QDBusServiceWatcher::serviceRegistered, this, &AgentTrayHost::check);
     // A watcher that came up before its host says when the host arrives.
-    m_bus.connect(QString(), watcherPath, watcherInterface, QStringLiteral("StatusNotifierHostRegistered"), this,
-                  SLOT(check()));
+    m_bus.connect(
+        QString(), watcherPath, watcherInterface, QStringLiteral("StatusNotifierHostRegistered"), this, SLOT(check()));
     // It may have come while the watch was being set up.
     check();
 }
@@ -70,8 +73,8 @@ void AgentTrayHost::check()
         || !m_bus.interface()->isServiceRegistered(watcherService))
         return;
     // Asked without blocking: the helper's events go on meanwhile.
-    QDBusMessage get = QDBusMessage::createMethodCall(watcherService, watcherPath,
-                                                      QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
+    QDBusMessage get = QDBusMessage::createMethodCall(
+        watcherService, watcherPath, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
     get << watcherInterface << QStringLiteral("IsStatusNotifierHostRegistered");
     auto* pending = new QDBusPendingCallWatcher(m_bus.asyncCall(get, kPropertyTimeoutMs), this);
     connect(pending, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* call) {

@@ -75,8 +75,9 @@ void QMXAEntryViewController::viewDidAppear()
     QWidget* window = view()->window();
     if (window == view())
         return;
-    const QRect screen = m_screen ? m_screen()
-                                  : (QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->geometry() : QRect());
+    const QRect screen = m_screen
+        ? m_screen()
+        : (QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->geometry() : QRect());
     auto* entryWindow = qobject_cast<AgentEntryWindow*>(window);
     const bool popover = entryWindow && entryWindow->style() == AgentEntryWindow::Style::Popover;
     rootView()->headerView()->setShowsStrip(popover);
@@ -162,10 +163,11 @@ void QMXAEntryViewController::askToDiscard()
     auto* alert = new platform::Alert;
     alert->setMessageText(QMMainLocalizedString(
         QStringLiteral("Move to Trash"), QStringLiteral("Text in a confirmation dialog when trashing an entry.")));
-    alert->setInformativeText(QMMainLocalizedString(
-        QStringLiteral("You can recover entries from Trash, or delete them permanently."),
-        QStringLiteral("Alert message informing the user that trashing an entry can be reverted from Trash")));
-    alert->addButton(QMMainLocalizedString(QStringLiteral("Trash"), QStringLiteral("Text on a button for deleting journal entries")));
+    alert->setInformativeText(
+        QMMainLocalizedString(QStringLiteral("You can recover entries from Trash, or delete them permanently."),
+            QStringLiteral("Alert message informing the user that trashing an entry can be reverted from Trash")));
+    alert->addButton(QMMainLocalizedString(
+        QStringLiteral("Trash"), QStringLiteral("Text on a button for deleting journal entries")));
     alert->addButton(platform::Alert::cancelButtonTitle());
     alert->beginSheetModal(view()->window(), [alert, answer](platform::ModalResponse response) {
         answer(response == platform::AlertFirstButtonReturn);

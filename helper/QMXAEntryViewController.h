@@ -65,7 +65,10 @@ public:
     using DiscardQuestion = std::function<void(std::function<void(bool trash)> answer)>;
     void setDiscardQuestion(DiscardQuestion question) { m_discardQuestion = std::move(question); }
     // How the settings menu is shown; by default it pops up under the button.
-    void setMenuPresenter(std::function<void(QMXASettingsMenu&, QWidget* button)> presenter) { m_menuPresenter = std::move(presenter); }
+    void setMenuPresenter(std::function<void(QMXASettingsMenu&, QWidget* button)> presenter)
+    {
+        m_menuPresenter = std::move(presenter);
+    }
     // The screen the popover must fit in; the primary screen's by default.
     void setScreenGeometry(std::function<QRect()> screen) { m_screen = std::move(screen); }
 

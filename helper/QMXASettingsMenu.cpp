@@ -23,7 +23,8 @@ std::function<void()>& quitMainApplicationHandler()
 std::function<void()>& quitHelperHandler()
 {
     static std::function<void()> handler = [] {
-        QMetaObject::invokeMethod(QCoreApplication::instance(), [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
     };
     return handler;
 }
@@ -32,9 +33,11 @@ std::function<void()>& quitHelperHandler()
 
 void QMXASettingsMenu::setQuitHandlers(std::function<void()> quitMainApplication, std::function<void()> quitHelper)
 {
-    quitMainApplicationHandler() = quitMainApplication ? std::move(quitMainApplication) : [] { AgentMainApplication::askToQuit(); };
+    quitMainApplicationHandler()
+        = quitMainApplication ? std::move(quitMainApplication) : [] { AgentMainApplication::askToQuit(); };
     quitHelperHandler() = quitHelper ? std::move(quitHelper) : [] {
-        QMetaObject::invokeMethod(QCoreApplication::instance(), [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
     };
 }
 
@@ -96,21 +99,26 @@ QString QMXASettingsMenu::localizedMenuItemTemplateForTag(int tag) const
         // No enabled reminder has a next time.
         const QString when = next ? agentRelativeShortDateTime(*next, m_reminderAlarm->currentDate())
                                   : QMMainLocalizedString(QStringLiteral("None"),
-                                        QStringLiteral("Stands for the date of the next reminder when there is none."));
+                                      QStringLiteral("Stands for the date of the next reminder when there is none."));
         return QString(format).replace(QStringLiteral("%@"), when);
     }
     case ToggleRemindersTag:
-        return on ? QMMainLocalizedString(QStringLiteral("Disable Reminders"), QStringLiteral("Menu item that disables reminders"))
-                  : QMMainLocalizedString(QStringLiteral("Enable Reminders"), QStringLiteral("Menu item that enables reminders"));
+        return on ? QMMainLocalizedString(
+                   QStringLiteral("Disable Reminders"), QStringLiteral("Menu item that disables reminders"))
+                  : QMMainLocalizedString(
+                      QStringLiteral("Enable Reminders"), QStringLiteral("Menu item that enables reminders"));
     case AddLocationTag:
-        return QMMainLocalizedString(
-            QStringLiteral("Add Location"), QStringLiteral("Menu item that adds the users current location to an entry"));
+        return QMMainLocalizedString(QStringLiteral("Add Location"),
+            QStringLiteral("Menu item that adds the users current location to an entry"));
     case OpenTag:
-        return QMMainLocalizedString(QStringLiteral("Open Quillmark"), QStringLiteral("Menu item that opens the main Quillmark app"));
+        return QMMainLocalizedString(
+            QStringLiteral("Open Quillmark"), QStringLiteral("Menu item that opens the main Quillmark app"));
     case PreferencesTag:
-        return QMMainLocalizedString(QStringLiteral("Preferences..."), QStringLiteral("Menu item that opens a preferences window"));
+        return QMMainLocalizedString(
+            QStringLiteral("Preferences..."), QStringLiteral("Menu item that opens a preferences window"));
     case QuitTag:
-        return QMMainLocalizedString(QStringLiteral("Quit Quillmark"), QStringLiteral("Menu item that quits the Quillmark app"));
+        return QMMainLocalizedString(
+            QStringLiteral("Quit Quillmark"), QStringLiteral("Menu item that quits the Quillmark app"));
     default:
         return QString();
     }

@@ -25,7 +25,14 @@ public:
 class QMXASettingsMenu : public QMenu {
     Q_OBJECT
 public:
-    enum Tag { NextReminderTag = 1, ToggleRemindersTag = 2, AddLocationTag = 3, OpenTag = 4, PreferencesTag = 5, QuitTag = 6 };
+    enum Tag {
+        NextReminderTag = 1,
+        ToggleRemindersTag = 2,
+        AddLocationTag = 3,
+        OpenTag = 4,
+        PreferencesTag = 5,
+        QuitTag = 6
+    };
 
     // The alarm is held weakly.
     explicit QMXASettingsMenu(ReminderAlarm* alarm, QWidget* parent = nullptr);

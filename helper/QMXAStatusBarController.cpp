@@ -242,7 +242,7 @@ QWidget* QMXAStatusBarController::present(QMXAEntryViewController* controller)
         origin = QPoint(icon.center().x() - window->frameGeometry().width() / 2, icon.bottom() + 2);
     } else {
         origin = QPoint(screen.left() + screen.width() - kWindowInset - window->frameGeometry().width(),
-                        screen.top() + kWindowInset);
+            screen.top() + kWindowInset);
     }
     window->move(origin);
     return window;

@@ -26,8 +26,8 @@ QuillmarkAgentAppDelegate::QuillmarkAgentAppDelegate(Options options)
 {
     m_reminderAlarm = std::make_unique<ReminderAlarm>(
         m_options.schedule, [this](ReminderAlarm& alarm) { reminderAlarmFired(alarm); }, m_options.alarm);
-    connect(&m_notifications, &AgentNotificationCenter::activated, this,
-            &QuillmarkAgentAppDelegate::notificationActivated);
+    connect(
+        &m_notifications, &AgentNotificationCenter::activated, this, &QuillmarkAgentAppDelegate::notificationActivated);
     m_globalShortcut.action = [this] { hitHotKey(); };
     m_portalShortcut.action = [this] { hitHotKey(); };
 }
@@ -48,7 +48,8 @@ void QuillmarkAgentAppDelegate::applicationDidFinishLaunching()
 {
     auto completion = [this](std::optional<QMError> error) {
         // The answer may come on any thread; everything after it runs on the main one.
-        QMetaObject::invokeMethod(this, [this, error] { dataModelPrepared(error); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, error] { dataModelPrepared(error); }, Qt::QueuedConnection);
     };
     if (m_options.prepareDataModel)
         m_options.prepareDataModel(completion);
@@ -91,7 +92,8 @@ QuillmarkAgentAppDelegate::StoreErrorTexts QuillmarkAgentAppDelegate::storeError
     if (error.is(QMErrorDomain, QMXMissingStoreFileError)) {
         return { QMMainLocalizedString(QStringLiteral("Your journal is not set up yet"),
                      QStringLiteral("Alert of the helper when the application has not made its store yet")),
-            QMMainLocalizedString(QStringLiteral("Open Quillmark once to set up your journal, then open the quick entry again."),
+            QMMainLocalizedString(
+                QStringLiteral("Open Quillmark once to set up your journal, then open the quick entry again."),
                 QStringLiteral("Alert of the helper when the application has not made its store yet")) };
     }
     return { error.localizedDescription(), QString() };
@@ -193,7 +195,8 @@ void QuillmarkAgentAppDelegate::reminderAlarmFired(ReminderAlarm& alarm)
     } else {
         if (!m_sound) {
             m_sound = std::make_unique<QSoundEffect>();
-            m_sound->setSource(platform::Bundle::main().urlForResource(QStringLiteral("quillmark-reminder"), QStringLiteral("wav")));
+            m_sound->setSource(
+                platform::Bundle::main().urlForResource(QStringLiteral("quillmark-reminder"), QStringLiteral("wav")));
         }
         m_sound->play();
     }

@@ -78,7 +78,8 @@ void ReminderAlarm::resetFromDate(const std::optional<QDateTime>& date)
     if (!m_isStarted)
         return;
     const QDateTime from = date.value_or(now());
-    const QList<std::shared_ptr<QMReminder>> reminders = m_manager ? m_manager->reminders() : QList<std::shared_ptr<QMReminder>>();
+    const QList<std::shared_ptr<QMReminder>> reminders
+        = m_manager ? m_manager->reminders() : QList<std::shared_ptr<QMReminder>>();
     std::shared_ptr<QMReminder> reminder = QMReminder::nextEnabledReminderFromArray(reminders, from);
     std::optional<QDateTime> when;
     if (reminder)

@@ -1,6 +1,7 @@
 // QuillmarkAgent: the panel helper. One copy per session and container,
 // with or without a session bus: a later start hands "--toggle" (show or
-// hide the quick entry) to the running copy and ends. QUILLMARK_QUIT_AFTER_LAUNCH=1 quits once the launch is done (tests).
+// hide the quick entry) to the running copy and ends. QUILLMARK_QUIT_AFTER_LAUNCH=1 quits once the launch is done
+// (tests).
 #include "AgentComposition.h"
 #include "AgentKitReminderSchedule.h"
 #include "AgentLinuxSystemEvents.h"
@@ -52,11 +53,13 @@ int main(int argc, char** argv)
     };
     QuillmarkAgentAppDelegate delegate(std::move(options));
     delegatePointer = &delegate;
-    QObject::connect(&instance, &AgentSingleInstance::toggleRequested, &delegate, &QuillmarkAgentAppDelegate::hitHotKey);
+    QObject::connect(
+        &instance, &AgentSingleInstance::toggleRequested, &delegate, &QuillmarkAgentAppDelegate::hitHotKey);
     // Switched off in the main application: leave the event loop after the
     // D-Bus answer went out, so the delegate and the bus name go down in order.
-    QObject::connect(&instance, &AgentSingleInstance::quitRequested, &application,
-                     [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+    QObject::connect(
+        &instance, &AgentSingleInstance::quitRequested, &application, [] { QCoreApplication::exit(0); },
+        Qt::QueuedConnection);
     delegate.applicationDidFinishLaunching();
 
     const int status = application.exec();

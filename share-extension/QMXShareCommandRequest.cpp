@@ -2,7 +2,8 @@
 
 #include <cstdio>
 
-QMXShareCommandLine QMXShareCommandRequest::parseArguments(const QStringList& arguments, const QString& standardInputText)
+QMXShareCommandLine QMXShareCommandRequest::parseArguments(
+    const QStringList& arguments, const QString& standardInputText)
 {
     QMXShareCommandLine commandLine;
     commandLine.standardInputText = standardInputText;

@@ -46,8 +46,8 @@ std::optional<QString> freshTemporaryPath(const QString& folder)
 }
 
 // The path with its extension replaced; the fresh file itself is removed.
-std::optional<QUrl> writeWithExtension(const QString& folder, const QString& extension,
-    const std::function<bool(const QString& path)>& write)
+std::optional<QUrl> writeWithExtension(
+    const QString& folder, const QString& extension, const std::function<bool(const QString& path)>& write)
 {
     const std::optional<QString> fresh = freshTemporaryPath(folder);
     if (!fresh)
@@ -80,7 +80,8 @@ QImage photoPreview(const QUrl& url)
 
 QImage pdfPreview(const QUrl& url)
 {
-    const QMResult<std::shared_ptr<platform::PdfDocument>> document = platform::PdfDocument::openFile(url.toLocalFile());
+    const QMResult<std::shared_ptr<platform::PdfDocument>> document
+        = platform::PdfDocument::openFile(url.toLocalFile());
     if (!document || (*document)->pageCount() < 1)
         return {};
     return (*document)->renderPageFitting(0, QSize(100, 100));
@@ -133,7 +134,8 @@ void QMXShareItemLoader::leavePass()
         handOver();
 }
 
-QString QMXShareItemLoader::joinedContextText(const std::optional<QString>& current, const std::optional<QMXShareInputItem>& item)
+QString QMXShareItemLoader::joinedContextText(
+    const std::optional<QString>& current, const std::optional<QMXShareInputItem>& item)
 {
     QStringList texts;
     if (current && !current->isEmpty())
@@ -271,51 +273,55 @@ void QMXShareItemLoader::loadItem(const QStringList& types, const std::shared_pt
         return;
     }
     auto urls = std::make_shared<Threadsafe<QList<QUrl>>>(QList<QUrl>());
-    provider->loadItemForTypeIdentifier(type, [type, temporaryFolder, urls, completion = std::move(completion)](const QVariant& item) {
-        std::optional<QUrl> written;
-        if (item.typeId() == QMetaType::QUrl) {
-            const QUrl url = item.toUrl();
-            if (!url.isLocalFile()) {
-                warn(QStringLiteral("Unable to copy shared item to temp url in preparation for importing attachment: ")
-                    + QStringLiteral("%1 is not a file").arg(url.toString()));
-            } else {
-                const std::optional<QString> fresh = freshTemporaryPath(temporaryFolder);
-                if (fresh) {
-                    const QString folder = QFileInfo(*fresh).absolutePath();
-                    QFile::remove(*fresh);
-                    written = copyToUniqueName(url.toLocalFile(), folder);
+    provider->loadItemForTypeIdentifier(
+        type, [type, temporaryFolder, urls, completion = std::move(completion)](const QVariant& item) {
+            std::optional<QUrl> written;
+            if (item.typeId() == QMetaType::QUrl) {
+                const QUrl url = item.toUrl();
+                if (!url.isLocalFile()) {
+                    warn(QStringLiteral(
+                             "Unable to copy shared item to temp url in preparation for importing attachment: ")
+                        + QStringLiteral("%1 is not a file").arg(url.toString()));
+                } else {
+                    const std::optional<QString> fresh = freshTemporaryPath(temporaryFolder);
+                    if (fresh) {
+                        const QString folder = QFileInfo(*fresh).absolutePath();
+                        QFile::remove(*fresh);
+                        written = copyToUniqueName(url.toLocalFile(), folder);
+                    }
                 }
-            }
-        } else if (item.typeId() == QMetaType::QImage) {
-            const QImage image = item.value<QImage>();
-            written = writeWithExtension(temporaryFolder, QStringLiteral("jpg"), [&image](const QString& path) {
-                if (image.save(path, "JPEG", 100))
-                    return true;
-                warn(QStringLiteral("Unable to write image data to temp url in preparation for importing attachment: ")
-                    + QStringLiteral("the image cannot be encoded as JPEG"));
-                return false;
-            });
-        } else if (item.typeId() == QMetaType::QByteArray) {
-            // Data is written as the data it is; a text naming a file is
-            // not that file, which stays unread.
-            if (const std::optional<QString> extension = platform::preferredFileExtensionForType(type)) {
-                const QByteArray data = item.toByteArray();
-                written = writeWithExtension(temporaryFolder, *extension, [&data](const QString& path) {
-                    QFile file(path);
-                    if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly) && file.write(data) == data.size())
+            } else if (item.typeId() == QMetaType::QImage) {
+                const QImage image = item.value<QImage>();
+                written = writeWithExtension(temporaryFolder, QStringLiteral("jpg"), [&image](const QString& path) {
+                    if (image.save(path, "JPEG", 100))
                         return true;
-                    warn(QStringLiteral("Unable to write media data to temp URL in preparation for importing attachment: ")
-                        + file.errorString());
+                    warn(QStringLiteral(
+                             "Unable to write image data to temp url in preparation for importing attachment: ")
+                        + QStringLiteral("the image cannot be encoded as JPEG"));
                     return false;
                 });
+            } else if (item.typeId() == QMetaType::QByteArray) {
+                // Data is written as the data it is; a text naming a file is
+                // not that file, which stays unread.
+                if (const std::optional<QString> extension = platform::preferredFileExtensionForType(type)) {
+                    const QByteArray data = item.toByteArray();
+                    written = writeWithExtension(temporaryFolder, *extension, [&data](const QString& path) {
+                        QFile file(path);
+                        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly) && file.write(data) == data.size())
+                            return true;
+                        warn(QStringLiteral(
+                                 "Unable to write media data to temp URL in preparation for importing attachment: ")
+                            + file.errorString());
+                        return false;
+                    });
+                }
             }
-        }
-        if (written)
-            urls->access([&written](QList<QUrl>& list) { list.append(*written); });
-        const QList<QUrl> list = urls->read();
-        std::optional<QUrl> first = list.isEmpty() ? std::nullopt : std::optional<QUrl>(list.first());
-        platform::DispatchQueue::main().async([completion, first] { completion(first); });
-    });
+            if (written)
+                urls->access([&written](QList<QUrl>& list) { list.append(*written); });
+            const QList<QUrl> list = urls->read();
+            std::optional<QUrl> first = list.isEmpty() ? std::nullopt : std::optional<QUrl>(list.first());
+            platform::DispatchQueue::main().async([completion, first] { completion(first); });
+        });
 }
 
 void QMXShareItemLoader::loadAllItems()
@@ -336,8 +342,8 @@ void QMXShareItemLoader::loadAllItems()
         }
         std::shared_ptr<platform::ManagedObjectContext> context = self->m_context;
         context->perform([weak, context, files] {
-            QMAttachment::createAttachmentsFromFilteredContentsWithPendingData(*files, nullptr, *context,
-                [weak](QMAttachment::AttachmentFilePairs pairs) {
+            QMAttachment::createAttachmentsFromFilteredContentsWithPendingData(
+                *files, nullptr, *context, [weak](QMAttachment::AttachmentFilePairs pairs) {
                     // On the main queue.
                     if (const std::shared_ptr<QMXShareItemLoader> self = weak.lock()) {
                         self->createQuickEntryAttachments(pairs);
@@ -375,8 +381,8 @@ void QMXShareItemLoader::createQuickEntryAttachments(const QList<QPair<QMAttachm
         if (dynamic_cast<QMPhoto*>(attachment)) {
             appendQuickEntryAttachment(QMXQuickEntryAttachment(attachment, photoPreview(url)));
         } else if (dynamic_cast<QMVideo*>(attachment)) {
-            QMVideoCoverGenerator::sharedGenerator().generateCoverImage(url, QSize(100, 100), 0.0,
-                [weak, attachment](QMResult<QImage> cover) {
+            QMVideoCoverGenerator::sharedGenerator().generateCoverImage(
+                url, QSize(100, 100), 0.0, [weak, attachment](QMResult<QImage> cover) {
                     QImage image = cover ? *cover : QImage();
                     platform::DispatchQueue::main().async([weak, attachment, image] {
                         if (const std::shared_ptr<QMXShareItemLoader> self = weak.lock())
@@ -395,8 +401,8 @@ void QMXShareItemLoader::createQuickEntryAttachments(const QList<QPair<QMAttachm
 
 QList<QMXQuickEntryAttachment> QMXShareItemLoader::sortedByDate(QList<QMXQuickEntryAttachment> attachments)
 {
-    std::stable_sort(attachments.begin(), attachments.end(),
-        [](const QMXQuickEntryAttachment& a, const QMXQuickEntryAttachment& b) {
+    std::stable_sort(
+        attachments.begin(), attachments.end(), [](const QMXQuickEntryAttachment& a, const QMXQuickEntryAttachment& b) {
             const QDateTime left = a.attachment ? a.attachment->date() : QDateTime();
             const QDateTime right = b.attachment ? b.attachment->date() : QDateTime();
             if (!left.isValid())

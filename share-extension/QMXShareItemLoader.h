@@ -37,7 +37,8 @@ class ManagedObjectContext;
 
 class QMXShareItemLoader : public std::enable_shared_from_this<QMXShareItemLoader> {
 public:
-    using HandOver = std::function<void(const QList<QMXQuickEntryAttachment>& attachments, const std::optional<QString>& text)>;
+    using HandOver
+        = std::function<void(const QList<QMXQuickEntryAttachment>& attachments, const std::optional<QString>& text)>;
 
     // The fixed order in which a provider's types are tried.
     static const QStringList& loadedTypes();
@@ -70,7 +71,8 @@ public:
     static std::optional<QUrl> copyToUniqueName(const QString& sourcePath, const QString& folder);
 
     // Joining texts as the steps do.
-    static QString joinedContextText(const std::optional<QString>& current, const std::optional<QMXShareInputItem>& item);
+    static QString joinedContextText(
+        const std::optional<QString>& current, const std::optional<QMXShareInputItem>& item);
     static QString webText(const QVariantMap& scriptResults);
     // The attachments by date, earliest first; undated ones after them; a
     // stable order otherwise.

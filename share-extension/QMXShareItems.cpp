@@ -36,27 +36,28 @@ void QMXFixedShareItemProvider::loadItemForTypeIdentifier(const QString& type, C
     }
     const bool readFile = !found.isValid() && !m_filePath.isEmpty()
         && (m_fileType == type || platform::typeConformsTo(m_fileType, type));
-    platform::DispatchQueue::global().async([found, readFile, path = m_filePath, fileType = m_fileType, completion = std::move(completion)] {
-        if (!readFile) {
-            completion(found);
-            return;
-        }
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly)) {
-            completion(QVariant());
-            return;
-        }
-        // A plain text file is read no further than an entry can hold; an
-        // RTF file (markup around the text) no further than its ceiling.
-        const bool rtf = platform::typeConformsTo(fileType, platform::TypeIdentifier::RTF);
-        const bool text = platform::typeConformsTo(fileType, platform::TypeIdentifier::Text);
-        if (rtf)
-            completion(QVariant(file.read(QMXShareRTFFileReadLimit)));
-        else if (text)
-            completion(QVariant(file.read(QMUTF8BytesForUnits(QMEditorEditingDelegate::maximumTextLength))));
-        else
-            completion(QVariant(file.readAll()));
-    });
+    platform::DispatchQueue::global().async(
+        [found, readFile, path = m_filePath, fileType = m_fileType, completion = std::move(completion)] {
+            if (!readFile) {
+                completion(found);
+                return;
+            }
+            QFile file(path);
+            if (!file.open(QIODevice::ReadOnly)) {
+                completion(QVariant());
+                return;
+            }
+            // A plain text file is read no further than an entry can hold; an
+            // RTF file (markup around the text) no further than its ceiling.
+            const bool rtf = platform::typeConformsTo(fileType, platform::TypeIdentifier::RTF);
+            const bool text = platform::typeConformsTo(fileType, platform::TypeIdentifier::Text);
+            if (rtf)
+                completion(QVariant(file.read(QMXShareRTFFileReadLimit)));
+            else if (text)
+                completion(QVariant(file.read(QMUTF8BytesForUnits(QMEditorEditingDelegate::maximumTextLength))));
+            else
+                completion(QVariant(file.readAll()));
+        });
 }
 
 std::shared_ptr<QMXShareItemProvider> QMXFixedShareItemProvider::forFile(const QString& path)

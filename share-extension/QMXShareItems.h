@@ -23,7 +23,8 @@
 
 inline const QString QMXPropertyListTypeIdentifier = QStringLiteral("com.apple.property-list");
 // The key of a web page's script results in a property-list item.
-inline const QString QMXJavaScriptPreprocessingResultsKey = QStringLiteral("NSExtensionJavaScriptPreprocessingResultsKey");
+inline const QString QMXJavaScriptPreprocessingResultsKey
+    = QStringLiteral("NSExtensionJavaScriptPreprocessingResultsKey");
 
 class QMXShareItemProvider {
 public:

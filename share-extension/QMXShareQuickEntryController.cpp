@@ -44,8 +44,8 @@ void QMXShareQuickEntryController::setShouldAllowDragging(bool allow)
     m_controller->setShouldAllowDragging(allow);
 }
 
-void QMXShareQuickEntryController::setupForNewEntry(const QList<QMXQuickEntryAttachment>& attachments,
-    const std::optional<QString>& text)
+void QMXShareQuickEntryController::setupForNewEntry(
+    const QList<QMXQuickEntryAttachment>& attachments, const std::optional<QString>& text)
 {
     m_controller->setupForNewEntryWithAttachments(attachments, text.value_or(QString()));
 }

@@ -19,7 +19,8 @@ public:
     void setContext(platform::ManagedObjectContext* context) override;
     void setMinTextViewHeight(double height) override;
     void setShouldAllowDragging(bool allow) override;
-    void setupForNewEntry(const QList<QMXQuickEntryAttachment>& attachments, const std::optional<QString>& text) override;
+    void setupForNewEntry(
+        const QList<QMXQuickEntryAttachment>& attachments, const std::optional<QString>& text) override;
     QMEntry* entry() override;
     void updateEntry() override;
     QMJournal* journal() override;

@@ -40,12 +40,13 @@ QMXShareViewController::Environment QMXShareViewController::applicationEnvironme
             model->notifyGroupProcessesOfInsertion();
     };
     environment.lastSelectedJournal = [] { return QMXPrefs::sharedPrefs().shareExtLastSelectedJournal(); };
-    environment.setLastSelectedJournal = [](const QUrl& url) { QMXPrefs::sharedPrefs().setShareExtLastSelectedJournal(url); };
+    environment.setLastSelectedJournal
+        = [](const QUrl& url) { QMXPrefs::sharedPrefs().setShareExtLastSelectedJournal(url); };
     return environment;
 }
 
-QMXShareViewController::QMXShareViewController(std::unique_ptr<QMXShareQuickEntry> quickEntry, QMXShareRequest& request,
-    Environment environment, QObject* parent)
+QMXShareViewController::QMXShareViewController(
+    std::unique_ptr<QMXShareQuickEntry> quickEntry, QMXShareRequest& request, Environment environment, QObject* parent)
     : platform::ViewController(parent)
     , m_quickEntry(std::move(quickEntry))
     , m_request(request)
@@ -161,7 +162,8 @@ void QMXShareViewController::cancelExtRequest(const QString& domain, int code)
     m_usageSession.end();
     QVariantMap info;
     if (const std::optional<QMXShareInputItem> item = m_request.inputItem())
-        info.insert(QStringLiteral("NSExtensionItemsAndErrorsKey"), QVariantList { QVariant::fromValue(QMError(domain, code)) });
+        info.insert(QStringLiteral("NSExtensionItemsAndErrorsKey"),
+            QVariantList { QVariant::fromValue(QMError(domain, code)) });
     m_request.cancelRequest(QMError(domain, code, info));
 }
 
@@ -219,7 +221,8 @@ QMEntry* QMXShareViewController::createAndSaveEntry()
     // it did not give are appended, so none is there twice.
     QList<QMAttachment*> missing;
     const QList<QMAttachment*> present = entry->attachments();
-    for (const QMXQuickEntryAttachment& shared : m_loader ? m_loader->quickEntryAttachments() : QList<QMXQuickEntryAttachment>()) {
+    for (const QMXQuickEntryAttachment& shared :
+        m_loader ? m_loader->quickEntryAttachments() : QList<QMXQuickEntryAttachment>()) {
         if (!shared.attachment)
             continue;
         const QMResult<platform::ManagedObject*> found = context->existingObjectWithID(shared.attachment->objectID());
@@ -230,7 +233,8 @@ QMEntry* QMXShareViewController::createAndSaveEntry()
     if (!missing.isEmpty())
         entry->appendAttachments(missing);
     if (const QMStatus saved = context->save(); !saved) {
-        QMXLogError("%@", QStringLiteral("Error saving entry in share extension due to core data error (")
+        QMXLogError("%@",
+            QStringLiteral("Error saving entry in share extension due to core data error (")
                 + saved.error().description() + QStringLiteral("), canceling share request."));
         cancelExtRequest(QMXCocoaErrorDomain, QMXShareFileWriteUnknownError);
         return nullptr;

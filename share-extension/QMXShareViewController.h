@@ -51,7 +51,8 @@ public:
     virtual void setContext(platform::ManagedObjectContext* context) = 0;
     virtual void setMinTextViewHeight(double height) = 0;
     virtual void setShouldAllowDragging(bool allow) = 0;
-    virtual void setupForNewEntry(const QList<QMXQuickEntryAttachment>& attachments, const std::optional<QString>& text) = 0;
+    virtual void setupForNewEntry(const QList<QMXQuickEntryAttachment>& attachments, const std::optional<QString>& text)
+        = 0;
     // The entry being written; null when there is none.
     virtual QMEntry* entry() = 0;
     // Writes the view into the entry: text, journal, place, date, tags and

@@ -43,8 +43,9 @@ QString standardInputText()
         return {};
     // No further than an entry's text can reach: a pipe may bring gigabytes.
     QStringDecoder decoder(QStringDecoder::Utf8);
-    return QMTextPrefixOfUnits(decoder.decode(input.read(QMUTF8BytesForUnits(QMEditorEditingDelegate::maximumTextLength))),
-                               QMEditorEditingDelegate::maximumTextLength);
+    return QMTextPrefixOfUnits(
+        decoder.decode(input.read(QMUTF8BytesForUnits(QMEditorEditingDelegate::maximumTextLength))),
+        QMEditorEditingDelegate::maximumTextLength);
 }
 
 } // namespace
@@ -60,23 +61,22 @@ int main(int argc, char** argv)
     QMStartEventTracking();
     QMXStartProcessCrashReporting();
 
-    const QMXShareCommandLine commandLine
-        = QMXShareCommandRequest::parseArguments(
-            QMXArgumentsWithoutLoggingOptions(application.arguments().mid(1)), standardInputText());
+    const QMXShareCommandLine commandLine = QMXShareCommandRequest::parseArguments(
+        QMXArgumentsWithoutLoggingOptions(application.arguments().mid(1)), standardInputText());
     int status = 0;
     QMXShareCommandRequest request(QMXShareInputItemFromCommandLine(commandLine), [&status](int finished) {
         status = finished;
         QCoreApplication::exit(finished);
     });
-    auto* controller = new QMXShareViewController(QMXMakeShareQuickEntry(), request,
-        QMXShareViewController::applicationEnvironment(), &application);
+    auto* controller = new QMXShareViewController(
+        QMXMakeShareQuickEntry(), request, QMXShareViewController::applicationEnvironment(), &application);
     platform::WindowController window;
     window.window()->setWindowTitle(QStringLiteral("Add to Quillmark"));
     window.window()->setContentViewController(controller);
     window.window()->resize(460, 420);
     bool endingAfterLaunch = false;
-    QObject::connect(window.window(), &platform::Window::windowWillClose, controller,
-        [controller, &request, &endingAfterLaunch] {
+    QObject::connect(
+        window.window(), &platform::Window::windowWillClose, controller, [controller, &request, &endingAfterLaunch] {
             // Closing the window is closing the sheet.
             if (!request.isAnswered() && !endingAfterLaunch)
                 controller->dismissShareSheet();

@@ -24,8 +24,8 @@ constexpr int kPlaceSettleMs = 400;
 
 } // namespace
 
-QMDesktopWidgetWindow::QMDesktopWidgetWindow(QMPlacedWidget placement, QMWidgetTimelineRunner* runner,
-                                             const QString& displayName, QWidget* parent)
+QMDesktopWidgetWindow::QMDesktopWidgetWindow(
+    QMPlacedWidget placement, QMWidgetTimelineRunner* runner, const QString& displayName, QWidget* parent)
     : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnBottomHint)
     , m_placement(std::move(placement))
     , m_runner(runner)
@@ -59,7 +59,10 @@ void QMDesktopWidgetWindow::setStoreProblem(const QString& problem)
     m_storeProblem->raise();
 }
 
-QString QMDesktopWidgetWindow::storeProblem() const { return m_storeProblem->isHidden() ? QString() : m_storeProblem->text(); }
+QString QMDesktopWidgetWindow::storeProblem() const
+{
+    return m_storeProblem->isHidden() ? QString() : m_storeProblem->text();
+}
 
 void QMDesktopWidgetWindow::rebuildView()
 {
@@ -91,7 +94,10 @@ void QMDesktopWidgetWindow::open(const std::optional<QString>& link)
         emit applicationRequested();
 }
 
-void QMDesktopWidgetWindow::activate(const QPoint& position) { open(linkAt(position)); }
+void QMDesktopWidgetWindow::activate(const QPoint& position)
+{
+    open(linkAt(position));
+}
 
 void QMDesktopWidgetWindow::mousePressEvent(QMouseEvent* event)
 {
@@ -136,15 +142,15 @@ QMenu* QMDesktopWidgetWindow::makeMenu()
 {
     auto* menu = new QMenu(this);
     menu->setAttribute(Qt::WA_DeleteOnClose);
-    QAction* edit = menu->addAction(QIcon::fromTheme(QStringLiteral("configure")),
-                                    QMMainLocalizedString(QStringLiteral("Edit Widget…")));
+    QAction* edit = menu->addAction(
+        QIcon::fromTheme(QStringLiteral("configure")), QMMainLocalizedString(QStringLiteral("Edit Widget…")));
     connect(edit, &QAction::triggered, this, &QMDesktopWidgetWindow::editRequested);
-    QAction* remove = menu->addAction(QIcon::fromTheme(QStringLiteral("list-remove")),
-                                      QMMainLocalizedString(QStringLiteral("Remove Widget")));
+    QAction* remove = menu->addAction(
+        QIcon::fromTheme(QStringLiteral("list-remove")), QMMainLocalizedString(QStringLiteral("Remove Widget")));
     connect(remove, &QAction::triggered, this, &QMDesktopWidgetWindow::removeRequested);
     menu->addSeparator();
-    QAction* add = menu->addAction(QIcon::fromTheme(QStringLiteral("list-add")),
-                                   QMMainLocalizedString(QStringLiteral("Add Widget…")));
+    QAction* add = menu->addAction(
+        QIcon::fromTheme(QStringLiteral("list-add")), QMMainLocalizedString(QStringLiteral("Add Widget…")));
     connect(add, &QAction::triggered, this, &QMDesktopWidgetWindow::addRequested);
     return menu;
 }

@@ -27,7 +27,7 @@ class QMDesktopWidgetWindow : public QWidget {
     Q_OBJECT
 public:
     QMDesktopWidgetWindow(QMPlacedWidget placement, QMWidgetTimelineRunner* runner, const QString& displayName,
-                          QWidget* parent = nullptr);
+        QWidget* parent = nullptr);
 
     const QMPlacedWidget& placement() const { return m_placement; }
     QMWidgetTimelineRunner* runner() const { return m_runner; }

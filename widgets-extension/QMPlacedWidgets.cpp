@@ -28,9 +28,8 @@ QVariantList QMPlacedWidgets::archived(const QList<QMPlacedWidget>& widgets)
 {
     QVariantList list;
     for (const QMPlacedWidget& widget : widgets) {
-        QVariantMap map { { QStringLiteral("identifier"), widget.identifier },
-                          { QStringLiteral("kind"), widget.kind },
-                          { QStringLiteral("family"), QMWidgetFamilyName(widget.family) } };
+        QVariantMap map { { QStringLiteral("identifier"), widget.identifier }, { QStringLiteral("kind"), widget.kind },
+            { QStringLiteral("family"), QMWidgetFamilyName(widget.family) } };
         if (widget.position) {
             map.insert(QStringLiteral("x"), widget.position->x());
             map.insert(QStringLiteral("y"), widget.position->y());
@@ -49,7 +48,8 @@ QList<QMPlacedWidget> QMPlacedWidgets::fromArchive(const QVariantList& archive)
         const QVariantMap map = element.toMap();
         const QString identifier = map.value(QStringLiteral("identifier")).toString();
         const QString kind = map.value(QStringLiteral("kind")).toString();
-        const std::optional<QMWidgetFamily> family = QMWidgetFamilyFromName(map.value(QStringLiteral("family")).toString());
+        const std::optional<QMWidgetFamily> family
+            = QMWidgetFamilyFromName(map.value(QStringLiteral("family")).toString());
         if (identifier.isEmpty() || kind.isEmpty() || !family)
             continue;
         QMPlacedWidget widget { identifier, kind, *family, std::nullopt };
@@ -62,7 +62,10 @@ QList<QMPlacedWidget> QMPlacedWidgets::fromArchive(const QVariantList& archive)
     return widgets;
 }
 
-QList<QMPlacedWidget> QMPlacedWidgets::all() const { return fromArchive(m_defaults.arrayForKey(defaultsKey)); }
+QList<QMPlacedWidget> QMPlacedWidgets::all() const
+{
+    return fromArchive(m_defaults.arrayForKey(defaultsKey));
+}
 
 std::optional<QMPlacedWidget> QMPlacedWidgets::placed(const QString& identifier) const
 {

@@ -26,7 +26,8 @@ QMWidgetGalleryDialog::QMWidgetGalleryDialog(QList<QMWidgetConfiguration> config
     build(false);
 }
 
-QMWidgetGalleryDialog::QMWidgetGalleryDialog(QMWidgetConfiguration configuration, QMWidgetFamily family, QWidget* parent)
+QMWidgetGalleryDialog::QMWidgetGalleryDialog(
+    QMWidgetConfiguration configuration, QMWidgetFamily family, QWidget* parent)
     : QDialog(parent)
 {
     setWindowTitle(QMMainLocalizedString(QStringLiteral("Edit Widget")));
@@ -81,8 +82,8 @@ void QMWidgetGalleryDialog::build(bool editing)
     familyLayout->setContentsMargins(0, 0, 0, 0);
     familyLayout->addStretch(1);
     m_familyGroup = new QButtonGroup(this);
-    for (QMWidgetFamily family : { QMWidgetFamily::systemSmall, QMWidgetFamily::systemMedium,
-                                   QMWidgetFamily::systemLarge }) {
+    for (QMWidgetFamily family :
+        { QMWidgetFamily::systemSmall, QMWidgetFamily::systemMedium, QMWidgetFamily::systemLarge }) {
         auto* button = new QRadioButton(familyTitle(family), m_familyRow);
         m_familyGroup->addButton(button, int(family));
         m_familyButtons.append(button);
@@ -92,8 +93,9 @@ void QMWidgetGalleryDialog::build(bool editing)
     side->addWidget(m_familyRow);
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    buttons->button(QDialogButtonBox::Ok)->setText(editing ? QMMainLocalizedString(QStringLiteral("Done"))
-                                                            : QMMainLocalizedString(QStringLiteral("Add Widget")));
+    buttons->button(QDialogButtonBox::Ok)
+        ->setText(editing ? QMMainLocalizedString(QStringLiteral("Done"))
+                          : QMMainLocalizedString(QStringLiteral("Add Widget")));
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     side->addWidget(buttons);
@@ -168,9 +170,9 @@ void QMWidgetGalleryDialog::refreshPreview()
         delete m_preview;
         m_preview = item.makeView(family, m_previewFrame);
         const QSize size = QMWidgetFamilySize(family);
-        m_preview->setGeometry(QRect(QPoint((m_previewFrame->width() - size.width()) / 2,
-                                            (m_previewFrame->height() - size.height()) / 2),
-                                     size));
+        m_preview->setGeometry(
+            QRect(QPoint((m_previewFrame->width() - size.width()) / 2, (m_previewFrame->height() - size.height()) / 2),
+                size));
         m_preview->show();
     };
     place(configuration->placeholder(context));

@@ -38,7 +38,8 @@ QMWidgetHost::Environment QMWidgetHost::desktopEnvironment()
             QMXLogError("Could not open the widget's link %@", link);
     };
     environment.openApplication = [] {
-        const QString beside = QFileInfo(QCoreApplication::applicationDirPath() + QStringLiteral("/../bin/Quillmark")).absoluteFilePath();
+        const QString beside = QFileInfo(QCoreApplication::applicationDirPath() + QStringLiteral("/../bin/Quillmark"))
+                                   .absoluteFilePath();
         const QString program = QFileInfo(beside).isExecutable() ? beside : QStringLiteral("Quillmark");
         if (!QProcess::startDetached(program, {}))
             QMXLogError("Could not open the application from a widget");
@@ -56,7 +57,7 @@ QMWidgetHost::Environment QMWidgetHost::desktopEnvironment()
 }
 
 QMWidgetHost::QMWidgetHost(QList<QMWidgetConfiguration> configurations, platform::UserDefaults& defaults,
-                           Environment environment, QObject* parent)
+    Environment environment, QObject* parent)
     : QObject(parent)
     , m_configurations(std::move(configurations))
     , m_placed(defaults)
@@ -77,12 +78,13 @@ void QMWidgetHost::start()
         if (!show(placed))
             QMXLogWarn("A placed widget of kind %@ is not offered any more", placed.kind);
     }
-    m_reloadObserver = platform::DistributedNotificationCenter::defaultCenter().addObserver(
-        QMWidgetReloadTimelinesNotification, platform::DispatchQueue::main().executor(),
-        [this](const platform::DistributedNotification& notification) {
-            const QVariant kind = notification.userInfo.value(QMWidgetReloadKindKey);
-            reloadTimelines(kind.typeId() == QMetaType::QString ? std::optional<QString>(kind.toString()) : std::nullopt);
-        });
+    m_reloadObserver
+        = platform::DistributedNotificationCenter::defaultCenter().addObserver(QMWidgetReloadTimelinesNotification,
+            platform::DispatchQueue::main().executor(), [this](const platform::DistributedNotification& notification) {
+                const QVariant kind = notification.userInfo.value(QMWidgetReloadKindKey);
+                reloadTimelines(
+                    kind.typeId() == QMetaType::QString ? std::optional<QString>(kind.toString()) : std::nullopt);
+            });
     widgetsChanged();
 }
 
@@ -105,7 +107,10 @@ QList<QMDesktopWidgetWindow*> QMWidgetHost::windows() const
     return shown;
 }
 
-QMDesktopWidgetWindow* QMWidgetHost::window(const QString& identifier) const { return m_windows.value(identifier); }
+QMDesktopWidgetWindow* QMWidgetHost::window(const QString& identifier) const
+{
+    return m_windows.value(identifier);
+}
 
 QMDesktopWidgetWindow* QMWidgetHost::show(const QMPlacedWidget& placed)
 {
@@ -232,11 +237,15 @@ QMWidgetGalleryDialog* QMWidgetHost::showGallery()
         return m_dialog;
     }
     auto* dialog = new QMWidgetGalleryDialog(m_configurations);
-    connect(dialog, &QDialog::accepted, this, [this, dialog] { addWidget(dialog->chosenKind(), dialog->chosenFamily()); });
+    connect(
+        dialog, &QDialog::accepted, this, [this, dialog] { addWidget(dialog->chosenKind(), dialog->chosenFamily()); });
     return present(dialog);
 }
 
-QMWidgetGalleryDialog* QMWidgetHost::openDialog() const { return m_dialog; }
+QMWidgetGalleryDialog* QMWidgetHost::openDialog() const
+{
+    return m_dialog;
+}
 
 bool QMWidgetHost::isIdle() const
 {
@@ -251,7 +260,8 @@ QMWidgetGalleryDialog* QMWidgetHost::showSettings(const QString& identifier)
         return nullptr;
     delete m_dialog;
     auto* dialog = new QMWidgetGalleryDialog(*offered, placed->family);
-    connect(dialog, &QDialog::accepted, this, [this, dialog, identifier] { setFamily(identifier, dialog->chosenFamily()); });
+    connect(dialog, &QDialog::accepted, this,
+        [this, dialog, identifier] { setFamily(identifier, dialog->chosenFamily()); });
     return present(dialog);
 }
 
@@ -259,7 +269,8 @@ QMWidgetGalleryDialog* QMWidgetHost::present(QMWidgetGalleryDialog* dialog)
 {
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     // Once it closes the host may have nothing left to do.
-    connect(dialog, &QObject::destroyed, this, [this] { widgetsChanged(); }, Qt::QueuedConnection);
+    connect(
+        dialog, &QObject::destroyed, this, [this] { widgetsChanged(); }, Qt::QueuedConnection);
     m_dialog = dialog;
     dialog->show();
     dialog->raise();

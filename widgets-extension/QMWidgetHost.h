@@ -48,7 +48,7 @@ public:
     static Environment desktopEnvironment();
 
     QMWidgetHost(QList<QMWidgetConfiguration> configurations, platform::UserDefaults& defaults, Environment environment,
-                 QObject* parent = nullptr);
+        QObject* parent = nullptr);
     ~QMWidgetHost() override;
 
     // Windows for the widgets placed before; follows reload requests.

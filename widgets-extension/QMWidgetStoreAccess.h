@@ -36,7 +36,7 @@ public:
     static Opening sharedStoreOpening();
 
     explicit QMWidgetStoreAccess(Opening opening = sharedStoreOpening(),
-                                 std::chrono::milliseconds retryAfter = std::chrono::seconds(30), QObject* parent = nullptr);
+        std::chrono::milliseconds retryAfter = std::chrono::seconds(30), QObject* parent = nullptr);
 
     // The shared data model's main context once the store is open (at once
     // when this process prepared it already); none while it opens or could

@@ -15,8 +15,8 @@ constexpr qint64 kLongestWaitMs = 15 * 60 * 1000;
 
 } // namespace
 
-QMWidgetTimelineRunner::QMWidgetTimelineRunner(QMWidgetConfiguration configuration, QMWidgetFamily family,
-                                               QMWidgetClock clock, QObject* parent)
+QMWidgetTimelineRunner::QMWidgetTimelineRunner(
+    QMWidgetConfiguration configuration, QMWidgetFamily family, QMWidgetClock clock, QObject* parent)
     : QObject(parent)
     , m_configuration(std::move(configuration))
     , m_family(family)
@@ -37,17 +37,17 @@ void QMWidgetTimelineRunner::reload()
     const quint64 request = ++m_request;
     m_waiting = true;
     QPointer<QMWidgetTimelineRunner> self = this;
-    m_configuration.timeline({ m_family, QSizeF(QMWidgetFamilySize(m_family)) },
-                             [self, request](QMWidgetTimelineItems items) {
-                                 // Back to the main thread, where the runner lives.
-                                 QMetaObject::invokeMethod(
-                                     qApp,
-                                     [self, request, items = std::move(items)]() mutable {
-                                         if (self)
-                                             self->received(request, std::move(items));
-                                     },
-                                     Qt::QueuedConnection);
-                             });
+    m_configuration.timeline(
+        { m_family, QSizeF(QMWidgetFamilySize(m_family)) }, [self, request](QMWidgetTimelineItems items) {
+            // Back to the main thread, where the runner lives.
+            QMetaObject::invokeMethod(
+                qApp,
+                [self, request, items = std::move(items)]() mutable {
+                    if (self)
+                        self->received(request, std::move(items));
+                },
+                Qt::QueuedConnection);
+        });
 }
 
 void QMWidgetTimelineRunner::received(quint64 request, QMWidgetTimelineItems items)

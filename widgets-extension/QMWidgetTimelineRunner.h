@@ -19,7 +19,7 @@ class QMWidgetTimelineRunner : public QObject {
     Q_OBJECT
 public:
     QMWidgetTimelineRunner(QMWidgetConfiguration configuration, QMWidgetFamily family,
-                           QMWidgetClock clock = QMSystemWidgetClock(), QObject* parent = nullptr);
+        QMWidgetClock clock = QMSystemWidgetClock(), QObject* parent = nullptr);
 
     const QMWidgetConfiguration& configuration() const { return m_configuration; }
     QMWidgetFamily family() const { return m_family; }

@@ -31,8 +31,9 @@ bool QMWidgetsBusService::askRunningCopyToAddWidget()
     if (!runningCopyExists())
         return false;
     QDBusConnection bus = QDBusConnection::sessionBus();
-    const QDBusMessage reply =
-        bus.call(QDBusMessage::createMethodCall(busName, objectPath, busName, QStringLiteral("AddWidget")), QDBus::Block, 10'000);
+    const QDBusMessage reply
+        = bus.call(QDBusMessage::createMethodCall(busName, objectPath, busName, QStringLiteral("AddWidget")),
+            QDBus::Block, 10'000);
     return reply.type() == QDBusMessage::ReplyMessage;
 }
 

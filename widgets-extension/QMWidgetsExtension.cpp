@@ -22,5 +22,5 @@ QMWidgetsExtension::QMWidgetsExtension(QMWidgetContextProvider contextProvider)
 QList<QMWidgetConfiguration> QMWidgetsExtension::body() const
 {
     return { DailyPromptWidget(m_contextProvider).body(), OnThisDayWidget(m_contextProvider).body(),
-             StreakWidget(m_contextProvider).body(), TodayWidget(m_contextProvider).body() };
+        StreakWidget(m_contextProvider).body(), TodayWidget(m_contextProvider).body() };
 }

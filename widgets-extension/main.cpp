@@ -52,10 +52,13 @@ int main(int argc, char** argv)
         QMXLogWarn("The widgets could not claim their name on the session bus; a second copy may run.");
     // Asked again when the quit comes due: starting with nothing placed is
     // idle only until the gallery opens right after.
-    QObject::connect(&host, &QMWidgetHost::idle, &application, [&host] {
-        if (host.isIdle())
-            QCoreApplication::quit();
-    }, Qt::QueuedConnection);
+    QObject::connect(
+        &host, &QMWidgetHost::idle, &application,
+        [&host] {
+            if (host.isIdle())
+                QCoreApplication::quit();
+        },
+        Qt::QueuedConnection);
     host.start();
     if (addWidget || host.windows().isEmpty())
         host.showGallery();

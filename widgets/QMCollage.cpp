@@ -7,10 +7,16 @@
 
 namespace {
 
-double sum(const QList<double>& values) { return std::accumulate(values.begin(), values.end(), 0.0); }
+double sum(const QList<double>& values)
+{
+    return std::accumulate(values.begin(), values.end(), 0.0);
+}
 
 // std::round takes halves away from zero.
-double rounded(double value) { return std::round(value); }
+double rounded(double value)
+{
+    return std::round(value);
+}
 
 } // namespace
 
@@ -103,10 +109,11 @@ void Collage::layoutCells()
         if (cell.itemIndex >= m_cells.size())
             continue;
         const QRect frame(int(std::floor(cell.frame.x() + 0.5)), int(std::floor(cell.frame.y() + 0.5)),
-                          int(cell.frame.width()), int(cell.frame.height()));
+            int(cell.frame.width()), int(cell.frame.height()));
         m_frames[cell.itemIndex]->setGeometry(frame);
         QWidget* view = m_cells[cell.itemIndex];
         const QSize size = frame.size().expandedTo(view->minimumSize());
-        view->setGeometry(QRect(QPoint((frame.width() - size.width()) / 2, (frame.height() - size.height()) / 2), size));
+        view->setGeometry(
+            QRect(QPoint((frame.width() - size.width()) / 2, (frame.height() - size.height()) / 2), size));
     }
 }

@@ -37,7 +37,8 @@ int collageItemIndexForStartOfRow(const QList<CollageRow>& rows, int row);
 
 // The layout in a space of `size`: horizontal rows (`useVerticalRows` false)
 // or vertical columns (true), cells in reading order.
-QList<CollageCell> collageCells(const QList<CollageRow>& rows, double spacing, const QSizeF& size, bool useVerticalRows);
+QList<CollageCell> collageCells(
+    const QList<CollageRow>& rows, double spacing, const QSizeF& size, bool useVerticalRows);
 
 // The view that lays its cells out; cell views come from `content` (item
 // index, position in row) and are owned by the collage. Each sits centred in

@@ -7,8 +7,8 @@
 
 #include <memory>
 
-inline const QString QMWidgetReloadTimelinesNotification =
-    QStringLiteral("com.fernwright.quillmark.widgets.reloadTimelines");
+inline const QString QMWidgetReloadTimelinesNotification
+    = QStringLiteral("com.fernwright.quillmark.widgets.reloadTimelines");
 // User-information key: the kind identifier, e.g.
 // "com.fernwright.quillmark.widget.today"; absent for all kinds.
 inline const QString QMWidgetReloadKindKey = QStringLiteral("kind");

@@ -47,23 +47,20 @@ QMWidgetConfiguration QMStaticConfiguration(QString kind, Provider provider, Mak
 {
     using Entry = decltype(provider.placeholder(std::declval<QMWidgetContext>()));
     const auto item = [makeView](const Entry& entry) {
-        return QMWidgetTimelineItem { entry.date, [makeView, entry](QMWidgetFamily family, QWidget* parent) {
-                                         return makeView(entry, family, parent);
-                                     } };
+        return QMWidgetTimelineItem { entry.date,
+            [makeView, entry](QMWidgetFamily family, QWidget* parent) { return makeView(entry, family, parent); } };
     };
     QMWidgetConfiguration configuration;
     configuration.kind = std::move(kind);
-    configuration.placeholder = [provider, item](const QMWidgetContext& context) {
-        return item(provider.placeholder(context));
-    };
-    configuration.snapshot = [provider, item](const QMWidgetContext& context,
-                                              std::function<void(QMWidgetTimelineItem)> completion) {
-        provider.getSnapshot(context, [item, completion = std::move(completion)](const Entry& entry) {
-            completion(item(entry));
-        });
-    };
+    configuration.placeholder
+        = [provider, item](const QMWidgetContext& context) { return item(provider.placeholder(context)); };
+    configuration.snapshot
+        = [provider, item](const QMWidgetContext& context, std::function<void(QMWidgetTimelineItem)> completion) {
+              provider.getSnapshot(
+                  context, [item, completion = std::move(completion)](const Entry& entry) { completion(item(entry)); });
+          };
     configuration.timeline = [provider, item](const QMWidgetContext& context,
-                                              std::function<void(QMWidgetTimelineItems)> completion) {
+                                 std::function<void(QMWidgetTimelineItems)> completion) {
         provider.getTimeline(context, [item, completion = std::move(completion)](const QMTimeline<Entry>& timeline) {
             QMWidgetTimelineItems items { {}, timeline.policy };
             for (const Entry& entry : timeline.entries)

@@ -32,7 +32,10 @@ const FamilyFacts& factsOf(QMWidgetFamily family)
 
 } // namespace
 
-QString QMWidgetFamilyName(QMWidgetFamily family) { return QString::fromLatin1(factsOf(family).name); }
+QString QMWidgetFamilyName(QMWidgetFamily family)
+{
+    return QString::fromLatin1(factsOf(family).name);
+}
 
 std::optional<QMWidgetFamily> QMWidgetFamilyFromName(const QString& name)
 {
@@ -43,11 +46,14 @@ std::optional<QMWidgetFamily> QMWidgetFamilyFromName(const QString& name)
     return std::nullopt;
 }
 
-QSizeF QMWidgetFamilyDisplaySize(QMWidgetFamily family) { return factsOf(family).size; }
+QSizeF QMWidgetFamilyDisplaySize(QMWidgetFamily family)
+{
+    return factsOf(family).size;
+}
 
 const QList<QMWidgetFamily>& QMDefaultWidgetFamilies()
 {
     static const QList<QMWidgetFamily> defaults { QMWidgetFamily::systemSmall, QMWidgetFamily::systemMedium,
-                                                  QMWidgetFamily::systemLarge };
+        QMWidgetFamily::systemLarge };
     return defaults;
 }

@@ -6,13 +6,25 @@
 
 namespace {
 
-QString linkText(const QString& afterScheme) { return quillmarkURLScheme + QStringLiteral("://") + afterScheme; }
+QString linkText(const QString& afterScheme)
+{
+    return quillmarkURLScheme + QStringLiteral("://") + afterScheme;
+}
 
-bool isURL(const QString& text) { return QUrl(text, QUrl::StrictMode).isValid(); }
+bool isURL(const QString& text)
+{
+    return QUrl(text, QUrl::StrictMode).isValid();
+}
 
-QString encoded(const QString& text) { return QString::fromLatin1(QUrl::toPercentEncoding(text)); }
+QString encoded(const QString& text)
+{
+    return QString::fromLatin1(QUrl::toPercentEncoding(text));
+}
 
-QString sourceItem(const QString& source) { return QStringLiteral("source=") + encoded(source); }
+QString sourceItem(const QString& source)
+{
+    return QStringLiteral("source=") + encoded(source);
+}
 
 } // namespace
 
@@ -24,8 +36,8 @@ QUrl QMURLAddSource(const QUrl& url, const QString& source)
     // without "=" stays so), and the value cannot add items of its own.
     const QString query = url.query(QUrl::FullyEncoded);
     QUrl result = url;
-    result.setQuery(query.isEmpty() ? sourceItem(source) : query + QLatin1Char('&') + sourceItem(source),
-                    QUrl::StrictMode);
+    result.setQuery(
+        query.isEmpty() ? sourceItem(source) : query + QLatin1Char('&') + sourceItem(source), QUrl::StrictMode);
     return result.isValid() ? result : url;
 }
 
@@ -41,7 +53,10 @@ QString QMLinkAddSource(const QString& link, const QString& source)
     return isURL(result) ? result : link;
 }
 
-QString QMTodayWidgetLink() { return QMLinkAddSource(linkText(QStringLiteral("open?date=today")), QMWidgetSourceToday); }
+QString QMTodayWidgetLink()
+{
+    return QMLinkAddSource(linkText(QStringLiteral("open?date=today")), QMWidgetSourceToday);
+}
 
 QString QMStreakWidgetDayLink(const std::optional<QDateTime>& day, const QDateTime& now, const QTimeZone& zone)
 {

@@ -44,7 +44,7 @@ bool anyEntrySaved(const platform::Notification& notification, const std::functi
             return true;
     }
     for (const QList<platform::ManagedObjectID>& ids :
-         { insertedObjectIDs(notification), updatedObjectIDs(notification), refreshedObjectIDs(notification) }) {
+        { insertedObjectIDs(notification), updatedObjectIDs(notification), refreshedObjectIDs(notification) }) {
         for (const platform::ManagedObjectID& id : ids) {
             if (!isEntry(id))
                 continue;
@@ -132,7 +132,7 @@ struct QMWidgetManager::Pipeline : std::enable_shared_from_this<Pipeline> {
 };
 
 QMWidgetManager::QMWidgetManager()
-    : QMWidgetManager(Dependencies{})
+    : QMWidgetManager(Dependencies {})
 {
 }
 
@@ -149,7 +149,10 @@ QMWidgetManager::QMWidgetManager(Dependencies dependencies)
         m_dependencies.timeZone = [] { return QTimeZone::systemTimeZone(); };
 }
 
-QMWidgetManager::~QMWidgetManager() { stopObserving(); }
+QMWidgetManager::~QMWidgetManager()
+{
+    stopObserving();
+}
 
 std::shared_ptr<QMWidgetManager> QMWidgetManager::shared()
 {
@@ -187,40 +190,40 @@ void QMWidgetManager::startObserving()
             QMLogInfo("%@", QString::fromUtf8(logText));
             center->reloadTimelines(rawValue(kind));
         };
-        pipeline->token = m_dependencies.notificationCenter->addObserver(
-            platform::ManagedObjectContextDidSaveNotification, nullptr, {},
-            [weakPipeline, condition = std::move(condition)](const platform::Notification& notification) {
-                const std::shared_ptr<Pipeline> alive = weakPipeline.lock();
-                if (alive && condition(notification))
-                    alive->request();
-            });
+        pipeline->token
+            = m_dependencies.notificationCenter->addObserver(platform::ManagedObjectContextDidSaveNotification, nullptr,
+                {}, [weakPipeline, condition = std::move(condition)](const platform::Notification& notification) {
+                    const std::shared_ptr<Pipeline> alive = weakPipeline.lock();
+                    if (alive && condition(notification))
+                        alive->request();
+                });
         m_observers.push_back(std::move(pipeline));
     };
 
     subscribe(QMWidgetKind::dailyPrompt, "Reloading daily prompt widget timelines.",
-              [](const platform::Notification& n) { return anyEntrySaved(n, {}) || anyPromptScheduleSaved(n); });
+        [](const platform::Notification& n) { return anyEntrySaved(n, {}) || anyPromptScheduleSaved(n); });
     subscribe(QMWidgetKind::streak, "Reloading streak widget timelines.",
-              [](const platform::Notification& n) { return anyEntrySaved(n, {}); });
-    subscribe(QMWidgetKind::today, "Reloading today widget timelines.",
-              [clock, timeZone](const platform::Notification& n) {
-                  const QTimeZone zone = timeZone();
-                  const QDate today = clock->now().toTimeZone(zone).date();
-                  return anyEntrySaved(n, [&](QMEntry& entry) {
-                      const QDateTime created = entry.creationDate();
-                      return entry.isDeleted() || !created.isValid() || created.toTimeZone(zone).date() == today;
-                  });
-              });
+        [](const platform::Notification& n) { return anyEntrySaved(n, {}); });
+    subscribe(
+        QMWidgetKind::today, "Reloading today widget timelines.", [clock, timeZone](const platform::Notification& n) {
+            const QTimeZone zone = timeZone();
+            const QDate today = clock->now().toTimeZone(zone).date();
+            return anyEntrySaved(n, [&](QMEntry& entry) {
+                const QDateTime created = entry.creationDate();
+                return entry.isDeleted() || !created.isValid() || created.toTimeZone(zone).date() == today;
+            });
+        });
     subscribe(QMWidgetKind::onThisDay, "Reloading on this day widget timelines.",
-              [clock, timeZone](const platform::Notification& n) {
-                  // The local day: an evening save west of GMT belongs to the
-                  // day the user sees, not to GMT's next one.
-                  const QDate today = clock->now().toTimeZone(timeZone()).date();
-                  return anyEntrySaved(n, [&](QMEntry& entry) {
-                      if (entry.isDeleted() || !entry.creationDate().isValid())
-                          return true;
-                      return entry.gregorianDayValue() == today.day() && entry.gregorianMonthValue() == today.month();
-                  });
-              });
+        [clock, timeZone](const platform::Notification& n) {
+            // The local day: an evening save west of GMT belongs to the
+            // day the user sees, not to GMT's next one.
+            const QDate today = clock->now().toTimeZone(timeZone()).date();
+            return anyEntrySaved(n, [&](QMEntry& entry) {
+                if (entry.isDeleted() || !entry.creationDate().isValid())
+                    return true;
+                return entry.gregorianDayValue() == today.day() && entry.gregorianMonthValue() == today.month();
+            });
+        });
 }
 
 void QMWidgetManager::stopObserving()
@@ -230,6 +233,12 @@ void QMWidgetManager::stopObserving()
     m_observers.clear();
 }
 
-void QMWidgetManager::reloadAllWidgets() { m_dependencies.widgetCenter->reloadAllTimelines(); }
+void QMWidgetManager::reloadAllWidgets()
+{
+    m_dependencies.widgetCenter->reloadAllTimelines();
+}
 
-void QMWidgetManager::reload(QMWidgetKind kind) { m_dependencies.widgetCenter->reloadTimelines(rawValue(kind)); }
+void QMWidgetManager::reload(QMWidgetKind kind)
+{
+    m_dependencies.widgetCenter->reloadTimelines(rawValue(kind));
+}

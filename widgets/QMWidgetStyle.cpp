@@ -28,7 +28,10 @@ double QMWidgetPointScale()
     return std::max(0.75, pixels / 13.0);
 }
 
-int QMWidgetPoints(double points) { return int(std::lround(points * QMWidgetPointScale())); }
+int QMWidgetPoints(double points)
+{
+    return int(std::lround(points * QMWidgetPointScale()));
+}
 
 QSize QMWidgetFamilySize(QMWidgetFamily family)
 {
@@ -55,7 +58,10 @@ bool QMWidgetUsesDarkAppearance(const QWidget* widget)
     return qm_paletteIsDark(widget ? widget->palette() : QApplication::palette());
 }
 
-QColor QMWidgetBackgroundColor(bool dark) { return dark ? qmi_darkGrey() : qmi_quillmarkBlue(); }
+QColor QMWidgetBackgroundColor(bool dark)
+{
+    return dark ? qmi_darkGrey() : qmi_quillmarkBlue();
+}
 
 QColor QMWidgetWhite(double opacity)
 {
@@ -103,10 +109,13 @@ QSize QMWidgetFittingLabel::sizeHint() const
     const QFontMetrics metrics(m_font);
     const QMargins margins = contentsMargins();
     return QSize(metrics.horizontalAdvance(m_text) + margins.left() + margins.right() + 1,
-                 metrics.height() + margins.top() + margins.bottom());
+        metrics.height() + margins.top() + margins.bottom());
 }
 
-QSize QMWidgetFittingLabel::minimumSizeHint() const { return QSize(0, sizeHint().height()); }
+QSize QMWidgetFittingLabel::minimumSizeHint() const
+{
+    return QSize(0, sizeHint().height());
+}
 
 void QMWidgetFittingLabel::resizeEvent(QResizeEvent* event)
 {
@@ -168,7 +177,7 @@ QPixmap QMAspectFilled(const QPixmap& image, const QSize& size)
     const QSize target = size * ratio;
     const QPixmap scaled = image.scaled(target, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
     QPixmap cut = scaled.copy((scaled.width() - target.width()) / 2, (scaled.height() - target.height()) / 2,
-                              target.width(), target.height());
+        target.width(), target.height());
     cut.setDevicePixelRatio(ratio);
     return cut;
 }

@@ -26,8 +26,8 @@ int QMWidgetPoints(double points);
 QSize QMWidgetFamilySize(QMWidgetFamily family);
 
 enum class QMWidgetFontDesign { standard, serif };
-QFont QMWidgetFont(double points, QFont::Weight weight = QFont::Normal,
-                   QMWidgetFontDesign design = QMWidgetFontDesign::standard);
+QFont QMWidgetFont(
+    double points, QFont::Weight weight = QFont::Normal, QMWidgetFontDesign design = QMWidgetFontDesign::standard);
 
 // Whether the widget (or, without one, the application) has a dark palette.
 bool QMWidgetUsesDarkAppearance(const QWidget* widget = nullptr);

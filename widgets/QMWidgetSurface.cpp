@@ -23,7 +23,8 @@ QPixmap blurred(const QPixmap& picture, double radius)
     QImage result(picture.size(), QImage::Format_ARGB32_Premultiplied);
     result.fill(Qt::transparent);
     QPainter painter(&result);
-    const QRectF source(0, 0, picture.width() / picture.devicePixelRatio(), picture.height() / picture.devicePixelRatio());
+    const QRectF source(
+        0, 0, picture.width() / picture.devicePixelRatio(), picture.height() / picture.devicePixelRatio());
     scene.render(&painter, QRectF(result.rect()), source);
     painter.end();
     QPixmap pixmap = QPixmap::fromImage(result);

@@ -39,8 +39,7 @@ struct QMTimelineReloadPolicy {
     bool operator==(const QMTimelineReloadPolicy&) const = default;
 };
 
-template <typename Entry>
-struct QMTimeline {
+template <typename Entry> struct QMTimeline {
     QList<Entry> entries;
     QMTimelineReloadPolicy policy;
 };

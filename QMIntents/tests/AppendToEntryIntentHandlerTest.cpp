@@ -30,7 +30,8 @@ protected:
 
     std::shared_ptr<AppendToEntryIntentHandler> handler()
     {
-        return std::dynamic_pointer_cast<AppendToEntryIntentHandler>(IntentHandler::handlerFor(AppendToEntryIntent(), dataModel));
+        return std::dynamic_pointer_cast<AppendToEntryIntentHandler>(
+            IntentHandler::handlerFor(AppendToEntryIntent(), dataModel));
     }
 
     AppendToEntryIntentResponse run(const AppendToEntryIntent& intent)
@@ -59,8 +60,7 @@ TEST_F(AppendToEntryIntentHandlerTest, text_joins_the_last_line_or_starts_a_new_
         QString expected;
     };
     const QList<Case> cases { { "absent", std::nullopt, QStringLiteral("HelloWorld") },
-                              { "false", false, QStringLiteral("HelloWorld") },
-                              { "true", true, QStringLiteral("Hello\nWorld") } };
+        { "false", false, QStringLiteral("HelloWorld") }, { "true", true, QStringLiteral("Hello\nWorld") } };
     int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -98,8 +98,10 @@ TEST_F(AppendToEntryIntentHandlerTest, every_entry_gets_its_own_attachment_of_a_
     for (const QString& uuid : { QStringLiteral("one"), QStringLiteral("two"), QStringLiteral("three") })
         saved(uuid, QStringLiteral("Text"));
     AppendToEntryIntent intent;
-    intent.entries = QList<QMEntryIntent> { named(QStringLiteral("one")), named(QStringLiteral("two")), named(QStringLiteral("three")) };
-    intent.images = QList<QMIntentFile> { { QStringLiteral("picture"), std::nullopt, QMTestJPEG(Qt::red), std::nullopt } };
+    intent.entries = QList<QMEntryIntent> { named(QStringLiteral("one")), named(QStringLiteral("two")),
+        named(QStringLiteral("three")) };
+    intent.images
+        = QList<QMIntentFile> { { QStringLiteral("picture"), std::nullopt, QMTestJPEG(Qt::red), std::nullopt } };
     EXPECT_EQ(run(intent).code, QMIntentResponseCode::success);
     QSet<QMAttachment*> all;
     for (const QString& uuid : { QStringLiteral("one"), QStringLiteral("two"), QStringLiteral("three") }) {
@@ -129,8 +131,9 @@ TEST_F(AppendToEntryIntentHandlerTest, resolution_asks_for_entries_that_exist_an
     EXPECT_EQ(entriesOf(std::nullopt), QList<QMResolutionKind> { QMResolutionKind::needsValue });
     EXPECT_EQ(entriesOf(QList<QMEntryIntent> {}), QList<QMResolutionKind> { QMResolutionKind::unsupported });
     EXPECT_EQ(entriesOf(QList<QMEntryIntent> { named(QStringLiteral("known")), named(QStringLiteral("gone")),
-                                               QMEntryIntent { { std::nullopt, QString(), std::nullopt } } }),
-              (QList<QMResolutionKind> { QMResolutionKind::success, QMResolutionKind::unsupported, QMResolutionKind::unsupported }));
+                  QMEntryIntent { { std::nullopt, QString(), std::nullopt } } }),
+        (QList<QMResolutionKind> {
+            QMResolutionKind::success, QMResolutionKind::unsupported, QMResolutionKind::unsupported }));
 
     AppendToEntryIntent intent;
     std::optional<QMBooleanResolutionResult> paragraph;

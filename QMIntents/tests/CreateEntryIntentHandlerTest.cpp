@@ -86,7 +86,7 @@ TEST_F(CreateEntryIntentHandlerTest, show_in_app_decides_between_continue_in_app
     ASSERT_TRUE(shown.userActivity);
     EXPECT_EQ(shown.userActivity->activityType(), QStringLiteral("com.fernwright.quillmark.viewingentry"));
     EXPECT_EQ(shown.userActivity->userInfo()->value(QStringLiteral("entryIDs")).toStringList(),
-              QStringList { entry->uuid() });
+        QStringList { entry->uuid() });
 
     intent.showInApp = false;
     const CreateEntryIntentResponse quiet = run(intent);
@@ -123,7 +123,8 @@ TEST_F(CreateEntryIntentHandlerTest, content_resolution_depends_on_text_and_imag
     CreateEntryIntent none;
     handler->resolveShowInApp(none, [](QMBooleanResolutionResult r) { EXPECT_EQ(r.value, true); });
     handler->resolveTags(none, [](QList<QMStringResolutionResult> r) { EXPECT_TRUE(r.isEmpty()); });
-    handler->resolveDate(none, [](QMDateComponentsResolutionResult r) { EXPECT_EQ(r.kind, QMResolutionKind::notRequired); });
+    handler->resolveDate(
+        none, [](QMDateComponentsResolutionResult r) { EXPECT_EQ(r.kind, QMResolutionKind::notRequired); });
 }
 
 TEST_F(CreateEntryIntentHandlerTest, tag_names_are_trimmed_and_equal_ones_collapse)
@@ -136,7 +137,7 @@ TEST_F(CreateEntryIntentHandlerTest, tag_names_are_trimmed_and_equal_ones_collap
     CreateEntryIntent intent;
     intent.content = QStringLiteral("x");
     intent.tags = QStringList { QStringLiteral("garden "), QStringLiteral("garden"), QStringLiteral("\nroses\t"),
-                                QStringLiteral("  ") };
+        QStringLiteral("  ") };
     QMEntry* entry = savedEntry(run(intent));
     ASSERT_TRUE(entry);
     EXPECT_EQ(tagNames(entry), (QStringList { QStringLiteral("garden"), QStringLiteral("roses") }));
@@ -184,7 +185,8 @@ TEST_F(CreateEntryIntentHandlerTest, a_file_that_cannot_be_read_is_left_out_and_
     CreateEntryIntent intent;
     intent.images = QList<QMIntentFile> {
         { QStringLiteral("first.png"), QStringLiteral("public.png"), QMTestJPEG(Qt::red), std::nullopt },
-        { QStringLiteral("gone.jpg"), std::nullopt, {}, QUrl::fromLocalFile(folder.filePath(QStringLiteral("gone.jpg"))) },
+        { QStringLiteral("gone.jpg"), std::nullopt, {},
+            QUrl::fromLocalFile(folder.filePath(QStringLiteral("gone.jpg"))) },
         { QStringLiteral("third.jpg"), std::nullopt, {}, QUrl::fromLocalFile(onDisk) },
     };
     QMEntry* entry = savedEntry(run(intent));
@@ -194,7 +196,8 @@ TEST_F(CreateEntryIntentHandlerTest, a_file_that_cannot_be_read_is_left_out_and_
     auto* first = dynamic_cast<QMPhoto*>(attachments[0]);
     auto* third = dynamic_cast<QMPhoto*>(attachments[1]);
     ASSERT_TRUE(first && third);
-    EXPECT_TRUE(first->filename().endsWith(QStringLiteral(".png"))) << "the bytes, written under their type's extension";
+    EXPECT_TRUE(first->filename().endsWith(QStringLiteral(".png")))
+        << "the bytes, written under their type's extension";
     EXPECT_EQ(third->filename(), QStringLiteral("third.jpg")) << "the readable file itself";
 }
 
@@ -211,10 +214,11 @@ TEST_F(CreateEntryIntentHandlerTest, bytes_become_a_temporary_file_named_by_thei
         { "plain text", QStringLiteral("public.plain-text"), false },
     };
     for (const Case& c : cases) {
-        auto context = dataModel->contextWithConcurrencyType(platform::ManagedObjectContextConcurrencyType::PrivateQueue);
+        auto context
+            = dataModel->contextWithConcurrencyType(platform::ManagedObjectContextConcurrencyType::PrivateQueue);
         context->performAndWait([&] {
-            QMAttachment* attachment =
-                QMAttachmentWithPendingMedia({ QStringLiteral("x"), c.type, QByteArray("bytes"), std::nullopt }, *context);
+            QMAttachment* attachment = QMAttachmentWithPendingMedia(
+                { QStringLiteral("x"), c.type, QByteArray("bytes"), std::nullopt }, *context);
             EXPECT_EQ(attachment != nullptr, c.attached) << c.name;
             if (auto* photo = dynamic_cast<QMPhoto*>(attachment)) {
                 const QString expected = c.type ? QStringLiteral(".png") : QStringLiteral(".jpg");

@@ -23,9 +23,11 @@ protected:
         home = savedJournal(QStringLiteral("Home"), false, 2);
         secret = savedJournal(QStringLiteral("Secret"), true, 3);
         entry(QStringLiteral("a-work"), work, QDateTime(QDate(2024, 3, 14), QTime(9, 0)), { QStringLiteral("office") });
-        entry(QStringLiteral("b-home"), home, QDateTime(QDate(2024, 3, 14), QTime(18, 0)), { QStringLiteral("garden") });
+        entry(
+            QStringLiteral("b-home"), home, QDateTime(QDate(2024, 3, 14), QTime(18, 0)), { QStringLiteral("garden") });
         entry(QStringLiteral("c-work"), work, QDateTime(QDate(2024, 3, 15), QTime(9, 0)), {});
-        entry(QStringLiteral("d-secret"), secret, QDateTime(QDate(2024, 3, 14), QTime(12, 0)), { QStringLiteral("office") });
+        entry(QStringLiteral("d-secret"), secret, QDateTime(QDate(2024, 3, 14), QTime(12, 0)),
+            { QStringLiteral("office") });
         save();
     }
 
@@ -43,7 +45,8 @@ protected:
 
     std::shared_ptr<FindEntriesIntentHandler> handler()
     {
-        return std::dynamic_pointer_cast<FindEntriesIntentHandler>(IntentHandler::handlerFor(FindEntriesIntent(), dataModel));
+        return std::dynamic_pointer_cast<FindEntriesIntentHandler>(
+            IntentHandler::handlerFor(FindEntriesIntent(), dataModel));
     }
 
     // The found entries' identifiers, in answer order; "failure" when it failed.
@@ -78,27 +81,33 @@ TEST_F(FindEntriesIntentHandlerTest, conditions_narrow_the_newest_first_list)
     };
     const QList<Case> cases {
         { "nothing: every entry of every journal", [](FindEntriesIntent&) {},
-          { QStringLiteral("c-work"), QStringLiteral("b-home"), QStringLiteral("d-secret"), QStringLiteral("a-work") } },
+            { QStringLiteral("c-work"), QStringLiteral("b-home"), QStringLiteral("d-secret"),
+                QStringLiteral("a-work") } },
         { "an empty tag list matches nothing", [](FindEntriesIntent& i) { i.tags = QStringList(); }, {} },
         { "any of the tags; an unknown name matches nothing",
-          [](FindEntriesIntent& i) { i.tags = QStringList { QStringLiteral(" office "), QStringLiteral("nowhere  ") }; },
-          { QStringLiteral("d-secret"), QStringLiteral("a-work") } },
+            [](FindEntriesIntent& i) {
+                i.tags = QStringList { QStringLiteral(" office "), QStringLiteral("nowhere  ") };
+            },
+            { QStringLiteral("d-secret"), QStringLiteral("a-work") } },
         { "the journal", [this](FindEntriesIntent& i) { i.journal = QMJournalIntentFromJournal(*work); },
-          { QStringLiteral("c-work"), QStringLiteral("a-work") } },
+            { QStringLiteral("c-work"), QStringLiteral("a-work") } },
         { "the Any choice restricts nothing", [](FindEntriesIntent& i) { i.journal = QMAnyJournalIntent(); },
-          { QStringLiteral("c-work"), QStringLiteral("b-home"), QStringLiteral("d-secret"), QStringLiteral("a-work") } },
+            { QStringLiteral("c-work"), QStringLiteral("b-home"), QStringLiteral("d-secret"),
+                QStringLiteral("a-work") } },
         { "a day counts in visible journals only", [&](FindEntriesIntent& i) { i.date = march14; },
-          { QStringLiteral("b-home"), QStringLiteral("a-work") } },
+            { QStringLiteral("b-home"), QStringLiteral("a-work") } },
         { "all three together",
-          [&, this](FindEntriesIntent& i) {
-              i.date = march14;
-              i.tags = QStringList { QStringLiteral("office") };
-              i.journal = QMJournalIntentFromJournal(*work);
-          },
-          { QStringLiteral("a-work") } },
-        { "a limit", [](FindEntriesIntent& i) { i.entryLimit = 2; }, { QStringLiteral("c-work"), QStringLiteral("b-home") } },
+            [&, this](FindEntriesIntent& i) {
+                i.date = march14;
+                i.tags = QStringList { QStringLiteral("office") };
+                i.journal = QMJournalIntentFromJournal(*work);
+            },
+            { QStringLiteral("a-work") } },
+        { "a limit", [](FindEntriesIntent& i) { i.entryLimit = 2; },
+            { QStringLiteral("c-work"), QStringLiteral("b-home") } },
         { "a limit of 0 is none", [](FindEntriesIntent& i) { i.entryLimit = 0; },
-          { QStringLiteral("c-work"), QStringLiteral("b-home"), QStringLiteral("d-secret"), QStringLiteral("a-work") } },
+            { QStringLiteral("c-work"), QStringLiteral("b-home"), QStringLiteral("d-secret"),
+                QStringLiteral("a-work") } },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -172,7 +181,8 @@ TEST_F(FindEntriesIntentHandlerTest, resolution_keeps_names_dates_and_the_any_ch
     handler()->resolveDate(intent, [&](QMDateComponentsResolutionResult result) { date = result; });
     EXPECT_EQ(date->kind, QMResolutionKind::notRequired);
     std::optional<QList<QMJournalIntent>> options;
-    handler()->provideJournalOptions(intent, [&](QList<QMJournalIntent> list, std::optional<QString>) { options = list; });
+    handler()->provideJournalOptions(
+        intent, [&](QList<QMJournalIntent> list, std::optional<QString>) { options = list; });
     ASSERT_TRUE(options && !options->isEmpty());
     EXPECT_FALSE(options->first().identifier) << "Any comes first";
 }

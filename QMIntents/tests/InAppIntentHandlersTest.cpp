@@ -27,8 +27,7 @@ namespace {
 
 class InAppIntentHandlersTest : public QMIntentsStoreTest {
 protected:
-    template <typename Handler, typename Intent>
-    std::shared_ptr<Handler> handlerOf(const Intent& intent)
+    template <typename Handler, typename Intent> std::shared_ptr<Handler> handlerOf(const Intent& intent)
     {
         auto handler = std::dynamic_pointer_cast<Handler>(IntentHandler::handlerFor(intent, dataModel));
         EXPECT_TRUE(handler);
@@ -36,8 +35,7 @@ protected:
     }
 
     // The answer of the handler the factory gives, delivered within the call.
-    template <typename Handler, typename Response, typename Intent>
-    Response answer(const Intent& intent)
+    template <typename Handler, typename Response, typename Intent> Response answer(const Intent& intent)
     {
         std::optional<Response> response;
         handlerOf<Handler>(intent)->handle(intent, [&](Response r) { response = r; });
@@ -80,7 +78,7 @@ TEST_F(InAppIntentHandlersTest, record_resolves_the_default_journal_and_always_c
     EXPECT_EQ(response.code, QMIntentResponseCode::continueInApp);
     EXPECT_FALSE(response.userActivity) << "the activity is the intent's own";
     EXPECT_EQ(events.named(QStringLiteral("mac_intent_run")).value(0).value(QStringLiteral("intent_identifier")),
-              QStringLiteral("shortcuts_recordAudioIntent"));
+        QStringLiteral("shortcuts_recordAudioIntent"));
 }
 
 TEST_F(InAppIntentHandlersTest, open_to_a_new_entry_needs_a_journal_the_store_still_holds)
@@ -98,15 +96,16 @@ TEST_F(InAppIntentHandlersTest, open_to_a_new_entry_needs_a_journal_the_store_st
         QMIntentResponseCode code;
     };
     const QList<Case> cases { { "renamed since", renamedObject, QMIntentResponseCode::continueInApp },
-                              { "deleted since", deletedObject, QMIntentResponseCode::failure },
-                              { "Any", QMAnyJournalIntent(), QMIntentResponseCode::failure },
-                              { "none", std::nullopt, QMIntentResponseCode::failure } };
+        { "deleted since", deletedObject, QMIntentResponseCode::failure },
+        { "Any", QMAnyJournalIntent(), QMIntentResponseCode::failure },
+        { "none", std::nullopt, QMIntentResponseCode::failure } };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         OpenQuillmarkToNewEntryIntent intent;
         intent.journal = c.journal;
         intent.entryInitialContent = 3;
-        const auto response = answer<OpenQuillmarkToNewEntryIntentHandler, OpenQuillmarkToNewEntryIntentResponse>(intent);
+        const auto response
+            = answer<OpenQuillmarkToNewEntryIntentHandler, OpenQuillmarkToNewEntryIntentResponse>(intent);
         EXPECT_EQ(response.code, c.code);
         EXPECT_FALSE(response.userActivity);
     }
@@ -124,8 +123,7 @@ TEST_F(InAppIntentHandlersTest, edit_hands_over_the_entrys_editing_activity)
         std::optional<QString> entryID;
     };
     const QList<Case> cases { { "stored", named(QStringLiteral("kept")), QStringLiteral("kept") },
-                              { "deleted", named(QStringLiteral("gone")), std::nullopt },
-                              { "none", std::nullopt, std::nullopt } };
+        { "deleted", named(QStringLiteral("gone")), std::nullopt }, { "none", std::nullopt, std::nullopt } };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EditEntryIntent intent;
@@ -162,7 +160,8 @@ TEST_F(InAppIntentHandlersTest, templates_are_offered_in_order_and_handed_over_b
     CreateTemplateEntryIntent intent;
     const auto handler = handlerOf<CreateTemplateEntryIntentHandler>(intent);
     QList<QMTemplateIntent> options;
-    handler->provideTemplateOptions(intent, [&](QList<QMTemplateIntent> list, std::optional<QString>) { options = list; });
+    handler->provideTemplateOptions(
+        intent, [&](QList<QMTemplateIntent> list, std::optional<QString>) { options = list; });
     ASSERT_EQ(options.size(), 2) << "the user's own templates only";
     EXPECT_EQ(options[0].identifier, QStringLiteral("t1"));
     EXPECT_EQ(options[0].displayString, QStringLiteral("Untitled"));
@@ -176,7 +175,8 @@ TEST_F(InAppIntentHandlersTest, templates_are_offered_in_order_and_handed_over_b
     };
     EXPECT_EQ(resolveWith(options[1]), QMResolutionKind::success);
     EXPECT_EQ(resolved->value, options[1]) << "the given object itself";
-    EXPECT_EQ(resolveWith(QMTemplateIntent { { QString(), QStringLiteral("x"), std::nullopt } }), QMResolutionKind::needsValue);
+    EXPECT_EQ(resolveWith(QMTemplateIntent { { QString(), QStringLiteral("x"), std::nullopt } }),
+        QMResolutionKind::needsValue);
     EXPECT_EQ(resolveWith(std::nullopt), QMResolutionKind::needsValue);
 
     intent.templateObject = options[1];
@@ -185,11 +185,12 @@ TEST_F(InAppIntentHandlersTest, templates_are_offered_in_order_and_handed_over_b
     EXPECT_EQ(response.code, QMIntentResponseCode::continueInApp);
     ASSERT_TRUE(response.userActivity);
     EXPECT_EQ(response.userActivity->activityType(), QStringLiteral("CreateTemplateEntryIntent"));
-    EXPECT_EQ(response.userActivity->userInfo(), (QVariantMap { { QStringLiteral("templateIdentifier"), QStringLiteral("t2") } }))
+    EXPECT_EQ(response.userActivity->userInfo(),
+        (QVariantMap { { QStringLiteral("templateIdentifier"), QStringLiteral("t2") } }))
         << "the journal does not travel";
     intent.templateObject.reset();
     EXPECT_EQ((answer<CreateTemplateEntryIntentHandler, CreateTemplateEntryIntentResponse>(intent).code),
-              QMIntentResponseCode::failure);
+        QMIntentResponseCode::failure);
 }
 
 TEST_F(InAppIntentHandlersTest, show_entries_names_the_stored_ones_in_order)
@@ -200,16 +201,18 @@ TEST_F(InAppIntentHandlersTest, show_entries_names_the_stored_ones_in_order)
     main().deleteObject(gone);
     save();
     ShowEntriesIntent intent;
-    intent.entries = QList<QMEntryIntent> { named(QStringLiteral("first")), named(QStringLiteral("second")), named(QStringLiteral("third")) };
+    intent.entries = QList<QMEntryIntent> { named(QStringLiteral("first")), named(QStringLiteral("second")),
+        named(QStringLiteral("third")) };
     const ShowEntriesIntentResponse response = answer<ShowEntriesIntentHandler, ShowEntriesIntentResponse>(intent);
     EXPECT_EQ(response.code, QMIntentResponseCode::continueInApp);
     ASSERT_TRUE(response.userActivity);
     EXPECT_EQ(response.userActivity->activityType(), QMViewingEntryActivityType);
     EXPECT_EQ(response.userActivity->userInfo()->value(QStringLiteral("entryIDs")).toStringList(),
-              (QStringList { QStringLiteral("first"), QStringLiteral("third") }));
+        (QStringList { QStringLiteral("first"), QStringLiteral("third") }));
 
     intent.entries.reset();
-    EXPECT_EQ((answer<ShowEntriesIntentHandler, ShowEntriesIntentResponse>(intent).code), QMIntentResponseCode::failure);
+    EXPECT_EQ(
+        (answer<ShowEntriesIntentHandler, ShowEntriesIntentResponse>(intent).code), QMIntentResponseCode::failure);
     QList<QMResolutionKind> kinds;
     const auto handler = handlerOf<ShowEntriesIntentHandler>(intent);
     handler->resolveEntries(intent, [&](QList<QMEntryIntentResolutionResult> r) { kinds.append(r.value(0).kind); });
@@ -230,23 +233,25 @@ TEST_F(InAppIntentHandlersTest, the_day_activities_carry_the_days_components)
     const ShowDayIntentResponse shown = answer<ShowDayIntentHandler, ShowDayIntentResponse>(day);
     EXPECT_EQ(shown.code, QMIntentResponseCode::continueInApp);
     EXPECT_EQ(shown.userActivity->activityType(), QStringLiteral("ShowDayIntent"));
-    EXPECT_EQ(shown.userActivity->userInfo(), (QVariantMap { { QStringLiteral("year"), 2021 }, { QStringLiteral("month"), 3 },
-                                                             { QStringLiteral("day"), 14 } }))
+    EXPECT_EQ(shown.userActivity->userInfo(),
+        (QVariantMap {
+            { QStringLiteral("year"), 2021 }, { QStringLiteral("month"), 3 }, { QStringLiteral("day"), 14 } }))
         << "the hour does not travel";
 
     QMDateComponents monthAndDay;
     monthAndDay.month = 3;
     monthAndDay.day = 14;
     day.date = monthAndDay;
-    EXPECT_FALSE((answer<ShowDayIntentHandler, ShowDayIntentResponse>(day).userActivity->userInfo()->contains(QStringLiteral("year"))));
+    EXPECT_FALSE((answer<ShowDayIntentHandler, ShowDayIntentResponse>(day).userActivity->userInfo()->contains(
+        QStringLiteral("year"))));
 
     ShowTodayIntent today;
     const QDate now = QDate::currentDate();
     const ShowTodayIntentResponse todays = answer<ShowTodayIntentHandler, ShowTodayIntentResponse>(today);
     EXPECT_EQ(todays.userActivity->activityType(), QStringLiteral("ShowTodayIntent"));
-    EXPECT_EQ(todays.userActivity->userInfo(), (QVariantMap { { QStringLiteral("year"), now.year() },
-                                                              { QStringLiteral("month"), now.month() },
-                                                              { QStringLiteral("day"), now.day() } }));
+    EXPECT_EQ(todays.userActivity->userInfo(),
+        (QVariantMap { { QStringLiteral("year"), now.year() }, { QStringLiteral("month"), now.month() },
+            { QStringLiteral("day"), now.day() } }));
     std::optional<QMDateComponentsResolutionResult> resolved;
     ShowTodayIntentHandler().resolveDate(today, [&](QMDateComponentsResolutionResult r) { resolved = r; });
     EXPECT_EQ(resolved->kind, QMResolutionKind::success);
@@ -256,7 +261,8 @@ TEST_F(InAppIntentHandlersTest, the_day_activities_carry_the_days_components)
 TEST_F(InAppIntentHandlersTest, answering_the_prompt_continues_in_the_app_once_recorded)
 {
     QMUsageEventListener events;
-    const auto response = answer<AnswerDailyPromptIntentHandler, AnswerDailyPromptIntentResponse>(AnswerDailyPromptIntent());
+    const auto response
+        = answer<AnswerDailyPromptIntentHandler, AnswerDailyPromptIntentResponse>(AnswerDailyPromptIntent());
     EXPECT_EQ(response.code, QMIntentResponseCode::continueInApp);
     EXPECT_FALSE(response.userActivity);
     const auto runs = events.named(QStringLiteral("mac_intent_run"));
@@ -278,9 +284,10 @@ TEST_F(InAppIntentHandlersTest, the_daily_prompt_answers_with_its_text_or_fails_
         QMIntentResponseCode code;
         std::optional<QString> text;
     };
-    const QList<Case> cases { { "a prompt", prompt, QMIntentResponseCode::success, QStringLiteral("What surprised you?") },
-                              { "a prompt without text", empty, QMIntentResponseCode::success, std::nullopt },
-                              { "none", nullptr, QMIntentResponseCode::failure, std::nullopt } };
+    const QList<Case> cases { { "a prompt", prompt, QMIntentResponseCode::success,
+                                  QStringLiteral("What surprised you?") },
+        { "a prompt without text", empty, QMIntentResponseCode::success, std::nullopt },
+        { "none", nullptr, QMIntentResponseCode::failure, std::nullopt } };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         bool askedOnMain = false;

@@ -23,12 +23,18 @@ struct FactoryCase {
 TEST_F(IntentHandlerFactoryTest, every_intent_gets_a_handler_of_its_own)
 {
     const QList<FactoryCase> cases {
-        { QStringLiteral("CreateEntryIntent"), true }, { QStringLiteral("CreateTemplateEntryIntent"), true },
-        { QStringLiteral("FindEntriesIntent"), true }, { QStringLiteral("AppendToEntryIntent"), true },
-        { QStringLiteral("ShowEntriesIntent"), true }, { QStringLiteral("EditEntryIntent"), true },
-        { QStringLiteral("OpenQuillmarkToNewEntryIntent"), true }, { QStringLiteral("GetDailyPromptIntent"), false },
-        { QStringLiteral("ShowTodayIntent"), false }, { QStringLiteral("ShowDayIntent"), false },
-        { QStringLiteral("RecordIntent"), true }, { QStringLiteral("AnswerDailyPromptIntent"), false },
+        { QStringLiteral("CreateEntryIntent"), true },
+        { QStringLiteral("CreateTemplateEntryIntent"), true },
+        { QStringLiteral("FindEntriesIntent"), true },
+        { QStringLiteral("AppendToEntryIntent"), true },
+        { QStringLiteral("ShowEntriesIntent"), true },
+        { QStringLiteral("EditEntryIntent"), true },
+        { QStringLiteral("OpenQuillmarkToNewEntryIntent"), true },
+        { QStringLiteral("GetDailyPromptIntent"), false },
+        { QStringLiteral("ShowTodayIntent"), false },
+        { QStringLiteral("ShowDayIntent"), false },
+        { QStringLiteral("RecordIntent"), true },
+        { QStringLiteral("AnswerDailyPromptIntent"), false },
     };
     ASSERT_EQ(cases.size(), QMIntentClassNames().size());
     for (const FactoryCase& c : cases) {

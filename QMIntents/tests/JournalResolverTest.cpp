@@ -15,7 +15,8 @@ class JournalResolverTest : public QMIntentsStoreTest {
 protected:
     QMJournalIntentResolutionResult resolve(const std::optional<QMJournalIntent>& journal)
     {
-        auto context = dataModel->contextWithConcurrencyType(platform::ManagedObjectContextConcurrencyType::PrivateQueue);
+        auto context
+            = dataModel->contextWithConcurrencyType(platform::ManagedObjectContextConcurrencyType::PrivateQueue);
         JournalResolver resolver(*context);
         std::optional<QMJournalIntentResolutionResult> answer;
         resolver.resolveJournal(journal, [&](QMJournalIntentResolutionResult result) { answer = result; });
@@ -84,13 +85,14 @@ TEST_F(JournalResolverTest, the_choices_list_visible_journals_with_any_first_whe
     auto context = dataModel->contextWithConcurrencyType(platform::ManagedObjectContextConcurrencyType::PrivateQueue);
     JournalResolver resolver(*context);
     QStringList names;
-    resolver.provideJournalOptionsCollection([&](QMObjectCollection<QMJournalIntent> collection, std::optional<QString> error) {
-        EXPECT_FALSE(error.has_value());
-        ASSERT_EQ(collection.sections.size(), 1);
-        EXPECT_FALSE(collection.sections[0].title.has_value());
-        for (const QMJournalIntent& journal : collection.allItems())
-            names.append(journal.displayString);
-    });
+    resolver.provideJournalOptionsCollection(
+        [&](QMObjectCollection<QMJournalIntent> collection, std::optional<QString> error) {
+            EXPECT_FALSE(error.has_value());
+            ASSERT_EQ(collection.sections.size(), 1);
+            EXPECT_FALSE(collection.sections[0].title.has_value());
+            for (const QMJournalIntent& journal : collection.allItems())
+                names.append(journal.displayString);
+        });
     EXPECT_EQ(names, (QStringList { QStringLiteral("A"), QStringLiteral("B") }));
     QStringList withAny;
     QMProvideJournalOptionsWithAny(*context, [&](QList<QMJournalIntent> journals, std::optional<QString>) {

@@ -21,7 +21,7 @@ TEST(QMIntentDefinitionsTest, raw_values_convert_only_inside_their_range)
     EXPECT_FALSE(FindEntriesEntryLimitUnsupportedReasonFromRawValue(0).has_value());
     EXPECT_FALSE(FindEntriesEntryLimitUnsupportedReasonFromRawValue(4).has_value());
     EXPECT_EQ(FindEntriesEntryLimitUnsupportedReasonFromRawValue(2),
-              FindEntriesEntryLimitUnsupportedReason::greaterThanMaximumValue);
+        FindEntriesEntryLimitUnsupportedReason::greaterThanMaximumValue);
     EXPECT_EQ(EntryInitialContentFromRawValue(0), EntryInitialContent::unknown);
     EXPECT_FALSE(EntryInitialContentFromRawValue(5).has_value());
     EXPECT_FALSE(MediaTypeFromRawValue(-1).has_value());
@@ -32,7 +32,7 @@ TEST(QMIntentDefinitionsTest, a_response_made_without_arguments_is_unspecified)
     EXPECT_EQ(CreateEntryIntentResponse().code, QMIntentResponseCode::unspecified);
     EXPECT_FALSE(CreateEntryIntentResponse().userActivity.has_value());
     EXPECT_EQ(RecordIntentResponse(QMIntentResponseCode::continueInApp, std::nullopt).code,
-              QMIntentResponseCode::continueInApp);
+        QMIntentResponseCode::continueInApp);
 }
 
 TEST(QMIntentDefinitionsTest, every_class_name_reads_back_as_its_intent)
@@ -49,20 +49,22 @@ TEST(QMIntentDefinitionsTest, every_class_name_reads_back_as_its_intent)
 TEST(QMIntentDefinitionsTest, create_entry_parameters_are_read_by_kind_and_wrong_kinds_are_dropped)
 {
     const QVariantMap parameters {
-        { QStringLiteral("journal"), QVariantMap { { QStringLiteral("identifier"), QStringLiteral("x-qm://J/1") },
-                                                   { QStringLiteral("displayString"), QStringLiteral("Work") } } },
+        { QStringLiteral("journal"),
+            QVariantMap { { QStringLiteral("identifier"), QStringLiteral("x-qm://J/1") },
+                { QStringLiteral("displayString"), QStringLiteral("Work") } } },
         { QStringLiteral("content"), QStringLiteral("*Hi*") },
         { QStringLiteral("images"),
-          QVariantList { QVariantMap { { QStringLiteral("fileName"), QStringLiteral("a.png") },
-                                       { QStringLiteral("typeIdentifier"), QStringLiteral("public.png") },
-                                       { QStringLiteral("data"), QMBase64EncodeText("PNGDATA") } },
-                         QVariantMap { { QStringLiteral("fileURL"), QStringLiteral("file:///tmp/b.jpg") } } } },
+            QVariantList { QVariantMap { { QStringLiteral("fileName"), QStringLiteral("a.png") },
+                               { QStringLiteral("typeIdentifier"), QStringLiteral("public.png") },
+                               { QStringLiteral("data"), QMBase64EncodeText("PNGDATA") } },
+                QVariantMap { { QStringLiteral("fileURL"), QStringLiteral("file:///tmp/b.jpg") } } } },
         { QStringLiteral("tags"), QVariantList { QStringLiteral("one"), 5, QStringLiteral("two") } },
-        { QStringLiteral("date"), QVariantMap { { QStringLiteral("year"), 2024 }, { QStringLiteral("month"), 2 },
-                                                { QStringLiteral("day"), 29 }, { QStringLiteral("hour"), 7.5 } } },
-        { QStringLiteral("location"), QVariantMap { { QStringLiteral("latitude"), 48.2 },
-                                                    { QStringLiteral("longitude"), 16.37 },
-                                                    { QStringLiteral("name"), QStringLiteral("Wien") } } },
+        { QStringLiteral("date"),
+            QVariantMap { { QStringLiteral("year"), 2024 }, { QStringLiteral("month"), 2 },
+                { QStringLiteral("day"), 29 }, { QStringLiteral("hour"), 7.5 } } },
+        { QStringLiteral("location"),
+            QVariantMap { { QStringLiteral("latitude"), 48.2 }, { QStringLiteral("longitude"), 16.37 },
+                { QStringLiteral("name"), QStringLiteral("Wien") } } },
         { QStringLiteral("showInApp"), QStringLiteral("yes") }, // not a Boolean
     };
     const std::unique_ptr<QMIntent> read = QMIntentFromArchive(QStringLiteral("CreateEntryIntent"), parameters);
@@ -96,9 +98,9 @@ TEST(QMIntentDefinitionsTest, a_response_archives_its_code_activity_and_entry)
     const QVariantMap archive = QMArchivedResponse(response);
     EXPECT_EQ(archive.value(QStringLiteral("code")).toInt(), 2);
     EXPECT_EQ(archive.value(QStringLiteral("entry")).toMap().value(QStringLiteral("identifier")).toString(),
-              QStringLiteral("E1"));
-    const std::optional<platform::UserActivity> back =
-        QMUserActivityFromArchive(archive.value(QStringLiteral("userActivity")).toMap());
+        QStringLiteral("E1"));
+    const std::optional<platform::UserActivity> back
+        = QMUserActivityFromArchive(archive.value(QStringLiteral("userActivity")).toMap());
     ASSERT_TRUE(back);
     EXPECT_EQ(*back, activity);
 }

@@ -45,13 +45,14 @@ public:
 
         QFile config(m_dir.filePath(QStringLiteral("bus.conf")));
         config.open(QIODevice::WriteOnly);
-        config.write(QStringLiteral(
-            "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
-            " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
-            "<busconfig><type>session</type><listen>%1</listen><servicedir>%2</servicedir>"
-            "<policy context=\"default\"><allow send_destination=\"*\"/><allow receive_sender=\"*\"/><allow own=\"*\"/></policy></busconfig>\n")
-                         .arg(address, QStringLiteral(QM_INTENTS_SERVICE_DIR))
-                         .toUtf8());
+        config.write(
+            QStringLiteral("<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
+                           " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
+                           "<busconfig><type>session</type><listen>%1</listen><servicedir>%2</servicedir>"
+                           "<policy context=\"default\"><allow send_destination=\"*\"/><allow "
+                           "receive_sender=\"*\"/><allow own=\"*\"/></policy></busconfig>\n")
+                .arg(address, QStringLiteral(QM_INTENTS_SERVICE_DIR))
+                .toUtf8());
         config.close();
 
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -59,12 +60,13 @@ public:
         environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), address);
         environment.insert(QStringLiteral("QM_TEST_OPENED_FILE"), opened);
         environment.insert(QStringLiteral("PATH"),
-                           m_dir.filePath(QStringLiteral("bin")) + QLatin1Char(':') + environment.value(QStringLiteral("PATH")));
+            m_dir.filePath(QStringLiteral("bin")) + QLatin1Char(':') + environment.value(QStringLiteral("PATH")));
         m_daemon.setProcessEnvironment(environment);
         // The daemon prints its address once it listens; connecting earlier
         // would be refused.
-        m_daemon.start(QStringLiteral("dbus-daemon"), { QStringLiteral("--nofork"), QStringLiteral("--print-address=1"),
-                                                       QStringLiteral("--config-file=") + config.fileName() });
+        m_daemon.start(QStringLiteral("dbus-daemon"),
+            { QStringLiteral("--nofork"), QStringLiteral("--print-address=1"),
+                QStringLiteral("--config-file=") + config.fileName() });
         const QDeadlineTimer deadline(30'000);
         while (!m_daemon.canReadLine() && !deadline.hasExpired())
             m_daemon.waitForReadyRead(100);
@@ -88,8 +90,8 @@ public:
     // with code -1.
     std::pair<int, QVariantMap> handle(const QString& intentClass, const QVariantMap& parameters)
     {
-        QDBusMessage call = QDBusMessage::createMethodCall(kBusName, QStringLiteral("/com/fernwright/quillmark/Intents"),
-                                                           kBusName, QStringLiteral("Handle"));
+        QDBusMessage call = QDBusMessage::createMethodCall(
+            kBusName, QStringLiteral("/com/fernwright/quillmark/Intents"), kBusName, QStringLiteral("Handle"));
         const QMResult<nlohmann::json> json = qm_JSONFromVariant(parameters);
         call << intentClass << QString::fromUtf8(qm_CompactJSONText(*json));
         const QDBusMessage reply = connection->call(call, QDBus::Block, 180'000);

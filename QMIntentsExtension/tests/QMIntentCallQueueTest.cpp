@@ -58,9 +58,9 @@ TEST(QMIntentCallQueue, a_call_whose_caller_stopped_waiting_is_dropped_before_it
     // 26 s after the first arrivals, 16 s after the later ones.
     log.now = 26'000;
     log.queue.finished();
-    EXPECT_EQ(log.events, (QStringList { QStringLiteral("start long 1"), QStringLiteral("start long 2"),
-                              QStringLiteral("drop timed out"), QStringLiteral("drop caller gone"),
-                              QStringLiteral("start in time") }));
+    EXPECT_EQ(log.events,
+        (QStringList { QStringLiteral("start long 1"), QStringLiteral("start long 2"), QStringLiteral("drop timed out"),
+            QStringLiteral("drop caller gone"), QStringLiteral("start in time") }));
     EXPECT_EQ(log.queue.runningCount(), 2);
     EXPECT_EQ(log.queue.waitingCount(), 0);
 }

@@ -60,7 +60,8 @@ protected:
             entry("bus-b", other, QDateTime(march14, QTime(18, 0)), { QStringLiteral("bus-garden") });
             entry("bus-c", s_journal, QDateTime(march14.addDays(1), QTime(9, 0)), {});
             entry("bus-d", hidden, QDateTime(march14, QTime(12, 0)), { QStringLiteral("bus-office") });
-            entry("bus-hello", other, QDateTime(march14.addDays(-3), QTime(9, 0)), {})->setMarkdownText(QStringLiteral("Hello\n"));
+            entry("bus-hello", other, QDateTime(march14.addDays(-3), QTime(9, 0)), {})
+                ->setMarkdownText(QStringLiteral("Hello\n"));
             entry("bus-gone", other, QDateTime(march14.addDays(-4), QTime(9, 0)), {});
             QMTemplate* morning = QMTemplate::insertInManagedObjectContext(&main);
             morning->setUuid(QStringLiteral("bus-template"));
@@ -102,7 +103,8 @@ protected:
 
     static QVariantMap entryObject(const QString& uuid)
     {
-        return { { QStringLiteral("identifier"), uuid }, { QStringLiteral("displayString"), QStringLiteral("an entry") } };
+        return { { QStringLiteral("identifier"), uuid },
+            { QStringLiteral("displayString"), QStringLiteral("an entry") } };
     }
 
     // The activity the service handed to the application for the last
@@ -131,7 +133,8 @@ protected:
 
 TEST_F(QMIntentsBusTest, find_entries_narrows_by_journal_tags_and_day)
 {
-    const QVariantMap march14 { { QStringLiteral("year"), 2024 }, { QStringLiteral("month"), 3 }, { QStringLiteral("day"), 14 } };
+    const QVariantMap march14 { { QStringLiteral("year"), 2024 }, { QStringLiteral("month"), 3 },
+        { QStringLiteral("day"), 14 } };
     struct Case {
         const char* name;
         QVariantMap parameters;
@@ -140,16 +143,20 @@ TEST_F(QMIntentsBusTest, find_entries_narrows_by_journal_tags_and_day)
         QStringList unresolved;
     };
     const QList<Case> cases {
-        { "a journal", { { QStringLiteral("journal"), s_journalObject } }, 4, { QStringLiteral("bus-c"), QStringLiteral("bus-a") }, {} },
+        { "a journal", { { QStringLiteral("journal"), s_journalObject } }, 4,
+            { QStringLiteral("bus-c"), QStringLiteral("bus-a") }, {} },
         { "a day, visible journals only, with either tag",
-          { { QStringLiteral("date"), march14 },
-            { QStringLiteral("tags"), QVariantList { QStringLiteral(" bus-office "), QStringLiteral("bus-garden") } } },
-          4, { QStringLiteral("bus-b"), QStringLiteral("bus-a") }, {} },
-        { "all three", { { QStringLiteral("journal"), s_journalObject }, { QStringLiteral("date"), march14 },
-                         { QStringLiteral("tags"), QVariantList { QStringLiteral("bus-office") } } },
-          4, { QStringLiteral("bus-a") }, {} },
+            { { QStringLiteral("date"), march14 },
+                { QStringLiteral("tags"),
+                    QVariantList { QStringLiteral(" bus-office "), QStringLiteral("bus-garden") } } },
+            4, { QStringLiteral("bus-b"), QStringLiteral("bus-a") }, {} },
+        { "all three",
+            { { QStringLiteral("journal"), s_journalObject }, { QStringLiteral("date"), march14 },
+                { QStringLiteral("tags"), QVariantList { QStringLiteral("bus-office") } } },
+            4, { QStringLiteral("bus-a") }, {} },
         { "an empty tag list", { { QStringLiteral("tags"), QVariantList {} } }, 4, {}, {} },
-        { "a limit", { { QStringLiteral("journal"), s_journalObject }, { QStringLiteral("entryLimit"), 1 } }, 4, { QStringLiteral("bus-c") }, {} },
+        { "a limit", { { QStringLiteral("journal"), s_journalObject }, { QStringLiteral("entryLimit"), 1 } }, 4,
+            { QStringLiteral("bus-c") }, {} },
         { "a limit above 50", { { QStringLiteral("entryLimit"), 51 } }, 5, {}, { QStringLiteral("entryLimit") } },
         { "a negative limit", { { QStringLiteral("entryLimit"), -1 } }, 5, {}, { QStringLiteral("entryLimit") } },
     };
@@ -165,23 +172,26 @@ TEST_F(QMIntentsBusTest, find_entries_narrows_by_journal_tags_and_day)
 TEST_F(QMIntentsBusTest, append_to_entry_changes_the_store_or_nothing)
 {
     QVariantMap parameters { { QStringLiteral("entries"), QVariantList { entryObject(QStringLiteral("bus-hello")) } },
-                             { QStringLiteral("content"), QStringLiteral("World") },
-                             { QStringLiteral("newParagraph"), true } };
+        { QStringLiteral("content"), QStringLiteral("World") }, { QStringLiteral("newParagraph"), true } };
     const auto [code, response] = call(QStringLiteral("AppendToEntryIntent"), parameters);
     EXPECT_EQ(code, 4);
     EXPECT_EQ(identifiers(response), QStringList { QStringLiteral("bus-hello") });
     EXPECT_EQ(stored(QStringLiteral("bus-hello"))->markdownText().trimmed(), QStringLiteral("Hello\nWorld"));
 
     // An entry that is not there: nothing changes.
-    parameters.insert(QStringLiteral("entries"), QVariantList { entryObject(QStringLiteral("bus-hello")), entryObject(QStringLiteral("bus-gone")) });
+    parameters.insert(QStringLiteral("entries"),
+        QVariantList { entryObject(QStringLiteral("bus-hello")), entryObject(QStringLiteral("bus-gone")) });
     const auto [refusedCode, refused] = call(QStringLiteral("AppendToEntryIntent"), parameters);
     EXPECT_EQ(refusedCode, 5);
-    EXPECT_EQ(refused.value(QStringLiteral("unresolvedParameters")).toStringList(), QStringList { QStringLiteral("entries") });
+    EXPECT_EQ(refused.value(QStringLiteral("unresolvedParameters")).toStringList(),
+        QStringList { QStringLiteral("entries") });
     EXPECT_EQ(stored(QStringLiteral("bus-hello"))->markdownText().trimmed(), QStringLiteral("Hello\nWorld"));
     // Whether to start a new line must be said.
     parameters.remove(QStringLiteral("newParagraph"));
-    EXPECT_EQ(call(QStringLiteral("AppendToEntryIntent"), parameters).second.value(QStringLiteral("unresolvedParameters")).toStringList(),
-              (QStringList { QStringLiteral("entries"), QStringLiteral("newParagraph") }));
+    EXPECT_EQ(call(QStringLiteral("AppendToEntryIntent"), parameters)
+                  .second.value(QStringLiteral("unresolvedParameters"))
+                  .toStringList(),
+        (QStringList { QStringLiteral("entries"), QStringLiteral("newParagraph") }));
 
     // A picture handed over as bytes becomes an attachment.
     QImage image(16, 12, QImage::Format_RGB32);
@@ -191,11 +201,11 @@ TEST_F(QMIntentsBusTest, append_to_entry_changes_the_store_or_nothing)
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, "PNG");
     const QVariantMap file { { QStringLiteral("fileName"), QStringLiteral("blue.png") },
-                             { QStringLiteral("typeIdentifier"), QStringLiteral("public.png") },
-                             { QStringLiteral("data"), QString::fromLatin1(png.toBase64()) } };
+        { QStringLiteral("typeIdentifier"), QStringLiteral("public.png") },
+        { QStringLiteral("data"), QString::fromLatin1(png.toBase64()) } };
     const auto [pictureCode, picture] = call(QStringLiteral("AppendToEntryIntent"),
         { { QStringLiteral("entries"), QVariantList { entryObject(QStringLiteral("bus-hello")) } },
-          { QStringLiteral("images"), QVariantList { file } }, { QStringLiteral("newParagraph"), false } });
+            { QStringLiteral("images"), QVariantList { file } }, { QStringLiteral("newParagraph"), false } });
     EXPECT_EQ(pictureCode, 4);
     QMEntry* withPicture = stored(QStringLiteral("bus-hello"));
     ASSERT_EQ(withPicture->attachments().size(), 1);
@@ -206,29 +216,33 @@ TEST_F(QMIntentsBusTest, show_and_edit_hand_their_activities_to_the_application)
 {
     qsizetype links = s_bus->openedLinks().size();
     const auto [shownCode, shown] = call(QStringLiteral("ShowEntriesIntent"),
-        { { QStringLiteral("entries"), QVariantList { entryObject(QStringLiteral("bus-a")), entryObject(QStringLiteral("bus-gone")),
-                                                      entryObject(QStringLiteral("bus-c")) } } });
+        { { QStringLiteral("entries"),
+            QVariantList { entryObject(QStringLiteral("bus-a")), entryObject(QStringLiteral("bus-gone")),
+                entryObject(QStringLiteral("bus-c")) } } });
     EXPECT_EQ(shownCode, 2);
     std::optional<platform::UserActivity> activity = handedOver(links++);
     ASSERT_TRUE(activity);
     EXPECT_EQ(activity->activityType(), QStringLiteral("com.fernwright.quillmark.viewingentry"));
     EXPECT_EQ(activity->userInfo()->value(QStringLiteral("entryIDs")).toStringList(),
-              (QStringList { QStringLiteral("bus-a"), QStringLiteral("bus-c") }));
+        (QStringList { QStringLiteral("bus-a"), QStringLiteral("bus-c") }));
     EXPECT_EQ(call(QStringLiteral("ShowEntriesIntent"), { { QStringLiteral("entries"), QVariantList {} } }).first, 5);
-    EXPECT_EQ(call(QStringLiteral("ShowEntriesIntent")).second.value(QStringLiteral("unresolvedParameters")).toStringList(),
-              QStringList { QStringLiteral("entries") });
+    EXPECT_EQ(
+        call(QStringLiteral("ShowEntriesIntent")).second.value(QStringLiteral("unresolvedParameters")).toStringList(),
+        QStringList { QStringLiteral("entries") });
 
-    const auto [editCode, edit] = call(QStringLiteral("EditEntryIntent"), { { QStringLiteral("entry"), entryObject(QStringLiteral("bus-a")) } });
+    const auto [editCode, edit] = call(
+        QStringLiteral("EditEntryIntent"), { { QStringLiteral("entry"), entryObject(QStringLiteral("bus-a")) } });
     EXPECT_EQ(editCode, 2);
     EXPECT_EQ(edit.value(QStringLiteral("userActivity")).toMap().value(QStringLiteral("userInfo")).toMap(),
-              (QVariantMap { { QStringLiteral("entryID"), QStringLiteral("bus-a") } }));
+        (QVariantMap { { QStringLiteral("entryID"), QStringLiteral("bus-a") } }));
     activity = handedOver(links++);
     ASSERT_TRUE(activity);
     EXPECT_EQ(activity->activityType(), QStringLiteral("com.fernwright.quillmark.editingentry"));
 
     const auto [dayCode, day] = call(QStringLiteral("ShowDayIntent"),
-        { { QStringLiteral("date"), QVariantMap { { QStringLiteral("year"), 2021 }, { QStringLiteral("month"), 3 },
-                                                  { QStringLiteral("day"), 14 } } } });
+        { { QStringLiteral("date"),
+            QVariantMap {
+                { QStringLiteral("year"), 2021 }, { QStringLiteral("month"), 3 }, { QStringLiteral("day"), 14 } } } });
     EXPECT_EQ(dayCode, 2);
     activity = handedOver(links++);
     ASSERT_TRUE(activity);
@@ -240,7 +254,8 @@ TEST_F(QMIntentsBusTest, show_and_edit_hand_their_activities_to_the_application)
     activity = handedOver(links++);
     ASSERT_TRUE(activity);
     EXPECT_EQ(activity->activityType(), QStringLiteral("ShowTodayIntent"));
-    EXPECT_EQ(activity->userInfo()->value(QStringLiteral("day")).toInt(), QDate::currentDate().day()) << "today without a date";
+    EXPECT_EQ(activity->userInfo()->value(QStringLiteral("day")).toInt(), QDate::currentDate().day())
+        << "today without a date";
 }
 
 TEST_F(QMIntentsBusTest, record_open_and_answer_continue_in_the_application_with_their_own_activity)
@@ -254,7 +269,8 @@ TEST_F(QMIntentsBusTest, record_open_and_answer_continue_in_the_application_with
     };
     const QList<Case> cases {
         { "record", QStringLiteral("RecordIntent"), {}, 2 },
-        { "open to a new entry", QStringLiteral("OpenQuillmarkToNewEntryIntent"), { { QStringLiteral("journal"), s_journalObject } }, 2 },
+        { "open to a new entry", QStringLiteral("OpenQuillmarkToNewEntryIntent"),
+            { { QStringLiteral("journal"), s_journalObject } }, 2 },
         { "answer the prompt", QStringLiteral("AnswerDailyPromptIntent"), {}, 2 },
     };
     for (const Case& c : cases) {
@@ -275,20 +291,23 @@ TEST_F(QMIntentsBusTest, a_template_of_the_users_own_starts_an_entry_in_the_appl
 {
     const qsizetype links = s_bus->openedLinks().size();
     const QVariantMap morning { { QStringLiteral("identifier"), QStringLiteral("bus-template") },
-                                { QStringLiteral("displayString"), QStringLiteral("Morning pages") } };
+        { QStringLiteral("displayString"), QStringLiteral("Morning pages") } };
     const auto [code, response] = call(QStringLiteral("CreateTemplateEntryIntent"),
-                                       { { QStringLiteral("template"), morning }, { QStringLiteral("journal"), s_journalObject } });
+        { { QStringLiteral("template"), morning }, { QStringLiteral("journal"), s_journalObject } });
     EXPECT_EQ(code, 2);
     const std::optional<platform::UserActivity> activity = handedOver(links);
     ASSERT_TRUE(activity);
     EXPECT_EQ(activity->activityType(), QStringLiteral("CreateTemplateEntryIntent"));
-    EXPECT_EQ(activity->userInfo(), (QVariantMap { { QStringLiteral("templateIdentifier"), QStringLiteral("bus-template") } }));
+    EXPECT_EQ(activity->userInfo(),
+        (QVariantMap { { QStringLiteral("templateIdentifier"), QStringLiteral("bus-template") } }));
 
     QVariantMap gone = morning;
     gone.insert(QStringLiteral("identifier"), QStringLiteral("no-such-template"));
-    const auto [refusedCode, refused] = call(QStringLiteral("CreateTemplateEntryIntent"), { { QStringLiteral("template"), gone } });
+    const auto [refusedCode, refused]
+        = call(QStringLiteral("CreateTemplateEntryIntent"), { { QStringLiteral("template"), gone } });
     EXPECT_EQ(refusedCode, 5);
-    EXPECT_EQ(refused.value(QStringLiteral("unresolvedParameters")).toStringList(), QStringList { QStringLiteral("template") });
+    EXPECT_EQ(refused.value(QStringLiteral("unresolvedParameters")).toStringList(),
+        QStringList { QStringLiteral("template") });
 }
 
 TEST_F(QMIntentsBusTest, the_daily_prompt_of_the_store_answers_with_its_text)

@@ -14,5 +14,6 @@ TEST(QMIntentsExtensionComposition, DISABLED_fresh_process)
 
 TEST(QMIntentsExtensionComposition, installs_every_shared_object_the_program_reaches_only_while_it_lives)
 {
-    compositiontest::expectHelperPassesInAFreshProcess(QStringLiteral("QMIntentsExtensionComposition.DISABLED_fresh_process"));
+    compositiontest::expectHelperPassesInAFreshProcess(
+        QStringLiteral("QMIntentsExtensionComposition.DISABLED_fresh_process"));
 }

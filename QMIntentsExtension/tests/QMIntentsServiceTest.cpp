@@ -39,9 +39,8 @@ using intentsbus::PrivateBus;
 
 QVariantMap createParameters(const QString& text, bool showInApp)
 {
-    return { { QStringLiteral("content"), text },
-             { QStringLiteral("tags"), QVariantList { QStringLiteral(" bus ") } },
-             { QStringLiteral("showInApp"), showInApp } };
+    return { { QStringLiteral("content"), text }, { QStringLiteral("tags"), QVariantList { QStringLiteral(" bus ") } },
+        { QStringLiteral("showInApp"), showInApp } };
 }
 
 TEST(QMIntentsServiceTest, the_service_starts_on_demand_and_its_entries_reach_the_shared_store)
@@ -52,8 +51,8 @@ TEST(QMIntentsServiceTest, the_service_starts_on_demand_and_its_entries_reach_th
     ASSERT_TRUE(bus.connection->isConnected());
     EXPECT_FALSE(bus.serviceRunning()) << "nothing runs before the first call";
 
-    const auto [code, response] = bus.handle(QStringLiteral("CreateEntryIntent"),
-                                             createParameters(QStringLiteral("From the bus"), false));
+    const auto [code, response]
+        = bus.handle(QStringLiteral("CreateEntryIntent"), createParameters(QStringLiteral("From the bus"), false));
     ASSERT_EQ(code, 4) << qm_CompactJSONText(*qm_JSONFromVariant(response)).toStdString();
     EXPECT_TRUE(bus.serviceRunning());
     const uint firstPid = bus.servicePid();
@@ -72,14 +71,16 @@ TEST(QMIntentsServiceTest, the_service_starts_on_demand_and_its_entries_reach_th
 
     // Continue in app: the answer carries the viewing activity, and the
     // application is asked to continue it.
-    const auto [shownCode, shown] = bus.handle(QStringLiteral("CreateEntryIntent"),
-                                               createParameters(QStringLiteral("Show me"), true));
+    const auto [shownCode, shown]
+        = bus.handle(QStringLiteral("CreateEntryIntent"), createParameters(QStringLiteral("Show me"), true));
     ASSERT_EQ(shownCode, 2);
     EXPECT_EQ(bus.servicePid(), firstPid) << "one process, one prepared store";
-    const QString shownUUID = shown.value(QStringLiteral("entry")).toMap().value(QStringLiteral("identifier")).toString();
+    const QString shownUUID
+        = shown.value(QStringLiteral("entry")).toMap().value(QStringLiteral("identifier")).toString();
     ASSERT_TRUE(testsupport::waitUntil([&] { return !bus.openedLinks().isEmpty(); }));
     ASSERT_EQ(bus.openedLinks().size(), 1);
-    const std::optional<platform::UserActivity> activity = QMUserActivityFromContinueURL(QUrl(bus.openedLinks().first()));
+    const std::optional<platform::UserActivity> activity
+        = QMUserActivityFromContinueURL(QUrl(bus.openedLinks().first()));
     ASSERT_TRUE(activity);
     EXPECT_EQ(activity->activityType(), QStringLiteral("com.fernwright.quillmark.viewingentry"));
     EXPECT_EQ(activity->userInfo()->value(QStringLiteral("entryIDs")).toStringList(), QStringList { shownUUID });
@@ -87,7 +88,8 @@ TEST(QMIntentsServiceTest, the_service_starts_on_demand_and_its_entries_reach_th
     // No content and no images: the request needs a value.
     const auto [emptyCode, empty] = bus.handle(QStringLiteral("CreateEntryIntent"), {});
     EXPECT_EQ(emptyCode, 5);
-    EXPECT_EQ(empty.value(QStringLiteral("unresolvedParameters")).toStringList(), QStringList { QStringLiteral("content") });
+    EXPECT_EQ(
+        empty.value(QStringLiteral("unresolvedParameters")).toStringList(), QStringList { QStringLiteral("content") });
     // Another intent of the same process finds both entries; a class that
     // is no intent is refused.
     const auto [foundCode, found] = bus.handle(QStringLiteral("FindEntriesIntent"), {});
@@ -97,7 +99,7 @@ TEST(QMIntentsServiceTest, the_service_starts_on_demand_and_its_entries_reach_th
         foundIDs.append(entry.toMap().value(QStringLiteral("identifier")).toString());
     EXPECT_TRUE(foundIDs.contains(uuid) && foundIDs.contains(shownUUID));
     EXPECT_EQ(bus.handle(QStringLiteral("Nonsense"), {}).second.value(QStringLiteral("error")).toString(),
-              QStringLiteral("org.freedesktop.DBus.Error.InvalidArgs"));
+        QStringLiteral("org.freedesktop.DBus.Error.InvalidArgs"));
 }
 
 TEST(QMIntentsServiceTest, an_entry_with_20000_tags_is_made_while_other_callers_are_answered)
@@ -112,10 +114,11 @@ TEST(QMIntentsServiceTest, an_entry_with_20000_tags_is_made_while_other_callers_
     for (int i = 0; i < 20000; ++i)
         tags.append(QStringLiteral("many %1").arg(i));
     const QVariantMap parameters { { QStringLiteral("content"), QStringLiteral("Tagged") },
-                                   { QStringLiteral("tags"), tags }, { QStringLiteral("showInApp"), false } };
+        { QStringLiteral("tags"), tags }, { QStringLiteral("showInApp"), false } };
     QDBusMessage call = QDBusMessage::createMethodCall(intentsbus::kBusName,
         QStringLiteral("/com/fernwright/quillmark/Intents"), intentsbus::kBusName, QStringLiteral("Handle"));
-    call << QStringLiteral("CreateEntryIntent") << QString::fromUtf8(qm_CompactJSONText(*qm_JSONFromVariant(parameters)));
+    call << QStringLiteral("CreateEntryIntent")
+         << QString::fromUtf8(qm_CompactJSONText(*qm_JSONFromVariant(parameters)));
     QDBusPendingCall longCall = bus.connection->asyncCall(call, 600'000);
 
     // Another caller meanwhile is answered while the long call still runs.
@@ -129,7 +132,8 @@ TEST(QMIntentsServiceTest, an_entry_with_20000_tags_is_made_while_other_callers_
     ASSERT_EQ(reply.arguments().value(0).toInt(), 4);
     const QMResult<QVariant> response = qm_VariantFromJSONText(reply.arguments().value(1).toString().toUtf8());
     ASSERT_TRUE(response);
-    const QString uuid = response->toMap().value(QStringLiteral("entry")).toMap().value(QStringLiteral("identifier")).toString();
+    const QString uuid
+        = response->toMap().value(QStringLiteral("entry")).toMap().value(QStringLiteral("identifier")).toString();
     auto reader = QMDataModel::sharedDataModel()->contextWithConcurrencyType(
         platform::ManagedObjectContextConcurrencyType::PrivateQueue);
     reader->performAndWait([&] {
@@ -143,12 +147,12 @@ TEST(QMIntentsServiceTest, without_a_store_the_service_asks_for_the_application_
 {
     QTemporaryDir emptyHome;
     PrivateBus bus(emptyHome.path());
-    const auto [code, response] = bus.handle(QStringLiteral("CreateEntryIntent"),
-                                             createParameters(QStringLiteral("nowhere"), false));
+    const auto [code, response]
+        = bus.handle(QStringLiteral("CreateEntryIntent"), createParameters(QStringLiteral("nowhere"), false));
     EXPECT_EQ(code, 6);
     EXPECT_TRUE(bus.serviceRunning()) << "the process keeps serving";
-    QDirIterator stores(emptyHome.path(), { QStringLiteral("Quillmark.sqlite") }, QDir::Files,
-                        QDirIterator::Subdirectories);
+    QDirIterator stores(
+        emptyHome.path(), { QStringLiteral("Quillmark.sqlite") }, QDir::Files, QDirIterator::Subdirectories);
     EXPECT_FALSE(stores.hasNext()) << "no store is created";
 }
 
@@ -174,7 +178,7 @@ TEST(QMIntentsServiceTest, a_ten_megabyte_class_name_is_refused_and_never_logged
     PrivateBus bus(home.path());
     const QString name = QString(10 * 1024 * 1024, u'x');
     EXPECT_EQ(bus.handle(name, {}).second.value(QStringLiteral("error")).toString(),
-              QStringLiteral("org.freedesktop.DBus.Error.InvalidArgs"));
+        QStringLiteral("org.freedesktop.DBus.Error.InvalidArgs"));
     EXPECT_EQ(bus.handle(QStringLiteral("FindEntriesIntent"), {}).first, 6) << "the service goes on serving";
 
     const QByteArray refusal = "Refused a request whose intent class name is 10485760 characters long.";

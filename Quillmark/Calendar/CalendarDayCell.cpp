@@ -64,7 +64,8 @@ std::optional<CalendarDayCell::Drawing> CalendarDayCell::drawing(const QRectF& f
         result.fill = m_contentColor;
     } else {
         result.text = QMXCalendarColorNamed(QStringLiteral("CalendarDayDefaultTextColor"));
-        result.fill = mouseIsOver ? QMXCalendarColorNamed(QStringLiteral("TimelineHoverColor")) : QColor(Qt::transparent);
+        result.fill
+            = mouseIsOver ? QMXCalendarColorNamed(QStringLiteral("TimelineHoverColor")) : QColor(Qt::transparent);
     }
     if (isSelected)
         result.ring = accent;

@@ -13,7 +13,11 @@ namespace {
 
 class CalendarDayAccessible : public QAccessibleInterface {
 public:
-    CalendarDayAccessible(CalendarMonthMatrix* matrix, const QDate& day) : m_matrix(matrix), m_day(day) { }
+    CalendarDayAccessible(CalendarMonthMatrix* matrix, const QDate& day)
+        : m_matrix(matrix)
+        , m_day(day)
+    {
+    }
 
     bool isValid() const override { return m_matrix && cell(); }
     QObject* object() const override { return nullptr; }
@@ -36,8 +40,8 @@ public:
         const qsizetype count = day->entries().size();
         if (count == 0)
             return date;
-        const QString entries = QMMainLocalizedCount(count, QStringLiteral("%d entry"), QStringLiteral("%d entries"),
-                                                     QStringLiteral("Template for entryCount"));
+        const QString entries = QMMainLocalizedCount(
+            count, QStringLiteral("%d entry"), QStringLiteral("%d entries"), QStringLiteral("Template for entryCount"));
         return date + QStringLiteral(", ") + entries;
     }
 
@@ -74,7 +78,10 @@ private:
 
 class CalendarMonthGridAccessible : public QAccessibleWidget {
 public:
-    explicit CalendarMonthGridAccessible(CalendarMonthMatrix* matrix) : QAccessibleWidget(matrix, QAccessible::Table) { }
+    explicit CalendarMonthGridAccessible(CalendarMonthMatrix* matrix)
+        : QAccessibleWidget(matrix, QAccessible::Table)
+    {
+    }
     ~CalendarMonthGridAccessible() override { forgetDays(); }
 
     QString text(QAccessible::Text kind) const override
@@ -84,7 +91,10 @@ public:
         return QLocale().toString(matrix()->monthStart(), QStringLiteral("MMMM yyyy"));
     }
 
-    int childCount() const override { return matrix()->monthStart().isValid() ? matrix()->monthStart().daysInMonth() : 0; }
+    int childCount() const override
+    {
+        return matrix()->monthStart().isValid() ? matrix()->monthStart().daysInMonth() : 0;
+    }
 
     QAccessibleInterface* child(int index) const override
     {

@@ -17,7 +17,9 @@
 
 #include <algorithm>
 
-CalendarMonthMatrix::CalendarMonthMatrix(QWidget* parent) : QWidget(parent), m_firstWeekday(CalendarFirstWeekday())
+CalendarMonthMatrix::CalendarMonthMatrix(QWidget* parent)
+    : QWidget(parent)
+    , m_firstWeekday(CalendarFirstWeekday())
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     CalendarInstallMonthAccessibility();
@@ -90,8 +92,8 @@ void CalendarMonthMatrix::requestPhoto(CalendarDayCell& cell)
         auto fetcher = std::make_shared<QMCalendarImageFetcher>(filter->context());
         const std::weak_ptr<QMFilteredEntriesResultsController> weakFilter = filter;
         m_photoFetch = [fetcher, weakFilter](const QDate& day, std::function<void(const QImage&)> deliver) {
-            return std::shared_ptr<void>(fetcher->fetch(day.startOfDay(), QMCacheImageTypeTimelineThumbnail,
-                                                        weakFilter.lock(), std::move(deliver)));
+            return std::shared_ptr<void>(fetcher->fetch(
+                day.startOfDay(), QMCacheImageTypeTimelineThumbnail, weakFilter.lock(), std::move(deliver)));
         };
     }
     const QDate day = *cell.dateValue;
@@ -119,7 +121,8 @@ void CalendarMonthMatrix::cancelImageFetch()
 
 int CalendarMonthMatrix::outstandingPhotoRequests() const
 {
-    return int(std::count_if(m_photoRequests.cbegin(), m_photoRequests.cend(), [](const auto& r) { return r != nullptr; }));
+    return int(
+        std::count_if(m_photoRequests.cbegin(), m_photoRequests.cend(), [](const auto& r) { return r != nullptr; }));
 }
 
 CalendarDayCell* CalendarMonthMatrix::cellAt(int row, int column)

@@ -29,7 +29,8 @@ class CalendarMonthMatrix : public QWidget {
 public:
     // Asks for the photo of `day`; the answer holds the request (null when
     // the photo was delivered during the call). Dropping it cancels.
-    using PhotoFetch = std::function<std::shared_ptr<void>(const QDate& day, std::function<void(const QImage&)> deliver)>;
+    using PhotoFetch
+        = std::function<std::shared_ptr<void>(const QDate& day, std::function<void(const QImage&)> deliver)>;
 
     explicit CalendarMonthMatrix(QWidget* parent = nullptr);
     ~CalendarMonthMatrix() override;

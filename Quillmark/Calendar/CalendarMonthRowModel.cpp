@@ -54,8 +54,8 @@ Qt::DayOfWeek CalendarFirstWeekday()
     return QLocale().firstDayOfWeek();
 }
 
-std::shared_ptr<CalendarMonthRowModel> CalendarMonthRowModel::create(const CalendarMonthKey& key,
-                                                                     QList<QMEntry*> entries, Loader loader)
+std::shared_ptr<CalendarMonthRowModel> CalendarMonthRowModel::create(
+    const CalendarMonthKey& key, QList<QMEntry*> entries, Loader loader)
 {
     if (key.size() != 3)
         return nullptr;

@@ -32,8 +32,8 @@ public:
     // None when the key is not (era, year, month) of a real month. `loader`
     // fetches the month's entries on first use; without one the month
     // starts with `entries`.
-    static std::shared_ptr<CalendarMonthRowModel> create(const CalendarMonthKey& key, QList<QMEntry*> entries = {},
-                                                         Loader loader = {});
+    static std::shared_ptr<CalendarMonthRowModel> create(
+        const CalendarMonthKey& key, QList<QMEntry*> entries = {}, Loader loader = {});
 
     const CalendarMonthKey& sectionKey() const { return m_key; }
     // Day 1 of the month (its first instant is monthDate().startOfDay()).

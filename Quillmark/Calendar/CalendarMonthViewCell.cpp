@@ -4,9 +4,12 @@
 
 #include <algorithm>
 
-CalendarMonthViewCell::CalendarMonthViewCell(qreal headerHeight, qreal matrixWidth, const QSizeF& intercellSpacing,
-                                             QWidget* parent)
-    : QWidget(parent), m_headerHeight(headerHeight), m_matrixWidth(matrixWidth), m_monthMatrix(new CalendarMonthMatrix(this))
+CalendarMonthViewCell::CalendarMonthViewCell(
+    qreal headerHeight, qreal matrixWidth, const QSizeF& intercellSpacing, QWidget* parent)
+    : QWidget(parent)
+    , m_headerHeight(headerHeight)
+    , m_matrixWidth(matrixWidth)
+    , m_monthMatrix(new CalendarMonthMatrix(this))
 {
     setObjectName(reuseIdentifier);
     setAttribute(Qt::WA_TransparentForMouseEvents);

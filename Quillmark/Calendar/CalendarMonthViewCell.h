@@ -16,8 +16,8 @@ class CalendarMonthViewCell : public QWidget {
 public:
     static inline const QString reuseIdentifier = QStringLiteral("CalendarMonthCell");
 
-    CalendarMonthViewCell(qreal headerHeight, qreal matrixWidth, const QSizeF& intercellSpacing,
-                          QWidget* parent = nullptr);
+    CalendarMonthViewCell(
+        qreal headerHeight, qreal matrixWidth, const QSizeF& intercellSpacing, QWidget* parent = nullptr);
 
     CalendarMonthMatrix* monthMatrix() const { return m_monthMatrix; }
     qreal headerHeight() const { return m_headerHeight; }

@@ -16,7 +16,8 @@
 
 #include <algorithm>
 
-CalendarTableView::CalendarTableView(QWidget* parent) : MomentumAwareScrollView(parent)
+CalendarTableView::CalendarTableView(QWidget* parent)
+    : MomentumAwareScrollView(parent)
 {
     setObjectName(QStringLiteral("CalendarTableView"));
     setFrameShape(QFrame::NoFrame);
@@ -30,7 +31,7 @@ CalendarTableView::CalendarTableView(QWidget* parent) : MomentumAwareScrollView(
     m_animation.setDuration(scrollAnimationMs);
     m_animation.setEasingCurve(QEasingCurve::InOutQuad);
     connect(&m_animation, &QVariantAnimation::valueChanged, this,
-            [this](const QVariant& value) { setContentOffset(value.toReal()); });
+        [this](const QVariant& value) { setContentOffset(value.toReal()); });
 }
 
 CalendarTableView::~CalendarTableView() = default;
@@ -44,11 +45,11 @@ void CalendarTableView::setDataSource(QMXCalendarViewDataSource* dataSource)
         connect(dataSource, &QAbstractItemModel::modelReset, this, &CalendarTableView::reloadData);
         connect(dataSource, &QAbstractItemModel::rowsInserted, this, &CalendarTableView::reloadData);
         connect(dataSource, &QAbstractItemModel::rowsRemoved, this, &CalendarTableView::reloadData);
-        connect(dataSource, &QAbstractItemModel::dataChanged, this,
-                [this](const QModelIndex& from, const QModelIndex& to) {
-                    for (int row = from.row(); row <= to.row(); ++row)
-                        reloadRow(row);
-                });
+        connect(
+            dataSource, &QAbstractItemModel::dataChanged, this, [this](const QModelIndex& from, const QModelIndex& to) {
+                for (int row = from.row(); row <= to.row(); ++row)
+                    reloadRow(row);
+            });
         connect(dataSource, &QMXCalendarViewDataSource::dayNeedsRefresh, this, [this](qsizetype row, const QDate& day) {
             if (auto* cell = qobject_cast<CalendarMonthViewCell*>(viewAtRow(int(row))))
                 cell->refreshCellForDate(day);
@@ -190,7 +191,7 @@ void CalendarTableView::layoutRows()
             }
             const QRectF rect = rectOfRow(row);
             view->setGeometry(0, int(std::lround(rect.top() - contentOffset())), viewport()->width(),
-                              int(std::lround(rect.height())));
+                int(std::lround(rect.height())));
             view->show();
         }
     }
@@ -294,7 +295,7 @@ void CalendarTableView::updateHoverCell(CalendarDayCell* cell, CalendarMonthMatr
 void CalendarTableView::keyPressEvent(QKeyEvent* event)
 {
     static const QHash<int, int> directions { { Qt::Key_Up, 0 }, { Qt::Key_Down, 1 }, { Qt::Key_Right, 2 },
-                                              { Qt::Key_Left, 3 } };
+        { Qt::Key_Left, 3 } };
     const bool plain = !(event->modifiers() & ~Qt::KeypadModifier);
     if (plain && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
         openKeyboardDay();

@@ -37,10 +37,12 @@ public:
     virtual QWidget* viewForRow(CalendarTableView& table, int row) = 0;
     // A click on a day: the button and modifiers decide what it means.
     virtual void didSelectDate(CalendarTableView& table, const QDate& day, Qt::MouseButton button,
-                               Qt::KeyboardModifiers modifiers, const QPoint& position) = 0;
+        Qt::KeyboardModifiers modifiers, const QPoint& position)
+        = 0;
     // Direction 0 up, 1 down, 2 right, 3 left.
-    virtual void didSelectDateInDirection(CalendarTableView& table, const QDate& day, int direction,
-                                          const QDate& previousDay) = 0;
+    virtual void didSelectDateInDirection(
+        CalendarTableView& table, const QDate& day, int direction, const QDate& previousDay)
+        = 0;
     virtual void columnDidResize(CalendarTableView&) { }
 };
 

@@ -24,7 +24,8 @@
 #include <QTimeZone>
 #include <QVBoxLayout>
 
-CalendarViewController::CalendarViewController(const QMXFilter& filter, QObject* parent) : WorkPaneViewController(parent)
+CalendarViewController::CalendarViewController(const QMXFilter& filter, QObject* parent)
+    : WorkPaneViewController(parent)
 {
     setFilter(filter);
     connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
@@ -150,18 +151,28 @@ void CalendarViewController::viewDidLoad()
     m_revealedObserver = platform::NotificationCenter::defaultCenter().addObserver(
         revealedEntriesUpdated, nullptr, {}, [self](const platform::Notification&) {
             QMetaObject::invokeMethod(
-                self, [self] { if (self) self->reloadForConcealedEntries(); }, Qt::QueuedConnection);
+                self,
+                [self] {
+                    if (self)
+                        self->reloadForConcealedEntries();
+                },
+                Qt::QueuedConnection);
         });
     // The data source rebuilds the months on any change of criteria (its
     // block runs first); a change of the window's criteria also brings the
     // pane back to today's month.
     if (filter() && filter()->criteria()) {
-        m_criteriaObserver = platform::NotificationCenter::defaultCenter().addObserver(
-            QMFilteredEntriesCriteriaChangedNotification, filter()->criteria().get(), {},
-            [self](const platform::Notification&) {
-                QMetaObject::invokeMethod(
-                    self, [self] { if (self) self->scrollToCurrentMonth(); }, Qt::QueuedConnection);
-            });
+        m_criteriaObserver
+            = platform::NotificationCenter::defaultCenter().addObserver(QMFilteredEntriesCriteriaChangedNotification,
+                filter()->criteria().get(), {}, [self](const platform::Notification&) {
+                    QMetaObject::invokeMethod(
+                        self,
+                        [self] {
+                            if (self)
+                                self->scrollToCurrentMonth();
+                        },
+                        Qt::QueuedConnection);
+                });
     }
     syncSelectionState();
 }
@@ -257,7 +268,8 @@ void CalendarViewController::filteredResultsHaveChangesNotification(const platfo
 {
     if (!m_dataSource)
         return;
-    const auto changes = notification.userInfo.value(QMFilteredEntriesAppliedChangesInfoKey).value<QList<QMFetchedResultsChange>>();
+    const auto changes
+        = notification.userInfo.value(QMFilteredEntriesAppliedChangesInfoKey).value<QList<QMFetchedResultsChange>>();
     for (const QMFetchedResultsChange& change : changes)
         m_dataSource->processResultControllerChange(change);
 }

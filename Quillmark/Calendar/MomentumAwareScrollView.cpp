@@ -3,7 +3,8 @@
 #include <QScrollBar>
 #include <QWheelEvent>
 
-MomentumAwareScrollView::MomentumAwareScrollView(QWidget* parent) : QAbstractScrollArea(parent)
+MomentumAwareScrollView::MomentumAwareScrollView(QWidget* parent)
+    : QAbstractScrollArea(parent)
 {
     // Holding the bar is a live scroll from its press to its release.
     connect(verticalScrollBar(), &QScrollBar::sliderPressed, this, [this] { m_momentumScrolling = true; });

@@ -22,8 +22,10 @@ const QHash<QString, NamedColor>& calendarColors()
 {
     static const QHash<QString, NamedColor> colors {
         { QStringLiteral("CalendarDayDefaultTextColor"), { QColor(0x6B, 0x72, 0x78), QColor(0xA9, 0xB0, 0xB5), true } },
-        { QStringLiteral("CalendarContentHover"), { QColor(0x33, 0x3B, 0x40, 0x99), QColor(0xFF, 0xFF, 0xFF, 0x99), false } },
-        { QStringLiteral("CalendarMultiJournalContent"), { QColor(0x7A, 0x86, 0x90), QColor(0x7A, 0x86, 0x90), false } },
+        { QStringLiteral("CalendarContentHover"),
+            { QColor(0x33, 0x3B, 0x40, 0x99), QColor(0xFF, 0xFF, 0xFF, 0x99), false } },
+        { QStringLiteral("CalendarMultiJournalContent"),
+            { QColor(0x7A, 0x86, 0x90), QColor(0x7A, 0x86, 0x90), false } },
         { QStringLiteral("CalendarWeekDayColor"), { QColor(0x8A, 0x90, 0x96), QColor(0xA9, 0xB0, 0xB5), true } },
     };
     return colors;

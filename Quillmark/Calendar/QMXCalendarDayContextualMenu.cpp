@@ -35,7 +35,8 @@ QString dayMenuTitle(const QString& day, const QString& count, const QString& co
     return text;
 }
 
-QString dayMenuDate(const QDate& day, std::optional<QMLocalizedDateFormatter::Style> style, const QString& fieldTemplate = {})
+QString dayMenuDate(
+    const QDate& day, std::optional<QMLocalizedDateFormatter::Style> style, const QString& fieldTemplate = {})
 {
     QMLocalizedDateFormatter formatter;
     if (style)
@@ -49,11 +50,13 @@ QString dayMenuDate(const QDate& day, std::optional<QMLocalizedDateFormatter::St
 } // namespace
 
 QMXCalendarDayContextualMenu::QMXCalendarDayContextualMenu(const QDate& day,
-                                                           QMXCalendarDayContextualMenuDelegate* delegate,
-                                                           QObject* guard,
-                                                           std::shared_ptr<QMFilteredEntriesResultsController> filter,
-                                                           QWidget* parent)
-    : QMenu(parent), m_date(day), m_delegate(delegate), m_guard(guard), m_filter(std::move(filter))
+    QMXCalendarDayContextualMenuDelegate* delegate, QObject* guard,
+    std::shared_ptr<QMFilteredEntriesResultsController> filter, QWidget* parent)
+    : QMenu(parent)
+    , m_date(day)
+    , m_delegate(delegate)
+    , m_guard(guard)
+    , m_filter(std::move(filter))
 {
     setObjectName(QStringLiteral("QMXCalendarDayContextualMenu"));
     connect(this, &QMenu::aboutToShow, this, &QMXCalendarDayContextualMenu::menuNeedsUpdate);
@@ -114,17 +117,17 @@ void QMXCalendarDayContextualMenu::menuNeedsUpdate()
     QAction* title = addAction(dayMenuDate(m_date, QMLocalizedDateFormatter::Style::fullStyle));
     title->setEnabled(false);
     addSeparator();
-    m_createEntry = addAction(QMMainLocalizedString(QStringLiteral("Create New Entry"),
-                                                    QStringLiteral("Item title for creating a new entry")));
+    m_createEntry = addAction(QMMainLocalizedString(
+        QStringLiteral("Create New Entry"), QStringLiteral("Item title for creating a new entry")));
     connect(m_createEntry, &QAction::triggered, this, &QMXCalendarDayContextualMenu::handleCreateEntry);
     m_currentDay = addAction(dayMenuTitle(dayMenuDate(m_date, QMLocalizedDateFormatter::Style::mediumStyle),
-                                    dayMenuCountText(m_entriesForCurrentDay),
-                                    QStringLiteral("Menu item: a date and its number of entries")));
+        dayMenuCountText(m_entriesForCurrentDay), QStringLiteral("Menu item: a date and its number of entries")));
     m_currentDay->setEnabled(m_entriesForCurrentDay && !m_entriesForCurrentDay->isEmpty());
     connect(m_currentDay, &QAction::triggered, this, &QMXCalendarDayContextualMenu::handleEntriesForCurrentDay);
-    m_onThisDay = addAction(dayMenuTitle(dayMenuDate(m_date, std::nullopt, QStringLiteral("MMM d")), dayMenuCountText(m_entriesForDate),
-                                   QStringLiteral("Menu item: a day without its year and its number of entries, "
-                                                  "for example \"Mar 3 (4 entries)\"")));
+    m_onThisDay = addAction(
+        dayMenuTitle(dayMenuDate(m_date, std::nullopt, QStringLiteral("MMM d")), dayMenuCountText(m_entriesForDate),
+            QStringLiteral("Menu item: a day without its year and its number of entries, "
+                           "for example \"Mar 3 (4 entries)\"")));
     m_onThisDay->setEnabled(m_entriesForDate && !m_entriesForDate->isEmpty());
     connect(m_onThisDay, &QAction::triggered, this, &QMXCalendarDayContextualMenu::handleEntriesForDate);
 }

@@ -33,7 +33,7 @@ class QMXCalendarDayContextualMenu : public QMenu {
 public:
     // `guard` goes away with the delegate, which is then no longer asked.
     QMXCalendarDayContextualMenu(const QDate& day, QMXCalendarDayContextualMenuDelegate* delegate, QObject* guard,
-                                 std::shared_ptr<QMFilteredEntriesResultsController> filter, QWidget* parent = nullptr);
+        std::shared_ptr<QMFilteredEntriesResultsController> filter, QWidget* parent = nullptr);
 
     QDate date() const { return m_date; }
     // None until fetched, or after a failed fetch.

@@ -5,7 +5,9 @@
 #include <algorithm>
 
 QMXCalendarGroupView::QMXCalendarGroupView(qreal matrixWidth, QWidget* parent)
-    : QWidget(parent), m_matrixWidth(matrixWidth), m_monthTextField(new QLabel(this))
+    : QWidget(parent)
+    , m_matrixWidth(matrixWidth)
+    , m_monthTextField(new QLabel(this))
 {
     setObjectName(reuseIdentifier);
     setAttribute(Qt::WA_TransparentForMouseEvents);

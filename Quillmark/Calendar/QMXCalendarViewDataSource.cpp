@@ -26,9 +26,10 @@ using platform::FetchRequest;
 using platform::FetchRequestResultType;
 using platform::Predicate;
 
-QMXCalendarViewDataSource::QMXCalendarViewDataSource(std::shared_ptr<QMFilteredEntriesResultsController> filter,
-                                                     QObject* parent)
-    : QAbstractListModel(parent), m_filter(std::move(filter))
+QMXCalendarViewDataSource::QMXCalendarViewDataSource(
+    std::shared_ptr<QMFilteredEntriesResultsController> filter, QObject* parent)
+    : QAbstractListModel(parent)
+    , m_filter(std::move(filter))
 {
     m_rowModelToMonthMap.reserve(120);
     m_entryObjectIdToRowModelMap.reserve(120);
@@ -36,7 +37,12 @@ QMXCalendarViewDataSource::QMXCalendarViewDataSource(std::shared_ptr<QMFilteredE
     QPointer<QMXCalendarViewDataSource> self(this);
     const auto later = [self] {
         QMetaObject::invokeMethod(
-            self, [self] { if (self) self->reloadRowModels(); }, Qt::QueuedConnection);
+            self,
+            [self] {
+                if (self)
+                    self->reloadRowModels();
+            },
+            Qt::QueuedConnection);
     };
     m_prefObserver = QMXPrefs::sharedPrefs().addObserverForProperty(
         QStringLiteral("shouldShowPhotosInCalendar"), [later](QMPrefsAbstract*, const QString&) { later(); });
@@ -126,9 +132,9 @@ qsizetype QMXCalendarViewDataSource::sectionOf(const CalendarMonthRowModel* mode
     if (!model)
         return notFound;
     const auto found = std::lower_bound(m_rowModels.cbegin(), m_rowModels.cend(), model->sectionKey(),
-                                        [](const std::shared_ptr<CalendarMonthRowModel>& m, const CalendarMonthKey& k) {
-                                            return CalendarMonthRowModel::keyLess(m->sectionKey(), k);
-                                        });
+        [](const std::shared_ptr<CalendarMonthRowModel>& m, const CalendarMonthKey& k) {
+            return CalendarMonthRowModel::keyLess(m->sectionKey(), k);
+        });
     return found != m_rowModels.cend() && found->get() == model ? found - m_rowModels.cbegin() : notFound;
 }
 
@@ -182,8 +188,10 @@ QList<QMEntry*> QMXCalendarViewDataSource::fetchEntriesOfMonth(const CalendarMon
     QList<QMEntry*> entries;
     if (!m_filter || !m_filter->context() || key.size() != 3)
         return entries;
-    QList<Predicate> parts { Expression::keyPath(QMEntryAttributes::gregorianMonth()).equalTo(Expression::constant(key[2])),
-                             Expression::keyPath(QMEntryAttributes::gregorianYear()).equalTo(Expression::constant(key[1])) };
+    QList<Predicate> parts {
+        Expression::keyPath(QMEntryAttributes::gregorianMonth()).equalTo(Expression::constant(key[2])),
+        Expression::keyPath(QMEntryAttributes::gregorianYear()).equalTo(Expression::constant(key[1]))
+    };
     if (m_filter->criteria())
         parts.append(m_filter->criteria()->predicate());
     FetchRequest request = QMEntry::fetchRequest();
@@ -230,7 +238,7 @@ void QMXCalendarViewDataSource::reloadRowModels()
         request.propertiesToFetch = { QMEntryAttributes::gregorianYear(), QMEntryAttributes::gregorianMonth() };
         request.propertiesToGroupBy = request.propertiesToFetch;
         request.sortDescriptors = { platform::SortDescriptor { QMEntryAttributes::gregorianYear(), true },
-                                    platform::SortDescriptor { QMEntryAttributes::gregorianMonth(), true } };
+            platform::SortDescriptor { QMEntryAttributes::gregorianMonth(), true } };
         QList<QVariantMap> rows;
         platform::ManagedObjectContext& context = *m_filter->context();
         context.performAndWait([&] {
@@ -362,7 +370,8 @@ void QMXCalendarViewDataSource::entryWasRefreshed(QMEntry* entry)
 
 void QMXCalendarViewDataSource::entryWasChanged(QMEntry* entry, const QStringList& changedFields)
 {
-    if (changedFields.contains(QMEntryAttributes::creationDate()) || changedFields.contains(QMEntryAttributes::timeZone()))
+    if (changedFields.contains(QMEntryAttributes::creationDate())
+        || changedFields.contains(QMEntryAttributes::timeZone()))
         entryWasRefreshed(entry);
     else if (passesFilter(entry))
         updateOrInsertEntry(entry);

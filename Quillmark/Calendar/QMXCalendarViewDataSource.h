@@ -43,8 +43,8 @@ public:
     };
     static constexpr qsizetype notFound = -1;
 
-    explicit QMXCalendarViewDataSource(std::shared_ptr<QMFilteredEntriesResultsController> filter,
-                                       QObject* parent = nullptr);
+    explicit QMXCalendarViewDataSource(
+        std::shared_ptr<QMFilteredEntriesResultsController> filter, QObject* parent = nullptr);
     ~QMXCalendarViewDataSource() override;
 
     const std::shared_ptr<QMFilteredEntriesResultsController>& filter() const { return m_filter; }

@@ -18,9 +18,11 @@
 
 #include <algorithm>
 
-QMXCalendarViewDelegate::QMXCalendarViewDelegate(CalendarTableView* tableView, QMXCalendarViewDataSource* dataSource,
-                                                 QObject* parent)
-    : QObject(parent), m_tableView(tableView), m_dataSource(dataSource)
+QMXCalendarViewDelegate::QMXCalendarViewDelegate(
+    CalendarTableView* tableView, QMXCalendarViewDataSource* dataSource, QObject* parent)
+    : QObject(parent)
+    , m_tableView(tableView)
+    , m_dataSource(dataSource)
 {
 }
 
@@ -38,13 +40,15 @@ QWidget* QMXCalendarViewDelegate::viewForRow(CalendarTableView& table, int row)
     if (!model)
         return nullptr;
     if (row % 2 == 0) {
-        auto* group = qobject_cast<QMXCalendarGroupView*>(table.makeViewWithIdentifier(QMXCalendarGroupView::reuseIdentifier));
+        auto* group
+            = qobject_cast<QMXCalendarGroupView*>(table.makeViewWithIdentifier(QMXCalendarGroupView::reuseIdentifier));
         if (!group)
             group = new QMXCalendarGroupView(matrixWidth, table.viewport());
         group->monthTextField()->setText(model->dateString());
         return group;
     }
-    auto* cell = qobject_cast<CalendarMonthViewCell*>(table.makeViewWithIdentifier(CalendarMonthViewCell::reuseIdentifier));
+    auto* cell
+        = qobject_cast<CalendarMonthViewCell*>(table.makeViewWithIdentifier(CalendarMonthViewCell::reuseIdentifier));
     if (!cell) {
         cell = new CalendarMonthViewCell(monthHeaderHeight, matrixWidth, QSizeF(2, 2), table.viewport());
         cell->monthMatrix()->setDataSource(m_dataSource);
@@ -67,7 +71,7 @@ void QMXCalendarViewDelegate::updateRowHeights()
 }
 
 void QMXCalendarViewDelegate::didSelectDate(CalendarTableView& table, const QDate& day, Qt::MouseButton button,
-                                            Qt::KeyboardModifiers modifiers, const QPoint& position)
+    Qt::KeyboardModifiers modifiers, const QPoint& position)
 {
     if (button == Qt::RightButton || (modifiers & Qt::ControlModifier)) {
         auto* menu = new QMXCalendarDayContextualMenu(day, this, this, m_dataSource->filter(), &table);
@@ -100,8 +104,8 @@ void QMXCalendarViewDelegate::handleEntrySelectionWithEntries(const QList<QMEntr
         selection->selectEntries(entries, true);
 }
 
-void QMXCalendarViewDelegate::handleOnThisDayEntriesWithEntries(const QList<QMEntry*>& entries,
-                                                                const QMWallClockDate& date)
+void QMXCalendarViewDelegate::handleOnThisDayEntriesWithEntries(
+    const QList<QMEntry*>& entries, const QMWallClockDate& date)
 {
     if (const auto selection = m_dataSource->selectionManager())
         selection->selectEntriesForOnThisDay(entries, date);
@@ -124,5 +128,5 @@ void QMXCalendarViewDelegate::createEntryForDayInDate(const QDate& day)
     QMXLogInfo("Creating new entry from calendar view");
     if (m_tableView)
         platform::ResponderChain::tryToPerform(m_tableView, QMXResponderActions::handleNewEntryForDate,
-                               platform::ActionSender::withValue(date, m_tableView));
+            platform::ActionSender::withValue(date, m_tableView));
 }

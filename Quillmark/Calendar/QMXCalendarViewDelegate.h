@@ -31,8 +31,8 @@ public:
     static constexpr qreal monthHeaderHeight = 40;
     static constexpr float cellAspectRatio = 1.4f;
 
-    QMXCalendarViewDelegate(CalendarTableView* tableView, QMXCalendarViewDataSource* dataSource,
-                            QObject* parent = nullptr);
+    QMXCalendarViewDelegate(
+        CalendarTableView* tableView, QMXCalendarViewDataSource* dataSource, QObject* parent = nullptr);
 
     CalendarTableView* tableView() const { return m_tableView; }
     QMXCalendarViewDataSource* dataSource() const { return m_dataSource; }
@@ -45,9 +45,9 @@ public:
     qreal heightOfRow(CalendarTableView& table, int row) override;
     QWidget* viewForRow(CalendarTableView& table, int row) override;
     void didSelectDate(CalendarTableView& table, const QDate& day, Qt::MouseButton button,
-                       Qt::KeyboardModifiers modifiers, const QPoint& position) override;
-    void didSelectDateInDirection(CalendarTableView& table, const QDate& day, int direction,
-                                  const QDate& previousDay) override;
+        Qt::KeyboardModifiers modifiers, const QPoint& position) override;
+    void didSelectDateInDirection(
+        CalendarTableView& table, const QDate& day, int direction, const QDate& previousDay) override;
     void columnDidResize(CalendarTableView&) override { updateRowHeights(); }
     void updateRowHeights();
 
@@ -58,8 +58,8 @@ public:
 
     // The moment of a new entry on `day`: now on today, else the middle of
     // the day's hours (12:00, or 11:00 and 12:00 on daylight-saving days).
-    static QDateTime dateForNewEntryOnDay(const QDate& day, const QDateTime& now,
-                                          const QTimeZone& zone = QTimeZone::systemTimeZone());
+    static QDateTime dateForNewEntryOnDay(
+        const QDate& day, const QDateTime& now, const QTimeZone& zone = QTimeZone::systemTimeZone());
     void createEntryForDayInDate(const QDate& day);
 
 private:

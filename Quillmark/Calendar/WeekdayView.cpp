@@ -21,7 +21,9 @@ QFont calendarWeekdayFont()
 } // namespace
 
 WeekdayView::WeekdayView(qreal textOffsetFromRight, QWidget* parent)
-    : QWidget(parent), m_textOffsetFromRight(textOffsetFromRight), m_firstWeekday(CalendarFirstWeekday())
+    : QWidget(parent)
+    , m_textOffsetFromRight(textOffsetFromRight)
+    , m_firstWeekday(CalendarFirstWeekday())
 {
     setFocusPolicy(Qt::NoFocus);
     setObjectName(QStringLiteral("weekdayView"));

@@ -120,8 +120,8 @@ void QMXDayPageEntryCreator::reportAndOpen(QMEntry* entry)
     if (openEntry) {
         openEntry(entry);
     } else if (view) {
-        platform::ResponderChain::tryToPerform(view, QMXResponderActions::handleOpenEntryInNewWindow,
-                               platform::ActionSender::withValue<QMEntry*>(entry));
+        platform::ResponderChain::tryToPerform(
+            view, QMXResponderActions::handleOpenEntryInNewWindow, platform::ActionSender::withValue<QMEntry*>(entry));
     }
 }
 
@@ -178,8 +178,8 @@ QMEntry* QMXDayPageEntryCreator::newEntryFromEvent(const platform::CalendarEvent
     if (QMXPrefs::s().autoBoldFirstLine() && text.length() > 0) {
         auto header = QMMutableTextLineStyle::create();
         header->setHeaderLevel(1);
-        text.addAttribute(QMTextAttributes::lineStyle(), platform::attributeValue(header),
-                          platform::TextRange(0, text.length()));
+        text.addAttribute(
+            QMTextAttributes::lineStyle(), platform::attributeValue(header), platform::TextRange(0, text.length()));
     }
     entry->setRichTextJSON(QMEditorRichTextSerialization::JSONString(text));
 
@@ -387,28 +387,28 @@ QMEntry* QMXDayPageEntryCreator::newEntryFromAsset(const platform::PhotoAsset& a
         const std::weak_ptr<MediaImport> weakImport = import;
         import->sheet->setCompletionHandler([weakImport](platform::ModalResponse response) {
             const std::shared_ptr<MediaImport> running = weakImport.lock();
-            if (!running)
-                return;
-            running->sheet->setProgress(nullptr);
-            if (response != platform::ModalResponseOK)
-                running->cancelled = true;
-        });
-        import->sheet->presentOverWindow(window);
-    }
+        if (!running)
+            return;
+        running->sheet->setProgress(nullptr);
+        if (response != platform::ModalResponseOK)
+            running->cancelled = true;
+    });
+    import->sheet->presentOverWindow(window);
+}
 
-    switch (asset.mediaType) {
-    case platform::PhotoMediaType::Image:
-        importImage(import, asset);
-        break;
-    case platform::PhotoMediaType::Video:
-        importVideo(import, asset);
-        break;
-    default:
-        // Nothing to import: the entry would stay empty.
-        discard(import, nullptr);
-        break;
-    }
-    return import->entry;
+switch (asset.mediaType) {
+case platform::PhotoMediaType::Image:
+    importImage(import, asset);
+    break;
+case platform::PhotoMediaType::Video:
+    importVideo(import, asset);
+    break;
+default:
+    // Nothing to import: the entry would stay empty.
+    discard(import, nullptr);
+    break;
+}
+return import->entry;
 }
 
 void QMXDayPageEntryCreator::importImage(const std::shared_ptr<MediaImport>& import, const platform::PhotoAsset& asset)
@@ -432,8 +432,9 @@ void QMXDayPageEntryCreator::importImage(const std::shared_ptr<MediaImport>& imp
                 discard(import, nullptr);
                 if (window) {
                     auto* alert = new platform::Alert(window);
-                    alert->setMessageText(QMMainLocalizedString(QStringLiteral("Unable to get media data. Please try again."),
-                                                                QStringLiteral("Alert message informing user of an error.")));
+                    alert->setMessageText(
+                        QMMainLocalizedString(QStringLiteral("Unable to get media data. Please try again."),
+                            QStringLiteral("Alert message informing user of an error.")));
                     alert->displayForWindow(window);
                 }
                 return;
@@ -443,23 +444,23 @@ void QMXDayPageEntryCreator::importImage(const std::shared_ptr<MediaImport>& imp
             import->context->perform([=, this] {
                 if (import->cancelled) {
                     discard(import, nullptr);
-                    return;
+            return;
                 }
                 // Named after its library asset, so pickers mark it as added.
                 QMPhoto* photo = QMPhoto::insertInContextWithAsset(*import->context, asset);
                 if (const QMStatus imported = photo->importPhotoData(*data); !imported) {
-                    QMXLogError("Error importing photo data. Error: %@", imported.error().localizedDescription());
-                    discard(import, photo);
-                    return;
+            QMXLogError("Error importing photo data. Error: %@", imported.error().localizedDescription());
+            discard(import, photo);
+            return;
                 }
                 if (import->cancelled) {
-                    discard(import, photo);
-                    return;
+            discard(import, photo);
+            return;
                 }
                 import->ended = true;
                 if (import->sheet) {
-                    import->sheet->setProgress(nullptr);
-                    import->sheet->dismissSheet();
+            import->sheet->setProgress(nullptr);
+            import->sheet->dismissSheet();
                 }
                 QMEntry* entry = import->entry;
                 if (QMLocation* location = photo->location())
@@ -473,9 +474,9 @@ void QMXDayPageEntryCreator::importImage(const std::shared_ptr<MediaImport>& imp
                     finishEntry(entry);
                 else
                     saveIfPossible(*import->context);
-            });
-        });
     });
+});
+});
 }
 
 void QMXDayPageEntryCreator::importVideo(const std::shared_ptr<MediaImport>& import, const platform::PhotoAsset& asset)
@@ -496,39 +497,38 @@ void QMXDayPageEntryCreator::importVideo(const std::shared_ptr<MediaImport>& imp
     import->context->perform([=, this] {
         if (import->cancelled) {
             processor->dismissProgressSheet();
-            discard(import, nullptr);
-            return;
-        }
-        QMVideo* video = QMVideo::insertInManagedObjectContext(import->context);
-        processor->requestVideoDataAndThumbnailData(
-            video, QUrl::fromLocalFile(asset.filePath), [=, this](QMVideo* processed) {
-                if (import->cancelled || processor->didCancel()) {
-                    discard(import, video);
-                    return;
-                }
-                if (!processed) {
-                    QMXLogError("Error importing video data.");
-                    discard(import, video);
-                    return;
-                }
-                if (!QMAttachment::attachmentSizePermitted(processed)) {
-                    discard(import, video);
-                    QMXAttachmentLimitAlerts::maxVideoLengthAlert(window, {});
-                    QMXLogError("Video is too large.");
-                    return;
-                }
-                import->ended = true;
-                if (import->sheet) {
-                    import->sheet->setProgress(nullptr);
-                    import->sheet->dismissSheet();
-                }
-                processed->setEntry(import->entry);
-                QMXTrackNewEntry(import->entry, QMEntryInitialContent::attachment, false);
-                QMEventTrackingManager::trackAttachmentAdded(processed, QMAttachmentSource::dayView);
-                if (alive.lock())
-                    finishEntry(import->entry);
-                else
-                    saveIfPossible(*import->context);
-            });
-    });
+    discard(import, nullptr);
+    return;
+}
+QMVideo* video = QMVideo::insertInManagedObjectContext(import->context);
+processor->requestVideoDataAndThumbnailData(video, QUrl::fromLocalFile(asset.filePath), [=, this](QMVideo* processed) {
+    if (import->cancelled || processor->didCancel()) {
+        discard(import, video);
+        return;
+    }
+    if (!processed) {
+        QMXLogError("Error importing video data.");
+        discard(import, video);
+        return;
+    }
+    if (!QMAttachment::attachmentSizePermitted(processed)) {
+        discard(import, video);
+        QMXAttachmentLimitAlerts::maxVideoLengthAlert(window, {});
+        QMXLogError("Video is too large.");
+        return;
+    }
+    import->ended = true;
+    if (import->sheet) {
+        import->sheet->setProgress(nullptr);
+        import->sheet->dismissSheet();
+    }
+    processed->setEntry(import->entry);
+    QMXTrackNewEntry(import->entry, QMEntryInitialContent::attachment, false);
+    QMEventTrackingManager::trackAttachmentAdded(processed, QMAttachmentSource::dayView);
+    if (alive.lock())
+        finishEntry(import->entry);
+    else
+        saveIfPossible(*import->context);
+});
+});
 }

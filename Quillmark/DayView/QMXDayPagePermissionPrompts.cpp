@@ -17,7 +17,7 @@
 #include <QLabel>
 
 QMXDayPagePermissionPrompts::QMXDayPagePermissionPrompts(std::function<QMXDayPageAuthorizations*()> authorizations,
-                                                         std::function<void()> refresh, std::function<QWidget*()> host)
+    std::function<void()> refresh, std::function<QWidget*()> host)
     : m_authorizations(std::move(authorizations))
     , m_refresh(std::move(refresh))
     , m_host(std::move(host))
@@ -54,12 +54,12 @@ void QMXDayPagePermissionPrompts::rowClicked(PermissionsType type)
                 return;
             }
             showAlert(QMMainLocalizedString(QStringLiteral("Photos Permission Required"),
-                                            QStringLiteral("Error title when camera roll access is not granted")),
-                      QMMainLocalizedString(
-                          QStringLiteral("Photo access allows for journal entry creation from Today with the selected "
-                                         "photo attached."),
-                          QStringLiteral("Instructions to allow Photos access for saving to the camera roll. Today is "
-                                         "the name of a view the user has access to.")));
+                          QStringLiteral("Error title when camera roll access is not granted")),
+                QMMainLocalizedString(
+                    QStringLiteral("Photo access allows for journal entry creation from Today with the selected "
+                                   "photo attached."),
+                    QStringLiteral("Instructions to allow Photos access for saving to the camera roll. Today is "
+                                   "the name of a view the user has access to.")));
         });
         return;
     case PermissionsType::visits:
@@ -72,10 +72,10 @@ void QMXDayPagePermissionPrompts::rowClicked(PermissionsType type)
             if (!alive.lock())
                 return;
             showAlert(QMMainLocalizedString(QStringLiteral("Grant Location Access \"Always\""),
-                                            QStringLiteral("Alert title when user wants to grant location access")),
-                      QMMainLocalizedString(QStringLiteral("You can enable location access in your desktop's "
-                                                           "privacy settings."),
-                                            QStringLiteral("Instructions to allow granting access to location.")));
+                          QStringLiteral("Alert title when user wants to grant location access")),
+                QMMainLocalizedString(QStringLiteral("You can enable location access in your desktop's "
+                                                     "privacy settings."),
+                    QStringLiteral("Instructions to allow granting access to location.")));
         });
         return;
     case PermissionsType::events:
@@ -105,8 +105,7 @@ void QMXDayPagePermissionPrompts::requestCalendarAccessIfNeeded()
 void QMXDayPagePermissionPrompts::showCalendarAccessAlert()
 {
     QWidget* host = m_host();
-    m_lastAlertMessage = QMMainLocalizedString(
-        QStringLiteral("Calendar Access Required"),
+    m_lastAlertMessage = QMMainLocalizedString(QStringLiteral("Calendar Access Required"),
         QStringLiteral("Title for an alert telling the user that calendar access is required"));
     if (!host || !host->isVisible())
         return;
@@ -115,9 +114,9 @@ void QMXDayPagePermissionPrompts::showCalendarAccessAlert()
     alert->setMessageText(m_lastAlertMessage);
     alert->setInformativeText(
         QMMainLocalizedString(QStringLiteral("You must grant access to your calendar to use this feature."),
-                              QStringLiteral("Message for an alert telling the user that calendar access is required")));
+            QStringLiteral("Message for an alert telling the user that calendar access is required")));
     alert->addButton(QMMainLocalizedString(QStringLiteral("Open Calendar Folder"),
-                                           QStringLiteral("Button title to open the folder the calendars are read from")));
+        QStringLiteral("Button title to open the folder the calendars are read from")));
     QMXAttachmentLimitAlerts::addCancelButton(*alert);
     QMXDayPageAuthorizations* authorizations = m_authorizations();
     const QUrl settings = authorizations ? authorizations->calendarSettingsURL() : QUrl();

@@ -25,7 +25,7 @@ public:
     // widget whose window the alerts go over (none shown while it is
     // hidden).
     QMXDayPagePermissionPrompts(std::function<QMXDayPageAuthorizations*()> authorizations,
-                                std::function<void()> refresh, std::function<QWidget*()> host);
+        std::function<void()> refresh, std::function<QWidget*()> host);
 
     void configureRow(QMXDayViewMultilineDisclosureCell* cell, PermissionsType type) const;
     void rowClicked(PermissionsType type);

@@ -18,7 +18,7 @@ struct SummaryHolder {
 } // namespace
 
 std::shared_ptr<void> QMXDaySummarySource::build(const QDateTime& date, const std::optional<QSet<QMJournal*>>& journals,
-                                                 platform::ManagedObjectContext* context, Completion completion)
+    platform::ManagedObjectContext* context, Completion completion)
 {
     if (!context)
         return nullptr;
@@ -49,7 +49,7 @@ std::shared_ptr<const QMXIndividualDayData> QMXDaySummarySource::dataFrom(const 
         QMXDayPagePlace place;
         if (QMLocation* location = visit->storedLocation()) {
             if (!location->isNullIsland() && location->latitude() && location->longitude())
-                place.coordinate = QMXCoordinate{ *location->latitude(), *location->longitude() };
+                place.coordinate = QMXCoordinate { *location->latitude(), *location->longitude() };
             place.addressText = formatter.addressStringForLocation(
                 location, QMLocationFormatterComponentPlaceName | QMLocationFormatterComponentLocality);
         }
@@ -59,9 +59,9 @@ std::shared_ptr<const QMXIndividualDayData> QMXDaySummarySource::dataFrom(const 
         data->visits.append(place);
     }
     for (const platform::CalendarEvent& event : summary->events)
-        data->events.append({ event.title, event.startDate.isValid() ? std::optional(event.startDate) : std::nullopt,
-                              event.isAllDay });
-    data->source = std::make_shared<SummaryHolder>(SummaryHolder{ summary });
+        data->events.append(
+            { event.title, event.startDate.isValid() ? std::optional(event.startDate) : std::nullopt, event.isAllDay });
+    data->source = std::make_shared<SummaryHolder>(SummaryHolder { summary });
     data->isDaySummary = true;
     return data;
 }

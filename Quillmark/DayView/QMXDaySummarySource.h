@@ -12,7 +12,7 @@ class QMDaySummary;
 class QMXDaySummarySource : public QMXIndividualDaySource {
 public:
     std::shared_ptr<void> build(const QDateTime& date, const std::optional<QSet<QMJournal*>>& journals,
-                                platform::ManagedObjectContext* context, Completion completion) override;
+        platform::ManagedObjectContext* context, Completion completion) override;
 
     // What the page reads of a summary. Main thread.
     static std::shared_ptr<const QMXIndividualDayData> dataFrom(const std::shared_ptr<QMDaySummary>& summary);

@@ -23,7 +23,7 @@ QMXCoordinate meanCoordinate(const QMXDayViewAnnotations& members)
 
 QMXDayViewClusterAnnotation::QMXDayViewClusterAnnotation(const QMXDayViewAnnotations& members)
     : QMMClusterAnnotation(std::vector<QMMAnnotationRef>(members.begin(), members.end()), meanCoordinate(members),
-                           members.isEmpty() ? QString() : members.first()->clusteringIdentifier())
+        members.isEmpty() ? QString() : members.first()->clusteringIdentifier())
 {
 }
 
@@ -82,8 +82,8 @@ QImage QMXDayViewEntryMarkerImage(const QColor& color, bool isSmall, double scal
     return ringedDisc(2 * ring + diameter, QRectF(ring, ring, diameter, diameter), color, 4, ring, scale);
 }
 
-std::optional<QMXDayViewAnnotationView> QMXDayViewAnnotationViewFor(const QMXDayViewAnnotation& annotation,
-                                                                    double scale)
+std::optional<QMXDayViewAnnotationView> QMXDayViewAnnotationViewFor(
+    const QMXDayViewAnnotation& annotation, double scale)
 {
     // A cluster made by the map is shown as the one its members make here.
     if (const auto* cluster = dynamic_cast<const QMMClusterAnnotation*>(&annotation);

@@ -38,7 +38,10 @@ public:
 
 class QMXDayViewLocationAnnotation : public QMXDayViewAnnotation {
 public:
-    explicit QMXDayViewLocationAnnotation(QMXCoordinate coordinate) : m_coordinate(coordinate) {}
+    explicit QMXDayViewLocationAnnotation(QMXCoordinate coordinate)
+        : m_coordinate(coordinate)
+    {
+    }
     QMXCoordinate coordinate() const override { return m_coordinate; }
     QString clusteringIdentifier() const override { return QMXDayViewLocationClusteringIdentifier; }
 
@@ -49,7 +52,9 @@ private:
 class QMXDayViewEntryAnnotation : public QMXDayViewAnnotation, public QMXColoredAnnotation {
 public:
     QMXDayViewEntryAnnotation(QMXCoordinate coordinate, QColor color, bool isSmall)
-        : m_coordinate(coordinate), m_color(std::move(color)), m_isSmall(isSmall)
+        : m_coordinate(coordinate)
+        , m_color(std::move(color))
+        , m_isSmall(isSmall)
     {
     }
     QMXCoordinate coordinate() const override { return m_coordinate; }
@@ -80,7 +85,9 @@ public:
 class QMXDayViewEntryClusterAnnotation : public QMXDayViewClusterAnnotation, public QMXColoredAnnotation {
 public:
     QMXDayViewEntryClusterAnnotation(const QMXDayViewAnnotations& members, QColor color, bool isSmall)
-        : QMXDayViewClusterAnnotation(members), m_color(std::move(color)), m_isSmall(isSmall)
+        : QMXDayViewClusterAnnotation(members)
+        , m_color(std::move(color))
+        , m_isSmall(isSmall)
     {
     }
     QColor color() const override { return m_color; }
@@ -104,8 +111,8 @@ struct QMXDayViewAnnotationView {
 // A place or place cluster: a 30-point ring; an entry or entry cluster: its
 // dot; a cluster the map made looks like the cluster its members make;
 // anything else: none (the map's own look).
-std::optional<QMXDayViewAnnotationView> QMXDayViewAnnotationViewFor(const QMXDayViewAnnotation& annotation,
-                                                                    double scale = 1);
+std::optional<QMXDayViewAnnotationView> QMXDayViewAnnotationViewFor(
+    const QMXDayViewAnnotation& annotation, double scale = 1);
 // Decided by the first member: places make a place cluster, entries an
 // entry cluster in the first member's colour and size; otherwise a plain
 // cluster.

@@ -16,7 +16,7 @@ QColor QMXDayViewColorNamed(const QString& name)
     const bool dark = qm_paletteIsDark(palette);
     // Texts read on the cards and on the ground they lie on.
     const QList<QColor> grounds { QMXMultiEntryColorNamed(QStringLiteral("MultiEntryBackgroundColor")),
-                                  QMXMultiEntryColorNamed(QStringLiteral("MultiEntryEntryBackgroundColor")) };
+        QMXMultiEntryColorNamed(QStringLiteral("MultiEntryEntryBackgroundColor")) };
     if (name == QLatin1String("Label Color"))
         return dark ? palette.color(QPalette::Text) : RGBHex(0x222A2F);
     if (name == QLatin1String("DayViewSecondaryText"))

@@ -43,8 +43,8 @@ QToolButton* makeHeaderButton(const QString& iconName, const QString& toolTip, Q
 
 } // namespace
 
-QMXDayViewController* QMXDayViewController::controllerFor(const std::optional<QDateTime>& date, QMJournal* journal,
-                                                          QObject* parent)
+QMXDayViewController* QMXDayViewController::controllerFor(
+    const std::optional<QDateTime>& date, QMJournal* journal, QObject* parent)
 {
     auto* controller = new QMXDayViewController(parent);
     controller->m_currentDate = date;
@@ -82,10 +82,10 @@ QWidget* QMXDayViewController::loadView()
     strip->setSpacing(6);
     // Chevrons of our own in the label colour: the style's arrows are
     // drawn faint and would not read on the header.
-    m_previousButton = makeHeaderButton(QStringLiteral("today-previous"),
-                                        QMMainLocalizedString(QStringLiteral("Previous Day")), m_prevNextHeaderView);
-    m_nextButton = makeHeaderButton(QStringLiteral("today-next"),
-                                    QMMainLocalizedString(QStringLiteral("Next Day")), m_prevNextHeaderView);
+    m_previousButton = makeHeaderButton(
+        QStringLiteral("today-previous"), QMMainLocalizedString(QStringLiteral("Previous Day")), m_prevNextHeaderView);
+    m_nextButton = makeHeaderButton(
+        QStringLiteral("today-next"), QMMainLocalizedString(QStringLiteral("Next Day")), m_prevNextHeaderView);
 
     auto* labels = new QVBoxLayout;
     labels->setSpacing(0);
@@ -107,8 +107,8 @@ QWidget* QMXDayViewController::loadView()
     labels->addWidget(m_headerDateLabel);
     labels->addWidget(m_headerRelativeDateLabel);
 
-    m_dismissButton = makeHeaderButton(QString(), QMMainLocalizedString(QStringLiteral("Close Day")),
-                                       m_prevNextHeaderView);
+    m_dismissButton
+        = makeHeaderButton(QString(), QMMainLocalizedString(QStringLiteral("Close Day")), m_prevNextHeaderView);
     m_dismissButton->setIcon(view->style()->standardIcon(QStyle::SP_TitleBarCloseButton));
 
     strip->addLayout(labels, 1);
@@ -137,7 +137,8 @@ void QMXDayViewController::viewDidLoad()
     escape->setContext(Qt::WidgetWithChildrenShortcut);
     connect(escape, &QShortcut::activated, this, [this] { dismissDay(); });
 
-    registerAction(QStringLiteral("previousButtonClicked:"), [this](const platform::ActionSender&) { showPreviousDay(); });
+    registerAction(
+        QStringLiteral("previousButtonClicked:"), [this](const platform::ActionSender&) { showPreviousDay(); });
     registerAction(QStringLiteral("nextButtonClicked:"), [this](const platform::ActionSender&) { showNextDay(); });
     registerAction(QStringLiteral("dismissButtonCliecked:"), [this](const platform::ActionSender&) { dismissDay(); });
 }
@@ -168,7 +169,8 @@ void QMXDayViewController::moveDay(int days)
     const auto selection = QMFilteredEntriesSelection::selectionForFilter(*m_filter);
     if (!selection)
         return;
-    const std::optional<QDateTime> moved = QMCalendar::current().dateByAdding(QMCalendarUnit::day, days, *m_currentDate);
+    const std::optional<QDateTime> moved
+        = QMCalendar::current().dateByAdding(QMCalendarUnit::day, days, *m_currentDate);
     if (!moved)
         return;
     selection->setDayViewDate(QMWallClockDate(*moved, QTimeZone::systemTimeZone()));

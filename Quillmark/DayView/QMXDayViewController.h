@@ -29,8 +29,8 @@ public:
     // A day view for `date` and `journal`; the date is not shown until it
     // is written again through setCurrentDate (the detail area does that
     // once the view is loaded).
-    static QMXDayViewController* controllerFor(const std::optional<QDateTime>& date, QMJournal* journal,
-                                               QObject* parent = nullptr);
+    static QMXDayViewController* controllerFor(
+        const std::optional<QDateTime>& date, QMJournal* journal, QObject* parent = nullptr);
     explicit QMXDayViewController(QObject* parent = nullptr);
     ~QMXDayViewController() override;
 

@@ -10,8 +10,8 @@
 #include <QResizeEvent>
 #include <QVBoxLayout>
 
-QMMAnnotationView* QMXDayViewMapDelegate::mapViewViewForAnnotation(QMMMapView* mapView,
-                                                                   const QMMAnnotationRef& annotation)
+QMMAnnotationView* QMXDayViewMapDelegate::mapViewViewForAnnotation(
+    QMMMapView* mapView, const QMMAnnotationRef& annotation)
 {
     if (!annotation)
         return nullptr;

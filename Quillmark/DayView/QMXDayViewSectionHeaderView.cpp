@@ -47,12 +47,14 @@ QMXDayViewSectionHeaderView::QMXDayViewSectionHeaderView(QWidget* parent)
         m_backgroundView->setColor(QMXDayViewColorNamed(QStringLiteral("MultiEntryEntryBackgroundColor")));
         QPalette palette = m_newEntryLabel->palette();
         palette.setColor(QPalette::WindowText,
-                         platform::readableOn(qmi_quillmarkBlue(), { QMXDayViewColorNamed(QStringLiteral("MultiEntryEntryBackgroundColor")) }));
+            platform::readableOn(
+                qmi_quillmarkBlue(), { QMXDayViewColorNamed(QStringLiteral("MultiEntryEntryBackgroundColor")) }));
         m_newEntryLabel->setPalette(palette);
         if (m_showHideImageView)
             updateAccessory();
     });
-    m_newEntryLabel->setText(QMMainLocalizedString(QStringLiteral("New Entry"), QStringLiteral("Create new text entry")));
+    m_newEntryLabel->setText(
+        QMMainLocalizedString(QStringLiteral("New Entry"), QStringLiteral("Create new text entry")));
     row->addWidget(m_newEntryLabel, 0, Qt::AlignVCenter);
 
     m_showHideImageView = new QLabel(m_backgroundView);

@@ -61,7 +61,8 @@ QMXDayViewItem::QMXDayViewItem(QWidget* parent)
     outer->setContentsMargins(0, 0, 0, 0);
     m_card = new PlainColorView(this);
     PlainColorView* card = m_card;
-    platform::followPalette(m_card, [card] { card->setColor(QMXDayViewColorNamed(QStringLiteral("MultiEntryEntryBackgroundColor"))); });
+    platform::followPalette(
+        m_card, [card] { card->setColor(QMXDayViewColorNamed(QStringLiteral("MultiEntryEntryBackgroundColor"))); });
     m_card->setCornerRadius(10);
     outer->addWidget(m_card);
 
@@ -172,7 +173,8 @@ QMXDayViewMultilineDisclosureCell::QMXDayViewMultilineDisclosureCell(QWidget* pa
     m_enableLabel = new QLabel(cardView());
     m_enableLabel->setFont(withWeight(systemFontOfSize(13), 0.3));
     followTextColor(m_enableLabel, [] {
-        return platform::readableOn(qmi_quillmarkBlue(), { QMXDayViewColorNamed(QStringLiteral("MultiEntryEntryBackgroundColor")) });
+        return platform::readableOn(
+            qmi_quillmarkBlue(), { QMXDayViewColorNamed(QStringLiteral("MultiEntryEntryBackgroundColor")) });
     });
     static_cast<QHBoxLayout*>(headerRow())->insertWidget(2, m_enableLabel, 0, Qt::AlignVCenter);
     contentLayout()->addWidget(m_descriptionLabel);

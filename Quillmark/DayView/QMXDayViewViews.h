@@ -75,22 +75,34 @@ private:
 class QMXDayViewOneMediaCell : public QMXDayViewMediaCell {
     Q_OBJECT
 public:
-    explicit QMXDayViewOneMediaCell(QWidget* parent = nullptr) : QMXDayViewMediaCell(1, parent) {}
+    explicit QMXDayViewOneMediaCell(QWidget* parent = nullptr)
+        : QMXDayViewMediaCell(1, parent)
+    {
+    }
 };
 class QMXDayViewTwoMediaCell : public QMXDayViewMediaCell {
     Q_OBJECT
 public:
-    explicit QMXDayViewTwoMediaCell(QWidget* parent = nullptr) : QMXDayViewMediaCell(2, parent) {}
+    explicit QMXDayViewTwoMediaCell(QWidget* parent = nullptr)
+        : QMXDayViewMediaCell(2, parent)
+    {
+    }
 };
 class QMXDayViewThreeMediaCell : public QMXDayViewMediaCell {
     Q_OBJECT
 public:
-    explicit QMXDayViewThreeMediaCell(QWidget* parent = nullptr) : QMXDayViewMediaCell(3, parent) {}
+    explicit QMXDayViewThreeMediaCell(QWidget* parent = nullptr)
+        : QMXDayViewMediaCell(3, parent)
+    {
+    }
 };
 class QMXDayViewFourMediaCell : public QMXDayViewMediaCell {
     Q_OBJECT
 public:
-    explicit QMXDayViewFourMediaCell(QWidget* parent = nullptr) : QMXDayViewMediaCell(4, parent) {}
+    explicit QMXDayViewFourMediaCell(QWidget* parent = nullptr)
+        : QMXDayViewMediaCell(4, parent)
+    {
+    }
 };
 
 // The one-item-per-media-count choice: 1, 2, 3 or four slots for more; null

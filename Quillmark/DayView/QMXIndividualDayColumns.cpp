@@ -13,7 +13,9 @@ namespace {
 class LayoutAlgorithmDelegate : public QMFlowingColumnsLayoutAlgorithmDelegate {
 public:
     LayoutAlgorithmDelegate(int itemCount, double usableWidth, const std::function<double(int, double)>& height)
-        : m_itemCount(itemCount), m_usableWidth(usableWidth), m_height(height)
+        : m_itemCount(itemCount)
+        , m_usableWidth(usableWidth)
+        , m_height(height)
     {
     }
     QPointF contentOffset() const override { return {}; }

@@ -4,7 +4,6 @@
 
 int QMXIndividualDayData::locatedVisitCount() const
 {
-    return int(std::count_if(visits.begin(), visits.end(), [](const QMXDayPagePlace& visit) {
-        return visit.coordinate.has_value();
-    }));
+    return int(std::count_if(
+        visits.begin(), visits.end(), [](const QMXDayPagePlace& visit) { return visit.coordinate.has_value(); }));
 }

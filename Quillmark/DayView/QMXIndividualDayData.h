@@ -67,5 +67,6 @@ public:
     // `journals`: none for every journal. The completion runs on the main
     // queue, unless the returned handle was dropped before the build began.
     virtual std::shared_ptr<void> build(const QDateTime& date, const std::optional<QSet<QMJournal*>>& journals,
-                                        platform::ManagedObjectContext* context, Completion completion) = 0;
+        platform::ManagedObjectContext* context, Completion completion)
+        = 0;
 };

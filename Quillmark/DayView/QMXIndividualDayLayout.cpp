@@ -35,7 +35,7 @@ QFont semiboldFont(double size)
 QMargins sectionInsets(SectionType type, bool isLastSection)
 {
     return QMargins(horizontalInset, type == SectionType::permissions ? permissionsTopInset : 0, horizontalInset,
-                    isLastSection ? horizontalInset : 0);
+        isLastSection ? horizontalInset : 0);
 }
 
 bool sectionHasHeader(SectionType type)

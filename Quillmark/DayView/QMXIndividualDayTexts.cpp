@@ -52,24 +52,23 @@ QMXDayItemTitle QMXDayItemTitleFor(QMXDayItemKind kind)
     case QMXDayItemKind::media:
         // The photo library here is the pictures folder of platform/photos.
         return { QStringLiteral("photo"),
-                 QMMainLocalizedString(QStringLiteral("Photo Library"),
-                                       QStringLiteral("Section header for section displaying media from the user's "
-                                                      "photo library")) };
+            QMMainLocalizedString(QStringLiteral("Photo Library"),
+                QStringLiteral("Section header for section displaying media from the user's "
+                               "photo library")) };
     case QMXDayItemKind::places:
         return { QStringLiteral("mappin.and.ellipse"),
-                 QMMainLocalizedString(
-                     QStringLiteral("Places"),
-                     QStringLiteral("Section header for section displaying places in user's location history")) };
+            QMMainLocalizedString(QStringLiteral("Places"),
+                QStringLiteral("Section header for section displaying places in user's location history")) };
     case QMXDayItemKind::events:
         return { QStringLiteral("calendar"),
-                 QMMainLocalizedString(QStringLiteral("Events"),
-                                       QStringLiteral("Section header for section displaying calendar events")) };
+            QMMainLocalizedString(
+                QStringLiteral("Events"), QStringLiteral("Section header for section displaying calendar events")) };
     case QMXDayItemKind::onThisDay:
         break;
     }
     return { QStringLiteral("calendar.circle"),
-             QMMainLocalizedString(QStringLiteral("On This Day"),
-                                   QStringLiteral("Section header for section displaying entries created on this day")) };
+        QMMainLocalizedString(QStringLiteral("On This Day"),
+            QStringLiteral("Section header for section displaying entries created on this day")) };
 }
 
 QString QMXDayItemIconName(QMXDayItemKind kind)
@@ -92,22 +91,22 @@ QString QMXDayPermissionDescription(Permission type)
     switch (type) {
     case Permission::media:
         return QMMainLocalizedString(QStringLiteral("See your photo highlights from the day."),
-                                     QStringLiteral("String describing why we need access to the user's photo library"));
+            QStringLiteral("String describing why we need access to the user's photo library"));
     case Permission::visits:
         return QMMainLocalizedString(QStringLiteral("See a list of the places you've been for the day."),
-                                     QStringLiteral("String describing why we need access to the user's calendar"));
+            QStringLiteral("String describing why we need access to the user's calendar"));
     case Permission::events:
         break;
     }
     return QMMainLocalizedString(QStringLiteral("Pull in a summary of your calendar events for the day."),
-                                 QStringLiteral("String describing why we need access to the user's calendar"));
+        QStringLiteral("String describing why we need access to the user's calendar"));
 }
 
 QString QMXDayPermissionEnableText(Permission type, int locationStatus)
 {
     if (type == Permission::visits && locationStatus == QMXIndividualDaySections::locationWhenInUse)
         return QMMainLocalizedString(QStringLiteral("Enable \"Always\""),
-                                     QStringLiteral("Text for a button to enable the \"Always\" location permission"));
+            QStringLiteral("Text for a button to enable the \"Always\" location permission"));
     return QMMainLocalizedString(QStringLiteral("Enable"), QStringLiteral("Text for a button to enable permission"));
 }
 
@@ -136,8 +135,7 @@ QString QMXYearRangeText(const QDateTime& from, const QDateTime& to, const QLoca
 }
 
 QString QMXOnThisDayDescription(const std::optional<QDateTime>& day, int entryCount,
-                                const std::optional<QDateTime>& firstYearDate,
-                                const std::optional<QDateTime>& lastYearDate, const QLocale& locale)
+    const std::optional<QDateTime>& firstYearDate, const std::optional<QDateTime>& lastYearDate, const QLocale& locale)
 {
     if (!day)
         return {};
@@ -148,7 +146,7 @@ QString QMXOnThisDayDescription(const std::optional<QDateTime>& day, int entryCo
     if (firstYearDate && lastYearDate)
         dayText += QStringLiteral(" (") + QMXYearRangeText(*firstYearDate, *lastYearDate, locale) + QLatin1Char(')');
     return QMMainLocalizedString(QStringLiteral("You have %d entries on %@"),
-                                 QStringLiteral("The number of entries a user has on a given date."))
+        QStringLiteral("The number of entries a user has on a given date."))
         .replace(QStringLiteral("%d"), locale.toString(entryCount))
         .replace(QStringLiteral("%@"), dayText);
 }

@@ -41,8 +41,8 @@ QString QMXDayPermissionEnableText(QMXIndividualDaySections::PermissionsType typ
 // dates of the first and last on-this-day entries; the year range is added
 // only when both are known.
 QString QMXOnThisDayDescription(const std::optional<QDateTime>& day, int entryCount,
-                                const std::optional<QDateTime>& firstYearDate,
-                                const std::optional<QDateTime>& lastYearDate, const QLocale& locale = QLocale());
+    const std::optional<QDateTime>& firstYearDate, const std::optional<QDateTime>& lastYearDate,
+    const QLocale& locale = QLocale());
 
 // The years of two dates as the locale writes a range ("2019–2023"; one
 // year alone when both fall in it).

@@ -74,8 +74,8 @@ QMXIndividualDayViewController::Creators& QMXIndividualDayViewController::creato
 
 QMXIndividualDayViewController::QMXIndividualDayViewController(QObject* parent)
     : platform::ViewController(parent)
-    , m_permissionPrompts([this] { return m_authorizations.get(); }, [this] { refreshDaySummary(); },
-                          [this] { return window(); })
+    , m_permissionPrompts(
+          [this] { return m_authorizations.get(); }, [this] { refreshDaySummary(); }, [this] { return window(); })
 {
     if (const auto model = QMDataModel::sharedDataModel())
         m_context = &model->mainContext();
@@ -163,29 +163,28 @@ void QMXIndividualDayViewController::viewDidLoad()
         if (alive.lock())
             entryChanged(dynamic_cast<QMEntry*>(entry));
     };
-    m_changeHandler->entryWasChanged = [changed](QMEntryChangeHandler::Entry* entry, const QStringList&) {
-        changed(entry);
-    };
+    m_changeHandler->entryWasChanged
+        = [changed](QMEntryChangeHandler::Entry* entry, const QStringList&) { changed(entry); };
     m_changeHandler->entryWasDeleted = changed;
     m_changeHandler->entryWasInserted = changed;
     if (m_context) {
         m_entryObserver = std::make_unique<QMEntryObserver>(m_context, m_changeHandler);
         m_textCache = std::make_shared<QMEditorTextCache>(m_context);
-        m_heightGenerator = std::make_unique<QMXMultiEntryHeightGenerator>(nullptr, m_textCache,
-                                                                           QMXMultipleEntryViewItem::itemIdentifier());
+        m_heightGenerator = std::make_unique<QMXMultiEntryHeightGenerator>(
+            nullptr, m_textCache, QMXMultipleEntryViewItem::itemIdentifier());
     }
 
     auto& center = platform::NotificationCenter::defaultCenter();
-    m_criteriaObserver = center.addObserver(QMFilteredEntriesCriteriaChangedNotification, nullptr, {},
-                                            [this, alive](const platform::Notification&) {
-                                                if (alive.lock())
-                                                    resetDaySummaryBuilder();
-                                            });
-    m_revealObserver = center.addObserver(revealedEntriesUpdated, nullptr, {},
-                                          [this, alive](const platform::Notification&) {
-                                              if (alive.lock())
-                                                  reloadVisibleCells();
-                                          });
+    m_criteriaObserver = center.addObserver(
+        QMFilteredEntriesCriteriaChangedNotification, nullptr, {}, [this, alive](const platform::Notification&) {
+            if (alive.lock())
+                resetDaySummaryBuilder();
+        });
+    m_revealObserver
+        = center.addObserver(revealedEntriesUpdated, nullptr, {}, [this, alive](const platform::Notification&) {
+              if (alive.lock())
+                  reloadVisibleCells();
+          });
     if (m_authorizations)
         m_authorizations->setLocationStatusObserver([this, alive] {
             if (alive.lock())
@@ -252,11 +251,11 @@ void QMXIndividualDayViewController::refreshDaySummary()
     if (!m_hasBuilder || !m_date || !m_source)
         return;
     std::weak_ptr<bool> alive = m_alive;
-    m_daySummaryOperation = m_source->build(*m_date, m_pendingJournals, m_context,
-                                            [this, alive](std::shared_ptr<const QMXIndividualDayData> data) {
-                                                if (alive.lock())
-                                                    deliver(std::move(data));
-                                            });
+    m_daySummaryOperation = m_source->build(
+        *m_date, m_pendingJournals, m_context, [this, alive](std::shared_ptr<const QMXIndividualDayData> data) {
+            if (alive.lock())
+                deliver(std::move(data));
+        });
 }
 
 void QMXIndividualDayViewController::deliver(std::shared_ptr<const QMXIndividualDayData> data)
@@ -317,7 +316,7 @@ QMXDayViewAnnotations QMXIndividualDayViewController::mapAnnotations() const
         if (!color.isValid())
             color = qmi_quillmarkBlue();
         annotations.append(std::make_shared<QMXDayViewEntryAnnotation>(
-            QMXCoordinate{ *location->latitude(), *location->longitude() }, color, true));
+            QMXCoordinate { *location->latitude(), *location->longitude() }, color, true));
     }
     return annotations;
 }
@@ -358,11 +357,11 @@ double QMXIndividualDayViewController::heightForItem(int section, int item, doub
         case ActivityFeedType::media:
             return L::mediaItemHeight(width);
         case ActivityFeedType::places:
-            return L::placesItemHeight(width, !mapAnnotations().isEmpty(),
-                                       m_daySummary ? m_daySummary->locatedVisitCount() : 0);
+            return L::placesItemHeight(
+                width, !mapAnnotations().isEmpty(), m_daySummary ? m_daySummary->locatedVisitCount() : 0);
         case ActivityFeedType::events:
-            return L::eventsItemHeight(width, m_daySummary ? std::optional<int>(int(m_daySummary->events.size()))
-                                                           : std::nullopt);
+            return L::eventsItemHeight(
+                width, m_daySummary ? std::optional<int>(int(m_daySummary->events.size())) : std::nullopt);
         case ActivityFeedType::onThisDay:
             return L::onThisDayItemHeight(width, onThisDayDescription());
         }
@@ -441,7 +440,7 @@ void QMXIndividualDayViewController::relayout()
         y += insets.top();
         if (L::sectionHasHeader(type) && m_header) {
             m_header->setGeometry(insets.left(), int(y), std::max(0, containerWidth - insets.left() - insets.right()),
-                                  L::entriesHeaderHeight);
+                L::entriesHeaderHeight);
             y += L::entriesHeaderHeight;
         }
         const int count = numberOfItemsInSection(section);
@@ -541,9 +540,8 @@ QWidget* QMXIndividualDayViewController::makeItem(int section, int item)
         events->verticalStackView()->setSpacing(4);
         if (m_daySummary) {
             for (const QMXDayPageEvent& event : m_daySummary->events) {
-                const QString time = event.isAllDay || !event.startDate
-                    ? QStringLiteral("-")
-                    : shortTime(*event.startDate);
+                const QString time
+                    = event.isAllDay || !event.startDate ? QStringLiteral("-") : shortTime(*event.startDate);
                 events->verticalStackView()->addWidget(QMXMakeDayViewTimeRow(time, event.title, events));
             }
         }
@@ -714,8 +712,8 @@ void QMXIndividualDayViewController::showDayPhotoPicker(QWidget* anchor)
         picker->setImages(images);
         picker->setBehavior(platform::Popover::Behavior::Transient);
         // The page's entry maker takes the chosen photo while the page lives.
-        picker->setPopoverPhotoDelegate(std::make_shared<QMXPopoverPhotoPickerChoiceDelegate>(
-            [page](const platform::PhotoAsset& asset) {
+        picker->setPopoverPhotoDelegate(
+            std::make_shared<QMXPopoverPhotoPickerChoiceDelegate>([page](const platform::PhotoAsset& asset) {
                 if (page)
                     page->entryCreator().newEntryFromAsset(asset);
             }));

@@ -22,8 +22,7 @@ namespace {
 QToolButton* makeClearButton(const QString& accessibleName, QWidget* parent)
 {
     auto* made = new QToolButton(parent);
-    made->setIcon(QIcon::fromTheme(QStringLiteral("edit-clear"),
-        QIcon::fromTheme(QStringLiteral("window-close"))));
+    made->setIcon(QIcon::fromTheme(QStringLiteral("edit-clear"), QIcon::fromTheme(QStringLiteral("window-close"))));
     made->setAutoRaise(true);
     made->setAccessibleName(accessibleName);
     made->setToolTip(accessibleName);
@@ -76,8 +75,10 @@ LastReviewPromptRow::LastReviewPromptRow(QWidget* parent)
     second->addStretch();
     column->addLayout(second);
 
-    connect(m_clear, &QToolButton::clicked, this, [] { QMXPrefs::sharedPrefs().setLastReviewRequestDate(QDateTime()); });
-    connect(m_today, &QPushButton::clicked, this, [] { QMXPrefs::sharedPrefs().setLastReviewRequestDate(QMClock::currentDateUtc()); });
+    connect(
+        m_clear, &QToolButton::clicked, this, [] { QMXPrefs::sharedPrefs().setLastReviewRequestDate(QDateTime()); });
+    connect(m_today, &QPushButton::clicked, this,
+        [] { QMXPrefs::sharedPrefs().setLastReviewRequestDate(QMClock::currentDateUtc()); });
     connect(m_sixMonthsAgo, &QPushButton::clicked, this, [] {
         // Month arithmetic of the local calendar; an impossible day (31
         // August back to February) lands on the month's last day.
@@ -130,7 +131,8 @@ UniqueDayCountRow::UniqueDayCountRow(QWidget* parent)
     row->addStretch();
     column->addLayout(row);
     auto* caption = new QLabel(
-        QStringLiteral("Review prompt does not show unless the user has opened the app on at least 5 distinct days"), this);
+        QStringLiteral("Review prompt does not show unless the user has opened the app on at least 5 distinct days"),
+        this);
     caption->setWordWrap(true);
     QFont small = caption->font();
     small.setPointSizeF(small.pointSizeF() * 10.0 / 13.0);
@@ -188,19 +190,23 @@ AppReviewSettings::AppReviewSettings(QWidget* parent)
     layout->addLayout(buttons);
     layout->addStretch(1);
 
-    connect(m_reviewEligible, &QCheckBox::toggled, this, [](bool on) { QMXPrefs::sharedPrefs().setIsEligibleForReviewPrompt(on); });
-    connect(m_feedbackEligible, &QCheckBox::toggled, this, [](bool on) { QMXPrefs::sharedPrefs().setIsEligibleForFeedbackPrompt(on); });
+    connect(m_reviewEligible, &QCheckBox::toggled, this,
+        [](bool on) { QMXPrefs::sharedPrefs().setIsEligibleForReviewPrompt(on); });
+    connect(m_feedbackEligible, &QCheckBox::toggled, this,
+        [](bool on) { QMXPrefs::sharedPrefs().setIsEligibleForFeedbackPrompt(on); });
     connect(m_reset, &QPushButton::clicked, this, [] { QMXReviewPromptManager::manager().resetReviewPrompt(); });
     connect(m_showPrompt, &QPushButton::clicked, this,
         [] { platform::NotificationCenter::defaultCenter().post(QMXShowReviewPromptNotificationName); });
 
     QPointer<AppReviewSettings> weakSelf = this;
-    for (const QString& key : { QStringLiteral("lastReviewRequestDate"), QStringLiteral("distinctDaysWithSessionsCount"),
-             QStringLiteral("isEligibleForReviewPrompt"), QStringLiteral("isEligibleForFeedbackPrompt") }) {
-        m_observers.push_back(QMXPrefs::sharedPrefs().addObserverForProperty(key, [weakSelf](QMPrefsAbstract*, const QString&) {
-            if (weakSelf)
-                weakSelf->refresh();
-        }));
+    for (const QString& key :
+        { QStringLiteral("lastReviewRequestDate"), QStringLiteral("distinctDaysWithSessionsCount"),
+            QStringLiteral("isEligibleForReviewPrompt"), QStringLiteral("isEligibleForFeedbackPrompt") }) {
+        m_observers.push_back(
+            QMXPrefs::sharedPrefs().addObserverForProperty(key, [weakSelf](QMPrefsAbstract*, const QString&) {
+                if (weakSelf)
+                    weakSelf->refresh();
+            }));
     }
     refresh();
 }

@@ -20,7 +20,10 @@
 
 namespace {
 
-QString crashLoggingViewText(const char* text) { return QMXKitLocalizedString(QString::fromUtf8(text), QStringLiteral("Crash logging test screen")); }
+QString crashLoggingViewText(const char* text)
+{
+    return QMXKitLocalizedString(QString::fromUtf8(text), QStringLiteral("Crash logging test screen"));
+}
 
 } // namespace
 
@@ -118,7 +121,8 @@ void CrashLoggingView::sendErrorAndWait()
             // The callback arrives on a background queue; the state is the
             // main thread's.
             QMetaObject::invokeMethod(
-                qApp, [self] {
+                qApp,
+                [self] {
                     if (self)
                         self->setStatus(SendErrorAndWaitStatus::done);
                 },

@@ -71,7 +71,8 @@ PrefsDeveloperEnvironment PrefsDeveloperEnvironment::application()
         const std::shared_ptr<QMNetServices> services = QMNetServices::s();
         const std::shared_ptr<QMWebClient> client = services ? services->createClient() : nullptr;
         if (!client)
-            return QMError::withDescription(QStringLiteral("QMDeveloperErrorDomain"), 1, QStringLiteral("Nobody is signed in."));
+            return QMError::withDescription(
+                QStringLiteral("QMDeveloperErrorDomain"), 1, QStringLiteral("Nobody is signed in."));
         const QMResult<QByteArray> reply
             = QMUpdateUserKeyLocation(*client, QMWebUser::UserKeyStorageLocation::drive, false);
         if (!reply)
@@ -180,22 +181,25 @@ PrefsDeveloperGeneral::PrefsDeveloperGeneral(PrefsDeveloperEnvironment environme
     QMXPrefs& prefs = QMXPrefs::sharedPrefs();
     auto* layout = new QVBoxLayout(this);
 
-    addSwitch(layout, QStringLiteral("Show Audio"), [&prefs] { return prefs.dev_showAudio(); },
+    addSwitch(
+        layout, QStringLiteral("Show Audio"), [&prefs] { return prefs.dev_showAudio(); },
         [&prefs](bool on) { prefs.setDev_showAudio(on); }, QStringLiteral("dev_showAudio"));
-    addSwitch(layout, QStringLiteral("Show Sync Logging"), [&prefs] { return prefs.dev_shouldShowSyncLogging(); },
+    addSwitch(
+        layout, QStringLiteral("Show Sync Logging"), [&prefs] { return prefs.dev_shouldShowSyncLogging(); },
         [&prefs](bool on) { prefs.setDev_shouldShowSyncLogging(on); }, QStringLiteral("dev_shouldShowSyncLogging"));
 
     const auto reportingButton = [this, layout](const QString& title, std::function<QMStatus()> action) {
         auto* label = new QLabel(title);
-        auto* made = new QMErrorReportingQuillmarkButton(
-            [action] { return action ? action() : QMStatus {}; }, label, this);
+        auto* made
+            = new QMErrorReportingQuillmarkButton([action] { return action ? action() : QMStatus {}; }, label, this);
         made->setObjectName(title);
         made->setAccessibleName(title);
         layout->addWidget(made, 0, Qt::AlignLeft);
     };
     reportingButton(QStringLiteral("Import Encryption Key from Google Drive"), m_environment.importKeyFromGoogleDrive);
     reportingButton(QStringLiteral("Upload Encryption Key to Google Drive"), m_environment.uploadKeyToGoogleDrive);
-    reportingButton(QStringLiteral("Remove system knowledge of key in Google Drive"), m_environment.removeDriveKeyLocation);
+    reportingButton(
+        QStringLiteral("Remove system knowledge of key in Google Drive"), m_environment.removeDriveKeyLocation);
     layout->addWidget(QMXDeveloperDivider(this));
 
     QPushButton* syncStatus = button(QStringLiteral("Developer Sync Status"), this);
@@ -228,9 +232,11 @@ PrefsDeveloperGeneral::PrefsDeveloperGeneral(PrefsDeveloperEnvironment environme
     layout->addWidget(clearPhotos, 0, Qt::AlignLeft);
     layout->addWidget(QMXDeveloperDivider(this));
 
-    addSwitch(layout, QStringLiteral("Force Editor to use Markdown Storage"),
+    addSwitch(
+        layout, QStringLiteral("Force Editor to use Markdown Storage"),
         [&prefs] { return prefs.dev_forceEditorToUseMarkdown(); },
-        [&prefs](bool on) { prefs.setDev_forceEditorToUseMarkdown(on); }, QStringLiteral("dev_forceEditorToUseMarkdown"));
+        [&prefs](bool on) { prefs.setDev_forceEditorToUseMarkdown(on); },
+        QStringLiteral("dev_forceEditorToUseMarkdown"));
     layout->addWidget(QMXDeveloperDivider(this));
 
     auto* pickers = new QFormLayout;
@@ -246,12 +252,10 @@ PrefsDeveloperGeneral::PrefsDeveloperGeneral(PrefsDeveloperEnvironment environme
         m_videoLength->addItem(text, seconds);
     pickers->addRow(QStringLiteral("Video Quality:"), m_videoQuality);
     pickers->addRow(QStringLiteral("Video Length Limit:"), m_videoLength);
-    connect(m_videoQuality, &QComboBox::activated, this, [this, &prefs](int index) {
-        prefs.setVideoExportPreset(m_videoQuality->itemData(index).toString());
-    });
-    connect(m_videoLength, &QComboBox::activated, this, [this, &prefs](int index) {
-        prefs.setVideoMaxLengthSeconds(m_videoLength->itemData(index).toLongLong());
-    });
+    connect(m_videoQuality, &QComboBox::activated, this,
+        [this, &prefs](int index) { prefs.setVideoExportPreset(m_videoQuality->itemData(index).toString()); });
+    connect(m_videoLength, &QComboBox::activated, this,
+        [this, &prefs](int index) { prefs.setVideoMaxLengthSeconds(m_videoLength->itemData(index).toLongLong()); });
     auto* pickerRow = new QHBoxLayout;
     pickerRow->addStretch();
     pickerRow->addLayout(pickers);
@@ -260,10 +264,12 @@ PrefsDeveloperGeneral::PrefsDeveloperGeneral(PrefsDeveloperEnvironment environme
 
     layout->addWidget(new LoginDebuggingRow(m_environment, this));
     layout->addWidget(QMXDeveloperDivider(this));
-    addSwitch(layout, QStringLiteral("Simulate slow migration at launch"),
+    addSwitch(
+        layout, QStringLiteral("Simulate slow migration at launch"),
         [&prefs] { return prefs.dev_simulateSlowMigrations(); },
         [&prefs](bool on) { prefs.setDev_simulateSlowMigrations(on); }, QStringLiteral("dev_simulateSlowMigrations"));
-    addSwitch(layout, QStringLiteral("Should log events"), [&prefs] { return prefs.shouldLogEvents(); },
+    addSwitch(
+        layout, QStringLiteral("Should log events"), [&prefs] { return prefs.shouldLogEvents(); },
         [&prefs](bool on) { prefs.setShouldLogEvents(on); }, QStringLiteral("shouldLogEvents"));
     layout->addStretch(1);
 
@@ -295,10 +301,11 @@ void PrefsDeveloperGeneral::addSwitch(QVBoxLayout* layout, const QString& title,
     layout->addWidget(box);
     m_switches.push_back({ box, read });
     QPointer<PrefsDeveloperGeneral> weakSelf = this;
-    m_observers.push_back(QMXPrefs::sharedPrefs().addObserverForProperty(key, [weakSelf](QMPrefsAbstract*, const QString&) {
-        if (weakSelf)
-            weakSelf->refreshFromPreferences();
-    }));
+    m_observers.push_back(
+        QMXPrefs::sharedPrefs().addObserverForProperty(key, [weakSelf](QMPrefsAbstract*, const QString&) {
+            if (weakSelf)
+                weakSelf->refreshFromPreferences();
+        }));
 }
 
 void PrefsDeveloperGeneral::refreshFromPreferences()
@@ -334,7 +341,8 @@ void PrefsDeveloperGeneral::deleteAllJournals()
 {
     platform::Alert alert(window());
     alert.setMessageText(QStringLiteral("Delete all journals?"));
-    alert.setInformativeText(QStringLiteral("If you are not signed out, this deletion will be synced across all your devices."));
+    alert.setInformativeText(
+        QStringLiteral("If you are not signed out, this deletion will be synced across all your devices."));
     alert.addButton(QStringLiteral("Delete All Journals"));
     alert.addButton(QStringLiteral("Cancel"));
     if (!m_environment.runAlert || m_environment.runAlert(alert) != platform::AlertFirstButtonReturn)

@@ -59,7 +59,10 @@ QString DeveloperSettingsView::selectedTab() const
     return chosen.isEmpty() ? QString() : chosen.first()->text();
 }
 
-void DeveloperSettingsView::selectTab(const QString& name) { m_tabs->setCurrentRow(tabNames().indexOf(name)); }
+void DeveloperSettingsView::selectTab(const QString& name)
+{
+    m_tabs->setCurrentRow(tabNames().indexOf(name));
+}
 
 QWidget* DeveloperSettingsView::selectedContent() const
 {
@@ -112,7 +115,8 @@ QString PrefsDeveloperPane::prefLocalizedDisplayName()
 QIcon PrefsDeveloperPane::prefItemImageIcon()
 {
     return QIcon::fromTheme(QStringLiteral("applications-development"),
-        QIcon::fromTheme(QStringLiteral("preferences-other"), QApplication::style()->standardIcon(QStyle::SP_FileDialogDetailedView)));
+        QIcon::fromTheme(QStringLiteral("preferences-other"),
+            QApplication::style()->standardIcon(QStyle::SP_FileDialogDetailedView)));
 }
 
 QWidget* PrefsDeveloperPane::loadView()

@@ -199,9 +199,8 @@ void QMXDeveloperSyncStatusViewController::updateLabels()
             QString::number(m_statusDetails->missingMediaCount) + QStringLiteral(" media missing on server"));
     } else {
         m_overallStatusLabel->setText(QStringLiteral("Loading"));
-        for (QLabel* counter :
-            { m_pendingEntryUploadsLabel.data(), m_pendingMediaUploadsLabel.data(), m_missingThumbnailsLabel.data(),
-                m_missingMediaLabel.data() })
+        for (QLabel* counter : { m_pendingEntryUploadsLabel.data(), m_pendingMediaUploadsLabel.data(),
+                 m_missingThumbnailsLabel.data(), m_missingMediaLabel.data() })
             counter->clear();
     }
     // Reload: one cell per entry.
@@ -220,8 +219,8 @@ void QMXDeveloperSyncStatusViewController::doubleClickedRow(int row)
 {
     if (!m_statusDetails || row < 0 || row >= m_statusDetails->entries.size())
         return;
-    const QUrl url(QStringLiteral("quillmark2://view?entryId=") + m_statusDetails->entries.at(row).entryID,
-        QUrl::StrictMode);
+    const QUrl url(
+        QStringLiteral("quillmark2://view?entryId=") + m_statusDetails->entries.at(row).entryID, QUrl::StrictMode);
     if (m_environment.openURL)
         m_environment.openURL(url.isValid() ? url : QUrl());
 }
@@ -230,7 +229,8 @@ QString QMXDeveloperSyncStatusViewController::copyText(const QMDetailedSyncStatu
 {
     QStringList lines { line(entry.entryID, entry.status) };
     for (const QMDetailedSyncStatus::AttachmentStatus& attachment : entry.attachments) {
-        lines << line(QStringLiteral("- ") + attachment.type + QLatin1Char(' ') + attachment.identifier, attachment.fileStatus);
+        lines << line(
+            QStringLiteral("- ") + attachment.type + QLatin1Char(' ') + attachment.identifier, attachment.fileStatus);
         if (attachment.thumbnailStatus)
             lines << line(QStringLiteral("    Thumbnail:"), *attachment.thumbnailStatus);
     }

@@ -7,7 +7,8 @@
 
 #include "platform/foundation/Notifications/NotificationCenter.h"
 
-void QMXRequestedDiagnosticsUpload::uploadMacDiagnosticReport(QMDiagnosticsUploader& uploader, const GeneratorFactory& makeGenerator)
+void QMXRequestedDiagnosticsUpload::uploadMacDiagnosticReport(
+    QMDiagnosticsUploader& uploader, const GeneratorFactory& makeGenerator)
 {
     if (uploader.uploading())
         return;
@@ -38,7 +39,6 @@ void QMXRequestedDiagnosticsUpload::startObserving()
 {
     if (token().isValid())
         return;
-    token() = platform::NotificationCenter::defaultCenter().addObserver(
-        QMDeviceLogsWereRequestedNotification, nullptr, {},
-        [](const platform::Notification&) { uploadMacDiagnosticReport(QMDiagnosticsUploader::shared()); });
+    token() = platform::NotificationCenter::defaultCenter().addObserver(QMDeviceLogsWereRequestedNotification, nullptr,
+        {}, [](const platform::Notification&) { uploadMacDiagnosticReport(QMDiagnosticsUploader::shared()); });
 }

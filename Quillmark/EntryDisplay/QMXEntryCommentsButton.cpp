@@ -34,7 +34,8 @@ int commentCount(QMEntry* entry)
 
 } // namespace
 
-QMXEntryCommentsButton::QMXEntryCommentsButton(QWidget* parent) : QToolButton(parent)
+QMXEntryCommentsButton::QMXEntryCommentsButton(QWidget* parent)
+    : QToolButton(parent)
 {
     setObjectName(QStringLiteral("commentsButton"));
     setIcon(QIcon::fromTheme(QStringLiteral("dialog-messages"),
@@ -42,7 +43,8 @@ QMXEntryCommentsButton::QMXEntryCommentsButton(QWidget* parent) : QToolButton(pa
     setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     setAutoRaise(true);
     setFocusPolicy(Qt::TabFocus);
-    setAccessibleName(QMMainLocalizedString(QStringLiteral("Comments"), QStringLiteral("Button of the entry pane that opens the entry's comments")));
+    setAccessibleName(QMMainLocalizedString(
+        QStringLiteral("Comments"), QStringLiteral("Button of the entry pane that opens the entry's comments")));
     connect(this, &QToolButton::clicked, this, &QMXEntryCommentsButton::showComments);
     setVisible(false);
 }
@@ -70,9 +72,14 @@ void QMXEntryCommentsButton::setEntry(QMEntry* entry)
             platform::ManagedObjectContextObjectsDidChangeNotification, entry->managedObjectContext(), {},
             [self](const platform::Notification& notification) {
                 // Comments come and go; the journal may become shared.
-                if (self
-                    && !managedObjectsOfTypes<QMEntryComment, QMEntry, QMJournal>(notification).isEmpty())
-                    QMetaObject::invokeMethod(self, [self] { if (self) self->updateCount(); }, Qt::QueuedConnection);
+                if (self && !managedObjectsOfTypes<QMEntryComment, QMEntry, QMJournal>(notification).isEmpty())
+                    QMetaObject::invokeMethod(
+                        self,
+                        [self] {
+                            if (self)
+                                self->updateCount();
+                        },
+                        Qt::QueuedConnection);
             });
     }
     updateCount();
@@ -80,13 +87,16 @@ void QMXEntryCommentsButton::setEntry(QMEntry* entry)
 
 void QMXEntryCommentsButton::updateCount()
 {
-    const bool shown = m_entry && m_entry->managedObjectContext() && !m_entry->isDeleted() && isInSharedJournal(m_entry);
+    const bool shown
+        = m_entry && m_entry->managedObjectContext() && !m_entry->isDeleted() && isInSharedJournal(m_entry);
     setVisible(shown);
     if (!shown)
         return;
     const int count = commentCount(m_entry);
     setText(QString::number(count));
-    setToolTip(QMMainLocalizedString(QStringLiteral("Comments: %1"), QStringLiteral("Tooltip of the entry pane's Comments button; %1 is the number of comments")).arg(count));
+    setToolTip(QMMainLocalizedString(QStringLiteral("Comments: %1"),
+        QStringLiteral("Tooltip of the entry pane's Comments button; %1 is the number of comments"))
+                   .arg(count));
 }
 
 void QMXEntryCommentsButton::showComments()
@@ -97,7 +107,8 @@ void QMXEntryCommentsButton::showComments()
         auto* window = new QWidget(this->window(), Qt::Window);
         window->setObjectName(QStringLiteral("entryCommentsWindow"));
         window->setAttribute(Qt::WA_DeleteOnClose);
-        window->setWindowTitle(QMMainLocalizedString(QStringLiteral("Comments"), QStringLiteral("Title of the window of an entry's comments")));
+        window->setWindowTitle(QMMainLocalizedString(
+            QStringLiteral("Comments"), QStringLiteral("Title of the window of an entry's comments")));
         auto* layout = new QVBoxLayout(window);
         layout->setContentsMargins(0, 0, 0, 0);
         auto* view = new QMXEntryCommentsView(m_entry, m_server, window);

@@ -99,10 +99,14 @@ QString authorName(QMParticipant* author)
 {
     if (author)
         return author->displayName();
-    return QMCoreLocalizedString(QStringLiteral("Member"), QStringLiteral("Shared Journal participant name placeholder"));
+    return QMCoreLocalizedString(
+        QStringLiteral("Member"), QStringLiteral("Shared Journal participant name placeholder"));
 }
 
-bool isGone(QMEntry* entry) { return !entry || !entry->managedObjectContext() || entry->isDeleted(); }
+bool isGone(QMEntry* entry)
+{
+    return !entry || !entry->managedObjectContext() || entry->isDeleted();
+}
 
 } // namespace
 
@@ -137,12 +141,15 @@ QMXEntryCommentsView::QMXEntryCommentsView(QMEntry* entry, ServerProvider server
     scroll->setFocusPolicy(Qt::NoFocus);
     auto* rows = new QWidget(scroll);
     rows->setObjectName(QStringLiteral("commentsList"));
-    rows->setAccessibleName(QMMainLocalizedString(QStringLiteral("Comments"), QStringLiteral("Accessible name of the list of an entry's comments")));
+    rows->setAccessibleName(QMMainLocalizedString(
+        QStringLiteral("Comments"), QStringLiteral("Accessible name of the list of an entry's comments")));
     m_rowsLayout = new QVBoxLayout(rows);
     m_rowsLayout->addStretch(1);
     scroll->setWidget(rows);
     layout->addWidget(scroll, 1);
-    m_emptyLabel = new QLabel(QMMainLocalizedString(QStringLiteral("No comments yet"), QStringLiteral("Shown in place of the comments of an entry that has none")), this);
+    m_emptyLabel = new QLabel(QMMainLocalizedString(QStringLiteral("No comments yet"),
+                                  QStringLiteral("Shown in place of the comments of an entry that has none")),
+        this);
     m_emptyLabel->setObjectName(QStringLiteral("noCommentsLabel"));
     m_emptyLabel->setForegroundRole(QPalette::PlaceholderText);
     m_emptyLabel->setAlignment(Qt::AlignCenter);
@@ -151,11 +158,15 @@ QMXEntryCommentsView::QMXEntryCommentsView(QMEntry* entry, ServerProvider server
     auto* composer = new QHBoxLayout;
     m_field = new QLineEdit(this);
     m_field->setObjectName(QStringLiteral("commentField"));
-    m_field->setPlaceholderText(QMMainLocalizedString(QStringLiteral("Write a comment…"), QStringLiteral("Placeholder of the field for a new comment")));
-    m_field->setAccessibleName(QMMainLocalizedString(QStringLiteral("New comment"), QStringLiteral("Accessible name of the field for a new comment")));
-    m_postButton = new QPushButton(QMMainLocalizedString(QStringLiteral("Post"), QStringLiteral("Button that posts a new comment")), this);
+    m_field->setPlaceholderText(QMMainLocalizedString(
+        QStringLiteral("Write a comment…"), QStringLiteral("Placeholder of the field for a new comment")));
+    m_field->setAccessibleName(QMMainLocalizedString(
+        QStringLiteral("New comment"), QStringLiteral("Accessible name of the field for a new comment")));
+    m_postButton = new QPushButton(
+        QMMainLocalizedString(QStringLiteral("Post"), QStringLiteral("Button that posts a new comment")), this);
     m_postButton->setObjectName(QStringLiteral("postCommentButton"));
-    m_postButton->setAccessibleName(QMMainLocalizedString(QStringLiteral("Post comment"), QStringLiteral("Accessible name of the button that posts a new comment")));
+    m_postButton->setAccessibleName(QMMainLocalizedString(
+        QStringLiteral("Post comment"), QStringLiteral("Accessible name of the button that posts a new comment")));
     m_postButton->setEnabled(false);
     composer->addWidget(m_field, 1);
     composer->addWidget(m_postButton);
@@ -173,7 +184,8 @@ QMXEntryCommentsView::QMXEntryCommentsView(QMEntry* entry, ServerProvider server
     m_entryReactionButton->setIcon(QMXActionIcon(QStringLiteral("favorite-heart-small")));
     m_entryReactionButton->setIconSize(smallIconSize(*m_entryReactionButton));
     m_entryReactionButton->setPopupMode(QToolButton::InstantPopup);
-    m_entryReactionButton->setAccessibleName(QMMainLocalizedString(QStringLiteral("Your reaction to the entry"), QStringLiteral("Accessible name of the button that sets the user's reaction on an entry")));
+    m_entryReactionButton->setAccessibleName(QMMainLocalizedString(QStringLiteral("Your reaction to the entry"),
+        QStringLiteral("Accessible name of the button that sets the user's reaction on an entry")));
     m_entryReactionButton->setFocusPolicy(Qt::TabFocus);
     auto* menu = new QMenu(m_entryReactionButton);
     menu->setObjectName(QStringLiteral("entryReactionMenu"));
@@ -191,7 +203,8 @@ QMXEntryCommentsView::QMXEntryCommentsView(QMEntry* entry, ServerProvider server
         });
     }
     menu->addSeparator();
-    QAction* remove = menu->addAction(QMMainLocalizedString(QStringLiteral("Remove Reaction"), QStringLiteral("Menu item that withdraws the user's reaction on an entry")));
+    QAction* remove = menu->addAction(QMMainLocalizedString(
+        QStringLiteral("Remove Reaction"), QStringLiteral("Menu item that withdraws the user's reaction on an entry")));
     remove->setObjectName(QStringLiteral("entryReaction-remove"));
     connect(remove, &QAction::triggered, this, [this] {
         if (isGone(m_entry))
@@ -202,7 +215,10 @@ QMXEntryCommentsView::QMXEntryCommentsView(QMEntry* entry, ServerProvider server
     m_entryReactionsLabel = new QLabel(this);
     m_entryReactionsLabel->setObjectName(QStringLiteral("entryReactionsLabel"));
     m_entryReactionsLabel->setForegroundRole(QPalette::PlaceholderText);
-    m_notificationsSwitch = new QCheckBox(QMMainLocalizedString(QStringLiteral("Notify me of new comments"), QStringLiteral("Switch for notifications about new comments on an entry")), this);
+    m_notificationsSwitch
+        = new QCheckBox(QMMainLocalizedString(QStringLiteral("Notify me of new comments"),
+                            QStringLiteral("Switch for notifications about new comments on an entry")),
+            this);
     m_notificationsSwitch->setObjectName(QStringLiteral("commentNotificationsSwitch"));
     m_notificationsSwitch->setAccessibleName(m_notificationsSwitch->text());
     connect(m_notificationsSwitch, &QCheckBox::clicked, this, [this](bool on) {
@@ -233,7 +249,10 @@ QMXEntryCommentsView::QMXEntryCommentsView(QMEntry* entry, ServerProvider server
     reload();
 }
 
-QMXEntryCommentsView::~QMXEntryCommentsView() { m_changes.reset(); }
+QMXEntryCommentsView::~QMXEntryCommentsView()
+{
+    m_changes.reset();
+}
 
 QString QMXEntryCommentsView::journalID() const
 {
@@ -247,10 +266,13 @@ void QMXEntryCommentsView::scheduleReload()
     if (m_reloadQueued)
         return;
     m_reloadQueued = true;
-    QMetaObject::invokeMethod(this, [this] {
-        m_reloadQueued = false;
-        reload();
-    }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_reloadQueued = false;
+            reload();
+        },
+        Qt::QueuedConnection);
 }
 
 QList<QWidget*> QMXEntryCommentsView::commentRows() const
@@ -303,8 +325,9 @@ void QMXEntryCommentsView::changesArrived(const platform::Notification& notifica
 {
     // Only what the window shows: the entry (its reactions and switch), its
     // comments, their reactions and the journal's members.
-    const bool relevant = !managedObjectsOfTypes<QMEntryComment, QMEntryCommentReaction, QMEntryReaction, QMParticipant>(
-                              notification).isEmpty()
+    const bool relevant
+        = !managedObjectsOfTypes<QMEntryComment, QMEntryCommentReaction, QMEntryReaction, QMParticipant>(notification)
+               .isEmpty()
         || (m_entry && managedObjectsOfType<QMEntry>(notification).contains(m_entry));
     if (relevant)
         scheduleReload();
@@ -376,7 +399,8 @@ void QMXEntryCommentsView::fillRow(QWidget* row, QMEntryComment* comment)
     QPalette authorPalette = authorLabel->palette();
     // The member's colour, made lighter or darker until it reads on the row.
     authorPalette.setColor(QPalette::WindowText,
-        platform::readableOn(author ? author->color() : defaultParticipantColor(), { authorPalette.color(QPalette::Window) }));
+        platform::readableOn(
+            author ? author->color() : defaultParticipantColor(), { authorPalette.color(QPalette::Window) }));
     authorLabel->setPalette(authorPalette);
     row->findChild<QLabel*>(QStringLiteral("commentDate"))
         ->setText(comment->creationDate().isValid()
@@ -386,11 +410,15 @@ void QMXEntryCommentsView::fillRow(QWidget* row, QMEntryComment* comment)
     text->setText(commentText(comment));
     auto* like = row->findChild<QToolButton*>(QStringLiteral("commentLikeButton"));
     like->setChecked(comment->isLikedByCurrentUser());
-    like->setAccessibleName(QMMainLocalizedString(QStringLiteral("Like the comment by %1"), QStringLiteral("Accessible name of the button that likes a comment; %1 is its author")).arg(name));
+    like->setAccessibleName(QMMainLocalizedString(QStringLiteral("Like the comment by %1"),
+        QStringLiteral("Accessible name of the button that likes a comment; %1 is its author"))
+                                .arg(name));
     row->findChild<QLabel*>(QStringLiteral("commentReactions"))->setText(reactionCounts(reactionTypes(comment)));
     auto* remove = row->findChild<QToolButton*>(QStringLiteral("commentDeleteButton"));
     remove->setVisible(comment->isDeleteAllowed());
-    remove->setAccessibleName(QMMainLocalizedString(QStringLiteral("Delete the comment by %1"), QStringLiteral("Accessible name of the button that deletes a comment; %1 is its author")).arg(name));
+    remove->setAccessibleName(QMMainLocalizedString(QStringLiteral("Delete the comment by %1"),
+        QStringLiteral("Accessible name of the button that deletes a comment; %1 is its author"))
+                                  .arg(name));
     row->setAccessibleName(name + QStringLiteral(": ") + text->text());
 }
 
@@ -399,8 +427,11 @@ void QMXEntryCommentsView::confirmDelete(QMEntryComment* comment)
     QWidget* window = m_alertWindow ? m_alertWindow.data() : this->window();
     auto* alert = new platform::Alert(window);
     alert->setObjectName(QStringLiteral("deleteCommentConfirmation"));
-    alert->setMessageText(QMMainLocalizedString(QStringLiteral("Delete this comment?"), QStringLiteral("Title of the alert that confirms deleting a comment")));
-    alert->setInformativeText(QMMainLocalizedString(QStringLiteral("The comment is removed for every member of the journal."), QStringLiteral("Explanation in the alert that confirms deleting a comment")));
+    alert->setMessageText(QMMainLocalizedString(
+        QStringLiteral("Delete this comment?"), QStringLiteral("Title of the alert that confirms deleting a comment")));
+    alert->setInformativeText(
+        QMMainLocalizedString(QStringLiteral("The comment is removed for every member of the journal."),
+            QStringLiteral("Explanation in the alert that confirms deleting a comment")));
     alert->addButton(QMMainLocalizedString(QStringLiteral("Delete"), QStringLiteral("Button that deletes a comment")));
     alert->addButton(platform::Alert::cancelButtonTitle());
     // The comment is found again by its ID: the list may have been rebuilt
@@ -411,7 +442,8 @@ void QMXEntryCommentsView::confirmDelete(QMEntryComment* comment)
         alert->deleteLater();
         if (!self || response != platform::AlertFirstButtonReturn || !self->m_controller || isGone(self->m_entry))
             return;
-        QMResult<platform::ManagedObject*> found = self->m_entry->managedObjectContext()->existingObjectWithID(objectID);
+        QMResult<platform::ManagedObject*> found
+            = self->m_entry->managedObjectContext()->existingObjectWithID(objectID);
         if (auto* stored = found ? dynamic_cast<QMEntryComment*>(*found) : nullptr)
             self->m_controller->deleteComment(*stored);
     });
@@ -431,7 +463,9 @@ void QMXEntryCommentsView::updateEntryReaction()
 {
     QMEntryReaction* mine = isGone(m_entry) ? nullptr : m_entry->reactionByCurrentUser();
     const std::optional<UserReactionType> type = mine ? mine->type() : std::nullopt;
-    m_entryReactionButton->setText(type ? displayName(*type) : QMMainLocalizedString(QStringLiteral("React"), QStringLiteral("Button that sets the user's reaction on an entry")));
+    m_entryReactionButton->setText(type ? displayName(*type)
+                                        : QMMainLocalizedString(QStringLiteral("React"),
+                                            QStringLiteral("Button that sets the user's reaction on an entry")));
     for (QAction* action : m_entryReactionButton->menu()->actions()) {
         if (action->isCheckable())
             action->setChecked(type && action->data().toString() == rawValue(*type));

@@ -61,7 +61,10 @@ QString qmEntryDateText(QMEntry* entry, const QColor& color)
 // and place; the pane answers through its window.
 class PanePhotoInfo : public QMXEntryEditViewUsePhotoInfoProtocol {
 public:
-    explicit PanePhotoInfo(QMXEntryDisplayViewController* pane) : m_pane(pane) { }
+    explicit PanePhotoInfo(QMXEntryDisplayViewController* pane)
+        : m_pane(pane)
+    {
+    }
     void askUserToUseInfoFromMedia(QMAttachment* attachment) override
     {
         if (m_pane)
@@ -74,20 +77,22 @@ private:
 
 } // namespace
 
-QMXEntryDisplayViewController::QMXEntryDisplayViewController(QObject* parent) : platform::ViewController(parent)
+QMXEntryDisplayViewController::QMXEntryDisplayViewController(QObject* parent)
+    : platform::ViewController(parent)
 {
-    m_activeEditorObserver = platform::NotificationCenter::defaultCenter().addObserver(
-        QMXEditorDidBecomeActiveNotification, nullptr, {},
-        [this](const platform::Notification& notification) { editorBecameActiveElsewhere(notification); });
-    registerAction(QMXResponderActions::toggleEditingEntry, [this](const platform::ActionSender&) { toggleDisplayMode(); },
-                   [this](QAction* item) {
-                       titleEditingItem(item);
-                       return !isTrashSelected();
-                   });
+    m_activeEditorObserver
+        = platform::NotificationCenter::defaultCenter().addObserver(QMXEditorDidBecomeActiveNotification, nullptr, {},
+            [this](const platform::Notification& notification) { editorBecameActiveElsewhere(notification); });
+    registerAction(
+        QMXResponderActions::toggleEditingEntry, [this](const platform::ActionSender&) { toggleDisplayMode(); },
+        [this](QAction* item) {
+            titleEditingItem(item);
+            return !isTrashSelected();
+        });
     registerAction(QStringLiteral("commandEnter:"), [this](const platform::ActionSender&) { toggleDisplayMode(); });
     registerAction(QStringLiteral("moveToNextEntry:"), [this](const platform::ActionSender&) { moveToNextEntry(); });
-    registerAction(QStringLiteral("moveToPreviousEntry:"),
-                   [this](const platform::ActionSender&) { moveToPreviousEntry(); });
+    registerAction(
+        QStringLiteral("moveToPreviousEntry:"), [this](const platform::ActionSender&) { moveToPreviousEntry(); });
     registerAction(
         QStringLiteral("handleShowVersions:"),
         [this](const platform::ActionSender& sender) { showVersionsPopover(qobject_cast<QWidget*>(sender.object())); },
@@ -100,22 +105,34 @@ QMXEntryDisplayViewController::QMXEntryDisplayViewController(QObject* parent) : 
     // under the entry does each.
     const auto notInTrash = [this](QAction*) { return m_metadataController && !isTrashSelected(); };
     const auto withDetails = [this](QAction*) { return m_metadataController != nullptr; };
-    registerAction(QStringLiteral("showTagEditor:"), [this](const platform::ActionSender& sender) {
-        if (m_metadataController)
-            m_metadataController->addTag(qobject_cast<QWidget*>(sender.object()));
-    }, notInTrash);
-    registerAction(QStringLiteral("showLocationEditor:"), [this](const platform::ActionSender& sender) {
-        if (m_metadataController)
-            m_metadataController->showLocationEditor(sender.object());
-    }, notInTrash);
-    registerAction(QStringLiteral("showDateEditor:"), [this](const platform::ActionSender&) {
-        if (m_metadataController)
-            m_metadataController->editDate();
-    }, withDetails);
-    registerAction(QStringLiteral("showPhotoPicker:"), [this](const platform::ActionSender&) {
-        if (m_metadataController)
-            m_metadataController->addPhotoOrVideo();
-    }, withDetails);
+    registerAction(
+        QStringLiteral("showTagEditor:"),
+        [this](const platform::ActionSender& sender) {
+            if (m_metadataController)
+                m_metadataController->addTag(qobject_cast<QWidget*>(sender.object()));
+        },
+        notInTrash);
+    registerAction(
+        QStringLiteral("showLocationEditor:"),
+        [this](const platform::ActionSender& sender) {
+            if (m_metadataController)
+                m_metadataController->showLocationEditor(sender.object());
+        },
+        notInTrash);
+    registerAction(
+        QStringLiteral("showDateEditor:"),
+        [this](const platform::ActionSender&) {
+            if (m_metadataController)
+                m_metadataController->editDate();
+        },
+        withDetails);
+    registerAction(
+        QStringLiteral("showPhotoPicker:"),
+        [this](const platform::ActionSender&) {
+            if (m_metadataController)
+                m_metadataController->addPhotoOrVideo();
+        },
+        withDetails);
 }
 
 QMXEntryDisplayViewController::~QMXEntryDisplayViewController()
@@ -261,8 +278,8 @@ void QMXEntryDisplayViewController::setEntry(QMEntry* entry)
         const QPointer<QMXEntryDisplayViewController> self(this);
         m_entryDateModel = std::make_unique<QMXEntryDateModel>(
             [self, entry](const QDateTime&) {
-                const QColor color = self && self->m_dateField ? self->m_dateField->palette().color(QPalette::WindowText)
-                                                               : QColor();
+                const QColor color
+                    = self && self->m_dateField ? self->m_dateField->palette().color(QPalette::WindowText) : QColor();
                 return qmEntryDateText(entry, color);
             },
             entry);
@@ -343,8 +360,8 @@ void QMXEntryDisplayViewController::titleEditingItem(QAction* item) const
 {
     if (item)
         item->setText(m_displayMode == QMXEntryDisplayModeEditing
-                          ? QMMainLocalizedString(QStringLiteral("Done Editing"), QStringLiteral("Main menu item"))
-                          : QMMainLocalizedString(QStringLiteral("Edit Entry"), QStringLiteral("Main menu item")));
+                ? QMMainLocalizedString(QStringLiteral("Done Editing"), QStringLiteral("Main menu item"))
+                : QMMainLocalizedString(QStringLiteral("Edit Entry"), QStringLiteral("Main menu item")));
 }
 
 void QMXEntryDisplayViewController::forceRefreshOfEntry()
@@ -404,8 +421,8 @@ void QMXEntryDisplayViewController::moveInList(bool forward)
 {
     if (!m_entry || !m_selectionManager || !m_resultsController)
         return;
-    QMEntry* target = forward ? m_selectionManager->nextEntryAfterSelection()
-                              : m_selectionManager->previousEntryBeforeSelection();
+    QMEntry* target
+        = forward ? m_selectionManager->nextEntryAfterSelection() : m_selectionManager->previousEntryBeforeSelection();
     if (!target)
         target = m_resultsController->firstEntry();
     if (target)
@@ -438,8 +455,8 @@ void QMXEntryDisplayViewController::windowBecameActive()
 {
     if (!m_entry)
         return;
-    platform::NotificationCenter::defaultCenter().post(QMXEditorDidBecomeActiveNotification, this,
-                                                       { { QMXEditorDidBecomeActiveEntryIDKey, m_entry->uuid() } });
+    platform::NotificationCenter::defaultCenter().post(
+        QMXEditorDidBecomeActiveNotification, this, { { QMXEditorDidBecomeActiveEntryIDKey, m_entry->uuid() } });
 }
 
 void QMXEntryDisplayViewController::editorBecameActiveElsewhere(const platform::Notification& notification)

@@ -57,8 +57,9 @@
 namespace {
 
 // Journal name, tags, place name, locality and weather.
-constexpr QMEntryMetadataComponents metadataPanelComponents = QMEntryMetadataComponentJournal | QMEntryMetadataComponentTags
-    | QMEntryMetadataComponentPlaceName | QMEntryMetadataComponentLocality | QMEntryMetadataComponentWeather;
+constexpr QMEntryMetadataComponents metadataPanelComponents = QMEntryMetadataComponentJournal
+    | QMEntryMetadataComponentTags | QMEntryMetadataComponentPlaceName | QMEntryMetadataComponentLocality
+    | QMEntryMetadataComponentWeather;
 constexpr double metadataRefreshInterval = 5.0;
 constexpr int metadataMaximumTagFields = 20;
 
@@ -67,8 +68,8 @@ QColor metadataFooterTextColor()
     return QMXTimelineColorNamed(QStringLiteral("EntryFooterTextColor"));
 }
 
-QImage metadataButtonImage(const QString& iconName, const QWidget* button,
-                           const QString& colourName = QStringLiteral("MetadataButtonColor"))
+QImage metadataButtonImage(
+    const QString& iconName, const QWidget* button, const QString& colourName = QStringLiteral("MetadataButtonColor"))
 {
     // A line high, drawn at twice the pixels at least, so thin strokes stay
     // crisp on a 2x screen and when the window is drawn for a 2x picture.
@@ -134,22 +135,20 @@ QMXEntryMetadataDetailViewController::QMXEntryMetadataDetailViewController(QObje
     , m_entryMetadataFormatter(metadataPanelComponents)
 {
     m_entryMetadataFormatter.setTextColor(metadataFooterTextColor());
-    registerAction(QStringLiteral("addTag:"), [this](const platform::ActionSender& sender) {
-        addTag(qobject_cast<QWidget*>(sender.object()));
-    });
+    registerAction(QStringLiteral("addTag:"),
+        [this](const platform::ActionSender& sender) { addTag(qobject_cast<QWidget*>(sender.object())); });
     registerAction(QStringLiteral("editorMenuButtonClicked:"),
-                   [this](const platform::ActionSender&) { editorMenuButtonClicked(); });
+        [this](const platform::ActionSender&) { editorMenuButtonClicked(); });
     registerAction(QStringLiteral("contentMenuButtonClicked:"),
-                   [this](const platform::ActionSender&) { contentMenuButtonClicked(); });
-    registerAction(QStringLiteral("tagPickerButtonClicked:"),
-                   [this](const platform::ActionSender&) { tagPickerButtonClicked(); });
+        [this](const platform::ActionSender&) { contentMenuButtonClicked(); });
+    registerAction(
+        QStringLiteral("tagPickerButtonClicked:"), [this](const platform::ActionSender&) { tagPickerButtonClicked(); });
     registerAction(QStringLiteral("handleFavorite:"), [this](const platform::ActionSender&) { handleFavorite(); });
     registerAction(QStringLiteral("showLocationEditor:"),
-                   [this](const platform::ActionSender& sender) { showLocationEditor(sender.object()); });
+        [this](const platform::ActionSender& sender) { showLocationEditor(sender.object()); });
     registerAction(QStringLiteral("editDate:"), [this](const platform::ActionSender&) { editDate(); });
-    registerAction(QStringLiteral("moveEntry:"), [this](const platform::ActionSender& sender) {
-        moveEntry(qobject_cast<QWidget*>(sender.object()));
-    });
+    registerAction(QStringLiteral("moveEntry:"),
+        [this](const platform::ActionSender& sender) { moveEntry(qobject_cast<QWidget*>(sender.object())); });
 }
 
 QMXEntryMetadataDetailViewController::~QMXEntryMetadataDetailViewController()
@@ -166,8 +165,8 @@ QWidget* QMXEntryMetadataDetailViewController::loadView()
 {
     auto* view = new QWidget;
     view->setObjectName(QStringLiteral("metadataPlainColorView"));
-    view->setAccessibleName(QMMainLocalizedString(QStringLiteral("Entry Details"),
-                                                  QStringLiteral("Accessible name of the bar under an entry")));
+    view->setAccessibleName(QMMainLocalizedString(
+        QStringLiteral("Entry Details"), QStringLiteral("Accessible name of the bar under an entry")));
     view->setAutoFillBackground(true);
     auto* row = new QHBoxLayout(view);
     const int gap = view->fontMetrics().height() / 2;
@@ -175,24 +174,25 @@ QWidget* QMXEntryMetadataDetailViewController::loadView()
     row->setSpacing(gap / 2);
 
     m_editorButton = makeMetadataMenuButton(view, QStringLiteral("editorButton"),
-                                    QMMainLocalizedString(QStringLiteral("Format"), QStringLiteral("Accessible name of the format menu button")));
+        QMMainLocalizedString(QStringLiteral("Format"), QStringLiteral("Accessible name of the format menu button")));
     m_contentButton = makeMetadataMenuButton(view, QStringLiteral("contentButton"),
-                                     QMMainLocalizedString(QStringLiteral("Add to Entry"), QStringLiteral("Accessible name of the content menu button")));
+        QMMainLocalizedString(
+            QStringLiteral("Add to Entry"), QStringLiteral("Accessible name of the content menu button")));
     m_tagButton = makeMetadataMenuButton(view, QStringLiteral("tagButton"),
-                                 QMMainLocalizedString(QStringLiteral("Tags"), QStringLiteral("Accessible name of the tags button")));
+        QMMainLocalizedString(QStringLiteral("Tags"), QStringLiteral("Accessible name of the tags button")));
     m_favoriteButton = makeMetadataMenuButton(view, QStringLiteral("favoriteButton"),
-                                      QMMainLocalizedString(QStringLiteral("Un-Favorite"), QStringLiteral("Accessible name of the favourite mark")));
+        QMMainLocalizedString(QStringLiteral("Un-Favorite"), QStringLiteral("Accessible name of the favourite mark")));
     m_favoriteButton->setHoverBackgroundColor(std::nullopt);
     m_favoriteButton->hide();
 
     m_journalTextField = makeMetadataField(view, QStringLiteral("journalTextField"),
-                                   QMMainLocalizedString(QStringLiteral("Journal"), QStringLiteral("Accessible name of the journal field")));
+        QMMainLocalizedString(QStringLiteral("Journal"), QStringLiteral("Accessible name of the journal field")));
     m_wordCountTextField = makeMetadataField(view, QStringLiteral("wordCountTextField"),
-                                     QMMainLocalizedString(QStringLiteral("Word Count"), QStringLiteral("Accessible name of the word count field")));
+        QMMainLocalizedString(QStringLiteral("Word Count"), QStringLiteral("Accessible name of the word count field")));
     m_weatherTextField = makeMetadataField(view, QStringLiteral("weatherTextField"),
-                                   QMMainLocalizedString(QStringLiteral("Weather"), QStringLiteral("Accessible name of the weather field")));
+        QMMainLocalizedString(QStringLiteral("Weather"), QStringLiteral("Accessible name of the weather field")));
     m_placeTextField = makeMetadataField(view, QStringLiteral("placeTextField"),
-                                 QMMainLocalizedString(QStringLiteral("Place"), QStringLiteral("Accessible name of the place field")));
+        QMMainLocalizedString(QStringLiteral("Place"), QStringLiteral("Accessible name of the place field")));
 
     row->addWidget(m_editorButton);
     row->addWidget(m_contentButton);
@@ -237,8 +237,8 @@ void QMXEntryMetadataDetailViewController::viewDidLoad()
         m_editorButton->setImage(metadataButtonImage(QStringLiteral("format-text-rich"), m_editorButton));
         m_contentButton->setImage(metadataButtonImage(QStringLiteral("mail-attachment"), m_contentButton));
         m_tagButton->setImage(metadataButtonImage(QStringLiteral("tag"), m_tagButton));
-        m_favoriteButton->setImage(metadataButtonImage(QStringLiteral("favorite-heart-small"), m_favoriteButton,
-                                                        QStringLiteral("FavoriteHeartColor")));
+        m_favoriteButton->setImage(metadataButtonImage(
+            QStringLiteral("favorite-heart-small"), m_favoriteButton, QStringLiteral("FavoriteHeartColor")));
         const QColor hover = QMXTimelineColorNamed(QStringLiteral("TimelineHoverColor"));
         for (QMXFlatButton* button : { m_editorButton, m_contentButton, m_tagButton })
             button->setHoverBackgroundColor(hover);
@@ -302,13 +302,16 @@ void QMXEntryMetadataDetailViewController::setRefreshClock(std::shared_ptr<QMClo
     if (m_updateFromEntryThrottle)
         m_updateFromEntryThrottle->cancelScheduledWork();
     std::weak_ptr<bool> alive = m_alive;
-    m_updateFromEntryThrottle = QMBlockThrottle::create(platform::DispatchQueue::main(), metadataRefreshInterval, [this, alive] {
-        if (!alive.lock())
-            return;
-        setMetadataLabelText(m_entry);
-        setUpWeatherPopover();
-        setupLocationPopover();
-    }, m_refreshClock);
+    m_updateFromEntryThrottle = QMBlockThrottle::create(
+        platform::DispatchQueue::main(), metadataRefreshInterval,
+        [this, alive] {
+            if (!alive.lock())
+                return;
+            setMetadataLabelText(m_entry);
+            setUpWeatherPopover();
+            setupLocationPopover();
+        },
+        m_refreshClock);
 }
 
 // ---- The entry ----
@@ -348,8 +351,8 @@ void QMXEntryMetadataDetailViewController::observeEntry()
 void QMXEntryMetadataDetailViewController::refreshEnabledActionsForEntry(QMEntry* entry)
 {
     const bool enabled = entry && !entry->inTrashJournal();
-    for (QWidget* widget : std::initializer_list<QWidget*> { m_contentButton, m_tagButton, m_journalTextField,
-                                                             m_weatherTextField, m_placeTextField })
+    for (QWidget* widget : std::initializer_list<QWidget*> {
+             m_contentButton, m_tagButton, m_journalTextField, m_weatherTextField, m_placeTextField })
         widget->setEnabled(enabled);
 }
 
@@ -585,8 +588,8 @@ QList<ClickableTextField*> QMXEntryMetadataDetailViewController::tagFields() con
     return fields;
 }
 
-ClickableTextField* QMXEntryMetadataDetailViewController::setUpTagTextField(const QString& text,
-                                                                            int compressionResistance)
+ClickableTextField* QMXEntryMetadataDetailViewController::setUpTagTextField(
+    const QString& text, int compressionResistance)
 {
     auto* field = makeMetadataField(m_fieldRow, QStringLiteral("tagField"), text);
     field->setText(text);
@@ -633,8 +636,8 @@ void QMXEntryMetadataDetailViewController::setEntryTags()
         };
     }
     if (tags.size() > shown) {
-        const QString more = QMMainLocalizedString(QStringLiteral("+%d more tags"),
-                                                   QStringLiteral("template for number of tags not shown"))
+        const QString more = QMMainLocalizedString(
+            QStringLiteral("+%d more tags"), QStringLiteral("template for number of tags not shown"))
                                  .replace(QStringLiteral("%d"), QLocale().toString(qint64(tags.size() - shown)));
         ClickableTextField* field = setUpTagTextField(more, priority);
         field->setObjectName(QStringLiteral("moreTagsField"));
@@ -705,7 +708,8 @@ void QMXEntryMetadataDetailViewController::addTag(QWidget* sender)
             saveIfPossible(*context);
         popover->deleteLater();
     };
-    QWidget* anchor = sender && !qobject_cast<QAbstractButton*>(sender) && !qobject_cast<QMXMouseTrackingButton*>(sender)
+    QWidget* anchor
+        = sender && !qobject_cast<QAbstractButton*>(sender) && !qobject_cast<QMXMouseTrackingButton*>(sender)
         ? sender
         : m_tagButton;
     popover->show(anchor->rect(), anchor, platform::Popover::Edge::Top);

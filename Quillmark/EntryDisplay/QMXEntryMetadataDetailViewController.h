@@ -173,8 +173,8 @@ public:
     QMenu* buildJournalMenu();
 
     // ---- Delegate callbacks ----
-    void tagsPopoverViewControllerDidChangeSelectedTags(QMXTagsPopoverViewController* controller,
-                                                        const QList<QMXTagsPopoverItem>& tags) override;
+    void tagsPopoverViewControllerDidChangeSelectedTags(
+        QMXTagsPopoverViewController* controller, const QList<QMXTagsPopoverItem>& tags) override;
     void journalMenuSelectedJournal(QMXJournalSelectorMenu& menu, QMJournal* journal) override;
     void videoRecorderWillClose() override { m_videoRecorder = nullptr; }
     // The entry itself unless it went to the Trash while recording: then,
@@ -183,7 +183,7 @@ public:
     QMEntry* entryForRecordedVideo(QMEntry* entry) override;
     // The recorder puts the movie into the entry itself.
     bool shouldInsertRecordedVideo(const QUrl&, QMEntry*) override { return false; }
-    void insertRecordedVideo(const QUrl&, QMEntry*) override {}
+    void insertRecordedVideo(const QUrl&, QMEntry*) override { }
 
     // ---- Parts, for the pane and for tests ----
     QMXFlatButton* editorButton() const { return m_editorButton; }

@@ -39,8 +39,8 @@ void QMXEntryMetadataDetailViewController::addPhotoOrVideo()
     });
 }
 
-QList<platform::PhotoAsset> QMXEntryMetadataDetailViewController::assetsOfEntryDay(QMEntry* entry,
-                                                                                  const platform::PhotoLibrary& library)
+QList<platform::PhotoAsset> QMXEntryMetadataDetailViewController::assetsOfEntryDay(
+    QMEntry* entry, const platform::PhotoLibrary& library)
 {
     const QDateTime created = entry ? entry->creationDate() : QDateTime();
     if (!created.isValid())
@@ -83,7 +83,7 @@ void QMXEntryMetadataDetailViewController::showPhotoPermissionAlert()
     auto* alert = new platform::Alert(window);
     alert->setAttribute(Qt::WA_DeleteOnClose);
     alert->setMessageText(QMMainLocalizedString(QStringLiteral("Photos Permission Required"),
-                                                QStringLiteral("Error title when camera roll access is not granted")));
+        QStringLiteral("Error title when camera roll access is not granted")));
     alert->setInformativeText(QMMainLocalizedString(
         QStringLiteral("Photo access allows for journal entry creation from Today with the selected photo attached."),
         QStringLiteral("Instructions to allow Photos access for saving to the camera roll. Today is the name of a "
@@ -118,8 +118,8 @@ QMXPopoverPhotoPicker* QMXEntryMetadataDetailViewController::photoPicker() const
     return qobject_cast<QMXPopoverPhotoPicker*>(m_photoPickerObject.data());
 }
 
-void QMXEntryMetadataDetailViewController::presentPhotoPopoverWithImages(const QList<QImage>& images,
-                                                                         QWidget* sourceView)
+void QMXEntryMetadataDetailViewController::presentPhotoPopoverWithImages(
+    const QList<QImage>& images, QWidget* sourceView)
 {
     // The grid shows one item per thumbnail: both lists must match.
     if (!m_mediaAssets || !sourceView || images.size() != m_mediaAssets->size())

@@ -75,9 +75,14 @@ struct MetadataActivityItem {
 const QList<MetadataActivityItem>& metadataActivityItems()
 {
     static const QList<MetadataActivityItem> items = {
-        { "Stationary", "Stationary" }, { "Biking", "Biking" }, { "Eating", "Eating" },
-        { "Automotive", "Automotive" }, { "Train", "Train" },   { "Flying", "Flying" },
-        { "Walking", "Walking" },       { "Running", "Running" },
+        { "Stationary", "Stationary" },
+        { "Biking", "Biking" },
+        { "Eating", "Eating" },
+        { "Automotive", "Automotive" },
+        { "Train", "Train" },
+        { "Flying", "Flying" },
+        { "Walking", "Walking" },
+        { "Running", "Running" },
     };
     return items;
 }
@@ -93,8 +98,7 @@ void QMXEntryMetadataDetailViewController::popUpMenu(QMenu* menu, QWidget* butto
     m_openMenu = menu;
     menu->setAttribute(Qt::WA_DeleteOnClose);
     // Above the button: the bar sits at the foot of the pane.
-    const QPoint point = at ? view()->mapToGlobal(*at)
-                            : button->mapToGlobal(QPoint(0, -menu->sizeHint().height()));
+    const QPoint point = at ? view()->mapToGlobal(*at) : button->mapToGlobal(QPoint(0, -menu->sizeHint().height()));
     menu->popup(point);
 }
 
@@ -170,10 +174,12 @@ QMenu* QMXEntryMetadataDetailViewController::buildContentMenu()
     templates->setParent(menu, templates->windowFlags());
     menu->addMenu(templates);
     add(QMMainLocalizedString(QStringLiteral("Browse Files...")), [this] { browse(); });
-    add(QMMainLocalizedString(QStringLiteral("Record Video...")), [this] { openVideoRecorder(); })
-        ->setObjectName(QStringLiteral("recordVideoAction"));
-    add(QMMainLocalizedString(QStringLiteral("Add Media from Today")), [this] { addPhotoOrVideo(); })
-        ->setObjectName(QStringLiteral("photoVideoMenuItem"));
+    add(QMMainLocalizedString(QStringLiteral("Record Video...")), [this] {
+        openVideoRecorder();
+    })->setObjectName(QStringLiteral("recordVideoAction"));
+    add(QMMainLocalizedString(QStringLiteral("Add Media from Today")), [this] {
+        addPhotoOrVideo();
+    })->setObjectName(QStringLiteral("photoVideoMenuItem"));
     return menu;
 }
 
@@ -206,8 +212,8 @@ QMEntry* QMXEntryMetadataDetailViewController::entryForRecordedVideo(QMEntry* en
     if (const std::unique_ptr<platform::Alert> alert(QMXAlert::alertForTrashedEntryWhileRecordingVideo()); alert)
         alert->runModal();
     platform::ManagedObjectContext* context = entry && entry->managedObjectContext() ? entry->managedObjectContext()
-        : m_entry && m_entry->managedObjectContext()                               ? m_entry->managedObjectContext()
-                                                                                    : nullptr;
+        : m_entry && m_entry->managedObjectContext()                                 ? m_entry->managedObjectContext()
+                                                                                     : nullptr;
     if (!context)
         return nullptr;
     auto* fresh = QMEntry::insertInManagedObjectContext(context);

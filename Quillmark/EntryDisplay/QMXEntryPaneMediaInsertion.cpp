@@ -63,7 +63,8 @@ std::shared_ptr<QMXWaitForPromiseDragSheetController> progressSheetOver(QWidget*
 
 } // namespace
 
-void QMXEntryDisplayViewController::insertURLs(const QList<QUrl>& urls, QMEntry* entry, bool atEnd, const QString& origin)
+void QMXEntryDisplayViewController::insertURLs(
+    const QList<QUrl>& urls, QMEntry* entry, bool atEnd, const QString& origin)
 {
     QWidget* window = isViewLoaded() ? view()->window() : nullptr;
     if (!window) {
@@ -95,6 +96,6 @@ void QMXEntryDisplayViewController::insertURLs(const QList<QUrl>& urls, QMEntry*
             editor->insertEmbeddedContent(content);
         self->m_editController->updateEntryTextFromEditor(true);
     };
-    handler->insertAttachmentPasteboardResults(results, QMLoggedMediaSource::filePicker(),
-                                               progressSheetOver(window, int(urls.size())));
+    handler->insertAttachmentPasteboardResults(
+        results, QMLoggedMediaSource::filePicker(), progressSheetOver(window, int(urls.size())));
 }

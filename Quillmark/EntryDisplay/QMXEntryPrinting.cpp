@@ -50,7 +50,7 @@ void showNothingSelected()
     auto* alert = new platform::Alert(window);
     alert->setObjectName(QStringLiteral("NoEntriesSelectedAlert"));
     alert->setMessageText(QMXKitLocalizedString(QStringLiteral("No entries selected"),
-                                                QStringLiteral("Alert shown when print preview is asked for without entries")));
+        QStringLiteral("Alert shown when print preview is asked for without entries")));
     const auto finish = [alert](platform::ModalResponse) { alert->deleteLater(); };
     if (window && window->isVisible())
         alert->beginSheetModal(window, finish);

@@ -24,7 +24,8 @@ void bringForward(QWidget* window)
 
 } // namespace
 
-QMXEntryRecordButton::QMXEntryRecordButton(QWidget* parent) : QToolButton(parent)
+QMXEntryRecordButton::QMXEntryRecordButton(QWidget* parent)
+    : QToolButton(parent)
 {
     setObjectName(QStringLiteral("recordButton"));
     setIcon(QIcon::fromTheme(QStringLiteral("media-record"), style()->standardIcon(QStyle::SP_MediaPlay)));

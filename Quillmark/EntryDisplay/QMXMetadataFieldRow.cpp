@@ -5,7 +5,8 @@
 #include <algorithm>
 #include <numeric>
 
-QMXMetadataFieldRow::QMXMetadataFieldRow(QWidget* parent) : QWidget(parent)
+QMXMetadataFieldRow::QMXMetadataFieldRow(QWidget* parent)
+    : QWidget(parent)
 {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
 }
@@ -29,8 +30,9 @@ void QMXMetadataFieldRow::addField(QWidget* field, int priority)
 
 void QMXMetadataFieldRow::removeField(QWidget* field)
 {
-    m_fields.erase(std::remove_if(m_fields.begin(), m_fields.end(), [field](const Field& f) { return f.widget == field; }),
-                   m_fields.end());
+    m_fields.erase(
+        std::remove_if(m_fields.begin(), m_fields.end(), [field](const Field& f) { return f.widget == field; }),
+        m_fields.end());
     relayout();
 }
 
@@ -111,8 +113,8 @@ void QMXMetadataFieldRow::relayout()
     // Room is handed out by priority; positions follow the order added.
     QList<int> order(m_fields.size());
     std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(),
-                     [this](int a, int b) { return m_fields.at(a).priority > m_fields.at(b).priority; });
+    std::stable_sort(
+        order.begin(), order.end(), [this](int a, int b) { return m_fields.at(a).priority > m_fields.at(b).priority; });
     QList<bool> shown(m_fields.size(), false);
     int used = 0;
     bool first = true;

@@ -81,8 +81,8 @@ QStringList unreadableFileArguments(const QStringList& arguments)
     return unreadable;
 }
 
-QMEntry* openFilesInNewEntry(QMXWindowManager& manager, platform::ManagedObjectContext& context,
-                             const QList<QUrl>& files)
+QMEntry* openFilesInNewEntry(
+    QMXWindowManager& manager, platform::ManagedObjectContext& context, const QList<QUrl>& files)
 {
     if (files.isEmpty())
         return nullptr;
@@ -105,7 +105,7 @@ QMEntry* openFilesInNewEntry(QMXWindowManager& manager, platform::ManagedObjectC
 }
 
 bool loadIntoEntryWindow(QMXWindowManager& manager, QMEntry* entry, const QList<QMXPasteboardResult>& results,
-                         std::shared_ptr<QMXWaitForPromiseDragSheetController> progressController)
+    std::shared_ptr<QMXWaitForPromiseDragSheetController> progressController)
 {
     QMXManagedEntryWindow* window = entry ? manager.existingWindowFor(entry) : nullptr;
     auto* controller = window ? platform::WindowController::forWindow(window->window()) : nullptr;

@@ -34,10 +34,10 @@ QStringList unreadableFileArguments(const QStringList& arguments);
 
 // A new saved entry in the default journal, opened in its own window,
 // which loads the files into it. Null when there is no file or no window.
-QMEntry* openFilesInNewEntry(QMXWindowManager& manager, platform::ManagedObjectContext& context,
-                             const QList<QUrl>& files);
+QMEntry* openFilesInNewEntry(
+    QMXWindowManager& manager, platform::ManagedObjectContext& context, const QList<QUrl>& files);
 // The entry's own window loads the results; false when it has none.
 bool loadIntoEntryWindow(QMXWindowManager& manager, QMEntry* entry, const QList<QMXPasteboardResult>& results,
-                         std::shared_ptr<QMXWaitForPromiseDragSheetController> progressController);
+    std::shared_ptr<QMXWaitForPromiseDragSheetController> progressController);
 
 } // namespace QMXOpenedFiles

@@ -25,11 +25,13 @@
 QMXSingleEntryRootViewController::QMXSingleEntryRootViewController(QObject* parent)
     : platform::ViewController(parent)
 {
-    registerAction(QMXResponderActions::printSelectedEntries, [this](const platform::ActionSender&) { printSelectedEntries(); },
-                   [this](QAction*) { return m_entry != nullptr; });
-    registerAction(QMXResponderActions::pdfPreviewOfSelectedEntries,
-                   [this](const platform::ActionSender&) { pdfPreviewOfSelectedEntries(); },
-                   [this](QAction*) { return m_entry != nullptr; });
+    registerAction(
+        QMXResponderActions::printSelectedEntries, [this](const platform::ActionSender&) { printSelectedEntries(); },
+        [this](QAction*) { return m_entry != nullptr; });
+    registerAction(
+        QMXResponderActions::pdfPreviewOfSelectedEntries,
+        [this](const platform::ActionSender&) { pdfPreviewOfSelectedEntries(); },
+        [this](QAction*) { return m_entry != nullptr; });
 }
 
 void QMXSingleEntryRootViewController::printSelectedEntries()
@@ -108,7 +110,7 @@ QMEntry* QMXSingleEntryRootViewController::createNewEntry(QMJournal* journal)
     QMEntry* entry = QMEntry::insertInManagedObjectContext(m_context);
     const QString uuid = entry->uuid();
     QMXLogInfo("Creating new entry %@ in WindowRootViewController.handleNewEntry",
-               uuid.isEmpty() ? QStringLiteral("(nil)") : uuid);
+        uuid.isEmpty() ? QStringLiteral("(nil)") : uuid);
     if (QMXPrefs::sharedPrefs().addLocationAutomatically())
         entry->fetchCurrentLocationAndWeather(QDateTime(), {});
     if (!journal) {

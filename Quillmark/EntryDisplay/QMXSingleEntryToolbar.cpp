@@ -66,9 +66,10 @@ void QMXSingleEntryToolbar::install(QToolBar* toolbar)
     layout->addWidget(m_metadataLabel, 1);
     m_infoButton = new QToolButton(holder);
     m_infoButton->setObjectName(QStringLiteral("infoButton"));
-    m_infoButton->setToolTip(QMXKitLocalizedString(QStringLiteral("Entry Info"), QStringLiteral("Tooltip of the entry window's info button")));
-    m_infoButton->setIcon(QIcon::fromTheme(QStringLiteral("dialog-information"),
-                                           holder->style()->standardIcon(QStyle::SP_MessageBoxInformation)));
+    m_infoButton->setToolTip(QMXKitLocalizedString(
+        QStringLiteral("Entry Info"), QStringLiteral("Tooltip of the entry window's info button")));
+    m_infoButton->setIcon(QIcon::fromTheme(
+        QStringLiteral("dialog-information"), holder->style()->standardIcon(QStyle::SP_MessageBoxInformation)));
     m_infoButton->setAutoRaise(true);
     QObject::connect(m_infoButton, &QToolButton::clicked, this, [weakSelf] {
         if (weakSelf)

@@ -27,7 +27,10 @@ namespace {
 // The title's debouncer waits on the window's clock.
 class UiClockWait : public Debouncer::Wait {
 public:
-    explicit UiClockWait(std::unique_ptr<platform::UiClock::Timer> timer) : m_timer(std::move(timer)) { }
+    explicit UiClockWait(std::unique_ptr<platform::UiClock::Timer> timer)
+        : m_timer(std::move(timer))
+    {
+    }
     void cancel() override { m_timer->cancel(); }
     bool isPending() const override { return m_timer->isActive(); }
 
@@ -37,9 +40,8 @@ private:
 
 } // namespace
 
-QMXSingleEntryWindowController::QMXSingleEntryWindowController(QMXAppLockingManager* appLockingManager,
-                                                               QMEntry* entry, platform::UiClock& clock,
-                                                               QObject* parent)
+QMXSingleEntryWindowController::QMXSingleEntryWindowController(
+    QMXAppLockingManager* appLockingManager, QMEntry* entry, platform::UiClock& clock, QObject* parent)
     : QMXLockingWindowController(appLockingManager, parent)
     , m_entry(entry)
     , m_context(entry ? entry->managedObjectContext() : nullptr)
@@ -151,8 +153,8 @@ void QMXSingleEntryWindowController::handleNewEntry()
         return;
     if (QMXManagedEntryWindow* opened = QMXWindowManager::shared().showSinglePaneWindowForEntry(created)) {
         opened->showWindow();
-        if (auto* controller = qobject_cast<QMXSingleEntryWindowController*>(
-                platform::WindowController::forWindow(opened->window())))
+        if (auto* controller
+            = qobject_cast<QMXSingleEntryWindowController*>(platform::WindowController::forWindow(opened->window())))
             controller->setDisplayMode(QMXEntryDisplayModeEditing);
     }
 }

@@ -42,7 +42,7 @@ public:
     static constexpr std::chrono::milliseconds titleUpdateDelay { 1000 };
 
     QMXSingleEntryWindowController(QMXAppLockingManager* appLockingManager, QMEntry* entry,
-                                   platform::UiClock& clock = platform::UiClock::system(), QObject* parent = nullptr);
+        platform::UiClock& clock = platform::UiClock::system(), QObject* parent = nullptr);
     ~QMXSingleEntryWindowController() override;
 
     QMEntry* entry() const { return m_entry; }

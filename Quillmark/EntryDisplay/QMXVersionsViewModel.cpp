@@ -13,7 +13,6 @@
 #include <cmath>
 #include <limits>
 
-
 QMXVersionsViewModel::QMXVersionsViewModel(const QString& entryID, const QString& journalID, QObject* parent)
     : QMXVersionsViewModel(VersionHistoryController::withSharedServices(entryID, journalID), parent)
 {
@@ -83,7 +82,8 @@ void QMXVersionsViewModel::loadRevisions()
     // thread.
     platform::DispatchQueue::global().async([self, controller]() mutable {
         QMResult<QList<QMWebEntryRevision>> list = controller->fetchRevisionList();
-        platform::DispatchQueue::main().async([self, controller = std::move(controller), list = std::move(list)]() mutable {
+        platform::DispatchQueue::main().async([self, controller = std::move(controller),
+                                                  list = std::move(list)]() mutable {
             if (!self)
                 return;
             if (!list) {
@@ -131,22 +131,24 @@ void QMXVersionsViewModel::loadRevision(const QString& revisionID)
     std::shared_ptr<VersionHistoryController> controller = m_controller;
     platform::DispatchQueue::global().async([self, controller, revisionID, generation]() mutable {
         QMResult<QMWebEntry> fetched = controller->fetchRevision(revisionID);
-        platform::DispatchQueue::main().async([self, controller = std::move(controller), generation, fetched = std::move(fetched)] {
-            // A later slider move or a restore has taken over.
-            if (!self || generation != self->m_generation)
-                return;
-            QMResult<QMEntry*> shown = fetched ? controller->entryRevision(*fetched) : QMResult<QMEntry*>(fetched.error());
-            if (!shown) {
-                QMLogError("%@", QStringLiteral("Error loading revision: ") + shown.error().description());
-                self->setOperationError(QMMainLocalizedString(
-                    QStringLiteral("This version could not be loaded."), QStringLiteral("A revision failed to load")));
+        platform::DispatchQueue::main().async(
+            [self, controller = std::move(controller), generation, fetched = std::move(fetched)] {
+                // A later slider move or a restore has taken over.
+                if (!self || generation != self->m_generation)
+                    return;
+                QMResult<QMEntry*> shown
+                    = fetched ? controller->entryRevision(*fetched) : QMResult<QMEntry*>(fetched.error());
+                if (!shown) {
+                    QMLogError("%@", QStringLiteral("Error loading revision: ") + shown.error().description());
+                    self->setOperationError(QMMainLocalizedString(QStringLiteral("This version could not be loaded."),
+                        QStringLiteral("A revision failed to load")));
+                    self->setSpinner(false);
+                    return;
+                }
+                if (self->onDidChangeRevision)
+                    self->onDidChangeRevision(*shown);
                 self->setSpinner(false);
-                return;
-            }
-            if (self->onDidChangeRevision)
-                self->onDidChangeRevision(*shown);
-            self->setSpinner(false);
-        });
+            });
     });
 }
 
@@ -169,20 +171,21 @@ void QMXVersionsViewModel::restoreRevision(const QString& revisionID)
     // The restore waits for the main context, so it runs off the main thread.
     platform::DispatchQueue::global().async([self, controller, revisionID, generation]() mutable {
         QMStatus restored = controller->restoreEntry(revisionID);
-        platform::DispatchQueue::main().async([self, controller = std::move(controller), generation, restored = std::move(restored)] {
-            if (!self || generation != self->m_generation)
-                return;
-            if (!restored) {
-                QMLogError("%@", QStringLiteral("Error restoring revision: ") + restored.error().description());
-                self->setOperationError(QMMainLocalizedString(
-                    QStringLiteral("This version could not be restored."), QStringLiteral("A restore failed")));
-                self->setSpinner(false);
-                return;
-            }
-            if (self->onDidRestoreRevision)
-                self->onDidRestoreRevision();
-            if (self)
-                self->setSpinner(false);
-        });
+        platform::DispatchQueue::main().async(
+            [self, controller = std::move(controller), generation, restored = std::move(restored)] {
+                if (!self || generation != self->m_generation)
+                    return;
+                if (!restored) {
+                    QMLogError("%@", QStringLiteral("Error restoring revision: ") + restored.error().description());
+                    self->setOperationError(QMMainLocalizedString(
+                        QStringLiteral("This version could not be restored."), QStringLiteral("A restore failed")));
+                    self->setSpinner(false);
+                    return;
+                }
+                if (self->onDidRestoreRevision)
+                    self->onDidRestoreRevision();
+                if (self)
+                    self->setSpinner(false);
+            });
     });
 }

@@ -24,7 +24,8 @@ constexpr int kVersionsViewMargin = 12;
 
 } // namespace
 
-VersionsActivityIndicator::VersionsActivityIndicator(QWidget* parent) : QWidget(parent)
+VersionsActivityIndicator::VersionsActivityIndicator(QWidget* parent)
+    : QWidget(parent)
 {
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -46,7 +47,8 @@ void VersionsActivityIndicator::setSpinning(bool spinning)
     setVisible(spinning);
 }
 
-VersionSpinnerView::VersionSpinnerView(QWidget* parent) : QWidget(parent)
+VersionSpinnerView::VersionSpinnerView(QWidget* parent)
+    : QWidget(parent)
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(kVersionsViewMargin, kVersionsViewMargin, kVersionsViewMargin, kVersionsViewMargin);
@@ -59,7 +61,8 @@ VersionSpinnerView::VersionSpinnerView(QWidget* parent) : QWidget(parent)
     layout->addWidget(indicator, 0, Qt::AlignCenter);
 }
 
-VersionsPlaceholderView::VersionsPlaceholderView(QWidget* parent) : QWidget(parent)
+VersionsPlaceholderView::VersionsPlaceholderView(QWidget* parent)
+    : QWidget(parent)
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(kVersionsViewMargin, kVersionsViewMargin, kVersionsViewMargin, kVersionsViewMargin);
@@ -79,7 +82,9 @@ QString VersionsPlaceholderView::text() const
     return m_label->text();
 }
 
-VersionsSliderView::VersionsSliderView(QMXVersionsViewModel* model, QWidget* parent) : QWidget(parent), m_model(model)
+VersionsSliderView::VersionsSliderView(QMXVersionsViewModel* model, QWidget* parent)
+    : QWidget(parent)
+    , m_model(model)
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(kVersionsViewMargin, kVersionsViewMargin, kVersionsViewMargin, kVersionsViewMargin);
@@ -153,7 +158,9 @@ void VersionsSliderView::refresh()
     m_updating = false;
 }
 
-QMXVersionsView::QMXVersionsView(QMXVersionsViewModel* model, QWidget* parent) : QWidget(parent), m_model(model)
+QMXVersionsView::QMXVersionsView(QMXVersionsViewModel* model, QWidget* parent)
+    : QWidget(parent)
+    , m_model(model)
 {
     setFixedSize(340, 90);
     m_stack = new QStackedLayout(this);

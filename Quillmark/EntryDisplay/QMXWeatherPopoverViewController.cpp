@@ -38,7 +38,10 @@ QWidget* makeWeatherRow(QWidget* parent, const QString& name, QLabel*& image, QL
 
 } // namespace
 
-QMXWeatherPopoverViewController::QMXWeatherPopoverViewController(QObject* parent) : platform::ViewController(parent) { }
+QMXWeatherPopoverViewController::QMXWeatherPopoverViewController(QObject* parent)
+    : platform::ViewController(parent)
+{
+}
 
 QMXWeatherPopoverViewController::~QMXWeatherPopoverViewController() = default;
 
@@ -67,12 +70,12 @@ QWidget* QMXWeatherPopoverViewController::loadView()
     auto* stack = new QVBoxLayout(view);
     const int margin = view->fontMetrics().height() / 2;
     stack->setContentsMargins(margin * 2, margin, margin * 2, margin);
-    m_weatherStackView = makeWeatherRow(view, QStringLiteral("weatherStackView"), m_weatherImageView, m_temperatureTextField,
-                                 m_weatherConditionsTextField);
+    m_weatherStackView = makeWeatherRow(view, QStringLiteral("weatherStackView"), m_weatherImageView,
+        m_temperatureTextField, m_weatherConditionsTextField);
     m_moonPhaseStackView = makeWeatherRow(view, QStringLiteral("moonPhaseStackView"), m_moonPhaseImageView,
-                                   m_moonPhaseValueTextField, m_moonPhaseTextField);
-    m_activityStackView = makeWeatherRow(view, QStringLiteral("activityStackView"), m_activityImageView, m_activityTextField,
-                                  m_stepsTextField);
+        m_moonPhaseValueTextField, m_moonPhaseTextField);
+    m_activityStackView = makeWeatherRow(
+        view, QStringLiteral("activityStackView"), m_activityImageView, m_activityTextField, m_stepsTextField);
     stack->addWidget(m_weatherStackView);
     stack->addWidget(m_moonPhaseStackView);
     stack->addWidget(m_activityStackView);
@@ -92,8 +95,8 @@ void QMXWeatherPopoverViewController::prepareTexts()
         m_temperature = m_weatherFormatter.temperatureStringFromWeather(weather);
         m_conditions = weather->conditionsDescription();
         if (m_conditions.isEmpty())
-            m_conditions = QMMainLocalizedString(QStringLiteral("No Weather Condition Data"),
-                                                 QStringLiteral("Text for missing weather condition data"));
+            m_conditions = QMMainLocalizedString(
+                QStringLiteral("No Weather Condition Data"), QStringLiteral("Text for missing weather condition data"));
         if (!weather->moonPhaseCode().isEmpty()) {
             m_moonPhaseValue = moonPhaseValueText(weather->moonPhase().value_or(0));
             m_moonPhaseDescription = weather->moonPhaseDescription();
@@ -113,8 +116,8 @@ void QMXWeatherPopoverViewController::prepareTexts()
     m_activity = QMActivityConstants::localizedActivityNameForActivity(name);
     if (const std::optional<qint64> steps = activity->stepCount()) {
         if (*steps >= 1)
-            m_stepCount = QMMainLocalizedString(QStringLiteral("%@ Steps Today"),
-                                                QStringLiteral("Template for the number of steps taken today"))
+            m_stepCount = QMMainLocalizedString(
+                QStringLiteral("%@ Steps Today"), QStringLiteral("Template for the number of steps taken today"))
                               .replace(QStringLiteral("%@"), QLocale().toString(*steps));
     } else {
         m_stepsTextField->hide();
@@ -131,8 +134,8 @@ void QMXWeatherPopoverViewController::fillView()
     const int icon = m_weatherImageView->width();
     const QImage conditions = weather->iconImage();
     if (!conditions.isNull())
-        m_weatherImageView->setPixmap(QPixmap::fromImage(
-            conditions.scaled(icon, icon, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+        m_weatherImageView->setPixmap(
+            QPixmap::fromImage(conditions.scaled(icon, icon, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
     m_temperatureTextField->setText(m_temperature);
     m_weatherConditionsTextField->setText(m_conditions);
     m_moonPhaseValueTextField->setText(m_moonPhaseValue);

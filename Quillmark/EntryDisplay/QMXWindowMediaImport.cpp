@@ -39,7 +39,7 @@ QMLocation* asLocation(const std::shared_ptr<platform::ManagedObject>& object)
 }
 
 platform::Alert* alertFor(platform::WindowController* controller, QMAttachment* attachment, QMLocation* location,
-                          std::shared_ptr<platform::ManagedObject> keepAlive);
+    std::shared_ptr<platform::ManagedObject> keepAlive);
 
 } // namespace
 
@@ -56,7 +56,7 @@ QWidget* importWindow(platform::WindowController* controller)
 }
 
 void loadPasteboardResults(platform::WindowController* controller, const QList<QMXPasteboardResult>& results,
-                           QMEntry* entry, std::shared_ptr<QMXWaitForPromiseDragSheetController> progressController)
+    QMEntry* entry, std::shared_ptr<QMXWaitForPromiseDragSheetController> progressController)
 {
     QWidget* window = importWindow(controller);
     if (!window)
@@ -67,12 +67,12 @@ void loadPasteboardResults(platform::WindowController* controller, const QList<Q
         if (weakController)
             askUserToUseInfoFromMedia(weakController, attachment);
     };
-    handler->insertAttachmentPasteboardResults(results, QMLoggedMediaSource::pasteboard(),
-                                               std::move(progressController));
+    handler->insertAttachmentPasteboardResults(
+        results, QMLoggedMediaSource::pasteboard(), std::move(progressController));
 }
 
 void loadAttachments(platform::WindowController* controller, const QList<QUrl>& urls, QMEntry* entry,
-                     std::shared_ptr<QMXWaitForPromiseDragSheetController> progressController)
+    std::shared_ptr<QMXWaitForPromiseDragSheetController> progressController)
 {
     QList<QMXPasteboardResult> results;
     results.reserve(urls.size());
@@ -103,8 +103,8 @@ void askUserToUseInfoFromMedia(platform::WindowController* controller, QMAttachm
     });
 }
 
-platform::Alert* alertApplyMetadataIfNecessary(platform::WindowController* controller, QMAttachment* attachment,
-                                               QMLocation* location)
+platform::Alert* alertApplyMetadataIfNecessary(
+    platform::WindowController* controller, QMAttachment* attachment, QMLocation* location)
 {
     return alertFor(controller, attachment, location, nullptr);
 }
@@ -112,7 +112,7 @@ platform::Alert* alertApplyMetadataIfNecessary(platform::WindowController* contr
 namespace {
 
 platform::Alert* alertFor(platform::WindowController* controller, QMAttachment* attachment, QMLocation* location,
-                          std::shared_ptr<platform::ManagedObject> keepAlive)
+    std::shared_ptr<platform::ManagedObject> keepAlive)
 {
     if (!attachment)
         return nullptr;
@@ -157,18 +157,18 @@ PromptTexts promptTextsForMomentType(const QString& momentType)
     if (momentType == QMEmbeddedURLTypeImage)
         return { QMMainLocalizedString(
                      QStringLiteral("Update this entry's date and location using information from this photo?")),
-                 QMMainLocalizedString(QStringLiteral("Use Photo Information")) };
+            QMMainLocalizedString(QStringLiteral("Use Photo Information")) };
     if (momentType == QMEmbeddedURLTypeVideo)
         return { QMMainLocalizedString(
                      QStringLiteral("Update this entry's date and location using information from this video?")),
-                 QMMainLocalizedString(QStringLiteral("Use Video Information")) };
+            QMMainLocalizedString(QStringLiteral("Use Video Information")) };
     if (momentType == QMEmbeddedURLTypeAudio)
         return { QMMainLocalizedString(
                      QStringLiteral("Update this entry's date and location using information from this audio file?")),
-                 QMMainLocalizedString(QStringLiteral("Use Audio Information")) };
+            QMMainLocalizedString(QStringLiteral("Use Audio Information")) };
     return { QMMainLocalizedString(
                  QStringLiteral("Update this entry's date and location using information from this file?")),
-             QMMainLocalizedString(QStringLiteral("Use File Information")) };
+        QMMainLocalizedString(QStringLiteral("Use File Information")) };
 }
 
 QString mediaInfoDescription(QMLocation* location, const QDateTime& date)
@@ -180,8 +180,8 @@ QString mediaInfoDescription(QMLocation* location, const QDateTime& date)
         formatter.setTimeStyle(QMLocalizedDateFormatter::Style::mediumStyle);
         if (location) {
             const std::optional<QTimeZone> own = location->timeZone();
-            formatter.setTimeZone(own ? own : std::optional<QTimeZone>(
-                                                  TimeZoneFallback::timeZoneForCoordinate(location->coordinate())));
+            formatter.setTimeZone(
+                own ? own : std::optional<QTimeZone>(TimeZoneFallback::timeZoneForCoordinate(location->coordinate())));
         }
         text = formatter.stringFromDate(date);
     }
@@ -208,8 +208,8 @@ void applyAttachmentMetadata(QMLocation* location, QMAttachment* attachment, con
     entry->fetchWeatherIfPossible();
 }
 
-void handleUseAttachmentMetadataPromptResponse(int response, QMLocation* location, QMAttachment* attachment,
-                                               const QDateTime& date)
+void handleUseAttachmentMetadataPromptResponse(
+    int response, QMLocation* location, QMAttachment* attachment, const QDateTime& date)
 {
     if (response == static_cast<int>(platform::AlertFirstButtonReturn)) {
         QMEventTrackingManager::trackButtonTapped(kPromptYes);

@@ -37,18 +37,18 @@ inline constexpr int closeEnoughMinutes = 20;
 QWidget* importWindow(platform::WindowController* controller);
 
 void loadPasteboardResults(platform::WindowController* controller, const QList<QMXPasteboardResult>& results,
-                           QMEntry* entry, std::shared_ptr<QMXWaitForPromiseDragSheetController> progressController);
+    QMEntry* entry, std::shared_ptr<QMXWaitForPromiseDragSheetController> progressController);
 // Each file without a type, in order.
 void loadAttachments(platform::WindowController* controller, const QList<QUrl>& urls, QMEntry* entry,
-                     std::shared_ptr<QMXWaitForPromiseDragSheetController> progressController);
+    std::shared_ptr<QMXWaitForPromiseDragSheetController> progressController);
 
 // Asks (or applies at once) for the attachment's date and place; the place
 // is the attachment's location completed with its place details.
 void askUserToUseInfoFromMedia(platform::WindowController* controller, QMAttachment* attachment);
 // The question itself, with the place already known (or none). The alert
 // shown, if any, is returned.
-platform::Alert* alertApplyMetadataIfNecessary(platform::WindowController* controller, QMAttachment* attachment,
-                                               QMLocation* location);
+platform::Alert* alertApplyMetadataIfNecessary(
+    platform::WindowController* controller, QMAttachment* attachment, QMLocation* location);
 
 // Whether media taken at `mediaDate` lies close enough to the entry's time
 // to take its metadata unasked: fewer than 20 whole minutes either way.
@@ -67,7 +67,7 @@ QString mediaInfoDescription(QMLocation* location, const QDateTime& date);
 // entry.
 void applyAttachmentMetadata(QMLocation* location, QMAttachment* attachment, const QDateTime& date);
 // The answer of the sheet: the first button applies.
-void handleUseAttachmentMetadataPromptResponse(int response, QMLocation* location, QMAttachment* attachment,
-                                               const QDateTime& date);
+void handleUseAttachmentMetadataPromptResponse(
+    int response, QMLocation* location, QMAttachment* attachment, const QDateTime& date);
 
 } // namespace QMXWindowMediaImport

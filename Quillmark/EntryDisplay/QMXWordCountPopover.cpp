@@ -36,7 +36,8 @@ QMXWordCountPopover* QMXWordCountPopover::view()
     return shared;
 }
 
-QMXWordCountPopover::QMXWordCountPopover(QWidget* parent) : QWidget(parent)
+QMXWordCountPopover::QMXWordCountPopover(QWidget* parent)
+    : QWidget(parent)
 {
     setObjectName(QStringLiteral("QMXWordCountPopover"));
     auto* stack = new QVBoxLayout(this);
@@ -54,13 +55,13 @@ QMXWordCountPopover::QMXWordCountPopover(QWidget* parent) : QWidget(parent)
 QString QMXWordCountPopover::wordCountText(qint64 count)
 {
     return wordCountPhrase(count, QStringLiteral("%2$@ Word(s) pluralizedFor(wordCount: %1$d)"),
-                           QMCoreLocalizedString(QStringLiteral("%@ Words"), QStringLiteral("Word count template")));
+        QMCoreLocalizedString(QStringLiteral("%@ Words"), QStringLiteral("Word count template")));
 }
 
 QString QMXWordCountPopover::characterCountText(qint64 count)
 {
     return wordCountPhrase(count, QStringLiteral("%2$@ Character(s) pluralizedFor(characterCount: %1$d)"),
-                           QMCoreLocalizedString(QStringLiteral("%@ Characters"), QStringLiteral("Character count template")));
+        QMCoreLocalizedString(QStringLiteral("%@ Characters"), QStringLiteral("Character count template")));
 }
 
 void QMXWordCountPopover::setEntry(QMEntry* entry)

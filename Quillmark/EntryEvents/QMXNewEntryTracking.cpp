@@ -27,6 +27,6 @@ void QMXTrackNewEntry(QMEntry* entry, QMEntryInitialContent content, bool saved)
     QMTemplate* applied = entry->template_();
     if (!applied)
         return;
-    QMEventTrackingManager::trackTemplateApplied(nonEmpty(applied->uuid()), nonEmpty(applied->galleryTemplateID()),
-                                                 qint64(entry->markdownText().size()), saved);
+    QMEventTrackingManager::trackTemplateApplied(
+        nonEmpty(applied->uuid()), nonEmpty(applied->galleryTemplateID()), qint64(entry->markdownText().size()), saved);
 }

@@ -32,7 +32,8 @@ ContextualEntryMenu* makeMenuIn(platform::ManagedObjectContext* context, QWidget
     if (!context || !owner)
         return nullptr;
     auto* menu = new ContextualEntryMenu(context, showCounts, owner);
-    menu->setEntryIDToURLBlock([](const QString& identifier) { return QMXQuillmarkURLDispatcher::urlForViewingEntryWithID(identifier); });
+    menu->setEntryIDToURLBlock(
+        [](const QString& identifier) { return QMXQuillmarkURLDispatcher::urlForViewingEntryWithID(identifier); });
     return menu;
 }
 
@@ -106,7 +107,8 @@ QList<QMEntry*> QMXEntryContextMenuEntries(QMEntry* clicked, const QList<QMEntry
     return selection.contains(clicked) ? selection : QList<QMEntry*> { clicked };
 }
 
-ContextualEntryMenu* QMXMakeEntryContextMenu(QMEntry* clicked, const QList<QMEntry*>& selection, QWidget* owner, bool showCounts)
+ContextualEntryMenu* QMXMakeEntryContextMenu(
+    QMEntry* clicked, const QList<QMEntry*>& selection, QWidget* owner, bool showCounts)
 {
     ContextualEntryMenu* menu = makeMenu(clicked, owner, showCounts);
     if (!menu)

@@ -18,8 +18,8 @@ class QWidget;
 
 // A menu for `clicked` and the `selection` it was clicked in, a child of
 // `owner`, not shown; null without an entry or its context.
-ContextualEntryMenu* QMXMakeEntryContextMenu(QMEntry* clicked, const QList<QMEntry*>& selection, QWidget* owner,
-                                             bool showCounts = false);
+ContextualEntryMenu* QMXMakeEntryContextMenu(
+    QMEntry* clicked, const QList<QMEntry*>& selection, QWidget* owner, bool showCounts = false);
 // The entries a menu opened on `clicked` acts on.
 QList<QMEntry*> QMXEntryContextMenuEntries(QMEntry* clicked, const QList<QMEntry*>& selection);
 

@@ -42,7 +42,7 @@ void onMain(const QMXExportFiles::Completion& completion, bool success, const QS
 QString writeFailureText(const QString& path, const QString& reason)
 {
     return QMCoreLocalizedString(QStringLiteral("The export could not be written to “%1”: %2"),
-                                 QStringLiteral("Alert text when an export file cannot be written"))
+        QStringLiteral("Alert text when an export file cannot be written"))
         .arg(path, reason);
 }
 
@@ -100,11 +100,11 @@ struct PageMedia {
 
 } // namespace
 
-QList<platform::ManagedObjectID> QMXExportFiles::entryIDs(platform::ManagedObjectContext& context,
-                                                                const std::optional<QList<QMJournal*>>& journals)
+QList<platform::ManagedObjectID> QMXExportFiles::entryIDs(
+    platform::ManagedObjectContext& context, const std::optional<QList<QMJournal*>>& journals)
 {
-    return identifiersOf(context,
-        QMEntryQueries::fetchRequestWithPredicate(QMEntryQueries::predicateForInAnyJournal(journals), false));
+    return identifiersOf(
+        context, QMEntryQueries::fetchRequestWithPredicate(QMEntryQueries::predicateForInAnyJournal(journals), false));
 }
 
 QList<platform::ManagedObjectID> QMXExportFiles::entryIDsOutsideTrash(platform::ManagedObjectContext& context)
@@ -112,13 +112,14 @@ QList<platform::ManagedObjectID> QMXExportFiles::entryIDsOutsideTrash(platform::
     return identifiersOf(context, QMEntryQueries::fetchRequestWithPredicate(std::nullopt, false, false));
 }
 
-void QMXExportFiles::writePlainText(const QList<platform::ManagedObjectID>& entryIDs, const QString& path,
-                                          Completion completion)
+void QMXExportFiles::writePlainText(
+    const QList<platform::ManagedObjectID>& entryIDs, const QString& path, Completion completion)
 {
     auto exporter = std::make_shared<QMPlainTextExporter>(entryIDs);
     exporter->exportToSingleFile(QUrl::fromLocalFile(path), [exporter, path, completion](bool success) {
         const std::optional<QMError> error = exporter->error();
-        onMain(completion, success, success ? QString() : writeFailureText(path, error ? error->localizedDescription() : QString()));
+        onMain(completion, success,
+            success ? QString() : writeFailureText(path, error ? error->localizedDescription() : QString()));
     });
 }
 
@@ -129,8 +130,7 @@ QString QMXExportFiles::mediaFolderForPage(const QString& path)
 }
 
 void QMXExportFiles::writeHTMLPage(platform::ManagedObjectContext* context,
-                                         const QList<platform::ManagedObjectID>& entryIDs, const QString& path,
-                                         const QString& title, Completion completion)
+    const QList<platform::ManagedObjectID>& entryIDs, const QString& path, const QString& title, Completion completion)
 {
     auto renderer = std::make_shared<QMTextRenderer>(pageOptions);
     renderer->setRemarkable(Remarkable::sharedTextOnly());
@@ -139,8 +139,10 @@ void QMXExportFiles::writeHTMLPage(platform::ManagedObjectContext* context,
         return QMExportHTMLAttachmentMarkup(
             attachment, [media](QMAttachment*, const QUrl& stored) { return media->copy(stored.toLocalFile()); });
     });
-    auto generator = QMExportHTMLGenerator::htmlGeneratorWithContext(context, renderer, std::make_shared<QMWeatherFormatter>());
-    generator->generateHTMLForEntryIDs(entryIDs, [] { return false; },
+    auto generator
+        = QMExportHTMLGenerator::htmlGeneratorWithContext(context, renderer, std::make_shared<QMWeatherFormatter>());
+    generator->generateHTMLForEntryIDs(
+        entryIDs, [] { return false; },
         [generator, path, title, media, completion](const QString& generated) {
             const QString document = withTitle(generated, title);
             QSaveFile file(path);
@@ -148,7 +150,8 @@ void QMXExportFiles::writeHTMLPage(platform::ManagedObjectContext* context,
             if (document.isEmpty() || !file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()
                 || !file.commit()) {
                 onMain(completion, false,
-                    writeFailureText(path, document.isEmpty() ? QStringLiteral("the page is empty") : file.errorString()));
+                    writeFailureText(
+                        path, document.isEmpty() ? QStringLiteral("the page is empty") : file.errorString()));
                 return;
             }
             if (!media->failure.isEmpty()) {

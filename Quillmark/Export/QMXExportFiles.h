@@ -34,16 +34,17 @@ public:
 
     // The identifiers of the entries of `journals` (all visible journals for
     // none), oldest first. Call on the context's queue.
-    static QList<platform::ManagedObjectID> entryIDs(platform::ManagedObjectContext& context,
-                                                     const std::optional<QList<QMJournal*>>& journals);
+    static QList<platform::ManagedObjectID> entryIDs(
+        platform::ManagedObjectContext& context, const std::optional<QList<QMJournal*>>& journals);
     // The identifiers of every entry outside the Trash, hidden journals'
     // included, oldest first. Call on the context's queue.
     static QList<platform::ManagedObjectID> entryIDsOutsideTrash(platform::ManagedObjectContext& context);
 
-    static void writePlainText(const QList<platform::ManagedObjectID>& entryIDs, const QString& path, Completion completion);
+    static void writePlainText(
+        const QList<platform::ManagedObjectID>& entryIDs, const QString& path, Completion completion);
     // `context` must outlive the export.
     static void writeHTMLPage(platform::ManagedObjectContext* context, const QList<platform::ManagedObjectID>& entryIDs,
-                              const QString& path, const QString& title, Completion completion);
+        const QString& path, const QString& title, Completion completion);
     // The folder beside the page `path` that holds its media.
     static QString mediaFolderForPage(const QString& path);
 

@@ -18,7 +18,7 @@ QList<JournalImporterClass> ImportAccessoryViewController::avaliableExportClasse
 QHash<JournalImporterClass, QString> ImportAccessoryViewController::exportClassToTitle()
 {
     return { { JournalImporterClass::txt, TXTJournalImporter::defaultTitle() },
-             { JournalImporterClass::quillmark1x, Quillmark1xImporter::defaultTitle() } };
+        { JournalImporterClass::quillmark1x, Quillmark1xImporter::defaultTitle() } };
 }
 
 QHash<QString, JournalImporterClass> ImportAccessoryViewController::titleToExportClass()
@@ -42,15 +42,14 @@ std::shared_ptr<JournalImporter> ImportAccessoryViewController::makeImporter(Jou
     return std::make_shared<TXTJournalImporter>();
 }
 
-ImportAccessoryViewController::ImportAccessoryViewController(QFileDialog* panel,
-                                                             std::optional<JournalImporterClass> defaultImporter,
-                                                             QObject* parent)
+ImportAccessoryViewController::ImportAccessoryViewController(
+    QFileDialog* panel, std::optional<JournalImporterClass> defaultImporter, QObject* parent)
     : platform::ViewController(parent)
     , m_openPanel(panel)
 {
-    const JournalImporterClass defaultClass
-        = defaultImporter && avaliableExportClasses().contains(*defaultImporter) ? *defaultImporter
-                                                                                 : JournalImporterClass::txt;
+    const JournalImporterClass defaultClass = defaultImporter && avaliableExportClasses().contains(*defaultImporter)
+        ? *defaultImporter
+        : JournalImporterClass::txt;
     const QHash<JournalImporterClass, QString> titles = exportClassToTitle();
     m_availableFileFormats.append(titles.value(defaultClass));
     for (JournalImporterClass importerClass : avaliableExportClasses()) {
@@ -72,8 +71,8 @@ QWidget* ImportAccessoryViewController::loadView()
 {
     auto* view = new QWidget;
     auto* label = new QLabel(QMMainLocalizedString(QStringLiteral("File Format:"),
-                                                   QStringLiteral("Label of the format pop-up of the import panel")),
-                             view);
+                                 QStringLiteral("Label of the format pop-up of the import panel")),
+        view);
     m_fileFormatButton = new QComboBox(view);
     m_fileFormatButton->setObjectName(QStringLiteral("fileFormatButton"));
     m_fileFormatButton->addItems(m_availableFileFormats);

@@ -38,8 +38,8 @@ public:
     // No default class, or one that is not importable: the text format.
     // The view is put under the panel's own controls when it is a
     // non-native file dialog.
-    ImportAccessoryViewController(QFileDialog* panel, std::optional<JournalImporterClass> defaultImporter,
-                                  QObject* parent = nullptr);
+    ImportAccessoryViewController(
+        QFileDialog* panel, std::optional<JournalImporterClass> defaultImporter, QObject* parent = nullptr);
     ~ImportAccessoryViewController() override;
 
     // A new importer of the class with that title; none for another title.

@@ -60,18 +60,19 @@ ImportSheetController::ImportSheetController(QWidget* parent)
     , m_outcome(std::make_shared<ImporterOutcome>(this))
     , m_formatPicker(new QComboBox(this))
     , m_countLabel(new QLabel(this))
-    , m_countDescriptionLabel(new QLabel(
-          QMMainLocalizedString(QStringLiteral("entries found"), QStringLiteral("Words after the count of the import sheet")),
+    , m_countDescriptionLabel(new QLabel(QMMainLocalizedString(QStringLiteral("entries found"),
+                                             QStringLiteral("Words after the count of the import sheet")),
           this))
     , m_dateLabel(new QLabel(this))
     , m_timeLabel(new QLabel(this))
     , m_textLabel(new QPlainTextEdit(this))
-    , m_starredLabel(new QLabel(
-          QMMainLocalizedString(QStringLiteral("★ Starred"), QStringLiteral("Mark of a starred entry in the import sheet")),
+    , m_starredLabel(new QLabel(QMMainLocalizedString(QStringLiteral("★ Starred"),
+                                    QStringLiteral("Mark of a starred entry in the import sheet")),
           this))
     , m_entryIndexLabel(new QLabel(this))
     , m_importingLabel(new QLabel(
-          QMMainLocalizedString(QStringLiteral("Importing…"), QStringLiteral("Shown while the import sheet imports")), this))
+          QMMainLocalizedString(QStringLiteral("Importing…"), QStringLiteral("Shown while the import sheet imports")),
+          this))
     , m_progress(new QProgressBar(this))
     , m_previousButton(new QPushButton(QStringLiteral("◀"), this))
     , m_nextButton(new QPushButton(QStringLiteral("▶"), this))
@@ -80,7 +81,8 @@ ImportSheetController::ImportSheetController(QWidget* parent)
     , m_cancelButton(new QPushButton(QMMainLocalizedString(QStringLiteral("Cancel")), this))
 {
     setObjectName(QStringLiteral("ImportSheet"));
-    setWindowTitle(QMMainLocalizedString(QStringLiteral("Import Journal"), QStringLiteral("Title of the import sheet")));
+    setWindowTitle(
+        QMMainLocalizedString(QStringLiteral("Import Journal"), QStringLiteral("Title of the import sheet")));
     m_importers.append(std::make_shared<TXTJournalImporter>());
     for (const auto& importer : m_importers)
         m_formatPicker->addItem(importer->title());
@@ -102,8 +104,9 @@ ImportSheetController::ImportSheetController(QWidget* parent)
     m_importingLabel->hide();
 
     auto* format = new QFormLayout;
-    format->addRow(QMMainLocalizedString(QStringLiteral("Format:"), QStringLiteral("Label of the import sheet's format")),
-                   m_formatPicker);
+    format->addRow(
+        QMMainLocalizedString(QStringLiteral("Format:"), QStringLiteral("Label of the import sheet's format")),
+        m_formatPicker);
     auto* count = new QHBoxLayout;
     count->addWidget(m_countLabel);
     count->addWidget(m_countDescriptionLabel);
@@ -159,8 +162,8 @@ std::shared_ptr<JournalImporter> ImportSheetController::importerWithTitle(const 
     return nullptr;
 }
 
-bool ImportSheetController::beginImportSheetForURL(const QUrl& url, const QString& importerTitle, QWidget* window,
-                                                   std::optional<QMError>* error)
+bool ImportSheetController::beginImportSheetForURL(
+    const QUrl& url, const QString& importerTitle, QWidget* window, std::optional<QMError>* error)
 {
     QList<std::shared_ptr<JournalImporter>> order;
     if (auto first = importerWithTitle(importerTitle))
@@ -226,10 +229,10 @@ void ImportSheetController::updateEntry()
     m_timeLabel->setText(times.stringFromDate(entry->creationDate()));
     m_textLabel->setPlainText(entry->markdownText());
     m_starredLabel->setVisible(entry->starredValue());
-    m_entryIndexLabel->setText(
-        QMMainLocalizedString(QStringLiteral("%1 of %2"), QStringLiteral("Which entry of how many the import sheet shows"))
-            .arg(m_entryIndex + 1)
-            .arg(count));
+    m_entryIndexLabel->setText(QMMainLocalizedString(
+        QStringLiteral("%1 of %2"), QStringLiteral("Which entry of how many the import sheet shows"))
+                                   .arg(m_entryIndex + 1)
+                                   .arg(count));
 }
 
 void ImportSheetController::enableButtons()
@@ -271,8 +274,7 @@ void ImportSheetController::formatChanged()
     }
     QMError error = parsed.error();
     if (error.domain().isEmpty())
-        error = QMMImportError(
-            QMMainLocalizedString(QStringLiteral("Unrecognized file format")),
+        error = QMMImportError(QMMainLocalizedString(QStringLiteral("Unrecognized file format")),
             QMMainLocalizedString(QStringLiteral("The selected file does not contain valid data for the %1 file type."))
                 .arg(title));
     QMMPresentError(error, this);

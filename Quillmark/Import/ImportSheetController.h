@@ -50,8 +50,8 @@ public:
     // then the others; the first that parses wins and the sheet is begun on
     // `window`. False when none parses, with the first importer's error in
     // `error` (when it gave one).
-    bool beginImportSheetForURL(const QUrl& url, const QString& importerTitle, QWidget* window,
-                                std::optional<QMError>* error = nullptr);
+    bool beginImportSheetForURL(
+        const QUrl& url, const QString& importerTitle, QWidget* window, std::optional<QMError>* error = nullptr);
 
     // Parses again with the picker's format; a failure is presented and the
     // sheet goes back to the format it had.

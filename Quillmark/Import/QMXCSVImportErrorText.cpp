@@ -52,7 +52,8 @@ QString QMXImportErrorText(const QMError& error)
         case QMCSVFormatError::duplicateColumn:
             return errorText("The column \u201C%1\u201D appears twice.").arg(column(error));
         case QMCSVFormatError::typeMismatch:
-            return errorText("Row %1 has a value in \u201C%2\u201D that cannot be read.").arg(row(error), column(error));
+            return errorText("Row %1 has a value in \u201C%2\u201D that cannot be read.")
+                .arg(row(error), column(error));
         }
     }
     return error.localizedDescription();

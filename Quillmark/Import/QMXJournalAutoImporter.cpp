@@ -54,9 +54,9 @@ std::shared_ptr<QMXJournalAutoImporter> applicationInstance;
 
 // ---- Request -----------------------------------------------------------------
 
-QMX_JAIEntryImportRequest::QMX_JAIEntryImportRequest(QString sourceEntryID, std::shared_ptr<QMJournalPackageFile> sourcePackage,
-                                                     std::shared_ptr<QMJournalPackageFile> processingPackage,
-                                                     std::optional<QString> processingEntryID)
+QMX_JAIEntryImportRequest::QMX_JAIEntryImportRequest(QString sourceEntryID,
+    std::shared_ptr<QMJournalPackageFile> sourcePackage, std::shared_ptr<QMJournalPackageFile> processingPackage,
+    std::optional<QString> processingEntryID)
     : m_sourceEntryID(std::move(sourceEntryID))
     , m_processingEntryID(processingEntryID ? *processingEntryID : QMUUIDString())
     , m_sourcePackage(std::move(sourcePackage))
@@ -64,10 +64,22 @@ QMX_JAIEntryImportRequest::QMX_JAIEntryImportRequest(QString sourceEntryID, std:
 {
 }
 
-QString QMX_JAIEntryImportRequest::sourceEntryPath() const { return entryPath(m_sourceEntryID, *m_sourcePackage); }
-QString QMX_JAIEntryImportRequest::sourcePhotoPath() const { return photoPath(m_sourceEntryID, *m_sourcePackage); }
-QString QMX_JAIEntryImportRequest::processingEntryPath() const { return entryPath(m_processingEntryID, *m_processingPackage); }
-QString QMX_JAIEntryImportRequest::processingPhotoPath() const { return photoPath(m_processingEntryID, *m_processingPackage); }
+QString QMX_JAIEntryImportRequest::sourceEntryPath() const
+{
+    return entryPath(m_sourceEntryID, *m_sourcePackage);
+}
+QString QMX_JAIEntryImportRequest::sourcePhotoPath() const
+{
+    return photoPath(m_sourceEntryID, *m_sourcePackage);
+}
+QString QMX_JAIEntryImportRequest::processingEntryPath() const
+{
+    return entryPath(m_processingEntryID, *m_processingPackage);
+}
+QString QMX_JAIEntryImportRequest::processingPhotoPath() const
+{
+    return photoPath(m_processingEntryID, *m_processingPackage);
+}
 
 bool QMX_JAIEntryImportRequest::entryExistsInSourcePackage() const
 {
@@ -81,12 +93,15 @@ bool QMX_JAIEntryImportRequest::moveToProcessingPackage()
         return false;
     }
     if (const std::optional<QString> failed = copyFile(sourceEntryPath(), processingEntryPath())) {
-        cleanupDueToError(failed, QStringLiteral("I could not copy entry from (%1) to (%2)").arg(sourceEntryPath(), processingEntryPath()));
+        cleanupDueToError(failed,
+            QStringLiteral("I could not copy entry from (%1) to (%2)").arg(sourceEntryPath(), processingEntryPath()));
         return false;
     }
     if (isRegularFile(sourcePhotoPath())) {
         if (const std::optional<QString> failed = copyFile(sourcePhotoPath(), processingPhotoPath())) {
-            cleanupDueToError(failed, QStringLiteral("I could not copy photo from (%1) to (%2)").arg(sourcePhotoPath(), processingPhotoPath()));
+            cleanupDueToError(failed,
+                QStringLiteral("I could not copy photo from (%1) to (%2)")
+                    .arg(sourcePhotoPath(), processingPhotoPath()));
             return false;
         }
     }
@@ -133,9 +148,10 @@ void QMX_JAIEntryImportRequest::cleanupDueToError(const std::optional<QString>& 
     m_processed = true;
     if (error)
         QMXLogInfo("Warning: Auto import encountered a problem importing entry (%@) because %@ due to error (%@).",
-                   m_sourceEntryID, message, *error);
+            m_sourceEntryID, message, *error);
     else
-        QMXLogInfo("Warning: Auto import encountered a problem importing entry (%@) because %@.", m_sourceEntryID, message);
+        QMXLogInfo(
+            "Warning: Auto import encountered a problem importing entry (%@) because %@.", m_sourceEntryID, message);
     QString keptEntry;
     QString keptPhoto;
     if (isRegularFile(sourceEntryPath())) {
@@ -147,7 +163,7 @@ void QMX_JAIEntryImportRequest::cleanupDueToError(const std::optional<QString>& 
     } else {
         QMXLogInfo("Error: Somehow the entry at (%@) and (%@) is missing in both source and processing locations, "
                    "can't append entry file with a '.error'.",
-                   sourceEntryPath(), processingEntryPath());
+            sourceEntryPath(), processingEntryPath());
         removeFilesFromAll();
         return;
     }
@@ -181,18 +197,17 @@ QMXJournalAutoImporter::Timing QMXJournalAutoImporter::Timing::standard()
     return timing;
 }
 
-std::shared_ptr<QMXJournalAutoImporter> QMXJournalAutoImporter::create(platform::PersistentStoreCoordinator& coordinator,
-                                                                       std::shared_ptr<QMJournalPackageFile> journalPackage,
-                                                                       std::shared_ptr<QMJournalPackageFile> processingPackage,
-                                                                       Timing timing)
+std::shared_ptr<QMXJournalAutoImporter> QMXJournalAutoImporter::create(
+    platform::PersistentStoreCoordinator& coordinator, std::shared_ptr<QMJournalPackageFile> journalPackage,
+    std::shared_ptr<QMJournalPackageFile> processingPackage, Timing timing)
 {
-    return std::make_shared<QMXJournalAutoImporter>(coordinator, std::move(journalPackage), std::move(processingPackage),
-                                                    std::move(timing));
+    return std::make_shared<QMXJournalAutoImporter>(
+        coordinator, std::move(journalPackage), std::move(processingPackage), std::move(timing));
 }
 
 QMXJournalAutoImporter::QMXJournalAutoImporter(platform::PersistentStoreCoordinator& coordinator,
-                                               std::shared_ptr<QMJournalPackageFile> journalPackage,
-                                               std::shared_ptr<QMJournalPackageFile> processingPackage, Timing timing)
+    std::shared_ptr<QMJournalPackageFile> journalPackage, std::shared_ptr<QMJournalPackageFile> processingPackage,
+    Timing timing)
     : m_coordinator(&coordinator)
     , m_journalPackage(std::move(journalPackage))
     , m_processingPackage(std::move(processingPackage))
@@ -217,14 +232,14 @@ void QMXJournalAutoImporter::startForApplication()
     QMResult<std::shared_ptr<QMJournalPackageFile>> watched = QMJournalPackageFile::open(watchedURL, true);
     if (!watched) {
         QMXLogError("Error creating default auto-import journal package file at (%@) due to error (%@).",
-                    watchedURL.toLocalFile(), watched.error().description());
+            watchedURL.toLocalFile(), watched.error().description());
         return;
     }
     const QUrl processingURL = config.groupJournalAutoImportProcessingDirectoryURL();
     QMResult<std::shared_ptr<QMJournalPackageFile>> processing = QMJournalPackageFile::open(processingURL, true);
     if (!processing) {
         QMXLogError("Error creating processing auto-import journal package file at (%@) due to error (%@).",
-                    processingURL.toLocalFile(), processing.error().description());
+            processingURL.toLocalFile(), processing.error().description());
         return;
     }
     std::shared_ptr<QMXJournalAutoImporter> importer
@@ -272,8 +287,8 @@ void QMXJournalAutoImporter::startWatching()
     sync([&] {
         if (m_notifier)
             return;
-        m_notifier = std::make_shared<QMJournalPackageChangeNotifier>(
-            m_journalPackage, std::static_pointer_cast<QMJournalPackageChangeNotifierDelegate>(shared_from_this()), m_queue);
+        m_notifier = std::make_shared<QMJournalPackageChangeNotifier>(m_journalPackage,
+            std::static_pointer_cast<QMJournalPackageChangeNotifierDelegate>(shared_from_this()), m_queue);
         m_notifier->startWatching();
         started = true;
     });
@@ -326,9 +341,10 @@ int QMXJournalAutoImporter::finishedPassCount() const
     return passes;
 }
 
-void QMXJournalAutoImporter::journalPackageChangeNotifierEntryChanged(QMJournalPackageChangeNotifier&, const QString& entryID)
+void QMXJournalAutoImporter::journalPackageChangeNotifierEntryChanged(
+    QMJournalPackageChangeNotifier&, const QString& entryID)
 {
-    scheduleDelayedImportForEntryIDs({entryID});
+    scheduleDelayedImportForEntryIDs({ entryID });
 }
 
 void QMXJournalAutoImporter::scheduleDelayedImportForEntryIDs(const QStringList& entryIDs)
@@ -431,7 +447,7 @@ bool QMXJournalAutoImporter::isEntrySettled(const QMX_JAIEntryImportRequest& req
 {
     if (!m_timing.isSettled)
         return true;
-    for (const QString& path : {request.sourceEntryPath(), request.sourcePhotoPath()}) {
+    for (const QString& path : { request.sourceEntryPath(), request.sourcePhotoPath() }) {
         const QFileInfo info(path);
         if (info.exists() && !m_timing.isSettled(info.lastModified()))
             return false;
@@ -443,9 +459,11 @@ void QMXJournalAutoImporter::runPass(QHash<QString, std::shared_ptr<QMX_JAIEntry
 {
     std::shared_ptr<QMXJournalAutoImporter> self = shared_from_this();
     const auto finish = [self] { self->m_queue.async([self] { self->resetStateAfterProcessing(); }); };
-    std::unique_ptr<QMJournalPackageImporter> importer = QMJournalPackageImporter::withCoordinator(*m_coordinator, m_journalID);
+    std::unique_ptr<QMJournalPackageImporter> importer
+        = QMJournalPackageImporter::withCoordinator(*m_coordinator, m_journalID);
     if (!importer) {
-        QMXLogInfo("Tried to auto-import, but we could not get an importer (likely because there are no journals defined yet).");
+        QMXLogInfo("Tried to auto-import, but we could not get an importer (likely because there are no journals "
+                   "defined yet).");
         finish();
         return;
     }
@@ -472,7 +490,8 @@ void QMXJournalAutoImporter::runPass(QHash<QString, std::shared_ptr<QMX_JAIEntry
 
     for (const std::shared_ptr<QMX_JAIEntryImportRequest>& request : std::as_const(moving)) {
         if (!request->moveToProcessingPackage())
-            request->cleanupDueToError(std::nullopt, QStringLiteral("there was a problem moving entry to processing package"));
+            request->cleanupDueToError(
+                std::nullopt, QStringLiteral("there was a problem moving entry to processing package"));
     }
     std::optional<QMError> error;
     importer->importJournalPackage(m_processingPackage, &error);
@@ -487,8 +506,8 @@ void QMXJournalAutoImporter::runPass(QHash<QString, std::shared_ptr<QMX_JAIEntry
     finish();
 }
 
-void QMXJournalAutoImporter::processImportResults(const QHash<QString, std::shared_ptr<QMX_JAIEntryImportRequest>>& requests,
-                                                  const QMError& error)
+void QMXJournalAutoImporter::processImportResults(
+    const QHash<QString, std::shared_ptr<QMX_JAIEntryImportRequest>>& requests, const QMError& error)
 {
     if (error.is(QMJournalPackageImporterDomain, QMJournalPackageImporterSomeEntriesFailedError)) {
         QHash<QString, std::shared_ptr<QMX_JAIEntryImportRequest>> byProcessingID;
@@ -498,8 +517,11 @@ void QMXJournalAutoImporter::processImportResults(const QHash<QString, std::shar
         for (auto it = failing.begin(); it != failing.end(); ++it) {
             std::shared_ptr<QMX_JAIEntryImportRequest> request = byProcessingID.value(it.key());
             if (!request) {
-                request = std::make_shared<QMX_JAIEntryImportRequest>(it.key(), m_journalPackage, m_processingPackage, it.key());
-                QMXLogInfo("Encountered error importing something that originated/already in processing package for entryID (%@).", it.key());
+                request = std::make_shared<QMX_JAIEntryImportRequest>(
+                    it.key(), m_journalPackage, m_processingPackage, it.key());
+                QMXLogInfo("Encountered error importing something that originated/already in processing package for "
+                           "entryID (%@).",
+                    it.key());
             }
             request->cleanupDueToError(it.value().description(), QStringLiteral("there was an import error"));
         }
@@ -519,17 +541,20 @@ void QMXJournalAutoImporter::cleanupAllFilesUnderURL(const QUrl& folder)
 {
     const QDir dir(folder.toLocalFile());
     if (!dir.exists()) {
-        QMXLogInfo("Warning: NSDirectoryEnumerator had an error during auto import cleanup phase for URL (%@) error (%@).",
-                   folder.toString(), QStringLiteral("the folder does not exist"));
+        QMXLogInfo(
+            "Warning: NSDirectoryEnumerator had an error during auto import cleanup phase for URL (%@) error (%@).",
+            folder.toString(), QStringLiteral("the folder does not exist"));
         return;
     }
-    const QFileInfoList items = dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    const QFileInfoList items
+        = dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     for (const QFileInfo& item : items) {
         if (item.isDir() && !item.isSymLink())
             continue;
         QFile file(item.absoluteFilePath());
         if (!file.remove())
-            QMXLogInfo("Warning: During auto import cleanup, removeItemAtURL returned error for URL (%@) with error (%@)",
-                       item.absoluteFilePath(), file.errorString());
+            QMXLogInfo(
+                "Warning: During auto import cleanup, removeItemAtURL returned error for URL (%@) with error (%@)",
+                item.absoluteFilePath(), file.errorString());
     }
 }

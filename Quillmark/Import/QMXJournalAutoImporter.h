@@ -39,8 +39,8 @@ class QMXJournalAutoImporter;
 class QMX_JAIEntryImportRequest {
 public:
     QMX_JAIEntryImportRequest(QString sourceEntryID, std::shared_ptr<QMJournalPackageFile> sourcePackage,
-                              std::shared_ptr<QMJournalPackageFile> processingPackage,
-                              std::optional<QString> processingEntryID = std::nullopt);
+        std::shared_ptr<QMJournalPackageFile> processingPackage,
+        std::optional<QString> processingEntryID = std::nullopt);
 
     const QString& sourceEntryID() const { return m_sourceEntryID; }
     const QString& processingEntryID() const { return m_processingEntryID; }
@@ -92,12 +92,11 @@ public:
     static constexpr std::chrono::nanoseconds QuietPeriod = std::chrono::seconds(5);
 
     static std::shared_ptr<QMXJournalAutoImporter> create(platform::PersistentStoreCoordinator& coordinator,
-                                                          std::shared_ptr<QMJournalPackageFile> journalPackage,
-                                                          std::shared_ptr<QMJournalPackageFile> processingPackage,
-                                                          Timing timing = Timing::standard());
+        std::shared_ptr<QMJournalPackageFile> journalPackage, std::shared_ptr<QMJournalPackageFile> processingPackage,
+        Timing timing = Timing::standard());
     QMXJournalAutoImporter(platform::PersistentStoreCoordinator& coordinator,
-                           std::shared_ptr<QMJournalPackageFile> journalPackage,
-                           std::shared_ptr<QMJournalPackageFile> processingPackage, Timing timing);
+        std::shared_ptr<QMJournalPackageFile> journalPackage, std::shared_ptr<QMJournalPackageFile> processingPackage,
+        Timing timing);
     ~QMXJournalAutoImporter() override;
 
     // The packages at the configured folders (made when missing) and an
@@ -113,7 +112,8 @@ public:
 
     void scheduleDelayedImportForEntryIDs(const QStringList& entryIDs);
     void scheduleImportAllCurrentlyInPackage();
-    void journalPackageChangeNotifierEntryChanged(QMJournalPackageChangeNotifier& notifier, const QString& entryID) override;
+    void journalPackageChangeNotifierEntryChanged(
+        QMJournalPackageChangeNotifier& notifier, const QString& entryID) override;
 
     const std::shared_ptr<QMJournalPackageFile>& journalPackage() const { return m_journalPackage; }
     const std::shared_ptr<QMJournalPackageFile>& processingPackage() const { return m_processingPackage; }
@@ -138,8 +138,8 @@ private:
     void startProcessing();
     void resetStateAfterProcessing();
     void runPass(QHash<QString, std::shared_ptr<QMX_JAIEntryImportRequest>> requests);
-    void processImportResults(const QHash<QString, std::shared_ptr<QMX_JAIEntryImportRequest>>& requests,
-                              const QMError& error);
+    void processImportResults(
+        const QHash<QString, std::shared_ptr<QMX_JAIEntryImportRequest>>& requests, const QMError& error);
     bool isEntrySettled(const QMX_JAIEntryImportRequest& request) const;
 
     platform::PersistentStoreCoordinator* m_coordinator;

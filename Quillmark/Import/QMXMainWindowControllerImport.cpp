@@ -18,10 +18,12 @@
 namespace {
 
 struct Factories {
-    QMXMainWindowControllerImport::DefaultMigrationFactory defaultJournal = [] { return QMXLegacyMigrationOfDefaultJournal(); };
+    QMXMainWindowControllerImport::DefaultMigrationFactory defaultJournal
+        = [] { return QMXLegacyMigrationOfDefaultJournal(); };
     QMXMainWindowControllerImport::URLMigrationFactory packageAtURL
         = [](const QUrl& url) { return QMXLegacyMigrationOfPackage(url); };
-    QMXMainWindowControllerImport::LockPasswordStoreFactory lockPasswords = [] { return QMXApplicationLockPasswordStore(); };
+    QMXMainWindowControllerImport::LockPasswordStoreFactory lockPasswords
+        = [] { return QMXApplicationLockPasswordStore(); };
 };
 
 Factories& factories()
@@ -32,9 +34,8 @@ Factories& factories()
 
 } // namespace
 
-void QMXMainWindowControllerImport::setMigrationFactories(DefaultMigrationFactory defaultJournal,
-                                                       URLMigrationFactory packageAtURL,
-                                                       LockPasswordStoreFactory lockPasswords)
+void QMXMainWindowControllerImport::setMigrationFactories(
+    DefaultMigrationFactory defaultJournal, URLMigrationFactory packageAtURL, LockPasswordStoreFactory lockPasswords)
 {
     factories() = Factories();
     if (defaultJournal)
@@ -120,12 +121,12 @@ void QMXMainWindowControllerImport::importFromURL(const QUrl& url, const std::sh
     if (sheet->beginImportSheetForURL(url, importer->title(), m_controller.window(), &error))
         return;
     letGoOfImportController();
-    QMMPresentError(error ? *error
-                          : QMMImportError(QMMainLocalizedString(QStringLiteral("Unrecognized file format")),
-                                           QMMainLocalizedString(QStringLiteral(
-                                               "We couldn't import the file because we didn't recognize the file "
-                                               "format. You might want to try exporting the file again."))),
-                    m_controller.window());
+    QMMPresentError(error
+            ? *error
+            : QMMImportError(QMMainLocalizedString(QStringLiteral("Unrecognized file format")),
+                QMMainLocalizedString(QStringLiteral("We couldn't import the file because we didn't recognize the file "
+                                                     "format. You might want to try exporting the file again."))),
+        m_controller.window());
 }
 
 void QMXMainWindowControllerImport::letGoOfImportController()
@@ -149,8 +150,8 @@ void QMXMainWindowControllerImport::importSheetControllerDidFailWithError(Import
 void QMXMainWindowControllerImport::importFromQuillmarkClassic()
 {
     if (std::unique_ptr<QMXLegacyMigration> migration = factories().defaultJournal()) {
-        presentMigrationJournalSheet(
-            new QMXDataMigrationSheetController(std::move(migration), factories().lockPasswords(), m_controller.window()));
+        presentMigrationJournalSheet(new QMXDataMigrationSheetController(
+            std::move(migration), factories().lockPasswords(), m_controller.window()));
         return;
     }
     auto* alert = new platform::Alert(m_controller.window());
@@ -171,21 +172,21 @@ void QMXMainWindowControllerImport::importFromQuillmarkClassicViaFileChooser()
 {
     if (m_openPanel)
         return;
-    QFileDialog* panel = makePanel(QMMainLocalizedString(QStringLiteral("Import Quillmark Classic Journal"),
-                                                         QStringLiteral("Title of the legacy journal panel")));
+    QFileDialog* panel = makePanel(QMMainLocalizedString(
+        QStringLiteral("Import Quillmark Classic Journal"), QStringLiteral("Title of the legacy journal panel")));
     // A legacy journal is a folder named "*.quillmark".
     panel->setFileMode(QFileDialog::Directory);
     panel->setNameFilters({ QStringLiteral("%1 (*.quillmark)").arg(Quillmark1xImporter::defaultTitle()) });
     m_openPanel = panel;
     const QPointer<QMXMainWindowControllerImport> self(this);
-    const bool begun
-        = platform::SheetPresenter::beginSheet(panel, m_controller.window(), [self, panel](platform::ModalResponse response) {
-              panel->deleteLater();
-              if (self)
-                  self->m_openPanel = nullptr;
-              if (self && response == QDialog::Accepted && !panel->selectedFiles().isEmpty())
-                  self->importFromQuillmarkClassicWithFileURL(QUrl::fromLocalFile(panel->selectedFiles().first()));
-          });
+    const bool begun = platform::SheetPresenter::beginSheet(
+        panel, m_controller.window(), [self, panel](platform::ModalResponse response) {
+            panel->deleteLater();
+            if (self)
+                self->m_openPanel = nullptr;
+            if (self && response == QDialog::Accepted && !panel->selectedFiles().isEmpty())
+                self->importFromQuillmarkClassicWithFileURL(QUrl::fromLocalFile(panel->selectedFiles().first()));
+        });
     if (!begun)
         panel->deleteLater();
 }
@@ -201,8 +202,8 @@ void QMXMainWindowControllerImport::importFromQuillmarkClassicWithFileURL(const 
     });
 }
 
-void QMXMainWindowControllerImport::presentMigrationJournalSheet(QMXDataMigrationSheetController* sheet,
-                                                              MigrationCompletion completion)
+void QMXMainWindowControllerImport::presentMigrationJournalSheet(
+    QMXDataMigrationSheetController* sheet, MigrationCompletion completion)
 {
     connect(sheet, &QMXDataMigrationSheetController::migrationDidEnd, sheet, &QObject::deleteLater);
     const QPointer<QMXDataMigrationSheetController> guarded(sheet);

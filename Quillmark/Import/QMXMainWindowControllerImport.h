@@ -61,7 +61,7 @@ public:
     using URLMigrationFactory = std::function<std::unique_ptr<QMXLegacyMigration>(const QUrl& url)>;
     using LockPasswordStoreFactory = std::function<std::shared_ptr<QMXLockPasswordStore>()>;
     static void setMigrationFactories(DefaultMigrationFactory defaultJournal, URLMigrationFactory packageAtURL,
-                                      LockPasswordStoreFactory lockPasswords);
+        LockPasswordStoreFactory lockPasswords);
 
 private:
     explicit QMXMainWindowControllerImport(MainWindowController& controller);

@@ -46,8 +46,8 @@ void QMXMenuImportJournal::setJSONImporterFactory(ImporterFactory factory)
     };
 }
 
-QMXMenuImportJournal* QMXMenuImportJournal::importMenuWithMainWinControllerBlock(MainWinControllerBlock block,
-                                                                                 QWidget* parent)
+QMXMenuImportJournal* QMXMenuImportJournal::importMenuWithMainWinControllerBlock(
+    MainWinControllerBlock block, QWidget* parent)
 {
     auto* menu = new QMXMenuImportJournal(parent);
     menu->setMainWinControllerBlock(std::move(block));
@@ -69,18 +69,19 @@ void QMXMenuImportJournal::menuNeedsUpdate()
     if (!actions().isEmpty())
         return;
     addAction(QMMainLocalizedString(QStringLiteral("JSON Zip File…"), QStringLiteral("Import menu item")), this,
-              &QMXMenuImportJournal::jsonImportSelected);
+        &QMXMenuImportJournal::jsonImportSelected);
     QAction* classicFile
         = addAction(QMMainLocalizedString(QStringLiteral("Classic File…"), QStringLiteral("Import menu item")));
     classicFile->setData(classicFormatItem);
     connect(classicFile, &QAction::triggered, this, [this, classicFile] { itemSelected(classicFile); });
     addAction(QMMainLocalizedString(QStringLiteral("Classic App…"), QStringLiteral("Import menu item")), this,
-              &QMXMenuImportJournal::classicApp);
-    QAction* text = addAction(QMMainLocalizedString(QStringLiteral("Plain Text File…"), QStringLiteral("Import menu item")));
+        &QMXMenuImportJournal::classicApp);
+    QAction* text
+        = addAction(QMMainLocalizedString(QStringLiteral("Plain Text File…"), QStringLiteral("Import menu item")));
     text->setData(textFormatItem);
     connect(text, &QAction::triggered, this, [this, text] { itemSelected(text); });
     addAction(QMMainLocalizedString(QStringLiteral("CSV File…"), QStringLiteral("Import menu item")), this,
-              &QMXMenuImportJournal::csvImportSelected);
+        &QMXMenuImportJournal::csvImportSelected);
 }
 
 void QMXMenuImportJournal::itemSelected(QAction* item)
@@ -103,25 +104,26 @@ void QMXMenuImportJournal::classicApp()
 
 void QMXMenuImportJournal::jsonImportSelected()
 {
-    chooseImportFile(QMMainLocalizedString(QStringLiteral("Import JSON Zip Export"),
-                                           QStringLiteral("Title of the JSON import panel")),
-                     QStringLiteral("JSONImportOpenPanel"),
-                     { QMMainLocalizedString(QStringLiteral("JSON Zip Export (*.zip)")),
-                       QMMainLocalizedString(QStringLiteral("All Files (*)")) },
-                     [](QMXMenuImportJournal& menu, const QUrl& url) { menu.importJSONFromURL(url); });
+    chooseImportFile(QMMainLocalizedString(
+                         QStringLiteral("Import JSON Zip Export"), QStringLiteral("Title of the JSON import panel")),
+        QStringLiteral("JSONImportOpenPanel"),
+        { QMMainLocalizedString(QStringLiteral("JSON Zip Export (*.zip)")),
+            QMMainLocalizedString(QStringLiteral("All Files (*)")) },
+        [](QMXMenuImportJournal& menu, const QUrl& url) { menu.importJSONFromURL(url); });
 }
 
 void QMXMenuImportJournal::csvImportSelected()
 {
-    chooseImportFile(QMMainLocalizedString(QStringLiteral("Import CSV"), QStringLiteral("Title of the CSV import panel")),
-                     QStringLiteral("CSVImportOpenPanel"),
-                     { QMMainLocalizedString(QStringLiteral("CSV Files or Zip Archives (*.csv *.CSV *.zip)")),
-                       QMMainLocalizedString(QStringLiteral("All Files (*)")) },
-                     [](QMXMenuImportJournal& menu, const QUrl& url) { menu.importCSVFromURL(url); });
+    chooseImportFile(
+        QMMainLocalizedString(QStringLiteral("Import CSV"), QStringLiteral("Title of the CSV import panel")),
+        QStringLiteral("CSVImportOpenPanel"),
+        { QMMainLocalizedString(QStringLiteral("CSV Files or Zip Archives (*.csv *.CSV *.zip)")),
+            QMMainLocalizedString(QStringLiteral("All Files (*)")) },
+        [](QMXMenuImportJournal& menu, const QUrl& url) { menu.importCSVFromURL(url); });
 }
 
 void QMXMenuImportJournal::chooseImportFile(const QString& title, const QString& objectName, const QStringList& filters,
-                                            std::function<void(QMXMenuImportJournal&, const QUrl&)> chosen)
+    std::function<void(QMXMenuImportJournal&, const QUrl&)> chosen)
 {
     MainWindowController* controller = m_mainWinControllerBlock ? m_mainWinControllerBlock() : nullptr;
     if (!controller || m_openPanel)
@@ -154,13 +156,13 @@ void QMXMenuImportJournal::chooseImportFile(const QString& title, const QString&
 void QMXMenuImportJournal::importJSONFromURL(const QUrl& url)
 {
     runImporter(importerFactory()(url),
-                QMMainLocalizedString(QStringLiteral("Importing JSON…"), QStringLiteral("Text of the JSON import sheet")));
+        QMMainLocalizedString(QStringLiteral("Importing JSON…"), QStringLiteral("Text of the JSON import sheet")));
 }
 
 void QMXMenuImportJournal::importCSVFromURL(const QUrl& url)
 {
     runImporter(std::make_shared<QMCSVImporter>(url),
-                QMMainLocalizedString(QStringLiteral("Importing CSV…"), QStringLiteral("Text of the CSV import sheet")));
+        QMMainLocalizedString(QStringLiteral("Importing CSV…"), QStringLiteral("Text of the CSV import sheet")));
 }
 
 void QMXMenuImportJournal::runImporter(const std::shared_ptr<QMImporter>& importer, const QString& sheetText)
@@ -218,11 +220,13 @@ void QMXMenuImportJournal::runImporter(const std::shared_ptr<QMImporter>& import
             platform::Alert alert(window);
             alert.setObjectName(QStringLiteral("ManyJournalsAlert"));
             alert.setMessageText(manyJournalsMessageText(journals));
-            alert.setInformativeText(QMMainLocalizedString(
-                QStringLiteral("Each file of the archive becomes a journal of its own."),
-                QStringLiteral("Before an import makes many journals")));
-            alert.addButton(QMMainLocalizedString(QStringLiteral("Import"), QStringLiteral("Button before an import makes many journals")));
-            alert.addButton(QMMainLocalizedString(QStringLiteral("Cancel"), QStringLiteral("Button before an import makes many journals")));
+            alert.setInformativeText(
+                QMMainLocalizedString(QStringLiteral("Each file of the archive becomes a journal of its own."),
+                    QStringLiteral("Before an import makes many journals")));
+            alert.addButton(QMMainLocalizedString(
+                QStringLiteral("Import"), QStringLiteral("Button before an import makes many journals")));
+            alert.addButton(QMMainLocalizedString(
+                QStringLiteral("Cancel"), QStringLiteral("Button before an import makes many journals")));
             answer->set_value(alert.runModal() == platform::AlertFirstButtonReturn);
         });
         return answered.get();
@@ -239,7 +243,8 @@ void QMXMenuImportJournal::runImporter(const std::shared_ptr<QMImporter>& import
 
 QString QMXMenuImportJournal::manyJournalsMessageText(qint64 journals)
 {
-    return QMMainLocalizedString(QStringLiteral("Import %1 journals?"), QStringLiteral("Before an import makes many journals"))
+    return QMMainLocalizedString(
+        QStringLiteral("Import %1 journals?"), QStringLiteral("Before an import makes many journals"))
         .arg(QLocale().toString(journals));
 }
 
@@ -248,19 +253,21 @@ QString QMXMenuImportJournal::documentSheetText(const QString& sheetText, qint64
     if (count < 2)
         return sheetText;
     return sheetText + u'\n'
-           + QMMainLocalizedString(QStringLiteral("Document %1 of %2"),
-                                   QStringLiteral("Under the text of an import sheet: the document being imported"))
-                 .arg(QLocale().toString(number), QLocale().toString(count));
+        + QMMainLocalizedString(QStringLiteral("Document %1 of %2"),
+            QStringLiteral("Under the text of an import sheet: the document being imported"))
+              .arg(QLocale().toString(number), QLocale().toString(count));
 }
 
 QString QMXMenuImportJournal::importedInformativeText(qint64 entries, qint64 media)
 {
     const QString comment = QStringLiteral("What a JSON import brought in");
-    const QString entryCount = QMMainLocalizedCount(entries, QStringLiteral("%d entry"), QStringLiteral("%d entries"), comment);
+    const QString entryCount
+        = QMMainLocalizedCount(entries, QStringLiteral("%d entry"), QStringLiteral("%d entries"), comment);
     if (media >= 1)
         return QMMainLocalizedString(QStringLiteral("%1, %2"), comment)
             .arg(entryCount,
-                QMMainLocalizedCount(media, QStringLiteral("%d media item"), QStringLiteral("%d media items"), comment));
+                QMMainLocalizedCount(
+                    media, QStringLiteral("%d media item"), QStringLiteral("%d media items"), comment));
     return entryCount;
 }
 
@@ -268,9 +275,11 @@ QStringList QMXMenuImportJournal::importedButtonTitles(const QStringList& journa
 {
     QStringList titles;
     if (journalNames.size() == 1)
-        titles.append(QMMainLocalizedString(QStringLiteral("Open Journal"), QStringLiteral("Button after a JSON import")));
+        titles.append(
+            QMMainLocalizedString(QStringLiteral("Open Journal"), QStringLiteral("Button after a JSON import")));
     else if (journalNames.size() > 1)
-        titles.append(QMMainLocalizedString(QStringLiteral("Open Journals"), QStringLiteral("Button after a JSON import")));
+        titles.append(
+            QMMainLocalizedString(QStringLiteral("Open Journals"), QStringLiteral("Button after a JSON import")));
     titles.append(QStringLiteral("OK"));
     return titles;
 }
@@ -301,15 +310,16 @@ void QMXMenuImportJournal::finishJSONImport(const std::shared_ptr<QMImporter>& i
     if (names.isEmpty() && cancelled)
         return;
     if (names.isEmpty() && error) {
-        QMMPresentError(QMMImportError(QMMainLocalizedString(QStringLiteral("Unable to import file")),
-                                       QMXImportErrorText(*error)),
-                        window);
+        QMMPresentError(
+            QMMImportError(QMMainLocalizedString(QStringLiteral("Unable to import file")), QMXImportErrorText(*error)),
+            window);
         return;
     }
     auto* alert = new platform::Alert(window);
     alert->setObjectName(QStringLiteral("JournalImportedAlert"));
     alert->setAlertStyle(platform::Alert::Style::Informational);
-    alert->setMessageText(QMMainLocalizedString(QStringLiteral("Journal Imported"), QStringLiteral("After a JSON import")));
+    alert->setMessageText(
+        QMMainLocalizedString(QStringLiteral("Journal Imported"), QStringLiteral("After a JSON import")));
     // The CSV import attaches its media row by row instead of moving them.
     qint64 media = importer->mediaMovedCount();
     if (const std::shared_ptr<QMNSProgress> attached = importer->attachmentFileProgress())
@@ -317,8 +327,8 @@ void QMXMenuImportJournal::finishJSONImport(const std::shared_ptr<QMImporter>& i
     QString informative = importedInformativeText(importer->totalEntryCount(), media);
     if (error && !cancelled)
         informative += QStringLiteral("\n\n")
-                       + QMMainLocalizedString(QStringLiteral("Some files could not be imported: %1"))
-                             .arg(QMXImportErrorText(*error));
+            + QMMainLocalizedString(QStringLiteral("Some files could not be imported: %1"))
+                  .arg(QMXImportErrorText(*error));
     alert->setInformativeText(informative);
     for (const QString& title : importedButtonTitles(names))
         alert->addButton(title);

@@ -39,8 +39,8 @@ class QMXMenuImportJournal : public QMenu {
 public:
     using MainWinControllerBlock = std::function<MainWindowController*()>;
 
-    static QMXMenuImportJournal* importMenuWithMainWinControllerBlock(MainWinControllerBlock block,
-                                                                      QWidget* parent = nullptr);
+    static QMXMenuImportJournal* importMenuWithMainWinControllerBlock(
+        MainWinControllerBlock block, QWidget* parent = nullptr);
     explicit QMXMenuImportJournal(QWidget* parent = nullptr);
     ~QMXMenuImportJournal() override;
 
@@ -86,7 +86,7 @@ public:
 private:
     // A file panel over the journal window; `chosen` gets the file picked.
     void chooseImportFile(const QString& title, const QString& objectName, const QStringList& filters,
-                          std::function<void(QMXMenuImportJournal&, const QUrl&)> chosen);
+        std::function<void(QMXMenuImportJournal&, const QUrl&)> chosen);
     // Runs `importer` behind the progress sheet, then the endings.
     void runImporter(const std::shared_ptr<QMImporter>& importer, const QString& sheetText);
     void finishJSONImport(const std::shared_ptr<QMImporter>& importer, QWidget* window);

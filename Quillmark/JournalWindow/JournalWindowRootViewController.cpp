@@ -43,8 +43,8 @@ constexpr int kDetailMinimumWidth = 250;
 
 } // namespace
 
-JournalWindowRootViewController::JournalWindowRootViewController(platform::ManagedObjectContext* context,
-                                                                 QObject* parent)
+JournalWindowRootViewController::JournalWindowRootViewController(
+    platform::ManagedObjectContext* context, QObject* parent)
     : QMXViewController(parent)
     , m_filter(QMFilteredEntriesResultsController::create(context))
     , m_entryCommands(*this)
@@ -109,7 +109,7 @@ void JournalWindowRootViewController::viewDidLoad()
 
     m_journalContents = new QMXJournalContentsViewController(m_filter, this);
     connect(m_journalContents, &QMXJournalContentsViewController::workPaneCreated, this,
-            [this](WorkPaneViewController* pane) { QMXJournalWindowColumnWiring::connectWorkPane(*this, pane); });
+        [this](WorkPaneViewController* pane) { QMXJournalWindowColumnWiring::connectWorkPane(*this, pane); });
     QWidget* entries = m_journalContents->view();
     entries->setObjectName(QStringLiteral("JournalContentsColumn"));
     entries->setMinimumWidth(QMXScaled(kEntriesMinimumWidth));
@@ -147,7 +147,7 @@ void JournalWindowRootViewController::viewDidLoad()
 
     // Edit turns into Done on the window's bar.
     connect(m_entryDisplayController, &QMXEntryDisplayViewController::displayModeChanged, this,
-            [this] { setTouchBar(nullptr); });
+        [this] { setTouchBar(nullptr); });
 
     m_splitView->setObjectName(QStringLiteral("RootViewControllerSplitViewIdentifier"));
     connect(m_splitView, &QSplitter::splitterMoved, this, [this] { saveSplitViewWidths(); });
@@ -161,8 +161,10 @@ bool JournalWindowRootViewController::eventFilter(QObject* watched, QEvent* even
     if (watched == m_splitView && event->type() == QEvent::Resize && m_splitView->width() > 0) {
         m_splitView->removeEventFilter(this);
         if (!restoreSplitViewWidths()) {
-            const int rest = m_splitView->width() - QMXScaled(kSidebarWidth) - QMXScaled(kEntriesWidth) - 2 * m_splitView->handleWidth();
-            m_splitView->setSizes({ QMXScaled(kSidebarWidth), QMXScaled(kEntriesWidth), std::max(rest, QMXScaled(kDetailMinimumWidth)) });
+            const int rest = m_splitView->width() - QMXScaled(kSidebarWidth) - QMXScaled(kEntriesWidth)
+                - 2 * m_splitView->handleWidth();
+            m_splitView->setSizes(
+                { QMXScaled(kSidebarWidth), QMXScaled(kEntriesWidth), std::max(rest, QMXScaled(kDetailMinimumWidth)) });
         }
     }
     return QMXViewController::eventFilter(watched, event);
@@ -179,8 +181,8 @@ void JournalWindowRootViewController::saveSplitViewWidths() const
 
 bool JournalWindowRootViewController::restoreSplitViewWidths()
 {
-    const QVariantList stored =
-        platform::UserDefaults::standard().objectForKey(RootViewControllerSplitViewAutoSaveName).toList();
+    const QVariantList stored
+        = platform::UserDefaults::standard().objectForKey(RootViewControllerSplitViewAutoSaveName).toList();
     if (stored.size() != m_splitView->count())
         return false;
     QList<int> widths;
@@ -209,7 +211,8 @@ JournalWindowRootViewController* JournalWindowRootViewController::enclosingRootV
             return root;
     }
     // A pane may be parented elsewhere; its view still lies in the window.
-    if (auto* viewController = qobject_cast<platform::ViewController*>(controller); viewController && viewController->viewIfLoaded()) {
+    if (auto* viewController = qobject_cast<platform::ViewController*>(controller);
+        viewController && viewController->viewIfLoaded()) {
         for (QObject* object : platform::ResponderChain::chainFrom(viewController->viewIfLoaded())) {
             if (auto* root = qobject_cast<JournalWindowRootViewController*>(object))
                 return root;
@@ -334,14 +337,14 @@ void JournalWindowRootViewController::registerCommands()
     namespace A = QMXResponderActions;
     using platform::ActionSender;
     registerAction(A::handleReadForEntry, [this](const ActionSender& s) { handleReadForEntry(QMXEntryOfSender(s)); });
-    registerAction(A::handleReadForEntries,
-                   [this](const ActionSender& s) { handleReadForEntries(QMXEntriesOfSender(s)); });
+    registerAction(
+        A::handleReadForEntries, [this](const ActionSender& s) { handleReadForEntries(QMXEntriesOfSender(s)); });
     registerAction(A::handleReadWithoutDismissalForEntry,
-                   [this](const ActionSender& s) { handleReadWithoutDismissalForEntry(QMXEntryOfSender(s)); });
+        [this](const ActionSender& s) { handleReadWithoutDismissalForEntry(QMXEntryOfSender(s)); });
     registerAction(A::handleReadAndKeepFirstResponderIfPossibleForEntry,
-                   [this](const ActionSender& s) { handleReadWithoutDismissalForEntry(QMXEntryOfSender(s)); });
+        [this](const ActionSender& s) { handleReadWithoutDismissalForEntry(QMXEntryOfSender(s)); });
     registerAction(A::handleReadWithoutDismissalForEntries,
-                   [this](const ActionSender& s) { handleReadWithoutDismissalForEntries(QMXEntriesOfSender(s)); });
+        [this](const ActionSender& s) { handleReadWithoutDismissalForEntries(QMXEntriesOfSender(s)); });
     registerAction(A::handleReadForAttachment, [this](const ActionSender& s) {
         const auto* attachment = s.value<QMAttachment*>();
         handleReadForAttachment(attachment ? *attachment : nullptr);
@@ -361,28 +364,36 @@ void JournalWindowRootViewController::registerEntryCommands()
 {
     namespace A = QMXResponderActions;
     using platform::ActionSender;
-    registerAction(A::handleDeleteEntries, [this](const ActionSender& s) { m_entryCommands.handleDeleteEntries(QMXEntriesOfSender(s), false); });
+    registerAction(A::handleDeleteEntries,
+        [this](const ActionSender& s) { m_entryCommands.handleDeleteEntries(QMXEntriesOfSender(s), false); });
     registerAction(A::handlePermanentlyDeletedEntries,
-                   [this](const ActionSender& s) { m_entryCommands.handleDeleteEntries(QMXEntriesOfSender(s), true); });
-    registerAction(A::handleDeleteSelectedEntries, [this](const ActionSender&) { m_entryCommands.handleDeleteSelectedEntries(false); });
+        [this](const ActionSender& s) { m_entryCommands.handleDeleteEntries(QMXEntriesOfSender(s), true); });
+    registerAction(A::handleDeleteSelectedEntries,
+        [this](const ActionSender&) { m_entryCommands.handleDeleteSelectedEntries(false); });
     registerAction(A::handlePermanentlyDeletedSelectedEntries,
-                   [this](const ActionSender&) { m_entryCommands.handleDeleteSelectedEntries(true); });
-    registerAction(A::handlePermanentlyDeleteAllEntries, [this](const ActionSender&) { m_entryCommands.handlePermanentlyDeleteAllEntries(); });
-    registerAction(A::handleRestoreEntries, [this](const ActionSender& s) { m_entryCommands.handleRestoreEntries(QMXEntriesOfSender(s)); });
-    registerAction(A::handleRestoreSelectedEntries, [this](const ActionSender&) { m_entryCommands.handleRestoreSelectedEntries(); });
-    registerAction(A::toggleFavoriteForSelectedEntries, [this](const ActionSender&) { m_entryCommands.toggleFavoriteForSelectedEntries(); });
-    registerAction(A::printSelectedEntries, [this](const ActionSender&) { QMXEntryPrinting::printEntries(selectedEntries()); });
+        [this](const ActionSender&) { m_entryCommands.handleDeleteSelectedEntries(true); });
+    registerAction(A::handlePermanentlyDeleteAllEntries,
+        [this](const ActionSender&) { m_entryCommands.handlePermanentlyDeleteAllEntries(); });
+    registerAction(A::handleRestoreEntries,
+        [this](const ActionSender& s) { m_entryCommands.handleRestoreEntries(QMXEntriesOfSender(s)); });
+    registerAction(A::handleRestoreSelectedEntries,
+        [this](const ActionSender&) { m_entryCommands.handleRestoreSelectedEntries(); });
+    registerAction(A::toggleFavoriteForSelectedEntries,
+        [this](const ActionSender&) { m_entryCommands.toggleFavoriteForSelectedEntries(); });
+    registerAction(
+        A::printSelectedEntries, [this](const ActionSender&) { QMXEntryPrinting::printEntries(selectedEntries()); });
     registerAction(A::pdfPreviewOfSelectedEntries,
-                   [this](const ActionSender&) { QMXEntryPrinting::previewEntries(selectedEntries()); });
+        [this](const ActionSender&) { QMXEntryPrinting::previewEntries(selectedEntries()); });
     registerAction(A::handleNewWindowForJournal, [this](const ActionSender& s) {
         const auto* journal = s.value<QMJournal*>();
         m_entryCommands.handleNewWindowForJournal(journal ? *journal : nullptr);
     });
     registerAction(A::handleOpenEntryInNewWindow,
-                   [this](const ActionSender& s) { m_entryCommands.handleOpenEntryInNewWindow(QMXEntryOfSender(s)); });
+        [this](const ActionSender& s) { m_entryCommands.handleOpenEntryInNewWindow(QMXEntryOfSender(s)); });
     registerAction(A::handleNewEntry, [this](const ActionSender&) { m_newEntries.handleNewEntry(); });
     registerAction(A::handleNewEntryInSinglePane, [this](const ActionSender&) { m_newEntries.handleNewEntry(); });
-    registerAction(A::handleNewEntryInNewWindow, [this](const ActionSender&) { m_newEntries.handleNewEntryInNewWindow(); });
+    registerAction(
+        A::handleNewEntryInNewWindow, [this](const ActionSender&) { m_newEntries.handleNewEntryInNewWindow(); });
     registerAction(A::handleNewEntryForDate, [this](const ActionSender& s) {
         if (const auto* date = s.value<QDateTime>())
             m_newEntries.handleNewEntryForDate(*date);

@@ -41,7 +41,8 @@ namespace platform {
 class ManagedObjectContext;
 }
 
-inline const QString RootViewControllerSplitViewAutoSaveName = QStringLiteral("RootViewControllerSplitViewAutoSaveName");
+inline const QString RootViewControllerSplitViewAutoSaveName
+    = QStringLiteral("RootViewControllerSplitViewAutoSaveName");
 
 class JournalWindowRootViewController : public QMXViewController {
     Q_OBJECT

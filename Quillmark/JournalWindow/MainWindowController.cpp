@@ -47,8 +47,8 @@ platform::ManagedObjectContext* qmSharedMainContext()
 
 } // namespace
 
-MainWindowController::MainWindowController(QMXMainWindowLockManager* lockManager, platform::ManagedObjectContext* context,
-                                           QObject* parent)
+MainWindowController::MainWindowController(
+    QMXMainWindowLockManager* lockManager, platform::ManagedObjectContext* context, QObject* parent)
     : platform::WindowController(parent)
     , m_lockManager(lockManager)
     , m_context(context ? context : qmSharedMainContext())
@@ -127,8 +127,8 @@ platform::Window* MainWindowController::loadWindow()
         return [columns, column]() -> QWidget* {
             if (!columns)
                 return nullptr;
-            platform::ViewController* controllers[] = { columns->sideMenuViewController(), columns->journalContents(),
-                                                        columns->detailController() };
+            platform::ViewController* controllers[]
+                = { columns->sideMenuViewController(), columns->journalContents(), columns->detailController() };
             return controllers[column] ? controllers[column]->initialFirstResponder() : nullptr;
         };
     };
@@ -139,9 +139,9 @@ platform::Window* MainWindowController::loadWindow()
         { root->detailController()->view(), entryOf(2), true },
     });
     // Every filter's change retitles every journal window; each reads its own.
-    m_titleObserver = platform::NotificationCenter::defaultCenter().addObserver(
-        QMFilteredEntriesCriteriaChangedNotification, nullptr, {},
-        [this](const platform::Notification&) { setWindowTitleFromJournals(); });
+    m_titleObserver
+        = platform::NotificationCenter::defaultCenter().addObserver(QMFilteredEntriesCriteriaChangedNotification,
+            nullptr, {}, [this](const platform::Notification&) { setWindowTitleFromJournals(); });
     QMXJournalWindowManaging* manager = QMXJournalWindowManaging::shared();
     const int index = manager ? std::max(0, manager->indexOfJournalWindowController(this)) : 0;
     window->setObjectName(QStringLiteral("Root window %1").arg(index));
@@ -214,8 +214,8 @@ void MainWindowController::placeWindowNextTo(QWidget* other)
     QWidget* own = window();
     const QRect frame = other->frameGeometry();
     QRect placed(QPoint(frame.right() + 1, frame.top()), own->size());
-    placed = platform::WindowFrames::constrainedToAvailableGeometry(placed,
-                                                                    platform::WindowFrames::availableGeometryFor(placed));
+    placed = platform::WindowFrames::constrainedToAvailableGeometry(
+        placed, platform::WindowFrames::availableGeometryFor(placed));
     own->move(placed.topLeft());
 }
 
@@ -229,7 +229,7 @@ void MainWindowController::connectToolbarToJournalContents()
         contents->activeWorkPaneTag() ? contents->activeWorkPaneTag() : int(WorkPaneViewController::timeline))));
     QPointer<QMXMainToolbar> toolbar(m_toolbar);
     connect(contents, &QMXJournalContentsViewController::timelineModeChanged, m_toolbar,
-            [toolbar](int mode) { toolbar->showTimelineMode(QMXTimelineMode(mode)); });
+        [toolbar](int mode) { toolbar->showTimelineMode(QMXTimelineMode(mode)); });
     // The toolbar may outlive the pane host by a moment at close.
     connect(contents, &QObject::destroyed, m_toolbar, [toolbar] { toolbar->setSelectionDelegate(nullptr); });
 }
@@ -355,7 +355,8 @@ void MainWindowController::handleEmailForEntries(const QList<QMEntry*>& entries)
 {
     if (entries.isEmpty())
         return;
-    const QString subject = QLocale().toString(entries.first()->creationDate().toLocalTime().date(), QLocale::LongFormat);
+    const QString subject
+        = QLocale().toString(entries.first()->creationDate().toLocalTime().date(), QLocale::LongFormat);
     const QUrl url = mailtoURL(subject, plainTextOfEntries(entries));
     if (const auto platformSupport = QMAppPlatform::shared())
         platformSupport->openURL(url);
@@ -369,8 +370,10 @@ void MainWindowController::registerCommands()
 {
     namespace A = QMXResponderActions;
     using platform::ActionSender;
-    registerAction(QStringLiteral("newEntry:"), [this](const ActionSender&) { rootViewController()->newEntries().handleNewEntry(); },
-                   [this](QAction* item) { return rootViewController()->validateAction(A::handleNewEntry, item); });
+    registerAction(
+        QStringLiteral("newEntry:"),
+        [this](const ActionSender&) { rootViewController()->newEntries().handleNewEntry(); },
+        [this](QAction* item) { return rootViewController()->validateAction(A::handleNewEntry, item); });
     registerAction(QStringLiteral("lockApp:"), [this](const ActionSender&) { lockApp(); });
     // Find outside the editor opens the window's search.
     registerAction(QStringLiteral("performFindPanelAction:"), [this](const ActionSender&) {
@@ -382,6 +385,6 @@ void MainWindowController::registerCommands()
         if (QMXJournalContentsViewController* contents = rootViewController()->journalContents())
             contents->handleShowLocationForEntry(QMXEntryOfSender(s));
     });
-    registerAction(A::handleEmailForEntries,
-                   [](const ActionSender& s) { handleEmailForEntries(QMXEntriesOfSender(s)); });
+    registerAction(
+        A::handleEmailForEntries, [](const ActionSender& s) { handleEmailForEntries(QMXEntriesOfSender(s)); });
 }

@@ -42,7 +42,7 @@ public:
     // `lockManager` may be null (never locked); `context` defaults to the
     // shared data model's main context. No window is made here.
     explicit MainWindowController(QMXMainWindowLockManager* lockManager,
-                                  platform::ManagedObjectContext* context = nullptr, QObject* parent = nullptr);
+        platform::ManagedObjectContext* context = nullptr, QObject* parent = nullptr);
     ~MainWindowController() override;
 
     platform::ManagedObjectContext* context() const { return m_context; }

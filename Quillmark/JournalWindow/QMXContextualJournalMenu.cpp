@@ -45,30 +45,32 @@ QMXContextualJournalMenu::QMXContextualJournalMenu(const QSet<QMJournal*>& journ
         }
     }
 
-    m_newEntry = addAction(QMMainLocalizedString(QStringLiteral("New Entry"), QStringLiteral("Title for new entry menu item")),
-                           this, [this] { handleAddEntry(); });
+    m_newEntry
+        = addAction(QMMainLocalizedString(QStringLiteral("New Entry"), QStringLiteral("Title for new entry menu item")),
+            this, [this] { handleAddEntry(); });
     addSeparator();
-    m_journalSettings = addAction(QMMainLocalizedString(QStringLiteral("Journal Settings"),
-                                                        QStringLiteral("Title for edit journal menu item")),
-                                  this, [this] { handleEditJournal(); });
+    m_journalSettings = addAction(
+        QMMainLocalizedString(QStringLiteral("Journal Settings"), QStringLiteral("Title for edit journal menu item")),
+        this, [this] { handleEditJournal(); });
     // One sort mode stands for one journal; several journals have none.
     if (m_journals.size() == 1) {
         m_sortMenu = new QMXSortJournalMenu(*m_journals.begin(), this);
-        m_sortMenu->setTitle(QMMainLocalizedString(QStringLiteral("Sort By"),
-                                                   QStringLiteral("Title for options on how to sort entries in timeline")));
+        m_sortMenu->setTitle(QMMainLocalizedString(
+            QStringLiteral("Sort By"), QStringLiteral("Title for options on how to sort entries in timeline")));
         addMenu(m_sortMenu);
     }
     addSeparator();
     m_openInNewWindow = addAction(QMMainLocalizedString(QStringLiteral("Open in New Window"),
-                                                        QStringLiteral("Title for item to open journal in a new window")),
-                                  this, [this] { handleOpenJournalInNewWindow(); });
+                                      QStringLiteral("Title for item to open journal in a new window")),
+        this, [this] { handleOpenJournalInNewWindow(); });
     addSeparator();
     addExportAndOpenWith();
 }
 
 void QMXContextualJournalMenu::addExportAndOpenWith()
 {
-    const QString exportTitle = QMMainLocalizedString(QStringLiteral("Export"), QStringLiteral("Title for export menu item"));
+    const QString exportTitle
+        = QMMainLocalizedString(QStringLiteral("Export"), QStringLiteral("Title for export menu item"));
     if (m_journals.size() == 1)
         m_exportMenu = QMXMenuExportEntry::exportMenuForJournal(*m_journals.begin(), this);
     else if (m_journals.size() > 1 && m_context)
@@ -82,7 +84,8 @@ void QMXContextualJournalMenu::addExportAndOpenWith()
         m_exportItem->setEnabled(false);
     }
     m_openWithMenu = new QMXMenuOpenWithEntry(this);
-    m_openWithMenu->setTitle(QMMainLocalizedString(QStringLiteral("Open In..."), QStringLiteral("Title for Open In menu item")));
+    m_openWithMenu->setTitle(
+        QMMainLocalizedString(QStringLiteral("Open In..."), QStringLiteral("Title for Open In menu item")));
     const QPointer<QMXContextualJournalMenu> self(this);
     m_openWithMenu->setEntriesBlock([self] { return self ? self->entries() : QList<QMEntry*>(); });
     addMenu(m_openWithMenu);
@@ -127,7 +130,7 @@ QMEntry* QMXContextualJournalMenu::handleAddEntry()
         return nullptr;
     QMEntry* entry = QMEntry::insertInManagedObjectContext(m_context);
     QMXLogInfo("Creating new entry %@ in ContextualJournalMenu.handleAddEntry",
-               entry->uuid().isEmpty() ? QStringLiteral("(nil)") : entry->uuid());
+        entry->uuid().isEmpty() ? QStringLiteral("(nil)") : entry->uuid());
     entry->setJournal(journalForNewEntry());
     QMXApplyJournalTemplate(entry);
     if (QMXPrefs::s().addLocationAutomatically())

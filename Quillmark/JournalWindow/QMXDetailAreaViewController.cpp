@@ -19,16 +19,16 @@
 #include <QTabBar>
 #include <QTimeZone>
 
-QMXDetailAreaViewController::QMXDetailAreaViewController(std::shared_ptr<QMFilteredEntriesResultsController> filter,
-                                                         QObject* parent)
+QMXDetailAreaViewController::QMXDetailAreaViewController(
+    std::shared_ptr<QMFilteredEntriesResultsController> filter, QObject* parent)
     : platform::ViewController(parent)
     , m_filter(std::move(filter))
 {
     if (m_filter)
         m_selectionManager = QMFilteredEntriesSelection::selectionForFilter(*m_filter);
     if (m_selectionManager)
-        m_selectionObserver =
-            m_selectionManager->observeSelectionChange([this] { updateDisplayModeBasedOnCurrentlySelected(); });
+        m_selectionObserver
+            = m_selectionManager->observeSelectionChange([this] { updateDisplayModeBasedOnCurrentlySelected(); });
     m_entryDisplay = QMXEntryDisplayViewController::createFromStoryboard();
     m_entryDisplay->setParent(this);
     m_entryDisplay->setResultsController(m_filter);
@@ -39,8 +39,8 @@ QMXDetailAreaViewController::QMXDetailAreaViewController(std::shared_ptr<QMFilte
     m_multipleEntries->setFilter(m_filter);
     m_day = QMXDayViewController::controllerFor(std::nullopt, nullptr, this);
     m_day->setFilter(m_filter);
-    m_onThisDay = new QMXOnThisDayViewController(m_filter ? m_filter->context() : nullptr, m_filter,
-                                                 m_selectionManager, this);
+    m_onThisDay
+        = new QMXOnThisDayViewController(m_filter ? m_filter->context() : nullptr, m_filter, m_selectionManager, this);
 }
 
 QMXDetailAreaViewController::~QMXDetailAreaViewController()

@@ -34,8 +34,8 @@ enum QMXDetailAreaDisplayMode : int {
 class QMXDetailAreaViewController : public platform::ViewController {
     Q_OBJECT
 public:
-    explicit QMXDetailAreaViewController(std::shared_ptr<QMFilteredEntriesResultsController> filter,
-                                         QObject* parent = nullptr);
+    explicit QMXDetailAreaViewController(
+        std::shared_ptr<QMFilteredEntriesResultsController> filter, QObject* parent = nullptr);
     ~QMXDetailAreaViewController() override;
 
     const std::shared_ptr<QMFilteredEntriesResultsController>& filter() const { return m_filter; }

@@ -40,7 +40,8 @@ QString withValue(const QString& key, const QString& value)
 } // namespace
 
 QMXJournalContentsViewController::QMXJournalContentsViewController(QMXFilter filter, QObject* parent)
-    : platform::ViewController(parent), m_filter(std::move(filter))
+    : platform::ViewController(parent)
+    , m_filter(std::move(filter))
 {
     m_viewControllerCache.reserve(5);
     for (int tag : { WorkPaneViewController::calendar, WorkPaneViewController::photos, WorkPaneViewController::map })
@@ -64,9 +65,9 @@ QMXJournalContentsViewController::~QMXJournalContentsViewController()
 int QMXJournalContentsViewController::tagForPreferenceValue(const QString& value)
 {
     static const QHash<QString, int> tags { { QStringLiteral("timeline"), WorkPaneViewController::timeline },
-                                            { QStringLiteral("photos"), WorkPaneViewController::photos },
-                                            { QStringLiteral("map"), WorkPaneViewController::map },
-                                            { QStringLiteral("calendar"), WorkPaneViewController::calendar } };
+        { QStringLiteral("photos"), WorkPaneViewController::photos },
+        { QStringLiteral("map"), WorkPaneViewController::map },
+        { QStringLiteral("calendar"), WorkPaneViewController::calendar } };
     return tags.value(value, WorkPaneViewController::timeline);
 }
 
@@ -327,8 +328,10 @@ QString QMXJournalContentsViewController::criteriaText(QMFilteredEntriesCriteria
     if (QMLocation* location = criteria.location())
         texts << withValue(QStringLiteral("Place: %@"), location->displayName());
     const std::pair<bool, const char*> flags[] = {
-        { criteria.starred(), "Favorite" },  { criteria.hasChecklist(), "Checklist" },
-        { criteria.published(), "Published" }, { criteria.hasRegionSet(), "Region" },
+        { criteria.starred(), "Favorite" },
+        { criteria.hasChecklist(), "Checklist" },
+        { criteria.published(), "Published" },
+        { criteria.hasRegionSet(), "Region" },
     };
     for (const auto& [on, key] : flags) {
         if (on)
@@ -339,8 +342,12 @@ QString QMXJournalContentsViewController::criteriaText(QMFilteredEntriesCriteria
     if (!criteria.activityName().isEmpty())
         texts << withValue(QStringLiteral("Activity: %@"), criteria.activityName());
     const std::pair<bool, const char*> kinds[] = {
-        { criteria.hasMusic(), "Music" }, { criteria.hasAudio(), "Audio" }, { criteria.hasVideo(), "Video" },
-        { criteria.hasPDF(), "PDF" },     { criteria.hasPhoto(), "Photo" }, { criteria.noTags(), "Untagged" },
+        { criteria.hasMusic(), "Music" },
+        { criteria.hasAudio(), "Audio" },
+        { criteria.hasVideo(), "Video" },
+        { criteria.hasPDF(), "PDF" },
+        { criteria.hasPhoto(), "Photo" },
+        { criteria.noTags(), "Untagged" },
     };
     for (const auto& [on, key] : kinds) {
         if (on)
@@ -356,10 +363,10 @@ QString QMXJournalContentsViewController::criteriaText(QMFilteredEntriesCriteria
         formatter.setLocalizedDateFormatFromTemplate(QStringLiteral("MMM d"));
         formatter.setTimeZone(QTimeZone::utc());
         texts << withValue(QStringLiteral("On This Day (%@)"),
-                           formatter.stringFromDate(QDateTime(date, QTime(12, 0), QTimeZone::utc())));
+            formatter.stringFromDate(QDateTime(date, QTime(12, 0), QTimeZone::utc())));
     }
     std::sort(texts.begin(), texts.end(),
-              [](const QString& a, const QString& b) { return QString::localeAwareCompare(a, b) < 0; });
+        [](const QString& a, const QString& b) { return QString::localeAwareCompare(a, b) < 0; });
     return texts.join(QMMainLocalizedString(QStringLiteral(", ")));
 }
 
@@ -443,7 +450,8 @@ void QMXJournalContentsViewController::viewDidLoad()
     if (m_filter && m_filter->criteria()) {
         m_criteriaObserver = center.addObserver(QMFilteredEntriesCriteriaChangedNotification,
             m_filter->criteria().get(), {}, [this](const platform::Notification&) {
-                QMetaObject::invokeMethod(this, [this] { updateFiltersInHeader(); }, Qt::QueuedConnection);
+                QMetaObject::invokeMethod(
+                    this, [this] { updateFiltersInHeader(); }, Qt::QueuedConnection);
             });
     }
     m_reselectObserver = center.addObserver(QMXShouldReselectActiveWorkPaneNotification, nullptr, {},
@@ -459,10 +467,8 @@ void QMXJournalContentsViewController::viewWillAppear()
 bool QMXJournalContentsViewController::respondsToAction(const QString& selector) const
 {
     static const QStringList actions { QStringLiteral("changeWorkPaneToTimeline:"),
-                                       QStringLiteral("changeWorkPaneToCalendar:"),
-                                       QStringLiteral("changeWorkPaneToPhotos:"),
-                                       QStringLiteral("changeWorkPaneToMaps:"),
-                                       QStringLiteral("handleShowLocationForEntry:") };
+        QStringLiteral("changeWorkPaneToCalendar:"), QStringLiteral("changeWorkPaneToPhotos:"),
+        QStringLiteral("changeWorkPaneToMaps:"), QStringLiteral("handleShowLocationForEntry:") };
     return actions.contains(selector) || platform::ViewController::respondsToAction(selector);
 }
 
@@ -486,9 +492,9 @@ bool QMXJournalContentsViewController::performAction(const QString& selector, co
 bool QMXJournalContentsViewController::validateAction(const QString& selector, QAction* item) const
 {
     const QHash<QString, int> tags { { QStringLiteral("changeWorkPaneToTimeline:"), WorkPaneViewController::timeline },
-                                     { QStringLiteral("changeWorkPaneToCalendar:"), WorkPaneViewController::calendar },
-                                     { QStringLiteral("changeWorkPaneToPhotos:"), WorkPaneViewController::photos },
-                                     { QStringLiteral("changeWorkPaneToMaps:"), WorkPaneViewController::map } };
+        { QStringLiteral("changeWorkPaneToCalendar:"), WorkPaneViewController::calendar },
+        { QStringLiteral("changeWorkPaneToPhotos:"), WorkPaneViewController::photos },
+        { QStringLiteral("changeWorkPaneToMaps:"), WorkPaneViewController::map } };
     if (!tags.contains(selector))
         return platform::ViewController::validateAction(selector, item);
     const bool trash = m_filter && m_filter->criteria() && m_filter->criteria()->isTrashJournalSelected();

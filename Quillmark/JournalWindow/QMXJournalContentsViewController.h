@@ -35,7 +35,9 @@ class QMFilteredEntriesCriteria;
 class QMEntry;
 class QMXTimeLineViewController;
 
-class QMXJournalContentsViewController : public platform::ViewController, public QMXMainToolbarDelegate, public QMXWorkPaneHost {
+class QMXJournalContentsViewController : public platform::ViewController,
+                                         public QMXMainToolbarDelegate,
+                                         public QMXWorkPaneHost {
     Q_OBJECT
 public:
     using PaneFactory = std::function<WorkPaneViewController*(const QMXFilter& filter)>;

@@ -64,30 +64,37 @@ QString QMXJournalSummaryRowCaption(QMXJournalSummaryRow row, quint64 count)
     const bool one = count == 1;
     switch (row) {
     case QMXJournalSummaryRow::entries:
-        return one ? QMMainLocalizedString(QStringLiteral("Entry"), QStringLiteral("Journal summary row: one entry"))
-                   : QMMainLocalizedString(QStringLiteral("Entries"), QStringLiteral("Journal summary row: entry count"));
+        return one
+            ? QMMainLocalizedString(QStringLiteral("Entry"), QStringLiteral("Journal summary row: one entry"))
+            : QMMainLocalizedString(QStringLiteral("Entries"), QStringLiteral("Journal summary row: entry count"));
     case QMXJournalSummaryRow::days:
-        return one ? QMMainLocalizedString(QStringLiteral("Day"), QStringLiteral("Journal summary row: one day with entries"))
-                   : QMMainLocalizedString(QStringLiteral("Days"), QStringLiteral("Journal summary row: days with entries"));
+        return one
+            ? QMMainLocalizedString(QStringLiteral("Day"), QStringLiteral("Journal summary row: one day with entries"))
+            : QMMainLocalizedString(QStringLiteral("Days"), QStringLiteral("Journal summary row: days with entries"));
     case QMXJournalSummaryRow::places:
-        return one ? QMMainLocalizedString(QStringLiteral("Place"), QStringLiteral("Journal summary row: one place"))
-                   : QMMainLocalizedString(QStringLiteral("Places"), QStringLiteral("Journal summary row: place count"));
+        return one
+            ? QMMainLocalizedString(QStringLiteral("Place"), QStringLiteral("Journal summary row: one place"))
+            : QMMainLocalizedString(QStringLiteral("Places"), QStringLiteral("Journal summary row: place count"));
     case QMXJournalSummaryRow::tags:
         return one ? QMMainLocalizedString(QStringLiteral("Tag"), QStringLiteral("Journal summary row: one tag"))
                    : QMMainLocalizedString(QStringLiteral("Tags"), QStringLiteral("Journal summary row: tag count"));
     case QMXJournalSummaryRow::photos:
-        return one ? QMMainLocalizedString(QStringLiteral("Photo"), QStringLiteral("Journal summary row: one photo"))
-                   : QMMainLocalizedString(QStringLiteral("Photos"), QStringLiteral("Journal summary row: photo count"));
+        return one
+            ? QMMainLocalizedString(QStringLiteral("Photo"), QStringLiteral("Journal summary row: one photo"))
+            : QMMainLocalizedString(QStringLiteral("Photos"), QStringLiteral("Journal summary row: photo count"));
     case QMXJournalSummaryRow::drawings:
-        return one ? QMMainLocalizedString(QStringLiteral("Drawing"), QStringLiteral("Journal summary row: one drawing"))
-                   : QMMainLocalizedString(QStringLiteral("Drawings"), QStringLiteral("Journal summary row: drawing count"));
+        return one
+            ? QMMainLocalizedString(QStringLiteral("Drawing"), QStringLiteral("Journal summary row: one drawing"))
+            : QMMainLocalizedString(QStringLiteral("Drawings"), QStringLiteral("Journal summary row: drawing count"));
     case QMXJournalSummaryRow::videos:
-        return one ? QMMainLocalizedString(QStringLiteral("Video"), QStringLiteral("Journal summary row: one video"))
-                   : QMMainLocalizedString(QStringLiteral("Videos"), QStringLiteral("Journal summary row: video count"));
+        return one
+            ? QMMainLocalizedString(QStringLiteral("Video"), QStringLiteral("Journal summary row: one video"))
+            : QMMainLocalizedString(QStringLiteral("Videos"), QStringLiteral("Journal summary row: video count"));
     case QMXJournalSummaryRow::audio:
         return QMMainLocalizedString(QStringLiteral("Audio"), QStringLiteral("Journal summary row: audio count"));
     case QMXJournalSummaryRow::audioDuration:
-        return QMMainLocalizedString(QStringLiteral("Audio Duration"), QStringLiteral("Journal summary row: audio hours"));
+        return QMMainLocalizedString(
+            QStringLiteral("Audio Duration"), QStringLiteral("Journal summary row: audio hours"));
     }
     return {};
 }
@@ -172,13 +179,15 @@ QString QMXJournalSummaryDurationText(quint64 seconds)
     return summaryCapitalisedWords(unit.arg(number));
 }
 
-QMXJournalSummaryViewController::QMXJournalSummaryViewController(QObject* parent) : QMXViewController(parent)
+QMXJournalSummaryViewController::QMXJournalSummaryViewController(QObject* parent)
+    : QMXViewController(parent)
 {
     registerAction(QStringLiteral("showJournalContextualMenu:"), [this](const platform::ActionSender& sender) {
         showJournalContextualMenu(qobject_cast<QWidget*>(sender.object()));
     });
     registerAction(QStringLiteral("didClickPrompt"), [this](const platform::ActionSender&) { didClickPrompt(); });
-    registerAction(QStringLiteral("newEntryFromPrompt"), [this](const platform::ActionSender&) { newEntryFromPrompt(); });
+    registerAction(
+        QStringLiteral("newEntryFromPrompt"), [this](const platform::ActionSender&) { newEntryFromPrompt(); });
     registerAction(QStringLiteral("viewPromptEntries"), [this](const platform::ActionSender&) { viewPromptEntries(); });
     registerAction(QStringLiteral("showRecentPromptsPopover"),
         [this](const platform::ActionSender&) { showRecentPromptsPopover(); });
@@ -268,7 +277,8 @@ QWidget* QMXJournalSummaryViewController::loadView()
     m_promptSeparator->setAutoFillBackground(true);
     prompt->addWidget(m_promptSeparator);
     m_promptHeading = summaryMakeLabel(m_promptArea, 10, true);
-    m_promptHeading->setText(QMMainLocalizedString(QStringLiteral("DAILY PROMPT"), QStringLiteral("Journal summary heading")));
+    m_promptHeading->setText(
+        QMMainLocalizedString(QStringLiteral("DAILY PROMPT"), QStringLiteral("Journal summary heading")));
     prompt->addWidget(m_promptHeading);
     m_promptLabel = summaryMakeLabel(m_promptArea, 15);
     m_promptLabel->setWordWrap(true);
@@ -280,7 +290,8 @@ QWidget* QMXJournalSummaryViewController::loadView()
     m_promptButton->setBackgroundColor(Qt::transparent);
     // The button's own title is the answer label.
     m_answer = m_promptButton->titleField();
-    m_answer->setAccessibleName(QMMainLocalizedString(QStringLiteral("Answer the Daily Prompt"), QStringLiteral("Accessible name of the daily prompt button")));
+    m_answer->setAccessibleName(QMMainLocalizedString(
+        QStringLiteral("Answer the Daily Prompt"), QStringLiteral("Accessible name of the daily prompt button")));
     column->addWidget(m_promptButton, 0, Qt::AlignLeft);
 
     // Shown once there is a prompt to show.
@@ -330,12 +341,13 @@ void QMXJournalSummaryViewController::viewDidLoad()
     observeCriteriaChanges();
     std::weak_ptr<bool> alive = m_alive;
     if (QMXPrefs::s().shouldShowDailyPrompt()) {
-        QMSuggestedTemplateAndPromptManager::manager().fetchDailyPromptIfNeeded([this, alive](QMResult<QMPrompt*> found) {
-            if (!alive.lock())
-                return;
-            m_prompt = found ? *found : nullptr;
-            updatePromptArea();
-        });
+        QMSuggestedTemplateAndPromptManager::manager().fetchDailyPromptIfNeeded(
+            [this, alive](QMResult<QMPrompt*> found) {
+                if (!alive.lock())
+                    return;
+                m_prompt = found ? *found : nullptr;
+                updatePromptArea();
+            });
     }
     m_stats->hide();
     updateJournalStatsLabels();
@@ -353,7 +365,8 @@ void QMXJournalSummaryViewController::viewWillAppear()
     observeCriteriaChanges();
     QMXViewController::viewWillAppear();
     updatePromptArea();
-    m_answer->setAccessibleName(QMMainLocalizedString(QStringLiteral("Answer the Daily Prompt"), QStringLiteral("Accessible name of the daily prompt button")));
+    m_answer->setAccessibleName(QMMainLocalizedString(
+        QStringLiteral("Answer the Daily Prompt"), QStringLiteral("Accessible name of the daily prompt button")));
     const QMXFilter list = filter();
     if (!list || !list->context())
         return;
@@ -374,9 +387,10 @@ void QMXJournalSummaryViewController::viewWillAppear()
                 takeManagerPrompt();
         });
     });
-    m_prefObserver = platform::NotificationCenter::defaultCenter().addObserver(QMPrefsPropertyDidChangeNotification,
-        nullptr, {}, [this, alive](const platform::Notification& notification) {
-            if (notification.userInfo.value(QMPrefsChangedPropertyKey).toString() != QLatin1String("shouldShowDailyPrompt"))
+    m_prefObserver = platform::NotificationCenter::defaultCenter().addObserver(
+        QMPrefsPropertyDidChangeNotification, nullptr, {}, [this, alive](const platform::Notification& notification) {
+            if (notification.userInfo.value(QMPrefsChangedPropertyKey).toString()
+                != QLatin1String("shouldShowDailyPrompt"))
                 return;
             platform::DispatchQueue::main().async([this, alive] {
                 if (alive.lock())
@@ -436,7 +450,8 @@ void QMXJournalSummaryViewController::updateJournalStatsLabels()
     m_headerKind = QMXJournalSummaryHeaderKindFor(m_selectedJournals);
     switch (m_headerKind) {
     case QMXJournalSummaryHeaderKind::allEntries:
-        m_name->setText(QMMainLocalizedString(QStringLiteral("All Entries"), QStringLiteral("Text for All Entries Journal Stats")));
+        m_name->setText(
+            QMMainLocalizedString(QStringLiteral("All Entries"), QStringLiteral("Text for All Entries Journal Stats")));
         summarySetTextColor(m_name, dark ? QColor(Qt::white) : qmi_charcoal());
         m_menuButton->setBackgroundColor(dark ? qmi_charcoal() : journalSummaryButtonColor());
         m_menuButton->setTextColor(dark ? QColor(Qt::white) : qmi_charcoal());
@@ -444,7 +459,8 @@ void QMXJournalSummaryViewController::updateJournalStatsLabels()
         m_description->hide();
         break;
     case QMXJournalSummaryHeaderKind::severalJournals:
-        m_name->setText(QMMainLocalizedString(QStringLiteral("%d Journals"), QStringLiteral("Template for number of selected journals"))
+        m_name->setText(QMMainLocalizedString(
+            QStringLiteral("%d Journals"), QStringLiteral("Template for number of selected journals"))
                             .replace(QStringLiteral("%d"), QLocale().toString(m_selectedJournals->size())));
         summarySetTextColor(m_name, systemText);
         m_menuButton->setBackgroundColor(journalSummaryButtonColor());
@@ -564,9 +580,10 @@ void QMXJournalSummaryViewController::updatePromptArea()
     m_promptButton->setMenu(createPromptMenu());
     m_promptButton->show();
     // The prompt is the page's text to read: its colour reaches 4.5:1.
-    summarySetTextColor(m_promptLabel, platform::readableOn(dark ? qmi_almostWhite() : qmi_metal(),
-                                                            { m_content->palette().color(QPalette::Window) }));
-    summarySetTextColor(m_promptHeading, dark ? summaryWithAlpha(qmi_pearl(), 0.2) : summaryWithAlpha(QColor(Qt::darkGray), 0.2));
+    summarySetTextColor(m_promptLabel,
+        platform::readableOn(dark ? qmi_almostWhite() : qmi_metal(), { m_content->palette().color(QPalette::Window) }));
+    summarySetTextColor(
+        m_promptHeading, dark ? summaryWithAlpha(qmi_pearl(), 0.2) : summaryWithAlpha(QColor(Qt::darkGray), 0.2));
     QPalette separator = m_promptSeparator->palette();
     separator.setColor(QPalette::Window, dark ? qmi_charcoal() : qmi_pearl());
     m_promptSeparator->setPalette(separator);
@@ -589,9 +606,10 @@ void QMXJournalSummaryViewController::updateAnswerLabel()
     if (isPromptAnswered()) {
         // The check mark stands in for the "prompt-check" image.
         text = QStringLiteral("\u2713  ")
-            + QMMainLocalizedString(QStringLiteral("Answered"),
-                QStringLiteral("The daily writing prompt has been answered already."));
-        m_promptButton->setTextColor(dark ? summaryWithAlpha(qmi_almostWhite(), 0.5) : summaryWithAlpha(qmi_darkGrey(), 0.5));
+            + QMMainLocalizedString(
+                QStringLiteral("Answered"), QStringLiteral("The daily writing prompt has been answered already."));
+        m_promptButton->setTextColor(
+            dark ? summaryWithAlpha(qmi_almostWhite(), 0.5) : summaryWithAlpha(qmi_darkGrey(), 0.5));
     } else {
         text = QMMainLocalizedString(QStringLiteral("Answer"), QStringLiteral("Answer the daily writing prompt"));
         // The brand blue, deepened until it reads on the page.
@@ -636,10 +654,12 @@ QMenu* QMXJournalSummaryViewController::createPromptMenu()
                 : QMMainLocalizedString(QStringLiteral("View Entry"), QStringLiteral("Title for view entry menu item"));
             menu->addAction(title, this, [this] { viewPromptEntries(); });
         }
-        menu->addAction(QMMainLocalizedString(QStringLiteral("Answer Again"), QStringLiteral("Title for answer again menu item")),
+        menu->addAction(
+            QMMainLocalizedString(QStringLiteral("Answer Again"), QStringLiteral("Title for answer again menu item")),
             this, [this] { newEntryFromPrompt(); });
     }
-    menu->addAction(QMMainLocalizedString(QStringLiteral("Recent Prompts"), QStringLiteral("Title for recent prompts menu item")),
+    menu->addAction(
+        QMMainLocalizedString(QStringLiteral("Recent Prompts"), QStringLiteral("Title for recent prompts menu item")),
         this, [this] { showRecentPromptsPopover(); });
     return menu;
 }
@@ -678,8 +698,8 @@ void QMXJournalSummaryViewController::viewPromptEntries()
 
 void QMXJournalSummaryViewController::showRecentPromptsPopover()
 {
-    m_recentPromptsPopover = QMXRecentPromptsViewController::showInPopover(filter(), m_promptButton, QRect(),
-                                                                          platform::Popover::Edge::Right);
+    m_recentPromptsPopover = QMXRecentPromptsViewController::showInPopover(
+        filter(), m_promptButton, QRect(), platform::Popover::Edge::Right);
 }
 
 QSet<QMJournal*> QMXJournalSummaryViewController::journalsForMenu()

@@ -62,7 +62,7 @@ void connectSideMenu(JournalWindowRootViewController& root)
             selectionManager->setOnThisDayDate(date);
     };
     actions.showSinglePaneWindowForEntry = [weakRoot](QMEntry* entry, const QList<QMXPasteboardResult>& results,
-                                                      const std::shared_ptr<QMXWaitForPromiseDragSheetController>& sheet) {
+                                               const std::shared_ptr<QMXWaitForPromiseDragSheetController>& sheet) {
         if (!weakRoot || !entry)
             return;
         QMXJournalWindowManaging* manager = QMXJournalWindowManaging::shared();
@@ -72,9 +72,8 @@ void connectSideMenu(JournalWindowRootViewController& root)
         // Without entry windows the dropped content goes into the entry here,
         // so it is never lost.
         weakRoot->handleEditForEntry(entry);
-        if (QMXEntryEditViewController* editor = weakRoot->entryDisplayController()
-                ? weakRoot->entryDisplayController()->editController()
-                : nullptr)
+        if (QMXEntryEditViewController* editor
+            = weakRoot->entryDisplayController() ? weakRoot->entryDisplayController()->editController() : nullptr)
             editor->insertAttachments(results, sheet);
     };
 }

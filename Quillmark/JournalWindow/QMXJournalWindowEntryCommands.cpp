@@ -100,7 +100,8 @@ void QMXJournalWindowEntryCommands::toggleFavoriteForSelectedEntries()
     const QList<QMEntry*> selected = m_root.selectedEntries();
     if (selected.isEmpty())
         return;
-    const bool star = std::any_of(selected.begin(), selected.end(), [](QMEntry* entry) { return !entry->starredValue(); });
+    const bool star
+        = std::any_of(selected.begin(), selected.end(), [](QMEntry* entry) { return !entry->starredValue(); });
     for (QMEntry* entry : selected)
         entry->setStarredValue(star);
     saveIfPossible(*m_root.filterController()->context());
@@ -125,7 +126,7 @@ void QMXJournalWindowEntryCommands::handleNewWindowForJournal(QMJournal* journal
     }
     if (m_root.isViewLoaded() && m_root.view()->window())
         controller->placeWindowNextTo(m_root.view()->window());
-    controller->setSelectedJournals(journal ? QList<QMJournal*>{ journal } : QList<QMJournal*>());
+    controller->setSelectedJournals(journal ? QList<QMJournal*> { journal } : QList<QMJournal*>());
     controller->showWindow();
 }
 

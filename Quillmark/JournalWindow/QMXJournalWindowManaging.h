@@ -30,8 +30,8 @@ public:
     virtual MainWindowController* defaultController() = 0;
     // A new journal window next to `window`, on `journals` (all entries
     // for none), with its sidebar collapsed; null when none can be opened.
-    virtual MainWindowController* addNewSinglePaneWindowNextToWindow(QWidget* window,
-                                                                     const QList<QMJournal*>& journals) = 0;
+    virtual MainWindowController* addNewSinglePaneWindowNextToWindow(QWidget* window, const QList<QMJournal*>& journals)
+        = 0;
     // Opens (or finds) the entry's single-entry window, shows it and puts
     // its entry display into `displayMode`; false when there is none.
     virtual bool showSinglePaneWindowForEntry(QMEntry* entry, int displayMode) = 0;

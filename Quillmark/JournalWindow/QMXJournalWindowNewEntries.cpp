@@ -34,8 +34,8 @@ QString qmUUIDForLog(QMEntry* entry)
 
 } // namespace
 
-QMXJournalWindowNewEntries::QMXJournalWindowNewEntries(std::shared_ptr<QMFilteredEntriesResultsController> filter,
-                                                       std::function<void(QMEntry* entry)> editEntry)
+QMXJournalWindowNewEntries::QMXJournalWindowNewEntries(
+    std::shared_ptr<QMFilteredEntriesResultsController> filter, std::function<void(QMEntry* entry)> editEntry)
     : m_filter(std::move(filter))
     , m_editEntry(std::move(editEntry))
 {
@@ -168,8 +168,8 @@ void QMXJournalWindowNewEntries::takePlaceAndDateFromPhotos(QMEntry* entry, cons
             return;
         }
     }
-    const auto firstDated =
-        std::find_if(photos.begin(), photos.end(), [](QMPhoto* photo) { return photo->date().isValid(); });
+    const auto firstDated
+        = std::find_if(photos.begin(), photos.end(), [](QMPhoto* photo) { return photo->date().isValid(); });
     if (firstDated != photos.end())
         entry->setCreationDate((*firstDated)->date());
 }

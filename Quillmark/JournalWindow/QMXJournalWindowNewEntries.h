@@ -24,8 +24,8 @@ class QMPhoto;
 class QMXJournalWindowNewEntries {
 public:
     // `editEntry` shows an entry for editing in the window's detail column.
-    QMXJournalWindowNewEntries(std::shared_ptr<QMFilteredEntriesResultsController> filter,
-                               std::function<void(QMEntry* entry)> editEntry);
+    QMXJournalWindowNewEntries(
+        std::shared_ptr<QMFilteredEntriesResultsController> filter, std::function<void(QMEntry* entry)> editEntry);
 
     QMEntry* handleNewEntry();
     void handleNewEntryForLocation(QMLocation* location);

@@ -6,14 +6,16 @@
 
 #include "platform/objectstore/context/ManagedObjectContext.h"
 
-QMXSortJournalMenu::QMXSortJournalMenu(QMJournal* journal, QWidget* parent) : QMenu(parent), m_journal(journal)
+QMXSortJournalMenu::QMXSortJournalMenu(QMJournal* journal, QWidget* parent)
+    : QMenu(parent)
+    , m_journal(journal)
 {
     m_entryDate = addAction(QMMainLocalizedString(QStringLiteral("Entry Date"),
-                                                  QStringLiteral("Menu item to sort entries by creation date of entry")),
-                            this, &QMXSortJournalMenu::sortByEntryDate);
+                                QStringLiteral("Menu item to sort entries by creation date of entry")),
+        this, &QMXSortJournalMenu::sortByEntryDate);
     m_editDate = addAction(QMMainLocalizedString(QStringLiteral("Edit Date"),
-                                                 QStringLiteral("Menu item to sort entries by edit date of entry")),
-                           this, &QMXSortJournalMenu::sortByEditDate);
+                               QStringLiteral("Menu item to sort entries by edit date of entry")),
+        this, &QMXSortJournalMenu::sortByEditDate);
     m_entryDate->setCheckable(true);
     m_editDate->setCheckable(true);
     updateChecks();

@@ -12,8 +12,8 @@
 
 namespace {
 
-constexpr QMXTimelineMode segmentModes[] = { QMXTimelineMode::timeline, QMXTimelineMode::media, QMXTimelineMode::map,
-    QMXTimelineMode::calendar };
+constexpr QMXTimelineMode segmentModes[]
+    = { QMXTimelineMode::timeline, QMXTimelineMode::media, QMXTimelineMode::map, QMXTimelineMode::calendar };
 
 } // namespace
 

@@ -68,8 +68,7 @@ QMXWindowTouchBarManager::QMXWindowTouchBarManager(
 {
     auto& center = platform::NotificationCenter::defaultCenter();
     QPointer<JournalWindowRootViewController> root = m_root;
-    m_journalObserver = center.addObserver(
-        platform::ManagedObjectContextObjectsDidChangeNotification, m_context, {},
+    m_journalObserver = center.addObserver(platform::ManagedObjectContextObjectsDidChangeNotification, m_context, {},
         [root](const platform::Notification& notification) {
             // Entries alone change nothing the bar shows.
             if (root
@@ -77,14 +76,15 @@ QMXWindowTouchBarManager::QMXWindowTouchBarManager(
                     || !managedObjectsOfType<QMPhoto>(notification).isEmpty()))
                 root->setTouchBar(nullptr);
         });
-    m_reloadObserver = center.addObserver(QMXReloadTouchBarNotification, nullptr, {}, [root](const platform::Notification&) {
-        if (root)
-            root->setTouchBar(nullptr);
-    });
+    m_reloadObserver
+        = center.addObserver(QMXReloadTouchBarNotification, nullptr, {}, [root](const platform::Notification&) {
+              if (root)
+                  root->setTouchBar(nullptr);
+          });
     if (m_root && m_root->filterController()) {
         const QMFilteredEntriesCriteria* criteria = m_root->filterController()->criteria().get();
-        m_criteriaObserver = center.addObserver(
-            QMFilteredEntriesCriteriaChangedNotification, criteria, {}, [root](const platform::Notification& notification) {
+        m_criteriaObserver = center.addObserver(QMFilteredEntriesCriteriaChangedNotification, criteria, {},
+            [root](const platform::Notification& notification) {
                 if (root
                     && notification.userInfo.value(QMFilteredEntriesCriteriaChangedNameInfoKey).toString()
                         == QMFilteredEntriesCriteriaProperties.journals)
@@ -125,7 +125,8 @@ void QMXWindowTouchBarManager::switchToJournal(QMJournal* journal)
             criteria->setJournals(std::nullopt);
     }
     if (const std::shared_ptr<platform::TouchBar> bar = m_touchBar.lock()) {
-        if (auto* popover = dynamic_cast<platform::PopoverTouchBarItem*>(bar->itemForIdentifier(journalSwitcherIdentifier)))
+        if (auto* popover
+            = dynamic_cast<platform::PopoverTouchBarItem*>(bar->itemForIdentifier(journalSwitcherIdentifier)))
             popover->dismissPopover();
     }
 }
@@ -213,8 +214,8 @@ std::shared_ptr<platform::TouchBar> QMXWindowTouchBarManager::makeTouchBar()
         const bool editing = display && display->displayMode() == QMXEntryDisplayModeEditing;
         // Sent up the chain, as the Edit menu's item is, but with the
         // strip's short title (the menu's validation would rename it).
-        auto editDone = platform::CustomTouchBarItem::callbackButton(
-            editDoneIdentifier, editing ? mainText("Done") : mainText("Edit"), {},
+        auto editDone = platform::CustomTouchBarItem::callbackButton(editDoneIdentifier,
+            editing ? mainText("Done") : mainText("Edit"), {},
             [] { platform::CommandRouter::shared().sendAction(QMXResponderActions::toggleEditingEntry); });
         items.push_back(editDone);
         identifiers.append(editDoneIdentifier);

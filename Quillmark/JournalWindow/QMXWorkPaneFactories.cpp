@@ -20,7 +20,9 @@ QMXJournalContentsViewController::PaneFactory QMXWorkPaneFactoryForTag(int tag)
     case WorkPaneViewController::photos:
         return [](const QMXFilter& filter) { return QMXMediaViewController::controllerWithFilter(filter); };
     case WorkPaneViewController::map:
-        return [](const QMXFilter& filter) -> WorkPaneViewController* { return QMMEntriesMapViewController::controllerWithFilter(filter); };
+        return [](const QMXFilter& filter) -> WorkPaneViewController* {
+            return QMMEntriesMapViewController::controllerWithFilter(filter);
+        };
     default:
         return {};
     }

@@ -11,7 +11,8 @@
 
 AgentManager& AgentManager::sharedManager()
 {
-    static AgentManager* manager = new AgentManager(QMXPrefs::sharedPrefs(), applicationEnvironment()); // lives with the process
+    static AgentManager* manager
+        = new AgentManager(QMXPrefs::sharedPrefs(), applicationEnvironment()); // lives with the process
     return *manager;
 }
 
@@ -76,8 +77,8 @@ void AgentManager::disableReminders()
 
 void AgentManager::notifyValuesDidChangeToSession()
 {
-    if (const QMStatus posted
-        = platform::DistributedNotificationCenter::defaultCenter().postNotification(QuillmarkAgentManagerValuesDidChangeNotification);
+    if (const QMStatus posted = platform::DistributedNotificationCenter::defaultCenter().postNotification(
+            QuillmarkAgentManagerValuesDidChangeNotification);
         !posted)
         QMXLogError("Could not announce the helper's settings: %@", posted.error().description());
 }

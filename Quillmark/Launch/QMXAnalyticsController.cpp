@@ -26,13 +26,16 @@ platform::Alert* QMXAnalyticsAlertPresenter::makeAlert(QWidget* window)
     auto* alert = new platform::Alert(window);
     alert->setObjectName(QStringLiteral("AnalyticsConsentAlert"));
     alert->setAlertStyle(platform::Alert::Style::Informational);
-    alert->setMessageText(QMXKitLocalizedString(QStringLiteral("App Analytics"), QStringLiteral("Title of the analytics consent alert")));
+    alert->setMessageText(
+        QMXKitLocalizedString(QStringLiteral("App Analytics"), QStringLiteral("Title of the analytics consent alert")));
     alert->setInformativeText(QMXKitLocalizedString(
         QStringLiteral("Help us improve Quillmark by choosing to share app activity and crash data.\n\n"
                        "Your journal content will never be shared."),
         QStringLiteral("Message of the analytics consent alert")));
-    alert->addButton(QMXKitLocalizedString(QStringLiteral("Share with Quillmark"), QStringLiteral("Button that allows analytics")));
-    alert->addButton(QMXKitLocalizedString(QStringLiteral("Don't Share"), QStringLiteral("Button that refuses analytics")));
+    alert->addButton(
+        QMXKitLocalizedString(QStringLiteral("Share with Quillmark"), QStringLiteral("Button that allows analytics")));
+    alert->addButton(
+        QMXKitLocalizedString(QStringLiteral("Don't Share"), QStringLiteral("Button that refuses analytics")));
     return alert;
 }
 

@@ -24,18 +24,20 @@ namespace {
 QMVersionBasedDataModelMigrationList makeVersionBasedMigrations()
 {
     QMVersionBasedDataModelMigrationList migrations;
-    migrations.append(QMVersionBasedDataModelMigration::create(QStringLiteral("225"), QStringLiteral("resetDoneCountMigration"),
-        [](QMManagedObjectContext&, QMDataModelMigration::Completion completion) {
-            QMXPrefs::sharedPrefs().setEntrySaveCount(0);
-            completion(std::nullopt);
-        }));
+    migrations.append(
+        QMVersionBasedDataModelMigration::create(QStringLiteral("225"), QStringLiteral("resetDoneCountMigration"),
+            [](QMManagedObjectContext&, QMDataModelMigration::Completion completion) {
+                QMXPrefs::sharedPrefs().setEntrySaveCount(0);
+                completion(std::nullopt);
+            }));
     migrations.append(QMVersionBasedDataModelMigration::create(QStringLiteral("1101"), QStringLiteral("deleteBackups"),
         [](QMManagedObjectContext&, QMDataModelMigration::Completion completion) {
             const QUrl root = QuillmarkConfig::sharedConfig().backupRootURL();
             QMXMigrations::deleteBackups(root.isEmpty() ? std::nullopt : std::optional<QUrl>(root));
             completion(std::nullopt);
         }));
-    migrations.append(QMVersionBasedDataModelMigration::create(QStringLiteral("1110"), QStringLiteral("migrate reminders"),
+    migrations.append(QMVersionBasedDataModelMigration::create(QStringLiteral("1110"),
+        QStringLiteral("migrate reminders"),
         [](QMManagedObjectContext& context, QMDataModelMigration::Completion completion) {
             QMManagedObjectContext* target = &context;
             context.perform([target, completion] {
@@ -60,11 +62,12 @@ QList<QMDataModelMigrationPtr> QMXMigrations::namedMigrations()
     QList<QMDataModelMigrationPtr> migrations;
     migrations.append(std::make_shared<QMDataModelMigration>(QStringLiteral("osxMigrationToMoveMigrationsToNames"),
         [](QMManagedObjectContext& context, QMDataModelMigration::Completion completion) {
-            const QString current = platform::Bundle::main().objectForInfoDictionaryKey(QStringLiteral("CFBundleVersion")).toString();
+            const QString current
+                = platform::Bundle::main().objectForInfoDictionaryKey(QStringLiteral("CFBundleVersion")).toString();
             const QString stored = QMXPrefs::sharedPrefs().previousBundleVersion();
             const QString previous = stored.isNull() ? current : stored;
-            QMDataModelMigrationManager::scheduleVersionBasedMigrations(makeVersionBasedMigrations(), previous, current, context,
-                                                                        std::move(completion));
+            QMDataModelMigrationManager::scheduleVersionBasedMigrations(
+                makeVersionBasedMigrations(), previous, current, context, std::move(completion));
         }));
     migrations.append(std::make_shared<QMDataModelMigration>(QStringLiteral("Estimate last review date"),
         [](QMManagedObjectContext&, QMDataModelMigration::Completion completion) {
@@ -106,7 +109,9 @@ bool QMXMigrations::deleteBackups(const std::optional<QUrl>& backupRoot)
     if (!folder.exists())
         return true;
     if (!folder.removeRecursively()) {
-        QMXLogError("%@", QStringLiteral("Error deleting backups: the folder ") + folder.path() + QStringLiteral(" could not be removed"));
+        QMXLogError("%@",
+            QStringLiteral("Error deleting backups: the folder ") + folder.path()
+                + QStringLiteral(" could not be removed"));
         return false;
     }
     return true;
@@ -125,7 +130,8 @@ void QMXMigrations::migrateReminders(QMManagedObjectContext& context)
         QMMarkdownToAttributedStringRenderer renderer;
         const QMMarkdownToAttributedStringRenderer::TextRef text = renderer.renderMarkdown(reminder->templateString());
         QMTemplate* aTemplate = QMTemplate::insertInManagedObjectContext(&context);
-        aTemplate->setRichTextJSON(QMEditorRichTextSerialization::JSONString(text ? *text : platform::AttributedString()));
+        aTemplate->setRichTextJSON(
+            QMEditorRichTextSerialization::JSONString(text ? *text : platform::AttributedString()));
         aTemplate->setTitle(reminder->message());
         reminder->setTemplateIdentifier(aTemplate->uuid());
         changed = true;

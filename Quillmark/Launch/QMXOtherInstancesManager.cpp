@@ -44,7 +44,9 @@ QMXOtherInstancesManager::QMXOtherInstancesManager(QString directory, QString ve
     : QObject(parent)
     , m_directory(std::move(directory))
     , m_version(std::move(version))
-    , m_quit([] { QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit, Qt::QueuedConnection); })
+    , m_quit([] {
+        QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit, Qt::QueuedConnection);
+    })
     , m_exit([](int status) { std::exit(status); })
 {
 }
@@ -69,7 +71,9 @@ QMXOtherInstancesManager& QMXOtherInstancesManager::sharedManager()
         const QString identifier = QMProductBundleIdentifier();
         const QString directory = root ? QDir(*root).filePath(QStringLiteral("Instances/") + identifier) : QString();
         return new QMXOtherInstancesManager(directory,
-            platform::Bundle::main().objectForInfoDictionaryKey(QStringLiteral("CFBundleShortVersionString")).toString());
+            platform::Bundle::main()
+                .objectForInfoDictionaryKey(QStringLiteral("CFBundleShortVersionString"))
+                .toString());
     }();
     return *shared;
 }
@@ -184,7 +188,7 @@ bool QMXOtherInstancesManager::announceToRunningCopy(const QByteArray& line)
             socket.flush();
             // The answer tells that the running copy has read it all.
             while (socket.bytesAvailable() == 0 && socket.state() == QLocalSocket::ConnectedState
-                   && socket.waitForReadyRead(static_cast<int>(qMax<qint64>(deadline.remainingTime(), 100)))) { }
+                && socket.waitForReadyRead(static_cast<int>(qMax<qint64>(deadline.remainingTime(), 100)))) { }
             const bool answered = socket.readAll().startsWith("ok");
             socket.disconnectFromServer();
             return answered;
@@ -215,7 +219,7 @@ void QMXOtherInstancesManager::acceptConnections()
     // The socket file goes with a clean quit; the guard itself lives on.
     if (QCoreApplication* application = QCoreApplication::instance())
         connect(application, &QCoreApplication::aboutToQuit, this, &QMXOtherInstancesManager::stopListening,
-                Qt::UniqueConnection);
+            Qt::UniqueConnection);
     connect(m_server.get(), &QLocalServer::newConnection, this, [this] {
         while (QLocalSocket* socket = m_server->nextPendingConnection()) {
             connect(socket, &QLocalSocket::readyRead, this, [this, socket] { readAnnouncement(socket); });

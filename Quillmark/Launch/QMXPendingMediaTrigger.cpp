@@ -17,9 +17,9 @@ QMXPendingMediaTrigger::QMXPendingMediaTrigger(Pass pass, QObject* parent)
     // passes to a thread without an event loop, and none would ever run.
     if (QCoreApplication* application = QCoreApplication::instance(); application && thread() != application->thread())
         moveToThread(application->thread());
-    m_observer = platform::NotificationCenter::defaultCenter().addObserver(
-        platform::NSPersistentStoreRemoteChangeNotification, nullptr, {},
-        [this](const platform::Notification&) { remoteChange(); });
+    m_observer
+        = platform::NotificationCenter::defaultCenter().addObserver(platform::NSPersistentStoreRemoteChangeNotification,
+            nullptr, {}, [this](const platform::Notification&) { remoteChange(); });
 }
 
 QMXPendingMediaTrigger::~QMXPendingMediaTrigger()
@@ -33,13 +33,16 @@ void QMXPendingMediaTrigger::remoteChange()
     if (m_queued.exchange(true))
         return;
     QPointer<QMXPendingMediaTrigger> self(this);
-    QMetaObject::invokeMethod(this, [self] {
-        if (!self)
-            return;
-        self->m_queued = false;
-        if (self->m_pass)
-            self->m_pass();
-    }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this,
+        [self] {
+            if (!self)
+                return;
+            self->m_queued = false;
+            if (self->m_pass)
+                self->m_pass();
+        },
+        Qt::QueuedConnection);
 }
 
 void QMXPendingMediaTrigger::startForApplication()
@@ -52,5 +55,6 @@ void QMXPendingMediaTrigger::startForApplication()
     if (!application)
         return;
     // A parent is set on its own thread; the application then ends the trigger.
-    QMetaObject::invokeMethod(application, [application] { trigger->setParent(application); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        application, [application] { trigger->setParent(application); }, Qt::QueuedConnection);
 }

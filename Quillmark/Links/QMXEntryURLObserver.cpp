@@ -34,7 +34,10 @@ std::vector<std::unique_ptr<QMXEntryURLObserver>>& observers()
 
 } // namespace
 
-void QMXEntryURLObserver::setEnvironment(Environment environment) { ::environment() = std::move(environment); }
+void QMXEntryURLObserver::setEnvironment(Environment environment)
+{
+    ::environment() = std::move(environment);
+}
 
 QMXEntryURLObserver::QMXEntryURLObserver(QMXObservedEntryURLInfo info, platform::ManagedObjectContext& context)
     : m_observedURL(std::move(info))
@@ -80,7 +83,10 @@ QList<const QMXEntryURLObserver*> QMXEntryURLObserver::waiting()
     return list;
 }
 
-void QMXEntryURLObserver::removeAll() { observers().clear(); }
+void QMXEntryURLObserver::removeAll()
+{
+    observers().clear();
+}
 
 void QMXEntryURLObserver::entriesWereInserted()
 {
@@ -95,11 +101,13 @@ void QMXEntryURLObserver::entriesWereInserted()
             env.dispatch(m_observedURL.url);
     } else if (elapsed < noticeSeconds) {
         if (env.postNotification)
-            env.postNotification(QMMainLocalizedString(QStringLiteral("Your entry is now available.")), m_observedURL.entryID);
+            env.postNotification(
+                QMMainLocalizedString(QStringLiteral("Your entry is now available.")), m_observedURL.entryID);
     }
     // The first occurrence goes, and with it this observer.
     std::vector<std::unique_ptr<QMXEntryURLObserver>>& list = observers();
-    const auto found = std::find_if(list.begin(), list.end(), [this](const auto& observer) { return observer.get() == this; });
+    const auto found
+        = std::find_if(list.begin(), list.end(), [this](const auto& observer) { return observer.get() == this; });
     if (found != list.end())
         list.erase(found);
 }

@@ -90,7 +90,8 @@ QMXQuillmarkURLDispatcher::Environment QMXQuillmarkURLDispatcher::applicationEnv
     environment.hasMainWindow = [] { return platform::CommandRouter::mainWindow() != nullptr; };
     environment.promptManager = &QMSuggestedTemplateAndPromptManager::manager();
     environment.confirmEmailChange = [](const QString& token) { QMXEmailChangeConfirmation::confirmAndTell(token); };
-    environment.showPreferences = [] { platform::CommandRouter::shared().sendAction(QStringLiteral("showPreferences:")); };
+    environment.showPreferences
+        = [] { platform::CommandRouter::shared().sendAction(QStringLiteral("showPreferences:")); };
     environment.showEncryptionKey = [] {
         QMXShowPreferencesWindow(QMXPrefsJournalsViewController::prefItemIdentifier());
         if (QMXPrefsWC* preferences = QMXPrefsWC::shared())
@@ -137,18 +138,19 @@ QPointF QMXQuillmarkURLDispatcher::positionFromValues(const QString& x, const QS
 
 std::optional<std::pair<QString, QString>> QMXQuillmarkURLDispatcher::refusalOf(const QUrl& url)
 {
-    const QString title = QMXKitLocalizedString(QStringLiteral("This link can\u2019t be opened"),
-                                                QStringLiteral("Alert of a refused link"));
+    const QString title = QMXKitLocalizedString(
+        QStringLiteral("This link can\u2019t be opened"), QStringLiteral("Alert of a refused link"));
     for (const auto& [name, value] : QUrlQuery(url).queryItems(QUrl::FullyDecoded)) {
         if (value.contains(QChar(0)) || name.contains(QChar(0))) {
             return std::pair { title,
-                QMXKitLocalizedString(QStringLiteral("Its text holds a NUL character, which an entry can\u2019t keep. Nothing was added to your journal."),
-                                      QStringLiteral("Alert of a refused link")) };
+                QMXKitLocalizedString(QStringLiteral("Its text holds a NUL character, which an entry can\u2019t keep. "
+                                                     "Nothing was added to your journal."),
+                    QStringLiteral("Alert of a refused link")) };
         }
         if (name == QLatin1String("entryId") && !isIdentifierText(value)) {
             return std::pair { title,
                 QMXKitLocalizedString(QStringLiteral("\u201c%1\u201d is not the identifier of an entry."),
-                                      QStringLiteral("Alert of a refused link"))
+                    QStringLiteral("Alert of a refused link"))
                     .arg(value.left(80)) };
         }
     }
@@ -217,8 +219,8 @@ bool QMXQuillmarkURLDispatcher::handleView(const QUrl& url, bool schedule)
 
 bool QMXQuillmarkURLDispatcher::handleEdit(const QString& urlText, const QUrl& url, bool schedule)
 {
-    const QPointF position = positionFromValues(
-        query(url, QStringLiteral("xValue")).value_or(QString()), query(url, QStringLiteral("yValue")).value_or(QString()));
+    const QPointF position = positionFromValues(query(url, QStringLiteral("xValue")).value_or(QString()),
+        query(url, QStringLiteral("yValue")).value_or(QString()));
     const double width = query(url, QStringLiteral("wValue")).value_or(QString()).toDouble();
     const std::optional<QString> entryID = query(url, QStringLiteral("entryId"));
     QMEntry* entry = m_environment.mainContext && entryID && !entryID->isEmpty()
@@ -307,8 +309,8 @@ bool QMXQuillmarkURLDispatcher::handleOpen(const QUrl& url)
         QDate day = QMClock::today();
         if (*text != QLatin1String("today")) {
             // Month and day alone; the leap year keeps 02-29 readable.
-            const std::optional<QDate> date = parseDate(QStringLiteral("2000-") + *text,
-                { QStringLiteral("yyyy-MM-dd"), QStringLiteral("yyyy-MM\u2013dd") });
+            const std::optional<QDate> date = parseDate(
+                QStringLiteral("2000-") + *text, { QStringLiteral("yyyy-MM-dd"), QStringLiteral("yyyy-MM\u2013dd") });
             if (!date)
                 return false;
             day = QDate(QMClock::today().year(), date->month(), date->day());

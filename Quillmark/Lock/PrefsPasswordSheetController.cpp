@@ -29,7 +29,8 @@ QLineEdit* passwordSheetSecureField(QWidget* parent, const QString& name)
 
 QString PrefsPasswordSheetController::savePasswordTitle()
 {
-    return QMMainLocalizedString(QStringLiteral("Save Password"), QStringLiteral("Title when setting password for the first time"));
+    return QMMainLocalizedString(
+        QStringLiteral("Save Password"), QStringLiteral("Title when setting password for the first time"));
 }
 
 QString PrefsPasswordSheetController::changePasswordTitle()
@@ -47,8 +48,10 @@ PrefsPasswordSheetController::PrefsPasswordSheetController(QMXAppPasscodeManager
     m_currentPasswordContainer = new QWidget(this);
     auto* currentForm = new QFormLayout(m_currentPasswordContainer);
     currentForm->setContentsMargins(0, 0, 0, 0);
-    m_currentPasswordField = passwordSheetSecureField(m_currentPasswordContainer, QStringLiteral("currentPasswordField"));
-    currentForm->addRow(QMMainLocalizedString(QStringLiteral("Current password:"), QStringLiteral("Password sheet label")),
+    m_currentPasswordField
+        = passwordSheetSecureField(m_currentPasswordContainer, QStringLiteral("currentPasswordField"));
+    currentForm->addRow(
+        QMMainLocalizedString(QStringLiteral("Current password:"), QStringLiteral("Password sheet label")),
         m_currentPasswordField);
 
     m_createPasswordContainer = new QWidget(this);
@@ -58,17 +61,19 @@ PrefsPasswordSheetController::PrefsPasswordSheetController(QMXAppPasscodeManager
     m_verifyPasswordField = passwordSheetSecureField(m_createPasswordContainer, QStringLiteral("verifyPasswordField"));
     m_passwordHintField = new QLineEdit(m_createPasswordContainer);
     m_passwordHintField->setObjectName(QStringLiteral("passwordHintField"));
-    createForm->addRow(
-        QMMainLocalizedString(QStringLiteral("New password:"), QStringLiteral("Password sheet label")), m_createPasswordField);
-    createForm->addRow(
-        QMMainLocalizedString(QStringLiteral("Verify:"), QStringLiteral("Password sheet label")), m_verifyPasswordField);
-    createForm->addRow(
-        QMMainLocalizedString(QStringLiteral("Password hint:"), QStringLiteral("Password sheet label")), m_passwordHintField);
+    createForm->addRow(QMMainLocalizedString(QStringLiteral("New password:"), QStringLiteral("Password sheet label")),
+        m_createPasswordField);
+    createForm->addRow(QMMainLocalizedString(QStringLiteral("Verify:"), QStringLiteral("Password sheet label")),
+        m_verifyPasswordField);
+    createForm->addRow(QMMainLocalizedString(QStringLiteral("Password hint:"), QStringLiteral("Password sheet label")),
+        m_passwordHintField);
 
-    auto* explanation = new QLabel(QMMainLocalizedString(
-        QStringLiteral("The hint is shown on the lock screen after a wrong password. If you forget the password, "
-                       "it cannot be recovered."),
-        QStringLiteral("Password sheet explanation")), this);
+    auto* explanation = new QLabel(
+        QMMainLocalizedString(
+            QStringLiteral("The hint is shown on the lock screen after a wrong password. If you forget the password, "
+                           "it cannot be recovered."),
+            QStringLiteral("Password sheet explanation")),
+        this);
     explanation->setWordWrap(true);
 
     m_cancelButton = new QPushButton(platform::Alert::cancelButtonTitle(), this);
@@ -144,7 +149,8 @@ void PrefsPasswordSheetController::actionButtonClicked()
     if (!password || !password->save()) {
         runAlertWithMessage(
             QMMainLocalizedString(QStringLiteral("Unknown error attempting to save password."),
-                QStringLiteral("Title of alert dialog when an unexpected error occurred attempting to save the password")),
+                QStringLiteral(
+                    "Title of alert dialog when an unexpected error occurred attempting to save the password")),
             QMMainLocalizedString(QStringLiteral("Your password was not saved."),
                 QStringLiteral("Informative text in alert dialog an unexpected error occurred attempting to save the "
                                "password")),
@@ -155,7 +161,10 @@ void PrefsPasswordSheetController::actionButtonClicked()
     endSheet(platform::ModalResponseOK);
 }
 
-void PrefsPasswordSheetController::cancelButtonClicked() { endSheet(platform::ModalResponseAbort); }
+void PrefsPasswordSheetController::cancelButtonClicked()
+{
+    endSheet(platform::ModalResponseAbort);
+}
 
 void PrefsPasswordSheetController::runAlertWithMessage(
     const QString& message, const QString& infoText, QWidget* newFirstResponder)

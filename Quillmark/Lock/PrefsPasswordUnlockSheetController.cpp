@@ -35,7 +35,8 @@ PrefsPasswordUnlockSheetController::PrefsPasswordUnlockSheetController(
         m_hintText->setText(m_passcodeManager->lockingPassword()->hint().value_or(QString()));
 
     auto* form = new QFormLayout;
-    form->addRow(QMMainLocalizedString(QStringLiteral("Password:"), QStringLiteral("Unlock sheet label")), m_passwordText);
+    form->addRow(
+        QMMainLocalizedString(QStringLiteral("Password:"), QStringLiteral("Unlock sheet label")), m_passwordText);
     form->addRow(QMMainLocalizedString(QStringLiteral("Hint:"), QStringLiteral("Unlock sheet label")), m_hintText);
 
     m_cancelButton = new QPushButton(platform::Alert::cancelButtonTitle(), this);
@@ -81,4 +82,7 @@ void PrefsPasswordUnlockSheetController::unlockButtonClicked()
     });
 }
 
-void PrefsPasswordUnlockSheetController::cancelButtonClicked() { endSheet(platform::ModalResponseAbort); }
+void PrefsPasswordUnlockSheetController::cancelButtonClicked()
+{
+    endSheet(platform::ModalResponseAbort);
+}

@@ -54,7 +54,8 @@ PrefsSecurityViewController::~PrefsSecurityViewController() = default;
 
 QString PrefsSecurityViewController::prefLocalizedDisplayName()
 {
-    return QMMainLocalizedString(QStringLiteral("Security"), QStringLiteral("The name of the 'Security' preferences tab."));
+    return QMMainLocalizedString(
+        QStringLiteral("Security"), QStringLiteral("The name of the 'Security' preferences tab."));
 }
 
 QIcon PrefsSecurityViewController::prefItemImageIcon()
@@ -89,7 +90,8 @@ QWidget* PrefsSecurityViewController::loadView()
     view->setObjectName(QStringLiteral("PrefsSecurityView"));
 
     m_passwordEnabledButton = new QCheckBox(
-        QMMainLocalizedString(QStringLiteral("Require a password to open Quillmark"), QStringLiteral("Security pane")), view);
+        QMMainLocalizedString(QStringLiteral("Require a password to open Quillmark"), QStringLiteral("Security pane")),
+        view);
     m_passwordEnabledButton->setObjectName(QStringLiteral("passwordEnabledButton"));
     connect(m_passwordEnabledButton, &QCheckBox::clicked, this, [this] { passwordEnabledCheckboxClicked(); });
     m_changePasswordButton = new QPushButton(
@@ -101,8 +103,8 @@ QWidget* PrefsSecurityViewController::loadView()
     passwordRow->addStretch(1);
     passwordRow->addWidget(m_changePasswordButton);
 
-    m_idleLockEnabledButton = new QCheckBox(
-        QMMainLocalizedString(QStringLiteral("Lock after"), QStringLiteral("Security pane: idle lock, before the minutes")),
+    m_idleLockEnabledButton = new QCheckBox(QMMainLocalizedString(QStringLiteral("Lock after"),
+                                                QStringLiteral("Security pane: idle lock, before the minutes")),
         view);
     m_idleLockEnabledButton->setObjectName(QStringLiteral("idleLockEnabledButton"));
     m_idleLockTimeField = new QSpinBox(view);
@@ -130,7 +132,8 @@ QWidget* PrefsSecurityViewController::loadView()
     idleRow->addStretch(1);
 
     m_sleepLockEnabledButton = new QCheckBox(
-        QMMainLocalizedString(QStringLiteral("Lock when the computer goes to sleep"), QStringLiteral("Security pane")), view);
+        QMMainLocalizedString(QStringLiteral("Lock when the computer goes to sleep"), QStringLiteral("Security pane")),
+        view);
     m_sleepLockEnabledButton->setObjectName(QStringLiteral("sleepLockEnabledButton"));
     connect(m_sleepLockEnabledButton, &QCheckBox::toggled, this, [this](bool on) {
         if (securityManager() && on != securityManager()->lockOnSleepEnabled())
@@ -141,15 +144,17 @@ QWidget* PrefsSecurityViewController::loadView()
     auto* biometricsLayout = new QHBoxLayout(m_biometricsContainer);
     biometricsLayout->setContentsMargins(0, 0, 0, 0);
     m_biometricsEnabledButton = new QCheckBox(
-        QMMainLocalizedString(QStringLiteral("Unlock with fingerprint"), QStringLiteral("Security pane")), m_biometricsContainer);
+        QMMainLocalizedString(QStringLiteral("Unlock with fingerprint"), QStringLiteral("Security pane")),
+        m_biometricsContainer);
     biometricsLayout->addWidget(m_biometricsEnabledButton);
     connect(m_biometricsEnabledButton, &QCheckBox::toggled, this,
         [](bool on) { QMXPrefs::s().setSecurityBiometricsEnabled(on); });
     m_biometricsContainer->setVisible(QMXAppPasscodeManager::deviceSupportsBiometricLocking());
 
-    m_showInspirationalQuotesButton = new QCheckBox(
-        QMMainLocalizedString(QStringLiteral("Show inspirational quotes on the lock screen"), QStringLiteral("Security pane")),
-        view);
+    m_showInspirationalQuotesButton
+        = new QCheckBox(QMMainLocalizedString(QStringLiteral("Show inspirational quotes on the lock screen"),
+                            QStringLiteral("Security pane")),
+            view);
     m_showInspirationalQuotesButton->setObjectName(QStringLiteral("showInspirationalQuotesButton"));
     connect(m_showInspirationalQuotesButton, &QCheckBox::toggled, this,
         [](bool on) { QMXPrefs::s().setShowInspirationalQuotes(on); });
@@ -158,9 +163,11 @@ QWidget* PrefsSecurityViewController::loadView()
     m_unavailableMessage->setObjectName(QStringLiteral("unavailableMessage"));
     m_unavailableMessage->setWordWrap(true);
 
-    auto* note = new QLabel(QMMainLocalizedString(
-        QStringLiteral("Quillmark hides its windows while it is locked. A forgotten password cannot be recovered."),
-        QStringLiteral("Security pane explanation")), view);
+    auto* note = new QLabel(
+        QMMainLocalizedString(
+            QStringLiteral("Quillmark hides its windows while it is locked. A forgotten password cannot be recovered."),
+            QStringLiteral("Security pane explanation")),
+        view);
     note->setWordWrap(true);
     note->setForegroundRole(QPalette::PlaceholderText);
 
@@ -182,8 +189,8 @@ QWidget* PrefsSecurityViewController::loadView()
     layout->addStretch(1);
 
     if (QGuiApplication::layoutDirection() == Qt::RightToLeft) {
-        for (QCheckBox* box :
-            { m_passwordEnabledButton, m_idleLockEnabledButton, m_sleepLockEnabledButton, m_showInspirationalQuotesButton })
+        for (QCheckBox* box : { m_passwordEnabledButton, m_idleLockEnabledButton, m_sleepLockEnabledButton,
+                 m_showInspirationalQuotesButton })
             box->setLayoutDirection(Qt::RightToLeft);
     }
     observeSecurityManager();
@@ -313,4 +320,7 @@ void PrefsSecurityViewController::turnOnAfterPassword()
     updatePasswordEnabledCheckbox();
 }
 
-void PrefsSecurityViewController::changePasswordButtonClicked() { runModalPasswordSheet({}); }
+void PrefsSecurityViewController::changePasswordButtonClicked()
+{
+    runModalPasswordSheet({});
+}

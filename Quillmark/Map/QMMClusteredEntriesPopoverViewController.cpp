@@ -155,8 +155,8 @@ int QMMClusteredEntriesPopoverViewController::heightOfRow(int row)
     if (!cell)
         return 0;
     const int width = m_tableView->viewport()->width() > 0 ? m_tableView->viewport()->width() : kMapPopoverWidth;
-    const int height = cell->layout()->hasHeightForWidth() ? cell->layout()->totalHeightForWidth(width)
-                                                           : cell->sizeHint().height();
+    const int height
+        = cell->layout()->hasHeightForWidth() ? cell->layout()->totalHeightForWidth(width) : cell->sizeHint().height();
     if (QStandardItem* item = m_model->item(row))
         item->setSizeHint(QSize(width, height));
     return int(std::ceil(double(height)));
@@ -168,7 +168,7 @@ void QMMClusteredEntriesPopoverViewController::showSelectedEntryInRow(int row)
         return;
     if (QObject* presenter = m_presentingController.data()) {
         platform::ResponderChain::tryToPerform(presenter, QMXResponderActions::handleReadForEntry,
-                                               platform::ActionSender::withValue(m_entryToDisplay, presenter));
+            platform::ActionSender::withValue(m_entryToDisplay, presenter));
     }
     m_tableView->clearSelection();
 }
@@ -179,8 +179,8 @@ bool QMMClusteredEntriesPopoverViewController::interactionTableViewDidClickRowAt
     return true;
 }
 
-bool QMMClusteredEntriesPopoverViewController::interactionTableViewDidPressEnterOnRowAtIndex(InteractionTableView&,
-                                                                                           int row)
+bool QMMClusteredEntriesPopoverViewController::interactionTableViewDidPressEnterOnRowAtIndex(
+    InteractionTableView&, int row)
 {
     showSelectedEntryInRow(row);
     return true;

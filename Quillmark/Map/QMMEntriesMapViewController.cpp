@@ -49,7 +49,7 @@ const QString kMapJournalsKey = QStringLiteral("journals");
 const QColor kMapMenuPlaceColor(0x39, 0x9F, 0xC3);
 // The grey of a cluster whose entries come from journals of different colours.
 const QColor kMapMixedClusterColor(0x8E, 0x8E, 0x93);
-constexpr std::chrono::milliseconds kMapHoverDelay{ 1000 };
+constexpr std::chrono::milliseconds kMapHoverDelay { 1000 };
 
 QString mapMenuTitleHTML(const QString& text)
 {
@@ -122,34 +122,36 @@ void QMMEntriesMapViewController::setFilter(const QMXFilter& filter)
         return;
     }
     m_masterFilter = filter;
-    std::shared_ptr<QMFilteredEntriesCriteria> child = filter->criteria()->childCriteriaByIgnoringKeyArray({ kMapRegionKey });
+    std::shared_ptr<QMFilteredEntriesCriteria> child
+        = filter->criteria()->childCriteriaByIgnoringKeyArray({ kMapRegionKey });
     child->clearRegion();
     WorkPaneViewController::setFilter(QMFilteredEntriesResultsController::create(filter->context(), child));
 
     const std::weak_ptr<QMMEntriesMapViewController*> alive = m_alive;
-    m_annotationProvider = QMEntryAnnotationProvider::create(this->filter(), [alive](const QList<QMEntryAnnotation>& list) {
-        // The provider answers on its list's queue; the map lives on the main one.
-        platform::DispatchQueue::main().async([alive, list] {
-            const auto self = alive.lock();
-            if (!self || !*self)
-                return;
-            QMMEntriesMapViewController* pane = *self;
-            pane->loadAnnotations(list);
-            if (pane->m_shouldZoomToAllEntriesOnNextResultsChange) {
-                pane->m_shouldZoomToAllEntriesOnNextResultsChange = false;
-                pane->showAllEntriesAnimated(true);
-            }
-        });
-    });
+    m_annotationProvider
+        = QMEntryAnnotationProvider::create(this->filter(), [alive](const QList<QMEntryAnnotation>& list) {
+              // The provider answers on its list's queue; the map lives on the main one.
+              platform::DispatchQueue::main().async([alive, list] {
+                  const auto self = alive.lock();
+                  if (!self || !*self)
+                      return;
+                  QMMEntriesMapViewController* pane = *self;
+                  pane->loadAnnotations(list);
+                  if (pane->m_shouldZoomToAllEntriesOnNextResultsChange) {
+                      pane->m_shouldZoomToAllEntriesOnNextResultsChange = false;
+                      pane->showAllEntriesAnimated(true);
+                  }
+              });
+          });
 
     auto& center = platform::NotificationCenter::defaultCenter();
-    m_masterProcessedObserver = center.addObserver(QMFilteredEntriesProcessedCriteriaChangesNotification, filter.get(), {},
-                                                   [this](const platform::Notification&) { masterProcessedCriteriaChangesNotification(); });
-    m_masterCriteriaObserver = center.addObserver(
-        QMFilteredEntriesCriteriaChangedNotification, filter->criteria().get(), {},
-        [this](const platform::Notification& notification) { filteredResultsProcessedCriteriaChangesNotification(notification); });
-    m_masterChangesObserver = center.addObserver(
-        QMFilteredEntriesAppliedChangesNotification, filter.get(), {},
+    m_masterProcessedObserver = center.addObserver(QMFilteredEntriesProcessedCriteriaChangesNotification, filter.get(),
+        {}, [this](const platform::Notification&) { masterProcessedCriteriaChangesNotification(); });
+    m_masterCriteriaObserver = center.addObserver(QMFilteredEntriesCriteriaChangedNotification,
+        filter->criteria().get(), {}, [this](const platform::Notification& notification) {
+            filteredResultsProcessedCriteriaChangesNotification(notification);
+        });
+    m_masterChangesObserver = center.addObserver(QMFilteredEntriesAppliedChangesNotification, filter.get(), {},
         [this](const platform::Notification& notification) { filteredResultsHaveChangesNotification(notification); });
     m_annotationProvider->startUpdateAnnotations();
 }
@@ -167,7 +169,8 @@ void QMMEntriesMapViewController::masterProcessedCriteriaChangesNotification()
     reloadData();
 }
 
-void QMMEntriesMapViewController::filteredResultsProcessedCriteriaChangesNotification(const platform::Notification& notification)
+void QMMEntriesMapViewController::filteredResultsProcessedCriteriaChangesNotification(
+    const platform::Notification& notification)
 {
     const QString name = notification.userInfo.value(QMFilteredEntriesCriteriaChangedNameInfoKey).toString();
     if (name == kMapLocationKey) {
@@ -302,7 +305,7 @@ void QMMEntriesMapViewController::jumpToLocation(const std::optional<QMLocationF
 {
     if (!location || !m_mapView)
         return;
-    m_mapView->setCamera(QMMMapCamera{ location->coordinate, jumpAltitude }, animated);
+    m_mapView->setCamera(QMMMapCamera { location->coordinate, jumpAltitude }, animated);
 }
 
 void QMMEntriesMapViewController::showDefaultLocationAnimated(bool animated)
@@ -325,7 +328,7 @@ void QMMEntriesMapViewController::showDefaultLocationAnimated(bool animated)
         showAllEntriesAnimated(animated);
         return;
     }
-    m_mapView->setCamera(QMMMapCamera{ coordinate, defaultViewAltitude }, animated);
+    m_mapView->setCamera(QMMMapCamera { coordinate, defaultViewAltitude }, animated);
 }
 
 void QMMEntriesMapViewController::showAllEntriesAnimated(bool animated)
@@ -424,8 +427,8 @@ void QMMEntriesMapViewController::clickedSetRegionFilter()
         if (auto* entry = dynamic_cast<QMEntry*>(item.object()))
             entries.append(entry);
     }
-    platform::ResponderChain::tryToPerform(this, A::handleReadWithoutDismissalForEntries,
-                                           platform::ActionSender::withValue(entries, this));
+    platform::ResponderChain::tryToPerform(
+        this, A::handleReadWithoutDismissalForEntries, platform::ActionSender::withValue(entries, this));
     updateApplyRegionFilterBtn();
 }
 
@@ -497,8 +500,8 @@ void QMMEntriesMapViewController::loadAnnotations(const QList<QMEntryAnnotation>
     m_mapView->addAnnotations(pins);
 }
 
-QMMAnnotationView* QMMEntriesMapViewController::mapViewViewForAnnotation(QMMMapView* mapView,
-                                                                         const QMMAnnotationRef& annotation)
+QMMAnnotationView* QMMEntriesMapViewController::mapViewViewForAnnotation(
+    QMMMapView* mapView, const QMMAnnotationRef& annotation)
 {
     auto* view = qobject_cast<QMXClusteredAnnotationView*>(mapView->dequeueReusableAnnotationView(pinReuseIdentifier));
     if (!view)
@@ -572,8 +575,8 @@ void QMMEntriesMapViewController::mapViewDidSelectAnnotationView(QMMMapView* map
     // The pin's place becomes the clicked place, for the menu's commands.
     mapView->setLastClickPoint(mapView->convertCoordinateToPoint(annotation->coordinate()));
     mapView->deselectAnnotation(annotation, false);
-    platform::ResponderChain::tryToPerform(this, A::handleReadWithoutDismissalForEntries,
-                                           platform::ActionSender::withValue(entries, this));
+    platform::ResponderChain::tryToPerform(
+        this, A::handleReadWithoutDismissalForEntries, platform::ActionSender::withValue(entries, this));
 }
 
 // ---- Hover popover ----
@@ -677,8 +680,7 @@ void QMMEntriesMapViewController::menuWillOpen()
     auto token = std::make_shared<bool>(false);
     m_menuGeocoding = token;
     const std::weak_ptr<QMMEntriesMapViewController*> alive = m_alive;
-    QMReverseGeocodingService::shared()->reverseGeocode(
-        m_mapView->clickedCoordinate(),
+    QMReverseGeocodingService::shared()->reverseGeocode(m_mapView->clickedCoordinate(),
         [alive, token](const QList<QMPlacemark>& placemarks, const std::optional<QMError>& error) {
             const std::optional<QMPlacemark> first
                 = !error && !placemarks.isEmpty() ? std::optional<QMPlacemark>(placemarks.first()) : std::nullopt;
@@ -725,8 +727,8 @@ void QMMEntriesMapViewController::clickedAddEntryAtLocation()
                     return;
                 QMMEntriesMapViewController* pane = *self;
                 const QMLocationFix fix = QMLocationFix::withCoordinate(coordinate.latitude, coordinate.longitude);
-                const QMDetachedObject detached
-                    = first ? QMLocationGeocoder::locationForPlacemark(*first, fix) : QMLocation::locationForCLLocation(fix);
+                const QMDetachedObject detached = first ? QMLocationGeocoder::locationForPlacemark(*first, fix)
+                                                        : QMLocation::locationForCLLocation(fix);
                 QMLocation* location = QMLocation::insertInManagedObjectContext(pane->m_masterFilter->context());
                 if (detached)
                     copyAttributesFromObject(*location, *detached);
@@ -734,8 +736,8 @@ void QMMEntriesMapViewController::clickedAddEntryAtLocation()
                 location->setLatitudeValue(coordinate.latitude);
                 location->setLongitudeValue(coordinate.longitude);
                 QMXLogInfo("Creating new entry from map view");
-                platform::ResponderChain::tryToPerform(pane, A::handleNewEntryForLocation,
-                                                       platform::ActionSender::withValue(location, pane));
+                platform::ResponderChain::tryToPerform(
+                    pane, A::handleNewEntryForLocation, platform::ActionSender::withValue(location, pane));
             });
         });
 }
@@ -771,14 +773,12 @@ std::shared_ptr<platform::TouchBar> QMMEntriesMapViewController::makeTouchBar()
     auto current = platform::CustomTouchBarItem::callbackButton(
         QStringLiteral("com.quillmark.touchbar.map.current-item"), tr("Current Location"),
         QIcon::fromTheme(QStringLiteral("find-location")), [this] { clickedGoToCurrentLocation(); });
-    auto region = platform::CustomTouchBarItem::callbackButton(
-        QStringLiteral("com.quillmark.touchbar.map.filter"), tr("Set Region Filter"),
-        QMXActionIcon(QStringLiteral("view-filter")), [this] { clickedSetRegionFilter(); });
-    auto all = platform::CustomTouchBarItem::callbackButton(
-        QStringLiteral("com.quillmark.touchbar.map.show-all"), tr("Show All"),
-        QIcon::fromTheme(QStringLiteral("zoom-fit-best")), [this] { clickedShowAllEntries(); });
+    auto region = platform::CustomTouchBarItem::callbackButton(QStringLiteral("com.quillmark.touchbar.map.filter"),
+        tr("Set Region Filter"), QMXActionIcon(QStringLiteral("view-filter")), [this] { clickedSetRegionFilter(); });
+    auto all = platform::CustomTouchBarItem::callbackButton(QStringLiteral("com.quillmark.touchbar.map.show-all"),
+        tr("Show All"), QIcon::fromTheme(QStringLiteral("zoom-fit-best")), [this] { clickedShowAllEntries(); });
     bar->setTemplateItems({ current, region, all });
-    bar->setDefaultItemIdentifiers({ current->identifier(), region->identifier(), all->identifier(),
-                                     platform::TouchBar::OtherItemsProxy });
+    bar->setDefaultItemIdentifiers(
+        { current->identifier(), region->identifier(), all->identifier(), platform::TouchBar::OtherItemsProxy });
     return bar;
 }

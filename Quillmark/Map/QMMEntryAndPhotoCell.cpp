@@ -138,8 +138,8 @@ QString QMMEntryAndPhotoCell::dateLineForEntry(QMEntry* entry)
 {
     MapEntryCellFormatters& formatters = MapEntryCellFormatters::shared();
     const QDateTime date = entry->creationDate();
-    const QString dateText
-        = entry->hasPhotos() ? formatters.monthFormatter.stringFromDate(date) : formatters.dateFormatter.stringFromDate(date);
+    const QString dateText = entry->hasPhotos() ? formatters.monthFormatter.stringFromDate(date)
+                                                : formatters.dateFormatter.stringFromDate(date);
     const QString place = formatters.locationFormatter.stringForObjectValue(entry->location());
     return QStringLiteral("%1  \u00B7  %2").arg(dateText, place);
 }
@@ -153,13 +153,15 @@ void QMMEntryAndPhotoCell::configureWithEntry(QMEntry* entry, QMImageCache* imag
     if (m_entryTextLabel)
         m_entryTextLabel->setText(entry->collapsedEntryText());
     if (m_entryImageView) {
-        const QImage image = imageCache && entry->hasPhotos() ? imageCache->imageForEntry(entry, QMCacheImageTypeOriginal) : QImage();
+        const QImage image
+            = imageCache && entry->hasPhotos() ? imageCache->imageForEntry(entry, QMCacheImageTypeOriginal) : QImage();
         if (image.isNull()) {
             m_entryImageView->clear();
         } else {
             const QSize box(std::max(1, width() - 24), m_entryImageView->height());
-            m_entryImageView->setPixmap(QPixmap::fromImage(image.scaled(box * devicePixelRatioF(), Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation)
-                                                               .copy(QRect(QPoint(0, 0), box * devicePixelRatioF()))));
+            m_entryImageView->setPixmap(QPixmap::fromImage(
+                image.scaled(box * devicePixelRatioF(), Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation)
+                    .copy(QRect(QPoint(0, 0), box * devicePixelRatioF()))));
         }
     }
     m_entryTimestampLabel->setText(formatters.timeFormatter.stringFromDate(date));

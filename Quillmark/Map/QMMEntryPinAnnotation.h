@@ -12,7 +12,10 @@ inline const QString QMMEntryPinClusteringIdentifier = QStringLiteral("entries")
 
 class QMMEntryPinAnnotation : public QMMAnnotation {
 public:
-    explicit QMMEntryPinAnnotation(const QMEntryAnnotation& entry) : m_entry(entry) { }
+    explicit QMMEntryPinAnnotation(const QMEntryAnnotation& entry)
+        : m_entry(entry)
+    {
+    }
     QMLocationCoordinate2D coordinate() const override { return { m_entry.latitude, m_entry.longitude }; }
     QString clusteringIdentifier() const override { return QMMEntryPinClusteringIdentifier; }
     const platform::ManagedObjectID& entryID() const { return m_entry.entryID; }

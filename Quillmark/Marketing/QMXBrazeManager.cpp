@@ -35,7 +35,10 @@ std::shared_ptr<QMXBrazeManager>& sharedSlot()
     return slot;
 }
 
-platform::Executor mainExecutor() { return platform::DispatchQueue::main().executor(); }
+platform::Executor mainExecutor()
+{
+    return platform::DispatchQueue::main().executor();
+}
 
 // The journal-created and other events: logged only when they fail.
 void logTrackOutcome(bool accepted)
@@ -78,15 +81,18 @@ QMXBrazeManager::QMXBrazeManager(Dependencies dependencies, QObject* parent)
     connect(&m_statsTimer, &QTimer::timeout, this, &QMXBrazeManager::refreshStats);
     if (QMPrefs* prefs = m_dependencies.prefs ? m_dependencies.prefs() : nullptr) {
         QPointer<QMXBrazeManager> weakSelf = this;
-        m_trackingPreferencesObserver
-            = prefs->addObserverForProperty(QStringLiteral("reportUsageMetrics"), [weakSelf](QMPrefsAbstract*, const QString&) {
-                  if (weakSelf)
-                      weakSelf->start();
-              });
+        m_trackingPreferencesObserver = prefs->addObserverForProperty(
+            QStringLiteral("reportUsageMetrics"), [weakSelf](QMPrefsAbstract*, const QString&) {
+                if (weakSelf)
+                    weakSelf->start();
+            });
     }
 }
 
-QMXBrazeManager::~QMXBrazeManager() { stop(); }
+QMXBrazeManager::~QMXBrazeManager()
+{
+    stop();
+}
 
 QMXBrazeManager& QMXBrazeManager::shared()
 {
@@ -183,7 +189,10 @@ void QMXBrazeManager::journalsChanged()
     m_statsTimer.start();
 }
 
-void QMXBrazeManager::refreshStats() { refresh(stats); }
+void QMXBrazeManager::refreshStats()
+{
+    refresh(stats);
+}
 
 void QMXBrazeManager::userWasUpdated()
 {
@@ -196,7 +205,10 @@ void QMXBrazeManager::userWasUpdated()
     trackEvents(names);
 }
 
-void QMXBrazeManager::remindersWasUpdated() { refresh(settings); }
+void QMXBrazeManager::remindersWasUpdated()
+{
+    refresh(settings);
+}
 
 void QMXBrazeManager::refresh(int options)
 {

@@ -5,7 +5,6 @@
 #include "QMCore/HTTP/QMNetworkHTTPClient.h"
 #include "QMCore/NetServices/Sessions/QMURLSession.h"
 
-
 #include <QHostAddress>
 #include <QThreadPool>
 
@@ -89,7 +88,8 @@ void QMXBrazeNetwork::track(const std::optional<QMXBrazeMessages>& attributes,
         bool accepted = false;
         if (request) {
             const QMResult<QMHTTPResponse> response = client->send(QMHTTPRequestForURLRequest(request->asURLRequest()));
-            accepted = response ? completeTrackRequest(response->body, false) : completeTrackRequest(std::nullopt, true);
+            accepted
+                = response ? completeTrackRequest(response->body, false) : completeTrackRequest(std::nullopt, true);
         }
         if (completion)
             completion(accepted);

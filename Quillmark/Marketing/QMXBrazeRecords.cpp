@@ -20,11 +20,26 @@ namespace {
 
 // Boost's combine: order matters, so fields in declaration order give a
 // hash over the whole record.
-void combine(std::size_t& seed, std::size_t value) { seed ^= value + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2); }
-void add(std::size_t& seed, const QString& text) { combine(seed, qHash(text)); }
-void add(std::size_t& seed, qint64 number) { combine(seed, std::hash<qint64> {}(number)); }
-void add(std::size_t& seed, bool flag) { combine(seed, flag ? 1 : 2); }
-void add(std::size_t& seed, const QDateTime& date) { combine(seed, std::hash<qint64> {}(date.toMSecsSinceEpoch())); }
+void combine(std::size_t& seed, std::size_t value)
+{
+    seed ^= value + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2);
+}
+void add(std::size_t& seed, const QString& text)
+{
+    combine(seed, qHash(text));
+}
+void add(std::size_t& seed, qint64 number)
+{
+    combine(seed, std::hash<qint64> {}(number));
+}
+void add(std::size_t& seed, bool flag)
+{
+    combine(seed, flag ? 1 : 2);
+}
+void add(std::size_t& seed, const QDateTime& date)
+{
+    combine(seed, std::hash<qint64> {}(date.toMSecsSinceEpoch()));
+}
 void add(std::size_t& seed, const QStringList& list)
 {
     add(seed, static_cast<qint64>(list.size()));
@@ -38,7 +53,10 @@ template <class T> void add(std::size_t& seed, const std::optional<T>& value)
         add(seed, *value);
 }
 
-nlohmann::json text(const QString& value) { return value.toStdString(); }
+nlohmann::json text(const QString& value)
+{
+    return value.toStdString();
+}
 
 nlohmann::json textList(const QStringList& list)
 {
@@ -187,7 +205,8 @@ std::optional<nlohmann::json> QMXBrazeEvent::jsonDictionary() const
 
 std::optional<QMXBrazeResponse> QMXBrazeResponse::decode(const QByteArray& bytes)
 {
-    const nlohmann::json parsed = nlohmann::json::parse(bytes.constData(), bytes.constData() + bytes.size(), nullptr, false);
+    const nlohmann::json parsed
+        = nlohmann::json::parse(bytes.constData(), bytes.constData() + bytes.size(), nullptr, false);
     if (!parsed.is_object())
         return std::nullopt;
     const auto message = parsed.find("message");

@@ -16,8 +16,8 @@ constexpr int kPlateAlpha = int(0.7 * 255 + 0.5);
 QColor over(const QColor& top, const QColor& under)
 {
     const double a = top.alphaF();
-    return QColor::fromRgbF(float(top.redF() * a + under.redF() * (1 - a)), float(top.greenF() * a + under.greenF() * (1 - a)),
-                            float(top.blueF() * a + under.blueF() * (1 - a)));
+    return QColor::fromRgbF(float(top.redF() * a + under.redF() * (1 - a)),
+        float(top.greenF() * a + under.greenF() * (1 - a)), float(top.blueF() * a + under.blueF() * (1 - a)));
 }
 
 // Room either side of a label, from the font so large fonts keep their air.

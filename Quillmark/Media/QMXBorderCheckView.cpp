@@ -17,7 +17,8 @@ QMXBorderCheckView::QMXBorderCheckView(QWidget* parent)
     setAttribute(Qt::WA_TransparentForMouseEvents);
     const QImage check = checkImage();
     if (!check.isNull()) {
-        QPixmap pixmap = QPixmap::fromImage(check.scaled(16 * 2, 12 * 2, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+        QPixmap pixmap
+            = QPixmap::fromImage(check.scaled(16 * 2, 12 * 2, Qt::KeepAspectRatio, Qt::SmoothTransformation));
         pixmap.setDevicePixelRatio(2);
         m_imageView->setPixmap(pixmap);
     }
@@ -27,7 +28,8 @@ QMXBorderCheckView::QMXBorderCheckView(QWidget* parent)
 QImage QMXBorderCheckView::checkImage()
 {
     static const QImage image = [] {
-        const QString path = QMCoreBundle::bundle().pathForResource(QStringLiteral("mediapicker-check"), QStringLiteral("png"));
+        const QString path
+            = QMCoreBundle::bundle().pathForResource(QStringLiteral("mediapicker-check"), QStringLiteral("png"));
         return path.isEmpty() ? QImage() : QImage(path);
     }();
     return image;

@@ -24,9 +24,8 @@ QMXMediaCollectionView::QMXMediaCollectionView(QWidget* parent)
     viewport()->setAutoFillBackground(true);
     verticalScrollBar()->setSingleStep(40);
     setCollectionViewLayout(std::make_unique<QMXMediaCollectionViewLayout>());
-    registerAction(QStringLiteral("quickLookPreviewItems:"), [this](const platform::ActionSender&) {
-        quickLookPreviewItems();
-    });
+    registerAction(
+        QStringLiteral("quickLookPreviewItems:"), [this](const platform::ActionSender&) { quickLookPreviewItems(); });
     registerAction(QStringLiteral("moveUp:"), [this](const platform::ActionSender&) { moveSelection(0, -1); });
     registerAction(QStringLiteral("moveDown:"), [this](const platform::ActionSender&) { moveSelection(0, 1); });
     registerAction(QStringLiteral("moveLeft:"), [this](const platform::ActionSender&) { moveSelection(-1, 0); });
@@ -227,8 +226,8 @@ void QMXMediaCollectionView::applySelectionToCells()
         it.value()->setSelected(m_selection.contains(it.key()));
 }
 
-void QMXMediaCollectionView::selectItems(const QSet<int>& items,
-                                         QMXMediaCollectionViewDelegate::SelectionTrigger trigger)
+void QMXMediaCollectionView::selectItems(
+    const QSet<int>& items, QMXMediaCollectionViewDelegate::SelectionTrigger trigger)
 {
     const QSet<int> added = items - m_selection;
     m_selection = items;
@@ -240,8 +239,7 @@ void QMXMediaCollectionView::selectItems(const QSet<int>& items,
 void QMXMediaCollectionView::mousePressEvent(QMouseEvent* event)
 {
     setFocus(Qt::MouseFocusReason);
-    m_pressedItem = event->button() == Qt::LeftButton ? itemAtViewportPoint(event->position().toPoint())
-                                                      : std::nullopt;
+    m_pressedItem = event->button() == Qt::LeftButton ? itemAtViewportPoint(event->position().toPoint()) : std::nullopt;
     QAbstractScrollArea::mousePressEvent(event);
 }
 
@@ -362,7 +360,7 @@ void QMXMediaCollectionView::moveSelection(int dx, int dy)
     if (!next)
         return;
     m_anchor = next;
-    if (m_selection == QSet<int>{ *next })
+    if (m_selection == QSet<int> { *next })
         return;
     selectItems({ *next }, QMXMediaCollectionViewDelegate::SelectionTrigger::other);
     scrollToItemAtNearestEdge(*next);
@@ -377,8 +375,8 @@ void QMXMediaCollectionView::scrollToItemCentered(int item, int durationMs, std:
         return;
     }
     QScrollBar* bar = verticalScrollBar();
-    const int target = std::clamp(int(std::lround(frame.center().y() - viewport()->height() / 2.0)), bar->minimum(),
-                                  bar->maximum());
+    const int target
+        = std::clamp(int(std::lround(frame.center().y() - viewport()->height() / 2.0)), bar->minimum(), bar->maximum());
     if (durationMs <= 0) {
         bar->setValue(target);
         if (completion)
@@ -393,7 +391,7 @@ void QMXMediaCollectionView::scrollToItemCentered(int item, int durationMs, std:
     animation->setStartValue(bar->value());
     animation->setEndValue(target);
     connect(animation, &QVariantAnimation::valueChanged, this,
-            [bar](const QVariant& value) { bar->setValue(value.toInt()); });
+        [bar](const QVariant& value) { bar->setValue(value.toInt()); });
     connect(animation, &QVariantAnimation::finished, this, [completion = std::move(completion)] {
         if (completion)
             completion();
@@ -449,6 +447,4 @@ void QMXMediaCollectionView::beginPreviewPanelControl(platform::QuickLookPanel* 
     panel->setDataSource(m_qlProvider.get());
 }
 
-void QMXMediaCollectionView::endPreviewPanelControl(platform::QuickLookPanel*)
-{
-}
+void QMXMediaCollectionView::endPreviewPanelControl(platform::QuickLookPanel*) { }

@@ -78,11 +78,11 @@ void QMXMediaCollectionViewCell::configureForAttachment(QMAttachment* attachment
         m_mediaContentView->setBackgroundImage({});
         const platform::ManagedObjectID captured = m_photoID;
         const QPointer<QMXMediaCollectionViewCell> cell(this);
-        cache->fetchImageForAttachment(attachment, QMCacheImageTypePhotosThumbnail,
-                                       [cell, captured](const QImage& image, bool, bool) {
-                                           if (cell && cell->m_photoID == captured && !image.isNull())
-                                               cell->m_mediaContentView->setBackgroundImage(image);
-                                       });
+        cache->fetchImageForAttachment(
+            attachment, QMCacheImageTypePhotosThumbnail, [cell, captured](const QImage& image, bool, bool) {
+                if (cell && cell->m_photoID == captured && !image.isNull())
+                    cell->m_mediaContentView->setBackgroundImage(image);
+            });
     } else {
         m_mediaContentView->setBackgroundImage({});
     }

@@ -172,5 +172,5 @@ std::optional<int> QMXMediaCollectionViewLayout::indexPathOfItemAtPoint(const QP
 QRectF QMXMediaCollectionViewLayout::rectForSectionAtIndex(int) const
 {
     return QRectF(0, 0, maxXOfContentInColumnAtIndex(m_columnCount - 1) + gap,
-                  maxYOfContentInRowAtIndex(int(m_rowInfos.size()) - 1) + gap);
+        maxYOfContentInRowAtIndex(int(m_rowInfos.size()) - 1) + gap);
 }

@@ -23,14 +23,14 @@ QMXMediaCollectionViewLayoutRowInfo QMXMediaCollectionViewLayoutRowInfo::rowFoll
 
 int QMXMediaCollectionViewLayoutRowInfo::filledColumnCount() const
 {
-    return int(std::count_if(m_columnContents.begin(), m_columnContents.end(),
-                             [](const Contents& contents) { return contents.filled; }));
+    return int(std::count_if(
+        m_columnContents.begin(), m_columnContents.end(), [](const Contents& contents) { return contents.filled; }));
 }
 
 bool QMXMediaCollectionViewLayoutRowInfo::addItemIndex(int itemIndex, int preferredColumnSpan)
 {
-    const auto firstFree = std::find_if(m_columnContents.begin(), m_columnContents.end(),
-                                        [](const Contents& contents) { return !contents.filled; });
+    const auto firstFree = std::find_if(
+        m_columnContents.begin(), m_columnContents.end(), [](const Contents& contents) { return !contents.filled; });
     if (firstFree == m_columnContents.end())
         return false;
     const int start = int(firstFree - m_columnContents.begin());
@@ -108,9 +108,7 @@ QString QMXMediaCollectionViewLayoutRowInfo::columnsText() const
 
 QString QMXMediaCollectionViewLayoutRowInfo::description() const
 {
-    return QStringLiteral("<QMXPhotosCollectionViewLayoutRowInfo: 0x%1> ")
-               .arg(quintptr(this), 0, 16)
-        + columnsText();
+    return QStringLiteral("<QMXPhotosCollectionViewLayoutRowInfo: 0x%1> ").arg(quintptr(this), 0, 16) + columnsText();
 }
 
 void QMXMediaCollectionViewLayoutRowInfo::columnsChanged()

@@ -40,9 +40,9 @@ protected:
         if (image.isNull())
             return;
         const QSizeF fitted = QSizeF(image.size()).scaled(size(), Qt::KeepAspectRatio);
-        painter.drawImage(QRectF((width() - fitted.width()) / 2, (height() - fitted.height()) / 2, fitted.width(),
-                                 fitted.height()),
-                          image);
+        painter.drawImage(
+            QRectF((width() - fitted.width()) / 2, (height() - fitted.height()) / 2, fitted.width(), fitted.height()),
+            image);
     }
 
 private:
@@ -96,7 +96,7 @@ protected:
         painter.setBrush(Qt::NoBrush);
         const qreal inset = width / 2;
         painter.drawRoundedRect(QRectF(rect()).adjusted(inset, inset, -inset, -inset),
-                                QMXMediaContentView::cornerRadius, QMXMediaContentView::cornerRadius);
+            QMXMediaContentView::cornerRadius, QMXMediaContentView::cornerRadius);
     }
 
 private:
@@ -188,7 +188,7 @@ void QMXMediaContentView::layOutSubviews()
     m_borderView->setGeometry(bounds);
     const QSize badge = m_dateView->sizeHint();
     m_dateView->setGeometry(bounds.width() - padding - badge.width(), bounds.height() - padding - badge.height(),
-                            badge.width(), badge.height());
+        badge.width(), badge.height());
     const int stripHeight = m_infoView->sizeHint().height();
     m_infoView->setGeometry(padding, padding, std::max(0, bounds.width() - 2 * padding), stripHeight);
 }

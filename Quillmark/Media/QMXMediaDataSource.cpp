@@ -35,8 +35,8 @@ void openInEntryWindow(QMAttachment* attachment)
     window->showWindow();
     // The entry window's display scrolls its editor to the attachment.
     if (QWidget* widget = window->window())
-        platform::ResponderChain::tryToPerform(widget, QStringLiteral("scrollToAttachment:"),
-                                               platform::ActionSender::withValue(attachment));
+        platform::ResponderChain::tryToPerform(
+            widget, QStringLiteral("scrollToAttachment:"), platform::ActionSender::withValue(attachment));
 }
 
 } // namespace
@@ -46,8 +46,8 @@ void QMXMediaDataSource::setEntryWindowOpener(EntryWindowOpener opener)
     entryWindowOpener() = std::move(opener);
 }
 
-QMXMediaDataSource::QMXMediaDataSource(std::shared_ptr<QMFilteredEntriesResultsController> filter,
-                                       QMXMediaCollectionView* collectionView, QObject* parent)
+QMXMediaDataSource::QMXMediaDataSource(
+    std::shared_ptr<QMFilteredEntriesResultsController> filter, QMXMediaCollectionView* collectionView, QObject* parent)
     : QObject(parent)
     , m_collectionView(collectionView)
     , m_mediaController(QMMediaResultsController::create(std::move(filter)))
@@ -98,12 +98,12 @@ bool QMXMediaDataSource::isFirstPhotoOfStarredEntry(int index)
         return false;
     if (!m_firstPhotosOfStarredEntries) {
         QSet<platform::ManagedObjectID> firsts;
-        platform::ManagedObjectContext* context = m_mediaController->filter() ? m_mediaController->filter()->context()
-                                                                               : nullptr;
+        platform::ManagedObjectContext* context
+            = m_mediaController->filter() ? m_mediaController->filter()->context() : nullptr;
         if (context) {
             platform::FetchRequest request = QMPhoto::fetchRequest();
-            request.predicate = platform::Expression::keyPath(QMAttachmentRelationships::entry() + QStringLiteral(".")
-                                                              + QMEntryAttributes::starred())
+            request.predicate = platform::Expression::keyPath(
+                QMAttachmentRelationships::entry() + QStringLiteral(".") + QMEntryAttributes::starred())
                                     .equalTo(true);
             const auto fetched = context->executeFetchRequest(request);
             if (fetched.ok()) {

@@ -38,8 +38,8 @@ public:
     using EntryWindowOpener = std::function<void(QMAttachment* attachment)>;
     static void setEntryWindowOpener(EntryWindowOpener opener);
 
-    QMXMediaDataSource(std::shared_ptr<QMFilteredEntriesResultsController> filter, QMXMediaCollectionView* collectionView,
-                       QObject* parent = nullptr);
+    QMXMediaDataSource(std::shared_ptr<QMFilteredEntriesResultsController> filter,
+        QMXMediaCollectionView* collectionView, QObject* parent = nullptr);
     ~QMXMediaDataSource() override;
 
     QMXMediaCollectionView* collectionView() const { return m_collectionView; }

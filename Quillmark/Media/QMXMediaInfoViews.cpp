@@ -215,7 +215,8 @@ void QMXMediaDateView::setHighlightColor(const QColor& color)
 void QMXMediaDateView::setHighlighted(bool highlighted)
 {
     m_highlighted = highlighted;
-    const QString style = QStringLiteral("color: %1; background: transparent;").arg(m_defaultColor.name(QColor::HexArgb));
+    const QString style
+        = QStringLiteral("color: %1; background: transparent;").arg(m_defaultColor.name(QColor::HexArgb));
     m_dateNumberField->setStyleSheet(style);
     m_monthYearField->setStyleSheet(style);
 }

@@ -32,8 +32,8 @@ void QMXMediaTimelineVideoPlayerView::setVideoAttachment(QMVideo* video)
     if (!m_player)
         return;
     m_player->setMuted(true);
-    connect(m_player.get(), &platform::Player::didPlayToEnd, this,
-            &QMXMediaTimelineVideoPlayerView::playerItemDidReachEnd);
+    connect(
+        m_player.get(), &platform::Player::didPlayToEnd, this, &QMXMediaTimelineVideoPlayerView::playerItemDidReachEnd);
     if (auto* qtPlayer = qobject_cast<platform::QtPlayer*>(m_player.get()))
         connect(qtPlayer, &platform::QtPlayer::frameChanged, this, qOverload<>(&QWidget::update));
     // Paused until the pointer comes.
@@ -84,7 +84,7 @@ void QMXMediaTimelineVideoPlayerView::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     // Aspect fill: the frame covers the square, cropped.
     const QSizeF scaled = QSizeF(frame.size()).scaled(size(), Qt::KeepAspectRatioByExpanding);
-    const QRectF target((width() - scaled.width()) / 2, (height() - scaled.height()) / 2, scaled.width(),
-                        scaled.height());
+    const QRectF target(
+        (width() - scaled.width()) / 2, (height() - scaled.height()) / 2, scaled.width(), scaled.height());
     painter.drawImage(target, frame);
 }

@@ -29,7 +29,7 @@ namespace {
 const QStringList& mediaKindKeys()
 {
     static const QStringList keys = { QStringLiteral("hasVideo"), QStringLiteral("hasAudio"), QStringLiteral("hasPDF"),
-                                      QStringLiteral("hasPhoto") };
+        QStringLiteral("hasPhoto") };
     return keys;
 }
 
@@ -80,11 +80,12 @@ QWidget* QMXMediaViewController::loadView()
     barRow->setContentsMargins(8, 6, 8, 6);
     m_mediaSegmentedControl = new QMXMediaKindsControl(m_kindsBar);
     m_mediaSegmentedControl->setSegmentCount(5);
-    const QStringList labels = { QMMainLocalizedString(QStringLiteral("All"), QStringLiteral("Media kinds: every kind")),
-                                 QMMainLocalizedString(QStringLiteral("Photos"), QStringLiteral("Media kinds: photos")),
-                                 QMMainLocalizedString(QStringLiteral("Videos"), QStringLiteral("Media kinds: videos")),
-                                 QMMainLocalizedString(QStringLiteral("Audio"), QStringLiteral("Media kinds: audio")),
-                                 QMMainLocalizedString(QStringLiteral("PDFs"), QStringLiteral("Media kinds: PDFs")) };
+    const QStringList labels
+        = { QMMainLocalizedString(QStringLiteral("All"), QStringLiteral("Media kinds: every kind")),
+              QMMainLocalizedString(QStringLiteral("Photos"), QStringLiteral("Media kinds: photos")),
+              QMMainLocalizedString(QStringLiteral("Videos"), QStringLiteral("Media kinds: videos")),
+              QMMainLocalizedString(QStringLiteral("Audio"), QStringLiteral("Media kinds: audio")),
+              QMMainLocalizedString(QStringLiteral("PDFs"), QStringLiteral("Media kinds: PDFs")) };
     for (int segment = 0; segment < labels.size(); ++segment) {
         m_mediaSegmentedControl->setLabel(labels.at(segment), segment);
         m_mediaSegmentedControl->setTag(segment, segment);
@@ -93,7 +94,7 @@ QWidget* QMXMediaViewController::loadView()
     barRow->addWidget(m_mediaSegmentedControl);
     barRow->addStretch();
     connect(m_mediaSegmentedControl, &QMXMediaKindsControl::activated, this,
-            &QMXMediaViewController::didClickMediaSegmentedControl);
+        &QMXMediaViewController::didClickMediaSegmentedControl);
 
     m_collectionView = new QMXMediaCollectionView(root);
     QMXInstallMediaContextMenu(*this);
@@ -142,9 +143,9 @@ void QMXMediaViewController::viewDidLoad()
 
     auto& center = platform::NotificationCenter::defaultCenter();
     m_criteriaObserver = center.addObserver(QMFilteredEntriesCriteriaChangedNotification, nullptr, {},
-                                            [this](const platform::Notification&) { setSegmentAndSelectionColor(); });
-    m_revealedObserver = center.addObserver(revealedEntriesUpdated, nullptr, {},
-                                            [this](const platform::Notification&) { reloadVisibleItems(); });
+        [this](const platform::Notification&) { setSegmentAndSelectionColor(); });
+    m_revealedObserver = center.addObserver(
+        revealedEntriesUpdated, nullptr, {}, [this](const platform::Notification&) { reloadVisibleItems(); });
 }
 
 bool QMXMediaViewController::eventFilter(QObject* watched, QEvent* event)
@@ -243,7 +244,8 @@ void QMXMediaViewController::updateChildCriteria()
     const std::shared_ptr<QMFilteredEntriesCriteria> media = mediaCriteria();
     if (!window || !m_mediaSegmentedControl)
         return;
-    const int kinds = int(window->hasPhoto()) + int(window->hasVideo()) + int(window->hasAudio()) + int(window->hasPDF());
+    const int kinds
+        = int(window->hasPhoto()) + int(window->hasVideo()) + int(window->hasAudio()) + int(window->hasPDF());
     m_mediaSegmentedControl->setEnabled(false);
     if (kinds >= 2) {
         m_mediaSegmentedControl->setSegmentCount(6);

@@ -91,8 +91,8 @@ platform::ManagedObjectContext* QMXPopoverPhotoPickerCollectionView::countingCon
     return model ? &model->mainContext() : nullptr;
 }
 
-int QMXPopoverPhotoPickerCollectionView::photosAlreadyAddedForAsset(const platform::PhotoAsset& asset,
-                                                                   platform::ManagedObjectContext* context)
+int QMXPopoverPhotoPickerCollectionView::photosAlreadyAddedForAsset(
+    const platform::PhotoAsset& asset, platform::ManagedObjectContext* context)
 {
     if (!context)
         return 0;
@@ -111,7 +111,8 @@ QSize QMXPopoverPhotoPickerCollectionView::preferredContentSize() const
     // More rows than show scroll: the bar gets room of its own, so the
     // third column is never cut.
     const QStyle* style = m_scrollArea ? m_scrollArea->style() : QApplication::style();
-    const int scrollBar = rows > visibleRows ? style->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_scrollArea) : 0;
+    const int scrollBar
+        = rows > visibleRows ? style->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_scrollArea) : 0;
     return QSize(gridWidth + scrollBar, cell * std::clamp(rows, 1, visibleRows));
 }
 
@@ -132,7 +133,7 @@ void QMXPopoverPhotoPickerCollectionView::reloadData()
             item->setPhotosAlreadyAdded(photosAlreadyAddedForAsset(imageAssets.at(index), counting));
         item->updateBorder();
         connect(item, &QMXPopoverPhotoPickerItem::clicked, this,
-                [this](QMXPopoverPhotoPickerItem* clicked) { didSelectItemAtIndex(int(m_items.indexOf(clicked))); });
+            [this](QMXPopoverPhotoPickerItem* clicked) { didSelectItemAtIndex(int(m_items.indexOf(clicked))); });
         m_gridLayout->addWidget(item, index / columns, index % columns, Qt::AlignLeft | Qt::AlignTop);
         m_items.append(item);
     }
@@ -179,8 +180,8 @@ void QMXPopoverPhotoPicker::setPopoverPhotoDelegate(std::shared_ptr<QMXPopoverPh
     m_controller->delegate = std::move(delegate);
 }
 
-QList<qint32> QMXPopoverPhotoPicker::requestThumbnails(const QList<platform::PhotoAsset>& assets,
-                                                       std::function<void(const QList<QImage>& images)> completion)
+QList<qint32> QMXPopoverPhotoPicker::requestThumbnails(
+    const QList<platform::PhotoAsset>& assets, std::function<void(const QList<QImage>& images)> completion)
 {
     auto images = std::make_shared<QList<QImage>>(assets.size());
     const platform::DispatchGroup group;

@@ -139,8 +139,8 @@ public:
     // the main queue, when every request has answered (at once, on the
     // main queue, for no assets). Returns the requests' identifiers, so the
     // caller can cancel them.
-    static QList<qint32> requestThumbnails(const QList<platform::PhotoAsset>& assets,
-                                           std::function<void(const QList<QImage>& images)> completion);
+    static QList<qint32> requestThumbnails(
+        const QList<platform::PhotoAsset>& assets, std::function<void(const QList<QImage>& images)> completion);
 
 private:
     QList<platform::PhotoAsset> m_imageAssets;

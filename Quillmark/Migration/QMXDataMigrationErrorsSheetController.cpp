@@ -44,7 +44,8 @@ QMXDataMigrationErrorsSheetController::QMXDataMigrationErrorsSheetController(QWi
     , m_errorDisclosureButton(new QToolButton(this))
     , m_table(new QTableWidget(0, 2, m_errorsBox))
     , m_saveButton(new QPushButton(
-          QMMainLocalizedString(QStringLiteral("Save…"), QStringLiteral("Button that saves the damaged entries")), this))
+          QMMainLocalizedString(QStringLiteral("Save…"), QStringLiteral("Button that saves the damaged entries")),
+          this))
     , m_dontSaveButton(new QPushButton(
           QMMainLocalizedString(QStringLiteral("Don't Save"), QStringLiteral("Button that leaves the damaged entries")),
           this))
@@ -53,10 +54,11 @@ QMXDataMigrationErrorsSheetController::QMXDataMigrationErrorsSheetController(QWi
     QFont bold = m_headerTextField->font();
     bold.setBold(true);
     m_headerTextField->setFont(bold);
-    auto* explanation = new QLabel(
-        QMMainLocalizedString(QStringLiteral("You can save copies of the damaged entries and their photos to a folder."),
-                              QStringLiteral("Explanation of the migration errors sheet")),
-        this);
+    auto* explanation
+        = new QLabel(QMMainLocalizedString(
+                         QStringLiteral("You can save copies of the damaged entries and their photos to a folder."),
+                         QStringLiteral("Explanation of the migration errors sheet")),
+            this);
     explanation->setWordWrap(true);
 
     m_errorDisclosureButton->setCheckable(true);
@@ -64,8 +66,8 @@ QMXDataMigrationErrorsSheetController::QMXDataMigrationErrorsSheetController(QWi
     m_errorDisclosureButton->setAutoRaise(true);
     m_errorDisclosureButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     m_table->setObjectName(QStringLiteral("errorsTable"));
-    m_table->setHorizontalHeaderLabels({ QMMainLocalizedString(QStringLiteral("Entry")),
-                                         QMMainLocalizedString(QStringLiteral("Error")) });
+    m_table->setHorizontalHeaderLabels(
+        { QMMainLocalizedString(QStringLiteral("Entry")), QMMainLocalizedString(QStringLiteral("Error")) });
     m_table->horizontalHeaderItem(0)->setData(Qt::UserRole, QStringLiteral("EntryID"));
     m_table->horizontalHeaderItem(1)->setData(Qt::UserRole, QStringLiteral("Error"));
     m_table->horizontalHeader()->setStretchLastSection(true);
@@ -125,10 +127,9 @@ void QMXDataMigrationErrorsSheetController::reloadTable()
 
 void QMXDataMigrationErrorsSheetController::updateUIState()
 {
-    m_headerTextField->setText(
-        QMMainLocalizedString(QStringLiteral("%1 entries could not be imported"),
-                              QStringLiteral("Header of the migration errors sheet"))
-            .arg(m_errorsByURL.size()));
+    m_headerTextField->setText(QMMainLocalizedString(
+        QStringLiteral("%1 entries could not be imported"), QStringLiteral("Header of the migration errors sheet"))
+                                   .arg(m_errorsByURL.size()));
     const bool open = m_errorDisclosureButton->isChecked();
     m_errorDisclosureButton->setArrowType(open ? Qt::DownArrow : Qt::RightArrow);
     const QString title = open ? QMMainLocalizedString(QStringLiteral("Hide Details"))
@@ -160,14 +161,15 @@ void QMXDataMigrationErrorsSheetController::clickedSave()
     panel->setAcceptMode(QFileDialog::AcceptOpen);
     panel->setLabelText(QFileDialog::Accept, QMMainLocalizedString(QStringLiteral("Select")));
     panel->setWindowTitle(QMMainLocalizedString(QStringLiteral("Choose where the damaged entries should be saved"),
-                                                QStringLiteral("Message of the damaged-entries folder panel")));
-    const bool begun = platform::SheetPresenter::beginSheet(panel, this, [this, panel](platform::ModalResponse response) {
-        panel->deleteLater();
-        if (response != QDialog::Accepted)
-            return;
-        const QStringList chosen = panel->selectedFiles();
-        saveConfirmedWithURL(chosen.isEmpty() ? QUrl() : QUrl::fromLocalFile(chosen.first()));
-    });
+        QStringLiteral("Message of the damaged-entries folder panel")));
+    const bool begun
+        = platform::SheetPresenter::beginSheet(panel, this, [this, panel](platform::ModalResponse response) {
+              panel->deleteLater();
+              if (response != QDialog::Accepted)
+                  return;
+              const QStringList chosen = panel->selectedFiles();
+              saveConfirmedWithURL(chosen.isEmpty() ? QUrl() : QUrl::fromLocalFile(chosen.first()));
+          });
     if (!begun)
         panel->deleteLater();
 }
@@ -186,8 +188,7 @@ QList<QUrl> QMXDataMigrationErrorsSheetController::photoURLs() const
     QList<QUrl> photos;
     for (const QUrl& key : m_sortedKeys) {
         const QDir entries = QFileInfo(key.toLocalFile()).absoluteDir();
-        const QString path
-            = QDir::cleanPath(entries.filePath(QStringLiteral("../photos/%1.jpg").arg(entryIDOf(key))));
+        const QString path = QDir::cleanPath(entries.filePath(QStringLiteral("../photos/%1.jpg").arg(entryIDOf(key))));
         if (QFileInfo::exists(path))
             photos.append(QUrl::fromLocalFile(path));
     }
@@ -197,8 +198,8 @@ QList<QUrl> QMXDataMigrationErrorsSheetController::photoURLs() const
 QUrl QMXDataMigrationErrorsSheetController::saveFilesToNewDirectoryInsideURL(const QUrl& folder)
 {
     const QString parent = folder.toLocalFile();
-    const QString name = qm_nextFileNameWithPrefix(
-        QMMainLocalizedString(QStringLiteral("Damaged entries"), QStringLiteral("Folder of the damaged legacy entries")),
+    const QString name = qm_nextFileNameWithPrefix(QMMainLocalizedString(QStringLiteral("Damaged entries"),
+                                                       QStringLiteral("Folder of the damaged legacy entries")),
         parent);
     const QString target = QDir(parent).filePath(name);
     QDir().mkpath(target);

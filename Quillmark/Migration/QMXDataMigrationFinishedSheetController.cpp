@@ -13,12 +13,14 @@ QMXDataMigrationFinishedSheetController::QMXDataMigrationFinishedSheetController
     : platform::Sheet(parent)
     , m_importFinishedLabel(new QLabel(this))
     , m_showErrorsButton(new QPushButton(
-          QMMainLocalizedString(QStringLiteral("Show Errors"), QStringLiteral("Button of the migration summary")), this))
+          QMMainLocalizedString(QStringLiteral("Show Errors"), QStringLiteral("Button of the migration summary")),
+          this))
     , m_okButton(new QPushButton(QStringLiteral("OK"), this))
 {
     setObjectName(QStringLiteral("QMXDataMigrationFinishedSheetController"));
     auto* title = new QLabel(
-        QMMainLocalizedString(QStringLiteral("Import Finished"), QStringLiteral("Title of the migration summary")), this);
+        QMMainLocalizedString(QStringLiteral("Import Finished"), QStringLiteral("Title of the migration summary")),
+        this);
     QFont bold = title->font();
     bold.setBold(true);
     title->setFont(bold);
@@ -54,9 +56,10 @@ QString QMXDataMigrationFinishedSheetController::summaryText() const
             QStringLiteral("%d additional duplicate entries were detected and not imported."),
             QStringLiteral("Migration summary: skipped duplicates")));
     if (!entryErrors.isEmpty())
-        sentences.append(QMMainLocalizedCount(entryErrors.size(), QStringLiteral("%d entry had errors and could not be imported."),
-            QStringLiteral("%d entries had errors and could not be imported."),
-            QStringLiteral("Migration summary: failed entries")));
+        sentences.append(
+            QMMainLocalizedCount(entryErrors.size(), QStringLiteral("%d entry had errors and could not be imported."),
+                QStringLiteral("%d entries had errors and could not be imported."),
+                QStringLiteral("Migration summary: failed entries")));
     return sentences.join(QLatin1Char(' '));
 }
 

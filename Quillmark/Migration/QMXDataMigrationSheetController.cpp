@@ -31,27 +31,27 @@ constexpr int userCancelledCode = 3072;
 
 } // namespace
 
-QMXDataMigrationSheetController::QMXDataMigrationSheetController(std::unique_ptr<QMXLegacyMigration> migrator,
-                                                                 std::shared_ptr<QMXLockPasswordStore> lockPasswords,
-                                                                 QWidget* parent)
+QMXDataMigrationSheetController::QMXDataMigrationSheetController(
+    std::unique_ptr<QMXLegacyMigration> migrator, std::shared_ptr<QMXLockPasswordStore> lockPasswords, QWidget* parent)
     : platform::Sheet(parent)
     , m_migrator(std::move(migrator))
     , m_lockPasswords(std::move(lockPasswords))
     , m_progressController(new QMX_DMDataImportProgressSheetController(this))
     , m_importButton(new QPushButton(
-          QMMainLocalizedString(QStringLiteral("Import"), QStringLiteral("Button that starts the legacy import")), this))
-    , m_dontImportButton(new QPushButton(
-          QMMainLocalizedString(QStringLiteral("Don't Import"), QStringLiteral("Button that declines the legacy import")),
+          QMMainLocalizedString(QStringLiteral("Import"), QStringLiteral("Button that starts the legacy import")),
           this))
-    , m_passwordFieldLabel(new QLabel(
-          QMMainLocalizedString(QStringLiteral("Journal password:"), QStringLiteral("Label of the legacy journal password")),
+    , m_dontImportButton(new QPushButton(QMMainLocalizedString(QStringLiteral("Don't Import"),
+                                             QStringLiteral("Button that declines the legacy import")),
+          this))
+    , m_passwordFieldLabel(new QLabel(QMMainLocalizedString(QStringLiteral("Journal password:"),
+                                          QStringLiteral("Label of the legacy journal password")),
           this))
     , m_passwordField(new QLineEdit(this))
 {
     setObjectName(QStringLiteral("QMXDataMigrationSheetController"));
     auto* title = new QLabel(QMMainLocalizedString(QStringLiteral("Import your Quillmark Classic journal?"),
-                                                   QStringLiteral("Title of the legacy migration sheet")),
-                             this);
+                                 QStringLiteral("Title of the legacy migration sheet")),
+        this);
     QFont bold = title->font();
     bold.setBold(true);
     bold.setPointSizeF(bold.pointSizeF() * 1.15);
@@ -59,7 +59,7 @@ QMXDataMigrationSheetController::QMXDataMigrationSheetController(std::unique_ptr
     auto* message = new QLabel(
         QMMainLocalizedString(QStringLiteral("Your entries and photos are copied into a journal of their own. "
                                              "The Classic journal itself is left as it is."),
-                              QStringLiteral("Explanation of the legacy migration sheet")),
+            QStringLiteral("Explanation of the legacy migration sheet")),
         this);
     message->setWordWrap(true);
     message->setMinimumWidth(400);
@@ -112,8 +112,8 @@ QMJournal* QMXDataMigrationSheetController::importedJournal() const
     return object.ok() ? dynamic_cast<QMJournal*>(object.value()) : nullptr;
 }
 
-void QMXDataMigrationSheetController::presentOverJournalWindowController(platform::WindowController* controller,
-                                                                          Completion completion)
+void QMXDataMigrationSheetController::presentOverJournalWindowController(
+    platform::WindowController* controller, Completion completion)
 {
     if (m_mainWindowController || m_completionBlock || !controller) {
         if (completion)
@@ -152,8 +152,8 @@ void QMXDataMigrationSheetController::alertUserThatPasswordIsWrong()
     palette.setColor(QPalette::PlaceholderText, Qt::red);
     m_passwordField->setPalette(palette);
     m_passwordField->setPlaceholderText(QLatin1Char(' ')
-                                        + QMMainLocalizedString(QStringLiteral("Invalid Password"),
-                                                                QStringLiteral("Placeholder after a wrong legacy password")));
+        + QMMainLocalizedString(
+            QStringLiteral("Invalid Password"), QStringLiteral("Placeholder after a wrong legacy password")));
 }
 
 void QMXDataMigrationSheetController::controlTextDidChange()
@@ -262,7 +262,7 @@ void QMXDataMigrationSheetController::importPasswordIfNeededAndPossible()
     if (!saved.ok())
         QMXLogInfo("Error saving journal password to keychain for use as app locking password during v1 journal "
                    "migration (%@).",
-                   saved.error().description());
+            saved.error().description());
 }
 
 // ---- The progress sheet ----
@@ -277,8 +277,8 @@ QMX_DMDataImportProgressSheetController::QMX_DMDataImportProgressSheetController
 {
     setObjectName(QStringLiteral("QMX_DMDataImportProgressSheetController"));
     auto* title = new QLabel(QMMainLocalizedString(QStringLiteral("Importing Quillmark Classic journal…"),
-                                                   QStringLiteral("Title of the legacy import progress")),
-                             this);
+                                 QStringLiteral("Title of the legacy import progress")),
+        this);
     QFont bold = title->font();
     bold.setBold(true);
     title->setFont(bold);

@@ -42,7 +42,7 @@ public:
 
     // `lockPasswords` may be null: no password is adopted then.
     QMXDataMigrationSheetController(std::unique_ptr<QMXLegacyMigration> migrator,
-                                    std::shared_ptr<QMXLockPasswordStore> lockPasswords, QWidget* parent = nullptr);
+        std::shared_ptr<QMXLockPasswordStore> lockPasswords, QWidget* parent = nullptr);
     ~QMXDataMigrationSheetController() override;
 
     void presentOverJournalWindowController(platform::WindowController* controller, Completion completion);

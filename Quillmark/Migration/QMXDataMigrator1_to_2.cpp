@@ -13,7 +13,7 @@
 QString QMXDataMigrator1_to_2::unknownProblemDescription()
 {
     return QMCoreLocalizedString(QStringLiteral("Old Quillmark v1 journal package had some sort of unknown problem."),
-                                 QStringLiteral("The legacy journal package cannot be opened."));
+        QStringLiteral("The legacy journal package cannot be opened."));
 }
 
 std::optional<QUrl> QMXDataMigrator1_to_2::journalURLForImporting()
@@ -107,9 +107,8 @@ std::shared_ptr<QMNSProgress> QMXDataMigrator1_to_2::progress() const
     return m_progress;
 }
 
-std::optional<platform::ManagedObjectID>
-QMXDataMigrator1_to_2::createSavedJournalForImportingWithBaseName(const QString& baseName,
-                                                                 QMManagedObjectContext& context)
+std::optional<platform::ManagedObjectID> QMXDataMigrator1_to_2::createSavedJournalForImportingWithBaseName(
+    const QString& baseName, QMManagedObjectContext& context)
 {
     std::optional<platform::ManagedObjectID> id;
     context.performAndWait([&] {
@@ -135,8 +134,8 @@ void QMXDataMigrator1_to_2::prepareEmptyStore()
             m_context->deleteObject(unused);
             saveIfPossible(*m_context);
         }
-        const std::optional<platform::ManagedObjectID> id =
-            createSavedJournalForImportingWithBaseName(QMJournal::defaultJournalName(), *m_context);
+        const std::optional<platform::ManagedObjectID> id
+            = createSavedJournalForImportingWithBaseName(QMJournal::defaultJournalName(), *m_context);
         {
             std::lock_guard lock(m_mutex);
             m_journalIDForImport = id;
@@ -179,16 +178,16 @@ void QMXDataMigrator1_to_2::importJournalFromVersion1WithCompletion(Completion c
 void QMXDataMigrator1_to_2::runImport(const Completion& completion)
 {
     const std::shared_ptr<QMJournalPackageFile> package = journalPackageFile();
-    const QString journalName = package->journalName().isNull() ? QMJournal::defaultJournalName()
-                                                                : package->journalName();
+    const QString journalName
+        = package->journalName().isNull() ? QMJournal::defaultJournalName() : package->journalName();
     std::optional<platform::ManagedObjectID> journalID = journalIDForImport();
     if (!journalID) {
         journalID = createSavedJournalForImportingWithBaseName(journalName, *m_context);
         std::lock_guard lock(m_mutex);
         m_journalIDForImport = journalID;
     }
-    std::unique_ptr<QMJournalPackageImporter> importer =
-        QMJournalPackageImporter::withCoordinator(m_model->coordinator(), journalID, m_model);
+    std::unique_ptr<QMJournalPackageImporter> importer
+        = QMJournalPackageImporter::withCoordinator(m_model->coordinator(), journalID, m_model);
     if (!importer) {
         importer = QMJournalPackageImporter::withJournalName(journalName);
         if (importer) {

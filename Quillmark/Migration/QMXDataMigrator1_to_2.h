@@ -68,16 +68,16 @@ public:
 
     // A new journal under `baseName` (numbered when taken), marked
     // importing and saved; its ID. On the context's queue, waiting.
-    static std::optional<platform::ManagedObjectID>
-    createSavedJournalForImportingWithBaseName(const QString& baseName, QMManagedObjectContext& context);
+    static std::optional<platform::ManagedObjectID> createSavedJournalForImportingWithBaseName(
+        const QString& baseName, QMManagedObjectContext& context);
 
     // (the receiving journal, the importer's error unchanged): none on
     // success; QMCocoaErrorDomain 3072 when cancelled; the importer's
     // domain code 1 when entries failed or were skipped (read them with
     // QMJournalPackageImporter::failingURLsOfError and friends); any other
     // error, among them the validation error.
-    using Completion =
-        std::function<void(const std::optional<platform::ManagedObjectID>& journalID, const std::optional<QMError>& error)>;
+    using Completion = std::function<void(
+        const std::optional<platform::ManagedObjectID>& journalID, const std::optional<QMError>& error)>;
     // With a validation error the completion runs at once on the caller's
     // thread; otherwise the empty-store step runs on a private context
     // while the caller waits, the import on a utility-priority queue, and

@@ -36,8 +36,8 @@ public:
     void importJournal(Completion completion) override
     {
         m_migrator->importJournalFromVersion1WithCompletion(
-            [completion = std::move(completion)](const std::optional<platform::ManagedObjectID>& journalID,
-                                                 const std::optional<QMError>& error) {
+            [completion = std::move(completion)](
+                const std::optional<platform::ManagedObjectID>& journalID, const std::optional<QMError>& error) {
                 QMXLegacyMigrationOutcome outcome;
                 outcome.journalID = journalID;
                 outcome.error = error;
@@ -45,7 +45,8 @@ public:
                     const QMap<QUrl, QMError> failed = QMJournalPackageImporter::failingURLsOfError(*error);
                     for (auto it = failed.begin(); it != failed.end(); ++it)
                         outcome.failedURLs.insert(it.key(), it.value());
-                    outcome.ignoredDuplicateCount = qint64(QMJournalPackageImporter::ignoredDuplicateCountOfError(*error));
+                    outcome.ignoredDuplicateCount
+                        = qint64(QMJournalPackageImporter::ignoredDuplicateCountOfError(*error));
                 }
                 completion(std::move(outcome));
             });
@@ -85,7 +86,8 @@ public:
     bool haveLockPassword() const override { return m_manager.haveLockPassword(); }
     QMStatus adoptLockPassword(const QString& password, const QString& hint) override
     {
-        return m_manager.adoptLockPasswordIfNone(password, hint.isEmpty() ? std::nullopt : std::optional<QString>(hint));
+        return m_manager.adoptLockPasswordIfNone(
+            password, hint.isEmpty() ? std::nullopt : std::optional<QString>(hint));
     }
 
 private:

@@ -24,9 +24,8 @@ QFont boldSystemFontOfSize(double size)
 PlainColorView* makeBackground(QWidget* parent)
 {
     auto* background = new PlainColorView(parent);
-    platform::followPalette(background, [background] {
-        background->setColor(QMXMultiEntryColorNamed(QStringLiteral("MultiEntryBackgroundColor")));
-    });
+    platform::followPalette(background,
+        [background] { background->setColor(QMXMultiEntryColorNamed(QStringLiteral("MultiEntryBackgroundColor"))); });
     return background;
 }
 
@@ -87,10 +86,12 @@ void QMXOnThisDayHeaderView::layoutParts()
     const int yearX = dotX - sideInset - year.width();
     m_yearLabel->setGeometry(yearX, (height() - year.height()) / 2, year.width(), year.height());
     const int titleHeight = m_label->sizeHint().height();
-    m_label->setGeometry(sideInset, (height() - titleHeight) / 2, std::max(0, yearX - sideInset - sideInset), titleHeight);
+    m_label->setGeometry(
+        sideInset, (height() - titleHeight) / 2, std::max(0, yearX - sideInset - sideInset), titleHeight);
 }
 
-std::optional<QPixmap> QMXOnThisDayHeaderView::journalColorDot(const std::optional<QColor>& color, qreal devicePixelRatio)
+std::optional<QPixmap> QMXOnThisDayHeaderView::journalColorDot(
+    const std::optional<QColor>& color, qreal devicePixelRatio)
 {
     if (!color)
         return std::nullopt;

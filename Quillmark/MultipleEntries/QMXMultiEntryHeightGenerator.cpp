@@ -44,9 +44,8 @@ std::shared_ptr<QMXMultipleEntryViewItem> sharedSizingItem()
 
 } // namespace
 
-QMXMultiEntryHeightGenerator::QMXMultiEntryHeightGenerator(QMXCollectionView* collectionView,
-                                                           std::shared_ptr<QMEditorTextCache> textCache,
-                                                           QString cellIdentifier)
+QMXMultiEntryHeightGenerator::QMXMultiEntryHeightGenerator(
+    QMXCollectionView* collectionView, std::shared_ptr<QMEditorTextCache> textCache, QString cellIdentifier)
     : m_collectionView(collectionView)
     , m_textCache(std::move(textCache))
     , m_cellIdentifier(std::move(cellIdentifier))

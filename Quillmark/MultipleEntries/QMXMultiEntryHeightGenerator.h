@@ -21,8 +21,8 @@ class QMXMultipleEntryViewItem;
 
 class QMXMultiEntryHeightGenerator {
 public:
-    QMXMultiEntryHeightGenerator(QMXCollectionView* collectionView, std::shared_ptr<QMEditorTextCache> textCache,
-                                 QString cellIdentifier);
+    QMXMultiEntryHeightGenerator(
+        QMXCollectionView* collectionView, std::shared_ptr<QMEditorTextCache> textCache, QString cellIdentifier);
 
     double heightForEntry(QMEntry* entry, double width);
 

@@ -11,8 +11,8 @@
 
 namespace QMXMultipleEntrySections {
 
-QList<QMXMultipleEntrySection> sectionsFor(const QList<QMEntry*>& entries, bool onThisDay, int currentYear,
-                                           int maximumEntries)
+QList<QMXMultipleEntrySection> sectionsFor(
+    const QList<QMEntry*>& entries, bool onThisDay, int currentYear, int maximumEntries)
 {
     if (!onThisDay)
         return { QMXMultipleEntrySection { std::nullopt, entries.mid(0, std::max(0, maximumEntries)) } };
@@ -25,8 +25,7 @@ QList<QMXMultipleEntrySection> sectionsFor(const QList<QMEntry*>& entries, bool 
     }
     QList<QMXMultipleEntrySection> sections;
     for (auto it = byYear.rbegin(); it != byYear.rend(); ++it)
-        sections.append(
-            { QMMultiEntryTextRenderer::yearsAgoLabel(currentYear - it->first, it->first), it->second });
+        sections.append({ QMMultiEntryTextRenderer::yearsAgoLabel(currentYear - it->first, it->first), it->second });
     return sections;
 }
 
@@ -35,7 +34,7 @@ QList<QMXMultipleEntrySection> sectionsForSelection(const QMFilteredEntriesSelec
     if (!selection)
         return {};
     return sectionsFor(selection->selectedInResultOrder(), selection->onThisDayDate().has_value(),
-                       QMClock::today().year(), maximumEntries);
+        QMClock::today().year(), maximumEntries);
 }
 
 } // namespace QMXMultipleEntrySections

@@ -28,9 +28,9 @@ inline constexpr int maximumNumberOfEntriesShownInMultidateMode = 200;
 // `entries` in result order; `onThisDay` groups them by year. An entry
 // without a creation date counts as of `currentYear`.
 QList<QMXMultipleEntrySection> sectionsFor(const QList<QMEntry*>& entries, bool onThisDay, int currentYear,
-                                           int maximumEntries = maximumNumberOfEntriesShownInMultidateMode);
+    int maximumEntries = maximumNumberOfEntriesShownInMultidateMode);
 // The same for a selection (none: no section), in the current year.
-QList<QMXMultipleEntrySection> sectionsForSelection(const QMFilteredEntriesSelection* selection,
-                                                    int maximumEntries = maximumNumberOfEntriesShownInMultidateMode);
+QList<QMXMultipleEntrySection> sectionsForSelection(
+    const QMFilteredEntriesSelection* selection, int maximumEntries = maximumNumberOfEntriesShownInMultidateMode);
 
 } // namespace QMXMultipleEntrySections

@@ -85,11 +85,10 @@ void QMXMultipleEntryViewController::viewDidLoad()
     m_collectionView->setCollectionViewLayout(std::move(owned));
     m_collectionView->setDataSource(this);
     m_collectionView->setDelegate(this);
-    m_collectionView->registerItem(QMXMultipleEntryViewItem::itemIdentifier(),
-                                   [] { return new QMXMultipleEntryViewItem; });
+    m_collectionView->registerItem(
+        QMXMultipleEntryViewItem::itemIdentifier(), [] { return new QMXMultipleEntryViewItem; });
     m_collectionView->registerSupplementaryView(QMFlowingColumnsLayout::sectionHeader(),
-                                                QMXMultipleEntryHeaderView::headerIdentifier(),
-                                                [] { return new QMXMultipleEntryHeaderView; });
+        QMXMultipleEntryHeaderView::headerIdentifier(), [] { return new QMXMultipleEntryHeaderView; });
     m_layout->setUseHeaders(useHeaders());
     QPointer<QMXMultipleEntryViewController> weakSelf(this);
     QMXPrefs& prefs = QMXPrefs::sharedPrefs();
@@ -113,8 +112,8 @@ void QMXMultipleEntryViewController::viewDidAppear()
     const QMXFilter windowFilter = filter();
     if (windowFilter && windowFilter->context()) {
         m_textCache = std::make_shared<QMEditorTextCache>(windowFilter->context());
-        m_heights = std::make_unique<QMXMultiEntryHeightGenerator>(m_collectionView, m_textCache,
-                                                                   QMXMultipleEntryViewItem::itemIdentifier());
+        m_heights = std::make_unique<QMXMultiEntryHeightGenerator>(
+            m_collectionView, m_textCache, QMXMultipleEntryViewItem::itemIdentifier());
     }
     setUpPrivateFilter();
 }
@@ -230,12 +229,12 @@ qint64 QMXMultipleEntryViewController::numberOfItemsInSection(QMXCollectionView*
 QMXCollectionViewItem* QMXMultipleEntryViewController::itemForRepresentedObjectAtIndexPath(
     QMXCollectionView* collectionView, const QMIndexPath& indexPath)
 {
-    return QMXMultipleEntryViewItem::dequeueCard(collectionView, indexPath, entryAt(indexPath), selectedJournalsCount(),
-                                                 m_textCache);
+    return QMXMultipleEntryViewItem::dequeueCard(
+        collectionView, indexPath, entryAt(indexPath), selectedJournalsCount(), m_textCache);
 }
 
-QWidget* QMXMultipleEntryViewController::viewForSupplementaryElement(QMXCollectionView* collectionView,
-                                                                     const QString& kind, const QMIndexPath& indexPath)
+QWidget* QMXMultipleEntryViewController::viewForSupplementaryElement(
+    QMXCollectionView* collectionView, const QString& kind, const QMIndexPath& indexPath)
 {
     QWidget* made
         = collectionView->makeSupplementaryView(kind, QMXMultipleEntryHeaderView::headerIdentifier(), indexPath);
@@ -247,8 +246,8 @@ QWidget* QMXMultipleEntryViewController::viewForSupplementaryElement(QMXCollecti
     return made;
 }
 
-void QMXMultipleEntryViewController::collectionViewDidSelectItems(QMXCollectionView* collectionView,
-                                                                  const QSet<QMIndexPath>& indexPaths)
+void QMXMultipleEntryViewController::collectionViewDidSelectItems(
+    QMXCollectionView* collectionView, const QSet<QMIndexPath>& indexPaths)
 {
     collectionView->deselectItems(indexPaths);
     if (indexPaths.isEmpty())
@@ -256,8 +255,8 @@ void QMXMultipleEntryViewController::collectionViewDidSelectItems(QMXCollectionV
     didSelectEntry(entryAt(*indexPaths.begin()));
 }
 
-double QMXMultipleEntryViewController::collectionViewItemHeight(QMCollectionViewLayoutHost*,
-                                                                const QMIndexPath& indexPath, double columnWidth)
+double QMXMultipleEntryViewController::collectionViewItemHeight(
+    QMCollectionViewLayoutHost*, const QMIndexPath& indexPath, double columnWidth)
 {
     QMEntry* entry = entryAt(indexPath);
     if (!entry || !m_heights)

@@ -63,13 +63,13 @@ public:
     // The cards and headers.
     std::optional<qint64> numberOfSections(QMXCollectionView* collectionView) override;
     qint64 numberOfItemsInSection(QMXCollectionView* collectionView, qint64 section) override;
-    QMXCollectionViewItem* itemForRepresentedObjectAtIndexPath(QMXCollectionView* collectionView,
-                                                               const QMIndexPath& indexPath) override;
-    QWidget* viewForSupplementaryElement(QMXCollectionView* collectionView, const QString& kind,
-                                         const QMIndexPath& indexPath) override;
+    QMXCollectionViewItem* itemForRepresentedObjectAtIndexPath(
+        QMXCollectionView* collectionView, const QMIndexPath& indexPath) override;
+    QWidget* viewForSupplementaryElement(
+        QMXCollectionView* collectionView, const QString& kind, const QMIndexPath& indexPath) override;
     void collectionViewDidSelectItems(QMXCollectionView* collectionView, const QSet<QMIndexPath>& indexPaths) override;
-    double collectionViewItemHeight(QMCollectionViewLayoutHost* collectionView, const QMIndexPath& indexPath,
-                                    double columnWidth) override;
+    double collectionViewItemHeight(
+        QMCollectionViewLayoutHost* collectionView, const QMIndexPath& indexPath, double columnWidth) override;
 
 protected:
     QWidget* loadView() override;

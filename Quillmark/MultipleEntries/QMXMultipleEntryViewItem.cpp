@@ -79,9 +79,8 @@ QPixmap concealEyeImage()
 } // namespace
 
 QMXCollectionViewItem* QMXMultipleEntryViewItem::dequeueCard(QMXCollectionView* collectionView,
-                                                             const QMIndexPath& indexPath, QMEntry* entry,
-                                                             qint64 selectedJournalsCount,
-                                                             const std::shared_ptr<QMEditorTextCache>& textCache)
+    const QMIndexPath& indexPath, QMEntry* entry, qint64 selectedJournalsCount,
+    const std::shared_ptr<QMEditorTextCache>& textCache)
 {
     QMXCollectionViewItem* made = collectionView->makeItem(itemIdentifier(), indexPath);
     auto* card = dynamic_cast<QMXMultipleEntryViewItem*>(made);
@@ -153,8 +152,8 @@ void QMXMultipleEntryViewItem::setSelectedJournalsCount(qint64 count)
 
 void QMXMultipleEntryViewItem::setMetadataFormatter()
 {
-    const QMEntryMetadataComponents components
-        = cardComponents | (m_selectedJournalsCount == 0 ? QMEntryMetadataComponents(QMEntryMetadataComponentJournal) : 0);
+    const QMEntryMetadataComponents components = cardComponents
+        | (m_selectedJournalsCount == 0 ? QMEntryMetadataComponents(QMEntryMetadataComponentJournal) : 0);
     m_metadataFormatter = std::make_unique<QMEntryMetadataFormatter>(components);
     m_metadataFormatter->setTextColor(QColor(0, 0, 0, 128));
     m_metadataFormatter->setSecondaryTextColor(QColor(0, 0, 0, 66));
@@ -167,14 +166,16 @@ void QMXMultipleEntryViewItem::updateMetadataLine()
         m_metadataLabel->setAttributedStringValue(platform::AttributedString());
         return;
     }
-    m_metadataLabel->setAttributedStringValue(m_metadataFormatter->multiEntryMetadataString(*m_entry, systemFontOfSize(9)));
+    m_metadataLabel->setAttributedStringValue(
+        m_metadataFormatter->multiEntryMetadataString(*m_entry, systemFontOfSize(9)));
 }
 
 QWidget* QMXMultipleEntryViewItem::loadView()
 {
     auto* view = new CardView([this] { layoutCard(); });
     auto* face = new PlainColorView(view);
-    platform::followPalette(face, [face] { face->setColor(QMXMultiEntryColorNamed(QStringLiteral("MultiEntryEntryBackgroundColor"))); });
+    platform::followPalette(
+        face, [face] { face->setColor(QMXMultiEntryColorNamed(QStringLiteral("MultiEntryEntryBackgroundColor"))); });
     face->setCornerRadius(cornerRadius);
     m_clippingView = face;
     m_entryView = new QMXEntryEditorView(m_clippingView);
@@ -236,7 +237,8 @@ void QMXMultipleEntryViewItem::addConcealView()
     auto* eye = new QLabel(m_concealView);
     eye->setPixmap(concealEyeImage());
     eye->setAccessibleDescription(QString());
-    auto* reveal = new QLabel(QMMainLocalizedString(QStringLiteral("Reveal"), QStringLiteral("Label to reveal entry")), m_concealView);
+    auto* reveal = new QLabel(
+        QMMainLocalizedString(QStringLiteral("Reveal"), QStringLiteral("Label to reveal entry")), m_concealView);
     stack->addWidget(eye, 0, Qt::AlignVCenter);
     stack->addWidget(reveal, 0, Qt::AlignVCenter);
     stack->addStretch(1);
@@ -296,7 +298,7 @@ void QMXMultipleEntryViewItem::entryWasChanged(QMEntry* entry, const QStringList
     }
     updateEntryDisplay();
     static const QStringList layoutFields { QStringLiteral("richTextJSON"), QStringLiteral("markdownText"),
-                                            QStringLiteral("attachments") };
+        QStringLiteral("attachments") };
     for (const QString& field : changedFields) {
         if (layoutFields.contains(field)) {
             invalidateLayout()();
@@ -313,7 +315,8 @@ const std::function<void()>& QMXMultipleEntryViewItem::invalidateLayout()
             if (!self || !self->viewIfLoaded())
                 return;
             QMXCollectionView* collection = nullptr;
-            for (QWidget* widget = self->viewIfLoaded()->parentWidget(); widget && !collection; widget = widget->parentWidget())
+            for (QWidget* widget = self->viewIfLoaded()->parentWidget(); widget && !collection;
+                 widget = widget->parentWidget())
                 collection = qobject_cast<QMXCollectionView*>(widget);
             if (!collection)
                 return;

@@ -51,8 +51,7 @@ public:
     // A reused card of the collection view, set up to show the entry; what
     // the view made when it is no card.
     static QMXCollectionViewItem* dequeueCard(QMXCollectionView* collectionView, const QMIndexPath& indexPath,
-                                              QMEntry* entry, qint64 selectedJournalsCount,
-                                              const std::shared_ptr<QMEditorTextCache>& textCache);
+        QMEntry* entry, qint64 selectedJournalsCount, const std::shared_ptr<QMEditorTextCache>& textCache);
     ~QMXMultipleEntryViewItem() override;
 
     bool autoupdates() const { return m_autoupdates; }

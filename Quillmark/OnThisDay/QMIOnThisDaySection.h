@@ -19,7 +19,10 @@ class QMEntry;
 class QMMultiEntrySection {
 public:
     QMMultiEntrySection(QString title, QString detail, QList<QMEntry*> entries, QDateTime date)
-        : m_title(std::move(title)), m_detail(std::move(detail)), m_entries(std::move(entries)), m_date(std::move(date))
+        : m_title(std::move(title))
+        , m_detail(std::move(detail))
+        , m_entries(std::move(entries))
+        , m_date(std::move(date))
     {
     }
     QMMultiEntrySection(const QMMultiEntrySection&) = delete;
@@ -55,10 +58,7 @@ struct QMIOnThisDaySection {
     // The list of a day without entries, shared by every view.
     static const QList<QMIOnThisDaySection>& defaultSections();
 
-    bool operator==(const QMIOnThisDaySection& other) const
-    {
-        return kind == other.kind && section == other.section;
-    }
+    bool operator==(const QMIOnThisDaySection& other) const { return kind == other.kind && section == other.section; }
 
     struct ItemIdentifier {
         enum class Kind { Map, Entry, EmptyMessage, ThisYearDayView, PrevYearDayView };

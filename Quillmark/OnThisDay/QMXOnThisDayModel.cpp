@@ -38,9 +38,8 @@ void QMXOnThisDayModel::fetchEntries(platform::ManagedObjectContext& context)
     QMTodayEntriesManager manager(context);
     // Only grouping, colours and the map read the entries here; the cards
     // fault in the rest.
-    entries = manager.allEntriesFromAllYearsOnDay(*currentDate, {}, [](platform::FetchRequest& request) {
-        request.returnsObjectsAsFaults = true;
-    });
+    entries = manager.allEntriesFromAllYearsOnDay(
+        *currentDate, {}, [](platform::FetchRequest& request) { request.returnsObjectsAsFaults = true; });
 }
 
 void QMXOnThisDayModel::updateYearColors()
@@ -90,7 +89,7 @@ void QMXOnThisDayModel::buildSections(const QDateTime& now)
         built.append(QMIOnThisDaySection::map());
     for (int year : std::as_const(years)) {
         QDateTime sectionDate(QDate(year, local.date().month(), local.date().day()),
-                              QTime(local.time().hour(), local.time().minute()), calendar.timeZone());
+            QTime(local.time().hour(), local.time().minute()), calendar.timeZone());
         if (!sectionDate.isValid())
             sectionDate = *currentDate;
         const auto group = groups.constFind(year);

@@ -173,7 +173,8 @@ void QMXOnThisDayTopItemsView::updateTextCell(int index, QMIOnThisDaySection::Ki
         cell->backgroundView()->setCornerRadius(8);
         cell->label()->setFont(sizedFont(font(), 15, false));
         setTextColor(cell->label(), platform::readableOn(qmi_quillmarkBlue(), { card }));
-        cell->label()->setText(kind == QMIOnThisDaySection::Kind::ThisYearDayView ? m_thisYearText : m_previousYearText);
+        cell->label()->setText(
+            kind == QMIOnThisDaySection::Kind::ThisYearDayView ? m_thisYearText : m_previousYearText);
     }
     cell->setGeometry(frame);
     cell->show();

@@ -36,8 +36,8 @@ const QString kOnThisDayHeaderIdentifier = QStringLiteral("SectionHeader");
 constexpr double kOnThisDayHeaderHeight = 36;
 
 const QStringList kReloadingFields { QStringLiteral("creationDate"), QStringLiteral("timeZone"),
-                                     QStringLiteral("gregorianDay"), QStringLiteral("gregorianMonth"),
-                                     QStringLiteral("gregorianYear"), QStringLiteral("journal") };
+    QStringLiteral("gregorianDay"), QStringLiteral("gregorianMonth"), QStringLiteral("gregorianYear"),
+    QStringLiteral("journal") };
 
 // The long date style without time, in the user's locale.
 QString longDateText(const QDateTime& date)
@@ -61,18 +61,20 @@ QToolButton* barButton(const QString& text, const QString& tip, QWidget* parent)
 } // namespace
 
 QMXOnThisDayViewController::QMXOnThisDayViewController(platform::ManagedObjectContext* context,
-                                                       std::shared_ptr<QMFilteredEntriesResultsController> filter,
-                                                       std::shared_ptr<QMFilteredEntriesSelection> selection,
-                                                       QObject* parent)
+    std::shared_ptr<QMFilteredEntriesResultsController> filter, std::shared_ptr<QMFilteredEntriesSelection> selection,
+    QObject* parent)
     : platform::ViewController(parent)
     , m_context(context)
     , m_filter(std::move(filter))
     , m_selection(std::move(selection))
     , m_textCache(context ? std::make_shared<QMEditorTextCache>(context) : nullptr)
 {
-    registerAction(QStringLiteral("previousButtonClicked:"), [this](const platform::ActionSender&) { previousButtonClicked(); });
-    registerAction(QStringLiteral("nextButtonClicked:"), [this](const platform::ActionSender&) { nextButtonClicked(); });
-    registerAction(QStringLiteral("dismissButtonClicked:"), [this](const platform::ActionSender&) { dismissButtonClicked(); });
+    registerAction(
+        QStringLiteral("previousButtonClicked:"), [this](const platform::ActionSender&) { previousButtonClicked(); });
+    registerAction(
+        QStringLiteral("nextButtonClicked:"), [this](const platform::ActionSender&) { nextButtonClicked(); });
+    registerAction(
+        QStringLiteral("dismissButtonClicked:"), [this](const platform::ActionSender&) { dismissButtonClicked(); });
 }
 
 QMXOnThisDayViewController::~QMXOnThisDayViewController() = default;
@@ -139,8 +141,8 @@ void QMXOnThisDayViewController::viewDidLoad()
     m_dismissHeaderView->setFixedHeight(8);
     for (QWidget* child : m_dismissHeaderView->findChildren<QWidget*>())
         child->hide();
-    m_dismissHeaderLabel->setText(QMMainLocalizedString(QStringLiteral("On This Day"),
-                                                        QStringLiteral("Title of a view displaying entries created on this day.")));
+    m_dismissHeaderLabel->setText(QMMainLocalizedString(
+        QStringLiteral("On This Day"), QStringLiteral("Title of a view displaying entries created on this day.")));
     auto owned = std::make_unique<QMFlowingColumnsLayout>();
     m_layout = owned.get();
     m_layout->setUseHeaders(true);
@@ -148,13 +150,13 @@ void QMXOnThisDayViewController::viewDidLoad()
     m_collectionView->setCollectionViewLayout(std::move(owned));
     m_collectionView->setDataSource(this);
     m_collectionView->setDelegate(this);
-    m_collectionView->registerItem(QMXMultipleEntryViewItem::itemIdentifier(),
-                                   [] { return new QMXMultipleEntryViewItem; });
-    m_collectionView->registerSupplementaryView(QMFlowingColumnsLayout::sectionHeader(), kOnThisDayHeaderIdentifier,
-                                                [] { return new QMXOnThisDayHeaderView; });
+    m_collectionView->registerItem(
+        QMXMultipleEntryViewItem::itemIdentifier(), [] { return new QMXMultipleEntryViewItem; });
+    m_collectionView->registerSupplementaryView(
+        QMFlowingColumnsLayout::sectionHeader(), kOnThisDayHeaderIdentifier, [] { return new QMXOnThisDayHeaderView; });
     if (m_textCache)
-        m_heights = std::make_unique<QMXMultiEntryHeightGenerator>(m_collectionView, m_textCache,
-                                                                   QMXMultipleEntryViewItem::itemIdentifier());
+        m_heights = std::make_unique<QMXMultiEntryHeightGenerator>(
+            m_collectionView, m_textCache, QMXMultipleEntryViewItem::itemIdentifier());
     refreshVisibleEntries();
     loadEntries();
 }
@@ -227,8 +229,8 @@ void QMXOnThisDayViewController::refreshVisibleEntries()
     if (!m_topItemsView || !m_layout)
         return;
     const QDateTime day = m_model.currentDate.value_or(QMClock::currentDateLocal());
-    const QDateTime yearBefore = QMCalendar::current().dateByAdding(QMCalendarUnit::year, -1, day).value_or(
-        QMClock::currentDateLocal());
+    const QDateTime yearBefore
+        = QMCalendar::current().dateByAdding(QMCalendarUnit::year, -1, day).value_or(QMClock::currentDateLocal());
     m_topItemsView->setLinkTexts(longDateText(day), longDateText(yearBefore));
     m_topItemsView->resize(m_collectionView->viewport()->width(), m_topItemsView->height());
     m_topItemsView->reload();
@@ -265,7 +267,8 @@ void QMXOnThisDayViewController::moveOnThisDayDate(int days)
 {
     if (!m_selection || !m_model.currentDate)
         return;
-    if (const std::optional<QDateTime> moved = QMCalendar::current().dateByAdding(QMCalendarUnit::day, days, *m_model.currentDate))
+    if (const std::optional<QDateTime> moved
+        = QMCalendar::current().dateByAdding(QMCalendarUnit::day, days, *m_model.currentDate))
         m_selection->setOnThisDayDate(QMWallClockDate(*moved, QTimeZone::systemTimeZone()));
 }
 
@@ -291,7 +294,7 @@ void QMXOnThisDayViewController::openOrReveal(QMEntry* entry)
     if (concealed.shouldRevealEntry(entry)) {
         if (isViewLoaded())
             platform::ResponderChain::tryToPerform(view(), QMXResponderActions::handleOpenEntryInNewWindow,
-                                   platform::ActionSender::withValue<QMEntry*>(entry));
+                platform::ActionSender::withValue<QMEntry*>(entry));
     } else {
         concealed.temporarilyRevealEntry(entry);
         reloadCards();
@@ -366,12 +369,12 @@ qint64 QMXOnThisDayViewController::numberOfItemsInSection(QMXCollectionView*, qi
 QMXCollectionViewItem* QMXOnThisDayViewController::itemForRepresentedObjectAtIndexPath(
     QMXCollectionView* collectionView, const QMIndexPath& indexPath)
 {
-    return QMXMultipleEntryViewItem::dequeueCard(collectionView, indexPath, entryAt(indexPath), selectedJournalsCount(),
-                                                 m_textCache);
+    return QMXMultipleEntryViewItem::dequeueCard(
+        collectionView, indexPath, entryAt(indexPath), selectedJournalsCount(), m_textCache);
 }
 
-QWidget* QMXOnThisDayViewController::viewForSupplementaryElement(QMXCollectionView* collectionView,
-                                                                 const QString& kind, const QMIndexPath& indexPath)
+QWidget* QMXOnThisDayViewController::viewForSupplementaryElement(
+    QMXCollectionView* collectionView, const QString& kind, const QMIndexPath& indexPath)
 {
     if (kind == QMFlowingColumnsLayout::collectionViewHeader())
         return m_topItemsView;
@@ -397,8 +400,8 @@ QWidget* QMXOnThisDayViewController::viewForSupplementaryElement(QMXCollectionVi
     return header;
 }
 
-void QMXOnThisDayViewController::collectionViewDidSelectItems(QMXCollectionView* collectionView,
-                                                              const QSet<QMIndexPath>& indexPaths)
+void QMXOnThisDayViewController::collectionViewDidSelectItems(
+    QMXCollectionView* collectionView, const QSet<QMIndexPath>& indexPaths)
 {
     // Cards never stay selected.
     collectionView->deselectItems(indexPaths);
@@ -408,8 +411,8 @@ void QMXOnThisDayViewController::collectionViewDidSelectItems(QMXCollectionView*
     didSelectItem(modelSectionOf(clicked.sectionIndex()), clicked.itemIndex());
 }
 
-double QMXOnThisDayViewController::collectionViewItemHeight(QMCollectionViewLayoutHost*, const QMIndexPath& indexPath,
-                                                            double columnWidth)
+double QMXOnThisDayViewController::collectionViewItemHeight(
+    QMCollectionViewLayoutHost*, const QMIndexPath& indexPath, double columnWidth)
 {
     QMEntry* entry = entryAt(indexPath);
     if (!entry || !m_heights)

@@ -51,8 +51,8 @@ public:
     // `filter` and `selection` may be null: the date links and the moves
     // then do nothing.
     QMXOnThisDayViewController(platform::ManagedObjectContext* context,
-                               std::shared_ptr<QMFilteredEntriesResultsController> filter,
-                               std::shared_ptr<QMFilteredEntriesSelection> selection, QObject* parent = nullptr);
+        std::shared_ptr<QMFilteredEntriesResultsController> filter,
+        std::shared_ptr<QMFilteredEntriesSelection> selection, QObject* parent = nullptr);
     ~QMXOnThisDayViewController() override;
 
     const std::optional<QDateTime>& currentDate() const { return m_model.currentDate; }
@@ -70,7 +70,7 @@ public:
 
     // The kit preference showEntriesInDayView, flipped / read.
     void sectionHeaderToggleEntries();
-    void sectionHeaderCreateEntry() {}
+    void sectionHeaderCreateEntry() { }
     bool sectionHeaderShowsEntries() const;
 
     // What now is, for titles; the system clock by default.
@@ -86,13 +86,13 @@ public:
 
     std::optional<qint64> numberOfSections(QMXCollectionView* collectionView) override;
     qint64 numberOfItemsInSection(QMXCollectionView* collectionView, qint64 section) override;
-    QMXCollectionViewItem* itemForRepresentedObjectAtIndexPath(QMXCollectionView* collectionView,
-                                                               const QMIndexPath& indexPath) override;
-    QWidget* viewForSupplementaryElement(QMXCollectionView* collectionView, const QString& kind,
-                                         const QMIndexPath& indexPath) override;
+    QMXCollectionViewItem* itemForRepresentedObjectAtIndexPath(
+        QMXCollectionView* collectionView, const QMIndexPath& indexPath) override;
+    QWidget* viewForSupplementaryElement(
+        QMXCollectionView* collectionView, const QString& kind, const QMIndexPath& indexPath) override;
     void collectionViewDidSelectItems(QMXCollectionView* collectionView, const QSet<QMIndexPath>& indexPaths) override;
-    double collectionViewItemHeight(QMCollectionViewLayoutHost* collectionView, const QMIndexPath& indexPath,
-                                    double columnWidth) override;
+    double collectionViewItemHeight(
+        QMCollectionViewLayoutHost* collectionView, const QMIndexPath& indexPath, double columnWidth) override;
 
 protected:
     QWidget* loadView() override;

@@ -23,13 +23,15 @@
 
 QString PrefsAppearanceViewController::prefLocalizedDisplayName()
 {
-    return QMMainLocalizedString(QStringLiteral("Appearance"), QStringLiteral("The name of the 'Appearance' preferences tab."));
+    return QMMainLocalizedString(
+        QStringLiteral("Appearance"), QStringLiteral("The name of the 'Appearance' preferences tab."));
 }
 
 QIcon PrefsAppearanceViewController::prefItemImageIcon()
 {
     return QIcon::fromTheme(QStringLiteral("preferences-desktop-font"),
-        QIcon::fromTheme(QStringLiteral("format-text-bold"), QApplication::style()->standardIcon(QStyle::SP_FileDialogDetailedView)));
+        QIcon::fromTheme(QStringLiteral("format-text-bold"),
+            QApplication::style()->standardIcon(QStyle::SP_FileDialogDetailedView)));
 }
 
 PrefsAppearanceViewController::PrefsAppearanceViewController(QObject* parent)
@@ -48,7 +50,8 @@ QStringList PrefsAppearanceViewController::availableStyles()
     QStringList styles = TextStyles::styleNames();
     QCollator collator;
     collator.setCaseSensitivity(Qt::CaseInsensitive);
-    std::sort(styles.begin(), styles.end(), [&](const QString& a, const QString& b) { return collator.compare(a, b) < 0; });
+    std::sort(
+        styles.begin(), styles.end(), [&](const QString& a, const QString& b) { return collator.compare(a, b) < 0; });
     styles.prepend(QString(QLatin1String("")));
     return styles;
 }
@@ -70,8 +73,8 @@ std::optional<QFont> PrefsAppearanceViewController::selectedFont()
 
 QList<QCheckBox*> PrefsAppearanceViewController::checkboxes() const
 {
-    return {m_autoBoldCheckbox, m_autoAddURLPreviewsCheckbox, m_textToolbarCheckbox, m_showPhotosInCalendarCheckbox,
-            m_showWordCountCheckbox};
+    return { m_autoBoldCheckbox, m_autoAddURLPreviewsCheckbox, m_textToolbarCheckbox, m_showPhotosInCalendarCheckbox,
+        m_showWordCountCheckbox };
 }
 
 QWidget* PrefsAppearanceViewController::loadView()
@@ -99,7 +102,8 @@ QWidget* PrefsAppearanceViewController::loadView()
         });
     }
     m_sampleLabel = new QLabel(QMMainLocalizedString(QStringLiteral("Today I wrote down what mattered."),
-                                                     QStringLiteral("Sample text of the Appearance pane in the chosen editor font")), view);
+                                   QStringLiteral("Sample text of the Appearance pane in the chosen editor font")),
+        view);
     m_sampleLabel->setObjectName(QStringLiteral("sampleLabel"));
     m_sampleLabel->setWordWrap(false);
 
@@ -108,29 +112,47 @@ QWidget* PrefsAppearanceViewController::loadView()
         box->setObjectName(QString::fromLatin1(name));
         return box;
     };
-    m_autoBoldCheckbox = makeCheckbox(QMMainLocalizedString(QStringLiteral("Bold the first line of new entries"), QStringLiteral("Appearance check box")), "autoBoldCheckbox");
-    m_autoAddURLPreviewsCheckbox = makeCheckbox(QMMainLocalizedString(QStringLiteral("Show previews of pasted links"), QStringLiteral("Appearance check box")), "autoAddURLPreviewsCheckbox");
-    m_textToolbarCheckbox = makeCheckbox(QMMainLocalizedString(QStringLiteral("Show the text toolbar"), QStringLiteral("Appearance check box")), "textToolbarCheckbox");
-    m_showWordCountCheckbox = makeCheckbox(QMMainLocalizedString(QStringLiteral("Show the word count"), QStringLiteral("Appearance check box")), "showWordCountCheckbox");
-    m_showPhotosInCalendarCheckbox = makeCheckbox(QMMainLocalizedString(QStringLiteral("Show photos in the calendar"), QStringLiteral("Appearance check box")), "showPhotosInCalendarCheckbox");
+    m_autoBoldCheckbox = makeCheckbox(QMMainLocalizedString(QStringLiteral("Bold the first line of new entries"),
+                                          QStringLiteral("Appearance check box")),
+        "autoBoldCheckbox");
+    m_autoAddURLPreviewsCheckbox = makeCheckbox(
+        QMMainLocalizedString(QStringLiteral("Show previews of pasted links"), QStringLiteral("Appearance check box")),
+        "autoAddURLPreviewsCheckbox");
+    m_textToolbarCheckbox = makeCheckbox(
+        QMMainLocalizedString(QStringLiteral("Show the text toolbar"), QStringLiteral("Appearance check box")),
+        "textToolbarCheckbox");
+    m_showWordCountCheckbox = makeCheckbox(
+        QMMainLocalizedString(QStringLiteral("Show the word count"), QStringLiteral("Appearance check box")),
+        "showWordCountCheckbox");
+    m_showPhotosInCalendarCheckbox = makeCheckbox(
+        QMMainLocalizedString(QStringLiteral("Show photos in the calendar"), QStringLiteral("Appearance check box")),
+        "showPhotosInCalendarCheckbox");
     QMXPrefs* prefs = &QMXPrefs::sharedPrefs();
     connect(m_autoBoldCheckbox, &QCheckBox::toggled, this, [prefs](bool on) { prefs->setAutoBoldFirstLine(on); });
-    connect(m_autoAddURLPreviewsCheckbox, &QCheckBox::toggled, this, [prefs](bool on) { prefs->setAutoExpandURLsForPreview(on); });
+    connect(m_autoAddURLPreviewsCheckbox, &QCheckBox::toggled, this,
+        [prefs](bool on) { prefs->setAutoExpandURLsForPreview(on); });
     connect(m_textToolbarCheckbox, &QCheckBox::toggled, this, [prefs](bool on) { prefs->setShowTextToolbar(on); });
     connect(m_showWordCountCheckbox, &QCheckBox::toggled, this, [prefs](bool on) { prefs->setShowWordCount(on); });
-    connect(m_showPhotosInCalendarCheckbox, &QCheckBox::toggled, this, [prefs](bool on) { prefs->setShouldShowPhotosInCalendar(on); });
+    connect(m_showPhotosInCalendarCheckbox, &QCheckBox::toggled, this,
+        [prefs](bool on) { prefs->setShouldShowPhotosInCalendar(on); });
 
     auto* form = new QFormLayout;
     form->setFieldGrowthPolicy(QFormLayout::FieldsStayAtSizeHint);
-    auto* styleLabel = new QLabel(QMMainLocalizedString(QStringLiteral("Editor &font:"), QStringLiteral("Label of the editor text style menu")), view);
+    auto* styleLabel = new QLabel(
+        QMMainLocalizedString(QStringLiteral("Editor &font:"), QStringLiteral("Label of the editor text style menu")),
+        view);
     styleLabel->setBuddy(m_fontPopup);
-    m_fontPopup->setAccessibleName(QMMainLocalizedString(QStringLiteral("Editor font"), QStringLiteral("Accessible name of the editor text style menu")));
+    m_fontPopup->setAccessibleName(QMMainLocalizedString(
+        QStringLiteral("Editor font"), QStringLiteral("Accessible name of the editor text style menu")));
     form->addRow(styleLabel, m_fontPopup);
     form->addRow(QString(), m_sampleLabel);
     auto* boxes = new QVBoxLayout;
     for (QCheckBox* box : checkboxes())
         boxes->addWidget(box);
-    form->addRow(new QLabel(QMMainLocalizedString(QStringLiteral("Show:"), QStringLiteral("Label of the display switches of the Appearance pane")), view), boxes);
+    form->addRow(new QLabel(QMMainLocalizedString(QStringLiteral("Show:"),
+                                QStringLiteral("Label of the display switches of the Appearance pane")),
+                     view),
+        boxes);
     auto* layout = new QVBoxLayout(view);
     layout->addLayout(form);
     layout->addStretch();
@@ -141,13 +163,15 @@ void PrefsAppearanceViewController::viewDidLoad()
 {
     QPointer<PrefsAppearanceViewController> self = this;
     QMXPrefs& prefs = QMXPrefs::sharedPrefs();
-    for (const QString& key : {QStringLiteral("textStyle"), QStringLiteral("fontSize"), QStringLiteral("autoBoldFirstLine"),
-                               QStringLiteral("autoExpandURLsForPreview"), QStringLiteral("showTextToolbar"),
-                               QStringLiteral("showWordCount"), QStringLiteral("shouldShowPhotosInCalendar")}) {
-        m_observers.append(prefs.addObserverForProperty(key, &platform::OperationQueue::main(), [self](QMPrefsAbstract*, const QString&) {
-            if (self)
-                self->updateFromPrefs();
-        }));
+    for (const QString& key :
+        { QStringLiteral("textStyle"), QStringLiteral("fontSize"), QStringLiteral("autoBoldFirstLine"),
+            QStringLiteral("autoExpandURLsForPreview"), QStringLiteral("showTextToolbar"),
+            QStringLiteral("showWordCount"), QStringLiteral("shouldShowPhotosInCalendar") }) {
+        m_observers.append(prefs.addObserverForProperty(
+            key, &platform::OperationQueue::main(), [self](QMPrefsAbstract*, const QString&) {
+                if (self)
+                    self->updateFromPrefs();
+            }));
     }
     updateFromPrefs();
 }
@@ -166,11 +190,11 @@ void PrefsAppearanceViewController::updateFromPrefs()
     else
         m_sampleLabel->setFont(QFont());
     const std::pair<QCheckBox*, bool> states[] = {
-        {m_autoBoldCheckbox, prefs.autoBoldFirstLine()},
-        {m_autoAddURLPreviewsCheckbox, prefs.autoExpandURLsForPreview()},
-        {m_textToolbarCheckbox, prefs.showTextToolbar()},
-        {m_showWordCountCheckbox, prefs.showWordCount()},
-        {m_showPhotosInCalendarCheckbox, prefs.shouldShowPhotosInCalendar()},
+        { m_autoBoldCheckbox, prefs.autoBoldFirstLine() },
+        { m_autoAddURLPreviewsCheckbox, prefs.autoExpandURLsForPreview() },
+        { m_textToolbarCheckbox, prefs.showTextToolbar() },
+        { m_showWordCountCheckbox, prefs.showWordCount() },
+        { m_showPhotosInCalendarCheckbox, prefs.shouldShowPhotosInCalendar() },
     };
     for (const auto& [box, on] : states) {
         const QSignalBlocker blocker(box);

@@ -130,15 +130,17 @@ QWidget* PrefsGeneralViewController::loadView()
     m_showMenuBarEntryCheckbox->setObjectName(QStringLiteral("showMenuBarEntryCheckbox"));
     // One literal: the text extractor reads no joined pieces.
     auto* helperNote = new QLabel(
-        generalText("The helper starts when you log in and offers quick entries and reminders even while Quillmark is closed.",
-                    "Note under the panel helper checkbox"),
+        generalText(
+            "The helper starts when you log in and offers quick entries and reminders even while Quillmark is closed.",
+            "Note under the panel helper checkbox"),
         view);
     helperNote->setWordWrap(true);
     // Secondary, yet readable on the window in light and dark themes.
     platform::followPalette(helperNote, [helperNote] {
         QPalette dim = helperNote->palette();
-        dim.setColor(QPalette::WindowText, platform::readableOn(QApplication::palette().color(QPalette::PlaceholderText),
-                                                                { QApplication::palette().color(QPalette::Window) }, 5.0));
+        dim.setColor(QPalette::WindowText,
+            platform::readableOn(QApplication::palette().color(QPalette::PlaceholderText),
+                { QApplication::palette().color(QPalette::Window) }, 5.0));
         helperNote->setPalette(dim);
     });
     auto* helperColumn = new QVBoxLayout;
@@ -216,7 +218,8 @@ void PrefsGeneralViewController::updateMenuEntryShortcutFromUserDefaults()
     QVariantMap stored = QMXPrefs::sharedPrefs().menuEntryGlobalShortcut();
     if (stored.contains(QStringLiteral("modifierFlags")))
         stored.insert(QStringLiteral("modifierFlags"),
-            qulonglong(QMXEventFlagsFromClassicModifiers(quint32(stored.value(QStringLiteral("modifierFlags")).toULongLong()))));
+            qulonglong(QMXEventFlagsFromClassicModifiers(
+                quint32(stored.value(QStringLiteral("modifierFlags")).toULongLong()))));
     m_shortcutRecorder->setShortcut(QMXKeyShortcut::fromDictionary(stored));
 }
 
@@ -225,7 +228,8 @@ void PrefsGeneralViewController::shortcutValueChanged()
     QVariantMap stored;
     if (const std::optional<QMXKeyShortcut>& shortcut = m_shortcutRecorder->shortcut()) {
         stored = shortcut->dictionary();
-        stored.insert(QStringLiteral("modifierFlags"), qulonglong(QMXClassicModifiersFromEventFlags(shortcut->modifierFlags)));
+        stored.insert(
+            QStringLiteral("modifierFlags"), qulonglong(QMXClassicModifiersFromEventFlags(shortcut->modifierFlags)));
     }
     QMXPrefs::sharedPrefs().setMenuEntryGlobalShortcut(stored);
     if (m_environment.postShortcutDidChange)
@@ -242,7 +246,8 @@ void PrefsGeneralViewController::toggledMenuBarCheckbox(bool checked)
         "Title of an alert that asks the user if they want to show the Quillmark panel helper"));
     alert->setInformativeText(generalText(
         "When you enable the Quillmark panel helper, the helper will launch at startup and will be available even when "
-        "Quillmark is closed.\n\nWith Quillmark in the panel, you can create journal entries at any time by clicking on "
+        "Quillmark is closed.\n\nWith Quillmark in the panel, you can create journal entries at any time by clicking "
+        "on "
         "the Quillmark icon.",
         "Alert message that explains the Quillmark panel helper feature"));
     alert->addButton(generalText("Show Quillmark in the Panel", "Button to show the Quillmark helper in the panel"));
@@ -325,5 +330,6 @@ void PrefsGeneralViewController::selectJournal(QMJournal* journal)
         if (stored.isEmpty())
             stored = journal->name();
     }
-    QMSharedSettings::defaultSettings().setPreferredPromptJournal(stored.isNull() ? QString(QLatin1String("")) : stored);
+    QMSharedSettings::defaultSettings().setPreferredPromptJournal(
+        stored.isNull() ? QString(QLatin1String("")) : stored);
 }

@@ -95,13 +95,15 @@ PrefsRemindersViewController::Environment PrefsRemindersViewController::defaultE
 
 QString PrefsRemindersViewController::prefLocalizedDisplayName()
 {
-    return QMMainLocalizedString(QStringLiteral("Reminders"), QStringLiteral("The name of the 'Reminders' preferences tab."));
+    return QMMainLocalizedString(
+        QStringLiteral("Reminders"), QStringLiteral("The name of the 'Reminders' preferences tab."));
 }
 
 QIcon PrefsRemindersViewController::prefItemImageIcon()
 {
     return QIcon::fromTheme(QStringLiteral("alarm-symbolic"),
-        QIcon::fromTheme(QStringLiteral("appointment-soon"), QApplication::style()->standardIcon(QStyle::SP_MessageBoxInformation)));
+        QIcon::fromTheme(
+            QStringLiteral("appointment-soon"), QApplication::style()->standardIcon(QStyle::SP_MessageBoxInformation)));
 }
 
 PrefsRemindersViewController::PrefsRemindersViewController(QObject* parent)
@@ -112,8 +114,8 @@ PrefsRemindersViewController::PrefsRemindersViewController(QObject* parent)
 PrefsRemindersViewController::PrefsRemindersViewController(Environment environment, QObject* parent)
     : QMXPrefsAbstractVC(parent)
     , m_environment(std::move(environment))
-    , m_remindersManager(m_environment.remindersManager ? m_environment.remindersManager
-                                                        : &RemindersManager::sharedManager())
+    , m_remindersManager(
+          m_environment.remindersManager ? m_environment.remindersManager : &RemindersManager::sharedManager())
     , m_prefs(m_environment.prefs ? m_environment.prefs : &QMXPrefs::sharedPrefs())
     , m_remindersController(new QMXSavedRemindersArrayController(*m_remindersManager, m_environment.clock, this))
     , m_listModel(new QMXPrefsRemindersListModel(*m_remindersController, this))
@@ -133,14 +135,15 @@ QWidget* PrefsRemindersViewController::loadView()
     auto* view = new QWidget;
     view->setObjectName(QStringLiteral("PrefsRemindersView"));
     m_enabledButton = new QCheckBox(
-        QMMainLocalizedString(QStringLiteral("Remind me to write in my journal"), QStringLiteral("Reminders switch")), view);
+        QMMainLocalizedString(QStringLiteral("Remind me to write in my journal"), QStringLiteral("Reminders switch")),
+        view);
     m_enabledButton->setObjectName(QStringLiteral("enabledButton"));
     if (QGuiApplication::layoutDirection() == Qt::RightToLeft)
         m_enabledButton->setLayoutDirection(Qt::LeftToRight);
-    auto* note = new QLabel(QMMainLocalizedString(
-                                QStringLiteral("Reminders appear while the Quillmark helper runs in the tray."),
-                                QStringLiteral("Reminders pane explanation")),
-                            view);
+    auto* note = new QLabel(
+        QMMainLocalizedString(QStringLiteral("Reminders appear while the Quillmark helper runs in the tray."),
+            QStringLiteral("Reminders pane explanation")),
+        view);
     note->setWordWrap(true);
     note->setForegroundRole(QPalette::PlaceholderText);
 
@@ -161,7 +164,7 @@ QWidget* PrefsRemindersViewController::loadView()
     m_removeButton->setObjectName(QStringLiteral("removeReminderButton"));
     m_removeButton->setText(QStringLiteral("\u2212"));
     m_removeButton->setToolTip(QMMainLocalizedString(QStringLiteral("Remove the reminder"), QStringLiteral("Tooltip")));
-    for (QToolButton* button : {m_addButton, m_removeButton})
+    for (QToolButton* button : { m_addButton, m_removeButton })
         button->setMinimumSize(28, 24);
 
     auto* segments = new QHBoxLayout;
@@ -208,11 +211,11 @@ void PrefsRemindersViewController::viewDidLoad()
     connect(m_addButton, &QToolButton::clicked, this, [this] { addRemoveControlClicked(0); });
     connect(m_removeButton, &QToolButton::clicked, this, [this] { addRemoveControlClicked(1); });
     connect(m_remindersListTableView->selectionModel(), &QItemSelectionModel::selectionChanged, this,
-            [this] { syncDetailsWithTableSelection(); });
+        [this] { syncDetailsWithTableSelection(); });
     connect(m_remindersController, &QMXSavedRemindersArrayController::arrangedObjectsChanged, this,
-            [this] { selectRowOfController(m_remindersController->selectionIndex()); });
+        [this] { selectRowOfController(m_remindersController->selectionIndex()); });
     connect(m_remindersController, &QMXSavedRemindersArrayController::selectionIndexChanged, this,
-            [this](int index) { selectRowOfController(index); });
+        [this](int index) { selectRowOfController(index); });
     syncDetailsWithTableSelection();
 }
 
@@ -230,7 +233,7 @@ void PrefsRemindersViewController::addRemoveControlClicked(int segment)
         std::function<platform::ManagedObjectContext*()> mainContext = m_environment.mainContext;
         m_remindersController->add([mainContext](QMReminder& reminder) {
             reminder.setMessage(QMMainLocalizedString(QStringLiteral("It's time to write in your journal."),
-                                                      QStringLiteral("Title of the default reminder for writing in your Quillmark journal")));
+                QStringLiteral("Title of the default reminder for writing in your Quillmark journal")));
             if (platform::ManagedObjectContext* context = mainContext ? mainContext() : nullptr)
                 reminder.setJournal(QMJournal::defaultJournalInContext(*context));
         });
@@ -265,9 +268,8 @@ void PrefsRemindersViewController::selectRowOfController(int index)
 
 void PrefsRemindersViewController::syncDetailsWithTableSelection()
 {
-    const QModelIndexList selected = m_remindersListTableView
-                                         ? m_remindersListTableView->selectionModel()->selectedRows()
-                                         : QModelIndexList();
+    const QModelIndexList selected
+        = m_remindersListTableView ? m_remindersListTableView->selectionModel()->selectedRows() : QModelIndexList();
     if (selected.isEmpty()) {
         m_detailController->setReminder(nullptr);
         return;

@@ -52,8 +52,8 @@ class PrefsRemindersViewController : public QMXPrefsAbstractVC {
 public:
     struct Environment {
         RemindersManager* remindersManager = nullptr; // the shared one when null
-        QMXPrefs* prefs = nullptr;                    // the shared one when null
-        platform::UiClock* clock = nullptr;           // the system's when null
+        QMXPrefs* prefs = nullptr; // the shared one when null
+        platform::UiClock* clock = nullptr; // the system's when null
         std::function<platform::ManagedObjectContext*()> mainContext;
     };
     static Environment defaultEnvironment();

@@ -46,11 +46,13 @@ PrefsSupportViewController::Environment PrefsSupportViewController::defaultEnvir
             return;
         }
         // The generator lives until its report is made.
-        generator->generateReportWithCompletionHandler([generator, completion](std::shared_ptr<QMDiagnosticReport> report) { completion(report); });
+        generator->generateReportWithCompletionHandler(
+            [generator, completion](std::shared_ptr<QMDiagnosticReport> report) { completion(report); });
     };
     environment.sendMail = [](const Mail& mail) {
         // Each value is its own argument: nothing of the report reaches a shell.
-        QStringList arguments {QStringLiteral("--utf8"), QStringLiteral("--subject"), mail.subject, QStringLiteral("--body"), mail.body};
+        QStringList arguments { QStringLiteral("--utf8"), QStringLiteral("--subject"), mail.subject,
+            QStringLiteral("--body"), mail.body };
         if (!mail.attachmentPath.isEmpty())
             arguments << QStringLiteral("--attach") << mail.attachmentPath;
         arguments << mail.recipients;
@@ -67,7 +69,11 @@ PrefsSupportViewController::Environment PrefsSupportViewController::defaultEnvir
         if (QMSearchMaintainer* maintainer = dataModel ? dataModel->searchMaintainer() : nullptr)
             maintainer->rebuildSearchIndexWithProgressBlock(std::move(block));
         else
-            block(1.0F, true, QMError(QStringLiteral("QMErrorDomain"), 0, {{QMLocalizedDescriptionKey, QMMainLocalizedString(QStringLiteral("The search index is not available."), QStringLiteral("Error when the search index cannot be rebuilt"))}}));
+            block(1.0F, true,
+                QMError(QStringLiteral("QMErrorDomain"), 0,
+                    { { QMLocalizedDescriptionKey,
+                        QMMainLocalizedString(QStringLiteral("The search index is not available."),
+                            QStringLiteral("Error when the search index cannot be rebuilt")) } }));
     };
     environment.addWelcomeEntry = [](std::function<void(QMEntry*)> completion) {
         std::shared_ptr<QMDataModel> dataModel = QMDataModel::sharedDataModel();
@@ -78,7 +84,7 @@ PrefsSupportViewController::Environment PrefsSupportViewController::defaultEnvir
     };
     environment.showEntry = [](QMEntry* entry) {
         if (QMXManagedJournalWindow* window = QMXWindowManager::shared().defaultController())
-            window->selectEntries({entry});
+            window->selectEntries({ entry });
     };
     environment.today = [] { return platform::WallClock::today(); };
     environment.deviceType = []() -> std::optional<QString> {
@@ -86,19 +92,22 @@ PrefsSupportViewController::Environment PrefsSupportViewController::defaultEnvir
         return device ? device->deviceType() : std::nullopt;
     };
     environment.diagnosticsDirectory = [] {
-        return QUrl::fromLocalFile(QDir(QuillmarkConfig::sharedConfig().supportDirectoryURL().toLocalFile()).filePath(QStringLiteral("Diagnostics")));
+        return QUrl::fromLocalFile(QDir(QuillmarkConfig::sharedConfig().supportDirectoryURL().toLocalFile())
+                                       .filePath(QStringLiteral("Diagnostics")));
     };
     return environment;
 }
 
 QString PrefsSupportViewController::prefLocalizedDisplayName()
 {
-    return QMMainLocalizedString(QStringLiteral("Support"), QStringLiteral("The name of the 'Support' preferences tab."));
+    return QMMainLocalizedString(
+        QStringLiteral("Support"), QStringLiteral("The name of the 'Support' preferences tab."));
 }
 
 QIcon PrefsSupportViewController::prefItemImageIcon()
 {
-    return QIcon::fromTheme(QStringLiteral("help-browser"), QApplication::style()->standardIcon(QStyle::SP_DialogHelpButton));
+    return QIcon::fromTheme(
+        QStringLiteral("help-browser"), QApplication::style()->standardIcon(QStyle::SP_DialogHelpButton));
 }
 
 const QUrl& PrefsSupportViewController::helpGuidesURL()
@@ -151,15 +160,31 @@ QWidget* PrefsSupportViewController::loadView()
         button->setAutoDefault(false);
         return button;
     };
-    m_helpGuidesButton = makeButton(QMMainLocalizedString(QStringLiteral("Help Guides"), QStringLiteral("Support pane button")), "helpGuidesButton");
-    m_forumsButton = makeButton(QMMainLocalizedString(QStringLiteral("User Forum"), QStringLiteral("Support pane button")), "forumsButton");
-    m_addEssentialsGuideButton = makeButton(QMMainLocalizedString(QStringLiteral("Add Welcome Entry"), QStringLiteral("Support pane button that adds the essentials guide entry again")), "addEssentialsGuideButton");
-    m_generateReportButton = makeButton(QMMainLocalizedString(QStringLiteral("Save Diagnostics Report…"), QStringLiteral("Support pane button")), "generateReportButton");
-    m_contactSupportButton = makeButton(QMMainLocalizedString(QStringLiteral("E-mail Support…"), QStringLiteral("Support pane button that writes to support with the diagnostics report")), "contactSupportButton");
-    m_rebuildSearchIndexButton = makeButton(QMMainLocalizedString(QStringLiteral("Rebuild Search Index"), QStringLiteral("Support pane button")), "rebuildSearchIndexButton");
-    m_detailedLoggingButton = new QCheckBox(QMMainLocalizedString(QStringLiteral("Detailed logging"), QStringLiteral("Support pane check box")), view);
+    m_helpGuidesButton
+        = makeButton(QMMainLocalizedString(QStringLiteral("Help Guides"), QStringLiteral("Support pane button")),
+            "helpGuidesButton");
+    m_forumsButton = makeButton(
+        QMMainLocalizedString(QStringLiteral("User Forum"), QStringLiteral("Support pane button")), "forumsButton");
+    m_addEssentialsGuideButton
+        = makeButton(QMMainLocalizedString(QStringLiteral("Add Welcome Entry"),
+                         QStringLiteral("Support pane button that adds the essentials guide entry again")),
+            "addEssentialsGuideButton");
+    m_generateReportButton = makeButton(
+        QMMainLocalizedString(QStringLiteral("Save Diagnostics Report…"), QStringLiteral("Support pane button")),
+        "generateReportButton");
+    m_contactSupportButton
+        = makeButton(QMMainLocalizedString(QStringLiteral("E-mail Support…"),
+                         QStringLiteral("Support pane button that writes to support with the diagnostics report")),
+            "contactSupportButton");
+    m_rebuildSearchIndexButton = makeButton(
+        QMMainLocalizedString(QStringLiteral("Rebuild Search Index"), QStringLiteral("Support pane button")),
+        "rebuildSearchIndexButton");
+    m_detailedLoggingButton = new QCheckBox(
+        QMMainLocalizedString(QStringLiteral("Detailed logging"), QStringLiteral("Support pane check box")), view);
     m_detailedLoggingButton->setObjectName(QStringLiteral("detailedLoggingButton"));
-    m_anonymousUsageButton = new QCheckBox(QMMainLocalizedString(QStringLiteral("Send anonymous usage reports"), QStringLiteral("Support pane check box")), view);
+    m_anonymousUsageButton = new QCheckBox(
+        QMMainLocalizedString(QStringLiteral("Send anonymous usage reports"), QStringLiteral("Support pane check box")),
+        view);
     m_anonymousUsageButton->setObjectName(QStringLiteral("anonymousUsageButton"));
     m_searchIndexRebuildProgressField = new QLabel(view);
     m_searchIndexRebuildProgressField->setObjectName(QStringLiteral("searchIndexRebuildProgressField"));
@@ -172,12 +197,15 @@ QWidget* PrefsSupportViewController::loadView()
 
     connect(m_helpGuidesButton, &QPushButton::clicked, this, &PrefsSupportViewController::helpGuidesClicked);
     connect(m_forumsButton, &QPushButton::clicked, this, &PrefsSupportViewController::forumsClicked);
-    connect(m_addEssentialsGuideButton, &QPushButton::clicked, this, &PrefsSupportViewController::addEssentialsGuideTapped);
+    connect(
+        m_addEssentialsGuideButton, &QPushButton::clicked, this, &PrefsSupportViewController::addEssentialsGuideTapped);
     connect(m_generateReportButton, &QPushButton::clicked, this, &PrefsSupportViewController::exportDiagnosticsClicked);
     connect(m_contactSupportButton, &QPushButton::clicked, this, &PrefsSupportViewController::contactSupportClicked);
-    connect(m_rebuildSearchIndexButton, &QPushButton::clicked, this, &PrefsSupportViewController::clickedRebuildSearchIndex);
+    connect(m_rebuildSearchIndexButton, &QPushButton::clicked, this,
+        &PrefsSupportViewController::clickedRebuildSearchIndex);
     connect(m_detailedLoggingButton, &QCheckBox::clicked, this, &PrefsSupportViewController::loggingButtonClicked);
-    connect(m_anonymousUsageButton, &QCheckBox::toggled, this, [](bool on) { QMXPrefs::sharedPrefs().setReportUsageMetrics(on); });
+    connect(m_anonymousUsageButton, &QCheckBox::toggled, this,
+        [](bool on) { QMXPrefs::sharedPrefs().setReportUsageMetrics(on); });
 
     auto section = [view](const QString& text) {
         auto* label = new QLabel(text, view);
@@ -188,17 +216,21 @@ QWidget* PrefsSupportViewController::loadView()
     };
     auto* grid = new QGridLayout;
     int row = 0;
-    grid->addWidget(section(QMMainLocalizedString(QStringLiteral("Help"), QStringLiteral("Support pane section"))), row++, 0, 1, 3);
+    grid->addWidget(
+        section(QMMainLocalizedString(QStringLiteral("Help"), QStringLiteral("Support pane section"))), row++, 0, 1, 3);
     grid->addWidget(m_helpGuidesButton, row, 0);
     grid->addWidget(m_forumsButton, row, 1);
     grid->addWidget(m_addEssentialsGuideButton, row++, 2);
-    grid->addWidget(section(QMMainLocalizedString(QStringLiteral("Diagnostics"), QStringLiteral("Support pane section"))), row++, 0, 1, 3);
+    grid->addWidget(
+        section(QMMainLocalizedString(QStringLiteral("Diagnostics"), QStringLiteral("Support pane section"))), row++, 0,
+        1, 3);
     grid->addWidget(m_generateReportButton, row, 0);
     grid->addWidget(m_contactSupportButton, row++, 1);
     grid->addWidget(m_statusField, row++, 0, 1, 3);
     grid->addWidget(m_detailedLoggingButton, row++, 0, 1, 3);
     grid->addWidget(m_anonymousUsageButton, row++, 0, 1, 3);
-    grid->addWidget(section(QMMainLocalizedString(QStringLiteral("Search"), QStringLiteral("Support pane section"))), row++, 0, 1, 3);
+    grid->addWidget(section(QMMainLocalizedString(QStringLiteral("Search"), QStringLiteral("Support pane section"))),
+        row++, 0, 1, 3);
     grid->addWidget(m_rebuildSearchIndexButton, row, 0);
     grid->addWidget(m_searchIndexRebuildProgressField, row++, 1, 1, 2);
     auto* layout = new QVBoxLayout(view);
@@ -264,13 +296,15 @@ void PrefsSupportViewController::addEssentialsGuideTapped()
     });
 }
 
-void PrefsSupportViewController::prepareDiagnosticReport(std::function<void(std::shared_ptr<QMDiagnosticReport>)> handler)
+void PrefsSupportViewController::prepareDiagnosticReport(
+    std::function<void(std::shared_ptr<QMDiagnosticReport>)> handler)
 {
     if (!m_environment.generateReport)
         return;
     m_generateReportButton->setEnabled(false);
     m_contactSupportButton->setEnabled(false);
-    m_statusField->setText(QMMainLocalizedString(QStringLiteral("Preparing the diagnostics report…"), QStringLiteral("Support pane status while the report is made")));
+    m_statusField->setText(QMMainLocalizedString(QStringLiteral("Preparing the diagnostics report…"),
+        QStringLiteral("Support pane status while the report is made")));
     m_statusField->show();
     QPointer<PrefsSupportViewController> self = this;
     m_environment.generateReport([self, handler](std::shared_ptr<QMDiagnosticReport> report) {
@@ -294,11 +328,13 @@ void PrefsSupportViewController::exportDiagnosticsClicked()
         if (!self || !self->m_environment.saveArchive)
             return;
         if (report->diagnosticsZipURL().isEmpty()) {
-            self->m_statusField->setText(QMMainLocalizedString(QStringLiteral("The diagnostics archive could not be made."), QStringLiteral("Support pane status")));
+            self->m_statusField->setText(QMMainLocalizedString(
+                QStringLiteral("The diagnostics archive could not be made."), QStringLiteral("Support pane status")));
             self->m_statusField->show();
             return;
         }
-        self->m_environment.saveArchive(self->viewIfLoaded() ? self->viewIfLoaded()->window() : nullptr, report->diagnosticsZipURL());
+        self->m_environment.saveArchive(
+            self->viewIfLoaded() ? self->viewIfLoaded()->window() : nullptr, report->diagnosticsZipURL());
     });
 }
 
@@ -313,11 +349,12 @@ void PrefsSupportViewController::contactSupportClicked()
 
 QString PrefsSupportViewController::copyArchiveForMail(const QMDiagnosticReport& report) const
 {
-    const QString folder = m_environment.diagnosticsDirectory ? m_environment.diagnosticsDirectory().toLocalFile() : QString();
+    const QString folder
+        = m_environment.diagnosticsDirectory ? m_environment.diagnosticsDirectory().toLocalFile() : QString();
     if (folder.isEmpty() || !QDir().mkpath(folder))
         return {};
     const QString name = diagnosticsArchiveName(m_environment.deviceType ? m_environment.deviceType() : std::nullopt,
-                                                m_environment.today ? m_environment.today() : QDate());
+        m_environment.today ? m_environment.today() : QDate());
     const QString target = QDir(folder).filePath(name);
     const QString source = report.diagnosticsZipURL().toLocalFile();
     if (source.isEmpty() || !QFileInfo::exists(source))
@@ -328,7 +365,7 @@ QString PrefsSupportViewController::copyArchiveForMail(const QMDiagnosticReport&
 PrefsSupportViewController::Mail PrefsSupportViewController::mailForReport(const QMDiagnosticReport& report) const
 {
     Mail mail;
-    mail.recipients = {report.emailRecipient()};
+    mail.recipients = { report.emailRecipient() };
     mail.subject = report.emailSubject();
     mail.body = report.body() + QStringLiteral("\n") + QStringLiteral("------------------------\n");
     mail.attachmentPath = copyArchiveForMail(report);
@@ -341,9 +378,10 @@ void PrefsSupportViewController::composeEmailWithDiagnosticReport(const std::sha
     const Mail mail = mailForReport(*report);
     if (!m_environment.sendMail || !m_environment.sendMail(mail)) {
         QMXLogWarn("Could not start the mail program for the support e-mail.");
-        m_statusField->setText(QMMainLocalizedString(QStringLiteral("No mail program could be started. The report is saved in %1."),
-                                                     QStringLiteral("Support pane status when no mail program starts"))
-                                   .arg(QFileInfo(mail.attachmentPath).absolutePath()));
+        m_statusField->setText(
+            QMMainLocalizedString(QStringLiteral("No mail program could be started. The report is saved in %1."),
+                QStringLiteral("Support pane status when no mail program starts"))
+                .arg(QFileInfo(mail.attachmentPath).absolutePath()));
         m_statusField->show();
     }
 }

@@ -25,10 +25,11 @@ QMXDeleteJournalConfirmationAlert::QMXDeleteJournalConfirmationAlert(QMJournal* 
     const QString name = journal ? journal->name() : QString();
     setMessageText(QMXFillPlaceholders(
         QMMainLocalizedString(QStringLiteral("Are you sure you want to delete %lu entries in '%@'?"),
-                              QStringLiteral("Text on a confirmation alert confirming that the user wants to delete a journal. The placeholders are the number of entries in the journal and the name of the journal.")),
-        {QString::number(count), name}));
+            QStringLiteral("Text on a confirmation alert confirming that the user wants to delete a journal. The "
+                           "placeholders are the number of entries in the journal and the name of the journal.")),
+        { QString::number(count), name }));
     setInformativeText(QMMainLocalizedString(QStringLiteral("This operation cannot be undone."),
-                                             QStringLiteral("Alert message warning the user that the entries can't be un-deleted")));
+        QStringLiteral("Alert message warning the user that the entries can't be un-deleted")));
     addButton(QMMainLocalizedString(QStringLiteral("Delete Journal"), QStringLiteral("Button to delete a journal")));
     addButton(platform::Alert::cancelButtonTitle());
     setReturnAnswersFirstButton(false);
@@ -73,7 +74,8 @@ void QMXDeleteJournalConfirmationAlert::deleteJournalWithSheetWindow(QWidget* wi
     }
     const platform::ManagedObjectID journalID = m_journal->objectID();
     const QString journalName = m_journal->name();
-    auto context = std::make_shared<QMManagedObjectContext>(platform::ManagedObjectContextConcurrencyType::PrivateQueue);
+    auto context
+        = std::make_shared<QMManagedObjectContext>(platform::ManagedObjectContextConcurrencyType::PrivateQueue);
     context->setPersistentStoreCoordinator(owner->persistentStoreCoordinator());
     context->setUndoManager(nullptr);
     QPointer<QWidget> weakWindow = window;
@@ -92,11 +94,13 @@ void QMXDeleteJournalConfirmationAlert::deleteJournalWithSheetWindow(QWidget* wi
             } else {
                 QMXLogError("Error deleting journal: %@", saved.error().description());
                 auto* failure = new platform::Alert(weakWindow);
-                failure->setMessageText(QMMainLocalizedString(QStringLiteral("There was an error deleting your journal."),
-                                                              QStringLiteral("Alert message informing the user there was an error when deleting a journal")));
+                failure->setMessageText(
+                    QMMainLocalizedString(QStringLiteral("There was an error deleting your journal."),
+                        QStringLiteral("Alert message informing the user there was an error when deleting a journal")));
                 failure->setInformativeText(saved.error().localizedDescription());
                 if (weakWindow)
-                    failure->beginSheetModal(weakWindow, [failure](platform::ModalResponse) { failure->deleteLater(); });
+                    failure->beginSheetModal(
+                        weakWindow, [failure](platform::ModalResponse) { failure->deleteLater(); });
                 else
                     failure->deleteLater();
                 if (completion)

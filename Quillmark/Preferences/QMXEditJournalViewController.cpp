@@ -47,7 +47,7 @@ namespace {
 QString linkColorName(const QWidget* widget)
 {
     const QColor background = widget ? widget->palette().color(QPalette::Window) : QColor(Qt::white);
-    return platform::readableOn(qmi_quillmarkBlue(), {background}).name();
+    return platform::readableOn(qmi_quillmarkBlue(), { background }).name();
 }
 
 } // namespace
@@ -72,7 +72,7 @@ QMXEditJournalViewController::Environment QMXEditJournalViewController::defaultE
         QMJournal* mainJournal = QMXJournalInMainContext(journal);
         if (!mainJournal)
             return;
-        std::shared_ptr<QMJournalStats> stats = QMJournalStats::statsWithJournals({mainJournal});
+        std::shared_ptr<QMJournalStats> stats = QMJournalStats::statsWithJournals({ mainJournal });
         std::weak_ptr<QMJournalStats> weakStats = stats;
         stats->recalculateWithCompletion([weakStats, report, stats]() mutable {
             std::shared_ptr<QMJournalStats> held = weakStats.lock();
@@ -162,7 +162,8 @@ void QMXEditJournalViewController::buildWindow()
     auto* sheet = new platform::Sheet;
     m_window = sheet;
     sheet->setObjectName(QStringLiteral("QMXEditJournalSheet"));
-    sheet->setWindowTitle(QMMainLocalizedString(QStringLiteral("Journal Settings"), QStringLiteral("Title of the journal settings sheet")));
+    sheet->setWindowTitle(QMMainLocalizedString(
+        QStringLiteral("Journal Settings"), QStringLiteral("Title of the journal settings sheet")));
 
     m_titleField = new QLabel(sheet);
     m_titleField->setObjectName(QStringLiteral("titleField"));
@@ -186,37 +187,53 @@ void QMXEditJournalViewController::buildWindow()
     m_journalDescriptionField->setFixedHeight(m_journalDescriptionField->fontMetrics().lineSpacing() * 3 + 12);
     m_journalColorButton = new QMXJournalColorPickerButton(sheet);
     connect(m_journalColorButton, &QMXJournalColorPickerButton::colorPicked, this,
-            &QMXEditJournalViewController::colorPicked);
+        &QMXEditJournalViewController::colorPicked);
 
     m_sortOrderPicker = new QComboBox(sheet);
     m_sortOrderPicker->setObjectName(QStringLiteral("sortOrderPicker"));
-    m_sortOrderPicker->insertItem(SortByEntryDateIndex, QMMainLocalizedString(QStringLiteral("Entry Date"), QStringLiteral("Sort a journal's entries by their date")));
-    m_sortOrderPicker->insertItem(SortByEditDateIndex, QMMainLocalizedString(QStringLiteral("Edit Date"), QStringLiteral("Sort a journal's entries by their last edit")));
+    m_sortOrderPicker->insertItem(SortByEntryDateIndex,
+        QMMainLocalizedString(QStringLiteral("Entry Date"), QStringLiteral("Sort a journal's entries by their date")));
+    m_sortOrderPicker->insertItem(SortByEditDateIndex,
+        QMMainLocalizedString(
+            QStringLiteral("Edit Date"), QStringLiteral("Sort a journal's entries by their last edit")));
     connect(m_sortOrderPicker, &QComboBox::activated, this, [this] { changedSortOrder(); });
 
     m_defaultTemplateOptionsPicker = new QComboBox(sheet);
     m_defaultTemplateOptionsPicker->setObjectName(QStringLiteral("defaultTemplateOptionsPicker"));
-    connect(m_defaultTemplateOptionsPicker, &QComboBox::activated, this, &QMXEditJournalViewController::selectedTemplateAtIndex);
+    connect(m_defaultTemplateOptionsPicker, &QComboBox::activated, this,
+        &QMXEditJournalViewController::selectedTemplateAtIndex);
 
-    m_onThisDayButton = new QCheckBox(QMMainLocalizedString(QStringLiteral("Include in On This Day"), QStringLiteral("Journal setting check box")), sheet);
+    m_onThisDayButton = new QCheckBox(
+        QMMainLocalizedString(QStringLiteral("Include in On This Day"), QStringLiteral("Journal setting check box")),
+        sheet);
     m_onThisDayButton->setObjectName(QStringLiteral("onThisDayButton"));
     connect(m_onThisDayButton, &QCheckBox::clicked, this, &QMXEditJournalViewController::toggleOnThisDaySetting);
-    m_todayViewButton = new QCheckBox(QMMainLocalizedString(QStringLiteral("Include in the Today view"), QStringLiteral("Journal setting check box")), sheet);
+    m_todayViewButton = new QCheckBox(
+        QMMainLocalizedString(QStringLiteral("Include in the Today view"), QStringLiteral("Journal setting check box")),
+        sheet);
     m_todayViewButton->setObjectName(QStringLiteral("todayViewButton"));
     connect(m_todayViewButton, &QCheckBox::clicked, this, &QMXEditJournalViewController::toggleTodayViewSetting);
-    m_concealContentButton = new QCheckBox(QMMainLocalizedString(QStringLiteral("Conceal content"), QStringLiteral("Journal setting check box: entries are blurred until revealed")), sheet);
+    m_concealContentButton
+        = new QCheckBox(QMMainLocalizedString(QStringLiteral("Conceal content"),
+                            QStringLiteral("Journal setting check box: entries are blurred until revealed")),
+            sheet);
     m_concealContentButton->setObjectName(QStringLiteral("concealContentButton"));
-    connect(m_concealContentButton, &QCheckBox::clicked, this, &QMXEditJournalViewController::toggleConcealContentSetting);
+    connect(
+        m_concealContentButton, &QCheckBox::clicked, this, &QMXEditJournalViewController::toggleConcealContentSetting);
 
     m_encryptionStatusLabel = new QLabel(sheet);
     m_encryptionStatusLabel->setObjectName(QStringLiteral("encryptionStatusLabel"));
-    m_encryptionButton = new QCheckBox(QMMainLocalizedString(QStringLiteral("Encrypt this journal"), QStringLiteral("Journal setting check box for end-to-end encryption")), sheet);
+    m_encryptionButton = new QCheckBox(QMMainLocalizedString(QStringLiteral("Encrypt this journal"),
+                                           QStringLiteral("Journal setting check box for end-to-end encryption")),
+        sheet);
     m_encryptionButton->setObjectName(QStringLiteral("encryptionButton"));
     connect(m_encryptionButton, &QCheckBox::clicked, this, &QMXEditJournalViewController::clickedEncryptionButton);
     m_encryptionHelpButton = new QToolButton(sheet);
     m_encryptionHelpButton->setObjectName(QStringLiteral("encryptionHelpButton"));
-    m_encryptionHelpButton->setIcon(QIcon::fromTheme(QStringLiteral("help-about"), QApplication::style()->standardIcon(QStyle::SP_MessageBoxQuestion)));
-    m_encryptionHelpButton->setAccessibleName(QMMainLocalizedString(QStringLiteral("About end-to-end encryption"), QStringLiteral("Accessible name of the encryption help button")));
+    m_encryptionHelpButton->setIcon(QIcon::fromTheme(
+        QStringLiteral("help-about"), QApplication::style()->standardIcon(QStyle::SP_MessageBoxQuestion)));
+    m_encryptionHelpButton->setAccessibleName(QMMainLocalizedString(QStringLiteral("About end-to-end encryption"),
+        QStringLiteral("Accessible name of the encryption help button")));
     m_encryptionHelpButton->setToolTip(m_encryptionHelpButton->accessibleName());
     m_encryptionHelpButton->setFocusPolicy(Qt::StrongFocus);
     connect(m_encryptionHelpButton, &QToolButton::clicked, this, &QMXEditJournalViewController::clickedEncryptionHelp);
@@ -236,7 +253,8 @@ void QMXEditJournalViewController::buildWindow()
         auto* mainJournal = stored ? dynamic_cast<QMJournal*>(*stored) : nullptr;
         if (mainJournal && mainJournal->sharedJournalInfo()) {
             m_membersView = new QMXJournalMembersView(*mainJournal, *main, m_environment.leaveSharedJournal, sheet);
-            connect(m_membersView, &QMXJournalMembersView::journalLeft, this, &QMXEditJournalViewController::clickedCancel);
+            connect(
+                m_membersView, &QMXJournalMembersView::journalLeft, this, &QMXEditJournalViewController::clickedCancel);
         }
     }
 
@@ -262,20 +280,38 @@ void QMXEditJournalViewController::buildWindow()
         buddy->setAccessibleName(QString(text).remove(QLatin1Char('&')).remove(QLatin1Char(':')));
         return l;
     };
-    form->addRow(label(QMMainLocalizedString(QStringLiteral("&Name:"), QStringLiteral("Label of the journal name field")), m_journalNameField), m_journalNameField);
-    form->addRow(label(QMMainLocalizedString(QStringLiteral("&Description:"), QStringLiteral("Label of the journal description field")), m_journalDescriptionField), m_journalDescriptionField);
+    form->addRow(
+        label(QMMainLocalizedString(QStringLiteral("&Name:"), QStringLiteral("Label of the journal name field")),
+            m_journalNameField),
+        m_journalNameField);
+    form->addRow(label(QMMainLocalizedString(
+                           QStringLiteral("&Description:"), QStringLiteral("Label of the journal description field")),
+                     m_journalDescriptionField),
+        m_journalDescriptionField);
     auto* colorRow = new QHBoxLayout;
     colorRow->addWidget(m_journalColorButton);
     colorRow->addStretch();
-    form->addRow(label(QMMainLocalizedString(QStringLiteral("&Colour:"), QStringLiteral("Label of the journal colour button")), m_journalColorButton), colorRow);
-    m_journalColorButton->setAccessibleName(QMMainLocalizedString(QStringLiteral("Journal colour"), QStringLiteral("Accessible name of the journal colour button")));
-    form->addRow(label(QMMainLocalizedString(QStringLiteral("&Sort entries by:"), QStringLiteral("Label of the journal's entry order")), m_sortOrderPicker), m_sortOrderPicker);
-    form->addRow(label(QMMainLocalizedString(QStringLiteral("Default &template:"), QStringLiteral("Label of the journal's default template")), m_defaultTemplateOptionsPicker), m_defaultTemplateOptionsPicker);
+    form->addRow(
+        label(QMMainLocalizedString(QStringLiteral("&Colour:"), QStringLiteral("Label of the journal colour button")),
+            m_journalColorButton),
+        colorRow);
+    m_journalColorButton->setAccessibleName(QMMainLocalizedString(
+        QStringLiteral("Journal colour"), QStringLiteral("Accessible name of the journal colour button")));
+    form->addRow(label(QMMainLocalizedString(
+                           QStringLiteral("&Sort entries by:"), QStringLiteral("Label of the journal's entry order")),
+                     m_sortOrderPicker),
+        m_sortOrderPicker);
+    form->addRow(label(QMMainLocalizedString(QStringLiteral("Default &template:"),
+                           QStringLiteral("Label of the journal's default template")),
+                     m_defaultTemplateOptionsPicker),
+        m_defaultTemplateOptionsPicker);
     auto* switches = new QVBoxLayout;
     switches->addWidget(m_onThisDayButton);
     switches->addWidget(m_todayViewButton);
     switches->addWidget(m_concealContentButton);
-    auto* showLabel = new QLabel(QMMainLocalizedString(QStringLiteral("Options:"), QStringLiteral("Label of the journal's display options")), sheet);
+    auto* showLabel = new QLabel(
+        QMMainLocalizedString(QStringLiteral("Options:"), QStringLiteral("Label of the journal's display options")),
+        sheet);
     form->addRow(showLabel, switches);
     auto* encryptionRow = new QHBoxLayout;
     encryptionRow->addWidget(m_encryptionStatusLabel);
@@ -285,7 +321,10 @@ void QMXEditJournalViewController::buildWindow()
     auto* encryptionBox = new QVBoxLayout;
     encryptionBox->addLayout(encryptionRow);
     encryptionBox->addWidget(m_missingEncryptionKeyLabel);
-    form->addRow(new QLabel(QMMainLocalizedString(QStringLiteral("End-to-end encryption:"), QStringLiteral("Label of the journal's encryption setting")), sheet), encryptionBox);
+    form->addRow(new QLabel(QMMainLocalizedString(QStringLiteral("End-to-end encryption:"),
+                                QStringLiteral("Label of the journal's encryption setting")),
+                     sheet),
+        encryptionBox);
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
@@ -302,8 +341,12 @@ void QMXEditJournalViewController::buildWindow()
         tabs->setObjectName(QStringLiteral("journalSettingsTabs"));
         auto* settingsPage = new QWidget(tabs);
         settingsPage->setLayout(form);
-        tabs->addTab(settingsPage, QMMainLocalizedString(QStringLiteral("Settings"), QStringLiteral("Tab of a shared journal's settings sheet: name, colour and options")));
-        tabs->addTab(m_membersView, QMMainLocalizedString(QStringLiteral("Members"), QStringLiteral("Tab of a shared journal's settings sheet: its members and requests to join")));
+        tabs->addTab(settingsPage,
+            QMMainLocalizedString(QStringLiteral("Settings"),
+                QStringLiteral("Tab of a shared journal's settings sheet: name, colour and options")));
+        tabs->addTab(m_membersView,
+            QMMainLocalizedString(QStringLiteral("Members"),
+                QStringLiteral("Tab of a shared journal's settings sheet: its members and requests to join")));
         layout->addWidget(tabs);
     } else {
         layout->addLayout(form);
@@ -311,7 +354,8 @@ void QMXEditJournalViewController::buildWindow()
     layout->addSpacing(6);
     layout->addLayout(buttons);
     sheet->setMinimumWidth(sheet->fontMetrics().averageCharWidth() * 64);
-    m_encryptionButton->setAccessibleName(QMMainLocalizedString(QStringLiteral("End-to-end encryption"), QStringLiteral("Accessible name of the encryption check box")));
+    m_encryptionButton->setAccessibleName(QMMainLocalizedString(
+        QStringLiteral("End-to-end encryption"), QStringLiteral("Accessible name of the encryption check box")));
 }
 
 void QMXEditJournalViewController::load()
@@ -327,7 +371,8 @@ void QMXEditJournalViewController::load()
         m_encryptionButton->hide();
         m_encryptionStatusLabel->setText(m_journal->wantsEncryptionValue() ? onText() : offText());
         setUpMissingKeyLabel(true);
-        m_saveButton->setText(QMMainLocalizedString(QStringLiteral("Update"), QStringLiteral("Title of a button to update a journal")));
+        m_saveButton->setText(
+            QMMainLocalizedString(QStringLiteral("Update"), QStringLiteral("Title of a button to update a journal")));
         if (m_environment.journalCounts) {
             QPointer<QLabel> title = m_titleField;
             std::weak_ptr<bool> alive = m_alive;
@@ -336,8 +381,9 @@ void QMXEditJournalViewController::load()
                     return;
                 title->setText(QMXFillPlaceholders(
                     QMMainLocalizedString(QStringLiteral("%d entries • %d photos"),
-                                          QStringLiteral("Title of a sheet indicating how many entries and photos are contained in a journal")),
-                    {QString::number(entries), QString::number(photos)}));
+                        QStringLiteral(
+                            "Title of a sheet indicating how many entries and photos are contained in a journal")),
+                    { QString::number(entries), QString::number(photos) }));
             });
         }
         platform::ManagedObjectContext* main = m_environment.mainContext ? m_environment.mainContext() : nullptr;
@@ -350,12 +396,14 @@ void QMXEditJournalViewController::load()
         m_journal = QMJournal::insertJournalWithBaseName(QMJournal::defaultJournalName(), *m_context);
         m_journal->assignRandomColor();
         m_journal->setWantsEncryptionValue(masterKeyAvailable());
-        m_titleField->setText(QMMainLocalizedString(QStringLiteral("New Journal"), QStringLiteral("Title of a view that lets you create a new journal")));
+        m_titleField->setText(QMMainLocalizedString(
+            QStringLiteral("New Journal"), QStringLiteral("Title of a view that lets you create a new journal")));
         m_journalIDField->clear();
         m_encryptionStatusLabel->hide();
         m_encryptionButton->show();
         setUpMissingKeyLabel(false);
-        m_saveButton->setText(QMMainLocalizedString(QStringLiteral("Create Journal"), QStringLiteral("Title of a button to create a new journal")));
+        m_saveButton->setText(QMMainLocalizedString(
+            QStringLiteral("Create Journal"), QStringLiteral("Title of a button to create a new journal")));
     }
     m_journalIDField->setVisible(!m_journalIDField->text().isEmpty());
 
@@ -373,20 +421,23 @@ void QMXEditJournalViewController::load()
     // Encryption of a saved journal is never turned off here.
     if (m_journal->wantsEncryptionValue() && !m_journal->isInserted())
         m_encryptionButton->setEnabled(false);
-    m_sortOrderPicker->setCurrentIndex(m_journal->sortModeValue() == JournalSortMode::editDate ? SortByEditDateIndex : SortByEntryDateIndex);
+    m_sortOrderPicker->setCurrentIndex(
+        m_journal->sortModeValue() == JournalSortMode::editDate ? SortByEditDateIndex : SortByEntryDateIndex);
     fillTemplateMenu();
 }
 
 void QMXEditJournalViewController::fillTemplateMenu()
 {
     m_defaultTemplateOptionsPicker->clear();
-    m_defaultTemplateOptionsPicker->addItem(QMMainLocalizedString(QStringLiteral("None"), QStringLiteral("Menu item to remove default template")));
+    m_defaultTemplateOptionsPicker->addItem(
+        QMMainLocalizedString(QStringLiteral("None"), QStringLiteral("Menu item to remove default template")));
     platform::ManagedObjectContext* main = m_environment.mainContext ? m_environment.mainContext() : nullptr;
     if (!main)
         return;
     const QString templateID = m_journal->templateID();
     for (QMTemplate* aTemplate : QMTemplate::sortedUserCreatedTemplates(nullptr, *main)) {
-        m_defaultTemplateOptionsPicker->addItem(aTemplate->displayTitle(), aTemplate->uuid().isNull() ? QString(QLatin1String("")) : aTemplate->uuid());
+        m_defaultTemplateOptionsPicker->addItem(
+            aTemplate->displayTitle(), aTemplate->uuid().isNull() ? QString(QLatin1String("")) : aTemplate->uuid());
         if (aTemplate->uuid() == templateID && m_defaultTemplateOptionsPicker->currentIndex() == 0)
             m_defaultTemplateOptionsPicker->setCurrentIndex(m_defaultTemplateOptionsPicker->count() - 1);
     }
@@ -395,11 +446,11 @@ void QMXEditJournalViewController::fillTemplateMenu()
 void QMXEditJournalViewController::setMissingKeyText(const QString& text, int linkStart)
 {
     const int start = qBound(0, linkStart, int(text.size()));
-    m_missingKeyLinkRange = {start, int(text.size())};
+    m_missingKeyLinkRange = { start, int(text.size()) };
     const QString color = linkColorName(m_missingEncryptionKeyLabel);
-    m_missingEncryptionKeyLabel->setText(text.left(start).toHtmlEscaped() + QStringLiteral("<a href=\"action\" style=\"color:")
-                                         + color + QStringLiteral("; text-decoration:none\">")
-                                         + text.mid(start).toHtmlEscaped() + QStringLiteral("</a>"));
+    m_missingEncryptionKeyLabel->setText(text.left(start).toHtmlEscaped()
+        + QStringLiteral("<a href=\"action\" style=\"color:") + color + QStringLiteral("; text-decoration:none\">")
+        + text.mid(start).toHtmlEscaped() + QStringLiteral("</a>"));
     m_missingEncryptionKeyLabel->setAccessibleName(text);
 }
 
@@ -407,8 +458,9 @@ void QMXEditJournalViewController::setUpMissingKeyLabel(bool existing)
 {
     const bool key = masterKeyAvailable();
     if (!key) {
-        const QString text = QMXKitLocalizedString(QStringLiteral("To use end-to-end encryption on this device, enter your existing encryption key."),
-                                                   QStringLiteral("Button to enter key for end-to-end encryption."));
+        const QString text = QMXKitLocalizedString(
+            QStringLiteral("To use end-to-end encryption on this device, enter your existing encryption key."),
+            QStringLiteral("Button to enter key for end-to-end encryption."));
         const QString language = m_environment.languageCode ? m_environment.languageCode() : QString();
         setMissingKeyText(text, language == QStringLiteral("en") ? 45 : 0);
         m_keyLabelAction = KeyLabelAction::EnterKey;
@@ -416,7 +468,9 @@ void QMXEditJournalViewController::setUpMissingKeyLabel(bool existing)
         return;
     }
     if (existing && !m_journal->wantsEncryptionValue()) {
-        setMissingKeyText(QMXKitLocalizedString(QStringLiteral("Turn on end-to-end encryption"), QStringLiteral("Button to enable end-to-end encryption.")), 0);
+        setMissingKeyText(QMXKitLocalizedString(QStringLiteral("Turn on end-to-end encryption"),
+                              QStringLiteral("Button to enable end-to-end encryption.")),
+            0);
         m_keyLabelAction = KeyLabelAction::EnableEncryption;
         m_missingEncryptionKeyLabel->show();
         return;
@@ -424,7 +478,7 @@ void QMXEditJournalViewController::setUpMissingKeyLabel(bool existing)
     m_missingEncryptionKeyLabel->clear();
     m_missingEncryptionKeyLabel->hide();
     m_keyLabelAction = KeyLabelAction::None;
-    m_missingKeyLinkRange = {0, 0};
+    m_missingKeyLinkRange = { 0, 0 };
 }
 
 void QMXEditJournalViewController::missingKeyLabelActivated()
@@ -523,21 +577,26 @@ void QMXEditJournalViewController::runEncryptionCheck()
     }
     const QStringList services = m_journal->connectedServices();
     if (services.contains(QStringLiteral("sms"))) {
-        showConnectionWarning(QMMainLocalizedString(QStringLiteral("SMS Connection"), QStringLiteral("Alert title for SMS Connection")),
-                              QMMainLocalizedString(QStringLiteral("Encrypting this journal will disconnect it from SMS."),
-                                                    QStringLiteral("Message describing consequences of encrypting SMS journal")));
+        showConnectionWarning(
+            QMMainLocalizedString(QStringLiteral("SMS Connection"), QStringLiteral("Alert title for SMS Connection")),
+            QMMainLocalizedString(QStringLiteral("Encrypting this journal will disconnect it from SMS."),
+                QStringLiteral("Message describing consequences of encrypting SMS journal")));
         return;
     }
     if (services.contains(QStringLiteral("instagram"))) {
-        showConnectionWarning(QMMainLocalizedString(QStringLiteral("Instagram Connection"), QStringLiteral("Alert title for Instagram Connection")),
-                              QMMainLocalizedString(QStringLiteral("Encrypting this journal will disconnect it from Instagram."),
-                                                    QStringLiteral("Message describing consequences of encrypting instagram journal")));
+        showConnectionWarning(QMMainLocalizedString(QStringLiteral("Instagram Connection"),
+                                  QStringLiteral("Alert title for Instagram Connection")),
+            QMMainLocalizedString(QStringLiteral("Encrypting this journal will disconnect it from Instagram."),
+                QStringLiteral("Message describing consequences of encrypting instagram journal")));
         return;
     }
     if (m_iftttEntryCount != 0) {
-        showConnectionWarning(QMMainLocalizedString(QStringLiteral("IFTTT Connection"), QStringLiteral("Alert title for IFTTT Connection")),
-                              QMMainLocalizedString(QStringLiteral("Encrypting this journal will disconnect it from any IFTTT Applets you have previously connected. You can reconnect your Applets on IFTTT's website"),
-                                                    QStringLiteral("Message describing consequences of encrypting IFTTT journal")));
+        showConnectionWarning(QMMainLocalizedString(QStringLiteral("IFTTT Connection"),
+                                  QStringLiteral("Alert title for IFTTT Connection")),
+            QMMainLocalizedString(
+                QStringLiteral("Encrypting this journal will disconnect it from any IFTTT Applets you have previously "
+                               "connected. You can reconnect your Applets on IFTTT's website"),
+                QStringLiteral("Message describing consequences of encrypting IFTTT journal")));
         return;
     }
     if (on != m_journal->wantsEncryptionValue())
@@ -583,11 +642,18 @@ void QMXEditJournalViewController::runConfirmation()
         return;
     auto* alert = new platform::Alert(m_window);
     alert->setObjectName(QStringLiteral("encryptionConfirmation"));
-    alert->setMessageText(QMMainLocalizedString(QStringLiteral("Turn On End-To-End Encryption"), QStringLiteral("Title of an alert shown when encryption is enabled on a journal")));
+    alert->setMessageText(QMMainLocalizedString(QStringLiteral("Turn On End-To-End Encryption"),
+        QStringLiteral("Title of an alert shown when encryption is enabled on a journal")));
     alert->setInformativeText(QMMainLocalizedString(
-        QStringLiteral("Changing the encryption setting on a journal will cause the journal to temporarily disappear from your other devices. Please confirm that all data associated with this journal has synced down before changing this setting to avoid data loss. Please be patient as encryption changes are made. Please note, this process is not reversible. It will also remove any connected services. (IFTTT, Instagram, SMS)"),
-        QStringLiteral("Alert message informing the user what will happen after changing the encryption setting on a journal")));
-    alert->addButton(QMMainLocalizedString(QStringLiteral("Confirm"), QStringLiteral("Button to continue enabling encryption, acting as an OK to a prompt.")));
+        QStringLiteral(
+            "Changing the encryption setting on a journal will cause the journal to temporarily disappear from your "
+            "other devices. Please confirm that all data associated with this journal has synced down before changing "
+            "this setting to avoid data loss. Please be patient as encryption changes are made. Please note, this "
+            "process is not reversible. It will also remove any connected services. (IFTTT, Instagram, SMS)"),
+        QStringLiteral(
+            "Alert message informing the user what will happen after changing the encryption setting on a journal")));
+    alert->addButton(QMMainLocalizedString(QStringLiteral("Confirm"),
+        QStringLiteral("Button to continue enabling encryption, acting as an OK to a prompt.")));
     alert->addButton(QMMainLocalizedString(QStringLiteral("Cancel"), QStringLiteral("Button to dismiss alert")));
     std::weak_ptr<bool> alive = m_alive;
     alert->beginSheetModal(m_window, [this, alive, alert](platform::ModalResponse response) {
@@ -634,7 +700,7 @@ void QMXEditJournalViewController::clickedCreateJournal()
             auto* alert = new platform::Alert(m_window);
             alert->setObjectName(QStringLiteral("journalSaveFailure"));
             alert->setMessageText(QMMainLocalizedString(QStringLiteral("The journal could not be saved."),
-                                                        QStringLiteral("Alert title when the journal settings sheet cannot save")));
+                QStringLiteral("Alert title when the journal settings sheet cannot save")));
             alert->setInformativeText(saved.error().localizedDescription());
             alert->beginSheetModal(m_window, [alert](platform::ModalResponse) { alert->deleteLater(); });
         }

@@ -154,7 +154,7 @@ private:
     QPointer<QMXPopover> m_encryptionHelpPopover;
     enum class KeyLabelAction { None, EnableEncryption, EnterKey };
     KeyLabelAction m_keyLabelAction = KeyLabelAction::None;
-    std::pair<int, int> m_missingKeyLinkRange {0, 0};
+    std::pair<int, int> m_missingKeyLinkRange { 0, 0 };
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 
     QPointer<platform::Sheet> m_window;

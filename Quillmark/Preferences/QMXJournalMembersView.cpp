@@ -70,25 +70,34 @@ QMXJournalMembersView::QMXJournalMembersView(
 
     m_participants = new QTreeWidget(this);
     m_participants->setObjectName(QStringLiteral("participantsList"));
-    m_participants->setAccessibleName(QMMainLocalizedString(QStringLiteral("Members of the journal"), QStringLiteral("Accessible name of the list of a shared journal's members")));
+    m_participants->setAccessibleName(QMMainLocalizedString(QStringLiteral("Members of the journal"),
+        QStringLiteral("Accessible name of the list of a shared journal's members")));
     m_participants->setRootIsDecorated(false);
     m_participants->setTabKeyNavigation(false);
     m_participants->setSelectionMode(QAbstractItemView::SingleSelection);
     m_participants->setHeaderLabels({
-        QMMainLocalizedString(QStringLiteral("Name"), QStringLiteral("Column of a shared journal's members: the member's name")),
-        QMMainLocalizedString(QStringLiteral("Role"), QStringLiteral("Column of a shared journal's members: owner, member or removed member")),
-        QMMainLocalizedString(QStringLiteral("Member Since"), QStringLiteral("Column of a shared journal's members: the date they joined")),
-        QMMainLocalizedString(QStringLiteral("Entries"), QStringLiteral("Column of a shared journal's members: how many entries they wrote")),
-        QMMainLocalizedString(QStringLiteral("Reactions"), QStringLiteral("Column of a shared journal's members: how many reactions they gave to entries")),
+        QMMainLocalizedString(
+            QStringLiteral("Name"), QStringLiteral("Column of a shared journal's members: the member's name")),
+        QMMainLocalizedString(QStringLiteral("Role"),
+            QStringLiteral("Column of a shared journal's members: owner, member or removed member")),
+        QMMainLocalizedString(QStringLiteral("Member Since"),
+            QStringLiteral("Column of a shared journal's members: the date they joined")),
+        QMMainLocalizedString(QStringLiteral("Entries"),
+            QStringLiteral("Column of a shared journal's members: how many entries they wrote")),
+        QMMainLocalizedString(QStringLiteral("Reactions"),
+            QStringLiteral("Column of a shared journal's members: how many reactions they gave to entries")),
     });
     m_participants->header()->setSectionResizeMode(NameColumn, QHeaderView::Stretch);
     m_participants->header()->setStretchLastSection(false);
     m_participants->setMinimumHeight(m_participants->fontMetrics().lineSpacing() * 6);
 
-    m_requestsTitle = new QLabel(QMMainLocalizedString(QStringLiteral("Waiting to join:"), QStringLiteral("Label of the list of users who asked to join a shared journal")), this);
+    m_requestsTitle = new QLabel(QMMainLocalizedString(QStringLiteral("Waiting to join:"),
+                                     QStringLiteral("Label of the list of users who asked to join a shared journal")),
+        this);
     m_requests = new QTreeWidget(this);
     m_requests->setObjectName(QStringLiteral("requestsList"));
-    m_requests->setAccessibleName(QMMainLocalizedString(QStringLiteral("Requests to join"), QStringLiteral("Accessible name of the list of users who asked to join a shared journal")));
+    m_requests->setAccessibleName(QMMainLocalizedString(QStringLiteral("Requests to join"),
+        QStringLiteral("Accessible name of the list of users who asked to join a shared journal")));
     m_requests->setHeaderHidden(true);
     m_requests->setRootIsDecorated(false);
     m_requests->setTabKeyNavigation(false);
@@ -97,26 +106,40 @@ QMXJournalMembersView::QMXJournalMembersView(
     m_requestsTitle->setBuddy(m_requests);
     connect(m_requests, &QTreeWidget::itemSelectionChanged, this, [this] { updateRequestButtons(); });
 
-    m_approveButton = new QPushButton(QMMainLocalizedString(QStringLiteral("Approve"), QStringLiteral("Button that lets a user who asked to join a shared journal in")), this);
+    m_approveButton
+        = new QPushButton(QMMainLocalizedString(QStringLiteral("Approve"),
+                              QStringLiteral("Button that lets a user who asked to join a shared journal in")),
+            this);
     m_approveButton->setObjectName(QStringLiteral("approveButton"));
-    m_approveButton->setAccessibleName(QMMainLocalizedString(QStringLiteral("Approve the request to join"), QStringLiteral("Accessible name of the Approve button of a shared journal's join requests")));
+    m_approveButton->setAccessibleName(QMMainLocalizedString(QStringLiteral("Approve the request to join"),
+        QStringLiteral("Accessible name of the Approve button of a shared journal's join requests")));
     m_approveButton->setAutoDefault(false);
     connect(m_approveButton, &QPushButton::clicked, this, &QMXJournalMembersView::approveSelected);
-    m_declineButton = new QPushButton(QMMainLocalizedString(QStringLiteral("Decline"), QStringLiteral("Button that turns down a user who asked to join a shared journal")), this);
+    m_declineButton
+        = new QPushButton(QMMainLocalizedString(QStringLiteral("Decline"),
+                              QStringLiteral("Button that turns down a user who asked to join a shared journal")),
+            this);
     m_declineButton->setObjectName(QStringLiteral("declineButton"));
-    m_declineButton->setAccessibleName(QMMainLocalizedString(QStringLiteral("Decline the request to join"), QStringLiteral("Accessible name of the Decline button of a shared journal's join requests")));
+    m_declineButton->setAccessibleName(QMMainLocalizedString(QStringLiteral("Decline the request to join"),
+        QStringLiteral("Accessible name of the Decline button of a shared journal's join requests")));
     m_declineButton->setAutoDefault(false);
     connect(m_declineButton, &QPushButton::clicked, this, &QMXJournalMembersView::declineSelected);
 
-    m_fullNote = new QLabel(QMMainLocalizedString(QStringLiteral("This journal has reached its maximum number of members, so a request can only be approved once a member leaves."),
-                                                  QStringLiteral("Why the Approve button of a shared journal's join requests is off")), this);
+    m_fullNote
+        = new QLabel(QMMainLocalizedString(QStringLiteral("This journal has reached its maximum number of members, so "
+                                                          "a request can only be approved once a member leaves."),
+                         QStringLiteral("Why the Approve button of a shared journal's join requests is off")),
+            this);
     m_fullNote->setObjectName(QStringLiteral("fullNote"));
     m_fullNote->setWordWrap(true);
     m_fullNote->setForegroundRole(QPalette::PlaceholderText);
 
-    m_leaveButton = new QPushButton(QMMainLocalizedString(QStringLiteral("Leave Journal…"), QStringLiteral("Button that leaves a shared journal the user does not own")), this);
+    m_leaveButton = new QPushButton(QMMainLocalizedString(QStringLiteral("Leave Journal…"),
+                                        QStringLiteral("Button that leaves a shared journal the user does not own")),
+        this);
     m_leaveButton->setObjectName(QStringLiteral("leaveButton"));
-    m_leaveButton->setAccessibleName(QMMainLocalizedString(QStringLiteral("Leave Journal"), QStringLiteral("Accessible name of the button that leaves a shared journal")));
+    m_leaveButton->setAccessibleName(QMMainLocalizedString(
+        QStringLiteral("Leave Journal"), QStringLiteral("Accessible name of the button that leaves a shared journal")));
     m_leaveButton->setAutoDefault(false);
     connect(m_leaveButton, &QPushButton::clicked, this, &QMXJournalMembersView::clickedLeave);
 
@@ -216,7 +239,8 @@ void QMXJournalMembersView::fillParticipants(QMSharedJournalInfo& info)
         item->setText(RoleColumn, description(participant->roleType()));
         // A member whose joining date the server never sent shows none, not
         // the earliest date the calendar knows.
-        item->setText(MemberSinceColumn, participant->memberSince().isValid() ? participant->memberSinceString() : QString());
+        item->setText(
+            MemberSinceColumn, participant->memberSince().isValid() ? participant->memberSinceString() : QString());
         const std::pair<ParticipantColumn, std::optional<qint64>> counts[] = {
             { EntriesColumn, participant->numberOfEntries() },
             { ReactionsColumn, participant->numberOfReactions() },
@@ -233,12 +257,14 @@ void QMXJournalMembersView::fillParticipants(QMSharedJournalInfo& info)
 
 void QMXJournalMembersView::fillRequests(QMJournal& journal, bool owner)
 {
-    const QVariant selected = m_requests->currentItem() ? m_requests->currentItem()->data(0, RequestIdentityRole) : QVariant();
+    const QVariant selected
+        = m_requests->currentItem() ? m_requests->currentItem()->data(0, RequestIdentityRole) : QVariant();
     m_requests->clear();
     const QString journalID = journal.syncJournalID();
     if (!owner || journalID.isEmpty())
         return;
-    QList<QMPendingParticipant*> waiting = QMPendingParticipant::visiblePendingParticipantsForJournals({journalID}, m_context);
+    QList<QMPendingParticipant*> waiting
+        = QMPendingParticipant::visiblePendingParticipantsForJournals({ journalID }, m_context);
     QCollator collator;
     collator.setCaseSensitivity(Qt::CaseInsensitive);
     std::stable_sort(waiting.begin(), waiting.end(), [&collator](QMPendingParticipant* a, QMPendingParticipant* b) {
@@ -308,12 +334,15 @@ void QMXJournalMembersView::clickedLeave()
     QWidget* over = window();
     auto* alert = new platform::Alert(over);
     alert->setObjectName(QStringLiteral("leaveJournalConfirmation"));
-    alert->setMessageText(QMMainLocalizedString(QStringLiteral("Leave “%1”?"), QStringLiteral("Title of the alert that confirms leaving a shared journal"))
+    alert->setMessageText(QMMainLocalizedString(
+        QStringLiteral("Leave “%1”?"), QStringLiteral("Title of the alert that confirms leaving a shared journal"))
                               .arg(shown->name()));
-    alert->setInformativeText(QMMainLocalizedString(
-        QStringLiteral("The journal and its entries will be removed from this computer. To take part again, you will need a new invitation."),
-        QStringLiteral("Message of the alert that confirms leaving a shared journal")));
-    alert->addButton(QMMainLocalizedString(QStringLiteral("Leave Journal"), QStringLiteral("Button of the alert that confirms leaving a shared journal")));
+    alert->setInformativeText(
+        QMMainLocalizedString(QStringLiteral("The journal and its entries will be removed from this computer. To take "
+                                             "part again, you will need a new invitation."),
+            QStringLiteral("Message of the alert that confirms leaving a shared journal")));
+    alert->addButton(QMMainLocalizedString(
+        QStringLiteral("Leave Journal"), QStringLiteral("Button of the alert that confirms leaving a shared journal")));
     alert->addButton(platform::Alert::cancelButtonTitle());
     QPointer<QMXJournalMembersView> self(this);
     alert->beginSheetModal(over, [self, alert](platform::ModalResponse response) {
@@ -339,7 +368,7 @@ void QMXJournalMembersView::leaveConfirmed()
         self->m_leaveButton->setEnabled(true);
         if (error) {
             self->showError(QMMainLocalizedString(QStringLiteral("The journal could not be left: %1"),
-                                                  QStringLiteral("Shown in a shared journal's settings when the server refuses to let the user leave"))
+                QStringLiteral("Shown in a shared journal's settings when the server refuses to let the user leave"))
                                 .arg(error->localizedDescription()));
             return;
         }

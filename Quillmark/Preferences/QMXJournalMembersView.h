@@ -46,8 +46,8 @@ public:
 
     // `journal` must be a shared journal of `mainContext`, which outlives
     // the view. The page has no title of its own: its tab names it.
-    QMXJournalMembersView(QMJournal& journal, platform::ManagedObjectContext& mainContext, LeaveJournal leave,
-        QWidget* parent = nullptr);
+    QMXJournalMembersView(
+        QMJournal& journal, platform::ManagedObjectContext& mainContext, LeaveJournal leave, QWidget* parent = nullptr);
     ~QMXJournalMembersView() override;
 
     // Fills the lists from the store again.

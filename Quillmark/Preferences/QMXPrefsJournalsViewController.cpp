@@ -61,7 +61,7 @@ public:
     {
         setDragEnabled(true);
         setDragDropMode(QAbstractItemView::DragOnly);
-        platform::DropTarget::registerForDraggedTypes(viewport(), this, {QuillmarkDraggedJournal});
+        platform::DropTarget::registerForDraggedTypes(viewport(), this, { QuillmarkDraggedJournal });
     }
 
     int dropRowAt(QPoint viewportPoint) const
@@ -115,7 +115,7 @@ protected:
         QPixmap image;
         if (QWidget* rowView = indexWidget(model()->index(row, 0)))
             image = rowView->grab();
-        platform::DraggingSession::begin(this, {item}, image);
+        platform::DraggingSession::begin(this, { item }, image);
     }
     void paintEvent(QPaintEvent* event) override
     {
@@ -158,14 +158,15 @@ bool savedVisibleChangesFor(platform::ManagedObjectContext& receiver, const plat
         || sender->persistentStoreCoordinator() != receiver.persistentStoreCoordinator())
         return false;
     bool changes = false;
-    for (const QString& key : {platform::NSInsertedObjectsKey, platform::NSUpdatedObjectsKey,
-                               platform::NSDeletedObjectsKey, platform::NSRefreshedObjectsKey})
+    for (const QString& key : { platform::NSInsertedObjectsKey, platform::NSUpdatedObjectsKey,
+             platform::NSDeletedObjectsKey, platform::NSRefreshedObjectsKey })
         changes = changes || !notification.userInfo.value(key).toList().isEmpty();
     if (!changes)
         return false;
     if (!sender->parentContext())
         return true;
-    for (platform::ManagedObjectContext* ancestor = receiver.parentContext(); ancestor; ancestor = ancestor->parentContext())
+    for (platform::ManagedObjectContext* ancestor = receiver.parentContext(); ancestor;
+         ancestor = ancestor->parentContext())
         if (ancestor == sender)
             return true;
     return false;
@@ -193,7 +194,8 @@ QMXPrefsJournalsViewController::Environment QMXPrefsJournalsViewController::defa
         QMJournal* mainJournal = QMXJournalInMainContext(journal);
         if (!mainJournal)
             return;
-        if (QMXManagedJournalWindow* window = QMXWindowManager::shared().addNewSinglePaneWindowNextToWindow(beside, {mainJournal}))
+        if (QMXManagedJournalWindow* window
+            = QMXWindowManager::shared().addNewSinglePaneWindowNextToWindow(beside, { mainJournal }))
             window->showWindow();
     };
     environment.editSheet = QMXEditJournalViewController::defaultEnvironment();
@@ -203,7 +205,8 @@ QMXPrefsJournalsViewController::Environment QMXPrefsJournalsViewController::defa
 
 QString QMXPrefsJournalsViewController::prefLocalizedDisplayName()
 {
-    return QMMainLocalizedString(QStringLiteral("Journals"), QStringLiteral("The name of the 'Journals' preferences tab."));
+    return QMMainLocalizedString(
+        QStringLiteral("Journals"), QStringLiteral("The name of the 'Journals' preferences tab."));
 }
 
 QIcon QMXPrefsJournalsViewController::prefItemImageIcon()
@@ -226,21 +229,21 @@ QMXPrefsJournalsViewController::QMXPrefsJournalsViewController(Environment envir
         return;
     platform::ManagedObjectContext* receiver = m_context.get();
     QPointer<QMXPrefsJournalsViewController> self = this;
-    m_saveObserver = platform::NotificationCenter::defaultCenter().addObserver(
-        platform::ManagedObjectContextDidSaveNotification, nullptr, {},
-        [receiver, self](const platform::Notification& notification) {
-            // Asked on the saving thread, while the sender surely exists.
-            if (!savedVisibleChangesFor(*receiver, notification))
-                return;
-            receiver->perform([receiver, self, notification] {
-                if (!self)
+    m_saveObserver
+        = platform::NotificationCenter::defaultCenter().addObserver(platform::ManagedObjectContextDidSaveNotification,
+            nullptr, {}, [receiver, self](const platform::Notification& notification) {
+                // Asked on the saving thread, while the sender surely exists.
+                if (!savedVisibleChangesFor(*receiver, notification))
                     return;
-                receiver->mergeChangesFromContextDidSaveNotification(notification);
-                self->reloadJournals();
+                receiver->perform([receiver, self, notification] {
+                    if (!self)
+                        return;
+                    receiver->mergeChangesFromContextDidSaveNotification(notification);
+                    self->reloadJournals();
+                });
             });
-        });
-    m_keyObserver = platform::NotificationCenter::defaultCenter().addObserver(
-        QMXImportedMasterKeyNotification, nullptr, platform::DispatchQueue::main().executor(), [self](const platform::Notification&) {
+    m_keyObserver = platform::NotificationCenter::defaultCenter().addObserver(QMXImportedMasterKeyNotification, nullptr,
+        platform::DispatchQueue::main().executor(), [self](const platform::Notification&) {
             if (self)
                 self->updateAuxiliaryViews();
         });
@@ -268,16 +271,19 @@ QWidget* QMXPrefsJournalsViewController::loadView()
     m_model->rowHeight = qMax(36, view->fontMetrics().height() + 18);
     m_tableView = new QMXPrefsJournalsTableView(*this, view);
     m_tableView->setObjectName(QStringLiteral("journalsTableView"));
-    m_tableView->setAccessibleName(QMMainLocalizedString(QStringLiteral("Journals"), QStringLiteral("Accessible name of the journal list of the Journals pane")));
+    m_tableView->setAccessibleName(QMMainLocalizedString(
+        QStringLiteral("Journals"), QStringLiteral("Accessible name of the journal list of the Journals pane")));
     m_tableView->setModel(m_model);
     m_tableView->setInteractionDelegate(this);
     m_tableView->setSelectionMode(QAbstractItemView::SingleSelection);
     m_tableView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    connect(m_tableView->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { selectionChanged(); });
+    connect(
+        m_tableView->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { selectionChanged(); });
 
     m_addButton = new QPushButton(QIcon::fromTheme(QStringLiteral("list-add")), QString(), view);
     m_addButton->setObjectName(QStringLiteral("addJournalButton"));
-    m_addButton->setAccessibleName(QMMainLocalizedString(QStringLiteral("New Journal"), QStringLiteral("Accessible name of the button that creates a journal")));
+    m_addButton->setAccessibleName(QMMainLocalizedString(
+        QStringLiteral("New Journal"), QStringLiteral("Accessible name of the button that creates a journal")));
     m_addButton->setToolTip(m_addButton->accessibleName());
     if (m_addButton->icon().isNull())
         m_addButton->setText(QStringLiteral("+"));
@@ -285,7 +291,8 @@ QWidget* QMXPrefsJournalsViewController::loadView()
     connect(m_addButton, &QPushButton::clicked, this, &QMXPrefsJournalsViewController::createNewJournal);
     m_removeButton = new QPushButton(QIcon::fromTheme(QStringLiteral("list-remove")), QString(), view);
     m_removeButton->setObjectName(QStringLiteral("removeJournalButton"));
-    m_removeButton->setAccessibleName(QMMainLocalizedString(QStringLiteral("Delete Journal"), QStringLiteral("Accessible name of the button that deletes the selected journal")));
+    m_removeButton->setAccessibleName(QMMainLocalizedString(QStringLiteral("Delete Journal"),
+        QStringLiteral("Accessible name of the button that deletes the selected journal")));
     m_removeButton->setToolTip(m_removeButton->accessibleName());
     if (m_removeButton->icon().isNull())
         m_removeButton->setText(QStringLiteral("−"));
@@ -295,14 +302,17 @@ QWidget* QMXPrefsJournalsViewController::loadView()
     m_visibleJournalCountTF = new QLabel(view);
     m_visibleJournalCountTF->setObjectName(QStringLiteral("visibleJournalCountTF"));
     m_visibleJournalCountTF->setWordWrap(true);
-    m_selectiveSyncButton = new QPushButton(QMMainLocalizedString(QStringLiteral("Choose Journals…"), QStringLiteral("Button that opens the selective sync sheet")), view);
+    m_selectiveSyncButton = new QPushButton(QMMainLocalizedString(QStringLiteral("Choose Journals…"),
+                                                QStringLiteral("Button that opens the selective sync sheet")),
+        view);
     m_selectiveSyncButton->setObjectName(QStringLiteral("selectiveSyncButton"));
     m_selectiveSyncButton->setAutoDefault(false);
     connect(m_selectiveSyncButton, &QPushButton::clicked, this, &QMXPrefsJournalsViewController::openSelectiveSync);
     m_showEncryptionKeyButton = new QPushButton(view);
     m_showEncryptionKeyButton->setObjectName(QStringLiteral("showEncryptionKeyButton"));
     m_showEncryptionKeyButton->setAutoDefault(false);
-    connect(m_showEncryptionKeyButton, &QPushButton::clicked, this, &QMXPrefsJournalsViewController::clickedShowEncryptionKey);
+    connect(m_showEncryptionKeyButton, &QPushButton::clicked, this,
+        &QMXPrefsJournalsViewController::clickedShowEncryptionKey);
 
     auto* listButtons = new QHBoxLayout;
     listButtons->setSpacing(2);
@@ -377,8 +387,12 @@ void QMXPrefsJournalsViewController::reloadJournals()
         cell->setShowJournalInfoButton(true);
         rowView->applyOption(*m_model->optionForRow(row));
         QMJournal* journal = m_journals.at(row);
-        cell->popoutButton()->setAccessibleName(QMMainLocalizedString(QStringLiteral("Open %1 in a new window"), QStringLiteral("Accessible name of a journal row's pop-out button")).arg(journal->name()));
-        cell->journalInfoButton()->setAccessibleName(QMMainLocalizedString(QStringLiteral("Settings of %1"), QStringLiteral("Accessible name of a journal row's info button")).arg(journal->name()));
+        cell->popoutButton()->setAccessibleName(QMMainLocalizedString(QStringLiteral("Open %1 in a new window"),
+            QStringLiteral("Accessible name of a journal row's pop-out button"))
+                                                    .arg(journal->name()));
+        cell->journalInfoButton()->setAccessibleName(QMMainLocalizedString(
+            QStringLiteral("Settings of %1"), QStringLiteral("Accessible name of a journal row's info button"))
+                                                         .arg(journal->name()));
         connect(cell, &QMXJournalPickerCellView::infoButtonSelected, this, [this](QMXJournalPickerCellView* sender) {
             if (QMJournal* represented = sender->option() ? sender->option()->representedObject() : nullptr)
                 editJournal(represented);
@@ -445,13 +459,14 @@ void QMXPrefsJournalsViewController::updateSelectiveSyncStatus()
     const bool sync = m_environment.syncEnabled && m_environment.syncEnabled();
     if (sync && m_context) {
         m_selectiveSyncButton->show();
-        m_visibleJournalCountTF->setText(QMXFillPlaceholders(
-            QMMainLocalizedString(QStringLiteral("Syncing %lu of %lu journals."), QStringLiteral("Tells user how many journals are syncing or not.")),
-            {QString::number(QMJournal::countOfVisibleJournalsInContext(*m_context)),
-             QString::number(QMJournal::allJournalsThatShouldSyncInContext(*m_context).size())}));
+        m_visibleJournalCountTF->setText(
+            QMXFillPlaceholders(QMMainLocalizedString(QStringLiteral("Syncing %lu of %lu journals."),
+                                    QStringLiteral("Tells user how many journals are syncing or not.")),
+                { QString::number(QMJournal::countOfVisibleJournalsInContext(*m_context)),
+                    QString::number(QMJournal::allJournalsThatShouldSyncInContext(*m_context).size()) }));
     } else {
         m_visibleJournalCountTF->setText(QMMainLocalizedString(QStringLiteral("Sync is currently disabled."),
-                                                               QStringLiteral("Message displayed on the Journal editing pref pane, at the top if sync is disabled.")));
+            QStringLiteral("Message displayed on the Journal editing pref pane, at the top if sync is disabled.")));
         m_selectiveSyncButton->hide();
     }
 }
@@ -474,7 +489,8 @@ void QMXPrefsJournalsViewController::updateShowEncryptionKeyButton()
     if (m_environment.masterKeyAvailable && m_environment.masterKeyAvailable()) {
         m_showEncryptionKeyButton->show();
         m_showEncryptionKeyButton->setPalette(QPalette());
-        m_showEncryptionKeyButton->setText(QMMainLocalizedString(QStringLiteral("Show Encryption Key"), QStringLiteral("Text for a button that shows an encryption key.")));
+        m_showEncryptionKeyButton->setText(QMMainLocalizedString(
+            QStringLiteral("Show Encryption Key"), QStringLiteral("Text for a button that shows an encryption key.")));
         return;
     }
     bool encryptedJournal = false;
@@ -490,9 +506,11 @@ void QMXPrefsJournalsViewController::updateShowEncryptionKeyButton()
         userKey = user && !user->userKeyFingerprint().isEmpty();
     }
     m_showEncryptionKeyButton->setVisible(encryptedJournal && userKey);
-    m_showEncryptionKeyButton->setText(QMMainLocalizedString(QStringLiteral("Enter Encryption Key"), QStringLiteral("Text for a button that allows the user to enter an encryption key")));
+    m_showEncryptionKeyButton->setText(QMMainLocalizedString(QStringLiteral("Enter Encryption Key"),
+        QStringLiteral("Text for a button that allows the user to enter an encryption key")));
     QPalette palette = m_showEncryptionKeyButton->palette();
-    palette.setColor(QPalette::ButtonText, platform::readableOn(QColor(0xE0, 0x1B, 0x24), {palette.color(QPalette::Button)}));
+    palette.setColor(
+        QPalette::ButtonText, platform::readableOn(QColor(0xE0, 0x1B, 0x24), { palette.color(QPalette::Button) }));
     m_showEncryptionKeyButton->setPalette(palette);
 }
 
@@ -554,8 +572,9 @@ void QMXPrefsJournalsViewController::selectJournal(QMJournal* journal)
     }
     const int row = m_journals.indexOf(own);
     if (row < 0) {
-        QMXLogWarn("Could not lookup journal (%@) in (%s), object was not found.", journal ? journal->name() : QStringLiteral("(null)"),
-                   QStringLiteral("-[QMXPrefsJournalsViewController selectJournal:]"));
+        QMXLogWarn("Could not lookup journal (%@) in (%s), object was not found.",
+            journal ? journal->name() : QStringLiteral("(null)"),
+            QStringLiteral("-[QMXPrefsJournalsViewController selectJournal:]"));
         return;
     }
     m_tableView->setCurrentIndex(m_model->index(row));
@@ -633,7 +652,8 @@ bool QMXPrefsJournalsViewController::acceptDrop(const QUrl& journalURI, int row)
     QList<QMJournal*> list = m_journals;
     const qsizetype from = list.indexOf(journal);
     if (from < 0) {
-        QMXLogWarn("Journal (%@) to rearrange (order) was not found in array controllers arranged objects.", journal->name());
+        QMXLogWarn(
+            "Journal (%@) to rearrange (order) was not found in array controllers arranged objects.", journal->name());
         return false;
     }
     list.removeAt(from);

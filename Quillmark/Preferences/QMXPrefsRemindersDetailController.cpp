@@ -38,9 +38,9 @@ Qt::DayOfWeek qtDay(int calendarWeekday)
 
 bool hasWeekday(const QMReminder& reminder, int calendarWeekday)
 {
-    static const qint64 bits[] = {QMReminderRecurrenceSunday,   QMReminderRecurrenceMonday, QMReminderRecurrenceTuesday,
-                                  QMReminderRecurrenceWednesday, QMReminderRecurrenceThursday, QMReminderRecurrenceFriday,
-                                  QMReminderRecurrenceSaturday};
+    static const qint64 bits[] = { QMReminderRecurrenceSunday, QMReminderRecurrenceMonday, QMReminderRecurrenceTuesday,
+        QMReminderRecurrenceWednesday, QMReminderRecurrenceThursday, QMReminderRecurrenceFriday,
+        QMReminderRecurrenceSaturday };
     return (reminder.recurrence() & bits[calendarWeekday - 1]) != 0;
 }
 
@@ -118,12 +118,12 @@ QWidget* QMXPrefsRemindersDetailController::loadView()
     m_journalPickerButton->setObjectName(QStringLiteral("JournalRow"));
     // A framed button like the template's: a flat one without a reminder
     // has no text and leaves its label standing alone.
-    m_journalPickerButton->setAccessibleName(
-        QMMainLocalizedString(QStringLiteral("Journal"), QStringLiteral("Accessible name of the reminder's journal button")));
+    m_journalPickerButton->setAccessibleName(QMMainLocalizedString(
+        QStringLiteral("Journal"), QStringLiteral("Accessible name of the reminder's journal button")));
     m_tagsField = new QLineEdit(view);
     m_tagsField->setObjectName(QStringLiteral("TagsRow"));
-    m_tagsField->setPlaceholderText(
-        QMMainLocalizedString(QStringLiteral("Tags, separated by commas"), QStringLiteral("Reminder tags placeholder")));
+    m_tagsField->setPlaceholderText(QMMainLocalizedString(
+        QStringLiteral("Tags, separated by commas"), QStringLiteral("Reminder tags placeholder")));
     m_templatePickerButton = new QPushButton(view);
     m_templatePickerButton->setObjectName(QStringLiteral("TemplateRow"));
 
@@ -134,7 +134,7 @@ QWidget* QMXPrefsRemindersDetailController::loadView()
         QMMainLocalizedString(QStringLiteral("Tags:"), QStringLiteral("Reminder detail label")),
         QMMainLocalizedString(QStringLiteral("Template:"), QStringLiteral("Reminder detail label")),
     };
-    m_rows = {m_messageField, m_timeCell, m_journalPickerButton, m_tagsField, m_templatePickerButton};
+    m_rows = { m_messageField, m_timeCell, m_journalPickerButton, m_tagsField, m_templatePickerButton };
     for (int i = 0; i < m_rows.size(); ++i)
         form->addRow(labels[i], m_rows[i]);
 
@@ -215,7 +215,8 @@ void QMXPrefsRemindersDetailController::refreshFields()
     }
     if (m_messageField->text() != m_reminder->message())
         m_messageField->setText(m_reminder->message());
-    const QString tags = QMXCommaSeparatedValuesTransformer::transformedValue(m_reminder->tagNames()).value_or(QString());
+    const QString tags
+        = QMXCommaSeparatedValuesTransformer::transformedValue(m_reminder->tagNames()).value_or(QString());
     if (!m_tagsField->hasFocus() && m_tagsField->text() != tags)
         m_tagsField->setText(tags);
     const QTime time(int(m_reminder->hour()), int(m_reminder->minute()));
@@ -258,14 +259,14 @@ void QMXPrefsRemindersDetailController::clickedJournalSelector()
     const QMXJournalPickerViewModel model = QMXJournalPickerViewModel::viewModelWithContext(*context, selected, false);
     QMXJournalPickerViewControllerDelegate delegate;
     QPointer<QMXPrefsRemindersDetailController> self(this);
-    delegate.didChangeSelectedOptions = [self](QMXJournalPickerViewController& picker,
-                                               const QList<QMXJournalPickerOptionPtr>& options) {
-        if (!self || options.isEmpty())
-            return;
-        // Anything but a journal changes nothing.
-        if (QMJournal* journal = picker.viewModel().journalForOption(options.first().get()))
-            self->journalWasChosen(journal);
-    };
+    delegate.didChangeSelectedOptions
+        = [self](QMXJournalPickerViewController& picker, const QList<QMXJournalPickerOptionPtr>& options) {
+              if (!self || options.isEmpty())
+                  return;
+              // Anything but a journal changes nothing.
+              if (QMJournal* journal = picker.viewModel().journalForOption(options.first().get()))
+                  self->journalWasChosen(journal);
+          };
     dropJournalPopover();
     m_journalPopover = QMXJournalPickerPopover::popoverWithViewModel(model, std::move(delegate), this);
     m_journalPopover->show(QRect(), m_journalPickerButton, platform::Popover::Edge::Bottom);
@@ -284,7 +285,8 @@ void QMXPrefsRemindersDetailController::updateTemplatePickerButton()
     if (!m_templatePickerButton || !m_reminder)
         return;
     auto* menu = new QMenu(m_templatePickerButton);
-    QAction* none = menu->addAction(QMMainLocalizedString(QStringLiteral("None"), QStringLiteral("Option in a list for selecting no template")));
+    QAction* none = menu->addAction(
+        QMMainLocalizedString(QStringLiteral("None"), QStringLiteral("Option in a list for selecting no template")));
     none->setCheckable(true);
     connect(none, &QAction::triggered, this, [this] { clickedTemplateSelector(QString()); });
     QString title = none->text();

@@ -51,13 +51,12 @@ private:
 class QMXPrefsRemindersDetailController : public platform::ViewController {
     Q_OBJECT
 public:
-    static inline const QStringList rowIdentifiers {QStringLiteral("MessageRow"), QStringLiteral("TimeRow"),
-                                                    QStringLiteral("JournalRow"), QStringLiteral("TagsRow"),
-                                                    QStringLiteral("TemplateRow")};
+    static inline const QStringList rowIdentifiers { QStringLiteral("MessageRow"), QStringLiteral("TimeRow"),
+        QStringLiteral("JournalRow"), QStringLiteral("TagsRow"), QStringLiteral("TemplateRow") };
 
     // `mainContext` answers the store's main context (null without one).
-    explicit QMXPrefsRemindersDetailController(std::function<platform::ManagedObjectContext*()> mainContext,
-                                               QObject* parent = nullptr);
+    explicit QMXPrefsRemindersDetailController(
+        std::function<platform::ManagedObjectContext*()> mainContext, QObject* parent = nullptr);
     ~QMXPrefsRemindersDetailController() override;
 
     std::shared_ptr<QMReminder> reminder() const { return m_reminder; }

@@ -96,11 +96,13 @@ void QMXPrefsSelectiveSyncViewController::buildWindow()
     m_window = sheet;
     sheet->setObjectName(QStringLiteral("QMXPrefsSelectiveSyncSheet"));
     auto* title = new QLabel(QMMainLocalizedString(QStringLiteral("Choose the journals this device syncs."),
-                                                   QStringLiteral("Title of the selective sync sheet")), sheet);
+                                 QStringLiteral("Title of the selective sync sheet")),
+        sheet);
     title->setWordWrap(true);
     m_tableView = new QListWidget(sheet);
     m_tableView->setObjectName(QStringLiteral("selectiveSyncTable"));
-    m_tableView->setAccessibleName(QMMainLocalizedString(QStringLiteral("Journals"), QStringLiteral("Accessible name of the selective sync list")));
+    m_tableView->setAccessibleName(QMMainLocalizedString(
+        QStringLiteral("Journals"), QStringLiteral("Accessible name of the selective sync list")));
     m_tableView->setSelectionMode(QAbstractItemView::NoSelection);
     m_tableView->setMinimumHeight(m_tableView->fontMetrics().height() * 12);
     m_syncAllButton = new QPushButton(sheet);
@@ -111,7 +113,9 @@ void QMXPrefsSelectiveSyncViewController::buildWindow()
     m_cancelButton->setObjectName(QStringLiteral("cancelButton"));
     m_cancelButton->setAutoDefault(false);
     connect(m_cancelButton, &QPushButton::clicked, this, &QMXPrefsSelectiveSyncViewController::clickedCancel);
-    m_updateButton = new QPushButton(QMMainLocalizedString(QStringLiteral("Update"), QStringLiteral("Button that saves the journals chosen for syncing")), sheet);
+    m_updateButton = new QPushButton(QMMainLocalizedString(QStringLiteral("Update"),
+                                         QStringLiteral("Button that saves the journals chosen for syncing")),
+        sheet);
     m_updateButton->setObjectName(QStringLiteral("updateButton"));
     m_updateButton->setDefault(true);
     connect(m_updateButton, &QPushButton::clicked, this, &QMXPrefsSelectiveSyncViewController::clickedUpdate);
@@ -152,7 +156,8 @@ void QMXPrefsSelectiveSyncViewController::reloadData()
 {
     m_tableView->clear();
     const QColor background = m_tableView->palette().color(QPalette::Base);
-    const QIcon lock = QIcon::fromTheme(QStringLiteral("changes-prevent"), QApplication::style()->standardIcon(QStyle::SP_MessageBoxWarning));
+    const QIcon lock = QIcon::fromTheme(
+        QStringLiteral("changes-prevent"), QApplication::style()->standardIcon(QStyle::SP_MessageBoxWarning));
     for (QMJournal* journal : std::as_const(m_journals)) {
         auto* item = new QListWidgetItem(m_tableView);
         auto* cell = new SelectiveSyncTableCellView;
@@ -163,12 +168,13 @@ void QMXPrefsSelectiveSyncViewController::reloadData()
         const QColor color = journal->color();
         if (color.isValid()) {
             QPalette palette = cell->textField()->palette();
-            palette.setColor(QPalette::WindowText, platform::readableOn(color, {background}));
+            palette.setColor(QPalette::WindowText, platform::readableOn(color, { background }));
             cell->textField()->setPalette(palette);
         }
         if (journal->wantsEncryptionValue()) {
             cell->imageView()->setPixmap(lock.pixmap(14, 14));
-            cell->imageView()->setToolTip(QMMainLocalizedString(QStringLiteral("End-to-end encrypted"), QStringLiteral("Tooltip of the lock of an encrypted journal")));
+            cell->imageView()->setToolTip(QMMainLocalizedString(
+                QStringLiteral("End-to-end encrypted"), QStringLiteral("Tooltip of the lock of an encrypted journal")));
         }
         QCheckBox* box = cell->checkbox();
         connect(box, &QCheckBox::clicked, this, [this, box] { clickedCheckbox(box); });
@@ -186,10 +192,12 @@ void QMXPrefsSelectiveSyncViewController::updateSyncAllButton()
     for (QMJournal* journal : all)
         visible += journal->hiddenValue() ? 0 : 1;
     if (visible == all.size()) {
-        m_syncAllButton->setText(QMMainLocalizedString(QStringLiteral("Sync One"), QStringLiteral("Title for button to select one journal")));
+        m_syncAllButton->setText(QMMainLocalizedString(
+            QStringLiteral("Sync One"), QStringLiteral("Title for button to select one journal")));
         m_mode = SelectionMode::selectOne;
     } else {
-        m_syncAllButton->setText(QMMainLocalizedString(QStringLiteral("Sync All"), QStringLiteral("Title for button to select all journals")));
+        m_syncAllButton->setText(QMMainLocalizedString(
+            QStringLiteral("Sync All"), QStringLiteral("Title for button to select all journals")));
         m_mode = SelectionMode::selectAll;
     }
 }
@@ -235,21 +243,27 @@ std::optional<QString> QMXPrefsSelectiveSyncViewController::hideRefusal(QMJourna
     std::optional<QString> lastVisible;
     if (QMJournal::countOfVisibleJournals(*context) <= 1)
         lastVisible = QMMainLocalizedString(QStringLiteral("You must have at least one visible journal."),
-                                            QStringLiteral("info text telling user they can't hide the journal because they must have at least one visible journal."));
+            QStringLiteral("info text telling user they can't hide the journal because they must have at least one "
+                           "visible journal."));
     if (!journal->syncJournalID().isEmpty() && journal->journalIsKnownOnServer(*context)) {
         const qsizetype entries = m_environment.dirtyEntryCount ? m_environment.dirtyEntryCount(journal, *context) : 0;
         if (entries >= 1)
-            return QMMainLocalizedString(QStringLiteral("%d entry(s) in this journal are currently uploading. Please try again once sync finishes."),
-                                         QStringLiteral("Message for an alert."))
+            return QMMainLocalizedString(
+                QStringLiteral(
+                    "%d entry(s) in this journal are currently uploading. Please try again once sync finishes."),
+                QStringLiteral("Message for an alert."))
                 .replace(QStringLiteral("%d"), QString::number(entries));
         const int media = m_environment.mediaNeedingUpload ? m_environment.mediaNeedingUpload(journal, *context) : 0;
         if (media >= 1)
-            return QMMainLocalizedString(QStringLiteral("%d attachment(s) in this journal are currently uploading. Please try again once sync finishes."),
-                                         QStringLiteral("Message for an alert."))
+            return QMMainLocalizedString(
+                QStringLiteral(
+                    "%d attachment(s) in this journal are currently uploading. Please try again once sync finishes."),
+                QStringLiteral("Message for an alert."))
                 .replace(QStringLiteral("%d"), QString::number(media));
         return lastVisible;
     }
-    return QMMainLocalizedString(QStringLiteral("Journal has not been uploaded."), QStringLiteral("Message for an alert."));
+    return QMMainLocalizedString(
+        QStringLiteral("Journal has not been uploaded."), QStringLiteral("Message for an alert."));
 }
 
 bool QMXPrefsSelectiveSyncViewController::canHideJournal(QMJournal* journal)
@@ -261,7 +275,8 @@ bool QMXPrefsSelectiveSyncViewController::canHideJournal(QMJournal* journal)
         auto* alert = new platform::Alert(m_window);
         alert->setObjectName(QStringLiteral("selectiveSyncRefusal"));
         alert->setMessageText(QMMainLocalizedString(QStringLiteral("Can't hide %@."),
-                                                    QStringLiteral("Title of alert telling user they can't hide sync on the journal, %@ is the name the user gave to the journal."))
+            QStringLiteral("Title of alert telling user they can't hide sync on the journal, %@ is the name the user "
+                           "gave to the journal."))
                                   .replace(QStringLiteral("%@"), journal->name()));
         alert->setInformativeText(*refusal);
         alert->beginSheetModal(m_window, [alert](platform::ModalResponse) { alert->deleteLater(); });

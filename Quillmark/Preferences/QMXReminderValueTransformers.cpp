@@ -2,21 +2,21 @@
 
 #include "QMCore/Scheduling/QMClock.h"
 
-std::optional<QDateTime>
-QMXTimeComponentsToDateValueTransformer::transformedValue(const std::optional<QMReminderDateComponents>& components)
+std::optional<QDateTime> QMXTimeComponentsToDateValueTransformer::transformedValue(
+    const std::optional<QMReminderDateComponents>& components)
 {
     if (!components)
         return std::nullopt;
     return QDateTime(QMClock::today(), QTime(int(components->hour), int(components->minute)));
 }
 
-std::optional<QMReminderDateComponents>
-QMXTimeComponentsToDateValueTransformer::reverseTransformedValue(const std::optional<QDateTime>& date)
+std::optional<QMReminderDateComponents> QMXTimeComponentsToDateValueTransformer::reverseTransformedValue(
+    const std::optional<QDateTime>& date)
 {
     if (!date || !date->isValid())
         return std::nullopt;
     const QTime time = date->toLocalTime().time();
-    return QMReminderDateComponents {time.hour(), time.minute()};
+    return QMReminderDateComponents { time.hour(), time.minute() };
 }
 
 std::optional<QString> QMXCommaSeparatedValuesTransformer::transformedValue(const std::optional<QStringList>& values)
@@ -26,7 +26,8 @@ std::optional<QString> QMXCommaSeparatedValuesTransformer::transformedValue(cons
     return values->join(QStringLiteral(", "));
 }
 
-std::optional<QStringList> QMXCommaSeparatedValuesTransformer::reverseTransformedValue(const std::optional<QString>& text)
+std::optional<QStringList> QMXCommaSeparatedValuesTransformer::reverseTransformedValue(
+    const std::optional<QString>& text)
 {
     if (!text)
         return std::nullopt;

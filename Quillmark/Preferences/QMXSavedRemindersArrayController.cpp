@@ -8,8 +8,8 @@
 #include <QPointer>
 #include <QTime>
 
-QMXSavedRemindersArrayController::QMXSavedRemindersArrayController(RemindersManager& manager, platform::UiClock* clock,
-                                                                   QObject* parent)
+QMXSavedRemindersArrayController::QMXSavedRemindersArrayController(
+    RemindersManager& manager, platform::UiClock* clock, QObject* parent)
     : QObject(parent)
     , m_manager(manager)
     , m_clock(clock ? clock : &platform::UiClock::system())
@@ -66,7 +66,8 @@ std::shared_ptr<QMReminder> QMXSavedRemindersArrayController::add(const std::fun
     return reminder;
 }
 
-void QMXSavedRemindersArrayController::insertObjectAtArrangedObjectIndex(std::shared_ptr<QMReminder> reminder, int index)
+void QMXSavedRemindersArrayController::insertObjectAtArrangedObjectIndex(
+    std::shared_ptr<QMReminder> reminder, int index)
 {
     index = std::clamp(index, 0, int(m_reminders.size()));
     m_reminders.insert(index, std::move(reminder));
@@ -91,7 +92,7 @@ void QMXSavedRemindersArrayController::scheduleReminderSave()
         return;
     if (m_saveTimer && m_saveTimer->isActive())
         return; // absorbed by the save already on its way
-    platform::UiClock::Duration delay {0};
+    platform::UiClock::Duration delay { 0 };
     if (m_lastSave) {
         const auto since = std::chrono::duration_cast<platform::UiClock::Duration>(m_clock->now() - *m_lastSave);
         if (since < saveInterval)
@@ -133,8 +134,8 @@ void QMXSavedRemindersArrayController::allRemindersChanged()
 void QMXSavedRemindersArrayController::updateArrangedObjectRemindersTo(const QMReminderList& reminders)
 {
     const bool same = reminders.size() == m_reminders.size()
-                      && std::equal(reminders.begin(), reminders.end(), m_reminders.begin(),
-                                    [](const auto& a, const auto& b) { return a->isEqual(*b); });
+        && std::equal(reminders.begin(), reminders.end(), m_reminders.begin(),
+            [](const auto& a, const auto& b) { return a->isEqual(*b); });
     if (same)
         return;
     m_ignoreReminderSaveScheduling = true;

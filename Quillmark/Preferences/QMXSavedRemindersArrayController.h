@@ -23,11 +23,11 @@
 class QMXSavedRemindersArrayController : public QObject {
     Q_OBJECT
 public:
-    static constexpr platform::UiClock::Duration saveInterval {100};
+    static constexpr platform::UiClock::Duration saveInterval { 100 };
 
     // Content: a copy of the manager's stored list (empty when none).
-    explicit QMXSavedRemindersArrayController(RemindersManager& manager, platform::UiClock* clock = nullptr,
-                                              QObject* parent = nullptr);
+    explicit QMXSavedRemindersArrayController(
+        RemindersManager& manager, platform::UiClock* clock = nullptr, QObject* parent = nullptr);
     ~QMXSavedRemindersArrayController() override;
 
     const QMReminderList& reminders() const { return m_reminders; }

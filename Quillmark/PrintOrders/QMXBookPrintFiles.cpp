@@ -53,7 +53,8 @@ QString QMXBookPrintFiles::defaultFolderForBook(const QMBook& book)
     return root ? QDir(*root).filePath(QStringLiteral("PrintFiles/") + const_cast<QMBook&>(book).uuid()) : QString();
 }
 
-void QMXBookPrintFiles::make(QMBook& book, const QString& folder, std::optional<qint64> maxPageCount, Completion completion)
+void QMXBookPrintFiles::make(
+    QMBook& book, const QString& folder, std::optional<qint64> maxPageCount, Completion completion)
 {
     if (folder.isEmpty() || !QDir().mkpath(folder)) {
         completion({ QStringLiteral("The folder for the book's print files cannot be made."), std::nullopt });
@@ -63,43 +64,44 @@ void QMXBookPrintFiles::make(QMBook& book, const QString& folder, std::optional<
     const QString coverPath = QDir(folder).filePath(QStringLiteral("cover.pdf"));
     const std::shared_ptr<QMPDFContext> context = QMPDFContext::forBook(book, bodyPath, maxPageCount);
     QMBook* target = &book;
-    context->appendBook(book, [context, target, bodyPath, coverPath, completion](const std::optional<QMPDFContextError>& error) {
-        const auto fail = [&](const QString& why) {
-            QFile::remove(bodyPath);
-            QFile::remove(coverPath);
-            completion({ why, std::nullopt });
-        };
-        std::optional<qint64> cutAt;
-        if (error && onlyCutAtPageLimit(*error)) {
-            // The largest page count the book may reach.
-            cutAt = context->limits().hardMaxPage.value_or(0) + 1;
-        } else if (error) {
-            fail(error->description());
-            return;
-        }
-        if (const QMPDFStatus closed = context->close(); !closed) {
-            fail(closed.error().description());
-            return;
-        }
-        const QMResult<std::shared_ptr<platform::PdfDocument>> body = platform::PdfDocument::openFile(bodyPath);
-        const std::optional<QString> bodyDigest = printFileDigest(bodyPath);
-        if (!body || !bodyDigest || (*body)->pageCount() <= 0) {
-            fail(QStringLiteral("The book's pages could not be written."));
-            return;
-        }
-        target->setPageCountValue((*body)->pageCount());
-        target->setContentsFilePath(bodyPath);
-        target->setBodyMD5(*bodyDigest);
-        target->setContentsFileAvailableValue(true);
-        target->setContentsFileUploadedValue(false);
-        const QMResult<QString> cover = writeFullCoverPDFForBook(*target, coverPath);
-        if (!cover) {
-            target->setContentsFileAvailableValue(false);
-            target->setContentsFilePath(QString());
-            target->setBodyMD5(QString());
-            fail(cover.error().localizedDescription());
-            return;
-        }
-        completion({ std::nullopt, cutAt });
-    });
+    context->appendBook(
+        book, [context, target, bodyPath, coverPath, completion](const std::optional<QMPDFContextError>& error) {
+            const auto fail = [&](const QString& why) {
+                QFile::remove(bodyPath);
+                QFile::remove(coverPath);
+                completion({ why, std::nullopt });
+            };
+            std::optional<qint64> cutAt;
+            if (error && onlyCutAtPageLimit(*error)) {
+                // The largest page count the book may reach.
+                cutAt = context->limits().hardMaxPage.value_or(0) + 1;
+            } else if (error) {
+                fail(error->description());
+                return;
+            }
+            if (const QMPDFStatus closed = context->close(); !closed) {
+                fail(closed.error().description());
+                return;
+            }
+            const QMResult<std::shared_ptr<platform::PdfDocument>> body = platform::PdfDocument::openFile(bodyPath);
+            const std::optional<QString> bodyDigest = printFileDigest(bodyPath);
+            if (!body || !bodyDigest || (*body)->pageCount() <= 0) {
+                fail(QStringLiteral("The book's pages could not be written."));
+                return;
+            }
+            target->setPageCountValue((*body)->pageCount());
+            target->setContentsFilePath(bodyPath);
+            target->setBodyMD5(*bodyDigest);
+            target->setContentsFileAvailableValue(true);
+            target->setContentsFileUploadedValue(false);
+            const QMResult<QString> cover = writeFullCoverPDFForBook(*target, coverPath);
+            if (!cover) {
+                target->setContentsFileAvailableValue(false);
+                target->setContentsFilePath(QString());
+                target->setBodyMD5(QString());
+                fail(cover.error().localizedDescription());
+                return;
+            }
+            completion({ std::nullopt, cutAt });
+        });
 }

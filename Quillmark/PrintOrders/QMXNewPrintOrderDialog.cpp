@@ -69,7 +69,8 @@ QMXNewPrintOrderDialog::QMXNewPrintOrderDialog(platform::ManagedObjectContext& c
         m_copies->setValue(std::max(1, gathering->quantityValue()));
         m_hardCover->setChecked(gathering->hardCoverValue());
         m_colour->setChecked(gathering->colorContentValue());
-        m_message->setText(orderFormText("Books in the order not yet placed: %1. This book joins them.").arg(gathering->books().size()));
+        m_message->setText(orderFormText("Books in the order not yet placed: %1. This book joins them.")
+                               .arg(gathering->books().size()));
     }
     m_message->setWordWrap(true);
     m_message->setAccessibleName(orderFormText("Message"));
@@ -180,7 +181,8 @@ void QMXNewPrintOrderDialog::makeOrder()
             order->setStatus(QMBookOrderStatusDraft.rawValue);
             order->addBooksObject(book);
             if (const QMStatus saved = context.save(); !saved) {
-                self->m_message->setText(orderFormText("The order could not be saved: %1").arg(saved.error().localizedDescription()));
+                self->m_message->setText(
+                    orderFormText("The order could not be saved: %1").arg(saved.error().localizedDescription()));
                 self->m_make->setEnabled(true);
                 return;
             }

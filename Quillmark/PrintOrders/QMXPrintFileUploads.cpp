@@ -34,8 +34,8 @@ QString printFilePartName(QMXPrintFileUploads::Part part)
 
 } // namespace
 
-QMXPrintFileUploads::QMXPrintFileUploads(QString queuePath, platform::ManagedObjectContext& context,
-                                         ClientFactory makeClient, QObject* parent)
+QMXPrintFileUploads::QMXPrintFileUploads(
+    QString queuePath, platform::ManagedObjectContext& context, ClientFactory makeClient, QObject* parent)
     : QObject(parent)
     , m_queuePath(std::move(queuePath))
     , m_context(context)
@@ -72,15 +72,14 @@ QMXPrintFileUploads* QMXPrintFileUploads::startShared()
     connect(uploads, &QMXPrintFileUploads::finished, uploads, [](const QString& orderNumber) {
         // Without a notification service nothing is shown; the window says it too.
         QDBusInterface notifications(QStringLiteral("org.freedesktop.Notifications"),
-                                     QStringLiteral("/org/freedesktop/Notifications"),
-                                     QStringLiteral("org.freedesktop.Notifications"));
+            QStringLiteral("/org/freedesktop/Notifications"), QStringLiteral("org.freedesktop.Notifications"));
         if (notifications.isValid()) {
             notifications.call(QStringLiteral("Notify"), QStringLiteral("Quillmark"), 0u, QStringLiteral("quillmark"),
-                               QMMainLocalizedString(QStringLiteral("Print files uploaded"), QStringLiteral("Notification title")),
-                               QMMainLocalizedString(QStringLiteral("The print files of order %1 are with the print service."),
-                                                     QStringLiteral("Notification text"))
-                                   .arg(orderNumber),
-                               QStringList(), QVariantMap(), -1);
+                QMMainLocalizedString(QStringLiteral("Print files uploaded"), QStringLiteral("Notification title")),
+                QMMainLocalizedString(QStringLiteral("The print files of order %1 are with the print service."),
+                    QStringLiteral("Notification text"))
+                    .arg(orderNumber),
+                QStringList(), QVariantMap(), -1);
         }
     });
     uploads->resume();
@@ -106,9 +105,10 @@ QList<QMXPrintFileUploads::Pending> QMXPrintFileUploads::readQueue(const QString
     }
     for (const QVariant& item : parsed->toMap().value(QStringLiteral("uploads")).toList()) {
         const QVariantMap fields = item.toMap();
-        Pending upload { fields.value(QStringLiteral("order")).toString(), fields.value(QStringLiteral("book")).toString(),
-                         fields.value(QStringLiteral("part")).toString() == u"body" ? Part::body : Part::cover,
-                         fields.value(QStringLiteral("path")).toString(), fields.value(QStringLiteral("url")).toString() };
+        Pending upload { fields.value(QStringLiteral("order")).toString(),
+            fields.value(QStringLiteral("book")).toString(),
+            fields.value(QStringLiteral("part")).toString() == u"body" ? Part::body : Part::cover,
+            fields.value(QStringLiteral("path")).toString(), fields.value(QStringLiteral("url")).toString() };
         if (!upload.orderNumber.isEmpty() && !upload.localPath.isEmpty() && !upload.url.isEmpty())
             list.append(upload);
     }
@@ -120,14 +120,12 @@ void QMXPrintFileUploads::writeQueue()
     QVariantList items;
     for (const Pending& upload : m_pending) {
         items.append(QVariantMap { { QStringLiteral("order"), upload.orderNumber },
-                                   { QStringLiteral("book"), upload.bookUUID },
-                                   { QStringLiteral("part"), printFilePartName(upload.part) },
-                                   { QStringLiteral("path"), upload.localPath },
-                                   { QStringLiteral("url"), upload.url } });
+            { QStringLiteral("book"), upload.bookUUID }, { QStringLiteral("part"), printFilePartName(upload.part) },
+            { QStringLiteral("path"), upload.localPath }, { QStringLiteral("url"), upload.url } });
     }
     const QMResult<nlohmann::json> json = qm_JSONFromVariant(QVariantMap { { QStringLiteral("uploads"), items } });
-    const QMStatus written = json ? platform::AtomicFile::write(m_queuePath, qm_CompactJSONText(*json), 0600)
-                                  : QMStatus(json.error());
+    const QMStatus written
+        = json ? platform::AtomicFile::write(m_queuePath, qm_CompactJSONText(*json), 0600) : QMStatus(json.error());
     if (!written)
         QMXLogError("The list of print files to upload cannot be written: %@", written.error().description());
 }
@@ -143,9 +141,8 @@ bool QMXPrintFileUploads::enqueue(QMBookOrder& order, const QMWebPrintOrder& rep
     for (qsizetype index = 0; index < books.size(); ++index) {
         QMBook* book = books[index];
         const QMWebPrintOrderItem& item = items[index];
-        const auto url = [](const std::optional<QMWebPrintOrderFile>& file) {
-            return file && file->url ? *file->url : QString();
-        };
+        const auto url
+            = [](const std::optional<QMWebPrintOrderFile>& file) { return file && file->url ? *file->url : QString(); };
         const Pending cover { number, book->uuid(), Part::cover, book->coverFilePath(), url(item.coverFile) };
         const Pending body { number, book->uuid(), Part::body, book->contentsFilePath(), url(item.bodyFile) };
         for (const Pending& upload : { cover, body }) {
@@ -212,7 +209,7 @@ void QMXPrintFileUploads::completed(const Pending& upload, const std::optional<Q
     m_running.removeAll(upload);
     if (error) {
         QMXLogError("Print file %@ of order %@ was not uploaded: %@", upload.localPath, upload.orderNumber,
-                    error->description());
+            error->description());
         emit failed(upload.orderNumber, error->localizedDescription());
         emit changed();
         return;
@@ -236,7 +233,7 @@ void QMXPrintFileUploads::completed(const Pending& upload, const std::optional<Q
     if (order) {
         if (const QMStatus saved = m_context.save(); !saved)
             QMXLogError("The uploaded print files of order %@ were not saved: %@", upload.orderNumber,
-                        saved.error().description());
+                saved.error().description());
     }
     emit changed();
     if (orderDone)

@@ -45,7 +45,7 @@ public:
 
     // `queuePath`: where the list of what is still to send lives.
     QMXPrintFileUploads(QString queuePath, platform::ManagedObjectContext& context, ClientFactory makeClient,
-                        QObject* parent = nullptr);
+        QObject* parent = nullptr);
     ~QMXPrintFileUploads() override;
 
     // The application's uploads, once installed by its composition.

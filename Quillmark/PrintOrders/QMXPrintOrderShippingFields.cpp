@@ -34,7 +34,10 @@ const QList<Field>& fields()
     return list;
 }
 
-QString label(const Field& field) { return fieldText(field.label); }
+QString label(const Field& field)
+{
+    return fieldText(field.label);
+}
 
 void addLineEdits(QFormLayout& form, QWidget& owner)
 {

@@ -99,7 +99,8 @@ QString estimate(const QMWebPrintPrice& price)
 
 QString charge(const QMWebPrintChargeInfo& info)
 {
-    QString text = info.amount ? stepsText("Charged %1").arg(amount(*info.amount, info.currency)) : stepsText("Charged");
+    QString text
+        = info.amount ? stepsText("Charged %1").arg(amount(*info.amount, info.currency)) : stepsText("Charged");
     if (info.created)
         text += u' ' + stepsText("on %1").arg(QLocale().toString(info.created->toLocalTime(), QLocale::ShortFormat));
     text += u'.';
@@ -110,9 +111,9 @@ QString charge(const QMWebPrintChargeInfo& info)
 
 QString confirmation(const QMWebPrintOrderConfirmation& reply)
 {
-    QString text = stepsText("Payment of order %1: %2.")
-                       .arg(reply.orderId.value_or(QStringLiteral("?")),
-                            reply.status.value_or(stepsText("no status given")));
+    QString text
+        = stepsText("Payment of order %1: %2.")
+              .arg(reply.orderId.value_or(QStringLiteral("?")), reply.status.value_or(stepsText("no status given")));
     if (reply.chargeInfo)
         text += u' ' + charge(*reply.chargeInfo);
     return text;
@@ -129,7 +130,7 @@ std::optional<QUrl> paymentPage(const QUrl& service, const QString& orderID, con
     page.setQuery(QString());
     page.setPath(base + QStringLiteral("/print/") + QMPathSegment(orderID) + QStringLiteral("/pay"), QUrl::StrictMode);
     page.setFragment(QStringLiteral("client_secret=") + QString::fromLatin1(QUrl::toPercentEncoding(clientSecret)),
-                     QUrl::StrictMode);
+        QUrl::StrictMode);
     if (!page.isValid())
         return std::nullopt;
     return page;

@@ -61,8 +61,8 @@ QString paymentDescription(const QString& orderNumber)
 
 } // namespace
 
-QMXPrintOrdersWindow::QMXPrintOrdersWindow(platform::ManagedObjectContext& context, ClientProvider client,
-                                           QMXPrintFileUploads* uploads, QWidget* parent)
+QMXPrintOrdersWindow::QMXPrintOrdersWindow(
+    platform::ManagedObjectContext& context, ClientProvider client, QMXPrintFileUploads* uploads, QWidget* parent)
     : QDialog(parent)
     , m_context(context)
     , m_client(std::move(client))
@@ -156,10 +156,13 @@ QMXPrintOrdersWindow* QMXPrintOrdersWindow::showShared()
     if (!window) {
         if (!model || !QMXPrintFileUploads::shared())
             return nullptr;
-        window = new QMXPrintOrdersWindow(model->mainContext(), [] {
-            const std::shared_ptr<QMBaseNetServices> services = QMBaseNetServices::sharedNetServices();
-            return services ? services->createClient() : nullptr;
-        }, QMXPrintFileUploads::shared());
+        window = new QMXPrintOrdersWindow(
+            model->mainContext(),
+            [] {
+                const std::shared_ptr<QMBaseNetServices> services = QMBaseNetServices::sharedNetServices();
+                return services ? services->createClient() : nullptr;
+            },
+            QMXPrintFileUploads::shared());
         window->setAttribute(Qt::WA_DeleteOnClose);
     }
     window->reload();
@@ -189,13 +192,14 @@ void QMXPrintOrdersWindow::reload()
         if (m_uploads && !order->orderNumber().isEmpty() && m_uploads->isUploading(order->orderNumber()))
             status = ordersText("uploading print files");
         const QList<QMBook*> books = order->sortedBooks();
-        auto* item = new QTreeWidgetItem(m_list, { order->orderNumber().isEmpty() ? ordersText("Not placed") : order->orderNumber(),
-                                                   QString::number(books.size()), status,
-                                                   order->trackingNumber() });
+        auto* item = new QTreeWidgetItem(m_list,
+            { order->orderNumber().isEmpty() ? ordersText("Not placed") : order->orderNumber(),
+                QString::number(books.size()), status, order->trackingNumber() });
         item->setData(0, printOrderRole, QVariant::fromValue(static_cast<void*>(order)));
         for (QMBook* book : books) {
-            auto* row = new QTreeWidgetItem(item, { book->title().isEmpty() ? ordersText("Untitled book") : book->title(),
-                                                    ordersText("%1 pages").arg(book->pageCountValue()) });
+            auto* row = new QTreeWidgetItem(item,
+                { book->title().isEmpty() ? ordersText("Untitled book") : book->title(),
+                    ordersText("%1 pages").arg(book->pageCountValue()) });
             row->setData(0, printOrderRole, QVariant::fromValue(static_cast<void*>(order)));
             row->setData(0, printBookRole, QVariant::fromValue(static_cast<void*>(book)));
             if (order == chosen && book == chosenBook)
@@ -369,23 +373,26 @@ void QMXPrintOrdersWindow::placeSelectedOrder()
     m_statusLine->setText(ordersText("Asking the print service what it prints…"));
     QPointer<QMXPrintOrdersWindow> self(this);
     client->printLimits([self, order](std::optional<QMWebPrintLimits> limits, std::optional<QMError> error) {
-        QMetaObject::invokeMethod(qApp, [self, order, limits = std::move(limits), error = std::move(error)] {
-            if (!self)
-                return;
-            if (!limits) {
-                self->finishCall(order);
-                self->showFailure(ordersText("The order could not be placed."),
-                                  error ? error->localizedDescription() : QString());
-                return;
-            }
-            if (const std::optional<QString> refusal = QMXPrintOrderSteps::refusalByLimits(*order, *limits)) {
-                self->finishCall(order);
-                self->showFailure(ordersText("The print service does not take this order."), *refusal,
-                                  QStringLiteral("PrintOrderOutsideLimitsAlert"));
-                return;
-            }
-            self->estimateAndConfirm(order, *limits);
-        }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            qApp,
+            [self, order, limits = std::move(limits), error = std::move(error)] {
+                if (!self)
+                    return;
+                if (!limits) {
+                    self->finishCall(order);
+                    self->showFailure(ordersText("The order could not be placed."),
+                        error ? error->localizedDescription() : QString());
+                    return;
+                }
+                if (const std::optional<QString> refusal = QMXPrintOrderSteps::refusalByLimits(*order, *limits)) {
+                    self->finishCall(order);
+                    self->showFailure(ordersText("The print service does not take this order."), *refusal,
+                        QStringLiteral("PrintOrderOutsideLimitsAlert"));
+                    return;
+                }
+                self->estimateAndConfirm(order, *limits);
+            },
+            Qt::QueuedConnection);
     });
 }
 
@@ -406,36 +413,39 @@ void QMXPrintOrdersWindow::estimateAndConfirm(QMBookOrder* order, const QMWebPri
     client->estimatePrintCost(order->quantityValue(), pageCounts, order->colorContentValue(), order->hardCoverValue(),
         given(order->shippingCountryCode()), given(order->promoCode()),
         [self, order, pricing](std::optional<QMWebPrintPrice> price, std::optional<QMError> error) {
-            QMetaObject::invokeMethod(qApp, [self, order, pricing, price = std::move(price), error = std::move(error)] {
-                if (!self)
-                    return;
-                if (!price) {
-                    self->finishCall(order);
-                    self->showFailure(ordersText("The price could not be estimated."),
-                                      error ? error->localizedDescription() : QString());
-                    return;
-                }
-                const QString estimate = QMXPrintOrderSteps::estimate(*price);
-                self->setDetails(order, estimate);
-                self->m_statusLine->setText(ordersText("The print service has estimated the price."));
-                auto* confirm = new platform::Alert(self);
-                confirm->setObjectName(QStringLiteral("PlacePrintOrderAlert"));
-                confirm->setMessageText(ordersText("Place the order?"));
-                confirm->setInformativeText(pricing.isEmpty() ? estimate : estimate + u'\n' + pricing);
-                confirm->addButton(ordersText("Place Order"));
-                confirm->addButton(ordersText("Don't Place"));
-                confirm->beginSheetModal(self, [self, confirm, order](platform::ModalResponse response) {
-                    confirm->deleteLater();
+            QMetaObject::invokeMethod(
+                qApp,
+                [self, order, pricing, price = std::move(price), error = std::move(error)] {
                     if (!self)
                         return;
-                    if (response != platform::AlertFirstButtonReturn) {
+                    if (!price) {
                         self->finishCall(order);
-                        self->m_statusLine->setText(ordersText("The order was not placed."));
+                        self->showFailure(ordersText("The price could not be estimated."),
+                            error ? error->localizedDescription() : QString());
                         return;
                     }
-                    self->startOrder(order);
-                });
-            }, Qt::QueuedConnection);
+                    const QString estimate = QMXPrintOrderSteps::estimate(*price);
+                    self->setDetails(order, estimate);
+                    self->m_statusLine->setText(ordersText("The print service has estimated the price."));
+                    auto* confirm = new platform::Alert(self);
+                    confirm->setObjectName(QStringLiteral("PlacePrintOrderAlert"));
+                    confirm->setMessageText(ordersText("Place the order?"));
+                    confirm->setInformativeText(pricing.isEmpty() ? estimate : estimate + u'\n' + pricing);
+                    confirm->addButton(ordersText("Place Order"));
+                    confirm->addButton(ordersText("Don't Place"));
+                    confirm->beginSheetModal(self, [self, confirm, order](platform::ModalResponse response) {
+                        confirm->deleteLater();
+                        if (!self)
+                            return;
+                        if (response != platform::AlertFirstButtonReturn) {
+                            self->finishCall(order);
+                            self->m_statusLine->setText(ordersText("The order was not placed."));
+                            return;
+                        }
+                        self->startOrder(order);
+                    });
+                },
+                Qt::QueuedConnection);
         });
 }
 
@@ -449,32 +459,35 @@ void QMXPrintOrdersWindow::startOrder(QMBookOrder* order)
     m_statusLine->setText(ordersText("Placing the order…"));
     QPointer<QMXPrintOrdersWindow> self(this);
     client->start(*order, [self, order](std::optional<QMWebPrintOrder> reply, std::optional<QMError> error) {
-        QMetaObject::invokeMethod(qApp, [self, order, reply = std::move(reply), error = std::move(error)] {
-            if (!self)
-                return;
-            if (!reply || !reply->orderId) {
-                self->finishCall(order);
-                self->showFailure(ordersText("The order could not be placed."),
-                                  error ? error->localizedDescription()
-                                        : ordersText("A book of the order has no print files yet."));
-                return;
-            }
-            self->m_busy.removeAll(order);
-            applyReply(*order, *reply);
-            order->setOrderPlaced(QMClock::currentDateUtc());
-            // The next book starts a new order.
-            if (QMBookCart* cart = QMBookCart::mainCartInContext(self->m_context); cart->bookOrder() == order)
-                cart->setBookOrder(nullptr);
-            self->saveContext();
-            self->noteReplyDetails(order, *reply);
-            if (!self->m_uploads || !self->m_uploads->enqueue(*order, *reply))
-                self->showFailure(ordersText("The order was placed, but its print files cannot be uploaded."),
-                                  ordersText("The print service named no place for them, or a file is missing."));
-            else
-                self->m_statusLine->setText(ordersText("Order %1 placed; its print files are being uploaded.")
-                                                .arg(order->orderNumber()));
-            self->reload();
-        }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            qApp,
+            [self, order, reply = std::move(reply), error = std::move(error)] {
+                if (!self)
+                    return;
+                if (!reply || !reply->orderId) {
+                    self->finishCall(order);
+                    self->showFailure(ordersText("The order could not be placed."),
+                        error ? error->localizedDescription()
+                              : ordersText("A book of the order has no print files yet."));
+                    return;
+                }
+                self->m_busy.removeAll(order);
+                applyReply(*order, *reply);
+                order->setOrderPlaced(QMClock::currentDateUtc());
+                // The next book starts a new order.
+                if (QMBookCart* cart = QMBookCart::mainCartInContext(self->m_context); cart->bookOrder() == order)
+                    cart->setBookOrder(nullptr);
+                self->saveContext();
+                self->noteReplyDetails(order, *reply);
+                if (!self->m_uploads || !self->m_uploads->enqueue(*order, *reply))
+                    self->showFailure(ordersText("The order was placed, but its print files cannot be uploaded."),
+                        ordersText("The print service named no place for them, or a file is missing."));
+                else
+                    self->m_statusLine->setText(
+                        ordersText("Order %1 placed; its print files are being uploaded.").arg(order->orderNumber()));
+                self->reload();
+            },
+            Qt::QueuedConnection);
     });
 }
 
@@ -491,33 +504,38 @@ void QMXPrintOrdersWindow::paySelectedOrder()
     QPointer<QMXPrintOrdersWindow> self(this);
     client->fetchPaymentIntent(*order, paymentStatementDescriptor, paymentDescription(order->orderNumber()),
         [self, order, service](QMResult<QMWebPrintOrderConfirmation> reply) {
-            QMetaObject::invokeMethod(qApp, [self, order, service, reply = std::move(reply)] {
-                if (!self)
-                    return;
-                self->finishCall(order);
-                if (!reply) {
-                    self->showFailure(ordersText("The payment could not be started."),
-                                      reply.error().localizedDescription());
-                    return;
-                }
-                const QString told = QMXPrintOrderSteps::confirmation(*reply);
-                self->setDetails(order, told);
-                const std::optional<QUrl> page = QMXPrintOrderSteps::paymentPage(
-                    service, reply->orderId.value_or(order->orderNumber()), reply->clientSecret.value_or(QString()));
-                if (!page) {
-                    self->m_statusLine->setText(told + u' ' + ordersText("The print service asks for no payment now."));
-                    return;
-                }
-                const std::shared_ptr<QMAppPlatformSupport> platform = QMAppPlatform::shared();
-                if (!platform || !platform->canOpenURL(*page)) {
-                    self->showFailure(ordersText("The payment page could not be opened."),
-                                      ordersText("No web browser is set up to open it."));
-                    return;
-                }
-                platform->openURL(*page);
-                self->m_statusLine->setText(told + u' '
-                    + ordersText("The payment page is open in your web browser; pay there, then check the status."));
-            }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                qApp,
+                [self, order, service, reply = std::move(reply)] {
+                    if (!self)
+                        return;
+                    self->finishCall(order);
+                    if (!reply) {
+                        self->showFailure(
+                            ordersText("The payment could not be started."), reply.error().localizedDescription());
+                        return;
+                    }
+                    const QString told = QMXPrintOrderSteps::confirmation(*reply);
+                    self->setDetails(order, told);
+                    const std::optional<QUrl> page = QMXPrintOrderSteps::paymentPage(service,
+                        reply->orderId.value_or(order->orderNumber()), reply->clientSecret.value_or(QString()));
+                    if (!page) {
+                        self->m_statusLine->setText(
+                            told + u' ' + ordersText("The print service asks for no payment now."));
+                        return;
+                    }
+                    const std::shared_ptr<QMAppPlatformSupport> platform = QMAppPlatform::shared();
+                    if (!platform || !platform->canOpenURL(*page)) {
+                        self->showFailure(ordersText("The payment page could not be opened."),
+                            ordersText("No web browser is set up to open it."));
+                        return;
+                    }
+                    platform->openURL(*page);
+                    self->m_statusLine->setText(told + u' '
+                        + ordersText(
+                            "The payment page is open in your web browser; pay there, then check the status."));
+                },
+                Qt::QueuedConnection);
         });
 }
 
@@ -551,27 +569,30 @@ void QMXPrintOrdersWindow::changeSelectedOrder()
         self->m_statusLine->setText(ordersText("Asking the print service what it prints…"));
         // New copies and a new country meet the same limits as a new order.
         client->printLimits([self, order, undo](std::optional<QMWebPrintLimits> limits, std::optional<QMError> error) {
-            QMetaObject::invokeMethod(qApp, [self, order, undo, limits = std::move(limits), error = std::move(error)] {
-                if (!self) {
-                    undo();
-                    return;
-                }
-                if (!limits) {
-                    undo();
-                    self->finishCall(order);
-                    self->showFailure(ordersText("The order could not be changed."),
-                                      error ? error->localizedDescription() : QString());
-                    return;
-                }
-                if (const std::optional<QString> refusal = QMXPrintOrderSteps::refusalByLimits(*order, *limits)) {
-                    undo();
-                    self->finishCall(order);
-                    self->showFailure(ordersText("The print service does not take this change."), *refusal,
-                                      QStringLiteral("PrintOrderOutsideLimitsAlert"));
-                    return;
-                }
-                self->sendChange(order, undo);
-            }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                qApp,
+                [self, order, undo, limits = std::move(limits), error = std::move(error)] {
+                    if (!self) {
+                        undo();
+                        return;
+                    }
+                    if (!limits) {
+                        undo();
+                        self->finishCall(order);
+                        self->showFailure(ordersText("The order could not be changed."),
+                            error ? error->localizedDescription() : QString());
+                        return;
+                    }
+                    if (const std::optional<QString> refusal = QMXPrintOrderSteps::refusalByLimits(*order, *limits)) {
+                        undo();
+                        self->finishCall(order);
+                        self->showFailure(ordersText("The print service does not take this change."), *refusal,
+                            QStringLiteral("PrintOrderOutsideLimitsAlert"));
+                        return;
+                    }
+                    self->sendChange(order, undo);
+                },
+                Qt::QueuedConnection);
         });
     });
     dialog->open();
@@ -588,23 +609,26 @@ void QMXPrintOrdersWindow::sendChange(QMBookOrder* order, const std::function<vo
     m_statusLine->setText(ordersText("Sending the change…"));
     QPointer<QMXPrintOrdersWindow> self(this);
     client->update(*order, [self, order, undo](std::optional<QMWebPrintOrder> reply, std::optional<QMError> error) {
-        QMetaObject::invokeMethod(qApp, [self, order, undo, reply = std::move(reply), error = std::move(error)] {
-            if (!reply)
-                undo();
-            if (!self)
-                return;
-            self->finishCall(order);
-            if (!reply) {
-                self->showFailure(ordersText("The order could not be changed."),
-                                  error ? error->localizedDescription() : QString());
-                return;
-            }
-            applyReply(*order, *reply);
-            self->saveContext();
-            self->noteReplyDetails(order, *reply);
-            self->m_statusLine->setText(ordersText("Order %1 is changed.").arg(order->orderNumber()));
-            self->reload();
-        }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            qApp,
+            [self, order, undo, reply = std::move(reply), error = std::move(error)] {
+                if (!reply)
+                    undo();
+                if (!self)
+                    return;
+                self->finishCall(order);
+                if (!reply) {
+                    self->showFailure(ordersText("The order could not be changed."),
+                        error ? error->localizedDescription() : QString());
+                    return;
+                }
+                applyReply(*order, *reply);
+                self->saveContext();
+                self->noteReplyDetails(order, *reply);
+                self->m_statusLine->setText(ordersText("Order %1 is changed.").arg(order->orderNumber()));
+                self->reload();
+            },
+            Qt::QueuedConnection);
     });
 }
 
@@ -618,22 +642,25 @@ void QMXPrintOrdersWindow::checkSelectedOrder()
     updateButtons();
     QPointer<QMXPrintOrdersWindow> self(this);
     client->status(*order, [self, order](std::optional<QMWebPrintOrder> reply, std::optional<QMError> error) {
-        QMetaObject::invokeMethod(qApp, [self, order, reply = std::move(reply), error = std::move(error)] {
-            if (!self)
-                return;
-            self->m_busy.removeAll(order);
-            if (!reply) {
-                self->updateButtons();
-                self->showFailure(ordersText("The order's status could not be read."),
-                                  error ? error->localizedDescription() : QString());
-                return;
-            }
-            applyReply(*order, *reply);
-            self->saveContext();
-            self->noteReplyDetails(order, *reply);
-            self->m_statusLine->setText(ordersText("Order %1 is %2.").arg(order->orderNumber(), order->status()));
-            self->reload();
-        }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            qApp,
+            [self, order, reply = std::move(reply), error = std::move(error)] {
+                if (!self)
+                    return;
+                self->m_busy.removeAll(order);
+                if (!reply) {
+                    self->updateButtons();
+                    self->showFailure(ordersText("The order's status could not be read."),
+                        error ? error->localizedDescription() : QString());
+                    return;
+                }
+                applyReply(*order, *reply);
+                self->saveContext();
+                self->noteReplyDetails(order, *reply);
+                self->m_statusLine->setText(ordersText("Order %1 is %2.").arg(order->orderNumber(), order->status()));
+                self->reload();
+            },
+            Qt::QueuedConnection);
     });
 }
 
@@ -659,22 +686,25 @@ void QMXPrintOrdersWindow::cancelSelectedOrder()
         self->m_busy.append(order);
         self->updateButtons();
         client->cancel(*order, [self, order](std::optional<QMWebPrintOrder> reply, std::optional<QMError> error) {
-            QMetaObject::invokeMethod(qApp, [self, order, reply = std::move(reply), error = std::move(error)] {
-                if (!self)
-                    return;
-                self->m_busy.removeAll(order);
-                if (!reply) {
-                    self->updateButtons();
-                    self->showFailure(ordersText("The order could not be cancelled."),
-                                      error ? error->localizedDescription() : QString());
-                    return;
-                }
-                applyReply(*order, *reply);
-                if (!reply->status)
-                    order->setStatus(QMBookOrderStatusCancelled.rawValue);
-                self->saveContext();
-                self->reload();
-            }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                qApp,
+                [self, order, reply = std::move(reply), error = std::move(error)] {
+                    if (!self)
+                        return;
+                    self->m_busy.removeAll(order);
+                    if (!reply) {
+                        self->updateButtons();
+                        self->showFailure(ordersText("The order could not be cancelled."),
+                            error ? error->localizedDescription() : QString());
+                        return;
+                    }
+                    applyReply(*order, *reply);
+                    if (!reply->status)
+                        order->setStatus(QMBookOrderStatusCancelled.rawValue);
+                    self->saveContext();
+                    self->reload();
+                },
+                Qt::QueuedConnection);
         });
     });
 }

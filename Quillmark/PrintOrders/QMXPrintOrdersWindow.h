@@ -47,7 +47,7 @@ public:
     using ClientProvider = std::function<std::shared_ptr<QMWebClient>()>;
 
     QMXPrintOrdersWindow(platform::ManagedObjectContext& context, ClientProvider client, QMXPrintFileUploads* uploads,
-                         QWidget* parent = nullptr);
+        QWidget* parent = nullptr);
     ~QMXPrintOrdersWindow() override;
 
     // The application's window (made on first use), shown and raised;

@@ -115,8 +115,7 @@ QMXAppCommands* QMXAppCommands::install(QuillmarkAppDelegate& delegate)
 
 QMXAppCommands* QMXAppCommands::of(const QuillmarkAppDelegate* delegate)
 {
-    return delegate ? delegate->findChild<QMXAppCommands*>(QStringLiteral("QMXAppCommands"),
-                          Qt::FindDirectChildrenOnly)
+    return delegate ? delegate->findChild<QMXAppCommands*>(QStringLiteral("QMXAppCommands"), Qt::FindDirectChildrenOnly)
                     : nullptr;
 }
 
@@ -315,9 +314,8 @@ int QMXAppCommands::runAlert(platform::Alert& alert) const
 void QMXAppCommands::registerCommands()
 {
     using platform::ActionSender;
-    const auto validator = [this](const QString& action) {
-        return [this, action](QAction*) { return validate(action); };
-    };
+    const auto validator
+        = [this](const QString& action) { return [this, action](QAction*) { return validate(action); }; };
     const auto add = [&](const QString& action, std::function<void(const ActionSender&)> handler) {
         m_delegate.registerAction(action, std::move(handler), validator(action));
     };
@@ -363,7 +361,8 @@ void QMXAppCommands::registerCommands()
     });
     // Offered while locked too: the strip shows nothing of the journals then.
     m_delegate.registerAction(
-        QMXToggleCommandStripAction, [](const ActionSender&) { setCommandStripShown(!QMXPrefs::sharedPrefs().showCommandStrip()); },
+        QMXToggleCommandStripAction,
+        [](const ActionSender&) { setCommandStripShown(!QMXPrefs::sharedPrefs().showCommandStrip()); },
         [](QAction* item) {
             if (item)
                 item->setChecked(QMXPrefs::sharedPrefs().showCommandStrip());
@@ -381,22 +380,25 @@ void QMXAppCommands::registerCommands()
     }
 
     // Commands whose window is built elsewhere are offered once it exists.
-    const auto addWhenHooked = [&](const QString& action, std::function<bool()> hooked,
-                                   std::function<void(const ActionSender&)> handler) {
-        m_delegate.registerAction(action, std::move(handler),
-            [this, action, hooked](QAction*) { return hooked() && validate(action); });
-    };
-    addWhenHooked(QStringLiteral("showPreferences:"), [this] { return static_cast<bool>(m_hooks.showPreferencesPane); },
+    const auto addWhenHooked
+        = [&](const QString& action, std::function<bool()> hooked, std::function<void(const ActionSender&)> handler) {
+              m_delegate.registerAction(action, std::move(handler),
+                  [this, action, hooked](QAction*) { return hooked() && validate(action); });
+          };
+    addWhenHooked(
+        QStringLiteral("showPreferences:"), [this] { return static_cast<bool>(m_hooks.showPreferencesPane); },
         [this](const ActionSender&) {
             if (!isLocked() && m_hooks.showPreferencesPane)
                 m_hooks.showPreferencesPane(QString());
         });
-    addWhenHooked(QStringLiteral("showFonts:"), [this] { return static_cast<bool>(m_hooks.showPreferencesPane); },
+    addWhenHooked(
+        QStringLiteral("showFonts:"), [this] { return static_cast<bool>(m_hooks.showPreferencesPane); },
         [this](const ActionSender&) {
             if (!isLocked() && m_hooks.showPreferencesPane)
                 m_hooks.showPreferencesPane(QStringLiteral("PrefsAppearanceViewController"));
         });
-    addWhenHooked(QStringLiteral("handleNewJournal:"), [this] { return static_cast<bool>(m_hooks.editPropertiesForJournal); },
+    addWhenHooked(
+        QStringLiteral("handleNewJournal:"), [this] { return static_cast<bool>(m_hooks.editPropertiesForJournal); },
         [this](const ActionSender&) {
             if (!isLocked() && m_hooks.editPropertiesForJournal)
                 m_hooks.editPropertiesForJournal(nullptr);
@@ -413,12 +415,14 @@ void QMXAppCommands::registerCommands()
             QMXKeyboardShortcutsWindow::show(bar);
         },
         [](QAction*) { return true; });
-    addWhenHooked(QStringLiteral("showPrintOrders:"), [this] { return static_cast<bool>(m_hooks.showPrintOrders); },
+    addWhenHooked(
+        QStringLiteral("showPrintOrders:"), [this] { return static_cast<bool>(m_hooks.showPrintOrders); },
         [this](const ActionSender&) {
             if (!isLocked() && m_hooks.showPrintOrders)
                 m_hooks.showPrintOrders();
         });
-    addWhenHooked(QStringLiteral("orderFrontAboutWindow:"), [this] { return static_cast<bool>(m_hooks.showAboutWindow); },
+    addWhenHooked(
+        QStringLiteral("orderFrontAboutWindow:"), [this] { return static_cast<bool>(m_hooks.showAboutWindow); },
         [this](const ActionSender&) {
             if (m_hooks.showAboutWindow)
                 m_hooks.showAboutWindow();
@@ -441,9 +445,10 @@ void QMXAppCommands::showRestrictedJournalsWarningIfNeeded()
             continue;
         platform::Alert alert;
         alert.setMessageText(menuText("Quillmark detected a possible issue with one of your journals.", "Alert title"));
-        alert.setInformativeText(menuText("Signing in to your Quillmark account may resolve this issue. If you notice any "
-                                      "missing journals after signing in, please contact Quillmark Support for assistance.",
-            "Alert message"));
+        alert.setInformativeText(
+            menuText("Signing in to your Quillmark account may resolve this issue. If you notice any "
+                     "missing journals after signing in, please contact Quillmark Support for assistance.",
+                "Alert message"));
         alert.addButton(menuText("OK", "Alert button"));
         alert.addButton(menuText("Contact Support", "Alert button"));
         if (runAlert(alert) == 1001 && m_hooks.openWebPage)
@@ -466,15 +471,14 @@ void QMXAppCommands::showInterruptedImportsNoticeIfNeeded()
     platform::Alert alert;
     alert.setMessageText(names.size() == 1 ? menuText("An import did not finish", "Alert title")
                                            : menuText("Some imports did not finish", "Alert title"));
-    alert.setInformativeText(
-        (names.size() == 1
-                ? menuText("Quillmark was closed while it imported the journal %1, so the part already imported "
-                           "was removed. Import the file again to bring the whole journal in.",
-                      "Alert message")
-                : menuText("Quillmark was closed while it imported the journals %1, so the parts already imported "
-                           "were removed. Import the files again to bring the whole journals in.",
-                      "Alert message"))
-            .arg(QLocale().createSeparatedList(quoted)));
+    alert.setInformativeText((names.size() == 1
+            ? menuText("Quillmark was closed while it imported the journal %1, so the part already imported "
+                       "was removed. Import the file again to bring the whole journal in.",
+                "Alert message")
+            : menuText("Quillmark was closed while it imported the journals %1, so the parts already imported "
+                       "were removed. Import the files again to bring the whole journals in.",
+                "Alert message"))
+                                 .arg(QLocale().createSeparatedList(quoted)));
     alert.addButton(menuText("OK", "Alert button"));
     runAlert(alert);
 }
@@ -486,10 +490,11 @@ void QMXAppCommands::promptToEnableMenuBarIfNecessary()
         return;
     platform::Alert alert;
     alert.setMessageText(menuText("Would you like to enable reminders and quick entry in the panel?", "Alert title"));
-    alert.setInformativeText(menuText("If you select this option, the Quillmark panel icon will start when you log in "
-                                  "and will remain when you quit the main application window.\n\nYou can change this "
-                                  "setting any time in Preferences.",
-        "Alert message"));
+    alert.setInformativeText(
+        menuText("If you select this option, the Quillmark panel icon will start when you log in "
+                 "and will remain when you quit the main application window.\n\nYou can change this "
+                 "setting any time in Preferences.",
+            "Alert message"));
     alert.addButton(menuText("Yes", "Alert button"))->setAutoDefault(false);
     alert.addButton(menuText("No", "Alert button"));
     // Enabling a login item takes a deliberate click: Return chooses

@@ -29,14 +29,23 @@ void QMXAppPlatformSupport::openURL(const QUrl& url)
         QDesktopServices::openUrl(url);
 }
 
-QObject* QMXAppPlatformSupport::sharedApplication() const { return QCoreApplication::instance(); }
+QObject* QMXAppPlatformSupport::sharedApplication() const
+{
+    return QCoreApplication::instance();
+}
 
 // A desktop application with its windows open is never put to sleep the way
 // a phone app is: whichever window has the focus, the core treats it as
 // running (network time-outs are real, media uploads go on).
-bool QMXAppPlatformSupport::isActive() const { return true; }
+bool QMXAppPlatformSupport::isActive() const
+{
+    return true;
+}
 
-bool QMXAppPlatformSupport::isBackgrounded() const { return false; }
+bool QMXAppPlatformSupport::isBackgrounded() const
+{
+    return false;
+}
 
 bool QMXAppPlatformSupport::isUserInterfaceRTL() const
 {
@@ -44,4 +53,7 @@ bool QMXAppPlatformSupport::isUserInterfaceRTL() const
         && QGuiApplication::layoutDirection() == Qt::RightToLeft;
 }
 
-QString QMXAppPlatformSupport::appStateDescription() const { return QStringLiteral("active"); }
+QString QMXAppPlatformSupport::appStateDescription() const
+{
+    return QStringLiteral("active");
+}

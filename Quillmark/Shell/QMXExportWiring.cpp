@@ -32,17 +32,21 @@ void QMXExportWiring::addItems(QMenu* menu, const std::function<MainWindowContro
     QAction* json = menu->addAction(QMCoreLocalizedString(QStringLiteral("JSON…"), QStringLiteral("Export menu item")));
     json->setObjectName(QStringLiteral("QuillmarkExportJSON"));
     QObject::connect(json, &QAction::triggered, menu,
-                     [current] { exportWithSheet(current ? current() : nullptr, QMXExportFormat::json); });
+        [current] { exportWithSheet(current ? current() : nullptr, QMXExportFormat::json); });
     QAction* pdf = menu->addAction(QMCoreLocalizedString(QStringLiteral("PDF…"), QStringLiteral("Export menu item")));
     pdf->setObjectName(QStringLiteral("QuillmarkExportPDF"));
     QObject::connect(pdf, &QAction::triggered, menu,
-                     [current] { exportWithSheet(current ? current() : nullptr, QMXExportFormat::pdf); });
-    QAction* text = menu->addAction(QMCoreLocalizedString(QStringLiteral("Plain Text…"), QStringLiteral("Export menu item")));
+        [current] { exportWithSheet(current ? current() : nullptr, QMXExportFormat::pdf); });
+    QAction* text
+        = menu->addAction(QMCoreLocalizedString(QStringLiteral("Plain Text…"), QStringLiteral("Export menu item")));
     text->setObjectName(QStringLiteral("QuillmarkExportPlainText"));
-    QObject::connect(text, &QAction::triggered, menu, [current] { exportEntries(current ? current() : nullptr, Format::plainText); });
-    QAction* page = menu->addAction(QMCoreLocalizedString(QStringLiteral("HTML Page…"), QStringLiteral("Export menu item")));
+    QObject::connect(text, &QAction::triggered, menu,
+        [current] { exportEntries(current ? current() : nullptr, Format::plainText); });
+    QAction* page
+        = menu->addAction(QMCoreLocalizedString(QStringLiteral("HTML Page…"), QStringLiteral("Export menu item")));
     page->setObjectName(QStringLiteral("QuillmarkExportHTMLPage"));
-    QObject::connect(page, &QAction::triggered, menu, [current] { exportEntries(current ? current() : nullptr, Format::htmlPage); });
+    QObject::connect(
+        page, &QAction::triggered, menu, [current] { exportEntries(current ? current() : nullptr, Format::htmlPage); });
     QAction* csv = menu->addAction(QMCoreLocalizedString(QStringLiteral("CSV…"), QStringLiteral("Export menu item")));
     csv->setObjectName(QStringLiteral("QuillmarkExportCSV"));
     QObject::connect(csv, &QAction::triggered, menu, [current] { exportCSV(current ? current() : nullptr); });
@@ -94,7 +98,8 @@ void QMXExportWiring::exportEntries(MainWindowController* controller, Format for
     dialog->setOption(QFileDialog::DontUseNativeDialog);
     dialog->setAcceptMode(QFileDialog::AcceptSave);
     dialog->setWindowTitle(QMCoreLocalizedString(QStringLiteral("Export"), QStringLiteral("Export save panel title")));
-    dialog->setNameFilter(format == Format::plainText ? QStringLiteral("Plain text (*.txt)") : QStringLiteral("HTML page (*.html)"));
+    dialog->setNameFilter(
+        format == Format::plainText ? QStringLiteral("Plain text (*.txt)") : QStringLiteral("HTML page (*.html)"));
     dialog->setDefaultSuffix(format == Format::plainText ? QStringLiteral("txt") : QStringLiteral("html"));
     dialog->setDirectory(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
     dialog->selectFile(suggestedFileName(ExportUtils::suggestedFileName(), format));
@@ -106,7 +111,8 @@ void QMXExportWiring::exportEntries(MainWindowController* controller, Format for
             if (success || !owner)
                 return;
             auto* alert = new platform::Alert(owner);
-            alert->setMessageText(QMCoreLocalizedString(QStringLiteral("Export Failed"), QStringLiteral("Alert title")));
+            alert->setMessageText(
+                QMCoreLocalizedString(QStringLiteral("Export Failed"), QStringLiteral("Alert title")));
             alert->setInformativeText(failure);
             alert->beginSheetModal(owner, [alert](platform::ModalResponse) { alert->deleteLater(); });
         };

@@ -13,8 +13,7 @@ void QMXImportWiring::install(std::function<MainWindowController*()> current)
     QMXMainMenu::setImportMenuBuilder([current](QMenu* submenu) {
         // The items' owner lives hidden in the submenu; its items are the
         // submenu's, so the submenu is enabled at once.
-        QMXMenuImportJournal* items
-            = QMXMenuImportJournal::importMenuWithMainWinControllerBlock(current, submenu);
+        QMXMenuImportJournal* items = QMXMenuImportJournal::importMenuWithMainWinControllerBlock(current, submenu);
         items->menuNeedsUpdate();
         submenu->addActions(items->actions());
     });
@@ -31,6 +30,7 @@ bool QMXImportWiring::presentMigrationSheetForPackage(const QString& packagePath
     MainWindowController* controller = currentMainWindowController();
     if (!controller)
         return false;
-    QMXMainWindowControllerImport::of(*controller).importFromQuillmarkClassicWithFileURL(QUrl::fromLocalFile(packagePath));
+    QMXMainWindowControllerImport::of(*controller)
+        .importFromQuillmarkClassicWithFileURL(QUrl::fromLocalFile(packagePath));
     return true;
 }

@@ -39,8 +39,8 @@ void showJournalWindowOf(QWidget* window, QMXWindowManager& manager)
 
 } // namespace
 
-bool QMXJournalMenuLists::placeJournalItemsInMenu(QMenu* menu, QAction* afterItem,
-                                                  platform::ManagedObjectContext* context, QMXWindowManager& manager)
+bool QMXJournalMenuLists::placeJournalItemsInMenu(
+    QMenu* menu, QAction* afterItem, platform::ManagedObjectContext* context, QMXWindowManager& manager)
 {
     if (!context)
         return false;
@@ -52,8 +52,8 @@ bool QMXJournalMenuLists::placeJournalItemsInMenu(QMenu* menu, QAction* afterIte
     });
 }
 
-bool QMXJournalMenuLists::placeJournalsInMenu(QMenu* menu, QAction* afterItem, platform::ManagedObjectContext* context,
-                                              QMXWindowManager& manager)
+bool QMXJournalMenuLists::placeJournalsInMenu(
+    QMenu* menu, QAction* afterItem, platform::ManagedObjectContext* context, QMXWindowManager& manager)
 {
     if (!context)
         return false;
@@ -112,8 +112,8 @@ void QMXJournalMenuLists::openJournal(QMJournal* journal, QMXWindowManager& mana
     manager.showWindowForJournal(journal);
 }
 
-QMEntry* QMXJournalMenuLists::openEntryInJournal(QMJournal* journal, platform::ManagedObjectContext& context,
-                                                 QMXWindowManager& manager)
+QMEntry* QMXJournalMenuLists::openEntryInJournal(
+    QMJournal* journal, platform::ManagedObjectContext& context, QMXWindowManager& manager)
 {
     if (!journal)
         return nullptr;

@@ -22,15 +22,15 @@ class ManagedObjectContext;
 class QMXJournalMenuLists {
 public:
     // False when no journal was placed (no store yet, or none visible).
-    static bool placeJournalItemsInMenu(QMenu* menu, QAction* afterItem, platform::ManagedObjectContext* context,
-                                        QMXWindowManager& manager);
-    static bool placeJournalsInMenu(QMenu* menu, QAction* afterItem, platform::ManagedObjectContext* context,
-                                    QMXWindowManager& manager);
+    static bool placeJournalItemsInMenu(
+        QMenu* menu, QAction* afterItem, platform::ManagedObjectContext* context, QMXWindowManager& manager);
+    static bool placeJournalsInMenu(
+        QMenu* menu, QAction* afterItem, platform::ManagedObjectContext* context, QMXWindowManager& manager);
     // False when no journal window is open.
     static bool placeJournalWindowsInMenu(QMenu* menu, QAction* afterItem, QMXWindowManager& manager);
 
     // What the items do.
     static void openJournal(QMJournal* journal, QMXWindowManager& manager);
-    static QMEntry* openEntryInJournal(QMJournal* journal, platform::ManagedObjectContext& context,
-                                       QMXWindowManager& manager);
+    static QMEntry* openEntryInJournal(
+        QMJournal* journal, platform::ManagedObjectContext& context, QMXWindowManager& manager);
 };

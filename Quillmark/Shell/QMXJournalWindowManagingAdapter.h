@@ -21,8 +21,8 @@ public:
     void removeWindowController(MainWindowController* controller) override;
     MainWindowController* addMainWindowController() override;
     MainWindowController* defaultController() override;
-    MainWindowController* addNewSinglePaneWindowNextToWindow(QWidget* window,
-                                                             const QList<QMJournal*>& journals) override;
+    MainWindowController* addNewSinglePaneWindowNextToWindow(
+        QWidget* window, const QList<QMJournal*>& journals) override;
     bool showSinglePaneWindowForEntry(QMEntry* entry, int displayMode) override;
 
     // The controller a managed window holds; null for another kind.

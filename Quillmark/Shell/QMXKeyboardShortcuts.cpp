@@ -6,7 +6,8 @@ namespace {
 
 QString windowKey(const char* title)
 {
-    return QMMainLocalizedString(QString::fromLatin1(title), QStringLiteral("Keyboard Shortcuts window: what a key does"));
+    return QMMainLocalizedString(
+        QString::fromLatin1(title), QStringLiteral("Keyboard Shortcuts window: what a key does"));
 }
 
 } // namespace
@@ -50,7 +51,8 @@ const QList<QMXKeyboardShortcut>& QMXKeyboardShortcutTable()
         { {}, windowKey("Previous row of a list"), QKeySequence(Qt::Key_Up) },
         { {}, windowKey("Next row of a list"), QKeySequence(Qt::Key_Down) },
         { {}, windowKey("Next pane of Preferences (also Ctrl+Tab)"), QKeySequence(Qt::CTRL | Qt::Key_PageDown) },
-        { {}, windowKey("Previous pane of Preferences (also Ctrl+Shift+Tab)"), QKeySequence(Qt::CTRL | Qt::Key_PageUp) },
+        { {}, windowKey("Previous pane of Preferences (also Ctrl+Shift+Tab)"),
+            QKeySequence(Qt::CTRL | Qt::Key_PageUp) },
         { {}, windowKey("Close Preferences (also Ctrl+W)"), QKeySequence(Qt::Key_Escape) },
         { {}, windowKey("Menu of the focused item"), QKeySequence(Qt::SHIFT | Qt::Key_F10) },
         { {}, windowKey("Menu of the focused item"), QKeySequence(Qt::Key_Menu) },

@@ -276,7 +276,8 @@ void buildHelpMenu(QMenuBar* bar)
         if (!link.inHelpMenu)
             continue;
         // Guides, then the product's pages, then the legal ones.
-        if (link.action == QStringLiteral("showWebsiteURL:") || link.action == QStringLiteral("showAcknowledgementsURL:"))
+        if (link.action == QStringLiteral("showWebsiteURL:")
+            || link.action == QStringLiteral("showAcknowledgementsURL:"))
             help->addSeparator();
         command(help, link.action, QMXKitLocalizedString(link.title, QStringLiteral("Main menu item")),
             link.action == QStringLiteral("showHelpURL:") ? QKeySequence(QKeySequence::HelpContents) : QKeySequence());

@@ -51,9 +51,8 @@ QMXOpenedFileKinds::Environment QMXOpenedFileKinds::applicationEnvironment()
     };
     environment.runAlert = [](platform::Alert& alert) { return static_cast<int>(alert.runModal()); };
     environment.presentMigrationSheet = &QMXImportWiring::presentMigrationSheetForPackage;
-    environment.firstJournalWindow = []() -> QMXManagedJournalWindow* {
-        return QMXWindowManager::shared().journalWindowControllers().value(0);
-    };
+    environment.firstJournalWindow
+        = []() -> QMXManagedJournalWindow* { return QMXWindowManager::shared().journalWindowControllers().value(0); };
     environment.keyFingerprintOfFile = [](const QString& path) -> std::optional<QString> {
         const std::optional<QMPKCS12Contents> contents = P12Handler::parsePKCS12File(path);
         if (!contents || !contents->key)
@@ -119,8 +118,12 @@ std::pair<QString, QString> QMXOpenedFileKinds::unreadableFilesMessage(const QSt
         names.append(QStringLiteral("\u201c") + (name.isEmpty() ? argument : name) + QStringLiteral("\u201d"));
     }
     const QString message = names.size() == 1
-        ? QMXKitLocalizedString(QStringLiteral("The file %1 can\u2019t be opened."), QStringLiteral("Alert of a file handed to the application")).arg(names.first())
-        : QMXKitLocalizedString(QStringLiteral("These files can\u2019t be opened: %1."), QStringLiteral("Alert of files handed to the application")).arg(names.join(QStringLiteral(", ")));
+        ? QMXKitLocalizedString(QStringLiteral("The file %1 can\u2019t be opened."),
+            QStringLiteral("Alert of a file handed to the application"))
+              .arg(names.first())
+        : QMXKitLocalizedString(QStringLiteral("These files can\u2019t be opened: %1."),
+            QStringLiteral("Alert of files handed to the application"))
+              .arg(names.join(QStringLiteral(", ")));
     return { message,
         QMXKitLocalizedString(QStringLiteral("It does not exist or cannot be read. Nothing was added to your journal."),
             QStringLiteral("Alert of a file handed to the application")) };
@@ -130,7 +133,8 @@ void QMXOpenedFileKinds::openFileArguments(QuillmarkAppDelegate& delegate, const
 {
     const OpenedArguments sorted = sortArguments(arguments);
     if (!sorted.unreadable.isEmpty()) {
-        QMXLogError("Cannot open %d handed-over files: %@", int(sorted.unreadable.size()), sorted.unreadable.join(QStringLiteral(", ")));
+        QMXLogError("Cannot open %d handed-over files: %@", int(sorted.unreadable.size()),
+            sorted.unreadable.join(QStringLiteral(", ")));
         const auto [message, information] = unreadableFilesMessage(sorted.unreadable);
         QMMShowAlertWithoutWaiting(message, information);
     }
@@ -216,7 +220,8 @@ bool QMXOpenedFileKinds::importKeyFile(const QString& path)
 {
     platform::Alert confirmation;
     confirmation.setMessageText(
-        alertText("Import the encryption key in “%1”?", "Alert title before a key file is imported").arg(QFileInfo(path).fileName()));
+        alertText("Import the encryption key in “%1”?", "Alert title before a key file is imported")
+            .arg(QFileInfo(path).fileName()));
     confirmation.setInformativeText(alertText("Quillmark imports a key only when it belongs to your Quillmark account.",
         "Alert message before a key file is imported"));
     confirmation.addButton(alertText("Import", "Alert button"));
@@ -237,10 +242,11 @@ bool QMXOpenedFileKinds::importKeyFile(const QString& path)
     if (!account || *account != *key) {
         QMXLogWarn("There was a problem importing the key: %@.", QStringLiteral("it is not the account's user key"));
         showMessage(alertText("This key does not belong to your account.", "Alert title"),
-            account ? alertText("Only the encryption key of the Quillmark account you are signed in to can be imported.",
-                          "Alert message")
-                    : alertText("Sign in to the Quillmark account the key belongs to, then open the key file again.",
-                          "Alert message"));
+            account
+                ? alertText("Only the encryption key of the Quillmark account you are signed in to can be imported.",
+                    "Alert message")
+                : alertText("Sign in to the Quillmark account the key belongs to, then open the key file again.",
+                    "Alert message"));
         return false;
     }
     const QMStatus imported = m_environment.importKeyFile ? m_environment.importKeyFile(path) : QMStatus();

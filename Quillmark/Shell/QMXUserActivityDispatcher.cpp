@@ -69,9 +69,8 @@ struct WindowHandle {
 QMXUserActivityDispatcher::Environment QMXUserActivityDispatcher::applicationEnvironment()
 {
     Environment environment;
-    environment.executeLaunchUIAction = [](std::function<void()> action) {
-        QMXAppLockingManager::sharedInstance().executeLaunchUIAction(action);
-    };
+    environment.executeLaunchUIAction
+        = [](std::function<void()> action) { QMXAppLockingManager::sharedInstance().executeLaunchUIAction(action); };
     environment.showEntriesForReading = [](QMXManagedJournalWindow* controller, const QList<QMEntry*>& entries) {
         JournalWindowRootViewController* root = rootOf(controller);
         if (!root) {
@@ -89,7 +88,8 @@ QMXUserActivityDispatcher::Environment QMXUserActivityDispatcher::applicationEnv
         JournalWindowRootViewController* root = rootOf(controller);
         if (!root)
             return;
-        if (QMXEntryDisplayViewController* display = root->entryDisplayController(); display && display->entry() == entry)
+        if (QMXEntryDisplayViewController* display = root->entryDisplayController();
+            display && display->entry() == entry)
             display->forceRefreshOfEntry();
         if (const std::shared_ptr<QMFilteredEntriesSelection> selection = root->selection())
             selection->selectEntry(entry);
@@ -100,8 +100,8 @@ QMXUserActivityDispatcher::Environment QMXUserActivityDispatcher::applicationEnv
             return;
         // At the left edge of the window's content, opening into it.
         QWidget* view = root->view();
-        QMXRecentPromptsViewController::showInPopover(root->filterController(), view, QRect(0, 0, 1, view->height()),
-                                                      platform::Popover::Edge::Right);
+        QMXRecentPromptsViewController::showInPopover(
+            root->filterController(), view, QRect(0, 0, 1, view->height()), platform::Popover::Edge::Right);
     };
     environment.dailyPrompt = [] { return QMSuggestedTemplateAndPromptManager::manager().dailyPrompt(); };
     environment.showEntryInOwnWindow = [](QMEntry* entry) {
@@ -115,20 +115,19 @@ QMXUserActivityDispatcher::Environment QMXUserActivityDispatcher::applicationEnv
         recorder->activateWindow();
         return true;
     };
-    environment.entryCreated = [](QMEntry* entry, const QString& source) {
-        QMXLogInfo("Created entry %@ from %@", entry->uuid(), source);
-    };
+    environment.entryCreated
+        = [](QMEntry* entry, const QString& source) { QMXLogInfo("Created entry %@ from %@", entry->uuid(), source); };
     return environment;
 }
 
-bool QMXUserActivityDispatcher::handleUserActivity(const platform::UserActivity& activity,
-                                                   QMXManagedJournalWindow* controller)
+bool QMXUserActivityDispatcher::handleUserActivity(
+    const platform::UserActivity& activity, QMXManagedJournalWindow* controller)
 {
     return handleUserActivity(activity, controller, applicationEnvironment());
 }
 
-QStringList QMXUserActivityDispatcher::continueActivityArguments(QuillmarkAppDelegate& delegate,
-                                                               const QStringList& arguments)
+QStringList QMXUserActivityDispatcher::continueActivityArguments(
+    QuillmarkAppDelegate& delegate, const QStringList& arguments)
 {
     QStringList others;
     QList<platform::UserActivity> activities;
@@ -176,8 +175,8 @@ QMWallClockDate QMXUserActivityDispatcher::dateFromUserInfo(const QVariantMap& u
     return QMWallClockDate(QMClock::currentDateLocal().toTimeZone(zone), zone);
 }
 
-bool QMXUserActivityDispatcher::handleUserActivity(const platform::UserActivity& activity,
-                                                   QMXManagedJournalWindow* controller, const Environment& environment)
+bool QMXUserActivityDispatcher::handleUserActivity(
+    const platform::UserActivity& activity, QMXManagedJournalWindow* controller, const Environment& environment)
 {
     if (!controller)
         return false;
@@ -262,9 +261,9 @@ bool QMXUserActivityDispatcher::handleUserActivity(const platform::UserActivity&
             if (!window)
                 return;
             platform::ManagedObjectContext& windowContext = window->context();
-            const QMResult<QMEntry*> created = QMEntry::create(windowContext,
-                QMJournal::defaultJournalInContext(windowContext),
-                QMEntry::Content::template_(QMEntry::TemplateOption::specific(templateID)), std::nullopt);
+            const QMResult<QMEntry*> created
+                = QMEntry::create(windowContext, QMJournal::defaultJournalInContext(windowContext),
+                    QMEntry::Content::template_(QMEntry::TemplateOption::specific(templateID)), std::nullopt);
             if (!created) {
                 QMXLogError("Error handling CreateTemplateEntryIntent: %@", created.error().description());
                 return;

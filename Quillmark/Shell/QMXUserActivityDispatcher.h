@@ -57,8 +57,8 @@ public:
     // Whether the activity was recognised (and acted on, or queued behind
     // the lock).
     static bool handleUserActivity(const platform::UserActivity& activity, QMXManagedJournalWindow* controller);
-    static bool handleUserActivity(const platform::UserActivity& activity, QMXManagedJournalWindow* controller,
-                                   const Environment& environment);
+    static bool handleUserActivity(
+        const platform::UserActivity& activity, QMXManagedJournalWindow* controller, const Environment& environment);
 
     // Continues the activities among the links the application is handed
     // (quillmark://continue-activity?type=…&userInfo=…, from the intents

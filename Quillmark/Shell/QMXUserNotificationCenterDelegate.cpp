@@ -44,7 +44,8 @@ QMXUserNotificationCenterDelegate::QMXUserNotificationCenterDelegate(
     , m_center(center)
 {
     if (m_center)
-        connect(m_center, &QMXDesktopNotificationCenter::activated, this, &QMXUserNotificationCenterDelegate::didReceiveResponse);
+        connect(m_center, &QMXDesktopNotificationCenter::activated, this,
+            &QMXUserNotificationCenterDelegate::didReceiveResponse);
 }
 
 void QMXUserNotificationCenterDelegate::install()
@@ -52,7 +53,8 @@ void QMXUserNotificationCenterDelegate::install()
     static QPointer<QMXUserNotificationCenterDelegate> installed;
     if (installed || !QCoreApplication::instance())
         return;
-    auto* center = new QMXDesktopNotificationCenter(QStringLiteral("quillmark"), QDBusConnection::sessionBus(), QCoreApplication::instance());
+    auto* center = new QMXDesktopNotificationCenter(
+        QStringLiteral("quillmark"), QDBusConnection::sessionBus(), QCoreApplication::instance());
     installed = new QMXUserNotificationCenterDelegate(Environment::application(), center, center);
     QMXEntryURLObserver::Environment observing;
     observing.dispatch = [](const QUrl& url) {
@@ -74,7 +76,8 @@ void QMXUserNotificationCenterDelegate::postEntryAvailable(const QString& body, 
         if (!weakSelf || !weakSelf->m_center)
             return;
         const uint identifier = weakSelf->m_center->deliver(QStringLiteral("Quillmark"), body,
-            QMMainLocalizedString(QStringLiteral("Open"), QStringLiteral("Action of the entry-available notification")));
+            QMMainLocalizedString(
+                QStringLiteral("Open"), QStringLiteral("Action of the entry-available notification")));
         if (identifier != 0)
             weakSelf->m_entries.insert(identifier, entryID);
     });

@@ -28,7 +28,8 @@ public:
         static Environment application();
     };
 
-    QMXUserNotificationCenterDelegate(Environment environment, QMXDesktopNotificationCenter* center, QObject* parent = nullptr);
+    QMXUserNotificationCenterDelegate(
+        Environment environment, QMXDesktopNotificationCenter* center, QObject* parent = nullptr);
 
     // The application's delegate, made once with the application's centre;
     // entry links that wait for their entry post through it from then on.

@@ -11,9 +11,9 @@
 namespace QMXWebLinks {
 
 struct Link {
-    QString action;   // "showHelpURL:"
-    QString title;    // the menu item's English title
-    QString address;  // the built-in address
+    QString action; // "showHelpURL:"
+    QString title; // the menu item's English title
+    QString address; // the built-in address
     // Help's "Keyboard Shortcuts" opens the window of the menu bar's own
     // keys; the web page of them stays a command without an item.
     bool inHelpMenu = true;

@@ -14,9 +14,8 @@
 
 void QMXWindowWiring::install(QMXWindowManager& manager)
 {
-    manager.setJournalWindowFactory([](QMXAppLockingManager* lockingManager) {
-        return std::make_unique<QMXJournalWindow>(lockingManager);
-    });
+    manager.setJournalWindowFactory(
+        [](QMXAppLockingManager* lockingManager) { return std::make_unique<QMXJournalWindow>(lockingManager); });
     manager.setEntryWindowFactory([](QMXAppLockingManager* lockingManager, QMEntry* entry) {
         return std::make_unique<QMXEntryWindow>(lockingManager, entry);
     });
@@ -30,9 +29,10 @@ void QMXWindowWiring::install(QMXWindowManager& manager)
 
 void QMXWindowWiring::installWindowOpeners()
 {
-    QMXSideMenuJournalCellView::setJournalMenuProvider([](const QList<QMJournal*>& journals, QWidget* parent) -> QMenu* {
-        return new QMXContextualJournalMenu(QSet<QMJournal*>(journals.begin(), journals.end()), parent);
-    });
+    QMXSideMenuJournalCellView::setJournalMenuProvider(
+        [](const QList<QMJournal*>& journals, QWidget* parent) -> QMenu* {
+            return new QMXContextualJournalMenu(QSet<QMJournal*>(journals.begin(), journals.end()), parent);
+        });
     // The sidebar's Sign In row and the sync error alert both lead here.
     QMXNetServicesDesktop::setSignInWindowOpener([] { QMXLoginWindowController::showLoginWindow(); });
 }

@@ -68,8 +68,9 @@ void startMediaIdentifierThrottle()
     static std::mutex mutex;
     static std::shared_ptr<QMBlockThrottle> throttle;
     const std::lock_guard<std::mutex> lock(mutex);
-    throttle = QMBlockThrottle::create(platform::DispatchQueue::serial(QStringLiteral("com.quillmark.MediaIdentifierQueue")),
-        60.0, [] { QMAttachment::updateAppleMediaIdentifiersAndImportDataIfPossible(); });
+    throttle
+        = QMBlockThrottle::create(platform::DispatchQueue::serial(QStringLiteral("com.quillmark.MediaIdentifierQueue")),
+            60.0, [] { QMAttachment::updateAppleMediaIdentifiersAndImportDataIfPossible(); });
     throttle->scheduleWork();
 }
 
@@ -115,7 +116,7 @@ QuillmarkAppDelegate::LaunchSteps QuillmarkAppDelegate::applicationLaunchSteps()
     steps.singleInstanceCheck = [](const QStringList& handedOver) {
         QMXOtherInstancesManager& guard = QMXOtherInstancesManager::sharedManager();
         // A copy that is to end returns from the program instead.
-        guard.setExit([](int) { });
+        guard.setExit([](int) {});
         // A scripted copy ends quietly: nobody is there to close the alert.
         if (QuillmarkAppDelegate* delegate = instance(); delegate && delegate->scriptedLaunch())
             guard.setAlreadyRunningAlert({});
@@ -135,12 +136,13 @@ QuillmarkAppDelegate::LaunchSteps QuillmarkAppDelegate::applicationLaunchSteps()
     };
     steps.dataVersionCheck = [] {
         // A refused launch returns from the program instead.
-        return QMXDataVersionGuard::forRunningApplication([](int) { }).checkAppDataVersion();
+        return QMXDataVersionGuard::forRunningApplication([](int) {}).checkAppDataVersion();
     };
     steps.rollbackGuard = [](std::function<void(bool)> completion) {
         // Refused while the event loop runs: it ends the normal way.
-        QMXDataVersionGuard::forRunningApplication([](int status) { QCoreApplication::exit(status); })
-            .presentVersionRollbackWarningIfNecessaryWithCompletion(completion);
+        QMXDataVersionGuard::forRunningApplication([](int status) {
+            QCoreApplication::exit(status);
+        }).presentVersionRollbackWarningIfNecessaryWithCompletion(completion);
     };
     steps.prepareStore = [](StoreCompletion completion) {
         // The manager runs what is due as the store opens.
@@ -209,7 +211,8 @@ QuillmarkAppDelegate::LaunchSteps QuillmarkAppDelegate::applicationLaunchSteps()
     steps.handleURL = [](const QString& urlText) {
         // Media a URL's entry may show are taken in first.
         QMAttachment::processPendingMedia();
-        return QMXQuillmarkURLDispatcher(QMXQuillmarkURLDispatcher::applicationEnvironment()).handleQuillmarkURL(urlText);
+        return QMXQuillmarkURLDispatcher(QMXQuillmarkURLDispatcher::applicationEnvironment())
+            .handleQuillmarkURL(urlText);
     };
     steps.setupBrazeSDK = [] { QMXBrazeManager::shared().start(); };
     steps.trackFirstLaunch = [] { QMXBrazeManager::shared().trackEvent(QMXBrazeEventName::firstLaunch); };

@@ -15,21 +15,24 @@
 QuillmarkComposition::QuillmarkComposition(const std::function<void()>& startLogging)
     : QMXProgramComposition(QStringLiteral("Quillmark"), startLogging)
 {
-    composition().install(QStringLiteral("QMAppPlatform"),
+    composition().install(
+        QStringLiteral("QMAppPlatform"),
         [] {
             QMAppPlatform::setShared(std::make_shared<QMXAppPlatformSupport>([](const QUrl& url) {
-                if (auto* delegate = qobject_cast<QuillmarkAppDelegate*>(platform::ResponderChain::applicationDelegate()))
+                if (auto* delegate
+                    = qobject_cast<QuillmarkAppDelegate*>(platform::ResponderChain::applicationDelegate()))
                     delegate->openURLs({ url.toString(QUrl::FullyEncoded) });
             }));
         },
         [] { QMAppPlatform::setShared(nullptr); });
-    composition().install(QStringLiteral("QMWidgetManager"),
-        [] { QMWidgetManager::setShared(std::make_shared<QMWidgetManager>()); },
+    composition().install(
+        QStringLiteral("QMWidgetManager"), [] { QMWidgetManager::setShared(std::make_shared<QMWidgetManager>()); },
         [] { QMWidgetManager::setShared(nullptr); });
     // The diagnostics report, made from the Support pane and on the
     // server's request, reads the sync status and the master key through
     // these.
-    composition().install(QStringLiteral("QMDiagnosticServices"),
+    composition().install(
+        QStringLiteral("QMDiagnosticServices"),
         [] {
             QMDiagnosticSyncStatusFileGenerator::install();
             QMDiagnosticServices::setLocalMasterKeyCheck([] { return UserMasterKeyObjC::localMasterKeyExists(); });
@@ -38,7 +41,10 @@ QuillmarkComposition::QuillmarkComposition(const std::function<void()>& startLog
             QMDiagnosticServices::setSyncStatusGeneratorFactory({});
             QMDiagnosticServices::setLocalMasterKeyCheck({});
         });
-    composition().install(QStringLiteral("QMXBrazeManager"),
-        [] { QMXBrazeManager::setShared(std::make_shared<QMXBrazeManager>(QMXBrazeManager::Dependencies::application())); },
+    composition().install(
+        QStringLiteral("QMXBrazeManager"),
+        [] {
+            QMXBrazeManager::setShared(std::make_shared<QMXBrazeManager>(QMXBrazeManager::Dependencies::application()));
+        },
         [] { QMXBrazeManager::setShared(nullptr); });
 }

@@ -165,10 +165,11 @@ void QMXSideMenuJournalCellView::refreshDisplay()
     } else {
         setTextColour(m_name, palette.color(QPalette::Active, QPalette::WindowText));
         // Also on the fill of a selected row whose list lost the focus.
-        setTextColour(m_count, platform::readableOn(palette.color(QPalette::Active, QPalette::PlaceholderText),
-                                                    { palette.color(QPalette::Active, QPalette::Window),
-                                                      palette.color(QPalette::Inactive, QPalette::Midlight) },
-                                                    5.0));
+        setTextColour(m_count,
+            platform::readableOn(palette.color(QPalette::Active, QPalette::PlaceholderText),
+                { palette.color(QPalette::Active, QPalette::Window),
+                    palette.color(QPalette::Inactive, QPalette::Midlight) },
+                5.0));
         m_hover->setColor(m_hovered ? qm_colorNamed(QStringLiteral("SideMenuHoverColor")) : std::nullopt);
     }
 }

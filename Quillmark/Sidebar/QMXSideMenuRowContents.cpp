@@ -53,8 +53,8 @@ int QMXFirstRowOfJournal(const QMXSideMenuRows& rows, const QMJournal* journal)
     return -1;
 }
 
-QSet<int> QMXSideMenuSelectionForProposal(const QMXSideMenuRows& rows, const QSet<int>& proposed,
-                                          const QSet<int>& current)
+QSet<int> QMXSideMenuSelectionForProposal(
+    const QMXSideMenuRows& rows, const QSet<int>& proposed, const QSet<int>& current)
 {
     QSet<int> selectable;
     for (int row : proposed) {

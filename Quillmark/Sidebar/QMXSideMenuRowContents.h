@@ -10,7 +10,18 @@
 class QMJournal;
 
 struct QMXSideMenuRowContents {
-    enum class Kind { journal, separator, allEntries, newJournal, settings, trash, today, onThisDay, signIn, syncStatus };
+    enum class Kind {
+        journal,
+        separator,
+        allEntries,
+        newJournal,
+        settings,
+        trash,
+        today,
+        onThisDay,
+        signIn,
+        syncStatus
+    };
 
     Kind kind = Kind::separator;
     // Only for journal rows.
@@ -55,8 +66,8 @@ int QMXFirstRowOfJournal(const QMXSideMenuRows& rows, const QMJournal* journal);
 // What a proposed selection becomes: unselectable rows drop out, All
 // Entries and Trash leave any multiple selection, and a proposal with no
 // selectable row keeps `current`.
-QSet<int> QMXSideMenuSelectionForProposal(const QMXSideMenuRows& rows, const QSet<int>& proposed,
-                                          const QSet<int>& current);
+QSet<int> QMXSideMenuSelectionForProposal(
+    const QMXSideMenuRows& rows, const QSet<int>& proposed, const QSet<int>& current);
 
 // Where a dragged journal may go: above a row from the first journal row to
 // the row after the last one. -1 refuses the drop.

@@ -39,7 +39,8 @@ public:
         if (!cell)
             return {};
         if (cell->objectName() == QLatin1String("sideMenuSeparatorCellView"))
-            return QMMainLocalizedString(QStringLiteral("Separator"), QStringLiteral("Screen reader name of a sidebar separator"));
+            return QMMainLocalizedString(
+                QStringLiteral("Separator"), QStringLiteral("Screen reader name of a sidebar separator"));
         if (!cell->accessibleName().isEmpty())
             return cell->accessibleName();
         QStringList texts;
@@ -69,7 +70,8 @@ private:
 class QMXSideMenuSelectionModel : public QItemSelectionModel {
 public:
     QMXSideMenuSelectionModel(QAbstractItemModel* model, QMXSideMenuTableView* table)
-        : QItemSelectionModel(model), m_table(table)
+        : QItemSelectionModel(model)
+        , m_table(table)
     {
     }
 
@@ -136,7 +138,8 @@ QMXSideMenuTableView::QMXSideMenuTableView(QWidget* parent)
     setFocusPolicy(Qt::StrongFocus);
     // Arrows move between rows; Tab leaves the sidebar.
     setTabKeyNavigation(false);
-    setAccessibleName(QMMainLocalizedString(QStringLiteral("Journals"), QStringLiteral("Screen reader name of the sidebar")));
+    setAccessibleName(
+        QMMainLocalizedString(QStringLiteral("Journals"), QStringLiteral("Screen reader name of the sidebar")));
     // A sidebar stands apart from the white list beside it.
     viewport()->setBackgroundRole(QPalette::Window);
     viewport()->setAutoFillBackground(true);
@@ -149,8 +152,7 @@ QMXSideMenuTableView::QMXSideMenuTableView(QWidget* parent)
         for (int row = 0; row < m_model->rowCount(); ++row)
             setRowIsSeparator(row, m_separatorRows.contains(row));
     });
-    connect(selectionModel(), &QItemSelectionModel::selectionChanged, this,
-            [this] { selectionChangedByModel(); });
+    connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { selectionChangedByModel(); });
     connect(this, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) {
         if (m_source.didClickRow)
             m_source.didClickRow(index.row());
@@ -224,9 +226,9 @@ void QMXSideMenuTableView::selectRowIndexes(const QSet<int>& rows, bool extendin
         if (row >= 0 && row < numberOfRows())
             selection.select(m_model->index(row, 0), m_model->index(row, 0));
     }
-    selectionModel()->select(selection, (extendingSelection ? QItemSelectionModel::Select
-                                                            : QItemSelectionModel::ClearAndSelect)
-                                 | QItemSelectionModel::Rows);
+    selectionModel()->select(selection,
+        (extendingSelection ? QItemSelectionModel::Select : QItemSelectionModel::ClearAndSelect)
+            | QItemSelectionModel::Rows);
     m_settingSelection = false;
 }
 
@@ -369,7 +371,8 @@ Qt::DropAction QMXSideMenuTableView::draggingUpdated(platform::DraggingInfo& inf
     const Qt::DropAction action = m_source.validateDrop ? m_source.validateDrop(info, proposal) : Qt::IgnoreAction;
     m_currentDrop = action == Qt::IgnoreAction ? std::nullopt : std::optional<DropProposal>(proposal);
     viewport()->update();
-    return action == Qt::IgnoreAction ? action : platform::allowedDropAction(action, info.draggingSourceOperationMask());
+    return action == Qt::IgnoreAction ? action
+                                      : platform::allowedDropAction(action, info.draggingSourceOperationMask());
 }
 
 void QMXSideMenuTableView::draggingExited()

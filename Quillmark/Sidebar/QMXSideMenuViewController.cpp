@@ -59,7 +59,8 @@ QMPasteboardItem coreItem(const platform::PasteboardItem& item)
 
 } // namespace
 
-QMXSideMenuViewController::QMXSideMenuViewController(QObject* parent) : QMXViewController(parent)
+QMXSideMenuViewController::QMXSideMenuViewController(QObject* parent)
+    : QMXViewController(parent)
 {
     m_numberFormatter.setNumberOptions(QLocale::DefaultNumberOptions);
 }
@@ -121,13 +122,12 @@ void QMXSideMenuViewController::viewDidLoad()
         const RowContents& contents = m_contents.value(row);
         QMXSidebarRowView rowView(contents.kind == Kind::journal ? contents.journal : nullptr);
         rowView.setSelectionHighlightStyle(contents.showsSelectionHighlight()
-                                               ? QMXSidebarRowView::HighlightStyle::sourceList
-                                               : QMXSidebarRowView::HighlightStyle::none);
+                ? QMXSidebarRowView::HighlightStyle::sourceList
+                : QMXSidebarRowView::HighlightStyle::none);
         return rowView;
     };
-    source.selectionForProposedSelection = [this](const QSet<int>& proposed) {
-        return selectionIndexesForProposedSelection(proposed);
-    };
+    source.selectionForProposedSelection
+        = [this](const QSet<int>& proposed) { return selectionIndexesForProposedSelection(proposed); };
     source.selectionDidChange = [this] { applySelectionToCriteria(); };
     source.didClickRow = [this](int row) { didClickRow(row); };
     source.didDoubleClickRow = [this](int row) { didDoubleClickRow(row); };
@@ -135,27 +135,27 @@ void QMXSideMenuViewController::viewDidLoad()
     source.validateDrop = [this](platform::DraggingInfo& info, QMXSideMenuTableView::DropProposal& proposal) {
         bool above = proposal.operation == QMXSideMenuTableView::DropOperation::above;
         const Qt::DropAction action = validateDrop(info.types(), info.modifiers(), proposal.row, above);
-        proposal.operation = above ? QMXSideMenuTableView::DropOperation::above : QMXSideMenuTableView::DropOperation::on;
+        proposal.operation
+            = above ? QMXSideMenuTableView::DropOperation::above : QMXSideMenuTableView::DropOperation::on;
         return action;
     };
     source.acceptDrop = [this](platform::DraggingInfo& info, const QMXSideMenuTableView::DropProposal& proposal) {
-        return acceptDrop(info.draggingPasteboard(), info.modifiers(), info.draggingSourceOperationMask(),
-                          proposal.row, &info);
+        return acceptDrop(
+            info.draggingPasteboard(), info.modifiers(), info.draggingSourceOperationMask(), proposal.row, &info);
     };
 
     QPointer<QMXSideMenuViewController> weak(this);
     platform::NotificationCenter& centre = platform::NotificationCenter::defaultCenter();
-    m_criteriaObserver
-        = centre.addObserver(QMFilteredEntriesCriteriaChangedNotification, nullptr, {}, [weak](const platform::Notification&) {
-              if (weak)
-                  weak->updateSelectedJournal();
-          });
+    m_criteriaObserver = centre.addObserver(
+        QMFilteredEntriesCriteriaChangedNotification, nullptr, {}, [weak](const platform::Notification&) {
+            if (weak)
+                weak->updateSelectedJournal();
+        });
     m_signInObserver = centre.addObserver(QMNetServicesSignedInStateChanged, nullptr,
-                                          platform::DispatchQueue::main().executor(),
-                                          [weak](const platform::Notification&) {
-                                              if (weak)
-                                                  weak->signInStateChanged();
-                                          });
+        platform::DispatchQueue::main().executor(), [weak](const platform::Notification&) {
+            if (weak)
+                weak->signInStateChanged();
+        });
 }
 
 void QMXSideMenuViewController::viewWillAppear()
@@ -217,7 +217,7 @@ void QMXSideMenuViewController::contextObjectsChanged(const platform::Notificati
         return;
     // A journal deleted by another context arrives by its ID only.
     const bool journalsChanged = !managedObjectsOfType<QMJournal>(notification).isEmpty()
-                                 || !managedObjectIDsOfEntity(notification, QMJournal::entityName()).isEmpty();
+        || !managedObjectIDsOfEntity(notification, QMJournal::entityName()).isEmpty();
     if (journalsChanged || notification.userInfo.contains(platform::NSInsertedObjectsKey))
         reloadRows();
 }
@@ -235,8 +235,8 @@ void QMXSideMenuViewController::reloadRows()
     } else if (const std::shared_ptr<QMBaseNetServices> services = QMBaseNetServices::sharedNetServices()) {
         signedIn = services->signedIn();
     }
-    const bool optedOut = actions.userHasOptedOutOfSync ? actions.userHasOptedOutOfSync()
-                                                        : QMPrefs::shared().userHasOptedOutOfSync();
+    const bool optedOut
+        = actions.userHasOptedOutOfSync ? actions.userHasOptedOutOfSync() : QMPrefs::shared().userHasOptedOutOfSync();
     m_contents = QMXBuildSideMenuRows(journals, signedIn, optedOut);
     m_table->reloadData(int(m_contents.size()));
     updateSelectedJournal();
@@ -288,7 +288,8 @@ QWidget* QMXSideMenuViewController::cellForRow(int row)
     }
     case Kind::trash: {
         QMJournal* trash = QMJournal::existingTrashJournalInContext(*context);
-        return basicCell(sideMenuLabel("Trash"), m_numberFormatter.toString(qulonglong(trash ? trash->entryCount() : 0)));
+        return basicCell(
+            sideMenuLabel("Trash"), m_numberFormatter.toString(qulonglong(trash ? trash->entryCount() : 0)));
     }
     case Kind::settings:
         return basicCell(sideMenuLabel("Settings"), QString());
@@ -445,8 +446,8 @@ void QMXSideMenuViewController::didDoubleClickRow(int row)
         actions.showJournalSettings(contents.journal);
 }
 
-Qt::DropAction QMXSideMenuViewController::validateDrop(const QStringList& types, Qt::KeyboardModifiers modifiers,
-                                                       int& row, bool& dropAbove) const
+Qt::DropAction QMXSideMenuViewController::validateDrop(
+    const QStringList& types, Qt::KeyboardModifiers modifiers, int& row, bool& dropAbove) const
 {
     if (types.contains(QMXDraggedJournalPasteboardType)) {
         const int target = QMXSideMenuJournalDropRow(m_contents, row);
@@ -461,7 +462,7 @@ Qt::DropAction QMXSideMenuViewController::validateDrop(const QStringList& types,
 }
 
 bool QMXSideMenuViewController::acceptDrop(const platform::Pasteboard& pasteboard, Qt::KeyboardModifiers modifiers,
-                                           Qt::DropActions sourceMask, int row, const platform::DraggingInfo* drag)
+    Qt::DropActions sourceMask, int row, const platform::DraggingInfo* drag)
 {
     platform::ManagedObjectContext* context = filterContext();
     if (!context)
@@ -540,8 +541,7 @@ bool QMXSideMenuViewController::moveDroppedJournal(const platform::Pasteboard& p
 }
 
 bool QMXSideMenuViewController::moveOrCopyDroppedEntries(const platform::Pasteboard& pasteboard,
-                                                         Qt::KeyboardModifiers modifiers, Qt::DropActions sourceMask,
-                                                         QMJournal* target)
+    Qt::KeyboardModifiers modifiers, Qt::DropActions sourceMask, QMJournal* target)
 {
     platform::ManagedObjectContext* context = filterContext();
     if (!context || !target)
@@ -591,7 +591,7 @@ void QMXSideMenuViewController::createEntryFromDroppedContent(const platform::Dr
     platform::DispatchQueue::main().async([weak, window, retriever, target, context] {
         retriever->progressSheetWindow = window;
         retriever->retrieveContents([weak, retriever, target, context](const QList<QMXPasteboardResult>& results,
-                                                                       const std::shared_ptr<QMXWaitForPromiseDragSheetController>& sheet) {
+                                        const std::shared_ptr<QMXWaitForPromiseDragSheetController>& sheet) {
             if (results.isEmpty() || !weak || !context)
                 return;
             QMEntry* entry = QMEntry::insertInManagedObjectContext(context);

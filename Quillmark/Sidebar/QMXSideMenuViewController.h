@@ -69,7 +69,7 @@ struct QMXSideMenuActions {
     std::function<void(const QMWallClockDate& date)> setOnThisDayDate;
     // A single-entry window for a new entry, loaded with dropped content.
     std::function<void(QMEntry* entry, const QList<QMXPasteboardResult>& results,
-                       const std::shared_ptr<QMXWaitForPromiseDragSheetController>& sheet)>
+        const std::shared_ptr<QMXWaitForPromiseDragSheetController>& sheet)>
         showSinglePaneWindowForEntry;
     // Sign-in and sync facts; by default the shared net services and the
     // core preferences.
@@ -115,10 +115,10 @@ public:
     std::optional<platform::PasteboardItem> pasteboardWriterForRow(int row);
     void didClickRow(int row);
     void didDoubleClickRow(int row);
-    Qt::DropAction validateDrop(const QStringList& types, Qt::KeyboardModifiers modifiers, int& row,
-                                bool& dropAbove) const;
-    bool acceptDrop(const platform::Pasteboard& pasteboard, Qt::KeyboardModifiers modifiers,
-                    Qt::DropActions sourceMask, int row, const platform::DraggingInfo* drag);
+    Qt::DropAction validateDrop(
+        const QStringList& types, Qt::KeyboardModifiers modifiers, int& row, bool& dropAbove) const;
+    bool acceptDrop(const platform::Pasteboard& pasteboard, Qt::KeyboardModifiers modifiers, Qt::DropActions sourceMask,
+        int row, const platform::DraggingInfo* drag);
 
     // The drag types the table takes, in order.
     static QStringList registeredDragTypes();
@@ -137,7 +137,7 @@ private:
     // Whether a dragged journal of the rows was put in its new place.
     bool moveDroppedJournal(const platform::Pasteboard& pasteboard, int dropRow);
     bool moveOrCopyDroppedEntries(const platform::Pasteboard& pasteboard, Qt::KeyboardModifiers modifiers,
-                                  Qt::DropActions sourceMask, QMJournal* target);
+        Qt::DropActions sourceMask, QMJournal* target);
     void createEntryFromDroppedContent(const platform::DraggingInfo& drag, QMJournal* target);
 
     QPointer<QMXSideMenuTableView> m_table;

@@ -3,8 +3,8 @@
 #include <QPainter>
 #include <QPalette>
 
-void QMXSidebarRowView::drawBackground(QPainter& painter, const QRect& rowRect, const QPalette& palette,
-                                       bool selected, bool emphasized) const
+void QMXSidebarRowView::drawBackground(
+    QPainter& painter, const QRect& rowRect, const QPalette& palette, bool selected, bool emphasized) const
 {
     if (!selected || m_style != HighlightStyle::sourceList)
         return;

@@ -15,15 +15,18 @@ class QMXSidebarRowView {
 public:
     enum class HighlightStyle { none, sourceList };
 
-    explicit QMXSidebarRowView(QMJournal* journal = nullptr) : m_rowJournal(journal) { }
+    explicit QMXSidebarRowView(QMJournal* journal = nullptr)
+        : m_rowJournal(journal)
+    {
+    }
 
     QMJournal* rowJournal() const { return m_rowJournal; }
     HighlightStyle selectionHighlightStyle() const { return m_style; }
     void setSelectionHighlightStyle(HighlightStyle style) { m_style = style; }
 
     // `emphasized`: the table has the keyboard focus.
-    void drawBackground(QPainter& painter, const QRect& rowRect, const QPalette& palette, bool selected,
-                        bool emphasized) const;
+    void drawBackground(
+        QPainter& painter, const QRect& rowRect, const QPalette& palette, bool selected, bool emphasized) const;
 
 private:
     QMJournal* m_rowJournal;

@@ -25,8 +25,8 @@ void QMXSyncStatusCell::presentSyncSettings()
 QMenu* QMXSyncStatusCell::makeSyncStatusMenu()
 {
     auto* menu = new QMenu(QStringLiteral("SyncStatusMenu"), this);
-    QAction* settings = menu->addAction(
-        QMMainLocalizedString(QStringLiteral("Sync Settings"), QStringLiteral("Menu Item title to navigate to sync settings")));
+    QAction* settings = menu->addAction(QMMainLocalizedString(
+        QStringLiteral("Sync Settings"), QStringLiteral("Menu Item title to navigate to sync settings")));
     connect(settings, &QAction::triggered, this, &QMXSyncStatusCell::presentSyncSettings);
     return menu;
 }

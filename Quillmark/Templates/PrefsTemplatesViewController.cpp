@@ -41,8 +41,7 @@
 
 namespace {
 
-template <class T>
-T* inContext(T* object, platform::ManagedObjectContext& context)
+template <class T> T* inContext(T* object, platform::ManagedObjectContext& context)
 {
     if (!object)
         return nullptr;
@@ -113,7 +112,8 @@ QString PrefsTemplatesViewController::prefLocalizedDisplayName()
 QIcon PrefsTemplatesViewController::prefItemImageIcon()
 {
     return QIcon::fromTheme(QStringLiteral("view-list-symbolic"),
-        QIcon::fromTheme(QStringLiteral("view-list"), QApplication::style()->standardIcon(QStyle::SP_FileDialogListView)));
+        QIcon::fromTheme(
+            QStringLiteral("view-list"), QApplication::style()->standardIcon(QStyle::SP_FileDialogListView)));
 }
 
 PrefsTemplatesViewController::PrefsTemplatesViewController(QObject* parent)
@@ -149,17 +149,17 @@ const QList<QMTemplate*>& PrefsTemplatesViewController::templates() const
 
 QList<QPushButton*> PrefsTemplatesViewController::templateActionButtons() const
 {
-    return {m_editButton, m_viewEntriesButton, m_removeButton, m_newEntryButton};
+    return { m_editButton, m_viewEntriesButton, m_removeButton, m_newEntryButton };
 }
 
 QWidget* PrefsTemplatesViewController::loadView()
 {
     auto* view = new QWidget;
     view->setObjectName(QStringLiteral("PrefsTemplatesView"));
-    auto* intro = new QLabel(QMMainLocalizedString(
-                                 QStringLiteral("Templates give new entries a starting text, journal and tags."),
-                                 QStringLiteral("Templates pane explanation")),
-                             view);
+    auto* intro = new QLabel(
+        QMMainLocalizedString(QStringLiteral("Templates give new entries a starting text, journal and tags."),
+            QStringLiteral("Templates pane explanation")),
+        view);
     intro->setWordWrap(true);
 
     m_tableView = new QTableView(view);
@@ -173,8 +173,8 @@ QWidget* PrefsTemplatesViewController::loadView()
     m_tableView->setAlternatingRowColors(true);
     m_tableView->verticalHeader()->hide();
     m_tableView->horizontalHeader()->setSectionResizeMode(QMXPrefsTemplatesModel::NameColumn, QHeaderView::Stretch);
-    m_tableView->horizontalHeader()->setSectionResizeMode(QMXPrefsTemplatesModel::CountColumn,
-                                                          QHeaderView::ResizeToContents);
+    m_tableView->horizontalHeader()->setSectionResizeMode(
+        QMXPrefsTemplatesModel::CountColumn, QHeaderView::ResizeToContents);
     m_tableView->setContextMenuPolicy(Qt::CustomContextMenu);
 
     auto makeButton = [view](const QString& title, const char* name) {
@@ -183,9 +183,10 @@ QWidget* PrefsTemplatesViewController::loadView()
         button->setAutoDefault(false);
         return button;
     };
-    m_newTemplateButton = makeButton(QMMainLocalizedString(QStringLiteral("New Template"), QStringLiteral("Button title")),
-                                     "newTemplateButton");
-    m_editButton = makeButton(QMMainLocalizedString(QStringLiteral("Edit"), QStringLiteral("Button title")), "editButton");
+    m_newTemplateButton = makeButton(
+        QMMainLocalizedString(QStringLiteral("New Template"), QStringLiteral("Button title")), "newTemplateButton");
+    m_editButton
+        = makeButton(QMMainLocalizedString(QStringLiteral("Edit"), QStringLiteral("Button title")), "editButton");
     m_removeButton
         = makeButton(QMMainLocalizedString(QStringLiteral("Remove"), QStringLiteral("Button title")), "removeButton");
     m_viewEntriesButton = makeButton(
@@ -196,11 +197,12 @@ QWidget* PrefsTemplatesViewController::loadView()
         QMMainLocalizedString(QStringLiteral("Template Gallery…"), QStringLiteral("Button title")), "galleryButton");
 
     m_rowMenu = new QMenu(view);
-    m_editMenuItem = m_rowMenu->addAction(QMMainLocalizedString(QStringLiteral("Edit Template…"), QStringLiteral("Menu item")));
+    m_editMenuItem
+        = m_rowMenu->addAction(QMMainLocalizedString(QStringLiteral("Edit Template…"), QStringLiteral("Menu item")));
     m_viewEntriesMenuItem
         = m_rowMenu->addAction(QMMainLocalizedString(QStringLiteral("View Entries"), QStringLiteral("Menu item")));
-    m_newEntryMenuItem
-        = m_rowMenu->addAction(QMMainLocalizedString(QStringLiteral("New Entry from Template"), QStringLiteral("Menu item")));
+    m_newEntryMenuItem = m_rowMenu->addAction(
+        QMMainLocalizedString(QStringLiteral("New Entry from Template"), QStringLiteral("Menu item")));
     m_rowMenu->addSeparator();
     m_removeMenuItem
         = m_rowMenu->addAction(QMMainLocalizedString(QStringLiteral("Remove Template"), QStringLiteral("Menu item")));
@@ -231,8 +233,8 @@ void PrefsTemplatesViewController::viewDidLoad()
 {
     if (m_context)
         m_changes = platform::NotificationCenter::defaultCenter().addObserver(
-        platform::ManagedObjectContextObjectsDidChangeNotification, m_context.get(), {},
-        [this](const platform::Notification& notification) { objectsDidChange(notification); });
+            platform::ManagedObjectContextObjectsDidChangeNotification, m_context.get(), {},
+            [this](const platform::Notification& notification) { objectsDidChange(notification); });
 
     connect(m_tableView, &QTableView::doubleClicked, this, [this](const QModelIndex& index) {
         m_clickedRow = index.isValid() ? index.row() : -1;
@@ -252,11 +254,12 @@ void PrefsTemplatesViewController::viewDidLoad()
     connect(m_newEntryButton, &QPushButton::clicked, this, [this] { newEntryWithTemplate(m_newEntryButton); });
     connect(m_galleryButton, &QPushButton::clicked, this, [this] { openGallery(); });
     connect(m_editMenuItem, &QAction::triggered, this, [this] { editTemplate(m_editMenuItem); });
-    connect(m_viewEntriesMenuItem, &QAction::triggered, this, [this] { viewEntriesForTemplate(m_viewEntriesMenuItem); });
+    connect(
+        m_viewEntriesMenuItem, &QAction::triggered, this, [this] { viewEntriesForTemplate(m_viewEntriesMenuItem); });
     connect(m_newEntryMenuItem, &QAction::triggered, this, [this] { newEntryWithTemplate(m_newEntryMenuItem); });
     connect(m_removeMenuItem, &QAction::triggered, this, [this] { removeTemplate(m_removeMenuItem); });
     connect(m_tableView->selectionModel(), &QItemSelectionModel::selectionChanged, this,
-            [this] { updateButtonsBasedOnSelection(); });
+        [this] { updateButtonsBasedOnSelection(); });
     connect(m_model, &QAbstractItemModel::modelReset, this, [this] { updateButtonsBasedOnSelection(); });
 
     updateButtonsBasedOnSelection();
@@ -274,8 +277,9 @@ void PrefsTemplatesViewController::viewDidLoad()
     QPointer<PrefsTemplatesViewController> self(this);
     service->updateSuggestedTemplates(QMTemplateCategory::Version::v1, [self](QMStatus status) {
         if (!status.ok()) {
-            QMLogError("%@", QStringLiteral("Error updating v1 templates in template prefs window: ")
-                                 + status.error().description());
+            QMLogError("%@",
+                QStringLiteral("Error updating v1 templates in template prefs window: ")
+                    + status.error().description());
             return;
         }
         if (self)
@@ -335,8 +339,9 @@ int PrefsTemplatesViewController::getIndex(QObject* sender) const
         return selectedRow();
     if (qobject_cast<QAction*>(sender) || sender == m_tableView)
         return m_clickedRow;
-    QMXLogWarn("%@", QStringLiteral("Unexpected sender (") + QString::fromLatin1(sender ? sender->metaObject()->className() : "null")
-                         + QStringLiteral(") passed to getIndex in the templates pref pane, returning selected row."));
+    QMXLogWarn("%@",
+        QStringLiteral("Unexpected sender (") + QString::fromLatin1(sender ? sender->metaObject()->className() : "null")
+            + QStringLiteral(") passed to getIndex in the templates pref pane, returning selected row."));
     return selectedRow();
 }
 
@@ -450,7 +455,8 @@ void PrefsTemplatesViewController::viewEntriesForTemplate(QObject* sender)
         m_environment.showEntries(entries);
 }
 
-QMJournal* PrefsTemplatesViewController::journalForNewEntry(QMTemplate* source, platform::ManagedObjectContext& main) const
+QMJournal* PrefsTemplatesViewController::journalForNewEntry(
+    QMTemplate* source, platform::ManagedObjectContext& main) const
 {
     if (source) {
         QMJournal* journal = source->journal();

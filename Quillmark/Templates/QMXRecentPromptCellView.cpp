@@ -74,8 +74,8 @@ QMXRecentPromptCellView::QMXRecentPromptCellView(QWidget* parent)
     m_promptLabel->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     row->addWidget(m_promptLabel, 1);
     m_promptCheckImageView = new QLabel(this);
-    m_promptCheckImageView->setAccessibleName(
-        QMMainLocalizedString(QStringLiteral("Answered"), QStringLiteral("The daily writing prompt has been answered already.")));
+    m_promptCheckImageView->setAccessibleName(QMMainLocalizedString(
+        QStringLiteral("Answered"), QStringLiteral("The daily writing prompt has been answered already.")));
     m_promptCheckImageView->hide();
     row->addWidget(m_promptCheckImageView, 0, Qt::AlignVCenter);
 }
@@ -97,7 +97,7 @@ void QMXRecentPromptCellView::fill()
     // list and on its chosen row; an answered prompt is dimmed on purpose.
     const QPalette& list = palette();
     QColor color = platform::readableOn(QMXUsesDarkAppearance(this) ? qmi_almostWhite() : qmi_metal(),
-                                        { list.color(QPalette::Window), list.color(QPalette::Highlight) });
+        { list.color(QPalette::Window), list.color(QPalette::Highlight) });
     color.setAlphaF(float(opacity));
     QPalette palette = m_promptLabel->palette();
     palette.setColor(QPalette::WindowText, color);
@@ -136,8 +136,9 @@ QMenu* QMXRecentPromptCellView::makeContextMenu()
             menu->addAction(viewEntriesTitle(int(m_promptEntries.size())), this, [this] { showEntries(); });
         }
     }
-    menu->addAction(QMMainLocalizedString(QStringLiteral("Answer Again"), QStringLiteral("Title for answer again menu item")),
-                    this, [this] { createEntryFromPrompt(); });
+    menu->addAction(
+        QMMainLocalizedString(QStringLiteral("Answer Again"), QStringLiteral("Title for answer again menu item")), this,
+        [this] { createEntryFromPrompt(); });
     return menu;
 }
 

@@ -38,8 +38,8 @@ QMXRecentPromptsViewController* QMXRecentPromptsViewController::controller(QObje
     return new QMXRecentPromptsViewController(parent);
 }
 
-QMXPopover* QMXRecentPromptsViewController::showInPopover(const QMXFilter& filter, QWidget* anchor, const QRect& rect,
-                                                          platform::Popover::Edge edge)
+QMXPopover* QMXRecentPromptsViewController::showInPopover(
+    const QMXFilter& filter, QWidget* anchor, const QRect& rect, platform::Popover::Edge edge)
 {
     if (!anchor)
         return nullptr;
@@ -69,7 +69,8 @@ QWidget* QMXRecentPromptsViewController::loadView()
 {
     auto* root = new QWidget;
     root->setObjectName(QStringLiteral("QMXRecentPrompts"));
-    root->setAccessibleName(QMMainLocalizedString(QStringLiteral("Recent Prompts"), QStringLiteral("Title for recent prompts menu item")));
+    root->setAccessibleName(
+        QMMainLocalizedString(QStringLiteral("Recent Prompts"), QStringLiteral("Title for recent prompts menu item")));
     root->setFixedWidth(kListWidth);
     auto* layout = new QVBoxLayout(root);
     layout->setContentsMargins(0, 6, 0, 6);
@@ -88,7 +89,7 @@ QWidget* QMXRecentPromptsViewController::loadView()
     const QColor window = tinted.color(QPalette::Window);
     const QColor highlight = tinted.color(QPalette::Highlight);
     const QColor tint((window.red() * 4 + highlight.red()) / 5, (window.green() * 4 + highlight.green()) / 5,
-                      (window.blue() * 4 + highlight.blue()) / 5);
+        (window.blue() * 4 + highlight.blue()) / 5);
     for (const QPalette::ColorGroup group : { QPalette::Active, QPalette::Inactive })
         tinted.setColor(group, QPalette::Highlight, tint);
     m_promptsTableView->setPalette(tinted);
@@ -104,7 +105,8 @@ void QMXRecentPromptsViewController::viewDidLoad()
     m_promptsTableView->setInteractionDelegate(this);
     m_promptSchedules.clear();
     if (std::shared_ptr<QMDataModel> model = QMDataModel::sharedDataModel())
-        m_promptSchedules = QMPromptSchedule::recentSchedules(dayCount, model->mainContext(), QMClock::currentDateLocal());
+        m_promptSchedules
+            = QMPromptSchedule::recentSchedules(dayCount, model->mainContext(), QMClock::currentDateLocal());
     reloadData();
 }
 
@@ -128,8 +130,8 @@ void QMXRecentPromptsViewController::reloadData()
         height += rowHeight;
     }
     if (m_promptSchedules.isEmpty()) {
-        auto* item = new QStandardItem(QMMainLocalizedString(QStringLiteral("No Recent Prompts"),
-                                                             QStringLiteral("Recent prompts list without prompts")));
+        auto* item = new QStandardItem(QMMainLocalizedString(
+            QStringLiteral("No Recent Prompts"), QStringLiteral("Recent prompts list without prompts")));
         item->setFlags(Qt::ItemIsEnabled);
         item->setTextAlignment(Qt::AlignCenter);
         item->setSizeHint(QSize(kListWidth, 44));

@@ -33,8 +33,8 @@ public:
     static QMXRecentPromptsViewController* controller(QObject* parent = nullptr);
     // The list in a transient popover beside `anchor` on `edge`; the
     // popover owns the list and goes with it when closed.
-    static QMXPopover* showInPopover(const QMXFilter& filter, QWidget* anchor, const QRect& rect,
-                                     platform::Popover::Edge edge);
+    static QMXPopover* showInPopover(
+        const QMXFilter& filter, QWidget* anchor, const QRect& rect, platform::Popover::Edge edge);
 
     explicit QMXRecentPromptsViewController(QObject* parent = nullptr);
     ~QMXRecentPromptsViewController() override;

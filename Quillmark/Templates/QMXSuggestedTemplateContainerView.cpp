@@ -60,7 +60,7 @@ QMXSuggestedTemplateContainerView::QMXSuggestedTemplateContainerView(QMTemplate*
     m_templateNameLabel->setFont(font);
     // Disabled labels grey their text; this one stays white.
     QPalette palette = m_templateNameLabel->palette();
-    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+    for (QPalette::ColorGroup group : { QPalette::Active, QPalette::Inactive, QPalette::Disabled })
         palette.setColor(group, QPalette::WindowText, Qt::white);
     m_templateNameLabel->setPalette(palette);
     m_templateNameLabel->setAttribute(Qt::WA_TransparentForMouseEvents);

@@ -29,8 +29,7 @@ QMXTagTokenField::QMXTagTokenField(QWidget* parent)
     m_completer->setCaseSensitivity(Qt::CaseInsensitive);
     m_completer->setCompletionMode(QCompleter::PopupCompletion);
     m_completer->setWidget(this);
-    connect(m_completer, qOverload<const QString&>(&QCompleter::activated), this,
-            &QMXTagTokenField::insertCompletion);
+    connect(m_completer, qOverload<const QString&>(&QCompleter::activated), this, &QMXTagTokenField::insertCompletion);
     connect(this, &QLineEdit::textEdited, this, &QMXTagTokenField::refreshCompletions);
     connect(this, &QLineEdit::editingFinished, this, &QMXTagTokenField::endToken);
 }
@@ -66,8 +65,8 @@ void QMXTagTokenField::keyPressEvent(QKeyEvent* event)
             break;
         }
     }
-    const bool endsToken = event->text() == QStringLiteral(",") || event->key() == Qt::Key_Return
-                           || event->key() == Qt::Key_Enter;
+    const bool endsToken
+        = event->text() == QStringLiteral(",") || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
     QLineEdit::keyPressEvent(event);
     if (endsToken)
         endToken();

@@ -25,13 +25,12 @@
 
 namespace {
 
-constexpr platform::UiClock::Duration kTokenSettleDelay {10};
+constexpr platform::UiClock::Duration kTokenSettleDelay { 10 };
 
 } // namespace
 
-QMXTemplateEditorWindowController::QMXTemplateEditorWindowController(QMTemplate* aTemplate,
-                                                                     platform::ManagedObjectContext& context,
-                                                                     QObject* parent)
+QMXTemplateEditorWindowController::QMXTemplateEditorWindowController(
+    QMTemplate* aTemplate, platform::ManagedObjectContext& context, QObject* parent)
     : QObject(parent)
     , m_template(aTemplate)
     , m_context(&context)
@@ -71,13 +70,14 @@ platform::Sheet* QMXTemplateEditorWindowController::loadWindow()
 {
     auto* sheet = new platform::Sheet;
     sheet->setObjectName(QStringLiteral("QMXTemplateEditor"));
-    sheet->setWindowTitle(QMMainLocalizedString(QStringLiteral("Edit Template"), QStringLiteral("Template editor title")));
+    sheet->setWindowTitle(
+        QMMainLocalizedString(QStringLiteral("Edit Template"), QStringLiteral("Template editor title")));
     sheet->resize(620, 560);
 
     m_templateNameField = new QLineEdit(sheet);
     m_templateNameField->setObjectName(QStringLiteral("templateNameField"));
-    m_templateNameField->setPlaceholderText(
-        QMMainLocalizedString(QStringLiteral("Template Name"), QStringLiteral("Placeholder of the template name field")));
+    m_templateNameField->setPlaceholderText(QMMainLocalizedString(
+        QStringLiteral("Template Name"), QStringLiteral("Placeholder of the template name field")));
     m_journalSelector = new QComboBox(sheet);
     m_journalSelector->setObjectName(QStringLiteral("journalSelector"));
     m_journalSelector->addItem(
@@ -93,28 +93,31 @@ platform::Sheet* QMXTemplateEditorWindowController::loadWindow()
 
     auto* form = new QFormLayout;
     form->setLabelAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    form->addRow(QMMainLocalizedString(QStringLiteral("Name:"), QStringLiteral("Template editor label")),
-                 m_templateNameField);
-    form->addRow(QMMainLocalizedString(QStringLiteral("Journal:"), QStringLiteral("Template editor label")),
-                 m_journalSelector);
-    form->addRow(QMMainLocalizedString(QStringLiteral("Tags:"), QStringLiteral("Template editor label")),
-                 m_tagsTokenField);
+    form->addRow(
+        QMMainLocalizedString(QStringLiteral("Name:"), QStringLiteral("Template editor label")), m_templateNameField);
+    form->addRow(
+        QMMainLocalizedString(QStringLiteral("Journal:"), QStringLiteral("Template editor label")), m_journalSelector);
+    form->addRow(
+        QMMainLocalizedString(QStringLiteral("Tags:"), QStringLiteral("Template editor label")), m_tagsTokenField);
 
     m_sectionButton = new QPushButton(
-        QMMainLocalizedString(QStringLiteral("Section"), QStringLiteral("Template editor: make the lines a section")), sheet);
+        QMMainLocalizedString(QStringLiteral("Section"), QStringLiteral("Template editor: make the lines a section")),
+        sheet);
     m_sectionButton->setObjectName(QStringLiteral("sectionButton"));
     m_sectionButton->setToolTip(QMMainLocalizedString(QStringLiteral("Mark the selected lines as a section heading"),
-                                                      QStringLiteral("Template editor section button tooltip")));
+        QStringLiteral("Template editor section button tooltip")));
     m_sectionButton->setAutoDefault(false);
-    m_cancelButton = new QPushButton(QMMainLocalizedString(QStringLiteral("Cancel"), QStringLiteral("Button title")), sheet);
+    m_cancelButton
+        = new QPushButton(QMMainLocalizedString(QStringLiteral("Cancel"), QStringLiteral("Button title")), sheet);
     m_cancelButton->setObjectName(QStringLiteral("cancelButton"));
     m_cancelButton->setAutoDefault(false);
-    m_saveButton = new QPushButton(QMMainLocalizedString(QStringLiteral("Save"), QStringLiteral("Button title")), sheet);
+    m_saveButton
+        = new QPushButton(QMMainLocalizedString(QStringLiteral("Save"), QStringLiteral("Button title")), sheet);
     m_saveButton->setObjectName(QStringLiteral("saveButton"));
     m_saveButton->setAutoDefault(false);
 
-    auto* bodyLabel = new QLabel(QMMainLocalizedString(QStringLiteral("Template text:"), QStringLiteral("Template editor label")),
-                                 sheet);
+    auto* bodyLabel = new QLabel(
+        QMMainLocalizedString(QStringLiteral("Template text:"), QStringLiteral("Template editor label")), sheet);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(m_sectionButton);
     buttons->addStretch(1);

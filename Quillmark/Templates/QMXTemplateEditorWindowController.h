@@ -37,8 +37,8 @@ class QMXTagTokenField;
 class QMXTemplateEditorWindowController : public QObject {
     Q_OBJECT
 public:
-    QMXTemplateEditorWindowController(QMTemplate* aTemplate, platform::ManagedObjectContext& context,
-                                      QObject* parent = nullptr);
+    QMXTemplateEditorWindowController(
+        QMTemplate* aTemplate, platform::ManagedObjectContext& context, QObject* parent = nullptr);
     ~QMXTemplateEditorWindowController() override;
 
     // The sheet, made on first use (then windowDidLoad).

@@ -69,7 +69,8 @@ int QMXTemplateGalleryDataSource::numberOfRowsInTableView(const QMXTemplateGalle
     return int(m_categories.size());
 }
 
-QMXTemplateGalleryCellView* QMXTemplateGalleryDataSource::viewForRow(QMXTemplateGalleryTableView& tableView, int row) const
+QMXTemplateGalleryCellView* QMXTemplateGalleryDataSource::viewForRow(
+    QMXTemplateGalleryTableView& tableView, int row) const
 {
     if (row < 0 || row >= m_categories.size())
         return nullptr;

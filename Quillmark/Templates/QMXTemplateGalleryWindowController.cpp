@@ -15,8 +15,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-QMXTemplateGalleryWindowController::QMXTemplateGalleryWindowController(platform::ManagedObjectContext& context,
-                                                                       QObject* parent)
+QMXTemplateGalleryWindowController::QMXTemplateGalleryWindowController(
+    platform::ManagedObjectContext& context, QObject* parent)
     : QObject(parent)
     , m_context(&context)
     , m_serviceFactory([] { return QMSuggestedTemplateService::make(); })
@@ -49,22 +49,24 @@ platform::Sheet* QMXTemplateGalleryWindowController::loadWindow()
 {
     auto* sheet = new platform::Sheet;
     sheet->setObjectName(QStringLiteral("QMXTemplateGallery"));
-    sheet->setWindowTitle(QMMainLocalizedString(QStringLiteral("Template Gallery"), QStringLiteral("Template gallery title")));
+    sheet->setWindowTitle(
+        QMMainLocalizedString(QStringLiteral("Template Gallery"), QStringLiteral("Template gallery title")));
     sheet->resize(760, 560);
 
-    auto* title = new QLabel(QMMainLocalizedString(QStringLiteral("Template Gallery"), QStringLiteral("Template gallery title")),
-                             sheet);
+    auto* title = new QLabel(
+        QMMainLocalizedString(QStringLiteral("Template Gallery"), QStringLiteral("Template gallery title")), sheet);
     QFont titleFont = title->font();
     titleFont.setPointSizeF(titleFont.pointSizeF() * 1.5);
     titleFont.setBold(true);
     title->setFont(titleFont);
     auto* subtitle = new QLabel(QMMainLocalizedString(QStringLiteral("Choose a template to make it your own."),
-                                                      QStringLiteral("Template gallery subtitle")),
-                                sheet);
+                                    QStringLiteral("Template gallery subtitle")),
+        sheet);
     subtitle->setForegroundRole(QPalette::PlaceholderText);
 
     m_galleryTableView = new QMXTemplateGalleryTableView(sheet);
-    m_closeButton = new QPushButton(QMMainLocalizedString(QStringLiteral("Close"), QStringLiteral("Button title")), sheet);
+    m_closeButton
+        = new QPushButton(QMMainLocalizedString(QStringLiteral("Close"), QStringLiteral("Button title")), sheet);
     m_closeButton->setObjectName(QStringLiteral("closeButton"));
     m_closeButton->setAutoDefault(false);
     connect(m_closeButton, &QPushButton::clicked, this, [this] { closeButtonClicked(); });
@@ -95,8 +97,9 @@ void QMXTemplateGalleryWindowController::windowDidLoad()
     if (std::shared_ptr<QMSuggestedTemplateService> service = m_serviceFactory ? m_serviceFactory() : nullptr) {
         service->updateSuggestedTemplates(QMTemplateCategory::Version::v1, [self](QMStatus status) {
             if (!status.ok()) {
-                QMLogError("%@", QStringLiteral("Error updating v1 templates in template gallery window: ")
-                                     + status.error().description());
+                QMLogError("%@",
+                    QStringLiteral("Error updating v1 templates in template gallery window: ")
+                        + status.error().description());
                 return;
             }
             if (self)

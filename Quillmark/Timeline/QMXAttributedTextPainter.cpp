@@ -79,16 +79,16 @@ Laid layOut(QTextLayout& layout, double width, const QMXAttributedTextStyle& sty
 
 } // namespace
 
-double QMXAttributedTextHeight(const platform::AttributedString& text, double width,
-                               const QMXAttributedTextStyle& style)
+double QMXAttributedTextHeight(
+    const platform::AttributedString& text, double width, const QMXAttributedTextStyle& style)
 {
     QTextLayout layout(layoutText(text.string()), style.font);
     layout.setFormats(formatsOf(text, style));
     return layOut(layout, width, style).height;
 }
 
-void QMXDrawAttributedText(QPainter& painter, const platform::AttributedString& text, const QRectF& rect,
-                           const QMXAttributedTextStyle& style)
+void QMXDrawAttributedText(
+    QPainter& painter, const platform::AttributedString& text, const QRectF& rect, const QMXAttributedTextStyle& style)
 {
     if (text.string().isEmpty() || rect.width() <= 0)
         return;

@@ -14,15 +14,15 @@
 class QPainter;
 
 struct QMXAttributedTextStyle {
-    QFont font;               // where a run names no font
-    QColor color;             // where a run names no colour
-    QColor overrideColor;     // when valid, every run is drawn in it
+    QFont font; // where a run names no font
+    QColor color; // where a run names no colour
+    QColor overrideColor; // when valid, every run is drawn in it
     int maximumLines = 1;
     double minimumLineHeight = 0;
 };
 
 // The height the text takes in `width`.
-double QMXAttributedTextHeight(const platform::AttributedString& text, double width,
-                               const QMXAttributedTextStyle& style);
-void QMXDrawAttributedText(QPainter& painter, const platform::AttributedString& text, const QRectF& rect,
-                           const QMXAttributedTextStyle& style);
+double QMXAttributedTextHeight(
+    const platform::AttributedString& text, double width, const QMXAttributedTextStyle& style);
+void QMXDrawAttributedText(
+    QPainter& painter, const platform::AttributedString& text, const QRectF& rect, const QMXAttributedTextStyle& style);

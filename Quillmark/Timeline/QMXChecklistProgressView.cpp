@@ -10,7 +10,9 @@
 #include <QLabel>
 
 QMXChecklistProgressView::QMXChecklistProgressView(QWidget* parent)
-    : PlainColorView(parent), m_imageView(new QLabel(this)), m_totalCompleteLabel(new QLabel(this))
+    : PlainColorView(parent)
+    , m_imageView(new QLabel(this))
+    , m_totalCompleteLabel(new QLabel(this))
 {
     setHidden(true);
     setCornerRadius(2);
@@ -20,7 +22,8 @@ QMXChecklistProgressView::QMXChecklistProgressView(QWidget* parent)
     QPalette white = m_totalCompleteLabel->palette();
     white.setColor(QPalette::WindowText, Qt::white);
     m_totalCompleteLabel->setPalette(white);
-    m_totalCompleteLabel->setMinimumWidth(m_totalCompleteLabel->fontMetrics().horizontalAdvance(QStringLiteral("0 / 0")));
+    m_totalCompleteLabel->setMinimumWidth(
+        m_totalCompleteLabel->fontMetrics().horizontalAdvance(QStringLiteral("0 / 0")));
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(4, 1, 4, 1);
     layout->setSpacing(4);

@@ -42,10 +42,10 @@ void QMXDaySummaryPopover::setEntryDate(const std::optional<QDateTime>& date)
 void QMXDaySummaryPopover::updateFields()
 {
     m_entriesDateTextField->setText(m_entryDate && m_entryDate->isValid()
-                                        ? QLocale().toString(m_entryDate->toTimeZone(m_timeZone).date(), QLocale::LongFormat)
-                                        : QString());
-    m_entryCountTextField->setText(
-        QMMainLocalizedString(QStringLiteral("%d Entries"), QStringLiteral("Template for the number of entries associated with day"))
-            .replace(QStringLiteral("%d"), QLocale().toString(m_entryCount.value_or(0))));
+            ? QLocale().toString(m_entryDate->toTimeZone(m_timeZone).date(), QLocale::LongFormat)
+            : QString());
+    m_entryCountTextField->setText(QMMainLocalizedString(
+        QStringLiteral("%d Entries"), QStringLiteral("Template for the number of entries associated with day"))
+                                       .replace(QStringLiteral("%d"), QLocale().toString(m_entryCount.value_or(0))));
     adjustSize();
 }

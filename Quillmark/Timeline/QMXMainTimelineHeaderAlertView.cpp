@@ -10,7 +10,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-QMXMainTimelineHeaderAlertView::QMXMainTimelineHeaderAlertView(QWidget* parent) : QWidget(parent)
+QMXMainTimelineHeaderAlertView::QMXMainTimelineHeaderAlertView(QWidget* parent)
+    : QWidget(parent)
 {
     setObjectName(QStringLiteral("timelineHeaderAlert"));
     setAutoFillBackground(true);
@@ -38,7 +39,8 @@ QMXMainTimelineHeaderAlertView::QMXMainTimelineHeaderAlertView(QWidget* parent) 
     m_dismissButton->setObjectName(QStringLiteral("dismissButton"));
     m_dismissButton->setAutoRaise(true);
     m_dismissButton->setIcon(QMXActionIcon(QStringLiteral("window-close")));
-    const QString close = QMMainLocalizedString(QStringLiteral("Close"), QStringLiteral("Closes the question above the timeline"));
+    const QString close
+        = QMMainLocalizedString(QStringLiteral("Close"), QStringLiteral("Closes the question above the timeline"));
     m_dismissButton->setAccessibleName(close);
     m_dismissButton->setToolTip(close);
     row->addWidget(m_titleLabel, 1);

@@ -4,7 +4,8 @@
 
 #include <QLabel>
 
-QMXTimeLineDateButton::QMXTimeLineDateButton(QWidget* parent) : QMXFlatButton(parent)
+QMXTimeLineDateButton::QMXTimeLineDateButton(QWidget* parent)
+    : QMXFlatButton(parent)
 {
     refreshAccessibility();
 }
@@ -37,13 +38,14 @@ QString QMXTimeLineDateButton::accessibilityLabel(const QString& dayOfMonth, con
 
 QString QMXTimeLineDateButton::accessibilityLabel() const
 {
-    return accessibilityLabel(m_dayOfMonth ? m_dayOfMonth->text() : QString(), m_dayOfWeek ? m_dayOfWeek->text() : QString());
+    return accessibilityLabel(
+        m_dayOfMonth ? m_dayOfMonth->text() : QString(), m_dayOfWeek ? m_dayOfWeek->text() : QString());
 }
 
 QString QMXTimeLineDateButton::accessibilityHelp() const
 {
     return QMMainLocalizedString(QStringLiteral("Click to select all entries on this day"),
-                                 QStringLiteral("Accessibility description of a button"));
+        QStringLiteral("Accessibility description of a button"));
 }
 
 void QMXTimeLineDateButton::refreshAccessibility()

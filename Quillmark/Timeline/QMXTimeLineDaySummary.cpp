@@ -35,9 +35,8 @@ void QMXTimeLineViewController::updateDaySummaryHover(const std::optional<QPoint
     QRect dateRect;
     if (point && m_table && m_model && m_delegate) {
         index = m_table->indexAt(*point);
-        const QMXTimeLineEntryView* cell = index.isValid() && !m_model->isHeaderRow(index.row())
-            ? m_delegate->cellForIndex(index)
-            : nullptr;
+        const QMXTimeLineEntryView* cell
+            = index.isValid() && !m_model->isHeaderRow(index.row()) ? m_delegate->cellForIndex(index) : nullptr;
         if (cell && cell->displayDay && cell->allowsUserInteraction && !cell->showsConcealOverlay()) {
             const QRectF column = QMXTimeLineEntryView::dateColumnRect(m_table->visualRect(index));
             if (column.contains(*point)) {
@@ -101,13 +100,11 @@ void QMXTimeLineViewController::placeDateButton(int row, const QRect& dateRect, 
         }
         button->setTarget(this);
         button->setAction(QStringLiteral("calendarDateClicked:"));
-        registerAction(QStringLiteral("calendarDateClicked:"), [this](const platform::ActionSender&) {
-            dateButtonClicked();
-        });
+        registerAction(
+            QStringLiteral("calendarDateClicked:"), [this](const platform::ActionSender&) { dateButtonClicked(); });
         // A scrolled list moves the dates from under the button.
-        connect(m_table->verticalScrollBar(), &QScrollBar::valueChanged, button, [this] {
-            updateDaySummaryHover(std::nullopt);
-        });
+        connect(m_table->verticalScrollBar(), &QScrollBar::valueChanged, button,
+            [this] { updateDaySummaryHover(std::nullopt); });
     }
     // A faint wash of the text colour, so the date under it stays legible
     // in either appearance.
@@ -126,7 +123,8 @@ void QMXTimeLineViewController::dateButtonClicked()
     if (!m_dateButton || !m_model)
         return;
     const int row = m_dateButton->property("timelineRow").toInt();
-    QMEntry* entry = row >= 0 && row < m_model->rowCount() && !m_model->isHeaderRow(row) ? m_model->entryAtRow(row) : nullptr;
+    QMEntry* entry
+        = row >= 0 && row < m_model->rowCount() && !m_model->isHeaderRow(row) ? m_model->entryAtRow(row) : nullptr;
     timelineEntryViewCalendarDateClicked(entry);
 }
 
@@ -136,8 +134,8 @@ bool QMXTimeLineViewController::dateButtonEvent(QEvent* event)
     // there; leaving it for elsewhere ends the hover.
     if (event->type() == QEvent::Leave && m_table) {
         const QPoint inViewport = m_table->viewport()->mapFromGlobal(QCursor::pos());
-        updateDaySummaryHover(m_table->viewport()->rect().contains(inViewport) ? std::optional<QPoint>(inViewport)
-                                                                               : std::nullopt);
+        updateDaySummaryHover(
+            m_table->viewport()->rect().contains(inViewport) ? std::optional<QPoint>(inViewport) : std::nullopt);
     }
     return false;
 }

@@ -49,7 +49,7 @@ bool QMXTimeLineViewController::interactionTableViewStartDrag(InteractionTableVi
     // Entries move between journals here and are copied by other programs;
     // links and deletion by the receiver are never offered.
     const Qt::DropActions offered = Qt::CopyAction | Qt::MoveAction;
-    platform::DraggingSession::begin(table.viewport(), items, image, QPoint(image.width() / 4, image.height() / 2),
-                                     { offered, offered });
+    platform::DraggingSession::begin(
+        table.viewport(), items, image, QPoint(image.width() / 4, image.height() / 2), { offered, offered });
     return true;
 }

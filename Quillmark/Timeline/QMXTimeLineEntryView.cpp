@@ -42,7 +42,7 @@ platform::TextAttributes excerptAttributes()
     style.maximumLineHeight = 20;
     style.allowsDefaultTighteningForTruncation = false;
     return { { platform::AttributeName::font, QVariant::fromValue(QMXScaledSystemFont(13)) },
-             { platform::AttributeName::paragraphStyle, QVariant::fromValue(style) } };
+        { platform::AttributeName::paragraphStyle, QVariant::fromValue(style) } };
 }
 
 // One generator per automatic-header setting: making one sets up a stylist.
@@ -95,7 +95,10 @@ QString positionalDuration(double seconds)
     const qint64 minutes = (total / 60) % 60;
     const qint64 secs = total % 60;
     if (hours > 0)
-        return QStringLiteral("%1:%2:%3").arg(hours).arg(minutes, 2, 10, QLatin1Char('0')).arg(secs, 2, 10, QLatin1Char('0'));
+        return QStringLiteral("%1:%2:%3")
+            .arg(hours)
+            .arg(minutes, 2, 10, QLatin1Char('0'))
+            .arg(secs, 2, 10, QLatin1Char('0'));
     return QStringLiteral("%1:%2").arg(minutes, 2, 10, QLatin1Char('0')).arg(secs, 2, 10, QLatin1Char('0'));
 }
 
@@ -148,8 +151,8 @@ void QMXTimeLineEntryView::displayEntry(QMEntry* entry)
 
     updatePhotoContainerWithEntry(*entry);
     m_concealed = !QMConcealedJournalsManager::shared().shouldRevealEntry(entry);
-    m_contentHeight = shouldUseShortHeightForEntry(*entry, m_originalText.length()) ? shortContentHeight
-                                                                                     : tallContentHeight;
+    m_contentHeight
+        = shouldUseShortHeightForEntry(*entry, m_originalText.length()) ? shortContentHeight : tallContentHeight;
     if (m_concealed)
         m_contentHeight -= concealedHeightReduction;
 }
@@ -169,7 +172,8 @@ void QMXTimeLineEntryView::updateMetadataLabel(QMEntry& entry)
     if (m_pinned)
         components |= QMEntryMetadataComponentDate;
     // The line reads journal, tags, then the rest; the tags are chips.
-    const QMEntryMetadataComponents rest = components & ~(QMEntryMetadataComponentJournal | QMEntryMetadataComponentTags);
+    const QMEntryMetadataComponents rest
+        = components & ~(QMEntryMetadataComponentJournal | QMEntryMetadataComponentTags);
     m_metadataText = metadataFormatter(rest, showTimeSinceLastEdit).metadataString(entry, metadataFont());
     m_metadataJournalText = components & QMEntryMetadataComponentJournal
         ? metadataFormatter(QMEntryMetadataComponentJournal, false).metadataString(entry, metadataFont())
@@ -245,8 +249,7 @@ void QMXTimeLineEntryView::requestThumbnail(QMEntry& entry)
     // An image from memory is answered inside the call: nothing to repaint.
     auto answering = std::make_shared<bool>(true);
     const std::weak_ptr<ThumbnailSlot> slot = m_thumbnail;
-    cache->fetchImageForAttachment(
-        visual.first(), QMCacheImageTypeTimelineThumbnail,
+    cache->fetchImageForAttachment(visual.first(), QMCacheImageTypeTimelineThumbnail,
         [slot, entryID, answering, arrived = thumbnailArrived](const QImage& image, bool placeholder, bool) {
             const std::shared_ptr<ThumbnailSlot> target = slot.lock();
             // A placeholder, or a late answer to a cell that shows another
@@ -297,8 +300,8 @@ QRectF QMXTimeLineEntryView::textArea(const QRectF& bounds) const
     return QRectF(left, top, std::max(0.0, right - left), contentHeight);
 }
 
-QMXTimeLineEntryView::MetadataLine QMXTimeLineEntryView::metadataLine(const QRectF& bounds,
-                                                                      QMXTimelineMetadataChips& chips) const
+QMXTimeLineEntryView::MetadataLine QMXTimeLineEntryView::metadataLine(
+    const QRectF& bounds, QMXTimelineMetadataChips& chips) const
 {
     const QRectF area = textArea(bounds);
     const double height = QMXScaled(16);
@@ -307,7 +310,8 @@ QMXTimeLineEntryView::MetadataLine QMXTimeLineEntryView::metadataLine(const QRec
     MetadataLine parts;
     double x = line.left();
     if (!m_metadataJournalText.string().isEmpty()) {
-        const double wanted = std::ceil(QFontMetricsF(metadataFont()).horizontalAdvance(m_metadataJournalText.string())) + 1;
+        const double wanted
+            = std::ceil(QFontMetricsF(metadataFont()).horizontalAdvance(m_metadataJournalText.string())) + 1;
         parts.journal = QRectF(x, line.top(), std::min(wanted, line.width()), height);
         x = parts.journal.right() + gap;
     }
@@ -356,9 +360,8 @@ bool QMXTimeLineEntryView::clickTagAt(const QRectF& bounds, const QPointF& point
 QMXRoundedTagsViewDelegate QMXTimeLineEntryView::tagsViewDelegate()
 {
     QMXRoundedTagsViewDelegate delegate;
-    delegate.roundedTagsViewTagClicked = [this](QMXRoundedTagsView* view, QMXFlatButton* tag) {
-        roundedTagsViewTagClicked(view, tag);
-    };
+    delegate.roundedTagsViewTagClicked
+        = [this](QMXRoundedTagsView* view, QMXFlatButton* tag) { roundedTagsViewTagClicked(view, tag); };
     return delegate;
 }
 
@@ -386,13 +389,14 @@ void QMXTimeLineEntryView::roundedTagsViewTagClicked(QMXRoundedTagsView*, QMXFla
         .handleQuillmarkURL(url.toString(QUrl::FullyEncoded));
 }
 
-void QMXTimeLineEntryView::draw(QPainter& painter, const QRectF& bounds, const QPalette& palette,
-                                bool emphasized, QMXTimelineMetadataChips& chips) const
+void QMXTimeLineEntryView::draw(QPainter& painter, const QRectF& bounds, const QPalette& palette, bool emphasized,
+    QMXTimelineMetadataChips& chips) const
 {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     const QColor textColor = emphasized ? QColor(Qt::white) : palette.color(QPalette::Text);
-    const QColor secondary = emphasized ? QColor(Qt::white) : QMXTimelineColorNamed(QStringLiteral("TimelineSecondaryText"));
+    const QColor secondary
+        = emphasized ? QColor(Qt::white) : QMXTimelineColorNamed(QStringLiteral("TimelineSecondaryText"));
 
     // Date column.
     if (displayDay) {
@@ -402,13 +406,13 @@ void QMXTimeLineEntryView::draw(QPainter& painter, const QRectF& bounds, const Q
         painter.setFont(weekday);
         painter.setPen(secondary);
         painter.drawText(QRectF(column.x(), column.y(), column.width(), QMXScaled(14)), Qt::AlignHCenter | Qt::AlignTop,
-                         m_dayOfWeekText);
+            m_dayOfWeekText);
         QFont day = QMXScaledSystemFont(22);
         day.setWeight(QFont::Medium);
         painter.setFont(day);
         painter.setPen(textColor);
-        painter.drawText(QRectF(column.x(), column.y() + QMXScaled(12), column.width(), QMXScaled(30)), Qt::AlignHCenter | Qt::AlignTop,
-                         m_dayOfMonthText);
+        painter.drawText(QRectF(column.x(), column.y() + QMXScaled(12), column.width(), QMXScaled(30)),
+            Qt::AlignHCenter | Qt::AlignTop, m_dayOfMonthText);
     }
 
     // Media block at the right.
@@ -432,8 +436,7 @@ void QMXTimeLineEntryView::draw(QPainter& painter, const QRectF& bounds, const Q
         excerpt.maximumLines = m_contentHeight == shortContentHeight ? 1 : 3;
         const double marks = (m_pinned ? QMXScaled(16) : 0) + (m_starred ? QMXScaled(16) : 0);
         QMXDrawAttributedText(painter, m_colorStrippedText,
-                              QRectF(left, top, std::max(0.0, width - marks), contentHeight - metadataHeight - 2),
-                              excerpt);
+            QRectF(left, top, std::max(0.0, width - marks), contentHeight - metadataHeight - 2), excerpt);
         // Marks at the end of the first line.
         double x = left + width - QMXScaled(12);
         painter.setFont(QMXScaledSystemFont(12));
@@ -462,21 +465,23 @@ void QMXTimeLineEntryView::draw(QPainter& painter, const QRectF& bounds, const Q
         if (!line.rest.isEmpty())
             QMXDrawAttributedText(painter, m_metadataText, line.rest, metadata);
     } else {
-        painter.fillRect(bounds.adjusted(QMXScaled(56), 4, -4, -4), QMXTimelineColorNamed(QStringLiteral("TimelineConcealBackground")));
+        painter.fillRect(bounds.adjusted(QMXScaled(56), 4, -4, -4),
+            QMXTimelineColorNamed(QStringLiteral("TimelineConcealBackground")));
         painter.setFont(QMXScaledSystemFont(12));
         painter.setPen(secondary);
-        painter.drawText(QRectF(left, top, width, QMXScaled(20)), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("🔒"));
+        painter.drawText(
+            QRectF(left, top, width, QMXScaled(20)), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("🔒"));
         QMXAttributedTextStyle metadata;
         metadata.font = metadataFont();
         metadata.color = secondary;
-        QMXDrawAttributedText(painter, m_concealMetadataText, QRectF(left + QMXScaled(20), top + 2, width - QMXScaled(20), metadataHeight),
-                              metadata);
+        QMXDrawAttributedText(painter, m_concealMetadataText,
+            QRectF(left + QMXScaled(20), top + 2, width - QMXScaled(20), metadataHeight), metadata);
     }
     painter.restore();
 }
 
-void QMXTimeLineEntryView::drawMediaBlock(QPainter& painter, const QRectF& block, bool emphasized,
-                                          QMXTimelineMetadataChips& chips) const
+void QMXTimeLineEntryView::drawMediaBlock(
+    QPainter& painter, const QRectF& block, bool emphasized, QMXTimelineMetadataChips& chips) const
 {
     painter.save();
     QPainterPath rounded;
@@ -487,7 +492,7 @@ void QMXTimeLineEntryView::drawMediaBlock(QPainter& painter, const QRectF& block
         // Filled and centred: the thumbnail is cropped, never squeezed.
         const QSizeF scaled = QSizeF(photo.size()).scaled(block.size(), Qt::KeepAspectRatioByExpanding);
         const QRectF target(block.center().x() - scaled.width() / 2, block.center().y() - scaled.height() / 2,
-                            scaled.width(), scaled.height());
+            scaled.width(), scaled.height());
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
         painter.drawImage(target, photo);
     }
@@ -512,7 +517,8 @@ void QMXTimeLineEntryView::drawMediaBlock(QPainter& painter, const QRectF& block
     if (m_media.videos > 0)
         counters << QStringLiteral("▶ %1").arg(m_media.videos);
     if (m_media.audios > 0)
-        counters << (m_media.audioDuration.isEmpty() ? QStringLiteral("♪") : QStringLiteral("♪ %1").arg(m_media.audioDuration));
+        counters << (m_media.audioDuration.isEmpty() ? QStringLiteral("♪")
+                                                     : QStringLiteral("♪ %1").arg(m_media.audioDuration));
     if (m_media.pdfs > 0)
         counters << QStringLiteral("PDF %1").arg(m_media.pdfs);
     // The checklist's progress is its badge at the foot of the block.

@@ -124,7 +124,7 @@ public:
     // Paints the cell into `bounds` (the row) with the list's chips.
     // `emphasized`: a selected row of the focused list, drawn in white.
     void draw(QPainter& painter, const QRectF& bounds, const QPalette& palette, bool emphasized,
-              QMXTimelineMetadataChips& chips) const;
+        QMXTimelineMetadataChips& chips) const;
 
     // Where the parts of the metadata line lie in a row of `bounds`.
     struct MetadataLine {

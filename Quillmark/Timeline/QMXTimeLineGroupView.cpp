@@ -20,7 +20,7 @@ void QMXTimeLineGroupView::draw(QPainter& painter, const QRectF& bounds, const Q
     painter.save();
     painter.setFont(font);
     painter.setPen(QMXTimelineColorNamed(QStringLiteral("CharcoalText"), palette));
-    painter.drawText(bounds.adjusted(16, 0, -16, -4), Qt::AlignLeft | Qt::AlignBottom | Qt::TextSingleLine,
-                     m_monthText);
+    painter.drawText(
+        bounds.adjusted(16, 0, -16, -4), Qt::AlignLeft | Qt::AlignBottom | Qt::TextSingleLine, m_monthText);
     painter.restore();
 }

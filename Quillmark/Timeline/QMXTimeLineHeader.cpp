@@ -100,7 +100,8 @@ void QMXTimeLineViewController::displayPlaceholderIfNeeded()
     m_table->setVisible(!empty);
     if (isTrashSelected(filter())) {
         m_placeholderTitleTextField->setText(QMMainLocalizedString(QStringLiteral("Empty")));
-        m_placeholderMessageTextField->setText(QMMainLocalizedString(QStringLiteral("Trashed entries will appear here")));
+        m_placeholderMessageTextField->setText(
+            QMMainLocalizedString(QStringLiteral("Trashed entries will appear here")));
     } else {
         m_placeholderTitleTextField->setText(QMMainLocalizedString(QStringLiteral("Empty timeline")));
         m_placeholderMessageTextField->setText(
@@ -114,8 +115,8 @@ void QMXTimeLineViewController::emptyTrashWasClicked()
         return;
     // The window's own command asks first and then deletes what it lists.
     platform::ResponderChain::tryToPerform(m_trashHeaderView->emptyTrashButton(),
-                                           QMXResponderActions::handlePermanentlyDeleteAllEntries,
-                                           platform::ActionSender(m_trashHeaderView->emptyTrashButton()));
+        QMXResponderActions::handlePermanentlyDeleteAllEntries,
+        platform::ActionSender(m_trashHeaderView->emptyTrashButton()));
 }
 
 // ---- The review and feedback prompts ----

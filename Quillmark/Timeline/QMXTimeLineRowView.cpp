@@ -32,8 +32,8 @@ std::optional<QColor> QMXTimeLineRowView::selectionFill(const Appearance& appear
     return white;
 }
 
-void QMXTimeLineRowView::drawSelectionInRect(QPainter& painter, const QRectF& rect, const Appearance& appearance,
-                                             const QPalette& palette) const
+void QMXTimeLineRowView::drawSelectionInRect(
+    QPainter& painter, const QRectF& rect, const Appearance& appearance, const QPalette& palette) const
 {
     QColor journalColor = palette.color(QPalette::Highlight);
     if (m_rowEntry && m_rowEntry->journal())

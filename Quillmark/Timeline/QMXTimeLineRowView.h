@@ -42,8 +42,8 @@ public:
 
     // Fills `rect` as selectionFill says, else with the platform's highlight
     // when selected.
-    void drawSelectionInRect(QPainter& painter, const QRectF& rect, const Appearance& appearance,
-                             const QPalette& palette) const;
+    void drawSelectionInRect(
+        QPainter& painter, const QRectF& rect, const Appearance& appearance, const QPalette& palette) const;
 
 private:
     QMEntry* m_rowEntry = nullptr;

@@ -38,18 +38,22 @@
 
 #include <algorithm>
 
-QMXTimeLineViewController::QMXTimeLineViewController(QObject* parent) : WorkPaneViewController(parent)
+QMXTimeLineViewController::QMXTimeLineViewController(QObject* parent)
+    : WorkPaneViewController(parent)
 {
     // Edit > Delete and the Delete key in the list move the selected entries
     // to the Trash (in the Trash: delete them for good), through the window's
     // own commands (their question, the window's undo).
-    registerAction(QStringLiteral("delete:"), [this](const platform::ActionSender& sender) {
-        const bool inTrash = filter() && filter()->criteria() && filter()->criteria()->isTrashJournalSelected();
-        platform::ResponderChain::tryToPerform(platform::ResponderChain::nextResponder(this),
-            inTrash ? QMXResponderActions::handlePermanentlyDeletedSelectedEntries
-                    : QMXResponderActions::handleDeleteSelectedEntries,
-            sender);
-    }, [this](QAction*) { return m_table && m_table->selectedRow() >= 0; });
+    registerAction(
+        QStringLiteral("delete:"),
+        [this](const platform::ActionSender& sender) {
+            const bool inTrash = filter() && filter()->criteria() && filter()->criteria()->isTrashJournalSelected();
+            platform::ResponderChain::tryToPerform(platform::ResponderChain::nextResponder(this),
+                inTrash ? QMXResponderActions::handlePermanentlyDeletedSelectedEntries
+                        : QMXResponderActions::handleDeleteSelectedEntries,
+                sender);
+        },
+        [this](QAction*) { return m_table && m_table->selectedRow() >= 0; });
 }
 
 QMXTimeLineViewController::~QMXTimeLineViewController()
@@ -98,7 +102,8 @@ QWidget* QMXTimeLineViewController::loadView()
     layout->setSpacing(0);
     m_table = new InteractionTableView(root);
     m_table->setObjectName(QStringLiteral("timelineTable"));
-    m_table->setAccessibleName(QMMainLocalizedString(QStringLiteral("Timeline"), QStringLiteral("Screen reader name of the entry list")));
+    m_table->setAccessibleName(
+        QMMainLocalizedString(QStringLiteral("Timeline"), QStringLiteral("Screen reader name of the entry list")));
     m_table->setFrameShape(QFrame::NoFrame);
     m_table->setMouseTracking(true);
     m_table->setDragEnabled(true);
@@ -169,11 +174,12 @@ void QMXTimeLineViewController::viewDidLoad()
 
     auto& center = platform::NotificationCenter::defaultCenter();
     // Both settings change how every cell looks.
-    m_observers.push_back(center.addObserver(QMPrefsPropertyDidChangeNotification, nullptr, {},
-        [this](const platform::Notification& notification) {
+    m_observers.push_back(center.addObserver(
+        QMPrefsPropertyDidChangeNotification, nullptr, {}, [this](const platform::Notification& notification) {
             const QString property = notification.userInfo.value(QMPrefsChangedPropertyKey).toString();
             if (property == QLatin1String("autoBoldFirstLine") || property == QLatin1String("showTimezone"))
-                QMetaObject::invokeMethod(this, [this] { emptyCachesAndReload(); }, Qt::QueuedConnection);
+                QMetaObject::invokeMethod(
+                    this, [this] { emptyCachesAndReload(); }, Qt::QueuedConnection);
         }));
     m_observers.push_back(center.addObserver(QMXShowReviewPromptNotificationName, nullptr, {},
         [this](const platform::Notification&) { showReviewPromptAlert(); }));
@@ -181,12 +187,15 @@ void QMXTimeLineViewController::viewDidLoad()
         [this](const platform::Notification&) { showFeedbackPromptAlert(); }));
     // Every row is drawn anew from fresh cells, on the main thread.
     const auto redrawRows = [this](const platform::Notification&) {
-        QMetaObject::invokeMethod(this, [this] {
-            if (m_delegate)
-                m_delegate->discardAllCells();
-            if (m_table)
-                m_table->viewport()->update();
-        }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (m_delegate)
+                    m_delegate->discardAllCells();
+                if (m_table)
+                    m_table->viewport()->update();
+            },
+            Qt::QueuedConnection);
     };
     // A place named, renamed or unnamed changes the place of every row in it.
     m_observers.push_back(center.addObserver(QMNamedRegion::namedRegionUpdatedNotification(), nullptr, {}, redrawRows));
@@ -205,7 +214,7 @@ void QMXTimeLineViewController::makeModel()
         return;
     connect(m_model, &QMXTimelineModel::entryContentChanged, m_delegate, &QMXTimelineItemDelegate::entryChanged);
     connect(m_table->selectionModel(), &QItemSelectionModel::selectionChanged, this,
-            [this] { tableViewSelectionDidChange(); });
+        [this] { tableViewSelectionDidChange(); });
     displayPlaceholderIfNeeded();
     refreshTableHeaderView();
 }
@@ -365,8 +374,8 @@ void QMXTimeLineViewController::filteredResultsProcessedCriteriaChangesNotificat
 
 void QMXTimeLineViewController::filteredResultsHaveChangesNotification(const platform::Notification& notification)
 {
-    const auto changes = notification.userInfo.value(QMFilteredEntriesAppliedChangesInfoKey)
-                             .value<QList<QMFetchedResultsChange>>();
+    const auto changes
+        = notification.userInfo.value(QMFilteredEntriesAppliedChangesInfoKey).value<QList<QMFetchedResultsChange>>();
     if (changes.isEmpty() || !m_model)
         return;
     // Rows that move keep their selection; the filter's selection already
@@ -465,7 +474,7 @@ bool QMXTimeLineViewController::eventFilter(QObject* watched, QEvent* event)
         if (event->type() == QEvent::MouseMove)
             updateDaySummaryHover(static_cast<QMouseEvent*>(event)->position().toPoint());
         else if ((event->type() == QEvent::Leave && !pointerIsOnDateButton()) || event->type() == QEvent::Wheel
-                 || event->type() == QEvent::Hide)
+            || event->type() == QEvent::Hide)
             updateDaySummaryHover(std::nullopt);
     }
     if (watched == m_dateButton.data() && dateButtonEvent(event))
@@ -505,19 +514,19 @@ std::shared_ptr<platform::TouchBar> QMXTimeLineViewController::makeTouchBar()
     if (!filter())
         return nullptr;
     QPointer<QMXTimeLineViewController> self(this);
-    m_scrubberDataSource = std::make_shared<QMXTimelineScrubberDataSource>(
-        filter(), QMImageCache::sharedImageCache(), [self] {
-            if (self)
-                self->syncScrubberToTable();
-        });
+    m_scrubberDataSource
+        = std::make_shared<QMXTimelineScrubberDataSource>(filter(), QMImageCache::sharedImageCache(), [self] {
+              if (self)
+                  self->syncScrubberToTable();
+          });
     auto scrubber = std::make_shared<platform::ScrubberTouchBarItem>(
         QStringLiteral("com.quillmark.touch-bar.timeline-scrubber"), m_scrubberDataSource);
     scrubber->setVisibilityPriority(1000);
     m_scrubberDataSource->setScrubber(scrubber);
     m_scrubberItem = scrubber;
     if (QWidget* view = scrubber->view())
-        view->setAccessibleName(QMMainLocalizedString(QStringLiteral("Entries by Day"),
-                                                      QStringLiteral("Accessible name of the command strip's timeline")));
+        view->setAccessibleName(QMMainLocalizedString(
+            QStringLiteral("Entries by Day"), QStringLiteral("Accessible name of the command strip's timeline")));
     auto bar = std::make_shared<platform::TouchBar>();
     bar->setTemplateItems({ scrubber });
     bar->setDefaultItemIdentifiers({ scrubber->identifier() });

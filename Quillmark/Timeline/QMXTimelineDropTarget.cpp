@@ -15,7 +15,8 @@
 #include <QApplication>
 
 QMXTimelineDropTarget::QMXTimelineDropTarget(QAbstractItemView* table, std::function<QMEntry*(const QPoint&)> entryAt)
-    : m_table(table), m_entryAt(std::move(entryAt))
+    : m_table(table)
+    , m_entryAt(std::move(entryAt))
 {
 }
 
@@ -86,7 +87,7 @@ bool QMXTimelineDropTarget::performDragOperation(platform::DraggingInfo& info)
     const QString uuid = entry->uuid();
     platform::DispatchQueue::main().async([retriever, window, table, entry, uuid] {
         retriever->retrieveContents([window, table, entry, uuid](const QList<QMXPasteboardResult>& results,
-                                                                 const std::shared_ptr<QMXWaitForPromiseDragSheetController>& sheet) {
+                                        const std::shared_ptr<QMXWaitForPromiseDragSheetController>& sheet) {
             // The entry may have gone while the files arrived.
             const bool alive = entry && entry->managedObjectContext() && !entry->isDeleted() && entry->uuid() == uuid;
             if (results.isEmpty() || !alive) {
@@ -94,19 +95,18 @@ bool QMXTimelineDropTarget::performDragOperation(platform::DraggingInfo& info)
                     sheet->dismissSheet();
                 return;
             }
-            insertAttachmentPasteboardResults(results, QMLoggedMediaSource::dragAndDrop(), sheet, entry,
-                                              table ? table->window() : window.data());
+            insertAttachmentPasteboardResults(
+                results, QMLoggedMediaSource::dragAndDrop(), sheet, entry, table ? table->window() : window.data());
         });
     });
-    platform::NotificationCenter::defaultCenter().post(QMXTimelineDidAddPhotoNotificationName, nullptr,
-                                                       { { QStringLiteral("entryUUID"), uuid } });
+    platform::NotificationCenter::defaultCenter().post(
+        QMXTimelineDidAddPhotoNotificationName, nullptr, { { QStringLiteral("entryUUID"), uuid } });
     return true;
 }
 
 void QMXTimelineDropTarget::insertAttachmentPasteboardResults(const QList<QMXPasteboardResult>& results,
-                                                              const QString& mediaSource,
-                                                              std::shared_ptr<QMXWaitForPromiseDragSheetController> progressController,
-                                                              QMEntry* entry, QWidget* window)
+    const QString& mediaSource, std::shared_ptr<QMXWaitForPromiseDragSheetController> progressController,
+    QMEntry* entry, QWidget* window)
 {
     QWidget* host = window && window->isVisible() ? window : nullptr;
     if (!host) {

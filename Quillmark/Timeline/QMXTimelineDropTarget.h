@@ -41,8 +41,7 @@ public:
     // on `window`, else on the program's first window; with no window at
     // all nothing happens.
     static void insertAttachmentPasteboardResults(const QList<QMXPasteboardResult>& results, const QString& mediaSource,
-                                                  std::shared_ptr<QMXWaitForPromiseDragSheetController> progressController,
-                                                  QMEntry* entry, QWidget* window);
+        std::shared_ptr<QMXWaitForPromiseDragSheetController> progressController, QMEntry* entry, QWidget* window);
 
     Qt::DropAction draggingEntered(platform::DraggingInfo& info) override;
     Qt::DropAction draggingUpdated(platform::DraggingInfo& info) override;

@@ -21,7 +21,9 @@ constexpr int kKeptCells = 1000;
 }
 
 QMXTimelineItemDelegate::QMXTimelineItemDelegate(QMEntryPreviewCache* previewCache, QObject* parent)
-    : QStyledItemDelegate(parent), m_previewCache(previewCache), m_cells(kKeptCells)
+    : QStyledItemDelegate(parent)
+    , m_previewCache(previewCache)
+    , m_cells(kKeptCells)
 {
 }
 
@@ -93,8 +95,8 @@ void QMXTimelineItemDelegate::entryChanged(QMEntry* entry)
         QMXTimeLineEntryView::discardCachedDataForEntry(*entry, m_previewCache);
 }
 
-void QMXTimelineItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
-                                    const QModelIndex& index) const
+void QMXTimelineItemDelegate::paint(
+    QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
     const QRectF bounds = option.rect;
     if (index.data(QMXTimelineModel::RowKindRole).toInt() == QMXTimelineModel::HeaderRow) {
@@ -106,8 +108,9 @@ void QMXTimelineItemDelegate::paint(QPainter* painter, const QStyleOptionViewIte
     const QMXTimeLineEntryView* cell = cellForIndex(index);
     QMXTimeLineRowView::Appearance appearance;
     appearance.selected = option.state & QStyle::State_Selected;
-    appearance.emphasized = appearance.selected && (option.state & QStyle::State_HasFocus || option.state & QStyle::State_Active)
-        && option.widget && option.widget->hasFocus();
+    appearance.emphasized = appearance.selected
+        && (option.state & QStyle::State_HasFocus || option.state & QStyle::State_Active) && option.widget
+        && option.widget->hasFocus();
     appearance.dark = qm_paletteIsDark(option.palette);
     painter->fillRect(bounds, option.palette.color(QPalette::Base));
     if (appearance.selected) {
@@ -130,5 +133,5 @@ void QMXTimelineItemDelegate::paint(QPainter* painter, const QStyleOptionViewIte
         painter->restore();
     }
     painter->fillRect(QRectF(bounds.x() + 60, bounds.bottom() - 1, bounds.width() - 60, 1),
-                      QMXTimelineColorNamed(QStringLiteral("TimelineSeparatorColor")));
+        QMXTimelineColorNamed(QStringLiteral("TimelineSeparatorColor")));
 }

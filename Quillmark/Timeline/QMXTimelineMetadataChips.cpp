@@ -64,8 +64,7 @@ QSizeF QMXTimelineMetadataChips::tagsSize(const Tags& tags, double maximumWidth)
     return QSizeF(m_tagsView->width(), std::min(double(m_tagsView->height()), m_tagsView->rowHeight()));
 }
 
-void QMXTimelineMetadataChips::drawTags(QPainter& painter, const QPointF& origin, const Tags& tags,
-                                        double maximumWidth)
+void QMXTimelineMetadataChips::drawTags(QPainter& painter, const QPointF& origin, const Tags& tags, double maximumWidth)
 {
     if (tags.names.isEmpty())
         return;
@@ -96,8 +95,8 @@ QString QMXTimelineMetadataChips::tagAt(const Tags& tags, double maximumWidth, c
     return chip ? chip->title() : QString();
 }
 
-bool QMXTimelineMetadataChips::clickTagAt(const Tags& tags, double maximumWidth, const QPointF& point,
-                                          const QMXRoundedTagsViewDelegate& delegate)
+bool QMXTimelineMetadataChips::clickTagAt(
+    const Tags& tags, double maximumWidth, const QPointF& point, const QMXRoundedTagsViewDelegate& delegate)
 {
     if (tags.names.isEmpty())
         return false;

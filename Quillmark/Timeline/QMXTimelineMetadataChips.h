@@ -26,7 +26,7 @@ public:
     // What a row shows as tag chips.
     struct Tags {
         QStringList names;
-        QColor color;            // the journal's; invalid for the default blue
+        QColor color; // the journal's; invalid for the default blue
         bool emphasized = false; // a selected row of the focused list
     };
 
@@ -44,8 +44,8 @@ public:
     QString tagAt(const Tags& tags, double maximumWidth, const QPointF& point);
     // Clicks the chip at `point` as the view's own click would, with
     // `delegate` as the view's delegate; false when no tag chip is there.
-    bool clickTagAt(const Tags& tags, double maximumWidth, const QPointF& point,
-                    const QMXRoundedTagsViewDelegate& delegate);
+    bool clickTagAt(
+        const Tags& tags, double maximumWidth, const QPointF& point, const QMXRoundedTagsViewDelegate& delegate);
 
     QSizeF checklistBadgeSize(int completed, int total);
     void drawChecklistBadge(QPainter& painter, const QPointF& origin, int completed, int total);

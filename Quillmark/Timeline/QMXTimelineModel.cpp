@@ -38,7 +38,8 @@ qint64 flattened(const std::optional<QMResultPosition>& position)
 } // namespace
 
 QMXTimelineModel::QMXTimelineModel(std::shared_ptr<QMFilteredEntriesResultsController> filter, QObject* parent)
-    : QAbstractListModel(parent), m_filter(std::move(filter))
+    : QAbstractListModel(parent)
+    , m_filter(std::move(filter))
 {
     QMRegisterLongMonthDateTransformer();
     if (qGuiApp) {
@@ -61,7 +62,8 @@ const QMXTimelineModel::RowHeights& QMXTimelineModel::rowHeights() const
     if (!m_rowHeights) {
         m_rowHeights = RowHeights { QMXScaled(headerRowHeight), QMXScaled(entryRowHeight) };
         if (QScreen* screen = qGuiApp ? QGuiApplication::primaryScreen() : nullptr)
-            m_screenResolution = connect(screen, &QScreen::logicalDotsPerInchChanged, this, [this] { forgetRowHeights(); });
+            m_screenResolution
+                = connect(screen, &QScreen::logicalDotsPerInchChanged, this, [this] { forgetRowHeights(); });
     }
     return *m_rowHeights;
 }
@@ -114,8 +116,8 @@ int QMXTimelineModel::rowOfEntry(QMEntry* entry) const
     // While a batch is replayed the filter is ahead of the rows.
     for (qsizetype run = 0; run < m_runs.size(); ++run) {
         const QMFetchedResultsRun& r = m_runs.at(run);
-        const qsizetype at = r.rows ? r.rows->indexOf(entry, r.firstRow, r.count) - r.firstRow
-                                    : (r.item.holds(entry) ? 0 : -1);
+        const qsizetype at
+            = r.rows ? r.rows->indexOf(entry, r.firstRow, r.count) - r.firstRow : (r.item.holds(entry) ? 0 : -1);
         if (at >= 0)
             return int(m_runStarts.at(run) + at);
     }
@@ -166,7 +168,8 @@ QString QMXTimelineAccessibleRowName(QMEntry& entry)
         title.remove(0, 1);
     title = title.trimmed();
     if (title.isEmpty())
-        title = QMMainLocalizedString(QStringLiteral("Untitled Entry"), QStringLiteral("Screen reader name of an entry without text"));
+        title = QMMainLocalizedString(
+            QStringLiteral("Untitled Entry"), QStringLiteral("Screen reader name of an entry without text"));
     const QDateTime date = entry.creationDate();
     if (!date.isValid())
         return title;
@@ -174,7 +177,8 @@ QString QMXTimelineAccessibleRowName(QMEntry& entry)
     const QDateTime local = zone.isValid() ? date.toTimeZone(zone) : date.toLocalTime();
     const QLocale locale;
     return QStringLiteral("%1, %2 %3")
-        .arg(title, locale.toString(local.date(), QLocale::LongFormat), locale.toString(local.time(), QLocale::ShortFormat));
+        .arg(title, locale.toString(local.date(), QLocale::LongFormat),
+            locale.toString(local.time(), QLocale::ShortFormat));
 }
 
 QVariant QMXTimelineModel::data(const QModelIndex& index, int role) const

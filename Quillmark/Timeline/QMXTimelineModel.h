@@ -40,9 +40,9 @@ class QMXTimelineModel : public QAbstractListModel {
 public:
     enum Role {
         RowKindRole = Qt::UserRole + 1, // RowKind
-        EntryRole,                      // QMEntry* as a pointer variant; none for a header
-        DisplayDayRole,                 // bool: the entry starts a day and shows its date
-        SectionTitleRole,               // the header's title
+        EntryRole, // QMEntry* as a pointer variant; none for a header
+        DisplayDayRole, // bool: the entry starts a day and shows its date
+        SectionTitleRole, // the header's title
     };
     enum RowKind { HeaderRow = 0, EntryRow = 1 };
     static constexpr int headerRowHeight = 38;

@@ -5,7 +5,10 @@
 
 #include <algorithm>
 
-qsizetype QMXTimelineModel::rowTotal() const { return m_runs.isEmpty() ? m_rows.size() : m_runRows; }
+qsizetype QMXTimelineModel::rowTotal() const
+{
+    return m_runs.isEmpty() ? m_rows.size() : m_runRows;
+}
 
 qsizetype QMXTimelineModel::runOf(qsizetype row) const
 {

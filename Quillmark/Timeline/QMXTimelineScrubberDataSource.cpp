@@ -16,8 +16,9 @@
 
 #include <algorithm>
 
-QMXTimelineScrubberDataSource::QMXTimelineScrubberDataSource(std::shared_ptr<QMFilteredEntriesResultsController> entries,
-    std::shared_ptr<QMImageCache> images, std::function<void()> afterReload)
+QMXTimelineScrubberDataSource::QMXTimelineScrubberDataSource(
+    std::shared_ptr<QMFilteredEntriesResultsController> entries, std::shared_ptr<QMImageCache> images,
+    std::function<void()> afterReload)
     : m_entries(std::move(entries))
     , m_images(std::move(images))
     , m_afterReload(std::move(afterReload))
@@ -58,8 +59,8 @@ QMEntry* QMXTimelineScrubberDataSource::entryAtResultIndex(qint64 resultIndex)
 {
     if (!m_entries || resultIndex < 0)
         return nullptr;
-    const QMFetchedResultsItem item =
-        m_entries->objectAtPosition(QMResultPosition::resultPositionWithResultIndex(resultIndex));
+    const QMFetchedResultsItem item
+        = m_entries->objectAtPosition(QMResultPosition::resultPositionWithResultIndex(resultIndex));
     return dynamic_cast<QMEntry*>(item.object());
 }
 

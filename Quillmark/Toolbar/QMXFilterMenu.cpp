@@ -20,11 +20,9 @@
 #include <QStyleOptionMenuItem>
 #include <QTimeZone>
 
-
 namespace {
 const char* const kRawValues[] = { "search", "photo", "audio", "video", "pdf", "region", "place", "favorite", "tag",
-                                   "untagged", "publish", "date", "checklist", "send", "music", "onThisDay",
-                                   "activity" };
+    "untagged", "publish", "date", "checklist", "send", "music", "onThisDay", "activity" };
 }
 
 namespace {
@@ -32,9 +30,13 @@ namespace {
 // their own.
 class ColoredItemStyle final : public QProxyStyle {
 public:
-    ColoredItemStyle(QString title, QColor color) : m_title(std::move(title)), m_color(std::move(color)) { }
-    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
-                     const QWidget* widget) const override
+    ColoredItemStyle(QString title, QColor color)
+        : m_title(std::move(title))
+        , m_color(std::move(color))
+    {
+    }
+    void drawControl(
+        ControlElement element, const QStyleOption* option, QPainter* painter, const QWidget* widget) const override
     {
         const auto* item = qstyleoption_cast<const QStyleOptionMenuItem*>(option);
         if (element == CE_MenuItem && item && item->text == m_title && !(item->state & State_Selected)) {
@@ -82,7 +84,8 @@ QMXFilterMenu::~QMXFilterMenu() = default;
 
 QAction* QMXFilterMenu::addItem(FilterMenuItems item, const QString& title, const QString& selector)
 {
-    QAction* action = platform::CommandRouter::makeCommandAction(selector, QMMainLocalizedString(title), {}, this, this);
+    QAction* action
+        = platform::CommandRouter::makeCommandAction(selector, QMMainLocalizedString(title), {}, this, this);
     action->setCheckable(true);
     addAction(action);
     m_filterMenuItems.insert(item, action);
@@ -90,7 +93,7 @@ QAction* QMXFilterMenu::addItem(FilterMenuItems item, const QString& title, cons
 }
 
 void QMXFilterMenu::registerToggle(const QString& selector, bool (QMFilteredEntriesCriteria::*read)() const,
-                                   void (QMFilteredEntriesCriteria::*write)(bool), std::optional<QMFilterType> type)
+    void (QMFilteredEntriesCriteria::*write)(bool), std::optional<QMFilterType> type)
 {
     registerAction(selector, [this, read, write, type](const platform::ActionSender&) {
         auto& criteria = *m_filter->criteria();
@@ -118,16 +121,16 @@ void QMXFilterMenu::buildItems()
 
     addItem(FilterMenuItems::region, QStringLiteral("Region"), QStringLiteral("regionFilterMenuItemAction"));
     registerAction(QStringLiteral("regionFilterMenuItemAction"),
-                   [this](const platform::ActionSender&) { m_filter->criteria()->clearRegion(); });
+        [this](const platform::ActionSender&) { m_filter->criteria()->clearRegion(); });
     addItem(FilterMenuItems::place, QStringLiteral("Place"), QStringLiteral("placeFilterMenuItemAction"));
     registerAction(QStringLiteral("placeFilterMenuItemAction"),
-                   [this](const platform::ActionSender&) { placeFilterMenuItemAction(); });
+        [this](const platform::ActionSender&) { placeFilterMenuItemAction(); });
 
     addItem(FilterMenuItems::favorite, QStringLiteral("Favorite"), QStringLiteral("favoriteFilterMenuItemAction"));
     registerToggle(QStringLiteral("favoriteFilterMenuItemAction"), &C::starred, &C::setStarred, QMFilterType::favorite);
     addItem(FilterMenuItems::tag, QStringLiteral("Tags"), QStringLiteral("tagsFilterMenuItemAction"));
     registerAction(QStringLiteral("tagsFilterMenuItemAction"),
-                   [this](const platform::ActionSender&) { tagsFilterMenuItemAction(); });
+        [this](const platform::ActionSender&) { tagsFilterMenuItemAction(); });
     addItem(FilterMenuItems::untagged, QStringLiteral("Untagged"), QStringLiteral("untaggedFilterMenuItemAction"));
     registerToggle(QStringLiteral("untaggedFilterMenuItemAction"), &C::noTags, &C::setNoTags, std::nullopt);
 
@@ -146,9 +149,11 @@ void QMXFilterMenu::buildItems()
     });
 
     addItem(FilterMenuItems::checklist, QStringLiteral("Checklist"), QStringLiteral("checklistFilterMenuItemAction"));
-    registerToggle(QStringLiteral("checklistFilterMenuItemAction"), &C::hasChecklist, &C::setHasChecklist, QMFilterType::checklist);
+    registerToggle(QStringLiteral("checklistFilterMenuItemAction"), &C::hasChecklist, &C::setHasChecklist,
+        QMFilterType::checklist);
     addItem(FilterMenuItems::publish, QStringLiteral("Published"), QStringLiteral("publishFilterMenuItemAction"));
-    registerToggle(QStringLiteral("publishFilterMenuItemAction"), &C::published, &C::setPublished, QMFilterType::published);
+    registerToggle(
+        QStringLiteral("publishFilterMenuItemAction"), &C::published, &C::setPublished, QMFilterType::published);
 
     QMenu* activities = makeActivitySubmenu();
     addMenu(activities);
@@ -167,15 +172,14 @@ void QMXFilterMenu::buildItems()
     });
 
     addSeparator();
-    m_clearAllItem = platform::CommandRouter::makeCommandAction(
-        QStringLiteral("clearAllFiltersAction"), QMMainLocalizedString(QStringLiteral("Clear All Filters")), {}, this,
-        this);
+    m_clearAllItem = platform::CommandRouter::makeCommandAction(QStringLiteral("clearAllFiltersAction"),
+        QMMainLocalizedString(QStringLiteral("Clear All Filters")), {}, this, this);
     addAction(m_clearAllItem);
     auto* style = new ColoredItemStyle(m_clearAllItem->text(), RGBHex(0xC12317));
     style->setParent(this);
     setStyle(style);
     registerAction(QStringLiteral("clearAllFiltersAction"),
-                   [this](const platform::ActionSender&) { m_filter->criteria()->clearAllFiltersButJournal(); });
+        [this](const platform::ActionSender&) { m_filter->criteria()->clearAllFiltersButJournal(); });
 }
 
 QMenu* QMXFilterMenu::makeActivitySubmenu()
@@ -194,17 +198,18 @@ QMenu* QMXFilterMenu::makeActivitySubmenu()
     m_activitySubmenu->addSeparator();
     for (const QString& name : QMFilteredEntriesCriteria::allFilterableActivityNames())
         addActivity(name, name);
-    registerAction(QStringLiteral("activityFilterSubmenuActionWithItem:"),
-                   [this](const platform::ActionSender& sender) {
-                       activityFilterSubmenuActionWithItem(qobject_cast<QAction*>(sender.object()));
-                   });
+    registerAction(
+        QStringLiteral("activityFilterSubmenuActionWithItem:"), [this](const platform::ActionSender& sender) {
+            activityFilterSubmenuActionWithItem(qobject_cast<QAction*>(sender.object()));
+        });
     return m_activitySubmenu;
 }
 
 void QMXFilterMenu::setUpYearCounter()
 {
     const auto& criteria = m_filter->criteria();
-    auto onlyJournal = criteria->childCriteriaByIgnoringAllExceptKeyArray({ QMFilteredEntriesCriteriaProperties.journals });
+    auto onlyJournal
+        = criteria->childCriteriaByIgnoringAllExceptKeyArray({ QMFilteredEntriesCriteriaProperties.journals });
     onlyJournal->clearAllFiltersButJournal();
     auto allButDates = criteria->childCriteriaByIgnoringKeyArray(
         { QMFilteredEntriesCriteriaProperties.startDate, QMFilteredEntriesCriteriaProperties.endDate });
@@ -360,9 +365,8 @@ void QMXFilterMenu::tagsFilterMenuItemAction()
         if (!tags.isEmpty())
             QMEventTrackingManager::trackFilterApplied(QMFilterType::tags);
     };
-    controller->matchingModeChanged = [criteria](QMXTagsPopoverViewController*, quint64 mode) {
-        criteria->setMatchAllTags(mode == 1);
-    };
+    controller->matchingModeChanged
+        = [criteria](QMXTagsPopoverViewController*, quint64 mode) { criteria->setMatchAllTags(mode == 1); };
     controller->configureForTagsInJournals(criteria->journals());
     QList<QMXTagsPopoverItem> selected;
     for (QMTag* tag : criteria->tags().value_or(QSet<QMTag*>()))

@@ -31,13 +31,31 @@ class QMFilteredEntriesYearCounts;
 
 // The menu's cases; the raw value is the case name.
 enum class FilterMenuItems {
-    search, photo, audio, video, pdf, region, place, favorite, tag, untagged, publish, date, checklist, send,
-    music, onThisDay, activity,
+    search,
+    photo,
+    audio,
+    video,
+    pdf,
+    region,
+    place,
+    favorite,
+    tag,
+    untagged,
+    publish,
+    date,
+    checklist,
+    send,
+    music,
+    onThisDay,
+    activity,
 };
 QString filterMenuItemsRawValue(FilterMenuItems item);
 // None for a string that is no case name.
 std::optional<FilterMenuItems> filterMenuItemsFromRawValue(const QString& rawValue);
-inline size_t qHash(FilterMenuItems item, size_t seed = 0) { return ::qHash(filterMenuItemsRawValue(item), seed); }
+inline size_t qHash(FilterMenuItems item, size_t seed = 0)
+{
+    return ::qHash(filterMenuItemsRawValue(item), seed);
+}
 
 class QMXFilterMenu : public QMenu, public platform::Responder, public YearPickerMenuDataSource {
     Q_OBJECT
@@ -78,7 +96,7 @@ private:
     void updateActivityItemStates();
     // `type`: what turning the filter on reports to usage analytics.
     void registerToggle(const QString& selector, bool (QMFilteredEntriesCriteria::*read)() const,
-                        void (QMFilteredEntriesCriteria::*write)(bool), std::optional<QMFilterType> type);
+        void (QMFilteredEntriesCriteria::*write)(bool), std::optional<QMFilterType> type);
     void datePickerChangedSelectionWithItem(QAction* item);
     void activityFilterSubmenuActionWithItem(QAction* item);
     void placeFilterMenuItemAction();

@@ -47,7 +47,8 @@
 #include <optional>
 
 const QString QMXMainToolbar::sideMenuIdentifier = QStringLiteral("sideMenuID");
-const QString QMXMainToolbar::sidebarTrackingSeparatorIdentifier = QStringLiteral("NSToolbarSidebarTrackingSeparatorItemIdentifier");
+const QString QMXMainToolbar::sidebarTrackingSeparatorIdentifier
+    = QStringLiteral("NSToolbarSidebarTrackingSeparatorItemIdentifier");
 const QString QMXMainToolbar::timelineSegmentedControlIdentifier = QStringLiteral("timelineSegmentedControlID");
 const QString QMXMainToolbar::flexibleSpaceIdentifier = QStringLiteral("NSToolbarFlexibleSpaceItem");
 const QString QMXMainToolbar::restoreIdentifier = QStringLiteral("restoreID");
@@ -226,17 +227,22 @@ public:
 
 }
 
-QMXMainToolbar::QMXMainToolbar(QObject* parent) : QObject(parent)
+QMXMainToolbar::QMXMainToolbar(QObject* parent)
+    : QObject(parent)
 {
     setObjectName(QStringLiteral("QMXMainToolbar"));
-    m_criteriaObserver = platform::NotificationCenter::defaultCenter().addObserver(
-        QMFilteredEntriesCriteriaChangedNotification, nullptr, {}, [self = QPointer<QMXMainToolbar>(this)](const auto&) {
-            if (self)
-                QMetaObject::invokeMethod(self, [self] {
-                    if (self)
-                        self->filterCriteriaWasChanged();
-                }, Qt::QueuedConnection);
-        });
+    m_criteriaObserver
+        = platform::NotificationCenter::defaultCenter().addObserver(QMFilteredEntriesCriteriaChangedNotification,
+            nullptr, {}, [self = QPointer<QMXMainToolbar>(this)](const auto&) {
+                if (self)
+                    QMetaObject::invokeMethod(
+                        self,
+                        [self] {
+                            if (self)
+                                self->filterCriteriaWasChanged();
+                        },
+                        Qt::QueuedConnection);
+            });
 }
 
 QMXMainToolbar::~QMXMainToolbar()
@@ -289,12 +295,15 @@ void QMXMainToolbar::setFilter(std::shared_ptr<QMFilteredEntriesResultsControlle
                     return;
                 // One update for a burst of changes, after the change is done.
                 self->m_labelUpdateQueued = true;
-                QMetaObject::invokeMethod(self, [self] {
-                    if (!self)
-                        return;
-                    self->m_labelUpdateQueued = false;
-                    self->updateMetadataLabel();
-                }, Qt::QueuedConnection);
+                QMetaObject::invokeMethod(
+                    self,
+                    [self] {
+                        if (!self)
+                            return;
+                        self->m_labelUpdateQueued = false;
+                        self->updateMetadataLabel();
+                    },
+                    Qt::QueuedConnection);
             });
     } else {
         m_entryChangesObserver = {};
@@ -315,7 +324,7 @@ void QMXMainToolbar::selectionChanged()
 // ---- Items ----
 
 QAction* QMXMainToolbar::addButton(const QString& identifier, const QString& title, const QString& comment,
-                                   const QString& iconName, std::function<void(QWidget*)> clicked)
+    const QString& iconName, std::function<void(QWidget*)> clicked)
 {
     auto* button = new QToolButton(m_bar);
     button->setIcon(QMXActionIcon(iconName));
@@ -365,7 +374,8 @@ void QMXMainToolbar::followAppearance()
     }
     for (qsizetype index = 0; index < m_segments.size(); ++index) {
         if (QToolButton* segment = m_segments.at(index)) {
-            segment->setIcon(QMXTimelineModeIcon(QMXTimelineMode(index), segment->palette().color(QPalette::ButtonText)));
+            segment->setIcon(
+                QMXTimelineModeIcon(QMXTimelineMode(index), segment->palette().color(QPalette::ButtonText)));
             segment->setIconSize(segmentIconSize());
         }
     }
@@ -392,8 +402,8 @@ void QMXMainToolbar::buildItems()
 
     if (split) {
         addButton(sideMenuIdentifier, QStringLiteral("Toggle Side Menu"), QStringLiteral("Toggles side menu"),
-                  QStringLiteral("view-sidebar-left"),
-                  [this](QWidget* sender) { sendToWindow(QStringLiteral("toggleSidebar:"), sender); });
+            QStringLiteral("view-sidebar-left"),
+            [this](QWidget* sender) { sendToWindow(QStringLiteral("toggleSidebar:"), sender); });
         // Beside the sidebar button, where it takes no room from the date.
         addNotificationsButton();
         addSpacer(sidebarTrackingSeparatorIdentifier, new TrackingSeparator(m_splitView, 0, m_bar));
@@ -417,8 +427,8 @@ void QMXMainToolbar::buildItems()
         segment->setAccessibleName(QMXTimelineModeTitle(mode));
         segment->setObjectName(QMXTimelineModeImageName(mode));
         // The host says which panes exist (setSelectionDelegate).
-        segment->setVisible(mode == QMXTimelineMode::timeline
-                            || (m_selectionDelegate && m_selectionDelegate->offersWorkPaneWith(raw)));
+        segment->setVisible(
+            mode == QMXTimelineMode::timeline || (m_selectionDelegate && m_selectionDelegate->offersWorkPaneWith(raw)));
         connect(segment, &QToolButton::clicked, this, [this, raw] { clickedTimelineSelectionControl(int(raw)); });
         row->addWidget(segment);
         m_segments.append(segment);
@@ -432,40 +442,39 @@ void QMXMainToolbar::buildItems()
     if (split)
         addSpacer(flexibleSpaceIdentifier, new DividerAlignedSpace(m_splitView, 1, m_bar));
     addButton(restoreIdentifier, QStringLiteral("Restore Entries"), QStringLiteral("Restores Entries"),
-              QStringLiteral("edit-undo"),
-              [this](QWidget* sender) { sendToWindow(QMXResponderActions::handleRestoreSelectedEntries, sender); });
+        QStringLiteral("edit-undo"),
+        [this](QWidget* sender) { sendToWindow(QMXResponderActions::handleRestoreSelectedEntries, sender); });
     addButton(deleteIdentifier, QStringLiteral("Delete Entries"), QStringLiteral("Permanently Deletes Entries"),
-              QStringLiteral("edit-delete"), [this](QWidget* sender) {
-                  sendToWindow(QMXResponderActions::handlePermanentlyDeletedSelectedEntries, sender);
-              });
+        QStringLiteral("edit-delete"), [this](QWidget* sender) {
+            sendToWindow(QMXResponderActions::handlePermanentlyDeletedSelectedEntries, sender);
+        });
     if (!split) {
         auto* space = new QWidget(m_bar);
         space->setFixedWidth(12);
         addSpacer(spaceIdentifier, space);
     }
-    addButton(concealIdentifier, QStringLiteral("Conceal/Reveal Entries"), QStringLiteral("Conceals entries in journal"),
-              QStringLiteral("view-visible"), [this](QWidget*) { concealButtonClicked(); });
+    addButton(concealIdentifier, QStringLiteral("Conceal/Reveal Entries"),
+        QStringLiteral("Conceals entries in journal"), QStringLiteral("view-visible"),
+        [this](QWidget*) { concealButtonClicked(); });
     addButton(filterIdentifier, QStringLiteral("Filter"), QStringLiteral("Filters entries in timeline"),
-              QStringLiteral("view-filter"),
-              [this](QWidget* sender) { filterButtonClicked(sender); });
+        QStringLiteral("view-filter"), [this](QWidget* sender) { filterButtonClicked(sender); });
     // Ctrl+F comes from the main menu's Find, which the window controller
     // answers with this button; a second shortcut here would be ambiguous.
     addButton(searchIdentifier, QStringLiteral("Search"), QStringLiteral("Searches through exisiting journal entries"),
-              QStringLiteral("edit-find"),
-              [this](QWidget* sender) { searchButtonClicked(sender); });
+        QStringLiteral("edit-find"), [this](QWidget* sender) { searchButtonClicked(sender); });
 
     if (split) {
         addSpacer(trackingSeparatorIdentifier, new TrackingSeparator(m_splitView, 1, m_bar));
-        addButton(entryCloseIdentifier, QStringLiteral("Close Entry"), QStringLiteral("Button that closes a journal entry"),
-                  QStringLiteral("window-close"), [this](QWidget*) {
-                      if (const auto current = selection())
-                          current->clearAllSelection();
-                  });
+        addButton(entryCloseIdentifier, QStringLiteral("Close Entry"),
+            QStringLiteral("Button that closes a journal entry"), QStringLiteral("window-close"), [this](QWidget*) {
+                if (const auto current = selection())
+                    current->clearAllSelection();
+            });
         auto* label = new MetadataLabelButton(m_bar);
         label->setAutoRaise(true);
         label->setObjectName(metadataLabelIdentifier);
-        label->setAccessibleName(QMMainLocalizedString(QStringLiteral("Date/Time Editor"),
-                                                       QStringLiteral("Present entry date and time editor")));
+        label->setAccessibleName(QMMainLocalizedString(
+            QStringLiteral("Date/Time Editor"), QStringLiteral("Present entry date and time editor")));
         label->setMinimumWidth(40);
         auto* inside = new QHBoxLayout(label);
         inside->setContentsMargins(8, 4, 8, 4);
@@ -482,13 +491,12 @@ void QMXMainToolbar::buildItems()
     }
     addSpacer(flexibleSpaceIdentifier, flexible());
     addButton(moreIdentifier, QStringLiteral("Entry Menu"), QStringLiteral("Shows entry options"),
-              QStringLiteral("view-more-horizontal"), [this](QWidget* sender) {
-                  if (presentEntryMenu)
-                      presentEntryMenu(sender);
-              });
+        QStringLiteral("view-more-horizontal"), [this](QWidget* sender) {
+            if (presentEntryMenu)
+                presentEntryMenu(sender);
+        });
     addButton(newEntryIdentifier, QStringLiteral("New Entry"), QStringLiteral("Create new text entry"),
-              QStringLiteral("list-add"),
-              [this](QWidget*) { newEntryButtonClicked(QApplication::keyboardModifiers()); });
+        QStringLiteral("list-add"), [this](QWidget*) { newEntryButtonClicked(QApplication::keyboardModifiers()); });
     if (!split)
         addNotificationsButton();
 }
@@ -498,16 +506,16 @@ void QMXMainToolbar::addNotificationsButton()
     if (!m_filter || !m_filter->context())
         return;
     addButton(notificationsIdentifier, QStringLiteral("Notifications"),
-              QStringLiteral("Button that shows the shared-journal notifications"),
-              QStringLiteral("preferences-desktop-notification"), [this](QWidget*) {
-                  if (m_notifications)
-                      m_notifications->togglePopover();
-              });
+        QStringLiteral("Button that shows the shared-journal notifications"),
+        QStringLiteral("preferences-desktop-notification"), [this](QWidget*) {
+            if (m_notifications)
+                m_notifications->togglePopover();
+        });
     m_notifications
         = new QMXNotificationsToolbarItem(buttonWithIdentifier(notificationsIdentifier), *m_filter->context(), this);
     m_notifications->showEntry = [this](QMEntry* entry) {
         platform::CommandRouter::shared().sendAction(QMXResponderActions::handleReadForEntry, m_contentVC.data(),
-                                                     platform::ActionSender::withValue<QMEntry*>(entry, this));
+            platform::ActionSender::withValue<QMEntry*>(entry, this));
     };
 }
 
@@ -794,5 +802,5 @@ void QMXMainToolbar::newEntryButtonClicked(Qt::KeyboardModifiers modifiers)
     if ((modifiers & ~Qt::KeypadModifier) == Qt::ControlModifier)
         inNewWindow = !inNewWindow;
     sendToWindow(inNewWindow ? QMXResponderActions::handleNewEntryInNewWindow : QMXResponderActions::handleNewEntry,
-                 buttonWithIdentifier(newEntryIdentifier));
+        buttonWithIdentifier(newEntryIdentifier));
 }

@@ -144,7 +144,7 @@ public:
 private:
     // `iconName` as QMXActionIcon takes it.
     QAction* addButton(const QString& identifier, const QString& title, const QString& comment, const QString& iconName,
-                       std::function<void(QWidget*)> clicked);
+        std::function<void(QWidget*)> clicked);
     void buildItems();
     // With a filter: the Notifications button and its count in the filter's context.
     void addNotificationsButton();

@@ -26,8 +26,8 @@ public:
 
 } // namespace
 
-QMXNotificationsToolbarItem::QMXNotificationsToolbarItem(QToolButton* button, platform::ManagedObjectContext& context,
-                                                         QObject* parent)
+QMXNotificationsToolbarItem::QMXNotificationsToolbarItem(
+    QToolButton* button, platform::ManagedObjectContext& context, QObject* parent)
     : QObject(parent)
     , m_button(button)
     , m_context(context)
@@ -41,12 +41,15 @@ QMXNotificationsToolbarItem::QMXNotificationsToolbarItem(QToolButton* button, pl
                 return;
             // One count for a burst of changes, once the change is over.
             self->m_countQueued = true;
-            QMetaObject::invokeMethod(self, [self] {
-                if (!self)
-                    return;
-                self->m_countQueued = false;
-                self->updateCount();
-            }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                self,
+                [self] {
+                    if (!self)
+                        return;
+                    self->m_countQueued = false;
+                    self->updateCount();
+                },
+                Qt::QueuedConnection);
         });
     updateCount();
 }
@@ -66,14 +69,14 @@ void QMXNotificationsToolbarItem::updateCount()
     m_unread = QMUserNotification::unreadNotificationCount(m_context);
     if (!m_button)
         return;
-    const QString name = QMMainLocalizedString(QStringLiteral("Notifications"),
-                                               QStringLiteral("Button that shows the shared-journal notifications"));
+    const QString name = QMMainLocalizedString(
+        QStringLiteral("Notifications"), QStringLiteral("Button that shows the shared-journal notifications"));
     if (m_unread > 0) {
         m_button->setText(QString::number(m_unread));
         m_button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-        const QString unread = QMMainLocalizedString(QStringLiteral("%1 unread"),
-                                                     QStringLiteral("How many notifications are unread"))
-                                   .arg(m_unread);
+        const QString unread
+            = QMMainLocalizedString(QStringLiteral("%1 unread"), QStringLiteral("How many notifications are unread"))
+                  .arg(m_unread);
         m_button->setAccessibleName(name + QStringLiteral(", ") + unread);
         m_button->setToolTip(name + QStringLiteral(" (") + unread + QStringLiteral(")"));
     } else {

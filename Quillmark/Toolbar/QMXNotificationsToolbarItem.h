@@ -25,7 +25,8 @@ class ManagedObjectContext;
 class QMXNotificationsToolbarItem : public QObject {
     Q_OBJECT
 public:
-    QMXNotificationsToolbarItem(QToolButton* button, platform::ManagedObjectContext& context, QObject* parent = nullptr);
+    QMXNotificationsToolbarItem(
+        QToolButton* button, platform::ManagedObjectContext& context, QObject* parent = nullptr);
     ~QMXNotificationsToolbarItem() override;
 
     std::function<void(QMEntry*)> showEntry;

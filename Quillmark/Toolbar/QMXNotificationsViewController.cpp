@@ -91,8 +91,8 @@ QWidget* QMXNotificationsViewController::loadView()
     column->setContentsMargins(0, unit / 2, 0, 0);
     column->setSpacing(unit / 4);
     auto* heading = new QLabel(QMMainLocalizedString(QStringLiteral("Notifications"),
-                                                     QStringLiteral("Title of the list of shared-journal notifications")),
-                               root);
+                                   QStringLiteral("Title of the list of shared-journal notifications")),
+        root);
     QFont headingFont = heading->font();
     headingFont.setBold(true);
     heading->setFont(headingFont);
@@ -103,18 +103,17 @@ QWidget* QMXNotificationsViewController::loadView()
     m_stack = stack;
     m_list = new QListWidget(root);
     m_list->setObjectName(QStringLiteral("notificationsList"));
-    m_list->setAccessibleName(QMMainLocalizedString(QStringLiteral("Notifications"),
-                                                    QStringLiteral("Screen reader name of the notifications list")));
+    m_list->setAccessibleName(QMMainLocalizedString(
+        QStringLiteral("Notifications"), QStringLiteral("Screen reader name of the notifications list")));
     m_list->setFrameShape(QFrame::NoFrame);
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
     m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     const QFontMetrics metrics(m_list->font());
     m_list->setMinimumSize(metrics.averageCharWidth() * 48, metrics.height() * 16);
-    connect(m_list, &QListWidget::itemClicked, this,
-            [this](QListWidgetItem* item) { activateRow(m_list->row(item)); });
-    connect(m_list, &QListWidget::itemActivated, this,
-            [this](QListWidgetItem* item) { activateRow(m_list->row(item)); });
+    connect(m_list, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) { activateRow(m_list->row(item)); });
+    connect(
+        m_list, &QListWidget::itemActivated, this, [this](QListWidgetItem* item) { activateRow(m_list->row(item)); });
     connect(m_list, &QListWidget::itemSelectionChanged, this, [this] {
         for (int row = 0; row < m_list->count(); ++row) {
             if (QWidget* shown = m_list->itemWidget(m_list->item(row)))
@@ -123,9 +122,10 @@ QWidget* QMXNotificationsViewController::loadView()
     });
     stack->addWidget(m_list);
 
-    m_empty = new QLabel(QMMainLocalizedString(QStringLiteral("No notifications yet. Activity in your shared journals shows here."),
-                                               QStringLiteral("Shown when there are no shared-journal notifications")),
-                         root);
+    m_empty = new QLabel(
+        QMMainLocalizedString(QStringLiteral("No notifications yet. Activity in your shared journals shows here."),
+            QStringLiteral("Shown when there are no shared-journal notifications")),
+        root);
     m_empty->setObjectName(QStringLiteral("notificationsEmpty"));
     m_empty->setAlignment(Qt::AlignCenter);
     m_empty->setWordWrap(true);
@@ -193,7 +193,8 @@ QWidget* QMXNotificationsViewController::rowWidget(QMUserNotification* notificat
         ? QMJournal::journalWithSyncJournalID(*notification->journalID(), &m_context)
         : nullptr;
     QMParticipant* author = notification->lookUpParticipant(journal);
-    const QString authorName = author ? author->displayName() : notification->participantDisplayName().value_or(QString());
+    const QString authorName
+        = author ? author->displayName() : notification->participantDisplayName().value_or(QString());
     const QString when = notification->creationDate().isValid()
         ? relativeDateTimePhrase(QMCalendar::current(), notification->creationDate(), QMClock::currentDateLocal())
         : QString();
@@ -237,7 +238,8 @@ QWidget* QMXNotificationsViewController::rowWidget(QMUserNotification* notificat
     bodyLabel->setWordWrap(true);
     bodyLabel->setTextFormat(Qt::PlainText);
     texts->addWidget(bodyLabel);
-    const QString byline = authorName.isEmpty() ? when : (when.isEmpty() ? authorName : authorName + QStringLiteral(" · ") + when);
+    const QString byline
+        = authorName.isEmpty() ? when : (when.isEmpty() ? authorName : authorName + QStringLiteral(" · ") + when);
     auto* bylineLabel = new QLabel(byline, row);
     bylineLabel->setObjectName(QStringLiteral("notificationByline"));
     bylineLabel->setForegroundRole(QPalette::PlaceholderText);
@@ -247,8 +249,8 @@ QWidget* QMXNotificationsViewController::rowWidget(QMUserNotification* notificat
     texts->addWidget(bylineLabel);
     line->addLayout(texts, 1);
 
-    const QString state = unread ? QMMainLocalizedString(QStringLiteral("Unread"),
-                                                         QStringLiteral("Screen reader word for an unread notification"))
+    const QString state = unread ? QMMainLocalizedString(
+                              QStringLiteral("Unread"), QStringLiteral("Screen reader word for an unread notification"))
                                  : QString();
     QStringList spoken;
     for (const QString& part : { state, title, body, byline }) {

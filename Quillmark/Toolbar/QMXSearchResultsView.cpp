@@ -108,8 +108,8 @@ void QMXSearchResultsModel::setResults(QList<SearchPopoverResult> rows)
     endResetModel();
 }
 
-void QMXSearchResultsModel::setWaitingEntries(platform::ManagedObjectContext* context,
-                                              QList<platform::ManagedObjectID> ids, int pageSize)
+void QMXSearchResultsModel::setWaitingEntries(
+    platform::ManagedObjectContext* context, QList<platform::ManagedObjectID> ids, int pageSize)
 {
     m_context = context;
     m_waiting = std::move(ids);
@@ -131,8 +131,8 @@ void QMXSearchResultsModel::resultChanged(int row)
     emit dataChanged(index(row), index(row));
 }
 
-QList<SearchPopoverResult> QMXSearchResultsModel::entryRows(platform::ManagedObjectContext* context,
-                                                           const QList<platform::ManagedObjectID>& ids, int batch)
+QList<SearchPopoverResult> QMXSearchResultsModel::entryRows(
+    platform::ManagedObjectContext* context, const QList<platform::ManagedObjectID>& ids, int batch)
 {
     QList<SearchPopoverResult> rows;
     if (!context)
@@ -160,11 +160,12 @@ QFont QMXSearchResultsItemDelegate::excerptFont(bool bold)
 QString QMXSearchResultsItemDelegate::applyFilterText(const QMXSearchPopoverGroupResult& group)
 {
     return QMMainLocalizedString(QStringLiteral("Apply Filter (%lu)"))
-        .replace(QStringLiteral("%lu"), group.complete() ? QLocale().toString(group.resultCount) : QStringLiteral("\u2026"));
+        .replace(
+            QStringLiteral("%lu"), group.complete() ? QLocale().toString(group.resultCount) : QStringLiteral("\u2026"));
 }
 
-QRect QMXSearchResultsItemDelegate::applyFilterRect(const QRect& row, const QFont& font,
-                                                 const QMXSearchPopoverGroupResult& group)
+QRect QMXSearchResultsItemDelegate::applyFilterRect(
+    const QRect& row, const QFont& font, const QMXSearchPopoverGroupResult& group)
 {
     QFont small = font;
     small.setPointSizeF(font.pointSizeF() * 0.9);
@@ -184,7 +185,7 @@ void QMXSearchResultsItemDelegate::paintRowBackground(QPainter* painter, const Q
     if (option.state & QStyle::State_Selected) {
         painter->setClipRect(row);
         QMXDrawGradient(*painter, QPointF(row.center().x(), row.top()), RGBHex(0x0180CB),
-                        QPointF(row.center().x(), row.bottom()), RGBHex(0x4095CF));
+            QPointF(row.center().x(), row.bottom()), RGBHex(0x4095CF));
         painter->setClipping(false);
         return;
     }
@@ -193,8 +194,8 @@ void QMXSearchResultsItemDelegate::paintRowBackground(QPainter* painter, const Q
     painter->fillRect(QRect(row.left(), row.top(), row.width(), 1), option.palette.color(QPalette::Midlight));
 }
 
-void QMXSearchResultsItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
-                                      const QModelIndex& index) const
+void QMXSearchResultsItemDelegate::paint(
+    QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
     if (!index.isValid() || index.row() >= m_controller->searchResults().size())
         return;
@@ -218,15 +219,15 @@ void QMXSearchResultsItemDelegate::paint(QPainter* painter, const QStyleOptionVi
         painter->setFont(link);
         painter->setPen(option.palette.color(QPalette::Link));
         painter->drawText(applyFilterRect(option.rect, option.font, *result.group), Qt::AlignLeft | Qt::AlignVCenter,
-                          applyFilterText(*result.group));
+            applyFilterText(*result.group));
     } else if (QMEntry* entry = result.entry()) {
         QRect textRect = row.adjusted(0, 8, 0, -6);
         if (entry->hasPhotos()) {
             const QImage thumbnail = m_controller->thumbnailForEntry(entry);
             const QRect imageRect(row.left(), row.top() + 8, 48, 48);
             if (!thumbnail.isNull())
-                painter->drawImage(imageRect, thumbnail.scaled(imageRect.size(), Qt::KeepAspectRatioByExpanding,
-                                                               Qt::SmoothTransformation));
+                painter->drawImage(imageRect,
+                    thumbnail.scaled(imageRect.size(), Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation));
             else
                 painter->fillRect(imageRect, option.palette.color(QPalette::Midlight));
             textRect.setLeft(imageRect.right() + 10);
@@ -268,7 +269,8 @@ void QMXSearchResultsItemDelegate::paint(QPainter* painter, const QStyleOptionVi
         dateFont.setPointSizeF(option.font.pointSizeF() * 0.85);
         painter->setFont(dateFont);
         painter->setPen(secondary);
-        painter->drawText(textRect, Qt::AlignLeft | Qt::AlignBottom, SearchPopoverViewController::dateTextForEntry(entry));
+        painter->drawText(
+            textRect, Qt::AlignLeft | Qt::AlignBottom, SearchPopoverViewController::dateTextForEntry(entry));
     } else if (result.tag() || result.location()) {
         const QString name = result.tag() ? result.tag()->name() : result.location()->displayName();
         const qint64 count = result.tag() ? result.tag()->entries().size() : result.location()->entries().size();

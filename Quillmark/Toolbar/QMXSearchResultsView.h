@@ -41,8 +41,7 @@ public:
     void setResults(QList<SearchPopoverResult> rows);
     // The entries still to show, in order, as objects of `context`: each
     // fetchMore makes `pageSize` of them into rows.
-    void setWaitingEntries(platform::ManagedObjectContext* context, QList<platform::ManagedObjectID> ids,
-                           int pageSize);
+    void setWaitingEntries(platform::ManagedObjectContext* context, QList<platform::ManagedObjectID> ids, int pageSize);
     qsizetype waitingEntries() const { return m_waiting.size(); }
     // A row added at the end (a group that follows every entry).
     void appendResult(const SearchPopoverResult& row);
@@ -50,8 +49,8 @@ public:
     void resultChanged(int row);
 
     // The objects of `ids` in `context`, as faults loaded `batch` at a time.
-    static QList<SearchPopoverResult> entryRows(platform::ManagedObjectContext* context,
-                                                const QList<platform::ManagedObjectID>& ids, int batch);
+    static QList<SearchPopoverResult> entryRows(
+        platform::ManagedObjectContext* context, const QList<platform::ManagedObjectID>& ids, int batch);
 
 private:
     QString accessibleTextForEntry(QMEntry* entry) const;

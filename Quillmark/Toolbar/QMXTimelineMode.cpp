@@ -37,17 +37,17 @@ QString QMXTimelineModeTitle(QMXTimelineMode mode)
 {
     switch (mode) {
     case QMXTimelineMode::timeline:
-        return QMMainLocalizedString(QStringLiteral("Timeline"),
-                                     QStringLiteral("Name of view that shows lots of entries in a timeline"));
+        return QMMainLocalizedString(
+            QStringLiteral("Timeline"), QStringLiteral("Name of view that shows lots of entries in a timeline"));
     case QMXTimelineMode::media:
-        return QMMainLocalizedString(QStringLiteral("Media Timeline"),
-                                     QStringLiteral("View all of the media in a journal in a timeline"));
+        return QMMainLocalizedString(
+            QStringLiteral("Media Timeline"), QStringLiteral("View all of the media in a journal in a timeline"));
     case QMXTimelineMode::map:
-        return QMMainLocalizedString(QStringLiteral("Map View"),
-                                     QStringLiteral("View that shows all entry locations on a map"));
+        return QMMainLocalizedString(
+            QStringLiteral("Map View"), QStringLiteral("View that shows all entry locations on a map"));
     case QMXTimelineMode::calendar:
         return QMMainLocalizedString(QStringLiteral("Calendar View"),
-                                     QStringLiteral("Name of the view that shows a calendar of your journal entries"));
+            QStringLiteral("Name of the view that shows a calendar of your journal entries"));
     }
     return QString();
 }

@@ -77,18 +77,21 @@ void SearchPopoverViewController::setCriteria(std::shared_ptr<QMFilteredEntriesC
     if (!m_criteria)
         return;
     QPointer<SearchPopoverViewController> self(this);
-    m_criteriaObserver = platform::NotificationCenter::defaultCenter().addObserver(
-        QMFilteredEntriesCriteriaChangedNotification, m_criteria.get(), {},
-        [self](const platform::Notification& notification) {
-            const QString key = notification.userInfo.value(QMFilteredEntriesCriteriaChangedNameInfoKey).toString();
-            if (key != QMFilteredEntriesCriteriaProperties.journals)
-                return;
-            // Setters may run off the main thread: search from the main queue.
-            QMetaObject::invokeMethod(qApp, [self] {
-                if (self)
-                    self->updateSearchTextFromLastRaw();
-            }, Qt::QueuedConnection);
-        });
+    m_criteriaObserver
+        = platform::NotificationCenter::defaultCenter().addObserver(QMFilteredEntriesCriteriaChangedNotification,
+            m_criteria.get(), {}, [self](const platform::Notification& notification) {
+                const QString key = notification.userInfo.value(QMFilteredEntriesCriteriaChangedNameInfoKey).toString();
+                if (key != QMFilteredEntriesCriteriaProperties.journals)
+                    return;
+                // Setters may run off the main thread: search from the main queue.
+                QMetaObject::invokeMethod(
+                    qApp,
+                    [self] {
+                        if (self)
+                            self->updateSearchTextFromLastRaw();
+                    },
+                    Qt::QueuedConnection);
+            });
 }
 
 const QList<SearchPopoverResult>& SearchPopoverViewController::searchResults() const
@@ -124,8 +127,8 @@ void SearchPopoverViewController::clearSearchField()
 void SearchPopoverViewController::searchTextDidChange()
 {
     const QString trimmed = m_searchField ? m_searchField->text().trimmed() : QString();
-    if (trimmed == m_lastRawSearchTFValue && !(trimmed.isEmpty() && m_searchField && m_searchField->text().isEmpty()
-                                                && !m_model->results().isEmpty()))
+    if (trimmed == m_lastRawSearchTFValue
+        && !(trimmed.isEmpty() && m_searchField && m_searchField->text().isEmpty() && !m_model->results().isEmpty()))
         return;
     updateSearchFieldState();
     m_lastRawSearchTFValue = trimmed;
@@ -145,8 +148,8 @@ void SearchPopoverViewController::updateSearchTextFromLastRaw()
         // The caret, or the selection's end, in the field's own text, which
         // may have leading blanks the trimmed text lacks.
         position = m_searchField->hasSelectedText()
-                       ? m_searchField->selectionStart() + m_searchField->selectedText().size()
-                       : m_searchField->cursorPosition();
+            ? m_searchField->selectionStart() + m_searchField->selectedText().size()
+            : m_searchField->cursorPosition();
         const QString raw = m_searchField->text();
         qsizetype leading = 0;
         while (leading < raw.size() && raw.at(leading).isSpace())
@@ -179,12 +182,15 @@ void SearchPopoverViewController::updateSearchText(const QString& text, qsizetyp
         m_waitingForCatchUp = true;
         QPointer<SearchPopoverViewController> self(this);
         QMCatchUpSearchIndex([self] {
-            QMetaObject::invokeMethod(qApp, [self] {
-                if (!self)
-                    return;
-                self->m_waitingForCatchUp = false;
-                self->updateSearchText(self->m_textAfterCatchUp, self->m_positionAfterCatchUp);
-            }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                qApp,
+                [self] {
+                    if (!self)
+                        return;
+                    self->m_waitingForCatchUp = false;
+                    self->updateSearchText(self->m_textAfterCatchUp, self->m_positionAfterCatchUp);
+                },
+                Qt::QueuedConnection);
         });
         return;
     }
@@ -213,24 +219,30 @@ void SearchPopoverViewController::updateSearchText(const QString& text, qsizetyp
     // The reports hold the operation until the main queue has taken its results.
     operation->setFirstPageBlock([self, weakOperation, generation] {
         std::shared_ptr<QMEntrySearchOperation> running = weakOperation.lock();
-        QMetaObject::invokeMethod(qApp, [self, running, generation] {
-            if (self)
-                self->searchFirstPageArrived(running, generation);
-        }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            qApp,
+            [self, running, generation] {
+                if (self)
+                    self->searchFirstPageArrived(running, generation);
+            },
+            Qt::QueuedConnection);
     });
     operation->setCompletionBlock([self, weakOperation, keepIndex, generation] {
         std::shared_ptr<QMEntrySearchOperation> finished = weakOperation.lock();
-        QMetaObject::invokeMethod(qApp, [self, finished, generation] {
-            if (self)
-                self->searchCompleted(finished, generation);
-        }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            qApp,
+            [self, finished, generation] {
+                if (self)
+                    self->searchCompleted(finished, generation);
+            },
+            Qt::QueuedConnection);
     });
     ++m_searchesStarted;
     m_searchQueue.addOperation(operation);
 }
 
-void SearchPopoverViewController::searchFirstPageArrived(const std::shared_ptr<QMEntrySearchOperation>& operation,
-                                                         int generation)
+void SearchPopoverViewController::searchFirstPageArrived(
+    const std::shared_ptr<QMEntrySearchOperation>& operation, int generation)
 {
     if (!operation || generation != m_searchGeneration)
         return;
@@ -251,7 +263,8 @@ void SearchPopoverViewController::searchFirstPageArrived(const std::shared_ptr<Q
         if (operation->journalID() && context)
             journal = dynamic_cast<QMJournal*>(context->objectWithID(*operation->journalID()));
         auto group = std::make_shared<QMXSearchPopoverGroupResult>();
-        group->title = journal ? QMMainLocalizedString(QStringLiteral("%@ Entries")).replace(QStringLiteral("%@"), QMJournalDisplayName(journal))
+        group->title = journal ? QMMainLocalizedString(QStringLiteral("%@ Entries"))
+                                     .replace(QStringLiteral("%@"), QMJournalDisplayName(journal))
                                : QMMainLocalizedString(QStringLiteral("All Entries"));
         // Counted once every match is ordered.
         group->resultCount = -1;
@@ -276,8 +289,8 @@ void SearchPopoverViewController::searchFirstPageArrived(const std::shared_ptr<Q
     });
 }
 
-void SearchPopoverViewController::searchCompleted(const std::shared_ptr<QMEntrySearchOperation>& operation,
-                                                  int generation)
+void SearchPopoverViewController::searchCompleted(
+    const std::shared_ptr<QMEntrySearchOperation>& operation, int generation)
 {
     if (!operation || generation != m_searchGeneration || operation->isCancelled())
         return;
@@ -369,8 +382,8 @@ void SearchPopoverViewController::openEntryAtRowIndex(int row)
         m_criteria->setLocation(location);
 }
 
-bool SearchPopoverViewController::tryToPerformForPrimaryAndSecondaryWithSelector(const QString& selector,
-                                                                                QMEntry* entry)
+bool SearchPopoverViewController::tryToPerformForPrimaryAndSecondaryWithSelector(
+    const QString& selector, QMEntry* entry)
 {
     const auto sender = platform::ActionSender::withValue<QMEntry*>(entry, this);
     if (platform::ResponderChain::tryToPerform(view(), selector, sender))
@@ -445,8 +458,8 @@ QString SearchPopoverViewController::dateTextForEntry(QMEntry* entry)
     const QTimeZone zone = entry->timeZone().isValid() ? entry->timeZone() : QTimeZone::systemTimeZone();
     const QDateTime local = entry->creationDate().toTimeZone(zone);
     const QLocale locale;
-    return QStringLiteral("%1   %2").arg(locale.toString(local.date(), QLocale::LongFormat),
-                                         locale.toString(local.time(), QLocale::ShortFormat));
+    return QStringLiteral("%1   %2").arg(
+        locale.toString(local.date(), QLocale::LongFormat), locale.toString(local.time(), QLocale::ShortFormat));
 }
 
 QImage SearchPopoverViewController::thumbnailForEntry(QMEntry* entry)
@@ -544,8 +557,8 @@ QWidget* SearchPopoverViewController::loadView()
     font.setPointSizeF(font.pointSizeF() * 1.25);
     m_searchField->setFont(font);
     m_searchField->setPlaceholderText(QMMainLocalizedString(QStringLiteral("Search")));
-    m_searchField->setAccessibleName(
-        QMMainLocalizedString(QStringLiteral("Search Entries"), QStringLiteral("Screen reader name of the search field")));
+    m_searchField->setAccessibleName(QMMainLocalizedString(
+        QStringLiteral("Search Entries"), QStringLiteral("Screen reader name of the search field")));
     m_searchField->setMinimumWidth(360);
     m_searchField->installEventFilter(this);
     m_clearButton = new QToolButton(header);
@@ -559,8 +572,8 @@ QWidget* SearchPopoverViewController::loadView()
 
     m_tableView = new QListView(root);
     m_tableView->setObjectName(QStringLiteral("searchResults"));
-    m_tableView->setAccessibleName(
-        QMMainLocalizedString(QStringLiteral("Search Results"), QStringLiteral("Screen reader name of the search results")));
+    m_tableView->setAccessibleName(QMMainLocalizedString(
+        QStringLiteral("Search Results"), QStringLiteral("Screen reader name of the search results")));
     m_tableView->setModel(m_model);
     m_tableView->setItemDelegate(new QMXSearchResultsItemDelegate(this, m_tableView));
     m_tableView->setFrameShape(QFrame::NoFrame);
@@ -575,7 +588,7 @@ QWidget* SearchPopoverViewController::loadView()
     connect(m_searchField, &QLineEdit::textChanged, this, [this] { searchTextDidChange(); });
     connect(m_clearButton, &QToolButton::clicked, this, [this] { clearSearchField(); });
     connect(m_tableView->selectionModel(), &QItemSelectionModel::selectionChanged, this,
-            [this] { handleTableSelectionChanged(); });
+        [this] { handleTableSelectionChanged(); });
     updateSearchFieldState();
     QTimer::singleShot(0, this, [this] { updatePopoverSize(); });
     m_tableView->setVisible(false);
@@ -651,8 +664,8 @@ bool SearchPopoverViewController::eventFilter(QObject* watched, QEvent* event)
         if (index.isValid() && mouse->button() == Qt::LeftButton) {
             const SearchPopoverResult& result = m_model->results().at(index.row());
             if (result.isGroup()) {
-                const QRect apply = QMXSearchResultsItemDelegate::applyFilterRect(m_tableView->visualRect(index),
-                                                                              m_tableView->font(), *result.group);
+                const QRect apply = QMXSearchResultsItemDelegate::applyFilterRect(
+                    m_tableView->visualRect(index), m_tableView->font(), *result.group);
                 if (apply.contains(mouse->position().toPoint()))
                     applyFilterForGroupResult(result.group);
             } else {

@@ -18,7 +18,11 @@ class YearPickerMenu;
 
 // One row: the first instant of the year and its number of entries.
 struct YearPickerEntryModel {
-    YearPickerEntryModel(const QDateTime& date, quint64 count) : date(date), count(count) { }
+    YearPickerEntryModel(const QDateTime& date, quint64 count)
+        : date(date)
+        , count(count)
+    {
+    }
     QDateTime date;
     quint64 count = 0;
     // "(date: … count: …)"

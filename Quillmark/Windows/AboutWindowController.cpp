@@ -67,13 +67,15 @@ QString AboutWindowController::infoValueForKey(const QString& key)
 
 QString AboutWindowController::versionTextFor(const QString& shortVersion, const QString& build)
 {
-    return QMMainLocalizedString(QStringLiteral("Version: %1 (%2)"), QStringLiteral("The application's version in the About window"))
+    return QMMainLocalizedString(
+        QStringLiteral("Version: %1 (%2)"), QStringLiteral("The application's version in the About window"))
         .arg(shortVersion, build);
 }
 
 QString AboutWindowController::copyrightText(int year)
 {
-    return QMMainLocalizedString(QStringLiteral("© %1 Fernwright. All rights reserved."), QStringLiteral("Copyright in the About window"))
+    return QMMainLocalizedString(
+        QStringLiteral("© %1 Fernwright. All rights reserved."), QStringLiteral("Copyright in the About window"))
         .arg(year);
 }
 
@@ -105,10 +107,22 @@ void AboutWindowController::open(const QUrl& url) const
         QDesktopServices::openUrl(url);
 }
 
-void AboutWindowController::legalButtonClicked() { open(librariesURL()); }
-void AboutWindowController::quillmarkClicked() { open(homeURL()); }
-void AboutWindowController::weatherClicked() { open(weatherAttributionURL()); }
-void AboutWindowController::designerCreditClicked() { open(designerURL()); }
+void AboutWindowController::legalButtonClicked()
+{
+    open(librariesURL());
+}
+void AboutWindowController::quillmarkClicked()
+{
+    open(homeURL());
+}
+void AboutWindowController::weatherClicked()
+{
+    open(weatherAttributionURL());
+}
+void AboutWindowController::designerCreditClicked()
+{
+    open(designerURL());
+}
 
 void AboutWindowController::tripleClickedFernLogo(Qt::KeyboardModifiers modifiers)
 {
@@ -125,7 +139,8 @@ platform::Window* AboutWindowController::loadWindow()
 {
     auto* window = new platform::Window;
     window->setObjectName(QStringLiteral("AboutWindow"));
-    window->setWindowTitle(QMMainLocalizedString(QStringLiteral("About Quillmark"), QStringLiteral("Title of the About window")));
+    window->setWindowTitle(
+        QMMainLocalizedString(QStringLiteral("About Quillmark"), QStringLiteral("Title of the About window")));
     auto* content = new QWidget(window);
     auto* layout = new QVBoxLayout(content);
     layout->setContentsMargins(28, 24, 28, 20);
@@ -149,8 +164,8 @@ platform::Window* AboutWindowController::loadWindow()
     layout->addWidget(name);
 
     m_versionText = new QLabel(versionTextFor(infoValueForKey(QStringLiteral("CFBundleShortVersionString")),
-                                              infoValueForKey(QStringLiteral("CFBundleVersion"))),
-                               content);
+                                   infoValueForKey(QStringLiteral("CFBundleVersion"))),
+        content);
     m_versionText->setObjectName(QStringLiteral("versionText"));
     m_versionText->setAlignment(Qt::AlignCenter);
     m_versionText->setTextInteractionFlags(Qt::TextSelectableByMouse);

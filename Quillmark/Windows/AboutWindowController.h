@@ -19,7 +19,6 @@
 
 #include <functional>
 
-
 class AboutWindowController : public platform::WindowController {
     Q_OBJECT
 public:

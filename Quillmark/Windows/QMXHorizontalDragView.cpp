@@ -61,7 +61,8 @@ QCursor qtCursor(QMXHorizontalDragView::DragCursor cursor)
 } // namespace
 
 QMXHorizontalDragView::QMXHorizontalDragView(QMXSplitView* parent)
-    : QSplitterHandle(Qt::Horizontal, parent), m_split(parent)
+    : QSplitterHandle(Qt::Horizontal, parent)
+    , m_split(parent)
 {
     setMouseTracking(true);
     setAccessibleName(tr("Column Divider"));

@@ -16,7 +16,11 @@ namespace {
 // Paints the divider in its split view's colour; dragging stays QSplitter's.
 class DividerHandle : public QSplitterHandle {
 public:
-    DividerHandle(Qt::Orientation orientation, QMXSplitView* parent) : QSplitterHandle(orientation, parent), m_split(parent) {}
+    DividerHandle(Qt::Orientation orientation, QMXSplitView* parent)
+        : QSplitterHandle(orientation, parent)
+        , m_split(parent)
+    {
+    }
 
 protected:
     void paintEvent(QPaintEvent*) override
@@ -31,7 +35,8 @@ private:
 
 } // namespace
 
-QMXSplitView::QMXSplitView(Qt::Orientation orientation, QWidget* parent) : QSplitter(orientation, parent)
+QMXSplitView::QMXSplitView(Qt::Orientation orientation, QWidget* parent)
+    : QSplitter(orientation, parent)
 {
 }
 
@@ -129,7 +134,8 @@ QSplitterHandle* QMXSplitView::createHandle()
     return new DividerHandle(orientation(), this);
 }
 
-QMXRootWindowSplitView::QMXRootWindowSplitView(QWidget* parent) : QMXSplitView(Qt::Horizontal, parent)
+QMXRootWindowSplitView::QMXRootWindowSplitView(QWidget* parent)
+    : QMXSplitView(Qt::Horizontal, parent)
 {
     setPrefSelectorForDefaults(QStringLiteral("rootWindowSplitViewPosition"));
     setDividerThickness(1);

@@ -49,7 +49,7 @@ public:
 
 protected:
     // A position of a subclass's own when none is stored; nothing here.
-    virtual void restoreNonSavedDefaultPositions() {}
+    virtual void restoreNonSavedDefaultPositions() { }
     bool event(QEvent* event) override;
     QSplitterHandle* createHandle() override;
 

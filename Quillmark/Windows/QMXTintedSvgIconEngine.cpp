@@ -10,7 +10,10 @@
 #include <algorithm>
 #include <cmath>
 
-QMXTintedSvgIconEngine::QMXTintedSvgIconEngine(QByteArray svg) : m_svg(std::move(svg)) {}
+QMXTintedSvgIconEngine::QMXTintedSvgIconEngine(QByteArray svg)
+    : m_svg(std::move(svg))
+{
+}
 
 QIconEngine* QMXTintedSvgIconEngine::clone() const
 {
@@ -56,7 +59,7 @@ void QMXTintedSvgIconEngine::paint(QPainter* painter, const QRect& rect, QIcon::
         return;
     picture.setDevicePixelRatio(ratio);
     const QRect target(rect.x() + (rect.width() - side.width()) / 2, rect.y() + (rect.height() - side.height()) / 2,
-                       side.width(), side.height());
+        side.width(), side.height());
     painter->drawPixmap(target, picture);
 }
 
@@ -78,7 +81,8 @@ QPixmap QMXTintedSvgIconEngine::drawn(int side, QIcon::Mode mode)
         picture = QPixmap::fromImage(image);
     } else {
         picture = drawn(side, QIcon::Normal);
-        const QStyle* style = qobject_cast<QApplication*>(QCoreApplication::instance()) ? QApplication::style() : nullptr;
+        const QStyle* style
+            = qobject_cast<QApplication*>(QCoreApplication::instance()) ? QApplication::style() : nullptr;
         if (style && !picture.isNull()) {
             QStyleOption option;
             option.palette = QApplication::palette();

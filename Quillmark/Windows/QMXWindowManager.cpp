@@ -29,13 +29,13 @@ QMXWindowManager::QMXWindowManager(QMXAppLockingManager* lockingManager, QObject
     : QObject(parent)
 {
     setAppLockingManager(lockingManager);
-    m_syntaxHighlightingObservation = platform::NotificationCenter::defaultCenter().addObserver(
-        QMPrefsPropertyDidChangeNotification, nullptr, platform::DispatchQueue::main().executor(),
-        [this](const platform::Notification& notification) {
-            if (notification.userInfo.value(QMPrefsChangedPropertyKey).toString()
-                == QLatin1String("shouldEditorUseSyntaxHighlighting"))
-                syntaxHighlightingDidChange();
-        });
+    m_syntaxHighlightingObservation
+        = platform::NotificationCenter::defaultCenter().addObserver(QMPrefsPropertyDidChangeNotification, nullptr,
+            platform::DispatchQueue::main().executor(), [this](const platform::Notification& notification) {
+                if (notification.userInfo.value(QMPrefsChangedPropertyKey).toString()
+                    == QLatin1String("shouldEditorUseSyntaxHighlighting"))
+                    syntaxHighlightingDidChange();
+            });
 }
 
 void QMXWindowManager::syntaxHighlightingDidChange()
@@ -381,9 +381,9 @@ void QMXWindowManager::setAppLockingManager(QMXAppLockingManager* manager)
     if (!manager)
         return;
     // Nothing of a journal stays on screen behind the lock window.
-    m_lockObservation = platform::NotificationCenter::defaultCenter().addObserver(
-        QMXAppLockingManagerNotificationDidLock, manager, {},
-        [this](const platform::Notification&) { hideWindowsForLock(); });
+    m_lockObservation
+        = platform::NotificationCenter::defaultCenter().addObserver(QMXAppLockingManagerNotificationDidLock, manager,
+            {}, [this](const platform::Notification&) { hideWindowsForLock(); });
     m_unlockObservation = platform::NotificationCenter::defaultCenter().addObserver(
         QMXAppLockingManagerNotificationDidUnlock, manager, {}, [this](const platform::Notification&) {
             showWindowsHiddenForLock();

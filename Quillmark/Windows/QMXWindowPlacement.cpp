@@ -113,7 +113,7 @@ QPoint originKeepingFrameOnScreen(const QRect& screen, const QRect& proposed)
     const QRect overlap = proposed.intersected(screen);
     if (overlap.isEmpty()) {
         return QPoint(clampedStart(proposed.x(), proposed.width(), screen.x(), screen.width()),
-                      clampedStart(proposed.y(), proposed.height(), screen.y(), screen.height()));
+            clampedStart(proposed.y(), proposed.height(), screen.y(), screen.height()));
     }
     if (overlap.x() == screen.x())
         return QPoint(screen.x(), proposed.y());

@@ -52,7 +52,8 @@ void QMXWindowTrafficLightsView::setClientSideDecorations(std::optional<bool> ov
 QMXWindowTrafficLightsView::QMXWindowTrafficLightsView(QWidget* parent)
     : QWidget(parent)
     , m_closeButton(makeButton(QStringLiteral("window-close"), tr("Close"), QStringLiteral("windowCloseButton")))
-    , m_minimizeButton(makeButton(QStringLiteral("window-minimize"), tr("Minimize"), QStringLiteral("windowMinimizeButton")))
+    , m_minimizeButton(
+          makeButton(QStringLiteral("window-minimize"), tr("Minimize"), QStringLiteral("windowMinimizeButton")))
     , m_zoomButton(makeButton(QStringLiteral("window-maximize"), tr("Maximize"), QStringLiteral("windowZoomButton")))
 {
     setObjectName(QStringLiteral("windowTrafficLights"));
@@ -183,7 +184,8 @@ bool QMXWindowTrafficLightsView::eventFilter(QObject* watched, QEvent* event)
     if (!handle)
         return QWidget::eventFilter(watched, event);
     if (watched == m_preparedWindow) {
-        if (const Qt::Edges edges = edgesAt(m_preparedWindow, press->position().toPoint()); edges && handle->startSystemResize(edges))
+        if (const Qt::Edges edges = edgesAt(m_preparedWindow, press->position().toPoint());
+            edges && handle->startSystemResize(edges))
             return true;
     } else if (watched == m_dragArea) {
         // A press that reaches the bar fell on its empty room: its buttons

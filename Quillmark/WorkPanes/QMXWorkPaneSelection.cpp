@@ -9,7 +9,10 @@ namespace {
 // The filter's selection plug-in seen through the panes' interface.
 class PluginSelection : public QMXWorkPaneSelection {
 public:
-    explicit PluginSelection(std::shared_ptr<QMFilteredEntriesSelection> selection) : m_selection(std::move(selection)) { }
+    explicit PluginSelection(std::shared_ptr<QMFilteredEntriesSelection> selection)
+        : m_selection(std::move(selection))
+    {
+    }
 
     QSet<QMEntry*> selected() const override { return m_selection->selected(); }
     void selectEntries(const QList<QMEntry*>& entries) override { m_selection->selectEntries(entries); }
@@ -35,7 +38,8 @@ QMXWorkPaneSelection::Finder& installedFinder()
 
 } // namespace
 
-std::shared_ptr<QMXWorkPaneSelection> QMXWorkPaneSelection::selectionForFilter(QMFilteredEntriesResultsController* filter)
+std::shared_ptr<QMXWorkPaneSelection> QMXWorkPaneSelection::selectionForFilter(
+    QMFilteredEntriesResultsController* filter)
 {
     if (!filter)
         return nullptr;

@@ -5,7 +5,8 @@
 #include "QMCore/Lists/QMFilteredEntriesResultsController.h"
 
 WorkPaneViewController::WorkPaneViewController(QObject* parent)
-    : platform::ViewController(parent), m_self(std::make_shared<WorkPaneViewController*>(this))
+    : platform::ViewController(parent)
+    , m_self(std::make_shared<WorkPaneViewController*>(this))
 {
 }
 

@@ -20,7 +20,7 @@ namespace {
 struct FirstStart {
     int status = -1;
     QStringList terminal; // standard output and error, line by line
-    QString logFiles;     // every log file of the container, joined
+    QString logFiles; // every log file of the container, joined
 };
 
 FirstStart startOnce(const QStringList& arguments)

@@ -27,7 +27,7 @@ inline bool presetHelperOfferAnswered(const QString& home)
         QDir(directory).filePath(QMXGroupIdentifierQuillmarkV2 + QStringLiteral(".plist")));
     QMStatus written;
     suite.apply({ { QStringLiteral("QMHaveAskedToStartAgentAtLogin"), QVariant(true) },
-                  { QStringLiteral("QMStartAgentAtLogin"), QVariant(false) } },
+                    { QStringLiteral("QMStartAgentAtLogin"), QVariant(false) } },
         &written);
     return static_cast<bool>(written);
 }

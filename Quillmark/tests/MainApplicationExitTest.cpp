@@ -82,9 +82,9 @@ public:
             auto writer = std::make_unique<QProcess>();
             writer->setProcessEnvironment(environmentWithHome(home));
             writer->start(QStringLiteral("/bin/sh"),
-                          { QStringLiteral("-c"),
-                            QStringLiteral("while [ ! -e \"$1\" ]; do \"$0\" new --no-stdin \"written meanwhile\"; done"),
-                            kLauncher, m_stopFile });
+                { QStringLiteral("-c"),
+                    QStringLiteral("while [ ! -e \"$1\" ]; do \"$0\" new --no-stdin \"written meanwhile\"; done"),
+                    kLauncher, m_stopFile });
             m_writers.push_back(std::move(writer));
         }
     }
@@ -196,8 +196,7 @@ TEST(MainApplicationStoreHolder, DISABLED_holdTheStoreUntilInputCloses)
     ASSERT_TRUE((*connection)->execute(QStringLiteral("PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE")).ok());
     std::printf("holding the store\n");
     std::fflush(stdout);
-    while (std::getchar() != EOF) {
-    }
+    while (std::getchar() != EOF) { }
     EXPECT_TRUE((*connection)->execute(QStringLiteral("ROLLBACK")).ok());
 }
 
@@ -215,10 +214,12 @@ TEST(MainApplicationExit, a_store_another_program_keeps_locked_is_told_as_in_use
         path = found.next();
     ASSERT_FALSE(path.isEmpty());
 
-    std::unique_ptr<QProcess> holder = testsupport::startSelf(
-        QStringLiteral("MainApplicationStoreHolder.DISABLED_holdTheStoreUntilInputCloses"), { { "QM_HELD_STORE", path } });
+    std::unique_ptr<QProcess> holder
+        = testsupport::startSelf(QStringLiteral("MainApplicationStoreHolder.DISABLED_holdTheStoreUntilInputCloses"),
+            { { "QM_HELD_STORE", path } });
     QByteArray said;
-    while (!said.contains("holding the store") && holder->state() != QProcess::NotRunning && holder->waitForReadyRead(60000))
+    while (!said.contains("holding the store") && holder->state() != QProcess::NotRunning
+        && holder->waitForReadyRead(60000))
         said += holder->readAll();
     ASSERT_TRUE(said.contains("holding the store")) << said.constData();
 

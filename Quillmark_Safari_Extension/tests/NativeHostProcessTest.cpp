@@ -22,7 +22,8 @@ const QByteArray kRefusalLine = "The browser sent a message the extension does n
 QByteArray hostLogText()
 {
     QByteArray text;
-    QDirIterator files(qEnvironmentVariable("QUILLMARK_HOME"), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    QDirIterator files(
+        qEnvironmentVariable("QUILLMARK_HOME"), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
     while (files.hasNext()) {
         const QString path = files.next();
         QFile file(path);
@@ -49,8 +50,8 @@ protected:
         host.setProcessChannelMode(QProcess::SeparateChannels);
         // What the browser passes: the host manifest's path and the extension.
         host.start(QStringLiteral(QM_SAFARI_EXTENSION_PROGRAM),
-                   { QStringLiteral("/usr/lib/mozilla/native-messaging-hosts/com.fernwright.quillmark.json"),
-                     QStringLiteral("quillmark@fernwright.com") });
+            { QStringLiteral("/usr/lib/mozilla/native-messaging-hosts/com.fernwright.quillmark.json"),
+                QStringLiteral("quillmark@fernwright.com") });
         ASSERT_TRUE(host.waitForStarted(20'000));
     }
 

@@ -28,10 +28,12 @@ TEST(QMNativeMessagingTest, a_frame_is_the_native_length_and_the_json)
 {
     const QByteArray frame = QMNativeMessageFrame({ QStringLiteral("getSiteInfo"), std::nullopt });
     EXPECT_EQ(frame, frameOf(R"({"name":"getSiteInfo"})"));
-    const QByteArray withInfo = QMNativeMessageFrame({ QStringLiteral("siteInfo"), QVariantMap { { QStringLiteral("title"), QStringLiteral("Ré") } } });
+    const QByteArray withInfo = QMNativeMessageFrame(
+        { QStringLiteral("siteInfo"), QVariantMap { { QStringLiteral("title"), QStringLiteral("Ré") } } });
     EXPECT_EQ(withInfo, frameOf(QStringLiteral(R"({"name":"siteInfo","userInfo":{"title":"Ré"}})").toUtf8()));
     const QString huge(600'000, QLatin1Char('x'));
-    EXPECT_TRUE(QMNativeMessageFrame({ QStringLiteral("siteInfo"), QVariantMap { { QStringLiteral("a"), huge }, { QStringLiteral("b"), huge } } })
+    EXPECT_TRUE(QMNativeMessageFrame(
+        { QStringLiteral("siteInfo"), QVariantMap { { QStringLiteral("a"), huge }, { QStringLiteral("b"), huge } } })
                     .isEmpty())
         << "the browsers take at most 1 MiB from a host";
 }
@@ -50,7 +52,8 @@ TEST(QMNativeMessagingTest, messages_are_read_whatever_the_pieces)
         EXPECT_EQ(messages[0].name, QStringLiteral("popoverWillShow"));
         EXPECT_FALSE(messages[0].userInfo);
         ASSERT_TRUE(messages[1].userInfo);
-        EXPECT_EQ(messages[1].userInfo->value(QStringLiteral("url")).toString(), QStringLiteral("https://example.org/"));
+        EXPECT_EQ(
+            messages[1].userInfo->value(QStringLiteral("url")).toString(), QStringLiteral("https://example.org/"));
         EXPECT_FALSE(reader.error());
         EXPECT_EQ(reader.pending(), 0);
     }

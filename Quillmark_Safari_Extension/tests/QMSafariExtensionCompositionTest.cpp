@@ -20,5 +20,6 @@ TEST(QMSafariExtensionComposition, DISABLED_fresh_process)
 
 TEST(QMSafariExtensionComposition, installs_every_shared_object_the_program_reaches_only_while_it_lives)
 {
-    compositiontest::expectHelperPassesInAFreshProcess(QStringLiteral("QMSafariExtensionComposition.DISABLED_fresh_process"));
+    compositiontest::expectHelperPassesInAFreshProcess(
+        QStringLiteral("QMSafariExtensionComposition.DISABLED_fresh_process"));
 }

@@ -63,12 +63,13 @@ protected:
     QMSafariExtensionHandler handler()
     {
         return QMSafariExtensionHandler([this](const QMPageMessage& message) { toPage.append(message.name); },
-                                        [this]() -> QMSafariExtensionViewController& { return popover(); });
+            [this]() -> QMSafariExtensionViewController& { return popover(); });
     }
 
     static QVariantMap page(const QString& title, const QString& url, const QString& selection)
     {
-        return { { QStringLiteral("title"), title }, { QStringLiteral("url"), url }, { QStringLiteral("selectedText"), selection } };
+        return { { QStringLiteral("title"), title }, { QStringLiteral("url"), url },
+            { QStringLiteral("selectedText"), selection } };
     }
 
     QString composed() { return popover().quickEntryController()->quickEntryView()->entryText(); }
@@ -94,19 +95,22 @@ TEST_F(QMSafariExtensionTest, the_composer_asks_the_page_when_it_shows)
 TEST_F(QMSafariExtensionTest, a_page_comes_as_title_address_and_selection_then_only_new_selections)
 {
     QMSafariExtensionHandler pageHandler = handler();
-    pageHandler.messageReceived(QStringLiteral("siteInfo"), page(QStringLiteral("Tide tables"), QStringLiteral("https://example.org/tides"),
-                                                                 QStringLiteral("High water")));
+    pageHandler.messageReceived(QStringLiteral("siteInfo"),
+        page(QStringLiteral("Tide tables"), QStringLiteral("https://example.org/tides"), QStringLiteral("High water")));
     EXPECT_EQ(plain(), QStringLiteral("Tide tables\nhttps://example.org/tides\nHigh water\n\n"));
     EXPECT_EQ(popover().currentURL(), QStringLiteral("https://example.org/tides"));
 
-    pageHandler.messageReceived(QStringLiteral("siteInfo"), page(QStringLiteral("Tide tables"), QStringLiteral("https://example.org/tides"),
-                                                                 QStringLiteral("Low water")));
+    pageHandler.messageReceived(QStringLiteral("siteInfo"),
+        page(QStringLiteral("Tide tables"), QStringLiteral("https://example.org/tides"), QStringLiteral("Low water")));
     EXPECT_EQ(plain(), QStringLiteral("Tide tables\nhttps://example.org/tides\nHigh water\n\nLow water\n\n"));
     const QString before = plain();
-    pageHandler.messageReceived(QStringLiteral("siteInfo"), page(QStringLiteral("Tide tables"), QStringLiteral("https://example.org/tides"), QString()));
+    pageHandler.messageReceived(QStringLiteral("siteInfo"),
+        page(QStringLiteral("Tide tables"), QStringLiteral("https://example.org/tides"), QString()));
     EXPECT_EQ(plain(), before) << "the same page without a selection appends nothing";
-    pageHandler.messageReceived(QStringLiteral("getSiteInfo"), page(QStringLiteral("x"), QStringLiteral("y"), QStringLiteral("z")));
-    pageHandler.messageReceived(QStringLiteral("somethingElse"), page(QStringLiteral("x"), QStringLiteral("y"), QStringLiteral("z")));
+    pageHandler.messageReceived(
+        QStringLiteral("getSiteInfo"), page(QStringLiteral("x"), QStringLiteral("y"), QStringLiteral("z")));
+    pageHandler.messageReceived(
+        QStringLiteral("somethingElse"), page(QStringLiteral("x"), QStringLiteral("y"), QStringLiteral("z")));
     EXPECT_EQ(plain(), before) << "other messages are ignored";
 }
 
@@ -114,7 +118,7 @@ TEST_F(QMSafariExtensionTest, a_selection_that_holds_markdown_is_appended_render
 {
     handler().messageReceived(QStringLiteral("siteInfo"),
         page(QStringLiteral("Tide tables"), QStringLiteral("https://example.org/tides"),
-             QStringLiteral("**High water** at [the pier](https://example.org/pier)")));
+            QStringLiteral("**High water** at [the pier](https://example.org/pier)")));
     const QString text = plain();
     EXPECT_TRUE(text.contains(QStringLiteral("High water at the pier"))) << text.toStdString();
     EXPECT_FALSE(text.contains(QStringLiteral("**"))) << "the marks are not shown as text";
@@ -132,9 +136,12 @@ TEST_F(QMSafariExtensionTest, composed_texts_follow_the_page_appended_last)
         QString title, url, selection, expected;
     };
     const QList<Case> cases {
-        { "first opening", std::nullopt, QStringLiteral("T"), QStringLiteral("U"), QStringLiteral("S"), QStringLiteral("T\nU\nS") },
-        { "another page", QStringLiteral("V"), QStringLiteral("T"), QStringLiteral("U"), QStringLiteral("S"), QStringLiteral("T\nU\nS") },
-        { "the same page", QStringLiteral("U"), QStringLiteral("T"), QStringLiteral("U"), QStringLiteral("S2"), QStringLiteral("S2") },
+        { "first opening", std::nullopt, QStringLiteral("T"), QStringLiteral("U"), QStringLiteral("S"),
+            QStringLiteral("T\nU\nS") },
+        { "another page", QStringLiteral("V"), QStringLiteral("T"), QStringLiteral("U"), QStringLiteral("S"),
+            QStringLiteral("T\nU\nS") },
+        { "the same page", QStringLiteral("U"), QStringLiteral("T"), QStringLiteral("U"), QStringLiteral("S2"),
+            QStringLiteral("S2") },
         { "no title, no selection", std::nullopt, QString(), QStringLiteral("U"), QString(), QStringLiteral("\nU\n") },
         { "nothing at all", std::nullopt, QString(), QString(), QString(), QStringLiteral("\n\n") },
         { "nothing again", QString(), QString(), QString(), QString(), QString() },
@@ -151,7 +158,8 @@ TEST_F(QMSafariExtensionTest, values_that_are_missing_or_no_text_count_as_empty_
     QMSafariExtensionHandler pageHandler = handler();
     pageHandler.messageReceived(QStringLiteral("siteInfo"), std::nullopt);
     EXPECT_TRUE(plain().isEmpty());
-    EXPECT_TRUE(log.messages().contains(QStringLiteral("Expected userInfo when site info message was received but did not get any.")));
+    EXPECT_TRUE(log.messages().contains(
+        QStringLiteral("Expected userInfo when site info message was received but did not get any.")));
     pageHandler.messageReceived(QStringLiteral("siteInfo"), QVariantMap { { QStringLiteral("title"), 42 } });
     EXPECT_EQ(popover().currentURL(), QString()) << "the empty address";
     pageHandler.messageReceived(QStringLiteral("siteInfo"), QVariantMap {});
@@ -163,7 +171,7 @@ TEST_F(QMSafariExtensionTest, values_that_are_missing_or_no_text_count_as_empty_
 TEST_F(QMSafariExtensionTest, saving_writes_the_page_into_the_store_and_remembers_the_journal)
 {
     handler().messageReceived(QStringLiteral("siteInfo"),
-                              page(QStringLiteral("Tide tables"), QStringLiteral("https://example.org/tides"), QStringLiteral("High water")));
+        page(QStringLiteral("Tide tables"), QStringLiteral("https://example.org/tides"), QStringLiteral("High water")));
     popover().quickEntryController()->setJournal(travel);
     popover().userRequestsToCreateEntryForController(*popover().quickEntryController());
     EXPECT_EQ(dismissed, 1);
@@ -214,7 +222,10 @@ TEST_F(QMSafariExtensionTest, a_store_that_cannot_be_prepared_ends_the_process)
     popover();
     EXPECT_EQ(terminated, 1);
     EXPECT_FALSE(popover().quickEntryController());
-    EXPECT_FALSE(log.messages().filter(QStringLiteral("Couldn't prepare data model when Safari Extension appeared, terminating now.")).isEmpty());
+    EXPECT_FALSE(
+        log.messages()
+            .filter(QStringLiteral("Couldn't prepare data model when Safari Extension appeared, terminating now."))
+            .isEmpty());
 }
 
 } // namespace

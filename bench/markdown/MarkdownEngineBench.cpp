@@ -62,8 +62,9 @@ QString scriptResource(const QString& name)
 QStringList setupSources()
 {
     return {
-        QStringLiteral("if (typeof console === 'undefined') { var console = { log: function () {}, info: function () {},"
-                       " warn: function () {}, error: function () {}, debug: function () {} }; }"),
+        QStringLiteral(
+            "if (typeof console === 'undefined') { var console = { log: function () {}, info: function () {},"
+            " warn: function () {}, error: function () {}, debug: function () {} }; }"),
         scriptResource(QStringLiteral("remarkable.min")),
         QStringLiteral("if (typeof Remarkable !== 'function') { Remarkable = remarkable.Remarkable; }"),
         QStringLiteral("var remarkable = new Remarkable({ html: true, breaks: true, linkify: true });"),
@@ -132,10 +133,8 @@ struct NamedInput {
 
 std::vector<NamedInput> inputs()
 {
-    return { { "normal10k", ordinaryMarkdown(10 * 1024) },
-             { "normal100k", ordinaryMarkdown(100 * 1024) },
-             { "unclosedEmphasis4k", unclosedEmphasis(4 * 1024) },
-             { "unclosedEmphasis12k", unclosedEmphasis(12 * 1024) } };
+    return { { "normal10k", ordinaryMarkdown(10 * 1024) }, { "normal100k", ordinaryMarkdown(100 * 1024) },
+        { "unclosedEmphasis4k", unclosedEmphasis(4 * 1024) }, { "unclosedEmphasis12k", unclosedEmphasis(12 * 1024) } };
 }
 
 void registerBenchmarks()
@@ -145,26 +144,23 @@ void registerBenchmarks()
         // A fresh engine with the scripts loaded: what each parse would
         // pay if contexts were not kept.
         benchmark::RegisterBenchmark((std::string("Load/") + engine.name).c_str(),
-                                     [engine, sources](benchmark::State& state) {
-                                         for (auto _ : state)
-                                             benchmark::DoNotOptimize(loadedEngine(engine.make, sources));
-                                     })
+            [engine, sources](benchmark::State& state) {
+                for (auto _ : state)
+                    benchmark::DoNotOptimize(loadedEngine(engine.make, sources));
+            })
             ->Unit(benchmark::kMillisecond);
         // A context made for one parse: loading plus a parse the engine has
         // not warmed up to, against Parse/ on a context kept between parses.
         benchmark::RegisterBenchmark((std::string("LoadAndParseOnce/") + engine.name + "/normal10k").c_str(),
-                                     [engine, sources, markdown = ordinaryMarkdown(10 * 1024)](benchmark::State& state) {
-                                         for (auto _ : state) {
-                                             const std::unique_ptr<BenchScriptEngine> loaded =
-                                                 loadedEngine(engine.make, sources);
-                                             benchmark::DoNotOptimize(
-                                                 loaded->callWithText(QStringLiteral("qmBenchParse"), markdown));
-                                         }
-                                     })
+            [engine, sources, markdown = ordinaryMarkdown(10 * 1024)](benchmark::State& state) {
+                for (auto _ : state) {
+                    const std::unique_ptr<BenchScriptEngine> loaded = loadedEngine(engine.make, sources);
+                    benchmark::DoNotOptimize(loaded->callWithText(QStringLiteral("qmBenchParse"), markdown));
+                }
+            })
             ->Unit(benchmark::kMillisecond);
         for (const NamedInput& input : inputs()) {
-            benchmark::RegisterBenchmark(
-                (std::string("Parse/") + engine.name + "/" + input.name).c_str(),
+            benchmark::RegisterBenchmark((std::string("Parse/") + engine.name + "/" + input.name).c_str(),
                 [engine, sources, markdown = input.markdown](benchmark::State& state) {
                     const std::unique_ptr<BenchScriptEngine> loaded = loadedEngine(engine.make, sources);
                     for (auto _ : state) {
@@ -180,8 +176,7 @@ void registerBenchmarks()
     // The core's engine parsing alone: the tokens stay in the engine.
     for (const NamedInput& input : inputs()) {
         Mean* mean = std::string(input.name) == ratioInput ? &engineParseMean : nullptr;
-        benchmark::RegisterBenchmark(
-            (std::string("ParseAlone/JavaScriptCore/") + input.name).c_str(),
+        benchmark::RegisterBenchmark((std::string("ParseAlone/JavaScriptCore/") + input.name).c_str(),
             [sources, mean, markdown = input.markdown](benchmark::State& state) {
                 const std::unique_ptr<BenchScriptEngine> loaded = loadedEngine(makeJavaScriptCoreBenchEngine, sources);
                 for (auto _ : state) {
@@ -203,11 +198,10 @@ void registerBenchmarks()
         withStream << MarkdownTokenStream::script()
                    << QStringLiteral("function qmBenchStream(text) { return quillmarkTokenStream.parse(text, {}); }");
         for (const NamedInput& input : inputs()) {
-            benchmark::RegisterBenchmark(
-                (std::string("ParseToStream/JavaScriptCore/") + input.name).c_str(),
+            benchmark::RegisterBenchmark((std::string("ParseToStream/JavaScriptCore/") + input.name).c_str(),
                 [withStream, markdown = input.markdown](benchmark::State& state) {
-                    const std::unique_ptr<BenchScriptEngine> loaded =
-                        loadedEngine(makeJavaScriptCoreBenchEngine, withStream);
+                    const std::unique_ptr<BenchScriptEngine> loaded
+                        = loadedEngine(makeJavaScriptCoreBenchEngine, withStream);
                     for (auto _ : state) {
                         const QString stream = loaded->callWithText(QStringLiteral("qmBenchStream"), markdown);
                         if (stream.isEmpty())
@@ -222,15 +216,15 @@ void registerBenchmarks()
     for (const NamedInput& input : inputs()) {
         Mean* mean = std::string(input.name) == ratioInput ? &nodesMean : nullptr;
         benchmark::RegisterBenchmark((std::string("Remarkable/") + input.name).c_str(),
-                                     [mean, markdown = input.markdown](benchmark::State& state) {
-                                         Remarkable parser(true);
-                                         for (auto _ : state) {
-                                             const auto start = std::chrono::steady_clock::now();
-                                             benchmark::DoNotOptimize(parser.parse(markdown));
-                                             if (mean)
-                                                 mean->add(start);
-                                         }
-                                     })
+            [mean, markdown = input.markdown](benchmark::State& state) {
+                Remarkable parser(true);
+                for (auto _ : state) {
+                    const auto start = std::chrono::steady_clock::now();
+                    benchmark::DoNotOptimize(parser.parse(markdown));
+                    if (mean)
+                        mean->add(start);
+                }
+            })
             ->Unit(benchmark::kMillisecond);
     }
 }
@@ -248,6 +242,6 @@ int main(int argc, char** argv)
     benchmark::Shutdown();
     if (engineParseMean.runs && nodesMean.runs)
         std::printf("markdown of %s to nodes: %.1f ms, the engine's parse alone: %.1f ms, ratio %.1f\n", ratioInput,
-                    nodesMean.value(), engineParseMean.value(), nodesMean.value() / engineParseMean.value());
+            nodesMean.value(), engineParseMean.value(), nodesMean.value() / engineParseMean.value());
     return 0;
 }

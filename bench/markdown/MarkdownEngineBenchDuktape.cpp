@@ -9,7 +9,10 @@ namespace {
 
 class DuktapeBenchEngine final : public BenchScriptEngine {
 public:
-    DuktapeBenchEngine() : m_context(duk_create_heap_default()) {}
+    DuktapeBenchEngine()
+        : m_context(duk_create_heap_default())
+    {
+    }
     ~DuktapeBenchEngine() override { duk_destroy_heap(m_context); }
 
     bool evaluate(const QString& source) override

@@ -12,7 +12,10 @@ JSStringRef makeJSCBenchString(const QString& text)
 
 class JavaScriptCoreBenchEngine final : public BenchScriptEngine {
 public:
-    JavaScriptCoreBenchEngine() : m_context(JSGlobalContextCreate(nullptr)) {}
+    JavaScriptCoreBenchEngine()
+        : m_context(JSGlobalContextCreate(nullptr))
+    {
+    }
     ~JavaScriptCoreBenchEngine() override { JSGlobalContextRelease(m_context); }
 
     bool evaluate(const QString& source) override
@@ -41,7 +44,7 @@ public:
             return {};
         JSStringRef resultText = JSValueToStringCopy(m_context, value, nullptr);
         const QString result(reinterpret_cast<const QChar*>(JSStringGetCharactersPtr(resultText)),
-                             qsizetype(JSStringGetLength(resultText)));
+            qsizetype(JSStringGetLength(resultText)));
         JSStringRelease(resultText);
         return result;
     }

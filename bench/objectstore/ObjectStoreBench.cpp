@@ -73,8 +73,8 @@ public:
             std::string label = name;
             label.erase(at, storeTag.size());
             const double wallRatio = m_wall[raw] > 0 ? m_wall[name] / m_wall[raw] : 0;
-            std::fprintf(out, "%-52s %11.3f %-2s %11.3f %-2s %7.2fx %7.2fx\n", label.c_str(), time, unit,
-                         other->second, unit, time / other->second, wallRatio);
+            std::fprintf(out, "%-52s %11.3f %-2s %11.3f %-2s %7.2fx %7.2fx\n", label.c_str(), time, unit, other->second,
+                unit, time / other->second, wallRatio);
         }
     }
 

@@ -28,7 +28,7 @@ void abortWith(const QString& what)
 
 double processCPUSeconds()
 {
-    timespec t{};
+    timespec t {};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
     return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
 }
@@ -68,7 +68,7 @@ void timedWall(benchmark::State& state, const std::function<void()>& work)
 
 OpenStore openStore(const QString& path, const QVariantMap& options)
 {
-    OpenStore open{std::make_unique<PersistentStoreCoordinator>(benchModel()), {}};
+    OpenStore open { std::make_unique<PersistentStoreCoordinator>(benchModel()), {} };
     auto store = must(open.coordinator->addPersistentStore(SQLiteStoreType, path, options), "open store");
     open.storeID = store->identifier();
     return open;
@@ -76,7 +76,8 @@ OpenStore openStore(const QString& path, const QVariantMap& options)
 
 QVariantMap historyOptions()
 {
-    return {{NSPersistentHistoryTrackingKey, true}, {NSPersistentStoreRemoteChangeNotificationPostOptionKey, true}};
+    return { { NSPersistentHistoryTrackingKey, true },
+        { NSPersistentStoreRemoteChangeNotificationPostOptionKey, true } };
 }
 
 void inContext(PersistentStoreCoordinator& coordinator, const std::function<void(ManagedObjectContext&)>& work)
@@ -88,8 +89,8 @@ void inContext(PersistentStoreCoordinator& coordinator, const std::function<void
 
 qint64 touch(ManagedObject* o)
 {
-    return o->valueForKey(QStringLiteral("markdownText")).toString().size() +
-           o->valueForKey(QStringLiteral("creationDate")).toDateTime().toMSecsSinceEpoch() % 7;
+    return o->valueForKey(QStringLiteral("markdownText")).toString().size()
+        + o->valueForKey(QStringLiteral("creationDate")).toDateTime().toMSecsSinceEpoch() % 7;
 }
 
 qint64 touch(const RawEntry& e)
@@ -101,16 +102,14 @@ FetchRequest first50Request()
 {
     FetchRequest request;
     request.entityName = QStringLiteral("Entry");
-    request.sortDescriptors = {{QStringLiteral("creationDate"), false, false}};
+    request.sortDescriptors = { { QStringLiteral("creationDate"), false, false } };
     request.fetchLimit = 50;
     return request;
 }
 
 const char* const entryColumns = "SELECT Z_PK, ZUUID, ZCREATIONDATE, ZMARKDOWNTEXT, ZSTARRED, ZJOURNAL FROM ZENTRY ";
 const std::string first50SQL = std::string(entryColumns) + "ORDER BY ZCREATIONDATE DESC, Z_PK LIMIT 50";
-const std::string entriesByKeyListSQL =
-    std::string(entryColumns) + "WHERE Z_PK IN (SELECT value FROM json_each(?1))";
-
+const std::string entriesByKeyListSQL = std::string(entryColumns) + "WHERE Z_PK IN (SELECT value FROM json_each(?1))";
 
 void checkRawMetadata(sqlite3* db)
 {
@@ -128,7 +127,8 @@ OtherWriter::OtherWriter(const QString& path)
     // leaves a row's bytes as they were, so other connections would see no
     // commit (their data version and caches stay as they were). A version
     // bump is what a save of that tag elsewhere would write.
-    : m_db(openRaw(path, false)), m_touch(prepareRaw(m_db, "UPDATE ZTAG SET Z_OPT = Z_OPT + 1 WHERE Z_PK = 1"))
+    : m_db(openRaw(path, false))
+    , m_touch(prepareRaw(m_db, "UPDATE ZTAG SET Z_OPT = Z_OPT + 1 WHERE Z_PK = 1"))
 {
 }
 
@@ -148,11 +148,14 @@ void OtherWriter::commit()
 // ---- RawHistoryWriter ----
 
 RawHistoryWriter::RawHistoryWriter(sqlite3* db)
-    : m_transaction(prepareRaw(db, "INSERT INTO Z_TRANSACTION (Z_TIMESTAMP, Z_AUTHOR, Z_BUNDLEID, Z_PROCESSID, "
-                                   "Z_CONTEXTNAME, Z_ORIGIN) VALUES (?1, NULL, ?2, ?3, NULL, ?4) RETURNING Z_PK")),
-      m_change(prepareRaw(db, "INSERT INTO Z_CHANGE (Z_TRANSACTIONID, Z_CHANGETYPE, Z_ENTITY, Z_ENTITYPK, Z_COLUMNS, "
-                              "Z_TOMBSTONE) VALUES (?1, ?2, ?3, ?4, ?5, NULL)")),
-      m_bundle("objectstore_bench"), m_origin(QByteArray("raw/") + QByteArray::number(qint64(getpid())))
+    : m_transaction(prepareRaw(db,
+        "INSERT INTO Z_TRANSACTION (Z_TIMESTAMP, Z_AUTHOR, Z_BUNDLEID, Z_PROCESSID, "
+        "Z_CONTEXTNAME, Z_ORIGIN) VALUES (?1, NULL, ?2, ?3, NULL, ?4) RETURNING Z_PK"))
+    , m_change(prepareRaw(db,
+          "INSERT INTO Z_CHANGE (Z_TRANSACTIONID, Z_CHANGETYPE, Z_ENTITY, Z_ENTITYPK, Z_COLUMNS, "
+          "Z_TOMBSTONE) VALUES (?1, ?2, ?3, ?4, ?5, NULL)"))
+    , m_bundle("objectstore_bench")
+    , m_origin(QByteArray("raw/") + QByteArray::number(qint64(getpid())))
 {
     sqlite3_stmt* ent = prepareRaw(db, "SELECT Z_ENT FROM Z_PRIMARYKEY WHERE Z_NAME = 'Entry'");
     if (sqlite3_step(ent) != SQLITE_ROW)
@@ -254,8 +257,8 @@ ChildProcess::ChildProcess(const std::string& role, const QString& path)
     posix_spawn_file_actions_adddup2(&actions, replies[1], replyDescriptor);
     const std::string program = selfPath();
     const std::string storePath = path.toStdString();
-    std::vector<char*> argv{const_cast<char*>(program.c_str()), const_cast<char*>(childFlag),
-                            const_cast<char*>(role.c_str()), const_cast<char*>(storePath.c_str()), nullptr};
+    std::vector<char*> argv { const_cast<char*>(program.c_str()), const_cast<char*>(childFlag),
+        const_cast<char*>(role.c_str()), const_cast<char*>(storePath.c_str()), nullptr };
     if (posix_spawn(&m_pid, program.c_str(), &actions, nullptr, argv.data(), environ) != 0)
         abortWith(QStringLiteral("cannot start a child"));
     posix_spawn_file_actions_destroy(&actions);

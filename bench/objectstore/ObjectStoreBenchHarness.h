@@ -26,8 +26,7 @@ constexpr int mergeCount = 1000;
 
 [[noreturn]] void abortWith(const QString& what);
 
-template <typename T>
-T must(QMResult<T> result, const char* what)
+template <typename T> T must(QMResult<T> result, const char* what)
 {
     if (!result)
         abortWith(QStringLiteral("%1: %2").arg(QLatin1String(what), result.error().description()));
@@ -58,7 +57,7 @@ QVariantMap historyOptions();
 // A private-queue context on `coordinator`, running `work` inside it and
 // discarding it afterwards (its objects with it).
 void inContext(platform::PersistentStoreCoordinator& coordinator,
-               const std::function<void(platform::ManagedObjectContext&)>& work);
+    const std::function<void(platform::ManagedObjectContext&)>& work);
 
 // What a reader of the results touches, so neither side can skip decoding.
 qint64 touch(platform::ManagedObject* o);

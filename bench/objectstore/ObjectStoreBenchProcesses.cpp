@@ -28,8 +28,7 @@ using Benchmark = std::pair<const char*, void (*)(benchmark::State&)>;
 // with its CPU and wall seconds. The iteration's time is the child's CPU
 // time; "first_open_wall_ms" its wall time.
 
-template <typename Open>
-void answerFirstOpen(const Open& open)
+template <typename Open> void answerFirstOpen(const Open& open)
 {
     const double wall = wallSeconds();
     const double cpu = processCPUSeconds();
@@ -237,9 +236,10 @@ void Merge1000_twoprocess_objectstore(benchmark::State& state)
                 wakeUp.wait(lock, [&] { return remoteChanges > seen; });
             }
             context.performAndWait([&] {
-                const PersistentHistoryResult history = must(
-                    here.coordinator->executeHistoryRequest(PersistentHistoryChangeRequest::fetchHistoryAfterToken(last)),
-                    "history after the last token");
+                const PersistentHistoryResult history
+                    = must(here.coordinator->executeHistoryRequest(
+                               PersistentHistoryChangeRequest::fetchHistoryAfterToken(last)),
+                        "history after the last token");
                 for (const PersistentHistoryTransaction& transaction : history.transactions) {
                     context.mergeChangesFromContextDidSaveNotification(transaction.objectIDNotification());
                     last = transaction.token;
@@ -259,8 +259,8 @@ void Merge1000_twoprocess_sqlite(benchmark::State& state)
     const QString path = scratchCopy(storeEntries, QStringLiteral("merge2-raw"));
     sqlite3* db = openRaw(path, false);
     sqlite3_stmt* read = prepareRaw(db, entriesByKeyListSQL.c_str());
-    sqlite3_stmt* changes =
-        prepareRaw(db, "SELECT Z_TRANSACTIONID, Z_ENTITYPK FROM Z_CHANGE WHERE Z_TRANSACTIONID > ?1 ORDER BY Z_PK");
+    sqlite3_stmt* changes
+        = prepareRaw(db, "SELECT Z_TRANSACTIONID, Z_ENTITYPK FROM Z_CHANGE WHERE Z_TRANSACTIONID > ?1 ORDER BY Z_PK");
     sqlite3_stmt* newest = prepareRaw(db, "SELECT COALESCE(MAX(Z_PK), 0) FROM Z_TRANSACTION");
     const auto readRows = [&](const QList<qint64>& keys, QHash<qint64, RawEntry>& into) {
         bindText(read, 1, platform::keyListParameter(keys));
@@ -328,8 +328,8 @@ bool runProcessChild(const std::string& role, const QString& path)
 
 void registerProcessBenchmarks()
 {
-    for (auto [name, fn] : {Benchmark{"OpenFirst50_freshprocess_objectstore", OpenFirst50_freshprocess_objectstore},
-                            Benchmark{"OpenFirst50_freshprocess_sqlite", OpenFirst50_freshprocess_sqlite}}) {
+    for (auto [name, fn] : { Benchmark { "OpenFirst50_freshprocess_objectstore", OpenFirst50_freshprocess_objectstore },
+             Benchmark { "OpenFirst50_freshprocess_sqlite", OpenFirst50_freshprocess_sqlite } }) {
         benchmark::RegisterBenchmark(name, fn)
             ->UseManualTime()
             ->Unit(benchmark::kMillisecond)
@@ -337,8 +337,8 @@ void registerProcessBenchmarks()
             ->Arg(storeEntries)
             ->Iterations(20);
     }
-    for (auto [name, fn] : {Benchmark{"Merge1000_twoprocess_objectstore", Merge1000_twoprocess_objectstore},
-                            Benchmark{"Merge1000_twoprocess_sqlite", Merge1000_twoprocess_sqlite}}) {
+    for (auto [name, fn] : { Benchmark { "Merge1000_twoprocess_objectstore", Merge1000_twoprocess_objectstore },
+             Benchmark { "Merge1000_twoprocess_sqlite", Merge1000_twoprocess_sqlite } }) {
         benchmark::RegisterBenchmark(name, fn)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
     }
 }

@@ -54,7 +54,7 @@ void FetchMonth_objectstore(benchmark::State& state, bool cold)
     request.entityName = QStringLiteral("Entry");
     const Expression date = Expression::keyPath(QStringLiteral("creationDate"));
     request.predicate = date.greaterThanOrEqualTo(monthStart) && date.lessThan(monthEnd);
-    request.sortDescriptors = {{QStringLiteral("creationDate"), true, false}};
+    request.sortDescriptors = { { QStringLiteral("creationDate"), true, false } };
     qint64 rows = 0;
     for (auto _ : state) {
         makeColdIf(cold);
@@ -75,8 +75,8 @@ void FetchMonth_objectstore(benchmark::State& state, bool cold)
 void FetchMonth_sqlite(benchmark::State& state, bool cold)
 {
     sqlite3* db = openRaw(readStorePath(), false);
-    const std::string sql =
-        std::string(entryColumns) + "WHERE ZCREATIONDATE >= ?1 AND ZCREATIONDATE < ?2 ORDER BY ZCREATIONDATE";
+    const std::string sql
+        = std::string(entryColumns) + "WHERE ZCREATIONDATE >= ?1 AND ZCREATIONDATE < ?2 ORDER BY ZCREATIONDATE";
     sqlite3_stmt* statement = prepareRaw(db, sql.c_str());
     qint64 rows = 0;
     for (auto _ : state) {
@@ -155,9 +155,10 @@ void CountPerJournal_objectstore(benchmark::State& state, bool cold)
     FetchRequest request;
     request.entityName = QStringLiteral("Entry");
     request.resultType = FetchRequestResultType::Dictionaries;
-    request.propertiesToFetch = {QStringLiteral("journal")};
-    request.expressions = {{QStringLiteral("count"), Expression::evaluatedObject(), ExpressionDescription::Function::Count}};
-    request.propertiesToGroupBy = {QStringLiteral("journal")};
+    request.propertiesToFetch = { QStringLiteral("journal") };
+    request.expressions
+        = { { QStringLiteral("count"), Expression::evaluatedObject(), ExpressionDescription::Function::Count } };
+    request.propertiesToGroupBy = { QStringLiteral("journal") };
     qint64 total = 0;
     for (auto _ : state) {
         makeColdIf(cold);
@@ -167,7 +168,7 @@ void CountPerJournal_objectstore(benchmark::State& state, bool cold)
                 QHash<ManagedObjectID, qint64> counts;
                 for (const QVariantMap& row : result.dictionaries)
                     counts.insert(row.value(QStringLiteral("journal")).value<ManagedObjectID>(),
-                                  row.value(QStringLiteral("count")).toLongLong());
+                        row.value(QStringLiteral("count")).toLongLong());
                 total = 0;
                 for (qint64 c : std::as_const(counts))
                     total += c;
@@ -209,9 +210,9 @@ void CountPerTag_objectstore(benchmark::State& state, bool cold)
     FetchRequest request;
     request.entityName = QStringLiteral("Tag");
     request.resultType = FetchRequestResultType::Dictionaries;
-    request.propertiesToFetch = {QStringLiteral("name")};
-    request.expressions = {{QStringLiteral("count"), Expression::keyPath(QStringLiteral("entries")).count(),
-                            ExpressionDescription::Function::Value}};
+    request.propertiesToFetch = { QStringLiteral("name") };
+    request.expressions = { { QStringLiteral("count"), Expression::keyPath(QStringLiteral("entries")).count(),
+        ExpressionDescription::Function::Value } };
     for (auto _ : state) {
         makeColdIf(cold);
         timed(state, [&] {
@@ -219,8 +220,8 @@ void CountPerTag_objectstore(benchmark::State& state, bool cold)
                 const FetchRequestResult result = must(context.executeFetchRequest(request), "count per tag");
                 QHash<QString, qint64> counts;
                 for (const QVariantMap& row : result.dictionaries)
-                    counts.insert(row.value(QStringLiteral("name")).toString(),
-                                  row.value(QStringLiteral("count")).toLongLong());
+                    counts.insert(
+                        row.value(QStringLiteral("name")).toString(), row.value(QStringLiteral("count")).toLongLong());
                 if (counts.size() != tagCount)
                     abortWith(QStringLiteral("counted %1 tags").arg(counts.size()));
             });
@@ -267,8 +268,8 @@ void Fault10k_objectstore(benchmark::State& state, bool cold)
             inContext(coordinator, [&](ManagedObjectContext& context) {
                 qint64 sum = 0;
                 for (int i = 0; i < faultCount; ++i) {
-                    ManagedObject* o =
-                        context.objectWithID(ManagedObjectID::permanent(QStringLiteral("Entry"), faultKey(i), storeID));
+                    ManagedObject* o = context.objectWithID(
+                        ManagedObjectID::permanent(QStringLiteral("Entry"), faultKey(i), storeID));
                     sum += o->valueForKey(QStringLiteral("markdownText")).toString().size();
                 }
                 benchmark::DoNotOptimize(sum);
@@ -365,25 +366,25 @@ void OpenFirst50_sqlite(benchmark::State& state)
 
 void registerReadBenchmarks()
 {
-    const auto pair = [](const std::string& name, void (*store)(benchmark::State&, bool),
-                         void (*raw)(benchmark::State&, bool)) {
-        for (const bool cold : {false, true}) {
-            const std::string variant = name + (cold ? "_cold" : "_warm");
-            benchmark::RegisterBenchmark((variant + "_objectstore").c_str(), store, cold)
-                ->UseManualTime()
-                ->Unit(benchmark::kMillisecond);
-            benchmark::RegisterBenchmark((variant + "_sqlite").c_str(), raw, cold)
-                ->UseManualTime()
-                ->Unit(benchmark::kMillisecond);
-        }
-    };
+    const auto pair
+        = [](const std::string& name, void (*store)(benchmark::State&, bool), void (*raw)(benchmark::State&, bool)) {
+              for (const bool cold : { false, true }) {
+                  const std::string variant = name + (cold ? "_cold" : "_warm");
+                  benchmark::RegisterBenchmark((variant + "_objectstore").c_str(), store, cold)
+                      ->UseManualTime()
+                      ->Unit(benchmark::kMillisecond);
+                  benchmark::RegisterBenchmark((variant + "_sqlite").c_str(), raw, cold)
+                      ->UseManualTime()
+                      ->Unit(benchmark::kMillisecond);
+              }
+          };
     pair("FetchMonth", FetchMonth_objectstore, FetchMonth_sqlite);
     pair("First50", First50_objectstore, First50_sqlite);
     pair("CountPerJournal", CountPerJournal_objectstore, CountPerJournal_sqlite);
     pair("CountPerTag", CountPerTag_objectstore, CountPerTag_sqlite);
     pair("Fault10k", Fault10k_objectstore, Fault10k_sqlite);
-    for (auto [name, fn] : {Benchmark{"OpenFirst50_warmprocess_objectstore", OpenFirst50_objectstore},
-                            Benchmark{"OpenFirst50_warmprocess_sqlite", OpenFirst50_sqlite}}) {
+    for (auto [name, fn] : { Benchmark { "OpenFirst50_warmprocess_objectstore", OpenFirst50_objectstore },
+             Benchmark { "OpenFirst50_warmprocess_sqlite", OpenFirst50_sqlite } }) {
         benchmark::RegisterBenchmark(name, fn)
             ->UseManualTime()
             ->Unit(benchmark::kMillisecond)

@@ -58,11 +58,11 @@ void Insert1000_sqlite(benchmark::State& state, bool history)
 {
     const QString path = scratchCopy(storeEntries, QStringLiteral("insert-raw"));
     sqlite3* db = openRaw(path, false);
-    sqlite3_stmt* allocate =
-        prepareRaw(db, "UPDATE Z_PRIMARYKEY SET Z_MAX = Z_MAX + ?1 WHERE Z_NAME = 'Entry' RETURNING Z_MAX, Z_ENT");
-    sqlite3_stmt* insertEntry =
-        prepareRaw(db, "INSERT INTO ZENTRY (Z_PK, Z_ENT, Z_OPT, ZUUID, ZCREATIONDATE, ZMARKDOWNTEXT, ZSTARRED, ZJOURNAL) "
-                       "VALUES (?1, ?2, 1, ?3, ?4, ?5, ?6, ?7)");
+    sqlite3_stmt* allocate
+        = prepareRaw(db, "UPDATE Z_PRIMARYKEY SET Z_MAX = Z_MAX + ?1 WHERE Z_NAME = 'Entry' RETURNING Z_MAX, Z_ENT");
+    sqlite3_stmt* insertEntry = prepareRaw(db,
+        "INSERT INTO ZENTRY (Z_PK, Z_ENT, Z_OPT, ZUUID, ZCREATIONDATE, ZMARKDOWNTEXT, ZSTARRED, ZJOURNAL) "
+        "VALUES (?1, ?2, 1, ?3, ?4, ?5, ?6, ?7)");
     sqlite3_stmt* insertTag = prepareRaw(db, "INSERT INTO Z_ENTRY_TAGS (Z_PK1, Z_PK2) VALUES (?1, ?2)");
     RawHistoryWriter historyWriter(db);
     qint64 next = storeEntries;
@@ -104,7 +104,7 @@ void Insert1000_sqlite(benchmark::State& state, bool history)
             execRaw(db, "COMMIT");
         });
     }
-    for (sqlite3_stmt* s : {allocate, insertEntry, insertTag})
+    for (sqlite3_stmt* s : { allocate, insertEntry, insertTag })
         sqlite3_finalize(s);
     closeRaw(db);
     state.SetItemsProcessed(state.iterations() * batchSize);
@@ -141,8 +141,8 @@ void Merge1000_objectstore(benchmark::State& state)
     writer.setPersistentStoreCoordinator(there.coordinator.get());
     writer.setNotificationCenter(center);
     Notification saved;
-    ObserverToken token = center.addObserver(ManagedObjectContextDidSaveNotification, &writer, Executor(),
-                                             [&](const Notification& n) { saved = n; });
+    ObserverToken token = center.addObserver(
+        ManagedObjectContextDidSaveNotification, &writer, Executor(), [&](const Notification& n) { saved = n; });
     QList<ManagedObject*> held;
     context.performAndWait([&] {
         FetchRequest request;
@@ -227,7 +227,7 @@ void Merge1000_sqlite(benchmark::State& state)
 
 void registerWriteBenchmarks()
 {
-    for (const bool history : {true, false}) {
+    for (const bool history : { true, false }) {
         const std::string name = history ? "Insert1000_history" : "Insert1000_nohistory";
         benchmark::RegisterBenchmark((name + "_objectstore").c_str(), Insert1000_objectstore, history)
             ->UseManualTime()

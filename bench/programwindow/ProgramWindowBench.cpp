@@ -101,10 +101,10 @@ QString journalWindowOf(const BenchProgram& program)
 
 bool keys(const QString& window, const QString& combination)
 {
-    platform::uitest::runTool(QStringLiteral("xdotool"),
-                              { QStringLiteral("windowactivate"), QStringLiteral("--sync"), window });
-    return platform::uitest::runTool(QStringLiteral("xdotool"),
-                                     { QStringLiteral("key"), QStringLiteral("--clearmodifiers"), combination })
+    platform::uitest::runTool(
+        QStringLiteral("xdotool"), { QStringLiteral("windowactivate"), QStringLiteral("--sync"), window });
+    return platform::uitest::runTool(
+        QStringLiteral("xdotool"), { QStringLiteral("key"), QStringLiteral("--clearmodifiers"), combination })
         .ok();
 }
 
@@ -135,17 +135,18 @@ std::optional<double> startToSettledFrame(ScreenFrames& frames, const BenchProgr
 // the first frame of the settled results, none when they never settled.
 std::optional<double> searchToSettledFrame(BenchProgram& program, const QString& word)
 {
-    platform::uitest::runTool(QStringLiteral("xclip"), { QStringLiteral("-selection"), QStringLiteral("clipboard") },
-                              word.toUtf8());
+    platform::uitest::runTool(
+        QStringLiteral("xclip"), { QStringLiteral("-selection"), QStringLiteral("clipboard") }, word.toUtf8());
     platform::uitest::runTool(QStringLiteral("xdotool"),
-                              { QStringLiteral("key"), QStringLiteral("--clearmodifiers"), QStringLiteral("ctrl+a") });
+        { QStringLiteral("key"), QStringLiteral("--clearmodifiers"), QStringLiteral("ctrl+a") });
     // The selection drawn before the frame the results are told from.
     program.settle(5000);
     ScreenFrames frames;
     const qint64 typed = platform::PaintMarks::monotonicNanoseconds();
     platform::uitest::runTool(QStringLiteral("xdotool"),
-                              { QStringLiteral("key"), QStringLiteral("--clearmodifiers"), QStringLiteral("ctrl+v") });
-    const std::optional<qint64> settled = frames.waitForSettledFrame(program, [] { return true; }, kQuietMs, 120000);
+        { QStringLiteral("key"), QStringLiteral("--clearmodifiers"), QStringLiteral("ctrl+v") });
+    const std::optional<qint64> settled = frames.waitForSettledFrame(
+        program, [] { return true; }, kQuietMs, 120000);
     if (!settled)
         return std::nullopt;
     return millisecondsBetween(typed, *settled);
@@ -159,7 +160,8 @@ void BM_ProgramWindow(benchmark::State& state)
         BenchProgram program(kProgram, {}, { { QStringLiteral("QUILLMARK_HOME"), home.home } });
         const std::optional<double> firstPaint = startToSettledFrame(frames, program, QStringLiteral("timelineTable"));
         if (!firstPaint) {
-            state.SkipWithError(("no settled window with timeline rows: " + program.messages().right(2000)).constData());
+            state.SkipWithError(
+                ("no settled window with timeline rows: " + program.messages().right(2000)).constData());
             return;
         }
         state.SetIterationTime(*firstPaint / 1000);
@@ -167,7 +169,7 @@ void BM_ProgramWindow(benchmark::State& state)
         // The program's own mark of its first drawing with rows, for the gap
         // between what it drew and what the screen settled on.
         record("rows_mark_ms", home.entries,
-               millisecondsBetween(program.startedAt(), program.marks(QStringLiteral("timelineTable")).front().second));
+            millisecondsBetween(program.startedAt(), program.marks(QStringLiteral("timelineTable")).front().second));
 
         const QString window = journalWindowOf(program);
         if (window.isEmpty() || !program.settle()) {
@@ -182,7 +184,8 @@ void BM_ProgramWindow(benchmark::State& state)
         // Find opens the search popover, a window of its own, its field
         // focused: the rare word, then the common one in its place.
         if (!keys(window, QStringLiteral("ctrl+f"))
-            || !platform::uitest::waitUntil([&] { return program.windows().size() == 2; }, 20000) || !program.settle()) {
+            || !platform::uitest::waitUntil([&] { return program.windows().size() == 2; }, 20000)
+            || !program.settle()) {
             state.SkipWithError("Find opened no search");
             return;
         }
@@ -203,8 +206,8 @@ void BM_ProgramWindow(benchmark::State& state)
         state.ResumeTiming();
     }
     publish(state, home.entries,
-            { "first_paint_ms", "rows_mark_ms", "rss_mb", "pss_mb", "search_ms", "search_common_ms",
-              "rss_after_search_mb", "pss_after_search_mb" });
+        { "first_paint_ms", "rows_mark_ms", "rss_mb", "pss_mb", "search_ms", "search_common_ms", "rss_after_search_mb",
+            "pss_after_search_mb" });
 }
 BENCHMARK(BM_ProgramWindow)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
@@ -231,7 +234,12 @@ void BM_BaselineListWindow(benchmark::State& state)
     }
     publish(state, -home.entries, { "first_paint_ms", "rss_mb", "pss_mb" });
 }
-BENCHMARK(BM_BaselineListWindow)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+BENCHMARK(BM_BaselineListWindow)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(3);
 
 // Every match's docid and snippet of `word`, as the search list's first
 // answer needs; its milliseconds, the matches in `matches`.
@@ -295,10 +303,10 @@ void report()
                     "the baseline window, ratio %.2f; search, rare word %.0f ms against %.2f ms plain FTS4, ratio "
                     "%.1f; common word %.0f ms against %.2f ms, ratio %.1f; memory settled RSS %.1f MB, PSS %.1f MB "
                     "(baseline %.1f / %.1f MB); after the searches RSS %.1f MB, PSS %.1f MB\n",
-                    entries, paint, basePaint, paint / basePaint, search, baseSearch, ratio(search, baseSearch), common,
-                    baseCommon, ratio(common, baseCommon), medianOf("rss_mb", entries), medianOf("pss_mb", entries),
-                    medianOf("rss_mb", -entries), medianOf("pss_mb", -entries), medianOf("rss_after_search_mb", entries),
-                    medianOf("pss_after_search_mb", entries));
+            entries, paint, basePaint, paint / basePaint, search, baseSearch, ratio(search, baseSearch), common,
+            baseCommon, ratio(common, baseCommon), medianOf("rss_mb", entries), medianOf("pss_mb", entries),
+            medianOf("rss_mb", -entries), medianOf("pss_mb", -entries), medianOf("rss_after_search_mb", entries),
+            medianOf("pss_after_search_mb", entries));
     }
 }
 
@@ -308,7 +316,7 @@ int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("DISPLAY")) {
         // An X server and a window manager of its own, as the window tests have.
-        std::vector<char*> again{ const_cast<char*>("bash"), const_cast<char*>(QM_SOURCE_DIR "/scripts/xvfb-run.sh") };
+        std::vector<char*> again { const_cast<char*>("bash"), const_cast<char*>(QM_SOURCE_DIR "/scripts/xvfb-run.sh") };
         again.insert(again.end(), argv, argv + argc);
         again.push_back(nullptr);
         execvp("bash", again.data());

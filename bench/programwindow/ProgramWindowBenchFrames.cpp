@@ -62,8 +62,8 @@ bool ScreenFrames::captureIfDue()
     return true;
 }
 
-std::optional<qint64> ScreenFrames::waitForSettledFrame(const BenchProgram& program, const std::function<bool()>& ready,
-                                                        int quietMs, int timeoutMs)
+std::optional<qint64> ScreenFrames::waitForSettledFrame(
+    const BenchProgram& program, const std::function<bool()>& ready, int quietMs, int timeoutMs)
 {
     qint64 ticks = program.processorTicks();
     qint64 ticksSince = platform::PaintMarks::monotonicNanoseconds();

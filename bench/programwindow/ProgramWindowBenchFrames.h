@@ -25,8 +25,8 @@ public:
     // settled one). The reading (PaintMarks' clock) of the first frame
     // showing what the screen settled on; none when the program ended or
     // `timeoutMs` passed first.
-    std::optional<qint64> waitForSettledFrame(const BenchProgram& program, const std::function<bool()>& ready,
-                                              int quietMs, int timeoutMs);
+    std::optional<qint64> waitForSettledFrame(
+        const BenchProgram& program, const std::function<bool()>& ready, int quietMs, int timeoutMs);
 
     // Pixels of two frames of one size that differ; every pixel when the
     // sizes differ.

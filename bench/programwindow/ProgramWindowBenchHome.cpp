@@ -42,7 +42,7 @@ QByteArray entryText(int index)
 QString storeIn(const QString& home)
 {
     QDirIterator files(QDir(home).filePath(QStringLiteral("Group Containers")), { QStringLiteral("Quillmark.sqlite") },
-                       QDir::Files, QDirIterator::Subdirectories);
+        QDir::Files, QDirIterator::Subdirectories);
     return files.hasNext() ? files.next() : QString();
 }
 
@@ -78,7 +78,8 @@ qint64 firstJournal(const QString& store, const entrylistbench::ListBenchSchema&
     sqlite3* db = nullptr;
     checkListSQL(db, sqlite3_open_v2(store.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr), "open");
     sqlite3_stmt* query = nullptr;
-    const QByteArray sql = QStringLiteral("SELECT Z_PK FROM %1 ORDER BY Z_PK LIMIT 1").arg(schema.journalTable).toUtf8();
+    const QByteArray sql
+        = QStringLiteral("SELECT Z_PK FROM %1 ORDER BY Z_PK LIMIT 1").arg(schema.journalTable).toUtf8();
     checkListSQL(db, sqlite3_prepare_v2(db, sql.constData(), -1, &query, nullptr), "prepare journal");
     const qint64 journal = sqlite3_step(query) == SQLITE_ROW ? sqlite3_column_int64(query, 0) : 0;
     sqlite3_finalize(query);
@@ -93,11 +94,13 @@ void writePlainIndex(const QString& file, int entries)
     QFile::remove(file);
     sqlite3* db = nullptr;
     checkListSQL(db, sqlite3_open(file.toUtf8().constData(), &db), "open plain index");
-    checkListSQL(db, sqlite3_exec(db, "CREATE VIRTUAL TABLE texts USING fts4(text, tokenize=unicode61); BEGIN",
-                                  nullptr, nullptr, nullptr), "create plain index");
+    checkListSQL(db,
+        sqlite3_exec(
+            db, "CREATE VIRTUAL TABLE texts USING fts4(text, tokenize=unicode61); BEGIN", nullptr, nullptr, nullptr),
+        "create plain index");
     sqlite3_stmt* insert = nullptr;
     checkListSQL(db, sqlite3_prepare_v2(db, "INSERT INTO texts (docid, text) VALUES (?1, ?2)", -1, &insert, nullptr),
-                 "prepare plain index");
+        "prepare plain index");
     for (int index = 1; index <= entries; ++index) {
         const QByteArray text = entryText(index);
         sqlite3_bind_int(insert, 1, index);
@@ -112,9 +115,10 @@ void writePlainIndex(const QString& file, int entries)
 
 QString firstScreenSQL(const entrylistbench::ListBenchSchema& s)
 {
-    return QStringLiteral("SELECT e.%1 FROM %2 e JOIN %3 j ON e.%4 = j.Z_PK WHERE j.%5 = 0%6 ORDER BY e.%7 DESC LIMIT 50")
+    return QStringLiteral(
+        "SELECT e.%1 FROM %2 e JOIN %3 j ON e.%4 = j.Z_PK WHERE j.%5 = 0%6 ORDER BY e.%7 DESC LIMIT 50")
         .arg(s.text, s.entryTable, s.journalTable, s.journal, s.hidden,
-             s.entryRestriction.isEmpty() ? QString() : QStringLiteral(" AND ") + s.entryRestriction)
+            s.entryRestriction.isEmpty() ? QString() : QStringLiteral(" AND ") + s.entryRestriction)
         .arg(s.normalizedDate);
 }
 
@@ -126,7 +130,7 @@ BenchHome makeHome(const QString& cacheDirectory, const QString& program, int en
     made.entries = entries;
     made.home = cache.file;
     made.plainIndex = QFileInfo(cache.file).dir().filePath(QStringLiteral("plain-index.sqlite"));
-    const QMap<QString, QString> environment{ { QStringLiteral("QUILLMARK_HOME"), made.home } };
+    const QMap<QString, QString> environment { { QStringLiteral("QUILLMARK_HOME"), made.home } };
     if (!cache.cached) {
         std::fprintf(stderr, "making a home of %d entries in %s\n", entries, qPrintable(made.home));
         if (!QDir().mkpath(made.home) || !testsupport::presetHelperOfferAnswered(made.home))
@@ -137,7 +141,8 @@ BenchHome makeHome(const QString& cacheDirectory, const QString& program, int en
             once.insert(QStringLiteral("QUILLMARK_QUIT_AFTER_LAUNCH"), QStringLiteral("1"));
             BenchProgram first(program, {}, once);
             if (!first.finishes(120000))
-                benchStoreFailure(QStringLiteral("the first launch failed: %1").arg(QString::fromUtf8(first.messages())));
+                benchStoreFailure(
+                    QStringLiteral("the first launch failed: %1").arg(QString::fromUtf8(first.messages())));
         }
     }
     made.store = storeIn(made.home);

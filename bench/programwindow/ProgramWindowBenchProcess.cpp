@@ -28,8 +28,8 @@ double kilobyteField(const QString& file, const QByteArray& name)
 
 } // namespace
 
-BenchProgram::BenchProgram(const QString& program, const QStringList& arguments,
-                           const QMap<QString, QString>& environment)
+BenchProgram::BenchProgram(
+    const QString& program, const QStringList& arguments, const QMap<QString, QString>& environment)
 {
     QProcessEnvironment processEnvironment = QProcessEnvironment::systemEnvironment();
     for (auto it = environment.cbegin(); it != environment.cend(); ++it)
@@ -72,8 +72,8 @@ QList<std::pair<int, qint64>> BenchProgram::marks(const QString& view) const
     return found;
 }
 
-std::optional<qint64> BenchProgram::waitForMark(const QString& view, int timeoutMs,
-                                                const std::function<bool(int rows)>& rowsWanted)
+std::optional<qint64> BenchProgram::waitForMark(
+    const QString& view, int timeoutMs, const std::function<bool(int rows)>& rowsWanted)
 {
     std::optional<qint64> found;
     platform::uitest::waitUntil(
@@ -109,30 +109,31 @@ bool BenchProgram::settle(int timeoutMs)
     QElapsedTimer quiet;
     quiet.start();
     return platform::uitest::waitUntil(
-        [&] {
-            readMarks();
-            const qint64 now = processorTicks();
-            if (now != ticks) {
-                ticks = now;
-                quiet.restart();
-            }
-            return quiet.elapsed() >= 500 || m_process.state() == QProcess::NotRunning;
-        },
-        timeoutMs) && running();
+               [&] {
+                   readMarks();
+                   const qint64 now = processorTicks();
+                   if (now != ticks) {
+                       ticks = now;
+                       quiet.restart();
+                   }
+                   return quiet.elapsed() >= 500 || m_process.state() == QProcess::NotRunning;
+               },
+               timeoutMs)
+        && running();
 }
 
 Memory BenchProgram::memory() const
 {
     const QString folder = QStringLiteral("/proc/%1/").arg(m_process.processId());
     return { kilobyteField(folder + QStringLiteral("status"), "VmRSS"),
-             kilobyteField(folder + QStringLiteral("smaps_rollup"), "Pss") };
+        kilobyteField(folder + QStringLiteral("smaps_rollup"), "Pss") };
 }
 
 QStringList BenchProgram::windows() const
 {
-    const platform::uitest::ToolRun run = platform::uitest::runTool(
-        QStringLiteral("xdotool"), { QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
-                                     QString::number(m_process.processId()) });
+    const platform::uitest::ToolRun run = platform::uitest::runTool(QStringLiteral("xdotool"),
+        { QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+            QString::number(m_process.processId()) });
     return QString::fromUtf8(run.output).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 

@@ -36,8 +36,8 @@ public:
     // The clock reading of the first mark of the list `view` drawn with rows
     // whose count `rowsWanted` accepts (any count when not given), marks read
     // before included; none when the program ends or `timeoutMs` passes first.
-    std::optional<qint64> waitForMark(const QString& view, int timeoutMs,
-                                      const std::function<bool(int rows)>& rowsWanted = {});
+    std::optional<qint64> waitForMark(
+        const QString& view, int timeoutMs, const std::function<bool(int rows)>& rowsWanted = {});
     // Marks of `view` seen so far: (rows, clock reading).
     QList<std::pair<int, qint64>> marks(const QString& view) const;
 

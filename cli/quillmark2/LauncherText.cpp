@@ -51,8 +51,8 @@ std::string plistStringValue(const std::string& plist, const std::string& key)
     if (keyAt == std::string::npos)
         return {};
     size_t position = keyAt + keyElement.size();
-    while (position < plist.size() && (plist[position] == ' ' || plist[position] == '\t' || plist[position] == '\n'
-                                       || plist[position] == '\r'))
+    while (position < plist.size()
+        && (plist[position] == ' ' || plist[position] == '\t' || plist[position] == '\n' || plist[position] == '\r'))
         ++position;
     const std::string open = "<string>";
     if (plist.compare(position, open.size(), open) != 0)

@@ -32,10 +32,10 @@ static int realMain(int argc, char** argv)
     const launcher::PrincipalMain principalMain = found ? launcher::principalMainOfBundle(bundle) : nullptr;
     if (!principalMain) {
         std::fprintf(stderr, "\nCould not find needed 'Shellwork' in searchPaths (%s)\n",
-                     launcher::describeStringList(searchPaths).c_str());
+            launcher::describeStringList(searchPaths).c_str());
         std::fputs("This is needed for CLI utility to run. You can set environmental\n", stderr);
-        std::fputs("variable QUILLMARK_APP_PATH to the Quillmark installation folder to help utility find it.\n",
-                   stderr);
+        std::fputs(
+            "variable QUILLMARK_APP_PATH to the Quillmark installation folder to help utility find it.\n", stderr);
         std::string folder = QM_STANDARD_APP_PATH;
         if (const size_t slash = folder.rfind('/'); slash != std::string::npos)
             folder.erase(slash);

@@ -80,7 +80,8 @@ int makeKeyPair(const std::string& secretPath, const std::string& headerPath)
     std::vector<unsigned char> existing;
     if (readWholeFile(headerPath, existing) && std::string(existing.begin(), existing.end()) == header)
         return 0; // unchanged: the launcher is not rebuilt
-    return writeWholeFile(headerPath, reinterpret_cast<const unsigned char*>(header.data()), header.size(), 0644) ? 0 : 1;
+    return writeWholeFile(headerPath, reinterpret_cast<const unsigned char*>(header.data()), header.size(), 0644) ? 0
+                                                                                                                  : 1;
 }
 
 int signFile(const std::string& secretPath, const std::string& path)

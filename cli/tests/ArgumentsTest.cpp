@@ -11,25 +11,25 @@ namespace shellwork {
 
 namespace {
 
-    struct RecordingApp : CLIApp {
-        QStringList lines;
-        void send(const std::optional<QString>& message) override { lines.append(message.value_or(QString())); }
-    };
+struct RecordingApp : CLIApp {
+    QStringList lines;
+    void send(const std::optional<QString>& message) override { lines.append(message.value_or(QString())); }
+};
 
-    // Arguments over "quillmark2 <words>" whose usage output is recorded.
-    struct ParsedLine {
-        explicit ParsedLine(const QStringList& words)
-            : args(QStringList { QStringLiteral("quillmark2") } + words)
-        {
-            args.app = &app;
-            args.writeError = [this](const QString& text) { errorOutput += text; };
-            error = args.parse();
-        }
-        RecordingApp app;
-        Arguments args;
-        QString errorOutput;
-        std::optional<ShellworkError> error;
-    };
+// Arguments over "quillmark2 <words>" whose usage output is recorded.
+struct ParsedLine {
+    explicit ParsedLine(const QStringList& words)
+        : args(QStringList { QStringLiteral("quillmark2") } + words)
+    {
+        args.app = &app;
+        args.writeError = [this](const QString& text) { errorOutput += text; };
+        error = args.parse();
+    }
+    RecordingApp app;
+    Arguments args;
+    QString errorOutput;
+    std::optional<ShellworkError> error;
+};
 
 } // namespace
 
@@ -73,29 +73,32 @@ TEST(ArgumentsParse, words_become_options_a_command_and_its_words)
 
 TEST(ArgumentsParse, rejected_lines_give_their_error_texts)
 {
-    const QString missing = testsupport::makeScratchDirectory(QStringLiteral("cli-args")) + QStringLiteral("/photo.jpg");
+    const QString missing
+        = testsupport::makeScratchDirectory(QStringLiteral("cli-args")) + QStringLiteral("/photo.jpg");
     const struct {
         QStringList words;
         QString description;
     } cases[] = {
         { { "New", "Hello" },
-          R"(Invalid command: You must provide a valid command, `New` was invalid. Available commands: ["help", "new"])" },
+            R"(Invalid command: You must provide a valid command, `New` was invalid. Available commands: ["help", "new"])" },
         { { "--bogus", "new" }, "Invalid argument: --bogus" },
         { { "-", "new" }, "Invalid argument: -" },
         { { "new", "-5" }, "Invalid argument: -5" },
         { { "-qx", "new" }, "Invalid argument: -qx" },
         { { "--starred" }, "Missing command." },
-        { { "--", "--starred" }, "Invalid command: You must provide a valid command, `--starred` was invalid. "
-                                 "Available commands: [\"help\", \"new\"]" },
+        { { "--", "--starred" },
+            "Invalid command: You must provide a valid command, `--starred` was invalid. "
+            "Available commands: [\"help\", \"new\"]" },
         // Only a first "--" is dropped: a second one is taken for the command name.
         { { "--isoDate", "2015-06-01T15:53:10Z", "--", "--", "new" },
-          "Invalid command: You must provide a valid command, `--` was invalid. Available commands: [\"help\", \"new\"]" },
+            "Invalid command: You must provide a valid command, `--` was invalid. Available commands: [\"help\", "
+            "\"new\"]" },
         { { "-z", "Mars/Nowhere", "new" }, "Invalid value(s) for option -z, --time-zone: Mars/Nowhere, new" },
         { { "--coordinate", "1e2", "5", "new" }, "Invalid value(s) for option --coordinate: 1e2, 5, new" },
         { { "--coordinate", "5" }, "Invalid value(s) for option --coordinate: 5" },
         { { "--isoDate=2015-06-01", "new" }, "Invalid value(s) for option --isoDate: 2015-06-01, new" },
         { { "-a", missing, "new", "Hello" },
-          "Invalid value(s) for option -a, --attachments; -p, --photos: " + missing + ", new, Hello" },
+            "Invalid value(s) for option -a, --attachments; -p, --photos: " + missing + ", new, Hello" },
         { { "--photos", "--", "new" }, "Invalid value(s) for option -a, --attachments; -p, --photos: " },
         { { "-zs", "new" }, "Invalid value(s) for option -z, --time-zone: " },
     };
@@ -154,9 +157,18 @@ TEST(ArgumentsUsage, options_in_table_order_with_help_indented_six_spaces)
     ParsedLine line({ QStringLiteral("--help") });
     const QString usage = line.errorOutput;
     const QStringList flagLines = {
-        "  -a, --attachments; -p, --photos:\n", "  -t, --tags:\n",     "  -j, --journal:\n",  "  -d, --date:\n",
-        "  -z, --time-zone:\n",                  "  --isoDate:\n",      "  -s, --starred:\n",  "  --coordinate:\n",
-        "  --no-stdin:\n",                       "  -h, --help:\n",     "  -v, --version:\n",  "  --verbose:\n",
+        "  -a, --attachments; -p, --photos:\n",
+        "  -t, --tags:\n",
+        "  -j, --journal:\n",
+        "  -d, --date:\n",
+        "  -z, --time-zone:\n",
+        "  --isoDate:\n",
+        "  -s, --starred:\n",
+        "  --coordinate:\n",
+        "  --no-stdin:\n",
+        "  -h, --help:\n",
+        "  -v, --version:\n",
+        "  --verbose:\n",
     };
     qsizetype previous = 0;
     for (const QString& flagLine : flagLines) {
@@ -174,8 +186,8 @@ TEST(ArgumentsUsage, options_in_table_order_with_help_indented_six_spaces)
     EXPECT_TRUE(usage.contains(QStringLiteral("      Examples:\n       -z America/Anchorage\n")));
     EXPECT_TRUE(usage.contains(QStringLiteral("\n   help\n     Display help.\n\n Environment:\n")));
     EXPECT_TRUE(usage.contains(QStringLiteral(" Use --no-stdin to override\n     this behavior.\n   \n   help\n")));
-    EXPECT_TRUE(usage.contains(QStringLiteral(
-        "       3. The lib/quillmark folder of the installation this program belongs to\n\n Options:\n  -a, --attachments")));
+    EXPECT_TRUE(usage.contains(QStringLiteral("       3. The lib/quillmark folder of the installation this program "
+                                              "belongs to\n\n Options:\n  -a, --attachments")));
     // Linux words: no application bundle, no identifier lookup of another system.
     for (const char* word : { ".app", "com.fernwright", "Asking system" })
         EXPECT_FALSE(usage.contains(QString::fromLatin1(word))) << word;
@@ -185,8 +197,9 @@ TEST(ArgumentsUsage, options_in_table_order_with_help_indented_six_spaces)
 
     // With an error: its description and an empty line come first.
     line.args.printUsage(ShellworkError(CommandError::attachmentImport()));
-    EXPECT_TRUE(line.errorOutput.mid(usage.size())
-                    .startsWith(QStringLiteral("Error importing attachment data.\n\nUsage: quillmark2 [options] command\n")));
+    EXPECT_TRUE(
+        line.errorOutput.mid(usage.size())
+            .startsWith(QStringLiteral("Error importing attachment data.\n\nUsage: quillmark2 [options] command\n")));
 }
 
 TEST(ArgumentsCommands, help_prints_the_usage_and_completes_without_error)
@@ -207,13 +220,13 @@ TEST(ArgumentsCommands, command_errors_describe_themselves)
 {
     EXPECT_EQ(CommandError::invalid(QStringLiteral("x")).description(), QStringLiteral("Invalid command: x"));
     EXPECT_EQ(CommandError::missing().description(), QStringLiteral("Missing command."));
-    EXPECT_EQ(CommandError::alreadyExecuted().description(),
-              QStringLiteral("Internal error: Already executed the command."));
+    EXPECT_EQ(
+        CommandError::alreadyExecuted().description(), QStringLiteral("Internal error: Already executed the command."));
     EXPECT_EQ(CommandError::attachmentImport().description(), QStringLiteral("Error importing attachment data."));
     EXPECT_EQ(ShellworkError(QMError::withDescription(QStringLiteral("QMErrorDomain"), 13, QStringLiteral("gone")))
                   .description()
                   .left(35),
-              QStringLiteral("Error Domain=QMErrorDomain Code=13 "));
+        QStringLiteral("Error Domain=QMErrorDomain Code=13 "));
 }
 
 } // namespace shellwork

@@ -212,7 +212,10 @@ TEST_F(CliNew, text_from_words_and_attachments_at_their_placeholders)
         EXPECT_EQ(pendingAfter.size(), pendingBefore.size() + entry.attachments);
         for (const QString& identifier : stored->attachmentIdentifiers) {
             EXPECT_TRUE(stored->text.contains(identifier)) << identifier.toStdString();
-            EXPECT_EQ(pendingAfter.filter(QRegularExpression(QLatin1Char('^') + identifier + QStringLiteral("\\.(jpg|m4a)$"))).size(), 1);
+            EXPECT_EQ(
+                pendingAfter.filter(QRegularExpression(QLatin1Char('^') + identifier + QStringLiteral("\\.(jpg|m4a)$")))
+                    .size(),
+                1);
         }
     }
 }
@@ -267,28 +270,32 @@ TEST_F(CliNew, failures_store_nothing_and_leave_no_pending_copies)
         const char* errStart;
     } cases[] = {
         { "a plain-text file among the attachments",
-          { "new", "Hello", "-a", photo, text, memo, "-t", "cli-new-unsaved-tag" },
-          {},
-          "Error importing attachment data.\n\nUsage: " },
-        { "a folder as an attachment", { "new", "Hello", "-a", photo, folder }, {}, "Error importing attachment data.\n\nUsage: " },
+            { "new", "Hello", "-a", photo, text, memo, "-t", "cli-new-unsaved-tag" }, {},
+            "Error importing attachment data.\n\nUsage: " },
+        { "a folder as an attachment", { "new", "Hello", "-a", photo, folder }, {},
+            "Error importing attachment data.\n\nUsage: " },
         // A photo by its name that cannot be copied: the copy of the first
         // file is taken back.
         { "a file that cannot be handed over", { "new", "Hello", "-a", photo, album }, {},
-          "Error importing attachment data.\n\nUsage: " },
+            "Error importing attachment data.\n\nUsage: " },
         { "a FIFO without a writer", { "new", "Hello", "-a", photo, idleFifo }, {},
-          "Error importing attachment data.\n\nUsage: " },
-        { "a FIFO with a writer", { "new", "Hello", "-a", busyFifo }, {}, "Error importing attachment data.\n\nUsage: " },
+            "Error importing attachment data.\n\nUsage: " },
+        { "a FIFO with a writer", { "new", "Hello", "-a", busyFifo }, {},
+            "Error importing attachment data.\n\nUsage: " },
         { "a link to a device", { "new", "Hello", "-a", device }, {}, "Error importing attachment data.\n\nUsage: " },
         { "standard input that is not UTF-8", { "-t", "cli-new-unsaved-tag", "--", "new" }, "caf\xe9\n",
-          "Standard input is not valid UTF-8 text.\n\nUsage: " },
+            "Standard input is not valid UTF-8 text.\n\nUsage: " },
         { "a cut-off UTF-8 sequence", { "new" }, "ok \xe2\x82", "Standard input is not valid UTF-8 text.\n\nUsage: " },
         // Words that are not UTF-8 are refused, not left out of the text.
         { "a word that is not UTF-8", { "new", "first", "second\xff", "third" }, {},
-          "An argument is not valid UTF-8 text.\n\nUsage: " },
-        { "a word holding an encoded surrogate", { "new", "a\xed\xa0\x80" "b" }, {},
-          "An argument is not valid UTF-8 text.\n\nUsage: " },
+            "An argument is not valid UTF-8 text.\n\nUsage: " },
+        { "a word holding an encoded surrogate",
+            { "new",
+                "a\xed\xa0\x80"
+                "b" },
+            {}, "An argument is not valid UTF-8 text.\n\nUsage: " },
         { "an option value that is not UTF-8", { "new", "Hello", "-t", "caf\xe9" }, {},
-          "An argument is not valid UTF-8 text.\n\nUsage: " },
+            "An argument is not valid UTF-8 text.\n\nUsage: " },
     };
     for (const auto& entry : cases) {
         SCOPED_TRACE(entry.name);
@@ -317,7 +324,7 @@ TEST_F(CliNew, time_zones_the_database_does_not_list_are_refused_without_reading
         EXPECT_EQ(run.status, 64);
         EXPECT_EQ(run.out, QStringLiteral("\n"));
         EXPECT_TRUE(run.err.startsWith(QStringLiteral("\nError: Invalid value(s) for option -z, --time-zone: ")
-                                       + QString::fromLocal8Bit(zone) + QStringLiteral(", new, Hello\n")))
+            + QString::fromLocal8Bit(zone) + QStringLiteral(", new, Hello\n")))
             << run.err.toStdString();
         EXPECT_EQ(storeCounts(), before);
     }
@@ -353,21 +360,21 @@ TEST_F(CliNew, dates_time_zones_and_places)
     const struct {
         QList<QByteArray> words;
         QDateTime created; // invalid: not checked
-        QByteArray zone;   // empty: not checked
+        QByteArray zone; // empty: not checked
         std::optional<std::pair<double, double>> place;
     } cases[] = {
         { { "new", "--no-stdin", "--isoDate", "2015-06-01T15:53:10Z" }, isoDate, {}, std::nullopt },
         { { "new", "--no-stdin", "-d", "2016-01-02 10:00:00", "--isoDate", "2015-06-01T15:53:10Z" }, freeDate, {},
-          std::nullopt },
+            std::nullopt },
         // The zone does not shift the instant given.
         { { "new", "--no-stdin", "--isoDate", "2015-06-01T15:53:10Z", "-z", "America/Anchorage" }, isoDate,
-          "America/Anchorage", std::nullopt },
+            "America/Anchorage", std::nullopt },
         { { "new", "--no-stdin", "-z", "Asia/Tokyo", "--coordinate", "0", "0" }, {}, "Asia/Tokyo", std::nullopt },
         // The place's own zone, looked up from its coordinate.
-        { { "new", "--no-stdin", "-d", "2016-01-02 10:00:00", "--coordinate", "32.513", "35.621" }, freeDate, "Asia/Jerusalem",
-          std::make_pair(32.513, 35.621) },
-        { { "new", "--no-stdin", "-z", "America/Anchorage", "--coordinate", "-33.86", "151.2" }, {}, "America/Anchorage",
-          std::make_pair(-33.86, 151.2) },
+        { { "new", "--no-stdin", "-d", "2016-01-02 10:00:00", "--coordinate", "32.513", "35.621" }, freeDate,
+            "Asia/Jerusalem", std::make_pair(32.513, 35.621) },
+        { { "new", "--no-stdin", "-z", "America/Anchorage", "--coordinate", "-33.86", "151.2" }, {},
+            "America/Anchorage", std::make_pair(-33.86, 151.2) },
     };
     for (const auto& entry : cases) {
         SCOPED_TRACE(entry.words.join(' ').toStdString());
@@ -387,9 +394,8 @@ TEST_F(CliNew, journal_tags_star_and_attachments_together)
 {
     const QByteArray photo = mediaFile(QStringLiteral("Shore.jpg"));
     const QByteArray report = mediaFile(QStringLiteral("Report.pdf"));
-    const CliRun run = runCli({ "new", "Trip [{attachment}] home", "-s", "-a", photo, report, "-j", "Travel", "-t", "sea",
-                                "sun" },
-                              home());
+    const CliRun run = runCli(
+        { "new", "Trip [{attachment}] home", "-s", "-a", photo, report, "-j", "Travel", "-t", "sea", "sun" }, home());
     const std::optional<StoredEntry> stored = storedEntry(createdUUID(run));
     ASSERT_TRUE(stored.has_value());
     EXPECT_TRUE(stored->starred);
@@ -406,27 +412,29 @@ TEST_F(CliNew, an_installed_copy_loads_and_writes_entries)
     const QString prefix = clitest::freshContainer("cli-installed");
     QProcess install;
     install.start(QStringLiteral(QM_CMAKE_COMMAND),
-                  { QStringLiteral("--install"), QStringLiteral(QM_BUILD_DIR), QStringLiteral("--prefix"), prefix });
+        { QStringLiteral("--install"), QStringLiteral(QM_BUILD_DIR), QStringLiteral("--prefix"), prefix });
     ASSERT_TRUE(install.waitForFinished(300000));
     ASSERT_EQ(install.exitCode(), 0) << install.readAllStandardError().toStdString();
 
-    const QString framework = prefix + QStringLiteral("/lib/quillmark/Quillmark.app/Contents/Frameworks/Shellwork.framework");
-    for (const QString& file : { QStringLiteral("/libShellwork.so"), QStringLiteral("/libShellwork.so.sig"),
-                                 QStringLiteral("/Info.plist"), QStringLiteral("/Info.plist.sig"),
-                                 QStringLiteral("/Resources/quillmark.1") })
+    const QString framework
+        = prefix + QStringLiteral("/lib/quillmark/Quillmark.app/Contents/Frameworks/Shellwork.framework");
+    for (const QString& file :
+        { QStringLiteral("/libShellwork.so"), QStringLiteral("/libShellwork.so.sig"), QStringLiteral("/Info.plist"),
+            QStringLiteral("/Info.plist.sig"), QStringLiteral("/Resources/quillmark.1") })
         EXPECT_TRUE(QFileInfo::exists(framework + file)) << file.toStdString();
     // The kit's windowless part brings the kit's bundle (its preference
     // defaults); the kit itself, with the window libraries, stays out.
-    for (const QString& file : { QStringLiteral("/lib/libQMCoreFoundation.so"), QStringLiteral("/lib/libQMCoreModel.so"),
-                                 QStringLiteral("/lib/libQMCoreEntities.so"), QStringLiteral("/lib/libQMCoreSync.so"),
-                                 QStringLiteral("/lib/libQMCoreServices.so"), QStringLiteral("/lib/libQMXKitBase.so"),
-                                 QStringLiteral("/lib/libplatform_objectstore.so"),
-                                 QStringLiteral("/share/quillmark/QMCore/Info.plist"),
-                                 QStringLiteral("/share/quillmark/QMXKit/QMXPrefs-Defaults.plist") })
+    for (const QString& file :
+        { QStringLiteral("/lib/libQMCoreFoundation.so"), QStringLiteral("/lib/libQMCoreModel.so"),
+            QStringLiteral("/lib/libQMCoreEntities.so"), QStringLiteral("/lib/libQMCoreSync.so"),
+            QStringLiteral("/lib/libQMCoreServices.so"), QStringLiteral("/lib/libQMXKitBase.so"),
+            QStringLiteral("/lib/libplatform_objectstore.so"), QStringLiteral("/share/quillmark/QMCore/Info.plist"),
+            QStringLiteral("/share/quillmark/QMXKit/QMXPrefs-Defaults.plist") })
         EXPECT_TRUE(QFileInfo::exists(prefix + file)) << file.toStdString();
     // The installed programs of the desktop bring the kit's window libraries
     // too; the command line itself never loads them.
-    for (const QString& loader : { framework + QStringLiteral("/libShellwork.so"), prefix + QStringLiteral("/bin/quillmark2") }) {
+    for (const QString& loader :
+        { framework + QStringLiteral("/libShellwork.so"), prefix + QStringLiteral("/bin/quillmark2") }) {
         QProcess ldd;
         // The framework is found by the program's own search path, not its own.
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -507,10 +515,10 @@ TEST_F(CliNew, the_write_ahead_log_is_left_empty_unless_another_connection_reads
         SCOPED_TRACE(anotherReader ? "another connection reads" : "alone in the store");
         sqlite3* reader = nullptr;
         if (anotherReader) {
-            ASSERT_EQ(sqlite3_open_v2(storeFile.toUtf8().constData(), &reader, SQLITE_OPEN_READONLY, nullptr),
-                      SQLITE_OK);
+            ASSERT_EQ(
+                sqlite3_open_v2(storeFile.toUtf8().constData(), &reader, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
             ASSERT_EQ(sqlite3_exec(reader, "BEGIN; SELECT COUNT(*) FROM sqlite_master", nullptr, nullptr, nullptr),
-                      SQLITE_OK);
+                SQLITE_OK);
         }
         const QString uuid = createdUUID(runCli({ "new", "Written to the log" }, home()));
         const QFileInfo log(logFile);

@@ -54,8 +54,8 @@ QByteArray detachedSignature(const QByteArray& content, const QByteArray& secret
 {
     QByteArray signature(crypto_sign_BYTES, '\0');
     crypto_sign_detached(reinterpret_cast<unsigned char*>(signature.data()), nullptr,
-                         reinterpret_cast<const unsigned char*>(content.constData()), size_t(content.size()),
-                         reinterpret_cast<const unsigned char*>(secretKey.constData()));
+        reinterpret_cast<const unsigned char*>(content.constData()), size_t(content.size()),
+        reinterpret_cast<const unsigned char*>(secretKey.constData()));
     return signature;
 }
 
@@ -66,14 +66,21 @@ const QString kHint = QStringLiteral("\n\nUse help command for more information 
 TEST(CliWithoutStore, every_invocation_fails_with_code_13_and_creates_no_store)
 {
     const QList<QList<QByteArray>> invocations = {
-        {}, { "--help" }, { "-v" }, { "help" }, { "new", "Hello" }, { "--bogus" }, { "-t", "Work", "--", "new" },
+        {},
+        { "--help" },
+        { "-v" },
+        { "help" },
+        { "new", "Hello" },
+        { "--bogus" },
+        { "-t", "Work", "--", "new" },
     };
     for (const QList<QByteArray>& words : invocations) {
         SCOPED_TRACE(words.join(' ').toStdString());
         const QString home = freshContainer("cli-no-store");
         const CliRun run = runCli(words, home);
         EXPECT_EQ(run.status, 64);
-        EXPECT_TRUE(run.err.startsWith(QStringLiteral("\nError: Error Domain=QMErrorDomain Code=13 "))) << run.err.toStdString();
+        EXPECT_TRUE(run.err.startsWith(QStringLiteral("\nError: Error Domain=QMErrorDomain Code=13 ")))
+            << run.err.toStdString();
         EXPECT_TRUE(run.err.endsWith(kHint)) << run.err.toStdString();
         EXPECT_EQ(run.out, QStringLiteral("\n"));
         EXPECT_EQ(storeFilesBelow(home), QStringList());
@@ -146,7 +153,7 @@ TEST_F(CliWithStore, statuses_and_the_split_of_standard_output_and_error)
     const struct {
         QList<QByteArray> words;
         int status;
-        const char* out;      // exactly
+        const char* out; // exactly
         const char* errStart; // the beginning of standard error
     } cases[] = {
         { {}, 0, "\n", "Usage: " QM_CLI_LAUNCHER " [options] command\n" },
@@ -154,15 +161,15 @@ TEST_F(CliWithStore, statuses_and_the_split_of_standard_output_and_error)
         { { "-sh" }, 0, "\n", "Usage: " QM_CLI_LAUNCHER " [options] command\n" },
         { { "help" }, 0, "\n", "Usage: " QM_CLI_LAUNCHER " [options] command\n" },
         { { "New", "Hello" }, 64, "\n",
-          "\nError: Invalid command: You must provide a valid command, `New` was invalid. Available commands: " },
+            "\nError: Invalid command: You must provide a valid command, `New` was invalid. Available commands: " },
         { { "--bogus", "new" }, 64, "\n", "\nError: Invalid argument: --bogus\n\nUse help command" },
         { { "-", "new" }, 64, "\n", "\nError: Invalid argument: -\n\nUse help command" },
         { { "new", "-5" }, 64, "\n", "\nError: Invalid argument: -5\n\nUse help command" },
         { { "--tags", "Work", "new", "Hello" }, 64, "\n", "\nError: Missing command.\n\nUse help command" },
         { { "-z", "Mars/Nowhere", "new" }, 64, "\n",
-          "\nError: Invalid value(s) for option -z, --time-zone: Mars/Nowhere, new\n\nUse help command" },
+            "\nError: Invalid value(s) for option -z, --time-zone: Mars/Nowhere, new\n\nUse help command" },
         { { "--journal", "No Such Journal", "new" }, 64, "\n",
-          "\nError: Invalid value(s) for option -j, --journal: No Such Journal, new\n\nUse help command" },
+            "\nError: Invalid value(s) for option -j, --journal: No Such Journal, new\n\nUse help command" },
     };
     for (const auto& entry : cases) {
         SCOPED_TRACE(entry.words.join(' ').toStdString());
@@ -177,8 +184,9 @@ TEST_F(CliWithStore, version_lines_go_to_standard_output_and_win_over_everything
 {
     const CliRun run = runCli({ "-v", "new", "Hello" }, home());
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.out, QStringLiteral("    Version: 1.0.0.1000\nLoaded From: ") + kBuildApp + kFrameworkInApp
-                  + QStringLiteral("\n\n"));
+    EXPECT_EQ(run.out,
+        QStringLiteral("    Version: 1.0.0.1000\nLoaded From: ") + kBuildApp + kFrameworkInApp
+            + QStringLiteral("\n\n"));
     EXPECT_EQ(run.err, QString());
 }
 
@@ -215,8 +223,8 @@ TEST_F(CliWithStore, a_framework_that_fails_its_check_is_passed_over_for_the_nex
 {
     QByteArray otherSecret(crypto_sign_SECRETKEYBYTES, '\0');
     QByteArray otherPublic(crypto_sign_PUBLICKEYBYTES, '\0');
-    crypto_sign_keypair(reinterpret_cast<unsigned char*>(otherPublic.data()),
-                        reinterpret_cast<unsigned char*>(otherSecret.data()));
+    crypto_sign_keypair(
+        reinterpret_cast<unsigned char*>(otherPublic.data()), reinterpret_cast<unsigned char*>(otherSecret.data()));
     const QByteArray buildSecret = readBytes(QStringLiteral(QM_CLI_SIGNING_KEY));
     ASSERT_EQ(buildSecret.size(), int(crypto_sign_SECRETKEYBYTES));
 
@@ -225,41 +233,44 @@ TEST_F(CliWithStore, a_framework_that_fails_its_check_is_passed_over_for_the_nex
         std::function<void(const QString& framework)> change;
     } cases[] = {
         { "signed by another key",
-          [&](const QString& framework) {
-              for (const char* file : { "/libShellwork.so", "/Info.plist" }) {
-                  const QString path = framework + QString::fromLatin1(file);
-                  ASSERT_TRUE(writeBytes(path + QStringLiteral(".sig"), detachedSignature(readBytes(path), otherSecret)));
-              }
-          } },
+            [&](const QString& framework) {
+                for (const char* file : { "/libShellwork.so", "/Info.plist" }) {
+                    const QString path = framework + QString::fromLatin1(file);
+                    ASSERT_TRUE(
+                        writeBytes(path + QStringLiteral(".sig"), detachedSignature(readBytes(path), otherSecret)));
+                }
+            } },
         { "library changed after signing",
-          [](const QString& framework) {
-              QFile library(framework + QStringLiteral("/libShellwork.so"));
-              ASSERT_TRUE(library.open(QIODevice::Append));
-              library.write("x");
-          } },
+            [](const QString& framework) {
+                QFile library(framework + QStringLiteral("/libShellwork.so"));
+                ASSERT_TRUE(library.open(QIODevice::Append));
+                library.write("x");
+            } },
         { "library changed in the middle, same size",
-          [](const QString& framework) {
-              const QString path = framework + QStringLiteral("/libShellwork.so");
-              QByteArray bytes = readBytes(path);
-              ASSERT_GT(bytes.size(), 1 << 17);
-              bytes[bytes.size() / 2 + 12345] = char(bytes[bytes.size() / 2 + 12345] ^ 0x40);
-              ASSERT_TRUE(writeBytes(path, bytes));
-          } },
+            [](const QString& framework) {
+                const QString path = framework + QStringLiteral("/libShellwork.so");
+                QByteArray bytes = readBytes(path);
+                ASSERT_GT(bytes.size(), 1 << 17);
+                bytes[bytes.size() / 2 + 12345] = char(bytes[bytes.size() / 2 + 12345] ^ 0x40);
+                ASSERT_TRUE(writeBytes(path, bytes));
+            } },
         { "library emptied",
-          [](const QString& framework) {
-              QFile library(framework + QStringLiteral("/libShellwork.so"));
-              ASSERT_TRUE(library.resize(0));
-          } },
+            [](const QString& framework) {
+                QFile library(framework + QStringLiteral("/libShellwork.so"));
+                ASSERT_TRUE(library.resize(0));
+            } },
         { "library signature missing",
-          [](const QString& framework) { ASSERT_TRUE(QFile::remove(framework + QStringLiteral("/libShellwork.so.sig"))); } },
+            [](const QString& framework) {
+                ASSERT_TRUE(QFile::remove(framework + QStringLiteral("/libShellwork.so.sig")));
+            } },
         { "identifier outside the maker's",
-          [&](const QString& framework) {
-              const QString plist = framework + QStringLiteral("/Info.plist");
-              QByteArray bytes = readBytes(plist);
-              bytes.replace("com.fernwright.Shellwork", "org.example.Shellwork");
-              ASSERT_TRUE(writeBytes(plist, bytes));
-              ASSERT_TRUE(writeBytes(plist + QStringLiteral(".sig"), detachedSignature(bytes, buildSecret)));
-          } },
+            [&](const QString& framework) {
+                const QString plist = framework + QStringLiteral("/Info.plist");
+                QByteArray bytes = readBytes(plist);
+                bytes.replace("com.fernwright.Shellwork", "org.example.Shellwork");
+                ASSERT_TRUE(writeBytes(plist, bytes));
+                ASSERT_TRUE(writeBytes(plist + QStringLiteral(".sig"), detachedSignature(bytes, buildSecret)));
+            } },
     };
     for (const auto& entry : cases) {
         SCOPED_TRACE(entry.name);
@@ -268,8 +279,8 @@ TEST_F(CliWithStore, a_framework_that_fails_its_check_is_passed_over_for_the_nex
         entry.change(framework);
         const CliRun run = runCli({ "-v" }, home(), app);
         EXPECT_EQ(run.status, 0);
-        EXPECT_EQ(run.err, QStringLiteral("Could not validate code signature for (") + framework
-                      + QStringLiteral(").\n\n"));
+        EXPECT_EQ(
+            run.err, QStringLiteral("Could not validate code signature for (") + framework + QStringLiteral(").\n\n"));
         EXPECT_TRUE(run.out.contains(QStringLiteral("Loaded From: ") + kBuildApp + kFrameworkInApp))
             << run.out.toStdString();
     }
@@ -291,7 +302,8 @@ TEST(CliLauncher, the_installed_application_beside_the_program_is_found)
     // No store in this container: the framework answers, so it was loaded.
     const CliRun run = runCli({ "help" }, freshContainer("cli-install-home"), {}, program);
     EXPECT_EQ(run.status, 64);
-    EXPECT_TRUE(run.err.startsWith(QStringLiteral("\nError: Error Domain=QMErrorDomain Code=13 "))) << run.err.toStdString();
+    EXPECT_TRUE(run.err.startsWith(QStringLiteral("\nError: Error Domain=QMErrorDomain Code=13 ")))
+        << run.err.toStdString();
 }
 
 TEST(CliLauncher, without_a_framework_it_lists_the_searched_folders_and_exits_72)
@@ -300,11 +312,12 @@ TEST(CliLauncher, without_a_framework_it_lists_the_searched_folders_and_exits_72
     const QString program = root + QStringLiteral("/bin/quillmark2");
     ASSERT_TRUE(copyTree(kLauncher, program));
     const QString standard = QStringLiteral(QM_STANDARD_APP_PATH "/Contents/Frameworks");
-    const QString tail = QStringLiteral(
-        "This is needed for CLI utility to run. You can set environmental\n"
-        "variable QUILLMARK_APP_PATH to the Quillmark installation folder to help utility find it.\n"
-        "(Example: export QUILLMARK_APP_PATH=\"")
-        + QStringLiteral(QM_STANDARD_APP_PATH).chopped(QStringLiteral("/Quillmark.app").size()) + QStringLiteral("\")\n");
+    const QString tail
+        = QStringLiteral("This is needed for CLI utility to run. You can set environmental\n"
+                         "variable QUILLMARK_APP_PATH to the Quillmark installation folder to help utility find it.\n"
+                         "(Example: export QUILLMARK_APP_PATH=\"")
+        + QStringLiteral(QM_STANDARD_APP_PATH).chopped(QStringLiteral("/Quillmark.app").size())
+        + QStringLiteral("\")\n");
     const QString missingApp = root + QStringLiteral("/Nowhere.app");
 
     const struct {
@@ -315,8 +328,8 @@ TEST(CliLauncher, without_a_framework_it_lists_the_searched_folders_and_exits_72
         { "unset", QString(), QStringLiteral("(\n    \"") + standard + QStringLiteral("\"\n)") },
         { "empty", QStringLiteral(""), QStringLiteral("(\n    \"") + standard + QStringLiteral("\"\n)") },
         { "a folder without the framework", missingApp,
-          QStringLiteral("(\n    \"") + missingApp + QStringLiteral("/Quillmark.app/Contents/Frameworks\",\n    \"")
-              + missingApp + QStringLiteral("/Contents/Frameworks\",\n    \"") + standard + QStringLiteral("\"\n)") },
+            QStringLiteral("(\n    \"") + missingApp + QStringLiteral("/Quillmark.app/Contents/Frameworks\",\n    \"")
+                + missingApp + QStringLiteral("/Contents/Frameworks\",\n    \"") + standard + QStringLiteral("\"\n)") },
     };
     for (const auto& entry : cases) {
         SCOPED_TRACE(entry.name);
@@ -324,8 +337,9 @@ TEST(CliLauncher, without_a_framework_it_lists_the_searched_folders_and_exits_72
         const CliRun run = runCli({ "help" }, home, entry.appPath, program);
         EXPECT_EQ(run.status, 72);
         EXPECT_EQ(run.out, QString());
-        EXPECT_EQ(run.err, QStringLiteral("\nCould not find needed 'Shellwork' in searchPaths (") + entry.list
-                      + QStringLiteral(")\n") + tail);
+        EXPECT_EQ(run.err,
+            QStringLiteral("\nCould not find needed 'Shellwork' in searchPaths (") + entry.list + QStringLiteral(")\n")
+                + tail);
         EXPECT_EQ(storeFilesBelow(home), QStringList());
     }
 }
@@ -335,8 +349,8 @@ TEST(CliLauncher, libraries_in_the_working_directory_are_never_loaded)
     // Files named like libraries the program needs, in the folder it is run
     // from: a run path with an empty entry would try them and fail to start.
     const QString folder = freshContainer("cli-working-directory");
-    for (const char* name : { "libQt6Core.so.6", "libplatform_foundation.so", "libQMCoreFoundation.so", "libQMCoreServices.so",
-                              "libShellwork.so" }) {
+    for (const char* name : { "libQt6Core.so.6", "libplatform_foundation.so", "libQMCoreFoundation.so",
+             "libQMCoreServices.so", "libShellwork.so" }) {
         QFile planted(folder + QLatin1Char('/') + QString::fromLatin1(name));
         ASSERT_TRUE(planted.open(QIODevice::WriteOnly));
         planted.write("not a library");
@@ -347,7 +361,8 @@ TEST(CliLauncher, libraries_in_the_working_directory_are_never_loaded)
     QDir::setCurrent(previous);
     // No store in that home: the framework answers, so everything loaded.
     EXPECT_EQ(run.status, 64);
-    EXPECT_TRUE(run.err.startsWith(QStringLiteral("\nError: Error Domain=QMErrorDomain Code=13 "))) << run.err.toStdString();
+    EXPECT_TRUE(run.err.startsWith(QStringLiteral("\nError: Error Domain=QMErrorDomain Code=13 ")))
+        << run.err.toStdString();
 }
 
 namespace {
@@ -364,7 +379,8 @@ QMap<QString, QByteArray> elfSections(const QByteArray& file)
             value = (value << 8) | quint8(file[offset + byte]);
         return value;
     };
-    if (!file.startsWith("\x7f" "ELF\x02\x01"))
+    if (!file.startsWith("\x7f"
+                         "ELF\x02\x01"))
         return sections;
     const quint64 table = read(0x28, 8);
     const quint64 entrySize = read(0x3a, 2);

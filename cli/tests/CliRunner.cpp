@@ -16,7 +16,7 @@
 namespace clitest {
 
 CliRun runCli(const QList<QByteArray>& words, const QString& home, const QString& appPath, const QString& program,
-              const std::optional<QByteArray>& input)
+    const std::optional<QByteArray>& input)
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QUILLMARK_HOME"), home);
@@ -66,7 +66,10 @@ CliRun runCli(const QList<QByteArray>& words, const QString& home, const QString
     return run;
 }
 
-QString freshContainer(const char* label) { return testsupport::makeScratchDirectory(QString::fromLatin1(label)); }
+QString freshContainer(const char* label)
+{
+    return testsupport::makeScratchDirectory(QString::fromLatin1(label));
+}
 
 QStringList storeFilesBelow(const QString& root)
 {

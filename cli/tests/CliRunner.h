@@ -23,7 +23,7 @@ inline const QString kBuildApp = QStringLiteral(QM_CLI_APP_BUNDLE);
 // `input` goes to standard input, which is then closed (closed at once
 // without input).
 CliRun runCli(const QList<QByteArray>& words, const QString& home, const QString& appPath = {},
-              const QString& program = kLauncher, const std::optional<QByteArray>& input = std::nullopt);
+    const QString& program = kLauncher, const std::optional<QByteArray>& input = std::nullopt);
 
 QString freshContainer(const char* label);
 

@@ -61,7 +61,7 @@ TEST(ManualPage, the_options_section_names_every_option_of_the_table)
     for (const Option* option : arguments.options()) {
         const OptionNames& names = option->names();
         const std::pair<QString, const char*> spelled[] = { { names.shortFlag, "-" }, { names.longFlag, "--" },
-                                                            { names.shortAlias, "-" }, { names.longAlias, "--" } };
+            { names.shortAlias, "-" }, { names.longAlias, "--" } };
         for (const auto& [name, dashes] : spelled) {
             if (!name.isEmpty())
                 table.insert(QString::fromLatin1(dashes) + name);
@@ -71,7 +71,8 @@ TEST(ManualPage, the_options_section_names_every_option_of_the_table)
     for (const QString& name : table)
         EXPECT_TRUE(documented.contains(name)) << "the manual page leaves out " << name.toStdString();
     for (const QString& name : documented)
-        EXPECT_TRUE(table.contains(name)) << "the manual page names an option the program lacks: " << name.toStdString();
+        EXPECT_TRUE(table.contains(name))
+            << "the manual page names an option the program lacks: " << name.toStdString();
 }
 
 } // namespace shellwork

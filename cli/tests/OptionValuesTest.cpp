@@ -19,7 +19,10 @@ QDateTime utc(int year, int month, int day, int hour, int minute, int second)
     return QDateTime(QDate(year, month, day), QTime(hour, minute, second), Qt::UTC);
 }
 
-OptionNames optionTestNames() { return { QStringLiteral("x"), QStringLiteral("xx"), {}, {} }; }
+OptionNames optionTestNames()
+{
+    return { QStringLiteral("x"), QStringLiteral("xx"), {}, {} };
+}
 
 } // namespace
 
@@ -29,9 +32,18 @@ TEST(CommandLineNumber, reads_only_a_minus_digits_and_one_separator)
         const char* word;
         std::optional<double> value;
     } cases[] = {
-        { "32.513", 32.513 }, { "-33.86", -33.86 }, { "7", 7.0 },   { "-5", -5.0 },       { "+1", std::nullopt },
-        { "1e2", std::nullopt }, { "1 ", std::nullopt }, { "-", std::nullopt }, { "1.2.3", std::nullopt },
-        { "", std::nullopt }, { "--5", std::nullopt }, { "5-", std::nullopt },
+        { "32.513", 32.513 },
+        { "-33.86", -33.86 },
+        { "7", 7.0 },
+        { "-5", -5.0 },
+        { "+1", std::nullopt },
+        { "1e2", std::nullopt },
+        { "1 ", std::nullopt },
+        { "-", std::nullopt },
+        { "1.2.3", std::nullopt },
+        { "", std::nullopt },
+        { "--5", std::nullopt },
+        { "5-", std::nullopt },
     };
     for (const auto& entry : cases) {
         SCOPED_TRACE(entry.word);
@@ -93,8 +105,8 @@ TEST(OptionDateISOValues, only_the_full_utc_form_is_read)
     for (const auto& entry : cases) {
         SCOPED_TRACE(entry.word);
         OptionDateISO option(optionTestNames(), false, {});
-        ASSERT_EQ(option.acceptValues({ QString::fromUtf8(entry.word), QStringLiteral("new") }),
-                  entry.instant.has_value());
+        ASSERT_EQ(
+            option.acceptValues({ QString::fromUtf8(entry.word), QStringLiteral("new") }), entry.instant.has_value());
         if (entry.instant) {
             EXPECT_EQ(option.value()->toMSecsSinceEpoch(), entry.instant->toMSecsSinceEpoch());
             EXPECT_EQ(option.claimedValuesCount(), 1);
@@ -171,7 +183,8 @@ TEST(DateDetectorText, finds_the_first_date_in_the_zones_wall_clock)
     for (const auto& entry : cases) {
         SCOPED_TRACE(entry.text);
         const std::optional<QDateTime> found = (*detector)->firstDate(QString::fromUtf8(entry.text), now);
-        ASSERT_EQ(found.has_value(), entry.instant.has_value()) << (found ? found->toString(Qt::ISODate).toStdString() : "");
+        ASSERT_EQ(found.has_value(), entry.instant.has_value())
+            << (found ? found->toString(Qt::ISODate).toStdString() : "");
         if (found) {
             EXPECT_EQ(found->toMSecsSinceEpoch(), entry.instant->toMSecsSinceEpoch())
                 << found->toString(Qt::ISODate).toStdString();

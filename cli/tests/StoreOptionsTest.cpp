@@ -14,47 +14,50 @@ namespace shellwork {
 
 namespace {
 
-    // A prepared kit data model on a scratch store, as the front end has one
-    // before it parses; the migration and clean-up runs are not needed here.
-    class StoreOptionsTest : public ::testing::Test {
-    protected:
-        void SetUp() override
-        {
-            kittest::skipKitDataModelBackgroundWork();
-            const QUrl store = QUrl::fromLocalFile(
-                testsupport::makeScratchDirectory(QStringLiteral("cli-options")) + QStringLiteral("/Quillmark.sqlite"));
-            ASSERT_TRUE(QMXDataModel::prepDataModelAtURL(store, true).ok());
-            m_model = QMXDataModel::sharedDataModel();
-            ASSERT_TRUE(m_model);
-        }
-        void TearDown() override { kittest::releaseKitDataModel(); }
-
-        QMJournal* insertJournal(const QString& name)
-        {
-            QMJournal* journal = QMJournal::insertInManagedObjectContext(&m_model->mainContext());
-            journal->setName(name);
-            return journal;
-        }
-        QMTag* insertTag(const QString& name)
-        {
-            QMTag* tag = QMTag::insertInManagedObjectContext(&m_model->mainContext());
-            tag->setName(name);
-            return tag;
-        }
-
-        std::shared_ptr<QMXDataModel> m_model;
-    };
-
-    OptionNames storeOptionNames() { return { QStringLiteral("t"), QStringLiteral("tags"), {}, {} }; }
-
-    QStringList namesOf(const QList<QMTag*>& tags)
+// A prepared kit data model on a scratch store, as the front end has one
+// before it parses; the migration and clean-up runs are not needed here.
+class StoreOptionsTest : public ::testing::Test {
+protected:
+    void SetUp() override
     {
-        QStringList names;
-        for (QMTag* tag : tags)
-            names.append(tag->name());
-        names.sort();
-        return names;
+        kittest::skipKitDataModelBackgroundWork();
+        const QUrl store = QUrl::fromLocalFile(
+            testsupport::makeScratchDirectory(QStringLiteral("cli-options")) + QStringLiteral("/Quillmark.sqlite"));
+        ASSERT_TRUE(QMXDataModel::prepDataModelAtURL(store, true).ok());
+        m_model = QMXDataModel::sharedDataModel();
+        ASSERT_TRUE(m_model);
     }
+    void TearDown() override { kittest::releaseKitDataModel(); }
+
+    QMJournal* insertJournal(const QString& name)
+    {
+        QMJournal* journal = QMJournal::insertInManagedObjectContext(&m_model->mainContext());
+        journal->setName(name);
+        return journal;
+    }
+    QMTag* insertTag(const QString& name)
+    {
+        QMTag* tag = QMTag::insertInManagedObjectContext(&m_model->mainContext());
+        tag->setName(name);
+        return tag;
+    }
+
+    std::shared_ptr<QMXDataModel> m_model;
+};
+
+OptionNames storeOptionNames()
+{
+    return { QStringLiteral("t"), QStringLiteral("tags"), {}, {} };
+}
+
+QStringList namesOf(const QList<QMTag*>& tags)
+{
+    QStringList names;
+    for (QMTag* tag : tags)
+        names.append(tag->name());
+    names.sort();
+    return names;
+}
 
 } // namespace
 
@@ -76,8 +79,9 @@ TEST_F(StoreOptionsTest, the_journal_must_exist_with_exactly_that_name)
     for (const auto& entry : cases) {
         SCOPED_TRACE(entry.word);
         OptionJournal option(storeOptionNames(), false, {});
-        ASSERT_EQ(option.acceptValues({ QString::fromUtf8(entry.word), QStringLiteral("new"), QStringLiteral("Hello") }),
-                  entry.journal != nullptr);
+        ASSERT_EQ(
+            option.acceptValues({ QString::fromUtf8(entry.word), QStringLiteral("new"), QStringLiteral("Hello") }),
+            entry.journal != nullptr);
         if (entry.journal) {
             EXPECT_EQ(*option.value(), entry.journal);
             EXPECT_EQ(option.claimedValuesCount(), 1);

@@ -4,8 +4,8 @@
 
 namespace {
 
-QMStatus convertWithSettings(const QString& source, const QString& destination,
-                             const platform::av::AACSettings& settings)
+QMStatus convertWithSettings(
+    const QString& source, const QString& destination, const platform::av::AACSettings& settings)
 {
     return platform::av::convertAudioToAAC(source, destination, settings);
 }

@@ -12,36 +12,36 @@ namespace platform::av {
 
 namespace {
 
-    std::optional<QString> metadataText(const AVDictionary* metadata, const char* key)
-    {
-        const AVDictionaryEntry* entry = av_dict_get(metadata, key, nullptr, 0);
-        if (!entry || !entry->value)
-            return std::nullopt;
-        return QString::fromUtf8(entry->value);
-    }
+std::optional<QString> metadataText(const AVDictionary* metadata, const char* key)
+{
+    const AVDictionaryEntry* entry = av_dict_get(metadata, key, nullptr, 0);
+    if (!entry || !entry->value)
+        return std::nullopt;
+    return QString::fromUtf8(entry->value);
+}
 
-    // Quarter turns only: players snap other angles the same way.
-    int normalizedQuarterTurn(double degrees)
-    {
-        if (!std::isfinite(degrees))
-            return 0;
-        const long turns = std::lround(degrees / 90.0);
-        return int(((turns % 4) + 4) % 4) * 90;
-    }
-
-    int clockwiseRotationOf(const AVStream& stream)
-    {
-        if (const uint8_t* matrix = av_stream_get_side_data(&stream, AV_PKT_DATA_DISPLAYMATRIX, nullptr))
-            // The matrix states a counter-clockwise angle.
-            return normalizedQuarterTurn(-av_display_rotation_get(reinterpret_cast<const int32_t*>(matrix)));
-        if (const std::optional<QString> tag = metadataText(stream.metadata, "rotate")) {
-            bool ok = false;
-            const double degrees = tag->toDouble(&ok);
-            if (ok)
-                return normalizedQuarterTurn(degrees);
-        }
+// Quarter turns only: players snap other angles the same way.
+int normalizedQuarterTurn(double degrees)
+{
+    if (!std::isfinite(degrees))
         return 0;
+    const long turns = std::lround(degrees / 90.0);
+    return int(((turns % 4) + 4) % 4) * 90;
+}
+
+int clockwiseRotationOf(const AVStream& stream)
+{
+    if (const uint8_t* matrix = av_stream_get_side_data(&stream, AV_PKT_DATA_DISPLAYMATRIX, nullptr))
+        // The matrix states a counter-clockwise angle.
+        return normalizedQuarterTurn(-av_display_rotation_get(reinterpret_cast<const int32_t*>(matrix)));
+    if (const std::optional<QString> tag = metadataText(stream.metadata, "rotate")) {
+        bool ok = false;
+        const double degrees = tag->toDouble(&ok);
+        if (ok)
+            return normalizedQuarterTurn(degrees);
     }
+    return 0;
+}
 
 } // namespace
 

@@ -41,7 +41,7 @@ QList<ICalendarDocument> readDocuments(const QString& folder)
     QStringList paths;
     // Name filters match regardless of case: "*.ICS" counts too.
     QDirIterator it(folder, { QStringLiteral("*.ics") }, QDir::Files | QDir::Readable,
-                    QDirIterator::Subdirectories | QDirIterator::FollowSymlinks);
+        QDirIterator::Subdirectories | QDirIterator::FollowSymlinks);
     while (it.hasNext())
         paths.append(it.next());
     std::sort(paths.begin(), paths.end());
@@ -125,8 +125,8 @@ std::optional<CalendarInfo> CalendarEventStore::calendarWithIdentifier(const QSt
     return std::nullopt;
 }
 
-QList<CalendarEvent> CalendarEventStore::events(const QDateTime& start, const QDateTime& end,
-                                                const std::optional<QStringList>& calendarIdentifiers) const
+QList<CalendarEvent> CalendarEventStore::events(
+    const QDateTime& start, const QDateTime& end, const std::optional<QStringList>& calendarIdentifiers) const
 {
     QList<CalendarEvent> events;
     if (authorizationStatus() != CalendarAuthorizationStatus::Authorized)

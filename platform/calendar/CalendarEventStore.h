@@ -49,7 +49,7 @@ public:
     // start), of the given calendars or of all; by start, then title.
     // Empty unless authorised.
     QList<CalendarEvent> events(const QDateTime& start, const QDateTime& end,
-                                const std::optional<QStringList>& calendarIdentifiers = std::nullopt) const;
+        const std::optional<QStringList>& calendarIdentifiers = std::nullopt) const;
 
 private:
     QString m_folder;

@@ -77,8 +77,7 @@ ResolvedTime resolve(const icaltimetype& time, const QByteArray& tzid)
             int isDaylight = 0;
             const int offset = icaltimezone_get_utc_offset(const_cast<icaltimezone*>(time.zone), &copy, &isDaylight);
             const QTimeZone fixed(offset);
-            return { QDateTime::fromSecsSinceEpoch(icaltime_as_timet_with_zone(time, time.zone), fixed), fixed,
-                     false };
+            return { QDateTime::fromSecsSinceEpoch(icaltime_as_timet_with_zone(time, time.zone), fixed), fixed, false };
         }
     }
     return { QDateTime(date, clock, QTimeZone::systemTimeZone()), std::nullopt, false };
@@ -88,8 +87,7 @@ ResolvedTime resolve(const icaltimetype& time, const QByteArray& tzid)
 // occurrences: the day for all-day events, the UTC instant otherwise.
 QString startKey(const ResolvedTime& time)
 {
-    return time.isDate ? time.instant.date().toString(Qt::ISODate)
-                       : time.instant.toUTC().toString(Qt::ISODate);
+    return time.isDate ? time.instant.date().toString(Qt::ISODate) : time.instant.toUTC().toString(Qt::ISODate);
 }
 
 bool overlaps(const QDateTime& eventStart, const QDateTime& eventEnd, const QDateTime& start, const QDateTime& end)
@@ -166,8 +164,7 @@ std::optional<EventTemplate> templateOf(icalcomponent* component, const QString&
         const ResolvedTime end = resolve(icalcomponent_get_dtend(component), tzidOf(endProperty));
         result.length = result.start.isDate ? result.start.instant.date().daysTo(end.instant.date())
                                             : result.start.instant.secsTo(end.instant);
-    } else if (icalproperty* durationProperty
-               = icalcomponent_get_first_property(component, ICAL_DURATION_PROPERTY)) {
+    } else if (icalproperty* durationProperty = icalcomponent_get_first_property(component, ICAL_DURATION_PROPERTY)) {
         const int seconds = icaldurationtype_as_int(icalproperty_get_duration(durationProperty));
         result.length = result.start.isDate ? seconds / 86400 : seconds;
     } else {
@@ -226,8 +223,8 @@ struct ICalendarDocument::Components {
     }
 };
 
-QMResult<ICalendarDocument> ICalendarDocument::parse(const QByteArray& text, const QString& calendarIdentifier,
-                                                     const QString& fallbackTitle)
+QMResult<ICalendarDocument> ICalendarDocument::parse(
+    const QByteArray& text, const QString& calendarIdentifier, const QString& fallbackTitle)
 {
     auto components = std::make_shared<Components>();
     ICalendarDocument document;
@@ -239,7 +236,7 @@ QMResult<ICalendarDocument> ICalendarDocument::parse(const QByteArray& text, con
         components->calendars = calendarsIn(components->root);
         if (components->calendars.isEmpty()) {
             return QMError::withDescription(ICalendarErrorDomain, ICalendarErrorNotACalendar,
-                                            QStringLiteral("The text holds no iCalendar calendar."));
+                QStringLiteral("The text holds no iCalendar calendar."));
         }
         document.m_calendar.title = calendarName(components->calendars);
     }
@@ -255,7 +252,7 @@ QMResult<ICalendarDocument> ICalendarDocument::read(const QString& path, const Q
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         return QMError::withDescription(ICalendarErrorDomain, ICalendarErrorUnreadable,
-                                        QStringLiteral("The calendar file cannot be read: %1").arg(file.errorString()));
+            QStringLiteral("The calendar file cannot be read: %1").arg(file.errorString()));
     }
     return parse(file.readAll(), calendarIdentifier, QFileInfo(path).completeBaseName());
 }

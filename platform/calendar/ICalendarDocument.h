@@ -25,8 +25,8 @@ class ICalendarDocument {
 public:
     // `calendarIdentifier` goes into every event; `fallbackTitle` names a
     // calendar without X-WR-CALNAME.
-    static QMResult<ICalendarDocument> parse(const QByteArray& text, const QString& calendarIdentifier,
-                                             const QString& fallbackTitle);
+    static QMResult<ICalendarDocument> parse(
+        const QByteArray& text, const QString& calendarIdentifier, const QString& fallbackTitle);
     static QMResult<ICalendarDocument> read(const QString& path, const QString& calendarIdentifier);
 
     const CalendarInfo& calendar() const { return m_calendar; }

@@ -36,7 +36,8 @@ public:
     virtual double currentTime() const = 0;
     virtual QUrl url() const = 0;
 
-    using Factory = std::function<QMResult<std::unique_ptr<AudioRecorder>>(const QUrl& url, const AudioRecorderSettings& settings)>;
+    using Factory = std::function<QMResult<std::unique_ptr<AudioRecorder>>(
+        const QUrl& url, const AudioRecorderSettings& settings)>;
     // Installs how recorders are made; the last installed wins.
     static void setFactory(Factory factory);
     // A recorder into `url`; an error when no microphone can record (or no

@@ -43,11 +43,11 @@ void QtAudioRecorder::install()
 QMResult<std::unique_ptr<AudioRecorder>> QtAudioRecorder::make(const QUrl& url, const AudioRecorderSettings& settings)
 {
     if (!hasMicrophone())
-        return QMError::withDescription(QStringLiteral("QMAudioRecorderErrorDomain"), 2,
-            QStringLiteral("No microphone is connected."));
+        return QMError::withDescription(
+            QStringLiteral("QMAudioRecorderErrorDomain"), 2, QStringLiteral("No microphone is connected."));
     if (!url.isLocalFile())
-        return QMError::withDescription(QStringLiteral("QMAudioRecorderErrorDomain"), 3,
-            QStringLiteral("Recordings are written to files only."));
+        return QMError::withDescription(
+            QStringLiteral("QMAudioRecorderErrorDomain"), 3, QStringLiteral("Recordings are written to files only."));
     return std::unique_ptr<AudioRecorder>(new QtAudioRecorder(url, settings));
 }
 

@@ -31,7 +31,9 @@ CaptureDevice deviceOf(const QAudioDevice& microphone)
 
 void QtVideoRecorder::install()
 {
-    VideoRecorder::setFactory([]() -> QMResult<std::unique_ptr<VideoRecorder>> { return std::unique_ptr<VideoRecorder>(new QtVideoRecorder); });
+    VideoRecorder::setFactory([]() -> QMResult<std::unique_ptr<VideoRecorder>> {
+        return std::unique_ptr<VideoRecorder>(new QtVideoRecorder);
+    });
 }
 
 QtVideoRecorder::QtVideoRecorder()
@@ -52,7 +54,8 @@ QtVideoRecorder::QtVideoRecorder()
         if (frame.isValid())
             emit previewFrame(frame.toImage());
     });
-    connect(m_recorder.get(), &QMediaRecorder::durationChanged, this, [this](qint64 ms) { emit durationChanged(ms / 1000.0); });
+    connect(m_recorder.get(), &QMediaRecorder::durationChanged, this,
+        [this](qint64 ms) { emit durationChanged(ms / 1000.0); });
     connect(m_recorder.get(), &QMediaRecorder::recorderStateChanged, this, [this](QMediaRecorder::RecorderState state) {
         switch (state) {
         case QMediaRecorder::RecordingState:
@@ -69,7 +72,8 @@ QtVideoRecorder::QtVideoRecorder()
         case QMediaRecorder::StoppedState:
             if (m_started) {
                 m_started = false;
-                emit didFinishRecording(m_file, m_recorder->error() == QMediaRecorder::NoError ? QString() : m_recorder->errorString());
+                emit didFinishRecording(
+                    m_file, m_recorder->error() == QMediaRecorder::NoError ? QString() : m_recorder->errorString());
             }
             break;
         }
@@ -150,7 +154,8 @@ QMStatus QtVideoRecorder::setCamera(const CaptureDevice& device)
         m_camera = device;
         return {};
     }
-    return QMError::withDescription(kDomain, 2, QStringLiteral("The camera “%1” is not connected.").arg(device.localizedName));
+    return QMError::withDescription(
+        kDomain, 2, QStringLiteral("The camera “%1” is not connected.").arg(device.localizedName));
 }
 
 QMStatus QtVideoRecorder::setMicrophone(const CaptureDevice& device)
@@ -164,7 +169,8 @@ QMStatus QtVideoRecorder::setMicrophone(const CaptureDevice& device)
         m_microphone = device;
         return {};
     }
-    return QMError::withDescription(kDomain, 2, QStringLiteral("The microphone “%1” is not connected.").arg(device.localizedName));
+    return QMError::withDescription(
+        kDomain, 2, QStringLiteral("The microphone “%1” is not connected.").arg(device.localizedName));
 }
 
 void QtVideoRecorder::startSession()

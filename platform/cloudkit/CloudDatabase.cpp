@@ -18,168 +18,171 @@
 namespace platform {
 namespace {
 
-    QMError cloudError(CloudErrorCode code, const QString& description)
-    {
-        return QMError::withDescription(CloudErrorDomain, code, description);
-    }
+QMError cloudError(CloudErrorCode code, const QString& description)
+{
+    return QMError::withDescription(CloudErrorDomain, code, description);
+}
 
-    QMError withUnderlying(QMError error, const QMError& underlying)
-    {
-        error.setUnderlyingError(underlying);
-        return error;
-    }
+QMError withUnderlying(QMError error, const QMError& underlying)
+{
+    error.setUnderlyingError(underlying);
+    return error;
+}
 
-    // A member's text; anything but a string reads as empty.
-    QString textMember(const nlohmann::json& object, const char* key)
-    {
-        const auto it = object.find(key);
-        if (it == object.end() || !it->is_string())
-            return QString();
-        return QString::fromStdString(it->get_ref<const std::string&>());
-    }
+// A member's text; anything but a string reads as empty.
+QString textMember(const nlohmann::json& object, const char* key)
+{
+    const auto it = object.find(key);
+    if (it == object.end() || !it->is_string())
+        return QString();
+    return QString::fromStdString(it->get_ref<const std::string&>());
+}
 
-    std::optional<nlohmann::json> fieldToJSON(const QVariant& value)
-    {
-        nlohmann::json field = nlohmann::json::object();
-        switch (value.typeId()) {
-        case QMetaType::QByteArray:
-            field["bytes"] = value.toByteArray().toBase64().toStdString();
-            break;
-        case QMetaType::QString:
-            field["string"] = value.toString().toStdString();
-            break;
-        case QMetaType::LongLong:
-        case QMetaType::Int:
-            // As text, so every 64-bit value survives readers that hold numbers as doubles.
-            field["int"] = QString::number(value.toLongLong()).toStdString();
-            break;
-        case QMetaType::Double:
-            field["double"] = value.toDouble();
-            break;
-        case QMetaType::Bool:
-            field["bool"] = value.toBool();
-            break;
-        default:
-            return std::nullopt;
-        }
-        return field;
-    }
-
-    std::optional<QVariant> fieldFromJSON(const nlohmann::json& field)
-    {
-        if (!field.is_object())
-            return std::nullopt;
-        if (field.contains("bytes")) {
-            const std::optional<QByteArray> decoded = QMBase64Decode(textMember(field, "bytes"));
-            if (!decoded)
-                return std::nullopt;
-            return QVariant(*decoded);
-        }
-        if (field.contains("string"))
-            return QVariant(textMember(field, "string"));
-        if (field.contains("int")) {
-            bool ok = false;
-            const qint64 number = textMember(field, "int").toLongLong(&ok);
-            return ok ? std::optional<QVariant>(QVariant(number)) : std::nullopt;
-        }
-        if (const auto number = field.find("double"); number != field.end())
-            return QVariant(number->is_number() ? number->get<double>() : 0.0);
-        if (const auto flag = field.find("bool"); flag != field.end())
-            return QVariant(flag->is_boolean() && flag->get<bool>());
+std::optional<nlohmann::json> fieldToJSON(const QVariant& value)
+{
+    nlohmann::json field = nlohmann::json::object();
+    switch (value.typeId()) {
+    case QMetaType::QByteArray:
+        field["bytes"] = value.toByteArray().toBase64().toStdString();
+        break;
+    case QMetaType::QString:
+        field["string"] = value.toString().toStdString();
+        break;
+    case QMetaType::LongLong:
+    case QMetaType::Int:
+        // As text, so every 64-bit value survives readers that hold numbers as doubles.
+        field["int"] = QString::number(value.toLongLong()).toStdString();
+        break;
+    case QMetaType::Double:
+        field["double"] = value.toDouble();
+        break;
+    case QMetaType::Bool:
+        field["bool"] = value.toBool();
+        break;
+    default:
         return std::nullopt;
     }
+    return field;
+}
 
-    QMResult<std::vector<CloudRecord>> parseRecords(const QByteArray& bytes)
-    {
-        const QMError damaged = cloudError(CloudErrorInternal, QStringLiteral("The cloud database is damaged."));
-        const QMResult<nlohmann::json> document = qm_ParseJSON(bytes);
-        if (!document || !document->is_object())
-            return damaged;
-        std::vector<CloudRecord> records;
-        const auto list = document->find("records");
-        if (list == document->end() || !list->is_array())
-            return records;
-        for (const nlohmann::json& object : *list) {
-            if (!object.is_object())
-                return damaged;
-            CloudRecord record;
-            record.recordType = textMember(object, "type");
-            record.recordName = textMember(object, "name");
-            record.zoneName = textMember(object, "zone");
-            record.changeTag = textMember(object, "tag");
-            if (const auto fields = object.find("fields"); fields != object.end() && fields->is_object()) {
-                for (auto it = fields->begin(); it != fields->end(); ++it) {
-                    const std::optional<QVariant> field = fieldFromJSON(it.value());
-                    if (!field)
-                        return damaged;
-                    record.fields.insert(QString::fromStdString(it.key()), *field);
-                }
-            }
-            if (record.recordName.isEmpty())
-                return damaged;
-            records.push_back(std::move(record));
-        }
+std::optional<QVariant> fieldFromJSON(const nlohmann::json& field)
+{
+    if (!field.is_object())
+        return std::nullopt;
+    if (field.contains("bytes")) {
+        const std::optional<QByteArray> decoded = QMBase64Decode(textMember(field, "bytes"));
+        if (!decoded)
+            return std::nullopt;
+        return QVariant(*decoded);
+    }
+    if (field.contains("string"))
+        return QVariant(textMember(field, "string"));
+    if (field.contains("int")) {
+        bool ok = false;
+        const qint64 number = textMember(field, "int").toLongLong(&ok);
+        return ok ? std::optional<QVariant>(QVariant(number)) : std::nullopt;
+    }
+    if (const auto number = field.find("double"); number != field.end())
+        return QVariant(number->is_number() ? number->get<double>() : 0.0);
+    if (const auto flag = field.find("bool"); flag != field.end())
+        return QVariant(flag->is_boolean() && flag->get<bool>());
+    return std::nullopt;
+}
+
+QMResult<std::vector<CloudRecord>> parseRecords(const QByteArray& bytes)
+{
+    const QMError damaged = cloudError(CloudErrorInternal, QStringLiteral("The cloud database is damaged."));
+    const QMResult<nlohmann::json> document = qm_ParseJSON(bytes);
+    if (!document || !document->is_object())
+        return damaged;
+    std::vector<CloudRecord> records;
+    const auto list = document->find("records");
+    if (list == document->end() || !list->is_array())
         return records;
-    }
-
-    QByteArray serialiseRecords(const std::vector<CloudRecord>& records)
-    {
-        nlohmann::json list = nlohmann::json::array();
-        for (const CloudRecord& record : records) {
-            nlohmann::json fields = nlohmann::json::object();
-            for (auto it = record.fields.begin(); it != record.fields.end(); ++it)
-                fields[it.key().toStdString()] = *fieldToJSON(it.value());
-            list.push_back({ { "type", record.recordType.toStdString() }, { "name", record.recordName.toStdString() },
-                { "zone", record.zoneName.toStdString() }, { "tag", record.changeTag.toStdString() },
-                { "fields", std::move(fields) } });
+    for (const nlohmann::json& object : *list) {
+        if (!object.is_object())
+            return damaged;
+        CloudRecord record;
+        record.recordType = textMember(object, "type");
+        record.recordName = textMember(object, "name");
+        record.zoneName = textMember(object, "zone");
+        record.changeTag = textMember(object, "tag");
+        if (const auto fields = object.find("fields"); fields != object.end() && fields->is_object()) {
+            for (auto it = fields->begin(); it != fields->end(); ++it) {
+                const std::optional<QVariant> field = fieldFromJSON(it.value());
+                if (!field)
+                    return damaged;
+                record.fields.insert(QString::fromStdString(it.key()), *field);
+            }
         }
-        return qm_CompactJSONText(nlohmann::json { { "records", std::move(list) } });
+        if (record.recordName.isEmpty())
+            return damaged;
+        records.push_back(std::move(record));
     }
+    return records;
+}
 
-    QMError invalidDatabase()
-    {
-        return cloudError(CloudErrorInvalidArguments, QStringLiteral("The cloud container identifier is not usable."));
+QByteArray serialiseRecords(const std::vector<CloudRecord>& records)
+{
+    nlohmann::json list = nlohmann::json::array();
+    for (const CloudRecord& record : records) {
+        nlohmann::json fields = nlohmann::json::object();
+        for (auto it = record.fields.begin(); it != record.fields.end(); ++it)
+            fields[it.key().toStdString()] = *fieldToJSON(it.value());
+        list.push_back({ { "type", record.recordType.toStdString() }, { "name", record.recordName.toStdString() },
+            { "zone", record.zoneName.toStdString() }, { "tag", record.changeTag.toStdString() },
+            { "fields", std::move(fields) } });
     }
+    return qm_CompactJSONText(nlohmann::json { { "records", std::move(list) } });
+}
 
-    // The records of the file; a missing file is an empty database.
-    QMResult<std::vector<CloudRecord>> readRecords(const QString& path)
-    {
-        if (!QFileInfo::exists(path))
-            return std::vector<CloudRecord>();
-        QMResult<QByteArray> bytes = AtomicFile::read(path);
-        if (!bytes)
-            return withUnderlying(
-                cloudError(CloudErrorInternal, QStringLiteral("The cloud database cannot be read.")), bytes.error());
-        return parseRecords(*bytes);
+QMError invalidDatabase()
+{
+    return cloudError(CloudErrorInvalidArguments, QStringLiteral("The cloud container identifier is not usable."));
+}
+
+// The records of the file; a missing file is an empty database.
+QMResult<std::vector<CloudRecord>> readRecords(const QString& path)
+{
+    if (!QFileInfo::exists(path))
+        return std::vector<CloudRecord>();
+    QMResult<QByteArray> bytes = AtomicFile::read(path);
+    if (!bytes)
+        return withUnderlying(
+            cloudError(CloudErrorInternal, QStringLiteral("The cloud database cannot be read.")), bytes.error());
+    return parseRecords(*bytes);
+}
+
+QMResult<FileLock> lockDatabase(const QString& path, LockMode mode)
+{
+    const QString directory = QFileInfo(path).absolutePath();
+    if (!QFileInfo::exists(directory)) {
+        if (!QDir().mkpath(directory))
+            return cloudError(CloudErrorInternal, QStringLiteral("The cloud database folder cannot be made."));
+        ::chmod(QFile::encodeName(directory).constData(), 0700);
     }
+    QMResult<FileLock> lock = FileLock::acquire(path + QStringLiteral(".lock"), mode, LockWait::Block, {}, 0600);
+    if (!lock)
+        return withUnderlying(
+            cloudError(CloudErrorInternal, QStringLiteral("The cloud database cannot be locked.")), lock.error());
+    return lock;
+}
 
-    QMResult<FileLock> lockDatabase(const QString& path, LockMode mode)
-    {
-        const QString directory = QFileInfo(path).absolutePath();
-        if (!QFileInfo::exists(directory)) {
-            if (!QDir().mkpath(directory))
-                return cloudError(CloudErrorInternal, QStringLiteral("The cloud database folder cannot be made."));
-            ::chmod(QFile::encodeName(directory).constData(), 0700);
-        }
-        QMResult<FileLock> lock = FileLock::acquire(path + QStringLiteral(".lock"), mode, LockWait::Block, {}, 0600);
-        if (!lock)
-            return withUnderlying(
-                cloudError(CloudErrorInternal, QStringLiteral("The cloud database cannot be locked.")), lock.error());
-        return lock;
-    }
-
-    bool isRecordValid(const CloudRecord& record)
-    {
-        if (record.recordName.isEmpty() || record.recordType.isEmpty())
+bool isRecordValid(const CloudRecord& record)
+{
+    if (record.recordName.isEmpty() || record.recordType.isEmpty())
+        return false;
+    for (const QVariant& value : record.fields) {
+        if (!fieldToJSON(value))
             return false;
-        for (const QVariant& value : record.fields) {
-            if (!fieldToJSON(value))
-                return false;
-        }
-        return true;
     }
+    return true;
+}
 
-    DispatchQueue callbackQueue() { return DispatchQueue::global(QualityOfService::UserInitiated); }
+DispatchQueue callbackQueue()
+{
+    return DispatchQueue::global(QualityOfService::UserInitiated);
+}
 
 } // namespace
 
@@ -227,7 +230,8 @@ CloudModifyOutcome CloudDatabase::modify(const std::vector<CloudRecord>& records
         return outcome;
     }
     QMResult<FileLock> lock = lockDatabase(m_storePath, LockMode::Exclusive);
-    QMResult<std::vector<CloudRecord>> stored = lock ? readRecords(m_storePath) : QMResult<std::vector<CloudRecord>>(lock.error());
+    QMResult<std::vector<CloudRecord>> stored
+        = lock ? readRecords(m_storePath) : QMResult<std::vector<CloudRecord>>(lock.error());
     if (!stored) {
         outcome.error = stored.error();
         return outcome;
@@ -273,7 +277,8 @@ CloudModifyOutcome CloudDatabase::modify(const std::vector<CloudRecord>& records
             outcome.deletedRecordNames.clear();
             outcome.perRecordErrors.clear();
             outcome.error = withUnderlying(
-                cloudError(CloudErrorInternal, QStringLiteral("The cloud database cannot be written.")), written.error());
+                cloudError(CloudErrorInternal, QStringLiteral("The cloud database cannot be written.")),
+                written.error());
             return outcome;
         }
     }
@@ -284,17 +289,16 @@ CloudModifyOutcome CloudDatabase::modify(const std::vector<CloudRecord>& records
 
 void CloudDatabase::fetchRecord(const QString& recordName, std::function<void(QMResult<CloudRecord>)> completion) const
 {
-    callbackQueue().async([database = *this, recordName, completion = std::move(completion)] {
-        completion(database.fetch(recordName));
-    });
+    callbackQueue().async(
+        [database = *this, recordName, completion = std::move(completion)] { completion(database.fetch(recordName)); });
 }
 
 void CloudDatabase::performQuery(
     const QString& recordType, std::function<void(QMResult<std::vector<CloudRecord>>)> completion) const
 {
     callbackQueue().async([database = *this, recordType, completion = std::move(completion)] {
-        completion(recordType.isEmpty() ? QMResult<std::vector<CloudRecord>>(invalidDatabase())
-                                        : database.query(recordType));
+        completion(
+            recordType.isEmpty() ? QMResult<std::vector<CloudRecord>>(invalidDatabase()) : database.query(recordType));
     });
 }
 
@@ -308,7 +312,10 @@ void CloudDatabase::modifyRecords(std::vector<CloudRecord> recordsToSave, QStrin
     });
 }
 
-CloudContainer CloudContainer::withIdentifier(const QString& identifier) { return CloudContainer(identifier); }
+CloudContainer CloudContainer::withIdentifier(const QString& identifier)
+{
+    return CloudContainer(identifier);
+}
 
 QString CloudContainer::folder() const
 {
@@ -327,9 +334,15 @@ CloudDatabase CloudContainer::database(const QString& fileName) const
     return CloudDatabase(directory.isEmpty() ? QString() : directory + QLatin1Char('/') + fileName);
 }
 
-CloudDatabase CloudContainer::privateDatabase() const { return database(QStringLiteral("private.json")); }
+CloudDatabase CloudContainer::privateDatabase() const
+{
+    return database(QStringLiteral("private.json"));
+}
 
-CloudDatabase CloudContainer::publicDatabase() const { return database(QStringLiteral("public.json")); }
+CloudDatabase CloudContainer::publicDatabase() const
+{
+    return database(QStringLiteral("public.json"));
+}
 
 QMResult<QString> CloudContainer::currentUserRecordName() const
 {

@@ -99,8 +99,8 @@ public:
     void fetchRecord(const QString& recordName, std::function<void(QMResult<CloudRecord>)> completion) const;
     void performQuery(
         const QString& recordType, std::function<void(QMResult<std::vector<CloudRecord>>)> completion) const;
-    void modifyRecords(std::vector<CloudRecord> recordsToSave, QStringList recordNamesToDelete,
-        CloudSavePolicy policy, std::function<void(CloudModifyOutcome)> completion);
+    void modifyRecords(std::vector<CloudRecord> recordsToSave, QStringList recordNamesToDelete, CloudSavePolicy policy,
+        std::function<void(CloudModifyOutcome)> completion);
 
 private:
     QString m_storePath;

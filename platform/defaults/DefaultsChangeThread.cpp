@@ -171,6 +171,9 @@ void DefaultsChangeThread::post(std::function<void()> task)
     d->wake();
 }
 
-bool DefaultsChangeThread::isCurrentThread() const { return std::this_thread::get_id() == d->threadId; }
+bool DefaultsChangeThread::isCurrentThread() const
+{
+    return std::this_thread::get_id() == d->threadId;
+}
 
 } // namespace platform::detail

@@ -12,56 +12,56 @@ namespace platform::defaults_values {
 
 namespace {
 
-    bool isInteger(int type)
-    {
-        switch (type) {
-        case QMetaType::Int:
-        case QMetaType::UInt:
-        case QMetaType::LongLong:
-        case QMetaType::ULongLong:
-        case QMetaType::Short:
-        case QMetaType::UShort:
-        case QMetaType::Long:
-        case QMetaType::ULong:
-        case QMetaType::Char:
-        case QMetaType::SChar:
-        case QMetaType::UChar:
-            return true;
-        default:
-            return false;
-        }
+bool isInteger(int type)
+{
+    switch (type) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::Char:
+    case QMetaType::SChar:
+    case QMetaType::UChar:
+        return true;
+    default:
+        return false;
     }
+}
 
-    bool isUnsigned(int type)
-    {
-        return type == QMetaType::UInt || type == QMetaType::ULongLong || type == QMetaType::UShort
-            || type == QMetaType::ULong || type == QMetaType::UChar;
-    }
+bool isUnsigned(int type)
+{
+    return type == QMetaType::UInt || type == QMetaType::ULongLong || type == QMetaType::UShort
+        || type == QMetaType::ULong || type == QMetaType::UChar;
+}
 
-    // The number a string starts with, as the platform's numeric string reads do:
-    // leading white space skipped, digits up to the first other character.
-    std::optional<double> leadingNumber(const QString& text)
-    {
-        static const QRegularExpression pattern(
-            QStringLiteral("^\\s*([+-]?(?:\\d+(?:\\.\\d*)?|\\.\\d+)(?:[eE][+-]?\\d+)?)"));
-        const auto match = pattern.match(text);
-        if (!match.hasMatch())
-            return std::nullopt;
-        bool ok = false;
-        const double value = match.captured(1).toDouble(&ok);
-        return ok ? std::optional<double>(value) : std::nullopt;
-    }
+// The number a string starts with, as the platform's numeric string reads do:
+// leading white space skipped, digits up to the first other character.
+std::optional<double> leadingNumber(const QString& text)
+{
+    static const QRegularExpression pattern(
+        QStringLiteral("^\\s*([+-]?(?:\\d+(?:\\.\\d*)?|\\.\\d+)(?:[eE][+-]?\\d+)?)"));
+    const auto match = pattern.match(text);
+    if (!match.hasMatch())
+        return std::nullopt;
+    bool ok = false;
+    const double value = match.captured(1).toDouble(&ok);
+    return ok ? std::optional<double>(value) : std::nullopt;
+}
 
-    qint64 truncateToInteger(double value)
-    {
-        if (std::isnan(value))
-            return 0;
-        if (value >= 9223372036854775807.0)
-            return std::numeric_limits<qint64>::max();
-        if (value <= -9223372036854775808.0)
-            return std::numeric_limits<qint64>::min();
-        return static_cast<qint64>(value);
-    }
+qint64 truncateToInteger(double value)
+{
+    if (std::isnan(value))
+        return 0;
+    if (value >= 9223372036854775807.0)
+        return std::numeric_limits<qint64>::max();
+    if (value <= -9223372036854775808.0)
+        return std::numeric_limits<qint64>::min();
+    return static_cast<qint64>(value);
+}
 
 } // namespace
 

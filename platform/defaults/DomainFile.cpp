@@ -51,12 +51,14 @@ bool identicalDefaultsValue(const QVariant& a, const QVariant& b)
     return a == b;
 }
 
+// Long enough for any honest writer; a stuck lock holder must not hang us forever.
+constexpr std::chrono::milliseconds kLockTimeout { 30000 };
+constexpr mode_t kFileMode = 0600;
 
-    // Long enough for any honest writer; a stuck lock holder must not hang us forever.
-    constexpr std::chrono::milliseconds kLockTimeout { 30000 };
-    constexpr mode_t kFileMode = 0600;
-
-    qint64 nanoseconds(const struct timespec& t) { return static_cast<qint64>(t.tv_sec) * 1000000000 + t.tv_nsec; }
+qint64 nanoseconds(const struct timespec& t)
+{
+    return static_cast<qint64>(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
 
 } // namespace
 

@@ -8,8 +8,8 @@
 namespace platform {
 
 namespace {
-    // Hidden, so that no defaults suite can have the same file.
-    const QString kFileBaseName = QStringLiteral(".ubiquitous-kvs");
+// Hidden, so that no defaults suite can have the same file.
+const QString kFileBaseName = QStringLiteral(".ubiquitous-kvs");
 } // namespace
 
 UbiquitousKeyValueStore& UbiquitousKeyValueStore::defaultStore()
@@ -53,10 +53,19 @@ void UbiquitousKeyValueStore::setObjectForKey(const QVariant& value, const QStri
             qPrintable(status.error().description()));
 }
 
-void UbiquitousKeyValueStore::removeObjectForKey(const QString& key) { setObjectForKey(QVariant(), key); }
+void UbiquitousKeyValueStore::removeObjectForKey(const QString& key)
+{
+    setObjectForKey(QVariant(), key);
+}
 
-QVariantMap UbiquitousKeyValueStore::dictionaryRepresentation() const { return m_file->values(); }
+QVariantMap UbiquitousKeyValueStore::dictionaryRepresentation() const
+{
+    return m_file->values();
+}
 
-bool UbiquitousKeyValueStore::synchronize() { return m_file->synchronize().ok(); }
+bool UbiquitousKeyValueStore::synchronize()
+{
+    return m_file->synchronize().ok();
+}
 
 } // namespace platform

@@ -34,7 +34,7 @@ enum UbiquitousKeyValueStoreChangeReason : int {
 };
 
 namespace detail {
-    class DomainFile;
+class DomainFile;
 }
 
 class UbiquitousKeyValueStore {

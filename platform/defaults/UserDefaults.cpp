@@ -15,25 +15,25 @@ namespace platform {
 
 namespace {
 
-    std::mutex g_sharedObjectsMutex;
-    QHash<QString, std::shared_ptr<UserDefaults>>& sharedObjects()
-    {
-        static auto* objects = new QHash<QString, std::shared_ptr<UserDefaults>>;
-        return *objects;
-    }
+std::mutex g_sharedObjectsMutex;
+QHash<QString, std::shared_ptr<UserDefaults>>& sharedObjects()
+{
+    static auto* objects = new QHash<QString, std::shared_ptr<UserDefaults>>;
+    return *objects;
+}
 
-    QString executableName()
-    {
-        const QString name = QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget();
-        return name.isEmpty() ? QStringLiteral("quillmark") : QFileInfo(name).fileName();
-    }
+QString executableName()
+{
+    const QString name = QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget();
+    return name.isEmpty() ? QStringLiteral("quillmark") : QFileInfo(name).fileName();
+}
 
-    void postChange(const void* sender, const QString& domainName, const QStringList& keys, bool external)
-    {
-        NotificationCenter::defaultCenter().post(UserDefaultsDidChangeNotification, sender,
-            { { UserDefaultsChangedKeysKey, keys }, { UserDefaultsDomainNameKey, domainName },
-                { UserDefaultsChangeIsExternalKey, external } });
-    }
+void postChange(const void* sender, const QString& domainName, const QStringList& keys, bool external)
+{
+    NotificationCenter::defaultCenter().post(UserDefaultsDidChangeNotification, sender,
+        { { UserDefaultsChangedKeysKey, keys }, { UserDefaultsDomainNameKey, domainName },
+            { UserDefaultsChangeIsExternalKey, external } });
+}
 
 } // namespace
 
@@ -108,29 +108,50 @@ QVariant UserDefaults::objectForKey(const QString& key) const
     return detail::DefaultsRegistry::shared().registeredValue(key).value_or(QVariant());
 }
 
-bool UserDefaults::boolForKey(const QString& key) const { return defaults_values::toBool(objectForKey(key)); }
+bool UserDefaults::boolForKey(const QString& key) const
+{
+    return defaults_values::toBool(objectForKey(key));
+}
 
-qint64 UserDefaults::integerForKey(const QString& key) const { return defaults_values::toInteger(objectForKey(key)); }
+qint64 UserDefaults::integerForKey(const QString& key) const
+{
+    return defaults_values::toInteger(objectForKey(key));
+}
 
 float UserDefaults::floatForKey(const QString& key) const
 {
     return static_cast<float>(defaults_values::toDouble(objectForKey(key)));
 }
 
-double UserDefaults::doubleForKey(const QString& key) const { return defaults_values::toDouble(objectForKey(key)); }
+double UserDefaults::doubleForKey(const QString& key) const
+{
+    return defaults_values::toDouble(objectForKey(key));
+}
 
-QString UserDefaults::stringForKey(const QString& key) const { return defaults_values::toString(objectForKey(key)); }
+QString UserDefaults::stringForKey(const QString& key) const
+{
+    return defaults_values::toString(objectForKey(key));
+}
 
-QByteArray UserDefaults::dataForKey(const QString& key) const { return defaults_values::toData(objectForKey(key)); }
+QByteArray UserDefaults::dataForKey(const QString& key) const
+{
+    return defaults_values::toData(objectForKey(key));
+}
 
-QVariantList UserDefaults::arrayForKey(const QString& key) const { return defaults_values::toArray(objectForKey(key)); }
+QVariantList UserDefaults::arrayForKey(const QString& key) const
+{
+    return defaults_values::toArray(objectForKey(key));
+}
 
 QVariantMap UserDefaults::dictionaryForKey(const QString& key) const
 {
     return defaults_values::toDictionary(objectForKey(key));
 }
 
-QUrl UserDefaults::urlForKey(const QString& key) const { return defaults_values::toUrl(objectForKey(key)); }
+QUrl UserDefaults::urlForKey(const QString& key) const
+{
+    return defaults_values::toUrl(objectForKey(key));
+}
 
 void UserDefaults::announce(const QStringList& keys, const void* sender) const
 {
@@ -165,7 +186,10 @@ void UserDefaults::setObjectForKey(const QVariant& value, const QString& key)
     applyChange(key, *normalized);
 }
 
-void UserDefaults::setBool(bool value, const QString& key) { setObjectForKey(QVariant(value), key); }
+void UserDefaults::setBool(bool value, const QString& key)
+{
+    setObjectForKey(QVariant(value), key);
+}
 
 void UserDefaults::setInteger(qint64 value, const QString& key)
 {
@@ -177,14 +201,20 @@ void UserDefaults::setFloat(float value, const QString& key)
     setObjectForKey(QVariant(static_cast<double>(value)), key);
 }
 
-void UserDefaults::setDouble(double value, const QString& key) { setObjectForKey(QVariant(value), key); }
+void UserDefaults::setDouble(double value, const QString& key)
+{
+    setObjectForKey(QVariant(value), key);
+}
 
 void UserDefaults::setURL(const QUrl& url, const QString& key)
 {
     setObjectForKey(url.isEmpty() ? QVariant() : QVariant(defaults_values::fromUrl(url)), key);
 }
 
-void UserDefaults::removeObjectForKey(const QString& key) { applyChange(key, std::nullopt); }
+void UserDefaults::removeObjectForKey(const QString& key)
+{
+    applyChange(key, std::nullopt);
+}
 
 void UserDefaults::registerDefaults(const QVariantMap& registrationDictionary)
 {
@@ -257,7 +287,10 @@ QVariantMap UserDefaults::dictionaryRepresentation() const
     return result;
 }
 
-bool UserDefaults::synchronize() { return m_file->synchronize().ok(); }
+bool UserDefaults::synchronize()
+{
+    return m_file->synchronize().ok();
+}
 
 ObserverToken UserDefaults::observeKey(
     const QString& key, Executor executor, std::function<void(const QVariant&)> callback)

@@ -53,7 +53,7 @@ inline const QString UserDefaultsDomainNameKey = QStringLiteral("UserDefaultsDom
 inline const QString UserDefaultsChangeIsExternalKey = QStringLiteral("UserDefaultsChangeIsExternal");
 
 namespace detail {
-    class DomainFile;
+class DomainFile;
 }
 
 class UserDefaults {

@@ -19,7 +19,10 @@ DispatchQueue::DispatchQueue(std::shared_ptr<detail::QueueCore> core)
 {
 }
 
-DispatchQueue DispatchQueue::main() { return DispatchQueue(detail::MainQueueCore::shared()); }
+DispatchQueue DispatchQueue::main()
+{
+    return DispatchQueue(detail::MainQueueCore::shared());
+}
 
 DispatchQueue DispatchQueue::global(QualityOfService qos)
 {
@@ -36,19 +39,40 @@ DispatchQueue DispatchQueue::concurrent(const QString& label, QualityOfService q
     return DispatchQueue(std::make_shared<detail::ConcurrentQueueCore>(label, qos));
 }
 
-QString DispatchQueue::label() const { return m_core->label(); }
+QString DispatchQueue::label() const
+{
+    return m_core->label();
+}
 
-QualityOfService DispatchQueue::qualityOfService() const { return m_core->qualityOfService(); }
+QualityOfService DispatchQueue::qualityOfService() const
+{
+    return m_core->qualityOfService();
+}
 
-void DispatchQueue::async(Block block) const { m_core->async(std::move(block)); }
+void DispatchQueue::async(Block block) const
+{
+    m_core->async(std::move(block));
+}
 
-void DispatchQueue::syncBlock(const Block& block) const { m_core->sync(block); }
+void DispatchQueue::syncBlock(const Block& block) const
+{
+    m_core->sync(block);
+}
 
-void DispatchQueue::syncReentrantBlock(const Block& block) const { m_core->syncReentrant(block); }
+void DispatchQueue::syncReentrantBlock(const Block& block) const
+{
+    m_core->syncReentrant(block);
+}
 
-void DispatchQueue::barrierAsync(Block block) const { m_core->barrierAsync(std::move(block)); }
+void DispatchQueue::barrierAsync(Block block) const
+{
+    m_core->barrierAsync(std::move(block));
+}
 
-void DispatchQueue::barrierSyncBlock(const Block& block) const { m_core->barrierSync(block); }
+void DispatchQueue::barrierSyncBlock(const Block& block) const
+{
+    m_core->barrierSync(block);
+}
 
 void DispatchQueue::after(std::chrono::nanoseconds delay, Block block) const
 {
@@ -56,11 +80,20 @@ void DispatchQueue::after(std::chrono::nanoseconds delay, Block block) const
         [core = m_core, block = std::move(block)]() mutable { core->async(std::move(block)); });
 }
 
-void DispatchQueue::suspend() const { m_core->suspend(); }
+void DispatchQueue::suspend() const
+{
+    m_core->suspend();
+}
 
-void DispatchQueue::resume() const { m_core->resume(); }
+void DispatchQueue::resume() const
+{
+    m_core->resume();
+}
 
-bool DispatchQueue::isCurrent() const { return m_core->isCurrent(); }
+bool DispatchQueue::isCurrent() const
+{
+    return m_core->isCurrent();
+}
 
 Executor DispatchQueue::executor() const
 {
@@ -76,9 +109,15 @@ QString DispatchQueue::currentLabel()
     return {};
 }
 
-bool DispatchQueue::isMainThread() { return detail::isMainThread(); }
+bool DispatchQueue::isMainThread()
+{
+    return detail::isMainThread();
+}
 
-int DispatchQueue::drainMainQueue() { return detail::MainQueueCore::shared()->drain(); }
+int DispatchQueue::drainMainQueue()
+{
+    return detail::MainQueueCore::shared()->drain();
+}
 
 void DispatchQueue::dispatchMain()
 {

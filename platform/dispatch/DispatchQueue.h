@@ -21,7 +21,7 @@
 namespace platform {
 
 namespace detail {
-    class QueueCore;
+class QueueCore;
 }
 
 // The label of the main queue, also reported by currentLabel() on the main

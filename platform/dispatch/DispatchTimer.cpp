@@ -9,9 +9,9 @@ namespace platform {
 
 namespace {
 
-    using Clock = detail::DelayScheduler::Clock;
+using Clock = detail::DelayScheduler::Clock;
 
-    constexpr std::chrono::nanoseconds kShortestRepeatInterval = std::chrono::milliseconds(1);
+constexpr std::chrono::nanoseconds kShortestRepeatInterval = std::chrono::milliseconds(1);
 
 } // namespace
 
@@ -142,11 +142,20 @@ DispatchTimer DispatchTimer::repeating(
     return DispatchTimer(std::move(queue), interval, Mode::Repeating, std::move(handler));
 }
 
-void DispatchTimer::start() const { m_owner->state->start(m_owner->state->interval); }
+void DispatchTimer::start() const
+{
+    m_owner->state->start(m_owner->state->interval);
+}
 
-void DispatchTimer::start(std::chrono::nanoseconds initialDelay) const { m_owner->state->start(initialDelay); }
+void DispatchTimer::start(std::chrono::nanoseconds initialDelay) const
+{
+    m_owner->state->start(initialDelay);
+}
 
-void DispatchTimer::cancel() const { m_owner->state->cancel(); }
+void DispatchTimer::cancel() const
+{
+    m_owner->state->cancel();
+}
 
 bool DispatchTimer::isCancelled() const
 {
@@ -154,10 +163,19 @@ bool DispatchTimer::isCancelled() const
     return m_owner->state->cancelled;
 }
 
-DispatchQueue DispatchTimer::queue() const { return m_owner->state->queue; }
+DispatchQueue DispatchTimer::queue() const
+{
+    return m_owner->state->queue;
+}
 
-std::chrono::nanoseconds DispatchTimer::interval() const { return m_owner->state->interval; }
+std::chrono::nanoseconds DispatchTimer::interval() const
+{
+    return m_owner->state->interval;
+}
 
-DispatchTimer::Mode DispatchTimer::mode() const { return m_owner->state->mode; }
+DispatchTimer::Mode DispatchTimer::mode() const
+{
+    return m_owner->state->mode;
+}
 
 } // namespace platform

@@ -17,8 +17,8 @@ namespace platform {
 
 namespace {
 
-    // Longest pause between two looks at the Qt event queue and at `done`.
-    constexpr auto kPollSlice = std::chrono::milliseconds(2);
+// Longest pause between two looks at the Qt event queue and at `done`.
+constexpr auto kPollSlice = std::chrono::milliseconds(2);
 
 } // namespace
 

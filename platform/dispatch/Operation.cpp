@@ -13,29 +13,32 @@ namespace platform {
 
 namespace {
 
-    thread_local Operation* t_currentOperation = nullptr;
+thread_local Operation* t_currentOperation = nullptr;
 
-    class CurrentOperationScope {
-    public:
-        explicit CurrentOperationScope(Operation* operation)
-            : m_previous(t_currentOperation)
-        {
-            t_currentOperation = operation;
-        }
-        ~CurrentOperationScope() { t_currentOperation = m_previous; }
-        CurrentOperationScope(const CurrentOperationScope&) = delete;
-        CurrentOperationScope& operator=(const CurrentOperationScope&) = delete;
+class CurrentOperationScope {
+public:
+    explicit CurrentOperationScope(Operation* operation)
+        : m_previous(t_currentOperation)
+    {
+        t_currentOperation = operation;
+    }
+    ~CurrentOperationScope() { t_currentOperation = m_previous; }
+    CurrentOperationScope(const CurrentOperationScope&) = delete;
+    CurrentOperationScope& operator=(const CurrentOperationScope&) = delete;
 
-    private:
-        Operation* m_previous;
-    };
+private:
+    Operation* m_previous;
+};
 
 } // namespace
 
 Operation::Operation() = default;
 Operation::~Operation() = default;
 
-Operation* Operation::current() { return t_currentOperation; }
+Operation* Operation::current()
+{
+    return t_currentOperation;
+}
 
 void Operation::start()
 {
@@ -176,7 +179,10 @@ bool Operation::isReady() const
         [](const std::shared_ptr<Operation>& dependency) { return dependency->hasSettled(); });
 }
 
-bool Operation::isAsynchronous() const { return false; }
+bool Operation::isAsynchronous() const
+{
+    return false;
+}
 
 void Operation::addDependency(const std::shared_ptr<Operation>& operation)
 {
@@ -333,8 +339,14 @@ void BlockOperation::main()
         block();
 }
 
-bool AsyncOperation::isAsynchronous() const { return true; }
+bool AsyncOperation::isAsynchronous() const
+{
+    return true;
+}
 
-void AsyncOperation::finish() { finishOperation(); }
+void AsyncOperation::finish()
+{
+    finishOperation();
+}
 
 } // namespace platform

@@ -21,7 +21,7 @@
 namespace platform {
 
 namespace detail {
-    class OperationQueueCore;
+class OperationQueueCore;
 }
 
 class Operation : public std::enable_shared_from_this<Operation> {

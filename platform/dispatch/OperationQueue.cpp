@@ -11,11 +11,11 @@ namespace platform {
 
 namespace {
 
-    QString generatedName()
-    {
-        static std::atomic<int> counter { 0 };
-        return QStringLiteral("OperationQueue %1").arg(++counter);
-    }
+QString generatedName()
+{
+    static std::atomic<int> counter { 0 };
+    return QStringLiteral("OperationQueue %1").arg(++counter);
+}
 
 } // namespace
 
@@ -36,7 +36,10 @@ OperationQueue::OperationQueue(MainTag)
     m_core->facade = this;
 }
 
-OperationQueue::~OperationQueue() { m_core->ownerDestroyed(); }
+OperationQueue::~OperationQueue()
+{
+    m_core->ownerDestroyed();
+}
 
 OperationQueue& OperationQueue::main()
 {
@@ -54,19 +57,40 @@ OperationQueue* OperationQueue::current()
     return nullptr;
 }
 
-QString OperationQueue::name() const { return m_core->name(); }
+QString OperationQueue::name() const
+{
+    return m_core->name();
+}
 
-void OperationQueue::setName(const QString& name) { m_core->setName(name); }
+void OperationQueue::setName(const QString& name)
+{
+    m_core->setName(name);
+}
 
-int OperationQueue::maxConcurrentOperationCount() const { return m_core->maxConcurrentOperationCount(); }
+int OperationQueue::maxConcurrentOperationCount() const
+{
+    return m_core->maxConcurrentOperationCount();
+}
 
-void OperationQueue::setMaxConcurrentOperationCount(int count) { m_core->setMaxConcurrentOperationCount(count); }
+void OperationQueue::setMaxConcurrentOperationCount(int count)
+{
+    m_core->setMaxConcurrentOperationCount(count);
+}
 
-QualityOfService OperationQueue::qualityOfService() const { return m_core->qualityOfService(); }
+QualityOfService OperationQueue::qualityOfService() const
+{
+    return m_core->qualityOfService();
+}
 
-void OperationQueue::setQualityOfService(QualityOfService qos) { m_core->setQualityOfService(qos); }
+void OperationQueue::setQualityOfService(QualityOfService qos)
+{
+    m_core->setQualityOfService(qos);
+}
 
-std::optional<DispatchQueue> OperationQueue::underlyingQueue() const { return m_core->underlyingQueue(); }
+std::optional<DispatchQueue> OperationQueue::underlyingQueue() const
+{
+    return m_core->underlyingQueue();
+}
 
 void OperationQueue::setUnderlyingQueue(std::optional<DispatchQueue> queue)
 {
@@ -99,17 +123,35 @@ void OperationQueue::addOperations(const std::vector<std::shared_ptr<Operation>>
     }
 }
 
-void OperationQueue::cancelAllOperations() { m_core->cancelAll(); }
+void OperationQueue::cancelAllOperations()
+{
+    m_core->cancelAll();
+}
 
-void OperationQueue::waitUntilAllOperationsAreFinished() { m_core->waitUntilEmpty(); }
+void OperationQueue::waitUntilAllOperationsAreFinished()
+{
+    m_core->waitUntilEmpty();
+}
 
-int OperationQueue::operationCount() const { return m_core->count(); }
+int OperationQueue::operationCount() const
+{
+    return m_core->count();
+}
 
-std::vector<std::shared_ptr<Operation>> OperationQueue::operations() const { return m_core->operations(); }
+std::vector<std::shared_ptr<Operation>> OperationQueue::operations() const
+{
+    return m_core->operations();
+}
 
-bool OperationQueue::isSuspended() const { return m_core->isSuspended(); }
+bool OperationQueue::isSuspended() const
+{
+    return m_core->isSuspended();
+}
 
-void OperationQueue::setSuspended(bool suspended) { m_core->setSuspended(suspended); }
+void OperationQueue::setSuspended(bool suspended)
+{
+    m_core->setSuspended(suspended);
+}
 
 Executor OperationQueue::executor() const
 {

@@ -24,7 +24,7 @@
 namespace platform {
 
 namespace detail {
-    class OperationQueueCore;
+class OperationQueueCore;
 }
 
 class OperationQueue {

@@ -15,6 +15,9 @@ enum class QualityOfService {
 inline constexpr int QualityOfServiceCount = 5;
 
 // 0 for UserInteractive up to 4 for Background: lower runs first.
-constexpr int priorityIndex(QualityOfService qos) { return static_cast<int>(qos); }
+constexpr int priorityIndex(QualityOfService qos)
+{
+    return static_cast<int>(qos);
+}
 
 } // namespace platform

@@ -38,8 +38,14 @@ DigestBuilder::DigestBuilder(DigestAlgorithm algorithm)
 
 DigestBuilder::~DigestBuilder() = default;
 
-void DigestBuilder::add(QByteArrayView bytes) { m_hash->addData(bytes); }
+void DigestBuilder::add(QByteArrayView bytes)
+{
+    m_hash->addData(bytes);
+}
 
-QByteArray DigestBuilder::result() const { return m_hash->result(); }
+QByteArray DigestBuilder::result() const
+{
+    return m_hash->result();
+}
 
 } // namespace platform

@@ -45,12 +45,12 @@ std::optional<QVariant> QMError::userInfoValue(const QString& key) const
 
 QMError QMError::withDescription(const QString& domain, int code, const QString& description)
 {
-    return QMError(domain, code, {{QMLocalizedDescriptionKey, description}});
+    return QMError(domain, code, { { QMLocalizedDescriptionKey, description } });
 }
 
 QMError QMError::fromErrno(int errnoValue, const QString& path)
 {
-    QVariantMap info{{QMLocalizedDescriptionKey, QString::fromLocal8Bit(std::strerror(errnoValue))}};
+    QVariantMap info { { QMLocalizedDescriptionKey, QString::fromLocal8Bit(std::strerror(errnoValue)) } };
     if (!path.isEmpty())
         info.insert(QMFilePathErrorKey, path);
     return QMError(QMPOSIXErrorDomain, errnoValue, info);
@@ -66,7 +66,8 @@ QString QMError::localizedDescription() const
 
 QString QMError::description() const
 {
-    QString text = QStringLiteral("Error Domain=%1 Code=%2 \"%3\"").arg(m_domain).arg(m_code).arg(localizedDescription());
+    QString text
+        = QStringLiteral("Error Domain=%1 Code=%2 \"%3\"").arg(m_domain).arg(m_code).arg(localizedDescription());
     // The cause travels with the error into logs: a wrapped failure is
     // otherwise undiagnosable from the outer message alone.
     if (const std::optional<QMError> underlying = underlyingError())

@@ -39,7 +39,11 @@ class QMError {
 public:
     QMError() = default;
     QMError(QString domain, int code, QVariantMap userInfo = {})
-        : m_domain(std::move(domain)), m_code(code), m_userInfo(std::move(userInfo)) {}
+        : m_domain(std::move(domain))
+        , m_code(code)
+        , m_userInfo(std::move(userInfo))
+    {
+    }
 
     // Shorthand for the common case of a domain, a code and a message.
     static QMError withDescription(const QString& domain, int code, const QString& description);
@@ -92,24 +96,38 @@ Q_DECLARE_METATYPE(QMError)
 // std::variant: the result is in nearly every signature, and the variant's
 // machinery, instantiated for each value type in each compiler run, was a
 // notable part of the build.
-template <typename T>
-class [[nodiscard]] QMResult {
+template <typename T> class [[nodiscard]] QMResult {
 public:
-    QMResult(const T& value) : m_hasValue(true) { std::construct_at(&m_value, value); }
-    QMResult(T&& value) : m_hasValue(true) { std::construct_at(&m_value, std::move(value)); }
-    QMResult(const QMError& error) : m_hasValue(false) { std::construct_at(&m_error, error); }
-    QMResult(QMError&& error) : m_hasValue(false) { std::construct_at(&m_error, std::move(error)); }
+    QMResult(const T& value)
+        : m_hasValue(true)
+    {
+        std::construct_at(&m_value, value);
+    }
+    QMResult(T&& value)
+        : m_hasValue(true)
+    {
+        std::construct_at(&m_value, std::move(value));
+    }
+    QMResult(const QMError& error)
+        : m_hasValue(false)
+    {
+        std::construct_at(&m_error, error);
+    }
+    QMResult(QMError&& error)
+        : m_hasValue(false)
+    {
+        std::construct_at(&m_error, std::move(error));
+    }
 
-    QMResult(const QMResult& other)
-        requires std::is_copy_constructible_v<T>
-        : m_hasValue(other.m_hasValue)
+    QMResult(const QMResult& other) requires std::is_copy_constructible_v<T> : m_hasValue(other.m_hasValue)
     {
         if (m_hasValue)
             std::construct_at(&m_value, other.m_value);
         else
             std::construct_at(&m_error, other.m_error);
     }
-    QMResult(QMResult&& other) noexcept(std::is_nothrow_move_constructible_v<T>) : m_hasValue(other.m_hasValue)
+    QMResult(QMResult&& other) noexcept(std::is_nothrow_move_constructible_v<T>)
+        : m_hasValue(other.m_hasValue)
     {
         if (m_hasValue)
             std::construct_at(&m_value, std::move(other.m_value));
@@ -117,8 +135,7 @@ public:
             std::construct_at(&m_error, std::move(other.m_error));
     }
     // Through a copy first, so a throwing copy leaves this result as it was.
-    QMResult& operator=(const QMResult& other)
-        requires std::is_copy_constructible_v<T>
+    QMResult& operator=(const QMResult& other) requires std::is_copy_constructible_v<T>
     {
         if (this != &other)
             *this = QMResult(other);
@@ -194,12 +211,17 @@ private:
 };
 
 // Success without a value, or an error.
-template <>
-class [[nodiscard]] QMResult<void> {
+template <> class [[nodiscard]] QMResult<void> {
 public:
     QMResult() = default;
-    QMResult(const QMError& error) : m_error(error) {}
-    QMResult(QMError&& error) : m_error(std::move(error)) {}
+    QMResult(const QMError& error)
+        : m_error(error)
+    {
+    }
+    QMResult(QMError&& error)
+        : m_error(std::move(error))
+    {
+    }
 
     bool ok() const { return !m_error.has_value(); }
     explicit operator bool() const { return ok(); }

@@ -54,9 +54,8 @@ void sharedObjectMissing(const char* name)
     if (compositionEnded())
         return;
     const QString program = liveComposition() ? liveComposition()->program() : QStringLiteral("this program");
-    const QByteArray message = QStringLiteral("%1 was reached, but the composition of %2 did not install it")
-                                   .arg(object, program)
-                                   .toUtf8();
+    const QByteArray message
+        = QStringLiteral("%1 was reached, but the composition of %2 did not install it").arg(object, program).toUtf8();
 #ifndef NDEBUG
     lock.unlock();
     qFatal("%s", message.constData());

@@ -18,9 +18,10 @@ void UndoManager::registerUndo(Action action)
     std::vector<Group>& stack = targetStack();
     // Inside an open group, or while undo()/redo() collects its opposite,
     // actions join the newest group.
-    const bool joinNewest = (m_groupingLevel > 0 && m_openGroupStarted) || ((m_undoing || m_redoing) && m_openGroupStarted);
+    const bool joinNewest
+        = (m_groupingLevel > 0 && m_openGroupStarted) || ((m_undoing || m_redoing) && m_openGroupStarted);
     if (!joinNewest || stack.empty()) {
-        stack.push_back(Group{});
+        stack.push_back(Group {});
         if (m_groupingLevel > 0 || m_undoing || m_redoing)
             m_openGroupStarted = true;
     }

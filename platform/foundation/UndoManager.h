@@ -20,9 +20,10 @@
 
 namespace platform {
 
-inline const QString UndoManagerDidOpenUndoGroupNotification = QStringLiteral("QMUndoManagerDidOpenUndoGroupNotification");
-inline const QString UndoManagerWillCloseUndoGroupNotification =
-    QStringLiteral("QMUndoManagerWillCloseUndoGroupNotification");
+inline const QString UndoManagerDidOpenUndoGroupNotification
+    = QStringLiteral("QMUndoManagerDidOpenUndoGroupNotification");
+inline const QString UndoManagerWillCloseUndoGroupNotification
+    = QStringLiteral("QMUndoManagerWillCloseUndoGroupNotification");
 inline const QString UndoManagerWillUndoChangeNotification = QStringLiteral("QMUndoManagerWillUndoChangeNotification");
 inline const QString UndoManagerDidUndoChangeNotification = QStringLiteral("QMUndoManagerDidUndoChangeNotification");
 

@@ -16,7 +16,10 @@ WallClock::Override::Override(std::function<QDateTime()> source)
 {
 }
 
-WallClock::Override::~Override() { newestOverride.store(m_previous); }
+WallClock::Override::~Override()
+{
+    newestOverride.store(m_previous);
+}
 
 QDateTime WallClock::nowUtc()
 {
@@ -32,7 +35,10 @@ QDateTime WallClock::nowLocal()
     return QDateTime::currentDateTime();
 }
 
-QDate WallClock::today() { return nowLocal().date(); }
+QDate WallClock::today()
+{
+    return nowLocal().date();
+}
 
 qint64 WallClock::nowMSecsSinceEpoch()
 {

@@ -187,8 +187,8 @@ QVariantMap readImageMetadata(const QByteArray& encoded)
         return {};
     muteExivLogging();
     try {
-        auto image = Exiv2::ImageFactory::open(reinterpret_cast<const Exiv2::byte*>(encoded.constData()),
-                                               long(encoded.size()));
+        auto image = Exiv2::ImageFactory::open(
+            reinterpret_cast<const Exiv2::byte*>(encoded.constData()), long(encoded.size()));
         if (!image.get())
             return {};
         image->readMetadata();
@@ -206,8 +206,8 @@ std::optional<int> readImageRating(const QByteArray& encoded)
         return std::nullopt;
     muteExivLogging();
     try {
-        auto image = Exiv2::ImageFactory::open(reinterpret_cast<const Exiv2::byte*>(encoded.constData()),
-                                               long(encoded.size()));
+        auto image = Exiv2::ImageFactory::open(
+            reinterpret_cast<const Exiv2::byte*>(encoded.constData()), long(encoded.size()));
         if (!image.get())
             return std::nullopt;
         image->readMetadata();
@@ -234,8 +234,8 @@ QVariantMap readExifBlock(const QByteArray& tiffBlock)
     muteExivLogging();
     try {
         Exiv2::ExifData exif;
-        Exiv2::ExifParser::decode(exif, reinterpret_cast<const Exiv2::byte*>(tiffBlock.constData()),
-                                  uint32_t(tiffBlock.size()));
+        Exiv2::ExifParser::decode(
+            exif, reinterpret_cast<const Exiv2::byte*>(tiffBlock.constData()), uint32_t(tiffBlock.size()));
         return dictionaryFromExifData(exif);
     } catch (const Exiv2::AnyError&) {
         return {};
@@ -248,12 +248,12 @@ QMResult<QByteArray> writeJPEGMetadata(const QByteArray& jpeg, const QVariantMap
 {
     muteExivLogging();
     const auto failure = [](const QString& why) {
-        return QMError::withDescription(QMCocoaErrorDomain, QMFileWriteUnknownError,
-                                        QStringLiteral("Cannot write image metadata: ") + why);
+        return QMError::withDescription(
+            QMCocoaErrorDomain, QMFileWriteUnknownError, QStringLiteral("Cannot write image metadata: ") + why);
     };
     try {
-        auto image = Exiv2::ImageFactory::open(reinterpret_cast<const Exiv2::byte*>(jpeg.constData()),
-                                               long(jpeg.size()));
+        auto image
+            = Exiv2::ImageFactory::open(reinterpret_cast<const Exiv2::byte*>(jpeg.constData()), long(jpeg.size()));
         if (!image.get() || image->imageType() != Exiv2::ImageType::jpeg)
             return failure(QStringLiteral("not a JPEG"));
         Exiv2::ExifData exif;

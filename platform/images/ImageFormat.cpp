@@ -36,14 +36,22 @@ ImageFormat imageFormatOfData(const QByteArray& bytes)
 QString imageFormatName(ImageFormat format)
 {
     switch (format) {
-    case ImageFormat::JPEG: return QStringLiteral("jpeg");
-    case ImageFormat::PNG: return QStringLiteral("png");
-    case ImageFormat::GIF: return QStringLiteral("gif");
-    case ImageFormat::TIFF: return QStringLiteral("tiff");
-    case ImageFormat::WebP: return QStringLiteral("webp");
-    case ImageFormat::HEIF: return QStringLiteral("heic");
-    case ImageFormat::BMP: return QStringLiteral("bmp");
-    case ImageFormat::Unknown: break;
+    case ImageFormat::JPEG:
+        return QStringLiteral("jpeg");
+    case ImageFormat::PNG:
+        return QStringLiteral("png");
+    case ImageFormat::GIF:
+        return QStringLiteral("gif");
+    case ImageFormat::TIFF:
+        return QStringLiteral("tiff");
+    case ImageFormat::WebP:
+        return QStringLiteral("webp");
+    case ImageFormat::HEIF:
+        return QStringLiteral("heic");
+    case ImageFormat::BMP:
+        return QStringLiteral("bmp");
+    case ImageFormat::Unknown:
+        break;
     }
     return {};
 }

@@ -42,7 +42,11 @@ public:
     QImage decode() const;
 
 private:
-    ImageSource(QByteArray bytes, ImageFormat format) : m_data(std::move(bytes)), m_format(format) {}
+    ImageSource(QByteArray bytes, ImageFormat format)
+        : m_data(std::move(bytes))
+        , m_format(format)
+    {
+    }
 
     QByteArray m_data;
     ImageFormat m_format = ImageFormat::Unknown;

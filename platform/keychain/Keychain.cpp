@@ -17,61 +17,61 @@ namespace platform {
 
 namespace {
 
-    constexpr unsigned long kLogLevelAll = 31;
-    constexpr unsigned long kLogFlagWarning = 2;
-    constexpr unsigned long kLogFlagInfo = 4;
+constexpr unsigned long kLogLevelAll = 31;
+constexpr unsigned long kLogFlagWarning = 2;
+constexpr unsigned long kLogFlagInfo = 4;
 
-    QString sharedDirectory()
-    {
-        const QMResult<QString> root = Container::root(true);
-        return root ? QDir(*root).filePath(QStringLiteral("Keychains")) : QString();
-    }
+QString sharedDirectory()
+{
+    const QMResult<QString> root = Container::root(true);
+    return root ? QDir(*root).filePath(QStringLiteral("Keychains")) : QString();
+}
 
-    void logKeychain(unsigned long flag, const QString& message)
-    {
-        Log::log(true, kLogLevelAll, flag, 0, __FILE__, "Keychain", __LINE__, QString(), message);
-    }
+void logKeychain(unsigned long flag, const QString& message)
+{
+    Log::log(true, kLogLevelAll, flag, 0, __FILE__, "Keychain", __LINE__, QString(), message);
+}
 
-    QString reasonOf(const QMError& error)
-    {
-        return error.underlyingError() ? error.underlyingError()->localizedDescription() : error.localizedDescription();
-    }
+QString reasonOf(const QMError& error)
+{
+    return error.underlyingError() ? error.underlyingError()->localizedDescription() : error.localizedDescription();
+}
 
-    std::shared_ptr<KeychainBackend> fileBackend(const QString& directory, const QString& reason)
-    {
-        logKeychain(
-            kLogFlagWarning, QStringLiteral("Keychain items are protected by file permissions only (%1).").arg(reason));
-        return std::make_shared<KeychainFileBackend>(directory);
-    }
+std::shared_ptr<KeychainBackend> fileBackend(const QString& directory, const QString& reason)
+{
+    logKeychain(
+        kLogFlagWarning, QStringLiteral("Keychain items are protected by file permissions only (%1).").arg(reason));
+    return std::make_shared<KeychainFileBackend>(directory);
+}
 
-    // The Secret Service when a keyring answers. The first time it does in a
-    // container, the file store's items move into it; from then on a run
-    // without a keyring finds the keychain unavailable rather than an empty
-    // file store (which would make every secret look absent).
-    std::shared_ptr<KeychainBackend> chooseBackend()
-    {
-        const QString directory = sharedDirectory();
-        if (qgetenv("QM_KEYCHAIN_STORE") == "file")
-            return fileBackend(directory, QStringLiteral("QM_KEYCHAIN_STORE=file"));
-        QMResult<std::unique_ptr<KeychainSecretService>> service = KeychainSecretService::connect();
-        if (!service) {
-            if (!KeychainFileStore(directory).isMovedToSecretService())
-                return fileBackend(directory, reasonOf(service.error()));
-            logKeychain(kLogFlagWarning,
-                QStringLiteral("Keychain items are kept by the session's Secret Service, which does not answer (%1); "
-                               "the keychain is unavailable until it does.")
-                    .arg(reasonOf(service.error())));
-            return std::make_shared<KeychainAwaitedSecretService>();
-        }
-        if (!directory.isEmpty()) {
-            if (QMStatus moved = moveFileStoreItems(directory, **service); !moved)
-                return fileBackend(directory,
-                    QStringLiteral("its items could not be moved into the Secret Service: %1")
-                        .arg(reasonOf(moved.error())));
-        }
-        logKeychain(kLogFlagInfo, QStringLiteral("Keychain items are kept by the session's Secret Service."));
-        return std::shared_ptr<KeychainBackend>(std::move(*service));
+// The Secret Service when a keyring answers. The first time it does in a
+// container, the file store's items move into it; from then on a run
+// without a keyring finds the keychain unavailable rather than an empty
+// file store (which would make every secret look absent).
+std::shared_ptr<KeychainBackend> chooseBackend()
+{
+    const QString directory = sharedDirectory();
+    if (qgetenv("QM_KEYCHAIN_STORE") == "file")
+        return fileBackend(directory, QStringLiteral("QM_KEYCHAIN_STORE=file"));
+    QMResult<std::unique_ptr<KeychainSecretService>> service = KeychainSecretService::connect();
+    if (!service) {
+        if (!KeychainFileStore(directory).isMovedToSecretService())
+            return fileBackend(directory, reasonOf(service.error()));
+        logKeychain(kLogFlagWarning,
+            QStringLiteral("Keychain items are kept by the session's Secret Service, which does not answer (%1); "
+                           "the keychain is unavailable until it does.")
+                .arg(reasonOf(service.error())));
+        return std::make_shared<KeychainAwaitedSecretService>();
     }
+    if (!directory.isEmpty()) {
+        if (QMStatus moved = moveFileStoreItems(directory, **service); !moved)
+            return fileBackend(directory,
+                QStringLiteral("its items could not be moved into the Secret Service: %1")
+                    .arg(reasonOf(moved.error())));
+    }
+    logKeychain(kLogFlagInfo, QStringLiteral("Keychain items are kept by the session's Secret Service."));
+    return std::shared_ptr<KeychainBackend>(std::move(*service));
+}
 
 } // namespace
 
@@ -138,7 +138,10 @@ QString Keychain::keyPath() const
     return dir.isEmpty() ? QString() : KeychainFileStore(dir).keyPath();
 }
 
-QMStatus Keychain::add(const KeychainItem& item) { return backend()->add(item); }
+QMStatus Keychain::add(const KeychainItem& item)
+{
+    return backend()->add(item);
+}
 
 QMResult<KeychainItem> Keychain::find(const KeychainQuery& query) const
 {
@@ -158,7 +161,10 @@ QMStatus Keychain::update(const KeychainQuery& query, const KeychainItemChanges&
     return backend()->update(query, changes);
 }
 
-QMStatus Keychain::remove(const KeychainQuery& query) { return backend()->remove(query); }
+QMStatus Keychain::remove(const KeychainQuery& query)
+{
+    return backend()->remove(query);
+}
 
 QMStatus Keychain::replace(const KeychainQuery& existing, const KeychainItem& item)
 {

@@ -9,54 +9,60 @@ namespace platform {
 
 namespace {
 
-    QMError missingService() { return keychainError(KeychainErrorParameter); }
+QMError missingService()
+{
+    return keychainError(KeychainErrorParameter);
+}
 
-    QDateTime now() { return platform::WallClock::nowUtc(); }
+QDateTime now()
+{
+    return platform::WallClock::nowUtc();
+}
 
-    // The store's items, read under its file lock; the lock is held as long as
-    // the result lives.
-    struct LockedItems {
-        FileLock lock;
-        std::vector<KeychainItem> items;
-    };
+// The store's items, read under its file lock; the lock is held as long as
+// the result lives.
+struct LockedItems {
+    FileLock lock;
+    std::vector<KeychainItem> items;
+};
 
-    QMResult<LockedItems> loadLocked(const KeychainFileStore& store, LockMode mode, bool createLockFile)
-    {
-        QMResult<FileLock> lock = store.lock(mode, createLockFile);
-        if (!lock)
-            return lock.error();
-        QMResult<std::vector<KeychainItem>> items = store.load();
-        if (!items)
-            return items.error();
-        return LockedItems { std::move(*lock), std::move(*items) };
-    }
+QMResult<LockedItems> loadLocked(const KeychainFileStore& store, LockMode mode, bool createLockFile)
+{
+    QMResult<FileLock> lock = store.lock(mode, createLockFile);
+    if (!lock)
+        return lock.error();
+    QMResult<std::vector<KeychainItem>> items = store.load();
+    if (!items)
+        return items.error();
+    return LockedItems { std::move(*lock), std::move(*items) };
+}
 
-    // Adds `item`, dated now, unless an item of the same identity exists.
-    QMStatus appendNewItem(std::vector<KeychainItem>& items, const KeychainItem& item)
-    {
-        const bool exists = std::any_of(
-            items.begin(), items.end(), [&](const KeychainItem& other) { return sameKeychainIdentity(item, other); });
-        if (exists)
-            return keychainError(KeychainErrorDuplicateItem);
-        KeychainItem added = item;
-        added.creationDate = added.modificationDate = now();
-        items.push_back(std::move(added));
-        return {};
-    }
+// Adds `item`, dated now, unless an item of the same identity exists.
+QMStatus appendNewItem(std::vector<KeychainItem>& items, const KeychainItem& item)
+{
+    const bool exists = std::any_of(
+        items.begin(), items.end(), [&](const KeychainItem& other) { return sameKeychainIdentity(item, other); });
+    if (exists)
+        return keychainError(KeychainErrorDuplicateItem);
+    KeychainItem added = item;
+    added.creationDate = added.modificationDate = now();
+    items.push_back(std::move(added));
+    return {};
+}
 
-    // Runs `change` on the loaded items under the exclusive store lock and saves
-    // the result when it succeeds.
-    template <typename Change> QMStatus changeStore(std::mutex& mutex, const QString& directory, Change&& change)
-    {
-        const std::lock_guard guard(mutex);
-        const KeychainFileStore store(directory);
-        QMResult<LockedItems> loaded = loadLocked(store, LockMode::Exclusive, true);
-        if (!loaded)
-            return loaded.error();
-        if (QMStatus changed = change(loaded->items); !changed)
-            return changed;
-        return store.save(loaded->items);
-    }
+// Runs `change` on the loaded items under the exclusive store lock and saves
+// the result when it succeeds.
+template <typename Change> QMStatus changeStore(std::mutex& mutex, const QString& directory, Change&& change)
+{
+    const std::lock_guard guard(mutex);
+    const KeychainFileStore store(directory);
+    QMResult<LockedItems> loaded = loadLocked(store, LockMode::Exclusive, true);
+    if (!loaded)
+        return loaded.error();
+    if (QMStatus changed = change(loaded->items); !changed)
+        return changed;
+    return store.save(loaded->items);
+}
 
 } // namespace
 

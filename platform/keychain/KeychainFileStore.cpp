@@ -19,107 +19,113 @@ namespace platform {
 
 namespace {
 
-    const QByteArray kMagic = QByteArrayLiteral("QMKC");
-    constexpr char kVersion = 1;
-    constexpr int kFormatVersion = 1;
-    constexpr qsizetype kKeyLength = crypto_secretbox_KEYBYTES;
-    constexpr qsizetype kNonceLength = crypto_secretbox_NONCEBYTES;
-    constexpr qsizetype kHeaderLength = 5; // magic + version byte
+const QByteArray kMagic = QByteArrayLiteral("QMKC");
+constexpr char kVersion = 1;
+constexpr int kFormatVersion = 1;
+constexpr qsizetype kKeyLength = crypto_secretbox_KEYBYTES;
+constexpr qsizetype kNonceLength = crypto_secretbox_NONCEBYTES;
+constexpr qsizetype kHeaderLength = 5; // magic + version byte
 
-    QMError unavailable(const QString& why, const QString& path = {})
-    {
-        QVariantMap info { { QMLocalizedDescriptionKey, why } };
-        if (!path.isEmpty())
-            info.insert(QMFilePathErrorKey, path);
-        return keychainError(KeychainErrorUnavailable, QMError(QMCocoaErrorDomain, QMFileReadCorruptFileError, info));
-    }
+QMError unavailable(const QString& why, const QString& path = {})
+{
+    QVariantMap info { { QMLocalizedDescriptionKey, why } };
+    if (!path.isEmpty())
+        info.insert(QMFilePathErrorKey, path);
+    return keychainError(KeychainErrorUnavailable, QMError(QMCocoaErrorDomain, QMFileReadCorruptFileError, info));
+}
 
-    bool sodiumReady()
-    {
-        static const bool ready = sodium_init() >= 0;
-        return ready;
-    }
+bool sodiumReady()
+{
+    static const bool ready = sodium_init() >= 0;
+    return ready;
+}
 
-    bool fileExists(const QString& path)
-    {
-        struct stat info { };
-        return ::lstat(QFile::encodeName(path).constData(), &info) == 0;
-    }
+bool fileExists(const QString& path)
+{
+    struct stat info { };
+    return ::lstat(QFile::encodeName(path).constData(), &info) == 0;
+}
 
-    using nlohmann::json;
+using nlohmann::json;
 
-    std::string text(const QString& value) { return value.toStdString(); }
+std::string text(const QString& value)
+{
+    return value.toStdString();
+}
 
-    json encodeItem(const KeychainItem& item)
-    {
-        json object {
-            { "service", text(item.service) },
-            { "account", text(item.account) },
-            { "accessGroup", text(item.accessGroup) },
-            { "synchronizable", item.synchronizable },
-            { "accessibility", text(keychainAccessibilityName(item.accessibility)) },
-            { "label", text(item.label) },
-            { "comment", text(item.comment) },
-            { "data", item.data.toBase64().toStdString() },
-            { "created", item.creationDate.toMSecsSinceEpoch() },
-            { "modified", item.modificationDate.toMSecsSinceEpoch() },
-        };
-        // Written only when set, so stores of earlier versions read unchanged.
-        if (item.legacy)
-            object["legacy"] = true;
-        return object;
-    }
+json encodeItem(const KeychainItem& item)
+{
+    json object {
+        { "service", text(item.service) },
+        { "account", text(item.account) },
+        { "accessGroup", text(item.accessGroup) },
+        { "synchronizable", item.synchronizable },
+        { "accessibility", text(keychainAccessibilityName(item.accessibility)) },
+        { "label", text(item.label) },
+        { "comment", text(item.comment) },
+        { "data", item.data.toBase64().toStdString() },
+        { "created", item.creationDate.toMSecsSinceEpoch() },
+        { "modified", item.modificationDate.toMSecsSinceEpoch() },
+    };
+    // Written only when set, so stores of earlier versions read unchanged.
+    if (item.legacy)
+        object["legacy"] = true;
+    return object;
+}
 
-    // Milliseconds since 1970; earlier versions wrote them as floating-point
-    // numbers.
-    std::optional<qint64> milliseconds(const json& value)
-    {
-        if (value.is_number_integer())
-            return value.get<qint64>();
-        if (value.is_number_float() && std::isfinite(value.get<double>()))
-            return qint64(value.get<double>());
+// Milliseconds since 1970; earlier versions wrote them as floating-point
+// numbers.
+std::optional<qint64> milliseconds(const json& value)
+{
+    if (value.is_number_integer())
+        return value.get<qint64>();
+    if (value.is_number_float() && std::isfinite(value.get<double>()))
+        return qint64(value.get<double>());
+    return std::nullopt;
+}
+
+QString textOf(const json& object, const char* key)
+{
+    return QString::fromStdString(object.at(key).get<std::string>());
+}
+
+std::optional<KeychainItem> decodeItem(const json& object)
+{
+    if (!object.is_object())
         return std::nullopt;
+    for (const char* key : { "service", "account", "accessGroup", "accessibility", "label", "comment", "data" }) {
+        const auto it = object.find(key);
+        if (it == object.end() || !it->is_string())
+            return std::nullopt;
     }
-
-    QString textOf(const json& object, const char* key) { return QString::fromStdString(object.at(key).get<std::string>()); }
-
-    std::optional<KeychainItem> decodeItem(const json& object)
-    {
-        if (!object.is_object())
-            return std::nullopt;
-        for (const char* key : { "service", "account", "accessGroup", "accessibility", "label", "comment", "data" }) {
-            const auto it = object.find(key);
-            if (it == object.end() || !it->is_string())
-                return std::nullopt;
-        }
-        const auto synchronizable = object.find("synchronizable");
-        const auto created = object.find("created");
-        const auto modified = object.find("modified");
-        if (synchronizable == object.end() || !synchronizable->is_boolean() || created == object.end()
-            || modified == object.end())
-            return std::nullopt;
-        const std::optional<qint64> createdAt = milliseconds(*created);
-        const std::optional<qint64> modifiedAt = milliseconds(*modified);
-        const std::optional<KeychainAccessibility> accessibility
-            = keychainAccessibilityFromName(textOf(object, "accessibility"));
-        const std::optional<QByteArray> data = QMBase64Decode(object.at("data").get<std::string>());
-        const auto legacy = object.find("legacy");
-        if (!createdAt || !modifiedAt || !accessibility || !data || !(legacy == object.end() || legacy->is_boolean()))
-            return std::nullopt;
-        KeychainItem item;
-        item.service = textOf(object, "service");
-        item.account = textOf(object, "account");
-        item.accessGroup = textOf(object, "accessGroup");
-        item.synchronizable = synchronizable->get<bool>();
-        item.legacy = legacy != object.end() && legacy->get<bool>();
-        item.accessibility = *accessibility;
-        item.label = textOf(object, "label");
-        item.comment = textOf(object, "comment");
-        item.data = *data;
-        item.creationDate = QDateTime::fromMSecsSinceEpoch(*createdAt, Qt::UTC);
-        item.modificationDate = QDateTime::fromMSecsSinceEpoch(*modifiedAt, Qt::UTC);
-        return item;
-    }
+    const auto synchronizable = object.find("synchronizable");
+    const auto created = object.find("created");
+    const auto modified = object.find("modified");
+    if (synchronizable == object.end() || !synchronizable->is_boolean() || created == object.end()
+        || modified == object.end())
+        return std::nullopt;
+    const std::optional<qint64> createdAt = milliseconds(*created);
+    const std::optional<qint64> modifiedAt = milliseconds(*modified);
+    const std::optional<KeychainAccessibility> accessibility
+        = keychainAccessibilityFromName(textOf(object, "accessibility"));
+    const std::optional<QByteArray> data = QMBase64Decode(object.at("data").get<std::string>());
+    const auto legacy = object.find("legacy");
+    if (!createdAt || !modifiedAt || !accessibility || !data || !(legacy == object.end() || legacy->is_boolean()))
+        return std::nullopt;
+    KeychainItem item;
+    item.service = textOf(object, "service");
+    item.account = textOf(object, "account");
+    item.accessGroup = textOf(object, "accessGroup");
+    item.synchronizable = synchronizable->get<bool>();
+    item.legacy = legacy != object.end() && legacy->get<bool>();
+    item.accessibility = *accessibility;
+    item.label = textOf(object, "label");
+    item.comment = textOf(object, "comment");
+    item.data = *data;
+    item.creationDate = QDateTime::fromMSecsSinceEpoch(*createdAt, Qt::UTC);
+    item.modificationDate = QDateTime::fromMSecsSinceEpoch(*modifiedAt, Qt::UTC);
+    return item;
+}
 
 } // namespace
 
@@ -128,9 +134,18 @@ KeychainFileStore::KeychainFileStore(QString directory)
 {
 }
 
-QString KeychainFileStore::storePath() const { return QDir(m_directory).filePath(QStringLiteral("items.qmkeychain")); }
-QString KeychainFileStore::keyPath() const { return QDir(m_directory).filePath(QStringLiteral("store.key")); }
-QString KeychainFileStore::lockPath() const { return QDir(m_directory).filePath(QStringLiteral("store.lock")); }
+QString KeychainFileStore::storePath() const
+{
+    return QDir(m_directory).filePath(QStringLiteral("items.qmkeychain"));
+}
+QString KeychainFileStore::keyPath() const
+{
+    return QDir(m_directory).filePath(QStringLiteral("store.key"));
+}
+QString KeychainFileStore::lockPath() const
+{
+    return QDir(m_directory).filePath(QStringLiteral("store.lock"));
+}
 QString KeychainFileStore::movedMarkerPath() const
 {
     return QDir(m_directory).filePath(QStringLiteral("moved-to-secret-service"));

@@ -7,27 +7,27 @@ namespace platform {
 
 namespace {
 
-    const std::array<std::pair<KeychainAccessibility, const char*>, 4> kAccessibilityNames { {
-        { KeychainAccessibility::WhenUnlocked, "whenUnlocked" },
-        { KeychainAccessibility::AfterFirstUnlock, "afterFirstUnlock" },
-        { KeychainAccessibility::WhenUnlockedThisDeviceOnly, "whenUnlockedThisDeviceOnly" },
-        { KeychainAccessibility::AfterFirstUnlockThisDeviceOnly, "afterFirstUnlockThisDeviceOnly" },
-    } };
+const std::array<std::pair<KeychainAccessibility, const char*>, 4> kAccessibilityNames { {
+    { KeychainAccessibility::WhenUnlocked, "whenUnlocked" },
+    { KeychainAccessibility::AfterFirstUnlock, "afterFirstUnlock" },
+    { KeychainAccessibility::WhenUnlockedThisDeviceOnly, "whenUnlockedThisDeviceOnly" },
+    { KeychainAccessibility::AfterFirstUnlockThisDeviceOnly, "afterFirstUnlockThisDeviceOnly" },
+} };
 
-    QString descriptionFor(KeychainErrorCode code)
-    {
-        switch (code) {
-        case KeychainErrorParameter:
-            return QStringLiteral("A required keychain attribute is missing.");
-        case KeychainErrorUnavailable:
-            return QStringLiteral("The keychain is not available.");
-        case KeychainErrorDuplicateItem:
-            return QStringLiteral("The specified item already exists in the keychain.");
-        case KeychainErrorItemNotFound:
-            return QStringLiteral("The specified item could not be found in the keychain.");
-        }
-        return QStringLiteral("Keychain error %1.").arg(int(code));
+QString descriptionFor(KeychainErrorCode code)
+{
+    switch (code) {
+    case KeychainErrorParameter:
+        return QStringLiteral("A required keychain attribute is missing.");
+    case KeychainErrorUnavailable:
+        return QStringLiteral("The keychain is not available.");
+    case KeychainErrorDuplicateItem:
+        return QStringLiteral("The specified item already exists in the keychain.");
+    case KeychainErrorItemNotFound:
+        return QStringLiteral("The specified item could not be found in the keychain.");
     }
+    return QStringLiteral("Keychain error %1.").arg(int(code));
+}
 
 } // namespace
 

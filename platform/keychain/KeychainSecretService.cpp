@@ -10,11 +10,11 @@ namespace platform {
 
 namespace {
 
-    const QString kSecretServiceErrorDomain = QStringLiteral("platform.SecretService");
+const QString kSecretServiceErrorDomain = QStringLiteral("platform.SecretService");
 
-    const SecretSchema* itemSchema()
-    {
-        static const SecretSchema schema{
+const SecretSchema* itemSchema()
+{
+    static const SecretSchema schema{
         .name = "com.fernwright.quillmark.Item",
         .flags = SECRET_SCHEMA_NONE,
         .attributes = {
@@ -37,141 +37,150 @@ namespace {
         .reserved6 = nullptr,
         .reserved7 = nullptr,
     };
-        return &schema;
-    }
+    return &schema;
+}
 
-    template <typename T> struct GObjectDeleter {
-        void operator()(T* object) const
-        {
-            if (object)
-                g_object_unref(object);
-        }
-    };
-    template <typename T> using GObjectPtr = std::unique_ptr<T, GObjectDeleter<T>>;
-
-    struct HashDeleter {
-        void operator()(GHashTable* table) const { g_hash_table_unref(table); }
-    };
-    using Attributes = std::unique_ptr<GHashTable, HashDeleter>;
-
-    struct SecretValueDeleter {
-        void operator()(SecretValue* value) const { secret_value_unref(value); }
-    };
-    using SecretValuePtr = std::unique_ptr<SecretValue, SecretValueDeleter>;
-
-    QMError serviceUnavailable(const QString& why, int code = 0)
+template <typename T> struct GObjectDeleter {
+    void operator()(T* object) const
     {
-        return keychainError(KeychainErrorUnavailable,
-            QMError(kSecretServiceErrorDomain, code, QVariantMap { { QMLocalizedDescriptionKey, why } }));
+        if (object)
+            g_object_unref(object);
     }
+};
+template <typename T> using GObjectPtr = std::unique_ptr<T, GObjectDeleter<T>>;
 
-    // Takes ownership of `error` (may be null).
-    QMError serviceUnavailable(GError* error, const QString& fallback)
-    {
-        if (!error)
-            return serviceUnavailable(fallback);
-        const QMError result = serviceUnavailable(QString::fromUtf8(error->message), error->code);
-        g_error_free(error);
-        return result;
-    }
+struct HashDeleter {
+    void operator()(GHashTable* table) const { g_hash_table_unref(table); }
+};
+using Attributes = std::unique_ptr<GHashTable, HashDeleter>;
 
-    const char* flagText(bool flag) { return flag ? "true" : "false"; }
+struct SecretValueDeleter {
+    void operator()(SecretValue* value) const { secret_value_unref(value); }
+};
+using SecretValuePtr = std::unique_ptr<SecretValue, SecretValueDeleter>;
 
-    Attributes newAttributes() { return Attributes(g_hash_table_new_full(g_str_hash, g_str_equal, g_free, g_free)); }
+QMError serviceUnavailable(const QString& why, int code = 0)
+{
+    return keychainError(KeychainErrorUnavailable,
+        QMError(kSecretServiceErrorDomain, code, QVariantMap { { QMLocalizedDescriptionKey, why } }));
+}
 
-    void put(GHashTable* table, const char* key, const QString& value)
-    {
-        g_hash_table_insert(table, g_strdup(key), g_strdup(value.toUtf8().constData()));
-    }
+// Takes ownership of `error` (may be null).
+QMError serviceUnavailable(GError* error, const QString& fallback)
+{
+    if (!error)
+        return serviceUnavailable(fallback);
+    const QMError result = serviceUnavailable(QString::fromUtf8(error->message), error->code);
+    g_error_free(error);
+    return result;
+}
 
-    void put(GHashTable* table, const char* key, const char* value)
-    {
-        g_hash_table_insert(table, g_strdup(key), g_strdup(value));
-    }
+const char* flagText(bool flag)
+{
+    return flag ? "true" : "false";
+}
 
-    Attributes attributesOf(const KeychainItem& item)
-    {
-        Attributes table = newAttributes();
-        put(table.get(), "service", item.service);
-        put(table.get(), "account", item.account);
-        put(table.get(), "access-group", item.accessGroup);
-        put(table.get(), "synchronizable", flagText(item.synchronizable));
-        put(table.get(), "legacy", flagText(item.legacy));
-        put(table.get(), "accessibility", keychainAccessibilityName(item.accessibility));
-        put(table.get(), "label", item.label);
-        put(table.get(), "comment", item.comment);
-        return table;
-    }
+Attributes newAttributes()
+{
+    return Attributes(g_hash_table_new_full(g_str_hash, g_str_equal, g_free, g_free));
+}
 
-    Attributes attributesOf(const KeychainQuery& query)
-    {
-        Attributes table = newAttributes();
-        if (query.service)
-            put(table.get(), "service", *query.service);
-        if (query.account)
-            put(table.get(), "account", *query.account);
-        if (query.accessGroup)
-            put(table.get(), "access-group", *query.accessGroup);
-        if (query.synchronizable != KeychainSynchronizable::Any)
-            put(table.get(), "synchronizable", flagText(query.synchronizable == KeychainSynchronizable::Yes));
-        if (query.legacy)
-            put(table.get(), "legacy", flagText(*query.legacy));
-        return table;
-    }
+void put(GHashTable* table, const char* key, const QString& value)
+{
+    g_hash_table_insert(table, g_strdup(key), g_strdup(value.toUtf8().constData()));
+}
 
-    QString text(GHashTable* table, const char* key)
-    {
-        return QString::fromUtf8(static_cast<const char*>(g_hash_table_lookup(table, key)));
-    }
+void put(GHashTable* table, const char* key, const char* value)
+{
+    g_hash_table_insert(table, g_strdup(key), g_strdup(value));
+}
 
-    // The number at the end of an item's object path: items of one collection
-    // are numbered in the order they were made.
-    qulonglong pathNumber(SecretItem* item)
-    {
-        const QString path = QString::fromUtf8(g_dbus_proxy_get_object_path(G_DBUS_PROXY(item)));
-        return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1).toULongLong();
-    }
+Attributes attributesOf(const KeychainItem& item)
+{
+    Attributes table = newAttributes();
+    put(table.get(), "service", item.service);
+    put(table.get(), "account", item.account);
+    put(table.get(), "access-group", item.accessGroup);
+    put(table.get(), "synchronizable", flagText(item.synchronizable));
+    put(table.get(), "legacy", flagText(item.legacy));
+    put(table.get(), "accessibility", keychainAccessibilityName(item.accessibility));
+    put(table.get(), "label", item.label);
+    put(table.get(), "comment", item.comment);
+    return table;
+}
 
-    // One of our items as the Secret Service holds it.
-    struct StoredItem {
-        GObjectPtr<SecretItem> handle;
-        KeychainItem item;
-        qulonglong order = 0;
-    };
+Attributes attributesOf(const KeychainQuery& query)
+{
+    Attributes table = newAttributes();
+    if (query.service)
+        put(table.get(), "service", *query.service);
+    if (query.account)
+        put(table.get(), "account", *query.account);
+    if (query.accessGroup)
+        put(table.get(), "access-group", *query.accessGroup);
+    if (query.synchronizable != KeychainSynchronizable::Any)
+        put(table.get(), "synchronizable", flagText(query.synchronizable == KeychainSynchronizable::Yes));
+    if (query.legacy)
+        put(table.get(), "legacy", flagText(*query.legacy));
+    return table;
+}
 
-    std::optional<KeychainItem> decode(SecretItem* handle)
-    {
-        const Attributes attributes(secret_item_get_attributes(handle));
-        const SecretValuePtr value(secret_item_get_secret(handle));
-        if (!attributes || !value)
-            return std::nullopt;
-        const std::optional<KeychainAccessibility> accessibility
-            = keychainAccessibilityFromName(text(attributes.get(), "accessibility"));
-        if (!accessibility)
-            return std::nullopt;
-        KeychainItem item;
-        item.service = text(attributes.get(), "service");
-        item.account = text(attributes.get(), "account");
-        item.accessGroup = text(attributes.get(), "access-group");
-        item.synchronizable = text(attributes.get(), "synchronizable") == QLatin1String("true");
-        item.legacy = text(attributes.get(), "legacy") == QLatin1String("true");
-        item.accessibility = *accessibility;
-        item.label = text(attributes.get(), "label");
-        item.comment = text(attributes.get(), "comment");
-        gsize length = 0;
-        const gchar* bytes = secret_value_get(value.get(), &length);
-        item.data = QByteArray(bytes, qsizetype(length));
-        item.creationDate = QDateTime::fromSecsSinceEpoch(qint64(secret_item_get_created(handle)), Qt::UTC);
-        item.modificationDate = QDateTime::fromSecsSinceEpoch(qint64(secret_item_get_modified(handle)), Qt::UTC);
-        return item;
-    }
+QString text(GHashTable* table, const char* key)
+{
+    return QString::fromUtf8(static_cast<const char*>(g_hash_table_lookup(table, key)));
+}
 
-    SecretValuePtr secretOf(const QByteArray& data)
-    {
-        return SecretValuePtr(secret_value_new(data.constData(), gssize(data.size()), "application/octet-stream"));
-    }
+// The number at the end of an item's object path: items of one collection
+// are numbered in the order they were made.
+qulonglong pathNumber(SecretItem* item)
+{
+    const QString path = QString::fromUtf8(g_dbus_proxy_get_object_path(G_DBUS_PROXY(item)));
+    return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1).toULongLong();
+}
 
-    QString displayLabel(const KeychainItem& item) { return item.label.isEmpty() ? item.service : item.label; }
+// One of our items as the Secret Service holds it.
+struct StoredItem {
+    GObjectPtr<SecretItem> handle;
+    KeychainItem item;
+    qulonglong order = 0;
+};
+
+std::optional<KeychainItem> decode(SecretItem* handle)
+{
+    const Attributes attributes(secret_item_get_attributes(handle));
+    const SecretValuePtr value(secret_item_get_secret(handle));
+    if (!attributes || !value)
+        return std::nullopt;
+    const std::optional<KeychainAccessibility> accessibility
+        = keychainAccessibilityFromName(text(attributes.get(), "accessibility"));
+    if (!accessibility)
+        return std::nullopt;
+    KeychainItem item;
+    item.service = text(attributes.get(), "service");
+    item.account = text(attributes.get(), "account");
+    item.accessGroup = text(attributes.get(), "access-group");
+    item.synchronizable = text(attributes.get(), "synchronizable") == QLatin1String("true");
+    item.legacy = text(attributes.get(), "legacy") == QLatin1String("true");
+    item.accessibility = *accessibility;
+    item.label = text(attributes.get(), "label");
+    item.comment = text(attributes.get(), "comment");
+    gsize length = 0;
+    const gchar* bytes = secret_value_get(value.get(), &length);
+    item.data = QByteArray(bytes, qsizetype(length));
+    item.creationDate = QDateTime::fromSecsSinceEpoch(qint64(secret_item_get_created(handle)), Qt::UTC);
+    item.modificationDate = QDateTime::fromSecsSinceEpoch(qint64(secret_item_get_modified(handle)), Qt::UTC);
+    return item;
+}
+
+SecretValuePtr secretOf(const QByteArray& data)
+{
+    return SecretValuePtr(secret_value_new(data.constData(), gssize(data.size()), "application/octet-stream"));
+}
+
+QString displayLabel(const KeychainItem& item)
+{
+    return item.label.isEmpty() ? item.service : item.label;
+}
 
 } // namespace
 

@@ -6,19 +6,19 @@ namespace platform {
 
 namespace {
 
-    QMStatus copyItem(const KeychainItem& item, KeychainBackend& target)
-    {
-        const KeychainQuery identity = keychainIdentityQuery(item);
-        const QMResult<std::vector<KeychainItem>> present = target.findAll(identity);
-        if (present) {
-            if (present->front().modificationDate >= item.modificationDate)
-                return {};
-            return target.replace(identity, item);
-        }
-        if (!present.error().is(KeychainErrorDomain, KeychainErrorItemNotFound))
-            return present.error();
-        return target.add(item);
+QMStatus copyItem(const KeychainItem& item, KeychainBackend& target)
+{
+    const KeychainQuery identity = keychainIdentityQuery(item);
+    const QMResult<std::vector<KeychainItem>> present = target.findAll(identity);
+    if (present) {
+        if (present->front().modificationDate >= item.modificationDate)
+            return {};
+        return target.replace(identity, item);
     }
+    if (!present.error().is(KeychainErrorDomain, KeychainErrorItemNotFound))
+        return present.error();
+    return target.add(item);
+}
 
 } // namespace
 

@@ -59,7 +59,10 @@ void FileLogger::setClock(std::function<QDateTime()> clock)
     m_clock = std::move(clock);
 }
 
-QDateTime FileLogger::nowLocked() const { return m_clock ? m_clock().toUTC() : platform::WallClock::nowUtc(); }
+QDateTime FileLogger::nowLocked() const
+{
+    return m_clock ? m_clock().toUTC() : platform::WallClock::nowUtc();
+}
 
 QString FileLogger::currentLogFilePath()
 {

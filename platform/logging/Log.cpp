@@ -9,42 +9,42 @@ namespace platform {
 
 namespace {
 
-    struct InstalledLogger {
-        std::shared_ptr<Logger> logger;
-        unsigned long levelMask;
-    };
+struct InstalledLogger {
+    std::shared_ptr<Logger> logger;
+    unsigned long levelMask;
+};
 
-    // State shared by all calls. Created on first use and deliberately never
-    // destroyed: loggers may still run while other static objects are torn down.
-    struct LogCenter {
-        SerialLogQueue queue;
-        // Touched only on the queue, except for the snapshot under `mutex`.
-        std::vector<InstalledLogger> loggers;
-        std::mutex mutex;
-    };
+// State shared by all calls. Created on first use and deliberately never
+// destroyed: loggers may still run while other static objects are torn down.
+struct LogCenter {
+    SerialLogQueue queue;
+    // Touched only on the queue, except for the snapshot under `mutex`.
+    std::vector<InstalledLogger> loggers;
+    std::mutex mutex;
+};
 
-    LogCenter& center()
-    {
-        static LogCenter* const instance = [] {
-            auto* created = new LogCenter;
-            // Pending asynchronous messages are written before the process ends.
-            std::atexit([] { Log::flush(); });
-            return created;
-        }();
-        return *instance;
+LogCenter& center()
+{
+    static LogCenter* const instance = [] {
+        auto* created = new LogCenter;
+        // Pending asynchronous messages are written before the process ends.
+        std::atexit([] { Log::flush(); });
+        return created;
+    }();
+    return *instance;
+}
+
+void deliver(const LogMessage& message)
+{
+    LogCenter& c = center();
+    // By index and by copy: a logger that adds or removes loggers while it
+    // handles a message must not invalidate this loop.
+    for (std::size_t i = 0; i < c.loggers.size(); ++i) {
+        const InstalledLogger installed = c.loggers[i];
+        if (message.flag & installed.levelMask)
+            installed.logger->logMessage(message);
     }
-
-    void deliver(const LogMessage& message)
-    {
-        LogCenter& c = center();
-        // By index and by copy: a logger that adds or removes loggers while it
-        // handles a message must not invalidate this loop.
-        for (std::size_t i = 0; i < c.loggers.size(); ++i) {
-            const InstalledLogger installed = c.loggers[i];
-            if (message.flag & installed.levelMask)
-                installed.logger->logMessage(message);
-        }
-    }
+}
 
 } // namespace
 

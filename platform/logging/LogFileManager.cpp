@@ -15,21 +15,21 @@ namespace platform {
 
 namespace {
 
-    // Views of literals, not QStrings: a file logger may still roll its file
-    // from another thread while the static objects are destroyed at exit.
-    constexpr QStringView kDateFormat = u"yyyy-MM-dd--HH-mm-ss-zzz";
-    constexpr QStringView kExtension = u".log";
+// Views of literals, not QStrings: a file logger may still roll its file
+// from another thread while the static objects are destroyed at exit.
+constexpr QStringView kDateFormat = u"yyyy-MM-dd--HH-mm-ss-zzz";
+constexpr QStringView kExtension = u".log";
 
-    QString processShortName()
-    {
-        QFile comm(QStringLiteral("/proc/self/comm"));
-        if (comm.open(QIODevice::ReadOnly)) {
-            const QString name = QString::fromUtf8(comm.readAll().trimmed());
-            if (!name.isEmpty())
-                return name;
-        }
-        return QStringLiteral("process");
+QString processShortName()
+{
+    QFile comm(QStringLiteral("/proc/self/comm"));
+    if (comm.open(QIODevice::ReadOnly)) {
+        const QString name = QString::fromUtf8(comm.readAll().trimmed());
+        if (!name.isEmpty())
+            return name;
     }
+    return QStringLiteral("process");
+}
 
 } // namespace
 
@@ -65,7 +65,10 @@ std::optional<QDateTime> LogFileManager::creationDateOfLogFile(const QString& fi
     return log_stamp::parse(stamp, kDateFormat, Qt::UTC);
 }
 
-bool LogFileManager::isLogFile(const QString& fileName) const { return creationDateOfLogFile(fileName).has_value(); }
+bool LogFileManager::isLogFile(const QString& fileName) const
+{
+    return creationDateOfLogFile(fileName).has_value();
+}
 
 QStringList LogFileManager::sortedLogFilePaths() const
 {

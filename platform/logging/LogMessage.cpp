@@ -13,20 +13,20 @@ namespace platform {
 
 namespace {
 
-    // The name every thread starts with: Linux threads inherit their creator's
-    // name, which for an unnamed thread is the program's own short name.
-    // Never destroyed: threads still log while the static objects are
-    // destroyed at exit.
-    const QByteArray& inheritedThreadName()
-    {
-        static const QByteArray& name = *new QByteArray([] {
-            QFile comm(QStringLiteral("/proc/self/comm"));
-            if (!comm.open(QIODevice::ReadOnly))
-                return QByteArray();
-            return comm.readAll().trimmed();
-        }());
-        return name;
-    }
+// The name every thread starts with: Linux threads inherit their creator's
+// name, which for an unnamed thread is the program's own short name.
+// Never destroyed: threads still log while the static objects are
+// destroyed at exit.
+const QByteArray& inheritedThreadName()
+{
+    static const QByteArray& name = *new QByteArray([] {
+        QFile comm(QStringLiteral("/proc/self/comm"));
+        if (!comm.open(QIODevice::ReadOnly))
+            return QByteArray();
+        return comm.readAll().trimmed();
+    }());
+    return name;
+}
 
 } // namespace
 
@@ -41,7 +41,10 @@ QString currentThreadName()
     return QString::fromUtf8(name);
 }
 
-QString currentThreadID() { return QString::number(static_cast<long>(syscall(SYS_gettid))); }
+QString currentThreadID()
+{
+    return QString::number(static_cast<long>(syscall(SYS_gettid)));
+}
 
 void LogMessage::captureCallSite()
 {

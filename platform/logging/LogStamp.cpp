@@ -6,36 +6,49 @@ namespace platform::log_stamp {
 
 namespace {
 
-    bool isField(QChar c)
-    {
-        switch (c.unicode()) {
-        case 'y': case 'M': case 'd': case 'H': case 'm': case 's': case 'z':
-            return true;
-        default:
-            return false;
-        }
+bool isField(QChar c)
+{
+    switch (c.unicode()) {
+    case 'y':
+    case 'M':
+    case 'd':
+    case 'H':
+    case 'm':
+    case 's':
+    case 'z':
+        return true;
+    default:
+        return false;
     }
+}
 
-    int fieldValue(QChar letter, const QDate& date, const QTime& time)
-    {
-        switch (letter.unicode()) {
-        case 'y': return date.year();
-        case 'M': return date.month();
-        case 'd': return date.day();
-        case 'H': return time.hour();
-        case 'm': return time.minute();
-        case 's': return time.second();
-        default: return time.msec();
-        }
+int fieldValue(QChar letter, const QDate& date, const QTime& time)
+{
+    switch (letter.unicode()) {
+    case 'y':
+        return date.year();
+    case 'M':
+        return date.month();
+    case 'd':
+        return date.day();
+    case 'H':
+        return time.hour();
+    case 'm':
+        return time.minute();
+    case 's':
+        return time.second();
+    default:
+        return time.msec();
     }
+}
 
-    void appendPadded(QString& out, int value, qsizetype width)
-    {
-        const QString digits = QString::number(value);
-        for (qsizetype i = digits.size(); i < width; ++i)
-            out.append(QLatin1Char('0'));
-        out.append(digits);
-    }
+void appendPadded(QString& out, int value, qsizetype width)
+{
+    const QString digits = QString::number(value);
+    for (qsizetype i = digits.size(); i < width; ++i)
+        out.append(QLatin1Char('0'));
+    out.append(digits);
+}
 
 } // namespace
 

@@ -40,7 +40,10 @@ void SerialLogQueue::sync(const std::function<void()>& block)
     doneCondition.wait(doneLock, [&] { return done; });
 }
 
-bool SerialLogQueue::isCurrent() const { return std::this_thread::get_id() == m_threadID; }
+bool SerialLogQueue::isCurrent() const
+{
+    return std::this_thread::get_id() == m_threadID;
+}
 
 void SerialLogQueue::run()
 {

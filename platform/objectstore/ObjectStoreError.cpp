@@ -2,10 +2,10 @@
 
 namespace platform {
 
-QMError objectStoreError(ObjectStoreErrorCode code, const QString& message, const QString& entity,
-                         const QString& property)
+QMError objectStoreError(
+    ObjectStoreErrorCode code, const QString& message, const QString& entity, const QString& property)
 {
-    QVariantMap info{{QMLocalizedDescriptionKey, message}};
+    QVariantMap info { { QMLocalizedDescriptionKey, message } };
     if (!entity.isEmpty())
         info.insert(ObjectStoreEntityNameKey, entity);
     if (!property.isEmpty())

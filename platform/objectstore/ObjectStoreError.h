@@ -30,8 +30,8 @@ enum ObjectStoreErrorCode : int {
     SQLiteError = 6,
 };
 
-QMError objectStoreError(ObjectStoreErrorCode code, const QString& message, const QString& entity = {},
-                         const QString& property = {});
+QMError objectStoreError(
+    ObjectStoreErrorCode code, const QString& message, const QString& entity = {}, const QString& property = {});
 
 // SQLite's primary result code (sqlite3.h: 5 busy, 6 locked, 11 damaged,
 // 26 not a database) behind `error`, its own or that of an error it wraps;

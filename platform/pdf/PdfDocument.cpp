@@ -62,15 +62,15 @@ PdfDocument::~PdfDocument()
     m_buffer.reset();
 }
 
-QMResult<std::shared_ptr<PdfDocument>> PdfDocument::finishOpening(std::shared_ptr<PdfDocument> document, int error,
-                                                                  const QString& what)
+QMResult<std::shared_ptr<PdfDocument>> PdfDocument::finishOpening(
+    std::shared_ptr<PdfDocument> document, int error, const QString& what)
 {
     if (error != 0)
         return pdfOpenError(error, what);
     if (document->m_document->status() != QPdfDocument::Status::Ready) {
         const QPdfDocument::Error reported = document->m_document->error();
-        return pdfOpenError(reported == QPdfDocument::Error::None ? int(PdfDocumentUnreadable) : pdfErrorCodeOf(reported),
-                            what);
+        return pdfOpenError(
+            reported == QPdfDocument::Error::None ? int(PdfDocumentUnreadable) : pdfErrorCodeOf(reported), what);
     }
     return document;
 }

@@ -54,8 +54,8 @@ public:
 
 private:
     PdfDocument();
-    static QMResult<std::shared_ptr<PdfDocument>> finishOpening(std::shared_ptr<PdfDocument> document, int error,
-                                                                const QString& what);
+    static QMResult<std::shared_ptr<PdfDocument>> finishOpening(
+        std::shared_ptr<PdfDocument> document, int error, const QString& what);
 
     std::unique_ptr<QPdfDocument> m_document;
     // The bytes of a document opened from memory must outlive it.

@@ -93,7 +93,8 @@ QString PhotoAsset::originalFilename() const
 }
 
 PhotoLibrary::PhotoLibrary(QString folder, QString indexPath)
-    : m_folder(std::move(folder)), m_indexPath(std::move(indexPath))
+    : m_folder(std::move(folder))
+    , m_indexPath(std::move(indexPath))
 {
 }
 
@@ -206,8 +207,8 @@ QList<PhotoAsset> PhotoLibrary::fetchAssets(const PhotoFetchOptions& options) co
         begin = std::upper_bound(instants.cbegin(), instants.cend(), photoscan::kNoInstant);
     if (options.createdFrom)
         begin = std::lower_bound(begin, instants.cend(), options.createdFrom->toMSecsSinceEpoch());
-    const std::optional<qint64> before =
-        options.createdBefore ? std::optional(options.createdBefore->toMSecsSinceEpoch()) : std::nullopt;
+    const std::optional<qint64> before
+        = options.createdBefore ? std::optional(options.createdBefore->toMSecsSinceEpoch()) : std::nullopt;
     QList<PhotoAsset> matching;
     for (auto instant = begin; instant != instants.cend(); ++instant) {
         if (before && !(*instant < *before))
@@ -222,8 +223,8 @@ QList<PhotoAsset> PhotoLibrary::fetchAssets(const PhotoFetchOptions& options) co
     return matching;
 }
 
-QHash<QString, QMResult<PhotoCloudIdentifier>>
-PhotoLibrary::cloudIdentifierMappings(const QStringList& localIdentifiers) const
+QHash<QString, QMResult<PhotoCloudIdentifier>> PhotoLibrary::cloudIdentifierMappings(
+    const QStringList& localIdentifiers) const
 {
     QHash<QString, QMResult<PhotoCloudIdentifier>> mappings;
     if (localIdentifiers.isEmpty())
@@ -239,8 +240,9 @@ PhotoLibrary::cloudIdentifierMappings(const QStringList& localIdentifiers) const
     for (const QString& identifier : localIdentifiers) {
         const auto relative = relativeByIdentifier.constFind(identifier);
         if (relative == relativeByIdentifier.constEnd() || identifier.isEmpty()) {
-            mappings.insert(identifier, photoLibraryError(PhotoLibraryErrorIdentifierNotFound,
-                                                          QStringLiteral("No asset has the identifier ") + identifier));
+            mappings.insert(identifier,
+                photoLibraryError(
+                    PhotoLibraryErrorIdentifierNotFound, QStringLiteral("No asset has the identifier ") + identifier));
             continue;
         }
         mappings.insert(identifier, cloudIdentifierForRelativePath(*relative));
@@ -248,16 +250,16 @@ PhotoLibrary::cloudIdentifierMappings(const QStringList& localIdentifiers) const
     return mappings;
 }
 
-QHash<PhotoCloudIdentifier, QMResult<QString>>
-PhotoLibrary::localIdentifierMappings(const QList<PhotoCloudIdentifier>& cloudIdentifiers) const
+QHash<PhotoCloudIdentifier, QMResult<QString>> PhotoLibrary::localIdentifierMappings(
+    const QList<PhotoCloudIdentifier>& cloudIdentifiers) const
 {
     QHash<PhotoCloudIdentifier, QMResult<QString>> mappings;
     if (cloudIdentifiers.isEmpty())
         return mappings;
     if (!isAuthorized()) {
         for (const PhotoCloudIdentifier& cloud : cloudIdentifiers)
-            mappings.insert(cloud, photoLibraryError(PhotoLibraryErrorNotAuthorized,
-                                                     QStringLiteral("The photo library cannot be read")));
+            mappings.insert(cloud,
+                photoLibraryError(PhotoLibraryErrorNotAuthorized, QStringLiteral("The photo library cannot be read")));
         return mappings;
     }
     // A file another device named may not be in this device's index yet:
@@ -266,14 +268,14 @@ PhotoLibrary::localIdentifierMappings(const QList<PhotoCloudIdentifier>& cloudId
     const QDir root(m_folder);
     QHash<PhotoCloudIdentifier, QString> localByCloud;
     for (const PhotoAsset& asset : assets)
-        localByCloud.insert(cloudIdentifierForRelativePath(root.relativeFilePath(asset.filePath)),
-                            asset.localIdentifier);
+        localByCloud.insert(
+            cloudIdentifierForRelativePath(root.relativeFilePath(asset.filePath)), asset.localIdentifier);
     for (const PhotoCloudIdentifier& cloud : cloudIdentifiers) {
         const auto local = localByCloud.constFind(cloud);
         if (local == localByCloud.constEnd())
-            mappings.insert(cloud, photoLibraryError(PhotoLibraryErrorIdentifierNotFound,
-                                                     QStringLiteral("No asset has the cloud identifier ")
-                                                         + cloud.stringValue));
+            mappings.insert(cloud,
+                photoLibraryError(PhotoLibraryErrorIdentifierNotFound,
+                    QStringLiteral("No asset has the cloud identifier ") + cloud.stringValue));
         else
             mappings.insert(cloud, *local);
     }
@@ -307,8 +309,7 @@ QMStatus PhotoLibrary::exportVideo(const PhotoAsset& asset, const QString& desti
     if (!output.open(QIODevice::WriteOnly | QIODevice::Truncate) || output.write(*bytes) != bytes->size()
         || !output.flush())
         return QMError::withDescription(QMCocoaErrorDomain, QMFileWriteUnknownError,
-                                        QStringLiteral("Unable to export ") + asset.filePath + QStringLiteral(": ")
-                                            + output.errorString());
+            QStringLiteral("Unable to export ") + asset.filePath + QStringLiteral(": ") + output.errorString());
     return {};
 }
 

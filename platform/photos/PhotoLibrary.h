@@ -64,8 +64,8 @@ public:
     QHash<QString, QMResult<PhotoCloudIdentifier>> cloudIdentifierMappings(const QStringList& localIdentifiers) const;
     // The local identifier of each cloud identifier (new files get theirs);
     // one of no file in the folder maps to PhotoLibraryErrorIdentifierNotFound.
-    QHash<PhotoCloudIdentifier, QMResult<QString>>
-    localIdentifierMappings(const QList<PhotoCloudIdentifier>& cloudIdentifiers) const;
+    QHash<PhotoCloudIdentifier, QMResult<QString>> localIdentifierMappings(
+        const QList<PhotoCloudIdentifier>& cloudIdentifiers) const;
 
     // The file's bytes.
     QMResult<QByteArray> dataForAsset(const PhotoAsset& asset) const;

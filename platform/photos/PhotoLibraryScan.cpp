@@ -21,8 +21,7 @@ namespace {
 bool isVideoFileName(const QString& path)
 {
     static const QStringList extensions { QStringLiteral("mp4"), QStringLiteral("mov"), QStringLiteral("m4v"),
-                                          QStringLiteral("avi"), QStringLiteral("mkv"), QStringLiteral("webm"),
-                                          QStringLiteral("3gp") };
+        QStringLiteral("avi"), QStringLiteral("mkv"), QStringLiteral("webm"), QStringLiteral("3gp") };
     return extensions.contains(QFileInfo(path).suffix().toLower());
 }
 
@@ -90,7 +89,7 @@ std::optional<FileStamp> stampOf(const QString& path)
     if (::stat(QFile::encodeName(path).constData(), &info) != 0)
         return std::nullopt;
     return FileStamp { qint64(info.st_size), qint64(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec,
-                       qint64(info.st_ctim.tv_sec) * 1000000000 + info.st_ctim.tv_nsec };
+        qint64(info.st_ctim.tv_sec) * 1000000000 + info.st_ctim.tv_nsec };
 }
 
 struct ScannedFile {
@@ -177,8 +176,8 @@ QList<PhotoAsset> scanFolder(const QString& folder)
     if (const std::optional<FileStamp> stamp = stampOf(folder))
         folders.insert(folder, *stamp);
     QList<PhotoAsset> assets;
-    QDirIterator entries(folder, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Readable,
-                         QDirIterator::Subdirectories);
+    QDirIterator entries(
+        folder, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Readable, QDirIterator::Subdirectories);
     while (entries.hasNext()) {
         const QString path = entries.next();
         const std::optional<FileStamp> stamp = stampOf(path);
@@ -191,7 +190,8 @@ QList<PhotoAsset> scanFolder(const QString& folder)
         ScannedFile scanned;
         scanned.stamp = *stamp;
         const auto previous = known.constFind(path);
-        scanned.asset = previous != known.constEnd() && previous->stamp == *stamp ? previous->asset : assetForFile(path);
+        scanned.asset
+            = previous != known.constEnd() && previous->stamp == *stamp ? previous->asset : assetForFile(path);
         if (scanned.asset)
             assets.append(*scanned.asset);
         files.insert(path, std::move(scanned));
@@ -209,9 +209,9 @@ DatedAssets datedAssets(QList<PhotoAsset> sortedAssets)
     auto instants = std::make_shared<std::vector<qint64>>();
     instants->reserve(size_t(sortedAssets.size()));
     for (const PhotoAsset& asset : std::as_const(sortedAssets))
-        instants->push_back(asset.creationDate && asset.creationDate->isValid() ? asset.creationDate->toMSecsSinceEpoch()
-                                                                                 : kNoInstant);
-    return {std::move(sortedAssets), std::move(instants)};
+        instants->push_back(
+            asset.creationDate && asset.creationDate->isValid() ? asset.creationDate->toMSecsSinceEpoch() : kNoInstant);
+    return { std::move(sortedAssets), std::move(instants) };
 }
 
 std::optional<DatedAssets> reusableAssets(const QString& folder, const QString& indexPath)

@@ -6,17 +6,17 @@ namespace platform {
 
 namespace {
 
-    std::mutex& factoryLock()
-    {
-        static std::mutex lock;
-        return lock;
-    }
+std::mutex& factoryLock()
+{
+    static std::mutex lock;
+    return lock;
+}
 
-    Player::Factory& installedFactory()
-    {
-        static Player::Factory factory;
-        return factory;
-    }
+Player::Factory& installedFactory()
+{
+    static Player::Factory factory;
+    return factory;
+}
 
 } // namespace
 

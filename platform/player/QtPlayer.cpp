@@ -12,30 +12,30 @@ namespace platform {
 
 namespace {
 
-    class TimerObserver final : public Player::PeriodicObserver {
-    public:
-        TimerObserver(double interval, std::function<void()> block)
-        {
-            m_timer.setInterval(std::max(1, int(interval * 1000)));
-            QObject::connect(&m_timer, &QTimer::timeout, [block = std::move(block)] { block(); });
-            m_timer.start();
-        }
+class TimerObserver final : public Player::PeriodicObserver {
+public:
+    TimerObserver(double interval, std::function<void()> block)
+    {
+        m_timer.setInterval(std::max(1, int(interval * 1000)));
+        QObject::connect(&m_timer, &QTimer::timeout, [block = std::move(block)] { block(); });
+        m_timer.start();
+    }
 
-    private:
-        QTimer m_timer;
-    };
+private:
+    QTimer m_timer;
+};
 
 } // namespace
 
 namespace {
 
-    // A process that did not choose its back end at its start (a test
-    // program run by hand) still plays through the one it is built for.
-    QMediaPlayer* makeMediaPlayer(QObject* parent)
-    {
-        useBuiltMediaBackend();
-        return new QMediaPlayer(parent);
-    }
+// A process that did not choose its back end at its start (a test
+// program run by hand) still plays through the one it is built for.
+QMediaPlayer* makeMediaPlayer(QObject* parent)
+{
+    useBuiltMediaBackend();
+    return new QMediaPlayer(parent);
+}
 
 } // namespace
 
@@ -72,16 +72,46 @@ void QtPlayer::install()
     Player::setFactory([](const QUrl& url) { return std::make_unique<QtPlayer>(url); });
 }
 
-QUrl QtPlayer::url() const { return m_url; }
-double QtPlayer::rate() const { return m_rate; }
-bool QtPlayer::hasError() const { return m_player->error() != QMediaPlayer::NoError; }
-bool QtPlayer::isMuted() const { return m_audio->isMuted(); }
-void QtPlayer::setMuted(bool muted) { m_audio->setMuted(muted); }
-double QtPlayer::currentTime() const { return double(m_player->position()) / 1000.0; }
-double QtPlayer::duration() const { return double(m_player->duration()) / 1000.0; }
-void QtPlayer::seek(double seconds) { m_player->setPosition(qint64(seconds * 1000.0)); }
-void QtPlayer::play() { m_player->play(); }
-void QtPlayer::pause() { m_player->pause(); }
+QUrl QtPlayer::url() const
+{
+    return m_url;
+}
+double QtPlayer::rate() const
+{
+    return m_rate;
+}
+bool QtPlayer::hasError() const
+{
+    return m_player->error() != QMediaPlayer::NoError;
+}
+bool QtPlayer::isMuted() const
+{
+    return m_audio->isMuted();
+}
+void QtPlayer::setMuted(bool muted)
+{
+    m_audio->setMuted(muted);
+}
+double QtPlayer::currentTime() const
+{
+    return double(m_player->position()) / 1000.0;
+}
+double QtPlayer::duration() const
+{
+    return double(m_player->duration()) / 1000.0;
+}
+void QtPlayer::seek(double seconds)
+{
+    m_player->setPosition(qint64(seconds * 1000.0));
+}
+void QtPlayer::play()
+{
+    m_player->play();
+}
+void QtPlayer::pause()
+{
+    m_player->pause();
+}
 
 Player::TimeControlStatus QtPlayer::timeControlStatus() const
 {
@@ -98,7 +128,8 @@ void QtPlayer::removeCurrentItem()
     m_url = QUrl();
 }
 
-std::unique_ptr<Player::PeriodicObserver> QtPlayer::addPeriodicTimeObserver(double interval, std::function<void()> block)
+std::unique_ptr<Player::PeriodicObserver> QtPlayer::addPeriodicTimeObserver(
+    double interval, std::function<void()> block)
 {
     return std::make_unique<TimerObserver>(interval, std::move(block));
 }

@@ -124,7 +124,8 @@ QWidget* pdfPreview(const QString& path, QWidget* parent)
     auto* pages = new PdfPagesView(*opened);
     pages->setObjectName(QStringLiteral("qm_quickLookPDFPages"));
     scroll->setWidget(pages);
-    scroll->setMinimumSize(pdfPageWidth + 2 * pdfPageGap + scroll->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 4, 480);
+    scroll->setMinimumSize(
+        pdfPageWidth + 2 * pdfPageGap + scroll->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 4, 480);
     return scroll;
 }
 
@@ -192,15 +193,16 @@ public:
         m_frame->setAlignment(Qt::AlignCenter);
         m_frame->setMinimumSize(movie ? QSize(480, 270) : QSize(320, 120));
         if (!movie) {
-            const QIcon icon = QIcon::fromTheme(QStringLiteral("audio-x-generic"),
-                QFileIconProvider().icon(QFileIconProvider::File));
+            const QIcon icon = QIcon::fromTheme(
+                QStringLiteral("audio-x-generic"), QFileIconProvider().icon(QFileIconProvider::File));
             m_frame->setPixmap(icon.pixmap(96, 96));
         } else {
             // The movie's own picture before it plays, not an empty area.
             const QSize bound = m_frame->minimumSize() * m_frame->devicePixelRatioF();
             const QMResult<QImage> first = av::engine().copyVideoFrame(file.toLocalFile(), 0, bound);
             if (first && !first->isNull()) {
-                QPixmap poster = QPixmap::fromImage(first->scaled(bound, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+                QPixmap poster
+                    = QPixmap::fromImage(first->scaled(bound, Qt::KeepAspectRatio, Qt::SmoothTransformation));
                 poster.setDevicePixelRatio(m_frame->devicePixelRatioF());
                 m_frame->setPixmap(poster);
             }
@@ -231,7 +233,8 @@ public:
             connect(frames, &QtPlayer::frameChanged, this, [this, frames] {
                 const QImage frame = frames->currentFrame();
                 if (!frame.isNull())
-                    m_frame->setPixmap(QPixmap::fromImage(frame.scaled(m_frame->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+                    m_frame->setPixmap(QPixmap::fromImage(
+                        frame.scaled(m_frame->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
             });
         }
         connect(m_slider, &QSlider::sliderMoved, this, [this](int value) { m_player->seek(value / 1000.0); });
@@ -244,8 +247,9 @@ private:
     void updateControls()
     {
         const bool playing = m_player->isPlaying();
-        m_playButton->setIcon(QIcon::fromTheme(playing ? QStringLiteral("media-playback-pause") : QStringLiteral("media-playback-start"),
-            style()->standardIcon(playing ? QStyle::SP_MediaPause : QStyle::SP_MediaPlay)));
+        m_playButton->setIcon(
+            QIcon::fromTheme(playing ? QStringLiteral("media-playback-pause") : QStringLiteral("media-playback-start"),
+                style()->standardIcon(playing ? QStyle::SP_MediaPause : QStyle::SP_MediaPlay)));
         m_playButton->setAccessibleName(playing ? tr("Pause") : tr("Play"));
         m_playButton->setToolTip(m_playButton->accessibleName());
         const int duration = int(m_player->duration() * 1000);
@@ -345,7 +349,8 @@ QWidget* makeQuickLookPreview(const QUrl& file, QWidget* parent)
 
 void installQuickLookPreviews()
 {
-    QuickLookPanel::setPreviewFactory([](const QUrl& file, QWidget* parent) { return makeQuickLookPreview(file, parent); });
+    QuickLookPanel::setPreviewFactory(
+        [](const QUrl& file, QWidget* parent) { return makeQuickLookPreview(file, parent); });
 }
 
 } // namespace platform

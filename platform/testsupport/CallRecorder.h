@@ -14,8 +14,7 @@
 
 namespace testsupport {
 
-template <typename T>
-class CallRecorder {
+template <typename T> class CallRecorder {
 public:
     void record(T call)
     {

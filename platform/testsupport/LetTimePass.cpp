@@ -29,6 +29,9 @@ void letTimePass(std::chrono::milliseconds duration)
     }
 }
 
-void letTimePassBlocked(std::chrono::milliseconds duration) { std::this_thread::sleep_for(duration); }
+void letTimePassBlocked(std::chrono::milliseconds duration)
+{
+    std::this_thread::sleep_for(duration);
+}
 
 } // namespace testsupport

@@ -7,7 +7,8 @@
 namespace testsupport {
 
 ScopedProcessTimeZone::ScopedProcessTimeZone(const char* zone)
-    : m_saved(qgetenv("TZ")), m_had(qEnvironmentVariableIsSet("TZ"))
+    : m_saved(qgetenv("TZ"))
+    , m_had(qEnvironmentVariableIsSet("TZ"))
 {
     qputenv("TZ", zone);
     tzset();

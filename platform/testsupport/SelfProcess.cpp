@@ -8,7 +8,7 @@ namespace testsupport {
 bool SelfRun::helperPassed() const
 {
     return succeeded() && output.contains(QStringLiteral("[  PASSED  ] 1 test."))
-           && !output.contains(QStringLiteral("[  SKIPPED ]"));
+        && !output.contains(QStringLiteral("[  SKIPPED ]"));
 }
 
 std::unique_ptr<QProcess> startSelf(const QString& gtestFilter, const QMap<QString, QString>& environment)

@@ -16,7 +16,7 @@ QString testHome()
 
 QString makeScratchDirectory(const QString& label)
 {
-    static std::atomic<int> counter{0};
+    static std::atomic<int> counter { 0 };
     const QString path = QDir(testHome()).filePath(QStringLiteral("scratch-%1-%2").arg(label).arg(counter++));
     if (!QDir().mkpath(path))
         throw std::runtime_error("cannot create scratch directory");

@@ -3,7 +3,6 @@
 
 int main(int argc, char** argv)
 {
-    return testsupport::runTestProgram(argc, argv, [](int& count, char** arguments) {
-        return std::make_unique<QCoreApplication>(count, arguments);
-    });
+    return testsupport::runTestProgram(
+        argc, argv, [](int& count, char** arguments) { return std::make_unique<QCoreApplication>(count, arguments); });
 }

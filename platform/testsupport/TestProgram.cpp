@@ -22,7 +22,8 @@ class ChildProcessEnvironment : public ::testing::Environment {
 public:
     void SetUp() override
     {
-        for (const char* name : { "GTEST_TOTAL_SHARDS", "GTEST_SHARD_INDEX", "GTEST_SHARD_STATUS_FILE", "GTEST_OUTPUT" })
+        for (const char* name :
+            { "GTEST_TOTAL_SHARDS", "GTEST_SHARD_INDEX", "GTEST_SHARD_STATUS_FILE", "GTEST_OUTPUT" })
             unsetenv(name);
     }
 };
@@ -58,8 +59,8 @@ public:
     }
 
 private:
-    static constexpr const char* kNames[] = { "QUILLMARK_HOME", "TMPDIR", "XDG_DATA_HOME", "XDG_CONFIG_HOME",
-                                              "XDG_CACHE_HOME" };
+    static constexpr const char* kNames[]
+        = { "QUILLMARK_HOME", "TMPDIR", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME" };
     std::vector<std::optional<std::string>> m_values;
 };
 

@@ -43,8 +43,8 @@ void AttributeIndex::update(const AttributedString& text, TextRange newRange, qs
     // end included) may grow, shrink, split or join: they are scanned again.
     const auto first = std::lower_bound(m_entries.begin(), m_entries.end(), start,
         [](const Entry& entry, qsizetype at) { return entry.range.end() < at; });
-    const auto last = std::upper_bound(first, m_entries.end(), oldEnd,
-        [](qsizetype at, const Entry& entry) { return at < entry.range.location; });
+    const auto last = std::upper_bound(
+        first, m_entries.end(), oldEnd, [](qsizetype at, const Entry& entry) { return at < entry.range.location; });
     qsizetype windowStart = start;
     qsizetype windowOldEnd = oldEnd;
     if (first != last) {
@@ -53,9 +53,8 @@ void AttributeIndex::update(const AttributedString& text, TextRange newRange, qs
     }
     const size_t at = size_t(first - m_entries.begin());
     const size_t replaced = size_t(last - first);
-    std::vector<Entry> scanned
-        = scan(text, TextRange(windowStart, windowOldEnd + changeInLength - windowStart).intersection(
-                         TextRange(0, text.length())));
+    std::vector<Entry> scanned = scan(text,
+        TextRange(windowStart, windowOldEnd + changeInLength - windowStart).intersection(TextRange(0, text.length())));
     const size_t count = scanned.size();
     // Mostly as many entries come back as went: written over in place, so
     // the entries after them do not move.

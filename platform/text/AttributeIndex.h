@@ -27,7 +27,10 @@ public:
         QVariant value;
     };
 
-    explicit AttributeIndex(QString name) : m_name(std::move(name)) {}
+    explicit AttributeIndex(QString name)
+        : m_name(std::move(name))
+    {
+    }
 
     const QString& name() const { return m_name; }
     // Sorted, non-overlapping, each non-empty; two touching entries never

@@ -132,7 +132,8 @@ const QVariant& textAttributeValue(const TextAttributes& attributes, const QStri
 
 // MARK: - AttributedString
 
-AttributedString::AttributedString(const QString& string, const TextAttributes& attributes) : m_string(string)
+AttributedString::AttributedString(const QString& string, const TextAttributes& attributes)
+    : m_string(string)
 {
     if (!m_string.isEmpty()) {
         m_runs.push_back(Run { TextRange(0, m_string.size()), attributes });
@@ -162,8 +163,8 @@ AttributedString& AttributedString::operator=(AttributedString&& other)
 void AttributedString::refillIndexes(const std::vector<AttributeIndex>& others)
 {
     for (AttributeIndex& index : m_indexes) {
-        const auto same = std::find_if(others.begin(), others.end(),
-            [&](const AttributeIndex& other) { return other.name() == index.name(); });
+        const auto same = std::find_if(
+            others.begin(), others.end(), [&](const AttributeIndex& other) { return other.name() == index.name(); });
         if (same != others.end()) {
             index = *same;
         } else {
@@ -203,16 +204,15 @@ const TextAttributes& AttributedString::attributesAt(qsizetype index, TextRange*
     return run.attributes;
 }
 
-const TextAttributes& AttributedString::attributesAt(qsizetype index, TextRange* longestEffectiveRange,
-    TextRange rangeLimit) const
+const TextAttributes& AttributedString::attributesAt(
+    qsizetype index, TextRange* longestEffectiveRange, TextRange rangeLimit) const
 {
     TextRange runRange;
     const TextAttributes& attributes = attributesAt(index, &runRange);
     if (longestEffectiveRange) {
         const TextRange limit = clipped(rangeLimit, length());
-        *longestEffectiveRange = runRange.isNotFound() || !limit.contains(index)
-            ? TextRange::notFound()
-            : runRange.intersection(limit);
+        *longestEffectiveRange
+            = runRange.isNotFound() || !limit.contains(index) ? TextRange::notFound() : runRange.intersection(limit);
     }
     return attributes;
 }
@@ -222,8 +222,8 @@ QVariant AttributedString::attribute(const QString& name, qsizetype index, TextR
     return attribute(name, index, effectiveRange, TextRange(0, length()));
 }
 
-QVariant AttributedString::attribute(const QString& name, qsizetype index, TextRange* longestEffectiveRange,
-    TextRange rangeLimit) const
+QVariant AttributedString::attribute(
+    const QString& name, qsizetype index, TextRange* longestEffectiveRange, TextRange rangeLimit) const
 {
     if (index < 0 || index >= length()) {
         if (longestEffectiveRange) {
@@ -267,8 +267,8 @@ QVariant AttributedString::attribute(const QString& name, qsizetype index, TextR
                 && attributeValuesEqual(textAttributeValue(m_runs[last + 1].attributes, name), value)) {
                 ++last;
             }
-            const TextRange found(m_runs[first].range.location,
-                m_runs[last].range.end() - m_runs[first].range.location);
+            const TextRange found(
+                m_runs[first].range.location, m_runs[last].range.end() - m_runs[first].range.location);
             *longestEffectiveRange = found.intersection(limit);
         }
     }
@@ -486,8 +486,8 @@ void MutableAttributedString::replaceCharacters(TextRange range, const Attribute
     replaceWithRuns(clip, characters, std::move(runs), EditedCharacters | EditedAttributes);
 }
 
-void MutableAttributedString::replaceWithRuns(TextRange clip, const QString& characters, std::vector<Run> newRuns,
-    unsigned actions)
+void MutableAttributedString::replaceWithRuns(
+    TextRange clip, const QString& characters, std::vector<Run> newRuns, unsigned actions)
 {
     const size_t first = splitAt(m_runs, clip.location);
     const size_t end = splitAt(m_runs, clip.end());

@@ -73,7 +73,8 @@ public:
     // (within `rangeLimit` when given) over which the value is the same,
     // absence included.
     QVariant attribute(const QString& name, qsizetype index, TextRange* effectiveRange = nullptr) const;
-    QVariant attribute(const QString& name, qsizetype index, TextRange* longestEffectiveRange, TextRange rangeLimit) const;
+    QVariant attribute(
+        const QString& name, qsizetype index, TextRange* longestEffectiveRange, TextRange rangeLimit) const;
 
     // The characters and attributes of `range` (clipped to the text).
     AttributedString attributedSubstring(TextRange range) const;
@@ -128,7 +129,10 @@ class MutableAttributedString : public AttributedString {
 public:
     using AttributedString::AttributedString;
     MutableAttributedString() = default;
-    explicit MutableAttributedString(const AttributedString& other) : AttributedString(other) {}
+    explicit MutableAttributedString(const AttributedString& other)
+        : AttributedString(other)
+    {
+    }
 
     // Replaces the characters of `range` with `string`. The new characters
     // take the attributes of the first replaced character, or, when the
@@ -177,7 +181,7 @@ protected:
     // Hook for text storages (styling, delegates); the default does nothing.
     // Runs with the edit state still set; it is cleared afterwards. Changes
     // made from inside it join that state and do not call it again.
-    virtual void processEditing() {}
+    virtual void processEditing() { }
 
 private:
     int m_editingDepth = 0;

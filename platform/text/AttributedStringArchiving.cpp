@@ -37,7 +37,10 @@ public:
 
 class ColorCodable : public ValueCodable {
 public:
-    explicit ColorCodable(const QColor& color) : m_color(color.toRgb()) {}
+    explicit ColorCodable(const QColor& color)
+        : m_color(color.toRgb())
+    {
+    }
     explicit ColorCodable(KeyedUnarchiver& u)
     {
         const auto component = [&](const QString& key) {
@@ -70,7 +73,10 @@ private:
 
 class FontCodable : public ValueCodable {
 public:
-    explicit FontCodable(const QFont& font) : m_font(font) {}
+    explicit FontCodable(const QFont& font)
+        : m_font(font)
+    {
+    }
     explicit FontCodable(KeyedUnarchiver& u)
     {
         m_font.setFamily(u.decodeString(QStringLiteral("family")));
@@ -100,7 +106,10 @@ private:
 
 class TextListCodable : public ValueCodable {
 public:
-    explicit TextListCodable(TextList list) : m_list(std::move(list)) {}
+    explicit TextListCodable(TextList list)
+        : m_list(std::move(list))
+    {
+    }
     explicit TextListCodable(KeyedUnarchiver& u)
     {
         m_list.markerFormat = u.decodeString(QStringLiteral("markerFormat"));
@@ -125,7 +134,8 @@ private:
 
 class ParagraphStyleCodable : public ValueCodable {
 public:
-    explicit ParagraphStyleCodable(ParagraphStyle style) : m_style(std::move(style))
+    explicit ParagraphStyleCodable(ParagraphStyle style)
+        : m_style(std::move(style))
     {
         for (const TextList& list : m_style.textLists) {
             m_lists.push_back(std::make_shared<TextListCodable>(list));
@@ -210,8 +220,8 @@ public:
         a.encodeObjects(QStringLiteral("textLists"), m_lists);
         QVariantList tabs;
         for (const TextTab& tab : s.tabStops) {
-            tabs.append(QVariantMap { { QStringLiteral("location"), tab.location },
-                { QStringLiteral("alignment"), qint64(tab.alignment) } });
+            tabs.append(QVariantMap {
+                { QStringLiteral("location"), tab.location }, { QStringLiteral("alignment"), qint64(tab.alignment) } });
         }
         a.encode(QStringLiteral("tabStops"), tabs);
     }
@@ -224,7 +234,10 @@ private:
 
 class TextAttachmentCodable : public ValueCodable {
 public:
-    explicit TextAttachmentCodable(TextAttachment attachment) : m_attachment(std::move(attachment)) {}
+    explicit TextAttachmentCodable(TextAttachment attachment)
+        : m_attachment(std::move(attachment))
+    {
+    }
     explicit TextAttachmentCodable(KeyedUnarchiver& u)
     {
         m_attachment.contents = u.decodeData(QStringLiteral("contents"));
@@ -245,8 +258,8 @@ public:
             if (!valid) {
                 u.failWithError(corrupt(QStringLiteral("attachment bounds are damaged.")));
             } else {
-                m_attachment.bounds = QRectF(bounds[0].toDouble(), bounds[1].toDouble(), bounds[2].toDouble(),
-                    bounds[3].toDouble());
+                m_attachment.bounds
+                    = QRectF(bounds[0].toDouble(), bounds[1].toDouble(), bounds[2].toDouble(), bounds[3].toDouble());
             }
         }
     }
@@ -466,12 +479,13 @@ QMResult<QByteArray> archivedData(const AttributedString& string)
     return KeyedArchive::encode(ArchivedAttributedString(string));
 }
 
-QMResult<AttributedString> unarchivedAttributedString(const QByteArray& data,
-    const QSet<QString>& allowedAttributeClasses, const KeyedArchiveLimits& limits)
+QMResult<AttributedString> unarchivedAttributedString(
+    const QByteArray& data, const QSet<QString>& allowedAttributeClasses, const KeyedArchiveLimits& limits)
 {
     ArchivedAttributedString::registerClasses();
-    QMResult<std::shared_ptr<ArchivedAttributedString>> root = KeyedArchive::decodeObjectOfClass<ArchivedAttributedString>(
-        data, allowedAttributeClasses | ArchivedAttributedString::builtInClassNames(), limits);
+    QMResult<std::shared_ptr<ArchivedAttributedString>> root
+        = KeyedArchive::decodeObjectOfClass<ArchivedAttributedString>(
+            data, allowedAttributeClasses | ArchivedAttributedString::builtInClassNames(), limits);
     if (!root) {
         return root.error();
     }

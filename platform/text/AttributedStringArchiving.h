@@ -35,7 +35,10 @@ class ArchivedAttributedString : public Codable {
 public:
     static inline const QString ClassName = QStringLiteral("AttributedString");
 
-    explicit ArchivedAttributedString(AttributedString string) : m_string(std::move(string)) {}
+    explicit ArchivedAttributedString(AttributedString string)
+        : m_string(std::move(string))
+    {
+    }
     // Decodes; failures are recorded on `unarchiver`.
     explicit ArchivedAttributedString(KeyedUnarchiver& unarchiver);
 
@@ -58,7 +61,7 @@ QMResult<QByteArray> archivedData(const AttributedString& string);
 
 // `allowedAttributeClasses` names the TextAttributeObject classes that may
 // appear; the built-in classes are always allowed.
-QMResult<AttributedString> unarchivedAttributedString(const QByteArray& data,
-    const QSet<QString>& allowedAttributeClasses, const KeyedArchiveLimits& limits = {});
+QMResult<AttributedString> unarchivedAttributedString(
+    const QByteArray& data, const QSet<QString>& allowedAttributeClasses, const KeyedArchiveLimits& limits = {});
 
 } // namespace platform

@@ -126,8 +126,8 @@ void LayoutManager::textContainerChangedGeometry(TextContainer& container)
 
 // ---- Edits ----
 
-void LayoutManager::processEditing(TextStorage& storage, unsigned editMask, TextRange newCharRange, qsizetype delta,
-    TextRange invalidatedCharRange)
+void LayoutManager::processEditing(
+    TextStorage& storage, unsigned editMask, TextRange newCharRange, qsizetype delta, TextRange invalidatedCharRange)
 {
     if (&storage != m_textStorage)
         return;

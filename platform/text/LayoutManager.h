@@ -159,8 +159,8 @@ public:
     // Calls `block` for each line fragment holding glyphs of `glyphRange`, in
     // order; the block sets `stop` to end the walk.
     void enumerateLineFragmentsForGlyphRange(TextRange glyphRange,
-        const std::function<void(QRectF rect, QRectF usedRect, TextContainer& container, TextRange lineGlyphRange,
-            bool& stop)>& block);
+        const std::function<void(
+            QRectF rect, QRectF usedRect, TextContainer& container, TextRange lineGlyphRange, bool& stop)>& block);
     // The union of the used rects of every line in `container`, the extra
     // line fragment's included.
     QRectF usedRectForTextContainer(const TextContainer& container);
@@ -240,8 +240,8 @@ protected:
     }
     // Last word on a line: may change its rects (paragraph-relative y) and
     // baseline offset (from the rect's top).
-    virtual void adjustLineFragmentRect(QRectF& rect, QRectF& usedRect, double& baselineOffset,
-        TextContainer& container, TextRange glyphRange)
+    virtual void adjustLineFragmentRect(
+        QRectF& rect, QRectF& usedRect, double& baselineOffset, TextContainer& container, TextRange glyphRange)
     {
         Q_UNUSED(rect);
         Q_UNUSED(usedRect);

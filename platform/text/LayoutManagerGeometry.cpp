@@ -27,8 +27,8 @@ TextRange layoutGeometryClip(TextRange range, qsizetype length)
 
 // The horizontal extent of the glyphs [from, to) of `line` (absolute
 // indices within the line), attachment boxes included.
-std::pair<double, double> layoutGeometryExtent(const LayoutParagraph& paragraph, const LayoutLine& line, qsizetype from,
-    qsizetype to)
+std::pair<double, double> layoutGeometryExtent(
+    const LayoutParagraph& paragraph, const LayoutLine& line, qsizetype from, qsizetype to)
 {
     const QTextLine textLine = paragraph.layout->lineAt(line.textLine);
     const qsizetype contentEnd = paragraph.end() - paragraph.breakLength;
@@ -248,18 +248,17 @@ QRectF LayoutManager::boundingRectForGlyphRange(TextRange glyphRange, const Text
     }
     QRectF result;
     bool any = false;
-    enumerateLineFragmentsForGlyphRange(range,
-        [&](QRectF rect, QRectF, TextContainer&, TextRange lineRange, bool&) {
-            const size_t paragraphIndex = paragraphIndexForCharacter(lineRange.location);
-            const LayoutParagraph& p = *m_paragraphs[paragraphIndex];
-            const auto found = std::find_if(p.lines.begin(), p.lines.end(),
-                [&](const LayoutLine& line) { return line.glyphRange.location == lineRange.location; });
-            const TextRange part = range.intersection(lineRange);
-            const auto [left, right] = layoutGeometryExtent(p, *found, part.location, part.end());
-            const QRectF piece(left, rect.y(), right - left, rect.height());
-            result = any ? result.united(piece) : piece;
-            any = true;
-        });
+    enumerateLineFragmentsForGlyphRange(range, [&](QRectF rect, QRectF, TextContainer&, TextRange lineRange, bool&) {
+        const size_t paragraphIndex = paragraphIndexForCharacter(lineRange.location);
+        const LayoutParagraph& p = *m_paragraphs[paragraphIndex];
+        const auto found = std::find_if(p.lines.begin(), p.lines.end(),
+            [&](const LayoutLine& line) { return line.glyphRange.location == lineRange.location; });
+        const TextRange part = range.intersection(lineRange);
+        const auto [left, right] = layoutGeometryExtent(p, *found, part.location, part.end());
+        const QRectF piece(left, rect.y(), right - left, rect.height());
+        result = any ? result.united(piece) : piece;
+        any = true;
+    });
     return result;
 }
 
@@ -278,8 +277,8 @@ qsizetype LayoutManager::glyphIndexForPoint(QPointF point, const TextContainer& 
     const LayoutParagraph& p
         = **(paragraphAfter == m_paragraphs.begin() ? m_paragraphs.begin() : std::prev(paragraphAfter));
     const double localY = point.y() - p.top;
-    const auto lineAfter = std::upper_bound(p.lines.begin(), p.lines.end(), localY,
-        [](double y, const LayoutLine& line) { return y < line.rect.y(); });
+    const auto lineAfter = std::upper_bound(
+        p.lines.begin(), p.lines.end(), localY, [](double y, const LayoutLine& line) { return y < line.rect.y(); });
     const LayoutLine& line = *(lineAfter == p.lines.begin() ? p.lines.begin() : std::prev(lineAfter));
     const QTextLine textLine = p.layout->lineAt(line.textLine);
 
@@ -296,8 +295,8 @@ qsizetype LayoutManager::glyphIndexForPoint(QPointF point, const TextContainer& 
     return glyph;
 }
 
-void LayoutManager::enumerateLineFragmentsForGlyphRange(TextRange glyphRange,
-    const std::function<void(QRectF, QRectF, TextContainer&, TextRange, bool&)>& block)
+void LayoutManager::enumerateLineFragmentsForGlyphRange(
+    TextRange glyphRange, const std::function<void(QRectF, QRectF, TextContainer&, TextRange, bool&)>& block)
 {
     const TextRange range = layoutGeometryClip(glyphRange, numberOfGlyphs());
     if (range.isEmpty() || m_paragraphs.empty())
@@ -352,14 +351,15 @@ void LayoutManager::drawBackgroundForGlyphRange(QPainter& painter, TextRange gly
             if (value.metaType() != QMetaType::fromType<QColor>())
                 return;
             const QColor color = value.value<QColor>();
-            enumerateLineFragmentsForGlyphRange(run, [&](QRectF rect, QRectF, TextContainer&, TextRange lineRange, bool&) {
-                const LayoutParagraph& p = *m_paragraphs[paragraphIndexForCharacter(lineRange.location)];
-                const auto found = std::find_if(p.lines.begin(), p.lines.end(),
-                    [&](const LayoutLine& line) { return line.glyphRange.location == lineRange.location; });
-                const TextRange part = run.intersection(lineRange);
-                const auto [left, right] = layoutGeometryExtent(p, *found, part.location, part.end());
-                painter.fillRect(QRectF(left, rect.y(), right - left, rect.height()).translated(origin), color);
-            });
+            enumerateLineFragmentsForGlyphRange(
+                run, [&](QRectF rect, QRectF, TextContainer&, TextRange lineRange, bool&) {
+                    const LayoutParagraph& p = *m_paragraphs[paragraphIndexForCharacter(lineRange.location)];
+                    const auto found = std::find_if(p.lines.begin(), p.lines.end(),
+                        [&](const LayoutLine& line) { return line.glyphRange.location == lineRange.location; });
+                    const TextRange part = run.intersection(lineRange);
+                    const auto [left, right] = layoutGeometryExtent(p, *found, part.location, part.end());
+                    painter.fillRect(QRectF(left, rect.y(), right - left, rect.height()).translated(origin), color);
+                });
         });
 }
 
@@ -417,7 +417,8 @@ void LayoutManager::drawUnderlineForGlyphRange(QPainter& painter, TextRange glyp
     const double y = lineFragmentRect.y() + baselineOffset + thickness + 0.5;
     painter.drawLine(QPointF(left, y) + containerOrigin, QPointF(right, y) + containerOrigin);
     if ((underlineType & UnderlineStyleDouble) == UnderlineStyleDouble)
-        painter.drawLine(QPointF(left, y + 2 * thickness) + containerOrigin, QPointF(right, y + 2 * thickness) + containerOrigin);
+        painter.drawLine(
+            QPointF(left, y + 2 * thickness) + containerOrigin, QPointF(right, y + 2 * thickness) + containerOrigin);
     painter.restore();
 }
 

@@ -14,21 +14,21 @@
 namespace platform {
 
 struct LayoutLine {
-    QRectF rect;           // y relative to the paragraph's top
-    QRectF usedRect;       // y relative to the paragraph's top
+    QRectF rect; // y relative to the paragraph's top
+    QRectF usedRect; // y relative to the paragraph's top
     double baselineOffset; // from rect's top
-    TextRange glyphRange;  // absolute, the paragraph break included on the last line
-    int textLine;          // index of the QTextLine
+    TextRange glyphRange; // absolute, the paragraph break included on the last line
+    int textLine; // index of the QTextLine
 };
 
 struct LayoutAttachmentBox {
     qsizetype charIndex; // absolute
-    QRectF box;          // y relative to the paragraph's top
+    QRectF box; // y relative to the paragraph's top
 };
 
 struct LayoutParagraph {
     qsizetype start = 0;
-    qsizetype length = 0;      // the break included
+    qsizetype length = 0; // the break included
     qsizetype breakLength = 0; // 0 for a last paragraph without a break
     bool needsLayout = true;
     bool laidOutAsFirst = false; // the first paragraph gets no spacing before

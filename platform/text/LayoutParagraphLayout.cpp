@@ -95,8 +95,8 @@ QTextOption paragraphLayoutOption(const ParagraphStyle& style, const QString& te
 
 // The box of the attachment at `index`; none when the character carries no
 // attachment.
-std::optional<QRectF> paragraphLayoutAttachmentBox(const TextStorage& storage, qsizetype index, TextContainer* container,
-    QRectF proposedLineFragment)
+std::optional<QRectF> paragraphLayoutAttachmentBox(
+    const TextStorage& storage, qsizetype index, TextContainer* container, QRectF proposedLineFragment)
 {
     if (storage.string().at(index) != AttachmentCharacter)
         return std::nullopt;
@@ -206,7 +206,7 @@ void LayoutManager::layOutParagraph(LayoutParagraph& paragraph, bool isFirst)
             format.length = int(range.length);
             const QVariant font = attributes.value(AttributeName::font);
             format.format.setFont(font.metaType() == QMetaType::fromType<QFont>() ? runFont(font.value<QFont>())
-                                                                                    : runFont(defaultFont()));
+                                                                                  : runFont(defaultFont()));
             const QVariant color = attributes.value(AttributeName::foregroundColor);
             if (color.metaType() == QMetaType::fromType<QColor>())
                 format.format.setForeground(color.value<QColor>());
@@ -271,12 +271,12 @@ void LayoutManager::layOutParagraph(LayoutParagraph& paragraph, bool isFirst)
         if (style.maximumLineHeight > 0)
             height = std::min(height, style.maximumLineHeight);
         const QRectF proposedRect(0, y, width, height);
-        const double before
-            = (n == 0 && !isFirst) ? paragraphSpacingBeforeGlyphAtIndex(lineStart, proposedRect, style.paragraphSpacingBefore)
-                                   : 0;
-        const double after = lastLine
-            ? paragraphSpacingAfterGlyphAtIndex(std::max(glyphRange.end() - 1, lineStart), proposedRect, style.paragraphSpacing)
+        const double before = (n == 0 && !isFirst)
+            ? paragraphSpacingBeforeGlyphAtIndex(lineStart, proposedRect, style.paragraphSpacingBefore)
             : 0;
+        const double after = lastLine ? paragraphSpacingAfterGlyphAtIndex(
+                                 std::max(glyphRange.end() - 1, lineStart), proposedRect, style.paragraphSpacing)
+                                      : 0;
         const double spacing = lineSpacingAfterGlyphAtIndex(lineStart, proposedRect, style.lineSpacing);
         QRectF rect(0, y, width, before + height + spacing + after);
         const QRectF natural = line.naturalTextRect();
@@ -306,8 +306,7 @@ void LayoutManager::updateExtraLineFragment()
 {
     m_extraLineValid = true;
     TextContainer* container = m_textContainers.empty() ? nullptr : m_textContainers.front().get();
-    if (!m_textStorage || !container
-        || (!m_paragraphs.empty() && m_paragraphs.back()->breakLength == 0)) {
+    if (!m_textStorage || !container || (!m_paragraphs.empty() && m_paragraphs.back()->breakLength == 0)) {
         // No empty last line: nothing for subclasses to adjust.
         LayoutManager::setExtraLineFragmentRect(QRectF(), QRectF(), nullptr);
         return;

@@ -14,10 +14,10 @@ namespace {
 // Destinations whose text is no part of the document's text.
 bool isSkippedDestination(const QByteArray& word)
 {
-    static const QSet<QByteArray> skipped { "fonttbl", "colortbl", "stylesheet", "info", "pict", "object",
-        "fldinst", "header", "footer", "headerl", "headerr", "footerl", "footerr", "footnote", "listtable",
-        "listoverridetable", "rsidtbl", "generator", "xmlnstbl", "themedata", "colorschememapping", "datastore",
-        "latentstyles", "pgdsctbl", "filetbl", "revtbl", "bkmkstart", "bkmkend", "nonshppict", "shppict" };
+    static const QSet<QByteArray> skipped { "fonttbl", "colortbl", "stylesheet", "info", "pict", "object", "fldinst",
+        "header", "footer", "headerl", "headerr", "footerl", "footerr", "footnote", "listtable", "listoverridetable",
+        "rsidtbl", "generator", "xmlnstbl", "themedata", "colorschememapping", "datastore", "latentstyles", "pgdsctbl",
+        "filetbl", "revtbl", "bkmkstart", "bkmkend", "nonshppict", "shppict" };
     return skipped.contains(word);
 }
 

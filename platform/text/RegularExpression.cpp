@@ -47,8 +47,7 @@ TextRange clippedSearchRange(TextRange range, qsizetype length)
     return TextRange(start, end - start);
 }
 
-TextCheckingResult currentRegexMatch(URegularExpression* matcher, qsizetype groups, qsizetype base,
-                                     UErrorCode& status)
+TextCheckingResult currentRegexMatch(URegularExpression* matcher, qsizetype groups, qsizetype base, UErrorCode& status)
 {
     QList<TextRange> ranges;
     ranges.reserve(groups + 1);
@@ -65,17 +64,19 @@ TextCheckingResult currentRegexMatch(URegularExpression* matcher, qsizetype grou
 
 } // namespace
 
-RegularExpression::RegularExpression(const QString& pattern, Options options) : m_pattern(pattern), m_options(options)
+RegularExpression::RegularExpression(const QString& pattern, Options options)
+    : m_pattern(pattern)
+    , m_options(options)
 {
     UParseError parseError {};
     UErrorCode status = U_ZERO_ERROR;
     URegularExpression* compiled = uregex_open(reinterpret_cast<const UChar*>(pattern.utf16()),
-                                               static_cast<int32_t>(pattern.size()), icuRegexFlags(options),
-                                               &parseError, &status);
+        static_cast<int32_t>(pattern.size()), icuRegexFlags(options), &parseError, &status);
     if (U_FAILURE(status)) {
         if (compiled)
             uregex_close(compiled);
-        m_error = QStringLiteral("%1 at offset %2").arg(QString::fromLatin1(u_errorName(status))).arg(parseError.offset);
+        m_error
+            = QStringLiteral("%1 at offset %2").arg(QString::fromLatin1(u_errorName(status))).arg(parseError.offset);
         return;
     }
     m_groupCount = uregex_groupCount(compiled, &status);
@@ -102,8 +103,8 @@ QString RegularExpression::escapedPattern(const QString& text)
     return escaped;
 }
 
-void RegularExpression::enumerateMatches(const QString& string, MatchingOptions options, TextRange range,
-                                         const MatchVisitor& visitor) const
+void RegularExpression::enumerateMatches(
+    const QString& string, MatchingOptions options, TextRange range, const MatchVisitor& visitor) const
 {
     if (!m_compiled)
         return;
@@ -118,7 +119,7 @@ void RegularExpression::enumerateMatches(const QString& string, MatchingOptions 
     const bool transparent = (options & WithTransparentBounds) != 0;
     const qsizetype base = transparent ? 0 : region.location;
     uregex_setText(matcher.get(), reinterpret_cast<const UChar*>(string.utf16()) + base,
-                   static_cast<int32_t>(string.size() - base), &status);
+        static_cast<int32_t>(string.size() - base), &status);
     uregex_setRegion64(matcher.get(), region.location - base, region.end() - base, &status);
     uregex_useTransparentBounds(matcher.get(), transparent, &status);
     uregex_useAnchoringBounds(matcher.get(), (options & WithoutAnchoringBounds) == 0, &status);
@@ -154,8 +155,8 @@ void RegularExpression::enumerateMatches(const QString& string, MatchingOptions 
     }
 }
 
-std::optional<TextCheckingResult> RegularExpression::firstMatch(const QString& string, MatchingOptions options,
-                                                                TextRange range) const
+std::optional<TextCheckingResult> RegularExpression::firstMatch(
+    const QString& string, MatchingOptions options, TextRange range) const
 {
     std::optional<TextCheckingResult> result;
     enumerateMatches(string, options, range, [&](const TextCheckingResult& match, bool& stop) {
@@ -165,8 +166,8 @@ std::optional<TextCheckingResult> RegularExpression::firstMatch(const QString& s
     return result;
 }
 
-QList<TextCheckingResult> RegularExpression::matches(const QString& string, MatchingOptions options,
-                                                     TextRange range) const
+QList<TextCheckingResult> RegularExpression::matches(
+    const QString& string, MatchingOptions options, TextRange range) const
 {
     QList<TextCheckingResult> all;
     enumerateMatches(string, options, range, [&](const TextCheckingResult& match, bool&) { all.append(match); });

@@ -25,7 +25,10 @@ namespace platform {
 class TextCheckingResult {
 public:
     TextCheckingResult() = default;
-    explicit TextCheckingResult(QList<TextRange> ranges) : m_ranges(std::move(ranges)) {}
+    explicit TextCheckingResult(QList<TextRange> ranges)
+        : m_ranges(std::move(ranges))
+    {
+    }
 
     TextRange range() const { return rangeAt(0); }
     // Not found for an index without a group.
@@ -84,10 +87,9 @@ public:
     // `range` is clipped to the string; an invalid expression finds nothing.
     // The visitor may set `stop` to end the walk.
     using MatchVisitor = std::function<void(const TextCheckingResult& match, bool& stop)>;
-    void enumerateMatches(const QString& string, MatchingOptions options, TextRange range,
-                          const MatchVisitor& visitor) const;
-    std::optional<TextCheckingResult> firstMatch(const QString& string, MatchingOptions options,
-                                                 TextRange range) const;
+    void enumerateMatches(
+        const QString& string, MatchingOptions options, TextRange range, const MatchVisitor& visitor) const;
+    std::optional<TextCheckingResult> firstMatch(const QString& string, MatchingOptions options, TextRange range) const;
     QList<TextCheckingResult> matches(const QString& string, MatchingOptions options, TextRange range) const;
     qsizetype numberOfMatches(const QString& string, MatchingOptions options, TextRange range) const;
     // Whole string, no options.

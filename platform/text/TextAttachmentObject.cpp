@@ -2,8 +2,8 @@
 
 namespace platform {
 
-QRectF TextAttachmentCell::cellFrame(TextContainer* container, QRectF proposedLineFragment, QPointF glyphPosition,
-    qsizetype characterIndex) const
+QRectF TextAttachmentCell::cellFrame(
+    TextContainer* container, QRectF proposedLineFragment, QPointF glyphPosition, qsizetype characterIndex) const
 {
     if (!m_attachment)
         return QRectF();

@@ -29,8 +29,8 @@ public:
 
     // The box for the attachment character at `characterIndex`; the zero
     // rectangle without an attachment. The default asks the attachment.
-    virtual QRectF cellFrame(TextContainer* container, QRectF proposedLineFragment, QPointF glyphPosition,
-        qsizetype characterIndex) const;
+    virtual QRectF cellFrame(
+        TextContainer* container, QRectF proposedLineFragment, QPointF glyphPosition, qsizetype characterIndex) const;
 
     const TextAttachmentObject* attachment() const { return m_attachment; }
     void setAttachment(const TextAttachmentObject* attachment) { m_attachment = attachment; }

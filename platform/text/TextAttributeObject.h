@@ -37,8 +37,7 @@ QVariant attributeValue(TextAttributeObjectRef object);
 TextAttributeObjectRef attributeObjectRef(const QVariant& value);
 
 // The object in `value` as T, or null when it holds no object or another class.
-template <typename T>
-std::shared_ptr<const T> attributeObject(const QVariant& value)
+template <typename T> std::shared_ptr<const T> attributeObject(const QVariant& value)
 {
     return std::dynamic_pointer_cast<const T>(attributeObjectRef(value));
 }

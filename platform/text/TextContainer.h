@@ -22,7 +22,10 @@ public:
     // The largest finite size: a container that never runs out of room.
     static constexpr double LargestSize = std::numeric_limits<double>::max();
 
-    explicit TextContainer(QSizeF size = QSizeF(LargestSize, LargestSize)) : m_size(size) {}
+    explicit TextContainer(QSizeF size = QSizeF(LargestSize, LargestSize))
+        : m_size(size)
+    {
+    }
     virtual ~TextContainer() = default;
     TextContainer(const TextContainer&) = delete;
     TextContainer& operator=(const TextContainer&) = delete;

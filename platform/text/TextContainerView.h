@@ -23,8 +23,9 @@ public:
     // MutableAttributedString::editedMask(); the characters of `newCharRange`
     // (in the new text) replaced `newCharRange.length - delta` old ones
     // (none for an attribute-only edit).
-    virtual void textStorageDidProcessEditing(LayoutManager& layoutManager, unsigned editMask, TextRange newCharRange,
-        qsizetype delta) = 0;
+    virtual void textStorageDidProcessEditing(
+        LayoutManager& layoutManager, unsigned editMask, TextRange newCharRange, qsizetype delta)
+        = 0;
     // Some layout is no longer valid (an edit, a container's geometry, an
     // invalidation by the layout manager's owner): draw again.
     virtual void layoutDidInvalidate(LayoutManager& layoutManager) = 0;

@@ -15,7 +15,11 @@ struct TextRange {
     qsizetype length = 0;
 
     constexpr TextRange() = default;
-    constexpr TextRange(qsizetype location, qsizetype length) : location(location), length(length) {}
+    constexpr TextRange(qsizetype location, qsizetype length)
+        : location(location)
+        , length(length)
+    {
+    }
 
     static constexpr TextRange notFound() { return TextRange(NotFound, 0); }
 
@@ -24,10 +28,7 @@ struct TextRange {
     constexpr bool isEmpty() const { return length == 0; }
     // An empty range contains nothing.
     constexpr bool contains(qsizetype index) const { return index >= location && index < end(); }
-    constexpr bool contains(const TextRange& other) const
-    {
-        return other.location >= location && other.end() <= end();
-    }
+    constexpr bool contains(const TextRange& other) const { return other.location >= location && other.end() <= end(); }
 
     // The overlap of both ranges; empty (at the later start) when they do
     // not overlap.

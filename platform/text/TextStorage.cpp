@@ -25,7 +25,8 @@ TextStorage::~TextStorage()
 
 void TextStorage::addLayoutManager(LayoutManager* layoutManager)
 {
-    if (!layoutManager || std::find(m_layoutManagers.begin(), m_layoutManagers.end(), layoutManager) != m_layoutManagers.end())
+    if (!layoutManager
+        || std::find(m_layoutManagers.begin(), m_layoutManagers.end(), layoutManager) != m_layoutManagers.end())
         return;
     layoutManager->setTextStorage(this);
 }
@@ -44,8 +45,8 @@ void TextStorage::attachLayoutManager(LayoutManager* layoutManager)
 
 void TextStorage::detachLayoutManager(LayoutManager* layoutManager)
 {
-    m_layoutManagers.erase(std::remove(m_layoutManagers.begin(), m_layoutManagers.end(), layoutManager),
-        m_layoutManagers.end());
+    m_layoutManagers.erase(
+        std::remove(m_layoutManagers.begin(), m_layoutManagers.end(), layoutManager), m_layoutManagers.end());
 }
 
 TextRange TextStorage::invalidatedRangeForEditedRange(TextRange editedRange) const

@@ -32,8 +32,13 @@ class TextStorage : public MutableAttributedString {
 public:
     TextStorage() = default;
     explicit TextStorage(const QString& string, const TextAttributes& attributes = {})
-        : MutableAttributedString(string, attributes) {}
-    explicit TextStorage(const AttributedString& text) : MutableAttributedString(text) {}
+        : MutableAttributedString(string, attributes)
+    {
+    }
+    explicit TextStorage(const AttributedString& text)
+        : MutableAttributedString(text)
+    {
+    }
     ~TextStorage() override;
     TextStorage(const TextStorage&) = delete;
     TextStorage& operator=(const TextStorage&) = delete;

@@ -18,20 +18,20 @@ namespace platform {
 inline constexpr QChar AttachmentCharacter { char16_t(0xFFFC) };
 
 namespace AttributeName {
-inline const QString font = QStringLiteral("font");                               // QFont
-inline const QString paragraphStyle = QStringLiteral("paragraphStyle");           // ParagraphStyle
-inline const QString foregroundColor = QStringLiteral("foregroundColor");         // QColor
-inline const QString backgroundColor = QStringLiteral("backgroundColor");         // QColor
-inline const QString link = QStringLiteral("link");                               // QUrl or QString
-inline const QString underlineStyle = QStringLiteral("underlineStyle");           // int (UnderlineStyle bits)
-inline const QString strikethroughStyle = QStringLiteral("strikethroughStyle");   // int (UnderlineStyle bits)
-inline const QString strikethroughColor = QStringLiteral("strikethroughColor");   // QColor
-inline const QString baselineOffset = QStringLiteral("baselineOffset");           // double, points
-inline const QString attachment = QStringLiteral("attachment");                   // TextAttachment
-inline const QString kern = QStringLiteral("kern");                               // double, points
-inline const QString writingDirection = QStringLiteral("writingDirection");       // QList<int>
-inline const QString toolTip = QStringLiteral("toolTip");                         // QString
-inline const QString cursor = QStringLiteral("cursor");                           // int (Qt::CursorShape)
+inline const QString font = QStringLiteral("font"); // QFont
+inline const QString paragraphStyle = QStringLiteral("paragraphStyle"); // ParagraphStyle
+inline const QString foregroundColor = QStringLiteral("foregroundColor"); // QColor
+inline const QString backgroundColor = QStringLiteral("backgroundColor"); // QColor
+inline const QString link = QStringLiteral("link"); // QUrl or QString
+inline const QString underlineStyle = QStringLiteral("underlineStyle"); // int (UnderlineStyle bits)
+inline const QString strikethroughStyle = QStringLiteral("strikethroughStyle"); // int (UnderlineStyle bits)
+inline const QString strikethroughColor = QStringLiteral("strikethroughColor"); // QColor
+inline const QString baselineOffset = QStringLiteral("baselineOffset"); // double, points
+inline const QString attachment = QStringLiteral("attachment"); // TextAttachment
+inline const QString kern = QStringLiteral("kern"); // double, points
+inline const QString writingDirection = QStringLiteral("writingDirection"); // QList<int>
+inline const QString toolTip = QStringLiteral("toolTip"); // QString
+inline const QString cursor = QStringLiteral("cursor"); // int (Qt::CursorShape)
 } // namespace AttributeName
 
 // Values of the underline and strikethrough attributes (bits may combine).
@@ -76,7 +76,10 @@ struct TextList {
 
     TextList() = default;
     explicit TextList(QString markerFormat, int startingItemNumber = 1)
-        : markerFormat(std::move(markerFormat)), startingItemNumber(startingItemNumber) {}
+        : markerFormat(std::move(markerFormat))
+        , startingItemNumber(startingItemNumber)
+    {
+    }
 
     // The marker of item number `itemNumber` (not offset by
     // startingItemNumber): the format with its token replaced. Numbers the

@@ -87,7 +87,9 @@ bool spellCheckerHasDigit(QStringView word)
 } // namespace
 
 SpellChecker::SpellChecker(QString language, std::unique_ptr<Hunspell> engine, QString encoding)
-    : m_language(std::move(language)), m_engine(std::move(engine)), m_encoding(std::move(encoding))
+    : m_language(std::move(language))
+    , m_engine(std::move(engine))
+    , m_encoding(std::move(encoding))
 {
     m_utf8 = m_encoding.compare(QLatin1String("UTF-8"), Qt::CaseInsensitive) == 0;
     QFile learned(learnedWordsPath());
@@ -177,10 +179,11 @@ std::shared_ptr<SpellChecker> SpellChecker::forLanguage(const QString& language)
     if (auto existing = shared[dicPath].lock())
         return existing;
     const QString affPath = dicPath.chopped(4) + QStringLiteral(".aff");
-    auto engine = std::make_unique<Hunspell>(QFile::encodeName(affPath).constData(), QFile::encodeName(dicPath).constData());
+    auto engine
+        = std::make_unique<Hunspell>(QFile::encodeName(affPath).constData(), QFile::encodeName(dicPath).constData());
     const QString encoding = QString::fromStdString(engine->get_dict_encoding());
-    std::shared_ptr<SpellChecker> checker(
-        new SpellChecker(QFileInfo(dicPath).completeBaseName(), std::move(engine), encoding.isEmpty() ? QStringLiteral("ISO8859-1") : encoding));
+    std::shared_ptr<SpellChecker> checker(new SpellChecker(QFileInfo(dicPath).completeBaseName(), std::move(engine),
+        encoding.isEmpty() ? QStringLiteral("ISO8859-1") : encoding));
     shared[dicPath] = checker;
     return checker;
 }

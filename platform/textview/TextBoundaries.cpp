@@ -18,7 +18,8 @@ struct ParagraphFinder {
     QString content;
     QTextBoundaryFinder finder;
     ParagraphFinder(const QString& text, TextRange paragraph, QTextBoundaryFinder::BoundaryType type)
-        : content(text.mid(paragraph.location, paragraph.length)), finder(type, content)
+        : content(text.mid(paragraph.location, paragraph.length))
+        , finder(type, content)
     {
     }
 };
@@ -117,7 +118,8 @@ qsizetype nextWordEnd(const QString& text, qsizetype index)
         const TextRange paragraph = paragraphRange(text, index);
         const qsizetype contentEnd = paragraphContentEnd(text, paragraph);
         if (index < contentEnd) {
-            ParagraphFinder f(text, TextRange(paragraph.location, contentEnd - paragraph.location), QTextBoundaryFinder::Word);
+            ParagraphFinder f(
+                text, TextRange(paragraph.location, contentEnd - paragraph.location), QTextBoundaryFinder::Word);
             f.finder.setPosition(int(index - paragraph.location));
             for (qsizetype p = f.finder.toNextBoundary(); p >= 0; p = f.finder.toNextBoundary()) {
                 if (f.finder.boundaryReasons() & QTextBoundaryFinder::EndOfItem)
@@ -149,7 +151,8 @@ qsizetype previousWordStart(const QString& text, qsizetype index)
         }
         const qsizetype contentEnd = paragraphContentEnd(text, paragraph);
         index = std::min(index, contentEnd);
-        ParagraphFinder f(text, TextRange(paragraph.location, contentEnd - paragraph.location), QTextBoundaryFinder::Word);
+        ParagraphFinder f(
+            text, TextRange(paragraph.location, contentEnd - paragraph.location), QTextBoundaryFinder::Word);
         f.finder.setPosition(int(index - paragraph.location));
         for (qsizetype p = f.finder.toPreviousBoundary(); p >= 0; p = f.finder.toPreviousBoundary()) {
             if (f.finder.boundaryReasons() & QTextBoundaryFinder::StartOfItem)

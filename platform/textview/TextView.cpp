@@ -25,7 +25,8 @@
 
 namespace platform {
 
-TextView::TextView(QWidget* parent) : QAbstractScrollArea(parent)
+TextView::TextView(QWidget* parent)
+    : QAbstractScrollArea(parent)
 {
     m_ownStorage = std::make_unique<TextStorage>();
     m_ownLayoutManager = std::make_unique<LayoutManager>();
@@ -37,7 +38,8 @@ TextView::TextView(QWidget* parent) : QAbstractScrollArea(parent)
 }
 
 TextView::TextView(std::shared_ptr<TextContainer> container, QWidget* parent)
-    : QAbstractScrollArea(parent), m_container(std::move(container))
+    : QAbstractScrollArea(parent)
+    , m_container(std::move(container))
 {
     setUpView();
 }
@@ -193,8 +195,8 @@ void TextView::setBaseWritingDirection(WritingDirection direction)
     m_baseWritingDirection = direction;
     TextAttributes attributes = typingAttributes();
     const QVariant value = attributes.value(AttributeName::paragraphStyle);
-    ParagraphStyle style = value.metaType() == QMetaType::fromType<ParagraphStyle>() ? value.value<ParagraphStyle>()
-                                                                                      : ParagraphStyle();
+    ParagraphStyle style
+        = value.metaType() == QMetaType::fromType<ParagraphStyle>() ? value.value<ParagraphStyle>() : ParagraphStyle();
     style.baseWritingDirection = direction;
     attributes.insert(AttributeName::paragraphStyle, QVariant::fromValue(style));
     setTypingAttributes(attributes);
@@ -290,8 +292,8 @@ void TextView::scrollRangeToVisible(TextRange range)
     if (!storage)
         return;
     const qsizetype length = storage->length();
-    range = TextRange(std::clamp<qsizetype>(range.location, 0, length), 0).united(
-        TextRange(std::clamp<qsizetype>(range.end(), 0, length), 0));
+    range = TextRange(std::clamp<qsizetype>(range.location, 0, length), 0)
+                .united(TextRange(std::clamp<qsizetype>(range.end(), 0, length), 0));
     QRectF rect = range.isEmpty() ? insertionRectForCharacterIndex(range.location, m_affinity)
                                   : boundingRectForCharacterRange(range);
     if (rect.isNull())
@@ -419,8 +421,8 @@ QRectF TextView::insertionRectForCharacterIndex(qsizetype index, SelectionAffini
         }
     }
     const bool atLineEnd = index == length
-        || (affinity == SelectionAffinity::Upstream && index > 0 && !textboundaries::isParagraphBreak(text.at(index - 1))
-            && [&] {
+        || (affinity == SelectionAffinity::Upstream && index > 0
+            && !textboundaries::isParagraphBreak(text.at(index - 1)) && [&] {
                    TextRange line;
                    manager->lineFragmentRectForGlyphAtIndex(index, &line);
                    return line.location == index;
@@ -562,8 +564,8 @@ QSize TextView::sizeHint() const
 
 // ---- What the layout manager tells ----
 
-void TextView::textStorageDidProcessEditing(LayoutManager& manager, unsigned editMask, TextRange newCharRange,
-    qsizetype delta)
+void TextView::textStorageDidProcessEditing(
+    LayoutManager& manager, unsigned editMask, TextRange newCharRange, qsizetype delta)
 {
     Q_UNUSED(manager);
     invalidateFindMatches();

@@ -74,7 +74,8 @@ class UndoManager;
 inline const QString TextDidChangeNotification = QStringLiteral("QMTextDidChangeNotification");
 inline const QString TextDidBeginEditingNotification = QStringLiteral("QMTextDidBeginEditingNotification");
 inline const QString TextDidEndEditingNotification = QStringLiteral("QMTextDidEndEditingNotification");
-inline const QString TextViewDidChangeSelectionNotification = QStringLiteral("QMTextViewDidChangeSelectionNotification");
+inline const QString TextViewDidChangeSelectionNotification
+    = QStringLiteral("QMTextViewDidChangeSelectionNotification");
 
 // Which side of a line break a caret at the break belongs to: downstream
 // draws it at the start of the next line, upstream at the end of this one.
@@ -222,8 +223,8 @@ public:
     // Clamped to the text; a range that is no caret position grows to one.
     // `stillSelecting` (a mouse drag) holds the did-change calls back until
     // a selection is set without it.
-    virtual void setSelectedRange(TextRange range, SelectionAffinity affinity = SelectionAffinity::Downstream,
-        bool stillSelecting = false);
+    virtual void setSelectedRange(
+        TextRange range, SelectionAffinity affinity = SelectionAffinity::Downstream, bool stillSelecting = false);
 
     // ---- Typing attributes and fonts ----
     virtual TextAttributes typingAttributes() const { return m_typingAttributes; }
@@ -397,8 +398,8 @@ public:
     bool isInsertionPointShown() const;
 
     // ---- TextContainerView ----
-    void textStorageDidProcessEditing(LayoutManager& layoutManager, unsigned editMask, TextRange newCharRange,
-        qsizetype delta) override;
+    void textStorageDidProcessEditing(
+        LayoutManager& layoutManager, unsigned editMask, TextRange newCharRange, qsizetype delta) override;
     void layoutDidInvalidate(LayoutManager& layoutManager) override;
 
     QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
@@ -434,9 +435,9 @@ protected:
 
 private:
     enum class EditKind {
-        Typing,         // coalesces with the run at the caret
+        Typing, // coalesces with the run at the caret
         DeletingTyping, // backward deletion at the caret, coalescing too
-        Other,          // an undo step of its own
+        Other, // an undo step of its own
     };
     enum class CaretMovement {
         Left,
@@ -466,7 +467,7 @@ private:
     struct TypingRun;
     struct Subview {
         QPointer<QWidget> view;
-        QRectF frame;                             // document coordinates
+        QRectF frame; // document coordinates
         qsizetype characterIndex = TextRange::NotFound; // followed character, or none
         bool followsCharacter = false;
     };
@@ -491,15 +492,18 @@ private:
     void toggleFontTrait(const QVariant& trait);
 
     // ---- Selection and movement (TextViewSelection.cpp) ----
-    void setSelection(qsizetype anchor, qsizetype head, SelectionAffinity affinity, bool stillSelecting, bool keepGoalX);
+    void setSelection(
+        qsizetype anchor, qsizetype head, SelectionAffinity affinity, bool stillSelecting, bool keepGoalX);
     void selectionDidChange(TextRange oldRange);
-    qsizetype positionAfterMovement(CaretMovement movement, qsizetype from, bool extending, SelectionAffinity& affinity);
+    qsizetype positionAfterMovement(
+        CaretMovement movement, qsizetype from, bool extending, SelectionAffinity& affinity);
     void moveCaret(CaretMovement movement, bool extend);
     qsizetype lineStartOf(qsizetype index, SelectionAffinity affinity);
     qsizetype lineEndOf(qsizetype index, SelectionAffinity affinity, SelectionAffinity& resultAffinity);
     QRectF lineRectForCaret(qsizetype index, SelectionAffinity affinity);
     qsizetype verticalMove(qsizetype from, SelectionAffinity fromAffinity, double dy, SelectionAffinity& affinity);
-    void selectWithGranularity(qsizetype anchorIndex, qsizetype headIndex, ClickGranularity granularity, bool stillSelecting);
+    void selectWithGranularity(
+        qsizetype anchorIndex, qsizetype headIndex, ClickGranularity granularity, bool stillSelecting);
     TextRange rangeForGranularity(qsizetype index, ClickGranularity granularity) const;
 
     // ---- Commands (TextViewCommands.cpp) ----

@@ -110,13 +110,16 @@ QMenu* TextView::menuForEvent(QPoint point)
     textViewMenuItem(font, tr("Bold"), QStringLiteral("addFontTrait:"), QStringLiteral("bold"));
     textViewMenuItem(font, tr("Italic"), QStringLiteral("addFontTrait:"), QStringLiteral("italic"));
     QMenu* spelling = menu->addMenu(tr("Spelling and Grammar"));
-    QAction* whileTyping = textViewMenuItem(spelling, tr("Check Spelling While Typing"), QStringLiteral("toggleContinuousSpellChecking:"));
+    QAction* whileTyping = textViewMenuItem(
+        spelling, tr("Check Spelling While Typing"), QStringLiteral("toggleContinuousSpellChecking:"));
     whileTyping->setCheckable(true);
     whileTyping->setChecked(m_continuousSpellChecking);
-    QAction* grammar = textViewMenuItem(spelling, tr("Check Grammar With Spelling"), QStringLiteral("toggleGrammarChecking:"));
+    QAction* grammar
+        = textViewMenuItem(spelling, tr("Check Grammar With Spelling"), QStringLiteral("toggleGrammarChecking:"));
     grammar->setCheckable(true);
     grammar->setChecked(m_grammarChecking);
-    QAction* correct = textViewMenuItem(spelling, tr("Correct Spelling Automatically"), QStringLiteral("toggleAutomaticSpellingCorrection:"));
+    QAction* correct = textViewMenuItem(
+        spelling, tr("Correct Spelling Automatically"), QStringLiteral("toggleAutomaticSpellingCorrection:"));
     correct->setCheckable(true);
     correct->setChecked(m_automaticSpellingCorrection);
     return menu;

@@ -26,7 +26,10 @@ const char* const textViewArgumentProperty = "qmSelectorArgument";
 } // namespace
 
 // The caret movements: selector, movement, whether it extends the selection.
-#define QM_TEXTVIEW_MOVE(selector, movement, extend) { QStringLiteral(selector), CaretMovement::movement, extend }
+#define QM_TEXTVIEW_MOVE(selector, movement, extend)                                                                   \
+    {                                                                                                                  \
+        QStringLiteral(selector), CaretMovement::movement, extend                                                      \
+    }
 
 std::map<QString, TextView::Action> TextView::makeBuiltInActions()
 {
@@ -98,15 +101,18 @@ std::map<QString, TextView::Action> TextView::makeBuiltInActions()
             return;
         }
         const qsizetype to = target(selection.location);
-        deleteRange(forward ? TextRange(selection.location, to - selection.location) : TextRange(to, selection.location - to),
+        deleteRange(
+            forward ? TextRange(selection.location, to - selection.location) : TextRange(to, selection.location - to),
             EditKind::Other);
         Q_UNUSED(text);
     };
 
     // Inserting.
     actions[QStringLiteral("insertNewline:")] = [this](const QVariant&) { insertText(QStringLiteral("\n")); };
-    actions[QStringLiteral("insertNewlineIgnoringFieldEditor:")] = [this](const QVariant&) { insertText(QStringLiteral("\n")); };
-    actions[QStringLiteral("insertParagraphSeparator:")] = [this](const QVariant&) { insertText(QStringLiteral("\n")); };
+    actions[QStringLiteral("insertNewlineIgnoringFieldEditor:")]
+        = [this](const QVariant&) { insertText(QStringLiteral("\n")); };
+    actions[QStringLiteral("insertParagraphSeparator:")]
+        = [this](const QVariant&) { insertText(QStringLiteral("\n")); };
     actions[QStringLiteral("insertLineBreak:")] = [this](const QVariant&) { insertText(QString(QChar(0x2028))); };
     actions[QStringLiteral("insertTab:")] = [this](const QVariant&) { insertText(QStringLiteral("\t")); };
 
@@ -206,7 +212,8 @@ std::map<QString, TextView::Action> TextView::makeBuiltInActions()
     actions[QStringLiteral("selectPreviousKeyView:")] = [this](const QVariant&) { focusNextPrevChild(false); };
 
     // Scrolling.
-    actions[QStringLiteral("centerSelectionInVisibleArea:")] = [this](const QVariant&) { centerSelectionInVisibleArea(); };
+    actions[QStringLiteral("centerSelectionInVisibleArea:")]
+        = [this](const QVariant&) { centerSelectionInVisibleArea(); };
     actions[QStringLiteral("scrollPageUp:")] = [this](const QVariant&) {
         scrollToPoint(contentOffset() - QPointF(0, std::max(viewport()->height() - 20, 10)));
     };
@@ -214,18 +221,16 @@ std::map<QString, TextView::Action> TextView::makeBuiltInActions()
         scrollToPoint(contentOffset() + QPointF(0, std::max(viewport()->height() - 20, 10)));
     };
     actions[QStringLiteral("scrollToBeginningOfDocument:")] = [this](const QVariant&) { scrollToPoint(QPointF(0, 0)); };
-    actions[QStringLiteral("scrollToEndOfDocument:")] = [this](const QVariant&) {
-        scrollToPoint(QPointF(0, documentSize().height()));
-    };
+    actions[QStringLiteral("scrollToEndOfDocument:")]
+        = [this](const QVariant&) { scrollToPoint(QPointF(0, documentSize().height())); };
 
     // Spelling and fonts.
-    actions[QStringLiteral("toggleContinuousSpellChecking:")] = [this](const QVariant&) {
-        setContinuousSpellCheckingEnabled(!m_continuousSpellChecking);
-    };
-    actions[QStringLiteral("toggleGrammarChecking:")] = [this](const QVariant&) { setGrammarCheckingEnabled(!m_grammarChecking); };
-    actions[QStringLiteral("toggleAutomaticSpellingCorrection:")] = [this](const QVariant&) {
-        setAutomaticSpellingCorrectionEnabled(!m_automaticSpellingCorrection);
-    };
+    actions[QStringLiteral("toggleContinuousSpellChecking:")]
+        = [this](const QVariant&) { setContinuousSpellCheckingEnabled(!m_continuousSpellChecking); };
+    actions[QStringLiteral("toggleGrammarChecking:")]
+        = [this](const QVariant&) { setGrammarCheckingEnabled(!m_grammarChecking); };
+    actions[QStringLiteral("toggleAutomaticSpellingCorrection:")]
+        = [this](const QVariant&) { setAutomaticSpellingCorrectionEnabled(!m_automaticSpellingCorrection); };
     actions[QStringLiteral("replaceWithSpellingGuess:")] = [this](const QVariant& argument) {
         const QVariantMap guess = argument.toMap();
         replaceWordWithGuess(TextRange(guess.value(QStringLiteral("location")).toLongLong(),
@@ -414,8 +419,8 @@ bool TextView::event(QEvent* event)
             const QString& first = binding->selectors.value(0);
             if (respondsToSelector(first) && validateUserInterfaceItem(first, binding->argument))
                 event->accept();
-        } else if (!key->text().isEmpty() && !(key->modifiers() & (Qt::ControlModifier | Qt::MetaModifier | Qt::AltModifier))
-            && m_editable) {
+        } else if (!key->text().isEmpty()
+            && !(key->modifiers() & (Qt::ControlModifier | Qt::MetaModifier | Qt::AltModifier)) && m_editable) {
             event->accept();
         }
         return true;

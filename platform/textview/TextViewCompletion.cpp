@@ -16,7 +16,8 @@ namespace platform {
 
 class TextViewCompletionPopup : public QListWidget {
 public:
-    explicit TextViewCompletionPopup(QWidget* parent) : QListWidget(parent)
+    explicit TextViewCompletionPopup(QWidget* parent)
+        : QListWidget(parent)
     {
         setWindowFlags(Qt::ToolTip | Qt::FramelessWindowHint);
         setAttribute(Qt::WA_ShowWithoutActivating);
@@ -37,7 +38,8 @@ TextRange TextView::rangeForUserCompletion() const
     if (word.end() < selection.location || word.location >= selection.location)
         return TextRange::notFound();
     const QStringView partial = QStringView(text).mid(word.location, selection.location - word.location);
-    const bool isWord = std::all_of(partial.begin(), partial.end(), [](QChar c) { return c.isLetterOrNumber() || c == u'\''; });
+    const bool isWord
+        = std::all_of(partial.begin(), partial.end(), [](QChar c) { return c.isLetterOrNumber() || c == u'\''; });
     return isWord ? TextRange(word.location, selection.location - word.location) : TextRange::notFound();
 }
 
@@ -136,7 +138,8 @@ bool TextView::handleCompletionKey(QKeyEvent* event)
         int row = highlightedCompletion();
         row = row < 0 ? (down ? 0 : count - 1) : std::clamp(row + (down ? 1 : -1), 0, count - 1);
         popup->setCurrentRow(row);
-        insertCompletion(popup->item(row)->text(), m_completionRange, down ? TextMovement::Down : TextMovement::Up, false);
+        insertCompletion(
+            popup->item(row)->text(), m_completionRange, down ? TextMovement::Down : TextMovement::Up, false);
         return true;
     }
     case Qt::Key_Return:

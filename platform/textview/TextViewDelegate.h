@@ -22,8 +22,8 @@ public:
     // deleting, pasting, dropping, replacing, completing); `replacement` is
     // the new text, none for a change of attributes only. False: the view
     // changes nothing (the delegate may have made the change itself).
-    virtual bool textViewShouldChangeTextInRange(TextView& textView, TextRange range,
-        const std::optional<QString>& replacement)
+    virtual bool textViewShouldChangeTextInRange(
+        TextView& textView, TextRange range, const std::optional<QString>& replacement)
     {
         Q_UNUSED(textView);
         Q_UNUSED(range);

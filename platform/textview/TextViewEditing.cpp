@@ -144,15 +144,16 @@ bool TextView::editCharacters(TextRange range, const AttributedString& text, Edi
             } else {
                 // Deleting past what the run typed: the text before it joins
                 // what the run replaced.
-                MutableAttributedString replaced(storage->attributedSubstring(
-                    TextRange(range.location, run.range.location - range.location)));
+                MutableAttributedString replaced(
+                    storage->attributedSubstring(TextRange(range.location, run.range.location - range.location)));
                 replaced.append(run.replaced);
                 run.replaced = replaced;
                 run.range = TextRange(range.location, 0);
             }
         } else if (kind == EditKind::Other) {
             breakUndoCoalescing();
-            registerReplacementUndo(TextRange(range.location, text.length()), storage->attributedSubstring(range), actionName);
+            registerReplacementUndo(
+                TextRange(range.location, text.length()), storage->attributedSubstring(range), actionName);
         } else {
             breakUndoCoalescing();
             auto run = std::make_shared<TypingRun>();
@@ -248,8 +249,8 @@ void TextView::deleteRange(TextRange range, EditKind kind)
 {
     if (range.isEmpty())
         return;
-    editCharacters(range, AttributedString(), kind,
-        kind == EditKind::Other ? QStringLiteral("Delete") : textViewTypingActionName);
+    editCharacters(
+        range, AttributedString(), kind, kind == EditKind::Other ? QStringLiteral("Delete") : textViewTypingActionName);
 }
 
 void TextView::deleteBackward()
@@ -351,8 +352,8 @@ void TextView::toggleFontTrait(const QVariant& trait)
         return;
     // On when any part is without the trait, as a toolbar toggle reads.
     bool allHave = true;
-    storage->enumerateAttribute(AttributeName::font, selection, EnumerationOptions::Forward,
-        [&](const QVariant& value, TextRange, bool& stop) {
+    storage->enumerateAttribute(
+        AttributeName::font, selection, EnumerationOptions::Forward, [&](const QVariant& value, TextRange, bool& stop) {
             if (!has(fontOf(value))) {
                 allHave = false;
                 stop = true;
@@ -364,7 +365,9 @@ void TextView::toggleFontTrait(const QVariant& trait)
     storage->beginEditing();
     std::vector<std::pair<TextRange, QFont>> changes;
     storage->enumerateAttribute(AttributeName::font, selection, EnumerationOptions::Forward,
-        [&](const QVariant& value, TextRange range, bool&) { changes.emplace_back(range, with(fontOf(value), !allHave)); });
+        [&](const QVariant& value, TextRange range, bool&) {
+            changes.emplace_back(range, with(fontOf(value), !allHave));
+        });
     for (const auto& [range, font] : changes)
         storage->addAttribute(AttributeName::font, font, range);
     storage->endEditing();

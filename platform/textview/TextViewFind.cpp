@@ -83,7 +83,8 @@ void TextView::showFindBar()
             invalidateFindMatches();
             incrementalFind();
         });
-        connect(m_findBar, &FindBar::replaceStringEdited, this, [this](const QString& string) { m_replaceString = string; });
+        connect(m_findBar, &FindBar::replaceStringEdited, this,
+            [this](const QString& string) { m_replaceString = string; });
         connect(m_findBar, &FindBar::nextRequested, this, [this] { findInDirection(true); });
         connect(m_findBar, &FindBar::previousRequested, this, [this] { findInDirection(false); });
         connect(m_findBar, &FindBar::replaceRequested, this, [this] {
@@ -188,7 +189,8 @@ void TextView::incrementalFind()
     const auto& matches = findMatches();
     if (!matches.empty()) {
         const qsizetype from = selectedRange().location;
-        const auto next = std::find_if(matches.begin(), matches.end(), [&](const TextRange& match) { return match.location >= from; });
+        const auto next = std::find_if(
+            matches.begin(), matches.end(), [&](const TextRange& match) { return match.location >= from; });
         const TextRange found = next != matches.end() ? *next : matches.front();
         setSelection(found.location, found.end(), SelectionAffinity::Downstream, false, false);
         scrollRangeToVisible(found);
@@ -259,8 +261,8 @@ void TextView::updateFindBarStatus()
         return;
     const auto& matches = findMatches();
     const auto current = std::find(matches.begin(), matches.end(), selectedRange());
-    m_findBar->setStatus(current == matches.end() ? 0 : int(current - matches.begin()) + 1, int(matches.size()),
-        m_findString.isEmpty());
+    m_findBar->setStatus(
+        current == matches.end() ? 0 : int(current - matches.begin()) + 1, int(matches.size()), m_findString.isEmpty());
 }
 
 } // namespace platform

@@ -34,7 +34,8 @@ void TextView::setMarkedText(const AttributedString& text, TextRange selectedRan
             return;
         target = TextRange(target.location, 0);
     }
-    if (isCoalescingUndo() && target.location != textStorage()->length() && target.location != this->selectedRange().location)
+    if (isCoalescingUndo() && target.location != textStorage()->length()
+        && target.location != this->selectedRange().location)
         breakUndoCoalescing();
     // The marked characters carry the typing attributes under their own.
     MutableAttributedString marked(AttributedString(text.string(), typingAttributes()));
@@ -51,8 +52,8 @@ void TextView::setMarkedText(const AttributedString& text, TextRange selectedRan
     }
     m_markedRange = TextRange(target.location, text.length());
     const qsizetype selStart = target.location + std::clamp<qsizetype>(selectedRange.location, 0, text.length());
-    const qsizetype selEnd = std::clamp<qsizetype>(selStart + std::max<qsizetype>(selectedRange.length, 0), selStart,
-        m_markedRange.end());
+    const qsizetype selEnd
+        = std::clamp<qsizetype>(selStart + std::max<qsizetype>(selectedRange.length, 0), selStart, m_markedRange.end());
     ++m_ownEditDepth;
     setSelection(selStart, selEnd, SelectionAffinity::Downstream, false, false);
     --m_ownEditDepth;
@@ -101,7 +102,8 @@ void TextView::inputMethodEvent(QInputMethodEvent* event)
         }
         if (event->replacementLength() > 0) {
             // Relative to the caret: the input method takes back text it typed.
-            const qsizetype start = std::clamp<qsizetype>(range.location + event->replacementStart(), 0, storage->length());
+            const qsizetype start
+                = std::clamp<qsizetype>(range.location + event->replacementStart(), 0, storage->length());
             range = TextRange(start, std::clamp<qsizetype>(event->replacementLength(), 0, storage->length() - start));
         }
         if (!commit.isEmpty())
@@ -143,7 +145,8 @@ QVariant TextView::inputMethodQuery(Qt::InputMethodQuery query) const
     const qsizetype anchor = hasMarkedText() ? m_markedRange.location : m_anchor;
     // The surrounding text is the caret's paragraph, without marked text.
     TextRange paragraph = textboundaries::paragraphRange(text, caret);
-    QString surrounding = text.mid(paragraph.location, textboundaries::paragraphContentEnd(text, paragraph) - paragraph.location);
+    QString surrounding
+        = text.mid(paragraph.location, textboundaries::paragraphContentEnd(text, paragraph) - paragraph.location);
     if (hasMarkedText() && m_markedRange.location >= paragraph.location)
         surrounding.remove(m_markedRange.location - paragraph.location, m_markedRange.length);
     switch (query) {
@@ -154,7 +157,8 @@ QVariant TextView::inputMethodQuery(Qt::InputMethodQuery query) const
     case Qt::ImCursorRectangle: {
         // The caret inside the marked text, where the candidates belong.
         const QRectF caretRect = self->insertionRectForCharacterIndex(m_head, m_affinity);
-        return QRectF(viewport()->mapTo(self, viewportPointFromDocument(caretRect.topLeft()).toPoint()), caretRect.size());
+        return QRectF(
+            viewport()->mapTo(self, viewportPointFromDocument(caretRect.topLeft()).toPoint()), caretRect.size());
     }
     case Qt::ImFont: {
         const QVariant font = m_typingAttributes.value(AttributeName::font);

@@ -178,7 +178,8 @@ void TextView::autoScrollTick()
     verticalScrollBar()->setValue(verticalScrollBar()->value() + int(std::clamp(step, -60.0, 60.0)));
     const QPointF point = documentPointFromViewport(m_lastMouseViewportPoint);
     if (m_clickGranularity == ClickGranularity::Character)
-        setSelection(m_clickAnchor, characterIndexForInsertionAtPoint(point), SelectionAffinity::Downstream, true, false);
+        setSelection(
+            m_clickAnchor, characterIndexForInsertionAtPoint(point), SelectionAffinity::Downstream, true, false);
     else
         selectWithGranularity(m_clickAnchor, characterIndexForPoint(point), m_clickGranularity, true);
 }
@@ -193,8 +194,9 @@ void TextView::mouseReleaseEvent(QMouseEvent* event)
     m_autoScrollTimer.stop();
     // The selection is final now: the held-back notifications go out.
     setSelection(m_anchor, m_head, m_affinity, false, false);
-    const bool click = m_clickCount == 1 && (event->position().toPoint() - m_pressPoint).manhattanLength()
-        < QGuiApplication::styleHints()->startDragDistance();
+    const bool click = m_clickCount == 1
+        && (event->position().toPoint() - m_pressPoint).manhattanLength()
+            < QGuiApplication::styleHints()->startDragDistance();
     if (click && !(event->modifiers() & Qt::ShiftModifier)) {
         qsizetype index = 0;
         const QVariant link = linkAtPoint(documentPointFromViewport(event->position()), &index);

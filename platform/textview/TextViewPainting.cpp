@@ -78,7 +78,8 @@ void TextView::paintEvent(QPaintEvent* event)
     if (m_dropCaret != TextRange::NotFound)
         drawInsertionPoint(painter, insertionRectForCharacterIndex(m_dropCaret), caretColor, true);
     if (hasFocus() && m_editable && selection.isEmpty())
-        drawInsertionPoint(painter, insertionRectForCharacterIndex(selection.location, m_affinity), caretColor, m_caretOn);
+        drawInsertionPoint(
+            painter, insertionRectForCharacterIndex(selection.location, m_affinity), caretColor, m_caretOn);
 }
 
 void TextView::paintSelection(QPainter& painter, TextRange range, TextRange visible, const QColor& color)
@@ -88,8 +89,8 @@ void TextView::paintSelection(QPainter& painter, TextRange range, TextRange visi
     if (part.isEmpty())
         return;
     const QPointF origin = textContainerOrigin();
-    manager->enumerateLineFragmentsForGlyphRange(part,
-        [&](QRectF rect, QRectF, TextContainer& container, TextRange lineRange, bool&) {
+    manager->enumerateLineFragmentsForGlyphRange(
+        part, [&](QRectF rect, QRectF, TextContainer& container, TextRange lineRange, bool&) {
             const TextRange inLine = part.intersection(lineRange);
             QRectF piece = manager->boundingRectForGlyphRange(inLine, container);
             piece.setTop(rect.top());
@@ -114,8 +115,8 @@ void TextView::paintUnderline(QPainter& painter, TextRange range, const QColor& 
     painter.save();
     QPen pen(color, thickness, dotted ? Qt::DotLine : Qt::SolidLine, Qt::RoundCap);
     painter.setPen(pen);
-    manager->enumerateLineFragmentsForGlyphRange(range,
-        [&](QRectF rect, QRectF, TextContainer& container, TextRange lineRange, bool&) {
+    manager->enumerateLineFragmentsForGlyphRange(
+        range, [&](QRectF rect, QRectF, TextContainer& container, TextRange lineRange, bool&) {
             const TextRange inLine = range.intersection(lineRange);
             const QRectF piece = manager->boundingRectForGlyphRange(inLine, container);
             const double baseline = rect.top() + manager->locationForGlyphAtIndex(inLine.location).y();

@@ -39,7 +39,8 @@ void TextView::setSelectedRange(TextRange range, SelectionAffinity affinity, boo
     setSelection(anchor, head, affinity, stillSelecting, false);
 }
 
-void TextView::setSelection(qsizetype anchor, qsizetype head, SelectionAffinity affinity, bool stillSelecting, bool keepGoalX)
+void TextView::setSelection(
+    qsizetype anchor, qsizetype head, SelectionAffinity affinity, bool stillSelecting, bool keepGoalX)
 {
     const TextRange old = selectedRange();
     m_anchor = anchor;
@@ -163,7 +164,8 @@ qsizetype TextView::verticalMove(qsizetype from, SelectionAffinity fromAffinity,
 
 // ---- Movement ----
 
-qsizetype TextView::positionAfterMovement(CaretMovement movement, qsizetype from, bool extending, SelectionAffinity& affinity)
+qsizetype TextView::positionAfterMovement(
+    CaretMovement movement, qsizetype from, bool extending, SelectionAffinity& affinity)
 {
     Q_UNUSED(extending);
     affinity = SelectionAffinity::Downstream;
@@ -279,8 +281,8 @@ TextRange TextView::rangeForGranularity(qsizetype index, ClickGranularity granul
     return TextRange(index, 0);
 }
 
-void TextView::selectWithGranularity(qsizetype anchorIndex, qsizetype headIndex, ClickGranularity granularity,
-    bool stillSelecting)
+void TextView::selectWithGranularity(
+    qsizetype anchorIndex, qsizetype headIndex, ClickGranularity granularity, bool stillSelecting)
 {
     const TextRange anchorRange = rangeForGranularity(anchorIndex, granularity);
     const TextRange headRange = rangeForGranularity(headIndex, granularity);

@@ -67,7 +67,8 @@ std::vector<TextRange> TextView::misspelledRangesInParagraph(TextRange paragraph
     if (cached == m_spellingCache.end()) {
         if (m_spellingCache.size() >= textViewSpellingCacheLimit)
             m_spellingCache.clear();
-        cached = m_spellingCache.emplace(content, checker->misspelledRanges(content, TextRange(0, content.size()))).first;
+        cached
+            = m_spellingCache.emplace(content, checker->misspelledRanges(content, TextRange(0, content.size()))).first;
     }
     for (const TextRange& word : cached->second)
         result.push_back(TextRange(paragraph.location + word.location, word.length));
@@ -134,7 +135,8 @@ void TextView::replaceWordWithGuess(TextRange range, const QString& guess)
     const TextStorage* storage = textStorage();
     if (!storage || range.isEmpty() || range.end() > storage->length())
         return;
-    replaceRangeWithUndo(range, AttributedString(guess, storage->attributesAt(range.location)), QStringLiteral("Spelling Change"));
+    replaceRangeWithUndo(
+        range, AttributedString(guess, storage->attributesAt(range.location)), QStringLiteral("Spelling Change"));
 }
 
 } // namespace platform

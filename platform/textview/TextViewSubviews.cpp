@@ -53,19 +53,22 @@ void TextView::attachSubviewToCharacter(QWidget* view, qsizetype characterIndex)
 
 qsizetype TextView::characterIndexOfSubview(const QWidget* view) const
 {
-    const auto found = std::find_if(m_subviews.begin(), m_subviews.end(), [&](const Subview& s) { return s.view == view; });
+    const auto found
+        = std::find_if(m_subviews.begin(), m_subviews.end(), [&](const Subview& s) { return s.view == view; });
     return found != m_subviews.end() && found->followsCharacter ? found->characterIndex : TextRange::NotFound;
 }
 
 QRectF TextView::documentFrameOfSubview(const QWidget* view) const
 {
-    const auto found = std::find_if(m_subviews.begin(), m_subviews.end(), [&](const Subview& s) { return s.view == view; });
+    const auto found
+        = std::find_if(m_subviews.begin(), m_subviews.end(), [&](const Subview& s) { return s.view == view; });
     return found != m_subviews.end() ? found->frame : QRectF();
 }
 
 void TextView::removeDocumentSubview(QWidget* view)
 {
-    const auto found = std::find_if(m_subviews.begin(), m_subviews.end(), [&](const Subview& s) { return s.view == view; });
+    const auto found
+        = std::find_if(m_subviews.begin(), m_subviews.end(), [&](const Subview& s) { return s.view == view; });
     if (found == m_subviews.end())
         return;
     m_subviews.erase(found);
@@ -147,10 +150,13 @@ void TextView::moveSubviewAnchors(unsigned editMask, TextRange newCharRange, qsi
         index = TextRange::NotFound;
         QPointer<QWidget> view = subview.view;
         QPointer<TextView> self(this);
-        QMetaObject::invokeMethod(this, [self, view] {
-            if (self && view)
-                emit self->subviewLostCharacter(view);
-        }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this,
+            [self, view] {
+                if (self && view)
+                    emit self->subviewLostCharacter(view);
+            },
+            Qt::QueuedConnection);
     }
 }
 

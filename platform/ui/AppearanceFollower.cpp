@@ -11,7 +11,9 @@ namespace {
 class AppearanceFollower : public QObject {
 public:
     AppearanceFollower(QWidget* widget, std::function<void(AppearanceChange)> react)
-        : QObject(widget), m_widget(widget), m_react(std::move(react))
+        : QObject(widget)
+        , m_widget(widget)
+        , m_react(std::move(react))
     {
         widget->installEventFilter(this);
     }

@@ -88,7 +88,8 @@ QObject* CommandRouter::targetForAction(const QString& action, QObject* target) 
         return responder && responder->respondsToAction(action) ? target : nullptr;
     }
     for (QObject* object : currentChain()) {
-        if (Responder* responder = ResponderChain::responderFor(object); responder && responder->respondsToAction(action))
+        if (Responder* responder = ResponderChain::responderFor(object);
+            responder && responder->respondsToAction(action))
             return object;
     }
     return nullptr;

@@ -53,8 +53,8 @@ public:
     // A QAction for a command; triggering it validates and then sends the
     // command (to `target` when given, else untargeted) with the action as
     // sender. The shortcut is a window shortcut of whatever window holds it.
-    static QAction* makeCommandAction(const QString& selector, const QString& title,
-        const QKeySequence& shortcut = {}, QObject* parent = nullptr, QObject* target = nullptr);
+    static QAction* makeCommandAction(const QString& selector, const QString& title, const QKeySequence& shortcut = {},
+        QObject* parent = nullptr, QObject* target = nullptr);
     // The selector of a command action; empty for any other action.
     static QString selectorOf(const QAction* action);
     static QObject* targetOf(const QAction* action);

@@ -62,8 +62,8 @@ bool ContextMenuKeys::open(QWidget* widget)
         return false;
     // Where Qt puts the Menu key's menu.
     const QPoint position = widget->inputMethodQuery(Qt::ImCursorRectangle).toRect().center();
-    QContextMenuEvent event(QContextMenuEvent::Keyboard, position, widget->mapToGlobal(position),
-                            QApplication::keyboardModifiers());
+    QContextMenuEvent event(
+        QContextMenuEvent::Keyboard, position, widget->mapToGlobal(position), QApplication::keyboardModifiers());
     QApplication::sendEvent(widget, &event);
     return event.isAccepted();
 }

@@ -20,7 +20,8 @@ const char* const promiseHolderName = "qm_filePromises";
 class FilePromiseHolder : public QObject {
 public:
     FilePromiseHolder(QObject* parent, std::vector<std::shared_ptr<FilePromiseReceiver>> receivers)
-        : QObject(parent), receivers(std::move(receivers))
+        : QObject(parent)
+        , receivers(std::move(receivers))
     {
         setObjectName(QLatin1String(promiseHolderName));
     }
@@ -40,8 +41,8 @@ const FilePromiseHolder* filePromisesOf(const QMimeData* data)
 
 } // namespace
 
-Qt::DropAction DraggingSession::begin(
-    QWidget* source, const QList<PasteboardItem>& items, const QPixmap& image, const QPoint& hotSpot, DragOperationMasks masks)
+Qt::DropAction DraggingSession::begin(QWidget* source, const QList<PasteboardItem>& items, const QPixmap& image,
+    const QPoint& hotSpot, DragOperationMasks masks)
 {
     if (!source)
         return Qt::IgnoreAction;
@@ -56,10 +57,9 @@ Qt::DropAction DraggingSession::begin(
     }
     // Other programs take the default: what the source allows outside.
     const Qt::DropActions offered = masks.withinApplication | masks.outsideApplication;
-    const Qt::DropAction preferred
-        = masks.outsideApplication.testFlag(Qt::CopyAction) ? Qt::CopyAction
-        : masks.outsideApplication.testFlag(Qt::MoveAction) ? Qt::MoveAction
-                                                            : Qt::IgnoreAction;
+    const Qt::DropAction preferred = masks.outsideApplication.testFlag(Qt::CopyAction) ? Qt::CopyAction
+        : masks.outsideApplication.testFlag(Qt::MoveAction)                            ? Qt::MoveAction
+                                                                                       : Qt::IgnoreAction;
     const DraggingSession* outer = currentDraggingSession();
     currentDraggingSession() = &session;
     const Qt::DropAction result = offered ? drag->exec(offered, preferred) : Qt::IgnoreAction;
@@ -81,7 +81,9 @@ void attachFilePromiseReceivers(QMimeData* data, std::vector<std::shared_ptr<Fil
 }
 
 DraggingInfo::DraggingInfo(QDropEvent* event, QWidget* target, const Pasteboard* snapshot)
-    : m_event(event), m_target(target), m_snapshot(snapshot)
+    : m_event(event)
+    , m_target(target)
+    , m_snapshot(snapshot)
 {
 }
 
@@ -153,7 +155,8 @@ Qt::DropAction DraggingDestination::draggingUpdated(DraggingInfo&)
     return m_entered;
 }
 
-DropTarget* DropTarget::registerForDraggedTypes(QWidget* widget, DraggingDestination* destination, const QStringList& types)
+DropTarget* DropTarget::registerForDraggedTypes(
+    QWidget* widget, DraggingDestination* destination, const QStringList& types)
 {
     if (!widget || !destination)
         return nullptr;
@@ -161,7 +164,10 @@ DropTarget* DropTarget::registerForDraggedTypes(QWidget* widget, DraggingDestina
 }
 
 DropTarget::DropTarget(QWidget* widget, DraggingDestination* destination, const QStringList& types)
-    : QObject(widget), m_widget(widget), m_destination(destination), m_types(types)
+    : QObject(widget)
+    , m_widget(widget)
+    , m_destination(destination)
+    , m_types(types)
 {
     widget->setAcceptDrops(true);
     widget->installEventFilter(this);

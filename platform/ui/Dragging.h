@@ -111,7 +111,8 @@ private:
 class DropTarget : public QObject {
     Q_OBJECT
 public:
-    static DropTarget* registerForDraggedTypes(QWidget* widget, DraggingDestination* destination, const QStringList& types);
+    static DropTarget* registerForDraggedTypes(
+        QWidget* widget, DraggingDestination* destination, const QStringList& types);
     void setTypes(const QStringList& types) { m_types = types; }
     const QStringList& types() const { return m_types; }
 

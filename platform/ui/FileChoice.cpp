@@ -6,10 +6,11 @@ namespace platform {
 
 void onFilesChosen(QFileDialog* dialog, QObject* context, std::function<void(const QStringList& paths)> chosen)
 {
-    QObject::connect(dialog, &QFileDialog::filesSelected, context, [chosen = std::move(chosen)](const QStringList& paths) {
-        if (!paths.isEmpty() && chosen)
-            chosen(paths);
-    });
+    QObject::connect(
+        dialog, &QFileDialog::filesSelected, context, [chosen = std::move(chosen)](const QStringList& paths) {
+            if (!paths.isEmpty() && chosen)
+                chosen(paths);
+        });
 }
 
 void onFileChosen(QFileDialog* dialog, QObject* context, std::function<void(const QString& path)> chosen)

@@ -19,8 +19,8 @@ QStringList keyBindingOne(const char* selector)
 }
 
 // One key's binding without and with Shift, the second extending the selection.
-void keyBindingPair(std::vector<KeyBinding>& table, int key, Qt::KeyboardModifiers modifiers, QStringList plain,
-    QStringList extending)
+void keyBindingPair(
+    std::vector<KeyBinding>& table, int key, Qt::KeyboardModifiers modifiers, QStringList plain, QStringList extending)
 {
     table.push_back({ key, modifiers, std::move(plain), {} });
     table.push_back({ key, modifiers | Qt::ShiftModifier, std::move(extending), {} });
@@ -48,10 +48,13 @@ void keyBindingMovement(std::vector<KeyBinding>& t)
     keyBindingPair(t, Qt::Key_Up, keyBindingAlt, paragraphUp, one("moveParagraphBackwardAndModifySelection:"));
     keyBindingPair(t, Qt::Key_Down, keyBindingAlt, paragraphDown, one("moveParagraphForwardAndModifySelection:"));
     // Home and End: the line; with Ctrl the document.
-    keyBindingPair(t, Qt::Key_Home, keyBindingNone, one("moveToBeginningOfLine:"), one("moveToBeginningOfLineAndModifySelection:"));
+    keyBindingPair(t, Qt::Key_Home, keyBindingNone, one("moveToBeginningOfLine:"),
+        one("moveToBeginningOfLineAndModifySelection:"));
     keyBindingPair(t, Qt::Key_End, keyBindingNone, one("moveToEndOfLine:"), one("moveToEndOfLineAndModifySelection:"));
-    keyBindingPair(t, Qt::Key_Home, keyBindingCtrl, one("moveToBeginningOfDocument:"), one("moveToBeginningOfDocumentAndModifySelection:"));
-    keyBindingPair(t, Qt::Key_End, keyBindingCtrl, one("moveToEndOfDocument:"), one("moveToEndOfDocumentAndModifySelection:"));
+    keyBindingPair(t, Qt::Key_Home, keyBindingCtrl, one("moveToBeginningOfDocument:"),
+        one("moveToBeginningOfDocumentAndModifySelection:"));
+    keyBindingPair(
+        t, Qt::Key_End, keyBindingCtrl, one("moveToEndOfDocument:"), one("moveToEndOfDocumentAndModifySelection:"));
     // Page keys move the caret by a page.
     keyBindingPair(t, Qt::Key_PageUp, keyBindingNone, one("pageUp:"), one("pageUpAndModifySelection:"));
     keyBindingPair(t, Qt::Key_PageDown, keyBindingNone, one("pageDown:"), one("pageDownAndModifySelection:"));
@@ -120,7 +123,8 @@ Qt::KeyboardModifiers keyBindingSignificant(Qt::KeyboardModifiers modifiers)
 
 } // namespace
 
-KeyBindings::KeyBindings(std::vector<KeyBinding> bindings) : m_bindings(std::move(bindings))
+KeyBindings::KeyBindings(std::vector<KeyBinding> bindings)
+    : m_bindings(std::move(bindings))
 {
     for (KeyBinding& binding : m_bindings)
         binding.modifiers = keyBindingSignificant(binding.modifiers);

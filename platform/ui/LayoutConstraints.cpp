@@ -99,7 +99,8 @@ ConstraintPolygon clipBelow(const ConstraintPolygon& polygon, double p, double q
             out.push_back(current);
         if ((fc < 0 && fn > 0) || (fc > 0 && fn < 0)) {
             const double t = fc / (fc - fn);
-            out.push_back({ current.first + t * (next.first - current.first), current.second + t * (next.second - current.second) });
+            out.push_back({ current.first + t * (next.first - current.first),
+                current.second + t * (next.second - current.second) });
         }
     }
     return out;
@@ -140,7 +141,8 @@ bool polygonContains(const ConstraintPolygon& polygon, const ConstraintPoint& po
     for (size_t i = 0; i < polygon.size(); ++i) {
         const ConstraintPoint& a = polygon[i];
         const ConstraintPoint& b = polygon[(i + 1) % polygon.size()];
-        const double cross = (b.first - a.first) * (point.second - a.second) - (b.second - a.second) * (point.first - a.first);
+        const double cross
+            = (b.first - a.first) * (point.second - a.second) - (b.second - a.second) * (point.first - a.first);
         if (std::abs(cross) < 1e-12)
             continue;
         if (sign == 0)
@@ -183,11 +185,13 @@ ConstraintPoint nearestPointOf(const ConstraintPolygon& polygon, const Constrain
 // met narrows the region to its nearest points instead. Returns the point
 // of the region nearest to `wanted` and whether every plane at or above
 // `threshold` was met.
-ConstraintPoint solveEdges(std::vector<HalfPlane> planes, const ConstraintPoint& wanted, float threshold, double* violation)
+ConstraintPoint solveEdges(
+    std::vector<HalfPlane> planes, const ConstraintPoint& wanted, float threshold, double* violation)
 {
-    std::stable_sort(planes.begin(), planes.end(), [](const HalfPlane& a, const HalfPlane& b) { return a.priority > b.priority; });
-    ConstraintPolygon region { { -constraintFar, -constraintFar }, { constraintFar, -constraintFar }, { constraintFar, constraintFar },
-        { -constraintFar, constraintFar } };
+    std::stable_sort(
+        planes.begin(), planes.end(), [](const HalfPlane& a, const HalfPlane& b) { return a.priority > b.priority; });
+    ConstraintPolygon region { { -constraintFar, -constraintFar }, { constraintFar, -constraintFar },
+        { constraintFar, constraintFar }, { -constraintFar, constraintFar } };
     region = clipBelow(region, 1, -1, 0); // min ≤ max
     for (const HalfPlane& plane : planes) {
         ConstraintPolygon clipped = clipByPlane(region, plane);
@@ -223,7 +227,9 @@ struct ChildEdges {
 
 class ConstraintSolver : public QObject {
 public:
-    explicit ConstraintSolver(QWidget* container) : QObject(container), m_container(container)
+    explicit ConstraintSolver(QWidget* container)
+        : QObject(container)
+        , m_container(container)
     {
         setObjectName(QString::fromLatin1(constraintSolverName));
         container->installEventFilter(this);
@@ -231,7 +237,8 @@ public:
 
     static ConstraintSolver* of(const QWidget* container)
     {
-        return container ? container->findChild<ConstraintSolver*>(QString::fromLatin1(constraintSolverName), Qt::FindDirectChildrenOnly)
+        return container ? container->findChild<ConstraintSolver*>(
+                   QString::fromLatin1(constraintSolverName), Qt::FindDirectChildrenOnly)
                          : nullptr;
     }
     static ConstraintSolver* ensure(QWidget* container)
@@ -252,7 +259,8 @@ public:
     {
         std::vector<QWidget*> out;
         const auto note = [&](QWidget* w) {
-            if (w && w != m_container && w->parentWidget() == m_container && std::find(out.begin(), out.end(), w) == out.end())
+            if (w && w != m_container && w->parentWidget() == m_container
+                && std::find(out.begin(), out.end(), w) == out.end())
                 out.push_back(w);
         };
         // A child with constraints of its own size only keeps its frame;
@@ -295,8 +303,10 @@ public:
                 double ignored = 0;
                 const bool countX = counted != ConstraintAxis::Vertical;
                 const bool countY = counted != ConstraintAxis::Horizontal;
-                const ChildEdges x = solveAxis(child, ConstraintAxis::Horizontal, width, frames, threshold, countX ? &childMissed : &ignored);
-                const ChildEdges y = solveAxis(child, ConstraintAxis::Vertical, height, frames, threshold, countY ? &childMissed : &ignored);
+                const ChildEdges x = solveAxis(
+                    child, ConstraintAxis::Horizontal, width, frames, threshold, countX ? &childMissed : &ignored);
+                const ChildEdges y = solveAxis(
+                    child, ConstraintAxis::Vertical, height, frames, threshold, countY ? &childMissed : &ignored);
                 if (pass == 1)
                     missed += childMissed;
                 const int left = qRound(x.a);
@@ -322,8 +332,8 @@ protected:
 
 private:
     // The value of an item's attribute that is not the child being solved.
-    std::optional<double> knownValue(QWidget* item, LayoutAttribute attribute, ConstraintAxis axis, double containerExtent,
-        const QHash<QWidget*, QRect>& frames) const
+    std::optional<double> knownValue(QWidget* item, LayoutAttribute attribute, ConstraintAxis axis,
+        double containerExtent, const QHash<QWidget*, QRect>& frames) const
     {
         double lo = 0;
         double hi = 0;
@@ -340,8 +350,8 @@ private:
         return k.p * lo + k.q * hi;
     }
 
-    ChildEdges solveAxis(QWidget* child, ConstraintAxis axis, double containerExtent, const QHash<QWidget*, QRect>& frames,
-        float threshold, double* violation) const
+    ChildEdges solveAxis(QWidget* child, ConstraintAxis axis, double containerExtent,
+        const QHash<QWidget*, QRect>& frames, float threshold, double* violation) const
     {
         std::vector<HalfPlane> planes;
         for (const auto& c : m_constraints) {
@@ -369,7 +379,8 @@ private:
                 const EdgeCoefficients second = coefficientsOf(c->secondAttribute());
                 LayoutRelation flipped = c->relation();
                 if (flipped != LayoutRelation::Equal)
-                    flipped = flipped == LayoutRelation::LessThanOrEqual ? LayoutRelation::GreaterThanOrEqual : LayoutRelation::LessThanOrEqual;
+                    flipped = flipped == LayoutRelation::LessThanOrEqual ? LayoutRelation::GreaterThanOrEqual
+                                                                         : LayoutRelation::LessThanOrEqual;
                 const double m = c->multiplier();
                 planes.push_back({ m * second.p, m * second.q, flipped, *v - c->constant(), c->priority() });
             }
@@ -383,7 +394,9 @@ private:
         }
         const QRect current = frames.value(child);
         const double start = axis == ConstraintAxis::Horizontal ? current.left() : current.top();
-        const double extent = hinted >= 0 && hint.isValid() ? hinted : (axis == ConstraintAxis::Horizontal ? current.width() : current.height());
+        const double extent = hinted >= 0 && hint.isValid()
+            ? hinted
+            : (axis == ConstraintAxis::Horizontal ? current.width() : current.height());
         const ConstraintPoint point = solveEdges(planes, { start, start + extent }, threshold, violation);
         return { point.first, point.second };
     }
@@ -408,7 +421,8 @@ QWidget* containerFor(QWidget* first, QWidget* second)
 
 // The smallest and largest extents of the container along an axis at which
 // its children's constraints at or above `threshold` can all be met.
-std::pair<double, double> contentRange(const ConstraintSolver& solver, QWidget* container, ConstraintAxis axis, float threshold)
+std::pair<double, double> contentRange(
+    const ConstraintSolver& solver, QWidget* container, ConstraintAxis axis, float threshold)
 {
     const auto missed = [&](double extent) {
         double violation = 0;
@@ -486,7 +500,8 @@ double fittingExtent(QWidget* widget, ConstraintAxis axis)
         if (m > 0)
             bounds.push_back({ LayoutRelation::GreaterThanOrEqual, m, LayoutPriority::defaultHigh });
     }
-    std::stable_sort(bounds.begin(), bounds.end(), [](const SizeBound& a, const SizeBound& b) { return a.priority > b.priority; });
+    std::stable_sort(
+        bounds.begin(), bounds.end(), [](const SizeBound& a, const SizeBound& b) { return a.priority > b.priority; });
     double lo = 0;
     double hi = constraintFar;
     for (const SizeBound& bound : bounds) {
@@ -509,8 +524,9 @@ double fittingExtent(QWidget* widget, ConstraintAxis axis)
 
 } // namespace
 
-std::shared_ptr<LayoutConstraint> LayoutConstraint::make(QWidget* first, LayoutAttribute attribute, LayoutRelation relation,
-    QWidget* second, LayoutAttribute secondAttribute, double multiplier, double constant, float priority)
+std::shared_ptr<LayoutConstraint> LayoutConstraint::make(QWidget* first, LayoutAttribute attribute,
+    LayoutRelation relation, QWidget* second, LayoutAttribute secondAttribute, double multiplier, double constant,
+    float priority)
 {
     std::shared_ptr<LayoutConstraint> c(new LayoutConstraint());
     c->m_first = first;
@@ -603,8 +619,8 @@ void deactivateConstraints(const LayoutConstraints& constraints)
     }
 }
 
-LayoutConstraints constraintsWithVisualFormat(const QString& format, const QHash<QString, double>& metrics,
-    const QHash<QString, QWidget*>& views, float priority)
+LayoutConstraints constraintsWithVisualFormat(
+    const QString& format, const QHash<QString, double>& metrics, const QHash<QString, QWidget*>& views, float priority)
 {
     static const QRegularExpression pattern(QStringLiteral(
         R"(^(?:(H|V):)?\|-\((>=|<=|==)?([A-Za-z_][A-Za-z0-9_]*|-?[0-9.]+)\)-\[([A-Za-z_][A-Za-z0-9_]*)\]-\((>=|<=|==)?([A-Za-z_][A-Za-z0-9_]*|-?[0-9.]+)\)-\|$)"));

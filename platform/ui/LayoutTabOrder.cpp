@@ -44,9 +44,8 @@ QList<QLayoutItem*> itemsInReadingOrder(QLayout* layout)
         if (here.item)
             placed.append(here);
     }
-    std::stable_sort(placed.begin(), placed.end(), [](const Placed& a, const Placed& b) {
-        return a.row != b.row ? a.row < b.row : a.column < b.column;
-    });
+    std::stable_sort(placed.begin(), placed.end(),
+        [](const Placed& a, const Placed& b) { return a.row != b.row ? a.row < b.row : a.column < b.column; });
     QList<QLayoutItem*> items;
     items.reserve(placed.size());
     for (const Placed& here : placed)

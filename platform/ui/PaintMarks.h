@@ -59,7 +59,7 @@ protected:
         // mark goes out once that pass has ended.
         QTimer::singleShot(0, this, [name = view->objectName().toUtf8(), rows] {
             std::fprintf(stderr, "paint-mark %s %d %lld\n", name.constData(), rows,
-                         static_cast<long long>(monotonicNanoseconds()));
+                static_cast<long long>(monotonicNanoseconds()));
             std::fflush(stderr);
         });
         return false;

@@ -182,8 +182,9 @@ QList<QUrl> Pasteboard::fileURLs(const QStringList& conformingTo) const
             continue;
         if (!conformingTo.isEmpty()) {
             const std::optional<QString> type = typeOfFile(url->toLocalFile());
-            const bool fits = type && std::any_of(conformingTo.begin(), conformingTo.end(),
-                                          [&](const QString& wanted) { return typeConformsTo(*type, wanted); });
+            const bool fits = type && std::any_of(conformingTo.begin(), conformingTo.end(), [&](const QString& wanted) {
+                return typeConformsTo(*type, wanted);
+            });
             if (!fits)
                 continue;
         }

@@ -69,7 +69,8 @@ Popover::Popover(QObject* parent)
     : QObject(parent)
 {
     ContextMenuKeys::install();
-    registerAction(QStringLiteral("cancelOperation:"), [this](const ActionSender&) { performClose(); },
+    registerAction(
+        QStringLiteral("cancelOperation:"), [this](const ActionSender&) { performClose(); },
         [this](QAction*) { return m_behavior != Behavior::ApplicationDefined; });
     connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
         if (m_shown && m_behavior == Behavior::Transient && state != Qt::ApplicationActive)
@@ -157,8 +158,7 @@ void Popover::show(const QRect& rect, QWidget* positioningView, Edge preferredEd
     m_preferredEdge = preferredEdge;
 
     if (!m_window || m_window->parentWidget() != m_anchorWindow) {
-        if (m_window && m_content && m_content->viewIfLoaded()
-            && m_content->viewIfLoaded()->parentWidget() == m_window)
+        if (m_window && m_content && m_content->viewIfLoaded() && m_content->viewIfLoaded()->parentWidget() == m_window)
             m_content->viewIfLoaded()->setParent(nullptr);
         delete m_window.data();
         m_window = new QFrame(m_anchorWindow, Qt::Tool | Qt::FramelessWindowHint);
@@ -251,7 +251,7 @@ void Popover::place()
         const QMargins frame = m_window->contentsMargins();
         const QMargins inner = m_window->layout() ? m_window->layout()->contentsMargins() : QMargins();
         size += QSize(frame.left() + frame.right() + inner.left() + inner.right(),
-                      frame.top() + frame.bottom() + inner.top() + inner.bottom());
+            frame.top() + frame.bottom() + inner.top() + inner.bottom());
     }
     m_window->resize(size);
     const QRect anchor(m_positioningView->mapToGlobal(m_anchorRect.topLeft()), m_anchorRect.size());
@@ -280,8 +280,8 @@ bool Popover::eventFilter(QObject* watched, QEvent* event)
         // and in the window it belongs to (a popover that takes no keys
         // leaves them there) before any control there sees it; the shortcut
         // check first lets the key through as a key.
-        const bool inAnchorWindow = static_cast<QWidget*>(watched)->window() == m_anchorWindow.data()
-            && key->modifiers() == Qt::NoModifier;
+        const bool inAnchorWindow
+            = static_cast<QWidget*>(watched)->window() == m_anchorWindow.data() && key->modifiers() == Qt::NoModifier;
         if (key->key() == Qt::Key_Escape && (watched == m_window.data() || inAnchorWindow)) {
             if (event->type() == QEvent::ShortcutOverride) {
                 event->accept();

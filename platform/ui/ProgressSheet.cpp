@@ -63,10 +63,13 @@ void ProgressSheet::setFractionCompleted(double fraction)
         showFraction(fraction);
         return;
     }
-    QMetaObject::invokeMethod(this, [sheet = QPointer<ProgressSheet>(this), fraction] {
-        if (sheet)
-            sheet->showFraction(fraction);
-    }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this,
+        [sheet = QPointer<ProgressSheet>(this), fraction] {
+            if (sheet)
+                sheet->showFraction(fraction);
+        },
+        Qt::QueuedConnection);
 }
 
 void ProgressSheet::setIndeterminate()

@@ -128,7 +128,8 @@ void QuickLookPanel::updateController()
         window = nullptr;
     QObject* found = nullptr;
     QuickLookPanelController* controller = nullptr;
-    for (QObject* object : ResponderChain::chainFrom(window ? ResponderChain::firstResponder(window) : ResponderChain::applicationDelegate())) {
+    for (QObject* object : ResponderChain::chainFrom(
+             window ? ResponderChain::firstResponder(window) : ResponderChain::applicationDelegate())) {
         auto* candidate = dynamic_cast<QuickLookPanelController*>(object);
         if (candidate && candidate->acceptsPreviewPanelControl(this)) {
             found = object;
@@ -235,8 +236,10 @@ bool QuickLookPanel::eventFilter(QObject* watched, QEvent* event)
         if (key->modifiers() == Qt::NoModifier || key->modifiers() == Qt::KeypadModifier) {
             // Deferred: stepping deletes the preview whose event this is.
             const int pressed = key->key();
-            if (pressed == Qt::Key_Left || pressed == Qt::Key_Right || pressed == Qt::Key_Escape || pressed == Qt::Key_Space) {
-                QMetaObject::invokeMethod(this, [this, pressed] { handlePanelKey(pressed); }, Qt::QueuedConnection);
+            if (pressed == Qt::Key_Left || pressed == Qt::Key_Right || pressed == Qt::Key_Escape
+                || pressed == Qt::Key_Space) {
+                QMetaObject::invokeMethod(
+                    this, [this, pressed] { handlePanelKey(pressed); }, Qt::QueuedConnection);
                 return true;
             }
         }

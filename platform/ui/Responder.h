@@ -29,9 +29,11 @@ class TouchBar;
 class ActionSender {
 public:
     ActionSender() = default;
-    ActionSender(QObject* object) : m_object(object) { }
-    template <class T>
-    static ActionSender withValue(T value, QObject* object = nullptr)
+    ActionSender(QObject* object)
+        : m_object(object)
+    {
+    }
+    template <class T> static ActionSender withValue(T value, QObject* object = nullptr)
     {
         ActionSender sender(object);
         sender.m_value = std::move(value);
@@ -41,11 +43,7 @@ public:
     // The sending object; null when there is none or it is gone.
     QObject* object() const { return m_object.data(); }
     // The value, when it is exactly a T; null otherwise.
-    template <class T>
-    const T* value() const
-    {
-        return std::any_cast<T>(&m_value);
-    }
+    template <class T> const T* value() const { return std::any_cast<T>(&m_value); }
     bool hasValue() const { return m_value.has_value(); }
 
 private:

@@ -49,8 +49,7 @@ bool clipboardHasText()
 
 // QTextEdit and QPlainTextEdit share their commands but no base class that
 // has them.
-template <class Editor>
-bool performOnTextEditor(Editor* editor, const QString& action)
+template <class Editor> bool performOnTextEditor(Editor* editor, const QString& action)
 {
     if (action == QLatin1String("copy:"))
         editor->copy();
@@ -71,8 +70,7 @@ bool performOnTextEditor(Editor* editor, const QString& action)
     return true;
 }
 
-template <class Editor>
-bool validateOnTextEditor(const Editor* editor, const QString& action)
+template <class Editor> bool validateOnTextEditor(const Editor* editor, const QString& action)
 {
     const bool selection = editor->textCursor().hasSelection();
     const bool editable = !editor->isReadOnly();
@@ -94,7 +92,8 @@ bool validateOnTextEditor(const Editor* editor, const QString& action)
 } // namespace
 
 StandardEditResponder::StandardEditResponder(QWidget* editor)
-    : QObject(editor), m_editor(editor)
+    : QObject(editor)
+    , m_editor(editor)
 {
     setObjectName(QLatin1String(editResponderName));
 }
@@ -104,8 +103,8 @@ StandardEditResponder* StandardEditResponder::forWidget(QWidget* widget)
     if (!qobject_cast<QLineEdit*>(widget) && !qobject_cast<QTextEdit*>(widget) && !qobject_cast<QPlainTextEdit*>(widget)
         && !qobject_cast<QAbstractItemView*>(widget))
         return nullptr;
-    if (auto* existing = widget->findChild<StandardEditResponder*>(
-            QLatin1String(editResponderName), Qt::FindDirectChildrenOnly))
+    if (auto* existing
+        = widget->findChild<StandardEditResponder*>(QLatin1String(editResponderName), Qt::FindDirectChildrenOnly))
         return existing;
     return new StandardEditResponder(widget);
 }

@@ -149,8 +149,8 @@ void PopoverTouchBarItem::updateButton()
     button->setText(m_label);
     button->setIcon(m_icon);
     button->setToolButtonStyle(m_label.isEmpty() ? Qt::ToolButtonIconOnly
-            : m_icon.isNull()                  ? Qt::ToolButtonTextOnly
-                                               : Qt::ToolButtonTextBesideIcon);
+            : m_icon.isNull()                    ? Qt::ToolButtonTextOnly
+                                                 : Qt::ToolButtonTextBesideIcon);
 }
 
 TouchBarItem* TouchBar::itemForIdentifier(const QString& identifier) const

@@ -13,8 +13,8 @@ public:
         : m_timer(new QTimer)
     {
         m_timer->setSingleShot(true);
-        QObject::connect(m_timer, &QTimer::timeout, context ? context : m_timer,
-            [block = std::move(block)] { block(); });
+        QObject::connect(
+            m_timer, &QTimer::timeout, context ? context : m_timer, [block = std::move(block)] { block(); });
         m_timer->start(int(std::max<qint64>(0, delay.count())));
     }
     ~SystemUiTimer() override { delete m_timer; }

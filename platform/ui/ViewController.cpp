@@ -106,9 +106,15 @@ bool ViewController::presentViewControllerAsSheet(ViewController* controller)
     return begun;
 }
 
-ViewController* ViewController::presentingViewController() const { return m_presenting.data(); }
+ViewController* ViewController::presentingViewController() const
+{
+    return m_presenting.data();
+}
 
-QDialog* ViewController::presentationSheet() const { return m_sheet.data(); }
+QDialog* ViewController::presentationSheet() const
+{
+    return m_sheet.data();
+}
 
 void ViewController::dismiss(ModalResponse response)
 {

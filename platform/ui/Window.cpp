@@ -24,7 +24,8 @@ bool& commandStripDefault()
 } // namespace
 
 Window::Window(QWidget* parent, Qt::WindowFlags flags)
-    : QMainWindow(parent, flags), m_stripShown(commandStripDefault())
+    : QMainWindow(parent, flags)
+    , m_stripShown(commandStripDefault())
 {
     ContextMenuKeys::install();
 }

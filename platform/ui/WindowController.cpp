@@ -15,14 +15,20 @@ WindowController::WindowController(QObject* parent)
 {
     // Reached only when no editor before the controller in the chain takes
     // the command: the window's own changes (entries moved to the Trash...).
-    registerAction(QStringLiteral("undo:"), [this](const ActionSender&) {
-        if (Window* shown = m_window.data())
-            shown->undoManager().undo();
-    }, [this](QAction*) { return m_window && m_window->undoManager().canUndo(); });
-    registerAction(QStringLiteral("redo:"), [this](const ActionSender&) {
-        if (Window* shown = m_window.data())
-            shown->undoManager().redo();
-    }, [this](QAction*) { return m_window && m_window->undoManager().canRedo(); });
+    registerAction(
+        QStringLiteral("undo:"),
+        [this](const ActionSender&) {
+            if (Window* shown = m_window.data())
+                shown->undoManager().undo();
+        },
+        [this](QAction*) { return m_window && m_window->undoManager().canUndo(); });
+    registerAction(
+        QStringLiteral("redo:"),
+        [this](const ActionSender&) {
+            if (Window* shown = m_window.data())
+                shown->undoManager().redo();
+        },
+        [this](QAction*) { return m_window && m_window->undoManager().canRedo(); });
 }
 
 WindowController::~WindowController()

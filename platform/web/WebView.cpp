@@ -28,7 +28,8 @@ Engine& engine()
     static Engine loaded;
     static std::once_flag once;
     std::call_once(once, [] {
-        const QMResult<void*> handle = openSiblingLibrary(reinterpret_cast<const void*>(&engine), QStringLiteral("libplatform_web_engine.so"));
+        const QMResult<void*> handle
+            = openSiblingLibrary(reinterpret_cast<const void*>(&engine), QStringLiteral("libplatform_web_engine.so"));
         if (!handle) {
             loaded.failure = handle.error().description();
             return;
@@ -55,7 +56,8 @@ WebView::ExternalOpener& externalOpener()
 // What a view shows where no engine can be loaded.
 class UnavailableWebView final : public WebView {
 public:
-    explicit UnavailableWebView(QWidget* parent) : WebView(parent)
+    explicit UnavailableWebView(QWidget* parent)
+        : WebView(parent)
     {
         auto* layout = new QVBoxLayout(this);
         auto* label = new QLabel(tr("Web content cannot be shown."), this);
@@ -69,7 +71,10 @@ public:
         m_url = url;
         QTimer::singleShot(0, this, [this] { emit loadFinished(false); });
     }
-    void setHtml(const QString&) override { QTimer::singleShot(0, this, [this] { emit loadFinished(false); }); }
+    void setHtml(const QString&) override
+    {
+        QTimer::singleShot(0, this, [this] { emit loadFinished(false); });
+    }
     void runJavaScript(const QString&, std::function<void(const QVariant&)> done) override
     {
         if (done)
@@ -137,7 +142,8 @@ void WebView::openExternally(const QUrl& url)
         return;
     if (externalOpener())
         externalOpener()(url);
-    else if (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https") || url.scheme() == QLatin1String("mailto"))
+    else if (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https")
+        || url.scheme() == QLatin1String("mailto"))
         QDesktopServices::openUrl(url);
 }
 

@@ -14,5 +14,6 @@ TEST(QMXShareExtensionComposition, DISABLED_fresh_process)
 
 TEST(QMXShareExtensionComposition, installs_every_shared_object_the_program_reaches_only_while_it_lives)
 {
-    compositiontest::expectHelperPassesInAFreshProcess(QStringLiteral("QMXShareExtensionComposition.DISABLED_fresh_process"));
+    compositiontest::expectHelperPassesInAFreshProcess(
+        QStringLiteral("QMXShareExtensionComposition.DISABLED_fresh_process"));
 }

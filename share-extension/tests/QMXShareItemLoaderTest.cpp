@@ -79,7 +79,8 @@ protected:
         QDir().mkpath(sources.path());
         QDir().mkpath(temporary.path());
         if (!QMPrefs::sharedPrefs()) {
-            auto created = QMPrefs::createWithSuiteName<QMPrefs>(QStringLiteral("com.quillmark.tests.share"), QStringLiteral("QM"));
+            auto created = QMPrefs::createWithSuiteName<QMPrefs>(
+                QStringLiteral("com.quillmark.tests.share"), QStringLiteral("QM"));
             EXPECT_TRUE(created.ok());
             QMPrefs::setSharedPrefs(*created);
         }
@@ -97,7 +98,10 @@ protected:
         });
     }
 
-    bool waitForHandOver() { return QTest::qWaitFor([this] { return handOvers > 0; }, 10000); }
+    bool waitForHandOver()
+    {
+        return QTest::qWaitFor([this] { return handOvers > 0; }, 10000);
+    }
 
     int attachmentCount()
     {
@@ -123,7 +127,8 @@ protected:
 TEST_F(QMXShareItemLoaderTest, copies_take_the_next_free_name_whatever_the_extension)
 {
     const QString photo = sources.filePath(QStringLiteral("photo.jpg"));
-    ASSERT_TRUE(photofixtures::writePicture(photo, photofixtures::capturedAt(QDateTime(QDate(2024, 5, 1), QTime(9, 0)))));
+    ASSERT_TRUE(
+        photofixtures::writePicture(photo, photofixtures::capturedAt(QDateTime(QDate(2024, 5, 1), QTime(9, 0)))));
     struct Case {
         const char* label;
         QStringList present;
@@ -157,7 +162,8 @@ TEST_F(QMXShareItemLoaderTest, texts_join_as_the_share_gives_them)
     item.attributedTitle = QStringLiteral("Title");
     item.attributedContentText = QStringLiteral("Content");
     EXPECT_EQ(QMXShareItemLoader::joinedContextText(std::nullopt, item), QStringLiteral("Title\n\nContent"));
-    EXPECT_EQ(QMXShareItemLoader::joinedContextText(QStringLiteral("Before"), item), QStringLiteral("Before\n\nTitle\n\nContent"));
+    EXPECT_EQ(QMXShareItemLoader::joinedContextText(QStringLiteral("Before"), item),
+        QStringLiteral("Before\n\nTitle\n\nContent"));
     item.attributedTitle = QString();
     EXPECT_EQ(QMXShareItemLoader::joinedContextText(QString(), item), QStringLiteral("Content"));
     EXPECT_EQ(QMXShareItemLoader::joinedContextText(std::nullopt, std::nullopt), QString());
@@ -218,7 +224,8 @@ TEST_F(QMXShareItemLoaderTest, attachments_are_handed_over_by_date_with_previews
 TEST_F(QMXShareItemLoaderTest, undated_attachments_sort_last_and_equal_dates_keep_their_order)
 {
     QList<QMXQuickEntryAttachment> attachments;
-    const QList<std::optional<QDate>> dates { QDate(2024, 5, 3), std::nullopt, QDate(2024, 5, 1), QDate(2024, 5, 1), std::nullopt };
+    const QList<std::optional<QDate>> dates { QDate(2024, 5, 3), std::nullopt, QDate(2024, 5, 1), QDate(2024, 5, 1),
+        std::nullopt };
     context->performAndWait([&] {
         for (int i = 0; i < dates.size(); ++i) {
             QMPhoto* photo = QMPhoto::insertInManagedObjectContext(context.get());
@@ -265,7 +272,8 @@ TEST_F(QMXShareItemLoaderTest, rtf_and_undecodable_text_files)
         handOvers = 0;
         QMXShareInputItem item;
         item.attributedTitle = QStringLiteral("Replaced");
-        item.attachments.append(std::make_shared<QMXFixedShareItemProvider>(QList<std::pair<QString, QVariant>> { { c.type, c.data } }));
+        item.attachments.append(
+            std::make_shared<QMXFixedShareItemProvider>(QList<std::pair<QString, QVariant>> { { c.type, c.data } }));
         run(QMXShareItemLoader::create(item, context, temporary.path()));
         ASSERT_TRUE(waitForHandOver());
         EXPECT_EQ(handedText, c.text);
@@ -275,7 +283,8 @@ TEST_F(QMXShareItemLoaderTest, rtf_and_undecodable_text_files)
 TEST_F(QMXShareItemLoaderTest, attachments_of_a_pass_that_ends_after_a_cancel_are_deleted)
 {
     const QString path = sources.filePath(QStringLiteral("late.jpg"));
-    ASSERT_TRUE(photofixtures::writePicture(path, photofixtures::capturedAt(QDateTime(QDate(2024, 5, 1), QTime(9, 0)))));
+    ASSERT_TRUE(
+        photofixtures::writePicture(path, photofixtures::capturedAt(QDateTime(QDate(2024, 5, 1), QTime(9, 0)))));
     QMXShareInputItem item;
     auto late = std::make_shared<HeldProvider>(types::FileURL, QVariant(QUrl::fromLocalFile(path)));
     item.attachments.append(late);
@@ -297,7 +306,8 @@ TEST_F(QMXShareItemLoaderTest, attachments_of_a_pass_that_ends_after_a_cancel_ar
 TEST_F(QMXShareItemLoaderTest, data_that_names_a_file_is_never_read_as_that_file)
 {
     const QString secret = sources.filePath(QStringLiteral("secret.jpg"));
-    ASSERT_TRUE(photofixtures::writePicture(secret, photofixtures::capturedAt(QDateTime(QDate(2024, 5, 1), QTime(9, 0)))));
+    ASSERT_TRUE(
+        photofixtures::writePicture(secret, photofixtures::capturedAt(QDateTime(QDate(2024, 5, 1), QTime(9, 0)))));
     const QByteArray named = QUrl::fromLocalFile(secret).toString().toUtf8();
     QMXShareInputItem item;
     // Shared as data under the image type and as data under the URL type.
@@ -321,7 +331,8 @@ TEST_F(QMXShareItemLoaderTest, data_that_names_a_file_is_never_read_as_that_file
 TEST_F(QMXShareItemLoaderTest, a_provider_is_loaded_under_its_first_listed_type_only)
 {
     const QString path = sources.filePath(QStringLiteral("both.jpg"));
-    ASSERT_TRUE(photofixtures::writePicture(path, photofixtures::capturedAt(QDateTime(QDate(2024, 5, 1), QTime(9, 0)))));
+    ASSERT_TRUE(
+        photofixtures::writePicture(path, photofixtures::capturedAt(QDateTime(QDate(2024, 5, 1), QTime(9, 0)))));
     auto provider = std::make_shared<HeldProvider>(types::FileURL, QVariant(QUrl::fromLocalFile(path)));
     std::optional<std::optional<QUrl>> result;
     QMXShareItemLoader::loadItem(QMXShareItemLoader::loadedTypes(), provider, temporary.path(),
@@ -390,7 +401,8 @@ TEST_F(QMXShareItemLoaderTest, a_long_text_file_is_read_only_as_far_as_an_entry_
 
         const std::shared_ptr<QMXShareItemProvider> provider = QMXFixedShareItemProvider::forFile(path);
         std::atomic<qint64> readBytes = -1;
-        provider->loadItemForTypeIdentifier(types::Text, [&](const QVariant& item) { readBytes = item.toByteArray().size(); });
+        provider->loadItemForTypeIdentifier(
+            types::Text, [&](const QVariant& item) { readBytes = item.toByteArray().size(); });
         ASSERT_TRUE(QTest::qWaitFor([&] { return readBytes.load() >= 0; }, 10000));
         EXPECT_LE(readBytes.load(), QMUTF8BytesForUnits(limit));
 

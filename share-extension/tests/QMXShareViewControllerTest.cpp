@@ -35,7 +35,8 @@ public:
     void setContext(platform::ManagedObjectContext* context) override { m_context = context; }
     void setMinTextViewHeight(double) override { }
     void setShouldAllowDragging(bool) override { }
-    void setupForNewEntry(const QList<QMXQuickEntryAttachment>& attachments, const std::optional<QString>& text) override
+    void setupForNewEntry(
+        const QList<QMXQuickEntryAttachment>& attachments, const std::optional<QString>& text) override
     {
         setUp = true;
         m_attachments = attachments;
@@ -52,7 +53,8 @@ public:
         // As the kit's quick entry does: its media go with the entry.
         QList<QMAttachment*> attachments;
         for (const QMXQuickEntryAttachment& shared : m_attachments) {
-            const QMResult<platform::ManagedObject*> found = m_context->existingObjectWithID(shared.attachment->objectID());
+            const QMResult<platform::ManagedObject*> found
+                = m_context->existingObjectWithID(shared.attachment->objectID());
             if (found)
                 attachments.append(dynamic_cast<QMAttachment*>(*found));
         }
@@ -94,17 +96,16 @@ protected:
     {
         QDir().mkpath(QDir(directory).filePath(QStringLiteral("tmp")));
         if (!QMPrefs::sharedPrefs()) {
-            auto created = QMPrefs::createWithSuiteName<QMPrefs>(QStringLiteral("com.quillmark.tests.sharewindow"), QStringLiteral("QM"));
+            auto created = QMPrefs::createWithSuiteName<QMPrefs>(
+                QStringLiteral("com.quillmark.tests.sharewindow"), QStringLiteral("QM"));
             EXPECT_TRUE(created.ok());
             QMPrefs::setSharedPrefs(*created);
         }
-        environment.prepDataModel = [this] {
-            return storeFails ? QMStatus(QMError(QStringLiteral("QMTest"), 1)) : QMStatus();
-        };
+        environment.prepDataModel
+            = [this] { return storeFails ? QMStatus(QMError(QStringLiteral("QMTest"), 1)) : QMStatus(); };
         environment.mainContext = [this] { return &store.mainContext(); };
-        environment.newAttachmentContext = [this] {
-            return std::shared_ptr<platform::ManagedObjectContext>(store.newPrivateContext());
-        };
+        environment.newAttachmentContext
+            = [this] { return std::shared_ptr<platform::ManagedObjectContext>(store.newPrivateContext()); };
         environment.notifyGroupProcessesOfInsertion = [this] { ++notifications; };
         environment.lastSelectedJournal = [this] { return lastJournal; };
         environment.setLastSelectedJournal = [this](const QUrl& url) { lastJournal = url; };
@@ -113,8 +114,8 @@ protected:
 
     // The window loaded and shown, and (unless told not to wait) the shared
     // items handed over.
-    QMXShareViewController& open(std::unique_ptr<FakeQuickEntry> quickEntry = std::make_unique<FakeQuickEntry>(),
-                                 bool waitForTheItems = true)
+    QMXShareViewController& open(
+        std::unique_ptr<FakeQuickEntry> quickEntry = std::make_unique<FakeQuickEntry>(), bool waitForTheItems = true)
     {
         fake = quickEntry.get();
         controller = std::make_unique<QMXShareViewController>(std::move(quickEntry), request, environment);
@@ -131,7 +132,8 @@ protected:
     QString sharePhoto(const QString& name)
     {
         const QString path = QDir(directory).filePath(name);
-        EXPECT_TRUE(photofixtures::writePicture(path, photofixtures::capturedAt(QDateTime(QDate(2024, 5, 1), QTime(9, 0)))));
+        EXPECT_TRUE(
+            photofixtures::writePicture(path, photofixtures::capturedAt(QDateTime(QDate(2024, 5, 1), QTime(9, 0)))));
         request.item.attachments.append(QMXFixedShareItemProvider::forFile(path));
         return path;
     }

@@ -38,18 +38,16 @@ TEST(QMPlacedWidgetsTest, widgets_come_back_as_they_were_left)
 TEST(QMPlacedWidgetsTest, entries_that_are_no_widget_are_left_out)
 {
     const QVariantMap good { { QStringLiteral("identifier"), QStringLiteral("1") },
-                             { QStringLiteral("kind"), QStringLiteral("k") },
-                             { QStringLiteral("family"), QStringLiteral("systemSmall") },
-                             { QStringLiteral("x"), 5 },
-                             { QStringLiteral("y"), QStringLiteral("6") } };
+        { QStringLiteral("kind"), QStringLiteral("k") }, { QStringLiteral("family"), QStringLiteral("systemSmall") },
+        { QStringLiteral("x"), 5 }, { QStringLiteral("y"), QStringLiteral("6") } };
     QVariantMap unknownFamily = good;
     unknownFamily.insert(QStringLiteral("family"), QStringLiteral("systemHuge"));
     QVariantMap noKind = good;
     noKind.remove(QStringLiteral("kind"));
     QVariantMap farAway = good;
     farAway.insert(QStringLiteral("y"), 5'000'000'000LL);
-    const QList<QMPlacedWidget> widgets =
-        QMPlacedWidgets::fromArchive({ good, unknownFamily, noKind, QStringLiteral("text"), farAway });
+    const QList<QMPlacedWidget> widgets
+        = QMPlacedWidgets::fromArchive({ good, unknownFamily, noKind, QStringLiteral("text"), farAway });
     ASSERT_EQ(widgets.size(), 2);
     EXPECT_FALSE(widgets[0].position) << "a coordinate given as text is no place";
     EXPECT_FALSE(widgets[1].position) << "nor one beyond any screen";

@@ -37,8 +37,8 @@ class QMWidgetHostTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        const QString suite = QStringLiteral("host-test-") + QString::fromLatin1(
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        const QString suite = QStringLiteral("host-test-")
+            + QString::fromLatin1(::testing::UnitTest::GetInstance()->current_test_info()->name());
         defaults = platform::UserDefaults::suite(suite);
         environment.openLink = [this](const QString& link) { opened.append(link); };
         environment.openApplication = [this] { opened.append(QStringLiteral("application")); };
@@ -48,8 +48,8 @@ protected:
     std::unique_ptr<QMWidgetHost> makeHost()
     {
         return std::make_unique<QMWidgetHost>(
-            QList<QMWidgetConfiguration> { scriptedConfiguration(kA, scriptA), scriptedConfiguration(kB, scriptB) }, *defaults,
-            environment);
+            QList<QMWidgetConfiguration> { scriptedConfiguration(kA, scriptA), scriptedConfiguration(kB, scriptB) },
+            *defaults, environment);
     }
 
     std::shared_ptr<ScriptedTimeline> scriptA = std::make_shared<ScriptedTimeline>();
@@ -107,12 +107,14 @@ TEST_F(QMWidgetHostTest, clicks_open_the_link_under_the_pointer_or_the_widgets_o
     auto host = makeHost();
     host->start();
     QMDesktopWidgetWindow* window = host->addWidget(kA, QMWidgetFamily::systemMedium);
-    ASSERT_TRUE(platform::runMainQueueUntil([&] { return window->view() && window->view()->objectName() == QStringLiteral("now"); }, 10s));
+    ASSERT_TRUE(platform::runMainQueueUntil(
+        [&] { return window->view() && window->view()->objectName() == QStringLiteral("now"); }, 10s));
     auto* part = window->view()->findChild<QWidget*>(QStringLiteral("part"));
     ASSERT_TRUE(part);
     QTest::mouseClick(window, Qt::LeftButton, {}, part->mapTo(window, part->rect().center()));
     QTest::mouseClick(window, Qt::LeftButton, {}, QPoint(2, 2));
-    EXPECT_EQ(opened, (QStringList { QStringLiteral("quillmark://open?part=now"), QStringLiteral("quillmark://open?widget=now") }));
+    EXPECT_EQ(opened,
+        (QStringList { QStringLiteral("quillmark://open?part=now"), QStringLiteral("quillmark://open?widget=now") }));
 
     // The keyboard reaches the same links.
     part->setFocus();
@@ -127,7 +129,8 @@ TEST_F(QMWidgetHostTest, a_drag_moves_the_widget_and_its_place_is_kept)
     QMDesktopWidgetWindow* window = host->addWidget(kA, QMWidgetFamily::systemSmall);
     const QString identifier = window->placement().identifier;
     window->move(300, 200);
-    ASSERT_TRUE(platform::runMainQueueUntil([&] { return host->placedWidgets().placed(identifier)->position == QPoint(300, 200); }, 10s));
+    ASSERT_TRUE(platform::runMainQueueUntil(
+        [&] { return host->placedWidgets().placed(identifier)->position == QPoint(300, 200); }, 10s));
     EXPECT_TRUE(opened.isEmpty()) << "moving is no click";
 
     host->setFamily(identifier, QMWidgetFamily::systemMedium);
@@ -218,7 +221,9 @@ TEST_F(QMWidgetHostTest, the_window_menu_offers_edit_remove_and_add)
         if (!action->isSeparator())
             texts.append(action->text());
     }
-    EXPECT_EQ(texts, (QStringList { QStringLiteral("Edit Widget…"), QStringLiteral("Remove Widget"), QStringLiteral("Add Widget…") }));
+    EXPECT_EQ(texts,
+        (QStringList {
+            QStringLiteral("Edit Widget…"), QStringLiteral("Remove Widget"), QStringLiteral("Add Widget…") }));
     EXPECT_EQ(window->accessibleName(), kA);
 }
 

@@ -43,8 +43,7 @@ struct ScriptedTimeline {
 };
 
 inline QMWidgetConfiguration scriptedConfiguration(const QString& kind, std::shared_ptr<ScriptedTimeline> script,
-                                                   QList<QMWidgetFamily> families = { QMWidgetFamily::systemSmall,
-                                                                                       QMWidgetFamily::systemMedium })
+    QList<QMWidgetFamily> families = { QMWidgetFamily::systemSmall, QMWidgetFamily::systemMedium })
 {
     const auto item = [script](const NamedEntry& entry) {
         return QMWidgetTimelineItem { entry.date, [script, entry](QMWidgetFamily, QWidget* parent) {
@@ -57,7 +56,7 @@ inline QMWidgetConfiguration scriptedConfiguration(const QString& kind, std::sha
                                          part->setObjectName(QStringLiteral("part"));
                                          part->setMinimumSize(40, 40);
                                          QMSetWidgetLink(part, QStringLiteral("quillmark://open?part=") + entry.name,
-                                                         QStringLiteral("Part"));
+                                             QStringLiteral("Part"));
                                          layout->addWidget(new QLabel(entry.name, view));
                                          layout->addWidget(part);
                                          return view;
@@ -68,20 +67,24 @@ inline QMWidgetConfiguration scriptedConfiguration(const QString& kind, std::sha
     configuration.displayName = kind;
     configuration.description = QStringLiteral("A widget of the tests.");
     configuration.supportedFamilies = std::move(families);
-    configuration.placeholder = [item](const QMWidgetContext&) { return item({ at(0), QStringLiteral("placeholder") }); };
-    configuration.snapshot = [item, script](const QMWidgetContext&, std::function<void(QMWidgetTimelineItem)> completion) {
-        completion(item(script->entries.value(0, { at(0), QStringLiteral("snapshot") })));
+    configuration.placeholder = [item](const QMWidgetContext&) {
+        return item({ at(0), QStringLiteral("placeholder") });
     };
-    configuration.timeline = [item, script](const QMWidgetContext&, std::function<void(QMWidgetTimelineItems)> completion) {
-        ++script->requests;
-        QMWidgetTimelineItems items { {}, script->policy };
-        for (const NamedEntry& entry : script->entries)
-            items.items.append(item(entry));
-        if (script->holding)
-            script->held.append([completion, items] { completion(items); });
-        else
-            completion(items);
-    };
+    configuration.snapshot
+        = [item, script](const QMWidgetContext&, std::function<void(QMWidgetTimelineItem)> completion) {
+              completion(item(script->entries.value(0, { at(0), QStringLiteral("snapshot") })));
+          };
+    configuration.timeline
+        = [item, script](const QMWidgetContext&, std::function<void(QMWidgetTimelineItems)> completion) {
+              ++script->requests;
+              QMWidgetTimelineItems items { {}, script->policy };
+              for (const NamedEntry& entry : script->entries)
+                  items.items.append(item(entry));
+              if (script->holding)
+                  script->held.append([completion, items] { completion(items); });
+              else
+                  completion(items);
+          };
     return configuration;
 }
 

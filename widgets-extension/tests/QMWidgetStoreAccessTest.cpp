@@ -35,8 +35,8 @@ protected:
     {
         // Each case opens the store itself, as a fresh host does.
         QMDataModel::setSharedDataModel(nullptr);
-        defaults = platform::UserDefaults::suite(QStringLiteral("widget-store-") + QString::fromLatin1(
-            ::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        defaults = platform::UserDefaults::suite(QStringLiteral("widget-store-")
+            + QString::fromLatin1(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     }
     void TearDown() override { QMDataModel::setSharedDataModel(nullptr); }
 
@@ -45,8 +45,8 @@ protected:
         QMWidgetHost::Environment environment;
         environment.setStartsAtLogin = [](bool) {};
         auto host = std::make_unique<QMWidgetHost>(
-            QList<QMWidgetConfiguration> { hosttest::scriptedConfiguration(QStringLiteral("kind.a"), script) }, *defaults,
-            environment);
+            QList<QMWidgetConfiguration> { hosttest::scriptedConfiguration(QStringLiteral("kind.a"), script) },
+            *defaults, environment);
         host->followStore(&access);
         host->start();
         host->addWidget(QStringLiteral("kind.a"), QMWidgetFamily::systemSmall);
@@ -80,8 +80,7 @@ TEST(QMWidgetStoreHelper, DISABLED_makeOrHoldTheStore)
     ASSERT_TRUE((*connection)->execute(QStringLiteral("PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE")).ok());
     std::printf("%s\n", kHoldingLine);
     std::fflush(stdout);
-    while (std::getchar() != EOF) {
-    }
+    while (std::getchar() != EOF) { }
     EXPECT_TRUE((*connection)->execute(QStringLiteral("ROLLBACK")).ok());
 }
 

@@ -20,7 +20,7 @@ protected:
     std::shared_ptr<ScriptedTimeline> script = std::make_shared<ScriptedTimeline>();
     QDateTime now = at(10);
     QMWidgetTimelineRunner runner { scriptedConfiguration(QStringLiteral("test"), script), QMWidgetFamily::systemSmall,
-                                    [this] { return now; } };
+        [this] { return now; } };
 
     QString shownName()
     {
@@ -103,10 +103,11 @@ TEST_F(QMWidgetTimelineRunnerTest, an_answer_from_another_thread_reaches_the_run
     QMWidgetConfiguration configuration = scriptedConfiguration(QStringLiteral("test"), script);
     const auto timeline = configuration.timeline;
     std::unique_ptr<QThread> worker;
-    configuration.timeline = [timeline, &worker](const QMWidgetContext& context, std::function<void(QMWidgetTimelineItems)> completion) {
-        worker.reset(QThread::create([timeline, context, completion] { timeline(context, completion); }));
-        worker->start();
-    };
+    configuration.timeline
+        = [timeline, &worker](const QMWidgetContext& context, std::function<void(QMWidgetTimelineItems)> completion) {
+              worker.reset(QThread::create([timeline, context, completion] { timeline(context, completion); }));
+              worker->start();
+          };
     QMWidgetTimelineRunner threaded(configuration, QMWidgetFamily::systemSmall, [this] { return now; });
     threaded.start();
     ASSERT_TRUE(worker && worker->wait(10'000));

@@ -14,5 +14,6 @@ TEST(QMWidgetsExtensionComposition, DISABLED_fresh_process)
 
 TEST(QMWidgetsExtensionComposition, installs_every_shared_object_the_program_reaches_only_while_it_lives)
 {
-    compositiontest::expectHelperPassesInAFreshProcess(QStringLiteral("QMWidgetsExtensionComposition.DISABLED_fresh_process"));
+    compositiontest::expectHelperPassesInAFreshProcess(
+        QStringLiteral("QMWidgetsExtensionComposition.DISABLED_fresh_process"));
 }

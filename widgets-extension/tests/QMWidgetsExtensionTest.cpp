@@ -31,10 +31,11 @@ TEST(QMWidgetsExtensionTest, the_bundle_lists_four_widgets_each_with_the_context
     QStringList kinds;
     for (const QMWidgetConfiguration& widget : widgets)
         kinds.append(widget.kind);
-    EXPECT_EQ(kinds, (QStringList { QStringLiteral("com.fernwright.quillmark.widget.dailyPrompt"),
-                                    QStringLiteral("com.fernwright.quillmark.widget.onThisDay"),
-                                    QStringLiteral("com.fernwright.quillmark.widget.streak"),
-                                    QStringLiteral("com.fernwright.quillmark.widget.today") }));
+    EXPECT_EQ(kinds,
+        (QStringList { QStringLiteral("com.fernwright.quillmark.widget.dailyPrompt"),
+            QStringLiteral("com.fernwright.quillmark.widget.onThisDay"),
+            QStringLiteral("com.fernwright.quillmark.widget.streak"),
+            QStringLiteral("com.fernwright.quillmark.widget.today") }));
     // Each widget's snapshot asks the one provider.
     for (const QMWidgetConfiguration& widget : widgets) {
         const int before = calls;
@@ -56,7 +57,7 @@ TEST(QMWidgetsExtensionTest, the_context_opens_only_an_existing_store_and_is_the
         EXPECT_EQ(access.problem(), QString()) << "no store yet is nothing to complain about";
     }
     QDirIterator stores(qEnvironmentVariable("QUILLMARK_HOME"), { QStringLiteral("Quillmark.sqlite") }, QDir::Files,
-                        QDirIterator::Subdirectories);
+        QDirIterator::Subdirectories);
     EXPECT_FALSE(stores.hasNext()) << "no store is created";
     EXPECT_EQ(log.messages().filter(QStringLiteral("Unable to open the store for widgets: ")).size(), 2)
         << "every request tries again";

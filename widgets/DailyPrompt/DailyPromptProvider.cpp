@@ -10,15 +10,19 @@ DailyPromptProvider::DailyPromptProvider(QMWidgetContextProvider contextProvider
 {
 }
 
-DailyPromptEntry DailyPromptProvider::placeholder(const QMWidgetContext&) const { return { m_clock(), {} }; }
+DailyPromptEntry DailyPromptProvider::placeholder(const QMWidgetContext&) const
+{
+    return { m_clock(), {} };
+}
 
-void DailyPromptProvider::getSnapshot(const QMWidgetContext&, std::function<void(const DailyPromptEntry&)> completion) const
+void DailyPromptProvider::getSnapshot(
+    const QMWidgetContext&, std::function<void(const DailyPromptEntry&)> completion) const
 {
     completion({ m_clock(), fetchSchedules() });
 }
 
-void DailyPromptProvider::getTimeline(const QMWidgetContext&,
-                                      std::function<void(const QMTimeline<DailyPromptEntry>&)> completion) const
+void DailyPromptProvider::getTimeline(
+    const QMWidgetContext&, std::function<void(const QMTimeline<DailyPromptEntry>&)> completion) const
 {
     QMTimeline<DailyPromptEntry> timeline;
     for (const QDateTime& date : QMHalfHoursUntilTomorrow(m_clock()))

@@ -30,8 +30,8 @@ public:
     // Now and no schedules; reads nothing.
     DailyPromptEntry placeholder(const QMWidgetContext& context) const;
     void getSnapshot(const QMWidgetContext& context, std::function<void(const DailyPromptEntry&)> completion) const;
-    void getTimeline(const QMWidgetContext& context,
-                     std::function<void(const QMTimeline<DailyPromptEntry>&)> completion) const;
+    void getTimeline(
+        const QMWidgetContext& context, std::function<void(const QMTimeline<DailyPromptEntry>&)> completion) const;
 
     // The recent schedules as of now.
     QList<QMPromptSchedule*> fetchSchedules() const;

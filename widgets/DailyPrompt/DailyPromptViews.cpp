@@ -69,7 +69,7 @@ PromptTextContent PromptTextOf(QMPromptSchedule* schedule)
     PromptTextContent result;
     result.text = content.isEmpty()
         ? QMCoreLocalizedString(QStringLiteral("Open Quillmark to load prompts\u2026"),
-                                QStringLiteral("Text that requests that the user open Quillmark to update prompts shown in a widget"))
+            QStringLiteral("Text that requests that the user open Quillmark to update prompts shown in a widget"))
         : content;
     result.opacity = schedule && !schedule->promptHasBeenAnswered() ? 1.0 : 0.4;
     return result;
@@ -79,7 +79,7 @@ QLabel* PromptText(QMPromptSchedule* schedule, double fontSize, QWidget* parent)
 {
     const PromptTextContent content = PromptTextOf(schedule);
     QLabel* label = QMWidgetText(content.text, QMWidgetFont(fontSize, QFont::Normal, QMWidgetFontDesign::serif),
-                                 QMWidgetWhite(content.opacity), parent, 0);
+        QMWidgetWhite(content.opacity), parent, 0);
     label->setAlignment(Qt::AlignCenter);
     const int horizontal = QMWidgetPoints(15);
     const int vertical = QMWidgetPoints(10);

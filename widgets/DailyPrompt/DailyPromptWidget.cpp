@@ -22,15 +22,15 @@ DailyPromptWidget::DailyPromptWidget(QMWidgetContextProvider contextProvider)
 
 QString DailyPromptWidget::displayName()
 {
-    static const QString name =
-        QMCoreLocalizedString(QStringLiteral("Daily Prompt"), QStringLiteral("Display name for daily prompt widget"));
+    static const QString name
+        = QMCoreLocalizedString(QStringLiteral("Daily Prompt"), QStringLiteral("Display name for daily prompt widget"));
     return name;
 }
 
 QString DailyPromptWidget::widgetDescription()
 {
-    static const QString description = QMCoreLocalizedString(QStringLiteral("Daily prompts from Quillmark."),
-                                                             QStringLiteral("Description for daily prompt widget"));
+    static const QString description = QMCoreLocalizedString(
+        QStringLiteral("Daily prompts from Quillmark."), QStringLiteral("Description for daily prompt widget"));
     return description;
 }
 
@@ -46,8 +46,8 @@ QList<QMWidgetFamily> DailyPromptWidget::supportedFamilies(const QStringList& pr
 
 QMWidgetConfiguration DailyPromptWidget::body() const
 {
-    QMWidgetConfiguration configuration =
-        QMStaticConfiguration(m_kind, DailyPromptProvider(m_contextProvider), &DailyPromptWidgetView);
+    QMWidgetConfiguration configuration
+        = QMStaticConfiguration(m_kind, DailyPromptProvider(m_contextProvider), &DailyPromptWidgetView);
     configuration.displayName = displayName();
     configuration.description = widgetDescription();
     configuration.supportedFamilies = supportedFamilies(QLocale::system().uiLanguages());

@@ -46,18 +46,24 @@ OnThisDayProvider::OnThisDayProvider(QMWidgetContextProvider contextProvider, QM
 {
 }
 
-int OnThisDayProvider::photoLimit(QMWidgetFamily family) { return family == QMWidgetFamily::systemSmall ? 1 : 4; }
+int OnThisDayProvider::photoLimit(QMWidgetFamily family)
+{
+    return family == QMWidgetFamily::systemSmall ? 1 : 4;
+}
 
-OnThisDayEntry OnThisDayProvider::placeholder(const QMWidgetContext&) const { return { m_clock(), 1, {} }; }
+OnThisDayEntry OnThisDayProvider::placeholder(const QMWidgetContext&) const
+{
+    return { m_clock(), 1, {} };
+}
 
-void OnThisDayProvider::getSnapshot(const QMWidgetContext& context,
-                                    std::function<void(const OnThisDayEntry&)> completion) const
+void OnThisDayProvider::getSnapshot(
+    const QMWidgetContext& context, std::function<void(const OnThisDayEntry&)> completion) const
 {
     completion(getEntry(m_clock(), context));
 }
 
-void OnThisDayProvider::getTimeline(const QMWidgetContext& context,
-                                    std::function<void(const QMTimeline<OnThisDayEntry>&)> completion) const
+void OnThisDayProvider::getTimeline(
+    const QMWidgetContext& context, std::function<void(const QMTimeline<OnThisDayEntry>&)> completion) const
 {
     const QDateTime now = m_clock();
     QMTimeline<OnThisDayEntry> timeline;

@@ -49,14 +49,14 @@ public:
     // Puts the items in a uniformly random order.
     using Shuffle = std::function<void(QList<OnThisDayPhotoItem>& items)>;
 
-    explicit OnThisDayProvider(QMWidgetContextProvider contextProvider, QMWidgetClock clock = QMSystemWidgetClock(),
-                               Shuffle shuffle = {});
+    explicit OnThisDayProvider(
+        QMWidgetContextProvider contextProvider, QMWidgetClock clock = QMSystemWidgetClock(), Shuffle shuffle = {});
 
     // Now, one entry and no photos; reads nothing.
     OnThisDayEntry placeholder(const QMWidgetContext& context) const;
     void getSnapshot(const QMWidgetContext& context, std::function<void(const OnThisDayEntry&)> completion) const;
-    void getTimeline(const QMWidgetContext& context,
-                     std::function<void(const QMTimeline<OnThisDayEntry>&)> completion) const;
+    void getTimeline(
+        const QMWidgetContext& context, std::function<void(const QMTimeline<OnThisDayEntry>&)> completion) const;
 
     // The entry for `date` in the context's family.
     OnThisDayEntry getEntry(const QDateTime& date, const QMWidgetContext& context) const;

@@ -19,7 +19,10 @@ namespace {
 
 constexpr double kInset = 14;
 
-QFont captionFont() { return QMWidgetFont(11, QFont::DemiBold); }
+QFont captionFont()
+{
+    return QMWidgetFont(11, QFont::DemiBold);
+}
 
 QMWidgetFittingLabel* captionLabel(const QString& text, QWidget* parent)
 {
@@ -36,13 +39,14 @@ QString titleDate(const QDateTime& date)
 QWidget* photoCollage(const OnThisDayEntry& entry, QMWidgetFamily family, QWidget* parent)
 {
     const QList<OnThisDayPhotoItem> items = entry.photoItems;
-    auto* collage = new VCollage(OnThisDayRowLayout(family, int(items.size())), 1,
-                                 [items, family](int index, int position) -> QWidget* {
-                                     if (index >= items.size())
-                                         return nullptr;
-                                     return new OnThisDayPhotoCell(items[index], family, position);
-                                 },
-                                 parent);
+    auto* collage = new VCollage(
+        OnThisDayRowLayout(family, int(items.size())), 1,
+        [items, family](int index, int position) -> QWidget* {
+            if (index >= items.size())
+                return nullptr;
+            return new OnThisDayPhotoCell(items[index], family, position);
+        },
+        parent);
     QMSetWidgetLink(collage, QMLinkAddSource(items.first().urlToEntry(), QMWidgetSourceOnThisDay));
     return collage;
 }
@@ -114,8 +118,8 @@ void OverlayVGradient::paintEvent(QPaintEvent*)
     painter.fillRect(rect(), gradient);
 }
 
-OnThisDayPhotoCell::OnThisDayPhotoCell(const OnThisDayPhotoItem& item, QMWidgetFamily family, int positionInRow,
-                                       QWidget* parent)
+OnThisDayPhotoCell::OnThisDayPhotoCell(
+    const OnThisDayPhotoItem& item, QMWidgetFamily family, int positionInRow, QWidget* parent)
     : QWidget(parent)
 {
     m_picture = new QMWidgetSurface(qmi_quillmarkBlue(), this);
@@ -133,7 +137,8 @@ OnThisDayPhotoCell::OnThisDayPhotoCell(const OnThisDayPhotoItem& item, QMWidgetF
     }
     const QString text = OnThisDayCaption(item, family, positionInRow);
     m_caption = captionLabel(text, this);
-    QMSetWidgetLink(this, QMLinkAddSource(item.urlToEntry(), QMWidgetSourceOnThisDay), QMStrings::nYearsAgo(item.yearsAgo()));
+    QMSetWidgetLink(
+        this, QMLinkAddSource(item.urlToEntry(), QMWidgetSourceOnThisDay), QMStrings::nYearsAgo(item.yearsAgo()));
 }
 
 void OnThisDayPhotoCell::resizeEvent(QResizeEvent* event)
@@ -175,9 +180,9 @@ QWidget* OnThisDayWidgetView(const OnThisDayEntry& entry, QMWidgetFamily family,
     titleLayout->setContentsMargins(0, 0, 0, 0);
     titleLayout->setSpacing(0);
     titleLayout->addWidget(QMWidgetText(QMWidgetsLocalizedString(QStringLiteral("On This Day")),
-                                        QMWidgetFont(14, QFont::Normal, QMWidgetFontDesign::serif), QMWidgetWhite(), titles));
-    titleLayout->addWidget(QMWidgetText(titleDate(entry.date), QMWidgetFont(21, QFont::DemiBold, QMWidgetFontDesign::serif),
-                                        QMWidgetWhite(), titles));
+        QMWidgetFont(14, QFont::Normal, QMWidgetFontDesign::serif), QMWidgetWhite(), titles));
+    titleLayout->addWidget(QMWidgetText(
+        titleDate(entry.date), QMWidgetFont(21, QFont::DemiBold, QMWidgetFontDesign::serif), QMWidgetWhite(), titles));
     if (photos)
         QMSetWidgetShadow(titles, 5, QColor(0, 0, 0, 84));
     layout->addWidget(titles, 0, Qt::AlignLeft);

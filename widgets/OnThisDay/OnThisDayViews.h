@@ -25,7 +25,7 @@ QList<CollageRow> OnThisDayRowLayout(QMWidgetFamily family, int photoCount);
 // A photo's caption: the bare number of years for the third and fourth
 // cells of the medium family, "%d Year(s) Ago" everywhere else.
 QString OnThisDayCaption(const OnThisDayPhotoItem& item, QMWidgetFamily family, int positionInRow,
-                         const QDateTime& now = QMClock::currentDateLocal());
+    const QDateTime& now = QMClock::currentDateLocal());
 
 // The shade along a cell's leading edge that keeps the title readable.
 class OverlayHGradient : public QWidget {
@@ -53,8 +53,8 @@ protected:
 class OnThisDayPhotoCell : public QWidget {
     Q_OBJECT
 public:
-    OnThisDayPhotoCell(const OnThisDayPhotoItem& item, QMWidgetFamily family, int positionInRow,
-                       QWidget* parent = nullptr);
+    OnThisDayPhotoCell(
+        const OnThisDayPhotoItem& item, QMWidgetFamily family, int positionInRow, QWidget* parent = nullptr);
 
     QMWidgetSurface* picture() const { return m_picture; }
     bool loaded() const { return m_loaded; }

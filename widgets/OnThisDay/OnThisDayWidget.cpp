@@ -18,23 +18,23 @@ OnThisDayWidget::OnThisDayWidget(QMWidgetContextProvider contextProvider)
 
 QString OnThisDayWidget::displayName()
 {
-    static const QString name =
-        QMCoreLocalizedString(QStringLiteral("On This Day"), QStringLiteral("Display name for the On This Day widget"));
+    static const QString name = QMCoreLocalizedString(
+        QStringLiteral("On This Day"), QStringLiteral("Display name for the On This Day widget"));
     return name;
 }
 
 QString OnThisDayWidget::widgetDescription()
 {
-    static const QString description =
-        QMCoreLocalizedString(QStringLiteral("Reflect on memories from this day in previous years."),
-                              QStringLiteral("Description for the On This Day widget"));
+    static const QString description
+        = QMCoreLocalizedString(QStringLiteral("Reflect on memories from this day in previous years."),
+            QStringLiteral("Description for the On This Day widget"));
     return description;
 }
 
 QMWidgetConfiguration OnThisDayWidget::body() const
 {
-    QMWidgetConfiguration configuration =
-        QMStaticConfiguration(m_kind, OnThisDayProvider(m_contextProvider), &OnThisDayWidgetView);
+    QMWidgetConfiguration configuration
+        = QMStaticConfiguration(m_kind, OnThisDayProvider(m_contextProvider), &OnThisDayWidgetView);
     configuration.displayName = displayName();
     configuration.description = widgetDescription();
     configuration.supportedFamilies = QMDefaultWidgetFamilies();

@@ -13,7 +13,10 @@ StreakProvider::StreakProvider(QMWidgetContextProvider contextProvider, QMWidget
 {
 }
 
-StreakEntry StreakProvider::placeholder(const QMWidgetContext&) const { return { m_clock(), 0, {} }; }
+StreakEntry StreakProvider::placeholder(const QMWidgetContext&) const
+{
+    return { m_clock(), 0, {} };
+}
 
 void StreakProvider::getSnapshot(const QMWidgetContext&, std::function<void(const StreakEntry&)> completion) const
 {
@@ -22,8 +25,8 @@ void StreakProvider::getSnapshot(const QMWidgetContext&, std::function<void(cons
     });
 }
 
-void StreakProvider::getTimeline(const QMWidgetContext&,
-                                 std::function<void(const QMTimeline<StreakEntry>&)> completion) const
+void StreakProvider::getTimeline(
+    const QMWidgetContext&, std::function<void(const QMTimeline<StreakEntry>&)> completion) const
 {
     const QDateTime nextUpdate = QMNextHalfHourOrMidnight(m_clock());
     platform::DispatchQueue::global().async([provider = *this, nextUpdate, completion = std::move(completion)] {
@@ -33,7 +36,8 @@ void StreakProvider::getTimeline(const QMWidgetContext&,
     });
 }
 
-void StreakProvider::getStreakWidgetTimelineEntry(const QDateTime& date, std::function<void(StreakEntry)> completion) const
+void StreakProvider::getStreakWidgetTimelineEntry(
+    const QDateTime& date, std::function<void(StreakEntry)> completion) const
 {
     platform::ManagedObjectContext* context = m_contextProvider ? m_contextProvider() : nullptr;
     if (!context) {

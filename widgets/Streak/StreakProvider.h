@@ -34,8 +34,8 @@ public:
     void getSnapshot(const QMWidgetContext& context, std::function<void(const StreakEntry&)> completion) const;
     // One entry for the moment the work runs, reloaded after the earlier of
     // half an hour from now and the coming midnight.
-    void getTimeline(const QMWidgetContext& context,
-                     std::function<void(const QMTimeline<StreakEntry>&)> completion) const;
+    void getTimeline(
+        const QMWidgetContext& context, std::function<void(const QMTimeline<StreakEntry>&)> completion) const;
 
     // The entry for `date`; the completion runs once, on any thread.
     void getStreakWidgetTimelineEntry(const QDateTime& date, std::function<void(StreakEntry)> completion) const;

@@ -75,16 +75,25 @@ QList<StreakDay> StreakDisplayedDays(const QList<StreakDay>& journaledDays, QMWi
     return shown;
 }
 
-double StreakDayIconSize(QMWidgetFamily family) { return family == QMWidgetFamily::systemMedium ? 42 : 38; }
+double StreakDayIconSize(QMWidgetFamily family)
+{
+    return family == QMWidgetFamily::systemMedium ? 42 : 38;
+}
 
 QString StreakDayLink(const StreakDay& day, const QDateTime& now)
 {
     return QMStreakWidgetDayLink(day.date, now, QTimeZone::systemTimeZone());
 }
 
-QString StreakDayWeekday(const StreakDay& day) { return day.date ? weekDayFormatter().stringFromDate(*day.date) : QString(); }
+QString StreakDayWeekday(const StreakDay& day)
+{
+    return day.date ? weekDayFormatter().stringFromDate(*day.date) : QString();
+}
 
-QString StreakDayNumber(const StreakDay& day) { return day.date ? dayFormatter().stringFromDate(*day.date) : QString(); }
+QString StreakDayNumber(const StreakDay& day)
+{
+    return day.date ? dayFormatter().stringFromDate(*day.date) : QString();
+}
 
 StreakDayIcon::StreakDayIcon(const StreakDay& day, double iconSize, bool dark, QWidget* parent)
     : QWidget(parent)
@@ -162,7 +171,7 @@ QWidget* StreakView(const StreakEntry& entry, QMWidgetFamily family, QWidget* pa
     auto* titles = new QVBoxLayout;
     titles->setSpacing(QMWidgetPoints(kSpacing));
     titles->addWidget(QMWidgetText(QMWidgetsLocalizedString(QStringLiteral("Streak")),
-                                   QMWidgetFont(20, QFont::DemiBold, QMWidgetFontDesign::serif), QMWidgetWhite(), view));
+        QMWidgetFont(20, QFont::DemiBold, QMWidgetFontDesign::serif), QMWidgetWhite(), view));
     titles->addStretch(1);
     titles->addWidget(QMWidgetText(QMStrings::nDays(entry.streakCount), QMWidgetFont(13), QMWidgetWhite(), view));
     header->addLayout(titles);

@@ -18,14 +18,16 @@ StreakWidget::StreakWidget(QMWidgetContextProvider contextProvider)
 
 QString StreakWidget::displayName()
 {
-    static const QString name = QMCoreLocalizedString(QStringLiteral("Streak"), QStringLiteral("Display name for the Streak widget"));
+    static const QString name
+        = QMCoreLocalizedString(QStringLiteral("Streak"), QStringLiteral("Display name for the Streak widget"));
     return name;
 }
 
 QString StreakWidget::widgetDescription()
 {
-    static const QString description = QMCoreLocalizedString(
-        QStringLiteral("Keep track of your current journaling streak."), QStringLiteral("Description for the Streak widget"));
+    static const QString description
+        = QMCoreLocalizedString(QStringLiteral("Keep track of your current journaling streak."),
+            QStringLiteral("Description for the Streak widget"));
     return description;
 }
 

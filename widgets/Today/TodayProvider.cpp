@@ -27,7 +27,10 @@ bool TodayEntry::hasDetail() const
         || !daySummary->entries.isEmpty();
 }
 
-QString TodayEntry::dateText(const QDateTime& now) const { return QMCalendar::current().daysAgoString(representedDate, now); }
+QString TodayEntry::dateText(const QDateTime& now) const
+{
+    return QMCalendar::current().daysAgoString(representedDate, now);
+}
 
 QStringList TodayEntry::detailStrings(QMWidgetFamily) const
 {
@@ -71,7 +74,8 @@ void TodayProvider::getSnapshot(const QMWidgetContext&, std::function<void(const
     getEntry(m_clock(), std::move(completion));
 }
 
-void TodayProvider::getTimeline(const QMWidgetContext&, std::function<void(const QMTimeline<TodayEntry>&)> completion) const
+void TodayProvider::getTimeline(
+    const QMWidgetContext&, std::function<void(const QMTimeline<TodayEntry>&)> completion) const
 {
     const QDateTime refresh = QMNextHalfHourOrMidnight(m_clock());
     getEntry(m_clock(), [refresh, completion = std::move(completion)](const TodayEntry& entry) {
@@ -99,22 +103,22 @@ void TodayProvider::getEntry(const QDateTime& date, std::function<void(const Tod
         std::shared_ptr<QMDaySummary> summary;
     };
     auto pending = std::make_shared<Pending>();
-    pending->operation = builder.buildDaySummary([pending, date, represented, completion](
-                                                     const std::shared_ptr<QMDaySummary>& summary) {
-        pending->summary = summary;
-        // The pictures are asked for and delivered on the main thread.
-        platform::DispatchQueue::main().async([pending, date, represented, completion] {
-            const std::weak_ptr<QMDaySummary> weakSummary = pending->summary;
-            pending->summary->onImagesLoaded([pending, weakSummary, date, represented, completion](
-                                                 const QList<QImage>& images) {
-                QList<QImage> loaded;
-                for (const QImage& image : images) {
-                    if (!image.isNull())
-                        loaded.append(image);
-                }
-                completion({ date, represented, weakSummary.lock(), loaded });
-                platform::DispatchQueue::main().async([pending] { *pending = {}; });
+    pending->operation = builder.buildDaySummary(
+        [pending, date, represented, completion](const std::shared_ptr<QMDaySummary>& summary) {
+            pending->summary = summary;
+            // The pictures are asked for and delivered on the main thread.
+            platform::DispatchQueue::main().async([pending, date, represented, completion] {
+                const std::weak_ptr<QMDaySummary> weakSummary = pending->summary;
+                pending->summary->onImagesLoaded(
+                    [pending, weakSummary, date, represented, completion](const QList<QImage>& images) {
+                        QList<QImage> loaded;
+                        for (const QImage& image : images) {
+                            if (!image.isNull())
+                                loaded.append(image);
+                        }
+                        completion({ date, represented, weakSummary.lock(), loaded });
+                        platform::DispatchQueue::main().async([pending] { *pending = {}; });
+                    });
             });
         });
-    });
 }

@@ -51,12 +51,13 @@ public:
     using BuilderSetup = std::function<void(QMDaySummaryBuilder& builder)>;
 
     explicit TodayProvider(QMWidgetContextProvider contextProvider, QMWidgetClock clock = QMSystemWidgetClock(),
-                           BuilderSetup builderSetup = {});
+        BuilderSetup builderSetup = {});
 
     // Now, no summary, no photos; reads nothing.
     TodayEntry placeholder(const QMWidgetContext& context) const;
     void getSnapshot(const QMWidgetContext& context, std::function<void(const TodayEntry&)> completion) const;
-    void getTimeline(const QMWidgetContext& context, std::function<void(const QMTimeline<TodayEntry>&)> completion) const;
+    void getTimeline(
+        const QMWidgetContext& context, std::function<void(const QMTimeline<TodayEntry>&)> completion) const;
 
     // The entry for `date`; the completion runs exactly once.
     void getEntry(const QDateTime& date, std::function<void(const TodayEntry&)> completion) const;

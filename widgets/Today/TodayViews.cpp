@@ -17,7 +17,10 @@ namespace {
 // The system's default padding inside a widget.
 constexpr double kPadding = 16;
 
-QColor shadowColor(bool visible) { return visible ? QColor(0, 0, 0, 84) : QColor(Qt::transparent); }
+QColor shadowColor(bool visible)
+{
+    return visible ? QColor(0, 0, 0, 84) : QColor(Qt::transparent);
+}
 
 QVBoxLayout* paddedColumn(QWidget* owner)
 {
@@ -28,7 +31,10 @@ QVBoxLayout* paddedColumn(QWidget* owner)
     return layout;
 }
 
-bool showsText(const TodayEntry& entry) { return entry.hasDetail() || entry.images.isEmpty(); }
+bool showsText(const TodayEntry& entry)
+{
+    return entry.hasDetail() || entry.images.isEmpty();
+}
 
 QWidget* smallView(const TodayEntry& entry, QWidget* parent)
 {
@@ -71,8 +77,8 @@ QList<CollageRow> TodayColumnLayout(int imageCount, double aspect)
 
 QLabel* TodayDateTitle(const TodayEntry& entry, QWidget* parent)
 {
-    return QMWidgetText(entry.dateText(), QMWidgetFont(20, QFont::DemiBold, QMWidgetFontDesign::serif), QMWidgetWhite(),
-                        parent);
+    return QMWidgetText(
+        entry.dateText(), QMWidgetFont(20, QFont::DemiBold, QMWidgetFontDesign::serif), QMWidgetWhite(), parent);
 }
 
 QWidget* TodayLocationHistoryView(const TodayEntry& entry, QMWidgetFamily family, QWidget* parent)
@@ -84,8 +90,8 @@ QWidget* TodayLocationHistoryView(const TodayEntry& entry, QMWidgetFamily family
     layout->setSpacing(QMWidgetPoints(4));
     const QFont font = QMWidgetFont(13);
     if (!entry.hasDetail()) {
-        layout->addWidget(QMWidgetText(QMWidgetsLocalizedString(QStringLiteral("(Nothing to show yet)")), font,
-                                       QMWidgetWhite(0.5), view));
+        layout->addWidget(QMWidgetText(
+            QMWidgetsLocalizedString(QStringLiteral("(Nothing to show yet)")), font, QMWidgetWhite(0.5), view));
         return view;
     }
     for (const QString& line : entry.detailStrings(family))
@@ -118,12 +124,15 @@ void TodayPhotosView::resizeEvent(QResizeEvent* event)
         delete m_collage;
         m_columns = columns;
         const QList<QImage> images = m_images;
-        m_collage = new HCollage(m_columns, 1, [images](int index, int) -> QWidget* {
-            auto* cell = new QMWidgetSurface(qmi_quillmarkBlue());
-            if (index < images.size())
-                cell->setPicture(QPixmap::fromImage(images[index]));
-            return cell;
-        }, this);
+        m_collage = new HCollage(
+            m_columns, 1,
+            [images](int index, int) -> QWidget* {
+                auto* cell = new QMWidgetSurface(qmi_quillmarkBlue());
+                if (index < images.size())
+                    cell->setPicture(QPixmap::fromImage(images[index]));
+                return cell;
+            },
+            this);
         m_collage->show();
     }
     m_collage->setGeometry(rect());
@@ -154,7 +163,10 @@ TodayWidgetMediumView::TodayWidgetMediumView(const TodayEntry& entry, double spa
     QMSetWidgetShadow(m_title, 5, shadowColor(!entry.hasDetail() && !entry.images.isEmpty()));
 }
 
-int TodayWidgetMediumView::sectionCount() const { return (m_textSection ? 1 : 0) + (m_photoSection ? 1 : 0); }
+int TodayWidgetMediumView::sectionCount() const
+{
+    return (m_textSection ? 1 : 0) + (m_photoSection ? 1 : 0);
+}
 
 void TodayWidgetMediumView::resizeEvent(QResizeEvent* event)
 {

@@ -19,14 +19,15 @@ TodayWidget::TodayWidget(QMWidgetContextProvider contextProvider, TodayProvider:
 
 QString TodayWidget::displayName()
 {
-    static const QString name = QMCoreLocalizedString(QStringLiteral("Today"), QStringLiteral("Display name for the Today widget"));
+    static const QString name
+        = QMCoreLocalizedString(QStringLiteral("Today"), QStringLiteral("Display name for the Today widget"));
     return name;
 }
 
 QString TodayWidget::widgetDescription()
 {
-    static const QString description = QMCoreLocalizedString(QStringLiteral("See what you've done today."),
-                                                             QStringLiteral("Description for the Today widget"));
+    static const QString description = QMCoreLocalizedString(
+        QStringLiteral("See what you've done today."), QStringLiteral("Description for the Today widget"));
     return description;
 }
 

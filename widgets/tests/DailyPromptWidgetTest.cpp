@@ -111,9 +111,10 @@ TEST_F(DailyPromptTest, a_large_widget_dims_and_relinks_an_answered_prompt)
 
     QWidget* large = view({ today, yesterday, before }, QMWidgetFamily::systemLarge);
     EXPECT_EQ(textsOf(large), (QStringList { QStringLiteral("Ten"), QStringLiteral("Nine"), QStringLiteral("Eight") }));
-    EXPECT_EQ(partLinksOf(large), (QStringList { QStringLiteral("quillmark://recentPrompts?source=dailyPromptWidget"),
-                                                 QStringLiteral("quillmark://new/daily-prompt?promptId=p9&source=dailyPromptWidget"),
-                                                 QStringLiteral("quillmark://new/daily-prompt?promptId=p8&source=dailyPromptWidget") }));
+    EXPECT_EQ(partLinksOf(large),
+        (QStringList { QStringLiteral("quillmark://recentPrompts?source=dailyPromptWidget"),
+            QStringLiteral("quillmark://new/daily-prompt?promptId=p9&source=dailyPromptWidget"),
+            QStringLiteral("quillmark://new/daily-prompt?promptId=p8&source=dailyPromptWidget") }));
     EXPECT_EQ(large->findChildren<HLine*>().size(), 2) << "rules after the first and second rows only";
     EXPECT_EQ(PromptTextOf(today).opacity, 0.4);
     EXPECT_EQ(PromptTextOf(yesterday).opacity, 1.0);
@@ -132,7 +133,8 @@ TEST_F(DailyPromptTest, a_schedule_without_prompt_text_asks_to_open_the_applicat
     EXPECT_EQ(PromptTextOf(empty).opacity, 1.0) << "drawn white while not answered";
     EXPECT_EQ(PromptTextOf(bare).text, kOpenToLoad);
     EXPECT_EQ(PromptTextOf(bare).opacity, 1.0) << "a schedule without a prompt never counts as answered";
-    EXPECT_EQ(MultiPromptRowLink(bare), QStringLiteral("quillmark://new/daily-prompt?promptId=&source=dailyPromptWidget"));
+    EXPECT_EQ(
+        MultiPromptRowLink(bare), QStringLiteral("quillmark://new/daily-prompt?promptId=&source=dailyPromptWidget"));
 }
 
 TEST_F(DailyPromptTest, the_background_follows_the_appearance)
@@ -150,7 +152,8 @@ TEST_F(DailyPromptTest, the_background_follows_the_appearance)
 TEST(DailyPromptWidgetTest, the_families_need_english_among_the_languages)
 {
     EXPECT_EQ(DailyPromptWidget::supportedFamilies({ QStringLiteral("de-DE"), QStringLiteral("en-GB") }),
-              (QList<QMWidgetFamily> { QMWidgetFamily::systemSmall, QMWidgetFamily::systemMedium, QMWidgetFamily::systemLarge }));
+        (QList<QMWidgetFamily> {
+            QMWidgetFamily::systemSmall, QMWidgetFamily::systemMedium, QMWidgetFamily::systemLarge }));
     EXPECT_TRUE(DailyPromptWidget::supportedFamilies({ QStringLiteral("de-DE"), QStringLiteral("fr") }).isEmpty());
     EXPECT_EQ(DailyPromptWidget::supportedFamilies({ QStringLiteral("C") }).size(), 3) << "the C locale is English";
     EXPECT_EQ(DailyPromptWidget::supportedFamilies({ QStringLiteral("POSIX") }).size(), 3);

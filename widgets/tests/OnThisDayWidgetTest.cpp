@@ -55,7 +55,8 @@ TEST_F(OnThisDayProviderTest, photos_come_from_every_earlier_year_up_to_the_fami
     EXPECT_EQ(small.photoItems.size(), 1);
     QSet<QString> seen;
     for (int round = 0; round < 40; ++round) {
-        const OnThisDayEntry medium = OnThisDayProvider(store.provider(), fixedClock(today)).getEntry(today, { QMWidgetFamily::systemMedium, {} });
+        const OnThisDayEntry medium = OnThisDayProvider(store.provider(), fixedClock(today))
+                                          .getEntry(today, { QMWidgetFamily::systemMedium, {} });
         ASSERT_EQ(medium.photoItems.size(), 4);
         for (const OnThisDayPhotoItem& item : medium.photoItems) {
             seen.insert(item.photoURL.toString());
@@ -134,19 +135,20 @@ TEST(OnThisDayPhotoItemTest, age_and_link_follow_the_entrys_wall_clock_day)
     // 23:30 on 15 December in Tokyo is the afternoon of the 15th in London.
     const QTimeZone tokyo("Asia/Tokyo");
     const OnThisDayPhotoItem item { QMWallClockDate(QDateTime(QDate(2019, 12, 15), QTime(23, 30), tokyo), tokyo),
-                                    QUrl::fromLocalFile(QStringLiteral("/t.jpeg")), QStringLiteral("E1"), false };
+        QUrl::fromLocalFile(QStringLiteral("/t.jpeg")), QStringLiteral("E1"), false };
     EXPECT_EQ(item.yearsAgo(at(2026, 12, 15, 9)), 7);
     EXPECT_EQ(item.yearsAgo(at(2026, 12, 14, 23)), 6);
     EXPECT_EQ(item.urlToEntry(), QStringLiteral("quillmark://open?day=12-15&entryId=E1"));
 
-    const OnThisDayPhotoItem march { QMWallClockDate(at(2020, 3, 7), QTimeZone::systemTimeZone()), {}, std::nullopt, false };
+    const OnThisDayPhotoItem march { QMWallClockDate(at(2020, 3, 7), QTimeZone::systemTimeZone()), {}, std::nullopt,
+        false };
     EXPECT_EQ(march.urlToEntry(), QStringLiteral("quillmark://open?day=03-07&entryId"));
 }
 
 OnThisDayPhotoItem photoItem(const QString& file, int year, bool concealed = false)
 {
     return { QMWallClockDate(at(year, 12, 15), QTimeZone::systemTimeZone()), QUrl::fromLocalFile(file),
-             QStringLiteral("entry-%1").arg(year), concealed };
+        QStringLiteral("entry-%1").arg(year), concealed };
 }
 
 TEST(OnThisDayViewsTest, rows_follow_the_family_and_the_number_of_photos)
@@ -216,8 +218,9 @@ TEST(OnThisDayViewsTest, four_photos_in_a_medium_widget_take_their_shares_and_sh
     EXPECT_EQ(cells[3]->caption()->fullText(), QStringLiteral("4"));
     // Each cell links to its entry's day; the collage to the first photo's.
     EXPECT_EQ(QMWidgetLinkAt(view, cells[2]->mapTo(view, cells[2]->rect().center())),
-              QStringLiteral("quillmark://open?day=12-15&entryId=entry-2020&source=otdWidget"));
-    EXPECT_TRUE(partLinksOf(view).contains(QStringLiteral("quillmark://open?day=12-15&entryId=entry-2016&source=otdWidget")));
+        QStringLiteral("quillmark://open?day=12-15&entryId=entry-2020&source=otdWidget"));
+    EXPECT_TRUE(
+        partLinksOf(view).contains(QStringLiteral("quillmark://open?day=12-15&entryId=entry-2016&source=otdWidget")));
     EXPECT_FALSE(textsOf(view).contains(QMStrings::nEntries(4))) << "the photos state shows no count";
 }
 
@@ -237,7 +240,8 @@ TEST(OnThisDayViewsTest, a_large_widget_has_one_wide_photo_over_three)
     EXPECT_GT(cells[0]->height(), cells[1]->height());
     EXPECT_TRUE(cells[0]->leadingShade());
     EXPECT_TRUE(cells[1]->leadingShade()) << "the first cell of the lower row";
-    EXPECT_EQ(cells[3]->caption()->fullText(), QMStrings::nYearsAgo(items[3].yearsAgo())) << "the long form in every cell";
+    EXPECT_EQ(cells[3]->caption()->fullText(), QMStrings::nYearsAgo(items[3].yearsAgo()))
+        << "the long form in every cell";
 }
 
 TEST(OnThisDayViewsTest, a_missing_file_is_plain_blue_and_a_concealed_photo_is_blurred)
@@ -246,7 +250,7 @@ TEST(OnThisDayViewsTest, a_missing_file_is_plain_blue_and_a_concealed_photo_is_b
     QMPhoto* photo = store.photo(store.entry(at(2020, 12, 15)));
     QWidget host;
     const QList<OnThisDayPhotoItem> items { photoItem(QStringLiteral("/nowhere/missing.jpeg"), 2019),
-                                            photoItem(photo->thumbnail()->dataURL().toLocalFile(), 2020, true) };
+        photoItem(photo->thumbnail()->dataURL().toLocalFile(), 2020, true) };
     QWidget* view = OnThisDayWidgetView({ at(2026, 12, 15), 2, items }, QMWidgetFamily::systemMedium, &host);
     rendered(view, QMWidgetFamily::systemMedium);
     const QList<OnThisDayPhotoCell*> cells = view->findChildren<OnThisDayPhotoCell*>();
@@ -270,7 +274,7 @@ TEST(OnThisDayViewsTest, a_small_widget_with_four_items_draws_and_links_only_the
     rendered(view, QMWidgetFamily::systemSmall);
     ASSERT_EQ(view->findChildren<OnThisDayPhotoCell*>().size(), 1);
     EXPECT_EQ(QMWidgetLinkAt(view, QPoint(view->width() / 2, view->height() / 2)),
-              QStringLiteral("quillmark://open?day=12-15&entryId=entry-2016&source=otdWidget"));
+        QStringLiteral("quillmark://open?day=12-15&entryId=entry-2016&source=otdWidget"));
 }
 
 TEST(OnThisDayWidgetTest, the_configuration_is_offered_in_the_default_families)

@@ -31,13 +31,13 @@ TEST(QMCollageTest, cell_sizes_follow_the_shares_rounded_per_cell)
         { "one cell takes everything", { { 1, { 1 } } }, { 120, 80 }, false, { 120 }, { 80 } },
         { "medium, three photos", { { 1, { 155, 86, 86 } } }, { 329, 155 }, false, { 155, 86, 86 }, { 155, 155, 155 } },
         { "medium, four photos", { { 1, { 155, 81, 47, 43 } } }, { 329, 155 }, false, { 155, 81, 47, 43 },
-          { 155, 155, 155, 155 } },
-        { "large, two rows", { { 189, { 1 } }, { 155, { 155, 86, 86 } } }, { 329, 345 }, false,
-          { 329, 155, 86, 86 }, { 189, 155, 155, 155 } },
+            { 155, 155, 155, 155 } },
+        { "large, two rows", { { 189, { 1 } }, { 155, { 155, 86, 86 } } }, { 329, 345 }, false, { 329, 155, 86, 86 },
+            { 189, 155, 155, 155 } },
         { "three equal cells round up each", { { 1, { 1, 1, 1 } } }, { 100, 50 }, false, { 33, 33, 33 },
-          { 50, 50, 50 } },
+            { 50, 50, 50 } },
         { "columns 2:1:1, last with two cells", { { 2, { 1 } }, { 1, { 1 } }, { 1, { 1, 1 } } }, { 300, 100 }, true,
-          { 149, 75, 75, 75 }, { 100, 100, 50, 50 } },
+            { 149, 75, 75, 75 }, { 100, 100, 50, 50 } },
     };
     for (const Case& c : cases) {
         const QList<CollageCell> cells = collageCells(c.rows, 1, c.size, c.vertical);
@@ -98,7 +98,7 @@ TEST(QMCollageTest, cell_views_are_placed_in_their_frames_and_cut_there)
         EXPECT_EQ(view->parentWidget(), collage.cellFrames()[i]);
         EXPECT_EQ(view->geometry().center(), collage.cellFrames()[i]->rect().center());
         EXPECT_EQ(view->visibleRegion().boundingRect().size().boundedTo(collage.cellFrames()[i]->size()),
-                  view->visibleRegion().boundingRect().size());
+            view->visibleRegion().boundingRect().size());
     }
 }
 

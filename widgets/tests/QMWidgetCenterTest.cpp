@@ -23,7 +23,8 @@ TEST(QMWidgetCenterTest, reload_requests_travel_as_session_bus_signals)
     QMWidgetCenter::sessionBus()->reloadTimelines(QStringLiteral("com.fernwright.quillmark.widget.streak"));
     QMWidgetCenter::sessionBus()->reloadAllTimelines();
     ASSERT_TRUE(platform::runMainQueueUntil([&] { return received.size() == 2; }, 10s));
-    EXPECT_EQ(received[0].value(QMWidgetReloadKindKey).toString(), QStringLiteral("com.fernwright.quillmark.widget.streak"));
+    EXPECT_EQ(
+        received[0].value(QMWidgetReloadKindKey).toString(), QStringLiteral("com.fernwright.quillmark.widget.streak"));
     EXPECT_FALSE(received[1].contains(QMWidgetReloadKindKey));
 }
 

@@ -71,8 +71,8 @@ protected:
     QMWidgetManagerTest()
     {
         store.mainContext().setNotificationCenter(notifications);
-        manager = std::make_unique<QMWidgetManager>(QMWidgetManager::Dependencies {
-            center, clock, &notifications, [] { return kWest; } });
+        manager = std::make_unique<QMWidgetManager>(
+            QMWidgetManager::Dependencies { center, clock, &notifications, [] { return kWest; } });
         manager->startObserving();
     }
 
@@ -108,45 +108,45 @@ TEST_F(QMWidgetManagerTest, each_save_reloads_the_kinds_it_concerns)
     };
     const Case cases[] = {
         { "a journal-only save",
-          [](QMTestStore& s) {
-              QMJournal::insertInManagedObjectContext(&s.mainContext())->setName(QStringLiteral("Travel"));
-              QMTestStore::save(s.mainContext());
-          },
-          {} },
+            [](QMTestStore& s) {
+                QMJournal::insertInManagedObjectContext(&s.mainContext())->setName(QStringLiteral("Travel"));
+                QMTestStore::save(s.mainContext());
+            },
+            {} },
         { "a prompt schedule alone",
-          [](QMTestStore& s) {
-              QMPromptSchedule::insertInManagedObjectContext(&s.mainContext())->setDate(QStringLiteral("2026-03-10"));
-              QMTestStore::save(s.mainContext());
-          },
-          { kDailyPrompt } },
+            [](QMTestStore& s) {
+                QMPromptSchedule::insertInManagedObjectContext(&s.mainContext())->setDate(QStringLiteral("2026-03-10"));
+                QMTestStore::save(s.mainContext());
+            },
+            { kDailyPrompt } },
         { "an entry of another day",
-          [](QMTestStore& s) {
-              QMEntry::insertInManagedObjectContext(&s.mainContext())
-                  ->setCreationDate(QDateTime(QDate(2025, 7, 1), QTime(9, 0), kWest), kWest);
-              QMTestStore::save(s.mainContext());
-          },
-          { kDailyPrompt, kStreak } },
+            [](QMTestStore& s) {
+                QMEntry::insertInManagedObjectContext(&s.mainContext())
+                    ->setCreationDate(QDateTime(QDate(2025, 7, 1), QTime(9, 0), kWest), kWest);
+                QMTestStore::save(s.mainContext());
+            },
+            { kDailyPrompt, kStreak } },
         { "an entry written this evening",
-          [](QMTestStore& s) {
-              QMEntry::insertInManagedObjectContext(&s.mainContext())
-                  ->setCreationDate(QDateTime(QDate(2026, 3, 10), QTime(19, 30), kWest), kWest);
-              QMTestStore::save(s.mainContext());
-          },
-          { kDailyPrompt, kOnThisDay, kStreak, kToday } },
+            [](QMTestStore& s) {
+                QMEntry::insertInManagedObjectContext(&s.mainContext())
+                    ->setCreationDate(QDateTime(QDate(2026, 3, 10), QTime(19, 30), kWest), kWest);
+                QMTestStore::save(s.mainContext());
+            },
+            { kDailyPrompt, kOnThisDay, kStreak, kToday } },
         { "an entry of this day in an earlier year",
-          [](QMTestStore& s) {
-              QMEntry::insertInManagedObjectContext(&s.mainContext())
-                  ->setCreationDate(QDateTime(QDate(2019, 3, 10), QTime(21, 0), kWest), kWest);
-              QMTestStore::save(s.mainContext());
-          },
-          { kDailyPrompt, kOnThisDay, kStreak } },
+            [](QMTestStore& s) {
+                QMEntry::insertInManagedObjectContext(&s.mainContext())
+                    ->setCreationDate(QDateTime(QDate(2019, 3, 10), QTime(21, 0), kWest), kWest);
+                QMTestStore::save(s.mainContext());
+            },
+            { kDailyPrompt, kOnThisDay, kStreak } },
         { "an entry of GMT's day, which is tomorrow here",
-          [](QMTestStore& s) {
-              QMEntry::insertInManagedObjectContext(&s.mainContext())
-                  ->setCreationDate(QDateTime(QDate(2019, 3, 11), QTime(9, 0), kWest), kWest);
-              QMTestStore::save(s.mainContext());
-          },
-          { kDailyPrompt, kStreak } },
+            [](QMTestStore& s) {
+                QMEntry::insertInManagedObjectContext(&s.mainContext())
+                    ->setCreationDate(QDateTime(QDate(2019, 3, 11), QTime(9, 0), kWest), kWest);
+                QMTestStore::save(s.mainContext());
+            },
+            { kDailyPrompt, kStreak } },
     };
     for (const Case& c : cases) {
         clock->advance(61s); // a quiet minute: every pipeline may fire at once

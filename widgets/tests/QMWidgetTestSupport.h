@@ -80,8 +80,9 @@ public:
         photo->setIdentifier(QStringLiteral("photo-%1").arg(++m_photos));
         photo->setEntry(entry);
         photo->setOrderInEntryValue(m_photos);
-        QMPhotoThumbnail* thumbnail = color ? QMPhotoThumbnail::thumbnailWithThumbnailData(QMTestJPEG(*color, QSize(80, 60)), context())
-                                            : QMPhotoThumbnail::insertInManagedObjectContext(&context());
+        QMPhotoThumbnail* thumbnail = color
+            ? QMPhotoThumbnail::thumbnailWithThumbnailData(QMTestJPEG(*color, QSize(80, 60)), context())
+            : QMPhotoThumbnail::insertInManagedObjectContext(&context());
         photo->setThumbnail(thumbnail);
         return photo;
     }

@@ -70,8 +70,8 @@ struct NumberProvider {
 TEST(QMWidgetTimelineTest, a_static_configuration_pairs_each_entry_with_its_view)
 {
     QList<std::pair<int, QMWidgetFamily>> drawn;
-    const QMWidgetConfiguration configuration = QMStaticConfiguration(
-        QStringLiteral("kind"), NumberProvider(), [&drawn](const NumberEntry& entry, QMWidgetFamily family, QWidget* parent) {
+    const QMWidgetConfiguration configuration = QMStaticConfiguration(QStringLiteral("kind"), NumberProvider(),
+        [&drawn](const NumberEntry& entry, QMWidgetFamily family, QWidget* parent) {
             drawn.append({ entry.number, family });
             return new QWidget(parent);
         });
@@ -96,21 +96,21 @@ TEST(QMWidgetTimelineTest, a_static_configuration_pairs_each_entry_with_its_view
     EXPECT_EQ(timeline->items[1].date, at(2024, 1, 4));
     timeline->items[1].makeView(QMWidgetFamily::systemSmall, &parent);
 
-    EXPECT_EQ(drawn, (QList<std::pair<int, QMWidgetFamily>> { { -1, QMWidgetFamily::systemLarge },
-                                                             { int(QMWidgetFamily::systemMedium), QMWidgetFamily::systemMedium },
-                                                             { 4, QMWidgetFamily::systemSmall } }));
+    EXPECT_EQ(drawn,
+        (QList<std::pair<int, QMWidgetFamily>> { { -1, QMWidgetFamily::systemLarge },
+            { int(QMWidgetFamily::systemMedium), QMWidgetFamily::systemMedium }, { 4, QMWidgetFamily::systemSmall } }));
 }
 
 TEST(QMWidgetTimelineTest, families_have_names_and_sizes)
 {
     for (QMWidgetFamily family : { QMWidgetFamily::systemSmall, QMWidgetFamily::systemMedium,
-                                   QMWidgetFamily::systemLarge, QMWidgetFamily::systemExtraLarge })
+             QMWidgetFamily::systemLarge, QMWidgetFamily::systemExtraLarge })
         EXPECT_EQ(QMWidgetFamilyFromName(QMWidgetFamilyName(family)), family);
     EXPECT_FALSE(QMWidgetFamilyFromName(QStringLiteral("systemHuge")));
     EXPECT_EQ(QMWidgetFamilyDisplaySize(QMWidgetFamily::systemMedium), QSizeF(364, 170));
-    EXPECT_EQ(QMDefaultWidgetFamilies(), (QList<QMWidgetFamily> { QMWidgetFamily::systemSmall,
-                                                                  QMWidgetFamily::systemMedium,
-                                                                  QMWidgetFamily::systemLarge }));
+    EXPECT_EQ(QMDefaultWidgetFamilies(),
+        (QList<QMWidgetFamily> {
+            QMWidgetFamily::systemSmall, QMWidgetFamily::systemMedium, QMWidgetFamily::systemLarge }));
 }
 
 } // namespace

@@ -30,7 +30,10 @@ StreakEntry entryFor(const StreakProvider& provider, const QDateTime& date)
     return built.value_or(StreakEntry {});
 }
 
-StreakDay day(const QDateTime& date, bool written) { return StreakDay(date, written); }
+StreakDay day(const QDateTime& date, bool written)
+{
+    return StreakDay(date, written);
+}
 
 QList<StreakDay> sixDaysEndingOn(const QDateTime& date, const QList<bool>& written)
 {
@@ -106,7 +109,8 @@ TEST(StreakViewsTest, the_row_runs_from_the_oldest_shown_day_to_the_entrys_day)
     ASSERT_EQ(medium.size(), 6);
     EXPECT_EQ(medium.first().date->date(), QDate(2024, 5, 5));
     EXPECT_EQ(medium.last().date->date(), QDate(2024, 5, 10));
-    EXPECT_EQ(StreakDisplayedDays(days.mid(0, 2), QMWidgetFamily::systemSmall).size(), 2) << "fewer days, fewer columns";
+    EXPECT_EQ(StreakDisplayedDays(days.mid(0, 2), QMWidgetFamily::systemSmall).size(), 2)
+        << "fewer days, fewer columns";
     EXPECT_EQ(StreakDayIconSize(QMWidgetFamily::systemMedium), 42);
     EXPECT_EQ(StreakDayIconSize(QMWidgetFamily::systemSmall), 38);
 }
@@ -117,11 +121,12 @@ TEST(StreakViewsTest, each_column_links_to_its_day_and_shows_its_icon)
     const QDateTime today = at(2024, 5, 3);
     QWidget host;
     QWidget* view = StreakView({ today, 4, sixDaysEndingOn(today, { true, false, true, true, true, true }) },
-                               QMWidgetFamily::systemSmall, &host);
+        QMWidgetFamily::systemSmall, &host);
     rendered(view, QMWidgetFamily::systemSmall);
-    EXPECT_EQ(partLinksOf(view), (QStringList { QStringLiteral("quillmark://open?date=2024-05-01&source=streakWidget"),
-                                                QStringLiteral("quillmark://open?date=2024-05-02&source=streakWidget"),
-                                                QStringLiteral("quillmark://open?date=2024-05-03&source=streakWidget") }));
+    EXPECT_EQ(partLinksOf(view),
+        (QStringList { QStringLiteral("quillmark://open?date=2024-05-01&source=streakWidget"),
+            QStringLiteral("quillmark://open?date=2024-05-02&source=streakWidget"),
+            QStringLiteral("quillmark://open?date=2024-05-03&source=streakWidget") }));
     const QList<StreakDayIcon*> icons = view->findChildren<StreakDayIcon*>();
     ASSERT_EQ(icons.size(), 3);
     EXPECT_TRUE(icons[0]->isCompleted());
@@ -143,7 +148,8 @@ TEST(StreakViewsTest, a_missed_day_shows_its_weekday_and_a_day_without_date_link
     StreakDay undated(std::nullopt, false);
     EXPECT_TRUE(StreakDayWeekday(undated).isEmpty());
     EXPECT_TRUE(StreakDayNumber(undated).isEmpty());
-    EXPECT_EQ(StreakDayLink(undated, at(2023, 12, 24)), QStringLiteral("quillmark://open?date=2023-12-24&source=streakWidget"));
+    EXPECT_EQ(StreakDayLink(undated, at(2023, 12, 24)),
+        QStringLiteral("quillmark://open?date=2023-12-24&source=streakWidget"));
     EXPECT_EQ(StreakDayNumber(day(at(2024, 5, 3), false)), QStringLiteral("3"));
     EXPECT_FALSE(StreakDayWeekday(day(at(2024, 5, 3), false)).isEmpty());
 }
@@ -151,8 +157,9 @@ TEST(StreakViewsTest, a_missed_day_shows_its_weekday_and_a_day_without_date_link
 TEST(StreakViewsTest, a_zero_streak_still_shows_its_count_and_the_medium_row_has_six_large_icons)
 {
     QWidget host;
-    QWidget* view = StreakView({ at(2024, 5, 3), 0, sixDaysEndingOn(at(2024, 5, 3), { false, false, false, false, false, false }) },
-                               QMWidgetFamily::systemMedium, &host);
+    QWidget* view = StreakView(
+        { at(2024, 5, 3), 0, sixDaysEndingOn(at(2024, 5, 3), { false, false, false, false, false, false }) },
+        QMWidgetFamily::systemMedium, &host);
     rendered(view, QMWidgetFamily::systemMedium);
     EXPECT_TRUE(textsOf(view).contains(QMStrings::nDays(0)));
     const QList<StreakDayIcon*> icons = view->findChildren<StreakDayIcon*>();
@@ -172,8 +179,8 @@ TEST(StreakViewsTest, the_light_appearance_is_blue_and_the_dark_one_dark_grey)
         palette.setColor(QPalette::Window, dark ? QColor(30, 30, 30) : QColor(240, 240, 240));
         host.setPalette(palette);
         const QImage image = rendered(StreakView({ at(2024, 5, 3), 1, sixDaysEndingOn(at(2024, 5, 3), { true }) },
-                                                 QMWidgetFamily::systemSmall, &host),
-                                      QMWidgetFamily::systemSmall);
+                                          QMWidgetFamily::systemSmall, &host),
+            QMWidgetFamily::systemSmall);
         EXPECT_TRUE(alike(image.pixelColor(2, image.height() / 2), dark ? qmi_darkGrey() : qmi_quillmarkBlue()));
     }
 }
@@ -183,7 +190,7 @@ TEST(StreakWidgetTest, the_configuration_names_its_kind_and_lists_medium_before_
     const QMWidgetConfiguration configuration = StreakWidget().body();
     EXPECT_EQ(configuration.kind, QStringLiteral("com.fernwright.quillmark.widget.streak"));
     EXPECT_EQ(configuration.supportedFamilies,
-              (QList<QMWidgetFamily> { QMWidgetFamily::systemMedium, QMWidgetFamily::systemSmall }));
+        (QList<QMWidgetFamily> { QMWidgetFamily::systemMedium, QMWidgetFamily::systemSmall }));
     EXPECT_EQ(configuration.displayName, QStringLiteral("Streak"));
     EXPECT_EQ(configuration.description, QStringLiteral("Keep track of your current journaling streak."));
 }

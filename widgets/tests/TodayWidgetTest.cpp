@@ -26,9 +26,9 @@ namespace {
 
 std::shared_ptr<QMDaySummary> summaryOf(QList<QMEntry*> entries, QList<QMVisit*> visits = {})
 {
-    return std::make_shared<QMDaySummary>(std::move(entries), QList<platform::PhotoAsset> {}, QList<platform::PhotoAsset> {},
-                                          std::move(visits), QList<platform::CalendarEvent> {}, std::nullopt,
-                                          QList<QMEntry*> {});
+    return std::make_shared<QMDaySummary>(std::move(entries), QList<platform::PhotoAsset> {},
+        QList<platform::PhotoAsset> {}, std::move(visits), QList<platform::CalendarEvent> {}, std::nullopt,
+        QList<QMEntry*> {});
 }
 
 QImage picture(const QColor& color, QSize size = QSize(40, 30))
@@ -47,9 +47,9 @@ TEST(TodayProviderTest, before_eleven_an_entry_shows_the_day_before)
         QDate shown;
     };
     for (const Case& c : { Case { "a second before eleven", at(2024, 5, 3, 10, 59, 59), QDate(2024, 5, 2) },
-                           Case { "eleven", at(2024, 5, 3, 11, 0, 0), QDate(2024, 5, 3) },
-                           Case { "just after midnight", at(2024, 5, 3, 0, 0, 1), QDate(2024, 5, 2) },
-                           Case { "the evening", at(2024, 5, 3, 21, 0), QDate(2024, 5, 3) } }) {
+             Case { "eleven", at(2024, 5, 3, 11, 0, 0), QDate(2024, 5, 3) },
+             Case { "just after midnight", at(2024, 5, 3, 0, 0, 1), QDate(2024, 5, 2) },
+             Case { "the evening", at(2024, 5, 3, 21, 0), QDate(2024, 5, 3) } }) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(TodayProvider::representedDate(c.date).date(), c.shown);
     }
@@ -59,7 +59,7 @@ TEST(TodayProviderTest, a_timeline_holds_one_entry_and_reloads_at_the_half_hour_
 {
     testsupport::ScopedProcessTimeZone zone("Europe/Berlin");
     for (const auto& [now, reload] : { std::pair { at(2024, 5, 3, 10, 59, 59), at(2024, 5, 3, 11, 29, 59) },
-                                       std::pair { at(2024, 5, 3, 23, 45), at(2024, 5, 4, 0, 0) } }) {
+             std::pair { at(2024, 5, 3, 23, 45), at(2024, 5, 4, 0, 0) } }) {
         const TodayProvider provider(QMNoWidgetContext(), fixedClock(now));
         std::optional<QMTimeline<TodayEntry>> timeline;
         provider.getTimeline({}, [&](const QMTimeline<TodayEntry>& built) { timeline = built; });
@@ -83,12 +83,14 @@ TEST(TodayProviderTest, an_entry_gathers_the_represented_days_summary_and_photos
     const QDateTime shown = TodayProvider::representedDate(now);
     store.entry(shown.addSecs(-60));
     store.save();
-    const QString pictures = QDir(testsupport::makeScratchDirectory(QStringLiteral("today-widget"))).filePath(QStringLiteral("Pictures"));
+    const QString pictures
+        = QDir(testsupport::makeScratchDirectory(QStringLiteral("today-widget"))).filePath(QStringLiteral("Pictures"));
     QDir().mkpath(pictures);
     ASSERT_TRUE(picture(Qt::darkRed, QSize(64, 48)).save(QDir(pictures).filePath(QStringLiteral("one.png"))));
     // The file is of today; only an entry showing today finds it.
     const bool showsToday = shown.date() == now.date();
-    auto manager = std::make_shared<QMPhotoImageManager>(platform::PhotoLibrary(pictures, pictures + QStringLiteral("/../index.json")));
+    auto manager = std::make_shared<QMPhotoImageManager>(
+        platform::PhotoLibrary(pictures, pictures + QStringLiteral("/../index.json")));
     const TodayProvider provider(store.provider(), fixedClock(now), [&](QMDaySummaryBuilder& builder) {
         builder.setPhotoLibrary(platform::PhotoLibrary(pictures, pictures + QStringLiteral("/../index.json")));
         builder.setEventStore(platform::CalendarEventStore(pictures + QStringLiteral("/../Calendars")));
@@ -118,9 +120,10 @@ TEST(TodayEntryTest, detail_needs_a_visit_an_event_a_photo_or_an_entry)
     const TodayEntry oneEntry { day, day, summaryOf({ written }), {} };
     EXPECT_TRUE(oneEntry.hasDetail());
     EXPECT_EQ(oneEntry.detailStrings(QMWidgetFamily::systemSmall),
-              (QStringList { QStringLiteral("0 Places"), QStringLiteral("0 Events"), QStringLiteral("0 Photos"),
-                             QStringLiteral("0 Videos"), QStringLiteral("1 Entries") }));
-    EXPECT_EQ(oneEntry.detailStrings(QMWidgetFamily::systemSmall), oneEntry.detailStrings(QMWidgetFamily::systemMedium));
+        (QStringList { QStringLiteral("0 Places"), QStringLiteral("0 Events"), QStringLiteral("0 Photos"),
+            QStringLiteral("0 Videos"), QStringLiteral("1 Entries") }));
+    EXPECT_EQ(
+        oneEntry.detailStrings(QMWidgetFamily::systemSmall), oneEntry.detailStrings(QMWidgetFamily::systemMedium));
 }
 
 TEST(TodayEntryTest, the_title_names_the_day_relative_to_now)
@@ -176,7 +179,7 @@ TEST(TodayViewsTest, a_medium_widget_with_three_photos_halves_its_width)
     WidgetStore store;
     const QDateTime day = at(2024, 5, 3, 15);
     const TodayEntry entry { day, day, summaryOf({ store.entry(day) }),
-                             { picture(Qt::red), picture(Qt::green), picture(Qt::blue) } };
+        { picture(Qt::red), picture(Qt::green), picture(Qt::blue) } };
     QWidget host;
     QWidget* view = TodayWidgetView(entry, QMWidgetFamily::systemMedium, &host);
     rendered(view, QMWidgetFamily::systemMedium);
@@ -195,7 +198,8 @@ TEST(TodayViewsTest, a_small_widget_draws_its_first_photo_behind_a_shadowed_titl
 {
     WidgetStore store;
     const QDateTime day = at(2024, 5, 3, 15);
-    const TodayEntry entry { day, day, summaryOf({ store.entry(day) }), { picture(QColor(200, 30, 30), QSize(30, 60)) } };
+    const TodayEntry entry { day, day, summaryOf({ store.entry(day) }),
+        { picture(QColor(200, 30, 30), QSize(30, 60)) } };
     QWidget host;
     QWidget* view = TodayWidgetView(entry, QMWidgetFamily::systemSmall, &host);
     const QImage image = rendered(view, QMWidgetFamily::systemSmall);
@@ -218,7 +222,7 @@ TEST(TodayWidgetTest, the_configuration_offers_medium_and_small)
     const QMWidgetConfiguration configuration = TodayWidget().body();
     EXPECT_EQ(configuration.kind, QStringLiteral("com.fernwright.quillmark.widget.today"));
     EXPECT_EQ(configuration.supportedFamilies,
-              (QList<QMWidgetFamily> { QMWidgetFamily::systemMedium, QMWidgetFamily::systemSmall }));
+        (QList<QMWidgetFamily> { QMWidgetFamily::systemMedium, QMWidgetFamily::systemSmall }));
     EXPECT_EQ(configuration.description, QStringLiteral("See what you've done today."));
 }
 

@@ -102,21 +102,23 @@ PrefsImportCryptoKeyEnvironment PrefsImportCryptoKeyEnvironment::shared()
         const std::shared_ptr<QMDataModel> model = QMDataModel::sharedDataModel();
         return model && UserMasterKey::isInDrive(model->mainContext());
     };
-    environment.fetchCloudKitKey = [sessionUserID = environment.sessionUserID](
-                                       std::function<void(std::optional<UserMasterKey>)> completion) {
-        const QString userID = sessionUserID();
-        if (userID.isEmpty()) {
-            completion(std::nullopt);
-            return;
-        }
-        UserMasterKey::fetchCloudKitRecord(userID, [completion](std::optional<UserMasterKey> key, std::optional<QMError> error) {
-            if (error)
-                QMXLogWarn("Unable to fetch the master key from CloudKit: %@", error->description());
-            completion(key);
-        });
-    };
+    environment.fetchCloudKitKey
+        = [sessionUserID = environment.sessionUserID](std::function<void(std::optional<UserMasterKey>)> completion) {
+              const QString userID = sessionUserID();
+              if (userID.isEmpty()) {
+                  completion(std::nullopt);
+                  return;
+              }
+              UserMasterKey::fetchCloudKitRecord(
+                  userID, [completion](std::optional<UserMasterKey> key, std::optional<QMError> error) {
+                      if (error)
+                          QMXLogWarn("Unable to fetch the master key from CloudKit: %@", error->description());
+                      completion(key);
+                  });
+          };
     environment.importFromGoogleDrive = [](std::function<void(QMStatus)> completion) {
-        QMGoogleDriveKeyManager::shared().importKeyFromGoogleDrive(QMGoogleDriveKeyManager::browserPresenter(), completion);
+        QMGoogleDriveKeyManager::shared().importKeyFromGoogleDrive(
+            QMGoogleDriveKeyManager::browserPresenter(), completion);
     };
     environment.openURL = [](const QUrl& url) { QDesktopServices::openUrl(url); };
     environment.hideEncryptedJournals = [] {
@@ -138,12 +140,14 @@ PrefsImportCryptoKeyEnvironment PrefsImportCryptoKeyEnvironment::shared()
     return environment;
 }
 
-PrefsImportCryptoKeyViewController::PrefsImportCryptoKeyViewController(PrefsImportCryptoKeyEnvironment environment, QWidget* parent)
+PrefsImportCryptoKeyViewController::PrefsImportCryptoKeyViewController(
+    PrefsImportCryptoKeyEnvironment environment, QWidget* parent)
     : QWidget(parent, Qt::Window)
     , m_environment(std::move(environment))
 {
     setObjectName(QStringLiteral("importCryptoKeyWindow"));
-    setWindowTitle(QMXKitLocalizedString(QStringLiteral("Enter Encryption Key"), QStringLiteral("Title of the window where the encryption key is entered.")));
+    setWindowTitle(QMXKitLocalizedString(QStringLiteral("Enter Encryption Key"),
+        QStringLiteral("Title of the window where the encryption key is entered.")));
     const auto text = [](const char* english, const char* comment) {
         return QMXKitLocalizedString(QString::fromUtf8(english), QString::fromUtf8(comment));
     };
@@ -166,9 +170,11 @@ PrefsImportCryptoKeyViewController::PrefsImportCryptoKeyViewController(PrefsImpo
     m_description->setWordWrap(true);
     column->addWidget(m_description);
     auto* backups = new QHBoxLayout;
-    m_icloudButton = new QPushButton(text("Restore from Online Account", "Button that fetches the encryption key from its iCloud copy."), m_content);
+    m_icloudButton = new QPushButton(
+        text("Restore from Online Account", "Button that fetches the encryption key from its iCloud copy."), m_content);
     m_icloudButton->setObjectName(QStringLiteral("signInWithIcloudButton"));
-    m_googleButton = new QPushButton(text("Sign in with Google", "Button that fetches the encryption key from its Google Drive copy."), m_content);
+    m_googleButton = new QPushButton(
+        text("Sign in with Google", "Button that fetches the encryption key from its Google Drive copy."), m_content);
     m_googleButton->setObjectName(QStringLiteral("signInWithGoogleButton"));
     backups->addWidget(m_icloudButton);
     backups->addWidget(m_googleButton);
@@ -186,9 +192,11 @@ PrefsImportCryptoKeyViewController::PrefsImportCryptoKeyViewController(PrefsImpo
     column->addWidget(m_keyField);
     m_enterManuallyText->setBuddy(m_keyField);
     auto* manualButtons = new QHBoxLayout;
-    m_scanButton = new QPushButton(QIcon::fromTheme(QStringLiteral("camera-photo")), text("Scan QR Code", "Button that switches the key import window to scanning."), m_content);
+    m_scanButton = new QPushButton(QIcon::fromTheme(QStringLiteral("camera-photo")),
+        text("Scan QR Code", "Button that switches the key import window to scanning."), m_content);
     m_scanButton->setObjectName(QStringLiteral("scanQRCodeButton"));
-    m_helpButton = new QPushButton(QIcon::fromTheme(QStringLiteral("help-browser")), text("Help", "Button that opens the help page about encryption."), m_content);
+    m_helpButton = new QPushButton(QIcon::fromTheme(QStringLiteral("help-browser")),
+        text("Help", "Button that opens the help page about encryption."), m_content);
     m_helpButton->setObjectName(QStringLiteral("helpButton"));
     manualButtons->addWidget(m_scanButton);
     manualButtons->addStretch();
@@ -197,7 +205,8 @@ PrefsImportCryptoKeyViewController::PrefsImportCryptoKeyViewController(PrefsImpo
 
     m_modeToggle = new QTabBar(m_content);
     m_modeToggle->setObjectName(QStringLiteral("scanningModeToggle"));
-    m_modeToggle->setAccessibleName(text("Scan from", "Accessible name of the choice between screen and camera scanning."));
+    m_modeToggle->setAccessibleName(
+        text("Scan from", "Accessible name of the choice between screen and camera scanning."));
     m_modeToggle->addTab(text("Screen", "Scanning mode: QR codes shown on this screen."));
     m_modeToggle->addTab(text("Camera", "Scanning mode: QR codes held up to the camera."));
     m_modeToggle->setDrawBase(false);
@@ -208,9 +217,11 @@ PrefsImportCryptoKeyViewController::PrefsImportCryptoKeyViewController(PrefsImpo
     // above the link at the bottom.
     column->addWidget(m_scanningView, 100);
     auto* scanButtons = new QHBoxLayout;
-    m_openImageButton = new QPushButton(QIcon::fromTheme(QStringLiteral("document-open")), text("Open Image…", "Button that reads the QR code of the encryption key from a picture file."), m_content);
+    m_openImageButton = new QPushButton(QIcon::fromTheme(QStringLiteral("document-open")),
+        text("Open Image…", "Button that reads the QR code of the encryption key from a picture file."), m_content);
     m_openImageButton->setObjectName(QStringLiteral("openImageButton"));
-    m_enterManuallyButton = new QPushButton(text("Enter Manually", "Button that switches the key import window back to typing."), m_content);
+    m_enterManuallyButton = new QPushButton(
+        text("Enter Manually", "Button that switches the key import window back to typing."), m_content);
     m_enterManuallyButton->setObjectName(QStringLiteral("enterManuallyButton"));
     scanButtons->addWidget(m_openImageButton);
     scanButtons->addStretch();
@@ -218,7 +229,8 @@ PrefsImportCryptoKeyViewController::PrefsImportCryptoKeyViewController(PrefsImpo
     column->addLayout(scanButtons);
 
     column->addStretch(1);
-    m_keyUnavailable = new QPushButton(text("I don't have my encryption key", "Link for a user who has lost the encryption key."), m_content);
+    m_keyUnavailable = new QPushButton(
+        text("I don't have my encryption key", "Link for a user who has lost the encryption key."), m_content);
     m_keyUnavailable->setObjectName(QStringLiteral("keyUnavailableField"));
     m_keyUnavailable->setFlat(true);
     m_keyUnavailable->setCursor(Qt::PointingHandCursor);
@@ -226,11 +238,14 @@ PrefsImportCryptoKeyViewController::PrefsImportCryptoKeyViewController(PrefsImpo
 
     connect(m_keyField, &QLineEdit::textChanged, this, &PrefsImportCryptoKeyViewController::controlTextDidChange);
     connect(m_scanButton, &QPushButton::clicked, this, &PrefsImportCryptoKeyViewController::clickedScanButton);
-    connect(m_enterManuallyButton, &QPushButton::clicked, this, &PrefsImportCryptoKeyViewController::clickedEnterManuallyButton);
+    connect(m_enterManuallyButton, &QPushButton::clicked, this,
+        &PrefsImportCryptoKeyViewController::clickedEnterManuallyButton);
     connect(m_modeToggle, &QTabBar::currentChanged, this, &PrefsImportCryptoKeyViewController::scanningModeToggled);
     connect(m_helpButton, &QPushButton::clicked, this, &PrefsImportCryptoKeyViewController::clickedHelpButton);
-    connect(m_icloudButton, &QPushButton::clicked, this, &PrefsImportCryptoKeyViewController::signInWithIcloudButtonClicked);
-    connect(m_googleButton, &QPushButton::clicked, this, &PrefsImportCryptoKeyViewController::signInWithGoogleButtonClicked);
+    connect(m_icloudButton, &QPushButton::clicked, this,
+        &PrefsImportCryptoKeyViewController::signInWithIcloudButtonClicked);
+    connect(m_googleButton, &QPushButton::clicked, this,
+        &PrefsImportCryptoKeyViewController::signInWithGoogleButtonClicked);
     connect(m_openImageButton, &QPushButton::clicked, this, &PrefsImportCryptoKeyViewController::openImageFileClicked);
     connect(m_keyUnavailable, &QPushButton::clicked, this, &PrefsImportCryptoKeyViewController::keyUnavailableClicked);
     m_background->setTransparentRectView(m_scanningView);
@@ -296,12 +311,12 @@ bool PrefsImportCryptoKeyViewController::isScanning() const
 void PrefsImportCryptoKeyViewController::setScanningShown(bool scanning)
 {
     for (QWidget* view : { static_cast<QWidget*>(m_scanningView), static_cast<QWidget*>(m_modeToggle),
-                           static_cast<QWidget*>(m_openImageButton), static_cast<QWidget*>(m_enterManuallyButton) })
+             static_cast<QWidget*>(m_openImageButton), static_cast<QWidget*>(m_enterManuallyButton) })
         view->setVisible(scanning);
     for (QWidget* view : { static_cast<QWidget*>(m_description), static_cast<QWidget*>(m_icloudButton),
-                           static_cast<QWidget*>(m_googleButton), static_cast<QWidget*>(m_enterManuallyText),
-                           static_cast<QWidget*>(m_keyField), static_cast<QWidget*>(m_helpButton),
-                           static_cast<QWidget*>(m_scanButton) })
+             static_cast<QWidget*>(m_googleButton), static_cast<QWidget*>(m_enterManuallyText),
+             static_cast<QWidget*>(m_keyField), static_cast<QWidget*>(m_helpButton),
+             static_cast<QWidget*>(m_scanButton) })
         view->setVisible(!scanning);
     m_background->update();
 }
@@ -347,16 +362,24 @@ void PrefsImportCryptoKeyViewController::setBackupHints()
     m_icloudButton->setVisible(inCloudKit);
     m_googleButton->setVisible(inDrive);
     m_enterManuallyText->setText(QMXKitLocalizedString(QStringLiteral("Or enter your code manually."),
-        QStringLiteral("Label following several options to sign in to fetch the user's encryption key. This label instead "
-                       "lets the user know they can enter the encryption key manually rather than signing in to another service.")));
+        QStringLiteral(
+            "Label following several options to sign in to fetch the user's encryption key. This label instead "
+            "lets the user know they can enter the encryption key manually rather than signing in to another "
+            "service.")));
     const QString comment = QStringLiteral("Prompt to sign in to fetch the user's encryption key.");
     QString hint;
     if (inCloudKit && inDrive)
-        hint = QMXKitLocalizedString(QStringLiteral("It looks like your encryption key was backed up to these services. Sign in to one and we'll retrieve it for you."), comment);
+        hint = QMXKitLocalizedString(QStringLiteral("It looks like your encryption key was backed up to these "
+                                                    "services. Sign in to one and we'll retrieve it for you."),
+            comment);
     else if (inCloudKit)
-        hint = QMXKitLocalizedString(QStringLiteral("It looks like your encryption key was backed up to your online account. Sign in and we’ll retrieve it for you."), comment);
+        hint = QMXKitLocalizedString(QStringLiteral("It looks like your encryption key was backed up to your online "
+                                                    "account. Sign in and we’ll retrieve it for you."),
+            comment);
     else if (inDrive)
-        hint = QMXKitLocalizedString(QStringLiteral("It looks like your encryption key was backed up to Google Drive. Sign in and we’ll retrieve it for you."), comment);
+        hint = QMXKitLocalizedString(QStringLiteral("It looks like your encryption key was backed up to Google Drive. "
+                                                    "Sign in and we’ll retrieve it for you."),
+            comment);
     m_description->setText(hint);
     m_description->setVisible(!hint.isEmpty());
     if (hint.isEmpty())
@@ -396,17 +419,23 @@ bool PrefsImportCryptoKeyViewController::scanImageFile(const QString& path)
 
 void PrefsImportCryptoKeyViewController::openImageFileClicked()
 {
-    auto* dialog = new QFileDialog(this, QMXKitLocalizedString(QStringLiteral("Open Image"), QStringLiteral("Title of the dialog that picks a picture of a QR code.")));
+    auto* dialog = new QFileDialog(this,
+        QMXKitLocalizedString(
+            QStringLiteral("Open Image"), QStringLiteral("Title of the dialog that picks a picture of a QR code.")));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setFileMode(QFileDialog::ExistingFile);
-    dialog->setMimeTypeFilters({ QStringLiteral("image/png"), QStringLiteral("image/jpeg"), QStringLiteral("application/octet-stream") });
+    dialog->setMimeTypeFilters(
+        { QStringLiteral("image/png"), QStringLiteral("image/jpeg"), QStringLiteral("application/octet-stream") });
     QPointer<PrefsImportCryptoKeyViewController> weak = this;
     platform::onFileChosen(dialog, this, [weak](const QString& path) {
         if (!weak || weak->scanImageFile(path))
             return;
         platform::Alert alert(weak);
-        alert.setMessageText(QMXKitLocalizedString(QStringLiteral("No encryption key found"), QStringLiteral("Alert title when a picture holds no key QR code.")));
-        alert.setInformativeText(QMXKitLocalizedString(QStringLiteral("The picture holds no QR code of an encryption key."), QStringLiteral("Alert text when a picture holds no key QR code.")));
+        alert.setMessageText(QMXKitLocalizedString(QStringLiteral("No encryption key found"),
+            QStringLiteral("Alert title when a picture holds no key QR code.")));
+        alert.setInformativeText(
+            QMXKitLocalizedString(QStringLiteral("The picture holds no QR code of an encryption key."),
+                QStringLiteral("Alert text when a picture holds no key QR code.")));
         alert.runModal();
     });
     dialog->open();
@@ -444,10 +473,12 @@ void PrefsImportCryptoKeyViewController::checkKey()
     pem->fill('\0');
     if (!imported)
         return;
-    const QMStatus saved = m_environment.saveMasterKey ? m_environment.saveMasterKey(*m_masterKey)
-                                                       : QMStatus(QMSyncErrorMake(QMSyncError::missingRequiredInformation));
+    const QMStatus saved = m_environment.saveMasterKey
+        ? m_environment.saveMasterKey(*m_masterKey)
+        : QMStatus(QMSyncErrorMake(QMSyncError::missingRequiredInformation));
     if (!saved) {
-        QMXLogWarn("Master key imported successfully, but we couldn't save it to the keychain! %@", saved.error().description());
+        QMXLogWarn("Master key imported successfully, but we couldn't save it to the keychain! %@",
+            saved.error().description());
     } else {
         QMXLogInfo("Imported master key.");
         platform::NotificationCenter::defaultCenter().post(QMXImportedMasterKeyNotification, this);
@@ -495,7 +526,8 @@ void PrefsImportCryptoKeyViewController::clickedEnterManuallyButton()
 
 void PrefsImportCryptoKeyViewController::scanningModeToggled(int segment)
 {
-    m_scanningView->setScanningMode(segment == 0 ? QRScanningView::ScanningMode::screen : QRScanningView::ScanningMode::camera);
+    m_scanningView->setScanningMode(
+        segment == 0 ? QRScanningView::ScanningMode::screen : QRScanningView::ScanningMode::camera);
 }
 
 void PrefsImportCryptoKeyViewController::clickedHelpButton()
@@ -520,8 +552,12 @@ void PrefsImportCryptoKeyViewController::signInWithIcloudButtonClicked()
                 return;
             }
             platform::Alert alert(weak);
-            alert.setMessageText(QMXKitLocalizedString(QStringLiteral("Unable to locate key in your online account"), QStringLiteral("Alert title for online account key error")));
-            alert.setInformativeText(QMXKitLocalizedString(QStringLiteral("We were not able to locate your encryption key in your online account. Try again, or choose another method."), QStringLiteral("Alert informative text for online account key error")));
+            alert.setMessageText(QMXKitLocalizedString(QStringLiteral("Unable to locate key in your online account"),
+                QStringLiteral("Alert title for online account key error")));
+            alert.setInformativeText(
+                QMXKitLocalizedString(QStringLiteral("We were not able to locate your encryption key in your online "
+                                                     "account. Try again, or choose another method."),
+                    QStringLiteral("Alert informative text for online account key error")));
             alert.runModal();
         });
     });
@@ -538,8 +574,12 @@ void PrefsImportCryptoKeyViewController::signInWithGoogleButtonClicked()
         QMLogError("Error importing key: %@", status.error().description());
         platform::DispatchQueue::main().async([weak] {
             platform::Alert alert(weak);
-            alert.setMessageText(QMXKitLocalizedString(QStringLiteral("Unable to locate key in Google Drive"), QStringLiteral("Alert title for google drive key error")));
-            alert.setInformativeText(QMXKitLocalizedString(QStringLiteral("We were not able to locate your encryption key that was saved to your Google Drive account. Try again, or choose another method."), QStringLiteral("Alert informative text for google drive key error")));
+            alert.setMessageText(QMXKitLocalizedString(QStringLiteral("Unable to locate key in Google Drive"),
+                QStringLiteral("Alert title for google drive key error")));
+            alert.setInformativeText(
+                QMXKitLocalizedString(QStringLiteral("We were not able to locate your encryption key that was saved to "
+                                                     "your Google Drive account. Try again, or choose another method."),
+                    QStringLiteral("Alert informative text for google drive key error")));
             alert.addButton(QMXKitLocalizedString(QStringLiteral("OK"), QStringLiteral("Button text")));
             alert.runModal();
         });
@@ -552,10 +592,13 @@ void PrefsImportCryptoKeyViewController::keyUnavailableClicked()
         return;
     auto* alert = new platform::Alert(this);
     alert->setObjectName(QStringLiteral("hideEncryptedJournalsAlert"));
-    alert->setMessageText(QMXKitLocalizedString(QStringLiteral("Hide Encrypted Journals from this device?"), QStringLiteral("Title of an alert view")));
+    alert->setMessageText(QMXKitLocalizedString(
+        QStringLiteral("Hide Encrypted Journals from this device?"), QStringLiteral("Title of an alert view")));
     alert->setInformativeText(QMXKitLocalizedString(
-        QStringLiteral("Without the encryption key, you cannot sync the encrypted journals to this device. Hide these journals to "
-                       "continue syncing un-encrypted journals. These journals can be re-synced via the toggle in Selective Sync."),
+        QStringLiteral(
+            "Without the encryption key, you cannot sync the encrypted journals to this device. Hide these journals to "
+            "continue syncing un-encrypted journals. These journals can be re-synced via the toggle in Selective "
+            "Sync."),
         QStringLiteral("Text in a prompt to the user.")));
     alert->addButton(QMXKitLocalizedString(QStringLiteral("Hide journals"), QStringLiteral("Button text")));
     // Return must not hide journals by accident.

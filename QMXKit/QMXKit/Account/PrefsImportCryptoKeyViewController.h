@@ -65,7 +65,8 @@ class PrefsImportCryptoKeyViewController : public QWidget {
     Q_OBJECT
 public:
     explicit PrefsImportCryptoKeyViewController(
-        PrefsImportCryptoKeyEnvironment environment = PrefsImportCryptoKeyEnvironment::shared(), QWidget* parent = nullptr);
+        PrefsImportCryptoKeyEnvironment environment = PrefsImportCryptoKeyEnvironment::shared(),
+        QWidget* parent = nullptr);
     ~PrefsImportCryptoKeyViewController() override;
 
     // Shows the window, or brings the one that exists forward.

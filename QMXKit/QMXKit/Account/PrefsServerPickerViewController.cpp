@@ -15,7 +15,8 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-PrefsServerPickerViewController::PrefsServerPickerViewController(QWidget* parent, std::function<void(const QUrl&)> applyServerURL)
+PrefsServerPickerViewController::PrefsServerPickerViewController(
+    QWidget* parent, std::function<void(const QUrl&)> applyServerURL)
     : platform::Sheet(parent)
     , m_applyServerURL(std::move(applyServerURL))
 {
@@ -25,30 +26,36 @@ PrefsServerPickerViewController::PrefsServerPickerViewController(QWidget* parent
                 services->setServerURL(url);
         };
     }
-    setWindowTitle(QMXKitLocalizedString(QStringLiteral("Sync Server"), QStringLiteral("Title of the sync server sheet.")));
+    setWindowTitle(
+        QMXKitLocalizedString(QStringLiteral("Sync Server"), QStringLiteral("Title of the sync server sheet.")));
     m_viewLabel = new QLabel(this);
     QFont heading = m_viewLabel->font();
     heading.setBold(true);
     m_viewLabel->setFont(heading);
     const auto option = [this](const QString& title, const QUrl& url) {
-        auto* button = new QRadioButton(url.isEmpty() ? title : title + QStringLiteral(" (") + url.host() + QLatin1Char(')'), this);
+        auto* button = new QRadioButton(
+            url.isEmpty() ? title : title + QStringLiteral(" (") + url.host() + QLatin1Char(')'), this);
         button->setAccessibleName(title);
         return button;
     };
-    m_production = option(QMXKitLocalizedString(QStringLiteral("Production"), QStringLiteral("Sync server option.")), productionURL());
-    m_staging = option(QMXKitLocalizedString(QStringLiteral("Staging"), QStringLiteral("Sync server option.")), stagingURL());
-    m_ngrok = option(QMXKitLocalizedString(QStringLiteral("Developer Tunnel"), QStringLiteral("Sync server option.")), ngrokURL());
+    m_production = option(
+        QMXKitLocalizedString(QStringLiteral("Production"), QStringLiteral("Sync server option.")), productionURL());
+    m_staging
+        = option(QMXKitLocalizedString(QStringLiteral("Staging"), QStringLiteral("Sync server option.")), stagingURL());
+    m_ngrok = option(
+        QMXKitLocalizedString(QStringLiteral("Developer Tunnel"), QStringLiteral("Sync server option.")), ngrokURL());
     m_custom = option(QMXKitLocalizedString(QStringLiteral("Custom"), QStringLiteral("Sync server option.")), QUrl());
     m_customField = new QLineEdit(this);
     m_customField->setPlaceholderText(QStringLiteral("https://"));
-    m_customField->setAccessibleName(
-        QMXKitLocalizedString(QStringLiteral("Custom server address"), QStringLiteral("Accessible name of the custom sync server field.")));
+    m_customField->setAccessibleName(QMXKitLocalizedString(
+        QStringLiteral("Custom server address"), QStringLiteral("Accessible name of the custom sync server field.")));
     m_group = new QButtonGroup(this);
     for (QRadioButton* button : { m_production, m_staging, m_ngrok, m_custom })
         m_group->addButton(button);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Cancel, this);
-    m_done = buttons->addButton(QMXKitLocalizedString(QStringLiteral("Done"), QStringLiteral("Button of the sync server sheet.")),
-                                QDialogButtonBox::AcceptRole);
+    m_done = buttons->addButton(
+        QMXKitLocalizedString(QStringLiteral("Done"), QStringLiteral("Button of the sync server sheet.")),
+        QDialogButtonBox::AcceptRole);
     m_done->setDefault(true);
     connect(buttons, &QDialogButtonBox::rejected, this, [this] { endSheet(platform::ModalResponseCancel); });
     connect(m_done, &QPushButton::clicked, this, &PrefsServerPickerViewController::clickedDone);
@@ -56,8 +63,8 @@ PrefsServerPickerViewController::PrefsServerPickerViewController(QWidget* parent
     connect(m_customField, &QLineEdit::textEdited, this, [this] { m_custom->setChecked(true); });
     auto* column = new QVBoxLayout(this);
     column->addWidget(m_viewLabel);
-    for (QWidget* widget : { static_cast<QWidget*>(m_production), static_cast<QWidget*>(m_staging), static_cast<QWidget*>(m_ngrok),
-                             static_cast<QWidget*>(m_custom), static_cast<QWidget*>(m_customField) })
+    for (QWidget* widget : { static_cast<QWidget*>(m_production), static_cast<QWidget*>(m_staging),
+             static_cast<QWidget*>(m_ngrok), static_cast<QWidget*>(m_custom), static_cast<QWidget*>(m_customField) })
         column->addWidget(widget);
     column->addWidget(buttons);
     const int em = fontMetrics().height();
@@ -82,7 +89,8 @@ QUrl PrefsServerPickerViewController::ngrokURL()
 
 void PrefsServerPickerViewController::updateViewLabel()
 {
-    m_viewLabel->setText(QMXKitLocalizedString(QStringLiteral("Sync Server Settings"), QStringLiteral("Heading of the sync server sheet.")));
+    m_viewLabel->setText(QMXKitLocalizedString(
+        QStringLiteral("Sync Server Settings"), QStringLiteral("Heading of the sync server sheet.")));
 }
 
 void PrefsServerPickerViewController::showCurrentChoice()

@@ -25,7 +25,8 @@ class PrefsServerPickerViewController : public platform::Sheet {
 public:
     // `applyServerURL` hands the stored choice to the running net services
     // (the shared ones by default).
-    explicit PrefsServerPickerViewController(QWidget* parent = nullptr, std::function<void(const QUrl&)> applyServerURL = {});
+    explicit PrefsServerPickerViewController(
+        QWidget* parent = nullptr, std::function<void(const QUrl&)> applyServerURL = {});
 
     static QUrl productionURL();
     static QUrl stagingURL();

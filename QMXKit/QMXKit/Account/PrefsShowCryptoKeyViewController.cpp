@@ -57,7 +57,9 @@ QWidget* badge(const QString& name, const QString& objectName, QWidget* parent)
 {
     auto* view = new QLabel(QStringLiteral("\u2713 ") + name, parent);
     view->setObjectName(objectName);
-    view->setAccessibleName(QMXKitLocalizedString(QStringLiteral("Backed up to %1"), QStringLiteral("Accessible name of a backup badge.")).arg(name));
+    view->setAccessibleName(
+        QMXKitLocalizedString(QStringLiteral("Backed up to %1"), QStringLiteral("Accessible name of a backup badge."))
+            .arg(name));
     QFont font = view->font();
     font.setBold(true);
     view->setFont(font);
@@ -112,27 +114,33 @@ PrefsShowCryptoKeyEnvironment PrefsShowCryptoKeyEnvironment::shared()
         user->setHasSavedMasterKeyToCloudKitValue(true);
         saveIfPossible(model->mainContext());
     };
-    environment.saveKeyToCloudKit = [](const UserMasterKey& key, std::function<void(std::optional<QMError>)> completion) {
-        key.saveToCloudKit(std::move(completion));
-    };
+    environment.saveKeyToCloudKit
+        = [](const UserMasterKey& key, std::function<void(std::optional<QMError>)> completion) {
+              key.saveToCloudKit(std::move(completion));
+          };
     environment.uploadKeyToGoogleDrive = [](std::function<void(QMStatus)> completion) {
-        QMGoogleDriveKeyManager::shared().uploadEncryptionKeyIfNeeded(QMGoogleDriveKeyManager::browserPresenter(), completion);
+        QMGoogleDriveKeyManager::shared().uploadEncryptionKeyIfNeeded(
+            QMGoogleDriveKeyManager::browserPresenter(), completion);
     };
     environment.recoveryKitHTML = [](const UserMasterKey& key) { return UserKeyRecoveryKit::recoveryKitHTML(key); };
     environment.recordScreenView = [](const QString& screen) { QMEventTrackingManager::trackScreenViewed(screen); };
     return environment;
 }
 
-PrefsShowCryptoKeyViewController::PrefsShowCryptoKeyViewController(PrefsShowCryptoKeyEnvironment environment, QWidget* parent)
+PrefsShowCryptoKeyViewController::PrefsShowCryptoKeyViewController(
+    PrefsShowCryptoKeyEnvironment environment, QWidget* parent)
     : platform::Sheet(parent)
     , m_environment(std::move(environment))
 {
     setObjectName(QStringLiteral("showCryptoKeySheet"));
-    setWindowTitle(QMXKitLocalizedString(QStringLiteral("Encryption Key"), QStringLiteral("Title of the sheet that shows the encryption key.")));
+    setWindowTitle(QMXKitLocalizedString(
+        QStringLiteral("Encryption Key"), QStringLiteral("Title of the sheet that shows the encryption key.")));
     const int em = fontMetrics().height();
     auto* column = new QVBoxLayout(this);
     column->setSpacing(em / 2);
-    auto* title = new QLabel(QMXKitLocalizedString(QStringLiteral("Your Encryption Key"), QStringLiteral("Heading of the sheet that shows the encryption key.")), this);
+    auto* title = new QLabel(QMXKitLocalizedString(QStringLiteral("Your Encryption Key"),
+                                 QStringLiteral("Heading of the sheet that shows the encryption key.")),
+        this);
     QFont heading = title->font();
     heading.setBold(true);
     heading.setPointSizeF(heading.pointSizeF() * 1.3);
@@ -147,7 +155,10 @@ PrefsShowCryptoKeyViewController::PrefsShowCryptoKeyViewController(PrefsShowCryp
     auto* places = new QHBoxLayout;
     m_icloudBadge = badge(QStringLiteral("Online Account"), QStringLiteral("backedUpToIcloudView"), this);
     m_googleBadge = badge(QStringLiteral("Google Drive"), QStringLiteral("backedUpToGoogleView"), this);
-    m_backupButton = new QPushButton(QMXKitLocalizedString(QStringLiteral("Create New Backup…"), QStringLiteral("Button that opens the menu of backup places for the encryption key.")), this);
+    m_backupButton
+        = new QPushButton(QMXKitLocalizedString(QStringLiteral("Create New Backup…"),
+                              QStringLiteral("Button that opens the menu of backup places for the encryption key.")),
+            this);
     m_backupButton->setObjectName(QStringLiteral("createNewBackupButton"));
     places->addWidget(m_icloudBadge);
     places->addWidget(m_googleBadge);
@@ -158,36 +169,48 @@ PrefsShowCryptoKeyViewController::PrefsShowCryptoKeyViewController(PrefsShowCryp
     m_keyField = new QLineEdit(this);
     m_keyField->setObjectName(QStringLiteral("encryptionKeyField"));
     m_keyField->setReadOnly(true);
-    m_keyField->setAccessibleName(QMXKitLocalizedString(QStringLiteral("Encryption key"), QStringLiteral("Accessible name of the encryption key field.")));
+    m_keyField->setAccessibleName(QMXKitLocalizedString(
+        QStringLiteral("Encryption key"), QStringLiteral("Accessible name of the encryption key field.")));
     QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     mono.setPointSizeF(m_keyField->font().pointSizeF());
     m_keyField->setFont(mono);
     column->addWidget(m_keyField);
     m_qrCodeView = new QRCodeView(this);
-    m_qrCodeView->setAccessibleName(QMXKitLocalizedString(QStringLiteral("QR code of the encryption key"), QStringLiteral("Accessible name of the key's QR code.")));
+    m_qrCodeView->setAccessibleName(QMXKitLocalizedString(
+        QStringLiteral("QR code of the encryption key"), QStringLiteral("Accessible name of the key's QR code.")));
     m_qrCodeView->setMinimumSize(em * 10, em * 10);
     column->addWidget(m_qrCodeView, 1);
 
     auto* buttons = new QDialogButtonBox(this);
-    m_printButton = new QPushButton(QIcon::fromTheme(QStringLiteral("document-print")), QMXKitLocalizedString(QStringLiteral("Print Recovery Kit…"), QStringLiteral("Button that prints the encryption key's recovery kit.")), this);
+    m_printButton = new QPushButton(QIcon::fromTheme(QStringLiteral("document-print")),
+        QMXKitLocalizedString(QStringLiteral("Print Recovery Kit…"),
+            QStringLiteral("Button that prints the encryption key's recovery kit.")),
+        this);
     m_printButton->setObjectName(QStringLiteral("printCryptoKeyButton"));
-    m_saveButton = new QPushButton(QIcon::fromTheme(QStringLiteral("document-save")), QMXKitLocalizedString(QStringLiteral("Save Recovery Kit…"), QStringLiteral("Button that saves the encryption key's recovery kit as a PDF file.")), this);
+    m_saveButton = new QPushButton(QIcon::fromTheme(QStringLiteral("document-save")),
+        QMXKitLocalizedString(QStringLiteral("Save Recovery Kit…"),
+            QStringLiteral("Button that saves the encryption key's recovery kit as a PDF file.")),
+        this);
     m_saveButton->setObjectName(QStringLiteral("saveCryptoKeyButton"));
     buttons->addButton(m_printButton, QDialogButtonBox::ActionRole);
     buttons->addButton(m_saveButton, QDialogButtonBox::ActionRole);
-    QPushButton* done = buttons->addButton(QMXKitLocalizedString(QStringLiteral("Done"), QStringLiteral("Button that closes the sheet.")), QDialogButtonBox::AcceptRole);
+    QPushButton* done = buttons->addButton(
+        QMXKitLocalizedString(QStringLiteral("Done"), QStringLiteral("Button that closes the sheet.")),
+        QDialogButtonBox::AcceptRole);
     done->setObjectName(QStringLiteral("doneButton"));
     done->setDefault(true);
     column->addWidget(buttons);
     connect(done, &QPushButton::clicked, this, [this] { endSheet(platform::ModalResponseOK); });
-    connect(m_backupButton, &QPushButton::clicked, this, &PrefsShowCryptoKeyViewController::clickedCreateNewBackupButton);
+    connect(
+        m_backupButton, &QPushButton::clicked, this, &PrefsShowCryptoKeyViewController::clickedCreateNewBackupButton);
     connect(m_printButton, &QPushButton::clicked, this, &PrefsShowCryptoKeyViewController::clickedPrintKey);
     // The save starts as the button goes down, as a picker would open.
     connect(m_saveButton, &QPushButton::pressed, this, &PrefsShowCryptoKeyViewController::clickedSaveKey);
     m_keyField->setMinimumWidth(m_keyField->fontMetrics().horizontalAdvance(QLatin1Char('W')) * 46);
 }
 
-PrefsShowCryptoKeyViewController* PrefsShowCryptoKeyViewController::showEncryptionKey(QWidget* window, PrefsShowCryptoKeyEnvironment environment)
+PrefsShowCryptoKeyViewController* PrefsShowCryptoKeyViewController::showEncryptionKey(
+    QWidget* window, PrefsShowCryptoKeyEnvironment environment)
 {
     auto* sheet = new PrefsShowCryptoKeyViewController(std::move(environment), window);
     sheet->setAttribute(Qt::WA_DeleteOnClose);
@@ -236,17 +259,23 @@ void PrefsShowCryptoKeyViewController::setStatus(bool inCloudKit, bool inDrive)
     int boldLength = 0;
     QString colour;
     if (inCloudKit || inDrive) {
-        text = QMXKitLocalizedString(QStringLiteral("Your encryption key is safely backed up. Use your key to unlock your encrypted journals on other devices."), comment);
+        text = QMXKitLocalizedString(QStringLiteral("Your encryption key is safely backed up. Use your key to unlock "
+                                                    "your encrypted journals on other devices."),
+            comment);
         boldLength = 40;
     } else {
-        text = QMXKitLocalizedString(QStringLiteral("Not backed up. To make sure you don’t lose your encryption key, we recommend you back it up to your private Google Drive or online account."), comment);
+        text = QMXKitLocalizedString(
+            QStringLiteral("Not backed up. To make sure you don’t lose your encryption key, we recommend you back it "
+                           "up to your private Google Drive or online account."),
+            comment);
         boldLength = 14;
         colour = QStringLiteral("#d70015");
     }
     m_icloudBadge->setVisible(inCloudKit);
     m_googleBadge->setVisible(inDrive);
-    QString html = english ? QStringLiteral("<b>%1</b>%2").arg(text.left(boldLength).toHtmlEscaped(), text.mid(boldLength).toHtmlEscaped())
-                           : text.toHtmlEscaped();
+    QString html = english
+        ? QStringLiteral("<b>%1</b>%2").arg(text.left(boldLength).toHtmlEscaped(), text.mid(boldLength).toHtmlEscaped())
+        : text.toHtmlEscaped();
     if (!colour.isEmpty())
         html = QStringLiteral("<span style=\"color:%1\">%2</span>").arg(colour, html);
     m_status->setText(html);
@@ -258,10 +287,12 @@ QMenu* PrefsShowCryptoKeyViewController::backupMenu()
     auto* menu = new QMenu(this);
     menu->setAttribute(Qt::WA_DeleteOnClose);
     if (!(m_environment.keyIsInCloudKit && m_environment.keyIsInCloudKit()))
-        menu->addAction(QMXKitLocalizedString(QStringLiteral("Backup to Online Account"), QStringLiteral("Title of menu option to back up an encryption key to the online account")),
+        menu->addAction(QMXKitLocalizedString(QStringLiteral("Backup to Online Account"),
+                            QStringLiteral("Title of menu option to back up an encryption key to the online account")),
             this, &PrefsShowCryptoKeyViewController::backupToIcloud);
     if (!(m_environment.keyIsInDrive && m_environment.keyIsInDrive()))
-        menu->addAction(QMXKitLocalizedString(QStringLiteral("Backup to Google Drive"), QStringLiteral("Title of menu option to backup an encryption key to Google Drive")),
+        menu->addAction(QMXKitLocalizedString(QStringLiteral("Backup to Google Drive"),
+                            QStringLiteral("Title of menu option to backup an encryption key to Google Drive")),
             this, &PrefsShowCryptoKeyViewController::uploadKeyToGoogleDrive);
     return menu;
 }
@@ -274,7 +305,8 @@ void PrefsShowCryptoKeyViewController::clickedCreateNewBackupButton()
 
 void PrefsShowCryptoKeyViewController::backupToIcloud()
 {
-    const std::optional<bool> saved = m_environment.userHasSavedKeyToCloudKit ? m_environment.userHasSavedKeyToCloudKit() : std::nullopt;
+    const std::optional<bool> saved
+        = m_environment.userHasSavedKeyToCloudKit ? m_environment.userHasSavedKeyToCloudKit() : std::nullopt;
     if (!saved || *saved)
         return;
     QMSyncLogInfo("Saving master key to CloudKit");
@@ -284,14 +316,18 @@ void PrefsShowCryptoKeyViewController::backupToIcloud()
     QPointer<PrefsShowCryptoKeyViewController> weak = this;
     PrefsShowCryptoKeyEnvironment environment = m_environment;
     m_environment.saveKeyToCloudKit(*key, [weak, environment](std::optional<QMError> error) {
-        if (error && error->domain() == platform::CloudErrorDomain && error->code() == platform::CloudErrorServerRecordChanged) {
+        if (error && error->domain() == platform::CloudErrorDomain
+            && error->code() == platform::CloudErrorServerRecordChanged) {
             QMSyncLogInfo("Master key already exists in CloudKit");
         } else if (error) {
             QMSyncLogWarn("Unable to save master key to CloudKit: %@", error->description());
             platform::DispatchQueue::main().async([weak] {
                 platform::Alert alert(weak);
-                alert.setMessageText(QMXKitLocalizedString(QStringLiteral("Unable to save key to your online account"), QStringLiteral("Alert title for online account key error")));
-                alert.setInformativeText(QMXKitLocalizedString(QStringLiteral("Ensure you are signed into your online account in Settings"), QStringLiteral("Alert informative text for online account key error")));
+                alert.setMessageText(QMXKitLocalizedString(QStringLiteral("Unable to save key to your online account"),
+                    QStringLiteral("Alert title for online account key error")));
+                alert.setInformativeText(
+                    QMXKitLocalizedString(QStringLiteral("Ensure you are signed into your online account in Settings"),
+                        QStringLiteral("Alert informative text for online account key error")));
                 alert.runModal();
             });
             return;
@@ -317,8 +353,10 @@ void PrefsShowCryptoKeyViewController::uploadKeyToGoogleDrive()
         QMLogError("Error uploading key: %@", status.error().description());
         platform::DispatchQueue::main().async([weak] {
             platform::Alert alert(weak);
-            alert.setMessageText(QMXKitLocalizedString(QStringLiteral("Unable to save key to Google Drive"), QStringLiteral("Alert title for google drive key error")));
-            alert.setInformativeText(QMXKitLocalizedString(QStringLiteral("Please try again"), QStringLiteral("Alert informative text for google drive key error")));
+            alert.setMessageText(QMXKitLocalizedString(QStringLiteral("Unable to save key to Google Drive"),
+                QStringLiteral("Alert title for google drive key error")));
+            alert.setInformativeText(QMXKitLocalizedString(QStringLiteral("Please try again"),
+                QStringLiteral("Alert informative text for google drive key error")));
             alert.runModal();
         });
     });
@@ -374,7 +412,8 @@ void PrefsShowCryptoKeyViewController::clickedPrintKey()
 {
     m_exportMode = ExportMode::print;
     const std::optional<UserMasterKey> key = m_environment.currentKey ? m_environment.currentKey() : std::nullopt;
-    const std::optional<QString> page = key && m_environment.recoveryKitHTML ? m_environment.recoveryKitHTML(*key) : std::nullopt;
+    const std::optional<QString> page
+        = key && m_environment.recoveryKitHTML ? m_environment.recoveryKitHTML(*key) : std::nullopt;
     if (!page)
         return;
     auto* printer = new QPrinter(QPrinter::HighResolution);
@@ -395,7 +434,9 @@ void PrefsShowCryptoKeyViewController::clickedSaveKey()
     const std::optional<QString> path = writeRecoveryKit();
     if (!path)
         return;
-    auto* dialog = new QFileDialog(this, QMXKitLocalizedString(QStringLiteral("Save Recovery Kit"), QStringLiteral("Title of the dialog that saves the recovery kit.")));
+    auto* dialog = new QFileDialog(this,
+        QMXKitLocalizedString(
+            QStringLiteral("Save Recovery Kit"), QStringLiteral("Title of the dialog that saves the recovery kit.")));
     dialog->setObjectName(QStringLiteral("saveRecoveryKitDialog"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setAcceptMode(QFileDialog::AcceptSave);

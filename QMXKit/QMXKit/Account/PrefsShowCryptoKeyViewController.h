@@ -53,8 +53,8 @@ public:
         PrefsShowCryptoKeyEnvironment environment = PrefsShowCryptoKeyEnvironment::shared(), QWidget* parent = nullptr);
 
     // Presents a new sheet on `window`.
-    static PrefsShowCryptoKeyViewController* showEncryptionKey(QWidget* window,
-        PrefsShowCryptoKeyEnvironment environment = PrefsShowCryptoKeyEnvironment::shared());
+    static PrefsShowCryptoKeyViewController* showEncryptionKey(
+        QWidget* window, PrefsShowCryptoKeyEnvironment environment = PrefsShowCryptoKeyEnvironment::shared());
 
     // Reads the key and fills the views (each time the sheet appears).
     void viewWillAppear();

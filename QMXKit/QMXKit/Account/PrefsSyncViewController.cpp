@@ -75,7 +75,8 @@ QPixmap roundAvatar(const QPixmap& source)
     circle.addEllipse(QRectF(0, 0, SyncPaneAvatarSize, SyncPaneAvatarSize));
     painter.setClipPath(circle);
     painter.drawPixmap(rounded.rect(),
-        source.scaled(SyncPaneAvatarSize, SyncPaneAvatarSize, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation));
+        source.scaled(
+            SyncPaneAvatarSize, SyncPaneAvatarSize, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation));
     return rounded;
 }
 
@@ -84,7 +85,8 @@ bool credentialsRejected(const std::shared_ptr<QMNetServices>& services)
     if (!services)
         return false;
     const std::optional<QMError> error = services->status().summaryError();
-    return error && error->domain() == QMSyncErrorDomain && error->code() == static_cast<int>(QMSyncError::credentialsProblem);
+    return error && error->domain() == QMSyncErrorDomain
+        && error->code() == static_cast<int>(QMSyncError::credentialsProblem);
 }
 
 } // namespace
@@ -195,7 +197,7 @@ QWidget* PrefsSyncViewController::loadView()
     m_emailField->setObjectName(QStringLiteral("emailField"));
     m_emailField->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_appleIdConnectedLabel = new QLabel(kitText("Your account signs in with your Apple ID.",
-                                              "Note in the Sync pane for an account that signs in with an Apple ID"),
+                                             "Note in the Sync pane for an account that signs in with an Apple ID"),
         sidebar);
     m_appleIdConnectedLabel->setObjectName(QStringLiteral("appleIdConnectedLabel"));
     m_appleIdConnectedLabel->setWordWrap(true);
@@ -243,7 +245,8 @@ QWidget* PrefsSyncViewController::loadView()
     right->setSpacing(14);
     auto* syncBox = new QGroupBox(kitText("Quillmark Sync", "Group title of the Sync pane"), view);
     auto* sync = new QVBoxLayout(syncBox);
-    m_syncStatusView = new SyncStatusView(QMNetServicesStatusValue::of(QMNetServicesStatusValue::Kind::unknown), syncBox);
+    m_syncStatusView
+        = new SyncStatusView(QMNetServicesStatusValue::of(QMNetServicesStatusValue::Kind::unknown), syncBox);
     m_syncStatusView->setObjectName(QStringLiteral("syncStatusView"));
     m_syncStatusView->wordLabel()->setObjectName(QStringLiteral("syncStatusLabel"));
     m_syncStatusView->wordLabel()->setWordWrap(true);
@@ -261,9 +264,11 @@ QWidget* PrefsSyncViewController::loadView()
     m_learnMoreButton->setFlat(true);
     syncButtons->addWidget(m_syncNowButton);
     syncButtons->addWidget(m_pauseButton);
-    m_advancedSettingsButton = new QPushButton(kitText("Advanced…", "Button of the Sync pane that opens the advanced sync settings"), syncBox);
+    m_advancedSettingsButton = new QPushButton(
+        kitText("Advanced…", "Button of the Sync pane that opens the advanced sync settings"), syncBox);
     m_advancedSettingsButton->setObjectName(QStringLiteral("advancedSyncSettingsButton"));
-    m_advancedSettingsButton->setAccessibleName(kitText("Advanced Sync Settings", "Accessible name of the button that opens the advanced sync settings"));
+    m_advancedSettingsButton->setAccessibleName(
+        kitText("Advanced Sync Settings", "Accessible name of the button that opens the advanced sync settings"));
     syncButtons->addWidget(m_advancedSettingsButton);
     syncButtons->addStretch(1);
     syncButtons->addWidget(m_learnMoreButton);
@@ -301,7 +306,8 @@ QWidget* PrefsSyncViewController::loadView()
     sync->addWidget(phone, 0, Qt::AlignLeft);
     right->addWidget(syncBox);
 
-    auto* mediaBox = new QGroupBox(kitText("Media on This Computer", "Group title of the media storage settings"), view);
+    auto* mediaBox
+        = new QGroupBox(kitText("Media on This Computer", "Group title of the media storage settings"), view);
     auto* media = new QVBoxLayout(mediaBox);
     m_downloadAllMediaButton = new QRadioButton(kitText("Download all media", "Media storage choice"), mediaBox);
     m_downloadAllMediaButton->setObjectName(QStringLiteral("downloadAllMediaButton"));
@@ -364,13 +370,13 @@ void PrefsSyncViewController::viewDidLoad()
             if (notification.object == weakSelf->m_environment.mainContext())
                 weakSelf->updateAccountView();
         });
-    m_statusObserver = center.addObserver(QMNetServicesStatusChangedNotification, nullptr, onMain,
-        [weakSelf](const platform::Notification&) {
+    m_statusObserver = center.addObserver(
+        QMNetServicesStatusChangedNotification, nullptr, onMain, [weakSelf](const platform::Notification&) {
             if (weakSelf)
                 weakSelf->updateSyncStatus();
         });
-    m_signedInObserver = center.addObserver(QMNetServicesSignedInStateChanged, nullptr, onMain,
-        [weakSelf](const platform::Notification&) {
+    m_signedInObserver = center.addObserver(
+        QMNetServicesSignedInStateChanged, nullptr, onMain, [weakSelf](const platform::Notification&) {
             if (weakSelf) {
                 weakSelf->updateAccountView();
                 weakSelf->updateSIWAButton();
@@ -453,9 +459,9 @@ void PrefsSyncViewController::updateAccountView()
         m_signInOutButton->setText(QStringLiteral("\u26A0\uFE0F %1").arg(signIn));
     m_appleIdConnectedLabel->setVisible(current && current->isAuthorizedWithType(QMUserAuthTypeAppleID));
     const QString userID = current ? current->userID() : QString();
-    m_userIDLabel->setText(userID.isEmpty() ? QString()
-                                            : kitText("User ID: %@", "The signed-in account's identifier")
-                                                  .replace(QStringLiteral("%@"), userID));
+    m_userIDLabel->setText(userID.isEmpty()
+            ? QString()
+            : kitText("User ID: %@", "The signed-in account's identifier").replace(QStringLiteral("%@"), userID));
 }
 
 void PrefsSyncViewController::changePasswordClicked()
@@ -467,14 +473,15 @@ void PrefsSyncViewController::changePasswordClicked()
     const std::shared_ptr<QMNetServices> services = m_environment.netServices ? m_environment.netServices() : nullptr;
     auto* sheet = new QMXChangePasswordSheet(services, hasPassword, view()->window());
     QPointer<PrefsSyncViewController> weakSelf = this;
-    const bool begun = sheet->beginSheet(view()->window(), [weakSelf, sheet, hasPassword](platform::ModalResponse response) {
-        sheet->deleteLater();
-        if (!weakSelf || response != platform::ModalResponseOK || hasPassword)
-            return;
-        // The account's sign-in methods now include the password: the
-        // pane shows the account as the server keeps it.
-        weakSelf->reloadAccountFromServer();
-    });
+    const bool begun
+        = sheet->beginSheet(view()->window(), [weakSelf, sheet, hasPassword](platform::ModalResponse response) {
+              sheet->deleteLater();
+              if (!weakSelf || response != platform::ModalResponseOK || hasPassword)
+                  return;
+              // The account's sign-in methods now include the password: the
+              // pane shows the account as the server keeps it.
+              weakSelf->reloadAccountFromServer();
+          });
     if (!begun)
         sheet->deleteLater();
 }
@@ -528,8 +535,8 @@ void PrefsSyncViewController::updateAvatarIfNeededForUser(QMUser* current)
     }
     QPointer<PrefsSyncViewController> weakSelf = this;
     const QString requested = *wanted;
-    client->network()->dataTask(client->requestForAvatarImage(requested, std::nullopt),
-        [weakSelf, requested, client](QMDataTaskResult result) {
+    client->network()->dataTask(
+        client->requestForAvatarImage(requested, std::nullopt), [weakSelf, requested, client](QMDataTaskResult result) {
             const QByteArray bytes = result.data.value_or(QByteArray());
             platform::DispatchQueue::main().async([weakSelf, requested, bytes] {
                 // A newer avatar request wins.
@@ -619,7 +626,8 @@ void PrefsSyncViewController::replaceKeysClicked()
 {
     auto* alert = new platform::Alert(view()->window());
     alert->setAlertStyle(platform::Alert::Style::Warning);
-    alert->setMessageText(kitText("Replace the encryption keys on the server?", "Title of the key replacement warning"));
+    alert->setMessageText(
+        kitText("Replace the encryption keys on the server?", "Title of the key replacement warning"));
     alert->setInformativeText(QMXKitLocalizedString(
         QStringLiteral("The keys on the server are replaced by the keys of this computer. Entries that were "
                        "encrypted with keys only the server's copy holds can then no longer be opened on any of your "
@@ -642,7 +650,10 @@ void PrefsSyncViewController::replaceKeysClicked()
     });
 }
 
-QLabel* PrefsSyncViewController::syncStatusLabel() const { return m_syncStatusView->wordLabel(); }
+QLabel* PrefsSyncViewController::syncStatusLabel() const
+{
+    return m_syncStatusView->wordLabel();
+}
 
 void PrefsSyncViewController::updateSyncButtons()
 {
@@ -708,7 +719,8 @@ void PrefsSyncViewController::calculateMediaSize()
         return;
     QPointer<PrefsSyncViewController> weakSelf = this;
     // A private context of the same store: the count never holds up the window.
-    auto context = std::make_shared<platform::ManagedObjectContext>(platform::ManagedObjectContextConcurrencyType::PrivateQueue);
+    auto context
+        = std::make_shared<platform::ManagedObjectContext>(platform::ManagedObjectContextConcurrencyType::PrivateQueue);
     context->setPersistentStoreCoordinator(main->persistentStoreCoordinator());
     platform::ManagedObjectContext& counting = *context;
     // The main context pinned while counting keeps the store it shares
@@ -778,7 +790,8 @@ void PrefsSyncViewController::signInClicked()
         m_environment.showLoginWindow();
 }
 
-void PrefsSyncViewController::showSheetAlert(platform::Alert& alert, std::function<void(platform::ModalResponse)> completion)
+void PrefsSyncViewController::showSheetAlert(
+    platform::Alert& alert, std::function<void(platform::ModalResponse)> completion)
 {
     if (m_environment.runSheetAlert)
         m_environment.runSheetAlert(alert, view()->window(), std::move(completion));
@@ -793,9 +806,10 @@ void PrefsSyncViewController::signOutClicked()
     }
     auto* alert = new platform::Alert(view()->window());
     alert->setMessageText(kitText("Stop Using Quillmark Sync?", "Title of the sign-out confirmation"));
-    alert->setInformativeText(QMXKitLocalizedString(QStringLiteral("Your journal will remain on your computer but changes "
-                                                                   "will no longer be synchronized between your devices."),
-        QStringLiteral("Message of the sign-out confirmation")));
+    alert->setInformativeText(
+        QMXKitLocalizedString(QStringLiteral("Your journal will remain on your computer but changes "
+                                             "will no longer be synchronized between your devices."),
+            QStringLiteral("Message of the sign-out confirmation")));
     alert->addButton(kitText("Stop Syncing", "Button of the sign-out confirmation"));
     alert->addButton(kitText("Cancel", "Button to dismiss the alert"));
     QPointer<PrefsSyncViewController> weakSelf = this;
@@ -839,9 +853,10 @@ void PrefsSyncViewController::deleteAccountAfterSignIn()
 {
     auto* alert = new platform::Alert(view()->window());
     alert->setMessageText(kitText("Delete account?", "Title of the account deletion confirmation"));
-    alert->setInformativeText(QMXKitLocalizedString(QStringLiteral("This will permanently delete your Quillmark account. "
-                                                                   "Are you sure you want to delete your account?"),
-        QStringLiteral("Message of the account deletion confirmation")));
+    alert->setInformativeText(
+        QMXKitLocalizedString(QStringLiteral("This will permanently delete your Quillmark account. "
+                                             "Are you sure you want to delete your account?"),
+            QStringLiteral("Message of the account deletion confirmation")));
     alert->addButton(kitText("Delete Account", "Button of the account deletion confirmation"));
     alert->addButton(kitText("Cancel", "Button to dismiss the alert"));
     QPointer<PrefsSyncViewController> weakSelf = this;
@@ -903,10 +918,12 @@ void PrefsSyncViewController::linkOrUnlinkSIWA()
     QPointer<PrefsSyncViewController> weakSelf = this;
     if (current->isAuthorizedWithType(QMUserAuthTypeSIWA)) {
         auto* alert = new platform::Alert(view()->window());
-        alert->setMessageText(kitText("Unlink your Apple Account?", "Title of the Sign in with Apple unlink confirmation"));
-        alert->setInformativeText(QMXKitLocalizedString(QStringLiteral("You are signed in with Apple. If you unlink your "
-                                                                       "Apple account, you can sign in using your email address."),
-            QStringLiteral("Message of the Sign in with Apple unlink confirmation")));
+        alert->setMessageText(
+            kitText("Unlink your Apple Account?", "Title of the Sign in with Apple unlink confirmation"));
+        alert->setInformativeText(
+            QMXKitLocalizedString(QStringLiteral("You are signed in with Apple. If you unlink your "
+                                                 "Apple account, you can sign in using your email address."),
+                QStringLiteral("Message of the Sign in with Apple unlink confirmation")));
         alert->addButton(kitText("Unlink Apple Account", "Button of the unlink confirmation"));
         alert->addButton(kitText("Cancel", "Button to dismiss the alert"));
         showSheetAlert(*alert, [weakSelf, alert](platform::ModalResponse response) {

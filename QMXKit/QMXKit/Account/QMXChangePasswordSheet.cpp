@@ -39,16 +39,18 @@ QMXChangePasswordSheet::QMXChangePasswordSheet(
     , m_accountHasPassword(accountHasPassword)
 {
     setObjectName(QStringLiteral("changePasswordSheet"));
-    auto* header = new QLabel(accountHasPassword ? passwordSheetText("Change Your Password", "Heading of the password sheet")
-                                                 : passwordSheetText("Add a Password", "Heading of the password sheet"),
-        this);
+    auto* header
+        = new QLabel(accountHasPassword ? passwordSheetText("Change Your Password", "Heading of the password sheet")
+                                        : passwordSheetText("Add a Password", "Heading of the password sheet"),
+            this);
     QFont heading = header->font();
     heading.setBold(true);
     header->setFont(heading);
     auto* explanation = new QLabel(accountHasPassword
-            ? passwordSheetText("Enter your current password, then the new one twice.", "Explanation of the password change sheet")
+            ? passwordSheetText(
+                "Enter your current password, then the new one twice.", "Explanation of the password change sheet")
             : passwordSheetText("With a password you can also sign in with your email address.",
-                  "Explanation of the sheet that adds a password"),
+                "Explanation of the sheet that adds a password"),
         this);
     explanation->setWordWrap(true);
 
@@ -60,9 +62,12 @@ QMXChangePasswordSheet::QMXChangePasswordSheet(
         connect(edit, &QLineEdit::textChanged, this, [this] { updateUIState(); });
         return edit;
     };
-    m_currentField = field(passwordSheetText("Current password", "Field of the password sheet"), QStringLiteral("currentPasswordField"));
-    m_newField = field(passwordSheetText("New password", "Field of the password reset sheet"), QStringLiteral("newPasswordField"));
-    m_confirmField = field(passwordSheetText("Confirm password", "Field of the account sheets"), QStringLiteral("confirmPasswordField"));
+    m_currentField = field(
+        passwordSheetText("Current password", "Field of the password sheet"), QStringLiteral("currentPasswordField"));
+    m_newField = field(
+        passwordSheetText("New password", "Field of the password reset sheet"), QStringLiteral("newPasswordField"));
+    m_confirmField = field(
+        passwordSheetText("Confirm password", "Field of the account sheets"), QStringLiteral("confirmPasswordField"));
     auto* form = new QFormLayout;
     if (accountHasPassword)
         form->addRow(m_currentField->accessibleName() + QLatin1Char(':'), m_currentField);
@@ -74,7 +79,8 @@ QMXChangePasswordSheet::QMXChangePasswordSheet(
     m_errorLabel = new QLabel(this);
     m_errorLabel->setObjectName(QStringLiteral("errorLabel"));
     m_errorLabel->setWordWrap(true);
-    m_errorLabel->setAccessibleName(passwordSheetText("Problem", "Accessible name of the error line of the account sheets"));
+    m_errorLabel->setAccessibleName(
+        passwordSheetText("Problem", "Accessible name of the error line of the account sheets"));
     QMXShowTextAsWarning(m_errorLabel);
     m_errorLabel->hide();
 
@@ -131,7 +137,8 @@ void QMXChangePasswordSheet::changePassword()
     const std::shared_ptr<QMNetServicesAuthManager> manager = services ? services->authManager() : nullptr;
     const std::shared_ptr<QMWebClient> client = services ? services->createClient() : nullptr;
     if (!manager || !client) {
-        showError(passwordSheetText("Quillmark cannot reach the sync server right now.", "Error of the account sheets"));
+        showError(
+            passwordSheetText("Quillmark cannot reach the sync server right now.", "Error of the account sheets"));
         return;
     }
     showError(QString());
@@ -167,10 +174,12 @@ void QMXChangePasswordSheet::requestFinished(const std::optional<QMError>& error
             return;
         case QMNetServicesAuthManagerError::missingCurrentUser:
         case QMNetServicesAuthManagerError::missingUserEmail:
-            showError(passwordSheetText("Sign in again before you change your password.", "Error of the password sheet"));
+            showError(
+                passwordSheetText("Sign in again before you change your password.", "Error of the password sheet"));
             return;
         default:
-            showError(passwordSheetText("Quillmark cannot reach the sync server right now.", "Error of the account sheets"));
+            showError(
+                passwordSheetText("Quillmark cannot reach the sync server right now.", "Error of the account sheets"));
             return;
         }
     }

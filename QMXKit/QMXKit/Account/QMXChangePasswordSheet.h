@@ -24,7 +24,8 @@ class QPushButton;
 class QMXChangePasswordSheet : public platform::Sheet {
     Q_OBJECT
 public:
-    QMXChangePasswordSheet(std::shared_ptr<QMBaseNetServices> services, bool accountHasPassword, QWidget* parent = nullptr);
+    QMXChangePasswordSheet(
+        std::shared_ptr<QMBaseNetServices> services, bool accountHasPassword, QWidget* parent = nullptr);
 
     bool accountHasPassword() const { return m_accountHasPassword; }
     bool requestInProgress() const { return m_requestInProgress; }

@@ -63,14 +63,16 @@ void QMXEmailChangeConfirmation::confirmAndTell(const QString& token)
     confirm(QMBaseNetServices::sharedNetServices(), token, [](const QMResult<QMWebUser>& result) {
         platform::Alert alert;
         if (result) {
-            alert.setMessageText(emailChangeText("Your email address is changed", "Alert after an email change was confirmed"));
+            alert.setMessageText(
+                emailChangeText("Your email address is changed", "Alert after an email change was confirmed"));
             alert.setInformativeText(
                 emailChangeText("Your Quillmark account now uses %1.", "Alert after an email change was confirmed")
                     .arg(result->email.value_or(QString())));
         } else {
             QMXLogError("Confirming the email change failed: %@", result.error().description());
             alert.setAlertStyle(platform::Alert::Style::Warning);
-            alert.setMessageText(emailChangeText("Your email address could not be changed", "Alert of a failed email change"));
+            alert.setMessageText(
+                emailChangeText("Your email address could not be changed", "Alert of a failed email change"));
             alert.setInformativeText(result.error().localizedDescription());
         }
         alert.runModal();

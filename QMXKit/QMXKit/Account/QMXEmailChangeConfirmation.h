@@ -23,7 +23,8 @@ public:
     using Completion = std::function<void(const QMResult<QMWebUser>&)>;
 
     // Sends the token, then stores the answered account record.
-    static void confirm(const std::shared_ptr<QMBaseNetServices>& services, const QString& token, Completion completion);
+    static void confirm(
+        const std::shared_ptr<QMBaseNetServices>& services, const QString& token, Completion completion);
     // The application's road: the shared net services, and the outcome
     // told in an alert (the new address, or why the change failed).
     static void confirmAndTell(const QString& token);

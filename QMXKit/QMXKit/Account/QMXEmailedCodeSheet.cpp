@@ -39,9 +39,10 @@ QMXEmailedCodeSheet::QMXEmailedCodeSheet(Purpose purpose, const QString& email, 
 {
     const bool creating = purpose == Purpose::createAccount;
     setObjectName(creating ? QStringLiteral("createAccountSheet") : QStringLiteral("resetPasswordSheet"));
-    m_header = new QLabel(creating ? codeSheetText("Create a Quillmark Account", "Heading of the account creation sheet")
-                                   : codeSheetText("Reset Your Password", "Heading of the password reset sheet"),
-        this);
+    m_header
+        = new QLabel(creating ? codeSheetText("Create a Quillmark Account", "Heading of the account creation sheet")
+                              : codeSheetText("Reset Your Password", "Heading of the password reset sheet"),
+            this);
     QFont heading = m_header->font();
     heading.setBold(true);
     m_header->setFont(heading);
@@ -72,7 +73,8 @@ QMXEmailedCodeSheet::QMXEmailedCodeSheet(Purpose purpose, const QString& email, 
     m_errorLabel = new QLabel(this);
     m_errorLabel->setObjectName(QStringLiteral("errorLabel"));
     m_errorLabel->setWordWrap(true);
-    m_errorLabel->setAccessibleName(codeSheetText("Problem", "Accessible name of the error line of the account sheets"));
+    m_errorLabel->setAccessibleName(
+        codeSheetText("Problem", "Accessible name of the error line of the account sheets"));
     QMXShowTextAsWarning(m_errorLabel);
     m_errorLabel->hide();
 
@@ -109,9 +111,15 @@ QMXEmailedCodeSheet::QMXEmailedCodeSheet(Purpose purpose, const QString& email, 
     updateUIState();
 }
 
-QString QMXEmailedCodeSheet::email() const { return m_emailField->text().trimmed(); }
+QString QMXEmailedCodeSheet::email() const
+{
+    return m_emailField->text().trimmed();
+}
 
-QString QMXEmailedCodeSheet::password() const { return m_passwordField->text(); }
+QString QMXEmailedCodeSheet::password() const
+{
+    return m_passwordField->text();
+}
 
 void QMXEmailedCodeSheet::updateUIState()
 {
@@ -133,10 +141,10 @@ void QMXEmailedCodeSheet::updateUIState()
     if (!codeStep) {
         m_explanation->setText(creating
                 ? codeSheetText("Enter your email address. Quillmark sends you a code to create your account with.",
-                      "Explanation of the account creation sheet")
+                    "Explanation of the account creation sheet")
                 : QMXKitLocalizedString(QStringLiteral("Enter the email address of your account. Quillmark sends you "
                                                        "a code to set a new password with."),
-                      QStringLiteral("Explanation of the password reset sheet")));
+                    QStringLiteral("Explanation of the password reset sheet")));
         m_primaryButton->setText(codeSheetText("Send Code", "Button of the account sheets"));
     } else {
         m_explanation->setText(
@@ -226,9 +234,8 @@ void QMXEmailedCodeSheet::complete()
         user.password = m_passwordField->text();
         if (const QString name = m_nameField->text().trimmed(); !name.isEmpty())
             user.realName = name;
-        client->createUser(user, code, [done](QMResult<QMWebUser> created) {
-            done(created ? std::nullopt : std::optional(created.error()));
-        });
+        client->createUser(user, code,
+            [done](QMResult<QMWebUser> created) { done(created ? std::nullopt : std::optional(created.error())); });
     } else {
         client->changePasswordUsingToken(code, m_passwordField->text(), done);
     }

@@ -20,8 +20,9 @@ QMResult<qint64> QMXLocalMediaStorage::localMediaByteCount(platform::ManagedObje
         const QVariant size = row.value(QMAttachmentAttributes::fileSize());
         bool whole = false;
         const qint64 bytes = size.toLongLong(&whole);
-        if (whole && (size.typeId() == QMetaType::LongLong || size.typeId() == QMetaType::Int
-                         || size.typeId() == QMetaType::ULongLong || size.typeId() == QMetaType::UInt))
+        if (whole
+            && (size.typeId() == QMetaType::LongLong || size.typeId() == QMetaType::Int
+                || size.typeId() == QMetaType::ULongLong || size.typeId() == QMetaType::UInt))
             total += bytes;
     }
     return total;

@@ -16,7 +16,8 @@ constexpr int authorizationCanceledCode = 1001;
 bool isCancellation(const QMError& error)
 {
     return (error.domain() == QMCocoaErrorDomain && error.code() == 3072)
-        || (error.domain() == QStringLiteral("QMXAuthorizationErrorDomain") && error.code() == authorizationCanceledCode);
+        || (error.domain() == QStringLiteral("QMXAuthorizationErrorDomain")
+            && error.code() == authorizationCanceledCode);
 }
 
 } // namespace

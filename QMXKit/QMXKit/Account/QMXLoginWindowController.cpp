@@ -59,7 +59,8 @@ std::shared_ptr<QMNetServicesAuthManager> sharedAuthManager()
     return services ? services->authManager() : nullptr;
 }
 
-QMXFlatButton* makeButton(QWidget* parent, const QString& title, QMXLoginWindowController* target, const QString& action)
+QMXFlatButton* makeButton(
+    QWidget* parent, const QString& title, QMXLoginWindowController* target, const QString& action)
 {
     auto* button = new QMXFlatButton(parent);
     button->setTitle(title);
@@ -147,7 +148,10 @@ QMXLoginWindowController* QMXLoginWindowController::showLogin(Variant variant)
     return controller;
 }
 
-QMXLoginWindowController* QMXLoginWindowController::showLoginWindow() { return showLogin(Variant::defaultVariant); }
+QMXLoginWindowController* QMXLoginWindowController::showLoginWindow()
+{
+    return showLogin(Variant::defaultVariant);
+}
 
 QMXLoginWindowController* QMXLoginWindowController::showLoginWindowWithLoginHandler(LoginHandler handler)
 {
@@ -217,7 +221,8 @@ platform::Window* QMXLoginWindowController::loadWindow()
 {
     auto* window = new platform::Window(nullptr, Qt::Window | Qt::WindowStaysOnTopHint);
     window->setObjectName(QStringLiteral("QMXLoginWindowController"));
-    window->setWindowTitle(QMXKitLocalizedString(QStringLiteral("Sign In"), QStringLiteral("Title of the sign-in window")));
+    window->setWindowTitle(
+        QMXKitLocalizedString(QStringLiteral("Sign In"), QStringLiteral("Title of the sign-in window")));
     window->setAttribute(Qt::WA_DeleteOnClose, false);
     return window;
 }
@@ -247,8 +252,8 @@ void QMXLoginWindowController::buildContent()
     appleLayout->addWidget(m_appleIDLoginButton);
     layout->addWidget(m_signInWithAppleContainer);
 
-    m_otherOptionsButton = makeButton(content, QMXKitLocalizedString(QStringLiteral("Other options")), this,
-        QStringLiteral("tappedOtherOptions:"));
+    m_otherOptionsButton = makeButton(
+        content, QMXKitLocalizedString(QStringLiteral("Other options")), this, QStringLiteral("tappedOtherOptions:"));
     colourButton(m_otherOptionsButton, QColor(Qt::transparent), QColor(0x2E, 0x6F, 0xD6));
     m_otherOptionsButton->setHoverBackgroundColor(std::nullopt);
     layout->addWidget(m_otherOptionsButton);
@@ -271,8 +276,8 @@ void QMXLoginWindowController::buildContent()
         form->addWidget(field);
     }
     connect(m_passwordField, &QLineEdit::returnPressed, this, [this] { clickedLoginWithPassword(); });
-    m_quillmarkLoginButton = makeButton(m_otherOptionsBody,
-        QMXKitLocalizedString(QStringLiteral("Sign in with Email")), this, QStringLiteral("clickedLoginWithPassword:"));
+    m_quillmarkLoginButton = makeButton(m_otherOptionsBody, QMXKitLocalizedString(QStringLiteral("Sign in with Email")),
+        this, QStringLiteral("clickedLoginWithPassword:"));
     colourButton(m_quillmarkLoginButton, QColor(0x2E, 0x6F, 0xD6), Qt::white);
     form->addWidget(m_quillmarkLoginButton);
     auto* accountRow = new QHBoxLayout;
@@ -444,9 +449,15 @@ void QMXLoginWindowController::tappedOtherOptions()
     m_emailField->setFocus();
 }
 
-void QMXLoginWindowController::tappedCreateAccount() { showEmailedCodeSheet(QMXEmailedCodeSheet::Purpose::createAccount); }
+void QMXLoginWindowController::tappedCreateAccount()
+{
+    showEmailedCodeSheet(QMXEmailedCodeSheet::Purpose::createAccount);
+}
 
-void QMXLoginWindowController::tappedForgotPassword() { showEmailedCodeSheet(QMXEmailedCodeSheet::Purpose::resetPassword); }
+void QMXLoginWindowController::tappedForgotPassword()
+{
+    showEmailedCodeSheet(QMXEmailedCodeSheet::Purpose::resetPassword);
+}
 
 void QMXLoginWindowController::showEmailedCodeSheet(QMXEmailedCodeSheet::Purpose purpose)
 {
@@ -469,7 +480,10 @@ void QMXLoginWindowController::showEmailedCodeSheet(QMXEmailedCodeSheet::Purpose
         sheet->deleteLater();
 }
 
-void QMXLoginWindowController::tappedLearnMore() { QDesktopServices::openUrl(QUrl(accountsPageURL)); }
+void QMXLoginWindowController::tappedLearnMore()
+{
+    QDesktopServices::openUrl(QUrl(accountsPageURL));
+}
 
 void QMXLoginWindowController::clickedLoginWithPassword()
 {
@@ -504,11 +518,12 @@ void QMXLoginWindowController::tappedAppleIDButton()
     // learns why nothing happens.
     if (!browserOpener()(*url))
         showAlert(QMXKitLocalizedString(QStringLiteral("No web browser could be opened"),
-                                        QStringLiteral("Alert when Sign in with Apple finds no browser")),
-                  QMXKitLocalizedString(QStringLiteral("Sign in with Apple continues in a web browser. Install or set a default "
-                                                       "web browser, or sign in with your e-mail address and password."),
-                                        QStringLiteral("Explanation when Sign in with Apple finds no browser")),
-                  {}, {});
+                      QStringLiteral("Alert when Sign in with Apple finds no browser")),
+            QMXKitLocalizedString(
+                QStringLiteral("Sign in with Apple continues in a web browser. Install or set a default "
+                               "web browser, or sign in with your e-mail address and password."),
+                QStringLiteral("Explanation when Sign in with Apple finds no browser")),
+            {}, {});
 }
 
 void QMXLoginWindowController::setBrowserOpener(std::function<bool(const QUrl&)> opener)
@@ -590,7 +605,8 @@ void QMXLoginWindowController::signedInStateChanged()
     std::shared_ptr<QMBaseNetServices> services = QMBaseNetServices::sharedNetServices();
     // The upgrade offer is made to an account signed in already: the
     // launch's own signed-in notice must not take it away.
-    if (!services || !services->signedIn() || m_successfulLoginHandler || m_variant == Variant::upgradeToSignInWithApple)
+    if (!services || !services->signedIn() || m_successfulLoginHandler
+        || m_variant == Variant::upgradeToSignInWithApple)
         return;
     // Signed in elsewhere (the web sign-in's return): nothing left to do here.
     onMain(this, [](QMXLoginWindowController& controller) { controller.close(); });

@@ -50,8 +50,8 @@ std::shared_ptr<QMNetServices> QMXNetServicesDesktop::osxCreateAndSetupNetServic
     Q_ASSERT_X(dataModel, "osxCreateAndSetupNetServices", "the data model must be prepared first");
     if (!dataModel)
         qFatal("The net services were set up before the store was prepared.");
-    return createAndSetupNetServices(dataModel->coordinator(), osxServerURL(), std::move(completion),
-        std::move(visibility));
+    return createAndSetupNetServices(
+        dataModel->coordinator(), osxServerURL(), std::move(completion), std::move(visibility));
 }
 
 std::shared_ptr<QMNetServices> QMXNetServicesDesktop::createAndSetupNetServices(
@@ -91,7 +91,8 @@ void QMXNetServicesDesktop::alertUserOfSigninError()
     alert.setInformativeText(QMXKitLocalizedString(
         QStringLiteral("There was a problem connecting to your account. Please sign in again to continue."),
         QStringLiteral("Text of the alert when the saved account credentials were rejected")));
-    alert.addButton(QMXKitLocalizedString(QStringLiteral("Sign In Again"), QStringLiteral("Button that opens sign-in")));
+    alert.addButton(
+        QMXKitLocalizedString(QStringLiteral("Sign In Again"), QStringLiteral("Button that opens sign-in")));
     alert.addButton(platform::Alert::cancelButtonTitle());
     QMXModalAlertRunner runner;
     {

@@ -40,7 +40,8 @@ QMXSyncAdvancedSettingsEnvironment QMXSyncAdvancedSettingsEnvironment::shared()
     };
     environment.onlyStoreMasterKeyLocally = [] { return QMSyncSettings::sharedOnlyStoreMasterKeyLocally(); };
     environment.setOnlyStoreMasterKeyLocally = [](bool value) {
-        QMSyncSettings::access([value](QMSyncSettings& settings) { settings.setOnlyStoreMasterKeyLocallyValue(value); });
+        QMSyncSettings::access(
+            [value](QMSyncSettings& settings) { settings.setOnlyStoreMasterKeyLocallyValue(value); });
     };
     environment.masterKeyInCloudKit = [] { return QMSyncAdvancedSettingsStrings::currentState().masterKeyInCloudKit; };
     environment.masterKeyInDrive = [] { return QMSyncAdvancedSettingsStrings::currentState().masterKeyInDrive; };
@@ -50,9 +51,10 @@ QMXSyncAdvancedSettingsEnvironment QMXSyncAdvancedSettingsEnvironment::shared()
         if (const std::shared_ptr<QMUserRefresher> refresher = services ? services->userRefresher() : nullptr)
             refresher->updateUser();
     };
-    environment.deleteKeyFromCloudKit = [](const UserMasterKey& key, std::function<void(std::optional<QMError>)> completion) {
-        key.deleteFromCloudKit(std::move(completion));
-    };
+    environment.deleteKeyFromCloudKit
+        = [](const UserMasterKey& key, std::function<void(std::optional<QMError>)> completion) {
+              key.deleteFromCloudKit(std::move(completion));
+          };
     environment.forgetCloudKitCopy = [] {
         const std::shared_ptr<QMDataModel> model = QMDataModel::sharedDataModel();
         if (model) {
@@ -74,9 +76,10 @@ QMXSyncAdvancedSettingsEnvironment QMXSyncAdvancedSettingsEnvironment::shared()
     };
     environment.showEncryptionKey = [](QWidget* window) { QMXShowEncryptionKey(window); };
     environment.showEncryptionKeyImportPrompt = [] { QMXShowEncryptionKeyImportPrompt(); };
-    environment.runSheetAlert = [](platform::Alert& alert, QWidget* window, std::function<void(platform::ModalResponse)> completion) {
-        alert.beginSheetModal(window, std::move(completion));
-    };
+    environment.runSheetAlert
+        = [](platform::Alert& alert, QWidget* window, std::function<void(platform::ModalResponse)> completion) {
+              alert.beginSheetModal(window, std::move(completion));
+          };
     return environment;
 }
 
@@ -86,7 +89,8 @@ QMXSyncAdvancedSettingsViewController::QMXSyncAdvancedSettingsViewController(
     , m_environment(std::move(environment))
 {
     setObjectName(QStringLiteral("syncAdvancedSettingsSheet"));
-    setWindowTitle(QMXKitLocalizedString(QStringLiteral("Advanced Sync Settings"), QStringLiteral("Title of the advanced sync settings sheet.")));
+    setWindowTitle(QMXKitLocalizedString(
+        QStringLiteral("Advanced Sync Settings"), QStringLiteral("Title of the advanced sync settings sheet.")));
     const int em = fontMetrics().height();
     const auto label = [this] {
         auto* field = new QLabel(this);
@@ -99,13 +103,20 @@ QMXSyncAdvancedSettingsViewController::QMXSyncAdvancedSettingsViewController(
     QFont heading = m_keySharingHeader->font();
     heading.setBold(true);
     m_keySharingHeader->setFont(heading);
-    m_keySavingToggle = new QCheckBox(QMXKitLocalizedString(QStringLiteral("Also save my encryption key in my online account"), QStringLiteral("Check box of the advanced sync settings.")), this);
+    m_keySavingToggle
+        = new QCheckBox(QMXKitLocalizedString(QStringLiteral("Also save my encryption key in my online account"),
+                            QStringLiteral("Check box of the advanced sync settings.")),
+            this);
     m_keySavingToggle->setObjectName(QStringLiteral("keySavingToggle"));
     m_keySharingDescription = label();
     m_keySharingDescription->setObjectName(QStringLiteral("keySharingDescription"));
-    m_viewKeyButton = new QPushButton(QMXKitLocalizedString(QStringLiteral("View Encryption Key…"), QStringLiteral("Button that shows the encryption key.")), this);
+    m_viewKeyButton = new QPushButton(QMXKitLocalizedString(QStringLiteral("View Encryption Key…"),
+                                          QStringLiteral("Button that shows the encryption key.")),
+        this);
     m_viewKeyButton->setObjectName(QStringLiteral("viewEncryptionKeyButton"));
-    m_enterKeyButton = new QPushButton(QMXKitLocalizedString(QStringLiteral("Enter Encryption Key…"), QStringLiteral("Button that opens the encryption key import window.")), this);
+    m_enterKeyButton = new QPushButton(QMXKitLocalizedString(QStringLiteral("Enter Encryption Key…"),
+                                           QStringLiteral("Button that opens the encryption key import window.")),
+        this);
     m_enterKeyButton->setObjectName(QStringLiteral("enterEncryptionKeyButton"));
     m_disableSyncHeader = label();
     m_disableSyncHeader->setObjectName(QStringLiteral("disableSyncHeader"));
@@ -134,22 +145,29 @@ QMXSyncAdvancedSettingsViewController::QMXSyncAdvancedSettingsViewController(
     column->addWidget(m_disableSyncButton, 0, Qt::AlignLeft);
     column->addWidget(m_disableSyncDescription);
     auto* buttons = new QDialogButtonBox(this);
-    QPushButton* done = buttons->addButton(QMXKitLocalizedString(QStringLiteral("Done"), QStringLiteral("Button that closes the sheet.")), QDialogButtonBox::AcceptRole);
+    QPushButton* done = buttons->addButton(
+        QMXKitLocalizedString(QStringLiteral("Done"), QStringLiteral("Button that closes the sheet.")),
+        QDialogButtonBox::AcceptRole);
     done->setObjectName(QStringLiteral("doneButton"));
     done->setDefault(true);
     column->addWidget(buttons);
     for (QLabel* text : { m_keySharingDescription, m_disableSyncDescription })
         text->setMinimumWidth(em * 26);
 
-    connect(m_keySavingToggle, &QCheckBox::clicked, this, &QMXSyncAdvancedSettingsViewController::toggledAutomaticallySaveKeyCheckbox);
-    connect(m_disableSyncButton, &QPushButton::clicked, this, &QMXSyncAdvancedSettingsViewController::clickedDisableSync);
-    connect(m_viewKeyButton, &QPushButton::clicked, this, &QMXSyncAdvancedSettingsViewController::clickedViewEncryptionKey);
-    connect(m_enterKeyButton, &QPushButton::clicked, this, &QMXSyncAdvancedSettingsViewController::clickedEnterEncryptionKey);
+    connect(m_keySavingToggle, &QCheckBox::clicked, this,
+        &QMXSyncAdvancedSettingsViewController::toggledAutomaticallySaveKeyCheckbox);
+    connect(
+        m_disableSyncButton, &QPushButton::clicked, this, &QMXSyncAdvancedSettingsViewController::clickedDisableSync);
+    connect(
+        m_viewKeyButton, &QPushButton::clicked, this, &QMXSyncAdvancedSettingsViewController::clickedViewEncryptionKey);
+    connect(m_enterKeyButton, &QPushButton::clicked, this,
+        &QMXSyncAdvancedSettingsViewController::clickedEnterEncryptionKey);
     connect(done, &QPushButton::clicked, this, &QMXSyncAdvancedSettingsViewController::clickedDone);
 
     QPointer<QMXSyncAdvancedSettingsViewController> weak = this;
-    m_keyStatusObserver = platform::NotificationCenter::defaultCenter().addObserver(QMNotificationName::encryptionKeyStatusDidChangeNotification,
-        nullptr, platform::DispatchQueue::main().executor(), [weak](const platform::Notification&) {
+    m_keyStatusObserver = platform::NotificationCenter::defaultCenter().addObserver(
+        QMNotificationName::encryptionKeyStatusDidChangeNotification, nullptr,
+        platform::DispatchQueue::main().executor(), [weak](const platform::Notification&) {
             if (weak)
                 weak->updateButtons();
         });
@@ -165,14 +183,18 @@ QString QMXSyncAdvancedSettingsViewController::labelHTML(const platform::Attribu
         platform::TextRange range;
         const platform::TextAttributes& attributes = text.attributesAt(index, &range);
         const qsizetype end = std::min(text.length(), range.location + range.length);
-        QString run = text.string().mid(index, end - index).toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br>"));
-        if (const QVariant colour = attributes.value(platform::AttributeName::foregroundColor); colour.canConvert<QColor>())
+        QString run
+            = text.string().mid(index, end - index).toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br>"));
+        if (const QVariant colour = attributes.value(platform::AttributeName::foregroundColor);
+            colour.canConvert<QColor>())
             run = QStringLiteral("<span style=\"color:%1\">%2</span>").arg(colour.value<QColor>().name(), run);
-        if (const QVariant font = attributes.value(platform::AttributeName::font); font.canConvert<QFont>() && font.value<QFont>().bold())
+        if (const QVariant font = attributes.value(platform::AttributeName::font);
+            font.canConvert<QFont>() && font.value<QFont>().bold())
             run = QStringLiteral("<b>%1</b>").arg(run);
         // The editor's link attribute becomes a link the label opens.
         if (const QVariant link = attributes.value(QMTextAttributes::linkURL()); link.typeId() == QMetaType::QUrl)
-            run = QStringLiteral("<a href=\"%1\">%2</a>").arg(link.toUrl().toString(QUrl::FullyEncoded).toHtmlEscaped(), run);
+            run = QStringLiteral("<a href=\"%1\">%2</a>")
+                      .arg(link.toUrl().toString(QUrl::FullyEncoded).toHtmlEscaped(), run);
         html += run;
         index = std::max(end, index + 1);
     }
@@ -183,7 +205,8 @@ void QMXSyncAdvancedSettingsViewController::updateLabels()
 {
     QMSyncAdvancedSettingsStrings::State state;
     state.userHasOptedOutOfSync = m_environment.userHasOptedOutOfSync && m_environment.userHasOptedOutOfSync();
-    state.onlyStoreMasterKeyLocally = m_environment.onlyStoreMasterKeyLocally && m_environment.onlyStoreMasterKeyLocally();
+    state.onlyStoreMasterKeyLocally
+        = m_environment.onlyStoreMasterKeyLocally && m_environment.onlyStoreMasterKeyLocally();
     state.masterKeyInCloudKit = m_environment.masterKeyInCloudKit && m_environment.masterKeyInCloudKit();
     state.masterKeyInDrive = m_environment.masterKeyInDrive && m_environment.masterKeyInDrive();
     m_keySharingHeader->setText(labelHTML(QMSyncAdvancedSettingsStrings::keySharingHeader(state)));
@@ -199,7 +222,8 @@ void QMXSyncAdvancedSettingsViewController::updateButtons()
     const bool hasKey = m_environment.currentMasterKey && m_environment.currentMasterKey().has_value();
     m_viewKeyButton->setVisible(hasKey);
     m_enterKeyButton->setVisible(!hasKey);
-    m_keySavingToggle->setChecked(!(m_environment.onlyStoreMasterKeyLocally && m_environment.onlyStoreMasterKeyLocally()));
+    m_keySavingToggle->setChecked(
+        !(m_environment.onlyStoreMasterKeyLocally && m_environment.onlyStoreMasterKeyLocally()));
 }
 
 void QMXSyncAdvancedSettingsViewController::showEvent(QShowEvent* event)
@@ -223,9 +247,11 @@ void QMXSyncAdvancedSettingsViewController::confirm(const QString& informative, 
 {
     auto* alert = new platform::Alert(this);
     alert->setObjectName(QStringLiteral("syncAdvancedSettingsWarning"));
-    alert->setMessageText(QMXKitLocalizedString(QStringLiteral("Warning"), QStringLiteral("Title of a warning in the advanced sync settings.")));
+    alert->setMessageText(QMXKitLocalizedString(
+        QStringLiteral("Warning"), QStringLiteral("Title of a warning in the advanced sync settings.")));
     alert->setInformativeText(informative);
-    alert->addButton(QMXKitLocalizedString(QStringLiteral("I understand"), QStringLiteral("Button that accepts a warning in the advanced sync settings.")));
+    alert->addButton(QMXKitLocalizedString(QStringLiteral("I understand"),
+        QStringLiteral("Button that accepts a warning in the advanced sync settings.")));
     alert->addButton(platform::Alert::cancelButtonTitle());
     const auto finish = [alert, answer](platform::ModalResponse response) {
         alert->deleteLater();
@@ -248,8 +274,10 @@ void QMXSyncAdvancedSettingsViewController::toggledAutomaticallySaveKeyCheckbox(
         return;
     }
     QPointer<QMXSyncAdvancedSettingsViewController> weak = this;
-    confirm(QMXKitLocalizedString(QStringLiteral("If you lose your key, you will not be able to access your end-to-end encrypted journals."),
-                QStringLiteral("Warning before the encryption key is kept on this device only.")),
+    confirm(
+        QMXKitLocalizedString(
+            QStringLiteral("If you lose your key, you will not be able to access your end-to-end encrypted journals."),
+            QStringLiteral("Warning before the encryption key is kept on this device only.")),
         [weak](bool understood) {
             if (!weak)
                 return;
@@ -266,7 +294,8 @@ void QMXSyncAdvancedSettingsViewController::toggledAutomaticallySaveKeyCheckbox(
 
 void QMXSyncAdvancedSettingsViewController::removeKeyFromCloudKit()
 {
-    const std::optional<UserMasterKey> key = m_environment.currentMasterKey ? m_environment.currentMasterKey() : std::nullopt;
+    const std::optional<UserMasterKey> key
+        = m_environment.currentMasterKey ? m_environment.currentMasterKey() : std::nullopt;
     if (!key || !m_environment.deleteKeyFromCloudKit)
         return;
     std::function<void()> forget = m_environment.forgetCloudKitCopy;
@@ -292,7 +321,8 @@ void QMXSyncAdvancedSettingsViewController::clickedDisableSync()
         return;
     }
     QPointer<QMXSyncAdvancedSettingsViewController> weak = this;
-    confirm(QMXKitLocalizedString(QStringLiteral("Quillmark will not be able to help you recover your data if you lose it."),
+    confirm(QMXKitLocalizedString(
+                QStringLiteral("Quillmark will not be able to help you recover your data if you lose it."),
                 QStringLiteral("Warning before sync is turned off.")),
         [weak](bool understood) {
             if (!weak || !understood)

@@ -47,7 +47,8 @@ struct QMXSyncAdvancedSettingsEnvironment {
     std::function<void(QWidget* window)> showEncryptionKey;
     std::function<void()> showEncryptionKeyImportPrompt;
     // A confirmation as a sheet on `window`.
-    std::function<void(platform::Alert& alert, QWidget* window, std::function<void(platform::ModalResponse)>)> runSheetAlert;
+    std::function<void(platform::Alert& alert, QWidget* window, std::function<void(platform::ModalResponse)>)>
+        runSheetAlert;
     static QMXSyncAdvancedSettingsEnvironment shared();
 };
 
@@ -55,7 +56,8 @@ class QMXSyncAdvancedSettingsViewController : public platform::Sheet {
     Q_OBJECT
 public:
     explicit QMXSyncAdvancedSettingsViewController(
-        QMXSyncAdvancedSettingsEnvironment environment = QMXSyncAdvancedSettingsEnvironment::shared(), QWidget* parent = nullptr);
+        QMXSyncAdvancedSettingsEnvironment environment = QMXSyncAdvancedSettingsEnvironment::shared(),
+        QWidget* parent = nullptr);
 
     void updateLabels();
     void updateButtons();

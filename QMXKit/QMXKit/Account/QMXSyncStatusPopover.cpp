@@ -38,22 +38,24 @@ QString messageForError(const QMError& error, QMXSyncStatusPopoverViewController
         return *strings->description;
     switch (kind) {
     case Kind::offline:
-        return QMXKitLocalizedString(QStringLiteral("You are not connected to the internet. Sync continues when the connection is back."),
-                                     QStringLiteral("Sync status popover when offline."));
+        return QMXKitLocalizedString(
+            QStringLiteral("You are not connected to the internet. Sync continues when the connection is back."),
+            QStringLiteral("Sync status popover when offline."));
     case Kind::password:
         return QMXKitLocalizedString(QStringLiteral("Sign in again to keep your journals in sync."),
-                                     QStringLiteral("Sync status popover when the sign-in is needed again."));
+            QStringLiteral("Sync status popover when the sign-in is needed again."));
     case Kind::fatalError:
-        return QMXKitLocalizedString(QStringLiteral("The sync server refused a request. Contact support if this keeps happening."),
-                                     QStringLiteral("Sync status popover for a refused request."));
+        return QMXKitLocalizedString(
+            QStringLiteral("The sync server refused a request. Contact support if this keeps happening."),
+            QStringLiteral("Sync status popover for a refused request."));
     case Kind::cryptoKey:
         return QMXKitLocalizedString(QStringLiteral("Enter your encryption key to read your encrypted journals."),
-                                     QStringLiteral("Sync status popover when the encryption key is missing."));
+            QStringLiteral("Sync status popover when the encryption key is missing."));
     case Kind::transientError:
         break;
     }
     return QMXKitLocalizedString(QStringLiteral("Sync ran into a problem. It tries again by itself."),
-                                 QStringLiteral("Sync status popover for a passing error."));
+        QStringLiteral("Sync status popover for a passing error."));
 }
 
 } // namespace
@@ -116,21 +118,25 @@ QMXSyncStatusPopoverErrorView::QMXSyncStatusPopoverErrorView(const QString& mess
     m_disclosure->setCheckable(true);
     m_disclosure->setArrowType(Qt::RightArrow);
     m_disclosure->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    m_disclosure->setText(QMXKitLocalizedString(QStringLiteral("Details"), QStringLiteral("Disclosure of the sync error's details.")));
+    m_disclosure->setText(
+        QMXKitLocalizedString(QStringLiteral("Details"), QStringLiteral("Disclosure of the sync error's details.")));
     m_disclosure->setAutoRaise(true);
     m_details->setReadOnly(true);
-    m_details->setAccessibleName(QMXKitLocalizedString(QStringLiteral("Error details"), QStringLiteral("Accessible name of the sync error's details.")));
+    m_details->setAccessibleName(QMXKitLocalizedString(
+        QStringLiteral("Error details"), QStringLiteral("Accessible name of the sync error's details.")));
     m_details->setFixedHeight(fontMetrics().height() * 6);
     m_details->hide();
     auto* column = static_cast<QVBoxLayout*>(layout());
     column->insertWidget(1, m_disclosure, 0, Qt::AlignLeft);
     column->insertWidget(2, m_details);
     connect(m_disclosure, &QToolButton::clicked, this, &QMXSyncStatusPopoverErrorView::disclosureTriangleClicked);
-    addButton(QMXKitLocalizedString(QStringLiteral("Contact Support"), QStringLiteral("Button of the sync status popover.")),
-              [this] { helpButtonClicked(); });
+    addButton(
+        QMXKitLocalizedString(QStringLiteral("Contact Support"), QStringLiteral("Button of the sync status popover.")),
+        [this] { helpButtonClicked(); });
     if (transient)
-        m_syncNow = addButton(QMXKitLocalizedString(QStringLiteral("Sync Now"), QStringLiteral("Button of the sync status popover.")),
-                              [this] { syncNowButtonClicked(); });
+        m_syncNow = addButton(
+            QMXKitLocalizedString(QStringLiteral("Sync Now"), QStringLiteral("Button of the sync status popover.")),
+            [this] { syncNowButtonClicked(); });
 }
 
 void QMXSyncStatusPopoverErrorView::disclosureTriangleClicked()
@@ -162,10 +168,12 @@ void QMXSyncStatusPopoverErrorView::syncNowButtonClicked()
 QMXSyncStatusPopoverPasswordView::QMXSyncStatusPopoverPasswordView(const QString& message, QWidget* parent)
     : QMXSyncStatusPopoverView(message, parent)
 {
-    m_cancel = addButton(QMXKitLocalizedString(QStringLiteral("Cancel"), QStringLiteral("Button of the sync status popover.")),
-                         [this] { cancelButtonClicked(); });
-    m_signIn = addButton(QMXKitLocalizedString(QStringLiteral("Sign In…"), QStringLiteral("Button of the sync status popover.")),
-                         [this] { signInButtonClicked(); });
+    m_cancel = addButton(
+        QMXKitLocalizedString(QStringLiteral("Cancel"), QStringLiteral("Button of the sync status popover.")),
+        [this] { cancelButtonClicked(); });
+    m_signIn = addButton(
+        QMXKitLocalizedString(QStringLiteral("Sign In…"), QStringLiteral("Button of the sync status popover.")),
+        [this] { signInButtonClicked(); });
     m_signIn->setDefault(true);
 }
 
@@ -195,7 +203,8 @@ QMXSyncStatusPopoverViewController::QMXSyncStatusPopoverViewController(QObject* 
 QWidget* QMXSyncStatusPopoverViewController::loadView()
 {
     auto* root = new QWidget;
-    root->setAccessibleName(QMXKitLocalizedString(QStringLiteral("Sync Status"), QStringLiteral("Accessible name of the sync status popover.")));
+    root->setAccessibleName(QMXKitLocalizedString(
+        QStringLiteral("Sync Status"), QStringLiteral("Accessible name of the sync status popover.")));
     auto* column = new QVBoxLayout(root);
     column->setContentsMargins(0, 0, 0, 0);
     return root;
@@ -241,8 +250,9 @@ void QMXSyncStatusPopoverViewController::chooseAndConfigureView()
         auto* password = new QMXSyncStatusPopoverPasswordView(message, root);
         // A missing key is typed in here too.
         if (error.is(QMSyncErrorDomain, 12))
-            password->addKeyButton(QMXKitLocalizedString(QStringLiteral("Enter Encryption Key…"), QStringLiteral("Button of the sync status popover.")),
-                                   [this] { clickedShowCryptoKeyImport(); });
+            password->addKeyButton(QMXKitLocalizedString(QStringLiteral("Enter Encryption Key…"),
+                                       QStringLiteral("Button of the sync status popover.")),
+                [this] { clickedShowCryptoKeyImport(); });
         chosen = password;
         break;
     }

@@ -82,7 +82,10 @@ public:
     QPushButton* cancelButton() const { return m_cancel; }
     void signInButtonClicked();
     void cancelButtonClicked();
-    QPushButton* addKeyButton(const QString& title, std::function<void()> action) { return addButton(title, std::move(action)); }
+    QPushButton* addKeyButton(const QString& title, std::function<void()> action)
+    {
+        return addButton(title, std::move(action));
+    }
 
 private:
     QPushButton* m_signIn;

@@ -84,8 +84,8 @@ QMXSyncUIController::QMXSyncUIController(QMXSyncUIEnvironment environment, QObje
     , m_environment(std::move(environment))
 {
     // The board posts from whichever thread changed it.
-    m_statusObserver = platform::NotificationCenter::defaultCenter().addObserver(
-        QMNetServicesStatusChangedNotification, nullptr, platform::DispatchQueue::main().executor(),
+    m_statusObserver = platform::NotificationCenter::defaultCenter().addObserver(QMNetServicesStatusChangedNotification,
+        nullptr, platform::DispatchQueue::main().executor(),
         [weak = QPointer<QMXSyncUIController>(this)](const platform::Notification&) {
             if (weak)
                 weak->refreshInterface();
@@ -106,8 +106,9 @@ void QMXSyncUIController::setStatusCell(QMXSyncStatusCellView* cell)
 
 QMNetServicesStatusValue QMXSyncUIController::synchronizationStatus() const
 {
-    const QMNetServicesStatusValue status = m_environment.summaryStatus ? m_environment.summaryStatus()
-                                                                        : QMNetServicesStatusValue::of(QMNetServicesStatusValue::Kind::unknown);
+    const QMNetServicesStatusValue status = m_environment.summaryStatus
+        ? m_environment.summaryStatus()
+        : QMNetServicesStatusValue::of(QMNetServicesStatusValue::Kind::unknown);
     if (status.kind() == QMNetServicesStatusValue::Kind::error && status.errorValue()
         && (status.errorValue()->is(QMSyncErrorDomain, 0) || status.errorValue()->is(QMSyncErrorDomain, 5)))
         return QMNetServicesStatusValue::of(QMNetServicesStatusValue::Kind::disabled);
@@ -147,7 +148,8 @@ QString QMXSyncUIController::textForStatus(const QMNetServicesStatusValue& statu
         return QString();
     case Kind::disabled:
     case Kind::unknown:
-        return QMXKitLocalizedString(QStringLiteral("Sync Disabled"), QStringLiteral("Sync status row when sync is off."));
+        return QMXKitLocalizedString(
+            QStringLiteral("Sync Disabled"), QStringLiteral("Sync status row when sync is off."));
     default:
         return status.localizedSummary();
     }
@@ -158,7 +160,7 @@ QIcon QMXSyncUIController::iconNamed(const QString& name)
     if (name.isEmpty())
         return {};
     const QString theme = name.endsWith(QLatin1String("complete")) ? QStringLiteral("emblem-ok-symbolic")
-                          : name.endsWith(QLatin1String("upload")) ? QStringLiteral("go-up-symbolic")
+        : name.endsWith(QLatin1String("upload"))                   ? QStringLiteral("go-up-symbolic")
                                                                    : QStringLiteral("go-down-symbolic");
     return QIcon::fromTheme(theme, drawnSyncIcon(name));
 }
@@ -189,7 +191,8 @@ void QMXSyncUIController::refreshInterface()
         closeRecordedPopover();
     // Asked only where a popover can show: the once-only question would
     // otherwise be spent before the row exists.
-    const bool canShow = !m_statusPopover && m_statusCell && m_statusCell->window() && m_statusCell->window()->isVisible();
+    const bool canShow
+        = !m_statusPopover && m_statusCell && m_statusCell->window() && m_statusCell->window()->isVisible();
     if (canShow && status.kind() == QMNetServicesStatusValue::Kind::error && status.errorValue()
         && shouldAutoShowPopoverForError(*status.errorValue())) {
         showErrorPopoverWithBehavior(platform::Popover::Behavior::ApplicationDefined);
@@ -233,8 +236,9 @@ void QMXSyncUIController::syncButtonClicked()
         return;
     }
     if (const std::optional<QMError> error = m_environment.summaryError ? m_environment.summaryError() : std::nullopt) {
-        showErrorPopoverWithBehavior(shouldAutoShowPopoverForError(*error) ? platform::Popover::Behavior::ApplicationDefined
-                                                                          : platform::Popover::Behavior::Semitransient);
+        showErrorPopoverWithBehavior(shouldAutoShowPopoverForError(*error)
+                ? platform::Popover::Behavior::ApplicationDefined
+                : platform::Popover::Behavior::Semitransient);
         return;
     }
     if (m_environment.signedInAndSyncEnabled && m_environment.signedInAndSyncEnabled()) {

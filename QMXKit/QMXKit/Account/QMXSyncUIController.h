@@ -38,7 +38,8 @@ struct QMXSyncUIEnvironment {
 class QMXSyncUIController : public QObject {
     Q_OBJECT
 public:
-    explicit QMXSyncUIController(QMXSyncUIEnvironment environment = QMXSyncUIEnvironment::shared(), QObject* parent = nullptr);
+    explicit QMXSyncUIController(
+        QMXSyncUIEnvironment environment = QMXSyncUIEnvironment::shared(), QObject* parent = nullptr);
     ~QMXSyncUIController() override;
 
     QMXSyncStatusCellView* statusCell() const { return m_statusCell; }

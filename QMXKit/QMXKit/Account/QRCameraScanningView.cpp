@@ -3,7 +3,6 @@
 #include "QMXKit/Account/QRCodeReader.h"
 #include "QMXKit/Localization/QMXKitLocalizedString.h"
 
-
 #include <QCamera>
 #include <QMediaCaptureSession>
 #include <QMediaDevices>
@@ -17,7 +16,8 @@ QRCameraScanningView::QRCameraScanningView(QWidget* parent)
     , m_session(std::make_unique<QMediaCaptureSession>())
 {
     setObjectName(QStringLiteral("cameraScanningView"));
-    setAccessibleName(QMXKitLocalizedString(QStringLiteral("Camera scanner"), QStringLiteral("Accessible name of the QR code camera scanner.")));
+    setAccessibleName(QMXKitLocalizedString(
+        QStringLiteral("Camera scanner"), QStringLiteral("Accessible name of the QR code camera scanner.")));
     const QCameraDevice device = QMediaDevices::defaultVideoInput();
     if (!device.isNull()) {
         m_camera = new QCamera(device, this);
@@ -104,7 +104,8 @@ void QRCameraScanningView::paintEvent(QPaintEvent*)
         if (!m_camera) {
             painter.setPen(QColor(64, 64, 64));
             painter.drawText(rect(), Qt::AlignCenter | Qt::TextWordWrap,
-                QMXKitLocalizedString(QStringLiteral("No camera found."), QStringLiteral("Text of the camera scanner without a camera.")));
+                QMXKitLocalizedString(QStringLiteral("No camera found."),
+                    QStringLiteral("Text of the camera scanner without a camera.")));
         }
         return;
     }

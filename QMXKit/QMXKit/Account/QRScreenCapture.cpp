@@ -94,8 +94,8 @@ bool QRScreenCapture::askPortal()
 
 void QRScreenCapture::portalResponse(uint response, const QVariantMap& results)
 {
-    QDBusConnection::sessionBus().disconnect(portalService, m_requestPath, requestInterface,
-        QStringLiteral("Response"), this, SLOT(portalResponse(uint, QVariantMap)));
+    QDBusConnection::sessionBus().disconnect(portalService, m_requestPath, requestInterface, QStringLiteral("Response"),
+        this, SLOT(portalResponse(uint, QVariantMap)));
     QImage image;
     const QUrl uri(results.value(QStringLiteral("uri")).toString());
     if (response == 0 && uri.isLocalFile()) {

@@ -5,12 +5,10 @@
 #include "QMXKit/Localization/QMXKitLocalizedString.h"
 #include "QMXKit/Logging/QMXLog.h"
 
-
 #include <QPainter>
 #include <QScreen>
 #include <QTimer>
 #include <QWindow>
-
 
 QRScreenScanningView::QRScreenScanningView(QWidget* parent)
     : QWidget(parent)
@@ -18,7 +16,8 @@ QRScreenScanningView::QRScreenScanningView(QWidget* parent)
     , m_repeater(new QTimer(this))
 {
     setObjectName(QStringLiteral("screenScanningView"));
-    setAccessibleName(QMXKitLocalizedString(QStringLiteral("Screen scanner"), QStringLiteral("Accessible name of the QR code screen scanner.")));
+    setAccessibleName(QMXKitLocalizedString(
+        QStringLiteral("Screen scanner"), QStringLiteral("Accessible name of the QR code screen scanner.")));
     m_repeater->setInterval(intervalMilliseconds());
     connect(m_repeater, &QTimer::timeout, this, &QRScreenScanningView::scan);
 }

@@ -42,7 +42,8 @@ QMEntryVersionConflictView::QMEntryVersionConflictView(const std::optional<QStri
     : QWidget(parent)
     , m_choices(std::move(choices))
 {
-    setContentsMargins(conflictOuterHorizontalPadding, conflictOuterVerticalPadding, conflictOuterHorizontalPadding, conflictOuterVerticalPadding);
+    setContentsMargins(conflictOuterHorizontalPadding, conflictOuterVerticalPadding, conflictOuterHorizontalPadding,
+        conflictOuterVerticalPadding);
     auto* stack = new QVBoxLayout(this);
     stack->setContentsMargins(conflictInnerPadding, conflictInnerPadding, conflictInnerPadding, conflictInnerPadding);
     stack->setSpacing(conflictStackSpacing);
@@ -51,8 +52,7 @@ QMEntryVersionConflictView::QMEntryVersionConflictView(const std::optional<QStri
     m_header = new QMEntryVersionConflictHeaderView(dismiss, this);
     stack->addWidget(m_header);
 
-    m_description = new QLabel(
-        QMEntryVersionConflictDescription { previousDeviceName, previousEditDate }.text(), this);
+    m_description = new QLabel(QMEntryVersionConflictDescription { previousDeviceName, previousEditDate }.text(), this);
     QFont small = m_description->font();
     small.setPointSize(conflictDescriptionFontSize);
     m_description->setFont(small);

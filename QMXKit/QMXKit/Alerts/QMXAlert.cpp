@@ -27,7 +27,8 @@ QString okButtonTitle()
 
 platform::Alert* QMXAlert::alertForInvalidPhotoFile()
 {
-    return kitAlert(QMXKitLocalizedString(QStringLiteral("Invalid media file"), QStringLiteral("Alert message for attempt to insert an invalid photo.")),
+    return kitAlert(QMXKitLocalizedString(QStringLiteral("Invalid media file"),
+                        QStringLiteral("Alert message for attempt to insert an invalid photo.")),
         QMXKitLocalizedString(QStringLiteral("The selected media file could not be read. Please choose another."),
             QStringLiteral("Alert details on what do do about the attempt to insert an invalid photo.")),
         { okButtonTitle() });
@@ -35,17 +36,21 @@ platform::Alert* QMXAlert::alertForInvalidPhotoFile()
 
 platform::Alert* QMXAlert::alertForExportError()
 {
-    return kitAlert(QMXKitLocalizedString(QStringLiteral("Export Problem"), QStringLiteral("Alert message for problem during export.")),
-        QMXKitLocalizedString(QStringLiteral("The export could not be completed."), QStringLiteral("Alert details on the export attempt.")),
+    return kitAlert(QMXKitLocalizedString(
+                        QStringLiteral("Export Problem"), QStringLiteral("Alert message for problem during export.")),
+        QMXKitLocalizedString(QStringLiteral("The export could not be completed."),
+            QStringLiteral("Alert details on the export attempt.")),
         { okButtonTitle() });
 }
 
 platform::Alert* QMXAlert::alertForTrashedEntryWhileRecordingVideo()
 {
-    return kitAlert(QMXKitLocalizedString(QStringLiteral("Entry Trashed"), QStringLiteral("Title of alert informing the user that an entry was trashed")),
-        QMXKitLocalizedString(
-            QStringLiteral("The original entry was trashed while recording was in progress. A new entry has been created for your recording."),
-            QStringLiteral("Alert message informing the user that an entry was trashed while a video was being recorded.")),
+    return kitAlert(QMXKitLocalizedString(QStringLiteral("Entry Trashed"),
+                        QStringLiteral("Title of alert informing the user that an entry was trashed")),
+        QMXKitLocalizedString(QStringLiteral("The original entry was trashed while recording was in progress. A new "
+                                             "entry has been created for your recording."),
+            QStringLiteral(
+                "Alert message informing the user that an entry was trashed while a video was being recorded.")),
         { QMXKitLocalizedString(QStringLiteral("Ok"), QStringLiteral("Confirmation button")) });
 }
 
@@ -54,7 +59,8 @@ platform::Alert* QMXAlert::alertForUneditableEntryWithMessage(const QString& mes
     return kitAlert(QMXKitLocalizedString(QStringLiteral("Are you sure you want to edit this entry?"),
                         QStringLiteral("Alert message for confirming user wants to edit an entry.")),
         message,
-        { QMXKitLocalizedString(QStringLiteral("Edit Anyway"), QStringLiteral("Edit the entry, even though we have warned the user about a problem.")),
+        { QMXKitLocalizedString(QStringLiteral("Edit Anyway"),
+              QStringLiteral("Edit the entry, even though we have warned the user about a problem.")),
             QMXKitLocalizedString(QStringLiteral("Cancel"), QStringLiteral("Cancel the current action.")) });
 }
 

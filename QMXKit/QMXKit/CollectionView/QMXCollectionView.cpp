@@ -18,7 +18,7 @@ QString viewFactoryKey(const QString& kind, const QString& identifier)
 QRect pixelRect(const QRectF& frame)
 {
     return QRect(int(std::lround(frame.x())), int(std::lround(frame.y())), int(std::lround(frame.width())),
-                 int(std::lround(frame.height())));
+        int(std::lround(frame.height())));
 }
 
 } // namespace
@@ -94,7 +94,8 @@ QMXCollectionViewItem* QMXCollectionView::makeItem(const QString& identifier, co
     return item;
 }
 
-QWidget* QMXCollectionView::makeSupplementaryView(const QString& kind, const QString& identifier, const QMIndexPath& indexPath)
+QWidget* QMXCollectionView::makeSupplementaryView(
+    const QString& kind, const QString& identifier, const QMIndexPath& indexPath)
 {
     Q_UNUSED(indexPath);
     const QString key = viewFactoryKey(kind, identifier);
@@ -232,7 +233,8 @@ void QMXCollectionView::layoutIfNeeded()
                 auto found = m_visibleSupplementary.find(key);
                 QWidget* view = found != m_visibleSupplementary.end() ? found->second : nullptr;
                 if (!view && m_dataSource) {
-                    view = m_dataSource->viewForSupplementaryElement(this, attrs.representedElementKind, attrs.indexPath);
+                    view = m_dataSource->viewForSupplementaryElement(
+                        this, attrs.representedElementKind, attrs.indexPath);
                     if (view)
                         m_visibleSupplementary[key] = view;
                 }
@@ -390,7 +392,8 @@ void QMXCollectionView::watchForClicks(QWidget* widget)
 
 QMXCollectionViewItem* QMXCollectionView::itemOwning(QObject* object) const
 {
-    for (auto* widget = qobject_cast<QWidget*>(object); widget && widget != viewport(); widget = widget->parentWidget()) {
+    for (auto* widget = qobject_cast<QWidget*>(object); widget && widget != viewport();
+         widget = widget->parentWidget()) {
         auto* item = qobject_cast<QMXCollectionViewItem*>(platform::ViewController::forView(widget));
         if (item && item->collectionView() == this)
             return item;

@@ -39,10 +39,11 @@ public:
     }
     virtual qint64 numberOfItemsInSection(QMXCollectionView* collectionView, qint64 section) = 0;
     // Usually collectionView->makeItem(identifier, indexPath) configured for the path.
-    virtual QMXCollectionViewItem* itemForRepresentedObjectAtIndexPath(QMXCollectionView* collectionView,
-                                                                        const QMIndexPath& indexPath) = 0;
-    virtual QWidget* viewForSupplementaryElement(QMXCollectionView* collectionView, const QString& kind,
-                                                 const QMIndexPath& indexPath)
+    virtual QMXCollectionViewItem* itemForRepresentedObjectAtIndexPath(
+        QMXCollectionView* collectionView, const QMIndexPath& indexPath)
+        = 0;
+    virtual QWidget* viewForSupplementaryElement(
+        QMXCollectionView* collectionView, const QString& kind, const QMIndexPath& indexPath)
     {
         Q_UNUSED(collectionView);
         Q_UNUSED(kind);

@@ -41,7 +41,10 @@ QMResult<std::unique_ptr<PersistentPropertyList>> PersistentPropertyList::create
     return list;
 }
 
-QVariant PersistentPropertyList::nullMarker() { return QVariant::fromValue(nullptr); }
+QVariant PersistentPropertyList::nullMarker()
+{
+    return QVariant::fromValue(nullptr);
+}
 
 bool PersistentPropertyList::isNullMarker(const QVariant& value)
 {
@@ -90,7 +93,8 @@ QMStatus PersistentPropertyList::readProps()
     QFile file(url.toLocalFile());
     if (!file.exists()) {
         // A missing file reads as an empty dictionary; it is made on the first write.
-        const QMResult<QByteArray> empty = platform::PropertyList::write(QVariantMap(), platform::PropertyListFormat::Binary);
+        const QMResult<QByteArray> empty
+            = platform::PropertyList::write(QVariantMap(), platform::PropertyListFormat::Binary);
         if (!empty)
             return empty.error();
         data = *empty;
@@ -105,7 +109,7 @@ QMStatus PersistentPropertyList::readProps()
         return parsed.error();
     if (parsed->metaType() != QMetaType::fromType<QVariantMap>())
         return QMError::withDescription(QMCocoaErrorDomain, QMPropertyListReadCorruptError,
-                                        QStringLiteral("The property list is not a dictionary"));
+            QStringLiteral("The property list is not a dictionary"));
     const QVariantMap fresh = parsed->toMap();
 
     QVariantMap previous;
@@ -195,9 +199,15 @@ void PersistentPropertyList::setValue(const QVariant& value, const QString& key)
     synchronize();
 }
 
-void PersistentPropertyList::setBool(bool value, const QString& key) { setValue(QVariant(value), key); }
+void PersistentPropertyList::setBool(bool value, const QString& key)
+{
+    setValue(QVariant(value), key);
+}
 
-void PersistentPropertyList::setInteger(qint64 value, const QString& key) { setValue(QVariant(value), key); }
+void PersistentPropertyList::setInteger(qint64 value, const QString& key)
+{
+    setValue(QVariant(value), key);
+}
 
 namespace {
 bool propertyListIsNumber(const QVariant& value)

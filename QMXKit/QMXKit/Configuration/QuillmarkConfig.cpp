@@ -20,7 +20,10 @@ std::mutex g_groupInUseMutex;
 QString g_groupIdentifierInUse;
 std::once_flag g_configClassInitialized;
 
-QString configFolderPath(const QMResult<QString>& path) { return path ? *path : QString(); }
+QString configFolderPath(const QMResult<QString>& path)
+{
+    return path ? *path : QString();
+}
 
 // The per-process folders belong to the running program, named by its
 // bundle identifier (the executable's name when it has no bundle).
@@ -75,7 +78,10 @@ void QuillmarkConfig::useGroupForNotes()
     selectGroup(QMXGroupIdentifierNotes);
 }
 
-void QuillmarkConfig::configCoreWithGroup() { QMPrefsAbstract::setDefaultSuiteName(QMXGroupIdentifierInUse()); }
+void QuillmarkConfig::configCoreWithGroup()
+{
+    QMPrefsAbstract::setDefaultSuiteName(QMXGroupIdentifierInUse());
+}
 
 QString QuillmarkConfig::groupIdentifier()
 {
@@ -90,7 +96,10 @@ QuillmarkConfig& QuillmarkConfig::sharedConfig()
     return *shared;
 }
 
-QuillmarkConfig::QuillmarkConfig() { applyWebInspectorSwitch(); }
+QuillmarkConfig::QuillmarkConfig()
+{
+    applyWebInspectorSwitch();
+}
 
 void QuillmarkConfig::applyWebInspectorSwitch()
 {
@@ -133,9 +142,15 @@ QUrl QuillmarkConfig::groupFolder(const QString& groupIdentifier, const QString&
     return QUrl::fromLocalFile(path);
 }
 
-QUrl QuillmarkConfig::groupContainerURL() { return groupFolder(groupIdentifier(), {}); }
+QUrl QuillmarkConfig::groupContainerURL()
+{
+    return groupFolder(groupIdentifier(), {});
+}
 
-QUrl QuillmarkConfig::groupDataDirectoryURL() { return groupFolder(groupIdentifier(), QStringLiteral("Data/Documents")); }
+QUrl QuillmarkConfig::groupDataDirectoryURL()
+{
+    return groupFolder(groupIdentifier(), QStringLiteral("Data/Documents"));
+}
 
 QUrl QuillmarkConfig::groupLogsDirectoryURL()
 {
@@ -161,7 +176,10 @@ QUrl QuillmarkConfig::groupPrefsDirectoryURL()
     return groupFolder(groupIdentifier(), QStringLiteral("Data/Preferences"));
 }
 
-QUrl QuillmarkConfig::backupRootURL() { return groupFolder(groupIdentifier(), QStringLiteral("Data/Backup")); }
+QUrl QuillmarkConfig::backupRootURL()
+{
+    return groupFolder(groupIdentifier(), QStringLiteral("Data/Backup"));
+}
 
 QUrl QuillmarkConfig::groupJournalAutoImportDefaultDirectoryURL()
 {
@@ -173,7 +191,10 @@ QUrl QuillmarkConfig::groupJournalAutoImportProcessingDirectoryURL()
     return groupFolder(groupIdentifier(), QStringLiteral("Data/Auto Import/.processing.quillmark"));
 }
 
-QUrl QuillmarkConfig::v1GroupContainerURL() { return groupFolder(QMXGroupIdentifierQuillmarkClassic, {}); }
+QUrl QuillmarkConfig::v1GroupContainerURL()
+{
+    return groupFolder(QMXGroupIdentifierQuillmarkClassic, {});
+}
 
 QUrl QuillmarkConfig::v1GroupPrefsDirectoryURL()
 {
@@ -235,12 +256,13 @@ PersistentPropertyList* QuillmarkConfig::v1GroupProperties()
     const QString path = QDir(folder.toLocalFile()).filePath(QStringLiteral("quillmark.plist"));
     if (!QFileInfo::exists(path)) {
         QFile file(path);
-        const QMResult<QByteArray> empty = platform::PropertyList::write(QVariantMap(), platform::PropertyListFormat::XML);
+        const QMResult<QByteArray> empty
+            = platform::PropertyList::write(QVariantMap(), platform::PropertyListFormat::XML);
         if (empty && file.open(QIODevice::WriteOnly))
             file.write(*empty);
     }
-    QMResult<std::unique_ptr<PersistentPropertyList>> list =
-        PersistentPropertyList::createWithPropertyListURL(QUrl::fromLocalFile(path));
+    QMResult<std::unique_ptr<PersistentPropertyList>> list
+        = PersistentPropertyList::createWithPropertyListURL(QUrl::fromLocalFile(path));
     if (!list)
         return nullptr;
     m_groupPropertyList = std::move(*list);

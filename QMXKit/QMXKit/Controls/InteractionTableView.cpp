@@ -17,7 +17,8 @@ namespace {
 constexpr int kSlideMilliseconds = 400;
 }
 
-InteractionTableView::InteractionTableView(QWidget* parent) : QListView(parent)
+InteractionTableView::InteractionTableView(QWidget* parent)
+    : QListView(parent)
 {
     setUniformItemSizes(false);
     setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -206,7 +207,7 @@ void InteractionTableView::scrollVerticallyTo(int y)
         m_scrollAnimation->setDuration(kSlideMilliseconds);
         m_scrollAnimation->setEasingCurve(QEasingCurve::OutCubic);
         connect(m_scrollAnimation, &QVariantAnimation::valueChanged, this,
-                [bar](const QVariant& value) { bar->setValue(value.toInt()); });
+            [bar](const QVariant& value) { bar->setValue(value.toInt()); });
     }
     m_scrollAnimation->setStartValue(bar->value());
     m_scrollAnimation->setEndValue(y);

@@ -154,8 +154,9 @@ Qt::DropAction QMMViewDraggingSource::startDragFromView(QWidget* view, QPoint lo
     QPoint hotSpot;
     if (!m_thumbnail.isNull()) {
         const qreal ratio = view->devicePixelRatioF();
-        picture = QPixmap::fromImage(m_thumbnail.scaled(QSize(dragImageSide, dragImageSide) * ratio,
-            Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation)
+        picture = QPixmap::fromImage(m_thumbnail
+                                         .scaled(QSize(dragImageSide, dragImageSide) * ratio,
+                                             Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation)
                                          .copy(QRect(QPoint(0, 0), QSize(dragImageSide, dragImageSide) * ratio)));
         picture.setDevicePixelRatio(ratio);
         hotSpot = QPoint(dragImageSide / 2, dragImageSide / 2);

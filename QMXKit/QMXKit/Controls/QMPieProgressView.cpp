@@ -5,7 +5,10 @@
 
 #include <cmath>
 
-QMPieProgressView::QMPieProgressView(QWidget* parent) : QWidget(parent) { }
+QMPieProgressView::QMPieProgressView(QWidget* parent)
+    : QWidget(parent)
+{
+}
 
 void QMPieProgressView::setProgress(qreal progress)
 {

@@ -72,21 +72,22 @@ QString accessibleTextOf(QWidget* widget)
 
 // ---- Navigation row ----
 
-QMNavigationRow::QMNavigationRow(Action action, bool showChevron, const QIcon& icon, QWidget* label, QWidget* detail,
-    QWidget* parent)
+QMNavigationRow::QMNavigationRow(
+    Action action, bool showChevron, const QIcon& icon, QWidget* label, QWidget* detail, QWidget* parent)
     : QPushButton(parent)
 {
     build(std::move(action), showChevron, icon, label, detail);
 }
 
-QMNavigationRow::QMNavigationRow(Action action, bool showChevron, const QString& label, const QString& detail,
-    QWidget* parent)
+QMNavigationRow::QMNavigationRow(
+    Action action, bool showChevron, const QString& label, const QString& detail, QWidget* parent)
     : QPushButton(parent)
 {
     build(std::move(action), showChevron, std::nullopt, textLabel(label), textLabel(detail));
 }
 
-QMNavigationRow::QMNavigationRow(Action action, bool showChevron, const QIcon& icon, const QString& label, QWidget* parent)
+QMNavigationRow::QMNavigationRow(
+    Action action, bool showChevron, const QIcon& icon, const QString& label, QWidget* parent)
     : QPushButton(parent)
 {
     build(std::move(action), showChevron, icon, textLabel(label), new QWidget);
@@ -98,18 +99,21 @@ QMNavigationRow::QMNavigationRow(Action action, bool showChevron, const QString&
     build(std::move(action), showChevron, std::nullopt, textLabel(label), new QWidget);
 }
 
-void QMNavigationRow::build(Action action, bool showChevron, const std::optional<QIcon>& icon, QWidget* label,
-    QWidget* detail)
+void QMNavigationRow::build(
+    Action action, bool showChevron, const std::optional<QIcon>& icon, QWidget* label, QWidget* detail)
 {
     setFlat(true);
     auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(style()->pixelMetric(QStyle::PM_ButtonMargin), 4, style()->pixelMetric(QStyle::PM_ButtonMargin), 4);
+    row->setContentsMargins(
+        style()->pixelMetric(QStyle::PM_ButtonMargin), 4, style()->pixelMetric(QStyle::PM_ButtonMargin), 4);
     if (icon) {
         m_icon = new QLabel;
         m_icon->setFixedSize(navigationIconSide, navigationIconSide);
         const QImage drawn = icon->pixmap(QSize(navigationIconSide, navigationIconSide), devicePixelRatioF()).toImage();
-        QPixmap tinted = QPixmap::fromImage(tintedImage(drawn.scaled(QSize(navigationIconSide, navigationIconSide) * devicePixelRatioF(),
-            Qt::IgnoreAspectRatio, Qt::SmoothTransformation), qmi_quillmarkBlue()));
+        QPixmap tinted = QPixmap::fromImage(
+            tintedImage(drawn.scaled(QSize(navigationIconSide, navigationIconSide) * devicePixelRatioF(),
+                            Qt::IgnoreAspectRatio, Qt::SmoothTransformation),
+                qmi_quillmarkBlue()));
         tinted.setDevicePixelRatio(devicePixelRatioF());
         m_icon->setPixmap(tinted);
         m_icon->setAlignment(Qt::AlignCenter);
@@ -131,8 +135,9 @@ void QMNavigationRow::build(Action action, bool showChevron, const std::optional
         m_chevron->setPixmap(glyph({ QStringLiteral("go-next-symbolic"), QStringLiteral("go-next") }, side,
             devicePixelRatioF(), qm_grey6(), [](QPainter& painter, QRectF box) {
                 painter.setPen(QPen(qm_grey6(), box.width() / 8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-                painter.drawPolyline(QPolygonF({ QPointF(box.width() * 0.38, box.height() * 0.22),
-                    QPointF(box.width() * 0.66, box.height() * 0.5), QPointF(box.width() * 0.38, box.height() * 0.78) }));
+                painter.drawPolyline(QPolygonF(
+                    { QPointF(box.width() * 0.38, box.height() * 0.22), QPointF(box.width() * 0.66, box.height() * 0.5),
+                        QPointF(box.width() * 0.38, box.height() * 0.78) }));
             }));
         m_chevron->setAccessibleName(QString());
         letClicksThrough(m_chevron);
@@ -193,8 +198,8 @@ void QMFillingRoundedButton::paintEvent(QPaintEvent*)
         fill = fill.darker(115);
     painter.fillPath(slab, fill);
     painter.setPen(m_labelColor);
-    painter.drawText(rect().adjusted(fillingPadding, fillingPadding, -fillingPadding, -fillingPadding), Qt::AlignCenter,
-        text());
+    painter.drawText(
+        rect().adjusted(fillingPadding, fillingPadding, -fillingPadding, -fillingPadding), Qt::AlignCenter, text());
     if (hasFocus()) {
         painter.setPen(QPen(palette().color(QPalette::Highlight), 2));
         painter.drawPath(slab);
@@ -208,7 +213,8 @@ QMQuillmarkButton::QMQuillmarkButton(std::function<void()> action, QWidget* labe
     , m_label(label)
 {
     auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(style()->pixelMetric(QStyle::PM_ButtonMargin), 2, style()->pixelMetric(QStyle::PM_ButtonMargin), 2);
+    row->setContentsMargins(
+        style()->pixelMetric(QStyle::PM_ButtonMargin), 2, style()->pixelMetric(QStyle::PM_ButtonMargin), 2);
     letClicksThrough(m_label);
     row->addWidget(m_label);
     setAccessibleName(accessibleTextOf(m_label));
@@ -231,7 +237,8 @@ QMErrorReportingQuillmarkButton::QMErrorReportingQuillmarkButton(Action action, 
     , m_self(std::make_shared<QPointer<QMErrorReportingQuillmarkButton>>(this))
 {
     auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(style()->pixelMetric(QStyle::PM_ButtonMargin), 2, style()->pixelMetric(QStyle::PM_ButtonMargin), 2);
+    row->setContentsMargins(
+        style()->pixelMetric(QStyle::PM_ButtonMargin), 2, style()->pixelMetric(QStyle::PM_ButtonMargin), 2);
     letClicksThrough(m_label);
     letClicksThrough(m_outcomeView);
     row->addWidget(m_label);
@@ -294,7 +301,8 @@ void QMErrorReportingQuillmarkButton::setOutcome(Outcome outcome, std::optional<
             painter.setBrush(Qt::NoBrush);
             painter.drawPolygon(QPolygonF({ QPointF(box.width() / 2, box.height() * 0.1),
                 QPointF(box.width() * 0.92, box.height() * 0.88), QPointF(box.width() * 0.08, box.height() * 0.88) }));
-            painter.drawLine(QPointF(box.width() / 2, box.height() * 0.38), QPointF(box.width() / 2, box.height() * 0.6));
+            painter.drawLine(
+                QPointF(box.width() / 2, box.height() * 0.38), QPointF(box.width() / 2, box.height() * 0.6));
             painter.drawPoint(QPointF(box.width() / 2, box.height() * 0.74));
         }));
         m_outcomeView->setAccessibleName(tr("Failed"));

@@ -33,13 +33,14 @@ class QMNavigationRow : public QPushButton {
 public:
     using Action = std::function<void()>;
     // Icon, label and detail views (the row takes the widgets).
-    QMNavigationRow(Action action, bool showChevron, const QIcon& icon, QWidget* label, QWidget* detail,
-        QWidget* parent = nullptr);
+    QMNavigationRow(
+        Action action, bool showChevron, const QIcon& icon, QWidget* label, QWidget* detail, QWidget* parent = nullptr);
     // Text label and detail; no icon.
-    QMNavigationRow(Action action, bool showChevron, const QString& label, const QString& detail,
-        QWidget* parent = nullptr);
+    QMNavigationRow(
+        Action action, bool showChevron, const QString& label, const QString& detail, QWidget* parent = nullptr);
     // Icon and text label; no detail.
-    QMNavigationRow(Action action, bool showChevron, const QIcon& icon, const QString& label, QWidget* parent = nullptr);
+    QMNavigationRow(
+        Action action, bool showChevron, const QIcon& icon, const QString& label, QWidget* parent = nullptr);
     // Text label only.
     QMNavigationRow(Action action, bool showChevron, const QString& label, QWidget* parent = nullptr);
 

@@ -22,8 +22,8 @@
 namespace {
 
 constexpr double buttonDragThreshold = 10;
-const Qt::KeyboardModifiers buttonDeviceIndependentModifiers =
-    Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
+const Qt::KeyboardModifiers buttonDeviceIndependentModifiers
+    = Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
 
 // The look of a pressed control.
 QColor buttonPressedColor(const QColor& color)
@@ -52,7 +52,8 @@ QFont buttonFontNamed(const QString& name, double size)
 
 // ---- QMXMouseTrackingButton ----
 
-QMXMouseTrackingButton::QMXMouseTrackingButton(QWidget* parent) : QWidget(parent)
+QMXMouseTrackingButton::QMXMouseTrackingButton(QWidget* parent)
+    : QWidget(parent)
 {
     setEnabled(true);
     QMXKitAccessibility::install();
@@ -236,10 +237,13 @@ void QMXMouseTrackingButton::paintFocusRing(QPainter& painter, double cornerRadi
 
 // ---- QMXFlatButton ----
 
-QMXFlatButton::QMXFlatButton(QWidget* parent) : QMXMouseTrackingButton(parent), m_titleField(new QLabel(this))
+QMXFlatButton::QMXFlatButton(QWidget* parent)
+    : QMXMouseTrackingButton(parent)
+    , m_titleField(new QLabel(this))
 {
     resize(80, 30);
-    m_titleField->setGeometry(rect().adjusted(int(m_cornerRadius), int(m_cornerRadius), -int(m_cornerRadius), -int(m_cornerRadius)));
+    m_titleField->setGeometry(
+        rect().adjusted(int(m_cornerRadius), int(m_cornerRadius), -int(m_cornerRadius), -int(m_cornerRadius)));
     m_titleField->setAlignment(Qt::AlignCenter);
     m_titleField->setWordWrap(false);
     m_titleField->setTextFormat(Qt::PlainText);
@@ -382,10 +386,10 @@ void QMXFlatButton::updateTitleConstraints()
     const double a = m_cornerRadius + m_horizontalTextInset;
     const QHash<QString, double> metrics { { QStringLiteral("a"), a } };
     const QHash<QString, QWidget*> views { { QStringLiteral("_titleField"), m_titleField } };
-    platform::LayoutConstraints built =
-        platform::constraintsWithVisualFormat(QStringLiteral("|-(>=a)-[_titleField]-(>=a)-|"), metrics, views, 760);
-    const platform::LayoutConstraints equal =
-        platform::constraintsWithVisualFormat(QStringLiteral("|-(a)-[_titleField]-(a)-|"), metrics, views, 260);
+    platform::LayoutConstraints built
+        = platform::constraintsWithVisualFormat(QStringLiteral("|-(>=a)-[_titleField]-(>=a)-|"), metrics, views, 760);
+    const platform::LayoutConstraints equal
+        = platform::constraintsWithVisualFormat(QStringLiteral("|-(a)-[_titleField]-(a)-|"), metrics, views, 260);
     built.insert(built.end(), equal.begin(), equal.end());
     auto centreX = QMXConstraintForCenteringHorizontallyInSuperview(m_titleField);
     centreX->setPriority(740);
@@ -453,7 +457,10 @@ void QMXFlatButton::changeEvent(QEvent* event)
 
 // ---- QMXMultiStateButton ----
 
-QMXMultiStateButton::QMXMultiStateButton(QWidget* parent) : QMXMouseTrackingButton(parent) { }
+QMXMultiStateButton::QMXMultiStateButton(QWidget* parent)
+    : QMXMouseTrackingButton(parent)
+{
+}
 
 void QMXMultiStateButton::setOnImage(const QImage& image)
 {

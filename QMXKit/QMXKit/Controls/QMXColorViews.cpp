@@ -17,7 +17,9 @@ namespace {
 // colour, border and corners.
 class PlainColorBox : public QWidget {
 public:
-    explicit PlainColorBox(PlainColorView* owner) : QWidget(owner), m_owner(owner)
+    explicit PlainColorBox(PlainColorView* owner)
+        : QWidget(owner)
+        , m_owner(owner)
     {
         setAttribute(Qt::WA_TransparentForMouseEvents);
     }
@@ -49,7 +51,9 @@ private:
 
 } // namespace
 
-PlainColorView::PlainColorView(QWidget* parent) : QWidget(parent), m_drawingView(new PlainColorBox(this))
+PlainColorView::PlainColorView(QWidget* parent)
+    : QWidget(parent)
+    , m_drawingView(new PlainColorBox(this))
 {
     m_drawingView->setGeometry(rect());
     m_drawingView->lower();
@@ -189,7 +193,10 @@ void PlainColorView::hideEvent(QHideEvent* event)
     QWidget::hideEvent(event);
 }
 
-BackgroundView::BackgroundView(QWidget* parent) : QWidget(parent) { }
+BackgroundView::BackgroundView(QWidget* parent)
+    : QWidget(parent)
+{
+}
 
 void BackgroundView::setNeedsDisplay()
 {
@@ -250,7 +257,10 @@ void BackgroundView::paintEvent(QPaintEvent* event)
         painter.fillRect(QRectF(0, height() - r.height(), r.width(), m_borderWidth), *m_borderColor);
 }
 
-QMMSinglePixelHeightView::QMMSinglePixelHeightView(QWidget* parent) : QWidget(parent) { }
+QMMSinglePixelHeightView::QMMSinglePixelHeightView(QWidget* parent)
+    : QWidget(parent)
+{
+}
 
 void QMMSinglePixelHeightView::setColor(const std::optional<QColor>& color)
 {

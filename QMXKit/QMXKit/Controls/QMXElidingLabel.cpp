@@ -5,7 +5,8 @@
 
 #include <algorithm>
 
-QMXElidingLabel::QMXElidingLabel(QWidget* parent) : QLabel(parent)
+QMXElidingLabel::QMXElidingLabel(QWidget* parent)
+    : QLabel(parent)
 {
     setTextFormat(Qt::PlainText);
     setWordWrap(false);
@@ -40,7 +41,7 @@ void QMXElidingLabel::paintEvent(QPaintEvent*)
     drawFrame(&painter);
     const QRect area = contentsRect().adjusted(margin(), margin(), -margin(), -margin());
     style()->drawItemText(&painter, area, int(QStyle::visualAlignment(layoutDirection(), alignment())), palette(),
-                          isEnabled(), shownText(), foregroundRole());
+        isEnabled(), shownText(), foregroundRole());
 }
 
 void QMXElidingLabel::resizeEvent(QResizeEvent* event)

@@ -2,7 +2,8 @@
 
 #include <cmath>
 
-QMXEmbeddedContentView::QMXEmbeddedContentView(double maxWidth, bool notifiesContentChanges, bool needsUpdateStyle, QWidget* parent)
+QMXEmbeddedContentView::QMXEmbeddedContentView(
+    double maxWidth, bool notifiesContentChanges, bool needsUpdateStyle, QWidget* parent)
     : QWidget(parent)
     , m_maxWidth(maxWidth)
     , m_notifiesContentChanges(notifiesContentChanges)
@@ -40,7 +41,10 @@ void QMXEmbeddedContentView::setPreferredMaxLayoutWidth(double width)
     preferredMaxLayoutWidthDidChange();
 }
 
-void QMXEmbeddedContentView::preferredMaxLayoutWidthDidChange() { m_needsUpdateStyle = true; }
+void QMXEmbeddedContentView::preferredMaxLayoutWidthDidChange()
+{
+    m_needsUpdateStyle = true;
+}
 
 bool QMXEmbeddedContentView::applyStyle(const StyleEditor& editor) const
 {

@@ -49,7 +49,8 @@ protected:
     // `maxWidth`: the width before the layout offers one; `notifiesContentChanges`:
     // whether a restyle counts as a change of the text; `needsUpdateStyle`:
     // whether the first placement computes the style.
-    QMXEmbeddedContentView(double maxWidth, bool notifiesContentChanges, bool needsUpdateStyle, QWidget* parent = nullptr);
+    QMXEmbeddedContentView(
+        double maxWidth, bool notifiesContentChanges, bool needsUpdateStyle, QWidget* parent = nullptr);
 
     // What a new content means to the view; `previous` is the one it replaced.
     virtual void embeddedContentDidChange(const std::shared_ptr<const QMTextEmbeddedContent>& previous);

@@ -10,8 +10,8 @@ QRectF QMXContentModeRect(const QSizeF& i, const QRectF& r, int mode)
 {
     const bool wide = i.width() > i.height();
     const auto centred = [&](const QSizeF& s) {
-        return QRectF(r.x() + std::floor(r.width() * 0.5 - s.width() * 0.5), r.y() + std::floor(r.height() * 0.5 - s.height() * 0.5),
-            s.width(), s.height());
+        return QRectF(r.x() + std::floor(r.width() * 0.5 - s.width() * 0.5),
+            r.y() + std::floor(r.height() * 0.5 - s.height() * 0.5), s.width(), s.height());
     };
     switch (mode) {
     case 1: // fit
@@ -25,11 +25,13 @@ QRectF QMXContentModeRect(const QSizeF& i, const QRectF& r, int mode)
     case 5:
         return QRectF(r.x() + std::floor(r.width() * 0.5 - i.width() * 0.5), r.y(), i.width(), i.height());
     case 6:
-        return QRectF(r.x() + std::floor(r.width() * 0.5 - i.width() * 0.5), r.y() + std::floor(r.height() - i.height()), i.width(), i.height());
+        return QRectF(r.x() + std::floor(r.width() * 0.5 - i.width() * 0.5),
+            r.y() + std::floor(r.height() - i.height()), i.width(), i.height());
     case 7:
         return QRectF(r.x(), r.y() + std::floor(r.height() * 0.5 - i.height() * 0.5), i.width(), i.height());
     case 8:
-        return QRectF(r.x() + (r.width() - i.width()), r.y() + std::floor(r.height() * 0.5 - i.height() * 0.5), i.width(), i.height());
+        return QRectF(r.x() + (r.width() - i.width()), r.y() + std::floor(r.height() * 0.5 - i.height() * 0.5),
+            i.width(), i.height());
     case 9:
         return QRectF(r.topLeft(), i);
     case 10:
@@ -108,18 +110,19 @@ void QMXDrawScaledAspectFilledInRect(QPainter& painter, const QImage& image, con
     if (radius != 0)
         painter.setClipPath(QMXRoundedRectPath(rect, float(radius)), Qt::IntersectClip);
     const QSizeF size = image.deviceIndependentSize();
-    const QRectF upward = QMXScaleAspectFillRect(rect, QRectF(0, 0, std::floor(size.width()), std::floor(size.height())));
+    const QRectF upward
+        = QMXScaleAspectFillRect(rect, QRectF(0, 0, std::floor(size.width()), std::floor(size.height())));
     // The crop is in upward coordinates; QImage rows run downwards.
     const double scale = image.devicePixelRatio();
-    const QRectF source((upward.x()) * scale, (size.height() - upward.y() - upward.height()) * scale, upward.width() * scale,
-        upward.height() * scale);
+    const QRectF source((upward.x()) * scale, (size.height() - upward.y() - upward.height()) * scale,
+        upward.width() * scale, upward.height() * scale);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.drawImage(rect, image, source);
     painter.restore();
 }
 
-void QMXDrawNinePartScaledInRect(QPainter& painter, const QImage& image, const QRectF& rect, const QPointF& topLeft,
-    const QPointF& bottomRight)
+void QMXDrawNinePartScaledInRect(
+    QPainter& painter, const QImage& image, const QRectF& rect, const QPointF& topLeft, const QPointF& bottomRight)
 {
     if (image.isNull())
         return;

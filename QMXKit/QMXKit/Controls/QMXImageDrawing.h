@@ -25,7 +25,8 @@ QRectF QMXContentModeRect(const QSizeF& imageSize, const QRectF& rect, int conte
 // straight into it.
 void QMXDrawImageInRect(QPainter& painter, const QImage& image, const QRectF& rect, int contentMode, double alpha = 1);
 // The same, clipped to a rounded rectangle of the radius (none for 0).
-void QMXDrawImageInRectWithRadius(QPainter& painter, const QImage& image, const QRectF& rect, double radius, int contentMode = 0);
+void QMXDrawImageInRectWithRadius(
+    QPainter& painter, const QImage& image, const QRectF& rect, double radius, int contentMode = 0);
 
 // A rounded rectangle of a non-zero radius.
 QPainterPath QMXRoundedRectPath(const QRectF& rect, float radius);
@@ -37,8 +38,8 @@ void QMXDrawScaledAspectFilledInRect(QPainter& painter, const QImage& image, con
 // Nine-part scaling: the corners kept, the edges and centre stretched. The
 // points are in the image's upward coordinates: (left, top) and (right,
 // bottom) cut it into its nine pieces.
-void QMXDrawNinePartScaledInRect(QPainter& painter, const QImage& image, const QRectF& rect, const QPointF& topLeft,
-    const QPointF& bottomRight);
+void QMXDrawNinePartScaledInRect(
+    QPainter& painter, const QImage& image, const QRectF& rect, const QPointF& topLeft, const QPointF& bottomRight);
 
 // A mirror image (right to left); the image itself when it has no width or
 // height.

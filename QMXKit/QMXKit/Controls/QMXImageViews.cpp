@@ -15,7 +15,8 @@
 
 #include <cmath>
 
-ScaleAspectFillImageView::ScaleAspectFillImageView(QWidget* parent) : QWidget(parent)
+ScaleAspectFillImageView::ScaleAspectFillImageView(QWidget* parent)
+    : QWidget(parent)
 {
     setAttribute(Qt::WA_OpaquePaintEvent, true);
 }
@@ -113,7 +114,8 @@ void ScaleAspectFillImageView::mouseReleaseEvent(QMouseEvent* event)
         action(this);
 }
 
-AspectPreservingImageView::AspectPreservingImageView(QWidget* parent) : QWidget(parent)
+AspectPreservingImageView::AspectPreservingImageView(QWidget* parent)
+    : QWidget(parent)
 {
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);

@@ -36,9 +36,8 @@ QMJournal* QMXJournalOfMenuItem(const QAction* item)
     return item ? static_cast<QMJournal*>(item->property(kJournalProperty).value<void*>()) : nullptr;
 }
 
-bool QMXJournalListMenuPopulator::placeJournalItemsInMenu(QMenu* menu, QAction* afterItem,
-                                                          platform::ManagedObjectContext* context,
-                                                          const ItemAction& action) const
+bool QMXJournalListMenuPopulator::placeJournalItemsInMenu(
+    QMenu* menu, QAction* afterItem, platform::ManagedObjectContext* context, const ItemAction& action) const
 {
     if (!context) {
         const auto model = QMDataModel::sharedDataModel();

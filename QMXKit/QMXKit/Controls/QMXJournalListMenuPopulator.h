@@ -43,8 +43,8 @@ public:
     // calling `action` with its journal. The context defaults to the shared
     // data model's main one. False when no journal was placed; a failed
     // fetch is logged and leaves the menu as it was.
-    bool placeJournalItemsInMenu(QMenu* menu, QAction* afterItem, platform::ManagedObjectContext* context,
-                                 const ItemAction& action) const;
+    bool placeJournalItemsInMenu(
+        QMenu* menu, QAction* afterItem, platform::ManagedObjectContext* context, const ItemAction& action) const;
 
     // A 12 x 12 rounded square (radius 3) of the journal's colour, or of
     // 0x363636 for no journal or one without colour.

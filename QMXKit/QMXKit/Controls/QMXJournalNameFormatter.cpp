@@ -9,7 +9,11 @@
 
 #include <memory>
 
-QMXJournalTextValidator::QMXJournalTextValidator(Rule rule, QObject* parent) : QValidator(parent), m_rule(rule) { }
+QMXJournalTextValidator::QMXJournalTextValidator(Rule rule, QObject* parent)
+    : QValidator(parent)
+    , m_rule(rule)
+{
+}
 
 QValidator::State QMXJournalTextValidator::validate(QString& input, int& position) const
 {

@@ -7,15 +7,15 @@
 
 #include <QAction>
 
-QMXJournalSelectorMenu::QMXJournalSelectorMenu(QMEntry* entry, QMXJournalSelectorMenuDelegate* delegate,
-                                               QWidget* parent)
-    : QMXJournalSelectorMenu(entry ? entry->journal() : nullptr, entry ? entry->managedObjectContext() : nullptr,
-                             delegate, parent)
+QMXJournalSelectorMenu::QMXJournalSelectorMenu(
+    QMEntry* entry, QMXJournalSelectorMenuDelegate* delegate, QWidget* parent)
+    : QMXJournalSelectorMenu(
+        entry ? entry->journal() : nullptr, entry ? entry->managedObjectContext() : nullptr, delegate, parent)
 {
 }
 
 QMXJournalSelectorMenu::QMXJournalSelectorMenu(QMJournal* selectedJournal, platform::ManagedObjectContext* context,
-                                               QMXJournalSelectorMenuDelegate* delegate, QWidget* parent)
+    QMXJournalSelectorMenuDelegate* delegate, QWidget* parent)
     : QMenu(parent)
     , m_context(context)
     , m_selectedJournal(selectedJournal)

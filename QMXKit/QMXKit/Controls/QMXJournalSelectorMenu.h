@@ -28,7 +28,7 @@ public:
     // The entry's context and journal.
     QMXJournalSelectorMenu(QMEntry* entry, QMXJournalSelectorMenuDelegate* delegate, QWidget* parent = nullptr);
     QMXJournalSelectorMenu(QMJournal* selectedJournal, platform::ManagedObjectContext* context,
-                           QMXJournalSelectorMenuDelegate* delegate, QWidget* parent = nullptr);
+        QMXJournalSelectorMenuDelegate* delegate, QWidget* parent = nullptr);
 
     platform::ManagedObjectContext* context() const { return m_context; }
     QMJournal* selectedJournal() const { return m_selectedJournal; }

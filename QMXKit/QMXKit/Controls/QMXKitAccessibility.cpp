@@ -9,7 +9,10 @@ namespace {
 
 class KitButtonAccessible : public QAccessibleWidget {
 public:
-    explicit KitButtonAccessible(QWidget* widget) : QAccessibleWidget(widget, QAccessible::Button) { }
+    explicit KitButtonAccessible(QWidget* widget)
+        : QAccessibleWidget(widget, QAccessible::Button)
+    {
+    }
 
     QString text(QAccessible::Text kind) const override
     {

@@ -13,12 +13,13 @@
 
 namespace {
 
-const Qt::KeyboardModifiers fieldDeviceIndependentModifiers =
-    Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
+const Qt::KeyboardModifiers fieldDeviceIndependentModifiers
+    = Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
 
 } // namespace
 
-ClickableTextField::ClickableTextField(QWidget* parent) : QLabel(parent)
+ClickableTextField::ClickableTextField(QWidget* parent)
+    : QLabel(parent)
 {
     setAutoFillBackground(false);
     QMXKitAccessibility::install();
@@ -73,7 +74,9 @@ bool ClickableTextField::performKeyEquivalent(const QKeyEvent& event)
         return false;
     if ((event.modifiers() & fieldDeviceIndependentModifiers) != m_keyEquivalentModifierMask)
         return false;
-    const QString character = event.key() >= Qt::Key_Space && event.key() <= Qt::Key_AsciiTilde ? QString(QChar(event.key())) : event.text();
+    const QString character = event.key() >= Qt::Key_Space && event.key() <= Qt::Key_AsciiTilde
+        ? QString(QChar(event.key()))
+        : event.text();
     if (character.compare(m_keyEquivalent, Qt::CaseInsensitive) != 0)
         return false;
     performActionIfPossible();
@@ -199,7 +202,10 @@ void ClickableTextField::paintEvent(QPaintEvent* event)
     }
 }
 
-QMXHoverableLabel::QMXHoverableLabel(QWidget* parent) : QLabel(parent) { }
+QMXHoverableLabel::QMXHoverableLabel(QWidget* parent)
+    : QLabel(parent)
+{
+}
 
 void QMXHoverableLabel::setHoverTextColor(const std::optional<QColor>& color)
 {
@@ -234,7 +240,10 @@ void QMXHoverableLabel::leaveEvent(QEvent*)
         setTextColor(*m_regularTextColor);
 }
 
-QMXLatoTextFieldCell::QMXLatoTextFieldCell(QWidget* parent) : QLabel(parent) { }
+QMXLatoTextFieldCell::QMXLatoTextFieldCell(QWidget* parent)
+    : QLabel(parent)
+{
+}
 
 QRect QMXLatoTextFieldCell::textRectForFrame(const QRect& frame)
 {

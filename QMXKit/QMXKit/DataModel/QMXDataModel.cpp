@@ -117,20 +117,19 @@ QMStatus QMXDataModel::prepDataModelAtURL(const QUrl& storeURL, bool createIfNee
 
 void QMXDataModel::prepareForUse(Completion completion)
 {
-    QMDataModel::prepareForUse(
-        [completion = std::move(completion)](std::shared_ptr<QMDataModel> dataModel, std::optional<QMError> error) {
-            // The clean-up is started before the caller hears of the store,
-            // so a caller that goes on at once (or ends) never races it.
-            if (auto kitModel = std::dynamic_pointer_cast<QMXDataModel>(dataModel)) {
-                const QList<std::shared_ptr<platform::PersistentStore>> stores =
-                    kitModel->coordinator().persistentStores();
-                if (!stores.isEmpty() && stores.first()->type() == platform::SQLiteStoreType
-                    && !stores.first()->path().startsWith(QStringLiteral("/dev/null")))
-                    kitModel->runGarbageCollection();
-            }
-            if (completion)
-                completion(dataModel, error);
-        });
+    QMDataModel::prepareForUse([completion = std::move(completion)](
+                                   std::shared_ptr<QMDataModel> dataModel, std::optional<QMError> error) {
+        // The clean-up is started before the caller hears of the store,
+        // so a caller that goes on at once (or ends) never races it.
+        if (auto kitModel = std::dynamic_pointer_cast<QMXDataModel>(dataModel)) {
+            const QList<std::shared_ptr<platform::PersistentStore>> stores = kitModel->coordinator().persistentStores();
+            if (!stores.isEmpty() && stores.first()->type() == platform::SQLiteStoreType
+                && !stores.first()->path().startsWith(QStringLiteral("/dev/null")))
+                kitModel->runGarbageCollection();
+        }
+        if (completion)
+            completion(dataModel, error);
+    });
 }
 
 namespace {
@@ -171,12 +170,12 @@ void QMXDataModel::runGarbageCollection()
 void QMXDataModel::startObservingSaves()
 {
     std::weak_ptr<QMDataModel> weakSelf = shared_from_this();
-    m_didSaveObserver = platform::NotificationCenter::defaultCenter().addObserver(
-        platform::ManagedObjectContextDidSaveNotification, nullptr, {},
-        [weakSelf](const platform::Notification& notification) {
-            if (auto self = std::dynamic_pointer_cast<QMXDataModel>(weakSelf.lock()))
-                self->updateMainContextWithContextDidSave(notification);
-        });
+    m_didSaveObserver
+        = platform::NotificationCenter::defaultCenter().addObserver(platform::ManagedObjectContextDidSaveNotification,
+            nullptr, {}, [weakSelf](const platform::Notification& notification) {
+                if (auto self = std::dynamic_pointer_cast<QMXDataModel>(weakSelf.lock()))
+                    self->updateMainContextWithContextDidSave(notification);
+            });
 }
 
 void QMXDataModel::updateMainContextWithContextDidSave(const platform::Notification& notification)

@@ -43,8 +43,8 @@ QImage QMXImageCacheDatasource::readImageAtURL(QMImageCache&, const QUrl& url)
     return readKitCacheImage(url.toLocalFile());
 }
 
-QMStatus QMXImageCacheDatasource::writeImage(QMImageCache&, const QImage& image, const QMCacheImageType&,
-                                             const QUrl& url)
+QMStatus QMXImageCacheDatasource::writeImage(
+    QMImageCache&, const QImage& image, const QMCacheImageType&, const QUrl& url)
 {
     if (image.isNull() || !url.isLocalFile())
         return QMError::fromErrno(EINVAL, url.toLocalFile());
@@ -78,8 +78,8 @@ QImage QMXImageCacheDatasource::aspectFilledThumbnail(const QImage& image, QSize
     return thumbnail;
 }
 
-QMImageCacheProduct QMXImageCacheDatasource::produceImage(QMImageCache&, const QString&, const QUrl& originalDataURL,
-                                                          const QMCacheImageType& imageType)
+QMImageCacheProduct QMXImageCacheDatasource::produceImage(
+    QMImageCache&, const QString&, const QUrl& originalDataURL, const QMCacheImageType& imageType)
 {
     if (!originalDataURL.isLocalFile())
         return std::monostate {};
@@ -114,12 +114,14 @@ QImage QMXImageCacheDatasource::placeholderImage(QMImageCache&, const QString&, 
 {
     if (imageType == QMCacheImageTypeTimelineThumbnail) {
         if (m_placeholderImageForTimelineThumbnail.isNull())
-            m_placeholderImageForTimelineThumbnail = producePlaceholderImage(QMXThumbnailForTimelineImageSize.toSize(), 24, 10, 10);
+            m_placeholderImageForTimelineThumbnail
+                = producePlaceholderImage(QMXThumbnailForTimelineImageSize.toSize(), 24, 10, 10);
         return m_placeholderImageForTimelineThumbnail;
     }
     if (imageType == QMCacheImageTypePhotosThumbnail) {
         if (m_placeholderImageForPhotosThumbnail.isNull())
-            m_placeholderImageForPhotosThumbnail = producePlaceholderImage(QMXThumbnailForPhotosImageSize.toSize(), 58, 25);
+            m_placeholderImageForPhotosThumbnail
+                = producePlaceholderImage(QMXThumbnailForPhotosImageSize.toSize(), 58, 25);
         return m_placeholderImageForPhotosThumbnail;
     }
     return {};

@@ -17,19 +17,22 @@ public:
     QStringList allImageTypes() override;
     QStringList diskCachedImageTypes(QMImageCache& cache) override;
     QImage readImageAtURL(QMImageCache& cache, const QUrl& url) override;
-    QMStatus writeImage(QMImageCache& cache, const QImage& image, const QMCacheImageType& imageType,
-                        const QUrl& url) override;
+    QMStatus writeImage(
+        QMImageCache& cache, const QImage& image, const QMCacheImageType& imageType, const QUrl& url) override;
     // The bytes the decoded image holds.
     std::uint64_t costForImage(QMImageCache& cache, const QImage& image) override;
     QMImageCacheProduct produceImage(QMImageCache& cache, const QString& attachmentIdentifier,
-                                     const QUrl& originalDataURL, const QMCacheImageType& imageType) override;
+        const QUrl& originalDataURL, const QMCacheImageType& imageType) override;
     bool providesPlaceholders() const override { return true; }
     // The grey card of the timeline or photos kind (the same image at every
     // call); none for the other kinds.
-    QImage placeholderImage(QMImageCache& cache, const QString& attachmentIdentifier,
-                            const QMCacheImageType& imageType) override;
+    QImage placeholderImage(
+        QMImageCache& cache, const QString& attachmentIdentifier, const QMCacheImageType& imageType) override;
     // "original": full-size images stay out of memory.
-    std::optional<QStringList> typesToExcludeFromMemCache() override { return QStringList { QMCacheImageTypeOriginal }; }
+    std::optional<QStringList> typesToExcludeFromMemCache() override
+    {
+        return QStringList { QMCacheImageTypeOriginal };
+    }
     QString description() const override { return QStringLiteral("QMXImageCacheDatasource"); }
 
     // The image filling `size` (cropped to keep its proportions; a portrait

@@ -7,7 +7,8 @@
 
 void QMXPrepareSharedImageCache()
 {
-    std::shared_ptr<QMImageCache> cache = QMImageCache::create(QuillmarkConfig::sharedConfig().imageCacheDirectoryURL());
+    std::shared_ptr<QMImageCache> cache
+        = QMImageCache::create(QuillmarkConfig::sharedConfig().imageCacheDirectoryURL());
     cache->setDatasource(std::make_shared<QMXImageCacheDatasource>());
     QMImageCache::setSharedImageCache(std::move(cache));
 }

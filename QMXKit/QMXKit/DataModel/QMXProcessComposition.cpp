@@ -22,7 +22,8 @@
 
 void QMXInstallProcessServices(platform::Composition& composition, const std::function<void()>& startLogging)
 {
-    composition.install(QStringLiteral("QMXPrefs"),
+    composition.install(
+        QStringLiteral("QMXPrefs"),
         [] {
             QMResult<std::shared_ptr<QMXPrefs>> prefs = QMXPrefs::createAndRegisterDefaults(true);
             if (!prefs)
@@ -32,14 +33,16 @@ void QMXInstallProcessServices(platform::Composition& composition, const std::fu
         [] { QMPrefs::setSharedPrefs(nullptr); });
     if (startLogging)
         startLogging();
-    composition.install(QStringLiteral("QMTempPrefs"), [] { QMTempPrefs::setShared(std::make_shared<QMTempPrefs>()); },
+    composition.install(
+        QStringLiteral("QMTempPrefs"), [] { QMTempPrefs::setShared(std::make_shared<QMTempPrefs>()); },
         [] { QMTempPrefs::setShared(nullptr); });
-    composition.install(QStringLiteral("platform::Keychain"),
-        [] { platform::Keychain::setSystemBackendInstalled(true); },
+    composition.install(
+        QStringLiteral("platform::Keychain"), [] { platform::Keychain::setSystemBackendInstalled(true); },
         [] { platform::Keychain::setSystemBackendInstalled(false); });
     // Every program of the group reads the sync keys from the shared
     // container; a program's own folder of earlier versions moves there.
-    composition.install(QStringLiteral("CryptoKeyManager"),
+    composition.install(
+        QStringLiteral("CryptoKeyManager"),
         [] {
             const QString container = QuillmarkConfig::sharedConfig().groupContainerURL().toLocalFile();
             if (container.isEmpty())
@@ -49,12 +52,14 @@ void QMXInstallProcessServices(platform::Composition& composition, const std::fu
                 CryptoKeyManager::perProgramKeyDirectory(), QDir(container).filePath(QStringLiteral("SyncKeys")));
         },
         [] { CryptoKeyManager::setAppGroupContainer(QString()); });
-    composition.install(QStringLiteral("Remarkable"),
-        [] { Remarkable::setSharedParsersInstalled(true); }, [] { Remarkable::setSharedParsersInstalled(false); });
+    composition.install(
+        QStringLiteral("Remarkable"), [] { Remarkable::setSharedParsersInstalled(true); },
+        [] { Remarkable::setSharedParsersInstalled(false); });
     // Path handlers may still run while the process ends: the monitor is
     // stopped and kept for the rest of the process.
     static std::shared_ptr<QMNetworkMonitor>* monitor = nullptr;
-    composition.install(QStringLiteral("QMNetworkMonitor"),
+    composition.install(
+        QStringLiteral("QMNetworkMonitor"),
         [] {
             if (!monitor)
                 monitor = new std::shared_ptr<QMNetworkMonitor>(QMPathNetworkMonitor::platform());
@@ -66,18 +71,22 @@ void QMXInstallProcessServices(platform::Composition& composition, const std::fu
             QMNetworkMonitor::setShared(nullptr);
             (*monitor)->cancelPathMonitor();
         });
-    composition.install(QStringLiteral("QMReverseGeocodingService"),
+    composition.install(
+        QStringLiteral("QMReverseGeocodingService"),
         [] { QMReverseGeocodingService::setShared(QMPlaceReverseGeocodingService::fromSettings()); },
         [] { QMReverseGeocodingService::setShared(nullptr); });
     // Place details (the missing-metadata fetcher, a chosen place's names)
     // come from the same service.
-    composition.install(QStringLiteral("QMLocation details lookup"),
+    composition.install(
+        QStringLiteral("QMLocation details lookup"),
         [] { QMLocation::setDetailsLookup(QMLocationGeocoder::detailsLookup()); },
         [] { QMLocation::setDetailsLookup(nullptr); });
-    composition.install(QStringLiteral("QMErrorReporter"),
+    composition.install(
+        QStringLiteral("QMErrorReporter"),
         [] { QMErrorReporter::setSharedReporter(std::make_shared<QMLogErrorReporter>()); },
         [] { QMErrorReporter::setSharedReporter(nullptr); });
-    composition.install(QStringLiteral("QMImageCache"), [] { QMXPrepareSharedImageCache(); },
+    composition.install(
+        QStringLiteral("QMImageCache"), [] { QMXPrepareSharedImageCache(); },
         [] { QMImageCache::setSharedImageCache(nullptr); });
 }
 

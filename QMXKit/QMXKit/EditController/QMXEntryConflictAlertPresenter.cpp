@@ -13,7 +13,10 @@ QMXEntryConflictAlertPresenter::QMXEntryConflictAlertPresenter(QWidget* editorSt
 {
 }
 
-QMXEntryConflictAlertPresenter::~QMXEntryConflictAlertPresenter() { removeAlert(); }
+QMXEntryConflictAlertPresenter::~QMXEntryConflictAlertPresenter()
+{
+    removeAlert();
+}
 
 void QMXEntryConflictAlertPresenter::presentAlert(const Alert& alert)
 {

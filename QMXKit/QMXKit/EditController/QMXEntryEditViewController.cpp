@@ -137,7 +137,10 @@ platform::Window* QMXEntryEditViewController::hostWindow() const
     return own ? qobject_cast<platform::Window*>(own->window()) : nullptr;
 }
 
-bool QMXEntryEditViewController::isViewInWindow() const { return hostWindow() != nullptr; }
+bool QMXEntryEditViewController::isViewInWindow() const
+{
+    return hostWindow() != nullptr;
+}
 
 bool QMXEntryEditViewController::isSaveScheduled() const
 {
@@ -271,11 +274,11 @@ void QMXEntryEditViewController::installEntryObserver()
         if (weak)
             weak->entryJournalWillChange(dynamic_cast<QMEntry*>(entry));
     };
-    m_changeHandler->entryAttachmentDidChangeIdentifier = [weak](platform::ManagedObject* attachment,
-                                                              const QString& previous) {
-        if (weak)
-            weak->entryAttachmentDidChangeIdentifier(dynamic_cast<QMAttachment*>(attachment), previous);
-    };
+    m_changeHandler->entryAttachmentDidChangeIdentifier
+        = [weak](platform::ManagedObject* attachment, const QString& previous) {
+              if (weak)
+                  weak->entryAttachmentDidChangeIdentifier(dynamic_cast<QMAttachment*>(attachment), previous);
+          };
     m_changeHandler->observedEntriesReceivedRemoteUpdate = [weak](const QList<platform::ManagedObjectID>& ids) {
         if (weak)
             weak->entriesReceivedRemoteUpdate(ids);
@@ -377,7 +380,8 @@ void QMXEntryEditViewController::prepareConflictAlertController()
 void QMXEntryEditViewController::updateConflictAlertWidth()
 {
     if (m_conflictPresenter && m_editorView)
-        m_conflictPresenter->setMaxContainerWidth(std::min(double(m_editorView->width()), m_editorView->maxContentWidth()));
+        m_conflictPresenter->setMaxContainerWidth(
+            std::min(double(m_editorView->width()), m_editorView->maxContentWidth()));
 }
 
 void QMXEntryEditViewController::didPresentConflictAlert()

@@ -84,7 +84,8 @@ public:
         bool active = false;
     };
 
-    explicit QMXEntryEditViewController(platform::UiClock& clock = platform::UiClock::system(), QObject* parent = nullptr);
+    explicit QMXEntryEditViewController(
+        platform::UiClock& clock = platform::UiClock::system(), QObject* parent = nullptr);
     ~QMXEntryEditViewController() override;
 
     // A controller with its view: the stack holding the editor view.
@@ -137,7 +138,8 @@ public:
         const std::shared_ptr<QMXWaitForPromiseDragSheetController>& sheet);
     // Puts a pasted embedded content into `range`; its media of another
     // entry are copied into this one and inserted at the range instead.
-    void pasteEmbeddedContent(QMXEntryEditorView& view, const QMTextEmbeddedContent& content, platform::TextRange range);
+    void pasteEmbeddedContent(
+        QMXEntryEditorView& view, const QMTextEmbeddedContent& content, platform::TextRange range);
     // Imports the results as attachments of the entry and inserts them at
     // the selection: photos and videos as one gallery, the others one by one.
     void insertAttachments(const QList<QMXPasteboardResult>& results,
@@ -208,10 +210,11 @@ public:
     void presentAudioPlayerPopupForAudio(QMAudio* audio, QMXAudioPlaceholderView* view) override;
     QMenu* editorViewContextMenuForEmbeddedURL(QMXEntryEditorView& view, const QMEmbeddedURL& url) override;
     void editorViewUpdateEntryMetadataFromAttachment(QMXEntryEditorView& view, QMAttachment* attachment) override;
-    bool editorViewPasteWithPasteboard(QMXEntryEditorView& view, platform::Pasteboard& pasteboard,
-        platform::TextRange range) override;
+    bool editorViewPasteWithPasteboard(
+        QMXEntryEditorView& view, platform::Pasteboard& pasteboard, platform::TextRange range) override;
     QList<QMTag*> editorViewTagsWithPrefix(QMXEntryEditorView& view, const QString& prefix) override;
-    void presentAddEditLinkViewForTextView(QMXEditorTextView& textView, const std::optional<QString>& linkText) override;
+    void presentAddEditLinkViewForTextView(
+        QMXEditorTextView& textView, const std::optional<QString>& linkText) override;
 
     // ---- QMEntryConflictControllerDelegate ----
     void didPresentConflictAlert() override;
@@ -235,7 +238,6 @@ protected:
     void viewDidDisappear() override;
 
 private:
-
     void updateFromEntry(bool preservingSelection);
     void updateEditorFromTimelineChange(const QVariantMap& userInfo);
     void prepareConflictAlertController();

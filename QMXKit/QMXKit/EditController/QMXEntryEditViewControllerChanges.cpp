@@ -91,7 +91,10 @@ void QMXEntryEditViewController::entriesReceivedRemoteUpdate(const QList<platfor
     });
 }
 
-void QMXEntryEditViewController::entryWasDeleted(QMEntry*) { setEntry(nullptr); }
+void QMXEntryEditViewController::entryWasDeleted(QMEntry*)
+{
+    setEntry(nullptr);
+}
 
 void QMXEntryEditViewController::entryJournalWillChange(QMEntry*)
 {

@@ -49,7 +49,8 @@ const QString editorRotationMediaSource = QStringLiteral("rotation");
 bool pasteboardHasContentTheEditorTakes(const platform::Pasteboard& pasteboard)
 {
     for (const platform::PasteboardItem& item : pasteboard.items()) {
-        if (QMXPasteboardItemReading::hasRetrievableAudio(item) || QMXPasteboardItemReading::hasRetrievableImage(item) || QMXPasteboardItemReading::hasRetrievableVideo(item) || QMXPasteboardItemReading::hasRetrievablePDF(item)
+        if (QMXPasteboardItemReading::hasRetrievableAudio(item) || QMXPasteboardItemReading::hasRetrievableImage(item)
+            || QMXPasteboardItemReading::hasRetrievableVideo(item) || QMXPasteboardItemReading::hasRetrievablePDF(item)
             || QMXPasteboardItemReading::hasRetrievableText(item))
             return true;
     }
@@ -60,8 +61,8 @@ bool pasteboardHasContentTheEditorTakes(const platform::Pasteboard& pasteboard)
 
 // ---- Pasting ----
 
-bool QMXEntryEditViewController::editorViewPasteWithPasteboard(QMXEntryEditorView& view, platform::Pasteboard& pasteboard,
-    platform::TextRange range)
+bool QMXEntryEditViewController::editorViewPasteWithPasteboard(
+    QMXEntryEditorView& view, platform::Pasteboard& pasteboard, platform::TextRange range)
 {
     if (QMXEmbeddedContentPasteboard::hasEmbeddedContent(pasteboard)) {
         const QMResult<std::shared_ptr<QMTextEmbeddedContent>> content
@@ -102,8 +103,8 @@ void QMXEntryEditViewController::insertTemplateWithTemplate(QMTemplate* template
     editor->contentMutator().insertTemplate(templateObject->richTextJSON(), location);
 }
 
-void QMXEntryEditViewController::pasteEmbeddedContent(QMXEntryEditorView& view, const QMTextEmbeddedContent& content,
-    platform::TextRange range)
+void QMXEntryEditViewController::pasteEmbeddedContent(
+    QMXEntryEditorView& view, const QMTextEmbeddedContent& content, platform::TextRange range)
 {
     // Media of another entry are copied into this one, as when an
     // attachment itself is pasted; the rest is the content again.
@@ -128,8 +129,8 @@ void QMXEntryEditViewController::pasteEmbeddedContent(QMXEntryEditorView& view, 
         return;
     }
     QMEditorRichContentMutator& mutator = view.contentMutator();
-    view.textStorage().replaceCharacters(range,
-        mutator.attributedStringFixingLineStyleIn(content.embeddableAttributedText(), range));
+    view.textStorage().replaceCharacters(
+        range, mutator.attributedStringFixingLineStyleIn(content.embeddableAttributedText(), range));
     editorViewRequestsAttachEmbeddedMoments(view);
 }
 
@@ -156,7 +157,8 @@ void QMXEntryEditViewController::pasteResults(const QList<QMXPasteboardResult>& 
             if (const std::optional<QUrl> link = webLinkSpanning(*result.string)) {
                 mutator.applyLink(link->toString(QUrl::FullyEncoded), linkTitle, range);
                 const qsizetype length = range.length > 0 ? range.length : result.string->size();
-                mutator.takeRawUrlTextAtRangeAndReplaceOrAddAnyEmbeddedContentObjects(platform::TextRange(range.location, length));
+                mutator.takeRawUrlTextAtRangeAndReplaceOrAddAnyEmbeddedContentObjects(
+                    platform::TextRange(range.location, length));
             } else {
                 editor->textStorage().replaceCharactersWithMarkdownString(range, *result.string);
             }
@@ -167,8 +169,8 @@ void QMXEntryEditViewController::pasteResults(const QList<QMXPasteboardResult>& 
     insertAttachments(attachmentResults, sheet);
 }
 
-void QMXEntryEditViewController::insertAttachments(const QList<QMXPasteboardResult>& results,
-    std::shared_ptr<QMXWaitForPromiseDragSheetController> progressController)
+void QMXEntryEditViewController::insertAttachments(
+    const QList<QMXPasteboardResult>& results, std::shared_ptr<QMXWaitForPromiseDragSheetController> progressController)
 {
     QWidget* window = hostWindow();
     if (!window) {
@@ -180,7 +182,8 @@ void QMXEntryEditViewController::insertAttachments(const QList<QMXPasteboardResu
             progressController->dismissSheet();
         return;
     }
-    const std::shared_ptr<QMXPasteboardAttachmentHandler> handler = QMXPasteboardAttachmentHandler::make(window, m_entryBackstore);
+    const std::shared_ptr<QMXPasteboardAttachmentHandler> handler
+        = QMXPasteboardAttachmentHandler::make(window, m_entryBackstore);
     QPointer<QMXEntryEditViewController> weak(this);
     handler->postAttachmentInsertionHandler = [weak](const QList<QMAttachment*>& attachments) {
         if (!weak || !weak->m_editorView)
@@ -211,8 +214,8 @@ void QMXEntryEditViewController::insertAttachments(const QList<QMXPasteboardResu
 
 // ---- The link sheet ----
 
-void QMXEntryEditViewController::presentAddEditLinkViewForTextView(QMXEditorTextView& textView,
-    const std::optional<QString>& linkText)
+void QMXEntryEditViewController::presentAddEditLinkViewForTextView(
+    QMXEditorTextView& textView, const std::optional<QString>& linkText)
 {
     QMXAddEditLink* sheet = QMXAddEditLink::instantiateFromStoryboard();
     sheet->setDelegate(&textView);
@@ -263,7 +266,8 @@ void QMXEntryEditViewController::deleteAttachment(QMAttachment* attachment)
         QStringLiteral("Text in a confirmation dialog.")));
     alert->setInformativeText(QMXKitLocalizedString(QStringLiteral("This operation cannot be undone."),
         QStringLiteral("Informative text for confirmation dialog")));
-    alert->addButton(QMXKitLocalizedString(QStringLiteral("Delete"), QStringLiteral("Text on a button for deleting audio from an entry")));
+    alert->addButton(QMXKitLocalizedString(
+        QStringLiteral("Delete"), QStringLiteral("Text on a button for deleting audio from an entry")));
     alert->addButton(platform::Alert::cancelButtonTitle());
     QPointer<QMXEntryEditViewController> weak(this);
     QPointer<QObject> guard(dynamic_cast<QObject*>(attachment));

@@ -62,7 +62,8 @@ void QMXEntryEditViewController::idleTimerFired()
     std::unique_ptr<platform::UiClock::Timer> fired = std::move(m_editingIdleTimer);
     m_editingIdleTimer = m_clock.schedule(editorIdleInterval, this, [this] { idleTimerFired(); });
     // The timer that fired goes once its block has returned.
-    QMetaObject::invokeMethod(this, [held = std::shared_ptr<platform::UiClock::Timer>(std::move(fired))] {}, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [held = std::shared_ptr<platform::UiClock::Timer>(std::move(fired))] {}, Qt::QueuedConnection);
 }
 
 void QMXEntryEditViewController::updateEntryTextFromEditor(bool processPendingChanges)
@@ -93,7 +94,8 @@ QMStatus QMXEntryEditViewController::saveContent()
     updateEntryTextFromEditor(true);
 
     if (QMXPrefs::sharedPrefs().shouldAutomaticallyCreateTagsFromHashtags())
-        m_startingHashtagSet = entry->ensureHashtagsWithStartingHashtags(m_startingHashtagSet.value_or(QSet<QString>()));
+        m_startingHashtagSet
+            = entry->ensureHashtagsWithStartingHashtags(m_startingHashtagSet.value_or(QSet<QString>()));
 
     if (m_editStartDate) {
         const double span = secondsBetween(*m_editStartDate, m_clock.now()) - m_editingIdleTime;
@@ -148,7 +150,10 @@ void QMXEntryEditViewController::saveAndClose()
     alert->beginSheetModal(window);
 }
 
-void QMXEntryEditViewController::cancelOperation() { saveAndClose(); }
+void QMXEntryEditViewController::cancelOperation()
+{
+    saveAndClose();
+}
 
 void QMXEntryEditViewController::editorViewRequestsAttachEmbeddedMoments(QMXEntryEditorView&)
 {

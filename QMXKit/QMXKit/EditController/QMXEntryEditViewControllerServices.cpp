@@ -101,7 +101,8 @@ int QMXEntryEditViewController::audioCount()
     return m_entryBackstore ? int(m_entryBackstore->embeddedAudios().size()) : 0;
 }
 
-QMAudio* QMXEntryEditViewController::audioForEditorViewEmbeddedContent(QMXEntryEditorView&, const QMTextEmbeddedContent& content)
+QMAudio* QMXEntryEditViewController::audioForEditorViewEmbeddedContent(
+    QMXEntryEditorView&, const QMTextEmbeddedContent& content)
 {
     platform::ManagedObjectContext* context = m_entryBackstore ? m_entryBackstore->managedObjectContext() : nullptr;
     const QList<QMEmbeddedURLRef> audios = content.momentURLsOfType(QMEmbeddedURLTypeAudio);
@@ -112,7 +113,8 @@ QMAudio* QMXEntryEditViewController::audioForEditorViewEmbeddedContent(QMXEntryE
     return QMAudio::existingAudioWithIdentifier(momentID(audios.first()->url()), *context);
 }
 
-void QMXEntryEditViewController::editorViewUpdateEntryMetadataFromAttachment(QMXEntryEditorView&, QMAttachment* attachment)
+void QMXEntryEditViewController::editorViewUpdateEntryMetadataFromAttachment(
+    QMXEntryEditorView&, QMAttachment* attachment)
 {
     if (m_usePhotoInfoDelegate)
         m_usePhotoInfoDelegate->askUserToUseInfoFromMedia(attachment);
@@ -135,7 +137,8 @@ QList<QMTag*> QMXEntryEditViewController::editorViewTagsWithPrefix(QMXEntryEdito
     return tags;
 }
 
-QMAttachment* QMXEntryEditViewController::editorViewAttachmentForResult(QMXEntryEditorView&, const QMXPasteboardResult& result)
+QMAttachment* QMXEntryEditViewController::editorViewAttachmentForResult(
+    QMXEntryEditorView&, const QMXPasteboardResult& result)
 {
     if (!m_entryBackstore)
         return nullptr;
@@ -178,7 +181,8 @@ void QMXEntryEditViewController::presentAudioPlayerPopupForAudio(QMAudio*, QMXAu
         view->presentQuickLook();
 }
 
-QMenu* QMXEntryEditViewController::editorViewContextMenuForEmbeddedURL(QMXEntryEditorView& view, const QMEmbeddedURL& url)
+QMenu* QMXEntryEditViewController::editorViewContextMenuForEmbeddedURL(
+    QMXEntryEditorView& view, const QMEmbeddedURL& url)
 {
     return QMXMakeMediaContextMenu(*this, url, &view);
 }
@@ -192,8 +196,8 @@ void QMXEntryEditViewController::deleteTagButtonClicked()
     (void)saveContent();
 }
 
-QMXPopover* QMXEntryEditViewController::showTagDeletionPopover(QMTag* tag, QWidget* sender,
-                                                              std::function<void()> removed)
+QMXPopover* QMXEntryEditViewController::showTagDeletionPopover(
+    QMTag* tag, QWidget* sender, std::function<void()> removed)
 {
     if (!tag || !m_entryBackstore || !m_entryBackstore->tags().contains(tag) || refuseEditsOfUneditableEntry())
         return nullptr;
@@ -223,8 +227,8 @@ QMXPopover* QMXEntryEditViewController::showTagDeletionPopover(QMTag* tag, QWidg
     return popover;
 }
 
-void QMXEntryEditViewController::prepareForSegue(QMXCustomizablePopoverSegue& segue, const QString& identifier,
-                                                 QWidget* sender)
+void QMXEntryEditViewController::prepareForSegue(
+    QMXCustomizablePopoverSegue& segue, const QString& identifier, QWidget* sender)
 {
     if (identifier == QLatin1String("DeleteTag"))
         segue.presentationElement = sender;

@@ -56,12 +56,14 @@ void nameView(platform::TouchBarItem& item, const QString& name)
 std::shared_ptr<platform::CustomTouchBarItem> chainButton(
     const QString& identifier, const char* icon, const QString& title, const char* selector)
 {
-    auto item = platform::CustomTouchBarItem::commandButton(identifier, title, themeIcon(icon), QString::fromLatin1(selector));
+    auto item = platform::CustomTouchBarItem::commandButton(
+        identifier, title, themeIcon(icon), QString::fromLatin1(selector));
     nameView(*item, title);
     return item;
 }
 
-std::shared_ptr<platform::TouchBar> barOf(std::vector<std::shared_ptr<platform::TouchBarItem>> items, QStringList extra = {})
+std::shared_ptr<platform::TouchBar> barOf(
+    std::vector<std::shared_ptr<platform::TouchBarItem>> items, QStringList extra = {})
 {
     QStringList identifiers;
     for (const auto& item : items)
@@ -104,9 +106,12 @@ std::shared_ptr<platform::PopoverTouchBarItem> QMXEntryEditViewController::makeM
     item->setPopoverTouchBar(barOf({
         editorButton(this, boldIdentifier, "format-text-bold", label("Make Bold"), &QMXEntryEditorView::doBold),
         editorButton(this, italicIdentifier, "format-text-italic", label("Make Italic"), &QMXEntryEditorView::doItalic),
-        editorButton(this, header1Identifier, "format-text-larger", label("Toggle Header"), &QMXEntryEditorView::doHeader1),
-        editorButton(this, header2Identifier, "format-text-smaller", label("Make Header 2+"), &QMXEntryEditorView::doHeader2),
-        editorButton(this, quoteIdentifier, "format-text-blockquote", label("Toggle Quote"), &QMXEntryEditorView::doQuote),
+        editorButton(
+            this, header1Identifier, "format-text-larger", label("Toggle Header"), &QMXEntryEditorView::doHeader1),
+        editorButton(
+            this, header2Identifier, "format-text-smaller", label("Make Header 2+"), &QMXEntryEditorView::doHeader2),
+        editorButton(
+            this, quoteIdentifier, "format-text-blockquote", label("Toggle Quote"), &QMXEntryEditorView::doQuote),
         editorButton(this, listIdentifier, "format-list-unordered", label("Toggle List"), &QMXEntryEditorView::doList),
         editorButton(this, taskIdentifier, "checkbox", label("Toggle Task"), &QMXEntryEditorView::doTask),
     }));
@@ -172,6 +177,7 @@ std::shared_ptr<platform::TouchBar> QMXEntryEditViewController::makeTouchBar()
     auto metadata = makeMetadataItem();
     auto markdown = makeMarkdownItem();
     auto bold = editorButton(this, boldIdentifier, "format-text-bold", label("Make Bold"), &QMXEntryEditorView::doBold);
-    auto header = editorButton(this, header1Identifier, "format-text-larger", label("Toggle Header"), &QMXEntryEditorView::doHeader1);
+    auto header = editorButton(
+        this, header1Identifier, "format-text-larger", label("Toggle Header"), &QMXEntryEditorView::doHeader1);
     return barOf({ markdown, bold, header, metadata, tags }, { platform::TouchBar::OtherItemsProxy });
 }

@@ -102,10 +102,12 @@ QMenu* QMXMakeMediaContextMenu(QMXEntryEditViewController& controller, const QME
 
     QMXEntryEditViewController* target = &controller;
     if (attachment->hasDataValue()) {
-        addItem(menu, QMXKitLocalizedString(QStringLiteral("Cut"), QStringLiteral("String for cutting a photo or video")),
-                [target, attachment] { target->cutAttachment(attachment); });
-        addItem(menu, QMXKitLocalizedString(QStringLiteral("Copy"), QStringLiteral("String for copying a photo or video")),
-                [target, attachment] { target->copyAttachment(attachment); });
+        addItem(menu,
+            QMXKitLocalizedString(QStringLiteral("Cut"), QStringLiteral("String for cutting a photo or video")),
+            [target, attachment] { target->cutAttachment(attachment); });
+        addItem(menu,
+            QMXKitLocalizedString(QStringLiteral("Copy"), QStringLiteral("String for copying a photo or video")),
+            [target, attachment] { target->copyAttachment(attachment); });
         menu->addSeparator();
     }
     const QString favorite = attachment->favoriteValue()
@@ -114,29 +116,34 @@ QMenu* QMXMakeMediaContextMenu(QMXEntryEditViewController& controller, const QME
     addItem(menu, favorite, [target, attachment] { target->toggleFavoriteForAttachment(attachment); });
     const QMEmbeddedURLRef urlRef = QMEmbeddedURL::create(url.url(), url.urlType());
     addItem(menu,
-            QMXKitLocalizedString(QStringLiteral("Insert Text Below"),
-                                  QStringLiteral("Title for option to insert space for text below a video or photo")),
-            [target, urlRef] { target->insertTextBelow(urlRef); });
+        QMXKitLocalizedString(QStringLiteral("Insert Text Below"),
+            QStringLiteral("Title for option to insert space for text below a video or photo")),
+        [target, urlRef] { target->insertTextBelow(urlRef); });
     if (attachment->momentType() == QMEmbeddedURLTypeImage) {
-        addItem(menu, QMXKitLocalizedString(QStringLiteral("Rotate Left"), QStringLiteral("Title for option to rotate a photo counter-clockwise")),
-                [target, attachment] {
-                    if (auto* photo = dynamic_cast<QMPhoto*>(attachment))
-                        target->rotatePhoto(photo);
-                });
+        addItem(menu,
+            QMXKitLocalizedString(
+                QStringLiteral("Rotate Left"), QStringLiteral("Title for option to rotate a photo counter-clockwise")),
+            [target, attachment] {
+                if (auto* photo = dynamic_cast<QMPhoto*>(attachment))
+                    target->rotatePhoto(photo);
+            });
     }
     if (informationLine) {
         const QString title = type == QMEmbeddedURLTypeImage
             ? QMXKitLocalizedString(QStringLiteral("Update Entry to use Photo Information"),
-                                    QStringLiteral("Menu item on context menu when right clicking on a photo, in order to set journal entry to the photo's location and date information."))
+                QStringLiteral("Menu item on context menu when right clicking on a photo, in order to set journal "
+                               "entry to the photo's location and date information."))
             : QMXKitLocalizedString(QStringLiteral("Update Entry to use Video Information"),
-                                    QStringLiteral("Menu item on context menu when right clicking on a video , in order to set journal entry to the video's location and date information."));
+                QStringLiteral("Menu item on context menu when right clicking on a video , in order to set journal "
+                               "entry to the video's location and date information."));
         addItem(menu, title, [target, attachment] { target->useAttachmentInformationForEntry(attachment); });
     }
     menu->addSeparator();
     // Two separators before Delete, so it stands apart.
     menu->addAction(QString())->setSeparator(true);
-    QAction* remove = addItem(menu, QMXKitLocalizedString(QStringLiteral("Delete"), QStringLiteral("String for removing a photo or video")),
-                              [target, attachment] { target->deleteAttachment(attachment); });
+    QAction* remove = addItem(menu,
+        QMXKitLocalizedString(QStringLiteral("Delete"), QStringLiteral("String for removing a photo or video")),
+        [target, attachment] { target->deleteAttachment(attachment); });
     remove->setProperty("qm_destructive", true);
     return menu;
 }

@@ -16,4 +16,5 @@ class QWidget;
 class QMXEntryEditViewController;
 
 // The menu for `url`, a child of `parent`; null when no menu applies.
-QMenu* QMXMakeMediaContextMenu(QMXEntryEditViewController& controller, const QMEmbeddedURL& url, QWidget* parent = nullptr);
+QMenu* QMXMakeMediaContextMenu(
+    QMXEntryEditViewController& controller, const QMEmbeddedURL& url, QWidget* parent = nullptr);

@@ -25,7 +25,8 @@ QWidget* QMXTagDeletionViewController::loadView()
 
     auto* name = new QLabel(m_tagName, view);
     name->setObjectName(QStringLiteral("tagDeletionName"));
-    name->setAccessibleName(QMXKitLocalizedString(QStringLiteral("Tag"), QStringLiteral("Accessible name of the tag's name in the popover that removes it")));
+    name->setAccessibleName(QMXKitLocalizedString(
+        QStringLiteral("Tag"), QStringLiteral("Accessible name of the tag's name in the popover that removes it")));
     name->setTextFormat(Qt::PlainText);
     layout->addWidget(name);
 

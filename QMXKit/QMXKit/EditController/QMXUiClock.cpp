@@ -91,7 +91,10 @@ QDateTime QMXUiClock::now() const
     return m_startDate.addMSecs(elapsed.count());
 }
 
-QMClock::TimePoint QMXUiClock::monotonicNow() const { return m_clock.now(); }
+QMClock::TimePoint QMXUiClock::monotonicNow() const
+{
+    return m_clock.now();
+}
 
 void QMXUiClock::schedule(TimePoint at, std::function<void()> block)
 {
@@ -129,4 +132,7 @@ void QMXUiClock::runOnMainAfter(platform::UiClock::Duration delay, std::function
     }));
 }
 
-void QMXUiClock::cancelAll() { m_pending.clear(); }
+void QMXUiClock::cancelAll()
+{
+    m_pending.clear();
+}

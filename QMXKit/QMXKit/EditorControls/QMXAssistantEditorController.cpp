@@ -21,7 +21,10 @@ QMXAssistantEditorController::QMXAssistantEditorController(QObject* parent)
 
 QMXAssistantEditorController::~QMXAssistantEditorController() = default;
 
-void QMXAssistantEditorController::setPopover(QMXAssistantEditorPopover* popover) { m_popover = popover; }
+void QMXAssistantEditorController::setPopover(QMXAssistantEditorPopover* popover)
+{
+    m_popover = popover;
+}
 
 QToolButton* QMXAssistantEditorController::headerButton(int level) const
 {
@@ -46,41 +49,54 @@ QWidget* QMXAssistantEditorController::loadView()
         row->addWidget(made);
         return made;
     };
-    m_boldButton = button(QStringLiteral("B"), QMXKitLocalizedString(QStringLiteral("Bold"), QStringLiteral("Tooltip of the format popover's bold button.")),
+    m_boldButton = button(QStringLiteral("B"),
+        QMXKitLocalizedString(QStringLiteral("Bold"), QStringLiteral("Tooltip of the format popover's bold button.")),
         [this] { boldClicked(); });
     QFont bold = m_boldButton->font();
     bold.setBold(true);
     m_boldButton->setFont(bold);
-    m_italicButton = button(QStringLiteral("I"), QMXKitLocalizedString(QStringLiteral("Italic"), QStringLiteral("Tooltip of the format popover's italic button.")),
+    m_italicButton = button(QStringLiteral("I"),
+        QMXKitLocalizedString(
+            QStringLiteral("Italic"), QStringLiteral("Tooltip of the format popover's italic button.")),
         [this] { italicClicked(); });
     QFont italic = m_italicButton->font();
     italic.setItalic(true);
     m_italicButton->setFont(italic);
     for (int level = 1; level <= 3; ++level) {
         m_headerButtons[level - 1] = button(QStringLiteral("H%1").arg(level),
-            QMXKitLocalizedString(QStringLiteral("Header %1"), QStringLiteral("Tooltip of a format popover's header button.")).arg(level),
+            QMXKitLocalizedString(
+                QStringLiteral("Header %1"), QStringLiteral("Tooltip of a format popover's header button."))
+                .arg(level),
             [this, level] { headerClicked(level); });
     }
-    m_plainButton = button(QMXKitLocalizedString(QStringLiteral("Plain"), QStringLiteral("Format popover button that removes all styling.")),
-        QMXKitLocalizedString(QStringLiteral("Remove Formatting"), QStringLiteral("Menu item that will remove text formatting.")),
+    m_plainButton = button(QMXKitLocalizedString(QStringLiteral("Plain"),
+                               QStringLiteral("Format popover button that removes all styling.")),
+        QMXKitLocalizedString(
+            QStringLiteral("Remove Formatting"), QStringLiteral("Menu item that will remove text formatting.")),
         [this] { plainStyleClicked(); });
     m_quoteButton = button(QString(QChar(0x201C)),
-        QMXKitLocalizedString(QStringLiteral("Quote Block"), QStringLiteral("Menu item that will make the selected text a quote block.")),
+        QMXKitLocalizedString(
+            QStringLiteral("Quote Block"), QStringLiteral("Menu item that will make the selected text a quote block.")),
         [this] { quoteClicked(); });
     m_bulletedListButton = button(QString(QChar(0x2022)),
-        QMXKitLocalizedString(QStringLiteral("List"), QStringLiteral("Menu item that will make the selected text a list.")),
+        QMXKitLocalizedString(
+            QStringLiteral("List"), QStringLiteral("Menu item that will make the selected text a list.")),
         [this] { bulletedListClicked(); });
     m_checkButton = button(QString(QChar(0x2611)),
-        QMXKitLocalizedString(QStringLiteral("Check List"), QStringLiteral("Menu item that will make the selected text a check list.")),
+        QMXKitLocalizedString(
+            QStringLiteral("Check List"), QStringLiteral("Menu item that will make the selected text a check list.")),
         [this] { checkClicked(); });
     m_lineBreakButton = button(QString(QChar(0x21B5)),
-        QMXKitLocalizedString(QStringLiteral("Line Break"), QStringLiteral("Tooltip of the format popover's button that adds a line break after the selected text.")),
+        QMXKitLocalizedString(QStringLiteral("Line Break"),
+            QStringLiteral("Tooltip of the format popover's button that adds a line break after the selected text.")),
         [this] { lineBreakClicked(); });
     m_insertImageButton = button(QStringLiteral("\U0001F5BC\uFE0F"),
-        QMXKitLocalizedString(QStringLiteral("Insert Image..."), QStringLiteral("Tooltip of the format popover's button that adds images from files.")),
+        QMXKitLocalizedString(QStringLiteral("Insert Image..."),
+            QStringLiteral("Tooltip of the format popover's button that adds images from files.")),
         [this] { insertImageClicked(); });
     m_emojiButton = button(QStringLiteral("\U0001F642"),
-        QMXKitLocalizedString(QStringLiteral("Emoji"), QStringLiteral("Tooltip of the format popover's button that opens the emoji picker.")),
+        QMXKitLocalizedString(QStringLiteral("Emoji"),
+            QStringLiteral("Tooltip of the format popover's button that opens the emoji picker.")),
         [this] { emojiClicked(); });
     // Coloured pictures, as wide as the other buttons (the colour font
     // measures its glyphs wider than it draws them).
@@ -92,7 +108,10 @@ QWidget* QMXAssistantEditorController::loadView()
     return view;
 }
 
-void QMXAssistantEditorController::viewWillAppear() { updateAvailableFunctions(); }
+void QMXAssistantEditorController::viewWillAppear()
+{
+    updateAvailableFunctions();
+}
 
 void QMXAssistantEditorController::updateAvailableFunctions()
 {
@@ -174,8 +193,10 @@ void QMXAssistantEditorController::insertAfterRange(const QString& text, const Q
     if (!m_contentMutator)
         return;
     const qsizetype end = std::min(m_textRange.location + m_textRange.length, m_contentMutator->textStorage().length());
-    const platform::TextAttributes typing = m_contentMutator->textStorage().suggestedTypingAttributesForInsertionLocation(end);
-    m_contentMutator->replaceContentInRange(platform::TextRange(end, 0), platform::AttributedString(text, typing), actionName);
+    const platform::TextAttributes typing
+        = m_contentMutator->textStorage().suggestedTypingAttributesForInsertionLocation(end);
+    m_contentMutator->replaceContentInRange(
+        platform::TextRange(end, 0), platform::AttributedString(text, typing), actionName);
     m_contentMutator->safelySelectLocation(end + text.size());
 }
 
@@ -183,7 +204,8 @@ void QMXAssistantEditorController::lineBreakClicked()
 {
     // The soft break of Shift-Return: the next text stays in the same paragraph.
     insertAfterRange(QString(QChar(0x2028)),
-        QMXKitLocalizedString(QStringLiteral("Insert Line Break"), QStringLiteral("Undo action name of a line break added from the format popover.")));
+        QMXKitLocalizedString(QStringLiteral("Insert Line Break"),
+            QStringLiteral("Undo action name of a line break added from the format popover.")));
 }
 
 void QMXAssistantEditorController::insertImageClicked()
@@ -214,5 +236,6 @@ void QMXAssistantEditorController::insertEmoji(const QString& emoji)
     if (emoji.isEmpty())
         return;
     insertAfterRange(emoji,
-        QMXKitLocalizedString(QStringLiteral("Insert Emoji"), QStringLiteral("Undo action name of an emoji added from the format popover.")));
+        QMXKitLocalizedString(QStringLiteral("Insert Emoji"),
+            QStringLiteral("Undo action name of an emoji added from the format popover.")));
 }

@@ -39,7 +39,10 @@ public:
     QMXAssistantEditorPopover* popover() const { return m_popover.data(); }
     void setPopover(QMXAssistantEditorPopover* popover);
     const std::shared_ptr<QMEditorRichContentMutator>& contentMutator() const { return m_contentMutator; }
-    void setContentMutator(std::shared_ptr<QMEditorRichContentMutator> mutator) { m_contentMutator = std::move(mutator); }
+    void setContentMutator(std::shared_ptr<QMEditorRichContentMutator> mutator)
+    {
+        m_contentMutator = std::move(mutator);
+    }
     platform::TextRange textRange() const { return m_textRange; }
     // Also brings the popover's size up to date.
     void setTextRange(platform::TextRange range);

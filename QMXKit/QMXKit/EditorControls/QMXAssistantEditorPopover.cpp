@@ -14,7 +14,10 @@ QMXAssistantEditorPopover::QMXAssistantEditorPopover(QObject* parent)
     setBehavior(Behavior::Semitransient);
 }
 
-QMXAssistantEditorPopover::~QMXAssistantEditorPopover() { cancelDelayedShow(); }
+QMXAssistantEditorPopover::~QMXAssistantEditorPopover()
+{
+    cancelDelayedShow();
+}
 
 std::unique_ptr<QMXAssistantEditorPopover> QMXAssistantEditorPopover::popoverWithMutator(
     std::shared_ptr<QMEditorRichContentMutator> mutator)
@@ -29,7 +32,8 @@ QMXAssistantEditorController* QMXAssistantEditorPopover::controller() const
     return qobject_cast<QMXAssistantEditorController*>(contentViewController());
 }
 
-void QMXAssistantEditorPopover::delayShow(platform::UiClock::Duration delay, const QRect& rect, QWidget* view, Edge edge)
+void QMXAssistantEditorPopover::delayShow(
+    platform::UiClock::Duration delay, const QRect& rect, QWidget* view, Edge edge)
 {
     cancelDelayedShow();
     QPointer<QWidget> target(view);
@@ -51,7 +55,10 @@ void QMXAssistantEditorPopover::close()
     cancelDelayedShow();
 }
 
-void QMXAssistantEditorPopover::popoverWillShow() { cancelDelayedShow(); }
+void QMXAssistantEditorPopover::popoverWillShow()
+{
+    cancelDelayedShow();
+}
 
 void QMXAssistantEditorPopover::popoverDidShow()
 {

@@ -24,7 +24,8 @@ public:
     explicit QMXAssistantEditorPopover(QObject* parent = nullptr);
     ~QMXAssistantEditorPopover() override;
 
-    static std::unique_ptr<QMXAssistantEditorPopover> popoverWithMutator(std::shared_ptr<QMEditorRichContentMutator> mutator);
+    static std::unique_ptr<QMXAssistantEditorPopover> popoverWithMutator(
+        std::shared_ptr<QMEditorRichContentMutator> mutator);
 
     QMXAssistantEditorController* controller() const;
     // The clock of the delayed show (the system's by default).

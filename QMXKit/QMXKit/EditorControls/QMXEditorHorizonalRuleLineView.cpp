@@ -34,9 +34,8 @@ void QMXEditorHorizonalRuleLineView::updateStyle()
     // would run past the text by its margin. The layout's style hook clears
     // needsUpdateStyle once the style is written.
     const double width = preferredMaxLayoutWidth();
-    applyStyle([width](QMMutableTextEmbeddedContentStyle& style) {
-        style.setSize(QSizeF(width, horizontalRuleBoxHeight));
-    });
+    applyStyle(
+        [width](QMMutableTextEmbeddedContentStyle& style) { style.setSize(QSizeF(width, horizontalRuleBoxHeight)); });
 }
 
 void QMXEditorHorizonalRuleLineView::paintEvent(QPaintEvent*)

@@ -54,7 +54,10 @@ std::optional<QSize> webFaceSizeFor(const QUrl& link, int cardWidth)
 
 } // namespace
 
-QMXEditorURLPreviewView* QMXEditorURLPreviewView::instantiate() { return new QMXEditorURLPreviewView(); }
+QMXEditorURLPreviewView* QMXEditorURLPreviewView::instantiate()
+{
+    return new QMXEditorURLPreviewView();
+}
 
 QMXEditorURLPreviewView::QMXEditorURLPreviewView(QWidget* parent)
     : QMXEmbeddedContentView(700, true, false, parent)
@@ -142,14 +145,38 @@ QUrl QMXEditorURLPreviewView::url() const
     return first ? first->url() : QUrl();
 }
 
-QString QMXEditorURLPreviewView::siteNameText() const { return m_siteName; }
-QString QMXEditorURLPreviewView::descriptionText() const { return m_description; }
-QString QMXEditorURLPreviewView::hostText() const { return m_linkButton->text(); }
-bool QMXEditorURLPreviewView::isLinkFaceShown() const { return !m_linkFace->isHidden(); }
-bool QMXEditorURLPreviewView::isImageShown() const { return !m_mainImage->isHidden(); }
-bool QMXEditorURLPreviewView::isSpinnerShown() const { return !m_progressIndicator->isHidden(); }
-bool QMXEditorURLPreviewView::isWebFaceShown() const { return !m_webFace->isHidden(); }
-QSize QMXEditorURLPreviewView::webFaceSize() const { return m_webView ? m_webView->size() : m_webFace->size(); }
+QString QMXEditorURLPreviewView::siteNameText() const
+{
+    return m_siteName;
+}
+QString QMXEditorURLPreviewView::descriptionText() const
+{
+    return m_description;
+}
+QString QMXEditorURLPreviewView::hostText() const
+{
+    return m_linkButton->text();
+}
+bool QMXEditorURLPreviewView::isLinkFaceShown() const
+{
+    return !m_linkFace->isHidden();
+}
+bool QMXEditorURLPreviewView::isImageShown() const
+{
+    return !m_mainImage->isHidden();
+}
+bool QMXEditorURLPreviewView::isSpinnerShown() const
+{
+    return !m_progressIndicator->isHidden();
+}
+bool QMXEditorURLPreviewView::isWebFaceShown() const
+{
+    return !m_webFace->isHidden();
+}
+QSize QMXEditorURLPreviewView::webFaceSize() const
+{
+    return m_webView ? m_webView->size() : m_webFace->size();
+}
 
 platform::WebView& QMXEditorURLPreviewView::ensureWebView()
 {
@@ -237,9 +264,9 @@ void QMXEditorURLPreviewView::recalculateFaces()
         return;
     }
     m_linkFace->show();
-    m_siteName = title.isEmpty()
-        ? QMXKitLocalizedString(QStringLiteral("Loading Preview..."), QStringLiteral("Text for when a url description is loading"))
-        : title;
+    m_siteName = title.isEmpty() ? QMXKitLocalizedString(
+                     QStringLiteral("Loading Preview..."), QStringLiteral("Text for when a url description is loading"))
+                                 : title;
     m_description = description;
     const std::optional<QImage> image = finder ? finder->image() : std::nullopt;
     m_mainImage->setImage(image.value_or(QImage()));
@@ -271,12 +298,15 @@ void QMXEditorURLPreviewView::elideTexts()
     const bool picture = !m_mainImage->isHidden() || !m_progressIndicator->isHidden();
     if (QLayout* face = m_linkFace->layout())
         face->setContentsMargins(picture ? 0 : previewPadding, 0, previewPadding, 0);
-    const int column = std::max(40, width() - (picture ? previewCardImageSide + previewPadding : previewPadding) - previewPadding);
+    const int column
+        = std::max(40, width() - (picture ? previewCardImageSide + previewPadding : previewPadding) - previewPadding);
     m_siteNameTF->setText(m_siteNameTF->fontMetrics().elidedText(m_siteName, Qt::ElideRight, column));
     // The description keeps to the lines its box has room for.
     const QFontMetrics metrics = m_titleTF->fontMetrics();
-    const int lines = std::max(1, (previewCardImageSide - 2 * previewPadding - metrics.height() - 4) / metrics.lineSpacing());
-    m_titleTF->setText(metrics.elidedText(m_description, Qt::ElideRight, column * lines - metrics.averageCharWidth() * 4 * lines));
+    const int lines
+        = std::max(1, (previewCardImageSide - 2 * previewPadding - metrics.height() - 4) / metrics.lineSpacing());
+    m_titleTF->setText(
+        metrics.elidedText(m_description, Qt::ElideRight, column * lines - metrics.averageCharWidth() * 4 * lines));
 }
 
 int QMXEditorURLPreviewView::cardHeight() const
@@ -286,7 +316,10 @@ int QMXEditorURLPreviewView::cardHeight() const
     return (m_linkFace->isHidden() ? 0 : previewCardImageSide) + previewHostLineHeight;
 }
 
-QSize QMXEditorURLPreviewView::sizeHint() const { return QSize(int(preferredMaxLayoutWidth()), cardHeight()); }
+QSize QMXEditorURLPreviewView::sizeHint() const
+{
+    return QSize(int(preferredMaxLayoutWidth()), cardHeight());
+}
 
 void QMXEditorURLPreviewView::updateStyle()
 {
@@ -331,14 +364,16 @@ QMenu* QMXEditorURLPreviewView::makeMenu()
 {
     auto* menu = new QMenu(this);
     menu->addAction(QMXKitLocalizedString(QStringLiteral("Copy"), QStringLiteral("Menu item to copy a url")), this,
-                    &QMXEditorURLPreviewView::copyUrl);
+        &QMXEditorURLPreviewView::copyUrl);
     // No sharing services answer for links on this desktop: the submenu
     // stays, empty, so the menu reads as everywhere else.
-    QMenu* share = menu->addMenu(QMXKitLocalizedString(QStringLiteral("Share"), QStringLiteral("Menu item to share an audio file")));
+    QMenu* share = menu->addMenu(
+        QMXKitLocalizedString(QStringLiteral("Share"), QStringLiteral("Menu item to share an audio file")));
     share->setEnabled(false);
     menu->addSeparator();
-    QAction* remove = menu->addAction(QMXKitLocalizedString(QStringLiteral("Delete"), QStringLiteral("Menu item to delete")),
-                                      this, &QMXEditorURLPreviewView::deleteSelf);
+    QAction* remove
+        = menu->addAction(QMXKitLocalizedString(QStringLiteral("Delete"), QStringLiteral("Menu item to delete")), this,
+            &QMXEditorURLPreviewView::deleteSelf);
     remove->setObjectName(QStringLiteral("deleteAction"));
     return menu;
 }

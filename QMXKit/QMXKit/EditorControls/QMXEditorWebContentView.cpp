@@ -37,7 +37,8 @@ void QMXEditorWebContentView::load()
     if (!m_webView) {
         m_webView = platform::WebView::make(platform::WebViewSettings(), this);
         m_webView->setAccessibleName(accessibleName());
-        m_webView->setGeometry(rect().adjusted(int(webViewInset), int(webViewInset), -int(webViewInset), -int(webViewInset)));
+        m_webView->setGeometry(
+            rect().adjusted(int(webViewInset), int(webViewInset), -int(webViewInset), -int(webViewInset)));
         m_webView->show();
         connect(m_webView, &platform::WebView::loadFinished, this, [this](bool) { measure(); });
     }
@@ -51,16 +52,17 @@ void QMXEditorWebContentView::measure()
     m_webView->runJavaScript(QStringLiteral("document.readyState"), [self](const QVariant& state) {
         if (!self || state.toString() != QLatin1String("complete"))
             return;
-        self->m_webView->runJavaScript(QStringLiteral("document.querySelector('#root').clientHeight"), [self](const QVariant& height) {
-            if (!self)
-                return;
-            bool ok = false;
-            const double measured = height.toDouble(&ok);
-            self->m_contentHeight = std::max(minimumContentHeight, ok ? measured : 0.0);
-            self->updateGeometry();
-            self->updateStyle();
-            emit self->contentHeightMeasured(self->m_contentHeight);
-        });
+        self->m_webView->runJavaScript(
+            QStringLiteral("document.querySelector('#root').clientHeight"), [self](const QVariant& height) {
+                if (!self)
+                    return;
+                bool ok = false;
+                const double measured = height.toDouble(&ok);
+                self->m_contentHeight = std::max(minimumContentHeight, ok ? measured : 0.0);
+                self->updateGeometry();
+                self->updateStyle();
+                emit self->contentHeightMeasured(self->m_contentHeight);
+            });
     });
 }
 
@@ -75,7 +77,8 @@ void QMXEditorWebContentView::resizeEvent(QResizeEvent* event)
 {
     QMXEmbeddedContentView::resizeEvent(event);
     if (m_webView)
-        m_webView->setGeometry(rect().adjusted(int(webViewInset), int(webViewInset), -int(webViewInset), -int(webViewInset)));
+        m_webView->setGeometry(
+            rect().adjusted(int(webViewInset), int(webViewInset), -int(webViewInset), -int(webViewInset)));
 }
 
 void QMXEditorWebContentView::paintEvent(QPaintEvent*)

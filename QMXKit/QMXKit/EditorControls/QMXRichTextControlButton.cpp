@@ -65,7 +65,10 @@ void QMXRichTextControlButton::setTextContainer(std::shared_ptr<platform::TextCo
         addToContainerView();
 }
 
-QSize QMXRichTextControlButton::sizeHint() const { return m_frame.size().toSize(); }
+QSize QMXRichTextControlButton::sizeHint() const
+{
+    return m_frame.size().toSize();
+}
 
 void QMXRichTextControlButton::showLineStyleState()
 {

@@ -29,8 +29,7 @@ public:
 
     // A button owned by a shared pointer that deletes it only while no
     // parent widget has deleted it before.
-    template <class Button>
-    static std::shared_ptr<Button> makeShared()
+    template <class Button> static std::shared_ptr<Button> makeShared()
     {
         auto* button = new Button;
         QPointer<QObject> guard(button);

@@ -16,7 +16,10 @@ QMXAddEditLink::QMXAddEditLink(QObject* parent)
 
 QMXAddEditLink::~QMXAddEditLink() = default;
 
-QMXAddEditLink* QMXAddEditLink::instantiateFromStoryboard() { return new QMXAddEditLink; }
+QMXAddEditLink* QMXAddEditLink::instantiateFromStoryboard()
+{
+    return new QMXAddEditLink;
+}
 
 QMXAddEditLinkDelegate* QMXAddEditLink::delegate() const
 {
@@ -35,7 +38,8 @@ QWidget* QMXAddEditLink::loadView()
     auto* layout = new QVBoxLayout(view);
     layout->setContentsMargins(20, 18, 20, 16);
     layout->setSpacing(12);
-    auto* title = new QLabel(QMXKitLocalizedString(QStringLiteral("Link"), QStringLiteral("Title of the sheet for adding or editing a link.")));
+    auto* title = new QLabel(QMXKitLocalizedString(
+        QStringLiteral("Link"), QStringLiteral("Title of the sheet for adding or editing a link.")));
     QFont bold = title->font();
     bold.setBold(true);
     title->setFont(bold);
@@ -45,7 +49,8 @@ QWidget* QMXAddEditLink::loadView()
     m_textField = new QLineEdit;
     m_textField->setPlaceholderText(QStringLiteral("https://"));
     m_textField->setMinimumWidth(m_textField->fontMetrics().averageCharWidth() * 44);
-    form->addRow(QMXKitLocalizedString(QStringLiteral("Address:"), QStringLiteral("Label of the link address field.")), m_textField);
+    form->addRow(QMXKitLocalizedString(QStringLiteral("Address:"), QStringLiteral("Label of the link address field.")),
+        m_textField);
     layout->addLayout(form);
 
     auto* buttons = new QHBoxLayout;
@@ -81,7 +86,10 @@ void QMXAddEditLink::okClicked()
     dismiss(platform::ModalResponseOK);
 }
 
-void QMXAddEditLink::cancelClicked() { dismiss(platform::ModalResponseCancel); }
+void QMXAddEditLink::cancelClicked()
+{
+    dismiss(platform::ModalResponseCancel);
+}
 
 void QMXAddEditLink::removeLinkClicked()
 {

@@ -41,16 +41,25 @@ bool isReadOnlyMove(const QString& selector)
 
 class QMXEditorTextView::EditingTextView final : public QMEditorEditingTextView {
 public:
-    explicit EditingTextView(QMXEditorTextView& view) : m_view(view) { }
+    explicit EditingTextView(QMXEditorTextView& view)
+        : m_view(view)
+    {
+    }
 
     QMTextStorage& textStorage() const override { return m_view.richTextStorage(); }
     QMUndoManager* undoManager() const override { return m_view.editorUndoManager(); }
     platform::TextAttributes typingAttributes() const override { return m_view.typingAttributes(); }
-    void setTypingAttributes(const platform::TextAttributes& attributes) override { m_view.setTypingAttributes(attributes); }
+    void setTypingAttributes(const platform::TextAttributes& attributes) override
+    {
+        m_view.setTypingAttributes(attributes);
+    }
     platform::TextRange selectedRange() const override { return m_view.selectedRange(); }
     void setSelectedRange(platform::TextRange range) override { m_view.setSelectedRange(range); }
     bool offersScrollRangeToCentrallyVisible() const override { return true; }
-    void scrollRangeToCentrallyVisible(platform::TextRange range) override { m_view.scrollRangeToCentrallyVisible(range); }
+    void scrollRangeToCentrallyVisible(platform::TextRange range) override
+    {
+        m_view.scrollRangeToCentrallyVisible(range);
+    }
 
 private:
     QMXEditorTextView& m_view;
@@ -60,10 +69,13 @@ private:
 
 class QMXEditorTextView::EditingBridge final : public platform::TextViewDelegate {
 public:
-    explicit EditingBridge(QMXEditorTextView& view) : m_view(view) { }
+    explicit EditingBridge(QMXEditorTextView& view)
+        : m_view(view)
+    {
+    }
 
-    bool textViewShouldChangeTextInRange(platform::TextView&, platform::TextRange range,
-        const std::optional<QString>& replacement) override
+    bool textViewShouldChangeTextInRange(
+        platform::TextView&, platform::TextRange range, const std::optional<QString>& replacement) override
     {
         QMRichEditorEditingDelegate* delegate = m_view.richEditingDelegate();
         return !delegate || delegate->textViewShouldChangeTextInRange(m_view.editingTextView(), range, replacement);
@@ -182,7 +194,10 @@ void QMXEditorTextView::setEditorUndoManager(QMUndoManager* undoManager)
     setUndoManager(undoManager);
 }
 
-QMEditorEditingTextView& QMXEditorTextView::editingTextView() const { return *m_editingTextView; }
+QMEditorEditingTextView& QMXEditorTextView::editingTextView() const
+{
+    return *m_editingTextView;
+}
 
 // ---- Derived ----
 
@@ -194,13 +209,13 @@ QMRichTextStorage& QMXEditorTextView::richTextStorage() const
     return *storage;
 }
 
-
 platform::TextRange QMXEditorTextView::contentRange()
 {
     platform::LayoutManager* manager = layoutManager();
     if (!manager || !textContainer())
         return {};
-    platform::TextRange range = manager->characterRangeForGlyphRange(manager->glyphRangeForTextContainer(*textContainer()));
+    platform::TextRange range
+        = manager->characterRangeForGlyphRange(manager->glyphRangeForTextContainer(*textContainer()));
     const platform::TextStorage* storage = textStorage();
     if (storage && range.length > 0 && range.end() <= storage->length()
         && storage->string().at(range.end() - 1) == QChar(0x000C))
@@ -371,13 +386,14 @@ void QMXEditorTextView::startObservingIfInWindow()
             [this] { setBaseWritingDirection(currentKeyboardWritingDirection()); }));
     }
     // A font-size change lays the text out again without counting as an edit.
-    m_fontSizeObserver = prefs.addObserverForProperty(QStringLiteral("fontSize"), [self](QMPrefsAbstract*, const QString&) {
-        if (!self)
-            return;
-        self->setIgnoreTextChanges(true);
-        self->didChangeText();
-        self->setIgnoreTextChanges(false);
-    });
+    m_fontSizeObserver
+        = prefs.addObserverForProperty(QStringLiteral("fontSize"), [self](QMPrefsAbstract*, const QString&) {
+              if (!self)
+                  return;
+              self->setIgnoreTextChanges(true);
+              self->didChangeText();
+              self->setIgnoreTextChanges(false);
+          });
     m_windowConnections.push_back(connect(window, &QObject::destroyed, this, [this] { stopObserving(); }));
     setAutomaticDashSubstitutionEnabled(false);
     setBaseWritingDirection(currentKeyboardWritingDirection());
@@ -408,8 +424,8 @@ void QMXEditorTextView::insertText(const QString& text, platform::TextRange repl
     platform::TextView::insertText(text, replacementRange);
 }
 
-void QMXEditorTextView::replaceCharactersForUserEdit(platform::TextStorage& storage, platform::TextRange range,
-    const platform::AttributedString& text)
+void QMXEditorTextView::replaceCharactersForUserEdit(
+    platform::TextStorage& storage, platform::TextRange range, const platform::AttributedString& text)
 {
     if (auto* rich = dynamic_cast<QMRichTextStorage*>(&storage))
         rich->replaceCharacters(range, text);
@@ -491,10 +507,12 @@ void QMXEditorTextView::setNeedsDisplayInRect(QRectF rect)
         platform::TextView::setNeedsDisplayInRect(rect.united(QRectF(0, 0, width(), 1)));
 }
 
-void QMXEditorTextView::drawAttachment(QPainter& painter, qsizetype characterIndex, const QVariant& attachment, QRectF rect)
+void QMXEditorTextView::drawAttachment(
+    QPainter& painter, qsizetype characterIndex, const QVariant& attachment, QRectF rect)
 {
     if (attachment.metaType() == QMetaType::fromType<platform::TextAttributeObjectRef>()
-        && std::dynamic_pointer_cast<const QMEmbeddedContentTextAttachment>(attachment.value<platform::TextAttributeObjectRef>()))
+        && std::dynamic_pointer_cast<const QMEmbeddedContentTextAttachment>(
+            attachment.value<platform::TextAttributeObjectRef>()))
         return;
     platform::TextView::drawAttachment(painter, characterIndex, attachment, rect);
 }

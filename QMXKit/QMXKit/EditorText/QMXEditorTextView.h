@@ -124,7 +124,8 @@ public:
     void setContinuousSpellCheckingEnabled(bool enabled) override;
     void setGrammarCheckingEnabled(bool enabled) override;
     void setAutomaticSpellingCorrectionEnabled(bool enabled) override;
-    void insertText(const QString& text, platform::TextRange replacementRange = platform::TextRange::notFound()) override;
+    void insertText(
+        const QString& text, platform::TextRange replacementRange = platform::TextRange::notFound()) override;
     // The input system's inline completion inside marked text shows as
     // provisional text (QMXEditorTextViewMarkedText.cpp).
     void setMarkedText(const platform::AttributedString& text, platform::TextRange selectedRange,
@@ -145,12 +146,12 @@ public:
     QStringList completionsForPartialWordRange(platform::TextRange range, int& indexOfSelectedItem) override;
     // Only the final choice changes the text, in one edit; an accepted
     // slash command is then styled at the caret.
-    void insertCompletion(const QString& word, platform::TextRange range, platform::TextMovement movement,
-        bool isFinal) override;
+    void insertCompletion(
+        const QString& word, platform::TextRange range, platform::TextMovement movement, bool isFinal) override;
     // Typed and pasted text goes through the rich storage's own replace,
     // which carries the line's style and the inline styles over to it.
-    void replaceCharactersForUserEdit(platform::TextStorage& storage, platform::TextRange range,
-        const platform::AttributedString& text) override;
+    void replaceCharactersForUserEdit(
+        platform::TextStorage& storage, platform::TextRange range, const platform::AttributedString& text) override;
     void doCommandBySelector(const QString& selector, const QVariant& argument = {}) override;
     void didChangeText() override;
     void setNeedsDisplayInRect(QRectF rect) override;

@@ -50,8 +50,9 @@ const char* const editorTextFormatItems[][3] = {
 // What a read-only text still offers.
 bool editorTextReadOnlyCommand(const QString& selector)
 {
-    static const QStringList allowed { QStringLiteral("selectAll:"), QStringLiteral("copy:"), QStringLiteral("copyAsMarkdown:"),
-        QStringLiteral("startSpeaking:"), QStringLiteral("stopSpeaking:"), QStringLiteral("performFindPanelAction:") };
+    static const QStringList allowed { QStringLiteral("selectAll:"), QStringLiteral("copy:"),
+        QStringLiteral("copyAsMarkdown:"), QStringLiteral("startSpeaking:"), QStringLiteral("stopSpeaking:"),
+        QStringLiteral("performFindPanelAction:") };
     return allowed.contains(selector);
 }
 
@@ -135,10 +136,13 @@ QMenu* QMXEditorTextView::menuForEvent(QPoint point)
     auto* link = new QMenu(QStringLiteral("Link"), menu);
     const bool carriesLink = linkOfSelection().has_value();
     QAction* addOrEdit = carriesLink
-        ? link->addAction(editorTextLocalized("Edit Link...", "Title for menu action to edit a link for the selected text."))
-        : link->addAction(editorTextLocalized("Add Link...", "Title for menu action to add a link to the selected text."));
+        ? link->addAction(
+            editorTextLocalized("Edit Link...", "Title for menu action to edit a link for the selected text."))
+        : link->addAction(
+            editorTextLocalized("Add Link...", "Title for menu action to add a link to the selected text."));
     setSelectorOfAction(addOrEdit, carriesLink ? QStringLiteral("editLink:") : QStringLiteral("addLink:"));
-    QAction* remove = link->addAction(editorTextLocalized("Remove Link", "Title for menu action to remove a link from the selected text."));
+    QAction* remove = link->addAction(
+        editorTextLocalized("Remove Link", "Title for menu action to remove a link from the selected text."));
     setSelectorOfAction(remove, QStringLiteral("removeLink:"));
     QAction* linkItem = link->menuAction();
     linkItem->setText(editorTextLocalized(
@@ -148,9 +152,9 @@ QMenu* QMXEditorTextView::menuForEvent(QPoint point)
     const QList<QAction*> items = menu->actions();
     const qsizetype formatAt = formatItem ? items.indexOf(formatItem) : -1;
     QAction* before = formatAt >= 0 && formatAt + 1 < items.size() ? items.at(formatAt + 1)
-        : formatAt >= 0                                             ? nullptr
-        : items.isEmpty()                                           ? nullptr
-                                                                    : items.first();
+        : formatAt >= 0                                            ? nullptr
+        : items.isEmpty()                                          ? nullptr
+                                                                   : items.first();
     if (before) {
         menu->insertAction(before, linkItem);
         menu->insertSeparator(before);
@@ -206,7 +210,8 @@ platform::PasteboardItem QMXEditorTextView::pasteboardItemForSelected() const
     // other programs, its archive for an editor.
     const platform::TextRange selection = selectedRange();
     if (!selection.isNotFound() && selection.end() <= storage.length())
-        if (const auto content = QMXEmbeddedContentPasteboard::soleEmbeddedContent(storage.attributedSubstring(selection)))
+        if (const auto content
+            = QMXEmbeddedContentPasteboard::soleEmbeddedContent(storage.attributedSubstring(selection)))
             QMXEmbeddedContentPasteboard::writeForms(*content, item);
     return item;
 }
@@ -309,8 +314,8 @@ void QMXEditorTextView::editLink()
 {
     const std::optional<QUrl> link = linkOfSelection();
     if (QMXEditorTextViewDelegate* delegate = editorDelegate())
-        delegate->presentAddEditLinkForTextView(*this,
-            link ? std::optional<QString>(link->toString(QUrl::FullyEncoded)) : std::nullopt);
+        delegate->presentAddEditLinkForTextView(
+            *this, link ? std::optional<QString>(link->toString(QUrl::FullyEncoded)) : std::nullopt);
 }
 
 void QMXEditorTextView::handleAddEditLink()

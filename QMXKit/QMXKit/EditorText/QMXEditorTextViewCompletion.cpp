@@ -67,7 +67,8 @@ QStringList QMXEditorTextView::completionsForPartialWordRange(platform::TextRang
     const QString typed = partial.mid(1);
     QStringList offered;
     if (trigger == u'/') {
-        for (const StylingDefinitionMap::TextSlashCommand& command : StylingDefinitionMap::slashCommandsForPartialStr(typed))
+        for (const StylingDefinitionMap::TextSlashCommand& command :
+            StylingDefinitionMap::slashCommandsForPartialStr(typed))
             offered << command.command;
     } else {
         if (typed.isEmpty())
@@ -91,8 +92,8 @@ QStringList QMXEditorTextView::completionsForPartialWordRange(platform::TextRang
     return result;
 }
 
-void QMXEditorTextView::insertCompletion(const QString& word, platform::TextRange range, platform::TextMovement movement,
-    bool isFinal)
+void QMXEditorTextView::insertCompletion(
+    const QString& word, platform::TextRange range, platform::TextMovement movement, bool isFinal)
 {
     if (!isFinal)
         return;

@@ -29,8 +29,9 @@ public:
 
     // The first step of every paste; true: the delegate pasted and the text
     // view does nothing more.
-    virtual bool editorTextViewHandlePaste(QMXEditorTextView& textView, platform::Pasteboard& pasteboard,
-        platform::TextRange range) = 0;
+    virtual bool editorTextViewHandlePaste(
+        QMXEditorTextView& textView, platform::Pasteboard& pasteboard, platform::TextRange range)
+        = 0;
     // The tags whose names begin with `prefix` (what was typed after "#").
     virtual QList<QMTag*> editorTextViewTagsWithPrefix(QMXEditorTextView& textView, const QString& prefix) = 0;
 
@@ -73,9 +74,11 @@ public:
 
     // A click on a link, passed on by the text view's editing delegate;
     // true: handled, false: the text view opens the link.
-    virtual bool editorTextViewClickedOnLink(QMXEditorTextView& textView, const QVariant& link,
-        qsizetype characterIndex) = 0;
+    virtual bool editorTextViewClickedOnLink(
+        QMXEditorTextView& textView, const QVariant& link, qsizetype characterIndex)
+        = 0;
     // Scrolls `range` to the middle of the visible part (animated); false
     // when the delegate does not scroll for the view.
-    virtual bool editorTextViewScrollRangeToCentrallyVisible(QMXEditorTextView& textView, platform::TextRange range) = 0;
+    virtual bool editorTextViewScrollRangeToCentrallyVisible(QMXEditorTextView& textView, platform::TextRange range)
+        = 0;
 };

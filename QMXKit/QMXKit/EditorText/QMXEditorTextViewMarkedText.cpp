@@ -3,8 +3,8 @@
 #include "QMCore/Editor/Storage/QMRichTextStorage.h"
 #include "QMCore/Editor/Storage/QMTextStorageLineStyles.h"
 
-void QMXEditorTextView::setMarkedText(const platform::AttributedString& text, platform::TextRange selectedRange,
-    platform::TextRange replacementRange)
+void QMXEditorTextView::setMarkedText(
+    const platform::AttributedString& text, platform::TextRange selectedRange, platform::TextRange replacementRange)
 {
     platform::TextView::setMarkedText(text, selectedRange, replacementRange);
     // The platform has stored the marked text: its range is where the

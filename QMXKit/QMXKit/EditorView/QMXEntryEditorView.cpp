@@ -43,7 +43,10 @@
 // itself to the editor view through this.
 class QMXEntryEditorView::TextViewDelegateBridge final : public QMEditorTextViewDelegate {
 public:
-    explicit TextViewDelegateBridge(QMXEntryEditorView& view) : m_view(view) { }
+    explicit TextViewDelegateBridge(QMXEntryEditorView& view)
+        : m_view(view)
+    {
+    }
 
     bool respondsToSelector(const QString& selector) const override
     {
@@ -124,7 +127,8 @@ void QMXEntryEditorView::commonInit()
             m_styledDark = dark;
             QMTextStylist::setUsesDarkModeColors(dark);
             fontChanged();
-        } else if (const double factor = desktopFontScalingFactor(); m_followsDesktopFont && factor != m_fontScalingFactor) {
+        } else if (const double factor = desktopFontScalingFactor();
+                   m_followsDesktopFont && factor != m_fontScalingFactor) {
             m_fontScalingFactor = factor;
             fontChanged();
         }
@@ -144,7 +148,8 @@ void QMXEntryEditorView::commonInit()
     };
     for (const auto& [selector, command] : formatting) {
         registerAction(
-            QString::fromLatin1(selector), [this, command = command](const platform::ActionSender&) { (this->*command)(); },
+            QString::fromLatin1(selector),
+            [this, command = command](const platform::ActionSender&) { (this->*command)(); },
             [this](QAction*) { return !m_readOnly; });
     }
 }
@@ -196,7 +201,8 @@ void QMXEntryEditorView::setupTextStorage()
 
 void QMXEntryEditorView::setupTextView()
 {
-    m_textContainer = std::make_shared<QMRichTextContainer>(QSizeF(std::max(1, width()), platform::TextContainer::LargestSize));
+    m_textContainer
+        = std::make_shared<QMRichTextContainer>(QSizeF(std::max(1, width()), platform::TextContainer::LargestSize));
     m_textContainer->setWidthTracksTextView(true);
     m_textContainer->setHeightTracksTextView(false);
     m_textContainer->setLineFragmentPadding(0);
@@ -205,7 +211,8 @@ void QMXEntryEditorView::setupTextView()
     m_undoManager = std::make_unique<QMUndoManager>();
     m_textView = new QMXEditorTextView(m_textContainer, this);
     m_textView->setFrameShape(QFrame::NoFrame);
-    m_textView->setAccessibleName(QMMainLocalizedString(QStringLiteral("Entry Text"), QStringLiteral("Screen reader name of the editor")));
+    m_textView->setAccessibleName(
+        QMMainLocalizedString(QStringLiteral("Entry Text"), QStringLiteral("Screen reader name of the editor")));
     m_textView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_textView->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_textView->setTextContainerInset(QSizeF(0, 5));
@@ -241,13 +248,14 @@ void QMXEntryEditorView::observePreferences()
     };
     m_textStyleObserver = prefs.addObserverForProperty(QStringLiteral("textStyle"), refont);
     m_fontSizeObserver = prefs.addObserverForProperty(QStringLiteral("fontSize"), refont);
-    m_autoBoldObserver = prefs.addObserverForProperty(QStringLiteral("autoBoldFirstLine"), [self](QMPrefsAbstract*, const QString&) {
-        if (!self)
-            return;
-        const bool value = QMXPrefs::sharedPrefs().autoBoldFirstLine();
-        self->m_textStorage->setAutoBoldFirstLine(value);
-        self->m_contentBuilder->intoAttributesConverter().setShouldAutoTitleFirstLine(value);
-    });
+    m_autoBoldObserver
+        = prefs.addObserverForProperty(QStringLiteral("autoBoldFirstLine"), [self](QMPrefsAbstract*, const QString&) {
+              if (!self)
+                  return;
+              const bool value = QMXPrefs::sharedPrefs().autoBoldFirstLine();
+              self->m_textStorage->setAutoBoldFirstLine(value);
+              self->m_contentBuilder->intoAttributesConverter().setShouldAutoTitleFirstLine(value);
+          });
 }
 
 // ---- Delegate ----
@@ -265,9 +273,15 @@ void QMXEntryEditorView::setDelegate(QMXEntryEditorViewDelegate* delegate)
 
 // ---- Model ----
 
-QMEditorContentAnalyzer& QMXEntryEditorView::contentAnalyzer() const { return m_textStorage->analyzer(); }
+QMEditorContentAnalyzer& QMXEntryEditorView::contentAnalyzer() const
+{
+    return m_textStorage->analyzer();
+}
 
-QMTextStylist* QMXEntryEditorView::stylist() const { return m_textStorage->stylist(); }
+QMTextStylist* QMXEntryEditorView::stylist() const
+{
+    return m_textStorage->stylist();
+}
 
 void QMXEntryEditorView::setEditorConfig()
 {
@@ -334,7 +348,7 @@ void QMXEntryEditorView::loadEntryText(QMEntry* entry)
         if (json.isEmpty()) {
             setString(QString());
         } else if (const std::optional<platform::AttributedString> text
-                   = QMEditorRichTextSerialization::attributedStringFromJsonString(json)) {
+            = QMEditorRichTextSerialization::attributedStringFromJsonString(json)) {
             setAttributedString(*text);
         } else {
             QMXLogError("Can't load entry due to QMEditorRichTextSerialization returning nil for entry (%@), loading "
@@ -393,7 +407,10 @@ void QMXEntryEditorView::setSelectedRange(platform::TextRange range)
     m_textView->setSelectedRange(clamped);
 }
 
-QWidget* QMXEntryEditorView::preferredFirstResponder() const { return m_textView; }
+QWidget* QMXEntryEditorView::preferredFirstResponder() const
+{
+    return m_textView;
+}
 
 // ---- Switches ----
 
@@ -549,8 +566,8 @@ void QMXEntryEditorView::triggerCompletionIfNeeded()
         m_textView->complete();
 }
 
-bool QMXEntryEditorView::editorTextViewHandlePaste(QMXEditorTextView&, platform::Pasteboard& pasteboard,
-    platform::TextRange range)
+bool QMXEntryEditorView::editorTextViewHandlePaste(
+    QMXEditorTextView&, platform::Pasteboard& pasteboard, platform::TextRange range)
 {
     QMXEntryEditorViewDelegate* host = delegate();
     return host && host->editorViewPasteWithPasteboard(*this, pasteboard, range);
@@ -562,7 +579,8 @@ QList<QMTag*> QMXEntryEditorView::editorTextViewTagsWithPrefix(QMXEditorTextView
     return host ? host->editorViewTagsWithPrefix(*this, prefix) : QList<QMTag*>();
 }
 
-void QMXEntryEditorView::presentAddEditLinkForTextView(QMXEditorTextView& textView, const std::optional<QString>& linkText)
+void QMXEntryEditorView::presentAddEditLinkForTextView(
+    QMXEditorTextView& textView, const std::optional<QString>& linkText)
 {
     if (QMXEntryEditorViewDelegate* host = delegate())
         host->presentAddEditLinkViewForTextView(textView, linkText);
@@ -596,7 +614,8 @@ void QMXEntryEditorView::editorTextViewHasMouseDownEvent(QMXEditorTextView&, con
     if (m_contentMutator->analyzer().haveClickableLinkAtPosition(index))
         return;
     const QString action = QStringLiteral("toggleEditingEntry:");
-    if (QObject* target = platform::ResponderChain::targetForAction(platform::ResponderChain::firstResponder(window()), action))
+    if (QObject* target
+        = platform::ResponderChain::targetForAction(platform::ResponderChain::firstResponder(window()), action))
         platform::ResponderChain::tryToPerform(target, action, platform::ActionSender(this));
 }
 
@@ -625,6 +644,7 @@ void QMXEntryEditorView::showEvent(QShowEvent* event)
     scheduleVideoManagerUpdate();
     // On the next turn, typing continues the style at the selection.
     QTimer::singleShot(0, this, [this] {
-        m_textView->setTypingAttributes(m_textStorage->suggestedTypingAttributesForInsertionLocation(selectedRange().location));
+        m_textView->setTypingAttributes(
+            m_textStorage->suggestedTypingAttributesForInsertionLocation(selectedRange().location));
     });
 }

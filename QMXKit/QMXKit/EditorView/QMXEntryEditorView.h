@@ -337,8 +337,8 @@ public:
     std::optional<quint64> currentEventModifierFlags() const override;
 
     // ---- QMXEditorTextViewDelegate ----
-    bool editorTextViewHandlePaste(QMXEditorTextView& textView, platform::Pasteboard& pasteboard,
-        platform::TextRange range) override;
+    bool editorTextViewHandlePaste(
+        QMXEditorTextView& textView, platform::Pasteboard& pasteboard, platform::TextRange range) override;
     QList<QMTag*> editorTextViewTagsWithPrefix(QMXEditorTextView& textView, const QString& prefix) override;
     void presentAddEditLinkForTextView(QMXEditorTextView& textView, const std::optional<QString>& linkText) override;
     void insertLinkInRange(const QString& link, platform::TextRange range) override;
@@ -351,7 +351,8 @@ public:
     bool handlePerformDragOperation(platform::DraggingInfo& info) override;
     void editorTextViewHasMouseDownEvent(QMXEditorTextView& textView, const QMouseEvent& event) override;
     void editorTextViewRequestsAttachEmbeddedMoments(QMXEditorTextView& textView) override;
-    bool editorTextViewClickedOnLink(QMXEditorTextView& textView, const QVariant& link, qsizetype characterIndex) override;
+    bool editorTextViewClickedOnLink(
+        QMXEditorTextView& textView, const QVariant& link, qsizetype characterIndex) override;
     bool editorTextViewScrollRangeToCentrallyVisible(QMXEditorTextView& textView, platform::TextRange range) override;
 
     // ---- Drops and links (QMXEntryEditorViewDrops.cpp) ----

@@ -50,25 +50,29 @@ public:
     virtual int audioCount() = 0;
     // A new attachment of the entry for an item dropped onto a gallery (an
     // attachment dragged from an entry is copied); null skips the item.
-    virtual QMAttachment* editorViewAttachmentForResult(QMXEntryEditorView& view, const QMXPasteboardResult& result) = 0;
+    virtual QMAttachment* editorViewAttachmentForResult(QMXEntryEditorView& view, const QMXPasteboardResult& result)
+        = 0;
     // The user selected an inline audio recording.
     virtual void presentAudioPlayerPopupForAudio(QMAudio* audio, QMXAudioPlaceholderView* view) = 0;
     // The context menu of one item of a gallery; null for none.
     virtual QMenu* editorViewContextMenuForEmbeddedURL(QMXEntryEditorView& view, const QMEmbeddedURL& url) = 0;
     // The audio recording an audio placeholder's content names, or null.
-    virtual QMAudio* audioForEditorViewEmbeddedContent(QMXEntryEditorView& view, const QMTextEmbeddedContent& content) = 0;
+    virtual QMAudio* audioForEditorViewEmbeddedContent(QMXEntryEditorView& view, const QMTextEmbeddedContent& content)
+        = 0;
     // The entry's date or place may be taken from the attachment.
     virtual void editorViewUpdateEntryMetadataFromAttachment(QMXEntryEditorView& view, QMAttachment* attachment) = 0;
     // The text view pastes; true when the delegate took the paste.
-    virtual bool editorViewPasteWithPasteboard(QMXEntryEditorView& view, platform::Pasteboard& pasteboard,
-        platform::TextRange range) = 0;
+    virtual bool editorViewPasteWithPasteboard(
+        QMXEntryEditorView& view, platform::Pasteboard& pasteboard, platform::TextRange range)
+        = 0;
     // The tags whose names begin with `prefix`.
     virtual QList<QMTag*> editorViewTagsWithPrefix(QMXEntryEditorView& view, const QString& prefix) = 0;
     // Pasted rich text names media that are to be attached to the entry.
     virtual void editorViewRequestsAttachEmbeddedMoments(QMXEntryEditorView& view) = 0;
     // The link sheet for the text view, with the link's address when one
     // is edited.
-    virtual void presentAddEditLinkViewForTextView(QMXEditorTextView& textView, const std::optional<QString>& linkText) = 0;
+    virtual void presentAddEditLinkViewForTextView(QMXEditorTextView& textView, const std::optional<QString>& linkText)
+        = 0;
     // True before and false after the view changes its text itself
     // (restyling), so that the change counts as no edit.
     virtual void setShouldIgnoreTextChange(bool ignore) = 0;

@@ -129,7 +129,8 @@ Qt::DropAction QMXEntryEditorView::draggingUpdated(platform::DraggingInfo& info)
         if (!items.isEmpty() && bestTypeOf(items.first(), orderedDragTypes()) == QuillmarkMomentURL_UTI) {
             const QUrl url(items.first().stringForType(QuillmarkMomentURL_UTI).value_or(QString()));
             if (QMEmbeddedURLRef embedded = QMEmbeddedURL::createWithMomentURL(url))
-                moving = contentAnalyzer().contentBreakIndexOfEmbeddedContent(QMTextEmbeddedContent::create({ embedded }));
+                moving
+                    = contentAnalyzer().contentBreakIndexOfEmbeddedContent(QMTextEmbeddedContent::create({ embedded }));
         }
     }
     if (moving != platform::TextRange::NotFound && (target == moving || target == moving + 1)) {
@@ -143,9 +144,15 @@ Qt::DropAction QMXEntryEditorView::draggingUpdated(platform::DraggingInfo& info)
     return Qt::CopyAction;
 }
 
-void QMXEntryEditorView::draggingExited() { hideInsertionIndicator(); }
+void QMXEntryEditorView::draggingExited()
+{
+    hideInsertionIndicator();
+}
 
-void QMXEntryEditorView::draggingEnded() { hideInsertionIndicator(); }
+void QMXEntryEditorView::draggingEnded()
+{
+    hideInsertionIndicator();
+}
 
 bool QMXEntryEditorView::performDragOperation(platform::DraggingInfo& info)
 {
@@ -177,16 +184,17 @@ bool QMXEntryEditorView::performDragOperation(platform::DraggingInfo& info)
     const bool promptToUpdateMetadata = !(info.modifiers() & Qt::AltModifier);
     QPointer<QMXEntryEditorView> editor(this);
     QMEntry* entry = m_entry;
-    retriever->retrieveContents([editor, target, promptToUpdateMetadata, entry](const QList<QMXPasteboardResult>& results,
-                                    const std::shared_ptr<QMXWaitForPromiseDragSheetController>& sheet) {
-        if (!editor || results.isEmpty()) {
-            if (sheet)
-                sheet->dismissSheet();
-            return;
-        }
-        editor->insertAttachmentPasteboardResults(
-            results, target, QMLoggedMediaSource::dragAndDrop(), sheet, promptToUpdateMetadata, entry);
-    });
+    retriever->retrieveContents(
+        [editor, target, promptToUpdateMetadata, entry](const QList<QMXPasteboardResult>& results,
+            const std::shared_ptr<QMXWaitForPromiseDragSheetController>& sheet) {
+            if (!editor || results.isEmpty()) {
+                if (sheet)
+                    sheet->dismissSheet();
+                return;
+            }
+            editor->insertAttachmentPasteboardResults(
+                results, target, QMLoggedMediaSource::dragAndDrop(), sheet, promptToUpdateMetadata, entry);
+        });
     return true;
 }
 
@@ -256,8 +264,8 @@ bool QMXEntryEditorView::editorTextViewClickedOnLink(QMXEditorTextView&, const Q
         return true;
     }
     platform::TextRange effective;
-    const QVariant autoLink = m_textStorage->attribute(QMTextAttributes::autoLinkURL(), characterIndex, &effective,
-        platform::TextRange(0, m_textStorage->length()));
+    const QVariant autoLink = m_textStorage->attribute(
+        QMTextAttributes::autoLinkURL(), characterIndex, &effective, platform::TextRange(0, m_textStorage->length()));
     if (!autoLink.toBool())
         return false;
     // A click at the very start of a line.
@@ -275,7 +283,8 @@ QMenu* QMXEntryEditorView::linkMenuForRange(platform::TextRange range)
     const QVariant linkValue = m_textStorage->attribute(platform::AttributeName::link, range.location);
     const QUrl url = linkValue.typeId() == QMetaType::QUrl ? linkValue.toUrl() : QUrl::fromUserInput(text);
     auto* menu = new QMenu(this);
-    QAction* open = menu->addAction(QMXKitLocalizedString(QStringLiteral("Open"), QStringLiteral("Menu item for opening a URL.")));
+    QAction* open = menu->addAction(
+        QMXKitLocalizedString(QStringLiteral("Open"), QStringLiteral("Menu item for opening a URL.")));
     connect(open, &QAction::triggered, this, [url] { QDesktopServices::openUrl(url); });
     QMEmbeddedURLFinder finder(QStringList { QMEmbeddedURLTypePreview });
     if (finder.haveAtLeastOneEmbeddedURL(text)) {

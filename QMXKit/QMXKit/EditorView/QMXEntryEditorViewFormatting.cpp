@@ -105,9 +105,15 @@ void QMXEntryEditorView::doCodeBlock()
 }
 
 // Indenting never moves the selection.
-void QMXEntryEditorView::doIndent() { m_contentMutator->increaseIndent(selectedRange(), true); }
+void QMXEntryEditorView::doIndent()
+{
+    m_contentMutator->increaseIndent(selectedRange(), true);
+}
 
-void QMXEntryEditorView::doOutdent() { m_contentMutator->decreaseIndent(selectedRange()); }
+void QMXEntryEditorView::doOutdent()
+{
+    m_contentMutator->decreaseIndent(selectedRange());
+}
 
 void QMXEntryEditorView::removeFormatting()
 {

@@ -182,14 +182,15 @@ QRectF QMXEntryEditorView::nearestContentRectAboveYPosition(double y, platform::
     const QRectF rect = boundingRectForCharacterRange(paragraph);
     const QSizeF document = m_textView->documentSize();
     const QRectF textViewBounds = convertRectFromTextView(QRectF(QPointF(0, 0), document));
-    const double overlap = std::min(rect.bottom(), textViewBounds.bottom()) - std::max(rect.top(), textViewBounds.top());
+    const double overlap
+        = std::min(rect.bottom(), textViewBounds.bottom()) - std::max(rect.top(), textViewBounds.top());
     if (overlap > 0) {
         if (characterRange)
             *characterRange = paragraph;
         return rect;
     }
-    platform::TextRange all = m_layoutManager->characterRangeForGlyphRange(
-        m_layoutManager->glyphRangeForTextContainer(*m_textContainer));
+    platform::TextRange all
+        = m_layoutManager->characterRangeForGlyphRange(m_layoutManager->glyphRangeForTextContainer(*m_textContainer));
     if (all.end() <= m_textStorage->length()
         && m_textStorage->attributedSubstring(all).string() == QString(QChar(0x000C)))
         all.length -= 1;
@@ -235,13 +236,15 @@ QRectF QMXEntryEditorView::insertionRectForContentBreakIndex(qsizetype index) co
         return analyzer.hasEmptyLineAtCharacterIndex(breakRange.location) ? rect : insertionRectBelowContentRect(rect);
     }
     if (breakRange.location == 0)
-        return insertionRectAboveContentRect(convertRectFromTextView(QRectF(QPointF(0, 0), m_textView->documentSize())));
+        return insertionRectAboveContentRect(
+            convertRectFromTextView(QRectF(QPointF(0, 0), m_textView->documentSize())));
     if (breakRange.location >= length) {
         const QRectF used = m_layoutManager->usedRectForTextContainer(*m_textContainer);
         return insertionRectBelowContentRect(convertRectFromTextView(m_textView->convertRectFromTextContainer(used)));
     }
-    const QRectF line = convertRectFromTextView(m_textView->convertRectFromTextContainer(
-        m_layoutManager->lineFragmentRectForGlyphAtIndex(m_layoutManager->glyphIndexForCharacterAtIndex(breakRange.location))));
+    const QRectF line = convertRectFromTextView(
+        m_textView->convertRectFromTextContainer(m_layoutManager->lineFragmentRectForGlyphAtIndex(
+            m_layoutManager->glyphIndexForCharacterAtIndex(breakRange.location))));
     if (analyzer.hasMomentAtCharacterIndex(breakRange.location))
         return insertionRectBelowContentRect(nearestContentRectAboveYPosition(line.y()));
     if (analyzer.hasEmptyLineAtCharacterIndex(breakRange.location))
@@ -254,8 +257,9 @@ qsizetype QMXEntryEditorView::contentBreakIndexForPoint(QPointF point, QRectF* h
     const qsizetype character = characterIndexForPoint(point);
     const platform::TextRange paragraph
         = contentAnalyzer().editorContentParagraphRangeForRange(platform::TextRange(character, 0));
-    const QRectF rect = convertRectFromTextView(m_textView->convertRectFromTextContainer(m_layoutManager->boundingRectForGlyphRange(
-        m_layoutManager->glyphRangeForCharacterRange(paragraph), *m_textContainer)));
+    const QRectF rect
+        = convertRectFromTextView(m_textView->convertRectFromTextContainer(m_layoutManager->boundingRectForGlyphRange(
+            m_layoutManager->glyphRangeForCharacterRange(paragraph), *m_textContainer)));
     const bool roundForward = (point.y() - rect.y()) > (rect.y() + rect.height() - point.y());
     const qsizetype index = contentAnalyzer().contentBreakIndexForPosition(character, roundForward);
     if (highlightRect)
@@ -286,8 +290,8 @@ int QMXEntryEditorView::interactionOptionsForContentBreakAtIndex(qsizetype index
         return 1;
     const platform::TextRange breakRange = contentAnalyzer().rangeOfContentBreakAtIndex(index);
     const platform::TextRange selection = selectedRange();
-    const bool insideSelection = !selection.isNotFound() && breakRange.location >= selection.location
-        && breakRange.end() <= selection.end();
+    const bool insideSelection
+        = !selection.isNotFound() && breakRange.location >= selection.location && breakRange.end() <= selection.end();
     return insideSelection ? 0 : 3;
 }
 
@@ -327,7 +331,10 @@ void QMXEntryEditorView::scrollRangeToCentrallyVisible(platform::TextRange range
     scrollContentOrigin(constrainedContentOriginForEditingAtContentRect(rect), animated);
 }
 
-void QMXEntryEditorView::ensureCursorIsVisible() { m_textView->centerSelectionInVisibleArea(); }
+void QMXEntryEditorView::ensureCursorIsVisible()
+{
+    m_textView->centerSelectionInVisibleArea();
+}
 
 void QMXEntryEditorView::scrollToAttachment(QMAttachment* attachment)
 {

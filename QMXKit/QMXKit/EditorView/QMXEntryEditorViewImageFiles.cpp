@@ -26,7 +26,8 @@ QStringList chooseImageFilesWithDialog(QWidget* parent)
 {
     const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
     return QFileDialog::getOpenFileNames(parent,
-        QMXKitLocalizedString(QStringLiteral("Insert Image"), QStringLiteral("Title of the window that chooses images to add to an entry.")),
+        QMXKitLocalizedString(QStringLiteral("Insert Image"),
+            QStringLiteral("Title of the window that chooses images to add to an entry.")),
         pictures,
         QMXKitLocalizedString(QStringLiteral("Images"), QStringLiteral("Name of the image files a chooser offers."))
             + QStringLiteral(" (*.png *.jpg *.jpeg *.gif *.heic *.heif *.tif *.tiff *.webp *.bmp)"));
@@ -34,7 +35,10 @@ QStringList chooseImageFilesWithDialog(QWidget* parent)
 
 } // namespace
 
-void QMXEntryEditorView::setImageFileChooser(ImageFileChooser chooser) { m_imageFileChooser = std::move(chooser); }
+void QMXEntryEditorView::setImageFileChooser(ImageFileChooser chooser)
+{
+    m_imageFileChooser = std::move(chooser);
+}
 
 void QMXEntryEditorView::insertImagesChosenFromFiles(platform::TextRange range)
 {
@@ -65,6 +69,7 @@ void QMXEntryEditorView::insertImagesChosenFromFiles(platform::TextRange range)
                 sheet->dismissSheet();
             return;
         }
-        editor->insertAttachmentPasteboardResults(results, target, QMLoggedMediaSource::filePicker(), sheet, true, entry);
+        editor->insertAttachmentPasteboardResults(
+            results, target, QMLoggedMediaSource::filePicker(), sheet, true, entry);
     });
 }

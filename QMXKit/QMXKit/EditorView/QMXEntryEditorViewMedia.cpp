@@ -43,8 +43,7 @@ namespace {
 
 // A view the layout holds by shared pointer while a parent widget may
 // delete it first: the pointer deletes it only while it still lives.
-template <class View>
-QMEmbeddedContentHandlerRef sharedMediaView(View* view)
+template <class View> QMEmbeddedContentHandlerRef sharedMediaView(View* view)
 {
     QPointer<QObject> guard(view);
     return std::shared_ptr<View>(view, [guard](View* made) {
@@ -63,7 +62,10 @@ QMXEntryEditorView::EmbeddedContentRef contentOfURL(const QUrl& url)
 // The rich layout asks the editor view for its line controls through this.
 class QMXEntryEditorView::LayoutDelegateBridge final : public QMRichLayoutDelegate {
 public:
-    explicit LayoutDelegateBridge(QMXEntryEditorView& view) : m_view(&view) { }
+    explicit LayoutDelegateBridge(QMXEntryEditorView& view)
+        : m_view(&view)
+    {
+    }
 
     bool respondsToCreateRichCheckboxButton() const override { return true; }
     std::shared_ptr<QMRichTextCheckbox> createRichCheckboxButton() override
@@ -120,23 +122,25 @@ QMEmbeddedContentHandlerRef QMXEntryEditorView::createHandlerForMomentType(const
             if (editor && view)
                 editor->contentMutator().moveEmbeddedURLs(urls, view->embeddedContent(), index);
         };
-        gallery->embedAdditionalPhotosHandler = [editor, view](const QList<QMXPasteboardResult>& results, unsigned index) {
-            if (!editor || !view)
-                return;
-            const QList<QMEmbeddedURLRef> urls = editor->embeddedURLsForResults(results);
-            if (!urls.isEmpty())
-                editor->contentMutator().insertEmbeddedURLs(urls, view->embeddedContent(), index);
-        };
-        gallery->embedAdditionalNonGroupableContentHandler = [editor, view](const QList<QMXPasteboardResult>& results,
-                                                                 unsigned) {
-            if (!editor || !view)
-                return;
-            const QList<QMEmbeddedURLRef> urls = editor->embeddedURLsForResults(results);
-            const qsizetype after = editor->contentAnalyzer().contentBreakIndexOfEmbeddedContent(view->embeddedContent()) + 1;
-            // Last to first at the same break, so they stand in the given order.
-            for (auto it = urls.crbegin(); it != urls.crend(); ++it)
-                editor->contentMutator().insertEmbeddedContent(QMTextEmbeddedContent::create({ *it }), after);
-        };
+        gallery->embedAdditionalPhotosHandler
+            = [editor, view](const QList<QMXPasteboardResult>& results, unsigned index) {
+                  if (!editor || !view)
+                      return;
+                  const QList<QMEmbeddedURLRef> urls = editor->embeddedURLsForResults(results);
+                  if (!urls.isEmpty())
+                      editor->contentMutator().insertEmbeddedURLs(urls, view->embeddedContent(), index);
+              };
+        gallery->embedAdditionalNonGroupableContentHandler
+            = [editor, view](const QList<QMXPasteboardResult>& results, unsigned) {
+                  if (!editor || !view)
+                      return;
+                  const QList<QMEmbeddedURLRef> urls = editor->embeddedURLsForResults(results);
+                  const qsizetype after
+                      = editor->contentAnalyzer().contentBreakIndexOfEmbeddedContent(view->embeddedContent()) + 1;
+                  // Last to first at the same break, so they stand in the given order.
+                  for (auto it = urls.crbegin(); it != urls.crend(); ++it)
+                      editor->contentMutator().insertEmbeddedContent(QMTextEmbeddedContent::create({ *it }), after);
+              };
         return sharedMediaView(gallery);
     }
     if (type == QMEmbeddedURLTypePDFAttachment) {
@@ -150,7 +154,8 @@ QMEmbeddedContentHandlerRef QMXEntryEditorView::createHandlerForMomentType(const
         return sharedMediaView(pdf);
     }
     if (type == QMEmbeddedURLTypeAudio) {
-        QMXAudioPlaceholderView* audio = QMXAudioPlaceholderView::instantiateWithContext(m_context, m_fontScalingFactor);
+        QMXAudioPlaceholderView* audio
+            = QMXAudioPlaceholderView::instantiateWithContext(m_context, m_fontScalingFactor);
         audio->setContainerView(container);
         QPointer<QMXAudioPlaceholderView> view(audio);
         audio->audioSelectionHandler = [editor, view] {
@@ -213,8 +218,8 @@ QList<QMEmbeddedURLRef> QMXEntryEditorView::embeddedURLsForResults(const QList<Q
     return urls;
 }
 
-void QMXEntryEditorView::deleteEmbeddedAttachment(const std::shared_ptr<const QMTextEmbeddedContent>& content,
-    QMAttachment* attachment)
+void QMXEntryEditorView::deleteEmbeddedAttachment(
+    const std::shared_ptr<const QMTextEmbeddedContent>& content, QMAttachment* attachment)
 {
     if (content)
         m_contentMutator->removeEmbeddedContent(content);
@@ -242,7 +247,8 @@ void QMXEntryEditorView::insertEmbeddedContent(const EmbeddedContentRef& content
 void QMXEntryEditorView::insertAtEndWithEmbeddedContent(const EmbeddedContentRef& content)
 {
     const qsizetype end = m_textStorage->length();
-    m_contentMutator->insertEmbeddedContent(content, contentAnalyzer().contentBreakIndexForRange(platform::TextRange(end, 0)));
+    m_contentMutator->insertEmbeddedContent(
+        content, contentAnalyzer().contentBreakIndexForRange(platform::TextRange(end, 0)));
 }
 
 void QMXEntryEditorView::insertMomentURL(const QUrl& url, qsizetype breakIndex)
@@ -428,9 +434,10 @@ void QMXEntryEditorView::addTranscriptionForAudio(QMAudio* audio, const Embedded
     m_contentMutator->insertText(audio->transcription(), below);
 }
 
-void QMXEntryEditorView::insertAttachmentPasteboardResults(const QList<QMXPasteboardResult>& results, qsizetype breakIndex,
-    const QString& mediaSource, std::shared_ptr<QMXWaitForPromiseDragSheetController> progressController,
-    bool promptToUpdateMetadata, QMEntry* entry)
+void QMXEntryEditorView::insertAttachmentPasteboardResults(const QList<QMXPasteboardResult>& results,
+    qsizetype breakIndex, const QString& mediaSource,
+    std::shared_ptr<QMXWaitForPromiseDragSheetController> progressController, bool promptToUpdateMetadata,
+    QMEntry* entry)
 {
     QWidget* window = this->window();
     if (!window || window == this) {
@@ -477,7 +484,8 @@ QList<QMXAudioPlaceholderView*> QMXEntryEditorView::audioViews() const
 
 QList<QMXPDFAttachmentPlaceholderView*> QMXEntryEditorView::pdfAttachmentViews() const
 {
-    return m_textView->documentSurface()->findChildren<QMXPDFAttachmentPlaceholderView*>(QString(), Qt::FindDirectChildrenOnly);
+    return m_textView->documentSurface()->findChildren<QMXPDFAttachmentPlaceholderView*>(
+        QString(), Qt::FindDirectChildrenOnly);
 }
 
 QList<QMPlayerItem*> QMXEntryEditorView::playerItems() const
@@ -560,7 +568,7 @@ void QMXEntryEditorView::passMediaDownloadProgressOn()
 QList<QUrl> QMXEntryEditorView::imageURLsInEntryText(const QString& markdown)
 {
     QList<QUrl> urls;
-    QMPhoto::enumerateEmbeddedPhotosInEntryText(markdown, nullptr,
-        [&](qsizetype, qsizetype, const QUrl& url, QMPhoto*) { urls.append(url); });
+    QMPhoto::enumerateEmbeddedPhotosInEntryText(
+        markdown, nullptr, [&](qsizetype, qsizetype, const QUrl& url, QMPhoto*) { urls.append(url); });
     return urls;
 }

@@ -77,13 +77,16 @@ QMXAssistantEditorPopover* QMXEntryEditorView::assistantPopover()
         if (self)
             self->insertImagesChosenFromFiles(range);
     });
-    m_assistantPopoverPrefObserver = QMXPrefs::sharedPrefs().addObserverForProperty(QStringLiteral("showTextToolbar"),
-        [self](QMPrefsAbstract*, const QString&) {
+    m_assistantPopoverPrefObserver = QMXPrefs::sharedPrefs().addObserverForProperty(
+        QStringLiteral("showTextToolbar"), [self](QMPrefsAbstract*, const QString&) {
             // On the main queue: the preference may change on any thread.
-            QMetaObject::invokeMethod(qApp, [self] {
-                if (self && !QMXPrefs::sharedPrefs().showTextToolbar())
-                    self->clearCurrentAssistantPopover();
-            }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                qApp,
+                [self] {
+                    if (self && !QMXPrefs::sharedPrefs().showTextToolbar())
+                        self->clearCurrentAssistantPopover();
+                },
+                Qt::QueuedConnection);
         });
     return m_assistantPopover.get();
 }

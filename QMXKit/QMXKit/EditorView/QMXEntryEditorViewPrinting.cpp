@@ -21,8 +21,8 @@ void QMXEntryEditorView::setFrame(const QRectF& frame)
         own->activate();
     layoutEditor();
     const QMEdgeInsets insets = m_layoutManager->textContainerInsets();
-    m_textContainer->setSize(QSizeF(std::max(1.0, frame.width() - insets.left - insets.right),
-        platform::TextContainer::LargestSize));
+    m_textContainer->setSize(
+        QSizeF(std::max(1.0, frame.width() - insets.left - insets.right), platform::TextContainer::LargestSize));
 }
 
 double QMXEntryEditorView::contentHeight()

@@ -25,8 +25,9 @@ void QMXEntryEditorView::loadEntryTextThroughCache(QMEntry* entry)
         } else {
             text = QMEditorRichTextSerialization::attributedStringFromJsonString(json);
             if (!text) {
-                QMXLogError("Can't load entry due to QMEditorRichTextSerialization returning nil for entry (%@), loading "
-                            "plain-text version and marking it uneditable.",
+                QMXLogError(
+                    "Can't load entry due to QMEditorRichTextSerialization returning nil for entry (%@), loading "
+                    "plain-text version and marking it uneditable.",
                     entry->uuid());
                 setAttributedString(platform::AttributedString(entry->markdownText()));
                 // A text that failed to build is not kept: the next load tries again.
@@ -35,7 +36,8 @@ void QMXEntryEditorView::loadEntryTextThroughCache(QMEntry* entry)
             }
         }
     } else {
-        const QString markdown = QMEditorContentBuilder::trimExtraLineSeparatorsBetweenAdjacentImages(entry->markdownText());
+        const QString markdown
+            = QMEditorContentBuilder::trimExtraLineSeparatorsBetweenAdjacentImages(entry->markdownText());
         const std::shared_ptr<platform::MutableAttributedString> built
             = m_contentBuilder->textStorageStringFromEntryMarkdownText(markdown);
         text = built ? platform::AttributedString(*built) : platform::AttributedString();

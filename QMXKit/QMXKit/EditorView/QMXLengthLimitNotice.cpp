@@ -10,7 +10,8 @@
 
 QString QMXLengthLimitNoticeText()
 {
-    return QStringLiteral("This entry has reached its length limit of %1 characters. Start a new entry to go on writing.")
+    return QStringLiteral(
+        "This entry has reached its length limit of %1 characters. Start a new entry to go on writing.")
         .arg(QLocale().toString(qlonglong(QMEditorEditingDelegate::maximumTextLength)));
 }
 
@@ -21,6 +22,6 @@ void QMXShowLengthLimitNotice(platform::TextView& textView)
     QPoint below = textView.viewport()->rect().topLeft();
     if (!caret.isNull())
         below = textView.viewportPointFromDocument(caret.bottomLeft()).toPoint();
-    QToolTip::showText(textView.viewport()->mapToGlobal(below + QPoint(0, 4)), QMXLengthLimitNoticeText(),
-        textView.viewport());
+    QToolTip::showText(
+        textView.viewport()->mapToGlobal(below + QPoint(0, 4)), QMXLengthLimitNoticeText(), textView.viewport());
 }

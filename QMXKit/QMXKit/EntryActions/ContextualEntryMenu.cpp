@@ -108,12 +108,14 @@ ContextualEntryMenu::ContextualEntryMenu(platform::ManagedObjectContext* context
     m_editMenu->setContext(m_context);
     m_editMenu->setPresentationDelegate(this);
     m_editMenu->setEntryProvider(provider);
-    ContextMenuItemInfo editInfo = makeItemInfo(QMXKitLocalizedString(QStringLiteral("Edit"), QStringLiteral("Entry menu item")), edit);
+    ContextMenuItemInfo editInfo
+        = makeItemInfo(QMXKitLocalizedString(QStringLiteral("Edit"), QStringLiteral("Entry menu item")), edit);
     editInfo.submenu = m_editMenu;
     m_itemInfo.append(editInfo);
     if (isSignedIn()) {
-        ContextMenuItemInfo history = makeItemInfo(QMXKitLocalizedString(QStringLiteral("Version History"), QStringLiteral("Entry menu item")),
-                                               versionHistory, QStringLiteral("versionHistoryClicked:"));
+        ContextMenuItemInfo history
+            = makeItemInfo(QMXKitLocalizedString(QStringLiteral("Version History"), QStringLiteral("Entry menu item")),
+                versionHistory, QStringLiteral("versionHistoryClicked:"));
         history.validator = [weakSelf] { return weakSelf && weakSelf->oneLiveEntry(); };
         m_itemInfo.append(history);
     }
@@ -124,7 +126,8 @@ ContextualEntryMenu::ContextualEntryMenu(platform::ManagedObjectContext* context
     m_shareMenu->setEntryIDToURLBlock([weakSelf](const QString& identifier) {
         return weakSelf && weakSelf->m_entryIDToURLBlock ? weakSelf->m_entryIDToURLBlock(identifier) : QUrl();
     });
-    ContextMenuItemInfo shareInfo = makeItemInfo(QMXKitLocalizedString(QStringLiteral("Share"), QStringLiteral("Entry menu item")), share);
+    ContextMenuItemInfo shareInfo
+        = makeItemInfo(QMXKitLocalizedString(QStringLiteral("Share"), QStringLiteral("Entry menu item")), share);
     shareInfo.submenu = m_shareMenu;
     m_itemInfo.append(shareInfo);
 
@@ -137,7 +140,8 @@ ContextualEntryMenu::ContextualEntryMenu(platform::ManagedObjectContext* context
             return QList<QMEntry*>(all.begin(), all.end());
         },
         this);
-    ContextMenuItemInfo exportInfo = makeItemInfo(QMXKitLocalizedString(QStringLiteral("Export"), QStringLiteral("Entry menu item")), exportItem);
+    ContextMenuItemInfo exportInfo
+        = makeItemInfo(QMXKitLocalizedString(QStringLiteral("Export"), QStringLiteral("Entry menu item")), exportItem);
     exportInfo.submenu = m_exportMenu;
     m_itemInfo.append(exportInfo);
 
@@ -148,19 +152,25 @@ ContextualEntryMenu::ContextualEntryMenu(platform::ManagedObjectContext* context
         const QSet<QMEntry*> all = weakSelf->allEntries();
         return QList<QMEntry*>(all.begin(), all.end());
     });
-    ContextMenuItemInfo openInfo = makeItemInfo(QMXKitLocalizedString(QStringLiteral("Open In…"), QStringLiteral("Entry menu item")), openIn);
+    ContextMenuItemInfo openInfo
+        = makeItemInfo(QMXKitLocalizedString(QStringLiteral("Open In…"), QStringLiteral("Entry menu item")), openIn);
     openInfo.submenu = m_openInMenu;
     m_itemInfo.append(openInfo);
     m_itemInfo.append(separatorInfo());
 
-    ContextMenuItemInfo trashInfo = makeItemInfo(QMXKitLocalizedString(QStringLiteral("Trash"), QStringLiteral("Entry menu item")), trash, QStringLiteral("deleteItemClicked:"));
+    ContextMenuItemInfo trashInfo
+        = makeItemInfo(QMXKitLocalizedString(QStringLiteral("Trash"), QStringLiteral("Entry menu item")), trash,
+            QStringLiteral("deleteItemClicked:"));
     trashInfo.validator = [weakSelf] { return weakSelf && weakSelf->liveEntries(); };
     m_itemInfo.append(trashInfo);
-    ContextMenuItemInfo restoreInfo = makeItemInfo(QMXKitLocalizedString(QStringLiteral("Restore"), QStringLiteral("Entry menu item")), restore, QStringLiteral("restoreItemClicked:"));
+    ContextMenuItemInfo restoreInfo
+        = makeItemInfo(QMXKitLocalizedString(QStringLiteral("Restore"), QStringLiteral("Entry menu item")), restore,
+            QStringLiteral("restoreItemClicked:"));
     restoreInfo.validator = [weakSelf] { return weakSelf && weakSelf->trashedEntries(); };
     m_itemInfo.append(restoreInfo);
-    ContextMenuItemInfo deleteInfo = makeItemInfo(QMXKitLocalizedString(QStringLiteral("Delete Permanently"), QStringLiteral("Entry menu item")),
-                                              deletePermanently, QStringLiteral("permanentlyDeleteItemClicked:"));
+    ContextMenuItemInfo deleteInfo
+        = makeItemInfo(QMXKitLocalizedString(QStringLiteral("Delete Permanently"), QStringLiteral("Entry menu item")),
+            deletePermanently, QStringLiteral("permanentlyDeleteItemClicked:"));
     deleteInfo.validator = [weakSelf] { return weakSelf && weakSelf->trashedEntries(); };
     m_itemInfo.append(deleteInfo);
 
@@ -325,10 +335,12 @@ void ContextualEntryMenu::menuNeedsUpdate()
     QAction* chars = itemWithTag(charactersCount);
     if (!words || !chars)
         return;
-    words->setText(QMXKitLocalizedString(QStringLiteral("Words\t%@"), QStringLiteral("Word count row of the entry menu"))
-                       .replace(QStringLiteral("%@"), countFormatter().toString(qulonglong(counts.words))));
-    chars->setText(QMXKitLocalizedString(QStringLiteral("Characters\t%@"), QStringLiteral("Character count row of the entry menu"))
-                       .replace(QStringLiteral("%@"), countFormatter().toString(qulonglong(counts.chars))));
+    words->setText(
+        QMXKitLocalizedString(QStringLiteral("Words\t%@"), QStringLiteral("Word count row of the entry menu"))
+            .replace(QStringLiteral("%@"), countFormatter().toString(qulonglong(counts.words))));
+    chars->setText(
+        QMXKitLocalizedString(QStringLiteral("Characters\t%@"), QStringLiteral("Character count row of the entry menu"))
+            .replace(QStringLiteral("%@"), countFormatter().toString(qulonglong(counts.chars))));
     const double tabStop = QMXMinMenuTextWidth(this) + 30;
     const QColor secondary = palette().color(QPalette::Disabled, QPalette::WindowText);
     QMXFormatMenuItemTitle(words, tabStop, secondary);
@@ -348,7 +360,10 @@ void ContextualEntryMenu::versionHistoryClicked()
     sendActionUpResponderChain(QStringLiteral("handleShowVersions:"), platform::ActionSender(m_positioningView.data()));
 }
 
-void ContextualEntryMenu::deleteItemClicked() { deleteAllEntries(QMXResponderActions::handleDeleteEntries, false); }
+void ContextualEntryMenu::deleteItemClicked()
+{
+    deleteAllEntries(QMXResponderActions::handleDeleteEntries, false);
+}
 
 void ContextualEntryMenu::permanentlyDeleteItemClicked()
 {
@@ -405,7 +420,8 @@ bool ContextualEntryMenu::deleteEntriesInteractively(const QSet<QMEntry*>& entri
     return true;
 }
 
-void ContextualEntryMenu::presentPopoverAtPositionWithBlock(const std::function<void(QWidget* view, const QRect& rect)>& block)
+void ContextualEntryMenu::presentPopoverAtPositionWithBlock(
+    const std::function<void(QWidget* view, const QRect& rect)>& block)
 {
     if (m_positioningView && m_positioningView->window()) {
         block(m_positioningView, m_positioningView->rect());
@@ -449,9 +465,8 @@ void ContextualEntryMenu::editDateClicked()
     if (!m_entry)
         return;
     QMXDatePickerPopover* popover = QMXDatePickerPopover::popoverForEntries({ m_entry });
-    presentPopoverAtPositionWithBlock([popover](QWidget* view, const QRect& rect) {
-        popover->show(rect, view, platform::Popover::Edge::Right);
-    });
+    presentPopoverAtPositionWithBlock(
+        [popover](QWidget* view, const QRect& rect) { popover->show(rect, view, platform::Popover::Edge::Right); });
 }
 
 void ContextualEntryMenu::showLocationEditor()

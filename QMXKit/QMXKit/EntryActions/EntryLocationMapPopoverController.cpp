@@ -31,8 +31,8 @@ EntryLocationMapPopover* EntryLocationMapPopoverController::createPopover()
     return new EntryLocationMapPopover;
 }
 
-EntryLocationMapPopover* EntryLocationMapPopoverController::popoverForEntries(const QList<QMEntry*>& entries,
-                                                                              QMXLocationConsumer* consumer)
+EntryLocationMapPopover* EntryLocationMapPopoverController::popoverForEntries(
+    const QList<QMEntry*>& entries, QMXLocationConsumer* consumer)
 {
     EntryLocationMapPopover* made = createPopover();
     made->controller()->locationConsumer = consumer;
@@ -54,9 +54,11 @@ QWidget* EntryLocationMapPopoverController::loadView()
 {
     auto* root = new QWidget;
     root->setObjectName(QStringLiteral("EntryMapRootView"));
-    root->setAccessibleName(QMXKitLocalizedString(QStringLiteral("Location"), QStringLiteral("Accessible name of the location editor.")));
+    root->setAccessibleName(
+        QMXKitLocalizedString(QStringLiteral("Location"), QStringLiteral("Accessible name of the location editor.")));
     m_mapView = new QMMMapView(root);
-    m_mapView->setAccessibleName(QMXKitLocalizedString(QStringLiteral("Map"), QStringLiteral("Accessible name of the location editor's map.")));
+    m_mapView->setAccessibleName(
+        QMXKitLocalizedString(QStringLiteral("Map"), QStringLiteral("Accessible name of the location editor's map.")));
     const int em = root->fontMetrics().height();
     m_mapView->setMinimumSize(em * 22, em * 13);
     m_table = new QMXEntryLocationTableProvider(root);
@@ -109,8 +111,8 @@ void EntryLocationMapPopoverController::viewWillAppear()
     m_mapProvider->setAllowsEditing(allowsEditing());
     m_mapProvider->consumer = this;
     if (allowsEditing()) {
-        platform::ManagedObjectContext* context = entries.isEmpty() || !entries.first() ? nullptr
-                                                                                        : entries.first()->managedObjectContext();
+        platform::ManagedObjectContext* context
+            = entries.isEmpty() || !entries.first() ? nullptr : entries.first()->managedObjectContext();
         m_table->configureWithEntry(m_entry, context);
     }
     if (QMLocation* location = relevantLocation())

@@ -61,8 +61,8 @@ void EntryLocationMapProvider::setMapView(QMMMapView* mapView)
     if (!m_menu) {
         m_menu = new QMenu(mapView);
         m_menu->addAction(QMXKitLocalizedString(QStringLiteral("Use This Location"),
-                                                QStringLiteral("Map menu item that sets the entry's place to the clicked point.")),
-                          this, &EntryLocationMapProvider::useClickedLocation);
+                              QStringLiteral("Map menu item that sets the entry's place to the clicked point.")),
+            this, &EntryLocationMapProvider::useClickedLocation);
     }
     mapView->setMenu(m_menu);
     setAllowsEditing(m_allowsEditing);
@@ -182,13 +182,15 @@ void EntryLocationMapProvider::updateMapViewEntryAnnotations()
         addPin(m_savedAnnotation);
 }
 
-QMMAnnotationView* EntryLocationMapProvider::mapViewViewForAnnotation(QMMMapView* mapView, const QMMAnnotationRef& annotation)
+QMMAnnotationView* EntryLocationMapProvider::mapViewViewForAnnotation(
+    QMMMapView* mapView, const QMMAnnotationRef& annotation)
 {
     if (!dynamic_cast<QMXLocationAnnotation*>(annotation.get()))
         return nullptr;
     const bool saved = annotation == m_savedAnnotation;
     const QString identifier = saved ? savedIdentifier : searchIdentifier;
-    QMXEntryMapAnnotationView* view = qobject_cast<QMXEntryMapAnnotationView*>(mapView->dequeueReusableAnnotationView(identifier));
+    QMXEntryMapAnnotationView* view
+        = qobject_cast<QMXEntryMapAnnotationView*>(mapView->dequeueReusableAnnotationView(identifier));
     if (view)
         view->updatePropertiesWithPotentialLocation(annotation);
     else
@@ -210,8 +212,8 @@ void EntryLocationMapProvider::useClickedLocation()
     if (!m_mapView)
         return;
     const QMLocationCoordinate2D coordinate = m_mapView->clickedCoordinate();
-    const QMDetachedObject made = QMLocation::locationForCLLocation(
-        QMLocationFix::withCoordinate(coordinate.latitude, coordinate.longitude));
+    const QMDetachedObject made
+        = QMLocation::locationForCLLocation(QMLocationFix::withCoordinate(coordinate.latitude, coordinate.longitude));
     auto* location = static_cast<QMLocation*>(made.get());
     if (!location)
         return;
@@ -258,23 +260,24 @@ void EntryLocationMapProvider::updateMetadataForDroppedLocation(QMLocation* loca
     });
 }
 
-void EntryLocationMapProvider::fetchMetadataForLocation(QMLocation* location,
-                                                        std::function<void(QMDetachedObject, bool)> completion)
+void EntryLocationMapProvider::fetchMetadataForLocation(
+    QMLocation* location, std::function<void(QMDetachedObject, bool)> completion)
 {
     const QMLocationCoordinate2D asked = location->coordinate();
     m_geocodingCoordinate = asked;
     // The copy goes along: the pin's own place may change meanwhile.
     const QMDetachedObject copy = location->copy();
     const QPointer<EntryLocationMapProvider> weak(this);
-    QMReverseGeocodingService::shared()->reverseGeocode(
-        asked, [weak, asked, copy, completion](const QList<QMPlacemark>& placemarks, const std::optional<QMError>& error) {
+    QMReverseGeocodingService::shared()->reverseGeocode(asked,
+        [weak, asked, copy, completion](const QList<QMPlacemark>& placemarks, const std::optional<QMError>& error) {
             const std::optional<QMPlacemark> first
                 = !error && !placemarks.isEmpty() ? std::optional<QMPlacemark>(placemarks.first()) : std::nullopt;
             platform::DispatchQueue::main().async([weak, asked, copy, first, completion] {
                 if (!weak)
                     return;
-                const bool current = weak->m_geocodingCoordinate && weak->m_geocodingCoordinate->latitude == asked.latitude
-                                     && weak->m_geocodingCoordinate->longitude == asked.longitude;
+                const bool current = weak->m_geocodingCoordinate
+                    && weak->m_geocodingCoordinate->latitude == asked.latitude
+                    && weak->m_geocodingCoordinate->longitude == asked.longitude;
                 if (!current) {
                     completion(nullptr, false);
                     return;
@@ -290,8 +293,8 @@ void EntryLocationMapProvider::fetchMetadataForLocation(QMLocation* location,
         });
 }
 
-MKCoordinateRegion EntryLocationMapProvider::regionForZoom(const QMLocationCoordinate2D& center,
-                                                           std::optional<double> radius) const
+MKCoordinateRegion EntryLocationMapProvider::regionForZoom(
+    const QMLocationCoordinate2D& center, std::optional<double> radius) const
 {
     const double distance = std::max(kMinimumZoomDistance, radius.value_or(kMinimumZoomDistance));
     MKCoordinateRegion region = MKCoordinateRegionMakeWithDistance(center, distance, distance);
@@ -360,7 +363,8 @@ bool EntryLocationMapProvider::eventFilter(QObject* watched, QEvent* event)
         if (m_draggingPin) {
             auto* mouse = static_cast<QMouseEvent*>(event);
             if (QMMAnnotationView* view = m_mapView->viewForAnnotation(m_savedAnnotation))
-                view->move(QPoint(int(mouse->position().x() - view->width() / 2.0), int(mouse->position().y() - view->height())));
+                view->move(QPoint(
+                    int(mouse->position().x() - view->width() / 2.0), int(mouse->position().y() - view->height())));
             return true;
         }
         break;

@@ -64,8 +64,8 @@ public:
     void updateMetadataForDroppedLocation(QMLocation* location);
     // Reverse-geocodes; completes with a detached copy carrying the names,
     // or with none when the place moved meanwhile.
-    void fetchMetadataForLocation(QMLocation* location,
-                                  std::function<void(QMDetachedObject location, bool success)> completion);
+    void fetchMetadataForLocation(
+        QMLocation* location, std::function<void(QMDetachedObject location, bool success)> completion);
     CLCircularRegion circularRegionForCenter(const QMLocationCoordinate2D& center) const;
 
     void zoomToLocation(QMLocation* location) { zoomToLocation(location, true); }

@@ -59,20 +59,21 @@ bool EntryLocationPopoverManager::shown() const
 QString EntryLocationPopoverManager::confirmationMessage(QMLocation* location)
 {
     if (!location)
-        return QMXKitLocalizedString(QStringLiteral("Are you sure you want to remove the location for all selected entries?"),
-                                     QStringLiteral("Alert message for confirming user wants to edit multiple entries."));
+        return QMXKitLocalizedString(
+            QStringLiteral("Are you sure you want to remove the location for all selected entries?"),
+            QStringLiteral("Alert message for confirming user wants to edit multiple entries."));
     QString name = location->displayNameOrGPSCoordinates();
     if (name.isNull())
         name = QStringLiteral("null");
     return QMXKitLocalizedString(
-               QStringLiteral("Are you sure you want to set '%@' as the location for all selected entries?"),
-               QStringLiteral("Alert message for confirming user wants to edit multiple entries. Will read like: Are you sure "
-                              "you want to set `Home` as the location for all selected entries?"))
+        QStringLiteral("Are you sure you want to set '%@' as the location for all selected entries?"),
+        QStringLiteral("Alert message for confirming user wants to edit multiple entries. Will read like: Are you sure "
+                       "you want to set `Home` as the location for all selected entries?"))
         .replace(QStringLiteral("%@"), name);
 }
 
-void EntryLocationPopoverManager::presentAlertForEditingMultipleEntriesWithLocation(QMLocation* location,
-                                                                                   std::function<void(bool)> completion)
+void EntryLocationPopoverManager::presentAlertForEditingMultipleEntriesWithLocation(
+    QMLocation* location, std::function<void(bool)> completion)
 {
     QWidget* window = nullptr;
     if (m_currentPopover && m_currentPopover->contentViewController()) {
@@ -107,7 +108,8 @@ void EntryLocationPopoverManager::useLocation(QMLocation* location)
         return;
     if (!entries.isEmpty()) {
         // The place may be a detached one that lives only for this call.
-        const QMDetachedObject held = location && !location->managedObjectContext() ? location->copy() : QMDetachedObject();
+        const QMDetachedObject held
+            = location && !location->managedObjectContext() ? location->copy() : QMDetachedObject();
         QMLocation* place = held ? static_cast<QMLocation*>(held.get()) : location;
         const QList<QMEntry*> targets = entries;
         const QPointer<EntryLocationPopoverManager> weak(this);

@@ -98,7 +98,8 @@ void ExportAccViewController::buildView()
     layout->setContentsMargins(0, 6, 0, 0);
 
     auto* formatRow = new QHBoxLayout;
-    formatRow->addWidget(new QLabel(QMXKitLocalizedString(QStringLiteral("Format:"), QStringLiteral("Label of the export format list")), view));
+    formatRow->addWidget(new QLabel(
+        QMXKitLocalizedString(QStringLiteral("Format:"), QStringLiteral("Label of the export format list")), view));
     m_fileFormatButton = new QComboBox(view);
     m_fileFormatButton->setObjectName(QStringLiteral("fileFormatButton"));
     m_fileFormatButton->addItems(m_availableFileFormats);
@@ -120,7 +121,8 @@ void ExportAccViewController::buildView()
     auto* fontRow = new QHBoxLayout;
     fontRow->addWidget(m_styleButton, 1);
     fontRow->addWidget(m_fontSizeButton);
-    form->addRow(QMXKitLocalizedString(QStringLiteral("Font:"), QStringLiteral("Label of the PDF font lists")), fontRow);
+    form->addRow(
+        QMXKitLocalizedString(QStringLiteral("Font:"), QStringLiteral("Label of the PDF font lists")), fontRow);
     m_paperButton = new QComboBox(m_pdfOptions);
     m_paperButton->setObjectName(QStringLiteral("paperButton"));
     QMPDFPrefs& prefs = QMPDFPrefs::shared();
@@ -135,19 +137,22 @@ void ExportAccViewController::buildView()
         if (index >= 0 && index < papers.size())
             QMPDFPrefs::shared().setPaper(*papers.at(index));
     });
-    form->addRow(QMXKitLocalizedString(QStringLiteral("Paper:"), QStringLiteral("Label of the PDF paper list")), m_paperButton);
+    form->addRow(
+        QMXKitLocalizedString(QStringLiteral("Paper:"), QStringLiteral("Label of the PDF paper list")), m_paperButton);
     auto* switches = new QGridLayout;
     int index = 0;
     for (const Switch& each : pdfSwitches) {
-        auto* box = new QCheckBox(QMXKitLocalizedString(QString::fromLatin1(each.title), QStringLiteral("A content switch of the PDF export")),
-                                  m_pdfOptions);
+        auto* box = new QCheckBox(QMXKitLocalizedString(QString::fromLatin1(each.title),
+                                      QStringLiteral("A content switch of the PDF export")),
+            m_pdfOptions);
         box->setChecked((prefs.*each.get)());
         const auto set = each.set;
         connect(box, &QCheckBox::toggled, this, [set](bool on) { (QMPDFPrefs::shared().*set)(on); });
         switches->addWidget(box, index / 2, index % 2);
         ++index;
     }
-    form->addRow(QMXKitLocalizedString(QStringLiteral("Include:"), QStringLiteral("Label of the PDF content switches")), switches);
+    form->addRow(QMXKitLocalizedString(QStringLiteral("Include:"), QStringLiteral("Label of the PDF content switches")),
+        switches);
     layout->addWidget(m_pdfOptions);
     connect(m_styleButton, &QComboBox::currentIndexChanged, this, [this] { fontStyleChanged(); });
     connect(m_fontSizeButton, &QComboBox::currentIndexChanged, this, [this] { fontStyleChanged(); });
@@ -181,7 +186,8 @@ void ExportAccViewController::updateFromFontOnContext()
     if (!font)
         font = TextStyles::userSelectedFont();
     m_selectedFontSize = font ? font->pointSizeF() : QMPDFPrefs::systemFontSize;
-    m_selectedStyle = font ? TextStyles::styleForFont(*font).value_or(TextStyles::defaultStyle()) : TextStyles::defaultStyle();
+    m_selectedStyle
+        = font ? TextStyles::styleForFont(*font).value_or(TextStyles::defaultStyle()) : TextStyles::defaultStyle();
     m_updatingFont = true;
     if (m_styleButton)
         m_styleButton->setCurrentText(m_selectedStyle);

@@ -66,23 +66,24 @@ QString ExportUtils::suggestedFileName(const QDateTime& now)
     const QLocale posix = QLocale::c();
     const QString day = posix.toString(now, QStringLiteral("MM-dd-yyyy"));
     const QString time = posix.toString(now, QStringLiteral("h-mm-AP"));
-    return QMXKitLocalizedString(QStringLiteral("%1_%2"),
-                                 QStringLiteral("Name of a file containing some number of exported journal entries."))
+    return QMXKitLocalizedString(
+        QStringLiteral("%1_%2"), QStringLiteral("Name of a file containing some number of exported journal entries."))
         .arg(day, time);
 }
 
-ExportAccViewController* ExportUtils::createExportControllerWithDefaultExporter(std::optional<QMXExportFormat> format,
-                                                                                QWidget* window)
+ExportAccViewController* ExportUtils::createExportControllerWithDefaultExporter(
+    std::optional<QMXExportFormat> format, QWidget* window)
 {
     auto* panel = new QFileDialog(window);
     panel->setObjectName(QStringLiteral("ExportSavePanel"));
     panel->setOption(QFileDialog::DontUseNativeDialog);
     panel->setAcceptMode(QFileDialog::AcceptSave);
     panel->setFileMode(QFileDialog::AnyFile);
-    panel->setLabelText(QFileDialog::Accept, QMXKitLocalizedString(QStringLiteral("Export"), QStringLiteral("Title of a sheet regarding exporting")));
+    panel->setLabelText(QFileDialog::Accept,
+        QMXKitLocalizedString(QStringLiteral("Export"), QStringLiteral("Title of a sheet regarding exporting")));
     panel->setLabelText(QFileDialog::FileName,
-                        QMXKitLocalizedString(QStringLiteral("Export As"),
-                                              QStringLiteral("Label for a field where the user chooses the format in which to export journal data")));
+        QMXKitLocalizedString(QStringLiteral("Export As"),
+            QStringLiteral("Label for a field where the user chooses the format in which to export journal data")));
     panel->setDirectory(QDir::homePath());
     return new ExportAccViewController(panel, format);
 }
@@ -98,7 +99,7 @@ void ExportUtils::runExportSheetForWindow(QWidget* window, QMJournal* journal, s
 }
 
 void ExportUtils::runExportSheetForWindow(QWidget* window, const QList<QMEntry*>& entries, const QString& name,
-                                          bool filePerJournal, std::optional<QMXExportFormat> format)
+    bool filePerJournal, std::optional<QMXExportFormat> format)
 {
     const std::shared_ptr<QMDataModel> model = QMDataModel::sharedDataModel();
     if (!model || entries.isEmpty()) {
@@ -115,17 +116,17 @@ void ExportUtils::runExportSheetForWindow(QWidget* window, const QList<QMEntry*>
 }
 
 void ExportUtils::afterDownload_runExportSheetForWindow(QWidget* window, const QList<QMEntry*>& entries,
-                                                        const QString& name, bool filePerJournal,
-                                                        std::optional<QMXExportFormat> format)
+    const QString& name, bool filePerJournal, std::optional<QMXExportFormat> format)
 {
     if (entries.isEmpty()) {
         auto* alert = new platform::Alert(window);
         alert->setObjectName(QStringLiteral("NothingToExportAlert"));
         alert->setMessageText(QMXKitLocalizedString(QStringLiteral("Nothing to export!"),
-                                                    QStringLiteral("An alert shown when the user attempts to export 0 journal entries.")));
-        alert->setInformativeText(QMXKitLocalizedString(
-            QStringLiteral("Either selection is empty or there were no entries to export."),
-            QStringLiteral("Informative text shown when the user attempts to export journal entries without selecting any.")));
+            QStringLiteral("An alert shown when the user attempts to export 0 journal entries.")));
+        alert->setInformativeText(
+            QMXKitLocalizedString(QStringLiteral("Either selection is empty or there were no entries to export."),
+                QStringLiteral(
+                    "Informative text shown when the user attempts to export journal entries without selecting any.")));
         showAlert(alert, window);
         return;
     }
@@ -139,7 +140,7 @@ void ExportUtils::afterDownload_runExportSheetForWindow(QWidget* window, const Q
         if (response != QDialog::Accepted || panel->selectedFiles().isEmpty())
             return;
         runExporter(controller->selectedExporter(), entries, QUrl::fromLocalFile(panel->selectedFiles().first()),
-                    filePerJournal, target);
+            filePerJournal, target);
     });
     if (!begun)
         panel->deleteLater();
@@ -151,7 +152,7 @@ ExportAccViewController* ExportUtils::currentExportController()
 }
 
 void ExportUtils::runExporter(const std::shared_ptr<QMXJournalExporter>& exporter, const QList<QMEntry*>& entries,
-                              const QUrl& url, bool filePerJournal, QWidget* window)
+    const QUrl& url, bool filePerJournal, QWidget* window)
 {
     if (!exporter)
         return;

@@ -26,20 +26,19 @@ public:
     static QString suggestedFileName(const QDateTime& now = QMClock::currentDateLocal());
 
     // The save panel with its accessory view, not shown.
-    static ExportAccViewController* createExportControllerWithDefaultExporter(std::optional<QMXExportFormat> format,
-                                                                              QWidget* window);
+    static ExportAccViewController* createExportControllerWithDefaultExporter(
+        std::optional<QMXExportFormat> format, QWidget* window);
     // Every entry of the journal, one file per journal.
     static void runExportSheetForWindow(QWidget* window, QMJournal* journal, std::optional<QMXExportFormat> format);
     // The download prompt, then the sheet.
-    static void runExportSheetForWindow(QWidget* window, const QList<QMEntry*>& entries, const QString& suggestedFileName,
-                                        bool filePerJournal, std::optional<QMXExportFormat> format);
+    static void runExportSheetForWindow(QWidget* window, const QList<QMEntry*>& entries,
+        const QString& suggestedFileName, bool filePerJournal, std::optional<QMXExportFormat> format);
     static void afterDownload_runExportSheetForWindow(QWidget* window, const QList<QMEntry*>& entries,
-                                                      const QString& suggestedFileName, bool filePerJournal,
-                                                      std::optional<QMXExportFormat> format);
+        const QString& suggestedFileName, bool filePerJournal, std::optional<QMXExportFormat> format);
 
     // The sheet of the last export begun, while it shows (tests fill it).
     static ExportAccViewController* currentExportController();
     // Runs the chosen exporter of a sheet answered OK with `url`.
     static void runExporter(const std::shared_ptr<QMXJournalExporter>& exporter, const QList<QMEntry*>& entries,
-                            const QUrl& url, bool filePerJournal, QWidget* window);
+        const QUrl& url, bool filePerJournal, QWidget* window);
 };

@@ -11,8 +11,8 @@
 #include <QPointer>
 #include <QPushButton>
 
-QMXDeleteEntriesConfirmationAlert::QMXDeleteEntriesConfirmationAlert(const QList<QMEntry*>& entries,
-                                                                     bool permanentDeletion, QWidget* parent)
+QMXDeleteEntriesConfirmationAlert::QMXDeleteEntriesConfirmationAlert(
+    const QList<QMEntry*>& entries, bool permanentDeletion, QWidget* parent)
     : platform::Alert(parent)
     , m_entries(entries)
     , m_permanentDeletion(permanentDeletion)
@@ -20,21 +20,22 @@ QMXDeleteEntriesConfirmationAlert::QMXDeleteEntriesConfirmationAlert(const QList
     setUp();
 }
 
-QMXDeleteEntriesConfirmationAlert::QMXDeleteEntriesConfirmationAlert(const QSet<QMEntry*>& entries,
-                                                                     bool permanentDeletion, QWidget* parent)
+QMXDeleteEntriesConfirmationAlert::QMXDeleteEntriesConfirmationAlert(
+    const QSet<QMEntry*>& entries, bool permanentDeletion, QWidget* parent)
     : QMXDeleteEntriesConfirmationAlert(QList<QMEntry*>(entries.begin(), entries.end()), permanentDeletion, parent)
 {
 }
 
 QString QMXDeleteEntriesConfirmationAlert::trashMessageText()
 {
-    return QMXKitLocalizedString(QStringLiteral("Move to Trash"), QStringLiteral("Title of the alert before entries move to the Trash"));
+    return QMXKitLocalizedString(
+        QStringLiteral("Move to Trash"), QStringLiteral("Title of the alert before entries move to the Trash"));
 }
 
 QString QMXDeleteEntriesConfirmationAlert::trashInfoText()
 {
     return QMXKitLocalizedString(QStringLiteral("You can recover entries from Trash, or delete them permanently."),
-                                 QStringLiteral("Message of the alert before entries move to the Trash"));
+        QStringLiteral("Message of the alert before entries move to the Trash"));
 }
 
 QString QMXDeleteEntriesConfirmationAlert::trashActionTitle()
@@ -45,13 +46,13 @@ QString QMXDeleteEntriesConfirmationAlert::trashActionTitle()
 QString QMXDeleteEntriesConfirmationAlert::deletionMessageText()
 {
     return QMXKitLocalizedString(QStringLiteral("Are you sure you want to delete %ld entries permanently?"),
-                                 QStringLiteral("Title of the alert before entries are deleted for good"));
+        QStringLiteral("Title of the alert before entries are deleted for good"));
 }
 
 QString QMXDeleteEntriesConfirmationAlert::deletionInfoText()
 {
     return QMXKitLocalizedString(QStringLiteral("You cannot undo this action."),
-                                 QStringLiteral("Message of the alert before entries are deleted for good"));
+        QStringLiteral("Message of the alert before entries are deleted for good"));
 }
 
 QString QMXDeleteEntriesConfirmationAlert::deletionActionTitle()
@@ -62,7 +63,7 @@ QString QMXDeleteEntriesConfirmationAlert::deletionActionTitle()
 QString QMXDeleteEntriesConfirmationAlert::messageForTrashError()
 {
     return QMXKitLocalizedString(QStringLiteral("There was an error moving these entries to trash"),
-                                 QStringLiteral("Title of the alert when entries could not be trashed"));
+        QStringLiteral("Title of the alert when entries could not be trashed"));
 }
 
 void QMXDeleteEntriesConfirmationAlert::setUp()
@@ -92,7 +93,8 @@ bool QMXDeleteEntriesConfirmationAlert::performActionIfPossibleInWindow(QWidget*
     return false;
 }
 
-void QMXDeleteEntriesConfirmationAlert::presentConfirmationInWindow(QWidget* window, std::function<void(bool)> completionHandler)
+void QMXDeleteEntriesConfirmationAlert::presentConfirmationInWindow(
+    QWidget* window, std::function<void(bool)> completionHandler)
 {
     // The trash question is asked once; permanent deletion always asks.
     if (!m_permanentDeletion)
@@ -112,7 +114,8 @@ bool QMXDeleteEntriesConfirmationAlert::performActionInWindow(QWidget* window)
     if (auto* host = qobject_cast<platform::Window*>(window ? window->window() : nullptr))
         trash->setUndoManager(&host->undoManager());
     QMError error;
-    const bool done = m_permanentDeletion ? trash->deleteEntries(m_entries, &error) : trash->trashEntries(m_entries, &error);
+    const bool done
+        = m_permanentDeletion ? trash->deleteEntries(m_entries, &error) : trash->trashEntries(m_entries, &error);
     if (done)
         return true;
     QMXLogInfo("Error trashing entries: %@", error.description());

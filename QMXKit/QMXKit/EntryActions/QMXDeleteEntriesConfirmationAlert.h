@@ -20,7 +20,8 @@ class QMEntry;
 class QMXDeleteEntriesConfirmationAlert : public platform::Alert {
     Q_OBJECT
 public:
-    QMXDeleteEntriesConfirmationAlert(const QList<QMEntry*>& entries, bool permanentDeletion, QWidget* parent = nullptr);
+    QMXDeleteEntriesConfirmationAlert(
+        const QList<QMEntry*>& entries, bool permanentDeletion, QWidget* parent = nullptr);
     QMXDeleteEntriesConfirmationAlert(const QSet<QMEntry*>& entries, bool permanentDeletion, QWidget* parent = nullptr);
 
     const QList<QMEntry*>& entries() const { return m_entries; }

@@ -91,16 +91,18 @@ QStringList QMXDesktopApplications::mimeappsLists()
     return lists;
 }
 
-std::optional<QMXDesktopApplication> QMXDesktopApplications::readDesktopFile(const QString& path, const QString& desktopID)
+std::optional<QMXDesktopApplication> QMXDesktopApplications::readDesktopFile(
+    const QString& path, const QString& desktopID)
 {
     const QHash<QString, QString> values = readGroup(path, QStringLiteral("Desktop Entry"));
-    if (values.value(QStringLiteral("Type")) != QStringLiteral("Application") || values.value(QStringLiteral("Exec")).isEmpty())
+    if (values.value(QStringLiteral("Type")) != QStringLiteral("Application")
+        || values.value(QStringLiteral("Exec")).isEmpty())
         return std::nullopt;
     if (values.value(QStringLiteral("Hidden")) == QStringLiteral("true")
         || values.value(QStringLiteral("NoDisplay")) == QStringLiteral("true"))
         return std::nullopt;
     return QMXDesktopApplication { desktopID, values.value(QStringLiteral("Name"), desktopID), path,
-                                   values.value(QStringLiteral("Exec")), values.value(QStringLiteral("Icon")) };
+        values.value(QStringLiteral("Exec")), values.value(QStringLiteral("Icon")) };
 }
 
 QString QMXDesktopApplications::defaultApplicationID(const QString& mimeType)
@@ -136,7 +138,8 @@ QList<QMXDesktopApplication> QMXDesktopApplications::applicationsForMimeType(con
         }
     }
     QCollator collator;
-    std::sort(found.begin(), found.end(), [&](const auto& a, const auto& b) { return collator.compare(a.name, b.name) < 0; });
+    std::sort(
+        found.begin(), found.end(), [&](const auto& a, const auto& b) { return collator.compare(a.name, b.name) < 0; });
     const QString defaultID = defaultApplicationID(mimeType);
     for (qsizetype index = 0; index < found.size(); ++index) {
         if (found.at(index).desktopID == defaultID) {
@@ -197,8 +200,8 @@ QStringList QMXDesktopApplications::commandForOpening(const QMXDesktopApplicatio
             command.append(QUrl::fromLocalFile(filePath).toString());
             placed = true;
         } else if (part == QStringLiteral("%i") || part == QStringLiteral("%c") || part == QStringLiteral("%k")
-                   || part == QStringLiteral("%d") || part == QStringLiteral("%D") || part == QStringLiteral("%n")
-                   || part == QStringLiteral("%N") || part == QStringLiteral("%v") || part == QStringLiteral("%m")) {
+            || part == QStringLiteral("%d") || part == QStringLiteral("%D") || part == QStringLiteral("%n")
+            || part == QStringLiteral("%N") || part == QStringLiteral("%v") || part == QStringLiteral("%m")) {
             continue;
         } else {
             // Field codes inside an argument are dropped; "%%" is a percent.

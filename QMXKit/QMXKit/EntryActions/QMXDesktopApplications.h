@@ -16,10 +16,10 @@
 #include <optional>
 
 struct QMXDesktopApplication {
-    QString desktopID;   // "org.gnome.Evince.desktop"
-    QString name;        // "Document Viewer"
-    QString filePath;    // the .desktop file
-    QString exec;        // its Exec line
+    QString desktopID; // "org.gnome.Evince.desktop"
+    QString name; // "Document Viewer"
+    QString filePath; // the .desktop file
+    QString exec; // its Exec line
     QString iconName;
     bool operator==(const QMXDesktopApplication& other) const { return desktopID == other.desktopID; }
 };

@@ -55,9 +55,11 @@ public:
             return;
         }
         const QColor text = selected ? palette.color(QPalette::HighlightedText) : palette.color(QPalette::Text);
-        const QColor quiet = selected ? palette.color(QPalette::HighlightedText) : palette.color(QPalette::PlaceholderText);
+        const QColor quiet
+            = selected ? palette.color(QPalette::HighlightedText) : palette.color(QPalette::PlaceholderText);
         if (index.data(SavedRole).toBool()) {
-            const QIcon star = QIcon::fromTheme(QStringLiteral("starred"), QIcon::fromTheme(QStringLiteral("emblem-favorite")));
+            const QIcon star
+                = QIcon::fromTheme(QStringLiteral("starred"), QIcon::fromTheme(QStringLiteral("emblem-favorite")));
             const int side = 14;
             const QRect mark(box.right() - side, box.center().y() - side / 2, side, side);
             if (!star.isNull())
@@ -74,22 +76,22 @@ public:
         painter->setFont(font);
         painter->setPen(text);
         painter->drawText(top, Qt::AlignLeft | Qt::AlignBottom,
-                          metrics.elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight, top.width()));
+            metrics.elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight, top.width()));
         QFont small = font;
         small.setPointSizeF(font.pointSizeF() * 0.9);
         painter->setFont(small);
         painter->setPen(quiet);
         painter->drawText(bottom, Qt::AlignLeft | Qt::AlignTop,
-                          QFontMetrics(small).elidedText(index.data(SubtitleRole).toString(), Qt::ElideRight, bottom.width()));
+            QFontMetrics(small).elidedText(index.data(SubtitleRole).toString(), Qt::ElideRight, bottom.width()));
         painter->restore();
     }
 
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
         const bool section = index.data(IdentRole).toInt() == int(QMXELTPDataRow::CellIdent::SearchSection);
-        const int height = section ? QMXEntryLocationTableProvider::kSectionRowHeight
-                                   : std::max(QMXEntryLocationTableProvider::kResultRowHeight,
-                                              QFontMetrics(option.font).height() * 2 + 8);
+        const int height = section
+            ? QMXEntryLocationTableProvider::kSectionRowHeight
+            : std::max(QMXEntryLocationTableProvider::kResultRowHeight, QFontMetrics(option.font).height() * 2 + 8);
         return QSize(option.rect.width(), height);
     }
 };
@@ -142,15 +144,19 @@ QMXEntryLocationTableProvider::QMXEntryLocationTableProvider(QWidget* parent)
     m_subtitle = new QLabel(this);
     m_subtitle->setForegroundRole(QPalette::PlaceholderText);
     m_currentButton = makeButton(QStringLiteral("find-location"), true,
-        QMXKitLocalizedString(QStringLiteral("Use Current Location"), QStringLiteral("Button that sets the entry's place to where the user is.")), this);
+        QMXKitLocalizedString(QStringLiteral("Use Current Location"),
+            QStringLiteral("Button that sets the entry's place to where the user is.")),
+        this);
     m_removeButton = makeButton(QStringLiteral("edit-delete"), false,
-        QMXKitLocalizedString(QStringLiteral("Remove Location"), QStringLiteral("Button that removes the entry's place.")), this);
+        QMXKitLocalizedString(
+            QStringLiteral("Remove Location"), QStringLiteral("Button that removes the entry's place.")),
+        this);
     m_currentButton->setEnabled(false);
     m_searchField = new NotifyingTextField(this);
-    m_searchField->setPlaceholderText(
-        QMXKitLocalizedString(QStringLiteral("Search for a place"), QStringLiteral("Placeholder of the place search field.")));
-    m_searchField->setAccessibleName(
-        QMXKitLocalizedString(QStringLiteral("Place search"), QStringLiteral("Accessible name of the place search field.")));
+    m_searchField->setPlaceholderText(QMXKitLocalizedString(
+        QStringLiteral("Search for a place"), QStringLiteral("Placeholder of the place search field.")));
+    m_searchField->setAccessibleName(QMXKitLocalizedString(
+        QStringLiteral("Place search"), QStringLiteral("Accessible name of the place search field.")));
     m_searchField->setClearButtonEnabled(true);
     m_searchField->installEventFilter(this);
     const QPointer<QMXEntryLocationTableProvider> weakSelf(this);
@@ -160,8 +166,8 @@ QMXEntryLocationTableProvider::QMXEntryLocationTableProvider(QWidget* parent)
                 weakSelf->searchFieldBecameActive();
         });
     m_table = new QListWidget(this);
-    m_table->setAccessibleName(
-        QMXKitLocalizedString(QStringLiteral("Places"), QStringLiteral("Accessible name of the list of places to choose from.")));
+    m_table->setAccessibleName(QMXKitLocalizedString(
+        QStringLiteral("Places"), QStringLiteral("Accessible name of the list of places to choose from.")));
     m_table->setItemDelegate(new RowDelegate(m_table));
     m_table->setUniformItemSizes(false);
     m_table->installEventFilter(this);
@@ -288,7 +294,8 @@ void QMXEntryLocationTableProvider::updateSelectedLocation()
     m_title->setVisible(!m_title->text().isEmpty());
     m_subtitle->setVisible(!m_subtitle->text().isEmpty());
     if (!place) {
-        m_title->setText(QMXKitLocalizedString(QStringLiteral("No Location"), QStringLiteral("Header of the location editor when the entry has no place.")));
+        m_title->setText(QMXKitLocalizedString(QStringLiteral("No Location"),
+            QStringLiteral("Header of the location editor when the entry has no place.")));
         m_title->show();
     }
     m_removeButton->setEnabled(place.has_value());
@@ -349,9 +356,10 @@ void QMXEntryLocationTableProvider::reloadFromSquad()
         item->setData(IdentRole, int(row.ident));
         item->setData(SubtitleRole, row.subtitle);
         const bool saved = row.file && row.file->location && row.file->location->managedObjectContext()
-                           && !row.file->location->userLabel().isEmpty();
+            && !row.file->location->userLabel().isEmpty();
         item->setData(SavedRole, saved);
-        item->setData(Qt::AccessibleTextRole, row.subtitle.isEmpty() ? row.title : row.title + QStringLiteral(", ") + row.subtitle);
+        item->setData(Qt::AccessibleTextRole,
+            row.subtitle.isEmpty() ? row.title : row.title + QStringLiteral(", ") + row.subtitle);
         if (row.ident == QMXELTPDataRow::CellIdent::SearchSection)
             item->setFlags(Qt::ItemIsEnabled);
     }

@@ -52,8 +52,8 @@ void QMXLocationAnnotation::setCoordinate(const QMLocationCoordinate2D& coordina
     }
 }
 
-QMXEntryMapAnnotationView::QMXEntryMapAnnotationView(const QMMAnnotationRef& annotation, const QString& reuseIdentifier,
-                                                     QWidget* parent)
+QMXEntryMapAnnotationView::QMXEntryMapAnnotationView(
+    const QMMAnnotationRef& annotation, const QString& reuseIdentifier, QWidget* parent)
     : QMMAnnotationView(annotation, reuseIdentifier, parent)
 {
     resize(kQMXMapPinSize);

@@ -41,8 +41,8 @@ private:
 class QMXEntryMapAnnotationView : public QMMAnnotationView {
     Q_OBJECT
 public:
-    QMXEntryMapAnnotationView(const QMMAnnotationRef& annotation, const QString& reuseIdentifier,
-                              QWidget* parent = nullptr);
+    QMXEntryMapAnnotationView(
+        const QMMAnnotationRef& annotation, const QString& reuseIdentifier, QWidget* parent = nullptr);
 
     static QColor defaultColor();
     static QImage entryAnnotationImageForColor(const QColor& color);

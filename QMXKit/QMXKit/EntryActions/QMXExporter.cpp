@@ -27,9 +27,9 @@ QMXExporter::~QMXExporter() = default;
 
 QString QMXExporter::savePaneMessage()
 {
-    return QMXKitLocalizedString(
-        QStringLiteral("Export zip file name:"),
-        QStringLiteral("Label on a field where the user chooses the name of the zip file to which entries will be exported."));
+    return QMXKitLocalizedString(QStringLiteral("Export zip file name:"),
+        QStringLiteral(
+            "Label on a field where the user chooses the name of the zip file to which entries will be exported."));
 }
 
 void QMXExporter::configureSavePanel(QFileDialog& panel)
@@ -99,7 +99,8 @@ void QMXExporter::exportEntries(const QList<QMEntry*>& entries, const QUrl& url,
             self->m_progressObservation.reset();
             std::optional<QMError> error = success ? std::nullopt : core->error();
             // The user stopped it: nothing to tell.
-            if (error && error->domain() == QMExporterErrorDomain && error->code() == int(QMExporterErrorCode::userCancelled))
+            if (error && error->domain() == QMExporterErrorDomain
+                && error->code() == int(QMExporterErrorCode::userCancelled))
                 error.reset();
             if (completion)
                 completion(success, error);
@@ -118,10 +119,10 @@ void QMXExporterJSON::indicateExportCompletionForURL(const QUrl& url)
     alert->setObjectName(QStringLiteral("ExportCompletedAlert"));
     alert->setAlertStyle(platform::Alert::Style::Informational);
     alert->setMessageText(QMXKitLocalizedString(QStringLiteral("Export completed"),
-                                                QStringLiteral("Status text shown after exporting journal entries completes")));
+        QStringLiteral("Status text shown after exporting journal entries completes")));
     alert->addButton(QMXKitLocalizedString(QStringLiteral("OK"), QStringLiteral("Button to dismiss alert")));
     alert->addButton(QMXKitLocalizedString(QStringLiteral("Show .zip in File Manager"),
-                                           QStringLiteral("Button text for showing an exported zip file in the file manager.")));
+        QStringLiteral("Button text for showing an exported zip file in the file manager.")));
     m_completionAlert = alert;
     const auto finish = [url, alert](platform::ModalResponse response) {
         if (response == platform::AlertSecondButtonReturn)
@@ -173,8 +174,8 @@ QByteArray QMXExporterTXT::dataForEntry(QMEntry* entry, const QString& photoFile
 QString QMXExporterTXT::exportEntriesAsString(const QList<QMEntry*>& entries) const
 {
     QList<QMEntry*> sorted = entries;
-    std::stable_sort(sorted.begin(), sorted.end(),
-                     [](QMEntry* a, QMEntry* b) { return a->creationDate() < b->creationDate(); });
+    std::stable_sort(
+        sorted.begin(), sorted.end(), [](QMEntry* a, QMEntry* b) { return a->creationDate() < b->creationDate(); });
     QByteArray data;
     for (qsizetype index = 0; index < sorted.size(); ++index) {
         if (index > 0)

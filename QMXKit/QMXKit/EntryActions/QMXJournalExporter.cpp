@@ -6,7 +6,6 @@
 
 #include "platform/ui/CommandRouter.h"
 
-
 QWidget* QMXJournalExporter::presentationWindow() const
 {
     return m_presentationWindow ? m_presentationWindow.data() : platform::CommandRouter::mainWindow();
@@ -40,8 +39,8 @@ QString QMXExportMenuTitle(QMXExportFormat format)
     case QMXExportFormat::pdf:
         return QMXKitLocalizedString(QStringLiteral("PDF"), QStringLiteral("Export 'PDF' option."));
     case QMXExportFormat::txt:
-        return QMXKitLocalizedString(QStringLiteral("Plain Text / Markdown"),
-                                     QStringLiteral("Export 'Plain Text / Markdown' option."));
+        return QMXKitLocalizedString(
+            QStringLiteral("Plain Text / Markdown"), QStringLiteral("Export 'Plain Text / Markdown' option."));
     case QMXExportFormat::csv:
         return QMXKitLocalizedString(QStringLiteral("CSV"), QStringLiteral("Export 'CSV' option."));
     }
@@ -52,15 +51,17 @@ QString QMXExportFormatTitle(QMXExportFormat format)
 {
     switch (format) {
     case QMXExportFormat::json:
-        return QMXKitLocalizedString(QStringLiteral("JSON (.zip)"), QStringLiteral("Menu item to export to JSON format in a zip file."));
+        return QMXKitLocalizedString(
+            QStringLiteral("JSON (.zip)"), QStringLiteral("Menu item to export to JSON format in a zip file."));
     case QMXExportFormat::pdf:
-        return QMXKitLocalizedString(QStringLiteral("PDF (.pdf)"), QStringLiteral("Menu item to export to PDF format."));
+        return QMXKitLocalizedString(
+            QStringLiteral("PDF (.pdf)"), QStringLiteral("Menu item to export to PDF format."));
     case QMXExportFormat::txt:
         return QMXKitLocalizedString(QStringLiteral("Plain Text / Markdown (.zip)"),
-                                     QStringLiteral("Menu item to export to Plain Text / Markdown format in a zip file."));
+            QStringLiteral("Menu item to export to Plain Text / Markdown format in a zip file."));
     case QMXExportFormat::csv:
-        return QMXKitLocalizedString(QStringLiteral("CSV (.zip)"),
-                                     QStringLiteral("Menu item to export to CSV format in a zip file."));
+        return QMXKitLocalizedString(
+            QStringLiteral("CSV (.zip)"), QStringLiteral("Menu item to export to CSV format in a zip file."));
     }
     return {};
 }

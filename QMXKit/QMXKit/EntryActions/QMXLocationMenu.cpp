@@ -29,17 +29,18 @@ QMXLocationMenu::QMXLocationMenu(const QList<QMEntry*>& entries, QWidget* parent
     , m_entries(entries)
 {
     if (singleLocation()) {
-        addAction(QMMainLocalizedString(QStringLiteral("Open in Quillmark Map")), this, &QMXLocationMenu::openInQuillmarkMap);
+        addAction(
+            QMMainLocalizedString(QStringLiteral("Open in Quillmark Map")), this, &QMXLocationMenu::openInQuillmarkMap);
         addAction(QMMainLocalizedString(QStringLiteral("Open in Map Application")), this,
-                  &QMXLocationMenu::openInMapApplication);
-        addAction(QMMainLocalizedString(QStringLiteral("Open in Google Maps")), this, &QMXLocationMenu::openInGoogleMaps);
+            &QMXLocationMenu::openInMapApplication);
+        addAction(
+            QMMainLocalizedString(QStringLiteral("Open in Google Maps")), this, &QMXLocationMenu::openInGoogleMaps);
         addSeparator();
         addAction(QMMainLocalizedString(QStringLiteral("Copy Address")), this, &QMXLocationMenu::copyAddress);
         addSeparator();
     }
-    const bool allLocated = !entries.isEmpty() && std::all_of(entries.begin(), entries.end(), [](QMEntry* entry) {
-        return entry && entry->location();
-    });
+    const bool allLocated = !entries.isEmpty()
+        && std::all_of(entries.begin(), entries.end(), [](QMEntry* entry) { return entry && entry->location(); });
     if (allLocated)
         addAction(QMMainLocalizedString(QStringLiteral("Remove")), this, &QMXLocationMenu::removeLocation);
     QAction* edit = addAction(QMMainLocalizedString(QStringLiteral("Edit")));
@@ -65,23 +66,24 @@ QUrl QMXLocationMenu::googleMapsURLForLocation(QMLocation* location)
     url.setPath(QStringLiteral("/maps/search/"));
     QUrlQuery query;
     query.addQueryItem(QStringLiteral("api"), QStringLiteral("1"));
-    query.addQueryItem(QStringLiteral("query"), shortest(coordinate.latitude) + QLatin1Char(',') + shortest(coordinate.longitude));
+    query.addQueryItem(
+        QStringLiteral("query"), shortest(coordinate.latitude) + QLatin1Char(',') + shortest(coordinate.longitude));
     url.setQuery(query);
     return url;
 }
 
 QString QMXLocationMenu::copiedAddressForLocation(QMLocation* location)
 {
-    return QMLocationFormatter().addressStringForLocation(
-        location, QMLocationFormatterComponentPlaceName | QMLocationFormatterComponentLocality
-                      | QMLocationFormatterComponentAdministrativeArea);
+    return QMLocationFormatter().addressStringForLocation(location,
+        QMLocationFormatterComponentPlaceName | QMLocationFormatterComponentLocality
+            | QMLocationFormatterComponentAdministrativeArea);
 }
 
 void QMXLocationMenu::openInQuillmarkMap()
 {
     QMEntry* entry = m_entries.size() == 1 ? m_entries.first() : nullptr;
-    platform::CommandRouter::shared().sendAction(QStringLiteral("handleShowLocationForEntry:"), nullptr,
-                                                 platform::ActionSender::withValue(entry));
+    platform::CommandRouter::shared().sendAction(
+        QStringLiteral("handleShowLocationForEntry:"), nullptr, platform::ActionSender::withValue(entry));
 }
 
 void QMXLocationMenu::openInMapApplication()

@@ -66,8 +66,8 @@ QWidget* QMXLocationPopoverViewController::loadView()
 {
     auto* view = new QWidget;
     view->setObjectName(QStringLiteral("locationPopover"));
-    view->setAccessibleName(QMXKitLocalizedString(QStringLiteral("Location Details"),
-                                                  QStringLiteral("Accessible name of the popover with an entry's place")));
+    view->setAccessibleName(QMXKitLocalizedString(
+        QStringLiteral("Location Details"), QStringLiteral("Accessible name of the popover with an entry's place")));
     auto* layout = new QVBoxLayout(view);
     layout->setContentsMargins(10, 10, 10, 10);
     layout->setSpacing(6);
@@ -75,7 +75,8 @@ QWidget* QMXLocationPopoverViewController::loadView()
 
     m_mapView = new QMMMapView(view);
     m_mapView->setObjectName(QStringLiteral("locationPopoverMap"));
-    m_mapView->setAccessibleName(QMXKitLocalizedString(QStringLiteral("Map"), QStringLiteral("Accessible name of a map")));
+    m_mapView->setAccessibleName(
+        QMXKitLocalizedString(QStringLiteral("Map"), QStringLiteral("Accessible name of a map")));
     m_mapView->setFixedSize(lineHeight * 17, lineHeight * 8);
     layout->addWidget(m_mapView);
 
@@ -110,27 +111,32 @@ QWidget* QMXLocationPopoverViewController::loadView()
         void (QMXLocationPopoverViewController::*slot)();
     } rows[] = {
         { "copyAddress", QMMainLocalizedString(QStringLiteral("Copy Address")), "edit-copy",
-          &QMXLocationPopoverViewController::clickedCopyAddress },
+            &QMXLocationPopoverViewController::clickedCopyAddress },
         { "openInQuillmarkMap", QMMainLocalizedString(QStringLiteral("Open in Quillmark Map")), "find-location",
-          &QMXLocationPopoverViewController::clickedOpenInQuillmarkMap },
-        { "openInMapApplication", QMMainLocalizedString(QStringLiteral("Open in Map Application")), "applications-internet",
-          &QMXLocationPopoverViewController::clickedOpenInMapApplication },
+            &QMXLocationPopoverViewController::clickedOpenInQuillmarkMap },
+        { "openInMapApplication", QMMainLocalizedString(QStringLiteral("Open in Map Application")),
+            "applications-internet", &QMXLocationPopoverViewController::clickedOpenInMapApplication },
         { "openInGoogleMaps", QMMainLocalizedString(QStringLiteral("Open in Google Maps")), "web-browser",
-          &QMXLocationPopoverViewController::clickedOpenInGoogleMaps },
-        { "removeLocation", QMXKitLocalizedString(QStringLiteral("Remove Location…"),
-                                                  QStringLiteral("Button that removes an entry's location after a question")),
-          "edit-delete", &QMXLocationPopoverViewController::clickedRemoveLocation },
-        { "editLocation", QMXKitLocalizedString(QStringLiteral("Edit Location…"),
-                                                QStringLiteral("Button that opens the editor of an entry's location")),
-          "document-edit", &QMXLocationPopoverViewController::clickedEditLocation },
+            &QMXLocationPopoverViewController::clickedOpenInGoogleMaps },
+        { "removeLocation",
+            QMXKitLocalizedString(QStringLiteral("Remove Location…"),
+                QStringLiteral("Button that removes an entry's location after a question")),
+            "edit-delete", &QMXLocationPopoverViewController::clickedRemoveLocation },
+        { "editLocation",
+            QMXKitLocalizedString(QStringLiteral("Edit Location…"),
+                QStringLiteral("Button that opens the editor of an entry's location")),
+            "document-edit", &QMXLocationPopoverViewController::clickedEditLocation },
     };
     for (const auto& row : rows) {
-        QPushButton* button = makeActionButton(m_menuView, QString::fromLatin1(row.name), row.title, QString::fromLatin1(row.icon));
+        QPushButton* button
+            = makeActionButton(m_menuView, QString::fromLatin1(row.name), row.title, QString::fromLatin1(row.icon));
         connect(button, &QPushButton::clicked, this, row.slot);
         actions->addWidget(button);
     }
-    m_editLocationNameButton = makeActionButton(m_menuView, QStringLiteral("editRegionName"), QString(), QStringLiteral("bookmark-new"));
-    connect(m_editLocationNameButton, &QPushButton::clicked, this, &QMXLocationPopoverViewController::clickedEditRegionName);
+    m_editLocationNameButton
+        = makeActionButton(m_menuView, QStringLiteral("editRegionName"), QString(), QStringLiteral("bookmark-new"));
+    connect(m_editLocationNameButton, &QPushButton::clicked, this,
+        &QMXLocationPopoverViewController::clickedEditRegionName);
     actions->addWidget(m_editLocationNameButton);
     layout->addWidget(m_menuView);
     layout->addStretch(1);
@@ -171,12 +177,11 @@ void QMXLocationPopoverViewController::fillLabels()
     const QString second = m_formatter->addressStringForLocation(location, pinTitleComponents);
     m_secondAddressLabel->setText(second);
     m_secondAddressLabel->setVisible(!second.isEmpty());
-    m_editLocationNameButton->setText(
-        !QMNamedRegion::nameForLocation(location).isEmpty()
+    m_editLocationNameButton->setText(!QMNamedRegion::nameForLocation(location).isEmpty()
             ? QMMainLocalizedString(QStringLiteral("Edit Location Name"),
-                                    QStringLiteral("Menu item that lets user change the name assigned to a location"))
+                QStringLiteral("Menu item that lets user change the name assigned to a location"))
             : QMMainLocalizedString(QStringLiteral("Name This Location"),
-                                    QStringLiteral("Menu item that lets user assign a custom name to a location")));
+                QStringLiteral("Menu item that lets user assign a custom name to a location")));
 }
 
 void QMXLocationPopoverViewController::setShouldShowMenu(bool show)
@@ -218,8 +223,8 @@ void QMXLocationPopoverViewController::clickedCopyAddress()
 
 void QMXLocationPopoverViewController::clickedOpenInQuillmarkMap()
 {
-    platform::CommandRouter::shared().sendAction(QStringLiteral("handleShowLocationForEntry:"), nullptr,
-                                                 platform::ActionSender::withValue(m_entry));
+    platform::CommandRouter::shared().sendAction(
+        QStringLiteral("handleShowLocationForEntry:"), nullptr, platform::ActionSender::withValue(m_entry));
 }
 
 void QMXLocationPopoverViewController::clickedOpenInMapApplication()

@@ -60,7 +60,8 @@ Qt::CheckState QMXMenuEditEntry::stateForFlags(const QList<bool>& flags)
 
 QMenu* QMXMenuEditEntry::journalList(bool forMove, const QList<QMEntry*>& entries)
 {
-    auto* list = new QMenu(QMXKitLocalizedString(QStringLiteral("Journals"), QStringLiteral("Title of a list of journals")), this);
+    auto* list = new QMenu(
+        QMXKitLocalizedString(QStringLiteral("Journals"), QStringLiteral("Title of a list of journals")), this);
     if (!m_context)
         return list;
     qsizetype entriesWithJournal = 0;
@@ -93,20 +94,25 @@ void QMXMenuEditEntry::menuNeedsUpdate()
     const QList<QMEntry*> current = entries();
 
     m_moveToMenu = journalList(true, current);
-    m_moveToMenu->setTitle(QMXKitLocalizedString(QStringLiteral("Move to..."), QStringLiteral("Menu item that moves entries to a journal")));
+    m_moveToMenu->setTitle(QMXKitLocalizedString(
+        QStringLiteral("Move to..."), QStringLiteral("Menu item that moves entries to a journal")));
     addMenu(m_moveToMenu)->setData(int(moveTo));
     m_copyToMenu = journalList(false, current);
-    m_copyToMenu->setTitle(QMXKitLocalizedString(QStringLiteral("Copy to..."), QStringLiteral("Menu item that copies entries into a journal")));
+    m_copyToMenu->setTitle(QMXKitLocalizedString(
+        QStringLiteral("Copy to..."), QStringLiteral("Menu item that copies entries into a journal")));
     addMenu(m_copyToMenu)->setData(int(copyTo));
     if (current.size() > 1) {
-        QAction* item = addAction(QMXKitLocalizedString(QStringLiteral("Merge"), QStringLiteral("Menu item that merges entries")));
+        QAction* item = addAction(
+            QMXKitLocalizedString(QStringLiteral("Merge"), QStringLiteral("Menu item that merges entries")));
         item->setData(int(merge));
         connect(item, &QAction::triggered, this, &QMXMenuEditEntry::mergeItemClicked);
     }
-    QAction* tagItem = addAction(QMXKitLocalizedString(QStringLiteral("Tag"), QStringLiteral("Menu item that edits the tags of entries")));
+    QAction* tagItem = addAction(
+        QMXKitLocalizedString(QStringLiteral("Tag"), QStringLiteral("Menu item that edits the tags of entries")));
     tagItem->setData(int(tag));
     connect(tagItem, &QAction::triggered, this, &QMXMenuEditEntry::tagItemClicked);
-    QAction* dateItem = addAction(QMXKitLocalizedString(QStringLiteral("Date"), QStringLiteral("Menu item that edits the date of an entry")));
+    QAction* dateItem = addAction(
+        QMXKitLocalizedString(QStringLiteral("Date"), QStringLiteral("Menu item that edits the date of an entry")));
     dateItem->setData(int(date));
     connect(dateItem, &QAction::triggered, this, &QMXMenuEditEntry::editDateClicked);
     if (!current.isEmpty()) {
@@ -126,11 +132,13 @@ void QMXMenuEditEntry::menuNeedsUpdate()
     }
     m_pinState = stateForFlags(pinned);
     m_favoriteState = stateForFlags(starred);
-    QAction* pinItem = addAction(QMXKitLocalizedString(QStringLiteral("Pin"), QStringLiteral("Menu item that pins entries")));
+    QAction* pinItem
+        = addAction(QMXKitLocalizedString(QStringLiteral("Pin"), QStringLiteral("Menu item that pins entries")));
     pinItem->setData(int(pin));
     setItemState(pinItem, m_pinState);
     connect(pinItem, &QAction::triggered, this, [this, pinItem] { pinItemClicked(pinItem); });
-    QAction* favoriteItem = addAction(QMXKitLocalizedString(QStringLiteral("Favorite"), QStringLiteral("Menu item that stars entries")));
+    QAction* favoriteItem
+        = addAction(QMXKitLocalizedString(QStringLiteral("Favorite"), QStringLiteral("Menu item that stars entries")));
     favoriteItem->setData(int(favorite));
     setItemState(favoriteItem, m_favoriteState);
     connect(favoriteItem, &QAction::triggered, this, [this, favoriteItem] { favoriteItemClicked(favoriteItem); });
@@ -251,10 +259,11 @@ void QMXMenuEditEntry::mergeItemClicked()
         return;
     auto* alert = new platform::Alert(window);
     alert->setObjectName(QStringLiteral("MergeEntriesAlert"));
-    alert->setMessageText(QMXKitLocalizedString(QStringLiteral("Merge %d Entry(s)"), QStringLiteral("Title of the merge question"))
-                              .replace(QStringLiteral("%d"), QString::number(current.size())));
+    alert->setMessageText(
+        QMXKitLocalizedString(QStringLiteral("Merge %d Entry(s)"), QStringLiteral("Title of the merge question"))
+            .replace(QStringLiteral("%d"), QString::number(current.size())));
     alert->setInformativeText(QMXKitLocalizedString(QStringLiteral("Think carefully… you can't reverse this decision."),
-                                                    QStringLiteral("Message of the merge question")));
+        QStringLiteral("Message of the merge question")));
     alert->addButton(QMXKitLocalizedString(QStringLiteral("Merge"), QStringLiteral("Alert action to merge")));
     alert->addButton(platform::Alert::cancelButtonTitle());
     m_mergeAlert = alert;
@@ -264,11 +273,12 @@ void QMXMenuEditEntry::mergeItemClicked()
             return;
         QMResult<QMEntry*> merged = QMEntry::mergeEntries(current);
         if (!merged.ok()) {
-            QMXLogError("Received unexpected error when attempting to merge entries: %@", merged.error().localizedDescription());
+            QMXLogError("Received unexpected error when attempting to merge entries: %@",
+                merged.error().localizedDescription());
             return;
         }
         if (QMEntry* entry = merged.value())
-            platform::CommandRouter::shared().sendAction(QMXResponderActions::handleOpenEntryInNewWindow, nullptr,
-                                                         platform::ActionSender::withValue(entry));
+            platform::CommandRouter::shared().sendAction(
+                QMXResponderActions::handleOpenEntryInNewWindow, nullptr, platform::ActionSender::withValue(entry));
     });
 }

@@ -41,7 +41,8 @@ QMXMenuOpenWithEntry* QMXMenuOpenWithEntry::openMenuForAllEntries(QWidget* paren
         const std::shared_ptr<QMDataModel> model = QMDataModel::sharedDataModel();
         if (!model)
             return all;
-        const auto fetched = model->mainContext().executeFetchRequest(QMEntryQueries::fetchRequestWithPredicate(std::nullopt, false));
+        const auto fetched
+            = model->mainContext().executeFetchRequest(QMEntryQueries::fetchRequestWithPredicate(std::nullopt, false));
         if (!fetched)
             return all;
         for (platform::ManagedObject* object : fetched->objects) {
@@ -67,15 +68,17 @@ void QMXMenuOpenWithEntry::menuNeedsUpdate()
         return;
     const QList<QMEntry*> captured = entries();
     const QList<platform::ManagedObjectID> ids = entryIDs();
-    m_newWindow = addAction(QMXKitLocalizedString(QStringLiteral("New Window"), QStringLiteral("Opens the entry in a window of its own")),
-                            this, &QMXMenuOpenWithEntry::clickedOpenInNewWindow);
+    m_newWindow = addAction(
+        QMXKitLocalizedString(QStringLiteral("New Window"), QStringLiteral("Opens the entry in a window of its own")),
+        this, &QMXMenuOpenWithEntry::clickedOpenInNewWindow);
     // "Maps" is the journal window's pane, as the window calls it; the
     // desktop's own map program gets a name of its own.
-    m_map = addAction(QMXKitLocalizedString(QStringLiteral("Maps"), QStringLiteral("Shows the entry on the journal's map")), this,
-                      &QMXMenuOpenWithEntry::openInMapItemClicked);
+    m_map = addAction(
+        QMXKitLocalizedString(QStringLiteral("Maps"), QStringLiteral("Shows the entry on the journal's map")), this,
+        &QMXMenuOpenWithEntry::openInMapItemClicked);
     m_mapsApplication = addAction(QMXKitLocalizedString(QStringLiteral("Map Application"),
                                       QStringLiteral("Shows the entry's place in the desktop's map application")),
-                                  this, &QMXMenuOpenWithEntry::openInAppleMapsItemClicked);
+        this, &QMXMenuOpenWithEntry::openInAppleMapsItemClicked);
     for (QAction* item : { m_newWindow, m_map, m_mapsApplication })
         item->setData(singleEntryTag);
     addSeparator();
@@ -83,9 +86,8 @@ void QMXMenuOpenWithEntry::menuNeedsUpdate()
     m_json = QMXMenuOpenWithFile::menuForJSON(this);
     m_json->setTitle(QMXKitLocalizedString(QStringLiteral("JSON")));
     m_json->setProduceFile([this, captured, ids](QMXMenuOpenWithFile*, QMXMenuOpenWithFile::FileCompletion completion) {
-        produceWithDownloadPrompt(captured, [ids, completion] {
-            produceFileFromExporter(std::make_shared<QMJSONExporter>(ids), completion);
-        });
+        produceWithDownloadPrompt(captured,
+            [ids, completion] { produceFileFromExporter(std::make_shared<QMJSONExporter>(ids), completion); });
     });
     m_pdf = QMXMenuOpenWithFile::menuForPDF(this);
     m_pdf->setTitle(QMXKitLocalizedString(QStringLiteral("PDF")));
@@ -94,25 +96,27 @@ void QMXMenuOpenWithEntry::menuNeedsUpdate()
             const QMResult<QUrl> folder = tempDirectoryURL();
             if (!folder.ok())
                 return;
-            const QUrl file = QUrl::fromLocalFile(QDir(folder.value().toLocalFile()).filePath(QStringLiteral("Entries.pdf")));
+            const QUrl file
+                = QUrl::fromLocalFile(QDir(folder.value().toLocalFile()).filePath(QStringLiteral("Entries.pdf")));
             auto exporter = std::make_shared<QMXPresswickPDFExporter>();
-            exporter->exportEntries(captured, file, [exporter, file, completion](bool success, const std::optional<QMError>& error) {
-                if (!success && error) {
-                    auto* alert = new platform::Alert(platform::CommandRouter::mainWindow());
-                    alert->setMessageText(error->localizedDescription());
-                    alert->displayForWindow(platform::CommandRouter::mainWindow());
-                    return;
-                }
-                addOperationAfterDelay(platform::OperationQueue::main(), 1.0, [file, completion] { completion(file); });
-            });
+            exporter->exportEntries(
+                captured, file, [exporter, file, completion](bool success, const std::optional<QMError>& error) {
+                    if (!success && error) {
+                        auto* alert = new platform::Alert(platform::CommandRouter::mainWindow());
+                        alert->setMessageText(error->localizedDescription());
+                        alert->displayForWindow(platform::CommandRouter::mainWindow());
+                        return;
+                    }
+                    addOperationAfterDelay(
+                        platform::OperationQueue::main(), 1.0, [file, completion] { completion(file); });
+                });
         });
     });
     m_txt = QMXMenuOpenWithFile::menuForTXT(this);
     m_txt->setTitle(QMXKitLocalizedString(QStringLiteral("Plain Text / Markdown")));
     m_txt->setProduceFile([this, captured, ids](QMXMenuOpenWithFile*, QMXMenuOpenWithFile::FileCompletion completion) {
-        produceWithDownloadPrompt(captured, [ids, completion] {
-            produceFileFromExporter(std::make_shared<QMPlainTextExporter>(ids), completion);
-        });
+        produceWithDownloadPrompt(captured,
+            [ids, completion] { produceFileFromExporter(std::make_shared<QMPlainTextExporter>(ids), completion); });
     });
     addMenu(m_json);
     addMenu(m_pdf);
@@ -143,7 +147,8 @@ void QMXMenuOpenWithEntry::produceWithDownloadPrompt(const QList<QMEntry*>& capt
     });
 }
 
-void QMXMenuOpenWithEntry::produceFileFromExporter(const std::shared_ptr<QMExporter>& exporter, FileCompletion completion)
+void QMXMenuOpenWithEntry::produceFileFromExporter(
+    const std::shared_ptr<QMExporter>& exporter, FileCompletion completion)
 {
     if (!completion || !exporter)
         return;
@@ -162,8 +167,8 @@ void QMXMenuOpenWithEntry::clickedOpenInNewWindow()
     const QList<QMEntry*> current = entries();
     if (current.isEmpty())
         return;
-    platform::CommandRouter::shared().sendAction(QMXResponderActions::handleOpenEntryInNewWindow, nullptr,
-                                                 platform::ActionSender::withValue(current.first()));
+    platform::CommandRouter::shared().sendAction(
+        QMXResponderActions::handleOpenEntryInNewWindow, nullptr, platform::ActionSender::withValue(current.first()));
 }
 
 void QMXMenuOpenWithEntry::openInMapItemClicked()
@@ -171,8 +176,8 @@ void QMXMenuOpenWithEntry::openInMapItemClicked()
     const QList<QMEntry*> current = entries();
     if (current.isEmpty())
         return;
-    platform::CommandRouter::shared().sendAction(QStringLiteral("handleShowLocationForEntry:"), nullptr,
-                                                 platform::ActionSender::withValue(current.first()));
+    platform::CommandRouter::shared().sendAction(
+        QStringLiteral("handleShowLocationForEntry:"), nullptr, platform::ActionSender::withValue(current.first()));
 }
 
 QUrl QMXMenuOpenWithEntry::geoURLForEntry(QMEntry* entry)

@@ -33,7 +33,9 @@ std::function<QString(const QString&)>& defaultSource()
 
 QMXMenuOpenWithFile::QMXMenuOpenWithFile(const QString& fileType, QWidget* parent)
     : QMenu(parent)
-    , m_mimeType(QMimeDatabase().mimeTypeForFile(QStringLiteral("Fake.") + fileType.toLower(), QMimeDatabase::MatchExtension).name())
+    , m_mimeType(QMimeDatabase()
+                     .mimeTypeForFile(QStringLiteral("Fake.") + fileType.toLower(), QMimeDatabase::MatchExtension)
+                     .name())
 {
     connect(this, &QMenu::aboutToShow, this, &QMXMenuOpenWithFile::menuNeedsUpdate);
 }
@@ -43,8 +45,8 @@ void QMXMenuOpenWithFile::setOpener(Opener value)
     opener() = std::move(value);
 }
 
-void QMXMenuOpenWithFile::setApplicationSource(std::function<QList<QMXDesktopApplication>(const QString&)> source,
-                                               std::function<QString(const QString&)> defaults)
+void QMXMenuOpenWithFile::setApplicationSource(
+    std::function<QList<QMXDesktopApplication>(const QString&)> source, std::function<QString(const QString&)> defaults)
 {
     applicationSource() = std::move(source);
     defaultSource() = std::move(defaults);
@@ -52,7 +54,8 @@ void QMXMenuOpenWithFile::setApplicationSource(std::function<QList<QMXDesktopApp
 
 QList<QMXDesktopApplication> QMXMenuOpenWithFile::appURLs() const
 {
-    return applicationSource() ? applicationSource()(m_mimeType) : QMXDesktopApplications::applicationsForMimeType(m_mimeType);
+    return applicationSource() ? applicationSource()(m_mimeType)
+                               : QMXDesktopApplications::applicationsForMimeType(m_mimeType);
 }
 
 QString QMXMenuOpenWithFile::defaultURL() const
@@ -89,10 +92,10 @@ void QMXMenuOpenWithFile::itemSelected(QAction* item)
 {
     if (!m_produceFile || !item)
         return;
-    const QMXDesktopApplication application { item->data().toString(), item->text(), item->property("qm_path").toString(),
-                                              item->property("qm_exec").toString(), {} };
+    const QMXDesktopApplication application { item->data().toString(), item->text(),
+        item->property("qm_path").toString(), item->property("qm_exec").toString(), {} };
     QMXLogInfo("Open with selected with (%@) for file extension (%@)", item->text(),
-               QMimeDatabase().mimeTypeForName(m_mimeType).preferredSuffix());
+        QMimeDatabase().mimeTypeForName(m_mimeType).preferredSuffix());
     const QPointer<QMXMenuOpenWithFile> self(this);
     platform::DispatchQueue::main().async([self, application] {
         if (!self || !self->m_produceFile)
@@ -118,5 +121,5 @@ void QMXMenuOpenWithFile::fileProduced(const QUrl& file, const QMXDesktopApplica
                                  : QMXDesktopApplications::openFile(application, file.toLocalFile());
     if (!opened)
         QMXLogError("Error opening app at (%@) with file from (%@) due to error (%@).", application.filePath,
-                    file.toLocalFile(), QStringLiteral("it could not be started"));
+            file.toLocalFile(), QStringLiteral("it could not be started"));
 }

@@ -22,9 +22,18 @@ public:
     using Opener = std::function<bool(const QMXDesktopApplication& application, const QString& filePath)>;
 
     explicit QMXMenuOpenWithFile(const QString& fileType, QWidget* parent = nullptr);
-    static QMXMenuOpenWithFile* menuForPDF(QWidget* parent = nullptr) { return new QMXMenuOpenWithFile(QStringLiteral("pdf"), parent); }
-    static QMXMenuOpenWithFile* menuForJSON(QWidget* parent = nullptr) { return new QMXMenuOpenWithFile(QStringLiteral("json"), parent); }
-    static QMXMenuOpenWithFile* menuForTXT(QWidget* parent = nullptr) { return new QMXMenuOpenWithFile(QStringLiteral("txt"), parent); }
+    static QMXMenuOpenWithFile* menuForPDF(QWidget* parent = nullptr)
+    {
+        return new QMXMenuOpenWithFile(QStringLiteral("pdf"), parent);
+    }
+    static QMXMenuOpenWithFile* menuForJSON(QWidget* parent = nullptr)
+    {
+        return new QMXMenuOpenWithFile(QStringLiteral("json"), parent);
+    }
+    static QMXMenuOpenWithFile* menuForTXT(QWidget* parent = nullptr)
+    {
+        return new QMXMenuOpenWithFile(QStringLiteral("txt"), parent);
+    }
 
     const QString& mimeType() const { return m_mimeType; }
     void setProduceFile(ProduceFile produce) { m_produceFile = std::move(produce); }
@@ -42,7 +51,7 @@ public:
     static void setOpener(Opener opener);
     // Where the applications come from; the desktop's files by default.
     static void setApplicationSource(std::function<QList<QMXDesktopApplication>(const QString& mimeType)> source,
-                                     std::function<QString(const QString& mimeType)> defaultSource);
+        std::function<QString(const QString& mimeType)> defaultSource);
 
 private:
     QString m_mimeType;

@@ -56,8 +56,8 @@ void QMXMenuShareEntry::menuWillOpen()
 {
     clear();
     const QList<QMEntry*> current = entries();
-    m_copyEntryURLItem = addAction(QMXKitLocalizedString(QStringLiteral("Copy Entry URL"),
-                                                         QStringLiteral("Menu item that copies the link of an entry")));
+    m_copyEntryURLItem = addAction(QMXKitLocalizedString(
+        QStringLiteral("Copy Entry URL"), QStringLiteral("Menu item that copies the link of an entry")));
     m_copyEntryURLItem->setData(singleEntryTag);
     m_copyEntryURLItem->setEnabled(current.size() == 1);
     connect(m_copyEntryURLItem, &QAction::triggered, this, &QMXMenuShareEntry::copyEntryURLClicked);
@@ -65,7 +65,8 @@ void QMXMenuShareEntry::menuWillOpen()
     // The desktop's share targets: nothing to share without entries.
     if (current.isEmpty())
         return;
-    QAction* email = addAction(QMXKitLocalizedString(QStringLiteral("Email"), QStringLiteral("Share target that mails the entries")));
+    QAction* email = addAction(
+        QMXKitLocalizedString(QStringLiteral("Email"), QStringLiteral("Share target that mails the entries")));
     email->setProperty("qm_service", int(Service::email));
     connect(email, &QAction::triggered, this, [this] { shareFromService(Service::email); });
     QAction* save = addAction(QMXSaveToDiskSharingService::title());
@@ -102,8 +103,8 @@ void QMXMenuShareEntry::shareFromService(Service service)
     if (service == Service::email) {
         // The window's own e-mail command writes the message, whichever
         // menu asks.
-        platform::CommandRouter::shared().sendAction(QMXResponderActions::handleEmailForEntries, nullptr,
-                                                     platform::ActionSender::withValue(entries()));
+        platform::CommandRouter::shared().sendAction(
+            QMXResponderActions::handleEmailForEntries, nullptr, platform::ActionSender::withValue(entries()));
         return;
     }
     // The text goes into a private temporary file first, which the service

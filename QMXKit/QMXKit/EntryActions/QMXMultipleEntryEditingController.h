@@ -23,6 +23,6 @@ public:
     PopoverBlock didCloseBlock;
     PopoverBlock willShowBlock;
 
-    virtual void presentEditorRelativeToRect(const QRect& rect, QWidget* view,
-                                             platform::Popover::Edge preferredEdge) = 0;
+    virtual void presentEditorRelativeToRect(const QRect& rect, QWidget* view, platform::Popover::Edge preferredEdge)
+        = 0;
 };

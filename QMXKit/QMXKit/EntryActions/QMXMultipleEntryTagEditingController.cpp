@@ -37,8 +37,8 @@ QMXMultipleEntryTagEditingController::QMXMultipleEntryTagEditingController(const
     controller->showStateButton = true;
     controller->setAllowsCreatingTags(true);
     controller->configureForTagsFromEntries(QList<QMEntry*>(m_entries.begin(), m_entries.end()));
-    controller->confirmationForChange = [](QMXTagsPopoverViewController*, const QMXTagsPopoverItem& item,
-                                           bool adding) -> std::optional<QString> {
+    controller->confirmationForChange
+        = [](QMXTagsPopoverViewController*, const QMXTagsPopoverItem& item, bool adding) -> std::optional<QString> {
         if (adding || !item)
             return std::nullopt;
         return removalConfirmationText(item->popoverTagDisplayName());
@@ -65,12 +65,13 @@ QString QMXMultipleEntryTagEditingController::removalConfirmationText(const QStr
 {
     return QMXKitLocalizedString(
         QStringLiteral("Are you sure you want to remove the tag '%@' from all selected entries?"),
-        QStringLiteral("Confirmation text asking user if they are sure they want to remove a tag from a set of entries."))
+        QStringLiteral(
+            "Confirmation text asking user if they are sure they want to remove a tag from a set of entries."))
         .replace(QStringLiteral("%@"), displayName);
 }
 
-void QMXMultipleEntryTagEditingController::presentEditorRelativeToRect(const QRect& rect, QWidget* view,
-                                                                       platform::Popover::Edge preferredEdge)
+void QMXMultipleEntryTagEditingController::presentEditorRelativeToRect(
+    const QRect& rect, QWidget* view, platform::Popover::Edge preferredEdge)
 {
     if (!m_popover)
         return;
@@ -99,7 +100,8 @@ void QMXMultipleEntryTagEditingController::tagsPopoverViewControllerDidChangeSel
     QMXTagsPopoverViewController* controller, const QList<QMXTagsPopoverItem>& selected)
 {
     const QSet<QMTag*> chosen = tagsOfItems(selected);
-    const QSet<QMTag*> partial = tagsOfItems(controller ? controller->partiallySelectedTags() : QList<QMXTagsPopoverItem>());
+    const QSet<QMTag*> partial
+        = tagsOfItems(controller ? controller->partiallySelectedTags() : QList<QMXTagsPopoverItem>());
     for (QMEntry* entry : m_entries) {
         QSet<QMTag*> tags;
         for (QMTag* tag : entry->tagsSet().values()) {

@@ -42,14 +42,13 @@ public:
     // Set while the popover shows.
     bool isKeptAlive() const { return m_keepAlive != nullptr; }
 
-    void presentEditorRelativeToRect(const QRect& rect, QWidget* view,
-                                     platform::Popover::Edge preferredEdge) override;
+    void presentEditorRelativeToRect(const QRect& rect, QWidget* view, platform::Popover::Edge preferredEdge) override;
 
     // The question asked before a tag comes off the entries.
     static QString removalConfirmationText(const QString& displayName);
 
-    void tagsPopoverViewControllerDidChangeSelectedTags(QMXTagsPopoverViewController* controller,
-                                                        const QList<QMXTagsPopoverItem>& selected) override;
+    void tagsPopoverViewControllerDidChangeSelectedTags(
+        QMXTagsPopoverViewController* controller, const QList<QMXTagsPopoverItem>& selected) override;
 
 private:
     QSet<QMEntry*> m_entries;

@@ -64,7 +64,7 @@ QWidget* promptWindow()
 QString downloadingLabel()
 {
     return QMXKitLocalizedString(QStringLiteral("Downloading"),
-                                 QStringLiteral("Label next to a download progress indicator for downloading photos"));
+        QStringLiteral("Label next to a download progress indicator for downloading photos"));
 }
 
 } // namespace
@@ -108,8 +108,8 @@ QString QMXPhotoDownloadPromptManager::downloadingTitle(double fraction)
     return QStringLiteral("%1 (%2%3)").arg(downloadingLabel(), QLocale().toString(percent), QLocale().percent());
 }
 
-void QMXPhotoDownloadPromptManager::showDownloadPromptWithContext(platform::ManagedObjectContext& context,
-                                                                 Completion completion)
+void QMXPhotoDownloadPromptManager::showDownloadPromptWithContext(
+    platform::ManagedObjectContext& context, Completion completion)
 {
     QList<platform::ManagedObjectID> missing;
     context.performAndWait([&] { missing = m_request.attachmentIDsNeedingDownload(context); });
@@ -127,8 +127,7 @@ void QMXPhotoDownloadPromptManager::showDownloadPromptWithContext(platform::Mana
 
     auto* alert = new platform::Alert(window);
     alert->setObjectName(QStringLiteral("PhotoDownloadPrompt"));
-    alert->setMessageText(QMXKitLocalizedString(
-        QStringLiteral("Download Media?"),
+    alert->setMessageText(QMXKitLocalizedString(QStringLiteral("Download Media?"),
         QStringLiteral("Title for an alert warning user that some images, audios, & videos haven't been downloaded")));
     alert->setInformativeText(QMXKitLocalizedString(
         QStringLiteral("Some selected media are not currently stored on this device. Would you like to download them "
@@ -155,8 +154,7 @@ void QMXPhotoDownloadPromptManager::showDownloadPromptWithContext(platform::Mana
                 self->m_alert->done(int(platform::AlertFirstButtonReturn));
         });
     };
-    alert->addButton(QMXKitLocalizedString(
-        QStringLiteral("Proceed Anyway"),
+    alert->addButton(QMXKitLocalizedString(QStringLiteral("Proceed Anyway"),
         QStringLiteral("Message for a button to continue exporting content, even with some photos missing")));
     alert->addButton(QMXKitLocalizedString(QStringLiteral("Cancel"), QStringLiteral("Button to dismiss alert")));
 
@@ -165,7 +163,8 @@ void QMXPhotoDownloadPromptManager::showDownloadPromptWithContext(platform::Mana
     m_completion = std::move(completion);
     m_ended = false;
     m_keepAlive = shared_from_this();
-    alert->beginSheetModal(window, [self = m_keepAlive](platform::ModalResponse response) { self->sheetEnded(response); });
+    alert->beginSheetModal(
+        window, [self = m_keepAlive](platform::ModalResponse response) { self->sheetEnded(response); });
 }
 
 void QMXPhotoDownloadPromptManager::sheetEnded(long response)
@@ -237,19 +236,20 @@ void QMXPhotoDownloadPromptManager::downloadMissingPhotos()
         },
         throttleClock());
     const std::weak_ptr<QMNSProgress> weakProgress = m_progress;
-    m_progressObservation = m_progress->observeFractionCompleted([weakSelf, weakProgress, fraction, throttle](double value) {
-        fraction->store(float(value));
-        throttle->scheduleWork();
-        const auto progress = weakProgress.lock();
-        const bool cancelled = progress && progress->isCancelled();
-        if (value >= 1.0 || cancelled || (progress && progress->isFinished())) {
-            platform::DispatchQueue::main().async([weakSelf, cancelled] {
-                const auto self = weakSelf.lock();
-                if (!self || !self->m_progressObservation)
-                    return;
-                self->m_progressObservation.reset();
-                self->finishedDownloading(!cancelled);
-            });
-        }
-    });
+    m_progressObservation
+        = m_progress->observeFractionCompleted([weakSelf, weakProgress, fraction, throttle](double value) {
+              fraction->store(float(value));
+              throttle->scheduleWork();
+              const auto progress = weakProgress.lock();
+              const bool cancelled = progress && progress->isCancelled();
+              if (value >= 1.0 || cancelled || (progress && progress->isFinished())) {
+                  platform::DispatchQueue::main().async([weakSelf, cancelled] {
+                      const auto self = weakSelf.lock();
+                      if (!self || !self->m_progressObservation)
+                          return;
+                      self->m_progressObservation.reset();
+                      self->finishedDownloading(!cancelled);
+                  });
+              }
+          });
 }

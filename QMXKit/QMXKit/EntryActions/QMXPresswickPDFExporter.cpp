@@ -47,12 +47,13 @@ bool defaultPrintRunner(QPrinter& printer, const QString& pdfPath, bool preview)
         // The preview shows pictures of the pages; its Print button prints
         // the pages themselves once the dialog has closed.
         bool printRequested = false;
-        QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog, [pdfPath, &printRequested](QPrinter* target) {
-            if (paintsForPrinting(*target))
-                printRequested = true;
-            else
-                QMXPresswickPDFExporter::drawPDFPages(pdfPath, *target);
-        });
+        QObject::connect(
+            &dialog, &QPrintPreviewDialog::paintRequested, &dialog, [pdfPath, &printRequested](QPrinter* target) {
+                if (paintsForPrinting(*target))
+                    printRequested = true;
+                else
+                    QMXPresswickPDFExporter::drawPDFPages(pdfPath, *target);
+            });
         return dialog.exec() == QDialog::Accepted && printRequested;
     }
     QPrintDialog dialog(&printer, window);
@@ -117,7 +118,7 @@ void QMXPresswickPDFExporter::setupExportProgressAndExecute(Completion completio
     auto* sheet = new platform::ProgressSheet(window);
     sheet->setObjectName(QStringLiteral("ExportProgressWindow"));
     sheet->setText(QMXKitLocalizedString(QStringLiteral("Processing entries for export…"),
-                                         QStringLiteral("Label shown while exporting journal entries to a PDF")));
+        QStringLiteral("Label shown while exporting journal entries to a PDF")));
     sheet->setIndeterminate();
     m_progressWindow = sheet;
     m_keepAlive = shared_from_this();
@@ -129,13 +130,14 @@ void QMXPresswickPDFExporter::setupExportProgressAndExecute(Completion completio
         if (const auto self = weakSelf.lock())
             self->cancelExport();
     });
-    m_completionBlock = [weakSelf, completion = std::move(completion)](bool success, const std::optional<QMError>& error) {
-        if (completion)
-            completion(success, error);
-        const auto self = weakSelf.lock();
-        if (self && self->m_progressWindow && self->m_progressWindow->isSheetOpen())
-            self->m_progressWindow->dismiss();
-    };
+    m_completionBlock
+        = [weakSelf, completion = std::move(completion)](bool success, const std::optional<QMError>& error) {
+              if (completion)
+                  completion(success, error);
+              const auto self = weakSelf.lock();
+              if (self && self->m_progressWindow && self->m_progressWindow->isSheetOpen())
+                  self->m_progressWindow->dismiss();
+          };
     doPDFExport();
 }
 
@@ -153,8 +155,8 @@ void QMXPresswickPDFExporter::doPDFExport()
             return;
         const std::shared_ptr<QMPDFProgress> progress = self->m_pdfContext->progress();
         if (progress->totalUnitCount() > 0)
-            self->m_progressWindow->setFractionCompleted(double(progress->completedUnitCount())
-                                                         / double(progress->totalUnitCount()));
+            self->m_progressWindow->setFractionCompleted(
+                double(progress->completedUnitCount()) / double(progress->totalUnitCount()));
     });
     timer->start();
     m_progressTimer = timer;
@@ -164,10 +166,11 @@ void QMXPresswickPDFExporter::doPDFExport()
         finish(true, std::nullopt);
         return;
     }
-    m_pdfContext->appendEntriesAndWithOtherPages(m_sortedEntries, [weakSelf](const std::optional<QMPDFContextError>& error) {
-        if (const auto self = weakSelf.lock())
-            self->renderFinished(error);
-    });
+    m_pdfContext->appendEntriesAndWithOtherPages(
+        m_sortedEntries, [weakSelf](const std::optional<QMPDFContextError>& error) {
+            if (const auto self = weakSelf.lock())
+                self->renderFinished(error);
+        });
 }
 
 bool QMXPresswickPDFExporter::isCancellation(const QMPDFContextError& error)
@@ -320,7 +323,7 @@ void QMXPresswickPDFExporter::finishPrinting(const std::optional<QMError>& failu
     auto* alert = new platform::Alert(window);
     alert->setObjectName(QStringLiteral("PrintFailedAlert"));
     alert->setMessageText(QMXKitLocalizedString(QStringLiteral("The entries could not be printed"),
-                                                QStringLiteral("Alert title when printing entries failed")));
+        QStringLiteral("Alert title when printing entries failed")));
     alert->setInformativeText(failure->localizedDescription());
     const auto done = [alert](platform::ModalResponse) { alert->deleteLater(); };
     if (window && window->isVisible())
@@ -347,11 +350,12 @@ void QMXPresswickPDFExporter::indicateExportCompletionForURL(const QUrl& url)
     alert->setObjectName(QStringLiteral("ExportCompletedAlert"));
     alert->setAlertStyle(platform::Alert::Style::Informational);
     alert->setMessageText(QMXKitLocalizedString(QStringLiteral("Export completed"),
-                                                QStringLiteral("Status text shown after exporting journal entries completes")));
+        QStringLiteral("Status text shown after exporting journal entries completes")));
     alert->addButton(QMXKitLocalizedString(QStringLiteral("OK"), QStringLiteral("Button to dismiss alert")));
-    alert->addButton(QMXKitLocalizedString(QStringLiteral("View PDF"), QStringLiteral("Button text for viewing a PDF file")));
+    alert->addButton(
+        QMXKitLocalizedString(QStringLiteral("View PDF"), QStringLiteral("Button text for viewing a PDF file")));
     alert->addButton(QMXKitLocalizedString(QStringLiteral("Show PDF in File Manager"),
-                                           QStringLiteral("Button text for showing an exported PDF file in the file manager.")));
+        QStringLiteral("Button text for showing an exported PDF file in the file manager.")));
     m_completionAlert = alert;
     const auto finishAlert = [url, alert](platform::ModalResponse response) {
         if (response == platform::AlertSecondButtonReturn)

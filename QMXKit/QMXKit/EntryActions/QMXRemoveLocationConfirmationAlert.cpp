@@ -17,13 +17,15 @@ QMXRemoveLocationConfirmationAlert::QMXRemoveLocationConfirmationAlert(const QLi
     , m_entries(entries)
 {
     setMessageText(entries.size() == 1
-                       ? QMXKitLocalizedString(QStringLiteral("Are you sure you want to remove the location from this entry?"),
-                                               QStringLiteral("Confirmation before the location of one entry is removed."))
-                       : QMXKitLocalizedString(QStringLiteral("Are you sure you want to remove the location from all selected entries?"),
-                                               QStringLiteral("Confirmation before the locations of several entries are removed.")));
+            ? QMXKitLocalizedString(QStringLiteral("Are you sure you want to remove the location from this entry?"),
+                QStringLiteral("Confirmation before the location of one entry is removed."))
+            : QMXKitLocalizedString(
+                QStringLiteral("Are you sure you want to remove the location from all selected entries?"),
+                QStringLiteral("Confirmation before the locations of several entries are removed.")));
     setInformativeText(QMXKitLocalizedString(QStringLiteral("This operation cannot be undone."),
-                                             QStringLiteral("Warning under a confirmation that removes data.")));
-    addButton(QMXKitLocalizedString(QStringLiteral("Remove"), QStringLiteral("Button that removes the location of entries.")));
+        QStringLiteral("Warning under a confirmation that removes data.")));
+    addButton(QMXKitLocalizedString(
+        QStringLiteral("Remove"), QStringLiteral("Button that removes the location of entries.")));
     QMXAttachmentLimitAlerts::addCancelButton(*this);
 }
 

@@ -19,7 +19,8 @@ QMXSaveToDiskSharingService::QMXSaveToDiskSharingService(QWidget* baseWindow, co
 
 QString QMXSaveToDiskSharingService::title()
 {
-    return QMXKitLocalizedString(QStringLiteral("Save to disk"), QStringLiteral("Name of an option to save a file to disk."));
+    return QMXKitLocalizedString(
+        QStringLiteral("Save to disk"), QStringLiteral("Name of an option to save a file to disk."));
 }
 
 bool QMXSaveToDiskSharingService::canPerformWithItems(const QVariantList& items)
@@ -48,11 +49,12 @@ void QMXSaveToDiskSharingService::performWithItems(const QVariantList& items)
     panel->setDirectory(QDir::homePath());
     panel->selectFile(m_defaultFilename);
     m_savePanel = panel;
-    const bool begun = platform::SheetPresenter::beginSheet(panel, m_baseWindow, [panel, source](platform::ModalResponse response) {
-        panel->deleteLater();
-        if (response == QDialog::Accepted && !panel->selectedFiles().isEmpty())
-            saveCopy(source, QUrl::fromLocalFile(panel->selectedFiles().first()));
-    });
+    const bool begun
+        = platform::SheetPresenter::beginSheet(panel, m_baseWindow, [panel, source](platform::ModalResponse response) {
+              panel->deleteLater();
+              if (response == QDialog::Accepted && !panel->selectedFiles().isEmpty())
+                  saveCopy(source, QUrl::fromLocalFile(panel->selectedFiles().first()));
+          });
     if (!begun)
         panel->deleteLater();
 }

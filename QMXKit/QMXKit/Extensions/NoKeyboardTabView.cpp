@@ -5,7 +5,8 @@
 #include <QKeyEvent>
 #include <QTabBar>
 
-NoKeyboardTabView::NoKeyboardTabView(QWidget* parent) : QTabWidget(parent)
+NoKeyboardTabView::NoKeyboardTabView(QWidget* parent)
+    : QTabWidget(parent)
 {
     setFocusPolicy(Qt::NoFocus);
     tabBar()->setFocusPolicy(Qt::NoFocus);
@@ -13,8 +14,8 @@ NoKeyboardTabView::NoKeyboardTabView(QWidget* parent) : QTabWidget(parent)
 
 bool NoKeyboardTabView::respondsToAction(const QString& action) const
 {
-    static const QStringList moves { QStringLiteral("moveLeft:"), QStringLiteral("moveRight:"), QStringLiteral("moveUp:"),
-        QStringLiteral("moveDown:") };
+    static const QStringList moves { QStringLiteral("moveLeft:"), QStringLiteral("moveRight:"),
+        QStringLiteral("moveUp:"), QStringLiteral("moveDown:") };
     return moves.contains(action);
 }
 

@@ -54,7 +54,8 @@ QString QMXSHA1Hash(const QString& text)
 
 platform::AttributedString QMXAttributedStringWithFont(const QString& text, const QFont& font, const QColor& color)
 {
-    return platform::AttributedString(text, { { platform::AttributeName::font, font }, { platform::AttributeName::foregroundColor, color } });
+    return platform::AttributedString(
+        text, { { platform::AttributeName::font, font }, { platform::AttributeName::foregroundColor, color } });
 }
 
 platform::TextRange QMXFullRange(const QString& text)
@@ -78,20 +79,34 @@ QString QMXExpandingTildeToActualUserHomeDirectory(const QString& path)
 std::optional<QString> QMXKeyForCalendarUnit(unsigned long unit)
 {
     switch (unit) {
-    case 2: return QStringLiteral("era");
-    case 4: return QStringLiteral("year");
-    case 8: return QStringLiteral("month");
-    case 16: return QStringLiteral("day");
-    case 32: return QStringLiteral("hour");
-    case 64: return QStringLiteral("minute");
-    case 128: return QStringLiteral("second");
-    case 256: return QStringLiteral("week");
-    case 512: return QStringLiteral("weekday");
-    case 1024: return QStringLiteral("weekdayOrdinal");
-    case 2048: return QStringLiteral("quarter");
-    case 4096: return QStringLiteral("weekOfMonth");
-    case 8192: return QStringLiteral("weekOfYear");
-    default: return std::nullopt;
+    case 2:
+        return QStringLiteral("era");
+    case 4:
+        return QStringLiteral("year");
+    case 8:
+        return QStringLiteral("month");
+    case 16:
+        return QStringLiteral("day");
+    case 32:
+        return QStringLiteral("hour");
+    case 64:
+        return QStringLiteral("minute");
+    case 128:
+        return QStringLiteral("second");
+    case 256:
+        return QStringLiteral("week");
+    case 512:
+        return QStringLiteral("weekday");
+    case 1024:
+        return QStringLiteral("weekdayOrdinal");
+    case 2048:
+        return QStringLiteral("quarter");
+    case 4096:
+        return QStringLiteral("weekOfMonth");
+    case 8192:
+        return QStringLiteral("weekOfYear");
+    default:
+        return std::nullopt;
     }
 }
 
@@ -117,9 +132,8 @@ bool QMXIsSubpathOfURL(const QUrl& url, const std::optional<QUrl>& other)
 {
     if (!other)
         return false;
-    const auto components = [](const QUrl& u) {
-        return u.adjusted(QUrl::NormalizePathSegments).path().split(u'/', Qt::SkipEmptyParts);
-    };
+    const auto components
+        = [](const QUrl& u) { return u.adjusted(QUrl::NormalizePathSegments).path().split(u'/', Qt::SkipEmptyParts); };
     const QStringList mine = components(url);
     const QStringList theirs = components(*other);
     if (mine.size() < theirs.size())

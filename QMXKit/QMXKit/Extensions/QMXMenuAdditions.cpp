@@ -15,8 +15,8 @@ const char* const menuFormattedTitleProperty = "qmx_formattedTitle";
 
 } // namespace
 
-QAction* QMXAddMenuItemWithBlock(QMenu* menu, const QString& title, const QString& keyEquivalent,
-    std::function<void(QAction* item)> handler)
+QAction* QMXAddMenuItemWithBlock(
+    QMenu* menu, const QString& title, const QString& keyEquivalent, std::function<void(QAction* item)> handler)
 {
     auto* item = menu->addAction(title);
     if (!keyEquivalent.isEmpty())
@@ -73,6 +73,7 @@ platform::AttributedString QMXFormattedMenuItemTitle(const QAction* item)
     style.alignment = platform::TextAlignment::Left;
     style.tabStops = { platform::TextTab { platform::TextAlignment::Right, format.at(0).toDouble() } };
     return platform::AttributedString(item->text(),
-        { { platform::AttributeName::font, item->font() }, { platform::AttributeName::paragraphStyle, QVariant::fromValue(style) },
+        { { platform::AttributeName::font, item->font() },
+            { platform::AttributeName::paragraphStyle, QVariant::fromValue(style) },
             { platform::AttributeName::foregroundColor, format.at(1).value<QColor>() } });
 }

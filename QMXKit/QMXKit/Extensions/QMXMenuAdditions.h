@@ -21,8 +21,8 @@ class AttributedString;
 
 // Adds an item that runs `handler` with itself when chosen; the key
 // equivalent is one character (with Ctrl), none when empty.
-QAction* QMXAddMenuItemWithBlock(QMenu* menu, const QString& title, const QString& keyEquivalent,
-    std::function<void(QAction* item)> handler);
+QAction* QMXAddMenuItemWithBlock(
+    QMenu* menu, const QString& title, const QString& keyEquivalent, std::function<void(QAction* item)> handler);
 
 // The menu font of the default size.
 QFont QMXMenuFont();

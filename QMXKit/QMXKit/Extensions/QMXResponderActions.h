@@ -18,19 +18,19 @@ namespace QMXResponderActions {
 inline const QString handleReadForEntry = QStringLiteral("handleReadForEntry:");
 inline const QString handleReadForEntries = QStringLiteral("handleReadForEntries:");
 inline const QString handleReadWithoutDismissalForEntry = QStringLiteral("handleReadWithoutDismissalForEntry:");
-inline const QString handleReadAndKeepFirstResponderIfPossibleForEntry =
-    QStringLiteral("handleReadAndKeepFirstResponderIfPossibleForEntry:");
+inline const QString handleReadAndKeepFirstResponderIfPossibleForEntry
+    = QStringLiteral("handleReadAndKeepFirstResponderIfPossibleForEntry:");
 inline const QString handleReadWithoutDismissalForEntries = QStringLiteral("handleReadWithoutDismissalForEntries:");
 inline const QString handleReadForAttachment = QStringLiteral("handleReadForAttachment:");
-inline const QString handleReadWithoutDismissalForAttachment =
-    QStringLiteral("handleReadWithoutDismissalForAttachment:");
+inline const QString handleReadWithoutDismissalForAttachment
+    = QStringLiteral("handleReadWithoutDismissalForAttachment:");
 inline const QString handleEditForEntry = QStringLiteral("handleEditForEntry:");
 inline const QString toggleEditingEntry = QStringLiteral("toggleEditingEntry:");
 inline const QString handleDeleteEntries = QStringLiteral("handleDeleteEntries:");
 inline const QString handlePermanentlyDeletedEntries = QStringLiteral("handlePermanentlyDeletedEntries:");
 inline const QString handleDeleteSelectedEntries = QStringLiteral("handleDeleteSelectedEntries:");
-inline const QString handlePermanentlyDeletedSelectedEntries =
-    QStringLiteral("handlePermanentlyDeletedSelectedEntries:");
+inline const QString handlePermanentlyDeletedSelectedEntries
+    = QStringLiteral("handlePermanentlyDeletedSelectedEntries:");
 inline const QString handlePermanentlyDeleteAllEntries = QStringLiteral("handlePermanentlyDeleteAllEntries:");
 inline const QString handleRestoreEntries = QStringLiteral("handleRestoreEntries:");
 inline const QString handleRestoreSelectedEntries = QStringLiteral("handleRestoreSelectedEntries:");
@@ -57,7 +57,7 @@ inline const QString moveLeft = QStringLiteral("moveLeft:");
 inline QList<QMEntry*> QMXEntriesOfSender(const platform::ActionSender& sender)
 {
     if (const auto* entry = sender.value<QMEntry*>())
-        return *entry ? QList<QMEntry*>{ *entry } : QList<QMEntry*>();
+        return *entry ? QList<QMEntry*> { *entry } : QList<QMEntry*>();
     if (const auto* list = sender.value<QList<QMEntry*>>())
         return *list;
     if (const auto* set = sender.value<QSet<QMEntry*>>())

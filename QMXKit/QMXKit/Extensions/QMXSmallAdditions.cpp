@@ -38,9 +38,15 @@ QFont qmxSystemFontOfSize(double pointSize, QFont::Weight weight)
 
 } // namespace
 
-bool QMXIsReadable(const QUrl& url) { return qmxFileIsAccessible(url, R_OK); }
+bool QMXIsReadable(const QUrl& url)
+{
+    return qmxFileIsAccessible(url, R_OK);
+}
 
-bool QMXIsWritable(const QUrl& url) { return qmxFileIsAccessible(url, W_OK); }
+bool QMXIsWritable(const QUrl& url)
+{
+    return qmxFileIsAccessible(url, W_OK);
+}
 
 QMStatus QMXRemoveItemAtURL(const QUrl& url, bool moveToTrash)
 {
@@ -52,7 +58,8 @@ QMStatus QMXRemoveItemAtURL(const QUrl& url, bool moveToTrash)
         QFile file(path);
         if (!file.moveToTrash())
             return QMError(QMCocoaErrorDomain, QMFileWriteUnknownError,
-                { { QMLocalizedDescriptionKey, QStringLiteral("“%1” could not be moved to the trash.").arg(info.fileName()) },
+                { { QMLocalizedDescriptionKey,
+                      QStringLiteral("“%1” could not be moved to the trash.").arg(info.fileName()) },
                     { QMFilePathErrorKey, path } });
         return {};
     }
@@ -64,7 +71,10 @@ QMStatus QMXRemoveItemAtURL(const QUrl& url, bool moveToTrash)
     return {};
 }
 
-QFont QMXRoundedFont(double pointSize, QFont::Weight weight) { return qmxSystemFontOfSize(pointSize, weight); }
+QFont QMXRoundedFont(double pointSize, QFont::Weight weight)
+{
+    return qmxSystemFontOfSize(pointSize, weight);
+}
 
 QFont QMXNewYorkFont(double pointSize)
 {
@@ -79,22 +89,40 @@ QFont QMXNewYorkFont(double pointSize)
     return serif;
 }
 
-QFont QMXSemiBoldSystemFont(double pointSize) { return qmxSystemFontOfSize(pointSize, QFont::DemiBold); }
+QFont QMXSemiBoldSystemFont(double pointSize)
+{
+    return qmxSystemFontOfSize(pointSize, QFont::DemiBold);
+}
 
-platform::Bundle* QMXKitBundle() { return QM_OWN_BUNDLE(QStringLiteral("QMXKit")); }
+platform::Bundle* QMXKitBundle()
+{
+    return QM_OWN_BUNDLE(QStringLiteral("QMXKit"));
+}
 
 bool QMXIsEnter(const QKeyEvent& event)
 {
     return event.type() == QEvent::KeyPress && (event.key() == Qt::Key_Return || event.key() == Qt::Key_Enter);
 }
 
-bool QMXHasCommand(const QKeyEvent& event) { return event.modifiers().testFlag(Qt::ControlModifier); }
+bool QMXHasCommand(const QKeyEvent& event)
+{
+    return event.modifiers().testFlag(Qt::ControlModifier);
+}
 
-bool QMXHasShift(const QKeyEvent& event) { return event.modifiers().testFlag(Qt::ShiftModifier); }
+bool QMXHasShift(const QKeyEvent& event)
+{
+    return event.modifiers().testFlag(Qt::ShiftModifier);
+}
 
-bool QMXHasOption(const QKeyEvent& event) { return event.modifiers().testFlag(Qt::AltModifier); }
+bool QMXHasOption(const QKeyEvent& event)
+{
+    return event.modifiers().testFlag(Qt::AltModifier);
+}
 
-bool QMXCanUseTouchBar() { return true; }
+bool QMXCanUseTouchBar()
+{
+    return true;
+}
 
 std::optional<QPointF> QMXPopUpOffset(int itemCount, int checkedIndex, double menuHeight)
 {

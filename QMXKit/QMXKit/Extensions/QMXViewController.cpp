@@ -18,7 +18,10 @@ QMXFilter QMXFilterOfViewController(platform::ViewController* controller)
     return window ? QMXFilterOfWindowController(platform::WindowController::forWindow(window)) : nullptr;
 }
 
-QMXViewController::QMXViewController(QObject* parent) : platform::ViewController(parent) { }
+QMXViewController::QMXViewController(QObject* parent)
+    : platform::ViewController(parent)
+{
+}
 
 QMXFilter QMXViewController::filter()
 {

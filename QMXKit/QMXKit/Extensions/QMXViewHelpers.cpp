@@ -30,14 +30,16 @@ PlainColorView* QMXDropImageCoverView(const QRect& frame, QWidget* parent)
     image->setAcceptDrops(false);
     image->setAttribute(Qt::WA_TransparentForMouseEvents);
     platform::LayoutConstraints constraints = QMXConstraintsForCenteringInSuperview(image);
-    const platform::LayoutConstraints size = QMXConstraintsForFixingToSize(image, QSizeF(110, 110), platform::LayoutPriority::required);
+    const platform::LayoutConstraints size
+        = QMXConstraintsForFixingToSize(image, QSizeF(110, 110), platform::LayoutPriority::required);
     constraints.insert(constraints.end(), size.begin(), size.end());
     platform::activateConstraints(constraints);
     platform::layoutConstrainedChildren(cover);
     return cover;
 }
 
-void QMXDrawGradient(QPainter& painter, const QPointF& start, const QColor& startColor, const QPointF& end, const QColor& endColor)
+void QMXDrawGradient(
+    QPainter& painter, const QPointF& start, const QColor& startColor, const QPointF& end, const QColor& endColor)
 {
     QLinearGradient gradient(start, end);
     gradient.setColorAt(0, startColor);
@@ -57,7 +59,8 @@ void QMXDrawGradient(QPainter& painter, const QPointF& start, const QColor& star
     band.closeSubpath();
     painter.save();
     painter.setClipPath(band, Qt::IntersectClip);
-    painter.fillRect(painter.clipBoundingRect().isEmpty() ? QRectF(-1e5, -1e5, 2e5, 2e5) : painter.clipBoundingRect(), gradient);
+    painter.fillRect(
+        painter.clipBoundingRect().isEmpty() ? QRectF(-1e5, -1e5, 2e5, 2e5) : painter.clipBoundingRect(), gradient);
     painter.restore();
 }
 
@@ -103,9 +106,11 @@ QString QMXViewAncestry(const QWidget* view)
         QString description;
         QDebug(&description).nospace() << w;
         const QRect f = w->geometry();
-        const QString frame = QStringLiteral("{{%1, %2}, {%3, %4}}").arg(f.x()).arg(f.y()).arg(f.width()).arg(f.height());
+        const QString frame
+            = QStringLiteral("{{%1, %2}, {%3, %4}}").arg(f.x()).arg(f.y()).arg(f.width()).arg(f.height());
         lines.prepend(QString::asprintf("- (%-15s)   %-50s  %s %s%s%s\n", w->objectName().toUtf8().constData(),
-            description.toUtf8().constData(), frame.toUtf8().constData(), "(flipped)", "", w->isHidden() ? "(hidden)" : ""));
+            description.toUtf8().constData(), frame.toUtf8().constData(), "(flipped)", "",
+            w->isHidden() ? "(hidden)" : ""));
     }
     return lines.join(QString());
 }

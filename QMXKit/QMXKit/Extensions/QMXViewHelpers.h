@@ -20,7 +20,8 @@ class QWidget;
 PlainColorView* QMXDropImageCoverView(const QRect& frame, QWidget* parent = nullptr);
 // The linear gradient from the start colour at `start` to the end colour at
 // `end`, not extended beyond either end.
-void QMXDrawGradient(QPainter& painter, const QPointF& start, const QColor& startColor, const QPointF& end, const QColor& endColor);
+void QMXDrawGradient(
+    QPainter& painter, const QPointF& start, const QColor& startColor, const QPointF& end, const QColor& endColor);
 
 // Adds the view as a child drawn behind all the others.
 void QMXAddSubviewToBack(QWidget* parent, QWidget* view);

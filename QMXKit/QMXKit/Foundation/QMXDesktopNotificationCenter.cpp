@@ -5,7 +5,8 @@
 #include <QDBusMessage>
 #include <QVariantMap>
 
-QMXDesktopNotificationCenter::QMXDesktopNotificationCenter(QString desktopEntry, QDBusConnection connection, QObject* parent)
+QMXDesktopNotificationCenter::QMXDesktopNotificationCenter(
+    QString desktopEntry, QDBusConnection connection, QObject* parent)
     : QObject(parent)
     , m_desktopEntry(std::move(desktopEntry))
     , m_connection(std::move(connection))
@@ -13,18 +14,21 @@ QMXDesktopNotificationCenter::QMXDesktopNotificationCenter(QString desktopEntry,
     if (!m_connection.isConnected())
         return;
     m_connection.connect(serviceName, objectPath, interfaceName, QStringLiteral("ActionInvoked"), this,
-                         SLOT(actionInvoked(uint, QString)));
+        SLOT(actionInvoked(uint, QString)));
     m_connection.connect(serviceName, objectPath, interfaceName, QStringLiteral("NotificationClosed"), this,
-                         SLOT(notificationClosed(uint, uint)));
+        SLOT(notificationClosed(uint, uint)));
 }
 
-uint QMXDesktopNotificationCenter::deliver(const QString& title, const QString& informativeText, const QString& actionTitle)
+uint QMXDesktopNotificationCenter::deliver(
+    const QString& title, const QString& informativeText, const QString& actionTitle)
 {
     if (!m_connection.isConnected())
         return 0;
-    QDBusMessage call = QDBusMessage::createMethodCall(serviceName, objectPath, interfaceName, QStringLiteral("Notify"));
+    QDBusMessage call
+        = QDBusMessage::createMethodCall(serviceName, objectPath, interfaceName, QStringLiteral("Notify"));
     // The default action is what a click on the notification itself runs.
-    const QStringList actions { QStringLiteral("default"), actionTitle.isEmpty() ? QStringLiteral("Open") : actionTitle };
+    const QStringList actions { QStringLiteral("default"),
+        actionTitle.isEmpty() ? QStringLiteral("Open") : actionTitle };
     QVariantMap hints;
     hints.insert(QStringLiteral("desktop-entry"), m_desktopEntry);
     call << QStringLiteral("Quillmark") << uint(0) << QStringLiteral("quillmark") << title << informativeText << actions

@@ -45,7 +45,8 @@ inline const QString QuillmarkMarkdownDidChangeNotification
 inline const QString QuillmarkEmbedMediaDidChangeNotification
     = QStringLiteral("com.quillmarkapp.QuillmarkEmbedMediaDidChangeNotification");
 // Without the reverse-DNS prefix, unlike the names above.
-inline const QString QuillmarkTempScaleDidChangeNotification = QStringLiteral("QuillmarkTempScaleDidChangeNotification");
+inline const QString QuillmarkTempScaleDidChangeNotification
+    = QStringLiteral("QuillmarkTempScaleDidChangeNotification");
 // Local to a process: the editor text view listens on the default centre.
 inline const QString kPrefSpellingAndGrammarSettingsDidChangeNotification
     = QStringLiteral("SpellingAndGrammarSettingsDidChangeNotification");

@@ -8,7 +8,10 @@ QMXNotificationObserver::QMXNotificationObserver(platform::NotificationCenter* c
 {
 }
 
-QMXNotificationObserver::~QMXNotificationObserver() { stopObserving(); }
+QMXNotificationObserver::~QMXNotificationObserver()
+{
+    stopObserving();
+}
 
 void QMXNotificationObserver::stopObserving()
 {

@@ -14,10 +14,22 @@ void track(const char* name)
 
 namespace QMXSessionEvents {
 
-void trackAppSessionStarted() { track(appSessionStarted); }
-void trackMenuBarSessionStarted() { track(menuBarSessionStarted); }
-void trackShareExtensionSessionStarted() { track(shareExtensionSessionStarted); }
-void trackSafariExtensionSessionStarted() { track(safariExtensionSessionStarted); }
+void trackAppSessionStarted()
+{
+    track(appSessionStarted);
+}
+void trackMenuBarSessionStarted()
+{
+    track(menuBarSessionStarted);
+}
+void trackShareExtensionSessionStarted()
+{
+    track(shareExtensionSessionStarted);
+}
+void trackSafariExtensionSessionStarted()
+{
+    track(safariExtensionSessionStarted);
+}
 
 void trackEntryCreated(QMEntry*, const char*, const char*)
 {

@@ -47,4 +47,7 @@ QString QMXTargets::executablePath()
     return path;
 }
 
-QMXTarget QMXTargets::current() { return forExecutablePath(executablePath()); }
+QMXTarget QMXTargets::current()
+{
+    return forExecutablePath(executablePath());
+}

@@ -3,7 +3,8 @@
 #include "platform/ui/Window.h"
 
 QMXContentLayoutRectObserver::QMXContentLayoutRectObserver(platform::Window* window, Handler handler)
-    : m_window(window), m_handler(std::move(handler))
+    : m_window(window)
+    , m_handler(std::move(handler))
 {
     if (!window)
         return;
@@ -20,4 +21,7 @@ QMXContentLayoutRectObserver::QMXContentLayoutRectObserver(platform::Window* win
 
 QMXContentLayoutRectObserver::~QMXContentLayoutRectObserver() = default;
 
-platform::Window* QMXContentLayoutRectObserver::window() const { return m_window.data(); }
+platform::Window* QMXContentLayoutRectObserver::window() const
+{
+    return m_window.data();
+}

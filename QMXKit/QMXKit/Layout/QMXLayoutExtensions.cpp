@@ -14,7 +14,8 @@ LayoutConstraints QMXConstraintsForPinningToSuperview(QWidget* view, const QMXEd
         { QStringLiteral("t"), insets.top }, { QStringLiteral("b"), insets.bottom } };
     const QHash<QString, QWidget*> views { { QStringLiteral("view"), view } };
     LayoutConstraints all = platform::constraintsWithVisualFormat(QStringLiteral("|-(l)-[view]-(r)-|"), metrics, views);
-    const LayoutConstraints vertical = platform::constraintsWithVisualFormat(QStringLiteral("V:|-(t)-[view]-(b)-|"), metrics, views);
+    const LayoutConstraints vertical
+        = platform::constraintsWithVisualFormat(QStringLiteral("V:|-(t)-[view]-(b)-|"), metrics, views);
     all.insert(all.end(), vertical.begin(), vertical.end());
     std::erase_if(all, [](const auto& c) { return c->constant() < 0; });
     return all;
@@ -22,26 +23,31 @@ LayoutConstraints QMXConstraintsForPinningToSuperview(QWidget* view, const QMXEd
 
 std::shared_ptr<LayoutConstraint> QMXConstraintForCenteringHorizontallyInSuperview(QWidget* view)
 {
-    return LayoutConstraint::make(view, LayoutAttribute::CenterX, LayoutRelation::Equal, view->parentWidget(), LayoutAttribute::CenterX, 1, 0);
+    return LayoutConstraint::make(
+        view, LayoutAttribute::CenterX, LayoutRelation::Equal, view->parentWidget(), LayoutAttribute::CenterX, 1, 0);
 }
 
 std::shared_ptr<LayoutConstraint> QMXConstraintForCenteringVerticallyInSuperview(QWidget* view)
 {
-    return LayoutConstraint::make(view, LayoutAttribute::CenterY, LayoutRelation::Equal, view->parentWidget(), LayoutAttribute::CenterY, 1, 0);
+    return LayoutConstraint::make(
+        view, LayoutAttribute::CenterY, LayoutRelation::Equal, view->parentWidget(), LayoutAttribute::CenterY, 1, 0);
 }
 
 LayoutConstraints QMXConstraintsForCenteringInSuperview(QWidget* view)
 {
-    return { QMXConstraintForCenteringHorizontallyInSuperview(view), QMXConstraintForCenteringVerticallyInSuperview(view) };
+    return { QMXConstraintForCenteringHorizontallyInSuperview(view),
+        QMXConstraintForCenteringVerticallyInSuperview(view) };
 }
 
 LayoutConstraints QMXConstraintsForSize(QWidget* view, const QSizeF& size, LayoutRelation relation, float priority)
 {
     LayoutConstraints out;
     if (size.width() >= 0)
-        out.push_back(LayoutConstraint::make(view, LayoutAttribute::Width, relation, nullptr, LayoutAttribute::NotAnAttribute, 1, size.width(), priority));
+        out.push_back(LayoutConstraint::make(view, LayoutAttribute::Width, relation, nullptr,
+            LayoutAttribute::NotAnAttribute, 1, size.width(), priority));
     if (size.height() >= 0)
-        out.push_back(LayoutConstraint::make(view, LayoutAttribute::Height, relation, nullptr, LayoutAttribute::NotAnAttribute, 1, size.height(), priority));
+        out.push_back(LayoutConstraint::make(view, LayoutAttribute::Height, relation, nullptr,
+            LayoutAttribute::NotAnAttribute, 1, size.height(), priority));
     return out;
 }
 
@@ -62,8 +68,10 @@ LayoutConstraints QMXConstraintsForMaximumSize(QWidget* view, const QSizeF& size
 
 LayoutConstraints QMXConstraintsForHorizontallyAligningWithView(QWidget* view, QWidget* other, float priority)
 {
-    return { LayoutConstraint::make(view, LayoutAttribute::Leading, LayoutRelation::Equal, other, LayoutAttribute::Leading, 1, 0, priority),
-        LayoutConstraint::make(view, LayoutAttribute::Trailing, LayoutRelation::Equal, other, LayoutAttribute::Trailing, 1, 0, priority) };
+    return { LayoutConstraint::make(view, LayoutAttribute::Leading, LayoutRelation::Equal, other,
+                 LayoutAttribute::Leading, 1, 0, priority),
+        LayoutConstraint::make(
+            view, LayoutAttribute::Trailing, LayoutRelation::Equal, other, LayoutAttribute::Trailing, 1, 0, priority) };
 }
 
 QMXEdgeInsets QMXEdgeInsetsFromSuperview(const QWidget* view)
@@ -74,7 +82,8 @@ QMXEdgeInsets QMXEdgeInsetsFromSuperview(const QWidget* view)
     // Widgets are flipped: y grows downwards.
     const QRect f = view->geometry();
     const QRect b = parent->rect();
-    return { double(f.top()), double(f.left()), double(b.bottom() + 1 - (f.bottom() + 1)), double(b.right() + 1 - (f.right() + 1)) };
+    return { double(f.top()), double(f.left()), double(b.bottom() + 1 - (f.bottom() + 1)),
+        double(b.right() + 1 - (f.right() + 1)) };
 }
 
 namespace {
@@ -137,7 +146,8 @@ double QMXPercentVisibleInWindow(const QWidget* view)
     if (view->height() <= 0)
         return 0;
     const QRect r(view->mapTo(window, QPoint(0, 0)), view->size());
-    const QRect frame = content == window ? window->rect() : QRect(content->mapTo(window, QPoint(0, 0)), content->size());
+    const QRect frame
+        = content == window ? window->rect() : QRect(content->mapTo(window, QPoint(0, 0)), content->size());
     const QRect visible = r.intersected(frame);
     return visible.isEmpty() ? 0 : double(visible.height()) / double(r.height());
 }

@@ -24,12 +24,14 @@ std::shared_ptr<platform::LayoutConstraint> QMXConstraintForCenteringVerticallyI
 platform::LayoutConstraints QMXConstraintsForCenteringInSuperview(QWidget* view);
 // Width and height against the size at the priority; a negative dimension
 // gives no constraint for it.
-platform::LayoutConstraints QMXConstraintsForSize(QWidget* view, const QSizeF& size, platform::LayoutRelation relation, float priority);
+platform::LayoutConstraints QMXConstraintsForSize(
+    QWidget* view, const QSizeF& size, platform::LayoutRelation relation, float priority);
 platform::LayoutConstraints QMXConstraintsForFixingToSize(QWidget* view, const QSizeF& size, float priority);
 platform::LayoutConstraints QMXConstraintsForMinimumSize(QWidget* view, const QSizeF& size, float priority);
 platform::LayoutConstraints QMXConstraintsForMaximumSize(QWidget* view, const QSizeF& size, float priority);
 // [leading = other's leading, trailing = other's trailing].
-platform::LayoutConstraints QMXConstraintsForHorizontallyAligningWithView(QWidget* view, QWidget* other, float priority);
+platform::LayoutConstraints QMXConstraintsForHorizontallyAligningWithView(
+    QWidget* view, QWidget* other, float priority);
 
 // The view's frame inside its superview's bounds; zero without a superview.
 QMXEdgeInsets QMXEdgeInsetsFromSuperview(const QWidget* view);
@@ -37,11 +39,11 @@ QMXEdgeInsets QMXEdgeInsetsFromSuperview(const QWidget* view);
 // The fitting size while the view is held at 100000 × 100000 with the
 // priority; a dimension nothing held back answers platform::noIntrinsicMetric.
 QSizeF QMXMaximumAllowedSizeWithGrowingPriority(QWidget* view, float priority);
-QSizeF QMXMaximumAllowedSize(QWidget* view);               // priority 500
-QSizeF QMXMaximumAllowedSizeWithinWindow(QWidget* view);   // priority 499
+QSizeF QMXMaximumAllowedSize(QWidget* view); // priority 500
+QSizeF QMXMaximumAllowedSizeWithinWindow(QWidget* view); // priority 499
 // The fitting size while held at 0 × 0 with the priority.
 QSizeF QMXMinimumAllowedSizeWithShrinkingPriority(QWidget* view, float priority);
-QSizeF QMXMinimumAllowedSize(QWidget* view);               // priority 500
+QSizeF QMXMinimumAllowedSize(QWidget* view); // priority 500
 // The fitting size while held at `size` with the priority.
 QSizeF QMXConstrainedSizeApproachingSize(QWidget* view, const QSizeF& size, float priority);
 

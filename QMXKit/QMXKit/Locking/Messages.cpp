@@ -11,7 +11,8 @@
 QString Messages::kitResourcePath()
 {
     platform::Bundle* kit = QM_OWN_BUNDLE(QStringLiteral("QMXKit"));
-    return kit ? kit->urlForResource(QStringLiteral("QuoteMessages"), QStringLiteral("plist")).toLocalFile() : QString();
+    return kit ? kit->urlForResource(QStringLiteral("QuoteMessages"), QStringLiteral("plist")).toLocalFile()
+               : QString();
 }
 
 Messages::Messages()

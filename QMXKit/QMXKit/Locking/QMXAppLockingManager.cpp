@@ -18,7 +18,7 @@ template <typename T> void releaseLockTimerLater(std::unique_ptr<T>& owned)
 {
     std::shared_ptr<T> spent(std::move(owned));
     if (spent)
-        QTimer::singleShot(0, [spent] { });
+        QTimer::singleShot(0, [spent] {});
 }
 
 } // namespace
@@ -70,7 +70,10 @@ QMXAppLockingManager& QMXAppLockingManager::sharedInstance()
     return *instance;
 }
 
-bool QMXAppLockingManager::appLocked() const { return m_passcodeManager && m_passcodeManager->appLocked(); }
+bool QMXAppLockingManager::appLocked() const
+{
+    return m_passcodeManager && m_passcodeManager->appLocked();
+}
 
 void QMXAppLockingManager::ensureLockWindowController()
 {

@@ -27,7 +27,8 @@
 class QMXPasscodeScreenWindowController;
 
 // Posted on the default centre with the coordinator as object.
-inline const QString QMXAppLockingManagerNotificationDidLock = QStringLiteral("QMXAppLockingManagerNotificationDidLock");
+inline const QString QMXAppLockingManagerNotificationDidLock
+    = QStringLiteral("QMXAppLockingManagerNotificationDidLock");
 inline const QString QMXAppLockingManagerNotificationDidUnlock
     = QStringLiteral("QMXAppLockingManagerNotificationDidUnlock");
 
@@ -37,8 +38,8 @@ public:
     QMXAppLockingManager();
     // Coordinates `passcodeManager`; a manager that is locked already shows
     // the lock window at once and posts no lock notification.
-    explicit QMXAppLockingManager(std::unique_ptr<QMXAppPasscodeManager> passcodeManager,
-        platform::UiClock& clock = platform::UiClock::system());
+    explicit QMXAppLockingManager(
+        std::unique_ptr<QMXAppPasscodeManager> passcodeManager, platform::UiClock& clock = platform::UiClock::system());
     virtual ~QMXAppLockingManager();
     QMXAppLockingManager(const QMXAppLockingManager&) = delete;
     QMXAppLockingManager& operator=(const QMXAppLockingManager&) = delete;

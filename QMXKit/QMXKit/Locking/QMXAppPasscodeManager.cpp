@@ -9,7 +9,10 @@
 
 namespace {
 
-QMXPrefs& lockPrefs() { return QMXPrefs::s(); }
+QMXPrefs& lockPrefs()
+{
+    return QMXPrefs::s();
+}
 
 } // namespace
 
@@ -80,7 +83,10 @@ void QMXAppPasscodeManager::setLockingPassword(std::optional<QMAppLockingPasswor
     updateSleepAndIdleTimersWithSecurityChange();
 }
 
-bool QMXAppPasscodeManager::lockingEnabled() const { return lockPrefs().securityPasswordEnabled(); }
+bool QMXAppPasscodeManager::lockingEnabled() const
+{
+    return lockPrefs().securityPasswordEnabled();
+}
 
 void QMXAppPasscodeManager::setLockingEnabled(bool enabled)
 {
@@ -90,7 +96,10 @@ void QMXAppPasscodeManager::setLockingEnabled(bool enabled)
     updateSleepAndIdleTimersWithSecurityChange();
 }
 
-bool QMXAppPasscodeManager::lockOnIdleEnabled() const { return lockPrefs().securityIdleLockEnabled(); }
+bool QMXAppPasscodeManager::lockOnIdleEnabled() const
+{
+    return lockPrefs().securityIdleLockEnabled();
+}
 
 void QMXAppPasscodeManager::setLockOnIdleEnabled(bool enabled)
 {
@@ -99,7 +108,10 @@ void QMXAppPasscodeManager::setLockOnIdleEnabled(bool enabled)
     updateSleepAndIdleTimersWithSecurityChange();
 }
 
-int QMXAppPasscodeManager::minutesForIdleLock() const { return int(lockPrefs().securityIdleLockTime()); }
+int QMXAppPasscodeManager::minutesForIdleLock() const
+{
+    return int(lockPrefs().securityIdleLockTime());
+}
 
 void QMXAppPasscodeManager::setMinutesForIdleLock(std::optional<int> minutes)
 {
@@ -108,7 +120,10 @@ void QMXAppPasscodeManager::setMinutesForIdleLock(std::optional<int> minutes)
     updateSleepAndIdleTimersWithSecurityChange();
 }
 
-bool QMXAppPasscodeManager::lockOnSleepEnabled() const { return lockPrefs().securitySleepLockEnabled(); }
+bool QMXAppPasscodeManager::lockOnSleepEnabled() const
+{
+    return lockPrefs().securitySleepLockEnabled();
+}
 
 void QMXAppPasscodeManager::setLockOnSleepEnabled(bool enabled)
 {
@@ -249,8 +264,7 @@ void QMXAppPasscodeManager::enableIdleLockTimer(double seconds)
 {
     dropIdleTimer();
     m_idleTimer = QMXSystemIdleTimer::create(
-        seconds, [this](QMXSystemIdleTimer*) { idleTimerFired(); }, this, *m_environment.clock,
-        m_environment.idleTime);
+        seconds, [this](QMXSystemIdleTimer*) { idleTimerFired(); }, this, *m_environment.clock, m_environment.idleTime);
     QMXLogInfo("System idle timer enabled: %@", QString::number(seconds));
 }
 
@@ -261,7 +275,7 @@ void QMXAppPasscodeManager::dropIdleTimer()
     // It may be the timer whose callback is running: let it go afterwards.
     std::shared_ptr<QMXSystemIdleTimer> old(std::move(m_idleTimer));
     old->invalidate();
-    QTimer::singleShot(0, [old] { });
+    QTimer::singleShot(0, [old] {});
 }
 
 void QMXAppPasscodeManager::workspaceWillSleep()

@@ -34,4 +34,3 @@ int64_t IdleTime()
     XFree(info);
     return seconds;
 }
-

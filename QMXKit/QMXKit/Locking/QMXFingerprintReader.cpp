@@ -99,7 +99,8 @@ void QMXFingerprintReader::verify(Completion completion)
         refuse();
         return;
     }
-    QDBusMessage claim = QDBusMessage::createMethodCall(QMXFprintService, m_device, QMXFprintDeviceInterface, QStringLiteral("Claim"));
+    QDBusMessage claim
+        = QDBusMessage::createMethodCall(QMXFprintService, m_device, QMXFprintDeviceInterface, QStringLiteral("Claim"));
     claim << m_userName;
     const QDBusMessage claimed = m_bus.call(claim, QDBus::Block, fprintdCallTimeoutMilliseconds);
     if (claimed.type() == QDBusMessage::ErrorMessage) {
@@ -110,7 +111,8 @@ void QMXFingerprintReader::verify(Completion completion)
     m_bus.connect(QMXFprintService, m_device, QMXFprintDeviceInterface, QStringLiteral("VerifyStatus"), this,
         SLOT(verifyStatus(QString, bool)));
     m_completion = std::move(completion);
-    QDBusMessage start = QDBusMessage::createMethodCall(QMXFprintService, m_device, QMXFprintDeviceInterface, QStringLiteral("VerifyStart"));
+    QDBusMessage start = QDBusMessage::createMethodCall(
+        QMXFprintService, m_device, QMXFprintDeviceInterface, QStringLiteral("VerifyStart"));
     start << QStringLiteral("any");
     const QDBusMessage started = m_bus.call(start, QDBus::Block, fprintdCallTimeoutMilliseconds);
     if (started.type() == QDBusMessage::ErrorMessage) {
@@ -164,7 +166,8 @@ void QMXFingerprintReader::releaseDevice()
     m_bus.disconnect(QMXFprintService, m_device, QMXFprintDeviceInterface, QStringLiteral("VerifyStatus"), this,
         SLOT(verifyStatus(QString, bool)));
     for (const char* method : { "VerifyStop", "Release" }) {
-        QDBusMessage call = QDBusMessage::createMethodCall(QMXFprintService, m_device, QMXFprintDeviceInterface, QString::fromLatin1(method));
+        QDBusMessage call = QDBusMessage::createMethodCall(
+            QMXFprintService, m_device, QMXFprintDeviceInterface, QString::fromLatin1(method));
         m_bus.call(call, QDBus::Block, fprintdCallTimeoutMilliseconds);
     }
     m_device.clear();

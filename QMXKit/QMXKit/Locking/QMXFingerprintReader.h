@@ -29,7 +29,8 @@ public:
     using Completion = std::function<void(Result)>;
 
     // `userName` empty: the user running this program.
-    explicit QMXFingerprintReader(const QDBusConnection& bus = QDBusConnection::systemBus(), QString userName = {}, QObject* parent = nullptr);
+    explicit QMXFingerprintReader(
+        const QDBusConnection& bus = QDBusConnection::systemBus(), QString userName = {}, QObject* parent = nullptr);
     ~QMXFingerprintReader() override;
 
     // The reader every lock screen of the process uses (the system bus's);

@@ -90,10 +90,10 @@ QWidget* QMXLockScreenViewController::loadView()
     m_unlockButton->setAutoRaise(true);
     m_unlockButton->setIconSize(QSize(72, 72));
     m_unlockButton->setFocusPolicy(Qt::NoFocus);
-    m_unlockButton->setToolTip(QMXKitLocalizedString(QStringLiteral("Quillmark is locked"),
-        QStringLiteral("Tooltip of the padlock on the lock screen")));
-    m_unlockButton->setAccessibleName(
-        QMXKitLocalizedString(QStringLiteral("Unlock"), QStringLiteral("Screen reader name of the lock screen's padlock")));
+    m_unlockButton->setToolTip(QMXKitLocalizedString(
+        QStringLiteral("Quillmark is locked"), QStringLiteral("Tooltip of the padlock on the lock screen")));
+    m_unlockButton->setAccessibleName(QMXKitLocalizedString(
+        QStringLiteral("Unlock"), QStringLiteral("Screen reader name of the lock screen's padlock")));
     connect(m_unlockButton, &QToolButton::clicked, this, [this] { unlockButtonClicked(); });
 
     auto* title = new QLabel(
@@ -107,10 +107,10 @@ QWidget* QMXLockScreenViewController::loadView()
     m_passwordTextField = new QLineEdit(view);
     m_passwordTextField->setObjectName(QStringLiteral("passwordTextField"));
     m_passwordTextField->setEchoMode(QLineEdit::Password);
-    m_passwordTextField->setPlaceholderText(
-        QMXKitLocalizedString(QStringLiteral("Password"), QStringLiteral("Placeholder of the lock screen's password field")));
-    m_passwordTextField->setAccessibleName(
-        QMXKitLocalizedString(QStringLiteral("Password"), QStringLiteral("Screen reader name of the lock screen's password field")));
+    m_passwordTextField->setPlaceholderText(QMXKitLocalizedString(
+        QStringLiteral("Password"), QStringLiteral("Placeholder of the lock screen's password field")));
+    m_passwordTextField->setAccessibleName(QMXKitLocalizedString(
+        QStringLiteral("Password"), QStringLiteral("Screen reader name of the lock screen's password field")));
     m_passwordTextField->setFixedWidth(260);
     m_passwordTextField->setAlignment(Qt::AlignCenter);
     connect(m_passwordTextField, &QLineEdit::returnPressed, this, [this] { passwordFieldDidReturn(); });
@@ -223,8 +223,8 @@ void QMXLockScreenViewController::displayHintText()
         m_hintTextField->hide();
         return;
     }
-    m_hintTextField->setText(
-        QMXKitLocalizedString(QStringLiteral("Hint: "), QStringLiteral("Prefix of the password hint on the lock screen"))
+    m_hintTextField->setText(QMXKitLocalizedString(QStringLiteral("Hint: "),
+                                 QStringLiteral("Prefix of the password hint on the lock screen"))
         + hint);
     m_hintTextField->show();
 }

@@ -20,12 +20,14 @@ int64_t SessionBusIdleTime(const QDBusConnection& bus)
     QDBusMessage mutter = QDBusMessage::createMethodCall(QStringLiteral("org.gnome.Mutter.IdleMonitor"),
         QStringLiteral("/org/gnome/Mutter/IdleMonitor/Core"), QStringLiteral("org.gnome.Mutter.IdleMonitor"),
         QStringLiteral("GetIdletime"));
-    if (const QDBusReply<qulonglong> milliseconds = bus.call(mutter, QDBus::Block, idleCallTimeoutMilliseconds); milliseconds.isValid())
+    if (const QDBusReply<qulonglong> milliseconds = bus.call(mutter, QDBus::Block, idleCallTimeoutMilliseconds);
+        milliseconds.isValid())
         return static_cast<int64_t>(milliseconds.value() / 1000);
     QDBusMessage screenSaver = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.ScreenSaver"),
         QStringLiteral("/org/freedesktop/ScreenSaver"), QStringLiteral("org.freedesktop.ScreenSaver"),
         QStringLiteral("GetSessionIdleTime"));
-    if (const QDBusReply<uint> seconds = bus.call(screenSaver, QDBus::Block, idleCallTimeoutMilliseconds); seconds.isValid())
+    if (const QDBusReply<uint> seconds = bus.call(screenSaver, QDBus::Block, idleCallTimeoutMilliseconds);
+        seconds.isValid())
         return static_cast<int64_t>(seconds.value());
     return -1;
 }

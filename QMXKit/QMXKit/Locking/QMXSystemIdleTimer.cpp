@@ -6,8 +6,8 @@
 
 #include <cmath>
 
-std::unique_ptr<QMXSystemIdleTimer> QMXSystemIdleTimer::create(double idleSeconds, Callback callback,
-    QObject* context, platform::UiClock& clock, QMXIdleTimeSource idleTime)
+std::unique_ptr<QMXSystemIdleTimer> QMXSystemIdleTimer::create(
+    double idleSeconds, Callback callback, QObject* context, platform::UiClock& clock, QMXIdleTimeSource idleTime)
 {
     if (!idleTime || idleTime() < 0)
         return nullptr;
@@ -33,9 +33,15 @@ QMXSystemIdleTimer::QMXSystemIdleTimer(
 
 QMXSystemIdleTimer::~QMXSystemIdleTimer() = default;
 
-bool QMXSystemIdleTimer::isValid() const { return m_timer && m_timer->isActive(); }
+bool QMXSystemIdleTimer::isValid() const
+{
+    return m_timer && m_timer->isActive();
+}
 
-void QMXSystemIdleTimer::invalidate() { m_timer.reset(); }
+void QMXSystemIdleTimer::invalidate()
+{
+    m_timer.reset();
+}
 
 void QMXSystemIdleTimer::scheduleAfter(double seconds)
 {
@@ -48,7 +54,7 @@ void QMXSystemIdleTimer::fire()
     // The firing timer is still inside its own signal: let it go once that
     // is over, not now.
     std::shared_ptr<platform::UiClock::Timer> spent(std::move(m_timer));
-    QTimer::singleShot(0, [spent] { });
+    QTimer::singleShot(0, [spent] {});
 
     const int64_t idle = m_idleTime();
     if (idle >= 0 && static_cast<double>(idle) < m_interval) {

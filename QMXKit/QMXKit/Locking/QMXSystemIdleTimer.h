@@ -36,9 +36,8 @@ public:
 
     // None when the idle time cannot be read. `context` bounds the timer's
     // life as a receiver: nothing fires once it is gone.
-    static std::unique_ptr<QMXSystemIdleTimer> create(double idleSeconds, Callback callback,
-        QObject* context = nullptr, platform::UiClock& clock = platform::UiClock::system(),
-        QMXIdleTimeSource idleTime = IdleTime);
+    static std::unique_ptr<QMXSystemIdleTimer> create(double idleSeconds, Callback callback, QObject* context = nullptr,
+        platform::UiClock& clock = platform::UiClock::system(), QMXIdleTimeSource idleTime = IdleTime);
     ~QMXSystemIdleTimer();
     QMXSystemIdleTimer(const QMXSystemIdleTimer&) = delete;
     QMXSystemIdleTimer& operator=(const QMXSystemIdleTimer&) = delete;
@@ -49,8 +48,8 @@ public:
     void invalidate();
 
 private:
-    QMXSystemIdleTimer(double interval, Callback callback, QObject* context, platform::UiClock& clock,
-        QMXIdleTimeSource idleTime);
+    QMXSystemIdleTimer(
+        double interval, Callback callback, QObject* context, platform::UiClock& clock, QMXIdleTimeSource idleTime);
     void scheduleAfter(double seconds);
     void fire();
 

@@ -187,7 +187,9 @@ bool LoginItem::existsAsLoginItem() const
         return false;
     if (values.value(QStringLiteral("Hidden")).compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
         return false;
-    return values.value(QStringLiteral("X-GNOME-Autostart-enabled")).compare(QLatin1String("false"), Qt::CaseInsensitive) != 0;
+    return values.value(QStringLiteral("X-GNOME-Autostart-enabled"))
+               .compare(QLatin1String("false"), Qt::CaseInsensitive)
+        != 0;
 }
 
 bool LoginItem::isRunning() const

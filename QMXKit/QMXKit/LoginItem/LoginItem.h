@@ -44,8 +44,8 @@ public:
     static QString defaultAutostartDirectory();
     // The autostart entry for a program.
     static QByteArray autostartEntry(const QString& executablePath,
-                                     const QString& name = QStringLiteral("Quillmark Helper"),
-                                     const QString& comment = QStringLiteral("Reminders and quick entries in the panel"));
+        const QString& name = QStringLiteral("Quillmark Helper"),
+        const QString& comment = QStringLiteral("Reminders and quick entries in the panel"));
 
     QString bundleID() const { return m_bundleID; }
     void setBundleID(const QString& bundleID) { m_bundleID = bundleID; }

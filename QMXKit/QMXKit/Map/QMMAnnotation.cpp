@@ -3,8 +3,7 @@
 QMMAnnotation::~QMMAnnotation() = default;
 
 QMMClusterAnnotation::QMMClusterAnnotation(std::vector<QMMAnnotationRef> members,
-                                           const QMLocationCoordinate2D& coordinate,
-                                           const QString& clusteringIdentifier)
+    const QMLocationCoordinate2D& coordinate, const QString& clusteringIdentifier)
     : m_members(std::move(members))
     , m_coordinate(coordinate)
     , m_clusteringIdentifier(clusteringIdentifier)

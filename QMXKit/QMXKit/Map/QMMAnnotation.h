@@ -49,7 +49,7 @@ private:
 class QMMClusterAnnotation : public QMMAnnotation {
 public:
     QMMClusterAnnotation(std::vector<QMMAnnotationRef> members, const QMLocationCoordinate2D& coordinate,
-                         const QString& clusteringIdentifier);
+        const QString& clusteringIdentifier);
     QMLocationCoordinate2D coordinate() const override { return m_coordinate; }
     QString clusteringIdentifier() const override { return m_clusteringIdentifier; }
     const std::vector<QMMAnnotationRef>& memberAnnotations() const { return m_members; }

@@ -15,7 +15,7 @@ struct ClusterGroup {
 
 QMMAnnotationClustering::CellKey QMMAnnotationClustering::cellOf(const MKMapPoint& point) const
 {
-    return CellKey{ (long long)std::floor(point.x / m_cellSide), (long long)std::floor(point.y / m_cellSide) };
+    return CellKey { (long long)std::floor(point.x / m_cellSide), (long long)std::floor(point.y / m_cellSide) };
 }
 
 void QMMAnnotationClustering::cluster(const std::vector<Input>& inputs, double cellSide)
@@ -43,7 +43,7 @@ void QMMAnnotationClustering::cluster(const std::vector<Input>& inputs, double c
             group = int(groups.size());
         }
         if (group == int(groups.size()))
-            groups.push_back(ClusterGroup{});
+            groups.push_back(ClusterGroup {});
         ClusterGroup& g = groups[size_t(group)];
         g.members.push_back(i);
         g.sumX += input.point.x;
@@ -58,9 +58,10 @@ void QMMAnnotationClustering::cluster(const std::vector<Input>& inputs, double c
         Item item;
         if (group.members.size() == 1) {
             const Input& input = inputs[size_t(group.members.front())];
-            item = Item{ input.annotation, input.point };
+            item = Item { input.annotation, input.point };
         } else {
-            const MKMapPoint centre{ group.sumX / double(group.members.size()), group.sumY / double(group.members.size()) };
+            const MKMapPoint centre { group.sumX / double(group.members.size()),
+                group.sumY / double(group.members.size()) };
             const QMMAnnotation* first = inputs[size_t(group.members.front())].annotation.get();
             std::shared_ptr<QMMClusterAnnotation> cluster = m_previousClusters.value(first);
             bool same = cluster && cluster->memberCount() == qsizetype(group.members.size());
@@ -71,11 +72,11 @@ void QMMAnnotationClustering::cluster(const std::vector<Input>& inputs, double c
                 members.reserve(group.members.size());
                 for (int index : group.members)
                     members.push_back(inputs[size_t(index)].annotation);
-                cluster = std::make_shared<QMMClusterAnnotation>(std::move(members), MKCoordinateForMapPoint(centre),
-                                                                 first->clusteringIdentifier());
+                cluster = std::make_shared<QMMClusterAnnotation>(
+                    std::move(members), MKCoordinateForMapPoint(centre), first->clusteringIdentifier());
             }
             clusters.insert(first, cluster);
-            item = Item{ cluster, centre };
+            item = Item { cluster, centre };
         }
         m_itemsByCell[cellOf(item.point)].push_back(int(m_items.size()));
         m_items.push_back(std::move(item));
@@ -117,7 +118,7 @@ std::vector<int> QMMAnnotationClustering::itemsInRect(const MKMapRect& rect) con
         if (wrapped < 0)
             wrapped += cellsAcross;
         for (long long cy = firstY; cy <= lastY; ++cy) {
-            const auto cell = m_itemsByCell.constFind(CellKey{ wrapped, cy });
+            const auto cell = m_itemsByCell.constFind(CellKey { wrapped, cy });
             if (cell == m_itemsByCell.constEnd())
                 continue;
             for (int index : *cell) {

@@ -2,8 +2,8 @@
 
 #include <QPainter>
 
-QMMAnnotationView::QMMAnnotationView(const QMMAnnotationRef& annotation, const QString& reuseIdentifier,
-                                     QWidget* parent)
+QMMAnnotationView::QMMAnnotationView(
+    const QMMAnnotationRef& annotation, const QString& reuseIdentifier, QWidget* parent)
     : QWidget(parent)
     , m_annotation(annotation)
     , m_reuseIdentifier(reuseIdentifier)

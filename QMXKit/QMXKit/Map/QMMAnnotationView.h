@@ -18,8 +18,8 @@
 class QMMAnnotationView : public QWidget {
     Q_OBJECT
 public:
-    explicit QMMAnnotationView(const QMMAnnotationRef& annotation, const QString& reuseIdentifier,
-                               QWidget* parent = nullptr);
+    explicit QMMAnnotationView(
+        const QMMAnnotationRef& annotation, const QString& reuseIdentifier, QWidget* parent = nullptr);
     ~QMMAnnotationView() override;
 
     const QMMAnnotationRef& annotation() const { return m_annotation; }

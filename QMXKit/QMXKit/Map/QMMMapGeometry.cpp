@@ -21,7 +21,7 @@ double wrapWorldOffset(double dx)
 
 double latitudeForMapY(double y)
 {
-    return MKCoordinateForMapPoint(MKMapPoint{ kQMMapWorldSide / 2, std::clamp(y, 0.0, kQMMapWorldSide) }).latitude;
+    return MKCoordinateForMapPoint(MKMapPoint { kQMMapWorldSide / 2, std::clamp(y, 0.0, kQMMapWorldSide) }).latitude;
 }
 
 } // namespace
@@ -68,7 +68,7 @@ void QMMMapViewport::setCenter(const MKMapPoint& center)
     if (x < 0)
         x += kQMMapWorldSide;
     const double y = std::isfinite(center.y) ? std::clamp(center.y, 0.0, kQMMapWorldSide) : kQMMapWorldSide / 2;
-    m_center = MKMapPoint{ x, y };
+    m_center = MKMapPoint { x, y };
 }
 
 void QMMMapViewport::setZoom(double zoom)
@@ -79,15 +79,15 @@ void QMMMapViewport::setZoom(double zoom)
 MKMapPoint QMMMapViewport::mapPointForViewPoint(const QPointF& point) const
 {
     const double ppp = mapPointsPerPixel();
-    return MKMapPoint{ m_center.x + (point.x() - m_size.width() / 2) * ppp,
-                       m_center.y + (point.y() - m_size.height() / 2) * ppp };
+    return MKMapPoint { m_center.x + (point.x() - m_size.width() / 2) * ppp,
+        m_center.y + (point.y() - m_size.height() / 2) * ppp };
 }
 
 QPointF QMMMapViewport::viewPointForMapPoint(const MKMapPoint& point) const
 {
     const double ppp = mapPointsPerPixel();
     return QPointF(m_size.width() / 2 + wrapWorldOffset(point.x - m_center.x) / ppp,
-                   m_size.height() / 2 + (point.y - m_center.y) / ppp);
+        m_size.height() / 2 + (point.y - m_center.y) / ppp);
 }
 
 QMLocationCoordinate2D QMMMapViewport::coordinateForViewPoint(const QPointF& point) const
@@ -108,8 +108,8 @@ QPointF QMMMapViewport::viewPointForCoordinate(const QMLocationCoordinate2D& coo
 MKMapRect QMMMapViewport::visibleMapRect() const
 {
     const double ppp = mapPointsPerPixel();
-    const MKMapSize size{ m_size.width() * ppp, m_size.height() * ppp };
-    return MKMapRect{ MKMapPoint{ m_center.x - size.width / 2, m_center.y - size.height / 2 }, size };
+    const MKMapSize size { m_size.width() * ppp, m_size.height() * ppp };
+    return MKMapRect { MKMapPoint { m_center.x - size.width / 2, m_center.y - size.height / 2 }, size };
 }
 
 MKCoordinateRegion QMMMapViewport::region() const
@@ -121,7 +121,7 @@ MKCoordinateRegion QMMMapViewport::region() const
     MKCoordinateRegion region;
     // The centre latitude halfway between the edges, so that the region's
     // edges are the view's edges.
-    region.center = QMLocationCoordinate2D{ (north + south) / 2, centre.longitude };
+    region.center = QMLocationCoordinate2D { (north + south) / 2, centre.longitude };
     region.span.latitudeDelta = north - south;
     region.span.longitudeDelta = std::min(360.0, rect.size.width / kQMMapWorldSide * 360.0);
     return region;
@@ -132,14 +132,14 @@ void QMMMapViewport::zoomAroundViewPoint(double zoom, const QPointF& viewPoint)
     const MKMapPoint anchor = mapPointForViewPoint(viewPoint);
     setZoom(zoom);
     const double ppp = mapPointsPerPixel();
-    setCenter(MKMapPoint{ anchor.x - (viewPoint.x() - m_size.width() / 2) * ppp,
-                          anchor.y - (viewPoint.y() - m_size.height() / 2) * ppp });
+    setCenter(MKMapPoint { anchor.x - (viewPoint.x() - m_size.width() / 2) * ppp,
+        anchor.y - (viewPoint.y() - m_size.height() / 2) * ppp });
 }
 
 void QMMMapViewport::panByPixels(const QPointF& delta)
 {
     const double ppp = mapPointsPerPixel();
-    setCenter(MKMapPoint{ m_center.x - delta.x() * ppp, m_center.y - delta.y() * ppp });
+    setCenter(MKMapPoint { m_center.x - delta.x() * ppp, m_center.y - delta.y() * ppp });
 }
 
 double QMMMapViewport::altitude() const
@@ -157,13 +157,13 @@ void QMMMapViewport::setAltitude(double altitude)
     setZoom(QMMZoomForMapPointsPerPixel(altitude / (height * metersPerPoint)));
 }
 
-QMMMapViewport QMMMapViewport::fitting(const MKMapRect& rect, const QSizeF& size, const QMarginsF& padding,
-                                       double minimumMeters)
+QMMMapViewport QMMMapViewport::fitting(
+    const MKMapRect& rect, const QSizeF& size, const QMarginsF& padding, double minimumMeters)
 {
     const double availableWidth = std::max(1.0, size.width() - padding.left() - padding.right());
     const double availableHeight = std::max(1.0, size.height() - padding.top() - padding.bottom());
     double ppp = std::max(rect.size.width / availableWidth, rect.size.height / availableHeight);
-    const MKMapPoint middle{ rect.origin.x + rect.size.width / 2, rect.origin.y + rect.size.height / 2 };
+    const MKMapPoint middle { rect.origin.x + rect.size.width / 2, rect.origin.y + rect.size.height / 2 };
     if (minimumMeters > 0) {
         const double shorterSide = std::max(1.0, std::min(size.width(), size.height()));
         const double latitude = latitudeForMapY(middle.y);
@@ -174,8 +174,8 @@ QMMMapViewport QMMMapViewport::fitting(const MKMapRect& rect, const QSizeF& size
     viewport.setZoom(QMMZoomForMapPointsPerPixel(ppp));
     const double scale = viewport.mapPointsPerPixel();
     // Uneven padding moves the rectangle's middle off the view's centre.
-    viewport.setCenter(MKMapPoint{ middle.x + (padding.right() - padding.left()) / 2 * scale,
-                                   middle.y + (padding.bottom() - padding.top()) / 2 * scale });
+    viewport.setCenter(MKMapPoint { middle.x + (padding.right() - padding.left()) / 2 * scale,
+        middle.y + (padding.bottom() - padding.top()) / 2 * scale });
     return viewport;
 }
 
@@ -200,7 +200,8 @@ QList<QMMMapViewport::PlacedTile> QMMMapViewport::tilesCovering(int tileZoom) co
             if (wrapped < 0)
                 wrapped += count;
             const QPointF topLeft((tx * tileSide - rect.origin.x) / ppp, (ty * tileSide - rect.origin.y) / ppp);
-            tiles.append(PlacedTile{ QMMTileKey{ tileZoom, wrapped, ty }, QRectF(topLeft, QSizeF(tileSide / ppp, tileSide / ppp)) });
+            tiles.append(PlacedTile {
+                QMMTileKey { tileZoom, wrapped, ty }, QRectF(topLeft, QSizeF(tileSide / ppp, tileSide / ppp)) });
         }
     }
     const QPointF middle(m_size.width() / 2, m_size.height() / 2);
@@ -215,7 +216,7 @@ QList<QMMMapViewport::PlacedTile> QMMMapViewport::tilesCovering(int tileZoom) co
 MKMapRect QMMMapRectForCoordinates(const QList<QMLocationCoordinate2D>& coordinates)
 {
     if (coordinates.isEmpty())
-        return MKMapRect{};
+        return MKMapRect {};
     QList<double> xs;
     double minY = kQMMapWorldSide;
     double maxY = 0;
@@ -237,5 +238,5 @@ MKMapRect QMMMapRectForCoordinates(const QList<QMLocationCoordinate2D>& coordina
             west = xs[i];
         }
     }
-    return MKMapRect{ MKMapPoint{ west, minY }, MKMapSize{ kQMMapWorldSide - widestGap, maxY - minY } };
+    return MKMapRect { MKMapPoint { west, minY }, MKMapSize { kQMMapWorldSide - widestGap, maxY - minY } };
 }

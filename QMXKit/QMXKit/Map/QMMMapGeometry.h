@@ -87,8 +87,8 @@ public:
     // edge, centred; never zoomed in further than `minimumMeters` of ground
     // over the shorter side of the view (0: no floor) nor beyond the
     // maximum zoom.
-    static QMMMapViewport fitting(const MKMapRect& rect, const QSizeF& size, const QMarginsF& padding,
-                                  double minimumMeters);
+    static QMMMapViewport fitting(
+        const MKMapRect& rect, const QSizeF& size, const QMarginsF& padding, double minimumMeters);
 
     // The tiles of level `tileZoom` covering the visible rectangle, from the
     // centre outwards; x wrapped into the level (the same tile may stand for
@@ -100,7 +100,7 @@ public:
     QList<PlacedTile> tilesCovering(int tileZoom) const;
 
 private:
-    MKMapPoint m_center{ kQMMapWorldSide / 2, kQMMapWorldSide / 2 };
+    MKMapPoint m_center { kQMMapWorldSide / 2, kQMMapWorldSide / 2 };
     double m_zoom = 2;
     QSizeF m_size;
 };

@@ -21,7 +21,7 @@
 
 namespace {
 
-constexpr std::chrono::milliseconds kMapLongClickDelay{ 1000 };
+constexpr std::chrono::milliseconds kMapLongClickDelay { 1000 };
 const QColor kMapBackgroundColor(0xEC, 0xE8, 0xE0);
 const QString kDefaultPinIdentifier = QStringLiteral("QMMMapViewDefaultPin");
 // Views are placed for annotations this far beyond the edges, so pins
@@ -107,7 +107,7 @@ void QMMMapView::tileArrived(const QString& templateText, int, int, int)
 
 QMMMapCamera QMMMapView::camera() const
 {
-    return QMMMapCamera{ MKCoordinateForMapPoint(m_viewport.center()), m_viewport.altitude() };
+    return QMMMapCamera { MKCoordinateForMapPoint(m_viewport.center()), m_viewport.altitude() };
 }
 
 void QMMMapView::setCamera(const QMMMapCamera& camera, bool animated)
@@ -162,11 +162,11 @@ void QMMMapView::setRegion(const MKCoordinateRegion& region, bool animated)
     const double north = std::min(85.0511287798, region.center.latitude + region.span.latitudeDelta / 2);
     const double south = std::max(-85.0511287798, region.center.latitude - region.span.latitudeDelta / 2);
     const MKMapPoint northWest = MKMapPointForCoordinate(
-        QMLocationCoordinate2D{ north, region.center.longitude - region.span.longitudeDelta / 2 });
+        QMLocationCoordinate2D { north, region.center.longitude - region.span.longitudeDelta / 2 });
     const MKMapPoint southEast = MKMapPointForCoordinate(
-        QMLocationCoordinate2D{ south, region.center.longitude - region.span.longitudeDelta / 2 });
+        QMLocationCoordinate2D { south, region.center.longitude - region.span.longitudeDelta / 2 });
     const double width = std::min(1.0, region.span.longitudeDelta / 360.0) * kQMMapWorldSide;
-    setVisibleMapRect(MKMapRect{ northWest, MKMapSize{ width, southEast.y - northWest.y } }, QMarginsF(), animated);
+    setVisibleMapRect(MKMapRect { northWest, MKMapSize { width, southEast.y - northWest.y } }, QMarginsF(), animated);
 }
 
 void QMMMapView::setVisibleMapRect(const MKMapRect& rect, const QMarginsF& padding, bool animated)
@@ -191,7 +191,8 @@ void QMMMapView::fitCoordinates(const QList<QMLocationCoordinate2D>& coordinates
         return;
     const QMarginsF padding(kFitPadding, kFitPadding, kFitPadding, kFitPadding);
     const MKMapRect rect = QMMMapRectForCoordinates(coordinates);
-    frame([this, rect, padding] { return QMMMapViewport::fitting(rect, size(), padding, kFitMinimumMeters); }, animated);
+    frame(
+        [this, rect, padding] { return QMMMapViewport::fitting(rect, size(), padding, kFitMinimumMeters); }, animated);
 }
 
 QPointF QMMMapView::convertCoordinateToPoint(const QMLocationCoordinate2D& coordinate) const
@@ -226,7 +227,8 @@ void QMMMapView::addAnnotations(const QList<QMMAnnotationRef>& annotations)
     m_inputs.reserve(m_inputs.size() + size_t(annotations.size()));
     for (const QMMAnnotationRef& annotation : annotations) {
         if (annotation)
-            m_inputs.push_back(QMMAnnotationClustering::Input{ annotation, MKMapPointForCoordinate(annotation->coordinate()) });
+            m_inputs.push_back(
+                QMMAnnotationClustering::Input { annotation, MKMapPointForCoordinate(annotation->coordinate()) });
     }
     relayout(true);
 }
@@ -238,7 +240,8 @@ void QMMMapView::removeAnnotations(const QList<QMMAnnotationRef>& annotations)
     QSet<const QMMAnnotation*> gone;
     for (const QMMAnnotationRef& annotation : annotations)
         gone.insert(annotation.get());
-    std::erase_if(m_inputs, [&](const QMMAnnotationClustering::Input& input) { return gone.contains(input.annotation.get()); });
+    std::erase_if(
+        m_inputs, [&](const QMMAnnotationClustering::Input& input) { return gone.contains(input.annotation.get()); });
     m_selected.removeIf([&](const QMMAnnotationRef& annotation) { return gone.contains(annotation.get()); });
     relayout(true);
 }
@@ -343,8 +346,7 @@ void QMMMapView::relayout(bool annotationsChanged)
     // The clustering scale moves in quarter levels, so a small zoom keeps
     // the clusters where they are.
     const double quantisedZoom = std::floor(m_viewport.zoom() * 4) / 4;
-    const double cellPixels
-        = std::max({ m_clusterCellSize, m_clusterViewSize.width(), m_clusterViewSize.height() });
+    const double cellPixels = std::max({ m_clusterCellSize, m_clusterViewSize.width(), m_clusterViewSize.height() });
     const double scale = cellPixels * QMMMapPointsPerPixel(quantisedZoom);
     if (annotationsChanged || scale != m_clusteredScale) {
         m_clustering.cluster(m_inputs, scale);
@@ -352,7 +354,7 @@ void QMMMapView::relayout(bool annotationsChanged)
         QList<QMMAnnotationRef> kept;
         for (const QMMAnnotationRef& selected : std::as_const(m_selected)) {
             const bool shown = std::any_of(m_clustering.items().begin(), m_clustering.items().end(),
-                                           [&](const auto& item) { return item.annotation == selected; });
+                [&](const auto& item) { return item.annotation == selected; });
             if (shown)
                 kept.append(selected);
         }
@@ -435,7 +437,8 @@ void QMMMapView::placeViews()
     }
     // Southern pins in front, as on a paper map.
     std::vector<QMMAnnotationView*> order(placed.begin(), placed.end());
-    std::stable_sort(order.begin(), order.end(), [](QMMAnnotationView* a, QMMAnnotationView* b) { return a->y() < b->y(); });
+    std::stable_sort(
+        order.begin(), order.end(), [](QMMAnnotationView* a, QMMAnnotationView* b) { return a->y() < b->y(); });
     for (QMMAnnotationView* view : order)
         view->raise();
     m_zoomIn->raise();
@@ -596,7 +599,8 @@ void QMMMapView::mouseReleaseEvent(QMouseEvent* event)
             const QMMAnnotationRef annotation = annotationOf(view);
             const auto* cluster = dynamic_cast<const QMMClusterAnnotation*>(annotation.get());
             if (cluster && m_zoomsOnClusterClick) {
-                QList<QMMAnnotationRef> members(cluster->memberAnnotations().begin(), cluster->memberAnnotations().end());
+                QList<QMMAnnotationRef> members(
+                    cluster->memberAnnotations().begin(), cluster->memberAnnotations().end());
                 showAnnotations(members, true);
             } else {
                 selectAnnotation(annotation, true);
@@ -750,7 +754,7 @@ void QMMMapView::paintEvent(QPaintEvent*)
         // at hand.
         if (tile.key.z == 0)
             continue;
-        const QMMTileKey parent{ tile.key.z - 1, tile.key.x / 2, tile.key.y / 2 };
+        const QMMTileKey parent { tile.key.z - 1, tile.key.x / 2, tile.key.y / 2 };
         if (const std::optional<QImage> parentImage = m_tileLoader->cachedTile(*m_tileTemplate, parent)) {
             const QSizeF half = parentImage->size().toSizeF() / 2;
             const QRectF source(QPointF((tile.key.x % 2) * half.width(), (tile.key.y % 2) * half.height()), half);

@@ -230,7 +230,7 @@ private:
     QMMAnnotationClustering m_clustering;
     double m_clusteredScale = -1;
     double m_clusterCellSize = 44;
-    QSizeF m_clusterViewSize{ 12, 12 };
+    QSizeF m_clusterViewSize { 12, 12 };
     bool m_clusterAppearanceAnimated = false;
     double m_clusterAnimationDuration = 0.2;
     bool m_zoomsOnClusterClick = true;

@@ -35,8 +35,8 @@ int tileCostKB(const QImage& image)
 
 } // namespace
 
-QMMTileLoader::QMMTileLoader(const QString& cacheDirectory, const QList<QSslCertificate>& additionalAuthorities,
-                             QObject* parent)
+QMMTileLoader::QMMTileLoader(
+    const QString& cacheDirectory, const QList<QSslCertificate>& additionalAuthorities, QObject* parent)
     : QObject(parent)
     , m_cacheDirectory(cacheDirectory)
     , m_transport(new QMHTTPTransport(additionalAuthorities, this))
@@ -50,7 +50,8 @@ QMMTileLoader* QMMTileLoader::shared()
 {
     static QMMTileLoader* loader = [] {
         const QString images = QuillmarkConfig::sharedConfig().imageCacheDirectoryURL().toLocalFile();
-        const QString folder = images.isEmpty() ? QString() : QFileInfo(images).dir().filePath(QStringLiteral("MapTiles"));
+        const QString folder
+            = images.isEmpty() ? QString() : QFileInfo(images).dir().filePath(QStringLiteral("MapTiles"));
         if (!folder.isEmpty()) {
             const QDateTime now = QMClock::currentDateLocal();
             platform::DispatchQueue::global(platform::QualityOfService::Background).async([folder, now] {
@@ -92,7 +93,8 @@ QString QMMTileLoader::filePath(const QMMTileURLTemplate& urlTemplate, const QMM
     if (m_cacheDirectory.isEmpty())
         return {};
     return QDir(m_cacheDirectory)
-        .filePath(QStringLiteral("%1/%2/%3/%4").arg(qm_MD5(urlTemplate.text().toUtf8())).arg(key.z).arg(key.x).arg(key.y));
+        .filePath(
+            QStringLiteral("%1/%2/%3/%4").arg(qm_MD5(urlTemplate.text().toUtf8())).arg(key.z).arg(key.x).arg(key.y));
 }
 
 std::optional<QImage> QMMTileLoader::cachedTile(const QMMTileURLTemplate& urlTemplate, const QMMTileKey& key) const
@@ -121,7 +123,7 @@ std::optional<QImage> QMMTileLoader::tile(const QMMTileURLTemplate& urlTemplate,
     if (m_failed.contains(cacheKeyText) || m_wanted.contains(cacheKeyText))
         return std::nullopt;
     m_wanted.insert(cacheKeyText);
-    m_queue.append(Wish{ urlTemplate, key, cacheKeyText });
+    m_queue.append(Wish { urlTemplate, key, cacheKeyText });
     while (m_queue.size() > kMaximumTileQueue)
         m_wanted.remove(m_queue.takeFirst().cacheKey);
     startNext();

@@ -30,7 +30,7 @@ class QMMTileLoader : public QObject {
     Q_OBJECT
 public:
     explicit QMMTileLoader(const QString& cacheDirectory, const QList<QSslCertificate>& additionalAuthorities = {},
-                           QObject* parent = nullptr);
+        QObject* parent = nullptr);
     ~QMMTileLoader() override;
 
     // The process's loader, caching in "MapTiles" beside the kit's image

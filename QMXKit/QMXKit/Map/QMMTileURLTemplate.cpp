@@ -36,7 +36,8 @@ std::optional<QMMTileURLTemplate> QMMTileURLTemplate::parse(const QString& text)
     const QString authority = trimmed.mid(schemeEnd + 3, pathStart < 0 ? -1 : pathStart - schemeEnd - 3);
     if (authority.isEmpty() || authority.contains(QLatin1Char('{')) || authority.contains(QLatin1Char('}')))
         return std::nullopt;
-    if (!trimmed.contains(kTilePlaceholderZ) || !trimmed.contains(kTilePlaceholderX) || !trimmed.contains(kTilePlaceholderY))
+    if (!trimmed.contains(kTilePlaceholderZ) || !trimmed.contains(kTilePlaceholderX)
+        || !trimmed.contains(kTilePlaceholderY))
         return std::nullopt;
     QString rest = trimmed;
     rest.remove(kTilePlaceholderZ).remove(kTilePlaceholderX).remove(kTilePlaceholderY);

@@ -23,6 +23,9 @@ public:
     std::optional<QUrl> urlForTile(int z, int x, int y) const;
 
 private:
-    explicit QMMTileURLTemplate(const QString& text) : m_text(text) { }
+    explicit QMMTileURLTemplate(const QString& text)
+        : m_text(text)
+    {
+    }
     QString m_text;
 };

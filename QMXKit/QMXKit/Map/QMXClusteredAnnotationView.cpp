@@ -8,8 +8,8 @@
 #include <QFontMetricsF>
 #include <QPainter>
 
-QMXClusteredAnnotationView::QMXClusteredAnnotationView(const QMMAnnotationRef& annotation,
-                                                       const QString& reuseIdentifier, QWidget* parent)
+QMXClusteredAnnotationView::QMXClusteredAnnotationView(
+    const QMMAnnotationRef& annotation, const QString& reuseIdentifier, QWidget* parent)
     : QMMAnnotationView(annotation, reuseIdentifier, parent)
     , m_defaultColor(RGBHex(0xC27BD2))
 {
@@ -63,6 +63,7 @@ void QMXClusteredAnnotationView::paintEvent(QPaintEvent*)
     const QString text = QString::number(m_entryCount);
     const QFontMetricsF metrics(font);
     const QSizeF size(metrics.horizontalAdvance(text), metrics.height());
-    const QRectF textRect(bounds.center().x() - size.width() / 2, 0.2 * bounds.height() + 1, size.width(), size.height());
+    const QRectF textRect(
+        bounds.center().x() - size.width() / 2, 0.2 * bounds.height() + 1, size.width(), size.height());
     painter.drawText(textRect, Qt::AlignLeft | Qt::AlignTop, text);
 }

@@ -14,8 +14,8 @@
 class QMXClusteredAnnotationView : public QMMAnnotationView {
     Q_OBJECT
 public:
-    QMXClusteredAnnotationView(const QMMAnnotationRef& annotation, const QString& reuseIdentifier,
-                               QWidget* parent = nullptr);
+    QMXClusteredAnnotationView(
+        const QMMAnnotationRef& annotation, const QString& reuseIdentifier, QWidget* parent = nullptr);
     ~QMXClusteredAnnotationView() override;
 
     // "map-pin-color" tinted with `color`.

@@ -18,10 +18,10 @@ QPainterPath pinPath(qreal inset)
     QPainterPath path;
     path.moveTo(w / 2, h - 1 - inset);
     path.cubicTo(QPointF(w / 2 - radius * 0.35, h * 0.72), QPointF(centre.x() - radius, centre.y() + radius * 0.75),
-                 QPointF(centre.x() - radius, centre.y()));
+        QPointF(centre.x() - radius, centre.y()));
     path.arcTo(QRectF(centre.x() - radius, centre.y() - radius, 2 * radius, 2 * radius), 180, -180);
     path.cubicTo(QPointF(centre.x() + radius, centre.y() + radius * 0.75), QPointF(w / 2 + radius * 0.35, h * 0.72),
-                 QPointF(w / 2, h - 1 - inset));
+        QPointF(w / 2, h - 1 - inset));
     path.closeSubpath();
     return path;
 }

@@ -9,7 +9,7 @@
 #include <QSize>
 #include <QString>
 
-inline constexpr QSize kQMXMapPinSize{ 24, 32 };
+inline constexpr QSize kQMXMapPinSize { 24, 32 };
 
 // A null image for any other name.
 QImage QMXMapPinImage(const QString& name);

@@ -1,12 +1,13 @@
 #include "QMXKit/MediaViews/QMMQuickLookProvider.h"
 
-std::shared_ptr<QMMQuickLookProvider> QMMQuickLookProvider::providerForURL(const QUrl& url, QWidget* animationSourceView)
+std::shared_ptr<QMMQuickLookProvider> QMMQuickLookProvider::providerForURL(
+    const QUrl& url, QWidget* animationSourceView)
 {
     return providerForURLs({ url }, animationSourceView);
 }
 
-std::shared_ptr<QMMQuickLookProvider> QMMQuickLookProvider::providerForURLs(const QList<QUrl>& urls,
-                                                                            QWidget* animationSourceView)
+std::shared_ptr<QMMQuickLookProvider> QMMQuickLookProvider::providerForURLs(
+    const QList<QUrl>& urls, QWidget* animationSourceView)
 {
     auto provider = std::make_shared<QMMQuickLookProvider>();
     provider->urls = urls;

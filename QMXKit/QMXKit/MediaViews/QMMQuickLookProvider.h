@@ -21,8 +21,10 @@ class QMMQuickLookProvider : public platform::QuickLookDataSource {
 public:
     using ViewForItem = std::function<QWidget*(const QUrl& item)>;
 
-    static std::shared_ptr<QMMQuickLookProvider> providerForURL(const QUrl& url, QWidget* animationSourceView = nullptr);
-    static std::shared_ptr<QMMQuickLookProvider> providerForURLs(const QList<QUrl>& urls, QWidget* animationSourceView = nullptr);
+    static std::shared_ptr<QMMQuickLookProvider> providerForURL(
+        const QUrl& url, QWidget* animationSourceView = nullptr);
+    static std::shared_ptr<QMMQuickLookProvider> providerForURLs(
+        const QList<QUrl>& urls, QWidget* animationSourceView = nullptr);
 
     QList<QUrl> urls;
     QPointer<QWidget> sourceView;

@@ -13,7 +13,8 @@ namespace {
 const QStringList& mediaExtensions()
 {
     static const QStringList extensions { QStringLiteral("mov"), QStringLiteral("m4v"), QStringLiteral("mp4"),
-        QStringLiteral("m4a"), QStringLiteral("wav"), QStringLiteral("flac"), QStringLiteral("mp3"), QStringLiteral("pdf") };
+        QStringLiteral("m4a"), QStringLiteral("wav"), QStringLiteral("flac"), QStringLiteral("mp3"),
+        QStringLiteral("pdf") };
     return extensions;
 }
 
@@ -46,12 +47,13 @@ QStringList QMXAttachmentFilePicker::permissableFilePatterns()
 QFileDialog* QMXAttachmentFilePicker::photoPickerPanel(QWidget* parent)
 {
     auto* dialog = new QFileDialog(parent,
-        QMXKitLocalizedString(QStringLiteral("Choose Photo"), QStringLiteral("Title of file picker for choosing a photo.")),
+        QMXKitLocalizedString(
+            QStringLiteral("Choose Photo"), QStringLiteral("Title of file picker for choosing a photo.")),
         QStandardPaths::writableLocation(QStandardPaths::PicturesLocation));
     dialog->setFileMode(QFileDialog::ExistingFile);
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
     dialog->setOption(QFileDialog::ShowDirsOnly, false);
-    dialog->setNameFilter(QMXKitLocalizedString(QStringLiteral("Photos, Videos, Audio and PDFs"))
-        + QStringLiteral(" (") + permissableFilePatterns().join(QLatin1Char(' ')) + QLatin1Char(')'));
+    dialog->setNameFilter(QMXKitLocalizedString(QStringLiteral("Photos, Videos, Audio and PDFs")) + QStringLiteral(" (")
+        + permissableFilePatterns().join(QLatin1Char(' ')) + QLatin1Char(')'));
     return dialog;
 }

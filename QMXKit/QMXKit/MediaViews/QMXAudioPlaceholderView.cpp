@@ -46,7 +46,10 @@
 
 class QMXAudioPlaceholderView::DataHandler : public QMAttachmentDataChangeHandler {
 public:
-    explicit DataHandler(QMXAudioPlaceholderView* view) : m_view(view) { }
+    explicit DataHandler(QMXAudioPlaceholderView* view)
+        : m_view(view)
+    {
+    }
     void entryAttachmentDataLoaded(QMEntry*, QMAttachment*) override
     {
         if (m_view)
@@ -67,8 +70,8 @@ const QColor& audioMissingColor()
 
 } // namespace
 
-QMXAudioPlaceholderView* QMXAudioPlaceholderView::instantiateWithContext(platform::ManagedObjectContext* context,
-                                                                         double scaleFactor)
+QMXAudioPlaceholderView* QMXAudioPlaceholderView::instantiateWithContext(
+    platform::ManagedObjectContext* context, double scaleFactor)
 {
     auto* view = new QMXAudioPlaceholderView(context);
     view->setScaleFactor(scaleFactor);
@@ -84,7 +87,8 @@ QMXAudioPlaceholderView::QMXAudioPlaceholderView(platform::ManagedObjectContext*
     m_button->setAutoRaise(true);
     m_button->setIcon(QMXMediaViewArt::icon(QStringLiteral("audio-waveform")));
     m_button->setCursor(Qt::PointingHandCursor);
-    m_button->setAccessibleName(QMXKitLocalizedString(QStringLiteral("Play Audio"), QStringLiteral("Accessibility label of the audio button")));
+    m_button->setAccessibleName(
+        QMXKitLocalizedString(QStringLiteral("Play Audio"), QStringLiteral("Accessibility label of the audio button")));
     m_button->installEventFilter(this);
     connect(m_button, &QToolButton::clicked, this, &QMXAudioPlaceholderView::clickedAudioButton);
     m_progressIndicator = new QMPieProgressView(m_button);
@@ -156,9 +160,18 @@ void QMXAudioPlaceholderView::setScaleFactor(double factor)
     scaleView();
 }
 
-double QMXAudioPlaceholderView::durationFontSize() const { return 12 * m_scaleFactor; }
-double QMXAudioPlaceholderView::infoFontSize() const { return 11 * m_scaleFactor; }
-int QMXAudioPlaceholderView::iconInset() const { return int(std::lround(6 * m_scaleFactor)); }
+double QMXAudioPlaceholderView::durationFontSize() const
+{
+    return 12 * m_scaleFactor;
+}
+double QMXAudioPlaceholderView::infoFontSize() const
+{
+    return 11 * m_scaleFactor;
+}
+int QMXAudioPlaceholderView::iconInset() const
+{
+    return int(std::lround(6 * m_scaleFactor));
+}
 
 void QMXAudioPlaceholderView::scaleView()
 {
@@ -220,7 +233,7 @@ void QMXAudioPlaceholderView::updateFromAudio()
         setViewState(m_audio ? QMXAudioPlaceholderState::recording : QMXAudioPlaceholderState::missingAudioData);
     else
         setViewState(m_audio->hasDataValue() ? QMXAudioPlaceholderState::unselected
-                                              : QMXAudioPlaceholderState::missingAudioData);
+                                             : QMXAudioPlaceholderState::missingAudioData);
     m_needsDurationUpdate = true;
     updateLabels();
 }
@@ -263,8 +276,13 @@ QString QMXAudioPlaceholderView::formattedDuration(double seconds, bool full)
         return parts.isEmpty() ? QStringLiteral("0 seconds") : parts.join(QStringLiteral(", "));
     }
     if (seconds > 3600)
-        return QStringLiteral("%1:%2:%3").arg(hours).arg(minutes, 2, 10, QLatin1Char('0')).arg(rest, 2, 10, QLatin1Char('0'));
-    return QStringLiteral("%1:%2").arg(minutes + hours * 60, 2, 10, QLatin1Char('0')).arg(rest, 2, 10, QLatin1Char('0'));
+        return QStringLiteral("%1:%2:%3")
+            .arg(hours)
+            .arg(minutes, 2, 10, QLatin1Char('0'))
+            .arg(rest, 2, 10, QLatin1Char('0'));
+    return QStringLiteral("%1:%2")
+        .arg(minutes + hours * 60, 2, 10, QLatin1Char('0'))
+        .arg(rest, 2, 10, QLatin1Char('0'));
 }
 
 void QMXAudioPlaceholderView::updateLabels()
@@ -279,7 +297,8 @@ void QMXAudioPlaceholderView::updateLabels()
     const QString transcription = m_audio->transcription();
     m_wordCountString = transcription.isEmpty()
         ? QString()
-        : QMXKitLocalizedString(QStringLiteral("%d words"), QStringLiteral("A label indicating how many words were found in an audio transcription"))
+        : QMXKitLocalizedString(QStringLiteral("%d words"),
+            QStringLiteral("A label indicating how many words were found in an audio transcription"))
               .replace(QStringLiteral("%d"), QLocale().toString(wordCount(transcription)));
     if (const std::optional<double> stored = m_audio->duration()) {
         setDurationLabel(*stored);
@@ -319,7 +338,8 @@ void QMXAudioPlaceholderView::setDurationLabel(double seconds)
         endFormatter.setLocalizedDateFormatFromTemplate(
             zone ? QMEntryMetadataFormatter::timeWithZoneTemplate() : QMEntryMetadataFormatter::timeTemplate());
         endFormatter.setTimeZone(zone);
-        m_durationLabel->setText(startFormatter.stringFromDate(date) + QLatin1Char('-') + endFormatter.stringFromDate(end));
+        m_durationLabel->setText(
+            startFormatter.stringFromDate(date) + QLatin1Char('-') + endFormatter.stringFromDate(end));
         return;
     }
     m_durationLabel->setText(formattedDuration(seconds, true));
@@ -350,9 +370,18 @@ void QMXAudioPlaceholderView::setInfoLabel(double seconds)
     m_infoLabel->show();
 }
 
-QString QMXAudioPlaceholderView::durationText() const { return m_durationLabel->text(); }
-QString QMXAudioPlaceholderView::infoText() const { return m_infoLabel->text(); }
-bool QMXAudioPlaceholderView::isInfoLabelVisible() const { return !m_infoLabel->isHidden(); }
+QString QMXAudioPlaceholderView::durationText() const
+{
+    return m_durationLabel->text();
+}
+QString QMXAudioPlaceholderView::infoText() const
+{
+    return m_infoLabel->text();
+}
+bool QMXAudioPlaceholderView::isInfoLabelVisible() const
+{
+    return !m_infoLabel->isHidden();
+}
 std::optional<double> QMXAudioPlaceholderView::progressShown() const
 {
     return m_progress && *m_progress < 1 ? m_progress : std::nullopt;
@@ -419,8 +448,9 @@ QMenu* QMXAudioPlaceholderView::makeMenu()
     menu->setObjectName(QStringLiteral("Audio Menu"));
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->addAction(QMXKitLocalizedString(QStringLiteral("Copy"), QStringLiteral("Menu item to copy and audio file")),
-                    this, &QMXAudioPlaceholderView::copyAudio);
-    QMenu* share = menu->addMenu(QMXKitLocalizedString(QStringLiteral("Share"), QStringLiteral("Menu item to share an audio file")));
+        this, &QMXAudioPlaceholderView::copyAudio);
+    QMenu* share = menu->addMenu(
+        QMXKitLocalizedString(QStringLiteral("Share"), QStringLiteral("Menu item to share an audio file")));
     share->setEnabled(false); // no sharing services on this platform
     if (m_audio && !m_audio->transcription().isEmpty()) {
         QMenu* transcription = menu->addMenu(QMXKitLocalizedString(QStringLiteral("Transcription"),
@@ -428,16 +458,19 @@ QMenu* QMXAudioPlaceholderView::makeMenu()
         transcription->addAction(QMXKitLocalizedString(QStringLiteral("Add Text to Entry"),
                                      QStringLiteral("Title of a menu option to add text to the entry.")),
             this, &QMXAudioPlaceholderView::addTranscriptionToEntry);
-        transcription->addAction(QMXKitLocalizedString(QStringLiteral("Copy"), QStringLiteral("Title of menu option to copy text")),
-                                 this, &QMXAudioPlaceholderView::copyTranscription);
+        transcription->addAction(
+            QMXKitLocalizedString(QStringLiteral("Copy"), QStringLiteral("Title of menu option to copy text")), this,
+            &QMXAudioPlaceholderView::copyTranscription);
         transcription->addSeparator();
-        transcription->addAction(QMXKitLocalizedString(QStringLiteral("Delete"),
-                                     QStringLiteral("Title of menu item that will delete the transcription from an audio recording.")),
+        transcription->addAction(
+            QMXKitLocalizedString(QStringLiteral("Delete"),
+                QStringLiteral("Title of menu item that will delete the transcription from an audio recording.")),
             this, &QMXAudioPlaceholderView::deleteTranscription);
     }
     menu->addSeparator();
-    QAction* remove = menu->addAction(QMXKitLocalizedString(QStringLiteral("Delete"), QStringLiteral("Menu item to delete an audio file")),
-                                      this, &QMXAudioPlaceholderView::deleteSelf);
+    QAction* remove = menu->addAction(
+        QMXKitLocalizedString(QStringLiteral("Delete"), QStringLiteral("Menu item to delete an audio file")), this,
+        &QMXAudioPlaceholderView::deleteSelf);
     remove->setObjectName(QStringLiteral("destructive"));
     return menu;
 }
@@ -469,10 +502,11 @@ void QMXAudioPlaceholderView::deleteSelf()
     auto* alert = new platform::Alert(window());
     alert->setAttribute(Qt::WA_DeleteOnClose);
     alert->setMessageText(QMXKitLocalizedString(QStringLiteral("Are you sure you want to delete this audio recording?"),
-                                                QStringLiteral("Text in a confirmation dialog.")));
+        QStringLiteral("Text in a confirmation dialog.")));
     alert->setInformativeText(QMXKitLocalizedString(QStringLiteral("This operation cannot be undone."),
-                                                    QStringLiteral("Informative text for confirmation dialog")));
-    alert->addButton(QMXKitLocalizedString(QStringLiteral("Delete"), QStringLiteral("Text on a button for deleting audio from an entry")));
+        QStringLiteral("Informative text for confirmation dialog")));
+    alert->addButton(QMXKitLocalizedString(
+        QStringLiteral("Delete"), QStringLiteral("Text on a button for deleting audio from an entry")));
     QMXAttachmentLimitAlerts::addCancelButton(*alert);
     QPointer<QMXAudioPlaceholderView> weak(this);
     alert->beginSheetModal(window(), [weak](platform::ModalResponse response) {

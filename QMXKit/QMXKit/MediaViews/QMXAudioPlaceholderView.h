@@ -88,7 +88,10 @@ public:
 
     bool acceptsPreviewPanelControl(platform::QuickLookPanel*) override { return true; }
     void beginPreviewPanelControl(platform::QuickLookPanel* panel) override;
-    void endPreviewPanelControl(platform::QuickLookPanel*) override { setViewState(QMXAudioPlaceholderState::unselected); }
+    void endPreviewPanelControl(platform::QuickLookPanel*) override
+    {
+        setViewState(QMXAudioPlaceholderState::unselected);
+    }
 
     // "2:05", "1:00:01" (more than an hour), or spelled out ("1 minute,
     // 30 seconds") for `full`.

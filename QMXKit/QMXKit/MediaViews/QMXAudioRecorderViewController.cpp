@@ -69,10 +69,12 @@ QMXAudioRecorderViewController::QMXAudioRecorderViewController(QWidget* parent)
     }
     buttons->addStretch(1);
     layout->addLayout(buttons);
-    m_stopButton->setIcon(QIcon::fromTheme(QStringLiteral("media-playback-stop"), style()->standardIcon(QStyle::SP_MediaStop)));
+    m_stopButton->setIcon(
+        QIcon::fromTheme(QStringLiteral("media-playback-stop"), style()->standardIcon(QStyle::SP_MediaStop)));
     m_stopButton->setAccessibleName(QMXKitLocalizedString(QStringLiteral("Stop")));
     m_stopButton->setToolTip(m_stopButton->accessibleName());
-    connect(m_pauseRecordButton, &QToolButton::clicked, this, &QMXAudioRecorderViewController::pauseRecordButtonClicked);
+    connect(
+        m_pauseRecordButton, &QToolButton::clicked, this, &QMXAudioRecorderViewController::pauseRecordButtonClicked);
     connect(m_stopButton, &QToolButton::clicked, this, &QMXAudioRecorderViewController::stopButtonClicked);
     m_timer.setInterval(100);
     connect(&m_timer, &QTimer::timeout, this, &QMXAudioRecorderViewController::updateRecorderProgress);
@@ -219,7 +221,8 @@ void QMXAudioRecorderViewController::finishRecording()
             if (!self)
                 return;
             if (failure) {
-                QMXLogError("Error importing audio data from audio recorder. Error: %@", failure->localizedDescription());
+                QMXLogError(
+                    "Error importing audio data from audio recorder. Error: %@", failure->localizedDescription());
             } else if (self->m_delegate) {
                 self->m_delegate->recorderDidFinishRecording(self->m_audio);
             }

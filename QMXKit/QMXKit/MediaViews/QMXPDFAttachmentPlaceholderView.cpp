@@ -31,7 +31,10 @@
 
 class QMXPDFAttachmentPlaceholderView::DataHandler : public QMAttachmentDataChangeHandler {
 public:
-    explicit DataHandler(QMXPDFAttachmentPlaceholderView* view) : m_view(view) { }
+    explicit DataHandler(QMXPDFAttachmentPlaceholderView* view)
+        : m_view(view)
+    {
+    }
     void entryAttachmentDataLoaded(QMEntry*, QMAttachment*) override
     {
         if (m_view)
@@ -42,7 +45,8 @@ private:
     QPointer<QMXPDFAttachmentPlaceholderView> m_view;
 };
 
-QMXPDFAttachmentPlaceholderView* QMXPDFAttachmentPlaceholderView::instantiateWithContext(platform::ManagedObjectContext* context)
+QMXPDFAttachmentPlaceholderView* QMXPDFAttachmentPlaceholderView::instantiateWithContext(
+    platform::ManagedObjectContext* context)
 {
     return new QMXPDFAttachmentPlaceholderView(context);
 }
@@ -58,10 +62,10 @@ QMXPDFAttachmentPlaceholderView::QMXPDFAttachmentPlaceholderView(platform::Manag
     m_moreButton->setIconSize(QSize(28, 28));
     m_moreButton->setFixedSize(28, 28);
     m_moreButton->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; }"));
-    m_moreButton->setAccessibleName(QMXKitLocalizedString(QStringLiteral("More"), QStringLiteral("Accessibility label of the PDF menu button")));
-    connect(m_moreButton, &QToolButton::clicked, this, [this] {
-        makeMenu()->popup(m_moreButton->mapToGlobal(QPoint(0, m_moreButton->height())));
-    });
+    m_moreButton->setAccessibleName(
+        QMXKitLocalizedString(QStringLiteral("More"), QStringLiteral("Accessibility label of the PDF menu button")));
+    connect(m_moreButton, &QToolButton::clicked, this,
+        [this] { makeMenu()->popup(m_moreButton->mapToGlobal(QPoint(0, m_moreButton->height()))); });
     if (QMPDFContext::isActive())
         m_moreButton->hide();
     setCursor(Qt::PointingHandCursor);
@@ -154,7 +158,8 @@ void QMXPDFAttachmentPlaceholderView::drawFirstPage()
         return;
     }
     const double maxWidth = preferredMaxLayoutWidth();
-    const QSize bounds(std::max(1, int(maxWidth * devicePixelRatioF())), std::max(1, int(maxWidth * devicePixelRatioF())));
+    const QSize bounds(
+        std::max(1, int(maxWidth * devicePixelRatioF())), std::max(1, int(maxWidth * devicePixelRatioF())));
     QPointer<QMXPDFAttachmentPlaceholderView> weak(this);
     platform::DispatchQueue::serial(QStringLiteral("Draw PDF Queue")).async([weak, document, bounds] {
         QImage page = document->renderPageFitting(0, bounds);
@@ -203,15 +208,17 @@ QMenu* QMXPDFAttachmentPlaceholderView::makeMenu()
     auto* menu = new QMenu(this);
     menu->setObjectName(QStringLiteral("PDF Attachment Menu"));
     menu->setAttribute(Qt::WA_DeleteOnClose);
-    QMenu* share = menu->addMenu(QMXKitLocalizedString(QStringLiteral("Share"), QStringLiteral("Menu item to share an pdf attachment")));
+    QMenu* share = menu->addMenu(
+        QMXKitLocalizedString(QStringLiteral("Share"), QStringLiteral("Menu item to share an pdf attachment")));
     share->setEnabled(false); // no sharing services on this platform
-    QAction* remove = menu->addAction(QMXKitLocalizedString(QStringLiteral("Delete"), QStringLiteral("Menu item to delete a pdf attachment")),
-                                      this, &QMXPDFAttachmentPlaceholderView::deleteSelf);
+    QAction* remove = menu->addAction(
+        QMXKitLocalizedString(QStringLiteral("Delete"), QStringLiteral("Menu item to delete a pdf attachment")), this,
+        &QMXPDFAttachmentPlaceholderView::deleteSelf);
     remove->setObjectName(QStringLiteral("destructive"));
     menu->addAction(QMXKitLocalizedString(QStringLiteral("Copy"), QStringLiteral("Menu item to copy a pdf attachment")),
-                    this, &QMXPDFAttachmentPlaceholderView::copyPDF);
+        this, &QMXPDFAttachmentPlaceholderView::copyPDF);
     menu->addAction(QMXKitLocalizedString(QStringLiteral("Open"), QStringLiteral("Menu item to open a pdf attachment")),
-                    this, &QMXPDFAttachmentPlaceholderView::presentQuickLook);
+        this, &QMXPDFAttachmentPlaceholderView::presentQuickLook);
     return menu;
 }
 
@@ -236,10 +243,11 @@ void QMXPDFAttachmentPlaceholderView::deleteSelf()
     auto* alert = new platform::Alert(window());
     alert->setAttribute(Qt::WA_DeleteOnClose);
     alert->setMessageText(QMXKitLocalizedString(QStringLiteral("Are you sure you want to delete this PDF Attachment?"),
-                                                QStringLiteral("Text in a confirmation dialog.")));
+        QStringLiteral("Text in a confirmation dialog.")));
     alert->setInformativeText(QMXKitLocalizedString(QStringLiteral("This operation cannot be undone."),
-                                                    QStringLiteral("Informative text for confirmation dialog")));
-    alert->addButton(QMXKitLocalizedString(QStringLiteral("Delete"), QStringLiteral("Text on a button for deleting PDF from an entry")));
+        QStringLiteral("Informative text for confirmation dialog")));
+    alert->addButton(QMXKitLocalizedString(
+        QStringLiteral("Delete"), QStringLiteral("Text on a button for deleting PDF from an entry")));
     QMXAttachmentLimitAlerts::addCancelButton(*alert);
     QPointer<QMXPDFAttachmentPlaceholderView> weak(this);
     alert->beginSheetModal(window(), [weak](platform::ModalResponse response) {
@@ -319,8 +327,8 @@ void QMXPDFAttachmentPlaceholderView::mouseMoveEvent(QMouseEvent* event)
     const QUrl file = namedFileURL();
     if (file.isEmpty())
         return;
-    platform::DraggingSession::begin(this, { platform::PasteboardItem::forURL(file) }, {}, {},
-                                     { Qt::MoveAction, Qt::CopyAction });
+    platform::DraggingSession::begin(
+        this, { platform::PasteboardItem::forURL(file) }, {}, {}, { Qt::MoveAction, Qt::CopyAction });
     QMURLUtilities::removeTempExportsDirectory();
 }
 
@@ -346,8 +354,8 @@ void QMXPDFAttachmentPlaceholderView::resizeEvent(QResizeEvent* event)
     m_moreButton->move(width() - m_moreButton->width() - 4, 4);
 }
 
-QMEditorRichTextExporter QMXExporterForEmbeddedContent(const std::shared_ptr<const QMTextEmbeddedContent>& content,
-                                                       platform::ManagedObjectContext* context)
+QMEditorRichTextExporter QMXExporterForEmbeddedContent(
+    const std::shared_ptr<const QMTextEmbeddedContent>& content, platform::ManagedObjectContext* context)
 {
     const platform::AttributedString text = QMEditorContentBuilder::attributedTextForInsertingEmbeddedContent(content);
     QMEditorRichTextExporter exporter(std::make_shared<QMRichTextStorage>(text));

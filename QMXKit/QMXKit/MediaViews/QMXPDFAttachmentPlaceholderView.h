@@ -108,5 +108,5 @@ private:
 // placeholder text in a rich text of its own, the export range on the
 // placeholder, moments resolved in `context` and exported as text
 // attachments.
-QMEditorRichTextExporter QMXExporterForEmbeddedContent(const std::shared_ptr<const QMTextEmbeddedContent>& content,
-    platform::ManagedObjectContext* context);
+QMEditorRichTextExporter QMXExporterForEmbeddedContent(
+    const std::shared_ptr<const QMTextEmbeddedContent>& content, platform::ManagedObjectContext* context);

@@ -110,9 +110,11 @@ struct QMXPasteboardAttachmentHandler::Insertion {
     }
 };
 
-QMXPasteboardAttachmentHandler::QMXPasteboardAttachmentHandler(QWidget* window, QMEntry* entry,
-                                                               platform::ManagedObjectContext* context)
-    : m_window(window), m_entry(entry), m_context(context)
+QMXPasteboardAttachmentHandler::QMXPasteboardAttachmentHandler(
+    QWidget* window, QMEntry* entry, platform::ManagedObjectContext* context)
+    : m_window(window)
+    , m_entry(entry)
+    , m_context(context)
 {
 }
 
@@ -135,10 +137,10 @@ void QMXPasteboardAttachmentHandler::insertAttachmentPasteboardResults(const QLi
 {
     inUseHandlers().push_back(shared_from_this());
     const int existing = m_entry ? int(m_entry->attachments().size()) : 0;
-    const QMJournalType journalType = m_entry ? m_entry->journalType().value_or(QMJournalType::personal)
-                                              : QMJournalType::personal;
-    QMFilteredAttachmentContents filtered =
-        QMXPasteboardAttachmentFilter::filteredAttachmentContents(results, existing, journalType);
+    const QMJournalType journalType
+        = m_entry ? m_entry->journalType().value_or(QMJournalType::personal) : QMJournalType::personal;
+    QMFilteredAttachmentContents filtered
+        = QMXPasteboardAttachmentFilter::filteredAttachmentContents(results, existing, journalType);
 
     const auto insertion = std::make_shared<Insertion>();
     insertion->permitted = std::move(filtered.permittedAttachments);
@@ -209,20 +211,21 @@ void QMXPasteboardAttachmentHandler::importData(const std::shared_ptr<Insertion>
                 processor->displayProgressSheet();
             insertion->videoProcessors.push_back(processor);
             std::weak_ptr<QMXVideoProcessor> weakProcessor = processor;
-            processor->requestVideoDataAndThumbnailData(video, *result.url,
-                [insertion, joinLater, weakProcessor](QMVideo* processed) {
+            processor->requestVideoDataAndThumbnailData(
+                video, *result.url, [insertion, joinLater, weakProcessor](QMVideo* processed) {
                     if (const auto own = weakProcessor.lock(); own && own->didCancel())
                         insertion->cancelled = true;
                     // The core deleted a video it could not import: nothing
                     // of it joins the entry.
                     if (!processed)
-                        QMLogError("%@", QStringLiteral("Video processing gave no video; it is left out of the entry."));
+                        QMLogError(
+                            "%@", QStringLiteral("Video processing gave no video; it is left out of the entry."));
                     joinLater(processed);
                 });
         } else if (auto* audio = dynamic_cast<QMAudio*>(attachment); audio && result.url) {
             insertion->pending.enter();
-            audio->convertAudioFileToM4AFromSourceURL(*result.url,
-                [insertion, audio, context](std::optional<QMError> error) {
+            audio->convertAudioFileToM4AFromSourceURL(
+                *result.url, [insertion, audio, context](std::optional<QMError> error) {
                     platform::DispatchQueue::main().async([insertion, audio, context, error] {
                         if (error) {
                             logImportFailure(QStringLiteral("Error importing audio attachment: "), *error);
@@ -283,11 +286,11 @@ void QMXPasteboardAttachmentHandler::complete(const std::shared_ptr<Insertion>& 
                 postAttachmentInsertionHandler(made);
         }
         if (hasTooLarge(insertion->excluded, QMAttachmentType::video))
-            QMXAttachmentLimitAlerts::maxVideoLengthAlert(m_window,
-                tooLargeNames(insertion->excluded, QMAttachmentType::video));
+            QMXAttachmentLimitAlerts::maxVideoLengthAlert(
+                m_window, tooLargeNames(insertion->excluded, QMAttachmentType::video));
         if (hasTooLarge(insertion->excluded, QMAttachmentType::pdfAttachment))
-            QMXAttachmentLimitAlerts::maxPDFSizeAlert(m_window,
-                tooLargeNames(insertion->excluded, QMAttachmentType::pdfAttachment));
+            QMXAttachmentLimitAlerts::maxPDFSizeAlert(
+                m_window, tooLargeNames(insertion->excluded, QMAttachmentType::pdfAttachment));
         // Media over the entry's limit would otherwise vanish unseen.
         if (hasLimitReached(insertion->excluded) && m_window) {
             auto* alert = new platform::Alert(m_window);

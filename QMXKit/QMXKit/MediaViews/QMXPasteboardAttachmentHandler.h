@@ -29,7 +29,14 @@ class QMAttachment;
 class QMEntry;
 
 // Where added media came from, for usage events.
-enum class QMXMediaEventTrackingOrigin : int { none = 0, paste = 1, finder = 2, share = 3, dragAndDrop = 4, videoRecorder = 5 };
+enum class QMXMediaEventTrackingOrigin : int {
+    none = 0,
+    paste = 1,
+    finder = 2,
+    share = 3,
+    dragAndDrop = 4,
+    videoRecorder = 5
+};
 namespace QMXMediaEventTrackingOrigins {
 // 0 to 5; none otherwise.
 std::optional<QMXMediaEventTrackingOrigin> fromRawValue(int rawValue);

@@ -34,8 +34,8 @@ QImage QMXPhotoPlaceholderImage(QSize size, int iconMagnitude, int inset, qreal 
     painter.drawRoundedRect(icon.adjusted(1, 1, -1, -1), iconMagnitude / 8.0, iconMagnitude / 8.0);
     painter.setPen(Qt::NoPen);
     painter.setBrush(ink);
-    painter.drawEllipse(QPointF(icon.left() + icon.width() * 0.32, icon.top() + icon.height() * 0.34), icon.width() * 0.1,
-                        icon.width() * 0.1);
+    painter.drawEllipse(QPointF(icon.left() + icon.width() * 0.32, icon.top() + icon.height() * 0.34),
+        icon.width() * 0.1, icon.width() * 0.1);
     QPainterPath hill;
     hill.moveTo(icon.left() + icon.width() * 0.15, icon.bottom() - icon.height() * 0.18);
     hill.lineTo(icon.left() + icon.width() * 0.45, icon.top() + icon.height() * 0.5);

@@ -45,7 +45,8 @@ QMXRecordButton::QMXRecordButton(QWidget* parent)
     setAutoRaise(true);
     setIconSize(QSize(44, 44));
     setIcon(recordButtonPicture(State::Paused));
-    setAccessibleName(QMXKitLocalizedString(QStringLiteral("Record"), QStringLiteral("Accessibility label for video recording button.")));
+    setAccessibleName(QMXKitLocalizedString(
+        QStringLiteral("Record"), QStringLiteral("Accessibility label for video recording button.")));
     setToolTip(accessibleName());
 }
 
@@ -72,7 +73,8 @@ void QMXRecordButton::setButtonState(State state)
     setIcon(QIcon::fromTheme(pictureName(state), recordButtonPicture(state)));
     switch (state) {
     case State::Paused:
-        setAccessibleName(QMXKitLocalizedString(QStringLiteral("Record"), QStringLiteral("Accessibility label for video recording button.")));
+        setAccessibleName(QMXKitLocalizedString(
+            QStringLiteral("Record"), QStringLiteral("Accessibility label for video recording button.")));
         break;
     case State::Recording:
         setAccessibleName(QMXKitLocalizedString(QStringLiteral("Pause"),
@@ -92,5 +94,6 @@ void QMXRecordButton::resizeEvent(QResizeEvent* event)
 {
     QToolButton::resizeEvent(event);
     const QSize spinner = m_progressIndicator->sizeHint();
-    m_progressIndicator->setGeometry(QRect(QPoint((width() - spinner.width()) / 2, (height() - spinner.height()) / 2), spinner));
+    m_progressIndicator->setGeometry(
+        QRect(QPoint((width() - spinner.width()) / 2, (height() - spinner.height()) / 2), spinner));
 }

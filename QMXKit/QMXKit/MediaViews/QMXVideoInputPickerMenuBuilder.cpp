@@ -55,9 +55,11 @@ std::unique_ptr<QMenu> QMXVideoInputPickerMenuBuilder::makeMenu(QWidget* parent)
             });
         }
     };
-    section(QStringLiteral("Camera"), recorder ? recorder->cameras() : QList<platform::CaptureDevice>(), activeCamera, true);
+    section(QStringLiteral("Camera"), recorder ? recorder->cameras() : QList<platform::CaptureDevice>(), activeCamera,
+        true);
     menu->addSeparator();
-    section(QStringLiteral("Microphone"), recorder ? recorder->microphones() : QList<platform::CaptureDevice>(), activeMicrophone, false);
+    section(QStringLiteral("Microphone"), recorder ? recorder->microphones() : QList<platform::CaptureDevice>(),
+        activeMicrophone, false);
     menu->addSeparator();
     heading(*menu, QStringLiteral("Options"));
     QAction* mirroring = menu->addAction(QMMainLocalizedString(QStringLiteral("Mirror preview video")));

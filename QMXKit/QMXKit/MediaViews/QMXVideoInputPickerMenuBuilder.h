@@ -27,7 +27,10 @@ public:
 class QMXVideoInputPickerMenuBuilder {
 public:
     // `delegate` must outlive the builder or be released with release().
-    explicit QMXVideoInputPickerMenuBuilder(QMXVideoInputPickerMenuDelegate* delegate) : m_delegate(delegate) { }
+    explicit QMXVideoInputPickerMenuBuilder(QMXVideoInputPickerMenuDelegate* delegate)
+        : m_delegate(delegate)
+    {
+    }
     void release() { m_delegate = nullptr; }
 
     // None once the delegate is gone. The menu is the caller's.

@@ -33,7 +33,8 @@ std::unique_ptr<platform::Player> playerForFile(const QUrl& url)
 } // namespace
 
 QMXVideoPlaceholderView::QMXVideoPlaceholderView(QWidget* parent, platform::UiClock& clock)
-    : QWidget(parent), m_clock(clock)
+    : QWidget(parent)
+    , m_clock(clock)
 {
     resize(150, 150);
     m_cover = new QLabel(this);
@@ -112,19 +113,20 @@ void QMXVideoPlaceholderView::registerNotifications()
 {
     platform::NotificationCenter& center = platform::NotificationCenter::defaultCenter();
     QPointer<QMXVideoPlaceholderView> weak(this);
-    m_shouldPauseObserver = center.addObserver(videoPlayerShouldPause, nullptr, {}, [weak](const platform::Notification&) {
-        if (weak)
-            weak->pause();
-    });
-    m_finishedObserver = center.addObserver(videoPlayerFinishedPlaying, m_videoView.data(), {},
-        [weak](const platform::Notification&) {
-            if (!weak)
-                return;
-            if (weak->m_videoView)
-                weak->m_videoView->updateVideoControls();
-            if (weak->m_playbackFinishedHandler)
-                weak->m_playbackFinishedHandler();
-        });
+    m_shouldPauseObserver
+        = center.addObserver(videoPlayerShouldPause, nullptr, {}, [weak](const platform::Notification&) {
+              if (weak)
+                  weak->pause();
+          });
+    m_finishedObserver
+        = center.addObserver(videoPlayerFinishedPlaying, m_videoView.data(), {}, [weak](const platform::Notification&) {
+              if (!weak)
+                  return;
+              if (weak->m_videoView)
+                  weak->m_videoView->updateVideoControls();
+              if (weak->m_playbackFinishedHandler)
+                  weak->m_playbackFinishedHandler();
+          });
 }
 
 void QMXVideoPlaceholderView::setupInitialImage()
@@ -148,8 +150,8 @@ void QMXVideoPlaceholderView::requestCoverFrame()
     const double time = player() ? player()->currentTime() : 0;
     std::weak_ptr<int> alive = m_alive;
     QPointer<QMXVideoPlaceholderView> weak(this);
-    QMVideoCoverGenerator::sharedGenerator().generateCoverImage(m_video->dataURL(), std::nullopt, time,
-        [weak, alive](QMResult<QImage> cover) {
+    QMVideoCoverGenerator::sharedGenerator().generateCoverImage(
+        m_video->dataURL(), std::nullopt, time, [weak, alive](QMResult<QImage> cover) {
             platform::DispatchQueue::main().async([weak, alive, cover] {
                 if (alive.expired() || !weak)
                     return;
@@ -169,8 +171,8 @@ void QMXVideoPlaceholderView::setCover(const QImage& image)
         m_cover->clear();
     } else {
         const QSize fitted = image.size().scaled(size(), Qt::KeepAspectRatio);
-        m_cover->setPixmap(QPixmap::fromImage(image.scaled(fitted * devicePixelRatioF(), Qt::KeepAspectRatio,
-                                                            Qt::SmoothTransformation)));
+        m_cover->setPixmap(QPixmap::fromImage(
+            image.scaled(fitted * devicePixelRatioF(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
     }
     if (m_videoView)
         m_videoView->setFrame(image);
@@ -281,11 +283,11 @@ void QMXVideoPlaceholderView::mouseReleaseEvent(QMouseEvent* event)
     }
     // A single click waits until a double click is ruled out.
     std::weak_ptr<int> alive = m_alive;
-    m_clickTimer = m_clock.schedule(std::chrono::milliseconds(QApplication::doubleClickInterval()), this,
-                                    [this, alive] {
-                                        if (!alive.expired())
-                                            handleClick();
-                                    });
+    m_clickTimer
+        = m_clock.schedule(std::chrono::milliseconds(QApplication::doubleClickInterval()), this, [this, alive] {
+              if (!alive.expired())
+                  handleClick();
+          });
 }
 
 void QMXVideoPlaceholderView::mouseDoubleClickEvent(QMouseEvent* event)

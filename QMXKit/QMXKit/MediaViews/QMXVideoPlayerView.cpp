@@ -55,7 +55,10 @@ QString QMXVideoPlayerView::formattedTime(double seconds)
     const qint64 minutes = (total % 3600) / 60;
     const qint64 rest = total % 60;
     if (hours > 0)
-        return QStringLiteral("%1:%2:%3").arg(hours).arg(minutes, 2, 10, QLatin1Char('0')).arg(rest, 2, 10, QLatin1Char('0'));
+        return QStringLiteral("%1:%2:%3")
+            .arg(hours)
+            .arg(minutes, 2, 10, QLatin1Char('0'))
+            .arg(rest, 2, 10, QLatin1Char('0'));
     return QStringLiteral("%1:%2").arg(minutes).arg(rest, 2, 10, QLatin1Char('0'));
 }
 
@@ -82,11 +85,11 @@ void QMXVideoPlayerView::setPlayer(std::unique_ptr<platform::Player> player)
         if (weak)
             weak->tick();
     });
-    m_endConnection = connect(current, &platform::Player::didPlayToEnd, this,
-                              [this](const QUrl& url) { playbackFinished(url); });
+    m_endConnection
+        = connect(current, &platform::Player::didPlayToEnd, this, [this](const QUrl& url) { playbackFinished(url); });
     if (auto* qtPlayer = qobject_cast<platform::QtPlayer*>(current))
         m_frameConnection = connect(qtPlayer, &platform::QtPlayer::frameChanged, this,
-                                    [this, qtPlayer] { setFrame(qtPlayer->currentFrame()); });
+            [this, qtPlayer] { setFrame(qtPlayer->currentFrame()); });
 }
 
 std::unique_ptr<platform::Player> QMXVideoPlayerView::takePlayer()
@@ -153,7 +156,7 @@ void QMXVideoPlayerView::layoutControls()
     m_expand->move(area.right() - kControlInset - 28 + 1, kControlInset);
     m_duration->adjustSize();
     m_duration->move(m_playPause->x() - m_duration->width() - 2,
-                     m_playPause->y() + (m_playPause->height() - m_duration->height()) / 2);
+        m_playPause->y() + (m_playPause->height() - m_duration->height()) / 2);
 }
 
 void QMXVideoPlayerView::updateVideoControls()
@@ -162,14 +165,14 @@ void QMXVideoPlayerView::updateVideoControls()
         return;
     const bool playing = m_player->isPlaying();
     if (playing) {
-        m_sound->setIcon(QMXMediaViewArt::icon(m_player->isMuted() ? QStringLiteral("entry-video-audio-off")
-                                                                   : QStringLiteral("entry-video-audio-on")));
+        m_sound->setIcon(QMXMediaViewArt::icon(
+            m_player->isMuted() ? QStringLiteral("entry-video-audio-off") : QStringLiteral("entry-video-audio-on")));
         m_sound->show();
     } else {
         m_sound->hide();
     }
-    m_playPause->setIcon(QMXMediaViewArt::icon(playing ? QStringLiteral("entry-video-pause")
-                                                       : QStringLiteral("entry-video-play")));
+    m_playPause->setIcon(
+        QMXMediaViewArt::icon(playing ? QStringLiteral("entry-video-pause") : QStringLiteral("entry-video-play")));
     m_playPause->setAccessibleName(playing ? tr("Pause") : tr("Play"));
 }
 

@@ -5,7 +5,8 @@
 
 #include <QPainter>
 
-QMXVideoPreviewView::QMXVideoPreviewView(QWidget* parent) : QWidget(parent)
+QMXVideoPreviewView::QMXVideoPreviewView(QWidget* parent)
+    : QWidget(parent)
 {
     setObjectName(QStringLiteral("QMXVideoPreviewView"));
     setAccessibleName(QMXKitLocalizedString(QStringLiteral("Camera preview")));

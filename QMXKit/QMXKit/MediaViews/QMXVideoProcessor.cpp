@@ -29,8 +29,8 @@ void QMXVideoProcessor::setProgressSheetController(std::shared_ptr<QMXWaitForPro
     std::weak_ptr<QMXWaitForPromiseDragSheetController> weak = m_progressSheetController;
     platform::DispatchQueue::main().async([weak] {
         if (const auto sheet = weak.lock())
-            sheet->setText(QMXKitLocalizedString(QStringLiteral("Processing Video"),
-                                                 QStringLiteral("Set progress label to Processing Video")));
+            sheet->setText(QMXKitLocalizedString(
+                QStringLiteral("Processing Video"), QStringLiteral("Set progress label to Processing Video")));
     });
 }
 

@@ -56,7 +56,8 @@ public:
     // A new video in `context` (with the photo-library identifier and the
     // media source when given), then as requestVideoDataAndThumbnailData.
     void processVideoAsset(const QUrl& assetURL, platform::ManagedObjectContext& context,
-        const std::optional<QString>& localIdentifier, const std::optional<QString>& mediaSource, Completion completion);
+        const std::optional<QString>& localIdentifier, const std::optional<QString>& mediaSource,
+        Completion completion);
 
 private:
     QMXVideoProcessor() = default;

@@ -77,7 +77,8 @@ QMXVideoRecorderViewController::QMXVideoRecorderViewController(QWidget* parent)
     setObjectName(QStringLiteral("QMXVideoRecorderViewController"));
     QMEventTrackingManager::trackScreenViewed(QStringLiteral("video_recorder"));
     m_maximumVideoDuration = double(QMXPrefs::sharedPrefs().videoMaxLengthSeconds());
-    m_formattedMaximumDuration = m_maximumVideoDuration < 0 ? QStringLiteral("--:--") : formattedDuration(m_maximumVideoDuration);
+    m_formattedMaximumDuration
+        = m_maximumVideoDuration < 0 ? QStringLiteral("--:--") : formattedDuration(m_maximumVideoDuration);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_previewView, 1);
@@ -91,7 +92,8 @@ QMXVideoRecorderViewController::QMXVideoRecorderViewController(QWidget* parent)
     m_recordButton->setEnabled(false);
     controls->addWidget(m_recordButton);
     controls->addStretch(1);
-    m_deviceButton->setIcon(QIcon::fromTheme(QStringLiteral("camera-web"), style()->standardIcon(QStyle::SP_ComputerIcon)));
+    m_deviceButton->setIcon(
+        QIcon::fromTheme(QStringLiteral("camera-web"), style()->standardIcon(QStyle::SP_ComputerIcon)));
     m_deviceButton->setAccessibleName(QMXKitLocalizedString(QStringLiteral("Switch video or audio device")));
     m_deviceButton->setToolTip(m_deviceButton->accessibleName());
     m_deviceButton->setAutoRaise(true);
@@ -111,13 +113,15 @@ QMXVideoRecorderViewController::QMXVideoRecorderViewController(QWidget* parent)
     m_deviceAlertTimer.setInterval(deviceAlertDebounceMilliseconds);
     connect(&m_deviceAlertTimer, &QTimer::timeout, this, [this] {
         showAlert(QMXKitLocalizedString(QStringLiteral("No video or audio devices found")),
-            QMXKitLocalizedString(QStringLiteral("There doesn't appear to be both a camera and a microphone connected to this computer.")));
+            QMXKitLocalizedString(QStringLiteral(
+                "There doesn't appear to be both a camera and a microphone connected to this computer.")));
     });
     m_sessionStartTimeout.setSingleShot(true);
     m_sessionStartTimeout.setInterval(sessionStartTimeoutMilliseconds);
     connect(&m_sessionStartTimeout, &QTimer::timeout, this, [this] {
         showAlert(QMXKitLocalizedString(QStringLiteral("Failed to Start Recording")),
-            QMXKitLocalizedString(QStringLiteral("There was a problem starting your recording. Please check your audio and video devices.")),
+            QMXKitLocalizedString(QStringLiteral(
+                "There was a problem starting your recording. Please check your audio and video devices.")),
             [this] { closeWindow(); });
     });
     refreshTimestamp();
@@ -131,7 +135,8 @@ QMXVideoRecorderViewController::~QMXVideoRecorderViewController()
         disconnect(m_recorder.get(), nullptr, this, nullptr);
 }
 
-QMXVideoRecorderViewController* QMXVideoRecorderViewController::makeWindow(QMXVideoRecorderViewControllerDelegate* delegate, QMEntry* entry)
+QMXVideoRecorderViewController* QMXVideoRecorderViewController::makeWindow(
+    QMXVideoRecorderViewControllerDelegate* delegate, QMEntry* entry)
 {
     auto* controller = new QMXVideoRecorderViewController;
     controller->setDelegate(delegate);
@@ -180,28 +185,35 @@ void QMXVideoRecorderViewController::startSession()
         }
         m_recorder = std::move(*made);
         platform::VideoRecorder* recorder = m_recorder.get();
-        connect(recorder, &platform::VideoRecorder::sessionDidStart, this, &QMXVideoRecorderViewController::sessionDidStart);
+        connect(recorder, &platform::VideoRecorder::sessionDidStart, this,
+            &QMXVideoRecorderViewController::sessionDidStart);
         connect(recorder, &platform::VideoRecorder::previewFrame, m_previewView, &QMXVideoPreviewView::showFrame);
         connect(recorder, &platform::VideoRecorder::recordingStarted, this, [this] {
             m_sessionStartTimeout.stop();
             refreshRecordButton();
         });
-        connect(recorder, &platform::VideoRecorder::recordingPaused, this, &QMXVideoRecorderViewController::refreshRecordButton);
-        connect(recorder, &platform::VideoRecorder::recordingResumed, this, &QMXVideoRecorderViewController::refreshRecordButton);
-        connect(recorder, &platform::VideoRecorder::durationChanged, this, &QMXVideoRecorderViewController::setElapsedTime);
+        connect(recorder, &platform::VideoRecorder::recordingPaused, this,
+            &QMXVideoRecorderViewController::refreshRecordButton);
+        connect(recorder, &platform::VideoRecorder::recordingResumed, this,
+            &QMXVideoRecorderViewController::refreshRecordButton);
+        connect(
+            recorder, &platform::VideoRecorder::durationChanged, this, &QMXVideoRecorderViewController::setElapsedTime);
         connect(recorder, &platform::VideoRecorder::didFinishRecording, this,
             [this](const QUrl& file, const QString& error) {
                 QMXLogInfo("Delegate Callback For Mac Video Recorder Finished For File (%@)", file.toLocalFile());
                 recordingFinished(error);
             });
-        connect(recorder, &platform::VideoRecorder::deviceConnected, this, &QMXVideoRecorderViewController::captureDeviceWasConnected);
-        connect(recorder, &platform::VideoRecorder::deviceDisconnected, this, &QMXVideoRecorderViewController::captureDeviceWasDisconnected);
+        connect(recorder, &platform::VideoRecorder::deviceConnected, this,
+            &QMXVideoRecorderViewController::captureDeviceWasConnected);
+        connect(recorder, &platform::VideoRecorder::deviceDisconnected, this,
+            &QMXVideoRecorderViewController::captureDeviceWasDisconnected);
     }
     for (const bool video : { true, false }) {
         const std::optional<platform::CaptureDevice> device = preferredOrDefaultDevice(video);
         if (!device) {
-            QMXLogError("%@", video ? QStringLiteral("Can't get video device for an unknown reason.")
-                                    : QStringLiteral("Can't get audio device for an unknown reason."));
+            QMXLogError("%@",
+                video ? QStringLiteral("Can't get video device for an unknown reason.")
+                      : QStringLiteral("Can't get audio device for an unknown reason."));
             continue;
         }
         const QMStatus added = video ? m_recorder->setCamera(*device) : m_recorder->setMicrophone(*device);
@@ -239,7 +251,8 @@ bool QMXVideoRecorderViewController::hasValidAVDeviceInputs() const
         return false;
     const std::optional<platform::CaptureDevice> camera = m_recorder->camera();
     const std::optional<platform::CaptureDevice> microphone = m_recorder->microphone();
-    return camera && microphone && m_recorder->cameras().contains(*camera) && m_recorder->microphones().contains(*microphone);
+    return camera && microphone && m_recorder->cameras().contains(*camera)
+        && m_recorder->microphones().contains(*microphone);
 }
 
 void QMXVideoRecorderViewController::switchVideoDevice(const platform::CaptureDevice& device)
@@ -258,12 +271,13 @@ void QMXVideoRecorderViewController::switchDevice(const platform::CaptureDevice&
         return;
     const QMStatus switched = video ? m_recorder->setCamera(device) : m_recorder->setMicrophone(device);
     if (!switched) {
-        QMXLogError("Can't get the AVCaptureDeviceInput for video or audio device because (%@)", switched.error().localizedDescription());
+        QMXLogError("Can't get the AVCaptureDeviceInput for video or audio device because (%@)",
+            switched.error().localizedDescription());
         return;
     }
     m_previewView->updateVideoMirroring();
-    QMEventTrackingManager::trackButtonTapped(
-        video ? QStringLiteral("video_recorder_switch_video_input") : QStringLiteral("video_recorder_switch_audio_input"));
+    QMEventTrackingManager::trackButtonTapped(video ? QStringLiteral("video_recorder_switch_video_input")
+                                                    : QStringLiteral("video_recorder_switch_audio_input"));
     if (video)
         QMXPrefs::sharedPrefs().setVideoRecorderVideoDeviceID(device.uniqueID);
     else
@@ -276,8 +290,9 @@ void QMXVideoRecorderViewController::handleNoDeviceConnected()
     m_recordButton->setEnabled(false);
     if (m_recorder && m_recorder->recordedDuration() > 0) {
         refreshRecordButton();
-        askToKeepVideo(QMXKitLocalizedString(QStringLiteral(
-                           "One of the devices used for recording has been disconnected. Would you like to keep your current video recording?")),
+        askToKeepVideo(
+            QMXKitLocalizedString(QStringLiteral("One of the devices used for recording has been disconnected. Would "
+                                                 "you like to keep your current video recording?")),
             [this](KeepChoice choice) {
                 if (choice == KeepChoice::keep)
                     closeWindowAndInsertVideo();
@@ -314,8 +329,9 @@ void QMXVideoRecorderViewController::captureDeviceWasDisconnected(const platform
         if (replacement && replacement->uniqueID != device.uniqueID) {
             switchDevice(*replacement, video);
         } else {
-            QMXLogError("%@", video ? QStringLiteral("Can't get video device for an unknown reason.")
-                                    : QStringLiteral("Can't get mic/audio device for an unknown reason."));
+            QMXLogError("%@",
+                video ? QStringLiteral("Can't get video device for an unknown reason.")
+                      : QStringLiteral("Can't get mic/audio device for an unknown reason."));
             handleNoDeviceConnected();
         }
         return;
@@ -370,7 +386,8 @@ void QMXVideoRecorderViewController::setElapsedTime(double seconds)
         return;
     m_elapsedTime = seconds;
     refreshTimestamp();
-    if (m_maximumVideoDuration >= 0 && m_elapsedTime >= m_maximumVideoDuration && m_recordButton->isEnabled() && !m_maximumReached) {
+    if (m_maximumVideoDuration >= 0 && m_elapsedTime >= m_maximumVideoDuration && m_recordButton->isEnabled()
+        && !m_maximumReached) {
         m_maximumReached = true;
         m_recordButton->setEnabled(false);
         if (m_recorder)
@@ -493,7 +510,7 @@ void QMXVideoRecorderViewController::askToKeepVideo(const QString& message, std:
     alert->addButton(QMXKitLocalizedString(QStringLiteral("Discard")));
     QMXAttachmentLimitAlerts::addCancelButton(*alert);
     alert->beginSheetModal(window(), [answer = std::move(answer)](platform::ModalResponse response) {
-        answer(response == platform::AlertFirstButtonReturn ? KeepChoice::keep
+        answer(response == platform::AlertFirstButtonReturn     ? KeepChoice::keep
                 : response == platform::AlertSecondButtonReturn ? KeepChoice::discard
                                                                 : KeepChoice::cancel);
     });

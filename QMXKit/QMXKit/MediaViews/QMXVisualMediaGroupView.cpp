@@ -30,7 +30,10 @@
 // Tells the gallery of data arriving, without keeping it alive.
 class QMXVisualMediaGroupView::DataHandler : public QMAttachmentDataChangeHandler {
 public:
-    explicit DataHandler(QMXVisualMediaGroupView* view) : m_view(view) { }
+    explicit DataHandler(QMXVisualMediaGroupView* view)
+        : m_view(view)
+    {
+    }
     void entryAttachmentDataLoaded(QMEntry* entry, QMAttachment* attachment) override
     {
         if (m_view)
@@ -47,7 +50,10 @@ private:
 class QMXVisualMediaGroupView::ItemView : public QWidget {
 public:
     ItemView(QMXVisualMediaGroupView* gallery, int index, QMAttachment* attachment)
-        : QWidget(gallery), attachment(attachment), m_gallery(gallery), m_index(index)
+        : QWidget(gallery)
+        , attachment(attachment)
+        , m_gallery(gallery)
+        , m_index(index)
     {
         setCursor(Qt::PointingHandCursor);
         setFocusPolicy(Qt::ClickFocus);
@@ -327,7 +333,8 @@ void QMXVisualMediaGroupView::updateVisualMediaLayout()
         QMAttachmentRepairSizeIfNeeded(*attachment);
         sizes.push_back(attachment->size());
     }
-    QMEditorMediaGroupLayout layout = QMEditorMediaGroupLayout::make(sizes, std::max(0.0, preferredMaxLayoutWidth() - m_textInset));
+    QMEditorMediaGroupLayout layout
+        = QMEditorMediaGroupLayout::make(sizes, std::max(0.0, preferredMaxLayoutWidth() - m_textInset));
     // Per-item height limits survive a relayout of the same items.
     if (!m_needReload && m_layout.layoutInfo && !m_layout.layoutInfo->perItemIdentifierMaxHeightOverrides.empty())
         layout = layout.layoutWithOverrides(m_layout.layoutInfo->perItemIdentifierMaxHeightOverrides, false);
@@ -370,7 +377,8 @@ void QMXVisualMediaGroupView::rebuildItems()
             m_items << placeholder;
         } else {
             auto* item = new ItemView(this, index, attachment);
-            item->dataURL = attachment->hasDataValue() ? attachment->dataURL()
+            item->dataURL = attachment->hasDataValue()
+                ? attachment->dataURL()
                 : (attachment->thumbnail() ? attachment->thumbnail()->dataURL() : QUrl());
             m_items << item;
             loadImage(index, attachment, false);
@@ -438,18 +446,19 @@ void QMXVisualMediaGroupView::loadImage(int index, QMAttachment* attachment, boo
         deliver(image);
         return;
     }
-    cache->fetchImageForAttachment(attachment, imageVariant, [weak, identifier, deliver, failed, reload](const QImage& image, bool, bool) {
-        if (!weak)
-            return;
-        if (image.isNull())
-            weak->m_imagesByIdentifier.remove(identifier);
-        else
-            weak->m_imagesByIdentifier.insert(identifier, image);
-        if (image.isNull() && reload)
-            failed();
-        else
-            deliver(image);
-    });
+    cache->fetchImageForAttachment(
+        attachment, imageVariant, [weak, identifier, deliver, failed, reload](const QImage& image, bool, bool) {
+            if (!weak)
+                return;
+            if (image.isNull())
+                weak->m_imagesByIdentifier.remove(identifier);
+            else
+                weak->m_imagesByIdentifier.insert(identifier, image);
+            if (image.isNull() && reload)
+                failed();
+            else
+                deliver(image);
+        });
 }
 
 void QMXVisualMediaGroupView::entryAttachmentDataLoaded(QMEntry*, QMAttachment* attachment)
@@ -464,10 +473,12 @@ void QMXVisualMediaGroupView::entryAttachmentDataLoaded(QMEntry*, QMAttachment* 
 
 void QMXVisualMediaGroupView::reload(const QMEmbeddedURLRef& url)
 {
-    const std::optional<qsizetype> found = embeddedContent() ? embeddedContent()->indexOfEmbeddedURL(url->identifier()) : std::nullopt;
+    const std::optional<qsizetype> found
+        = embeddedContent() ? embeddedContent()->indexOfEmbeddedURL(url->identifier()) : std::nullopt;
     const int index = found ? int(*found) : -1;
     QWidget* item = index >= 0 ? itemView(index) : nullptr;
-    auto* attachment = m_context ? dynamic_cast<QMAttachment*>(existingObjectWithMomentURL(*m_context, url->url())) : nullptr;
+    auto* attachment
+        = m_context ? dynamic_cast<QMAttachment*>(existingObjectWithMomentURL(*m_context, url->url())) : nullptr;
     if (!item || !attachment) {
         m_needReload = true;
         m_needUpdateLayout = true;
@@ -476,7 +487,8 @@ void QMXVisualMediaGroupView::reload(const QMEmbeddedURLRef& url)
     }
     if (auto* photo = dynamic_cast<ItemView*>(item)) {
         photo->attachment = attachment;
-        photo->dataURL = attachment->hasDataValue() ? attachment->dataURL()
+        photo->dataURL = attachment->hasDataValue()
+            ? attachment->dataURL()
             : (attachment->thumbnail() ? attachment->thumbnail()->dataURL() : QUrl());
         loadImage(index, attachment, true);
     } else if (auto* video = qobject_cast<QMXVideoPlaceholderView*>(item)) {
@@ -556,7 +568,7 @@ void QMXVisualMediaGroupView::startDrag(int index)
     if (auto* item = dynamic_cast<ItemView*>(itemView(index)); item && !item->image.isNull())
         picture = QPixmap::fromImage(item->image.scaled(96, 96, Qt::KeepAspectRatio, Qt::SmoothTransformation));
     platform::DraggingSession::begin(this, { pasteboardItemForAttachment(shown[index]) }, picture, {},
-                                     { Qt::CopyAction | Qt::MoveAction, Qt::CopyAction });
+        { Qt::CopyAction | Qt::MoveAction, Qt::CopyAction });
 }
 
 unsigned QMXVisualMediaGroupView::dropIndexForLocation(const QPointF& location)
@@ -607,8 +619,8 @@ bool QMXVisualMediaGroupView::performDragOperation(platform::DraggingInfo& info)
     return true;
 }
 
-void QMXVisualMediaGroupView::takeDroppedResults(const QList<QMXPasteboardResult>& results, unsigned index,
-                                                 bool movesWithinWindow, bool alertTooLong)
+void QMXVisualMediaGroupView::takeDroppedResults(
+    const QList<QMXPasteboardResult>& results, unsigned index, bool movesWithinWindow, bool alertTooLong)
 {
     QList<QMXPasteboardResult> groupable;
     QList<QMXPasteboardResult> nonGroupable;

@@ -112,8 +112,8 @@ public:
     // Takes retrieved results: photos and videos within the length limit
     // join the group, other media become content of their own; a video
     // too long is left out and named in the alert when `alertTooLong`.
-    void takeDroppedResults(const QList<QMXPasteboardResult>& results, unsigned index, bool movesWithinWindow,
-        bool alertTooLong);
+    void takeDroppedResults(
+        const QList<QMXPasteboardResult>& results, unsigned index, bool movesWithinWindow, bool alertTooLong);
     // The pasteboard item a dragged cell carries.
     platform::PasteboardItem pasteboardItemForAttachment(QMAttachment* attachment);
 

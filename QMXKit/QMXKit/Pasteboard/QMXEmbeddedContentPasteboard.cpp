@@ -37,8 +37,8 @@ QMResult<std::shared_ptr<QMTextEmbeddedContent>> readEmbeddedContent(const platf
     const std::optional<QString> type
         = pasteboard.availableType(QMTextEmbeddedContent::readableTypeIdentifiersForItemProvider());
     if (!type)
-        return QMError::withDescription(QMCocoaErrorDomain, QMCoderValueNotFoundError,
-                                        QStringLiteral("The pasteboard holds no embedded content."));
+        return QMError::withDescription(
+            QMCocoaErrorDomain, QMCoderValueNotFoundError, QStringLiteral("The pasteboard holds no embedded content."));
     return QMTextEmbeddedContent::objectWithItemProviderData(pasteboard.dataForType(*type), *type);
 }
 

@@ -2,13 +2,16 @@
 
 #include "QMCore/Attachments/Records/QMAttachment.h"
 
-QMXPasteboardAttachmentContents::QMXPasteboardAttachmentContents(QMXPasteboardResult result, QMAttachmentType type,
-    std::optional<QString> displayName, bool sizeAllowed)
-    : QMAttachmentContents(type, std::move(displayName)), m_result(std::move(result)), m_sizeAllowed(sizeAllowed)
+QMXPasteboardAttachmentContents::QMXPasteboardAttachmentContents(
+    QMXPasteboardResult result, QMAttachmentType type, std::optional<QString> displayName, bool sizeAllowed)
+    : QMAttachmentContents(type, std::move(displayName))
+    , m_result(std::move(result))
+    , m_sizeAllowed(sizeAllowed)
 {
 }
 
-std::shared_ptr<QMXPasteboardAttachmentContents> QMXPasteboardAttachmentContents::make(const QMXPasteboardResult& result)
+std::shared_ptr<QMXPasteboardAttachmentContents> QMXPasteboardAttachmentContents::make(
+    const QMXPasteboardResult& result)
 {
     std::optional<QUrl> file = result.url;
     if (!file && result.attachment) {
@@ -24,7 +27,8 @@ std::shared_ptr<QMXPasteboardAttachmentContents> QMXPasteboardAttachmentContents
         if (const std::shared_ptr<QMAttachmentURLContents> contents = QMAttachmentURLContents::make(*file))
             return made(contents->type(), contents->displayName(), contents->isSizeAllowed());
     if (result.data && result.type)
-        if (const std::shared_ptr<QMAttachmentDataContents> contents = QMAttachmentDataContents::make(*result.data, *result.type))
+        if (const std::shared_ptr<QMAttachmentDataContents> contents
+            = QMAttachmentDataContents::make(*result.data, *result.type))
             return made(contents->type(), std::nullopt, contents->isSizeAllowed());
     if (result.type)
         if (const std::optional<QMAttachmentType> type = QMAttachmentTypes::fromUTType(*result.type))

@@ -20,8 +20,8 @@ public:
     bool isSizeAllowed() const override { return m_sizeAllowed; }
 
 private:
-    QMXPasteboardAttachmentContents(QMXPasteboardResult result, QMAttachmentType type,
-        std::optional<QString> displayName, bool sizeAllowed);
+    QMXPasteboardAttachmentContents(
+        QMXPasteboardResult result, QMAttachmentType type, std::optional<QString> displayName, bool sizeAllowed);
 
     QMXPasteboardResult m_result;
     bool m_sizeAllowed;
@@ -29,6 +29,6 @@ private:
 
 namespace QMXPasteboardAttachmentFilter {
 // The contents of every result that has some, judged by the core filter.
-QMFilteredAttachmentContents filteredAttachmentContents(const QList<QMXPasteboardResult>& results,
-    int existingAttachmentCount, QMJournalType journalType);
+QMFilteredAttachmentContents filteredAttachmentContents(
+    const QList<QMXPasteboardResult>& results, int existingAttachmentCount, QMJournalType journalType);
 } // namespace QMXPasteboardAttachmentFilter

@@ -45,7 +45,8 @@ std::optional<QString> mediaTypeOfItem(const platform::PasteboardItem& item)
 
 // The one object a pasteboard item gives: the first kind, in this order,
 // that reads it.
-using PasteboardObject = std::variant<QMArchivedText, QMRTFDText, QMAttachment*, QUrl, QString, platform::PasteboardItem>;
+using PasteboardObject
+    = std::variant<QMArchivedText, QMRTFDText, QMAttachment*, QUrl, QString, platform::PasteboardItem>;
 
 bool fileConformsToMediaTypes(const QUrl& url)
 {
@@ -84,8 +85,8 @@ std::optional<QUrl> fileOfRTFDAttachment(const QMRTFDAttachment& attachment, con
 PasteboardObject objectForItem(const platform::PasteboardItem& item)
 {
     if (item.hasType(qmArchivedAttributedString()))
-        if (auto text = QMArchivedText::fromPasteboardPropertyList(item.dataForType(qmArchivedAttributedString()),
-                                                                   qmArchivedAttributedString()))
+        if (auto text = QMArchivedText::fromPasteboardPropertyList(
+                item.dataForType(qmArchivedAttributedString()), qmArchivedAttributedString()))
             return *text;
     for (const QString& type : QMRTFDText::readableTypes())
         if (item.hasType(type))
@@ -95,8 +96,8 @@ PasteboardObject objectForItem(const platform::PasteboardItem& item)
         if (auto text = QMRTFDText::fromPackageURL(*file))
             return *text;
     if (item.hasType(QuillmarkMomentURL_UTI))
-        if (QMAttachment* attachment =
-                QMAttachment::attachmentWithPasteboardPropertyList(item.dataForType(QuillmarkMomentURL_UTI), QuillmarkMomentURL_UTI))
+        if (QMAttachment* attachment = QMAttachment::attachmentWithPasteboardPropertyList(
+                item.dataForType(QuillmarkMomentURL_UTI), QuillmarkMomentURL_UTI))
             return attachment;
     if (const std::optional<QUrl> file = item.fileURL(); file && fileConformsToMediaTypes(*file))
         return *file;
@@ -137,7 +138,8 @@ std::shared_ptr<QMXPasteboardContentRetriever> QMXPasteboardContentRetriever::ma
     return std::shared_ptr<QMXPasteboardContentRetriever>(new QMXPasteboardContentRetriever(std::move(pasteboard)));
 }
 
-std::shared_ptr<QMXPasteboardContentRetriever> QMXPasteboardContentRetriever::make(const platform::DraggingInfo& draggingInfo)
+std::shared_ptr<QMXPasteboardContentRetriever> QMXPasteboardContentRetriever::make(
+    const platform::DraggingInfo& draggingInfo)
 {
     return make(draggingInfo.draggingPasteboard());
 }
@@ -256,13 +258,13 @@ void QMXPasteboardContentRetriever::retrieveContents(Completion completion)
         }
 
     retrieval->outstanding.notify(platform::DispatchQueue::main(), [self, retrieval, completion] {
-        completion(self->didCancel() ? QList<QMXPasteboardResult>() : retrieval->snapshot(),
-                   self->progressSheetController);
+        completion(
+            self->didCancel() ? QList<QMXPasteboardResult>() : retrieval->snapshot(), self->progressSheetController);
     });
 }
 
-void QMXPasteboardContentRetriever::displayProgressSheetIfNeeded(const QList<QUrl>& urls, bool hasPromises,
-                                                                 const QList<QMXPasteboardResult>& results)
+void QMXPasteboardContentRetriever::displayProgressSheetIfNeeded(
+    const QList<QUrl>& urls, bool hasPromises, const QList<QMXPasteboardResult>& results)
 {
     if (QMXTargets::current() == QMXTarget::safari)
         return;

@@ -28,8 +28,8 @@
 
 class QMXPasteboardContentRetriever : public std::enable_shared_from_this<QMXPasteboardContentRetriever> {
 public:
-    using Completion = std::function<void(const QList<QMXPasteboardResult>& results,
-        const std::shared_ptr<QMXWaitForPromiseDragSheetController>& sheet)>;
+    using Completion = std::function<void(
+        const QList<QMXPasteboardResult>& results, const std::shared_ptr<QMXWaitForPromiseDragSheetController>& sheet)>;
 
     // The sheet is due only above this many bytes of files.
     static constexpr double progressSheetSizeThreshold = 5'000'000;
@@ -53,7 +53,8 @@ public:
 private:
     explicit QMXPasteboardContentRetriever(platform::Pasteboard pasteboard);
     struct Retrieval;
-    void displayProgressSheetIfNeeded(const QList<QUrl>& urls, bool hasPromises, const QList<QMXPasteboardResult>& results);
+    void displayProgressSheetIfNeeded(
+        const QList<QUrl>& urls, bool hasPromises, const QList<QMXPasteboardResult>& results);
     void displayProgressSheet(int itemCount);
 
     platform::Pasteboard m_pasteboard;

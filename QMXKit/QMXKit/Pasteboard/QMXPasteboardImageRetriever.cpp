@@ -20,18 +20,19 @@
 #include <QImage>
 
 QMXPasteboardImageRetriever::QMXPasteboardImageRetriever(platform::Pasteboard pasteboard, platform::UiClock& clock)
-    : m_pasteboard(std::move(pasteboard)), m_clock(clock)
+    : m_pasteboard(std::move(pasteboard))
+    , m_clock(clock)
 {
 }
 
-std::shared_ptr<QMXPasteboardImageRetriever> QMXPasteboardImageRetriever::make(platform::Pasteboard pasteboard,
-                                                                               platform::UiClock& clock)
+std::shared_ptr<QMXPasteboardImageRetriever> QMXPasteboardImageRetriever::make(
+    platform::Pasteboard pasteboard, platform::UiClock& clock)
 {
     return std::shared_ptr<QMXPasteboardImageRetriever>(new QMXPasteboardImageRetriever(std::move(pasteboard), clock));
 }
 
-std::shared_ptr<QMXPasteboardImageRetriever> QMXPasteboardImageRetriever::make(const platform::DraggingInfo& info,
-                                                                               platform::UiClock& clock)
+std::shared_ptr<QMXPasteboardImageRetriever> QMXPasteboardImageRetriever::make(
+    const platform::DraggingInfo& info, platform::UiClock& clock)
 {
     return make(info.draggingPasteboard(), clock);
 }
@@ -102,18 +103,20 @@ void QMXPasteboardImageRetriever::retrieveFilePromises()
     });
     const platform::DispatchGroup group;
     const std::shared_ptr<QMXPasteboardImageRetriever> self = shared_from_this();
-    const platform::Executor onMain = [](std::function<void()> block) { platform::DispatchQueue::main().async(std::move(block)); };
+    const platform::Executor onMain
+        = [](std::function<void()> block) { platform::DispatchQueue::main().async(std::move(block)); };
     for (const std::shared_ptr<platform::FilePromiseReceiver>& receiver : receivers) {
         const qsizetype files = receiver->fileNames().size();
         for (qsizetype i = 0; i < files; ++i)
             group.enter();
         // The receivers keep their readers: those hold no retriever.
-        receiver->receivePromisedFiles(destination, onMain, [weak, group](const QUrl& file, const std::optional<QMError>&) {
-            if (const auto retriever = weak.lock())
-                if (std::optional<QByteArray> data = QMPhotoProcessor::entryImageDataForImageFile(file))
-                    retriever->m_datas.append(*data);
-            group.leave();
-        });
+        receiver->receivePromisedFiles(
+            destination, onMain, [weak, group](const QUrl& file, const std::optional<QMError>&) {
+                if (const auto retriever = weak.lock())
+                    if (std::optional<QByteArray> data = QMPhotoProcessor::entryImageDataForImageFile(file))
+                        retriever->m_datas.append(*data);
+                group.leave();
+            });
     }
     group.notify(platform::DispatchQueue::main(), [self] { self->completeQueuedHandlers(); });
 }
@@ -144,7 +147,8 @@ void QMXPasteboardImageRetriever::displayProgressSheet()
     m_sheet->presentOverWindow(progressSheetWindow);
 }
 
-void QMXPasteboardAudioRetriever::retrieveAudios(const std::function<void(const QList<QByteArray>& audios)>& completion) const
+void QMXPasteboardAudioRetriever::retrieveAudios(
+    const std::function<void(const QList<QByteArray>& audios)>& completion) const
 {
     QList<QByteArray> audios;
     for (const platform::PasteboardItem& item : m_pasteboard.items()) {

@@ -25,10 +25,10 @@ class QMXPasteboardImageRetriever : public std::enable_shared_from_this<QMXPaste
 public:
     using Handler = std::function<void(QMXPasteboardImageRetriever& retriever)>;
 
-    static std::shared_ptr<QMXPasteboardImageRetriever> make(platform::Pasteboard pasteboard,
-        platform::UiClock& clock = platform::UiClock::system());
-    static std::shared_ptr<QMXPasteboardImageRetriever> make(const platform::DraggingInfo& info,
-        platform::UiClock& clock = platform::UiClock::system());
+    static std::shared_ptr<QMXPasteboardImageRetriever> make(
+        platform::Pasteboard pasteboard, platform::UiClock& clock = platform::UiClock::system());
+    static std::shared_ptr<QMXPasteboardImageRetriever> make(
+        const platform::DraggingInfo& info, platform::UiClock& clock = platform::UiClock::system());
 
     // "public.file-url", "public.image" and the promised-file types.
     static QStringList retrievableImageDataTypes();
@@ -64,7 +64,10 @@ private:
 // not read.
 class QMXPasteboardAudioRetriever {
 public:
-    explicit QMXPasteboardAudioRetriever(platform::Pasteboard pasteboard) : m_pasteboard(std::move(pasteboard)) { }
+    explicit QMXPasteboardAudioRetriever(platform::Pasteboard pasteboard)
+        : m_pasteboard(std::move(pasteboard))
+    {
+    }
     const platform::Pasteboard& pasteboard() const { return m_pasteboard; }
     // Calls `completion` before returning; a file that cannot be read is
     // logged and left out.

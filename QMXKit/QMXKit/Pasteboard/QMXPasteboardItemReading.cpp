@@ -41,7 +41,8 @@ bool QMXPasteboardItemReading::hasRetrievableImage(const platform::PasteboardIte
     if (fileConformsTo(item, UTTypeImage))
         return true;
     for (const QString& type : QMXPasteboardImageRetriever::retrievableImageDataTypes())
-        if (type != UTTypeFileURL && (item.hasType(type) || (type == UTTypeImage && offersConforming(item, UTTypeImage))))
+        if (type != UTTypeFileURL
+            && (item.hasType(type) || (type == UTTypeImage && offersConforming(item, UTTypeImage))))
             return true;
     return false;
 }
@@ -68,8 +69,8 @@ bool QMXPasteboardItemReading::hasRetrievableText(const platform::PasteboardItem
     return item.hasType(platform::TypeIdentifier::UTF8PlainText);
 }
 
-std::optional<QByteArray> QMXPasteboardItemReading::processedImageFromDataForType(const platform::PasteboardItem& item,
-                                                                                  const QString& type)
+std::optional<QByteArray> QMXPasteboardItemReading::processedImageFromDataForType(
+    const platform::PasteboardItem& item, const QString& type)
 {
     const QByteArray data = item.dataForType(type);
     if (data.isEmpty())

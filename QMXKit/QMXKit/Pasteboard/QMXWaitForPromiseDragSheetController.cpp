@@ -11,10 +11,10 @@ QMXWaitForPromiseDragSheetController::QMXWaitForPromiseDragSheetController()
     : m_sheet(new platform::ProgressSheet())
 {
     m_sheet->setObjectName(QStringLiteral("QMXWaitForPromiseDragSheet"));
-    m_sheet->setText(QMXKitLocalizedString(QStringLiteral("Waiting for files…"),
-                                           QStringLiteral("Text of the sheet shown while dropped files arrive")));
-    m_sheet->cancelButton()->setText(QMXKitLocalizedString(QStringLiteral("Cancel"),
-                                                           QStringLiteral("Button to dismiss alert")));
+    m_sheet->setText(QMXKitLocalizedString(
+        QStringLiteral("Waiting for files…"), QStringLiteral("Text of the sheet shown while dropped files arrive")));
+    m_sheet->cancelButton()->setText(
+        QMXKitLocalizedString(QStringLiteral("Cancel"), QStringLiteral("Button to dismiss alert")));
 }
 
 QMXWaitForPromiseDragSheetController::~QMXWaitForPromiseDragSheetController()

@@ -14,8 +14,8 @@ QMXJournalColorOptionsView::QMXJournalColorOptionsView(QWidget* parent)
     , m_colors(QMJournal::colorOptions())
 {
     setObjectName(QStringLiteral("journalColorOptions"));
-    setAccessibleName(QMXKitLocalizedString(QStringLiteral("Journal Colours"),
-                                            QStringLiteral("Accessible name of the grid of journal colours")));
+    setAccessibleName(QMXKitLocalizedString(
+        QStringLiteral("Journal Colours"), QStringLiteral("Accessible name of the grid of journal colours")));
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_Hover);
 }

@@ -11,7 +11,7 @@ QMXJournalColorPickerButton::QMXJournalColorPickerButton(QWidget* parent)
 {
     setObjectName(QStringLiteral("journalColorButton"));
     setAccessibleName(QMXKitLocalizedString(QStringLiteral("Journal Colour"),
-                                            QStringLiteral("Accessible name of the button that picks a journal's colour")));
+        QStringLiteral("Accessible name of the button that picks a journal's colour")));
     setToolTip(accessibleName());
     setFocusPolicy(Qt::StrongFocus);
     setAccessibleDescription(m_color.name());

@@ -23,9 +23,17 @@ public:
     QColor color() const { return m_color; }
     void setColor(const QColor& color);
     double chevronHeight() const { return m_chevronHeight; }
-    void setChevronHeight(double height) { m_chevronHeight = height; update(); }
+    void setChevronHeight(double height)
+    {
+        m_chevronHeight = height;
+        update();
+    }
     double chevronRightOffset() const { return m_chevronRightOffset; }
-    void setChevronRightOffset(double offset) { m_chevronRightOffset = offset; update(); }
+    void setChevronRightOffset(double offset)
+    {
+        m_chevronRightOffset = offset;
+        update();
+    }
 
     // Opens the grid below the button (a click does the same); the open
     // grid, null while closed.

@@ -59,9 +59,11 @@ QMXJournalPickerCellView::QMXJournalPickerCellView(QWidget* parent)
     m_nameField->setTextFormat(Qt::PlainText);
     m_encryptedIcon = new QLabel(this);
     m_encryptedIcon->setObjectName(QStringLiteral("encryptedIcon"));
-    m_encryptedIcon->setPixmap(QIcon::fromTheme(QStringLiteral("changes-prevent"),
-        QApplication::style()->standardIcon(QStyle::SP_MessageBoxWarning)).pixmap(14, 14));
-    m_encryptedIcon->setToolTip(QMXKitLocalizedString(QStringLiteral("End-to-end encrypted"), QStringLiteral("Tooltip of the lock of an encrypted journal")));
+    m_encryptedIcon->setPixmap(QIcon::fromTheme(
+        QStringLiteral("changes-prevent"), QApplication::style()->standardIcon(QStyle::SP_MessageBoxWarning))
+                                   .pixmap(14, 14));
+    m_encryptedIcon->setToolTip(QMXKitLocalizedString(
+        QStringLiteral("End-to-end encrypted"), QStringLiteral("Tooltip of the lock of an encrypted journal")));
     m_countField = new QLabel(this);
     m_countField->setObjectName(QStringLiteral("countTextField"));
     m_countField->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -69,7 +71,8 @@ QMXJournalPickerCellView::QMXJournalPickerCellView(QWidget* parent)
     m_popoutButton->setObjectName(QStringLiteral("popoutButton"));
     m_popoutButton->setAutoRaise(true);
     m_popoutButton->setIcon(journalRowIcon("window-new", QStyle::SP_TitleBarNormalButton));
-    m_popoutButton->setToolTip(QMXKitLocalizedString(QStringLiteral("Open in New Window"), QStringLiteral("Tooltip of the pop-out button of a journal row")));
+    m_popoutButton->setToolTip(QMXKitLocalizedString(
+        QStringLiteral("Open in New Window"), QStringLiteral("Tooltip of the pop-out button of a journal row")));
     m_infoButton = new QToolButton(this);
     m_infoButton->setObjectName(QStringLiteral("journalInfoButton"));
     m_infoButton->setAutoRaise(true);
@@ -126,7 +129,8 @@ void QMXJournalPickerCellView::updateCount()
     QString text;
     if (m_option && m_option->showCount()) {
         text = journalCountFormatter().toString(m_option->count());
-        m_countField->setAccessibleName(QMXKitLocalizedString(QStringLiteral("%ld entries"), QStringLiteral("Accessibility label of a journal's entry count"))
+        m_countField->setAccessibleName(QMXKitLocalizedString(
+            QStringLiteral("%ld entries"), QStringLiteral("Accessibility label of a journal's entry count"))
                                             .replace(QStringLiteral("%ld"), QString::number(m_option->count())));
     }
     m_countField->setText(text);
@@ -295,8 +299,8 @@ bool QMXJournalPickerRowView::forwardToList(QMouseEvent* event)
     if (!list || list->viewport() != viewport)
         return false;
     const QPointF position = mapTo(viewport, event->position().toPoint());
-    QMouseEvent forwarded(event->type(), position, event->globalPosition(), event->button(), event->buttons(),
-        event->modifiers());
+    QMouseEvent forwarded(
+        event->type(), position, event->globalPosition(), event->button(), event->buttons(), event->modifiers());
     QCoreApplication::sendEvent(viewport, &forwarded);
     return true;
 }

@@ -15,8 +15,8 @@ QMXJournalPickerPopover::QMXJournalPickerPopover(QObject* parent)
 
 QMXJournalPickerPopover::~QMXJournalPickerPopover() = default;
 
-QMXJournalPickerPopover* QMXJournalPickerPopover::popoverWithViewModel(const QMXJournalPickerViewModel& model,
-    QMXJournalPickerViewControllerDelegate delegate, QObject* parent)
+QMXJournalPickerPopover* QMXJournalPickerPopover::popoverWithViewModel(
+    const QMXJournalPickerViewModel& model, QMXJournalPickerViewControllerDelegate delegate, QObject* parent)
 {
     auto* popover = new QMXJournalPickerPopover(parent);
     popover->m_controller->setViewModel(model);

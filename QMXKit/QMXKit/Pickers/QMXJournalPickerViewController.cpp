@@ -63,8 +63,8 @@ QWidget* QMXJournalPickerViewController::loadView()
     // A reset keeps the selection model the list made with the model.
     connect(m_tableView->selectionModel(), &QItemSelectionModel::selectionChanged, this,
         [this] { tableViewSelectionDidChange(); });
-    m_tableView->setSelectionMode(m_allowsMultipleSelection ? QAbstractItemView::ExtendedSelection
-                                                            : QAbstractItemView::SingleSelection);
+    m_tableView->setSelectionMode(
+        m_allowsMultipleSelection ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection);
     layout->addWidget(m_tableView, 1);
 
     m_bottomView = new QWidget(view);
@@ -74,15 +74,17 @@ QWidget* QMXJournalPickerViewController::loadView()
     m_gearButton = new QToolButton(m_bottomView);
     m_gearButton->setObjectName(QStringLiteral("gearButton"));
     m_gearButton->setAutoRaise(true);
-    m_gearButton->setIcon(QIcon::fromTheme(QStringLiteral("preferences-system"),
-        QApplication::style()->standardIcon(QStyle::SP_FileDialogDetailedView)));
-    m_gearButton->setToolTip(QMXKitLocalizedString(QStringLiteral("Journal Settings"), QStringLiteral("Tooltip of the gear button of the journal picker")));
+    m_gearButton->setIcon(QIcon::fromTheme(
+        QStringLiteral("preferences-system"), QApplication::style()->standardIcon(QStyle::SP_FileDialogDetailedView)));
+    m_gearButton->setToolTip(QMXKitLocalizedString(
+        QStringLiteral("Journal Settings"), QStringLiteral("Tooltip of the gear button of the journal picker")));
     m_plusButton = new QToolButton(m_bottomView);
     m_plusButton->setObjectName(QStringLiteral("plusButton"));
     m_plusButton->setAutoRaise(true);
     m_plusButton->setText(QStringLiteral("+"));
     m_plusButton->setIcon(QIcon::fromTheme(QStringLiteral("list-add")));
-    m_plusButton->setToolTip(QMXKitLocalizedString(QStringLiteral("New Journal"), QStringLiteral("Tooltip of the plus button of the journal picker")));
+    m_plusButton->setToolTip(QMXKitLocalizedString(
+        QStringLiteral("New Journal"), QStringLiteral("Tooltip of the plus button of the journal picker")));
     bar->addWidget(m_gearButton);
     bar->addStretch(1);
     bar->addWidget(m_plusButton);
@@ -178,7 +180,8 @@ void QMXJournalPickerViewController::reloadData()
         });
         cell->contextMenuProvider = [this](QMXJournalPickerCellView& sender) -> QMenu* {
             QMXJournalPickerOption* option = optionForCellView(&sender);
-            return option && m_delegate.contextMenuForOption ? m_delegate.contextMenuForOption(*this, *option) : nullptr;
+            return option && m_delegate.contextMenuForOption ? m_delegate.contextMenuForOption(*this, *option)
+                                                             : nullptr;
         };
         m_tableView->setIndexWidget(m_listModel->index(row), rowView);
     }

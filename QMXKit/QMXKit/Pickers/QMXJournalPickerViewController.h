@@ -37,7 +37,8 @@ class Popover;
 
 // Every operation is optional: an empty one is "not implemented".
 struct QMXJournalPickerViewControllerDelegate {
-    std::function<void(QMXJournalPickerViewController&, const QList<QMXJournalPickerOptionPtr>&)> didChangeSelectedOptions;
+    std::function<void(QMXJournalPickerViewController&, const QList<QMXJournalPickerOptionPtr>&)>
+        didChangeSelectedOptions;
     std::function<QMenu*(QMXJournalPickerViewController&, QMXJournalPickerOption&)> contextMenuForOption;
     std::function<void(QMXJournalPickerViewController&, QMXJournalPickerOption&)> didSelectPopoutForOption;
     std::function<void(QMXJournalPickerViewController&, QObject* sender)> didSelectPlusButton;

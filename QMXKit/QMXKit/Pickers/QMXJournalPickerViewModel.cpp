@@ -14,8 +14,8 @@ QColor QMXJournalPickerAllJournalsColor()
     return QColor(0x4A, 0x55, 0x63);
 }
 
-QMXJournalPickerViewModel QMXJournalPickerViewModel::viewModelWithContext(platform::ManagedObjectContext& context,
-    const QList<QMJournal*>& selected, bool includeAllOption)
+QMXJournalPickerViewModel QMXJournalPickerViewModel::viewModelWithContext(
+    platform::ManagedObjectContext& context, const QList<QMJournal*>& selected, bool includeAllOption)
 {
     QList<QMXJournalPickerOptionPtr> options;
     QList<QMXJournalPickerOptionPtr> selectedOptions;
@@ -23,7 +23,8 @@ QMXJournalPickerViewModel QMXJournalPickerViewModel::viewModelWithContext(platfo
         const QList<QMJournal*> journals = QMJournal::allVisibleJournalsInContext(context);
         if (includeAllOption) {
             auto all = QMXJournalPickerOption::create();
-            all->setName(QMXKitLocalizedString(QStringLiteral("All Entries"), QStringLiteral("Journal picker row for every journal")));
+            all->setName(QMXKitLocalizedString(
+                QStringLiteral("All Entries"), QStringLiteral("Journal picker row for every journal")));
             all->setColor(QMXJournalPickerAllJournalsColor());
             if (!journals.isEmpty())
                 all->setCount(QMEntryQueries::countOfEntriesInJournals(journals, context));
@@ -43,8 +44,8 @@ QMXJournalPickerViewModel QMXJournalPickerViewModel::viewModelWithContext(platfo
     return viewModelWithOptions(std::move(options), std::move(selectedOptions));
 }
 
-QMXJournalPickerViewModel QMXJournalPickerViewModel::viewModelWithOptions(QList<QMXJournalPickerOptionPtr> options,
-    QList<QMXJournalPickerOptionPtr> selected)
+QMXJournalPickerViewModel QMXJournalPickerViewModel::viewModelWithOptions(
+    QList<QMXJournalPickerOptionPtr> options, QList<QMXJournalPickerOptionPtr> selected)
 {
     QMXJournalPickerViewModel model;
     model.m_options = std::move(options);

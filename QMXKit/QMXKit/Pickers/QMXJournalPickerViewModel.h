@@ -31,10 +31,10 @@ public:
     // `includeAllOption` is set (selected when `selected` is empty); the
     // options of the journals in `selected` are selected. Enters the
     // context's queue itself; the options belong to that context.
-    static QMXJournalPickerViewModel viewModelWithContext(platform::ManagedObjectContext& context,
-        const QList<QMJournal*>& selected, bool includeAllOption);
-    static QMXJournalPickerViewModel viewModelWithOptions(QList<QMXJournalPickerOptionPtr> options,
-        QList<QMXJournalPickerOptionPtr> selected);
+    static QMXJournalPickerViewModel viewModelWithContext(
+        platform::ManagedObjectContext& context, const QList<QMJournal*>& selected, bool includeAllOption);
+    static QMXJournalPickerViewModel viewModelWithOptions(
+        QList<QMXJournalPickerOptionPtr> options, QList<QMXJournalPickerOptionPtr> selected);
 
     QMXJournalPickerViewModel copy() const;
 

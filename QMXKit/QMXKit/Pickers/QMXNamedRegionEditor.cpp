@@ -49,21 +49,22 @@ QWidget* QMXNamedRegionEditor::loadView()
 
     m_textField = new QLineEdit(view);
     m_textField->setObjectName(QStringLiteral("namedRegionName"));
-    m_textField->setAccessibleName(QMXKitLocalizedString(QStringLiteral("Location Name"),
-                                                         QStringLiteral("Accessible name of the field that names a place")));
-    m_textField->setPlaceholderText(QMXKitLocalizedString(QStringLiteral("Home, Office, …"),
-                                                          QStringLiteral("Placeholder of the field that names a place")));
+    m_textField->setAccessibleName(QMXKitLocalizedString(
+        QStringLiteral("Location Name"), QStringLiteral("Accessible name of the field that names a place")));
+    m_textField->setPlaceholderText(QMXKitLocalizedString(
+        QStringLiteral("Home, Office, …"), QStringLiteral("Placeholder of the field that names a place")));
     m_textField->setMinimumWidth(m_textField->fontMetrics().averageCharWidth() * 36);
     layout->addWidget(m_textField);
 
     auto* buttons = new QHBoxLayout;
-    m_deleteButton = new QPushButton(QMXKitLocalizedString(QStringLiteral("Delete"),
-                                                           QStringLiteral("Button that deletes the name of a place")), view);
+    m_deleteButton = new QPushButton(
+        QMXKitLocalizedString(QStringLiteral("Delete"), QStringLiteral("Button that deletes the name of a place")),
+        view);
     m_deleteButton->setObjectName(QStringLiteral("namedRegionDelete"));
     m_cancelButton = new QPushButton(QMXKitLocalizedString(QStringLiteral("Cancel")), view);
     m_cancelButton->setObjectName(QStringLiteral("namedRegionCancel"));
-    m_saveButton = new QPushButton(QMXKitLocalizedString(QStringLiteral("Save"),
-                                                         QStringLiteral("Button that saves the name of a place")), view);
+    m_saveButton = new QPushButton(
+        QMXKitLocalizedString(QStringLiteral("Save"), QStringLiteral("Button that saves the name of a place")), view);
     m_saveButton->setObjectName(QStringLiteral("namedRegionSave"));
     m_saveButton->setDefault(true);
     buttons->addWidget(m_deleteButton);

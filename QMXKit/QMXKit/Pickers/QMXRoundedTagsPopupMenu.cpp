@@ -36,7 +36,8 @@ void QMXRoundedTagsPopupMenu::update()
     m_deleteTagMenuItem = syncItem(m_deleteTagMenuItem, deleteTagHandler,
         QMXKitLocalizedString(QStringLiteral("Remove Tag"), QStringLiteral("Menu item for removing a tag")));
     m_addTagToFilterMenuItem = syncItem(m_addTagToFilterMenuItem, addTagToFilterHandler,
-        QMXKitLocalizedString(QStringLiteral("Add Tag To Filter"), QStringLiteral("Menu item for adding a tag to a list.")));
+        QMXKitLocalizedString(
+            QStringLiteral("Add Tag To Filter"), QStringLiteral("Menu item for adding a tag to a list.")));
     if (m_addTagToFilterMenuItem)
         insertAction(actions().value(0), m_addTagToFilterMenuItem);
     if (m_deleteTagMenuItem)

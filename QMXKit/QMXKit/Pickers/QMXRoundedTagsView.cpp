@@ -82,16 +82,15 @@ double defaultRowHeight(const QFont& font)
 }
 
 std::shared_ptr<LayoutConstraint> edge(QWidget* a, LayoutAttribute attribute, QWidget* b,
-                                       LayoutAttribute secondAttribute, double constant, float priority,
-                                       LayoutRelation relation = LayoutRelation::Equal)
+    LayoutAttribute secondAttribute, double constant, float priority, LayoutRelation relation = LayoutRelation::Equal)
 {
     return LayoutConstraint::make(a, attribute, relation, b, secondAttribute, 1, constant, priority);
 }
 
 std::shared_ptr<LayoutConstraint> fixed(QWidget* a, LayoutAttribute attribute, double constant, float priority)
 {
-    return LayoutConstraint::make(a, attribute, LayoutRelation::Equal, nullptr, LayoutAttribute::NotAnAttribute, 1,
-                                  constant, priority);
+    return LayoutConstraint::make(
+        a, attribute, LayoutRelation::Equal, nullptr, LayoutAttribute::NotAnAttribute, 1, constant, priority);
 }
 
 } // namespace
@@ -103,7 +102,7 @@ QMXRoundedTagsView::QMXRoundedTagsView(QWidget* parent)
     m_rowHeight = defaultRowHeight(m_textFont);
     resize(80, 30);
     setAccessibleName(QMXKitLocalizedString(QStringLiteral("Entry details"),
-                                            QStringLiteral("Accessible name of the journal, published and tag chips of an entry.")));
+        QStringLiteral("Accessible name of the journal, published and tag chips of an entry.")));
     registerAction(QStringLiteral("tagClicked:"), [this](const platform::ActionSender& sender) {
         if (auto* chip = qobject_cast<QMXFlatButton*>(sender.object()))
             tagChipClicked(chip);
@@ -305,15 +304,15 @@ QColor QMXRoundedTagsView::blended(const QColor& base) const
     const double f = std::min(1.0, m_blendingFraction);
     const auto mix = [f](double a, double b) { return a * (1 - f) + b * f; };
     return QColor::fromRgbF(float(mix(base.redF(), m_blendingColor.redF())),
-                            float(mix(base.greenF(), m_blendingColor.greenF())),
-                            float(mix(base.blueF(), m_blendingColor.blueF())),
-                            float(mix(base.alphaF(), m_blendingColor.alphaF())));
+        float(mix(base.greenF(), m_blendingColor.greenF())), float(mix(base.blueF(), m_blendingColor.blueF())),
+        float(mix(base.alphaF(), m_blendingColor.alphaF())));
 }
 
 QColor QMXRoundedTagsView::blendedTagBackgroundColor()
 {
     if (!m_blendedTagBackgroundColor) {
-        m_blendedTagBackgroundColor = blended(m_tagBackgroundColor.isValid() ? m_tagBackgroundColor : QMXDefaultBlueColor());
+        m_blendedTagBackgroundColor
+            = blended(m_tagBackgroundColor.isValid() ? m_tagBackgroundColor : QMXDefaultBlueColor());
         markForUpdate(&m_needsTagViewBackgroundColorUpdate);
     }
     return *m_blendedTagBackgroundColor;
@@ -322,8 +321,8 @@ QColor QMXRoundedTagsView::blendedTagBackgroundColor()
 QColor QMXRoundedTagsView::blendedJournalBackgroundColor()
 {
     if (!m_blendedJournalBackgroundColor) {
-        m_blendedJournalBackgroundColor =
-            blended(m_tagBackgroundColor.isValid() ? m_tagBackgroundColor : QMXDefaultBlueColor());
+        m_blendedJournalBackgroundColor
+            = blended(m_tagBackgroundColor.isValid() ? m_tagBackgroundColor : QMXDefaultBlueColor());
         markForUpdate(&m_needsJournalViewUpdate);
     }
     return *m_blendedJournalBackgroundColor;
@@ -384,8 +383,8 @@ QMXMultiStateButton* QMXRoundedTagsView::tagEditorButtonMade()
     if (!m_tagEditorButton) {
         m_tagEditorButton = new QMXMultiStateButton(this);
         m_tagEditorButton->setOnImage(tagAddImage(m_rowHeight - 2));
-        m_tagEditorButton->setAccessibleName(
-            QMXKitLocalizedString(QStringLiteral("Edit Tags"), QStringLiteral("Accessible name of the button that edits an entry's tags.")));
+        m_tagEditorButton->setAccessibleName(QMXKitLocalizedString(
+            QStringLiteral("Edit Tags"), QStringLiteral("Accessible name of the button that edits an entry's tags.")));
         m_tagEditorButton->hide();
     }
     return m_tagEditorButton;
@@ -423,8 +422,8 @@ void QMXRoundedTagsView::updateJournalView()
 void QMXRoundedTagsView::updatePublishedView()
 {
     QMXFlatButton* chip = publishedChip();
-    const QString title = QMXKitLocalizedString(QStringLiteral("Published"),
-                                                QStringLiteral("Published 'tag' in rounded tags metadata view."));
+    const QString title = QMXKitLocalizedString(
+        QStringLiteral("Published"), QStringLiteral("Published 'tag' in rounded tags metadata view."));
     chip->setTitle(title);
     chip->setAccessibleName(title);
     chip->setTextColor(m_textColor);
@@ -490,7 +489,7 @@ void QMXRoundedTagsView::updateTagViews()
     QStringList names(m_tagNames.begin(), m_tagNames.end());
     QCollator collator;
     std::sort(names.begin(), names.end(),
-              [&collator](const QString& a, const QString& b) { return collator.compare(a, b) < 0; });
+        [&collator](const QString& a, const QString& b) { return collator.compare(a, b) < 0; });
 
     float priority = m_endOfTagListPriority;
     QList<QMXFlatButton*> chips;
@@ -712,18 +711,23 @@ void QMXRoundedTagsView::updateConstraintsPass()
     if (!views.isEmpty()) {
         QWidget* firstView = views.first();
         QWidget* lastView = views.last();
-        m_intergroupConstraints.push_back(edge(firstView, LayoutAttribute::Leading, this, LayoutAttribute::Leading, 0, 1000));
+        m_intergroupConstraints.push_back(
+            edge(firstView, LayoutAttribute::Leading, this, LayoutAttribute::Leading, 0, 1000));
         if (m_wraps) {
-            m_intergroupConstraints.push_back(edge(firstView, LayoutAttribute::Top, this, LayoutAttribute::Top, 0, 1000));
+            m_intergroupConstraints.push_back(
+                edge(firstView, LayoutAttribute::Top, this, LayoutAttribute::Top, 0, 1000));
             const float lower = std::max(250.0f, m_endOfTagListPriority - 10);
             m_intergroupConstraints.push_back(edge(this, LayoutAttribute::Bottom, lastView, LayoutAttribute::Bottom, 0,
-                                                   lower, LayoutRelation::GreaterThanOrEqual));
+                lower, LayoutRelation::GreaterThanOrEqual));
             m_intergroupConstraints.push_back(fixed(firstView, LayoutAttribute::Height, m_rowHeight, 1000));
         } else {
-            m_intergroupConstraints.push_back(edge(this, LayoutAttribute::Trailing, lastView, LayoutAttribute::Trailing, 0, 1000));
+            m_intergroupConstraints.push_back(
+                edge(this, LayoutAttribute::Trailing, lastView, LayoutAttribute::Trailing, 0, 1000));
             for (QWidget* view : views) {
-                m_intergroupConstraints.push_back(edge(view, LayoutAttribute::Top, this, LayoutAttribute::Top, 0, 1000));
-                m_intergroupConstraints.push_back(edge(this, LayoutAttribute::Bottom, view, LayoutAttribute::Bottom, 0, 1000));
+                m_intergroupConstraints.push_back(
+                    edge(view, LayoutAttribute::Top, this, LayoutAttribute::Top, 0, 1000));
+                m_intergroupConstraints.push_back(
+                    edge(this, LayoutAttribute::Bottom, view, LayoutAttribute::Bottom, 0, 1000));
             }
         }
         platform::activateConstraints(m_intergroupConstraints);
@@ -756,9 +760,10 @@ void QMXRoundedTagsView::updateConstraintsPass()
             m_rowStartConstraints.clear();
             for (int i = 1; i < starts.size(); ++i) {
                 QWidget* view = starts.at(i);
-                m_rowStartConstraints.push_back(edge(view, LayoutAttribute::Leading, this, LayoutAttribute::Leading, 0, 1000));
                 m_rowStartConstraints.push_back(
-                    edge(view, LayoutAttribute::Top, starts.at(i - 1), LayoutAttribute::Bottom, double(m_spacing), 1000));
+                    edge(view, LayoutAttribute::Leading, this, LayoutAttribute::Leading, 0, 1000));
+                m_rowStartConstraints.push_back(edge(
+                    view, LayoutAttribute::Top, starts.at(i - 1), LayoutAttribute::Bottom, double(m_spacing), 1000));
             }
             platform::activateConstraints(m_rowStartConstraints);
             m_firstViewForEachRow = starts;
@@ -772,7 +777,7 @@ void QMXRoundedTagsView::updateConstraintsPass()
         if (m_maxWidthConstraints.empty()) {
             m_maxWidthConstraints = {
                 LayoutConstraint::make(this, LayoutAttribute::Width, LayoutRelation::LessThanOrEqual, nullptr,
-                                       LayoutAttribute::NotAnAttribute, 1, m_preferredWidth, 750),
+                    LayoutAttribute::NotAnAttribute, 1, m_preferredWidth, 750),
                 fixed(this, LayoutAttribute::Width, m_preferredWidth, 250),
             };
             platform::activateConstraints(m_maxWidthConstraints);

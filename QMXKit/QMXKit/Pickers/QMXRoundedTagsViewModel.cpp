@@ -35,12 +35,12 @@ void QMXRoundedTagsViewModel::setEntry(QMEntry* entry)
     m_contextObserver = {};
     if (entry && entry->managedObjectContext()) {
         platform::ManagedObjectContext* context = entry->managedObjectContext();
-        m_contextObserver = context->notificationCenter().addObserver(
-            platform::ManagedObjectContextObjectsDidChangeNotification, context, {},
-            [weak = QPointer<QMXRoundedTagsViewModel>(this)](const platform::Notification&) {
-                if (weak)
-                    weak->refreshFromEntry();
-            });
+        m_contextObserver
+            = context->notificationCenter().addObserver(platform::ManagedObjectContextObjectsDidChangeNotification,
+                context, {}, [weak = QPointer<QMXRoundedTagsViewModel>(this)](const platform::Notification&) {
+                    if (weak)
+                        weak->refreshFromEntry();
+                });
     }
     refreshFromEntry();
 }

@@ -23,7 +23,8 @@ QLabel* makeLabel(QWidget* parent, qreal pointSizeDelta, QPalette::ColorRole rol
 }
 }
 
-QMXTagCellView::QMXTagCellView(QWidget* parent) : QWidget(parent)
+QMXTagCellView::QMXTagCellView(QWidget* parent)
+    : QWidget(parent)
 {
     m_name = makeLabel(this, 0, QPalette::WindowText);
     m_subtitle = makeLabel(this, -2, QPalette::PlaceholderText);
@@ -46,7 +47,8 @@ void QMXTagCellView::setAlreadyChosen(bool chosen)
     m_name->setForegroundRole(chosen ? QPalette::PlaceholderText : QPalette::WindowText);
 }
 
-QMXTagCellSelectedView::QMXTagCellSelectedView(QWidget* parent) : QWidget(parent)
+QMXTagCellSelectedView::QMXTagCellSelectedView(QWidget* parent)
+    : QWidget(parent)
 {
     m_title = makeLabel(this, 0, QPalette::WindowText);
     m_subtitle = makeLabel(this, -2, QPalette::PlaceholderText);
@@ -97,7 +99,8 @@ void QMXTagCellSelectedView::stateButtonClicked()
         delegate->tagSelectedCellViewDidClickStateButton(this);
 }
 
-QMXTagRowView::QMXTagRowView(QWidget* content, QWidget* parent) : QWidget(parent)
+QMXTagRowView::QMXTagRowView(QWidget* content, QWidget* parent)
+    : QWidget(parent)
 {
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 1);
@@ -112,7 +115,8 @@ void QMXTagRowView::setSelected(bool selected)
     // Selected rows show their texts light on the gradient.
     for (QLabel* label : findChildren<QLabel*>()) {
         QPalette palette = label->palette();
-        palette.setColor(QPalette::WindowText, selected ? QColor(Qt::white) : this->palette().color(QPalette::WindowText));
+        palette.setColor(
+            QPalette::WindowText, selected ? QColor(Qt::white) : this->palette().color(QPalette::WindowText));
         label->setPalette(palette);
     }
     update();

@@ -7,7 +7,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 
-QMXTagScrubberItemView::QMXTagScrubberItemView(QWidget* parent) : QLabel(parent)
+QMXTagScrubberItemView::QMXTagScrubberItemView(QWidget* parent)
+    : QLabel(parent)
 {
     setFixedSize(kWidth, kHeight);
     setAlignment(Qt::AlignCenter);
@@ -46,7 +47,9 @@ void QMXTagScrubberItemView::paintEvent(QPaintEvent* event)
     QLabel::paintEvent(event);
 }
 
-QMXTagScrubber::QMXTagScrubber(QWidget* parent) : QScrollArea(parent), m_row(new QWidget)
+QMXTagScrubber::QMXTagScrubber(QWidget* parent)
+    : QScrollArea(parent)
+    , m_row(new QWidget)
 {
     setFixedSize(300, 60);
     setFrameShape(QFrame::NoFrame);

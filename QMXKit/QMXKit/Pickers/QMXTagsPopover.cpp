@@ -3,15 +3,14 @@
 #include "QMXKit/Pickers/QMXTagsPopoverViewController.h"
 #include "QMXKit/Popovers/QMXPopoverAppearance.h"
 
-QMXTagsPopover* QMXTagsPopover::popoverWithControllerContext(platform::ManagedObjectContext* context,
-                                                             QMXTagsPopoverViewControllerDelegate* delegate,
-                                                             QObject* parent)
+QMXTagsPopover* QMXTagsPopover::popoverWithControllerContext(
+    platform::ManagedObjectContext* context, QMXTagsPopoverViewControllerDelegate* delegate, QObject* parent)
 {
     return new QMXTagsPopover(context, delegate, parent);
 }
 
-QMXTagsPopover::QMXTagsPopover(platform::ManagedObjectContext* context,
-                               QMXTagsPopoverViewControllerDelegate* delegate, QObject* parent)
+QMXTagsPopover::QMXTagsPopover(
+    platform::ManagedObjectContext* context, QMXTagsPopoverViewControllerDelegate* delegate, QObject* parent)
     : QMXPopover(parent)
     , m_controller(new QMXTagsPopoverViewController(context, delegate, this))
 {

@@ -17,8 +17,7 @@ class QMXTagsPopover : public QMXPopover {
     Q_OBJECT
 public:
     static QMXTagsPopover* popoverWithControllerContext(platform::ManagedObjectContext* context,
-                                                       QMXTagsPopoverViewControllerDelegate* delegate,
-                                                       QObject* parent = nullptr);
+        QMXTagsPopoverViewControllerDelegate* delegate, QObject* parent = nullptr);
     ~QMXTagsPopover() override;
 
     QMXTagsPopoverViewController* tagsController() const { return m_controller; }
@@ -28,7 +27,7 @@ protected:
     bool popoverShouldClose() override;
 
 private:
-    QMXTagsPopover(platform::ManagedObjectContext* context, QMXTagsPopoverViewControllerDelegate* delegate,
-                   QObject* parent);
+    QMXTagsPopover(
+        platform::ManagedObjectContext* context, QMXTagsPopoverViewControllerDelegate* delegate, QObject* parent);
     QMXTagsPopoverViewController* m_controller;
 };

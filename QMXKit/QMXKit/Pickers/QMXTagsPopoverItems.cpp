@@ -73,8 +73,8 @@ platform::ManagedObject* QMXTagsPopoverLocationItem::representedObject() const
     return m_location;
 }
 
-QMXTagPickerItem::QMXTagPickerItem(platform::ManagedObject* representedObject, QString name,
-                                   std::optional<QString> subtitle, qint64 entryCount)
+QMXTagPickerItem::QMXTagPickerItem(
+    platform::ManagedObject* representedObject, QString name, std::optional<QString> subtitle, qint64 entryCount)
     : name(std::move(name))
     , subtitle(std::move(subtitle))
     , entryCount(entryCount)
@@ -92,7 +92,7 @@ std::shared_ptr<QMXTagPickerItem> QMXTagPickerItem::itemWithLocation(QMLocation*
     QMLocationFormatter formatter;
     formatter.setIgnoreUserLabel(true);
     return std::make_shared<QMXTagPickerItem>(location, formatter.localLocationStringForLocation(location),
-                                              formatter.contextStringForLocation(location), entryCount);
+        formatter.contextStringForLocation(location), entryCount);
 }
 
 QString QMXTagPickerItem::description() const

@@ -51,7 +51,10 @@ using QMXTagsPopoverItem = std::shared_ptr<QMXTagsPopoverTagProtocol>;
 // A stored tag as an item.
 class QMXTagsPopoverTagItem final : public QMXTagsPopoverTagProtocol {
 public:
-    explicit QMXTagsPopoverTagItem(QMTag* tag) : m_tag(tag) { }
+    explicit QMXTagsPopoverTagItem(QMTag* tag)
+        : m_tag(tag)
+    {
+    }
     static QMXTagsPopoverItem make(QMTag* tag) { return std::make_shared<QMXTagsPopoverTagItem>(tag); }
 
     QMTag* tag() const { return m_tag; }
@@ -74,7 +77,10 @@ private:
 // naming the same place.
 class QMXTagsPopoverLocationItem final : public QMXTagsPopoverTagProtocol {
 public:
-    explicit QMXTagsPopoverLocationItem(QMLocation* location) : m_location(location) { }
+    explicit QMXTagsPopoverLocationItem(QMLocation* location)
+        : m_location(location)
+    {
+    }
 
     QString popoverTagDisplayName() const override;
     std::optional<QString> popoverTagSubtitle() const override { return std::nullopt; }
@@ -96,8 +102,8 @@ public:
     // label: the local place text and the context text.
     static std::shared_ptr<QMXTagPickerItem> itemWithLocation(QMLocation* location, qint64 entryCount);
 
-    QMXTagPickerItem(platform::ManagedObject* representedObject, QString name, std::optional<QString> subtitle,
-                     qint64 entryCount);
+    QMXTagPickerItem(
+        platform::ManagedObject* representedObject, QString name, std::optional<QString> subtitle, qint64 entryCount);
 
     QString name;
     std::optional<QString> subtitle;

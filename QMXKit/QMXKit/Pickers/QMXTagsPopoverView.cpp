@@ -42,8 +42,15 @@ QFrame* makeDivider(QWidget* parent)
 
 class UpperCellDelegate final : public QMXTagCellSelectedViewDelegate {
 public:
-    UpperCellDelegate(QMXTagsPopoverViewController* controller, int row) : m_controller(controller), m_row(row) { }
-    void tagSelectedCellViewDidUnselect(QMXTagCellSelectedView*) override { m_controller->upperRowUnselectClicked(m_row); }
+    UpperCellDelegate(QMXTagsPopoverViewController* controller, int row)
+        : m_controller(controller)
+        , m_row(row)
+    {
+    }
+    void tagSelectedCellViewDidUnselect(QMXTagCellSelectedView*) override
+    {
+        m_controller->upperRowUnselectClicked(m_row);
+    }
     void tagSelectedCellViewDidClickStateButton(QMXTagCellSelectedView*) override
     {
         m_controller->upperRowStateClicked(m_row);
@@ -91,12 +98,11 @@ QWidget* QMXTagsPopoverViewController::loadView()
     m_searchField->setFont(searchFont);
     // The placeholder keeps the palette's own colour, which the desktop
     // makes readable in light and dark themes.
-    m_searchField->setPlaceholderText(
-        m_allowsCreatingTags
+    m_searchField->setPlaceholderText(m_allowsCreatingTags
             ? QMXKitLocalizedString(QStringLiteral("Search / Add"),
-                                    QStringLiteral("Placeholder for field that allows searching for or adding new tags"))
-            : QMXKitLocalizedString(QStringLiteral("Search"),
-                                    QStringLiteral("Placeholder for field that allows searching for tags")));
+                QStringLiteral("Placeholder for field that allows searching for or adding new tags"))
+            : QMXKitLocalizedString(
+                QStringLiteral("Search"), QStringLiteral("Placeholder for field that allows searching for tags")));
     m_searchField->setAccessibleName(m_searchField->placeholderText());
     m_searchField->setText(m_searchTextWithoutView);
     m_searchField->installEventFilter(this);
@@ -111,8 +117,8 @@ QWidget* QMXTagsPopoverViewController::loadView()
     m_highlightLine = makeDivider(root);
     column->addWidget(m_highlightLine);
     m_upperList = makeList(root);
-    m_upperList->setAccessibleName(
-        QMXKitLocalizedString(QStringLiteral("Chosen Tags"), QStringLiteral("Accessible name of the tag picker's list of chosen tags")));
+    m_upperList->setAccessibleName(QMXKitLocalizedString(
+        QStringLiteral("Chosen Tags"), QStringLiteral("Accessible name of the tag picker's list of chosen tags")));
     column->addWidget(m_upperList);
 
     auto* titleRow = new QWidget(root);
@@ -139,8 +145,8 @@ QWidget* QMXTagsPopoverViewController::loadView()
     column->addWidget(titleRow);
     column->addWidget(makeDivider(root));
     m_lowerList = makeList(root);
-    m_lowerList->setAccessibleName(
-        QMXKitLocalizedString(QStringLiteral("All Tags"), QStringLiteral("Accessible name of the tag picker's list of all tags")));
+    m_lowerList->setAccessibleName(QMXKitLocalizedString(
+        QStringLiteral("All Tags"), QStringLiteral("Accessible name of the tag picker's list of all tags")));
     column->addWidget(m_lowerList, 1);
 
     m_matchingContainer = new QWidget(root);
@@ -167,7 +173,7 @@ QWidget* QMXTagsPopoverViewController::loadView()
     connect(m_leftSortButton, &QPushButton::clicked, this, [this] { leftSortButtonClicked(); });
     connect(m_rightSortButton, &QPushButton::clicked, this, [this] { rightSortButtonClicked(); });
     connect(m_lowerList, &QListWidget::itemClicked, this,
-            [this](QListWidgetItem* item) { lowerRowChosen(m_lowerList->row(item)); });
+        [this](QListWidgetItem* item) { lowerRowChosen(m_lowerList->row(item)); });
     connect(m_matchingPopup, &QComboBox::activated, this, [this](int index) {
         const quint64 mode = m_matchingPopup->itemData(index).toULongLong();
         if (mode == m_matchingMode)
@@ -269,15 +275,15 @@ void QMXTagsPopoverViewController::reloadUpperList()
         cell->countTextField()->setText(countText(countForTag(item)));
         if (showStateButton) {
             cell->setState(indexOfPopoverItem(m_partiallySelectedTags, item) >= 0 ? QMXTagCellSelectedView::kStateMixed
-                                                                                   : QMXTagCellSelectedView::kStateOff);
+                                                                                  : QMXTagCellSelectedView::kStateOff);
         }
         auto* rowView = new QMXTagRowView(cell);
         rowView->setObjectName(QStringLiteral("TagRowView"));
         auto* listItem = new QListWidgetItem(m_upperList);
         listItem->setSizeHint(QSize(0, kUpperRowHeight));
         listItem->setFlags(Qt::ItemIsEnabled);
-        listItem->setData(Qt::AccessibleTextRole, rowReading(item->popoverTagDisplayName(), subtitle,
-                                                              cell->countTextField()->text()));
+        listItem->setData(Qt::AccessibleTextRole,
+            rowReading(item->popoverTagDisplayName(), subtitle, cell->countTextField()->text()));
         m_upperList->setItemWidget(listItem, rowView);
     }
     m_upperList->scrollToBottom();
@@ -303,8 +309,8 @@ void QMXTagsPopoverViewController::reloadLowerList()
         cell->setAlreadyChosen(indexOfPopoverItem(m_upperTableTags, item) >= 0);
         auto* listItem = new QListWidgetItem(m_lowerList);
         listItem->setSizeHint(QSize(0, subtitle && !subtitle->isEmpty() ? 44 : 32));
-        listItem->setData(Qt::AccessibleTextRole, rowReading(item->popoverTagDisplayName(), subtitle,
-                                                              cell->countTextField()->text()));
+        listItem->setData(Qt::AccessibleTextRole,
+            rowReading(item->popoverTagDisplayName(), subtitle, cell->countTextField()->text()));
         m_lowerList->setItemWidget(listItem, rowView);
     }
     if (m_selectedLowerRow >= 0 && m_selectedLowerRow < m_lowerList->count())

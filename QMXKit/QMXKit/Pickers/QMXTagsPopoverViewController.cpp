@@ -26,18 +26,16 @@
 
 #include <algorithm>
 
-QMXTagsPopoverViewController::QMXTagsPopoverViewController(platform::ManagedObjectContext* context,
-                                                           QMXTagsPopoverViewControllerDelegate* delegate,
-                                                           QObject* parent)
+QMXTagsPopoverViewController::QMXTagsPopoverViewController(
+    platform::ManagedObjectContext* context, QMXTagsPopoverViewControllerDelegate* delegate, QObject* parent)
     : platform::ViewController(parent)
     , m_context(context)
     , m_delegate(delegate)
-    , m_allTagsTableTitle(QMXKitLocalizedString(QStringLiteral("All Tags"),
-                                                QStringLiteral("Title of a table listing all tags available to select from.")))
+    , m_allTagsTableTitle(QMXKitLocalizedString(
+          QStringLiteral("All Tags"), QStringLiteral("Title of a table listing all tags available to select from.")))
 {
-    registerAction(QStringLiteral("moveDown:"), [this](const platform::ActionSender&) {
-        selectLowerRow(m_selectedLowerRow + 1);
-    });
+    registerAction(
+        QStringLiteral("moveDown:"), [this](const platform::ActionSender&) { selectLowerRow(m_selectedLowerRow + 1); });
     registerAction(QStringLiteral("moveUp:"), [this](const platform::ActionSender&) {
         if (m_selectedLowerRow <= 0) {
             selectLowerRow(-1);
@@ -92,8 +90,8 @@ std::optional<QList<QMJournal*>> journalList(const std::optional<QSet<QMJournal*
 }
 }
 
-void QMXTagsPopoverViewController::configureForTagsFromEntries(const std::optional<QList<QMEntry*>>& entries,
-                                                               const std::optional<QSet<QMJournal*>>& journals)
+void QMXTagsPopoverViewController::configureForTagsFromEntries(
+    const std::optional<QList<QMEntry*>>& entries, const std::optional<QSet<QMJournal*>>& journals)
 {
     m_selectedJournals = journals;
     m_uneditableEntry = firstReadOnlyEntry(entries);
@@ -110,8 +108,8 @@ void QMXTagsPopoverViewController::configureForTagsFromEntries(const std::option
 void QMXTagsPopoverViewController::configureForPlacesFromEntries(const std::optional<QList<QMEntry*>>& entries)
 {
     m_uneditableEntry = firstReadOnlyEntry(entries);
-    setAllTagsTableTitle(QMXKitLocalizedString(QStringLiteral("All Places"),
-                                               QStringLiteral("Title of table listing all places available to choose form.")));
+    setAllTagsTableTitle(QMXKitLocalizedString(
+        QStringLiteral("All Places"), QStringLiteral("Title of table listing all places available to choose form.")));
     QList<QMXTagsPopoverItem> items;
     if (m_context) {
         std::optional<platform::Predicate> entryPredicate;
@@ -120,9 +118,8 @@ void QMXTagsPopoverViewController::configureForPlacesFromEntries(const std::opti
         const auto places = QMLocation::uniqueLocationsWithEntryPredicate(entryPredicate, *m_context);
         QList<QMLocation*> ordered = places.keys();
         // The hash has no order; list places the same way every time.
-        std::sort(ordered.begin(), ordered.end(), [](QMLocation* a, QMLocation* b) {
-            return a->displayName() < b->displayName();
-        });
+        std::sort(ordered.begin(), ordered.end(),
+            [](QMLocation* a, QMLocation* b) { return a->displayName() < b->displayName(); });
         for (QMLocation* location : ordered)
             items.append(QMXTagPickerItem::itemWithLocation(location, places.value(location)));
         for (QMNamedRegion* region : QMNamedRegion::allRegionsInContext(*m_context)) {
@@ -155,10 +152,8 @@ void QMXTagsPopoverViewController::configureForGroupsOfTags(const QList<QList<QM
     QList<QMXTagsPopoverItem> unionOfAll;
     for (const auto& group : groups) {
         intersection.erase(std::remove_if(intersection.begin(), intersection.end(),
-                                          [&](const QMXTagsPopoverItem& item) {
-                                              return indexOfPopoverItem(group, item) < 0;
-                                          }),
-                           intersection.end());
+                               [&](const QMXTagsPopoverItem& item) { return indexOfPopoverItem(group, item) < 0; }),
+            intersection.end());
         for (const auto& item : group) {
             if (indexOfPopoverItem(unionOfAll, item) < 0)
                 unionOfAll.append(item);
@@ -272,7 +267,7 @@ void QMXTagsPopoverViewController::updateTagCountDict()
         if (!tagItem || !tagItem->tag() || tagItem->tag()->isDeleted())
             continue;
         m_tagCountDict.insert(tagItem->tag()->name(),
-                              qint64(QMEntryQueries::countOfEntriesWithTag(tagItem->tag(), journals, *m_context)));
+            qint64(QMEntryQueries::countOfEntriesWithTag(tagItem->tag(), journals, *m_context)));
     }
 }
 
@@ -292,11 +287,11 @@ void QMXTagsPopoverViewController::sortFilteredTags()
     };
     if (m_sort == 1) {
         std::stable_sort(m_filteredTags.begin(), m_filteredTags.end(),
-                         [&](const QMXTagsPopoverItem& a, const QMXTagsPopoverItem& b) {
-                             const qint64 countA = countForTag(a);
-                             const qint64 countB = countForTag(b);
-                             return countA != countB ? countA > countB : byName(a, b);
-                         });
+            [&](const QMXTagsPopoverItem& a, const QMXTagsPopoverItem& b) {
+                const qint64 countA = countForTag(a);
+                const qint64 countB = countForTag(b);
+                return countA != countB ? countA > countB : byName(a, b);
+            });
     } else {
         std::stable_sort(m_filteredTags.begin(), m_filteredTags.end(), byName);
     }
@@ -318,11 +313,10 @@ void QMXTagsPopoverViewController::updateFilterFromSearchField()
     const auto options = platform::ComparisonOption::CaseInsensitive | platform::ComparisonOption::DiacriticInsensitive;
     const QString folded = platform::foldText(text, options);
     m_filteredTags.erase(std::remove_if(m_filteredTags.begin(), m_filteredTags.end(),
-                                        [&](const QMXTagsPopoverItem& item) {
-                                            return !platform::foldText(item->popoverTagDisplayName(), options)
-                                                        .contains(folded);
-                                        }),
-                         m_filteredTags.end());
+                             [&](const QMXTagsPopoverItem& item) {
+                                 return !platform::foldText(item->popoverTagDisplayName(), options).contains(folded);
+                             }),
+        m_filteredTags.end());
     m_selectedLowerRow = m_filteredTags.isEmpty() ? -1 : 0;
     reloadLowerList();
     reloadScrubber();
@@ -391,11 +385,11 @@ void QMXTagsPopoverViewController::changeItem(const QMXTagsPopoverItem& item, bo
         const std::optional<QString> question = confirmationForChange(this, item, adding);
         if (question) {
             auto* alert = new platform::Alert(viewIfLoaded());
-            alert->setMessageText(QMXKitLocalizedString(
-                QStringLiteral("Confirm Change"),
+            alert->setMessageText(QMXKitLocalizedString(QStringLiteral("Confirm Change"),
                 QStringLiteral("Title of confirmation dialog asking user to confirm a change they requested.")));
             alert->setInformativeText(*question);
-            alert->addButton(QMXKitLocalizedString(QStringLiteral("OK"), QStringLiteral("OK button to confirm a change.")));
+            alert->addButton(
+                QMXKitLocalizedString(QStringLiteral("OK"), QStringLiteral("OK button to confirm a change.")));
             alert->addButton(
                 QMXKitLocalizedString(QStringLiteral("Cancel"), QStringLiteral("Cancel button to cancel a change.")));
             QPointer<QMXTagsPopoverViewController> self(this);
@@ -603,10 +597,10 @@ void QMXTagsPopoverViewController::reloadScrubber()
     QList<QMXTagScrubber::Item> items;
     for (const auto& item : m_filteredTags) {
         const QString name = item->popoverTagDisplayName();
-        items.append({ name.isEmpty() ? QMXKitLocalizedString(QStringLiteral("Unidentified"),
-                                                              QStringLiteral("Default name for place without name"))
+        items.append({ name.isEmpty() ? QMXKitLocalizedString(
+                           QStringLiteral("Unidentified"), QStringLiteral("Default name for place without name"))
                                       : name,
-                       indexOfPopoverItem(m_upperTableTags, item) >= 0 });
+            indexOfPopoverItem(m_upperTableTags, item) >= 0 });
     }
     m_scrubber->setItems(items);
 }

@@ -38,8 +38,10 @@ class TouchBar;
 class QMXTagsPopoverViewControllerDelegate {
 public:
     virtual ~QMXTagsPopoverViewControllerDelegate() = default;
-    virtual void tagsPopoverViewControllerDidChangeSelectedTags(QMXTagsPopoverViewController*,
-                                                                const QList<QMXTagsPopoverItem>&) { }
+    virtual void tagsPopoverViewControllerDidChangeSelectedTags(
+        QMXTagsPopoverViewController*, const QList<QMXTagsPopoverItem>&)
+    {
+    }
     virtual void tagsPopoverViewControllerDidSelectTag(QMXTagsPopoverViewController*, const QMXTagsPopoverItem&) { }
     virtual void tagsPopoverViewControllerDidDeselectTag(QMXTagsPopoverViewController*, const QMXTagsPopoverItem&) { }
 };
@@ -52,7 +54,7 @@ public:
     static constexpr int kUpperListMaxHeight = 175;
 
     QMXTagsPopoverViewController(platform::ManagedObjectContext* context,
-                                 QMXTagsPopoverViewControllerDelegate* delegate, QObject* parent = nullptr);
+        QMXTagsPopoverViewControllerDelegate* delegate, QObject* parent = nullptr);
     ~QMXTagsPopoverViewController() override;
 
     platform::ManagedObjectContext* context() const { return m_context; }
@@ -62,8 +64,8 @@ public:
 
     // ---- Configuration, before showing ----
 
-    void configureForTagsFromEntries(const std::optional<QList<QMEntry*>>& entries,
-                                     const std::optional<QSet<QMJournal*>>& journals);
+    void configureForTagsFromEntries(
+        const std::optional<QList<QMEntry*>>& entries, const std::optional<QSet<QMJournal*>>& journals);
     void configureForTagsFromEntries(const QList<QMEntry*>& entries) { configureForTagsFromEntries(entries, {}); }
     void configureForTagsInJournals(const std::optional<QSet<QMJournal*>>& journals)
     {

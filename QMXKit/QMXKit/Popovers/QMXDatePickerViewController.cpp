@@ -13,7 +13,10 @@
 #include <QTimeEdit>
 #include <QVBoxLayout>
 
-QMXDatePickerViewController::QMXDatePickerViewController(QObject* parent) : QMXViewController(parent) { }
+QMXDatePickerViewController::QMXDatePickerViewController(QObject* parent)
+    : QMXViewController(parent)
+{
+}
 
 QDateTime QMXDatePickerViewController::currentMoment() const
 {

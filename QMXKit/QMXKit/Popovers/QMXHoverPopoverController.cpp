@@ -8,7 +8,10 @@
 
 #include <chrono>
 
-QMXHoverPopoverModel::QMXHoverPopoverModel(QObject* parent) : QObject(parent) { }
+QMXHoverPopoverModel::QMXHoverPopoverModel(QObject* parent)
+    : QObject(parent)
+{
+}
 
 QMXHoverPopoverModel::~QMXHoverPopoverModel()
 {
@@ -104,7 +107,10 @@ void QMXHoverPopoverModel::releasePlainContent(platform::Popover* popover) const
     plain->setView(nullptr);
 }
 
-QMXHoverPopoverController::QMXHoverPopoverController(QObject* parent) : QObject(parent) { }
+QMXHoverPopoverController::QMXHoverPopoverController(QObject* parent)
+    : QObject(parent)
+{
+}
 
 QMXHoverPopoverController::~QMXHoverPopoverController()
 {
@@ -217,7 +223,7 @@ void QMXHoverPopoverController::becomeDelegateOf(QMXHoverPopoverModel* model)
     if (!model || !model->popover())
         return;
     connect(model->popover(), &platform::Popover::didClose, this, &QMXHoverPopoverController::popoverDidClose,
-            Qt::UniqueConnection);
+        Qt::UniqueConnection);
 }
 
 void QMXHoverPopoverController::mouseEntered(QMXHoverPopoverModel* model)
@@ -235,7 +241,8 @@ void QMXHoverPopoverController::mouseEntered(QMXHoverPopoverModel* model)
                 other->close();
         }
     }
-    model->behavior = m_keepOpen ? platform::Popover::Behavior::Transient : platform::Popover::Behavior::ApplicationDefined;
+    model->behavior
+        = m_keepOpen ? platform::Popover::Behavior::Transient : platform::Popover::Behavior::ApplicationDefined;
     model->open();
     becomeDelegateOf(model);
 }
@@ -276,7 +283,8 @@ void QMXHoverPopoverController::setDisable(bool disable)
 void QMXHoverPopoverController::setKeepOpen(bool keepOpen)
 {
     m_keepOpen = keepOpen;
-    const auto behavior = keepOpen ? platform::Popover::Behavior::Transient : platform::Popover::Behavior::ApplicationDefined;
+    const auto behavior
+        = keepOpen ? platform::Popover::Behavior::Transient : platform::Popover::Behavior::ApplicationDefined;
     for (const auto& model : m_models) {
         if (!model)
             continue;

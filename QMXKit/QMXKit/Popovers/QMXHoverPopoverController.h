@@ -91,8 +91,8 @@ public:
     platform::UiClock* clock = &platform::UiClock::system();
 
     QMXHoverPopoverModel* associatePopoverContent(QWidget* content, QWidget* trackingView);
-    QMXHoverPopoverModel* associatePopoverContentViewController(platform::ViewController* content,
-                                                                QWidget* trackingView);
+    QMXHoverPopoverModel* associatePopoverContentViewController(
+        platform::ViewController* content, QWidget* trackingView);
     void addTrackingForModel(QMXHoverPopoverModel* model);
     void removeTrackingAreaForModel(QMXHoverPopoverModel* model);
 

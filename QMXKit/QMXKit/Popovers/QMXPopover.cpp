@@ -4,7 +4,10 @@
 
 #include <QWidget>
 
-QMXPopover::QMXPopover(QObject* parent) : platform::Popover(parent) { }
+QMXPopover::QMXPopover(QObject* parent)
+    : platform::Popover(parent)
+{
+}
 
 bool QMXPopover::acceptsFirstResponder() const
 {
@@ -29,7 +32,8 @@ void QMXPopover::popoverDidClose()
         didCloseBlock(this);
 }
 
-QMXCustomizablePopoverSegue::QMXCustomizablePopoverSegue(platform::ViewController* source, platform::ViewController* destination)
+QMXCustomizablePopoverSegue::QMXCustomizablePopoverSegue(
+    platform::ViewController* source, platform::ViewController* destination)
     : m_source(source)
     , m_destination(destination)
 {

@@ -18,9 +18,8 @@ const char* const kAppearanceTrackerKey = "appearanceTrackerKey";
 
 double relativeLuminance(const QColor& color)
 {
-    auto channel = [](double value) {
-        return value <= 0.03928 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4);
-    };
+    auto channel
+        = [](double value) { return value <= 0.03928 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4); };
     return 0.2126 * channel(color.redF()) + 0.7152 * channel(color.greenF()) + 0.0722 * channel(color.blueF());
 }
 
@@ -47,9 +46,9 @@ void applyPalette(QObject* target, const QPalette& palette)
 
 QMXAppAppearanceTracker* attachedTracker(const platform::Popover* popover)
 {
-    return popover ? popover->findChild<QMXAppAppearanceTracker*>(QLatin1String(kAppearanceTrackerKey),
-                                                                  Qt::FindDirectChildrenOnly)
-                   : nullptr;
+    return popover
+        ? popover->findChild<QMXAppAppearanceTracker*>(QLatin1String(kAppearanceTrackerKey), Qt::FindDirectChildrenOnly)
+        : nullptr;
 }
 
 std::optional<QPalette>& drawingPalette()
@@ -70,13 +69,15 @@ QMXAppearanceName QMXAppearanceNameForPalette(const QPalette& palette)
     return dark ? QMXAppearanceName::DarkAqua : QMXAppearanceName::Aqua;
 }
 
-QMXAppAppearanceTracker::QMXAppAppearanceTracker(QWidget* target) : m_target(target)
+QMXAppAppearanceTracker::QMXAppAppearanceTracker(QWidget* target)
+    : m_target(target)
 {
     applyApplicationAppearance();
     qApp->installEventFilter(this);
 }
 
-QMXAppAppearanceTracker::QMXAppAppearanceTracker(platform::Popover* target) : m_target(target)
+QMXAppAppearanceTracker::QMXAppAppearanceTracker(platform::Popover* target)
+    : m_target(target)
 {
     applyApplicationAppearance();
     qApp->installEventFilter(this);

@@ -12,7 +12,7 @@
 QStringList QMXDiagnosticSecretPreferenceNames()
 {
     return { QStringLiteral("PKCS12EncryptionPhrase"), QStringLiteral("mapTileURLTemplate"),
-             QStringLiteral("linkPreviewServiceToken") };
+        QStringLiteral("linkPreviewServiceToken") };
 }
 
 namespace {
@@ -42,7 +42,8 @@ QMap<QString, QString> QMXMacDiagnosticReportSections()
         { QStringLiteral("NSUserDefaults (group)"),
             QMXPrefs::sharedPrefs().descriptionRedactingKeys(QMXDiagnosticSecretPreferenceNames()) },
         { QStringLiteral("NSUbiquitousKeyValueStore"),
-            QMDescriptionRedactingKeys(platform::UbiquitousKeyValueStore::defaultStore().dictionaryRepresentation(), secrets) },
+            QMDescriptionRedactingKeys(
+                platform::UbiquitousKeyValueStore::defaultStore().dictionaryRepresentation(), secrets) },
     };
 }
 

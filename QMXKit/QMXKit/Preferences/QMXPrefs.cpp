@@ -14,8 +14,8 @@
 
 QMResult<std::shared_ptr<QMXPrefs>> QMXPrefs::createAndRegisterDefaults(bool registerDefaults)
 {
-    QMResult<std::shared_ptr<QMXPrefs>> prefs =
-        createWithSuiteName<QMXPrefs>(QuillmarkConfig::groupIdentifier(), QStringLiteral("QM"));
+    QMResult<std::shared_ptr<QMXPrefs>> prefs
+        = createWithSuiteName<QMXPrefs>(QuillmarkConfig::groupIdentifier(), QStringLiteral("QM"));
     if (prefs && registerDefaults)
         (*prefs)->configureDefaults();
     return prefs;
@@ -67,7 +67,10 @@ void QMXPrefs::configureDefaultsFromURL(const QUrl& resource, const QString& fir
 }
 
 namespace {
-QUrl prefsJournalURL(const QString& text) { return text.isEmpty() ? QUrl() : QUrl(text); }
+QUrl prefsJournalURL(const QString& text)
+{
+    return text.isEmpty() ? QUrl() : QUrl(text);
+}
 } // namespace
 
 QUrl QMXPrefs::shareExtLastSelectedJournal() const

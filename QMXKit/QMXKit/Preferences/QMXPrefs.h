@@ -131,7 +131,10 @@ public:
 
     // Always false, whatever the suite holds.
     bool dev_forceEditorToUseMarkdown() const { return false; }
-    void setDev_forceEditorToUseMarkdown(bool value) { setPrefBool(value, QStringLiteral("dev_forceEditorToUseMarkdown")); }
+    void setDev_forceEditorToUseMarkdown(bool value)
+    {
+        setPrefBool(value, QStringLiteral("dev_forceEditorToUseMarkdown"));
+    }
     bool shouldAutoTitleFirstLine() const { return autoBoldFirstLine(); }
 
     bool verboseLogging() const { return m_verboseLogging.load(); }

@@ -36,8 +36,7 @@ struct QMXPrefPaneClass {
     QString displayName() const { return localizedDisplayName ? localizedDisplayName() : QString(); }
     QIcon icon() const { return imageIcon ? imageIcon() : QIcon(); }
 
-    template <class Pane>
-    static QMXPrefPaneClass of();
+    template <class Pane> static QMXPrefPaneClass of();
 };
 
 class QMXPrefsAbstractVC : public platform::ViewController {
@@ -61,8 +60,7 @@ private:
     QPointer<QMXPrefsWC> m_prefsController;
 };
 
-template <class Pane>
-QMXPrefPaneClass QMXPrefPaneClass::of()
+template <class Pane> QMXPrefPaneClass QMXPrefPaneClass::of()
 {
     QMXPrefPaneClass paneClass;
     if constexpr (requires { Pane::prefItemIdentifier(); })

@@ -41,8 +41,7 @@ public:
     static QMXPrefsWC* shared();
     static void setShared(QMXPrefsWC* controller);
 
-    QMXPrefsWC(QList<QMXPrefPaneClass> paneClasses, QMXAppLockingManager* appLockingManager,
-        QObject* parent = nullptr);
+    QMXPrefsWC(QList<QMXPrefPaneClass> paneClasses, QMXAppLockingManager* appLockingManager, QObject* parent = nullptr);
     ~QMXPrefsWC() override;
 
     const QList<QMXPrefPaneClass>& vcClasses() const { return m_vcClasses; }

@@ -9,7 +9,8 @@ class QMAttachment;
 class QMXQuickEntryAttachment {
 public:
     explicit QMXQuickEntryAttachment(QMAttachment* attachment, QImage previewImage = {})
-        : attachment(attachment), previewImage(std::move(previewImage))
+        : attachment(attachment)
+        , previewImage(std::move(previewImage))
     {
     }
 

@@ -38,10 +38,12 @@ QMXQuickEntryHostView QMXMakeQuickEntryHostView(const QString& objectName)
     bar->setContentsMargins(0, 0, 0, 0);
     host.closeButton = flatButton(host.toolbar, "window-close", QStyle::SP_TitleBarCloseButton,
         QMXKitLocalizedString(QStringLiteral("Close"),
-            QStringLiteral("Accessibility label for a button that closes a view. Try to keep this as short as possible.")));
+            QStringLiteral(
+                "Accessibility label for a button that closes a view. Try to keep this as short as possible.")));
     host.popoutButton = flatButton(host.toolbar, "window-new", QStyle::SP_TitleBarMaxButton,
         QMXKitLocalizedString(QStringLiteral("Open"),
-            QStringLiteral("Accessibility label for a button that opens the main app. Try to keep this as short as possible.")));
+            QStringLiteral(
+                "Accessibility label for a button that opens the main app. Try to keep this as short as possible.")));
     bar->addWidget(host.closeButton);
     bar->addStretch(1);
     bar->addWidget(host.popoutButton);

@@ -24,7 +24,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-QMXQuickEntryView::QMXQuickEntryView(QWidget* parent) : QWidget(parent)
+QMXQuickEntryView::QMXQuickEntryView(QWidget* parent)
+    : QWidget(parent)
 {
     setAutoFillBackground(true);
     auto* layout = new QVBoxLayout(this);
@@ -35,7 +36,8 @@ QMXQuickEntryView::QMXQuickEntryView(QWidget* parent) : QWidget(parent)
     m_journalPickerPopupButton->setToolButtonStyle(Qt::ToolButtonIconOnly);
     m_journalPickerPopupButton->setPopupMode(QToolButton::InstantPopup);
     m_journalPickerPopupButton->setAccessibleName(QMMainLocalizedString(QStringLiteral("Journal Picker"),
-        QStringLiteral("Accessibility label for a button that opens a picker. Try to keep this as short as possible.")));
+        QStringLiteral(
+            "Accessibility label for a button that opens a picker. Try to keep this as short as possible.")));
     header->addWidget(m_journalPickerPopupButton);
     m_journalNameLabel = new QLabel(this);
     header->addWidget(m_journalNameLabel);
@@ -65,9 +67,11 @@ QMXQuickEntryView::QMXQuickEntryView(QWidget* parent) : QWidget(parent)
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     m_openButton = new QPushButton(
-        QMXKitLocalizedString(QStringLiteral("Open"), QStringLiteral("Text on a button that opens a journal entry")), this);
+        QMXKitLocalizedString(QStringLiteral("Open"), QStringLiteral("Text on a button that opens a journal entry")),
+        this);
     m_saveButton = new QPushButton(
-        QMXKitLocalizedString(QStringLiteral("Save"), QStringLiteral("Text on a button that saves a journal entry")), this);
+        QMXKitLocalizedString(QStringLiteral("Save"), QStringLiteral("Text on a button that saves a journal entry")),
+        this);
     // Return saves.
     m_saveButton->setDefault(true);
     m_saveButton->setAutoDefault(true);
@@ -84,8 +88,8 @@ QMXQuickEntryView::QMXQuickEntryView(QWidget* parent) : QWidget(parent)
     applyTextViewHeightBounds();
     clearEntryText();
     auto* textView = static_cast<platform::TextView*>(m_editorView->firstTextView());
-    m_textObserver = platform::NotificationCenter::defaultCenter().addObserver(platform::TextDidChangeNotification,
-        textView, {}, [this](const platform::Notification&) {
+    m_textObserver = platform::NotificationCenter::defaultCenter().addObserver(
+        platform::TextDidChangeNotification, textView, {}, [this](const platform::Notification&) {
             if (m_delegate)
                 m_delegate->textDidChange();
         });

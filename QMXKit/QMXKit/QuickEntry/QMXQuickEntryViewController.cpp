@@ -45,20 +45,20 @@ bool onMainThread()
 }
 
 // Runs `block` on the main thread and waits for it.
-template <typename T>
-T onMainThreadAndWait(QObject* context, const std::function<T()>& block)
+template <typename T> T onMainThreadAndWait(QObject* context, const std::function<T()>& block)
 {
     if (onMainThread())
         return block();
-    T result{};
-    QMetaObject::invokeMethod(context, [&] { result = block(); }, Qt::BlockingQueuedConnection);
+    T result {};
+    QMetaObject::invokeMethod(
+        context, [&] { result = block(); }, Qt::BlockingQueuedConnection);
     return result;
 }
 
 } // namespace
 
-void QMXQuickEntryViewControllerDelegate::openEntryInNewWindowForEntry(QMXQuickEntryViewController& controller,
-                                                                       QMEntry* entry)
+void QMXQuickEntryViewControllerDelegate::openEntryInNewWindowForEntry(
+    QMXQuickEntryViewController& controller, QMEntry* entry)
 {
     QMXOpenEntryInNewWindow(entry, controller.viewIfLoaded());
 }
@@ -109,19 +109,23 @@ void QMXQuickEntryViewController::viewDidLoad()
     m_authorizationObserver = platform::NotificationCenter::defaultCenter().addObserver(
         QMLocationManagerDidChangeAuthorizationNotificationName, nullptr, {},
         [self = QPointer<QMXQuickEntryViewController>(this)](const platform::Notification&) {
-            QMetaObject::invokeMethod(QCoreApplication::instance(), [self] {
-                if (self)
-                    self->startUpdatingLocationAndWeather();
-            }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(),
+                [self] {
+                    if (self)
+                        self->startUpdatingLocationAndWeather();
+                },
+                Qt::QueuedConnection);
         });
     entryView->tagPickerButton()->setAccessibleName(QMMainLocalizedString(QStringLiteral("Tag Picker"),
-        QStringLiteral("Accessibility label for a button that opens a picker. Try to keep this as short as possible.")));
+        QStringLiteral(
+            "Accessibility label for a button that opens a picker. Try to keep this as short as possible.")));
     entryView->setDelegate(this);
     entryView->setShouldAllowDragging(m_shouldAllowDragging);
     connect(entryView, &QMXQuickEntryView::saveClicked, this, &QMXQuickEntryViewController::didClickSave);
     connect(entryView, &QMXQuickEntryView::openClicked, this, &QMXQuickEntryViewController::didClickOpenButton);
     connect(entryView->tagPickerButton(), &QToolButton::clicked, this,
-            [this] { didClickTagsButton(quickEntryView()->tagPickerButton()); });
+        [this] { didClickTagsButton(quickEntryView()->tagPickerButton()); });
     if (m_context)
         rebuildJournalPicker();
     entryView->updateWithViewModel(QMXQuickEntryViewModel());
@@ -340,8 +344,8 @@ void QMXQuickEntryViewController::didClickTagsButton(QWidget* sender)
     popover->show(sender->rect(), sender, platform::Popover::Edge::Top);
 }
 
-void QMXQuickEntryViewController::tagsPopoverViewControllerDidChangeSelectedTags(QMXTagsPopoverViewController*,
-                                                                                 const QList<QMXTagsPopoverItem>& tags)
+void QMXQuickEntryViewController::tagsPopoverViewControllerDidChangeSelectedTags(
+    QMXTagsPopoverViewController*, const QList<QMXTagsPopoverItem>& tags)
 {
     QSet<QString> names;
     for (const QMXTagsPopoverItem& item : tags)
@@ -433,16 +437,20 @@ void QMXQuickEntryViewController::setNeedsQuickEntryViewUpdate(bool needs)
     if (!needs || m_queuedUpdate)
         return;
     m_queuedUpdate = true;
-    QMetaObject::invokeMethod(this, [this] {
-        m_queuedUpdate = false;
-        updateQuickEntryView();
-    }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_queuedUpdate = false;
+            updateQuickEntryView();
+        },
+        Qt::QueuedConnection);
 }
 
 void QMXQuickEntryViewController::updateQuickEntryView()
 {
     if (!onMainThread()) {
-        QMetaObject::invokeMethod(this, [this] { updateQuickEntryView(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { updateQuickEntryView(); }, Qt::QueuedConnection);
         return;
     }
     if (!m_needsQuickEntryViewUpdate)
@@ -485,8 +493,8 @@ void QMXQuickEntryViewController::updateEntry()
         place = existing ? dynamic_cast<QMLocation*>(*existing) : nullptr;
     }
 
-    const QString json = QMEditorRichTextSerialization::jsonStringFromAttributedString(
-        quickEntryView()->entryAttributedString());
+    const QString json
+        = QMEditorRichTextSerialization::jsonStringFromAttributedString(quickEntryView()->entryAttributedString());
     m_entry->setRichTextJSON(json);
     m_entry->setJournal(journal);
     m_entry->setLocation(place);
@@ -539,8 +547,8 @@ QMEntry* QMXQuickEntryViewController::saveAndPrepareForNewEntry()
         dataModel->notifyGroupProcessesOfInsertion();
     QMEntry* entry = m_entry;
     // The next composition starts after the caller is done with this one.
-    QMetaObject::invokeMethod(this, [this] { setupForNewEntryWithAttachments(std::nullopt, QString()); },
-                              Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { setupForNewEntryWithAttachments(std::nullopt, QString()); }, Qt::QueuedConnection);
     return entry;
 }
 
@@ -626,13 +634,13 @@ void QMXQuickEntryViewController::closeOrCompleteRequest()
 void QMXQuickEntryViewController::showAlertForPhotoImportProblemForEntryUUID(const QString& entryUUID)
 {
     if (!onMainThread()) {
-        QMetaObject::invokeMethod(this, [this, entryUUID] { showAlertForPhotoImportProblemForEntryUUID(entryUUID); },
-                                  Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, entryUUID] { showAlertForPhotoImportProblemForEntryUUID(entryUUID); }, Qt::QueuedConnection);
         return;
     }
     platform::Alert alert;
-    alert.setMessageText(QMXKitLocalizedString(
-        QStringLiteral("There was a problem importing one or more photos."), QStringLiteral("Message text for an alert")));
+    alert.setMessageText(QMXKitLocalizedString(QStringLiteral("There was a problem importing one or more photos."),
+        QStringLiteral("Message text for an alert")));
     alert.setInformativeText(QMXKitLocalizedString(
         QStringLiteral("Try editing the entry in the main Quillmark app and import the missing photos there."),
         QStringLiteral("Detail text for an alert.")));

@@ -95,8 +95,8 @@ public:
     // A fresh entry with these media and this text (markdown; shown only
     // when not empty). The first medium with a place gives the entry its
     // place and date; else the first medium with a date gives the date.
-    void setupForNewEntryWithAttachments(const std::optional<QList<QMXQuickEntryAttachment>>& attachments,
-                                         const QString& text);
+    void setupForNewEntryWithAttachments(
+        const std::optional<QList<QMXQuickEntryAttachment>>& attachments, const QString& text);
     // A fresh entry holding the template's text (an unknown identifier: an
     // empty entry); the media are kept, no place lookup starts.
     void setupForNewEntryWithTemplate(const QString& templateIdentifier);
@@ -163,11 +163,17 @@ public:
     // ---- Host hooks ----
     // Inside an extension: ends the request after a pop-out instead of
     // closing the window.
-    void setExtensionRequestCompletion(std::function<void()> completion) { m_completeExtensionRequest = std::move(completion); }
+    void setExtensionRequestCompletion(std::function<void()> completion)
+    {
+        m_completeExtensionRequest = std::move(completion);
+    }
     // How a save error is shown; by default an alert on the view's window.
     void setErrorPresenter(std::function<void(const QMError&)> presenter) { m_presentError = std::move(presenter); }
     // How the photo-import alert is run (its modal response); by default modally.
-    void setPhotoImportAlertRunner(std::function<int(platform::Alert&)> runner) { m_runPhotoImportAlert = std::move(runner); }
+    void setPhotoImportAlertRunner(std::function<int(platform::Alert&)> runner)
+    {
+        m_runPhotoImportAlert = std::move(runner);
+    }
     // Starts a place and weather lookup: of the present position (no
     // coordinate) or of a coordinate. By default a QMLocationAndWeatherProvider
     // over the context whose answers set location and weather.
@@ -183,8 +189,8 @@ public:
     void textDidChange() override;
 
     // QMXTagsPopoverViewControllerDelegate
-    void tagsPopoverViewControllerDidChangeSelectedTags(QMXTagsPopoverViewController* controller,
-                                                        const QList<QMXTagsPopoverItem>& tags) override;
+    void tagsPopoverViewControllerDidChangeSelectedTags(
+        QMXTagsPopoverViewController* controller, const QList<QMXTagsPopoverItem>& tags) override;
 
 protected:
     QWidget* loadView() override;

@@ -65,14 +65,17 @@ void QMXQuickEntryViewController::startLookup(const std::optional<QMLocationCoor
     // Answers may come on another thread; they only set properties, on the
     // main thread.
     auto handler = [self, keepStoredPlace](const QMDetachedObject& place, const QMDetachedObject& weather, bool) {
-        QMetaObject::invokeMethod(QCoreApplication::instance(), [self, keepStoredPlace, place, weather] {
-            if (!self)
-                return;
-            if (place && !keepStoredPlace)
-                self->setLocation(place);
-            if (weather)
-                self->setWeather(weather);
-        }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [self, keepStoredPlace, place, weather] {
+                if (!self)
+                    return;
+                if (place && !keepStoredPlace)
+                    self->setLocation(place);
+                if (weather)
+                    self->setWeather(weather);
+            },
+            Qt::QueuedConnection);
     };
     if (coordinate)
         m_provider->startFetchForCoordinate(*coordinate, m_createDate.value_or(QMClock::currentDateUtc()), handler);

@@ -5,7 +5,6 @@
 #include "QMCore/Places/QMLocationFormatter.h"
 #include "QMCore/Import/QMWeatherFormatter.h"
 
-
 QMXQuickEntryViewModel::QMXQuickEntryViewModel(QMEntry& entry)
 {
     setWithDate(entry.creationDate());

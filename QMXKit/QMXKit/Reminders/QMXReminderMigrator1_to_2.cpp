@@ -26,16 +26,16 @@ std::shared_ptr<QMReminder> enabledReminderAt(const QTime& time, qint64 recurren
 
 } // namespace
 
-void QMXReminderMigrator1_to_2::migrateRemindersIfNeededFromPreferences(const QVariantMap& v1Settings,
-                                                                        RemindersManager& manager)
+void QMXReminderMigrator1_to_2::migrateRemindersIfNeededFromPreferences(
+    const QVariantMap& v1Settings, RemindersManager& manager)
 {
     if (manager.reminders())
         return;
     migrate(ReminderInterval::reminderIntervalFromUserDefaults(v1Settings), manager);
 }
 
-void QMXReminderMigrator1_to_2::migrateRemindersIfNeededFromPreferences(const platform::UserDefaults& v1Settings,
-                                                                        RemindersManager& manager)
+void QMXReminderMigrator1_to_2::migrateRemindersIfNeededFromPreferences(
+    const platform::UserDefaults& v1Settings, RemindersManager& manager)
 {
     if (manager.reminders())
         return;
@@ -81,7 +81,7 @@ std::shared_ptr<QMReminder> QMXReminderMigrator1_to_2::dailyReminderWithInterval
     switch (interval.intervalValue()) {
     case 2:
         recurrence = QMReminderRecurrenceMonday | QMReminderRecurrenceWednesday | QMReminderRecurrenceFriday
-                     | QMReminderRecurrenceSunday;
+            | QMReminderRecurrenceSunday;
         break;
     case 3:
     case 4:
@@ -105,12 +105,13 @@ std::shared_ptr<QMReminder> QMXReminderMigrator1_to_2::weeklyReminderWithInterva
     return reminder;
 }
 
-QMReminderList QMXReminderMigrator1_to_2::remindersForBoundariesOfValidPeriodInInterval(const ReminderInterval& interval)
+QMReminderList QMXReminderMigrator1_to_2::remindersForBoundariesOfValidPeriodInInterval(
+    const ReminderInterval& interval)
 {
     const std::optional<QDateTime> start = baseFields(interval);
     if (!start)
         return {};
-    QMReminderList reminders {enabledReminderAt(start->time(), QMReminderRecurrenceEveryDay)};
+    QMReminderList reminders { enabledReminderAt(start->time(), QMReminderRecurrenceEveryDay) };
     const std::optional<QDateTime> end = baseFields(interval, qint64(interval.validReminderPeriod() * 1000.0));
     if (end->time().hour() != start->time().hour() || end->time().minute() != start->time().minute())
         reminders.append(enabledReminderAt(end->time(), QMReminderRecurrenceEveryDay));

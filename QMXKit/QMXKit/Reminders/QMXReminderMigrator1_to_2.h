@@ -13,10 +13,10 @@ public:
     // Only while the manager stores no list: reads the interval from the
     // version-1 settings, converts it and stores the result, an empty list
     // too (which then counts as migrated).
-    static void migrateRemindersIfNeededFromPreferences(const QVariantMap& v1Settings,
-                                                        RemindersManager& manager = RemindersManager::sharedManager());
-    static void migrateRemindersIfNeededFromPreferences(const platform::UserDefaults& v1Settings,
-                                                        RemindersManager& manager = RemindersManager::sharedManager());
+    static void migrateRemindersIfNeededFromPreferences(
+        const QVariantMap& v1Settings, RemindersManager& manager = RemindersManager::sharedManager());
+    static void migrateRemindersIfNeededFromPreferences(
+        const platform::UserDefaults& v1Settings, RemindersManager& manager = RemindersManager::sharedManager());
 
     // By unit: day → one daily reminder; hour, minute, second → the window's
     // boundaries; the week units → one weekly reminder; others → none.

@@ -76,7 +76,7 @@ std::optional<QMap<QString, qint64>> ReminderInterval::dateComponents() const
     const std::optional<QString> key = QMXKeyForCalendarUnit(m_calendarUnit);
     if (!key)
         return std::nullopt;
-    return QMap<QString, qint64> {{*key, qint64(m_intervalValue)}};
+    return QMap<QString, qint64> { { *key, qint64(m_intervalValue) } };
 }
 
 QString ReminderInterval::stringValue() const

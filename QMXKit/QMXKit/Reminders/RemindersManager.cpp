@@ -21,9 +21,9 @@ RemindersManager::RemindersManager(QMXPrefs& prefs)
     , m_observers(std::make_shared<ObserverList>())
 {
     QMReminder::registerArchivedClass();
-    m_notificationToken = platform::DistributedNotificationCenter::defaultCenter().addObserver(
-        QuillmarkRemindersDidChangeNotification, {},
-        [this](const platform::DistributedNotification&) { reminderSettingsDidChange(); });
+    m_notificationToken
+        = platform::DistributedNotificationCenter::defaultCenter().addObserver(QuillmarkRemindersDidChangeNotification,
+            {}, [this](const platform::DistributedNotification&) { reminderSettingsDidChange(); });
 }
 
 RemindersManager::~RemindersManager()
@@ -93,7 +93,7 @@ QMReminderList RemindersManager::sortedEnabledReminders(const QDateTime& now) co
     std::vector<Keyed> keyed;
     keyed.reserve(enabled->size());
     for (const std::shared_ptr<QMReminder>& reminder : *enabled)
-        keyed.push_back({reminder->nextOccurrenceAfterDate(now), reminder});
+        keyed.push_back({ reminder->nextOccurrenceAfterDate(now), reminder });
     std::stable_sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
         if (!a.next || !b.next)
             return a.next.has_value() && !b.next.has_value();
@@ -107,8 +107,8 @@ QMReminderList RemindersManager::sortedEnabledReminders(const QDateTime& now) co
 
 void RemindersManager::notifyRemindersChanged()
 {
-    QMStatus posted
-        = platform::DistributedNotificationCenter::defaultCenter().postNotification(QuillmarkRemindersDidChangeNotification);
+    QMStatus posted = platform::DistributedNotificationCenter::defaultCenter().postNotification(
+        QuillmarkRemindersDidChangeNotification);
     if (!posted.ok())
         QMXLogError("Unable to announce the changed reminders: %@", posted.error().description());
 }
@@ -129,5 +129,6 @@ platform::ObserverToken RemindersManager::addChangeObserver(platform::Executor e
 
 void RemindersManager::sendChange(const QString& key, RemindersManagerChange::Phase phase)
 {
-    ObserverList::deliver(m_observers->matching([](const NoFilter&) { return true; }), RemindersManagerChange {key, phase});
+    ObserverList::deliver(
+        m_observers->matching([](const NoFilter&) { return true; }), RemindersManagerChange { key, phase });
 }

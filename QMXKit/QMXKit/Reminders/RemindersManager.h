@@ -87,7 +87,7 @@ public:
     [[nodiscard]] platform::ObserverToken addChangeObserver(platform::Executor executor, ChangeBlock block);
 
 private:
-    struct NoFilter {};
+    struct NoFilter { };
     using ObserverList = platform::detail::ObserverList<NoFilter, RemindersManagerChange>;
 
     void sendChange(const QString& key, RemindersManagerChange::Phase phase);

@@ -35,9 +35,10 @@ QMXShortcutRecorder::QMXShortcutRecorder(QWidget* parent)
     m_field->installEventFilter(this);
     m_clearButton->setObjectName(QStringLiteral("clearShortcutButton"));
     m_clearButton->setAutoRaise(true);
-    m_clearButton->setIcon(QIcon::fromTheme(QStringLiteral("edit-clear"),
-        QApplication::style()->standardIcon(QStyle::SP_LineEditClearButton)));
-    m_clearButton->setToolTip(QMXKitLocalizedString(QStringLiteral("Remove Shortcut"), QStringLiteral("Tooltip of the shortcut recorder's clear button")));
+    m_clearButton->setIcon(QIcon::fromTheme(
+        QStringLiteral("edit-clear"), QApplication::style()->standardIcon(QStyle::SP_LineEditClearButton)));
+    m_clearButton->setToolTip(QMXKitLocalizedString(
+        QStringLiteral("Remove Shortcut"), QStringLiteral("Tooltip of the shortcut recorder's clear button")));
     // An icon only: screen readers read the tooltip's words as its name.
     m_clearButton->setAccessibleName(m_clearButton->toolTip());
     layout->addWidget(m_field, 1);
@@ -67,11 +68,13 @@ void QMXShortcutRecorder::setRecording(bool recording)
 void QMXShortcutRecorder::updateTitle()
 {
     if (m_recording)
-        m_field->setText(QMXKitLocalizedString(QStringLiteral("Type Shortcut"), QStringLiteral("Shown while the recorder waits for a key combination")));
+        m_field->setText(QMXKitLocalizedString(
+            QStringLiteral("Type Shortcut"), QStringLiteral("Shown while the recorder waits for a key combination")));
     else if (m_shortcut)
         m_field->setText(m_shortcut->displayText());
     else
-        m_field->setText(QMXKitLocalizedString(QStringLiteral("Record Shortcut"), QStringLiteral("Shown by the recorder without a shortcut")));
+        m_field->setText(QMXKitLocalizedString(
+            QStringLiteral("Record Shortcut"), QStringLiteral("Shown by the recorder without a shortcut")));
     m_clearButton->setVisible(m_shortcut.has_value() && !m_recording);
 }
 
@@ -89,7 +92,8 @@ bool QMXShortcutRecorder::eventFilter(QObject* watched, QEvent* event)
         setRecording(false);
         return false;
     }
-    if (watched != m_field || !m_recording || (event->type() != QEvent::KeyPress && event->type() != QEvent::ShortcutOverride))
+    if (watched != m_field || !m_recording
+        || (event->type() != QEvent::KeyPress && event->type() != QEvent::ShortcutOverride))
         return QWidget::eventFilter(watched, event);
     auto* key = static_cast<QKeyEvent*>(event);
     // While recording every key belongs to the recorder, not to menus.

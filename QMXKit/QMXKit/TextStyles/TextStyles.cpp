@@ -60,7 +60,10 @@ bool isRegularStyleName(const QString& style)
 }
 
 // The bundled fonts come first, so the tables see them.
-void ensureFontsRegistered() { TextStyles::registerAllCustomFonts(); }
+void ensureFontsRegistered()
+{
+    TextStyles::registerAllCustomFonts();
+}
 
 } // namespace
 
@@ -140,20 +143,30 @@ const QMap<QString, QString>& TextStyles::realFontNameToStyleMap()
     return map;
 }
 
-QStringList TextStyles::fontNames() { return styleToFontNameMap().values(); }
+QStringList TextStyles::fontNames()
+{
+    return styleToFontNameMap().values();
+}
 
-QStringList TextStyles::styleNames() { return styleToStylesheetNameMap().keys(); }
+QStringList TextStyles::styleNames()
+{
+    return styleToStylesheetNameMap().keys();
+}
 
 QStringList TextStyles::styleNamesSorted()
 {
     QStringList names = styleNames();
     QCollator collator;
     collator.setCaseSensitivity(Qt::CaseInsensitive);
-    std::sort(names.begin(), names.end(), [&](const QString& a, const QString& b) { return collator.compare(a, b) < 0; });
+    std::sort(
+        names.begin(), names.end(), [&](const QString& a, const QString& b) { return collator.compare(a, b) < 0; });
     return names;
 }
 
-QString TextStyles::defaultStyle() { return QMXDefaultTextStyle; }
+QString TextStyles::defaultStyle()
+{
+    return QMXDefaultTextStyle;
+}
 
 QFont TextStyles::defaultFontForTitles()
 {

@@ -26,8 +26,8 @@ protected:
     QMManagedObjectContext& context() { return store->mainContext(); }
     static QDateTime now() { return QDateTime(QDate(2024, 3, 20), QTime(12, 0)); }
     // A new entry; not saved.
-    QMEntry* insertEntry(const QDateTime& date, QMJournal* journal = nullptr,
-                         const QTimeZone& zone = QTimeZone::systemTimeZone());
+    QMEntry* insertEntry(
+        const QDateTime& date, QMJournal* journal = nullptr, const QTimeZone& zone = QTimeZone::systemTimeZone());
     void save();
     void drainMainQueue();
     QMFilteredEntriesSelection& windowSelection();

@@ -82,11 +82,11 @@ TEST(CalendarMonthLayoutTest, day_one_and_the_number_of_weeks_follow_the_first_w
         int firstDayPos;
         int weeks;
     } cases[] = {
-        { QDate(2024, 9, 1), Qt::Sunday, 0, 5 },   // starts on the first weekday
-        { QDate(2024, 9, 1), Qt::Monday, 6, 6 },   // a Sunday in a Monday-first week
-        { QDate(2026, 2, 1), Qt::Sunday, 0, 4 },   // a 28-day February on the first weekday
+        { QDate(2024, 9, 1), Qt::Sunday, 0, 5 }, // starts on the first weekday
+        { QDate(2024, 9, 1), Qt::Monday, 6, 6 }, // a Sunday in a Monday-first week
+        { QDate(2026, 2, 1), Qt::Sunday, 0, 4 }, // a 28-day February on the first weekday
         { QDate(2015, 2, 1), Qt::Sunday, 0, 4 },
-        { QDate(2020, 8, 1), Qt::Sunday, 6, 6 },   // 31 days from the last column
+        { QDate(2020, 8, 1), Qt::Sunday, 6, 6 }, // 31 days from the last column
         { QDate(2024, 3, 1), Qt::Monday, 4, 5 },
     };
     for (const auto& c : cases) {

@@ -107,7 +107,7 @@ TEST_F(CalendarViewControllerTest, clicks_beside_the_days_select_nothing)
     const int titleRow = int(calendar.dataSource()->rowForDate(QDate(2024, 3, 1)));
     const QRectF title = calendar.tableView()->rectOfRow(titleRow);
     QTest::mouseClick(viewport, Qt::LeftButton, {},
-                      QPoint(int(title.center().x()), int(title.center().y() - calendar.tableView()->contentOffset())));
+        QPoint(int(title.center().x()), int(title.center().y() - calendar.tableView()->contentOffset())));
     CalendarMonthMatrix* grid = monthCell(QDate(2024, 3, 1))->monthMatrix();
     const QPoint blank = grid->mapTo(viewport, grid->frameOfCell(*grid->cellAt(0, 0)).center().toPoint());
     QTest::mouseClick(viewport, Qt::LeftButton, {}, blank);
@@ -183,7 +183,8 @@ TEST_F(CalendarViewControllerTest, the_keys_work_from_the_first_one_and_return_o
         if (c.opened) {
             EXPECT_TRUE(isHighlighted(*c.opened));
             // Its month is in view.
-            const QRectF grid = calendar.tableView()->rectOfRow(int(calendar.dataSource()->calendarRowForDate(*c.opened)));
+            const QRectF grid
+                = calendar.tableView()->rectOfRow(int(calendar.dataSource()->calendarRowForDate(*c.opened)));
             EXPECT_TRUE(calendar.tableView()->visibleRect().intersects(grid));
         }
     }
@@ -278,8 +279,7 @@ TEST_F(CalendarViewControllerTest, a_new_entry_on_a_day_gets_noon_or_now)
         QDate day;
         QTime expected;
     } cases[] = {
-        { QDate(2024, 6, 3), QTime(12, 0) },
-        { QDate(2024, 3, 31), QTime(11, 0) },  // 23 hours: spring forward
+        { QDate(2024, 6, 3), QTime(12, 0) }, { QDate(2024, 3, 31), QTime(11, 0) }, // 23 hours: spring forward
         { QDate(2024, 10, 27), QTime(12, 0) }, // 25 hours: fall back
         { QDate(2024, 6, 12), QTime(16, 45) }, // today: now
     };
@@ -367,7 +367,10 @@ TEST_F(CalendarViewControllerTest, the_day_menu_selects_through_the_pane_into_th
     struct Never : QMXCalendarDayContextualMenuDelegate {
         void handleCreateNewEntryWithDate(const QDate&) override { ADD_FAILURE(); }
         void handleEntrySelectionWithEntries(const QList<QMEntry*>&) override { ADD_FAILURE(); }
-        void handleOnThisDayEntriesWithEntries(const QList<QMEntry*>&, const QMWallClockDate&) override { ADD_FAILURE(); }
+        void handleOnThisDayEntriesWithEntries(const QList<QMEntry*>&, const QMWallClockDate&) override
+        {
+            ADD_FAILURE();
+        }
     } never;
     QMXCalendarDayContextualMenu menu(QDate(2024, 3, 8), &never, guard.get(), calendarFilter);
     menu.menuNeedsUpdate();
@@ -443,5 +446,6 @@ TEST_F(CalendarViewControllerTest, a_change_of_the_windows_criteria_rebuilds_and
     QTRY_VERIFY(!table->isScrollAnimating());
     EXPECT_EQ(calendar.dataSource()->countOfSections(), 3) << "Home's months are gone";
     const int row = int(calendar.dataSource()->rowForCurrentMonth());
-    EXPECT_NEAR(table->contentOffset(), std::min<qreal>(table->rectOfRow(row).top(), table->verticalScrollBar()->maximum()), 1.0);
+    EXPECT_NEAR(table->contentOffset(),
+        std::min<qreal>(table->rectOfRow(row).top(), table->verticalScrollBar()->maximum()), 1.0);
 }

@@ -14,8 +14,8 @@ namespace {
 
 void wheel(QWidget* target, Qt::ScrollPhase phase)
 {
-    QWheelEvent event(QPointF(10, 10), target->mapToGlobal(QPointF(10, 10)), QPoint(0, -12), QPoint(0, -120), Qt::NoButton,
-                      Qt::NoModifier, phase, false);
+    QWheelEvent event(QPointF(10, 10), target->mapToGlobal(QPointF(10, 10)), QPoint(0, -12), QPoint(0, -120),
+        Qt::NoButton, Qt::NoModifier, phase, false);
     QApplication::sendEvent(target, &event);
 }
 
@@ -52,4 +52,3 @@ TEST(MomentumAwareScrollView, the_wheels_phases_set_active_and_momentum_scrollin
     EXPECT_FALSE(table.isMomentumScrolling());
     EXPECT_FALSE(table.isActivelyScrolling());
 }
-

@@ -35,8 +35,8 @@ protected:
         dataSource = std::make_unique<QMXCalendarViewDataSource>(calendarFilter);
         dataSource->setNowProvider(&CalendarFixture::now);
         dataSource->reloadRowModels();
-        tester = std::make_unique<QAbstractItemModelTester>(dataSource.get(),
-                                                            QAbstractItemModelTester::FailureReportingMode::Fatal);
+        tester = std::make_unique<QAbstractItemModelTester>(
+            dataSource.get(), QAbstractItemModelTester::FailureReportingMode::Fatal);
         return *dataSource;
     }
     QStringList months() const
@@ -46,10 +46,7 @@ protected:
             titles << model->monthDate().toString(QStringLiteral("yyyy-MM"));
         return titles;
     }
-    QList<QMEntry*> entriesOn(const QDate& day)
-    {
-        return dataSource->entriesForDay(day, nullptr);
-    }
+    QList<QMEntry*> entriesOn(const QDate& day) { return dataSource->entriesForDay(day, nullptr); }
 
     std::unique_ptr<QMXCalendarViewDataSource> dataSource;
     std::unique_ptr<QAbstractItemModelTester> tester;
@@ -101,7 +98,7 @@ TEST_F(QMXCalendarViewDataSourceTest, an_entry_counts_on_the_day_it_was_written_
 {
     // 23:30 on 31 March in New York is already 1 April in UTC and Europe.
     QMEntry* late = insertEntry(QDateTime(QDate(2024, 3, 31), QTime(23, 30), QTimeZone("America/New_York")), work,
-                                QTimeZone("America/New_York"));
+        QTimeZone("America/New_York"));
     save();
     make();
     EXPECT_EQ(entriesOn(QDate(2024, 3, 31)), QList<QMEntry*> { late });

@@ -112,11 +112,11 @@ TEST_F(QMXDayPageEntryCreatorTest, event_text_is_its_title_notes_and_link_joined
     };
     const QList<Case> cases {
         { "title and link", std::nullopt, QUrl(QStringLiteral("https://example.com/a?b=1")),
-          QStringLiteral("Concert\nhttps://example.com/a?b=1") },
+            QStringLiteral("Concert\nhttps://example.com/a?b=1") },
         { "title, notes and link", QStringLiteral("Row 5"), QUrl(QStringLiteral("https://example.com/")),
-          QStringLiteral("Concert\nRow 5\nhttps://example.com/") },
+            QStringLiteral("Concert\nRow 5\nhttps://example.com/") },
         { "markup stays text", QStringLiteral("**not bold** <b>x</b>"), std::nullopt,
-          QStringLiteral("Concert\n**not bold** <b>x</b>") },
+            QStringLiteral("Concert\n**not bold** <b>x</b>") },
     };
     for (const Case& testCase : cases) {
         SCOPED_TRACE(testCase.name);
@@ -146,7 +146,8 @@ TEST_F(QMXDayPageEntryCreatorTest, auto_bold_makes_every_line_a_first_level_head
     const auto text = QMEditorRichTextSerialization::attributedString(entry->richTextJSON());
     ASSERT_TRUE(text);
     for (qsizetype position : { qsizetype(0), text->length() - 1 }) {
-        const auto style = platform::attributeObject<QMTextLineStyle>(text->attribute(QMTextAttributes::lineStyle(), position));
+        const auto style
+            = platform::attributeObject<QMTextLineStyle>(text->attribute(QMTextAttributes::lineStyle(), position));
         ASSERT_TRUE(style) << position;
         EXPECT_EQ(style->headerLevel(), 1) << position;
     }
@@ -177,8 +178,8 @@ TEST_F(QMXDayPageEntryCreatorTest, event_dates_zones_and_places)
     EXPECT_EQ(fromVisit->timeZone(), kLocal);
 
     platform::CalendarEvent located = meeting;
-    located.structuredLocation = platform::CalendarStructuredLocation { QStringLiteral("Hall"),
-                                                                        platform::CalendarGeoLocation { 52.5, 13.4 } };
+    located.structuredLocation
+        = platform::CalendarStructuredLocation { QStringLiteral("Hall"), platform::CalendarGeoLocation { 52.5, 13.4 } };
     QMEntry* own = creator.newEntryFromEvent(located);
     ASSERT_TRUE(own->location());
     EXPECT_NE(own->location(), covering->storedLocation());
@@ -191,9 +192,8 @@ TEST_F(QMXDayPageEntryCreatorTest, visit_entries_take_arrival_place_and_whole_se
     QMVisit* open = visit(at(2024, 3, 5, 15), std::nullopt);
     QMTestStore::save(context());
     creator.daySummary = std::make_shared<QMDaySummary>(QList<QMEntry*> {}, QList<platform::PhotoAsset> {},
-                                                        QList<platform::PhotoAsset> {}, QList<QMVisit*> { stay, open },
-                                                        QList<platform::CalendarEvent> {}, std::nullopt,
-                                                        QList<QMEntry*> {});
+        QList<platform::PhotoAsset> {}, QList<QMVisit*> { stay, open }, QList<platform::CalendarEvent> {}, std::nullopt,
+        QList<QMEntry*> {});
     creator.didSelectVisit(0);
     ASSERT_EQ(opened.size(), 1);
     EXPECT_EQ(opened[0]->durationValue(), 5400);
@@ -236,15 +236,15 @@ TEST_F(QMXDayPageEntryCreatorTest, visit_menu_titles_and_row_times)
     creator.date = at(2024, 3, 5, 12);
     EXPECT_TRUE(creator.visitMenuTitle(named).startsWith(QStringLiteral("Bakery (")));
     EXPECT_TRUE(creator.visitMenuTitle(named).endsWith(QStringLiteral(")")));
-    EXPECT_TRUE(creator.visitMenuTitle(named).contains(QStringLiteral("9:05")) || creator.visitMenuTitle(named).contains(QStringLiteral("09:05")));
+    EXPECT_TRUE(creator.visitMenuTitle(named).contains(QStringLiteral("9:05"))
+        || creator.visitMenuTitle(named).contains(QStringLiteral("09:05")));
     EXPECT_TRUE(creator.visitMenuTitle(unnamed).startsWith(QLatin1Char('(')));
     // A stay from the evening before shows the day's start.
     EXPECT_EQ(creator.placeTimeText(overnight), creator.placeTimeText(visit(at(2024, 3, 5, 0), std::nullopt)));
 
     creator.daySummary = std::make_shared<QMDaySummary>(QList<QMEntry*> {}, QList<platform::PhotoAsset> {},
-                                                        QList<platform::PhotoAsset> {}, QList<QMVisit*> { named, unnamed },
-                                                        QList<platform::CalendarEvent> {}, std::nullopt,
-                                                        QList<QMEntry*> {});
+        QList<platform::PhotoAsset> {}, QList<QMVisit*> { named, unnamed }, QList<platform::CalendarEvent> {},
+        std::nullopt, QList<QMEntry*> {});
     std::unique_ptr<QMenu> menu(creator.makeVisitsMenu());
     ASSERT_EQ(menu->actions().size(), 2);
     EXPECT_EQ(menu->actions()[1]->data().toInt(), 1);

@@ -43,8 +43,8 @@ TEST(QMXDayViewAnnotationsTest, marker_sizes_by_kind)
         { entry(Qt::red, true), QSize(14, 14), QSize(14, 14), "QMIDayViewEntryAnnotationView" },
         { entry(Qt::red, false), QSize(22, 22), QSize(26, 26), "QMIDayViewEntryAnnotationView" },
         { place(), QSize(30, 30), QSize(30, 30), "QMIDayViewLocationAnnotationView" },
-        { std::make_shared<QMXDayViewLocationClusterAnnotation>(QMXDayViewAnnotations{ place(), place() }),
-          QSize(30, 30), QSize(30, 30), "QMIDayViewLocationAnnotationView" },
+        { std::make_shared<QMXDayViewLocationClusterAnnotation>(QMXDayViewAnnotations { place(), place() }),
+            QSize(30, 30), QSize(30, 30), "QMIDayViewLocationAnnotationView" },
     };
     for (const auto& c : cases) {
         const auto view = QMXDayViewAnnotationViewFor(*c.annotation, 2);
@@ -72,13 +72,13 @@ public:
 
 TEST(QMXDayViewAnnotationsTest, clusters_follow_their_first_member)
 {
-    const auto entries = QMXDayViewClusterAnnotationFor({ entry(QColor(10, 20, 30), true, { 1, 2 }),
-                                                          entry(QColor(10, 20, 30), true, { 3, 4 }) });
+    const auto entries = QMXDayViewClusterAnnotationFor(
+        { entry(QColor(10, 20, 30), true, { 1, 2 }), entry(QColor(10, 20, 30), true, { 3, 4 }) });
     const auto* entryCluster = dynamic_cast<QMXDayViewEntryClusterAnnotation*>(entries.get());
     ASSERT_TRUE(entryCluster);
     EXPECT_EQ(entryCluster->color(), QColor(10, 20, 30));
     EXPECT_TRUE(entryCluster->isSmall());
-    EXPECT_EQ(entryCluster->coordinate(), (QMXCoordinate{ 2, 3 }));
+    EXPECT_EQ(entryCluster->coordinate(), (QMXCoordinate { 2, 3 }));
     // A cluster is drawn like a single member: same size, no count.
     EXPECT_EQ(QMXDayViewAnnotationViewFor(*entries)->frameSize, QSize(14, 14));
 

@@ -15,7 +15,7 @@ namespace {
 
 QMMAnnotationRef entryAt(double latitude, double longitude, QColor color)
 {
-    return std::make_shared<QMXDayViewEntryAnnotation>(QMXCoordinate{ latitude, longitude }, color, true);
+    return std::make_shared<QMXDayViewEntryAnnotation>(QMXCoordinate { latitude, longitude }, color, true);
 }
 
 void layOut(QWidget& widget)
@@ -34,7 +34,7 @@ TEST(QMXDayViewMapCellsTest, reloading_replaces_the_markers_and_frames_them_no_c
     EXPECT_EQ(cell.mapView()->annotations().size(), 2);
     EXPECT_GE(cell.mapView()->camera().altitude, 2500 - 1e-6);
 
-    cell.setAnnotations({ std::make_shared<QMXDayViewLocationAnnotation>(QMXCoordinate{ 46.2, 6.15 }) });
+    cell.setAnnotations({ std::make_shared<QMXDayViewLocationAnnotation>(QMXCoordinate { 46.2, 6.15 }) });
     cell.reloadAnnotations();
     ASSERT_EQ(cell.mapView()->annotations().size(), 1);
     EXPECT_TRUE(dynamic_cast<QMXDayViewLocationAnnotation*>(cell.mapView()->annotations().first().get()));
@@ -44,8 +44,8 @@ TEST(QMXDayViewMapCellsTest, entries_of_two_colours_never_share_a_cluster)
 {
     QMXOTDMapCell cell;
     layOut(cell);
-    cell.setAnnotations({ entryAt(47.3769, 8.5417, Qt::red), entryAt(47.3769, 8.5417, Qt::blue),
-                          entryAt(47.3769, 8.5417, Qt::red) });
+    cell.setAnnotations(
+        { entryAt(47.3769, 8.5417, Qt::red), entryAt(47.3769, 8.5417, Qt::blue), entryAt(47.3769, 8.5417, Qt::red) });
     cell.reloadAnnotations();
     const auto shown = cell.mapView()->displayedAnnotations();
     ASSERT_EQ(shown.size(), 2) << "the two red entries together, the blue one alone";

@@ -42,10 +42,10 @@ TEST(QMXDayViewViewsTest, the_cell_is_chosen_by_the_number_of_pictures)
 TEST(QMXDayViewViewsTest, slots_take_images_in_order_and_the_rest_are_cleared)
 {
     QMXDayViewThreeMediaCell cell;
-    cell.showImages(QList<QImage>{ filled(Qt::red), filled(Qt::green), filled(Qt::blue) });
+    cell.showImages(QList<QImage> { filled(Qt::red), filled(Qt::green), filled(Qt::blue) });
     EXPECT_FALSE(cell.contentImageViews()[2]->image().isNull());
 
-    cell.showImages(QList<QImage>{ filled(Qt::red), filled(Qt::green) });
+    cell.showImages(QList<QImage> { filled(Qt::red), filled(Qt::green) });
     EXPECT_EQ(cell.contentImageViews()[0]->image().pixelColor(0, 0), QColor(Qt::red));
     EXPECT_EQ(cell.contentImageViews()[1]->image().pixelColor(0, 0), QColor(Qt::green));
     EXPECT_TRUE(cell.contentImageViews()[2]->image().isNull());

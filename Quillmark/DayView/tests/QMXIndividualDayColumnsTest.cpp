@@ -12,8 +12,8 @@ namespace {
 TEST(QMXIndividualDayColumnsTest, items_go_to_the_shortest_column_and_fill_the_width)
 {
     const QList<double> heights = { 100, 40, 30, 20 };
-    const QList<QRectF> frames = QMXIndividualDayColumns::frames(
-        int(heights.size()), 600, [&](int item, double) { return heights[item]; });
+    const QList<QRectF> frames
+        = QMXIndividualDayColumns::frames(int(heights.size()), 600, [&](int item, double) { return heights[item]; });
     ASSERT_EQ(frames.size(), 4);
     // Two columns side by side, 12 apart, filling 600 points.
     EXPECT_DOUBLE_EQ(frames[0].left(), 0);

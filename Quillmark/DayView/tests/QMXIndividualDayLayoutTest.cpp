@@ -74,8 +74,9 @@ TEST(QMXIndividualDayLayoutTest, wrapped_descriptions_make_narrow_items_taller)
         const double narrow = L::permissionItemHeight(90, type);
         EXPECT_GT(narrow, wide) << int(type);
         // The description wraps inside the row's margins (12 and 16).
-        EXPECT_DOUBLE_EQ(wide, L::textHeight(QMXDayPermissionDescription(type), 600 - 28)
-                                   + L::headerHeight(QMXDayItemKind::media, 600) + 18);
+        EXPECT_DOUBLE_EQ(wide,
+            L::textHeight(QMXDayPermissionDescription(type), 600 - 28) + L::headerHeight(QMXDayItemKind::media, 600)
+                + 18);
     }
     const QString text = QStringLiteral("You have 4 entries on June 3 (2019–2023)");
     EXPECT_GT(L::onThisDayItemHeight(60, text), L::onThisDayItemHeight(600, text));

@@ -25,7 +25,7 @@ Sections::Facts allGranted()
 TEST(QMXIndividualDaySectionsTest, an_empty_day_with_every_access_shows_only_the_entries_section)
 {
     const Sections sections = Sections::make(allGranted());
-    EXPECT_EQ(sections.sections, QList<S>{ S::entries });
+    EXPECT_EQ(sections.sections, QList<S> { S::entries });
     EXPECT_TRUE(sections.feedItems.isEmpty());
     EXPECT_TRUE(sections.permissionsItems.isEmpty());
 }
@@ -38,8 +38,8 @@ TEST(QMXIndividualDaySectionsTest, feed_order_is_photos_places_events_on_this_da
     facts.visitCount = 1;
     facts.mediaCount = 5;
     const Sections sections = Sections::make(facts);
-    EXPECT_EQ(sections.feedItems, (QList<F>{ F::media, F::places, F::events, F::onThisDay }));
-    EXPECT_EQ(sections.sections, (QList<S>{ S::entries, S::activityFeed }));
+    EXPECT_EQ(sections.feedItems, (QList<F> { F::media, F::places, F::events, F::onThisDay }));
+    EXPECT_EQ(sections.sections, (QList<S> { S::entries, S::activityFeed }));
 }
 
 TEST(QMXIndividualDaySectionsTest, permission_order_is_photos_location_calendar_after_the_feed)
@@ -47,8 +47,8 @@ TEST(QMXIndividualDaySectionsTest, permission_order_is_photos_location_calendar_
     Sections::Facts facts;
     facts.onThisDayCount = 1;
     const Sections sections = Sections::make(facts);
-    EXPECT_EQ(sections.permissionsItems, (QList<P>{ P::media, P::visits, P::events }));
-    EXPECT_EQ(sections.sections, (QList<S>{ S::entries, S::activityFeed, S::permissions }));
+    EXPECT_EQ(sections.permissionsItems, (QList<P> { P::media, P::visits, P::events }));
+    EXPECT_EQ(sections.sections, (QList<S> { S::entries, S::activityFeed, S::permissions }));
     EXPECT_EQ(sections.indexOfSection(S::permissions), 2);
 }
 
@@ -58,8 +58,10 @@ TEST(QMXIndividualDaySectionsTest, location_rows_follow_the_status)
         int status;
         bool row;
     } cases[] = {
-        { Sections::locationNotDetermined, true }, { Sections::locationRestricted, false },
-        { Sections::locationDenied, true },        { Sections::locationAlways, false },
+        { Sections::locationNotDetermined, true },
+        { Sections::locationRestricted, false },
+        { Sections::locationDenied, true },
+        { Sections::locationAlways, false },
         { Sections::locationWhenInUse, true },
     };
     for (const auto& c : cases) {
@@ -80,14 +82,14 @@ TEST(QMXIndividualDaySectionsTest, content_replaces_the_permission_row_whatever_
     facts.mediaCount = 1;
     facts.eventCount = 3;
     Sections sections = Sections::make(facts);
-    EXPECT_EQ(sections.feedItems, (QList<F>{ F::media, F::events }));
+    EXPECT_EQ(sections.feedItems, (QList<F> { F::media, F::events }));
     EXPECT_TRUE(sections.permissionsItems.isEmpty());
 
     facts.mediaCount = 0;
     facts.eventCount = 0;
     sections = Sections::make(facts);
     EXPECT_TRUE(sections.feedItems.isEmpty());
-    EXPECT_EQ(sections.permissionsItems, (QList<P>{ P::media, P::events }));
+    EXPECT_EQ(sections.permissionsItems, (QList<P> { P::media, P::events }));
 }
 
 TEST(QMXIndividualDaySectionsTest, places_show_for_visits_without_coordinates_and_for_located_entries)

@@ -25,8 +25,8 @@ TEST(QMXIndividualDayTextsTest, permission_rows_share_the_title_of_the_item_they
     EXPECT_EQ(QMXDayItemKindFor(P::visits), QMXDayItemKindFor(F::places));
     EXPECT_EQ(QMXDayItemKindFor(P::events), QMXDayItemKindFor(F::events));
     EXPECT_EQ(QMXDayItemTitleFor(QMXDayItemKind::places).title, QStringLiteral("Places"));
-    EXPECT_EQ(QMXDayItemTitleFor(QMXDayItemKind::onThisDay).measuredText(),
-              QStringLiteral("calendar.circle  On This Day"));
+    EXPECT_EQ(
+        QMXDayItemTitleFor(QMXDayItemKind::onThisDay).measuredText(), QStringLiteral("calendar.circle  On This Day"));
     EXPECT_EQ(QMXDayItemIconName(QMXDayItemKind::events), QStringLiteral("today-events"));
 }
 
@@ -34,7 +34,7 @@ TEST(QMXIndividualDayTextsTest, on_this_day_line_counts_entries_and_names_the_ye
 {
     const QLocale english(QLocale::English, QLocale::UnitedStates);
     EXPECT_EQ(QMXOnThisDayDescription(at(2024, 6, 3), 4, at(2019, 6, 3), at(2023, 6, 3), english),
-              QString::fromUtf8("You have 4 entries on June 3 (2019\u2009\u2013\u20092023)"))
+        QString::fromUtf8("You have 4 entries on June 3 (2019\u2009\u2013\u20092023)"))
         << QMXOnThisDayDescription(at(2024, 6, 3), 4, at(2019, 6, 3), at(2023, 6, 3), english).toStdString();
 }
 
@@ -42,7 +42,7 @@ TEST(QMXIndividualDayTextsTest, on_this_day_line_without_dates_or_day)
 {
     const QLocale english(QLocale::English, QLocale::UnitedStates);
     EXPECT_EQ(QMXOnThisDayDescription(at(2024, 6, 3), 2, at(2019, 6, 3), std::nullopt, english),
-              QStringLiteral("You have 2 entries on June 3"));
+        QStringLiteral("You have 2 entries on June 3"));
     EXPECT_TRUE(QMXOnThisDayDescription(std::nullopt, 2, at(2019, 6, 3), at(2020, 6, 3), english).isEmpty());
     // One year alone is no range.
     EXPECT_EQ(QMXYearRangeText(at(2021, 6, 3), at(2021, 6, 3), english), QStringLiteral("2021"));
@@ -51,10 +51,11 @@ TEST(QMXIndividualDayTextsTest, on_this_day_line_without_dates_or_day)
 TEST(QMXIndividualDayTextsTest, the_location_row_asks_for_always_when_access_is_only_while_in_use)
 {
     EXPECT_EQ(QMXDayPermissionEnableText(P::visits, QMXIndividualDaySections::locationWhenInUse),
-              QStringLiteral("Enable \"Always\""));
-    EXPECT_EQ(QMXDayPermissionEnableText(P::visits, QMXIndividualDaySections::locationDenied), QStringLiteral("Enable"));
-    EXPECT_EQ(QMXDayPermissionEnableText(P::media, QMXIndividualDaySections::locationWhenInUse),
-              QStringLiteral("Enable"));
+        QStringLiteral("Enable \"Always\""));
+    EXPECT_EQ(
+        QMXDayPermissionEnableText(P::visits, QMXIndividualDaySections::locationDenied), QStringLiteral("Enable"));
+    EXPECT_EQ(
+        QMXDayPermissionEnableText(P::media, QMXIndividualDaySections::locationWhenInUse), QStringLiteral("Enable"));
 }
 
 } // namespace

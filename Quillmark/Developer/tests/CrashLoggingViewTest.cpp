@@ -41,8 +41,8 @@ protected:
     }
     QList<QJsonObject> receive(qsizetype count)
     {
-        EXPECT_TRUE(platform::runMainQueueUntil(
-            [&] { return server.requests().size() >= count; }, std::chrono::seconds(60)));
+        EXPECT_TRUE(
+            platform::runMainQueueUntil([&] { return server.requests().size() >= count; }, std::chrono::seconds(60)));
         QList<QJsonObject> events;
         for (const auto& request : server.requests())
             events.append(crashlogging_test::eventOf(request));
@@ -84,7 +84,8 @@ TEST_F(CrashLoggingViewTest, shows_the_actions_and_marks_the_waited_error)
     }
     const QList<QJsonObject> events = receive(1);
     ASSERT_EQ(events.size(), 1);
-    EXPECT_EQ(events[0].value(QStringLiteral("extra")).toObject().value(QStringLiteral("custom-userInfo-key")).toString(),
+    EXPECT_EQ(
+        events[0].value(QStringLiteral("extra")).toObject().value(QStringLiteral("custom-userInfo-key")).toString(),
         QStringLiteral("custom-userInfo-value"));
     EXPECT_EQ(events[0].value(QStringLiteral("exception")).toObject().value(QStringLiteral("code")).toInt(), -1);
     EXPECT_TRUE(events[0].value(QStringLiteral("message")).toString().contains(QStringLiteral("Test Error (code -1)")));
@@ -113,7 +114,8 @@ TEST_F(CrashLoggingViewTest, test_events_differ_and_the_test_error_is_a_real_mis
     const QJsonObject extra = error.value(QStringLiteral("extra")).toObject();
     EXPECT_EQ(extra.value(QStringLiteral("error-domain")).toString(), QMPOSIXErrorDomain);
     EXPECT_EQ(extra.value(QStringLiteral("error-code")).toInt(), ENOENT);
-    EXPECT_TRUE(extra.value(QMFilePathErrorKey).toString().startsWith(QDir::tempPath())) << "the error's own information";
+    EXPECT_TRUE(extra.value(QMFilePathErrorKey).toString().startsWith(QDir::tempPath()))
+        << "the error's own information";
 }
 
 TEST_F(CrashLoggingViewTest, the_developer_menu_is_for_developer_machines_only)

@@ -55,7 +55,7 @@ struct SharedJournal {
             user->setUserID(QStringLiteral("U1"));
         }
         journal = syncJournalID == QStringLiteral("J1") ? QMJournal::insertInManagedObjectContext(&context)
-                                                         : QMJournal::journalWithSyncJournalID(syncJournalID, &context);
+                                                        : QMJournal::journalWithSyncJournalID(syncJournalID, &context);
         journal->setName(QStringLiteral("Family"));
         journal->setSyncJournalID(syncJournalID);
         journal->setJournalType(QMJournalType::shared);
@@ -149,7 +149,8 @@ TEST_F(QMXEntryCommentsViewTest, the_list_shows_stored_comments_oldest_first_wit
     QMTestStore::save(store.mainContext());
     (void)later;
 
-    QMXEntryCommentsView view(shared.entry, [] { return std::optional<QMXEntryCommentsView::Server>(); }, &window);
+    QMXEntryCommentsView view(
+        shared.entry, [] { return std::optional<QMXEntryCommentsView::Server>(); }, &window);
     const QList<QWidget*> rows = view.commentRows();
     ASSERT_EQ(rows.size(), 2);
     struct Expected {
@@ -185,7 +186,8 @@ TEST_F(QMXEntryCommentsViewTest, the_list_shows_stored_comments_oldest_first_wit
 
 TEST_F(QMXEntryCommentsViewTest, posting_makes_a_comment_of_the_user_and_queues_its_upload)
 {
-    QMXEntryCommentsView view(shared.entry, [] { return std::optional<QMXEntryCommentsView::Server>(); }, &window);
+    QMXEntryCommentsView view(
+        shared.entry, [] { return std::optional<QMXEntryCommentsView::Server>(); }, &window);
     window.show();
     EXPECT_FALSE(view.postButton()->isEnabled()) << "nothing to post yet";
     QTest::keyClicks(view.commentField(), QStringLiteral("  "));
@@ -223,7 +225,8 @@ TEST_F(QMXEntryCommentsViewTest, delete_asks_first_and_only_a_confirmed_delete_r
 {
     shared.comment(QStringLiteral("C7"), QStringLiteral("U1"), QStringLiteral("Oops"), 0);
     QMTestStore::save(store.mainContext());
-    QMXEntryCommentsView view(shared.entry, [] { return std::optional<QMXEntryCommentsView::Server>(); }, &window);
+    QMXEntryCommentsView view(
+        shared.entry, [] { return std::optional<QMXEntryCommentsView::Server>(); }, &window);
     view.setAlertWindow(&window);
     window.show();
 
@@ -232,8 +235,8 @@ TEST_F(QMXEntryCommentsViewTest, delete_asks_first_and_only_a_confirmed_delete_r
         int commentsLeft;
         int deletesQueued;
     };
-    for (const Answer answer : { Answer { platform::AlertSecondButtonReturn, 1, 0 },
-             Answer { platform::AlertFirstButtonReturn, 0, 1 } }) {
+    for (const Answer answer :
+        { Answer { platform::AlertSecondButtonReturn, 1, 0 }, Answer { platform::AlertFirstButtonReturn, 0, 1 } }) {
         ASSERT_EQ(view.commentRows().size(), 1);
         QTest::mouseClick(inRow<QToolButton>(view.commentRows()[0], "commentDeleteButton"), Qt::LeftButton);
         runMainQueue();
@@ -256,7 +259,8 @@ TEST_F(QMXEntryCommentsViewTest, like_toggles_the_users_one_reaction_on_a_commen
 {
     QMEntryComment* comment = shared.comment(QStringLiteral("C3"), QStringLiteral("U2"), QStringLiteral("Sunny"), 0);
     QMTestStore::save(store.mainContext());
-    QMXEntryCommentsView view(shared.entry, [] { return std::optional<QMXEntryCommentsView::Server>(); }, &window);
+    QMXEntryCommentsView view(
+        shared.entry, [] { return std::optional<QMXEntryCommentsView::Server>(); }, &window);
     window.show();
 
     const bool likedAfter[] = { true, false, true };
@@ -279,7 +283,8 @@ TEST_F(QMXEntryCommentsViewTest, like_toggles_the_users_one_reaction_on_a_commen
 
 TEST_F(QMXEntryCommentsViewTest, the_entry_reaction_menu_sets_changes_and_removes_the_users_reaction)
 {
-    QMXEntryCommentsView view(shared.entry, [] { return std::optional<QMXEntryCommentsView::Server>(); }, &window);
+    QMXEntryCommentsView view(
+        shared.entry, [] { return std::optional<QMXEntryCommentsView::Server>(); }, &window);
     QMenu* menu = view.entryReactionButton()->menu();
     auto trigger = [&](const QString& name) {
         menu->findChild<QAction*>(QStringLiteral("entryReaction-") + name)->trigger();
@@ -396,9 +401,11 @@ TEST_F(QMXEntryCommentsServerTest, a_posted_comment_and_a_like_reach_the_server_
     runMainQueue();
     ASSERT_TRUE(processUntil(0)) << storedRequests() << " requests left";
 
-    const QJsonObject posted = serverComments().value("comments").toObject().value(journalID + QStringLiteral("/E1")).toObject();
+    const QJsonObject posted
+        = serverComments().value("comments").toObject().value(journalID + QStringLiteral("/E1")).toObject();
     ASSERT_EQ(posted.keys(), QStringList { "C1" });
-    const QByteArray content = QByteArray::fromBase64(posted.value("C1").toObject().value("content").toString().toLatin1());
+    const QByteArray content
+        = QByteArray::fromBase64(posted.value("C1").toObject().value("content").toString().toLatin1());
     EXPECT_FALSE(content.isEmpty());
     EXPECT_FALSE(content.contains("lovely")) << "the server sees the comment sealed";
     EXPECT_TRUE(storedComment(journalID, QStringLiteral("C1"))) << "the comment takes the server's ID";
@@ -436,8 +443,14 @@ TEST_F(QMXEntryCommentsServerTest, a_confirmed_delete_and_the_entry_reaction_rea
     runMainQueue();
     ASSERT_TRUE(processUntil(0));
 
-    EXPECT_FALSE(serverComments().value("comments").toObject().value(journalID + QStringLiteral("/E1")).toObject().contains("C5"));
-    EXPECT_EQ(serverComments().value("reactions").toObject().value(journalID + QStringLiteral("/E1")), QJsonValue("care"));
+    EXPECT_FALSE(serverComments()
+                     .value("comments")
+                     .toObject()
+                     .value(journalID + QStringLiteral("/E1"))
+                     .toObject()
+                     .contains("C5"));
+    EXPECT_EQ(
+        serverComments().value("reactions").toObject().value(journalID + QStringLiteral("/E1")), QJsonValue("care"));
 }
 
 TEST_F(QMXEntryCommentsServerTest, opening_the_comments_brings_the_servers_comments_into_the_store)

@@ -258,7 +258,8 @@ TEST_F(QMXEntryMetadataDetailViewControllerTest, a_narrow_bar_leaves_out_the_las
         for (QWidget* field : panel->fieldRow()->fields()) {
             if (!field->isVisible())
                 continue;
-            EXPECT_GE(field->width(), field->sizeHint().width()) << width << " cuts " << qobject_cast<QLabel*>(field)->text().toStdString();
+            EXPECT_GE(field->width(), field->sizeHint().width())
+                << width << " cuts " << qobject_cast<QLabel*>(field)->text().toStdString();
             EXPECT_LE(field->geometry().right(), panel->fieldRow()->width()) << width;
         }
         if (width >= 855) {
@@ -310,12 +311,11 @@ TEST_F(QMXEntryMetadataDetailViewControllerTest, content_menu_lists_its_items_in
     QMEntry* entry = makeEntry(QStringLiteral("menu"));
     panel->setEntry(entry);
     std::unique_ptr<QMenu> menu(panel->buildContentMenu());
-    EXPECT_EQ(metadataMenuTitles(menu.get()), (QStringList { QStringLiteral("Move"), QStringLiteral("Tag"),
-                                                       QStringLiteral("Location"), QStringLiteral("Date"),
-                                                       QStringLiteral("Favorite"), QStringLiteral("Activity"),
-                                                       QStringLiteral("Template"), QStringLiteral("Browse Files..."),
-                                                       QStringLiteral("Record Video..."),
-                                                       QStringLiteral("Add Media from Today") }));
+    EXPECT_EQ(metadataMenuTitles(menu.get()),
+        (QStringList { QStringLiteral("Move"), QStringLiteral("Tag"), QStringLiteral("Location"),
+            QStringLiteral("Date"), QStringLiteral("Favorite"), QStringLiteral("Activity"), QStringLiteral("Template"),
+            QStringLiteral("Browse Files..."), QStringLiteral("Record Video..."),
+            QStringLiteral("Add Media from Today") }));
     QAction* location = metadataMenuAction(menu.get(), QStringLiteral("Location"));
     ASSERT_TRUE(location && location->menu());
     auto* locationMenu = qobject_cast<QMXLocationMenu*>(location->menu());
@@ -336,10 +336,18 @@ TEST_F(QMXEntryMetadataDetailViewControllerTest, format_menu_sends_each_command_
         const char* title;
         const char* command;
     } cases[] = {
-        { "Clear", "removeFormatting" }, { "Code Span", "doCodeSpan" }, { "Quote Block", "doQuote" },
-        { "Code Block", "doCodeBlock" }, { "Rule Line", "doRuleLine" }, { "List", "doList" },
-        { "Check List", "doTask" },      { "Numbered List", "doNumberedList" }, { "Header 1", "doHeader1" },
-        { "Header 6", "doHeader6" },     { "Bold", "doBold" },          { "Italic", "doItalic" },
+        { "Clear", "removeFormatting" },
+        { "Code Span", "doCodeSpan" },
+        { "Quote Block", "doQuote" },
+        { "Code Block", "doCodeBlock" },
+        { "Rule Line", "doRuleLine" },
+        { "List", "doList" },
+        { "Check List", "doTask" },
+        { "Numbered List", "doNumberedList" },
+        { "Header 1", "doHeader1" },
+        { "Header 6", "doHeader6" },
+        { "Bold", "doBold" },
+        { "Italic", "doItalic" },
         { "Highlight", "doHighlight" },
     };
     for (const auto& c : cases) {
@@ -352,7 +360,8 @@ TEST_F(QMXEntryMetadataDetailViewControllerTest, format_menu_sends_each_command_
     int separators = 0;
     for (QAction* action : menu->actions())
         separators += action->isSeparator() ? 1 : 0;
-    EXPECT_EQ(menu->actions().size() - separators, 18) << "Fonts, Clear, Code Span, 3 blocks, 3 lists, 6 headers, 3 styles";
+    EXPECT_EQ(menu->actions().size() - separators, 18)
+        << "Fonts, Clear, Code Span, 3 blocks, 3 lists, 6 headers, 3 styles";
     EXPECT_EQ(separators, 6);
 }
 
@@ -429,7 +438,8 @@ TEST_F(QMXEntryMetadataDetailViewControllerTest, the_location_editor_opens_for_l
     EXPECT_EQ(panel->locationPopoverManager()->positioningView, panel->placeTextField());
     EXPECT_EQ(panel->locationPopoverManager()->entries, QList<QMEntry*> { live });
     panel->showLocationEditor(panel->contentButton());
-    EXPECT_EQ(panel->locationPopoverManager()->positioningView, panel->contentButton()) << "a button anchors on the paperclip";
+    EXPECT_EQ(panel->locationPopoverManager()->positioningView, panel->contentButton())
+        << "a button anchors on the paperclip";
     panel->closePopoversIfNecessary();
     settle();
 

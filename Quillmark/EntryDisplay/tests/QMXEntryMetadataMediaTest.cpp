@@ -50,7 +50,7 @@ bool writePictureTaken(const QString& path, const QDateTime& taken, const QColor
     if (!image.save(&buffer, "JPEG"))
         return false;
     const QVariantMap exif { { platform::imagekeys::DateTimeOriginal,
-                               taken.toString(QStringLiteral("yyyy:MM:dd HH:mm:ss")) } };
+        taken.toString(QStringLiteral("yyyy:MM:dd HH:mm:ss")) } };
     const QMResult<QByteArray> tagged = platform::writeJPEGMetadata(jpeg, { { platform::imagekeys::Exif, exif } });
     QFile file(path);
     return tagged && file.open(QIODevice::WriteOnly) && file.write(*tagged) == tagged->size();
@@ -121,8 +121,8 @@ protected:
             { "after.jpg", QDateTime(day.addDays(1), QTime(0, 0, 0)), Qt::white },
         };
         for (const Picture& picture : pictures)
-            ASSERT_TRUE(writePictureTaken(QDir(folder).filePath(QString::fromLatin1(picture.name)), picture.taken,
-                                          picture.colour));
+            ASSERT_TRUE(writePictureTaken(
+                QDir(folder).filePath(QString::fromLatin1(picture.name)), picture.taken, picture.colour));
 
         panel = std::make_unique<QMXEntryMetadataDetailViewController>();
         panel->setDelegate(&delegate);
@@ -194,12 +194,13 @@ TEST_F(QMXEntryMetadataMediaTest, the_days_pictures_and_movies_are_offered_oldes
         ASSERT_TRUE(found) << name;
         expected.append(*found);
     }
-    std::stable_sort(expected.begin(), expected.end(), [](const platform::PhotoAsset& a, const platform::PhotoAsset& b) {
-        return *a.creationDate < *b.creationDate;
-    });
-    EXPECT_EQ(identifiersOf(QMXEntryMetadataDetailViewController::assetsOfEntryDay(entry, platform::PhotoLibrary::shared())),
-              identifiersOf(expected));
-    EXPECT_TRUE(QMXEntryMetadataDetailViewController::assetsOfEntryDay(nullptr, platform::PhotoLibrary::shared()).isEmpty());
+    std::stable_sort(expected.begin(), expected.end(),
+        [](const platform::PhotoAsset& a, const platform::PhotoAsset& b) { return *a.creationDate < *b.creationDate; });
+    EXPECT_EQ(
+        identifiersOf(QMXEntryMetadataDetailViewController::assetsOfEntryDay(entry, platform::PhotoLibrary::shared())),
+        identifiersOf(expected));
+    EXPECT_TRUE(
+        QMXEntryMetadataDetailViewController::assetsOfEntryDay(nullptr, platform::PhotoLibrary::shared()).isEmpty());
 
     panel->setEntry(entry);
     QMXPopoverPhotoPicker* picker = openPicker();
@@ -249,8 +250,9 @@ TEST_F(QMXEntryMetadataMediaTest, a_movie_whose_length_cannot_be_read_is_refused
     const std::optional<platform::PhotoAsset> film = asset(QStringLiteral("Harbour.mov"));
     ASSERT_TRUE(film);
     panel->didPickPhotoAsset(*film);
-    ASSERT_TRUE(spinUntil([&] { return shownAlertSaying(QMXAttachmentLimitAlerts::maxVideoLengthMessage()) != nullptr; }))
-        << "the user is not told why nothing was added";
+    ASSERT_TRUE(spinUntil([&] {
+        return shownAlertSaying(QMXAttachmentLimitAlerts::maxVideoLengthMessage()) != nullptr;
+    })) << "the user is not told why nothing was added";
     platform::Alert* alert = shownAlertSaying(QMXAttachmentLimitAlerts::maxVideoLengthMessage());
     EXPECT_TRUE(alert->informativeText().contains(QStringLiteral("Harbour.mov"))) << "the alert names the movie";
     alert->close();
@@ -299,8 +301,8 @@ TEST_F(QMXEntryMetadataMediaTest, a_library_that_cannot_be_read_opens_an_empty_p
     ASSERT_TRUE(spinUntil([&] { return panel->photoPermissionAlert() != nullptr; }));
     EXPECT_EQ(panel->photoPermissionAlert()->messageText(), QStringLiteral("Photos Permission Required"));
     EXPECT_EQ(panel->photoPermissionAlert()->informativeText(),
-              QStringLiteral("Photo access allows for journal entry creation from Today with the selected photo "
-                             "attached."));
+        QStringLiteral("Photo access allows for journal entry creation from Today with the selected photo "
+                       "attached."));
     panel->photoPermissionAlert()->close();
 
     // Once the folder can be read again, the next try finds the day's media

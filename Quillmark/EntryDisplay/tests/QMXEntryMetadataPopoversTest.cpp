@@ -28,7 +28,7 @@ TEST_F(QMXWordCountPopoverTest, counts_words_and_characters_with_grouping)
     popover.setEntry(entry);
     EXPECT_EQ(popover.wordCountTextfield()->text(), QLocale().toString(1234) + QStringLiteral(" Words"));
     EXPECT_EQ(popover.characterCountTextField()->text(),
-              QLocale().toString(qint64(entry->characterCount())) + QStringLiteral(" Characters"));
+        QLocale().toString(qint64(entry->characterCount())) + QStringLiteral(" Characters"));
     EXPECT_EQ(entry->characterCount(), 1234 * 3 - 1) << "spaces count";
 }
 
@@ -52,7 +52,7 @@ TEST_F(QMXWordCountPopoverTest, phrases_fall_back_to_the_plural)
         { 0, QStringLiteral("0 Words"), QStringLiteral("0 Characters") },
         { 1, QStringLiteral("1 Words"), QStringLiteral("1 Characters") },
         { 1234567, QLocale().toString(1234567) + QStringLiteral(" Words"),
-          QLocale().toString(1234567) + QStringLiteral(" Characters") },
+            QLocale().toString(1234567) + QStringLiteral(" Characters") },
     };
     for (const auto& c : cases) {
         EXPECT_EQ(QMXWordCountPopover::wordCountText(c.count), c.words) << c.count;
@@ -90,13 +90,13 @@ TEST_F(QMXWeatherPopoverViewControllerTest, rows_show_only_what_the_entry_has)
     const Case cases[] = {
         { "nothing", false, {}, {}, {}, std::nullopt, false, false, false, {}, {} },
         { "weather without conditions", true, {}, {}, {}, std::nullopt, true, false, false,
-          QStringLiteral("No Weather Condition Data"), {} },
-        { "weather with moon", true, QStringLiteral("Rain"), QStringLiteral("full"), {}, std::nullopt, true, true, false,
-          QStringLiteral("Rain"), {} },
+            QStringLiteral("No Weather Condition Data"), {} },
+        { "weather with moon", true, QStringLiteral("Rain"), QStringLiteral("full"), {}, std::nullopt, true, true,
+            false, QStringLiteral("Rain"), {} },
         { "stationary hides the activity", true, QStringLiteral("Rain"), {}, QStringLiteral("Stationary"), 900, true,
-          false, false, QStringLiteral("Rain"), {} },
+            false, false, QStringLiteral("Rain"), {} },
         { "activity without weather", false, {}, {}, QStringLiteral("Walking"), 2500, false, false, true, {},
-          QLocale().toString(2500) + QStringLiteral(" Steps Today") },
+            QLocale().toString(2500) + QStringLiteral(" Steps Today") },
         { "zero steps", false, {}, {}, QStringLiteral("Running"), 0, false, false, true, {}, {} },
     };
     for (const Case& c : cases) {

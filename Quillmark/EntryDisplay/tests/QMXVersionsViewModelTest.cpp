@@ -29,8 +29,10 @@ namespace versions_model_test {
 
 QByteArray revisionReply(const QByteArray& body)
 {
-    return R"({"revision":{"type":"update","entryId":"E1"}})" "\n" R"({"id":"E1","body":")" + body
-        + R"(","date":1700000000000})";
+    return R"({"revision":{"type":"update","entryId":"E1"}})"
+           "\n"
+           R"({"id":"E1","body":")"
+        + body + R"(","date":1700000000000})";
 }
 
 // Answers each request when the test releases its revision (or at once
@@ -182,8 +184,7 @@ TEST_F(QMXVersionsViewModelTest, short_or_failed_lists_show_their_text_instead_o
         const char* text;
     } cases[] = {
         { "none", QList<QMWebEntryRevision> {}, "No history available" },
-        { "one", QList<QMWebEntryRevision> { revision("r1", "2024-01-01T10:00:00.000+0000") },
-            "No history available" },
+        { "one", QList<QMWebEntryRevision> { revision("r1", "2024-01-01T10:00:00.000+0000") }, "No history available" },
         { "failed", QMError(QStringLiteral("Test"), 500), "Error while loading Revisions" },
     };
     for (const auto& c : cases) {
@@ -269,7 +270,8 @@ TEST_F(QMXVersionsViewModelTest, the_slider_view_follows_the_model)
     EXPECT_EQ(slider.slider()->maximum(), 4);
     EXPECT_EQ(slider.slider()->value(), 4);
     EXPECT_FALSE(slider.restoreButton()->isEnabled());
-    EXPECT_TRUE(slider.versionLabel()->text().contains(QStringLiteral("2024"))) << slider.versionLabel()->text().toStdString();
+    EXPECT_TRUE(slider.versionLabel()->text().contains(QStringLiteral("2024")))
+        << slider.versionLabel()->text().toStdString();
 
     slider.slider()->setValue(1); // the user drags to the oldest
     EXPECT_EQ(model->indexOfSelectedRevision(), 1.0);

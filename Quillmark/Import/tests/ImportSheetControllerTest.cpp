@@ -60,14 +60,14 @@ protected:
         sheet = new ImportSheetController(window.get());
         sheet->setDelegate(&delegate);
         connect(sheet, &platform::Sheet::sheetDidEnd, [this](platform::ModalResponse code) { ended.append(code); });
-        if (!sheet->beginImportSheetForURL(QUrl::fromLocalFile(path), TXTJournalImporter::defaultTitle(),
-                                           window.get(), error))
+        if (!sheet->beginImportSheetForURL(
+                QUrl::fromLocalFile(path), TXTJournalImporter::defaultTitle(), window.get(), error))
             return nullptr;
         settle();
         return sheet;
     }
     static void connect(ImportSheetController* sheet, void (platform::Sheet::*signal)(platform::ModalResponse),
-                        std::function<void(platform::ModalResponse)> slot)
+        std::function<void(platform::ModalResponse)> slot)
     {
         QObject::connect(sheet, signal, sheet, std::move(slot));
     }
@@ -88,10 +88,10 @@ TEST(ImportAccessory, the_default_format_comes_first_and_sets_the_panels_files)
     } cases[] = {
         { "text", JournalImporterClass::txt, TXTJournalImporter::defaultTitle(), "*.txt", QFileDialog::ExistingFile },
         { "legacy", JournalImporterClass::quillmark1x, Quillmark1xImporter::defaultTitle(), "*.quillmark",
-          QFileDialog::Directory },
+            QFileDialog::Directory },
         { "none", std::nullopt, TXTJournalImporter::defaultTitle(), "*.txt", QFileDialog::ExistingFile },
         { "not_importable", JournalImporterClass(7), TXTJournalImporter::defaultTitle(), "*.txt",
-          QFileDialog::ExistingFile },
+            QFileDialog::ExistingFile },
     };
     for (const auto& c : cases) {
         QFileDialog panel;
@@ -128,7 +128,7 @@ TEST(ImportAccessory, switching_the_pop_up_switches_the_importer_and_the_allowed
     EXPECT_NE(accessory.selectedImporter().get(), before);
     EXPECT_EQ(accessory.importerWithTitle(QStringLiteral("Other")), nullptr);
     EXPECT_EQ(ImportAccessoryViewController::titleToExportClass().value(Quillmark1xImporter::defaultTitle()),
-              JournalImporterClass::quillmark1x);
+        JournalImporterClass::quillmark1x);
 }
 
 TEST_F(ImportSheet, three_records_open_on_the_first_and_step_to_the_last)
@@ -190,7 +190,7 @@ TEST_F(ImportSheet, a_translation_reaches_every_text_of_the_sheet)
         times.setLocalizedDateFormatFromTemplate(QMEntryMetadataFormatter::timeTemplate());
         const QDateTime first(QDate(2023, 4, 5), QTime(14, 30));
         const QStringList fileTexts { "First", "Second", "Trip\n\nThird", "three.txt", "three",
-                                      dates.stringFromDate(first), times.stringFromDate(first) };
+            dates.stringFromDate(first), times.stringFromDate(first) };
         untranslated = platform::uitest::untranslatedTextsOf(sheet, QChar(0x27e6), fileTexts);
     }
     QCoreApplication::removeTranslator(pseudo.get());
@@ -218,8 +218,8 @@ TEST_F(ImportSheet, a_file_no_importer_reads_never_shows_the_sheet_and_gives_the
     ASSERT_TRUE(error);
     EXPECT_EQ(error->localizedDescription(), QStringLiteral("Unable to import file"));
     EXPECT_EQ(QMMErrorAlertTexts::informativeTextOf(*error),
-              QStringLiteral("Could not parse date string: someday. Ensure that the exported file uses the same date "
-                             "format as this computer."));
+        QStringLiteral("Could not parse date string: someday. Ensure that the exported file uses the same date "
+                       "format as this computer."));
 }
 
 TEST_F(ImportSheet, a_name_without_extension_is_read_with_the_formats_extension)

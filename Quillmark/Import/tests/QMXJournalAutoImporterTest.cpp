@@ -23,14 +23,19 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(folder.isValid());
-        watched = QMJournalPackageFile::open(QUrl::fromLocalFile(folder.filePath(QStringLiteral("Default Journal.quillmark"))), true).value();
-        processing = QMJournalPackageFile::open(QUrl::fromLocalFile(folder.filePath(QStringLiteral(".processing.quillmark"))), true).value();
+        watched = QMJournalPackageFile::open(
+            QUrl::fromLocalFile(folder.filePath(QStringLiteral("Default Journal.quillmark"))), true)
+                      .value();
+        processing = QMJournalPackageFile::open(
+            QUrl::fromLocalFile(folder.filePath(QStringLiteral(".processing.quillmark"))), true)
+                         .value();
         store = std::make_unique<QMTestStore>();
     }
     void TearDown() override
     {
         if (importer) {
-            EXPECT_TRUE(QTest::qWaitFor([&] { return importer->dispatchState() != QMXJournalAutoImporter::DispatchState::processing; }));
+            EXPECT_TRUE(QTest::qWaitFor(
+                [&] { return importer->dispatchState() != QMXJournalAutoImporter::DispatchState::processing; }));
         }
         importer.reset();
         platform::DispatchQueue::drainMainQueue();
@@ -47,7 +52,7 @@ protected:
         timing.now = [this] { return now; };
         timing.runAt = [this](quint64 due, std::function<void()> block) {
             std::lock_guard lock(timersMutex);
-            timers.append({due, std::move(block)});
+            timers.append({ due, std::move(block) });
         };
         importer = QMXJournalAutoImporter::create(store->coordinator(), watched, processing, timing);
         return *importer;
@@ -133,12 +138,12 @@ TEST_F(QMXJournalAutoImporterTest, entries_dropped_two_seconds_apart_go_in_one_p
     makeImporter();
     using State = QMXJournalAutoImporter::DispatchState;
     drop(QStringLiteral("AAAA"), QStringLiteral("first"));
-    schedule({QStringLiteral("AAAA")});
+    schedule({ QStringLiteral("AAAA") });
     EXPECT_EQ(importer->dispatchState(), State::scheduled);
-    for (const QString& id : {QStringLiteral("BBBB"), QStringLiteral("CCCC")}) {
+    for (const QString& id : { QStringLiteral("BBBB"), QStringLiteral("CCCC") }) {
         advance(2);
         drop(id, id.toLower());
-        schedule({id});
+        schedule({ id });
         EXPECT_EQ(importer->dispatchState(), State::deferred);
     }
     EXPECT_EQ(importer->currentQueuedDispatchTime(), now + 5 * Second);
@@ -147,7 +152,8 @@ TEST_F(QMXJournalAutoImporterTest, entries_dropped_two_seconds_apart_go_in_one_p
     EXPECT_EQ(importer->queuedEntryIDs().size(), 3);
     advance(0.2);
     ASSERT_TRUE(waitForPasses(1));
-    EXPECT_EQ(importedTexts(), (QStringList {QStringLiteral("bbbb"), QStringLiteral("cccc"), QStringLiteral("first")}));
+    EXPECT_EQ(
+        importedTexts(), (QStringList { QStringLiteral("bbbb"), QStringLiteral("cccc"), QStringLiteral("first") }));
     EXPECT_TRUE(filesIn(watched->entriesFolderURL()).isEmpty());
     EXPECT_TRUE(filesIn(processing->entriesFolderURL()).isEmpty());
     EXPECT_EQ(importer->dispatchState(), State::idle);
@@ -172,12 +178,12 @@ TEST_F(QMXJournalAutoImporterTest, an_entry_that_does_not_parse_is_kept_with_err
     age(bad.fileName());
     age(photo.fileName());
     drop(QStringLiteral("GOOD"), QStringLiteral("good"));
-    schedule({QStringLiteral("BAD1"), QStringLiteral("GOOD")});
+    schedule({ QStringLiteral("BAD1"), QStringLiteral("GOOD") });
     advance(5.1);
     ASSERT_TRUE(waitForPasses(1));
-    EXPECT_EQ(importedTexts(), QStringList {QStringLiteral("good")});
-    EXPECT_EQ(filesIn(watched->entriesFolderURL()), QStringList {QStringLiteral("BAD1.qmentry.error")});
-    EXPECT_EQ(filesIn(watched->photosFolderURL()), QStringList {QStringLiteral("BAD1.jpg.error")});
+    EXPECT_EQ(importedTexts(), QStringList { QStringLiteral("good") });
+    EXPECT_EQ(filesIn(watched->entriesFolderURL()), QStringList { QStringLiteral("BAD1.qmentry.error") });
+    EXPECT_EQ(filesIn(watched->photosFolderURL()), QStringList { QStringLiteral("BAD1.jpg.error") });
     EXPECT_TRUE(filesIn(processing->entriesFolderURL()).isEmpty());
     // Later starts look past it.
     importer->scheduleImportAllCurrentlyInPackage();
@@ -196,11 +202,13 @@ TEST_F(QMXJournalAutoImporterTest, what_a_crashed_pass_left_in_the_processing_pa
     makeImporter();
     importer->scheduleImportAllCurrentlyInPackage();
     importer->sync([] {});
-    EXPECT_EQ(importer->dispatchState(), QMXJournalAutoImporter::DispatchState::scheduled) << "a pass even with nothing watched";
+    EXPECT_EQ(importer->dispatchState(), QMXJournalAutoImporter::DispatchState::scheduled)
+        << "a pass even with nothing watched";
     advance(5.1);
     ASSERT_TRUE(waitForPasses(1));
-    EXPECT_EQ(importedTexts(), QStringList {QStringLiteral("left behind")});
-    EXPECT_EQ(filesIn(processing->entriesFolderURL()), QStringList {QStringLiteral("kept")}) << "folders survive the clean-up";
+    EXPECT_EQ(importedTexts(), QStringList { QStringLiteral("left behind") });
+    EXPECT_EQ(filesIn(processing->entriesFolderURL()), QStringList { QStringLiteral("kept") })
+        << "folders survive the clean-up";
 }
 
 TEST_F(QMXJournalAutoImporterTest, one_entry_changed_twice_before_a_pass_goes_in_once_as_it_last_reads)
@@ -208,15 +216,15 @@ TEST_F(QMXJournalAutoImporterTest, one_entry_changed_twice_before_a_pass_goes_in
     makeDefaultJournal();
     makeImporter();
     drop(QStringLiteral("TWICE"), QStringLiteral("draft"));
-    schedule({QStringLiteral("TWICE")});
+    schedule({ QStringLiteral("TWICE") });
     advance(1);
     drop(QStringLiteral("TWICE"), QStringLiteral("final"), QByteArray("\xff\xd8\xff\xe0", 4));
     age(QMJournalEntryFile::photoURLForEntryID(QStringLiteral("TWICE"), *watched).toLocalFile());
-    schedule({QStringLiteral("TWICE")});
-    EXPECT_EQ(importer->queuedEntryIDs(), QStringList {QStringLiteral("TWICE")});
+    schedule({ QStringLiteral("TWICE") });
+    EXPECT_EQ(importer->queuedEntryIDs(), QStringList { QStringLiteral("TWICE") });
     advance(5.1);
     ASSERT_TRUE(waitForPasses(1));
-    EXPECT_EQ(importedTexts(), QStringList {QStringLiteral("final")});
+    EXPECT_EQ(importedTexts(), QStringList { QStringLiteral("final") });
     EXPECT_TRUE(filesIn(watched->photosFolderURL()).isEmpty()) << "the photo moved with its entry";
 }
 
@@ -225,16 +233,16 @@ TEST_F(QMXJournalAutoImporterTest, an_entry_still_being_written_waits_for_the_ne
     makeDefaultJournal();
     makeImporter();
     drop(QStringLiteral("SLOW"), QStringLiteral("still writing"), {}, false);
-    schedule({QStringLiteral("SLOW")});
+    schedule({ QStringLiteral("SLOW") });
     advance(5.1);
     ASSERT_TRUE(waitForPasses(1));
     EXPECT_TRUE(importedTexts().isEmpty()) << "a file changed within the quiet period is not read";
-    EXPECT_EQ(filesIn(watched->entriesFolderURL()), QStringList {QStringLiteral("SLOW.qmentry")});
-    EXPECT_EQ(importer->queuedEntryIDs(), QStringList {QStringLiteral("SLOW")});
+    EXPECT_EQ(filesIn(watched->entriesFolderURL()), QStringList { QStringLiteral("SLOW.qmentry") });
+    EXPECT_EQ(importer->queuedEntryIDs(), QStringList { QStringLiteral("SLOW") });
     age(QMJournalEntryFile::URLForEntryID(QStringLiteral("SLOW"), *watched).toLocalFile());
     advance(5.1);
     ASSERT_TRUE(waitForPasses(2));
-    EXPECT_EQ(importedTexts(), QStringList {QStringLiteral("still writing")});
+    EXPECT_EQ(importedTexts(), QStringList { QStringLiteral("still writing") });
 }
 
 TEST_F(QMXJournalAutoImporterTest, the_watcher_reports_a_dropped_entry_and_it_is_imported_once)
@@ -249,13 +257,16 @@ TEST_F(QMXJournalAutoImporterTest, the_watcher_reports_a_dropped_entry_and_it_is
         QCoreApplication::processEvents();
     }
     drop(QStringLiteral("SEEN"), QStringLiteral("seen by the watcher"));
-    ASSERT_TRUE(QTest::qWaitFor([&] {
-        platform::DispatchQueue::drainMainQueue();
-        return watcher.queuedEntryIDs().contains(QStringLiteral("SEEN"));
-    }, 10000)) << "the change never reached the importer";
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            platform::DispatchQueue::drainMainQueue();
+            return watcher.queuedEntryIDs().contains(QStringLiteral("SEEN"));
+        },
+        10000))
+        << "the change never reached the importer";
     advance(5.1);
     ASSERT_TRUE(waitForPasses(1));
-    EXPECT_EQ(importedTexts(), QStringList {QStringLiteral("seen by the watcher")});
+    EXPECT_EQ(importedTexts(), QStringList { QStringLiteral("seen by the watcher") });
     watcher.stopWatching();
     EXPECT_FALSE(watcher.isWatching());
 }

@@ -19,7 +19,7 @@ using namespace journalwindowtest;
 
 namespace {
 
-class AccessibleNamesTest : public JournalWindowFixture {};
+class AccessibleNamesTest : public JournalWindowFixture { };
 
 TEST_F(AccessibleNamesTest, rows_lists_and_buttons_of_the_columns_have_names)
 {
@@ -41,7 +41,8 @@ TEST_F(AccessibleNamesTest, rows_lists_and_buttons_of_the_columns_have_names)
     for (int row = 0; row < timeline->model()->rowCount(); ++row)
         rows.append(timeline->model()->index(row, 0).data(Qt::AccessibleTextRole).toString());
     const QString date = QLocale().toString(QDate(2024, 3, 9), QLocale::LongFormat);
-    EXPECT_TRUE(rows.contains(QStringLiteral("Harbour walk, %1 %2").arg(date, QLocale().toString(QTime(12, 0), QLocale::ShortFormat))))
+    EXPECT_TRUE(rows.contains(
+        QStringLiteral("Harbour walk, %1 %2").arg(date, QLocale().toString(QTime(12, 0), QLocale::ShortFormat))))
         << rows.join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(rows.filter(QStringLiteral("Untitled Entry, ")).size() == 1) << "an empty entry is named too";
     for (const QString& row : rows) {

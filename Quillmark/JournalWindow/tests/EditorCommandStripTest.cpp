@@ -55,17 +55,19 @@ protected:
 
 TEST_F(EditorCommandStripTest, the_editors_buttons_stand_inside_the_windows_bar_while_it_has_the_focus)
 {
-    EXPECT_EQ(shown(), (QStringList { "com.quillmark.touchbar.new-entry", "com.quillmark.touchbar.edit-done-button",
-                           editorId("markdown"), editorId("bold"), editorId("header1"), editorId("moretools"),
-                           editorId("tags"), TouchBar::FlexibleSpace, "com.quillmark.touchbar.journal-switcher-popover",
-                           "com.quillmark.touchbar.timeline-switcher-popover" }));
+    EXPECT_EQ(shown(),
+        (QStringList { "com.quillmark.touchbar.new-entry", "com.quillmark.touchbar.edit-done-button",
+            editorId("markdown"), editorId("bold"), editorId("header1"), editorId("moretools"), editorId("tags"),
+            TouchBar::FlexibleSpace, "com.quillmark.touchbar.journal-switcher-popover",
+            "com.quillmark.touchbar.timeline-switcher-popover" }));
     focusList();
     EXPECT_FALSE(shown().contains(editorId("bold"))) << "the list's focus leaves the editor's buttons out";
 
     focusEditor();
     click(editorId("markdown"));
-    EXPECT_EQ(shown(), (QStringList { editorId("bold"), editorId("italic"), editorId("header1"), editorId("header2"),
-                           editorId("quote"), editorId("list"), editorId("task") }));
+    EXPECT_EQ(shown(),
+        (QStringList { editorId("bold"), editorId("italic"), editorId("header1"), editorId("header2"),
+            editorId("quote"), editorId("list"), editorId("task") }));
     EXPECT_FALSE(button(editorId("moretools"))) << "the popover takes the row's place";
     ASSERT_TRUE(strip().openPopoverItem());
     strip().openPopoverItem()->dismissPopover();
@@ -107,8 +109,9 @@ TEST_F(EditorCommandStripTest, the_favourite_follows_the_entry_and_flips_its_fla
 {
     entry->setStarredValue(false);
     click(editorId("moretools"));
-    EXPECT_EQ(shown(), (QStringList { editorId("tags"), editorId("location"), editorId("date"), editorId("favorite"),
-                           editorId("photo") }));
+    EXPECT_EQ(shown(),
+        (QStringList {
+            editorId("tags"), editorId("location"), editorId("date"), editorId("favorite"), editorId("photo") }));
     for (const char* name : { "tags", "location", "date", "photo" })
         EXPECT_TRUE(button(editorId(name)) && button(editorId(name))->isEnabled()) << name << " reaches the entry pane";
     QToolButton* favorite = button(editorId("favorite"));
@@ -129,7 +132,8 @@ TEST_F(EditorCommandStripTest, only_the_newest_favourite_button_follows_the_entr
 {
     const auto favoriteOf = [](const std::shared_ptr<platform::TouchBar>& bar) {
         auto* details = dynamic_cast<platform::PopoverTouchBarItem*>(bar->itemForIdentifier(editorId("moretools")));
-        platform::TouchBarItem* item = details ? details->popoverTouchBar()->itemForIdentifier(editorId("favorite")) : nullptr;
+        platform::TouchBarItem* item
+            = details ? details->popoverTouchBar()->itemForIdentifier(editorId("favorite")) : nullptr;
         return item ? qobject_cast<QToolButton*>(item->view()) : nullptr;
     };
     entry->setStarredValue(false);

@@ -136,7 +136,7 @@ TEST_F(JournalWindowRootViewControllerTest, reading_and_editing_commands)
     QMXEntryDisplayViewController* display = controller.entryDisplayController();
 
     controller.handleEditForEntry(workEntries.at(0));
-    EXPECT_EQ(selection().selected(), QSet<QMEntry*>{ workEntries.at(0) });
+    EXPECT_EQ(selection().selected(), QSet<QMEntry*> { workEntries.at(0) });
     EXPECT_EQ(display->entry(), workEntries.at(0));
     EXPECT_EQ(display->displayMode(), QMXEntryDisplayModeEditing);
 
@@ -150,9 +150,8 @@ TEST_F(JournalWindowRootViewControllerTest, reading_and_editing_commands)
     EXPECT_EQ(controller.detailController()->displayMode(), QMXDetailAreaJournalSummary);
 
     // Sent up the chain from inside the window, as the panes send it.
-    ASSERT_TRUE(platform::ResponderChain::tryToPerform(
-        controller.detailController()->view(), A::handleReadForEntries,
-        platform::ActionSender::withValue(QList<QMEntry*>{ workEntries.at(1), workEntries.at(2) })));
+    ASSERT_TRUE(platform::ResponderChain::tryToPerform(controller.detailController()->view(), A::handleReadForEntries,
+        platform::ActionSender::withValue(QList<QMEntry*> { workEntries.at(1), workEntries.at(2) })));
     EXPECT_EQ(selection().selected().size(), 2);
     EXPECT_EQ(controller.detailController()->displayMode(), QMXDetailAreaMultipleEntries);
 
@@ -176,7 +175,9 @@ TEST_F(JournalWindowRootViewControllerTest, the_date_field_reads_as_the_toolbar_
     QLabel* field = display->dateField();
     ASSERT_NE(field, nullptr);
     const auto toolbarText = [&] {
-        return QMToolbarMetadataFormatter().singleEntryString(*entry, field->palette().color(QPalette::WindowText)).string();
+        return QMToolbarMetadataFormatter()
+            .singleEntryString(*entry, field->palette().color(QPalette::WindowText))
+            .string();
     };
     EXPECT_EQ(field->text(), toolbarText()) << "one entry reads the same in the header and the toolbar";
     const QString before = field->text();
@@ -249,7 +250,7 @@ TEST_F(JournalWindowRootViewControllerTest, deleting_asks_and_moves_to_the_trash
     EXPECT_TRUE(workEntries.at(0)->inTrashJournal());
 
     QMJournal* trash = QMJournal::trashJournalInContext(context());
-    controller.filterController()->criteria()->setJournals(QSet<QMJournal*>{ trash });
+    controller.filterController()->criteria()->setJournals(QSet<QMJournal*> { trash });
     settle();
     controller.entryCommands().handlePermanentlyDeleteAllEntries();
     settle();
@@ -269,7 +270,7 @@ TEST_F(JournalWindowRootViewControllerTest, a_new_entry_goes_to_the_shown_journa
     ASSERT_TRUE(entry);
     EXPECT_EQ(entry->journal(), home);
     EXPECT_FALSE(context().hasChanges()) << "saved";
-    EXPECT_EQ(selection().selected(), QSet<QMEntry*>{ entry });
+    EXPECT_EQ(selection().selected(), QSet<QMEntry*> { entry });
     EXPECT_EQ(controller.entryDisplayController()->displayMode(), QMXEntryDisplayModeEditing);
 }
 
@@ -320,13 +321,14 @@ TEST_F(JournalWindowRootViewControllerTest, new_entries_report_their_creation_th
     EXPECT_EQ(created[0].value(QStringLiteral("initial_content")), QStringLiteral("blank"));
     EXPECT_EQ(created[1].value(QStringLiteral("initial_content")), QStringLiteral("template"));
     for (const auto& properties : created)
-        EXPECT_EQ(properties.value(QStringLiteral("journal_name_sha256")), QMPathlogEvent::journalNameHash(work->name()));
+        EXPECT_EQ(
+            properties.value(QStringLiteral("journal_name_sha256")), QMPathlogEvent::journalNameHash(work->name()));
     const auto applied = listener.named(QStringLiteral("mac_template_applied"));
     ASSERT_EQ(applied.size(), 1) << "only the entry that starts from a template";
     EXPECT_EQ(applied[0].value(QStringLiteral("template_id")), QStringLiteral("TEMPLATE-7"));
     EXPECT_EQ(applied[0].value(QStringLiteral("gallery_template_id")), QStringLiteral("GALLERY-3"));
     EXPECT_EQ(applied[0].value(QStringLiteral("markdown_character_count")),
-              QString::number(fromTemplate->markdownText().size()));
+        QString::number(fromTemplate->markdownText().size()));
 
     // The second entry ended the editing of the first; leaving editing
     // reports the edited entry once, and reading again adds nothing.
@@ -372,9 +374,9 @@ TEST_F(JournalWindowRootViewControllerTest, photos_of_a_new_entry_go_oldest_firs
     QMPhoto* ten = photoAt(10);
     QMPhoto* nine = photoAt(9);
     QMPhoto* undated = photoAt(std::nullopt);
-    QList<QMPhoto*> photos{ ten, undated, nine };
+    QList<QMPhoto*> photos { ten, undated, nine };
     QMXJournalWindowNewEntries::orderPhotosOldestFirst(photos);
-    EXPECT_EQ(photos, (QList<QMPhoto*>{ nine, ten, undated }));
+    EXPECT_EQ(photos, (QList<QMPhoto*> { nine, ten, undated }));
     QMEntry* entry = makeEntry(work, day2024(1, 1), QString());
     QMXJournalWindowNewEntries::takePlaceAndDateFromPhotos(entry, photos);
     EXPECT_EQ(entry->creationDate(), at(9));
@@ -389,7 +391,7 @@ TEST_F(JournalWindowRootViewControllerTest, photos_of_a_new_entry_go_oldest_firs
     EXPECT_EQ(located->creationDate(), at(10));
 
     // Neither dates nor places: the entry keeps its own date.
-    QList<QMPhoto*> bare{ photoAt(std::nullopt), photoAt(std::nullopt) };
+    QList<QMPhoto*> bare { photoAt(std::nullopt), photoAt(std::nullopt) };
     const QList<QMPhoto*> bareOrder = bare;
     QMXJournalWindowNewEntries::orderPhotosOldestFirst(bare);
     EXPECT_EQ(bare, bareOrder) << "undated photos keep their order";
@@ -408,11 +410,11 @@ TEST_F(JournalWindowRootViewControllerTest, a_new_entry_from_photos_looks_up_the
     // The 09:00 photo has no place; the 10:00 one has, without details.
     const QByteArray nine = phototest::jpegWithMetadata(
         20, 20, { { keys::Exif, QVariantMap { { keys::DateTimeOriginal, QStringLiteral("2024:05:04 09:00:00") } } } });
-    const QByteArray ten = phototest::jpegWithMetadata(
-        20, 20,
+    const QByteArray ten = phototest::jpegWithMetadata(20, 20,
         { { keys::Exif, QVariantMap { { keys::DateTimeOriginal, QStringLiteral("2024:05:04 10:00:00") } } },
-          { keys::GPS, QVariantMap { { keys::Latitude, 51.5 }, { keys::LatitudeRef, QStringLiteral("N") },
-                                     { keys::Longitude, 0.1 }, { keys::LongitudeRef, QStringLiteral("W") } } } });
+            { keys::GPS,
+                QVariantMap { { keys::Latitude, 51.5 }, { keys::LatitudeRef, QStringLiteral("N") },
+                    { keys::Longitude, 0.1 }, { keys::LongitudeRef, QStringLiteral("W") } } } });
     QMEntry* entry = controller.newEntries().handleNewEntryForProcessedImageDatas({ ten, nine });
     ASSERT_TRUE(entry);
     ASSERT_EQ(entry->photos().size(), 2);
@@ -460,8 +462,8 @@ TEST_F(JournalWindowRootViewControllerTest, a_new_entry_from_photos_looks_up_the
 TEST_F(JournalWindowRootViewControllerTest, enclosing_root_view_controller_of_a_nested_pane)
 {
     JournalWindowRootViewController& controller = makeRoot({ work });
-    EXPECT_EQ(JournalWindowRootViewController::enclosingRootViewController(controller.entryDisplayController()),
-              &controller);
+    EXPECT_EQ(
+        JournalWindowRootViewController::enclosingRootViewController(controller.entryDisplayController()), &controller);
     platform::ViewController outside;
     EXPECT_EQ(JournalWindowRootViewController::enclosingRootViewController(&outside), nullptr);
 }

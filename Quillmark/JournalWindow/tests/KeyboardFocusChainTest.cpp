@@ -97,7 +97,8 @@ protected:
     {
         int stops = 0;
         for (QWidget* child : area->findChildren<QWidget*>()) {
-            if (child->isVisible() && child->isEnabled() && (child->focusPolicy() & Qt::TabFocus) && !child->focusProxy())
+            if (child->isVisible() && child->isEnabled() && (child->focusPolicy() & Qt::TabFocus)
+                && !child->focusProxy())
                 ++stops;
         }
         return stops;
@@ -118,17 +119,17 @@ TEST_F(KeyboardFocusChainTest, tab_and_shift_tab_walk_the_areas_in_order_and_wra
     ASSERT_GT(entryStops(), 1) << "the entry's bars take Tab";
     const int presses = toolbarStops() + entryStops() + 2;
     const QStringList forward = walk(Qt::Key_Tab, Qt::NoModifier, presses);
-    EXPECT_EQ(forward, (QStringList{ "toolbar", "list", "entry", "sidebar" }));
+    EXPECT_EQ(forward, (QStringList { "toolbar", "list", "entry", "sidebar" }));
     focusSidebar();
     const QStringList backward = walk(Qt::Key_Backtab, Qt::ShiftModifier, presses);
-    EXPECT_EQ(backward, (QStringList{ "entry", "list", "toolbar", "sidebar" }));
+    EXPECT_EQ(backward, (QStringList { "entry", "list", "toolbar", "sidebar" }));
 }
 
 TEST_F(KeyboardFocusChainTest, f6_goes_area_by_area_both_ways)
 {
     focusSidebar();
-    EXPECT_EQ(walk(Qt::Key_F6, Qt::NoModifier, 4), (QStringList{ "toolbar", "list", "entry", "sidebar" }));
-    EXPECT_EQ(walk(Qt::Key_F6, Qt::ShiftModifier, 4), (QStringList{ "entry", "list", "toolbar", "sidebar" }));
+    EXPECT_EQ(walk(Qt::Key_F6, Qt::NoModifier, 4), (QStringList { "toolbar", "list", "entry", "sidebar" }));
+    EXPECT_EQ(walk(Qt::Key_F6, Qt::ShiftModifier, 4), (QStringList { "entry", "list", "toolbar", "sidebar" }));
 }
 
 TEST_F(KeyboardFocusChainTest, tab_leaves_the_sidebar_without_changing_its_row_and_arrows_move_inside)

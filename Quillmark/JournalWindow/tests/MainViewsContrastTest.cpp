@@ -37,7 +37,7 @@ protected:
         QApplication::setPalette(GetParam().before ? GetParam().before() : GetParam().palette());
         JournalWindowFixture::SetUp();
         workEntries.append(makeEntry(work, journalwindowtest::day2024(3, 9),
-                                     QStringLiteral("# Harbour walk\nThe tide was out and the boats lay on the mud.")));
+            QStringLiteral("# Harbour walk\nThe tide was out and the boats lay on the mud.")));
         QMTestStore::save(context());
     }
     void TearDown() override
@@ -64,7 +64,8 @@ TEST_P(MainViewsContrastTest, every_text_run_of_the_columns_reaches_four_and_a_h
     }
     const QImage picture = window.grab().toImage();
     if (const QByteArray folder = qgetenv("QM_CONTRAST_DUMP"); !folder.isEmpty())
-        picture.save(QDir(QString::fromLocal8Bit(folder)).filePath(QStringLiteral("contrast-%1.png").arg(GetParam().name)));
+        picture.save(
+            QDir(QString::fromLocal8Bit(folder)).filePath(QStringLiteral("contrast-%1.png").arg(GetParam().name)));
 
     // Each column on its own: their backgrounds differ.
     QSplitter* columns = controller.splitView();
@@ -91,10 +92,9 @@ TEST_P(MainViewsContrastTest, every_text_run_of_the_columns_reaches_four_and_a_h
 }
 
 INSTANTIATE_TEST_SUITE_P(Palettes, MainViewsContrastTest,
-                         testing::Values(PaletteCase{ "light", &lightDesktopPalette },
-                                         PaletteCase{ "dark", &darkDesktopPalette },
-                                         PaletteCase{ "dark_switched_from_light", &darkDesktopPalette, &lightDesktopPalette },
-                                         PaletteCase{ "light_switched_from_dark", &lightDesktopPalette, &darkDesktopPalette }),
-                         [](const testing::TestParamInfo<PaletteCase>& info) { return std::string(info.param.name); });
+    testing::Values(PaletteCase { "light", &lightDesktopPalette }, PaletteCase { "dark", &darkDesktopPalette },
+        PaletteCase { "dark_switched_from_light", &darkDesktopPalette, &lightDesktopPalette },
+        PaletteCase { "light_switched_from_dark", &lightDesktopPalette, &darkDesktopPalette }),
+    [](const testing::TestParamInfo<PaletteCase>& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -101,7 +101,10 @@ using RecordingPlatform = QMRecordingAppPlatform;
 // A window manager that lists the windows it made and what it was asked.
 class FakeWindowManager : public QMXJournalWindowManaging {
 public:
-    explicit FakeWindowManager(QMManagedObjectContext& context) : m_context(context) { }
+    explicit FakeWindowManager(QMManagedObjectContext& context)
+        : m_context(context)
+    {
+    }
     int indexOfJournalWindowController(const MainWindowController* controller) const override
     {
         for (int i = 0; i < int(listed.size()); ++i) {
@@ -154,7 +157,7 @@ TEST_F(MainWindowControllerTest, windows_of_the_window_manager_are_named_by_plac
     first.setSelectedJournals({ work });
     first.rootViewController()->entryCommands().handleNewWindowForJournal(home);
     ASSERT_EQ(manager.made.size(), 2u);
-    EXPECT_EQ(manager.made.back()->selectedJournals(), QSet<QMJournal*>{ home });
+    EXPECT_EQ(manager.made.back()->selectedJournals(), QSet<QMJournal*> { home });
     first.rootViewController()->entryCommands().handleNewWindowForJournal(nullptr);
     EXPECT_TRUE(manager.made.back()->selectedJournals().isEmpty()) << "no journal: all entries";
 
@@ -169,14 +172,14 @@ TEST_F(MainWindowControllerTest, windows_of_the_window_manager_are_named_by_plac
     second->close();
     EXPECT_TRUE(manager.removed.isEmpty()) << "not inside the close";
     settle();
-    EXPECT_EQ(manager.removed, QList<MainWindowController*>{ second });
+    EXPECT_EQ(manager.removed, QList<MainWindowController*> { second });
     QMXJournalWindowManaging::setShared(nullptr);
 }
 
 TEST_F(MainWindowControllerTest, the_first_window_shows_the_default_journal)
 {
     MainWindowController& controller = restoredController();
-    EXPECT_EQ(controller.selectedJournals(), QSet<QMJournal*>{ QMJournal::defaultJournalInContext(context()) });
+    EXPECT_EQ(controller.selectedJournals(), QSet<QMJournal*> { QMJournal::defaultJournalInContext(context()) });
 }
 
 TEST_F(MainWindowControllerTest, closed_windows_journals_come_back_and_deleted_ones_are_dropped)
@@ -187,16 +190,16 @@ TEST_F(MainWindowControllerTest, closed_windows_journals_come_back_and_deleted_o
         first.saveDefaultSelectedJournal();
     }
     EXPECT_EQ(QMXPrefs::s().selectedJournalIDs().size(), 2);
-    EXPECT_EQ(restoredController().selectedJournals(), (QSet<QMJournal*>{ work, home }));
+    EXPECT_EQ(restoredController().selectedJournals(), (QSet<QMJournal*> { work, home }));
 
     context().deleteObject(home);
     QMTestStore::save(context());
-    EXPECT_EQ(restoredController().selectedJournals(), QSet<QMJournal*>{ work });
+    EXPECT_EQ(restoredController().selectedJournals(), QSet<QMJournal*> { work });
 
     context().deleteObject(work);
     QMTestStore::save(context());
-    EXPECT_EQ(restoredController().selectedJournals(),
-              QSet<QMJournal*>{ QMJournal::defaultJournalInContext(context()) })
+    EXPECT_EQ(
+        restoredController().selectedJournals(), QSet<QMJournal*> { QMJournal::defaultJournalInContext(context()) })
         << "none left: the default journal";
 }
 
@@ -226,14 +229,13 @@ TEST_F(MainWindowControllerTest, stored_archives_of_other_classes_or_garbage_are
     // The work journal's URI, but in an archive of another class.
     NotAURL other;
     other.m_text = store->coordinator().URIRepresentation(work->objectID()).toString();
-    platform::KeyedArchive::registerClass(other.className(), [](platform::KeyedUnarchiver&) {
-        return std::shared_ptr<platform::Codable>(std::make_shared<NotAURL>());
-    });
+    platform::KeyedArchive::registerClass(other.className(),
+        [](platform::KeyedUnarchiver&) { return std::shared_ptr<platform::Codable>(std::make_shared<NotAURL>()); });
     const auto otherArchive = platform::KeyedArchive::encode(other);
     ASSERT_TRUE(otherArchive);
     stored.append(*otherArchive);
     QMXPrefs::s().setSelectedJournalIDs(stored);
-    EXPECT_EQ(restoredController().selectedJournals(), QSet<QMJournal*>{ home });
+    EXPECT_EQ(restoredController().selectedJournals(), QSet<QMJournal*> { home });
 }
 
 TEST_F(MainWindowControllerTest, the_frame_is_restored_or_starts_centred_at_its_default_size)
@@ -342,7 +344,7 @@ TEST_F(MainWindowControllerTest, emailing_entries_opens_one_mail_link_with_the_f
     const QUrlQuery query(recorder->opened.first());
     EXPECT_EQ(query.queryItems().size(), 2);
     EXPECT_EQ(query.queryItemValue(QStringLiteral("subject"), QUrl::FullyDecoded),
-              QLocale().toString(workEntries.at(0)->creationDate().toLocalTime().date(), QLocale::LongFormat));
+        QLocale().toString(workEntries.at(0)->creationDate().toLocalTime().date(), QLocale::LongFormat));
     const QString body = query.queryItemValue(QStringLiteral("body"), QUrl::FullyDecoded);
     EXPECT_TRUE(body.contains(QStringLiteral("Tom & Jerry = friends + rivals"))) << body.toStdString();
     EXPECT_TRUE(body.contains(QStringLiteral("Work day 2")));
@@ -370,7 +372,7 @@ TEST_F(MainWindowControllerTest, share_email_of_an_entry_menu_in_the_window_mail
     ASSERT_EQ(recorder->opened.size(), 1) << "one message per click";
     const QUrlQuery query(recorder->opened.first());
     EXPECT_EQ(query.queryItemValue(QStringLiteral("subject"), QUrl::FullyDecoded),
-              QLocale().toString(workEntries.at(1)->creationDate().toLocalTime().date(), QLocale::LongFormat));
+        QLocale().toString(workEntries.at(1)->creationDate().toLocalTime().date(), QLocale::LongFormat));
     // The window's message: the plain-text export of both, headers and all.
     const QString body = query.queryItemValue(QStringLiteral("body"), QUrl::FullyDecoded);
     EXPECT_EQ(body, MainWindowController::plainTextOfEntries({ workEntries.at(1), workEntries.at(2) }));
@@ -393,9 +395,8 @@ TEST_F(MainWindowControllerTest, the_toolbars_switcher_and_the_list_column_follo
     // A pane chosen in the column moves the switcher …
     int modes = 0;
     QObject::connect(contents, &QMXJournalContentsViewController::timelineModeChanged, [&modes](int) { ++modes; });
-    contents->registerPaneFactory(WorkPaneViewController::photos, [](const QMXFilter&) {
-        return new WorkPaneViewController;
-    });
+    contents->registerPaneFactory(
+        WorkPaneViewController::photos, [](const QMXFilter&) { return new WorkPaneViewController; });
     contents->changeWorkPaneToPhotos();
     EXPECT_EQ(modes, 1);
     EXPECT_EQ(toolbar->selectedSegment(), int(QMXTimelineMode::media));
@@ -409,7 +410,8 @@ TEST_F(MainWindowControllerTest, the_toolbars_switcher_and_the_list_column_follo
 TEST_F(MainWindowControllerTest, the_toolbars_date_label_shows_the_whole_date_at_the_default_width)
 {
     // A long weekday and month in most locales.
-    QMEntry* entry = makeEntry(work, QDateTime(QDate(2024, 9, 25), QTime(23, 45), QTimeZone::utc()), QStringLiteral("Late"));
+    QMEntry* entry
+        = makeEntry(work, QDateTime(QDate(2024, 9, 25), QTime(23, 45), QTimeZone::utc()), QStringLiteral("Late"));
     QMTestStore::save(context());
     MainWindowController& controller = restoredController();
     controller.window()->resize(QMXMainWindowDefaultWidth, QMXMainWindowDefaultHeight);
@@ -442,7 +444,7 @@ TEST_F(MainWindowControllerTest, a_journal_clicked_in_the_sidebar_is_where_the_n
     const QRect rect = table->visualRect(table->model()->index(homeRow, 0));
     QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, rect.center());
     settle();
-    ASSERT_EQ(first.selectedJournals(), QSet<QMJournal*>{ home });
+    ASSERT_EQ(first.selectedJournals(), QSet<QMJournal*> { home });
     first.close();
     settle();
 
@@ -450,10 +452,10 @@ TEST_F(MainWindowControllerTest, a_journal_clicked_in_the_sidebar_is_where_the_n
     second.window()->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(second.window()));
     settle();
-    EXPECT_EQ(second.selectedJournals(), QSet<QMJournal*>{ home });
+    EXPECT_EQ(second.selectedJournals(), QSet<QMJournal*> { home });
     QMXSideMenuViewController* secondSidebar = second.rootViewController()->sideMenuViewController();
     EXPECT_EQ(secondSidebar->sideMenuTableView()->selectedRowIndexes(),
-              QSet<int>{ QMXFirstRowOfJournal(secondSidebar->contents(), home) });
+        QSet<int> { QMXFirstRowOfJournal(secondSidebar->contents(), home) });
     EXPECT_EQ(second.window()->windowTitle(), QStringLiteral("Home"));
 }
 
@@ -539,8 +541,8 @@ TEST_F(MainWindowControllerTest, an_entrys_place_asked_for_in_the_window_opens_t
     other->setLatitude(-33.9);
     other->setLongitude(151.2);
     workEntries.at(1)->setLocation(other);
-    EXPECT_TRUE(platform::CommandRouter::shared().sendAction(QStringLiteral("handleShowLocationForEntry:"), nullptr,
-                                                             platform::ActionSender::withValue(workEntries.at(1))));
+    EXPECT_TRUE(platform::CommandRouter::shared().sendAction(
+        QStringLiteral("handleShowLocationForEntry:"), nullptr, platform::ActionSender::withValue(workEntries.at(1))));
     settle();
     EXPECT_EQ(contents->activeViewController(), map);
     EXPECT_NEAR(map->mapView()->centerCoordinate().latitude, -33.9, 0.01);

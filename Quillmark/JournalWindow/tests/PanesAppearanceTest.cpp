@@ -42,8 +42,11 @@ struct PaneCase {
 };
 
 const PaneCase panes[] = {
-    { "calendar", Pane::calendar }, { "media", Pane::media }, { "map", Pane::map, true },
-    { "day_page", Pane::dayPage },  { "on_this_day", Pane::onThisDay },
+    { "calendar", Pane::calendar },
+    { "media", Pane::media },
+    { "map", Pane::map, true },
+    { "day_page", Pane::dayPage },
+    { "on_this_day", Pane::onThisDay },
 };
 
 struct Look {
@@ -51,11 +54,12 @@ struct Look {
     QPalette (*palette)();
     // Made in this one and switched to `palette` once shown; none: made in `palette`.
     QPalette (*before)() = nullptr;
-    double points = 0;       // the desktop font; 0: as it is
+    double points = 0; // the desktop font; 0: as it is
     double pointsBefore = 0; // made at this size and switched to `points`
 };
 
-class PanesAppearanceTest : public JournalWindowFixture, public testing::WithParamInterface<std::tuple<PaneCase, Look>> {
+class PanesAppearanceTest : public JournalWindowFixture,
+                            public testing::WithParamInterface<std::tuple<PaneCase, Look>> {
 protected:
     void SetUp() override
     {
@@ -66,9 +70,9 @@ protected:
         setPoints(look.pointsBefore > 0 ? look.pointsBefore : look.points);
         JournalWindowFixture::SetUp();
         workEntries.append(makeEntry(work, QDateTime::currentDateTime().addYears(-1),
-                                     QStringLiteral("# A year ago\nThe first snow on the hill behind the house.")));
-        workEntries.append(makeEntry(work, QDateTime::currentDateTime(),
-                                     QStringLiteral("# Today\nA walk along the river before work.")));
+            QStringLiteral("# A year ago\nThe first snow on the hill behind the house.")));
+        workEntries.append(makeEntry(
+            work, QDateTime::currentDateTime(), QStringLiteral("# Today\nA walk along the river before work.")));
         QMTestStore::save(context());
     }
     void TearDown() override
@@ -138,7 +142,8 @@ TEST_P(PanesAppearanceTest, the_pane_reads_in_the_palette_and_fits_its_texts)
     ASSERT_TRUE(settleDrawn(&window));
 
     const QImage picture = window.grab().toImage();
-    const QString name = QString::fromLatin1(std::get<0>(GetParam()).name) + QLatin1Char('-') + QString::fromLatin1(look.name);
+    const QString name
+        = QString::fromLatin1(std::get<0>(GetParam()).name) + QLatin1Char('-') + QString::fromLatin1(look.name);
     if (const QByteArray folder = qgetenv("QM_CONTRAST_DUMP"); !folder.isEmpty())
         picture.save(QDir(QString::fromLocal8Bit(folder)).filePath(QStringLiteral("pane-%1.png").arg(name)));
 
@@ -164,13 +169,12 @@ TEST_P(PanesAppearanceTest, the_pane_reads_in_the_palette_and_fits_its_texts)
     controller.view()->setParent(nullptr);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Panes, PanesAppearanceTest,
+INSTANTIATE_TEST_SUITE_P(Panes, PanesAppearanceTest,
     testing::Combine(testing::ValuesIn(panes),
-                     testing::Values(Look{ "light", &lightDesktopPalette }, Look{ "dark", &darkDesktopPalette },
-                                     Look{ "dark_switched_from_light", &darkDesktopPalette, &lightDesktopPalette },
-                                     Look{ "points_16", &lightDesktopPalette, nullptr, 16 },
-                                     Look{ "points_16_switched_from_9", &lightDesktopPalette, nullptr, 16, 9 })),
+        testing::Values(Look { "light", &lightDesktopPalette }, Look { "dark", &darkDesktopPalette },
+            Look { "dark_switched_from_light", &darkDesktopPalette, &lightDesktopPalette },
+            Look { "points_16", &lightDesktopPalette, nullptr, 16 },
+            Look { "points_16_switched_from_9", &lightDesktopPalette, nullptr, 16, 9 })),
     [](const testing::TestParamInfo<std::tuple<PaneCase, Look>>& info) {
         return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
     });

@@ -85,9 +85,10 @@ TEST_F(QMXContextualJournalMenuTest, the_items_come_in_order_with_settings_expor
         return shown;
     };
     QMXContextualJournalMenu one({ work });
-    EXPECT_EQ(titles(one), (QStringList { QStringLiteral("New Entry"), QStringLiteral("-"), QStringLiteral("Journal Settings"),
-                                          QStringLiteral("Sort By"), QStringLiteral("-"), QStringLiteral("Open in New Window"),
-                                          QStringLiteral("-"), QStringLiteral("Export"), QStringLiteral("Open In...") }));
+    EXPECT_EQ(titles(one),
+        (QStringList { QStringLiteral("New Entry"), QStringLiteral("-"), QStringLiteral("Journal Settings"),
+            QStringLiteral("Sort By"), QStringLiteral("-"), QStringLiteral("Open in New Window"), QStringLiteral("-"),
+            QStringLiteral("Export"), QStringLiteral("Open In...") }));
     ASSERT_TRUE(one.exportMenu());
     EXPECT_EQ(one.exportItem()->menu(), one.exportMenu());
     ASSERT_TRUE(one.openWithMenu());

@@ -39,7 +39,11 @@ TEST_F(QMXDetailAreaViewControllerTest, the_selection_chooses_the_pane)
     const QList<Step> steps = {
         { "nothing", [&] { selection().selectEntries({}); }, QMXDetailAreaJournalSummary },
         { "one", [&] { selection().selectEntry(workEntries.at(0)); }, QMXDetailAreaEntry },
-        { "two", [&] { selection().selectEntries({ workEntries.at(0), workEntries.at(1) }); }, QMXDetailAreaMultipleEntries },
+        { "two",
+            [&] {
+                selection().selectEntries({ workEntries.at(0), workEntries.at(1) });
+            },
+            QMXDetailAreaMultipleEntries },
         { "a day", [&] { selection().setDayViewDate(day); }, QMXDetailAreaDay },
         { "on this day", [&] { selection().setOnThisDayDate(day); }, QMXDetailAreaOnThisDay },
         { "none again", [&] { selection().clearAllSelection(); }, QMXDetailAreaJournalSummary },
@@ -99,7 +103,7 @@ TEST_F(QMXDetailAreaViewControllerTest, another_pane_becoming_active_on_the_same
 {
     JournalWindowRootViewController& first = makeRoot({ work });
     JournalWindowRootViewController second(&context());
-    second.filterController()->criteria()->setJournals(QSet<QMJournal*>{ work, home });
+    second.filterController()->criteria()->setJournals(QSet<QMJournal*> { work, home });
     second.view();
     settle();
     auto secondSelection = second.selection();
@@ -108,13 +112,13 @@ TEST_F(QMXDetailAreaViewControllerTest, another_pane_becoming_active_on_the_same
     secondSelection->selectEntry(homeEntry);
     QMXEntryDisplayViewController* other = second.entryDisplayController();
     // A pane on another entry leaves this one editing.
-    platform::NotificationCenter::defaultCenter().post(QMXEditorDidBecomeActiveNotification, other,
-                                                       { { QMXEditorDidBecomeActiveEntryIDKey, homeEntry->uuid() } });
+    platform::NotificationCenter::defaultCenter().post(
+        QMXEditorDidBecomeActiveNotification, other, { { QMXEditorDidBecomeActiveEntryIDKey, homeEntry->uuid() } });
     EXPECT_EQ(first.entryDisplayController()->displayMode(), QMXEntryDisplayModeEditing);
     // The same entry made active elsewhere: back to reading.
     secondSelection->selectEntry(workEntries.at(0));
     platform::NotificationCenter::defaultCenter().post(QMXEditorDidBecomeActiveNotification, other,
-                                                       { { QMXEditorDidBecomeActiveEntryIDKey, workEntries.at(0)->uuid() } });
+        { { QMXEditorDidBecomeActiveEntryIDKey, workEntries.at(0)->uuid() } });
     EXPECT_EQ(first.entryDisplayController()->displayMode(), QMXEntryDisplayModeReading);
 }
 

@@ -144,7 +144,8 @@ protected:
     void SetUp() override
     {
         JournalWindowFixture::SetUp();
-        lastYear = makeEntry(work, QDateTime(QDate(2023, 3, 2), QTime(12, 0), QTimeZone::utc()), QStringLiteral("A year ago"));
+        lastYear = makeEntry(
+            work, QDateTime(QDate(2023, 3, 2), QTime(12, 0), QTimeZone::utc()), QStringLiteral("A year ago"));
         QMTestStore::save(context());
         controller = std::make_unique<MainWindowController>(nullptr, &context());
         // The window's journals and frame stay out of the shared preferences.

@@ -141,7 +141,8 @@ TEST_F(QMXEntryPaneRecordingTest, an_audio_recording_goes_into_the_text_at_the_c
     ASSERT_TRUE(display->editController()->saveContent().ok());
     const QString body = entry->richTextJSON();
     EXPECT_TRUE(body.contains(audios.first()->identifier())) << body.toStdString();
-    EXPECT_TRUE(body.contains(QStringLiteral(" before")) && body.contains(QStringLiteral(" after"))) << body.toStdString();
+    EXPECT_TRUE(body.contains(QStringLiteral(" before")) && body.contains(QStringLiteral(" after")))
+        << body.toStdString();
 
     if (QWidget* window = record->audioRecorder())
         window->close();

@@ -38,7 +38,7 @@ using P = QMXIndividualDaySections::PermissionsType;
 class FakeSource : public QMXIndividualDaySource {
 public:
     std::shared_ptr<void> build(const QDateTime& date, const std::optional<QSet<QMJournal*>>& journals,
-                                platform::ManagedObjectContext*, Completion completion) override
+        platform::ManagedObjectContext*, Completion completion) override
     {
         ++builds;
         lastDate = date;
@@ -136,7 +136,7 @@ TEST_F(QMXIndividualDayViewControllerTest, the_window_journals_limit_the_day)
     ASSERT_EQ(source->builds, 1);
     EXPECT_EQ(source->lastDate, day2024(3, 2));
     ASSERT_TRUE(source->lastJournals);
-    EXPECT_EQ(*source->lastJournals, QSet<QMJournal*>{ work });
+    EXPECT_EQ(*source->lastJournals, QSet<QMJournal*> { work });
 
     // The same date again builds nothing; another day builds once.
     page->setDate(day2024(3, 2));
@@ -175,7 +175,7 @@ TEST_F(QMXIndividualDayViewControllerTest, the_media_item_is_chosen_by_count)
         data.mediaCount = c.count;
         page->refreshDaySummary();
         deliver(data);
-        ASSERT_EQ(page->sections().feedItems, QList<F>{ F::media }) << c.count;
+        ASSERT_EQ(page->sections().feedItems, QList<F> { F::media }) << c.count;
         auto* cell = qobject_cast<QMXDayViewMediaCell*>(page->itemWidget(1, 0));
         ASSERT_TRUE(cell) << c.count;
         EXPECT_EQ(cell->contentImageViews().size(), c.slotCount);
@@ -205,7 +205,7 @@ TEST_F(QMXIndividualDayViewControllerTest, permission_rows_follow_the_authorisat
     authorizations->location = 4;
     authorizations->calendar = 0;
     deliver({});
-    EXPECT_EQ(page->sections().permissionsItems, (QList<P>{ P::media, P::visits, P::events }));
+    EXPECT_EQ(page->sections().permissionsItems, (QList<P> { P::media, P::visits, P::events }));
     auto* row = qobject_cast<QMXDayViewMultilineDisclosureCell*>(page->itemWidget(1, 1));
     ASSERT_TRUE(row);
     EXPECT_FALSE(row->hasPermission());
@@ -219,7 +219,7 @@ TEST_F(QMXIndividualDayViewControllerTest, permission_rows_follow_the_authorisat
     authorizations->locationObserver();
     EXPECT_EQ(source->builds, 2);
     deliver({});
-    EXPECT_EQ(page->sections().permissionsItems, (QList<P>{ P::media, P::events }));
+    EXPECT_EQ(page->sections().permissionsItems, (QList<P> { P::media, P::events }));
 }
 
 TEST_F(QMXIndividualDayViewControllerTest, clicking_the_location_row_asks_or_explains)
@@ -295,7 +295,7 @@ TEST_F(QMXIndividualDayViewControllerTest, on_this_day_switches_the_window_to_th
     QMXIndividualDayData data;
     data.onThisDayEntries = { workEntries.at(1) };
     deliver(data);
-    ASSERT_EQ(page->sections().feedItems, QList<F>{ F::onThisDay });
+    ASSERT_EQ(page->sections().feedItems, QList<F> { F::onThisDay });
     auto* row = qobject_cast<QMXDayViewMultilineDisclosureCell*>(page->itemWidget(1, 0));
     ASSERT_TRUE(row);
     EXPECT_TRUE(row->hasPermission());
@@ -376,9 +376,8 @@ protected:
     // assets (the summary stays alive with the data).
     void deliverSummaryWithAssets()
     {
-        auto summary = std::make_shared<QMDaySummary>(QList<QMEntry*>{ workEntries.at(1) }, assets, assets,
-                                                      QList<QMVisit*>{}, QList<platform::CalendarEvent>{},
-                                                      std::nullopt, QList<QMEntry*>{});
+        auto summary = std::make_shared<QMDaySummary>(QList<QMEntry*> { workEntries.at(1) }, assets, assets,
+            QList<QMVisit*> {}, QList<platform::CalendarEvent> {}, std::nullopt, QList<QMEntry*> {});
         deliver(*QMXDaySummarySource::dataFrom(summary));
     }
     static bool spinUntil(const std::function<bool()>& done)
@@ -410,7 +409,7 @@ protected:
 TEST_F(QMXIndividualDayPhotoPickerTest, a_click_on_the_photos_offers_the_days_assets_and_the_chosen_one_is_a_new_entry)
 {
     deliverSummaryWithAssets();
-    ASSERT_EQ(page->sections().feedItems, QList<F>{ F::media });
+    ASSERT_EQ(page->sections().feedItems, QList<F> { F::media });
     auto* cell = qobject_cast<QMXDayViewMediaCell*>(page->itemWidget(1, 0));
     ASSERT_TRUE(cell);
     EXPECT_EQ(cell->countLabel()->text(), QStringLiteral("+ 3"));

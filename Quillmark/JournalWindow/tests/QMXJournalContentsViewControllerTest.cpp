@@ -23,7 +23,11 @@ namespace {
 // A pane that writes down every call it gets.
 class RecordingPane : public WorkPaneViewController {
 public:
-    explicit RecordingPane(QString name, QStringList* log) : m_name(std::move(name)), m_log(log) { }
+    explicit RecordingPane(QString name, QStringList* log)
+        : m_name(std::move(name))
+        , m_log(log)
+    {
+    }
     bool commitEditing() override
     {
         *m_log << m_name + " commit";
@@ -58,7 +62,10 @@ public:
         *m_log << m_name + QStringLiteral(" insets %1").arg(insets.top());
     }
     void filteredResultsHaveChangesNotification(const platform::Notification&) override { ++changeNotifications; }
-    void filteredResultsProcessedCriteriaChangesNotification(const platform::Notification&) override { ++criteriaNotifications; }
+    void filteredResultsProcessedCriteriaChangesNotification(const platform::Notification&) override
+    {
+        ++criteriaNotifications;
+    }
     void selectionStateHasChanged() override { ++selectionChanges; }
 
     bool commits = true;
@@ -104,7 +111,7 @@ TEST_F(QMXJournalContentsViewControllerTest, first_appearance_without_a_stored_p
 {
     QList<int> modes;
     QObject::connect(host.get(), &QMXJournalContentsViewController::timelineModeChanged, host.get(),
-                     [&](int mode) { modes << mode; });
+        [&](int mode) { modes << mode; });
     host->view()->show();
     EXPECT_EQ(host->activeWorkPaneTag(), 4);
     EXPECT_TRUE(host->isTimelineActive());
@@ -120,11 +127,13 @@ TEST_F(QMXJournalContentsViewControllerTest, switching_runs_the_life_cycle_in_or
     host->setActiveWorkPane(1);
     log.clear();
     QStringList configured;
-    host->setActiveWorkPaneWithTag(2, [&](WorkPaneViewController* pane) { configured << QString::number(pane->tag()); });
+    host->setActiveWorkPaneWithTag(
+        2, [&](WorkPaneViewController* pane) { configured << QString::number(pane->tag()); });
     EXPECT_EQ(configured, QStringList { "2" });
     // The photos pane is made (and given its first insets) on first use.
-    EXPECT_EQ(log, (QStringList { "calendar commit", "photos insets 0", "calendar willResign", "photos willBecome",
-                                  "photos insets 0", "calendar didResign", "photos didBecome" }));
+    EXPECT_EQ(log,
+        (QStringList { "calendar commit", "photos insets 0", "calendar willResign", "photos willBecome",
+            "photos insets 0", "calendar didResign", "photos didBecome" }));
     EXPECT_EQ(host->activeViewController(), panes.value(2));
     EXPECT_FALSE(panes.value(1)->isActiveWorkPane());
     EXPECT_TRUE(panes.value(2)->isActiveWorkPane());
@@ -190,8 +199,8 @@ TEST_F(QMXJournalContentsViewControllerTest, the_chosen_pane_is_remembered)
 
 TEST_F(QMXJournalContentsViewControllerTest, stored_values_map_to_tags)
 {
-    const std::pair<const char*, int> table[] = { { "timeline", 4 }, { "photos", 2 }, { "map", 3 },
-                                                  { "calendar", 1 }, { "createEntry", 4 }, { "", 4 } };
+    const std::pair<const char*, int> table[]
+        = { { "timeline", 4 }, { "photos", 2 }, { "map", 3 }, { "calendar", 1 }, { "createEntry", 4 }, { "", 4 } };
     for (const auto& [value, tag] : table)
         EXPECT_EQ(QMXJournalContentsViewController::tagForPreferenceValue(QString::fromLatin1(value)), tag) << value;
     const std::pair<int, int> modes[] = { { 4, 0 }, { 2, 1 }, { 3, 2 }, { 1, 3 } };
@@ -245,8 +254,8 @@ TEST(QMXJournalContentsCriteriaText, an_on_this_day_filter_names_its_day_in_the_
 {
     QMTestStore store;
     auto criteria = QMFilteredEntriesCriteria::criteriaWithContext(&store.mainContext());
-    criteria->setMatchesOnThisDay(
-        QMWallClockDate(QDateTime(QDate(2024, 6, 24), QTime(12, 0), QTimeZone::systemTimeZone()), QTimeZone::systemTimeZone()));
+    criteria->setMatchesOnThisDay(QMWallClockDate(
+        QDateTime(QDate(2024, 6, 24), QTime(12, 0), QTimeZone::systemTimeZone()), QTimeZone::systemTimeZone()));
     const QLocale previous;
     const struct {
         const char* locale;

@@ -92,7 +92,7 @@ TEST_F(QMXJournalWindowColumnWiringTest, timeline_clicks_and_double_clicks_show_
     // A double click: no entry windows here, so the detail column reads it.
     timeline()->interactionTableViewDidDoubleClickRowAtIndex(*timeline()->table(), row);
     settle();
-    EXPECT_EQ(controller.selectedEntries(), QList<QMEntry*>{ entry });
+    EXPECT_EQ(controller.selectedEntries(), QList<QMEntry*> { entry });
     EXPECT_EQ(controller.detailController()->displayMode(), QMXDetailAreaEntry);
     EXPECT_EQ(controller.entryDisplayController()->entry(), entry);
 

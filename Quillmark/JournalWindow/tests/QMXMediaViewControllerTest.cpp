@@ -39,10 +39,11 @@ public:
     RecordingRoot()
     {
         for (const QString& action : { QMXResponderActions::handleReadForAttachment,
-                                       QMXResponderActions::handleReadWithoutDismissalForAttachment }) {
+                 QMXResponderActions::handleReadWithoutDismissalForAttachment }) {
             registerAction(action, [this, action](const platform::ActionSender& sender) {
                 const auto* attachment = sender.value<QMAttachment*>();
-                calls.append(action + QLatin1Char(' ') + (attachment && *attachment ? (*attachment)->identifier() : "-"));
+                calls.append(
+                    action + QLatin1Char(' ') + (attachment && *attachment ? (*attachment)->identifier() : "-"));
             });
         }
     }
@@ -113,20 +114,20 @@ TEST_F(QMXMediaViewControllerTest, the_panes_kind_leaves_the_window_alone_and_jo
 {
     pane->didClickMediaSegmentedControl(QMXMediaViewController::photosSegment);
     drainMainQueue();
-    EXPECT_EQ(gridNames(), (QStringList{ "p3", "p1", "p2" }));
+    EXPECT_EQ(gridNames(), (QStringList { "p3", "p1", "p2" }));
     EXPECT_FALSE(window()->hasPhoto());
     EXPECT_EQ(control()->selectedSegment(), 1);
     // Out of range: nothing changes.
     pane->didClickMediaSegmentedControl(7);
     EXPECT_TRUE(pane->mediaCriteria()->hasPhoto());
 
-    window()->setJournals(QSet<QMJournal*>{ home });
+    window()->setJournals(QSet<QMJournal*> { home });
     drainMainQueue();
-    EXPECT_EQ(gridNames(), QStringList{ "h1" });
+    EXPECT_EQ(gridNames(), QStringList { "h1" });
     EXPECT_TRUE(pane->mediaCriteria()->hasPhoto());
 
     pane->didClickMediaSegmentedControl(QMXMediaViewController::allSegment);
-    window()->setJournals(QSet<QMJournal*>{ home, work });
+    window()->setJournals(QSet<QMJournal*> { home, work });
     drainMainQueue();
     EXPECT_EQ(gridNames().size(), 7);
 }
@@ -135,11 +136,11 @@ TEST_F(QMXMediaViewControllerTest, selection_colour_of_one_journal_else_the_defa
 {
     work->setColor(QColor(0x80, 0x20, 0x10));
     save();
-    window()->setJournals(QSet<QMJournal*>{ home });
-    window()->setJournals(QSet<QMJournal*>{ work });
+    window()->setJournals(QSet<QMJournal*> { home });
+    window()->setJournals(QSet<QMJournal*> { work });
     drainMainQueue();
     EXPECT_EQ(pane->mediaDataSource()->selectionColor().rgb(), QColor(0x80, 0x20, 0x10).rgb());
-    window()->setJournals(QSet<QMJournal*>{ home, work });
+    window()->setJournals(QSet<QMJournal*> { home, work });
     drainMainQueue();
     EXPECT_EQ(pane->mediaDataSource()->selectionColor().rgb(), QColor(0x33, 0x9b, 0xcb).rgb());
 }
@@ -154,8 +155,9 @@ TEST_F(QMXMediaViewControllerTest, navigation_goes_up_the_chain)
     grid->selectItems({ 1 }, QMXMediaCollectionViewDelegate::SelectionTrigger::other);
     pane->pressedEnter();
     grid->selectItems({ 2 }, QMXMediaCollectionViewDelegate::SelectionTrigger::mouseUp);
-    EXPECT_EQ(root.calls, (QStringList{ "handleReadWithoutDismissalForAttachment: p3", "handleReadForAttachment: p3",
-                                        "handleReadForAttachment: a1" }));
+    EXPECT_EQ(root.calls,
+        (QStringList { "handleReadWithoutDismissalForAttachment: p3", "handleReadForAttachment: p3",
+            "handleReadForAttachment: a1" }));
     EXPECT_FALSE(pane->ignoreSelectionChange());
     EXPECT_EQ(pane->initialFirstResponder(), grid);
 }
@@ -219,9 +221,10 @@ class QMXMediaViewControllerSelectionTest : public MediaPaneFixture { };
 TEST_F(QMXMediaViewControllerSelectionTest, an_entry_selected_elsewhere_selects_its_first_photo)
 {
     auto selection = std::make_shared<ElsewhereSelection>();
-    QMXWorkPaneSelection::setFinder([&](QMFilteredEntriesResultsController& list) -> std::shared_ptr<QMXWorkPaneSelection> {
-        return &list == filter.get() ? selection : nullptr;
-    });
+    QMXWorkPaneSelection::setFinder(
+        [&](QMFilteredEntriesResultsController& list) -> std::shared_ptr<QMXWorkPaneSelection> {
+            return &list == filter.get() ? selection : nullptr;
+        });
     RecordingRoot root;
     auto* pane = QMXMediaViewController::controllerWithFilter(filter, &root);
     pane->view()->resize(802, 600);
@@ -230,14 +233,14 @@ TEST_F(QMXMediaViewControllerSelectionTest, an_entry_selected_elsewhere_selects_
 
     selection->selectEntries({ entries.value(QStringLiteral("JAN10")) });
     // p1 is JAN10's first photo (index 4); nothing is sent up the chain.
-    EXPECT_EQ(grid->selectionIndexPaths(), QSet<int>{ 4 });
+    EXPECT_EQ(grid->selectionIndexPaths(), QSet<int> { 4 });
     EXPECT_TRUE(root.calls.isEmpty());
     // An entry without photos, and two entries, leave the grid as it is.
     selection->selectEntries({ entries.value(QStringLiteral("JAN20")) });
     selection->selectEntries({ entries.value(QStringLiteral("JAN10")), entries.value(QStringLiteral("MAR05")) });
-    EXPECT_EQ(grid->selectionIndexPaths(), QSet<int>{ 4 });
+    EXPECT_EQ(grid->selectionIndexPaths(), QSet<int> { 4 });
     selection->selectEntries({ entries.value(QStringLiteral("MAR05")) });
-    EXPECT_EQ(grid->selectionIndexPaths(), QSet<int>{ 1 });
+    EXPECT_EQ(grid->selectionIndexPaths(), QSet<int> { 1 });
     delete pane;
     QMXWorkPaneSelection::setFinder({});
 }

@@ -73,7 +73,8 @@ TEST_F(QMXMultipleEntryViewControllerTest, several_selected_entries_become_cards
 TEST_F(QMXMultipleEntryViewControllerTest, on_this_day_cards_sit_under_sticky_year_headers)
 {
     QMXMultipleEntryViewController& multiple = shownPane();
-    QMEntry* older = makeEntry(work, QDateTime(QDate(2021, 3, 2), QTime(9, 0), QTimeZone::utc()), QStringLiteral("Old"));
+    QMEntry* older
+        = makeEntry(work, QDateTime(QDate(2021, 3, 2), QTime(9, 0), QTimeZone::utc()), QStringLiteral("Old"));
     QMTestStore::save(context());
     const QMWallClockDate day(day2024(3, 2), QTimeZone::utc());
     // The detail column gives such a selection its own pane; this one

@@ -33,7 +33,7 @@ using Kind = QMIOnThisDaySection::Kind;
 class EntryWindowRecorder : public QMXJournalWindowManaging {
 public:
     int indexOfJournalWindowController(const MainWindowController*) const override { return -1; }
-    void removeWindowController(MainWindowController*) override {}
+    void removeWindowController(MainWindowController*) override { }
     MainWindowController* addMainWindowController() override { return nullptr; }
     MainWindowController* defaultController() override { return nullptr; }
     MainWindowController* addNewSinglePaneWindowNextToWindow(QWidget*, const QList<QMJournal*>&) override
@@ -107,7 +107,7 @@ TEST_F(QMXOnThisDayViewControllerTest, the_column_writes_the_date_and_the_view_s
     EXPECT_EQ(kinds(*view), (QList<Kind> { Kind::Entries, Kind::Entries, Kind::Entries }));
     EXPECT_TRUE(view->model().sections[0].section->entries().isEmpty());
     EXPECT_EQ(view->model().sections[2].section->title(),
-              QStringLiteral("%1 Years Ago").arg(QMSpelledOutCapitalizedNumber(QDate::currentDate().year() - 2021)));
+        QStringLiteral("%1 Years Ago").arg(QMSpelledOutCapitalizedNumber(QDate::currentDate().year() - 2021)));
     // One card-list section per year, the empty one of this year too.
     showCards(*view);
     EXPECT_EQ(view->collectionView()->numberOfSections().value_or(-1), kinds(*view).count(Kind::Entries));
@@ -144,8 +144,8 @@ TEST_F(QMXOnThisDayViewControllerTest, sections_show_as_year_headers_over_their_
             previousBottom = card->view()->geometry().bottom();
         }
     }
-    EXPECT_EQ(headerOf(*view, 1)->label()->text(),
-              QMYearsAgoLabel(thisYear - 2024)) << "how long ago, counted from now";
+    EXPECT_EQ(headerOf(*view, 1)->label()->text(), QMYearsAgoLabel(thisYear - 2024))
+        << "how long ago, counted from now";
     ASSERT_TRUE(cardAt(*view, 2, 0));
     EXPECT_EQ(cardAt(*view, 2, 0)->representedObject().value<QMEntry*>(), older);
 }
@@ -237,13 +237,15 @@ TEST_F(QMXOnThisDayViewControllerTest, an_empty_day_shows_its_message_and_links_
     ASSERT_TRUE(view);
     showCards(*view);
     QStringList shown;
-    for (QMXCenteredLabelCollectionViewCell* cell : view->topItemsView()->findChildren<QMXCenteredLabelCollectionViewCell*>())
+    for (QMXCenteredLabelCollectionViewCell* cell :
+        view->topItemsView()->findChildren<QMXCenteredLabelCollectionViewCell*>())
         if (cell->isVisible())
             shown.append(cell->label()->text());
     const QLocale locale;
-    EXPECT_EQ(shown, (QStringList { QStringLiteral("No entries on this day"),
-                                    locale.toString(QDate(2024, 2, 29), QLocale::LongFormat),
-                                    locale.toString(QDate(2023, 2, 28), QLocale::LongFormat) }));
+    EXPECT_EQ(shown,
+        (QStringList { QStringLiteral("No entries on this day"),
+            locale.toString(QDate(2024, 2, 29), QLocale::LongFormat),
+            locale.toString(QDate(2023, 2, 28), QLocale::LongFormat) }));
 }
 
 TEST_F(QMXOnThisDayViewControllerTest, the_map_marks_each_located_entry_as_the_day_pages_do_in_its_years_colour)

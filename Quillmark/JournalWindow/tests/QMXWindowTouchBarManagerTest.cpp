@@ -99,8 +99,9 @@ TEST_F(QMXWindowTouchBarManagerTest, the_journal_popover_lists_all_entries_the_n
     ASSERT_TRUE(strip().openPopoverItem());
     // Numbered in the journals' order (Trash 0, Home 1, unnamed 2, Work 3):
     // the skipped ones leave gaps.
-    EXPECT_EQ(shown(), (QStringList { "com.quillmark.touchbar.all-entries", "com.quillmark.journal-picker.1",
-                           "com.quillmark.journal-picker.3", "com.quillmark.touchbar.trash" }));
+    EXPECT_EQ(shown(),
+        (QStringList { "com.quillmark.touchbar.all-entries", "com.quillmark.journal-picker.1",
+            "com.quillmark.journal-picker.3", "com.quillmark.touchbar.trash" }));
     EXPECT_EQ(button(QStringLiteral("com.quillmark.journal-picker.1"))->text(), QStringLiteral("Home"));
 
     click(QStringLiteral("com.quillmark.journal-picker.1"));
@@ -207,7 +208,8 @@ TEST(QMXWindowTouchBarManagerInitials, take_the_first_character_of_the_first_two
         { "\xc3\xa9t\xc3\xa9 \xf0\x9f\x8c\x9e sun", "\xc3\xa9\xf0\x9f\x8c\x9e" },
     };
     for (const auto& [name, initials] : cases)
-        EXPECT_EQ(QMXWindowTouchBarManager::journalInitials(QString::fromUtf8(name)), QString::fromUtf8(initials)) << name;
+        EXPECT_EQ(QMXWindowTouchBarManager::journalInitials(QString::fromUtf8(name)), QString::fromUtf8(initials))
+            << name;
 }
 
 } // namespace

@@ -61,8 +61,8 @@ protected:
 TEST_P(TextSizesTest, nothing_is_cut_at_the_default_window_size)
 {
     makeEntry(work, day2024(3, 9),
-              QStringLiteral("# Harbour walk\nThe tide was out and the boats lay on the mud, the gulls loud over the "
-                             "harbour wall and the fishermen mending their nets by the steps."));
+        QStringLiteral("# Harbour walk\nThe tide was out and the boats lay on the mud, the gulls loud over the "
+                       "harbour wall and the fishermen mending their nets by the steps."));
     QMTestStore::save(context());
     QMXPrefs::s().setSelectedJournalIDs(std::nullopt);
     MainWindowController controller(nullptr, &context());
@@ -114,13 +114,12 @@ TEST_P(TextSizesTest, nothing_is_cut_at_the_default_window_size)
     controller.close();
 }
 
-INSTANTIATE_TEST_SUITE_P(Fonts, TextSizesTest,
-                         testing::Values(FontCase{ 9 }, FontCase{ 16 }, FontCase{ 16, 9 }),
-                         [](const testing::TestParamInfo<FontCase>& info) {
-                             QString name = QStringLiteral("points_%1").arg(int(info.param.points));
-                             if (info.param.before > 0)
-                                 name += QStringLiteral("_switched_from_%1").arg(int(info.param.before));
-                             return name.toStdString();
-                         });
+INSTANTIATE_TEST_SUITE_P(Fonts, TextSizesTest, testing::Values(FontCase { 9 }, FontCase { 16 }, FontCase { 16, 9 }),
+    [](const testing::TestParamInfo<FontCase>& info) {
+        QString name = QStringLiteral("points_%1").arg(int(info.param.points));
+        if (info.param.before > 0)
+            name += QStringLiteral("_switched_from_%1").arg(int(info.param.before));
+        return name.toStdString();
+    });
 
 } // namespace

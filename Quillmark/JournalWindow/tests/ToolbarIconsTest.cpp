@@ -27,7 +27,7 @@ using namespace journalwindowtest;
 
 namespace {
 
-class ToolbarIconsTest : public JournalWindowFixture {};
+class ToolbarIconsTest : public JournalWindowFixture { };
 
 TEST_F(ToolbarIconsTest, buttons_show_our_icons_where_the_theme_has_none)
 {
@@ -51,14 +51,13 @@ TEST_F(ToolbarIconsTest, buttons_show_our_icons_where_the_theme_has_none)
 
     const QColor text = QApplication::palette().color(QPalette::ButtonText);
     const QStyle::StandardPixmap generic[] = { QStyle::SP_FileDialogNewFolder, QStyle::SP_FileDialogDetailedView,
-                                               QStyle::SP_FileDialogContentsView, QStyle::SP_DirIcon,
-                                               QStyle::SP_FileIcon };
+        QStyle::SP_FileDialogContentsView, QStyle::SP_DirIcon, QStyle::SP_FileIcon };
     struct Case {
         const char* label;
         const char* icon;
     };
-    for (const Case& c : { Case{ "New Entry", "list-add" }, Case{ "Entry Menu", "view-more-horizontal" },
-                           Case{ "Filter", "view-filter" }, Case{ "Search", "edit-find" } }) {
+    for (const Case& c : { Case { "New Entry", "list-add" }, Case { "Entry Menu", "view-more-horizontal" },
+             Case { "Filter", "view-filter" }, Case { "Search", "edit-find" } }) {
         QToolButton* found = nullptr;
         for (QToolButton* button : bar->findChildren<QToolButton*>()) {
             if (button->accessibleName() == QLatin1String(c.label))
@@ -140,7 +139,7 @@ TEST_F(ToolbarIconsTest, icons_grow_with_the_font_and_have_the_pixels_of_a_2x_sc
         double points;
         int side;
     };
-    for (const Case& c : { Case{ 10, metric }, Case{ 16, metric * 16 / 10 }, Case{ 20, metric * 2 } }) {
+    for (const Case& c : { Case { 10, metric }, Case { 16, metric * 16 / 10 }, Case { 20, metric * 2 } }) {
         font.setPointSizeF(c.points);
         QApplication::setFont(font);
         settle();

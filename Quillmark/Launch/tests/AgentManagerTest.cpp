@@ -51,7 +51,7 @@ protected:
                 running = false;
                 return true;
             };
-            item.waitUntilStopped = [] { };
+            item.waitUntilStopped = [] {};
             return LoginItem(kHelperApplicationId, item);
         };
         environment.disableReminders = [this] { calls.append(QStringLiteral("reminders off")); };

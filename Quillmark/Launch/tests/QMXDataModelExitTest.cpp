@@ -21,7 +21,6 @@
 
 #include <gtest/gtest.h>
 
-
 #include <atomic>
 #include <memory>
 #include <mutex>
@@ -176,4 +175,3 @@ TEST(QMXDataModelExit, a_quit_during_a_sync_stops_the_net_services_first_and_los
     QMXEndSharedDataModel();
     kittest::releaseKitDataModel();
 }
-

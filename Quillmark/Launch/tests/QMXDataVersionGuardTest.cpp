@@ -30,7 +30,8 @@ protected:
 
     QMXDataVersionGuard guard(const QString& build, const QString& shortVersion = QStringLiteral("2.9"))
     {
-        return QMXDataVersionGuard(prefs(), directory, { build, build, shortVersion },
+        return QMXDataVersionGuard(
+            prefs(), directory, { build, build, shortVersion },
             [this](platform::Alert& alert) {
                 alerts.append(alert.messageText());
                 informativeTexts.append(alert.informativeText());
@@ -127,7 +128,9 @@ TEST_F(QMXDataVersionGuardTest, refusing_the_rollback_ends_the_process_without_c
     prefs().setLatestBuildNumber(510);
     answer = platform::AlertFirstButtonReturn + 1; // "Quit"
     bool completed = false;
-    guard(QStringLiteral("500")).presentVersionRollbackWarningIfNecessaryWithCompletion([&](bool) { completed = true; });
+    guard(QStringLiteral("500")).presentVersionRollbackWarningIfNecessaryWithCompletion([&](bool) {
+        completed = true;
+    });
     EXPECT_FALSE(completed);
     EXPECT_EQ(exitStatus, std::optional<int>(0));
     EXPECT_EQ(prefs().latestBuildNumber(), 510);
@@ -147,7 +150,10 @@ TEST_F(QMXDataVersionGuardTest, version_history_tells_new_installs_versions_and_
         const char* running;
         bool major;
     } cases[] = {
-        { "7.1", "7.1.3", false }, { "7.1", "7.2", true }, { "7", "7", true }, { "7.1.3", "7.1", false },
+        { "7.1", "7.1.3", false },
+        { "7.1", "7.2", true },
+        { "7", "7", true },
+        { "7.1.3", "7.1", false },
         { "6.9", "7.1", true },
     };
     for (const auto& c : cases) {

@@ -28,12 +28,15 @@ TEST(QMXMigrations, two_named_migrations_are_registered_in_order_and_the_builds_
     QStringList names;
     for (const QMDataModelMigrationPtr& migration : QMXMigrations::namedMigrations())
         names.append(migration->name());
-    EXPECT_EQ(names, (QStringList {QStringLiteral("osxMigrationToMoveMigrationsToNames"), QStringLiteral("Estimate last review date")}));
+    EXPECT_EQ(names,
+        (QStringList {
+            QStringLiteral("osxMigrationToMoveMigrationsToNames"), QStringLiteral("Estimate last review date") }));
     QStringList versioned;
     for (const QMVersionBasedDataModelMigrationPtr& migration : QMXMigrations::versionBasedMigrations())
         versioned.append(migration->name() + QLatin1Char('@') + QString::number(migration->version()));
-    EXPECT_EQ(versioned, (QStringList {QStringLiteral("resetDoneCountMigration@225"), QStringLiteral("deleteBackups@1101"),
-                                       QStringLiteral("migrate reminders@1110")}));
+    EXPECT_EQ(versioned,
+        (QStringList { QStringLiteral("resetDoneCountMigration@225"), QStringLiteral("deleteBackups@1101"),
+            QStringLiteral("migrate reminders@1110") }));
 }
 
 TEST(QMXMigrations, the_last_review_date_is_estimated_from_five_days_of_use)
@@ -47,10 +50,10 @@ TEST(QMXMigrations, the_last_review_date_is_estimated_from_five_days_of_use)
     };
     const QDateTime earlier(QDate(2025, 1, 2), QTime(9, 0));
     const QList<Case> cases {
-        {4, QDateTime(), std::nullopt},
-        {5, QDateTime(), today},
-        {12, QDateTime(), today.addDays(-7)},
-        {12, earlier, QDate(2025, 1, 2)},
+        { 4, QDateTime(), std::nullopt },
+        { 5, QDateTime(), today },
+        { 12, QDateTime(), today.addDays(-7) },
+        { 12, earlier, QDate(2025, 1, 2) },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.days);
@@ -90,7 +93,7 @@ TEST(QMXMigrations, a_reminder_with_a_template_text_gets_a_template_and_the_othe
     withText->setTemplateString(QStringLiteral("# Today\n- one good thing"));
     auto without = std::make_shared<QMReminder>();
     without->setMessage(QStringLiteral("Stretch"));
-    ASSERT_TRUE(manager.setReminders({withText, without}));
+    ASSERT_TRUE(manager.setReminders({ withText, without }));
     store.mainContext().performAndWait([&] { QMXMigrations::migrateReminders(store.mainContext()); });
 
     const QList<QMTemplate*> templates = QMTemplate::sortedUserCreatedTemplates(nullptr, store.mainContext());
@@ -115,10 +118,10 @@ TEST(QMXMigrations, only_the_builds_between_the_previous_and_this_one_run)
         bool removesBackups;
     };
     const QList<Case> cases {
-        {QStringLiteral("224"), QStringLiteral("225"), true, false},
-        {QStringLiteral("225"), QStringLiteral("1110"), false, true},
-        {QStringLiteral("1110"), QStringLiteral("1110"), false, false},
-        {QStringLiteral("abc"), QStringLiteral("1200"), false, false},
+        { QStringLiteral("224"), QStringLiteral("225"), true, false },
+        { QStringLiteral("225"), QStringLiteral("1110"), false, true },
+        { QStringLiteral("1110"), QStringLiteral("1110"), false, false },
+        { QStringLiteral("abc"), QStringLiteral("1200"), false, false },
     };
     const QString backup = QuillmarkConfig::sharedConfig().backupRootURL().toLocalFile();
     ASSERT_FALSE(backup.isEmpty());
@@ -128,13 +131,13 @@ TEST(QMXMigrations, only_the_builds_between_the_previous_and_this_one_run)
         prefs.setEntrySaveCount(9);
         ASSERT_TRUE(QDir().mkpath(backup));
         std::unique_ptr<QMManagedObjectContext> context = store.newPrivateContext();
-        std::atomic<bool> done {false};
+        std::atomic<bool> done { false };
         std::optional<QMError> failure;
-        QMDataModelMigrationManager::scheduleVersionBasedMigrations(QMXMigrations::versionBasedMigrations(), c.previous, c.current,
-                                                                    *context, [&](const std::optional<QMError>& error) {
-                                                                        failure = error;
-                                                                        done = true;
-                                                                    });
+        QMDataModelMigrationManager::scheduleVersionBasedMigrations(QMXMigrations::versionBasedMigrations(), c.previous,
+            c.current, *context, [&](const std::optional<QMError>& error) {
+                failure = error;
+                done = true;
+            });
         ASSERT_TRUE(QTest::qWaitFor([&] { return done.load(); }, 20000));
         EXPECT_FALSE(failure);
         EXPECT_EQ(prefs.entrySaveCount() == 0, c.resetsCount);
@@ -154,7 +157,7 @@ TEST(QMXMigrations, an_upgrade_turns_the_old_interval_setting_into_reminders_onc
     const auto runFrom = [](const QString& previous) {
         QMTestStore store;
         std::unique_ptr<QMManagedObjectContext> context = store.newPrivateContext();
-        std::atomic<bool> done {false};
+        std::atomic<bool> done { false };
         QMDataModelMigrationManager::scheduleVersionBasedMigrations(QMXMigrations::versionBasedMigrations(), previous,
             QStringLiteral("1200"), *context, [&](const std::optional<QMError>&) { done = true; });
         return QTest::qWaitFor([&] { return done.load(); }, 20000);
@@ -168,9 +171,9 @@ TEST(QMXMigrations, an_upgrade_turns_the_old_interval_setting_into_reminders_onc
     const auto kept = std::make_shared<QMReminder>();
     kept->setMessage(QStringLiteral("Kept"));
     const QList<Case> cases {
-        {"an old build with no list", std::nullopt, QStringLiteral("900"), 1},
-        {"an old build with a list already", QMReminderList {kept}, QStringLiteral("900"), 1},
-        {"a build after the change", std::nullopt, QStringLiteral("1150"), -1},
+        { "an old build with no list", std::nullopt, QStringLiteral("900"), 1 },
+        { "an old build with a list already", QMReminderList { kept }, QStringLiteral("900"), 1 },
+        { "a build after the change", std::nullopt, QStringLiteral("1150"), -1 },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -190,7 +193,8 @@ TEST(QMXMigrations, an_upgrade_turns_the_old_interval_setting_into_reminders_onc
             EXPECT_EQ(stored->first()->recurrence(), 85) << "every second day: Monday, Wednesday, Friday, Sunday";
         }
     }
-    for (const char* key : {"RemindersFrequency", "RemindersInterval", "RemindersBaseDate", "RemindersBaseDateTimezone"})
+    for (const char* key :
+        { "RemindersFrequency", "RemindersInterval", "RemindersBaseDate", "RemindersBaseDateTimezone" })
         defaults.removeObjectForKey(QString::fromLatin1(key));
     ASSERT_TRUE(manager.setReminders({}));
 }

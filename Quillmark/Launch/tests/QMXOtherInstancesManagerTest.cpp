@@ -37,8 +37,12 @@ QByteArray sendLine(const QString& socketPath, const QByteArray& line)
         return "no connection";
     socket.write(line);
     socket.flush();
-    (void)QTest::qWaitFor([&] { return socket.bytesAvailable() > 0 || socket.state() != QLocalSocket::ConnectedState
-                                 || socket.waitForReadyRead(10); }, 5000);
+    (void)QTest::qWaitFor(
+        [&] {
+            return socket.bytesAvailable() > 0 || socket.state() != QLocalSocket::ConnectedState
+                || socket.waitForReadyRead(10);
+        },
+        5000);
     return socket.readAll();
 }
 
@@ -106,7 +110,12 @@ TEST_F(QMXOtherInstancesManagerTest, versions_below_2_8_or_none_make_the_running
         const char* version;
         bool quits;
     } cases[] = {
-        { "2.7", true }, { "2.8", false }, { "2.10", false }, { "", true }, { "2.7.9", true }, { "3.0", false },
+        { "2.7", true },
+        { "2.8", false },
+        { "2.10", false },
+        { "", true },
+        { "2.7.9", true },
+        { "3.0", false },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.version);
@@ -135,8 +144,8 @@ TEST_F(QMXOtherInstancesManagerTest, a_copy_of_the_running_version_counts_as_cur
         SCOPED_TRACE(c.version);
         const int quitsBefore = quits;
         const qsizetype heardBefore = earlyHeard.count();
-        const LaterCopy later
-            = startLaterCopy(directory + QStringLiteral("-early"), QString::fromLatin1(c.version), { QStringLiteral("x") });
+        const LaterCopy later = startLaterCopy(
+            directory + QStringLiteral("-early"), QString::fromLatin1(c.version), { QStringLiteral("x") });
         EXPECT_EQ(later.exitStatus, 0);
         ASSERT_TRUE(QTest::qWaitFor([&] { return earlyHeard.count() > heardBefore; }, 5000));
         EXPECT_EQ(quits - quitsBefore, c.quits ? 1 : 0);
@@ -170,8 +179,9 @@ TEST_F(QMXOtherInstancesManagerTest, a_running_copy_that_does_not_answer_leaves_
 {
     // The lock is held, as by a copy that hangs, and no one listens.
     ASSERT_TRUE(QDir().mkpath(directory));
-    QMResult<platform::FileLock> held = platform::FileLock::acquire(QDir(directory).filePath(QStringLiteral("instance.lock")),
-        platform::LockMode::Exclusive, platform::LockWait::Try, {}, 0600);
+    QMResult<platform::FileLock> held
+        = platform::FileLock::acquire(QDir(directory).filePath(QStringLiteral("instance.lock")),
+            platform::LockMode::Exclusive, platform::LockWait::Try, {}, 0600);
     ASSERT_TRUE(held);
     const QStringList starts[] = { {}, { QStringLiteral("quillmark2://post?entry=Unheard") } };
     for (const QStringList& arguments : starts) {
@@ -193,7 +203,8 @@ TEST_F(QMXOtherInstancesManagerTest, the_socket_file_goes_when_the_running_copy_
     EXPECT_FALSE(running.isListening());
     EXPECT_FALSE(QFileInfo::exists(socket)) << "the socket file stays";
     // A guard that goes takes its socket file with it.
-    auto other = std::make_unique<QMXOtherInstancesManager>(directory + QStringLiteral("-other"), QStringLiteral("2.9"));
+    auto other
+        = std::make_unique<QMXOtherInstancesManager>(directory + QStringLiteral("-other"), QStringLiteral("2.9"));
     ASSERT_TRUE(other->quitIfQuillmarkIsAlreadyRunning({}));
     const QString otherSocket = other->socketPath();
     ASSERT_TRUE(QFileInfo::exists(otherSocket));
@@ -241,13 +252,24 @@ TEST_F(QMXOtherInstancesManagerTest, lines_that_are_no_announcement_are_dropped_
         { "an empty line", "\n" },
         { "garbage", "garbage\n" },
         { "JSON that is no object", "[\"2.7\"]\n" },
-        { "no version", R"({"path":"/q","arguments":["quillmark2://post?entry=x"]})" "\n" },
-        { "a version that is a number", R"({"version":2.7,"path":"/q","arguments":[]})" "\n" },
-        { "no path", R"({"version":"2.7","arguments":[]})" "\n" },
-        { "arguments that are no list", R"({"version":"2.9","path":"/q","arguments":"x"})" "\n" },
-        { "an argument that is no text", R"({"version":"2.9","path":"/q","arguments":[1]})" "\n" },
+        { "no version",
+            R"({"path":"/q","arguments":["quillmark2://post?entry=x"]})"
+            "\n" },
+        { "a version that is a number",
+            R"({"version":2.7,"path":"/q","arguments":[]})"
+            "\n" },
+        { "no path",
+            R"({"version":"2.7","arguments":[]})"
+            "\n" },
+        { "arguments that are no list",
+            R"({"version":"2.9","path":"/q","arguments":"x"})"
+            "\n" },
+        { "an argument that is no text",
+            R"({"version":"2.9","path":"/q","arguments":[1]})"
+            "\n" },
         { "a line longer than an announcement", cut },
-        { "more than an announcement without a line break", QByteArray(QMXOtherInstancesManager::maximumAnnouncementBytes + 10, 'x') },
+        { "more than an announcement without a line break",
+            QByteArray(QMXOtherInstancesManager::maximumAnnouncementBytes + 10, 'x') },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
@@ -322,14 +344,21 @@ TEST(QMXOtherInstancesManager, compares_versions_by_their_numbers)
         const char* b;
         int order;
     } cases[] = {
-        { "2.10", "2.8", 1 }, { "2.8", "2.8", 0 }, { "2.7", "2.8", -1 }, { "2.08", "2.8", 0 },
-        { "2.8.1", "2.8", 1 }, { "10.0", "9.9", 1 }, { "2.8b", "2.8", 1 },
+        { "2.10", "2.8", 1 },
+        { "2.8", "2.8", 0 },
+        { "2.7", "2.8", -1 },
+        { "2.08", "2.8", 0 },
+        { "2.8.1", "2.8", 1 },
+        { "10.0", "9.9", 1 },
+        { "2.8b", "2.8", 1 },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.a) + " vs " + c.b);
-        EXPECT_EQ(QMXOtherInstancesManager::compareVersionsNumerically(QString::fromLatin1(c.a), QString::fromLatin1(c.b)),
+        EXPECT_EQ(
+            QMXOtherInstancesManager::compareVersionsNumerically(QString::fromLatin1(c.a), QString::fromLatin1(c.b)),
             c.order);
-        EXPECT_EQ(QMXOtherInstancesManager::compareVersionsNumerically(QString::fromLatin1(c.b), QString::fromLatin1(c.a)),
+        EXPECT_EQ(
+            QMXOtherInstancesManager::compareVersionsNumerically(QString::fromLatin1(c.b), QString::fromLatin1(c.a)),
             -c.order);
     }
 }

@@ -33,7 +33,8 @@ protected:
         QMXEntryURLObserver::Environment environment;
         environment.now = [this] { return now; };
         environment.dispatch = [this](const QUrl& url) { dispatched << url; };
-        environment.postNotification = [this](const QString& body, const QString& entryID) { notices << (body + '|' + entryID); };
+        environment.postNotification
+            = [this](const QString& body, const QString& entryID) { notices << (body + '|' + entryID); };
         environment.ensureNotificationSettings = [this] { ++permissionsAsked; };
         environment.mainContext = [this]() -> platform::ManagedObjectContext* { return &store.mainContext(); };
         QMXEntryURLObserver::setEnvironment(environment);
@@ -51,10 +52,7 @@ protected:
         QMTestStore::save(store.mainContext());
         settle();
     }
-    static QUrl link(const QString& entryID)
-    {
-        return QUrl(QStringLiteral("quillmark2://view?entryId=") + entryID);
-    }
+    static QUrl link(const QString& entryID) { return QUrl(QStringLiteral("quillmark2://view?entryId=") + entryID); }
 
     QMTestStore store;
     QDateTime now = linkTime;
@@ -90,7 +88,8 @@ TEST_F(QMXEntryURLObserverTest, the_time_the_entry_takes_decides_between_opening
         now = linkTime.addMSecs(qint64(c.seconds * 1000));
         insertEntry(id);
         EXPECT_EQ(dispatched, c.opens ? QList<QUrl> { link(id) } : QList<QUrl> {});
-        EXPECT_EQ(notices, c.notice ? QStringList { QStringLiteral("Your entry is now available.|") + id } : QStringList {});
+        EXPECT_EQ(
+            notices, c.notice ? QStringList { QStringLiteral("Your entry is now available.|") + id } : QStringList {});
         EXPECT_TRUE(QMXEntryURLObserver::waiting().isEmpty()) << "handled, the observer is gone";
     }
     EXPECT_EQ(permissionsAsked, cases.size());
@@ -113,7 +112,8 @@ TEST_F(QMXEntryURLObserverTest, other_entries_leave_it_waiting_and_a_link_withou
     EXPECT_TRUE(QMXEntryURLObserver::waiting().isEmpty());
 }
 
-TEST(QMXUserNotificationCenterDelegate, the_notice_shows_a_second_later_and_its_click_opens_the_entry_unless_it_has_gone)
+TEST(
+    QMXUserNotificationCenterDelegate, the_notice_shows_a_second_later_and_its_click_opens_the_entry_unless_it_has_gone)
 {
     agenttest::FakeNotificationServer server;
     ASSERT_TRUE(server.isRunning());

@@ -39,7 +39,8 @@ protected:
         environment.observeMissingEntryURL = observer;
         environment.promptManager = &prompts;
         environment.showEncryptionKey = [this] { log->calls.append(QStringLiteral("encryption key")); };
-        environment.confirmEmailChange = [this](const QString& token) { log->calls.append(QStringLiteral("email ") + token); };
+        environment.confirmEmailChange
+            = [this](const QString& token) { log->calls.append(QStringLiteral("email ") + token); };
         environment.refuseLink = [this](const QString& message, const QString& information) {
             refusals.append(message + QLatin1Char('|') + information);
         };
@@ -100,7 +101,10 @@ TEST_F(QMXQuillmarkURLDispatcherTest, actions_answer_and_reach_the_window_as_the
     const URLCase cases[] = {
         { "quillmark://open?date=2024-05-01", false, { QStringLiteral("show") }, 1 },
         // En dashes are read like hyphens; the day goes to the frontmost window.
-        { "quillmark://open?date=2024\u2013" "05\u2013" "01", false, { QStringLiteral("show"), QStringLiteral("day 2024-05-01") }, 1 },
+        { "quillmark://open?date=2024\u2013"
+          "05\u2013"
+          "01",
+            false, { QStringLiteral("show"), QStringLiteral("day 2024-05-01") }, 1 },
         // An unreadable date ends the handling: not even a window is made.
         { "quillmark://open?date=yesterday", false, {}, 0 },
         { "quillmark://open?day=07-04", false, { QStringLiteral("show"), QStringLiteral("on this day 07-04") }, 1 },
@@ -108,7 +112,8 @@ TEST_F(QMXQuillmarkURLDispatcherTest, actions_answer_and_reach_the_window_as_the
         { "quillmark://starred", true, { QStringLiteral("show"), QStringLiteral("timeline") }, 1 },
         { "quillmark://calendar", true, { QStringLiteral("show"), QStringLiteral("calendar") }, 1 },
         { "quillmark2://maps", true, { QStringLiteral("show"), QStringLiteral("maps") }, 1 },
-        { "quillmark2://filter?tag=work%20notes", true, { QStringLiteral("show"), QStringLiteral("filter tag=work notes") }, 1 },
+        { "quillmark2://filter?tag=work%20notes", true,
+            { QStringLiteral("show"), QStringLiteral("filter tag=work notes") }, 1 },
         // Recognised by no action: only a window is made sure of.
         { "quillmark://recentPrompts", false, { QStringLiteral("show") }, 1 },
         { "quillmark2://masterkey?userString=abc", false, { QStringLiteral("show") }, 1 },
@@ -116,7 +121,8 @@ TEST_F(QMXQuillmarkURLDispatcherTest, actions_answer_and_reach_the_window_as_the
         { "quillmark://encryption-key", false, { QStringLiteral("show"), QStringLiteral("encryption key") }, 1 },
         // The confirmation link of an e-mail change hands its token on;
         // one without a token confirms nothing.
-        { "quillmark2://confirm-email-change?token=ch%2B42", false, { QStringLiteral("show"), QStringLiteral("email ch+42") }, 1 },
+        { "quillmark2://confirm-email-change?token=ch%2B42", false,
+            { QStringLiteral("show"), QStringLiteral("email ch+42") }, 1 },
         { "quillmark2://confirm-email-change?token=", false, { QStringLiteral("show") }, 1 },
         { "quillmark2://confirm-email-change", false, { QStringLiteral("show") }, 1 },
         // Scheme and action are compared as written.
@@ -170,8 +176,8 @@ TEST_F(QMXQuillmarkURLDispatcherTest, post_creates_the_entry_with_text_tags_and_
             ASSERT_EQ(stored.size(), 1) << "the entry was not saved";
             QMEntry* entry = stored.front();
             ASSERT_NE(entry->journal(), nullptr);
-            EXPECT_EQ(entry->journal()->name(), c.inWork ? QStringLiteral("Work")
-                                                         : QMJournal::defaultJournalInContext(*reader)->name());
+            EXPECT_EQ(entry->journal()->name(),
+                c.inWork ? QStringLiteral("Work") : QMJournal::defaultJournalInContext(*reader)->name());
         });
         EXPECT_TRUE(log->calls.contains(QStringLiteral("edit ") + QString::fromUtf8(c.text)));
     }
@@ -229,7 +235,8 @@ TEST_F(QMXQuillmarkURLDispatcherTest, edit_opens_the_entry_at_the_position_and_w
     const QString url
         = QStringLiteral("quillmark://edit?entryId=%1&xValue=100&yValue=200&wValue=400").arg(entry->uuid());
     EXPECT_TRUE(handle(url));
-    EXPECT_TRUE(log->calls.contains(QStringLiteral("placed 100,200 400x400"))) << log->calls.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(log->calls.contains(QStringLiteral("placed 100,200 400x400")))
+        << log->calls.join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(log->calls.contains(QStringLiteral("save frame 0")));
 
     log->calls.clear();
@@ -289,7 +296,8 @@ TEST_F(QMXQuillmarkURLDispatcherTest, a_daily_prompt_url_makes_an_entry_of_the_p
             ASSERT_TRUE(fetched.ok());
             int fromPrompt = 0;
             for (platform::ManagedObject* object : fetched->objects) {
-                if (auto* entry = dynamic_cast<QMEntry*>(object); entry && entry->promptID() == QStringLiteral("prompt-1"))
+                if (auto* entry = dynamic_cast<QMEntry*>(object);
+                    entry && entry->promptID() == QStringLiteral("prompt-1"))
                     ++fromPrompt;
             }
             EXPECT_EQ(fromPrompt, made) << "the entry was not saved";

@@ -57,7 +57,10 @@ protected:
         window->show();
     }
 
-    template <typename T> T* attachedSheet() const { return qobject_cast<T*>(SheetPresenter::attachedSheet(window.get())); }
+    template <typename T> T* attachedSheet() const
+    {
+        return qobject_cast<T*>(SheetPresenter::attachedSheet(window.get()));
+    }
     // The alert over `sheet`: its message, after which it is answered.
     static QString takeAlert(QWidget* sheet)
     {
@@ -74,7 +77,10 @@ protected:
         QTest::keyClicks(field, text);
     }
     // A click on the box itself: a stretched checkbox's middle is no button.
-    static void clickCheckbox(QCheckBox* box) { QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, box->height() / 2)); }
+    static void clickCheckbox(QCheckBox* box)
+    {
+        QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, box->height() / 2));
+    }
     void clickLockCheckbox() { clickCheckbox(pane->passwordEnabledButton()); }
 
     // Turns the lock on through the pane with a first password.
@@ -116,8 +122,8 @@ TEST_F(PrefsSecurityViewControllerTest, a_first_password_sheet_checks_its_fields
         { QStringLiteral("secret1"), QStringLiteral("secret2"), QStringLiteral("h"),
             QStringLiteral("Your password does not match the verify password"),
             &PrefsPasswordSheetController::verifyPasswordField },
-        { QStringLiteral("secret1"), QStringLiteral("secret1"), {}, QStringLiteral("You did not enter a password hint."),
-            &PrefsPasswordSheetController::passwordHintField },
+        { QStringLiteral("secret1"), QStringLiteral("secret1"), {},
+            QStringLiteral("You did not enter a password hint."), &PrefsPasswordSheetController::passwordHintField },
     };
     for (const auto& test : cases) {
         SCOPED_TRACE(test.alert.toStdString());
@@ -283,8 +289,8 @@ TEST_F(PrefsSecurityViewControllerTest, the_pane_with_the_lock_on_draws_its_cont
     EXPECT_TRUE(pane->showInspirationalQuotesButton()->isChecked());
     EXPECT_TRUE(pane->changePasswordButton()->isEnabled());
     EXPECT_FALSE(pane->unavailableMessage()->isVisibleTo(pane->view()));
-    const platform::uitest::Screenshot shot
-        = platform::uitest::screenshotOfWindow(window.get(), QStringLiteral("prefs-helper"), QStringLiteral("security-pane"));
+    const platform::uitest::Screenshot shot = platform::uitest::screenshotOfWindow(
+        window.get(), QStringLiteral("prefs-helper"), QStringLiteral("security-pane"));
     EXPECT_TRUE(shot.ok()) << shot.problem.toStdString();
 }
 

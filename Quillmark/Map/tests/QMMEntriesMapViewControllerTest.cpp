@@ -50,12 +50,10 @@ class MapRecordingHost : public QWidget, public platform::Responder {
 public:
     MapRecordingHost()
     {
-        registerAction(A::handleReadWithoutDismissalForEntries, [this](const platform::ActionSender& sender) {
-            selections.append(QMXEntriesOfSender(sender));
-        });
-        registerAction(A::handleReadForEntry, [this](const platform::ActionSender& sender) {
-            read.append(QMXEntriesOfSender(sender));
-        });
+        registerAction(A::handleReadWithoutDismissalForEntries,
+            [this](const platform::ActionSender& sender) { selections.append(QMXEntriesOfSender(sender)); });
+        registerAction(A::handleReadForEntry,
+            [this](const platform::ActionSender& sender) { read.append(QMXEntriesOfSender(sender)); });
         registerAction(A::handleNewEntryForLocation, [this](const platform::ActionSender& sender) {
             if (const auto* location = sender.value<QMLocation*>())
                 newEntryLocations.append(*location);
@@ -100,9 +98,9 @@ protected:
         QMReverseGeocodingService::setShared(geocoder);
         work = makeJournal(QStringLiteral("Work"), 0x3366CC);
         home = makeJournal(QStringLiteral("Home"), 0xCC6633);
-        zurich = makeEntry(work, QStringLiteral("Zurich"), QMLocationCoordinate2D{ 47.3769, 8.5417 }, 1);
-        zurichToo = makeEntry(home, QStringLiteral("Zurich too"), QMLocationCoordinate2D{ 47.3770, 8.5419 }, 2);
-        vienna = makeEntry(work, QStringLiteral("Vienna"), QMLocationCoordinate2D{ 48.2082, 16.3738 }, 3);
+        zurich = makeEntry(work, QStringLiteral("Zurich"), QMLocationCoordinate2D { 47.3769, 8.5417 }, 1);
+        zurichToo = makeEntry(home, QStringLiteral("Zurich too"), QMLocationCoordinate2D { 47.3770, 8.5419 }, 2);
+        vienna = makeEntry(work, QStringLiteral("Vienna"), QMLocationCoordinate2D { 48.2082, 16.3738 }, 3);
         nowhere = makeEntry(home, QStringLiteral("Nowhere"), std::nullopt, 4);
         QMTestStore::save(context());
         master = QMFilteredEntriesResultsController::create(&context());
@@ -151,10 +149,12 @@ protected:
         host->show();
         // The provider's first pins arrive on their own time and frame the
         // map; let them come before a test moves the map or sets pins.
-        (void)QTest::qWaitFor([&] {
-            settleMap();
-            return pane->mapView()->annotationCount() > 0;
-        }, 5000);
+        (void)QTest::qWaitFor(
+            [&] {
+                settleMap();
+                return pane->mapView()->annotationCount() > 0;
+            },
+            5000);
         settleMap();
         return *pane;
     }
@@ -190,14 +190,24 @@ protected:
 TEST_F(QMMEntriesMapViewControllerTest, pins_are_the_located_entries_and_follow_the_store)
 {
     QMMEntriesMapViewController& map = makePane();
-    ASSERT_TRUE(QTest::qWaitFor([&] { settleMap(); return map.mapView()->annotationCount() == 3; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            settleMap();
+            return map.mapView()->annotationCount() == 3;
+        },
+        5000));
     EXPECT_EQ(map.tag(), quint64(WorkPaneViewController::map));
 
     // A deleted entry's pin goes with the next delivery.
     context().deleteObject(vienna);
     QMTestStore::save(context());
     map.reloadData();
-    ASSERT_TRUE(QTest::qWaitFor([&] { settleMap(); return map.mapView()->annotationCount() == 2; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            settleMap();
+            return map.mapView()->annotationCount() == 2;
+        },
+        5000));
 }
 
 TEST_F(QMMEntriesMapViewControllerTest, an_empty_pin_list_clears_the_old_pins)
@@ -255,7 +265,7 @@ TEST_F(QMMEntriesMapViewControllerTest, setting_the_region_filter_narrows_the_wi
     EXPECT_FALSE(map.applyRegionFilterButton()->isVisible());
     ASSERT_EQ(host->selections.size(), 1);
     const QList<QMEntry*> selected = host->selections.first();
-    EXPECT_EQ(QSet<QMEntry*>(selected.begin(), selected.end()), (QSet<QMEntry*>{ zurich, zurichToo }));
+    EXPECT_EQ(QSet<QMEntry*>(selected.begin(), selected.end()), (QSet<QMEntry*> { zurich, zurichToo }));
     // The pane's own list ignores the region: Vienna is still a pin.
     EXPECT_EQ(map.filter()->countOfResultsWithSections(false), 4);
     EXPECT_EQ(master->countOfResultsWithSections(false), 2);
@@ -269,23 +279,30 @@ TEST_F(QMMEntriesMapViewControllerTest, what_clears_the_region_filter_and_what_k
         bool cleared;
     };
     const Case cases[] = {
-        { "moving the map", [](QMMEntriesMapViewController& map) { map.mapView()->setCenterCoordinate({ 47.5, 8.7 }, false); }, true },
+        { "moving the map",
+            [](QMMEntriesMapViewController& map) {
+                map.mapView()->setCenterCoordinate({ 47.5, 8.7 }, false);
+            },
+            true },
         { "zooming", [](QMMEntriesMapViewController& map) { map.mapView()->zoomBy(1); }, true },
         { "a click on empty map",
-          [](QMMEntriesMapViewController& map) { map.mapViewClickedAtLocationWithNoAnnotation(map.mapView(), QPointF(10, 10)); },
-          true },
+            [](QMMEntriesMapViewController& map) {
+                map.mapViewClickedAtLocationWithNoAnnotation(map.mapView(), QPointF(10, 10));
+            },
+            true },
         { "a pin clicked while the clearing waits",
-          [this](QMMEntriesMapViewController& map) {
-              map.mapViewClickedAtLocationWithNoAnnotation(map.mapView(), QPointF(10, 10));
-              EXPECT_TRUE(map.hasPendingRegionClearing());
-              QMMAnnotationView* pin = map.mapView()->visibleAnnotationViews().value(0);
-              ASSERT_NE(pin, nullptr);
-              map.mapViewDidSelectAnnotationView(map.mapView(), pin);
-              EXPECT_FALSE(map.hasPendingRegionClearing());
-              EXPECT_FALSE(host->selections.isEmpty());
-          },
-          false },
-        { "new content insets", [](QMMEntriesMapViewController& map) { map.setContentInsets(QMarginsF(0, 52, 0, 0)); }, false },
+            [this](QMMEntriesMapViewController& map) {
+                map.mapViewClickedAtLocationWithNoAnnotation(map.mapView(), QPointF(10, 10));
+                EXPECT_TRUE(map.hasPendingRegionClearing());
+                QMMAnnotationView* pin = map.mapView()->visibleAnnotationViews().value(0);
+                ASSERT_NE(pin, nullptr);
+                map.mapViewDidSelectAnnotationView(map.mapView(), pin);
+                EXPECT_FALSE(map.hasPendingRegionClearing());
+                EXPECT_FALSE(host->selections.isEmpty());
+            },
+            false },
+        { "new content insets", [](QMMEntriesMapViewController& map) { map.setContentInsets(QMarginsF(0, 52, 0, 0)); },
+            false },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -328,7 +345,9 @@ TEST_F(QMMEntriesMapViewControllerTest, hovering_a_pin_for_a_second_shows_its_po
     EXPECT_FALSE(popover->isShown());
     clock.advance(std::chrono::milliseconds(1000));
     EXPECT_TRUE(popover->isShown());
-    EXPECT_EQ(popover->appliedEdge() == platform::Popover::Edge::Right || popover->appliedEdge() == platform::Popover::Edge::Left, true);
+    EXPECT_EQ(popover->appliedEdge() == platform::Popover::Edge::Right
+            || popover->appliedEdge() == platform::Popover::Edge::Left,
+        true);
     auto* content = qobject_cast<QMMClusteredEntriesPopoverViewController*>(popover->contentViewController());
     ASSERT_NE(content, nullptr);
     EXPECT_EQ(content->entryToDisplay(), vienna);
@@ -337,7 +356,7 @@ TEST_F(QMMEntriesMapViewControllerTest, hovering_a_pin_for_a_second_shows_its_po
 
     // Clicking the row shows the entry in the window.
     content->showSelectedEntryInRow(0);
-    EXPECT_EQ(host->read, QList<QMEntry*>{ vienna });
+    EXPECT_EQ(host->read, QList<QMEntry*> { vienna });
     map.mapViewMouseDidExitAnnotation(map.mapView(), pin);
     EXPECT_EQ(map.currentAnnotationPopover(), nullptr);
 }
@@ -424,7 +443,7 @@ TEST_F(QMMEntriesMapViewControllerTest, open_in_maps_is_a_geo_link_of_the_clicke
     const QMLocationCoordinate2D clicked = map.mapView()->clickedCoordinate();
     EXPECT_EQ(opened.first().scheme(), QStringLiteral("geo"));
     EXPECT_EQ(opened.first().toString(),
-              QStringLiteral("geo:%1,%2?z=12").arg(clicked.latitude, 0, 'f', 6).arg(clicked.longitude, 0, 'f', 6));
+        QStringLiteral("geo:%1,%2?z=12").arg(clicked.latitude, 0, 'f', 6).arg(clicked.longitude, 0, 'f', 6));
 }
 
 TEST_F(QMMEntriesMapViewControllerTest, reselecting_the_tab_toggles_the_zoom_except_right_after_a_journal_change)
@@ -440,7 +459,7 @@ TEST_F(QMMEntriesMapViewControllerTest, reselecting_the_tab_toggles_the_zoom_exc
         EXPECT_TRUE(QRectF(0, 0, 600, 400).contains(point));
     }
 
-    master->criteria()->setJournals(QSet<QMJournal*>{ work });
+    master->criteria()->setJournals(QSet<QMJournal*> { work });
     EXPECT_TRUE(map.ignoresPaneReselection());
     EXPECT_EQ(map.mapZoomType(), QMMEntriesMapViewController::defaultView);
     map.workPaneReselected(nullptr);
@@ -454,8 +473,18 @@ TEST_F(QMMEntriesMapViewControllerTest, without_a_newest_place_or_position_the_f
     // The newest entry ("Nowhere") has no place and no position is known:
     // the default view falls back to showing all entries once they come.
     QMMEntriesMapViewController& map = makePane();
-    ASSERT_TRUE(QTest::qWaitFor([&] { settleMap(); return map.mapView()->annotationCount() == 3; }, 5000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { settleMap(); return !map.shouldZoomToAllEntriesOnNextResultsChange(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            settleMap();
+            return map.mapView()->annotationCount() == 3;
+        },
+        5000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            settleMap();
+            return !map.shouldZoomToAllEntriesOnNextResultsChange();
+        },
+        5000));
     for (QMEntry* entry : { zurich, vienna }) {
         const QPointF point = map.mapView()->convertCoordinateToPoint(entry->location()->coordinate());
         EXPECT_TRUE(QRectF(0, 0, 600, 400).contains(point)) << entry->markdownText().toStdString();
@@ -470,8 +499,9 @@ TEST_F(QMMEntriesMapViewControllerTest, the_command_strip_offers_current_locatio
     const std::shared_ptr<platform::TouchBar> bar = map.makeTouchBar();
     ASSERT_TRUE(bar);
     EXPECT_EQ(bar->defaultItemIdentifiers(),
-              (QStringList{ QStringLiteral("com.quillmark.touchbar.map.current-item"), QStringLiteral("com.quillmark.touchbar.map.filter"),
-                            QStringLiteral("com.quillmark.touchbar.map.show-all"), platform::TouchBar::OtherItemsProxy }));
+        (QStringList { QStringLiteral("com.quillmark.touchbar.map.current-item"),
+            QStringLiteral("com.quillmark.touchbar.map.filter"), QStringLiteral("com.quillmark.touchbar.map.show-all"),
+            platform::TouchBar::OtherItemsProxy }));
     EXPECT_EQ(bar->templateItems().size(), 3u);
     EXPECT_NE(bar->itemForIdentifier(QStringLiteral("com.quillmark.touchbar.map.filter")), nullptr);
 }

@@ -24,7 +24,6 @@
 
 #include <atomic>
 
-
 namespace brazetest {
 
 const QDateTime fixedNow = QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9), QTimeZone::utc());
@@ -110,7 +109,6 @@ protected:
     std::unique_ptr<QMTestStore> store;
     PreferencesGuard preferences;
 };
-
 
 TEST(QMXBrazeRecords, the_external_identifier_is_the_lowercase_sha256_of_the_user_id)
 {
@@ -202,7 +200,8 @@ TEST_F(BrazeStoreTest, the_user_record_prefers_the_display_name_and_carries_the_
     };
     const QList<Case> cases = {
         { "nothing but the id", {}, {}, {}, std::nullopt, false },
-        { "both names", QStringLiteral("Annie"), QStringLiteral("Ann Smith"), { QStringLiteral("Password") }, "Annie", true },
+        { "both names", QStringLiteral("Annie"), QStringLiteral("Ann Smith"), { QStringLiteral("Password") }, "Annie",
+            true },
         { "only the real name", {}, QStringLiteral("Ann Smith"), { QStringLiteral("SIWA"), QStringLiteral("Password") },
             "Ann Smith", true },
     };
@@ -240,7 +239,8 @@ TEST_F(BrazeStoreTest, statistics_count_visible_journals_and_date_the_store_wide
     entry(hidden, fixedNow.addDays(-30));
     QMTestStore::save(store->mainContext());
 
-    const std::optional<QMXBrazeAttributesStats> record = QMXBrazeRecordBuilders::statsAttributesWithoutStreak(context());
+    const std::optional<QMXBrazeAttributesStats> record
+        = QMXBrazeRecordBuilders::statsAttributesWithoutStreak(context());
     ASSERT_TRUE(record);
     EXPECT_EQ(record->numberOfJournals, 1);
     EXPECT_EQ(record->numberOfEntries, 2) << "the hidden journal's entry is not counted";
@@ -267,7 +267,6 @@ TEST_F(BrazeStoreTest, custom_reminders_count_only_with_a_reminder_and_the_prefe
     }
 }
 
-
 struct TrackOutcome {
     std::atomic<int> calls { 0 };
     std::atomic<bool> accepted { false };
@@ -275,8 +274,8 @@ struct TrackOutcome {
 
 QMXBrazeNetwork::Settings settingsFor(const QUrl& base)
 {
-    return { QStringLiteral("11111111-2222-3333-4444-555555555555"), QStringLiteral("aaaaaaaa-bbbb-cccc-dddd-eeeeeeeeeeee"),
-        base };
+    return { QStringLiteral("11111111-2222-3333-4444-555555555555"),
+        QStringLiteral("aaaaaaaa-bbbb-cccc-dddd-eeeeeeeeeeee"), base };
 }
 
 bool waitForCalls(const TrackOutcome& outcome, int calls)
@@ -284,11 +283,12 @@ bool waitForCalls(const TrackOutcome& outcome, int calls)
     return QTest::qWaitFor([&] { return outcome.calls.load() >= calls; }, 20000);
 }
 
-
 TEST(QMXBrazeNetwork, the_track_request_carries_only_the_lists_it_was_given_with_the_key_as_bearer)
 {
     testsupport::FakeHTTPServer server;
-    server.setHandler([](const testsupport::FakeHTTPRequest&) { return testsupport::FakeHTTPReply { 200, R"({"message":"success"})" }; });
+    server.setHandler([](const testsupport::FakeHTTPRequest&) {
+        return testsupport::FakeHTTPReply { 200, R"({"message":"success"})" };
+    });
     const QMXBrazeNetwork network([&] { return settingsFor(server.baseURL()); });
     auto attributes = std::make_shared<QMXBrazeAttributesSettings>();
     attributes->userID = QStringLiteral("x");
@@ -341,7 +341,9 @@ TEST(QMXBrazeNetwork, only_the_exact_message_success_counts_whatever_the_status)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.body.toStdString());
         testsupport::FakeHTTPServer server;
-        server.setHandler([&](const testsupport::FakeHTTPRequest&) { return testsupport::FakeHTTPReply { c.status, c.body }; });
+        server.setHandler([&](const testsupport::FakeHTTPRequest&) {
+            return testsupport::FakeHTTPReply { c.status, c.body };
+        });
         const QMXBrazeNetwork network([&] { return settingsFor(server.baseURL()); });
         TrackOutcome outcome;
         network.track(std::nullopt, QMXBrazeMessages {}, [&](bool ok) {
@@ -368,16 +370,18 @@ TEST(QMXBrazeNetwork, the_key_never_leaves_in_clear_text_for_another_host_and_no
         ASSERT_TRUE(waitForCalls(outcome, 1));
         EXPECT_FALSE(outcome.accepted);
     }
-    EXPECT_TRUE(QMXBrazeNetwork::trackRequest(settingsFor(QUrl(QStringLiteral("https://rest.example.com"))), std::nullopt, {}));
+    EXPECT_TRUE(
+        QMXBrazeNetwork::trackRequest(settingsFor(QUrl(QStringLiteral("https://rest.example.com"))), std::nullopt, {}));
 }
-
 
 class BrazeManagerTest : public BrazeStoreTest {
 protected:
     void SetUp() override
     {
         BrazeStoreTest::SetUp();
-        server.setHandler([](const testsupport::FakeHTTPRequest&) { return testsupport::FakeHTTPReply { 200, R"({"message":"success"})" }; });
+        server.setHandler([](const testsupport::FakeHTTPRequest&) {
+            return testsupport::FakeHTTPReply { 200, R"({"message":"success"})" };
+        });
     }
     std::unique_ptr<QMXBrazeManager> makeManager()
     {
@@ -423,7 +427,6 @@ protected:
     testsupport::FakeHTTPServer server;
     int streaksAsked = 0;
 };
-
 
 TEST_F(BrazeManagerTest, without_consent_nothing_is_sent_and_events_of_a_signed_out_user_still_wait)
 {

@@ -43,7 +43,7 @@ void MediaPaneFixture::SetUp()
     save();
 
     auto criteria = QMFilteredEntriesCriteria::criteriaWithContext(&context());
-    criteria->setJournals(QSet<QMJournal*>{ work });
+    criteria->setJournals(QSet<QMJournal*> { work });
     filter = QMFilteredEntriesResultsController::create(&context(), criteria);
     // Fetched, as a shown list is, so it reports its changes.
     filter->countOfResultsWithSections(false);

@@ -29,8 +29,7 @@ protected:
     static QDateTime day2024(int month, int day, int hour = 12);
     QMEntry* insertEntry(QMJournal* journal, const QDateTime& date, const QString& uuid);
     // A new attachment of kind T (QMPhoto, QMVideo, QMAudio, QMPDFAttachment).
-    template <class T>
-    T* attach(const QString& entryUUID, int order, const QString& name)
+    template <class T> T* attach(const QString& entryUUID, int order, const QString& name)
     {
         T* attachment = T::insertInManagedObjectContext(&context());
         attachment->setEntry(entries.value(entryUUID));

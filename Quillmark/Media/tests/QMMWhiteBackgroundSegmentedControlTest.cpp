@@ -17,7 +17,7 @@
 namespace {
 
 const QStringList kLabels = { QStringLiteral("All"), QStringLiteral("Photos"), QStringLiteral("Videos"),
-                              QStringLiteral("Audio"), QStringLiteral("PDFs") };
+    QStringLiteral("Audio"), QStringLiteral("PDFs") };
 
 struct Shown {
     QWidget window;
@@ -119,7 +119,8 @@ TEST(QMMWhiteBackgroundSegmentedControlTest, DrawnLabelsReadOnThePlateInLightAnd
         for (const int segment : { 0, 1 }) {
             QMMWhiteBackgroundSegmentedCell* cell = shown.control->segmentButton(segment);
             const QColor drawn = cell->drawnLabelColor();
-            EXPECT_GE(platform::contrastRatio(drawn, cell->plateColor()), 4.5) << window.name().toStdString() << " " << segment;
+            EXPECT_GE(platform::contrastRatio(drawn, cell->plateColor()), 4.5)
+                << window.name().toStdString() << " " << segment;
             EXPECT_EQ(drawn.alpha(), 255);
             if (segment == 1) { // still the selected blue's hue
                 EXPECT_NEAR(drawn.hslHue(), QColor::fromRgb(0x399FC3).hslHue(), 3) << window.name().toStdString();

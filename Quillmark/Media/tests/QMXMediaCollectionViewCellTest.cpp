@@ -90,9 +90,8 @@ TEST_F(QMXMediaCollectionViewCellTest, each_kind_fills_the_strip_and_picture)
 
 TEST_F(QMXMediaCollectionViewCellTest, durations_and_clock_times)
 {
-    const QList<std::pair<double, QString>> durations = {
-        { 65, QStringLiteral("0:01:05") }, { 0, QStringLiteral("0:00:00") }, { 3725.4, QStringLiteral("1:02:05") },
-        { 59.6, QStringLiteral("0:01:00") } };
+    const QList<std::pair<double, QString>> durations = { { 65, QStringLiteral("0:01:05") },
+        { 0, QStringLiteral("0:00:00") }, { 3725.4, QStringLiteral("1:02:05") }, { 59.6, QStringLiteral("0:01:00") } };
     for (const auto& [seconds, text] : durations)
         EXPECT_EQ(QMXMediaInfoView::formattedDuration(seconds), text) << seconds;
 
@@ -109,8 +108,8 @@ TEST_F(QMXMediaCollectionViewCellTest, durations_and_clock_times)
     audio->setDate(start);
     cell->configureForAttachment(audio);
     EXPECT_FALSE(info()->audioTimeLabel()->isHidden());
-    EXPECT_EQ(info()->audioTimeLabel()->text(),
-              QMXMediaInfoView::audioClockTimes(start, 1800, QTimeZone::systemTimeZone()));
+    EXPECT_EQ(
+        info()->audioTimeLabel()->text(), QMXMediaInfoView::audioClockTimes(start, 1800, QTimeZone::systemTimeZone()));
 }
 
 TEST_F(QMXMediaCollectionViewCellTest, hover_video_plays_muted_loops_and_goes_with_reuse)
@@ -129,7 +128,7 @@ TEST_F(QMXMediaCollectionViewCellTest, hover_video_plays_muted_loops_and_goes_wi
     player->mouseEntered();
     EXPECT_TRUE(fake->isPlaying());
     fake->finish();
-    EXPECT_EQ(fake->seeks, QList<double>{ 0 });
+    EXPECT_EQ(fake->seeks, QList<double> { 0 });
     player->mouseExited();
     EXPECT_TRUE(fake->isPaused());
 

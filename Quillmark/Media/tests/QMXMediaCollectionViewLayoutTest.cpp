@@ -14,10 +14,7 @@ class FakeGrid : public QMXMediaCollectionViewLayoutHost, public QMXMediaCollect
 public:
     qreal layoutBoundsWidth() const override { return width; }
     int layoutNumberOfItems() const override { return count; }
-    QMXMediaCollectionViewLayoutDelegate* layoutDelegate() const override
-    {
-        return const_cast<FakeGrid*>(this);
-    }
+    QMXMediaCollectionViewLayoutDelegate* layoutDelegate() const override { return const_cast<FakeGrid*>(this); }
     bool preferDoubleSizeForItemAtIndex(int item) override
     {
         ++questions;
@@ -65,8 +62,12 @@ TEST_F(QMXMediaCollectionViewLayoutTest, columns_and_cell_size_follow_the_width)
         qreal preparedWidth;
     };
     const QList<Case> cases = {
-        { 800, 4, 197.5, 800 }, { 446, 2, 220, 446 }, { 447, 3, 445.0 / 3 - 2, 447 },
-        { 222, 1, 218, 222 },   { 0, 1, 218, 222 },   { -40, 1, 218, 222 },
+        { 800, 4, 197.5, 800 },
+        { 446, 2, 220, 446 },
+        { 447, 3, 445.0 / 3 - 2, 447 },
+        { 222, 1, 218, 222 },
+        { 0, 1, 218, 222 },
+        { -40, 1, 218, 222 },
         { 100, 1, 96, 100 },
     };
     grid.count = 3;
@@ -91,7 +92,7 @@ TEST_F(QMXMediaCollectionViewLayoutTest, column_edges_at_800_points)
         EXPECT_EQ(layout.minXOfContentInColumnAtIndex(column), edges.at(column).first) << column;
         EXPECT_EQ(layout.maxXOfContentInColumnAtIndex(column), edges.at(column).second) << column;
         EXPECT_EQ(layout.layoutAttributesForItemAtIndex(column).frame,
-                  QRectF(edges.at(column).first, 2, edges.at(column).second - edges.at(column).first, 197))
+            QRectF(edges.at(column).first, 2, edges.at(column).second - edges.at(column).first, 197))
             << column;
     }
     EXPECT_EQ(layout.collectionViewContentSize(), QSizeF(800, 199));
@@ -124,8 +125,7 @@ TEST_F(QMXMediaCollectionViewLayoutTest, rows_with_double_items)
         layout.invalidateLayout();
         layout.prepareLayout();
         EXPECT_EQ(rowsText(), QString::fromLatin1(c.rows)) << c.items;
-        EXPECT_EQ(layout.preparedLayoutHeight(), std::floor(c.contentRows * (layout.actualCellSize() + 2)))
-            << c.items;
+        EXPECT_EQ(layout.preparedLayoutHeight(), std::floor(c.contentRows * (layout.actualCellSize() + 2))) << c.items;
         // Every item has a frame, and a double item's covers both gaps.
         for (int item = 0; item < grid.count; ++item) {
             const QRectF frame = layout.layoutAttributesForItemAtIndex(item).frame;
@@ -182,18 +182,15 @@ TEST_F(QMXMediaCollectionViewLayoutTest, hit_tests)
         std::optional<int> item;
     };
     const QList<Case> cases = {
-        { { 10, 10 }, 0 },
-        { { 300, 300 }, 0 },          // the double item's lower right cell
+        { { 10, 10 }, 0 }, { { 300, 300 }, 0 }, // the double item's lower right cell
         { { 200, 300 }, std::nullopt }, // the gap between its columns counts as a gap
-        { { 420, 10 }, 1 },
-        { { 650, 100 }, 2 },
-        { { 420, 300 }, 3 },
+        { { 420, 10 }, 1 }, { { 650, 100 }, 2 }, { { 420, 300 }, 3 },
         { { 650, 300 }, std::nullopt }, // empty column of the last row
-        { { 200, 10 }, std::nullopt },  // the 2-point gap left of column 1
-        { { 1, 10 }, std::nullopt },    // the margin left of column 0
-        { { 900, 10 }, std::nullopt },  // beyond the last column
-        { { 10, -5 }, std::nullopt },   // above the content
-        { { 10, 500 }, std::nullopt },  // below the last row
+        { { 200, 10 }, std::nullopt }, // the 2-point gap left of column 1
+        { { 1, 10 }, std::nullopt }, // the margin left of column 0
+        { { 900, 10 }, std::nullopt }, // beyond the last column
+        { { 10, -5 }, std::nullopt }, // above the content
+        { { 10, 500 }, std::nullopt }, // below the last row
     };
     for (const Case& c : cases)
         EXPECT_EQ(layout.indexPathOfItemAtPoint(c.point), c.item) << c.point.x() << "," << c.point.y();

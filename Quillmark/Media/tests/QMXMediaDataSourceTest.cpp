@@ -87,7 +87,7 @@ protected:
 
 TEST_F(QMXMediaDataSourceTest, newest_first_with_the_starred_entrys_first_photo_double)
 {
-    EXPECT_EQ(namesOf(*source->mediaController()), (QStringList{ "d1", "p3", "a1", "v1", "p1", "p2" }));
+    EXPECT_EQ(namesOf(*source->mediaController()), (QStringList { "d1", "p3", "a1", "v1", "p1", "p2" }));
     EXPECT_EQ(grid->numberOfItems(), 6);
     // 802 points: four columns. p1 is JAN10's first photo (v1 is a video,
     // p2 its second photo).
@@ -107,7 +107,7 @@ TEST_F(QMXMediaDataSourceTest, inserts_and_deletes_rebuild_edits_do_not)
     // selection (dropped by every reload) stays.
     attachments.value(QStringLiteral("p3"))->setWidthValue(640);
     save();
-    EXPECT_EQ(grid->selectionIndexPaths(), QSet<int>{ 1 });
+    EXPECT_EQ(grid->selectionIndexPaths(), QSet<int> { 1 });
     EXPECT_EQ(grid->numberOfItems(), 6);
 
     attach<QMPhoto>(QStringLiteral("JAN20"), 1, QStringLiteral("p4"));
@@ -118,7 +118,7 @@ TEST_F(QMXMediaDataSourceTest, inserts_and_deletes_rebuild_edits_do_not)
 
     context().deleteObject(attachments.value(QStringLiteral("d1")));
     save();
-    EXPECT_EQ(namesOf(*source->mediaController()), (QStringList{ "p3", "a1", "p4", "v1", "p1", "p2" }));
+    EXPECT_EQ(namesOf(*source->mediaController()), (QStringList { "p3", "a1", "p4", "v1", "p1", "p2" }));
     EXPECT_EQ(grid->numberOfItems(), 6);
 
     // Unstarring the entry (an update of an entry) does not rebuild; the
@@ -135,7 +135,7 @@ TEST_F(QMXMediaDataSourceTest, empty_view_shows_exactly_while_nothing_matches)
     QMJournal* bare = QMJournal::insertInManagedObjectContext(&context());
     bare->setName(QStringLiteral("Bare"));
     save();
-    filter->criteria()->setJournals(QSet<QMJournal*>{ bare });
+    filter->criteria()->setJournals(QSet<QMJournal*> { bare });
     drainMainQueue();
     EXPECT_EQ(grid->numberOfItems(), 0);
     EXPECT_FALSE(empty->isHidden());
@@ -156,15 +156,15 @@ TEST_F(QMXMediaDataSourceTest, selections_navigate_by_what_made_them)
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, centreOf(QStringLiteral("p3")));
     grid->selectItems({ 2 }, Trigger::other);
     grid->selectItems({ 3 }, Trigger::enterKey);
-    EXPECT_EQ(navigator.calls, (QStringList{ "read p3", "show a1", "read v1" }));
-    EXPECT_EQ(grid->selectionIndexPaths(), QSet<int>{ 3 });
+    EXPECT_EQ(navigator.calls, (QStringList { "read p3", "show a1", "read v1" }));
+    EXPECT_EQ(grid->selectionIndexPaths(), QSet<int> { 3 });
 
     // Arrow keys move the selection and show the entry, grid in front.
     navigator.calls.clear();
     grid->setFocus();
     QTest::keyClick(grid, Qt::Key_Left);
-    EXPECT_EQ(grid->selectionIndexPaths(), QSet<int>{ 2 });
-    EXPECT_EQ(navigator.calls, QStringList{ "show a1" });
+    EXPECT_EQ(grid->selectionIndexPaths(), QSet<int> { 2 });
+    EXPECT_EQ(navigator.calls, QStringList { "show a1" });
 }
 
 TEST_F(QMXMediaDataSourceTest, a_concealed_entry_is_revealed_before_it_navigates)
@@ -180,7 +180,7 @@ TEST_F(QMXMediaDataSourceTest, a_concealed_entry_is_revealed_before_it_navigates
     EXPECT_TRUE(QMConcealedJournalsManager::shared().shouldRevealEntry(entries.value(QStringLiteral("MAR05"))));
     // The same cell again: now it opens.
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, centreOf(QStringLiteral("p3")));
-    EXPECT_EQ(navigator.calls, QStringList{ "read p3" });
+    EXPECT_EQ(navigator.calls, QStringList { "read p3" });
 }
 
 TEST_F(QMXMediaDataSourceTest, double_click_opens_the_entry_window_and_preview_takes_files)
@@ -188,15 +188,16 @@ TEST_F(QMXMediaDataSourceTest, double_click_opens_the_entry_window_and_preview_t
     QList<QMAttachment*> opened;
     QMXMediaDataSource::setEntryWindowOpener([&](QMAttachment* attachment) { opened.append(attachment); });
     QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, centreOf(QStringLiteral("a1")));
-    EXPECT_EQ(opened, QList<QMAttachment*>{ attachments.value(QStringLiteral("a1")) });
+    EXPECT_EQ(opened, QList<QMAttachment*> { attachments.value(QStringLiteral("a1")) });
 
     ASSERT_TRUE(attachments.value(QStringLiteral("p1"))->importDataBytes(QByteArray("one")).ok());
     ASSERT_TRUE(attachments.value(QStringLiteral("v1"))->importDataBytes(QByteArray("two")).ok());
     save();
     // p2 has no file: left out; the order is the one asked.
     const QList<QUrl> urls = delegate->quickLookItemsForIndexes(*grid, { 3, 4, 5 });
-    EXPECT_EQ(urls, (QList<QUrl>{ attachments.value(QStringLiteral("v1"))->dataURL(),
-                                  attachments.value(QStringLiteral("p1"))->dataURL() }));
+    EXPECT_EQ(urls,
+        (QList<QUrl> {
+            attachments.value(QStringLiteral("v1"))->dataURL(), attachments.value(QStringLiteral("p1"))->dataURL() }));
     EXPECT_FALSE(urls.first().isEmpty());
 }
 
@@ -214,8 +215,9 @@ TEST_F(QMXMediaDataSourceTest, space_previews_the_selected_files_from_the_lowest
     grid->setFocus();
     QTest::keyClick(grid, Qt::Key_Space);
     ASSERT_NE(grid->qlProvider(), nullptr);
-    EXPECT_EQ(grid->qlProvider()->urls, (QList<QUrl>{ attachments.value(QStringLiteral("v1"))->dataURL(),
-                                                      attachments.value(QStringLiteral("p1"))->dataURL() }));
+    EXPECT_EQ(grid->qlProvider()->urls,
+        (QList<QUrl> {
+            attachments.value(QStringLiteral("v1"))->dataURL(), attachments.value(QStringLiteral("p1"))->dataURL() }));
     const QRect first = grid->collectionViewLayout()->layoutAttributesForItemAtIndex(3).frame.toAlignedRect();
     EXPECT_EQ(grid->qlProvider()->sourceFrameWithinView, first);
     platform::QuickLookPanel* panel = platform::QuickLookPanel::shared();

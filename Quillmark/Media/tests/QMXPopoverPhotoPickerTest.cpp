@@ -68,9 +68,9 @@ TEST_F(QMXPopoverPhotoPickerTest, photos_already_added)
         { "by library identifier", assetNamed(QStringLiteral("L1")), 1 },
         { "by identifier only in the Trash, no date", assetNamed(QStringLiteral("L2")), 0 },
         { "by identifier only in the Trash, its date also only there",
-          assetNamed(QStringLiteral("L2"), day2024(4, 1, 7)), 0 },
+            assetNamed(QStringLiteral("L2"), day2024(4, 1, 7)), 0 },
         { "by identifier only in the Trash, the date of a photo outside",
-          assetNamed(QStringLiteral("L2"), day2024(3, 4, 8)), 1 },
+            assetNamed(QStringLiteral("L2"), day2024(3, 4, 8)), 1 },
         { "by exactly the media date", assetNamed(QStringLiteral("L3"), day2024(3, 4, 8)), 1 },
         { "a second off", assetNamed(QStringLiteral("L3"), day2024(3, 4, 8).addSecs(1)), 0 },
         { "unknown and undated", assetNamed(QStringLiteral("L9")), 0 },
@@ -79,8 +79,8 @@ TEST_F(QMXPopoverPhotoPickerTest, photos_already_added)
         EXPECT_EQ(QMXPopoverPhotoPickerCollectionView::photosAlreadyAddedForAsset(c.asset, &context()), c.added)
             << c.name;
     }
-    EXPECT_EQ(QMXPopoverPhotoPickerCollectionView::photosAlreadyAddedForAsset(assetNamed(QStringLiteral("L1")), nullptr),
-              0);
+    EXPECT_EQ(
+        QMXPopoverPhotoPickerCollectionView::photosAlreadyAddedForAsset(assetNamed(QStringLiteral("L1")), nullptr), 0);
 }
 
 TEST_F(QMXPopoverPhotoPickerTest, grid_of_three_with_marks_on_added_photos)
@@ -88,7 +88,7 @@ TEST_F(QMXPopoverPhotoPickerTest, grid_of_three_with_marks_on_added_photos)
     QMXPopoverPhotoPicker picker;
     picker.pickerController()->context = &context();
     picker.setImageAssets({ assetNamed(QStringLiteral("L1")), assetNamed(QStringLiteral("L9")),
-                            assetNamed(QStringLiteral("L3"), day2024(3, 4, 8)), assetNamed(QStringLiteral("L8")) });
+        assetNamed(QStringLiteral("L3"), day2024(3, 4, 8)), assetNamed(QStringLiteral("L8")) });
     picker.setImages({ swatch(Qt::red), swatch(Qt::green), swatch(Qt::blue), swatch(Qt::yellow) });
     QMXPopoverPhotoPickerCollectionView* grid = picker.pickerController();
     grid->view()->resize(grid->preferredContentSize());
@@ -139,7 +139,7 @@ TEST_F(QMXPopoverPhotoPickerTest, a_click_hands_over_the_asset_and_closes)
         ASSERT_NE(second, nullptr);
         QTest::mouseClick(second, Qt::LeftButton, {}, QPoint(20, 20));
         EXPECT_FALSE(picker.isShown()) << withDelegate;
-        EXPECT_EQ(delegate->chosen, withDelegate ? QStringList{ QStringLiteral("B") } : QStringList()) << withDelegate;
+        EXPECT_EQ(delegate->chosen, withDelegate ? QStringList { QStringLiteral("B") } : QStringList()) << withDelegate;
     }
 }
 

@@ -62,7 +62,7 @@ protected:
         for (QMJournal* journal : QMJournal::allJournalsInContext(context))
             entries.append(journal->entries());
         std::sort(entries.begin(), entries.end(),
-                  [](QMEntry* a, QMEntry* b) { return a->creationDate() < b->creationDate(); });
+            [](QMEntry* a, QMEntry* b) { return a->creationDate() < b->creationDate(); });
         QStringList texts;
         for (QMEntry* entry : entries)
             texts.append(entry->markdownText());
@@ -76,7 +76,8 @@ protected:
             QCoreApplication::processEvents();
         }
     }
-    static bool runUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit = std::chrono::seconds(20))
+    static bool runUntil(
+        const std::function<bool()>& condition, std::chrono::milliseconds limit = std::chrono::seconds(20))
     {
         return platform::runMainQueueUntil(
             [&] {

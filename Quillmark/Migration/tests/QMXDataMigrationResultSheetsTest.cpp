@@ -32,8 +32,9 @@ protected:
         package = QDir(folder).filePath(QStringLiteral("Old.quillmark"));
         QDir().mkpath(package + QStringLiteral("/entries"));
         QDir().mkpath(package + QStringLiteral("/photos"));
-        QMXDataMigrationErrorsSheetController::setRevealer(
-            [this](const QUrl& shown, const QUrl& root) { revealed.append({ shown, root }); });
+        QMXDataMigrationErrorsSheetController::setRevealer([this](const QUrl& shown, const QUrl& root) {
+            revealed.append({ shown, root });
+        });
     }
     void TearDown() override
     {
@@ -42,8 +43,7 @@ protected:
     }
     QUrl entryFile(const QString& id, const QByteArray& bytes)
     {
-        return QUrl::fromLocalFile(
-            writeFile(QStringLiteral("Old.quillmark/entries/%1.qmentry").arg(id), bytes));
+        return QUrl::fromLocalFile(writeFile(QStringLiteral("Old.quillmark/entries/%1.qmentry").arg(id), bytes));
     }
     static QStringList namesIn(const QString& path)
     {
@@ -70,12 +70,15 @@ TEST_F(MigrationResults, the_summary_says_what_came_in_and_what_did_not)
     } cases[] = {
         { "clean", 12, 3, 0, 0, "12 entries and 3 photos have been imported." },
         { "all_three", 12, 3, 2, 1,
-          "12 entries and 3 photos have been imported. 2 additional duplicate entries were detected and not imported. "
-          "1 entry had errors and could not be imported." },
-        { "one_of_each", 1, 1, 1, 1, "1 entry and 1 photo have been imported. 1 additional duplicate entry was "
-                                     "detected and not imported. 1 entry had errors and could not be imported." },
-        { "errors_only", 0, 0, 0, 4, "0 entries and 0 photos have been imported. 4 entries had errors and could not "
-                                     "be imported." },
+            "12 entries and 3 photos have been imported. 2 additional duplicate entries were detected and not "
+            "imported. "
+            "1 entry had errors and could not be imported." },
+        { "one_of_each", 1, 1, 1, 1,
+            "1 entry and 1 photo have been imported. 1 additional duplicate entry was "
+            "detected and not imported. 1 entry had errors and could not be imported." },
+        { "errors_only", 0, 0, 0, 4,
+            "0 entries and 0 photos have been imported. 4 entries had errors and could not "
+            "be imported." },
     };
     for (const auto& c : cases) {
         QMXDataMigrationFinishedSheetController sheet(window.get());
@@ -104,7 +107,8 @@ TEST_F(MigrationResults, show_errors_ends_the_summary_with_1_and_opens_the_error
     QTest::mouseClick(finished->showErrorsButton(), Qt::LeftButton);
     settle();
     EXPECT_EQ(ended, (QList<platform::ModalResponse> { platform::ModalResponseOK }));
-    auto* errors = qobject_cast<QMXDataMigrationErrorsSheetController*>(platform::SheetPresenter::attachedSheet(window.get()));
+    auto* errors
+        = qobject_cast<QMXDataMigrationErrorsSheetController*>(platform::SheetPresenter::attachedSheet(window.get()));
     ASSERT_NE(errors, nullptr);
     EXPECT_EQ(errors->errorsByURL().size(), 1);
     EXPECT_EQ(errors->headerTextField()->text(), QStringLiteral("1 entries could not be imported"));
@@ -156,15 +160,17 @@ TEST_F(MigrationResults, damaged_entries_and_their_photos_are_copied_into_a_new_
     errors.insert(QUrl::fromLocalFile(package + QStringLiteral("/entries/GONE.qmentry")), failure("three"));
     QMXDataMigrationErrorsSheetController sheet(window.get());
     sheet.setErrorsByURL(errors);
-    EXPECT_EQ(sheet.photoURLs(), (QList<QUrl> { QUrl::fromLocalFile(package + QStringLiteral("/photos/WITHPHOTO.jpg")) }));
+    EXPECT_EQ(
+        sheet.photoURLs(), (QList<QUrl> { QUrl::fromLocalFile(package + QStringLiteral("/photos/WITHPHOTO.jpg")) }));
 
     const QString target = QDir(folder).filePath(QStringLiteral("Saved"));
     QDir().mkpath(target);
     const QUrl first = sheet.saveFilesToNewDirectoryInsideURL(QUrl::fromLocalFile(target));
     EXPECT_EQ(first.toLocalFile(), target + QStringLiteral("/Damaged entries"));
     EXPECT_EQ(namesIn(first.toLocalFile()),
-              (QStringList { "NOPHOTO.qmentry.txt", "WITHPHOTO.jpg", "WITHPHOTO.qmentry.txt" }));
-    EXPECT_EQ(bytesOf(first.toLocalFile() + QStringLiteral("/WITHPHOTO.qmentry.txt")), QByteArray("<plist>one</plist>"));
+        (QStringList { "NOPHOTO.qmentry.txt", "WITHPHOTO.jpg", "WITHPHOTO.qmentry.txt" }));
+    EXPECT_EQ(
+        bytesOf(first.toLocalFile() + QStringLiteral("/WITHPHOTO.qmentry.txt")), QByteArray("<plist>one</plist>"));
     EXPECT_EQ(bytesOf(first.toLocalFile() + QStringLiteral("/WITHPHOTO.jpg")), QByteArray("jpeg bytes"));
 
     const QUrl second = sheet.saveFilesToNewDirectoryInsideURL(QUrl::fromLocalFile(target));
@@ -174,7 +180,7 @@ TEST_F(MigrationResults, damaged_entries_and_their_photos_are_copied_into_a_new_
     // With only the numbered one left, the plain name is free again.
     QDir(first.toLocalFile()).removeRecursively();
     EXPECT_EQ(sheet.saveFilesToNewDirectoryInsideURL(QUrl::fromLocalFile(target)).toLocalFile(),
-              target + QStringLiteral("/Damaged entries"));
+        target + QStringLiteral("/Damaged entries"));
 }
 
 TEST_F(MigrationResults, save_writes_reveals_and_ends_with_1_and_dont_save_ends_with_0)

@@ -112,9 +112,8 @@ protected:
     {
         sheet = new QMXDataMigrationSheetController(std::make_unique<FakeMigration>(record, password, hint), lock);
         QObject::connect(sheet, &QMXDataMigrationSheetController::migrationDidEnd, [this] { ++runsEnded; });
-        sheet->presentOverJournalWindowController(holder.get(), [this](platform::ModalResponse code) {
-            responses.append(code);
-        });
+        sheet->presentOverJournalWindowController(
+            holder.get(), [this](platform::ModalResponse code) { responses.append(code); });
         settle();
         return *sheet;
     }
@@ -245,8 +244,8 @@ TEST_F(MigrationSheet, a_failed_import_shows_its_error_and_a_partial_one_the_sum
             auto* finished = qobject_cast<QMXDataMigrationFinishedSheetController*>(attached());
             ASSERT_NE(finished, nullptr) << c.name;
             EXPECT_EQ(finished->importFinishedLabel()->text(),
-                      QStringLiteral("5 entries and 2 photos have been imported. 2 additional duplicate entries were "
-                                     "detected and not imported. 1 entry had errors and could not be imported."));
+                QStringLiteral("5 entries and 2 photos have been imported. 2 additional duplicate entries were "
+                               "detected and not imported. 1 entry had errors and could not be imported."));
             EXPECT_TRUE(finished->showErrorsButton()->isVisibleTo(finished));
             // Show Errors also counts as done for the presenter.
             QTest::mouseClick(finished->showErrorsButton(), Qt::LeftButton);
@@ -272,7 +271,8 @@ TEST_F(MigrationSheet, a_second_presentation_answers_minus_1002_at_once)
 {
     QMXDataMigrationSheetController& migration = present();
     QList<platform::ModalResponse> second;
-    migration.presentOverJournalWindowController(holder.get(), [&](platform::ModalResponse code) { second.append(code); });
+    migration.presentOverJournalWindowController(
+        holder.get(), [&](platform::ModalResponse code) { second.append(code); });
     EXPECT_EQ(second, (QList<platform::ModalResponse> { platform::ModalResponseContinue }));
     EXPECT_TRUE(responses.isEmpty());
     EXPECT_EQ(attached(), &migration);

@@ -33,7 +33,8 @@ protected:
                 QMPrefs::setSharedPrefs(*prefs);
         }
         m_model = std::make_shared<QMDataModel>();
-        EXPECT_TRUE(m_model->prepareStoreAtURL(QUrl::fromLocalFile(m_directory + QStringLiteral("/Quillmark.sqlite"))).ok());
+        EXPECT_TRUE(
+            m_model->prepareStoreAtURL(QUrl::fromLocalFile(m_directory + QStringLiteral("/Quillmark.sqlite"))).ok());
         QMDataModel::setSharedDataModel(m_model);
     }
     ~QMXDataMigrator1_to_2Test() override { QMDataModel::setSharedDataModel(m_previous); }
@@ -106,17 +107,19 @@ TEST_F(QMXDataMigrator1_to_2Test, names_the_receiving_journal_by_what_the_store_
         QStringList journalsAfter;
     };
     const Case cases[] = {
-        { "an empty store: the default journal is replaced", {}, QStringLiteral("Journal"), { QStringLiteral("Journal") } },
+        { "an empty store: the default journal is replaced", {}, QStringLiteral("Journal"),
+            { QStringLiteral("Journal") } },
         { "a store with entries: named after the package", { QStringLiteral("Work") }, QStringLiteral("Travel"),
-          { QStringLiteral("Travel"), QStringLiteral("Work") } },
+            { QStringLiteral("Travel"), QStringLiteral("Work") } },
         { "the package's name taken", { QStringLiteral("Travel") }, QStringLiteral("Travel 2"),
-          { QStringLiteral("Travel"), QStringLiteral("Travel 2") } },
+            { QStringLiteral("Travel"), QStringLiteral("Travel 2") } },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         m_directory = testsupport::makeScratchDirectory(QStringLiteral("migrator-case"));
         m_model = std::make_shared<QMDataModel>();
-        ASSERT_TRUE(m_model->prepareStoreAtURL(QUrl::fromLocalFile(m_directory + QStringLiteral("/Quillmark.sqlite"))).ok());
+        ASSERT_TRUE(
+            m_model->prepareStoreAtURL(QUrl::fromLocalFile(m_directory + QStringLiteral("/Quillmark.sqlite"))).ok());
         QMDataModel::setSharedDataModel(m_model);
         if (c.existing.isEmpty()) {
             ASSERT_NE(QMJournal::defaultJournalInContext(context()), nullptr);
@@ -127,7 +130,8 @@ TEST_F(QMXDataMigrator1_to_2Test, names_the_receiving_journal_by_what_the_store_
 
         PackageBuilder package(QStringLiteral("Travel.quillmark"), QStringLiteral("migrator-package"));
         addEntries(package, 3);
-        std::shared_ptr<QMXDataMigrator1_to_2> migrator = QMXDataMigrator1_to_2::migratorWithV1JournalURL(package.url());
+        std::shared_ptr<QMXDataMigrator1_to_2> migrator
+            = QMXDataMigrator1_to_2::migratorWithV1JournalURL(package.url());
         ASSERT_FALSE(migrator->validationError().has_value());
         EXPECT_EQ(migrator->masterKeyContainer(), nullptr) << "no password";
         const Result result = migrate(migrator);
@@ -149,8 +153,8 @@ TEST_F(QMXDataMigrator1_to_2Test, an_unusable_package_is_reported_before_the_sto
     const platform::ManagedObjectID originalID = original->objectID();
     const QString root = testsupport::makeScratchDirectory(QStringLiteral("migrator-invalid"));
     const QString notAPackage = root + QStringLiteral("/Missing.quillmark");
-    std::shared_ptr<QMXDataMigrator1_to_2> migrator =
-        QMXDataMigrator1_to_2::migratorWithV1JournalURL(QUrl::fromLocalFile(notAPackage));
+    std::shared_ptr<QMXDataMigrator1_to_2> migrator
+        = QMXDataMigrator1_to_2::migratorWithV1JournalURL(QUrl::fromLocalFile(notAPackage));
     ASSERT_NE(migrator, nullptr);
     ASSERT_TRUE(migrator->validationError().has_value());
     EXPECT_TRUE(migrator->validationError()->is(QMErrorDomain, 4));
@@ -168,7 +172,7 @@ TEST_F(QMXDataMigrator1_to_2Test, an_unusable_package_is_reported_before_the_sto
         });
     EXPECT_TRUE(called) << "at once, on the caller's thread";
     EXPECT_EQ(progress->fractionCompleted(), 1.0);
-    EXPECT_EQ(journalNames(), QStringList{ QMJournal::defaultJournalName() });
+    EXPECT_EQ(journalNames(), QStringList { QMJournal::defaultJournalName() });
     const QList<QMJournal*> journals = QMJournal::allJournalsInContext(context());
     ASSERT_EQ(journals.size(), 1);
     EXPECT_EQ(journals.first()->objectID(), originalID) << "the default journal stays, not replaced by a new one";

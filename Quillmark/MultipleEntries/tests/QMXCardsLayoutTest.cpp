@@ -38,20 +38,26 @@ struct CardSections : QMXCollectionViewDataSource, QMXCollectionViewDelegate, QM
     QHash<QMIndexPath, double> measured;
 
     std::optional<qint64> numberOfSections(QMXCollectionView*) override { return sections.size(); }
-    qint64 numberOfItemsInSection(QMXCollectionView*, qint64 section) override { return sections.at(section).entries.size(); }
+    qint64 numberOfItemsInSection(QMXCollectionView*, qint64 section) override
+    {
+        return sections.at(section).entries.size();
+    }
     QMEntry* entryAt(const QMIndexPath& indexPath) const
     {
         return sections.at(indexPath.sectionIndex()).entries.at(indexPath.itemIndex());
     }
-    QMXCollectionViewItem* itemForRepresentedObjectAtIndexPath(QMXCollectionView* view, const QMIndexPath& indexPath) override
+    QMXCollectionViewItem* itemForRepresentedObjectAtIndexPath(
+        QMXCollectionView* view, const QMIndexPath& indexPath) override
     {
-        auto* card = static_cast<QMXMultipleEntryViewItem*>(view->makeItem(QMXMultipleEntryViewItem::itemIdentifier(), indexPath));
+        auto* card = static_cast<QMXMultipleEntryViewItem*>(
+            view->makeItem(QMXMultipleEntryViewItem::itemIdentifier(), indexPath));
         card->setSelectedJournalsCount(0);
         card->setTextCache(cache);
         card->setRepresentedObject(QVariant::fromValue(entryAt(indexPath)));
         return card;
     }
-    QWidget* viewForSupplementaryElement(QMXCollectionView* view, const QString& kind, const QMIndexPath& indexPath) override
+    QWidget* viewForSupplementaryElement(
+        QMXCollectionView* view, const QString& kind, const QMIndexPath& indexPath) override
     {
         auto* header = static_cast<QMXMultipleEntryHeaderView*>(
             view->makeSupplementaryView(kind, QMXMultipleEntryHeaderView::headerIdentifier(), indexPath));
@@ -90,19 +96,21 @@ TEST(QMXCardsLayout, cards_flow_in_columns_under_their_section_headers)
     source.cache = std::make_shared<QMEditorTextCache>(&store.mainContext());
     source.sections = {
         { QStringLiteral("1 year ago"),
-          { entry(QStringLiteral("# Harbour morning\nWe walked along the river to the old harbour, where the boats were "
-                                 "tied up for the winter and the gulls sat on every post."),
+            { entry(QStringLiteral(
+                        "# Harbour morning\nWe walked along the river to the old harbour, where the boats were "
+                        "tied up for the winter and the gulls sat on every post."),
                   2023),
-            entry(QStringLiteral("Coffee by the bridge."), 2023),
-            entry(QStringLiteral("## Packing list\n- rain jacket\n- the blue notebook\n- train tickets\n- charger"), 2023),
-            entry(QStringLiteral("The light went from grey to gold over the water, and for an hour nobody said "
-                                 "anything. Later we found the little bookshop again, still with the cat asleep in "
-                                 "the window."),
-                  2023) } },
+                entry(QStringLiteral("Coffee by the bridge."), 2023),
+                entry(QStringLiteral("## Packing list\n- rain jacket\n- the blue notebook\n- train tickets\n- charger"),
+                    2023),
+                entry(QStringLiteral("The light went from grey to gold over the water, and for an hour nobody said "
+                                     "anything. Later we found the little bookshop again, still with the cat asleep in "
+                                     "the window."),
+                    2023) } },
         { QStringLiteral("3 years ago"),
-          { entry(QStringLiteral("First night in the new flat. Boxes everywhere."), 2021),
-            entry(QStringLiteral("Nothing to see here."), 2021, concealed),
-            entry(QStringLiteral("Rain all day; read two chapters and made soup."), 2021) } },
+            { entry(QStringLiteral("First night in the new flat. Boxes everywhere."), 2021),
+                entry(QStringLiteral("Nothing to see here."), 2021, concealed),
+                entry(QStringLiteral("Rain all day; read two chapters and made soup."), 2021) } },
     };
 
     QWidget window;
@@ -121,12 +129,13 @@ TEST(QMXCardsLayout, cards_flow_in_columns_under_their_section_headers)
     layout->setUseHeaders(true);
     layout->setUseStickySectionHeaders(true);
     view->setCollectionViewLayout(std::move(owned));
-    source.heights = std::make_unique<QMXMultiEntryHeightGenerator>(view, source.cache, QMXMultipleEntryViewItem::itemIdentifier());
+    source.heights = std::make_unique<QMXMultiEntryHeightGenerator>(
+        view, source.cache, QMXMultipleEntryViewItem::itemIdentifier());
     view->setDataSource(&source);
     view->setDelegate(&source);
     view->registerItem(QMXMultipleEntryViewItem::itemIdentifier(), [] { return new QMXMultipleEntryViewItem; });
-    view->registerSupplementaryView(QMFlowingColumnsLayout::sectionHeader(), QMXMultipleEntryHeaderView::headerIdentifier(),
-                                    [] { return new QMXMultipleEntryHeaderView; });
+    view->registerSupplementaryView(QMFlowingColumnsLayout::sectionHeader(),
+        QMXMultipleEntryHeaderView::headerIdentifier(), [] { return new QMXMultipleEntryHeaderView; });
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     view->layoutIfNeeded();
@@ -136,7 +145,8 @@ TEST(QMXCardsLayout, cards_flow_in_columns_under_their_section_headers)
     const auto xs = layout->layoutAlgorithm().columnXOffsets();
     // The first row of each section fills the columns left to right, each card as tall as measured.
     for (qint64 section = 0; section < 2; ++section) {
-        auto* header = view->supplementaryViewAt(QMFlowingColumnsLayout::sectionHeader(), QMIndexPath::indexPathWithSection(section, 0));
+        auto* header = view->supplementaryViewAt(
+            QMFlowingColumnsLayout::sectionHeader(), QMIndexPath::indexPathWithSection(section, 0));
         ASSERT_TRUE(header) << section;
         for (qint64 item = 0; item < 3; ++item) {
             const QMIndexPath indexPath = QMIndexPath::indexPathWithSection(section, item);
@@ -154,6 +164,7 @@ TEST(QMXCardsLayout, cards_flow_in_columns_under_their_section_headers)
     EXPECT_EQ(fourth.x(), second.x());
     EXPECT_EQ(fourth.top(), second.bottom() + 1 + 10);
 
-    const auto shot = platform::uitest::screenshotOfWindow(&window, QStringLiteral("panes"), QStringLiteral("cards-layout"));
+    const auto shot
+        = platform::uitest::screenshotOfWindow(&window, QStringLiteral("panes"), QStringLiteral("cards-layout"));
     EXPECT_TRUE(shot.ok()) << shot.problem.toStdString();
 }

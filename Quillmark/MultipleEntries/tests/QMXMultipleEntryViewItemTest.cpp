@@ -69,7 +69,8 @@ struct CardList : QMXCollectionViewDataSource, QMXCollectionViewDelegate, QMFlow
     QList<QMEntry*> entries;
     std::optional<qint64> numberOfSections(QMXCollectionView*) override { return 1; }
     qint64 numberOfItemsInSection(QMXCollectionView*, qint64) override { return entries.size(); }
-    QMXCollectionViewItem* itemForRepresentedObjectAtIndexPath(QMXCollectionView* view, const QMIndexPath& indexPath) override
+    QMXCollectionViewItem* itemForRepresentedObjectAtIndexPath(
+        QMXCollectionView* view, const QMIndexPath& indexPath) override
     {
         auto* item = view->makeItem(QMXMultipleEntryViewItem::itemIdentifier(), indexPath);
         item->setRepresentedObject(QVariant::fromValue(entries.at(indexPath.itemIndex())));
@@ -99,7 +100,7 @@ TEST_F(QMXMultipleEntryViewItemTest, shows_the_entry_and_ignores_what_is_no_entr
     EXPECT_EQ(shownText(card), QStringLiteral("We walked along the river."));
 
     for (const QVariant& other : { QVariant(), QVariant(QStringLiteral("text")), QVariant(42),
-                                   QVariant::fromValue(static_cast<QMEntry*>(nullptr)) }) {
+             QVariant::fromValue(static_cast<QMEntry*>(nullptr)) }) {
         card.setRepresentedObject(other);
         EXPECT_EQ(card.entry(), entry) << other.typeName();
         EXPECT_EQ(card.representedObject().value<QMEntry*>(), entry);
@@ -211,7 +212,8 @@ TEST_F(QMXMultipleEntryViewItemTest, on_screen_changes_refresh_and_only_text_and
     EXPECT_TRUE(QTest::qWaitFor([&] { return shownText(*card) == QStringLiteral("Saved text"); }, 5000));
     EXPECT_EQ(shownText(*card), QStringLiteral("Saved text"));
     ASSERT_FALSE(layout->partial.empty());
-    EXPECT_FALSE(layout->partial.front().contains(QMIndexPath::indexPathWithSection(0, 0))) << "the first card keeps its place";
+    EXPECT_FALSE(layout->partial.front().contains(QMIndexPath::indexPathWithSection(0, 0)))
+        << "the first card keeps its place";
 }
 
 TEST_F(QMXMultipleEntryViewItemTest, changes_off_screen_wait_until_the_card_appears)

@@ -150,8 +150,8 @@ TEST_F(QMXOnThisDayModelTest, two_loads_give_equal_items_but_new_sections)
     EXPECT_FALSE(first.sections.last() == second.sections.last());
     EXPECT_EQ(first.itemIdentifiers(first.sections.last()), second.itemIdentifiers(second.sections.last()));
     ASSERT_EQ(first.itemIdentifiers(first.sections.last()).size(), 1);
-    EXPECT_EQ(first.itemIdentifiers(QMIOnThisDaySection::map()).first().kind,
-              QMIOnThisDaySection::ItemIdentifier::Kind::Map);
+    EXPECT_EQ(
+        first.itemIdentifiers(QMIOnThisDaySection::map()).first().kind, QMIOnThisDaySection::ItemIdentifier::Kind::Map);
     EXPECT_FALSE(first.sectionAt(5));
 }
 

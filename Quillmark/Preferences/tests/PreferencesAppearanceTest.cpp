@@ -106,7 +106,9 @@ TEST_P(PreferencesAppearanceTest, every_pane_reads_in_the_palette_and_fits_its_t
         ASSERT_EQ(controller->selectedItemIdentifier(), identifier);
         const QImage picture = window->grab().toImage();
         if (const QByteArray folder = qgetenv("QM_CONTRAST_DUMP"); !folder.isEmpty())
-            picture.save(QDir(QString::fromLocal8Bit(folder)).filePath(QStringLiteral("prefs-%1-%2.png").arg(identifier, QString::fromLatin1(look.name))));
+            picture.save(
+                QDir(QString::fromLocal8Bit(folder))
+                    .filePath(QStringLiteral("prefs-%1-%2.png").arg(identifier, QString::fromLatin1(look.name))));
         QWidget* pane = controller->activeVC() ? controller->activeVC()->view() : nullptr;
         ASSERT_NE(pane, nullptr) << identifier.toStdString();
         const QRect area(pane->mapTo(window, QPoint(0, 0)), pane->size());
@@ -124,8 +126,8 @@ TEST_P(PreferencesAppearanceTest, every_pane_reads_in_the_palette_and_fits_its_t
         const QList<TextRun> runs = textRunsIn(picture, area);
         EXPECT_GE(runs.size(), 1) << identifier.toStdString();
         for (const TextRun& run : runs) {
-            const bool faintOnPurpose = std::any_of(disabled.cbegin(), disabled.cend(),
-                                                    [&](const QRect& rect) { return rect.contains(run.box.center()); });
+            const bool faintOnPurpose = std::any_of(
+                disabled.cbegin(), disabled.cend(), [&](const QRect& rect) { return rect.contains(run.box.center()); });
             if (run.ratio < 4.5 && !faintOnPurpose)
                 weak.append(describeRun(run));
         }
@@ -136,12 +138,12 @@ TEST_P(PreferencesAppearanceTest, every_pane_reads_in_the_palette_and_fits_its_t
 }
 
 INSTANTIATE_TEST_SUITE_P(Looks, PreferencesAppearanceTest,
-                         testing::Values(PrefsLook{ "light", &lightDesktopPalette }, PrefsLook{ "dark", &darkDesktopPalette },
-                                         PrefsLook{ "dark_switched_from_light", &darkDesktopPalette, &lightDesktopPalette },
-                                         PrefsLook{ "points_16", &lightDesktopPalette, nullptr, 16 }),
-                         [](const testing::TestParamInfo<PrefsLook>& info) { return std::string(info.param.name); });
+    testing::Values(PrefsLook { "light", &lightDesktopPalette }, PrefsLook { "dark", &darkDesktopPalette },
+        PrefsLook { "dark_switched_from_light", &darkDesktopPalette, &lightDesktopPalette },
+        PrefsLook { "points_16", &lightDesktopPalette, nullptr, 16 }),
+    [](const testing::TestParamInfo<PrefsLook>& info) { return std::string(info.param.name); });
 
-class PreferencesTranslationTest : public PreferencesAppearanceTest {};
+class PreferencesTranslationTest : public PreferencesAppearanceTest { };
 
 TEST_P(PreferencesTranslationTest, a_translation_reaches_every_text_of_every_pane)
 {
@@ -156,9 +158,9 @@ TEST_P(PreferencesTranslationTest, a_translation_reaches_every_text_of_every_pan
     controller = QMXInstallPreferencesWindow(&QMXAppLockingManager::sharedInstance());
     // The user's journal, the names of fonts, and what the locale and Qt's
     // catalogue give: weekday names, key names, sizes.
-    QStringList allowed { "Journal", "Quillmark", "Anonymous Pro", "Lato", "Lato Light", "Open Sans", "Roboto", "San Francisco",
-                          QKeySequence(QStringLiteral("Ctrl+Shift+D")).toString(QKeySequence::NativeText),
-                          QLocale().formattedDataSize(0) };
+    QStringList allowed { "Journal", "Quillmark", "Anonymous Pro", "Lato", "Lato Light", "Open Sans", "Roboto",
+        "San Francisco", QKeySequence(QStringLiteral("Ctrl+Shift+D")).toString(QKeySequence::NativeText),
+        QLocale().formattedDataSize(0) };
     for (int day = 1; day <= 7; ++day)
         allowed.append(QLocale().dayName(day, QLocale::ShortFormat));
     QStringList untranslated;
@@ -173,7 +175,8 @@ TEST_P(PreferencesTranslationTest, a_translation_reaches_every_text_of_every_pan
                                         << untranslated.join(QLatin1Char('\n')).toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(Light, PreferencesTranslationTest, testing::Values(PrefsLook{ "light", &lightDesktopPalette }),
-                         [](const testing::TestParamInfo<PrefsLook>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Light, PreferencesTranslationTest,
+    testing::Values(PrefsLook { "light", &lightDesktopPalette }),
+    [](const testing::TestParamInfo<PrefsLook>& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -42,7 +42,8 @@ TEST(PrefsAppearanceTest, the_style_list_starts_empty_and_mixes_upper_and_lower_
     QStringList expected = TextStyles::styleNames();
     QCollator collator;
     collator.setCaseSensitivity(Qt::CaseInsensitive);
-    std::sort(expected.begin(), expected.end(), [&](const QString& a, const QString& b) { return collator.compare(a, b) < 0; });
+    std::sort(expected.begin(), expected.end(),
+        [&](const QString& a, const QString& b) { return collator.compare(a, b) < 0; });
     EXPECT_EQ(rest, expected);
     for (qsizetype index = 1; index < rest.size(); ++index)
         EXPECT_LE(rest.at(index - 1).compare(rest.at(index), Qt::CaseInsensitive), 0) << rest.at(index).toStdString();
@@ -52,7 +53,7 @@ TEST(PrefsAppearanceTest, a_style_chosen_in_the_menu_is_stored_shown_and_an_unkn
 {
     QMXPrefs& prefs = QMXPrefs::sharedPrefs();
     const QString saved = prefs.textStyle();
-    for (const QString& stored : {QString(), QStringLiteral("No Such Style")}) {
+    for (const QString& stored : { QString(), QStringLiteral("No Such Style") }) {
         prefs.setTextStyle(stored);
         EXPECT_EQ(PrefsAppearanceViewController::currentStyleName(), TextStyles::defaultStyle());
     }
@@ -87,11 +88,16 @@ TEST(PrefsAppearanceTest, each_switch_writes_its_preference_and_follows_a_change
         std::function<void(bool)> write;
     };
     const QList<Switch> switches {
-        {pane.autoBoldCheckbox(), [&] { return prefs.autoBoldFirstLine(); }, [&](bool on) { prefs.setAutoBoldFirstLine(on); }},
-        {pane.autoAddURLPreviewsCheckbox(), [&] { return prefs.autoExpandURLsForPreview(); }, [&](bool on) { prefs.setAutoExpandURLsForPreview(on); }},
-        {pane.textToolbarCheckbox(), [&] { return prefs.showTextToolbar(); }, [&](bool on) { prefs.setShowTextToolbar(on); }},
-        {pane.showWordCountCheckbox(), [&] { return prefs.showWordCount(); }, [&](bool on) { prefs.setShowWordCount(on); }},
-        {pane.showPhotosInCalendarCheckbox(), [&] { return prefs.shouldShowPhotosInCalendar(); }, [&](bool on) { prefs.setShouldShowPhotosInCalendar(on); }},
+        { pane.autoBoldCheckbox(), [&] { return prefs.autoBoldFirstLine(); },
+            [&](bool on) { prefs.setAutoBoldFirstLine(on); } },
+        { pane.autoAddURLPreviewsCheckbox(), [&] { return prefs.autoExpandURLsForPreview(); },
+            [&](bool on) { prefs.setAutoExpandURLsForPreview(on); } },
+        { pane.textToolbarCheckbox(), [&] { return prefs.showTextToolbar(); },
+            [&](bool on) { prefs.setShowTextToolbar(on); } },
+        { pane.showWordCountCheckbox(), [&] { return prefs.showWordCount(); },
+            [&](bool on) { prefs.setShowWordCount(on); } },
+        { pane.showPhotosInCalendarCheckbox(), [&] { return prefs.shouldShowPhotosInCalendar(); },
+            [&](bool on) { prefs.setShouldShowPhotosInCalendar(on); } },
     };
     EXPECT_EQ(pane.checkboxes().size(), 5);
     for (const Switch& s : switches) {
@@ -112,7 +118,8 @@ protected:
     PrefsSupportViewController::Environment environment()
     {
         PrefsSupportViewController::Environment e;
-        e.generateReport = [this](std::function<void(std::shared_ptr<QMDiagnosticReport>)> completion) { completion(nextReport); };
+        e.generateReport
+            = [this](std::function<void(std::shared_ptr<QMDiagnosticReport>)> completion) { completion(nextReport); };
         e.sendMail = [this](const PrefsSupportViewController::Mail& mail) {
             mails.append(mail);
             return true;
@@ -122,7 +129,8 @@ protected:
         e.rebuildSearchIndex = [this](QMSearchIndexProgressBlock block) { rebuild = std::move(block); };
         e.today = [] { return QDate(2024, 3, 5); };
         e.deviceType = [] { return std::optional<QString>(QStringLiteral("MacBook Pro")); };
-        e.diagnosticsDirectory = [this] { return QUrl::fromLocalFile(folder.filePath(QStringLiteral("Support/Diagnostics"))); };
+        e.diagnosticsDirectory
+            = [this] { return QUrl::fromLocalFile(folder.filePath(QStringLiteral("Support/Diagnostics"))); };
         return e;
     }
     std::shared_ptr<QMDiagnosticReport> makeReport(const QByteArray& archive)
@@ -153,27 +161,30 @@ TEST_F(PrefsSupportTest, the_archive_is_named_by_device_and_day)
 {
     const QDate day(2024, 3, 5);
     EXPECT_EQ(PrefsSupportViewController::diagnosticsArchiveName(QStringLiteral("MacBook Pro"), day),
-              QStringLiteral("QuillmarkDiagnostics-MacBook-Pro-2024-03-05.zip"));
-    EXPECT_EQ(PrefsSupportViewController::diagnosticsArchiveName(QStringLiteral("ThinkPad X1 Carbon"), QDate(2025, 12, 31)),
-              QStringLiteral("QuillmarkDiagnostics-ThinkPad-X1-Carbon-2025-12-31.zip"));
-    EXPECT_EQ(PrefsSupportViewController::diagnosticsArchiveName(std::nullopt, day), QStringLiteral("QuillmarkDiagnostics--2024-03-05.zip"));
+        QStringLiteral("QuillmarkDiagnostics-MacBook-Pro-2024-03-05.zip"));
+    EXPECT_EQ(
+        PrefsSupportViewController::diagnosticsArchiveName(QStringLiteral("ThinkPad X1 Carbon"), QDate(2025, 12, 31)),
+        QStringLiteral("QuillmarkDiagnostics-ThinkPad-X1-Carbon-2025-12-31.zip"));
+    EXPECT_EQ(PrefsSupportViewController::diagnosticsArchiveName(std::nullopt, day),
+        QStringLiteral("QuillmarkDiagnostics--2024-03-05.zip"));
 }
 
 TEST_F(PrefsSupportTest, the_support_mail_carries_the_report_and_a_second_report_of_the_day_replaces_the_archive)
 {
     PrefsSupportViewController pane(environment());
     pane.view();
-    for (const QByteArray& contents : {QByteArray("first report"), QByteArray("second report")}) {
+    for (const QByteArray& contents : { QByteArray("first report"), QByteArray("second report") }) {
         nextReport = makeReport(contents);
         QTest::mouseClick(pane.contactSupportButton(), Qt::LeftButton);
         settleEvents();
     }
     ASSERT_EQ(mails.size(), 2);
     const PrefsSupportViewController::Mail& mail = mails.last();
-    EXPECT_EQ(mail.recipients, QStringList {QStringLiteral("support@quillmark.app")});
+    EXPECT_EQ(mail.recipients, QStringList { QStringLiteral("support@quillmark.app") });
     EXPECT_EQ(mail.subject, QStringLiteral("Quillmark diagnostics"));
     EXPECT_EQ(mail.body, QStringLiteral("Version 1\n------------------------\n"));
-    EXPECT_EQ(mail.attachmentPath, folder.filePath(QStringLiteral("Support/Diagnostics/QuillmarkDiagnostics-MacBook-Pro-2024-03-05.zip")));
+    EXPECT_EQ(mail.attachmentPath,
+        folder.filePath(QStringLiteral("Support/Diagnostics/QuillmarkDiagnostics-MacBook-Pro-2024-03-05.zip")));
     QFile attached(mail.attachmentPath);
     ASSERT_TRUE(attached.open(QIODevice::ReadOnly));
     EXPECT_EQ(attached.readAll(), QByteArray("second report")) << "the newer report is attached";
@@ -187,11 +198,12 @@ TEST_F(PrefsSupportTest, saving_the_report_offers_its_archive_and_the_links_open
     nextReport = makeReport("report");
     QTest::mouseClick(pane.generateReportButton(), Qt::LeftButton);
     settleEvents();
-    EXPECT_EQ(saved, QList<QUrl> {nextReport->diagnosticsZipURL()});
+    EXPECT_EQ(saved, QList<QUrl> { nextReport->diagnosticsZipURL() });
     EXPECT_TRUE(mails.isEmpty());
     QTest::mouseClick(pane.helpGuidesButton(), Qt::LeftButton);
     QTest::mouseClick(pane.forumsButton(), Qt::LeftButton);
-    EXPECT_EQ(opened, (QList<QUrl> {PrefsSupportViewController::helpGuidesURL(), PrefsSupportViewController::forumURL()}));
+    EXPECT_EQ(
+        opened, (QList<QUrl> { PrefsSupportViewController::helpGuidesURL(), PrefsSupportViewController::forumURL() }));
 }
 
 TEST_F(PrefsSupportTest, detailed_logging_sets_every_level_and_off_restores_the_default)
@@ -199,10 +211,12 @@ TEST_F(PrefsSupportTest, detailed_logging_sets_every_level_and_off_restores_the_
     PrefsSupportViewController pane(environment());
     pane.view();
     const std::shared_ptr<QMLogFormatter>& formatter = QMLogFormatter::defaultFormatter();
-    QTest::mouseClick(pane.detailedLoggingButton(), Qt::LeftButton, {}, QPoint(6, pane.detailedLoggingButton()->height() / 2));
+    QTest::mouseClick(
+        pane.detailedLoggingButton(), Qt::LeftButton, {}, QPoint(6, pane.detailedLoggingButton()->height() / 2));
     EXPECT_TRUE(QMXPrefs::sharedPrefs().verboseLogging());
     EXPECT_EQ(formatter->logLevel(), 31UL);
-    QTest::mouseClick(pane.detailedLoggingButton(), Qt::LeftButton, {}, QPoint(6, pane.detailedLoggingButton()->height() / 2));
+    QTest::mouseClick(
+        pane.detailedLoggingButton(), Qt::LeftButton, {}, QPoint(6, pane.detailedLoggingButton()->height() / 2));
     EXPECT_FALSE(QMXPrefs::sharedPrefs().verboseLogging());
     EXPECT_EQ(formatter->logLevel(), 7UL);
 }
@@ -214,12 +228,12 @@ TEST_F(PrefsSupportTest, the_rebuild_shows_whole_percent_then_goes_or_shows_the_
     EXPECT_EQ(PrefsSupportViewController::progressText(0.42F, english), QStringLiteral("42%"));
     EXPECT_EQ(PrefsSupportViewController::progressText(0.999F, english), QStringLiteral("100%"));
     EXPECT_EQ(PrefsSupportViewController::progressText(1.0F, QLocale(QLocale::French, QLocale::France)),
-              QLocale(QLocale::French, QLocale::France).toString(100) + QLocale(QLocale::French, QLocale::France).percent());
+        QLocale(QLocale::French, QLocale::France).toString(100) + QLocale(QLocale::French, QLocale::France).percent());
 
     PrefsSupportViewController pane(environment());
     pane.view();
     QLocale::setDefault(english);
-    for (const bool fails : {false, true}) {
+    for (const bool fails : { false, true }) {
         SCOPED_TRACE(fails ? "failing" : "succeeding");
         QTest::mouseClick(pane.rebuildSearchIndexButton(), Qt::LeftButton);
         ASSERT_TRUE(rebuild);
@@ -229,7 +243,9 @@ TEST_F(PrefsSupportTest, the_rebuild_shows_whole_percent_then_goes_or_shows_the_
         EXPECT_EQ(pane.searchIndexRebuildProgressField()->text(), QStringLiteral("50%"));
         EXPECT_FALSE(pane.rebuildSearchIndexButton()->isEnabled()) << "one rebuild at a time";
         if (fails)
-            rebuild(0.5F, true, QMError(QStringLiteral("Search"), 4, {{QMLocalizedDescriptionKey, QStringLiteral("The index is damaged.")}}));
+            rebuild(0.5F, true,
+                QMError(QStringLiteral("Search"), 4,
+                    { { QMLocalizedDescriptionKey, QStringLiteral("The index is damaged.") } }));
         else
             rebuild(1.0F, true, std::nullopt);
         settleEvents();
@@ -247,13 +263,14 @@ TEST_F(PrefsSupportTest, leaving_the_pane_opts_the_crash_reports_out_exactly_whe
 {
     QMXPrefs& prefs = QMXPrefs::sharedPrefs();
     const bool saved = prefs.reportUsageMetrics();
-    for (const bool usage : {false, true}) {
+    for (const bool usage : { false, true }) {
         PrefsSupportViewController pane(environment());
         QWidget* view = pane.view();
         view->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(view));
         if (pane.anonymousUsageButton()->isChecked() != usage)
-            QTest::mouseClick(pane.anonymousUsageButton(), Qt::LeftButton, {}, QPoint(6, pane.anonymousUsageButton()->height() / 2));
+            QTest::mouseClick(
+                pane.anonymousUsageButton(), Qt::LeftButton, {}, QPoint(6, pane.anonymousUsageButton()->height() / 2));
         EXPECT_EQ(prefs.reportUsageMetrics(), usage);
         view->hide();
         settleEvents();

@@ -95,7 +95,8 @@ PrefsDeveloperEnvironment environmentFor(Calls& calls, QMTestStore* store)
         calls.titles << alert.messageText();
         return calls.answer;
     };
-    environment.mainContext = [store]() -> platform::ManagedObjectContext* { return store ? &store->mainContext() : nullptr; };
+    environment.mainContext
+        = [store]() -> platform::ManagedObjectContext* { return store ? &store->mainContext() : nullptr; };
     environment.deleteEncryptionKeys = [&calls] { ++calls.keysDeleted; };
     environment.showLogin = [&calls](bool upgrade) { calls.logins << upgrade; };
     environment.deleteAuthToken = [&calls] { ++calls.tokensDeleted; };
@@ -334,7 +335,8 @@ TEST(QMXDeveloperSyncStatusViewControllerTest, loading_then_the_counters_and_one
     std::function<void(std::optional<QMDetailedSyncStatus>)> deliver;
     QList<QUrl> opened;
     QMXDeveloperSyncStatusViewController::Environment environment;
-    environment.fetchStatus = [&](std::function<void(std::optional<QMDetailedSyncStatus>)> completion) { deliver = completion; };
+    environment.fetchStatus
+        = [&](std::function<void(std::optional<QMDetailedSyncStatus>)> completion) { deliver = completion; };
     environment.openURL = [&](const QUrl& url) { opened << url; };
     QMXDeveloperSyncStatusViewController controller(environment);
     controller.view();

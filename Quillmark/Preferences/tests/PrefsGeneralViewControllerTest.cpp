@@ -39,9 +39,8 @@ protected:
             = [](platform::Alert& alert, QWidget* window, std::function<void(platform::ModalResponse)> completion) {
                   alert.beginSheetModal(window, std::move(completion));
               };
-        environment.postShortcutDidChange = [this] {
-            announcedWith.append(QMXPrefs::sharedPrefs().menuEntryGlobalShortcut());
-        };
+        environment.postShortcutDidChange
+            = [this] { announcedWith.append(QMXPrefs::sharedPrefs().menuEntryGlobalShortcut()); };
         PrefsGeneralViewController::setDefaultEnvironment(environment);
     }
     void TearDown() override
@@ -144,7 +143,8 @@ TEST_F(PrefsGeneralViewControllerTest, only_the_four_modifier_keys_are_stored)
 {
     PrefsGeneralViewController* pane = openPane();
     // Caps lock and the function key held while recording.
-    pane->shortcutRecorder()->setShortcut(QMXKeyShortcut { 2, QMXEventControlFlag | QMXEventShiftFlag | 0x10000 | 0x800000 });
+    pane->shortcutRecorder()->setShortcut(
+        QMXKeyShortcut { 2, QMXEventControlFlag | QMXEventShiftFlag | 0x10000 | 0x800000 });
     pane->shortcutValueChanged();
     EXPECT_EQ(QMXPrefs::sharedPrefs().menuEntryGlobalShortcut().value("modifierFlags").toULongLong(), 0x1200u);
 }

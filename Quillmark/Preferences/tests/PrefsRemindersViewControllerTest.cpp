@@ -34,7 +34,8 @@ const QString kSuiteVariable = QStringLiteral("QM_TEST_REMINDERS_SUITE");
 
 std::shared_ptr<QMXPrefs> prefsOnSuite(const QString& suite)
 {
-    QMResult<std::shared_ptr<QMXPrefs>> prefs = QMPrefsAbstract::createWithSuiteName<QMXPrefs>(suite, QStringLiteral("QM"));
+    QMResult<std::shared_ptr<QMXPrefs>> prefs
+        = QMPrefsAbstract::createWithSuiteName<QMXPrefs>(suite, QStringLiteral("QM"));
     EXPECT_TRUE(prefs.ok());
     return prefs ? *prefs : nullptr;
 }
@@ -117,18 +118,19 @@ TEST(QMXReminderValueTransformers, comma_separated_values_both_ways)
         std::optional<QString> text;
         std::optional<QStringList> values;
     } reverse[] = {
-        {QStringLiteral(" a , b,c "), QStringList {"a", "b", "c"}},
-        {QStringLiteral("a,,b"), QStringList {"a", "", "b"}},
-        {QStringLiteral(""), QStringList {""}},
-        {QStringLiteral("one\n, two\t"), QStringList {"one", "two"}},
-        {std::nullopt, std::nullopt},
+        { QStringLiteral(" a , b,c "), QStringList { "a", "b", "c" } },
+        { QStringLiteral("a,,b"), QStringList { "a", "", "b" } },
+        { QStringLiteral(""), QStringList { "" } },
+        { QStringLiteral("one\n, two\t"), QStringList { "one", "two" } },
+        { std::nullopt, std::nullopt },
     };
     for (const auto& c : reverse) {
         SCOPED_TRACE(c.text.value_or("(none)").toStdString());
         EXPECT_EQ(QMXCommaSeparatedValuesTransformer::reverseTransformedValue(c.text), c.values);
     }
-    EXPECT_EQ(QMXCommaSeparatedValuesTransformer::transformedValue(QStringList {"a", "b", "c"}), QStringLiteral("a, b, c"));
-    EXPECT_EQ(QMXCommaSeparatedValuesTransformer::transformedValue(QStringList {"solo"}), QStringLiteral("solo"));
+    EXPECT_EQ(
+        QMXCommaSeparatedValuesTransformer::transformedValue(QStringList { "a", "b", "c" }), QStringLiteral("a, b, c"));
+    EXPECT_EQ(QMXCommaSeparatedValuesTransformer::transformedValue(QStringList { "solo" }), QStringLiteral("solo"));
     EXPECT_EQ(QMXCommaSeparatedValuesTransformer::transformedValue(std::nullopt), std::nullopt);
 }
 
@@ -139,7 +141,7 @@ TEST(QMXReminderValueTransformers, time_keeps_only_hour_and_minute)
     ASSERT_TRUE(components);
     EXPECT_EQ(components->hour, 14);
     EXPECT_EQ(components->minute, 35);
-    const auto date = QMXTimeComponentsToDateValueTransformer::transformedValue(QMReminderDateComponents {7, 5});
+    const auto date = QMXTimeComponentsToDateValueTransformer::transformedValue(QMReminderDateComponents { 7, 5 });
     ASSERT_TRUE(date);
     EXPECT_EQ(date->time(), QTime(7, 5));
     EXPECT_EQ(date->date(), QDate::currentDate());
@@ -164,7 +166,7 @@ TEST_F(PrefsRemindersTest, adding_to_an_empty_list_stores_one_reminder_for_every
     EXPECT_EQ(r.message(), QStringLiteral("It's time to write in your journal."));
     EXPECT_EQ(r.recurrence(), QMReminderRecurrenceEveryDay);
     EXPECT_TRUE((r.hour() == before.hour() && r.minute() == before.minute())
-                || (r.hour() == after.hour() && r.minute() == after.minute()));
+        || (r.hour() == after.hour() && r.minute() == after.minute()));
     EXPECT_EQ(r.journalInContext(context()), QMJournal::defaultJournalInContext(context()));
     EXPECT_FALSE(r.journalURI().isEmpty());
     // The new row is selected and shown.
@@ -174,7 +176,7 @@ TEST_F(PrefsRemindersTest, adding_to_an_empty_list_stores_one_reminder_for_every
 
 TEST_F(PrefsRemindersTest, remove_needs_a_selection_and_the_last_removal_empties_the_details)
 {
-    ASSERT_TRUE(manager->setReminders({reminderAt(8, 0, "Morning"), reminderAt(21, 0, "Evening")}));
+    ASSERT_TRUE(manager->setReminders({ reminderAt(8, 0, "Morning"), reminderAt(21, 0, "Evening") }));
     auto& p = makePane();
     ASSERT_EQ(p.remindersController()->reminders().size(), 2);
     p.addRemoveControlClicked(1);
@@ -199,7 +201,7 @@ TEST_F(PrefsRemindersTest, remove_needs_a_selection_and_the_last_removal_empties
 
 TEST_F(PrefsRemindersTest, a_burst_of_edits_is_saved_once)
 {
-    ASSERT_TRUE(manager->setReminders({reminderAt(8, 0, "Morning")}));
+    ASSERT_TRUE(manager->setReminders({ reminderAt(8, 0, "Morning") }));
     auto& p = makePane();
     selectRow(0);
     QLineEdit* message = p.detailController()->messageField();
@@ -234,14 +236,13 @@ TEST_F(PrefsRemindersTest, a_list_written_by_another_process_replaces_the_shown_
     // default journal in it, which is a change of its own.
     auto mine = reminderAt(8, 0, "Mine");
     mine->setJournal(work);
-    ASSERT_TRUE(manager->setReminders({mine}));
+    ASSERT_TRUE(manager->setReminders({ mine }));
     auto& p = makePane();
     selectRow(0);
     flushSaves();
     ASSERT_EQ(p.remindersController()->saveCount(), 0);
-    const testsupport::SelfRun child = testsupport::runSelf(
-        QStringLiteral("PrefsRemindersHelper.DISABLED_writeTwo"),
-        {{kSuiteVariable, suite}, {QStringLiteral("QM_TEST_REMINDERS_JOURNAL"), mine->journalURI()}});
+    const testsupport::SelfRun child = testsupport::runSelf(QStringLiteral("PrefsRemindersHelper.DISABLED_writeTwo"),
+        { { kSuiteVariable, suite }, { QStringLiteral("QM_TEST_REMINDERS_JOURNAL"), mine->journalURI() } });
     ASSERT_TRUE(child.helperPassed()) << child.output.toStdString();
     ASSERT_TRUE(spinUntil([&] { return p.remindersController()->reminders().size() == 2; }));
     flushSaves();
@@ -263,7 +264,7 @@ TEST(PrefsRemindersHelper, DISABLED_writeTwo)
     std::shared_ptr<QMXPrefs> prefs = prefsOnSuite(qEnvironmentVariable("QM_TEST_REMINDERS_SUITE"));
     ASSERT_TRUE(prefs);
     RemindersManager manager(*prefs);
-    const QMReminderList list {reminderAt(7, 30, "Written elsewhere"), reminderAt(22, 0, "From the helper")};
+    const QMReminderList list { reminderAt(7, 30, "Written elsewhere"), reminderAt(22, 0, "From the helper") };
     for (const auto& reminder : list)
         reminder->setJournalURI(qEnvironmentVariable("QM_TEST_REMINDERS_JOURNAL"));
     ASSERT_TRUE(manager.setReminders(list));
@@ -272,7 +273,7 @@ TEST(PrefsRemindersHelper, DISABLED_writeTwo)
 TEST_F(PrefsRemindersTest, weekday_toggles_follow_the_calendar_and_set_single_bits)
 {
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-    ASSERT_TRUE(manager->setReminders({reminderAt(8, 0, "Weekdays")}));
+    ASSERT_TRUE(manager->setReminders({ reminderAt(8, 0, "Weekdays") }));
     auto& p = makePane();
     selectRow(0);
     QMXReminderTimeCellView* cell = p.detailController()->timeCell();
@@ -284,7 +285,7 @@ TEST_F(PrefsRemindersTest, weekday_toggles_follow_the_calendar_and_set_single_bi
     QTest::mouseClick(cell->weekdayButton(103), Qt::LeftButton);
     flushSaves();
     EXPECT_EQ(manager->reminders()->first()->recurrence(),
-              (QMReminderRecurrenceWeekdays | QMReminderRecurrenceSunday) & ~QMReminderRecurrenceWednesday);
+        (QMReminderRecurrenceWeekdays | QMReminderRecurrenceSunday) & ~QMReminderRecurrenceWednesday);
     QLocale::setDefault(QLocale::system());
 }
 
@@ -309,7 +310,7 @@ TEST_F(PrefsRemindersTest, journal_button_names_the_journal_in_its_colour_and_ch
     QMTestStore::save(context());
     auto reminder = reminderAt(8, 0, "Trip");
     reminder->setJournal(travel);
-    ASSERT_TRUE(manager->setReminders({reminder}));
+    ASSERT_TRUE(manager->setReminders({ reminder }));
     auto& p = makePane();
     selectRow(0);
     QPushButton* button = p.detailController()->journalPickerButton();
@@ -336,7 +337,7 @@ TEST_F(PrefsRemindersTest, journal_button_names_the_journal_in_its_colour_and_ch
 
 TEST_F(PrefsRemindersTest, every_detail_label_has_a_framed_control_beside_it_with_or_without_a_reminder)
 {
-    ASSERT_TRUE(manager->setReminders({reminderAt(8, 0, "Walk")}));
+    ASSERT_TRUE(manager->setReminders({ reminderAt(8, 0, "Walk") }));
     auto& p = makePane();
     QWidget* details = p.detailController()->view();
     auto* form = qobject_cast<QFormLayout*>(details->layout());
@@ -344,7 +345,7 @@ TEST_F(PrefsRemindersTest, every_detail_label_has_a_framed_control_beside_it_wit
     const struct {
         bool selected;
         const char* state;
-    } cases[] = {{false, "no reminder"}, {true, "a reminder"}};
+    } cases[] = { { false, "no reminder" }, { true, "a reminder" } };
     for (const auto& c : cases) {
         if (c.selected)
             selectRow(0);
@@ -374,7 +375,7 @@ TEST_F(PrefsRemindersTest, template_menu_offers_none_and_the_user_templates)
 {
     QMTemplate* gratitude = makeTemplate(QStringLiteral("Gratitude"));
     QMTestStore::save(context());
-    ASSERT_TRUE(manager->setReminders({reminderAt(8, 0, "Tpl")}));
+    ASSERT_TRUE(manager->setReminders({ reminderAt(8, 0, "Tpl") }));
     auto& p = makePane();
     selectRow(0);
     QMenu* menu = p.detailController()->templatePickerButton()->menu();

@@ -32,7 +32,8 @@ protected:
         sheet = std::make_unique<QMXEditJournalViewController>(editEnvironment());
         if (journal)
             sheet->setJournal(journal);
-        EXPECT_TRUE(sheet->beginSheet(&parentWindow, [this](platform::ModalResponse response) { responses.append(response); }));
+        EXPECT_TRUE(
+            sheet->beginSheet(&parentWindow, [this](platform::ModalResponse response) { responses.append(response); }));
         settle();
         return *sheet;
     }
@@ -48,7 +49,8 @@ protected:
     QList<platform::ModalResponse> responses;
 };
 
-TEST_F(QMXEditJournalViewControllerTest, a_new_journal_takes_a_unique_name_a_palette_colour_and_encryption_only_with_the_key)
+TEST_F(QMXEditJournalViewControllerTest,
+    a_new_journal_takes_a_unique_name_a_palette_colour_and_encryption_only_with_the_key)
 {
     makeJournal(QStringLiteral("Journal"), 0);
     QMTestStore::save(context());
@@ -58,7 +60,7 @@ TEST_F(QMXEditJournalViewControllerTest, a_new_journal_takes_a_unique_name_a_pal
         bool switchEnabled;
         bool invitationShown;
     };
-    for (const Case& c : {Case {true, true, true, false}, Case {false, false, false, true}}) {
+    for (const Case& c : { Case { true, true, true, false }, Case { false, false, false, true } }) {
         SCOPED_TRACE(c.key ? "with the master key" : "without the master key");
         masterKey = c.key;
         QMXEditJournalViewController& s = open();
@@ -80,7 +82,8 @@ TEST_F(QMXEditJournalViewControllerTest, a_new_journal_takes_a_unique_name_a_pal
         settle();
         sheet.reset();
     }
-    EXPECT_EQ(responses, (QList<platform::ModalResponse> {platform::ModalResponseAbort, platform::ModalResponseAbort}));
+    EXPECT_EQ(
+        responses, (QList<platform::ModalResponse> { platform::ModalResponseAbort, platform::ModalResponseAbort }));
     EXPECT_EQ(storedJournals().size(), 1) << "cancelling leaves no journal behind";
 }
 
@@ -102,7 +105,8 @@ TEST_F(QMXEditJournalViewControllerTest, create_journal_stores_every_field_of_th
     QMXJournalColorPickerWindowController* picker = s.journalColorButton()->colorPicker();
     ASSERT_NE(picker, nullptr);
     ASSERT_EQ(picker->optionsView()->colors().size(), QMJournal::colorOptions().size());
-    QTest::mouseClick(picker->optionsView(), Qt::LeftButton, {}, picker->optionsView()->frameForColorCellAtIndex(5).center());
+    QTest::mouseClick(
+        picker->optionsView(), Qt::LeftButton, {}, picker->optionsView()->frameForColorCellAtIndex(5).center());
     settle();
     EXPECT_EQ(s.journalColorButton()->colorPicker(), nullptr) << "a chosen swatch closes the grid";
     QTest::mouseClick(s.onThisDayButton(), Qt::LeftButton);
@@ -110,7 +114,7 @@ TEST_F(QMXEditJournalViewControllerTest, create_journal_stores_every_field_of_th
     QTest::mouseClick(s.saveButton(), Qt::LeftButton);
     settle();
 
-    ASSERT_EQ(responses, (QList<platform::ModalResponse> {platform::ModalResponseOK}));
+    ASSERT_EQ(responses, (QList<platform::ModalResponse> { platform::ModalResponseOK }));
     QMJournal* travel = stored(QStringLiteral("Travel"));
     ASSERT_TRUE(travel);
     EXPECT_EQ(travel->journalDescription(), QStringLiteral("Trips and places"));
@@ -121,7 +125,8 @@ TEST_F(QMXEditJournalViewControllerTest, create_journal_stores_every_field_of_th
     EXPECT_FALSE(travel->wantsEncryptionValue());
 }
 
-TEST_F(QMXEditJournalViewControllerTest, an_unencrypted_journal_never_uploaded_is_encrypted_through_the_link_without_a_question)
+TEST_F(QMXEditJournalViewControllerTest,
+    an_unencrypted_journal_never_uploaded_is_encrypted_through_the_link_without_a_question)
 {
     QMJournal* home = makeJournal(QStringLiteral("Home"), 0);
     QMTestStore::save(context());
@@ -150,16 +155,17 @@ TEST_F(QMXEditJournalViewControllerTest, an_unencrypted_journal_never_uploaded_i
     EXPECT_FALSE(again.encryptionButton()->isEnabled()) << "encryption of a saved journal is never turned off";
 }
 
-TEST_F(QMXEditJournalViewControllerTest, a_connected_journal_warns_about_its_first_service_and_cancel_undoes_the_turn_on)
+TEST_F(
+    QMXEditJournalViewControllerTest, a_connected_journal_warns_about_its_first_service_and_cancel_undoes_the_turn_on)
 {
     QMJournal* home = makeJournal(QStringLiteral("Home"), 0, QStringLiteral("SYNC-HOME"));
-    home->setConnectedServices({QStringLiteral("instagram"), QStringLiteral("sms")});
+    home->setConnectedServices({ QStringLiteral("instagram"), QStringLiteral("sms") });
     QMTestStore::save(context());
     struct Step {
         const char* name;
         bool continueWarning;
     };
-    for (const Step& step : {Step {"cancel on the warning", false}, Step {"cancel on the confirmation", true}}) {
+    for (const Step& step : { Step { "cancel on the warning", false }, Step { "cancel on the confirmation", true } }) {
         SCOPED_TRACE(step.name);
         QMXEditJournalViewController& s = open(home);
         s.enableEncryption();
@@ -222,8 +228,10 @@ TEST_F(QMXEditJournalViewControllerTest, the_key_invitation_colours_only_its_las
         QString language;
         int linkStart;
     };
-    const QString text = QStringLiteral("To use end-to-end encryption on this device, enter your existing encryption key.");
-    for (const Case& c : {Case {QStringLiteral("en"), 45}, Case {QStringLiteral("fr"), 0}, Case {QString(), 0}}) {
+    const QString text
+        = QStringLiteral("To use end-to-end encryption on this device, enter your existing encryption key.");
+    for (const Case& c :
+        { Case { QStringLiteral("en"), 45 }, Case { QStringLiteral("fr"), 0 }, Case { QString(), 0 } }) {
         SCOPED_TRACE(c.language.toStdString());
         languageCode = c.language;
         QMXEditJournalViewController& s = open();
@@ -255,7 +263,7 @@ TEST_F(QMXEditJournalViewControllerTest, only_a_changed_conceal_setting_resets_t
 {
     QMJournal* home = makeJournal(QStringLiteral("Home"), 0);
     QMTestStore::save(context());
-    for (const bool toggle : {false, true}) {
+    for (const bool toggle : { false, true }) {
         SCOPED_TRACE(toggle ? "conceal changed" : "conceal unchanged");
         concealResets = 0;
         QMXEditJournalViewController& s = open(home);
@@ -302,7 +310,8 @@ TEST_F(QMXEditJournalViewControllerTest, none_clears_the_default_template_and_a_
 
 namespace journalsettingstest {
 
-TEST_F(QMXEditJournalViewControllerTest, a_journal_made_in_the_sheet_is_told_as_created_right_before_its_save_and_an_edit_is_not)
+TEST_F(QMXEditJournalViewControllerTest,
+    a_journal_made_in_the_sheet_is_told_as_created_right_before_its_save_and_an_edit_is_not)
 {
     QMJournal* home = makeJournal(QStringLiteral("Home"), 0);
     QMTestStore::save(context());

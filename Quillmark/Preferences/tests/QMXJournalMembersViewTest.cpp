@@ -119,7 +119,8 @@ protected:
         };
         sheet = std::make_unique<QMXEditJournalViewController>(environment);
         sheet->setJournal(journal);
-        EXPECT_TRUE(sheet->beginSheet(&parentWindow, [this](platform::ModalResponse response) { responses.append(response); }));
+        EXPECT_TRUE(
+            sheet->beginSheet(&parentWindow, [this](platform::ModalResponse response) { responses.append(response); }));
         settle();
         return *sheet;
     }
@@ -153,7 +154,8 @@ TEST_F(QMXJournalMembersViewTest, the_list_shows_the_stores_participants_and_a_p
     ASSERT_TRUE(members);
     EXPECT_TRUE(members->isVisibleTo(s.window()));
     QTreeWidget* list = members->participantsList();
-    EXPECT_EQ(column(list, QMXJournalMembersView::NameColumn), (QStringList { "Ada", "Ben", "Cy" })) << "the owner first";
+    EXPECT_EQ(column(list, QMXJournalMembersView::NameColumn), (QStringList { "Ada", "Ben", "Cy" }))
+        << "the owner first";
     EXPECT_EQ(column(list, QMXJournalMembersView::RoleColumn), (QStringList { "Owner", "Member", "Removed Member" }));
     EXPECT_EQ(column(list, QMXJournalMembersView::EntriesColumn), (QStringList { "1", "2", "0" }));
     EXPECT_EQ(column(list, QMXJournalMembersView::ReactionsColumn), (QStringList { "1", "0", "1" }));
@@ -163,8 +165,8 @@ TEST_F(QMXJournalMembersViewTest, the_list_shows_the_stores_participants_and_a_p
     EXPECT_EQ(list->topLevelItem(1)->text(QMXJournalMembersView::MemberSinceColumn), QString())
         << "Ben's joining date is unknown";
     // Each row's swatch is the member's profile colour.
-    const QList<std::pair<int, QString>> swatches = { { 0, "SharedJournalColor5" }, { 1, "SharedJournalColor8" },
-        { 2, defaultParticipantColorName() } };
+    const QList<std::pair<int, QString>> swatches
+        = { { 0, "SharedJournalColor5" }, { 1, "SharedJournalColor8" }, { 2, defaultParticipantColorName() } };
     for (const auto& [row, name] : swatches) {
         const QImage swatch = list->topLevelItem(row)->icon(0).pixmap(16, 16).toImage();
         EXPECT_EQ(swatch.pixelColor(swatch.width() / 2, swatch.height() / 2).rgb(), participantColor(name)->rgb())
@@ -197,7 +199,8 @@ TEST_F(QMXJournalMembersViewTest, approve_and_decline_queue_the_answer_for_that_
         QString kind;
         QJsonObject metadata;
     } cases[] = {
-        { "Dee", "u7", true, "pendingParticipantApproval", { { "userID", "u7" }, { "journalID", "S1" }, { "publicKey", "PEM-7" } } },
+        { "Dee", "u7", true, "pendingParticipantApproval",
+            { { "userID", "u7" }, { "journalID", "S1" }, { "publicKey", "PEM-7" } } },
         { "Eve", "u8", false, "pendingParticipantDeletion", { { "userID", "u8" }, { "journalID", "S1" } } },
     };
     QMXEditJournalViewController& s = open(family(QStringLiteral("owner")));
@@ -278,12 +281,12 @@ TEST_F(QMXJournalMembersViewTest, tab_walks_the_page_as_it_reads)
     s.window()->activateWindow();
     members->participantsList()->setFocus(Qt::TabFocusReason);
     settle();
-    const QList<QWidget*> expected
-        = { members->requestsList(), members->declineButton(), members->approveButton() };
+    const QList<QWidget*> expected = { members->requestsList(), members->declineButton(), members->approveButton() };
     for (QWidget* next : expected) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         settle();
-        EXPECT_EQ(QApplication::focusWidget(), next) << next->objectName().toStdString() << " got "
+        EXPECT_EQ(QApplication::focusWidget(), next)
+            << next->objectName().toStdString() << " got "
             << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "nothing");
     }
 }
@@ -335,10 +338,12 @@ TEST_F(QMXJournalMembersViewTest, a_member_leaves_through_the_sheet_only_when_th
         ASSERT_TRUE(confirmation);
         EXPECT_EQ(confirmation->messageText(), QStringLiteral("Leave “Family”?"));
         QTest::mouseClick(confirmation->buttons().at(0), Qt::LeftButton);
-        ASSERT_TRUE(QTest::qWaitFor([&] {
-            settle();
-            return !responses.isEmpty() || !members->errorLabel()->isHidden();
-        }, 30000));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                settle();
+                return !responses.isEmpty() || !members->errorLabel()->isHidden();
+            },
+            30000));
 
         std::unique_ptr<QMManagedObjectContext> reader = store->newPrivateContext();
         bool journalKept = false;
@@ -347,8 +352,10 @@ TEST_F(QMXJournalMembersViewTest, a_member_leaves_through_the_sheet_only_when_th
             journalKept = QMJournal::journalWithSyncJournalID(QStringLiteral("S1"), reader.get()) != nullptr;
             remoteKept = QMRemoteJournal::journalWithID(QStringLiteral("S1"), *reader, false) != nullptr;
         });
-        const QJsonArray removed
-            = QJsonDocument::fromJson(server.sharesAsReceived().value_or(QByteArray())).object().value("removed").toArray();
+        const QJsonArray removed = QJsonDocument::fromJson(server.sharesAsReceived().value_or(QByteArray()))
+                                       .object()
+                                       .value("removed")
+                                       .toArray();
         if (!refusal) {
             EXPECT_EQ(removed, QJsonArray { "S1/me" });
             EXPECT_EQ(responses, QList<platform::ModalResponse> { platform::ModalResponseAbort }) << "the sheet closes";
@@ -437,7 +444,11 @@ TEST_F(QMXJournalMembersSyncTest, an_approval_from_the_sheet_reaches_the_server_
     settle();
 
     ASSERT_TRUE(processUntil(0)) << storedRequests() << " requests left";
-    const QJsonObject grants = sync_requests_server_test::jsonObject(server.sharesAsReceived()).value("grants").toObject().value(journalID).toObject();
+    const QJsonObject grants = sync_requests_server_test::jsonObject(server.sharesAsReceived())
+                                   .value("grants")
+                                   .toObject()
+                                   .value(journalID)
+                                   .toObject();
     ASSERT_EQ(grants.keys(), QStringList { "U2" });
     const QJsonObject grant = grants.value("U2").toObject().value("grant").toObject();
     EXPECT_EQ(grant.value("user_fingerprint").toString(),

@@ -45,7 +45,8 @@ protected:
         environment.masterKeyAvailable = [this] { return masterKey; };
         environment.showEncryptionKey = [this](QWidget*) { shown.append(QStringLiteral("key")); };
         environment.showEncryptionKeyImportPrompt = [this](QWidget*) { shown.append(QStringLiteral("key entry")); };
-        environment.openJournalWindow = [this](QMJournal* journal, QWidget*) { shown.append(QStringLiteral("window ") + journal->name()); };
+        environment.openJournalWindow
+            = [this](QMJournal* journal, QWidget*) { shown.append(QStringLiteral("window ") + journal->name()); };
         environment.editSheet = editEnvironment();
         environment.selectiveSyncSheet = selectiveEnvironment();
         pane = std::make_unique<QMXPrefsJournalsViewController>(environment);
@@ -100,11 +101,11 @@ TEST_F(QMXPrefsJournalsTest, a_drop_moves_the_journal_between_rows_and_renumbers
         QStringList order;
     };
     const QList<Case> cases {
-        {0, 3, {QStringLiteral("B"), QStringLiteral("C"), QStringLiteral("A"), QStringLiteral("D")}},
-        {3, 0, {QStringLiteral("D"), QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")}},
-        {1, 1, {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"), QStringLiteral("D")}},
-        {1, 2, {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"), QStringLiteral("D")}},
-        {2, 4, {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("D"), QStringLiteral("C")}},
+        { 0, 3, { QStringLiteral("B"), QStringLiteral("C"), QStringLiteral("A"), QStringLiteral("D") } },
+        { 3, 0, { QStringLiteral("D"), QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C") } },
+        { 1, 1, { QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"), QStringLiteral("D") } },
+        { 1, 2, { QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"), QStringLiteral("D") } },
+        { 2, 4, { QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("D"), QStringLiteral("C") } },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "from " << c.from << " to drop row " << c.dropRow);
@@ -114,7 +115,8 @@ TEST_F(QMXPrefsJournalsTest, a_drop_moves_the_journal_between_rows_and_renumbers
             makeJournal(QString(QChar(u'A' + index)), 10 * (index + 1));
         QMTestStore::save(context());
         QMXPrefsJournalsViewController& p = makePane();
-        ASSERT_EQ(namesOf(p.journals()), (QStringList {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"), QStringLiteral("D")}));
+        ASSERT_EQ(namesOf(p.journals()),
+            (QStringList { QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"), QStringLiteral("D") }));
         ASSERT_TRUE(p.acceptDrop(p.draggedURIForRow(c.from), c.dropRow));
         settle();
         EXPECT_EQ(namesOf(p.journals()), c.order);
@@ -134,10 +136,11 @@ TEST_F(QMXPrefsJournalsTest, a_hidden_journal_keeps_its_place_when_the_visible_o
     makeJournal(QStringLiteral("C"), 3);
     QMTestStore::save(context());
     QMXPrefsJournalsViewController& p = makePane();
-    ASSERT_EQ(namesOf(p.journals()), (QStringList {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")}));
+    ASSERT_EQ(namesOf(p.journals()), (QStringList { QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C") }));
     ASSERT_TRUE(p.acceptDrop(p.draggedURIForRow(2), 0));
     settle();
-    EXPECT_EQ(namesOf(storedJournals()), (QStringList {QStringLiteral("C"), QStringLiteral("Hidden"), QStringLiteral("A"), QStringLiteral("B")}));
+    EXPECT_EQ(namesOf(storedJournals()),
+        (QStringList { QStringLiteral("C"), QStringLiteral("Hidden"), QStringLiteral("A"), QStringLiteral("B") }));
 }
 
 TEST_F(QMXPrefsJournalsTest, drops_from_elsewhere_or_of_unknown_journals_are_refused)
@@ -159,11 +162,12 @@ TEST_F(QMXPrefsJournalsTest, the_status_line_counts_the_syncing_journals_or_says
     makeJournal(QStringLiteral("B"), 1);
     makeJournal(QStringLiteral("C"), 2)->setHiddenValue(true);
     QMTestStore::save(context());
-    for (const bool sync : {true, false}) {
+    for (const bool sync : { true, false }) {
         SCOPED_TRACE(sync ? "sync on" : "sync off");
         syncEnabled = sync;
         QMXPrefsJournalsViewController& p = makePane();
-        EXPECT_EQ(p.visibleJournalCountTF()->text(), sync ? QStringLiteral("Syncing 2 of 3 journals.") : QStringLiteral("Sync is currently disabled."));
+        EXPECT_EQ(p.visibleJournalCountTF()->text(),
+            sync ? QStringLiteral("Syncing 2 of 3 journals.") : QStringLiteral("Sync is currently disabled."));
         EXPECT_EQ(p.selectiveSyncButton()->isHidden(), !sync);
         pane.reset();
     }
@@ -198,10 +202,10 @@ TEST_F(QMXPrefsJournalsTest, the_key_button_shows_the_key_or_asks_for_it_and_fol
         QString click;
     };
     const QList<Case> cases {
-        {true, false, false, true, QStringLiteral("Show Encryption Key"), QStringLiteral("key")},
-        {false, true, true, true, QStringLiteral("Enter Encryption Key"), QStringLiteral("key entry")},
-        {false, true, false, false, QStringLiteral("Enter Encryption Key"), {}},
-        {false, false, true, false, QStringLiteral("Enter Encryption Key"), {}},
+        { true, false, false, true, QStringLiteral("Show Encryption Key"), QStringLiteral("key") },
+        { false, true, true, true, QStringLiteral("Enter Encryption Key"), QStringLiteral("key entry") },
+        { false, true, false, false, QStringLiteral("Enter Encryption Key"), {} },
+        { false, false, true, false, QStringLiteral("Enter Encryption Key"), {} },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.title.toStdString() + (c.shown ? " shown" : " hidden"));
@@ -219,7 +223,7 @@ TEST_F(QMXPrefsJournalsTest, the_key_button_shows_the_key_or_asks_for_it_and_fol
         EXPECT_EQ(p.showEncryptionKeyButton()->text(), c.title);
         if (c.shown) {
             p.clickedShowEncryptionKey();
-            EXPECT_EQ(shown, QStringList {c.click});
+            EXPECT_EQ(shown, QStringList { c.click });
         }
         // A key imported elsewhere changes the button at once.
         masterKey = true;
@@ -244,7 +248,7 @@ TEST_F(QMXPrefsJournalsTest, a_journal_made_or_changed_in_the_sheet_reaches_the_
     sheet->journalNameField()->setText(QStringLiteral("Travel"));
     sheet->clickedCreateJournal();
     settle();
-    EXPECT_EQ(namesOf(p.journals()), (QStringList {QStringLiteral("Journal"), QStringLiteral("Travel")}));
+    EXPECT_EQ(namesOf(p.journals()), (QStringList { QStringLiteral("Journal"), QStringLiteral("Travel") }));
 
     p.selectJournal(p.journals().at(1));
     ASSERT_EQ(p.selectedJournal(), p.journals().at(1));
@@ -255,7 +259,7 @@ TEST_F(QMXPrefsJournalsTest, a_journal_made_or_changed_in_the_sheet_reaches_the_
     p.editSheet()->journalNameField()->setText(QStringLiteral("Trips"));
     p.editSheet()->clickedCreateJournal();
     settle();
-    EXPECT_EQ(namesOf(p.journals()), (QStringList {QStringLiteral("Journal"), QStringLiteral("Trips")}));
+    EXPECT_EQ(namesOf(p.journals()), (QStringList { QStringLiteral("Journal"), QStringLiteral("Trips") }));
 }
 
 TEST_F(QMXPrefsJournalsTest, removing_an_empty_journal_deletes_it_at_once_and_a_full_one_after_the_question)
@@ -276,8 +280,11 @@ TEST_F(QMXPrefsJournalsTest, removing_an_empty_journal_deletes_it_at_once_and_a_
     p.removeJournalAction();
     EXPECT_FALSE(attachedAlert(&parentWindow)) << "no question for a journal without entries";
     // The deletion saves on a queue of its own; the list follows its save.
-    EXPECT_TRUE(QTest::qWaitFor([&] { settle(); return p.journals().size() == 2; }));
-    EXPECT_EQ(namesOf(p.journals()), (QStringList {QStringLiteral("Travel"), QStringLiteral("Home")}));
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        settle();
+        return p.journals().size() == 2;
+    }));
+    EXPECT_EQ(namesOf(p.journals()), (QStringList { QStringLiteral("Travel"), QStringLiteral("Home") }));
 
     p.selectJournal(p.journals().at(0));
     p.removeJournalAction();
@@ -289,15 +296,18 @@ TEST_F(QMXPrefsJournalsTest, removing_an_empty_journal_deletes_it_at_once_and_a_
     EXPECT_EQ(attachedAlert(&parentWindow), question) << "Return does not delete";
     QTest::keyClick(question, Qt::Key_Escape);
     EXPECT_FALSE(attachedAlert(&parentWindow));
-    EXPECT_EQ(namesOf(p.journals()), (QStringList {QStringLiteral("Travel"), QStringLiteral("Home")}));
+    EXPECT_EQ(namesOf(p.journals()), (QStringList { QStringLiteral("Travel"), QStringLiteral("Home") }));
 
     p.removeJournalAction();
     question = attachedAlert(&parentWindow);
     ASSERT_TRUE(question);
     question->buttons().first()->click();
-    EXPECT_TRUE(QTest::qWaitFor([&] { settle(); return p.journals().size() == 1; }));
-    EXPECT_EQ(namesOf(p.journals()), (QStringList {QStringLiteral("Home")}));
-    EXPECT_EQ(namesOf(storedJournals()), (QStringList {QStringLiteral("Home")}));
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        settle();
+        return p.journals().size() == 1;
+    }));
+    EXPECT_EQ(namesOf(p.journals()), (QStringList { QStringLiteral("Home") }));
+    EXPECT_EQ(namesOf(storedJournals()), (QStringList { QStringLiteral("Home") }));
     context().refreshAllObjects();
     QMTemplate* stored = QMTemplate::templateWith(trips->uuid(), context());
     ASSERT_TRUE(stored);
@@ -311,8 +321,13 @@ TEST_F(QMXPrefsJournalsTest, the_confirmation_reports_whether_the_journal_went)
     QMJournal* empty = makeJournal(QStringLiteral("Empty"), 1);
     QMTestStore::save(context());
     QList<bool> outcomes;
-    (new QMXDeleteJournalConfirmationAlert(empty))->presentConfirmationInWindow(&parentWindow, [&](bool deleted) { outcomes.append(deleted); });
-    EXPECT_TRUE(QTest::qWaitFor([&] { settle(); return outcomes.size() == 1; }));
+    (new QMXDeleteJournalConfirmationAlert(empty))->presentConfirmationInWindow(&parentWindow, [&](bool deleted) {
+        outcomes.append(deleted);
+    });
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        settle();
+        return outcomes.size() == 1;
+    }));
     auto* alert = new QMXDeleteJournalConfirmationAlert(travel);
     alert->presentConfirmationInWindow(&parentWindow, [&](bool deleted) { outcomes.append(deleted); });
     platform::Alert* question = attachedAlert(&parentWindow);
@@ -320,12 +335,12 @@ TEST_F(QMXPrefsJournalsTest, the_confirmation_reports_whether_the_journal_went)
     EXPECT_EQ(question->buttons().first()->text(), QStringLiteral("Delete Journal"));
     question->endSheet(platform::AlertSecondButtonReturn);
     settle();
-    EXPECT_EQ(outcomes, (QList<bool> {true, false}));
+    EXPECT_EQ(outcomes, (QList<bool> { true, false }));
 }
 
 TEST_F(QMXPrefsJournalsTest, sync_one_hides_all_but_the_first_journal_and_sync_all_shows_them_again)
 {
-    for (const QString& name : {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")})
+    for (const QString& name : { QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C") })
         makeJournal(name, int(name.at(0).unicode()), QStringLiteral("SYNC-") + name);
     QMTestStore::save(context());
     dirtyEntries[QStringLiteral("B")] = 3;
@@ -338,7 +353,7 @@ TEST_F(QMXPrefsJournalsTest, sync_one_hides_all_but_the_first_journal_and_sync_a
     QList<bool> checked;
     for (int row = 0; row < 3; ++row)
         checked.append(s.cellAtRow(row)->checkbox()->isChecked());
-    EXPECT_EQ(checked, (QList<bool> {true, false, false})) << "even a journal with uploads waiting";
+    EXPECT_EQ(checked, (QList<bool> { true, false, false })) << "even a journal with uploads waiting";
     s.syncAllButton()->click();
     settle();
     EXPECT_EQ(s.syncAllButton()->text(), QStringLiteral("Sync One"));
@@ -357,11 +372,15 @@ TEST_F(QMXPrefsJournalsTest, a_journal_is_hidden_by_its_box_only_when_all_of_it_
         QString refusal;
     };
     const QList<Case> cases {
-        {"never uploaded, even when last", false, 0, 0, false, QStringLiteral("Journal has not been uploaded.")},
-        {"entries uploading", true, 2, 1, true, QStringLiteral("2 entry(s) in this journal are currently uploading. Please try again once sync finishes.")},
-        {"attachments uploading", true, 0, 1, true, QStringLiteral("1 attachment(s) in this journal are currently uploading. Please try again once sync finishes.")},
-        {"last visible", true, 0, 0, false, QStringLiteral("You must have at least one visible journal.")},
-        {"allowed", true, 0, 0, true, {}},
+        { "never uploaded, even when last", false, 0, 0, false, QStringLiteral("Journal has not been uploaded.") },
+        { "entries uploading", true, 2, 1, true,
+            QStringLiteral(
+                "2 entry(s) in this journal are currently uploading. Please try again once sync finishes.") },
+        { "attachments uploading", true, 0, 1, true,
+            QStringLiteral(
+                "1 attachment(s) in this journal are currently uploading. Please try again once sync finishes.") },
+        { "last visible", true, 0, 0, false, QStringLiteral("You must have at least one visible journal.") },
+        { "allowed", true, 0, 0, true, {} },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -372,8 +391,8 @@ TEST_F(QMXPrefsJournalsTest, a_journal_is_hidden_by_its_box_only_when_all_of_it_
         if (c.uploaded)
             markUploaded(travel);
         QMTestStore::save(context());
-        dirtyEntries = {{QStringLiteral("Travel"), c.entries}};
-        mediaWaiting = {{QStringLiteral("Travel"), c.media}};
+        dirtyEntries = { { QStringLiteral("Travel"), c.entries } };
+        mediaWaiting = { { QStringLiteral("Travel"), c.media } };
         QMXPrefsSelectiveSyncViewController& s = openSelective();
         ASSERT_EQ(s.journals().first()->name(), QStringLiteral("Travel"));
         QCheckBox* box = s.cellAtRow(0)->checkbox();
@@ -401,7 +420,7 @@ TEST_F(QMXPrefsJournalsTest, nothing_of_the_selective_sync_sheet_is_stored_befor
     makeJournal(QStringLiteral("A"), 0, QStringLiteral("SYNC-A"));
     makeJournal(QStringLiteral("B"), 1, QStringLiteral("SYNC-B"))->setHiddenValue(true);
     QMTestStore::save(context());
-    for (const bool update : {false, true}) {
+    for (const bool update : { false, true }) {
         SCOPED_TRACE(update ? "update" : "cancel");
         QMXPrefsSelectiveSyncViewController& s = openSelective();
         QTest::mouseClick(s.cellAtRow(1)->checkbox(), Qt::LeftButton);

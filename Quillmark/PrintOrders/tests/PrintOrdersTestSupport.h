@@ -31,7 +31,8 @@ using testsupport::QMFakeSyncServer;
 inline platform::Alert* shownAlert(const QString& name)
 {
     for (QWidget* widget : QApplication::allWidgets()) {
-        if (auto* alert = qobject_cast<platform::Alert*>(widget); alert && alert->isVisible() && alert->objectName() == name)
+        if (auto* alert = qobject_cast<platform::Alert*>(widget);
+            alert && alert->isVisible() && alert->objectName() == name)
             return alert;
     }
     return nullptr;
@@ -77,11 +78,11 @@ protected:
         order = draftOrder();
         std::promise<std::optional<QMWebPrintOrder>> placed;
         auto future = placed.get_future();
-        device.client->start(*order, [&placed](std::optional<QMWebPrintOrder> reply, std::optional<QMError>) {
-            placed.set_value(reply);
-        });
+        device.client->start(*order,
+            [&placed](std::optional<QMWebPrintOrder> reply, std::optional<QMError>) { placed.set_value(reply); });
         std::optional<std::optional<QMWebPrintOrder>> reply;
-        EXPECT_TRUE(QTest::qWaitFor([&] { return future.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, 30000));
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return future.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, 30000));
         reply = future.get();
         EXPECT_TRUE(reply && *reply && (*reply)->orderId);
         QMWebPrintOrder answer = reply && *reply ? **reply : QMWebPrintOrder();

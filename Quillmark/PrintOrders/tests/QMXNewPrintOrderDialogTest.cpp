@@ -80,7 +80,8 @@ protected:
         QMJournal* travel = QMJournal::journalWithName(QStringLiteral("Travel"), context());
         QStringList paragraphs;
         for (int line = 0; line < 100; ++line)
-            paragraphs << QStringLiteral("Walked on along the coast road past the harbour and the old mill, line %1.").arg(line);
+            paragraphs << QStringLiteral("Walked on along the coast road past the harbour and the old mill, line %1.")
+                              .arg(line);
         for (int month = 1; month <= 10; ++month) {
             QMEntry* entry = QMEntry::insertInManagedObjectContext(&context());
             entry->setJournal(travel);
@@ -118,7 +119,8 @@ TEST_F(QMXNewPrintOrderDialogTest, a_journal_becomes_a_book_with_both_print_file
     ASSERT_EQ(order->sortedBooks().size(), 1);
     QMBook* book = order->sortedBooks().front();
     EXPECT_EQ(book->title(), QStringLiteral("Garden"));
-    const QMResult<std::shared_ptr<platform::PdfDocument>> body = platform::PdfDocument::openFile(book->contentsFilePath());
+    const QMResult<std::shared_ptr<platform::PdfDocument>> body
+        = platform::PdfDocument::openFile(book->contentsFilePath());
     ASSERT_TRUE(body.ok());
     EXPECT_EQ(book->pageCountValue(), (*body)->pageCount());
     EXPECT_GT(book->pageCountValue(), 1);
@@ -149,7 +151,8 @@ TEST_F(QMXNewPrintOrderDialogTest, a_journal_longer_than_a_printed_book_gives_a_
 
     ASSERT_EQ(dialog.madeOrder()->sortedBooks().size(), 1);
     QMBook* book = dialog.madeOrder()->sortedBooks().front();
-    const QMResult<std::shared_ptr<platform::PdfDocument>> body = platform::PdfDocument::openFile(book->contentsFilePath());
+    const QMResult<std::shared_ptr<platform::PdfDocument>> body
+        = platform::PdfDocument::openFile(book->contentsFilePath());
     ASSERT_TRUE(body.ok()) << "the body file is kept";
     EXPECT_EQ(book->pageCountValue(), (*body)->pageCount());
     EXPECT_LE(book->pageCountValue(), 34) << "no page past the limit";
@@ -200,7 +203,8 @@ TEST_F(QMXNewPrintOrderDialogTest, missing_address_lines_are_named_and_nothing_i
 TEST_F(QMXNewPrintOrderDialogTest, the_print_order_window_tells_of_a_book_cut_at_the_page_limit_before_it_is_ordered)
 {
     addLongJournal();
-    QMXPrintOrdersWindow window(context(), [] { return std::shared_ptr<QMWebClient>(); }, nullptr);
+    QMXPrintOrdersWindow window(
+        context(), [] { return std::shared_ptr<QMWebClient>(); }, nullptr);
     window.show();
     QTest::mouseClick(window.addBookButton(), Qt::LeftButton);
     auto* dialog = window.findChild<QMXNewPrintOrderDialog*>();
@@ -210,13 +214,17 @@ TEST_F(QMXNewPrintOrderDialogTest, the_print_order_window_tells_of_a_book_cut_at
     dialog->setMaxPageCount(34);
     QTest::mouseClick(dialog->makeButton(), Qt::LeftButton);
     platform::Alert* alert = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor([&] {
-        alert = window.findChild<platform::Alert*>(QStringLiteral("BookCutAtPageLimitAlert"));
-        return (alert && alert->isVisible()) || dialog->makeButton()->isEnabled();
-    }, 120000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            alert = window.findChild<platform::Alert*>(QStringLiteral("BookCutAtPageLimitAlert"));
+            return (alert && alert->isVisible()) || dialog->makeButton()->isEnabled();
+        },
+        120000));
     ASSERT_TRUE(alert && alert->isVisible()) << dialog->messageLine()->text().toStdString();
-    EXPECT_TRUE(alert->informativeText().contains(QStringLiteral("34 pages"))) << alert->informativeText().toStdString();
-    EXPECT_TRUE(window.statusLine()->text().contains(alert->informativeText())) << window.statusLine()->text().toStdString();
+    EXPECT_TRUE(alert->informativeText().contains(QStringLiteral("34 pages")))
+        << alert->informativeText().toStdString();
+    EXPECT_TRUE(window.statusLine()->text().contains(alert->informativeText()))
+        << window.statusLine()->text().toStdString();
     EXPECT_EQ(count(context(), QMBookOrder::fetchRequest()), 1) << "the order of the cut book is made";
 }
 
@@ -237,7 +245,8 @@ TEST_F(QMXNewPrintOrderDialogTest, a_further_book_joins_the_order_not_yet_placed
     EXPECT_EQ(cart->bookOrder(), first) << "the cart holds the order being put together";
 
     QMBookOrder* second = addGarden([&](QMXNewPrintOrderDialog& dialog) {
-        EXPECT_EQ(dialog.field(QStringLiteral("shippingCity"))->text(), QStringLiteral("Bergen")) << "the form starts from the order";
+        EXPECT_EQ(dialog.field(QStringLiteral("shippingCity"))->text(), QStringLiteral("Bergen"))
+            << "the form starts from the order";
         EXPECT_TRUE(dialog.messageLine()->text().contains(QStringLiteral("not yet placed: 1")))
             << dialog.messageLine()->text().toStdString();
     });

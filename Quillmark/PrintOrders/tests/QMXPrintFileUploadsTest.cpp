@@ -62,7 +62,8 @@ TEST_F(QMXPrintFileUploadsTest, a_refused_file_stays_listed_and_the_next_start_s
     EXPECT_EQ(restarted->pending(), left);
     restarted->resume();
     ASSERT_TRUE(QTest::qWaitFor([&] { return finished.count() == 1; }, 30000));
-    EXPECT_EQ(server.printFiles().value(order->orderNumber() + QStringLiteral("/body-0.pdf")), QByteArray("%PDF body of A1"));
+    EXPECT_EQ(
+        server.printFiles().value(order->orderNumber() + QStringLiteral("/body-0.pdf")), QByteArray("%PDF body of A1"));
     EXPECT_EQ(order->status(), QStringLiteral("uploaded"));
     EXPECT_TRUE(QMXPrintFileUploads::readQueue(queuePath).isEmpty());
 }

@@ -36,7 +36,8 @@ protected:
 
     std::unique_ptr<QMXPrintOrdersWindow> window()
     {
-        auto made = std::make_unique<QMXPrintOrdersWindow>(store.mainContext(), [this] { return device.client; }, nullptr);
+        auto made = std::make_unique<QMXPrintOrdersWindow>(
+            store.mainContext(), [this] { return device.client; }, nullptr);
         made->show();
         return made;
     }
@@ -79,7 +80,8 @@ TEST_F(QMXPrintOrderStepsTest, the_service_limits_refuse_an_order_outside_them_a
         { "more copies than it makes", [](QMBookOrder& order) { order.setQuantityValue(11); },
             [](QMBookOrder& order) { order.setQuantityValue(1); },
             "The print service makes at most 10 copies of an order; this one asks for 11." },
-        { "a country it does not ship to", [](QMBookOrder& order) { order.setShippingCountryCode(QStringLiteral("NO")); },
+        { "a country it does not ship to",
+            [](QMBookOrder& order) { order.setShippingCountryCode(QStringLiteral("NO")); },
             [](QMBookOrder& order) { order.setShippingCountryCode(QStringLiteral("US")); },
             "The print service does not ship to NO; it ships to US, CA." },
     };
@@ -95,7 +97,8 @@ TEST_F(QMXPrintOrderStepsTest, the_service_limits_refuse_an_order_outside_them_a
         platform::Alert* refused = waitForAlert(QStringLiteral("PrintOrderOutsideLimitsAlert"));
         ASSERT_NE(refused, nullptr);
         EXPECT_EQ(refused->messageText(), QStringLiteral("The print service does not take this order."));
-        EXPECT_TRUE(refused->informativeText().contains(QString::fromUtf8(c.told))) << refused->informativeText().toStdString();
+        EXPECT_TRUE(refused->informativeText().contains(QString::fromUtf8(c.told)))
+            << refused->informativeText().toStdString();
         EXPECT_TRUE(shown->statusLine()->text().contains(QString::fromUtf8(c.told)));
         EXPECT_EQ(requestsTo("GET", "/api/print/limits").size(), 1);
         EXPECT_TRUE(requestsTo("GET", "/api/print/price").isEmpty()) << "no price for a refused order";
@@ -133,8 +136,8 @@ TEST_F(QMXPrintOrderStepsTest, the_estimate_is_shown_and_only_a_confirmed_order_
     const QString total = QStringLiteral("Estimated total: %1 USD (").arg(QLocale().toString(1843));
     EXPECT_TRUE(confirm->informativeText().contains(total)) << confirm->informativeText().toStdString();
     for (const QString& part : { QStringLiteral("subtotal %1 USD").arg(QLocale().toString(1160)),
-             QStringLiteral("after the discount %1 USD").arg(QLocale().toString(1044)), QStringLiteral("shipping 799 USD"),
-             QStringLiteral("discount 10 %"), QStringLiteral("per page 5 USD"),
+             QStringLiteral("after the discount %1 USD").arg(QLocale().toString(1044)),
+             QStringLiteral("shipping 799 USD"), QStringLiteral("discount 10 %"), QStringLiteral("per page 5 USD"),
              QStringLiteral("A book is billed for at least 24 pages.") })
         EXPECT_TRUE(confirm->informativeText().contains(part)) << part.toStdString();
     EXPECT_TRUE(shown->detailsLine()->text().startsWith(total)) << shown->detailsLine()->text().toStdString();
@@ -184,15 +187,18 @@ TEST_F(QMXPrintOrderStepsTest, paying_asks_the_service_and_opens_the_payment_pag
 
     // What the service answered, without its secret.
     const QString details = shown->detailsLine()->text();
-    EXPECT_TRUE(details.contains(QStringLiteral("Payment of order %1: initial.").arg(order->orderNumber()))) << details.toStdString();
-    EXPECT_TRUE(details.contains(QStringLiteral("Charged %1 USD").arg(QLocale().toString(1959)))) << details.toStdString();
+    EXPECT_TRUE(details.contains(QStringLiteral("Payment of order %1: initial.").arg(order->orderNumber())))
+        << details.toStdString();
+    EXPECT_TRUE(details.contains(QStringLiteral("Charged %1 USD").arg(QLocale().toString(1959))))
+        << details.toStdString();
     for (const QLabel* line : { shown->detailsLine(), shown->statusLine() })
         EXPECT_FALSE(line->text().contains(QStringLiteral("pi_secret"))) << line->text().toStdString();
 
     // The charge comes back with the order's status, beside its price.
     ASSERT_TRUE(QTest::qWaitFor([&] { return shown->statusButton()->isEnabled(); }, 5000));
     QTest::mouseClick(shown->statusButton(), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return shown->detailsLine()->text().startsWith(QStringLiteral("Estimated total")); }, 30000))
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return shown->detailsLine()->text().startsWith(QStringLiteral("Estimated total")); }, 30000))
         << shown->detailsLine()->text().toStdString();
     EXPECT_TRUE(shown->detailsLine()->text().contains(QStringLiteral("Charged %1 USD").arg(QLocale().toString(1959))))
         << shown->detailsLine()->text().toStdString();
@@ -224,7 +230,8 @@ TEST_F(QMXPrintOrderStepsTest, a_change_sends_the_new_copies_and_address_and_a_r
         EXPECT_NE(dialog, nullptr);
         if (!dialog)
             return;
-        EXPECT_EQ(dialog->field("shippingName")->text(), QStringLiteral("Ada Writer")) << "the form starts from the order";
+        EXPECT_EQ(dialog->field("shippingName")->text(), QStringLiteral("Ada Writer"))
+            << "the form starts from the order";
         dialog->copies()->setValue(copies);
         dialog->field("shippingCity")->setText(city);
         QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
@@ -232,7 +239,8 @@ TEST_F(QMXPrintOrderStepsTest, a_change_sends_the_new_copies_and_address_and_a_r
     };
 
     change(3, QStringLiteral("Tromsø"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return shown->statusLine()->text().contains(QStringLiteral("is changed")); }, 30000))
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return shown->statusLine()->text().contains(QStringLiteral("is changed")); }, 30000))
         << shown->statusLine()->text().toStdString();
     const QList<QMFakeRequest> sent = requestsTo("PUT", orderPath);
     ASSERT_EQ(sent.size(), 1);
@@ -243,7 +251,8 @@ TEST_F(QMXPrintOrderStepsTest, a_change_sends_the_new_copies_and_address_and_a_r
     EXPECT_EQ(body["bodyMd5"], (nlohmann::json { "body-A1", "body-B2" }));
     EXPECT_FALSE(store.mainContext().hasChanges()) << "the change is saved";
     EXPECT_EQ(order->quantityValue(), 3);
-    EXPECT_TRUE(server.printOrdersAsStored().value_or(QByteArray()).contains("Troms")) << "the service keeps the change";
+    EXPECT_TRUE(server.printOrdersAsStored().value_or(QByteArray()).contains("Troms"))
+        << "the service keeps the change";
 
     // A refused change leaves the order as the service has it.
     server.failNextRequests(orderPath, 1, 500);
@@ -261,7 +270,8 @@ TEST_F(QMXPrintOrderStepsTest, a_change_sends_the_new_copies_and_address_and_a_r
     change(11, QStringLiteral("Oslo"));
     platform::Alert* refused = waitForAlert(QStringLiteral("PrintOrderOutsideLimitsAlert"));
     ASSERT_NE(refused, nullptr);
-    EXPECT_TRUE(refused->informativeText().contains(QStringLiteral("at most 10 copies"))) << refused->informativeText().toStdString();
+    EXPECT_TRUE(refused->informativeText().contains(QStringLiteral("at most 10 copies")))
+        << refused->informativeText().toStdString();
     EXPECT_TRUE(requestsTo("PUT", orderPath).isEmpty());
     EXPECT_EQ(order->quantityValue(), 3);
     EXPECT_EQ(order->shippingCity(), QStringLiteral("Tromsø"));
@@ -336,7 +346,8 @@ TEST(QMXPrintOrderPaymentPageTest, the_page_lies_below_the_service_and_keeps_ord
     const QList<Case> cases {
         { "https://print.example/", "P1", "s1", "https://print.example/print/P1/pay#client_secret=s1" },
         { "https://print.example/base/", "P1", "s1", "https://print.example/base/print/P1/pay#client_secret=s1" },
-        { "https://print.example/base?token=x", "P1", "s1", "https://print.example/base/print/P1/pay#client_secret=s1" },
+        { "https://print.example/base?token=x", "P1", "s1",
+            "https://print.example/base/print/P1/pay#client_secret=s1" },
         // An order number from the network stays one path segment.
         { "https://print.example", "../admin", "s1", "https://print.example/print/..%2Fadmin/pay#client_secret=s1" },
         { "https://print.example", "P1", "a&b#c", "https://print.example/print/P1/pay#client_secret=a%26b%23c" },
@@ -375,7 +386,8 @@ TEST(QMXPrintOrderStepsTextTest, quotes_and_charges_name_only_the_figures_the_se
             "Estimated total: 900 (subtotal 800, shipping 100, sales tax 0)." },
     };
     for (const Case& c : quotes) {
-        const QMResult<QMWebPrintPrice> price = QMJSONDecoder::basaltRecordDecoder().decode<QMWebPrintPrice>(QByteArray(c.json));
+        const QMResult<QMWebPrintPrice> price
+            = QMJSONDecoder::basaltRecordDecoder().decode<QMWebPrintPrice>(QByteArray(c.json));
         ASSERT_TRUE(price.ok()) << c.json;
         EXPECT_EQ(QMXPrintOrderSteps::estimate(*price), QString::fromUtf8(c.told)) << c.json;
     }

@@ -21,7 +21,8 @@ class QMXPrintOrdersWindowTest : public printorderstest::PrintOrdersFixture {
 protected:
     std::unique_ptr<QMXPrintOrdersWindow> window(QMXPrintFileUploads* worker)
     {
-        auto made = std::make_unique<QMXPrintOrdersWindow>(store.mainContext(), [this] { return device.client; }, worker);
+        auto made = std::make_unique<QMXPrintOrdersWindow>(
+            store.mainContext(), [this] { return device.client; }, worker);
         made->show();
         return made;
     }
@@ -38,11 +39,13 @@ protected:
     static platform::Alert* shownAlert(const QString& name)
     {
         for (QWidget* widget : QApplication::topLevelWidgets()) {
-            if (auto* alert = qobject_cast<platform::Alert*>(widget); alert && alert->isVisible() && alert->objectName() == name)
+            if (auto* alert = qobject_cast<platform::Alert*>(widget);
+                alert && alert->isVisible() && alert->objectName() == name)
                 return alert;
         }
         for (QWidget* widget : QApplication::allWidgets()) {
-            if (auto* alert = qobject_cast<platform::Alert*>(widget); alert && alert->isVisible() && alert->objectName() == name)
+            if (auto* alert = qobject_cast<platform::Alert*>(widget);
+                alert && alert->isVisible() && alert->objectName() == name)
                 return alert;
         }
         return nullptr;

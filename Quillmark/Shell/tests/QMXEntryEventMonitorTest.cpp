@@ -33,10 +33,12 @@ protected:
         prefs().setIsEligibleForFeedbackPrompt(false);
         prefs().setLastReviewRequestDate(QDateTime());
         prefs().setDistinctDaysWithSessionsCount(0);
-        observations.push_back(platform::NotificationCenter::defaultCenter().addObserver(
-            QMXShowReviewPromptNotificationName, nullptr, {}, [this](const platform::Notification&) { ++reviewPosts; }));
-        observations.push_back(platform::NotificationCenter::defaultCenter().addObserver(
-            QMXShowFeedbackPromptNotificationName, nullptr, {}, [this](const platform::Notification&) { ++feedbackPosts; }));
+        observations.push_back(
+            platform::NotificationCenter::defaultCenter().addObserver(QMXShowReviewPromptNotificationName, nullptr, {},
+                [this](const platform::Notification&) { ++reviewPosts; }));
+        observations.push_back(
+            platform::NotificationCenter::defaultCenter().addObserver(QMXShowFeedbackPromptNotificationName, nullptr,
+                {}, [this](const platform::Notification&) { ++feedbackPosts; }));
     }
     void TearDown() override
     {
@@ -180,7 +182,7 @@ TEST_F(QMXReviewPromptManagerTest, the_consent_alert_shows_once_and_sets_the_pre
 TEST(AboutWindowControllerTest, the_window_states_version_and_copyright_and_alt_triple_click_toggles_developer_mode)
 {
     EXPECT_EQ(AboutWindowController::versionTextFor(QStringLiteral("2.8"), QStringLiteral("2812")),
-              QStringLiteral("Version: 2.8 (2812)"));
+        QStringLiteral("Version: 2.8 (2812)"));
     EXPECT_TRUE(AboutWindowController::copyrightText(2026).contains(QStringLiteral("2026")));
 
     AboutWindowController about;

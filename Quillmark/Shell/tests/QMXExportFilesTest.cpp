@@ -59,9 +59,9 @@ protected:
         daily = QMJournal::journalWithName(QStringLiteral("Daily"), context());
         work = QMJournal::journalWithName(QStringLiteral("Work"), context());
         QMEntry* walk = entry(daily, QStringLiteral("11111111111111111111111111111111"),
-                              QDateTime(QDate(2022, 3, 1), QTime(9, 0), QTimeZone::utc()),
-                              QStringLiteral("Morning walk\nCold and bright.\n![](quillmark-moment://AAAA1111)\n"
-                                             "Typed as it reads: <img src=x onerror=alert(2)> and `<b>code</b>`"));
+            QDateTime(QDate(2022, 3, 1), QTime(9, 0), QTimeZone::utc()),
+            QStringLiteral("Morning walk\nCold and bright.\n![](quillmark-moment://AAAA1111)\n"
+                           "Typed as it reads: <img src=x onerror=alert(2)> and `<b>code</b>`"));
         QMPhoto* photo = QMPhoto::insertInManagedObjectContext(&context());
         photo->setIdentifier(QStringLiteral("AAAA1111"));
         photo->setType(QStringLiteral("jpg"));
@@ -69,11 +69,11 @@ protected:
         EXPECT_TRUE(photo->importDataBytes(QByteArray("\xFF\xD8\xFF\xE0 not really a picture", 30)).ok());
         photoFileName = QFileInfo(photo->dataURL().toLocalFile()).fileName();
         QMEntry* tagged = entry(daily, QStringLiteral("22222222222222222222222222222222"),
-                                QDateTime(QDate(2023, 3, 1), QTime(9, 0), QTimeZone::utc()),
-                                QStringLiteral("Evening <script>alert(1)</script>"));
+            QDateTime(QDate(2023, 3, 1), QTime(9, 0), QTimeZone::utc()),
+            QStringLiteral("Evening <script>alert(1)</script>"));
         tagged->setTags({ QMTag::tagWithName(QStringLiteral("<b>loud</b>"), context()) });
-        entry(work, QStringLiteral("33333333333333333333333333333333"), QDateTime(QDate(2023, 4, 1), QTime(9, 0), QTimeZone::utc()),
-              QStringLiteral("Work notes"));
+        entry(work, QStringLiteral("33333333333333333333333333333333"),
+            QDateTime(QDate(2023, 4, 1), QTime(9, 0), QTimeZone::utc()), QStringLiteral("Work notes"));
         QMTestStore::save(context());
     }
 
@@ -115,9 +115,12 @@ TEST_F(ExportFiles, the_export_submenu_offers_json_pdf_plain_text_an_html_page_a
         item->trigger();
 
     using Format = QMXExportWiring::Format;
-    EXPECT_EQ(QMXExportWiring::suggestedFileName(QStringLiteral("Work/Home"), Format::plainText), QStringLiteral("Work-Home.txt"));
-    EXPECT_EQ(QMXExportWiring::suggestedFileName(QStringLiteral(".."), Format::htmlPage), QStringLiteral("Quillmark.html"));
-    EXPECT_EQ(QMXExportWiring::suggestedFileName(QStringLiteral("Daily"), Format::htmlPage), QStringLiteral("Daily.html"));
+    EXPECT_EQ(QMXExportWiring::suggestedFileName(QStringLiteral("Work/Home"), Format::plainText),
+        QStringLiteral("Work-Home.txt"));
+    EXPECT_EQ(
+        QMXExportWiring::suggestedFileName(QStringLiteral(".."), Format::htmlPage), QStringLiteral("Quillmark.html"));
+    EXPECT_EQ(
+        QMXExportWiring::suggestedFileName(QStringLiteral("Daily"), Format::htmlPage), QStringLiteral("Daily.html"));
 }
 
 TEST_F(ExportFiles, a_journal_exports_to_plain_text_and_to_a_page_with_only_its_entries)
@@ -135,8 +138,9 @@ TEST_F(ExportFiles, a_journal_exports_to_plain_text_and_to_a_page_with_only_its_
     EXPECT_FALSE(text.contains(QStringLiteral("Work notes")));
 
     const QString pagePath = scratch.filePath(QStringLiteral("Daily.html"));
-    const auto [pageOK, pageFailure]
-        = wait([&](auto done) { QMXExportFiles::writeHTMLPage(&context(), ids, pagePath, QStringLiteral("Daily & Co"), done); });
+    const auto [pageOK, pageFailure] = wait([&](auto done) {
+        QMXExportFiles::writeHTMLPage(&context(), ids, pagePath, QStringLiteral("Daily & Co"), done);
+    });
     EXPECT_TRUE(pageOK) << pageFailure.toStdString();
     const QString page = readAll(pagePath);
     EXPECT_TRUE(page.startsWith(QStringLiteral("<!DOCTYPE html>")));
@@ -168,8 +172,8 @@ TEST_F(ExportFiles, a_journal_exports_to_plain_text_and_to_a_page_with_only_its_
 
     // A place that cannot be written is reported, not passed off as done.
     const QString nowhere = scratch.filePath(QStringLiteral("missing/folder/Daily.html"));
-    const auto [failedOK, failure]
-        = wait([&](auto done) { QMXExportFiles::writeHTMLPage(&context(), ids, nowhere, QStringLiteral("Daily"), done); });
+    const auto [failedOK, failure] = wait(
+        [&](auto done) { QMXExportFiles::writeHTMLPage(&context(), ids, nowhere, QStringLiteral("Daily"), done); });
     EXPECT_FALSE(failedOK);
     EXPECT_TRUE(failure.contains(nowhere)) << failure.toStdString();
 }
@@ -179,10 +183,10 @@ TEST_F(ExportFiles, the_menu_exports_every_journal_outside_the_trash_whatever_th
     buildJournals();
     QMJournal* archived = QMJournal::journalWithName(QStringLiteral("Archived"), context());
     archived->setHiddenValue(true);
-    entry(archived, QStringLiteral("44444444444444444444444444444444"), QDateTime(QDate(2021, 1, 1), QTime(9, 0), QTimeZone::utc()),
-          QStringLiteral("Old archive"));
+    entry(archived, QStringLiteral("44444444444444444444444444444444"),
+        QDateTime(QDate(2021, 1, 1), QTime(9, 0), QTimeZone::utc()), QStringLiteral("Old archive"));
     entry(QMJournal::trashJournalInContext(context()), QStringLiteral("55555555555555555555555555555555"),
-          QDateTime(QDate(2023, 5, 1), QTime(9, 0), QTimeZone::utc()), QStringLiteral("Thrown away"));
+        QDateTime(QDate(2023, 5, 1), QTime(9, 0), QTimeZone::utc()), QStringLiteral("Thrown away"));
     QMTestStore::save(context());
 
     // Oldest first; the hidden journal's entry is there, the Trash's is not.

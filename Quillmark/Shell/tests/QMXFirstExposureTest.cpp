@@ -36,7 +36,8 @@ TEST(QMXFirstExposure, the_work_waits_while_the_window_is_hidden_and_runs_once_w
     std::unique_ptr<QWidget> window = hiddenWindowWithHandle();
     ASSERT_NE(window->windowHandle(), nullptr);
     int runs = 0;
-    QMXFirstExposure::watch(window.get(), [&] { ++runs; }, neverInTheTest);
+    QMXFirstExposure::watch(
+        window.get(), [&] { ++runs; }, neverInTheTest);
     // Work that runs too early or twice leaves no other sign: the checks
     // give it the time it would take.
     testsupport::letTimePass(100ms);
@@ -55,7 +56,8 @@ TEST(QMXFirstExposure, a_window_that_goes_before_it_is_shown_still_gets_the_work
 {
     std::unique_ptr<QWidget> window = hiddenWindowWithHandle();
     int runs = 0;
-    QMXFirstExposure::watch(window.get(), [&] { ++runs; }, neverInTheTest);
+    QMXFirstExposure::watch(
+        window.get(), [&] { ++runs; }, neverInTheTest);
     window.reset();
     EXPECT_TRUE(QTest::qWaitFor([&] { return runs > 0; }, 5000));
     testsupport::letTimePass(100ms);
@@ -66,7 +68,8 @@ TEST(QMXFirstExposure, a_window_that_stays_hidden_gets_the_work_once_the_latest_
 {
     std::unique_ptr<QWidget> window = hiddenWindowWithHandle();
     int runs = 0;
-    QMXFirstExposure::watch(window.get(), [&] { ++runs; }, 50ms);
+    QMXFirstExposure::watch(
+        window.get(), [&] { ++runs; }, 50ms);
     EXPECT_TRUE(QTest::qWaitFor([&] { return runs > 0; }, 5000));
     EXPECT_FALSE(window->isVisible());
 
@@ -85,7 +88,8 @@ TEST(QMXFirstExposure, no_window_or_one_already_shown_runs_the_work_on_the_next_
     ASSERT_TRUE(QTest::qWaitForWindowExposed(shown.get()));
     for (QWidget* window : { static_cast<QWidget*>(nullptr), shown.get() }) {
         int runs = 0;
-        QMXFirstExposure::watch(window, [&] { ++runs; }, neverInTheTest);
+        QMXFirstExposure::watch(
+            window, [&] { ++runs; }, neverInTheTest);
         EXPECT_EQ(runs, 0) << "not inside the call";
         EXPECT_TRUE(QTest::qWaitFor([&] { return runs > 0; }, 5000));
         testsupport::letTimePass(50ms);

@@ -126,7 +126,8 @@ TEST_F(QMXJournalWindowTest, windows_made_by_the_manager_have_their_index_main_m
     for (QMXManagedJournalWindow* window : { first, second }) {
         auto* mainWindow = qobject_cast<platform::Window*>(window->window());
         ASSERT_NE(mainWindow, nullptr);
-        EXPECT_EQ(menuTitles(mainWindow->menuBar()), (QStringList{ "File", "Edit", "Format", "View", "Journal", "Window", "Help" }));
+        EXPECT_EQ(menuTitles(mainWindow->menuBar()),
+            (QStringList { "File", "Edit", "Format", "View", "Journal", "Window", "Help" }));
         QMXMainToolbar* toolbar = controllerOf(window)->toolbar();
         ASSERT_NE(toolbar, nullptr);
         EXPECT_EQ(toolbar->toolBar(), mainWindow->toolbar());
@@ -161,7 +162,7 @@ TEST_F(QMXJournalWindowTest, the_managers_window_choice_reads_the_controllers_jo
 
     EXPECT_TRUE(all->selectedJournals().isEmpty());
     const QList<QMJournal*> shown = both->selectedJournals();
-    EXPECT_EQ(QSet<QMJournal*>(shown.begin(), shown.end()), (QSet<QMJournal*>{ work, home }));
+    EXPECT_EQ(QSet<QMJournal*>(shown.begin(), shown.end()), (QSet<QMJournal*> { work, home }));
     EXPECT_TRUE(all->journalIsSelected(work));
     EXPECT_FALSE(single->journalIsSelected(work));
     EXPECT_EQ(manager->displayedControllerForJournal(home, false), single);
@@ -181,7 +182,7 @@ TEST_F(QMXJournalWindowTest, a_closed_window_leaves_the_registry_and_its_control
 
     controller->window()->close();
     settleAndRelease();
-    EXPECT_EQ(manager->journalWindowControllers(), QList<QMXManagedJournalWindow*>{ kept });
+    EXPECT_EQ(manager->journalWindowControllers(), QList<QMXManagedJournalWindow*> { kept });
     EXPECT_TRUE(controller.isNull()) << "released once the close has run";
     EXPECT_EQ(managing->indexOfJournalWindowController(controllerOf(kept)), 0);
 }
@@ -195,7 +196,7 @@ TEST_F(QMXJournalWindowTest, new_windows_through_the_managing_side_are_the_manag
 
     MainWindowController* next = managing->addNewSinglePaneWindowNextToWindow(made->window(), { work });
     ASSERT_NE(next, nullptr);
-    EXPECT_EQ(next->selectedJournals(), QSet<QMJournal*>{ work });
+    EXPECT_EQ(next->selectedJournals(), QSet<QMJournal*> { work });
     EXPECT_EQ(manager->windowControllerCount(), 2);
 
     managing->removeWindowController(next);
@@ -219,10 +220,10 @@ TEST_F(QMXJournalWindowTest, url_filters_dates_and_entries_reach_the_window)
 
     window->handleReadForEntry(workEntries[1]);
     settle();
-    EXPECT_EQ(selectionOf(window)->selected(), QSet<QMEntry*>{ workEntries[1] });
+    EXPECT_EQ(selectionOf(window)->selected(), QSet<QMEntry*> { workEntries[1] });
     window->selectEntries({ workEntries[0], workEntries[2] });
     settle();
-    EXPECT_EQ(selectionOf(window)->selected(), (QSet<QMEntry*>{ workEntries[0], workEntries[2] }));
+    EXPECT_EQ(selectionOf(window)->selected(), (QSet<QMEntry*> { workEntries[0], workEntries[2] }));
 
     const qsizetype before = work->entries().size();
     window->handleNewEntry();
@@ -242,7 +243,6 @@ TEST_F(QMXJournalWindowTest, the_window_asks_the_applications_lock)
 
 } // namespace
 
-
 TEST_F(QMXJournalWindowTest, a_translation_reaches_every_text_of_the_window)
 {
     // The pseudo-translation turns every text the sources wrap into
@@ -258,7 +258,7 @@ TEST_F(QMXJournalWindowTest, a_translation_reaches_every_text_of_the_window)
 
     // The user's own data, and Qt's own texts, which Qt's catalogue translates.
     const QStringList allowed { "Work", "Home", "At home", "Work day 1", "Work day 2", "Work day 3", "Quillmark",
-                                "Scroll Left", "Scroll Right" };
+        "Scroll Left", "Scroll Right" };
     const QStringList untranslated = platform::uitest::untranslatedTextsOf(window->window(), QChar(0x27e6), allowed);
     QCoreApplication::removeTranslator(pseudo.get());
     EXPECT_TRUE(untranslated.isEmpty()) << untranslated.size() << " texts pass no translator:\n"

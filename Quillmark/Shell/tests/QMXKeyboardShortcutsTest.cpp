@@ -80,8 +80,8 @@ TEST(QMXKeyboardShortcuts, every_menu_shortcut_is_standard_or_from_the_table_and
             const QString text = keys.toString(QKeySequence::PortableText);
             EXPECT_TRUE(standard.contains(keys) || QMXShortcutFor(selector) == keys)
                 << selector.toStdString() << " " << text.toStdString() << " is neither standard nor in the table";
-            EXPECT_FALSE(owners.contains(text))
-                << text.toStdString() << " on " << selector.toStdString() << " and " << owners.value(text).toStdString();
+            EXPECT_FALSE(owners.contains(text)) << text.toStdString() << " on " << selector.toStdString() << " and "
+                                                << owners.value(text).toStdString();
             owners.insert(text, selector);
         }
     }
@@ -110,7 +110,9 @@ TEST(QMXKeyboardShortcuts, the_window_lists_menu_items_and_window_keys_under_the
         QString row;
     };
     const Case cases[] = {
-        { "Journal", QStringLiteral("Sync Now=") + QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_R).toString(QKeySequence::NativeText) },
+        { "Journal",
+            QStringLiteral("Sync Now=")
+                + QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_R).toString(QKeySequence::NativeText) },
         { "Edit", QStringLiteral("Find…=") + QKeySequence(QKeySequence::Find).toString(QKeySequence::NativeText) },
         { "File", QStringLiteral("New Entry=") + QKeySequence(QKeySequence::New).toString(QKeySequence::NativeText) },
         { "Windows", QStringLiteral("Next area (sidebar, toolbar, list, entry)=F6") },

@@ -149,12 +149,13 @@ TEST_F(QMXMainMenuTest, holds_every_menu_with_its_commands)
         (QStringList { "New Entry", "New Entry In New Window", "New Entry From Template", "New Entry In Journal",
             "New Journal…", "Import", "Export", "Print…", "Print Preview…", "Close", "Quit Quillmark" }));
     EXPECT_EQ(titlesOf(menus[1]),
-        (QStringList { "Undo", "Redo", "Cut", "Copy", "Paste", "Delete", "Select All", "Edit Entry", "Find…",
-            "Preferences…" }));
+        (QStringList {
+            "Undo", "Redo", "Cut", "Copy", "Paste", "Delete", "Select All", "Edit Entry", "Find…", "Preferences…" }));
     EXPECT_EQ(titlesOf(menus[3]),
-        (QStringList { "Hide Journals", "Show Command Strip", "Bigger Text", "Smaller Text", "Default Text Size",
-            "Fonts…" }));
-    EXPECT_EQ(titlesOf(menus[4]), (QStringList { "Show Journal Window", "Sync Now", "Print Orders…", "Lock Quillmark" }));
+        (QStringList {
+            "Hide Journals", "Show Command Strip", "Bigger Text", "Smaller Text", "Default Text Size", "Fonts…" }));
+    EXPECT_EQ(
+        titlesOf(menus[4]), (QStringList { "Show Journal Window", "Sync Now", "Print Orders…", "Lock Quillmark" }));
     // Every link command of the menu, then Keyboard Shortcuts and About;
     // each title once.
     QStringList helpSelectors;
@@ -293,9 +294,9 @@ TEST_F(QMXMainMenuTest, validation_follows_lock_readiness_and_window_state)
         if (QMXManagedJournalWindow* first = manager.journalWindowControllers().value(0))
             first->setSelectedJournals(c.trashSelected ? QList<QMJournal*> { trash } : QList<QMJournal*> {});
         commands->hooks().lockingEnabled = [&c] { return c.lockingEnabled; };
-        commands->hooks().lockApp = [] { };
+        commands->hooks().lockApp = [] {};
         commands->hooks().syncEnabled = [&c] { return c.syncEnabled; };
-        commands->hooks().syncNow = [] { };
+        commands->hooks().syncNow = [] {};
         EXPECT_EQ(router.validate(QString::fromLatin1(c.action)), c.expected);
     }
     lock.setLocked(false);
@@ -310,7 +311,7 @@ TEST_F(QMXMainMenuTest, the_running_applications_lock_item_follows_the_password_
     const QMXAppCommands::Hooks running = QMXAppCommands::applicationHooks();
     ASSERT_TRUE(running.lockingEnabled) << "without the hook the item never turns on";
     commands->hooks().lockingEnabled = running.lockingEnabled;
-    commands->hooks().lockApp = [] { };
+    commands->hooks().lockApp = [] {};
     QMXAppPasscodeManager* passcode = QMXAppLockingManager::sharedInstance().passcodeManager();
     ASSERT_NE(passcode, nullptr);
     QMResult<QMAppLockingPassword> password
@@ -321,7 +322,8 @@ TEST_F(QMXMainMenuTest, the_running_applications_lock_item_follows_the_password_
         bool lockOn;
         bool offered;
     };
-    const Case cases[] = { { false, false, false }, { true, false, false }, { false, true, false }, { true, true, true } };
+    const Case cases[]
+        = { { false, false, false }, { true, false, false }, { false, true, false }, { true, true, true } };
     CommandRouter& router = CommandRouter::shared();
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "password " << c.havePassword << " lock on " << c.lockOn);
@@ -526,7 +528,8 @@ TEST_F(QMXMainMenuTest, the_menu_bar_offer_is_asked_once_and_its_answer_sets_the
         events.clear();
         alertAnswer = c.answer;
         commands->promptToEnableMenuBarIfNecessary();
-        EXPECT_EQ(alerts, QStringList { QStringLiteral("Would you like to enable reminders and quick entry in the panel?") });
+        EXPECT_EQ(
+            alerts, QStringList { QStringLiteral("Would you like to enable reminders and quick entry in the panel?") });
         EXPECT_EQ(prefs.startAgentAtLogin(), c.startAtLogin);
         EXPECT_TRUE(prefs.haveAskedToStartAgentAtLogin());
         EXPECT_EQ(events, c.events);
@@ -682,8 +685,10 @@ TEST_F(QMXMainMenuTest, the_journals_of_imports_that_did_not_finish_are_named_on
     names = { QStringLiteral("Big5000") };
     commands->showInterruptedImportsNoticeIfNeeded();
     ASSERT_EQ(alerts, QStringList { QStringLiteral("An import did not finish") });
-    EXPECT_TRUE(informative.first().contains(QStringLiteral("\u201CBig5000\u201D"))) << informative.first().toStdString();
-    EXPECT_TRUE(informative.first().contains(QStringLiteral("Import the file again"))) << informative.first().toStdString();
+    EXPECT_TRUE(informative.first().contains(QStringLiteral("\u201CBig5000\u201D")))
+        << informative.first().toStdString();
+    EXPECT_TRUE(informative.first().contains(QStringLiteral("Import the file again")))
+        << informative.first().toStdString();
     // Once per launch.
     commands->showInterruptedImportsNoticeIfNeeded();
     EXPECT_EQ(alerts.size(), 1);
@@ -808,7 +813,7 @@ TEST_F(QMXMainMenuTest, share_email_from_a_window_without_its_own_command_mails_
     EXPECT_EQ(platform->opened.first().scheme(), QStringLiteral("mailto"));
     const QUrlQuery query(platform->opened.first());
     EXPECT_EQ(query.queryItemValue(QStringLiteral("body"), QUrl::FullyDecoded),
-              MainWindowController::plainTextOfEntries(entries));
+        MainWindowController::plainTextOfEntries(entries));
 }
 
 TEST_F(QMXMainMenuTest, a_menu_command_reaches_the_default_journal_window)

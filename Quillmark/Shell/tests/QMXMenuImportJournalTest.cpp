@@ -29,7 +29,6 @@
 #include <QTimer>
 #include <QApplication>
 
-
 using namespace importuitest;
 
 namespace {
@@ -146,7 +145,8 @@ TEST_F(ImportMenu, opening_twice_builds_the_five_items_once)
     QStringList titles;
     for (QAction* action : menu->actions())
         titles.append(action->text());
-    EXPECT_EQ(titles, (QStringList { "JSON Zip File…", "Classic File…", "Classic App…", "Plain Text File…", "CSV File…" }));
+    EXPECT_EQ(
+        titles, (QStringList { "JSON Zip File…", "Classic File…", "Classic App…", "Plain Text File…", "CSV File…" }));
 }
 
 TEST_F(ImportMenu, the_format_items_open_the_import_panel_preset_to_their_format)
@@ -195,14 +195,15 @@ TEST(ImportMenuTexts, csv_failures_name_the_row_and_column_and_other_errors_keep
         QString text;
     } cases[] = {
         { QMCSVDataFormatError(2, QStringLiteral("modifiedDate")),
-          QString::fromUtf8("Row 3 has a date in \u201CmodifiedDate\u201D that cannot be read.") },
+            QString::fromUtf8("Row 3 has a date in \u201CmodifiedDate\u201D that cannot be read.") },
         { QMCSVFormatErrorMake(QMCSVFormatError::typeMismatch,
-                               { { QMCSVErrorEntryIndexKey, 0 }, { QMCSVErrorColumnKey, QStringLiteral("starred") } }),
-          QString::fromUtf8("Row 1 has a value in \u201Cstarred\u201D that cannot be read.") },
+              { { QMCSVErrorEntryIndexKey, 0 }, { QMCSVErrorColumnKey, QStringLiteral("starred") } }),
+            QString::fromUtf8("Row 1 has a value in \u201Cstarred\u201D that cannot be read.") },
         { QMCSVFormatErrorMake(QMCSVFormatError::duplicateColumn, { { QMCSVErrorColumnKey, QStringLiteral("text") } }),
-          QString::fromUtf8("The column \u201Ctext\u201D appears twice.") },
+            QString::fromUtf8("The column \u201Ctext\u201D appears twice.") },
         { QMCSVErrorMake(QMCSVError::journalCreationError), QStringLiteral("The file's name gives no journal name.") },
-        { QMError::withDescription(QStringLiteral("Other"), 7, QStringLiteral("Disk full")), QStringLiteral("Disk full") },
+        { QMError::withDescription(QStringLiteral("Other"), 7, QStringLiteral("Disk full")),
+            QStringLiteral("Disk full") },
     };
     for (const auto& c : cases)
         EXPECT_EQ(QMXImportErrorText(c.error), c.text) << c.error.description().toStdString();
@@ -213,7 +214,7 @@ TEST(ImportMenuTexts, the_counts_and_buttons_follow_what_came_in)
     EXPECT_EQ(QMXMenuImportJournal::importedInformativeText(12, 0), QStringLiteral("12 entries"));
     EXPECT_EQ(QMXMenuImportJournal::importedInformativeText(12, 3), QStringLiteral("12 entries, 3 media items"));
     EXPECT_EQ(QMXMenuImportJournal::importedInformativeText(12000, 1),
-              QStringLiteral("%1 entries, 1 media item").arg(QLocale().toString(12000)));
+        QStringLiteral("%1 entries, 1 media item").arg(QLocale().toString(12000)));
     EXPECT_EQ(QMXMenuImportJournal::importedInformativeText(1, 0), QStringLiteral("1 entry"));
     EXPECT_EQ(QMXMenuImportJournal::importedButtonTitles({}), QStringList { "OK" });
     EXPECT_EQ(QMXMenuImportJournal::importedButtonTitles({ "A" }), (QStringList { "Open Journal", "OK" }));
@@ -262,7 +263,7 @@ TEST(ImportMenuTexts, the_sheet_names_the_document_of_how_many_when_there_are_se
     EXPECT_EQ(QMXMenuImportJournal::documentSheetText(text, 0, 0), text);
     EXPECT_EQ(QMXMenuImportJournal::documentSheetText(text, 2, 3), text + QStringLiteral("\nDocument 2 of 3"));
     EXPECT_EQ(QMXMenuImportJournal::documentSheetText(text, 1285, 100000),
-              text + QStringLiteral("\nDocument %1 of %2").arg(QLocale().toString(1285), QLocale().toString(100000)));
+        text + QStringLiteral("\nDocument %1 of %2").arg(QLocale().toString(1285), QLocale().toString(100000)));
 }
 
 // While an archive's documents come in one by one, the sheet says which.
@@ -271,18 +272,20 @@ TEST_F(ImportMenu, the_progress_sheet_follows_the_document_being_imported)
     for (const int count : { 1, 3 }) {
         SCOPED_TRACE(count);
         std::shared_ptr<SteppedImporter> importer;
-        QMXMenuImportJournal::setJSONImporterFactory([&importer, count](const QUrl& url) -> std::shared_ptr<QMImporter> {
-            importer = std::make_shared<SteppedImporter>(url, count);
-            return importer;
-        });
+        QMXMenuImportJournal::setJSONImporterFactory(
+            [&importer, count](const QUrl& url) -> std::shared_ptr<QMImporter> {
+                importer = std::make_shared<SteppedImporter>(url, count);
+                return importer;
+            });
         menu->importJSONFromURL(QUrl::fromLocalFile(writeFile(QStringLiteral("Steps.zip"), "zip")));
         ASSERT_NE(importer, nullptr);
         auto* sheet = qobject_cast<platform::ProgressSheet*>(attached());
         ASSERT_NE(sheet, nullptr);
         for (int number = 1; number <= count; ++number) {
             ASSERT_TRUE(runUntil([&] { return importer->started.load() == number; }));
-            const QString expected = count == 1 ? QStringLiteral("Importing JSON…")
-                                                : QStringLiteral("Importing JSON…\nDocument %1 of %2").arg(number).arg(count);
+            const QString expected = count == 1
+                ? QStringLiteral("Importing JSON…")
+                : QStringLiteral("Importing JSON…\nDocument %1 of %2").arg(number).arg(count);
             EXPECT_TRUE(runUntil([&] { return sheet->text() == expected; }))
                 << "shown: " << sheet->text().toStdString() << ", expected: " << expected.toStdString();
             importer->released = number;
@@ -320,12 +323,13 @@ TEST_F(ImportMenu, the_csv_item_asks_for_a_csv_file_and_its_import_opens_the_new
     auto* panel = qobject_cast<QFileDialog*>(attached());
     ASSERT_NE(panel, nullptr);
     EXPECT_EQ(panel->objectName(), QStringLiteral("CSVImportOpenPanel"));
-    EXPECT_TRUE(panel->nameFilters().first().contains(QStringLiteral("*.csv"))) << panel->nameFilters().join(' ').toStdString();
+    EXPECT_TRUE(panel->nameFilters().first().contains(QStringLiteral("*.csv")))
+        << panel->nameFilters().join(' ').toStdString();
     panel->reject();
     settle();
 
     const QString path = writeFile(QStringLiteral("Harbour%20Days.csv"),
-                                   "date,text\n2021-03-04T05:06:07.089Z,Harbour walk\n2021-03-05T10:00:00.000Z,\"Back, home\"\n");
+        "date,text\n2021-03-04T05:06:07.089Z,Harbour walk\n2021-03-05T10:00:00.000Z,\"Back, home\"\n");
     menu->importCSVFromURL(QUrl::fromLocalFile(path));
     platform::Alert* alert = waitForAlert();
     ASSERT_NE(alert, nullptr);
@@ -340,11 +344,13 @@ TEST_F(ImportMenu, the_csv_item_asks_for_a_csv_file_and_its_import_opens_the_new
 
 TEST_F(ImportMenu, a_csv_file_with_a_wrong_header_says_why)
 {
-    menu->importCSVFromURL(QUrl::fromLocalFile(writeFile(QStringLiteral("Wrong.csv"), "Date,Text\n2021-03-04T05:06:07.089Z,x\n")));
+    menu->importCSVFromURL(
+        QUrl::fromLocalFile(writeFile(QStringLiteral("Wrong.csv"), "Date,Text\n2021-03-04T05:06:07.089Z,x\n")));
     platform::Alert* alert = waitForAlert();
     ASSERT_NE(alert, nullptr);
     EXPECT_EQ(alert->messageText(), QStringLiteral("Unable to import file"));
-    EXPECT_EQ(alert->informativeText(), QString::fromUtf8("The file has no \u201Cdate\u201D column in its first line."));
+    EXPECT_EQ(
+        alert->informativeText(), QString::fromUtf8("The file has no \u201Cdate\u201D column in its first line."));
     EXPECT_EQ(QMJournal::existingJournalWithName(QStringLiteral("Wrong"), model->mainContext()), nullptr);
 }
 
@@ -395,12 +401,14 @@ TEST_F(ImportMenu, a_chosen_folder_that_is_no_legacy_journal_ends_in_the_migrato
     const QString missing = QDir(folder).filePath(QStringLiteral("Missing.quillmark"));
     QMXMainWindowControllerImport::of(*controller).importFromQuillmarkClassicWithFileURL(QUrl::fromLocalFile(missing));
     QMXDataMigrationSheetController* sheet = nullptr;
-    ASSERT_TRUE(runUntil([&] { return (sheet = qobject_cast<QMXDataMigrationSheetController*>(attached())) != nullptr; }));
+    ASSERT_TRUE(
+        runUntil([&] { return (sheet = qobject_cast<QMXDataMigrationSheetController*>(attached())) != nullptr; }));
     EXPECT_FALSE(sheet->passwordField()->isVisibleTo(sheet));
     QTest::mouseClick(sheet->importButton(), Qt::LeftButton);
     platform::Alert* alert = waitForAlert();
     ASSERT_NE(alert, nullptr);
-    EXPECT_TRUE(alert->messageText().contains(QStringLiteral("Missing.quillmark"))) << alert->messageText().toStdString();
+    EXPECT_TRUE(alert->messageText().contains(QStringLiteral("Missing.quillmark")))
+        << alert->messageText().toStdString();
     alert->buttons().first()->click();
     settle();
     EXPECT_TRUE(storedTexts().isEmpty());
@@ -416,7 +424,8 @@ TEST_F(ImportMenu, every_menu_bars_import_submenu_gets_the_five_items)
     QStringList titles;
     for (QAction* action : import->actions())
         titles.append(action->text());
-    EXPECT_EQ(titles, (QStringList { "JSON Zip File…", "Classic File…", "Classic App…", "Plain Text File…", "CSV File…" }));
+    EXPECT_EQ(
+        titles, (QStringList { "JSON Zip File…", "Classic File…", "Classic App…", "Plain Text File…", "CSV File…" }));
     import->actions().at(3)->trigger();
     settle();
     auto* panel = qobject_cast<QFileDialog*>(attached());

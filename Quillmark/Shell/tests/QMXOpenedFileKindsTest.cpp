@@ -104,7 +104,8 @@ TEST_F(QMXOpenedFileKindsTest, an_entry_file_opens_its_entry_through_an_edit_lin
         { "x#frag?y=1+2 %41.qmentry", "x#frag?y=1+2 %41" },
     };
     for (const Case& c : cases) {
-        const QUrl url = QMXOpenedFileKinds::editURLForEntryFile(QStringLiteral("/in/") + QString::fromUtf8(c.fileName));
+        const QUrl url
+            = QMXOpenedFileKinds::editURLForEntryFile(QStringLiteral("/in/") + QString::fromUtf8(c.fileName));
         EXPECT_EQ(url.scheme(), QStringLiteral("quillmark"));
         EXPECT_EQ(url.host(), QStringLiteral("edit"));
         EXPECT_TRUE(url.fragment().isEmpty()) << c.fileName;
@@ -123,8 +124,8 @@ TEST_F(QMXOpenedFileKindsTest, a_journal_package_opens_the_migration_sheet)
     EXPECT_EQ(opener.tryToHandleOpenFileRequestForNonImageFilename(QStringLiteral("/in/Old.quillmark")), true);
     EXPECT_EQ(calls, QStringList { QStringLiteral("migrate Old.quillmark") });
     environment.presentMigrationSheet = {};
-    EXPECT_EQ(QMXOpenedFileKinds(environment).tryToHandleOpenFileRequestForNonImageFilename(
-                  QStringLiteral("/in/Old.quillmark")),
+    EXPECT_EQ(QMXOpenedFileKinds(environment)
+                  .tryToHandleOpenFileRequestForNonImageFilename(QStringLiteral("/in/Old.quillmark")),
         false);
 }
 
@@ -155,7 +156,8 @@ TEST_F(QMXOpenedFileKindsTest, a_key_file_is_imported_only_when_confirmed_and_of
         keyInFile = c.keyInFile;
         accountKey = c.accountKey;
         QMXOpenedFileKinds opener(environment);
-        EXPECT_EQ(opener.tryToHandleOpenFileRequestForNonImageFilename(QStringLiteral("/in/me.quillmarkkey")), c.imported)
+        EXPECT_EQ(
+            opener.tryToHandleOpenFileRequestForNonImageFilename(QStringLiteral("/in/me.quillmarkkey")), c.imported)
             << c.label;
         QStringList alerts = calls;
         alerts.removeAll(QStringLiteral("import me.quillmarkkey"));
@@ -168,7 +170,8 @@ TEST_F(QMXOpenedFileKindsTest, a_failed_key_import_is_shown_and_answers_no)
 {
     answers = { 1000 };
     environment.importKeyFile = [](const QString&) {
-        return QMStatus(QMError(QStringLiteral("QMTest"), 3, { { QMLocalizedDescriptionKey, QStringLiteral("Disk full") } }));
+        return QMStatus(
+            QMError(QStringLiteral("QMTest"), 3, { { QMLocalizedDescriptionKey, QStringLiteral("Disk full") } }));
     };
     QMXOpenedFileKinds opener(environment);
     EXPECT_EQ(opener.tryToHandleOpenFileRequestForNonImageFilename(QStringLiteral("/in/me.quillmarkkey")), false);
@@ -197,7 +200,8 @@ TEST_F(QMXOpenedFileKindsTest, text_and_rtf_files_become_entries_titled_by_their
         EXPECT_EQ(log->calls, QStringList { QStringLiteral("edit ") + expected }) << c.name;
     }
     EXPECT_FALSE(store.mainContext().hasChanges()) << "saved";
-    const QMResult<platform::FetchRequestResult> entries = store.mainContext().executeFetchRequest(QMEntry::fetchRequest());
+    const QMResult<platform::FetchRequestResult> entries
+        = store.mainContext().executeFetchRequest(QMEntry::fetchRequest());
     ASSERT_TRUE(entries);
     ASSERT_EQ(entries->objects.size(), 3);
     for (platform::ManagedObject* object : entries->objects)
@@ -210,9 +214,9 @@ TEST_F(QMXOpenedFileKindsTest, handed_arguments_split_into_kinds_and_attachments
     const QString notes = writeOpenedFile(dir, QStringLiteral("notes.txt"), QByteArray("hi"));
     ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("Old.quillmark")));
     const QString package = dir.filePath(QStringLiteral("Old.quillmark"));
-    const QMXOpenedFileKinds::OpenedArguments sorted = QMXOpenedFileKinds::sortArguments(
-        { photo, QUrl::fromLocalFile(notes).toString(), package, dir.filePath(QStringLiteral("missing.txt")),
-            QStringLiteral("--flag") });
+    const QMXOpenedFileKinds::OpenedArguments sorted
+        = QMXOpenedFileKinds::sortArguments({ photo, QUrl::fromLocalFile(notes).toString(), package,
+            dir.filePath(QStringLiteral("missing.txt")), QStringLiteral("--flag") });
     EXPECT_EQ(sorted.byKind, (QStringList { notes, package }));
     EXPECT_EQ(sorted.attachments, QList<QUrl> { QUrl::fromLocalFile(photo) });
     EXPECT_EQ(sorted.unreadable, QStringList { dir.filePath(QStringLiteral("missing.txt")) });
@@ -223,8 +227,8 @@ TEST(QMXOpenedFileKindsArguments, files_that_cannot_be_read_are_named_and_nothin
     QTemporaryDir dir;
     const QString photo = writeOpenedFile(dir, QStringLiteral("photo.jpg"), QByteArray("\xff\xd8\xff"));
     const QString missingURL = QStringLiteral("file:///nonexistent/quillmark/x.txt");
-    const QMXOpenedFileKinds::OpenedArguments sorted = QMXOpenedFileKinds::sortArguments(
-        { missingURL, dir.path(), QStringLiteral("file://otherhost/x.jpg"), photo, QStringLiteral("quillmark2://post") });
+    const QMXOpenedFileKinds::OpenedArguments sorted = QMXOpenedFileKinds::sortArguments({ missingURL, dir.path(),
+        QStringLiteral("file://otherhost/x.jpg"), photo, QStringLiteral("quillmark2://post") });
     EXPECT_EQ(sorted.unreadable, (QStringList { missingURL, dir.path(), QStringLiteral("file://otherhost/x.jpg") }));
     EXPECT_EQ(sorted.attachments, QList<QUrl> { QUrl::fromLocalFile(photo) });
     EXPECT_TRUE(sorted.byKind.isEmpty());

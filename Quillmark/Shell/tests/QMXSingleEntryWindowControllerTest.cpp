@@ -55,16 +55,16 @@ TEST(QMXSingleEntryWindowTitleTest, the_title_is_at_most_five_words_of_the_first
     const QList<Case> cases = {
         { "six words", QStringLiteral("One two three four five six"), QStringLiteral("One two three four five") },
         { "punctuation between words stays", QStringLiteral("Well, here we are: at last, home"),
-          QStringLiteral("Well, here we are: at") },
+            QStringLiteral("Well, here we are: at") },
         { "two words then more lines", QStringLiteral("Morning walk\nThe river was high\nand cold"),
-          QStringLiteral("Morning walk") },
+            QStringLiteral("Morning walk") },
         { "fewer than five", QStringLiteral("Just three words"), QStringLiteral("Just three words") },
         { "trailing punctuation after the fifth word is cut", QStringLiteral("a b c d e! f"),
-          QStringLiteral("a b c d e") },
+            QStringLiteral("a b c d e") },
         { "leading spaces kept before the words", QStringLiteral("  Hello there"), QStringLiteral("  Hello there") },
         { "no word on the first line", QStringLiteral("--\nSecond line"), QString() },
         { "non-Latin words count alike", QStringLiteral("Привет мой друг как дела сегодня"),
-          QStringLiteral("Привет мой друг как дела") },
+            QStringLiteral("Привет мой друг как дела") },
     };
     for (const Case& c : cases)
         EXPECT_EQ(QMXSingleEntryWindowTitle::firstWordsOfFirstLine(c.title), c.expected) << c.name;
@@ -159,7 +159,7 @@ TEST_F(QMXSingleEntryWindowControllerTest, a_translation_reaches_every_text_of_t
         settle();
         // The entry's own texts, its journal, and the date line the locale writes.
         const QStringList entryTexts { "Canal walk", "Canal walk More later", "Work", "Quillmark",
-                                       controller.toolbar()->metadataLabel()->text() };
+            controller.toolbar()->metadataLabel()->text() };
         for (const QMXEntryDisplayMode mode : { QMXEntryDisplayModeReading, QMXEntryDisplayModeEditing }) {
             controller.setDisplayMode(mode);
             settle();
@@ -405,8 +405,8 @@ TEST_F(QMXSingleEntryWindowControllerTest, a_double_click_in_the_media_grid_scro
     QStringList lines;
     for (int line = 1; line <= 80; ++line)
         lines << QStringLiteral("Line %1 of the long walk").arg(line);
-    entry->setMarkdownText(lines.join(QLatin1Char('\n'))
-                           + QStringLiteral("\n![](%1)\nThe end").arg(photo->momentURL().toString()));
+    entry->setMarkdownText(
+        lines.join(QLatin1Char('\n')) + QStringLiteral("\n![](%1)\nThe end").arg(photo->momentURL().toString()));
     QMTestStore::save(context());
 
     QMXWindowManager& manager = QMXWindowManager::shared();
@@ -433,9 +433,8 @@ TEST_F(QMXSingleEntryWindowControllerTest, a_double_click_in_the_media_grid_scro
     finishScroll();
     QWidget* gallery = editor->visualMediaGroupViews().first();
     QWidget* viewport = editor->textView()->viewport();
-    const auto galleryShown = [&] {
-        return viewport->rect().intersects(QRect(gallery->mapTo(viewport, QPoint()), gallery->size()));
-    };
+    const auto galleryShown
+        = [&] { return viewport->rect().intersects(QRect(gallery->mapTo(viewport, QPoint()), gallery->size())); };
     EXPECT_TRUE(galleryShown()) << "gallery at " << gallery->mapTo(viewport, QPoint()).y();
     EXPECT_GT(editor->textView()->contentOffset().y(), 0);
 
@@ -443,7 +442,7 @@ TEST_F(QMXSingleEntryWindowControllerTest, a_double_click_in_the_media_grid_scro
     editor->scrollContentOrigin(QPointF(0, 0), false);
     ASSERT_FALSE(galleryShown()) << "eighty lines push the photo out of view";
     EXPECT_TRUE(platform::ResponderChain::tryToPerform(opened->window(), QStringLiteral("scrollToAttachment:"),
-                                                       platform::ActionSender::withValue<QMAttachment*>(photo)));
+        platform::ActionSender::withValue<QMAttachment*>(photo)));
     finishScroll();
     EXPECT_TRUE(galleryShown());
 
@@ -451,10 +450,12 @@ TEST_F(QMXSingleEntryWindowControllerTest, a_double_click_in_the_media_grid_scro
     QPointer<QMXSingleEntryWindowController> controller(opened->controller());
     manager.removeAllControllers();
     manager.setEntryWindowFactory({});
-    (void)QTest::qWaitFor([&] {
-        releaseWindows();
-        return !controller;
-    }, 5000);
+    (void)QTest::qWaitFor(
+        [&] {
+            releaseWindows();
+            return !controller;
+        },
+        5000);
     EXPECT_FALSE(controller);
 }
 

@@ -52,16 +52,19 @@ protected:
             log->calls.append(QStringLiteral("read ") + texts.join(QLatin1Char('+')));
         };
         environment.editEntry = [this](QMXManagedJournalWindow*, QMEntry* entry) {
-            log->calls.append(QStringLiteral("edit ") + (entry->template_() ? entry->template_()->title() : entry->markdownText()));
+            log->calls.append(
+                QStringLiteral("edit ") + (entry->template_() ? entry->template_()->title() : entry->markdownText()));
         };
-        environment.showRecentPrompts = [this](QMXManagedJournalWindow*) { log->calls.append(QStringLiteral("recent prompts")); };
+        environment.showRecentPrompts
+            = [this](QMXManagedJournalWindow*) { log->calls.append(QStringLiteral("recent prompts")); };
         environment.dailyPrompt = [] { return nullptr; };
         environment.showEntryInOwnWindow = [this](QMEntry*) { log->calls.append(QStringLiteral("entry window")); };
         environment.showAudioRecorder = [this](QMEntry*, QMAudio* audio) {
             log->calls.append(audio ? QStringLiteral("recorder") : QStringLiteral("recorder without audio"));
             return true;
         };
-        environment.entryCreated = [this](QMEntry*, const QString& source) { log->calls.append(QStringLiteral("created ") + source); };
+        environment.entryCreated
+            = [this](QMEntry*, const QString& source) { log->calls.append(QStringLiteral("created ") + source); };
     }
 
     bool dispatch(const platform::UserActivity& userActivity)
@@ -90,34 +93,47 @@ TEST_F(QMXUserActivityDispatcherTest, each_activity_type_reaches_its_step)
         QStringList calls;
     };
     const Case cases[] = {
-        { "viewing", makeActivity(QMViewingEntryActivityType, QVariantMap { { "entryIDs", QStringList { first->uuid(), second->uuid() } } }),
+        { "viewing",
+            makeActivity(QMViewingEntryActivityType,
+                QVariantMap { { "entryIDs", QStringList { first->uuid(), second->uuid() } } }),
             true, { "read First+Second" } },
-        { "viewing info", makeActivity(QMViewingEntryInfoActivityType, QVariantMap { { "entryID", first->uuid() } }), true,
-            { "read First" } },
+        { "viewing info", makeActivity(QMViewingEntryInfoActivityType, QVariantMap { { "entryID", first->uuid() } }),
+            true, { "read First" } },
         { "editing", makeActivity(QMEditingEntryActivityType, QVariantMap { { "entryID", second->uuid() } }), true,
             { "edit Second" } },
-        { "viewing nothing that exists", makeActivity(QMViewingEntryActivityType, QVariantMap { { "entryIDs", QStringList { "gone" } } }),
-            false, {} },
+        { "viewing nothing that exists",
+            makeActivity(QMViewingEntryActivityType, QVariantMap { { "entryIDs", QStringList { "gone" } } }), false,
+            {} },
         { "on this day widget", makeActivity(QMXWidgetOnThisDayActivityType, leapDay), true, { "on this day 02-29" } },
         { "show day intent", makeActivity(QStringLiteral("ShowDayIntent"), leapDay), true, { "on this day 02-29" } },
         { "today widget", makeActivity(QMXWidgetTodayActivityType, leapDay), true, { "day 2024-02-29" } },
-        { "today without a day", makeActivity(QMXWidgetTodayActivityType, QVariantMap { { "month", 2 }, { "year", 2024 } }),
-            true, { QStringLiteral("day ") + today } },
-        { "no such date", makeActivity(QStringLiteral("ShowTodayIntent"), QVariantMap { { "day", 29 }, { "month", 2 }, { "year", 2023 } }),
+        { "today without a day",
+            makeActivity(QMXWidgetTodayActivityType, QVariantMap { { "month", 2 }, { "year", 2024 } }), true,
+            { QStringLiteral("day ") + today } },
+        { "no such date",
+            makeActivity(
+                QStringLiteral("ShowTodayIntent"), QVariantMap { { "day", 29 }, { "month", 2 }, { "year", 2023 } }),
             true, { QStringLiteral("day ") + today } },
         { "streak", makeActivity(QMXWidgetStreakActivityType), true, { "calendar" } },
         { "large prompt widget",
-            makeActivity(QMXWidgetDailyPromptActivityType, QVariantMap { { QMXWidgetFamilyUserInfoKey, "systemLarge" } }), true,
-            { "recent prompts" } },
+            makeActivity(
+                QMXWidgetDailyPromptActivityType, QVariantMap { { QMXWidgetFamilyUserInfoKey, "systemLarge" } }),
+            true, { "recent prompts" } },
         { "small prompt widget without a prompt",
-            makeActivity(QMXWidgetDailyPromptActivityType, QVariantMap { { QMXWidgetFamilyUserInfoKey, "systemSmall" } }), true, {} },
-        { "template intent", makeActivity(QStringLiteral("CreateTemplateEntryIntent"), QVariantMap { { "templateIdentifier", "TPL" } }),
+            makeActivity(
+                QMXWidgetDailyPromptActivityType, QVariantMap { { QMXWidgetFamilyUserInfoKey, "systemSmall" } }),
+            true, {} },
+        { "template intent",
+            makeActivity(QStringLiteral("CreateTemplateEntryIntent"), QVariantMap { { "templateIdentifier", "TPL" } }),
             true, { "created CreateTemplateEntryIntent", "edit Gratitude" } },
         { "template intent with a number",
-            makeActivity(QStringLiteral("CreateTemplateEntryIntent"), QVariantMap { { "templateIdentifier", 7 } }), false, {} },
+            makeActivity(QStringLiteral("CreateTemplateEntryIntent"), QVariantMap { { "templateIdentifier", 7 } }),
+            false, {} },
         { "template intent of no template",
-            makeActivity(QStringLiteral("CreateTemplateEntryIntent"), QVariantMap { { "templateIdentifier", "nope" } }), true, {} },
-        { "record intent", makeActivity(QStringLiteral("RecordIntent")), true, { "created RecordIntent", "recorder", "read " } },
+            makeActivity(QStringLiteral("CreateTemplateEntryIntent"), QVariantMap { { "templateIdentifier", "nope" } }),
+            true, {} },
+        { "record intent", makeActivity(QStringLiteral("RecordIntent")), true,
+            { "created RecordIntent", "recorder", "read " } },
         { "unknown", makeActivity(QStringLiteral("com.example.other")), false, {} },
     };
     for (const Case& c : cases) {
@@ -130,7 +146,8 @@ TEST_F(QMXUserActivityDispatcherTest, each_activity_type_reaches_its_step)
 TEST_F(QMXUserActivityDispatcherTest, the_record_intent_leaves_an_entry_with_a_saved_recording)
 {
     ASSERT_TRUE(dispatch(makeActivity(QStringLiteral("RecordIntent"))));
-    const QMResult<platform::FetchRequestResult> entries = store.mainContext().executeFetchRequest(QMEntry::fetchRequest());
+    const QMResult<platform::FetchRequestResult> entries
+        = store.mainContext().executeFetchRequest(QMEntry::fetchRequest());
     ASSERT_TRUE(entries);
     ASSERT_EQ(entries->objects.size(), 3);
     int withAudio = 0;
@@ -158,8 +175,8 @@ TEST_F(QMXUserActivityDispatcherTest, day_dates_are_midnight_of_the_day_given)
     EXPECT_EQ(date.date().date(), QDate(2021, 5, 3));
     EXPECT_EQ(date.date().time(), QTime(0, 0));
     // Texts are no whole numbers.
-    const QMWallClockDate fallback = QMXUserActivityDispatcher::dateFromUserInfo(
-        QVariantMap { { "day", "3" }, { "month", 5 }, { "year", 2021 } });
+    const QMWallClockDate fallback
+        = QMXUserActivityDispatcher::dateFromUserInfo(QVariantMap { { "day", "3" }, { "month", 5 }, { "year", 2021 } });
     EXPECT_EQ(fallback.date().date(), QDate::currentDate());
 }
 

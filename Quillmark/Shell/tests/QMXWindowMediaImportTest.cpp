@@ -61,16 +61,18 @@ TEST(QMXWindowMediaImportRulesTest, the_question_names_the_kind_of_media)
         QString button;
     };
     const QList<Case> cases = {
-        { QStringLiteral("image"), QStringLiteral("Update this entry's date and location using information from this photo?"),
-          QStringLiteral("Use Photo Information") },
-        { QStringLiteral("video"), QStringLiteral("Update this entry's date and location using information from this video?"),
-          QStringLiteral("Use Video Information") },
+        { QStringLiteral("image"),
+            QStringLiteral("Update this entry's date and location using information from this photo?"),
+            QStringLiteral("Use Photo Information") },
+        { QStringLiteral("video"),
+            QStringLiteral("Update this entry's date and location using information from this video?"),
+            QStringLiteral("Use Video Information") },
         { QStringLiteral("audio"),
-          QStringLiteral("Update this entry's date and location using information from this audio file?"),
-          QStringLiteral("Use Audio Information") },
+            QStringLiteral("Update this entry's date and location using information from this audio file?"),
+            QStringLiteral("Use Audio Information") },
         { QStringLiteral("pdfAttachment"),
-          QStringLiteral("Update this entry's date and location using information from this file?"),
-          QStringLiteral("Use File Information") },
+            QStringLiteral("Update this entry's date and location using information from this file?"),
+            QStringLiteral("Use File Information") },
     };
     for (const Case& c : cases) {
         const PromptTexts texts = promptTextsForMomentType(c.type);
@@ -219,9 +221,9 @@ TEST(QMXOpenedFilesTest, file_arguments_become_absolute_paths_and_urls)
     photo.close();
     QDir(folder.path()).mkdir(QStringLiteral("album"));
 
-    const QStringList arguments = { QStringLiteral("beach.jpg"), QStringLiteral("quillmark://entry?id=1"),
-                                    QStringLiteral("missing.jpg"), QStringLiteral("album"),
-                                    QUrl::fromLocalFile(folder.filePath(QStringLiteral("beach.jpg"))).toString() };
+    const QStringList arguments
+        = { QStringLiteral("beach.jpg"), QStringLiteral("quillmark://entry?id=1"), QStringLiteral("missing.jpg"),
+              QStringLiteral("album"), QUrl::fromLocalFile(folder.filePath(QStringLiteral("beach.jpg"))).toString() };
     const QStringList absolute = QMXOpenedFiles::absoluteArguments(arguments, folder.path());
     const QString beach = QDir::cleanPath(folder.filePath(QStringLiteral("beach.jpg")));
     EXPECT_EQ(absolute.at(0), beach);
@@ -298,7 +300,8 @@ TEST_F(QMXWindowMediaImportTest, dropped_content_goes_into_the_entry_window_when
     QImage picture(40, 30, QImage::Format_RGB32);
     picture.fill(Qt::darkYellow);
     ASSERT_TRUE(picture.save(path));
-    const QList<QMXPasteboardResult> results = { QMXPasteboardResult::withURL(QUrl::fromLocalFile(path), std::nullopt) };
+    const QList<QMXPasteboardResult> results
+        = { QMXPasteboardResult::withURL(QUrl::fromLocalFile(path), std::nullopt) };
 
     QMXWindowManager manager(nullptr);
     EXPECT_FALSE(QMXOpenedFiles::loadIntoEntryWindow(manager, entry, results, nullptr))

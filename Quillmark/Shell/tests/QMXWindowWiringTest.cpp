@@ -38,7 +38,7 @@ TEST_F(QMXWindowWiringTest, journal_rows_get_the_journal_context_menu_of_their_j
     std::unique_ptr<QMenu> menu(provider({ work }, &parent));
     auto* journalMenu = qobject_cast<QMXContextualJournalMenu*>(menu.get());
     ASSERT_NE(journalMenu, nullptr);
-    EXPECT_EQ(journalMenu->journals(), QSet<QMJournal*>{ work });
+    EXPECT_EQ(journalMenu->journals(), QSet<QMJournal*> { work });
     EXPECT_NE(journalMenu->sortMenu(), nullptr) << "one journal: its sort order";
     std::unique_ptr<QMenu> both(provider({ work, home }, &parent));
     EXPECT_EQ(qobject_cast<QMXContextualJournalMenu*>(both.get())->sortMenu(), nullptr);

@@ -71,7 +71,8 @@ TEST_F(QuillmarkAppDelegateTest, of_two_early_urls_only_the_later_runs_once_the_
     EXPECT_EQ(delegate.urlToOpenWhenReady(), QStringLiteral("quillmark2://post?entry=Later"));
     EXPECT_TRUE(events.isEmpty());
     launch();
-    EXPECT_EQ(events, (QStringList { QStringLiteral("store"), QStringLiteral("url quillmark2://post?entry=Later after 1 windows") }));
+    EXPECT_EQ(events,
+        (QStringList { QStringLiteral("store"), QStringLiteral("url quillmark2://post?entry=Later after 1 windows") }));
     EXPECT_TRUE(delegate.urlToOpenWhenReady().isEmpty());
 
     // Afterwards URLs run at once.
@@ -82,9 +83,8 @@ TEST_F(QuillmarkAppDelegateTest, of_two_early_urls_only_the_later_runs_once_the_
 TEST_F(QuillmarkAppDelegateTest, ready_blocks_run_at_readiness_even_while_locked_and_unlocked_ones_wait)
 {
     lock.setLocked(true);
-    delegate.executeBlockWhenReady([this] {
-        events.append(QStringLiteral("ready after %1 windows").arg(log->journalWindowsMade));
-    });
+    delegate.executeBlockWhenReady(
+        [this] { events.append(QStringLiteral("ready after %1 windows").arg(log->journalWindowsMade)); });
     delegate.executeBlockWhenUnlocked([this] { events.append(QStringLiteral("unlocked")); });
     delegate.handleQuillmarkURL(QStringLiteral("quillmark://calendar"));
     launch();
@@ -189,7 +189,8 @@ TEST_F(QuillmarkAppDelegateTest, the_launch_and_each_return_to_the_application_s
     EXPECT_EQ(sessions, (QStringList { start, end, start, end }));
 }
 
-TEST_F(QuillmarkAppDelegateTest, after_the_launch_leaving_the_application_schedules_the_reconcealing_and_returning_cancels_it)
+TEST_F(QuillmarkAppDelegateTest,
+    after_the_launch_leaving_the_application_schedules_the_reconcealing_and_returning_cancels_it)
 {
     QMAutomaticReconcealer& reconcealer = QMAutomaticReconcealer::shared();
     launch();

@@ -31,7 +31,8 @@ std::vector<compositiontest::Probe> applicationProbes()
             { QStringLiteral("QMWidgetManager::shared()"), [] { return QMWidgetManager::shared() != nullptr; } },
             { QStringLiteral("QMDiagnosticServices::makeSyncStatusGenerator()"),
                 [] { return QMDiagnosticServices::makeSyncStatusGenerator() != nullptr; } },
-            { QStringLiteral("QMXBrazeManager::shared()"), [] { return QMXBrazeManager::shared().parent() == nullptr; } },
+            { QStringLiteral("QMXBrazeManager::shared()"),
+                [] { return QMXBrazeManager::shared().parent() == nullptr; } },
         });
 }
 
@@ -59,9 +60,9 @@ TEST(QuillmarkComposition, installs_in_order_with_logging_started_right_after_th
             cacheStillOldAtLogging = QMImageCache::sharedImageCache() == cacheBefore;
         });
         EXPECT_EQ(composition.installed(),
-            QStringList({ "QMXPrefs", "QMTempPrefs", "platform::Keychain", "CryptoKeyManager", "Remarkable", "QMNetworkMonitor",
-                "QMReverseGeocodingService", "QMLocation details lookup", "QMErrorReporter", "QMImageCache", "QMAppPlatform",
-                "QMWidgetManager", "QMDiagnosticServices", "QMXBrazeManager" }));
+            QStringList({ "QMXPrefs", "QMTempPrefs", "platform::Keychain", "CryptoKeyManager", "Remarkable",
+                "QMNetworkMonitor", "QMReverseGeocodingService", "QMLocation details lookup", "QMErrorReporter",
+                "QMImageCache", "QMAppPlatform", "QMWidgetManager", "QMDiagnosticServices", "QMXBrazeManager" }));
         EXPECT_NE(QMImageCache::sharedImageCache(), cacheBefore);
     }
     EXPECT_TRUE(prefsInstalledAtLogging);
@@ -107,7 +108,8 @@ TEST(QuillmarkComposition, the_platform_support_opens_urls_with_a_scheme_and_our
     }
     withDelegate.openURL(QMXQuillmarkURLDispatcher::urlForViewingEntryWithID(QStringLiteral("ABC")));
     withDelegate.openURL(QUrl(QStringLiteral("no scheme at all")));
-    EXPECT_EQ(opened, QStringList({ QMXQuillmarkURLDispatcher::urlForViewingEntryWithID(QStringLiteral("ABC")).toString() }));
+    EXPECT_EQ(
+        opened, QStringList({ QMXQuillmarkURLDispatcher::urlForViewingEntryWithID(QStringLiteral("ABC")).toString() }));
     EXPECT_EQ(withDelegate.sharedApplication(), QCoreApplication::instance());
     EXPECT_FALSE(withDelegate.isUserInterfaceRTL());
     EXPECT_TRUE(QStringList({ "active", "inactive", "background" }).contains(withDelegate.appStateDescription()));

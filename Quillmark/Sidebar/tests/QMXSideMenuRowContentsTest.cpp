@@ -35,16 +35,17 @@ TEST(QMXSideMenuRowContents, rows_follow_the_journals_and_the_sign_in_facts)
     };
     const QList<Case> cases {
         { "one journal, nobody signed in", 1, false, false,
-          head + QList<Kind> { Kind::journal } + middle + QList<Kind> { Kind::separator, Kind::signIn, Kind::syncStatus } },
+            head + QList<Kind> { Kind::journal } + middle
+                + QList<Kind> { Kind::separator, Kind::signIn, Kind::syncStatus } },
         { "no journals: New Journal follows the first separator", 0, true, false,
-          head + middle + QList<Kind> { Kind::separator, Kind::syncStatus } },
+            head + middle + QList<Kind> { Kind::separator, Kind::syncStatus } },
         { "two journals bring All Entries", 2, true, false,
-          head + QList<Kind> { Kind::allEntries, Kind::journal, Kind::journal } + middle
-              + QList<Kind> { Kind::separator, Kind::syncStatus } },
+            head + QList<Kind> { Kind::allEntries, Kind::journal, Kind::journal } + middle
+                + QList<Kind> { Kind::separator, Kind::syncStatus } },
         { "signed out and opted out: Sign In with its separator", 1, false, true,
-          head + QList<Kind> { Kind::journal } + middle + QList<Kind> { Kind::separator, Kind::signIn } },
+            head + QList<Kind> { Kind::journal } + middle + QList<Kind> { Kind::separator, Kind::signIn } },
         { "signed in and opted out: neither row nor separator", 1, true, true,
-          head + QList<Kind> { Kind::journal } + middle },
+            head + QList<Kind> { Kind::journal } + middle },
     };
     for (const Case& c : cases) {
         QList<QMJournal*> journals;
@@ -59,7 +60,8 @@ TEST(QMXSideMenuRowContents, rows_follow_the_journals_and_the_sign_in_facts)
 TEST(QMXSideMenuRowContents, journal_rows_are_equal_only_for_the_same_journal)
 {
     EXPECT_EQ(QMXSideMenuRowContents::forJournal(fakeJournal(1)), QMXSideMenuRowContents::forJournal(fakeJournal(1)));
-    EXPECT_FALSE(QMXSideMenuRowContents::forJournal(fakeJournal(1)) == QMXSideMenuRowContents::forJournal(fakeJournal(2)));
+    EXPECT_FALSE(
+        QMXSideMenuRowContents::forJournal(fakeJournal(1)) == QMXSideMenuRowContents::forJournal(fakeJournal(2)));
     EXPECT_EQ(QMXSideMenuRowContents::of(Kind::separator), QMXSideMenuRowContents::of(Kind::separator));
     EXPECT_FALSE(QMXSideMenuRowContents::of(Kind::trash) == QMXSideMenuRowContents::of(Kind::settings));
 }
@@ -106,7 +108,8 @@ TEST(QMXSideMenuRowContents, journals_drop_only_between_journal_rows)
         int proposed;
         int expected;
     };
-    for (const Case& c : QList<Case> { { 0, -1 }, { 3, -1 }, { 4, 4 }, { 5, 5 }, { 6, 6 }, { 7, 7 }, { 8, -1 }, { 11, -1 } })
+    for (const Case& c :
+        QList<Case> { { 0, -1 }, { 3, -1 }, { 4, 4 }, { 5, 5 }, { 6, 6 }, { 7, 7 }, { 8, -1 }, { 11, -1 } })
         EXPECT_EQ(QMXSideMenuJournalDropRow(rows, c.proposed), c.expected) << "row " << c.proposed;
     EXPECT_EQ(QMXSideMenuJournalDropRow(QMXBuildSideMenuRows({}, true, true), 3), -1) << "no journal rows";
 }
@@ -115,10 +118,13 @@ TEST(QMXSideMenuRowContents, reordering_journals)
 {
     const QList<QMJournal*> abc { fakeJournal(1), fakeJournal(2), fakeJournal(3) };
     // Journal rows start at row 4.
-    EXPECT_EQ(QMXReorderedJournals(abc, 0, 7, 4), (QList<QMJournal*> { fakeJournal(2), fakeJournal(3), fakeJournal(1) }))
+    EXPECT_EQ(
+        QMXReorderedJournals(abc, 0, 7, 4), (QList<QMJournal*> { fakeJournal(2), fakeJournal(3), fakeJournal(1) }))
         << "the first to after the last";
-    EXPECT_EQ(QMXReorderedJournals(abc, 2, 4, 4), (QList<QMJournal*> { fakeJournal(3), fakeJournal(1), fakeJournal(2) }))
+    EXPECT_EQ(
+        QMXReorderedJournals(abc, 2, 4, 4), (QList<QMJournal*> { fakeJournal(3), fakeJournal(1), fakeJournal(2) }))
         << "the last to above the first";
     EXPECT_EQ(QMXReorderedJournals(abc, 0, 5, 4), abc) << "just below itself: no change";
-    EXPECT_EQ(QMXReorderedJournals(abc, 1, 4, 4), (QList<QMJournal*> { fakeJournal(2), fakeJournal(1), fakeJournal(3) }));
+    EXPECT_EQ(
+        QMXReorderedJournals(abc, 1, 4, 4), (QList<QMJournal*> { fakeJournal(2), fakeJournal(1), fakeJournal(3) }));
 }

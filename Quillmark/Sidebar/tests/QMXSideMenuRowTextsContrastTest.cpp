@@ -40,7 +40,6 @@ QPalette dark()
     return withDerivedPlaceholder(darkDesktopPalette());
 }
 
-
 class QMXSideMenuRowTextsContrast : public platform::uitest::PalettedTest { };
 
 TEST_P(QMXSideMenuRowTextsContrast, new_journal_and_the_sync_status_read_as_enabled_rows)
@@ -65,7 +64,8 @@ TEST_P(QMXSideMenuRowTextsContrast, new_journal_and_the_sync_status_read_as_enab
 }
 
 INSTANTIATE_TEST_SUITE_P(Palettes, QMXSideMenuRowTextsContrast,
-                         testing::Values(platform::uitest::PaletteChoice { "light", &light }, platform::uitest::PaletteChoice { "dark", &dark }),
-                         platform::uitest::paletteCaseName);
+    testing::Values(
+        platform::uitest::PaletteChoice { "light", &light }, platform::uitest::PaletteChoice { "dark", &dark }),
+    platform::uitest::paletteCaseName);
 
 } // namespace

@@ -61,9 +61,10 @@ QPoint centreOfRow(QMXSideMenuTableView& table, int row)
 TEST(QMXSideMenuViewController, rows_and_counts_of_a_store)
 {
     SideMenuFixture f;
-    EXPECT_EQ(f.kinds(), (QList<Kind> { Kind::today, Kind::onThisDay, Kind::separator, Kind::allEntries, Kind::journal,
-                                        Kind::journal, Kind::journal, Kind::newJournal, Kind::separator, Kind::trash,
-                                        Kind::settings, Kind::separator, Kind::signIn, Kind::syncStatus }));
+    EXPECT_EQ(f.kinds(),
+        (QList<Kind> { Kind::today, Kind::onThisDay, Kind::separator, Kind::allEntries, Kind::journal, Kind::journal,
+            Kind::journal, Kind::newJournal, Kind::separator, Kind::trash, Kind::settings, Kind::separator,
+            Kind::signIn, Kind::syncStatus }));
     EXPECT_EQ(f.sidebar.journalsInRows(), (QList<QMJournal*> { f.alpha, f.beta, f.gamma }))
         << "the Trash journal is hidden and has no row of its own";
     QMXSideMenuTableView& table = f.table();
@@ -91,17 +92,18 @@ TEST(QMXSideMenuViewController, rows_and_counts_of_a_store)
     EXPECT_NE(qobject_cast<QMXSyncStatusCell*>(table.cellAtRow(f.rowOf(Kind::syncStatus))), nullptr);
     EXPECT_EQ(f.sidebar.syncStatusCell(), table.cellAtRow(f.rowOf(Kind::syncStatus)));
     EXPECT_EQ(f.sidebar.syncUIController()->statusCell(), f.sidebar.syncStatusCell()) << "the row is driven";
-    EXPECT_EQ(f.sidebar.syncStatusCell()->textField()->text(), QStringLiteral("Sync Disabled")) << "no net services here";
+    EXPECT_EQ(f.sidebar.syncStatusCell()->textField()->text(), QStringLiteral("Sync Disabled"))
+        << "no net services here";
 
     struct Highlight {
         Kind kind;
         QMXSidebarRowView::HighlightStyle style;
     };
     for (const Highlight& h : QList<Highlight> { { Kind::allEntries, QMXSidebarRowView::HighlightStyle::sourceList },
-                                                 { Kind::journal, QMXSidebarRowView::HighlightStyle::sourceList },
-                                                 { Kind::trash, QMXSidebarRowView::HighlightStyle::sourceList },
-                                                 { Kind::today, QMXSidebarRowView::HighlightStyle::none },
-                                                 { Kind::settings, QMXSidebarRowView::HighlightStyle::none } }) {
+             { Kind::journal, QMXSidebarRowView::HighlightStyle::sourceList },
+             { Kind::trash, QMXSidebarRowView::HighlightStyle::sourceList },
+             { Kind::today, QMXSidebarRowView::HighlightStyle::none },
+             { Kind::settings, QMXSidebarRowView::HighlightStyle::none } }) {
         const QMXSidebarRowView* rowView = table.rowViewAtRow(f.rowOf(h.kind));
         ASSERT_NE(rowView, nullptr);
         EXPECT_EQ(rowView->selectionHighlightStyle(), h.style) << int(h.kind);
@@ -117,8 +119,9 @@ TEST(QMXSideMenuViewController, a_store_with_one_journal_has_no_all_entries_row)
     QMTestStore::save(f.store.mainContext());
     f.signedIn = true;
     f.sidebar.reloadRows();
-    EXPECT_EQ(f.kinds(), (QList<Kind> { Kind::today, Kind::onThisDay, Kind::separator, Kind::journal, Kind::newJournal,
-                                        Kind::separator, Kind::trash, Kind::settings, Kind::separator, Kind::syncStatus }));
+    EXPECT_EQ(f.kinds(),
+        (QList<Kind> { Kind::today, Kind::onThisDay, Kind::separator, Kind::journal, Kind::newJournal, Kind::separator,
+            Kind::trash, Kind::settings, Kind::separator, Kind::syncStatus }));
     EXPECT_EQ(f.sidebar.journalsInRows(), QList<QMJournal*> { only });
     EXPECT_EQ(detailText(f.table(), f.rowOf(Kind::trash)), QStringLiteral("0")) << "no Trash journal is made for it";
     EXPECT_EQ(QMJournal::existingTrashJournalInContext(f.store.mainContext()), nullptr);
@@ -192,7 +195,8 @@ TEST(QMXSideMenuViewController, clicks_on_rows)
     QMXSideMenuActions& actions = f.sidebar.actions;
     actions.showPreferencesPane = [&](const QString& pane) { calls.append(QStringLiteral("prefs ") + pane); };
     actions.showNewJournalSheet = [&] { calls.append(QStringLiteral("new journal")); };
-    actions.showJournalSettings = [&](QMJournal* journal) { calls.append(QStringLiteral("settings of ") + journal->name()); };
+    actions.showJournalSettings
+        = [&](QMJournal* journal) { calls.append(QStringLiteral("settings of ") + journal->name()); };
     actions.showLoginWindow = [&] { calls.append(QStringLiteral("sign in")); };
     actions.syncButtonClicked = [&] { calls.append(QStringLiteral("sync")); };
     actions.setDayViewDate = [&](const QMWallClockDate& date) { dayViewDate = date.dateInLocalTimeZone(); };
@@ -265,7 +269,8 @@ TEST(QMXSideMenuViewController, mouse_clicks_select_and_ctrl_clicks_extend)
     EXPECT_EQ(f.criteriaJournals(), (QSet<QMJournal*> { f.alpha, f.beta }));
     // All Entries never joins a selection, but its click still asks for
     // every entry, and the selection follows that.
-    QTest::mouseClick(table.viewport(), Qt::LeftButton, Qt::ControlModifier, centreOfRow(table, f.rowOf(Kind::allEntries)));
+    QTest::mouseClick(
+        table.viewport(), Qt::LeftButton, Qt::ControlModifier, centreOfRow(table, f.rowOf(Kind::allEntries)));
     EXPECT_TRUE(f.criteriaJournals().isEmpty());
     EXPECT_EQ(table.selectedRowIndexes(), QSet<int> { 0 });
     QTest::mouseClick(table.viewport(), Qt::LeftButton, {}, centreOfRow(table, f.rowOf(f.gamma)));
@@ -327,12 +332,16 @@ TEST(QMXSideMenuViewController, drop_validation)
     const int first = f.rowOf(f.alpha);
     const int newJournal = f.rowOf(Kind::newJournal);
     const QList<Case> cases {
-        { "journal on All Entries", journalDrag, {}, f.rowOf(Kind::allEntries), false, Qt::IgnoreAction, f.rowOf(Kind::allEntries), false },
+        { "journal on All Entries", journalDrag, {}, f.rowOf(Kind::allEntries), false, Qt::IgnoreAction,
+            f.rowOf(Kind::allEntries), false },
         { "journal above the first", journalDrag, {}, first, false, Qt::MoveAction, first, true },
         { "journal above New Journal", journalDrag, {}, newJournal, true, Qt::MoveAction, newJournal, true },
-        { "journal on Trash", journalDrag, {}, f.rowOf(Kind::trash), false, Qt::IgnoreAction, f.rowOf(Kind::trash), false },
-        { "entries above a row land on it", entryDrag, {}, f.rowOf(f.beta), true, Qt::MoveAction, f.rowOf(f.beta), false },
-        { "entries with Alt copy", entryDrag, Qt::AltModifier, f.rowOf(f.beta), false, Qt::CopyAction, f.rowOf(f.beta), false },
+        { "journal on Trash", journalDrag, {}, f.rowOf(Kind::trash), false, Qt::IgnoreAction, f.rowOf(Kind::trash),
+            false },
+        { "entries above a row land on it", entryDrag, {}, f.rowOf(f.beta), true, Qt::MoveAction, f.rowOf(f.beta),
+            false },
+        { "entries with Alt copy", entryDrag, Qt::AltModifier, f.rowOf(f.beta), false, Qt::CopyAction, f.rowOf(f.beta),
+            false },
     };
     for (const Case& c : cases) {
         int row = c.row;
@@ -364,15 +373,15 @@ TEST(QMXSideMenuViewController, dropped_journals_reorder_only_when_they_are_of_t
         { "another store's journal", foreignURI, after, unchanged, false },
         { "not a URI", QStringLiteral("%%%not a uri"), after, unchanged, false },
         { "a URI of no object", QStringLiteral("x-coredata://nowhere/Journal/p1"), after, unchanged, false },
-        { "an entry's URI", f.store.coordinator().URIRepresentation(f.alphaEntry->objectID()).toString(), after, unchanged,
-          false },
+        { "an entry's URI", f.store.coordinator().URIRepresentation(f.alphaEntry->objectID()).toString(), after,
+            unchanged, false },
         { "the first to after the last", f.journalURI(f.alpha), after, { f.beta, f.gamma, f.alpha }, true },
         { "the last to above the first", f.journalURI(f.alpha), firstJournalRow, { f.alpha, f.beta, f.gamma }, true },
     };
     for (const Case& c : cases) {
         EXPECT_EQ(f.sidebar.acceptDrop(pasteboardWithString(c.text, QMXDraggedJournalPasteboardType), {},
-                                       Qt::MoveAction, c.row, nullptr),
-                  c.accepted)
+                      Qt::MoveAction, c.row, nullptr),
+            c.accepted)
             << c.name;
         f.store.mainContext().processPendingChanges();
         EXPECT_EQ(f.sidebar.journalsInRows(), c.expected) << c.name;
@@ -397,10 +406,12 @@ TEST(QMXSideMenuViewController, dropped_entries_move_copy_or_stay)
     const QList<Case> cases {
         { "onto a journal: moved", Kind::journal, true, false, {}, Qt::MoveAction, true, 1, 2, 1 },
         { "Alt and a copy drag: copied", Kind::journal, true, false, Qt::AltModifier, Qt::CopyAction, true, 2, 2, 1 },
-        { "Alt alone is no copy", Kind::journal, true, false, Qt::AltModifier, Qt::CopyAction | Qt::MoveAction, true, 1, 2, 1 },
+        { "Alt alone is no copy", Kind::journal, true, false, Qt::AltModifier, Qt::CopyAction | Qt::MoveAction, true, 1,
+            2, 1 },
         { "onto the Trash: moved there", Kind::trash, false, false, {}, Qt::MoveAction, true, 1, 1, 2 },
         { "from the Trash onto the Trash: nothing", Kind::trash, false, true, {}, Qt::MoveAction, true, 2, 1, 1 },
-        { "from the Trash onto a journal: restored there", Kind::journal, true, true, {}, Qt::MoveAction, true, 2, 2, 0 },
+        { "from the Trash onto a journal: restored there", Kind::journal, true, true, {}, Qt::MoveAction, true, 2, 2,
+            0 },
         { "onto All Entries: nothing", Kind::allEntries, false, false, {}, Qt::MoveAction, true, 2, 1, 1 },
         { "onto Today: refused", Kind::today, false, false, {}, Qt::MoveAction, false, 2, 1, 1 },
         { "onto New Journal: refused", Kind::newJournal, false, false, {}, Qt::MoveAction, false, 2, 1, 1 },
@@ -410,7 +421,7 @@ TEST(QMXSideMenuViewController, dropped_entries_move_copy_or_stay)
         QMEntry* dragged = c.trashedEntry ? f.trashedEntry : f.alphaEntry;
         const int row = c.targetKind == Kind::journal ? f.rowOf(f.beta) : f.rowOf(c.targetKind);
         EXPECT_EQ(f.sidebar.acceptDrop(pasteboardWithEntries({ dragged }), c.modifiers, c.sourceMask, row, nullptr),
-                  c.accepted)
+            c.accepted)
             << c.name;
         EXPECT_EQ(f.alpha->entryCount(), c.alpha) << c.name;
         EXPECT_EQ(f.beta->entryCount(), c.beta) << c.name;
@@ -437,8 +448,8 @@ TEST(QMXSideMenuViewController, without_a_filter_nothing_is_built_or_accepted)
     EXPECT_TRUE(sidebar.contents().isEmpty());
     EXPECT_EQ(sidebar.sideMenuTableView()->numberOfRows(), 0);
     EXPECT_EQ(sidebar.cellForRow(0), nullptr);
-    EXPECT_FALSE(sidebar.acceptDrop(pasteboardWithString(QStringLiteral("x"), QMXDraggedJournalPasteboardType), {},
-                                    Qt::MoveAction, 0, nullptr));
+    EXPECT_FALSE(sidebar.acceptDrop(
+        pasteboardWithString(QStringLiteral("x"), QMXDraggedJournalPasteboardType), {}, Qt::MoveAction, 0, nullptr));
 }
 
 TEST(QMXSideMenuViewController, files_dropped_on_a_journal_make_a_new_entry_there)
@@ -458,7 +469,8 @@ TEST(QMXSideMenuViewController, files_dropped_on_a_journal_make_a_new_entry_ther
         { "an image file", [&](QMimeData& data) { data.setUrls({ QUrl::fromLocalFile(photo) }); }, true },
         { "words: an entry holding them", [](QMimeData& data) { data.setText(QStringLiteral("just words")); }, true },
         { "nothing an entry can hold: no entry",
-          [](QMimeData& data) { data.setData(QStringLiteral("application/x-unknown-thing"), QByteArray("x")); }, false },
+            [](QMimeData& data) { data.setData(QStringLiteral("application/x-unknown-thing"), QByteArray("x")); },
+            false },
     };
     for (const Case& c : cases) {
         SideMenuFixture f;
@@ -477,10 +489,12 @@ TEST(QMXSideMenuViewController, files_dropped_on_a_journal_make_a_new_entry_ther
         EXPECT_TRUE(f.sidebar.acceptDrop(info.draggingPasteboard(), {}, Qt::MoveAction, f.rowOf(f.gamma), &info))
             << c.name;
         EXPECT_EQ(made, nullptr) << c.name << ": made after the drop returns";
-        const bool arrived = QTest::qWaitFor([&] {
-            platform::DispatchQueue::drainMainQueue();
-            return made != nullptr;
-        }, 3000);
+        const bool arrived = QTest::qWaitFor(
+            [&] {
+                platform::DispatchQueue::drainMainQueue();
+                return made != nullptr;
+            },
+            3000);
         EXPECT_EQ(arrived, c.makesEntry) << c.name;
         if (c.makesEntry && made) {
             EXPECT_EQ(made->journal(), f.gamma) << c.name;
@@ -525,7 +539,8 @@ TEST(QMXSideMenuViewController, clicks_on_all_entries_and_journals_report_the_se
     const auto selected = listener.named(QStringLiteral("mac_journal_select"));
     ASSERT_EQ(selected.size(), 2) << "the Trash and the settings are no journal";
     EXPECT_EQ(selected[0].value(QStringLiteral("is_all_entries")), QStringLiteral("false"));
-    EXPECT_EQ(selected[0].value(QStringLiteral("journal_name_sha256")), QMPathlogEvent::journalNameHash(QStringLiteral("Beta")));
+    EXPECT_EQ(selected[0].value(QStringLiteral("journal_name_sha256")),
+        QMPathlogEvent::journalNameHash(QStringLiteral("Beta")));
     EXPECT_EQ(selected[1].value(QStringLiteral("is_all_entries")), QStringLiteral("true"));
     EXPECT_EQ(selected[1].value(QStringLiteral("journal_name_sha256")), QMPathlogEvent::journalNameHash(QString()));
 }
@@ -536,9 +551,9 @@ TEST(QMXSideMenuViewController, a_journal_deleted_by_another_context_leaves_the_
     ASSERT_TRUE(f.store.mainContext().save().ok());
     std::unique_ptr<QMManagedObjectContext> other = f.store.newPrivateContext();
     platform::Notification saved;
-    platform::ObserverToken token = platform::NotificationCenter::defaultCenter().addObserver(
-        platform::ManagedObjectContextDidSaveNotification, other.get(), {},
-        [&](const platform::Notification& notification) { saved = notification; });
+    platform::ObserverToken token
+        = platform::NotificationCenter::defaultCenter().addObserver(platform::ManagedObjectContextDidSaveNotification,
+            other.get(), {}, [&](const platform::Notification& notification) { saved = notification; });
     const platform::ManagedObjectID gammaID = f.gamma->objectID();
     other->performAndWait([&] {
         other->deleteObject(other->objectWithID(gammaID));

@@ -29,7 +29,8 @@ protected:
     {
         PrefsTemplatesViewController::Environment environment;
         environment.makeTemplateContext = [this]() -> std::unique_ptr<platform::ManagedObjectContext> {
-            auto context = std::make_unique<QMManagedObjectContext>(platform::ManagedObjectContextConcurrencyType::MainQueue);
+            auto context
+                = std::make_unique<QMManagedObjectContext>(platform::ManagedObjectContextConcurrencyType::MainQueue);
             context->setPersistentStoreCoordinator(&store->coordinator());
             context->setName(QStringLiteral("Template creation context"));
             context->setMergePolicy(platform::MergePolicy::MergeByPropertyObjectTrump);
@@ -46,8 +47,8 @@ protected:
         pane->view()->setParent(&parentWindow);
         parentWindow.setCentralWidget(pane->view());
         settle();
-        tester = std::make_unique<QAbstractItemModelTester>(pane->tableView()->model(),
-                                                            QAbstractItemModelTester::FailureReportingMode::Fatal);
+        tester = std::make_unique<QAbstractItemModelTester>(
+            pane->tableView()->model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
         return *pane;
     }
     void selectRow(int row)
@@ -108,7 +109,7 @@ TEST_F(PrefsTemplatesTest, lists_templates_in_order_with_their_entry_counts_and_
     makeEntryFrom(second);
     QMTestStore::save(context());
     auto& p = makePane();
-    EXPECT_EQ(titles(), (QStringList {"First", "Second"}));
+    EXPECT_EQ(titles(), (QStringList { "First", "Second" }));
     QAbstractItemModel* model = p.tableView()->model();
     EXPECT_EQ(model->index(0, QMXPrefsTemplatesModel::CountColumn).data().toString(), QStringLiteral("0"));
     EXPECT_EQ(model->index(1, QMXPrefsTemplatesModel::CountColumn).data().toString(), QStringLiteral("2"));
@@ -125,7 +126,7 @@ TEST_F(PrefsTemplatesTest, lists_templates_in_order_with_their_entry_counts_and_
         int clickedRow;
         bool viewEntries;
         bool edit;
-    } menus[] = {{0, false, true}, {1, true, true}, {-1, false, false}};
+    } menus[] = { { 0, false, true }, { 1, true, true }, { -1, false, false } };
     for (const auto& m : menus) {
         SCOPED_TRACE(m.clickedRow);
         p.setClickedRow(m.clickedRow);
@@ -150,7 +151,7 @@ TEST_F(PrefsTemplatesTest, remove_deletes_at_once_and_the_list_follows)
     selectRow(1);
     QTest::mouseClick(p.removeButton(), Qt::LeftButton);
     settle();
-    EXPECT_EQ(titles(), (QStringList {"Keep"}));
+    EXPECT_EQ(titles(), (QStringList { "Keep" }));
     EXPECT_FALSE(p.context().hasChanges()) << "saved";
     EXPECT_EQ(QMTemplate::sortedUserCreatedTemplates(nullptr, context()).size(), 1) << "gone from the store";
 }
@@ -164,7 +165,7 @@ TEST_F(PrefsTemplatesTest, a_new_template_made_in_the_editor_is_saved_and_listed
     p.editorController()->templateNameField()->setText(QStringLiteral("Morning pages"));
     QTest::mouseClick(p.editorController()->saveButton(), Qt::LeftButton);
     settle();
-    EXPECT_EQ(titles(), (QStringList {"Morning pages"}));
+    EXPECT_EQ(titles(), (QStringList { "Morning pages" }));
     EXPECT_FALSE(p.context().hasChanges());
 
     // Editing it by double-click, then cancelling, changes nothing.
@@ -175,7 +176,7 @@ TEST_F(PrefsTemplatesTest, a_new_template_made_in_the_editor_is_saved_and_listed
     p.editorController()->templateNameField()->setText(QStringLiteral("Changed"));
     QTest::mouseClick(p.editorController()->cancelButton(), Qt::LeftButton);
     settle();
-    EXPECT_EQ(titles(), (QStringList {"Morning pages"}));
+    EXPECT_EQ(titles(), (QStringList { "Morning pages" }));
 }
 
 TEST_F(PrefsTemplatesTest, editing_a_suggested_template_edits_a_copy_and_cancel_leaves_nothing)
@@ -205,8 +206,9 @@ TEST_F(PrefsTemplatesTest, a_new_entry_carries_the_template_and_goes_to_the_righ
     unordered->setName(QStringLiteral("Unordered"));
     QMTemplate* visible = makeTemplate(QStringLiteral("Visible"), home);
     visible->setOrder(1);
-    visible->setTags({QStringLiteral("daily")});
-    visible->setRichTextJSON(QMEditorRichTextSerialization::JSONString(platform::AttributedString(QStringLiteral("Today I"))));
+    visible->setTags({ QStringLiteral("daily") });
+    visible->setRichTextJSON(
+        QMEditorRichTextSerialization::JSONString(platform::AttributedString(QStringLiteral("Today I"))));
     QMTemplate* hidden = makeTemplate(QStringLiteral("Hidden"), secret);
     hidden->setOrder(2);
     QMTestStore::save(context());
@@ -218,10 +220,10 @@ TEST_F(PrefsTemplatesTest, a_new_entry_carries_the_template_and_goes_to_the_righ
         QSet<QMJournal*> front;
         QMJournal* expected;
     } cases[] = {
-        {"the template's visible journal", 0, {work, early}, home},
-        {"a hidden journal: the front window's first by sort order", 1, {unordered, work, early}, early},
-        {"one with a sort order before one without", 1, {unordered, work}, work},
-        {"no front window journals: the default journal", 1, {}, QMJournal::defaultJournalInContext(context())},
+        { "the template's visible journal", 0, { work, early }, home },
+        { "a hidden journal: the front window's first by sort order", 1, { unordered, work, early }, early },
+        { "one with a sort order before one without", 1, { unordered, work }, work },
+        { "no front window journals: the default journal", 1, {}, QMJournal::defaultJournalInContext(context()) },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -252,6 +254,6 @@ TEST_F(PrefsTemplatesTest, a_template_saved_in_another_context_reaches_the_list)
     makeTemplate(QStringLiteral("From elsewhere"));
     QMTestStore::save(context());
     settle();
-    EXPECT_EQ(titles(), (QStringList {"From elsewhere"}));
+    EXPECT_EQ(titles(), (QStringList { "From elsewhere" }));
     EXPECT_EQ(p.tableView()->model()->rowCount(), 1);
 }

@@ -38,7 +38,9 @@ protected:
         previous = QMDataModel::sharedDataModel();
         model = std::make_shared<QMDataModel>();
         static std::atomic<int> serial = 0;
-        ASSERT_TRUE(model->prepareStoreAtURL(QUrl::fromLocalFile(QStringLiteral("/dev/null/recent-prompts-%1").arg(++serial))).ok());
+        ASSERT_TRUE(
+            model->prepareStoreAtURL(QUrl::fromLocalFile(QStringLiteral("/dev/null/recent-prompts-%1").arg(++serial)))
+                .ok());
         QMDataModel::setSharedDataModel(model);
         QMXPrefs::s().setShouldOpenEntryInNewWindow(false);
         filter = QMFilteredEntriesResultsController::create(&context());
@@ -121,7 +123,8 @@ TEST_F(QMXRecentPromptsTest, lists_the_last_ten_days_newest_first)
     schedule(0, QStringLiteral("Today"));
     schedule(2, QStringLiteral("Two days ago"));
     open();
-    EXPECT_EQ(rowTexts(), (QStringList { QStringLiteral("Today"), QStringLiteral("Two days ago"), QStringLiteral("Nine days ago") }));
+    EXPECT_EQ(rowTexts(),
+        (QStringList { QStringLiteral("Today"), QStringLiteral("Two days ago"), QStringLiteral("Nine days ago") }));
     for (int row = 0; row < list->numberOfRows(); ++row) {
         EXPECT_EQ(list->cellAtRow(row)->delegate(), list.get());
         EXPECT_EQ(list->cellAtRow(row)->objectName(), QStringLiteral("QMXRecentPromptCell"));
@@ -169,7 +172,8 @@ TEST_F(QMXRecentPromptsTest, the_context_menu_offers_the_answers_only_of_an_answ
 
     // The first item selects the three answers in the journal window.
     menu->actions().at(0)->trigger();
-    const std::shared_ptr<QMFilteredEntriesSelection> selection = QMFilteredEntriesSelection::selectionForFilter(*filter);
+    const std::shared_ptr<QMFilteredEntriesSelection> selection
+        = QMFilteredEntriesSelection::selectionForFilter(*filter);
     ASSERT_TRUE(selection);
     EXPECT_EQ(selection->selected(), QSet<QMEntry*>(answers.begin(), answers.end()));
 
@@ -209,7 +213,8 @@ TEST_F(QMXRecentPromptsTest, a_click_or_return_starts_a_saved_entry_opened_where
     QTest::keyClick(table, Qt::Key_Return);
     settle();
     EXPECT_EQ(entriesOf(today), 2);
-    EXPECT_TRUE(log->calls.contains(QStringLiteral("entry window shown"))) << log->calls.join(QLatin1String("; ")).toStdString();
+    EXPECT_TRUE(log->calls.contains(QStringLiteral("entry window shown")))
+        << log->calls.join(QLatin1String("; ")).toStdString();
 }
 
 } // namespace recent_prompts_test

@@ -60,7 +60,7 @@ TEST_F(QMXTemplateEditorTest, a_new_template_opens_empty_and_lists_the_visible_j
     EXPECT_TRUE(e.templateNameField()->text().isEmpty());
     EXPECT_TRUE(e.tagsTokenField()->tokens().isEmpty());
     EXPECT_EQ(e.journalSelector()->currentIndex(), 0);
-    EXPECT_EQ(selectorTitles(e.journalSelector()), (QStringList {"None", "Work", "Home"}));
+    EXPECT_EQ(selectorTitles(e.journalSelector()), (QStringList { "None", "Work", "Home" }));
     EXPECT_TRUE(e.templateEditorView()->textStorage().string().trimmed().isEmpty());
     EXPECT_EQ(e.templateEditorView()->context(), &context());
 }
@@ -68,13 +68,14 @@ TEST_F(QMXTemplateEditorTest, a_new_template_opens_empty_and_lists_the_visible_j
 TEST_F(QMXTemplateEditorTest, the_template_of_a_hidden_journal_still_offers_it)
 {
     QMTemplate* t = makeTemplate(QStringLiteral("Diary"), secret);
-    t->setTags({QStringLiteral("one"), QStringLiteral("two")});
-    t->setRichTextJSON(QMEditorRichTextSerialization::JSONString(platform::AttributedString(QStringLiteral("Morning\nNotes"))));
+    t->setTags({ QStringLiteral("one"), QStringLiteral("two") });
+    t->setRichTextJSON(
+        QMEditorRichTextSerialization::JSONString(platform::AttributedString(QStringLiteral("Morning\nNotes"))));
     auto& e = open(t);
-    EXPECT_EQ(selectorTitles(e.journalSelector()), (QStringList {"None", "Work", "Home", "Secret"}));
+    EXPECT_EQ(selectorTitles(e.journalSelector()), (QStringList { "None", "Work", "Home", "Secret" }));
     EXPECT_EQ(e.journalSelector()->currentText(), QStringLiteral("Secret"));
     EXPECT_EQ(e.templateNameField()->text(), QStringLiteral("Diary"));
-    EXPECT_EQ(e.tagsTokenField()->tokens(), (QStringList {"one", "two"}));
+    EXPECT_EQ(e.tagsTokenField()->tokens(), (QStringList { "one", "two" }));
     EXPECT_TRUE(e.templateEditorView()->textStorage().string().contains(QStringLiteral("Morning")));
 }
 
@@ -88,13 +89,13 @@ TEST_F(QMXTemplateEditorTest, journal_is_selected_by_what_the_template_resolves_
         QString savedName; // after Save without touching the selector
         QString savedSyncID;
     } cases[] = {
-        {"current references", "Home", "SYNC-HOME", "Home", "Home", "SYNC-HOME"},
+        { "current references", "Home", "SYNC-HOME", "Home", "Home", "SYNC-HOME" },
         // The journal was renamed since: the sync identifier still finds it.
-        {"stale name", "Old Home", "SYNC-HOME", "Home", "Home", "SYNC-HOME"},
-        {"name only", "Work", "", "Work", "Work", "SYNC-WORK"},
+        { "stale name", "Old Home", "SYNC-HOME", "Home", "Home", "SYNC-HOME" },
+        { "name only", "Work", "", "Work", "Work", "SYNC-WORK" },
         // Names a journal this store lacks: shown as None, kept on Save.
-        {"unknown journal", "Elsewhere", "SYNC-ELSEWHERE", "None", "Elsewhere", "SYNC-ELSEWHERE"},
-        {"no journal", "", "", "None", "", ""},
+        { "unknown journal", "Elsewhere", "SYNC-ELSEWHERE", "None", "Elsewhere", "SYNC-ELSEWHERE" },
+        { "no journal", "", "", "None", "", "" },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -117,7 +118,7 @@ TEST_F(QMXTemplateEditorTest, save_stores_the_fields_and_choosing_none_clears_th
     QMTemplate* t = makeTemplate(QStringLiteral("Old"), work);
     auto& e = open(t);
     e.templateNameField()->setText(QStringLiteral("Evening review"));
-    e.tagsTokenField()->setTokens({QStringLiteral("evening"), QStringLiteral("review")});
+    e.tagsTokenField()->setTokens({ QStringLiteral("evening"), QStringLiteral("review") });
     e.templateEditorView()->setAttributedString(platform::AttributedString(QStringLiteral("What went well?")));
     e.journalSelector()->setCurrentIndex(0);
     QTest::mouseClick(e.saveButton(), Qt::LeftButton);
@@ -125,7 +126,7 @@ TEST_F(QMXTemplateEditorTest, save_stores_the_fields_and_choosing_none_clears_th
 
     EXPECT_EQ(response, platform::ModalResponseOK);
     EXPECT_EQ(t->title(), QStringLiteral("Evening review"));
-    EXPECT_EQ(t->tags(), (QStringList {"evening", "review"}));
+    EXPECT_EQ(t->tags(), (QStringList { "evening", "review" }));
     EXPECT_EQ(t->journal(), nullptr);
     EXPECT_TRUE(t->journalName().isEmpty());
     EXPECT_TRUE(t->journalSyncID().isEmpty());
@@ -152,17 +153,17 @@ TEST_F(QMXTemplateEditorTest, choosing_another_journal_stores_both_references)
 TEST_F(QMXTemplateEditorTest, cancel_leaves_the_template_as_it_was)
 {
     QMTemplate* t = makeTemplate(QStringLiteral("Keep"), work);
-    t->setTags({QStringLiteral("a")});
+    t->setTags({ QStringLiteral("a") });
     QMTestStore::save(context());
     auto& e = open(t);
     e.templateNameField()->setText(QStringLiteral("Changed"));
-    e.tagsTokenField()->setTokens({QStringLiteral("b")});
+    e.tagsTokenField()->setTokens({ QStringLiteral("b") });
     e.journalSelector()->setCurrentIndex(0);
     QTest::mouseClick(e.cancelButton(), Qt::LeftButton);
     settle();
     EXPECT_EQ(response, platform::ModalResponseAbort);
     EXPECT_EQ(t->title(), QStringLiteral("Keep"));
-    EXPECT_EQ(t->tags(), (QStringList {"a"}));
+    EXPECT_EQ(t->tags(), (QStringList { "a" }));
     EXPECT_EQ(t->journal(), work);
     EXPECT_FALSE(context().hasChanges());
 }
@@ -173,14 +174,14 @@ TEST_F(QMXTemplateEditorTest, a_tag_typed_twice_leaves_one_token_once_the_add_se
     QMXTagTokenField* field = e.tagsTokenField();
     field->setFocus();
     QTest::keyClicks(field, QStringLiteral("walk, run, walk,"));
-    EXPECT_EQ(field->tokens(), (QStringList {"walk", "run", "walk"})) << "accepted as typed";
+    EXPECT_EQ(field->tokens(), (QStringList { "walk", "run", "walk" })) << "accepted as typed";
     clock.advance(std::chrono::milliseconds(10));
-    EXPECT_EQ(field->tokens(), (QStringList {"walk", "run"}));
+    EXPECT_EQ(field->tokens(), (QStringList { "walk", "run" }));
 }
 
 TEST_F(QMXTemplateEditorTest, tag_completions_come_from_the_store_by_name)
 {
-    for (const char* name : {"Running", "reading", "Rest", "walk"}) {
+    for (const char* name : { "Running", "reading", "Rest", "walk" }) {
         QMTag* tag = QMTag::insertInManagedObjectContext(&context());
         tag->setName(QString::fromLatin1(name));
     }

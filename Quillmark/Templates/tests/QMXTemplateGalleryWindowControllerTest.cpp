@@ -29,12 +29,12 @@ namespace {
 
 nlohmann::json templateJSON(const char* id, const char* name)
 {
-    return {{"__typename", "Template"}, {"id", id}, {"name", name}, {"content", std::string("# ") + name}};
+    return { { "__typename", "Template" }, { "id", id }, { "name", name }, { "content", std::string("# ") + name } };
 }
 
 nlohmann::json categoryJSON(const char* id, const char* name, const std::vector<nlohmann::json>& templates)
 {
-    return {{"__typename", "Category"}, {"id", id}, {"name", name}, {"templates", templates}};
+    return { { "__typename", "Category" }, { "id", id }, { "name", name }, { "templates", templates } };
 }
 
 bool spinUntil(const std::function<bool()>& done, int timeoutMs = 20000)
@@ -64,9 +64,8 @@ protected:
     {
         gallery.reset();
         // A refresh still on its way would write into the store that goes now.
-        EXPECT_TRUE(spinUntil([&] {
-            return std::all_of(services.begin(), services.end(), [](const auto& s) { return s.expired(); });
-        }));
+        EXPECT_TRUE(spinUntil(
+            [&] { return std::all_of(services.begin(), services.end(), [](const auto& s) { return s.expired(); }); }));
         TemplateStoreFixture::TearDown();
     }
     QMXTemplateGalleryWindowController& open()
@@ -79,7 +78,8 @@ protected:
             const QUrl base = syncServer.baseURL();
             std::shared_ptr<QMSuggestedTemplateService> made = QMSuggestedTemplateService::make(
                 store->newPrivateContext(), environment, [base]() -> std::optional<QMWebSession> {
-                    return QMWebSession { base, QMWebAuthToken { QStringLiteral("U1"), QStringLiteral("token"), std::nullopt } };
+                    return QMWebSession { base,
+                        QMWebAuthToken { QStringLiteral("U1"), QStringLiteral("token"), std::nullopt } };
                 });
             services.push_back(made);
             return made;
@@ -90,7 +90,7 @@ protected:
     }
     void answerGallery(const std::vector<nlohmann::json>& categories)
     {
-        service.answer(QStringLiteral("AllTemplates"), nlohmann::json {{"categories", categories}});
+        service.answer(QStringLiteral("AllTemplates"), nlohmann::json { { "categories", categories } });
     }
     int requests() const { return int(service.requests(QStringLiteral("AllTemplates")).size()); }
     QList<QMTemplate*> userTemplates() { return QMTemplate::sortedUserCreatedTemplates(nullptr, context()); }
@@ -116,8 +116,8 @@ protected:
 
 TEST_F(QMXTemplateGalleryTest, an_empty_store_fills_after_the_refresh_and_an_unchanged_list_is_not_reloaded)
 {
-    answerGallery({categoryJSON("c1", "Daily", {templateJSON("t1", "Gratitude"), templateJSON("t2", "Review")}),
-                   categoryJSON("c2", "Travel", {templateJSON("t3", "Trip")})});
+    answerGallery({ categoryJSON("c1", "Daily", { templateJSON("t1", "Gratitude"), templateJSON("t2", "Review") }),
+        categoryJSON("c2", "Travel", { templateJSON("t3", "Trip") }) });
     auto& g = open();
     QMXTemplateGalleryTableView* table = g.galleryTableView();
     ASSERT_TRUE(spinUntil([&] { return table->numberOfRows() == 2; }));
@@ -140,14 +140,14 @@ TEST_F(QMXTemplateGalleryTest, an_empty_store_fills_after_the_refresh_and_an_unc
 
 TEST_F(QMXTemplateGalleryTest, the_sync_servers_catalogue_follows_the_content_services)
 {
-    answerGallery({categoryJSON("c1", "Daily", {templateJSON("t1", "Gratitude")})});
-    const nlohmann::json travelTemplate = {{"id", "w1"}, {"name", "Packing list"},
-        {"content", R"({"contents":[{"text":"# Packing list\n"}]})"}, {"symbol", {{"name", "suitcase"}}},
-        {"color", "44AA88"}, {"image", "https://img.example/w1.jpg"}};
+    answerGallery({ categoryJSON("c1", "Daily", { templateJSON("t1", "Gratitude") }) });
+    const nlohmann::json travelTemplate = { { "id", "w1" }, { "name", "Packing list" },
+        { "content", R"({"contents":[{"text":"# Packing list\n"}]})" }, { "symbol", { { "name", "suitcase" } } },
+        { "color", "44AA88" }, { "image", "https://img.example/w1.jpg" } };
     const nlohmann::json travelCategory
-        = {{"id", "w-travel"}, {"name", "On the Road"}, {"description", "Trips"}, {"templates", {"w1"}}};
+        = { { "id", "w-travel" }, { "name", "On the Road" }, { "description", "Trips" }, { "templates", { "w1" } } };
     answerSyncCatalogue(QByteArray::fromStdString(
-        nlohmann::json {{"categories", {travelCategory}}, {"templates", {travelTemplate}}}.dump()));
+        nlohmann::json { { "categories", { travelCategory } }, { "templates", { travelTemplate } } }.dump()));
     auto& g = open();
     QMXTemplateGalleryTableView* table = g.galleryTableView();
     ASSERT_TRUE(spinUntil([&] { return table->numberOfRows() == 2; })) << "both catalogues are shown";
@@ -177,7 +177,7 @@ TEST_F(QMXTemplateGalleryTest, a_failed_refresh_keeps_what_the_store_shows)
     // refresh fails too (an empty reply), so the stored one stays.
     QMTemplateCategory::insertWithVersion(QMTemplateCategory::Version::v2, context())->setName(QStringLiteral("Web"));
     QMTestStore::save(context());
-    service.reply(QStringLiteral("AllTemplates"), testsupport::FakeHTTPReply {500, QByteArrayLiteral("down")});
+    service.reply(QStringLiteral("AllTemplates"), testsupport::FakeHTTPReply { 500, QByteArrayLiteral("down") });
 
     auto& g = open();
     ASSERT_TRUE(spinUntil([&] { return requests() >= 1; }));
@@ -195,7 +195,7 @@ TEST_F(QMXTemplateGalleryTest, a_failed_refresh_keeps_what_the_store_shows)
 
 TEST_F(QMXTemplateGalleryTest, saving_a_chosen_template_keeps_a_user_copy_and_closes_the_gallery)
 {
-    answerGallery({categoryJSON("c1", "Daily", {templateJSON("t1", "Gratitude")})});
+    answerGallery({ categoryJSON("c1", "Daily", { templateJSON("t1", "Gratitude") }) });
     auto& g = open();
     ASSERT_TRUE(spinUntil([&] { return g.galleryTableView()->numberOfRows() == 1; }));
     auto* card = qobject_cast<QMXSuggestedTemplateContainerView*>(
@@ -254,10 +254,14 @@ TEST(QMXTemplateGalleryCellView, the_strip_takes_only_gestures_that_begin_sidewa
         std::vector<std::pair<QPoint, Qt::ScrollPhase>> events;
         bool matches;
     } cases[] = {
-        {"begins sideways", {{{-30, 2}, Qt::ScrollBegin}, {{0, 40}, Qt::ScrollUpdate}, {{0, 40}, Qt::ScrollMomentum}}, true},
-        {"begins vertically, drifts sideways", {{{2, 30}, Qt::ScrollBegin}, {{-50, 0}, Qt::ScrollUpdate}}, false},
-        {"equal counts as vertical", {{{20, 20}, Qt::ScrollBegin}}, false},
-        {"a plain wheel notch decides alone", {{{0, 120}, Qt::NoScrollPhase}, {{120, 0}, Qt::NoScrollPhase}}, true},
+        { "begins sideways",
+            { { { -30, 2 }, Qt::ScrollBegin }, { { 0, 40 }, Qt::ScrollUpdate }, { { 0, 40 }, Qt::ScrollMomentum } },
+            true },
+        { "begins vertically, drifts sideways", { { { 2, 30 }, Qt::ScrollBegin }, { { -50, 0 }, Qt::ScrollUpdate } },
+            false },
+        { "equal counts as vertical", { { { 20, 20 }, Qt::ScrollBegin } }, false },
+        { "a plain wheel notch decides alone", { { { 0, 120 }, Qt::NoScrollPhase }, { { 120, 0 }, Qt::NoScrollPhase } },
+            true },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -292,7 +296,7 @@ TEST(QMXTemplateGalleryCellView, the_row_grows_by_the_scroll_bar_only_when_the_c
     EXPECT_EQ(cell.scrollViewHeight(), QMXTemplateGalleryCellView::baseStripHeight);
     addCards(6);
     EXPECT_EQ(cell.scrollViewHeight(),
-              QMXTemplateGalleryCellView::baseStripHeight + cell.scrollView()->horizontalScrollBar()->sizeHint().height());
+        QMXTemplateGalleryCellView::baseStripHeight + cell.scrollView()->horizontalScrollBar()->sizeHint().height());
     cell.prepareForReuse();
     settle();
     cell.updateScrollViewHeight();

@@ -55,6 +55,7 @@ TEST(QMXChecklistProgressView, hidden_until_a_total_then_keeps_its_count)
     EXPECT_EQ(image->width(), image->height());
     EXPECT_EQ(image->height(), badge->totalCompleteLabel()->fontMetrics().height());
     EXPECT_FALSE(image->pixmap().isNull());
-    EXPECT_GE(badge->sizeHint().width(), badge->totalCompleteLabel()->fontMetrics().horizontalAdvance(QStringLiteral("2 / 4")) + image->width() + 12)
+    EXPECT_GE(badge->sizeHint().width(),
+        badge->totalCompleteLabel()->fontMetrics().horizontalAdvance(QStringLiteral("2 / 4")) + image->width() + 12)
         << "the count is never cut";
 }

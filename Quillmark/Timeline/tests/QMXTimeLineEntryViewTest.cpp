@@ -120,7 +120,7 @@ TEST_F(QMXTimeLineEntryViewTest, a_pinned_entrys_line_carries_the_date)
     EXPECT_TRUE(pinned.showsPin());
     EXPECT_GT(pinned.metadataText().string().size(), plain.size()) << pinned.metadataText().string().toStdString();
     EXPECT_TRUE(pinned.metadataText().string().contains(QStringLiteral("2024"))
-                || pinned.metadataText().string().contains(QStringLiteral("Mar")));
+        || pinned.metadataText().string().contains(QStringLiteral("Mar")));
 }
 
 TEST_F(QMXTimeLineEntryViewTest, a_completed_checklist_counts_done_items)
@@ -250,7 +250,9 @@ TEST_F(QMXTimeLineEntryViewThumbnailTest, a_photo_without_its_file_shows_no_plac
     photo->setEntry(entry);
     QMTestStore::save(store.mainContext());
     ASSERT_FALSE(photo->hasDataValue());
-    ASSERT_FALSE(images->datasource()->placeholderImage(*images, photo->identifier(), QMCacheImageTypeTimelineThumbnail).isNull())
+    ASSERT_FALSE(images->datasource()
+                     ->placeholderImage(*images, photo->identifier(), QMCacheImageTypeTimelineThumbnail)
+                     .isNull())
         << "the data source does offer a placeholder";
 
     QMXTimeLineEntryView cell;

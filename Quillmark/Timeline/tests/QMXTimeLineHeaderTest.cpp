@@ -37,7 +37,7 @@ public:
     WindowResponder()
     {
         registerAction(QMXResponderActions::handlePermanentlyDeleteAllEntries,
-                       [this](const platform::ActionSender&) { ++deleteAllRequests; });
+            [this](const platform::ActionSender&) { ++deleteAllRequests; });
     }
     int deleteAllRequests = 0;
 };
@@ -81,12 +81,14 @@ TEST_F(QMXTimeLineHeaderTest, the_trash_header_shows_only_for_the_trash_and_its_
     const QList<Step> steps = {
         { "a journal with entries", [] {}, false, false, {}, false },
         { "the empty Trash", [&] { showJournal(trash); }, true, false, QStringLiteral("Empty"), true },
-        { "an entry in the Trash", [&] {
-              moved = entries.value(QStringLiteral("JAN10"));
-              moved->setJournal(trash);
-              save();
-              drainMainQueue();
-          }, true, true, {}, false },
+        { "an entry in the Trash",
+            [&] {
+                moved = entries.value(QStringLiteral("JAN10"));
+                moved->setJournal(trash);
+                save();
+                drainMainQueue();
+            },
+            true, true, {}, false },
         { "another journal again", [&] { showJournal(work); }, false, false, {}, false },
     };
     for (const Step& step : steps) {
@@ -96,7 +98,8 @@ TEST_F(QMXTimeLineHeaderTest, the_trash_header_shows_only_for_the_trash_and_its_
         EXPECT_EQ(!timeline->emptyTimelineView()->isHidden(), step.emptyState) << step.name;
         if (!step.title.isEmpty()) {
             EXPECT_EQ(timeline->placeholderTitleTextField()->text(), step.title) << step.name;
-            EXPECT_EQ(timeline->placeholderMessageTextField()->text(), QStringLiteral("Trashed entries will appear here"));
+            EXPECT_EQ(
+                timeline->placeholderMessageTextField()->text(), QStringLiteral("Trashed entries will appear here"));
         }
     }
 }
@@ -111,7 +114,7 @@ TEST_F(QMXTimeLineHeaderTest, an_empty_journal_says_so)
     EXPECT_TRUE(timeline->table()->isHidden());
     EXPECT_EQ(timeline->placeholderTitleTextField()->text(), QStringLiteral("Empty timeline"));
     EXPECT_EQ(timeline->placeholderMessageTextField()->text(),
-              QStringLiteral("Entries will appear here when added to your journal"));
+        QStringLiteral("Entries will appear here when added to your journal"));
 }
 
 TEST_F(QMXTimeLineHeaderTest, empty_trash_asks_the_window_only_while_the_trash_is_shown)
@@ -169,7 +172,8 @@ TEST_F(QMXTimeLineHeaderTest, prompt_answers_set_the_preferences)
         bool opensContactPage;
     };
     const Case cases[] = {
-        { "review, no", false, "no", false, false, true, QStringLiteral("Would you mind giving us some feedback?"), false },
+        { "review, no", false, "no", false, false, true, QStringLiteral("Would you mind giving us some feedback?"),
+            false },
         { "review, yes", false, "yes", true, false, true, {}, false },
         { "review, dismiss", false, "dismiss", true, false, false, {}, false },
         { "feedback, no", true, "no", true, true, false, {}, false },
@@ -187,9 +191,10 @@ TEST_F(QMXTimeLineHeaderTest, prompt_answers_set_the_preferences)
             timeline->showReviewPromptAlert();
         QMXMainTimelineHeaderAlertView* strip = timeline->alertView();
         ASSERT_FALSE(strip->isHidden()) << c.name;
-        QWidget* button = QString::fromLatin1(c.button) == QLatin1String("no") ? static_cast<QWidget*>(strip->noButton())
-            : QString::fromLatin1(c.button) == QLatin1String("yes")           ? static_cast<QWidget*>(strip->yesButton())
-                                                                               : static_cast<QWidget*>(strip->dismissButton());
+        QWidget* button = QString::fromLatin1(c.button) == QLatin1String("no")
+            ? static_cast<QWidget*>(strip->noButton())
+            : QString::fromLatin1(c.button) == QLatin1String("yes") ? static_cast<QWidget*>(strip->yesButton())
+                                                                    : static_cast<QWidget*>(strip->dismissButton());
         QTest::mouseClick(button, Qt::LeftButton);
         EXPECT_EQ(strip->isHidden(), c.hiddenAfter) << c.name;
         EXPECT_EQ(QMXPrefs::s().isEligibleForReviewPrompt(), c.reviewEligible) << c.name;
@@ -247,7 +252,7 @@ TEST_F(QMXTimeLineHeaderTest, resting_on_an_entrys_date_shows_its_days_count)
         const QRect rect = timeline->table()->visualRect(timeline->model()->index(row));
         const QPoint onDate = QMXTimeLineEntryView::dateColumnRect(rect).center().toPoint();
         QMouseEvent move(QEvent::MouseMove, onDate, timeline->table()->viewport()->mapToGlobal(onDate), Qt::NoButton,
-                         Qt::NoButton, Qt::NoModifier);
+            Qt::NoButton, Qt::NoModifier);
         QCoreApplication::sendEvent(timeline->table()->viewport(), &move);
         ASSERT_TRUE(timeline->daySummaryPopover() && timeline->daySummaryPopover()->isShown()) << c.uuid;
         EXPECT_EQ(timeline->daySummaryView()->entryCountTextField()->text(), QStringLiteral("%1 Entries").arg(c.count))
@@ -256,7 +261,7 @@ TEST_F(QMXTimeLineHeaderTest, resting_on_an_entrys_date_shows_its_days_count)
         // Off the date (over the text of the entry) it goes.
         const QPoint onText(rect.right() - 20, rect.center().y());
         QMouseEvent away(QEvent::MouseMove, onText, timeline->table()->viewport()->mapToGlobal(onText), Qt::NoButton,
-                         Qt::NoButton, Qt::NoModifier);
+            Qt::NoButton, Qt::NoModifier);
         QCoreApplication::sendEvent(timeline->table()->viewport(), &away);
         EXPECT_FALSE(timeline->daySummaryPopover()->isShown()) << c.uuid;
     }
@@ -268,11 +273,12 @@ TEST_F(QMXTimeLineHeaderTest, resting_on_an_entrys_date_shows_its_days_count)
     }
     ASSERT_GE(row, 0);
     timeline->table()->scrollTo(timeline->model()->index(row));
-    const QPoint onDate = QMXTimeLineEntryView::dateColumnRect(timeline->table()->visualRect(timeline->model()->index(row)))
-                              .center()
-                              .toPoint();
+    const QPoint onDate
+        = QMXTimeLineEntryView::dateColumnRect(timeline->table()->visualRect(timeline->model()->index(row)))
+              .center()
+              .toPoint();
     QMouseEvent move(QEvent::MouseMove, onDate, timeline->table()->viewport()->mapToGlobal(onDate), Qt::NoButton,
-                     Qt::NoButton, Qt::NoModifier);
+        Qt::NoButton, Qt::NoModifier);
     QCoreApplication::sendEvent(timeline->table()->viewport(), &move);
     EXPECT_FALSE(timeline->daySummaryPopover()->isShown());
 }

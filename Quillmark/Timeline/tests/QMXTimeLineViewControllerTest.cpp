@@ -49,7 +49,8 @@ public:
     ScratchImageCache()
         : m_previous(QMImageCache::sharedImageCache())
     {
-        auto images = QMImageCache::create(QUrl::fromLocalFile(QDir(m_scratch.path()).filePath(QStringLiteral("Images"))));
+        auto images
+            = QMImageCache::create(QUrl::fromLocalFile(QDir(m_scratch.path()).filePath(QStringLiteral("Images"))));
         images->setDatasource(std::make_shared<QMXImageCacheDatasource>());
         QMImageCache::setSharedImageCache(images);
     }
@@ -88,10 +89,7 @@ protected:
         const QList<QMEntry*> list = timeline->currentlySelectedEntriesInTable();
         return QSet<QMEntry*>(list.begin(), list.end());
     }
-    QPoint centreOfRow(int row)
-    {
-        return timeline->table()->visualRect(timeline->model()->index(row)).center();
-    }
+    QPoint centreOfRow(int row) { return timeline->table()->visualRect(timeline->model()->index(row)).center(); }
 
     std::unique_ptr<QMXTimeLineViewController> timeline;
 };
@@ -203,7 +201,9 @@ TEST_F(QMXTimeLineViewControllerTest, the_date_under_the_pointer_is_a_button_rea
 
     // The text of the row, and the second entry of the same day (which
     // shows no date), have no button.
-    for (const QPoint elsewhere : { centreOfRow(2), QMXTimeLineEntryView::dateColumnRect(table->visualRect(timeline->model()->index(3))).center().toPoint() }) {
+    for (const QPoint elsewhere :
+        { centreOfRow(2),
+            QMXTimeLineEntryView::dateColumnRect(table->visualRect(timeline->model()->index(3))).center().toPoint() }) {
         QTest::mouseMove(table->viewport(), elsewhere);
         EXPECT_FALSE(button->isVisible()) << elsewhere.x() << "," << elsewhere.y();
     }
@@ -311,7 +311,8 @@ TEST_F(QMXTimeLineViewControllerTest, only_rows_on_screen_ask_for_thumbnails_and
     QElapsedTimer clock;
     clock.start();
     const QModelIndex newestRow = timeline->model()->index(timeline->model()->rowOfEntry(newest));
-    while (clock.elapsed() < 20000 && (!cells->cellForIndex(newestRow) || cells->cellForIndex(newestRow)->thumbnail().isNull()))
+    while (clock.elapsed() < 20000
+        && (!cells->cellForIndex(newestRow) || cells->cellForIndex(newestRow)->thumbnail().isNull()))
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     ASSERT_FALSE(cells->cellForIndex(newestRow)->thumbnail().isNull());
     bool repainted = false;
@@ -503,10 +504,10 @@ TEST_F(QMXTimeLineSelectionPluginTest, the_table_and_the_plugin_follow_each_othe
 
     const QRect row = timeline->table()->visualRect(model->index(2));
     QTest::mouseClick(timeline->table()->viewport(), Qt::LeftButton, {},
-                      QMXTimeLineEntryView::dateColumnRect(row).center().toPoint());
+        QMXTimeLineEntryView::dateColumnRect(row).center().toPoint());
     ASSERT_TRUE(plugin->dayViewDate());
     EXPECT_EQ(plugin->dayViewDate()->dateInLocalTimeZone().date(),
-              entries.value("MAR05B")->creationDate().toLocalTime().date());
+        entries.value("MAR05B")->creationDate().toLocalTime().date());
     EXPECT_TRUE(plugin->selected().isEmpty()) << "a day replaces the selected entries";
 }
 

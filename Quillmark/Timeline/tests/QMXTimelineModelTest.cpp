@@ -37,14 +37,15 @@ public:
     explicit ModelSignalLog(QMXTimelineModel& model)
     {
         QObject::connect(&model, &QAbstractItemModel::rowsInserted, &m_context,
-                         [this](const QModelIndex&, int first, int) { rows << QStringLiteral("insert %1").arg(first); });
+            [this](const QModelIndex&, int first, int) { rows << QStringLiteral("insert %1").arg(first); });
         QObject::connect(&model, &QAbstractItemModel::rowsRemoved, &m_context,
-                         [this](const QModelIndex&, int first, int) { rows << QStringLiteral("remove %1").arg(first); });
+            [this](const QModelIndex&, int first, int) { rows << QStringLiteral("remove %1").arg(first); });
         QObject::connect(&model, &QAbstractItemModel::rowsMoved, &m_context,
             [this](const QModelIndex&, int first, int, const QModelIndex&, int destination) {
                 rows << QStringLiteral("move %1 before %2").arg(first).arg(destination);
             });
-        QObject::connect(&model, &QAbstractItemModel::modelReset, &m_context, [this] { rows << QStringLiteral("reset"); });
+        QObject::connect(
+            &model, &QAbstractItemModel::modelReset, &m_context, [this] { rows << QStringLiteral("reset"); });
         QObject::connect(&model, &QAbstractItemModel::dataChanged, &m_context,
             [this](const QModelIndex& from, const QModelIndex&, const QList<int>& roles) {
                 if (roles.isEmpty())
@@ -65,7 +66,7 @@ private:
 // What the process's history replay does with another process's saves
 // made since `token`.
 void replayHistorySince(platform::PersistentStoreCoordinator& coordinator, QMManagedObjectContext& context,
-                        const std::optional<platform::PersistentHistoryToken>& token)
+    const std::optional<platform::PersistentHistoryToken>& token)
 {
     const auto history
         = coordinator.executeHistoryRequest(platform::PersistentHistoryChangeRequest::fetchHistoryAfterToken(token));
@@ -78,8 +79,8 @@ void replayHistorySince(platform::PersistentStoreCoordinator& coordinator, QMMan
 // The model follows the list's applied changes, as the timeline does.
 [[nodiscard]] platform::ObserverToken followAppliedChanges(QMXTimelineModel& model, const void* list)
 {
-    return platform::NotificationCenter::defaultCenter().addObserver(QMFilteredEntriesAppliedChangesNotification, list,
-        {}, [&model](const platform::Notification& notification) {
+    return platform::NotificationCenter::defaultCenter().addObserver(
+        QMFilteredEntriesAppliedChangesNotification, list, {}, [&model](const platform::Notification& notification) {
             model.applyChanges(notification.userInfo.value(QMFilteredEntriesAppliedChangesInfoKey)
                                    .value<QList<QMFetchedResultsChange>>());
         });
@@ -91,7 +92,8 @@ protected:
     {
         TimelineFixture::SetUp();
         model = std::make_unique<QMXTimelineModel>(filter);
-        tester = std::make_unique<QAbstractItemModelTester>(model.get(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+        tester = std::make_unique<QAbstractItemModelTester>(
+            model.get(), QAbstractItemModelTester::FailureReportingMode::Fatal);
         changes = followAppliedChanges(*model, filter.get());
     }
     void TearDown() override
@@ -109,8 +111,8 @@ protected:
 
 TEST_F(QMXTimelineModelTest, rows_are_the_flattened_results_with_a_header_ahead_of_each_month)
 {
-    EXPECT_EQ(rowsOf(*model), (QStringList { "[March 2024]", "MAR15", "MAR05B", "MAR05A", "[January 2024]", "JAN20",
-                                             "JAN10" }));
+    EXPECT_EQ(rowsOf(*model),
+        (QStringList { "[March 2024]", "MAR15", "MAR05B", "MAR05A", "[January 2024]", "JAN20", "JAN10" }));
     EXPECT_TRUE(model->isHeaderRow(0));
     EXPECT_EQ(model->index(0).data(Qt::SizeHintRole).toSize().height(), QMXTimelineModel::headerRowHeight);
     EXPECT_EQ(model->index(1).data(Qt::SizeHintRole).toSize().height(), QMXTimelineModel::entryRowHeight);
@@ -131,8 +133,8 @@ TEST_F(QMXTimelineModelTest, the_delegate_sizes_every_row_as_the_model_does_also
         QGuiApplication::setFont(sized);
         for (int row = 0; row < model->rowCount(); ++row) {
             const QModelIndex index = model->index(row);
-            const int expected = QMXScaled(model->isHeaderRow(row) ? QMXTimelineModel::headerRowHeight
-                                                                    : QMXTimelineModel::entryRowHeight);
+            const int expected = QMXScaled(
+                model->isHeaderRow(row) ? QMXTimelineModel::headerRowHeight : QMXTimelineModel::entryRowHeight);
             EXPECT_EQ(index.data(Qt::SizeHintRole).toSize().height(), expected) << row << " at " << points;
             EXPECT_EQ(delegate.sizeHint(option, index), QSize(300, expected)) << row << " at " << points;
         }
@@ -157,34 +159,41 @@ const QList<ChangeCase>& changeCases()
 {
     static const QList<ChangeCase> cases {
         { "insert_into_a_month",
-          [](TimelineFixture& f, auto&) { f.insertEntryForTest(QDateTime(QDate(2024, 3, 20), QTime(12, 0), QTimeZone::utc()), "MAR20"); },
-          "insert 1" },
+            [](TimelineFixture& f, auto&) {
+                f.insertEntryForTest(QDateTime(QDate(2024, 3, 20), QTime(12, 0), QTimeZone::utc()), "MAR20");
+            },
+            "insert 1" },
         { "insert_into_a_new_month",
-          [](TimelineFixture& f, auto&) { f.insertEntryForTest(QDateTime(QDate(2024, 2, 2), QTime(12, 0), QTimeZone::utc()), "FEB02"); },
-          "insert 4, insert 5" },
-        { "delete_inside_a_month",
-          [](TimelineFixture& f, auto& e) { f.deleteForTest(e.value("MAR05B")); },
-          "remove 2" },
+            [](TimelineFixture& f, auto&) {
+                f.insertEntryForTest(QDateTime(QDate(2024, 2, 2), QTime(12, 0), QTimeZone::utc()), "FEB02");
+            },
+            "insert 4, insert 5" },
+        { "delete_inside_a_month", [](TimelineFixture& f, auto& e) { f.deleteForTest(e.value("MAR05B")); },
+            "remove 2" },
         { "delete_the_last_entry_of_a_month_removes_its_header",
-          [](TimelineFixture& f, auto& e) { f.deleteForTest(e.value("JAN10")); f.deleteForTest(e.value("JAN20")); },
-          "remove 6, remove 5, remove 4" },
+            [](TimelineFixture& f, auto& e) {
+                f.deleteForTest(e.value("JAN10"));
+                f.deleteForTest(e.value("JAN20"));
+            },
+            "remove 6, remove 5, remove 4" },
         { "a_new_date_in_the_same_month_moves_the_row",
-          [](TimelineFixture&, auto& e) {
-              e.value("JAN10")->setCreationDate(QDateTime(QDate(2024, 1, 25), QTime(12, 0), QTimeZone::utc()), QTimeZone::utc());
-          },
-          "move 6 before 5", 5 },
+            [](TimelineFixture&, auto& e) {
+                e.value("JAN10")->setCreationDate(
+                    QDateTime(QDate(2024, 1, 25), QTime(12, 0), QTimeZone::utc()), QTimeZone::utc());
+            },
+            "move 6 before 5", 5 },
         { "a_new_date_in_another_month_moves_the_row_under_that_months_header",
-          [](TimelineFixture&, auto& e) {
-              e.value("JAN10")->setCreationDate(QDateTime(QDate(2024, 3, 10), QTime(12, 0), QTimeZone::utc()), QTimeZone::utc());
-          },
-          "move 6 before 2", 2 },
+            [](TimelineFixture&, auto& e) {
+                e.value("JAN10")->setCreationDate(
+                    QDateTime(QDate(2024, 3, 10), QTime(12, 0), QTimeZone::utc()), QTimeZone::utc());
+            },
+            "move 6 before 2", 2 },
         { "a_pinned_entry_leaves_its_month_for_the_pinned_section",
-          [](TimelineFixture&, auto& e) { e.value("MAR05B")->setIsPinnedValue(true); },
-          // The row goes first, then its section's header comes in above it.
-          "move 2 before 0, insert 0", 1 },
+            [](TimelineFixture&, auto& e) { e.value("MAR05B")->setIsPinnedValue(true); },
+            // The row goes first, then its section's header comes in above it.
+            "move 2 before 0, insert 0", 1 },
         { "a_text_edit_is_an_update_of_its_row",
-          [](TimelineFixture&, auto& e) { e.value("MAR15")->setMarkdownText(QStringLiteral("Edited")); },
-          "", 1 },
+            [](TimelineFixture&, auto& e) { e.value("MAR15")->setMarkdownText(QStringLiteral("Edited")); }, "", 1 },
     };
     return cases;
 }
@@ -204,7 +213,7 @@ TEST_P(QMXTimelineModelChangeTest, a_batch_becomes_row_operations_and_leaves_the
 }
 
 INSTANTIATE_TEST_SUITE_P(Changes, QMXTimelineModelChangeTest, testing::Range(0, 8),
-                         [](const testing::TestParamInfo<int>& info) { return std::string(changeCases().at(info.param).name); });
+    [](const testing::TestParamInfo<int>& info) { return std::string(changeCases().at(info.param).name); });
 
 TEST_F(QMXTimelineModelTest, neighbours_of_a_change_are_told_to_refresh_their_day_mark)
 {
@@ -248,7 +257,7 @@ TEST_F(QMXTimelineModelTest, another_writers_save_arrives_as_row_insertions)
     journal->setName(QStringLiteral("Shared"));
     QMTestStore::save(listContext);
     auto criteria = QMFilteredEntriesCriteria::criteriaWithContext(&listContext);
-    criteria->setJournals(QSet<QMJournal*>{ journal });
+    criteria->setJournals(QSet<QMJournal*> { journal });
     auto list = QMFilteredEntriesResultsController::create(&listContext, criteria);
     QMXTimelineModel rows(list);
     QAbstractItemModelTester rowsTester(&rows, QAbstractItemModelTester::FailureReportingMode::Fatal);
@@ -285,17 +294,17 @@ TEST_F(QMXTimelineModelTest, a_long_list_makes_only_the_entries_it_is_asked_for_
     // Written through another coordinator: the list's context starts with
     // no object of any entry. One entry a day from 1 January 2023, 250 of
     // them, "L000" to "L249"; newest first, the rows are nine months.
-    const auto writeElsewhere = [&](const std::function<void(QMManagedObjectContext&)>& change,
-                                    const std::function<void()>& saved = {}) {
-        platform::PersistentStoreCoordinator writerCoordinator(QMTestStore::model());
-        ASSERT_TRUE(writerCoordinator.addPersistentStore(platform::SQLiteStoreType, path, options).ok());
-        QMManagedObjectContext writer(platform::ManagedObjectContextConcurrencyType::PrivateQueue);
-        writer.setPersistentStoreCoordinator(&writerCoordinator);
-        writer.performAndWait([&] { change(writer); });
-        QMTestStore::save(writer);
-        if (saved)
-            writer.performAndWait(saved);
-    };
+    const auto writeElsewhere
+        = [&](const std::function<void(QMManagedObjectContext&)>& change, const std::function<void()>& saved = {}) {
+              platform::PersistentStoreCoordinator writerCoordinator(QMTestStore::model());
+              ASSERT_TRUE(writerCoordinator.addPersistentStore(platform::SQLiteStoreType, path, options).ok());
+              QMManagedObjectContext writer(platform::ManagedObjectContextConcurrencyType::PrivateQueue);
+              writer.setPersistentStoreCoordinator(&writerCoordinator);
+              writer.performAndWait([&] { change(writer); });
+              QMTestStore::save(writer);
+              if (saved)
+                  writer.performAndWait(saved);
+          };
     const auto noon = [](int day) { return QDateTime(QDate(2023, 1, 1).addDays(day), QTime(12, 0), QTimeZone::utc()); };
     QHash<QString, platform::ManagedObjectID> ids;
     platform::ManagedObjectID journalID;
@@ -323,7 +332,7 @@ TEST_F(QMXTimelineModelTest, a_long_list_makes_only_the_entries_it_is_asked_for_
     QMManagedObjectContext listContext(platform::ManagedObjectContextConcurrencyType::MainQueue);
     listContext.setPersistentStoreCoordinator(&listCoordinator);
     auto criteria = QMFilteredEntriesCriteria::criteriaWithContext(&listContext);
-    criteria->setJournals(QSet<QMJournal*>{ dynamic_cast<QMJournal*>(listContext.objectWithID(journalID)) });
+    criteria->setJournals(QSet<QMJournal*> { dynamic_cast<QMJournal*>(listContext.objectWithID(journalID)) });
     auto list = QMFilteredEntriesResultsController::create(&listContext, criteria);
     const auto entriesMade = [&] {
         int count = 0;
@@ -417,7 +426,8 @@ public:
     QMEntry* oldest()
     {
         const qint64 last = list->countOfResultsWithSections(false) - 1;
-        return dynamic_cast<QMEntry*>(list->objectAtPosition(QMResultPosition::resultPositionWithResultIndex(last)).object());
+        return dynamic_cast<QMEntry*>(
+            list->objectAtPosition(QMResultPosition::resultPositionWithResultIndex(last)).object());
     }
     // Saves the list's context and runs what the save queued.
     void save()
@@ -457,7 +467,7 @@ TEST_F(QMXTimelineModelRunsTest, rows_read_by_run_answer_as_the_lists_items_in_a
         EXPECT_EQ(model.isHeaderRow(row), items.at(row).isSection());
         if (items.at(row).isSection()) {
             EXPECT_EQ(model.index(row).data(QMXTimelineModel::SectionTitleRole).toString(),
-                      items.at(row).section()->entryFilter_localizedSectionTitle());
+                items.at(row).section()->entryFilter_localizedSectionTitle());
             EXPECT_EQ(model.entryAtRow(row), nullptr);
         } else {
             ASSERT_NE(model.entryAtRow(row), nullptr);
@@ -489,22 +499,21 @@ const QList<RunChangeCase>& runChangeCases()
     // oldest, L000, is row 258, the last of January's 31.
     static const QList<RunChangeCase> cases {
         { "an_insert_deep_in_rows_never_read",
-          [](LongTimelineStore& s) {
-              LongTimelineStore::newEntry(s.context, s.journal, QStringLiteral("NEW"),
-                                          LongTimelineStore::noon(120).addSecs(60));
-          },
-          "insert 134", 133, { "L121", "NEW", "L120", "[April 2023]" } },
+            [](LongTimelineStore& s) {
+                LongTimelineStore::newEntry(
+                    s.context, s.journal, QStringLiteral("NEW"), LongTimelineStore::noon(120).addSecs(60));
+            },
+            "insert 134", 133, { "L121", "NEW", "L120", "[April 2023]" } },
         { "an_insert_below_the_last_row_in_a_new_month",
-          [](LongTimelineStore& s) {
-              LongTimelineStore::newEntry(s.context, s.journal, QStringLiteral("OLD"), LongTimelineStore::noon(-40));
-          },
-          "insert 259, insert 260", 257, { "L001", "L000", "[November 2022]", "OLD" } },
-        { "a_deletion_of_the_last_row",
-          [](LongTimelineStore& s) { s.context.deleteObject(s.oldest()); },
-          "remove 258", 255, { "L003", "L002", "L001" } },
+            [](LongTimelineStore& s) {
+                LongTimelineStore::newEntry(s.context, s.journal, QStringLiteral("OLD"), LongTimelineStore::noon(-40));
+            },
+            "insert 259, insert 260", 257, { "L001", "L000", "[November 2022]", "OLD" } },
+        { "a_deletion_of_the_last_row", [](LongTimelineStore& s) { s.context.deleteObject(s.oldest()); }, "remove 258",
+            255, { "L003", "L002", "L001" } },
         { "the_oldest_entry_moved_to_the_top",
-          [](LongTimelineStore& s) { s.oldest()->setCreationDate(LongTimelineStore::noon(260), QTimeZone::utc()); },
-          "move 258 before 1", 0, { "[September 2023]", "L000", "L249" } },
+            [](LongTimelineStore& s) { s.oldest()->setCreationDate(LongTimelineStore::noon(260), QTimeZone::utc()); },
+            "move 258 before 1", 0, { "[September 2023]", "L000", "L249" } },
     };
     return cases;
 }
@@ -529,7 +538,7 @@ TEST_P(QMXTimelineModelRunChangeTest, a_save_into_rows_never_read_lands_where_a_
 }
 
 INSTANTIATE_TEST_SUITE_P(RunChanges, QMXTimelineModelRunChangeTest, testing::Range(0, 4),
-                         [](const testing::TestParamInfo<int>& info) { return std::string(runChangeCases().at(info.param).name); });
+    [](const testing::TestParamInfo<int>& info) { return std::string(runChangeCases().at(info.param).name); });
 
 struct DayMarkCase {
     const char* name;
@@ -549,31 +558,31 @@ const QList<DayMarkCase>& dayMarkCases()
     const QTimeZone berlin("Europe/Berlin");
     static const QList<DayMarkCase> cases {
         { "same_day_in_a_month_section", 0,
-          { { "A", QDateTime(QDate(2024, 6, 10), QTime(9, 0), utc), utc },
-            { "B", QDateTime(QDate(2024, 6, 10), QTime(15, 0), utc), utc } },
-          { "B:1", "A:0" } },
+            { { "A", QDateTime(QDate(2024, 6, 10), QTime(9, 0), utc), utc },
+                { "B", QDateTime(QDate(2024, 6, 10), QTime(15, 0), utc), utc } },
+            { "B:1", "A:0" } },
         { "same_day_number_of_another_month_without_sections", 2,
-          { { "A", QDateTime(QDate(2024, 6, 10), QTime(9, 0), utc), utc },
-            { "B", QDateTime(QDate(2024, 7, 10), QTime(9, 0), utc), utc } },
-          { "B:1", "A:1" } },
+            { { "A", QDateTime(QDate(2024, 6, 10), QTime(9, 0), utc), utc },
+                { "B", QDateTime(QDate(2024, 7, 10), QTime(9, 0), utc), utc } },
+            { "B:1", "A:1" } },
         { "same_day_without_sections", 2,
-          { { "A", QDateTime(QDate(2024, 6, 10), QTime(9, 0), utc), utc },
-            { "B", QDateTime(QDate(2024, 6, 10), QTime(10, 0), utc), utc } },
-          { "B:1", "A:0" } },
+            { { "A", QDateTime(QDate(2024, 6, 10), QTime(9, 0), utc), utc },
+                { "B", QDateTime(QDate(2024, 6, 10), QTime(10, 0), utc), utc } },
+            { "B:1", "A:0" } },
         { "each_entry_read_in_its_own_zone", 0,
-          // 21:00 UTC is already the 11th in Tokyo.
-          { { "A", QDateTime(QDate(2024, 6, 10), QTime(20, 0), utc), utc },
-            { "B", QDateTime(QDate(2024, 6, 10), QTime(21, 0), utc), tokyo } },
-          { "B:1", "A:1" } },
+            // 21:00 UTC is already the 11th in Tokyo.
+            { { "A", QDateTime(QDate(2024, 6, 10), QTime(20, 0), utc), utc },
+                { "B", QDateTime(QDate(2024, 6, 10), QTime(21, 0), utc), tokyo } },
+            { "B:1", "A:1" } },
         // 20:00 UTC is 22:00 on the 10th in Berlin.
         { "zones_that_agree_on_the_day", 0,
-          { { "A", QDateTime(QDate(2024, 6, 10), QTime(8, 0), utc), utc },
-            { "B", QDateTime(QDate(2024, 6, 10), QTime(20, 0), utc), berlin } },
-          { "B:1", "A:0" } },
+            { { "A", QDateTime(QDate(2024, 6, 10), QTime(8, 0), utc), utc },
+                { "B", QDateTime(QDate(2024, 6, 10), QTime(20, 0), utc), berlin } },
+            { "B:1", "A:0" } },
         { "edit_date_order_shows_no_day_marks", 1,
-          { { "A", QDateTime(QDate(2024, 6, 10), QTime(9, 0), utc), utc },
-            { "B", QDateTime(QDate(2024, 7, 11), QTime(9, 0), utc), utc } },
-          {} },
+            { { "A", QDateTime(QDate(2024, 6, 10), QTime(9, 0), utc), utc },
+                { "B", QDateTime(QDate(2024, 7, 11), QTime(9, 0), utc), utc } },
+            {} },
     };
     return cases;
 }
@@ -595,7 +604,7 @@ TEST_P(QMXTimelineDayMarkTest, an_entry_shows_its_day_unless_the_entry_above_is_
     }
     save();
     auto criteria = QMFilteredEntriesCriteria::criteriaWithContext(&context());
-    criteria->setJournals(QSet<QMJournal*>{ other });
+    criteria->setJournals(QSet<QMJournal*> { other });
     criteria->setSortBy(test.sortBy);
     auto list = QMFilteredEntriesResultsController::create(&context(), criteria);
     drainMainQueue();
@@ -618,7 +627,7 @@ TEST_P(QMXTimelineDayMarkTest, an_entry_shows_its_day_unless_the_entry_above_is_
 }
 
 INSTANTIATE_TEST_SUITE_P(DayMarks, QMXTimelineDayMarkTest, testing::Range(0, 6),
-                         [](const testing::TestParamInfo<int>& info) { return std::string(dayMarkCases().at(info.param).name); });
+    [](const testing::TestParamInfo<int>& info) { return std::string(dayMarkCases().at(info.param).name); });
 
 TEST(QMXTimelineModelDays, entries_without_a_date_are_never_on_the_same_day)
 {

@@ -38,7 +38,10 @@ int pixelsNear(const QImage& image, const QRect& area, const QColor& colour, int
         for (int x = inside.left(); x <= inside.right(); ++x) {
             const QColor seen = image.pixelColor(x, y);
             near += std::abs(seen.red() - colour.red()) + std::abs(seen.green() - colour.green())
-                    + std::abs(seen.blue() - colour.blue()) < tolerance ? 1 : 0;
+                        + std::abs(seen.blue() - colour.blue())
+                    < tolerance
+                ? 1
+                : 0;
         }
     return near;
 }
@@ -51,8 +54,10 @@ protected:
         QMXPrefs::sharedPrefs().setTimelineScrollPosition(0);
         QMXPrefs::sharedPrefs().setOpenEntryIDs(std::nullopt);
         work->setColor(QColor(0xD0, 0x40, 0x30));
-        entries.value(QStringLiteral("MAR15"))->addTagsWithTagNames({ QStringLiteral("harbour"), QStringLiteral("birds") });
-        entries.value(QStringLiteral("MAR05B"))->setMarkdownText(QStringLiteral("Packing\n- [x] rope\n- [ ] lamp\n- [ ] map"));
+        entries.value(QStringLiteral("MAR15"))
+            ->addTagsWithTagNames({ QStringLiteral("harbour"), QStringLiteral("birds") });
+        entries.value(QStringLiteral("MAR05B"))
+            ->setMarkdownText(QStringLiteral("Packing\n- [x] rope\n- [ ] lamp\n- [ ] map"));
         save();
         timeline.reset(QMXTimeLineViewController::controllerWithFilter(filter));
         timeline->view()->resize(520, 500);
@@ -153,9 +158,9 @@ TEST_F(QMXTimelineRowChipsTest, a_click_lands_on_the_chip_under_it_and_only_ther
         { placed.value(QStringLiteral("birds")).center(), QStringLiteral("birds") },
         { placed.value(QStringLiteral("harbour")).center(), QStringLiteral("harbour") },
         { placed.value(QStringLiteral("harbour")).topLeft() + QPointF(1, 1), QStringLiteral("harbour") },
-        { row.center(), QString() },                                     // the excerpt
-        { QPointF(line.right() + 20, line.center().y()), QString() },     // the rest of the line
-        { QPointF(line.left() - 3, line.center().y()), QString() },       // before the chips
+        { row.center(), QString() }, // the excerpt
+        { QPointF(line.right() + 20, line.center().y()), QString() }, // the rest of the line
+        { QPointF(line.left() - 3, line.center().y()), QString() }, // before the chips
     };
     for (const auto& probe : cases)
         EXPECT_EQ(cell.tagAt(row, probe.point, chips), probe.tag) << probe.point.x() << "," << probe.point.y();
@@ -182,7 +187,7 @@ TEST_F(QMXTimelineRowChipsTest, a_click_on_a_chip_opens_its_tags_filter_and_does
 TEST(QMXTimelineTagLink, the_filter_link_carries_any_tag_name_whole)
 {
     for (const QString& tag : { QStringLiteral("harbour"), QStringLiteral("50% off"), QStringLiteral("a&tag=b"),
-                                QStringLiteral("café au lait"), QStringLiteral("#one+two"), QStringLiteral("?/x#y") }) {
+             QStringLiteral("café au lait"), QStringLiteral("#one+two"), QStringLiteral("?/x#y") }) {
         // The application reads the link back from its text.
         const QUrl read(QMXTimeLineEntryView::filterURLForTag(tag).toString(QUrl::FullyEncoded));
         const QUrlQuery query(read);

@@ -50,13 +50,14 @@ void TimelineFixture::SetUp()
     save();
 
     auto criteria = QMFilteredEntriesCriteria::criteriaWithContext(&context());
-    criteria->setJournals(QSet<QMJournal*>{ work });
+    criteria->setJournals(QSet<QMJournal*> { work });
     filter = QMFilteredEntriesResultsController::create(&context(), criteria);
     drainMainQueue();
     selection = std::make_shared<FakeWorkPaneSelection>();
-    QMXWorkPaneSelection::setFinder([this](QMFilteredEntriesResultsController& list) -> std::shared_ptr<QMXWorkPaneSelection> {
-        return &list == filter.get() ? selection : nullptr;
-    });
+    QMXWorkPaneSelection::setFinder(
+        [this](QMFilteredEntriesResultsController& list) -> std::shared_ptr<QMXWorkPaneSelection> {
+            return &list == filter.get() ? selection : nullptr;
+        });
 }
 
 void TimelineFixture::TearDown()

@@ -41,7 +41,7 @@ protected:
         journal->setName(QStringLiteral("Work"));
         QMTestStore::save(context());
         filter = QMFilteredEntriesResultsController::create(&context());
-        filter->criteria()->setJournals(QSet<QMJournal*>{ journal });
+        filter->criteria()->setJournals(QSet<QMJournal*> { journal });
         anchor.resize(120, 30);
     }
 
@@ -66,9 +66,9 @@ TEST_F(QMXFilterMenuTest, menu_shows_fifteen_items_in_order_with_every_check_off
             shown.append(action->text());
     }
     // The Region item hides while no region is set.
-    EXPECT_EQ(shown, (QStringList{ "Filter by:", "Photo", "Audio", "Video", "PDF", "Place", "Favorite", "Tags",
-                                   "Untagged", "Date", "Checklist", "Published", "Activity", "Music", "On This Day",
-                                   "-", "Clear All Filters" }));
+    EXPECT_EQ(shown,
+        (QStringList { "Filter by:", "Photo", "Audio", "Video", "PDF", "Place", "Favorite", "Tags", "Untagged", "Date",
+            "Checklist", "Published", "Activity", "Music", "On This Day", "-", "Clear All Filters" }));
     EXPECT_EQ(menu->filterMenuItems().size(), 15);
     EXPECT_FALSE(menu->actions().first()->isEnabled());
     for (QAction* item : menu->filterMenuItems())
@@ -90,10 +90,14 @@ TEST_F(QMXFilterMenuTest, toggle_items_flip_their_criterion_and_show_it_checked_
         FilterMenuItems item;
         bool (C::*read)() const;
     } cases[] = {
-        { FilterMenuItems::photo, &C::hasPhoto },         { FilterMenuItems::audio, &C::hasAudio },
-        { FilterMenuItems::video, &C::hasVideo },         { FilterMenuItems::pdf, &C::hasPDF },
-        { FilterMenuItems::favorite, &C::starred },       { FilterMenuItems::untagged, &C::noTags },
-        { FilterMenuItems::checklist, &C::hasChecklist }, { FilterMenuItems::publish, &C::published },
+        { FilterMenuItems::photo, &C::hasPhoto },
+        { FilterMenuItems::audio, &C::hasAudio },
+        { FilterMenuItems::video, &C::hasVideo },
+        { FilterMenuItems::pdf, &C::hasPDF },
+        { FilterMenuItems::favorite, &C::starred },
+        { FilterMenuItems::untagged, &C::noTags },
+        { FilterMenuItems::checklist, &C::hasChecklist },
+        { FilterMenuItems::publish, &C::published },
         { FilterMenuItems::music, &C::hasMusic },
     };
     for (const auto& c : cases) {
@@ -113,10 +117,14 @@ TEST_F(QMXFilterMenuTest, turning_a_filter_on_reports_its_type_and_turning_it_of
         FilterMenuItems item;
         const char* type; // none: no type reports it
     } cases[] = {
-        { FilterMenuItems::photo, "photo" },         { FilterMenuItems::audio, "audio" },
-        { FilterMenuItems::video, "video" },         { FilterMenuItems::pdf, "pdf" },
-        { FilterMenuItems::favorite, "favorite" },   { FilterMenuItems::untagged, nullptr },
-        { FilterMenuItems::checklist, "checklist" }, { FilterMenuItems::publish, "published" },
+        { FilterMenuItems::photo, "photo" },
+        { FilterMenuItems::audio, "audio" },
+        { FilterMenuItems::video, "video" },
+        { FilterMenuItems::pdf, "pdf" },
+        { FilterMenuItems::favorite, "favorite" },
+        { FilterMenuItems::untagged, nullptr },
+        { FilterMenuItems::checklist, "checklist" },
+        { FilterMenuItems::publish, "published" },
         { FilterMenuItems::music, "music" },
     };
     for (const auto& c : cases) {
@@ -136,7 +144,7 @@ TEST_F(QMXFilterMenuTest, turning_a_filter_on_reports_its_type_and_turning_it_of
 
 TEST_F(QMXFilterMenuTest, region_item_shows_only_with_a_region_and_clears_it)
 {
-    criteria().setRegion(MKCoordinateRegion{ { 38.7, -9.1 }, { 0.5, 0.5 } });
+    criteria().setRegion(MKCoordinateRegion { { 38.7, -9.1 }, { 0.5, 0.5 } });
     auto menu = makeMenu();
     QAction* region = menu->filterMenuItems().value(FilterMenuItems::region);
     EXPECT_TRUE(region->isVisible());
@@ -190,8 +198,9 @@ TEST_F(QMXFilterMenuTest, activities_set_the_shown_name_and_all_clears_it)
     QStringList titles;
     for (QAction* action : activities->actions())
         titles.append(action->isSeparator() ? QStringLiteral("-") : action->text());
-    EXPECT_EQ(titles, (QStringList{ "All", "-", "Stationary", "Walking", "Running", "Biking", "Eating", "Automotive",
-                                    "Flying", "Train" }));
+    EXPECT_EQ(titles,
+        (QStringList {
+            "All", "-", "Stationary", "Walking", "Running", "Biking", "Eating", "Automotive", "Flying", "Train" }));
     EXPECT_TRUE(activities->actions().first()->isChecked());
 
     activities->actions().at(4)->trigger();
@@ -213,7 +222,7 @@ TEST_F(QMXFilterMenuTest, clear_all_keeps_journals_and_order_and_clears_the_rest
     criteria().setStartDate(QDateTime(QDate(2020, 1, 1), QTime(0, 0), QTimeZone::utc()));
     makeMenu()->clearAllFiltersItem()->trigger();
     EXPECT_FALSE(criteria().hasCriteriaOtherThenJournals());
-    EXPECT_EQ(criteria().journals().value_or(QSet<QMJournal*>()), QSet<QMJournal*>{ journal });
+    EXPECT_EQ(criteria().journals().value_or(QSet<QMJournal*>()), QSet<QMJournal*> { journal });
     EXPECT_TRUE(criteria().sortAscending());
 }
 
@@ -297,8 +306,8 @@ TEST(QMXFilterMenuYearsTest, years_of_the_journals_count_entries_passing_the_oth
         int year;
         bool starred;
         QMJournal* journal;
-    } rows[] = { { 2021, false, mine }, { 2022, true, mine }, { 2022, true, mine },  { 2022, false, mine },
-                 { 2024, true, mine },  { 2019, true, elsewhere } };
+    } rows[] = { { 2021, false, mine }, { 2022, true, mine }, { 2022, true, mine }, { 2022, false, mine },
+        { 2024, true, mine }, { 2019, true, elsewhere } };
     for (const auto& r : rows) {
         QMEntry* entry = QMEntry::insertInManagedObjectContext(&ctx);
         entry->setJournal(r.journal);
@@ -307,7 +316,7 @@ TEST(QMXFilterMenuYearsTest, years_of_the_journals_count_entries_passing_the_oth
     }
     QMTestStore::save(ctx);
     auto filter = QMFilteredEntriesResultsController::create(&ctx);
-    filter->criteria()->setJournals(QSet<QMJournal*>{ mine });
+    filter->criteria()->setJournals(QSet<QMJournal*> { mine });
     filter->criteria()->setStarred(true);
     // A date range of the window does not narrow the year list.
     filter->criteria()->setStartDate(QDateTime(QDate(2024, 1, 1), QTime(0, 0), QTimeZone::utc()));
@@ -315,8 +324,9 @@ TEST(QMXFilterMenuYearsTest, years_of_the_journals_count_entries_passing_the_oth
     QMXFilterMenu menu(filter, &anchor);
     QStringList years;
     for (const auto& row : menu.dataInYearPickerMenu(menu.yearPicker()))
-        years.append(QStringLiteral("%1:%2").arg(row.date.toUTC().toString(QStringLiteral("yyyy-MM-dd"))).arg(row.count));
-    EXPECT_EQ(years, (QStringList{ "2024-01-01:1", "2022-01-01:2", "2021-01-01:0" }));
+        years.append(
+            QStringLiteral("%1:%2").arg(row.date.toUTC().toString(QStringLiteral("yyyy-MM-dd"))).arg(row.count));
+    EXPECT_EQ(years, (QStringList { "2024-01-01:1", "2022-01-01:2", "2021-01-01:0" }));
 
     menu.yearPicker()->menuNeedsUpdate();
     EXPECT_EQ(menu.yearPicker()->actions().first()->text(), QStringLiteral("All\t3"));

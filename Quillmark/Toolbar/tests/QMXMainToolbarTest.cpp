@@ -42,10 +42,9 @@ class FakeRoot : public QObject, public platform::Responder {
 public:
     FakeRoot()
     {
-        for (const QString& action : { QMXResponderActions::handleNewEntry, QMXResponderActions::handleNewEntryInNewWindow,
-                                       QMXResponderActions::handleRestoreSelectedEntries,
-                                       QMXResponderActions::handlePermanentlyDeletedSelectedEntries,
-                                       QStringLiteral("toggleSidebar:") })
+        for (const QString& action : { QMXResponderActions::handleNewEntry,
+                 QMXResponderActions::handleNewEntryInNewWindow, QMXResponderActions::handleRestoreSelectedEntries,
+                 QMXResponderActions::handlePermanentlyDeletedSelectedEntries, QStringLiteral("toggleSidebar:") })
             registerAction(action, [this, action](const platform::ActionSender&) { received.append(action); });
     }
     QStringList received;
@@ -117,45 +116,44 @@ public:
 TEST_F(QMXMainToolbarTest, items_follow_the_journals_and_the_selection)
 {
     // With a filter to count in, Notifications sits beside the sidebar button everywhere.
-    const QStringList always = { T::sideMenuIdentifier, T::notificationsIdentifier, T::sidebarTrackingSeparatorIdentifier };
+    const QStringList always
+        = { T::sideMenuIdentifier, T::notificationsIdentifier, T::sidebarTrackingSeparatorIdentifier };
     const struct {
         const char* name;
         std::function<void(QMXMainToolbarTest&)> arrange;
         QStringList shown;
     } cases[] = {
-        { "nothing selected",
-          [](QMXMainToolbarTest&) {},
-          { T::timelineSegmentedControlIdentifier, T::flexibleSpaceIdentifier, T::filterIdentifier,
-            T::searchIdentifier, T::trackingSeparatorIdentifier, T::flexibleSpaceIdentifier,
-            T::newEntryIdentifier } },
-        { "one entry",
-          [](QMXMainToolbarTest& t) { t.selection().selectEntry(t.entry); },
-          { T::timelineSegmentedControlIdentifier, T::flexibleSpaceIdentifier, T::filterIdentifier,
-            T::searchIdentifier, T::trackingSeparatorIdentifier, T::entryCloseIdentifier, T::metadataLabelIdentifier,
-            T::flexibleSpaceIdentifier, T::moreIdentifier, T::newEntryIdentifier } },
-        { "a day",
-          [](QMXMainToolbarTest& t) { t.selection().setDayViewDate(QMWallClockDate()); },
-          { T::timelineSegmentedControlIdentifier, T::flexibleSpaceIdentifier, T::filterIdentifier,
-            T::searchIdentifier, T::trackingSeparatorIdentifier, T::entryCloseIdentifier, T::metadataLabelIdentifier,
-            T::flexibleSpaceIdentifier, T::moreIdentifier, T::newEntryIdentifier } },
+        { "nothing selected", [](QMXMainToolbarTest&) {},
+            { T::timelineSegmentedControlIdentifier, T::flexibleSpaceIdentifier, T::filterIdentifier,
+                T::searchIdentifier, T::trackingSeparatorIdentifier, T::flexibleSpaceIdentifier,
+                T::newEntryIdentifier } },
+        { "one entry", [](QMXMainToolbarTest& t) { t.selection().selectEntry(t.entry); },
+            { T::timelineSegmentedControlIdentifier, T::flexibleSpaceIdentifier, T::filterIdentifier,
+                T::searchIdentifier, T::trackingSeparatorIdentifier, T::entryCloseIdentifier,
+                T::metadataLabelIdentifier, T::flexibleSpaceIdentifier, T::moreIdentifier, T::newEntryIdentifier } },
+        { "a day", [](QMXMainToolbarTest& t) { t.selection().setDayViewDate(QMWallClockDate()); },
+            { T::timelineSegmentedControlIdentifier, T::flexibleSpaceIdentifier, T::filterIdentifier,
+                T::searchIdentifier, T::trackingSeparatorIdentifier, T::entryCloseIdentifier,
+                T::metadataLabelIdentifier, T::flexibleSpaceIdentifier, T::moreIdentifier, T::newEntryIdentifier } },
         { "one concealed journal",
-          [](QMXMainToolbarTest& t) { t.filter->criteria()->setJournals(QSet<QMJournal*>{ t.secret }); },
-          { T::timelineSegmentedControlIdentifier, T::flexibleSpaceIdentifier, T::concealIdentifier,
-            T::filterIdentifier, T::searchIdentifier, T::trackingSeparatorIdentifier, T::flexibleSpaceIdentifier,
-            T::newEntryIdentifier } },
+            [](QMXMainToolbarTest& t) { t.filter->criteria()->setJournals(QSet<QMJournal*> { t.secret }); },
+            { T::timelineSegmentedControlIdentifier, T::flexibleSpaceIdentifier, T::concealIdentifier,
+                T::filterIdentifier, T::searchIdentifier, T::trackingSeparatorIdentifier, T::flexibleSpaceIdentifier,
+                T::newEntryIdentifier } },
         { "a concealed journal among two",
-          [](QMXMainToolbarTest& t) { t.filter->criteria()->setJournals(QSet<QMJournal*>{ t.secret, t.journal }); },
-          { T::timelineSegmentedControlIdentifier, T::flexibleSpaceIdentifier, T::filterIdentifier,
-            T::searchIdentifier, T::trackingSeparatorIdentifier, T::flexibleSpaceIdentifier,
-            T::newEntryIdentifier } },
-        { "the Trash",
-          [](QMXMainToolbarTest& t) { t.filter->criteria()->setJournals(QSet<QMJournal*>{ t.trash }); },
-          { T::flexibleSpaceIdentifier, T::restoreIdentifier, T::deleteIdentifier, T::trackingSeparatorIdentifier,
-            T::flexibleSpaceIdentifier } },
+            [](QMXMainToolbarTest& t) {
+                t.filter->criteria()->setJournals(QSet<QMJournal*> { t.secret, t.journal });
+            },
+            { T::timelineSegmentedControlIdentifier, T::flexibleSpaceIdentifier, T::filterIdentifier,
+                T::searchIdentifier, T::trackingSeparatorIdentifier, T::flexibleSpaceIdentifier,
+                T::newEntryIdentifier } },
+        { "the Trash", [](QMXMainToolbarTest& t) { t.filter->criteria()->setJournals(QSet<QMJournal*> { t.trash }); },
+            { T::flexibleSpaceIdentifier, T::restoreIdentifier, T::deleteIdentifier, T::trackingSeparatorIdentifier,
+                T::flexibleSpaceIdentifier } },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        filter->criteria()->setJournals(QSet<QMJournal*>{ journal });
+        filter->criteria()->setJournals(QSet<QMJournal*> { journal });
         selection().clearAllSelection();
         settle();
         c.arrange(*this);
@@ -184,27 +182,28 @@ TEST_F(QMXMainToolbarTest, a_new_filter_takes_the_selection_observer_off_the_old
 
 TEST_F(QMXMainToolbarTest, in_the_trash_restore_waits_for_a_selection_and_the_timeline_is_forced)
 {
-    filter->criteria()->setJournals(QSet<QMJournal*>{ trash });
+    filter->criteria()->setJournals(QSet<QMJournal*> { trash });
     toolbar.clickedTimelineSelectionControl(2);
     host.requests.clear();
     settle();
-    EXPECT_EQ(host.requests, QList<qint64>{ 0 });
+    EXPECT_EQ(host.requests, QList<qint64> { 0 });
     EXPECT_FALSE(toolbar.itemWithIdentifier(T::restoreIdentifier)->isEnabled());
     EXPECT_FALSE(toolbar.itemWithIdentifier(T::deleteIdentifier)->isEnabled());
     EXPECT_FALSE(toolbar.itemWithIdentifier(T::metadataLabelIdentifier)->isEnabled());
     // Every change repeats the request while another segment is chosen.
     selection().selectEntry(entry);
-    EXPECT_EQ(host.requests, (QList<qint64>{ 0, 0 }));
+    EXPECT_EQ(host.requests, (QList<qint64> { 0, 0 }));
     EXPECT_TRUE(toolbar.itemWithIdentifier(T::restoreIdentifier)->isEnabled());
     QTest::mouseClick(toolbar.buttonWithIdentifier(T::restoreIdentifier), Qt::LeftButton);
     QTest::mouseClick(toolbar.buttonWithIdentifier(T::deleteIdentifier), Qt::LeftButton);
-    EXPECT_EQ(root.received, (QStringList{ QMXResponderActions::handleRestoreSelectedEntries,
-                                           QMXResponderActions::handlePermanentlyDeletedSelectedEntries }));
+    EXPECT_EQ(root.received,
+        (QStringList { QMXResponderActions::handleRestoreSelectedEntries,
+            QMXResponderActions::handlePermanentlyDeletedSelectedEntries }));
 }
 
 TEST_F(QMXMainToolbarTest, the_switcher_offers_the_modes_its_host_has_panes_for)
 {
-    EXPECT_EQ(toolbar.offeredModes(), (QList<qint64>{ 0, 1, 2, 3 }));
+    EXPECT_EQ(toolbar.offeredModes(), (QList<qint64> { 0, 1, 2, 3 }));
     const struct {
         QList<qint64> hostOffers;
         QList<qint64> shown;
@@ -215,13 +214,13 @@ TEST_F(QMXMainToolbarTest, the_switcher_offers_the_modes_its_host_has_panes_for)
         EXPECT_EQ(toolbar.offeredModes(), c.shown) << c.hostOffers.size();
     }
     toolbar.setSelectionDelegate(nullptr);
-    EXPECT_EQ(toolbar.offeredModes(), QList<qint64>{ 0 }) << "without a host, the timeline alone";
+    EXPECT_EQ(toolbar.offeredModes(), QList<qint64> { 0 }) << "without a host, the timeline alone";
     // A toolbar built after its host was set shows the host's modes at once.
     QMXMainToolbar later;
     host.offered = { 0, 3 };
     later.setSelectionDelegate(&host);
     later.install(window.addToolBar(QStringLiteral("later")));
-    EXPECT_EQ(later.offeredModes(), (QList<qint64>{ 0, 3 }));
+    EXPECT_EQ(later.offeredModes(), (QList<qint64> { 0, 3 }));
 }
 
 TEST_F(QMXMainToolbarTest, switcher_segments_ask_the_host_for_their_pane)
@@ -250,7 +249,7 @@ TEST_F(QMXMainToolbarTest, a_click_on_a_switcher_segment_reports_the_chosen_view
         QMXTimelineMode mode;
         const char* view;
     } cases[] = { { QMXTimelineMode::media, "media" }, { QMXTimelineMode::map, "map" },
-                  { QMXTimelineMode::calendar, "calendar" }, { QMXTimelineMode::timeline, "timeline" } };
+        { QMXTimelineMode::calendar, "calendar" }, { QMXTimelineMode::timeline, "timeline" } };
     QStringList expected;
     for (const auto& c : cases) {
         auto* segment = bar->findChild<QToolButton*>(QMXTimelineModeImageName(c.mode));
@@ -262,11 +261,11 @@ TEST_F(QMXMainToolbarTest, a_click_on_a_switcher_segment_reports_the_chosen_view
     for (const auto& properties : listener.named(QStringLiteral("mac_journal_view_select")))
         views.append(properties.value(QStringLiteral("view")));
     EXPECT_EQ(views, expected);
-    EXPECT_EQ(host.requests, (QList<qint64>{ 1, 2, 3, 0 }));
+    EXPECT_EQ(host.requests, (QList<qint64> { 1, 2, 3, 0 }));
 
     // The Trash forcing the timeline is no choice of the user's.
     listener.events.clear();
-    filter->criteria()->setJournals(QSet<QMJournal*>{ trash });
+    filter->criteria()->setJournals(QSet<QMJournal*> { trash });
     settle();
     EXPECT_TRUE(listener.named(QStringLiteral("mac_journal_view_select")).isEmpty());
 }
@@ -274,18 +273,22 @@ TEST_F(QMXMainToolbarTest, a_click_on_a_switcher_segment_reports_the_chosen_view
 TEST_F(QMXMainToolbarTest, date_label_shows_what_is_selected_and_follows_it)
 {
     selection().selectEntry(entry);
-    EXPECT_TRUE(toolbar.metadataLabelText().contains(QStringLiteral("2024"))) << toolbar.metadataLabelText().toStdString();
+    EXPECT_TRUE(toolbar.metadataLabelText().contains(QStringLiteral("2024")))
+        << toolbar.metadataLabelText().toStdString();
     second->setCreationDate(QDateTime(QDate(2024, 5, 4), QTime(9, 30), QTimeZone::utc()), QTimeZone::utc());
     selection().selectEntries({ entry, second });
-    EXPECT_TRUE(toolbar.metadataLabelText().endsWith(QStringLiteral(" (2 entries)"))) << toolbar.metadataLabelText().toStdString();
-    EXPECT_TRUE(toolbar.metadataLabelText().contains(QStringLiteral("2024"))) << toolbar.metadataLabelText().toStdString();
+    EXPECT_TRUE(toolbar.metadataLabelText().endsWith(QStringLiteral(" (2 entries)")))
+        << toolbar.metadataLabelText().toStdString();
+    EXPECT_TRUE(toolbar.metadataLabelText().contains(QStringLiteral("2024")))
+        << toolbar.metadataLabelText().toStdString();
     // A new date of the selected entry shows without another selection.
     selection().selectEntry(entry);
     const QString before = toolbar.metadataLabelText();
     entry->setCreationDate(QDateTime(QDate(2019, 2, 3), QTime(7, 45), QTimeZone::utc()), QTimeZone::utc());
     EXPECT_TRUE(QTest::qWaitFor([&] { return toolbar.metadataLabelText() != before; }, 5000))
         << "the toolbar kept " << before.toStdString();
-    EXPECT_TRUE(toolbar.metadataLabelText().contains(QStringLiteral("2019"))) << toolbar.metadataLabelText().toStdString();
+    EXPECT_TRUE(toolbar.metadataLabelText().contains(QStringLiteral("2019")))
+        << toolbar.metadataLabelText().toStdString();
     selection().clearAllSelection();
     EXPECT_EQ(toolbar.metadataLabelText(), QString());
 }
@@ -300,17 +303,17 @@ TEST_F(QMXMainToolbarTest, buttons_stay_in_place_when_the_selection_changes)
     // Where each button that shows for every selection sits in the window.
     const auto places = [this] {
         std::map<std::string, std::string> found;
-        for (const QString& identifier : { T::sideMenuIdentifier, T::filterIdentifier, T::searchIdentifier,
-                                           T::newEntryIdentifier }) {
+        for (const QString& identifier :
+            { T::sideMenuIdentifier, T::filterIdentifier, T::searchIdentifier, T::newEntryIdentifier }) {
             QToolButton* button = toolbar.buttonWithIdentifier(identifier);
             if (button && button->isVisible()) {
                 const QPoint at = button->mapTo(&window, QPoint(0, 0));
                 found[identifier.toStdString()] = QStringLiteral("%1,%2 %3x%4")
-                                                     .arg(at.x())
-                                                     .arg(at.y())
-                                                     .arg(button->width())
-                                                     .arg(button->height())
-                                                     .toStdString();
+                                                      .arg(at.x())
+                                                      .arg(at.y())
+                                                      .arg(button->width())
+                                                      .arg(button->height())
+                                                      .toStdString();
             }
         }
         return found;
@@ -323,7 +326,10 @@ TEST_F(QMXMainToolbarTest, buttons_stay_in_place_when_the_selection_changes)
     } cases[] = {
         { "one entry", [](QMXMainToolbarTest& t) { t.selection().selectEntry(t.entry); } },
         { "another entry", [](QMXMainToolbarTest& t) { t.selection().selectEntry(t.second); } },
-        { "two entries", [](QMXMainToolbarTest& t) { t.selection().selectEntries({ t.entry, t.second }); } },
+        { "two entries",
+            [](QMXMainToolbarTest& t) {
+                t.selection().selectEntries({ t.entry, t.second });
+            } },
         { "a day", [](QMXMainToolbarTest& t) { t.selection().setDayViewDate(QMWallClockDate()); } },
         { "nothing again", [](QMXMainToolbarTest& t) { t.selection().clearAllSelection(); } },
     };
@@ -387,8 +393,8 @@ TEST(QMXMainToolbarWithoutFilterTest, shows_the_switcher_filter_search_and_an_en
     QMXMainToolbar toolbar;
     toolbar.install(bar);
     EXPECT_EQ(toolbar.visibleItemIdentifiers(),
-              (QStringList{ T::timelineSegmentedControlIdentifier, T::spaceIdentifier, T::filterIdentifier,
-                            T::searchIdentifier, T::flexibleSpaceIdentifier, T::newEntryIdentifier }));
+        (QStringList { T::timelineSegmentedControlIdentifier, T::spaceIdentifier, T::filterIdentifier,
+            T::searchIdentifier, T::flexibleSpaceIdentifier, T::newEntryIdentifier }));
     EXPECT_TRUE(toolbar.itemWithIdentifier(T::newEntryIdentifier)->isEnabled());
 }
 

@@ -44,7 +44,7 @@ public:
     ReadingRoot()
     {
         registerAction(QMXResponderActions::handleReadForEntry,
-                       [this](const platform::ActionSender& sender) { read.append(QMXEntryOfSender(sender)); });
+            [this](const platform::ActionSender& sender) { read.append(QMXEntryOfSender(sender)); });
     }
     QList<QMEntry*> read;
 };
@@ -86,8 +86,8 @@ public:
         settle();
     }
 
-    QMUserNotification* notification(const QString& id, const QString& event, int hoursAgo, bool read,
-                                     const QString& metadata)
+    QMUserNotification* notification(
+        const QString& id, const QString& event, int hoursAgo, bool read, const QString& metadata)
     {
         QMUserNotification* n = QMUserNotification::insertInManagedObjectContext(&context());
         n->setNotificationID(id);
@@ -102,8 +102,8 @@ public:
     void storeTwo()
     {
         notification("n-old", "shared_journal_user_joined", 30, true, R"({"journal_id":"J1","user_id":"U1"})");
-        notification("n-new", "shared_journal_entry_added", 2, false,
-                     R"({"journal_id":"J1","user_id":"U1","entry_id":"E1"})");
+        notification(
+            "n-new", "shared_journal_entry_added", 2, false, R"({"journal_id":"J1","user_id":"U1","entry_id":"E1"})");
         notification("n-odd", "shared_journal_poll_started", 1, false, R"({"journal_id":"J1"})");
         QMTestStore::save(context());
     }
@@ -180,7 +180,8 @@ TEST_F(QMXNotificationsToolbarItemTest, the_list_shows_the_notifications_newest_
     ASSERT_EQ(list()->listWidget()->count(), 2) << "the unknown kind has no text and is left out";
     EXPECT_EQ(rowText(0, "notificationTitle"), "Journal entry added");
     EXPECT_EQ(rowText(0, "notificationBody"), "Ada Lovelace added an entry in Garden");
-    EXPECT_TRUE(rowText(0, "notificationByline").startsWith("Ada Lovelace · ")) << rowText(0, "notificationByline").toStdString();
+    EXPECT_TRUE(rowText(0, "notificationByline").startsWith("Ada Lovelace · "))
+        << rowText(0, "notificationByline").toStdString();
     EXPECT_TRUE(rowText(0, "notificationByline").contains("2 hours ago"));
     EXPECT_EQ(rowText(1, "notificationBody"), "Ada Lovelace joined the journal Garden");
     EXPECT_TRUE(rowMarkedUnread(0));

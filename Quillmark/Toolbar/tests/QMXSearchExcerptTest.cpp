@@ -31,10 +31,10 @@ TEST(QMXSearchExcerptTest, marks_are_dropped_and_runs_follow_their_words)
     } cases[] = {
         { "heading", "# Harbour walk at dawn", { { 2, 7 } }, "Harbour walk at dawn", { "Harbour" } },
         { "heading then body", "## Harbour walk\nthe boats in the harbour", { { 3, 7 }, { 33, 7 } },
-          "Harbour walk\nthe boats in the harbour", { "Harbour", "harbour" } },
+            "Harbour walk\nthe boats in the harbour", { "Harbour", "harbour" } },
         { "emphasis around the word", "a **harbour** view", { { 4, 7 } }, "a harbour view", { "harbour" } },
         { "link text", "see [the harbour](https://example.org) now", { { 9, 7 } }, "see the harbour now",
-          { "harbour" } },
+            { "harbour" } },
         { "list and quote", "> - harbour day", { { 4, 7 } }, "harbour day", { "harbour" } },
         { "plain text stays", "harbour walk", { { 0, 7 } }, "harbour walk", { "harbour" } },
         { "no runs", "# Harbour", {}, "Harbour", {} },
@@ -52,10 +52,11 @@ TEST(QMXSearchExcerptTest, a_run_inside_a_links_address_goes_with_the_address)
 {
     // The index matches words of the address too; the reader never sees it.
     const QString snippet = QStringLiteral("see [the quay](https://harbour.example.org) and the harbour");
-    Runs runs { { int(snippet.indexOf(QStringLiteral("harbour"))), 7 }, { int(snippet.lastIndexOf(QStringLiteral("harbour"))), 7 } };
+    Runs runs { { int(snippet.indexOf(QStringLiteral("harbour"))), 7 },
+        { int(snippet.lastIndexOf(QStringLiteral("harbour"))), 7 } };
     const QString plain = QMXSearchExcerptPlainText(snippet, &runs);
     EXPECT_EQ(plain, QStringLiteral("see the quay and the harbour"));
-    EXPECT_EQ(runTexts(plain, runs), QStringList{ QStringLiteral("harbour") });
+    EXPECT_EQ(runTexts(plain, runs), QStringList { QStringLiteral("harbour") });
     EXPECT_EQ(runs.first().first, int(plain.lastIndexOf(QStringLiteral("harbour"))));
 }
 

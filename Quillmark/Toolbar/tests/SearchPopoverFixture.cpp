@@ -50,10 +50,8 @@ void SearchPopoverFixture::SetUp()
         const char* journal;
         int month;
         const char* text;
-    } rows[] = { { "E1", "Work", 1, "walk in the garden" },
-                 { "E2", "Home", 3, "garden party with travel friends" },
-                 { "E3", "Work", 2, "quarterly report" },
-                 { "E4", "Home", 4, "garden again" } };
+    } rows[] = { { "E1", "Work", 1, "walk in the garden" }, { "E2", "Home", 3, "garden party with travel friends" },
+        { "E3", "Work", 2, "quarterly report" }, { "E4", "Home", 4, "garden again" } };
     for (const auto& r : rows) {
         QMEntry* entry = QMEntry::insertInManagedObjectContext(&ctx);
         entry->setUuid(QString::fromUtf8(r.uuid));
@@ -67,8 +65,8 @@ void SearchPopoverFixture::SetUp()
     indexQueue->inSearchIndex([&](QMSearchIndex* index) {
         ASSERT_NE(index, nullptr);
         for (const auto& r : rows)
-            ASSERT_TRUE(index->updateEntryWithID(QString::fromUtf8(r.uuid), QString::fromUtf8(r.text), QString(),
-                                                 std::nullopt));
+            ASSERT_TRUE(index->updateEntryWithID(
+                QString::fromUtf8(r.uuid), QString::fromUtf8(r.text), QString(), std::nullopt));
         ASSERT_TRUE(index->updateMetadata(QStringLiteral("travel"), kQMSearchIndexMetadataTypeTag));
     });
 }

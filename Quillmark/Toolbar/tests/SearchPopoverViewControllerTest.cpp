@@ -61,21 +61,19 @@ TEST_F(SearchPopoverViewControllerTest, results_list_metadata_then_groups_for_on
         const char* journal;
         QStringList expected;
     } cases[] = {
-        { "all journals", "garden", nullptr,
-          { "group:All Entries:3:one", "entry:E4", "entry:E2", "entry:E1" } },
-        { "a prefix as typed", "gard", nullptr,
-          { "group:All Entries:3:one", "entry:E4", "entry:E2", "entry:E1" } },
-        { "one journal", "garden", "Work",
-          { "group:Work Entries:1:one", "entry:E1", "group:All Entries:3:all" } },
+        { "all journals", "garden", nullptr, { "group:All Entries:3:one", "entry:E4", "entry:E2", "entry:E1" } },
+        { "a prefix as typed", "gard", nullptr, { "group:All Entries:3:one", "entry:E4", "entry:E2", "entry:E1" } },
+        { "one journal", "garden", "Work", { "group:Work Entries:1:one", "entry:E1", "group:All Entries:3:all" } },
         { "a tag and entries", "travel", "Home",
-          { "tag:travel", "group:Home Entries:1:one", "entry:E2", "group:All Entries:1:all" } },
+            { "tag:travel", "group:Home Entries:1:one", "entry:E2", "group:All Entries:1:all" } },
         { "matches only elsewhere", "party", "Work", { "group:All Entries:1:all" } },
         { "no match", "volcano", nullptr, {} },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        criteria->setJournals(c.journal ? std::optional(QSet<QMJournal*>{ journals.value(QString::fromUtf8(c.journal)) })
-                                        : std::nullopt);
+        criteria->setJournals(c.journal
+                ? std::optional(QSet<QMJournal*> { journals.value(QString::fromUtf8(c.journal)) })
+                : std::nullopt);
         waitForSearches(*controller);
         type(QString::fromUtf8(c.text));
         EXPECT_EQ(rows(*controller), c.expected);
@@ -97,7 +95,7 @@ TEST_F(SearchPopoverViewControllerTest, the_word_at_the_caret_becomes_a_prefix_a
     controller->updateSearchTextFromLastRaw();
     waitForSearches(*controller);
     EXPECT_EQ(controller->searchText(), QStringLiteral("garden party"));
-    EXPECT_EQ(rows(*controller), (QStringList{ "group:All Entries:1:one", "entry:E2" }));
+    EXPECT_EQ(rows(*controller), (QStringList { "group:All Entries:1:one", "entry:E2" }));
 }
 
 TEST_F(SearchPopoverViewControllerTest, emptying_the_field_hides_the_clear_button_and_empties_the_list)
@@ -123,7 +121,7 @@ TEST_F(SearchPopoverViewControllerTest, a_newer_text_cancels_the_older_search_an
         field->setText(QString::fromUtf8(text));
     waitForSearches(*controller);
     EXPECT_EQ(controller->searchText(), QStringLiteral("party*"));
-    EXPECT_EQ(rows(*controller), (QStringList{ "group:All Entries:1:one", "entry:E2" }));
+    EXPECT_EQ(rows(*controller), (QStringList { "group:All Entries:1:one", "entry:E2" }));
 }
 
 TEST_F(SearchPopoverViewControllerTest, while_the_index_rebuilds_no_search_runs)
@@ -136,12 +134,12 @@ TEST_F(SearchPopoverViewControllerTest, while_the_index_rebuilds_no_search_runs)
     rebuilding = false;
     type(QStringLiteral("garden party"));
     EXPECT_EQ(controller->searchesStarted(), 1);
-    EXPECT_EQ(rows(*controller), (QStringList{ "group:All Entries:1:one", "entry:E2" }));
+    EXPECT_EQ(rows(*controller), (QStringList { "group:All Entries:1:one", "entry:E2" }));
 }
 
 TEST_F(SearchPopoverViewControllerTest, opening_rows_reads_entries_and_adds_tags_to_the_filter)
 {
-    criteria->setJournals(QSet<QMJournal*>{ journals.value(QStringLiteral("Home")) });
+    criteria->setJournals(QSet<QMJournal*> { journals.value(QStringLiteral("Home")) });
     type(QStringLiteral("travel"));
     ASSERT_EQ(rows(*controller).first(), QStringLiteral("tag:travel"));
     controller->openEntryAtRowIndex(0);
@@ -149,7 +147,7 @@ TEST_F(SearchPopoverViewControllerTest, opening_rows_reads_entries_and_adds_tags
     EXPECT_TRUE(criteria->tags()->contains(travel));
 
     controller->openEntryAtRowIndex(2);
-    EXPECT_EQ(responder.received, QStringList{ "handleReadForEntry:E2" });
+    EXPECT_EQ(responder.received, QStringList { "handleReadForEntry:E2" });
     // Group rows and rows that are not there only close.
     controller->openEntryAtRowIndex(1);
     controller->openEntryAtRowIndex(-1);
@@ -159,7 +157,7 @@ TEST_F(SearchPopoverViewControllerTest, opening_rows_reads_entries_and_adds_tags
 
 TEST_F(SearchPopoverViewControllerTest, applying_groups_sets_the_search_filter_and_all_journals_lifts_the_journal)
 {
-    criteria->setJournals(QSet<QMJournal*>{ journals.value(QStringLiteral("Work")) });
+    criteria->setJournals(QSet<QMJournal*> { journals.value(QStringLiteral("Work")) });
     type(QStringLiteral("garden"));
     controller->applyFilterForGroupResult(controller->searchResults().first().group);
     ASSERT_TRUE(criteria->entriesMatchingSearch().has_value());
@@ -183,7 +181,7 @@ TEST_F(SearchPopoverViewControllerTest, a_journal_chosen_elsewhere_searches_agai
     criteria->setStarred(true);
     waitForSearches(*controller);
     EXPECT_EQ(controller->searchesStarted(), started);
-    criteria->setJournals(QSet<QMJournal*>{ journals.value(QStringLiteral("Home")) });
+    criteria->setJournals(QSet<QMJournal*> { journals.value(QStringLiteral("Home")) });
     waitForSearches(*controller);
     EXPECT_EQ(controller->searchesStarted(), started + 1);
     EXPECT_EQ(rows(*controller).first(), QStringLiteral("group:Home Entries:2:one"));
@@ -192,7 +190,7 @@ TEST_F(SearchPopoverViewControllerTest, a_journal_chosen_elsewhere_searches_agai
 TEST_F(SearchPopoverViewControllerTest, keys_move_between_field_and_list_and_preview_entries)
 {
     controller->view()->show();
-    criteria->setJournals(QSet<QMJournal*>{ journals.value(QStringLiteral("Home")) });
+    criteria->setJournals(QSet<QMJournal*> { journals.value(QStringLiteral("Home")) });
     type(QStringLiteral("travel"));
     // Down selects the first row that is no group: the tag.
     QTest::keyClick(field, Qt::Key_Down);
@@ -202,7 +200,7 @@ TEST_F(SearchPopoverViewControllerTest, keys_move_between_field_and_list_and_pre
     // Down skips the group row; an entry row previews the entry.
     QTest::keyClick(table, Qt::Key_Down);
     EXPECT_EQ(table->selectionModel()->selectedRows().first().row(), 2);
-    EXPECT_EQ(responder.received, QStringList{ "handleReadWithoutDismissalForEntry:E2" });
+    EXPECT_EQ(responder.received, QStringList { "handleReadWithoutDismissalForEntry:E2" });
     // Return opens it.
     QTest::keyClick(table, Qt::Key_Return);
     EXPECT_EQ(responder.received.last(), QStringLiteral("handleReadForEntry:E2"));
@@ -278,8 +276,8 @@ TEST_F(SearchPopoverViewControllerTest, rows_have_their_heights_and_the_table_st
 {
     EXPECT_EQ(SearchPopoverViewController::heightOfRow({ entries.value(QStringLiteral("E1")), nullptr }), 64);
     EXPECT_EQ(SearchPopoverViewController::heightOfRow({ travel, nullptr }), 43);
-    EXPECT_EQ(SearchPopoverViewController::heightOfRow({ nullptr, std::make_shared<QMXSearchPopoverGroupResult>() }),
-              25);
+    EXPECT_EQ(
+        SearchPopoverViewController::heightOfRow({ nullptr, std::make_shared<QMXSearchPopoverGroupResult>() }), 25);
     EXPECT_EQ(SearchPopoverViewController::heightOfRow({ journals.value(QStringLiteral("Work")), nullptr }), 64);
     type(QStringLiteral("garden"));
     EXPECT_EQ(controller->tableHeight(), 25 + 3 * 64);
@@ -307,9 +305,9 @@ TEST_F(SearchPopoverViewControllerTest, excerpts_mark_the_matched_words)
     const QString excerpt = controller->excerptForEntry(entries.value(QStringLiteral("E2")), &highlights);
     ASSERT_EQ(highlights.size(), 1);
     EXPECT_EQ(excerpt.mid(highlights.first().first, highlights.first().second), QStringLiteral("party"));
-    EXPECT_EQ(SearchPopoverViewController::dateTextForEntry(entries.value(QStringLiteral("E2"))).count(
-                  QStringLiteral("   ")),
-              1);
+    EXPECT_EQ(
+        SearchPopoverViewController::dateTextForEntry(entries.value(QStringLiteral("E2"))).count(QStringLiteral("   ")),
+        1);
 }
 
 TEST_F(SearchPopoverViewControllerTest, excerpts_show_the_text_without_its_markdown)
@@ -320,8 +318,8 @@ TEST_F(SearchPopoverViewControllerTest, excerpts_show_the_text_without_its_markd
     entry->setJournal(journals.value(QStringLiteral("Home")));
     QMTestStore::save(ctx);
     indexQueue->inSearchIndex([&](QMSearchIndex* index) {
-        ASSERT_TRUE(index->updateEntryWithID(QStringLiteral("H1"), QStringLiteral("# Harbour walk\nboats by the **harbour**"),
-                                             QString(), std::nullopt));
+        ASSERT_TRUE(index->updateEntryWithID(
+            QStringLiteral("H1"), QStringLiteral("# Harbour walk\nboats by the **harbour**"), QString(), std::nullopt));
     });
     type(QStringLiteral("harbour"));
     QList<std::pair<int, int>> highlights;

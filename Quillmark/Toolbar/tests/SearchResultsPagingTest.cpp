@@ -41,16 +41,16 @@ protected:
             QMEntry* entry = QMEntry::insertInManagedObjectContext(&ctx);
             entry->setUuid(QStringLiteral("M%1").arg(i));
             entry->setJournal(journals.value(i % 2 ? QStringLiteral("Work") : QStringLiteral("Home")));
-            entry->setCreationDate(QDateTime(QDate(2023, 1, 1), QTime(8, 0), QTimeZone::utc()).addDays(i),
-                                   QTimeZone::utc());
+            entry->setCreationDate(
+                QDateTime(QDate(2023, 1, 1), QTime(8, 0), QTimeZone::utc()).addDays(i), QTimeZone::utc());
             meadowNewestFirst.prepend(entry->uuid());
         }
         QMTestStore::save(ctx);
         indexQueue->inSearchIndex([&](QMSearchIndex* index) {
             ASSERT_NE(index, nullptr);
             for (const QString& uuid : meadowNewestFirst)
-                ASSERT_TRUE(index->updateEntryWithID(uuid, QStringLiteral("a walk across the meadow"), QString(),
-                                                     std::nullopt));
+                ASSERT_TRUE(index->updateEntryWithID(
+                    uuid, QStringLiteral("a walk across the meadow"), QString(), std::nullopt));
         });
         criteria = QMFilteredEntriesCriteria::criteriaWithContext(&context());
         controller = makeController();
@@ -58,8 +58,8 @@ protected:
         controller->setPageSize(kPageSize);
         field = controller->view()->findChild<QLineEdit*>();
         ASSERT_NE(field, nullptr);
-        tester = std::make_unique<QAbstractItemModelTester>(controller->resultsModel(),
-                                                            QAbstractItemModelTester::FailureReportingMode::Fatal);
+        tester = std::make_unique<QAbstractItemModelTester>(
+            controller->resultsModel(), QAbstractItemModelTester::FailureReportingMode::Fatal);
     }
     void TearDown() override
     {
@@ -155,7 +155,7 @@ TEST_F(SearchResultsPagingTest, the_rows_are_those_of_the_whole_list_search_in_i
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         QMJournal* journal = c.journal ? journals.value(QString::fromUtf8(c.journal)) : nullptr;
-        criteria->setJournals(journal ? std::optional(QSet<QMJournal*>{ journal }) : std::nullopt);
+        criteria->setJournals(journal ? std::optional(QSet<QMJournal*> { journal }) : std::nullopt);
         waitForSearches(*controller);
         field->setText(QString::fromUtf8(c.text));
         waitForSearches(*controller);
@@ -194,7 +194,7 @@ TEST_F(SearchResultsPagingTest, a_newer_text_drops_every_report_of_the_older_sea
 {
     QStringList reported;
     QObject::connect(controller.get(), &SearchPopoverViewController::searchResultsChanged, controller.get(),
-                     [&] { reported.append(rows(*controller)); });
+        [&] { reported.append(rows(*controller)); });
     field->setText(QStringLiteral("meadow"));
     // The older search ends while its reports still wait on the main queue.
     controller->searchQueue().waitUntilAllOperationsAreFinished();
@@ -203,7 +203,7 @@ TEST_F(SearchResultsPagingTest, a_newer_text_drops_every_report_of_the_older_sea
     ASSERT_FALSE(reported.isEmpty());
     for (const QString& row : reported)
         EXPECT_FALSE(row.startsWith(QStringLiteral("entry:M"))) << row.toStdString();
-    EXPECT_EQ(rows(*controller), (QStringList{ "group:All Entries:3:one", "entry:E4", "entry:E2", "entry:E1" }));
+    EXPECT_EQ(rows(*controller), (QStringList { "group:All Entries:3:one", "entry:E4", "entry:E2", "entry:E1" }));
 }
 
 // Excerpts are read a page of rows at a time: each row must still show its
@@ -213,8 +213,8 @@ TEST_F(SearchResultsPagingTest, every_row_shows_the_excerpt_of_its_own_entry)
     indexQueue->inSearchIndex([&](QMSearchIndex* index) {
         ASSERT_NE(index, nullptr);
         for (const QString& uuid : meadowNewestFirst)
-            ASSERT_TRUE(index->updateEntryWithID(uuid, QStringLiteral("the meadow of %1").arg(uuid), QString(),
-                                                 std::nullopt));
+            ASSERT_TRUE(
+                index->updateEntryWithID(uuid, QStringLiteral("the meadow of %1").arg(uuid), QString(), std::nullopt));
     });
     const struct {
         const char* name;
@@ -239,7 +239,7 @@ TEST_F(SearchResultsPagingTest, every_row_shows_the_excerpt_of_its_own_entry)
             QList<std::pair<int, int>> highlights;
             const QString excerpt = controller->excerptForEntry(entry, &highlights);
             EXPECT_EQ(excerpt, QStringLiteral("the meadow of %1").arg(entry->uuid()));
-            EXPECT_EQ(highlights, (QList<std::pair<int, int>>{ { 4, 6 } })) << entry->uuid().toStdString();
+            EXPECT_EQ(highlights, (QList<std::pair<int, int>> { { 4, 6 } })) << entry->uuid().toStdString();
         }
     }
 }

@@ -31,9 +31,7 @@ public:
     FakeTarget()
     {
         registerAction(QStringLiteral("datePickerChangedSelectionWithItem:"),
-                       [this](const platform::ActionSender& sender) {
-                           senders.append(qobject_cast<QAction*>(sender.object()));
-                       });
+            [this](const platform::ActionSender& sender) { senders.append(qobject_cast<QAction*>(sender.object())); });
     }
     QList<QAction*> senders;
 };
@@ -63,11 +61,11 @@ TEST(YearPickerMenuTest, rows_come_from_the_data_source_with_all_first)
     YearPickerMenu picker(&source);
     parent.addMenu(&picker);
     picker.menuNeedsUpdate();
-    EXPECT_EQ(titles(picker), (QStringList{ "All\t0", "-" }));
+    EXPECT_EQ(titles(picker), (QStringList { "All\t0", "-" }));
 
     source.rows = { { yearStart(2024), 3 }, { yearStart(2021), 0 }, { yearStart(2019), 12 } };
     picker.menuNeedsUpdate();
-    EXPECT_EQ(titles(picker), (QStringList{ "All\t15", "-", "2024\t3", "2021\t0", "2019\t12" }));
+    EXPECT_EQ(titles(picker), (QStringList { "All\t15", "-", "2024\t3", "2021\t0", "2019\t12" }));
     EXPECT_EQ(picker.totalEntryCount(), 15u);
     EXPECT_EQ(source.rows.first().description(), QStringLiteral("(date: 2024-01-01T00:00:00Z count: 3)"));
 }

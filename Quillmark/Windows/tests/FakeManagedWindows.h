@@ -31,7 +31,10 @@ public:
 
     QWidget* window() const override { return m_window.get(); }
     void showWindow() override { m_log->calls.append(QStringLiteral("show")); }
-    void close() override { m_log->calls.append(m_saveDefaults ? QStringLiteral("close saving") : QStringLiteral("close")); }
+    void close() override
+    {
+        m_log->calls.append(m_saveDefaults ? QStringLiteral("close saving") : QStringLiteral("close"));
+    }
     void applyDefaults() override { }
     bool saveDefaultsOnClose() const override { return m_saveDefaults; }
     void setSaveDefaultsOnClose(bool save) override { m_saveDefaults = save; }
@@ -113,8 +116,7 @@ inline void useFakeWindows(QMXWindowManager& manager, platform::ManagedObjectCon
         ++log->journalWindowsMade;
         return std::make_unique<FakeJournalWindow>(context, log);
     });
-    manager.setEntryWindowFactory([log](QMXAppLockingManager*, QMEntry* entry) {
-        return std::make_unique<FakeEntryWindow>(entry, log);
-    });
+    manager.setEntryWindowFactory(
+        [log](QMXAppLockingManager*, QMEntry* entry) { return std::make_unique<FakeEntryWindow>(entry, log); });
     manager.setReadiness({ [ready] { return *ready; }, [ready](std::function<void()> block) { block(); } });
 }

@@ -44,7 +44,8 @@ QRgb rounded(const QColor& colour)
 TEST(QMXActionIcons, every_icon_of_the_set_draws_in_the_asked_colour_at_each_size)
 {
     const QStringList names = QMXFallbackActionIconNames();
-    for (const char* wanted : { "edit-find", "view-filter", "list-add", "view-more-horizontal", "view-sidebar-left", "window-close" })
+    for (const char* wanted :
+        { "edit-find", "view-filter", "list-add", "view-more-horizontal", "view-sidebar-left", "window-close" })
         EXPECT_TRUE(names.contains(QString::fromLatin1(wanted))) << wanted;
     for (const QColor& colour : { QColor(0x23, 0x26, 0x27), QColor(0xEE, 0xEE, 0xEE) }) {
         for (const QString& name : names) {
@@ -57,8 +58,7 @@ TEST(QMXActionIcons, every_icon_of_the_set_draws_in_the_asked_colour_at_each_siz
                     << name.toStdString() << " at " << size << " is not drawn in " << colour.name().toStdString();
                 for (auto it = ink.cbegin(); it != ink.cend(); ++it) {
                     const int off = std::max({ std::abs(qRed(it.key()) - colour.red()),
-                                               std::abs(qGreen(it.key()) - colour.green()),
-                                               std::abs(qBlue(it.key()) - colour.blue()) });
+                        std::abs(qGreen(it.key()) - colour.green()), std::abs(qBlue(it.key()) - colour.blue()) });
                     EXPECT_LE(off, 32) << name.toStdString() << " draws in the colour, not another";
                 }
             }

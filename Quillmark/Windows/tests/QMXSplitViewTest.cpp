@@ -54,7 +54,8 @@ protected:
     {
         QMXHorizontalDragView* h = handle();
         const QPoint start(h->width() / 2, h->height() / 2);
-        QMouseEvent press(QEvent::MouseButtonPress, start, h->mapToGlobal(start), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QMouseEvent press(
+            QEvent::MouseButtonPress, start, h->mapToGlobal(start), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(h, &press);
         for (int x : xs) {
             const QPoint at = h->mapFrom(split.get(), QPoint(x, 200));
@@ -63,7 +64,8 @@ protected:
         }
         if (release) {
             const QPoint at = h->mapFromGlobal(QCursor::pos());
-            QMouseEvent up(QEvent::MouseButtonRelease, at, h->mapToGlobal(at), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+            QMouseEvent up(
+                QEvent::MouseButtonRelease, at, h->mapToGlobal(at), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
             QApplication::sendEvent(h, &up);
         }
     }
@@ -162,8 +164,8 @@ TEST_F(QMXSplitViewTest, after_a_drag_the_arrow_shows_until_the_pointer_moves)
     EXPECT_TRUE(handle()->showArrowCursorUntilMouseMove());
     EXPECT_EQ(handle()->currentCursor(), QMXHorizontalDragView::DragCursor::arrow);
     EXPECT_EQ(handle()->cursor().shape(), Qt::ArrowCursor);
-    QMouseEvent hover(QEvent::MouseMove, QPointF(0, 10), handle()->mapToGlobal(QPointF(0, 10)), Qt::NoButton, Qt::NoButton,
-                      Qt::NoModifier);
+    QMouseEvent hover(QEvent::MouseMove, QPointF(0, 10), handle()->mapToGlobal(QPointF(0, 10)), Qt::NoButton,
+        Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(handle(), &hover);
     EXPECT_FALSE(handle()->showArrowCursorUntilMouseMove());
     EXPECT_EQ(handle()->currentCursor(), QMXHorizontalDragView::DragCursor::resizeLeftRight);

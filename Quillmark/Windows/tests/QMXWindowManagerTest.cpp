@@ -110,7 +110,8 @@ TEST_F(QMXWindowManagerTest, quitting_keeps_the_state_of_the_first_window_that_s
     manager.removeAllControllers();
     EXPECT_EQ(manager.windowControllerCount(), 0);
     // Only the second, the first that saves, still saves as it closes.
-    EXPECT_EQ(log->calls, (QStringList { QStringLiteral("close"), QStringLiteral("close saving"), QStringLiteral("close") }));
+    EXPECT_EQ(
+        log->calls, (QStringList { QStringLiteral("close"), QStringLiteral("close saving"), QStringLiteral("close") }));
 }
 
 TEST_F(QMXWindowManagerTest, a_removed_window_leaves_at_once_and_closes_later)
@@ -161,9 +162,9 @@ TEST_F(QMXWindowManagerTest, a_syntax_highlighting_change_closes_the_windows_and
     // The manager hears of the change on the main queue, before an observer
     // that came after it.
     bool heard = false;
-    const platform::ObserverToken hearing = platform::NotificationCenter::defaultCenter().addObserver(
-        QMPrefsPropertyDidChangeNotification, nullptr, platform::DispatchQueue::main().executor(),
-        [&heard](const platform::Notification&) { heard = true; });
+    const platform::ObserverToken hearing
+        = platform::NotificationCenter::defaultCenter().addObserver(QMPrefsPropertyDidChangeNotification, nullptr,
+            platform::DispatchQueue::main().executor(), [&heard](const platform::Notification&) { heard = true; });
     prefs.setShouldEditorUseSyntaxHighlighting(!before);
     ASSERT_TRUE(QTest::qWaitFor([&] { return heard; }, 5000));
     EXPECT_EQ(log->journalWindowsMade, 0) << "without windows nothing is rebuilt";

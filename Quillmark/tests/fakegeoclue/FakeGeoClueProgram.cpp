@@ -34,7 +34,10 @@ const QString propertiesInterface = QStringLiteral("org.freedesktop.DBus.Propert
 class FakeLocationService : public QDBusVirtualObject {
 public:
     FakeLocationService(QDBusConnection connection, double latitude, double longitude, double accuracy)
-        : m_connection(std::move(connection)), m_latitude(latitude), m_longitude(longitude), m_accuracy(accuracy)
+        : m_connection(std::move(connection))
+        , m_latitude(latitude)
+        , m_longitude(longitude)
+        , m_accuracy(accuracy)
     {
     }
 
@@ -78,8 +81,8 @@ public:
             m_started = member == QLatin1String("Start");
             connection.send(message.createReply());
             if (m_started) {
-                QDBusMessage updated = QDBusMessage::createSignal(clientPath, clientInterface,
-                                                                  QStringLiteral("LocationUpdated"));
+                QDBusMessage updated
+                    = QDBusMessage::createSignal(clientPath, clientInterface, QStringLiteral("LocationUpdated"));
                 updated << QVariant::fromValue(QDBusObjectPath(QStringLiteral("/")))
                         << QVariant::fromValue(QDBusObjectPath(locationPath));
                 m_connection.send(updated);
@@ -98,8 +101,8 @@ private:
             return { QStringLiteral("Location"), QStringLiteral("Active"), QStringLiteral("DesktopId") };
         if (path == locationPath)
             return { QStringLiteral("Latitude"), QStringLiteral("Longitude"), QStringLiteral("Accuracy"),
-                     QStringLiteral("Altitude"), QStringLiteral("Speed"), QStringLiteral("Heading"),
-                     QStringLiteral("Timestamp"), QStringLiteral("Description") };
+                QStringLiteral("Altitude"), QStringLiteral("Speed"), QStringLiteral("Heading"),
+                QStringLiteral("Timestamp"), QStringLiteral("Description") };
         return {};
     }
 
@@ -149,7 +152,7 @@ private:
     bool replyError(const QDBusMessage& message, const QDBusConnection& connection)
     {
         connection.send(message.createErrorReply(QStringLiteral("org.freedesktop.DBus.Error.UnknownMethod"),
-                                                 QStringLiteral("not offered by the fake position service")));
+            QStringLiteral("not offered by the fake position service")));
         return true;
     }
 
@@ -175,7 +178,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "fake position service: no bus at %s\n", qPrintable(arguments.at(1)));
         return 1;
     }
-    FakeLocationService service(bus, arguments.at(2).toDouble(), arguments.at(3).toDouble(), arguments.at(4).toDouble());
+    FakeLocationService service(
+        bus, arguments.at(2).toDouble(), arguments.at(3).toDouble(), arguments.at(4).toDouble());
     if (!bus.registerVirtualObject(root, &service, QDBusConnection::SubPath) || !bus.registerService(serviceName)) {
         std::fprintf(stderr, "fake position service: could not take the service name\n");
         return 1;

@@ -19,7 +19,7 @@ struct PrivateSessionBus {
     PrivateSessionBus()
     {
         daemon.start(QStringLiteral("dbus-daemon"),
-                     { QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1") });
+            { QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1") });
         if (daemon.waitForStarted(10000) && daemon.waitForReadyRead(10000))
             address = QString::fromUtf8(daemon.readLine()).trimmed();
     }
@@ -34,7 +34,7 @@ struct PrivateSessionBus {
     QMap<QString, QString> programEnvironment() const
     {
         return { { QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), address },
-                 { QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1") } };
+            { QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1") } };
     }
     QProcess daemon;
     QString address;
@@ -47,8 +47,8 @@ struct ProbeRun {
 };
 
 // Runs a probe script to its end with `arguments`, reading the bus's tree.
-inline ProbeRun runProbe(const PrivateSessionBus& bus, const QString& script, const QStringList& arguments,
-                         int timeoutMs = 120000)
+inline ProbeRun runProbe(
+    const PrivateSessionBus& bus, const QString& script, const QStringList& arguments, int timeoutMs = 120000)
 {
     QProcess reader;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();

@@ -35,7 +35,7 @@ inline bool xdotool(const QStringList& arguments)
 inline bool clickAt(const QPoint& global, const QString& modifier = {})
 {
     if (!xdotool({ QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(global.x()),
-                   QString::number(global.y()) }))
+            QString::number(global.y()) }))
         return false;
     if (!modifier.isEmpty() && !xdotool({ QStringLiteral("keydown"), modifier }))
         return false;
@@ -49,8 +49,8 @@ inline bool clickAt(const QPoint& global, const QString& modifier = {})
 inline bool wheelDown(const QPoint& global, int clicks)
 {
     return xdotool({ QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(global.x()),
-                     QString::number(global.y()), QStringLiteral("click"), QStringLiteral("--repeat"),
-                     QString::number(clicks), QStringLiteral("5") });
+        QString::number(global.y()), QStringLiteral("click"), QStringLiteral("--repeat"), QString::number(clicks),
+        QStringLiteral("5") });
 }
 
 // Whether the screen in `area` (all of it when empty) stops changing: the
@@ -80,16 +80,15 @@ inline bool clickOn(QWidget* widget)
 inline bool typeText(const QString& text, int delayMs = 30)
 {
     return platform::uitest::runTool(QStringLiteral("xdotool"),
-                                     { QStringLiteral("type"), QStringLiteral("--delay"), QString::number(delayMs),
-                                       QStringLiteral("--"), text })
+        { QStringLiteral("type"), QStringLiteral("--delay"), QString::number(delayMs), QStringLiteral("--"), text })
         .ok();
 }
 
 // A key combination as xdotool names it ("ctrl+End"), held modifiers let go.
 inline bool pressKeys(const QString& keys)
 {
-    return platform::uitest::runTool(QStringLiteral("xdotool"),
-                                     { QStringLiteral("key"), QStringLiteral("--clearmodifiers"), keys })
+    return platform::uitest::runTool(
+        QStringLiteral("xdotool"), { QStringLiteral("key"), QStringLiteral("--clearmodifiers"), keys })
         .ok();
 }
 

@@ -44,7 +44,7 @@ TEST_F(RunningCopies, every_interactive_control_has_a_name_for_screen_readers)
     PrivateSessionBus bus;
     ASSERT_FALSE(bus.address.isEmpty()) << "no private session bus";
 
-    const QMap<QString, QString> environment{
+    const QMap<QString, QString> environment {
         { QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.address },
         { QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1") },
     };
@@ -88,8 +88,9 @@ TEST_F(RunningCopies, after_ctrl_n_the_reader_hears_of_the_editor_once_and_the_k
     }
     (*opened)->tearDown();
 
-    QProcess* running = start({}, { { QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.address },
-                                    { QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1") } });
+    QProcess* running = start({},
+        { { QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.address },
+            { QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1") } });
     const QString window = waitForJournalWindow(running);
     ASSERT_FALSE(window.isEmpty()) << "no journal window";
     QProcess reader;
@@ -128,7 +129,8 @@ TEST_F(RunningCopies, after_ctrl_n_the_reader_hears_of_the_editor_once_and_the_k
     ASSERT_GE(editor, 0) << "the editor was never announced:\n" << told.join(u'\n').toStdString();
     for (qsizetype i = editor; i < told.size(); ++i)
         EXPECT_TRUE(told[i].endsWith(QStringLiteral("\tEntry Text")))
-            << "told after the editor: " << told[i].toStdString() << "\n" << told.join(u'\n').toStdString();
+            << "told after the editor: " << told[i].toStdString() << "\n"
+            << told.join(u'\n').toStdString();
 
     ASSERT_TRUE(keysTo(window, { QStringLiteral("ctrl+q") }));
     ASSERT_TRUE(platform::uitest::processEnds(*running, 60000));

@@ -47,7 +47,8 @@ bool fillStore(const QString& path, int count, int rareIndex)
             const QDateTime date(QDate(2024, 6, 1).addDays(-3 * i), QTime(8, 0).addSecs(60 * i), QTimeZone::utc());
             entry->setCreationDate(date, QTimeZone::utc());
             entry->setMarkdownText(i == rareIndex
-                    ? QStringLiteral("# Cliff path\nA %1 dried its wings on the rocks below the lighthouse.").arg(rareWord)
+                    ? QStringLiteral("# Cliff path\nA %1 dried its wings on the rocks below the lighthouse.")
+                          .arg(rareWord)
                     : QStringLiteral("# Day %1\nWalked along the harbour and wrote a few lines.").arg(i));
         }
         saved = context.save().ok();
@@ -94,7 +95,8 @@ TEST_F(RunningCopies, the_program_finds_an_entry_of_its_store_and_saves_a_new_on
     // before it ends.
     const auto launchAndQuit = [&] {
         QProcess* copy = start({}, { { QStringLiteral("QUILLMARK_QUIT_AFTER_LAUNCH"), QStringLiteral("1") } });
-        return platform::uitest::processEnds(*copy, 60000) && copy->exitStatus() == QProcess::NormalExit && copy->exitCode() == 0;
+        return platform::uitest::processEnds(*copy, 60000) && copy->exitStatus() == QProcess::NormalExit
+            && copy->exitCode() == 0;
     };
     ASSERT_TRUE(launchAndQuit());
     ASSERT_FALSE(storePath().isEmpty());
@@ -118,17 +120,17 @@ TEST_F(RunningCopies, the_program_finds_an_entry_of_its_store_and_saves_a_new_on
 
     // The result chosen with Down shows in the detail column while the
     // search stays open; Escape closes the search.
-    const QRect detail(frame.x() + frame.width() / 2, frame.y() + frame.height() / 4, frame.width() / 2 - 20,
-                       frame.height() / 2);
+    const QRect detail(
+        frame.x() + frame.width() / 2, frame.y() + frame.height() / 4, frame.width() / 2 - 20, frame.height() / 2);
     const QImage before = grabScreenImage(detail);
     ASSERT_TRUE(journalwindowtest::pressKeys(QStringLiteral("Down")));
     ASSERT_TRUE(waitUntil([&] { return grabScreenImage(detail) != before; }, 20000))
         << "the detail column did not change";
     ASSERT_TRUE(journalwindowtest::pressKeys(QStringLiteral("Escape")));
-    ASSERT_TRUE(waitUntil([&] { return windowsOf(running) == QStringList{ window }; }, 20000))
+    ASSERT_TRUE(waitUntil([&] { return windowsOf(running) == QStringList { window }; }, 20000))
         << "Escape left the search open";
-    const Screenshot shot
-        = saveScreenshot(grabScreenImage(windowGeometry(window)), QStringLiteral("main-window"), QStringLiteral("window"));
+    const Screenshot shot = saveScreenshot(
+        grabScreenImage(windowGeometry(window)), QStringLiteral("main-window"), QStringLiteral("window"));
     EXPECT_TRUE(shot.ok()) << shot.problem.toStdString();
 
     // New Entry (Ctrl+N) saves an empty entry and edits it; the editor saves the text.

@@ -24,7 +24,8 @@ QString watchedPackage(const QString& home)
 {
     QDirIterator groups(QDir(home).filePath(QStringLiteral("Group Containers")), QDir::Dirs | QDir::NoDotAndDotDot);
     while (groups.hasNext()) {
-        const QString candidate = QDir(groups.next()).filePath(QStringLiteral("Data/Auto Import/Default Journal.quillmark"));
+        const QString candidate
+            = QDir(groups.next()).filePath(QStringLiteral("Data/Auto Import/Default Journal.quillmark"));
         if (QFileInfo(candidate + QStringLiteral("/entries")).isDir())
             return candidate;
     }
@@ -52,7 +53,8 @@ TEST_F(RunningCopies, an_entry_dropped_into_the_watched_folder_is_imported_exact
         << "the program made no watched package";
 
     // What a script writes: an entry file of the legacy layout.
-    const QMResult<std::shared_ptr<QMJournalPackageFile>> opened = QMJournalPackageFile::open(QUrl::fromLocalFile(package), false);
+    const QMResult<std::shared_ptr<QMJournalPackageFile>> opened
+        = QMJournalPackageFile::open(QUrl::fromLocalFile(package), false);
     ASSERT_TRUE(opened.ok());
     QMJournalEntryFile entry;
     const QString text = QStringLiteral("Dropped in by the evening script");
@@ -62,7 +64,8 @@ TEST_F(RunningCopies, an_entry_dropped_into_the_watched_folder_is_imported_exact
     int imported = 0;
     ASSERT_TRUE(platform::uitest::waitUntil(
         [&] {
-            if (!readStore([&](QMManagedObjectContext& context) { imported = entriesWithText(entriesIn(context), text); }))
+            if (!readStore(
+                    [&](QMManagedObjectContext& context) { imported = entriesWithText(entriesIn(context), text); }))
                 return false;
             return imported > 0;
         },
@@ -73,8 +76,9 @@ TEST_F(RunningCopies, an_entry_dropped_into_the_watched_folder_is_imported_exact
     const QString processing = QFileInfo(package).dir().filePath(QStringLiteral(".processing.quillmark"));
     EXPECT_TRUE(platform::uitest::waitUntil([&] {
         return QDir(package + QStringLiteral("/entries")).entryList(QDir::Files).isEmpty()
-               && QDir(processing + QStringLiteral("/entries")).entryList(QDir::Files).isEmpty();
+            && QDir(processing + QStringLiteral("/entries")).entryList(QDir::Files).isEmpty();
     }));
-    EXPECT_TRUE(readStore([&](QMManagedObjectContext& context) { imported = entriesWithText(entriesIn(context), text); }));
+    EXPECT_TRUE(
+        readStore([&](QMManagedObjectContext& context) { imported = entriesWithText(entriesIn(context), text); }));
     EXPECT_EQ(imported, 1);
 }

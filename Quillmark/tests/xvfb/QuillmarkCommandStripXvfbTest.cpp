@@ -15,8 +15,8 @@
 #include <QDir>
 #include <QTest>
 
-using runningcopies::RunningCopies;
 using platform::uitest::waitUntil;
+using runningcopies::RunningCopies;
 
 namespace commandstriptest {
 
@@ -45,16 +45,19 @@ TEST_F(CommandStripCopies, view_show_command_strip_is_stored_and_the_next_run_tu
     ASSERT_FALSE(window.isEmpty()) << "no journal window";
     const QImage withoutStrip = platform::uitest::grabScreenImage(windowGeometry(window));
     ASSERT_TRUE(chooseShowCommandStrip(window));
-    ASSERT_TRUE(waitUntil([&] { return stored().value_or(false); }, 20000)) << "View > Show Command Strip stored nothing";
+    ASSERT_TRUE(waitUntil([&] { return stored().value_or(false); }, 20000))
+        << "View > Show Command Strip stored nothing";
     // The window once it has drawn the strip: changed, and the same in two
     // grabs one after the other (the menu gone, the row settled).
     QImage withStrip;
-    EXPECT_TRUE(waitUntil([&] {
-        const QImage now = platform::uitest::grabScreenImage(windowGeometry(window));
-        const bool settled = now == withStrip && now != withoutStrip;
-        withStrip = now;
-        return settled;
-    }, 20000));
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            const QImage now = platform::uitest::grabScreenImage(windowGeometry(window));
+            const bool settled = now == withStrip && now != withoutStrip;
+            withStrip = now;
+            return settled;
+        },
+        20000));
     const platform::uitest::Screenshot shot
         = platform::uitest::saveScreenshot(withStrip, QStringLiteral("main-window"), QStringLiteral("command-strip"));
     EXPECT_TRUE(shot.ok()) << shot.problem.toStdString();

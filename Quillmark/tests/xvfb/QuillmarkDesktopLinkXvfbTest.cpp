@@ -38,8 +38,10 @@ TEST_F(RunningCopies, xdg_open_of_a_post_link_reaches_the_running_application)
     desktop.insert(QStringLiteral("QUILLMARK_HOME"), home);
     // The desktop entry names the program; the build's copy is the one found.
     desktop.insert(QStringLiteral("PATH"),
-        QFileInfo(runningcopies::mainApplication).absolutePath() + QLatin1Char(':') + desktop.value(QStringLiteral("PATH")));
-    for (const char* name : { "XDG_CURRENT_DESKTOP", "DESKTOP_SESSION", "KDE_FULL_SESSION", "GNOME_DESKTOP_SESSION_ID" })
+        QFileInfo(runningcopies::mainApplication).absolutePath() + QLatin1Char(':')
+            + desktop.value(QStringLiteral("PATH")));
+    for (const char* name :
+        { "XDG_CURRENT_DESKTOP", "DESKTOP_SESSION", "KDE_FULL_SESSION", "GNOME_DESKTOP_SESSION_ID" })
         desktop.remove(QString::fromLatin1(name));
     const auto run = [&desktop](const QString& program, const QStringList& arguments) {
         QProcess process;
@@ -50,7 +52,8 @@ TEST_F(RunningCopies, xdg_open_of_a_post_link_reaches_the_running_application)
         return process.exitCode();
     };
     ASSERT_EQ(run(QStringLiteral("xdg-mime"),
-                  { QStringLiteral("default"), QStringLiteral("quillmark.desktop"), QStringLiteral("x-scheme-handler/quillmark") }),
+                  { QStringLiteral("default"), QStringLiteral("quillmark.desktop"),
+                      QStringLiteral("x-scheme-handler/quillmark") }),
         0);
 
     QProcess* first = startRunningCopy();

@@ -105,7 +105,7 @@ TEST_F(EditorKeys, an_address_whose_card_cannot_be_made_keeps_its_line_and_every
 
     quit(running, window);
     EXPECT_EQ(storedText(QStringLiteral("Link line test")).toStdString(),
-              (QStringLiteral("Link line test\n") + address + QStringLiteral("\nsee you there\nsecond line")).toStdString());
+        (QStringLiteral("Link line test\n") + address + QStringLiteral("\nsee you there\nsecond line")).toStdString());
 }
 
 TEST_F(EditorKeys, ctrl_tab_and_ctrl_shift_tab_lead_out_of_the_editor)

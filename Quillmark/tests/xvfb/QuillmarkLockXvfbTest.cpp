@@ -38,10 +38,10 @@ bool presetLockEnabled(const QString& home)
 }
 
 // Runs `work` against the keychain the program of `home` reads.
-template<typename Work>
-auto withHomeKeychain(const QString& home, Work work)
+template <typename Work> auto withHomeKeychain(const QString& home, Work work)
 {
-    platform::Keychain::setSharedBackend(std::make_shared<platform::KeychainFileBackend>(QDir(home).filePath(QStringLiteral("Keychains"))));
+    platform::Keychain::setSharedBackend(
+        std::make_shared<platform::KeychainFileBackend>(QDir(home).filePath(QStringLiteral("Keychains"))));
     auto result = work();
     platform::Keychain::setSharedBackend(nullptr);
     return result;
@@ -82,10 +82,16 @@ protected:
     bool typeInto(const QString& window, const QString& text)
     {
         runTool(QStringLiteral("xdotool"), { QStringLiteral("windowactivate"), QStringLiteral("--sync"), window });
-        if (!waitUntil([&] { return runTool(QStringLiteral("xdotool"), { QStringLiteral("getactivewindow") }).output.trimmed() == window.toUtf8(); }))
+        if (!waitUntil([&] {
+                return runTool(QStringLiteral("xdotool"), { QStringLiteral("getactivewindow") }).output.trimmed()
+                    == window.toUtf8();
+            }))
             return false;
         EXPECT_TRUE(journalwindowtest::screenSettles(windowGeometry(window))) << "the lock window keeps changing";
-        return runTool(QStringLiteral("xdotool"), { QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("40"), QStringLiteral("--"), text }).ok()
+        return runTool(QStringLiteral("xdotool"),
+                   { QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("40"), QStringLiteral("--"),
+                       text })
+                   .ok()
             && runTool(QStringLiteral("xdotool"), { QStringLiteral("key"), QStringLiteral("Return") }).ok();
     }
 };
@@ -97,7 +103,8 @@ TEST_F(QuillmarkLockTest, the_lock_from_the_journal_menu_covers_the_window_until
     ASSERT_TRUE(platform::uitest::processEnds(*made, 60000) && made->exitCode() == 0);
     ASSERT_TRUE(presetLockEnabled(home));
     ASSERT_TRUE(withHomeKeychain(home, [] {
-        QMResult<QMAppLockingPassword> password = QMAppLockingPassword::lockingPasswordWithPassword(lockPassword, QStringLiteral("the pier"));
+        QMResult<QMAppLockingPassword> password
+            = QMAppLockingPassword::lockingPasswordWithPassword(lockPassword, QStringLiteral("the pier"));
         return password && password->save().ok();
     }));
 
@@ -109,9 +116,11 @@ TEST_F(QuillmarkLockTest, the_lock_from_the_journal_menu_covers_the_window_until
     // A lock that opened wrongly shows nothing sooner than its window.
     testsupport::letTimePass(std::chrono::milliseconds(1500));
     EXPECT_FALSE(journalWindowShown(running)) << "a wrong password opened the lock";
-    const Screenshot shot = saveScreenshot(grabScreenImage(windowGeometry(lock)), QStringLiteral("pickers-account"), QStringLiteral("lock-window"));
+    const Screenshot shot = saveScreenshot(
+        grabScreenImage(windowGeometry(lock)), QStringLiteral("pickers-account"), QStringLiteral("lock-window"));
     EXPECT_TRUE(shot.ok()) << shot.problem.toStdString();
-    runTool(QStringLiteral("xdotool"), { QStringLiteral("key"), QStringLiteral("ctrl+a"), QStringLiteral("BackSpace") });
+    runTool(
+        QStringLiteral("xdotool"), { QStringLiteral("key"), QStringLiteral("ctrl+a"), QStringLiteral("BackSpace") });
     ASSERT_TRUE(typeInto(lock, lockPassword));
     const QString journal = waitForJournalWindow(running);
     ASSERT_FALSE(journal.isEmpty()) << "the password did not bring the journal window back";
@@ -127,7 +136,8 @@ TEST_F(QuillmarkLockTest, the_lock_from_the_journal_menu_covers_the_window_until
     ASSERT_TRUE(platform::uitest::processEnds(*running, 30000));
     // What the next launch needs is still there.
     EXPECT_TRUE(withHomeKeychain(home, [] {
-        const QMResult<std::optional<QMAppLockingPassword>> stored = QMAppLockingPassword::lockingPasswordFromKeychain();
+        const QMResult<std::optional<QMAppLockingPassword>> stored
+            = QMAppLockingPassword::lockingPasswordFromKeychain();
         return stored && *stored && (*stored)->verifyPassword(lockPassword);
     }));
 }

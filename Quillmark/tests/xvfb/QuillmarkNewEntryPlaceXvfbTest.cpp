@@ -35,7 +35,7 @@ struct PrivateBus {
     PrivateBus()
     {
         daemon.start(QStringLiteral("dbus-daemon"),
-                     { QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1") });
+            { QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1") });
         if (daemon.waitForStarted(10000) && daemon.waitForReadyRead(10000))
             address = QString::fromUtf8(daemon.readLine()).trimmed();
     }
@@ -119,8 +119,8 @@ TEST_F(NewEntryPlace, a_new_entry_takes_the_position_and_the_place_names_of_the_
     ASSERT_FALSE(bus.address.isEmpty()) << "no bus";
     QProcess positions;
     positions.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    positions.start(fakePositionService,
-                    { bus.address, QStringLiteral("47.3712"), QStringLiteral("8.5422"), QStringLiteral("3") });
+    positions.start(
+        fakePositionService, { bus.address, QStringLiteral("47.3712"), QStringLiteral("8.5422"), QStringLiteral("3") });
     ASSERT_TRUE(positions.waitForStarted(10000) && positions.waitForReadyRead(10000)) << "no position service";
 
     FakeHTTPServer places;
@@ -132,8 +132,9 @@ TEST_F(NewEntryPlace, a_new_entry_takes_the_position_and_the_place_names_of_the_
     });
     ASSERT_TRUE(writeServiceKeys(places.baseURL()));
 
-    QProcess* running = start({}, { { QStringLiteral("DBUS_SYSTEM_BUS_ADDRESS"), bus.address },
-                                    { QStringLiteral("XDG_DATA_HOME"), QDir(home).filePath(QStringLiteral("xdg")) } });
+    QProcess* running = start({},
+        { { QStringLiteral("DBUS_SYSTEM_BUS_ADDRESS"), bus.address },
+            { QStringLiteral("XDG_DATA_HOME"), QDir(home).filePath(QStringLiteral("xdg")) } });
     const QString window = waitForJournalWindow(running);
     ASSERT_FALSE(window.isEmpty());
     const QString text = QStringLiteral("Lunch under the lime trees");
@@ -148,8 +149,8 @@ TEST_F(NewEntryPlace, a_new_entry_takes_the_position_and_the_place_names_of_the_
     EXPECT_NEAR(asked.queryItemValue(QStringLiteral("longitude")).toDouble(), 8.5422, 1e-6);
 
     // The bar under the entry shows the place.
-    const Screenshot shot = saveScreenshot(grabScreenImage(windowGeometry(window)), QStringLiteral("main-window"),
-                                           QStringLiteral("new-entry-place"));
+    const Screenshot shot = saveScreenshot(
+        grabScreenImage(windowGeometry(window)), QStringLiteral("main-window"), QStringLiteral("new-entry-place"));
     EXPECT_TRUE(shot.ok()) << shot.problem.toStdString();
 
     quit(running, window);
@@ -171,8 +172,9 @@ TEST_F(NewEntryPlace, without_a_position_service_a_new_entry_has_no_place)
     ASSERT_FALSE(bus.address.isEmpty()) << "no bus";
     FakeHTTPServer places;
     ASSERT_TRUE(writeServiceKeys(places.baseURL()));
-    QProcess* running = start({}, { { QStringLiteral("DBUS_SYSTEM_BUS_ADDRESS"), bus.address },
-                                    { QStringLiteral("XDG_DATA_HOME"), QDir(home).filePath(QStringLiteral("xdg")) } });
+    QProcess* running = start({},
+        { { QStringLiteral("DBUS_SYSTEM_BUS_ADDRESS"), bus.address },
+            { QStringLiteral("XDG_DATA_HOME"), QDir(home).filePath(QStringLiteral("xdg")) } });
     const QString window = waitForJournalWindow(running);
     ASSERT_FALSE(window.isEmpty());
     const QString text = QStringLiteral("Indoors all day");

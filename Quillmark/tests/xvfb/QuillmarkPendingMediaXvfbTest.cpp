@@ -33,7 +33,8 @@ int photoPixels(const QImage& image)
     for (int y = 0; y < image.height(); ++y) {
         for (int x = 0; x < image.width(); ++x) {
             const QColor pixel = image.pixelColor(x, y);
-            count += std::abs(pixel.red() - photoColour.red()) < 24 && std::abs(pixel.green() - photoColour.green()) < 24
+            count += std::abs(pixel.red() - photoColour.red()) < 24
+                    && std::abs(pixel.green() - photoColour.green()) < 24
                     && std::abs(pixel.blue() - photoColour.blue()) < 24
                 ? 1
                 : 0;
@@ -86,8 +87,9 @@ TEST_F(PendingMediaWhileRunning, a_photo_from_the_command_line_is_imported_by_th
     environment.insert(QStringLiteral("QUILLMARK_HOME"), home);
     cli.setProcessEnvironment(environment);
     cli.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    cli.start(launcher, { QStringLiteral("--no-stdin"), QStringLiteral("new"), QStringLiteral("Pier at dusk"),
-                          QStringLiteral("-a"), photo });
+    cli.start(launcher,
+        { QStringLiteral("--no-stdin"), QStringLiteral("new"), QStringLiteral("Pier at dusk"), QStringLiteral("-a"),
+            photo });
     ASSERT_TRUE(platform::uitest::processEnds(cli, 60000));
     ASSERT_EQ(cli.exitCode(), 0);
     EXPECT_EQ(photos().records, 1) << "the command line made the photo's record";

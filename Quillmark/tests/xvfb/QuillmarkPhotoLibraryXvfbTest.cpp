@@ -62,7 +62,7 @@ protected:
             return false;
         const QVariantMap metadata { { platform::imagekeys::Exif,
             QVariantMap { { platform::imagekeys::DateTimeOriginal,
-                            captured.toString(QStringLiteral("yyyy:MM:dd HH:mm:ss")) } } } };
+                captured.toString(QStringLiteral("yyyy:MM:dd HH:mm:ss")) } } } };
         const QMResult<QByteArray> tagged = platform::writeJPEGMetadata(bytes, metadata);
         QFile file(QDir(libraryFolder()).filePath(name));
         return tagged && QDir().mkpath(libraryFolder()) && file.open(QIODevice::WriteOnly)
@@ -135,15 +135,18 @@ TEST_F(PhotoLibraryProgram, missing_pictures_come_from_the_library_by_identifier
 {
     QM_REQUIRE_XVFB();
     const QMap<QString, QString> environment { { platform::kPhotoLibraryFolderVariable, libraryFolder() } };
-    QProcess* made = start({}, { { QStringLiteral("QUILLMARK_QUIT_AFTER_LAUNCH"), QStringLiteral("1") },
-                                 { platform::kPhotoLibraryFolderVariable, libraryFolder() } });
+    QProcess* made = start({},
+        { { QStringLiteral("QUILLMARK_QUIT_AFTER_LAUNCH"), QStringLiteral("1") },
+            { platform::kPhotoLibraryFolderVariable, libraryFolder() } });
     ASSERT_TRUE(platform::uitest::processEnds(*made, 60000) && made->exitCode() == 0);
     ASSERT_FALSE(storePath().isEmpty());
 
     // An hour apart: only the dunes share the damaged photo's second.
     const QDate day(2024, 5, 1);
-    ASSERT_TRUE(writePicture(QStringLiteral("pier.jpg"), QColor(40, 90, 160), QSize(1600, 1200), QDateTime(day, QTime(10, 0))));
-    ASSERT_TRUE(writePicture(QStringLiteral("dunes.jpg"), QColor(200, 170, 90), QSize(800, 600), QDateTime(day, QTime(11, 0))));
+    ASSERT_TRUE(
+        writePicture(QStringLiteral("pier.jpg"), QColor(40, 90, 160), QSize(1600, 1200), QDateTime(day, QTime(10, 0))));
+    ASSERT_TRUE(
+        writePicture(QStringLiteral("dunes.jpg"), QColor(200, 170, 90), QSize(800, 600), QDateTime(day, QTime(11, 0))));
     const QList<platform::PhotoAsset> assets = library().allAssets();
     ASSERT_EQ(assets.size(), 2);
     QString pierIdentifier;

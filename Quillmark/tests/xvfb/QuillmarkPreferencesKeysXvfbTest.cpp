@@ -25,8 +25,8 @@ const QString probe = QStringLiteral(QM_ACCESSIBLE_WINDOW_PROBE);
 
 // The panes in the order of the bar.
 const QStringList paneTitles { QStringLiteral("General"), QStringLiteral("Sync"), QStringLiteral("Journals"),
-                               QStringLiteral("Appearance"), QStringLiteral("Reminders"), QStringLiteral("Security"),
-                               QStringLiteral("Support"), QStringLiteral("Templates") };
+    QStringLiteral("Appearance"), QStringLiteral("Reminders"), QStringLiteral("Security"), QStringLiteral("Support"),
+    QStringLiteral("Templates") };
 
 class PreferencesByKeys : public RunningCopies {
 protected:
@@ -93,9 +93,14 @@ TEST_F(PreferencesByKeys, ctrl_comma_opens_the_keys_switch_panes_and_escape_or_c
     ASSERT_FALSE(preferences.isEmpty()) << "Ctrl+, opened no Preferences";
 
     const PaneKey steps[] = {
-        { "ctrl+Tab", "Sync" },           { "ctrl+Next", "Journals" },   { "ctrl+shift+Tab", "Sync" },
-        { "ctrl+Prior", "General" },      { "ctrl+Prior", "Templates" }, { "ctrl+Tab", "General" },
-        { "ctrl+shift+Tab", "Templates" }, { "ctrl+Next", "General" },
+        { "ctrl+Tab", "Sync" },
+        { "ctrl+Next", "Journals" },
+        { "ctrl+shift+Tab", "Sync" },
+        { "ctrl+Prior", "General" },
+        { "ctrl+Prior", "Templates" },
+        { "ctrl+Tab", "General" },
+        { "ctrl+shift+Tab", "Templates" },
+        { "ctrl+Next", "General" },
     };
     for (const PaneKey& step : steps) {
         ASSERT_TRUE(keysTo(preferences, { QString::fromLatin1(step.keys) }));
@@ -141,9 +146,10 @@ TEST_F(PreferencesByKeys, tab_reaches_the_pane_bar_and_walks_the_pane_down_to_se
     // From the bar on, in the order the pane reads: the helper's box, the
     // shortcut (made after the menus below it) and its remove button, the
     // two menus by their labels.
-    const QStringList wanted { QStringLiteral("\tGeneral\t"), QStringLiteral("check box\tShow Quillmark in the panel\t"),
-                               QStringLiteral("push button\t"), QStringLiteral("push button\tRemove Shortcut\t"),
-                               QStringLiteral("\tOpen entries:"), QStringLiteral("\tDaily prompt journal:") };
+    const QStringList wanted { QStringLiteral("\tGeneral\t"),
+        QStringLiteral("check box\tShow Quillmark in the panel\t"), QStringLiteral("push button\t"),
+        QStringLiteral("push button\tRemove Shortcut\t"), QStringLiteral("\tOpen entries:"),
+        QStringLiteral("\tDaily prompt journal:") };
     ASSERT_GE(walked.size(), bar + wanted.size()) << seen;
     for (int step = 0; step < wanted.size(); ++step)
         EXPECT_TRUE((walked[bar + step] + QLatin1Char('\t')).contains(wanted[step]))
@@ -155,9 +161,11 @@ TEST_F(PreferencesByKeys, tab_reaches_the_pane_bar_and_walks_the_pane_down_to_se
     ASSERT_TRUE(focusIn(QStringLiteral("General")).contains(QStringLiteral("\tGeneral"))) << "the bar lost its stop";
     for (int press = 0; press < 5; ++press)
         ASSERT_TRUE(keysTo(preferences, { QStringLiteral("Right") }));
-    EXPECT_TRUE(platform::uitest::waitUntil([&] { return windowName(preferences) == QStringLiteral("Security"); }, 10000))
+    EXPECT_TRUE(
+        platform::uitest::waitUntil([&] { return windowName(preferences) == QStringLiteral("Security"); }, 10000))
         << "shows " << windowName(preferences).toStdString();
-    EXPECT_TRUE(focusIn(QStringLiteral("Security")).contains(QStringLiteral("\tSecurity"))) << "the bar keeps the focus";
+    EXPECT_TRUE(focusIn(QStringLiteral("Security")).contains(QStringLiteral("\tSecurity")))
+        << "the bar keeps the focus";
     ASSERT_TRUE(keysTo(preferences, { QStringLiteral("Tab") }));
     EXPECT_TRUE(focusIn(QStringLiteral("Security")).contains(QStringLiteral("Require a password to open Quillmark")))
         << focusIn(QStringLiteral("Security")).toStdString();
@@ -180,10 +188,9 @@ TEST_F(PreferencesByKeys, every_pane_names_its_controls_and_labels_its_menus)
         ASSERT_TRUE(keysTo(preferences, { QStringLiteral("ctrl+Next") }));
     }
     // The controls the reader found nameless before.
-    for (const QString& expected :
-         { QStringLiteral("spin button\tMinutes without input before locking"),
-           QStringLiteral("push button\tRemove Shortcut"), QStringLiteral("\tOpen entries:\t"),
-           QStringLiteral("\tDaily prompt journal:\t") })
+    for (const QString& expected : { QStringLiteral("spin button\tMinutes without input before locking"),
+             QStringLiteral("push button\tRemove Shortcut"), QStringLiteral("\tOpen entries:\t"),
+             QStringLiteral("\tDaily prompt journal:\t") })
         EXPECT_TRUE(everything.contains(expected)) << expected.toStdString() << " in:\n" << everything.toStdString();
 }
 

@@ -24,7 +24,8 @@ TEST_F(RunningCopies, a_share_of_two_files_and_standard_input_leaves_an_entry)
     QStringList files;
     for (const auto& [name, day] : { std::pair { "beach.jpg", 2 }, std::pair { "dunes.jpg", 1 } }) {
         const QString path = QDir(home).filePath(QString::fromLatin1(name));
-        ASSERT_TRUE(photofixtures::writePicture(path, photofixtures::capturedAt(QDateTime(QDate(2024, 6, day), QTime(10, 0)))));
+        ASSERT_TRUE(
+            photofixtures::writePicture(path, photofixtures::capturedAt(QDateTime(QDate(2024, 6, day), QTime(10, 0)))));
         files.append(path);
     }
     QProcess share;
@@ -50,15 +51,16 @@ TEST_F(RunningCopies, a_share_of_two_files_and_standard_input_leaves_an_entry)
     ASSERT_TRUE(waitUntil([&] { return !(windows = windowsOf(&share)).isEmpty(); }, 30000)) << "no share window";
     // The media strip fills once the pictures are read into the store.
     EXPECT_TRUE(waitUntil([&] { return attachmentCount() == 2; }, 30000)) << "the pictures were never read";
-    const Screenshot shot = saveScreenshot(grabScreenImage(windowGeometry(windows.front())), QStringLiteral("prefs-helper"),
-        QStringLiteral("share-window"));
+    const Screenshot shot = saveScreenshot(grabScreenImage(windowGeometry(windows.front())),
+        QStringLiteral("prefs-helper"), QStringLiteral("share-window"));
     EXPECT_TRUE(shot.ok()) << shot.problem.toStdString();
 
     // A click on Save, at the window's lower right (a Save before the
     // pictures are in would wait for them).
     const QRect frame = windowGeometry(windows.front());
-    runTool(QStringLiteral("xdotool"), { QStringLiteral("mousemove"), QString::number(frame.right() - 62),
-        QString::number(frame.bottom() - 34), QStringLiteral("click"), QStringLiteral("1") });
+    runTool(QStringLiteral("xdotool"),
+        { QStringLiteral("mousemove"), QString::number(frame.right() - 62), QString::number(frame.bottom() - 34),
+            QStringLiteral("click"), QStringLiteral("1") });
     ASSERT_TRUE(platform::uitest::processEnds(share, 30000)) << "saving did not end the share";
     EXPECT_EQ(share.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(share.exitCode(), 0);

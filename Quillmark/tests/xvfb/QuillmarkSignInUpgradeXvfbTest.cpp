@@ -40,7 +40,8 @@ class SignInUpgradeProgram : public RunningCopies {
 protected:
     QString preferencesFile() const
     {
-        return QDir(home).filePath(QStringLiteral("Preferences/") + QMXGroupIdentifierQuillmarkV2 + QStringLiteral(".plist"));
+        return QDir(home).filePath(
+            QStringLiteral("Preferences/") + QMXGroupIdentifierQuillmarkV2 + QStringLiteral(".plist"));
     }
     bool presetServer(const QUrl& server)
     {
@@ -57,8 +58,8 @@ protected:
     {
         platform::Keychain::setSharedBackend(
             std::make_shared<platform::KeychainFileBackend>(QDir(home).filePath(QStringLiteral("Keychains"))));
-        const QMStatus saved
-            = QMWebAuthTokenKeychain::save(token, QMNetServices::keychainService(), QMBaseNetServices::keychainAccessGroup());
+        const QMStatus saved = QMWebAuthTokenKeychain::save(
+            token, QMNetServices::keychainService(), QMBaseNetServices::keychainAccessGroup());
         platform::Keychain::setSharedBackend(nullptr);
         return saved.ok();
     }
@@ -116,7 +117,8 @@ protected:
             mimeEnvironment.insert(it.key(), it.value());
         mime.setProcessEnvironment(mimeEnvironment);
         mime.start(QStringLiteral("xdg-mime"),
-                   { QStringLiteral("default"), QStringLiteral("test-browser.desktop"), QStringLiteral("x-scheme-handler/http") });
+            { QStringLiteral("default"), QStringLiteral("test-browser.desktop"),
+                QStringLiteral("x-scheme-handler/http") });
         EXPECT_TRUE(platform::uitest::processEnds(mime, 30000) && mime.exitCode() == 0);
         return environment;
     }
@@ -196,7 +198,8 @@ protected:
     }
 };
 
-TEST_F(SignInUpgradeProgram, the_offer_is_clicked_through_the_browser_and_the_returned_link_gives_the_account_its_web_sign_in)
+TEST_F(SignInUpgradeProgram,
+    the_offer_is_clicked_through_the_browser_and_the_returned_link_gives_the_account_its_web_sign_in)
 {
     QM_REQUIRE_XVFB();
     if (QStandardPaths::findExecutable(QStringLiteral("xdg-open")).isEmpty()
@@ -230,8 +233,9 @@ TEST_F(SignInUpgradeProgram, the_offer_is_clicked_through_the_browser_and_the_re
         },
         20000);
     ASSERT_TRUE(button.has_value()) << "no web sign-in button in the offer";
-    ASSERT_TRUE(runTool(QStringLiteral("xdotool"), { QStringLiteral("mousemove"), QStringLiteral("--sync"),
-                                                      QString::number(button->x()), QString::number(button->y()) })
+    ASSERT_TRUE(runTool(QStringLiteral("xdotool"),
+        { QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(button->x()),
+            QString::number(button->y()) })
                     .ok());
     ASSERT_TRUE(runTool(QStringLiteral("xdotool"), { QStringLiteral("click"), QStringLiteral("1") }).ok());
     ASSERT_TRUE(waitUntil([&] { return !openedPages().isEmpty(); }, 30000)) << "the click opened no browser";
@@ -247,7 +251,10 @@ TEST_F(SignInUpgradeProgram, the_offer_is_clicked_through_the_browser_and_the_re
     EXPECT_TRUE(waitUntil([&] { return server.userJSON().contains("SIWA"); }, 30000))
         << "the server never linked the web sign-in";
     EXPECT_TRUE(waitUntil(
-        [&] { return storedAuthTypes() == QStringList { QStringLiteral("Apple ID"), QStringLiteral("SIWA") }; }, 30000));
+        [&] {
+            return storedAuthTypes() == QStringList { QStringLiteral("Apple ID"), QStringLiteral("SIWA") };
+        },
+        30000));
 
     running->terminate();
     ASSERT_TRUE(platform::uitest::processEnds(*running, 30000));

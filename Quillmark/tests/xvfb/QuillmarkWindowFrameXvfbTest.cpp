@@ -30,8 +30,9 @@ protected:
 TEST_F(FirstWindowFrame, a_store_made_offscreen_leaves_the_first_real_window_its_own_frame)
 {
     QM_REQUIRE_XVFB();
-    QProcess* made = start({}, { { QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen") },
-                                 { QStringLiteral("QUILLMARK_QUIT_AFTER_LAUNCH"), QStringLiteral("1") } });
+    QProcess* made = start({},
+        { { QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen") },
+            { QStringLiteral("QUILLMARK_QUIT_AFTER_LAUNCH"), QStringLiteral("1") } });
     ASSERT_TRUE(platform::uitest::processEnds(*made, 60000));
     ASSERT_EQ(made->exitCode(), 0);
     ASSERT_FALSE(storePath().isEmpty());
@@ -48,11 +49,12 @@ TEST_F(FirstWindowFrame, a_store_made_offscreen_leaves_the_first_real_window_its
 
     // Where the user leaves it is where the next launch opens it.
     ASSERT_TRUE(platform::uitest::runTool(QStringLiteral("xdotool"),
-                                          { QStringLiteral("windowmove"), QStringLiteral("--sync"), window,
-                                            QString::number(screen.x() + 40), QString::number(screen.y() + 60) })
+        { QStringLiteral("windowmove"), QStringLiteral("--sync"), window, QString::number(screen.x() + 40),
+            QString::number(screen.y() + 60) })
                     .ok());
     QRect moved;
-    ASSERT_TRUE(platform::uitest::waitUntil([&] { return (moved = windowGeometry(window)).x() < first.x() - 20; }, 10000));
+    ASSERT_TRUE(
+        platform::uitest::waitUntil([&] { return (moved = windowGeometry(window)).x() < first.x() - 20; }, 10000));
     quit(running, window);
     QProcess* next = start({});
     const QString again = waitForJournalWindow(next);

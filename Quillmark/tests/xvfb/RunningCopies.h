@@ -74,8 +74,8 @@ protected:
             [&] {
                 QDir folder(socketFolder);
                 for (const QString& identifier : folder.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-                    const QMResult<QString> socket = platform::RuntimeSocket::path(
-                        QStringLiteral("instance"), folder.filePath(identifier));
+                    const QMResult<QString> socket
+                        = platform::RuntimeSocket::path(QStringLiteral("instance"), folder.filePath(identifier));
                     if (socket && QFileInfo::exists(*socket))
                         return true;
                 }
@@ -133,17 +133,16 @@ protected:
     // The visible X windows of a process.
     static QStringList windowsOf(const QProcess* process)
     {
-        const platform::uitest::ToolRun run = platform::uitest::runTool(
-            QStringLiteral("xdotool"), { QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                         QStringLiteral("--pid"), QString::number(process->processId()) });
+        const platform::uitest::ToolRun run = platform::uitest::runTool(QStringLiteral("xdotool"),
+            { QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+                QString::number(process->processId()) });
         return QString::fromUtf8(run.output).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     }
 
     static QString windowName(const QString& window)
     {
         return QString::fromUtf8(
-                   platform::uitest::runTool(QStringLiteral("xdotool"), { QStringLiteral("getwindowname"), window })
-                       .output)
+            platform::uitest::runTool(QStringLiteral("xdotool"), { QStringLiteral("getwindowname"), window }).output)
             .trimmed();
     }
 
@@ -186,10 +185,10 @@ protected:
 
     static bool keysTo(const QString& window, const QStringList& keys)
     {
-        platform::uitest::runTool(QStringLiteral("xdotool"),
-                                  { QStringLiteral("windowactivate"), QStringLiteral("--sync"), window });
-        QStringList arguments{ QStringLiteral("key"), QStringLiteral("--clearmodifiers"), QStringLiteral("--delay"),
-                               QStringLiteral("60") };
+        platform::uitest::runTool(
+            QStringLiteral("xdotool"), { QStringLiteral("windowactivate"), QStringLiteral("--sync"), window });
+        QStringList arguments { QStringLiteral("key"), QStringLiteral("--clearmodifiers"), QStringLiteral("--delay"),
+            QStringLiteral("60") };
         arguments.append(keys);
         return platform::uitest::runTool(QStringLiteral("xdotool"), arguments).ok();
     }

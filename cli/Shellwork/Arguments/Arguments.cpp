@@ -14,8 +14,8 @@
 
 namespace shellwork {
 
-static OptionNames argumentNames(const char* shortFlag, const char* longFlag, const char* shortAlias = nullptr,
-                                 const char* longAlias = nullptr)
+static OptionNames argumentNames(
+    const char* shortFlag, const char* longFlag, const char* shortAlias = nullptr, const char* longAlias = nullptr)
 {
     const auto text = [](const char* name) { return name ? QString::fromLatin1(name) : QString(); };
     return { text(shortFlag), text(longFlag), text(shortAlias), text(longAlias) };
@@ -48,8 +48,7 @@ Arguments::Arguments(QStringList list)
     registerCommands();
 
     for (Option* option : std::initializer_list<Option*> { &attachments, &tags, &journal, &dateOpt, &timeZone,
-                                                           &isoDateOpt, &starred, &coordinate, &noStdin, &help,
-                                                           &version, &verbose })
+             &isoDateOpt, &starred, &coordinate, &noStdin, &help, &version, &verbose })
         m_cli.addOption(option);
 }
 
@@ -81,7 +80,7 @@ std::optional<ShellworkError> Arguments::parse()
         };
         if (app) {
             app->send(QStringLiteral("    Version: ") + text("CFBundleShortVersionString") + QLatin1Char('.')
-                      + text("CFBundleVersion"));
+                + text("CFBundleVersion"));
             app->send(QStringLiteral("Loaded From: ") + shellworkBundlePath());
         }
         return std::nullopt;
@@ -114,8 +113,8 @@ std::optional<ShellworkError> Arguments::parse()
         for (const auto& [name, factory] : commandMap)
             names.append(QLatin1Char('"') + name + QLatin1Char('"'));
         return ShellworkError(CommandError::invalid(QStringLiteral("You must provide a valid command, `") + *commandStr
-                                                    + QStringLiteral("` was invalid. Available commands: [")
-                                                    + names.join(QStringLiteral(", ")) + QLatin1Char(']')));
+            + QStringLiteral("` was invalid. Available commands: [") + names.join(QStringLiteral(", "))
+            + QLatin1Char(']')));
     }
     command = found->second(*this);
     return std::nullopt;

@@ -29,9 +29,8 @@ bool OptionParser::isValueWord(const QString& word) const
     return !word.startsWith(QLatin1Char('-')) || readCommandLineNumber(word, m_decimalSeparator).has_value();
 }
 
-std::optional<OptionParserError> OptionParser::offerValues(Option* option, qsizetype index,
-                                                           const std::optional<QString>& attached,
-                                                           qsizetype& consumedAfter)
+std::optional<OptionParserError> OptionParser::offerValues(
+    Option* option, qsizetype index, const std::optional<QString>& attached, qsizetype& consumedAfter)
 {
     QStringList values;
     if (attached)
@@ -40,7 +39,7 @@ std::optional<OptionParserError> OptionParser::offerValues(Option* option, qsize
         values.append(m_arguments.at(next));
     if (!option->acceptValues(values)) {
         return OptionParserError { QStringLiteral("Invalid value(s) for option ") + option->flagDescription()
-                                   + QStringLiteral(": ") + values.join(QStringLiteral(", ")) };
+            + QStringLiteral(": ") + values.join(QStringLiteral(", ")) };
     }
     consumedAfter = std::max<qsizetype>(0, option->claimedValuesCount() - (attached ? 1 : 0));
     return std::nullopt;
@@ -64,7 +63,8 @@ std::optional<OptionParserError> OptionParser::parse()
         const QString body = word.mid(doubleDash ? 2 : 1);
         const qsizetype equals = body.indexOf(QLatin1Char('='));
         const QString name = equals < 0 ? body : body.left(equals);
-        const std::optional<QString> attached = equals < 0 ? std::nullopt : std::optional<QString>(body.mid(equals + 1));
+        const std::optional<QString> attached
+            = equals < 0 ? std::nullopt : std::optional<QString>(body.mid(equals + 1));
 
         Option* option = optionNamed(name);
         if (!option && !doubleDash && !name.isEmpty()) {
@@ -78,7 +78,7 @@ std::optional<OptionParserError> OptionParser::parse()
                 for (size_t position = 0; position + 1 < letters.size(); ++position) {
                     if (!letters[position]->acceptValues({}))
                         return OptionParserError { QStringLiteral("Invalid value(s) for option ")
-                                                   + letters[position]->flagDescription() + QStringLiteral(": ") };
+                            + letters[position]->flagDescription() + QStringLiteral(": ") };
                 }
                 option = letters.back();
             }
@@ -105,8 +105,8 @@ std::optional<OptionParserError> OptionParser::parse()
 QString OptionParser::usage(const QString& usageText) const
 {
     const QString programName = m_arguments.isEmpty() ? QString() : m_arguments.first();
-    QString text = QStringLiteral("Usage: ") + programName + QStringLiteral(" [options] ") + usageText
-        + QLatin1Char('\n');
+    QString text
+        = QStringLiteral("Usage: ") + programName + QStringLiteral(" [options] ") + usageText + QLatin1Char('\n');
     const QString indent(6, QLatin1Char(' '));
     for (const Option* option : m_options) {
         text += QStringLiteral("  ") + option->flagDescription() + QStringLiteral(":\n");

@@ -34,8 +34,8 @@ private:
     Option* optionNamed(const QString& name) const;
     bool isValueWord(const QString& word) const;
     // Offers the option its values; returns how many words after `index` it consumed.
-    std::optional<OptionParserError> offerValues(Option* option, qsizetype index,
-                                                 const std::optional<QString>& attached, qsizetype& consumedAfter);
+    std::optional<OptionParserError> offerValues(
+        Option* option, qsizetype index, const std::optional<QString>& attached, qsizetype& consumedAfter);
 
     QStringList m_arguments;
     std::vector<Option*> m_options;

@@ -19,7 +19,8 @@ QString shellworkBundlePath()
 
 QVariantMap shellworkInfoDictionary()
 {
-    const QMResult<QVariant> read = platform::PropertyList::readFile(shellworkBundlePath() + QStringLiteral("/Info.plist"));
+    const QMResult<QVariant> read
+        = platform::PropertyList::readFile(shellworkBundlePath() + QStringLiteral("/Info.plist"));
     if (!read)
         return {};
     return read->toMap();

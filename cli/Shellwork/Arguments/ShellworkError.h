@@ -44,9 +44,18 @@ struct OptionParserError {
 
 class ShellworkError {
 public:
-    ShellworkError(QMError error) : m_error(std::move(error)) {}
-    ShellworkError(CommandError error) : m_error(std::move(error)) {}
-    ShellworkError(OptionParserError error) : m_error(std::move(error)) {}
+    ShellworkError(QMError error)
+        : m_error(std::move(error))
+    {
+    }
+    ShellworkError(CommandError error)
+        : m_error(std::move(error))
+    {
+    }
+    ShellworkError(OptionParserError error)
+        : m_error(std::move(error))
+    {
+    }
 
     // A platform error is described the platform's way (domain, code, description).
     QString description() const;

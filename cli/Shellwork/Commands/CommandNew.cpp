@@ -100,13 +100,13 @@ void CommandNew::applyOptions()
         m_entry->setCreationDate(*date);
 
     if (const auto& coordinate = m_args.coordinate.value()) {
-        const QMDetachedObject record =
-            QMLocation::locationForCLLocation(QMLocationFix::withCoordinate(coordinate->latitude, coordinate->longitude));
+        const QMDetachedObject record = QMLocation::locationForCLLocation(
+            QMLocationFix::withCoordinate(coordinate->latitude, coordinate->longitude));
         if (auto* location = dynamic_cast<QMLocation*>(record.get())) {
             const bool keepZone = zone.has_value();
             m_entry->setLocation(location, false, keepZone);
-            m_entry->fetchReverseGeoLocationAndWeatherForLocation(m_entry->location(), m_entry->creationDate(),
-                                                                  keepZone);
+            m_entry->fetchReverseGeoLocationAndWeatherForLocation(
+                m_entry->location(), m_entry->creationDate(), keepZone);
         }
     }
 

@@ -11,7 +11,8 @@ namespace shellwork {
 std::optional<QString> decodeStrictUTF8(const QByteArray& bytes)
 {
     // Stateless: a sequence cut off at the end is an error, not a wait for more.
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom | QStringDecoder::Flag::Stateless);
+    QStringDecoder decoder(
+        QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom | QStringDecoder::Flag::Stateless);
     QString text = decoder.decode(bytes);
     if (decoder.hasError())
         return std::nullopt;

@@ -1,7 +1,8 @@
 #pragma once
 // The composition root of quillmark2: the process services of every program
 // (QMXProcessComposition.h), installed in order when main() starts and removed
-// in reverse when it returns. Its code reaches no other shared object; the data model comes with the command once the store is open.
+// in reverse when it returns. Its code reaches no other shared object; the data model comes with the command once the
+// store is open.
 
 #include "QMXKit/DataModel/QMXProcessComposition.h"
 

@@ -111,17 +111,19 @@ void Main::failWithError(const ShellworkError& error)
     const QMError* platformError = error.platformError();
     if (platformError && platformError->domain() == QMCocoaErrorDomain
         && platformError->code() == platform::NSPersistentStoreIncompatibleVersionHashError) {
-        writeShellworkOutput(stderr, QStringLiteral("\nError: Quillmark database needs to be upgraded. Please launch "
-                                                    "Quillmark to upgrade the database, then try again."));
+        writeShellworkOutput(stderr,
+            QStringLiteral("\nError: Quillmark database needs to be upgraded. Please launch "
+                           "Quillmark to upgrade the database, then try again."));
     } else if (platformError && (QMXUnreadableStorePath(*platformError) || QMXStoreWasBusy(*platformError))) {
         // One line: what happened to the store, and what to do.
         const QMXStoreOpenFailure failure
             = QMXDescribeStoreOpenFailure(*platformError, QMXDataModel::dataStoreURL().toLocalFile());
         writeShellworkOutput(stderr, QStringLiteral("\nError: ") + failure.line + QLatin1Char('\n'));
     } else {
-        writeShellworkOutput(stderr, QStringLiteral("\nError: ") + error.description()
-                                         + QStringLiteral("\n\nUse help command for more information on how use use "
-                                                          "the quillmark CLI."));
+        writeShellworkOutput(stderr,
+            QStringLiteral("\nError: ") + error.description()
+                + QStringLiteral("\n\nUse help command for more information on how use use "
+                                 "the quillmark CLI."));
     }
     exit(64);
 }

@@ -13,63 +13,64 @@ namespace shellwork {
 
 namespace {
 
-    const QString kDateDetectorErrorDomain = QStringLiteral("QMDateDetectorErrorDomain");
+const QString kDateDetectorErrorDomain = QStringLiteral("QMDateDetectorErrorDomain");
 
-    struct DetectedDay {
-        // Either a calendar day, or a day relative to today.
-        int year = 0, month = 0, day = 0;
-        bool relative = false;
-        int dayOffset = 0;
-        bool currentMoment = false;
-    };
+struct DetectedDay {
+    // Either a calendar day, or a day relative to today.
+    int year = 0, month = 0, day = 0;
+    bool relative = false;
+    int dayOffset = 0;
+    bool currentMoment = false;
+};
 
-    struct DetectedTime {
-        bool present = false;
-        int hour = 12, minute = 0, second = 0;
-    };
+struct DetectedTime {
+    bool present = false;
+    int hour = 12, minute = 0, second = 0;
+};
 
-    struct DateCandidate {
-        qsizetype start = -1;
-        qsizetype length = 0;
-        DetectedDay day;
-        DetectedTime time;
-    };
+struct DateCandidate {
+    qsizetype start = -1;
+    qsizetype length = 0;
+    DetectedDay day;
+    DetectedTime time;
+};
 
-    // The optional time after a date: " 15:53", "T15:53:10", " at 9:30 pm".
-    const QString kTimeSuffix = QStringLiteral(R"((?:(?:\s+at\s+|\s+|T)(\d{1,2}):(\d{2})(?::(\d{2}))?(?:\s*([AaPp][Mm])\b)?)?)");
+// The optional time after a date: " 15:53", "T15:53:10", " at 9:30 pm".
+const QString kTimeSuffix
+    = QStringLiteral(R"((?:(?:\s+at\s+|\s+|T)(\d{1,2}):(\d{2})(?::(\d{2}))?(?:\s*([AaPp][Mm])\b)?)?)");
 
-    std::optional<DetectedTime> readTime(const QRegularExpressionMatch& match, int first)
-    {
-        DetectedTime time;
-        if (match.captured(first).isEmpty())
-            return time;
-        time.present = true;
-        time.hour = match.captured(first).toInt();
-        time.minute = match.captured(first + 1).toInt();
-        time.second = match.captured(first + 2).isEmpty() ? 0 : match.captured(first + 2).toInt();
-        const QString meridiem = match.captured(first + 3).toLower();
-        if (!meridiem.isEmpty()) {
-            if (time.hour < 1 || time.hour > 12)
-                return std::nullopt;
-            time.hour %= 12;
-            if (meridiem == QLatin1String("pm"))
-                time.hour += 12;
-        }
-        if (time.hour > 23 || time.minute > 59 || time.second > 59)
-            return std::nullopt;
+std::optional<DetectedTime> readTime(const QRegularExpressionMatch& match, int first)
+{
+    DetectedTime time;
+    if (match.captured(first).isEmpty())
         return time;
+    time.present = true;
+    time.hour = match.captured(first).toInt();
+    time.minute = match.captured(first + 1).toInt();
+    time.second = match.captured(first + 2).isEmpty() ? 0 : match.captured(first + 2).toInt();
+    const QString meridiem = match.captured(first + 3).toLower();
+    if (!meridiem.isEmpty()) {
+        if (time.hour < 1 || time.hour > 12)
+            return std::nullopt;
+        time.hour %= 12;
+        if (meridiem == QLatin1String("pm"))
+            time.hour += 12;
     }
+    if (time.hour > 23 || time.minute > 59 || time.second > 59)
+        return std::nullopt;
+    return time;
+}
 
-    int weekdayIndex(const QString& name)
-    {
-        static const std::array<const char*, 7> names = { "sunday", "monday", "tuesday", "wednesday",
-                                                          "thursday", "friday", "saturday" };
-        for (int index = 0; index < 7; ++index) {
-            if (name.compare(QLatin1String(names[index]), Qt::CaseInsensitive) == 0)
-                return index + 1; // ICU's UCAL_SUNDAY is 1
-        }
-        return 0;
+int weekdayIndex(const QString& name)
+{
+    static const std::array<const char*, 7> names
+        = { "sunday", "monday", "tuesday", "wednesday", "thursday", "friday", "saturday" };
+    for (int index = 0; index < 7; ++index) {
+        if (name.compare(QLatin1String(names[index]), Qt::CaseInsensitive) == 0)
+            return index + 1; // ICU's UCAL_SUNDAY is 1
     }
+    return 0;
+}
 
 } // namespace
 
@@ -86,8 +87,7 @@ QMResult<std::shared_ptr<DateDetector>> DateDetector::withZone(icu::TimeZone* zo
     auto calendar = std::make_unique<icu::GregorianCalendar>(zone, status); // adopts the zone
     if (U_FAILURE(status))
         return QMError::withDescription(kDateDetectorErrorDomain, int(status),
-                                        QStringLiteral("The calendar could not be created (%1).")
-                                            .arg(QString::fromLatin1(u_errorName(status))));
+            QStringLiteral("The calendar could not be created (%1).").arg(QString::fromLatin1(u_errorName(status))));
     calendar->setLenient(false);
     return std::shared_ptr<DateDetector>(new DateDetector(std::move(calendar)));
 }
@@ -103,8 +103,8 @@ QMResult<std::shared_ptr<DateDetector>> DateDetector::createInZone(const QString
     icu::TimeZone* zone = icu::TimeZone::createTimeZone(icu::UnicodeString(id.data(), int32_t(id.size())));
     if (*zone == icu::TimeZone::getUnknown()) {
         delete zone;
-        return QMError::withDescription(kDateDetectorErrorDomain, 1,
-                                        QStringLiteral("Unknown time zone %1.").arg(zoneID));
+        return QMError::withDescription(
+            kDateDetectorErrorDomain, 1, QStringLiteral("Unknown time zone %1.").arg(zoneID));
     }
     return withZone(zone);
 }
@@ -113,9 +113,10 @@ std::optional<QDateTime> DateDetector::firstDate(const QString& text, const QDat
 {
     using Options = QRegularExpression::PatternOptions;
     static const QRegularExpression isoDay(QStringLiteral(R"((?<!\d)(\d{4})-(\d{1,2})-(\d{1,2})(?!\d))") + kTimeSuffix);
-    static const QRegularExpression slashDay(QStringLiteral(R"((?<!\d)(\d{1,2})/(\d{1,2})/(\d{4}|\d{2})(?!\d))") + kTimeSuffix);
+    static const QRegularExpression slashDay(
+        QStringLiteral(R"((?<!\d)(\d{1,2})/(\d{1,2})/(\d{4}|\d{2})(?!\d))") + kTimeSuffix);
     static const QRegularExpression namedDay(QStringLiteral(R"(\b(today|now|yesterday|tomorrow)\b)") + kTimeSuffix,
-                                             Options(QRegularExpression::CaseInsensitiveOption));
+        Options(QRegularExpression::CaseInsensitiveOption));
     static const QRegularExpression weekday(
         QStringLiteral(R"(\b(?:(last|next|this)\s+)?(sunday|monday|tuesday|wednesday|thursday|friday|saturday)\b)")
             + kTimeSuffix,
@@ -211,7 +212,7 @@ std::optional<QDateTime> DateDetector::firstDate(const QString& text, const QDat
             calendar->set(year, month, day, candidate.time.hour, candidate.time.minute, candidate.time.second);
         } else {
             calendar->set(candidate.day.year, candidate.day.month - 1, candidate.day.day, candidate.time.hour,
-                          candidate.time.minute, candidate.time.second);
+                candidate.time.minute, candidate.time.second);
         }
         const UDate instant = calendar->getTime(status);
         if (U_SUCCESS(status))

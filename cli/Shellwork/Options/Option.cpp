@@ -26,7 +26,7 @@ QString Option::flagDescription() const
 {
     QStringList parts;
     for (const QString& part : { describeFlagPair(m_names.shortFlag, m_names.longFlag),
-                                 describeFlagPair(m_names.shortAlias, m_names.longAlias) }) {
+             describeFlagPair(m_names.shortAlias, m_names.longAlias) }) {
         if (!part.isEmpty())
             parts.append(part);
     }

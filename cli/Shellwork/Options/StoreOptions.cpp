@@ -33,9 +33,10 @@ bool OptionAttachments::acceptValues(const QStringList& words)
     if (words.isEmpty())
         return false;
     if (words.size() > MaximumAttachmentCount) {
-        QMXLogError("%@", QStringLiteral("There were %1 attachments provided, may not exceed a max of %2 attachments.")
-                              .arg(words.size())
-                              .arg(MaximumAttachmentCount));
+        QMXLogError("%@",
+            QStringLiteral("There were %1 attachments provided, may not exceed a max of %2 attachments.")
+                .arg(words.size())
+                .arg(MaximumAttachmentCount));
         return false;
     }
     QList<QUrl> urls;

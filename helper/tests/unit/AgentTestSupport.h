@@ -42,7 +42,7 @@ public:
 private:
     QDateTime m_start;
     platform::UiClock::TimePoint m_timersStart;
-    std::chrono::milliseconds m_extra{ 0 };
+    std::chrono::milliseconds m_extra { 0 };
 };
 
 class FakeReminderSchedule : public AgentReminderSchedule {

@@ -81,7 +81,8 @@ TEST_F(AppDelegateTest, a_store_of_another_version_ends_quietly_and_other_errors
 
 TEST(AgentStoreErrorTexts, a_missing_store_reads_as_a_sentence_and_other_errors_keep_their_description)
 {
-    const QMError other = QMError::withDescription(QStringLiteral("QMErrorDomain"), 7, QStringLiteral("The disk is full."));
+    const QMError other
+        = QMError::withDescription(QStringLiteral("QMErrorDomain"), 7, QStringLiteral("The disk is full."));
     const struct {
         const char* label;
         QMError error;
@@ -95,7 +96,8 @@ TEST(AgentStoreErrorTexts, a_missing_store_reads_as_a_sentence_and_other_errors_
         SCOPED_TRACE(c.label);
         const QuillmarkAgentAppDelegate::StoreErrorTexts texts = QuillmarkAgentAppDelegate::storeErrorTexts(c.error);
         EXPECT_TRUE(texts.message.contains(QLatin1String(c.messageContains))) << texts.message.toStdString();
-        EXPECT_TRUE(texts.information.contains(QLatin1String(c.informationContains))) << texts.information.toStdString();
+        EXPECT_TRUE(texts.information.contains(QLatin1String(c.informationContains)))
+            << texts.information.toStdString();
         EXPECT_FALSE(texts.message.contains(QLatin1String("couldn't be completed")));
         EXPECT_FALSE(texts.message.contains(QLatin1String("error 13")));
     }
@@ -186,7 +188,8 @@ TEST_F(AppDelegateTest, the_stored_shortcut_is_bound_through_the_portal_and_its_
     auto delegate = makeDelegate();
     delegate->resetGlobalShortcut();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !portal.asked.isEmpty(); }, 10000)) << "nothing bound through the portal";
-    EXPECT_EQ(portal.asked.first().properties.value(QStringLiteral("preferred_trigger")).toString(), QStringLiteral("CTRL+SHIFT+d"));
+    EXPECT_EQ(portal.asked.first().properties.value(QStringLiteral("preferred_trigger")).toString(),
+        QStringLiteral("CTRL+SHIFT+d"));
     // The binding's answer decides about the grab.
     ASSERT_TRUE(QTest::qWaitFor([&] { return !delegate->portalShortcut().boundTrigger().isEmpty(); }, 10000))
         << "the portal's binding never completes";
@@ -205,8 +208,10 @@ TEST(AgentShortcutPreference, stored_codes_and_bits_become_a_key_and_modifiers)
         QVariantMap stored;
         std::optional<AgentShortcut> shortcut;
     } cases[] = {
-        { { { "keyCode", 2 }, { "modifierFlags", 0x900 } }, AgentShortcut { Qt::Key_D, Qt::MetaModifier | Qt::AltModifier } },
-        { { { "keyCode", 2 }, { "modifierFlags", 4608 } }, AgentShortcut { Qt::Key_D, Qt::ControlModifier | Qt::ShiftModifier } },
+        { { { "keyCode", 2 }, { "modifierFlags", 0x900 } },
+            AgentShortcut { Qt::Key_D, Qt::MetaModifier | Qt::AltModifier } },
+        { { { "keyCode", 2 }, { "modifierFlags", 4608 } },
+            AgentShortcut { Qt::Key_D, Qt::ControlModifier | Qt::ShiftModifier } },
         { { { "keyCode", 0x31 } }, AgentShortcut { Qt::Key_Space, {} } },
         { { { "keyCode", 0x00 }, { "modifierFlags", 0x100 | 0x4000 } }, AgentShortcut { Qt::Key_A, Qt::MetaModifier } },
         { {}, std::nullopt },

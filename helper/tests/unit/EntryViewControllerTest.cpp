@@ -44,7 +44,8 @@ protected:
         dependencies.now = [this] { return clock.wallNow(); };
         dependencies.clock = &clock.timers;
         dependencies.observeDistributedNotifications = false;
-        alarm = std::make_unique<ReminderAlarm>(schedule, [this](ReminderAlarm&) { ++firings; }, dependencies);
+        alarm = std::make_unique<ReminderAlarm>(
+            schedule, [this](ReminderAlarm&) { ++firings; }, dependencies);
         alarm->start();
         controller = std::make_unique<QMXAEntryViewController>(&store.mainContext());
         controller->setReminderAlarm(alarm.get());

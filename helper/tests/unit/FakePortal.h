@@ -74,15 +74,16 @@ public:
         if (message.type() != QDBusMessage::MethodCallMessage)
             return false;
         if (m_mode == Mode::lacksShortcuts || message.interface() != shortcutsInterface) {
-            connection.send(message.createErrorReply(QDBusError::UnknownInterface, QStringLiteral("No such interface")));
+            connection.send(
+                message.createErrorReply(QDBusError::UnknownInterface, QStringLiteral("No such interface")));
             return true;
         }
         const QList<QVariant> arguments = message.arguments();
         const QVariantMap options = qdbus_cast<QVariantMap>(arguments.last());
         QString sender = message.service();
         sender.remove(0, 1).replace(QLatin1Char('.'), QLatin1Char('_'));
-        const QString request
-            = portalPath + QStringLiteral("/request/") + sender + QLatin1Char('/') + options.value(QStringLiteral("handle_token")).toString();
+        const QString request = portalPath + QStringLiteral("/request/") + sender + QLatin1Char('/')
+            + options.value(QStringLiteral("handle_token")).toString();
         connection.send(message.createReply(QVariant::fromValue(QDBusObjectPath(request))));
         QVariantMap results;
         if (message.member() == QLatin1String("CreateSession")) {
@@ -94,11 +95,12 @@ public:
             arguments.at(1).value<QDBusArgument>() >> asked;
             QList<FakeShortcut> granted;
             for (const FakeShortcut& shortcut : std::as_const(asked))
-                granted.append({ shortcut.id, { { QStringLiteral("trigger_description"), QStringLiteral("Ctrl+Shift+Q") } } });
+                granted.append(
+                    { shortcut.id, { { QStringLiteral("trigger_description"), QStringLiteral("Ctrl+Shift+Q") } } });
             results.insert(QStringLiteral("shortcuts"), QVariant::fromValue(granted));
         }
-        QDBusMessage response = QDBusMessage::createSignal(request, QStringLiteral("org.freedesktop.portal.Request"),
-                                                           QStringLiteral("Response"));
+        QDBusMessage response = QDBusMessage::createSignal(
+            request, QStringLiteral("org.freedesktop.portal.Request"), QStringLiteral("Response"));
         response << uint(m_mode == Mode::refuses ? 1 : 0) << results;
         connection.send(response);
         return true;

@@ -38,8 +38,8 @@ TEST(AgentKitReminderSchedule, a_list_stored_elsewhere_rearms_the_running_alarm)
     testsupport::letTimePass(std::chrono::milliseconds(200));
 
     manager.setReminders({ reminderAt(12, 30), reminderAt(21, 0) });
-    EXPECT_TRUE(QTest::qWaitFor([&] { return alarm.nextAlarmDate() && alarm.nextAlarmDate()->time() == QTime(12, 30); },
-                                5000))
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return alarm.nextAlarmDate() && alarm.nextAlarmDate()->time() == QTime(12, 30); }, 5000))
         << "the alarm follows the stored list";
     EXPECT_EQ(clock.timers.pendingTimers(), 1);
 

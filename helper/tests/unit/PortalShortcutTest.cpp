@@ -62,7 +62,8 @@ TEST(AgentPortalShortcut, binds_in_a_session_and_answers_only_its_own_activation
     EXPECT_EQ(fake.boundSession, fake.session) << "bound in the session it opened";
     ASSERT_EQ(fake.asked.size(), 1);
     EXPECT_EQ(fake.asked.first().id, QStringLiteral("quick-entry"));
-    EXPECT_EQ(fake.asked.first().properties.value(QStringLiteral("preferred_trigger")).toString(), QStringLiteral("CTRL+SHIFT+q"));
+    EXPECT_EQ(fake.asked.first().properties.value(QStringLiteral("preferred_trigger")).toString(),
+        QStringLiteral("CTRL+SHIFT+q"));
     EXPECT_FALSE(fake.asked.first().properties.value(QStringLiteral("description")).toString().isEmpty());
     EXPECT_EQ(portal.boundTrigger(), QStringLiteral("Ctrl+Shift+Q"));
 
@@ -81,7 +82,8 @@ TEST(AgentPortalShortcut, binds_in_a_session_and_answers_only_its_own_activation
     const QString firstSession = fake.session;
     ASSERT_EQ(bindAndWait(portal, AgentShortcut { Qt::Key_J, Qt::MetaModifier }), std::optional<bool>(true));
     EXPECT_EQ(fake.session, firstSession);
-    EXPECT_EQ(fake.asked.first().properties.value(QStringLiteral("preferred_trigger")).toString(), QStringLiteral("LOGO+j"));
+    EXPECT_EQ(
+        fake.asked.first().properties.value(QStringLiteral("preferred_trigger")).toString(), QStringLiteral("LOGO+j"));
 
     // Closed: presses reach nothing.
     portal.close();

@@ -33,7 +33,10 @@ protected:
         };
         dependencies.observeDistributedNotifications = false;
         return std::make_unique<ReminderAlarm>(
-            schedule, [this](ReminderAlarm& alarm) { fired.append({ clock.wallNow(), alarm.lastFiredReminder() }); },
+            schedule,
+            [this](ReminderAlarm& alarm) {
+                fired.append({ clock.wallNow(), alarm.lastFiredReminder() });
+            },
             dependencies);
     }
 
@@ -43,7 +46,7 @@ protected:
     }
 
     ScopedTimeZone zone;
-    TestClocks clock{ QDateTime(QDate(2024, 3, 5), QTime(10, 0), QTimeZone("Europe/Berlin")).toUTC() };
+    TestClocks clock { QDateTime(QDate(2024, 3, 5), QTime(10, 0), QTimeZone("Europe/Berlin")).toUTC() };
     std::shared_ptr<FakeReminderSchedule> schedule = std::make_shared<FakeReminderSchedule>();
     ManualSystemEvents* events = nullptr;
     struct Firing {

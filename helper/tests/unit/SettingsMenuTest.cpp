@@ -59,8 +59,9 @@ TEST_F(SettingsMenuTest, reminders_off_then_on_change_the_first_two_items_and_ar
     schedule->enabled = false;
     QMXASettingsMenu menu(alarm.get());
     menu.update();
-    EXPECT_EQ(titles(menu), (QStringList { "Reminders: Off", "Enable Reminders", "---", "Add Location", "---",
-                                           "Open Quillmark", "Preferences...", "---", "Quit Quillmark" }));
+    EXPECT_EQ(titles(menu),
+        (QStringList { "Reminders: Off", "Enable Reminders", "---", "Add Location", "---", "Open Quillmark",
+            "Preferences...", "---", "Quit Quillmark" }));
     EXPECT_FALSE(menu.itemWithTag(QMXASettingsMenu::NextReminderTag)->isEnabled()) << "the first item only tells";
     const int tags[] = { 1, 2, 3, 4, 5, 6 };
     for (const int tag : tags)
@@ -74,7 +75,8 @@ TEST_F(SettingsMenuTest, reminders_off_then_on_change_the_first_two_items_and_ar
     menu.update();
     const QString first = menu.itemWithTag(QMXASettingsMenu::NextReminderTag)->text();
     EXPECT_TRUE(first.startsWith(QStringLiteral("Next Reminder: Tomorrow"))) << first.toStdString();
-    EXPECT_TRUE(first.contains(QStringLiteral("9:00")) || first.contains(QStringLiteral("09:00"))) << first.toStdString();
+    EXPECT_TRUE(first.contains(QStringLiteral("9:00")) || first.contains(QStringLiteral("09:00")))
+        << first.toStdString();
     EXPECT_EQ(menu.itemWithTag(QMXASettingsMenu::ToggleRemindersTag)->text(), QStringLiteral("Disable Reminders"));
 
     menu.itemWithTag(QMXASettingsMenu::ToggleRemindersTag)->trigger();
@@ -119,8 +121,8 @@ TEST_F(SettingsMenuTest, open_preferences_and_quit_reach_the_main_application)
 {
     platform::uitest::LinkRecorder links;
     QStringList quits;
-    QMXASettingsMenu::setQuitHandlers([&] { quits.append(QStringLiteral("main")); },
-                                      [&] { quits.append(QStringLiteral("helper")); });
+    QMXASettingsMenu::setQuitHandlers(
+        [&] { quits.append(QStringLiteral("main")); }, [&] { quits.append(QStringLiteral("helper")); });
     QMXASettingsMenu menu(alarm.get());
     menu.itemWithTag(QMXASettingsMenu::OpenTag)->trigger();
     menu.itemWithTag(QMXASettingsMenu::PreferencesTag)->trigger();

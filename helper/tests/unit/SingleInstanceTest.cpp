@@ -33,7 +33,8 @@ namespace {
 // A connection that reaches no bus, as in a session without one.
 QDBusConnection noBus()
 {
-    return QDBusConnection::connectToBus(QStringLiteral("unix:path=/nonexistent/quillmark-no-bus"), QStringLiteral("no-bus"));
+    return QDBusConnection::connectToBus(
+        QStringLiteral("unix:path=/nonexistent/quillmark-no-bus"), QStringLiteral("no-bus"));
 }
 
 // The helper program with `arguments` in a session without a bus, on the
@@ -43,7 +44,8 @@ std::unique_ptr<QProcess> startWithoutBus(const QString& home, const QStringList
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QUILLMARK_HOME"), home);
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=/nonexistent/quillmark-no-bus"));
+    environment.insert(
+        QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=/nonexistent/quillmark-no-bus"));
     environment.remove(QStringLiteral("QUILLMARK_QUIT_AFTER_LAUNCH"));
     auto program = std::make_unique<QProcess>();
     program->setProcessEnvironment(environment);
@@ -92,8 +94,10 @@ TEST(AgentSingleInstance, without_a_bus_a_second_program_ends_bare_or_with_toggl
     const QString home = testsupport::makeScratchDirectory(QStringLiteral("agent-no-bus"));
     std::unique_ptr<QProcess> first = startWithoutBus(home, {});
     // The first copy holds the lock once its socket is there.
-    const QString socket = AgentSingleInstance(noBus(), home + QStringLiteral("/Instances/") + kHelperApplicationId).socketPath();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(socket) || first->state() == QProcess::NotRunning; }, 60000));
+    const QString socket
+        = AgentSingleInstance(noBus(), home + QStringLiteral("/Instances/") + kHelperApplicationId).socketPath();
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return QFileInfo::exists(socket) || first->state() == QProcess::NotRunning; }, 60000));
     ASSERT_EQ(first->state(), QProcess::Running) << first->readAllStandardError().toStdString();
 
     for (const QStringList& arguments : { QStringList {}, QStringList { QStringLiteral("--toggle") } }) {
@@ -134,7 +138,8 @@ TEST(AgentSingleInstance, a_second_start_hands_the_toggle_over_and_ends)
     for (const auto& c : cases) {
         toggles.clear();
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("QUILLMARK_HOME"), testsupport::makeScratchDirectory(QStringLiteral("agent")));
+        environment.insert(
+            QStringLiteral("QUILLMARK_HOME"), testsupport::makeScratchDirectory(QStringLiteral("agent")));
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         QProcess copy;
         copy.setProcessEnvironment(environment);

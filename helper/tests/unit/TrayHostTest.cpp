@@ -21,7 +21,10 @@
 
 namespace {
 
-QString sessionBusAddress() { return qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS"); }
+QString sessionBusAddress()
+{
+    return qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS");
+}
 
 // Waits until the bus has seen the watcher's name go.
 bool watcherGone()

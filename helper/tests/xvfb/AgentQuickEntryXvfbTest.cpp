@@ -86,8 +86,9 @@ public:
     PrivateSessionBus()
     {
         daemon.start(QStringLiteral("dbus-daemon"),
-                     { QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1") });
-        if (daemon.waitForStarted(10000) && waitUntil([&] { return daemon.canReadLine() || daemon.waitForReadyRead(100); }, 10000))
+            { QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1") });
+        if (daemon.waitForStarted(10000)
+            && waitUntil([&] { return daemon.canReadLine() || daemon.waitForReadyRead(100); }, 10000))
             address = QString::fromUtf8(daemon.readLine()).trimmed();
     }
     ~PrivateSessionBus()
@@ -135,12 +136,14 @@ QImage changedAndSettled(const QRect& area, const QImage& before)
 {
     QImage last = before;
     int alike = 0;
-    waitUntil([&] {
-        const QImage now = platform::uitest::grabScreenImage(area);
-        alike = now != before && now == last ? alike + 1 : 0;
-        last = now;
-        return alike >= 4;
-    }, 20000);
+    waitUntil(
+        [&] {
+            const QImage now = platform::uitest::grabScreenImage(area);
+            alike = now != before && now == last ? alike + 1 : 0;
+            last = now;
+            return alike >= 4;
+        },
+        20000);
     return last;
 }
 
@@ -155,33 +158,40 @@ TEST(AgentQuickEntryXvfb, the_quick_entry_window_saves_a_typed_entry_into_the_sh
 
     AgentProgram agent({ QStringLiteral("--toggle") }, bus.address);
     QString window;
-    ASSERT_TRUE(waitUntil([&] {
-        const QStringList windows = visibleWindowsOf(agent.process.processId());
-        window = windows.isEmpty() ? QString() : windows.first();
-        return !window.isEmpty() && geometryOf(window).height() > 150;
-    }, 60000)) << "no quick-entry window";
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            const QStringList windows = visibleWindowsOf(agent.process.processId());
+            window = windows.isEmpty() ? QString() : windows.first();
+            return !window.isEmpty() && geometryOf(window).height() > 150;
+        },
+        60000))
+        << "no quick-entry window";
     const QRect frame = geometryOf(window);
 
     runTool(QStringLiteral("xdotool"), { QStringLiteral("windowactivate"), QStringLiteral("--sync"), window });
     ASSERT_TRUE(waitUntil([&] { return activeWindow() == window; }, 10000)) << "the quick entry does not take the keys";
     const QImage empty = platform::uitest::grabScreenImage(frame);
-    runTool(QStringLiteral("xdotool"), { QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("40"),
-                                         QStringLiteral("Tea on the balcony") });
+    runTool(QStringLiteral("xdotool"),
+        { QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("40"),
+            QStringLiteral("Tea on the balcony") });
     const platform::uitest::Screenshot shot = platform::uitest::saveScreenshot(
         changedAndSettled(frame, empty), QStringLiteral("prefs-helper"), QStringLiteral("helper-quick-entry"));
     EXPECT_TRUE(shot.ok()) << shot.problem.toStdString();
 
     // A real click on Save, the window's lower right button (Ctrl+Return is
     // the view's own test).
-    runTool(QStringLiteral("xdotool"), { QStringLiteral("mousemove"), QString::number(frame.right() - 50),
-                                         QString::number(frame.bottom() - 27), QStringLiteral("click"), QStringLiteral("1") });
+    runTool(QStringLiteral("xdotool"),
+        { QStringLiteral("mousemove"), QString::number(frame.right() - 50), QString::number(frame.bottom() - 27),
+            QStringLiteral("click"), QStringLiteral("1") });
     EXPECT_TRUE(waitUntil([&] { return visibleWindowsOf(agent.process.processId()).isEmpty(); }, 20000))
         << "the window closes after saving";
     QStringList texts;
-    EXPECT_TRUE(waitUntil([&] {
-        texts = entryTexts();
-        return texts.size() == 1;
-    }, 20000));
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            texts = entryTexts();
+            return texts.size() == 1;
+        },
+        20000));
     ASSERT_EQ(texts.size(), 1);
     EXPECT_TRUE(texts.first().contains(QStringLiteral("Tea on the balcony"))) << texts.first().toStdString();
 
@@ -196,7 +206,8 @@ TEST(AgentQuickEntryXvfb, the_quick_entry_window_saves_a_typed_entry_into_the_sh
     // The stored shortcut (by default Ctrl+Shift+D) is grabbed on the root
     // window: it hides the quick entry and shows it again.
     for (const bool shown : { false, true }) {
-        runTool(QStringLiteral("xdotool"), { QStringLiteral("key"), QStringLiteral("--clearmodifiers"), QStringLiteral("ctrl+shift+d") });
+        runTool(QStringLiteral("xdotool"),
+            { QStringLiteral("key"), QStringLiteral("--clearmodifiers"), QStringLiteral("ctrl+shift+d") });
         EXPECT_TRUE(waitUntil([&] { return visibleWindowsOf(agent.process.processId()).isEmpty() != shown; }, 20000))
             << (shown ? "the shortcut did not show the quick entry" : "the shortcut did not hide the quick entry");
     }
@@ -211,17 +222,20 @@ TEST(AgentQuickEntryXvfb, escape_closes_the_quick_entry_and_keys_alone_reach_its
     AgentProgram agent({ QStringLiteral("--toggle") }, bus.address);
     const qint64 pid = agent.process.processId();
     const auto keys = [](const QString& combination) {
-        runTool(QStringLiteral("xdotool"), { QStringLiteral("key"), QStringLiteral("--clearmodifiers"), QStringLiteral("--delay"),
-                                             QStringLiteral("80"), combination });
+        runTool(QStringLiteral("xdotool"),
+            { QStringLiteral("key"), QStringLiteral("--clearmodifiers"), QStringLiteral("--delay"),
+                QStringLiteral("80"), combination });
     };
     // The quick entry shown (again), active, with the text taking the keys.
     const auto shownAndActive = [&] {
         QString window;
-        const bool shown = waitUntil([&] {
-            const QStringList windows = visibleWindowsOf(pid);
-            window = windows.size() == 1 ? windows.first() : QString();
-            return !window.isEmpty() && geometryOf(window).height() > 150;
-        }, 60000);
+        const bool shown = waitUntil(
+            [&] {
+                const QStringList windows = visibleWindowsOf(pid);
+                window = windows.size() == 1 ? windows.first() : QString();
+                return !window.isEmpty() && geometryOf(window).height() > 150;
+            },
+            60000);
         if (!shown)
             return false;
         runTool(QStringLiteral("xdotool"), { QStringLiteral("windowactivate"), QStringLiteral("--sync"), window });
@@ -232,10 +246,12 @@ TEST(AgentQuickEntryXvfb, escape_closes_the_quick_entry_and_keys_alone_reach_its
         return platform::uitest::processEnds(again.process, 60000);
     };
     ASSERT_TRUE(shownAndActive()) << "no quick-entry window";
-    runTool(QStringLiteral("xdotool"), { QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("40"),
-                                         QStringLiteral("Kept over Escape") });
+    runTool(QStringLiteral("xdotool"),
+        { QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("40"),
+            QStringLiteral("Kept over Escape") });
     keys(QStringLiteral("Escape"));
-    ASSERT_TRUE(waitUntil([&] { return visibleWindowsOf(pid).isEmpty(); }, 20000)) << "Escape left the quick entry open";
+    ASSERT_TRUE(waitUntil([&] { return visibleWindowsOf(pid).isEmpty(); }, 20000))
+        << "Escape left the quick entry open";
 
     // From the text, Ctrl+Shift+Tab leads back to the tag picker and on to
     // the journal picker; Space opens each.
@@ -337,26 +353,33 @@ TEST(AgentQuickEntryXvfb, hiding_the_quick_entry_gives_the_focus_back_to_the_pro
 
     // Another program's window, the one the user works in.
     QProcess other;
-    other.start(QStringLiteral("xmessage"), { QStringLiteral("-title"), QStringLiteral("previous-program"),
-                                              QStringLiteral("Writing elsewhere") });
+    other.start(QStringLiteral("xmessage"),
+        { QStringLiteral("-title"), QStringLiteral("previous-program"), QStringLiteral("Writing elsewhere") });
     ASSERT_TRUE(other.waitForStarted(10000));
     QString otherWindow;
-    ASSERT_TRUE(waitUntil([&] {
-        const auto run = runTool(QStringLiteral("xdotool"),
-            { QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"), QStringLiteral("^previous-program$") });
-        otherWindow = QString::fromUtf8(run.output).split(QLatin1Char('\n'), Qt::SkipEmptyParts).value(0);
-        return !otherWindow.isEmpty();
-    }, 20000)) << "the other program shows no window";
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            const auto run = runTool(QStringLiteral("xdotool"),
+                { QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
+                    QStringLiteral("^previous-program$") });
+            otherWindow = QString::fromUtf8(run.output).split(QLatin1Char('\n'), Qt::SkipEmptyParts).value(0);
+            return !otherWindow.isEmpty();
+        },
+        20000))
+        << "the other program shows no window";
     runTool(QStringLiteral("xdotool"), { QStringLiteral("windowactivate"), QStringLiteral("--sync"), otherWindow });
     ASSERT_TRUE(waitUntil([&] { return activeWindow() == otherWindow; }, 10000));
 
     // The quick entry opens and the user works in it.
     AgentProgram agent({ QStringLiteral("--toggle") }, bus.address);
     QString window;
-    ASSERT_TRUE(waitUntil([&] {
-        window = visibleWindowsOf(agent.process.processId()).value(0);
-        return !window.isEmpty() && geometryOf(window).height() > 150;
-    }, 60000)) << "no quick-entry window";
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            window = visibleWindowsOf(agent.process.processId()).value(0);
+            return !window.isEmpty() && geometryOf(window).height() > 150;
+        },
+        60000))
+        << "no quick-entry window";
     runTool(QStringLiteral("xdotool"), { QStringLiteral("windowactivate"), QStringLiteral("--sync"), window });
     ASSERT_TRUE(waitUntil([&] { return activeWindow() == window; }, 10000));
 
@@ -394,7 +417,8 @@ TEST(AgentQuickEntryXvfb, the_tray_icon_registers_with_the_panel_and_its_click_s
     ASSERT_TRUE(host.isRunning());
 
     AgentProgram agent({}, bus.address);
-    ASSERT_TRUE(waitUntil([&] { return !host.watcher.items.isEmpty(); }, 60000)) << "no tray icon registered with the panel";
+    ASSERT_TRUE(waitUntil([&] { return !host.watcher.items.isEmpty(); }, 60000))
+        << "no tray icon registered with the panel";
     EXPECT_TRUE(visibleWindowsOf(agent.process.processId()).isEmpty()) << "nothing shows before the click";
 
     // The item as the panel reads it: active, named, with the settings menu.
@@ -405,8 +429,8 @@ TEST(AgentQuickEntryXvfb, the_tray_icon_registers_with_the_panel_and_its_click_s
         service = service.left(service.indexOf(QLatin1Char('/')));
     }
     const auto property = [&](const char* name) {
-        QDBusMessage get = QDBusMessage::createMethodCall(service, path, QStringLiteral("org.freedesktop.DBus.Properties"),
-                                                          QStringLiteral("Get"));
+        QDBusMessage get = QDBusMessage::createMethodCall(
+            service, path, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
         get << QStringLiteral("org.kde.StatusNotifierItem") << QString::fromLatin1(name);
         QDBusMessage reply = host.bus().call(get, QDBus::Block, 10000);
         return reply.arguments().isEmpty() ? QVariant() : reply.arguments().first().value<QDBusVariant>().variant();
@@ -417,14 +441,17 @@ TEST(AgentQuickEntryXvfb, the_tray_icon_registers_with_the_panel_and_its_click_s
     EXPECT_FALSE(menu.isEmpty() || menu == QLatin1String("/NO_DBUSMENU")) << "the settings menu is offered";
 
     // The panel passes a click on: the quick entry shows, a second hides it.
-    QDBusMessage activate = QDBusMessage::createMethodCall(service, path, QStringLiteral("org.kde.StatusNotifierItem"),
-                                                           QStringLiteral("Activate"));
+    QDBusMessage activate = QDBusMessage::createMethodCall(
+        service, path, QStringLiteral("org.kde.StatusNotifierItem"), QStringLiteral("Activate"));
     activate << 1200 << 10;
     host.bus().call(activate, QDBus::Block, 10000);
-    EXPECT_TRUE(waitUntil([&] {
-        const QString window = visibleWindowsOf(agent.process.processId()).value(0);
-        return !window.isEmpty() && geometryOf(window).height() > 150;
-    }, 20000)) << "the click showed no quick entry";
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            const QString window = visibleWindowsOf(agent.process.processId()).value(0);
+            return !window.isEmpty() && geometryOf(window).height() > 150;
+        },
+        20000))
+        << "the click showed no quick entry";
     host.bus().call(activate, QDBus::Block, 10000);
     EXPECT_TRUE(waitUntil([&] { return visibleWindowsOf(agent.process.processId()).isEmpty(); }, 20000))
         << "a second click did not hide the quick entry";
@@ -440,10 +467,13 @@ TEST(AgentQuickEntryXvfb, a_panel_that_comes_after_the_helper_started_gets_its_t
     // The quick entry on screen means the helper is up and has looked for a
     // tray, finding none.
     AgentProgram agent({ QStringLiteral("--toggle") }, bus.address);
-    ASSERT_TRUE(waitUntil([&] {
-        const QString window = visibleWindowsOf(agent.process.processId()).value(0);
-        return !window.isEmpty() && geometryOf(window).height() > 150;
-    }, 60000)) << "no quick-entry window";
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            const QString window = visibleWindowsOf(agent.process.processId()).value(0);
+            return !window.isEmpty() && geometryOf(window).height() > 150;
+        },
+        60000))
+        << "no quick-entry window";
     AgentProgram hide({ QStringLiteral("--toggle") }, bus.address);
     ASSERT_TRUE(platform::uitest::processEnds(hide.process, 60000));
     ASSERT_TRUE(waitUntil([&] { return visibleWindowsOf(agent.process.processId()).isEmpty(); }, 20000));
@@ -458,8 +488,8 @@ TEST(AgentQuickEntryXvfb, a_panel_that_comes_after_the_helper_started_gets_its_t
         path = service.mid(service.indexOf(QLatin1Char('/')));
         service = service.left(service.indexOf(QLatin1Char('/')));
     }
-    QDBusMessage get = QDBusMessage::createMethodCall(service, path, QStringLiteral("org.freedesktop.DBus.Properties"),
-                                                      QStringLiteral("Get"));
+    QDBusMessage get = QDBusMessage::createMethodCall(
+        service, path, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
     get << QStringLiteral("org.kde.StatusNotifierItem") << QStringLiteral("Menu");
     const QDBusMessage menu = host.bus().call(get, QDBus::Block, 10000);
     ASSERT_FALSE(menu.arguments().isEmpty());
@@ -467,14 +497,17 @@ TEST(AgentQuickEntryXvfb, a_panel_that_comes_after_the_helper_started_gets_its_t
     EXPECT_FALSE(menuPath.isEmpty() || menuPath == QLatin1String("/NO_DBUSMENU")) << "the settings menu is offered";
 
     // A click the panel passes on shows the quick entry.
-    QDBusMessage activate = QDBusMessage::createMethodCall(service, path, QStringLiteral("org.kde.StatusNotifierItem"),
-                                                           QStringLiteral("Activate"));
+    QDBusMessage activate = QDBusMessage::createMethodCall(
+        service, path, QStringLiteral("org.kde.StatusNotifierItem"), QStringLiteral("Activate"));
     activate << 1200 << 10;
     host.bus().call(activate, QDBus::Block, 10000);
-    EXPECT_TRUE(waitUntil([&] {
-        const QString window = visibleWindowsOf(agent.process.processId()).value(0);
-        return !window.isEmpty() && geometryOf(window).height() > 150;
-    }, 20000)) << "the click on the late icon showed no quick entry";
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            const QString window = visibleWindowsOf(agent.process.processId()).value(0);
+            return !window.isEmpty() && geometryOf(window).height() > 150;
+        },
+        20000))
+        << "the click on the late icon showed no quick entry";
 }
 
 } // namespace

@@ -42,8 +42,7 @@ public:
         : m_bus(QDBusConnection::connectToBus(address, QStringLiteral("fake-tray-host")))
     {
         m_bus.registerObject(QStringLiteral("/StatusNotifierWatcher"), &watcher,
-                             QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllSignals
-                                 | QDBusConnection::ExportAllProperties);
+            QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllSignals | QDBusConnection::ExportAllProperties);
         m_running = m_bus.registerService(QStringLiteral("org.kde.StatusNotifierWatcher"));
     }
     ~FakeTrayHost()

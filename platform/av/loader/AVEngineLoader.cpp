@@ -14,7 +14,7 @@ namespace {
 QMError unavailableError(const QString& reason)
 {
     return QMError::withDescription(platform::av::AVErrorDomain, platform::av::AVErrorUnavailable,
-                                    QStringLiteral("Audio and video support could not be loaded: ") + reason);
+        QStringLiteral("Audio and video support could not be loaded: ") + reason);
 }
 
 QString& loadFailure()
@@ -43,13 +43,13 @@ QMStatus unavailableExport(const QString&, const QString&, const platform::av::M
     return unavailableError(loadFailure());
 }
 
-const platform::av::Engine unavailableEngine = { &unavailableMediaInfo, &unavailableFrame, &unavailableConversion,
-                                                 &unavailableExport };
+const platform::av::Engine unavailableEngine
+    = { &unavailableMediaInfo, &unavailableFrame, &unavailableConversion, &unavailableExport };
 
 const platform::av::Engine* loadEngine()
 {
-    const QMResult<void*> handle = platform::openSiblingLibrary(reinterpret_cast<const void*>(&loadEngine),
-                                                                QStringLiteral("libplatform_av.so"));
+    const QMResult<void*> handle
+        = platform::openSiblingLibrary(reinterpret_cast<const void*>(&loadEngine), QStringLiteral("libplatform_av.so"));
     if (!handle) {
         loadFailure() = handle.error().description();
         return nullptr;

@@ -68,76 +68,76 @@ inline MovieRecipe movie(int width, int height, int frames, int rotationDegrees 
 
 namespace detail {
 
-    // Encodes `frame` (null: flush) and writes its packets; false on failure.
-    inline bool encodeAndWrite(AVCodecContext* encoder, AVFormatContext* output, AVStream* stream, AVFrame* frame)
-    {
-        if (avcodec_send_frame(encoder, frame) < 0)
-            return false;
-        AVPacket* packet = av_packet_alloc();
-        bool ok = true;
-        while (true) {
-            const int status = avcodec_receive_packet(encoder, packet);
-            if (status == AVERROR(EAGAIN) || status == AVERROR_EOF)
-                break;
-            if (status < 0) {
-                ok = false;
-                break;
-            }
-            packet->stream_index = stream->index;
-            // Video packets carry no duration of their own: one frame each,
-            // so the file lasts frames / framesPerSecond.
-            if (packet->duration == 0 && encoder->codec_type == AVMEDIA_TYPE_VIDEO)
-                packet->duration = 1;
-            av_packet_rescale_ts(packet, encoder->time_base, stream->time_base);
-            if (av_interleaved_write_frame(output, packet) < 0) {
-                ok = false;
-                break;
-            }
+// Encodes `frame` (null: flush) and writes its packets; false on failure.
+inline bool encodeAndWrite(AVCodecContext* encoder, AVFormatContext* output, AVStream* stream, AVFrame* frame)
+{
+    if (avcodec_send_frame(encoder, frame) < 0)
+        return false;
+    AVPacket* packet = av_packet_alloc();
+    bool ok = true;
+    while (true) {
+        const int status = avcodec_receive_packet(encoder, packet);
+        if (status == AVERROR(EAGAIN) || status == AVERROR_EOF)
+            break;
+        if (status < 0) {
+            ok = false;
+            break;
         }
-        av_packet_free(&packet);
-        return ok;
+        packet->stream_index = stream->index;
+        // Video packets carry no duration of their own: one frame each,
+        // so the file lasts frames / framesPerSecond.
+        if (packet->duration == 0 && encoder->codec_type == AVMEDIA_TYPE_VIDEO)
+            packet->duration = 1;
+        av_packet_rescale_ts(packet, encoder->time_base, stream->time_base);
+        if (av_interleaved_write_frame(output, packet) < 0) {
+            ok = false;
+            break;
+        }
     }
+    av_packet_free(&packet);
+    return ok;
+}
 
-    // Output, encoder and stream of one fixture file; `fill` fills the frame
-    // of each index. False when anything fails.
-    template <typename Configure, typename Fill>
-    bool writeFile(const QString& path, const char* container, AVCodecID codecId, int frameCount, Configure configure,
-        Fill fill, const std::map<std::string, std::string>& metadata = {})
-    {
-        const QByteArray file = QFile::encodeName(path);
-        AVFormatContext* output = nullptr;
-        if (avformat_alloc_output_context2(&output, nullptr, container, file.constData()) < 0)
-            return false;
-        const AVCodec* codec = avcodec_find_encoder(codecId);
-        AVCodecContext* encoder = codec ? avcodec_alloc_context3(codec) : nullptr;
-        bool ok = encoder != nullptr;
-        AVStream* stream = ok ? avformat_new_stream(output, nullptr) : nullptr;
-        ok = ok && stream;
-        if (ok) {
-            configure(*encoder, *stream);
-            if (output->oformat->flags & AVFMT_GLOBALHEADER)
-                encoder->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-            ok = avcodec_open2(encoder, codec, nullptr) >= 0
-                && avcodec_parameters_from_context(stream->codecpar, encoder) >= 0;
-            stream->time_base = encoder->time_base;
-        }
-        for (const auto& [key, value] : metadata)
-            av_dict_set(&output->metadata, key.c_str(), value.c_str(), 0);
-        ok = ok && avio_open(&output->pb, file.constData(), AVIO_FLAG_WRITE) >= 0;
-        ok = ok && avformat_write_header(output, nullptr) >= 0;
-        for (int index = 0; ok && index < frameCount; ++index) {
-            AVFrame* frame = av_frame_alloc();
-            ok = fill(*encoder, *frame, index) && encodeAndWrite(encoder, output, stream, frame);
-            av_frame_free(&frame);
-        }
-        ok = ok && encodeAndWrite(encoder, output, stream, nullptr);
-        ok = ok && av_write_trailer(output) >= 0;
-        if (output->pb)
-            avio_closep(&output->pb);
-        avcodec_free_context(&encoder);
-        avformat_free_context(output);
-        return ok;
+// Output, encoder and stream of one fixture file; `fill` fills the frame
+// of each index. False when anything fails.
+template <typename Configure, typename Fill>
+bool writeFile(const QString& path, const char* container, AVCodecID codecId, int frameCount, Configure configure,
+    Fill fill, const std::map<std::string, std::string>& metadata = {})
+{
+    const QByteArray file = QFile::encodeName(path);
+    AVFormatContext* output = nullptr;
+    if (avformat_alloc_output_context2(&output, nullptr, container, file.constData()) < 0)
+        return false;
+    const AVCodec* codec = avcodec_find_encoder(codecId);
+    AVCodecContext* encoder = codec ? avcodec_alloc_context3(codec) : nullptr;
+    bool ok = encoder != nullptr;
+    AVStream* stream = ok ? avformat_new_stream(output, nullptr) : nullptr;
+    ok = ok && stream;
+    if (ok) {
+        configure(*encoder, *stream);
+        if (output->oformat->flags & AVFMT_GLOBALHEADER)
+            encoder->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+        ok = avcodec_open2(encoder, codec, nullptr) >= 0
+            && avcodec_parameters_from_context(stream->codecpar, encoder) >= 0;
+        stream->time_base = encoder->time_base;
     }
+    for (const auto& [key, value] : metadata)
+        av_dict_set(&output->metadata, key.c_str(), value.c_str(), 0);
+    ok = ok && avio_open(&output->pb, file.constData(), AVIO_FLAG_WRITE) >= 0;
+    ok = ok && avformat_write_header(output, nullptr) >= 0;
+    for (int index = 0; ok && index < frameCount; ++index) {
+        AVFrame* frame = av_frame_alloc();
+        ok = fill(*encoder, *frame, index) && encodeAndWrite(encoder, output, stream, frame);
+        av_frame_free(&frame);
+    }
+    ok = ok && encodeAndWrite(encoder, output, stream, nullptr);
+    ok = ok && av_write_trailer(output) >= 0;
+    if (output->pb)
+        avio_closep(&output->pb);
+    avcodec_free_context(&encoder);
+    avformat_free_context(output);
+    return ok;
+}
 
 } // namespace detail
 
@@ -182,17 +182,22 @@ inline bool writeSound(const QString& path, const SoundRecipe& recipe)
         return true;
     };
     const AVCodecID codec = aac ? AV_CODEC_ID_AAC : flac ? AV_CODEC_ID_FLAC : AV_CODEC_ID_PCM_S16LE;
-    return detail::writeFile(path, recipe.container.c_str(), codec, frameCount,
-        configure, fill, recipe.metadata);
+    return detail::writeFile(path, recipe.container.c_str(), codec, frameCount, configure, fill, recipe.metadata);
 }
 
 // The luma of frame `index` in the lower half of the picture; the upper
 // half is always white, so a turned picture shows where its top went.
-inline int movieFrameLuma(int index) { return 40 + (index * 37) % 150; }
+inline int movieFrameLuma(int index)
+{
+    return 40 + (index * 37) % 150;
+}
 
 // The grey level that luma shows as in an RGB image (video luma spans
 // 16 to 235).
-inline int movieFrameGray(int index) { return (movieFrameLuma(index) - 16) * 255 / 219; }
+inline int movieFrameGray(int index)
+{
+    return (movieFrameLuma(index) - 16) * 255 / 219;
+}
 
 // An MPEG-4 Visual video in an .mp4 file, lasting frames / framesPerSecond.
 inline bool writeMovie(const QString& path, const MovieRecipe& recipe)

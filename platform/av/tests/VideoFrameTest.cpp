@@ -16,7 +16,10 @@ QString videoFrameFixturePath(const QString& name)
     return QDir(directory).filePath(name);
 }
 
-int grayAt(const QImage& image, int x, int y) { return qGray(image.pixel(x, y)); }
+int grayAt(const QImage& image, int x, int y)
+{
+    return qGray(image.pixel(x, y));
+}
 
 } // namespace
 

@@ -20,9 +20,8 @@ using calendartest::utc;
 QStringList event(const QString& uid, const QString& title, const QString& start)
 {
     return { QStringLiteral("BEGIN:VEVENT"), QStringLiteral("UID:") + uid, QStringLiteral("SUMMARY:") + title,
-             QStringLiteral("DTSTART:") + start, QStringLiteral("END:VEVENT") };
+        QStringLiteral("DTSTART:") + start, QStringLiteral("END:VEVENT") };
 }
-
 
 QStringList titles(const QList<CalendarEvent>& events)
 {
@@ -38,23 +37,19 @@ protected:
     {
         folder = calendartest::makeCalendarFolder();
         const QDir dir(folder);
-        calendartest::writeCalendarFile(
-            dir.filePath(QStringLiteral("work.ics")),
-            calendartest::calendarLines(event(QStringLiteral("w1"), QStringLiteral("Planning"),
-                                              QStringLiteral("20240305T140000Z"))
-                                            + event(QStringLiteral("w2"), QStringLiteral("Retro"),
-                                                    QStringLiteral("20240305T090000Z")),
-                                        QStringLiteral("Work")));
-        calendartest::writeCalendarFile(
-            dir.filePath(QStringLiteral("family/home.ICS")),
+        calendartest::writeCalendarFile(dir.filePath(QStringLiteral("work.ics")),
+            calendartest::calendarLines(
+                event(QStringLiteral("w1"), QStringLiteral("Planning"), QStringLiteral("20240305T140000Z"))
+                    + event(QStringLiteral("w2"), QStringLiteral("Retro"), QStringLiteral("20240305T090000Z")),
+                QStringLiteral("Work")));
+        calendartest::writeCalendarFile(dir.filePath(QStringLiteral("family/home.ICS")),
             calendartest::calendarLines(
                 event(QStringLiteral("h1"), QStringLiteral("Dinner"), QStringLiteral("20240305T180000Z"))));
-        calendartest::writeCalendarFile(dir.filePath(QStringLiteral("broken.ics")),
-                                        { QStringLiteral("this is no calendar") });
+        calendartest::writeCalendarFile(
+            dir.filePath(QStringLiteral("broken.ics")), { QStringLiteral("this is no calendar") });
         calendartest::writeCalendarFile(dir.filePath(QStringLiteral("notes.txt")),
-                                        calendartest::calendarLines(event(
-                                            QStringLiteral("n1"), QStringLiteral("Not read"),
-                                            QStringLiteral("20240305T100000Z"))));
+            calendartest::calendarLines(
+                event(QStringLiteral("n1"), QStringLiteral("Not read"), QStringLiteral("20240305T100000Z"))));
     }
 
     QString folder;
@@ -98,10 +93,10 @@ TEST_F(CalendarEventStoreTest, CalendarsAreTheReadableFilesOfAnyCase)
 {
     const QList<platform::CalendarInfo> calendars = CalendarEventStore(folder).calendars();
     EXPECT_EQ(calendars,
-              (QList<platform::CalendarInfo> { { QStringLiteral("family/home.ICS"), QStringLiteral("home") },
-                                               { QStringLiteral("work.ics"), QStringLiteral("Work") } }));
-    EXPECT_EQ(CalendarEventStore(folder).calendarWithIdentifier(QStringLiteral("work.ics"))->title,
-              QStringLiteral("Work"));
+        (QList<platform::CalendarInfo> { { QStringLiteral("family/home.ICS"), QStringLiteral("home") },
+            { QStringLiteral("work.ics"), QStringLiteral("Work") } }));
+    EXPECT_EQ(
+        CalendarEventStore(folder).calendarWithIdentifier(QStringLiteral("work.ics"))->title, QStringLiteral("Work"));
     EXPECT_FALSE(CalendarEventStore(folder).calendarWithIdentifier(QStringLiteral("broken.ics")));
     EXPECT_FALSE(CalendarEventStore(folder).calendarWithIdentifier(QStringLiteral("notes.txt")));
 }
@@ -110,9 +105,9 @@ TEST_F(CalendarEventStoreTest, EventsOfADayFromEveryCalendarByStart)
 {
     const CalendarEventStore store(folder);
     EXPECT_EQ(titles(store.events(utc(2024, 3, 5), utc(2024, 3, 5, 23))),
-              (QStringList { QStringLiteral("Retro"), QStringLiteral("Planning"), QStringLiteral("Dinner") }));
+        (QStringList { QStringLiteral("Retro"), QStringLiteral("Planning"), QStringLiteral("Dinner") }));
     EXPECT_EQ(titles(store.events(utc(2024, 3, 5), utc(2024, 3, 5, 23), QStringList { QStringLiteral("work.ics") })),
-              (QStringList { QStringLiteral("Retro"), QStringLiteral("Planning") }));
+        (QStringList { QStringLiteral("Retro"), QStringLiteral("Planning") }));
     EXPECT_TRUE(store.events(utc(2024, 3, 6), utc(2024, 3, 6, 23)).isEmpty());
     EXPECT_TRUE(store.events(utc(2024, 3, 5, 23), utc(2024, 3, 5)).isEmpty());
 }
@@ -122,16 +117,14 @@ TEST_F(CalendarEventStoreTest, AChangedFileIsReadAgain)
     const CalendarEventStore store(folder);
     ASSERT_EQ(store.events(utc(2024, 3, 5), utc(2024, 3, 5, 23)).size(), 3);
     // A different size tells the change even within the same second.
-    calendartest::writeCalendarFile(
-        QDir(folder).filePath(QStringLiteral("work.ics")),
-        calendartest::calendarLines(event(QStringLiteral("w3"), QStringLiteral("Offsite all day long"),
-                                          QStringLiteral("20240305T070000Z")),
-                                    QStringLiteral("Work")));
+    calendartest::writeCalendarFile(QDir(folder).filePath(QStringLiteral("work.ics")),
+        calendartest::calendarLines(
+            event(QStringLiteral("w3"), QStringLiteral("Offsite all day long"), QStringLiteral("20240305T070000Z")),
+            QStringLiteral("Work")));
     EXPECT_EQ(titles(store.events(utc(2024, 3, 5), utc(2024, 3, 5, 23))),
-              (QStringList { QStringLiteral("Offsite all day long"), QStringLiteral("Dinner") }));
+        (QStringList { QStringLiteral("Offsite all day long"), QStringLiteral("Dinner") }));
     // A broken file that becomes readable shows up.
-    calendartest::writeCalendarFile(
-        QDir(folder).filePath(QStringLiteral("broken.ics")),
+    calendartest::writeCalendarFile(QDir(folder).filePath(QStringLiteral("broken.ics")),
         calendartest::calendarLines(
             event(QStringLiteral("b1"), QStringLiteral("Mended"), QStringLiteral("20240305T200000Z"))));
     EXPECT_EQ(store.events(utc(2024, 3, 5), utc(2024, 3, 5, 23)).size(), 3);

@@ -34,7 +34,7 @@ inline void writeCalendarFile(const QString& path, const QStringList& lines)
 inline QStringList calendarLines(const QStringList& body, const QString& name = {})
 {
     QStringList lines { QStringLiteral("BEGIN:VCALENDAR"), QStringLiteral("VERSION:2.0"),
-                        QStringLiteral("PRODID:-//Quillmark tests//EN") };
+        QStringLiteral("PRODID:-//Quillmark tests//EN") };
     if (!name.isEmpty())
         lines.append(QStringLiteral("X-WR-CALNAME:") + name);
     lines.append(body);

@@ -14,13 +14,12 @@ using calendartest::utc;
 
 ICalendarDocument parsed(const QStringList& body)
 {
-    QMResult<ICalendarDocument> document = ICalendarDocument::parse(
-        calendartest::calendarLines(body).join(QStringLiteral("\r\n")).toUtf8(), QStringLiteral("work.ics"),
-        QStringLiteral("work"));
+    QMResult<ICalendarDocument> document
+        = ICalendarDocument::parse(calendartest::calendarLines(body).join(QStringLiteral("\r\n")).toUtf8(),
+            QStringLiteral("work.ics"), QStringLiteral("work"));
     EXPECT_TRUE(document) << (document ? "" : qPrintable(document.error().description()));
     return *document;
 }
-
 
 QList<CalendarEvent> dayEvents(const ICalendarDocument& document, const QDate& day)
 {
@@ -29,22 +28,35 @@ QList<CalendarEvent> dayEvents(const ICalendarDocument& document, const QDate& d
 }
 
 const QStringList kBerlinZone {
-    QStringLiteral("BEGIN:VTIMEZONE"), QStringLiteral("TZID:Europe/Berlin"),
-    QStringLiteral("BEGIN:STANDARD"), QStringLiteral("DTSTART:19701025T030000"),
-    QStringLiteral("RRULE:FREQ=YEARLY;BYMONTH=10;BYDAY=-1SU"), QStringLiteral("TZOFFSETFROM:+0200"),
-    QStringLiteral("TZOFFSETTO:+0100"), QStringLiteral("END:STANDARD"),
-    QStringLiteral("BEGIN:DAYLIGHT"), QStringLiteral("DTSTART:19700329T020000"),
-    QStringLiteral("RRULE:FREQ=YEARLY;BYMONTH=3;BYDAY=-1SU"), QStringLiteral("TZOFFSETFROM:+0100"),
-    QStringLiteral("TZOFFSETTO:+0200"), QStringLiteral("END:DAYLIGHT"), QStringLiteral("END:VTIMEZONE"),
+    QStringLiteral("BEGIN:VTIMEZONE"),
+    QStringLiteral("TZID:Europe/Berlin"),
+    QStringLiteral("BEGIN:STANDARD"),
+    QStringLiteral("DTSTART:19701025T030000"),
+    QStringLiteral("RRULE:FREQ=YEARLY;BYMONTH=10;BYDAY=-1SU"),
+    QStringLiteral("TZOFFSETFROM:+0200"),
+    QStringLiteral("TZOFFSETTO:+0100"),
+    QStringLiteral("END:STANDARD"),
+    QStringLiteral("BEGIN:DAYLIGHT"),
+    QStringLiteral("DTSTART:19700329T020000"),
+    QStringLiteral("RRULE:FREQ=YEARLY;BYMONTH=3;BYDAY=-1SU"),
+    QStringLiteral("TZOFFSETFROM:+0100"),
+    QStringLiteral("TZOFFSETTO:+0200"),
+    QStringLiteral("END:DAYLIGHT"),
+    QStringLiteral("END:VTIMEZONE"),
 };
 
 TEST(ICalendarDocumentTest, ReadsTheFieldsOfATimedEvent)
 {
     const ICalendarDocument document = parsed({
-        QStringLiteral("BEGIN:VEVENT"), QStringLiteral("UID:standup-1"), QStringLiteral("SUMMARY:Standup"),
-        QStringLiteral("DESCRIPTION:Room 4\\, second floor"), QStringLiteral("URL:https://example.com/meet?id=7"),
-        QStringLiteral("LOCATION:Office"), QStringLiteral("GEO:52.52;13.405"),
-        QStringLiteral("DTSTART:20240305T083000Z"), QStringLiteral("DTEND:20240305T090000Z"),
+        QStringLiteral("BEGIN:VEVENT"),
+        QStringLiteral("UID:standup-1"),
+        QStringLiteral("SUMMARY:Standup"),
+        QStringLiteral("DESCRIPTION:Room 4\\, second floor"),
+        QStringLiteral("URL:https://example.com/meet?id=7"),
+        QStringLiteral("LOCATION:Office"),
+        QStringLiteral("GEO:52.52;13.405"),
+        QStringLiteral("DTSTART:20240305T083000Z"),
+        QStringLiteral("DTEND:20240305T090000Z"),
         QStringLiteral("END:VEVENT"),
     });
     const QList<CalendarEvent> events = document.events(utc(2024, 3, 5), utc(2024, 3, 5, 23, 59));
@@ -70,8 +82,11 @@ TEST(ICalendarDocumentTest, ReadsTheFieldsOfATimedEvent)
 TEST(ICalendarDocumentTest, AnEventWithoutOptionalFieldsHasNone)
 {
     const ICalendarDocument document = parsed({
-        QStringLiteral("BEGIN:VEVENT"), QStringLiteral("UID:bare"), QStringLiteral("SUMMARY:Bare"),
-        QStringLiteral("DTSTART:20240305T083000Z"), QStringLiteral("END:VEVENT"),
+        QStringLiteral("BEGIN:VEVENT"),
+        QStringLiteral("UID:bare"),
+        QStringLiteral("SUMMARY:Bare"),
+        QStringLiteral("DTSTART:20240305T083000Z"),
+        QStringLiteral("END:VEVENT"),
     });
     const QList<CalendarEvent> events = document.events(utc(2024, 3, 5), utc(2024, 3, 5, 23, 59));
     ASSERT_EQ(events.size(), 1);
@@ -85,11 +100,17 @@ TEST(ICalendarDocumentTest, AnEventWithoutOptionalFieldsHasNone)
 TEST(ICalendarDocumentTest, AllDayEventsSpanTheirLocalDays)
 {
     const ICalendarDocument document = parsed({
-        QStringLiteral("BEGIN:VEVENT"), QStringLiteral("UID:trip"), QStringLiteral("SUMMARY:Trip"),
-        QStringLiteral("DTSTART;VALUE=DATE:20240310"), QStringLiteral("DTEND;VALUE=DATE:20240312"),
+        QStringLiteral("BEGIN:VEVENT"),
+        QStringLiteral("UID:trip"),
+        QStringLiteral("SUMMARY:Trip"),
+        QStringLiteral("DTSTART;VALUE=DATE:20240310"),
+        QStringLiteral("DTEND;VALUE=DATE:20240312"),
         QStringLiteral("END:VEVENT"),
-        QStringLiteral("BEGIN:VEVENT"), QStringLiteral("UID:holiday"), QStringLiteral("SUMMARY:Holiday"),
-        QStringLiteral("DTSTART;VALUE=DATE:20240309"), QStringLiteral("END:VEVENT"),
+        QStringLiteral("BEGIN:VEVENT"),
+        QStringLiteral("UID:holiday"),
+        QStringLiteral("SUMMARY:Holiday"),
+        QStringLiteral("DTSTART;VALUE=DATE:20240309"),
+        QStringLiteral("END:VEVENT"),
     });
     const QList<CalendarEvent> tenth = dayEvents(document, QDate(2024, 3, 10));
     ASSERT_EQ(tenth.size(), 1);
@@ -131,12 +152,19 @@ TEST(ICalendarDocumentTest, ZonedTimesBecomeTheirInstants)
 TEST(ICalendarDocumentTest, AZoneOnlyTheFileDefinesIsReadFromItsTimezoneBlock)
 {
     const ICalendarDocument document = parsed({
-        QStringLiteral("BEGIN:VTIMEZONE"), QStringLiteral("TZID:Custom Eastern"),
-        QStringLiteral("BEGIN:STANDARD"), QStringLiteral("DTSTART:19701101T020000"),
-        QStringLiteral("TZOFFSETFROM:-0400"), QStringLiteral("TZOFFSETTO:-0500"), QStringLiteral("END:STANDARD"),
+        QStringLiteral("BEGIN:VTIMEZONE"),
+        QStringLiteral("TZID:Custom Eastern"),
+        QStringLiteral("BEGIN:STANDARD"),
+        QStringLiteral("DTSTART:19701101T020000"),
+        QStringLiteral("TZOFFSETFROM:-0400"),
+        QStringLiteral("TZOFFSETTO:-0500"),
+        QStringLiteral("END:STANDARD"),
         QStringLiteral("END:VTIMEZONE"),
-        QStringLiteral("BEGIN:VEVENT"), QStringLiteral("UID:custom"), QStringLiteral("SUMMARY:Custom"),
-        QStringLiteral("DTSTART;TZID=Custom Eastern:20240120T100000"), QStringLiteral("END:VEVENT"),
+        QStringLiteral("BEGIN:VEVENT"),
+        QStringLiteral("UID:custom"),
+        QStringLiteral("SUMMARY:Custom"),
+        QStringLiteral("DTSTART;TZID=Custom Eastern:20240120T100000"),
+        QStringLiteral("END:VEVENT"),
     });
     const QList<CalendarEvent> events = document.events(utc(2024, 1, 20), utc(2024, 1, 20, 23));
     ASSERT_EQ(events.size(), 1);
@@ -148,8 +176,11 @@ TEST(ICalendarDocumentTest, AZoneOnlyTheFileDefinesIsReadFromItsTimezoneBlock)
 TEST(ICalendarDocumentTest, FloatingTimesAreLocal)
 {
     const ICalendarDocument document = parsed({
-        QStringLiteral("BEGIN:VEVENT"), QStringLiteral("UID:float"), QStringLiteral("SUMMARY:Lunch"),
-        QStringLiteral("DTSTART:20240305T120000"), QStringLiteral("END:VEVENT"),
+        QStringLiteral("BEGIN:VEVENT"),
+        QStringLiteral("UID:float"),
+        QStringLiteral("SUMMARY:Lunch"),
+        QStringLiteral("DTSTART:20240305T120000"),
+        QStringLiteral("END:VEVENT"),
     });
     const QList<CalendarEvent> events = dayEvents(document, QDate(2024, 3, 5));
     ASSERT_EQ(events.size(), 1);
@@ -160,16 +191,28 @@ TEST(ICalendarDocumentTest, FloatingTimesAreLocal)
 TEST(ICalendarDocumentTest, OverlapRulesAtTheSpanEdges)
 {
     const ICalendarDocument document = parsed({
-        QStringLiteral("BEGIN:VEVENT"), QStringLiteral("UID:ends-at-start"), QStringLiteral("SUMMARY:Before"),
-        QStringLiteral("DTSTART:20240305T080000Z"), QStringLiteral("DTEND:20240305T100000Z"),
+        QStringLiteral("BEGIN:VEVENT"),
+        QStringLiteral("UID:ends-at-start"),
+        QStringLiteral("SUMMARY:Before"),
+        QStringLiteral("DTSTART:20240305T080000Z"),
+        QStringLiteral("DTEND:20240305T100000Z"),
         QStringLiteral("END:VEVENT"),
-        QStringLiteral("BEGIN:VEVENT"), QStringLiteral("UID:across"), QStringLiteral("SUMMARY:Across"),
-        QStringLiteral("DTSTART:20240305T090000Z"), QStringLiteral("DTEND:20240305T130000Z"),
+        QStringLiteral("BEGIN:VEVENT"),
+        QStringLiteral("UID:across"),
+        QStringLiteral("SUMMARY:Across"),
+        QStringLiteral("DTSTART:20240305T090000Z"),
+        QStringLiteral("DTEND:20240305T130000Z"),
         QStringLiteral("END:VEVENT"),
-        QStringLiteral("BEGIN:VEVENT"), QStringLiteral("UID:instant"), QStringLiteral("SUMMARY:Instant"),
-        QStringLiteral("DTSTART:20240305T120000Z"), QStringLiteral("END:VEVENT"),
-        QStringLiteral("BEGIN:VEVENT"), QStringLiteral("UID:after"), QStringLiteral("SUMMARY:After"),
-        QStringLiteral("DTSTART:20240305T120001Z"), QStringLiteral("END:VEVENT"),
+        QStringLiteral("BEGIN:VEVENT"),
+        QStringLiteral("UID:instant"),
+        QStringLiteral("SUMMARY:Instant"),
+        QStringLiteral("DTSTART:20240305T120000Z"),
+        QStringLiteral("END:VEVENT"),
+        QStringLiteral("BEGIN:VEVENT"),
+        QStringLiteral("UID:after"),
+        QStringLiteral("SUMMARY:After"),
+        QStringLiteral("DTSTART:20240305T120001Z"),
+        QStringLiteral("END:VEVENT"),
     });
     QStringList titles;
     for (const CalendarEvent& event : document.events(utc(2024, 3, 5, 10), utc(2024, 3, 5, 12)))
@@ -183,8 +226,7 @@ TEST(ICalendarDocumentTest, RepeatingEventsGiveTheirOccurrencesWithExceptionsAnd
     QStringList body = kBerlinZone;
     body << QStringLiteral("BEGIN:VEVENT") << QStringLiteral("UID:weekly") << QStringLiteral("SUMMARY:Review")
          << QStringLiteral("DTSTART;TZID=Europe/Berlin:20240304T100000")
-         << QStringLiteral("DTEND;TZID=Europe/Berlin:20240304T110000")
-         << QStringLiteral("RRULE:FREQ=WEEKLY;COUNT=6")
+         << QStringLiteral("DTEND;TZID=Europe/Berlin:20240304T110000") << QStringLiteral("RRULE:FREQ=WEEKLY;COUNT=6")
          << QStringLiteral("EXDATE;TZID=Europe/Berlin:20240318T100000") << QStringLiteral("END:VEVENT")
          << QStringLiteral("BEGIN:VEVENT") << QStringLiteral("UID:weekly")
          << QStringLiteral("RECURRENCE-ID;TZID=Europe/Berlin:20240325T100000")
@@ -217,8 +259,12 @@ TEST(ICalendarDocumentTest, RepeatingEventsGiveTheirOccurrencesWithExceptionsAnd
 TEST(ICalendarDocumentTest, AnEndlessDailyRuleAnswersADistantDay)
 {
     const ICalendarDocument document = parsed({
-        QStringLiteral("BEGIN:VEVENT"), QStringLiteral("UID:daily"), QStringLiteral("SUMMARY:Walk"),
-        QStringLiteral("DTSTART;VALUE=DATE:20000101"), QStringLiteral("RRULE:FREQ=DAILY"), QStringLiteral("END:VEVENT"),
+        QStringLiteral("BEGIN:VEVENT"),
+        QStringLiteral("UID:daily"),
+        QStringLiteral("SUMMARY:Walk"),
+        QStringLiteral("DTSTART;VALUE=DATE:20000101"),
+        QStringLiteral("RRULE:FREQ=DAILY"),
+        QStringLiteral("END:VEVENT"),
     });
     const QList<CalendarEvent> events = dayEvents(document, QDate(2026, 2, 28));
     ASSERT_EQ(events.size(), 1);
@@ -227,9 +273,13 @@ TEST(ICalendarDocumentTest, AnEndlessDailyRuleAnswersADistantDay)
 
     // Walking from just before a distant span still keeps the rule's days.
     const ICalendarDocument weekly = parsed({
-        QStringLiteral("BEGIN:VEVENT"), QStringLiteral("UID:weekly"), QStringLiteral("SUMMARY:Choir"),
-        QStringLiteral("DTSTART:20100105T190000Z"), QStringLiteral("DTEND:20100105T210000Z"),
-        QStringLiteral("RRULE:FREQ=WEEKLY;BYDAY=TU"), QStringLiteral("END:VEVENT"),
+        QStringLiteral("BEGIN:VEVENT"),
+        QStringLiteral("UID:weekly"),
+        QStringLiteral("SUMMARY:Choir"),
+        QStringLiteral("DTSTART:20100105T190000Z"),
+        QStringLiteral("DTEND:20100105T210000Z"),
+        QStringLiteral("RRULE:FREQ=WEEKLY;BYDAY=TU"),
+        QStringLiteral("END:VEVENT"),
     });
     const QList<CalendarEvent> tuesday = weekly.events(utc(2026, 3, 3), utc(2026, 3, 3, 23, 59));
     ASSERT_EQ(tuesday.size(), 1);
@@ -252,13 +302,13 @@ TEST(ICalendarDocumentTest, BrokenTextsAreErrorsOrSkipTheirBrokenEvents)
         { "empty", QByteArray(), false },
         { "only an event", QByteArray("BEGIN:VEVENT\r\nUID:x\r\nDTSTART:20240305T083000Z\r\nEND:VEVENT\r\n"), false },
         { "event without start",
-          QByteArray("BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VEVENT\r\nUID:x\r\nSUMMARY:No start\r\nEND:VEVENT\r\n"
-                     "END:VCALENDAR\r\n"),
-          true },
+            QByteArray("BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VEVENT\r\nUID:x\r\nSUMMARY:No start\r\nEND:VEVENT\r\n"
+                       "END:VCALENDAR\r\n"),
+            true },
         { "event with a garbled start",
-          QByteArray("BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VEVENT\r\nUID:x\r\nDTSTART:yesterday\r\nEND:VEVENT\r\n"
-                     "END:VCALENDAR\r\n"),
-          true },
+            QByteArray("BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VEVENT\r\nUID:x\r\nDTSTART:yesterday\r\nEND:VEVENT\r\n"
+                       "END:VCALENDAR\r\n"),
+            true },
     };
     for (const Case& testCase : cases) {
         SCOPED_TRACE(testCase.name);
@@ -279,9 +329,9 @@ TEST(ICalendarDocumentTest, TheCalendarIsNamedByItsOwnNameElseItsFile)
         QStringLiteral("a/family.ics"), QStringLiteral("family"));
     ASSERT_TRUE(named);
     EXPECT_EQ(named->calendar(), (platform::CalendarInfo { QStringLiteral("a/family.ics"), QStringLiteral("Family") }));
-    const QMResult<ICalendarDocument> unnamed = ICalendarDocument::parse(
-        calendartest::calendarLines({}).join(QStringLiteral("\r\n")).toUtf8(), QStringLiteral("work.ics"),
-        QStringLiteral("work"));
+    const QMResult<ICalendarDocument> unnamed
+        = ICalendarDocument::parse(calendartest::calendarLines({}).join(QStringLiteral("\r\n")).toUtf8(),
+            QStringLiteral("work.ics"), QStringLiteral("work"));
     ASSERT_TRUE(unnamed);
     EXPECT_EQ(unnamed->calendar().title, QStringLiteral("work"));
 }

@@ -66,7 +66,7 @@ TEST_F(CloudDatabaseTest, saved_records_come_back_by_name_and_type_from_a_privat
     ASSERT_EQ(keys->size(), 1u);
     EXPECT_EQ(keys->front().recordName, QStringLiteral("Master Key - 1"));
 
-    struct stat info {};
+    struct stat info { };
     ASSERT_EQ(::stat(QFile::encodeName(m_database.storePath()).constData(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
     EXPECT_TRUE(m_database.storePath().endsWith(QStringLiteral("/CloudKit/test.container/private.json")));
@@ -127,8 +127,7 @@ TEST_F(CloudDatabaseTest, missing_records_are_unknown_items_and_deletes_apply_al
     ASSERT_FALSE(missing.ok());
     EXPECT_TRUE(missing.error().is(platform::CloudErrorDomain, platform::CloudErrorUnknownItem));
 
-    const platform::CloudModifyOutcome outcome
-        = m_database.modify({}, { QStringLiteral("B"), QStringLiteral("A") });
+    const platform::CloudModifyOutcome outcome = m_database.modify({}, { QStringLiteral("B"), QStringLiteral("A") });
     ASSERT_TRUE(outcome.error);
     ASSERT_EQ(outcome.perRecordErrors.size(), 1u);
     EXPECT_EQ(outcome.perRecordErrors[0].first, QStringLiteral("B"));
@@ -142,7 +141,8 @@ TEST_F(CloudDatabaseTest, a_damaged_database_fails_every_operation_and_is_never_
     ASSERT_FALSE(m_database.modify({ keyRecord(QStringLiteral("A"), "1") }, {}).error);
     ASSERT_TRUE(platform::AtomicFile::write(m_database.storePath(), "{not json", 0600).ok());
 
-    EXPECT_TRUE(m_database.fetch(QStringLiteral("A")).error().is(platform::CloudErrorDomain, platform::CloudErrorInternal));
+    EXPECT_TRUE(
+        m_database.fetch(QStringLiteral("A")).error().is(platform::CloudErrorDomain, platform::CloudErrorInternal));
     const platform::CloudModifyOutcome outcome = m_database.modify({ keyRecord(QStringLiteral("B"), "2") }, {});
     ASSERT_TRUE(outcome.error);
     EXPECT_TRUE(outcome.error->is(platform::CloudErrorDomain, platform::CloudErrorInternal));
@@ -197,7 +197,7 @@ namespace {
 
 mode_t fileMode(const QString& path)
 {
-    struct stat info {};
+    struct stat info { };
     if (::stat(QFile::encodeName(path).constData(), &info) != 0)
         return 0;
     return info.st_mode & 0777;
@@ -228,7 +228,8 @@ TEST(CloudContainerTest, the_user_record_name_is_made_once_and_kept_private)
     const QMResult<QString> again = container.currentUserRecordName();
     ASSERT_TRUE(again.ok());
     EXPECT_EQ(*again, *first);
-    const QString userFile = QFileInfo(container.privateDatabase().storePath()).absolutePath() + QStringLiteral("/user.json");
+    const QString userFile
+        = QFileInfo(container.privateDatabase().storePath()).absolutePath() + QStringLiteral("/user.json");
     EXPECT_EQ(fileMode(userFile), mode_t(0600));
 }
 
@@ -236,7 +237,8 @@ TEST(CloudContainerTest, a_damaged_user_file_is_an_error_and_stays_as_it_is)
 {
     const platform::CloudContainer container = platform::CloudContainer::withIdentifier(QStringLiteral("test.damaged"));
     ASSERT_TRUE(container.currentUserRecordName().ok());
-    const QString userFile = QFileInfo(container.privateDatabase().storePath()).absolutePath() + QStringLiteral("/user.json");
+    const QString userFile
+        = QFileInfo(container.privateDatabase().storePath()).absolutePath() + QStringLiteral("/user.json");
     ASSERT_TRUE(platform::AtomicFile::write(userFile, "{not json", 0600).ok());
     const QMResult<QString> name = container.currentUserRecordName();
     ASSERT_FALSE(name.ok());

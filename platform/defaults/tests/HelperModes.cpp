@@ -16,7 +16,10 @@ using namespace platform;
 
 namespace {
 
-QString env(const char* name) { return QString::fromLocal8Bit(qgetenv(name)); }
+QString env(const char* name)
+{
+    return QString::fromLocal8Bit(qgetenv(name));
+}
 
 // "k1=v1;k2=v2" -> pairs.
 QList<QPair<QString, QString>> pairs()

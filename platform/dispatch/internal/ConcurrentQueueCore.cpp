@@ -70,9 +70,15 @@ void ConcurrentQueueCore::finished(bool barrier)
     launch(std::move(startable));
 }
 
-void ConcurrentQueueCore::async(Block block) { enqueue({ std::move(block), nullptr, false }); }
+void ConcurrentQueueCore::async(Block block)
+{
+    enqueue({ std::move(block), nullptr, false });
+}
 
-void ConcurrentQueueCore::barrierAsync(Block block) { enqueue({ std::move(block), nullptr, true }); }
+void ConcurrentQueueCore::barrierAsync(Block block)
+{
+    enqueue({ std::move(block), nullptr, true });
+}
 
 void ConcurrentQueueCore::syncWaiting(const Block& block, bool barrier)
 {

@@ -6,10 +6,10 @@ namespace platform::detail {
 
 namespace {
 
-    struct SchedulerExitShutdown {
-        DelayScheduler* scheduler;
-        ~SchedulerExitShutdown() { scheduler->shutdown(); }
-    };
+struct SchedulerExitShutdown {
+    DelayScheduler* scheduler;
+    ~SchedulerExitShutdown() { scheduler->shutdown(); }
+};
 
 } // namespace
 

@@ -8,38 +8,41 @@ namespace platform::detail {
 
 namespace {
 
-    // Kept behind a plain pointer: exit handlers and static destructors run
-    // after the exiting thread's thread_local objects are destroyed, and
-    // they may still run blocks. The main thread's frames are never freed;
-    // another thread's go when it ends.
-    thread_local std::vector<ExecutionFrame>* t_framesStorage = nullptr;
-    thread_local bool t_framesReleased = false;
+// Kept behind a plain pointer: exit handlers and static destructors run
+// after the exiting thread's thread_local objects are destroyed, and
+// they may still run blocks. The main thread's frames are never freed;
+// another thread's go when it ends.
+thread_local std::vector<ExecutionFrame>* t_framesStorage = nullptr;
+thread_local bool t_framesReleased = false;
 
-    struct ThreadFramesRelease {
-        ~ThreadFramesRelease()
-        {
-            delete t_framesStorage;
-            t_framesStorage = nullptr;
-            t_framesReleased = true;
-        }
-    };
-    thread_local ThreadFramesRelease t_framesRelease;
-
-    std::vector<ExecutionFrame>& threadFrames()
+struct ThreadFramesRelease {
+    ~ThreadFramesRelease()
     {
-        if (!t_framesStorage) {
-            t_framesStorage = new std::vector<ExecutionFrame>;
-            // Naming the release registers it for this thread; once it has
-            // run, a thread that still runs blocks keeps its new frames.
-            if (!isMainThread() && !t_framesReleased)
-                static_cast<void>(&t_framesRelease);
-        }
-        return *t_framesStorage;
+        delete t_framesStorage;
+        t_framesStorage = nullptr;
+        t_framesReleased = true;
     }
+};
+thread_local ThreadFramesRelease t_framesRelease;
+
+std::vector<ExecutionFrame>& threadFrames()
+{
+    if (!t_framesStorage) {
+        t_framesStorage = new std::vector<ExecutionFrame>;
+        // Naming the release registers it for this thread; once it has
+        // run, a thread that still runs blocks keeps its new frames.
+        if (!isMainThread() && !t_framesReleased)
+            static_cast<void>(&t_framesRelease);
+    }
+    return *t_framesStorage;
+}
 
 } // namespace
 
-const std::vector<ExecutionFrame>& currentFrames() { return threadFrames(); }
+const std::vector<ExecutionFrame>& currentFrames()
+{
+    return threadFrames();
+}
 
 const QueueCore* currentQueue()
 {
@@ -72,9 +75,15 @@ bool isMainThread()
     return isMain;
 }
 
-FrameScope::FrameScope(const QueueCore* queue) { threadFrames().push_back({ queue, false }); }
+FrameScope::FrameScope(const QueueCore* queue)
+{
+    threadFrames().push_back({ queue, false });
+}
 
-FrameScope::~FrameScope() { threadFrames().pop_back(); }
+FrameScope::~FrameScope()
+{
+    threadFrames().pop_back();
+}
 
 InheritedFramesScope::InheritedFramesScope(const std::vector<ExecutionFrame>& frames)
     : m_count(frames.size())

@@ -11,8 +11,10 @@ std::shared_ptr<GlobalQueueCore> GlobalQueueCore::forQualityOfService(QualityOfS
 {
     // Never destroyed: blocks may reach them during exit.
     static const auto* const queues = new std::array<std::shared_ptr<GlobalQueueCore>, QualityOfServiceCount> {
-        std::make_shared<GlobalQueueCore>(QStringLiteral("com.apple.root.high-priority"), QualityOfService::UserInteractive),
-        std::make_shared<GlobalQueueCore>(QStringLiteral("com.apple.root.high-priority"), QualityOfService::UserInitiated),
+        std::make_shared<GlobalQueueCore>(
+            QStringLiteral("com.apple.root.high-priority"), QualityOfService::UserInteractive),
+        std::make_shared<GlobalQueueCore>(
+            QStringLiteral("com.apple.root.high-priority"), QualityOfService::UserInitiated),
         std::make_shared<GlobalQueueCore>(QStringLiteral("com.apple.root.default-priority"), QualityOfService::Default),
         std::make_shared<GlobalQueueCore>(QStringLiteral("com.apple.root.low-priority"), QualityOfService::Utility),
         std::make_shared<GlobalQueueCore>(QStringLiteral("com.apple.root.low-priority"), QualityOfService::Background),
@@ -28,8 +30,14 @@ void GlobalQueueCore::async(Block block)
     });
 }
 
-void GlobalQueueCore::sync(const Block& block) { runInline(block); }
+void GlobalQueueCore::sync(const Block& block)
+{
+    runInline(block);
+}
 
-void GlobalQueueCore::syncReentrant(const Block& block) { runInline(block); }
+void GlobalQueueCore::syncReentrant(const Block& block)
+{
+    runInline(block);
+}
 
 } // namespace platform::detail

@@ -21,7 +21,10 @@ MainQueueCore::MainQueueCore()
 {
 }
 
-bool MainQueueCore::isCurrent() const { return isMainThread(); }
+bool MainQueueCore::isCurrent() const
+{
+    return isMainThread();
+}
 
 QCoreApplication* MainQueueCore::applicationLocked()
 {
@@ -70,7 +73,10 @@ void MainQueueCore::enqueue(Item item)
     wakeLocked();
 }
 
-void MainQueueCore::async(Block block) { enqueue({ std::move(block), nullptr, {} }); }
+void MainQueueCore::async(Block block)
+{
+    enqueue({ std::move(block), nullptr, {} });
+}
 
 void MainQueueCore::sync(const Block& block)
 {
@@ -162,7 +168,10 @@ void MainQueueCore::waitForWork(std::chrono::nanoseconds timeout)
 
 namespace {
 
-void attachMainQueueToApplication() { platform::detail::MainQueueCore::shared()->applicationStarted(); }
+void attachMainQueueToApplication()
+{
+    platform::detail::MainQueueCore::shared()->applicationStarted();
+}
 
 } // namespace
 

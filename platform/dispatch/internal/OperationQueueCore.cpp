@@ -13,7 +13,7 @@ namespace platform::detail {
 
 namespace {
 
-    thread_local OperationQueueCore* t_currentQueue = nullptr;
+thread_local OperationQueueCore* t_currentQueue = nullptr;
 
 } // namespace
 
@@ -26,7 +26,10 @@ OperationQueueCore::OperationQueueCore(QString name, bool isMain)
         m_underlying = DispatchQueue::main();
 }
 
-OperationQueueCore* OperationQueueCore::current() { return t_currentQueue; }
+OperationQueueCore* OperationQueueCore::current()
+{
+    return t_currentQueue;
+}
 
 bool OperationQueueCore::add(const std::shared_ptr<Operation>& operation)
 {
@@ -125,8 +128,8 @@ void OperationQueueCore::pump()
 void OperationQueueCore::execute(const std::shared_ptr<Operation>& operation)
 {
     OperationQueueCore* const previous = std::exchange(t_currentQueue, this);
-    operation->m_queueStartNumber.store(m_startedCount.fetch_add(1, std::memory_order_acq_rel) + 1,
-                                        std::memory_order_release);
+    operation->m_queueStartNumber.store(
+        m_startedCount.fetch_add(1, std::memory_order_acq_rel) + 1, std::memory_order_release);
     operation->start();
     t_currentQueue = previous;
 }

@@ -16,7 +16,10 @@ void QueueCore::syncReentrant(const Block& block)
         sync(block);
 }
 
-bool QueueCore::isCurrent() const { return threadRunsOn(this); }
+bool QueueCore::isCurrent() const
+{
+    return threadRunsOn(this);
+}
 
 void QueueCore::runInline(const Block& block) const
 {

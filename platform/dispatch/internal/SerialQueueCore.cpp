@@ -7,8 +7,8 @@ namespace platform::detail {
 
 namespace {
 
-    // Blocks run per pool job before the drain yields the worker to other queues.
-    constexpr int kDrainBatch = 32;
+// Blocks run per pool job before the drain yields the worker to other queues.
+constexpr int kDrainBatch = 32;
 
 } // namespace
 

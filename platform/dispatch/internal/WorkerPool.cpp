@@ -10,20 +10,20 @@ namespace platform::detail {
 
 namespace {
 
-    // How long a worker above the core count stays idle before it retires.
-    constexpr auto kIdleRetirement = std::chrono::seconds(10);
-    // How long waiting work may see no job taken before the pool adds a worker.
-    constexpr auto kStarvationInterval = std::chrono::milliseconds(200);
-    // How long exit waits for running jobs.
-    constexpr auto kExitGrace = std::chrono::milliseconds(1000);
+// How long a worker above the core count stays idle before it retires.
+constexpr auto kIdleRetirement = std::chrono::seconds(10);
+// How long waiting work may see no job taken before the pool adds a worker.
+constexpr auto kStarvationInterval = std::chrono::milliseconds(200);
+// How long exit waits for running jobs.
+constexpr auto kExitGrace = std::chrono::milliseconds(1000);
 
-    // The pool the calling thread works for, if any.
-    thread_local WorkerPool* t_workerOf = nullptr;
+// The pool the calling thread works for, if any.
+thread_local WorkerPool* t_workerOf = nullptr;
 
-    struct PoolExitShutdown {
-        WorkerPool* pool;
-        ~PoolExitShutdown() { pool->shutdown(kExitGrace); }
-    };
+struct PoolExitShutdown {
+    WorkerPool* pool;
+    ~PoolExitShutdown() { pool->shutdown(kExitGrace); }
+};
 
 } // namespace
 

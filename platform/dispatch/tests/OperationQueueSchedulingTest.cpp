@@ -46,8 +46,8 @@ struct QueueRun {
 // lets it run until empty.
 using Links = std::vector<std::pair<int, int>>;
 
-QueueSetup queueSetup(int count, Links dependencies = {}, Links late = {}, Links removed = {},
-                    std::set<int> cancelled = {})
+QueueSetup queueSetup(
+    int count, Links dependencies = {}, Links late = {}, Links removed = {}, std::set<int> cancelled = {})
 {
     return QueueSetup { count, std::move(dependencies), std::move(late), std::move(removed), std::move(cancelled) };
 }
@@ -175,12 +175,13 @@ TEST(OperationQueueScheduling, one_slot_starts_the_earliest_added_ready_operatio
         std::vector<int> expected;
     };
     const Case cases[] = {
-        {"in the order added", queueSetup(4), {0, 1, 2, 3}},
-        {"a waiting operation goes first once its dependency is done", queueSetup(5, {{0, 2}}), {1, 2, 0, 3, 4}},
-        {"a chain backwards", queueSetup(4, {{0, 1}, {1, 2}, {2, 3}}), {3, 2, 1, 0}},
-        {"a dependency added after queuing", queueSetup(4, {}, {{0, 3}}), {1, 2, 3, 0}},
-        {"a removed dependency holds nothing", queueSetup(3, {}, {}, {{0, 2}}), {0, 1, 2}},
-        {"cancelled operations never start", queueSetup(4, {{3, 0}}, {}, {}, {1}), {0, 2, 3}},
+        { "in the order added", queueSetup(4), { 0, 1, 2, 3 } },
+        { "a waiting operation goes first once its dependency is done", queueSetup(5, { { 0, 2 } }),
+            { 1, 2, 0, 3, 4 } },
+        { "a chain backwards", queueSetup(4, { { 0, 1 }, { 1, 2 }, { 2, 3 } }), { 3, 2, 1, 0 } },
+        { "a dependency added after queuing", queueSetup(4, {}, { { 0, 3 } }), { 1, 2, 3, 0 } },
+        { "a removed dependency holds nothing", queueSetup(3, {}, {}, { { 0, 2 } }), { 0, 1, 2 } },
+        { "cancelled operations never start", queueSetup(4, { { 3, 0 } }, {}, {}, { 1 }), { 0, 2, 3 } },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -210,7 +211,7 @@ TEST(OperationQueueScheduling, thousands_of_waiting_operations_start_in_order_wi
 
 TEST(OperationQueueScheduling, thousands_of_operations_start_after_their_dependencies_within_the_limit)
 {
-    for (int limit : {1, 4, OperationQueue::defaultMaxConcurrentOperationCount}) {
+    for (int limit : { 1, 4, OperationQueue::defaultMaxConcurrentOperationCount }) {
         SCOPED_TRACE(limit);
         const LargeSpec large = largeSpec(2000);
         const QueueSetup& setup = large.setup;
@@ -230,7 +231,7 @@ TEST(OperationQueueScheduling, thousands_of_operations_start_after_their_depende
             if (setup.cancelled.count(dependent))
                 continue;
             EXPECT_GT(result.startEvent[static_cast<size_t>(dependent)],
-                      result.completionEvent[static_cast<size_t>(dependency)])
+                result.completionEvent[static_cast<size_t>(dependency)])
                 << dependent << " waits for " << dependency;
         }
     }

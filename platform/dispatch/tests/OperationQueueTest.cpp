@@ -17,8 +17,8 @@
 using namespace std::chrono_literals;
 using dispatchtest::ConcurrencyProbe;
 using dispatchtest::Counter;
-using dispatchtest::ManualOperation;
 using dispatchtest::kHangGuard;
+using dispatchtest::ManualOperation;
 using platform::AsyncOperation;
 using platform::BlockOperation;
 using platform::DispatchQueue;
@@ -380,7 +380,8 @@ TEST(OperationQueue, runs_on_the_underlying_queue_or_the_global_queue_of_its_qua
     };
     Case cases[] = {
         { "underlying queue", custom, BlockOperation::create(), QStringLiteral("test.op.underlying") },
-        { "queue quality of service", utility, BlockOperation::create(), QStringLiteral("com.apple.root.low-priority") },
+        { "queue quality of service", utility, BlockOperation::create(),
+            QStringLiteral("com.apple.root.low-priority") },
         { "operation quality of service", plain, initiated, QStringLiteral("com.apple.root.high-priority") },
         { "default", plain, BlockOperation::create(), QStringLiteral("com.apple.root.default-priority") },
     };
@@ -499,7 +500,8 @@ TEST(OperationQueue, start_numbers_count_every_started_operation_cancelled_ones_
     std::vector<std::shared_ptr<BlockOperation>> operations;
     std::vector<quint64> seenInside(5, 0);
     for (int i = 0; i < 5; ++i) {
-        auto operation = BlockOperation::create([&seenInside, i] { seenInside[size_t(i)] = Operation::current()->queueStartNumber(); });
+        auto operation = BlockOperation::create(
+            [&seenInside, i] { seenInside[size_t(i)] = Operation::current()->queueStartNumber(); });
         operations.push_back(operation);
         queue.addOperation(operation);
     }

@@ -11,8 +11,8 @@
 #include <thread>
 
 using namespace std::chrono_literals;
-using platform::AsyncOperation;
 using dispatchtest::ManualOperation;
+using platform::AsyncOperation;
 using platform::BlockOperation;
 using platform::Operation;
 

@@ -46,7 +46,8 @@ TEST(QueueContext, current_label_inside_a_block_is_the_queues_label)
         { "serial", DispatchQueue::serial(QStringLiteral("test.label.serial")), QStringLiteral("test.label.serial") },
         { "concurrent", DispatchQueue::concurrent(QStringLiteral("test.label.concurrent")),
             QStringLiteral("test.label.concurrent") },
-        { "global", DispatchQueue::global(platform::QualityOfService::Utility), QStringLiteral("com.apple.root.low-priority") },
+        { "global", DispatchQueue::global(platform::QualityOfService::Utility),
+            QStringLiteral("com.apple.root.low-priority") },
         { "main", DispatchQueue::main(), QStringLiteral("com.apple.main-thread") },
     };
     for (const auto& c : cases) {
@@ -165,7 +166,10 @@ struct DeadlockCase {
     const char* message;
 };
 
-void PrintTo(const DeadlockCase& deadlockCase, std::ostream* out) { *out << deadlockCase.name; }
+void PrintTo(const DeadlockCase& deadlockCase, std::ostream* out)
+{
+    *out << deadlockCase.name;
+}
 
 class QueueDeadlock : public ::testing::TestWithParam<DeadlockCase> {
 protected:

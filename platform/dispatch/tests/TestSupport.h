@@ -22,7 +22,10 @@ inline constexpr std::chrono::seconds kHangGuard { 30 };
 // For death tests: a child that fails to die as expected (it hangs in the
 // very deadlock under test) is killed by SIGALRM instead of hanging the run;
 // its missing message then fails the test.
-inline void armHangAlarm() { ::alarm(static_cast<unsigned>(kHangGuard.count())); }
+inline void armHangAlarm()
+{
+    ::alarm(static_cast<unsigned>(kHangGuard.count()));
+}
 
 // Runs a blocking `wait` on a helper thread and reports whether it returned
 // within the guard, so a fault shows as a failure instead of a hung run. On

@@ -28,8 +28,7 @@ ArchiveClassRegistry& archiveClassRegistry()
 QMError corrupt(const QString& description)
 {
     return QMError::withDescription(QMCocoaErrorDomain, QMCoderReadCorruptError,
-                                    QStringLiteral("The data couldn't be read because it isn't in the correct format: %1")
-                                        .arg(description));
+        QStringLiteral("The data couldn't be read because it isn't in the correct format: %1").arg(description));
 }
 
 } // namespace
@@ -61,11 +60,13 @@ QMError KeyedArchive::unexpectedRootClass(const QString& className)
     return corrupt(QStringLiteral("the root object of class “%1” is not of the expected class.").arg(className));
 }
 
-QMResult<std::shared_ptr<Codable>> KeyedArchive::decode(const QByteArray& data, const QSet<QString>& allowedClasses,
-                                                        const KeyedArchiveLimits& limits)
+QMResult<std::shared_ptr<Codable>> KeyedArchive::decode(
+    const QByteArray& data, const QSet<QString>& allowedClasses, const KeyedArchiveLimits& limits)
 {
     if (data.size() > limits.maxInputSize)
-        return corrupt(QStringLiteral("the archive of %1 bytes exceeds the limit of %2 bytes.").arg(data.size()).arg(limits.maxInputSize));
+        return corrupt(QStringLiteral("the archive of %1 bytes exceeds the limit of %2 bytes.")
+                           .arg(data.size())
+                           .arg(limits.maxInputSize));
 
     PropertyListReadLimits plistLimits;
     plistLimits.maxInputSize = limits.maxInputSize;

@@ -42,8 +42,8 @@ namespace platform {
 
 struct KeyedArchiveLimits {
     qint64 maxInputSize = 64 * 1024 * 1024; // bytes
-    qint64 maxObjectCount = 1'000'000;      // entries of "$objects"
-    int maxDepth = 256;                     // objects inside objects; also bounds plain-value nesting
+    qint64 maxObjectCount = 1'000'000; // entries of "$objects"
+    int maxDepth = 256; // objects inside objects; also bounds plain-value nesting
 };
 
 class KeyedArchive {
@@ -56,12 +56,10 @@ public:
     static void registerClass(const QString& className, Factory factory);
 
     // Registers T, built by its constructor T(KeyedUnarchiver&).
-    template <typename T>
-    static void registerClass(const QString& className)
+    template <typename T> static void registerClass(const QString& className)
     {
-        registerClass(className, [](KeyedUnarchiver& unarchiver) -> std::shared_ptr<Codable> {
-            return std::make_shared<T>(unarchiver);
-        });
+        registerClass(className,
+            [](KeyedUnarchiver& unarchiver) -> std::shared_ptr<Codable> { return std::make_shared<T>(unarchiver); });
     }
 
     static bool isRegistered(const QString& className);
@@ -73,13 +71,13 @@ public:
     static QMResult<QByteArray> encode(const Codable& root, PropertyListFormat format = PropertyListFormat::Binary);
 
     // The root object of `data`, built only from classes in `allowedClasses`.
-    static QMResult<std::shared_ptr<Codable>> decode(const QByteArray& data, const QSet<QString>& allowedClasses,
-                                                     const KeyedArchiveLimits& limits = {});
+    static QMResult<std::shared_ptr<Codable>> decode(
+        const QByteArray& data, const QSet<QString>& allowedClasses, const KeyedArchiveLimits& limits = {});
 
     // As decode(), but a root of another type than T is an error too.
     template <typename T>
-    static QMResult<std::shared_ptr<T>> decodeObjectOfClass(const QByteArray& data, const QSet<QString>& allowedClasses,
-                                                            const KeyedArchiveLimits& limits = {})
+    static QMResult<std::shared_ptr<T>> decodeObjectOfClass(
+        const QByteArray& data, const QSet<QString>& allowedClasses, const KeyedArchiveLimits& limits = {})
     {
         QMResult<std::shared_ptr<Codable>> root = decode(data, allowedClasses, limits);
         if (!root)

@@ -16,7 +16,6 @@ QMError invalidValue(const QString& description)
     return QMError::withDescription(QMCocoaErrorDomain, kCoderInvalidValueError, description);
 }
 
-
 } // namespace
 
 void KeyedArchiver::failWithError(const QMError& error)
@@ -59,14 +58,15 @@ void KeyedArchiver::encode(const QString& key, const QVariant& value)
 QVariant KeyedArchiver::reference(const Codable* object)
 {
     if (!object)
-        return QVariant::fromValue(PropertyListUID{0});
+        return QVariant::fromValue(PropertyListUID { 0 });
     if (m_inProgress.contains(object)) {
-        failWithError(invalidValue(QStringLiteral("The object graph has a reference cycle through an object of class “%1”.")
-                                       .arg(object->className())));
+        failWithError(
+            invalidValue(QStringLiteral("The object graph has a reference cycle through an object of class “%1”.")
+                             .arg(object->className())));
         return {};
     }
     if (const auto it = m_uids.constFind(object); it != m_uids.cend())
-        return QVariant::fromValue(PropertyListUID{it.value()});
+        return QVariant::fromValue(PropertyListUID { it.value() });
 
     const QString className = object->className();
     if (className.isEmpty()) {
@@ -77,12 +77,12 @@ QVariant KeyedArchiver::reference(const Codable* object)
     m_objects.append(QVariant()); // reserved; filled once the object is done
     m_uids.insert(object, uid);
     m_inProgress.insert(object);
-    m_stack.push_back(QVariantMap{{detail::kArchiveClassKey, className}});
+    m_stack.push_back(QVariantMap { { detail::kArchiveClassKey, className } });
     object->encode(*this);
     m_objects[qsizetype(uid)] = m_stack.back();
     m_stack.pop_back();
     m_inProgress.remove(object);
-    return QVariant::fromValue(PropertyListUID{uid});
+    return QVariant::fromValue(PropertyListUID { uid });
 }
 
 void KeyedArchiver::encodeObject(const QString& key, const Codable* object)
@@ -127,14 +127,14 @@ QMResult<QVariantMap> KeyedArchiver::archive(const Codable& root)
     archiver.m_objects.append(detail::kArchiveNullObject);
     // The top level is a pseudo-object so that reference() has a frame to
     // write into; its fields become "$top".
-    archiver.m_stack.push_back(QVariantMap{});
+    archiver.m_stack.push_back(QVariantMap {});
     const QVariant rootRef = archiver.reference(&root);
     if (archiver.m_error)
         return *archiver.m_error;
-    return QVariantMap{
-        {detail::kArchiveVersionKey, detail::kArchiveVersion},
-        {detail::kArchiveTopKey, QVariantMap{{detail::kArchiveRootKey, rootRef}}},
-        {detail::kArchiveObjectsKey, archiver.m_objects},
+    return QVariantMap {
+        { detail::kArchiveVersionKey, detail::kArchiveVersion },
+        { detail::kArchiveTopKey, QVariantMap { { detail::kArchiveRootKey, rootRef } } },
+        { detail::kArchiveObjectsKey, archiver.m_objects },
     };
 }
 

@@ -30,21 +30,18 @@ public:
     // Pointers are objects, not values (a pointer would otherwise turn
     // into a bool); use encodeObject().
     template <typename T>
-        requires(!std::is_same_v<std::remove_cv_t<T>, char>)
-    void encode(const QString& key, const T* pointer) = delete;
+    requires(!std::is_same_v<std::remove_cv_t<T>, char>) void encode(const QString& key, const T* pointer) = delete;
 
     // Stores a reference to `object` (null allowed).
     void encodeObject(const QString& key, const Codable* object);
-    template <typename T>
-    void encodeObject(const QString& key, const std::shared_ptr<T>& object)
+    template <typename T> void encodeObject(const QString& key, const std::shared_ptr<T>& object)
     {
         encodeObject(key, static_cast<const Codable*>(object.get()));
     }
 
     // Stores an ordered list of references (elements may be null).
     void encodeObjects(const QString& key, const std::vector<const Codable*>& objects);
-    template <typename Range>
-    void encodeObjects(const QString& key, const Range& objects)
+    template <typename Range> void encodeObjects(const QString& key, const Range& objects)
     {
         std::vector<const Codable*> pointers;
         for (const auto& object : objects)
@@ -54,8 +51,7 @@ public:
 
     // Stores a string-keyed map of references.
     void encodeObjectMap(const QString& key, const QMap<QString, const Codable*>& objects);
-    template <typename T>
-    void encodeObjectMap(const QString& key, const QMap<QString, std::shared_ptr<T>>& objects)
+    template <typename T> void encodeObjectMap(const QString& key, const QMap<QString, std::shared_ptr<T>>& objects)
     {
         QMap<QString, const Codable*> pointers;
         for (auto it = objects.cbegin(); it != objects.cend(); ++it)
@@ -73,8 +69,7 @@ public:
 private:
     KeyedArchiver() = default;
 
-    template <typename P>
-    static const Codable* pointerOf(const P& object)
+    template <typename P> static const Codable* pointerOf(const P& object)
     {
         if constexpr (std::is_pointer_v<P>)
             return object;

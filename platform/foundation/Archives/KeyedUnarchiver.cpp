@@ -13,8 +13,7 @@ const QString& KeyedUnarchiver::className() const
 QMError KeyedUnarchiver::corrupt(const QString& description) const
 {
     return QMError::withDescription(QMCocoaErrorDomain, QMCoderReadCorruptError,
-                                    QStringLiteral("The data couldn't be read because it isn't in the correct format: %1")
-                                        .arg(description));
+        QStringLiteral("The data couldn't be read because it isn't in the correct format: %1").arg(description));
 }
 
 void KeyedUnarchiver::failWithError(const QMError& error)
@@ -186,7 +185,8 @@ std::shared_ptr<Codable> KeyedUnarchiver::objectFor(const QVariant& reference, c
     }
     QVariantMap fields = entry.toMap();
     const QVariant classValue = fields.value(detail::kArchiveClassKey);
-    const QString className = classValue.metaType() == QMetaType::fromType<QString>() ? classValue.toString() : QString();
+    const QString className
+        = classValue.metaType() == QMetaType::fromType<QString>() ? classValue.toString() : QString();
     if (className.isEmpty()) {
         failWithError(corrupt(QStringLiteral("object %1 has no class name.").arg(uid)));
         return nullptr;
@@ -202,7 +202,7 @@ std::shared_ptr<Codable> KeyedUnarchiver::objectFor(const QVariant& reference, c
     }
 
     m_inProgress.insert(uid);
-    m_stack.push_back(Frame{std::move(fields), className, depth});
+    m_stack.push_back(Frame { std::move(fields), className, depth });
     std::shared_ptr<Codable> object = (*factory)(*this);
     m_stack.pop_back();
     m_inProgress.remove(uid);
@@ -266,23 +266,23 @@ QMap<QString, std::shared_ptr<Codable>> KeyedUnarchiver::decodeObjectMap(const Q
     return objects;
 }
 
-QMResult<std::shared_ptr<Codable>> KeyedUnarchiver::decodeRoot(const QVariantList& objects, const QVariant& rootReference,
-                                                                const QSet<QString>& allowedClasses,
-                                                                const QHash<QString, Factory>& factories, int maxDepth)
+QMResult<std::shared_ptr<Codable>> KeyedUnarchiver::decodeRoot(const QVariantList& objects,
+    const QVariant& rootReference, const QSet<QString>& allowedClasses, const QHash<QString, Factory>& factories,
+    int maxDepth)
 {
     KeyedUnarchiver unarchiver;
     unarchiver.m_objects = objects;
     unarchiver.m_allowed = allowedClasses;
     unarchiver.m_factories = factories;
     unarchiver.m_maxDepth = maxDepth;
-    unarchiver.m_stack.push_back(Frame{{}, QString(), 0});
+    unarchiver.m_stack.push_back(Frame { {}, QString(), 0 });
 
     std::shared_ptr<Codable> root = unarchiver.objectFor(rootReference, detail::kArchiveRootKey);
     if (unarchiver.m_error)
         return *unarchiver.m_error;
     if (!root)
-        return QMError::withDescription(QMCocoaErrorDomain, QMCoderValueNotFoundError,
-                                        QStringLiteral("The archive holds no root object."));
+        return QMError::withDescription(
+            QMCocoaErrorDomain, QMCoderValueNotFoundError, QStringLiteral("The archive holds no root object."));
     return root;
 }
 

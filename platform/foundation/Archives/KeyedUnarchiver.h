@@ -56,18 +56,16 @@ public:
     QMap<QString, std::shared_ptr<Codable>> decodeObjectMap(const QString& key);
 
     // As decodeObject(), but an object of another type is an error.
-    template <typename T>
-    std::shared_ptr<T> decodeObjectOfClass(const QString& key)
+    template <typename T> std::shared_ptr<T> decodeObjectOfClass(const QString& key)
     {
         return cast<T>(decodeObject(key), key);
     }
-    template <typename T>
-    QList<std::shared_ptr<T>> decodeObjectsOfClass(const QString& key)
+    template <typename T> QList<std::shared_ptr<T>> decodeObjectsOfClass(const QString& key)
     {
         QList<std::shared_ptr<T>> result;
         for (const std::shared_ptr<Codable>& object : decodeObjects(key))
             result.append(cast<T>(object, key));
-        return m_error ? QList<std::shared_ptr<T>>{} : result;
+        return m_error ? QList<std::shared_ptr<T>> {} : result;
     }
 
     void failWithError(const QMError& error);
@@ -76,8 +74,7 @@ public:
     // Entry point for KeyedArchive::decode(): the object behind the root
     // reference of an archive tree already checked for its outer shape.
     static QMResult<std::shared_ptr<Codable>> decodeRoot(const QVariantList& objects, const QVariant& rootReference,
-                                                         const QSet<QString>& allowedClasses,
-                                                         const QHash<QString, Factory>& factories, int maxDepth);
+        const QSet<QString>& allowedClasses, const QHash<QString, Factory>& factories, int maxDepth);
 
 private:
     struct Frame {
@@ -88,8 +85,7 @@ private:
 
     KeyedUnarchiver() = default;
 
-    template <typename T>
-    std::shared_ptr<T> cast(const std::shared_ptr<Codable>& object, const QString& key)
+    template <typename T> std::shared_ptr<T> cast(const std::shared_ptr<Codable>& object, const QString& key)
     {
         if (!object)
             return nullptr;

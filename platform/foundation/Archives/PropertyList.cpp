@@ -35,14 +35,13 @@ using PlistPtr = std::unique_ptr<void, PlistDeleter>;
 QMError readError(const QString& detail)
 {
     return QMError::withDescription(QMCocoaErrorDomain, QMPropertyListReadCorruptError,
-                                    QStringLiteral("The data couldn't be read because it isn't in the correct format (%1).")
-                                        .arg(detail));
+        QStringLiteral("The data couldn't be read because it isn't in the correct format (%1).").arg(detail));
 }
 
 QMError writeError(const QString& detail)
 {
     return QMError::withDescription(QMCocoaErrorDomain, QMPropertyListWriteInvalidError,
-                                    QStringLiteral("The property list cannot hold this value (%1).").arg(detail));
+        QStringLiteral("The property list cannot hold this value (%1).").arg(detail));
 }
 
 qint64 floorDiv(qint64 a, qint64 b)
@@ -118,7 +117,7 @@ QMResult<QVariant> toVariant(plist_t node)
     case PLIST_UID: {
         uint64_t value = 0;
         plist_get_uid_val(node, &value);
-        return QVariant::fromValue(PropertyListUID{value});
+        return QVariant::fromValue(PropertyListUID { value });
     }
     case PLIST_ARRAY: {
         QVariantList list;
@@ -140,7 +139,7 @@ QMResult<QVariant> toVariant(plist_t node)
             if (uid && plist_get_node_type(uid) == PLIST_UINT) {
                 uint64_t value = 0;
                 plist_get_uint_val(uid, &value);
-                return QVariant::fromValue(PropertyListUID{value});
+                return QVariant::fromValue(PropertyListUID { value });
             }
         }
         QVariantMap map;
@@ -177,7 +176,10 @@ QMResult<QVariant> toVariant(plist_t node)
 
 class Writer {
 public:
-    explicit Writer(PropertyListFormat format) : m_format(format) {}
+    explicit Writer(PropertyListFormat format)
+        : m_format(format)
+    {
+    }
 
     QMResult<PlistPtr> node(const QVariant& value, int depth);
 
@@ -198,7 +200,8 @@ QMResult<QByteArray> Writer::utf8(const QString& text) const
         if (u == 0)
             return writeError(QStringLiteral("string with a NUL character"));
         if (m_format == PropertyListFormat::XML && u < 0x20 && u != '\t' && u != '\n' && u != '\r')
-            return writeError(QStringLiteral("string with control character U+%1 in XML").arg(int(u), 4, 16, QLatin1Char('0')));
+            return writeError(
+                QStringLiteral("string with control character U+%1 in XML").arg(int(u), 4, 16, QLatin1Char('0')));
     }
     return text.toUtf8();
 }
@@ -356,8 +359,8 @@ QMResult<QVariant> PropertyList::read(const QByteArray& data, const PropertyList
         return readError(QStringLiteral("%1 bytes exceed the limit of %2").arg(data.size()).arg(maxSize));
 
     const detail::PropertyListShape shape = formatOf(data) == PropertyListFormat::Binary
-                                                ? detail::scanBinaryPropertyList(data, limits)
-                                                : detail::scanXmlPropertyList(data, limits);
+        ? detail::scanBinaryPropertyList(data, limits)
+        : detail::scanXmlPropertyList(data, limits);
     if (!shape.wellFormed)
         return readError(shape.problem);
 
@@ -374,23 +377,26 @@ QMResult<QVariant> PropertyList::readFile(const QString& path, const PropertyLis
     QFile file(path);
     if (!file.exists()) {
         return QMError(QMCocoaErrorDomain, QMFileReadNoSuchFileError,
-                       {{QMLocalizedDescriptionKey, QStringLiteral("The file “%1” couldn't be opened because there is no such file.")
-                                                        .arg(QFileInfo(path).fileName())},
-                        {QMFilePathErrorKey, path}});
+            { { QMLocalizedDescriptionKey,
+                  QStringLiteral("The file “%1” couldn't be opened because there is no such file.")
+                      .arg(QFileInfo(path).fileName()) },
+                { QMFilePathErrorKey, path } });
     }
     errno = 0;
     if (!file.open(QIODevice::ReadOnly)) {
         const int savedErrno = errno;
         QMError error(QMCocoaErrorDomain, QMFileReadUnknownError,
-                      {{QMLocalizedDescriptionKey, QStringLiteral("The file “%1” couldn't be opened: %2")
-                                                       .arg(QFileInfo(path).fileName(), file.errorString())},
-                       {QMFilePathErrorKey, path}});
+            { { QMLocalizedDescriptionKey,
+                  QStringLiteral("The file “%1” couldn't be opened: %2")
+                      .arg(QFileInfo(path).fileName(), file.errorString()) },
+                { QMFilePathErrorKey, path } });
         if (savedErrno != 0)
             error.setUnderlyingError(QMError::fromErrno(savedErrno, path));
         return error;
     }
     if (file.size() > limits.maxInputSize)
-        return readError(QStringLiteral("file of %1 bytes exceeds the limit of %2").arg(file.size()).arg(limits.maxInputSize));
+        return readError(
+            QStringLiteral("file of %1 bytes exceeds the limit of %2").arg(file.size()).arg(limits.maxInputSize));
     const QByteArray data = file.readAll();
     QMResult<QVariant> value = read(data, limits);
     if (!value) {

@@ -50,9 +50,9 @@ struct PropertyListUID {
 };
 
 struct PropertyListReadLimits {
-    int maxDepth = 512;                     // container nesting levels
-    std::uint64_t maxValues = 16'000'000;   // values built, shared objects per use
-    qint64 maxInputSize = 0x7fffffff;       // bytes; the parser takes 32-bit lengths
+    int maxDepth = 512; // container nesting levels
+    std::uint64_t maxValues = 16'000'000; // values built, shared objects per use
+    qint64 maxInputSize = 0x7fffffff; // bytes; the parser takes 32-bit lengths
 
     // The parser builds a shared binary object again for every use, so a
     // few hundred bytes of arrays referring to arrays could stand for

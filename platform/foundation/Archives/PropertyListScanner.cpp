@@ -43,12 +43,12 @@ std::uint64_t saturatingMultiply(std::uint64_t a, std::uint64_t b)
 class BinaryScan {
 public:
     BinaryScan(const QByteArray& data, const PropertyListReadLimits& limits)
-        : m_bytes(reinterpret_cast<const unsigned char*>(data.constData())),
-          m_size(static_cast<std::size_t>(data.size())),
-          m_maxDepth(limits.maxDepth),
-          m_maxValues(std::min(limits.maxValues, saturatingAdd(m_size, limits.maxExtraValues))),
-          m_maxExpandedBytes(saturatingAdd(saturatingMultiply(m_size, PropertyListReadLimits::kExpandedBytesPerInputByte),
-                                           limits.maxExtraBytes))
+        : m_bytes(reinterpret_cast<const unsigned char*>(data.constData()))
+        , m_size(static_cast<std::size_t>(data.size()))
+        , m_maxDepth(limits.maxDepth)
+        , m_maxValues(std::min(limits.maxValues, saturatingAdd(m_size, limits.maxExtraValues)))
+        , m_maxExpandedBytes(saturatingAdd(
+              saturatingMultiply(m_size, PropertyListReadLimits::kExpandedBytesPerInputByte), limits.maxExtraBytes))
     {
     }
 
@@ -57,9 +57,9 @@ public:
 private:
     struct Children {
         bool container = false;
-        std::size_t refsAt = 0;   // byte position of the first reference
-        std::uint64_t count = 0;  // number of references
-        std::uint64_t keys = 0;   // leading references that are dictionary keys
+        std::size_t refsAt = 0; // byte position of the first reference
+        std::uint64_t count = 0; // number of references
+        std::uint64_t keys = 0; // leading references that are dictionary keys
         std::uint64_t payload = 0; // bytes of a string or data object
     };
     struct Frame {
@@ -144,7 +144,7 @@ bool BinaryScan::sizeOf(std::size_t& pos, std::uint64_t& count, QString& problem
         problem = QStringLiteral("binary property list has an invalid object size");
         return false;
     }
-    const std::size_t width = std::size_t{1} << (m_bytes[pos] & 0x0F);
+    const std::size_t width = std::size_t { 1 } << (m_bytes[pos] & 0x0F);
     ++pos;
     if (width > 8 || width > m_offsetTable - pos) {
         problem = QStringLiteral("binary property list has an invalid object size");
@@ -248,7 +248,8 @@ bool BinaryScan::addUse(Frame& frame, std::uint64_t values, std::uint64_t bytes,
         return false;
     }
     if (frame.bytes > m_maxExpandedBytes) {
-        problem = QStringLiteral("property list expands to more than %1 bytes of strings and data").arg(m_maxExpandedBytes);
+        problem
+            = QStringLiteral("property list expands to more than %1 bytes of strings and data").arg(m_maxExpandedBytes);
         return false;
     }
     return true;
@@ -270,7 +271,7 @@ PropertyListShape BinaryScan::run()
     // Scalars are finished at once (depth 0, one value); containers go on
     // the stack, whose height is the current nesting.
     auto visit = [&](std::uint64_t object) -> bool {
-        Frame frame{object, {}};
+        Frame frame { object, {} };
         if (!childrenOf(object, frame.children, problem))
             return false;
         if (!frame.children.container) {
@@ -339,7 +340,8 @@ PropertyListShape BinaryScan::run()
     if (shape.values > m_maxValues)
         shape.problem = QStringLiteral("property list holds more than %1 values").arg(m_maxValues);
     else if (shape.bytes > m_maxExpandedBytes)
-        shape.problem = QStringLiteral("property list expands to more than %1 bytes of strings and data").arg(m_maxExpandedBytes);
+        shape.problem
+            = QStringLiteral("property list expands to more than %1 bytes of strings and data").arg(m_maxExpandedBytes);
     shape.wellFormed = shape.problem.isEmpty();
     return shape;
 }
@@ -347,7 +349,7 @@ PropertyListShape BinaryScan::run()
 bool isNameChar(char c)
 {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-'
-           || c == ':' || c == '.';
+        || c == ':' || c == '.';
 }
 
 } // namespace

@@ -15,11 +15,11 @@
 namespace platform::detail {
 
 struct PropertyListShape {
-    bool wellFormed = false;   // false: the structure itself is broken
-    QString problem;           // why, when not well formed or over a limit
-    int depth = 0;             // deepest container nesting (a scalar root is 0)
-    std::uint64_t values = 0;  // values the parser would build, shared objects counted per use
-    std::uint64_t bytes = 0;   // bytes of strings and data it would build, likewise (binary only)
+    bool wellFormed = false; // false: the structure itself is broken
+    QString problem; // why, when not well formed or over a limit
+    int depth = 0; // deepest container nesting (a scalar root is 0)
+    std::uint64_t values = 0; // values the parser would build, shared objects counted per use
+    std::uint64_t bytes = 0; // bytes of strings and data it would build, likewise (binary only)
 };
 
 // Measures a binary property list ("bplist00" header). Stops early, with a

@@ -56,6 +56,12 @@ QByteArray QMBase64DecodeLenient(const QString& text)
     return QByteArray::fromBase64(text.toLatin1(), QByteArray::Base64Encoding);
 }
 
-QByteArray QMBase64Encode(const QByteArray& bytes) { return bytes.toBase64(QByteArray::Base64Encoding); }
+QByteArray QMBase64Encode(const QByteArray& bytes)
+{
+    return bytes.toBase64(QByteArray::Base64Encoding);
+}
 
-QString QMBase64EncodeText(const QByteArray& bytes) { return QString::fromLatin1(QMBase64Encode(bytes)); }
+QString QMBase64EncodeText(const QByteArray& bytes)
+{
+    return QString::fromLatin1(QMBase64Encode(bytes));
+}

@@ -50,8 +50,7 @@ QMResult<nlohmann::json> variantJSON(const QVariant& value, int depth, bool leni
         if (!std::isfinite(number) && lenient)
             return nlohmann::json(nullptr);
         if (!std::isfinite(number))
-            return variantJSONWriteError(
-                QStringLiteral("Invalid number value (%1) in JSON write").arg(number), value);
+            return variantJSONWriteError(QStringLiteral("Invalid number value (%1) in JSON write").arg(number), value);
         return nlohmann::json(number);
     }
     case QMetaType::QString:
@@ -83,13 +82,11 @@ QMResult<nlohmann::json> variantJSON(const QVariant& value, int depth, bool leni
         if (lenient)
             return nlohmann::json(value.toString().toStdString());
         return variantJSONWriteError(
-            QStringLiteral("Invalid type in JSON write (%1)").arg(QString::fromLatin1(value.metaType().name())),
-            value);
+            QStringLiteral("Invalid type in JSON write (%1)").arg(QString::fromLatin1(value.metaType().name())), value);
     }
 }
 
-template <typename Json>
-QMResult<QVariant> jsonVariant(const Json& json, int depth, int maximumDepth)
+template <typename Json> QMResult<QVariant> jsonVariant(const Json& json, int depth, int maximumDepth)
 {
     if (depth > maximumDepth)
         return jsonReadError(QStringLiteral("JSON nesting is too deep"));
@@ -139,9 +136,15 @@ QMResult<QVariant> jsonVariant(const Json& json, int depth, int maximumDepth)
 
 } // namespace
 
-QMResult<nlohmann::json> qm_JSONFromVariant(const QVariant& value) { return variantJSON(value, 0, false); }
+QMResult<nlohmann::json> qm_JSONFromVariant(const QVariant& value)
+{
+    return variantJSON(value, 0, false);
+}
 
-QMResult<nlohmann::json> qm_LenientJSONFromVariant(const QVariant& value) { return variantJSON(value, 0, true); }
+QMResult<nlohmann::json> qm_LenientJSONFromVariant(const QVariant& value)
+{
+    return variantJSON(value, 0, true);
+}
 
 QMResult<QVariant> qm_VariantFromJSON(const nlohmann::json& json, int maximumDepth)
 {

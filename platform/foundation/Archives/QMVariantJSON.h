@@ -56,8 +56,7 @@ QMResult<nlohmann::json> qm_LenientJSONFromVariant(const QVariant& value);
 // deeper than `maximumDepth` or a binary value fails with
 // QMCocoaErrorDomain / QMPropertyListReadCorruptError.
 QMResult<QVariant> qm_VariantFromJSON(const nlohmann::json& json, int maximumDepth = QMVariantJSONMaximumDepth);
-QMResult<QVariant> qm_VariantFromJSON(
-    const nlohmann::ordered_json& json, int maximumDepth = QMVariantJSONMaximumDepth);
+QMResult<QVariant> qm_VariantFromJSON(const nlohmann::ordered_json& json, int maximumDepth = QMVariantJSONMaximumDepth);
 
 // JSON text parsed by the one parser: any JSON value at the top level (a
 // caller that needs a container checks the type). Text that is not JSON,

@@ -15,56 +15,56 @@ namespace platform {
 
 namespace {
 
-    std::mutex hooksMutex;
-    AtomicFile::Hooks installedHooks;
+std::mutex hooksMutex;
+AtomicFile::Hooks installedHooks;
 
-    AtomicFile::Hooks currentHooks()
+AtomicFile::Hooks currentHooks()
+{
+    std::lock_guard guard(hooksMutex);
+    return installedHooks;
+}
+
+// Owns a descriptor; closes it unless released.
+class Descriptor {
+public:
+    explicit Descriptor(int fd = -1)
+        : m_fd(fd)
     {
-        std::lock_guard guard(hooksMutex);
-        return installedHooks;
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    ~Descriptor()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    int get() const { return m_fd; }
+    // Closes now and reports the result, as a delayed write error may surface here.
+    int close()
+    {
+        const int result = ::close(m_fd);
+        m_fd = -1;
+        return result;
     }
 
-    // Owns a descriptor; closes it unless released.
-    class Descriptor {
-    public:
-        explicit Descriptor(int fd = -1)
-            : m_fd(fd)
-        {
-        }
-        Descriptor(const Descriptor&) = delete;
-        Descriptor& operator=(const Descriptor&) = delete;
-        ~Descriptor()
-        {
-            if (m_fd >= 0)
-                ::close(m_fd);
-        }
-        int get() const { return m_fd; }
-        // Closes now and reports the result, as a delayed write error may surface here.
-        int close()
-        {
-            const int result = ::close(m_fd);
-            m_fd = -1;
-            return result;
-        }
+private:
+    int m_fd;
+};
 
-    private:
-        int m_fd;
-    };
-
-    int writeAll(int fd, const char* data, qsizetype size)
-    {
-        while (size > 0) {
-            const ssize_t written = ::write(fd, data, static_cast<size_t>(size));
-            if (written < 0) {
-                if (errno == EINTR)
-                    continue;
-                return errno;
-            }
-            data += written;
-            size -= written;
+int writeAll(int fd, const char* data, qsizetype size)
+{
+    while (size > 0) {
+        const ssize_t written = ::write(fd, data, static_cast<size_t>(size));
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno;
         }
-        return 0;
+        data += written;
+        size -= written;
     }
+    return 0;
+}
 
 } // namespace
 
@@ -76,80 +76,80 @@ void AtomicFile::setHooks(Hooks hooks)
 
 namespace {
 
-    // The names of `path`'s folder, of the target and of a temporary file
-    // pattern beside it; false for a path that names no file.
-    struct TargetNames {
-        QByteArray directory;
-        QByteArray target;
-        QByteArray temporaryPattern;
+// The names of `path`'s folder, of the target and of a temporary file
+// pattern beside it; false for a path that names no file.
+struct TargetNames {
+    QByteArray directory;
+    QByteArray target;
+    QByteArray temporaryPattern;
+};
+
+std::optional<TargetNames> targetNames(const QString& path)
+{
+    const QFileInfo info(path);
+    if (path.isEmpty() || path.contains(QChar(0)) || info.fileName().isEmpty())
+        return std::nullopt;
+    TargetNames names;
+    names.directory = QFile::encodeName(info.absolutePath());
+    names.target = QFile::encodeName(info.absoluteFilePath());
+    names.temporaryPattern = names.directory + "/." + QFile::encodeName(info.fileName()) + ".XXXXXX";
+    return names;
+}
+
+// Gives the complete temporary file its permissions, syncs it and renames
+// it over the target, then syncs the folder; the temporary file goes on
+// failure. `fd` is the temporary file's descriptor, closed here.
+QMStatus moveIntoPlace(Descriptor& fd, const QByteArray& temporary, const TargetNames& names, int directoryFd,
+    mode_t permissions, const QString& path)
+{
+    const auto fail = [&](int error) -> QMStatus {
+        ::unlink(temporary.constData());
+        return QMError::fromErrno(error, path);
     };
+    if (::fchmod(fd.get(), permissions & 07777) != 0)
+        return fail(errno);
+    if (::fsync(fd.get()) != 0)
+        return fail(errno);
+    if (fd.close() != 0)
+        return fail(errno);
 
-    std::optional<TargetNames> targetNames(const QString& path)
-    {
-        const QFileInfo info(path);
-        if (path.isEmpty() || path.contains(QChar(0)) || info.fileName().isEmpty())
-            return std::nullopt;
-        TargetNames names;
-        names.directory = QFile::encodeName(info.absolutePath());
-        names.target = QFile::encodeName(info.absoluteFilePath());
-        names.temporaryPattern = names.directory + "/." + QFile::encodeName(info.fileName()) + ".XXXXXX";
-        return names;
+    if (const AtomicFile::Hooks hooks = currentHooks(); hooks.beforeRename) {
+        if (const int error = hooks.beforeRename(QFile::decodeName(temporary)))
+            return fail(error);
     }
 
-    // Gives the complete temporary file its permissions, syncs it and renames
-    // it over the target, then syncs the folder; the temporary file goes on
-    // failure. `fd` is the temporary file's descriptor, closed here.
-    QMStatus moveIntoPlace(Descriptor& fd, const QByteArray& temporary, const TargetNames& names, int directoryFd,
-                           mode_t permissions, const QString& path)
-    {
-        const auto fail = [&](int error) -> QMStatus {
-            ::unlink(temporary.constData());
-            return QMError::fromErrno(error, path);
-        };
-        if (::fchmod(fd.get(), permissions & 07777) != 0)
-            return fail(errno);
-        if (::fsync(fd.get()) != 0)
-            return fail(errno);
-        if (fd.close() != 0)
-            return fail(errno);
+    if (::rename(temporary.constData(), names.target.constData()) != 0)
+        return fail(errno);
 
-        if (const AtomicFile::Hooks hooks = currentHooks(); hooks.beforeRename) {
-            if (const int error = hooks.beforeRename(QFile::decodeName(temporary)))
-                return fail(error);
-        }
+    if (::fsync(directoryFd) != 0 && errno != EINVAL)
+        return QMError::fromErrno(errno, path);
+    return {};
+}
 
-        if (::rename(temporary.constData(), names.target.constData()) != 0)
-            return fail(errno);
+// The temporary file, filled by `fill` (which answers 0 or an errno
+// value), synced and renamed over `path`.
+QMStatus replaceFileWith(const QString& path, mode_t permissions, const std::function<int(int fd)>& fill)
+{
+    const std::optional<TargetNames> names = targetNames(path);
+    if (!names)
+        return QMError::fromErrno(EINVAL, path);
 
-        if (::fsync(directoryFd) != 0 && errno != EINVAL)
-            return QMError::fromErrno(errno, path);
-        return {};
+    // Opened first so that a missing directory fails before anything is created.
+    Descriptor directoryFd(::open(names->directory.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (directoryFd.get() < 0)
+        return QMError::fromErrno(errno, path);
+
+    QByteArray temporary = names->temporaryPattern;
+    Descriptor fd(::mkostemp(temporary.data(), O_CLOEXEC));
+    if (fd.get() < 0)
+        return QMError::fromErrno(errno, path);
+
+    if (const int error = fill(fd.get())) {
+        ::unlink(temporary.constData());
+        return QMError::fromErrno(error, path);
     }
-
-    // The temporary file, filled by `fill` (which answers 0 or an errno
-    // value), synced and renamed over `path`.
-    QMStatus replaceFileWith(const QString& path, mode_t permissions, const std::function<int(int fd)>& fill)
-    {
-        const std::optional<TargetNames> names = targetNames(path);
-        if (!names)
-            return QMError::fromErrno(EINVAL, path);
-
-        // Opened first so that a missing directory fails before anything is created.
-        Descriptor directoryFd(::open(names->directory.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-        if (directoryFd.get() < 0)
-            return QMError::fromErrno(errno, path);
-
-        QByteArray temporary = names->temporaryPattern;
-        Descriptor fd(::mkostemp(temporary.data(), O_CLOEXEC));
-        if (fd.get() < 0)
-            return QMError::fromErrno(errno, path);
-
-        if (const int error = fill(fd.get())) {
-            ::unlink(temporary.constData());
-            return QMError::fromErrno(error, path);
-        }
-        return moveIntoPlace(fd, temporary, *names, directoryFd.get(), permissions, path);
-    }
+    return moveIntoPlace(fd, temporary, *names, directoryFd.get(), permissions, path);
+}
 
 } // namespace
 

@@ -15,57 +15,56 @@ namespace platform {
 
 namespace {
 
-    using Clock = std::chrono::steady_clock;
+using Clock = std::chrono::steady_clock;
 
-    int openLockFile(const QByteArray& path, mode_t createMode)
-    {
-        int fd;
-        do {
-            fd = ::open(path.constData(), O_RDONLY | O_CREAT | O_CLOEXEC | O_NOCTTY, createMode);
-        } while (fd < 0 && errno == EINTR);
-        return fd;
-    }
+int openLockFile(const QByteArray& path, mode_t createMode)
+{
+    int fd;
+    do {
+        fd = ::open(path.constData(), O_RDONLY | O_CREAT | O_CLOEXEC | O_NOCTTY, createMode);
+    } while (fd < 0 && errno == EINTR);
+    return fd;
+}
 
-    // True when `fd` still is the file named `path`: a lock taken on a file that
-    // was unlinked or replaced meanwhile excludes nobody.
-    bool stillNamedBy(int fd, const QByteArray& path)
-    {
-        struct stat opened { };
-        struct stat named { };
-        if (::fstat(fd, &opened) != 0 || ::stat(path.constData(), &named) != 0)
-            return false;
-        return opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
-    }
+// True when `fd` still is the file named `path`: a lock taken on a file that
+// was unlinked or replaced meanwhile excludes nobody.
+bool stillNamedBy(int fd, const QByteArray& path)
+{
+    struct stat opened { };
+    struct stat named { };
+    if (::fstat(fd, &opened) != 0 || ::stat(path.constData(), &named) != 0)
+        return false;
+    return opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
+}
 
-    // Takes the lock on `fd`; returns 0 or an errno value.
-    int lockDescriptor(
-        int fd, int operation, LockWait wait, std::chrono::milliseconds timeout, Clock::time_point deadline)
-    {
-        if (wait == LockWait::Try)
-            return ::flock(fd, operation | LOCK_NB) == 0 ? 0 : errno;
+// Takes the lock on `fd`; returns 0 or an errno value.
+int lockDescriptor(int fd, int operation, LockWait wait, std::chrono::milliseconds timeout, Clock::time_point deadline)
+{
+    if (wait == LockWait::Try)
+        return ::flock(fd, operation | LOCK_NB) == 0 ? 0 : errno;
 
-        if (timeout.count() <= 0) {
-            while (::flock(fd, operation) != 0) {
-                if (errno != EINTR)
-                    return errno;
-            }
-            return 0;
-        }
-
-        // flock has no timed wait: poll with a growing pause.
-        auto pause = std::chrono::milliseconds(1);
-        for (;;) {
-            if (::flock(fd, operation | LOCK_NB) == 0)
-                return 0;
-            if (errno != EWOULDBLOCK && errno != EINTR)
+    if (timeout.count() <= 0) {
+        while (::flock(fd, operation) != 0) {
+            if (errno != EINTR)
                 return errno;
-            const auto now = Clock::now();
-            if (now >= deadline)
-                return ETIMEDOUT;
-            std::this_thread::sleep_for(std::min<Clock::duration>(pause, deadline - now));
-            pause = std::min(pause * 2, std::chrono::milliseconds(25));
         }
+        return 0;
     }
+
+    // flock has no timed wait: poll with a growing pause.
+    auto pause = std::chrono::milliseconds(1);
+    for (;;) {
+        if (::flock(fd, operation | LOCK_NB) == 0)
+            return 0;
+        if (errno != EWOULDBLOCK && errno != EINTR)
+            return errno;
+        const auto now = Clock::now();
+        if (now >= deadline)
+            return ETIMEDOUT;
+        std::this_thread::sleep_for(std::min<Clock::duration>(pause, deadline - now));
+        pause = std::min(pause * 2, std::chrono::milliseconds(25));
+    }
+}
 
 } // namespace
 
@@ -94,7 +93,10 @@ FileLock& FileLock::operator=(FileLock&& other) noexcept
     return *this;
 }
 
-FileLock::~FileLock() { unlock(); }
+FileLock::~FileLock()
+{
+    unlock();
+}
 
 void FileLock::unlock()
 {

@@ -14,32 +14,32 @@ namespace platform {
 
 namespace {
 
-    const QString kUniquePlaceholder = QStringLiteral("XXXXXX");
+const QString kUniquePlaceholder = QStringLiteral("XXXXXX");
 
-    QMError rootError(int code, const QString& path, const QString& reason)
-    {
-        QMError error = QMError::fromErrno(code, path);
-        error.userInfo().insert(
-            QMLocalizedDescriptionKey, QStringLiteral("The temporary directory %1 is unsafe: %2").arg(path, reason));
-        return error;
-    }
+QMError rootError(int code, const QString& path, const QString& reason)
+{
+    QMError error = QMError::fromErrno(code, path);
+    error.userInfo().insert(
+        QMLocalizedDescriptionKey, QStringLiteral("The temporary directory %1 is unsafe: %2").arg(path, reason));
+    return error;
+}
 
-    QMStatus validatePattern(const QString& pattern)
-    {
-        if (!pattern.contains(kUniquePlaceholder) || pattern.contains(QLatin1Char('/'))
-            || pattern.contains(QStringLiteral("..")) || pattern.contains(QChar(0)))
-            return QMError::withDescription(
-                QMPOSIXErrorDomain, EINVAL, QStringLiteral("Invalid temporary name pattern \"%1\"").arg(pattern));
-        return {};
-    }
+QMStatus validatePattern(const QString& pattern)
+{
+    if (!pattern.contains(kUniquePlaceholder) || pattern.contains(QLatin1Char('/'))
+        || pattern.contains(QStringLiteral("..")) || pattern.contains(QChar(0)))
+        return QMError::withDescription(
+            QMPOSIXErrorDomain, EINVAL, QStringLiteral("Invalid temporary name pattern \"%1\"").arg(pattern));
+    return {};
+}
 
-    QString temporaryBase()
-    {
-        const QString fromEnvironment = qEnvironmentVariable("TMPDIR");
-        if (fromEnvironment.startsWith(QLatin1Char('/')))
-            return fromEnvironment;
-        return QStringLiteral("/tmp");
-    }
+QString temporaryBase()
+{
+    const QString fromEnvironment = qEnvironmentVariable("TMPDIR");
+    if (fromEnvironment.startsWith(QLatin1Char('/')))
+        return fromEnvironment;
+    return QStringLiteral("/tmp");
+}
 
 } // namespace
 
@@ -59,9 +59,15 @@ TemporaryFile& TemporaryFile::operator=(TemporaryFile&& other) noexcept
     return *this;
 }
 
-TemporaryFile::~TemporaryFile() { close(); }
+TemporaryFile::~TemporaryFile()
+{
+    close();
+}
 
-int TemporaryFile::takeFd() { return std::exchange(m_fd, -1); }
+int TemporaryFile::takeFd()
+{
+    return std::exchange(m_fd, -1);
+}
 
 void TemporaryFile::close()
 {

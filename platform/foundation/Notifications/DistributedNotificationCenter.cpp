@@ -20,14 +20,17 @@ constexpr int kFlushTimeoutMs = 2000;
 // caller for long.
 void pingBus(QDBusConnection& connection)
 {
-    const QDBusMessage ping = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
-                                                            QStringLiteral("org.freedesktop.DBus.Peer"), QStringLiteral("Ping"));
+    const QDBusMessage ping = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"),
+        QStringLiteral("/org/freedesktop/DBus"), QStringLiteral("org.freedesktop.DBus.Peer"), QStringLiteral("Ping"));
     connection.call(ping, QDBus::Block, kFlushTimeoutMs);
 }
 
 } // namespace
 
-DistributedNotificationCenter::DistributedNotificationCenter() : m_observers(std::make_shared<List>()) {}
+DistributedNotificationCenter::DistributedNotificationCenter()
+    : m_observers(std::make_shared<List>())
+{
+}
 
 DistributedNotificationCenter& DistributedNotificationCenter::defaultCenter()
 {
@@ -57,7 +60,7 @@ bool DistributedNotificationCenter::isConnected()
     auto* receiver = new detail::DistributedNotificationReceiver(*this);
     receiver->moveToThread(app->thread());
     if (!connection.connect(QString(), kDistributedNotificationPath, kDistributedNotificationInterface,
-                            kDistributedNotificationMember, receiver, SLOT(handleSignal(QDBusMessage)))) {
+            kDistributedNotificationMember, receiver, SLOT(handleSignal(QDBusMessage)))) {
         receiver->deleteLater();
         QDBusConnection::disconnectFromBus(kConnectionName);
         return false;
@@ -80,8 +83,8 @@ QMStatus DistributedNotificationCenter::postNotification(const QString& name, co
         return {};
 
     QDBusConnection connection(kConnectionName);
-    QDBusMessage signal = QDBusMessage::createSignal(kDistributedNotificationPath, kDistributedNotificationInterface,
-                                                     kDistributedNotificationMember);
+    QDBusMessage signal = QDBusMessage::createSignal(
+        kDistributedNotificationPath, kDistributedNotificationInterface, kDistributedNotificationMember);
     signal << name << qint64(QCoreApplication::applicationPid()) << QVariant(*wire);
     if (!connection.send(signal))
         return {};
@@ -91,11 +94,11 @@ QMStatus DistributedNotificationCenter::postNotification(const QString& name, co
     return {};
 }
 
-ObserverToken DistributedNotificationCenter::addObserver(const QString& name, Executor executor, Block block,
-                                                         DistributedNotificationSenders senders)
+ObserverToken DistributedNotificationCenter::addObserver(
+    const QString& name, Executor executor, Block block, DistributedNotificationSenders senders)
 {
     isConnected(); // sets up the receiver on first use
-    return m_observers->add(Filter{name, senders}, std::move(executor), std::move(block));
+    return m_observers->add(Filter { name, senders }, std::move(executor), std::move(block));
 }
 
 void DistributedNotificationCenter::removeObserver(ObserverToken& token)
@@ -127,7 +130,7 @@ void DistributedNotificationCenter::received(const QDBusMessage& message)
 
     const auto entries = m_observers->matching([&](const Filter& filter) {
         return (filter.name.isEmpty() || filter.name == notification.name)
-               && (filter.senders == DistributedNotificationSenders::AnyProcess || !notification.fromThisProcess);
+            && (filter.senders == DistributedNotificationSenders::AnyProcess || !notification.fromThisProcess);
     });
     List::deliver(entries, notification);
 }

@@ -44,7 +44,7 @@ inline const QString kDistributedNotificationMember = QStringLiteral("Posted");
 struct DistributedNotification {
     QString name;
     qint64 senderProcessIdentifier = 0; // as the sender states it
-    bool fromThisProcess = false;       // decided by bus connection, not by the stated id
+    bool fromThisProcess = false; // decided by bus connection, not by the stated id
     QVariantMap userInfo;
 };
 
@@ -73,7 +73,7 @@ public:
 
     // Calls `block` for notifications named `name` (empty: any name).
     [[nodiscard]] ObserverToken addObserver(const QString& name, Executor executor, Block block,
-                                            DistributedNotificationSenders senders = DistributedNotificationSenders::AnyProcess);
+        DistributedNotificationSenders senders = DistributedNotificationSenders::AnyProcess);
 
     // Same as token.reset().
     void removeObserver(ObserverToken& token);

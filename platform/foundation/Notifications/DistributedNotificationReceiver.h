@@ -14,7 +14,10 @@ namespace platform::detail {
 class DistributedNotificationReceiver : public QObject {
     Q_OBJECT
 public:
-    explicit DistributedNotificationReceiver(DistributedNotificationCenter& center) : m_center(center) {}
+    explicit DistributedNotificationReceiver(DistributedNotificationCenter& center)
+        : m_center(center)
+    {
+    }
 
 public slots:
     void handleSignal(const QDBusMessage& message);

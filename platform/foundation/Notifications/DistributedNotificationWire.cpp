@@ -18,7 +18,7 @@ const QString kDateSignature = QStringLiteral("(x)");
 QMError invalid(const QString& detail)
 {
     return QMError::withDescription(QMCocoaErrorDomain, QMPropertyListWriteInvalidError,
-                                    QStringLiteral("The notification's user information cannot hold this value (%1).").arg(detail));
+        QStringLiteral("The notification's user information cannot hold this value (%1).").arg(detail));
 }
 
 QMResult<QVariant> toWire(const QVariant& value, int depth);

@@ -2,7 +2,10 @@
 
 namespace platform {
 
-NotificationCenter::NotificationCenter() : m_observers(std::make_shared<List>()) {}
+NotificationCenter::NotificationCenter()
+    : m_observers(std::make_shared<List>())
+{
+}
 
 NotificationCenter& NotificationCenter::defaultCenter()
 {
@@ -14,21 +17,21 @@ NotificationCenter& NotificationCenter::defaultCenter()
 
 void NotificationCenter::post(const QString& name, const void* object, const QVariantMap& userInfo)
 {
-    post(Notification{name, object, userInfo});
+    post(Notification { name, object, userInfo });
 }
 
 void NotificationCenter::post(const Notification& notification)
 {
     const auto entries = m_observers->matching([&](const Filter& filter) {
         return (filter.name.isEmpty() || filter.name == notification.name)
-               && (filter.object == nullptr || filter.object == notification.object);
+            && (filter.object == nullptr || filter.object == notification.object);
     });
     List::deliver(entries, notification);
 }
 
 ObserverToken NotificationCenter::addObserver(const QString& name, const void* object, Executor executor, Block block)
 {
-    return m_observers->add(Filter{name, object}, std::move(executor), std::move(block));
+    return m_observers->add(Filter { name, object }, std::move(executor), std::move(block));
 }
 
 void NotificationCenter::removeObserver(ObserverToken& token)

@@ -76,7 +76,8 @@ public:
         if (deliveryDepth() == 0) {
             const std::thread::id self = std::this_thread::get_id();
             entry->idle.wait(lock, [&] {
-                return std::all_of(entry->running.begin(), entry->running.end(), [&](std::thread::id t) { return t == self; });
+                return std::all_of(
+                    entry->running.begin(), entry->running.end(), [&](std::thread::id t) { return t == self; });
             });
         }
         // Release the captures now unless the block is still on some stack.
@@ -88,8 +89,7 @@ public:
     }
 
     // The registrations whose filter accepts the event, in registration order.
-    template <typename Predicate>
-    std::vector<EntryPtr> matching(Predicate&& accepts) const
+    template <typename Predicate> std::vector<EntryPtr> matching(Predicate&& accepts) const
     {
         std::vector<EntryPtr> result;
         std::lock_guard lock(m_mutex);
@@ -145,7 +145,7 @@ private:
             }
         };
         ++deliveryDepth();
-        Leave leave{entry, self};
+        Leave leave { entry, self };
         entry.block(event);
     }
 

@@ -21,10 +21,16 @@ public:
 class ObserverToken {
 public:
     ObserverToken() = default;
-    ObserverToken(std::weak_ptr<ObserverRegistry> registry, quint64 id) : m_registry(std::move(registry)), m_id(id) {}
+    ObserverToken(std::weak_ptr<ObserverRegistry> registry, quint64 id)
+        : m_registry(std::move(registry))
+        , m_id(id)
+    {
+    }
     ~ObserverToken() { reset(); }
 
-    ObserverToken(ObserverToken&& other) noexcept : m_registry(std::move(other.m_registry)), m_id(other.m_id)
+    ObserverToken(ObserverToken&& other) noexcept
+        : m_registry(std::move(other.m_registry))
+        , m_id(other.m_id)
     {
         other.m_registry.reset();
         other.m_id = 0;

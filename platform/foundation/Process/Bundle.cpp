@@ -45,7 +45,8 @@ QString normalizedLanguage(QString tag)
 
 } // namespace
 
-Bundle::Bundle(const QString& path) : m_path(path)
+Bundle::Bundle(const QString& path)
+    : m_path(path)
 {
     const QString infoPath = QDir(path).filePath(QStringLiteral("Info.plist"));
     if (QFileInfo::exists(infoPath)) {
@@ -55,7 +56,8 @@ Bundle::Bundle(const QString& path) : m_path(path)
         else
             qWarning("Bundle: cannot read %s: %s", qPrintable(infoPath), qPrintable(info.error().description()));
     }
-    const QStringList folders = QDir(path).entryList({QStringLiteral("*") + kLprojSuffix}, QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+    const QStringList folders
+        = QDir(path).entryList({ QStringLiteral("*") + kLprojSuffix }, QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
     for (const QString& folder : folders)
         m_localizations.append(folder.chopped(kLprojSuffix.size()));
 }
@@ -86,7 +88,7 @@ Bundle& Bundle::main()
 QStringList Bundle::candidateDirectories(const QString& name, const void* addressInLibrary)
 {
     QStringList candidates;
-    Dl_info info{};
+    Dl_info info {};
     if (addressInLibrary && dladdr(addressInLibrary, &info) != 0 && info.dli_fname && *info.dli_fname) {
         const QFileInfo library(QString::fromLocal8Bit(info.dli_fname));
         // dladdr reports the main program under the name it was started
@@ -132,8 +134,8 @@ void Bundle::setPreferredLanguages(const QStringList& languages)
     r.languagesOverride = languages;
 }
 
-QStringList Bundle::preferredLocalizationsFrom(const QStringList& available, const QStringList& languages,
-                                               const QString& developmentLocalization)
+QStringList Bundle::preferredLocalizationsFrom(
+    const QStringList& available, const QStringList& languages, const QString& developmentLocalization)
 {
     auto find = [&](const QString& wanted) -> QString {
         const QString normalized = normalizedLanguage(wanted);
@@ -222,13 +224,15 @@ QVariantMap Bundle::stringsTable(const QString& localization, const QString& tab
     if (const auto it = m_tables.constFind(cacheKey); it != m_tables.cend())
         return it.value();
     QVariantMap strings;
-    const QString file = QDir(m_path).filePath(localization + kLprojSuffix + QLatin1Char('/') + table + QStringLiteral(".plist"));
+    const QString file
+        = QDir(m_path).filePath(localization + kLprojSuffix + QLatin1Char('/') + table + QStringLiteral(".plist"));
     if (QFileInfo::exists(file)) {
         QMResult<QVariantMap> read = PropertyList::readDictionaryFile(file);
         if (read)
             strings = *read;
         else
-            qWarning("Bundle: cannot read strings table %s: %s", qPrintable(file), qPrintable(read.error().description()));
+            qWarning(
+                "Bundle: cannot read strings table %s: %s", qPrintable(file), qPrintable(read.error().description()));
     }
     m_tables.insert(cacheKey, strings);
     return strings;

@@ -26,8 +26,11 @@ namespace platform {
 
 // The bundle of the library (or program) this expression is compiled into:
 // the address of a variable of the calling library locates it.
-#define QM_OWN_BUNDLE(name) \
-    ::platform::Bundle::forName((name), ([]() -> const void* { static const char anchor = 0; return &anchor; }()))
+#define QM_OWN_BUNDLE(name)                                                                                            \
+    ::platform::Bundle::forName((name), ([]() -> const void* {                                                         \
+        static const char anchor = 0;                                                                                  \
+        return &anchor;                                                                                                \
+    }()))
 
 class Bundle {
 public:
@@ -60,8 +63,8 @@ public:
     // then the bare language ("de" for "de-CH"). The development
     // localization closes the list when available and is the whole list
     // when nothing matches.
-    static QStringList preferredLocalizationsFrom(const QStringList& available, const QStringList& languages,
-                                                  const QString& developmentLocalization);
+    static QStringList preferredLocalizationsFrom(
+        const QStringList& available, const QStringList& languages, const QString& developmentLocalization);
 
     QString path() const { return m_path; }
     QString bundleIdentifier() const;

@@ -15,97 +15,100 @@ namespace platform {
 
 namespace {
 
-    QString absoluteClean(const QString& path) { return QDir::cleanPath(QDir::current().absoluteFilePath(path)); }
+QString absoluteClean(const QString& path)
+{
+    return QDir::cleanPath(QDir::current().absoluteFilePath(path));
+}
 
-    QMResult<QString> homeDirectory()
-    {
-        const QString fromEnvironment = qEnvironmentVariable("HOME");
-        if (fromEnvironment.startsWith(QLatin1Char('/')))
-            return fromEnvironment;
+QMResult<QString> homeDirectory()
+{
+    const QString fromEnvironment = qEnvironmentVariable("HOME");
+    if (fromEnvironment.startsWith(QLatin1Char('/')))
+        return fromEnvironment;
 
-        std::vector<char> buffer(16384);
-        struct passwd entry { };
-        struct passwd* found = nullptr;
-        const int error = ::getpwuid_r(::geteuid(), &entry, buffer.data(), buffer.size(), &found);
-        if (error != 0 || !found || !entry.pw_dir || entry.pw_dir[0] != '/')
-            return QMError::withDescription(QMPOSIXErrorDomain, error != 0 ? error : ENOENT,
-                QStringLiteral("The home directory of this user is unknown"));
-        return QFile::decodeName(entry.pw_dir);
-    }
+    std::vector<char> buffer(16384);
+    struct passwd entry { };
+    struct passwd* found = nullptr;
+    const int error = ::getpwuid_r(::geteuid(), &entry, buffer.data(), buffer.size(), &found);
+    if (error != 0 || !found || !entry.pw_dir || entry.pw_dir[0] != '/')
+        return QMError::withDescription(QMPOSIXErrorDomain, error != 0 ? error : ENOENT,
+            QStringLiteral("The home directory of this user is unknown"));
+    return QFile::decodeName(entry.pw_dir);
+}
 
-    // mkdir -p with mode 0700 for each directory it creates.
-    QMStatus makePath(const QString& path)
-    {
-        const QByteArray native = QFile::encodeName(path);
-        for (qsizetype end = 1; end <= native.size(); ++end) {
-            if (end != native.size() && native.at(end) != '/')
+// mkdir -p with mode 0700 for each directory it creates.
+QMStatus makePath(const QString& path)
+{
+    const QByteArray native = QFile::encodeName(path);
+    for (qsizetype end = 1; end <= native.size(); ++end) {
+        if (end != native.size() && native.at(end) != '/')
+            continue;
+        const QByteArray prefix = native.left(end);
+        if (::mkdir(prefix.constData(), 0700) == 0)
+            continue;
+        const int error = errno;
+        struct stat status { };
+        if (::stat(prefix.constData(), &status) == 0) {
+            if (S_ISDIR(status.st_mode))
                 continue;
-            const QByteArray prefix = native.left(end);
-            if (::mkdir(prefix.constData(), 0700) == 0)
-                continue;
-            const int error = errno;
-            struct stat status { };
-            if (::stat(prefix.constData(), &status) == 0) {
-                if (S_ISDIR(status.st_mode))
-                    continue;
-                return QMError::fromErrno(ENOTDIR, QFile::decodeName(prefix));
-            }
-            return QMError::fromErrno(error, QFile::decodeName(prefix));
+            return QMError::fromErrno(ENOTDIR, QFile::decodeName(prefix));
         }
-        return {};
+        return QMError::fromErrno(error, QFile::decodeName(prefix));
     }
+    return {};
+}
 
-    QMResult<QString> finish(const QString& path, bool createIfMissing)
-    {
-        if (createIfMissing) {
-            if (QMStatus made = makePath(path); !made)
-                return made.error();
-        }
-        return path;
+QMResult<QString> finish(const QString& path, bool createIfMissing)
+{
+    if (createIfMissing) {
+        if (QMStatus made = makePath(path); !made)
+            return made.error();
     }
+    return path;
+}
 
-    QMStatus validateIdentifier(const QString& identifier)
-    {
-        if (identifier.isEmpty() || identifier == QStringLiteral(".") || identifier.contains(QLatin1Char('/'))
-            || identifier.contains(QStringLiteral("..")) || identifier.contains(QChar(0)))
-            return QMError::withDescription(
-                QMPOSIXErrorDomain, EINVAL, QStringLiteral("Invalid container identifier \"%1\"").arg(identifier));
-        return {};
-    }
+QMStatus validateIdentifier(const QString& identifier)
+{
+    if (identifier.isEmpty() || identifier == QStringLiteral(".") || identifier.contains(QLatin1Char('/'))
+        || identifier.contains(QStringLiteral("..")) || identifier.contains(QChar(0)))
+        return QMError::withDescription(
+            QMPOSIXErrorDomain, EINVAL, QStringLiteral("Invalid container identifier \"%1\"").arg(identifier));
+    return {};
+}
 
-    QString subdirectory(ProcessDirectory kind)
-    {
-        switch (kind) {
-        case ProcessDirectory::ApplicationSupport:
-            return QStringLiteral("/Library/Application Support");
-        case ProcessDirectory::Caches:
-            return QStringLiteral("/Library/Caches"); // where earlier versions kept it
-        case ProcessDirectory::Documents:
-            return QStringLiteral("/Documents");
-        case ProcessDirectory::Preferences:
-            return QStringLiteral("/Library/Preferences");
-        case ProcessDirectory::Home:
-            break;
-        }
-        return {};
+QString subdirectory(ProcessDirectory kind)
+{
+    switch (kind) {
+    case ProcessDirectory::ApplicationSupport:
+        return QStringLiteral("/Library/Application Support");
+    case ProcessDirectory::Caches:
+        return QStringLiteral("/Library/Caches"); // where earlier versions kept it
+    case ProcessDirectory::Documents:
+        return QStringLiteral("/Documents");
+    case ProcessDirectory::Preferences:
+        return QStringLiteral("/Library/Preferences");
+    case ProcessDirectory::Home:
+        break;
     }
+    return {};
+}
 
-    // $QUILLMARK_HOME/<inside>, else the XDG variable's folder (when absolute),
-    // else ~/<fallback>, each with "/quillmark".
-    QMResult<QString> xdgRoot(const char* variable, const QString& fallback, const QString& inside, bool create)
-    {
-        const QString override = qEnvironmentVariable(kContainerEnvironmentVariable.toLocal8Bit().constData());
-        if (!override.isEmpty())
-            return finish(absoluteClean(override + QLatin1Char('/') + inside), create);
-        QString base = qEnvironmentVariable(variable);
-        if (!base.startsWith(QLatin1Char('/'))) {
-            const QMResult<QString> home = homeDirectory();
-            if (!home)
-                return home.error();
-            base = *home + QLatin1Char('/') + fallback;
-        }
-        return finish(absoluteClean(base + QStringLiteral("/quillmark")), create);
+// $QUILLMARK_HOME/<inside>, else the XDG variable's folder (when absolute),
+// else ~/<fallback>, each with "/quillmark".
+QMResult<QString> xdgRoot(const char* variable, const QString& fallback, const QString& inside, bool create)
+{
+    const QString override = qEnvironmentVariable(kContainerEnvironmentVariable.toLocal8Bit().constData());
+    if (!override.isEmpty())
+        return finish(absoluteClean(override + QLatin1Char('/') + inside), create);
+    QString base = qEnvironmentVariable(variable);
+    if (!base.startsWith(QLatin1Char('/'))) {
+        const QMResult<QString> home = homeDirectory();
+        if (!home)
+            return home.error();
+        base = *home + QLatin1Char('/') + fallback;
     }
+    return finish(absoluteClean(base + QStringLiteral("/quillmark")), create);
+}
 
 } // namespace
 

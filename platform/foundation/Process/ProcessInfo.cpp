@@ -150,7 +150,8 @@ QString ProcessInfo::operatingSystemVersionString() const
 
 QString ProcessInfo::dmiValue(const char* file) const
 {
-    const std::optional<QByteArray> contents = readSmallFile(QDir(m_paths.dmiDirectory).filePath(QString::fromLatin1(file)));
+    const std::optional<QByteArray> contents
+        = readSmallFile(QDir(m_paths.dmiDirectory).filePath(QString::fromLatin1(file)));
     return contents ? QString::fromUtf8(*contents).trimmed() : QString();
 }
 

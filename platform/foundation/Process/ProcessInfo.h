@@ -17,13 +17,16 @@ namespace platform {
 class ProcessInfo {
 public:
     struct Paths {
-        QStringList osRelease{QStringLiteral("/etc/os-release"), QStringLiteral("/usr/lib/os-release")};
+        QStringList osRelease { QStringLiteral("/etc/os-release"), QStringLiteral("/usr/lib/os-release") };
         QString machineInfo = QStringLiteral("/etc/machine-info");
         QString dmiDirectory = QStringLiteral("/sys/class/dmi/id");
     };
 
     ProcessInfo() = default;
-    explicit ProcessInfo(Paths paths) : m_paths(std::move(paths)) {}
+    explicit ProcessInfo(Paths paths)
+        : m_paths(std::move(paths))
+    {
+    }
 
     // The process-wide instance with the system paths.
     static ProcessInfo& processInfo();

@@ -17,7 +17,7 @@ namespace {
 // group or others.
 bool isPrivateFolder(const QString& path)
 {
-    struct stat info {};
+    struct stat info { };
     if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
         return false;
     return S_ISDIR(info.st_mode) && info.st_uid == ::geteuid() && (info.st_mode & 077) == 0;
@@ -58,7 +58,8 @@ QMResult<QString> RuntimeSocket::path(const QString& purpose, const QString& key
             return path;
     }
     return QMError::withDescription(QStringLiteral("QMPOSIXErrorDomain"), EACCES,
-        QStringLiteral("No private folder for the socket \"%1\" (the runtime folder is missing, not ours, or open to others).")
+        QStringLiteral(
+            "No private folder for the socket \"%1\" (the runtime folder is missing, not ours, or open to others).")
             .arg(file));
 }
 

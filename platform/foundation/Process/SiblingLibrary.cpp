@@ -13,8 +13,8 @@ QMResult<void*> openSiblingLibrary(const void* anchor, const QString& fileName)
 {
     Dl_info info {};
     if (::dladdr(anchor, &info) == 0 || !info.dli_fname)
-        return QMError::withDescription(QMPOSIXErrorDomain, ENOENT,
-                                        QStringLiteral("The location of the running code is unknown"));
+        return QMError::withDescription(
+            QMPOSIXErrorDomain, ENOENT, QStringLiteral("The location of the running code is unknown"));
     const QString folder = QFileInfo(QFile::decodeName(info.dli_fname)).absolutePath();
     QString path = folder + QLatin1Char('/') + fileName;
     if (!QFileInfo::exists(path) && QFileInfo::exists(folder + QStringLiteral("/../lib/") + fileName))

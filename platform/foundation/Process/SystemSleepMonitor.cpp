@@ -20,7 +20,8 @@ SystemSleepMonitor::SystemSleepMonitor(const QDBusConnection& bus, QObject* pare
 SystemSleepMonitor::~SystemSleepMonitor()
 {
     if (m_connected)
-        m_bus.disconnect(SystemSleepService, SystemSleepPath, SystemSleepInterface, SystemSleepSignal, this, SLOT(prepareForSleep(bool)));
+        m_bus.disconnect(SystemSleepService, SystemSleepPath, SystemSleepInterface, SystemSleepSignal, this,
+            SLOT(prepareForSleep(bool)));
 }
 
 void SystemSleepMonitor::prepareForSleep(bool sleeping)

@@ -38,18 +38,21 @@ QString makeBundle()
 {
     const QDir dir(testsupport::makeScratchDirectory(QStringLiteral("bundle")));
     writePlist(dir.filePath(QStringLiteral("Info.plist")),
-               {{QStringLiteral("CFBundleIdentifier"), kIdentifier},
-                {QStringLiteral("CFBundleName"), QStringLiteral("Bundle Test")},
-                {QStringLiteral("CFBundleShortVersionString"), QStringLiteral("1.2.3")},
-                {QStringLiteral("CFBundleVersion"), QStringLiteral("1000")}});
+        { { QStringLiteral("CFBundleIdentifier"), kIdentifier },
+            { QStringLiteral("CFBundleName"), QStringLiteral("Bundle Test") },
+            { QStringLiteral("CFBundleShortVersionString"), QStringLiteral("1.2.3") },
+            { QStringLiteral("CFBundleVersion"), QStringLiteral("1000") } });
     writeFile(dir.filePath(QStringLiteral("Template.html")), "<html/>");
     writeFile(dir.filePath(QStringLiteral("styles/Theme.css")), "body{}");
     writeFile(dir.filePath(QStringLiteral("en.lproj/Welcome.txt")), "Welcome");
     writeFile(dir.filePath(QStringLiteral("de.lproj/Welcome.txt")), "Willkommen");
     writePlist(dir.filePath(QStringLiteral("en.lproj/Localizable.plist")),
-               {{QStringLiteral("Hello"), QStringLiteral("Hello")}, {QStringLiteral("Only English"), QStringLiteral("Only in English")}});
-    writePlist(dir.filePath(QStringLiteral("de.lproj/Localizable.plist")), {{QStringLiteral("Hello"), QStringLiteral("Hallo")}});
-    writePlist(dir.filePath(QStringLiteral("de.lproj/Errors.plist")), {{QStringLiteral("E1"), QStringLiteral("Fehler")}});
+        { { QStringLiteral("Hello"), QStringLiteral("Hello") },
+            { QStringLiteral("Only English"), QStringLiteral("Only in English") } });
+    writePlist(dir.filePath(QStringLiteral("de.lproj/Localizable.plist")),
+        { { QStringLiteral("Hello"), QStringLiteral("Hallo") } });
+    writePlist(
+        dir.filePath(QStringLiteral("de.lproj/Errors.plist")), { { QStringLiteral("E1"), QStringLiteral("Fehler") } });
     return dir.absolutePath();
 }
 
@@ -73,10 +76,11 @@ TEST(Bundle, reads_its_info_dictionary_and_is_unique_per_directory)
     ASSERT_NE(bundle, nullptr);
     EXPECT_EQ(bundle->path(), path);
     EXPECT_EQ(bundle->bundleIdentifier(), kIdentifier);
-    EXPECT_EQ(bundle->objectForInfoDictionaryKey(QStringLiteral("CFBundleShortVersionString")).toString(), QStringLiteral("1.2.3"));
+    EXPECT_EQ(bundle->objectForInfoDictionaryKey(QStringLiteral("CFBundleShortVersionString")).toString(),
+        QStringLiteral("1.2.3"));
     EXPECT_EQ(bundle->infoDictionary().size(), 4);
     EXPECT_FALSE(bundle->objectForInfoDictionaryKey(QStringLiteral("Missing")).isValid());
-    EXPECT_EQ(bundle->localizations(), (QStringList{QStringLiteral("de"), QStringLiteral("en")}));
+    EXPECT_EQ(bundle->localizations(), (QStringList { QStringLiteral("de"), QStringLiteral("en") }));
     EXPECT_EQ(bundle->developmentLocalization(), QStringLiteral("en"));
 
     EXPECT_EQ(Bundle::atPath(path + QStringLiteral("/")), bundle);
@@ -105,25 +109,25 @@ TEST(Bundle, finds_global_subdirectory_and_localized_resources)
         const char* expected; // relative to the bundle, or "" for none
     };
     const Case cases[] = {
-        {{}, "Template", "html", "", "Template.html"},
-        {{}, "Template.html", "", "", "Template.html"},
-        {{}, "Template", ".html", "", "Template.html"},
-        {{}, "Theme", "css", "styles", "styles/Theme.css"},
-        {{}, "Theme", "css", "", ""},
-        {{}, "Missing", "txt", "", ""},
-        {{QStringLiteral("de-DE")}, "Welcome", "txt", "", "de.lproj/Welcome.txt"},
-        {{QStringLiteral("en-GB")}, "Welcome", "txt", "", "en.lproj/Welcome.txt"},
+        { {}, "Template", "html", "", "Template.html" },
+        { {}, "Template.html", "", "", "Template.html" },
+        { {}, "Template", ".html", "", "Template.html" },
+        { {}, "Theme", "css", "styles", "styles/Theme.css" },
+        { {}, "Theme", "css", "", "" },
+        { {}, "Missing", "txt", "", "" },
+        { { QStringLiteral("de-DE") }, "Welcome", "txt", "", "de.lproj/Welcome.txt" },
+        { { QStringLiteral("en-GB") }, "Welcome", "txt", "", "en.lproj/Welcome.txt" },
         // No localization for French: the development localization answers.
-        {{QStringLiteral("fr-FR")}, "Welcome", "txt", "", "en.lproj/Welcome.txt"},
+        { { QStringLiteral("fr-FR") }, "Welcome", "txt", "", "en.lproj/Welcome.txt" },
     };
     for (const Case& c : cases) {
-        Languages languages(c.languages.isEmpty() ? QStringList{QStringLiteral("en")} : c.languages);
-        const QString found = bundle->pathForResource(QString::fromUtf8(c.name), QString::fromUtf8(c.extension),
-                                                      QString::fromUtf8(c.subdirectory));
+        Languages languages(c.languages.isEmpty() ? QStringList { QStringLiteral("en") } : c.languages);
+        const QString found = bundle->pathForResource(
+            QString::fromUtf8(c.name), QString::fromUtf8(c.extension), QString::fromUtf8(c.subdirectory));
         const QString expected = *c.expected ? QDir(path).filePath(QString::fromUtf8(c.expected)) : QString();
         EXPECT_EQ(found, expected) << c.name << " " << c.languages.join(',').toStdString();
-        const QUrl url = bundle->urlForResource(QString::fromUtf8(c.name), QString::fromUtf8(c.extension),
-                                                QString::fromUtf8(c.subdirectory));
+        const QUrl url = bundle->urlForResource(
+            QString::fromUtf8(c.name), QString::fromUtf8(c.extension), QString::fromUtf8(c.subdirectory));
         EXPECT_EQ(url, expected.isEmpty() ? QUrl() : QUrl::fromLocalFile(expected)) << c.name;
     }
 }
@@ -132,8 +136,8 @@ TEST(Bundle, localized_strings_follow_the_preferred_languages)
 {
     Bundle* bundle = Bundle::atPath(makeBundle());
     ASSERT_NE(bundle, nullptr);
-    Languages languages({QStringLiteral("de-CH"), QStringLiteral("en-US")});
-    EXPECT_EQ(bundle->preferredLocalizations(), (QStringList{QStringLiteral("de"), QStringLiteral("en")}));
+    Languages languages({ QStringLiteral("de-CH"), QStringLiteral("en-US") });
+    EXPECT_EQ(bundle->preferredLocalizations(), (QStringList { QStringLiteral("de"), QStringLiteral("en") }));
 
     struct Case {
         const char* key;
@@ -142,18 +146,19 @@ TEST(Bundle, localized_strings_follow_the_preferred_languages)
         const char* expected;
     };
     const Case cases[] = {
-        {"Hello", "", "", "Hallo"},
-        {"Hello", "", "Localizable", "Hallo"},
-        {"Only English", "", "", "Only in English"}, // missing in German: English answers
-        {"Missing", "", "", "Missing"},
-        {"Missing", "Fallback", "", "Fallback"},
-        {"E1", "", "Errors", "Fehler"},
-        {"E1", "", "", "E1"},
-        {"Hello", "", "NoSuchTable", "Hello"},
+        { "Hello", "", "", "Hallo" },
+        { "Hello", "", "Localizable", "Hallo" },
+        { "Only English", "", "", "Only in English" }, // missing in German: English answers
+        { "Missing", "", "", "Missing" },
+        { "Missing", "Fallback", "", "Fallback" },
+        { "E1", "", "Errors", "Fehler" },
+        { "E1", "", "", "E1" },
+        { "Hello", "", "NoSuchTable", "Hello" },
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(bundle->localizedString(QString::fromUtf8(c.key), QString::fromUtf8(c.value), QString::fromUtf8(c.table)),
-                  QString::fromUtf8(c.expected))
+        EXPECT_EQ(
+            bundle->localizedString(QString::fromUtf8(c.key), QString::fromUtf8(c.value), QString::fromUtf8(c.table)),
+            QString::fromUtf8(c.expected))
             << c.key << " / " << c.table;
     }
 }
@@ -168,17 +173,17 @@ TEST(Bundle, preferred_localizations_match_languages_then_fall_back)
     };
     const QString en = QStringLiteral("en");
     const Case cases[] = {
-        {{"de", "en", "fr-CA"}, {"fr-CA"}, en, {"fr-CA", "en"}},
-        {{"de", "en", "fr-CA"}, {"fr_CA"}, en, {"fr-CA", "en"}},
-        {{"de", "en", "fr_CA"}, {"fr-CA"}, en, {"fr_CA", "en"}},
-        {{"de", "en"}, {"de-CH", "en-US"}, en, {"de", "en"}},
-        {{"de", "en"}, {"en-US", "de-CH"}, en, {"en", "de"}},
-        {{"de", "en"}, {"ja"}, en, {"en"}},
-        {{"de"}, {"ja"}, en, {"en"}},
-        {{"pt-BR", "pt"}, {"pt-PT"}, en, {"pt"}},
-        {{"zh-Hans", "en"}, {"zh-hans"}, en, {"zh-Hans", "en"}},
-        {{"de", "fr"}, {"ja"}, QStringLiteral("fr"), {"fr"}},
-        {{}, {"de"}, en, {"en"}},
+        { { "de", "en", "fr-CA" }, { "fr-CA" }, en, { "fr-CA", "en" } },
+        { { "de", "en", "fr-CA" }, { "fr_CA" }, en, { "fr-CA", "en" } },
+        { { "de", "en", "fr_CA" }, { "fr-CA" }, en, { "fr_CA", "en" } },
+        { { "de", "en" }, { "de-CH", "en-US" }, en, { "de", "en" } },
+        { { "de", "en" }, { "en-US", "de-CH" }, en, { "en", "de" } },
+        { { "de", "en" }, { "ja" }, en, { "en" } },
+        { { "de" }, { "ja" }, en, { "en" } },
+        { { "pt-BR", "pt" }, { "pt-PT" }, en, { "pt" } },
+        { { "zh-Hans", "en" }, { "zh-hans" }, en, { "zh-Hans", "en" } },
+        { { "de", "fr" }, { "ja" }, QStringLiteral("fr"), { "fr" } },
+        { {}, { "de" }, en, { "en" } },
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Bundle::preferredLocalizationsFrom(c.available, c.languages, c.development), c.expected)
@@ -191,7 +196,7 @@ TEST(Bundle, named_bundles_are_looked_up_beside_the_library_then_the_executable)
     static const char anchorInThisProgram = 0;
     const QString expected = QDir::cleanPath(executableDirectory() + QStringLiteral("/../share/quillmark/QMSomething"));
     const QStringList fromProgram = Bundle::candidateDirectories(QStringLiteral("QMSomething"), &anchorInThisProgram);
-    EXPECT_EQ(fromProgram, QStringList{expected});
+    EXPECT_EQ(fromProgram, QStringList { expected });
 
     // The platform library lives in <build>/lib beside <build>/bin, so its
     // bundles resolve to the same share directory.
@@ -210,7 +215,7 @@ TEST(Bundle, main_bundle_is_named_after_the_executable)
     if (!qEnvironmentVariableIsEmpty("QUILLMARK_MAIN_BUNDLE"))
         GTEST_SKIP() << "the environment chooses the main bundle";
     const QString expected = QDir::cleanPath(executableDirectory() + QStringLiteral("/../share/quillmark/")
-                                             + QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath().section(QLatin1Char('/'), -1));
+        + QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath().section(QLatin1Char('/'), -1));
     EXPECT_EQ(Bundle::main().path(), expected);
     EXPECT_EQ(&Bundle::main(), &Bundle::main());
 }
@@ -218,9 +223,9 @@ TEST(Bundle, main_bundle_is_named_after_the_executable)
 TEST(Bundle, main_bundle_can_be_chosen_by_the_environment)
 {
     const QString path = makeBundle();
-    const testsupport::SelfRun child = testsupport::runSelf(
-        QStringLiteral("BundleHelper.DISABLED_reportMainBundle"),
-        {{QStringLiteral("QUILLMARK_MAIN_BUNDLE"), path}, {QStringLiteral("QM_TEST_EXPECTED_BUNDLE_ID"), kIdentifier}});
+    const testsupport::SelfRun child = testsupport::runSelf(QStringLiteral("BundleHelper.DISABLED_reportMainBundle"),
+        { { QStringLiteral("QUILLMARK_MAIN_BUNDLE"), path },
+            { QStringLiteral("QM_TEST_EXPECTED_BUNDLE_ID"), kIdentifier } });
     EXPECT_TRUE(child.helperPassed()) << child.output.toStdString();
 }
 
@@ -233,5 +238,5 @@ TEST(BundleHelper, DISABLED_reportMainBundle)
     EXPECT_EQ(Bundle::main().bundleIdentifier(), expected);
     EXPECT_EQ(Bundle::main().path(), qEnvironmentVariable("QUILLMARK_MAIN_BUNDLE"));
     EXPECT_EQ(Bundle::main().pathForResource(QStringLiteral("Template"), QStringLiteral("html")),
-              qEnvironmentVariable("QUILLMARK_MAIN_BUNDLE") + QStringLiteral("/Template.html"));
+        qEnvironmentVariable("QUILLMARK_MAIN_BUNDLE") + QStringLiteral("/Template.html"));
 }

@@ -19,7 +19,10 @@ using platform::ProcessDirectory;
 
 namespace {
 
-std::optional<QByteArray> env(const QString& value) { return QFile::encodeName(value); }
+std::optional<QByteArray> env(const QString& value)
+{
+    return QFile::encodeName(value);
+}
 
 } // namespace
 

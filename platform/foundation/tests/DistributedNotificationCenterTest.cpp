@@ -93,20 +93,22 @@ TEST_F(DistributedNotificationCenterTest, own_notifications_arrive_with_their_us
     Inbox othersOnly;
     Inbox otherName;
     ObserverToken anyToken = center().addObserver(name, {}, any.block());
-    ObserverToken othersToken = center().addObserver(name, {}, othersOnly.block(), DistributedNotificationSenders::OtherProcesses);
+    ObserverToken othersToken
+        = center().addObserver(name, {}, othersOnly.block(), DistributedNotificationSenders::OtherProcesses);
     ObserverToken otherNameToken = center().addObserver(name + QStringLiteral(".other"), {}, otherName.block());
 
     const QDateTime when = QDateTime::fromMSecsSinceEpoch(1'700'000'123'456, Qt::UTC);
-    const QVariantMap info{
-        {QStringLiteral("text"), QStringLiteral("Grüße 🎉")},
-        {QStringLiteral("negative"), qint64(-5)},
-        {QStringLiteral("huge"), std::numeric_limits<quint64>::max()},
-        {QStringLiteral("real"), 2.5},
-        {QStringLiteral("flag"), true},
-        {QStringLiteral("data"), QByteArray("\0\1\xff", 3)},
-        {QStringLiteral("date"), when},
-        {QStringLiteral("list"), QVariantList{qint64(1), QStringLiteral("two"), QVariantList{}}},
-        {QStringLiteral("map"), QVariantMap{{QStringLiteral("inner"), QVariantMap{}}, {QStringLiteral("when"), when}}},
+    const QVariantMap info {
+        { QStringLiteral("text"), QStringLiteral("Grüße 🎉") },
+        { QStringLiteral("negative"), qint64(-5) },
+        { QStringLiteral("huge"), std::numeric_limits<quint64>::max() },
+        { QStringLiteral("real"), 2.5 },
+        { QStringLiteral("flag"), true },
+        { QStringLiteral("data"), QByteArray("\0\1\xff", 3) },
+        { QStringLiteral("date"), when },
+        { QStringLiteral("list"), QVariantList { qint64(1), QStringLiteral("two"), QVariantList {} } },
+        { QStringLiteral("map"),
+            QVariantMap { { QStringLiteral("inner"), QVariantMap {} }, { QStringLiteral("when"), when } } },
     };
     // Posted from another thread: delivery still happens on the main thread.
     std::thread poster([&] { EXPECT_TRUE(center().postNotification(name, info).ok()); });
@@ -156,40 +158,44 @@ TEST_F(DistributedNotificationCenterTest, notifications_from_another_process_rea
     Inbox any;
     Inbox othersOnly;
     ObserverToken anyToken = center().addObserver(name, {}, any.block());
-    ObserverToken othersToken = center().addObserver(name, {}, othersOnly.block(), DistributedNotificationSenders::OtherProcesses);
+    ObserverToken othersToken
+        = center().addObserver(name, {}, othersOnly.block(), DistributedNotificationSenders::OtherProcesses);
 
-    const testsupport::SelfRun child = testsupport::runSelf(
-        QStringLiteral("DistributedNotificationHelper.DISABLED_post"), {{QStringLiteral("QM_TEST_DNC_POST"), name}});
+    const testsupport::SelfRun child
+        = testsupport::runSelf(QStringLiteral("DistributedNotificationHelper.DISABLED_post"),
+            { { QStringLiteral("QM_TEST_DNC_POST"), name } });
     ASSERT_TRUE(child.helperPassed()) << child.output.toStdString();
 
     ASSERT_TRUE(spinUntil([&] { return any.count() == 1 && othersOnly.count() == 1; }));
-    for (Inbox* inbox : {&any, &othersOnly}) {
+    for (Inbox* inbox : { &any, &othersOnly }) {
         const DistributedNotification& received = inbox->received.front();
         EXPECT_EQ(received.name, name);
         EXPECT_FALSE(received.fromThisProcess);
         EXPECT_NE(received.senderProcessIdentifier, qint64(::getpid()));
         EXPECT_EQ(received.senderProcessIdentifier, child.processIdentifier);
-        EXPECT_EQ(received.userInfo, (QVariantMap{{QStringLiteral("from"), QStringLiteral("child")}, {QStringLiteral("n"), qint64(7)}}));
+        EXPECT_EQ(received.userInfo,
+            (QVariantMap { { QStringLiteral("from"), QStringLiteral("child") }, { QStringLiteral("n"), qint64(7) } }));
     }
 }
 
 TEST(DistributedNotificationCenter, user_info_outside_the_property_list_types_is_refused)
 {
     DistributedNotificationCenter& center = DistributedNotificationCenter::defaultCenter();
-    QVariant deep = QVariantList{};
+    QVariant deep = QVariantList {};
     for (int i = 0; i < 20; ++i)
-        deep = QVariantList{deep};
+        deep = QVariantList { deep };
     const QVariantMap cases[] = {
-        {{QStringLiteral("null"), QVariant()}},
-        {{QStringLiteral("url"), QUrl(QStringLiteral("https://example.com"))}},
-        {{QStringLiteral("int keys"), QVariant::fromValue(QMap<int, QString>{{1, QStringLiteral("x")}})}},
-        {{QStringLiteral("bad date"), QDateTime()}},
-        {{QStringLiteral("deep"), deep}},
+        { { QStringLiteral("null"), QVariant() } },
+        { { QStringLiteral("url"), QUrl(QStringLiteral("https://example.com")) } },
+        { { QStringLiteral("int keys"), QVariant::fromValue(QMap<int, QString> { { 1, QStringLiteral("x") } }) } },
+        { { QStringLiteral("bad date"), QDateTime() } },
+        { { QStringLiteral("deep"), deep } },
     };
     for (const QVariantMap& info : cases) {
         const QMStatus status = center.postNotification(QStringLiteral("com.fernwright.quillmark.test.invalid"), info);
         ASSERT_FALSE(status.ok()) << info.firstKey().toStdString();
-        EXPECT_TRUE(status.error().is(QMCocoaErrorDomain, QMPropertyListWriteInvalidError)) << info.firstKey().toStdString();
+        EXPECT_TRUE(status.error().is(QMCocoaErrorDomain, QMPropertyListWriteInvalidError))
+            << info.firstKey().toStdString();
     }
 }
 
@@ -200,13 +206,14 @@ TEST(DistributedNotificationCenter, without_a_session_bus_everything_is_a_silent
         QString address; // null: variable removed
     };
     const Case cases[] = {
-        {"no bus address", QString()},
-        {"unreachable bus", QStringLiteral("unix:path=/nonexistent/quillmark-test-bus")},
+        { "no bus address", QString() },
+        { "unreachable bus", QStringLiteral("unix:path=/nonexistent/quillmark-test-bus") },
     };
     for (const Case& c : cases) {
-        const testsupport::SelfRun child = testsupport::runSelf(
-            QStringLiteral("DistributedNotificationHelper.DISABLED_noBus"),
-            {{QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), c.address}, {QStringLiteral("QM_TEST_DNC_NO_BUS"), QStringLiteral("1")}});
+        const testsupport::SelfRun child
+            = testsupport::runSelf(QStringLiteral("DistributedNotificationHelper.DISABLED_noBus"),
+                { { QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), c.address },
+                    { QStringLiteral("QM_TEST_DNC_NO_BUS"), QStringLiteral("1") } });
         EXPECT_TRUE(child.helperPassed()) << c.what << "\n" << child.output.toStdString();
     }
 }
@@ -220,7 +227,10 @@ TEST(DistributedNotificationHelper, DISABLED_post)
         GTEST_SKIP() << "helper for notifications_from_another_process_reach_all_observers";
     DistributedNotificationCenter& center = DistributedNotificationCenter::defaultCenter();
     ASSERT_TRUE(center.isConnected());
-    EXPECT_TRUE(center.postNotification(name, {{QStringLiteral("from"), QStringLiteral("child")}, {QStringLiteral("n"), 7}}).ok());
+    EXPECT_TRUE(
+        center
+            .postNotification(name, { { QStringLiteral("from"), QStringLiteral("child") }, { QStringLiteral("n"), 7 } })
+            .ok());
 }
 
 TEST(DistributedNotificationHelper, DISABLED_noBus)
@@ -231,8 +241,9 @@ TEST(DistributedNotificationHelper, DISABLED_noBus)
     EXPECT_FALSE(center.isConnected());
     int calls = 0;
     ObserverToken token = center.addObserver(QString(), {}, [&](const DistributedNotification&) { ++calls; });
-    EXPECT_TRUE(center.postNotification(QStringLiteral("com.fernwright.quillmark.test.nobus"),
-                                        {{QStringLiteral("k"), QStringLiteral("v")}})
+    EXPECT_TRUE(center
+                    .postNotification(QStringLiteral("com.fernwright.quillmark.test.nobus"),
+                        { { QStringLiteral("k"), QStringLiteral("v") } })
                     .ok());
     spinUntil([] { return false; }, 200);
     EXPECT_EQ(calls, 0);

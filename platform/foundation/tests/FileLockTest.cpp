@@ -30,16 +30,22 @@ QString lockPathIn(const QString& label)
     return testsupport::makeScratchDirectory(label) + QLatin1Char('/') + kLockFileName;
 }
 
-bool tryLock(const QString& path, LockMode mode) { return FileLock::acquire(path, mode, LockWait::Try).ok(); }
+bool tryLock(const QString& path, LockMode mode)
+{
+    return FileLock::acquire(path, mode, LockWait::Try).ok();
+}
 
-const char* modeName(LockMode mode) { return mode == LockMode::Exclusive ? "exclusive" : "shared"; }
+const char* modeName(LockMode mode)
+{
+    return mode == LockMode::Exclusive ? "exclusive" : "shared";
+}
 
 // Whether the kernel has a lock request on the file now at `path` waiting
 // behind another lock: /proc/locks lists each blocked request with "->",
 // naming the file by device and inode.
 bool someoneWaitsToLock(const QString& path)
 {
-    struct stat status {};
+    struct stat status { };
     if (::stat(QFile::encodeName(path).constData(), &status) != 0)
         return false;
     const QByteArray file = QByteArray::number(major(status.st_dev), 16).rightJustified(2, '0') + ':'

@@ -14,9 +14,9 @@
 namespace filetests {
 
 namespace {
-    // Only to avoid hanging forever on a broken child; never a pass/fail criterion.
-    constexpr int kGenerousLimitMs = 60000;
-    constexpr int kEventWaitLimitMs = 30000;
+// Only to avoid hanging forever on a broken child; never a pass/fail criterion.
+constexpr int kGenerousLimitMs = 60000;
+constexpr int kEventWaitLimitMs = 30000;
 } // namespace
 
 ChildProcess::ChildProcess(const QString& helperTest, const QMap<QString, QString>& environment)
@@ -60,9 +60,15 @@ bool ChildProcess::waitForLine(const QByteArray& line)
     }
 }
 
-void ChildProcess::closeInput() { m_process.closeWriteChannel(); }
+void ChildProcess::closeInput()
+{
+    m_process.closeWriteChannel();
+}
 
-void ChildProcess::kill() { m_process.kill(); }
+void ChildProcess::kill()
+{
+    m_process.kill();
+}
 
 bool ChildProcess::waitForExit()
 {

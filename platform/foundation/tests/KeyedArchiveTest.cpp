@@ -21,8 +21,14 @@ namespace {
 
 class Tag : public Codable {
 public:
-    explicit Tag(QString name = {}) : name(std::move(name)) {}
-    explicit Tag(KeyedUnarchiver& u) : name(u.decodeString(QStringLiteral("name"))) {}
+    explicit Tag(QString name = {})
+        : name(std::move(name))
+    {
+    }
+    explicit Tag(KeyedUnarchiver& u)
+        : name(u.decodeString(QStringLiteral("name")))
+    {
+    }
 
     QString className() const override { return QStringLiteral("TestTag"); }
     void encode(KeyedArchiver& a) const override { a.encode(QStringLiteral("name"), name); }
@@ -34,16 +40,16 @@ class Note : public Codable {
 public:
     Note() = default;
     explicit Note(KeyedUnarchiver& u)
-        : title(u.decodeString(QStringLiteral("title"))),
-          count(u.decodeInt64(QStringLiteral("count"))),
-          score(u.decodeDouble(QStringLiteral("score"))),
-          pinned(u.decodeBool(QStringLiteral("pinned"))),
-          created(u.decodeDate(QStringLiteral("created"))),
-          blob(u.decodeData(QStringLiteral("blob"))),
-          extra(u.decodeMap(QStringLiteral("extra"))),
-          primary(u.decodeObjectOfClass<Tag>(QStringLiteral("primary"))),
-          tags(u.decodeObjectsOfClass<Tag>(QStringLiteral("tags"))),
-          parent(u.decodeObjectOfClass<Note>(QStringLiteral("parent")))
+        : title(u.decodeString(QStringLiteral("title")))
+        , count(u.decodeInt64(QStringLiteral("count")))
+        , score(u.decodeDouble(QStringLiteral("score")))
+        , pinned(u.decodeBool(QStringLiteral("pinned")))
+        , created(u.decodeDate(QStringLiteral("created")))
+        , blob(u.decodeData(QStringLiteral("blob")))
+        , extra(u.decodeMap(QStringLiteral("extra")))
+        , primary(u.decodeObjectOfClass<Tag>(QStringLiteral("primary")))
+        , tags(u.decodeObjectsOfClass<Tag>(QStringLiteral("tags")))
+        , parent(u.decodeObjectOfClass<Note>(QStringLiteral("parent")))
     {
         for (const auto& [key, object] : u.decodeObjectMap(QStringLiteral("byName")).asKeyValueRange())
             byName.insert(key, std::dynamic_pointer_cast<Tag>(object));
@@ -80,20 +86,23 @@ public:
 
 // A class that must never be built from an archive that is not allowed to
 // hold it.
-std::atomic<int> g_forbiddenConstructions{0};
+std::atomic<int> g_forbiddenConstructions { 0 };
 class Forbidden : public Codable {
 public:
     Forbidden() = default;
     explicit Forbidden(KeyedUnarchiver&) { ++g_forbiddenConstructions; }
     QString className() const override { return QStringLiteral("TestForbidden"); }
-    void encode(KeyedArchiver&) const override {}
+    void encode(KeyedArchiver&) const override { }
 };
 
 // A singly linked chain, for depth limits and cycles.
 class Link : public Codable {
 public:
     Link() = default;
-    explicit Link(KeyedUnarchiver& u) : next(u.decodeObjectOfClass<Link>(QStringLiteral("next"))) {}
+    explicit Link(KeyedUnarchiver& u)
+        : next(u.decodeObjectOfClass<Link>(QStringLiteral("next")))
+    {
+    }
     QString className() const override { return QStringLiteral("TestLink"); }
     void encode(KeyedArchiver& a) const override { a.encodeObject(QStringLiteral("next"), next); }
     std::shared_ptr<Link> next;
@@ -117,7 +126,7 @@ protected:
         KeyedArchive::registerClass<Link>(QStringLiteral("TestLink"));
     }
 
-    const QSet<QString> noteClasses{QStringLiteral("TestNote"), QStringLiteral("TestTag")};
+    const QSet<QString> noteClasses { QStringLiteral("TestNote"), QStringLiteral("TestTag") };
 };
 
 std::shared_ptr<Link> chain(int length)
@@ -145,7 +154,8 @@ QByteArray bytes(const QVariantMap& archive)
 void expectCorrupt(const QMResult<std::shared_ptr<Codable>>& result, const char* what, const QString& mention = {})
 {
     ASSERT_FALSE(result.ok()) << what;
-    EXPECT_TRUE(result.error().is(QMCocoaErrorDomain, QMCoderReadCorruptError)) << what << ": " << result.error().description().toStdString();
+    EXPECT_TRUE(result.error().is(QMCocoaErrorDomain, QMCoderReadCorruptError))
+        << what << ": " << result.error().description().toStdString();
     if (!mention.isEmpty()) {
         EXPECT_TRUE(result.error().localizedDescription().contains(mention))
             << what << ": " << result.error().description().toStdString();
@@ -169,13 +179,13 @@ TEST_F(KeyedArchiveTest, graph_with_shared_objects_round_trips_in_both_formats)
     note.pinned = true;
     note.created = QDateTime::fromMSecsSinceEpoch(1'700'000'000'000, Qt::UTC);
     note.blob = QByteArray("\0\1\2", 3);
-    note.extra = {{QStringLiteral("nested"), QVariantList{1, QStringLiteral("x")}}};
+    note.extra = { { QStringLiteral("nested"), QVariantList { 1, QStringLiteral("x") } } };
     note.primary = shared;
-    note.tags = {shared, other, nullptr, shared};
-    note.byName = {{QStringLiteral("j"), shared}, {QStringLiteral("t"), other}};
+    note.tags = { shared, other, nullptr, shared };
+    note.byName = { { QStringLiteral("j"), shared }, { QStringLiteral("t"), other } };
     note.parent = parent;
 
-    for (PropertyListFormat format : {PropertyListFormat::Binary, PropertyListFormat::XML}) {
+    for (PropertyListFormat format : { PropertyListFormat::Binary, PropertyListFormat::XML }) {
         const QMResult<QByteArray> data = KeyedArchive::encode(note, format);
         ASSERT_TRUE(data.ok()) << data.error().description().toStdString();
         EXPECT_EQ(PropertyList::formatOf(*data), format);
@@ -192,7 +202,8 @@ TEST_F(KeyedArchiveTest, graph_with_shared_objects_round_trips_in_both_formats)
         EXPECT_TRUE(copy.pinned);
         EXPECT_EQ(copy.created, note.created);
         EXPECT_EQ(copy.blob, note.blob);
-        EXPECT_EQ(copy.extra, QVariantMap({{QStringLiteral("nested"), QVariantList{qint64(1), QStringLiteral("x")}}}));
+        EXPECT_EQ(
+            copy.extra, QVariantMap({ { QStringLiteral("nested"), QVariantList { qint64(1), QStringLiteral("x") } } }));
 
         ASSERT_TRUE(copy.primary);
         EXPECT_EQ(copy.primary->name, QStringLiteral("journal"));
@@ -240,7 +251,8 @@ TEST_F(KeyedArchiveTest, classes_outside_the_allow_list_are_refused_and_never_bu
     holderObject[QStringLiteral("primary")] = holderObject.take(QStringLiteral("inner"));
     nestedObjects[1] = holderObject;
     nested[QStringLiteral("$objects")] = nestedObjects;
-    expectCorrupt(KeyedArchive::decode(bytes(nested), noteClasses), "forbidden nested", QStringLiteral("TestForbidden"));
+    expectCorrupt(
+        KeyedArchive::decode(bytes(nested), noteClasses), "forbidden nested", QStringLiteral("TestForbidden"));
     EXPECT_EQ(g_forbiddenConstructions.load(), 0);
 
     // The same archive decodes once the class is allowed.
@@ -257,13 +269,13 @@ TEST_F(KeyedArchiveTest, classes_outside_the_allow_list_are_refused_and_never_bu
     unknownRoot[QStringLiteral("$class")] = QStringLiteral("TestNeverRegistered");
     unknownObjects[1] = unknownRoot;
     unknown[QStringLiteral("$objects")] = unknownObjects;
-    expectCorrupt(KeyedArchive::decode(bytes(unknown), {QStringLiteral("TestNeverRegistered")}), "unregistered",
-                  QStringLiteral("TestNeverRegistered"));
+    expectCorrupt(KeyedArchive::decode(bytes(unknown), { QStringLiteral("TestNeverRegistered") }), "unregistered",
+        QStringLiteral("TestNeverRegistered"));
 }
 
 TEST_F(KeyedArchiveTest, depth_object_count_and_size_limits_are_enforced)
 {
-    const QSet<QString> links{QStringLiteral("TestLink")};
+    const QSet<QString> links { QStringLiteral("TestLink") };
     const QByteArray deep = *KeyedArchive::encode(*chain(300));
 
     KeyedArchiveLimits limits; // default depth 256
@@ -285,9 +297,9 @@ TEST_F(KeyedArchiveTest, depth_object_count_and_size_limits_are_enforced)
     expectCorrupt(KeyedArchive::decode(ten, links, small), "input size");
 
     // Plain values nested beyond the depth limit are refused too.
-    QVariant nestedValue = QVariantList{};
+    QVariant nestedValue = QVariantList {};
     for (int i = 0; i < 40; ++i)
-        nestedValue = QVariantList{nestedValue};
+        nestedValue = QVariantList { nestedValue };
     Scripted holder;
     holder.write = [&](KeyedArchiver& a) { a.encode(QStringLiteral("value"), nestedValue); };
     KeyedArchive::registerClass(QStringLiteral("TestScripted"), [](KeyedUnarchiver& u) -> std::shared_ptr<Codable> {
@@ -296,14 +308,15 @@ TEST_F(KeyedArchiveTest, depth_object_count_and_size_limits_are_enforced)
     });
     KeyedArchiveLimits shallow;
     shallow.maxDepth = 20;
-    expectCorrupt(KeyedArchive::decode(*KeyedArchive::encode(holder), {QStringLiteral("TestScripted")}, shallow), "value depth");
+    expectCorrupt(KeyedArchive::decode(*KeyedArchive::encode(holder), { QStringLiteral("TestScripted") }, shallow),
+        "value depth");
 }
 
 TEST_F(KeyedArchiveTest, an_object_table_of_shared_arrays_is_refused_before_it_is_expanded)
 {
     // A well-formed archive whose object table holds six arrays of fifteen
     // references to the next: twelve million values once expanded.
-    std::vector<QByteArray> objects{
+    std::vector<QByteArray> objects {
         QByteArray("\xD3\x01\x02\x03\x04\x05\x06", 7), // {$version: 1, $top: {root: UID 1}, $objects: [...]}
         QByteArray("\x58$version"),
         QByteArray("\x54$top"),
@@ -320,7 +333,7 @@ TEST_F(KeyedArchiveTest, an_object_table_of_shared_arrays_is_refused_before_it_i
     const QByteArray archive = plisttests::binaryPlist(objects, 0, 1);
     ASSERT_LT(archive.size(), 300);
 
-    const QMResult<std::shared_ptr<Codable>> decoded = KeyedArchive::decode(archive, {QStringLiteral("TestTag")});
+    const QMResult<std::shared_ptr<Codable>> decoded = KeyedArchive::decode(archive, { QStringLiteral("TestTag") });
     expectCorrupt(decoded, "shared arrays");
     ASSERT_FALSE(decoded.ok());
     const std::optional<QMError> underlying = decoded.error().underlyingError();
@@ -331,8 +344,8 @@ TEST_F(KeyedArchiveTest, an_object_table_of_shared_arrays_is_refused_before_it_i
     std::vector<QByteArray> modest(objects.begin(), objects.begin() + 10);
     for (const QByteArray& array : plisttests::referenceBombObjects(2, 15, 10))
         modest.push_back(array);
-    const QMResult<std::shared_ptr<Codable>> checked =
-        KeyedArchive::decode(plisttests::binaryPlist(modest, 0, 1), {QStringLiteral("TestTag")});
+    const QMResult<std::shared_ptr<Codable>> checked
+        = KeyedArchive::decode(plisttests::binaryPlist(modest, 0, 1), { QStringLiteral("TestTag") });
     expectCorrupt(checked, "modest shared arrays", QStringLiteral("not a dictionary"));
     EXPECT_FALSE(checked.error().underlyingError().has_value());
 }
@@ -349,17 +362,19 @@ TEST_F(KeyedArchiveTest, reference_cycles_are_refused_both_ways)
     b->next.reset(); // break the cycle so the objects are freed
 
     // A hand-made archive whose objects point at each other.
-    const QVariantMap archive{
-        {QStringLiteral("$version"), qint64(1)},
-        {QStringLiteral("$top"), QVariantMap{{QStringLiteral("root"), QVariant::fromValue(PropertyListUID{1})}}},
-        {QStringLiteral("$objects"),
-         QVariantList{QStringLiteral("$null"),
-                      QVariantMap{{QStringLiteral("$class"), QStringLiteral("TestLink")},
-                                  {QStringLiteral("next"), QVariant::fromValue(PropertyListUID{2})}},
-                      QVariantMap{{QStringLiteral("$class"), QStringLiteral("TestLink")},
-                                  {QStringLiteral("next"), QVariant::fromValue(PropertyListUID{1})}}}},
+    const QVariantMap archive {
+        { QStringLiteral("$version"), qint64(1) },
+        { QStringLiteral("$top"),
+            QVariantMap { { QStringLiteral("root"), QVariant::fromValue(PropertyListUID { 1 }) } } },
+        { QStringLiteral("$objects"),
+            QVariantList { QStringLiteral("$null"),
+                QVariantMap { { QStringLiteral("$class"), QStringLiteral("TestLink") },
+                    { QStringLiteral("next"), QVariant::fromValue(PropertyListUID { 2 }) } },
+                QVariantMap { { QStringLiteral("$class"), QStringLiteral("TestLink") },
+                    { QStringLiteral("next"), QVariant::fromValue(PropertyListUID { 1 }) } } } },
     };
-    expectCorrupt(KeyedArchive::decode(bytes(archive), {QStringLiteral("TestLink")}), "cycle", QStringLiteral("cycle"));
+    expectCorrupt(
+        KeyedArchive::decode(bytes(archive), { QStringLiteral("TestLink") }), "cycle", QStringLiteral("cycle"));
 }
 
 TEST_F(KeyedArchiveTest, damaged_archives_fail_cleanly)
@@ -390,19 +405,24 @@ TEST_F(KeyedArchiveTest, damaged_archives_fail_cleanly)
         QByteArray data;
     };
     const Case cases[] = {
-        {"not a property list", QByteArray("definitely not an archive")},
-        {"truncated", good.left(good.size() / 2)},
-        {"array root", *PropertyList::write(QVariantList{1}, PropertyListFormat::Binary)},
-        {"future version", with(QStringLiteral("$version"), qint64(2))},
-        {"no object table", with(QStringLiteral("$objects"), QStringLiteral("none"))},
-        {"table without null", with(QStringLiteral("$objects"), QVariantList{qint64(1)})},
-        {"root not a reference", with(QStringLiteral("$top"), QVariantMap{{QStringLiteral("root"), qint64(1)}})},
-        {"root past the table", with(QStringLiteral("$top"), QVariantMap{{QStringLiteral("root"), QVariant::fromValue(PropertyListUID{99})}})},
-        {"object without class", withObjectField(1, QStringLiteral("$class"), qint64(5))},
-        {"string field holds a number", withObjectField(1, QStringLiteral("title"), qint64(5))},
-        {"object field holds a value", withObjectField(1, QStringLiteral("primary"), QStringLiteral("x"))},
-        {"reference past the table", withObjectField(1, QStringLiteral("primary"), QVariant::fromValue(PropertyListUID{42}))},
-        {"reference to a tag where a note is expected", withObjectField(1, QStringLiteral("parent"), archive.value(QStringLiteral("$objects")).toList()[1].toMap().value(QStringLiteral("primary")))},
+        { "not a property list", QByteArray("definitely not an archive") },
+        { "truncated", good.left(good.size() / 2) },
+        { "array root", *PropertyList::write(QVariantList { 1 }, PropertyListFormat::Binary) },
+        { "future version", with(QStringLiteral("$version"), qint64(2)) },
+        { "no object table", with(QStringLiteral("$objects"), QStringLiteral("none")) },
+        { "table without null", with(QStringLiteral("$objects"), QVariantList { qint64(1) }) },
+        { "root not a reference", with(QStringLiteral("$top"), QVariantMap { { QStringLiteral("root"), qint64(1) } }) },
+        { "root past the table",
+            with(QStringLiteral("$top"),
+                QVariantMap { { QStringLiteral("root"), QVariant::fromValue(PropertyListUID { 99 }) } }) },
+        { "object without class", withObjectField(1, QStringLiteral("$class"), qint64(5)) },
+        { "string field holds a number", withObjectField(1, QStringLiteral("title"), qint64(5)) },
+        { "object field holds a value", withObjectField(1, QStringLiteral("primary"), QStringLiteral("x")) },
+        { "reference past the table",
+            withObjectField(1, QStringLiteral("primary"), QVariant::fromValue(PropertyListUID { 42 })) },
+        { "reference to a tag where a note is expected",
+            withObjectField(1, QStringLiteral("parent"),
+                archive.value(QStringLiteral("$objects")).toList()[1].toMap().value(QStringLiteral("primary"))) },
     };
     for (const Case& c : cases)
         expectCorrupt(KeyedArchive::decode(c.data, noteClasses), c.what);
@@ -415,7 +435,9 @@ TEST_F(KeyedArchiveTest, damaged_archives_fail_cleanly)
 
     // A null root is reported as missing, not as damage.
     const auto nullRoot = KeyedArchive::decode(
-        with(QStringLiteral("$top"), QVariantMap{{QStringLiteral("root"), QVariant::fromValue(PropertyListUID{0})}}), noteClasses);
+        with(QStringLiteral("$top"),
+            QVariantMap { { QStringLiteral("root"), QVariant::fromValue(PropertyListUID { 0 }) } }),
+        noteClasses);
     ASSERT_FALSE(nullRoot.ok());
     EXPECT_TRUE(nullRoot.error().is(QMCocoaErrorDomain, QMCoderValueNotFoundError));
 
@@ -433,13 +455,18 @@ TEST_F(KeyedArchiveTest, encoding_refuses_reserved_keys_smuggled_references_and_
         int code;
     };
     const Case cases[] = {
-        {"reserved key", [](KeyedArchiver& a) { a.encode(QStringLiteral("$class"), QStringLiteral("Other")); },
-         platform::kCoderInvalidValueError},
-        {"reference inside a value",
-         [](KeyedArchiver& a) { a.encode(QStringLiteral("v"), QVariantList{QVariant::fromValue(PropertyListUID{1})}); },
-         platform::kCoderInvalidValueError},
-        {"value a property list cannot hold", [](KeyedArchiver& a) { a.encode(QStringLiteral("v"), QVariant::fromValue(QMap<int, int>{{1, 2}})); },
-         QMPropertyListWriteInvalidError},
+        { "reserved key", [](KeyedArchiver& a) { a.encode(QStringLiteral("$class"), QStringLiteral("Other")); },
+            platform::kCoderInvalidValueError },
+        { "reference inside a value",
+            [](KeyedArchiver& a) {
+                a.encode(QStringLiteral("v"), QVariantList { QVariant::fromValue(PropertyListUID { 1 }) });
+            },
+            platform::kCoderInvalidValueError },
+        { "value a property list cannot hold",
+            [](KeyedArchiver& a) {
+                a.encode(QStringLiteral("v"), QVariant::fromValue(QMap<int, int> { { 1, 2 } }));
+            },
+            QMPropertyListWriteInvalidError },
     };
     for (const Case& c : cases) {
         Scripted object;
@@ -457,7 +484,8 @@ TEST_F(KeyedArchiveTest, encoding_refuses_reserved_keys_smuggled_references_and_
         a.encode(QStringLiteral("no date"), QDateTime());
         a.encode(QStringLiteral("kept"), QString());
     };
-    const QVariantMap stored = tree(*KeyedArchive::encode(absent)).value(QStringLiteral("$objects")).toList()[1].toMap();
+    const QVariantMap stored
+        = tree(*KeyedArchive::encode(absent)).value(QStringLiteral("$objects")).toList()[1].toMap();
     EXPECT_FALSE(stored.contains(QStringLiteral("gone")));
     EXPECT_FALSE(stored.contains(QStringLiteral("no date")));
     EXPECT_EQ(stored.value(QStringLiteral("kept")), QVariant(QString()));

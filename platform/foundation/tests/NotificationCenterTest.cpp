@@ -39,7 +39,10 @@ struct ManualExecutor {
 // One worker thread that runs blocks in order.
 class WorkerExecutor {
 public:
-    WorkerExecutor() : m_thread([this] { run(); }) {}
+    WorkerExecutor()
+        : m_thread([this] { run(); })
+    {
+    }
     ~WorkerExecutor()
     {
         {
@@ -103,12 +106,12 @@ TEST(NotificationCenter, observers_receive_only_matching_names_and_senders)
         int calls = 0;
     };
     // Posts below: (saved, A), (saved, B), (deleted, A), (deleted, none).
-    std::vector<Observer> observers{
-        {"saved from anyone", kSaved, nullptr, 2},
-        {"anything from A", QString(), &senderA, 2},
-        {"saved from A", kSaved, &senderA, 1},
-        {"anything", QString(), nullptr, 4},
-        {"deleted from B", kDeleted, &senderB, 0},
+    std::vector<Observer> observers {
+        { "saved from anyone", kSaved, nullptr, 2 },
+        { "anything from A", QString(), &senderA, 2 },
+        { "saved from A", kSaved, &senderA, 1 },
+        { "anything", QString(), nullptr, 4 },
+        { "deleted from B", kDeleted, &senderB, 0 },
     };
     std::vector<ObserverToken> tokens;
     for (Observer& o : observers)
@@ -134,7 +137,8 @@ TEST(NotificationCenter, delivers_name_sender_and_user_info_synchronously_on_the
         calledOn = std::this_thread::get_id();
     });
 
-    const QVariantMap info{{QStringLiteral("count"), 3}, {QStringLiteral("ids"), QStringList{QStringLiteral("a")}}};
+    const QVariantMap info { { QStringLiteral("count"), 3 },
+        { QStringLiteral("ids"), QStringList { QStringLiteral("a") } } };
     std::thread poster([&] { center.post(kSaved, &sender, info); });
     const std::thread::id posterId = poster.get_id();
     poster.join();
@@ -168,7 +172,7 @@ TEST(NotificationCenter, observers_with_an_executor_run_there_and_not_during_pos
     WorkerExecutor worker;
     std::promise<std::thread::id> ranOn;
     ObserverToken workerToken = center.addObserver(kDeleted, nullptr, worker.executor(),
-                                                   [&](const Notification&) { ranOn.set_value(std::this_thread::get_id()); });
+        [&](const Notification&) { ranOn.set_value(std::this_thread::get_id()); });
     center.post(kDeleted);
     auto future = ranOn.get_future();
     ASSERT_EQ(future.wait_for(std::chrono::seconds(30)), std::future_status::ready);
@@ -187,20 +191,22 @@ TEST(NotificationCenter, observers_removed_or_added_during_a_post_take_effect_at
         calls.push_back(QStringLiteral("first"));
         second.reset(); // not reached yet in this post
         if (!addedLater.isValid())
-            addedLater = center.addObserver(kSaved, nullptr, {}, [&](const Notification&) { calls.push_back(QStringLiteral("late")); });
+            addedLater = center.addObserver(
+                kSaved, nullptr, {}, [&](const Notification&) { calls.push_back(QStringLiteral("late")); });
     });
-    second = center.addObserver(kSaved, nullptr, {}, [&](const Notification&) { calls.push_back(QStringLiteral("second")); });
+    second = center.addObserver(
+        kSaved, nullptr, {}, [&](const Notification&) { calls.push_back(QStringLiteral("second")); });
     self = center.addObserver(kSaved, nullptr, {}, [&](const Notification&) {
         calls.push_back(QStringLiteral("self"));
         self.reset(); // removing itself from inside its own block must not deadlock
     });
 
     center.post(kSaved);
-    EXPECT_EQ(calls, (std::vector<QString>{QStringLiteral("first"), QStringLiteral("self")}));
+    EXPECT_EQ(calls, (std::vector<QString> { QStringLiteral("first"), QStringLiteral("self") }));
 
     calls.clear();
     center.post(kSaved);
-    EXPECT_EQ(calls, (std::vector<QString>{QStringLiteral("first"), QStringLiteral("late")}));
+    EXPECT_EQ(calls, (std::vector<QString> { QStringLiteral("first"), QStringLiteral("late") }));
 }
 
 TEST(NotificationCenter, tokens_remove_on_destruction_and_survive_moves)
@@ -242,8 +248,8 @@ TEST(NotificationCenter, removal_waits_for_a_call_running_on_another_thread)
     std::promise<void> entered;
     std::promise<void> release;
     std::shared_future<void> released = release.get_future().share();
-    std::atomic<bool> blockFinished{false};
-    std::atomic<bool> finishedBeforeRemovalReturned{false};
+    std::atomic<bool> blockFinished { false };
+    std::atomic<bool> finishedBeforeRemovalReturned { false };
 
     ObserverToken token = center.addObserver(kSaved, nullptr, {}, [&](const Notification&) {
         entered.set_value();
@@ -270,12 +276,12 @@ TEST(NotificationCenter, concurrent_posts_and_registrations_lose_nothing)
     NotificationCenter center;
     constexpr int kThreads = 8;
     constexpr int kPostsPerThread = 2000;
-    std::atomic<int> saved{0};
-    std::atomic<int> any{0};
+    std::atomic<int> saved { 0 };
+    std::atomic<int> any { 0 };
     ObserverToken savedToken = center.addObserver(kSaved, nullptr, {}, [&](const Notification&) { ++saved; });
     ObserverToken anyToken = center.addObserver({}, nullptr, {}, [&](const Notification&) { ++any; });
 
-    std::atomic<bool> stop{false};
+    std::atomic<bool> stop { false };
     std::thread churn([&] {
         while (!stop) {
             ObserverToken transient = center.addObserver(kSaved, nullptr, {}, [](const Notification&) {});
@@ -286,7 +292,7 @@ TEST(NotificationCenter, concurrent_posts_and_registrations_lose_nothing)
     for (int t = 0; t < kThreads; ++t) {
         posters.emplace_back([&, t] {
             for (int i = 0; i < kPostsPerThread; ++i)
-                center.post(i % 2 == 0 ? kSaved : kDeleted, &t, {{QStringLiteral("i"), i}});
+                center.post(i % 2 == 0 ? kSaved : kDeleted, &t, { { QStringLiteral("i"), i } });
         });
     }
     for (std::thread& poster : posters)

@@ -53,16 +53,16 @@ UNTERMINATED="never closed
 =no key
 UNICODE="Ånnä's 💻"
 )text";
-    const QMap<QString, QString> expected{
-        {QStringLiteral("INDENTED"), QStringLiteral("kept")},
-        {QStringLiteral("SINGLE"), QStringLiteral("single $quoted \"text\"")},
-        {QStringLiteral("ESCAPED"), QStringLiteral("say \"hi\" for $5 and \\ `x`")},
-        {QStringLiteral("OTHER_BACKSLASH"), QStringLiteral("C:\\temp")},
-        {QStringLiteral("UNQUOTED"), QStringLiteral("plain value")},
-        {QStringLiteral("JOINED"), QStringLiteral("abc")},
-        {QStringLiteral("EMPTY"), QString()},
-        {QStringLiteral("TRAILING"), QStringLiteral("value")},
-        {QStringLiteral("UNICODE"), QStringLiteral("Ånnä's 💻")},
+    const QMap<QString, QString> expected {
+        { QStringLiteral("INDENTED"), QStringLiteral("kept") },
+        { QStringLiteral("SINGLE"), QStringLiteral("single $quoted \"text\"") },
+        { QStringLiteral("ESCAPED"), QStringLiteral("say \"hi\" for $5 and \\ `x`") },
+        { QStringLiteral("OTHER_BACKSLASH"), QStringLiteral("C:\\temp") },
+        { QStringLiteral("UNQUOTED"), QStringLiteral("plain value") },
+        { QStringLiteral("JOINED"), QStringLiteral("abc") },
+        { QStringLiteral("EMPTY"), QString() },
+        { QStringLiteral("TRAILING"), QStringLiteral("value") },
+        { QStringLiteral("UNICODE"), QStringLiteral("Ånnä's 💻") },
     };
     EXPECT_EQ(ProcessInfo::parseEnvironmentFile(contents), expected);
 
@@ -86,10 +86,10 @@ TEST(ProcessInfo, operating_system_comes_from_the_first_readable_os_release)
         QString version;
     };
     const Case cases[] = {
-        {{debian, fallback}, QStringLiteral("Debian GNU/Linux"), QStringLiteral("12")},
-        {{missing, fallback}, QStringLiteral("Fallback"), QStringLiteral("1.0")},
-        {{missing}, QStringLiteral("Linux"), QString()},
-        {{nameless}, QStringLiteral("Linux"), QString()},
+        { { debian, fallback }, QStringLiteral("Debian GNU/Linux"), QStringLiteral("12") },
+        { { missing, fallback }, QStringLiteral("Fallback"), QStringLiteral("1.0") },
+        { { missing }, QStringLiteral("Linux"), QString() },
+        { { nameless }, QStringLiteral("Linux"), QString() },
     };
     for (const Case& c : cases) {
         ProcessInfo::Paths paths;
@@ -100,14 +100,16 @@ TEST(ProcessInfo, operating_system_comes_from_the_first_readable_os_release)
     }
 
     ProcessInfo::Paths paths;
-    paths.osRelease = {debian};
-    EXPECT_EQ(ProcessInfo(paths).operatingSystemRelease().value(QStringLiteral("VERSION_CODENAME")), QStringLiteral("bookworm"));
+    paths.osRelease = { debian };
+    EXPECT_EQ(ProcessInfo(paths).operatingSystemRelease().value(QStringLiteral("VERSION_CODENAME")),
+        QStringLiteral("bookworm"));
 }
 
 TEST(ProcessInfo, host_name_and_machine_model_use_their_files_when_readable)
 {
     const QDir dir(testsupport::makeScratchDirectory(QStringLiteral("machine")));
-    const QString machineInfo = writeFile(dir, QStringLiteral("machine-info"), "PRETTY_HOSTNAME=\"Anna's Laptop\"\nCHASSIS=laptop\n");
+    const QString machineInfo
+        = writeFile(dir, QStringLiteral("machine-info"), "PRETTY_HOSTNAME=\"Anna's Laptop\"\nCHASSIS=laptop\n");
     const QString noPretty = writeFile(dir, QStringLiteral("machine-info-plain"), "CHASSIS=desktop\n");
     QDir().mkpath(dir.filePath(QStringLiteral("dmi")));
     writeFile(QDir(dir.filePath(QStringLiteral("dmi"))), QStringLiteral("product_name"), "ThinkPad X1 Carbon Gen 9\n");

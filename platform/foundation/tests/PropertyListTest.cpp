@@ -41,45 +41,46 @@ QByteArray allBytes()
 
 QVariant nestedLists(int depth)
 {
-    QVariant value = QVariantList{};
+    QVariant value = QVariantList {};
     for (int i = 1; i < depth; ++i)
-        value = QVariantList{value};
+        value = QVariantList { value };
     return value;
 }
 
-class PropertyListFormats : public ::testing::TestWithParam<PropertyListFormat> {};
+class PropertyListFormats : public ::testing::TestWithParam<PropertyListFormat> { };
 
 } // namespace
 
 TEST_P(PropertyListFormats, every_value_type_round_trips)
 {
     const PropertyListFormat format = GetParam();
-    const QDateTime when = utc(format == PropertyListFormat::Binary ? "2004-11-29T21:33:09.654" : "2004-11-29T21:33:09");
+    const QDateTime when
+        = utc(format == PropertyListFormat::Binary ? "2004-11-29T21:33:09.654" : "2004-11-29T21:33:09");
 
-    const QVariantMap original{
-        {QStringLiteral("unicode"), QStringLiteral("Grüße, 日本語, emoji 🎉, tags <&> \"quoted\" 'single'")},
-        {QStringLiteral("empty string"), QString()},
-        {QStringLiteral("whitespace"), QStringLiteral("  tab\there\nnew line\r\ncrlf  ")},
-        {QStringLiteral("zero"), qint64(0)},
-        {QStringLiteral("negative"), qint64(-42)},
-        {QStringLiteral("min"), std::numeric_limits<qint64>::min()},
-        {QStringLiteral("max"), std::numeric_limits<qint64>::max()},
-        {QStringLiteral("above int64"), std::numeric_limits<quint64>::max()},
-        {QStringLiteral("just above int64"), quint64(std::numeric_limits<qint64>::max()) + 1},
-        {QStringLiteral("real"), 3.25},
-        {QStringLiteral("tiny real"), -1.5e-300},
-        {QStringLiteral("true"), true},
-        {QStringLiteral("false"), false},
-        {QStringLiteral("date"), when},
-        {QStringLiteral("data"), allBytes()},
-        {QStringLiteral("empty data"), QByteArray()},
-        {QStringLiteral("empty array"), QVariantList()},
-        {QStringLiteral("empty dict"), QVariantMap()},
-        {QStringLiteral("uid"), QVariant::fromValue(PropertyListUID{7})},
-        {QStringLiteral("ключ 🔑"), QStringLiteral("unicode key")},
-        {QStringLiteral("nested"),
-         QVariantList{qint64(1), QStringLiteral("two"),
-                      QVariantMap{{QStringLiteral("inner"), QVariantList{QVariantList{}, QVariantMap{}, 2.5}}}}},
+    const QVariantMap original {
+        { QStringLiteral("unicode"), QStringLiteral("Grüße, 日本語, emoji 🎉, tags <&> \"quoted\" 'single'") },
+        { QStringLiteral("empty string"), QString() },
+        { QStringLiteral("whitespace"), QStringLiteral("  tab\there\nnew line\r\ncrlf  ") },
+        { QStringLiteral("zero"), qint64(0) },
+        { QStringLiteral("negative"), qint64(-42) },
+        { QStringLiteral("min"), std::numeric_limits<qint64>::min() },
+        { QStringLiteral("max"), std::numeric_limits<qint64>::max() },
+        { QStringLiteral("above int64"), std::numeric_limits<quint64>::max() },
+        { QStringLiteral("just above int64"), quint64(std::numeric_limits<qint64>::max()) + 1 },
+        { QStringLiteral("real"), 3.25 },
+        { QStringLiteral("tiny real"), -1.5e-300 },
+        { QStringLiteral("true"), true },
+        { QStringLiteral("false"), false },
+        { QStringLiteral("date"), when },
+        { QStringLiteral("data"), allBytes() },
+        { QStringLiteral("empty data"), QByteArray() },
+        { QStringLiteral("empty array"), QVariantList() },
+        { QStringLiteral("empty dict"), QVariantMap() },
+        { QStringLiteral("uid"), QVariant::fromValue(PropertyListUID { 7 }) },
+        { QStringLiteral("ключ 🔑"), QStringLiteral("unicode key") },
+        { QStringLiteral("nested"),
+            QVariantList { qint64(1), QStringLiteral("two"),
+                QVariantMap { { QStringLiteral("inner"), QVariantList { QVariantList {}, QVariantMap {}, 2.5 } } } } },
     };
 
     const QMResult<QByteArray> written = PropertyList::write(original, format);
@@ -102,8 +103,8 @@ TEST_P(PropertyListFormats, every_value_type_round_trips)
 
 TEST_P(PropertyListFormats, scalar_and_array_roots_round_trip)
 {
-    const QVariant roots[] = {QVariant(QStringLiteral("just text")), QVariant(qint64(-7)), QVariant(true),
-                              QVariant(QVariantList{QStringLiteral("a"), QVariantList{}}), QVariant(QByteArray("\0\1", 2))};
+    const QVariant roots[] = { QVariant(QStringLiteral("just text")), QVariant(qint64(-7)), QVariant(true),
+        QVariant(QVariantList { QStringLiteral("a"), QVariantList {} }), QVariant(QByteArray("\0\1", 2)) };
     for (const QVariant& root : roots) {
         const QMResult<QByteArray> written = PropertyList::write(root, GetParam());
         ASSERT_TRUE(written.ok()) << root.typeName();
@@ -115,13 +116,14 @@ TEST_P(PropertyListFormats, scalar_and_array_roots_round_trip)
 
 TEST_P(PropertyListFormats, other_integral_and_container_types_are_written_as_their_plist_kind)
 {
-    const QVariantMap original{
-        {QStringLiteral("int"), int(-3)},
-        {QStringLiteral("uint"), 4000000000u},
-        {QStringLiteral("float"), 0.5f},
-        {QStringLiteral("hash"), QVariantHash{{QStringLiteral("k"), 1}}},
-        {QStringLiteral("strings"), QStringList{QStringLiteral("x"), QStringLiteral("y")}},
-        {QStringLiteral("string map"), QVariant::fromValue(QMap<QString, QString>{{QStringLiteral("a"), QStringLiteral("b")}})},
+    const QVariantMap original {
+        { QStringLiteral("int"), int(-3) },
+        { QStringLiteral("uint"), 4000000000u },
+        { QStringLiteral("float"), 0.5f },
+        { QStringLiteral("hash"), QVariantHash { { QStringLiteral("k"), 1 } } },
+        { QStringLiteral("strings"), QStringList { QStringLiteral("x"), QStringLiteral("y") } },
+        { QStringLiteral("string map"),
+            QVariant::fromValue(QMap<QString, QString> { { QStringLiteral("a"), QStringLiteral("b") } }) },
     };
     const QMResult<QByteArray> written = PropertyList::write(original, GetParam());
     ASSERT_TRUE(written.ok()) << written.error().description().toStdString();
@@ -129,14 +131,16 @@ TEST_P(PropertyListFormats, other_integral_and_container_types_are_written_as_th
     EXPECT_EQ(map.value(QStringLiteral("int")), QVariant(qint64(-3)));
     EXPECT_EQ(map.value(QStringLiteral("uint")), QVariant(qint64(4000000000)));
     EXPECT_EQ(map.value(QStringLiteral("float")), QVariant(0.5));
-    EXPECT_EQ(map.value(QStringLiteral("hash")), QVariant(QVariantMap{{QStringLiteral("k"), qint64(1)}}));
-    EXPECT_EQ(map.value(QStringLiteral("strings")), QVariant(QVariantList{QStringLiteral("x"), QStringLiteral("y")}));
-    EXPECT_EQ(map.value(QStringLiteral("string map")), QVariant(QVariantMap{{QStringLiteral("a"), QStringLiteral("b")}}));
+    EXPECT_EQ(map.value(QStringLiteral("hash")), QVariant(QVariantMap { { QStringLiteral("k"), qint64(1) } }));
+    EXPECT_EQ(
+        map.value(QStringLiteral("strings")), QVariant(QVariantList { QStringLiteral("x"), QStringLiteral("y") }));
+    EXPECT_EQ(map.value(QStringLiteral("string map")),
+        QVariant(QVariantMap { { QStringLiteral("a"), QStringLiteral("b") } }));
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, PropertyListFormats,
-                         ::testing::Values(PropertyListFormat::XML, PropertyListFormat::Binary),
-                         [](const auto& info) { return info.param == PropertyListFormat::XML ? "XML" : "Binary"; });
+    ::testing::Values(PropertyListFormat::XML, PropertyListFormat::Binary),
+    [](const auto& info) { return info.param == PropertyListFormat::XML ? "XML" : "Binary"; });
 
 TEST(PropertyList, dates_keep_milliseconds_in_binary_and_whole_seconds_in_xml)
 {
@@ -146,19 +150,19 @@ TEST(PropertyList, dates_keep_milliseconds_in_binary_and_whole_seconds_in_xml)
         const char* xml;
     };
     const Case cases[] = {
-        {"2004-11-29T21:33:09.654", "2004-11-29T21:33:09.654", "2004-11-29T21:33:09.000"},
-        {"2001-01-01T00:00:00.000", "2001-01-01T00:00:00.000", "2001-01-01T00:00:00.000"},
+        { "2004-11-29T21:33:09.654", "2004-11-29T21:33:09.654", "2004-11-29T21:33:09.000" },
+        { "2001-01-01T00:00:00.000", "2001-01-01T00:00:00.000", "2001-01-01T00:00:00.000" },
         // Within the first second before the reference date.
-        {"2000-12-31T23:59:59.250", "2000-12-31T23:59:59.250", "2000-12-31T23:59:59.000"},
-        {"1997-02-02T02:26:51.999", "1997-02-02T02:26:51.999", "1997-02-02T02:26:51.000"},
-        {"1970-01-01T00:00:00.001", "1970-01-01T00:00:00.001", "1970-01-01T00:00:00.000"},
-        {"2068-12-31T23:59:59.500", "2068-12-31T23:59:59.500", "2068-12-31T23:59:59.000"},
+        { "2000-12-31T23:59:59.250", "2000-12-31T23:59:59.250", "2000-12-31T23:59:59.000" },
+        { "1997-02-02T02:26:51.999", "1997-02-02T02:26:51.999", "1997-02-02T02:26:51.000" },
+        { "1970-01-01T00:00:00.001", "1970-01-01T00:00:00.001", "1970-01-01T00:00:00.000" },
+        { "2068-12-31T23:59:59.500", "2068-12-31T23:59:59.500", "2068-12-31T23:59:59.000" },
     };
     for (const Case& c : cases) {
         const QVariant value(utc(c.written));
-        for (const auto& [format, expected] : {std::pair{PropertyListFormat::Binary, c.binary},
-                                               std::pair{PropertyListFormat::XML, c.xml}}) {
-            const QMResult<QVariant> read = PropertyList::read(*PropertyList::write(QVariantList{value}, format));
+        for (const auto& [format, expected] :
+            { std::pair { PropertyListFormat::Binary, c.binary }, std::pair { PropertyListFormat::XML, c.xml } }) {
+            const QMResult<QVariant> read = PropertyList::read(*PropertyList::write(QVariantList { value }, format));
             ASSERT_TRUE(read.ok()) << c.written;
             EXPECT_EQ(read->toList().value(0).toDateTime(), utc(expected))
                 << c.written << (format == PropertyListFormat::XML ? " XML" : " binary") << " read back as "
@@ -169,25 +173,27 @@ TEST(PropertyList, dates_keep_milliseconds_in_binary_and_whole_seconds_in_xml)
 
 TEST(PropertyList, values_a_property_list_cannot_hold_are_refused)
 {
-    QVariantList tooDeep{nestedLists(600)};
+    QVariantList tooDeep { nestedLists(600) };
     struct Case {
         const char* what;
         QVariant value;
         PropertyListFormat format;
     };
     const Case cases[] = {
-        {"null root", QVariant(), PropertyListFormat::Binary},
-        {"null inside a map", QVariantMap{{QStringLiteral("k"), QVariant()}}, PropertyListFormat::XML},
-        {"non-string keys", QVariant::fromValue(QMap<int, QString>{{1, QStringLiteral("x")}}), PropertyListFormat::Binary},
-        {"unsupported type", QUrl(QStringLiteral("https://example.com")), PropertyListFormat::Binary},
-        {"NUL in a string", QString(QStringLiteral("a") + QChar(0) + QStringLiteral("b")), PropertyListFormat::Binary},
-        {"NUL in a key", QVariantMap{{QString(QChar(0)), 1}}, PropertyListFormat::Binary},
-        {"control character in XML", QStringLiteral("bell\x07"), PropertyListFormat::XML},
-        {"control character in an XML key", QVariantMap{{QStringLiteral("\x01"), 1}}, PropertyListFormat::XML},
-        {"invalid date", QDateTime(), PropertyListFormat::Binary},
-        {"date before 1932", utc("1900-01-01T00:00:00"), PropertyListFormat::Binary},
-        {"date after 2069", utc("2100-01-01T00:00:00"), PropertyListFormat::XML},
-        {"nesting beyond 512", tooDeep, PropertyListFormat::Binary},
+        { "null root", QVariant(), PropertyListFormat::Binary },
+        { "null inside a map", QVariantMap { { QStringLiteral("k"), QVariant() } }, PropertyListFormat::XML },
+        { "non-string keys", QVariant::fromValue(QMap<int, QString> { { 1, QStringLiteral("x") } }),
+            PropertyListFormat::Binary },
+        { "unsupported type", QUrl(QStringLiteral("https://example.com")), PropertyListFormat::Binary },
+        { "NUL in a string", QString(QStringLiteral("a") + QChar(0) + QStringLiteral("b")),
+            PropertyListFormat::Binary },
+        { "NUL in a key", QVariantMap { { QString(QChar(0)), 1 } }, PropertyListFormat::Binary },
+        { "control character in XML", QStringLiteral("bell\x07"), PropertyListFormat::XML },
+        { "control character in an XML key", QVariantMap { { QStringLiteral("\x01"), 1 } }, PropertyListFormat::XML },
+        { "invalid date", QDateTime(), PropertyListFormat::Binary },
+        { "date before 1932", utc("1900-01-01T00:00:00"), PropertyListFormat::Binary },
+        { "date after 2069", utc("2100-01-01T00:00:00"), PropertyListFormat::XML },
+        { "nesting beyond 512", tooDeep, PropertyListFormat::Binary },
     };
     for (const Case& c : cases) {
         const QMResult<QByteArray> written = PropertyList::write(c.value, c.format);
@@ -203,7 +209,8 @@ TEST(PropertyList, values_a_property_list_cannot_hold_are_refused)
 TEST(PropertyList, corrupt_input_is_an_error)
 {
     const QByteArray valid = *PropertyList::write(
-        QVariantMap{{QStringLiteral("list"), QVariantList{1, QStringLiteral("two"), 3.0}}}, PropertyListFormat::Binary);
+        QVariantMap { { QStringLiteral("list"), QVariantList { 1, QStringLiteral("two"), 3.0 } } },
+        PropertyListFormat::Binary);
     const QByteArray cases[] = {
         QByteArray(),
         QByteArray("bplist00"),
@@ -212,17 +219,27 @@ TEST(PropertyList, corrupt_input_is_an_error)
         QByteArray("hello world"),
         QByteArray("<?xml version=\"1.0\"?><plist><dict><key>a</key>"),
         QByteArray("<plist><array><string>x</array></plist>"),
-        binaryPlist({arrayOf({5})}),             // reference to a missing object
-        binaryPlist({arrayOf({1}), arrayOf({0})}), // reference cycle
+        binaryPlist({ arrayOf({ 5 }) }), // reference to a missing object
+        binaryPlist({ arrayOf({ 1 }), arrayOf({ 0 }) }), // reference cycle
         // Strings and data longer than the object area.
-        binaryPlist({arrayOf({1}), QByteArray("\x4F\x10\xFF" "abc", 6)}),
-        binaryPlist({arrayOf({1}), QByteArray("\x5F\x13\x7F\xFF\xFF\xFF\xFF\xFF\xFF\xFF" "abc", 13)}),
-        binaryPlist({arrayOf({1}), QByteArray("\x63\0a\0b", 5)}),
+        binaryPlist({ arrayOf({ 1 }),
+            QByteArray("\x4F\x10\xFF"
+                       "abc",
+                6) }),
+        binaryPlist({ arrayOf({ 1 }),
+            QByteArray("\x5F\x13\x7F\xFF\xFF\xFF\xFF\xFF\xFF\xFF"
+                       "abc",
+                13) }),
+        binaryPlist({ arrayOf({ 1 }), QByteArray("\x63\0a\0b", 5) }),
         // Dictionary keys with a NUL character, or not strings at all: the
         // parser would abort the process on these.
-        binaryPlist({dictionaryOf(1, 2), QByteArray("\x53" "a\0b", 4), QByteArray("\x09", 1)}),
-        binaryPlist({dictionaryOf(1, 2), QByteArray("\x62\0a\0\0", 5), QByteArray("\x09", 1)}),
-        binaryPlist({dictionaryOf(1, 2), QByteArray("\x10\x05", 2), QByteArray("\x09", 1)}),
+        binaryPlist({ dictionaryOf(1, 2),
+            QByteArray("\x53"
+                       "a\0b",
+                4),
+            QByteArray("\x09", 1) }),
+        binaryPlist({ dictionaryOf(1, 2), QByteArray("\x62\0a\0\0", 5), QByteArray("\x09", 1) }),
+        binaryPlist({ dictionaryOf(1, 2), QByteArray("\x10\x05", 2), QByteArray("\x09", 1) }),
         QByteArray("<plist><dict><key>a\0b</key><true/></dict></plist>", 49),
     };
     for (const QByteArray& data : cases) {
@@ -235,12 +252,14 @@ TEST(PropertyList, corrupt_input_is_an_error)
 TEST(PropertyList, damaged_binary_data_never_crashes)
 {
     const QByteArray valid = *PropertyList::write(
-        QVariantMap{{QStringLiteral("a"), QVariantList{qint64(1), QStringLiteral("two"), QVariantMap{{QStringLiteral("b"), true}}}},
-                    {QStringLiteral("d"), QByteArray("xyz")}},
+        QVariantMap {
+            { QStringLiteral("a"),
+                QVariantList { qint64(1), QStringLiteral("two"), QVariantMap { { QStringLiteral("b"), true } } } },
+            { QStringLiteral("d"), QByteArray("xyz") } },
         PropertyListFormat::Binary);
     int failures = 0;
     for (qsizetype at = 0; at < valid.size(); ++at) {
-        for (unsigned char replacement : {0x00, 0x0f, 0x7f, 0xaf, 0xdf, 0xff}) {
+        for (unsigned char replacement : { 0x00, 0x0f, 0x7f, 0xaf, 0xdf, 0xff }) {
             QByteArray damaged = valid;
             damaged[at] = char(replacement);
             if (!PropertyList::read(damaged).ok())
@@ -264,11 +283,11 @@ TEST(PropertyList, nesting_beyond_the_limit_is_refused_before_parsing)
 
     std::vector<QByteArray> chain;
     for (int i = 0; i < depth - 1; ++i)
-        chain.push_back(arrayOf({quint32(i + 1)}));
+        chain.push_back(arrayOf({ quint32(i + 1) }));
     chain.push_back(arrayOf({}));
     const QByteArray binary = binaryPlist(chain);
 
-    for (const QByteArray& data : {xml, binary}) {
+    for (const QByteArray& data : { xml, binary }) {
         const QMResult<QVariant> read = PropertyList::read(data);
         ASSERT_FALSE(read.ok());
         EXPECT_TRUE(read.error().is(QMCocoaErrorDomain, QMPropertyListReadCorruptError));
@@ -277,7 +296,7 @@ TEST(PropertyList, nesting_beyond_the_limit_is_refused_before_parsing)
     // The limit is inclusive and applies to both formats alike.
     PropertyListReadLimits limits;
     limits.maxDepth = 10;
-    for (PropertyListFormat format : {PropertyListFormat::XML, PropertyListFormat::Binary}) {
+    for (PropertyListFormat format : { PropertyListFormat::XML, PropertyListFormat::Binary }) {
         EXPECT_TRUE(PropertyList::read(*PropertyList::write(nestedLists(10), format), limits).ok());
         EXPECT_FALSE(PropertyList::read(*PropertyList::write(nestedLists(11), format), limits).ok());
     }
@@ -288,7 +307,7 @@ TEST(PropertyList, shared_binary_objects_count_once_per_use)
     // Each array holds its successor twice: 2^60 values once expanded.
     std::vector<QByteArray> objects;
     for (quint32 i = 0; i < 60; ++i)
-        objects.push_back(arrayOf({i + 1, i + 1}));
+        objects.push_back(arrayOf({ i + 1, i + 1 }));
     objects.push_back(QByteArray("\x09", 1)); // true
     const QMResult<QVariant> read = PropertyList::read(binaryPlist(objects));
     ASSERT_FALSE(read.ok());
@@ -297,7 +316,7 @@ TEST(PropertyList, shared_binary_objects_count_once_per_use)
     // Modest sharing is fine: 2^4 copies of `true`.
     std::vector<QByteArray> small;
     for (quint32 i = 0; i < 4; ++i)
-        small.push_back(arrayOf({i + 1, i + 1}));
+        small.push_back(arrayOf({ i + 1, i + 1 }));
     small.push_back(QByteArray("\x09", 1));
     const QMResult<QVariant> ok = PropertyList::read(binaryPlist(small));
     ASSERT_TRUE(ok.ok()) << ok.error().description().toStdString();
@@ -314,10 +333,11 @@ TEST(PropertyList, arrays_of_references_to_one_array_are_refused_before_parsing)
     // from 156 bytes, well inside the value limit alone.
     const QByteArray bomb = plisttests::referenceBomb(6, 15);
     ASSERT_LT(bomb.size(), 160);
-    ASSERT_LT(plisttests::referenceBombValues(6, 15), PropertyListReadLimits{}.maxValues);
+    ASSERT_LT(plisttests::referenceBombValues(6, 15), PropertyListReadLimits {}.maxValues);
     const QMResult<QVariant> read = PropertyList::read(bomb);
     ASSERT_FALSE(read.ok());
-    EXPECT_TRUE(read.error().is(QMCocoaErrorDomain, QMPropertyListReadCorruptError)) << read.error().description().toStdString();
+    EXPECT_TRUE(read.error().is(QMCocoaErrorDomain, QMPropertyListReadCorruptError))
+        << read.error().description().toStdString();
 
     // The same shape at a modest size is read, and the allowance for values
     // beyond the input's size is exact.
@@ -341,13 +361,14 @@ TEST(PropertyList, shared_strings_and_data_count_their_bytes_per_use)
     const int uses = 8192;
     const int size = 4096;
     const QByteArray shared = plisttests::dataObject(size);
-    const QByteArray spread = binaryPlist({arrayOf(std::vector<quint32>(uses, 1)), shared});
+    const QByteArray spread = binaryPlist({ arrayOf(std::vector<quint32>(uses, 1)), shared });
     const QMResult<QVariant> read = PropertyList::read(spread);
     ASSERT_FALSE(read.ok());
-    EXPECT_TRUE(read.error().is(QMCocoaErrorDomain, QMPropertyListReadCorruptError)) << read.error().description().toStdString();
+    EXPECT_TRUE(read.error().is(QMCocoaErrorDomain, QMPropertyListReadCorruptError))
+        << read.error().description().toStdString();
 
     // A few uses are fine; the allowance beyond the input's size is exact.
-    const QByteArray few = binaryPlist({arrayOf(std::vector<quint32>(16, 1)), shared});
+    const QByteArray few = binaryPlist({ arrayOf(std::vector<quint32>(16, 1)), shared });
     const QMResult<QVariant> ok = PropertyList::read(few);
     ASSERT_TRUE(ok.ok()) << ok.error().description().toStdString();
     EXPECT_EQ(ok->toList().value(15).toByteArray().size(), size);
@@ -368,15 +389,15 @@ TEST(PropertyList, written_data_never_counts_as_expansion)
     // use; that sharing must stay within the input's own size.
     QVariantList objects;
     for (int i = 0; i < 3000; ++i) {
-        objects.append(QVariantMap{{QStringLiteral("$class"), QStringLiteral("QMTestSharedClassName")},
-                                   {QStringLiteral("title"), QStringLiteral("entry %1").arg(i % 50)},
-                                   {QStringLiteral("tags"), QVariantList{QStringLiteral("travel"), QStringLiteral("family")}},
-                                   {QStringLiteral("count"), qint64(i % 7)}});
+        objects.append(QVariantMap { { QStringLiteral("$class"), QStringLiteral("QMTestSharedClassName") },
+            { QStringLiteral("title"), QStringLiteral("entry %1").arg(i % 50) },
+            { QStringLiteral("tags"), QVariantList { QStringLiteral("travel"), QStringLiteral("family") } },
+            { QStringLiteral("count"), qint64(i % 7) } });
     }
     PropertyListReadLimits limits;
     limits.maxExtraValues = 0;
     limits.maxExtraBytes = 0;
-    for (PropertyListFormat format : {PropertyListFormat::XML, PropertyListFormat::Binary}) {
+    for (PropertyListFormat format : { PropertyListFormat::XML, PropertyListFormat::Binary }) {
         const QMResult<QVariant> read = PropertyList::read(*PropertyList::write(objects, format), limits);
         ASSERT_TRUE(read.ok()) << read.error().description().toStdString();
         EXPECT_EQ(read->toList(), objects);
@@ -387,7 +408,8 @@ TEST(PropertyList, files_are_written_atomically_and_read_back)
 {
     const QDir dir(testsupport::makeScratchDirectory(QStringLiteral("plist")));
     const QString path = dir.filePath(QStringLiteral("Settings.plist"));
-    const QVariantMap settings{{QStringLiteral("name"), QStringLiteral("Quillmark")}, {QStringLiteral("count"), qint64(3)}};
+    const QVariantMap settings { { QStringLiteral("name"), QStringLiteral("Quillmark") },
+        { QStringLiteral("count"), qint64(3) } };
 
     ASSERT_TRUE(PropertyList::writeFile(path, settings, PropertyListFormat::XML).ok());
     const QMResult<QVariantMap> read = PropertyList::readDictionaryFile(path);
@@ -395,7 +417,7 @@ TEST(PropertyList, files_are_written_atomically_and_read_back)
     EXPECT_EQ(*read, settings);
 
     const QString listPath = dir.filePath(QStringLiteral("List.plist"));
-    ASSERT_TRUE(PropertyList::writeFile(listPath, QVariantList{1}, PropertyListFormat::Binary).ok());
+    ASSERT_TRUE(PropertyList::writeFile(listPath, QVariantList { 1 }, PropertyListFormat::Binary).ok());
     const QMResult<QVariantMap> notADictionary = PropertyList::readDictionaryFile(listPath);
     ASSERT_FALSE(notADictionary.ok());
     EXPECT_TRUE(notADictionary.error().is(QMCocoaErrorDomain, QMPropertyListReadCorruptError));

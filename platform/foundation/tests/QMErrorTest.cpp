@@ -9,7 +9,8 @@
 TEST(QMError, description_falls_back_to_domain_and_code)
 {
     const QMError plain(QStringLiteral("TestDomain"), 7);
-    EXPECT_EQ(plain.localizedDescription(), QStringLiteral("The operation couldn't be completed. (TestDomain error 7.)"));
+    EXPECT_EQ(
+        plain.localizedDescription(), QStringLiteral("The operation couldn't be completed. (TestDomain error 7.)"));
 
     const QMError described = QMError::withDescription(QStringLiteral("TestDomain"), 7, QStringLiteral("Disk full"));
     EXPECT_EQ(described.localizedDescription(), QStringLiteral("Disk full"));
@@ -49,20 +50,29 @@ TEST(QMError, description_names_the_whole_chain_of_causes)
 {
     QMError outer = QMError::withDescription(QStringLiteral("Outer"), 1, QStringLiteral("Cannot open"));
     QMError middle = QMError::withDescription(QStringLiteral("Middle"), 2, QStringLiteral("Locked"));
-    middle.setUnderlyingError(QMError::withDescription(QStringLiteral("SQLite"), 5, QStringLiteral("database is locked")));
+    middle.setUnderlyingError(
+        QMError::withDescription(QStringLiteral("SQLite"), 5, QStringLiteral("database is locked")));
     outer.setUnderlyingError(middle);
     EXPECT_EQ(outer.description(),
-              QStringLiteral("Error Domain=Outer Code=1 \"Cannot open\" UserInfo={NSUnderlyingError="
-                             "Error Domain=Middle Code=2 \"Locked\" UserInfo={NSUnderlyingError="
-                             "Error Domain=SQLite Code=5 \"database is locked\"}}"));
+        QStringLiteral("Error Domain=Outer Code=1 \"Cannot open\" UserInfo={NSUnderlyingError="
+                       "Error Domain=Middle Code=2 \"Locked\" UserInfo={NSUnderlyingError="
+                       "Error Domain=SQLite Code=5 \"database is locked\"}}"));
 }
 
 namespace {
 
 // Says through `alive` when the copy that holds it is destroyed.
 struct TrackedList {
-    explicit TrackedList(bool* alive) : alive(alive), items { 1, 2, 3 } { }
-    TrackedList(TrackedList&& other) noexcept : alive(std::exchange(other.alive, nullptr)), items(std::move(other.items)) { }
+    explicit TrackedList(bool* alive)
+        : alive(alive)
+        , items { 1, 2, 3 }
+    {
+    }
+    TrackedList(TrackedList&& other) noexcept
+        : alive(std::exchange(other.alive, nullptr))
+        , items(std::move(other.items))
+    {
+    }
     TrackedList(const TrackedList&) = delete;
     ~TrackedList()
     {

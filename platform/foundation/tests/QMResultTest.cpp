@@ -12,9 +12,21 @@ namespace {
 struct Counted {
     static inline int alive = 0;
     QString text;
-    explicit Counted(QString t) : text(std::move(t)) { ++alive; }
-    Counted(const Counted& other) : text(other.text) { ++alive; }
-    Counted(Counted&& other) noexcept : text(std::move(other.text)) { ++alive; }
+    explicit Counted(QString t)
+        : text(std::move(t))
+    {
+        ++alive;
+    }
+    Counted(const Counted& other)
+        : text(other.text)
+    {
+        ++alive;
+    }
+    Counted(Counted&& other) noexcept
+        : text(std::move(other.text))
+    {
+        ++alive;
+    }
     Counted& operator=(const Counted&) = default;
     Counted& operator=(Counted&&) noexcept = default;
     ~Counted() { --alive; }
@@ -24,7 +36,7 @@ QMResult<Counted> make(bool ok, const QString& text)
 {
     if (ok)
         return Counted(text);
-    return QMError(QStringLiteral("Test"), 7, {{QMLocalizedDescriptionKey, text}});
+    return QMError(QStringLiteral("Test"), 7, { { QMLocalizedDescriptionKey, text } });
 }
 
 // What a result holds after an assignment: its side and its text.
@@ -45,7 +57,7 @@ TEST(QMResult, assignment_between_values_and_errors_keeps_the_source_and_loses_n
         bool targetOk;
         bool sourceOk;
     };
-    const Case cases[] = {{true, true}, {true, false}, {false, true}, {false, false}};
+    const Case cases[] = { { true, true }, { true, false }, { false, true }, { false, false } };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "target ok " << c.targetOk << ", source ok " << c.sourceOk);
         {

@@ -39,8 +39,8 @@ TEST(QMVariantJSON, values_become_json_values_of_their_kind)
         { QStringList { QStringLiteral("a"), QStringLiteral("b") }, R"(["a","b"])", Type::array },
         { QVariantList { 1, QVariant(), QVariantList { false } }, "[1,null,[false]]", Type::array },
         { QVariantMap { { QStringLiteral("b"), QVariantMap { { QStringLiteral("c"), QVariantList {} } } },
-                        { QStringLiteral("a"), QVariant::fromValue(nullptr) } },
-          R"({"a":null,"b":{"c":[]}})", Type::object },
+              { QStringLiteral("a"), QVariant::fromValue(nullptr) } },
+            R"({"a":null,"b":{"c":[]}})", Type::object },
         { QVariantHash { { QStringLiteral("z"), 1 }, { QStringLiteral("y"), 2 } }, R"({"y":2,"z":1})", Type::object },
     };
     for (const auto& c : cases) {
@@ -81,7 +81,6 @@ TEST(QMVariantJSON, values_without_a_json_form_fail_naming_the_cause)
     }
     EXPECT_TRUE(qm_JSONFromVariant(nested(QMVariantJSONMaximumDepth)).ok());
 }
-
 
 TEST(QMVariantJSON, the_lenient_form_keeps_what_has_no_json_form_as_text)
 {
@@ -132,7 +131,7 @@ TEST(QMVariantJSON, edge_values_survive_the_round_trip_through_text)
         { QVariant::fromValue(nullptr), "null", QMetaType::Nullptr },
         { QVariant(), "null", QMetaType::Nullptr },
         { QVariantMap { { QStringLiteral("n"), QVariant::fromValue(nullptr) } }, R"({"n":null})",
-          QMetaType::QVariantMap },
+            QMetaType::QVariantMap },
     };
     for (const auto& c : cases) {
         const QMResult<nlohmann::json> json = qm_JSONFromVariant(c.value);
@@ -176,9 +175,7 @@ TEST(QMVariantJSON, non_finite_numbers_are_refused_as_json)
 
 TEST(QMVariantJSON, nesting_at_the_depth_limit_passes_and_one_deeper_fails_both_ways)
 {
-    const auto nestedText = [](int levels) {
-        return QByteArray(levels, '[') + QByteArray(levels, ']');
-    };
+    const auto nestedText = [](int levels) { return QByteArray(levels, '[') + QByteArray(levels, ']'); };
     const auto nestedVariant = [](int levels) {
         QVariant value = QVariantList {};
         for (int level = 1; level < levels; ++level)

@@ -53,14 +53,15 @@ TEST(RuntimeSocket, the_socket_goes_to_a_private_runtime_folder_and_elsewhere_on
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
-        filetests::ScopedEnvironment runtime("XDG_RUNTIME_DIR",
-            c.runtime ? std::optional<QByteArray>(c.runtime->toUtf8()) : std::nullopt);
-        const QMResult<QString> path = RuntimeSocket::path(QStringLiteral("instance"), QStringLiteral("/some/container"));
+        filetests::ScopedEnvironment runtime(
+            "XDG_RUNTIME_DIR", c.runtime ? std::optional<QByteArray>(c.runtime->toUtf8()) : std::nullopt);
+        const QMResult<QString> path
+            = RuntimeSocket::path(QStringLiteral("instance"), QStringLiteral("/some/container"));
         ASSERT_TRUE(path) << path.error().description().toStdString();
         EXPECT_EQ(QFileInfo(*path).path(), c.expectedFolder);
         EXPECT_LE(QFile::encodeName(*path).size(), RuntimeSocket::maximumPathLength);
-        EXPECT_EQ(QFileInfo(c.expectedFolder).permissions() & (QFileDevice::ReadOther | QFileDevice::ExeOther
-                      | QFileDevice::ReadGroup | QFileDevice::ExeGroup),
+        EXPECT_EQ(QFileInfo(c.expectedFolder).permissions()
+                & (QFileDevice::ReadOther | QFileDevice::ExeOther | QFileDevice::ReadGroup | QFileDevice::ExeGroup),
             QFileDevice::Permissions());
     }
 }

@@ -32,7 +32,8 @@ TEST(SharedObjects, a_catcher_takes_each_missing_name_once_in_order_and_the_inne
         sharedObjectMissing("QMThird::shared()");
         sharedObjectMissing("QMSecond::shared()");
         std::thread([] { sharedObjectMissing("QMFromAnotherThread::shared()"); }).join();
-        EXPECT_EQ(inner.names(), QStringList({ "QMSecond::shared()", "QMThird::shared()", "QMFromAnotherThread::shared()" }));
+        EXPECT_EQ(
+            inner.names(), QStringList({ "QMSecond::shared()", "QMThird::shared()", "QMFromAnotherThread::shared()" }));
     }
     sharedObjectMissing("QMFourth::shared()");
     EXPECT_EQ(outer.names(), QStringList({ "QMFirst::shared()", "QMFourth::shared()" }));
@@ -71,7 +72,8 @@ TEST(SharedObjects, a_composition_installs_at_once_and_tears_down_in_reverse_ord
         Composition composition(QStringLiteral("QMOuterProgram"));
         EXPECT_EQ(Composition::currentProgram(), QStringLiteral("QMOuterProgram"));
         for (const QString& name : { QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C") }) {
-            composition.install(name, [&events, name] { events.append("install " + name); },
+            composition.install(
+                name, [&events, name] { events.append("install " + name); },
                 [&events, name] { events.append("teardown " + name); });
             EXPECT_EQ(events.last(), "install " + name);
         }
@@ -82,8 +84,7 @@ TEST(SharedObjects, a_composition_installs_at_once_and_tears_down_in_reverse_ord
         }
         EXPECT_EQ(Composition::currentProgram(), QStringLiteral("QMOuterProgram"));
     }
-    EXPECT_EQ(events,
-        QStringList({ "install A", "install B", "install C", "teardown C", "teardown B", "teardown A" }));
+    EXPECT_EQ(events, QStringList({ "install A", "install B", "install C", "teardown C", "teardown B", "teardown A" }));
     EXPECT_TRUE(Composition::currentProgram().isEmpty());
 }
 

@@ -3,14 +3,14 @@
 #include <gtest/gtest.h>
 
 namespace {
-void siblingLibraryAnchor() {}
+void siblingLibraryAnchor() { }
 } // namespace
 
 TEST(SiblingLibraryTest, opens_a_library_beside_the_program_or_in_its_lib_folder_and_names_what_is_missing)
 {
     // The test program lives in bin/, the libraries in lib/ beside it.
-    const QMResult<void*> found = platform::openSiblingLibrary(reinterpret_cast<const void*>(&siblingLibraryAnchor),
-                                                               QStringLiteral("libplatform_foundation.so"));
+    const QMResult<void*> found = platform::openSiblingLibrary(
+        reinterpret_cast<const void*>(&siblingLibraryAnchor), QStringLiteral("libplatform_foundation.so"));
     ASSERT_TRUE(found) << qPrintable(found.error().description());
     EXPECT_NE(*found, nullptr);
 

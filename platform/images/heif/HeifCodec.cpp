@@ -34,8 +34,8 @@ std::optional<HeifPrimary> openHeifPrimary(const QByteArray& bytes)
     if (!primary.context)
         return std::nullopt;
     // The bytes outlive every use of the context within these functions.
-    heif_error error = heif_context_read_from_memory_without_copy(primary.context.get(), bytes.constData(),
-                                                                  size_t(bytes.size()), nullptr);
+    heif_error error = heif_context_read_from_memory_without_copy(
+        primary.context.get(), bytes.constData(), size_t(bytes.size()), nullptr);
     if (error.code != heif_error_Ok)
         return std::nullopt;
     heif_image_handle* handle = nullptr;
@@ -53,8 +53,8 @@ std::optional<QSize> pixelSize(const QByteArray& bytes)
     const std::optional<HeifPrimary> primary = openHeifPrimary(bytes);
     if (!primary)
         return std::nullopt;
-    return QSize(heif_image_handle_get_width(primary->handle.get()),
-                 heif_image_handle_get_height(primary->handle.get()));
+    return QSize(
+        heif_image_handle_get_width(primary->handle.get()), heif_image_handle_get_height(primary->handle.get()));
 }
 
 QImage decode(const QByteArray& bytes)
@@ -63,8 +63,8 @@ QImage decode(const QByteArray& bytes)
     if (!primary)
         return {};
     heif_image* decoded = nullptr;
-    const heif_error error = heif_decode_image(primary->handle.get(), &decoded, heif_colorspace_RGB,
-                                               heif_chroma_interleaved_RGBA, nullptr);
+    const heif_error error = heif_decode_image(
+        primary->handle.get(), &decoded, heif_colorspace_RGB, heif_chroma_interleaved_RGBA, nullptr);
     if (error.code != heif_error_Ok || !decoded)
         return {};
     std::unique_ptr<heif_image, HeifImageDeleter> image(decoded);
@@ -105,7 +105,8 @@ QByteArray exifBlock(const QByteArray& bytes)
 bool isSupportedFileType(const QByteArray& bytes)
 {
     const int length = int(qMin<qsizetype>(bytes.size(), 64));
-    const heif_filetype_result result = heif_check_filetype(reinterpret_cast<const uint8_t*>(bytes.constData()), length);
+    const heif_filetype_result result
+        = heif_check_filetype(reinterpret_cast<const uint8_t*>(bytes.constData()), length);
     return result == heif_filetype_yes_supported || result == heif_filetype_maybe;
 }
 

@@ -13,7 +13,6 @@
 #include <QFile>
 #include <QImage>
 
-
 namespace keys = platform::imagekeys;
 
 namespace {
@@ -42,9 +41,8 @@ QByteArray encodedAs(const QImage& image, const char* format)
 // The smallest well-formed GIF: one white pixel.
 QByteArray onePixelGIF()
 {
-    static const unsigned char bytes[] = { 'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0x80, 0, 0, 0xFF, 0xFF,
-                                           0xFF, 0, 0, 0, 0x21, 0xF9, 4, 1, 0, 0, 0, 0, 0x2C, 0, 0, 0, 0, 1, 0,
-                                           1, 0, 0, 2, 2, 0x44, 1, 0, 0x3B };
+    static const unsigned char bytes[] = { 'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0x80, 0, 0, 0xFF, 0xFF, 0xFF, 0, 0,
+        0, 0x21, 0xF9, 4, 1, 0, 0, 0, 0, 0x2C, 0, 0, 0, 0, 1, 0, 1, 0, 0, 2, 2, 0x44, 1, 0, 0x3B };
     return QByteArray(reinterpret_cast<const char*>(bytes), sizeof bytes);
 }
 

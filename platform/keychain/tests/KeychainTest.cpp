@@ -37,7 +37,10 @@ KeychainQuery accountQuery(const QString& account)
     return query;
 }
 
-bool isError(const QMError& error, KeychainErrorCode code) { return error.is(KeychainErrorDomain, code); }
+bool isError(const QMError& error, KeychainErrorCode code)
+{
+    return error.is(KeychainErrorDomain, code);
+}
 
 QByteArray readFile(const QString& path)
 {

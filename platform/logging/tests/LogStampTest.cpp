@@ -39,7 +39,7 @@ TEST(LogStamp, reads_back_only_a_stamp_of_its_shape_that_names_a_real_time)
         { "2026-12-31--24-00-00-000", false },
         { "2026-12-31 -23-59-59-999", false }, // a separator out of place
         { "2026-12-3a--23-59-59-999", false },
-        { "2026-12-31--23-59-59-99", false },   // too short
+        { "2026-12-31--23-59-59-99", false }, // too short
         { "2026-12-31--23-59-59-9999", false }, // too long
         { "+026-12-31--23-59-59-999", false },
         { "", false },

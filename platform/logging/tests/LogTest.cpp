@@ -213,7 +213,8 @@ TEST_F(LogTest, a_long_message_reaches_the_loggers_cut_with_a_marker)
         { "one past it", QString(bound + 1, u'b'), QString(bound, u'b'), 1 },
         { "ten megabytes", QString(10 * 1024 * 1024, u'c'), QString(bound, u'c'), 10 * 1024 * 1024 - bound },
         // The pair that straddles the bound goes whole.
-        { "a pair across the bound", QString(bound - 1, u'd') + emoji + QStringLiteral("e"), QString(bound - 1, u'd'), 3 },
+        { "a pair across the bound", QString(bound - 1, u'd') + emoji + QStringLiteral("e"), QString(bound - 1, u'd'),
+            3 },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -49,7 +49,10 @@ void startEndlessLoggingJob()
 }
 
 // Run only as the child of the test below.
-TEST(LoggingAtExitHelper, DISABLED_returns_while_a_job_logs) { startEndlessLoggingJob(); }
+TEST(LoggingAtExitHelper, DISABLED_returns_while_a_job_logs)
+{
+    startEndlessLoggingJob();
+}
 
 TEST(LoggingAtExit, a_job_still_logging_when_the_program_ends_does_not_crash_it)
 {
@@ -57,9 +60,8 @@ TEST(LoggingAtExit, a_job_still_logging_when_the_program_ends_does_not_crash_it)
         = testsupport::runSelf(QStringLiteral("LoggingAtExitHelper.DISABLED_returns_while_a_job_logs"));
     ASSERT_TRUE(run.started);
     EXPECT_TRUE(run.helperPassed()) << run.output.toStdString();
-    for (const QString& report :
-         QStringList { QStringLiteral("AddressSanitizer"), QStringLiteral("LeakSanitizer"),
-                       QStringLiteral("runtime error:") })
+    for (const QString& report : QStringList {
+             QStringLiteral("AddressSanitizer"), QStringLiteral("LeakSanitizer"), QStringLiteral("runtime error:") })
         EXPECT_FALSE(run.output.contains(report)) << run.output.toStdString();
 }
 

@@ -29,16 +29,14 @@
 namespace platform {
 namespace generated {
 
-template <class T>
-struct IsOptional : std::false_type { };
-template <class T>
-struct IsOptional<std::optional<T>> : std::true_type {
+template <class T> struct IsOptional : std::false_type {
+};
+template <class T> struct IsOptional<std::optional<T>> : std::true_type {
     using Inner = T;
 };
 
 // A stored value in the accessor's type; null becomes the type's null.
-template <class T>
-T fromValue(const QVariant& value)
+template <class T> T fromValue(const QVariant& value)
 {
     if constexpr (IsOptional<T>::value) {
         if (!value.isValid() || value.isNull())
@@ -51,14 +49,12 @@ T fromValue(const QVariant& value)
     }
 }
 
-template <class T>
-QVariant toValue(const std::optional<T>& value)
+template <class T> QVariant toValue(const std::optional<T>& value)
 {
     return value ? QVariant::fromValue(*value) : QVariant();
 }
 
-template <class T>
-QVariant toValue(const T& value)
+template <class T> QVariant toValue(const T& value)
 {
     return QVariant::fromValue(value);
 }
@@ -67,8 +63,7 @@ QVariant toValue(const T& value)
 // whose objects are made by another class than the generated one).
 // A generated class names itself (entityClassName), so its objects are
 // told apart without its type information; other classes are cast.
-template <class T>
-T* objectAs(ManagedObject* object)
+template <class T> T* objectAs(ManagedObject* object)
 {
     if constexpr (requires { T::entityClassName; })
         return object && object->isOfEntityClass(T::entityClassName) ? static_cast<T*>(object) : nullptr;
@@ -79,8 +74,7 @@ T* objectAs(ManagedObject* object)
 // The objects of `objects` (any list or set of managed-object pointers) that
 // are of class T, in the container's order; others are left out (fetch
 // results and relationships may hold subentities).
-template <class T, class Objects>
-QList<T*> objectsAs(const Objects& objects)
+template <class T, class Objects> QList<T*> objectsAs(const Objects& objects)
 {
     QList<T*> typed;
     typed.reserve(objects.size());
@@ -91,14 +85,12 @@ QList<T*> objectsAs(const Objects& objects)
     return typed;
 }
 
-template <class T>
-QVariant toObjectValue(T* object)
+template <class T> QVariant toObjectValue(T* object)
 {
     return QVariant::fromValue<ManagedObject*>(object);
 }
 
-template <class T>
-QVariant toObjectsValue(const QList<T*>& objects)
+template <class T> QVariant toObjectsValue(const QList<T*>& objects)
 {
     QList<ManagedObject*> plain;
     plain.reserve(objects.size());
@@ -128,8 +120,7 @@ inline const EntityDescription* entityInContext(ManagedObjectContext* moc_, cons
 
 // Inserts a new object of `entityName` as T; null when the context cannot
 // (no context, unknown or abstract entity) or makes another class.
-template <class T>
-T* insertInContext(ManagedObjectContext* moc_, const QString& entityName)
+template <class T> T* insertInContext(ManagedObjectContext* moc_, const QString& entityName)
 {
     if (!checkContext(moc_))
         return nullptr;

@@ -10,27 +10,31 @@
 
 namespace platform {
 
-template <class T>
-class RelationshipSet {
+template <class T> class RelationshipSet {
 public:
-    RelationshipSet(ManagedObject* owner, const QString& key) : m_owner(owner), m_key(key) { }
+    RelationshipSet(ManagedObject* owner, const QString& key)
+        : m_owner(owner)
+        , m_key(key)
+    {
+    }
 
     void add(T* object) { m_owner->addObject(m_key, object); }
     void remove(T* object) { m_owner->removeObject(m_key, object); }
     // Adds or removes every object of a list or set.
-    template <class Range>
-    void unite(const Range& objects)
+    template <class Range> void unite(const Range& objects)
     {
         for (T* object : objects)
             add(object);
     }
-    template <class Range>
-    void subtract(const Range& objects)
+    template <class Range> void subtract(const Range& objects)
     {
         for (T* object : objects)
             remove(object);
     }
-    bool contains(T* object) const { return m_owner->objectsForKey(m_key).contains(static_cast<ManagedObject*>(object)); }
+    bool contains(T* object) const
+    {
+        return m_owner->objectsForKey(m_key).contains(static_cast<ManagedObject*>(object));
+    }
     qsizetype count() const { return m_owner->objectsForKey(m_key).size(); }
     bool isEmpty() const { return count() == 0; }
     QList<T*> values() const { return generated::objectsAs<T>(m_owner->objectsForKey(m_key)); }
@@ -42,8 +46,7 @@ protected:
 
 // The view of an ordered to-many relationship: the set operations plus
 // access and edits by position.
-template <class T>
-class OrderedRelationshipSet : public RelationshipSet<T> {
+template <class T> class OrderedRelationshipSet : public RelationshipSet<T> {
 public:
     using RelationshipSet<T>::RelationshipSet;
 

@@ -64,9 +64,9 @@ QList<ManagedObject*> ManagedObjectContext::objectsForSnapshots(const QList<RowS
 bool ManagedObjectContext::hasPendingChangesFor(const EntityDescription* entity, bool includesSubentities) const
 {
     const auto matches = [&](const ManagedObject* o) { return isOfEntity(o, entity, includesSubentities); };
-    return std::any_of(m_inserted.begin(), m_inserted.end(), matches) ||
-           std::any_of(m_changed.begin(), m_changed.end(), matches) ||
-           std::any_of(m_deleted.begin(), m_deleted.end(), matches);
+    return std::any_of(m_inserted.begin(), m_inserted.end(), matches)
+        || std::any_of(m_changed.begin(), m_changed.end(), matches)
+        || std::any_of(m_deleted.begin(), m_deleted.end(), matches);
 }
 
 QMResult<FetchRequestResult> ManagedObjectContext::executeFetchRequest(const FetchRequest& request)
@@ -75,8 +75,8 @@ QMResult<FetchRequestResult> ManagedObjectContext::executeFetchRequest(const Fet
         return objectStoreError(SQLiteError, QStringLiteral("the context has no store coordinator"));
     const EntityDescription* entity = m_coordinator->managedObjectModel().entityNamed(request.entityName);
     if (!entity)
-        return objectStoreError(PredicateInvalidError, QStringLiteral("unknown entity \"%1\"").arg(request.entityName),
-                                request.entityName);
+        return objectStoreError(
+            PredicateInvalidError, QStringLiteral("unknown entity \"%1\"").arg(request.entityName), request.entityName);
     // Objects asked for in full: any still a fault loads now, a group (a
     // batch) per query.
     const auto loadAll = [&](QMResult<FetchRequestResult>& result) {
@@ -95,8 +95,8 @@ QMResult<FetchRequestResult> ManagedObjectContext::executeFetchRequest(const Fet
         return result;
     }
     if (request.fetchBatchSize < 0)
-        return objectStoreError(PredicateInvalidError, QStringLiteral("the fetch batch size cannot be negative"),
-                                request.entityName);
+        return objectStoreError(
+            PredicateInvalidError, QStringLiteral("the fetch batch size cannot be negative"), request.entityName);
     const bool batched = request.resultType == FetchRequestResultType::ManagedObjects && request.fetchBatchSize > 0;
     // Groups the objects into batches of fetchBatchSize in result order:
     // each fault belongs to its batch's group, so touching it loads the
@@ -116,12 +116,12 @@ QMResult<FetchRequestResult> ManagedObjectContext::executeFetchRequest(const Fet
         const QList<RelationshipRead> reads = readsOf(request, entity);
         if (reads.isEmpty())
             return false;
-        const std::optional<QSet<ManagedObject*>> reached =
-            objectsReachingChangedReads(reads, m_changed.values() + m_inserted + m_deleted);
+        const std::optional<QSet<ManagedObject*>> reached
+            = objectsReachingChangedReads(reads, m_changed.values() + m_inserted + m_deleted);
         return !reached || !reached->isEmpty();
     };
-    if (request.resultType != FetchRequestResultType::Dictionaries && request.includesPendingChanges &&
-        (hasPendingChangesFor(entity, request.includesSubentities) || reachesPendingChanges())) {
+    if (request.resultType != FetchRequestResultType::Dictionaries && request.includesPendingChanges
+        && (hasPendingChangesFor(entity, request.includesSubentities) || reachesPendingChanges())) {
         QMResult<FetchRequestResult> merged = fetchWithPendingChanges(request, entity);
         if (merged && batched)
             formBatches(merged->objects);
@@ -150,9 +150,15 @@ QMResult<FetchRequestResult> ManagedObjectContext::executeFetchRequest(const Fet
         // Batched: only the IDs now; rows come batch by batch.
         spec.resultType = idsFirst ? FetchResultType::ObjectIDs : FetchResultType::Snapshots;
         break;
-    case FetchRequestResultType::ManagedObjectIDs: spec.resultType = FetchResultType::ObjectIDs; break;
-    case FetchRequestResultType::Dictionaries: spec.resultType = FetchResultType::Dictionaries; break;
-    case FetchRequestResultType::Count: spec.resultType = FetchResultType::Count; break;
+    case FetchRequestResultType::ManagedObjectIDs:
+        spec.resultType = FetchResultType::ObjectIDs;
+        break;
+    case FetchRequestResultType::Dictionaries:
+        spec.resultType = FetchResultType::Dictionaries;
+        break;
+    case FetchRequestResultType::Count:
+        spec.resultType = FetchResultType::Count;
+        break;
     }
     QMResult<FetchResult> rows = m_coordinator->fetchRows(spec);
     if (!rows)
@@ -171,10 +177,10 @@ QMResult<FetchRequestResult> ManagedObjectContext::executeFetchRequest(const Fet
         result.textsBesideIDs = rows->textsBesideIDs;
     }
     result.dictionaries = rows->dictionaries;
-    result.count = request.resultType == FetchRequestResultType::Count ? rows->count
-                   : request.resultType == FetchRequestResultType::ManagedObjects ? result.objects.size()
-                   : request.resultType == FetchRequestResultType::ManagedObjectIDs ? result.objectIDs.size()
-                                                                                     : result.dictionaries.size();
+    result.count = request.resultType == FetchRequestResultType::Count   ? rows->count
+        : request.resultType == FetchRequestResultType::ManagedObjects   ? result.objects.size()
+        : request.resultType == FetchRequestResultType::ManagedObjectIDs ? result.objectIDs.size()
+                                                                         : result.dictionaries.size();
     return result;
 }
 
@@ -193,8 +199,8 @@ void ManagedObjectContext::groupFaultsIntoBatches(const QList<ManagedObject*>& o
     }
 }
 
-QList<ManagedObject*> ManagedObjectContext::faultsForIDs(const QList<ManagedObjectID>& ids, int batchSize,
-                                                       bool loadFirstGroup)
+QList<ManagedObject*> ManagedObjectContext::faultsForIDs(
+    const QList<ManagedObjectID>& ids, int batchSize, bool loadFirstGroup)
 {
     QList<ManagedObject*> objects;
     objects.reserve(ids.size());
@@ -215,26 +221,28 @@ QList<ManagedObject*> ManagedObjectContext::faultsForIDs(const QList<ManagedObje
     return objects;
 }
 
-QMResult<FetchRequestResult> ManagedObjectContext::fetchWithPendingChanges(const FetchRequest& request,
-                                                                           const EntityDescription* entity)
+QMResult<FetchRequestResult> ManagedObjectContext::fetchWithPendingChanges(
+    const FetchRequest& request, const EntityDescription* entity)
 {
     // Saved objects whose values along the predicate's or sort keys'
     // relationships changed here are checked here, like changed objects.
     // Without an inverse to find them by, every object is.
-    const std::optional<QSet<ManagedObject*>> reached =
-        objectsReachingChangedReads(readsOf(request, entity), m_changed.values() + m_inserted + m_deleted);
+    const std::optional<QSet<ManagedObject*>> reached
+        = objectsReachingChangedReads(readsOf(request, entity), m_changed.values() + m_inserted + m_deleted);
     FetchRequest baseRequest = request;
     if (!reached)
         baseRequest.predicate.reset();
     QMResult<QList<ManagedObject*>> base = baseObjects(baseRequest);
     if (!base)
         return base.error();
-    const auto checkedHere = [&](ManagedObject* o) { return !reached || m_changed.contains(o) || reached->contains(o); };
+    const auto checkedHere
+        = [&](ManagedObject* o) { return !reached || m_changed.contains(o) || reached->contains(o); };
 
     // Variables are substituted once, not for every object checked.
     // Prepared once: each object's IN against a long list is a look-up.
     const std::optional<PreparedPredicate> predicate = request.predicate
-        ? std::optional<PreparedPredicate>(std::in_place, request.predicate->withSubstitutionVariables(request.substitutionVariables))
+        ? std::optional<PreparedPredicate>(
+            std::in_place, request.predicate->withSubstitutionVariables(request.substitutionVariables))
         : std::nullopt;
     const auto matches = [&](ManagedObject* o) { return !predicate || predicate->evaluate(o->predicateSubject()); };
     QList<ManagedObject*> found;
@@ -252,9 +260,8 @@ QMResult<FetchRequestResult> ManagedObjectContext::fetchWithPendingChanges(const
     // unsaved inserts.
     // Only objects of the entity are sorted and checked: the context may
     // hold many changes of others.
-    const auto mayMatch = [&](const ManagedObject* o) {
-        return !o->m_deleted && isOfEntity(o, entity, request.includesSubentities);
-    };
+    const auto mayMatch
+        = [&](const ManagedObject* o) { return !o->m_deleted && isOfEntity(o, entity, request.includesSubentities); };
     QList<ManagedObject*> candidates;
     for (ManagedObject* o : m_changed) {
         if (mayMatch(o))
@@ -267,7 +274,7 @@ QMResult<FetchRequestResult> ManagedObjectContext::fetchWithPendingChanges(const
         }
     }
     std::sort(candidates.begin(), candidates.end(),
-              [](const ManagedObject* a, const ManagedObject* b) { return a->m_id < b->m_id; });
+        [](const ManagedObject* a, const ManagedObject* b) { return a->m_id < b->m_id; });
     for (ManagedObject* o : m_inserted) {
         if (mayMatch(o))
             candidates.append(o);
@@ -317,8 +324,8 @@ QMResult<QList<ManagedObject*>> ManagedObjectContext::baseObjects(const FetchReq
         }
         return objects;
     }
-    if (request.fetchBatchSize > 0 && request.resultType == FetchRequestResultType::ManagedObjects &&
-        request.sortDescriptors.isEmpty()) {
+    if (request.fetchBatchSize > 0 && request.resultType == FetchRequestResultType::ManagedObjects
+        && request.sortDescriptors.isEmpty()) {
         // Nothing here reads the saved rows' values (only changed objects,
         // which are loaded, are re-checked), so IDs suffice; the caller
         // groups the faults into batches.

@@ -18,7 +18,7 @@ void ManagedObjectContext::setParentContext(ManagedObjectContext* parent)
 RowSnapshot ManagedObjectContext::snapshotOf(ManagedObject* object)
 {
     object->fireFault();
-    RowSnapshot row{object->m_id, object->m_version, {}};
+    RowSnapshot row { object->m_id, object->m_version, {} };
     for (const AttributeDescription* a : object->m_entity->attributes()) {
         if (!a->isTransient())
             row.values.insert(a->name(), object->m_values.value(a->name()));
@@ -35,7 +35,8 @@ RowSnapshot ManagedObjectContext::snapshotOf(ManagedObject* object)
 QMResult<QList<RowSnapshot>> ManagedObjectContext::rowsFor(const QList<ManagedObjectID>& ids)
 {
     if (!m_parent)
-        return m_coordinator ? m_coordinator->rowsForObjectIDs(ids) : QMResult<QList<RowSnapshot>>(QList<RowSnapshot>());
+        return m_coordinator ? m_coordinator->rowsForObjectIDs(ids)
+                             : QMResult<QList<RowSnapshot>>(QList<RowSnapshot>());
     QList<RowSnapshot> rows;
     m_parent->performAndWait([&] {
         for (const ManagedObjectID& id : ids) {
@@ -47,8 +48,8 @@ QMResult<QList<RowSnapshot>> ManagedObjectContext::rowsFor(const QList<ManagedOb
     return rows;
 }
 
-QMResult<QList<ManagedObjectID>> ManagedObjectContext::destinationIDs(const ManagedObjectID& id,
-                                                                      const QString& relationship)
+QMResult<QList<ManagedObjectID>> ManagedObjectContext::destinationIDs(
+    const ManagedObjectID& id, const QString& relationship)
 {
     if (!m_parent)
         return m_coordinator->destinationObjectIDs(id, relationship);
@@ -153,9 +154,8 @@ QMStatus ManagedObjectContext::pushToParent()
         return list;
     };
     m_center->post(ManagedObjectContextDidSaveNotification, this,
-                   {{NSInsertedObjectsKey, ids(inserted)},
-                    {NSUpdatedObjectsKey, ids(updated)},
-                    {NSDeletedObjectsKey, ids(deleted)}});
+        { { NSInsertedObjectsKey, ids(inserted) }, { NSUpdatedObjectsKey, ids(updated) },
+            { NSDeletedObjectsKey, ids(deleted) } });
     return {};
 }
 

@@ -53,7 +53,7 @@ QMStatus ManagedObjectContext::runWillSave()
             return {};
     }
     return objectStoreError(ObjectStoreErrorCode(ObjectStoreWillSaveLoopError),
-                            QStringLiteral("willSave kept changing objects for %1 passes").arg(maximumWillSavePasses));
+        QStringLiteral("willSave kept changing objects for %1 passes").arg(maximumWillSavePasses));
 }
 
 QMStatus ManagedObjectContext::validateDeletions() const
@@ -70,12 +70,12 @@ QMStatus ManagedObjectContext::validateDeletions() const
             for (ManagedObject* other : related) {
                 if (other->m_deleted)
                     continue;
-                QVariantMap info{
-                    {QMLocalizedDescriptionKey,
-                     QStringLiteral("%1 cannot be deleted while \"%2\" is not empty")
-                         .arg(o->m_id.description(), r->name())},
-                    {ObjectStoreEntityNameKey, o->m_entity->name()},
-                    {ObjectStorePropertyNameKey, r->name()},
+                QVariantMap info {
+                    { QMLocalizedDescriptionKey,
+                        QStringLiteral("%1 cannot be deleted while \"%2\" is not empty")
+                            .arg(o->m_id.description(), r->name()) },
+                    { ObjectStoreEntityNameKey, o->m_entity->name() },
+                    { ObjectStorePropertyNameKey, r->name() },
                 };
                 return QMError(QMCocoaErrorDomain, NSValidationRelationshipDeniedDeleteError, info);
             }
@@ -151,7 +151,7 @@ QMStatus ManagedObjectContext::resolveConflicts(const QMError& conflict)
         // Changed here, deleted in the store: no row is left to merge into.
         if (!row && !object->m_deleted && m_mergePolicy != MergePolicy::Rollback)
             return conflict;
-        conflicts.append({object, row});
+        conflicts.append({ object, row });
     }
 
     QSet<ManagedObject*> gone;
@@ -186,13 +186,14 @@ QMStatus ManagedObjectContext::resolveConflicts(const QMError& conflict)
         if (m_mergePolicy == MergePolicy::MergeByPropertyStoreTrump) {
             const QVariantMap changes = object->changedValues();
             for (auto it = changes.begin(); it != changes.end(); ++it) {
-                if (!row->values.contains(it.key()) ||
-                    row->values.value(it.key()) == object->m_committed.value(it.key()))
+                if (!row->values.contains(it.key())
+                    || row->values.value(it.key()) == object->m_committed.value(it.key()))
                     continue; // not a stored attribute or to-one, or unchanged in the store
                 QVariant stored = row->values.value(it.key());
                 if (object->m_entity->relationshipNamed(it.key())) {
                     const ManagedObjectID target = stored.value<ManagedObjectID>();
-                    stored = QVariant::fromValue<ManagedObject*>(target.isValid() ? faultForID(target, nullptr) : nullptr);
+                    stored
+                        = QVariant::fromValue<ManagedObject*>(target.isValid() ? faultForID(target, nullptr) : nullptr);
                 }
                 object->setPrimitiveValueForKey(it.key(), stored);
             }
@@ -242,34 +243,34 @@ QMStatus ManagedObjectContext::save()
         deleted = m_deleted;
         touched = m_changed.values(); // including those changed back
         request = SaveRequest();
-        const auto addRelationshipChange = [&](ManagedObject* o, const RelationshipDescription* r,
-                                               const QList<ManagedObjectID>& before) {
-            const QList<ManagedObjectID> now = idsOf(o->m_toMany.value(r->name()));
-            RelationshipChange change{o->m_id, r->name(), {}, {}, {}};
-            if (storedBySource(r) && before.isEmpty()) {
-                change.added = now; // a new object's members, or a relationship filled anew
-            } else if (storedBySource(r)) {
-                // Looked up in sets: both sides may hold thousands.
-                const QSet<ManagedObjectID> beforeSet(before.begin(), before.end());
-                const QSet<ManagedObjectID> nowSet(now.begin(), now.end());
-                for (const ManagedObjectID& id : now) {
-                    if (!beforeSet.contains(id))
-                        change.added.append(id);
-                }
-                for (const ManagedObjectID& id : before) {
-                    if (!nowSet.contains(id))
-                        change.removed.append(id);
-                }
-            }
-            if (r->isOrdered())
-                change.orderedMembers = now;
-            if (!change.added.isEmpty() || !change.removed.isEmpty() || !change.orderedMembers.isEmpty())
-                request.relationshipChanges.append(std::move(change));
-        };
+        const auto addRelationshipChange
+            = [&](ManagedObject* o, const RelationshipDescription* r, const QList<ManagedObjectID>& before) {
+                  const QList<ManagedObjectID> now = idsOf(o->m_toMany.value(r->name()));
+                  RelationshipChange change { o->m_id, r->name(), {}, {}, {} };
+                  if (storedBySource(r) && before.isEmpty()) {
+                      change.added = now; // a new object's members, or a relationship filled anew
+                  } else if (storedBySource(r)) {
+                      // Looked up in sets: both sides may hold thousands.
+                      const QSet<ManagedObjectID> beforeSet(before.begin(), before.end());
+                      const QSet<ManagedObjectID> nowSet(now.begin(), now.end());
+                      for (const ManagedObjectID& id : now) {
+                          if (!beforeSet.contains(id))
+                              change.added.append(id);
+                      }
+                      for (const ManagedObjectID& id : before) {
+                          if (!nowSet.contains(id))
+                              change.removed.append(id);
+                      }
+                  }
+                  if (r->isOrdered())
+                      change.orderedMembers = now;
+                  if (!change.added.isEmpty() || !change.removed.isEmpty() || !change.orderedMembers.isEmpty())
+                      request.relationshipChanges.append(std::move(change));
+              };
 
         for (ManagedObject* o : inserted) {
             const std::shared_ptr<const PropertyKeys>& keys = o->m_entity->propertyKeys();
-            RowSnapshot row{o->m_id, 0, PropertyValues(keys)};
+            RowSnapshot row { o->m_id, 0, PropertyValues(keys) };
             row.values.reserveSlots();
             const QList<const AttributeDescription*>& attributes = o->m_entity->attributes();
             for (qsizetype i = 0; i < attributes.size(); ++i) {
@@ -284,15 +285,14 @@ QMStatus ManagedObjectContext::save()
                         addRelationshipChange(o, r, {});
                 } else {
                     ManagedObject* target = o->m_toOne.valueForSlot(keys, attributes.size() + i);
-                    row.values.setAt(attributes.size() + i,
-                                     target ? QVariant::fromValue(target->m_id) : QVariant());
+                    row.values.setAt(attributes.size() + i, target ? QVariant::fromValue(target->m_id) : QVariant());
                 }
             }
             request.inserted.append(row);
         }
         for (ManagedObject* o : updated) {
             const QVariantMap changes = o->changedValues();
-            RowUpdate update{o->m_id, o->m_version, {}};
+            RowUpdate update { o->m_id, o->m_version, {} };
             bool stored = false;
             for (auto it = changes.begin(); it != changes.end(); ++it) {
                 if (const AttributeDescription* a = o->m_entity->attributeNamed(it.key())) {
@@ -315,7 +315,7 @@ QMStatus ManagedObjectContext::save()
             // is still a change of this object: other contexts merging the
             // save must hear of it, or their loaded members go stale.
             QStringList unloadedKeys;
-            for (const auto* lists : {&o->m_unloadedAdded, &o->m_unloadedRemoved}) {
+            for (const auto* lists : { &o->m_unloadedAdded, &o->m_unloadedRemoved }) {
                 for (auto it = lists->begin(); it != lists->end(); ++it) {
                     if (!it->isEmpty() && !unloadedKeys.contains(it.key()))
                         unloadedKeys.append(it.key());
@@ -333,7 +333,7 @@ QMStatus ManagedObjectContext::save()
             }
         }
         for (ManagedObject* o : deleted)
-            request.deleted.append({o->m_id, o->m_version});
+            request.deleted.append({ o->m_id, o->m_version });
         request.transactionAuthor = m_transactionAuthor;
         request.contextName = m_name;
     };
@@ -370,10 +370,10 @@ QMStatus ManagedObjectContext::save()
     for (ManagedObject* o : inserted + updated + deleted)
         o->didSave();
 
-    QVariantMap info{
-        {NSInsertedObjectsKey, detail::variantIDs(idsOf(inserted))},
-        {NSUpdatedObjectsKey, detail::variantIDs(idsOf(updated))},
-        {NSDeletedObjectsKey, detail::variantIDs(idsOf(deleted))},
+    QVariantMap info {
+        { NSInsertedObjectsKey, detail::variantIDs(idsOf(inserted)) },
+        { NSUpdatedObjectsKey, detail::variantIDs(idsOf(updated)) },
+        { NSDeletedObjectsKey, detail::variantIDs(idsOf(deleted)) },
     };
     if (result->historyToken)
         info.insert(NSPersistentHistoryTokenKey, QVariant::fromValue(*result->historyToken));

@@ -30,8 +30,8 @@ QList<bool> frcLongestAscendingRun(const QList<qint64>& values)
     QList<qsizetype> tails; // index into values of the smallest tail of each length
     QList<qsizetype> previous(values.size(), -1);
     for (qsizetype i = 0; i < values.size(); ++i) {
-        const auto at = std::lower_bound(tails.begin(), tails.end(), values.at(i),
-                                         [&](qsizetype t, qint64 v) { return values.at(t) < v; });
+        const auto at = std::lower_bound(
+            tails.begin(), tails.end(), values.at(i), [&](qsizetype t, qint64 v) { return values.at(t) < v; });
         const qsizetype length = at - tails.begin();
         previous[i] = length > 0 ? tails.at(length - 1) : -1;
         if (at == tails.end())
@@ -52,8 +52,9 @@ void FetchedResultsController::objectsDidChange(const Notification& notification
     if (!m_performed)
         return;
     const bool rowsWereIDs = hasRowsToMake();
-    if (rowsWereIDs && std::all_of(notification.userInfo.constBegin(), notification.userInfo.constEnd(),
-                                   [](const QVariant& ids) { return ids.toList().isEmpty(); }))
+    if (rowsWereIDs
+        && std::all_of(notification.userInfo.constBegin(), notification.userInfo.constEnd(),
+            [](const QVariant& ids) { return ids.toList().isEmpty(); }))
         return;
     // Every row's object from here on (indexMembers makes them): changes
     // are placed among objects.
@@ -99,7 +100,7 @@ void FetchedResultsController::objectsDidChange(const Notification& notification
         if (ManagedObject* o = m_context->objectRegisteredForID(id); o && m_sectionOf.contains(o))
             consider(o);
     }
-    for (const QString& key : {NSInsertedObjectsKey, NSUpdatedObjectsKey, NSRefreshedObjectsKey}) {
+    for (const QString& key : { NSInsertedObjectsKey, NSUpdatedObjectsKey, NSRefreshedObjectsKey }) {
         for (const ManagedObjectID& id : frcIDsUnder(notification, key)) {
             ManagedObject* o = m_context->objectRegisteredForID(id);
             if (!o && key == NSInsertedObjectsKey && isOfFetchedEntity(id.entityName())) {
@@ -123,7 +124,7 @@ void FetchedResultsController::objectsDidChange(const Notification& notification
     }
     QList<ManagedObject*> reachedInOrder(reached.begin(), reached.end());
     std::sort(reachedInOrder.begin(), reachedInOrder.end(),
-              [](ManagedObject* a, ManagedObject* b) { return a->objectID() < b->objectID(); });
+        [](ManagedObject* a, ManagedObject* b) { return a->objectID() < b->objectID(); });
     for (ManagedObject* o : reachedInOrder)
         consider(o);
 
@@ -146,8 +147,8 @@ void FetchedResultsController::objectsDidChange(const Notification& notification
     applyIncrementally(removed, staying, added);
 }
 
-bool FetchedResultsController::addObjectsReachingChanges(const QList<ManagedObject*>& related,
-                                                         QSet<ManagedObject*>& candidates) const
+bool FetchedResultsController::addObjectsReachingChanges(
+    const QList<ManagedObject*>& related, QSet<ManagedObject*>& candidates) const
 {
     QStringList keyPaths;
     for (const SortDescriptor& sort : m_request.sortDescriptors)
@@ -176,8 +177,9 @@ bool FetchedResultsController::addObjectsReachingChanges(const QList<ManagedObje
         if (!onChain)
             continue;
         const QStringList changedKeys = o->changedValuesForCurrentEvent().keys();
-        if (changedKeys.isEmpty() ||
-            std::any_of(changedKeys.begin(), changedKeys.end(), [&](const QString& k) { return !backKeys.contains(k); }))
+        if (changedKeys.isEmpty() || std::any_of(changedKeys.begin(), changedKeys.end(), [&](const QString& k) {
+                return !backKeys.contains(k);
+            }))
             relevant.append(o);
     }
     if (relevant.isEmpty())
@@ -192,13 +194,13 @@ bool FetchedResultsController::addObjectsReachingChanges(const QList<ManagedObje
     return true;
 }
 
-void FetchedResultsController::applyIncrementally(const QSet<ManagedObject*>& removed,
-                                                  const QList<ManagedObject*>& staying,
-                                                  const QList<ManagedObject*>& added)
+void FetchedResultsController::applyIncrementally(
+    const QSet<ManagedObject*>& removed, const QList<ManagedObject*>& staying, const QList<ManagedObject*>& added)
 {
     const QList<Section> oldSections = m_sections;
     const QList<QList<ManagedObject*>> oldObjects = objectsOf(oldSections);
-    const QHash<ManagedObject*, Location> oldLocations = locate(QList<ManagedObject*>(removed.begin(), removed.end()) + staying);
+    const QHash<ManagedObject*, Location> oldLocations
+        = locate(QList<ManagedObject*>(removed.begin(), removed.end()) + staying);
     const QSet<ManagedObject*> stayingSet(staying.begin(), staying.end());
     const auto byOldPlace = [&](ManagedObject* a, ManagedObject* b) {
         const Location& la = oldLocations[a];
@@ -276,7 +278,8 @@ void FetchedResultsController::applyIncrementally(const QSet<ManagedObject*>& re
             placing.append(o);
     }
     placing += added;
-    std::stable_sort(placing.begin(), placing.end(), [&](ManagedObject* a, ManagedObject* b) { return compare(a, b) < 0; });
+    std::stable_sort(
+        placing.begin(), placing.end(), [&](ManagedObject* a, ManagedObject* b) { return compare(a, b) < 0; });
     QHash<QString, FetchedResultsSectionInfo*> byName;
     for (const Section& section : std::as_const(m_sections))
         byName.insert(section->name(), section.get());
@@ -290,8 +293,8 @@ void FetchedResultsController::applyIncrementally(const QSet<ManagedObject*>& re
             byName.insert(name, section);
         }
         QList<ManagedObject*>& objects = section->m_objects;
-        const auto place = std::upper_bound(objects.begin(), objects.end(), o,
-                                            [&](ManagedObject* a, ManagedObject* b) { return compare(a, b) < 0; });
+        const auto place = std::upper_bound(
+            objects.begin(), objects.end(), o, [&](ManagedObject* a, ManagedObject* b) { return compare(a, b) < 0; });
         objects.insert(place, o);
         m_sectionOf.insert(o, section);
         noteListed(o);
@@ -390,12 +393,10 @@ QList<QList<ManagedObject*>> FetchedResultsController::objectsOf(const QList<Sec
     return objects;
 }
 
-void FetchedResultsController::report(const QList<Section>& oldSections,
-                                      const QList<QList<ManagedObject*>>& oldObjects,
-                                      const QHash<ManagedObject*, Location>& oldLocations,
-                                      const QHash<ManagedObject*, Location>& newLocationsNow,
-                                      const QList<ManagedObject*>& deleted, const QList<ManagedObject*>& moved,
-                                      const QList<ManagedObject*>& updated, const QList<ManagedObject*>& inserted)
+void FetchedResultsController::report(const QList<Section>& oldSections, const QList<QList<ManagedObject*>>& oldObjects,
+    const QHash<ManagedObject*, Location>& oldLocations, const QHash<ManagedObject*, Location>& newLocationsNow,
+    const QList<ManagedObject*>& deleted, const QList<ManagedObject*>& moved, const QList<ManagedObject*>& updated,
+    const QList<ManagedObject*>& inserted)
 {
     FetchedResultsControllerDelegate* delegate = m_delegate;
     if (!delegate)
@@ -410,8 +411,9 @@ void FetchedResultsController::report(const QList<Section>& oldSections,
         after.insert(section.get());
     const auto pathIn = [](const QHash<ManagedObject*, Location>& places, ManagedObject* o) {
         const auto it = places.constFind(o);
-        return it == places.constEnd() ? std::optional<FetchedIndexPath>()
-                                       : std::optional<FetchedIndexPath>(FetchedIndexPath{it->sectionIndex, it->item});
+        return it == places.constEnd()
+            ? std::optional<FetchedIndexPath>()
+            : std::optional<FetchedIndexPath>(FetchedIndexPath { it->sectionIndex, it->item });
     };
     const auto oldPath = [&](ManagedObject* o) { return pathIn(oldLocations, o); };
     const auto newPath = [&](ManagedObject* o) { return pathIn(newLocations, o); };

@@ -13,8 +13,8 @@
 
 namespace platform {
 
-FetchedResultsController::FetchedResultsController(FetchRequest request, ManagedObjectContext* context,
-                                                   QString sectionNameKeyPath, QString cacheName)
+FetchedResultsController::FetchedResultsController(
+    FetchRequest request, ManagedObjectContext* context, QString sectionNameKeyPath, QString cacheName)
     : m_request(std::move(request))
     , m_context(context)
     , m_sectionNameKeyPath(std::move(sectionNameKeyPath))
@@ -85,8 +85,8 @@ std::optional<QList<FetchedResultsController::Section>> FetchedResultsController
 {
     // The store answers for the context only when nothing here is unsaved.
     // Without sections a batched fetch does the same.
-    if (!m_entity || m_sectionNameKeyPath.isEmpty() || m_context->hasChanges() || m_context->parentContext() ||
-        m_request.fetchLimit > 0 || m_request.fetchOffset > 0 || !m_request.returnsObjectsAsFaults)
+    if (!m_entity || m_sectionNameKeyPath.isEmpty() || m_context->hasChanges() || m_context->parentContext()
+        || m_request.fetchLimit > 0 || m_request.fetchOffset > 0 || !m_request.returnsObjectsAsFaults)
         return std::nullopt;
     if (const PersistentStoreCoordinator* coordinator = m_context->persistentStoreCoordinator();
         !coordinator || coordinator->persistentStores().size() != 1)
@@ -151,22 +151,22 @@ QMStatus FetchedResultsController::performFetch()
         m_byIDValid = false;
         m_performed = true;
         if (!m_observer.isValid())
-            m_observer = m_context->notificationCenter().addObserver(
-                ManagedObjectContextObjectsDidChangeNotification, m_context, {},
-                [this](const Notification& notification) { objectsDidChange(notification); });
+            m_observer = m_context->notificationCenter().addObserver(ManagedObjectContextObjectsDidChangeNotification,
+                m_context, {}, [this](const Notification& notification) { objectsDidChange(notification); });
     });
     return status;
 }
 
-QList<FetchedResultsController::Section> FetchedResultsController::sectionsFor(const QList<ManagedObject*>& objects) const
+QList<FetchedResultsController::Section> FetchedResultsController::sectionsFor(
+    const QList<ManagedObject*>& objects) const
 {
     QList<Section> sections;
     QHash<QString, FetchedResultsSectionInfo*> byName;
     for (ManagedObject* o : objects) {
         const QString name = sectionNameOf(o);
         // Objects of one section come one after another.
-        FetchedResultsSectionInfo* section =
-            !sections.isEmpty() && sections.last()->m_name == name ? sections.last().get() : byName.value(name);
+        FetchedResultsSectionInfo* section
+            = !sections.isEmpty() && sections.last()->m_name == name ? sections.last().get() : byName.value(name);
         if (!section) {
             sections.append(std::make_shared<FetchedResultsSectionInfo>(name));
             section = sections.last().get();
@@ -196,18 +196,19 @@ bool FetchedResultsController::isOfFetchedEntity(const QString& entityName) cons
 {
     if (!m_entity || !m_context->persistentStoreCoordinator())
         return entityName == m_request.entityName;
-    const EntityDescription* entity = m_context->persistentStoreCoordinator()->managedObjectModel().entityNamed(entityName);
+    const EntityDescription* entity
+        = m_context->persistentStoreCoordinator()->managedObjectModel().entityNamed(entityName);
     return entity == m_entity || (m_request.includesSubentities && entity && entity->isKindOfEntity(m_entity));
 }
 
 bool FetchedResultsController::matches(ManagedObject* object) const
 {
-    if (!object->managedObjectContext() || object->isDeleted() || !object->entity() ||
-        !isOfFetchedEntity(object->entity()->name()))
+    if (!object->managedObjectContext() || object->isDeleted() || !object->entity()
+        || !isOfFetchedEntity(object->entity()->name()))
         return false;
-    return !m_request.predicate ||
-           PredicateEvaluator::evaluate(*m_request.predicate, object->predicateSubject(),
-                                        m_request.substitutionVariables);
+    return !m_request.predicate
+        || PredicateEvaluator::evaluate(
+            *m_request.predicate, object->predicateSubject(), m_request.substitutionVariables);
 }
 
 int FetchedResultsController::compare(ManagedObject* a, ManagedObject* b) const
@@ -227,15 +228,15 @@ const QHash<ManagedObject*, FetchedResultsController::Location>& FetchedResultsC
         for (qsizetype s = 0; s < m_sections.size(); ++s) {
             const QList<ManagedObject*>& objects = m_sections.at(s)->m_objects;
             for (qsizetype i = 0; i < objects.size(); ++i)
-                m_locations.insert(objects.at(i), {m_sections.at(s).get(), s, i});
+                m_locations.insert(objects.at(i), { m_sections.at(s).get(), s, i });
         }
         m_locationsValid = true;
     }
     return m_locations;
 }
 
-QHash<ManagedObject*, FetchedResultsController::Location>
-FetchedResultsController::locate(const QList<ManagedObject*>& objects) const
+QHash<ManagedObject*, FetchedResultsController::Location> FetchedResultsController::locate(
+    const QList<ManagedObject*>& objects) const
 {
     // Scanning a section for a pointer is cheap next to hashing every
     // listed object, until there are many to find.
@@ -255,7 +256,7 @@ FetchedResultsController::locate(const QList<ManagedObject*>& objects) const
         qint64 sectionIndex = 0;
         while (sectionIndex < m_sections.size() && m_sections.at(sectionIndex).get() != section)
             ++sectionIndex;
-        found.insert(o, {section, sectionIndex, section->m_objects.indexOf(o)});
+        found.insert(o, { section, sectionIndex, section->m_objects.indexOf(o) });
     }
     return found;
 }
@@ -329,14 +330,14 @@ std::optional<FetchedIndexPath> FetchedResultsController::indexPathForObject(Man
                 ? section.m_rows->indexOf(object, section.m_firstRow, section.m_rowCount) - section.m_firstRow
                 : section.m_objects.indexOf(object);
             if (item >= 0)
-                return FetchedIndexPath{s, item};
+                return FetchedIndexPath { s, item };
         }
         return std::nullopt;
     }
     const auto it = locations().constFind(object);
     if (it == locations().constEnd())
         return std::nullopt;
-    return FetchedIndexPath{it->sectionIndex, it->item};
+    return FetchedIndexPath { it->sectionIndex, it->item };
 }
 
 } // namespace platform

@@ -72,7 +72,10 @@ class FetchedResultsController;
 
 class FetchedResultsSectionInfo {
 public:
-    explicit FetchedResultsSectionInfo(QString name) : m_name(std::move(name)) {}
+    explicit FetchedResultsSectionInfo(QString name)
+        : m_name(std::move(name))
+    {
+    }
     const QString& name() const { return m_name; }
     qint64 numberOfObjects() const { return m_rows ? m_rowCount : m_objects.size(); }
     // Makes every row's object first.
@@ -103,14 +106,14 @@ public:
     // `index`: the section's index before the change for a deletion, after
     // it for an insertion.
     virtual void controllerDidChangeSection(FetchedResultsController& controller,
-                                            const std::shared_ptr<FetchedResultsSectionInfo>& section, qint64 index,
-                                            FetchedResultsChangeType type) = 0;
+        const std::shared_ptr<FetchedResultsSectionInfo>& section, qint64 index, FetchedResultsChangeType type)
+        = 0;
     // `indexPath`: before the change (deletion, move, update); `newIndexPath`:
     // after it (insertion, move, update); otherwise empty.
     virtual void controllerDidChangeObject(FetchedResultsController& controller, ManagedObject* object,
-                                           const std::optional<FetchedIndexPath>& indexPath,
-                                           FetchedResultsChangeType type,
-                                           const std::optional<FetchedIndexPath>& newIndexPath) = 0;
+        const std::optional<FetchedIndexPath>& indexPath, FetchedResultsChangeType type,
+        const std::optional<FetchedIndexPath>& newIndexPath)
+        = 0;
     virtual void controllerDidChangeContent(FetchedResultsController& controller) = 0;
 };
 
@@ -121,8 +124,8 @@ public:
     // and not used: fetching is fast enough without a file cache.
     static constexpr int defaultFetchBatchSize = 100;
 
-    FetchedResultsController(FetchRequest request, ManagedObjectContext* context, QString sectionNameKeyPath = {},
-                             QString cacheName = {});
+    FetchedResultsController(
+        FetchRequest request, ManagedObjectContext* context, QString sectionNameKeyPath = {}, QString cacheName = {});
     ~FetchedResultsController();
     FetchedResultsController(const FetchedResultsController&) = delete;
     FetchedResultsController& operator=(const FetchedResultsController&) = delete;
@@ -151,7 +154,7 @@ public:
 
     // Counts what the controller did, for tests and measurements.
     struct Statistics {
-        int fetches = 0;            // performFetch and fetches again
+        int fetches = 0; // performFetch and fetches again
         int incrementalChanges = 0; // changes placed without a fetch
     };
     const Statistics& statistics() const { return m_statistics; }
@@ -196,16 +199,15 @@ private:
     // The objects of the fetched entity a related object's change can move,
     // into `candidates`; false when they cannot be found (fetch again).
     bool addObjectsReachingChanges(const QList<ManagedObject*>& related, QSet<ManagedObject*>& candidates) const;
-    void applyIncrementally(const QSet<ManagedObject*>& removed, const QList<ManagedObject*>& staying,
-                            const QList<ManagedObject*>& added);
+    void applyIncrementally(
+        const QSet<ManagedObject*>& removed, const QList<ManagedObject*>& staying, const QList<ManagedObject*>& added);
     void refetchAndCompare(const QSet<ManagedObject*>& updated);
     static QList<QList<ManagedObject*>> objectsOf(const QList<Section>& sections);
     // `oldObjects`: each old section's objects before the change.
     void report(const QList<Section>& oldSections, const QList<QList<ManagedObject*>>& oldObjects,
-                const QHash<ManagedObject*, Location>& oldLocations,
-                const QHash<ManagedObject*, Location>& newLocations,
-                const QList<ManagedObject*>& deleted, const QList<ManagedObject*>& moved,
-                const QList<ManagedObject*>& updated, const QList<ManagedObject*>& inserted);
+        const QHash<ManagedObject*, Location>& oldLocations, const QHash<ManagedObject*, Location>& newLocations,
+        const QList<ManagedObject*>& deleted, const QList<ManagedObject*>& moved, const QList<ManagedObject*>& updated,
+        const QList<ManagedObject*>& inserted);
 
     FetchRequest m_request;
     ManagedObjectContext* m_context;

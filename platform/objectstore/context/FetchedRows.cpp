@@ -8,7 +8,10 @@
 namespace platform {
 
 FetchedRows::FetchedRows(ManagedObjectContext* context, QList<ManagedObjectID> ids, int batchSize)
-    : m_context(context), m_ids(std::move(ids)), m_objects(m_ids.size(), nullptr), m_batchSize(std::max(1, batchSize))
+    : m_context(context)
+    , m_ids(std::move(ids))
+    , m_objects(m_ids.size(), nullptr)
+    , m_batchSize(std::max(1, batchSize))
 {
 }
 

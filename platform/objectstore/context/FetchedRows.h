@@ -1,8 +1,7 @@
 #pragma once
-// The rows of one fetch as the store listed them: their IDs in sort order, made into objects only when asked, a batch at a time, each
-// batch one fault group (touching one of its objects loads the batch in one
-// query). A long list's first screen thus makes a few dozen objects, not
-// one per row.
+// The rows of one fetch as the store listed them: their IDs in sort order, made into objects only when asked, a batch
+// at a time, each batch one fault group (touching one of its objects loads the batch in one query). A long list's first
+// screen thus makes a few dozen objects, not one per row.
 //
 // The IDs never change once fetched; holders keep reading them after the
 // list they came from moved on. Objects come from the context's registry,

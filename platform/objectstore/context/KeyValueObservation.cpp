@@ -7,7 +7,7 @@
 
 namespace platform::detail {
 
-std::atomic<int> KeyValueObservers::s_registrations{0};
+std::atomic<int> KeyValueObservers::s_registrations { 0 };
 
 namespace {
 
@@ -40,7 +40,7 @@ void keep(ManagedObject* object, const QString& key)
             return;
     }
     QVariant old = object->valueForKey(key);
-    batchState.pending.push_back({object, key, std::move(old)});
+    batchState.pending.push_back({ object, key, std::move(old) });
 }
 
 } // namespace
@@ -54,7 +54,7 @@ quint64 KeyValueObservers::add(const QString& key, const QSet<QString>& triggers
 {
     std::lock_guard lock(m_mutex);
     const quint64 id = ++m_lastId;
-    m_entries.push_back({id, key, triggers, std::make_shared<KeyValueObserver>(std::move(block))});
+    m_entries.push_back({ id, key, triggers, std::make_shared<KeyValueObserver>(std::move(block)) });
     s_registrations.fetch_add(1, std::memory_order_relaxed);
     return id;
 }
@@ -93,7 +93,8 @@ QStringList KeyValueObservers::observedKeys() const
     return keys;
 }
 
-std::vector<std::pair<quint64, std::shared_ptr<KeyValueObserver>>> KeyValueObservers::observersOf(const QString& key) const
+std::vector<std::pair<quint64, std::shared_ptr<KeyValueObserver>>> KeyValueObservers::observersOf(
+    const QString& key) const
 {
     std::vector<std::pair<quint64, std::shared_ptr<KeyValueObserver>>> blocks;
     std::lock_guard lock(m_mutex);
@@ -110,7 +111,8 @@ bool KeyValueObservers::contains(quint64 id) const
     return std::any_of(m_entries.begin(), m_entries.end(), [id](const Entry& e) { return e.id == id; });
 }
 
-KeyValueChangeBatch::KeyValueChangeBatch() : m_open(KeyValueObservers::anyActive())
+KeyValueChangeBatch::KeyValueChangeBatch()
+    : m_open(KeyValueObservers::anyActive())
 {
     if (m_open)
         ++batchState.depth;
@@ -154,7 +156,7 @@ void KeyValueChangeBatch::deliver()
             const QVariant now = p.object->valueForKey(p.key);
             if (sameValue(p.oldValue, now))
                 continue;
-            const KeyValueChange change{p.object, p.key, p.oldValue, now};
+            const KeyValueChange change { p.object, p.key, p.oldValue, now };
             for (const auto& [id, block] : observers->observersOf(p.key)) {
                 // Skip observers removed by an earlier call of this delivery.
                 if (observers->contains(id))

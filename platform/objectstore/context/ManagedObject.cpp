@@ -83,7 +83,8 @@ std::unique_ptr<ManagedObject> ManagedObject::makeForEntity(const EntityDescript
 bool ManagedObject::isUpdated() const
 {
     // Primitive sets alone do not make an object updated.
-    if (!m_context || m_inserted || m_deleted || m_fault || !m_context->m_changed.contains(const_cast<ManagedObject*>(this)))
+    if (!m_context || m_inserted || m_deleted || m_fault
+        || !m_context->m_changed.contains(const_cast<ManagedObject*>(this)))
         return false;
     const auto hasEntries = [](const RelationshipLists<QList<ManagedObject*>>& lists) {
         for (const QList<ManagedObject*>& l : lists) {
@@ -133,8 +134,8 @@ QList<ManagedObject*>& ManagedObject::members(const RelationshipDescription* rel
     return adoptLoadedMembers(relationship, std::move(loaded));
 }
 
-QList<ManagedObject*>& ManagedObject::adoptLoadedMembers(const RelationshipDescription* relationship,
-                                                         QList<ManagedObject*> loaded)
+QList<ManagedObject*>& ManagedObject::adoptLoadedMembers(
+    const RelationshipDescription* relationship, QList<ManagedObject*> loaded)
 {
     // An absent entry reads as no members: new objects and empty
     // relationships leave the map unallocated.
@@ -176,8 +177,8 @@ QSet<QString> ManagedObject::keyPathsForValuesAffectingValueForKey(const QString
 ObserverToken ManagedObject::addObserver(const QString& key, KeyValueObserver observer)
 {
     // Every key whose change reaches `key` through declared dependencies.
-    QSet<QString> triggers{key};
-    QStringList queue{key};
+    QSet<QString> triggers { key };
+    QStringList queue { key };
     while (!queue.isEmpty()) {
         const QString next = queue.takeFirst();
         for (const QString& dependency : keyPathsForValuesAffectingValueForKey(next)) {
@@ -346,12 +347,12 @@ void ManagedObject::willLink(ManagedObject* a, const RelationshipDescription* r,
     }
 }
 
-void ManagedObject::link(ManagedObject* a, const RelationshipDescription* r, ManagedObject* b, qsizetype index,
-                         bool recordChange)
+void ManagedObject::link(
+    ManagedObject* a, const RelationshipDescription* r, ManagedObject* b, qsizetype index, bool recordChange)
 {
     if (a->m_context != b->m_context || !b->m_entity || !b->m_entity->isKindOfEntity(r->destinationEntity())) {
-        qWarning().noquote() << "ignored" << b->m_id.description() << "as" << r->name() << "of"
-                             << a->m_id.description() << ": another context or entity";
+        qWarning().noquote() << "ignored" << b->m_id.description() << "as" << r->name() << "of" << a->m_id.description()
+                             << ": another context or entity";
         return;
     }
     a->fireFault();

@@ -142,20 +142,20 @@ public:
         return false;
     }
 
-    virtual void awakeFromInsert() {}
+    virtual void awakeFromInsert() { }
     // Called instead of awakeFromInsert on the object a child context's save
     // inserts into its parent, once it holds the child object's values (set
     // by the child's own awakeFromInsert and after). For effects beyond the
     // object's values, such as caches of the parent context.
-    virtual void awakeFromInsertByChildSave() {}
-    virtual void awakeFromFetch() {}
+    virtual void awakeFromInsertByChildSave() { }
+    virtual void awakeFromFetch() { }
     // Called before a save while the object has changes; may change values,
     // which makes the context call it again (see ManagedObjectContext::save).
-    virtual void willSave() {}
-    virtual void didSave() {}
+    virtual void willSave() { }
+    virtual void didSave() { }
     // Called when the object is deleted, before its delete rules apply.
-    virtual void prepareForDeletion() {}
-    virtual void didTurnIntoFault() {}
+    virtual void prepareForDeletion() { }
+    virtual void didTurnIntoFault() { }
     // Called after the object took values from outside its own changes
     // without a fetch: a refresh that keeps its changes (also for a merged
     // save) or a rollback. `events` holds SnapshotEvent bits.
@@ -164,7 +164,7 @@ public:
     // Called when an object inserted and discarded before any save has given
     // back its values (its context keeps the object itself while it lives):
     // subclasses let go of what they hold of their own.
-    virtual void didReleaseValues() {}
+    virtual void didReleaseValues() { }
 
 protected:
     // The value of a key that is no property; null here. Subclasses answer
@@ -177,7 +177,10 @@ private:
 
     class Subject : public PredicateSubject {
     public:
-        explicit Subject(ManagedObject& owner) : m_owner(owner) {}
+        explicit Subject(ManagedObject& owner)
+            : m_owner(owner)
+        {
+        }
         const EntityDescription* entity() const override { return m_owner.m_entity; }
         ManagedObjectID objectID() const override { return m_owner.m_id; }
         SubjectValue valueForKey(const QString& key) const override;
@@ -189,9 +192,9 @@ private:
     // Relates `a` and `b` through `relationship` and its inverse; at
     // `index` for ordered to-many relationships (-1: at the end).
     static void link(ManagedObject* a, const RelationshipDescription* relationship, ManagedObject* b,
-                     qsizetype index = -1, bool recordChange = true);
-    static void unlink(ManagedObject* a, const RelationshipDescription* relationship, ManagedObject* b,
-                       bool recordChange = true);
+        qsizetype index = -1, bool recordChange = true);
+    static void unlink(
+        ManagedObject* a, const RelationshipDescription* relationship, ManagedObject* b, bool recordChange = true);
     // Tells observers of a, b and their previous partners what a link
     // through `relationship` is about to change.
     static void willLink(ManagedObject* a, const RelationshipDescription* relationship, ManagedObject* b);
@@ -211,8 +214,8 @@ private:
     // Takes `loaded`, the saved members of a to-many relationship not
     // loaded before, as its members, with the partners linked or unlinked
     // meanwhile folded in.
-    QList<ManagedObject*>& adoptLoadedMembers(const RelationshipDescription* relationship,
-                                             QList<ManagedObject*> loaded);
+    QList<ManagedObject*>& adoptLoadedMembers(
+        const RelationshipDescription* relationship, QList<ManagedObject*> loaded);
     // Whether `relationship` is a to-many of a saved object whose members
     // have not been loaded.
     bool isUnloadedToMany(const RelationshipDescription* relationship) const;
@@ -253,7 +256,7 @@ private:
     std::shared_ptr<QList<ManagedObjectID>> m_faultGroup;
     // Null until the first observer registers.
     std::shared_ptr<detail::KeyValueObservers> m_observers;
-    Subject m_subject{*this};
+    Subject m_subject { *this };
 };
 
 } // namespace platform

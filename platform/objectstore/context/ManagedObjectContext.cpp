@@ -40,8 +40,11 @@ DispatchQueue queueFor(ManagedObjectContextConcurrencyType type)
 } // namespace
 
 ManagedObjectContext::ManagedObjectContext(ManagedObjectContextConcurrencyType type)
-    : m_liveness(makeContextLiveness(this)), m_type(type), m_queue(queueFor(type)),
-      m_pending(std::make_unique<detail::PendingChanges>()), m_center(&NotificationCenter::defaultCenter())
+    : m_liveness(makeContextLiveness(this))
+    , m_type(type)
+    , m_queue(queueFor(type))
+    , m_pending(std::make_unique<detail::PendingChanges>())
+    , m_center(&NotificationCenter::defaultCenter())
 {
 }
 
@@ -79,7 +82,7 @@ ManagedObject* ManagedObjectContext::registerObject(std::unique_ptr<ManagedObjec
 
 void ManagedObjectContext::unregister(ManagedObject* object)
 {
-    unregisterObjects(QSet<ManagedObject*>{object});
+    unregisterObjects(QSet<ManagedObject*> { object });
 }
 
 void ManagedObjectContext::unregisterObjects(const QSet<ManagedObject*>& objects)
@@ -139,16 +142,16 @@ ManagedObject* ManagedObjectContext::objectRegisteredForID(const ManagedObjectID
     return m_registered.value(objectID);
 }
 
-ManagedObject* ManagedObjectContext::faultForID(const ManagedObjectID& id,
-                                                const std::shared_ptr<QList<ManagedObjectID>>& group)
+ManagedObject* ManagedObjectContext::faultForID(
+    const ManagedObjectID& id, const std::shared_ptr<QList<ManagedObjectID>>& group)
 {
     // One look-up whether the object is known or not: a new key comes back
     // holding no object, and is taken out again if none can be made.
     ManagedObject*& registered = m_registered[id];
     if (registered)
         return registered;
-    const EntityDescription* entity =
-        !m_coordinator || (id.isTemporaryID() && !m_parent) ? nullptr : entityForFault(id.entityName());
+    const EntityDescription* entity
+        = !m_coordinator || (id.isTemporaryID() && !m_parent) ? nullptr : entityForFault(id.entityName());
     if (!entity || entity->isAbstract()) {
         m_registered.remove(id);
         return nullptr;
@@ -195,15 +198,15 @@ ManagedObject* ManagedObjectContext::objectWithID(const ManagedObjectID& objectI
 QMResult<ManagedObject*> ManagedObjectContext::existingObjectWithID(const ManagedObjectID& objectID)
 {
     const auto missing = [&] {
-        return persistentStoreError(NSManagedObjectReferentialIntegrityError,
-                                    QStringLiteral("%1 does not exist").arg(objectID.description()));
+        return persistentStoreError(
+            NSManagedObjectReferentialIntegrityError, QStringLiteral("%1 does not exist").arg(objectID.description()));
     };
     ManagedObject* object = objectWithID(objectID);
     if (!object || object->m_deleted)
         return missing();
     if (object->m_inserted || !object->m_fault)
         return object;
-    QMResult<QList<RowSnapshot>> rows = rowsFor({object->m_id});
+    QMResult<QList<RowSnapshot>> rows = rowsFor({ object->m_id });
     if (!rows)
         return rows.error();
     if (rows->isEmpty())
@@ -217,7 +220,7 @@ void ManagedObjectContext::fulfillFault(ManagedObject* object)
 {
     // The object and the faults after it in its group (then those before
     // it), so objects touched in group order load a batch at a time.
-    QList<ManagedObject*> batch{object};
+    QList<ManagedObject*> batch { object };
     if (const std::shared_ptr<QList<ManagedObjectID>> group = object->m_faultGroup) {
         const qsizetype size = group->size();
         const qsizetype at = std::max<qsizetype>(group->indexOf(object->m_id), 0);
@@ -271,8 +274,8 @@ void ManagedObjectContext::applySnapshot(ManagedObject* object, const RowSnapsho
     // Copies share storage with the object until it changes below.
     const PropertyValues localValues = keepChanges ? object->m_values : PropertyValues();
     const KeyedValues<ManagedObject*> localToOne = keepChanges ? object->m_toOne : KeyedValues<ManagedObject*>();
-    const RelationshipLists<QList<ManagedObject*>> localToMany =
-        keepChanges ? object->m_toMany : RelationshipLists<QList<ManagedObject*>>();
+    const RelationshipLists<QList<ManagedObject*>> localToMany
+        = keepChanges ? object->m_toMany : RelationshipLists<QList<ManagedObject*>>();
 
     object->m_fault = false;
     object->m_version = snapshot.version;
@@ -336,8 +339,8 @@ void ManagedObjectContext::turnIntoFault(ManagedObject* object)
     object->didTurnIntoFault();
 }
 
-QList<ManagedObject*> ManagedObjectContext::loadToMany(ManagedObject* object,
-                                                       const RelationshipDescription* relationship)
+QList<ManagedObject*> ManagedObjectContext::loadToMany(
+    ManagedObject* object, const RelationshipDescription* relationship)
 {
     if (!m_coordinator || (object->m_id.isTemporaryID() && !m_parent))
         return {};
@@ -453,7 +456,7 @@ void ManagedObjectContext::deleteObject(ManagedObject* object)
     // Recorded last so that undoing brings the object back before its
     // relationships.
     if (m_undoManager)
-        recordUndo({detail::UndoRecord::Deleted, object, {}, {}, nullptr, -1});
+        recordUndo({ detail::UndoRecord::Deleted, object, {}, {}, nullptr, -1 });
     if (object->m_inserted) {
         unregister(object);
         return;
@@ -504,7 +507,7 @@ QList<ManagedObject*> ManagedObjectContext::updatedObjects() const
             updated.append(o);
     }
     std::sort(updated.begin(), updated.end(),
-              [](const ManagedObject* a, const ManagedObject* b) { return a->m_id < b->m_id; });
+        [](const ManagedObject* a, const ManagedObject* b) { return a->m_id < b->m_id; });
     return updated;
 }
 
@@ -584,7 +587,7 @@ void ManagedObjectContext::refreshObject(ManagedObject* object, bool mergeChange
             object->awakeFromSnapshotEvents(ManagedObject::SnapshotEventRefresh);
         return;
     }
-    QMResult<QList<RowSnapshot>> rows = rowsFor({object->m_id});
+    QMResult<QList<RowSnapshot>> rows = rowsFor({ object->m_id });
     if (!rows || rows->isEmpty())
         return;
     if (object->m_deleted) {
@@ -655,9 +658,9 @@ void ManagedObjectContext::mergeChangesFromContextDidSaveNotification(const Noti
     // reported (not registered) so live results can take them in. Objects
     // whose relationships gained them are among the updated ones.
     const QVariantList inserted = notification.userInfo.value(NSInsertedObjectsKey).toList();
-    if (!removed.isEmpty() || !refreshed.isEmpty() || !inserted.isEmpty() || !deletedUnregistered.isEmpty() ||
-        !updatedUnregistered.isEmpty()) {
-        QVariantMap info{{NSRefreshedObjectsKey, refreshed}, {NSDeletedObjectsKey, removed}};
+    if (!removed.isEmpty() || !refreshed.isEmpty() || !inserted.isEmpty() || !deletedUnregistered.isEmpty()
+        || !updatedUnregistered.isEmpty()) {
+        QVariantMap info { { NSRefreshedObjectsKey, refreshed }, { NSDeletedObjectsKey, removed } };
         if (!inserted.isEmpty())
             info.insert(NSInsertedObjectsKey, inserted);
         if (!deletedUnregistered.isEmpty())

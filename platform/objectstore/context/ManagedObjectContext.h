@@ -46,8 +46,8 @@ namespace platform {
 struct ContextLiveness;
 class UndoManager;
 namespace detail {
-    struct PendingChanges;
-    struct UndoRecord;
+struct PendingChanges;
+struct UndoRecord;
 }
 
 // Posted by a context (the sender) once per change event, by
@@ -58,8 +58,8 @@ namespace detail {
 // ManagedObjectID; a missing key reads as empty). Also posted after merging
 // another context's save, with the refreshed and removed objects and the
 // IDs of the objects inserted there (which are not registered here).
-inline const QString ManagedObjectContextObjectsDidChangeNotification =
-    QStringLiteral("NSObjectsChangedInManagingContextNotification");
+inline const QString ManagedObjectContextObjectsDidChangeNotification
+    = QStringLiteral("NSObjectsChangedInManagingContextNotification");
 inline const QString NSRefreshedObjectsKey = QStringLiteral("refreshed");
 
 enum ManagedObjectContextErrorCode : int {
@@ -151,7 +151,10 @@ public:
 
     private:
         friend class ManagedObjectContext;
-        explicit WeakRef(std::shared_ptr<ContextLiveness> liveness) : m_liveness(std::move(liveness)) {}
+        explicit WeakRef(std::shared_ptr<ContextLiveness> liveness)
+            : m_liveness(std::move(liveness))
+        {
+        }
         std::shared_ptr<ContextLiveness> m_liveness;
     };
 
@@ -300,8 +303,8 @@ public:
     // Merges `changes` (a did-save notification's user information, e.g. of
     // PersistentHistoryTransaction::objectIDNotification()) into each
     // context on its own queue (performAndWait). Any thread may call it.
-    static void mergeChangesFromRemoteContextSave(const QVariantMap& changes,
-                                                  const QList<ManagedObjectContext*>& contexts);
+    static void mergeChangesFromRemoteContextSave(
+        const QVariantMap& changes, const QList<ManagedObjectContext*>& contexts);
 
 private:
     friend class ManagedObject;
@@ -342,8 +345,7 @@ private:
     // called before the change it announces.
     void noteWillChangeKey(ManagedObject* object, const QString& key);
     void noteWillSetAttribute(ManagedObject* object, const QString& key);
-    void noteWillLink(ManagedObject* a, const RelationshipDescription* relationship, ManagedObject* b,
-                      qsizetype index);
+    void noteWillLink(ManagedObject* a, const RelationshipDescription* relationship, ManagedObject* b, qsizetype index);
     void noteWillUnlink(ManagedObject* a, const RelationshipDescription* relationship, ManagedObject* b);
     void noteInserted(ManagedObject* object, bool recordForUndo);
     void noteWillDelete(ManagedObject* object);
@@ -360,8 +362,7 @@ private:
     void reinsertObject(ManagedObject* object);
 
     bool hasPendingChangesFor(const EntityDescription* entity, bool includesSubentities) const;
-    QMResult<FetchRequestResult> fetchWithPendingChanges(const FetchRequest& request,
-                                                         const EntityDescription* entity);
+    QMResult<FetchRequestResult> fetchWithPendingChanges(const FetchRequest& request, const EntityDescription* entity);
     QList<ManagedObject*> objectsForSnapshots(const QList<RowSnapshot>& snapshots);
 
     // Where values come from: the store, or the parent context.

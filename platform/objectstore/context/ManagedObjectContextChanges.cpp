@@ -24,7 +24,7 @@ constexpr int maximumEventPasses = 100;
 
 QVariant unknownOldValue()
 {
-    return QVariant::fromValue(detail::UnknownOldValue{});
+    return QVariant::fromValue(detail::UnknownOldValue {});
 }
 
 bool isUnknown(const QVariant& value)
@@ -39,8 +39,7 @@ bool isTrackedByDelta(const QVariant& value)
 
 // Whether a key tracked by a member delta changed in the event. A list
 // faulted out since it was tracked lost its delta's ground: changed.
-bool deltaShowsChange(const detail::PendingChanges& event, ManagedObject* object, const QString& key,
-                      bool unloaded)
+bool deltaShowsChange(const detail::PendingChanges& event, ManagedObject* object, const QString& key, bool unloaded)
 {
     if (unloaded)
         return true;
@@ -112,7 +111,7 @@ void ManagedObjectContext::noteWillChangeKey(ManagedObject* object, const QStrin
     if (unloaded) {
         it->insert(key, unknownOldValue());
     } else if (r && r->isToMany() && !r->isOrdered()) {
-        it->insert(key, QVariant::fromValue(detail::MembersTrackedByDelta{}));
+        it->insert(key, QVariant::fromValue(detail::MembersTrackedByDelta {}));
         m_pending->memberDeltas[object].insert(key, {});
     } else {
         it->insert(key, object->currentPropertyValue(key));
@@ -123,11 +122,11 @@ void ManagedObjectContext::noteWillSetAttribute(ManagedObject* object, const QSt
 {
     noteWillChangeKey(object, key);
     if (m_undoManager)
-        recordUndo({detail::UndoRecord::Attribute, object, key, object->m_values.value(key), nullptr, -1});
+        recordUndo({ detail::UndoRecord::Attribute, object, key, object->m_values.value(key), nullptr, -1 });
 }
 
-void ManagedObjectContext::noteWillLink(ManagedObject* a, const RelationshipDescription* r, ManagedObject* b,
-                                        qsizetype index)
+void ManagedObjectContext::noteWillLink(
+    ManagedObject* a, const RelationshipDescription* r, ManagedObject* b, qsizetype index)
 {
     (void)index;
     const RelationshipDescription* inverse = r->inverseRelationship();
@@ -145,9 +144,9 @@ void ManagedObjectContext::noteWillLink(ManagedObject* a, const RelationshipDesc
     if (!m_undoManager)
         return;
     if (r->isToMany())
-        recordUndo({detail::UndoRecord::Added, a, r->name(), {}, b, a->members(r).indexOf(b)});
+        recordUndo({ detail::UndoRecord::Added, a, r->name(), {}, b, a->members(r).indexOf(b) });
     else
-        recordUndo({detail::UndoRecord::ToOne, a, r->name(), {}, a->m_toOne.value(r->name()), -1});
+        recordUndo({ detail::UndoRecord::ToOne, a, r->name(), {}, a->m_toOne.value(r->name()), -1 });
 }
 
 void ManagedObjectContext::noteWillUnlink(ManagedObject* a, const RelationshipDescription* r, ManagedObject* b)
@@ -158,9 +157,9 @@ void ManagedObjectContext::noteWillUnlink(ManagedObject* a, const RelationshipDe
     if (!m_undoManager)
         return;
     if (r->isToMany())
-        recordUndo({detail::UndoRecord::Removed, a, r->name(), {}, b, a->members(r).indexOf(b)});
+        recordUndo({ detail::UndoRecord::Removed, a, r->name(), {}, b, a->members(r).indexOf(b) });
     else
-        recordUndo({detail::UndoRecord::ToOne, a, r->name(), {}, b, -1});
+        recordUndo({ detail::UndoRecord::ToOne, a, r->name(), {}, b, -1 });
 }
 
 void ManagedObjectContext::noteInserted(ManagedObject* object, bool recordForUndo)
@@ -174,7 +173,7 @@ void ManagedObjectContext::noteInserted(ManagedObject* object, bool recordForUnd
         m_pending->changedOrder.removeAll(object);
     m_pending->memberDeltas.remove(object);
     if (recordForUndo && m_undoManager)
-        recordUndo({detail::UndoRecord::Inserted, object, {}, {}, nullptr, -1});
+        recordUndo({ detail::UndoRecord::Inserted, object, {}, {}, nullptr, -1 });
     scheduleEventEnd();
 }
 
@@ -230,8 +229,8 @@ bool ManagedObjectContext::hasCurrentEventChanges(ManagedObject* object, const d
                 return true;
             continue;
         }
-        if (!sameValue(object->m_entity->relationshipNamed(key.key()), key.value(),
-                       object->currentPropertyValue(key.key())))
+        if (!sameValue(
+                object->m_entity->relationshipNamed(key.key()), key.value(), object->currentPropertyValue(key.key())))
             return true;
     }
     return false;
@@ -268,7 +267,8 @@ void ManagedObjectContext::processPendingChanges()
     if (detail::eventsHeld(this))
         return;
     for (int pass = 0; pass < maximumEventPasses && !m_pending->isEmpty(); ++pass) {
-        std::unique_ptr<detail::PendingChanges> event = std::exchange(m_pending, std::make_unique<detail::PendingChanges>());
+        std::unique_ptr<detail::PendingChanges> event
+            = std::exchange(m_pending, std::make_unique<detail::PendingChanges>());
 
         QList<ManagedObjectID> inserted;
         for (ManagedObject* o : std::as_const(event->inserted)) {
@@ -342,8 +342,8 @@ QVariantList variantIDs(const QList<ManagedObjectID>& ids)
     return list;
 }
 
-bool sameMembers(const RelationshipDescription* relationship, const QList<ManagedObjectID>& a,
-                 const QList<ManagedObjectID>& b)
+bool sameMembers(
+    const RelationshipDescription* relationship, const QList<ManagedObjectID>& a, const QList<ManagedObjectID>& b)
 {
     if (a.size() != b.size())
         return false;
@@ -380,7 +380,8 @@ bool eventsHeld(const ManagedObjectContext* context)
     return !heldContexts.isEmpty() && heldContexts.contains(context);
 }
 
-ContextEventHold::ContextEventHold(const ManagedObjectContext* context) : m_context(context)
+ContextEventHold::ContextEventHold(const ManagedObjectContext* context)
+    : m_context(context)
 {
     heldContexts.append(context);
 }

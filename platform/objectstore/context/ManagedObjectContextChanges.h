@@ -29,18 +29,18 @@ QVariantList variantIDs(const QList<ManagedObjectID>& ids);
 // same order for an ordered relationship, in any order otherwise. Linear in
 // the members (a to-many may hold thousands, and this runs on every check
 // for changes).
-bool sameMembers(const RelationshipDescription* relationship, const QList<ManagedObjectID>& a,
-                 const QList<ManagedObjectID>& b);
+bool sameMembers(
+    const RelationshipDescription* relationship, const QList<ManagedObjectID>& a, const QList<ManagedObjectID>& b);
 
 // One change, recorded before it was made, with what undoing it needs.
 struct UndoRecord {
     enum Kind {
         Attribute, // `object`.`key` had `oldValue`
-        ToOne,     // `object`.`key` pointed at `other` (null for none)
-        Added,     // `other` joined the to-many `object`.`key` (it was at `index`, -1: absent)
-        Removed,   // `other` left the to-many `object`.`key`, where it was at `index`
-        Inserted,  // `object` was inserted
-        Deleted,   // `object` was deleted
+        ToOne, // `object`.`key` pointed at `other` (null for none)
+        Added, // `other` joined the to-many `object`.`key` (it was at `index`, -1: absent)
+        Removed, // `other` left the to-many `object`.`key`, where it was at `index`
+        Inserted, // `object` was inserted
+        Deleted, // `object` was deleted
         Reinserted // `object` came back after a deletion (an undo of it)
     };
     Kind kind = Attribute;
@@ -106,8 +106,8 @@ struct UnknownOldValue {
 
 // Records that `member` joined (or left) `object`'s to-many `key`, when the
 // event tracks that key by a MemberDelta.
-inline void noteMembership(PendingChanges& event, ManagedObject* object, const QString& key, ManagedObject* member,
-                           bool joined)
+inline void noteMembership(
+    PendingChanges& event, ManagedObject* object, const QString& key, ManagedObject* member, bool joined)
 {
     if (event.memberDeltas.isEmpty())
         return;

@@ -88,7 +88,7 @@ void ManagedObjectContext::reinsertObject(ManagedObject* object)
         if (!object->m_deleted)
             return;
         if (m_undoManager)
-            recordUndo({detail::UndoRecord::Reinserted, object, {}, {}, nullptr, -1});
+            recordUndo({ detail::UndoRecord::Reinserted, object, {}, {}, nullptr, -1 });
         object->m_deleted = false;
         m_deleted.removeAll(object);
         ++m_changeCount;
@@ -99,7 +99,7 @@ void ManagedObjectContext::reinsertObject(ManagedObject* object)
     if (object->m_context)
         return;
     if (m_undoManager)
-        recordUndo({detail::UndoRecord::Reinserted, object, {}, {}, nullptr, -1});
+        recordUndo({ detail::UndoRecord::Reinserted, object, {}, {}, nullptr, -1 });
     if (!object->m_id.isTemporaryID() || m_registered.contains(object->m_id))
         object->m_id = ManagedObjectID::temporary(object->m_entity->name());
     object->m_context = this;

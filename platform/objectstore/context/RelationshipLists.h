@@ -16,17 +16,18 @@
 
 namespace platform {
 
-template <typename V>
-class RelationshipLists {
+template <typename V> class RelationshipLists {
     using Entry = std::pair<QString, V>;
     using Entries = std::vector<Entry>;
 
 public:
     // Iterators visit values (as QHash's do), in insertion order.
-    template <typename Base, typename Value>
-    class Iterator {
+    template <typename Base, typename Value> class Iterator {
     public:
-        explicit Iterator(Base base) : m_base(base) {}
+        explicit Iterator(Base base)
+            : m_base(base)
+        {
+        }
         Value& operator*() const { return m_base->second; }
         Value* operator->() const { return &m_base->second; }
         const QString& key() const { return m_base->first; }

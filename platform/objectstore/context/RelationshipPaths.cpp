@@ -21,8 +21,8 @@ const EntityDescription* endOf(const RelationshipChain& chain, const EntityDescr
 
 // `chain` followed along `components`; `rest` receives the components
 // after the last relationship (what is read on the objects reached).
-RelationshipChain extended(RelationshipChain chain, const QStringList& components, const EntityDescription* root,
-                           QStringList* rest = nullptr)
+RelationshipChain extended(
+    RelationshipChain chain, const QStringList& components, const EntityDescription* root, QStringList* rest = nullptr)
 {
     const EntityDescription* entity = endOf(chain, root);
     qsizetype used = 0;
@@ -51,12 +51,15 @@ void noteRead(QList<RelationshipRead>& reads, const RelationshipChain& chain, co
             return;
         }
     }
-    reads.append({chain, QSet<QString>(keys.begin(), keys.end())});
+    reads.append({ chain, QSet<QString>(keys.begin(), keys.end()) });
 }
 
 class ChainCollector {
 public:
-    explicit ChainCollector(const EntityDescription* root) : m_root(root) {}
+    explicit ChainCollector(const EntityDescription* root)
+        : m_root(root)
+    {
+    }
 
     void visit(const Predicate& predicate)
     {
@@ -91,7 +94,8 @@ private:
         case ExpressionType::KeyPath: {
             const Expression base = expression.operand();
             const bool fromSelf = base.expressionType() == ExpressionType::EvaluatedObject;
-            const bool fromBound = base.expressionType() == ExpressionType::Variable && m_bound.contains(base.variable());
+            const bool fromBound
+                = base.expressionType() == ExpressionType::Variable && m_bound.contains(base.variable());
             if (!fromSelf && !fromBound)
                 return {};
             QStringList rest;
@@ -149,8 +153,8 @@ RelationshipChain relationshipChain(const QStringList& components, const EntityD
     return extended({}, components, entity);
 }
 
-QList<RelationshipRead> relationshipReads(const std::optional<Predicate>& predicate, const QStringList& keyPaths,
-                                          const EntityDescription* entity)
+QList<RelationshipRead> relationshipReads(
+    const std::optional<Predicate>& predicate, const QStringList& keyPaths, const EntityDescription* entity)
 {
     ChainCollector collector(entity);
     if (predicate)
@@ -164,8 +168,8 @@ QList<RelationshipRead> relationshipReads(const std::optional<Predicate>& predic
     return reads;
 }
 
-QList<RelationshipChain> relationshipChains(const std::optional<Predicate>& predicate, const QStringList& keyPaths,
-                                            const EntityDescription* entity)
+QList<RelationshipChain> relationshipChains(
+    const std::optional<Predicate>& predicate, const QStringList& keyPaths, const EntityDescription* entity)
 {
     return chainsOf(relationshipReads(predicate, keyPaths, entity));
 }
@@ -175,8 +179,8 @@ namespace {
 // Whether `o` starts a walk back from `depth` along chains[chainIndex].
 using WalkStart = std::function<bool(ManagedObject* o, qsizetype chainIndex, qsizetype depth)>;
 
-std::optional<QSet<ManagedObject*>> walkBack(const QList<RelationshipChain>& chains, const QList<ManagedObject*>& changed,
-                                             const WalkStart& starts)
+std::optional<QSet<ManagedObject*>> walkBack(
+    const QList<RelationshipChain>& chains, const QList<ManagedObject*>& changed, const WalkStart& starts)
 {
     QSet<ManagedObject*> reached;
     for (qsizetype index = 0; index < chains.size(); ++index) {
@@ -221,7 +225,7 @@ bool changedAnyOf(ManagedObject* o, const QSet<QString>& keys)
             return true;
         if (!r && !entity->attributeNamed(key))
             continue; // no property: nothing to change
-        const QVariant saved = o->committedValuesForKeys({key}).value(key);
+        const QVariant saved = o->committedValuesForKeys({ key }).value(key);
         if (r) {
             const ManagedObject* now = o->objectForKey(key);
             if ((now ? QVariant::fromValue(now->objectID()) : QVariant()) != saved)
@@ -235,14 +239,14 @@ bool changedAnyOf(ManagedObject* o, const QSet<QString>& keys)
 
 } // namespace
 
-std::optional<QSet<ManagedObject*>> objectsReaching(const QList<RelationshipChain>& chains,
-                                                    const QList<ManagedObject*>& changed)
+std::optional<QSet<ManagedObject*>> objectsReaching(
+    const QList<RelationshipChain>& chains, const QList<ManagedObject*>& changed)
 {
     return walkBack(chains, changed, [](ManagedObject*, qsizetype, qsizetype) { return true; });
 }
 
-std::optional<QSet<ManagedObject*>> objectsReachingChangedReads(const QList<RelationshipRead>& reads,
-                                                                const QList<ManagedObject*>& changed)
+std::optional<QSet<ManagedObject*>> objectsReachingChangedReads(
+    const QList<RelationshipRead>& reads, const QList<ManagedObject*>& changed)
 {
     return walkBack(chainsOf(reads), changed, [&](ManagedObject* o, qsizetype index, qsizetype depth) {
         if (o->isDeleted())
@@ -251,7 +255,7 @@ std::optional<QSet<ManagedObject*>> objectsReachingChangedReads(const QList<Rela
             return false;
         const RelationshipRead& read = reads.at(index);
         if (depth < read.chain.size())
-            return changedAnyOf(o, {read.chain.at(depth)->name()});
+            return changedAnyOf(o, { read.chain.at(depth)->name() });
         return changedAnyOf(o, read.keysAtEnd);
     });
 }

@@ -36,20 +36,20 @@ QList<RelationshipChain> relationshipChains(const Predicate& predicate, const En
 RelationshipChain relationshipChain(const QStringList& components, const EntityDescription* entity);
 // The chains of a fetch: its predicate's and those of `keyPaths` (sort
 // keys, a section key path), each once.
-QList<RelationshipChain> relationshipChains(const std::optional<Predicate>& predicate, const QStringList& keyPaths,
-                                            const EntityDescription* entity);
+QList<RelationshipChain> relationshipChains(
+    const std::optional<Predicate>& predicate, const QStringList& keyPaths, const EntityDescription* entity);
 
 // The chains of a fetch with the keys read at their ends, each chain once.
-QList<RelationshipRead> relationshipReads(const std::optional<Predicate>& predicate, const QStringList& keyPaths,
-                                          const EntityDescription* entity);
+QList<RelationshipRead> relationshipReads(
+    const std::optional<Predicate>& predicate, const QStringList& keyPaths, const EntityDescription* entity);
 
 // The objects that reach one of `changed` through `chains`: their values
 // along a chain can differ from before although they themselves are
 // unchanged (a journal rename changes "journal.name" of its entries).
 // Walks each chain back from the changed objects along the inverse
 // relationships; nullopt when a chain has no inverse to walk.
-std::optional<QSet<ManagedObject*>> objectsReaching(const QList<RelationshipChain>& chains,
-                                                    const QList<ManagedObject*>& changed);
+std::optional<QSet<ManagedObject*>> objectsReaching(
+    const QList<RelationshipChain>& chains, const QList<ManagedObject*>& changed);
 
 // The same walk, started only where a change can alter what is read: from
 // an updated object only where it sits on a chain whose key read there
@@ -58,7 +58,7 @@ std::optional<QSet<ManagedObject*>> objectsReaching(const QList<RelationshipChai
 // An inserted object starts none: whatever reaches it changed its own
 // relationship to it, and that object is the walk's start (or, at the
 // chain's start, checked itself). A deleted object always starts one.
-std::optional<QSet<ManagedObject*>> objectsReachingChangedReads(const QList<RelationshipRead>& reads,
-                                                                const QList<ManagedObject*>& changed);
+std::optional<QSet<ManagedObject*>> objectsReachingChangedReads(
+    const QList<RelationshipRead>& reads, const QList<ManagedObject*>& changed);
 
 } // namespace platform

@@ -4,10 +4,10 @@
 
 namespace platform {
 
-void ManagedObjectContext::mergeChangesFromRemoteContextSave(const QVariantMap& changes,
-                                                             const QList<ManagedObjectContext*>& contexts)
+void ManagedObjectContext::mergeChangesFromRemoteContextSave(
+    const QVariantMap& changes, const QList<ManagedObjectContext*>& contexts)
 {
-    const Notification notification{ManagedObjectContextDidSaveNotification, nullptr, changes};
+    const Notification notification { ManagedObjectContextDidSaveNotification, nullptr, changes };
     for (ManagedObjectContext* context : contexts) {
         if (context)
             context->performAndWait([&] { context->mergeChangesFromContextDidSaveNotification(notification); });

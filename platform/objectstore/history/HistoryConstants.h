@@ -10,8 +10,8 @@ namespace platform {
 // when another coordinator, in this process or another, committed to one of
 // its stores opened with NSPersistentStoreRemoteChangeNotificationPostOptionKey.
 // Posted on a thread of the coordinator's own; observers pick their queue.
-inline const QString NSPersistentStoreRemoteChangeNotification =
-    QStringLiteral("NSPersistentStoreRemoteChangeNotification");
+inline const QString NSPersistentStoreRemoteChangeNotification
+    = QStringLiteral("NSPersistentStoreRemoteChangeNotification");
 
 // User information of the remote-change notification (and of a context's
 // did-save notification): the store's history token after the change (a

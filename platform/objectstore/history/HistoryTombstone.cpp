@@ -68,8 +68,7 @@ std::optional<QVariant> tombstoneStorageValue(const json& value)
         const std::optional<QByteArray> bytes = QMBase64Decode(text);
         ok = bytes.has_value();
         stored = bytes.value_or(QByteArray());
-    }
-    else
+    } else
         ok = false;
     if (!ok)
         return std::nullopt;

@@ -2,8 +2,8 @@
 
 namespace platform {
 
-PersistentHistoryChangeRequest
-PersistentHistoryChangeRequest::fetchHistoryAfterToken(const std::optional<PersistentHistoryToken>& token)
+PersistentHistoryChangeRequest PersistentHistoryChangeRequest::fetchHistoryAfterToken(
+    const std::optional<PersistentHistoryToken>& token)
 {
     PersistentHistoryChangeRequest request;
     request.token = token && token->isValid() ? token : std::nullopt;
@@ -17,7 +17,8 @@ PersistentHistoryChangeRequest PersistentHistoryChangeRequest::fetchHistoryAfter
     return request;
 }
 
-PersistentHistoryChangeRequest PersistentHistoryChangeRequest::deleteHistoryBeforeToken(const PersistentHistoryToken& token)
+PersistentHistoryChangeRequest PersistentHistoryChangeRequest::deleteHistoryBeforeToken(
+    const PersistentHistoryToken& token)
 {
     PersistentHistoryChangeRequest request;
     request.kind = Kind::Delete;

@@ -17,7 +17,8 @@ const QString kKind = QStringLiteral("PersistentHistoryToken");
 } // namespace
 
 PersistentHistoryToken::PersistentHistoryToken(QString storeIdentifier, qint64 transactionNumber)
-    : m_storeIdentifier(std::move(storeIdentifier)), m_transactionNumber(transactionNumber)
+    : m_storeIdentifier(std::move(storeIdentifier))
+    , m_transactionNumber(transactionNumber)
 {
 }
 
@@ -42,7 +43,8 @@ QByteArray PersistentHistoryToken::archivedData() const
 {
     if (!isValid())
         return {};
-    const QVariantMap map{{kKindKey, kKind}, {kStoreKey, m_storeIdentifier}, {kNumberKey, m_transactionNumber}};
+    const QVariantMap map { { kKindKey, kKind }, { kStoreKey, m_storeIdentifier },
+        { kNumberKey, m_transactionNumber } };
     return PropertyList::write(map, PropertyListFormat::Binary).valueOr({});
 }
 
@@ -54,8 +56,8 @@ std::optional<PersistentHistoryToken> PersistentHistoryToken::fromArchivedData(c
     const QVariantMap map = read->toMap();
     const QVariant store = map.value(kStoreKey);
     const QVariant number = map.value(kNumberKey);
-    if (map.value(kKindKey).toString() != kKind || store.typeId() != QMetaType::QString ||
-        QUuid::fromString(store.toString()).isNull() || !number.canConvert<qint64>())
+    if (map.value(kKindKey).toString() != kKind || store.typeId() != QMetaType::QString
+        || QUuid::fromString(store.toString()).isNull() || !number.canConvert<qint64>())
         return std::nullopt;
     bool ok = false;
     const qint64 n = number.toLongLong(&ok);

@@ -12,10 +12,10 @@
 namespace platform {
 
 QMStatus migrateStoreIfNeeded(const QString& path, const ManagedObjectModel& destination,
-                              const QList<ManagedObjectModel>& sourceModels, const QVariantMap& options)
+    const QList<ManagedObjectModel>& sourceModels, const QVariantMap& options)
 {
-    if (path.startsWith(InMemoryStorePathPrefix) || options.value(NSReadOnlyPersistentStoreOption).toBool() ||
-        !options.value(NSMigratePersistentStoresAutomaticallyOption).toBool())
+    if (path.startsWith(InMemoryStorePathPrefix) || options.value(NSReadOnlyPersistentStoreOption).toBool()
+        || !options.value(NSMigratePersistentStoresAutomaticallyOption).toBool())
         return {};
     const QFileInfo info(path);
     if (!info.isFile() || info.size() == 0)
@@ -31,18 +31,19 @@ QMStatus migrateStoreIfNeeded(const QString& path, const ManagedObjectModel& des
     const std::optional<ManagedObjectModel> source = modelForStoreMetadata(sourceModels, *metadata);
     if (!source)
         return persistentStoreError(NSPersistentStoreIncompatibleVersionHashError,
-                                    QStringLiteral("The model used to open the store is incompatible with the one "
-                                                   "used to create the store, and no known model version matches "
-                                                   "the store."),
-                                    path);
+            QStringLiteral("The model used to open the store is incompatible with the one "
+                           "used to create the store, and no known model version matches "
+                           "the store."),
+            path);
     if (!options.value(NSInferMappingModelAutomaticallyOption).toBool())
         return migrationError(QStringLiteral("The store needs a migration, and inferring its mapping was not "
                                              "allowed."),
-                              path);
+            path);
     QMResult<InferredMapping> mapping = inferMappingModel(*source, destination);
     if (!mapping)
-        return migrationError(QStringLiteral("Cannot migrate the store: %1").arg(mapping.error().localizedDescription()),
-                              path, mapping.error());
+        return migrationError(
+            QStringLiteral("Cannot migrate the store: %1").arg(mapping.error().localizedDescription()), path,
+            mapping.error());
     return migrateStoreInPlace(path, *mapping);
 }
 

@@ -22,6 +22,6 @@ namespace platform {
 // inferred or applied, fails with NSMigrationError (134110) whose underlying
 // error says why (see MigrationErrors.h). On failure the file is unchanged.
 QMStatus migrateStoreIfNeeded(const QString& path, const ManagedObjectModel& destination,
-                              const QList<ManagedObjectModel>& sourceModels, const QVariantMap& options);
+    const QList<ManagedObjectModel>& sourceModels, const QVariantMap& options);
 
 } // namespace platform

@@ -11,20 +11,19 @@
 
 namespace platform {
 
-QMResult<std::shared_ptr<PersistentStore>> PersistentStoreCoordinator::addPersistentStore(const QString& type,
-                                                                                          const QString& path,
-                                                                                          const QVariantMap& options)
+QMResult<std::shared_ptr<PersistentStore>> PersistentStoreCoordinator::addPersistentStore(
+    const QString& type, const QString& path, const QVariantMap& options)
 {
     if (type != SQLiteStoreType)
-        return persistentStoreError(NSPersistentStoreInvalidTypeError,
-                                    QStringLiteral("Unknown store type \"%1\".").arg(type), path);
+        return persistentStoreError(
+            NSPersistentStoreInvalidTypeError, QStringLiteral("Unknown store type \"%1\".").arg(type), path);
     const QString canonical = path.startsWith(InMemoryStorePathPrefix) ? path : QFileInfo(path).absoluteFilePath();
     {
         std::lock_guard lock(m_storesMutex);
         for (const auto& store : m_stores) {
             if (!store->isInMemory() && store->path() == canonical)
-                return persistentStoreError(NSPersistentStoreOpenError,
-                                            QStringLiteral("The store is already added."), canonical);
+                return persistentStoreError(
+                    NSPersistentStoreOpenError, QStringLiteral("The store is already added."), canonical);
         }
     }
     if (QMStatus migrated = migrateStoreIfNeeded(canonical, m_model, m_migrationSourceModels, options); !migrated)

@@ -13,8 +13,8 @@ using Conversion = InferredMapping::ColumnFill::Conversion;
 
 bool isNumeric(AttributeType type)
 {
-    return isIntegerAttributeType(type) || type == AttributeType::Double || type == AttributeType::Float ||
-           type == AttributeType::Boolean;
+    return isIntegerAttributeType(type) || type == AttributeType::Double || type == AttributeType::Float
+        || type == AttributeType::Boolean;
 }
 
 bool isReal(AttributeType type)
@@ -40,7 +40,8 @@ int integerRank(AttributeType type)
 class Inference {
 public:
     Inference(const ManagedObjectModel& source, const ManagedObjectModel& destination)
-        : m_sourceMapping(source), m_destinationMapping(destination)
+        : m_sourceMapping(source)
+        , m_destinationMapping(destination)
     {
         m_result.sourceModel = source;
         m_result.destinationModel = destination;
@@ -56,8 +57,8 @@ public:
             if (QMStatus st = checkSameTree(s, d); !st)
                 return st.error();
             if (d->isAbstract() && !s->isAbstract())
-                return inferenceError(QStringLiteral("The concrete entity %1 cannot become abstract.").arg(d->name()),
-                                      d->name());
+                return inferenceError(
+                    QStringLiteral("The concrete entity %1 cannot become abstract.").arg(d->name()), d->name());
             if (!d->isAbstract() && !s->isAbstract()) {
                 QMStatus st = addRowCopy(s, d);
                 if (!st)
@@ -94,7 +95,7 @@ private:
         QMError error = inferenceError(QStringLiteral("The objects of %1 would move from the tree of %2 into the "
                                                       "tree of %3; this needs an explicit mapping.")
                                            .arg(d->name(), sourceRoot->name(), destinationRoot->name()),
-                                       d->name());
+            d->name());
         error.userInfo().insert(DestinationRootEntityKey, destinationRoot->name());
         error.userInfo().insert(SourceRootEntityKey, sourceRoot->name());
         return error;
@@ -124,39 +125,39 @@ private:
 
     // The stored source attribute a destination attribute takes its values
     // from; null for a new one.
-    QMResult<const AttributeDescription*> sourceAttribute(const EntityDescription* s,
-                                                          const AttributeDescription* a) const
+    QMResult<const AttributeDescription*> sourceAttribute(
+        const EntityDescription* s, const AttributeDescription* a) const
     {
         if (const AttributeDescription* sa = matching(s->attributes(), a))
             return sa->isTransient() ? nullptr : sa;
         const QString name = identity(a);
         if (matching(s->relationships(), a))
-            return inferenceError(QStringLiteral("%1.%2 was a relationship and is now an attribute.")
-                                      .arg(s->name(), name),
-                                  s->name(), a->name());
+            return inferenceError(
+                QStringLiteral("%1.%2 was a relationship and is now an attribute.").arg(s->name(), name), s->name(),
+                a->name());
         return nullptr;
     }
 
-    QMResult<const RelationshipDescription*> sourceRelationship(const EntityDescription* s,
-                                                                const RelationshipDescription* r) const
+    QMResult<const RelationshipDescription*> sourceRelationship(
+        const EntityDescription* s, const RelationshipDescription* r) const
     {
         const QString name = identity(r);
         const RelationshipDescription* sr = matching(s->relationships(), r);
         if (!sr) {
             if (matching(s->attributes(), r))
-                return inferenceError(QStringLiteral("%1.%2 was an attribute and is now a relationship.")
-                                          .arg(s->name(), name),
-                                      s->name(), r->name());
+                return inferenceError(
+                    QStringLiteral("%1.%2 was an attribute and is now a relationship.").arg(s->name(), name), s->name(),
+                    r->name());
             return nullptr;
         }
         const QString where = r->entity()->name() + QLatin1Char('.') + r->name();
         if (sr->isToMany() != r->isToMany())
-            return inferenceError(QStringLiteral("%1 changes between to-one and to-many.").arg(where),
-                                  r->entity()->name(), r->name());
+            return inferenceError(
+                QStringLiteral("%1 changes between to-one and to-many.").arg(where), r->entity()->name(), r->name());
         const EntityDescription* sourceDestinationRoot = sr->destinationEntity()->rootEntity();
         if (sourceFor(r->destinationEntity()->rootEntity()) != sourceDestinationRoot)
-            return inferenceError(QStringLiteral("%1 now leads to objects of another tree.").arg(where),
-                                  r->entity()->name(), r->name());
+            return inferenceError(
+                QStringLiteral("%1 now leads to objects of another tree.").arg(where), r->entity()->name(), r->name());
         return sr;
     }
 
@@ -192,20 +193,20 @@ private:
                 if (!stored)
                     return inferenceError(QStringLiteral("The default of %1.%2 cannot be stored: %3")
                                               .arg(d->name(), a->name(), stored.error().localizedDescription()),
-                                          d->name(), a->name());
+                        d->name(), a->name());
                 fill.fallback = *stored;
             }
             if (fills && !a->isOptional())
                 addCheck(InferredMapping::Check::Kind::NotNull, d, a, fill.destinationColumn);
             if (sa && a->attributeType() != sa->attributeType()) {
-                if (a->attributeType() == AttributeType::Integer16 &&
-                    (isReal(sa->attributeType()) || integerRank(sa->attributeType()) > 1))
+                if (a->attributeType() == AttributeType::Integer16
+                    && (isReal(sa->attributeType()) || integerRank(sa->attributeType()) > 1))
                     addCheck(InferredMapping::Check::Kind::Range, d, a, fill.destinationColumn,
-                             std::numeric_limits<qint16>::min(), std::numeric_limits<qint16>::max());
-                if (a->attributeType() == AttributeType::Integer32 &&
-                    (isReal(sa->attributeType()) || integerRank(sa->attributeType()) > 2))
+                        std::numeric_limits<qint16>::min(), std::numeric_limits<qint16>::max());
+                if (a->attributeType() == AttributeType::Integer32
+                    && (isReal(sa->attributeType()) || integerRank(sa->attributeType()) > 2))
                     addCheck(InferredMapping::Check::Kind::Range, d, a, fill.destinationColumn,
-                             std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max());
+                        std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max());
             }
             copy.columns.append(fill);
         }
@@ -251,24 +252,24 @@ private:
         return {};
     }
 
-    QMStatus convert(const AttributeDescription& from, const AttributeDescription& to,
-                     InferredMapping::ColumnFill& fill) const
+    QMStatus convert(
+        const AttributeDescription& from, const AttributeDescription& to, InferredMapping::ColumnFill& fill) const
     {
         const AttributeType source = from.attributeType();
         const AttributeType destination = to.attributeType();
         if (source == destination) {
             if (source == AttributeType::Transformable && from.valueTransformerName() != to.valueTransformerName())
-                return inferenceError(QStringLiteral("%1.%2 changes its value transformer.")
-                                          .arg(to.entity()->name(), to.name()),
-                                      to.entity()->name(), to.name());
+                return inferenceError(
+                    QStringLiteral("%1.%2 changes its value transformer.").arg(to.entity()->name(), to.name()),
+                    to.entity()->name(), to.name());
             fill.conversion = Conversion::Copy;
             return {};
         }
         if (!isNumeric(source) || !isNumeric(destination))
-            return inferenceError(QStringLiteral("%1.%2 changes its type from %3 to %4.")
-                                      .arg(to.entity()->name(), to.name(), attributeTypeName(source),
-                                           attributeTypeName(destination)),
-                                  to.entity()->name(), to.name());
+            return inferenceError(
+                QStringLiteral("%1.%2 changes its type from %3 to %4.")
+                    .arg(to.entity()->name(), to.name(), attributeTypeName(source), attributeTypeName(destination)),
+                to.entity()->name(), to.name());
         if (destination == AttributeType::Boolean)
             fill.conversion = Conversion::ToBoolean;
         else if (isReal(destination))
@@ -279,7 +280,7 @@ private:
     }
 
     void addCheck(InferredMapping::Check::Kind kind, const EntityDescription* d, const AttributeDescription* a,
-                  const QString& column, qint64 minimum = 0, qint64 maximum = 0)
+        const QString& column, qint64 minimum = 0, qint64 maximum = 0)
     {
         InferredMapping::Check check;
         check.kind = kind;

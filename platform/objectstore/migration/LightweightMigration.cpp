@@ -43,7 +43,10 @@ QString converted(const QString& column, InferredMapping::ColumnFill::Conversion
 class InPlaceMigration {
 public:
     InPlaceMigration(StoreConnection& connection, const InferredMapping& mapping)
-        : m_db(connection), m_mapping(mapping), m_source(mapping.sourceModel), m_destination(mapping.destinationModel)
+        : m_db(connection)
+        , m_mapping(mapping)
+        , m_source(mapping.sourceModel)
+        , m_destination(mapping.destinationModel)
     {
     }
 
@@ -51,8 +54,8 @@ public:
     // already in the destination version.
     QMStatus run(bool& done)
     {
-        QMResult<QList<QVariantList>> stored = m_db.query(
-            QStringLiteral("SELECT Z_PLIST FROM Z_METADATA WHERE Z_VERSION = ?1"), {kMetadataVersion});
+        QMResult<QList<QVariantList>> stored
+            = m_db.query(QStringLiteral("SELECT Z_PLIST FROM Z_METADATA WHERE Z_VERSION = ?1"), { kMetadataVersion });
         if (!stored)
             return stored.error();
         if (stored->size() != 1)
@@ -103,8 +106,8 @@ public:
         QMResult<QByteArray> written = PropertyList::write(metadata, PropertyListFormat::Binary);
         if (!written)
             return written.error();
-        QMResult<qint64> updated = m_db.run(QStringLiteral("UPDATE Z_METADATA SET Z_PLIST = ?1 WHERE Z_VERSION = ?2"),
-                                            {*written, kMetadataVersion});
+        QMResult<qint64> updated = m_db.run(
+            QStringLiteral("UPDATE Z_METADATA SET Z_PLIST = ?1 WHERE Z_VERSION = ?2"), { *written, kMetadataVersion });
         if (!updated)
             return updated.error();
         return {};
@@ -116,8 +119,8 @@ private:
         QSet<QString> aside;
         for (const SchemaMapping::Table& table : m_source.tables()) {
             const QString renamed = migrationSourceTableName(table.name);
-            if (QMStatus s = m_db.sqlite().execute(
-                    QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(q(table.name), q(renamed)));
+            if (QMStatus s
+                = m_db.sqlite().execute(QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(q(table.name), q(renamed)));
                 !s)
                 return s;
             m_asideTables.append(renamed);
@@ -131,8 +134,7 @@ private:
         for (const QVariantList& index : *indexes) {
             if (!aside.contains(index.at(1).toString().toUpper()))
                 continue;
-            if (QMStatus s = m_db.sqlite().execute(QStringLiteral("DROP INDEX %1").arg(q(index.at(0).toString())));
-                !s)
+            if (QMStatus s = m_db.sqlite().execute(QStringLiteral("DROP INDEX %1").arg(q(index.at(0).toString()))); !s)
                 return s;
         }
         return {};
@@ -141,9 +143,9 @@ private:
     QMStatus copyRows()
     {
         for (const InferredMapping::RowCopy& copy : m_mapping.rowCopies) {
-            QStringList columns{q(QStringLiteral("Z_PK")), q(QStringLiteral("Z_ENT")), q(QStringLiteral("Z_OPT"))};
-            QStringList values{QStringLiteral("s.Z_PK"), QStringLiteral("?1"), QStringLiteral("s.Z_OPT")};
-            QVariantList parameters{copy.destinationEntityNumber, copy.sourceEntityNumber};
+            QStringList columns { q(QStringLiteral("Z_PK")), q(QStringLiteral("Z_ENT")), q(QStringLiteral("Z_OPT")) };
+            QStringList values { QStringLiteral("s.Z_PK"), QStringLiteral("?1"), QStringLiteral("s.Z_OPT") };
+            QVariantList parameters { copy.destinationEntityNumber, copy.sourceEntityNumber };
             for (const InferredMapping::ColumnFill& fill : copy.columns) {
                 QString value = fill.sourceColumn.isEmpty() ? QStringLiteral("NULL")
                                                             : converted(fill.sourceColumn, fill.conversion);
@@ -154,10 +156,10 @@ private:
                 columns.append(q(fill.destinationColumn));
                 values.append(value);
             }
-            const QString sql = QStringLiteral("INSERT INTO %1 (%2) SELECT %3 FROM %4 AS s WHERE s.Z_ENT = ?2")
-                                    .arg(q(copy.destinationTable), columns.join(QStringLiteral(", ")),
-                                         values.join(QStringLiteral(", ")),
-                                         q(migrationSourceTableName(copy.sourceTable)));
+            const QString sql
+                = QStringLiteral("INSERT INTO %1 (%2) SELECT %3 FROM %4 AS s WHERE s.Z_ENT = ?2")
+                      .arg(q(copy.destinationTable), columns.join(QStringLiteral(", ")),
+                          values.join(QStringLiteral(", ")), q(migrationSourceTableName(copy.sourceTable)));
             if (QMResult<qint64> r = m_db.run(sql, parameters); !r)
                 return r.error();
         }
@@ -167,17 +169,17 @@ private:
     QMStatus copyLinks()
     {
         for (const InferredMapping::LinkCopy& link : m_mapping.linkCopies) {
-            QStringList columns{q(link.destinationOwnerColumn), q(link.destinationMemberColumn)};
-            QStringList values{QStringLiteral("s.") + q(link.sourceOwnerColumn),
-                               QStringLiteral("s.") + q(link.sourceMemberColumn)};
+            QStringList columns { q(link.destinationOwnerColumn), q(link.destinationMemberColumn) };
+            QStringList values { QStringLiteral("s.") + q(link.sourceOwnerColumn),
+                QStringLiteral("s.") + q(link.sourceMemberColumn) };
             if (!link.destinationOrderColumn.isEmpty() && !link.sourceOrderColumn.isEmpty()) {
                 columns.append(q(link.destinationOrderColumn));
                 values.append(QStringLiteral("s.") + q(link.sourceOrderColumn));
             }
             const QString sql = QStringLiteral("INSERT OR IGNORE INTO %1 (%2) SELECT %3 FROM %4 AS s%5")
                                     .arg(q(link.destinationTable), columns.join(QStringLiteral(", ")),
-                                         values.join(QStringLiteral(", ")),
-                                         q(migrationSourceTableName(link.sourceTable)), where(link.sourceCondition));
+                                        values.join(QStringLiteral(", ")),
+                                        q(migrationSourceTableName(link.sourceTable)), where(link.sourceCondition));
             if (QMResult<qint64> r = m_db.run(sql); !r)
                 return r.error();
         }
@@ -188,7 +190,8 @@ private:
     QString rowsOf(const EntityDescription* entity) const
     {
         return QStringLiteral("SELECT d.Z_PK FROM %1 AS d%2")
-            .arg(q(m_destination.tableName(entity)), where(m_destination.entityRestriction(entity, QStringLiteral("d"))));
+            .arg(q(m_destination.tableName(entity)),
+                where(m_destination.entityRestriction(entity, QStringLiteral("d"))));
     }
 
     QMStatus clearDanglingReferences()
@@ -197,9 +200,9 @@ private:
             for (const RelationshipDescription& r : entity->ownRelationships()) {
                 if (!r.isToMany()) {
                     const QString column = q(m_destination.columnName(&r));
-                    const QString sql = QStringLiteral("UPDATE %1 SET %2 = NULL WHERE %2 IS NOT NULL AND %2 NOT IN (%3)")
-                                            .arg(q(m_destination.tableName(entity)), column,
-                                                 rowsOf(r.destinationEntity()));
+                    const QString sql
+                        = QStringLiteral("UPDATE %1 SET %2 = NULL WHERE %2 IS NOT NULL AND %2 NOT IN (%3)")
+                              .arg(q(m_destination.tableName(entity)), column, rowsOf(r.destinationEntity()));
                     if (QMResult<qint64> done = m_db.run(sql); !done)
                         return done.error();
                     continue;
@@ -209,7 +212,7 @@ private:
                     continue;
                 const QString sql = QStringLiteral("DELETE FROM %1 WHERE %2 NOT IN (%3) OR %4 NOT IN (%5)")
                                         .arg(q(storage.table), q(storage.sourceColumn), rowsOf(entity),
-                                             q(storage.memberColumn), rowsOf(r.destinationEntity()));
+                                            q(storage.memberColumn), rowsOf(r.destinationEntity()));
                 if (QMResult<qint64> done = m_db.run(sql); !done)
                     return done.error();
             }
@@ -222,13 +225,13 @@ private:
         for (const InferredMapping::Check& check : m_mapping.checks) {
             const QString column = QStringLiteral("t.") + q(check.column);
             QString condition = check.kind == InferredMapping::Check::Kind::NotNull
-                                    ? QStringLiteral("%1 IS NULL").arg(column)
-                                    : QStringLiteral("(%1 < ?1 OR %1 > ?2)").arg(column);
+                ? QStringLiteral("%1 IS NULL").arg(column)
+                : QStringLiteral("(%1 < ?1 OR %1 > ?2)").arg(column);
             if (!check.condition.isEmpty())
                 condition = check.condition + QStringLiteral(" AND ") + condition;
             QVariantList parameters;
             if (check.kind == InferredMapping::Check::Kind::Range)
-                parameters = {check.minimum, check.maximum};
+                parameters = { check.minimum, check.maximum };
             QMResult<QList<QVariantList>> found = m_db.query(
                 QStringLiteral("SELECT COUNT(*) FROM %1 AS t WHERE %2").arg(q(check.table), condition), parameters);
             if (!found)
@@ -237,8 +240,8 @@ private:
             if (count == 0)
                 continue;
             const bool missing = check.kind == InferredMapping::Check::Kind::NotNull;
-            QMError cause = QMError::withDescription(
-                QMCocoaErrorDomain, missing ? NSValidationMissingMandatoryPropertyError : NSValidationNumberTooLargeError,
+            QMError cause = QMError::withDescription(QMCocoaErrorDomain,
+                missing ? NSValidationMissingMandatoryPropertyError : NSValidationNumberTooLargeError,
                 missing ? QStringLiteral("%1 object(s) of %2 would have no value for the non-optional attribute "
                                          "\"%3\", which has no default.")
                               .arg(count)
@@ -270,7 +273,7 @@ private:
             const int super = entity->superentity() ? m_destination.entityNumber(entity->superentity()) : 0;
             QMResult<qint64> inserted = m_db.run(
                 QStringLiteral("INSERT INTO Z_PRIMARYKEY (Z_ENT, Z_NAME, Z_SUPER, Z_MAX) VALUES (?1, ?2, ?3, ?4)"),
-                {m_destination.entityNumber(entity), entity->name(), super, max});
+                { m_destination.entityNumber(entity), entity->name(), super, max });
             if (!inserted)
                 return inserted.error();
         }
@@ -285,8 +288,8 @@ private:
     // processes remain valid and their replay goes on where it left off.
     QMStatus renumberHistory()
     {
-        QMResult<QList<QVariantList>> found =
-            m_db.query(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name = 'Z_CHANGE'"));
+        QMResult<QList<QVariantList>> found = m_db.query(
+            QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name = 'Z_CHANGE'"));
         if (!found)
             return found.error();
         if (found->first().first().toLongLong() == 0)
@@ -304,20 +307,19 @@ private:
             parameters << it.key() << it.value();
             cases += QStringLiteral(" WHEN ?%1 THEN ?%2").arg(parameters.size() - 1).arg(parameters.size());
         }
-        QMResult<qint64> dropped =
-            numbers.isEmpty()
-                ? m_db.run(QStringLiteral("DELETE FROM Z_CHANGE"))
-                : m_db.run(QStringLiteral("DELETE FROM Z_CHANGE WHERE Z_ENTITY NOT IN (%1)")
-                               .arg(kept.join(QStringLiteral(", "))),
-                           keptNumbers);
+        QMResult<qint64> dropped = numbers.isEmpty()
+            ? m_db.run(QStringLiteral("DELETE FROM Z_CHANGE"))
+            : m_db.run(
+                QStringLiteral("DELETE FROM Z_CHANGE WHERE Z_ENTITY NOT IN (%1)").arg(kept.join(QStringLiteral(", "))),
+                keptNumbers);
         if (!dropped)
             return dropped.error();
         if (numbers.isEmpty())
             return {};
         // One statement reads every row's old number, so a number that is
         // both an old and a new one cannot be mapped twice.
-        QMResult<qint64> renumbered =
-            m_db.run(QStringLiteral("UPDATE Z_CHANGE SET Z_ENTITY = CASE Z_ENTITY%1 END").arg(cases), parameters);
+        QMResult<qint64> renumbered
+            = m_db.run(QStringLiteral("UPDATE Z_CHANGE SET Z_ENTITY = CASE Z_ENTITY%1 END").arg(cases), parameters);
         if (!renumbered)
             return renumbered.error();
         // Kept values of deleted objects follow their attributes' renames.
@@ -332,7 +334,8 @@ private:
             }
             if (!renamed)
                 continue;
-            if (QMStatus s = HistoryTables::renameTombstoneKeys(m_db, copy.destinationEntityNumber, copy.attributeNames);
+            if (QMStatus s
+                = HistoryTables::renameTombstoneKeys(m_db, copy.destinationEntityNumber, copy.attributeNames);
                 !s)
                 return s;
         }
@@ -350,11 +353,11 @@ private:
 
 QMStatus migrateStoreInPlace(const QString& path, const InferredMapping& mapping)
 {
-    QMResult<std::unique_ptr<StoreConnection>> connection =
-        StoreConnection::open(path, SQLiteConnection::OpenMode::ReadWrite);
+    QMResult<std::unique_ptr<StoreConnection>> connection
+        = StoreConnection::open(path, SQLiteConnection::OpenMode::ReadWrite);
     if (!connection)
-        return migrationError(QStringLiteral("The store file cannot be opened for migration."), path,
-                              connection.error());
+        return migrationError(
+            QStringLiteral("The store file cannot be opened for migration."), path, connection.error());
     StoreConnection& db = **connection;
     std::lock_guard lock(db.mutex());
     WriteTransaction transaction(db);
@@ -369,8 +372,8 @@ QMStatus migrateStoreInPlace(const QString& path, const InferredMapping& mapping
             withPath.userInfo().insert(QMFilePathErrorKey, path);
             return withPath;
         }
-        return migrationError(QStringLiteral("The store could not be migrated: %1").arg(error.localizedDescription()),
-                              path, error);
+        return migrationError(
+            QStringLiteral("The store could not be migrated: %1").arg(error.localizedDescription()), path, error);
     }
     if (alreadyDone)
         return {};

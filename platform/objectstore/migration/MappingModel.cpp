@@ -63,10 +63,9 @@ QMResult<QVariant> ValueExpression::evaluate(const MigrationObject& source, Migr
         }
         if (!r || r->isToMany())
             return objectStoreError(PredicateInvalidError,
-                                    QStringLiteral("\"%1\" is not a key path of %2").arg(m_keyPath, source.entity
-                                                                                                     ? source.entity->name()
-                                                                                                     : QString()),
-                                    source.entity ? source.entity->name() : QString(), key);
+                QStringLiteral("\"%1\" is not a key path of %2")
+                    .arg(m_keyPath, source.entity ? source.entity->name() : QString()),
+                source.entity ? source.entity->name() : QString(), key);
         const QVariant next = current.values.value(key);
         if (last || !next.canConvert<ManagedObjectID>() || !next.value<ManagedObjectID>().isValid())
             return last ? next : QVariant();
@@ -80,8 +79,8 @@ QMResult<QVariant> ValueExpression::evaluate(const MigrationObject& source, Migr
 
 EntityMigrationPolicy::~EntityMigrationPolicy() = default;
 
-QMStatus EntityMigrationPolicy::createDestinationInstances(const MigrationObject& source, const EntityMapping& mapping,
-                                                           MigrationManager& manager)
+QMStatus EntityMigrationPolicy::createDestinationInstances(
+    const MigrationObject& source, const EntityMapping& mapping, MigrationManager& manager)
 {
     QMResult<ManagedObjectID> destination = manager.createDestinationInstance(
         mapping.destinationEntityName, mapping.keepsSourcePrimaryKey ? source.objectID : ManagedObjectID());
@@ -98,8 +97,8 @@ QMStatus EntityMigrationPolicy::createDestinationInstances(const MigrationObject
     return {};
 }
 
-QMStatus EntityMigrationPolicy::createRelationships(const ManagedObjectID& destination, const EntityMapping& mapping,
-                                                    MigrationManager& manager)
+QMStatus EntityMigrationPolicy::createRelationships(
+    const ManagedObjectID& destination, const EntityMapping& mapping, MigrationManager& manager)
 {
     const QList<ManagedObjectID> sources = manager.sourceInstances(mapping.name, destination);
     if (sources.isEmpty() || mapping.relationshipMappings.isEmpty())
@@ -112,9 +111,8 @@ QMStatus EntityMigrationPolicy::createRelationships(const ManagedObjectID& desti
         const RelationshipDescription* r = entity ? entity->relationshipNamed(property.name) : nullptr;
         if (!r)
             return objectStoreError(PredicateInvalidError,
-                                    QStringLiteral("\"%1\" is not a relationship of %2")
-                                        .arg(property.name, destination.entityName()),
-                                    destination.entityName(), property.name);
+                QStringLiteral("\"%1\" is not a relationship of %2").arg(property.name, destination.entityName()),
+                destination.entityName(), property.name);
         QMResult<QVariant> value = property.value.evaluate(*source, manager);
         if (!value)
             return value.error();

@@ -75,11 +75,11 @@ public:
 
     // Creates the destination objects for `source` and associates them with
     // it (MigrationManager::associate).
-    virtual QMStatus createDestinationInstances(const MigrationObject& source, const EntityMapping& mapping,
-                                                MigrationManager& manager);
+    virtual QMStatus createDestinationInstances(
+        const MigrationObject& source, const EntityMapping& mapping, MigrationManager& manager);
     // Sets the relationships of one destination object this mapping created.
-    virtual QMStatus createRelationships(const ManagedObjectID& destination, const EntityMapping& mapping,
-                                         MigrationManager& manager);
+    virtual QMStatus createRelationships(
+        const ManagedObjectID& destination, const EntityMapping& mapping, MigrationManager& manager);
 };
 
 struct EntityMapping {

@@ -30,8 +30,8 @@ ManagedObjectID plain(const ManagedObjectID& id)
 
 bool isStoreKey(const QString& key)
 {
-    return key == NSStoreTypeKey || key == NSStoreUUIDKey || key == NSStoreModelVersionHashesKey ||
-           key == QMStoreModelVersionHashKey;
+    return key == NSStoreTypeKey || key == NSStoreUUIDKey || key == NSStoreModelVersionHashesKey
+        || key == QMStoreModelVersionHashKey;
 }
 
 QMError invalidMapping(const QString& message, const QString& entity = {}, const QString& property = {})
@@ -67,31 +67,32 @@ QMStatus continueHistoryNumbering(StoreConnection& db, qint64 lastSourceTransact
         if (QMStatus s = db.sqlite().execute(statement); !s)
             return s;
     }
-    QMResult<qint64> raised =
-        db.run(QStringLiteral("UPDATE sqlite_sequence SET seq = max(seq, ?1) WHERE name = 'Z_TRANSACTION'"),
-               {lastSourceTransaction});
+    QMResult<qint64> raised
+        = db.run(QStringLiteral("UPDATE sqlite_sequence SET seq = max(seq, ?1) WHERE name = 'Z_TRANSACTION'"),
+            { lastSourceTransaction });
     if (!raised)
         return raised.error();
     if (*raised == 0) {
-        QMResult<qint64> started = db.run(
-            QStringLiteral("INSERT INTO sqlite_sequence (name, seq) VALUES ('Z_TRANSACTION', ?1)"), {lastSourceTransaction});
+        QMResult<qint64> started
+            = db.run(QStringLiteral("INSERT INTO sqlite_sequence (name, seq) VALUES ('Z_TRANSACTION', ?1)"),
+                { lastSourceTransaction });
         if (!started)
             return started.error();
     }
-    QMResult<qint64> purged = db.run(
-        QStringLiteral("INSERT INTO Z_HISTORYSTATE (Z_KEY, Z_PURGED) VALUES (1, ?1) "
-                       "ON CONFLICT (Z_KEY) DO UPDATE SET Z_PURGED = max(Z_PURGED, excluded.Z_PURGED)"),
-        {lastSourceTransaction});
+    QMResult<qint64> purged
+        = db.run(QStringLiteral("INSERT INTO Z_HISTORYSTATE (Z_KEY, Z_PURGED) VALUES (1, ?1) "
+                                "ON CONFLICT (Z_KEY) DO UPDATE SET Z_PURGED = max(Z_PURGED, excluded.Z_PURGED)"),
+            { lastSourceTransaction });
     if (!purged)
         return purged.error();
     return {};
 }
 
-QMStatus adoptIdentity(const QString& path, const QString& uuid, const QVariantMap& sourceMetadata,
-                       qint64 lastSourceTransaction)
+QMStatus adoptIdentity(
+    const QString& path, const QString& uuid, const QVariantMap& sourceMetadata, qint64 lastSourceTransaction)
 {
-    QMResult<std::unique_ptr<StoreConnection>> connection =
-        StoreConnection::open(path, SQLiteConnection::OpenMode::ReadWrite);
+    QMResult<std::unique_ptr<StoreConnection>> connection
+        = StoreConnection::open(path, SQLiteConnection::OpenMode::ReadWrite);
     if (!connection)
         return connection.error();
     StoreConnection& db = **connection;
@@ -99,8 +100,8 @@ QMStatus adoptIdentity(const QString& path, const QString& uuid, const QVariantM
     WriteTransaction transaction(db);
     if (QMStatus s = transaction.begin(); !s)
         return s;
-    QMResult<QList<QVariantList>> rows =
-        db.query(QStringLiteral("SELECT Z_PLIST FROM Z_METADATA WHERE Z_VERSION = ?1"), {kMetadataVersion});
+    QMResult<QList<QVariantList>> rows
+        = db.query(QStringLiteral("SELECT Z_PLIST FROM Z_METADATA WHERE Z_VERSION = ?1"), { kMetadataVersion });
     if (!rows)
         return rows.error();
     if (rows->size() != 1)
@@ -117,9 +118,9 @@ QMStatus adoptIdentity(const QString& path, const QString& uuid, const QVariantM
     QMResult<QByteArray> written = PropertyList::write(metadata, PropertyListFormat::Binary);
     if (!written)
         return written.error();
-    QMResult<qint64> updated =
-        db.run(QStringLiteral("UPDATE Z_METADATA SET Z_UUID = ?1, Z_PLIST = ?2 WHERE Z_VERSION = ?3"),
-               {uuid, *written, kMetadataVersion});
+    QMResult<qint64> updated
+        = db.run(QStringLiteral("UPDATE Z_METADATA SET Z_UUID = ?1, Z_PLIST = ?2 WHERE Z_VERSION = ?3"),
+            { uuid, *written, kMetadataVersion });
     if (!updated)
         return updated.error();
     if (QMStatus s = continueHistoryNumbering(db, lastSourceTransaction); !s)
@@ -148,22 +149,22 @@ struct MigrationManager::Run {
 };
 
 MigrationManager::MigrationManager(ManagedObjectModel sourceModel, ManagedObjectModel destinationModel)
-    : m_sourceModel(std::move(sourceModel)), m_destinationModel(std::move(destinationModel))
+    : m_sourceModel(std::move(sourceModel))
+    , m_destinationModel(std::move(destinationModel))
 {
 }
 
 MigrationManager::~MigrationManager() = default;
 
 QMStatus MigrationManager::migrateStore(const QString& sourcePath, const QString& sourceType,
-                                        const QVariantMap& sourceOptions, const MappingModel& mapping,
-                                        const QString& destinationPath, const QString& destinationType,
-                                        const QVariantMap& destinationOptions)
+    const QVariantMap& sourceOptions, const MappingModel& mapping, const QString& destinationPath,
+    const QString& destinationType, const QVariantMap& destinationOptions)
 {
-    for (const QString& type : {sourceType, destinationType}) {
+    for (const QString& type : { sourceType, destinationType }) {
         if (type != SQLiteStoreType)
             return migrationError(QStringLiteral("Cannot migrate stores of type \"%1\".").arg(type), sourcePath,
-                                  persistentStoreError(NSPersistentStoreInvalidTypeError,
-                                                       QStringLiteral("Unknown store type \"%1\".").arg(type)));
+                persistentStoreError(
+                    NSPersistentStoreInvalidTypeError, QStringLiteral("Unknown store type \"%1\".").arg(type)));
     }
     const QString source = QFileInfo(sourcePath).absoluteFilePath();
     const QString destination = QFileInfo(destinationPath).absoluteFilePath();
@@ -178,8 +179,7 @@ QMStatus MigrationManager::migrateStore(const QString& sourcePath, const QString
         return migrationError(QStringLiteral("The store to migrate cannot be read."), source, metadata.error());
     if (!isConfigurationCompatibleWithStoreMetadata(m_sourceModel, *metadata))
         return persistentStoreError(NSPersistentStoreIncompatibleVersionHashError,
-                                    QStringLiteral("The store to migrate is not of the migration's source model."),
-                                    source);
+            QStringLiteral("The store to migrate is not of the migration's source model."), source);
 
     m_run = std::make_unique<Run>();
     QMStatus result = runMigration(source, sourceOptions, mapping, destination, destinationOptions);
@@ -189,23 +189,22 @@ QMStatus MigrationManager::migrateStore(const QString& sourcePath, const QString
         (void)cleaner.destroyPersistentStore(destination);
         if (result.error().is(QMCocoaErrorDomain, NSMigrationError))
             return result;
-        return migrationError(QStringLiteral("The store could not be migrated: %1")
-                                  .arg(result.error().localizedDescription()),
-                              source, result.error());
+        return migrationError(
+            QStringLiteral("The store could not be migrated: %1").arg(result.error().localizedDescription()), source,
+            result.error());
     }
     return {};
 }
 
 QMStatus MigrationManager::runMigration(const QString& sourcePath, const QVariantMap& sourceOptions,
-                                        const MappingModel& mapping, const QString& destinationPath,
-                                        const QVariantMap& destinationOptions)
+    const MappingModel& mapping, const QString& destinationPath, const QVariantMap& destinationOptions)
 {
     QVariantMap readOnly = sourceOptions;
     readOnly.remove(NSMigratePersistentStoresAutomaticallyOption);
     readOnly.insert(NSReadOnlyPersistentStoreOption, true);
     m_run->source = std::make_unique<PersistentStoreCoordinator>(m_sourceModel);
-    QMResult<std::shared_ptr<PersistentStore>> sourceStore =
-        m_run->source->addPersistentStore(SQLiteStoreType, sourcePath, readOnly);
+    QMResult<std::shared_ptr<PersistentStore>> sourceStore
+        = m_run->source->addPersistentStore(SQLiteStoreType, sourcePath, readOnly);
     if (!sourceStore)
         return sourceStore.error();
 
@@ -215,7 +214,8 @@ QMStatus MigrationManager::runMigration(const QString& sourcePath, const QVarian
             return invalidMapping(QStringLiteral("Two entity mappings are named \"%1\".").arg(entityMapping.name));
         names.insert(entityMapping.name);
         if (!entityMapping.sourceEntityName.isEmpty() && !m_sourceModel.entityNamed(entityMapping.sourceEntityName))
-            return invalidMapping(QStringLiteral("The source model has no entity %1.").arg(entityMapping.sourceEntityName));
+            return invalidMapping(
+                QStringLiteral("The source model has no entity %1.").arg(entityMapping.sourceEntityName));
     }
 
     // Pass 1: destination objects for every source object.
@@ -254,27 +254,27 @@ QMStatus MigrationManager::runMigration(const QString& sourcePath, const QVarian
     const QVariantMap sourceMetadata = m_run->source->metadataForPersistentStore(*sourceStore);
     {
         PersistentStoreCoordinator creator(m_destinationModel);
-        QMResult<std::shared_ptr<PersistentStore>> created =
-            creator.addPersistentStore(SQLiteStoreType, destinationPath, destinationOptions);
+        QMResult<std::shared_ptr<PersistentStore>> created
+            = creator.addPersistentStore(SQLiteStoreType, destinationPath, destinationOptions);
         if (!created)
             return created.error();
         (void)creator.removePersistentStore(*created);
     }
-    const std::optional<PersistentHistoryToken> sourceHistory =
-        m_run->source->currentPersistentHistoryToken({*sourceStore});
+    const std::optional<PersistentHistoryToken> sourceHistory
+        = m_run->source->currentPersistentHistoryToken({ *sourceStore });
     if (QMStatus s = adoptIdentity(destinationPath, (*sourceStore)->identifier(), sourceMetadata,
-                                   sourceHistory ? sourceHistory->transactionNumber() : 0);
+            sourceHistory ? sourceHistory->transactionNumber() : 0);
         !s)
         return s;
     return writeDestination(mapping, destinationPath, destinationOptions);
 }
 
-QMStatus MigrationManager::writeDestination(const MappingModel&, const QString& destinationPath,
-                                            const QVariantMap& destinationOptions)
+QMStatus MigrationManager::writeDestination(
+    const MappingModel&, const QString& destinationPath, const QVariantMap& destinationOptions)
 {
     PersistentStoreCoordinator coordinator(m_destinationModel);
-    QMResult<std::shared_ptr<PersistentStore>> store =
-        coordinator.addPersistentStore(SQLiteStoreType, destinationPath, destinationOptions);
+    QMResult<std::shared_ptr<PersistentStore>> store
+        = coordinator.addPersistentStore(SQLiteStoreType, destinationPath, destinationOptions);
     if (!store)
         return store.error();
     const SchemaMapping& layout = (*store)->mapping();
@@ -293,9 +293,9 @@ QMStatus MigrationManager::writeDestination(const MappingModel&, const QString& 
         const EntityDescription* root = object.entity->rootEntity();
         if (keptByRoot[root].contains(object.keptKey))
             return invalidMapping(QStringLiteral("Two destination objects of %1 keep the primary key %2.")
-                               .arg(root->name())
-                               .arg(object.keptKey),
-                           object.entity->name());
+                                      .arg(root->name())
+                                      .arg(object.keptKey),
+                object.entity->name());
         keptByRoot[root].insert(object.keptKey);
         highestByRoot[root] = std::max(highestByRoot.value(root), object.keptKey);
         finalID.insert(id, ManagedObjectID::permanent(object.entity->name(), object.keptKey));
@@ -310,9 +310,9 @@ QMStatus MigrationManager::writeDestination(const MappingModel&, const QString& 
         if (QMStatus s = transaction.begin(); !s)
             return s;
         for (auto it = highestByRoot.begin(); it != highestByRoot.end(); ++it) {
-            QMResult<qint64> raised =
-                writer.run(QStringLiteral("UPDATE Z_PRIMARYKEY SET Z_MAX = MAX(Z_MAX, ?1) WHERE Z_ENT = ?2"),
-                           {it.value(), layout.entityNumber(it.key())});
+            QMResult<qint64> raised
+                = writer.run(QStringLiteral("UPDATE Z_PRIMARYKEY SET Z_MAX = MAX(Z_MAX, ?1) WHERE Z_ENT = ?2"),
+                    { it.value(), layout.entityNumber(it.key()) });
             if (!raised)
                 return raised.error();
         }
@@ -324,7 +324,7 @@ QMStatus MigrationManager::writeDestination(const MappingModel&, const QString& 
     SaveRequest request;
     for (const ManagedObjectID& id : m_run->order) {
         const Run::Destination& object = m_run->objects.value(id);
-        RowSnapshot row{translated(id), 0, {}};
+        RowSnapshot row { translated(id), 0, {} };
         for (auto it = object.values.begin(); it != object.values.end(); ++it) {
             if (object.entity->relationshipNamed(it.key())) {
                 const ManagedObjectID target = it.value().value<ManagedObjectID>();
@@ -366,11 +366,12 @@ QMResult<MigrationObject> MigrationManager::sourceObject(const ManagedObjectID& 
     const ManagedObjectID key = plain(id);
     if (auto it = m_run->sourceObjects.constFind(key); it != m_run->sourceObjects.constEnd())
         return *it;
-    QMResult<QList<RowSnapshot>> rows = m_run->source->rowsForObjectIDs({key});
+    QMResult<QList<RowSnapshot>> rows = m_run->source->rowsForObjectIDs({ key });
     if (!rows)
         return rows.error();
     if (rows->isEmpty())
-        return invalidMapping(QStringLiteral("The source store has no object %1.").arg(key.description()), key.entityName());
+        return invalidMapping(
+            QStringLiteral("The source store has no object %1.").arg(key.description()), key.entityName());
     MigrationObject object;
     object.objectID = key;
     object.entity = m_sourceModel.entityNamed(key.entityName());
@@ -384,8 +385,8 @@ QMResult<MigrationObject> MigrationManager::sourceObject(const ManagedObjectID& 
     return object;
 }
 
-QMResult<QList<ManagedObjectID>> MigrationManager::sourceRelationship(const ManagedObjectID& source,
-                                                                      const QString& name)
+QMResult<QList<ManagedObjectID>> MigrationManager::sourceRelationship(
+    const ManagedObjectID& source, const QString& name)
 {
     if (!m_run)
         return invalidMapping(QStringLiteral("No migration is running."));
@@ -398,15 +399,15 @@ QMResult<QList<ManagedObjectID>> MigrationManager::sourceRelationship(const Mana
     return result;
 }
 
-QMResult<ManagedObjectID> MigrationManager::createDestinationInstance(const QString& entityName,
-                                                                     const ManagedObjectID& keepingKeyOf)
+QMResult<ManagedObjectID> MigrationManager::createDestinationInstance(
+    const QString& entityName, const ManagedObjectID& keepingKeyOf)
 {
     if (!m_run)
         return invalidMapping(QStringLiteral("No migration is running."));
     const EntityDescription* entity = m_destinationModel.entityNamed(entityName);
     if (!entity || entity->isAbstract())
-        return invalidMapping(QStringLiteral("%1 is not a concrete entity of the destination model.").arg(entityName),
-                       entityName);
+        return invalidMapping(
+            QStringLiteral("%1 is not a concrete entity of the destination model.").arg(entityName), entityName);
     const ManagedObjectID id = ManagedObjectID::temporary(entityName);
     Run::Destination object;
     object.entity = entity;
@@ -417,12 +418,12 @@ QMResult<ManagedObjectID> MigrationManager::createDestinationInstance(const QStr
     return id;
 }
 
-QMStatus MigrationManager::setDestinationValue(const ManagedObjectID& destination, const QString& key,
-                                               const QVariant& value)
+QMStatus MigrationManager::setDestinationValue(
+    const ManagedObjectID& destination, const QString& key, const QVariant& value)
 {
     if (!m_run || !m_run->objects.contains(destination))
-        return invalidMapping(QStringLiteral("%1 is not a destination object of this migration.")
-                           .arg(destination.description()));
+        return invalidMapping(
+            QStringLiteral("%1 is not a destination object of this migration.").arg(destination.description()));
     Run::Destination& object = m_run->objects[destination];
     if (const AttributeDescription* a = object.entity->attributeNamed(key)) {
         if (!a->isTransient())
@@ -431,18 +432,18 @@ QMStatus MigrationManager::setDestinationValue(const ManagedObjectID& destinatio
     }
     const RelationshipDescription* r = object.entity->relationshipNamed(key);
     if (!r)
-        return invalidMapping(QStringLiteral("%1 has no property \"%2\".").arg(object.entity->name(), key),
-                       object.entity->name(), key);
+        return invalidMapping(
+            QStringLiteral("%1 has no property \"%2\".").arg(object.entity->name(), key), object.entity->name(), key);
     const QList<ManagedObjectID> targets = idsOf(value);
     if (!r->isToMany() && targets.size() > 1)
-        return invalidMapping(QStringLiteral("\"%1\" of %2 is to-one.").arg(key, object.entity->name()),
-                       object.entity->name(), key);
+        return invalidMapping(
+            QStringLiteral("\"%1\" of %2 is to-one.").arg(key, object.entity->name()), object.entity->name(), key);
     for (const ManagedObjectID& target : targets) {
         const auto it = m_run->objects.constFind(target);
         if (it == m_run->objects.constEnd() || !it->entity->isKindOfEntity(r->destinationEntity()))
             return invalidMapping(QStringLiteral("\"%1\" of %2 cannot refer to %3.")
-                               .arg(key, object.entity->name(), target.description()),
-                           object.entity->name(), key);
+                                      .arg(key, object.entity->name(), target.description()),
+                object.entity->name(), key);
     }
 
     const RelationshipDescription* inverse = r->inverseRelationship();
@@ -451,23 +452,23 @@ QMStatus MigrationManager::setDestinationValue(const ManagedObjectID& destinatio
         return rel->isToMany() ? o.toMany.value(rel->name()) : idsOf(o.values.value(rel->name()));
     };
     // One side of a link, without touching the other side.
-    const auto unlink = [&](const ManagedObjectID& owner, const RelationshipDescription* rel,
-                            const ManagedObjectID& member) {
-        Run::Destination& o = m_run->objects[owner];
-        if (rel->isToMany())
-            o.toMany[rel->name()].removeAll(member);
-        else if (o.values.value(rel->name()).value<ManagedObjectID>() == member)
-            o.values.insert(rel->name(), QVariant());
-    };
-    const auto link = [&](const ManagedObjectID& owner, const RelationshipDescription* rel,
-                          const ManagedObjectID& member) {
-        Run::Destination& o = m_run->objects[owner];
-        if (!rel->isToMany()) {
-            o.values.insert(rel->name(), QVariant::fromValue(member));
-        } else if (!o.toMany.value(rel->name()).contains(member)) {
-            o.toMany[rel->name()].append(member);
-        }
-    };
+    const auto unlink
+        = [&](const ManagedObjectID& owner, const RelationshipDescription* rel, const ManagedObjectID& member) {
+              Run::Destination& o = m_run->objects[owner];
+              if (rel->isToMany())
+                  o.toMany[rel->name()].removeAll(member);
+              else if (o.values.value(rel->name()).value<ManagedObjectID>() == member)
+                  o.values.insert(rel->name(), QVariant());
+          };
+    const auto link
+        = [&](const ManagedObjectID& owner, const RelationshipDescription* rel, const ManagedObjectID& member) {
+              Run::Destination& o = m_run->objects[owner];
+              if (!rel->isToMany()) {
+                  o.values.insert(rel->name(), QVariant::fromValue(member));
+              } else if (!o.toMany.value(rel->name()).contains(member)) {
+                  o.toMany[rel->name()].append(member);
+              }
+          };
 
     const QList<ManagedObjectID> old = current(destination, r);
     for (const ManagedObjectID& gone : old) {
@@ -516,8 +517,8 @@ QVariant MigrationManager::destinationValue(const ManagedObjectID& destination, 
     return it->values.value(key);
 }
 
-void MigrationManager::associate(const ManagedObjectID& source, const ManagedObjectID& destination,
-                                 const QString& mappingName)
+void MigrationManager::associate(
+    const ManagedObjectID& source, const ManagedObjectID& destination, const QString& mappingName)
 {
     if (!m_run)
         return;
@@ -526,16 +527,16 @@ void MigrationManager::associate(const ManagedObjectID& source, const ManagedObj
     if (!made.contains(destination))
         made.append(destination);
     QList<std::pair<QString, ManagedObjectID>>& back = m_run->backward[destination];
-    const bool madeByMapping =
-        std::any_of(back.begin(), back.end(), [&](const auto& entry) { return entry.first == mappingName; });
+    const bool madeByMapping
+        = std::any_of(back.begin(), back.end(), [&](const auto& entry) { return entry.first == mappingName; });
     if (!back.contains(std::pair<QString, ManagedObjectID>(mappingName, key)))
-        back.append({mappingName, key});
+        back.append({ mappingName, key });
     if (!madeByMapping)
         m_run->associatedByMapping[mappingName].append(destination);
 }
 
-QList<ManagedObjectID> MigrationManager::destinationInstances(const QString& mappingName,
-                                                             const QList<ManagedObjectID>& sources) const
+QList<ManagedObjectID> MigrationManager::destinationInstances(
+    const QString& mappingName, const QList<ManagedObjectID>& sources) const
 {
     QList<ManagedObjectID> result;
     if (!m_run)
@@ -554,8 +555,8 @@ QList<ManagedObjectID> MigrationManager::destinationInstances(const QString& map
     return result;
 }
 
-QList<ManagedObjectID> MigrationManager::sourceInstances(const QString& mappingName,
-                                                        const ManagedObjectID& destination) const
+QList<ManagedObjectID> MigrationManager::sourceInstances(
+    const QString& mappingName, const ManagedObjectID& destination) const
 {
     QList<ManagedObjectID> result;
     if (!m_run)

@@ -41,8 +41,8 @@ public:
     // that is not of the source model fails with
     // NSPersistentStoreIncompatibleVersionHashError (134100).
     QMStatus migrateStore(const QString& sourcePath, const QString& sourceType, const QVariantMap& sourceOptions,
-                          const MappingModel& mapping, const QString& destinationPath,
-                          const QString& destinationType, const QVariantMap& destinationOptions);
+        const MappingModel& mapping, const QString& destinationPath, const QString& destinationType,
+        const QVariantMap& destinationOptions);
 
     // --- For entity migration policies, during migrateStore. ---
 
@@ -54,8 +54,8 @@ public:
 
     // A new destination object of a concrete entity; with `keepingKeyOf`,
     // it takes that source object's primary key.
-    QMResult<ManagedObjectID> createDestinationInstance(const QString& entityName,
-                                                        const ManagedObjectID& keepingKeyOf = {});
+    QMResult<ManagedObjectID> createDestinationInstance(
+        const QString& entityName, const ManagedObjectID& keepingKeyOf = {});
     // Sets a stored attribute (a canonical value) or a relationship (a
     // destination ID, none, or a list of destination IDs for a to-many) of a
     // destination object; inverses are kept in step.
@@ -66,16 +66,17 @@ public:
     void associate(const ManagedObjectID& source, const ManagedObjectID& destination, const QString& mappingName);
     // The destination objects made from `sources`, by the named mapping or,
     // with an empty name, by any mapping; in the order of `sources`.
-    QList<ManagedObjectID> destinationInstances(const QString& mappingName, const QList<ManagedObjectID>& sources) const;
+    QList<ManagedObjectID> destinationInstances(
+        const QString& mappingName, const QList<ManagedObjectID>& sources) const;
     // The source objects `destination` was made from.
     QList<ManagedObjectID> sourceInstances(const QString& mappingName, const ManagedObjectID& destination) const;
 
 private:
     struct Run;
     QMStatus runMigration(const QString& sourcePath, const QVariantMap& sourceOptions, const MappingModel& mapping,
-                          const QString& destinationPath, const QVariantMap& destinationOptions);
-    QMStatus writeDestination(const MappingModel& mapping, const QString& destinationPath,
-                              const QVariantMap& destinationOptions);
+        const QString& destinationPath, const QVariantMap& destinationOptions);
+    QMStatus writeDestination(
+        const MappingModel& mapping, const QString& destinationPath, const QVariantMap& destinationOptions);
 
     ManagedObjectModel m_sourceModel;
     ManagedObjectModel m_destinationModel;

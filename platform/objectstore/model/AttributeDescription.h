@@ -12,7 +12,11 @@ namespace platform {
 class AttributeDescription : public PropertyDescription {
 public:
     AttributeDescription() = default;
-    AttributeDescription(const QString& name, AttributeType type) : m_type(type) { setName(name); }
+    AttributeDescription(const QString& name, AttributeType type)
+        : m_type(type)
+    {
+        setName(name);
+    }
 
     AttributeType attributeType() const { return m_type; }
     void setAttributeType(AttributeType type) { m_type = type; }

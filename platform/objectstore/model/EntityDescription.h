@@ -26,7 +26,10 @@ namespace platform {
 class EntityDescription {
 public:
     EntityDescription() = default;
-    explicit EntityDescription(const QString& name) : m_name(name) {}
+    explicit EntityDescription(const QString& name)
+        : m_name(name)
+    {
+    }
 
     const QString& name() const { return m_name; }
     void setName(const QString& name) { m_name = name; }
@@ -57,7 +60,7 @@ public:
     // often asked for without sorting it, and, when it holds every column
     // such a read needs, without visiting the rows.
     struct IndexElement {
-        QString attribute;    // an attribute or to-one relationship; empty for the primary key
+        QString attribute; // an attribute or to-one relationship; empty for the primary key
         bool descending = false;
         bool primaryKey = false;
         bool operator==(const IndexElement&) const = default;

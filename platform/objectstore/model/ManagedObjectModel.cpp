@@ -25,12 +25,18 @@ struct ManagedObjectModel::Data {
     mutable std::vector<std::pair<const void*, std::shared_ptr<const void>>> derived;
 };
 
-ManagedObjectModel::ManagedObjectModel() : m_data(std::make_shared<Data>()) {}
+ManagedObjectModel::ManagedObjectModel()
+    : m_data(std::make_shared<Data>())
+{
+}
 
-ManagedObjectModel::ManagedObjectModel(std::shared_ptr<const Data> data) : m_data(std::move(data)) {}
+ManagedObjectModel::ManagedObjectModel(std::shared_ptr<const Data> data)
+    : m_data(std::move(data))
+{
+}
 
-QMResult<ManagedObjectModel> ManagedObjectModel::make(const QList<EntityDescription>& input, const QString& name,
-                                                      const QString& versionIdentifier)
+QMResult<ManagedObjectModel> ManagedObjectModel::make(
+    const QList<EntityDescription>& input, const QString& name, const QString& versionIdentifier)
 {
     if (QMStatus status = validateEntityDeclarations(input); !status)
         return status.error();
@@ -89,7 +95,7 @@ QMResult<ManagedObjectModel> ManagedObjectModel::make(const QList<EntityDescript
     std::stable_sort(order.begin(), order.end(), [&](auto* a, auto* b) { return depth(a) < depth(b); });
     for (EntityDescription* entity : order) {
         std::sort(entity->m_subentities.begin(), entity->m_subentities.end(),
-                  [](const auto* a, const auto* b) { return a->name() < b->name(); });
+            [](const auto* a, const auto* b) { return a->name() < b->name(); });
         if (const EntityDescription* parent = entity->superentity()) {
             entity->m_attributes = parent->attributes();
             entity->m_relationships = parent->relationships();
@@ -166,8 +172,8 @@ QVariantMap ManagedObjectModel::entityVersionHashesMetadata() const
     return hashes;
 }
 
-std::shared_ptr<const void>
-ManagedObjectModel::derivedData(const void* key, const std::function<std::shared_ptr<const void>()>& make) const
+std::shared_ptr<const void> ManagedObjectModel::derivedData(
+    const void* key, const std::function<std::shared_ptr<const void>()>& make) const
 {
     std::lock_guard lock(m_data->derivedMutex);
     for (const auto& [k, value] : m_data->derived) {

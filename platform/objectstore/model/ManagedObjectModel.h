@@ -32,8 +32,8 @@ public:
     // An empty model with no entities.
     ManagedObjectModel();
 
-    static QMResult<ManagedObjectModel> make(const QList<EntityDescription>& entities, const QString& name = {},
-                                             const QString& versionIdentifier = {});
+    static QMResult<ManagedObjectModel> make(
+        const QList<EntityDescription>& entities, const QString& name = {}, const QString& versionIdentifier = {});
 
     const QString& name() const;
     // A label for this version of the model (informational, not hashed).
@@ -53,8 +53,8 @@ public:
     // by `make` on the first call with `key`, then shared by every copy of
     // the model for as long as one lives. Safe from any thread. What `make`
     // returns must not hold a copy of the model, which would keep it alive.
-    std::shared_ptr<const void> derivedData(const void* key,
-                                            const std::function<std::shared_ptr<const void>()>& make) const;
+    std::shared_ptr<const void> derivedData(
+        const void* key, const std::function<std::shared_ptr<const void>()>& make) const;
 
 private:
     struct Data;

@@ -44,7 +44,10 @@ struct Place {
             return QStringLiteral("entity \"%1\"").arg(entity);
         return QStringLiteral("entity \"%1\" property \"%2\"").arg(entity, property);
     }
-    QMError error(const QString& message) const { return formatError(text() + QStringLiteral(": ") + message, entity, property); }
+    QMError error(const QString& message) const
+    {
+        return formatError(text() + QStringLiteral(": ") + message, entity, property);
+    }
 };
 
 std::optional<QMError> checkKeys(const json& object, std::initializer_list<const char*> allowed, const Place& place)
@@ -167,7 +170,7 @@ QMResult<QVariant> defaultValue(const json& value, AttributeType type, const Pla
 
 QMResult<AttributeDescription> readAttribute(const json& object, const QString& entity)
 {
-    Place place{entity, {}};
+    Place place { entity, {} };
     if (!object.is_object())
         return place.error(QStringLiteral("every attribute must be an object"));
     const auto name = stringField(object, "name", place, true);
@@ -175,10 +178,9 @@ QMResult<AttributeDescription> readAttribute(const json& object, const QString& 
         return name.error();
     place.property = *name;
     if (auto e = checkKeys(object,
-                           {"name", "type", "optional", "transient", "indexed", "default", "valueTransformer",
-                            "userInfo", "versionHashModifier", "renamingIdentifier",
-                            "preservesValueInHistoryOnDeletion"},
-                           place))
+            { "name", "type", "optional", "transient", "indexed", "default", "valueTransformer", "userInfo",
+                "versionHashModifier", "renamingIdentifier", "preservesValueInHistoryOnDeletion" },
+            place))
         return *e;
     const auto typeName = stringField(object, "type", place, true);
     if (!typeName)
@@ -196,11 +198,10 @@ QMResult<AttributeDescription> readAttribute(const json& object, const QString& 
     const auto modifier = stringField(object, "versionHashModifier", place, false);
     const auto renaming = stringField(object, "renamingIdentifier", place, false);
     const auto info = userInfoField(object, place);
-    for (const QMError* e : {optional ? nullptr : &optional.error(), transient ? nullptr : &transient.error(),
-                             indexed ? nullptr : &indexed.error(), preserves ? nullptr : &preserves.error(),
-                             transformer ? nullptr : &transformer.error(),
-                             modifier ? nullptr : &modifier.error(), renaming ? nullptr : &renaming.error(),
-                             info ? nullptr : &info.error()}) {
+    for (const QMError* e : { optional ? nullptr : &optional.error(), transient ? nullptr : &transient.error(),
+             indexed ? nullptr : &indexed.error(), preserves ? nullptr : &preserves.error(),
+             transformer ? nullptr : &transformer.error(), modifier ? nullptr : &modifier.error(),
+             renaming ? nullptr : &renaming.error(), info ? nullptr : &info.error() }) {
         if (e)
             return *e;
     }
@@ -223,7 +224,7 @@ QMResult<AttributeDescription> readAttribute(const json& object, const QString& 
 
 QMResult<RelationshipDescription> readRelationship(const json& object, const QString& entity)
 {
-    Place place{entity, {}};
+    Place place { entity, {} };
     if (!object.is_object())
         return place.error(QStringLiteral("every relationship must be an object"));
     const auto name = stringField(object, "name", place, true);
@@ -231,9 +232,9 @@ QMResult<RelationshipDescription> readRelationship(const json& object, const QSt
         return name.error();
     place.property = *name;
     if (auto e = checkKeys(object,
-                           {"name", "destination", "inverse", "toMany", "ordered", "optional", "deleteRule",
-                            "userInfo", "versionHashModifier", "renamingIdentifier"},
-                           place))
+            { "name", "destination", "inverse", "toMany", "ordered", "optional", "deleteRule", "userInfo",
+                "versionHashModifier", "renamingIdentifier" },
+            place))
         return *e;
     const auto destination = stringField(object, "destination", place, true);
     const auto inverse = stringField(object, "inverse", place, false);
@@ -244,11 +245,11 @@ QMResult<RelationshipDescription> readRelationship(const json& object, const QSt
     const auto modifier = stringField(object, "versionHashModifier", place, false);
     const auto renaming = stringField(object, "renamingIdentifier", place, false);
     const auto info = userInfoField(object, place);
-    for (const QMError* e : {destination ? nullptr : &destination.error(), inverse ? nullptr : &inverse.error(),
-                             toMany ? nullptr : &toMany.error(), ordered ? nullptr : &ordered.error(),
-                             optional ? nullptr : &optional.error(), ruleName ? nullptr : &ruleName.error(),
-                             modifier ? nullptr : &modifier.error(), renaming ? nullptr : &renaming.error(),
-                             info ? nullptr : &info.error()}) {
+    for (const QMError* e : { destination ? nullptr : &destination.error(), inverse ? nullptr : &inverse.error(),
+             toMany ? nullptr : &toMany.error(), ordered ? nullptr : &ordered.error(),
+             optional ? nullptr : &optional.error(), ruleName ? nullptr : &ruleName.error(),
+             modifier ? nullptr : &modifier.error(), renaming ? nullptr : &renaming.error(),
+             info ? nullptr : &info.error() }) {
         if (e)
             return *e;
     }
@@ -270,9 +271,8 @@ QMResult<RelationshipDescription> readRelationship(const json& object, const QSt
 
 // Each index: two or more distinct elements, each a stored attribute or a
 // to-one relationship the entity declares, or its primary key.
-QMResult<QList<EntityDescription::CompoundIndex>> readCompoundIndexes(const json& indexes,
-                                                                     const EntityDescription& entity,
-                                                                     const Place& place)
+QMResult<QList<EntityDescription::CompoundIndex>> readCompoundIndexes(
+    const json& indexes, const EntityDescription& entity, const Place& place)
 {
     const auto invalid = [&](const QString& why) { return place.error(QStringLiteral("\"indexes\": ") + why); };
     if (!indexes.is_array())
@@ -285,7 +285,7 @@ QMResult<QList<EntityDescription::CompoundIndex>> readCompoundIndexes(const json
         for (const json& element : index) {
             if (!element.is_object())
                 return invalid(QStringLiteral("each element must be an object"));
-            if (auto e = checkKeys(element, {"attribute", "relationship", "primaryKey", "descending"}, place))
+            if (auto e = checkKeys(element, { "attribute", "relationship", "primaryKey", "descending" }, place))
                 return *e;
             const auto descending = boolField(element, "descending", false, place);
             if (!descending)
@@ -293,7 +293,8 @@ QMResult<QList<EntityDescription::CompoundIndex>> readCompoundIndexes(const json
             const auto primaryKey = boolField(element, "primaryKey", false, place);
             if (!primaryKey)
                 return primaryKey.error();
-            const int kinds = int(element.contains("attribute")) + int(element.contains("relationship")) + int(*primaryKey);
+            const int kinds
+                = int(element.contains("attribute")) + int(element.contains("relationship")) + int(*primaryKey);
             if (kinds != 1)
                 return invalid(QStringLiteral("each element names one attribute, one relationship or the primary key"));
             QString name;
@@ -302,7 +303,7 @@ QMResult<QList<EntityDescription::CompoundIndex>> readCompoundIndexes(const json
                 if (!attribute)
                     return attribute.error();
                 const auto own = std::find_if(entity.ownAttributes().begin(), entity.ownAttributes().end(),
-                                              [&](const AttributeDescription& a) { return a.name() == *attribute; });
+                    [&](const AttributeDescription& a) { return a.name() == *attribute; });
                 if (own == entity.ownAttributes().end() || own->isTransient())
                     return invalid(QStringLiteral("\"%1\" is no stored attribute of the entity").arg(*attribute));
                 name = *attribute;
@@ -311,7 +312,7 @@ QMResult<QList<EntityDescription::CompoundIndex>> readCompoundIndexes(const json
                 if (!relationship)
                     return relationship.error();
                 const auto own = std::find_if(entity.ownRelationships().begin(), entity.ownRelationships().end(),
-                                              [&](const RelationshipDescription& r) { return r.name() == *relationship; });
+                    [&](const RelationshipDescription& r) { return r.name() == *relationship; });
                 if (own == entity.ownRelationships().end() || own->isToMany())
                     return invalid(QStringLiteral("\"%1\" is no to-one relationship of the entity").arg(*relationship));
                 name = *relationship;
@@ -321,7 +322,7 @@ QMResult<QList<EntityDescription::CompoundIndex>> readCompoundIndexes(const json
                     return invalid(name.isEmpty() ? QStringLiteral("the primary key is named twice")
                                                   : QStringLiteral("\"%1\" is named twice").arg(name));
             }
-            elements.append({name, *descending, *primaryKey});
+            elements.append({ name, *descending, *primaryKey });
         }
         read.append(elements);
     }
@@ -338,18 +339,18 @@ QMResult<EntityDescription> readEntity(const json& object)
         return name.error();
     place.entity = *name;
     if (auto e = checkKeys(object,
-                           {"name", "class", "parent", "abstract", "userInfo", "versionHashModifier", "attributes",
-                            "relationships", "indexes"},
-                           place))
+            { "name", "class", "parent", "abstract", "userInfo", "versionHashModifier", "attributes", "relationships",
+                "indexes" },
+            place))
         return *e;
     const auto className = stringField(object, "class", place, false);
     const auto parent = stringField(object, "parent", place, false);
     const auto abstract = boolField(object, "abstract", false, place);
     const auto modifier = stringField(object, "versionHashModifier", place, false);
     const auto info = userInfoField(object, place);
-    for (const QMError* e : {className ? nullptr : &className.error(), parent ? nullptr : &parent.error(),
-                             abstract ? nullptr : &abstract.error(), modifier ? nullptr : &modifier.error(),
-                             info ? nullptr : &info.error()}) {
+    for (const QMError* e : { className ? nullptr : &className.error(), parent ? nullptr : &parent.error(),
+             abstract ? nullptr : &abstract.error(), modifier ? nullptr : &modifier.error(),
+             info ? nullptr : &info.error() }) {
         if (e)
             return *e;
     }
@@ -360,7 +361,7 @@ QMResult<EntityDescription> readEntity(const json& object)
     entity.setVersionHashModifier(*modifier);
     entity.setUserInfo(*info);
 
-    for (const char* key : {"attributes", "relationships"}) {
+    for (const char* key : { "attributes", "relationships" }) {
         const auto it = object.find(key);
         if (it == object.end())
             continue;
@@ -406,7 +407,7 @@ QMResult<ManagedObjectModel> modelFromJSON(const QByteArray& text)
     const Place place;
     if (!document.is_object())
         return formatError(QStringLiteral("the model file must hold a JSON object"));
-    if (auto e = checkKeys(document, {"format", "name", "versionIdentifier", "entities"}, place))
+    if (auto e = checkKeys(document, { "format", "name", "versionIdentifier", "entities" }, place))
         return *e;
     const auto format = document.find("format");
     if (format == document.end() || !format->is_number_integer() || format->get<std::int64_t>() != 1)
@@ -435,8 +436,8 @@ QMResult<ManagedObjectModel> modelFromFile(const QString& path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        QMError error = objectStoreError(ModelFileReadError,
-                                         QStringLiteral("cannot read the model file %1: %2").arg(path, file.errorString()));
+        QMError error = objectStoreError(
+            ModelFileReadError, QStringLiteral("cannot read the model file %1: %2").arg(path, file.errorString()));
         error.userInfo().insert(QMFilePathErrorKey, path);
         return error;
     }

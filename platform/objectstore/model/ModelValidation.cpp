@@ -24,8 +24,7 @@ bool isASCIILetterOrDigit(QChar c)
 
 // A non-empty name whose first character passes `first` and the others
 // are ASCII letters, digits or, when `underscore`, '_'.
-template <typename First>
-bool isIdentifier(const QString& name, First first, bool underscore)
+template <typename First> bool isIdentifier(const QString& name, First first, bool underscore)
 {
     if (name.isEmpty() || !first(name.front()))
         return false;
@@ -41,8 +40,8 @@ QMStatus validateAttribute(const EntityDescription& entity, const AttributeDescr
 {
     const QString& e = entity.name();
     if (!isValidPropertyName(a.name()))
-        return invalidModel(QStringLiteral("entity \"%1\": \"%2\" is not a valid attribute name").arg(e, a.name()), e,
-                       a.name());
+        return invalidModel(
+            QStringLiteral("entity \"%1\": \"%2\" is not a valid attribute name").arg(e, a.name()), e, a.name());
     const bool transformable = a.attributeType() == AttributeType::Transformable;
     if (transformable && a.valueTransformerName().isEmpty())
         return invalidModel(
@@ -50,8 +49,8 @@ QMStatus validateAttribute(const EntityDescription& entity, const AttributeDescr
             e, a.name());
     if (!transformable && !a.valueTransformerName().isEmpty())
         return invalidModel(QStringLiteral("entity \"%1\": attribute \"%2\" of type %3 cannot have a value transformer")
-                           .arg(e, a.name(), attributeTypeName(a.attributeType())),
-                       e, a.name());
+                                .arg(e, a.name(), attributeTypeName(a.attributeType())),
+            e, a.name());
     if (a.defaultValue().isValid()) {
         if (transformable)
             return invalidModel(
@@ -60,29 +59,30 @@ QMStatus validateAttribute(const EntityDescription& entity, const AttributeDescr
         const QMResult<QVariant> converted = valueForAttributeType(a.defaultValue(), a.attributeType());
         if (!converted)
             return invalidModel(QStringLiteral("entity \"%1\": default of attribute \"%2\": %3")
-                               .arg(e, a.name(), converted.error().localizedDescription()),
-                           e, a.name());
+                                    .arg(e, a.name(), converted.error().localizedDescription()),
+                e, a.name());
     }
     return {};
 }
 
 QMStatus validateRelationship(const EntityDescription& entity, const RelationshipDescription& r,
-                              const QHash<QString, const EntityDescription*>& byName)
+    const QHash<QString, const EntityDescription*>& byName)
 {
     const QString& e = entity.name();
     if (!isValidPropertyName(r.name()))
-        return invalidModel(QStringLiteral("entity \"%1\": \"%2\" is not a valid relationship name").arg(e, r.name()), e,
-                       r.name());
+        return invalidModel(
+            QStringLiteral("entity \"%1\": \"%2\" is not a valid relationship name").arg(e, r.name()), e, r.name());
     if (r.destinationEntityName().isEmpty())
-        return invalidModel(QStringLiteral("entity \"%1\": relationship \"%2\" has no destination").arg(e, r.name()), e,
-                       r.name());
+        return invalidModel(
+            QStringLiteral("entity \"%1\": relationship \"%2\" has no destination").arg(e, r.name()), e, r.name());
     if (!byName.contains(r.destinationEntityName()))
         return invalidModel(QStringLiteral("entity \"%1\": relationship \"%2\" leads to unknown entity \"%3\"")
-                           .arg(e, r.name(), r.destinationEntityName()),
-                       e, r.name());
+                                .arg(e, r.name(), r.destinationEntityName()),
+            e, r.name());
     if (r.isOrdered() && !r.isToMany())
-        return invalidModel(QStringLiteral("entity \"%1\": relationship \"%2\" is ordered but not to-many").arg(e, r.name()),
-                       e, r.name());
+        return invalidModel(
+            QStringLiteral("entity \"%1\": relationship \"%2\" is ordered but not to-many").arg(e, r.name()), e,
+            r.name());
     return {};
 }
 
@@ -90,12 +90,14 @@ QMStatus validateRelationship(const EntityDescription& entity, const Relationshi
 
 bool isValidEntityName(const QString& name)
 {
-    return isIdentifier(name, [](QChar c) { return c >= u'A' && c <= u'Z'; }, false);
+    return isIdentifier(
+        name, [](QChar c) { return c >= u'A' && c <= u'Z'; }, false);
 }
 
 bool isValidPropertyName(const QString& name)
 {
-    return isIdentifier(name, [](QChar c) { return c >= u'a' && c <= u'z'; }, true);
+    return isIdentifier(
+        name, [](QChar c) { return c >= u'a' && c <= u'z'; }, true);
 }
 
 bool isASCIIIdentifier(const QString& name)
@@ -120,8 +122,8 @@ QMStatus validateEntityDeclarations(const QList<EntityDescription>& entities)
         byName.insert(e, &entity);
         if (!entity.managedObjectClassName().isEmpty() && !isASCIIIdentifier(entity.managedObjectClassName()))
             return invalidModel(QStringLiteral("entity \"%1\": \"%2\" is not a valid class name")
-                               .arg(e, entity.managedObjectClassName()),
-                           e);
+                                    .arg(e, entity.managedObjectClassName()),
+                e);
     }
 
     for (const EntityDescription& entity : entities) {
@@ -158,10 +160,10 @@ QMStatus validateLinkedEntities(const QList<const EntityDescription*>& entities)
             if (const PropertyDescription* other = seen.value(folded)) {
                 if (other->entity() != entity)
                     return invalidModel(QStringLiteral("entity \"%1\": property \"%2\" is already declared by \"%3\"")
-                                       .arg(e, p->name(), other->entity()->name()),
-                                   e, p->name());
-                return invalidModel(QStringLiteral("entity \"%1\": duplicate property name \"%2\"").arg(e, p->name()), e,
-                               p->name());
+                                            .arg(e, p->name(), other->entity()->name()),
+                        e, p->name());
+                return invalidModel(
+                    QStringLiteral("entity \"%1\": duplicate property name \"%2\"").arg(e, p->name()), e, p->name());
             }
             seen.insert(folded, p);
             return {};
@@ -182,20 +184,20 @@ QMStatus validateLinkedEntities(const QList<const EntityDescription*>& entities)
             const RelationshipDescription* inverse = destination->relationshipNamed(r.inverseName());
             if (!inverse)
                 return invalidModel(QStringLiteral("entity \"%1\": inverse \"%2\" of relationship \"%3\" is not a "
-                                              "relationship of \"%4\"")
-                                   .arg(e, r.inverseName(), r.name(), destination->name()),
-                               e, r.name());
+                                                   "relationship of \"%4\"")
+                                        .arg(e, r.inverseName(), r.name(), destination->name()),
+                    e, r.name());
             if (inverse->inverseName() != r.name())
                 return invalidModel(QStringLiteral("entity \"%1\": relationship \"%2\" names \"%3.%4\" as inverse, but "
-                                              "that one's inverse is \"%5\"")
-                                   .arg(e, r.name(), destination->name(), inverse->name(), inverse->inverseName()),
-                               e, r.name());
+                                                   "that one's inverse is \"%5\"")
+                                        .arg(e, r.name(), destination->name(), inverse->name(), inverse->inverseName()),
+                    e, r.name());
             if (!entity->isKindOfEntity(inverse->destinationEntity()))
-                return invalidModel(QStringLiteral("entity \"%1\": inverse \"%2.%3\" of relationship \"%4\" leads to "
-                                              "\"%5\", not back to \"%1\"")
-                                   .arg(e, destination->name(), inverse->name(), r.name(),
-                                        inverse->destinationEntityName()),
-                               e, r.name());
+                return invalidModel(
+                    QStringLiteral("entity \"%1\": inverse \"%2.%3\" of relationship \"%4\" leads to "
+                                   "\"%5\", not back to \"%1\"")
+                        .arg(e, destination->name(), inverse->name(), r.name(), inverse->destinationEntityName()),
+                    e, r.name());
         }
     }
     return {};

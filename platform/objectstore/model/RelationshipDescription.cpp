@@ -19,7 +19,7 @@ QString deleteRuleName(DeleteRule rule)
 
 std::optional<DeleteRule> deleteRuleFromName(const QString& name)
 {
-    for (DeleteRule rule : {DeleteRule::Nullify, DeleteRule::Cascade, DeleteRule::Deny, DeleteRule::NoAction}) {
+    for (DeleteRule rule : { DeleteRule::Nullify, DeleteRule::Cascade, DeleteRule::Deny, DeleteRule::NoAction }) {
         if (deleteRuleName(rule) == name)
             return rule;
     }

@@ -27,7 +27,8 @@ class RelationshipDescription : public PropertyDescription {
 public:
     RelationshipDescription() = default;
     RelationshipDescription(const QString& name, const QString& destination, bool toMany = false)
-        : m_destinationEntityName(destination), m_toMany(toMany)
+        : m_destinationEntityName(destination)
+        , m_toMany(toMany)
     {
         setName(name);
     }

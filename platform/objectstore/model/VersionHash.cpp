@@ -3,7 +3,6 @@
 #include "platform/foundation/Digests.h"
 #include "platform/objectstore/model/EntityDescription.h"
 
-
 #include <algorithm>
 #include <charconv>
 
@@ -66,8 +65,7 @@ QByteArray entityVersionHash(const EntityDescription& entity)
     w.field(entity.versionHashModifier());
 
     QList<const AttributeDescription*> attributes = entity.attributes();
-    std::sort(attributes.begin(), attributes.end(),
-              [](const auto* a, const auto* b) { return a->name() < b->name(); });
+    std::sort(attributes.begin(), attributes.end(), [](const auto* a, const auto* b) { return a->name() < b->name(); });
     for (const AttributeDescription* a : attributes) {
         w.field(QLatin1StringView("attribute"));
         w.field(a->name());
@@ -82,8 +80,8 @@ QByteArray entityVersionHash(const EntityDescription& entity)
     }
 
     QList<const RelationshipDescription*> relationships = entity.relationships();
-    std::sort(relationships.begin(), relationships.end(),
-              [](const auto* a, const auto* b) { return a->name() < b->name(); });
+    std::sort(
+        relationships.begin(), relationships.end(), [](const auto* a, const auto* b) { return a->name() < b->name(); });
     for (const RelationshipDescription* r : relationships) {
         w.field(QLatin1StringView("relationship"));
         w.field(r->name());

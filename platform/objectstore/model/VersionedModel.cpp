@@ -30,8 +30,8 @@ QMResult<QString> readCurrentVersion(const QString& path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        QMError error = objectStoreError(ModelFileReadError,
-                                         QStringLiteral("Cannot read %1: %2").arg(path, file.errorString()));
+        QMError error
+            = objectStoreError(ModelFileReadError, QStringLiteral("Cannot read %1: %2").arg(path, file.errorString()));
         error.userInfo().insert(QMFilePathErrorKey, path);
         return error;
     }
@@ -40,7 +40,8 @@ QMResult<QString> readCurrentVersion(const QString& path)
         return versionedModelError(path, QStringLiteral("not a JSON object"));
     for (auto it = document.begin(); it != document.end(); ++it) {
         if (it.key() != "format" && it.key() != "currentVersion")
-            return versionedModelError(path, QStringLiteral("unknown key \"%1\"").arg(QString::fromStdString(it.key())));
+            return versionedModelError(
+                path, QStringLiteral("unknown key \"%1\"").arg(QString::fromStdString(it.key())));
     }
     const auto format = document.find("format");
     if (format == document.end() || !format->is_number_integer() || format->get<long long>() != 1)
@@ -60,7 +61,7 @@ struct VersionedModel::Data {
 };
 
 QMResult<VersionedModel> VersionedModel::make(const QList<std::pair<QString, ManagedObjectModel>>& versions,
-                                              const QString& currentVersionName, const QString& name)
+    const QString& currentVersionName, const QString& name)
 {
     auto data = std::make_shared<Data>();
     data->name = name;
@@ -69,17 +70,15 @@ QMResult<VersionedModel> VersionedModel::make(const QList<std::pair<QString, Man
     for (const auto& [versionName, model] : versions) {
         if (versionName.isEmpty() || seen.contains(versionName))
             return objectStoreError(ModelValidationError,
-                                    QStringLiteral("Model version names must be unique and not empty (\"%1\").")
-                                        .arg(versionName));
+                QStringLiteral("Model version names must be unique and not empty (\"%1\").").arg(versionName));
         seen.insert(versionName);
         if (versionName == currentVersionName)
             data->current = data->versions.size();
-        data->versions.append({versionName, model});
+        data->versions.append({ versionName, model });
     }
     if (data->current < 0)
         return objectStoreError(ModelValidationError,
-                                QStringLiteral("The current model version \"%1\" is not among the versions.")
-                                    .arg(currentVersionName));
+            QStringLiteral("The current model version \"%1\" is not among the versions.").arg(currentVersionName));
     return VersionedModel(std::move(data));
 }
 
@@ -97,15 +96,15 @@ QMResult<VersionedModel> VersionedModel::fromDirectory(const QString& path)
         return current.error();
 
     QList<std::pair<QString, ManagedObjectModel>> versions;
-    const QStringList files =
-        directory.entryList({QStringLiteral("*") + kModelSuffix}, QDir::Files | QDir::Readable, QDir::Name);
+    const QStringList files
+        = directory.entryList({ QStringLiteral("*") + kModelSuffix }, QDir::Files | QDir::Readable, QDir::Name);
     for (const QString& file : files) {
         if (file == kVersionInfoFile)
             continue;
         QMResult<ManagedObjectModel> model = modelFromFile(directory.filePath(file));
         if (!model)
             return model.error();
-        versions.append({file.chopped(kModelSuffix.size()), *model});
+        versions.append({ file.chopped(kModelSuffix.size()), *model });
     }
     QString name = info.fileName();
     if (name.endsWith(kDirectorySuffix))
@@ -182,8 +181,8 @@ bool isConfigurationCompatibleWithStoreMetadata(const ManagedObjectModel& model,
     return true;
 }
 
-std::optional<ManagedObjectModel> modelForStoreMetadata(const QList<ManagedObjectModel>& models,
-                                                        const QVariantMap& metadata)
+std::optional<ManagedObjectModel> modelForStoreMetadata(
+    const QList<ManagedObjectModel>& models, const QVariantMap& metadata)
 {
     for (const ManagedObjectModel& model : models) {
         if (isConfigurationCompatibleWithStoreMetadata(model, metadata))

@@ -33,7 +33,7 @@ public:
     // `versions` in order of age (oldest first); names must be unique and
     // `currentVersionName` one of them.
     static QMResult<VersionedModel> make(const QList<std::pair<QString, ManagedObjectModel>>& versions,
-                                         const QString& currentVersionName, const QString& name = {});
+        const QString& currentVersionName, const QString& name = {});
 
     // The resource's name ("Quillmark" for "Quillmark.qmmodeld").
     const QString& name() const;
@@ -51,7 +51,10 @@ public:
 
 private:
     struct Data;
-    explicit VersionedModel(std::shared_ptr<const Data> data) : m_data(std::move(data)) {}
+    explicit VersionedModel(std::shared_ptr<const Data> data)
+        : m_data(std::move(data))
+    {
+    }
     std::shared_ptr<const Data> m_data;
 };
 
@@ -60,7 +63,7 @@ private:
 bool isConfigurationCompatibleWithStoreMetadata(const ManagedObjectModel& model, const QVariantMap& metadata);
 
 // The first of `models` compatible with the store metadata.
-std::optional<ManagedObjectModel> modelForStoreMetadata(const QList<ManagedObjectModel>& models,
-                                                        const QVariantMap& metadata);
+std::optional<ManagedObjectModel> modelForStoreMetadata(
+    const QList<ManagedObjectModel>& models, const QVariantMap& metadata);
 
 } // namespace platform

@@ -43,30 +43,81 @@ Expression applyPath(const Expression& base, QStringList components)
 
 } // namespace
 
-Expression::Expression() : Expression(QVariant()) {}
-Expression::Expression(std::shared_ptr<const ExpressionNode> node) : m_node(std::move(node)) {}
-Expression::Expression(const QVariant& value) : Expression(makeConstant(value)) {}
-Expression::Expression(std::nullptr_t) : Expression(QVariant()) {}
-Expression::Expression(const char* text) : Expression(QVariant(QString::fromUtf8(text))) {}
-Expression::Expression(const QString& text) : Expression(QVariant(text)) {}
-Expression::Expression(int value) : Expression(QVariant::fromValue<qint64>(value)) {}
-Expression::Expression(qint64 value) : Expression(QVariant::fromValue<qint64>(value)) {}
-Expression::Expression(double value) : Expression(QVariant(value)) {}
-Expression::Expression(bool value) : Expression(QVariant(value)) {}
-Expression::Expression(const QDateTime& value) : Expression(QVariant(value)) {}
-Expression::Expression(const QUuid& value) : Expression(QVariant(value)) {}
-Expression::Expression(const QUrl& value) : Expression(QVariant(value)) {}
-Expression::Expression(const QByteArray& value) : Expression(QVariant(value)) {}
-Expression::Expression(const ManagedObjectID& value) : Expression(QVariant::fromValue(value)) {}
-Expression::Expression(const QVariantList& values) : Expression(QVariant(values)) {}
-Expression::Expression(const QStringList& values) : Expression(QVariant(values)) {}
+Expression::Expression()
+    : Expression(QVariant())
+{
+}
+Expression::Expression(std::shared_ptr<const ExpressionNode> node)
+    : m_node(std::move(node))
+{
+}
+Expression::Expression(const QVariant& value)
+    : Expression(makeConstant(value))
+{
+}
+Expression::Expression(std::nullptr_t)
+    : Expression(QVariant())
+{
+}
+Expression::Expression(const char* text)
+    : Expression(QVariant(QString::fromUtf8(text)))
+{
+}
+Expression::Expression(const QString& text)
+    : Expression(QVariant(text))
+{
+}
+Expression::Expression(int value)
+    : Expression(QVariant::fromValue<qint64>(value))
+{
+}
+Expression::Expression(qint64 value)
+    : Expression(QVariant::fromValue<qint64>(value))
+{
+}
+Expression::Expression(double value)
+    : Expression(QVariant(value))
+{
+}
+Expression::Expression(bool value)
+    : Expression(QVariant(value))
+{
+}
+Expression::Expression(const QDateTime& value)
+    : Expression(QVariant(value))
+{
+}
+Expression::Expression(const QUuid& value)
+    : Expression(QVariant(value))
+{
+}
+Expression::Expression(const QUrl& value)
+    : Expression(QVariant(value))
+{
+}
+Expression::Expression(const QByteArray& value)
+    : Expression(QVariant(value))
+{
+}
+Expression::Expression(const ManagedObjectID& value)
+    : Expression(QVariant::fromValue(value))
+{
+}
+Expression::Expression(const QVariantList& values)
+    : Expression(QVariant(values))
+{
+}
+Expression::Expression(const QStringList& values)
+    : Expression(QVariant(values))
+{
+}
 Expression::Expression(const QList<ManagedObjectID>& values)
     : Expression([&] {
-          QVariantList list;
-          for (const ManagedObjectID& id : values)
-              list.append(QVariant::fromValue(id));
-          return QVariant(list);
-      }())
+        QVariantList list;
+        for (const ManagedObjectID& id : values)
+            list.append(QVariant::fromValue(id));
+        return QVariant(list);
+    }())
 {
 }
 
@@ -120,17 +171,17 @@ Expression Expression::count() const
 
 QuantifiedExpression Expression::any() const
 {
-    return {*this, ComparisonModifier::Any};
+    return { *this, ComparisonModifier::Any };
 }
 
 QuantifiedExpression Expression::all() const
 {
-    return {*this, ComparisonModifier::All};
+    return { *this, ComparisonModifier::All };
 }
 
 QuantifiedExpression Expression::none() const
 {
-    return {*this, ComparisonModifier::None};
+    return { *this, ComparisonModifier::None };
 }
 
 ExpressionType Expression::expressionType() const

@@ -37,8 +37,7 @@ enum class ExpressionType {
 };
 
 // The comparison builders every left-hand side offers.
-template <typename Self>
-class ComparisonBuilder {
+template <typename Self> class ComparisonBuilder {
 public:
     Predicate equalTo(const Expression& rhs, ComparisonOptions options = {}) const
     {
@@ -163,7 +162,8 @@ private:
 class QuantifiedExpression : public ComparisonBuilder<QuantifiedExpression> {
 public:
     QuantifiedExpression(Expression expression, ComparisonModifier modifier)
-        : m_expression(std::move(expression)), m_modifier(modifier)
+        : m_expression(std::move(expression))
+        , m_modifier(modifier)
     {
     }
     const Expression& comparisonOperand() const { return m_expression; }

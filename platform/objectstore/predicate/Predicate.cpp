@@ -10,7 +10,7 @@ namespace {
 
 const Predicate& truePredicateValue()
 {
-    static const Predicate p = PredicateNode::wrap(PredicateNode{});
+    static const Predicate p = PredicateNode::wrap(PredicateNode {});
     return p;
 }
 
@@ -70,8 +70,8 @@ QString optionsText(ComparisonOptions options)
 
 bool isCompoundOfSeveral(const Predicate& p)
 {
-    return (p.predicateType() == PredicateType::And || p.predicateType() == PredicateType::Or) &&
-           p.subpredicates().size() > 1;
+    return (p.predicateType() == PredicateType::And || p.predicateType() == PredicateType::Or)
+        && p.subpredicates().size() > 1;
 }
 
 Expression substitute(const Expression& e, const QVariantMap& variables, const QSet<QString>& bound);
@@ -135,9 +135,15 @@ Expression substitute(const Expression& e, const QVariantMap& variables, const Q
 
 } // namespace
 
-Predicate::Predicate() : Predicate(truePredicateValue()) {}
+Predicate::Predicate()
+    : Predicate(truePredicateValue())
+{
+}
 
-Predicate::Predicate(std::shared_ptr<const PredicateNode> node) : m_node(std::move(node)) {}
+Predicate::Predicate(std::shared_ptr<const PredicateNode> node)
+    : m_node(std::move(node))
+{
+}
 
 Predicate Predicate::truePredicate()
 {
@@ -171,12 +177,12 @@ Predicate Predicate::notPredicate(const Predicate& predicate)
 {
     PredicateNode node;
     node.type = PredicateType::Not;
-    node.subpredicates = {predicate};
+    node.subpredicates = { predicate };
     return PredicateNode::wrap(std::move(node));
 }
 
 Predicate Predicate::comparison(const Expression& left, PredicateOperatorType op, const Expression& right,
-                                ComparisonModifier modifier, ComparisonOptions options)
+    ComparisonModifier modifier, ComparisonOptions options)
 {
     PredicateNode node;
     node.type = PredicateType::Comparison;
@@ -190,14 +196,14 @@ Predicate Predicate::comparison(const Expression& left, PredicateOperatorType op
 
 Predicate operator&&(const Predicate& a, const Predicate& b)
 {
-    QList<Predicate> members = a.predicateType() == PredicateType::And ? a.subpredicates() : QList<Predicate>{a};
+    QList<Predicate> members = a.predicateType() == PredicateType::And ? a.subpredicates() : QList<Predicate> { a };
     members.append(b);
     return Predicate::andPredicate(members);
 }
 
 Predicate operator||(const Predicate& a, const Predicate& b)
 {
-    QList<Predicate> members = a.predicateType() == PredicateType::Or ? a.subpredicates() : QList<Predicate>{a};
+    QList<Predicate> members = a.predicateType() == PredicateType::Or ? a.subpredicates() : QList<Predicate> { a };
     members.append(b);
     return Predicate::orPredicate(members);
 }
@@ -256,15 +262,15 @@ QString Predicate::format() const
             return n.type == PredicateType::And ? QStringLiteral("TRUEPREDICATE") : QStringLiteral("FALSEPREDICATE");
         QStringList parts;
         for (const Predicate& sub : n.subpredicates)
-            parts.append(isCompoundOfSeveral(sub) ? QStringLiteral("(") + sub.format() + QStringLiteral(")")
-                                                  : sub.format());
+            parts.append(
+                isCompoundOfSeveral(sub) ? QStringLiteral("(") + sub.format() + QStringLiteral(")") : sub.format());
         return parts.join(n.type == PredicateType::And ? QStringLiteral(" AND ") : QStringLiteral(" OR "));
     }
     case PredicateType::Not:
         return QStringLiteral("NOT (") + n.subpredicates.value(0).format() + QStringLiteral(")");
     case PredicateType::Comparison:
-        return modifierText(n.modifier) + n.left.format() + QLatin1Char(' ') + operatorText(n.op) +
-               optionsText(n.options) + QLatin1Char(' ') + n.right.format();
+        return modifierText(n.modifier) + n.left.format() + QLatin1Char(' ') + operatorText(n.op)
+            + optionsText(n.options) + QLatin1Char(' ') + n.right.format();
     }
     return {};
 }
@@ -279,8 +285,7 @@ bool Predicate::operator==(const Predicate& other) const
         return false;
     if (a.type != PredicateType::Comparison)
         return true;
-    return a.op == b.op && a.modifier == b.modifier && a.options == b.options && a.left == b.left &&
-           a.right == b.right;
+    return a.op == b.op && a.modifier == b.modifier && a.options == b.options && a.left == b.left && a.right == b.right;
 }
 
 } // namespace platform

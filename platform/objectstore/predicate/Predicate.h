@@ -63,8 +63,7 @@ public:
     static Predicate orPredicate(const QList<Predicate>& subpredicates);
     static Predicate notPredicate(const Predicate& predicate);
     static Predicate comparison(const Expression& left, PredicateOperatorType op, const Expression& right,
-                                ComparisonModifier modifier = ComparisonModifier::Direct,
-                                ComparisonOptions options = {});
+        ComparisonModifier modifier = ComparisonModifier::Direct, ComparisonOptions options = {});
 
     PredicateType predicateType() const;
     // And, Or: the members; Not: the one negated predicate.

@@ -36,8 +36,8 @@ struct EvaluatedOperand {
     bool invalid = false;
     QList<Item> items;
 
-    static EvaluatedOperand scalar(Item item) { return EvaluatedOperand{false, false, {std::move(item)}}; }
-    static EvaluatedOperand failed() { return EvaluatedOperand{false, true, {}}; }
+    static EvaluatedOperand scalar(Item item) { return EvaluatedOperand { false, false, { std::move(item) } }; }
+    static EvaluatedOperand failed() { return EvaluatedOperand { false, true, {} }; }
 };
 
 Item nullValue(const AttributeDescription* attribute = nullptr)
@@ -208,8 +208,8 @@ private:
     // Whether a left value is among the members, when a look-up can tell:
     // texts and URLs, not an object or a transformable attribute's value
     // (whose members compare by their stored bytes).
-    static std::optional<bool> isMember(const PreparedPredicate::MemberTexts& members, ComparisonOptions options,
-                                        const Item& l)
+    static std::optional<bool> isMember(
+        const PreparedPredicate::MemberTexts& members, ComparisonOptions options, const Item& l)
     {
         if (l.isObject || (l.attribute && l.attribute->attributeType() == AttributeType::Transformable))
             return std::nullopt;
@@ -469,8 +469,8 @@ bool PredicateEvaluator::evaluate(const Predicate& predicate, const PredicateSub
     return Evaluator(object).evaluate(predicate);
 }
 
-bool PredicateEvaluator::evaluate(const Predicate& predicate, const PredicateSubject& object,
-                                  const QVariantMap& variables)
+bool PredicateEvaluator::evaluate(
+    const Predicate& predicate, const PredicateSubject& object, const QVariantMap& variables)
 {
     return evaluate(predicate.withSubstitutionVariables(variables), object);
 }

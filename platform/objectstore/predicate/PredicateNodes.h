@@ -14,7 +14,10 @@ struct ExpressionNode {
     std::shared_ptr<Expression> operand;
     std::shared_ptr<Predicate> predicate;
 
-    static Expression wrap(ExpressionNode node) { return Expression(std::make_shared<const ExpressionNode>(std::move(node))); }
+    static Expression wrap(ExpressionNode node)
+    {
+        return Expression(std::make_shared<const ExpressionNode>(std::move(node)));
+    }
     static const ExpressionNode& of(const Expression& e) { return *e.m_node; }
 };
 
@@ -27,7 +30,10 @@ struct PredicateNode {
     ComparisonModifier modifier = ComparisonModifier::Direct;
     ComparisonOptions options;
 
-    static Predicate wrap(PredicateNode node) { return Predicate(std::make_shared<const PredicateNode>(std::move(node))); }
+    static Predicate wrap(PredicateNode node)
+    {
+        return Predicate(std::make_shared<const PredicateNode>(std::move(node)));
+    }
     static const PredicateNode& of(const Predicate& p) { return *p.m_node; }
 };
 

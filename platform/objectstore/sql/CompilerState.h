@@ -24,7 +24,7 @@ struct ObjectRef {
 struct Operand {
     bool isConstant = false;
     QVariant constant; // canonical
-    QVariant raw;      // as given (what a value transformer takes)
+    QVariant raw; // as given (what a value transformer takes)
     QString sql;
     ValueKind kind = ValueKind::Null;
     // Object operands: the entity the key path declares (pk in `sql`).
@@ -67,7 +67,11 @@ struct Collection {
 };
 
 struct State {
-    State(const SchemaMapping& m, int firstParameter) : mapping(m), firstParameter(firstParameter) {}
+    State(const SchemaMapping& m, int firstParameter)
+        : mapping(m)
+        , firstParameter(firstParameter)
+    {
+    }
 
     const SchemaMapping& mapping;
     int firstParameter;

@@ -30,11 +30,11 @@ QMResult<Base> resolveBase(State& s, const Expression& base)
 {
     switch (base.expressionType()) {
     case ExpressionType::EvaluatedObject:
-        return Base{false, {s.self.alias, s.self.alias + QStringLiteral(".Z_PK"), s.self.entity}};
+        return Base { false, { s.self.alias, s.self.alias + QStringLiteral(".Z_PK"), s.self.entity } };
     case ExpressionType::Variable:
         if (const auto it = s.variables.constFind(base.variable()); it != s.variables.constEnd())
-            return Base{false, {it->alias, it->alias + QStringLiteral(".Z_PK"), it->entity}};
-        return Base{true, {}}; // a free variable is null
+            return Base { false, { it->alias, it->alias + QStringLiteral(".Z_PK"), it->entity } };
+        return Base { true, {} }; // a free variable is null
     default:
         return s.invalid(QStringLiteral("the key path %1 must start at SELF or a variable").arg(base.format()));
     }
@@ -58,10 +58,10 @@ QMResult<Step> lookup(State& s, const EntityDescription* entity, const QString& 
 {
     if (key.isEmpty() || key.startsWith(QLatin1Char('@')))
         return s.invalid(QStringLiteral("\"%1\" cannot appear inside the key path %2").arg(key, path.format()));
-    Step step{entity->attributeNamed(key), entity->relationshipNamed(key)};
+    Step step { entity->attributeNamed(key), entity->relationshipNamed(key) };
     if (!step.attribute && !step.relationship)
-        return s.invalid(QStringLiteral("entity \"%1\" has no property \"%2\" (in %3)")
-                             .arg(entity->name(), key, path.format()));
+        return s.invalid(
+            QStringLiteral("entity \"%1\" has no property \"%2\" (in %3)").arg(entity->name(), key, path.format()));
     if (step.attribute && step.attribute->isTransient())
         return s.invalid(QStringLiteral("the transient attribute \"%1\" is not stored and cannot be used in a store "
                                         "query (in %2)")
@@ -90,7 +90,8 @@ Operand objectOperand(const QString& pk, const EntityDescription* entity, bool n
 
 QMError afterAttribute(State& s, const QString& key, const Expression& path)
 {
-    return s.invalid(QStringLiteral("the attribute \"%1\" cannot be followed by more keys in %2").arg(key, path.format()));
+    return s.invalid(
+        QStringLiteral("the attribute \"%1\" cannot be followed by more keys in %2").arg(key, path.format()));
 }
 
 // Whether the attribute at components[i] is followed by the final "length".
@@ -100,8 +101,8 @@ bool lengthFollows(const QStringList& components, qsizetype i)
 }
 
 // The UTF-16 length of a string attribute's text (qm_length, SQLFunctions.h).
-QMResult<Operand> textLengthOperand(State& s, const QString& sql, const AttributeDescription* attribute,
-                                    const Expression& path)
+QMResult<Operand> textLengthOperand(
+    State& s, const QString& sql, const AttributeDescription* attribute, const Expression& path)
 {
     if (attribute->attributeType() != AttributeType::String)
         return s.invalid(QStringLiteral("\"length\" needs a string attribute; \"%1\" is not one (in %2)")
@@ -165,7 +166,7 @@ QMResult<Operand> compileScalarKeyPath(State& s, const Expression& path)
             return s.invalid(QStringLiteral("%1 passes the to-many relationship \"%2\"; compare it with ANY, ALL or "
                                             "NONE, or use @count or SUBQUERY")
                                  .arg(path.format(), r->name()));
-        position = Position{QString(), rowValue(s, position, s.mapping.columnName(r)), r->destinationEntity()};
+        position = Position { QString(), rowValue(s, position, s.mapping.columnName(r)), r->destinationEntity() };
     }
     return objectOperand(position.pk, position.entity, true);
 }
@@ -203,7 +204,7 @@ QMResult<Collection> compileCollectionKeyPath(State& s, const Expression& path)
         const RelationshipDescription* r = step->relationship;
         const EntityDescription* destination = r->destinationEntity();
         if (!r->isToMany()) {
-            position = Position{QString(), rowValue(s, position, s.mapping.columnName(r)), destination};
+            position = Position { QString(), rowValue(s, position, s.mapping.columnName(r)), destination };
             if (last)
                 c.element = objectOperand(position.pk, destination, true);
             continue;
@@ -216,8 +217,8 @@ QMResult<Collection> compileCollectionKeyPath(State& s, const Expression& path)
         if (!restriction.isEmpty())
             restriction = QStringLiteral(" AND ") + restriction;
         if (storage.kind == SchemaMapping::ToManyStorage::InverseForeignKey) {
-            const QString link =
-                QStringLiteral("%1.%2 = %3").arg(a, SchemaMapping::quoted(storage.foreignKeyColumn), position.pk);
+            const QString link
+                = QStringLiteral("%1.%2 = %3").arg(a, SchemaMapping::quoted(storage.foreignKeyColumn), position.pk);
             if (!started) {
                 c.from = destinationTable + QLatin1Char(' ') + a;
                 c.where = link + restriction;
@@ -227,10 +228,10 @@ QMResult<Collection> compileCollectionKeyPath(State& s, const Expression& path)
         } else {
             const QString j = s.newAlias();
             const QString joinTable = SchemaMapping::quoted(storage.table);
-            const QString link =
-                QStringLiteral("%1.%2 = %3").arg(j, SchemaMapping::quoted(storage.sourceColumn), position.pk);
-            const QString member =
-                QStringLiteral("%1.Z_PK = %2.%3").arg(a, j, SchemaMapping::quoted(storage.memberColumn));
+            const QString link
+                = QStringLiteral("%1.%2 = %3").arg(j, SchemaMapping::quoted(storage.sourceColumn), position.pk);
+            const QString member
+                = QStringLiteral("%1.Z_PK = %2.%3").arg(a, j, SchemaMapping::quoted(storage.memberColumn));
             if (!started) {
                 c.from = QStringLiteral("%1 %2 JOIN %3 %4 ON %5").arg(joinTable, j, destinationTable, a, member);
                 c.where = link + restriction;
@@ -248,7 +249,7 @@ QMResult<Collection> compileCollectionKeyPath(State& s, const Expression& path)
         }
         c.nested = started;
         started = true;
-        position = Position{a, a + QStringLiteral(".Z_PK"), destination};
+        position = Position { a, a + QStringLiteral(".Z_PK"), destination };
         c.lastAlias = a;
         c.lastEntity = destination;
         if (last) {

@@ -43,7 +43,10 @@ QString sqlOperator(PredicateOperatorType op)
 
 class Compiler {
 public:
-    explicit Compiler(State& state) : s(state) {}
+    explicit Compiler(State& state)
+        : s(state)
+    {
+    }
 
     QMResult<Operand> value(const Expression& e) { return scalar(e); }
 
@@ -66,8 +69,8 @@ public:
                     return part.error();
                 parts.append(*part);
             }
-            return QStringLiteral("(") + parts.join(isAnd ? QStringLiteral(" AND ") : QStringLiteral(" OR ")) +
-                   QStringLiteral(")");
+            return QStringLiteral("(") + parts.join(isAnd ? QStringLiteral(" AND ") : QStringLiteral(" OR "))
+                + QStringLiteral(")");
         }
         case PredicateType::Not: {
             QMResult<QString> inner = predicate(p.subpredicates().value(0), !negated);
@@ -183,9 +186,9 @@ private:
         if (isSubquery) {
             const QString name = counted.variable();
             const auto previous = s.variables.constFind(name);
-            const std::optional<ObjectRef> saved =
-                previous != s.variables.constEnd() ? std::optional<ObjectRef>(*previous) : std::nullopt;
-            s.variables.insert(name, ObjectRef{c->lastAlias, c->lastEntity});
+            const std::optional<ObjectRef> saved
+                = previous != s.variables.constEnd() ? std::optional<ObjectRef>(*previous) : std::nullopt;
+            s.variables.insert(name, ObjectRef { c->lastAlias, c->lastEntity });
             QMResult<QString> inner = predicate(counted.predicate(), false);
             if (saved)
                 s.variables.insert(name, *saved);
@@ -205,7 +208,7 @@ private:
         o.sql = QStringLiteral("(SELECT COUNT(%1) FROM %2 WHERE %3)")
                     .arg(c->nested ? QStringLiteral("DISTINCT ") + c->lastAlias + QStringLiteral(".Z_PK")
                                    : QStringLiteral("*"),
-                         c->from, where);
+                        c->from, where);
         o.kind = ValueKind::Number;
         o.nullable = false;
         return o;
@@ -215,8 +218,8 @@ private:
     // With `members`, each member of a collection (the right side of IN).
     QMStatus transformConstant(Operand& constant, const AttributeDescription* attribute, bool members)
     {
-        if (!constant.isConstant || !attribute || attribute->attributeType() != AttributeType::Transformable ||
-            !constant.raw.isValid())
+        if (!constant.isConstant || !attribute || attribute->attributeType() != AttributeType::Transformable
+            || !constant.raw.isValid())
             return {};
         const auto transformer = ValueTransformer::valueTransformerForName(attribute->valueTransformerName());
         if (!transformer)
@@ -278,7 +281,7 @@ private:
     {
         if (o.constantIndex < 0)
             return {};
-        return ParameterSource{o.constantIndex, o.memberIndex, form, options};
+        return ParameterSource { o.constantIndex, o.memberIndex, form, options };
     }
 
     QString sqlFor(const Operand& o, bool fold, ComparisonOptions options)
@@ -286,8 +289,8 @@ private:
         if (o.isConstant) {
             const QVariant value = fold ? QVariant(foldText(textOfValue(o.constant), options)) : o.constant;
             return s.bind(storageValueForKind(value),
-                          fold ? sourceOf(o, ParameterSource::Form::Folded, options)
-                               : sourceOf(o, ParameterSource::Form::Stored));
+                fold ? sourceOf(o, ParameterSource::Form::Folded, options)
+                     : sourceOf(o, ParameterSource::Form::Stored));
         }
         if (fold)
             return QStringLiteral("qm_fold(%1, %2)").arg(o.sql).arg(options.toInt());
@@ -323,8 +326,9 @@ private:
             if (!kindIsTextual(l.kind) || !kindIsTextual(r.kind))
                 return kFalse;
             auto text = [&](const Operand& o) {
-                return o.isConstant ? s.bind(QVariant(textOfValue(o.constant)), sourceOf(o, ParameterSource::Form::Text))
-                                    : o.sql;
+                return o.isConstant
+                    ? s.bind(QVariant(textOfValue(o.constant)), sourceOf(o, ParameterSource::Form::Text))
+                    : o.sql;
             };
             return QStringLiteral("qm_match(%1, %2, %3, %4)")
                 .arg(static_cast<int>(op))
@@ -485,7 +489,8 @@ private:
         if (r.kind == ValueKind::Null)
             return kFalse;
         if (r.kind != ValueKind::Collection)
-            return s.invalid(QStringLiteral("IN needs a collection on its right side, not %1").arg(describeValue(r.constant)));
+            return s.invalid(
+                QStringLiteral("IN needs a collection on its right side, not %1").arg(describeValue(r.constant)));
         if (l.isConstant) {
             s.dependsOnConstantValues();
             return truth(evaluateComparison(PredicateOperatorType::In, options, l.constant, r.constant));
@@ -516,8 +521,8 @@ private:
         }
         QStringList parts;
         if (!placeholders.isEmpty()) {
-            QString expression =
-                sqlFor(l, fold, options) + QStringLiteral(" IN (") + placeholders.join(QStringLiteral(", ")) + QLatin1Char(')');
+            QString expression = sqlFor(l, fold, options) + QStringLiteral(" IN (")
+                + placeholders.join(QStringLiteral(", ")) + QLatin1Char(')');
             if (negated && l.nullable)
                 expression = QStringLiteral("COALESCE(%1, 0)").arg(expression);
             parts.append(expression);
@@ -538,8 +543,7 @@ private:
 // no longer referenced (a branch decided at compile time may have bound
 // constants it then discarded). The SQL holds no string literals, so every
 // '?' is a placeholder.
-CompiledPredicate compacted(const QString& sql, const QVariantList& parameters, int first,
-                            QList<int>* kept = nullptr)
+CompiledPredicate compacted(const QString& sql, const QVariantList& parameters, int first, QList<int>* kept = nullptr)
 {
     CompiledPredicate out;
     QHash<int, int> renumbered;
@@ -568,19 +572,17 @@ CompiledPredicate compacted(const QString& sql, const QVariantList& parameters, 
 
 } // namespace
 
-QMResult<CompiledPredicate> PredicateCompiler::compile(const Predicate& predicate, const EntityDescription* entity,
-                                                       const QString& alias, int firstParameter) const
+QMResult<CompiledPredicate> PredicateCompiler::compile(
+    const Predicate& predicate, const EntityDescription* entity, const QString& alias, int firstParameter) const
 {
     if (!entity || m_mapping.model().entityNamed(entity->name()) != entity)
-        return objectStoreError(PredicateInvalidError,
-                                QStringLiteral("the entity to compile a predicate for is not part of the model"));
+        return objectStoreError(
+            PredicateInvalidError, QStringLiteral("the entity to compile a predicate for is not part of the model"));
     if (!isASCIIIdentifier(alias) || firstParameter < 1)
         return objectStoreError(PredicateInvalidError,
-                                QStringLiteral("\"%1\" is not a table alias, or %2 not a parameter number")
-                                    .arg(alias)
-                                    .arg(firstParameter));
+            QStringLiteral("\"%1\" is not a table alias, or %2 not a parameter number").arg(alias).arg(firstParameter));
     State state(m_mapping, firstParameter);
-    state.self = ObjectRef{alias, entity};
+    state.self = ObjectRef { alias, entity };
     Compiler compiler(state);
     QMResult<QString> sql = compiler.predicate(predicate, false);
     if (!sql)
@@ -588,15 +590,15 @@ QMResult<CompiledPredicate> PredicateCompiler::compile(const Predicate& predicat
     return compacted(*sql, state.parameters, firstParameter);
 }
 
-QMResult<TrackedPredicate> PredicateCompiler::compileTracked(const Predicate& predicate, const EntityDescription* entity,
-                                                             const QHash<const void*, int>& constantIndexes) const
+QMResult<TrackedPredicate> PredicateCompiler::compileTracked(
+    const Predicate& predicate, const EntityDescription* entity, const QHash<const void*, int>& constantIndexes) const
 {
     const QString alias = QStringLiteral("t0");
     if (!entity || m_mapping.model().entityNamed(entity->name()) != entity)
-        return objectStoreError(PredicateInvalidError,
-                                QStringLiteral("the entity to compile a predicate for is not part of the model"));
+        return objectStoreError(
+            PredicateInvalidError, QStringLiteral("the entity to compile a predicate for is not part of the model"));
     State state(m_mapping, 1);
-    state.self = ObjectRef{alias, entity};
+    state.self = ObjectRef { alias, entity };
     state.constantIndexes = &constantIndexes;
     Compiler compiler(state);
     QMResult<QString> sql = compiler.predicate(predicate, false);
@@ -613,15 +615,14 @@ QMResult<TrackedPredicate> PredicateCompiler::compileTracked(const Predicate& pr
     return out;
 }
 
-QMResult<CompiledExpression> PredicateCompiler::compileExpression(const Expression& expression,
-                                                                const EntityDescription* entity, const QString& alias,
-                                                                int firstParameter) const
+QMResult<CompiledExpression> PredicateCompiler::compileExpression(
+    const Expression& expression, const EntityDescription* entity, const QString& alias, int firstParameter) const
 {
     // Validates the entity and alias the same way compile() does.
     if (QMResult<CompiledPredicate> check = compile(Predicate::truePredicate(), entity, alias, firstParameter); !check)
         return check.error();
     State state(m_mapping, firstParameter);
-    state.self = ObjectRef{alias, entity};
+    state.self = ObjectRef { alias, entity };
     Compiler compiler(state);
     QMResult<Operand> operand = compiler.value(expression);
     if (!operand)

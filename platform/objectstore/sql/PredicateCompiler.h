@@ -50,7 +50,7 @@ struct ParameterSource {
     enum class Form {
         Stored, // storageValueForKind of the value
         Folded, // its text folded with `options`
-        Text,   // its text
+        Text, // its text
     };
     int constant = -1;
     int member = -1;
@@ -84,26 +84,28 @@ struct CompiledExpression {
 // use from several threads at once.
 class PredicateCompiler {
 public:
-    explicit PredicateCompiler(const SchemaMapping& mapping) : m_mapping(mapping) {}
+    explicit PredicateCompiler(const SchemaMapping& mapping)
+        : m_mapping(mapping)
+    {
+    }
 
     // `entity` must belong to the mapping's model; its row is `alias` (an
     // SQL identifier).
     // Parameters are numbered from `firstParameter` so the fragment can join
     // a statement that has parameters of its own.
     QMResult<CompiledPredicate> compile(const Predicate& predicate, const EntityDescription* entity,
-                                        const QString& alias = QStringLiteral("t0"), int firstParameter = 1) const;
+        const QString& alias = QStringLiteral("t0"), int firstParameter = 1) const;
 
     // As compile() (alias "t0", parameters from 1), given the index of each
     // of the predicate's constants by the address of its value.
     QMResult<TrackedPredicate> compileTracked(const Predicate& predicate, const EntityDescription* entity,
-                                              const QHash<const void*, int>& constantIndexes) const;
+        const QHash<const void*, int>& constantIndexes) const;
 
     // The same key-path rules as in predicates; constants are bound as
     // parameters. Fails with PredicateInvalidError for a to-many key path
     // without @count, unknown keys and transient attributes.
     QMResult<CompiledExpression> compileExpression(const Expression& expression, const EntityDescription* entity,
-                                                   const QString& alias = QStringLiteral("t0"),
-                                                   int firstParameter = 1) const;
+        const QString& alias = QStringLiteral("t0"), int firstParameter = 1) const;
 
 private:
     const SchemaMapping& m_mapping;

@@ -127,8 +127,8 @@ private:
     }
 };
 
-QVariant parameterFor(const ParameterSource& source, const QVariantList& constants,
-                      std::vector<std::optional<QVariantList>>& memberLists)
+QVariant parameterFor(
+    const ParameterSource& source, const QVariantList& constants, std::vector<std::optional<QVariantList>>& memberLists)
 {
     QVariant value = constants.at(source.constant);
     if (source.member >= 0) {
@@ -186,7 +186,7 @@ QMResult<CompiledPredicate> PredicateSQLCache::compile(const Predicate& predicat
         std::lock_guard lock(m_mutex);
         if (m_kept.size() >= kMaxShapes)
             m_kept.clear();
-        m_kept.insert(shape.key, tracked->reusable ? Kept{tracked->compiled.sql, tracked->sources, true} : Kept{});
+        m_kept.insert(shape.key, tracked->reusable ? Kept { tracked->compiled.sql, tracked->sources, true } : Kept {});
     }
     return std::move(tracked->compiled);
 }

@@ -31,7 +31,10 @@ namespace platform {
 
 class PredicateSQLCache {
 public:
-    explicit PredicateSQLCache(const SchemaMapping& mapping) : m_mapping(mapping) {}
+    explicit PredicateSQLCache(const SchemaMapping& mapping)
+        : m_mapping(mapping)
+    {
+    }
     PredicateSQLCache(const PredicateSQLCache&) = delete;
     PredicateSQLCache& operator=(const PredicateSQLCache&) = delete;
 
@@ -55,7 +58,7 @@ private:
     const SchemaMapping& m_mapping;
     std::mutex m_mutex;
     QHash<QByteArray, Kept> m_kept;
-    std::atomic<qint64> m_reuses{0};
+    std::atomic<qint64> m_reuses { 0 };
 };
 
 } // namespace platform

@@ -20,7 +20,7 @@ void resultText(sqlite3_context* context, const QString& text)
 {
     const QByteArray utf8 = text.toUtf8();
     sqlite3_result_text64(context, utf8.isNull() ? "" : utf8.constData(), static_cast<sqlite3_uint64>(utf8.size()),
-                          SQLITE_TRANSIENT, SQLITE_UTF8);
+        SQLITE_TRANSIENT, SQLITE_UTF8);
 }
 
 void fold(sqlite3_context* context, int, sqlite3_value** argv)
@@ -55,8 +55,9 @@ void match(sqlite3_context* context, int, sqlite3_value** argv)
 {
     const int op = sqlite3_value_int(argv[0]);
     const int options = sqlite3_value_int(argv[1]);
-    if (sqlite3_value_type(argv[2]) != SQLITE_TEXT || sqlite3_value_type(argv[3]) != SQLITE_TEXT ||
-        op < static_cast<int>(PredicateOperatorType::BeginsWith) || op > static_cast<int>(PredicateOperatorType::Like)) {
+    if (sqlite3_value_type(argv[2]) != SQLITE_TEXT || sqlite3_value_type(argv[3]) != SQLITE_TEXT
+        || op < static_cast<int>(PredicateOperatorType::BeginsWith)
+        || op > static_cast<int>(PredicateOperatorType::Like)) {
         sqlite3_result_int(context, 0);
         return;
     }
@@ -66,9 +67,9 @@ void match(sqlite3_context* context, int, sqlite3_value** argv)
         sqlite3_result_int(context, cached->pattern.matches(value) ? 1 : 0);
         return;
     }
-    auto* fresh = new CachedPattern{
-        op, options,
-        TextPattern(static_cast<PredicateOperatorType>(op), ComparisonOptions::fromInt(options), textArgument(argv[3]))};
+    auto* fresh = new CachedPattern { op, options,
+        TextPattern(
+            static_cast<PredicateOperatorType>(op), ComparisonOptions::fromInt(options), textArgument(argv[3])) };
     sqlite3_result_int(context, fresh->pattern.matches(value) ? 1 : 0);
     // Last: SQLite may free the pattern before this call returns.
     sqlite3_set_auxdata(context, 3, fresh, [](void* p) { delete static_cast<CachedPattern*>(p); });

@@ -14,8 +14,7 @@ QMResult<bool> SQLiteConnection::hasTable(const QString& table, const QString& c
     const QByteArray tableName = table.toUtf8();
     const QByteArray columnName = column.toUtf8();
     const int rc = sqlite3_table_column_metadata(m_db, "main", tableName.constData(),
-                                                 column.isEmpty() ? nullptr : columnName.constData(), nullptr, nullptr,
-                                                 nullptr, nullptr, nullptr);
+        column.isEmpty() ? nullptr : columnName.constData(), nullptr, nullptr, nullptr, nullptr, nullptr);
     if (rc == SQLITE_OK)
         return true;
     // SQLITE_ERROR is "no such table or column"; a schema that cannot be
@@ -34,7 +33,8 @@ QMError SQLiteConnection::errorFor(sqlite3* db, int code, const QString& context
 }
 
 SQLiteStatement::SQLiteStatement(SQLiteStatement&& other) noexcept
-    : m_statement(std::exchange(other.m_statement, nullptr)), m_db(std::exchange(other.m_db, nullptr))
+    : m_statement(std::exchange(other.m_statement, nullptr))
+    , m_db(std::exchange(other.m_db, nullptr))
 {
 }
 
@@ -80,19 +80,20 @@ QMStatus SQLiteStatement::bind(int index, const QVariant& value)
         // An empty string must stay TEXT '' (a null data pointer would bind NULL).
         const QByteArray utf8 = static_cast<const QString*>(value.constData())->toUtf8();
         rc = sqlite3_bind_text64(m_statement, index, utf8.isNull() ? "" : utf8.constData(),
-                                 static_cast<sqlite3_uint64>(utf8.size()), SQLITE_TRANSIENT, SQLITE_UTF8);
+            static_cast<sqlite3_uint64>(utf8.size()), SQLITE_TRANSIENT, SQLITE_UTF8);
         break;
     }
     case QMetaType::QByteArray: {
         const QByteArray bytes = value.toByteArray();
         rc = sqlite3_bind_blob64(m_statement, index, bytes.isNull() ? "" : bytes.constData(),
-                                 static_cast<sqlite3_uint64>(bytes.size()), SQLITE_TRANSIENT);
+            static_cast<sqlite3_uint64>(bytes.size()), SQLITE_TRANSIENT);
         break;
     }
     default:
-        return objectStoreError(SQLiteError, QStringLiteral("cannot bind a value of type %1 to parameter %2")
-                                                 .arg(QString::fromLatin1(value.metaType().name()))
-                                                 .arg(index));
+        return objectStoreError(SQLiteError,
+            QStringLiteral("cannot bind a value of type %1 to parameter %2")
+                .arg(QString::fromLatin1(value.metaType().name()))
+                .arg(index));
     }
     if (rc != SQLITE_OK)
         return SQLiteConnection::errorFor(m_db, rc, QStringLiteral("binding parameter %1").arg(index));
@@ -129,7 +130,7 @@ QMStatus SQLiteStatement::bindTextOrNull(int index, const QString& text)
         return bindNull(index);
     const QByteArray utf8 = text.toUtf8();
     const int rc = sqlite3_bind_text64(m_statement, index, utf8.isNull() ? "" : utf8.constData(),
-                                       static_cast<sqlite3_uint64>(utf8.size()), SQLITE_TRANSIENT, SQLITE_UTF8);
+        static_cast<sqlite3_uint64>(utf8.size()), SQLITE_TRANSIENT, SQLITE_UTF8);
     if (rc != SQLITE_OK)
         return SQLiteConnection::errorFor(m_db, rc, QStringLiteral("binding parameter %1").arg(index));
     return {};

@@ -21,7 +21,11 @@ namespace platform {
 class SQLiteStatement {
 public:
     SQLiteStatement() = default;
-    SQLiteStatement(sqlite3_stmt* statement, sqlite3* db) : m_statement(statement), m_db(db) {}
+    SQLiteStatement(sqlite3_stmt* statement, sqlite3* db)
+        : m_statement(statement)
+        , m_db(db)
+    {
+    }
     SQLiteStatement(SQLiteStatement&& other) noexcept;
     SQLiteStatement& operator=(SQLiteStatement&& other) noexcept;
     SQLiteStatement(const SQLiteStatement&) = delete;
@@ -76,8 +80,8 @@ public:
     };
 
     // `path` may be ":memory:" or an SQLite "file:" URI.
-    static QMResult<std::unique_ptr<SQLiteConnection>> open(const QString& path,
-                                                            OpenMode mode = OpenMode::ReadWriteCreate);
+    static QMResult<std::unique_ptr<SQLiteConnection>> open(
+        const QString& path, OpenMode mode = OpenMode::ReadWriteCreate);
     ~SQLiteConnection();
     SQLiteConnection(const SQLiteConnection&) = delete;
     SQLiteConnection& operator=(const SQLiteConnection&) = delete;
@@ -98,7 +102,10 @@ public:
     static QMError errorFor(sqlite3* db, int code, const QString& context);
 
 private:
-    explicit SQLiteConnection(sqlite3* db) : m_db(db) {}
+    explicit SQLiteConnection(sqlite3* db)
+        : m_db(db)
+    {
+    }
     sqlite3* m_db = nullptr;
 };
 

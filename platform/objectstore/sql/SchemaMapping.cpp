@@ -43,8 +43,8 @@ struct SchemaMapping::Layout {
 };
 
 SchemaMapping::SchemaMapping(const ManagedObjectModel& model)
-    : m_model(model),
-      m_layout(std::static_pointer_cast<const Layout>(
+    : m_model(model)
+    , m_layout(std::static_pointer_cast<const Layout>(
           model.derivedData(&schemaLayoutKey, [&] { return std::make_shared<const Layout>(model); })))
 {
 }
@@ -81,20 +81,21 @@ SchemaMapping::Layout::Layout(const ManagedObjectModel& model)
         Table table;
         table.name = QStringLiteral("Z") + root->name().toUpper();
         table.rootEntity = root;
-        table.columns.append({QStringLiteral("Z_PK"), QStringLiteral("INTEGER PRIMARY KEY"), nullptr, false});
-        table.columns.append({QStringLiteral("Z_ENT"), QStringLiteral("INTEGER NOT NULL"), nullptr, order.size() > 1});
-        table.columns.append({QStringLiteral("Z_OPT"), QStringLiteral("INTEGER NOT NULL DEFAULT 0"), nullptr, false});
+        table.columns.append({ QStringLiteral("Z_PK"), QStringLiteral("INTEGER PRIMARY KEY"), nullptr, false });
+        table.columns.append(
+            { QStringLiteral("Z_ENT"), QStringLiteral("INTEGER NOT NULL"), nullptr, order.size() > 1 });
+        table.columns.append({ QStringLiteral("Z_OPT"), QStringLiteral("INTEGER NOT NULL DEFAULT 0"), nullptr, false });
 
         QList<Column> stored;
         for (const EntityDescription* e : order) {
             for (const AttributeDescription& a : e->ownAttributes()) {
                 if (!a.isTransient())
-                    stored.append({QStringLiteral("Z") + a.name().toUpper(), sqlTypeForAttributeType(a.attributeType()),
-                                   &a, a.isIndexed()});
+                    stored.append({ QStringLiteral("Z") + a.name().toUpper(),
+                        sqlTypeForAttributeType(a.attributeType()), &a, a.isIndexed() });
             }
             for (const RelationshipDescription& r : e->ownRelationships()) {
                 if (!r.isToMany())
-                    stored.append({QStringLiteral("Z") + r.name().toUpper(), QStringLiteral("INTEGER"), &r, true});
+                    stored.append({ QStringLiteral("Z") + r.name().toUpper(), QStringLiteral("INTEGER"), &r, true });
             }
         }
         QSet<QString> baseNames;
@@ -137,7 +138,7 @@ SchemaMapping::Layout::Layout(const ManagedObjectModel& model)
                     if (r.isOrdered()) {
                         storage.orderColumn = QStringLiteral("Z_ORD_") + storage.foreignKeyColumn.mid(1);
                         Table& destination = m_tables[tableIndex.value(r.destinationEntity())];
-                        destination.columns.append({storage.orderColumn, QStringLiteral("INTEGER"), nullptr, false});
+                        destination.columns.append({ storage.orderColumn, QStringLiteral("INTEGER"), nullptr, false });
                     }
                     m_toMany.insert(&r, storage);
                     continue;
@@ -147,15 +148,16 @@ SchemaMapping::Layout::Layout(const ManagedObjectModel& model)
                 const QString key = joinTableKey(owner);
                 if (!joinTableByOwner.contains(key)) {
                     Table join;
-                    join.name = QStringLiteral("Z_") + owner->entity()->name().toUpper() + QLatin1Char('_') +
-                                owner->name().toUpper();
-                    join.columns.append({QStringLiteral("Z_PK1"), QStringLiteral("INTEGER NOT NULL"), nullptr, false});
-                    join.columns.append({QStringLiteral("Z_PK2"), QStringLiteral("INTEGER NOT NULL"), nullptr, true});
+                    join.name = QStringLiteral("Z_") + owner->entity()->name().toUpper() + QLatin1Char('_')
+                        + owner->name().toUpper();
+                    join.columns.append(
+                        { QStringLiteral("Z_PK1"), QStringLiteral("INTEGER NOT NULL"), nullptr, false });
+                    join.columns.append({ QStringLiteral("Z_PK2"), QStringLiteral("INTEGER NOT NULL"), nullptr, true });
                     if (owner->isOrdered())
-                        join.columns.append({QStringLiteral("Z_ORD1"), QStringLiteral("INTEGER"), nullptr, false});
+                        join.columns.append({ QStringLiteral("Z_ORD1"), QStringLiteral("INTEGER"), nullptr, false });
                     if (owner->inverseRelationship() && owner->inverseRelationship()->isOrdered())
-                        join.columns.append({QStringLiteral("Z_ORD2"), QStringLiteral("INTEGER"), nullptr, false});
-                    join.primaryKey = {QStringLiteral("Z_PK1"), QStringLiteral("Z_PK2")};
+                        join.columns.append({ QStringLiteral("Z_ORD2"), QStringLiteral("INTEGER"), nullptr, false });
+                    join.primaryKey = { QStringLiteral("Z_PK1"), QStringLiteral("Z_PK2") };
                     joinTableByOwner.insert(key, joinTables.size());
                     joinTables.append(join);
                 }
@@ -180,7 +182,7 @@ int SchemaMapping::entityNumber(const EntityDescription* entity) const
 
 std::pair<int, int> SchemaMapping::entityNumberRange(const EntityDescription* entity) const
 {
-    return {m_layout->m_numbers.value(entity, 0), m_layout->m_lastDescendantNumbers.value(entity, 0)};
+    return { m_layout->m_numbers.value(entity, 0), m_layout->m_lastDescendantNumbers.value(entity, 0) };
 }
 
 const EntityDescription* SchemaMapping::entityForNumber(int number) const
@@ -237,7 +239,7 @@ QStringList SchemaMapping::schemaStatements() const
         }
         statements.append(QStringLiteral("CREATE TABLE %1 (%2)%3")
                               .arg(quoted(table.name), columns.join(QStringLiteral(", ")),
-                                   table.primaryKey.isEmpty() ? QString() : QStringLiteral(" WITHOUT ROWID")));
+                                  table.primaryKey.isEmpty() ? QString() : QStringLiteral(" WITHOUT ROWID")));
     }
     for (const Table& table : m_layout->m_tables) {
         for (const Column& c : table.columns) {
@@ -245,7 +247,7 @@ QStringList SchemaMapping::schemaStatements() const
                 continue;
             statements.append(QStringLiteral("CREATE INDEX %1 ON %2 (%3)")
                                   .arg(quoted(table.name + QLatin1Char('_') + c.name + QStringLiteral("_INDEX")),
-                                       quoted(table.name), quoted(c.name)));
+                                      quoted(table.name), quoted(c.name)));
         }
     }
     for (const auto& [name, statement] : compoundIndexStatements())
@@ -272,8 +274,9 @@ QList<std::pair<QString, QString>> SchemaMapping::compoundIndexStatements() cons
             }
             const QString table = tableName(entity);
             const QString name = table + QLatin1Char('_') + names.join(QLatin1Char('_')) + QStringLiteral("_INDEX");
-            statements.append({name, QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (%3)")
-                                         .arg(quoted(name), quoted(table), terms.join(QStringLiteral(", ")))});
+            statements.append({ name,
+                QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (%3)")
+                    .arg(quoted(name), quoted(table), terms.join(QStringLiteral(", "))) });
         }
     }
     return statements;

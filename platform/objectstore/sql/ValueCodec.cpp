@@ -16,9 +16,8 @@ namespace {
 
 QMError conversionError(const AttributeDescription& a, const QString& why)
 {
-    return objectStoreError(ValueConversionError,
-                            QStringLiteral("attribute \"%1\": %2").arg(a.name(), why),
-                            a.entity() ? a.entity()->name() : QString(), a.name());
+    return objectStoreError(ValueConversionError, QStringLiteral("attribute \"%1\": %2").arg(a.name(), why),
+        a.entity() ? a.entity()->name() : QString(), a.name());
 }
 
 } // namespace
@@ -57,8 +56,9 @@ QMResult<QVariant> storageValueForAttribute(const QVariant& value, const Attribu
         const QVariant& v = value;
         const auto transformer = ValueTransformer::valueTransformerForName(attribute.valueTransformerName());
         if (!transformer)
-            return conversionError(attribute, QStringLiteral("no value transformer named \"%1\" is registered")
-                                                  .arg(attribute.valueTransformerName()));
+            return conversionError(attribute,
+                QStringLiteral("no value transformer named \"%1\" is registered")
+                    .arg(attribute.valueTransformerName()));
         const QMResult<QByteArray> bytes = transformer->transformedValue(v);
         if (!bytes)
             return conversionError(attribute, bytes.error().localizedDescription());
@@ -101,16 +101,17 @@ QMResult<QVariant> attributeValueFromStorage(const QVariant& stored, const Attri
     case AttributeType::Transformable: {
         const auto transformer = ValueTransformer::valueTransformerForName(attribute.valueTransformerName());
         if (!transformer)
-            return conversionError(attribute, QStringLiteral("no value transformer named \"%1\" is registered")
-                                                  .arg(attribute.valueTransformerName()));
+            return conversionError(attribute,
+                QStringLiteral("no value transformer named \"%1\" is registered")
+                    .arg(attribute.valueTransformerName()));
         return transformer->reverseTransformedValue(stored.toByteArray());
     }
     }
     return QVariant();
 }
 
-QMResult<QVariant> attributeValueFromColumn(const SQLiteStatement& statement, int column,
-                                            const AttributeDescription& attribute)
+QMResult<QVariant> attributeValueFromColumn(
+    const SQLiteStatement& statement, int column, const AttributeDescription& attribute)
 {
     using Type = SQLiteStatement::ColumnType;
     const Type type = statement.columnType(column);

@@ -21,8 +21,8 @@ QMResult<QVariant> attributeValueFromStorage(const QVariant& stored, const Attri
 
 // The same for column `column` of `statement`'s current row, read without
 // an intermediate storage value where the column holds the usual form.
-QMResult<QVariant> attributeValueFromColumn(const SQLiteStatement& statement, int column,
-                                            const AttributeDescription& attribute);
+QMResult<QVariant> attributeValueFromColumn(
+    const SQLiteStatement& statement, int column, const AttributeDescription& attribute);
 
 // The storage form of a canonical value by its kind alone (what predicate
 // constants are bound as): Booleans as 0/1, dates as milliseconds, UUIDs as

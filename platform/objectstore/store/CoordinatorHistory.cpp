@@ -10,8 +10,8 @@
 
 namespace platform {
 
-QMResult<PersistentHistoryResult>
-PersistentStoreCoordinator::executeHistoryRequest(const PersistentHistoryChangeRequest& request)
+QMResult<PersistentHistoryResult> PersistentStoreCoordinator::executeHistoryRequest(
+    const PersistentHistoryChangeRequest& request)
 {
     std::shared_ptr<PersistentStore> named = request.store;
     if (!named && request.token) {
@@ -23,11 +23,10 @@ PersistentStoreCoordinator::executeHistoryRequest(const PersistentHistoryChangeR
     QMResult<std::shared_ptr<PersistentStore>> store = storeFor(named);
     if (!store)
         return store.error();
-    for (const std::optional<PersistentHistoryToken>& token : {request.token, request.upToToken}) {
+    for (const std::optional<PersistentHistoryToken>& token : { request.token, request.upToToken }) {
         if (token && token->storeIdentifier().compare((*store)->identifier(), Qt::CaseInsensitive) != 0)
             return persistentStoreError(NSPersistentStoreIncompatibleSchemaError,
-                                        QStringLiteral("%1 is not a token of this store.").arg(token->description()),
-                                        (*store)->path());
+                QStringLiteral("%1 is not a token of this store.").arg(token->description()), (*store)->path());
     }
 
     PersistentHistoryResult result;
@@ -43,7 +42,7 @@ PersistentStoreCoordinator::executeHistoryRequest(const PersistentHistoryChangeR
 
     if (!request.token && !request.date)
         return persistentStoreError(NSPersistentStoreSaveError,
-                                    QStringLiteral("A history deletion needs a token or a date."), (*store)->path());
+            QStringLiteral("A history deletion needs a token or a date."), (*store)->path());
     QMResult<StoreConnection*> opened = (*store)->writer();
     if (!opened)
         return opened.error();
@@ -61,8 +60,8 @@ PersistentStoreCoordinator::executeHistoryRequest(const PersistentHistoryChangeR
     return result;
 }
 
-std::optional<PersistentHistoryToken>
-PersistentStoreCoordinator::currentPersistentHistoryToken(const QList<std::shared_ptr<PersistentStore>>& stores) const
+std::optional<PersistentHistoryToken> PersistentStoreCoordinator::currentPersistentHistoryToken(
+    const QList<std::shared_ptr<PersistentStore>>& stores) const
 {
     std::shared_ptr<PersistentStore> store;
     {
@@ -90,13 +89,11 @@ QMStatus PersistentStoreCoordinator::startRemoteChangeMonitor(const std::shared_
         return {};
     const QUrl url = store->URL();
     const QString identifier = store->identifier();
-    QMResult<std::unique_ptr<RemoteChangeMonitor>> monitor = RemoteChangeMonitor::start(
-        store->path(), identifier, HistoryRecorder::originOf(*store),
-        [this, url, identifier](const PersistentHistoryToken& token) {
+    QMResult<std::unique_ptr<RemoteChangeMonitor>> monitor = RemoteChangeMonitor::start(store->path(), identifier,
+        HistoryRecorder::originOf(*store), [this, url, identifier](const PersistentHistoryToken& token) {
             NotificationCenter::defaultCenter().post(NSPersistentStoreRemoteChangeNotification, this,
-                                                     {{NSPersistentStoreURLKey, url},
-                                                      {NSStoreUUIDKey, identifier},
-                                                      {NSPersistentHistoryTokenKey, QVariant::fromValue(token)}});
+                { { NSPersistentStoreURLKey, url }, { NSStoreUUIDKey, identifier },
+                    { NSPersistentHistoryTokenKey, QVariant::fromValue(token) } });
         });
     if (!monitor)
         return monitor.error();

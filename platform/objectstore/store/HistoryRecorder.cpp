@@ -42,14 +42,16 @@ QString encodedKeyList(QStringList keys)
 } // namespace
 
 HistoryRecorder::HistoryRecorder(PersistentStore& store, StoreConnection& connection)
-    : m_store(store), m_connection(connection)
+    : m_store(store)
+    , m_connection(connection)
 {
     m_changes = store.options().value(NSPersistentHistoryTrackingKey).toBool();
-    m_transactions = m_changes || store.options().value(NSPersistentStoreRemoteChangeNotificationPostOptionKey).toBool();
+    m_transactions
+        = m_changes || store.options().value(NSPersistentStoreRemoteChangeNotificationPostOptionKey).toBool();
 }
 
-void HistoryRecorder::note(int entityNumber, qint64 primaryKey, PersistentHistoryChangeType type,
-                           const QStringList& keys)
+void HistoryRecorder::note(
+    int entityNumber, qint64 primaryKey, PersistentHistoryChangeType type, const QStringList& keys)
 {
     if (!m_transactions)
         return;
@@ -63,7 +65,7 @@ void HistoryRecorder::note(int entityNumber, qint64 primaryKey, PersistentHistor
         return;
     }
     m_index.insert(key, m_entries.size());
-    Entry entry{entityNumber, primaryKey, type, {}};
+    Entry entry { entityNumber, primaryKey, type, {} };
     if (type == PersistentHistoryChangeType::Update)
         addKeys(entry.keys, keys);
     m_entries.append(std::move(entry));
@@ -87,7 +89,7 @@ QMStatus HistoryRecorder::keepDeletedValues(const EntityDescription* entity, con
     QMResult<QList<QVariantList>> rows = m_connection.query(
         QStringLiteral("SELECT Z_PK, %1 FROM %2 WHERE Z_PK IN (SELECT value FROM json_each(?1))")
             .arg(columns.join(QStringLiteral(", ")), SchemaMapping::quoted(mapping.tableName(entity))),
-        {keyListParameter(keys)});
+        { keyListParameter(keys) });
     if (!rows)
         return rows.error();
     const int number = mapping.entityNumber(entity);
@@ -95,7 +97,7 @@ QMStatus HistoryRecorder::keepDeletedValues(const EntityDescription* entity, con
         QVariantMap values;
         for (qsizetype i = 0; i < names.size(); ++i)
             values.insert(names.at(i), row.at(i + 1));
-        m_deletedValues.insert({number, row.at(0).toLongLong()}, values);
+        m_deletedValues.insert({ number, row.at(0).toLongLong() }, values);
     }
     return {};
 }
@@ -117,17 +119,17 @@ QString HistoryRecorder::originOf(const PersistentStore& store)
     return QStringLiteral("%1/%2").arg(process).arg(quintptr(&store), 0, 16);
 }
 
-QMResult<std::optional<PersistentHistoryToken>> HistoryRecorder::write(const QString& author,
-                                                                       const QString& contextName)
+QMResult<std::optional<PersistentHistoryToken>> HistoryRecorder::write(
+    const QString& author, const QString& contextName)
 {
     if (!m_transactions || m_entries.isEmpty())
         return std::optional<PersistentHistoryToken>();
     QMResult<QList<QVariantList>> inserted = m_connection.query(
         QStringLiteral("INSERT INTO Z_TRANSACTION (Z_TIMESTAMP, Z_AUTHOR, Z_BUNDLEID, Z_PROCESSID, Z_CONTEXTNAME, "
                        "Z_ORIGIN) VALUES (?1, ?2, ?3, ?4, ?5, ?6) RETURNING Z_PK"),
-        {platform::WallClock::nowMSecsSinceEpoch(), author.isEmpty() ? QVariant() : QVariant(author),
-         processBundleIdentifier(), ProcessInfo::processInfo().processIdentifier(),
-         contextName.isEmpty() ? QVariant() : QVariant(contextName), originOf(m_store)});
+        { platform::WallClock::nowMSecsSinceEpoch(), author.isEmpty() ? QVariant() : QVariant(author),
+            processBundleIdentifier(), ProcessInfo::processInfo().processIdentifier(),
+            contextName.isEmpty() ? QVariant() : QVariant(contextName), originOf(m_store) });
     if (!inserted)
         return inserted.error();
     const qint64 number = inserted->first().first().toLongLong();
@@ -141,9 +143,9 @@ QMResult<std::optional<PersistentHistoryToken>> HistoryRecorder::write(const QSt
 
 QMStatus HistoryRecorder::writeChanges(qint64 transaction)
 {
-    static const QString sql =
-        QStringLiteral("INSERT INTO Z_CHANGE (Z_TRANSACTIONID, Z_CHANGETYPE, Z_ENTITY, Z_ENTITYPK, Z_COLUMNS, "
-                       "Z_TOMBSTONE) VALUES (?1, ?2, ?3, ?4, ?5, ?6)");
+    static const QString sql
+        = QStringLiteral("INSERT INTO Z_CHANGE (Z_TRANSACTIONID, Z_CHANGETYPE, Z_ENTITY, Z_ENTITYPK, Z_COLUMNS, "
+                         "Z_TOMBSTONE) VALUES (?1, ?2, ?3, ?4, ?5, ?6)");
     QMResult<StatementLease> lease = m_connection.statements().borrow(sql);
     if (!lease)
         return lease.error();
@@ -161,7 +163,7 @@ QMStatus HistoryRecorder::writeChanges(qint64 transaction)
         }
         QString tombstone;
         if (entry.type == PersistentHistoryChangeType::Delete) {
-            tombstone = HistoryTombstone::encode(m_deletedValues.value({entry.entity, entry.pk}));
+            tombstone = HistoryTombstone::encode(m_deletedValues.value({ entry.entity, entry.pk }));
             if (tombstone.isEmpty())
                 tombstone = QString();
         }

@@ -31,14 +31,15 @@ QStringList schemaStatements()
                        "Z_CHANGETYPE INTEGER NOT NULL, Z_ENTITY INTEGER NOT NULL, Z_ENTITYPK INTEGER NOT NULL, "
                        "Z_COLUMNS TEXT, Z_TOMBSTONE TEXT)"),
         QStringLiteral("CREATE INDEX IF NOT EXISTS Z_CHANGE_Z_TRANSACTIONID ON Z_CHANGE (Z_TRANSACTIONID)"),
-        QStringLiteral("CREATE TABLE IF NOT EXISTS Z_HISTORYSTATE (Z_KEY INTEGER PRIMARY KEY, Z_PURGED INTEGER NOT NULL)"),
+        QStringLiteral(
+            "CREATE TABLE IF NOT EXISTS Z_HISTORYSTATE (Z_KEY INTEGER PRIMARY KEY, Z_PURGED INTEGER NOT NULL)"),
     };
 }
 
 QStringList schemaObjectNames()
 {
-    return {QStringLiteral("Z_TRANSACTION"), QStringLiteral("Z_TRANSACTION_Z_TIMESTAMP"), QStringLiteral("Z_CHANGE"),
-            QStringLiteral("Z_CHANGE_Z_TRANSACTIONID"), QStringLiteral("Z_HISTORYSTATE")};
+    return { QStringLiteral("Z_TRANSACTION"), QStringLiteral("Z_TRANSACTION_Z_TIMESTAMP"), QStringLiteral("Z_CHANGE"),
+        QStringLiteral("Z_CHANGE_Z_TRANSACTIONID"), QStringLiteral("Z_HISTORYSTATE") };
 }
 
 namespace {
@@ -93,14 +94,14 @@ QMStatus renameTombstoneKeys(StoreConnection& connection, int entityNumber, cons
         return {};
     QMResult<QList<QVariantList>> rows = connection.query(
         QStringLiteral("SELECT Z_PK, Z_TOMBSTONE FROM Z_CHANGE WHERE Z_ENTITY = ?1 AND Z_TOMBSTONE IS NOT NULL"),
-        {entityNumber});
+        { entityNumber });
     if (!rows)
         return rows.error();
     for (const QVariantList& row : *rows) {
         const QString renamed = HistoryTombstone::renamedKeys(row.at(1).toString(), names);
-        QMResult<qint64> updated =
-            connection.run(QStringLiteral("UPDATE Z_CHANGE SET Z_TOMBSTONE = ?2 WHERE Z_PK = ?1"),
-                           {row.at(0), renamed.isEmpty() ? QVariant() : QVariant(renamed)});
+        QMResult<qint64> updated
+            = connection.run(QStringLiteral("UPDATE Z_CHANGE SET Z_TOMBSTONE = ?2 WHERE Z_PK = ?1"),
+                { row.at(0), renamed.isEmpty() ? QVariant() : QVariant(renamed) });
         if (!updated)
             return updated.error();
     }
@@ -109,8 +110,8 @@ QMStatus renameTombstoneKeys(StoreConnection& connection, int entityNumber, cons
 
 QMResult<qint64> lastTransactionNumber(StoreConnection& connection)
 {
-    QMResult<QList<QVariantList>> rows =
-        connection.query(QStringLiteral("SELECT seq FROM sqlite_sequence WHERE name = 'Z_TRANSACTION'"));
+    QMResult<QList<QVariantList>> rows
+        = connection.query(QStringLiteral("SELECT seq FROM sqlite_sequence WHERE name = 'Z_TRANSACTION'"));
     if (!rows)
         return rows.error();
     return rows->isEmpty() ? 0 : rows->first().first().toLongLong();
@@ -120,8 +121,8 @@ namespace {
 
 QMResult<qint64> purgedUpTo(StoreConnection& connection)
 {
-    QMResult<QList<QVariantList>> rows =
-        connection.query(QStringLiteral("SELECT Z_PURGED FROM Z_HISTORYSTATE WHERE Z_KEY = 1"));
+    QMResult<QList<QVariantList>> rows
+        = connection.query(QStringLiteral("SELECT Z_PURGED FROM Z_HISTORYSTATE WHERE Z_KEY = 1"));
     if (!rows)
         return rows.error();
     return rows->isEmpty() ? 0 : rows->first().first().toLongLong();
@@ -174,8 +175,8 @@ QString textOf(const SQLiteStatement& row, int column)
 
 } // namespace
 
-QMResult<QList<PersistentHistoryTransaction>> fetch(PersistentStore& store, StoreConnection& connection,
-                                                    const PersistentHistoryChangeRequest& request)
+QMResult<QList<PersistentHistoryTransaction>> fetch(
+    PersistentStore& store, StoreConnection& connection, const PersistentHistoryChangeRequest& request)
 {
     const QString storeID = store.identifier();
     qint64 after = 0;
@@ -186,19 +187,17 @@ QMResult<QList<PersistentHistoryTransaction>> fetch(PersistentStore& store, Stor
             return purged.error();
         if (after < *purged) {
             QMError error = persistentStoreError(NSPersistentHistoryTokenExpiredError,
-                                                 QStringLiteral("History after %1 was deleted in part.")
-                                                     .arg(request.token->description()),
-                                                 store.path());
+                QStringLiteral("History after %1 was deleted in part.").arg(request.token->description()),
+                store.path());
             return error;
         }
     }
-    const qint64 upTo = request.upToToken ? request.upToToken->transactionNumber()
-                                          : std::numeric_limits<qint64>::max();
+    const qint64 upTo = request.upToToken ? request.upToToken->transactionNumber() : std::numeric_limits<qint64>::max();
     const qint64 since = request.date ? request.date->toMSecsSinceEpoch() : std::numeric_limits<qint64>::min();
     QMResult<QList<QVariantList>> rows = connection.query(
         QStringLiteral("SELECT Z_PK, Z_TIMESTAMP, Z_AUTHOR, Z_BUNDLEID, Z_PROCESSID, Z_CONTEXTNAME FROM Z_TRANSACTION "
                        "WHERE Z_PK > ?1 AND Z_PK <= ?2 AND Z_TIMESTAMP > ?3 ORDER BY Z_PK"),
-        {after, upTo, since});
+        { after, upTo, since });
     if (!rows)
         return rows.error();
 
@@ -234,7 +233,7 @@ QMResult<QList<PersistentHistoryTransaction>> fetch(PersistentStore& store, Stor
         QStringLiteral("SELECT Z_PK, Z_TRANSACTIONID, Z_CHANGETYPE, Z_ENTITY, Z_ENTITYPK, Z_COLUMNS, %1 FROM Z_CHANGE "
                        "WHERE Z_TRANSACTIONID IN (SELECT value FROM json_each(?1)) ORDER BY Z_PK")
             .arg(*tombstones ? QStringLiteral("Z_TOMBSTONE") : QStringLiteral("NULL")),
-        {keyListParameter(numbers)}, [&](const SQLiteStatement& row) -> QMStatus {
+        { keyListParameter(numbers) }, [&](const SQLiteStatement& row) -> QMStatus {
             const EntityDescription* entity = store.mapping().entityForNumber(static_cast<int>(row.columnInt64(3)));
             const qint64 type = row.columnInt64(2);
             if (!entity || type < 0 || type > 2)
@@ -257,12 +256,11 @@ QMResult<QList<PersistentHistoryTransaction>> fetch(PersistentStore& store, Stor
 
 QMResult<qint64> deleteHistory(StoreConnection& connection, const PersistentHistoryChangeRequest& request)
 {
-    QMResult<QList<QVariantList>> deleted =
-        request.token
-            ? connection.query(QStringLiteral("DELETE FROM Z_TRANSACTION WHERE Z_PK <= ?1 RETURNING Z_PK"),
-                               {request.token->transactionNumber()})
-            : connection.query(QStringLiteral("DELETE FROM Z_TRANSACTION WHERE Z_TIMESTAMP < ?1 RETURNING Z_PK"),
-                               {request.date->toMSecsSinceEpoch()});
+    QMResult<QList<QVariantList>> deleted = request.token
+        ? connection.query(QStringLiteral("DELETE FROM Z_TRANSACTION WHERE Z_PK <= ?1 RETURNING Z_PK"),
+            { request.token->transactionNumber() })
+        : connection.query(QStringLiteral("DELETE FROM Z_TRANSACTION WHERE Z_TIMESTAMP < ?1 RETURNING Z_PK"),
+            { request.date->toMSecsSinceEpoch() });
     if (!deleted)
         return deleted.error();
     qint64 highest = 0;
@@ -272,7 +270,7 @@ QMResult<qint64> deleteHistory(StoreConnection& connection, const PersistentHist
         QMResult<qint64> noted = connection.run(
             QStringLiteral("INSERT INTO Z_HISTORYSTATE (Z_KEY, Z_PURGED) VALUES (1, ?1) "
                            "ON CONFLICT (Z_KEY) DO UPDATE SET Z_PURGED = max(Z_PURGED, excluded.Z_PURGED)"),
-            {highest});
+            { highest });
         if (!noted)
             return noted.error();
     }

@@ -54,8 +54,8 @@ QMStatus renameTombstoneKeys(StoreConnection& connection, int entityNumber, cons
 // The number of the last transaction ever recorded (0 when none).
 QMResult<qint64> lastTransactionNumber(StoreConnection& connection);
 
-QMResult<QList<PersistentHistoryTransaction>> fetch(PersistentStore& store, StoreConnection& connection,
-                                                    const PersistentHistoryChangeRequest& request);
+QMResult<QList<PersistentHistoryTransaction>> fetch(
+    PersistentStore& store, StoreConnection& connection, const PersistentHistoryChangeRequest& request);
 
 // Deletes the transactions the request names; returns how many.
 QMResult<qint64> deleteHistory(StoreConnection& connection, const PersistentHistoryChangeRequest& request);

@@ -24,12 +24,9 @@ Notification PersistentHistoryTransaction::objectIDNotification() const
             break;
         }
     }
-    return Notification{ManagedObjectContextDidSaveNotification,
-                        nullptr,
-                        {{NSInsertedObjectsKey, inserted},
-                         {NSUpdatedObjectsKey, updated},
-                         {NSDeletedObjectsKey, deleted},
-                         {NSPersistentHistoryTokenKey, QVariant::fromValue(token)}}};
+    return Notification { ManagedObjectContextDidSaveNotification, nullptr,
+        { { NSInsertedObjectsKey, inserted }, { NSUpdatedObjectsKey, updated }, { NSDeletedObjectsKey, deleted },
+            { NSPersistentHistoryTokenKey, QVariant::fromValue(token) } } };
 }
 
 SubjectValue PersistentHistoryTransaction::valueForKey(const QString& key) const

@@ -18,11 +18,11 @@ namespace platform {
 
 namespace {
 
-const QString kCreateMetadataTable =
-    QStringLiteral("CREATE TABLE Z_METADATA (Z_VERSION INTEGER PRIMARY KEY, Z_UUID TEXT NOT NULL, Z_PLIST BLOB NOT NULL)");
-const QString kCreatePrimaryKeyTable =
-    QStringLiteral("CREATE TABLE Z_PRIMARYKEY (Z_ENT INTEGER PRIMARY KEY, Z_NAME TEXT NOT NULL UNIQUE, "
-                   "Z_SUPER INTEGER NOT NULL, Z_MAX INTEGER NOT NULL)");
+const QString kCreateMetadataTable = QStringLiteral(
+    "CREATE TABLE Z_METADATA (Z_VERSION INTEGER PRIMARY KEY, Z_UUID TEXT NOT NULL, Z_PLIST BLOB NOT NULL)");
+const QString kCreatePrimaryKeyTable
+    = QStringLiteral("CREATE TABLE Z_PRIMARYKEY (Z_ENT INTEGER PRIMARY KEY, Z_NAME TEXT NOT NULL UNIQUE, "
+                     "Z_SUPER INTEGER NOT NULL, Z_MAX INTEGER NOT NULL)");
 struct StoredMetadata {
     QString uuid;
     QVariantMap metadata;
@@ -71,7 +71,7 @@ QMResult<std::optional<StoredMetadata>> readStoredMetadata(StoreConnection& conn
         const int code = sqlitePrimaryResultCode(exists.error());
         if (code == sqliteCorrupt || code == sqliteNotADatabase)
             return wrapped(NSPersistentStoreInvalidTypeError, QStringLiteral("The file is not an SQLite store."), path,
-                           exists.error());
+                exists.error());
         return busyStoreErrorOr(
             wrapped(NSPersistentStoreOpenError, QStringLiteral("The store cannot be read."), path, exists.error()),
             path);
@@ -79,24 +79,24 @@ QMResult<std::optional<StoredMetadata>> readStoredMetadata(StoreConnection& conn
     if (!*exists)
         return std::optional<StoredMetadata>();
     QMResult<QList<QVariantList>> rows = connection.query(
-        QStringLiteral("SELECT Z_UUID, Z_PLIST FROM Z_METADATA WHERE Z_VERSION = ?1"), {kMetadataVersion});
+        QStringLiteral("SELECT Z_UUID, Z_PLIST FROM Z_METADATA WHERE Z_VERSION = ?1"), { kMetadataVersion });
     if (!rows)
-        return wrapped(NSPersistentStoreOpenError, QStringLiteral("The store metadata cannot be read."), path,
-                       rows.error());
+        return wrapped(
+            NSPersistentStoreOpenError, QStringLiteral("The store metadata cannot be read."), path, rows.error());
     if (rows->size() != 1)
-        return persistentStoreError(NSPersistentStoreInvalidTypeError,
-                                    QStringLiteral("The store has no metadata of a known version."), path);
+        return persistentStoreError(
+            NSPersistentStoreInvalidTypeError, QStringLiteral("The store has no metadata of a known version."), path);
     std::optional<QVariantMap> metadata = metadataFromPlist(rows->first().at(1).toByteArray());
     if (!metadata)
-        return persistentStoreError(NSPersistentStoreInvalidTypeError,
-                                    QStringLiteral("The store metadata is damaged."), path);
-    return std::optional<StoredMetadata>(StoredMetadata{rows->first().at(0).toString(), std::move(*metadata)});
+        return persistentStoreError(
+            NSPersistentStoreInvalidTypeError, QStringLiteral("The store metadata is damaged."), path);
+    return std::optional<StoredMetadata>(StoredMetadata { rows->first().at(0).toString(), std::move(*metadata) });
 }
 
 bool isStoreKey(const QString& key)
 {
-    return key == NSStoreTypeKey || key == NSStoreUUIDKey || key == NSStoreModelVersionHashesKey ||
-           key == QMStoreModelVersionHashKey;
+    return key == NSStoreTypeKey || key == NSStoreUUIDKey || key == NSStoreModelVersionHashesKey
+        || key == QMStoreModelVersionHashKey;
 }
 
 // The key of the snapshot layouts among the model's derived data.
@@ -110,9 +110,12 @@ struct PersistentStore::SnapshotLayouts {
 };
 
 PersistentStore::PersistentStore(const ManagedObjectModel& model, QString path, QVariantMap options)
-    : m_type(SQLiteStoreType), m_path(std::move(path)), m_options(std::move(options)), m_mapping(model),
-      m_layouts(std::static_pointer_cast<const SnapshotLayouts>(model.derivedData(
-          &snapshotLayoutsKey, [] { return std::make_shared<const SnapshotLayouts>(); })))
+    : m_type(SQLiteStoreType)
+    , m_path(std::move(path))
+    , m_options(std::move(options))
+    , m_mapping(model)
+    , m_layouts(std::static_pointer_cast<const SnapshotLayouts>(
+          model.derivedData(&snapshotLayoutsKey, [] { return std::make_shared<const SnapshotLayouts>(); })))
 {
     m_readOnly = m_options.value(NSReadOnlyPersistentStoreOption).toBool();
     m_inMemory = m_path.startsWith(InMemoryStorePathPrefix);
@@ -120,8 +123,8 @@ PersistentStore::PersistentStore(const ManagedObjectModel& model, QString path, 
 
 PersistentStore::~PersistentStore() = default;
 
-QMResult<std::unique_ptr<PersistentStore>> PersistentStore::open(const ManagedObjectModel& model, const QString& path,
-                                                                 const QVariantMap& options)
+QMResult<std::unique_ptr<PersistentStore>> PersistentStore::open(
+    const ManagedObjectModel& model, const QString& path, const QVariantMap& options)
 {
     std::unique_ptr<PersistentStore> store(new PersistentStore(model, path, options));
     QMStatus opened = store->m_inMemory ? store->openMemory() : store->openFile();
@@ -132,10 +135,9 @@ QMResult<std::unique_ptr<PersistentStore>> PersistentStore::open(const ManagedOb
 
 QVariantMap PersistentStore::systemMetadata() const
 {
-    return {{NSStoreTypeKey, m_type},
-            {NSStoreUUIDKey, m_identifier},
-            {NSStoreModelVersionHashesKey, m_mapping.model().entityVersionHashesMetadata()},
-            {QMStoreModelVersionHashKey, m_mapping.model().versionHash()}};
+    return { { NSStoreTypeKey, m_type }, { NSStoreUUIDKey, m_identifier },
+        { NSStoreModelVersionHashesKey, m_mapping.model().entityVersionHashesMetadata() },
+        { QMStoreModelVersionHashKey, m_mapping.model().versionHash() } };
 }
 
 QMStatus PersistentStore::checkCompatible(const QVariantMap& metadata) const
@@ -144,22 +146,21 @@ QMStatus PersistentStore::checkCompatible(const QVariantMap& metadata) const
         return {};
     // Migration, when asked for, has already run before the store opens.
     return persistentStoreError(NSPersistentStoreIncompatibleVersionHashError,
-                                QStringLiteral("The model used to open the store is incompatible with the one used "
-                                               "to create the store."),
-                                m_path);
+        QStringLiteral("The model used to open the store is incompatible with the one used "
+                       "to create the store."),
+        m_path);
 }
 
 QMStatus PersistentStore::createStore(StoreConnection& connection)
 {
     // Only an empty database becomes a store: a file with tables of its own
     // must not be taken over.
-    QMResult<QList<QVariantList>> objects =
-        connection.query(QStringLiteral("SELECT COUNT(*) FROM sqlite_master"));
+    QMResult<QList<QVariantList>> objects = connection.query(QStringLiteral("SELECT COUNT(*) FROM sqlite_master"));
     if (!objects)
         return objects.error();
     if (objects->first().first().toLongLong() != 0)
-        return persistentStoreError(NSPersistentStoreInvalidTypeError,
-                                    QStringLiteral("The file is a database but not a store."), m_path);
+        return persistentStoreError(
+            NSPersistentStoreInvalidTypeError, QStringLiteral("The file is a database but not a store."), m_path);
 
     m_identifier = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
     QStringList statements = m_mapping.schemaStatements();
@@ -173,7 +174,7 @@ QMStatus PersistentStore::createStore(StoreConnection& connection)
         const int super = entity->superentity() ? m_mapping.entityNumber(entity->superentity()) : 0;
         QMResult<qint64> inserted = connection.run(
             QStringLiteral("INSERT INTO Z_PRIMARYKEY (Z_ENT, Z_NAME, Z_SUPER, Z_MAX) VALUES (?1, ?2, ?3, 0)"),
-            {number, entity->name(), super});
+            { number, entity->name(), super });
         if (!inserted)
             return inserted.error();
     }
@@ -181,9 +182,9 @@ QMStatus PersistentStore::createStore(StoreConnection& connection)
     QMResult<QByteArray> plist = PropertyList::write(m_metadata, PropertyListFormat::Binary);
     if (!plist)
         return plist.error();
-    QMResult<qint64> inserted =
-        connection.run(QStringLiteral("INSERT INTO Z_METADATA (Z_VERSION, Z_UUID, Z_PLIST) VALUES (?1, ?2, ?3)"),
-                       {kMetadataVersion, m_identifier, *plist});
+    QMResult<qint64> inserted
+        = connection.run(QStringLiteral("INSERT INTO Z_METADATA (Z_VERSION, Z_UUID, Z_PLIST) VALUES (?1, ?2, ?3)"),
+            { kMetadataVersion, m_identifier, *plist });
     if (!inserted)
         return inserted.error();
     return {};
@@ -199,12 +200,12 @@ QMStatus PersistentStore::checkEntityNumbers(StoreConnection& connection)
         const EntityDescription* entity = m_mapping.entityForNumber(static_cast<int>(row.at(0).toLongLong()));
         if (!entity || entity->name() != row.at(1).toString())
             return persistentStoreError(NSPersistentStoreIncompatibleVersionHashError,
-                                        QStringLiteral("The store's entity numbers do not match the model."), m_path);
+                QStringLiteral("The store's entity numbers do not match the model."), m_path);
         ++matched;
     }
     if (matched != m_mapping.model().entities().size())
         return persistentStoreError(NSPersistentStoreIncompatibleVersionHashError,
-                                    QStringLiteral("The store's entity numbers do not match the model."), m_path);
+            QStringLiteral("The store's entity numbers do not match the model."), m_path);
     return {};
 }
 
@@ -220,11 +221,11 @@ QMStatus PersistentStore::openFile()
     std::unique_ptr<StoreConnection> readOnly;
     std::optional<StoredMetadata> probed;
     if (exists) {
-        QMResult<std::unique_ptr<StoreConnection>> probe =
-            StoreConnection::open(m_path, SQLiteConnection::OpenMode::ReadOnly);
+        QMResult<std::unique_ptr<StoreConnection>> probe
+            = StoreConnection::open(m_path, SQLiteConnection::OpenMode::ReadOnly);
         if (!probe)
-            return wrapped(NSPersistentStoreOpenError, QStringLiteral("The store file cannot be opened."), m_path,
-                           probe.error());
+            return wrapped(
+                NSPersistentStoreOpenError, QStringLiteral("The store file cannot be opened."), m_path, probe.error());
         readOnly = std::move(*probe);
         QMResult<std::optional<StoredMetadata>> stored = readStoredMetadata(*readOnly, m_path);
         if (!stored)
@@ -236,17 +237,17 @@ QMStatus PersistentStore::openFile()
         } else {
             // A database with tables of its own is refused before anything
             // (even the switch to WAL) touches it.
-            QMResult<QList<QVariantList>> objects =
-                readOnly->query(QStringLiteral("SELECT COUNT(*) FROM sqlite_master"));
+            QMResult<QList<QVariantList>> objects
+                = readOnly->query(QStringLiteral("SELECT COUNT(*) FROM sqlite_master"));
             if (!objects)
                 return objects.error();
             if (m_readOnly || objects->first().first().toLongLong() != 0)
-                return persistentStoreError(NSPersistentStoreInvalidTypeError,
-                                            QStringLiteral("The file is not a store."), m_path);
+                return persistentStoreError(
+                    NSPersistentStoreInvalidTypeError, QStringLiteral("The file is not a store."), m_path);
         }
     } else if (m_readOnly) {
-        return persistentStoreError(NSPersistentStoreOpenError,
-                                    QStringLiteral("A read-only store cannot be created."), m_path);
+        return persistentStoreError(
+            NSPersistentStoreOpenError, QStringLiteral("A read-only store cannot be created."), m_path);
     }
 
     if (probed && !m_readOnly) {
@@ -295,7 +296,8 @@ QMStatus PersistentStore::openFile()
             if (!stale)
                 return stale.error();
             for (const QString& name : std::as_const(*stale)) {
-                if (QMStatus s = m_writer->sqlite().execute(QStringLiteral("DROP INDEX ") + SchemaMapping::quoted(name));
+                if (QMStatus s
+                    = m_writer->sqlite().execute(QStringLiteral("DROP INDEX ") + SchemaMapping::quoted(name));
                     !s)
                     return s;
             }
@@ -312,8 +314,8 @@ QMStatus PersistentStore::openFile()
         QMResult<std::unique_ptr<StoreConnection>> reader = StoreConnection::open(
             m_path, m_readOnly ? SQLiteConnection::OpenMode::ReadOnly : SQLiteConnection::OpenMode::ReadWrite);
         if (!reader)
-            return wrapped(NSPersistentStoreOpenError, QStringLiteral("The store file cannot be opened."), m_path,
-                           reader.error());
+            return wrapped(
+                NSPersistentStoreOpenError, QStringLiteral("The store file cannot be opened."), m_path, reader.error());
         m_reader = std::move(*reader);
     }
     if (m_readOnly) {
@@ -344,8 +346,8 @@ QMResult<bool> PersistentStore::isReadyToRead(StoreConnection& probe)
         return false;
     const QList<std::pair<QString, QString>> indexes = m_mapping.compoundIndexStatements();
     if (!indexes.isEmpty()) {
-        QMResult<QList<QVariantList>> present =
-            probe.query(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index'"));
+        QMResult<QList<QVariantList>> present
+            = probe.query(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index'"));
         if (!present)
             return present.error();
         QSet<QString> names;
@@ -386,8 +388,8 @@ QMResult<QStringList> PersistentStore::undeclaredCompoundIndexes(StoreConnection
         const QString name = row.at(0).toString();
         if (declared.contains(name) || !entityTables.contains(row.at(1).toString()))
             continue;
-        QMResult<QList<QVariantList>> columns =
-            connection.query(QStringLiteral("SELECT COUNT(*) FROM pragma_index_info(?1)"), {name});
+        QMResult<QList<QVariantList>> columns
+            = connection.query(QStringLiteral("SELECT COUNT(*) FROM pragma_index_info(?1)"), { name });
         if (!columns)
             return columns.error();
         if (!columns->isEmpty() && columns->first().first().toLongLong() > 1)
@@ -438,20 +440,20 @@ QMResult<std::unique_ptr<StoreConnection>> PersistentStore::openWriter(SQLiteCon
 {
     QMResult<std::unique_ptr<StoreConnection>> writer = StoreConnection::open(m_path, mode);
     if (!writer)
-        return wrapped(NSPersistentStoreOpenError, QStringLiteral("The store file cannot be opened."), m_path,
-                       writer.error());
+        return wrapped(
+            NSPersistentStoreOpenError, QStringLiteral("The store file cannot be opened."), m_path, writer.error());
     // Fixed by the first write, which turning on the log already is.
     if (QMStatus s = givePageSizeIfEmpty(**writer); !s)
-        return wrapped(NSPersistentStoreOpenError, QStringLiteral("The store file cannot be opened."), m_path,
-                       s.error());
+        return wrapped(
+            NSPersistentStoreOpenError, QStringLiteral("The store file cannot be opened."), m_path, s.error());
     QMResult<QList<QVariantList>> journal = (*writer)->query(QStringLiteral("PRAGMA journal_mode=WAL"));
-    if (!journal || journal->isEmpty() ||
-        journal->first().first().toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0)
-        return persistentStoreError(NSPersistentStoreOpenError,
-                                    QStringLiteral("The store cannot use write-ahead logging."), m_path);
+    if (!journal || journal->isEmpty()
+        || journal->first().first().toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0)
+        return persistentStoreError(
+            NSPersistentStoreOpenError, QStringLiteral("The store cannot use write-ahead logging."), m_path);
     if (QMStatus s = boundLogBytes(**writer); !s)
-        return wrapped(NSPersistentStoreOpenError, QStringLiteral("The store file cannot be opened."), m_path,
-                       s.error());
+        return wrapped(
+            NSPersistentStoreOpenError, QStringLiteral("The store file cannot be opened."), m_path, s.error());
     return writer;
 }
 
@@ -515,10 +517,10 @@ QMStatus PersistentStore::truncateWriteAheadLog(std::chrono::milliseconds ownWor
 QMStatus PersistentStore::openMemory()
 {
     if (m_readOnly)
-        return persistentStoreError(NSPersistentStoreOpenError,
-                                    QStringLiteral("A memory store cannot be read-only."), m_path);
-    QMResult<std::unique_ptr<StoreConnection>> writer =
-        StoreConnection::open(QStringLiteral(":memory:"), SQLiteConnection::OpenMode::ReadWriteCreate);
+        return persistentStoreError(
+            NSPersistentStoreOpenError, QStringLiteral("A memory store cannot be read-only."), m_path);
+    QMResult<std::unique_ptr<StoreConnection>> writer
+        = StoreConnection::open(QStringLiteral(":memory:"), SQLiteConnection::OpenMode::ReadWriteCreate);
     if (!writer)
         return writer.error();
     m_writer = std::move(*writer);
@@ -539,8 +541,8 @@ QVariantMap PersistentStore::metadata() const
 QMStatus PersistentStore::setMetadata(const QVariantMap& metadata)
 {
     if (m_readOnly)
-        return persistentStoreError(NSPersistentStoreSaveError,
-                                    QStringLiteral("The metadata of a read-only store cannot be changed."), m_path);
+        return persistentStoreError(
+            NSPersistentStoreSaveError, QStringLiteral("The metadata of a read-only store cannot be changed."), m_path);
     QMResult<StoreConnection*> writer = this->writer();
     if (!writer)
         return writer.error();
@@ -554,7 +556,7 @@ QMStatus PersistentStore::setMetadata(const QVariantMap& metadata)
         return plist.error();
     std::lock_guard writerLock((*writer)->mutex());
     QMResult<qint64> changed = (*writer)->run(
-        QStringLiteral("UPDATE Z_METADATA SET Z_PLIST = ?1 WHERE Z_VERSION = ?2"), {*plist, kMetadataVersion});
+        QStringLiteral("UPDATE Z_METADATA SET Z_PLIST = ?1 WHERE Z_VERSION = ?2"), { *plist, kMetadataVersion });
     if (!changed)
         return changed.error();
     std::lock_guard lock(m_metadataMutex);
@@ -566,14 +568,12 @@ QMResult<qint64> PersistentStore::allocatePrimaryKeys(const EntityDescription* e
 {
     const int root = m_mapping.entityNumber(entity->rootEntity());
     QMResult<QList<QVariantList>> rows = m_writer->query(
-        QStringLiteral("UPDATE Z_PRIMARYKEY SET Z_MAX = Z_MAX + ?1 WHERE Z_ENT = ?2 RETURNING Z_MAX"), {count, root});
+        QStringLiteral("UPDATE Z_PRIMARYKEY SET Z_MAX = Z_MAX + ?1 WHERE Z_ENT = ?2 RETURNING Z_MAX"), { count, root });
     if (!rows)
         return rows.error();
     if (rows->size() != 1)
         return persistentStoreError(NSPersistentStoreOpenError,
-                                    QStringLiteral("The store has no key counter for entity %1.")
-                                        .arg(entity->rootEntity()->name()),
-                                    m_path);
+            QStringLiteral("The store has no key counter for entity %1.").arg(entity->rootEntity()->name()), m_path);
     return rows->first().first().toLongLong() - count + 1;
 }
 
@@ -581,23 +581,22 @@ QMResult<QVariantMap> PersistentStore::metadataForStoreAtPath(const QString& pat
 {
     if (!QFileInfo(path).isFile())
         return persistentStoreError(QMFileReadNoSuchFileError, QStringLiteral("There is no store file."), path);
-    QMResult<std::unique_ptr<StoreConnection>> probe =
-        StoreConnection::open(path, SQLiteConnection::OpenMode::ReadOnly);
+    QMResult<std::unique_ptr<StoreConnection>> probe
+        = StoreConnection::open(path, SQLiteConnection::OpenMode::ReadOnly);
     if (!probe)
-        return wrapped(NSPersistentStoreOpenError, QStringLiteral("The store file cannot be opened."), path,
-                       probe.error());
+        return wrapped(
+            NSPersistentStoreOpenError, QStringLiteral("The store file cannot be opened."), path, probe.error());
     QMResult<std::optional<StoredMetadata>> stored = readStoredMetadata(**probe, path);
     if (!stored)
         return busyStoreErrorOr(stored.error(), path);
     if (!*stored)
-        return persistentStoreError(NSPersistentStoreInvalidTypeError, QStringLiteral("The file is not a store."),
-                                    path);
+        return persistentStoreError(
+            NSPersistentStoreInvalidTypeError, QStringLiteral("The file is not a store."), path);
     return (*stored)->metadata;
 }
 
-std::shared_ptr<const RowReader::Layout>
-PersistentStore::snapshotLayout(const EntityDescription* root,
-                                const std::function<std::shared_ptr<const RowReader::Layout>()>& make)
+std::shared_ptr<const RowReader::Layout> PersistentStore::snapshotLayout(
+    const EntityDescription* root, const std::function<std::shared_ptr<const RowReader::Layout>()>& make)
 {
     std::lock_guard lock(m_layouts->mutex);
     std::shared_ptr<const RowReader::Layout>& layout = m_layouts->byRoot[root];

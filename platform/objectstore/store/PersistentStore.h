@@ -62,8 +62,8 @@ public:
     // --- For the coordinator and its row layer. ---
 
     // Opens (creating when allowed) the store at `path` for `model`.
-    static QMResult<std::unique_ptr<PersistentStore>> open(const ManagedObjectModel& model, const QString& path,
-                                                           const QVariantMap& options);
+    static QMResult<std::unique_ptr<PersistentStore>> open(
+        const ManagedObjectModel& model, const QString& path, const QVariantMap& options);
 
     const SchemaMapping& mapping() const { return m_mapping; }
     // The SQL of fetch predicates, kept by shape for this store's mapping.
@@ -101,8 +101,8 @@ public:
     // by `make` on first use and kept with the model, for every store opened
     // with it: the mapping never changes, and every fault, fetch and new
     // coordinator would otherwise rebuild the same strings. Thread-safe.
-    std::shared_ptr<const RowReader::Layout>
-    snapshotLayout(const EntityDescription* root, const std::function<std::shared_ptr<const RowReader::Layout>()>& make);
+    std::shared_ptr<const RowReader::Layout> snapshotLayout(
+        const EntityDescription* root, const std::function<std::shared_ptr<const RowReader::Layout>()>& make);
 
 private:
     PersistentStore(const ManagedObjectModel& model, QString path, QVariantMap options);
@@ -129,7 +129,7 @@ private:
     bool m_readOnly = false;
     bool m_inMemory = false;
     SchemaMapping m_mapping;
-    PredicateSQLCache m_predicateSQL{m_mapping};
+    PredicateSQLCache m_predicateSQL { m_mapping };
     std::mutex m_writerOpenMutex;
     std::unique_ptr<StoreConnection> m_writer;
     std::unique_ptr<StoreConnection> m_reader;

@@ -20,9 +20,10 @@ QMError noStore(const QString& message)
 
 } // namespace
 
-PersistentStoreCoordinator::PersistentStoreCoordinator(ManagedObjectModel model,
-                                                       QList<ManagedObjectModel> migrationSourceModels)
-    : m_model(std::move(model)), m_migrationSourceModels(std::move(migrationSourceModels))
+PersistentStoreCoordinator::PersistentStoreCoordinator(
+    ManagedObjectModel model, QList<ManagedObjectModel> migrationSourceModels)
+    : m_model(std::move(model))
+    , m_migrationSourceModels(std::move(migrationSourceModels))
 {
     // Contexts free what they loaded all at once; see HeapRetention.h.
     retainFreedHeap();
@@ -51,8 +52,8 @@ QVariantMap PersistentStoreCoordinator::metadataForPersistentStore(const std::sh
     return store ? store->metadata() : QVariantMap();
 }
 
-QMStatus PersistentStoreCoordinator::setMetadata(const QVariantMap& metadata,
-                                                 const std::shared_ptr<PersistentStore>& store)
+QMStatus PersistentStoreCoordinator::setMetadata(
+    const QVariantMap& metadata, const std::shared_ptr<PersistentStore>& store)
 {
     QMResult<std::shared_ptr<PersistentStore>> target = storeFor(store);
     if (!target)
@@ -60,17 +61,17 @@ QMStatus PersistentStoreCoordinator::setMetadata(const QVariantMap& metadata,
     return (*target)->setMetadata(metadata);
 }
 
-QMResult<QVariantMap> PersistentStoreCoordinator::metadataForPersistentStoreOfType(const QString& type,
-                                                                                   const QString& path)
+QMResult<QVariantMap> PersistentStoreCoordinator::metadataForPersistentStoreOfType(
+    const QString& type, const QString& path)
 {
     if (type != SQLiteStoreType)
-        return persistentStoreError(NSPersistentStoreInvalidTypeError,
-                                    QStringLiteral("Unknown store type \"%1\".").arg(type), path);
+        return persistentStoreError(
+            NSPersistentStoreInvalidTypeError, QStringLiteral("Unknown store type \"%1\".").arg(type), path);
     return PersistentStore::metadataForStoreAtPath(path);
 }
 
-QMResult<std::shared_ptr<PersistentStore>>
-PersistentStoreCoordinator::storeFor(const std::shared_ptr<PersistentStore>& requested) const
+QMResult<std::shared_ptr<PersistentStore>> PersistentStoreCoordinator::storeFor(
+    const std::shared_ptr<PersistentStore>& requested) const
 {
     std::lock_guard lock(m_storesMutex);
     if (requested) {
@@ -83,7 +84,8 @@ PersistentStoreCoordinator::storeFor(const std::shared_ptr<PersistentStore>& req
     return m_stores.first();
 }
 
-QMResult<std::shared_ptr<PersistentStore>> PersistentStoreCoordinator::storeForIdentifier(const QString& identifier) const
+QMResult<std::shared_ptr<PersistentStore>> PersistentStoreCoordinator::storeForIdentifier(
+    const QString& identifier) const
 {
     if (identifier.isEmpty())
         return storeFor({});
@@ -95,8 +97,8 @@ QMResult<std::shared_ptr<PersistentStore>> PersistentStoreCoordinator::storeForI
     return noStore(QStringLiteral("No store with identifier %1 is added to this coordinator.").arg(identifier));
 }
 
-QMResult<PersistentStoreCoordinator::WritableStore>
-PersistentStoreCoordinator::writableStoreFor(const std::shared_ptr<PersistentStore>& requested) const
+QMResult<PersistentStoreCoordinator::WritableStore> PersistentStoreCoordinator::writableStoreFor(
+    const std::shared_ptr<PersistentStore>& requested) const
 {
     QMResult<std::shared_ptr<PersistentStore>> store = storeFor(requested);
     if (!store)
@@ -104,7 +106,7 @@ PersistentStoreCoordinator::writableStoreFor(const std::shared_ptr<PersistentSto
     QMResult<StoreConnection*> writer = (*store)->writer();
     if (!writer)
         return writer.error();
-    return WritableStore{*store, *writer};
+    return WritableStore { *store, *writer };
 }
 
 QUrl PersistentStoreCoordinator::URIRepresentation(const ManagedObjectID& objectID) const
@@ -117,14 +119,14 @@ QUrl PersistentStoreCoordinator::URIRepresentation(const ManagedObjectID& object
     return QUrl(QStringLiteral("x-coredata://%1/%2/p%3")
                     .arg((*store)->identifier(), objectID.entityName())
                     .arg(objectID.primaryKey()),
-                QUrl::StrictMode);
+        QUrl::StrictMode);
 }
 
 std::optional<ManagedObjectID> PersistentStoreCoordinator::managedObjectIDForURIRepresentation(const QUrl& url) const
 {
     // Outside input: every part is checked, nothing is passed on unparsed.
-    if (!url.isValid() || url.scheme() != QLatin1String("x-coredata") || !url.userInfo().isEmpty() ||
-        url.port() != -1 || url.hasQuery() || url.hasFragment())
+    if (!url.isValid() || url.scheme() != QLatin1String("x-coredata") || !url.userInfo().isEmpty() || url.port() != -1
+        || url.hasQuery() || url.hasFragment())
         return std::nullopt;
     const QString host = url.host();
     if (QUuid::fromString(host).isNull())
@@ -180,8 +182,8 @@ QMResult<FetchResult> PersistentStoreCoordinator::fetchRows(const RowFetch& spec
     return result;
 }
 
-void PersistentStoreCoordinator::cacheReadRows(PersistentStore& store, const RowReader& reader,
-                                               const QList<RowSnapshot>& rows)
+void PersistentStoreCoordinator::cacheReadRows(
+    PersistentStore& store, const RowReader& reader, const QList<RowSnapshot>& rows)
 {
     // Under the reader's lock, with the data version of the view the rows
     // were read from noted first, so no row older than the version the
@@ -219,8 +221,8 @@ ManagedObjectID cacheKey(const ManagedObjectID& id, const QString& storeID)
 
 } // namespace
 
-QMResult<QList<RowSnapshot>> PersistentStoreCoordinator::oneRowOfStore(PersistentStore& store,
-                                                                      const ManagedObjectID& id)
+QMResult<QList<RowSnapshot>> PersistentStoreCoordinator::oneRowOfStore(
+    PersistentStore& store, const ManagedObjectID& id)
 {
     // A single fault, the common case: rowsOfStore without its lists.
     StoreConnection& connection = store.reader();
@@ -231,12 +233,12 @@ QMResult<QList<RowSnapshot>> PersistentStoreCoordinator::oneRowOfStore(Persisten
         if (std::optional<RowSnapshot> row = m_rowCache.latest(key)) {
             m_rowCacheHitCount.fetch_add(1, std::memory_order_relaxed);
             m_loadedRowCount.fetch_add(1, std::memory_order_relaxed);
-            return QList<RowSnapshot>{std::move(*row)};
+            return QList<RowSnapshot> { std::move(*row) };
         }
     }
     RowReader reader(store, connection);
     reader.reuseRowsFrom(&m_rowCache);
-    QMResult<QList<RowSnapshot>> read = reader.rowsForObjectIDs({id});
+    QMResult<QList<RowSnapshot>> read = reader.rowsForObjectIDs({ id });
     if (!read)
         return read.error();
     cacheReadRows(store, reader, *read);
@@ -245,8 +247,8 @@ QMResult<QList<RowSnapshot>> PersistentStoreCoordinator::oneRowOfStore(Persisten
     return read;
 }
 
-QMResult<QList<RowSnapshot>> PersistentStoreCoordinator::rowsOfStore(PersistentStore& store,
-                                                                   const QList<ManagedObjectID>& ids)
+QMResult<QList<RowSnapshot>> PersistentStoreCoordinator::rowsOfStore(
+    PersistentStore& store, const QList<ManagedObjectID>& ids)
 {
     StoreConnection& connection = store.reader();
     std::lock_guard lock(connection.mutex());
@@ -269,8 +271,8 @@ QMResult<QList<RowSnapshot>> PersistentStoreCoordinator::rowsOfStore(PersistentS
     cached.reserve(ids.size());
     QList<ManagedObjectID> missing;
     for (qsizetype i = 0; i < ids.size(); ++i) {
-        std::optional<RowSnapshot> row =
-            mayAnswer && keyed.at(i).isValid() ? m_rowCache.latest(keyed.at(i)) : std::nullopt;
+        std::optional<RowSnapshot> row
+            = mayAnswer && keyed.at(i).isValid() ? m_rowCache.latest(keyed.at(i)) : std::nullopt;
         if (!row)
             missing.append(ids.at(i));
         cached.append(std::move(row));
@@ -304,8 +306,8 @@ QMResult<QList<RowSnapshot>> PersistentStoreCoordinator::rowsOfStore(PersistentS
     for (qsizetype i = 0; i < ids.size(); ++i) {
         if (cached.at(i)) {
             rows.append(std::move(*cached[i]));
-        } else if (next < read->size() && read->at(next).objectID.primaryKey() == ids.at(i).primaryKey() &&
-                   read->at(next).objectID.entityName() == ids.at(i).entityName()) {
+        } else if (next < read->size() && read->at(next).objectID.primaryKey() == ids.at(i).primaryKey()
+            && read->at(next).objectID.entityName() == ids.at(i).entityName()) {
             rows.append(read->at(next++));
         }
     }
@@ -317,8 +319,8 @@ QMResult<QList<RowSnapshot>> PersistentStoreCoordinator::rowsForObjectIDs(const 
     if (ids.isEmpty())
         return QList<RowSnapshot>();
     const QString& first = ids.first().storeIdentifier();
-    const bool oneStore =
-        std::all_of(ids.begin(), ids.end(), [&](const ManagedObjectID& id) { return id.storeIdentifier() == first; });
+    const bool oneStore
+        = std::all_of(ids.begin(), ids.end(), [&](const ManagedObjectID& id) { return id.storeIdentifier() == first; });
     if (oneStore) {
         // The common case: one store, nothing to regroup or reorder.
         QMResult<std::shared_ptr<PersistentStore>> store = storeForIdentifier(first);
@@ -343,8 +345,8 @@ QMResult<QList<RowSnapshot>> PersistentStoreCoordinator::rowsForObjectIDs(const 
             return rows.error();
         for (const RowSnapshot& row : *rows) {
             // Keyed as the caller named it (possibly without store identifier).
-            found.insert(ManagedObjectID::permanent(row.objectID.entityName(), row.objectID.primaryKey(), identifier),
-                         row);
+            found.insert(
+                ManagedObjectID::permanent(row.objectID.entityName(), row.objectID.primaryKey(), identifier), row);
         }
     }
     QList<RowSnapshot> result;
@@ -355,8 +357,8 @@ QMResult<QList<RowSnapshot>> PersistentStoreCoordinator::rowsForObjectIDs(const 
     return result;
 }
 
-QMResult<QList<ManagedObjectID>> PersistentStoreCoordinator::destinationObjectIDs(const ManagedObjectID& source,
-                                                                                  const QString& relationship)
+QMResult<QList<ManagedObjectID>> PersistentStoreCoordinator::destinationObjectIDs(
+    const ManagedObjectID& source, const QString& relationship)
 {
     QMResult<std::shared_ptr<PersistentStore>> store = storeForIdentifier(source.storeIdentifier());
     if (!store)
@@ -367,15 +369,14 @@ QMResult<QList<ManagedObjectID>> PersistentStoreCoordinator::destinationObjectID
     return RowReader(**store, connection).destinationObjectIDs(source, relationship);
 }
 
-QMResult<QHash<ManagedObjectID, QList<ManagedObjectID>>>
-PersistentStoreCoordinator::destinationObjectIDsOfSources(const QList<ManagedObjectID>& sources,
-                                                          const QString& relationship)
+QMResult<QHash<ManagedObjectID, QList<ManagedObjectID>>> PersistentStoreCoordinator::destinationObjectIDsOfSources(
+    const QList<ManagedObjectID>& sources, const QString& relationship)
 {
     // One query per store and entity, in the order each pair first comes.
     QList<QPair<QString, QString>> groups;
     QHash<QPair<QString, QString>, QList<ManagedObjectID>> byGroup;
     for (const ManagedObjectID& source : sources) {
-        const QPair<QString, QString> group{source.storeIdentifier(), source.entityName()};
+        const QPair<QString, QString> group { source.storeIdentifier(), source.entityName() };
         auto it = byGroup.find(group);
         if (it == byGroup.end()) {
             groups.append(group);
@@ -409,8 +410,8 @@ std::optional<RowSnapshot> PersistentStoreCoordinator::cachedSnapshot(const Mana
     return m_rowCache.snapshot(id, version);
 }
 
-QMResult<SaveResult> PersistentStoreCoordinator::executeSave(const SaveRequest& request,
-                                                             const std::shared_ptr<PersistentStore>& requested)
+QMResult<SaveResult> PersistentStoreCoordinator::executeSave(
+    const SaveRequest& request, const std::shared_ptr<PersistentStore>& requested)
 {
     // Every saved object must name the same store (or none).
     QString identifier;

@@ -58,8 +58,8 @@ public:
     // migration/AutomaticMigration.h); a migration that cannot be done fails
     // with NSMigrationError (134110) and leaves the file as it was. Only
     // SQLiteStoreType is known.
-    QMResult<std::shared_ptr<PersistentStore>> addPersistentStore(const QString& type, const QString& path,
-                                                                  const QVariantMap& options = {});
+    QMResult<std::shared_ptr<PersistentStore>> addPersistentStore(
+        const QString& type, const QString& path, const QVariantMap& options = {});
     QList<std::shared_ptr<PersistentStore>> persistentStores() const;
     // Closes the store's connections once no request uses them.
     QMStatus removePersistentStore(const std::shared_ptr<PersistentStore>& store);
@@ -73,8 +73,8 @@ public:
     // Replaces the store file at `destinationPath` with a consistent copy of
     // the store at `sourcePath` (including what is still in its WAL). Neither
     // may be added to this coordinator.
-    QMStatus replacePersistentStore(const QString& destinationPath, const QString& sourcePath,
-                                    const QString& type = SQLiteStoreType);
+    QMStatus replacePersistentStore(
+        const QString& destinationPath, const QString& sourcePath, const QString& type = SQLiteStoreType);
     // Deletes the store file and its -wal, -shm and -journal companions; a
     // missing file is not an error. A store added at that path is removed
     // from this coordinator first.
@@ -90,8 +90,8 @@ public:
 
     // Permanent IDs for the temporary ones (others pass unchanged), in order,
     // allocated in one transaction of `store`.
-    QMResult<QList<ManagedObjectID>> obtainPermanentIDs(const QList<ManagedObjectID>& ids,
-                                                        const std::shared_ptr<PersistentStore>& store = {});
+    QMResult<QList<ManagedObjectID>> obtainPermanentIDs(
+        const QList<ManagedObjectID>& ids, const std::shared_ptr<PersistentStore>& store = {});
 
     QMResult<FetchResult> fetchRows(const RowFetch& spec);
     // See RowReader::rowsForObjectIDs; IDs of several stores are allowed.
@@ -101,8 +101,8 @@ public:
     // entities that have it), keyed by the source as given, each list as
     // destinationObjectIDs gives it; one query per store and entity.
     // Sources without members are left out.
-    QMResult<QHash<ManagedObjectID, QList<ManagedObjectID>>>
-    destinationObjectIDsOfSources(const QList<ManagedObjectID>& sources, const QString& relationship);
+    QMResult<QHash<ManagedObjectID, QList<ManagedObjectID>>> destinationObjectIDsOfSources(
+        const QList<ManagedObjectID>& sources, const QString& relationship);
     // Queries run for the members of to-many relationships (by the two
     // calls above) since the coordinator was made.
     qint64 destinationQueryCount() const { return m_destinationQueryCount.load(std::memory_order_relaxed); }
@@ -130,8 +130,8 @@ public:
     QMResult<PersistentHistoryResult> executeHistoryRequest(const PersistentHistoryChangeRequest& request);
     // The token of the newest transaction of the first of `stores` (empty:
     // of the first added store); nothing when there is no such store.
-    std::optional<PersistentHistoryToken>
-    currentPersistentHistoryToken(const QList<std::shared_ptr<PersistentStore>>& stores = {}) const;
+    std::optional<PersistentHistoryToken> currentPersistentHistoryToken(
+        const QList<std::shared_ptr<PersistentStore>>& stores = {}) const;
 
 private:
     // Posts NSPersistentStoreRemoteChangeNotification for commits of other
@@ -164,9 +164,9 @@ private:
     mutable std::mutex m_storesMutex;
     QList<std::shared_ptr<PersistentStore>> m_stores;
     RowCache m_rowCache;
-    std::atomic<qint64> m_loadedRowCount{0};
-    std::atomic<qint64> m_destinationQueryCount{0};
-    std::atomic<qint64> m_rowCacheHitCount{0};
+    std::atomic<qint64> m_loadedRowCount { 0 };
+    std::atomic<qint64> m_destinationQueryCount { 0 };
+    std::atomic<qint64> m_rowCacheHitCount { 0 };
     // Declared last: stopped (threads joined) before anything else goes.
     std::mutex m_monitorsMutex;
     QHash<const PersistentStore*, std::shared_ptr<RemoteChangeMonitor>> m_changeMonitors;

@@ -80,7 +80,7 @@ struct RemoteChangeMonitor::State {
             return;
         dataVersion = *version;
         QMResult<QList<QVariantList>> rows = connection->query(
-            QStringLiteral("SELECT Z_PK, Z_ORIGIN FROM Z_TRANSACTION WHERE Z_PK > ?1 ORDER BY Z_PK"), {lastSeen});
+            QStringLiteral("SELECT Z_PK, Z_ORIGIN FROM Z_TRANSACTION WHERE Z_PK > ?1 ORDER BY Z_PK"), { lastSeen });
         if (!rows) {
             // Look again at the next chance rather than lose the change.
             dataVersion = -1;
@@ -97,7 +97,10 @@ struct RemoteChangeMonitor::State {
     }
 };
 
-RemoteChangeMonitor::RemoteChangeMonitor(std::unique_ptr<State> state) : m_state(std::move(state)) {}
+RemoteChangeMonitor::RemoteChangeMonitor(std::unique_ptr<State> state)
+    : m_state(std::move(state))
+{
+}
 
 QString RemoteChangeMonitor::wakeUpFilePath(const QString& storePath)
 {
@@ -115,10 +118,8 @@ void RemoteChangeMonitor::announce(const QString& storePath, qint64 transactionN
     ::close(fd);
 }
 
-QMResult<std::unique_ptr<RemoteChangeMonitor>> RemoteChangeMonitor::start(const QString& storePath,
-                                                                           const QString& storeIdentifier,
-                                                                           const QString& ownOrigin,
-                                                                           Callback callback)
+QMResult<std::unique_ptr<RemoteChangeMonitor>> RemoteChangeMonitor::start(
+    const QString& storePath, const QString& storeIdentifier, const QString& ownOrigin, Callback callback)
 {
     auto state = std::make_unique<State>();
     state->storePath = storePath;
@@ -127,8 +128,8 @@ QMResult<std::unique_ptr<RemoteChangeMonitor>> RemoteChangeMonitor::start(const 
     state->ownOrigin = ownOrigin;
     state->callback = std::move(callback);
 
-    QMResult<std::unique_ptr<StoreConnection>> connection =
-        StoreConnection::open(storePath, SQLiteConnection::OpenMode::ReadOnly);
+    QMResult<std::unique_ptr<StoreConnection>> connection
+        = StoreConnection::open(storePath, SQLiteConnection::OpenMode::ReadOnly);
     if (!connection)
         return connection.error();
     state->connection = std::move(*connection);
@@ -177,7 +178,7 @@ void RemoteChangeMonitor::run(State& state)
     Clock::time_point nextFallback = Clock::now() + fallback;
     for (;;) {
         const auto wait = std::chrono::ceil<std::chrono::milliseconds>(nextFallback - Clock::now());
-        pollfd fds[2] = {{state.stopFd, POLLIN, 0}, {state.inotifyFd, POLLIN, 0}};
+        pollfd fds[2] = { { state.stopFd, POLLIN, 0 }, { state.inotifyFd, POLLIN, 0 } };
         const int ready = ::poll(fds, state.inotifyFd >= 0 ? 2 : 1, int(std::max<qint64>(0, wait.count())));
         if (ready < 0 && errno != EINTR)
             return;

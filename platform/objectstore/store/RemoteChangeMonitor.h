@@ -35,9 +35,8 @@ public:
     // store's UUID, `ownOrigin` the Z_ORIGIN of the instance whose own
     // transactions are ignored. Changes committed before start() returns are
     // not reported.
-    static QMResult<std::unique_ptr<RemoteChangeMonitor>> start(const QString& storePath,
-                                                                const QString& storeIdentifier,
-                                                                const QString& ownOrigin, Callback callback);
+    static QMResult<std::unique_ptr<RemoteChangeMonitor>> start(
+        const QString& storePath, const QString& storeIdentifier, const QString& ownOrigin, Callback callback);
     // Stops the thread; no callback runs once the destructor returns. Must
     // not be called from the callback.
     ~RemoteChangeMonitor();

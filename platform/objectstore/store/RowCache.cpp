@@ -60,7 +60,7 @@ void RowCache::evictOldestLocked()
     qsizetype kept = 0;
     qsizetype keptBytes = 0;
     while (kept < qsizetype(stamps.size()) && kept < keep
-           && (kept == 0 || keptBytes + stamps[size_t(kept)].second <= keepBytes)) {
+        && (kept == 0 || keptBytes + stamps[size_t(kept)].second <= keepBytes)) {
         keptBytes += stamps[size_t(kept)].second;
         ++kept;
     }
@@ -138,7 +138,7 @@ void RowCache::noteDataVersion(const QString& storeIdentifier, qint64 dataVersio
     if (known == m_stores.end()) {
         // The first version seen: rows stored before it (none, as the
         // coordinator notes before it reads) are not to be trusted.
-        m_stores.insert(storeIdentifier, {dataVersion, 1});
+        m_stores.insert(storeIdentifier, { dataVersion, 1 });
         return;
     }
     if (known->dataVersion == dataVersion)

@@ -23,7 +23,8 @@ namespace platform {
 class RowCache {
 public:
     explicit RowCache(qsizetype capacity = 20000, qsizetype byteCapacity = 64 * 1024 * 1024)
-        : m_capacity(capacity < 4 ? 4 : capacity), m_byteCapacity(byteCapacity)
+        : m_capacity(capacity < 4 ? 4 : capacity)
+        , m_byteCapacity(byteCapacity)
     {
     }
 

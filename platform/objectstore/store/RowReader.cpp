@@ -68,22 +68,22 @@ RowReader::Layout layoutOf(const SchemaMapping& mapping, const EntityDescription
     QStringList* columns = &layout.columns;
     QList<PropertySlot>& propertySlots = layout.propertySlots;
     const SchemaMapping::Table* table = tableOf(mapping, entity);
-    *columns = {QStringLiteral("t0.Z_PK"), QStringLiteral("t0.Z_ENT"), QStringLiteral("t0.Z_OPT")};
+    *columns = { QStringLiteral("t0.Z_PK"), QStringLiteral("t0.Z_ENT"), QStringLiteral("t0.Z_OPT") };
     for (const SchemaMapping::Column& c : table->columns) {
         if (!c.property)
             continue;
         const EntityDescription* declaring = c.property->entity();
         const AttributeDescription* a = declaring->attributeNamed(c.property->name());
         const RelationshipDescription* r = a ? nullptr : declaring->relationshipNamed(c.property->name());
-        PropertySlot slot{c.property, a, r, static_cast<int>(columns->size()), -1,
-                          entity->propertyKeys()->indexOf(c.property->name())};
+        PropertySlot slot { c.property, a, r, static_cast<int>(columns->size()), -1,
+            entity->propertyKeys()->indexOf(c.property->name()) };
         columns->append(QStringLiteral("t0.") + SchemaMapping::quoted(c.name));
         if (r) {
             if (!treeHasOneEntity(mapping, r->destinationEntity())) {
                 slot.entityIndex = static_cast<int>(columns->size());
                 columns->append(QStringLiteral("(SELECT d.Z_ENT FROM %1 d WHERE d.Z_PK = t0.%2)")
                                     .arg(SchemaMapping::quoted(mapping.tableName(r->destinationEntity())),
-                                         SchemaMapping::quoted(c.name)));
+                                        SchemaMapping::quoted(c.name)));
             }
         }
         propertySlots.append(slot);
@@ -137,14 +137,14 @@ ManagedObjectID RowReader::objectID(const EntityDescription* entityInTree, qint6
     return ManagedObjectID::permanent(concrete->name(), pk, m_store.identifier());
 }
 
-QMResult<RowSnapshot> RowReader::decodeSnapshot(const EntityDescription* entity, const Layout& layout,
-                                                const SQLiteStatement& row) const
+QMResult<RowSnapshot> RowReader::decodeSnapshot(
+    const EntityDescription* entity, const Layout& layout, const SQLiteStatement& row) const
 {
     if (!m_dataVersionRead)
         m_dataVersionRead = m_connection.dataVersionOfCurrentRead();
     RowSnapshot snapshot;
-    const EntityDescription* concrete = layout.oneEntity ? entity->rootEntity()
-                                                         : concreteEntity(entity, row.columnInt64(1));
+    const EntityDescription* concrete
+        = layout.oneEntity ? entity->rootEntity() : concreteEntity(entity, row.columnInt64(1));
     if (!concrete)
         return invalidRequest(QStringLiteral("a row has an unknown entity number"), entity->name());
     snapshot.objectID = ManagedObjectID::permanent(concrete->name(), row.columnInt64(0), m_store.identifier());
@@ -202,7 +202,7 @@ QVariant RowReader::destinationValue(const EntityDescription* target, qint64 pk)
 }
 
 QMStatus RowReader::readSnapshots(const EntityDescription* entity, const Layout& layout, const QString& sql,
-                                  const QVariantList& parameters, QList<RowSnapshot>& into) const
+    const QVariantList& parameters, QList<RowSnapshot>& into) const
 {
     return m_connection.forEachRow(sql, parameters, [&](const SQLiteStatement& row) -> QMStatus {
         QMResult<RowSnapshot> snapshot = decodeSnapshot(entity, layout, row);
@@ -234,8 +234,8 @@ QMResult<FetchResult> RowReader::fetch(const RowFetch& spec)
     const PredicateCompiler compiler(mapping);
     if (spec.predicate) {
         const Predicate predicate = spec.substitutionVariables.isEmpty()
-                                        ? *spec.predicate
-                                        : spec.predicate->withSubstitutionVariables(spec.substitutionVariables);
+            ? *spec.predicate
+            : spec.predicate->withSubstitutionVariables(spec.substitutionVariables);
         QMResult<CompiledPredicate> compiled = m_store.predicateSQL().compile(predicate, entity);
         if (!compiled)
             return compiled.error();
@@ -246,9 +246,8 @@ QMResult<FetchResult> RowReader::fetch(const RowFetch& spec)
 
     QStringList order;
     for (const SortDescriptor& sort : spec.sortDescriptors) {
-        QMResult<CompiledExpression> key = compiler.compileExpression(Expression::keyPath(sort.key), entity,
-                                                                      QStringLiteral("t0"),
-                                                                      static_cast<int>(parameters.size()) + 1);
+        QMResult<CompiledExpression> key = compiler.compileExpression(
+            Expression::keyPath(sort.key), entity, QStringLiteral("t0"), static_cast<int>(parameters.size()) + 1);
         if (!key)
             return key.error();
         parameters += key->parameters;
@@ -264,16 +263,17 @@ QMResult<FetchResult> RowReader::fetch(const RowFetch& spec)
     if (!order.isEmpty())
         tail += QStringLiteral(" ORDER BY ") + order.join(QStringLiteral(", "));
     if (spec.fetchLimit > 0 || spec.fetchOffset > 0)
-        tail += QStringLiteral(" LIMIT %1 OFFSET %2").arg(spec.fetchLimit > 0 ? spec.fetchLimit : -1).arg(spec.fetchOffset);
+        tail += QStringLiteral(" LIMIT %1 OFFSET %2")
+                    .arg(spec.fetchLimit > 0 ? spec.fetchLimit : -1)
+                    .arg(spec.fetchOffset);
 
     const QString table = SchemaMapping::quoted(mapping.tableName(entity)) + QStringLiteral(" t0");
     FetchResult result;
     switch (spec.resultType) {
     case FetchResultType::Count: {
-        const QString sql =
-            spec.fetchLimit > 0 || spec.fetchOffset > 0
-                ? QStringLiteral("SELECT COUNT(*) FROM (SELECT t0.Z_PK FROM %1%2%3)").arg(table, where, tail)
-                : QStringLiteral("SELECT COUNT(*) FROM %1%2").arg(table, where);
+        const QString sql = spec.fetchLimit > 0 || spec.fetchOffset > 0
+            ? QStringLiteral("SELECT COUNT(*) FROM (SELECT t0.Z_PK FROM %1%2%3)").arg(table, where, tail)
+            : QStringLiteral("SELECT COUNT(*) FROM %1%2").arg(table, where);
         QMResult<QList<QVariantList>> rows = m_connection.query(sql, parameters);
         if (!rows)
             return rows.error();
@@ -287,15 +287,14 @@ QMResult<FetchResult> RowReader::fetch(const RowFetch& spec)
         if (!spec.textBesideIDs.isEmpty()) {
             const AttributeDescription* attribute = entity->attributeNamed(spec.textBesideIDs);
             if (!attribute || attribute->isTransient() || attribute->attributeType() != AttributeType::String)
-                return invalidRequest(QStringLiteral("\"%1\" is no stored text attribute").arg(spec.textBesideIDs),
-                                      spec.entityName);
+                return invalidRequest(
+                    QStringLiteral("\"%1\" is no stored text attribute").arg(spec.textBesideIDs), spec.entityName);
             besideColumn = QStringLiteral(", t0.") + SchemaMapping::quoted(mapping.columnName(attribute));
         }
         // A table of one entity names it without reading the rows' entity
         // column, so an index holding the other columns answers alone.
-        const QString entityColumn = treeHasOneEntity(mapping, entity)
-                                         ? QString::number(mapping.entityNumber(entity))
-                                         : QStringLiteral("t0.Z_ENT");
+        const QString entityColumn = treeHasOneEntity(mapping, entity) ? QString::number(mapping.entityNumber(entity))
+                                                                       : QStringLiteral("t0.Z_ENT");
         // Stepped into keys and runs first, the lists then made at their
         // size: growing 100,000 IDs and texts row by row copied them over
         // and over. Neighbouring rows nearly always share their entity and
@@ -315,30 +314,29 @@ QMResult<FetchResult> RowReader::fetch(const RowFetch& spec)
         qint64 lastEnt = -1;
         const QMStatus read = m_connection.forEachRow(
             QStringLiteral("SELECT t0.Z_PK, %1%2 FROM %3%4%5").arg(entityColumn, besideColumn, table, where, tail),
-            parameters,
-            [&](const SQLiteStatement& row) -> QMStatus {
+            parameters, [&](const SQLiteStatement& row) -> QMStatus {
                 keys.push_back(row.columnInt64(0));
                 if (const qint64 ent = row.columnInt64(1); ent != lastEnt || entities.empty()) {
-                    entities.push_back({concreteEntity(entity, ent), 0});
+                    entities.push_back({ concreteEntity(entity, ent), 0 });
                     lastEnt = ent;
                 }
                 ++entities.back().count;
                 if (!besideColumn.isEmpty()) {
                     if (row.columnType(2) == SQLiteStatement::ColumnType::Null) {
                         if (texts.empty() || !texts.back().text.isNull())
-                            texts.push_back({QString(), QByteArray(), 0});
+                            texts.push_back({ QString(), QByteArray(), 0 });
                     } else {
                         // Compared as stored bytes: most rows repeat the
                         // row before, and need no text of their own.
-                        const QByteArrayView bytes(
-                            reinterpret_cast<const char*>(sqlite3_column_text(row.handle(), 2)),
+                        const QByteArrayView bytes(reinterpret_cast<const char*>(sqlite3_column_text(row.handle(), 2)),
                             sqlite3_column_bytes(row.handle(), 2));
-                        if (texts.empty() || texts.back().text.isNull() || bytes != QByteArrayView(texts.back().bytes)) {
+                        if (texts.empty() || texts.back().text.isNull()
+                            || bytes != QByteArrayView(texts.back().bytes)) {
                             // Never a null text, so it stays apart from a null value.
                             QString text = QString::fromUtf8(bytes);
                             if (text.isNull())
                                 text = QLatin1String("");
-                            texts.push_back({std::move(text), bytes.toByteArray(), 0});
+                            texts.push_back({ std::move(text), bytes.toByteArray(), 0 });
                         }
                     }
                     ++texts.back().count;
@@ -351,9 +349,9 @@ QMResult<FetchResult> RowReader::fetch(const RowFetch& spec)
         size_t at = 0;
         for (const EntityRun& run : entities) {
             for (qsizetype k = 0; k < run.count; ++k, ++at)
-                result.objectIDs.append(run.concrete ? ManagedObjectID::permanent(run.concrete->name(), keys[at],
-                                                                                  m_store.identifier())
-                                                     : ManagedObjectID());
+                result.objectIDs.append(run.concrete
+                        ? ManagedObjectID::permanent(run.concrete->name(), keys[at], m_store.identifier())
+                        : ManagedObjectID());
         }
         if (!besideColumn.isEmpty()) {
             result.textsBesideIDs.reserve(qsizetype(keys.size()));
@@ -369,8 +367,8 @@ QMResult<FetchResult> RowReader::fetch(const RowFetch& spec)
         if (spec.fetchLimit > 0)
             result.snapshots.reserve(spec.fetchLimit);
         if (QMStatus s = readSnapshots(entity, layout,
-                                       QStringLiteral("SELECT %1 FROM %2%3%4").arg(layout.columnList, table, where, tail),
-                                       parameters, result.snapshots);
+                QStringLiteral("SELECT %1 FROM %2%3%4").arg(layout.columnList, table, where, tail), parameters,
+                result.snapshots);
             !s)
             return s.error();
         result.count = result.snapshots.size();
@@ -383,7 +381,7 @@ QMResult<FetchResult> RowReader::fetch(const RowFetch& spec)
 }
 
 QMResult<FetchResult> RowReader::fetchDictionaries(const RowFetch& spec, const EntityDescription* entity,
-                                                   const QString& where, QVariantList parameters, const QString& tail)
+    const QString& where, QVariantList parameters, const QString& tail)
 {
     const SchemaMapping& mapping = m_store.mapping();
     const PredicateCompiler compiler(mapping);
@@ -402,8 +400,8 @@ QMResult<FetchResult> RowReader::fetchDictionaries(const RowFetch& spec, const E
     }
     for (const QString& group : spec.propertiesToGroupBy) {
         if (!keys.contains(group))
-            return invalidRequest(QStringLiteral("the group-by key \"%1\" must also be fetched").arg(group),
-                                  entity->name());
+            return invalidRequest(
+                QStringLiteral("the group-by key \"%1\" must also be fetched").arg(group), entity->name());
     }
     if (grouping) {
         for (const QString& key : keys) {
@@ -439,7 +437,7 @@ QMResult<FetchResult> RowReader::fetchDictionaries(const RowFetch& spec, const E
         QMResult<CompiledExpression> c = compile(Expression::keyPath(key));
         if (!c)
             return c.error();
-        Output out{key, c->attribute, c->objectEntity, static_cast<int>(columns.size()), -1, false};
+        Output out { key, c->attribute, c->objectEntity, static_cast<int>(columns.size()), -1, false };
         columns.append(c->sql);
         if (grouping && spec.propertiesToGroupBy.contains(key))
             groupTerms.append(c->sql);
@@ -452,13 +450,13 @@ QMResult<FetchResult> RowReader::fetchDictionaries(const RowFetch& spec, const E
     }
     for (const ExpressionDescription& description : spec.expressions) {
         if (grouping && description.function == ExpressionDescription::Function::Value)
-            return invalidRequest(QStringLiteral("the expression \"%1\" must be an aggregate when grouping")
-                                      .arg(description.name),
-                                  entity->name());
+            return invalidRequest(
+                QStringLiteral("the expression \"%1\" must be an aggregate when grouping").arg(description.name),
+                entity->name());
         QMResult<CompiledExpression> c = compile(description.expression);
         if (!c)
             return c.error();
-        Output out{description.name, c->attribute, c->objectEntity, static_cast<int>(columns.size()), -1, false};
+        Output out { description.name, c->attribute, c->objectEntity, static_cast<int>(columns.size()), -1, false };
         if (description.function == ExpressionDescription::Function::Count) {
             // Counting the rows themselves: COUNT(*) skips reading Z_PK for
             // each row, which counting a column cannot.
@@ -504,8 +502,8 @@ QMResult<FetchResult> RowReader::fetchDictionaries(const RowFetch& spec, const E
     // order what remains.
     QString sql = QStringLiteral("SELECT %1%2 FROM %3 t0%4")
                       .arg(spec.returnsDistinctResults ? QStringLiteral("DISTINCT ") : QString(),
-                           columns.join(QStringLiteral(", ")), SchemaMapping::quoted(mapping.tableName(entity)),
-                           renumber(where));
+                          columns.join(QStringLiteral(", ")), SchemaMapping::quoted(mapping.tableName(entity)),
+                          renumber(where));
     if (grouping)
         sql += QStringLiteral(" GROUP BY ") + groupTerms.join(QStringLiteral(", "));
     sql += renumber(tail);
@@ -525,8 +523,8 @@ QMResult<FetchResult> RowReader::fetchDictionaries(const RowFetch& spec, const E
                     return value.error();
                 dictionary.insert(out.name, *value);
             } else if (out.objectEntity) {
-                const ManagedObjectID id = objectID(out.objectEntity, stored.toLongLong(),
-                                                    out.entityIndex >= 0 ? row.at(out.entityIndex) : QVariant());
+                const ManagedObjectID id = objectID(
+                    out.objectEntity, stored.toLongLong(), out.entityIndex >= 0 ? row.at(out.entityIndex) : QVariant());
                 if (id.isValid())
                     dictionary.insert(out.name, QVariant::fromValue(id));
             } else {
@@ -561,7 +559,7 @@ QMResult<QList<RowSnapshot>> RowReader::rowsForObjectIDs(const QList<ManagedObje
         if (!root)
             return found;
         const std::shared_ptr<const Layout> layout = layoutFor(root);
-        if (QMStatus s = readSnapshots(root, *layout, layout->byKeySQL, {id.primaryKey()}, found); !s)
+        if (QMStatus s = readSnapshots(root, *layout, layout->byKeySQL, { id.primaryKey() }, found); !s)
             return s.error();
         if (!found.isEmpty() && !sameEntity(found.first(), id))
             found.clear();
@@ -587,8 +585,8 @@ QMResult<QList<RowSnapshot>> RowReader::rowsForObjectIDs(const QList<ManagedObje
         const QList<qint64>& keys = keysByRoot[root];
         // One key (a single fault) is a plain primary-key lookup.
         const QMStatus s = keys.size() == 1
-                               ? readSnapshots(root, *layout, layout->byKeySQL, {keys.first()}, rows)
-                               : readSnapshots(root, *layout, layout->byKeysSQL, {keyListParameter(keys)}, rows);
+            ? readSnapshots(root, *layout, layout->byKeySQL, { keys.first() }, rows)
+            : readSnapshots(root, *layout, layout->byKeysSQL, { keyListParameter(keys) }, rows);
         if (!s)
             return s.error();
     }
@@ -598,27 +596,27 @@ QMResult<QList<RowSnapshot>> RowReader::rowsForObjectIDs(const QList<ManagedObje
     index.reserve(rows.size());
     for (qsizetype i = 0; i < rows.size(); ++i) {
         const EntityDescription* entity = mapping.model().entityNamed(rows.at(i).objectID.entityName());
-        index.insert({entity ? entity->rootEntity() : nullptr, rows.at(i).objectID.primaryKey()}, i);
+        index.insert({ entity ? entity->rootEntity() : nullptr, rows.at(i).objectID.primaryKey() }, i);
     }
     found.reserve(rows.size());
     for (const ManagedObjectID& id : ids) {
         const EntityDescription* root = rootOf(id);
         if (!root)
             continue;
-        if (auto f = index.constFind({root, id.primaryKey()}); f != index.constEnd() && sameEntity(rows.at(*f), id))
+        if (auto f = index.constFind({ root, id.primaryKey() }); f != index.constEnd() && sameEntity(rows.at(*f), id))
             found.append(rows.at(*f));
     }
     return found;
 }
 
-QMResult<const RelationshipDescription*> RowReader::toManyRelationship(const QString& entityName,
-                                                                       const QString& relationshipName) const
+QMResult<const RelationshipDescription*> RowReader::toManyRelationship(
+    const QString& entityName, const QString& relationshipName) const
 {
     const EntityDescription* entity = m_store.mapping().model().entityNamed(entityName);
     const RelationshipDescription* r = entity ? entity->relationshipNamed(relationshipName) : nullptr;
     if (!r || !r->isToMany())
-        return invalidRequest(QStringLiteral("\"%1\" is not a to-many relationship of %2").arg(relationshipName, entityName),
-                              entityName);
+        return invalidRequest(
+            QStringLiteral("\"%1\" is not a to-many relationship of %2").arg(relationshipName, entityName), entityName);
     return r;
 }
 
@@ -631,28 +629,28 @@ QString RowReader::destinationSQL(const RelationshipDescription* r, const QStrin
         const QString fk = QStringLiteral("t0.") + SchemaMapping::quoted(storage.foreignKeyColumn);
         return QStringLiteral("SELECT t0.Z_PK, t0.Z_ENT, %2 FROM %1 t0 WHERE %2 %3 ORDER BY %2, %4t0.Z_PK")
             .arg(destinationTable, fk, sourceTest,
-                 storage.orderColumn.isEmpty()
-                     ? QString()
-                     : QStringLiteral("t0.") + SchemaMapping::quoted(storage.orderColumn) + QStringLiteral(", "));
+                storage.orderColumn.isEmpty()
+                    ? QString()
+                    : QStringLiteral("t0.") + SchemaMapping::quoted(storage.orderColumn) + QStringLiteral(", "));
     }
     const QString source = QStringLiteral("j.") + SchemaMapping::quoted(storage.sourceColumn);
     return QStringLiteral("SELECT t0.Z_PK, t0.Z_ENT, %4 FROM %1 j JOIN %2 t0 ON t0.Z_PK = j.%3 WHERE %4 %5 "
                           "ORDER BY %4, %6t0.Z_PK")
-        .arg(SchemaMapping::quoted(storage.table), destinationTable, SchemaMapping::quoted(storage.memberColumn), source,
-             sourceTest,
-             storage.orderColumn.isEmpty()
-                 ? QString()
-                 : QStringLiteral("j.") + SchemaMapping::quoted(storage.orderColumn) + QStringLiteral(", "));
+        .arg(SchemaMapping::quoted(storage.table), destinationTable, SchemaMapping::quoted(storage.memberColumn),
+            source, sourceTest,
+            storage.orderColumn.isEmpty()
+                ? QString()
+                : QStringLiteral("j.") + SchemaMapping::quoted(storage.orderColumn) + QStringLiteral(", "));
 }
 
-QMResult<QList<ManagedObjectID>> RowReader::destinationObjectIDs(const ManagedObjectID& source,
-                                                                 const QString& relationshipName)
+QMResult<QList<ManagedObjectID>> RowReader::destinationObjectIDs(
+    const ManagedObjectID& source, const QString& relationshipName)
 {
     QMResult<const RelationshipDescription*> r = toManyRelationship(source.entityName(), relationshipName);
     if (!r)
         return r.error();
     QMResult<QList<QVariantList>> rows
-        = m_connection.query(destinationSQL(*r, QStringLiteral("= ?1")), {source.primaryKey()});
+        = m_connection.query(destinationSQL(*r, QStringLiteral("= ?1")), { source.primaryKey() });
     if (!rows)
         return rows.error();
     QList<ManagedObjectID> ids;
@@ -661,8 +659,8 @@ QMResult<QList<ManagedObjectID>> RowReader::destinationObjectIDs(const ManagedOb
     return ids;
 }
 
-QMResult<QHash<qint64, QList<ManagedObjectID>>>
-RowReader::destinationObjectIDsOfSources(const QList<ManagedObjectID>& sources, const QString& relationshipName)
+QMResult<QHash<qint64, QList<ManagedObjectID>>> RowReader::destinationObjectIDsOfSources(
+    const QList<ManagedObjectID>& sources, const QString& relationshipName)
 {
     QHash<qint64, QList<ManagedObjectID>> members;
     if (sources.isEmpty())
@@ -675,11 +673,12 @@ RowReader::destinationObjectIDsOfSources(const QList<ManagedObjectID>& sources, 
     for (const ManagedObjectID& source : sources)
         keys.append(source.primaryKey());
     const QString sql = destinationSQL(*r, QStringLiteral("IN (SELECT value FROM json_each(?1))"));
-    const QMStatus read = m_connection.forEachRow(sql, {keyListParameter(keys)}, [&](const SQLiteStatement& row) -> QMStatus {
-        members[row.columnInt64(2)].append(
-            objectID((*r)->destinationEntity(), row.columnInt64(0), QVariant(row.columnInt64(1))));
-        return {};
-    });
+    const QMStatus read
+        = m_connection.forEachRow(sql, { keyListParameter(keys) }, [&](const SQLiteStatement& row) -> QMStatus {
+              members[row.columnInt64(2)].append(
+                  objectID((*r)->destinationEntity(), row.columnInt64(0), QVariant(row.columnInt64(1))));
+              return {};
+          });
     if (!read)
         return read.error();
     return members;

@@ -27,7 +27,11 @@ class RelationshipDescription;
 
 class RowReader {
 public:
-    RowReader(PersistentStore& store, StoreConnection& connection) : m_store(store), m_connection(connection) {}
+    RowReader(PersistentStore& store, StoreConnection& connection)
+        : m_store(store)
+        , m_connection(connection)
+    {
+    }
 
     // Rows `cache` holds at the version read are taken from it instead of
     // being decoded again; the caller vouches that the cache is current
@@ -54,8 +58,8 @@ public:
     // The members of `relationship` of each of `sources`, all of one entity,
     // in one query: by the source's primary key, each list as
     // destinationObjectIDs gives it. Sources without members are left out.
-    QMResult<QHash<qint64, QList<ManagedObjectID>>> destinationObjectIDsOfSources(const QList<ManagedObjectID>& sources,
-                                                                                 const QString& relationship);
+    QMResult<QHash<qint64, QList<ManagedObjectID>>> destinationObjectIDsOfSources(
+        const QList<ManagedObjectID>& sources, const QString& relationship);
 
     // A permanent ID of this store from a Z_PK and Z_ENT read from `entity`'s
     // tree; Z_ENT is ignored for trees of one entity.
@@ -75,20 +79,20 @@ private:
     // The concrete entity of a row of `entityInTree`'s table; null for an
     // unknown entity number.
     const EntityDescription* concreteEntity(const EntityDescription* entityInTree, qint64 zEnt) const;
-    QMResult<RowSnapshot> decodeSnapshot(const EntityDescription* entity, const Layout& layout,
-                                         const SQLiteStatement& row) const;
+    QMResult<RowSnapshot> decodeSnapshot(
+        const EntityDescription* entity, const Layout& layout, const SQLiteStatement& row) const;
     // Appends the snapshots `sql` selects (Layout::columns) to `into`.
     QMStatus readSnapshots(const EntityDescription* entity, const Layout& layout, const QString& sql,
-                           const QVariantList& parameters, QList<RowSnapshot>& into) const;
+        const QVariantList& parameters, QList<RowSnapshot>& into) const;
     // The to-many `relationshipName` of `entityName`, or the error that it is none.
-    QMResult<const RelationshipDescription*> toManyRelationship(const QString& entityName,
-                                                               const QString& relationshipName) const;
+    QMResult<const RelationshipDescription*> toManyRelationship(
+        const QString& entityName, const QString& relationshipName) const;
     // The query of a to-many relationship's members: Z_PK and Z_ENT of each
     // member, then its source's primary key, in source and member order;
     // `sourceTest` follows the source column in the WHERE clause.
     QString destinationSQL(const RelationshipDescription* relationship, const QString& sourceTest) const;
-    QMResult<FetchResult> fetchDictionaries(const RowFetch& spec, const EntityDescription* entity,
-                                            const QString& where, QVariantList parameters, const QString& tail);
+    QMResult<FetchResult> fetchDictionaries(const RowFetch& spec, const EntityDescription* entity, const QString& where,
+        QVariantList parameters, const QString& tail);
 
     PersistentStore& m_store;
     StoreConnection& m_connection;

@@ -20,7 +20,11 @@ namespace platform {
 using rowwriter::invalidSave;
 using rowwriter::q;
 
-RowWriter::RowWriter(PersistentStore& store, StoreConnection& writer) : m_store(store), m_connection(writer) {}
+RowWriter::RowWriter(PersistentStore& store, StoreConnection& writer)
+    : m_store(store)
+    , m_connection(writer)
+{
+}
 
 QMResult<QList<ManagedObjectID>> RowWriter::obtainPermanentIDs(const QList<ManagedObjectID>& ids)
 {
@@ -70,8 +74,8 @@ QMResult<QList<ManagedObjectID>> RowWriter::allocatePermanentIDs(const QList<Man
     return out;
 }
 
-QMStatus RowWriter::removeReferences(const EntityDescription* entity, const QList<qint64>& keys,
-                                     HistoryRecorder& history)
+QMStatus RowWriter::removeReferences(
+    const EntityDescription* entity, const QList<qint64>& keys, HistoryRecorder& history)
 {
     const SchemaMapping& mapping = m_store.mapping();
     const QString list = keyListParameter(keys);
@@ -104,20 +108,20 @@ QMStatus RowWriter::removeReferences(const EntityDescription* entity, const QLis
                 if (done.contains(sql))
                     continue;
                 done.insert(sql);
-                QMResult<QList<QVariantList>> changed = m_connection.query(sql, {list});
+                QMResult<QList<QVariantList>> changed = m_connection.query(sql, { list });
                 if (!changed)
                     return changed.error();
                 for (const QVariantList& row : *changed)
                     history.note(static_cast<int>(row.at(0).toLongLong()), row.at(1).toLongLong(),
-                                 PersistentHistoryChangeType::Update, {r.name()});
+                        PersistentHistoryChangeType::Update, { r.name() });
             }
         }
     }
     return {};
 }
 
-QMResult<QList<ManagedObjectID>> RowWriter::matchingRows(const EntityDescription* entity, bool includesSubentities,
-                                                         const std::optional<Predicate>& predicate)
+QMResult<QList<ManagedObjectID>> RowWriter::matchingRows(
+    const EntityDescription* entity, bool includesSubentities, const std::optional<Predicate>& predicate)
 {
     RowFetch spec;
     spec.entityName = entity->name();
@@ -137,13 +141,13 @@ QMResult<BatchResult> RowWriter::executeBatchUpdate(const BatchUpdateRequest& re
     const EntityDescription* entity = mapping.model().entityNamed(request.entityName);
     if (!entity)
         return invalidSave(QStringLiteral("no entity named \"%1\"").arg(request.entityName), request.entityName);
-    QStringList assignments{QStringLiteral("Z_OPT = Z_OPT + 1")};
+    QStringList assignments { QStringLiteral("Z_OPT = Z_OPT + 1") };
     QVariantList values;
     for (auto it = request.propertiesToUpdate.begin(); it != request.propertiesToUpdate.end(); ++it) {
         const AttributeDescription* a = entity->attributeNamed(it.key());
         if (!a || a->isTransient())
-            return invalidSave(QStringLiteral("\"%1\" is not a stored attribute of %2").arg(it.key(), entity->name()),
-                               entity->name());
+            return invalidSave(
+                QStringLiteral("\"%1\" is not a stored attribute of %2").arg(it.key(), entity->name()), entity->name());
         QMResult<QVariant> stored = storageValueForAttribute(it.value(), *a);
         if (!stored)
             return stored.error();
@@ -162,12 +166,12 @@ QMResult<BatchResult> RowWriter::executeBatchUpdate(const BatchUpdateRequest& re
     for (const ManagedObjectID& id : *rows) {
         keys.append(id.primaryKey());
         history.note(mapping.entityNumber(mapping.model().entityNamed(id.entityName())), id.primaryKey(),
-                     PersistentHistoryChangeType::Update, updatedKeys);
+            PersistentHistoryChangeType::Update, updatedKeys);
     }
-    QMResult<qint64> changed = m_connection.run(
-        QStringLiteral("UPDATE %1 SET %2 WHERE Z_PK IN (SELECT value FROM json_each(?1))")
-            .arg(q(mapping.tableName(entity)), assignments.join(QStringLiteral(", "))),
-        QVariantList{keyListParameter(keys)} + values);
+    QMResult<qint64> changed
+        = m_connection.run(QStringLiteral("UPDATE %1 SET %2 WHERE Z_PK IN (SELECT value FROM json_each(?1))")
+                               .arg(q(mapping.tableName(entity)), assignments.join(QStringLiteral(", "))),
+            QVariantList { keyListParameter(keys) } + values);
     if (!changed)
         return changed.error();
     if (QMResult<std::optional<PersistentHistoryToken>> token = history.write({}); !token)
@@ -208,10 +212,10 @@ QMResult<BatchResult> RowWriter::executeBatchDelete(const BatchDeleteRequest& re
         if (QMStatus s = history.keepDeletedValues(it.key(), it.value()); !s)
             return s.error();
     }
-    QMResult<qint64> changed =
-        m_connection.run(QStringLiteral("DELETE FROM %1 WHERE Z_PK IN (SELECT value FROM json_each(?1))")
-                             .arg(q(mapping.tableName(entity))),
-                         {keyListParameter(keys)});
+    QMResult<qint64> changed
+        = m_connection.run(QStringLiteral("DELETE FROM %1 WHERE Z_PK IN (SELECT value FROM json_each(?1))")
+                               .arg(q(mapping.tableName(entity))),
+            { keyListParameter(keys) });
     if (!changed)
         return changed.error();
     for (auto it = byEntity.begin(); it != byEntity.end(); ++it) {

@@ -50,8 +50,8 @@ private:
     // the same keys.
     QMResult<QList<ManagedObjectID>> allocatePermanentIDs(const QList<ManagedObjectID>& ids);
     QMStatus removeReferences(const EntityDescription* entity, const QList<qint64>& keys, HistoryRecorder& history);
-    QMResult<QList<ManagedObjectID>> matchingRows(const EntityDescription* entity, bool includesSubentities,
-                                                  const std::optional<Predicate>& predicate);
+    QMResult<QList<ManagedObjectID>> matchingRows(
+        const EntityDescription* entity, bool includesSubentities, const std::optional<Predicate>& predicate);
 
     PersistentStore& m_store;
     StoreConnection& m_connection;

@@ -68,7 +68,7 @@ struct ToManyStatements {
             if (!storage.orderColumn.isEmpty())
                 s.order = QStringLiteral("UPDATE %1 SET %2 = ?3 WHERE %3 = ?1 AND %4 = ?2")
                               .arg(q(storage.table), q(storage.orderColumn), q(storage.sourceColumn),
-                                   q(storage.memberColumn));
+                                  q(storage.memberColumn));
         } else {
             // The member's row holds the key: its version rises whenever
             // the key changes, so caches elsewhere read the row again, but
@@ -102,7 +102,11 @@ struct SlotColumn {
 // again each time.
 class HeldStatement {
 public:
-    HeldStatement(StatementCache& cache, QString sql) : m_cache(cache), m_sql(std::move(sql)) {}
+    HeldStatement(StatementCache& cache, QString sql)
+        : m_cache(cache)
+        , m_sql(std::move(sql))
+    {
+    }
 
     // Another statement from now on; the one held so far goes back.
     void replace(QString sql)
@@ -156,9 +160,12 @@ private:
 // keys its changes note on the source and on each member.
 struct HeldToManyStatements {
     HeldToManyStatements(StatementCache& cache, const ToManyStatements& sql, const RelationshipDescription* r)
-        : remove(cache, sql.remove), add(cache, sql.add), order(cache, sql.order), ordered(!sql.order.isEmpty()),
-          keys{r->name()},
-          inverseKeys(r->inverseRelationship() ? QStringList{r->inverseRelationship()->name()} : QStringList())
+        : remove(cache, sql.remove)
+        , add(cache, sql.add)
+        , order(cache, sql.order)
+        , ordered(!sql.order.isEmpty())
+        , keys { r->name() }
+        , inverseKeys(r->inverseRelationship() ? QStringList { r->inverseRelationship()->name() } : QStringList())
     {
     }
     HeldStatement remove;
@@ -176,8 +183,12 @@ struct HeldToManyStatements {
 class RowWriter::Save {
 public:
     Save(RowWriter& writer, const SaveRequest& request)
-        : m_writer(writer), m_request(request), m_mapping(writer.m_store.mapping()), m_model(m_mapping.model()),
-          m_storeID(writer.m_store.identifier()), m_history(writer.m_store, writer.m_connection)
+        : m_writer(writer)
+        , m_request(request)
+        , m_mapping(writer.m_store.mapping())
+        , m_model(m_mapping.model())
+        , m_storeID(writer.m_store.identifier())
+        , m_history(writer.m_store, writer.m_connection)
     {
     }
 
@@ -210,10 +221,10 @@ private:
     const EntityDescription* entityNamed(const QString& name);
     const EntityDescription* entityOf(const ManagedObjectID& id);
     ManagedObjectID resolved(const ManagedObjectID& id) const;
-    QMResult<qint64> destinationKey(const EntityDescription* entity, const RelationshipDescription* r,
-                                    const QVariant& value);
-    QMResult<std::pair<QString, QVariant>> columnValue(const EntityDescription* entity, const QString& key,
-                                                       const QVariant& value);
+    QMResult<qint64> destinationKey(
+        const EntityDescription* entity, const RelationshipDescription* r, const QVariant& value);
+    QMResult<std::pair<QString, QVariant>> columnValue(
+        const EntityDescription* entity, const QString& key, const QVariant& value);
 
     RowWriter& m_writer;
     const SaveRequest& m_request;
@@ -234,9 +245,9 @@ QMResult<SaveResult> RowWriter::executeSave(const SaveRequest& request)
     if (QMStatus s = transaction.begin(); !s)
         return s.error();
     Save save(*this, request);
-    for (QMStatus (Save::*step)() : { &Save::checkExpectedVersions, &Save::assignPermanentKeys, &Save::insertNewRows,
-                                      &Save::updateChangedRows, &Save::writeToManyChanges,
-                                      &Save::noteInverseToManyChanges, &Save::deleteRows }) {
+    for (QMStatus (Save::*step)() :
+        { &Save::checkExpectedVersions, &Save::assignPermanentKeys, &Save::insertNewRows, &Save::updateChangedRows,
+            &Save::writeToManyChanges, &Save::noteInverseToManyChanges, &Save::deleteRows }) {
         if (QMStatus s = (save.*step)(); !s)
             return s.error();
     }
@@ -280,8 +291,8 @@ ManagedObjectID RowWriter::Save::resolved(const ManagedObjectID& id) const
 }
 
 // The primary key a to-one value of `entity` refers to, 0 for none.
-QMResult<qint64> RowWriter::Save::destinationKey(const EntityDescription* entity, const RelationshipDescription* r,
-                                                 const QVariant& value)
+QMResult<qint64> RowWriter::Save::destinationKey(
+    const EntityDescription* entity, const RelationshipDescription* r, const QVariant& value)
 {
     if (isNullValue(value))
         return qint64(0);
@@ -290,13 +301,13 @@ QMResult<qint64> RowWriter::Save::destinationKey(const EntityDescription* entity
     if (!destination.isValid() || !destinationEntity || !destinationEntity->isKindOfEntity(r->destinationEntity()))
         return invalidSave(QStringLiteral("\"%1\" of %2 cannot refer to %3")
                                .arg(r->name(), entity->name(), value.value<ManagedObjectID>().description()),
-                           entity->name());
+            entity->name());
     return destination.primaryKey();
 }
 
 // Column and storage value of one property of `entity`.
-QMResult<std::pair<QString, QVariant>> RowWriter::Save::columnValue(const EntityDescription* entity,
-                                                                    const QString& key, const QVariant& value)
+QMResult<std::pair<QString, QVariant>> RowWriter::Save::columnValue(
+    const EntityDescription* entity, const QString& key, const QVariant& value)
 {
     if (const AttributeDescription* a = entity->attributeNamed(key)) {
         if (a->isTransient())
@@ -308,13 +319,14 @@ QMResult<std::pair<QString, QVariant>> RowWriter::Save::columnValue(const Entity
     }
     const RelationshipDescription* r = entity->relationshipNamed(key);
     if (!r || r->isToMany())
-        return invalidSave(QStringLiteral("\"%1\" is not a stored attribute or to-one relationship of %2")
-                               .arg(key, entity->name()),
-                           entity->name());
+        return invalidSave(
+            QStringLiteral("\"%1\" is not a stored attribute or to-one relationship of %2").arg(key, entity->name()),
+            entity->name());
     QMResult<qint64> destination = destinationKey(entity, r, value);
     if (!destination)
         return destination.error();
-    return std::pair<QString, QVariant>(m_mapping.columnName(r), *destination > 0 ? QVariant(*destination) : QVariant());
+    return std::pair<QString, QVariant>(
+        m_mapping.columnName(r), *destination > 0 ? QVariant(*destination) : QVariant());
 }
 
 QMStatus RowWriter::Save::checkExpectedVersions()
@@ -325,8 +337,8 @@ QMStatus RowWriter::Save::checkExpectedVersions()
     const auto checked = [&](const ManagedObjectID& id) -> QMStatus {
         const EntityDescription* entity = entityOf(id);
         if (!entity || id.isTemporaryID())
-            return invalidSave(QStringLiteral("%1 is not a saved object of this store").arg(id.description()),
-                               id.entityName());
+            return invalidSave(
+                QStringLiteral("%1 is not a saved object of this store").arg(id.description()), id.entityName());
         checkedKeys[entity].append(id.primaryKey());
         return {};
     };
@@ -347,16 +359,16 @@ QMStatus RowWriter::Save::checkExpectedVersions()
         QMStatus read = m_writer.m_connection.forEachRow(
             QStringLiteral("SELECT Z_PK, Z_OPT, Z_ENT FROM %1 WHERE Z_PK IN (SELECT value FROM json_each(?1))")
                 .arg(q(m_mapping.tableName(entity))),
-            {keyListParameter(it.value())}, [&](const SQLiteStatement& row) -> QMStatus {
+            { keyListParameter(it.value()) }, [&](const SQLiteStatement& row) -> QMStatus {
                 if (row.columnInt64(2) == entityNumber)
-                    storedVersions.insert({entity, row.columnInt64(0)}, row.columnInt64(1));
+                    storedVersions.insert({ entity, row.columnInt64(0) }, row.columnInt64(1));
                 return {};
             });
         if (!read)
             return read.error();
     }
     const auto check = [&](const ManagedObjectID& id, qint64 expected) {
-        const auto found = storedVersions.constFind({entityOf(id), id.primaryKey()});
+        const auto found = storedVersions.constFind({ entityOf(id), id.primaryKey() });
         if (found == storedVersions.constEnd() || *found != expected)
             conflicts.append(id);
     };
@@ -380,8 +392,7 @@ QMStatus RowWriter::Save::checkExpectedVersions()
             }
             snapshots.append(snapshot);
         }
-        QMError error = persistentStoreError(
-            NSManagedObjectMergeError,
+        QMError error = persistentStoreError(NSManagedObjectMergeError,
             QStringLiteral("%1 object(s) changed in the store since they were read.").arg(conflicts.size()));
         error.userInfo().insert(ConflictingObjectIDsKey, ids);
         error.userInfo().insert(ConflictingSnapshotsKey, snapshots);
@@ -397,11 +408,11 @@ QMStatus RowWriter::Save::assignPermanentKeys()
         const EntityDescription* entity = entityOf(row.objectID);
         if (!entity || entity->isAbstract())
             return invalidSave(QStringLiteral("%1 cannot be inserted into this store").arg(row.objectID.description()),
-                               row.objectID.entityName());
+                row.objectID.entityName());
         if (row.objectID.isTemporaryID()) {
             if (m_result.permanentIDs.contains(row.objectID))
                 return invalidSave(QStringLiteral("%1 is inserted more than once").arg(row.objectID.description()),
-                                   row.objectID.entityName());
+                    row.objectID.entityName());
             m_result.permanentIDs.insert(row.objectID, ManagedObjectID());
             temporary.append(row.objectID);
         }
@@ -434,7 +445,7 @@ QMStatus RowWriter::Save::insertNewRows()
         const EntityDescription* entity = entityOf(id);
         const std::shared_ptr<const PropertyKeys>& layout = row.values.propertyKeys();
         const qsizetype slotCount = layout ? layout->size() : 0;
-        auto plan = slotColumns.constFind({entity, layout.get()});
+        auto plan = slotColumns.constFind({ entity, layout.get() });
         if (plan == slotColumns.constEnd()) {
             QList<SlotColumn> columns(slotCount);
             for (qsizetype slot = 0; slot < slotCount; ++slot) {
@@ -452,7 +463,7 @@ QMStatus RowWriter::Save::insertNewRows()
                     column.column = m_mapping.columnName(r);
                 }
             }
-            plan = slotColumns.insert({entity, layout.get()}, columns);
+            plan = slotColumns.insert({ entity, layout.get() }, columns);
         }
         storedSlots.clear();
         for (qsizetype slot = 0; slot < slotCount; ++slot) {
@@ -462,20 +473,20 @@ QMStatus RowWriter::Save::insertNewRows()
             if (!column.stored)
                 return invalidSave(QStringLiteral("\"%1\" is not a stored attribute or to-one relationship of %2")
                                        .arg(layout->at(slot), entity->name()),
-                                   entity->name());
+                    entity->name());
             if (!column.column.isEmpty())
                 storedSlots.append(slot);
         }
         if (entity != lastEntity || layout.get() != lastLayout || storedSlots != lastStoredSlots) {
-            QStringList quoted{QStringLiteral("Z_PK"), QStringLiteral("Z_ENT"), QStringLiteral("Z_OPT")};
-            QStringList placeholders{QStringLiteral("?1"), QStringLiteral("?2"), QStringLiteral("?3")};
+            QStringList quoted { QStringLiteral("Z_PK"), QStringLiteral("Z_ENT"), QStringLiteral("Z_OPT") };
+            QStringList placeholders { QStringLiteral("?1"), QStringLiteral("?2"), QStringLiteral("?3") };
             for (const qsizetype slot : std::as_const(storedSlots)) {
                 quoted.append(q(plan->at(slot).column));
                 placeholders.append(QStringLiteral("?%1").arg(placeholders.size() + 1));
             }
             insertSQL = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                             .arg(q(m_mapping.tableName(entity)), quoted.join(QStringLiteral(", ")),
-                                 placeholders.join(QStringLiteral(", ")));
+                                placeholders.join(QStringLiteral(", ")));
             lastEntity = entity;
             lastLayout = layout.get();
             lastStoredSlots = storedSlots;
@@ -532,7 +543,7 @@ QMStatus RowWriter::Save::updateChangedRows()
         for (auto it = u.changedValues.cbegin(); it != u.changedValues.cend(); ++it)
             updatedKeys.append(it.key());
         if (entity != lastUpdatedEntity || updatedKeys != lastUpdatedKeys) {
-            QStringList assignments{QStringLiteral("Z_OPT = Z_OPT + 1")};
+            QStringList assignments { QStringLiteral("Z_OPT = Z_OPT + 1") };
             int parameter = 2;
             for (auto it = u.changedValues.cbegin(); it != u.changedValues.cend(); ++it) {
                 QMResult<std::pair<QString, QVariant>> cv = columnValue(entity, it.key(), it.value());
@@ -566,8 +577,8 @@ QMStatus RowWriter::Save::updateChangedRows()
         if (QMResult<bool> stepped = update.step(); !stepped)
             return stepped.error();
         if (m_writer.m_connection.changedRows() != 1) // a row updated twice in one request
-            return invalidSave(QStringLiteral("%1 is updated more than once").arg(u.objectID.description()),
-                               entity->name());
+            return invalidSave(
+                QStringLiteral("%1 is updated more than once").arg(u.objectID.description()), entity->name());
         m_result.versions.insert(resolved(u.objectID), u.expectedVersion + 1);
         QStringList keys = m_request.changedToManyKeys.value(u.objectID);
         for (auto it = u.changedValues.begin(); it != u.changedValues.end(); ++it) {
@@ -575,7 +586,8 @@ QMStatus RowWriter::Save::updateChangedRows()
             if (!a || !a->isTransient())
                 keys.append(it.key());
         }
-        m_history.note(m_mapping.entityNumber(entity), u.objectID.primaryKey(), PersistentHistoryChangeType::Update, keys);
+        m_history.note(
+            m_mapping.entityNumber(entity), u.objectID.primaryKey(), PersistentHistoryChangeType::Update, keys);
     }
     return {};
 }
@@ -592,11 +604,12 @@ QMStatus RowWriter::Save::writeToManyChanges()
         if (!source.isValid() || !r || !r->isToMany())
             return invalidSave(QStringLiteral("\"%1\" is not a to-many relationship of %2")
                                    .arg(change.relationship, change.source.description()),
-                               change.source.entityName());
+                change.source.entityName());
         auto cached = toManyStatements.find(r);
         if (cached == toManyStatements.end())
             cached = toManyStatements
-                         .try_emplace(r, m_writer.m_connection.statements(), ToManyStatements::of(m_mapping.toManyStorage(r)), r)
+                         .try_emplace(
+                             r, m_writer.m_connection.statements(), ToManyStatements::of(m_mapping.toManyStorage(r)), r)
                          .first;
         HeldToManyStatements& statements = cached->second;
         // Each member is resolved once: checked, and noted when its inverse
@@ -606,15 +619,15 @@ QMStatus RowWriter::Save::writeToManyChanges()
             const ManagedObjectID m = resolved(id);
             const EntityDescription* e = entityOf(m);
             if (!m.isValid() || !e || !e->isKindOfEntity(r->destinationEntity()))
-                return invalidSave(QStringLiteral("%1 cannot be a member of \"%2\"").arg(id.description(), r->name()),
-                                   entity->name());
+                return invalidSave(
+                    QStringLiteral("%1 cannot be a member of \"%2\"").arg(id.description(), r->name()), entity->name());
             if (noted && !inverseKeys.isEmpty())
-                m_history.note(m_mapping.entityNumber(e), m.primaryKey(), PersistentHistoryChangeType::Update,
-                             inverseKeys);
+                m_history.note(
+                    m_mapping.entityNumber(e), m.primaryKey(), PersistentHistoryChangeType::Update, inverseKeys);
             return m.primaryKey();
         };
-        m_history.note(m_mapping.entityNumber(entity), source.primaryKey(), PersistentHistoryChangeType::Update,
-                     statements.keys);
+        m_history.note(
+            m_mapping.entityNumber(entity), source.primaryKey(), PersistentHistoryChangeType::Update, statements.keys);
         // A member row whose key was moved here has a new version; one
         // this save inserted or updated reports that version back.
         const auto keyMoved = [&](const ManagedObjectID& id, const std::optional<qint64>& version) {
@@ -627,7 +640,7 @@ QMStatus RowWriter::Save::writeToManyChanges()
             QMResult<qint64> pk = member(id, true);
             if (!pk)
                 return pk.error();
-            QMResult<std::optional<qint64>> done = statements.remove.runWithIntegers({source.primaryKey(), *pk});
+            QMResult<std::optional<qint64>> done = statements.remove.runWithIntegers({ source.primaryKey(), *pk });
             if (!done)
                 return done.error();
             keyMoved(id, *done);
@@ -636,7 +649,7 @@ QMStatus RowWriter::Save::writeToManyChanges()
             QMResult<qint64> pk = member(id, true);
             if (!pk)
                 return pk.error();
-            QMResult<std::optional<qint64>> done = statements.add.runWithIntegers({source.primaryKey(), *pk});
+            QMResult<std::optional<qint64>> done = statements.add.runWithIntegers({ source.primaryKey(), *pk });
             if (!done)
                 return done.error();
             keyMoved(id, *done);
@@ -646,8 +659,8 @@ QMStatus RowWriter::Save::writeToManyChanges()
                 QMResult<qint64> pk = member(change.orderedMembers.at(i), false);
                 if (!pk)
                     return pk.error();
-                if (QMResult<std::optional<qint64>> done =
-                        statements.order.runWithIntegers({source.primaryKey(), *pk, i + 1});
+                if (QMResult<std::optional<qint64>> done
+                    = statements.order.runWithIntegers({ source.primaryKey(), *pk, i + 1 });
                     !done)
                     return done.error();
             }
@@ -662,9 +675,10 @@ QMStatus RowWriter::Save::noteInverseToManyChanges()
         const ManagedObjectID owner = resolved(it.key());
         const EntityDescription* entity = entityOf(owner);
         if (!owner.isValid() || !entity)
-            return invalidSave(QStringLiteral("%1 is not an object of this store").arg(it.key().description()),
-                               it.key().entityName());
-        m_history.note(m_mapping.entityNumber(entity), owner.primaryKey(), PersistentHistoryChangeType::Update, it.value());
+            return invalidSave(
+                QStringLiteral("%1 is not an object of this store").arg(it.key().description()), it.key().entityName());
+        m_history.note(
+            m_mapping.entityNumber(entity), owner.primaryKey(), PersistentHistoryChangeType::Update, it.value());
     }
     return {};
 }
@@ -683,7 +697,8 @@ QMStatus RowWriter::Save::deleteRows()
     for (const RowDeletion& d : m_request.deleted) {
         const EntityDescription* entity = entityOf(d.objectID);
         QMResult<qint64> done = m_writer.m_connection.run(
-            QStringLiteral("DELETE FROM %1 WHERE Z_PK = ?1").arg(q(m_mapping.tableName(entity))), {d.objectID.primaryKey()});
+            QStringLiteral("DELETE FROM %1 WHERE Z_PK = ?1").arg(q(m_mapping.tableName(entity))),
+            { d.objectID.primaryKey() });
         if (!done)
             return done.error();
         deletedByEntity[entity].append(d.objectID.primaryKey());

@@ -8,7 +8,10 @@
 
 namespace platform::rowwriter {
 
-inline QString q(const QString& identifier) { return SchemaMapping::quoted(identifier); }
+inline QString q(const QString& identifier)
+{
+    return SchemaMapping::quoted(identifier);
+}
 
 inline QMError invalidSave(const QString& message, const QString& entity = {})
 {

@@ -8,10 +8,10 @@
 
 namespace platform {
 
-inline const QString ManagedObjectContextWillSaveNotification =
-    QStringLiteral("NSManagedObjectContextWillSaveNotification");
-inline const QString ManagedObjectContextDidSaveNotification =
-    QStringLiteral("NSManagedObjectContextDidSaveNotification");
+inline const QString ManagedObjectContextWillSaveNotification
+    = QStringLiteral("NSManagedObjectContextWillSaveNotification");
+inline const QString ManagedObjectContextDidSaveNotification
+    = QStringLiteral("NSManagedObjectContextDidSaveNotification");
 // User-information keys of the did-save notification: QVariantList of
 // ManagedObjectID (permanent IDs).
 inline const QString NSInsertedObjectsKey = QStringLiteral("inserted");

@@ -6,8 +6,9 @@
 namespace platform {
 
 StatementLease::StatementLease(StatementLease&& other) noexcept
-    : m_statement(std::exchange(other.m_statement, nullptr)), m_lent(std::exchange(other.m_lent, nullptr)),
-      m_owned(std::move(other.m_owned))
+    : m_statement(std::exchange(other.m_statement, nullptr))
+    , m_lent(std::exchange(other.m_lent, nullptr))
+    , m_owned(std::move(other.m_owned))
 {
 }
 

@@ -49,7 +49,8 @@ private:
 class StatementCache {
 public:
     explicit StatementCache(SQLiteConnection& connection, int capacity = 128)
-        : m_connection(connection), m_capacity(capacity)
+        : m_connection(connection)
+        , m_capacity(capacity)
     {
     }
 

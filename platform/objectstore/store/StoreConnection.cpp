@@ -45,8 +45,8 @@ QMResult<QList<QVariantList>> StoreConnection::query(const QString& sql, const Q
     return rows;
 }
 
-QMStatus StoreConnection::forEachRow(const QString& sql, const QVariantList& parameters,
-                                     const std::function<QMStatus(const SQLiteStatement&)>& row)
+QMStatus StoreConnection::forEachRow(
+    const QString& sql, const QVariantList& parameters, const std::function<QMStatus(const SQLiteStatement&)>& row)
 {
     QMResult<StatementLease> statement = m_statements.borrow(sql);
     if (!statement)

@@ -33,8 +33,8 @@ public:
     QMResult<QList<QVariantList>> query(const QString& sql, const QVariantList& parameters = {});
     // Runs `sql` (cached) and hands each row to `row` as the statement
     // stands on it; stops at the first error `row` returns.
-    QMStatus forEachRow(const QString& sql, const QVariantList& parameters,
-                        const std::function<QMStatus(const SQLiteStatement&)>& row);
+    QMStatus forEachRow(
+        const QString& sql, const QVariantList& parameters, const std::function<QMStatus(const SQLiteStatement&)>& row);
     // The data version of the store as it stands now: changes whenever
     // another connection (of this or another process) commits to the
     // database. Costs a read transaction.
@@ -61,7 +61,8 @@ public:
 
 private:
     explicit StoreConnection(std::unique_ptr<SQLiteConnection> connection)
-        : m_connection(std::move(connection)), m_statements(*m_connection)
+        : m_connection(std::move(connection))
+        , m_statements(*m_connection)
     {
     }
     std::unique_ptr<SQLiteConnection> m_connection;
@@ -74,7 +75,10 @@ private:
 // A write transaction (BEGIN IMMEDIATE) that rolls back unless committed.
 class WriteTransaction {
 public:
-    explicit WriteTransaction(StoreConnection& connection) : m_connection(connection) {}
+    explicit WriteTransaction(StoreConnection& connection)
+        : m_connection(connection)
+    {
+    }
     ~WriteTransaction();
     WriteTransaction(const WriteTransaction&) = delete;
     WriteTransaction& operator=(const WriteTransaction&) = delete;

@@ -7,7 +7,7 @@ namespace platform {
 
 QMError persistentStoreError(int code, const QString& message, const QString& path)
 {
-    QVariantMap info{{QMLocalizedDescriptionKey, message}};
+    QVariantMap info { { QMLocalizedDescriptionKey, message } };
     if (!path.isEmpty())
         info.insert(QMFilePathErrorKey, path);
     return QMError(QMCocoaErrorDomain, code, info);
@@ -23,8 +23,7 @@ QMError busyStoreErrorOr(const QMError& underlying, const QString& path)
     if (code != sqliteBusy && code != sqliteLocked)
         return underlying;
     const int seconds = StoreConnection::kBusyTimeoutMilliseconds / 1000;
-    QMError busy = persistentStoreError(
-        NSPersistentStoreTimeoutError,
+    QMError busy = persistentStoreError(NSPersistentStoreTimeoutError,
         QStringLiteral("The store is in use by another program, which kept it locked for more than %1 seconds.")
             .arg(seconds),
         path);

@@ -17,12 +17,12 @@ inline const QString InMemoryStorePathPrefix = QStringLiteral("/dev/null/");
 
 // Options of addPersistentStore (values are Booleans).
 inline const QString NSReadOnlyPersistentStoreOption = QStringLiteral("NSReadOnlyPersistentStoreOption");
-inline const QString NSMigratePersistentStoresAutomaticallyOption =
-    QStringLiteral("NSMigratePersistentStoresAutomaticallyOption");
+inline const QString NSMigratePersistentStoresAutomaticallyOption
+    = QStringLiteral("NSMigratePersistentStoresAutomaticallyOption");
 inline const QString NSInferMappingModelAutomaticallyOption = QStringLiteral("NSInferMappingModelAutomaticallyOption");
 inline const QString NSPersistentHistoryTrackingKey = QStringLiteral("NSPersistentHistoryTrackingKey");
-inline const QString NSPersistentStoreRemoteChangeNotificationPostOptionKey =
-    QStringLiteral("NSPersistentStoreRemoteChangeNotificationPostOptionKey");
+inline const QString NSPersistentStoreRemoteChangeNotificationPostOptionKey
+    = QStringLiteral("NSPersistentStoreRemoteChangeNotificationPostOptionKey");
 
 // Z_VERSION of the one Z_METADATA row.
 inline constexpr int kMetadataVersion = 1;

@@ -21,11 +21,11 @@ namespace platform {
 
 namespace {
 
-const QStringList kCompanionSuffixes{QStringLiteral("-wal"), QStringLiteral("-shm"), QStringLiteral("-journal")};
+const QStringList kCompanionSuffixes { QStringLiteral("-wal"), QStringLiteral("-shm"), QStringLiteral("-journal") };
 // Files that only accompany a store while it exists: the wake-up file the
 // history writers rewrite on every commit goes with the store.
-const QStringList kDestroyedCompanionSuffixes{QStringLiteral("-wal"), QStringLiteral("-shm"), QStringLiteral("-journal"),
-                                              QStringLiteral("-qmchanges")};
+const QStringList kDestroyedCompanionSuffixes { QStringLiteral("-wal"), QStringLiteral("-shm"),
+    QStringLiteral("-journal"), QStringLiteral("-qmchanges") };
 
 QMStatus removeFile(const QString& path)
 {
@@ -33,8 +33,8 @@ QMStatus removeFile(const QString& path)
         return {};
     QFile file(path);
     if (!file.remove())
-        return persistentStoreError(QMFileWriteUnknownError,
-                                    QStringLiteral("Cannot remove %1: %2").arg(path, file.errorString()), path);
+        return persistentStoreError(
+            QMFileWriteUnknownError, QStringLiteral("Cannot remove %1: %2").arg(path, file.errorString()), path);
     return {};
 }
 
@@ -45,8 +45,8 @@ QMStatus settleJournal(const QString& path)
 {
     if (!QFileInfo::exists(path))
         return {};
-    QMResult<std::unique_ptr<SQLiteConnection>> connection =
-        SQLiteConnection::open(path, SQLiteConnection::OpenMode::ReadWrite);
+    QMResult<std::unique_ptr<SQLiteConnection>> connection
+        = SQLiteConnection::open(path, SQLiteConnection::OpenMode::ReadWrite);
     if (!connection)
         return connection.error();
     return (*connection)->execute(QStringLiteral("PRAGMA journal_mode=DELETE"));
@@ -64,29 +64,29 @@ void syncDirectory(const QString& path)
 
 } // namespace
 
-QMStatus PersistentStoreCoordinator::replacePersistentStore(const QString& destinationPath, const QString& sourcePath,
-                                                            const QString& type)
+QMStatus PersistentStoreCoordinator::replacePersistentStore(
+    const QString& destinationPath, const QString& sourcePath, const QString& type)
 {
     if (type != SQLiteStoreType)
-        return persistentStoreError(NSPersistentStoreInvalidTypeError,
-                                    QStringLiteral("Unknown store type \"%1\".").arg(type), destinationPath);
+        return persistentStoreError(
+            NSPersistentStoreInvalidTypeError, QStringLiteral("Unknown store type \"%1\".").arg(type), destinationPath);
     const QString destination = QFileInfo(destinationPath).absoluteFilePath();
     const QString source = QFileInfo(sourcePath).absoluteFilePath();
     for (const auto& store : persistentStores()) {
         if (store->path() == destination || store->path() == source)
             return persistentStoreError(NSPersistentStoreOpenError,
-                                        QStringLiteral("A store being replaced or copied is in use."), store->path());
+                QStringLiteral("A store being replaced or copied is in use."), store->path());
     }
     if (QMResult<QVariantMap> metadata = PersistentStore::metadataForStoreAtPath(source); !metadata)
         return metadata.error();
 
     // Copy through SQLite's backup so the copy is consistent and includes
     // what the source still holds in its WAL; then move it into place.
-    const QString temporary = destination + QStringLiteral(".replacing-") +
-                              QUuid::createUuid().toString(QUuid::WithoutBraces);
+    const QString temporary
+        = destination + QStringLiteral(".replacing-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
     {
-        QMResult<std::unique_ptr<SQLiteConnection>> from =
-            SQLiteConnection::open(source, SQLiteConnection::OpenMode::ReadOnly);
+        QMResult<std::unique_ptr<SQLiteConnection>> from
+            = SQLiteConnection::open(source, SQLiteConnection::OpenMode::ReadOnly);
         if (!from)
             return from.error();
         QMResult<std::unique_ptr<SQLiteConnection>> to = SQLiteConnection::open(temporary);
@@ -94,8 +94,8 @@ QMStatus PersistentStoreCoordinator::replacePersistentStore(const QString& desti
             return to.error();
         sqlite3_backup* backup = sqlite3_backup_init((*to)->handle(), "main", (*from)->handle(), "main");
         if (!backup) {
-            QMError error = SQLiteConnection::errorFor((*to)->handle(), sqlite3_errcode((*to)->handle()),
-                                                       QStringLiteral("copying the store"));
+            QMError error = SQLiteConnection::errorFor(
+                (*to)->handle(), sqlite3_errcode((*to)->handle()), QStringLiteral("copying the store"));
             (void)removeFile(temporary);
             return error;
         }
@@ -132,8 +132,8 @@ QMStatus PersistentStoreCoordinator::replacePersistentStore(const QString& desti
 QMStatus PersistentStoreCoordinator::destroyPersistentStore(const QString& path, const QString& type)
 {
     if (type != SQLiteStoreType)
-        return persistentStoreError(NSPersistentStoreInvalidTypeError,
-                                    QStringLiteral("Unknown store type \"%1\".").arg(type), path);
+        return persistentStoreError(
+            NSPersistentStoreInvalidTypeError, QStringLiteral("Unknown store type \"%1\".").arg(type), path);
     if (path.startsWith(InMemoryStorePathPrefix))
         return {};
     const QString canonical = QFileInfo(path).absoluteFilePath();

@@ -41,8 +41,8 @@ public:
 const ManagedObjectModel& itemModel()
 {
     static const ManagedObjectModel model = [] {
-        ValueTransformer::setValueTransformer(std::make_shared<VariantTransformer>(),
-                                              QStringLiteral("ChangeDetectionVariantTransformer"));
+        ValueTransformer::setValueTransformer(
+            std::make_shared<VariantTransformer>(), QStringLiteral("ChangeDetectionVariantTransformer"));
         return testgraph::loadModel(R"json({
   "format": 1,
   "name": "Items",
@@ -77,47 +77,47 @@ const QDateTime kWhen = QDateTime::fromMSecsSinceEpoch(1700000000123LL, Qt::UTC)
 
 TEST(ValueIdentity, compares_type_and_value)
 {
-    QVariantMap numberMap{{"a", 1}};
-    QVariantMap textMap{{"a", "1"}};
+    QVariantMap numberMap { { "a", 1 } };
+    QVariantMap textMap { { "a", "1" } };
     const struct {
         const char* name;
         QVariant a;
         QVariant b;
         bool identical;
     } cases[] = {
-        {"null and null", QVariant(), QVariant(), true},
-        {"null text is null", QVariant(QString()), QVariant(), true},
-        {"empty text is not null", QVariant(QStringLiteral("")), QVariant(), false},
-        {"same text", QVariant(QStringLiteral("12")), QVariant(QStringLiteral("12")), true},
-        {"texts of one length", QVariant(QStringLiteral("round 1")), QVariant(QStringLiteral("round 2")), false},
-        {"lone surrogate and replacement character", QVariant(units({'a', 0xD800, 'b'})),
-         QVariant(units({'a', 0xFFFD, 'b'})), true},
-        {"lone surrogate and a letter", QVariant(units({'a', 0xD800, 'b'})), QVariant(QStringLiteral("aXb")), false},
-        {"letters differ before alike surrogates", QVariant(units({'x', 0xDC00})), QVariant(units({'y', 0xFFFD})),
-         false},
-        {"alike surrogates before letters that differ", QVariant(units({0xDC00, 'x'})),
-         QVariant(units({0xFFFD, 'y'})), false},
-        {"text against number", QVariant(QStringLiteral("12")), QVariant(12), false},
-        {"int and qint64", QVariant(12), QVariant::fromValue<qint64>(12), true},
-        {"integer against double", QVariant(12), QVariant(12.0), false},
-        {"true against 1", QVariant(true), QVariant(1), false},
-        {"doubles exactly", QVariant(0.1 + 0.2), QVariant(0.3), false},
-        {"lists of texts and numbers", QVariant(QStringList{"12", "5"}), QVariant(list({12, 5})), false},
-        {"string list and list of texts", QVariant(QStringList{"12", "5"}), QVariant(list({"12", "5"})), true},
-        {"lists member by member", QVariant(list({12, 5})), QVariant(list({12, 5})), true},
-        {"list order", QVariant(list({12, 5})), QVariant(list({5, 12})), false},
-        {"list length", QVariant(list({12})), QVariant(list({12, 5})), false},
-        {"nested lists", QVariant(list({list({1})})), QVariant(list({list({"1"})})), false},
-        {"maps by value type", QVariant(numberMap), QVariant(textMap), false},
-        {"equal maps", QVariant(numberMap), QVariant(QVariantMap{{"a", 1}}), true},
-        {"date in another zone, same instant", QVariant(kWhen),
-         QVariant(kWhen.toTimeZone(QTimeZone(7200))), true},
-        {"date a millisecond later", QVariant(kWhen), QVariant(kWhen.addMSecs(1)), false},
-        {"date against its text", QVariant(kWhen), QVariant(kWhen.toString(Qt::ISODateWithMs)), false},
-        {"data against text", QVariant(QByteArray("abc")), QVariant(QStringLiteral("abc")), false},
-        {"same data", QVariant(QByteArray("abc")), QVariant(QByteArray("abc")), true},
-        {"uuid against its text", QVariant(QUuid("{6f1b2a3c-0000-4000-8000-000000000001}")),
-         QVariant(QStringLiteral("{6f1b2a3c-0000-4000-8000-000000000001}")), false},
+        { "null and null", QVariant(), QVariant(), true },
+        { "null text is null", QVariant(QString()), QVariant(), true },
+        { "empty text is not null", QVariant(QStringLiteral("")), QVariant(), false },
+        { "same text", QVariant(QStringLiteral("12")), QVariant(QStringLiteral("12")), true },
+        { "texts of one length", QVariant(QStringLiteral("round 1")), QVariant(QStringLiteral("round 2")), false },
+        { "lone surrogate and replacement character", QVariant(units({ 'a', 0xD800, 'b' })),
+            QVariant(units({ 'a', 0xFFFD, 'b' })), true },
+        { "lone surrogate and a letter", QVariant(units({ 'a', 0xD800, 'b' })), QVariant(QStringLiteral("aXb")),
+            false },
+        { "letters differ before alike surrogates", QVariant(units({ 'x', 0xDC00 })), QVariant(units({ 'y', 0xFFFD })),
+            false },
+        { "alike surrogates before letters that differ", QVariant(units({ 0xDC00, 'x' })),
+            QVariant(units({ 0xFFFD, 'y' })), false },
+        { "text against number", QVariant(QStringLiteral("12")), QVariant(12), false },
+        { "int and qint64", QVariant(12), QVariant::fromValue<qint64>(12), true },
+        { "integer against double", QVariant(12), QVariant(12.0), false },
+        { "true against 1", QVariant(true), QVariant(1), false },
+        { "doubles exactly", QVariant(0.1 + 0.2), QVariant(0.3), false },
+        { "lists of texts and numbers", QVariant(QStringList { "12", "5" }), QVariant(list({ 12, 5 })), false },
+        { "string list and list of texts", QVariant(QStringList { "12", "5" }), QVariant(list({ "12", "5" })), true },
+        { "lists member by member", QVariant(list({ 12, 5 })), QVariant(list({ 12, 5 })), true },
+        { "list order", QVariant(list({ 12, 5 })), QVariant(list({ 5, 12 })), false },
+        { "list length", QVariant(list({ 12 })), QVariant(list({ 12, 5 })), false },
+        { "nested lists", QVariant(list({ list({ 1 }) })), QVariant(list({ list({ "1" }) })), false },
+        { "maps by value type", QVariant(numberMap), QVariant(textMap), false },
+        { "equal maps", QVariant(numberMap), QVariant(QVariantMap { { "a", 1 } }), true },
+        { "date in another zone, same instant", QVariant(kWhen), QVariant(kWhen.toTimeZone(QTimeZone(7200))), true },
+        { "date a millisecond later", QVariant(kWhen), QVariant(kWhen.addMSecs(1)), false },
+        { "date against its text", QVariant(kWhen), QVariant(kWhen.toString(Qt::ISODateWithMs)), false },
+        { "data against text", QVariant(QByteArray("abc")), QVariant(QStringLiteral("abc")), false },
+        { "same data", QVariant(QByteArray("abc")), QVariant(QByteArray("abc")), true },
+        { "uuid against its text", QVariant(QUuid("{6f1b2a3c-0000-4000-8000-000000000001}")),
+            QVariant(QStringLiteral("{6f1b2a3c-0000-4000-8000-000000000001}")), false },
     };
     for (const auto& c : cases) {
         EXPECT_EQ(valuesAreIdentical(c.a, c.b), c.identical) << c.name;
@@ -127,7 +127,10 @@ TEST(ValueIdentity, compares_type_and_value)
 
 class ChangeDetection : public contexttest::ContextTest {
 protected:
-    ChangeDetection() : ContextTest(itemModel()) {}
+    ChangeDetection()
+        : ContextTest(itemModel())
+    {
+    }
 
     void SetUp() override
     {
@@ -142,10 +145,8 @@ protected:
 
     static const QVariantMap& initial()
     {
-        static const QVariantMap values{
-            {"name", QStringLiteral("12")}, {"count", 12},           {"score", 1.5},
-            {"flag", true},                 {"when", kWhen},         {"blob", QByteArray("abc")},
-            {"extra", list({12, 5})}};
+        static const QVariantMap values { { "name", QStringLiteral("12") }, { "count", 12 }, { "score", 1.5 },
+            { "flag", true }, { "when", kWhen }, { "blob", QByteArray("abc") }, { "extra", list({ 12, 5 }) } };
         return values;
     }
 
@@ -160,28 +161,28 @@ TEST_F(ChangeDetection, a_value_of_another_type_is_a_change_and_is_stored)
         QVariant value;
         bool changes;
     } cases[] = {
-        {"same list", "extra", list({12, 5}), false},
-        {"same list, other integer width", "extra", list({qint64(12), qint64(5)}), false},
-        {"list of texts for list of numbers", "extra", QStringList{"12", "5"}, true},
-        {"variant list of texts", "extra", list({"12", "5"}), true},
-        {"list of doubles", "extra", list({12.0, 5.0}), true},
-        {"list reordered", "extra", list({5, 12}), true},
-        {"list longer", "extra", list({12, 5, 5}), true},
-        {"text for a list", "extra", QStringLiteral("12,5"), true},
-        {"null for a list", "extra", QVariant(), true},
-        {"same text", "name", QStringLiteral("12"), false},
-        {"other text", "name", QStringLiteral("12 "), true},
-        {"same integer", "count", 12, false},
-        {"same integer as qint64", "count", qint64(12), false},
-        {"other integer", "count", 13, true},
-        {"same double", "score", 1.5, false},
-        {"same Boolean", "flag", true, false},
-        {"number 1 for a Boolean is true", "flag", 1, false},
-        {"false", "flag", false, true},
-        {"same instant in another zone", "when", kWhen.toTimeZone(QTimeZone(-3600)), false},
-        {"a millisecond later", "when", kWhen.addMSecs(1), true},
-        {"same data", "blob", QByteArray("abc"), false},
-        {"other data", "blob", QByteArray("abd"), true},
+        { "same list", "extra", list({ 12, 5 }), false },
+        { "same list, other integer width", "extra", list({ qint64(12), qint64(5) }), false },
+        { "list of texts for list of numbers", "extra", QStringList { "12", "5" }, true },
+        { "variant list of texts", "extra", list({ "12", "5" }), true },
+        { "list of doubles", "extra", list({ 12.0, 5.0 }), true },
+        { "list reordered", "extra", list({ 5, 12 }), true },
+        { "list longer", "extra", list({ 12, 5, 5 }), true },
+        { "text for a list", "extra", QStringLiteral("12,5"), true },
+        { "null for a list", "extra", QVariant(), true },
+        { "same text", "name", QStringLiteral("12"), false },
+        { "other text", "name", QStringLiteral("12 "), true },
+        { "same integer", "count", 12, false },
+        { "same integer as qint64", "count", qint64(12), false },
+        { "other integer", "count", 13, true },
+        { "same double", "score", 1.5, false },
+        { "same Boolean", "flag", true, false },
+        { "number 1 for a Boolean is true", "flag", 1, false },
+        { "false", "flag", false, true },
+        { "same instant in another zone", "when", kWhen.toTimeZone(QTimeZone(-3600)), false },
+        { "a millisecond later", "when", kWhen.addMSecs(1), true },
+        { "same data", "blob", QByteArray("abc"), false },
+        { "other data", "blob", QByteArray("abd"), true },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -213,10 +214,10 @@ TEST_F(ChangeDetection, changing_back_to_the_saved_value_leaves_no_change)
     auto context = newContext();
     ManagedObject* item = context->objectWithID(id);
     ASSERT_NE(item, nullptr);
-    item->setValueForKey("extra", QStringList{"12", "5"});
+    item->setValueForKey("extra", QStringList { "12", "5" });
     item->setValueForKey("name", 12.0); // refused: a number is no text
-    EXPECT_EQ(item->changedValues().keys(), QStringList{"extra"});
-    item->setValueForKey("extra", list({12, 5}));
+    EXPECT_EQ(item->changedValues().keys(), QStringList { "extra" });
+    item->setValueForKey("extra", list({ 12, 5 }));
     EXPECT_TRUE(item->changedValues().isEmpty());
     EXPECT_FALSE(item->hasChanges());
     EXPECT_EQ(item->valueForKey("name"), QVariant(QStringLiteral("12")));
@@ -229,8 +230,8 @@ TEST_F(ChangeDetection, rows_inserted_by_one_save_keep_each_archived_value_with_
     // Runs of equal values and values equal only across types, which must
     // each be archived as themselves.
     const QVariant values[] = {
-        QStringList{"a"},
-        QStringList{"a"},
+        QStringList { "a" },
+        QStringList { "a" },
         QStringLiteral("a"),
         QStringLiteral("a"),
         QStringLiteral(""),
@@ -239,9 +240,9 @@ TEST_F(ChangeDetection, rows_inserted_by_one_save_keep_each_archived_value_with_
         QString(),
         QByteArray("a"),
         QByteArray("a"),
-        list({12, 5}),
-        list({12.0, 5.0}),
-        list({12, 5}),
+        list({ 12, 5 }),
+        list({ 12.0, 5.0 }),
+        list({ 12, 5 }),
         QStringLiteral("a"),
     };
     auto context = newContext();

@@ -37,7 +37,7 @@ protected:
     {
         FetchRequest request;
         request.entityName = "Entry";
-        request.sortDescriptors = {{"title", true, false}};
+        request.sortDescriptors = { { "title", true, false } };
         return request;
     }
 
@@ -55,7 +55,7 @@ TEST_F(ChildContextTest, a_child_sees_the_parents_unsaved_state)
     parent->deleteObject(parent->objectWithID(saved[1]));
 
     child->performAndWait([&] {
-        EXPECT_EQ(fetchTitles(*child, entriesByTitle()), (QStringList{"e2", "pending", "renamed"}));
+        EXPECT_EQ(fetchTitles(*child, entriesByTitle()), (QStringList { "e2", "pending", "renamed" }));
         FetchRequest filtered = entriesByTitle();
         filtered.predicate = Expression::keyPath("title").beginsWith(Expression::constant("re"));
         EXPECT_EQ(*child->countForFetchRequest(filtered), 1);
@@ -64,8 +64,8 @@ TEST_F(ChildContextTest, a_child_sees_the_parents_unsaved_state)
         EXPECT_NE(mirror, pending);
         EXPECT_EQ(mirror->valueForKey("title").toString(), "pending");
         EXPECT_EQ(child->objectWithID(journalID)->objectsForKey("entries").size(), 2);
-        EXPECT_TRUE(storetest::failedWith(child->existingObjectWithID(saved[1]), QMCocoaErrorDomain,
-                                            NSManagedObjectReferentialIntegrityError));
+        EXPECT_TRUE(storetest::failedWith(
+            child->existingObjectWithID(saved[1]), QMCocoaErrorDomain, NSManagedObjectReferentialIntegrityError));
     });
 }
 
@@ -120,8 +120,8 @@ public:
     }
     void awakeFromInsertByChildSave() override
     {
-        childSaveAwakenings.append(QStringLiteral("%1/%2").arg(valueForKey("title").toString(),
-                                                               valueForKey("body").toString()));
+        childSaveAwakenings.append(
+            QStringLiteral("%1/%2").arg(valueForKey("title").toString(), valueForKey("body").toString()));
     }
 };
 
@@ -150,7 +150,7 @@ TEST_F(ChildContextTest, an_object_a_child_saves_into_its_parent_keeps_what_its_
     // Awoken once, in the child; the parent's copy was told of the child's
     // save once it held the child's values.
     EXPECT_EQ(awakeCount, 1);
-    EXPECT_EQ(childSaveAwakenings, QStringList{QStringLiteral("awake 1/written in the child")});
+    EXPECT_EQ(childSaveAwakenings, QStringList { QStringLiteral("awake 1/written in the child") });
     ManagedObject* copied = parent->objectRegisteredForID(insertedID);
     ASSERT_NE(copied, nullptr);
     EXPECT_EQ(copied->valueForKey("title").toString(), "awake 1");

@@ -10,7 +10,10 @@ namespace {
 
 class ContextDeleteRulesTest : public ContextTest {
 protected:
-    ContextDeleteRulesTest() : ContextTest(deleteRulesModel()) {}
+    ContextDeleteRulesTest()
+        : ContextTest(deleteRulesModel())
+    {
+    }
 
     qint64 storedItems()
     {
@@ -32,10 +35,10 @@ struct RuleCase {
 TEST_F(ContextDeleteRulesTest, each_rule_applies_to_related_objects)
 {
     const RuleCase cases[] = {
-        {"nullified", "nullOwner", true, false, true},
-        {"cascaded", "cascadeOwner", true, true, true},
-        {"denied", "denyOwner", false, false, false},
-        {"untouched", "plainOwner", true, false, false},
+        { "nullified", "nullOwner", true, false, true },
+        { "cascaded", "cascadeOwner", true, true, true },
+        { "denied", "denyOwner", false, false, false },
+        { "untouched", "plainOwner", true, false, false },
     };
     for (const RuleCase& c : cases) {
         SCOPED_TRACE(c.relationship);
@@ -62,7 +65,7 @@ TEST_F(ContextDeleteRulesTest, each_rule_applies_to_related_objects)
             // Nothing was written; the deletion is still pending.
             EXPECT_TRUE(storetest::rowOf(coordinator, owner->objectID()).objectID.isValid());
             EXPECT_TRUE(context->hasChanges());
-            EXPECT_EQ(context->deletedObjects(), QList<ManagedObject*>{savedOwner});
+            EXPECT_EQ(context->deletedObjects(), QList<ManagedObject*> { savedOwner });
             // Emptying the relationship lets the deletion through.
             savedOwner->removeObject(c.relationship, savedItem);
             ASSERT_TRUE(context->save().ok());

@@ -73,22 +73,22 @@ TEST_F(ContextFetchTest, pending_changes_count_in_fetches_and_counts)
     context->objectWithID(saved[2])->setValueForKey("count", -1);
     context->objectWithID(saved[0])->setValueForKey("count", 7);
 
-    const SortDescriptor byCount{"count", true, false};
-    const SortDescriptor byCountDescending{"count", false, false};
-    const SortDescriptor byTitle{"title", true, false};
+    const SortDescriptor byCount { "count", true, false };
+    const SortDescriptor byCountDescending { "count", false, false };
+    const SortDescriptor byTitle { "title", true, false };
     struct Case {
         const char* name;
         FetchRequest request;
         QStringList expected;
     };
     const Case cases[] = {
-        {"predicate and sort", entries(countAtLeast(2), {byCount}), {"e3", "e4", "e0", "new"}},
-        {"descending with limit", entries(std::nullopt, {byCountDescending}, 2), {"new", "e0"}},
-        {"offset and limit", entries(std::nullopt, {byCount}, 2, 1), {"e3", "e4"}},
-        {"offset past the end", entries(std::nullopt, {byCount}, 0, 9), {}},
-        {"text predicate", entries(Expression::keyPath("title").beginsWith(Expression::constant("e")), {byTitle}),
-         {"e0", "e2", "e3", "e4"}},
-        {"no match", entries(countAtLeast(100), {byCount}), {}},
+        { "predicate and sort", entries(countAtLeast(2), { byCount }), { "e3", "e4", "e0", "new" } },
+        { "descending with limit", entries(std::nullopt, { byCountDescending }, 2), { "new", "e0" } },
+        { "offset and limit", entries(std::nullopt, { byCount }, 2, 1), { "e3", "e4" } },
+        { "offset past the end", entries(std::nullopt, { byCount }, 0, 9), {} },
+        { "text predicate", entries(Expression::keyPath("title").beginsWith(Expression::constant("e")), { byTitle }),
+            { "e0", "e2", "e3", "e4" } },
+        { "no match", entries(countAtLeast(100), { byCount }), {} },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -96,16 +96,16 @@ TEST_F(ContextFetchTest, pending_changes_count_in_fetches_and_counts)
     }
 
     // Without pending changes the store's answer is the saved state.
-    FetchRequest savedOnly = entries(countAtLeast(2), {byCount});
+    FetchRequest savedOnly = entries(countAtLeast(2), { byCount });
     savedOnly.includesPendingChanges = false;
-    EXPECT_EQ(fetchTitles(*context, savedOnly), (QStringList{"e2", "e3", "e4"}));
+    EXPECT_EQ(fetchTitles(*context, savedOnly), (QStringList { "e2", "e3", "e4" }));
 }
 
 TEST_F(ContextFetchTest, fetches_without_pending_changes_go_to_the_store)
 {
     auto context = newContext();
-    EXPECT_EQ(fetchTitles(*context, entries(countAtLeast(1), {{"count", false, false}}, 2, 1)),
-              (QStringList{"e3", "e2"}));
+    EXPECT_EQ(fetchTitles(*context, entries(countAtLeast(1), { { "count", false, false } }, 2, 1)),
+        (QStringList { "e3", "e2" }));
     // Changes to another entity leave Entry fetches to the store.
     context->insertNewObjectForEntityForName("Tag");
     EXPECT_EQ(*context->countForFetchRequest(entries(countAtLeast(1), {})), 4);
@@ -113,7 +113,7 @@ TEST_F(ContextFetchTest, fetches_without_pending_changes_go_to_the_store)
     ManagedObject* e4 = context->objectWithID(saved[4]);
     e4->setValueForKey("title", QStringLiteral("edited"));
     const QStringList titles = fetchTitles(*context, entries(countAtLeast(4), {}));
-    EXPECT_EQ(titles, QStringList{"edited"});
+    EXPECT_EQ(titles, QStringList { "edited" });
 }
 
 TEST_F(ContextFetchTest, unsaved_changes_of_related_objects_count_for_predicates_and_sorting)
@@ -129,7 +129,7 @@ TEST_F(ContextFetchTest, unsaved_changes_of_related_objects_count_for_predicates
         x->setValueForKey("name", QStringLiteral("x"));
         for (int i = 0; i < 4; ++i)
             setup->objectWithID(saved[i])->setValueForKey("journal", QVariant::fromValue(i < 2 ? a : b));
-        for (int i : {0, 4})
+        for (int i : { 0, 4 })
             setup->objectWithID(saved[i])->addObject("tags", x);
         saveOrFail(*setup);
     }
@@ -148,8 +148,8 @@ TEST_F(ContextFetchTest, unsaved_changes_of_related_objects_count_for_predicates
     x->objects.first()->setValueForKey("name", QStringLiteral("y"));
 
     const Expression journalName = Expression::keyPath("journal.name");
-    const Predicate taggedX = Expression::subquery(Expression::keyPath("tags"), "t",
-                                                   Expression::variable("t").valueForKeyPath("name").equalTo("x"))
+    const Predicate taggedX = Expression::subquery(
+        Expression::keyPath("tags"), "t", Expression::variable("t").valueForKeyPath("name").equalTo("x"))
                                   .count()
                                   .greaterThan(0);
     struct Case {
@@ -158,22 +158,24 @@ TEST_F(ContextFetchTest, unsaved_changes_of_related_objects_count_for_predicates
         QStringList expected;
     };
     const Case cases[] = {
-        {"old name no longer matches", entries(journalName.equalTo("A"), {}), {}},
-        {"new name matches", entries(journalName.equalTo("Z"), {{"title", true, false}}), {"e0", "e1"}},
-        {"sorted by the new name", entries(journalName.notEqualTo(nullptr), {{"journal.name", true, false}, {"title", true, false}}),
-         {"e2", "e3", "e0", "e1"}},
-        {"ANY over a to-many", entries(Expression::keyPath("tags.name").any().equalTo("y"), {{"title", true, false}}),
-         {"e0", "e4"}},
-        {"SUBQUERY over a to-many", entries(taggedX, {}), {}},
+        { "old name no longer matches", entries(journalName.equalTo("A"), {}), {} },
+        { "new name matches", entries(journalName.equalTo("Z"), { { "title", true, false } }), { "e0", "e1" } },
+        { "sorted by the new name",
+            entries(journalName.notEqualTo(nullptr), { { "journal.name", true, false }, { "title", true, false } }),
+            { "e2", "e3", "e0", "e1" } },
+        { "ANY over a to-many",
+            entries(Expression::keyPath("tags.name").any().equalTo("y"), { { "title", true, false } }),
+            { "e0", "e4" } },
+        { "SUBQUERY over a to-many", entries(taggedX, {}), {} },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         expectResults(*context, c.request, c.expected);
     }
     // The store alone still answers with the saved names.
-    FetchRequest savedOnly = entries(journalName.equalTo("A"), {{"title", true, false}});
+    FetchRequest savedOnly = entries(journalName.equalTo("A"), { { "title", true, false } });
     savedOnly.includesPendingChanges = false;
-    EXPECT_EQ(fetchTitles(*context, savedOnly), (QStringList{"e0", "e1"}));
+    EXPECT_EQ(fetchTitles(*context, savedOnly), (QStringList { "e0", "e1" }));
 }
 
 TEST_F(ContextFetchTest, unknown_entities_fail)
@@ -181,7 +183,8 @@ TEST_F(ContextFetchTest, unknown_entities_fail)
     auto context = newContext();
     FetchRequest request;
     request.entityName = "Nothing";
-    EXPECT_TRUE(storetest::failedWith(context->executeFetchRequest(request), ObjectStoreErrorDomain, PredicateInvalidError));
+    EXPECT_TRUE(
+        storetest::failedWith(context->executeFetchRequest(request), ObjectStoreErrorDomain, PredicateInvalidError));
 }
 
 } // namespace

@@ -26,8 +26,8 @@ public:
     {
         ++willSaveCalls;
         // Once: the same value every pass, so only the first pass changes it.
-        setValueForKey("name", stampMode == StampMode::Once ? QStringLiteral("stamped")
-                                                            : QStringLiteral("pass %1").arg(willSaveCalls));
+        setValueForKey("name",
+            stampMode == StampMode::Once ? QStringLiteral("stamped") : QStringLiteral("pass %1").arg(willSaveCalls));
     }
 };
 
@@ -44,7 +44,10 @@ struct StampedOwners {
 
 class WillSaveTest : public ContextTest {
 protected:
-    WillSaveTest() : ContextTest(deleteRulesModel()) {}
+    WillSaveTest()
+        : ContextTest(deleteRulesModel())
+    {
+    }
 };
 
 TEST_F(WillSaveTest, will_save_runs_again_until_a_pass_changes_nothing)
@@ -88,7 +91,10 @@ public:
 };
 
 struct BlockStampedOwners {
-    BlockStampedOwners() { ManagedObject::registerClass("Owner", [] { return std::make_unique<BlockStamped>(); }); }
+    BlockStampedOwners()
+    {
+        ManagedObject::registerClass("Owner", [] { return std::make_unique<BlockStamped>(); });
+    }
     ~BlockStampedOwners() { ManagedObject::registerClass("Owner", nullptr); }
 };
 
@@ -109,7 +115,7 @@ TEST_F(WillSaveTest, what_will_save_changes_is_told_as_one_event_even_from_block
         });
     saveOrFail(*context);
     // The edits, then the three stamps together (not one event per block).
-    EXPECT_EQ(updatedPerEvent, QList<int>({3, 3}));
+    EXPECT_EQ(updatedPerEvent, QList<int>({ 3, 3 }));
     for (ManagedObject* owner : std::as_const(saved))
         EXPECT_EQ(storetest::rowOf(coordinator, owner->objectID()).values.value("name").toString(), "stamped");
 }
@@ -162,13 +168,14 @@ TEST_F(ContextSaveTest, save_notifications_carry_the_saved_ids)
     saveOrFail(*context);
 
     // The pending changes end their event before the save.
-    EXPECT_EQ(posted, (QStringList{ManagedObjectContextObjectsDidChangeNotification,
-                                   ManagedObjectContextWillSaveNotification, ManagedObjectContextDidSaveNotification}));
+    EXPECT_EQ(posted,
+        (QStringList { ManagedObjectContextObjectsDidChangeNotification, ManagedObjectContextWillSaveNotification,
+            ManagedObjectContextDidSaveNotification }));
     EXPECT_EQ(didSave.object, context.get());
     ASSERT_FALSE(fresh->objectID().isTemporaryID());
-    EXPECT_EQ(idSet(didSave.userInfo.value(NSInsertedObjectsKey)), QSet<ManagedObjectID>{fresh->objectID()});
-    EXPECT_EQ(idSet(didSave.userInfo.value(NSUpdatedObjectsKey)), QSet<ManagedObjectID>{saved[0]});
-    EXPECT_EQ(idSet(didSave.userInfo.value(NSDeletedObjectsKey)), QSet<ManagedObjectID>{saved[1]});
+    EXPECT_EQ(idSet(didSave.userInfo.value(NSInsertedObjectsKey)), QSet<ManagedObjectID> { fresh->objectID() });
+    EXPECT_EQ(idSet(didSave.userInfo.value(NSUpdatedObjectsKey)), QSet<ManagedObjectID> { saved[0] });
+    EXPECT_EQ(idSet(didSave.userInfo.value(NSDeletedObjectsKey)), QSet<ManagedObjectID> { saved[1] });
 
     // A save with nothing to save posts nothing.
     posted.clear();
@@ -182,9 +189,7 @@ TEST_F(ContextSaveTest, merging_a_save_keeps_this_contexts_unsaved_edits)
     auto reader = newContext();
     writer->setNotificationCenter(center);
     ObserverToken token = center.addObserver(ManagedObjectContextDidSaveNotification, writer.get(), {},
-                                             [&](const Notification& n) {
-                                                 reader->mergeChangesFromContextDidSaveNotification(n);
-                                             });
+        [&](const Notification& n) { reader->mergeChangesFromContextDidSaveNotification(n); });
 
     ManagedObject* mine = reader->objectWithID(saved[0]);
     ManagedObject* untouched = reader->objectWithID(saved[2]);
@@ -263,7 +268,7 @@ TEST_F(ContextSaveTest, refresh_all_takes_saved_values_and_keeps_edits)
     EXPECT_EQ(plain->valueForKey("title").toString(), "t1");
     EXPECT_EQ(edited->valueForKey("title").toString(), "t0");
     EXPECT_EQ(edited->valueForKey("body").toString(), "mine");
-    EXPECT_EQ(context->updatedObjects(), QList<ManagedObject*>{edited});
+    EXPECT_EQ(context->updatedObjects(), QList<ManagedObject*> { edited });
 }
 
 TEST_F(ContextSaveTest, rollback_and_refresh_discard_changes)
@@ -319,7 +324,7 @@ TEST_F(ContextSaveTest, private_queue_contexts_run_blocks_on_their_queue)
 
     std::promise<std::pair<QString, QThread*>> title;
     context.perform([&] {
-        title.set_value({context.objectWithID(saved[2])->valueForKey("title").toString(), QThread::currentThread()});
+        title.set_value({ context.objectWithID(saved[2])->valueForKey("title").toString(), QThread::currentThread() });
     });
     std::future<std::pair<QString, QThread*>> result = title.get_future();
     ASSERT_EQ(result.wait_for(std::chrono::seconds(30)), std::future_status::ready);

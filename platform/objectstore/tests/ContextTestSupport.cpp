@@ -31,7 +31,10 @@ const ManagedObjectModel& deleteRulesModel()
     return model;
 }
 
-ContextTest::ContextTest(const ManagedObjectModel& model) : coordinator(model) {}
+ContextTest::ContextTest(const ManagedObjectModel& model)
+    : coordinator(model)
+{
+}
 
 void ContextTest::SetUp()
 {

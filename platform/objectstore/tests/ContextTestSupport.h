@@ -26,7 +26,7 @@ protected:
     void saveOrFail(platform::ManagedObjectContext& context);
     // The values of `key` of the objects a fetch returns, in order.
     QStringList fetchTitles(platform::ManagedObjectContext& context, const platform::FetchRequest& request,
-                            const QString& key = QStringLiteral("title"));
+        const QString& key = QStringLiteral("title"));
 
     platform::PersistentStoreCoordinator coordinator;
     std::shared_ptr<platform::PersistentStore> store;

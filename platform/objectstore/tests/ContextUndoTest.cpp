@@ -15,10 +15,10 @@ protected:
     void SetUp() override
     {
         ContextTest::SetUp();
-        journal = storetest::insertRow(coordinator, "Journal", {{"name", QStringLiteral("Daily")}});
-        tag = storetest::insertRow(coordinator, "Tag", {{"name", QStringLiteral("red")}});
-        entry = storetest::insertRow(coordinator, "Entry", {{"title", QStringLiteral("first")},
-                                                           {"journal", QVariant::fromValue(journal)}});
+        journal = storetest::insertRow(coordinator, "Journal", { { "name", QStringLiteral("Daily") } });
+        tag = storetest::insertRow(coordinator, "Tag", { { "name", QStringLiteral("red") } });
+        entry = storetest::insertRow(coordinator, "Entry",
+            { { "title", QStringLiteral("first") }, { "journal", QVariant::fromValue(journal) } });
         context = newContext();
         context->setUndoManager(&undo);
     }
@@ -41,7 +41,7 @@ TEST_F(ContextUndoTest, attribute_edits_undo_and_redo_one_event_at_a_time)
         QString title;
         QVariant count;
     };
-    const QList<Step> steps{{"second", 2}, {"third", QVariant()}, {"fourth", 4}};
+    const QList<Step> steps { { "second", 2 }, { "third", QVariant() }, { "fourth", 4 } };
     for (const Step& step : steps) {
         event([&] {
             object(entry)->setValueForKey("title", step.title);
@@ -83,10 +83,10 @@ TEST_F(ContextUndoTest, an_undone_insert_is_deleted_and_redo_brings_it_back_with
     });
     event([&] { undo.undo(); });
     EXPECT_TRUE(context->insertedObjects().isEmpty());
-    EXPECT_EQ(object(journal)->objectsForKey("entries"), QList<ManagedObject*>{object(entry)});
+    EXPECT_EQ(object(journal)->objectsForKey("entries"), QList<ManagedObject*> { object(entry) });
 
     event([&] { undo.redo(); });
-    ASSERT_EQ(context->insertedObjects(), QList<ManagedObject*>{fresh});
+    ASSERT_EQ(context->insertedObjects(), QList<ManagedObject*> { fresh });
     EXPECT_EQ(fresh->valueForKey("title").toString(), "new");
     EXPECT_EQ(fresh->objectForKey("journal"), object(journal));
     EXPECT_EQ(object(journal)->objectsForKey("entries").size(), 2);
@@ -108,7 +108,7 @@ TEST_F(ContextUndoTest, an_undone_delete_restores_values_and_relationships_also_
         const char* name;
         bool saveFirst;
     };
-    for (const Case& c : {Case{"unsaved deletion", false}, Case{"saved deletion", true}}) {
+    for (const Case& c : { Case { "unsaved deletion", false }, Case { "saved deletion", true } }) {
         SCOPED_TRACE(c.name);
         if (c.saveFirst) {
             event([&] { undo.redo(); });
@@ -119,15 +119,15 @@ TEST_F(ContextUndoTest, an_undone_delete_restores_values_and_relationships_also_
         EXPECT_FALSE(gone->isDeleted());
         EXPECT_EQ(gone->valueForKey("title").toString(), "first");
         EXPECT_EQ(gone->objectForKey("journal"), object(journal));
-        EXPECT_EQ(gone->objectsForKey("tags"), QList<ManagedObject*>{object(tag)});
-        EXPECT_EQ(object(tag)->objectsForKey("entries"), QList<ManagedObject*>{gone});
+        EXPECT_EQ(gone->objectsForKey("tags"), QList<ManagedObject*> { object(tag) });
+        EXPECT_EQ(object(tag)->objectsForKey("entries"), QList<ManagedObject*> { gone });
     }
     // The re-inserted entry saves as a new row with its relationships.
     saveOrFail(*context);
     auto check = newContext();
     FetchRequest request;
     request.entityName = QStringLiteral("Entry");
-    EXPECT_EQ(fetchTitles(*check, request), QStringList{"first"});
+    EXPECT_EQ(fetchTitles(*check, request), QStringList { "first" });
 }
 
 TEST_F(ContextUndoTest, one_event_is_one_undo_step_and_no_manager_records_nothing)
@@ -156,7 +156,7 @@ TEST_F(ContextUndoTest, undo_posts_objects_did_change_and_outliving_managers_do_
     context->setNotificationCenter(center);
     QList<QVariantMap> posted;
     ObserverToken token = center.addObserver(ManagedObjectContextObjectsDidChangeNotification, context.get(), {},
-                                             [&](const Notification& n) { posted.append(n.userInfo); });
+        [&](const Notification& n) { posted.append(n.userInfo); });
     event([&] { object(entry)->setValueForKey("title", QStringLiteral("x")); });
     posted.clear();
     event([&] { undo.undo(); });

@@ -38,7 +38,7 @@ const char* kPipeVariable = "QM_CRASH_CHILD_FD";
 // Reads what is available on `fd` within `timeoutMs`; false at end of file.
 bool readSome(int fd, QByteArray& into, int timeoutMs)
 {
-    pollfd p{fd, POLLIN, 0};
+    pollfd p { fd, POLLIN, 0 };
     if (poll(&p, 1, timeoutMs) <= 0)
         return true;
     char buffer[4096];
@@ -69,12 +69,11 @@ TEST(StoreCrashChild, DISABLED_SaveLoop)
         // Several rows and a relationship per save, so kills land inside saves.
         SaveRequest request;
         const ManagedObjectID journal = ManagedObjectID::temporary("Journal");
-        request.inserted.append({journal, 0, {{"name", QStringLiteral("r%1s%2").arg(round).arg(sequence)}}});
+        request.inserted.append({ journal, 0, { { "name", QStringLiteral("r%1s%2").arg(round).arg(sequence) } } });
         for (int i = 0; i < 20; ++i)
-            request.inserted.append({ManagedObjectID::temporary("Entry"), 0,
-                                     {{"title", QString(200, QChar('a' + i))},
-                                      {"count", static_cast<qint64>(sequence)},
-                                      {"journal", QVariant::fromValue(journal)}}});
+            request.inserted.append({ ManagedObjectID::temporary("Entry"), 0,
+                { { "title", QString(200, QChar('a' + i)) }, { "count", static_cast<qint64>(sequence) },
+                    { "journal", QVariant::fromValue(journal) } } });
         if (!coordinator.executeSave(request).ok())
             std::_Exit(4);
         const QByteArray line = QByteArray::number(sequence) + '\n';
@@ -99,9 +98,9 @@ TEST(StoreCrashSafety, killed_writer_loses_nothing_it_reported_and_never_corrupt
         ASSERT_EQ(pipe(fds), 0);
         // Everything the child needs is built before fork(): between fork and
         // exec only async-signal-safe calls are made.
-        QList<QByteArray> environment{QByteArray(kCrashChildStoreVariable) + '=' + path.toLocal8Bit(),
-                                      QByteArray(kRoundVariable) + '=' + QByteArray::number(round),
-                                      QByteArray(kPipeVariable) + '=' + QByteArray::number(fds[1])};
+        QList<QByteArray> environment { QByteArray(kCrashChildStoreVariable) + '=' + path.toLocal8Bit(),
+            QByteArray(kRoundVariable) + '=' + QByteArray::number(round),
+            QByteArray(kPipeVariable) + '=' + QByteArray::number(fds[1]) };
         for (char** e = environ; *e; ++e)
             environment.append(QByteArray(*e));
         std::vector<char*> envp;
@@ -111,7 +110,7 @@ TEST(StoreCrashSafety, killed_writer_loses_nothing_it_reported_and_never_corrupt
         char program[] = "platform_objectstore_tests";
         char filter[] = "--gtest_filter=StoreCrashChild.DISABLED_SaveLoop";
         char disabled[] = "--gtest_also_run_disabled_tests";
-        char* argv[] = {program, filter, disabled, nullptr};
+        char* argv[] = { program, filter, disabled, nullptr };
         const int devNull = open("/dev/null", O_WRONLY);
         ASSERT_GE(devNull, 0);
         const pid_t child = fork();
@@ -137,8 +136,7 @@ TEST(StoreCrashSafety, killed_writer_loses_nothing_it_reported_and_never_corrupt
         kill(child, SIGKILL);
         int status = 0;
         ASSERT_EQ(waitpid(child, &status, 0), child);
-        while (readSome(fds[0], reported, 0)) {
-        }
+        while (readSome(fds[0], reported, 0)) { }
         close(fds[0]);
         ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
             << "round " << round << ": the child ended on its own with status " << status;
@@ -165,9 +163,9 @@ TEST(StoreCrashSafety, killed_writer_loses_nothing_it_reported_and_never_corrupt
         RowFetch spec;
         spec.entityName = "Journal";
         spec.resultType = FetchResultType::Dictionaries;
-        spec.propertiesToFetch = {"name"};
+        spec.propertiesToFetch = { "name" };
         spec.predicate = Expression::keyPath("name").beginsWith(QStringLiteral("r%1s").arg(round));
-        spec.expressions = {{"entries", Expression::keyPath("entries.@count"), {}}};
+        spec.expressions = { { "entries", Expression::keyPath("entries.@count"), {} } };
         const QMResult<FetchResult> journals = coordinator.fetchRows(spec);
         ASSERT_TRUE(journals.ok());
         QHash<QString, qint64> saved;

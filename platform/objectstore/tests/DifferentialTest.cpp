@@ -37,58 +37,37 @@ struct EntityShape {
 
 const QHash<QString, EntityShape>& shapes()
 {
-    static const QHash<QString, EntityShape> table{
-        {QStringLiteral("Entry"),
-         {{{"title", ValueKind::String, {}},
-           {"body", ValueKind::String, {}},
-           {"count", ValueKind::Number, {}},
-           {"score", ValueKind::Number, {}},
-           {"starred", ValueKind::Number, {}},
-           {"created", ValueKind::Date, {}},
-           {"link", ValueKind::URL, {}},
-           {"payload", ValueKind::Data, {}},
-           {"ident", ValueKind::UUID, {}},
-           {"journal.name", ValueKind::String, {}},
-           {"journal.hidden", ValueKind::Number, {}},
-           {"title.length", ValueKind::Number, {}},
-           {"body.length", ValueKind::Number, {}},
-           {"journal.name.length", ValueKind::Number, {}},
-           {"journal", ValueKind::Object, "Journal"},
-           {"", ValueKind::Object, "Entry"}},
-          {{"tags.name", ValueKind::String, {}},
-           {"tags.name.length", ValueKind::Number, {}},
-           {"tags.weight", ValueKind::Number, {}},
-           {"tags", ValueKind::Object, "Tag"},
-           {"tags.entries.title", ValueKind::String, {}},
-           {"tags.entries", ValueKind::Object, "Entry"},
-           {"journal.entries.count", ValueKind::Number, {}},
-           {"journal.entries.title", ValueKind::String, {}}},
-          {"tags", "journal.entries", "tags.entries"},
-          {{"tags", "Tag"}, {"journal.entries", "Entry"}}}},
-        {QStringLiteral("Tag"),
-         {{{"name", ValueKind::String, {}},
-           {"name.length", ValueKind::Number, {}},
-           {"weight", ValueKind::Number, {}},
-           {"", ValueKind::Object, "Tag"}},
-          {{"entries.title", ValueKind::String, {}},
-           {"entries.title.length", ValueKind::Number, {}},
-           {"entries.count", ValueKind::Number, {}},
-           {"entries", ValueKind::Object, "Entry"},
-           {"entries.journal.name", ValueKind::String, {}},
-           {"entries.journal", ValueKind::Object, "Journal"}},
-          {"entries", "entries.tags"},
-          {{"entries", "Entry"}}}},
-        {QStringLiteral("Journal"),
-         {{{"name", ValueKind::String, {}},
-           {"name.length", ValueKind::Number, {}},
-           {"hidden", ValueKind::Number, {}},
-           {"", ValueKind::Object, "Journal"}},
-          {{"entries.title", ValueKind::String, {}},
-           {"entries.tags.name", ValueKind::String, {}},
-           {"entries.tags", ValueKind::Object, "Tag"},
-           {"entries.score", ValueKind::Number, {}}},
-          {"entries", "entries.tags"},
-          {{"entries", "Entry"}, {"entries.tags", "Tag"}}}},
+    static const QHash<QString, EntityShape> table {
+        { QStringLiteral("Entry"),
+            { { { "title", ValueKind::String, {} }, { "body", ValueKind::String, {} },
+                  { "count", ValueKind::Number, {} }, { "score", ValueKind::Number, {} },
+                  { "starred", ValueKind::Number, {} }, { "created", ValueKind::Date, {} },
+                  { "link", ValueKind::URL, {} }, { "payload", ValueKind::Data, {} }, { "ident", ValueKind::UUID, {} },
+                  { "journal.name", ValueKind::String, {} }, { "journal.hidden", ValueKind::Number, {} },
+                  { "title.length", ValueKind::Number, {} }, { "body.length", ValueKind::Number, {} },
+                  { "journal.name.length", ValueKind::Number, {} }, { "journal", ValueKind::Object, "Journal" },
+                  { "", ValueKind::Object, "Entry" } },
+                { { "tags.name", ValueKind::String, {} }, { "tags.name.length", ValueKind::Number, {} },
+                    { "tags.weight", ValueKind::Number, {} }, { "tags", ValueKind::Object, "Tag" },
+                    { "tags.entries.title", ValueKind::String, {} }, { "tags.entries", ValueKind::Object, "Entry" },
+                    { "journal.entries.count", ValueKind::Number, {} },
+                    { "journal.entries.title", ValueKind::String, {} } },
+                { "tags", "journal.entries", "tags.entries" },
+                { { "tags", "Tag" }, { "journal.entries", "Entry" } } } },
+        { QStringLiteral("Tag"),
+            { { { "name", ValueKind::String, {} }, { "name.length", ValueKind::Number, {} },
+                  { "weight", ValueKind::Number, {} }, { "", ValueKind::Object, "Tag" } },
+                { { "entries.title", ValueKind::String, {} }, { "entries.title.length", ValueKind::Number, {} },
+                    { "entries.count", ValueKind::Number, {} }, { "entries", ValueKind::Object, "Entry" },
+                    { "entries.journal.name", ValueKind::String, {} },
+                    { "entries.journal", ValueKind::Object, "Journal" } },
+                { "entries", "entries.tags" }, { { "entries", "Entry" } } } },
+        { QStringLiteral("Journal"),
+            { { { "name", ValueKind::String, {} }, { "name.length", ValueKind::Number, {} },
+                  { "hidden", ValueKind::Number, {} }, { "", ValueKind::Object, "Journal" } },
+                { { "entries.title", ValueKind::String, {} }, { "entries.tags.name", ValueKind::String, {} },
+                    { "entries.tags", ValueKind::Object, "Tag" }, { "entries.score", ValueKind::Number, {} } },
+                { "entries", "entries.tags" }, { { "entries", "Entry" }, { "entries.tags", "Tag" } } } },
     };
     return table;
 }
@@ -107,19 +86,22 @@ struct Base {
 
 class Generator {
 public:
-    Generator(const Graph& graph, unsigned seed) : m_graph(graph), m_rng(seed) {}
+    Generator(const Graph& graph, unsigned seed)
+        : m_graph(graph)
+        , m_rng(seed)
+    {
+    }
 
     int pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(m_rng); }
     bool chance(int percent) { return pick(100) < percent; }
-    template <typename T>
-    const T& oneOf(const QList<T>& list) { return list.at(pick(static_cast<int>(list.size()))); }
+    template <typename T> const T& oneOf(const QList<T>& list) { return list.at(pick(static_cast<int>(list.size()))); }
 
     QString text()
     {
-        static const QStringList fragments{
-            "a", "A", "b", "\u00e9", "\u00c9", "e\u0301", "E\u0301", "\u00df", "SS", "ss", "\u0130", "i", "\u0131",
-            "Stra\u00dfe", "STRASSE", "r\u00e9sum\u00e9", "Resume", "na\u00efve", "NAIVE", "%", "_", "*", "?",
-            "\\", "'", "\"", "x y", "\U0001F600", QString(QChar(0)), "\u03a9", "\u03c9", "\u01c5", "\u01c6"};
+        static const QStringList fragments { "a", "A", "b", "\u00e9", "\u00c9", "e\u0301", "E\u0301", "\u00df", "SS",
+            "ss", "\u0130", "i", "\u0131", "Stra\u00dfe", "STRASSE", "r\u00e9sum\u00e9", "Resume", "na\u00efve",
+            "NAIVE", "%", "_", "*", "?", "\\", "'", "\"", "x y", "\U0001F600", QString(QChar(0)), "\u03a9", "\u03c9",
+            "\u01c5", "\u01c6" };
         QString out;
         const int parts = pick(4);
         for (int i = 0; i < parts; ++i)
@@ -140,22 +122,21 @@ public:
 
     QVariant value(ValueKind kind, const QString& entity = {})
     {
-        static const QList<QVariant> numbers{
-            QVariant::fromValue<qint64>(-2), QVariant::fromValue<qint64>(0), QVariant::fromValue<qint64>(1),
-            QVariant::fromValue<qint64>(3), QVariant::fromValue<qint64>(2147483647),
+        static const QList<QVariant> numbers { QVariant::fromValue<qint64>(-2), QVariant::fromValue<qint64>(0),
+            QVariant::fromValue<qint64>(1), QVariant::fromValue<qint64>(3), QVariant::fromValue<qint64>(2147483647),
             QVariant::fromValue<qint64>(9007199254740993LL), QVariant(-1.5), QVariant(0.0), QVariant(0.5),
             QVariant(2.0), QVariant(3.0), QVariant(9007199254740992.0), QVariant(1e300), QVariant(true),
-            QVariant(false)};
-        static const QList<QVariant> dates{
-            QDateTime::fromMSecsSinceEpoch(0, Qt::UTC), QDateTime::fromMSecsSinceEpoch(1700000000123LL, Qt::UTC),
+            QVariant(false) };
+        static const QList<QVariant> dates { QDateTime::fromMSecsSinceEpoch(0, Qt::UTC),
+            QDateTime::fromMSecsSinceEpoch(1700000000123LL, Qt::UTC),
             QDateTime::fromMSecsSinceEpoch(1700000000124LL, Qt::UTC),
-            QDateTime::fromMSecsSinceEpoch(-86400000LL * 365, Qt::UTC)};
-        static const QList<QVariant> urls{QUrl("https://example.com/a"), QUrl("https://example.com/b?q=1"),
-                                          QUrl("file:///tmp/x%20y"), QUrl("HTTPS://EXAMPLE.COM/A")};
-        static const QList<QVariant> blobs{QByteArray(""), QByteArray("\x00\x01", 2), QByteArray("abc"),
-                                           QByteArray("\xff")};
-        static const QList<QVariant> uuids{QUuid(), QUuid("{6f1b2a3c-0000-4000-8000-000000000001}"),
-                                           QUuid("{ffffffff-0000-4000-8000-000000000002}")};
+            QDateTime::fromMSecsSinceEpoch(-86400000LL * 365, Qt::UTC) };
+        static const QList<QVariant> urls { QUrl("https://example.com/a"), QUrl("https://example.com/b?q=1"),
+            QUrl("file:///tmp/x%20y"), QUrl("HTTPS://EXAMPLE.COM/A") };
+        static const QList<QVariant> blobs { QByteArray(""), QByteArray("\x00\x01", 2), QByteArray("abc"),
+            QByteArray("\xff") };
+        static const QList<QVariant> uuids { QUuid(), QUuid("{6f1b2a3c-0000-4000-8000-000000000001}"),
+            QUuid("{ffffffff-0000-4000-8000-000000000002}") };
         switch (kind) {
         case ValueKind::String:
             return text();
@@ -175,7 +156,7 @@ public:
                 return QVariant::fromValue(ManagedObjectID::permanent(entity, 999));
             if (roll == 1)
                 return QVariant::fromValue(ManagedObjectID::temporary(entity));
-            const QString from = roll == 2 ? oneOf(QList<QString>{"Journal", "Entry", "Tag"}) : entity;
+            const QString from = roll == 2 ? oneOf(QList<QString> { "Journal", "Entry", "Tag" }) : entity;
             const QList<Object*> objects = m_graph.objectsOf(from);
             return QVariant::fromValue(oneOf(objects)->objectID());
         }
@@ -188,8 +169,8 @@ public:
     // null or of another kind.
     QVariant constantFor(ValueKind kind, const QString& entity)
     {
-        static const QList<ValueKind> kinds{ValueKind::String, ValueKind::Number, ValueKind::Date,
-                                            ValueKind::URL,    ValueKind::Data,   ValueKind::UUID};
+        static const QList<ValueKind> kinds { ValueKind::String, ValueKind::Number, ValueKind::Date, ValueKind::URL,
+            ValueKind::Data, ValueKind::UUID };
         const int roll = pick(100);
         if (roll < 8)
             return QVariant();
@@ -200,13 +181,12 @@ public:
 
     PredicateOperatorType op(ValueKind kind)
     {
-        static const QList<PredicateOperatorType> ordering{
-            PredicateOperatorType::EqualTo,   PredicateOperatorType::NotEqualTo,
-            PredicateOperatorType::LessThan,  PredicateOperatorType::LessThanOrEqualTo,
-            PredicateOperatorType::GreaterThan, PredicateOperatorType::GreaterThanOrEqualTo};
-        static const QList<PredicateOperatorType> text{
-            PredicateOperatorType::BeginsWith, PredicateOperatorType::EndsWith, PredicateOperatorType::Contains,
-            PredicateOperatorType::Like};
+        static const QList<PredicateOperatorType> ordering { PredicateOperatorType::EqualTo,
+            PredicateOperatorType::NotEqualTo, PredicateOperatorType::LessThan,
+            PredicateOperatorType::LessThanOrEqualTo, PredicateOperatorType::GreaterThan,
+            PredicateOperatorType::GreaterThanOrEqualTo };
+        static const QList<PredicateOperatorType> text { PredicateOperatorType::BeginsWith,
+            PredicateOperatorType::EndsWith, PredicateOperatorType::Contains, PredicateOperatorType::Like };
         if ((kind == ValueKind::String || kind == ValueKind::URL) ? chance(50) : chance(5))
             return oneOf(text);
         return oneOf(ordering);
@@ -275,38 +255,37 @@ public:
                     candidates.append(s);
             }
             const Slot& b = candidates.isEmpty() ? oneOf(shapes()[other.entity].scalars) : oneOf(candidates);
-            return Predicate::comparison(base.at(a.path), op(a.kind), other.at(b.path), ComparisonModifier::Direct,
-                                         options(a.kind));
+            return Predicate::comparison(
+                base.at(a.path), op(a.kind), other.at(b.path), ComparisonModifier::Direct, options(a.kind));
         }
         if (roll < 63) { // ANY / ALL / NONE over a to-many
             const Slot& slot = oneOf(shape.collections);
-            static const QList<ComparisonModifier> modifiers{ComparisonModifier::Any, ComparisonModifier::All,
-                                                             ComparisonModifier::None};
+            static const QList<ComparisonModifier> modifiers { ComparisonModifier::Any, ComparisonModifier::All,
+                ComparisonModifier::None };
             const PredicateOperatorType o = chance(15) ? PredicateOperatorType::In : op(slot.kind);
             const Expression rhs = o == PredicateOperatorType::In
-                                       ? Expression(collectionFor(slot.kind, slot.entity))
-                                       : Expression::constant(rhsFor(o, slot.kind, slot.entity));
+                ? Expression(collectionFor(slot.kind, slot.entity))
+                : Expression::constant(rhsFor(o, slot.kind, slot.entity));
             return Predicate::comparison(base.at(slot.path), o, rhs, oneOf(modifiers), options(slot.kind));
         }
         if (roll < 73) { // IN over a scalar
             const Slot& slot = oneOf(shape.scalars);
             return Predicate::comparison(base.at(slot.path), PredicateOperatorType::In,
-                                         Expression(collectionFor(slot.kind, slot.entity)), ComparisonModifier::Direct,
-                                         options(slot.kind));
+                Expression(collectionFor(slot.kind, slot.entity)), ComparisonModifier::Direct, options(slot.kind));
         }
         if (roll < 85) { // @count
             const QString& path = oneOf(shape.countable);
             return Predicate::comparison(base.at(path + QStringLiteral(".@count")), op(ValueKind::Number),
-                                         Expression(static_cast<qint64>(pick(4))));
+                Expression(static_cast<qint64>(pick(4))));
         }
         // SUBQUERY(collection, $x, ...).@count
         const auto& [path, element] = oneOf(shape.subqueryCollections);
         const QString variable = QStringLiteral("x%1").arg(scope.size());
         QList<Base> inner = scope;
-        inner.append(Base{variable, element});
+        inner.append(Base { variable, element });
         const Predicate condition = predicate(inner, std::min(depth - 1, 1));
         return Predicate::comparison(Expression::subquery(base.at(path), variable, condition).count(),
-                                     op(ValueKind::Number), Expression(static_cast<qint64>(pick(3))));
+            op(ValueKind::Number), Expression(static_cast<qint64>(pick(3))));
     }
 
     ComparisonModifier randomScalarModifier()
@@ -366,7 +345,8 @@ Graph randomGraph(unsigned seed)
         e->set("title", g.attributeValue(ValueKind::String));
         e->set("body", g.attributeValue(ValueKind::String));
         e->set("count", g.chance(15) ? QVariant() : QVariant::fromValue<qint64>(g.pick(6) - 2));
-        e->set("score", g.chance(15) ? QVariant() : QVariant(g.oneOf(QList<double>{-1.5, 0.0, 0.5, 2.0, 3.0, 1e300})));
+        e->set(
+            "score", g.chance(15) ? QVariant() : QVariant(g.oneOf(QList<double> { -1.5, 0.0, 0.5, 2.0, 3.0, 1e300 })));
         e->set("starred", g.chance(15) ? QVariant() : QVariant(g.chance(50)));
         e->set("created", g.attributeValue(ValueKind::Date));
         e->set("link", g.attributeValue(ValueKind::URL));
@@ -394,7 +374,7 @@ QString keys(const QList<qint64>& list)
 
 TEST(PredicateBackEnds, sql_and_in_memory_select_the_same_objects_for_random_predicates)
 {
-    constexpr unsigned kGraphSeeds[] = {11, 23};
+    constexpr unsigned kGraphSeeds[] = { 11, 23 };
     constexpr int kPredicatesPerGraph = 1500;
     int mismatches = 0;
     int nonTrivial = 0;
@@ -408,8 +388,8 @@ TEST(PredicateBackEnds, sql_and_in_memory_select_the_same_objects_for_random_pre
 
         Generator g(graph, graphSeed * 7919u);
         for (int i = 0; i < kPredicatesPerGraph && mismatches < 10; ++i) {
-            const QString root = g.oneOf(QList<QString>{"Entry", "Entry", "Entry", "Tag", "Journal"});
-            const Predicate predicate = g.predicate({Base{QString(), root}}, 3);
+            const QString root = g.oneOf(QList<QString> { "Entry", "Entry", "Entry", "Tag", "Journal" });
+            const Predicate predicate = g.predicate({ Base { QString(), root } }, 3);
             const QVariantMap variables = g.variables();
             const Predicate bound = predicate.withSubstitutionVariables(variables);
 

@@ -37,7 +37,7 @@ protected:
     // Makes `count` entries with a bulky body (each its own copy) and a
     // journal, and discards them with `discard`.
     void makeAndDiscard(ManagedObjectContext& context, int count,
-                        const std::function<void(ManagedObjectContext&, ManagedObject* entry)>& discard)
+        const std::function<void(ManagedObjectContext&, ManagedObject* entry)>& discard)
     {
         for (int i = 0; i < count; ++i) {
             if (journal->managedObjectContext() != &context)
@@ -63,10 +63,10 @@ TEST_F(DiscardedObjectMemoryTest, a_discarded_object_keeps_only_a_small_shell)
     } ways[] = {
         { "unsaved insert deleted", [](ManagedObjectContext& c, ManagedObject* e) { c.deleteObject(e); } },
         { "deleted in a later event",
-          [](ManagedObjectContext& c, ManagedObject* e) {
-              c.processPendingChanges();
-              c.deleteObject(e);
-          } },
+            [](ManagedObjectContext& c, ManagedObject* e) {
+                c.processPendingChanges();
+                c.deleteObject(e);
+            } },
         { "rolled back", [](ManagedObjectContext& c, ManagedObject*) { c.rollback(); } },
         { "reset", [](ManagedObjectContext& c, ManagedObject*) { c.reset(); } },
     };
@@ -120,9 +120,9 @@ TEST_F(DiscardedObjectMemoryTest, a_discarded_insert_reads_as_an_empty_object_on
 
         // Those told of the deletion still read what was deleted.
         QStringList seen;
-        ObserverToken observer = context->notificationCenter().addObserver(
-            ManagedObjectContextObjectsDidChangeNotification, context.get(), {},
-            [&](const Notification&) { seen.append(entry->valueForKey("title").toString()); });
+        ObserverToken observer
+            = context->notificationCenter().addObserver(ManagedObjectContextObjectsDidChangeNotification, context.get(),
+                {}, [&](const Notification&) { seen.append(entry->valueForKey("title").toString()); });
         context->deleteObject(entry);
         EXPECT_EQ(entry->managedObjectContext(), nullptr);
         EXPECT_EQ(entry->valueForKey("title").toString(), QStringLiteral("gone"));

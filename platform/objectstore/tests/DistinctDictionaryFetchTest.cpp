@@ -28,7 +28,10 @@ const ManagedObjectModel& calendarModel()
 
 class DistinctDictionaryFetch : public contexttest::ContextTest {
 protected:
-    DistinctDictionaryFetch() : ContextTest(calendarModel()) {}
+    DistinctDictionaryFetch()
+        : ContextTest(calendarModel())
+    {
+    }
 
     void SetUp() override
     {
@@ -37,9 +40,18 @@ protected:
         // year, month, day: several entries on some days, and the same
         // days in another year.
         const int days[][3] = {
-            {2024, 3, 14}, {2024, 1, 2},  {2024, 3, 14}, {2024, 1, 2}, {2024, 1, 2},
-            {2024, 12, 1}, {2024, 1, 30}, {2024, 3, 1},  {2023, 1, 2}, {2023, 6, 6},
-            {2023, 6, 6},  {2024, 12, 1},
+            { 2024, 3, 14 },
+            { 2024, 1, 2 },
+            { 2024, 3, 14 },
+            { 2024, 1, 2 },
+            { 2024, 1, 2 },
+            { 2024, 12, 1 },
+            { 2024, 1, 30 },
+            { 2024, 3, 1 },
+            { 2023, 1, 2 },
+            { 2023, 6, 6 },
+            { 2023, 6, 6 },
+            { 2024, 12, 1 },
         };
         int n = 0;
         for (const auto& d : days) {
@@ -67,9 +79,8 @@ protected:
         if (!result.ok())
             return out;
         for (const QVariantMap& row : result->dictionaries) {
-            auto part = [&](const char* key) {
-                return row.contains(key) ? row.value(key).toString() : QStringLiteral("-");
-            };
+            auto part
+                = [&](const char* key) { return row.contains(key) ? row.value(key).toString() : QStringLiteral("-"); };
             out.append(part("gregorianMonth") + QLatin1Char('/') + part("gregorianDay"));
         }
         EXPECT_EQ(result->count, out.size());
@@ -82,8 +93,8 @@ protected:
         request.entityName = "Entry";
         request.predicate = Expression::keyPath("gregorianYear").equalTo(year);
         request.resultType = FetchRequestResultType::Dictionaries;
-        request.propertiesToFetch = {"gregorianDay", "gregorianMonth"};
-        request.sortDescriptors = {{"gregorianMonth", true}, {"gregorianDay", true}};
+        request.propertiesToFetch = { "gregorianDay", "gregorianMonth" };
+        request.sortDescriptors = { { "gregorianMonth", true }, { "gregorianDay", true } };
         request.returnsDistinctResults = distinct;
         return request;
     }
@@ -92,29 +103,29 @@ protected:
 TEST_F(DistinctDictionaryFetch, equal_rows_appear_once_in_sort_order)
 {
     FetchRequest descending = daysOf(2024, true);
-    descending.sortDescriptors = {{"gregorianMonth", false}, {"gregorianDay", false}};
+    descending.sortDescriptors = { { "gregorianMonth", false }, { "gregorianDay", false } };
     FetchRequest limited = daysOf(2024, true);
     limited.fetchLimit = 3;
     limited.fetchOffset = 1;
     FetchRequest monthsOnly = daysOf(2024, true);
-    monthsOnly.propertiesToFetch = {"gregorianMonth"};
+    monthsOnly.propertiesToFetch = { "gregorianMonth" };
     FetchRequest withTitles = daysOf(2023, true);
-    withTitles.propertiesToFetch = {"gregorianDay", "gregorianMonth", "title"};
+    withTitles.propertiesToFetch = { "gregorianDay", "gregorianMonth", "title" };
 
     const struct {
         const char* name;
         FetchRequest request;
         QStringList expected;
     } cases[] = {
-        {"not distinct: every entry", daysOf(2024, false),
-         {"-/-", "-/-", "1/2", "1/2", "1/2", "1/30", "3/1", "3/14", "3/14", "12/1", "12/1"}},
-        {"distinct days of 2024", daysOf(2024, true), {"-/-", "1/2", "1/30", "3/1", "3/14", "12/1"}},
-        {"distinct days of 2023", daysOf(2023, true), {"1/2", "6/6"}},
-        {"a year without entries", daysOf(2022, true), {}},
-        {"descending", descending, {"12/1", "3/14", "3/1", "1/30", "1/2", "-/-"}},
-        {"offset and limit count distinct rows", limited, {"1/2", "1/30", "3/1"}},
-        {"distinct over the fetched values only", monthsOnly, {"-/-", "1/-", "3/-", "12/-"}},
-        {"an extra differing value keeps rows apart", withTitles, {"1/2", "6/6", "6/6"}},
+        { "not distinct: every entry", daysOf(2024, false),
+            { "-/-", "-/-", "1/2", "1/2", "1/2", "1/30", "3/1", "3/14", "3/14", "12/1", "12/1" } },
+        { "distinct days of 2024", daysOf(2024, true), { "-/-", "1/2", "1/30", "3/1", "3/14", "12/1" } },
+        { "distinct days of 2023", daysOf(2023, true), { "1/2", "6/6" } },
+        { "a year without entries", daysOf(2022, true), {} },
+        { "descending", descending, { "12/1", "3/14", "3/1", "1/30", "1/2", "-/-" } },
+        { "offset and limit count distinct rows", limited, { "1/2", "1/30", "3/1" } },
+        { "distinct over the fetched values only", monthsOnly, { "-/-", "1/-", "3/-", "12/-" } },
+        { "an extra differing value keeps rows apart", withTitles, { "1/2", "6/6", "6/6" } },
     };
     for (const auto& c : cases)
         EXPECT_EQ(days(c.request), c.expected) << c.name;

@@ -10,8 +10,7 @@
 
 namespace storetest {
 
-template <typename Result>
-::testing::AssertionResult failedWith(const Result& result, const QString& domain, int code)
+template <typename Result>::testing::AssertionResult failedWith(const Result& result, const QString& domain, int code)
 {
     if (result.ok())
         return ::testing::AssertionFailure() << "succeeded; expected " << domain.toStdString() << " " << code;

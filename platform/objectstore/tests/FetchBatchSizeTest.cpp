@@ -30,8 +30,8 @@ protected:
             saved.append(o->objectID());
     }
 
-    static FetchRequest request(std::optional<Predicate> predicate, QList<SortDescriptor> sort, int batchSize,
-                                int limit = 0, int offset = 0)
+    static FetchRequest request(
+        std::optional<Predicate> predicate, QList<SortDescriptor> sort, int batchSize, int limit = 0, int offset = 0)
     {
         FetchRequest r;
         r.entityName = "Entry";
@@ -46,7 +46,7 @@ protected:
     // Unsaved changes that move objects into, out of and within results.
     void makePendingChanges(ManagedObjectContext& context)
     {
-        for (int i : {3, 50, 51, 199}) {
+        for (int i : { 3, 50, 51, 199 }) {
             ManagedObject* fresh = context.insertNewObjectForEntityForName("Entry");
             fresh->setValueForKey("title", QStringLiteral("new%1").arg(i));
             fresh->setValueForKey("count", i % 40);
@@ -63,9 +63,9 @@ protected:
 
 TEST_F(FetchBatchSizeTest, batched_results_equal_unbatched_results)
 {
-    const SortDescriptor byCount{"count", true, false};
-    const SortDescriptor byCountDescending{"count", false, false};
-    const SortDescriptor byTitle{"title", true, false};
+    const SortDescriptor byCount { "count", true, false };
+    const SortDescriptor byCountDescending { "count", false, false };
+    const SortDescriptor byTitle { "title", true, false };
     const Predicate countAtLeast10 = Expression::keyPath("count").greaterThanOrEqualTo(Expression::constant(10));
     struct Case {
         const char* name;
@@ -75,25 +75,24 @@ TEST_F(FetchBatchSizeTest, batched_results_equal_unbatched_results)
         int offset;
     };
     const Case cases[] = {
-        {"everything, store order", std::nullopt, {}, 0, 0},
-        {"predicate, no sort", countAtLeast10, {}, 0, 0},
-        {"sorted with ties", std::nullopt, {byCount}, 0, 0},
-        {"two sort keys", countAtLeast10, {byCountDescending, byTitle}, 0, 0},
-        {"limit and offset", std::nullopt, {byCount, byTitle}, 75, 40},
-        {"limit only, no sort", countAtLeast10, {}, 60, 0},
-        {"offset past the end", std::nullopt, {byTitle}, 0, 1000},
+        { "everything, store order", std::nullopt, {}, 0, 0 },
+        { "predicate, no sort", countAtLeast10, {}, 0, 0 },
+        { "sorted with ties", std::nullopt, { byCount }, 0, 0 },
+        { "two sort keys", countAtLeast10, { byCountDescending, byTitle }, 0, 0 },
+        { "limit and offset", std::nullopt, { byCount, byTitle }, 75, 40 },
+        { "limit only, no sort", countAtLeast10, {}, 60, 0 },
+        { "offset past the end", std::nullopt, { byTitle }, 0, 1000 },
     };
     struct Setup {
         const char* name;
         bool pending;
         bool child;
     };
-    const Setup setups[] = {{"fresh context", false, false},
-                            {"pending changes", true, false},
-                            {"child of a context with changes", true, true}};
+    const Setup setups[] = { { "fresh context", false, false }, { "pending changes", true, false },
+        { "child of a context with changes", true, true } };
     for (const Setup& setup : setups) {
         for (const Case& c : cases) {
-            for (int batchSize : {1, 7, 50, 1000}) {
+            for (int batchSize : { 1, 7, 50, 1000 }) {
                 SCOPED_TRACE(std::string(setup.name) + " / " + c.name + " / batch " + std::to_string(batchSize));
                 const auto titles = [&](int size) {
                     auto parent = newContext();
@@ -121,8 +120,8 @@ TEST_F(FetchBatchSizeTest, only_the_first_and_touched_batches_load)
 {
     auto context = newContext();
     const qint64 before = coordinator.loadedRowCount();
-    QMResult<FetchRequestResult> result =
-        context->executeFetchRequest(request(std::nullopt, {{"count", false, false}}, 50));
+    QMResult<FetchRequestResult> result
+        = context->executeFetchRequest(request(std::nullopt, { { "count", false, false } }, 50));
     ASSERT_TRUE(result.ok());
     const QList<ManagedObject*> objects = result->objects;
     ASSERT_EQ(objects.size(), savedEntries);
@@ -155,8 +154,8 @@ TEST_F(FetchBatchSizeTest, only_the_first_and_touched_batches_load)
     EXPECT_EQ(coordinator.loadedRowCount() - before, 130);
 
     // Loaded values are the objects' own.
-    for (int i : {0, 49, 120, 229}) {
-        QMResult<QList<RowSnapshot>> row = coordinator.rowsForObjectIDs({objects.at(i)->objectID()});
+    for (int i : { 0, 49, 120, 229 }) {
+        QMResult<QList<RowSnapshot>> row = coordinator.rowsForObjectIDs({ objects.at(i)->objectID() });
         ASSERT_TRUE(row.ok() && row->size() == 1);
         EXPECT_EQ(objects.at(i)->valueForKey("title"), row->first().values.value("title")) << i;
     }
@@ -181,8 +180,8 @@ TEST_F(FetchBatchSizeTest, pending_changes_without_sort_load_only_the_first_batc
 TEST_F(FetchBatchSizeTest, negative_batch_size_is_rejected)
 {
     auto context = newContext();
-    EXPECT_TRUE(storetest::failedWith(context->executeFetchRequest(request(std::nullopt, {}, -1)), ObjectStoreErrorDomain,
-                                        PredicateInvalidError));
+    EXPECT_TRUE(storetest::failedWith(
+        context->executeFetchRequest(request(std::nullopt, {}, -1)), ObjectStoreErrorDomain, PredicateInvalidError));
 }
 
 } // namespace

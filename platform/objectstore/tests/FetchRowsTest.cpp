@@ -27,7 +27,11 @@ class SnapshotGraph {
 public:
     class Subject : public PredicateSubject {
     public:
-        Subject(const SnapshotGraph* graph, RowSnapshot row) : m_graph(graph), m_row(std::move(row)) {}
+        Subject(const SnapshotGraph* graph, RowSnapshot row)
+            : m_graph(graph)
+            , m_row(std::move(row))
+        {
+        }
         const EntityDescription* entity() const override
         {
             return journalModel().entityNamed(m_row.objectID.entityName());
@@ -41,7 +45,7 @@ public:
             if (!r->isToMany())
                 return m_graph->subject(m_row.values.value(key).value<ManagedObjectID>());
             QList<const PredicateSubject*> members;
-            for (const ManagedObjectID& id : m_graph->m_toMany.value({m_row.objectID, key}))
+            for (const ManagedObjectID& id : m_graph->m_toMany.value({ m_row.objectID, key }))
                 members.append(m_graph->subject(id));
             return members;
         }
@@ -63,8 +67,8 @@ public:
                 m_subjects.insert(row.objectID, std::make_shared<Subject>(this, row));
                 for (const RelationshipDescription* r : journalModel().entityNamed(name)->relationships()) {
                     if (r->isToMany())
-                        m_toMany.insert({row.objectID, r->name()},
-                                        *coordinator.destinationObjectIDs(row.objectID, r->name()));
+                        m_toMany.insert(
+                            { row.objectID, r->name() }, *coordinator.destinationObjectIDs(row.objectID, r->name()));
                 }
             }
         }
@@ -114,7 +118,7 @@ QVariant sortValue(const SnapshotGraph& graph, const SnapshotGraph::Subject* s, 
 
 // SQLite's order: NULL before every value; ties by primary key.
 QList<ManagedObjectID> expectedOrder(const SnapshotGraph& graph, QList<const SnapshotGraph::Subject*> rows,
-                                     const QList<SortDescriptor>& sorts, int offset, int limit)
+    const QList<SortDescriptor>& sorts, int offset, int limit)
 {
     std::sort(rows.begin(), rows.end(), [&](const auto* a, const auto* b) {
         for (const SortDescriptor& sort : sorts) {
@@ -146,12 +150,12 @@ protected:
         store = addStore(coordinator, "/dev/null/fetch");
         ASSERT_TRUE(store);
         std::mt19937 random(20240501);
-        const QStringList journalNames{"Work", "home", "Travel"};
+        const QStringList journalNames { "Work", "home", "Travel" };
         for (const QString& name : journalNames)
-            journals.append(insertRow(coordinator, "Journal", {{"name", name}}));
+            journals.append(insertRow(coordinator, "Journal", { { "name", name } }));
         for (int i = 0; i < 6; ++i)
-            tags.append(insertRow(coordinator, "Tag", {{"name", QStringLiteral("t%1").arg(i)}, {"weight", i}}));
-        const QStringList titles{"alpha", "Alpha", "beta", "Gamma", "delta", "Éclair"};
+            tags.append(insertRow(coordinator, "Tag", { { "name", QStringLiteral("t%1").arg(i) }, { "weight", i } }));
+        const QStringList titles { "alpha", "Alpha", "beta", "Gamma", "delta", "Éclair" };
         SaveRequest request;
         for (int i = 0; i < 40; ++i) {
             QHash<QString, QVariant> values;
@@ -159,15 +163,15 @@ protected:
             values.insert("count", static_cast<int>(random() % 6));
             values.insert("score", (random() % 100) / 100.0);
             values.insert("starred", random() % 2 == 0);
-            values.insert("created", QDateTime::fromMSecsSinceEpoch(1700000000000LL + (random() % 10) * 86400000LL,
-                                                                    Qt::UTC));
+            values.insert(
+                "created", QDateTime::fromMSecsSinceEpoch(1700000000000LL + (random() % 10) * 86400000LL, Qt::UTC));
             if (random() % 3)
                 values.insert("body", QStringLiteral("body %1").arg(i));
             if (random() % 4)
                 values.insert("journal", QVariant::fromValue(journals[random() % journals.size()]));
             const ManagedObjectID id = ManagedObjectID::temporary("Entry");
-            request.inserted.append(RowSnapshot{id, 0, values});
-            RelationshipChange change{id, "tags", {}, {}, {}};
+            request.inserted.append(RowSnapshot { id, 0, values });
+            RelationshipChange change { id, "tags", {}, {}, {} };
             for (const ManagedObjectID& tag : tags) {
                 if (random() % 3 == 0)
                     change.added.append(tag);
@@ -178,7 +182,7 @@ protected:
         ASSERT_TRUE(saved.ok()) << saved.error().description().toStdString();
     }
 
-    PersistentStoreCoordinator coordinator{journalModel()};
+    PersistentStoreCoordinator coordinator { journalModel() };
     std::shared_ptr<PersistentStore> store;
     QList<ManagedObjectID> journals;
     QList<ManagedObjectID> tags;
@@ -186,8 +190,8 @@ protected:
 
 TEST_F(FetchRowsTest, predicate_sort_limit_and_offset_agree_with_the_evaluator)
 {
-    const SnapshotGraph graph(coordinator, {"Journal", "Entry", "Tag"});
-    const QList<Predicate> predicates{
+    const SnapshotGraph graph(coordinator, { "Journal", "Entry", "Tag" });
+    const QList<Predicate> predicates {
         Predicate::truePredicate(),
         Expression::keyPath("title").equalTo("alpha", ComparisonOption::CaseInsensitive),
         Expression::keyPath("count").greaterThan(3),
@@ -197,14 +201,14 @@ TEST_F(FetchRowsTest, predicate_sort_limit_and_offset_agree_with_the_evaluator)
         Expression::keyPath("tags.name").any().beginsWith("t1"),
         Expression::keyPath("tags.@count").greaterThanOrEqualTo(2) && !Expression::keyPath("starred").equalTo(true),
     };
-    const QList<QList<SortDescriptor>> sortings{
+    const QList<QList<SortDescriptor>> sortings {
         {},
-        {{"count", true, false}, {"title", false, false}},
-        {{"journal.name", true, true}, {"created", false, false}},
-        {{"title", true, true}},
-        {{"score", false, false}},
+        { { "count", true, false }, { "title", false, false } },
+        { { "journal.name", true, true }, { "created", false, false } },
+        { { "title", true, true } },
+        { { "score", false, false } },
     };
-    const QList<std::pair<int, int>> windows{{0, 0}, {0, 5}, {3, 5}, {7, 0}, {100, 0}};
+    const QList<std::pair<int, int>> windows { { 0, 0 }, { 0, 5 }, { 3, 5 }, { 7, 0 }, { 100, 0 } };
     int checked = 0;
     for (const Predicate& predicate : predicates) {
         QList<const SnapshotGraph::Subject*> matching;
@@ -224,9 +228,8 @@ TEST_F(FetchRowsTest, predicate_sort_limit_and_offset_agree_with_the_evaluator)
                 const QMResult<FetchResult> fetched = coordinator.fetchRows(spec);
                 ASSERT_TRUE(fetched.ok()) << fetched.error().description().toStdString();
                 const QList<ManagedObjectID> expected = expectedOrder(graph, matching, sorts, offset, limit);
-                EXPECT_EQ(fetched->objectIDs, expected)
-                    << predicate.format().toStdString() << " sorts " << sorts.size() << " offset " << offset
-                    << " limit " << limit;
+                EXPECT_EQ(fetched->objectIDs, expected) << predicate.format().toStdString() << " sorts " << sorts.size()
+                                                        << " offset " << offset << " limit " << limit;
                 spec.resultType = FetchResultType::Count;
                 EXPECT_EQ(coordinator.fetchRows(spec)->count, expected.size()) << predicate.format().toStdString();
                 ++checked;
@@ -249,14 +252,14 @@ TEST_F(FetchRowsTest, dictionaries_group_by_and_count_expressions)
     RowFetch spec;
     spec.entityName = "Entry";
     spec.resultType = FetchResultType::Dictionaries;
-    spec.propertiesToFetch = {"journal.name"};
-    spec.propertiesToGroupBy = {"journal.name"};
-    spec.expressions = {{"entries", Expression::evaluatedObject(), ExpressionDescription::Function::Count}};
-    spec.sortDescriptors = {{"journal.name", true, false}};
+    spec.propertiesToFetch = { "journal.name" };
+    spec.propertiesToGroupBy = { "journal.name" };
+    spec.expressions = { { "entries", Expression::evaluatedObject(), ExpressionDescription::Function::Count } };
+    spec.sortDescriptors = { { "journal.name", true, false } };
     const QMResult<FetchResult> grouped = coordinator.fetchRows(spec);
     ASSERT_TRUE(grouped.ok()) << grouped.error().description().toStdString();
 
-    const SnapshotGraph graph(coordinator, {"Journal", "Entry", "Tag"});
+    const SnapshotGraph graph(coordinator, { "Journal", "Entry", "Tag" });
     QMap<QString, qint64> expected; // null journal under ""
     for (const auto* e : graph.of("Entry")) {
         const auto* journal = std::get<const PredicateSubject*>(e->valueForKey("journal"));
@@ -273,9 +276,9 @@ TEST_F(FetchRowsTest, dictionaries_group_by_and_count_expressions)
     RowFetch perJournal;
     perJournal.entityName = "Journal";
     perJournal.resultType = FetchResultType::Dictionaries;
-    perJournal.propertiesToFetch = {"name"};
-    perJournal.expressions = {{"entryCount", Expression::keyPath("entries.@count"), {}},
-                              {"self", Expression::evaluatedObject(), {}}};
+    perJournal.propertiesToFetch = { "name" };
+    perJournal.expressions = { { "entryCount", Expression::keyPath("entries.@count"), {} },
+        { "self", Expression::evaluatedObject(), {} } };
     const QMResult<FetchResult> counts = coordinator.fetchRows(perJournal);
     ASSERT_TRUE(counts.ok()) << counts.error().description().toStdString();
     ASSERT_EQ(counts->dictionaries.size(), 3);
@@ -286,12 +289,12 @@ TEST_F(FetchRowsTest, dictionaries_group_by_and_count_expressions)
 
     // Invalid requests fail instead of returning something made up.
     RowFetch bad = spec;
-    bad.propertiesToFetch = {"journal.name", "title"};
+    bad.propertiesToFetch = { "journal.name", "title" };
     EXPECT_TRUE(storetest::failedWith(coordinator.fetchRows(bad), ObjectStoreErrorDomain, PredicateInvalidError));
     bad = perJournal;
-    bad.propertiesToFetch = {"entries"};
+    bad.propertiesToFetch = { "entries" };
     EXPECT_TRUE(storetest::failedWith(coordinator.fetchRows(bad), ObjectStoreErrorDomain, PredicateInvalidError));
-    bad.propertiesToFetch = {"nope"};
+    bad.propertiesToFetch = { "nope" };
     EXPECT_TRUE(storetest::failedWith(coordinator.fetchRows(bad), ObjectStoreErrorDomain, PredicateInvalidError));
 }
 
@@ -303,9 +306,9 @@ TEST_F(FetchRowsTest, batched_faulting_and_to_many_members)
     QList<ManagedObjectID> ids = coordinator.fetchRows(spec)->objectIDs;
     ASSERT_EQ(ids.size(), 40);
     std::reverse(ids.begin(), ids.end());
-    ids.insert(5, ManagedObjectID::permanent("Entry", 99999));     // missing row
+    ids.insert(5, ManagedObjectID::permanent("Entry", 99999)); // missing row
     ids.insert(9, ManagedObjectID::permanent("Tag", 99998)); // another table, missing too
-    ids.insert(12, tags[2]);                                  // IDs of several tables in one call
+    ids.insert(12, tags[2]); // IDs of several tables in one call
     const qint64 preparedBefore = store->reader().statements().prepareCount();
     const QMResult<QList<RowSnapshot>> rows = coordinator.rowsForObjectIDs(ids);
     ASSERT_TRUE(rows.ok());
@@ -336,8 +339,8 @@ TEST_F(FetchRowsTest, batched_faulting_and_to_many_members)
         for (const ManagedObjectID& entry : entries)
             EXPECT_TRUE(coordinator.destinationObjectIDs(entry, "tags")->contains(tag));
     }
-    EXPECT_TRUE(storetest::failedWith(coordinator.destinationObjectIDs(tags[0], "name"), ObjectStoreErrorDomain,
-                                        PredicateInvalidError));
+    EXPECT_TRUE(storetest::failedWith(
+        coordinator.destinationObjectIDs(tags[0], "name"), ObjectStoreErrorDomain, PredicateInvalidError));
 
     // A repeated query reuses its prepared statement.
     RowFetch again;
@@ -361,18 +364,19 @@ TEST_F(FetchRowsTest, ordered_to_many_members_come_back_in_order)
     ASSERT_TRUE(addStore(albums, "/dev/null/albums"));
     const ManagedObjectID album = ManagedObjectID::temporary("Album");
     SaveRequest request;
-    request.inserted.append(RowSnapshot{album, 0, {{"title", QStringLiteral("A")}}});
+    request.inserted.append(RowSnapshot { album, 0, { { "title", QStringLiteral("A") } } });
     QList<ManagedObjectID> pages, stickers;
     for (int i = 0; i < 4; ++i) {
         pages.append(ManagedObjectID::temporary("Page"));
-        request.inserted.append(RowSnapshot{pages.last(), 0, {{"number", i}, {"album", QVariant::fromValue(album)}}});
+        request.inserted.append(
+            RowSnapshot { pages.last(), 0, { { "number", i }, { "album", QVariant::fromValue(album) } } });
         stickers.append(ManagedObjectID::temporary("Sticker"));
-        request.inserted.append(RowSnapshot{stickers.last(), 0, {{"label", QString::number(i)}}});
+        request.inserted.append(RowSnapshot { stickers.last(), 0, { { "label", QString::number(i) } } });
     }
-    const QList<ManagedObjectID> pageOrder{pages[2], pages[0], pages[3], pages[1]};
-    const QList<ManagedObjectID> stickerOrder{stickers[3], stickers[1], stickers[0], stickers[2]};
-    request.relationshipChanges.append({album, "pages", {}, {}, pageOrder});
-    request.relationshipChanges.append({album, "stickers", stickers, {}, stickerOrder});
+    const QList<ManagedObjectID> pageOrder { pages[2], pages[0], pages[3], pages[1] };
+    const QList<ManagedObjectID> stickerOrder { stickers[3], stickers[1], stickers[0], stickers[2] };
+    request.relationshipChanges.append({ album, "pages", {}, {}, pageOrder });
+    request.relationshipChanges.append({ album, "stickers", stickers, {}, stickerOrder });
     const QMResult<SaveResult> saved = albums.executeSave(request);
     ASSERT_TRUE(saved.ok()) << saved.error().description().toStdString();
     const auto permanent = [&](const QList<ManagedObjectID>& ids) {

@@ -33,8 +33,8 @@ public:
         }
         layoutsAtWill.append(sections.join(QStringLiteral(" | ")));
     }
-    void controllerDidChangeSection(FetchedResultsController&, const std::shared_ptr<FetchedResultsSectionInfo>& section,
-                                    qint64 index, FetchedResultsChangeType type) override
+    void controllerDidChangeSection(FetchedResultsController&,
+        const std::shared_ptr<FetchedResultsSectionInfo>& section, qint64 index, FetchedResultsChangeType type) override
     {
         lines.append(QStringLiteral("section %1%2 %3")
                          .arg(type == FetchedResultsChangeType::Insert ? QStringLiteral("+") : QStringLiteral("-"))
@@ -42,13 +42,12 @@ public:
                          .arg(section->name()));
     }
     void controllerDidChangeObject(FetchedResultsController&, ManagedObject* object,
-                                   const std::optional<FetchedIndexPath>& indexPath, FetchedResultsChangeType type,
-                                   const std::optional<FetchedIndexPath>& newIndexPath) override
+        const std::optional<FetchedIndexPath>& indexPath, FetchedResultsChangeType type,
+        const std::optional<FetchedIndexPath>& newIndexPath) override
     {
         // Objects a merge removed are no longer registered and read empty.
-        const QString title = object->managedObjectContext()
-                                  ? object->valueForKey(QStringLiteral("title")).toString()
-                                  : QStringLiteral("(removed)");
+        const QString title = object->managedObjectContext() ? object->valueForKey(QStringLiteral("title")).toString()
+                                                             : QStringLiteral("(removed)");
         switch (type) {
         case FetchedResultsChangeType::Insert:
             lines.append(QStringLiteral("insert %1 %2").arg(path(newIndexPath), title));
@@ -87,8 +86,8 @@ public:
         journal = context->insertNewObjectForEntityForName(QStringLiteral("Journal"));
         journal->setValueForKey(QStringLiteral("name"), QStringLiteral("Work"));
         // Sections by "body", sorted by body then title.
-        for (const auto& [title, body] : QList<std::pair<QString, QString>>{
-                 {"a1", "a"}, {"a2", "a"}, {"a3", "a"}, {"b1", "b"}, {"b2", "b"}})
+        for (const auto& [title, body] : QList<std::pair<QString, QString>> {
+                 { "a1", "a" }, { "a2", "a" }, { "a3", "a" }, { "b1", "b" }, { "b2", "b" } })
             entries.insert(title, entry(title, body));
         saveOrFail(*context);
         context->processPendingChanges();
@@ -108,12 +107,12 @@ public:
     {
         FetchRequest r;
         r.entityName = QStringLiteral("Entry");
-        r.sortDescriptors = {{QStringLiteral("body"), true}, {QStringLiteral("title"), true}};
+        r.sortDescriptors = { { QStringLiteral("body"), true }, { QStringLiteral("title"), true } };
         return r;
     }
 
-    std::unique_ptr<FetchedResultsController> controller(FetchRequest r = request(),
-                                                         const QString& sectionKeyPath = QStringLiteral("body"))
+    std::unique_ptr<FetchedResultsController> controller(
+        FetchRequest r = request(), const QString& sectionKeyPath = QStringLiteral("body"))
     {
         auto c = std::make_unique<FetchedResultsController>(std::move(r), context.get(), sectionKeyPath);
         c->setDelegate(&recorder);
@@ -158,10 +157,10 @@ TEST_F(FetchedResults, groups_sorted_objects_into_sections_and_answers_index_pat
     ASSERT_EQ(c->sections().size(), 2);
     EXPECT_EQ(c->sections().at(1)->numberOfObjects(), 2);
     EXPECT_EQ(c->fetchedObjects().size(), 5);
-    EXPECT_EQ(c->objectAtIndexPath({1, 1}), entries.value("b2"));
-    EXPECT_EQ(c->objectAtIndexPath({1, 2}), nullptr);
-    EXPECT_EQ(c->objectAtIndexPath({1}), nullptr);
-    EXPECT_EQ(c->indexPathForObject(entries.value("a3")), std::optional<FetchedIndexPath>({0, 2}));
+    EXPECT_EQ(c->objectAtIndexPath({ 1, 1 }), entries.value("b2"));
+    EXPECT_EQ(c->objectAtIndexPath({ 1, 2 }), nullptr);
+    EXPECT_EQ(c->objectAtIndexPath({ 1 }), nullptr);
+    EXPECT_EQ(c->indexPathForObject(entries.value("a3")), std::optional<FetchedIndexPath>({ 0, 2 }));
     EXPECT_EQ(c->indexPathForObject(journal), std::nullopt);
 }
 
@@ -189,59 +188,64 @@ TEST_F(FetchedResults, changes_of_the_context_arrive_as_one_cycle_of_change_reco
         QStringList expected;
         QString layoutAfter;
     };
-    const QList<Case> cases{
-        {"a sort key change within the section moves the row",
-         [](FetchedResults& t) { t.entries.value("a1")->setValueForKey(QStringLiteral("title"), QStringLiteral("a9")); },
-         {"will", "move [0,0]->[0,2] a9", "did"}, "a: a2 a3 a9 | b: b1 b2"},
-        {"a change that keeps the order is an update in place",
-         [](FetchedResults& t) { t.entries.value("a2")->setValueForKey(QStringLiteral("count"), 4); },
-         {"will", "update [0,1]->[0,1] a2", "did"}, "a: a1 a2 a3 | b: b1 b2"},
-        {"an update names its row before and after the change",
-         [](FetchedResults& t) {
-             t.context->deleteObject(t.entries.value("a1"));
-             t.entries.value("a2")->setValueForKey(QStringLiteral("count"), 4);
-         },
-         {"will", "delete [0,0] a1", "update [0,1]->[0,0] a2", "did"}, "a: a2 a3 | b: b1 b2"},
-        {"a sort key change that keeps the order is an update too",
-         [](FetchedResults& t) { t.entries.value("a2")->setValueForKey(QStringLiteral("title"), QStringLiteral("a25")); },
-         {"will", "update [0,1]->[0,1] a25", "did"}, "a: a1 a25 a3 | b: b1 b2"},
-        {"a section key change moves the row into the other section",
-         [](FetchedResults& t) { t.entries.value("a1")->setValueForKey(QStringLiteral("body"), QStringLiteral("b")); },
-         {"will", "move [0,0]->[1,0] a1", "did"}, "a: a2 a3 | b: a1 b1 b2"},
-        {"an inserted object is placed by its sort keys",
-         [](FetchedResults& t) { t.entry(QStringLiteral("a15"), QStringLiteral("a")); },
-         {"will", "insert [0,1] a15", "did"}, "a: a1 a15 a2 a3 | b: b1 b2"},
-        {"a deleted object is removed",
-         [](FetchedResults& t) { t.context->deleteObject(t.entries.value("b1")); },
-         {"will", "delete [1,0] b1", "did"}, "a: a1 a2 a3 | b: b2"},
-        {"a new section is inserted before the sections sorting after it",
-         [](FetchedResults& t) { t.entry(QStringLiteral("0"), QStringLiteral("0")); },
-         {"will", "section +0 0", "insert [0,0] 0", "did"}, "0: 0 | a: a1 a2 a3 | b: b1 b2"},
-        {"a new section stays before a section whose rows all move within it",
-         [](FetchedResults& t) {
-             t.context->deleteObject(t.entries.value("a3"));
-             t.entries.value("a1")->setValueForKey(QStringLiteral("title"), QStringLiteral("a8"));
-             t.entries.value("a2")->setValueForKey(QStringLiteral("title"), QStringLiteral("a7"));
-             t.entry(QStringLiteral("n0"), QStringLiteral("0"));
-         },
-         {"will", "section +0 0", "delete [0,2] a3", "move [0,0]->[1,1] a8", "move [0,1]->[1,0] a7",
-          "insert [0,0] n0", "did"},
-         "0: n0 | a: a7 a8 | b: b1 b2"},
-        {"a section losing its last objects is deleted",
-         [](FetchedResults& t) {
-             t.context->deleteObject(t.entries.value("b1"));
-             t.context->deleteObject(t.entries.value("b2"));
-         },
-         {"will", "section -1 b", "delete [1,0] b1", "delete [1,1] b2", "did"}, "a: a1 a2 a3"},
-        {"two rows swapping their order are both reported",
-         [](FetchedResults& t) {
-             t.entries.value("a1")->setValueForKey(QStringLiteral("title"), QStringLiteral("a22"));
-             t.entries.value("a2")->setValueForKey(QStringLiteral("title"), QStringLiteral("a11"));
-         },
-         {"will", "move [0,0]->[0,1] a22", "move [0,1]->[0,0] a11", "did"}, "a: a11 a22 a3 | b: b1 b2"},
-        {"a change of another entity's object is not reported",
-         [](FetchedResults& t) { t.journal->setValueForKey(QStringLiteral("hidden"), true); },
-         {}, "a: a1 a2 a3 | b: b1 b2"},
+    const QList<Case> cases {
+        { "a sort key change within the section moves the row",
+            [](FetchedResults& t) {
+                t.entries.value("a1")->setValueForKey(QStringLiteral("title"), QStringLiteral("a9"));
+            },
+            { "will", "move [0,0]->[0,2] a9", "did" }, "a: a2 a3 a9 | b: b1 b2" },
+        { "a change that keeps the order is an update in place",
+            [](FetchedResults& t) { t.entries.value("a2")->setValueForKey(QStringLiteral("count"), 4); },
+            { "will", "update [0,1]->[0,1] a2", "did" }, "a: a1 a2 a3 | b: b1 b2" },
+        { "an update names its row before and after the change",
+            [](FetchedResults& t) {
+                t.context->deleteObject(t.entries.value("a1"));
+                t.entries.value("a2")->setValueForKey(QStringLiteral("count"), 4);
+            },
+            { "will", "delete [0,0] a1", "update [0,1]->[0,0] a2", "did" }, "a: a2 a3 | b: b1 b2" },
+        { "a sort key change that keeps the order is an update too",
+            [](FetchedResults& t) {
+                t.entries.value("a2")->setValueForKey(QStringLiteral("title"), QStringLiteral("a25"));
+            },
+            { "will", "update [0,1]->[0,1] a25", "did" }, "a: a1 a25 a3 | b: b1 b2" },
+        { "a section key change moves the row into the other section",
+            [](FetchedResults& t) {
+                t.entries.value("a1")->setValueForKey(QStringLiteral("body"), QStringLiteral("b"));
+            },
+            { "will", "move [0,0]->[1,0] a1", "did" }, "a: a2 a3 | b: a1 b1 b2" },
+        { "an inserted object is placed by its sort keys",
+            [](FetchedResults& t) { t.entry(QStringLiteral("a15"), QStringLiteral("a")); },
+            { "will", "insert [0,1] a15", "did" }, "a: a1 a15 a2 a3 | b: b1 b2" },
+        { "a deleted object is removed", [](FetchedResults& t) { t.context->deleteObject(t.entries.value("b1")); },
+            { "will", "delete [1,0] b1", "did" }, "a: a1 a2 a3 | b: b2" },
+        { "a new section is inserted before the sections sorting after it",
+            [](FetchedResults& t) { t.entry(QStringLiteral("0"), QStringLiteral("0")); },
+            { "will", "section +0 0", "insert [0,0] 0", "did" }, "0: 0 | a: a1 a2 a3 | b: b1 b2" },
+        { "a new section stays before a section whose rows all move within it",
+            [](FetchedResults& t) {
+                t.context->deleteObject(t.entries.value("a3"));
+                t.entries.value("a1")->setValueForKey(QStringLiteral("title"), QStringLiteral("a8"));
+                t.entries.value("a2")->setValueForKey(QStringLiteral("title"), QStringLiteral("a7"));
+                t.entry(QStringLiteral("n0"), QStringLiteral("0"));
+            },
+            { "will", "section +0 0", "delete [0,2] a3", "move [0,0]->[1,1] a8", "move [0,1]->[1,0] a7",
+                "insert [0,0] n0", "did" },
+            "0: n0 | a: a7 a8 | b: b1 b2" },
+        { "a section losing its last objects is deleted",
+            [](FetchedResults& t) {
+                t.context->deleteObject(t.entries.value("b1"));
+                t.context->deleteObject(t.entries.value("b2"));
+            },
+            { "will", "section -1 b", "delete [1,0] b1", "delete [1,1] b2", "did" }, "a: a1 a2 a3" },
+        { "two rows swapping their order are both reported",
+            [](FetchedResults& t) {
+                t.entries.value("a1")->setValueForKey(QStringLiteral("title"), QStringLiteral("a22"));
+                t.entries.value("a2")->setValueForKey(QStringLiteral("title"), QStringLiteral("a11"));
+            },
+            { "will", "move [0,0]->[0,1] a22", "move [0,1]->[0,0] a11", "did" }, "a: a11 a22 a3 | b: b1 b2" },
+        { "a change of another entity's object is not reported",
+            [](FetchedResults& t) { t.journal->setValueForKey(QStringLiteral("hidden"), true); }, {},
+            "a: a1 a2 a3 | b: b1 b2" },
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.name);
@@ -264,17 +268,19 @@ TEST_F(FetchedResults, at_will_change_the_sections_are_still_those_before_the_ch
         std::function<void(FetchedResults&)> change;
         const char* layoutAfter;
     } cases[] = {
-        {"a move into an earlier section",
-         [](FetchedResults& t) { t.entries.value("b2")->setValueForKey(QStringLiteral("body"), QStringLiteral("a")); },
-         "a: a1 a2 a3 b2 | b: b1"},
-        {"an insertion and a deletion",
-         [](FetchedResults& t) {
-             t.entry(QStringLiteral("a0"), QStringLiteral("a"));
-             t.context->deleteObject(t.entries.value("b1"));
-         },
-         "a: a0 a1 a2 a3 | b: b2"},
-        {"a new first section",
-         [](FetchedResults& t) { t.entry(QStringLiteral("0"), QStringLiteral("0")); }, "0: 0 | a: a1 a2 a3 | b: b1 b2"},
+        { "a move into an earlier section",
+            [](FetchedResults& t) {
+                t.entries.value("b2")->setValueForKey(QStringLiteral("body"), QStringLiteral("a"));
+            },
+            "a: a1 a2 a3 b2 | b: b1" },
+        { "an insertion and a deletion",
+            [](FetchedResults& t) {
+                t.entry(QStringLiteral("a0"), QStringLiteral("a"));
+                t.context->deleteObject(t.entries.value("b1"));
+            },
+            "a: a0 a1 a2 a3 | b: b2" },
+        { "a new first section", [](FetchedResults& t) { t.entry(QStringLiteral("0"), QStringLiteral("0")); },
+            "0: 0 | a: a1 a2 a3 | b: b1 b2" },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -285,7 +291,7 @@ TEST_F(FetchedResults, at_will_change_the_sections_are_still_those_before_the_ch
         recorder.layoutsAtWill.clear();
         c.change(*this);
         context->processPendingChanges();
-        EXPECT_EQ(recorder.layoutsAtWill, QStringList{before});
+        EXPECT_EQ(recorder.layoutsAtWill, QStringList { before });
         EXPECT_EQ(layout(*ctl), QString::fromLatin1(c.layoutAfter));
     }
 }
@@ -299,12 +305,12 @@ TEST_F(FetchedResults, objects_entering_or_leaving_the_predicate_are_inserted_or
     ManagedObject* outside = entry(QStringLiteral("a0"), QStringLiteral("a"));
     outside->setValueForKey(QStringLiteral("count"), 50);
     context->processPendingChanges();
-    EXPECT_EQ(recorder.lines, (QStringList{"will", "delete [0,1] a2", "did"}));
+    EXPECT_EQ(recorder.lines, (QStringList { "will", "delete [0,1] a2", "did" }));
 
     recorder.lines.clear();
     outside->setValueForKey(QStringLiteral("count"), 1);
     context->processPendingChanges();
-    EXPECT_EQ(recorder.lines, (QStringList{"will", "insert [0,0] a0", "did"}));
+    EXPECT_EQ(recorder.lines, (QStringList { "will", "insert [0,0] a0", "did" }));
     EXPECT_EQ(layout(*c), QStringLiteral("a: a0 a1 a3 | b: b1 b2"));
 }
 
@@ -318,13 +324,14 @@ TEST_F(FetchedResults, a_related_object_change_the_predicate_reads_re_checks_the
     context->processPendingChanges();
     // b2's journal changed (an update of b2); the journals' member lists
     // changed too, which alone re-checks nothing else.
-    EXPECT_EQ(recorder.lines, (QStringList{"will", "update [1,1]->[1,1] b2", "did"}));
+    EXPECT_EQ(recorder.lines, (QStringList { "will", "update [1,1]->[1,1] b2", "did" }));
 
     recorder.lines.clear();
     journal->setValueForKey(QStringLiteral("hidden"), true);
     context->processPendingChanges();
-    EXPECT_EQ(recorder.lines, (QStringList{"will", "section -0 a", "delete [0,0] a1", "delete [0,1] a2",
-                                           "delete [0,2] a3", "delete [1,0] b1", "did"}));
+    EXPECT_EQ(recorder.lines,
+        (QStringList { "will", "section -0 a", "delete [0,0] a1", "delete [0,1] a2", "delete [0,2] a3",
+            "delete [1,0] b1", "did" }));
     EXPECT_EQ(layout(*c), QStringLiteral("b: b2"));
 }
 
@@ -343,12 +350,14 @@ TEST_F(FetchedResults, changes_saved_in_another_context_arrive_once_merged)
     added->setValueForKey(QStringLiteral("body"), QStringLiteral("c"));
 
     ObserverToken merging = other->notificationCenter().addObserver(
-        ManagedObjectContextDidSaveNotification, other.get(), {},
-        [&](const Notification& saved) { ManagedObjectContext::mergeChangesFromRemoteContextSave(saved.userInfo, {&mine}); });
+        ManagedObjectContextDidSaveNotification, other.get(), {}, [&](const Notification& saved) {
+            ManagedObjectContext::mergeChangesFromRemoteContextSave(saved.userInfo, { &mine });
+        });
     saveOrFail(*other);
 
-    EXPECT_EQ(recorder.lines, (QStringList{"will", "section +2 c", "delete [1,1] (removed)", "move [0,0]->[1,0] b0",
-                                           "insert [2,0] c1", "did"}));
+    EXPECT_EQ(recorder.lines,
+        (QStringList {
+            "will", "section +2 c", "delete [1,1] (removed)", "move [0,0]->[1,0] b0", "insert [2,0] c1", "did" }));
     EXPECT_EQ(layout(*c), QStringLiteral("a: a2 a3 | b: b0 b1 | c: c1"));
     EXPECT_EQ(c->statistics().fetches, 1);
 }
@@ -368,12 +377,13 @@ TEST_F(FetchedResults, a_merge_comes_after_the_event_of_changes_made_here)
     ManagedObject* a5 = *other->existingObjectWithID(entries.value("a5")->objectID());
     a5->setValueForKey(QStringLiteral("title"), QStringLiteral("a15"));
     ObserverToken merging = other->notificationCenter().addObserver(
-        ManagedObjectContextDidSaveNotification, other.get(), {},
-        [&](const Notification& saved) { ManagedObjectContext::mergeChangesFromRemoteContextSave(saved.userInfo, {&mine}); });
+        ManagedObjectContextDidSaveNotification, other.get(), {}, [&](const Notification& saved) {
+            ManagedObjectContext::mergeChangesFromRemoteContextSave(saved.userInfo, { &mine });
+        });
     saveOrFail(*other);
 
     EXPECT_EQ(recorder.lines,
-              (QStringList{"will", "move [0,2]->[0,0] a0", "did", "will", "move [0,4]->[0,2] a15", "did"}));
+        (QStringList { "will", "move [0,2]->[0,0] a0", "did", "will", "move [0,4]->[0,2] a15", "did" }));
     EXPECT_EQ(layout(*c), QStringLiteral("a: a0 a1 a15 a2 a4 | b: b1 b2"));
 }
 
@@ -383,7 +393,7 @@ TEST_F(FetchedResults, without_a_section_key_path_all_objects_are_one_section)
     EXPECT_EQ(layout(*c), QStringLiteral(": a1 a2 a3 b1 b2"));
     context->deleteObject(entries.value("a1"));
     context->processPendingChanges();
-    EXPECT_EQ(recorder.lines, (QStringList{"will", "delete [0,0] a1", "did"}));
+    EXPECT_EQ(recorder.lines, (QStringList { "will", "delete [0,0] a1", "did" }));
 }
 
 TEST_F(FetchedResults, without_sort_descriptors_new_objects_go_last_and_changed_ones_stay)
@@ -394,7 +404,7 @@ TEST_F(FetchedResults, without_sort_descriptors_new_objects_go_last_and_changed_
     entries.value("a1")->setValueForKey(QStringLiteral("title"), QStringLiteral("z"));
     entry(QStringLiteral("n"), QStringLiteral("a"));
     context->processPendingChanges();
-    EXPECT_EQ(recorder.lines, (QStringList{"will", "update [0,0]->[0,0] z", "insert [0,5] n", "did"}));
+    EXPECT_EQ(recorder.lines, (QStringList { "will", "update [0,0]->[0,0] z", "insert [0,5] n", "did" }));
 }
 
 TEST_F(FetchedResults, rows_are_loaded_in_batches_as_they_are_touched)
@@ -422,8 +432,8 @@ TEST_F(FetchedResults, sectioned_rows_far_apart_in_the_table_are_loaded_in_batch
     // entries among all others) keep their section names by key in a hash.
     for (int i = 0; i < 1200; ++i) {
         const bool listed = i < 3 || i >= 1197;
-        ManagedObject* e = entry(QStringLiteral("s%1").arg(i, 4, 10, QLatin1Char('0')), i < 3 ? QStringLiteral("p")
-                                                                                           : QStringLiteral("q"));
+        ManagedObject* e = entry(
+            QStringLiteral("s%1").arg(i, 4, 10, QLatin1Char('0')), i < 3 ? QStringLiteral("p") : QStringLiteral("q"));
         e->setValueForKey(QStringLiteral("count"), listed ? 0 : 99);
     }
     saveOrFail(*context);
@@ -434,12 +444,12 @@ TEST_F(FetchedResults, sectioned_rows_far_apart_in_the_table_are_loaded_in_batch
     FetchedResultsController c(r, fresh.get(), QStringLiteral("body"));
     ASSERT_TRUE(c.performFetch().ok());
     const QStringList counts = sectionCounts(c);
-    EXPECT_EQ(counts, QStringList({"a=3", "b=2", "p=3", "q=3"}));
+    EXPECT_EQ(counts, QStringList({ "a=3", "b=2", "p=3", "q=3" }));
     const QList<ManagedObject*> objects = c.fetchedObjects();
     ASSERT_EQ(objects.size(), 11);
     EXPECT_TRUE(objects.at(10)->isFault());
     EXPECT_EQ(objects.at(10)->valueForKey(QStringLiteral("title")).toString(), QStringLiteral("s1199"));
-    EXPECT_EQ(c.indexPathForObject(objects.at(10)), std::optional<FetchedIndexPath>({3, 2}));
+    EXPECT_EQ(c.indexPathForObject(objects.at(10)), std::optional<FetchedIndexPath>({ 3, 2 }));
 }
 
 TEST_F(FetchedResults, sectioned_rows_are_loaded_in_batches_too)
@@ -448,9 +458,10 @@ TEST_F(FetchedResults, sectioned_rows_are_loaded_in_batches_too)
     // beyond the first batch stay faults; with unsaved changes in the context
     // the names are read from the objects instead.
     for (int i = 0; i < 300; ++i)
-        entry(QStringLiteral("t%1").arg(i, 3, 10, QLatin1Char('0')), i < 150 ? QStringLiteral("m") : QStringLiteral("t"));
+        entry(
+            QStringLiteral("t%1").arg(i, 3, 10, QLatin1Char('0')), i < 150 ? QStringLiteral("m") : QStringLiteral("t"));
     saveOrFail(*context);
-    for (const bool unsaved : {false, true}) {
+    for (const bool unsaved : { false, true }) {
         SCOPED_TRACE(unsaved ? "unsaved changes" : "saved");
         auto fresh = newContext();
         if (unsaved) {
@@ -463,13 +474,14 @@ TEST_F(FetchedResults, sectioned_rows_are_loaded_in_batches_too)
         FetchedResultsController c(r, fresh.get(), QStringLiteral("body"));
         ASSERT_TRUE(c.performFetch().ok());
         const QStringList counts = sectionCounts(c);
-        EXPECT_EQ(counts, unsaved ? QStringList({"a=3", "b=2", "m=150", "n=1", "t=150"})
-                                  : QStringList({"a=3", "b=2", "m=150", "t=150"}));
+        EXPECT_EQ(counts,
+            unsaved ? QStringList({ "a=3", "b=2", "m=150", "n=1", "t=150" })
+                    : QStringList({ "a=3", "b=2", "m=150", "t=150" }));
         const QList<ManagedObject*> objects = c.fetchedObjects();
         EXPECT_FALSE(objects.at(0)->isFault());
         EXPECT_EQ(objects.at(200)->isFault(), !unsaved);
         EXPECT_EQ(c.indexPathForObject(objects.at(200)),
-                  unsaved ? std::optional<FetchedIndexPath>({4, 44}) : std::optional<FetchedIndexPath>({3, 45}));
+            unsaved ? std::optional<FetchedIndexPath>({ 4, 44 }) : std::optional<FetchedIndexPath>({ 3, 45 }));
     }
 }
 
@@ -477,8 +489,8 @@ TEST_F(FetchedResults, sections_come_counted_and_rows_load_a_batch_at_a_time_wit
 {
     for (int i = 0; i < 300; ++i)
         entries.insert(QStringLiteral("t%1").arg(i, 3, 10, QLatin1Char('0')),
-                       entry(QStringLiteral("t%1").arg(i, 3, 10, QLatin1Char('0')),
-                             i < 150 ? QStringLiteral("m") : QStringLiteral("t")));
+            entry(QStringLiteral("t%1").arg(i, 3, 10, QLatin1Char('0')),
+                i < 150 ? QStringLiteral("m") : QStringLiteral("t")));
     saveOrFail(*context);
     auto fresh = newContext();
     const auto registered = [&](const char* title) {
@@ -493,31 +505,31 @@ TEST_F(FetchedResults, sections_come_counted_and_rows_load_a_batch_at_a_time_wit
     FetchedResultsController c(r, fresh.get(), QStringLiteral("body"));
     ASSERT_TRUE(c.performFetch().ok());
     const QStringList counts = sectionCounts(c);
-    EXPECT_EQ(counts, QStringList({"a=3", "b=2", "m=150", "t=150"}));
+    EXPECT_EQ(counts, QStringList({ "a=3", "b=2", "m=150", "t=150" }));
     EXPECT_FALSE(isFault("t044")) << "the first batch loads with the fetch";
     EXPECT_EQ(registered("t045"), nullptr) << "a row not asked for has no object yet";
     EXPECT_EQ(registered("t299"), nullptr);
     const auto entriesMade = [&] {
         const QList<ManagedObject*> made = fresh->registeredObjects();
-        return std::count_if(made.begin(), made.end(),
-                             [](ManagedObject* o) { return o->entity()->name() == QStringLiteral("Entry"); });
+        return std::count_if(
+            made.begin(), made.end(), [](ManagedObject* o) { return o->entity()->name() == QStringLiteral("Entry"); });
     };
     EXPECT_EQ(entriesMade(), 50);
 
     // A row's place is found without making the rows around it.
     ManagedObject* byID = fresh->objectWithID(entries.value(QStringLiteral("t200"))->objectID());
-    EXPECT_EQ(c.indexPathForObject(byID), std::optional<FetchedIndexPath>({3, 50}));
+    EXPECT_EQ(c.indexPathForObject(byID), std::optional<FetchedIndexPath>({ 3, 50 }));
     EXPECT_EQ(registered("t199"), nullptr);
 
     // [3,120] is row 275 of the list: its batch is rows 250 to 299.
-    ManagedObject* asked = c.objectAtIndexPath({3, 120});
+    ManagedObject* asked = c.objectAtIndexPath({ 3, 120 });
     ASSERT_NE(asked, nullptr);
     EXPECT_EQ(asked->valueForKey(QStringLiteral("title")).toString(), QStringLiteral("t270"));
     EXPECT_FALSE(isFault("t245"));
     EXPECT_FALSE(isFault("t294"));
     EXPECT_EQ(registered("t244"), nullptr);
-    EXPECT_EQ(c.objectAtIndexPath({3, 150}), nullptr);
-    EXPECT_EQ(c.indexPathForObject(asked), std::optional<FetchedIndexPath>({3, 120}));
+    EXPECT_EQ(c.objectAtIndexPath({ 3, 150 }), nullptr);
+    EXPECT_EQ(c.indexPathForObject(asked), std::optional<FetchedIndexPath>({ 3, 120 }));
     const QList<ManagedObject*> objects = c.fetchedObjects();
     ASSERT_EQ(objects.size(), 305);
     EXPECT_EQ(objects.at(275), asked);
@@ -538,7 +550,7 @@ struct SectionKeysCase {
     QString expected;
 };
 
-class FetchedResultsSectionKeys : public FetchedResults, public ::testing::WithParamInterface<SectionKeysCase> {};
+class FetchedResultsSectionKeys : public FetchedResults, public ::testing::WithParamInterface<SectionKeysCase> { };
 
 TEST_P(FetchedResultsSectionKeys, sections_by_the_stores_keys_equal_sections_by_each_objects_key)
 {
@@ -554,15 +566,16 @@ TEST_P(FetchedResultsSectionKeys, sections_by_the_stores_keys_equal_sections_by_
     FetchRequest r = request();
     r.predicate = Expression::keyPath(QStringLiteral("count")).lessThan(10);
     if (GetParam().byTitleOnly)
-        r.sortDescriptors = {{QStringLiteral("title"), true}};
+        r.sortDescriptors = { { QStringLiteral("title"), true } };
     r.fetchBatchSize = 2;
     QStringList layouts;
-    for (const bool unsaved : {false, true}) {
+    for (const bool unsaved : { false, true }) {
         auto fresh = newContext();
         // An unsaved object the predicate leaves out makes the controller
         // read each object's key.
         if (unsaved)
-            fresh->insertNewObjectForEntityForName(QStringLiteral("Entry"))->setValueForKey(QStringLiteral("count"), 50);
+            fresh->insertNewObjectForEntityForName(QStringLiteral("Entry"))
+                ->setValueForKey(QStringLiteral("count"), 50);
         FetchedResultsController c(r, fresh.get(), QStringLiteral("body"));
         ASSERT_TRUE(c.performFetch().ok());
         layouts << layout(c);
@@ -571,15 +584,14 @@ TEST_P(FetchedResultsSectionKeys, sections_by_the_stores_keys_equal_sections_by_
     EXPECT_EQ(layouts.at(1), GetParam().expected) << "from each object's key";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, FetchedResultsSectionKeys,
+INSTANTIATE_TEST_SUITE_P(Cases, FetchedResultsSectionKeys,
     ::testing::Values(
-        SectionKeysCase{"runs_of_keys", {{"x1", "x"}, {"y1", "y"}, {"x2", "x"}}, false, "x: x1 x2 | y: y1"},
-        SectionKeysCase{"a_key_in_two_places_is_one_section", {{"r1", "x"}, {"r2", "y"}, {"r3", "x"}}, true,
-                        "x: r1 r3 | y: r2"},
-        SectionKeysCase{"null_and_empty_are_one_section", {{"r1", QString()}, {"r2", ""}, {"r3", "z"}}, true,
-                        ": r1 r2 | z: r3"},
-        SectionKeysCase{"nothing_listed", {}, false, ""}),
+        SectionKeysCase { "runs_of_keys", { { "x1", "x" }, { "y1", "y" }, { "x2", "x" } }, false, "x: x1 x2 | y: y1" },
+        SectionKeysCase { "a_key_in_two_places_is_one_section", { { "r1", "x" }, { "r2", "y" }, { "r3", "x" } }, true,
+            "x: r1 r3 | y: r2" },
+        SectionKeysCase { "null_and_empty_are_one_section", { { "r1", QString() }, { "r2", "" }, { "r3", "z" } }, true,
+            ": r1 r2 | z: r3" },
+        SectionKeysCase { "nothing_listed", {}, false, "" }),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A change saved elsewhere and merged into a context whose list has loaded
@@ -591,7 +603,7 @@ struct UnloadedRowCase {
     QString layoutAfter;
 };
 
-class FetchedResultsUnloadedRows : public FetchedResults, public ::testing::WithParamInterface<UnloadedRowCase> {};
+class FetchedResultsUnloadedRows : public FetchedResults, public ::testing::WithParamInterface<UnloadedRowCase> { };
 
 TEST_P(FetchedResultsUnloadedRows, a_merged_change_of_rows_not_loaded_yet_is_placed_in_the_fetched_list)
 {
@@ -607,8 +619,9 @@ TEST_P(FetchedResultsUnloadedRows, a_merged_change_of_rows_not_loaded_yet_is_pla
 
     ManagedObjectContext& mine = *fresh;
     ObserverToken merging = context->notificationCenter().addObserver(
-        ManagedObjectContextDidSaveNotification, context.get(), {},
-        [&](const Notification& saved) { ManagedObjectContext::mergeChangesFromRemoteContextSave(saved.userInfo, {&mine}); });
+        ManagedObjectContextDidSaveNotification, context.get(), {}, [&](const Notification& saved) {
+            ManagedObjectContext::mergeChangesFromRemoteContextSave(saved.userInfo, { &mine });
+        });
     GetParam().change(*this);
     saveOrFail(*context);
 
@@ -617,49 +630,46 @@ TEST_P(FetchedResultsUnloadedRows, a_merged_change_of_rows_not_loaded_yet_is_pla
     EXPECT_EQ(c.statistics().fetches, 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, FetchedResultsUnloadedRows,
-    ::testing::Values(
-        UnloadedRowCase{"sort_key_change_in_a_section_not_loaded",
-                      [](FetchedResults& t) {
-                          t.entries.value("b2")->setValueForKey(QStringLiteral("title"), QStringLiteral("b0"));
-                      },
-                      {"will", "move [1,1]->[1,0] b0", "did"}, "a: a1 a2 a3 | b: b0 b1"},
-        UnloadedRowCase{"move_across_sections",
-                      [](FetchedResults& t) {
-                          t.entries.value("a3")->setValueForKey(QStringLiteral("body"), QStringLiteral("b"));
-                      },
-                      {"will", "move [0,2]->[1,0] a3", "did"}, "a: a1 a2 | b: a3 b1 b2"},
-        UnloadedRowCase{"move_of_a_loaded_row_into_a_section_not_loaded",
-                      [](FetchedResults& t) {
-                          t.entries.value("a1")->setValueForKey(QStringLiteral("body"), QStringLiteral("b"));
-                          t.entries.value("a1")->setValueForKey(QStringLiteral("title"), QStringLiteral("b3"));
-                      },
-                      {"will", "move [0,0]->[1,2] b3", "did"}, "a: a2 a3 | b: b1 b2 b3"},
-        UnloadedRowCase{"delete_of_rows_not_loaded",
-                      [](FetchedResults& t) {
-                          t.context->deleteObject(t.entries.value("b1"));
-                          t.context->deleteObject(t.entries.value("b2"));
-                      },
-                      // Rows deleted before they had an object here read empty.
-                      {"will", "section -1 b", "delete [1,0] ", "delete [1,1] ", "did"},
-                      "a: a1 a2 a3"},
-        UnloadedRowCase{"update_in_place_of_a_row_not_loaded",
-                      [](FetchedResults& t) {
-                          t.entries.value("b1")->setValueForKey(QStringLiteral("title"), QStringLiteral("b15"));
-                      },
-                      {"will", "update [1,0]->[1,0] b15", "did"}, "a: a1 a2 a3 | b: b15 b2"},
-        UnloadedRowCase{"deletes_and_updates_of_rows_not_loaded_in_one_save",
-                      [](FetchedResults& t) {
-                          t.entries.value("b1")->setValueForKey(QStringLiteral("count"), 7);
-                          t.entries.value("b2")->setValueForKey(QStringLiteral("title"), QStringLiteral("b3"));
-                          t.context->deleteObject(t.entries.value("a3"));
-                      },
-                      {"will", "delete [0,2] ", "update [1,0]->[1,0] b1", "update [1,1]->[1,1] b3", "did"},
-                      "a: a1 a2 | b: b1 b3"},
-        UnloadedRowCase{"insert_into_a_new_section",
-                      [](FetchedResults& t) { t.entry(QStringLiteral("c1"), QStringLiteral("c")); },
-                      {"will", "section +2 c", "insert [2,0] c1", "did"}, "a: a1 a2 a3 | b: b1 b2 | c: c1"}),
+INSTANTIATE_TEST_SUITE_P(Cases, FetchedResultsUnloadedRows,
+    ::testing::Values(UnloadedRowCase { "sort_key_change_in_a_section_not_loaded",
+                          [](FetchedResults& t) {
+                              t.entries.value("b2")->setValueForKey(QStringLiteral("title"), QStringLiteral("b0"));
+                          },
+                          { "will", "move [1,1]->[1,0] b0", "did" }, "a: a1 a2 a3 | b: b0 b1" },
+        UnloadedRowCase { "move_across_sections",
+            [](FetchedResults& t) {
+                t.entries.value("a3")->setValueForKey(QStringLiteral("body"), QStringLiteral("b"));
+            },
+            { "will", "move [0,2]->[1,0] a3", "did" }, "a: a1 a2 | b: a3 b1 b2" },
+        UnloadedRowCase { "move_of_a_loaded_row_into_a_section_not_loaded",
+            [](FetchedResults& t) {
+                t.entries.value("a1")->setValueForKey(QStringLiteral("body"), QStringLiteral("b"));
+                t.entries.value("a1")->setValueForKey(QStringLiteral("title"), QStringLiteral("b3"));
+            },
+            { "will", "move [0,0]->[1,2] b3", "did" }, "a: a2 a3 | b: b1 b2 b3" },
+        UnloadedRowCase { "delete_of_rows_not_loaded",
+            [](FetchedResults& t) {
+                t.context->deleteObject(t.entries.value("b1"));
+                t.context->deleteObject(t.entries.value("b2"));
+            },
+            // Rows deleted before they had an object here read empty.
+            { "will", "section -1 b", "delete [1,0] ", "delete [1,1] ", "did" }, "a: a1 a2 a3" },
+        UnloadedRowCase { "update_in_place_of_a_row_not_loaded",
+            [](FetchedResults& t) {
+                t.entries.value("b1")->setValueForKey(QStringLiteral("title"), QStringLiteral("b15"));
+            },
+            { "will", "update [1,0]->[1,0] b15", "did" }, "a: a1 a2 a3 | b: b15 b2" },
+        UnloadedRowCase { "deletes_and_updates_of_rows_not_loaded_in_one_save",
+            [](FetchedResults& t) {
+                t.entries.value("b1")->setValueForKey(QStringLiteral("count"), 7);
+                t.entries.value("b2")->setValueForKey(QStringLiteral("title"), QStringLiteral("b3"));
+                t.context->deleteObject(t.entries.value("a3"));
+            },
+            { "will", "delete [0,2] ", "update [1,0]->[1,0] b1", "update [1,1]->[1,1] b3", "did" },
+            "a: a1 a2 | b: b1 b3" },
+        UnloadedRowCase { "insert_into_a_new_section",
+            [](FetchedResults& t) { t.entry(QStringLiteral("c1"), QStringLiteral("c")); },
+            { "will", "section +2 c", "insert [2,0] c1", "did" }, "a: a1 a2 a3 | b: b1 b2 | c: c1" }),
     [](const ::testing::TestParamInfo<UnloadedRowCase>& info) { return std::string(info.param.name); });
 
 } // namespace
@@ -685,7 +695,10 @@ const ManagedObjectModel& oneWayModel()
 
 class FetchedResultsOneWay : public contexttest::ContextTest {
 protected:
-    FetchedResultsOneWay() : ContextTest(oneWayModel()) {}
+    FetchedResultsOneWay()
+        : ContextTest(oneWayModel())
+    {
+    }
 };
 
 TEST_F(FetchedResultsOneWay, a_related_change_without_an_inverse_fetches_again_and_compares)
@@ -695,7 +708,8 @@ TEST_F(FetchedResultsOneWay, a_related_change_without_an_inverse_fetches_again_a
     kept->setValueForKey(QStringLiteral("name"), QStringLiteral("x"));
     ManagedObject* renamed = context->insertNewObjectForEntityForName(QStringLiteral("Owner"));
     renamed->setValueForKey(QStringLiteral("name"), QStringLiteral("x"));
-    const QList<std::pair<QString, ManagedObject*>> items{{"i1", kept}, {"i2", renamed}, {"i3", kept}, {"i4", renamed}};
+    const QList<std::pair<QString, ManagedObject*>> items { { "i1", kept }, { "i2", renamed }, { "i3", kept },
+        { "i4", renamed } };
     for (int i = 0; i < items.size(); ++i) {
         ManagedObject* item = context->insertNewObjectForEntityForName(QStringLiteral("Item"));
         item->setValueForKey(QStringLiteral("title"), items.at(i).first);
@@ -708,14 +722,14 @@ TEST_F(FetchedResultsOneWay, a_related_change_without_an_inverse_fetches_again_a
     FetchRequest r;
     r.entityName = QStringLiteral("Item");
     r.predicate = Expression::keyPath(QStringLiteral("owner.name")).equalTo(QStringLiteral("x"));
-    r.sortDescriptors = {{QStringLiteral("rank"), true}};
+    r.sortDescriptors = { { QStringLiteral("rank"), true } };
     FetchedResultsController c(r, context.get());
     RecordingDelegate recorder;
     c.setDelegate(&recorder);
     ASSERT_TRUE(c.performFetch().ok());
     renamed->setValueForKey(QStringLiteral("name"), QStringLiteral("y"));
     context->processPendingChanges();
-    EXPECT_EQ(recorder.lines, (QStringList{"will", "delete [0,1] i2", "delete [0,3] i4", "did"}));
+    EXPECT_EQ(recorder.lines, (QStringList { "will", "delete [0,1] i2", "delete [0,3] i4", "did" }));
     EXPECT_EQ(c.statistics().fetches, 2);
     EXPECT_EQ(c.fetchedObjects().size(), 2);
 }
@@ -739,7 +753,8 @@ protected:
 const ManagedObjectModel& initialedModel()
 {
     static const ManagedObjectModel model = [] {
-        ManagedObject::registerClass(QStringLiteral("FRCInitialedItem"), [] { return std::make_unique<InitialedItem>(); });
+        ManagedObject::registerClass(
+            QStringLiteral("FRCInitialedItem"), [] { return std::make_unique<InitialedItem>(); });
         return testgraph::loadModel(R"json({
   "format": 1,
   "name": "Initialed",
@@ -753,13 +768,16 @@ const ManagedObjectModel& initialedModel()
 
 class FetchedResultsComputedSections : public contexttest::ContextTest {
 protected:
-    FetchedResultsComputedSections() : ContextTest(initialedModel()) {}
+    FetchedResultsComputedSections()
+        : ContextTest(initialedModel())
+    {
+    }
 };
 
 TEST_F(FetchedResultsComputedSections, sections_may_group_by_a_key_the_class_computes)
 {
     auto context = newContext();
-    for (const char* title : {"apple", "avocado", "banana"}) {
+    for (const char* title : { "apple", "avocado", "banana" }) {
         ManagedObject* item = context->insertNewObjectForEntityForName(QStringLiteral("Item"));
         item->setValueForKey(QStringLiteral("title"), QString::fromLatin1(title));
     }
@@ -767,7 +785,7 @@ TEST_F(FetchedResultsComputedSections, sections_may_group_by_a_key_the_class_com
     context->processPendingChanges();
     FetchRequest r;
     r.entityName = QStringLiteral("Item");
-    r.sortDescriptors = {{QStringLiteral("title"), true}};
+    r.sortDescriptors = { { QStringLiteral("title"), true } };
     FetchedResultsController c(r, context.get(), QStringLiteral("initial"));
     RecordingDelegate recorder;
     c.setDelegate(&recorder);
@@ -775,12 +793,12 @@ TEST_F(FetchedResultsComputedSections, sections_may_group_by_a_key_the_class_com
     QStringList sections;
     for (const auto& section : c.sections())
         sections.append(QStringLiteral("%1:%2").arg(section->name()).arg(section->numberOfObjects()));
-    EXPECT_EQ(sections, (QStringList{"A:2", "B:1"}));
+    EXPECT_EQ(sections, (QStringList { "A:2", "B:1" }));
 
     // A change of the key's source moves the object into the computed section.
     c.sections().at(0)->objects().at(1)->setValueForKey(QStringLiteral("title"), QStringLiteral("blueberry"));
     context->processPendingChanges();
-    EXPECT_EQ(recorder.lines, (QStringList{"will", "move [0,1]->[1,1] blueberry", "did"}));
+    EXPECT_EQ(recorder.lines, (QStringList { "will", "move [0,1]->[1,1] blueberry", "did" }));
 }
 
 } // namespace
@@ -799,7 +817,7 @@ TEST(FetchedResultsHistory, saves_of_another_process_replayed_from_history_arriv
 
     auto local = historytest::newContext(reader, QStringLiteral("local"));
     QList<ManagedObject*> entries;
-    for (const char* title : {"a", "b", "c"}) {
+    for (const char* title : { "a", "b", "c" }) {
         entries.append(local->insertNewObjectForEntityForName(QStringLiteral("Entry")));
         entries.last()->setValueForKey(QStringLiteral("title"), QString::fromLatin1(title));
     }
@@ -809,24 +827,27 @@ TEST(FetchedResultsHistory, saves_of_another_process_replayed_from_history_arriv
 
     FetchRequest r;
     r.entityName = QStringLiteral("Entry");
-    r.sortDescriptors = {{QStringLiteral("title"), true}};
+    r.sortDescriptors = { { QStringLiteral("title"), true } };
     FetchedResultsController c(r, local.get());
     RecordingDelegate recorder;
     c.setDelegate(&recorder);
     ASSERT_TRUE(c.performFetch().ok());
 
     auto remote = historytest::newContext(writer, QStringLiteral("remote"));
-    (*remote->existingObjectWithID(entries.at(0)->objectID()))->setValueForKey(QStringLiteral("title"), QStringLiteral("d"));
+    (*remote->existingObjectWithID(entries.at(0)->objectID()))
+        ->setValueForKey(QStringLiteral("title"), QStringLiteral("d"));
     remote->deleteObject(*remote->existingObjectWithID(entries.at(1)->objectID()));
-    remote->insertNewObjectForEntityForName(QStringLiteral("Entry"))->setValueForKey(QStringLiteral("title"), QStringLiteral("b2"));
+    remote->insertNewObjectForEntityForName(QStringLiteral("Entry"))
+        ->setValueForKey(QStringLiteral("title"), QStringLiteral("b2"));
     ASSERT_TRUE(remote->save().ok());
 
     const QList<PersistentHistoryTransaction> transactions = historytest::fetchAfter(reader, start);
     ASSERT_EQ(transactions.size(), 1);
-    ManagedObjectContext::mergeChangesFromRemoteContextSave(transactions.first().objectIDNotification().userInfo,
-                                                            {local.get()});
+    ManagedObjectContext::mergeChangesFromRemoteContextSave(
+        transactions.first().objectIDNotification().userInfo, { local.get() });
     // Rows before: a b c; after: b2 c d.
-    EXPECT_EQ(recorder.lines, (QStringList{"will", "delete [0,1] (removed)", "move [0,0]->[0,2] d", "insert [0,0] b2", "did"}));
+    EXPECT_EQ(recorder.lines,
+        (QStringList { "will", "delete [0,1] (removed)", "move [0,0]->[0,2] d", "insert [0,0] b2", "did" }));
     EXPECT_EQ(c.statistics().fetches, 1);
 }
 

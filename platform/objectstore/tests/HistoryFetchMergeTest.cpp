@@ -55,13 +55,13 @@ protected:
     }
 
     QString path;
-    PersistentStoreCoordinator coordinator{storetest::journalModel()};
+    PersistentStoreCoordinator coordinator { storetest::journalModel() };
     std::shared_ptr<PersistentStore> store;
 };
 
 TEST_F(HistoryFetch, selects_transactions_by_token_range_and_predicate)
 {
-    const QList<PersistentHistoryToken> tokens{saveAs("a"), saveAs("b"), saveAs("a"), saveAs("c")};
+    const QList<PersistentHistoryToken> tokens { saveAs("a"), saveAs("b"), saveAs("a"), saveAs("c") };
     const QString bundle = HistoryRecorder::processBundleIdentifier();
     struct Case {
         const char* name;
@@ -70,17 +70,17 @@ TEST_F(HistoryFetch, selects_transactions_by_token_range_and_predicate)
         std::optional<Predicate> predicate;
         QStringList authors;
     };
-    const QList<Case> cases{
-        {"everything", std::nullopt, std::nullopt, std::nullopt, {"a", "b", "a", "c"}},
-        {"after the second", tokens[1], std::nullopt, std::nullopt, {"a", "c"}},
-        {"after the last", tokens[3], std::nullopt, std::nullopt, {}},
-        {"between first and third", tokens[0], tokens[2], std::nullopt, {"b", "a"}},
-        {"other authors", std::nullopt, std::nullopt,
-         keyComparison(PersistentHistoryAuthorKey, PredicateOperatorType::NotEqualTo, "a"), {"b", "c"}},
-        {"other bundles", std::nullopt, std::nullopt,
-         keyComparison(PersistentHistoryBundleIDKey, PredicateOperatorType::NotEqualTo, bundle), {}},
-        {"this bundle after the first", tokens[0], std::nullopt,
-         keyComparison(PersistentHistoryBundleIDKey, PredicateOperatorType::EqualTo, bundle), {"b", "a", "c"}},
+    const QList<Case> cases {
+        { "everything", std::nullopt, std::nullopt, std::nullopt, { "a", "b", "a", "c" } },
+        { "after the second", tokens[1], std::nullopt, std::nullopt, { "a", "c" } },
+        { "after the last", tokens[3], std::nullopt, std::nullopt, {} },
+        { "between first and third", tokens[0], tokens[2], std::nullopt, { "b", "a" } },
+        { "other authors", std::nullopt, std::nullopt,
+            keyComparison(PersistentHistoryAuthorKey, PredicateOperatorType::NotEqualTo, "a"), { "b", "c" } },
+        { "other bundles", std::nullopt, std::nullopt,
+            keyComparison(PersistentHistoryBundleIDKey, PredicateOperatorType::NotEqualTo, bundle), {} },
+        { "this bundle after the first", tokens[0], std::nullopt,
+            keyComparison(PersistentHistoryBundleIDKey, PredicateOperatorType::EqualTo, bundle), { "b", "a", "c" } },
     };
     for (const Case& c : cases) {
         PersistentHistoryChangeRequest request = PersistentHistoryChangeRequest::fetchHistoryAfterToken(c.after);
@@ -97,14 +97,15 @@ TEST_F(HistoryFetch, selects_transactions_by_token_range_and_predicate)
 TEST_F(HistoryFetch, fetch_after_a_date_skips_older_transactions)
 {
     saveAs("old");
-    testsupport::letTimePassBlocked(std::chrono::milliseconds(20)); // the cut falls strictly between the two saves' times
+    testsupport::letTimePassBlocked(
+        std::chrono::milliseconds(20)); // the cut falls strictly between the two saves' times
     const QDateTime cut = QDateTime::currentDateTimeUtc();
     testsupport::letTimePassBlocked(std::chrono::milliseconds(20));
     saveAs("new");
-    QMResult<PersistentHistoryResult> result =
-        coordinator.executeHistoryRequest(PersistentHistoryChangeRequest::fetchHistoryAfterDate(cut));
+    QMResult<PersistentHistoryResult> result
+        = coordinator.executeHistoryRequest(PersistentHistoryChangeRequest::fetchHistoryAfterDate(cut));
     ASSERT_TRUE(result.ok());
-    EXPECT_EQ(authorsOf(result->transactions), QStringList{"new"});
+    EXPECT_EQ(authorsOf(result->transactions), QStringList { "new" });
 }
 
 TEST_F(HistoryFetch, deleting_history_removes_covered_transactions_and_expires_older_tokens)
@@ -113,16 +114,16 @@ TEST_F(HistoryFetch, deleting_history_removes_covered_transactions_and_expires_o
     const PersistentHistoryToken t2 = saveAs("2");
     saveAs("3");
 
-    QMResult<PersistentHistoryResult> deleted =
-        coordinator.executeHistoryRequest(PersistentHistoryChangeRequest::deleteHistoryBeforeToken(t2));
+    QMResult<PersistentHistoryResult> deleted
+        = coordinator.executeHistoryRequest(PersistentHistoryChangeRequest::deleteHistoryBeforeToken(t2));
     ASSERT_TRUE(deleted.ok());
     EXPECT_EQ(deleted->deletedCount, 2);
-    EXPECT_EQ(authorsOf(fetchAfter(coordinator, std::nullopt)), QStringList{"3"});
-    EXPECT_EQ(authorsOf(fetchAfter(coordinator, t2)), QStringList{"3"});
+    EXPECT_EQ(authorsOf(fetchAfter(coordinator, std::nullopt)), QStringList { "3" });
+    EXPECT_EQ(authorsOf(fetchAfter(coordinator, t2)), QStringList { "3" });
 
     // Transactions after t1 were deleted in part: a reader at t1 must learn it.
-    QMResult<PersistentHistoryResult> expired =
-        coordinator.executeHistoryRequest(PersistentHistoryChangeRequest::fetchHistoryAfterToken(t1));
+    QMResult<PersistentHistoryResult> expired
+        = coordinator.executeHistoryRequest(PersistentHistoryChangeRequest::fetchHistoryAfterToken(t1));
     EXPECT_TRUE(storetest::failedWith(expired, QMCocoaErrorDomain, NSPersistentHistoryTokenExpiredError));
 
     // Numbers keep rising after a purge: a new save is after every old token.
@@ -142,8 +143,8 @@ TEST_F(HistoryFetch, a_token_of_another_store_is_refused)
     saveAs("x");
     const PersistentHistoryToken foreign(QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper(), 0);
     for (const PersistentHistoryChangeRequest& request :
-         {PersistentHistoryChangeRequest::fetchHistoryAfterToken(foreign),
-          PersistentHistoryChangeRequest::deleteHistoryBeforeToken(foreign)}) {
+        { PersistentHistoryChangeRequest::fetchHistoryAfterToken(foreign),
+            PersistentHistoryChangeRequest::deleteHistoryBeforeToken(foreign) }) {
         QMResult<PersistentHistoryResult> result = coordinator.executeHistoryRequest(request);
         EXPECT_TRUE(storetest::failedWith(result, QMCocoaErrorDomain, NSPersistentStoreIncompatibleSchemaError));
     }
@@ -158,7 +159,7 @@ protected:
         HistoryFetch::SetUp();
         ASSERT_TRUE(storetest::addStore(writerCoordinator, path, historyOptions()));
     }
-    PersistentStoreCoordinator writerCoordinator{storetest::journalModel()};
+    PersistentStoreCoordinator writerCoordinator { storetest::journalModel() };
 };
 
 TEST_F(HistoryMerge, merging_transactions_refreshes_held_objects_keeping_local_changes)
@@ -172,7 +173,7 @@ TEST_F(HistoryMerge, merging_transactions_refreshes_held_objects_keeping_local_c
     }
     ASSERT_TRUE(local->save().ok());
     const std::optional<PersistentHistoryToken> start = coordinator.currentPersistentHistoryToken();
-    const QList<ManagedObjectID> ids{entries[0]->objectID(), entries[1]->objectID(), entries[2]->objectID()};
+    const QList<ManagedObjectID> ids { entries[0]->objectID(), entries[1]->objectID(), entries[2]->objectID() };
     entries[0]->setValueForKey(QStringLiteral("body"), QStringLiteral("mine")); // unsaved
 
     auto remote = newContext(writerCoordinator, QStringLiteral("remote"));
@@ -202,8 +203,8 @@ TEST_F(HistoryMerge, merging_transactions_refreshes_held_objects_keeping_local_c
     EXPECT_EQ(entries[1]->valueForKey(QStringLiteral("count")).toInt(), 5);
     EXPECT_EQ(local->objectRegisteredForID(ids[2]), nullptr);
     EXPECT_TRUE(local->existingObjectWithID(added->objectID()).ok());
-    EXPECT_EQ(refreshed, (QVariantList{QVariant::fromValue(ids[0]), QVariant::fromValue(ids[1])}));
-    EXPECT_EQ(removed, QVariantList{QVariant::fromValue(ids[2])});
+    EXPECT_EQ(refreshed, (QVariantList { QVariant::fromValue(ids[0]), QVariant::fromValue(ids[1]) }));
+    EXPECT_EQ(removed, QVariantList { QVariant::fromValue(ids[2]) });
 
     // The merged object saves without a conflict: its version moved on.
     ASSERT_TRUE(local->save().ok());
@@ -221,15 +222,16 @@ TEST_F(HistoryMerge, remote_context_save_merges_on_the_contexts_own_queue)
     const std::optional<PersistentHistoryToken> start = coordinator.currentPersistentHistoryToken();
 
     auto remote = newContext(writerCoordinator);
-    (*remote->existingObjectWithID(entry->objectID()))->setValueForKey(QStringLiteral("title"), QStringLiteral("after"));
+    (*remote->existingObjectWithID(entry->objectID()))
+        ->setValueForKey(QStringLiteral("title"), QStringLiteral("after"));
     ASSERT_TRUE(remote->save().ok());
     const QList<PersistentHistoryTransaction> transactions = fetchAfter(coordinator, start);
     ASSERT_EQ(transactions.size(), 1);
 
-    std::atomic<bool> done{false};
+    std::atomic<bool> done { false };
     std::thread worker([&] {
-        ManagedObjectContext::mergeChangesFromRemoteContextSave(transactions.first().objectIDNotification().userInfo,
-                                                                {local.get()});
+        ManagedObjectContext::mergeChangesFromRemoteContextSave(
+            transactions.first().objectIDNotification().userInfo, { local.get() });
         done = true;
     });
     EXPECT_TRUE(runMainQueueUntil([&] { return done.load(); }, std::chrono::seconds(30)));
@@ -242,18 +244,18 @@ TEST_F(HistoryMerge, saving_against_a_concurrent_writer_keeps_both_sides_propert
     struct Case {
         const char* name;
         QVariantMap theirs; // saved first by the other coordinator; empty map = they delete
-        QVariantMap mine;   // then saved here; empty map = we delete
+        QVariantMap mine; // then saved here; empty map = we delete
         bool succeeds;
         QVariantMap stored; // the row afterwards; empty = gone
     };
-    const QList<Case> cases{
-        {"different properties", {{"title", "theirs"}}, {{"body", "mine"}}, true,
-         {{"title", "theirs"}, {"body", "mine"}}},
-        {"same property: in memory wins", {{"title", "theirs"}, {"count", 7}}, {{"title", "mine"}}, true,
-         {{"title", "mine"}, {"count", 7}, {"body", "b"}}},
-        {"we update what they deleted", {}, {{"title", "mine"}}, false, {}},
-        {"both delete", {}, {}, true, {}},
-        {"we delete what they updated", {{"title", "theirs"}}, {}, true, {}},
+    const QList<Case> cases {
+        { "different properties", { { "title", "theirs" } }, { { "body", "mine" } }, true,
+            { { "title", "theirs" }, { "body", "mine" } } },
+        { "same property: in memory wins", { { "title", "theirs" }, { "count", 7 } }, { { "title", "mine" } }, true,
+            { { "title", "mine" }, { "count", 7 }, { "body", "b" } } },
+        { "we update what they deleted", {}, { { "title", "mine" } }, false, {} },
+        { "both delete", {}, {}, true, {} },
+        { "we delete what they updated", { { "title", "theirs" } }, {}, true, {} },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

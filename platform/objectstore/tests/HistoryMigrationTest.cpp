@@ -79,15 +79,15 @@ TEST(HistoryMigrationTest, history_from_before_a_renumbering_migration_names_the
     }
     ASSERT_TRUE(journal.startsWith("Journal#"));
 
-    PersistentStoreCoordinator coordinator(v2, {v1});
+    PersistentStoreCoordinator coordinator(v2, { v1 });
     ASSERT_TRUE(storetest::addStore(coordinator, path, migratingHistoryOptions()));
 
     // Every change of a kept entity keeps its entity and key; the removed
     // entity's changes are gone.
     const QList<PersistentHistoryTransaction> all = fetchAfter(coordinator, std::nullopt);
-    const QList<QStringList> expected{
-        QStringList{journal + " insert", note + " insert"},
-        QStringList{note + " update text"},
+    const QList<QStringList> expected {
+        QStringList { journal + " insert", note + " insert" },
+        QStringList { note + " update text" },
     };
     EXPECT_EQ(describeAll(all), expected);
     ASSERT_EQ(all.size(), 2);
@@ -107,9 +107,9 @@ TEST(HistoryMigrationTest, history_from_before_a_renumbering_migration_names_the
     n->setValueForKey("text", QStringLiteral("again"));
     ASSERT_TRUE(context->save().ok());
     const QList<PersistentHistoryTransaction> later = fetchAfter(coordinator, afterFirst);
-    const QList<QStringList> expectedLater{
-        QStringList{note + " update text"},
-        QStringList{label(album) + " insert", note + " update text"},
+    const QList<QStringList> expectedLater {
+        QStringList { note + " update text" },
+        QStringList { label(album) + " insert", note + " update text" },
     };
     EXPECT_EQ(describeAll(later), expectedLater);
 }
@@ -168,17 +168,18 @@ TEST(HistoryMigrationTest, kept_values_of_deleted_objects_survive_a_migration_un
         ASSERT_TRUE(context->save().ok());
     }
 
-    PersistentStoreCoordinator coordinator(v2, {v1});
+    PersistentStoreCoordinator coordinator(v2, { v1 });
     ASSERT_TRUE(storetest::addStore(coordinator, path, migratingHistoryOptions()));
     const QList<PersistentHistoryTransaction> all = fetchAfter(coordinator, std::nullopt);
     ASSERT_EQ(all.size(), 2);
-    EXPECT_EQ(describeChanges(all.at(1)), (QStringList{journal + " delete", note + " delete"}));
+    EXPECT_EQ(describeChanges(all.at(1)), (QStringList { journal + " delete", note + " delete" }));
     QMap<QString, QVariantMap> tombstones;
     for (const PersistentHistoryChange& change : all.at(1).changes)
         tombstones.insert(change.changedObjectID.entityName(), change.tombstone);
-    const QMap<QString, QVariantMap> expected{
-        {QStringLiteral("Journal"), {{QStringLiteral("name"), QStringLiteral("Travel")}}},
-        {QStringLiteral("Note"), {{QStringLiteral("body"), QStringLiteral("gone")}, {QStringLiteral("written"), written}}},
+    const QMap<QString, QVariantMap> expected {
+        { QStringLiteral("Journal"), { { QStringLiteral("name"), QStringLiteral("Travel") } } },
+        { QStringLiteral("Note"),
+            { { QStringLiteral("body"), QStringLiteral("gone") }, { QStringLiteral("written"), written } } },
     };
     EXPECT_EQ(tombstones, expected);
 }

@@ -33,7 +33,7 @@ protected:
         ASSERT_TRUE(saved.ok()) << saved.error().description().toStdString();
     }
 
-    PersistentStoreCoordinator coordinator{storetest::journalModel()};
+    PersistentStoreCoordinator coordinator { storetest::journalModel() };
     std::shared_ptr<PersistentStore> store;
 };
 
@@ -62,10 +62,10 @@ TEST_F(HistoryRecording, each_save_records_its_changed_objects_with_change_type_
 
     const QList<PersistentHistoryTransaction> transactions = fetchAfter(coordinator, std::nullopt);
     ASSERT_EQ(transactions.size(), 3);
-    const QList<QStringList> expected{
-        {E1 + " insert", E2 + " insert", J + " insert", T + " insert"},
-        {E1 + " update tags,title", E2 + " update journal", J + " update entries", T + " update entries"},
-        {E1 + " delete", J + " update entries"},
+    const QList<QStringList> expected {
+        { E1 + " insert", E2 + " insert", J + " insert", T + " insert" },
+        { E1 + " update tags,title", E2 + " update journal", J + " update entries", T + " update entries" },
+        { E1 + " delete", J + " update entries" },
     };
     for (qsizetype i = 0; i < expected.size(); ++i) {
         QStringList want = expected.at(i);
@@ -111,10 +111,10 @@ TEST_F(HistoryRecording, stores_without_tracking_record_no_changes_and_announce_
         QVariantMap options;
         bool transactionRow;
     };
-    const QList<Case> cases{
-        {"no options", {}, false},
-        {"remote notifications only", {{NSPersistentStoreRemoteChangeNotificationPostOptionKey, true}}, true},
-        {"tracking false", {{NSPersistentHistoryTrackingKey, false}}, false},
+    const QList<Case> cases {
+        { "no options", {}, false },
+        { "remote notifications only", { { NSPersistentStoreRemoteChangeNotificationPostOptionKey, true } }, true },
+        { "tracking false", { { NSPersistentHistoryTrackingKey, false } }, false },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -123,9 +123,9 @@ TEST_F(HistoryRecording, stores_without_tracking_record_no_changes_and_announce_
         auto context = newContext(other);
         context->insertNewObjectForEntityForName(QStringLiteral("Tag"));
         bool tokenAnnounced = false;
-        ObserverToken observer = context->notificationCenter().addObserver(
-            ManagedObjectContextDidSaveNotification, context.get(), {},
-            [&](const Notification& n) { tokenAnnounced = n.userInfo.contains(NSPersistentHistoryTokenKey); });
+        ObserverToken observer
+            = context->notificationCenter().addObserver(ManagedObjectContextDidSaveNotification, context.get(), {},
+                [&](const Notification& n) { tokenAnnounced = n.userInfo.contains(NSPersistentHistoryTokenKey); });
         save(*context);
         const QList<PersistentHistoryTransaction> transactions = fetchAfter(other, std::nullopt);
         EXPECT_EQ(transactions.size(), c.transactionRow ? 1 : 0);
@@ -151,8 +151,8 @@ TEST_F(HistoryRecording, batch_update_and_batch_delete_are_recorded)
     BatchUpdateRequest update;
     update.entityName = QStringLiteral("Entry");
     update.predicate = Predicate::comparison(Expression::keyPath(QStringLiteral("count")),
-                                             PredicateOperatorType::GreaterThanOrEqualTo, Expression::constant(1));
-    update.propertiesToUpdate = {{QStringLiteral("title"), QStringLiteral("batch")}};
+        PredicateOperatorType::GreaterThanOrEqualTo, Expression::constant(1));
+    update.propertiesToUpdate = { { QStringLiteral("title"), QStringLiteral("batch") } };
     ASSERT_TRUE(coordinator.executeBatchUpdate(update).ok());
 
     BatchDeleteRequest remove;
@@ -162,11 +162,11 @@ TEST_F(HistoryRecording, batch_update_and_batch_delete_are_recorded)
     const QList<PersistentHistoryTransaction> transactions = fetchAfter(coordinator, start);
     ASSERT_EQ(transactions.size(), 2);
     EXPECT_EQ(describeChanges(transactions.at(0)),
-              (QStringList{label(entries[1]) + " update title", label(entries[2]) + " update title"}));
+        (QStringList { label(entries[1]) + " update title", label(entries[2]) + " update title" }));
     // The entries' references to the deleted journal were cleared: updates.
     EXPECT_EQ(describeChanges(transactions.at(1)),
-              (QStringList{label(entries[0]) + " update journal", label(entries[1]) + " update journal",
-                           label(entries[2]) + " update journal", label(journal) + " delete"}));
+        (QStringList { label(entries[0]) + " update journal", label(entries[1]) + " update journal",
+            label(entries[2]) + " update journal", label(journal) + " delete" }));
 }
 
 TEST(HistoryToken, orders_within_one_store_and_never_across_stores)
@@ -195,17 +195,18 @@ TEST(HistoryToken, archives_and_refuses_data_that_is_no_token)
 
     QByteArray truncated = token.archivedData();
     truncated.chop(5);
-    const QList<QPair<const char*, QByteArray>> bad{
-        {"empty", QByteArray()},
-        {"invalid token", PersistentHistoryToken().archivedData()},
-        {"truncated", truncated},
-        {"not a property list", QByteArray("token 42")},
-        {"other dictionary", PropertyList::write(QVariantMap{{"store", "x"}}, PropertyListFormat::Binary).valueOr({})},
-        {"negative number",
-         PropertyList::write(QVariantMap{{"kind", "PersistentHistoryToken"}, {"store", token.storeIdentifier()},
-                                         {"transaction", -3}},
-                             PropertyListFormat::Binary)
-             .valueOr({})},
+    const QList<QPair<const char*, QByteArray>> bad {
+        { "empty", QByteArray() },
+        { "invalid token", PersistentHistoryToken().archivedData() },
+        { "truncated", truncated },
+        { "not a property list", QByteArray("token 42") },
+        { "other dictionary",
+            PropertyList::write(QVariantMap { { "store", "x" } }, PropertyListFormat::Binary).valueOr({}) },
+        { "negative number",
+            PropertyList::write(QVariantMap { { "kind", "PersistentHistoryToken" },
+                                    { "store", token.storeIdentifier() }, { "transaction", -3 } },
+                PropertyListFormat::Binary)
+                .valueOr({}) },
     };
     for (const auto& [name, data] : bad)
         EXPECT_FALSE(PersistentHistoryToken::fromArchivedData(data).has_value()) << name;

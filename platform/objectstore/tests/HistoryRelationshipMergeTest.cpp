@@ -30,8 +30,8 @@ protected:
     }
 
     QString path;
-    PersistentStoreCoordinator coordinator{storetest::journalModel()};
-    PersistentStoreCoordinator writerCoordinator{storetest::journalModel()};
+    PersistentStoreCoordinator coordinator { storetest::journalModel() };
+    PersistentStoreCoordinator writerCoordinator { storetest::journalModel() };
 };
 
 TEST_F(HistoryRelationshipMerge, loaded_entries_of_both_journals_follow_a_remote_move_and_insert)
@@ -40,7 +40,7 @@ TEST_F(HistoryRelationshipMerge, loaded_entries_of_both_journals_follow_a_remote
         const char* name;
         bool fromToManySide; // set through journal.entries rather than entry.journal
     };
-    for (const Case& c : {Case{"through entry.journal", false}, Case{"through journal.entries", true}}) {
+    for (const Case& c : { Case { "through entry.journal", false }, Case { "through journal.entries", true } }) {
         SCOPED_TRACE(c.name);
         auto local = newContext(coordinator, QStringLiteral("local"));
         ManagedObject* a = local->insertNewObjectForEntityForName(QStringLiteral("Journal"));
@@ -51,8 +51,8 @@ TEST_F(HistoryRelationshipMerge, loaded_entries_of_both_journals_follow_a_remote
         ASSERT_TRUE(local->save().ok());
         const std::optional<PersistentHistoryToken> start = coordinator.currentPersistentHistoryToken();
         // Both journals' entries are loaded here before the other side saves.
-        ASSERT_EQ(titles(a), QStringList{"moved"});
-        ASSERT_EQ(titles(b), QStringList{});
+        ASSERT_EQ(titles(a), QStringList { "moved" });
+        ASSERT_EQ(titles(b), QStringList {});
 
         auto remote = newContext(writerCoordinator, QStringLiteral("remote"));
         ManagedObject* ra = *remote->existingObjectWithID(a->objectID());
@@ -68,14 +68,14 @@ TEST_F(HistoryRelationshipMerge, loaded_entries_of_both_journals_follow_a_remote
             added->setValueForKey(QStringLiteral("journal"), QVariant::fromValue(rb));
         }
         ASSERT_TRUE(remote->save().ok());
-        ASSERT_EQ(titles(ra), QStringList{});
+        ASSERT_EQ(titles(ra), QStringList {});
 
         const QList<PersistentHistoryTransaction> transactions = fetchAfter(coordinator, start);
         ASSERT_EQ(transactions.size(), 1);
         local->mergeChangesFromContextDidSaveNotification(transactions.first().objectIDNotification());
 
-        EXPECT_EQ(titles(a), QStringList{});
-        EXPECT_EQ(titles(b), (QStringList{"added", "moved"}));
+        EXPECT_EQ(titles(a), QStringList {});
+        EXPECT_EQ(titles(b), (QStringList { "added", "moved" }));
         EXPECT_EQ(moved->valueForKey(QStringLiteral("journal")).value<ManagedObject*>(), b);
         // The journals' rows did not change, so saving one held here since
         // before is no conflict.

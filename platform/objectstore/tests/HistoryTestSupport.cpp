@@ -8,7 +8,8 @@ namespace historytest {
 
 QVariantMap historyOptions()
 {
-    return {{NSPersistentHistoryTrackingKey, true}, {NSPersistentStoreRemoteChangeNotificationPostOptionKey, true}};
+    return { { NSPersistentHistoryTrackingKey, true },
+        { NSPersistentStoreRemoteChangeNotificationPostOptionKey, true } };
 }
 
 std::unique_ptr<ManagedObjectContext> newContext(PersistentStoreCoordinator& coordinator, const QString& author)
@@ -20,8 +21,7 @@ std::unique_ptr<ManagedObjectContext> newContext(PersistentStoreCoordinator& coo
 }
 
 QList<PersistentHistoryTransaction> fetchAfter(PersistentStoreCoordinator& coordinator,
-                                               const std::optional<PersistentHistoryToken>& token,
-                                               const std::optional<Predicate>& predicate)
+    const std::optional<PersistentHistoryToken>& token, const std::optional<Predicate>& predicate)
 {
     PersistentHistoryChangeRequest request = PersistentHistoryChangeRequest::fetchHistoryAfterToken(token);
     request.fetchPredicate = predicate;
@@ -34,8 +34,9 @@ QStringList describeChanges(const PersistentHistoryTransaction& transaction)
 {
     QStringList lines;
     for (const PersistentHistoryChange& change : transaction.changes) {
-        QString line = QStringLiteral("%1#%2 ").arg(change.changedObjectID.entityName()).arg(
-            change.changedObjectID.primaryKey());
+        QString line = QStringLiteral("%1#%2 ")
+                           .arg(change.changedObjectID.entityName())
+                           .arg(change.changedObjectID.primaryKey());
         switch (change.changeType) {
         case PersistentHistoryChangeType::Insert:
             line += QStringLiteral("insert");

@@ -17,14 +17,13 @@ namespace historytest {
 QVariantMap historyOptions();
 
 // A main-queue context on `coordinator` with `author` as transactionAuthor.
-std::unique_ptr<platform::ManagedObjectContext> newContext(platform::PersistentStoreCoordinator& coordinator,
-                                                           const QString& author = {});
+std::unique_ptr<platform::ManagedObjectContext> newContext(
+    platform::PersistentStoreCoordinator& coordinator, const QString& author = {});
 
 // Fails the test (and returns nothing) when the fetch fails.
-QList<platform::PersistentHistoryTransaction>
-fetchAfter(platform::PersistentStoreCoordinator& coordinator,
-           const std::optional<platform::PersistentHistoryToken>& token,
-           const std::optional<platform::Predicate>& predicate = std::nullopt);
+QList<platform::PersistentHistoryTransaction> fetchAfter(platform::PersistentStoreCoordinator& coordinator,
+    const std::optional<platform::PersistentHistoryToken>& token,
+    const std::optional<platform::Predicate>& predicate = std::nullopt);
 
 // "Entity#pk insert", "Entity#pk update key1,key2", "Entity#pk delete",
 // sorted, for comparing a transaction's changes with a table.

@@ -29,11 +29,16 @@ const ManagedObjectModel& tombstoneModel()
     static const ManagedObjectModel model = [] {
         QByteArray json(testgraph::journalModelJSON());
         const char* const kept[] = {
-            R"({"name": "title", "type": "string")",      R"({"name": "count", "type": "integer32")",
-            R"({"name": "score", "type": "double")",      R"({"name": "starred", "type": "boolean")",
-            R"({"name": "created", "type": "date")",      R"({"name": "link", "type": "uri")",
-            R"({"name": "payload", "type": "binary")",    R"({"name": "ident", "type": "uuid")",
-            R"({"name": "scratch", "type": "string")",    R"({"name": "name", "type": "string"})",
+            R"({"name": "title", "type": "string")",
+            R"({"name": "count", "type": "integer32")",
+            R"({"name": "score", "type": "double")",
+            R"({"name": "starred", "type": "boolean")",
+            R"({"name": "created", "type": "date")",
+            R"({"name": "link", "type": "uri")",
+            R"({"name": "payload", "type": "binary")",
+            R"({"name": "ident", "type": "uuid")",
+            R"({"name": "scratch", "type": "string")",
+            R"({"name": "name", "type": "string"})",
             R"({"name": "weight", "type": "integer64")",
         };
         for (const char* attribute : kept) {
@@ -85,7 +90,7 @@ protected:
     }
 
     QString path = storetest::newStorePath("history-tombstones");
-    PersistentStoreCoordinator coordinator{tombstoneModel()};
+    PersistentStoreCoordinator coordinator { tombstoneModel() };
 };
 
 TEST_F(HistoryTombstones, a_deleted_object_leaves_its_kept_attributes_as_stored_before_the_delete)
@@ -118,21 +123,21 @@ TEST_F(HistoryTombstones, a_deleted_object_leaves_its_kept_attributes_as_stored_
 
     const QList<PersistentHistoryTransaction> transactions = fetchAfter(coordinator, std::nullopt);
     ASSERT_EQ(transactions.size(), 3);
-    for (int i : {0, 1}) {
+    for (int i : { 0, 1 }) {
         ASSERT_EQ(transactions.at(i).changes.size(), 1) << i;
         EXPECT_TRUE(transactions.at(i).changes.first().tombstone.isEmpty()) << "inserts and updates keep nothing";
     }
     const QList<PersistentHistoryChange> deletes = deletesOf(transactions.at(2));
     ASSERT_EQ(deletes.size(), 1);
-    const QVariantMap expected{
-        {QStringLiteral("title"), QStringLiteral("Final")},
-        {QStringLiteral("count"), QVariant::fromValue<qint64>(42)},
-        {QStringLiteral("score"), 0.1 + 0.2},
-        {QStringLiteral("starred"), true},
-        {QStringLiteral("created"), created},
-        {QStringLiteral("link"), link},
-        {QStringLiteral("payload"), payload},
-        {QStringLiteral("ident"), ident},
+    const QVariantMap expected {
+        { QStringLiteral("title"), QStringLiteral("Final") },
+        { QStringLiteral("count"), QVariant::fromValue<qint64>(42) },
+        { QStringLiteral("score"), 0.1 + 0.2 },
+        { QStringLiteral("starred"), true },
+        { QStringLiteral("created"), created },
+        { QStringLiteral("link"), link },
+        { QStringLiteral("payload"), payload },
+        { QStringLiteral("ident"), ident },
     };
     EXPECT_EQ(typed(deletes.first().tombstone), typed(expected));
     EXPECT_EQ(deletes.first().tombstone, expected);
@@ -147,20 +152,21 @@ TEST_F(HistoryTombstones, kept_values_come_back_exactly_at_the_edges_of_each_kin
         QVariant value;
     };
     const Case cases[] = {
-        {"no value", "Entry", "title", QVariant()},
-        {"empty text is not null", "Entry", "title", QString(QLatin1String(""))},
-        {"text beyond Latin-1", "Entry", "title", QStringLiteral("Ünïcødé \U0001F4D3 \"quoted\" {json}")},
-        {"smallest 32-bit integer", "Entry", "count", QVariant::fromValue<qint64>(std::numeric_limits<qint32>::min())},
-        {"largest 64-bit integer", "Tag", "weight", QVariant::fromValue<qint64>(std::numeric_limits<qint64>::max())},
-        {"smallest 64-bit integer", "Tag", "weight", QVariant::fromValue<qint64>(std::numeric_limits<qint64>::min())},
-        {"integer a double cannot hold", "Tag", "weight", QVariant::fromValue<qint64>((qint64(1) << 53) + 1)},
-        {"false", "Entry", "starred", false},
-        {"smallest double", "Entry", "score", std::numeric_limits<double>::denorm_min()},
-        {"infinity", "Entry", "score", -std::numeric_limits<double>::infinity()},
-        {"date before 1970", "Entry", "created", utc("1901-12-13T20:45:52.123Z")},
-        {"far date", "Entry", "created", utc("9999-12-31T23:59:59.999Z")},
-        {"empty data", "Entry", "payload", QByteArray("")},
-        {"nil UUID", "Entry", "ident", QUuid()},
+        { "no value", "Entry", "title", QVariant() },
+        { "empty text is not null", "Entry", "title", QString(QLatin1String("")) },
+        { "text beyond Latin-1", "Entry", "title", QStringLiteral("Ünïcødé \U0001F4D3 \"quoted\" {json}") },
+        { "smallest 32-bit integer", "Entry", "count",
+            QVariant::fromValue<qint64>(std::numeric_limits<qint32>::min()) },
+        { "largest 64-bit integer", "Tag", "weight", QVariant::fromValue<qint64>(std::numeric_limits<qint64>::max()) },
+        { "smallest 64-bit integer", "Tag", "weight", QVariant::fromValue<qint64>(std::numeric_limits<qint64>::min()) },
+        { "integer a double cannot hold", "Tag", "weight", QVariant::fromValue<qint64>((qint64(1) << 53) + 1) },
+        { "false", "Entry", "starred", false },
+        { "smallest double", "Entry", "score", std::numeric_limits<double>::denorm_min() },
+        { "infinity", "Entry", "score", -std::numeric_limits<double>::infinity() },
+        { "date before 1970", "Entry", "created", utc("1901-12-13T20:45:52.123Z") },
+        { "far date", "Entry", "created", utc("9999-12-31T23:59:59.999Z") },
+        { "empty data", "Entry", "payload", QByteArray("") },
+        { "nil UUID", "Entry", "ident", QUuid() },
     };
     auto context = newContext(coordinator);
     for (const Case& c : cases) {
@@ -191,7 +197,7 @@ TEST_F(HistoryTombstones, a_batch_delete_keeps_the_values_of_each_row_it_deletes
     ManagedObject* journal = context->insertNewObjectForEntityForName(QStringLiteral("Journal"));
     journal->setValueForKey(QStringLiteral("name"), QStringLiteral("not kept"));
     QList<ManagedObject*> tags;
-    for (const auto& [name, weight] : {std::pair{"work", 3}, {"home", 9}, {"travel", 1}}) {
+    for (const auto& [name, weight] : { std::pair { "work", 3 }, { "home", 9 }, { "travel", 1 } }) {
         tags.append(context->insertNewObjectForEntityForName(QStringLiteral("Tag")));
         tags.last()->setValueForKey(QStringLiteral("name"), QString::fromLatin1(name));
         tags.last()->setValueForKey(QStringLiteral("weight"), weight);
@@ -201,8 +207,8 @@ TEST_F(HistoryTombstones, a_batch_delete_keeps_the_values_of_each_row_it_deletes
 
     BatchDeleteRequest removeTags;
     removeTags.entityName = QStringLiteral("Tag");
-    removeTags.predicate = Predicate::comparison(Expression::keyPath(QStringLiteral("weight")),
-                                                 PredicateOperatorType::GreaterThan, Expression::constant(2));
+    removeTags.predicate = Predicate::comparison(
+        Expression::keyPath(QStringLiteral("weight")), PredicateOperatorType::GreaterThan, Expression::constant(2));
     ASSERT_TRUE(coordinator.executeBatchDelete(removeTags).ok());
     BatchDeleteRequest removeJournals;
     removeJournals.entityName = QStringLiteral("Journal");
@@ -212,12 +218,14 @@ TEST_F(HistoryTombstones, a_batch_delete_keeps_the_values_of_each_row_it_deletes
     ASSERT_EQ(transactions.size(), 2);
     QMap<QString, QVariantMap> byObject;
     for (const PersistentHistoryChange& change : deletesOf(transactions.at(0)))
-        byObject.insert(QStringLiteral("%1#%2").arg(change.changedObjectID.entityName()).arg(
-                            change.changedObjectID.primaryKey()),
-                        change.tombstone);
-    const QMap<QString, QVariantMap> expected{
-        {label(tags[0]), {{QStringLiteral("name"), QStringLiteral("work")}, {QStringLiteral("weight"), qint64(3)}}},
-        {label(tags[1]), {{QStringLiteral("name"), QStringLiteral("home")}, {QStringLiteral("weight"), qint64(9)}}},
+        byObject.insert(
+            QStringLiteral("%1#%2").arg(change.changedObjectID.entityName()).arg(change.changedObjectID.primaryKey()),
+            change.tombstone);
+    const QMap<QString, QVariantMap> expected {
+        { label(tags[0]),
+            { { QStringLiteral("name"), QStringLiteral("work") }, { QStringLiteral("weight"), qint64(3) } } },
+        { label(tags[1]),
+            { { QStringLiteral("name"), QStringLiteral("home") }, { QStringLiteral("weight"), qint64(9) } } },
     };
     EXPECT_EQ(byObject, expected);
     const QList<PersistentHistoryChange> journals = deletesOf(transactions.at(1));
@@ -231,8 +239,8 @@ void dropTombstoneColumn(const QString& path)
 {
     QMResult<std::unique_ptr<StoreConnection>> db = StoreConnection::open(path, SQLiteConnection::OpenMode::ReadWrite);
     ASSERT_TRUE(db.ok()) << db.error().description().toStdString();
-    const QMResult<QList<QVariantList>> dropped =
-        (*db)->query(QStringLiteral("ALTER TABLE Z_CHANGE DROP COLUMN Z_TOMBSTONE"));
+    const QMResult<QList<QVariantList>> dropped
+        = (*db)->query(QStringLiteral("ALTER TABLE Z_CHANGE DROP COLUMN Z_TOMBSTONE"));
     ASSERT_TRUE(dropped.ok()) << dropped.error().description().toStdString();
 }
 
@@ -242,8 +250,8 @@ bool hasTombstoneColumn(const QString& path)
     EXPECT_TRUE(db.ok());
     if (!db.ok())
         return false;
-    const QMResult<QList<QVariantList>> found = (*db)->query(
-        QStringLiteral("SELECT COUNT(*) FROM pragma_table_info('Z_CHANGE') WHERE name = 'Z_TOMBSTONE'"));
+    const QMResult<QList<QVariantList>> found
+        = (*db)->query(QStringLiteral("SELECT COUNT(*) FROM pragma_table_info('Z_CHANGE') WHERE name = 'Z_TOMBSTONE'"));
     EXPECT_TRUE(found.ok());
     return found.ok() && found->first().first().toLongLong() == 1;
 }
@@ -269,10 +277,10 @@ TEST(HistoryTombstoneUpgrade, an_older_store_gains_tombstones_when_opened_and_ke
     // Read-only, the store cannot be upgraded; its history still reads.
     {
         PersistentStoreCoordinator reader(tombstoneModel());
-        ASSERT_TRUE(storetest::addStore(reader, path, {{NSReadOnlyPersistentStoreOption, true}}));
+        ASSERT_TRUE(storetest::addStore(reader, path, { { NSReadOnlyPersistentStoreOption, true } }));
         const QList<PersistentHistoryTransaction> transactions = fetchAfter(reader, std::nullopt);
         ASSERT_EQ(transactions.size(), 2);
-        EXPECT_EQ(describeChanges(transactions.at(1)), QStringList{oldTag + " delete"});
+        EXPECT_EQ(describeChanges(transactions.at(1)), QStringList { oldTag + " delete" });
     }
     EXPECT_FALSE(hasTombstoneColumn(path));
 
@@ -290,13 +298,13 @@ TEST(HistoryTombstoneUpgrade, an_older_store_gains_tombstones_when_opened_and_ke
 
     const QList<PersistentHistoryTransaction> transactions = fetchAfter(coordinator, std::nullopt);
     ASSERT_EQ(transactions.size(), 4);
-    const QList<QStringList> expected{{oldTag + " insert"}, {oldTag + " delete"}, {newTag + " insert"},
-                                      {newTag + " delete"}};
+    const QList<QStringList> expected { { oldTag + " insert" }, { oldTag + " delete" }, { newTag + " insert" },
+        { newTag + " delete" } };
     for (qsizetype i = 0; i < expected.size(); ++i)
         EXPECT_EQ(describeChanges(transactions.at(i)), expected.at(i)) << i;
     EXPECT_TRUE(transactions.at(1).changes.first().tombstone.isEmpty()) << "recorded before tombstones";
     EXPECT_EQ(transactions.at(3).changes.first().tombstone,
-              (QVariantMap{{QStringLiteral("name"), QStringLiteral("new")}, {QStringLiteral("weight"), QVariant()}}));
+        (QVariantMap { { QStringLiteral("name"), QStringLiteral("new") }, { QStringLiteral("weight"), QVariant() } }));
 }
 
 } // namespace

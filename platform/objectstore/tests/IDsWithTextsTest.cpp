@@ -30,7 +30,10 @@ const ManagedObjectModel& itemsModel()
 
 class IDsWithTextsTest : public ContextTest {
 protected:
-    IDsWithTextsTest() : ContextTest(itemsModel()) {}
+    IDsWithTextsTest()
+        : ContextTest(itemsModel())
+    {
+    }
 };
 
 struct Row {
@@ -45,10 +48,18 @@ TEST_F(IDsWithTextsTest, each_id_comes_with_its_own_text_and_entity_in_sort_orde
     // Runs of equal labels that cross entity changes, a null between equal
     // labels, empty labels beside nulls, and a label that comes back later.
     const QList<Row> rows {
-        {"Photo", QStringLiteral("a")}, {"Audio", QStringLiteral("a")}, {"Audio", std::nullopt},
-        {"Audio", QStringLiteral("a")}, {"Photo", QString(QLatin1String(""))}, {"Photo", std::nullopt},
-        {"Audio", std::nullopt},        {"Audio", QString(QLatin1String(""))}, {"Photo", QStringLiteral("b")},
-        {"Photo", QStringLiteral("b")}, {"Audio", QStringLiteral("a")},        {"Photo", QStringLiteral("\u00e9t\u00e9")},
+        { "Photo", QStringLiteral("a") },
+        { "Audio", QStringLiteral("a") },
+        { "Audio", std::nullopt },
+        { "Audio", QStringLiteral("a") },
+        { "Photo", QString(QLatin1String("")) },
+        { "Photo", std::nullopt },
+        { "Audio", std::nullopt },
+        { "Audio", QString(QLatin1String("")) },
+        { "Photo", QStringLiteral("b") },
+        { "Photo", QStringLiteral("b") },
+        { "Audio", QStringLiteral("a") },
+        { "Photo", QStringLiteral("\u00e9t\u00e9") },
     };
     QList<ManagedObjectID> expectedIDs;
     {
@@ -66,11 +77,11 @@ TEST_F(IDsWithTextsTest, each_id_comes_with_its_own_text_and_entity_in_sort_orde
             expectedIDs.append(item->objectID());
     }
 
-    for (const bool ascending : {true, false}) {
+    for (const bool ascending : { true, false }) {
         auto context = newContext();
         FetchRequest request;
         request.entityName = "Item";
-        request.sortDescriptors = {SortDescriptor{"rank", ascending, false}};
+        request.sortDescriptors = { SortDescriptor { "rank", ascending, false } };
         request.resultType = FetchRequestResultType::ManagedObjectIDs;
         request.textBesideIDs = "label";
         QMResult<FetchRequestResult> result = context->executeFetchRequest(request);

@@ -62,8 +62,8 @@ TEST_F(InverseUpkeepTest, linking_to_a_saved_object_does_not_load_its_members)
     // Only the journal, the tag and the new entry: no saved entry was loaded.
     EXPECT_EQ(context->registeredObjects().size(), 3);
     // Once read, the members are the saved ones plus the new entry.
-    EXPECT_EQ(titles(j->objectsForKey("entries")), QStringList({"e0", "e1", "e2", "new"}));
-    EXPECT_EQ(titles(t->objectsForKey("entries")), QStringList({"e0", "new"}));
+    EXPECT_EQ(titles(j->objectsForKey("entries")), QStringList({ "e0", "e1", "e2", "new" }));
+    EXPECT_EQ(titles(t->objectsForKey("entries")), QStringList({ "e0", "new" }));
 }
 
 TEST_F(InverseUpkeepTest, unloaded_side_changes_show_as_updates_and_are_saved)
@@ -78,9 +78,8 @@ TEST_F(InverseUpkeepTest, unloaded_side_changes_show_as_updates_and_are_saved)
     EXPECT_TRUE(context->updatedObjects().contains(j));
 
     QVariantList updatedIDs;
-    auto token = context->notificationCenter().addObserver(
-        ManagedObjectContextDidSaveNotification, context.get(), Executor(),
-        [&](const Notification& n) { updatedIDs = n.userInfo.value(NSUpdatedObjectsKey).toList(); });
+    auto token = context->notificationCenter().addObserver(ManagedObjectContextDidSaveNotification, context.get(),
+        Executor(), [&](const Notification& n) { updatedIDs = n.userInfo.value(NSUpdatedObjectsKey).toList(); });
     saveOrFail(*context);
     EXPECT_TRUE(updatedIDs.contains(QVariant::fromValue(journalJ)));
     EXPECT_TRUE(updatedIDs.contains(QVariant::fromValue(journalK)));
@@ -88,8 +87,8 @@ TEST_F(InverseUpkeepTest, unloaded_side_changes_show_as_updates_and_are_saved)
     EXPECT_FALSE(context->hasChanges());
 
     auto fresh = newContext();
-    EXPECT_EQ(titles(fresh->objectWithID(journalJ)->objectsForKey("entries")), QStringList({"e0", "e2"}));
-    EXPECT_EQ(titles(fresh->objectWithID(journalK)->objectsForKey("entries")), QStringList({"e1"}));
+    EXPECT_EQ(titles(fresh->objectWithID(journalJ)->objectsForKey("entries")), QStringList({ "e0", "e2" }));
+    EXPECT_EQ(titles(fresh->objectWithID(journalK)->objectsForKey("entries")), QStringList({ "e1" }));
 }
 
 TEST_F(InverseUpkeepTest, removal_from_an_unloaded_side_applies_when_it_loads)
@@ -100,7 +99,7 @@ TEST_F(InverseUpkeepTest, removal_from_an_unloaded_side_applies_when_it_loads)
     ManagedObject* e0 = context->objectWithID(entryIDs.value("e0"));
     e0->setValueForKey("journal", QVariant());
     e0->removeObject("tags", t);
-    EXPECT_EQ(titles(j->objectsForKey("entries")), QStringList({"e1", "e2"}));
+    EXPECT_EQ(titles(j->objectsForKey("entries")), QStringList({ "e1", "e2" }));
     EXPECT_TRUE(t->objectsForKey("entries").isEmpty());
 }
 
@@ -113,7 +112,7 @@ TEST_F(InverseUpkeepTest, rollback_and_refresh_drop_unloaded_side_changes)
     e1->setValueForKey("journal", QVariant::fromValue(k));
     context->rollback();
     EXPECT_FALSE(context->hasChanges());
-    EXPECT_EQ(titles(j->objectsForKey("entries")), QStringList({"e0", "e1", "e2"}));
+    EXPECT_EQ(titles(j->objectsForKey("entries")), QStringList({ "e0", "e1", "e2" }));
     EXPECT_TRUE(k->objectsForKey("entries").isEmpty());
 
     auto other = newContext();
@@ -143,8 +142,8 @@ TEST_F(InverseUpkeepTest, merged_updates_load_together_when_next_read)
     writer.setPersistentStoreCoordinator(&elsewhere);
     writer.setNotificationCenter(center);
     Notification saved;
-    auto token = center.addObserver(ManagedObjectContextDidSaveNotification, &writer, Executor(),
-                                    [&](const Notification& n) { saved = n; });
+    auto token = center.addObserver(
+        ManagedObjectContextDidSaveNotification, &writer, Executor(), [&](const Notification& n) { saved = n; });
     writer.performAndWait([&] {
         for (const ManagedObjectID& id : std::as_const(entryIDs)) {
             ManagedObject* e = writer.objectWithID(

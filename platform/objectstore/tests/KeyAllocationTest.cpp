@@ -34,7 +34,10 @@ const ManagedObjectModel& inheritanceModel()
 
 class KeyAllocationTest : public ContextTest {
 protected:
-    KeyAllocationTest() : ContextTest(inheritanceModel()) {}
+    KeyAllocationTest()
+        : ContextTest(inheritanceModel())
+    {
+    }
 
     // The key counter of `root`'s table, read from the store file.
     qint64 counter(const QString& root)
@@ -44,8 +47,8 @@ protected:
         const int number = SchemaMapping(inheritanceModel()).entityNumber(inheritanceModel().entityNamed(root));
         if (!db.ok())
             return -1;
-        QMResult<SQLiteStatement> statement =
-            (*db)->prepare(QStringLiteral("SELECT Z_MAX FROM Z_PRIMARYKEY WHERE Z_ENT = ?1"));
+        QMResult<SQLiteStatement> statement
+            = (*db)->prepare(QStringLiteral("SELECT Z_MAX FROM Z_PRIMARYKEY WHERE Z_ENT = ?1"));
         EXPECT_TRUE(statement.ok());
         if (!statement.ok() || !statement->bind(1, number).ok())
             return -1;
@@ -65,7 +68,7 @@ TEST_F(KeyAllocationTest, a_save_gives_each_table_consecutive_unique_keys)
     ManagedObject* note = context->insertNewObjectForEntityForName("Note");
     // Photo and Audio share Item's table, and so its keys.
     QList<ManagedObject*> items;
-    for (const char* entity : {"Photo", "Audio", "Photo", "Audio", "Audio"}) {
+    for (const char* entity : { "Photo", "Audio", "Photo", "Audio", "Audio" }) {
         ManagedObject* item = context->insertNewObjectForEntityForName(entity);
         item->setValueForKey("note", QVariant::fromValue(note));
         items.append(item);
@@ -137,8 +140,8 @@ TEST_F(KeyAllocationTest, obtained_ids_follow_the_given_order_per_table)
     const qint64 itemsBefore = counter("Item");
     const qint64 notesBefore = counter("Note");
     const ManagedObjectID kept = ManagedObjectID::permanent("Note", 42, store->identifier());
-    const QList<ManagedObjectID> given{ManagedObjectID::temporary("Audio"), kept, ManagedObjectID::temporary("Note"),
-                                       ManagedObjectID::temporary("Photo")};
+    const QList<ManagedObjectID> given { ManagedObjectID::temporary("Audio"), kept, ManagedObjectID::temporary("Note"),
+        ManagedObjectID::temporary("Photo") };
     const QMResult<QList<ManagedObjectID>> ids = coordinator.obtainPermanentIDs(given);
     ASSERT_TRUE(ids.ok()) << ids.error().description().toStdString();
     ASSERT_EQ(ids->size(), given.size());
@@ -149,8 +152,8 @@ TEST_F(KeyAllocationTest, obtained_ids_follow_the_given_order_per_table)
     EXPECT_EQ(counter("Item"), itemsBefore + 2);
 
     // An abstract entity fails the whole call; no key is used.
-    const QMResult<QList<ManagedObjectID>> abstract =
-        coordinator.obtainPermanentIDs({ManagedObjectID::temporary("Photo"), ManagedObjectID::temporary("Item")});
+    const QMResult<QList<ManagedObjectID>> abstract
+        = coordinator.obtainPermanentIDs({ ManagedObjectID::temporary("Photo"), ManagedObjectID::temporary("Item") });
     EXPECT_TRUE(storetest::failedWith(abstract, ObjectStoreErrorDomain, ValueConversionError));
     EXPECT_EQ(counter("Item"), itemsBefore + 2);
 }

@@ -12,7 +12,7 @@ namespace {
 
 std::shared_ptr<const PropertyKeys> entryKeys()
 {
-    static const auto keys = std::make_shared<const PropertyKeys>(QStringList{"title", "count", "journal"});
+    static const auto keys = std::make_shared<const PropertyKeys>(QStringList { "title", "count", "journal" });
     return keys;
 }
 
@@ -24,7 +24,7 @@ TEST(KeyedValuesTest, tells_a_present_null_from_an_absent_slot)
     EXPECT_TRUE(values.contains("title"));
     EXPECT_FALSE(values.contains("count"));
     EXPECT_EQ(values.size(), 1);
-    EXPECT_EQ(values.keys(), QStringList{"title"});
+    EXPECT_EQ(values.keys(), QStringList { "title" });
     EXPECT_EQ(values.value("count", 7), QVariant(7));
     EXPECT_EQ(values.value("title", 7), QVariant());
     EXPECT_TRUE(values.remove("title"));
@@ -48,7 +48,7 @@ TEST(KeyedValuesTest, names_outside_the_table_are_kept_and_the_shared_table_is_u
     PropertyValues bare;
     bare.insert("a", 1);
     bare.insert("b", 2);
-    EXPECT_EQ(bare.toHash(), (QHash<QString, QVariant>{{"a", 1}, {"b", 2}}));
+    EXPECT_EQ(bare.toHash(), (QHash<QString, QVariant> { { "a", 1 }, { "b", 2 } }));
 }
 
 TEST(KeyedValuesTest, equal_when_the_same_names_hold_equal_values_whatever_the_tables)
@@ -59,12 +59,12 @@ TEST(KeyedValuesTest, equal_when_the_same_names_hold_equal_values_whatever_the_t
         QHash<QString, QVariant> right;
         bool equal;
     };
-    const QList<Case> cases{
-        {"same values", {{"title", "a"}, {"count", 1}}, {{"count", 1}, {"title", "a"}}, true},
-        {"null versus absent", {{"title", QVariant()}}, {}, false},
-        {"different value", {{"title", "a"}}, {{"title", "b"}}, false},
-        {"extra name", {{"title", "a"}}, {{"title", "a"}, {"mood", 1}}, false},
-        {"both empty", {}, {}, true},
+    const QList<Case> cases {
+        { "same values", { { "title", "a" }, { "count", 1 } }, { { "count", 1 }, { "title", "a" } }, true },
+        { "null versus absent", { { "title", QVariant() } }, {}, false },
+        { "different value", { { "title", "a" } }, { { "title", "b" } }, false },
+        { "extra name", { { "title", "a" } }, { { "title", "a" }, { "mood", 1 } }, false },
+        { "both empty", {}, {}, true },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -96,8 +96,8 @@ TEST(KeyedValuesTest, erasing_while_iterating_visits_every_remaining_value_once)
         else
             ++it;
     }
-    EXPECT_EQ(seen, (QStringList{"title", "count", "journal", "extra"}));
-    EXPECT_EQ(values.toHash(), (QHash<QString, int>{{"title", 1}, {"journal", 3}}));
+    EXPECT_EQ(seen, (QStringList { "title", "count", "journal", "extra" }));
+    EXPECT_EQ(values.toHash(), (QHash<QString, int> { { "title", 1 }, { "journal", 3 } }));
 }
 
 TEST(KeyedValuesTest, copies_share_until_one_changes)
@@ -113,7 +113,7 @@ TEST(KeyedValuesTest, copies_share_until_one_changes)
     original.clear();
     EXPECT_EQ(copy.value("title"), QVariant(QStringLiteral("second")));
     // Slots of another table are found by name.
-    const auto reordered = std::make_shared<const PropertyKeys>(QStringList{"count", "title"});
+    const auto reordered = std::make_shared<const PropertyKeys>(QStringList { "count", "title" });
     EXPECT_EQ(copy.valueForSlot(reordered, 0), QVariant(5));
     copy.setForSlot(reordered, 1, QStringLiteral("third"));
     EXPECT_EQ(copy.value("title"), QVariant(QStringLiteral("third")));

@@ -129,7 +129,8 @@ TEST_F(LargeToManyTest, a_save_writes_added_and_removed_members_on_both_sides)
     const struct {
         int entry;
         qsizetype tags;
-    } inverses[] = {{0, 0}, {1, 1}, {3, 0}, {memberCount - 1, 1}, {memberCount, 2}, {memberCount + 49, 2}};
+    } inverses[]
+        = { { 0, 0 }, { 1, 1 }, { 3, 0 }, { memberCount - 1, 1 }, { memberCount, 2 }, { memberCount + 49, 2 } };
     for (const auto& inverse : inverses) {
         const QList<ManagedObject*> tags = reader->objectWithID(entryIDs.at(inverse.entry))->objectsForKey("tags");
         EXPECT_EQ(tags.size(), inverse.tags) << "e" << inverse.entry;
@@ -193,7 +194,7 @@ TEST_F(LargeToManyTest, fetches_with_many_pending_changes_check_the_fetched_enti
         request.entityName = "Tag";
         request.predicate = predicate;
         request.substitutionVariables = variables;
-        request.sortDescriptors = {SortDescriptor{"name", true}};
+        request.sortDescriptors = { SortDescriptor { "name", true } };
         return fetchTitles(*context, request, "name");
     };
     const struct {
@@ -202,15 +203,15 @@ TEST_F(LargeToManyTest, fetches_with_many_pending_changes_check_the_fetched_enti
         QVariantMap variables;
         QStringList names;
     } cases[] = {
-        {"unchanged name, changed members", Expression::keyPath("name").equalTo(QStringLiteral("T1")), {}, {"T1"}},
-        {"renamed here", Expression::keyPath("name").equalTo(QStringLiteral("renamed")), {}, {"renamed"}},
-        {"inserted under a saved tag's old name", Expression::keyPath("name").equalTo(QStringLiteral("T0")), {},
-         {"T0"}},
-        {"bound variable", Expression::keyPath("name").equalTo(Expression::variable("N")),
-         {{"N", QStringLiteral("T2")}}, {"T2"}},
-        {"unbound variable matches no name", Expression::keyPath("name").equalTo(Expression::variable("N")), {}, {}},
-        {"through changed members", Expression::keyPath("entries.title").any().equalTo(QStringLiteral("T1")), {},
-         {"T1", "T2", "T3", "renamed"}},
+        { "unchanged name, changed members", Expression::keyPath("name").equalTo(QStringLiteral("T1")), {}, { "T1" } },
+        { "renamed here", Expression::keyPath("name").equalTo(QStringLiteral("renamed")), {}, { "renamed" } },
+        { "inserted under a saved tag's old name", Expression::keyPath("name").equalTo(QStringLiteral("T0")), {},
+            { "T0" } },
+        { "bound variable", Expression::keyPath("name").equalTo(Expression::variable("N")),
+            { { "N", QStringLiteral("T2") } }, { "T2" } },
+        { "unbound variable matches no name", Expression::keyPath("name").equalTo(Expression::variable("N")), {}, {} },
+        { "through changed members", Expression::keyPath("entries.title").any().equalTo(QStringLiteral("T1")), {},
+            { "T1", "T2", "T3", "renamed" } },
     };
     for (const auto& c : cases)
         EXPECT_EQ(tagNames(c.predicate, c.variables), c.names) << c.label;
@@ -220,8 +221,11 @@ TEST(LargeOrderedToManyTest, another_order_of_an_ordered_relationship_is_a_chang
 {
     class Fixture : public ContextTest {
     public:
-        Fixture() : ContextTest(deleteRulesModel()) {}
-        void TestBody() override {}
+        Fixture()
+            : ContextTest(deleteRulesModel())
+        {
+        }
+        void TestBody() override { }
         using ContextTest::newContext;
         using ContextTest::saveOrFail;
         using ContextTest::SetUp;

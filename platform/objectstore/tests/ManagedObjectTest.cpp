@@ -86,8 +86,8 @@ TEST_F(ManagedObjectTest, existing_object_with_id_checks_the_row)
     EXPECT_FALSE((*found)->isFault());
     EXPECT_EQ((*found)->valueForKey("name").toString(), "Work");
 
-    const QList<ManagedObjectID> missing{ManagedObjectID::permanent("Journal", 999, store->identifier()),
-                                         ManagedObjectID::temporary("Journal")};
+    const QList<ManagedObjectID> missing { ManagedObjectID::permanent("Journal", 999, store->identifier()),
+        ManagedObjectID::temporary("Journal") };
     for (const ManagedObjectID& id : missing) {
         QMResult<ManagedObject*> gone = context->existingObjectWithID(id);
         ASSERT_FALSE(gone.ok()) << id.description().toStdString();
@@ -104,12 +104,12 @@ TEST_F(ManagedObjectTest, to_one_and_to_many_keep_their_inverses_in_step)
     ManagedObject* tag = context->insertNewObjectForEntityForName("Tag");
 
     entry->setValueForKey("journal", QVariant::fromValue(work));
-    EXPECT_EQ(work->objectsForKey("entries"), QList<ManagedObject*>{entry});
+    EXPECT_EQ(work->objectsForKey("entries"), QList<ManagedObject*> { entry });
 
     // Reassigning the to-one leaves the old owner's to-many.
     entry->setValueForKey("journal", QVariant::fromValue(home));
     EXPECT_TRUE(work->objectsForKey("entries").isEmpty());
-    EXPECT_EQ(home->objectsForKey("entries"), QList<ManagedObject*>{entry});
+    EXPECT_EQ(home->objectsForKey("entries"), QList<ManagedObject*> { entry });
 
     // Adding to a to-many sets the member's to-one and leaves the old owner.
     work->addObject("entries", entry);
@@ -118,14 +118,14 @@ TEST_F(ManagedObjectTest, to_one_and_to_many_keep_their_inverses_in_step)
 
     // Many-to-many: both sides.
     entry->addObject("tags", tag);
-    EXPECT_EQ(tag->objectsForKey("entries"), QList<ManagedObject*>{entry});
+    EXPECT_EQ(tag->objectsForKey("entries"), QList<ManagedObject*> { entry });
     tag->removeObject("entries", entry);
     EXPECT_TRUE(entry->objectsForKey("tags").isEmpty());
 
     // Objects of another entity or another context are refused.
     auto stranger = newContext();
     ManagedObject* foreignJournal = stranger->insertNewObjectForEntityForName("Journal");
-    for (ManagedObject* wrong : {tag, foreignJournal}) {
+    for (ManagedObject* wrong : { tag, foreignJournal }) {
         entry->setValueForKey("journal", QVariant::fromValue(wrong));
         EXPECT_EQ(entry->objectForKey("journal"), work);
     }
@@ -149,8 +149,8 @@ TEST_F(ManagedObjectTest, to_one_and_to_many_keep_their_inverses_in_step)
     EXPECT_EQ(savedEntry->objectForKey("journal"), savedHome);
     EXPECT_TRUE(savedWork->objectsForKey("entries").isEmpty());
     saveOrFail(*other);
-    EXPECT_EQ(*coordinator.destinationObjectIDs(home->objectID(), "entries"),
-              QList<ManagedObjectID>{entry->objectID()});
+    EXPECT_EQ(
+        *coordinator.destinationObjectIDs(home->objectID(), "entries"), QList<ManagedObjectID> { entry->objectID() });
     EXPECT_TRUE(coordinator.destinationObjectIDs(work->objectID(), "entries")->isEmpty());
 }
 
@@ -162,13 +162,13 @@ TEST_F(ManagedObjectTest, ordered_relationships_keep_positions_through_a_save)
     context.setPersistentStoreCoordinator(&rules);
     ManagedObject* owner = context.insertNewObjectForEntityForName("Owner");
     QList<ManagedObject*> items;
-    for (const char* name : {"a", "b", "c"}) {
+    for (const char* name : { "a", "b", "c" }) {
         items.append(context.insertNewObjectForEntityForName("Item"));
         items.last()->setValueForKey("name", QString::fromLatin1(name));
         owner->addObject("steps", items.last());
     }
     owner->insertObject("steps", items.at(2), 0); // c a b
-    EXPECT_EQ(owner->objectsForKey("steps"), (QList<ManagedObject*>{items[2], items[0], items[1]}));
+    EXPECT_EQ(owner->objectsForKey("steps"), (QList<ManagedObject*> { items[2], items[0], items[1] }));
     EXPECT_EQ(items[2]->objectForKey("stepOwner"), owner);
     ASSERT_TRUE(context.save().ok());
 
@@ -177,7 +177,7 @@ TEST_F(ManagedObjectTest, ordered_relationships_keep_positions_through_a_save)
     QStringList names;
     for (ManagedObject* item : reader.objectWithID(owner->objectID())->objectsForKey("steps"))
         names.append(item->valueForKey("name").toString());
-    EXPECT_EQ(names, (QStringList{"c", "a", "b"}));
+    EXPECT_EQ(names, (QStringList { "c", "a", "b" }));
 }
 
 TEST_F(ManagedObjectTest, change_tracking_and_committed_values)
@@ -196,9 +196,9 @@ TEST_F(ManagedObjectTest, change_tracking_and_committed_values)
     journal->setValueForKey("name", QStringLiteral("Play"));
     EXPECT_TRUE(journal->isUpdated());
     EXPECT_TRUE(context->hasChanges());
-    EXPECT_EQ(journal->changedValues(), (QVariantMap{{"name", QStringLiteral("Play")}}));
-    EXPECT_EQ(journal->committedValuesForKeys({"name"}), (QVariantMap{{"name", QStringLiteral("Work")}}));
-    EXPECT_EQ(context->updatedObjects(), QList<ManagedObject*>{journal});
+    EXPECT_EQ(journal->changedValues(), (QVariantMap { { "name", QStringLiteral("Play") } }));
+    EXPECT_EQ(journal->committedValuesForKeys({ "name" }), (QVariantMap { { "name", QStringLiteral("Work") } }));
+    EXPECT_EQ(context->updatedObjects(), QList<ManagedObject*> { journal });
 
     // Setting the saved value back leaves nothing to save.
     journal->setValueForKey("name", QStringLiteral("Work"));
@@ -210,8 +210,8 @@ TEST_F(ManagedObjectTest, change_tracking_and_committed_values)
     EXPECT_TRUE(fresh->isInserted());
     EXPECT_TRUE(fresh->objectID().isTemporaryID());
     EXPECT_EQ(fresh->valueForKey("hidden"), QVariant(false));
-    EXPECT_EQ(fresh->changedValues(), (QVariantMap{{"hidden", false}}));
-    EXPECT_EQ(context->insertedObjects(), QList<ManagedObject*>{fresh});
+    EXPECT_EQ(fresh->changedValues(), (QVariantMap { { "hidden", false } }));
+    EXPECT_EQ(context->insertedObjects(), QList<ManagedObject*> { fresh });
     saveOrFail(*context);
     EXPECT_FALSE(fresh->isInserted());
     EXPECT_FALSE(fresh->objectID().isTemporaryID());
@@ -238,57 +238,57 @@ TEST_F(ManagedObjectTest, changed_keys_and_key_queries_answer_as_changed_values)
         std::function<ManagedObject*(ManagedObjectContext&, ManagedObjectID)> make;
         QStringList keys;
     } cases[] = {
-        {"fault", [](ManagedObjectContext& c, ManagedObjectID id) { return c.objectWithID(id); }, {}},
-        {"loaded, unchanged",
-         [](ManagedObjectContext& c, ManagedObjectID id) {
-             ManagedObject* j = c.objectWithID(id);
-             j->objectsForKey("entries");
-             return j;
-         },
-         {}},
-        {"attribute changed",
-         [](ManagedObjectContext& c, ManagedObjectID id) {
-             ManagedObject* j = c.objectWithID(id);
-             j->setValueForKey("name", QStringLiteral("Play"));
-             return j;
-         },
-         {"name"}},
-        {"attribute changed back",
-         [](ManagedObjectContext& c, ManagedObjectID id) {
-             ManagedObject* j = c.objectWithID(id);
-             j->setValueForKey("name", QStringLiteral("Play"));
-             j->setValueForKey("name", QStringLiteral("Work"));
-             return j;
-         },
-         {}},
-        {"loaded to-many gains a member",
-         [](ManagedObjectContext& c, ManagedObjectID id) {
-             ManagedObject* j = c.objectWithID(id);
-             j->objectsForKey("entries");
-             ManagedObject* e = c.insertNewObjectForEntityForName("Entry");
-             e->setValueForKey("journal", QVariant::fromValue(j));
-             return j;
-         },
-         {"entries"}},
-        {"to-one cleared, attribute and to-many changed",
-         [](ManagedObjectContext& c, ManagedObjectID id) {
-             ManagedObject* e = c.objectWithID(id)->objectsForKey("entries").first();
-             e->setValueForKey("journal", QVariant());
-             e->setValueForKey("count", 40);
-             e->addObject("tags", c.insertNewObjectForEntityForName("Tag"));
-             return e;
-         },
-         {"count", "journal", "tags"}},
-        {"inserted: every set property",
-         [](ManagedObjectContext& c, ManagedObjectID id) {
-             ManagedObject* e = c.insertNewObjectForEntityForName("Entry");
-             e->setValueForKey("title", QStringLiteral("new"));
-             e->setValueForKey("starred", false);
-             e->setValueForKey("journal", QVariant::fromValue(c.objectWithID(id)));
-             e->setValueForKey("tags", QVariant::fromValue(QList<ManagedObject*>{}));
-             return e;
-         },
-         {"journal", "starred", "title"}},
+        { "fault", [](ManagedObjectContext& c, ManagedObjectID id) { return c.objectWithID(id); }, {} },
+        { "loaded, unchanged",
+            [](ManagedObjectContext& c, ManagedObjectID id) {
+                ManagedObject* j = c.objectWithID(id);
+                j->objectsForKey("entries");
+                return j;
+            },
+            {} },
+        { "attribute changed",
+            [](ManagedObjectContext& c, ManagedObjectID id) {
+                ManagedObject* j = c.objectWithID(id);
+                j->setValueForKey("name", QStringLiteral("Play"));
+                return j;
+            },
+            { "name" } },
+        { "attribute changed back",
+            [](ManagedObjectContext& c, ManagedObjectID id) {
+                ManagedObject* j = c.objectWithID(id);
+                j->setValueForKey("name", QStringLiteral("Play"));
+                j->setValueForKey("name", QStringLiteral("Work"));
+                return j;
+            },
+            {} },
+        { "loaded to-many gains a member",
+            [](ManagedObjectContext& c, ManagedObjectID id) {
+                ManagedObject* j = c.objectWithID(id);
+                j->objectsForKey("entries");
+                ManagedObject* e = c.insertNewObjectForEntityForName("Entry");
+                e->setValueForKey("journal", QVariant::fromValue(j));
+                return j;
+            },
+            { "entries" } },
+        { "to-one cleared, attribute and to-many changed",
+            [](ManagedObjectContext& c, ManagedObjectID id) {
+                ManagedObject* e = c.objectWithID(id)->objectsForKey("entries").first();
+                e->setValueForKey("journal", QVariant());
+                e->setValueForKey("count", 40);
+                e->addObject("tags", c.insertNewObjectForEntityForName("Tag"));
+                return e;
+            },
+            { "count", "journal", "tags" } },
+        { "inserted: every set property",
+            [](ManagedObjectContext& c, ManagedObjectID id) {
+                ManagedObject* e = c.insertNewObjectForEntityForName("Entry");
+                e->setValueForKey("title", QStringLiteral("new"));
+                e->setValueForKey("starred", false);
+                e->setValueForKey("journal", QVariant::fromValue(c.objectWithID(id)));
+                e->setValueForKey("tags", QVariant::fromValue(QList<ManagedObject*> {}));
+                return e;
+            },
+            { "journal", "starred", "title" } },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -345,7 +345,7 @@ TEST_F(ManagedObjectTest, entity_classes_are_made_for_their_entity)
     other->refreshObject(fault, false);
     other->deleteObject(fault);
     ASSERT_TRUE(other->save().ok());
-    EXPECT_EQ(lifecycle, (QStringList{"didTurnIntoFault", "prepareForDeletion:1", "willSave", "didSave"}));
+    EXPECT_EQ(lifecycle, (QStringList { "didTurnIntoFault", "prepareForDeletion:1", "willSave", "didSave" }));
     ManagedObject::registerClass("Tag", nullptr);
 }
 

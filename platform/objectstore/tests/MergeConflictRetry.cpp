@@ -11,8 +11,7 @@ QMStatus saveMergingConflicts(ManagedObjectContext& context, int maximumAttempts
     QMStatus saved;
     for (int attempt = 0; attempt < std::max(1, maximumAttempts); ++attempt) {
         saved = context.save();
-        if (saved || saved.error().domain() != QMCocoaErrorDomain ||
-            saved.error().code() != NSManagedObjectMergeError)
+        if (saved || saved.error().domain() != QMCocoaErrorDomain || saved.error().code() != NSManagedObjectMergeError)
             return saved;
         const QVariantList ids = saved.error().userInfo().value(ConflictingObjectIDsKey).toList();
         const QVariantList snapshots = saved.error().userInfo().value(ConflictingSnapshotsKey).toList();

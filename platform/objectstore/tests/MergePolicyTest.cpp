@@ -13,12 +13,18 @@ namespace {
 const char* policyName(MergePolicy policy)
 {
     switch (policy) {
-    case MergePolicy::None: return "None";
-    case MergePolicy::Error: return "Error";
-    case MergePolicy::MergeByPropertyStoreTrump: return "StoreTrump";
-    case MergePolicy::MergeByPropertyObjectTrump: return "ObjectTrump";
-    case MergePolicy::Overwrite: return "Overwrite";
-    case MergePolicy::Rollback: return "Rollback";
+    case MergePolicy::None:
+        return "None";
+    case MergePolicy::Error:
+        return "Error";
+    case MergePolicy::MergeByPropertyStoreTrump:
+        return "StoreTrump";
+    case MergePolicy::MergeByPropertyObjectTrump:
+        return "ObjectTrump";
+    case MergePolicy::Overwrite:
+        return "Overwrite";
+    case MergePolicy::Rollback:
+        return "Rollback";
     }
     return "?";
 }
@@ -62,7 +68,7 @@ struct Scenario {
 
     RowSnapshot storedEntry() { return storetest::rowOf(coordinator, entryID); }
 
-    PersistentStoreCoordinator coordinator{storetest::journalModel()};
+    PersistentStoreCoordinator coordinator { storetest::journalModel() };
     std::shared_ptr<PersistentStore> store;
     ManagedObjectID entryID;
     ManagedObjectID myJournal;
@@ -94,12 +100,12 @@ TEST_F(MergePolicyTest, each_policy_resolves_a_property_conflict)
         bool myJournalWins;
     };
     const Case cases[] = {
-        {MergePolicy::Error, false, "theirs", "b0", 2, false},
-        {MergePolicy::None, false, "theirs", "b0", 2, false},
-        {MergePolicy::MergeByPropertyStoreTrump, true, "theirs", "mine", 2, false},
-        {MergePolicy::MergeByPropertyObjectTrump, true, "mine", "mine", 2, true},
-        {MergePolicy::Overwrite, true, "mine", "mine", 1, true},
-        {MergePolicy::Rollback, true, "theirs", "b0", 2, false},
+        { MergePolicy::Error, false, "theirs", "b0", 2, false },
+        { MergePolicy::None, false, "theirs", "b0", 2, false },
+        { MergePolicy::MergeByPropertyStoreTrump, true, "theirs", "mine", 2, false },
+        { MergePolicy::MergeByPropertyObjectTrump, true, "mine", "mine", 2, true },
+        { MergePolicy::Overwrite, true, "mine", "mine", 1, true },
+        { MergePolicy::Rollback, true, "theirs", "b0", 2, false },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(policyName(c.policy));
@@ -168,23 +174,23 @@ TEST_F(MergePolicyTest, each_policy_resolves_a_deletion_conflict)
         Outcome outcome;
     };
     const Case cases[] = {
-        {MergePolicy::Error, Here::Delete, There::Update, Outcome::Fails},
-        {MergePolicy::MergeByPropertyStoreTrump, Here::Delete, There::Update, Outcome::RowGone},
-        {MergePolicy::MergeByPropertyObjectTrump, Here::Delete, There::Update, Outcome::RowGone},
-        {MergePolicy::Overwrite, Here::Delete, There::Update, Outcome::RowGone},
-        {MergePolicy::Rollback, Here::Delete, There::Update, Outcome::RowKeptWithTheirTitle},
-        {MergePolicy::Error, Here::Update, There::Delete, Outcome::Fails},
-        {MergePolicy::MergeByPropertyStoreTrump, Here::Update, There::Delete, Outcome::Fails},
-        {MergePolicy::MergeByPropertyObjectTrump, Here::Update, There::Delete, Outcome::Fails},
-        {MergePolicy::Overwrite, Here::Update, There::Delete, Outcome::Fails},
-        {MergePolicy::Rollback, Here::Update, There::Delete, Outcome::RowGone},
-        {MergePolicy::Error, Here::Delete, There::Delete, Outcome::Fails},
-        {MergePolicy::MergeByPropertyObjectTrump, Here::Delete, There::Delete, Outcome::RowGone},
-        {MergePolicy::Rollback, Here::Delete, There::Delete, Outcome::RowGone},
+        { MergePolicy::Error, Here::Delete, There::Update, Outcome::Fails },
+        { MergePolicy::MergeByPropertyStoreTrump, Here::Delete, There::Update, Outcome::RowGone },
+        { MergePolicy::MergeByPropertyObjectTrump, Here::Delete, There::Update, Outcome::RowGone },
+        { MergePolicy::Overwrite, Here::Delete, There::Update, Outcome::RowGone },
+        { MergePolicy::Rollback, Here::Delete, There::Update, Outcome::RowKeptWithTheirTitle },
+        { MergePolicy::Error, Here::Update, There::Delete, Outcome::Fails },
+        { MergePolicy::MergeByPropertyStoreTrump, Here::Update, There::Delete, Outcome::Fails },
+        { MergePolicy::MergeByPropertyObjectTrump, Here::Update, There::Delete, Outcome::Fails },
+        { MergePolicy::Overwrite, Here::Update, There::Delete, Outcome::Fails },
+        { MergePolicy::Rollback, Here::Update, There::Delete, Outcome::RowGone },
+        { MergePolicy::Error, Here::Delete, There::Delete, Outcome::Fails },
+        { MergePolicy::MergeByPropertyObjectTrump, Here::Delete, There::Delete, Outcome::RowGone },
+        { MergePolicy::Rollback, Here::Delete, There::Delete, Outcome::RowGone },
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << policyName(c.policy) << " here " << int(c.here) << " there "
-                                        << int(c.there));
+        SCOPED_TRACE(
+            testing::Message() << policyName(c.policy) << " here " << int(c.here) << " there " << int(c.there));
         Scenario pair(c.policy);
         ASSERT_TRUE(pair.store);
         const ManagedObjectID entryID = pair.entryID;

@@ -30,7 +30,6 @@ namespace {
 const char* kMigrationChildStoreVariable = "QM_MIGRATION_CHILD_STORE";
 constexpr int kEntries = 20000;
 
-
 } // namespace
 
 // Helper mode, run only by the test below.
@@ -39,7 +38,8 @@ TEST(MigrationCrashChild, DISABLED_MigrateStore)
     const char* path = std::getenv(kMigrationChildStoreVariable);
     if (!path)
         GTEST_SKIP();
-    PersistentStoreCoordinator coordinator(model(migrationfixtures::journalV2), {model(migrationfixtures::journalV1)});
+    PersistentStoreCoordinator coordinator(
+        model(migrationfixtures::journalV2), { model(migrationfixtures::journalV1) });
     ASSERT_TRUE(addStore(coordinator, QString::fromLocal8Bit(path), kMigrate));
 }
 
@@ -51,13 +51,11 @@ TEST(MigrationCrashSafety, killed_migration_leaves_the_old_or_the_new_store_inta
         ASSERT_TRUE(addStore(v1, templatePath));
         SaveRequest request;
         const ManagedObjectID journal = ManagedObjectID::temporary("Journal");
-        request.inserted.append({journal, 0, {{"name", QStringLiteral("big")}}});
+        request.inserted.append({ journal, 0, { { "name", QStringLiteral("big") } } });
         for (int i = 0; i < kEntries; ++i)
-            request.inserted.append({ManagedObjectID::temporary("Entry"), 0,
-                                     {{"title", QStringLiteral("entry %1").arg(i)},
-                                      {"body", QString(100, QChar('a' + i % 26))},
-                                      {"rating", qint64(i)},
-                                      {"journal", QVariant::fromValue(journal)}}});
+            request.inserted.append({ ManagedObjectID::temporary("Entry"), 0,
+                { { "title", QStringLiteral("entry %1").arg(i) }, { "body", QString(100, QChar('a' + i % 26)) },
+                    { "rating", qint64(i) }, { "journal", QVariant::fromValue(journal) } } });
         ASSERT_TRUE(v1.executeSave(request).ok());
     }
 
@@ -66,19 +64,20 @@ TEST(MigrationCrashSafety, killed_migration_leaves_the_old_or_the_new_store_inta
     int oldSeen = 0;
     int newSeen = 0;
     // Kill delays spread from "before it starts" to "after it is done".
-    const int delaysMs[] = {0, 40, 80, 120, 160, 220, 300, 400, 600, 900, 1400, 2500};
+    const int delaysMs[] = { 0, 40, 80, 120, 160, 220, 300, 400, 600, 900, 1400, 2500 };
     for (int delay : delaysMs) {
         SCOPED_TRACE(delay);
         const QString path = newStorePath("migration-crash");
         ASSERT_TRUE(QFile::copy(templatePath, path));
-        std::unique_ptr<QProcess> child =
-            testsupport::startSelf("MigrationCrashChild.DISABLED_MigrateStore", {{kMigrationChildStoreVariable, path}});
+        std::unique_ptr<QProcess> child = testsupport::startSelf(
+            "MigrationCrashChild.DISABLED_MigrateStore", { { kMigrationChildStoreVariable, path } });
         ASSERT_TRUE(child->waitForStarted(30000));
         testsupport::letTimePassBlocked(std::chrono::milliseconds(delay));
         child->kill();
         testsupport::finishSelf(*child);
 
-        QMResult<QVariantMap> metadata = PersistentStoreCoordinator::metadataForPersistentStoreOfType(SQLiteStoreType, path);
+        QMResult<QVariantMap> metadata
+            = PersistentStoreCoordinator::metadataForPersistentStoreOfType(SQLiteStoreType, path);
         ASSERT_TRUE(metadata.ok()) << metadata.error().description().toStdString();
         const bool isOld = isConfigurationCompatibleWithStoreMetadata(v1Model, *metadata);
         const bool isNew = isConfigurationCompatibleWithStoreMetadata(v2Model, *metadata);
@@ -93,7 +92,7 @@ TEST(MigrationCrashSafety, killed_migration_leaves_the_old_or_the_new_store_inta
             ASSERT_TRUE(check->step().ok());
             EXPECT_EQ(check->column(0).toString(), QStringLiteral("ok"));
         }
-        PersistentStoreCoordinator coordinator(v2Model, {v1Model});
+        PersistentStoreCoordinator coordinator(v2Model, { v1Model });
         ASSERT_TRUE(addStore(coordinator, path, kMigrate));
         RowFetch entries;
         entries.entityName = "Entry";
@@ -103,12 +102,13 @@ TEST(MigrationCrashSafety, killed_migration_leaves_the_old_or_the_new_store_inta
         EXPECT_EQ(counted->count, kEntries);
         RowFetch last;
         last.entityName = "Entry";
-        last.sortDescriptors = {{"rating", false}};
+        last.sortDescriptors = { { "rating", false } };
         last.fetchLimit = 1;
         QMResult<FetchResult> fetched = coordinator.fetchRows(last);
         ASSERT_TRUE(fetched.ok());
         ASSERT_EQ(fetched->snapshots.size(), 1);
-        EXPECT_EQ(fetched->snapshots.first().values.value("headline"), QVariant(QStringLiteral("entry %1").arg(kEntries - 1)));
+        EXPECT_EQ(fetched->snapshots.first().values.value("headline"),
+            QVariant(QStringLiteral("entry %1").arg(kEntries - 1)));
         EXPECT_TRUE(fetched->snapshots.first().values.value("journal").value<ManagedObjectID>().isValid());
     }
     // Not an assertion on timing: only a note of what the kills hit.

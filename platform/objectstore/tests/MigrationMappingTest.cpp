@@ -30,7 +30,6 @@ using namespace storetest;
 
 namespace {
 
-
 struct AttachmentStore {
     QString path;
     QString uuid;
@@ -51,17 +50,21 @@ AttachmentStore makeAttachmentStore(const QString& label)
         return s;
     s.uuid = store->identifier();
     const auto object = [](const ManagedObjectID& id) { return QVariant::fromValue(id); };
-    s.entryOne = insertRow(v1, "Entry", {{"title", QStringLiteral("one")}});
-    s.entryTwo = insertRow(v1, "Entry", {{"title", QStringLiteral("two")}});
-    s.photoOne = insertRow(v1, "Photo", {{"identifier", QStringLiteral("p1")}, {"width", qint64(640)},
-                                         {"order", qint64(0)}, {"entry", object(s.entryOne)}});
-    s.photoTwo = insertRow(v1, "Photo", {{"identifier", QStringLiteral("p2")}, {"width", qint64(800)},
-                                         {"order", qint64(2)}, {"entry", object(s.entryOne)}});
-    s.audioOne = insertRow(v1, "Audio", {{"identifier", QStringLiteral("a1")}, {"duration", 1.5},
-                                         {"order", qint64(1)}, {"entry", object(s.entryOne)}});
-    s.audioTwo = insertRow(v1, "Audio", {{"identifier", QStringLiteral("a2")}, {"duration", 9.0},
-                                         {"order", qint64(0)}, {"entry", object(s.entryTwo)}});
-    s.audioSilent = insertRow(v1, "Audio", {{"duration", 0.0}, {"entry", object(s.entryTwo)}});
+    s.entryOne = insertRow(v1, "Entry", { { "title", QStringLiteral("one") } });
+    s.entryTwo = insertRow(v1, "Entry", { { "title", QStringLiteral("two") } });
+    s.photoOne = insertRow(v1, "Photo",
+        { { "identifier", QStringLiteral("p1") }, { "width", qint64(640) }, { "order", qint64(0) },
+            { "entry", object(s.entryOne) } });
+    s.photoTwo = insertRow(v1, "Photo",
+        { { "identifier", QStringLiteral("p2") }, { "width", qint64(800) }, { "order", qint64(2) },
+            { "entry", object(s.entryOne) } });
+    s.audioOne = insertRow(v1, "Audio",
+        { { "identifier", QStringLiteral("a1") }, { "duration", 1.5 }, { "order", qint64(1) },
+            { "entry", object(s.entryOne) } });
+    s.audioTwo = insertRow(v1, "Audio",
+        { { "identifier", QStringLiteral("a2") }, { "duration", 9.0 }, { "order", qint64(0) },
+            { "entry", object(s.entryTwo) } });
+    s.audioSilent = insertRow(v1, "Audio", { { "duration", 0.0 }, { "entry", object(s.entryTwo) } });
     s.photoOneURI = v1.URIRepresentation(s.photoOne);
     return s;
 }
@@ -70,8 +73,8 @@ AttachmentStore makeAttachmentStore(const QString& label)
 // cannot express); the rest go through the default.
 class SkipUnidentifiedAudio : public EntityMigrationPolicy {
 public:
-    QMStatus createDestinationInstances(const MigrationObject& source, const EntityMapping& mapping,
-                                        MigrationManager& manager) override
+    QMStatus createDestinationInstances(
+        const MigrationObject& source, const EntityMapping& mapping, MigrationManager& manager) override
     {
         if (source.values.value("identifier").toString().isEmpty())
             return {};
@@ -86,35 +89,33 @@ MappingModel combineAttachments(bool audioKeepsKeys = false)
     entries.sourceEntityName = "Entry";
     entries.destinationEntityName = "Entry";
     entries.keepsSourcePrimaryKey = true;
-    entries.attributeMappings = {{"title", ValueExpression::keyPath("title")}};
+    entries.attributeMappings = { { "title", ValueExpression::keyPath("title") } };
 
     EntityMapping photos;
     photos.name = "PhotoToPhoto";
     photos.sourceEntityName = "Photo";
     photos.destinationEntityName = "Photo";
     photos.keepsSourcePrimaryKey = true;
-    photos.attributeMappings = {{"identifier", ValueExpression::keyPath("identifier")},
-                                {"width", ValueExpression::keyPath("width")},
-                                {"orderInEntry", ValueExpression::keyPath("order")}};
-    photos.relationshipMappings = {{"entry", ValueExpression::keyPath("entry")}};
+    photos.attributeMappings = { { "identifier", ValueExpression::keyPath("identifier") },
+        { "width", ValueExpression::keyPath("width") }, { "orderInEntry", ValueExpression::keyPath("order") } };
+    photos.relationshipMappings = { { "entry", ValueExpression::keyPath("entry") } };
 
     EntityMapping audios;
     audios.name = "AudioToAudio";
     audios.sourceEntityName = "Audio";
     audios.destinationEntityName = "Audio";
     audios.keepsSourcePrimaryKey = audioKeepsKeys;
-    audios.attributeMappings = {
-        {"identifier", ValueExpression::keyPath("identifier")},
-        {"duration", ValueExpression::keyPath("duration")},
+    audios.attributeMappings = { { "identifier", ValueExpression::keyPath("identifier") },
+        { "duration", ValueExpression::keyPath("duration") },
         // Audio comes after the photos of its entry.
-        {"orderInEntry", ValueExpression::function([](const MigrationObject& source, MigrationManager&) {
+        { "orderInEntry", ValueExpression::function([](const MigrationObject& source, MigrationManager&) {
              return QMResult<QVariant>(QVariant(source.values.value("order").toLongLong() + 100));
-         })}};
-    audios.relationshipMappings = {{"entry", ValueExpression::keyPath("entry")}};
+         }) } };
+    audios.relationshipMappings = { { "entry", ValueExpression::keyPath("entry") } };
     audios.policy = std::make_shared<SkipUnidentifiedAudio>();
 
     MappingModel mapping;
-    mapping.entityMappings = {entries, photos, audios};
+    mapping.entityMappings = { entries, photos, audios };
     return mapping;
 }
 
@@ -126,7 +127,8 @@ QStringList identifiersOf(PersistentStoreCoordinator& coordinator, const Managed
     if (!members)
         return identifiers;
     for (const ManagedObjectID& id : *members)
-        identifiers.append(id.entityName() + QLatin1Char(':') + rowOf(coordinator, id).values.value("identifier").toString());
+        identifiers.append(
+            id.entityName() + QLatin1Char(':') + rowOf(coordinator, id).values.value("identifier").toString());
     identifiers.sort();
     return identifiers;
 }
@@ -142,24 +144,25 @@ TEST(MigrationMapping, combined_attachments_store_is_migrated_into_a_new_file_re
     const ManagedObjectModel current = model(migrationfixtures::attachmentsV3);
 
     // Lightweight migration refuses, naming the Attachment tree.
-    PersistentStoreCoordinator coordinator(current, {pre, post});
-    QMResult<std::shared_ptr<PersistentStore>> refused =
-        coordinator.addPersistentStore(SQLiteStoreType, v1.path, kMigrate);
+    PersistentStoreCoordinator coordinator(current, { pre, post });
+    QMResult<std::shared_ptr<PersistentStore>> refused
+        = coordinator.addPersistentStore(SQLiteStoreType, v1.path, kMigrate);
     ASSERT_FALSE(refused.ok());
     ASSERT_TRUE(refused.error().is(QMCocoaErrorDomain, NSMigrationError));
     ASSERT_TRUE(refused.error().underlyingError());
     EXPECT_EQ(refused.error().underlyingError()->userInfo().value(DestinationRootEntityKey),
-              QVariant(QStringLiteral("Attachment")));
+        QVariant(QStringLiteral("Attachment")));
 
     // Explicit migration into a new file; the source stays as it was.
     const QByteArray sourceBefore = fileHash(v1.path);
     const QString temporary = QFileInfo(v1.path).absolutePath() + "/Quillmark_1.tmp";
     MigrationManager manager(pre, post);
-    QMStatus migrated = manager.migrateStore(v1.path, SQLiteStoreType, {}, combineAttachments(), temporary,
-                                             SQLiteStoreType, {});
+    QMStatus migrated
+        = manager.migrateStore(v1.path, SQLiteStoreType, {}, combineAttachments(), temporary, SQLiteStoreType, {});
     ASSERT_TRUE(migrated.ok()) << migrated.error().description().toStdString();
     EXPECT_EQ(fileHash(v1.path), sourceBefore);
-    QMResult<QVariantMap> newMetadata = PersistentStoreCoordinator::metadataForPersistentStoreOfType(SQLiteStoreType, temporary);
+    QMResult<QVariantMap> newMetadata
+        = PersistentStoreCoordinator::metadataForPersistentStoreOfType(SQLiteStoreType, temporary);
     ASSERT_TRUE(newMetadata.ok());
     EXPECT_TRUE(isConfigurationCompatibleWithStoreMetadata(post, *newMetadata));
 
@@ -175,8 +178,8 @@ TEST(MigrationMapping, combined_attachments_store_is_migrated_into_a_new_file_re
 
     const ManagedObjectID entryOne = ManagedObjectID::permanent("Entry", v1.entryOne.primaryKey());
     const ManagedObjectID entryTwo = ManagedObjectID::permanent("Entry", v1.entryTwo.primaryKey());
-    EXPECT_EQ(identifiersOf(coordinator, entryOne), (QStringList{"Audio:a1", "Photo:p1", "Photo:p2"}));
-    EXPECT_EQ(identifiersOf(coordinator, entryTwo), (QStringList{"Audio:a2"}));
+    EXPECT_EQ(identifiersOf(coordinator, entryOne), (QStringList { "Audio:a1", "Photo:p1", "Photo:p2" }));
+    EXPECT_EQ(identifiersOf(coordinator, entryTwo), (QStringList { "Audio:a2" }));
     EXPECT_EQ(rowOf(coordinator, entryOne).values.value("starred"), QVariant(false));
 
     RowFetch all;
@@ -200,8 +203,8 @@ TEST(MigrationMapping, combined_attachments_store_is_migrated_into_a_new_file_re
     EXPECT_EQ(keys.size(), 4) << "one table, distinct keys";
 
     // New objects continue above every kept key.
-    const ManagedObjectID fresh =
-        insertRow(coordinator, "Photo", {{"identifier", QStringLiteral("new")}, {"entry", QVariant::fromValue(entryTwo)}});
+    const ManagedObjectID fresh = insertRow(
+        coordinator, "Photo", { { "identifier", QStringLiteral("new") }, { "entry", QVariant::fromValue(entryTwo) } });
     EXPECT_FALSE(keys.contains(fresh.primaryKey()));
     EXPECT_GT(fresh.primaryKey(), *std::max_element(keys.begin(), keys.end()));
 }
@@ -221,16 +224,17 @@ TEST(MigrationMapping, failing_migration_removes_the_new_file_and_leaves_the_sou
         MappingModel mapping;
         int code;
     };
-    const QList<Case> cases{
-        {"photos and audios both keep their colliding keys", combineAttachments(true), NSMigrationError},
-        {"objects of an abstract entity", unknownEntity, NSMigrationError},
+    const QList<Case> cases {
+        { "photos and audios both keep their colliding keys", combineAttachments(true), NSMigrationError },
+        { "objects of an abstract entity", unknownEntity, NSMigrationError },
     };
     int round = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const QString temporary = directory + QStringLiteral("/fail_%1.tmp").arg(++round);
         MigrationManager manager(model(migrationfixtures::attachmentsV1), model(migrationfixtures::attachmentsV2));
-        QMStatus migrated = manager.migrateStore(v1.path, SQLiteStoreType, {}, c.mapping, temporary, SQLiteStoreType, {});
+        QMStatus migrated
+            = manager.migrateStore(v1.path, SQLiteStoreType, {}, c.mapping, temporary, SQLiteStoreType, {});
         ASSERT_FALSE(migrated.ok());
         EXPECT_TRUE(migrated.error().is(QMCocoaErrorDomain, c.code)) << migrated.error().description().toStdString();
         EXPECT_FALSE(QFileInfo::exists(temporary));
@@ -240,7 +244,8 @@ TEST(MigrationMapping, failing_migration_removes_the_new_file_and_leaves_the_sou
     // A store of another model is refused before anything is written.
     const QString temporary = directory + "/wrong-model.tmp";
     MigrationManager wrong(model(migrationfixtures::attachmentsV2), model(migrationfixtures::attachmentsV3));
-    QMStatus migrated = wrong.migrateStore(v1.path, SQLiteStoreType, {}, MappingModel{}, temporary, SQLiteStoreType, {});
+    QMStatus migrated
+        = wrong.migrateStore(v1.path, SQLiteStoreType, {}, MappingModel {}, temporary, SQLiteStoreType, {});
     ASSERT_FALSE(migrated.ok());
     EXPECT_TRUE(migrated.error().is(QMCocoaErrorDomain, NSPersistentStoreIncompatibleVersionHashError));
     EXPECT_FALSE(QFileInfo::exists(temporary));
@@ -263,8 +268,8 @@ TEST(MigrationModelVersions, versioned_model_directory_loads_every_version_and_f
     QMResult<VersionedModel> versions = VersionedModel::fromDirectory(directory);
     ASSERT_TRUE(versions.ok()) << versions.error().description().toStdString();
     EXPECT_EQ(versions->name(), QStringLiteral("Attachments"));
-    EXPECT_EQ(versions->versionNames(),
-              (QStringList{"2019-01-post-attachment", "2019-01-pre-attachment", "2024-05"}));
+    EXPECT_EQ(
+        versions->versionNames(), (QStringList { "2019-01-post-attachment", "2019-01-pre-attachment", "2024-05" }));
     EXPECT_EQ(versions->currentVersionName(), QStringLiteral("2024-05"));
     EXPECT_TRUE(versions->currentModel().entityNamed("Entry")->attributeNamed("starred"));
     ASSERT_TRUE(versions->modelNamed("2019-01-pre-attachment"));
@@ -273,7 +278,8 @@ TEST(MigrationModelVersions, versioned_model_directory_loads_every_version_and_f
     EXPECT_EQ(versions->models().size(), 3);
 
     const AttachmentStore v1 = makeAttachmentStore("versions-store");
-    QMResult<QVariantMap> metadata = PersistentStoreCoordinator::metadataForPersistentStoreOfType(SQLiteStoreType, v1.path);
+    QMResult<QVariantMap> metadata
+        = PersistentStoreCoordinator::metadataForPersistentStoreOfType(SQLiteStoreType, v1.path);
     ASSERT_TRUE(metadata.ok());
     EXPECT_EQ(versions->versionNameForStoreMetadata(*metadata), std::optional<QString>("2019-01-pre-attachment"));
     EXPECT_FALSE(isConfigurationCompatibleWithStoreMetadata(versions->currentModel(), *metadata));
@@ -285,13 +291,13 @@ TEST(MigrationModelVersions, versioned_model_directory_loads_every_version_and_f
         QByteArray info;
         int code;
     } broken[] = {
-        {"current version missing", R"({"format": 1, "currentVersion": "2030-01"})", ModelValidationError},
-        {"unknown format", R"({"format": 2, "currentVersion": "2024-05"})", ModelFileFormatError},
-        {"format out of range", R"({"format": 1e400, "currentVersion": "2024-05"})", ModelFileFormatError},
-        {"format as text", R"({"format": "x", "currentVersion": "2024-05"})", ModelFileFormatError},
-        {"current version as a number", R"({"format": 1, "currentVersion": 2024})", ModelFileFormatError},
-        {"unknown key", R"({"format": 1, "currentVersion": "2024-05", "extra": 1})", ModelFileFormatError},
-        {"not JSON", "{", ModelFileFormatError},
+        { "current version missing", R"({"format": 1, "currentVersion": "2030-01"})", ModelValidationError },
+        { "unknown format", R"({"format": 2, "currentVersion": "2024-05"})", ModelFileFormatError },
+        { "format out of range", R"({"format": 1e400, "currentVersion": "2024-05"})", ModelFileFormatError },
+        { "format as text", R"({"format": "x", "currentVersion": "2024-05"})", ModelFileFormatError },
+        { "current version as a number", R"({"format": 1, "currentVersion": 2024})", ModelFileFormatError },
+        { "unknown key", R"({"format": 1, "currentVersion": "2024-05", "extra": 1})", ModelFileFormatError },
+        { "not JSON", "{", ModelFileFormatError },
     };
     for (const auto& b : broken) {
         SCOPED_TRACE(b.name);
@@ -305,5 +311,6 @@ TEST(MigrationModelVersions, versioned_model_directory_loads_every_version_and_f
     write("2025-01.json", R"({"format": 1, "entities": [{"name": "A", "userInfo": {"n": 1e400}}]})");
     const QMResult<VersionedModel> hostile = VersionedModel::fromDirectory(directory);
     ASSERT_FALSE(hostile.ok());
-    EXPECT_TRUE(hostile.error().is(ObjectStoreErrorDomain, ModelFileFormatError)) << hostile.error().description().toStdString();
+    EXPECT_TRUE(hostile.error().is(ObjectStoreErrorDomain, ModelFileFormatError))
+        << hostile.error().description().toStdString();
 }

@@ -18,8 +18,8 @@ inline platform::ManagedObjectModel model(const char* json)
     return testgraph::loadModel(json);
 }
 
-inline const QVariantMap kMigrate{{platform::NSMigratePersistentStoresAutomaticallyOption, true},
-                                  {platform::NSInferMappingModelAutomaticallyOption, true}};
+inline const QVariantMap kMigrate { { platform::NSMigratePersistentStoresAutomaticallyOption, true },
+    { platform::NSInferMappingModelAutomaticallyOption, true } };
 
 inline QByteArray fileHash(const QString& path)
 {

@@ -45,12 +45,12 @@ TEST(ModelDerivedData, is_made_once_per_key_and_shared_by_copies_of_one_model_on
         int madeSoFar;
     };
     const Step steps[] = {
-        {model, &keyA, 1, 1, 1},
-        {model, &keyA, 2, 1, 1}, // already made: `make` is not called again
-        {copy, &keyA, 3, 1, 1},  // copies share it
-        {model, &keyB, 4, 4, 2}, // another key is another slot
-        {other, &keyA, 5, 5, 3}, // an equal but separately loaded model has its own
-        {copy, &keyB, 6, 4, 3},
+        { model, &keyA, 1, 1, 1 },
+        { model, &keyA, 2, 1, 1 }, // already made: `make` is not called again
+        { copy, &keyA, 3, 1, 1 }, // copies share it
+        { model, &keyB, 4, 4, 2 }, // another key is another slot
+        { other, &keyA, 5, 5, 3 }, // an equal but separately loaded model has its own
+        { copy, &keyB, 6, 4, 3 },
     };
     for (const Step& s : steps) {
         SCOPED_TRACE(s.offered);
@@ -79,10 +79,12 @@ TEST(ModelDerivedData, threads_asking_at_once_get_one_value)
     std::vector<std::thread> threads;
     for (int t = 0; t < 8; ++t) {
         threads.emplace_back([&, t] {
-            seen[t] = model.derivedData(&keyA, [&] {
-                               ++made;
-                               return std::make_shared<const int>(t);
-                           })
+            seen[t] = model
+                          .derivedData(&keyA,
+                              [&] {
+                                  ++made;
+                                  return std::make_shared<const int>(t);
+                              })
                           .get();
         });
     }

@@ -43,8 +43,8 @@ protected:
     }
 
     // The one saved object of `entity` whose `key` is `value`.
-    static ManagedObject* named(ManagedObjectContext& context, const QString& entity, const QString& key,
-                                const QString& value)
+    static ManagedObject* named(
+        ManagedObjectContext& context, const QString& entity, const QString& key, const QString& value)
     {
         FetchRequest request;
         request.entityName = entity;
@@ -54,8 +54,14 @@ protected:
         return found.ok() && found->objects.size() == 1 ? found->objects.first() : nullptr;
     }
 
-    static ManagedObject* journal(ManagedObjectContext& c, const QString& name) { return named(c, "Journal", "name", name); }
-    static ManagedObject* entry(ManagedObjectContext& c, const QString& title) { return named(c, "Entry", "title", title); }
+    static ManagedObject* journal(ManagedObjectContext& c, const QString& name)
+    {
+        return named(c, "Journal", "name", name);
+    }
+    static ManagedObject* entry(ManagedObjectContext& c, const QString& title)
+    {
+        return named(c, "Entry", "title", title);
+    }
 
     static void addEntry(ManagedObjectContext& context, const QString& title, ManagedObject* toJournal)
     {
@@ -67,16 +73,16 @@ protected:
     // The titles of the entries the walk from the context's unsaved changes
     // reaches for a fetch of entries by `predicate` sorted by `sortKeys`;
     // "(every object)" when it has to give up.
-    QStringList reached(ManagedObjectContext& context, const std::optional<Predicate>& predicate,
-                        const QStringList& sortKeys = {})
+    QStringList reached(
+        ManagedObjectContext& context, const std::optional<Predicate>& predicate, const QStringList& sortKeys = {})
     {
         const EntityDescription* entries = coordinator.managedObjectModel().entityNamed("Entry");
-        const QList<ManagedObject*> changed =
-            context.insertedObjects() + context.updatedObjects() + context.deletedObjects();
-        const std::optional<QSet<ManagedObject*>> found =
-            objectsReachingChangedReads(relationshipReads(predicate, sortKeys, entries), changed);
+        const QList<ManagedObject*> changed
+            = context.insertedObjects() + context.updatedObjects() + context.deletedObjects();
+        const std::optional<QSet<ManagedObject*>> found
+            = objectsReachingChangedReads(relationshipReads(predicate, sortKeys, entries), changed);
         if (!found)
-            return {QStringLiteral("(every object)")};
+            return { QStringLiteral("(every object)") };
         QStringList titles;
         for (ManagedObject* o : *found)
             titles.append(o->valueForKey("title").toString());
@@ -89,7 +95,7 @@ protected:
         FetchRequest request;
         request.entityName = "Entry";
         request.predicate = predicate;
-        request.sortDescriptors = {{"title", true, false}};
+        request.sortDescriptors = { { "title", true, false } };
         return fetchTitles(context, request);
     }
 };
@@ -102,14 +108,17 @@ TEST_F(PendingChangeReachTest, walks_back_only_from_changes_of_keys_the_fetch_re
     const Predicate taggedX = E::keyPath("tags.name").any().equalTo("x");
     const Predicate fullJournal = E::keyPath("journal.entries").count().equalTo(3);
     const Change addToA = [](ManagedObjectContext& c) { addEntry(c, "n", journal(c, "A")); };
-    const Change renameA = [](ManagedObjectContext& c) { journal(c, "A")->setValueForKey("name", QStringLiteral("Z")); };
+    const Change renameA
+        = [](ManagedObjectContext& c) { journal(c, "A")->setValueForKey("name", QStringLiteral("Z")); };
     const Change hideA = [](ManagedObjectContext& c) { journal(c, "A")->setValueForKey("hidden", true); };
     const Change moveE2ToA = [](ManagedObjectContext& c) {
         entry(c, "e2")->setValueForKey("journal", QVariant::fromValue(journal(c, "A")));
     };
-    const Change renameX = [](ManagedObjectContext& c) { named(c, "Tag", "name", "x")->setValueForKey("name", QStringLiteral("y")); };
+    const Change renameX
+        = [](ManagedObjectContext& c) { named(c, "Tag", "name", "x")->setValueForKey("name", QStringLiteral("y")); };
     const Change weighX = [](ManagedObjectContext& c) { named(c, "Tag", "name", "x")->setValueForKey("weight", 9); };
-    const Change tagE1 = [](ManagedObjectContext& c) { entry(c, "e1")->addObject("tags", named(c, "Tag", "name", "x")); };
+    const Change tagE1
+        = [](ManagedObjectContext& c) { entry(c, "e1")->addObject("tags", named(c, "Tag", "name", "x")); };
     struct Case {
         const char* name;
         Change change;
@@ -118,15 +127,15 @@ TEST_F(PendingChangeReachTest, walks_back_only_from_changes_of_keys_the_fetch_re
         QStringList expected;
     };
     const Case cases[] = {
-        {"an entry added to the journal", addToA, inJournalA, {}, {}},
-        {"an entry moved between journals", moveE2ToA, inJournalA, {}, {}},
-        {"the journal's name read through the relationship", renameA, inJournalA, {}, {"e0", "e1"}},
-        {"a journal attribute nothing reads", hideA, inJournalA, {}, {}},
-        {"the journal's name as a sort key", renameA, std::nullopt, {"journal.name"}, {"e0", "e1"}},
-        {"the journal's entries counted through the relationship", addToA, fullJournal, {}, {"e0", "e1", "n"}},
-        {"a tag's name read through a to-many", renameX, taggedX, {}, {"e0", "e3"}},
-        {"a tag attribute nothing reads", weighX, taggedX, {}, {}},
-        {"a tag given to another entry", tagE1, taggedX, {}, {}},
+        { "an entry added to the journal", addToA, inJournalA, {}, {} },
+        { "an entry moved between journals", moveE2ToA, inJournalA, {}, {} },
+        { "the journal's name read through the relationship", renameA, inJournalA, {}, { "e0", "e1" } },
+        { "a journal attribute nothing reads", hideA, inJournalA, {}, {} },
+        { "the journal's name as a sort key", renameA, std::nullopt, { "journal.name" }, { "e0", "e1" } },
+        { "the journal's entries counted through the relationship", addToA, fullJournal, {}, { "e0", "e1", "n" } },
+        { "a tag's name read through a to-many", renameX, taggedX, {}, { "e0", "e3" } },
+        { "a tag attribute nothing reads", weighX, taggedX, {}, {} },
+        { "a tag given to another entry", tagE1, taggedX, {}, {} },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -150,23 +159,25 @@ TEST_F(PendingChangeReachTest, fetches_see_every_unsaved_change_their_predicate_
         a->setValueForKey("name", QStringLiteral("Z"));
     };
     const Case cases[] = {
-        {"an added entry is in its journal", [](ManagedObjectContext& c) { addEntry(c, "n", journal(c, "A")); },
-         E::keyPath("journal.name").equalTo("A"), {"e0", "e1", "n"}},
-        {"a renamed journal's saved and new entries match its new name", addToAThenRename,
-         E::keyPath("journal.name").equalTo("Z"), {"e0", "e1", "n"}},
-        {"and no longer its old one", addToAThenRename, E::keyPath("journal.name").equalTo("A"), {}},
-        {"a moved entry leaves its journal",
-         [](ManagedObjectContext& c) { entry(c, "e2")->setValueForKey("journal", QVariant::fromValue(journal(c, "A"))); },
-         E::keyPath("journal.name").equalTo("B"), {}},
-        {"a journal attribute read through the relationship",
-         [](ManagedObjectContext& c) { journal(c, "A")->setValueForKey("hidden", true); },
-         E::keyPath("journal.hidden").equalTo(true), {"e0", "e1"}},
-        {"a journal's count grown by an added entry",
-         [](ManagedObjectContext& c) { addEntry(c, "n", journal(c, "B")); },
-         E::keyPath("journal.entries").count().equalTo(2), {"e0", "e1", "e2", "n"}},
-        {"a tag attribute read through a to-many",
-         [](ManagedObjectContext& c) { named(c, "Tag", "name", "x")->setValueForKey("weight", 9); },
-         E::keyPath("tags.weight").any().greaterThan(5), {"e0", "e3"}},
+        { "an added entry is in its journal", [](ManagedObjectContext& c) { addEntry(c, "n", journal(c, "A")); },
+            E::keyPath("journal.name").equalTo("A"), { "e0", "e1", "n" } },
+        { "a renamed journal's saved and new entries match its new name", addToAThenRename,
+            E::keyPath("journal.name").equalTo("Z"), { "e0", "e1", "n" } },
+        { "and no longer its old one", addToAThenRename, E::keyPath("journal.name").equalTo("A"), {} },
+        { "a moved entry leaves its journal",
+            [](ManagedObjectContext& c) {
+                entry(c, "e2")->setValueForKey("journal", QVariant::fromValue(journal(c, "A")));
+            },
+            E::keyPath("journal.name").equalTo("B"), {} },
+        { "a journal attribute read through the relationship",
+            [](ManagedObjectContext& c) { journal(c, "A")->setValueForKey("hidden", true); },
+            E::keyPath("journal.hidden").equalTo(true), { "e0", "e1" } },
+        { "a journal's count grown by an added entry",
+            [](ManagedObjectContext& c) { addEntry(c, "n", journal(c, "B")); },
+            E::keyPath("journal.entries").count().equalTo(2), { "e0", "e1", "e2", "n" } },
+        { "a tag attribute read through a to-many",
+            [](ManagedObjectContext& c) { named(c, "Tag", "name", "x")->setValueForKey("weight", 9); },
+            E::keyPath("tags.weight").any().greaterThan(5), { "e0", "e3" } },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -30,13 +30,13 @@ TEST(PreparedPredicate, answers_as_the_evaluator_for_every_object_it_is_asked_ab
     };
     const QUrl site(QStringLiteral("https://example.org/a"));
     const Row rows[] = {
-        { QStringLiteral("Alpha"), site, 1, { red } },                                    // 0
-        { QStringLiteral("alpha"), QVariant(), 2, { blue } },                              // 1
+        { QStringLiteral("Alpha"), site, 1, { red } }, // 0
+        { QStringLiteral("alpha"), QVariant(), 2, { blue } }, // 1
         { QStringLiteral("\u00c9t\u00e9"), QUrl(QStringLiteral("https://example.org/b")), 3, {} }, // 2 "Été"
-        { QStringLiteral("ete"), QVariant(), QVariant(), { red, blue } },                  // 3
-        { QVariant(), QVariant(), 4, {} },                                                 // 4 no title
-        { QStringLiteral("https://example.org/a"), QVariant(), 5, {} },                    // 5 a URL's text
-        { QStringLiteral(""), QVariant(), 6, {} },                                         // 6 empty title
+        { QStringLiteral("ete"), QVariant(), QVariant(), { red, blue } }, // 3
+        { QVariant(), QVariant(), 4, {} }, // 4 no title
+        { QStringLiteral("https://example.org/a"), QVariant(), 5, {} }, // 5 a URL's text
+        { QStringLiteral(""), QVariant(), 6, {} }, // 6 empty title
     };
     QList<testgraph::Object*> entries;
     for (const Row& row : rows) {
@@ -62,27 +62,30 @@ TEST(PreparedPredicate, answers_as_the_evaluator_for_every_object_it_is_asked_ab
         { "texts, case and accents folded", title.in(names, folded), { 0, 1, 2, 3 } },
         { "a URL member never equals a text", title.in(QVariantList { site }), {} },
         { "a text member never equals a URL", Expression::keyPath("link").in(QVariantList { site.toString() }), {} },
-        { "URLs among other members", Expression::keyPath("link").in(QVariantList { 7, site, QStringLiteral("x") }), { 0 } },
-        { "numbers, among a text", Expression::keyPath("count").in(QVariantList { 2, 5, QStringLiteral("3") }), { 1, 5 } },
+        { "URLs among other members", Expression::keyPath("link").in(QVariantList { 7, site, QStringLiteral("x") }),
+            { 0 } },
+        { "numbers, among a text", Expression::keyPath("count").in(QVariantList { 2, 5, QStringLiteral("3") }),
+            { 1, 5 } },
         { "a null member", title.in(QVariantList { QVariant(), QStringLiteral("ete") }), { 3, 4 } },
         { "the empty text", title.in(QVariantList { QString(""), QStringLiteral("x") }), { 6 } },
         { "an empty collection", title.in(QVariantList {}), {} },
         { "not a collection", title.in(Expression::constant(QStringLiteral("Alpha"))), {} },
         { "negated", !title.in(names), { 1, 2, 4, 5, 6 } },
-        { "any of a to-many", Expression::keyPath("tags.name").any().in(QVariantList { QStringLiteral("red") },
-                                                                      ComparisonOption::CaseInsensitive),
-          { 0, 3 } },
+        { "any of a to-many",
+            Expression::keyPath("tags.name")
+                .any()
+                .in(QVariantList { QStringLiteral("red") }, ComparisonOption::CaseInsensitive),
+            { 0, 3 } },
         { "all of a to-many", Expression::keyPath("tags.name").all().in(QVariantList { QStringLiteral("Red") }),
-          { 0, 2, 4, 5, 6 } },
+            { 0, 2, 4, 5, 6 } },
         { "inside a subquery",
-          Expression::subquery(Expression::keyPath("tags"), QStringLiteral("t"),
-                               Expression::variable("t").valueForKeyPath("name").in(
-                                   QVariantList { QStringLiteral("blue") }))
-                  .count()
-                  .greaterThan(0),
-          { 1, 3 } },
+            Expression::subquery(Expression::keyPath("tags"), QStringLiteral("t"),
+                Expression::variable("t").valueForKeyPath("name").in(QVariantList { QStringLiteral("blue") }))
+                .count()
+                .greaterThan(0),
+            { 1, 3 } },
         { "two INs sharing one list, with different options",
-          title.in(names) || title.in(names, ComparisonOption::CaseInsensitive), { 0, 1, 3 } },
+            title.in(names) || title.in(names, ComparisonOption::CaseInsensitive), { 0, 1, 3 } },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

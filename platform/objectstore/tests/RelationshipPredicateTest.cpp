@@ -63,10 +63,10 @@ protected:
         ValueTransformer::setValueTransformer(std::make_shared<LabelsTransformer>(), "TestLabelsTransformer");
         a = graph.insert("Entry");
         a->set("title", "a");
-        a->set("labels", QStringList{"x", "y"});
+        a->set("labels", QStringList { "x", "y" });
         b = graph.insert("Entry");
         b->set("title", "b");
-        b->set("labels", QStringList{"y"});
+        b->set("labels", QStringList { "y" });
         c = graph.insert("Entry");
         c->set("title", "c");
 
@@ -103,12 +103,13 @@ protected:
         for (Object* o : expected)
             keys.append(o->pk());
         std::sort(keys.begin(), keys.end());
-        EXPECT_EQ(testgraph::fetch(*db, mapping, predicate, entity), keys) << "SQL: " << predicate.format().toStdString();
+        EXPECT_EQ(testgraph::fetch(*db, mapping, predicate, entity), keys)
+            << "SQL: " << predicate.format().toStdString();
         EXPECT_EQ(graph.evaluate(predicate, entity), keys) << "in memory: " << predicate.format().toStdString();
     }
 
-    Graph graph{testgraph::loadModel(kRelationshipModel)};
-    SchemaMapping mapping{graph.model()};
+    Graph graph { testgraph::loadModel(kRelationshipModel) };
+    SchemaMapping mapping { graph.model() };
     std::unique_ptr<SQLiteConnection> db;
     Object *a = nullptr, *b = nullptr, *c = nullptr, *photo = nullptr, *audio = nullptr, *tag = nullptr;
 };
@@ -121,9 +122,9 @@ TEST_F(RelationshipPredicates, fetching_a_parent_entity_returns_every_kind)
     expect(Predicate(), "Photo", graph.objectsOf("Photo"));
     expect(E::keyPath("identifier").beginsWith("p"), "Attachment", graph.objectsOf("Photo"));
     // Siblings keep separate columns for properties of the same name.
-    expect(E::keyPath("width").greaterThan(2), "Photo", {photo});
-    expect(E::keyPath("width").lessThan(3), "Audio", {audio});
-    expect(E::keyPath("width").equalTo(nullptr), "Photo", {graph.objectsOf("Photo").last()});
+    expect(E::keyPath("width").greaterThan(2), "Photo", { photo });
+    expect(E::keyPath("width").lessThan(3), "Audio", { audio });
+    expect(E::keyPath("width").equalTo(nullptr), "Photo", { graph.objectsOf("Photo").last() });
 }
 
 TEST_F(RelationshipPredicates, follow_to_many_through_foreign_keys_and_join_tables)
@@ -131,48 +132,50 @@ TEST_F(RelationshipPredicates, follow_to_many_through_foreign_keys_and_join_tabl
     expect(E::subquery(E::keyPath("attachments"), "x", E::variable("x").valueForKeyPath("identifier").beginsWith("p"))
                .count()
                .greaterThan(0),
-           "Entry", {a, b});
-    expect(E::keyPath("attachments.identifier").any().equalTo("s1"), "Entry", {a});
-    expect(E::keyPath("attachments.@count").equalTo(2), "Entry", {a});
-    expect(E::keyPath("attachments").any().equalTo(photo->objectID()), "Entry", {a});
-    expect(E::keyPath("attachments").any().in(QList<ManagedObjectID>{audio->objectID(), tag->objectID()}), "Entry", {a});
-    expect(E::keyPath("entry.title").equalTo("a"), "Attachment", {photo, audio});
+        "Entry", { a, b });
+    expect(E::keyPath("attachments.identifier").any().equalTo("s1"), "Entry", { a });
+    expect(E::keyPath("attachments.@count").equalTo(2), "Entry", { a });
+    expect(E::keyPath("attachments").any().equalTo(photo->objectID()), "Entry", { a });
+    expect(E::keyPath("attachments").any().in(QList<ManagedObjectID> { audio->objectID(), tag->objectID() }), "Entry",
+        { a });
+    expect(E::keyPath("entry.title").equalTo("a"), "Attachment", { photo, audio });
 
     // Self-referential many-to-many, in both directions.
-    expect(E::keyPath("related.title").any().equalTo("b"), "Entry", {a});
-    expect(E::keyPath("relatedBy.title").any().equalTo("b"), "Entry", {c});
-    expect(E::keyPath("related.related.title").any().equalTo("c"), "Entry", {a});
-    expect(E::keyPath("related").all().equalTo(b->objectID()), "Entry", {a, c});
+    expect(E::keyPath("related.title").any().equalTo("b"), "Entry", { a });
+    expect(E::keyPath("relatedBy.title").any().equalTo("b"), "Entry", { c });
+    expect(E::keyPath("related.related.title").any().equalTo("c"), "Entry", { a });
+    expect(E::keyPath("related").all().equalTo(b->objectID()), "Entry", { a, c });
     // One-way to-many.
-    expect(E::keyPath("favourites.name").any().equalTo("fav"), "Entry", {c});
-    expect(E::keyPath("favourites").none().equalTo(tag->objectID()), "Entry", {a, b});
+    expect(E::keyPath("favourites.name").any().equalTo("fav"), "Entry", { c });
+    expect(E::keyPath("favourites").none().equalTo(tag->objectID()), "Entry", { a, b });
 }
 
 TEST_F(RelationshipPredicates, compare_objects_by_identity_within_their_entity)
 {
-    expect(E::keyPath("weather").notEqualTo(nullptr), "Entry", {b});
-    expect(E::keyPath("weather.entry").equalTo(E::evaluatedObject()), "Entry", {b});
-    expect(E::keyPath("weather.code").equalTo(3), "Entry", {b});
-    expect(E::evaluatedObject().in(QList<ManagedObjectID>{a->objectID(), c->objectID()}), "Entry", {a, c});
+    expect(E::keyPath("weather").notEqualTo(nullptr), "Entry", { b });
+    expect(E::keyPath("weather.entry").equalTo(E::evaluatedObject()), "Entry", { b });
+    expect(E::keyPath("weather.code").equalTo(3), "Entry", { b });
+    expect(E::evaluatedObject().in(QList<ManagedObjectID> { a->objectID(), c->objectID() }), "Entry", { a, c });
     // Same primary key, other entity: never the same object.
     const ManagedObjectID sameKeyOtherEntity = ManagedObjectID::permanent("Tag", a->pk());
     expect(E::evaluatedObject().equalTo(sameKeyOtherEntity), "Entry", {});
-    expect(E::evaluatedObject().notEqualTo(sameKeyOtherEntity), "Entry", {a, b, c});
-    expect(E::keyPath("entry").equalTo(a->objectID()), "Attachment", {photo, audio});
+    expect(E::evaluatedObject().notEqualTo(sameKeyOtherEntity), "Entry", { a, b, c });
+    expect(E::keyPath("entry").equalTo(a->objectID()), "Attachment", { photo, audio });
     expect(Predicate::notPredicate(E::keyPath("entry").equalTo(a->objectID())), "Attachment",
-           {graph.objectsOf("Photo").last()});
+        { graph.objectsOf("Photo").last() });
 }
 
 TEST_F(RelationshipPredicates, compare_transformable_values_by_their_stored_form)
 {
-    expect(E::keyPath("labels").equalTo(QVariant(QStringList{"x", "y"})), "Entry", {a});
-    expect(E::keyPath("labels").notEqualTo(QVariant(QStringList{"x", "y"})), "Entry", {b, c});
-    expect(E::keyPath("labels").in(QVariantList{QVariant(QStringList{"y"}), QVariant()}), "Entry", {b, c});
-    expect(E::keyPath("labels").equalTo(nullptr), "Entry", {c});
+    expect(E::keyPath("labels").equalTo(QVariant(QStringList { "x", "y" })), "Entry", { a });
+    expect(E::keyPath("labels").notEqualTo(QVariant(QStringList { "x", "y" })), "Entry", { b, c });
+    expect(E::keyPath("labels").in(QVariantList { QVariant(QStringList { "y" }), QVariant() }), "Entry", { b, c });
+    expect(E::keyPath("labels").equalTo(nullptr), "Entry", { c });
 
     ValueTransformer::setValueTransformer(nullptr, "TestLabelsTransformer");
-    const auto compiled = PredicateCompiler(mapping).compile(E::keyPath("labels").equalTo(QVariant(QStringList{"y"})),
-                                                             graph.model().entityNamed("Entry"));
+    const auto compiled = PredicateCompiler(mapping).compile(
+        E::keyPath("labels").equalTo(QVariant(QStringList { "y" })), graph.model().entityNamed("Entry"));
     ASSERT_TRUE(storetest::failedWith(compiled, ObjectStoreErrorDomain, PredicateInvalidError));
-    EXPECT_TRUE(compiled.error().localizedDescription().contains("no value transformer named \"TestLabelsTransformer\""));
+    EXPECT_TRUE(
+        compiled.error().localizedDescription().contains("no value transformer named \"TestLabelsTransformer\""));
 }

@@ -28,14 +28,14 @@ class DirectoryNoise {
 public:
     explicit DirectoryNoise(const QString& path)
         : m_thread([this, path] {
-              while (!m_stop) {
-                  QFile file(path);
-                  if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-                      file.write("noise");
-                  file.close();
-                  testsupport::letTimePassBlocked(5ms);
-              }
-          })
+            while (!m_stop) {
+                QFile file(path);
+                if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+                    file.write("noise");
+                file.close();
+                testsupport::letTimePassBlocked(5ms);
+            }
+        })
     {
     }
     ~DirectoryNoise()
@@ -45,7 +45,7 @@ public:
     }
 
 private:
-    std::atomic<bool> m_stop{false};
+    std::atomic<bool> m_stop { false };
     std::thread m_thread;
 };
 
@@ -59,16 +59,16 @@ TEST(RemoteChangeMonitor, an_unannounced_commit_is_found_while_other_files_of_th
         PersistentStoreCoordinator creator(storetest::journalModel());
         ASSERT_TRUE(storetest::addStore(creator, path, historytest::historyOptions()));
     }
-    std::atomic<qint64> reported{0};
-    QMResult<std::unique_ptr<RemoteChangeMonitor>> monitor = RemoteChangeMonitor::start(
-        path, QStringLiteral("STORE"), QStringLiteral("here"),
-        [&](const PersistentHistoryToken& token) { reported = token.transactionNumber(); });
+    std::atomic<qint64> reported { 0 };
+    QMResult<std::unique_ptr<RemoteChangeMonitor>> monitor = RemoteChangeMonitor::start(path, QStringLiteral("STORE"),
+        QStringLiteral("here"), [&](const PersistentHistoryToken& token) { reported = token.transactionNumber(); });
     ASSERT_TRUE(monitor.ok()) << monitor.error().description().toStdString();
 
     // Events on the neighbour's file arrive far more often than the
     // fallback interval; they must not keep putting the check off.
     const DirectoryNoise noise(QFileInfo(path).absolutePath() + QStringLiteral("/neighbour.txt"));
-    QMResult<std::unique_ptr<StoreConnection>> other = StoreConnection::open(path, SQLiteConnection::OpenMode::ReadWrite);
+    QMResult<std::unique_ptr<StoreConnection>> other
+        = StoreConnection::open(path, SQLiteConnection::OpenMode::ReadWrite);
     ASSERT_TRUE(other.ok()) << other.error().description().toStdString();
     QMResult<QList<QVariantList>> inserted = (*other)->query(
         QStringLiteral("INSERT INTO Z_TRANSACTION (Z_TIMESTAMP, Z_ORIGIN) VALUES (1, 'elsewhere') RETURNING Z_PK"));

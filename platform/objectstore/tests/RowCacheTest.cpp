@@ -12,8 +12,8 @@ namespace {
 
 RowSnapshot row(qint64 pk, qint64 version, const QString& store = QStringLiteral("S"))
 {
-    return RowSnapshot{ManagedObjectID::permanent(QStringLiteral("Entry"), pk, store), version,
-                       {{QStringLiteral("title"), QStringLiteral("t%1").arg(pk)}}};
+    return RowSnapshot { ManagedObjectID::permanent(QStringLiteral("Entry"), pk, store), version,
+        { { QStringLiteral("title"), QStringLiteral("t%1").arg(pk) } } };
 }
 
 TEST(RowCacheTest, a_new_data_version_leaves_only_exact_versions_answerable_for_that_store)
@@ -21,7 +21,7 @@ TEST(RowCacheTest, a_new_data_version_leaves_only_exact_versions_answerable_for_
     RowCache cache(10);
     cache.noteDataVersion(QStringLiteral("S"), 7);
     cache.noteDataVersion(QStringLiteral("T"), 7);
-    cache.store(QList<RowSnapshot>{row(1, 3), row(2, 1)});
+    cache.store(QList<RowSnapshot> { row(1, 3), row(2, 1) });
     cache.store(row(1, 1, QStringLiteral("T")));
     ASSERT_TRUE(cache.latest(row(1, 3).objectID).has_value());
 
@@ -45,7 +45,7 @@ TEST(RowCacheTest, answers_only_the_stored_version_and_replaces_older_ones)
 {
     RowCache cache(10);
     cache.store(row(1, 1));
-    cache.store(QList<RowSnapshot>{row(2, 1), row(1, 2)});
+    cache.store(QList<RowSnapshot> { row(2, 1), row(1, 2) });
     EXPECT_EQ(cache.size(), 2);
     EXPECT_FALSE(cache.snapshot(row(1, 1).objectID, 1).has_value());
     ASSERT_TRUE(cache.snapshot(row(1, 1).objectID, 2).has_value());
@@ -69,9 +69,9 @@ TEST(RowCacheTest, stays_bounded_and_evicts_least_recently_stored_first)
     }
     EXPECT_GE(cache.size(), 6);
     // The newest rows survive, the oldest do not.
-    for (qint64 pk : {40, 39, 38, 37, 36, 35})
+    for (qint64 pk : { 40, 39, 38, 37, 36, 35 })
         EXPECT_TRUE(cache.snapshot(row(pk, 1).objectID, 1).has_value()) << pk;
-    for (qint64 pk : {1, 2, 8, 20})
+    for (qint64 pk : { 1, 2, 8, 20 })
         EXPECT_FALSE(cache.snapshot(row(pk, 1).objectID, 1).has_value()) << pk;
 }
 
@@ -107,9 +107,9 @@ TEST(RowCacheTest, rows_of_long_texts_are_bounded_by_the_bytes_they_hold)
     }
     EXPECT_GE(cache.size(), 6);
     EXPECT_EQ(cache.bytes(), cache.size() * each);
-    for (qint64 pk : {40, 39, 38, 37, 36, 35})
+    for (qint64 pk : { 40, 39, 38, 37, 36, 35 })
         EXPECT_TRUE(cache.snapshot(row(pk, 1).objectID, 1).has_value()) << pk;
-    for (qint64 pk : {1, 20, 30})
+    for (qint64 pk : { 1, 20, 30 })
         EXPECT_FALSE(cache.snapshot(row(pk, 1).objectID, 1).has_value()) << pk;
 
     // Replacing a row counts its new values only; removing it gives them back.

@@ -38,7 +38,7 @@ class RowLoadingTest : public ContextTest {
 protected:
     ManagedObjectID insertEntry(const QString& title)
     {
-        return storetest::insertRow(coordinator, "Entry", {{"title", title}, {"count", 1}});
+        return storetest::insertRow(coordinator, "Entry", { { "title", title }, { "count", 1 } });
     }
     QString column(const QString& entity, const QString& attribute) const
     {
@@ -47,7 +47,7 @@ protected:
     }
     QVariant loaded(const ManagedObjectID& id, const QString& key)
     {
-        QMResult<QList<RowSnapshot>> rows = coordinator.rowsForObjectIDs({id});
+        QMResult<QList<RowSnapshot>> rows = coordinator.rowsForObjectIDs({ id });
         EXPECT_TRUE(rows.ok() && rows->size() == 1);
         return rows.ok() && rows->size() == 1 ? rows->first().values.value(key) : QVariant();
     }
@@ -69,42 +69,43 @@ TEST_F(RowLoadingTest, column_values_decode_like_stored_values_in_every_form)
     struct Case {
         const char* attribute;
         QString sqlLiteral; // what the column holds
-        QVariant stored;    // the same as a storage value
+        QVariant stored; // the same as a storage value
     };
     const QList<Case> cases = {
-        {"title", "'plain'", QVariant(QStringLiteral("plain"))},
-        {"title", "''", QVariant(QString(""))},
-        {"title", "'na\xc3\xafve \xe2\x9c\x93'", QVariant(QStringLiteral("na\u00efve \u2713"))},
-        {"title", "42", QVariant::fromValue<qint64>(42)},            // an integer in a text column
-        {"title", "X'6869'", QVariant(QByteArray("hi"))},             // a blob in a text column
-        {"count", "-7", QVariant::fromValue<qint64>(-7)},
-        {"count", "'12'", QVariant(QStringLiteral("12"))},
-        {"count", "3.75", QVariant(3.75)},
-        {"score", "2.5", QVariant(2.5)},
-        {"score", "9007199254740993", QVariant::fromValue<qint64>(9007199254740993LL)},
-        {"score", "'1.5'", QVariant(QStringLiteral("1.5"))},
-        {"starred", "1", QVariant::fromValue<qint64>(1)},
-        {"starred", "0", QVariant::fromValue<qint64>(0)},
-        {"starred", "0.0", QVariant(0.0)},
-        {"created", "1623456789123", QVariant::fromValue<qint64>(1623456789123LL)},
-        {"created", "-1000", QVariant::fromValue<qint64>(-1000)},
-        {"created", "1623456789123.0", QVariant(1623456789123.0)},
-        {"link", "'https://example.org/a%20b?q=1'", QVariant(QStringLiteral("https://example.org/a%20b?q=1"))},
-        {"payload", "X'00ff10'", QVariant(QByteArray("\x00\xff\x10", 3))},
-        {"payload", "X''", QVariant(QByteArray(""))},
-        {"payload", "'text'", QVariant(QStringLiteral("text"))},
-        {"ident", "X'" + QString::fromLatin1(uuidBytes.toHex()) + "'", QVariant(uuidBytes)},
-        {"title", "NULL", QVariant()},
-        {"count", "NULL", QVariant()},
-        {"payload", "NULL", QVariant()},
+        { "title", "'plain'", QVariant(QStringLiteral("plain")) },
+        { "title", "''", QVariant(QString("")) },
+        { "title", "'na\xc3\xafve \xe2\x9c\x93'", QVariant(QStringLiteral("na\u00efve \u2713")) },
+        { "title", "42", QVariant::fromValue<qint64>(42) }, // an integer in a text column
+        { "title", "X'6869'", QVariant(QByteArray("hi")) }, // a blob in a text column
+        { "count", "-7", QVariant::fromValue<qint64>(-7) },
+        { "count", "'12'", QVariant(QStringLiteral("12")) },
+        { "count", "3.75", QVariant(3.75) },
+        { "score", "2.5", QVariant(2.5) },
+        { "score", "9007199254740993", QVariant::fromValue<qint64>(9007199254740993LL) },
+        { "score", "'1.5'", QVariant(QStringLiteral("1.5")) },
+        { "starred", "1", QVariant::fromValue<qint64>(1) },
+        { "starred", "0", QVariant::fromValue<qint64>(0) },
+        { "starred", "0.0", QVariant(0.0) },
+        { "created", "1623456789123", QVariant::fromValue<qint64>(1623456789123LL) },
+        { "created", "-1000", QVariant::fromValue<qint64>(-1000) },
+        { "created", "1623456789123.0", QVariant(1623456789123.0) },
+        { "link", "'https://example.org/a%20b?q=1'", QVariant(QStringLiteral("https://example.org/a%20b?q=1")) },
+        { "payload", "X'00ff10'", QVariant(QByteArray("\x00\xff\x10", 3)) },
+        { "payload", "X''", QVariant(QByteArray("")) },
+        { "payload", "'text'", QVariant(QStringLiteral("text")) },
+        { "ident", "X'" + QString::fromLatin1(uuidBytes.toHex()) + "'", QVariant(uuidBytes) },
+        { "title", "NULL", QVariant() },
+        { "count", "NULL", QVariant() },
+        { "payload", "NULL", QVariant() },
     };
     const EntityDescription* entry = coordinator.managedObjectModel().entityNamed("Entry");
     for (const Case& c : cases) {
         SCOPED_TRACE(QStringLiteral("%1 = %2").arg(QLatin1String(c.attribute), c.sqlLiteral).toStdString());
         const ManagedObjectID id = insertEntry("row");
-        writeFromOutside(store->path(), QStringLiteral("UPDATE ZENTRY SET %1 = %2 WHERE Z_PK = %3")
-                                            .arg(column("Entry", c.attribute), c.sqlLiteral)
-                                            .arg(id.primaryKey()));
+        writeFromOutside(store->path(),
+            QStringLiteral("UPDATE ZENTRY SET %1 = %2 WHERE Z_PK = %3")
+                .arg(column("Entry", c.attribute), c.sqlLiteral)
+                .arg(id.primaryKey()));
         const QMResult<QVariant> expected = attributeValueFromStorage(c.stored, *entry->attributeNamed(c.attribute));
         ASSERT_TRUE(expected.ok());
         const QVariant value = loaded(id, c.attribute);
@@ -122,17 +123,17 @@ TEST_F(RowLoadingTest, every_fetched_row_names_its_own_to_one_destination)
     QList<ManagedObjectID> journalIDs;
     for (int j = 0; j < journals; ++j) {
         journalIDs.append(ManagedObjectID::temporary("Journal"));
-        request.inserted.append({journalIDs.last(), 0, {{"name", QStringLiteral("j%1").arg(j)}}});
+        request.inserted.append({ journalIDs.last(), 0, { { "name", QStringLiteral("j%1").arg(j) } } });
     }
     QHash<QString, int> journalOfTitle; // -1: none
     for (int i = 0; i < 3 * journals; ++i) {
         const QString title = QStringLiteral("e%1").arg(i);
         const int journal = i % 3 == 2 ? -1 : (i / 3 * 7) % journals;
         journalOfTitle.insert(title, journal);
-        QHash<QString, QVariant> values{{"title", title}, {"count", i}};
+        QHash<QString, QVariant> values { { "title", title }, { "count", i } };
         if (journal >= 0)
             values.insert("journal", QVariant::fromValue(journalIDs.at(journal)));
-        request.inserted.append({ManagedObjectID::temporary("Entry"), 0, values});
+        request.inserted.append({ ManagedObjectID::temporary("Entry"), 0, values });
     }
     QMResult<SaveResult> saved = coordinator.executeSave(request);
     ASSERT_TRUE(saved.ok());
@@ -160,8 +161,11 @@ TEST_F(RowLoadingTest, a_malformed_stored_uuid_fails_the_load)
 {
     const ManagedObjectID id = insertEntry("row");
     writeFromOutside(store->path(),
-                     QStringLiteral("UPDATE ZENTRY SET %1 = X'0102' WHERE Z_PK = %2").arg(column("Entry", "ident")).arg(id.primaryKey()));
-    EXPECT_TRUE(storetest::failedWith(coordinator.rowsForObjectIDs({id}), ObjectStoreErrorDomain, ValueConversionError));
+        QStringLiteral("UPDATE ZENTRY SET %1 = X'0102' WHERE Z_PK = %2")
+            .arg(column("Entry", "ident"))
+            .arg(id.primaryKey()));
+    EXPECT_TRUE(
+        storetest::failedWith(coordinator.rowsForObjectIDs({ id }), ObjectStoreErrorDomain, ValueConversionError));
 }
 
 // Once some connection commits, every cached row is read again; a row the
@@ -174,47 +178,48 @@ TEST_F(RowLoadingTest, after_a_commit_only_the_rows_it_changed_are_decoded_again
         bool keepsOtherRows = true; // a batch request drops the whole cache
     };
     const QList<Writer> writers = {
-        {"a save through this coordinator",
-         [this](const ManagedObjectID& id, const QString& title) {
-             auto context = newContext();
-             context->objectWithID(id)->setValueForKey("title", title);
-             saveOrFail(*context);
-         }},
-        {"another coordinator on the same file",
-         [this](const ManagedObjectID& id, const QString& title) {
-             PersistentStoreCoordinator other(storetest::journalModel());
-             ASSERT_TRUE(storetest::addStore(other, store->path()));
-             ManagedObjectContext context(ManagedObjectContextConcurrencyType::PrivateQueue);
-             context.setPersistentStoreCoordinator(&other);
-             context.performAndWait([&] {
-                 context.objectWithID(id)->setValueForKey("title", title);
-                 ASSERT_TRUE(context.save().ok());
-             });
-         }},
-        {"a plain SQLite connection",
-         [this](const ManagedObjectID& id, const QString& title) {
-             writeFromOutside(store->path(), QStringLiteral("UPDATE ZENTRY SET ZTITLE = '%1', Z_OPT = Z_OPT + 1 "
-                                                              "WHERE Z_PK = %2")
-                                                   .arg(title)
-                                                   .arg(id.primaryKey()));
-         }},
-        {"a batch update",
-         [this](const ManagedObjectID& id, const QString& title) {
-             BatchUpdateRequest request;
-             request.entityName = "Entry";
-             request.predicate = Expression::evaluatedObject().equalTo(QVariant::fromValue(id));
-             request.propertiesToUpdate = {{"title", title}};
-             ASSERT_TRUE(coordinator.executeBatchUpdate(request).ok());
-         },
-         false},
+        { "a save through this coordinator",
+            [this](const ManagedObjectID& id, const QString& title) {
+                auto context = newContext();
+                context->objectWithID(id)->setValueForKey("title", title);
+                saveOrFail(*context);
+            } },
+        { "another coordinator on the same file",
+            [this](const ManagedObjectID& id, const QString& title) {
+                PersistentStoreCoordinator other(storetest::journalModel());
+                ASSERT_TRUE(storetest::addStore(other, store->path()));
+                ManagedObjectContext context(ManagedObjectContextConcurrencyType::PrivateQueue);
+                context.setPersistentStoreCoordinator(&other);
+                context.performAndWait([&] {
+                    context.objectWithID(id)->setValueForKey("title", title);
+                    ASSERT_TRUE(context.save().ok());
+                });
+            } },
+        { "a plain SQLite connection",
+            [this](const ManagedObjectID& id, const QString& title) {
+                writeFromOutside(store->path(),
+                    QStringLiteral("UPDATE ZENTRY SET ZTITLE = '%1', Z_OPT = Z_OPT + 1 "
+                                   "WHERE Z_PK = %2")
+                        .arg(title)
+                        .arg(id.primaryKey()));
+            } },
+        { "a batch update",
+            [this](const ManagedObjectID& id, const QString& title) {
+                BatchUpdateRequest request;
+                request.entityName = "Entry";
+                request.predicate = Expression::evaluatedObject().equalTo(QVariant::fromValue(id));
+                request.propertiesToUpdate = { { "title", title } };
+                ASSERT_TRUE(coordinator.executeBatchUpdate(request).ok());
+            },
+            false },
     };
     struct Reader {
         const char* name;
         std::function<QVariant(const ManagedObjectID&)> read;
     };
     const QList<Reader> readers = {
-        {"faulting", [this](const ManagedObjectID& id) { return loaded(id, QStringLiteral("title")); }},
-        {"fetching", [this](const ManagedObjectID& id) { return fetched(id, QStringLiteral("title")); }},
+        { "faulting", [this](const ManagedObjectID& id) { return loaded(id, QStringLiteral("title")); } },
+        { "fetching", [this](const ManagedObjectID& id) { return fetched(id, QStringLiteral("title")); } },
     };
     for (const Reader& reader : readers) {
         const auto& read = reader.read;
@@ -248,15 +253,15 @@ TEST_F(RowLoadingTest, a_memory_store_never_answers_with_a_row_it_has_since_save
 {
     PersistentStoreCoordinator memory(storetest::journalModel());
     ASSERT_TRUE(storetest::addStore(memory, QStringLiteral("/dev/null/rows")));
-    const ManagedObjectID id = storetest::insertRow(memory, "Entry", {{"title", QStringLiteral("before")}});
-    ASSERT_TRUE(memory.rowsForObjectIDs({id}).ok());
+    const ManagedObjectID id = storetest::insertRow(memory, "Entry", { { "title", QStringLiteral("before") } });
+    ASSERT_TRUE(memory.rowsForObjectIDs({ id }).ok());
     ManagedObjectContext context(ManagedObjectContextConcurrencyType::PrivateQueue);
     context.setPersistentStoreCoordinator(&memory);
     context.performAndWait([&] {
         context.objectWithID(id)->setValueForKey("title", QStringLiteral("after"));
         ASSERT_TRUE(context.save().ok());
     });
-    const QMResult<QList<RowSnapshot>> rows = memory.rowsForObjectIDs({id, id});
+    const QMResult<QList<RowSnapshot>> rows = memory.rowsForObjectIDs({ id, id });
     ASSERT_TRUE(rows.ok());
     ASSERT_EQ(rows->size(), 2);
     EXPECT_EQ(rows->first().values.value("title"), QVariant(QStringLiteral("after")));
@@ -270,21 +275,22 @@ TEST_F(RowLoadingTest, cached_and_read_rows_come_back_in_the_order_asked_without
         ids.append(insertEntry(QStringLiteral("e%1").arg(i)));
     // Every other row cached.
     for (int i = 0; i < 6; i += 2)
-        ASSERT_TRUE(coordinator.rowsForObjectIDs({ids[i]}).ok());
-    const ManagedObjectID tag = storetest::insertRow(coordinator, "Tag", {{"name", QStringLiteral("t")}});
-    ASSERT_TRUE(coordinator.rowsForObjectIDs({ids[0]}).ok()); // the insert above committed: cache anew
+        ASSERT_TRUE(coordinator.rowsForObjectIDs({ ids[i] }).ok());
+    const ManagedObjectID tag = storetest::insertRow(coordinator, "Tag", { { "name", QStringLiteral("t") } });
+    ASSERT_TRUE(coordinator.rowsForObjectIDs({ ids[0] }).ok()); // the insert above committed: cache anew
     const ManagedObjectID missing = ManagedObjectID::permanent("Entry", 99999, store->identifier());
     // A key of the entry table asked for as another entity (with its own table, where it is missing).
-    const ManagedObjectID entryAsJournal = ManagedObjectID::permanent("Journal", ids[2].primaryKey(), store->identifier());
+    const ManagedObjectID entryAsJournal
+        = ManagedObjectID::permanent("Journal", ids[2].primaryKey(), store->identifier());
     // IDs without the store identifier name the only store.
     const ManagedObjectID bare = ManagedObjectID::permanent("Entry", ids[3].primaryKey());
-    const QList<ManagedObjectID> asked = {ids[5], missing, ids[0], bare, tag, ids[1], entryAsJournal, ids[0]};
+    const QList<ManagedObjectID> asked = { ids[5], missing, ids[0], bare, tag, ids[1], entryAsJournal, ids[0] };
     const QMResult<QList<RowSnapshot>> rows = coordinator.rowsForObjectIDs(asked);
     ASSERT_TRUE(rows.ok());
     QStringList titles;
     for (const RowSnapshot& row : *rows)
         titles.append(row.values.value(row.objectID.entityName() == "Tag" ? "name" : "title").toString());
-    EXPECT_EQ(titles, (QStringList{"e5", "e0", "e3", "t", "e1", "e0"}));
+    EXPECT_EQ(titles, (QStringList { "e5", "e0", "e3", "t", "e1", "e0" }));
     EXPECT_EQ(rows->at(2).objectID, ids[3]);
 }
 
@@ -298,7 +304,7 @@ TEST_F(RowLoadingTest, touching_one_fault_of_a_batch_loads_every_other_with_its_
 
     FetchRequest request;
     request.entityName = "Entry";
-    request.sortDescriptors = {{"title", true, false}};
+    request.sortDescriptors = { { "title", true, false } };
     request.fetchBatchSize = entries;
     auto context = newContext();
     const QMResult<FetchRequestResult> result = context->executeFetchRequest(request);
@@ -316,7 +322,7 @@ TEST_F(RowLoadingTest, touching_one_fault_of_a_batch_loads_every_other_with_its_
     }
     // Rows that vanish under the context, among those of the batch.
     QList<ManagedObjectID> gone;
-    for (int i : {1, 2, 500, 998})
+    for (int i : { 1, 2, 500, 998 })
         gone.append(result->objects.at(i)->objectID());
     QStringList keys;
     for (const ManagedObjectID& id : gone)
@@ -364,15 +370,15 @@ TEST_F(RowLoadingTest, objects_not_returned_as_faults_are_all_loaded_in_one_read
         qint64 rowsRead; // by the fetch itself, with returnsObjectsAsFaults false
     };
     const QList<Case> cases = {
-        {"unbatched", 0, true, false, false, entries},
-        {"batched", 25, true, false, false, entries},
-        {"batched, unsorted", 25, false, false, false, entries},
-        {"batched with pending changes", 25, true, true, false, entries},
-        {"batched, unsorted, pending changes", 25, false, true, false, entries},
-        {"in a child context", 25, true, false, true, -1},
+        { "unbatched", 0, true, false, false, entries },
+        { "batched", 25, true, false, false, entries },
+        { "batched, unsorted", 25, false, false, false, entries },
+        { "batched with pending changes", 25, true, true, false, entries },
+        { "batched, unsorted, pending changes", 25, false, true, false, entries },
+        { "in a child context", 25, true, false, true, -1 },
     };
     for (const Case& c : cases) {
-        for (const bool asFaults : {true, false}) {
+        for (const bool asFaults : { true, false }) {
             SCOPED_TRACE(QStringLiteral("%1, as faults: %2").arg(QLatin1String(c.name)).arg(asFaults).toStdString());
             auto parent = newContext();
             auto child = std::make_unique<ManagedObjectContext>(ManagedObjectContextConcurrencyType::PrivateQueue);
@@ -388,7 +394,7 @@ TEST_F(RowLoadingTest, objects_not_returned_as_faults_are_all_loaded_in_one_read
             FetchRequest request;
             request.entityName = "Entry";
             if (c.sorted)
-                request.sortDescriptors = {{"count", true, false}, {"title", false, false}};
+                request.sortDescriptors = { { "count", true, false }, { "title", false, false } };
             request.fetchBatchSize = c.batchSize;
             request.returnsObjectsAsFaults = asFaults;
             const qint64 before = coordinator.loadedRowCount();

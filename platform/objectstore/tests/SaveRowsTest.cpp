@@ -17,18 +17,18 @@ protected:
     {
         store = addStore(coordinator, newStorePath("save"));
         ASSERT_TRUE(store);
-        journal = insertRow(coordinator, "Journal", {{"name", QStringLiteral("Work")}});
+        journal = insertRow(coordinator, "Journal", { { "name", QStringLiteral("Work") } });
         for (int i = 0; i < 5; ++i)
             entries.append(insertRow(coordinator, "Entry",
-                                     {{"title", QStringLiteral("e%1").arg(i)}, {"count", i},
-                                      {"journal", QVariant::fromValue(journal)}}));
-        tag = insertRow(coordinator, "Tag", {{"name", QStringLiteral("t")}});
+                { { "title", QStringLiteral("e%1").arg(i) }, { "count", i },
+                    { "journal", QVariant::fromValue(journal) } }));
+        tag = insertRow(coordinator, "Tag", { { "name", QStringLiteral("t") } });
     }
 
     QList<RowSnapshot> allRows()
     {
         QList<RowSnapshot> rows;
-        for (const char* entity : {"Journal", "Entry", "Tag"}) {
+        for (const char* entity : { "Journal", "Entry", "Tag" }) {
             RowFetch spec;
             spec.entityName = entity;
             rows += coordinator.fetchRows(spec)->snapshots;
@@ -36,7 +36,7 @@ protected:
         return rows;
     }
 
-    PersistentStoreCoordinator coordinator{journalModel()};
+    PersistentStoreCoordinator coordinator { journalModel() };
     std::shared_ptr<PersistentStore> store;
     ManagedObjectID journal;
     ManagedObjectID tag;
@@ -46,8 +46,8 @@ protected:
 TEST_F(SaveRowsTest, updates_raise_versions_and_write_only_changed_values)
 {
     SaveRequest request;
-    request.updated.append({entries[0], 1, {{"title", QStringLiteral("changed")}, {"journal", QVariant()}}});
-    request.relationshipChanges.append({entries[0], "tags", {tag}, {}, {}});
+    request.updated.append({ entries[0], 1, { { "title", QStringLiteral("changed") }, { "journal", QVariant() } } });
+    request.relationshipChanges.append({ entries[0], "tags", { tag }, {}, {} });
     const QMResult<SaveResult> saved = coordinator.executeSave(request);
     ASSERT_TRUE(saved.ok()) << saved.error().description().toStdString();
     EXPECT_EQ(saved->versions.value(entries[0]), 2);
@@ -56,12 +56,12 @@ TEST_F(SaveRowsTest, updates_raise_versions_and_write_only_changed_values)
     EXPECT_EQ(row.values.value("title").toString(), "changed");
     EXPECT_EQ(row.values.value("count").toLongLong(), 0); // untouched
     EXPECT_FALSE(row.values.value("journal").isValid());
-    EXPECT_EQ(*coordinator.destinationObjectIDs(tag, "entries"), QList<ManagedObjectID>{entries[0]});
+    EXPECT_EQ(*coordinator.destinationObjectIDs(tag, "entries"), QList<ManagedObjectID> { entries[0] });
     EXPECT_EQ(coordinator.destinationObjectIDs(journal, "entries")->size(), 4);
 
     // Deleting a row removes its join-table rows too.
     SaveRequest deletion;
-    deletion.deleted.append({entries[0], 2});
+    deletion.deleted.append({ entries[0], 2 });
     ASSERT_TRUE(coordinator.executeSave(deletion).ok());
     EXPECT_FALSE(rowOf(coordinator, entries[0]).objectID.isValid());
     EXPECT_TRUE(coordinator.destinationObjectIDs(tag, "entries")->isEmpty());
@@ -71,19 +71,19 @@ TEST_F(SaveRowsTest, a_conflict_fails_the_whole_save_and_reports_current_rows)
 {
     // Another context saved entries[1] and deleted entries[2] meanwhile.
     SaveRequest other;
-    other.updated.append({entries[1], 1, {{"title", QStringLiteral("theirs")}}});
-    other.deleted.append({entries[2], 1});
+    other.updated.append({ entries[1], 1, { { "title", QStringLiteral("theirs") } } });
+    other.deleted.append({ entries[2], 1 });
     ASSERT_TRUE(coordinator.executeSave(other).ok());
     const QList<RowSnapshot> before = allRows();
 
     const ManagedObjectID fresh = ManagedObjectID::temporary("Tag");
     SaveRequest mine;
-    mine.inserted.append({fresh, 0, {{"name", QStringLiteral("new")}}});
-    mine.updated.append({entries[0], 1, {{"title", QStringLiteral("mine")}}}); // fine on its own
-    mine.updated.append({entries[1], 1, {{"title", QStringLiteral("mine")}}}); // stale
-    mine.deleted.append({entries[2], 1});                                      // gone
-    mine.deleted.append({entries[3], 1});                                      // fine on its own
-    mine.relationshipChanges.append({entries[4], "tags", {tag}, {}, {}});
+    mine.inserted.append({ fresh, 0, { { "name", QStringLiteral("new") } } });
+    mine.updated.append({ entries[0], 1, { { "title", QStringLiteral("mine") } } }); // fine on its own
+    mine.updated.append({ entries[1], 1, { { "title", QStringLiteral("mine") } } }); // stale
+    mine.deleted.append({ entries[2], 1 }); // gone
+    mine.deleted.append({ entries[3], 1 }); // fine on its own
+    mine.relationshipChanges.append({ entries[4], "tags", { tag }, {}, {} });
     const QMResult<SaveResult> saved = coordinator.executeSave(mine);
     ASSERT_FALSE(saved.ok());
     EXPECT_EQ(saved.error().domain(), QStringLiteral("NSCocoaErrorDomain"));
@@ -114,18 +114,19 @@ TEST_F(SaveRowsTest, invalid_saves_change_nothing)
     };
     const ManagedObjectID temp = ManagedObjectID::temporary("Entry");
     const Case cases[] = {
-        {"unknown key", {{{temp, 0, {{"nope", 1}}}}, {}, {}, {}}},
-        {"value of the wrong type", {{}, {{entries[0], 1, {{"count", QStringLiteral("x")}}}}, {}, {}}},
-        {"to-one to the wrong entity", {{}, {{entries[0], 1, {{"journal", QVariant::fromValue(tag)}}}}, {}, {}}},
-        {"to-many set as a value", {{{temp, 0, {{"tags", QVariant()}}}}, {}, {}, {}}},
-        {"member of the wrong entity", {{}, {}, {}, {{entries[0], "tags", {journal}, {}, {}}}}},
-        {"ID of another store",
-         {{}, {{ManagedObjectID::permanent("Entry", entries[0].primaryKey(), "OTHER"), 1, {}}}, {}, {}},
-         QMCocoaErrorDomain, NSPersistentStoreIncompatibleSchemaError},
+        { "unknown key", { { { temp, 0, { { "nope", 1 } } } }, {}, {}, {} } },
+        { "value of the wrong type", { {}, { { entries[0], 1, { { "count", QStringLiteral("x") } } } }, {}, {} } },
+        { "to-one to the wrong entity",
+            { {}, { { entries[0], 1, { { "journal", QVariant::fromValue(tag) } } } }, {}, {} } },
+        { "to-many set as a value", { { { temp, 0, { { "tags", QVariant() } } } }, {}, {}, {} } },
+        { "member of the wrong entity", { {}, {}, {}, { { entries[0], "tags", { journal }, {}, {} } } } },
+        { "ID of another store",
+            { {}, { { ManagedObjectID::permanent("Entry", entries[0].primaryKey(), "OTHER"), 1, {} } }, {}, {} },
+            QMCocoaErrorDomain, NSPersistentStoreIncompatibleSchemaError },
     };
     for (const Case& c : cases) {
         SaveRequest request = c.request;
-        request.inserted.append({ManagedObjectID::temporary("Tag"), 0, {{"name", QStringLiteral("x")}}});
+        request.inserted.append({ ManagedObjectID::temporary("Tag"), 0, { { "name", QStringLiteral("x") } } });
         EXPECT_TRUE(storetest::failedWith(coordinator.executeSave(request), c.domain, c.code)) << c.name;
         EXPECT_EQ(allRows(), before) << c.name;
     }
@@ -133,8 +134,8 @@ TEST_F(SaveRowsTest, invalid_saves_change_nothing)
 
 TEST_F(SaveRowsTest, permanent_ids_are_allocated_once_and_used_by_inserts)
 {
-    const QList<ManagedObjectID> temporary{ManagedObjectID::temporary("Entry"), ManagedObjectID::temporary("Tag"),
-                                           ManagedObjectID::temporary("Entry")};
+    const QList<ManagedObjectID> temporary { ManagedObjectID::temporary("Entry"), ManagedObjectID::temporary("Tag"),
+        ManagedObjectID::temporary("Entry") };
     const QMResult<QList<ManagedObjectID>> ids = coordinator.obtainPermanentIDs(temporary);
     ASSERT_TRUE(ids.ok());
     ASSERT_EQ(ids->size(), 3);
@@ -146,7 +147,7 @@ TEST_F(SaveRowsTest, permanent_ids_are_allocated_once_and_used_by_inserts)
         EXPECT_FALSE(id.isTemporaryID());
 
     SaveRequest request;
-    request.inserted.append({ids->at(0), 0, {{"title", QStringLiteral("pre-assigned")}}});
+    request.inserted.append({ ids->at(0), 0, { { "title", QStringLiteral("pre-assigned") } } });
     ASSERT_TRUE(coordinator.executeSave(request).ok());
     EXPECT_EQ(rowOf(coordinator, ids->at(0)).values.value("title").toString(), "pre-assigned");
     // The next fresh key does not collide with the allocated ones.
@@ -163,18 +164,18 @@ TEST_F(SaveRowsTest, inserted_rows_filled_in_different_key_orders_keep_each_valu
             out.insert(key, value);
         return out;
     };
-    const QList<PropertyValues> rows{
-        filled({{"title", QStringLiteral("first")}, {"count", 11}}),
-        filled({{"count", 12}, {"title", QStringLiteral("second")}}),
-        filled({{"journal", QVariant::fromValue(journal)}, {"title", QStringLiteral("third")}}),
-        filled({{"title", QStringLiteral("fourth")}, {"journal", QVariant::fromValue(journal)}}),
-        filled({{"title", QStringLiteral("fifth")}, {"count", 15}}),
+    const QList<PropertyValues> rows {
+        filled({ { "title", QStringLiteral("first") }, { "count", 11 } }),
+        filled({ { "count", 12 }, { "title", QStringLiteral("second") } }),
+        filled({ { "journal", QVariant::fromValue(journal) }, { "title", QStringLiteral("third") } }),
+        filled({ { "title", QStringLiteral("fourth") }, { "journal", QVariant::fromValue(journal) } }),
+        filled({ { "title", QStringLiteral("fifth") }, { "count", 15 } }),
     };
     SaveRequest request;
     QList<ManagedObjectID> temporary;
     for (const PropertyValues& values : rows) {
         temporary.append(ManagedObjectID::temporary("Entry"));
-        request.inserted.append({temporary.last(), 0, values});
+        request.inserted.append({ temporary.last(), 0, values });
     }
     const QMResult<SaveResult> saved = coordinator.executeSave(request);
     ASSERT_TRUE(saved.ok()) << saved.error().description().toStdString();
@@ -183,16 +184,20 @@ TEST_F(SaveRowsTest, inserted_rows_filled_in_different_key_orders_keep_each_valu
         QVariant count;
         bool inJournal;
     } expected[] = {
-        {"first", 11, false}, {"second", 12, false}, {"third", {}, true}, {"fourth", {}, true}, {"fifth", 15, false},
+        { "first", 11, false },
+        { "second", 12, false },
+        { "third", {}, true },
+        { "fourth", {}, true },
+        { "fifth", 15, false },
     };
     for (qsizetype i = 0; i < temporary.size(); ++i) {
         const RowSnapshot row = rowOf(coordinator, saved->permanentIDs.value(temporary.at(i)));
         EXPECT_EQ(row.values.value("title").toString(), expected[i].title) << i;
         EXPECT_EQ(row.values.value("count").isValid() ? row.values.value("count").toLongLong() : -1,
-                  expected[i].count.isValid() ? expected[i].count.toLongLong() : -1)
+            expected[i].count.isValid() ? expected[i].count.toLongLong() : -1)
             << i;
         EXPECT_EQ(row.values.value("journal").value<ManagedObjectID>().primaryKey(),
-                  expected[i].inJournal ? journal.primaryKey() : 0)
+            expected[i].inJournal ? journal.primaryKey() : 0)
             << i;
     }
 }
@@ -202,25 +207,26 @@ TEST_F(SaveRowsTest, batch_update_and_delete_report_counts_and_ids)
     BatchUpdateRequest update;
     update.entityName = "Entry";
     update.predicate = Expression::keyPath("count").greaterThanOrEqualTo(3);
-    update.propertiesToUpdate = {{"starred", true}, {"body", QVariant()}};
+    update.propertiesToUpdate = { { "starred", true }, { "body", QVariant() } };
     update.returnsObjectIDs = true;
     const QMResult<BatchResult> updated = coordinator.executeBatchUpdate(update);
     ASSERT_TRUE(updated.ok()) << updated.error().description().toStdString();
     EXPECT_EQ(updated->count, 2);
-    EXPECT_EQ(updated->objectIDs, (QList<ManagedObjectID>{entries[3], entries[4]}));
+    EXPECT_EQ(updated->objectIDs, (QList<ManagedObjectID> { entries[3], entries[4] }));
     EXPECT_EQ(rowOf(coordinator, entries[3]).values.value("starred"), QVariant(true));
     EXPECT_EQ(rowOf(coordinator, entries[3]).version, 2);
     EXPECT_EQ(rowOf(coordinator, entries[2]).version, 1);
     // A context holding version 1 now conflicts.
     SaveRequest stale;
-    stale.updated.append({entries[3], 1, {{"title", QStringLiteral("x")}}});
+    stale.updated.append({ entries[3], 1, { { "title", QStringLiteral("x") } } });
     EXPECT_TRUE(storetest::failedWith(coordinator.executeSave(stale), QMCocoaErrorDomain, NSManagedObjectMergeError));
 
-    update.propertiesToUpdate = {{"nope", 1}};
-    EXPECT_TRUE(storetest::failedWith(coordinator.executeBatchUpdate(update), ObjectStoreErrorDomain, ValueConversionError));
+    update.propertiesToUpdate = { { "nope", 1 } };
+    EXPECT_TRUE(
+        storetest::failedWith(coordinator.executeBatchUpdate(update), ObjectStoreErrorDomain, ValueConversionError));
 
     SaveRequest link;
-    link.relationshipChanges.append({entries[1], "tags", {tag}, {}, {}});
+    link.relationshipChanges.append({ entries[1], "tags", { tag }, {}, {} });
     ASSERT_TRUE(coordinator.executeSave(link).ok());
 
     BatchDeleteRequest remove;
@@ -242,7 +248,7 @@ TEST_F(SaveRowsTest, batch_update_and_delete_report_counts_and_ids)
     journals.returnsObjectIDs = true;
     const QMResult<BatchResult> gone = coordinator.executeBatchDelete(journals);
     ASSERT_TRUE(gone.ok());
-    EXPECT_EQ(gone->objectIDs, QList<ManagedObjectID>{journal});
+    EXPECT_EQ(gone->objectIDs, QList<ManagedObjectID> { journal });
     EXPECT_FALSE(rowOf(coordinator, entries[2]).values.value("journal").isValid());
 }
 
@@ -263,12 +269,12 @@ TEST_F(SaveRowsTest, uri_representation_round_trips_and_refuses_anything_else)
 
     const QString id = store->identifier();
     const QString foreign = QUuid::createUuid().toString(QUuid::WithoutBraces);
-    const QStringList refused{
-        "x-coredata://" + foreign + "/Entry/p1",          // store not added
-        "x-coredata://" + id + "/Nope/p1",                // unknown entity
-        "x-coredata://" + id + "/entry/p1",               // entity names are case-sensitive
-        "x-coredata://" + id + "/Entry/t1",               // temporary ID
-        "x-coredata://" + id + "/Entry/p0",               // no key 0
+    const QStringList refused {
+        "x-coredata://" + foreign + "/Entry/p1", // store not added
+        "x-coredata://" + id + "/Nope/p1", // unknown entity
+        "x-coredata://" + id + "/entry/p1", // entity names are case-sensitive
+        "x-coredata://" + id + "/Entry/t1", // temporary ID
+        "x-coredata://" + id + "/Entry/p0", // no key 0
         "x-coredata://" + id + "/Entry/p-1",
         "x-coredata://" + id + "/Entry/p01",
         "x-coredata://" + id + "/Entry/p99999999999999999999", // overflows
@@ -296,26 +302,27 @@ TEST_F(SaveRowsTest, uri_representation_round_trips_and_refuses_anything_else)
 TEST(SaveRowsForeignKeyToMany, owner_side_changes_raise_member_versions_once)
 {
     const QString path = newStorePath(QStringLiteral("save-fk-to-many"));
-    PersistentStoreCoordinator writer{journalModel()};
-    PersistentStoreCoordinator reader{journalModel()};
+    PersistentStoreCoordinator writer { journalModel() };
+    PersistentStoreCoordinator reader { journalModel() };
     ASSERT_TRUE(addStore(writer, path));
     ASSERT_TRUE(addStore(reader, path));
-    const ManagedObjectID work = insertRow(writer, "Journal", {{"name", QStringLiteral("Work")}});
-    const ManagedObjectID home = insertRow(writer, "Journal", {{"name", QStringLiteral("Home")}});
+    const ManagedObjectID work = insertRow(writer, "Journal", { { "name", QStringLiteral("Work") } });
+    const ManagedObjectID home = insertRow(writer, "Journal", { { "name", QStringLiteral("Home") } });
     QList<ManagedObjectID> entries;
     for (int i = 0; i < 4; ++i)
-        entries.append(insertRow(writer, "Entry", {{"title", QStringLiteral("e%1").arg(i)},
-                                                   {"journal", QVariant::fromValue(work)}}));
+        entries.append(insertRow(
+            writer, "Entry", { { "title", QStringLiteral("e%1").arg(i) }, { "journal", QVariant::fromValue(work) } }));
     for (const ManagedObjectID& id : entries)
         ASSERT_EQ(rowOf(reader, id).version, 1); // now cached by the reader
 
     const ManagedObjectID fresh = ManagedObjectID::temporary("Entry");
     SaveRequest request;
-    request.inserted.append({fresh, 0, {{"title", QStringLiteral("new")}, {"journal", QVariant::fromValue(home)}}});
-    request.updated.append({entries[2], 1, {{"journal", QVariant::fromValue(home)}}});
-    request.updated.append({entries[3], 1, {{"title", QStringLiteral("retitled")}}});
-    request.relationshipChanges.append({home, "entries", {entries[0], entries[2], fresh, entries[3]}, {}, {}});
-    request.relationshipChanges.append({work, "entries", {}, {entries[1], entries[2]}, {}});
+    request.inserted.append(
+        { fresh, 0, { { "title", QStringLiteral("new") }, { "journal", QVariant::fromValue(home) } } });
+    request.updated.append({ entries[2], 1, { { "journal", QVariant::fromValue(home) } } });
+    request.updated.append({ entries[3], 1, { { "title", QStringLiteral("retitled") } } });
+    request.relationshipChanges.append({ home, "entries", { entries[0], entries[2], fresh, entries[3] }, {}, {} });
+    request.relationshipChanges.append({ work, "entries", {}, { entries[1], entries[2] }, {} });
     const QMResult<SaveResult> saved = writer.executeSave(request);
     ASSERT_TRUE(saved.ok()) << saved.error().description().toStdString();
     const ManagedObjectID inserted = saved->permanentIDs.value(fresh);
@@ -326,15 +333,15 @@ TEST(SaveRowsForeignKeyToMany, owner_side_changes_raise_member_versions_once)
         QVariant journal;
         qint64 version;
     };
-    const QList<Case> cases{
-        {"added by the owner only", entries[0], QVariant::fromValue(home), 2},
-        {"removed by the owner only", entries[1], QVariant(), 2},
-        {"key set by its own update, then added and removed elsewhere", entries[2], QVariant::fromValue(home), 2},
-        {"updated without the key, then added", entries[3], QVariant::fromValue(home), 3},
-        {"inserted with the key, then added", inserted, QVariant::fromValue(home), 1},
+    const QList<Case> cases {
+        { "added by the owner only", entries[0], QVariant::fromValue(home), 2 },
+        { "removed by the owner only", entries[1], QVariant(), 2 },
+        { "key set by its own update, then added and removed elsewhere", entries[2], QVariant::fromValue(home), 2 },
+        { "updated without the key, then added", entries[3], QVariant::fromValue(home), 3 },
+        { "inserted with the key, then added", inserted, QVariant::fromValue(home), 1 },
     };
     for (const Case& c : cases) {
-        for (PersistentStoreCoordinator* coordinator : {&writer, &reader}) {
+        for (PersistentStoreCoordinator* coordinator : { &writer, &reader }) {
             const RowSnapshot row = rowOf(*coordinator, c.id);
             EXPECT_EQ(row.values.value("journal"), c.journal) << c.name;
             EXPECT_EQ(row.version, c.version) << c.name;
@@ -346,8 +353,8 @@ TEST(SaveRowsForeignKeyToMany, owner_side_changes_raise_member_versions_once)
 
     // The versions reported back are the stored ones: saving from them succeeds.
     SaveRequest next;
-    for (const ManagedObjectID& id : {entries[2], entries[3], inserted})
-        next.updated.append({id, saved->versions.value(id), {{"title", QStringLiteral("again")}}});
+    for (const ManagedObjectID& id : { entries[2], entries[3], inserted })
+        next.updated.append({ id, saved->versions.value(id), { { "title", QStringLiteral("again") } } });
     const QMResult<SaveResult> again = writer.executeSave(next);
     EXPECT_TRUE(again.ok()) << again.error().description().toStdString();
 }

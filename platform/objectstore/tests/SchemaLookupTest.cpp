@@ -22,9 +22,9 @@ TEST(SchemaLookup, tables_and_columns_are_found_in_the_schema)
         const char* column;
         bool present;
     } cases[] = {
-        {"ZENTRY", "", true},         {"ZENTRY", "ZTEXT", true},  {"ZENTRY", "Z_PK", true},
-        {"ZENTRY", "ZMISSING", false}, {"ZMISSING", "", false},    {"ZMISSING", "ZTEXT", false},
-        {"ZENTRY_ZTEXT", "", false}, // an index is no table
+        { "ZENTRY", "", true }, { "ZENTRY", "ZTEXT", true }, { "ZENTRY", "Z_PK", true },
+        { "ZENTRY", "ZMISSING", false }, { "ZMISSING", "", false }, { "ZMISSING", "ZTEXT", false },
+        { "ZENTRY_ZTEXT", "", false }, // an index is no table
     };
     for (const auto& c : cases) {
         const QMResult<bool> found = db->hasTable(QString::fromUtf8(c.table), QString::fromUtf8(c.column));
@@ -42,7 +42,8 @@ TEST(SchemaLookup, a_file_that_is_no_database_is_an_error_not_a_missing_table)
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(QByteArray(4096, 'x'));
     file.close();
-    QMResult<std::unique_ptr<SQLiteConnection>> db = SQLiteConnection::open(path, SQLiteConnection::OpenMode::ReadWrite);
+    QMResult<std::unique_ptr<SQLiteConnection>> db
+        = SQLiteConnection::open(path, SQLiteConnection::OpenMode::ReadWrite);
     ASSERT_TRUE(db.ok());
     EXPECT_FALSE((*db)->hasTable("Z_METADATA").ok());
 }

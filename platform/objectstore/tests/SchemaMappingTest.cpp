@@ -66,7 +66,7 @@ TEST(SchemaMapping, numbers_entities_depth_first_and_restricts_by_range)
     const ManagedObjectModel model = testgraph::loadModel(kLayoutModel);
     const SchemaMapping mapping(model);
     // Roots by name: Attachment (Audio, Photo (Sketch)), Entry, Tag, Weather.
-    const QStringList order{"Attachment", "Audio", "Photo", "Sketch", "Entry", "Tag", "Weather"};
+    const QStringList order { "Attachment", "Audio", "Photo", "Sketch", "Entry", "Tag", "Weather" };
     for (int i = 0; i < order.size(); ++i) {
         EXPECT_EQ(mapping.entityNumber(model.entityNamed(order[i])), i + 1) << order[i].toStdString();
         EXPECT_EQ(mapping.entityForNumber(i + 1), model.entityNamed(order[i]));
@@ -94,14 +94,14 @@ TEST(SchemaMapping, names_tables_columns_and_join_tables)
     EXPECT_EQ(mapping.columnName(photo->attributeNamed("caption1")), QStringLiteral("ZCAPTION1"));
     EXPECT_EQ(mapping.columnName(photo->attributeNamed("caption")), QStringLiteral("ZCAPTION2"));
     EXPECT_EQ(mapping.columnName(photo->attributeNamed("identifier")),
-              mapping.columnName(audio->attributeNamed("identifier")));
+        mapping.columnName(audio->attributeNamed("identifier")));
     EXPECT_EQ(mapping.columnName(entry->attributeNamed("scratch")), QString());
 
     EXPECT_EQ(columnsOf(mapping, "ZATTACHMENT"),
-              (QStringList{"Z_PK", "Z_ENT", "Z_OPT", "ZIDENTIFIER", "ZENTRY", "ZCAPTION", "ZCAPTION2", "ZCAPTION1",
-                           "ZSTROKES", "Z_ORD_ENTRY"}));
-    EXPECT_EQ(columnsOf(mapping, "ZENTRY"), (QStringList{"Z_PK", "Z_ENT", "Z_OPT", "ZTITLE", "ZWEATHER"}));
-    EXPECT_EQ(columnsOf(mapping, "ZWEATHER"), (QStringList{"Z_PK", "Z_ENT", "Z_OPT", "ZENTRY"}));
+        (QStringList { "Z_PK", "Z_ENT", "Z_OPT", "ZIDENTIFIER", "ZENTRY", "ZCAPTION", "ZCAPTION2", "ZCAPTION1",
+            "ZSTROKES", "Z_ORD_ENTRY" }));
+    EXPECT_EQ(columnsOf(mapping, "ZENTRY"), (QStringList { "Z_PK", "Z_ENT", "Z_OPT", "ZTITLE", "ZWEATHER" }));
+    EXPECT_EQ(columnsOf(mapping, "ZWEATHER"), (QStringList { "Z_PK", "Z_ENT", "Z_OPT", "ZENTRY" }));
 
     const auto attachments = mapping.toManyStorage(entry->relationshipNamed("attachments"));
     EXPECT_EQ(attachments.kind, SchemaMapping::ToManyStorage::InverseForeignKey);
@@ -121,7 +121,8 @@ TEST(SchemaMapping, names_tables_columns_and_join_tables)
     // Self-referential and one-way to-many relationships get join tables too.
     EXPECT_EQ(mapping.toManyStorage(entry->relationshipNamed("related")).table, QStringLiteral("Z_ENTRY_RELATED"));
     EXPECT_EQ(mapping.toManyStorage(entry->relationshipNamed("relatedBy")).sourceColumn, QStringLiteral("Z_PK2"));
-    EXPECT_EQ(mapping.toManyStorage(entry->relationshipNamed("favourites")).table, QStringLiteral("Z_ENTRY_FAVOURITES"));
+    EXPECT_EQ(
+        mapping.toManyStorage(entry->relationshipNamed("favourites")).table, QStringLiteral("Z_ENTRY_FAVOURITES"));
 }
 
 TEST(SchemaMapping, creates_the_schema_in_sqlite_with_indexes)
@@ -140,11 +141,12 @@ TEST(SchemaMapping, creates_the_schema_in_sqlite_with_indexes)
             out.insert(statement->column(0).toString());
         return out;
     };
-    EXPECT_EQ(names("table"), (QSet<QString>{"ZATTACHMENT", "ZENTRY", "ZTAG", "ZWEATHER", "Z_ENTRY_TAGS",
-                                             "Z_ENTRY_RELATED", "Z_ENTRY_FAVOURITES"}));
+    EXPECT_EQ(names("table"),
+        (QSet<QString> {
+            "ZATTACHMENT", "ZENTRY", "ZTAG", "ZWEATHER", "Z_ENTRY_TAGS", "Z_ENTRY_RELATED", "Z_ENTRY_FAVOURITES" }));
     const QSet<QString> indexes = names("index");
-    for (const char* expected : {"ZATTACHMENT_Z_ENT_INDEX", "ZATTACHMENT_ZENTRY_INDEX", "ZENTRY_ZTITLE_INDEX",
-                                 "ZENTRY_ZWEATHER_INDEX", "Z_ENTRY_TAGS_Z_PK2_INDEX"})
+    for (const char* expected : { "ZATTACHMENT_Z_ENT_INDEX", "ZATTACHMENT_ZENTRY_INDEX", "ZENTRY_ZTITLE_INDEX",
+             "ZENTRY_ZWEATHER_INDEX", "Z_ENTRY_TAGS_Z_PK2_INDEX" })
         EXPECT_TRUE(indexes.contains(QString::fromLatin1(expected))) << expected;
     EXPECT_FALSE(indexes.contains("ZENTRY_Z_ENT_INDEX")) << "a tree of one entity needs no Z_ENT index";
 
@@ -167,16 +169,16 @@ TEST(ValueCodec, round_trips_every_attribute_type_through_sqlite)
     ASSERT_TRUE(createSchema(*db, mapping).ok());
     const EntityDescription* item = model.entityNamed("Item");
 
-    const QHash<QString, QVariant> values{
-        {"s", QString::fromUtf8("a\0b\U0001F600", 6)},
-        {"i", -32768},
-        {"d", 0.1},
-        {"f", 0.1f},
-        {"b", true},
-        {"t", QDateTime::fromMSecsSinceEpoch(-1234567, Qt::UTC)},
-        {"u", QUrl("https://example.com/a b?x=1#f")},
-        {"x", QByteArray("\x00\xff", 2)},
-        {"g", QUuid("{6f1b2a3c-0000-4000-8000-000000000001}")},
+    const QHash<QString, QVariant> values {
+        { "s", QString::fromUtf8("a\0b\U0001F600", 6) },
+        { "i", -32768 },
+        { "d", 0.1 },
+        { "f", 0.1f },
+        { "b", true },
+        { "t", QDateTime::fromMSecsSinceEpoch(-1234567, Qt::UTC) },
+        { "u", QUrl("https://example.com/a b?x=1#f") },
+        { "x", QByteArray("\x00\xff", 2) },
+        { "g", QUuid("{6f1b2a3c-0000-4000-8000-000000000001}") },
     };
     QStringList columns;
     QVariantList stored;
@@ -186,8 +188,8 @@ TEST(ValueCodec, round_trips_every_attribute_type_through_sqlite)
         columns.append(mapping.columnName(a));
         stored.append(*s);
     }
-    auto insert = db->prepare(QStringLiteral("INSERT INTO ZITEM (Z_PK, Z_ENT, %1) VALUES (1, 1, ?,?,?,?,?,?,?,?,?)")
-                                  .arg(columns.join(',')));
+    auto insert = db->prepare(
+        QStringLiteral("INSERT INTO ZITEM (Z_PK, Z_ENT, %1) VALUES (1, 1, ?,?,?,?,?,?,?,?,?)").arg(columns.join(',')));
     ASSERT_TRUE(insert.ok());
     ASSERT_TRUE(insert->bindAll(stored).ok());
     ASSERT_TRUE(insert->step().ok());
@@ -203,8 +205,8 @@ TEST(ValueCodec, round_trips_every_attribute_type_through_sqlite)
         EXPECT_EQ(*back, expected) << a->name().toStdString();
     }
     // Values of the wrong type are refused rather than stored.
-    EXPECT_TRUE(storetest::failedWith(storageValueForAttribute(40000, *item->attributeNamed("i")), ObjectStoreErrorDomain,
-                                        ValueConversionError));
+    EXPECT_TRUE(storetest::failedWith(
+        storageValueForAttribute(40000, *item->attributeNamed("i")), ObjectStoreErrorDomain, ValueConversionError));
     EXPECT_TRUE(storetest::failedWith(storageValueForAttribute(QString("x"), *item->attributeNamed("t")),
-                                        ObjectStoreErrorDomain, ValueConversionError));
+        ObjectStoreErrorDomain, ValueConversionError));
 }

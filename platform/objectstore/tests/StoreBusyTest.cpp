@@ -45,13 +45,13 @@ TEST(StoreLockHolder, DISABLED_holdTheStoreUntilInputCloses)
     const QString path = qEnvironmentVariable(kLockedStoreVariable);
     if (path.isEmpty())
         GTEST_SKIP() << "only runs as a helper process";
-    QMResult<std::unique_ptr<SQLiteConnection>> connection = SQLiteConnection::open(path, SQLiteConnection::OpenMode::ReadWrite);
+    QMResult<std::unique_ptr<SQLiteConnection>> connection
+        = SQLiteConnection::open(path, SQLiteConnection::OpenMode::ReadWrite);
     ASSERT_TRUE(connection.ok());
     ASSERT_TRUE((*connection)->execute(QStringLiteral("PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE")).ok());
     std::printf("%s\n", kHoldingLine);
     std::fflush(stdout);
-    while (std::getchar() != EOF) {
-    }
+    while (std::getchar() != EOF) { }
     EXPECT_TRUE((*connection)->execute(QStringLiteral("ROLLBACK")).ok());
 }
 
@@ -75,9 +75,9 @@ TEST(StoreBusy, a_store_another_process_keeps_locked_is_reported_in_use_and_open
     {
         // As the programs open it: a migration check first, then the store.
         PersistentStoreCoordinator coordinator(journalModel());
-        const QMResult<std::shared_ptr<PersistentStore>> added = coordinator.addPersistentStore(
-            SQLiteStoreType, path,
-            { { NSMigratePersistentStoresAutomaticallyOption, true }, { NSInferMappingModelAutomaticallyOption, true } });
+        const QMResult<std::shared_ptr<PersistentStore>> added = coordinator.addPersistentStore(SQLiteStoreType, path,
+            { { NSMigratePersistentStoresAutomaticallyOption, true },
+                { NSInferMappingModelAutomaticallyOption, true } });
         ASSERT_FALSE(added.ok());
         EXPECT_TRUE(added.error().is(QMCocoaErrorDomain, NSPersistentStoreTimeoutError))
             << added.error().description().toStdString();
@@ -109,12 +109,13 @@ TEST(StoreBusy, only_a_busy_or_locked_database_makes_a_store_in_use)
     } cases[] = {
         { "busy", wrappedFailure(NSPersistentStoreOpenError, 5), NSPersistentStoreTimeoutError },
         { "locked", wrappedFailure(NSPersistentStoreInvalidTypeError, 6), NSPersistentStoreTimeoutError },
-        { "busy, extended code", wrappedFailure(NSPersistentStoreOpenError, 5 | (1 << 8)), NSPersistentStoreTimeoutError },
+        { "busy, extended code", wrappedFailure(NSPersistentStoreOpenError, 5 | (1 << 8)),
+            NSPersistentStoreTimeoutError },
         { "bare SQLite busy", sqliteFailure(5), NSPersistentStoreTimeoutError },
         { "damaged", wrappedFailure(NSPersistentStoreOpenError, 11), NSPersistentStoreOpenError },
         { "not a database", wrappedFailure(NSPersistentStoreInvalidTypeError, 26), NSPersistentStoreInvalidTypeError },
         { "no SQLite failure", persistentStoreError(NSPersistentStoreIncompatibleVersionHashError, "newer"),
-          NSPersistentStoreIncompatibleVersionHashError },
+            NSPersistentStoreIncompatibleVersionHashError },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -125,8 +126,9 @@ TEST(StoreBusy, only_a_busy_or_locked_database_makes_a_store_in_use)
             EXPECT_EQ(classified.userInfo().value(QMFilePathErrorKey).toString(), QStringLiteral("/store.sqlite"));
             ASSERT_TRUE(classified.underlyingError().has_value()) << "the SQLite failure stays behind it";
             EXPECT_EQ(sqlitePrimaryResultCode(classified), sqlitePrimaryResultCode(c.error));
-            EXPECT_TRUE(busyStoreErrorOr(classified, QStringLiteral("/other.sqlite")).userInfo().value(QMFilePathErrorKey)
-                        == QStringLiteral("/store.sqlite"))
+            EXPECT_TRUE(
+                busyStoreErrorOr(classified, QStringLiteral("/other.sqlite")).userInfo().value(QMFilePathErrorKey)
+                == QStringLiteral("/store.sqlite"))
                 << "classified once";
         } else {
             EXPECT_TRUE(classified == c.error);

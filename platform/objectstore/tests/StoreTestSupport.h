@@ -21,12 +21,12 @@ const platform::ManagedObjectModel& changedJournalModel();
 QString newStorePath(const QString& label);
 
 // Adds an SQLite store; fails the test and returns null on error.
-std::shared_ptr<platform::PersistentStore> addStore(platform::PersistentStoreCoordinator& coordinator,
-                                                    const QString& path, const QVariantMap& options = {});
+std::shared_ptr<platform::PersistentStore> addStore(
+    platform::PersistentStoreCoordinator& coordinator, const QString& path, const QVariantMap& options = {});
 
 // Inserts one row with `values` and returns its permanent ID.
-platform::ManagedObjectID insertRow(platform::PersistentStoreCoordinator& coordinator, const QString& entity,
-                                    const QHash<QString, QVariant>& values);
+platform::ManagedObjectID insertRow(
+    platform::PersistentStoreCoordinator& coordinator, const QString& entity, const QHash<QString, QVariant>& values);
 
 // The snapshot of one row; a default snapshot (invalid ID) when missing.
 platform::RowSnapshot rowOf(platform::PersistentStoreCoordinator& coordinator, const platform::ManagedObjectID& id);

@@ -92,8 +92,8 @@ void Graph::save(SQLiteConnection& db, const SchemaMapping& mapping) const
     const QMStatus created = createSchema(db, mapping);
     ASSERT_TRUE(created.ok()) << created.error().description().toStdString();
     for (const auto& o : m_objects) {
-        QStringList columns{QStringLiteral("Z_PK"), QStringLiteral("Z_ENT"), QStringLiteral("Z_OPT")};
-        QVariantList values{o->pk(), mapping.entityNumber(o->entity()), 1};
+        QStringList columns { QStringLiteral("Z_PK"), QStringLiteral("Z_ENT"), QStringLiteral("Z_OPT") };
+        QVariantList values { o->pk(), mapping.entityNumber(o->entity()), 1 };
         for (const AttributeDescription* a : o->entity()->attributes()) {
             if (a->isTransient())
                 continue;
@@ -116,7 +116,7 @@ void Graph::save(SQLiteConnection& db, const SchemaMapping& mapping) const
         }
         auto statement = db.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                                         .arg(SchemaMapping::quoted(mapping.tableName(o->entity())),
-                                             quotedColumns.join(QLatin1Char(',')), placeholders.join(QLatin1Char(','))));
+                                            quotedColumns.join(QLatin1Char(',')), placeholders.join(QLatin1Char(','))));
         ASSERT_TRUE(statement.ok()) << statement.error().description().toStdString();
         ASSERT_TRUE(statement->bindAll(values).ok());
         const auto stepped = statement->step();
@@ -124,14 +124,14 @@ void Graph::save(SQLiteConnection& db, const SchemaMapping& mapping) const
 
         for (const RelationshipDescription* r : o->entity()->relationships()) {
             const SchemaMapping::ToManyStorage storage = mapping.toManyStorage(r);
-            if (!r->isToMany() || storage.kind != SchemaMapping::ToManyStorage::JoinTable ||
-                storage.sourceColumn != QStringLiteral("Z_PK1"))
+            if (!r->isToMany() || storage.kind != SchemaMapping::ToManyStorage::JoinTable
+                || storage.sourceColumn != QStringLiteral("Z_PK1"))
                 continue;
             for (Object* member : o->m_toMany.value(r->name())) {
                 auto join = db.prepare(QStringLiteral("INSERT INTO %1 (Z_PK1, Z_PK2) VALUES (?, ?)")
                                            .arg(SchemaMapping::quoted(storage.table)));
                 ASSERT_TRUE(join.ok()) << join.error().description().toStdString();
-                ASSERT_TRUE(join->bindAll({o->pk(), member->pk()}).ok());
+                ASSERT_TRUE(join->bindAll({ o->pk(), member->pk() }).ok());
                 ASSERT_TRUE(join->step().ok());
             }
         }
@@ -142,8 +142,8 @@ QList<qint64> Graph::evaluate(const Predicate& predicate, const QString& entityN
 {
     QList<qint64> keys;
     for (Object* o : objectsOf(entityName)) {
-        const bool accepted =
-            variables.isEmpty() ? predicate.evaluateWithObject(*o) : predicate.evaluateWithObject(*o, variables);
+        const bool accepted
+            = variables.isEmpty() ? predicate.evaluateWithObject(*o) : predicate.evaluateWithObject(*o, variables);
         if (accepted)
             keys.append(o->pk());
     }
@@ -160,8 +160,8 @@ QList<qint64> keysOf(const QList<Object*>& objects)
     return keys;
 }
 
-QList<qint64> fetch(SQLiteConnection& db, const SchemaMapping& mapping, const Predicate& predicate,
-                    const QString& entityName)
+QList<qint64> fetch(
+    SQLiteConnection& db, const SchemaMapping& mapping, const Predicate& predicate, const QString& entityName)
 {
     const EntityDescription* entity = mapping.model().entityNamed(entityName);
     const QMResult<CompiledPredicate> compiled = PredicateCompiler(mapping).compile(predicate, entity);

@@ -25,7 +25,11 @@ namespace testgraph {
 
 class Object : public platform::PredicateSubject {
 public:
-    Object(const platform::EntityDescription* entity, qint64 pk) : m_entity(entity), m_pk(pk) {}
+    Object(const platform::EntityDescription* entity, qint64 pk)
+        : m_entity(entity)
+        , m_pk(pk)
+    {
+    }
 
     const platform::EntityDescription* entity() const override { return m_entity; }
     platform::ManagedObjectID objectID() const override;
@@ -46,7 +50,10 @@ private:
 
 class Graph {
 public:
-    explicit Graph(platform::ManagedObjectModel model) : m_model(std::move(model)) {}
+    explicit Graph(platform::ManagedObjectModel model)
+        : m_model(std::move(model))
+    {
+    }
 
     const platform::ManagedObjectModel& model() const { return m_model; }
 
@@ -62,8 +69,8 @@ public:
 
     // The primary keys of objects of `entity` (and sub-entities) for which
     // the in-memory evaluator accepts `predicate`, ascending.
-    QList<qint64> evaluate(const platform::Predicate& predicate, const QString& entityName,
-                           const QVariantMap& variables = {}) const;
+    QList<qint64> evaluate(
+        const platform::Predicate& predicate, const QString& entityName, const QVariantMap& variables = {}) const;
 
 private:
     platform::ManagedObjectModel m_model;
@@ -74,7 +81,7 @@ private:
 // The primary keys the SQL back end selects, ascending; fails the current
 // test (and returns nothing) if compiling or running fails.
 QList<qint64> fetch(platform::SQLiteConnection& db, const platform::SchemaMapping& mapping,
-                    const platform::Predicate& predicate, const QString& entityName);
+    const platform::Predicate& predicate, const QString& entityName);
 
 // The primary keys of `objects`, ascending (what evaluate() and fetch() give).
 QList<qint64> keysOf(const QList<Object*>& objects);

@@ -20,9 +20,9 @@ using testgraph::keysOf;
 namespace {
 
 // Texts whose UTF-16 length differs from their code-point or byte count.
-const QString kAstral = QStringLiteral("\U0001F600");          // 2 units, 1 code point
-const QString kPrecomposed = QStringLiteral("\u00e9");         // 1 unit, 2 UTF-8 bytes
-const QString kDecomposed = QStringLiteral("e\u0301");         // 2 units
+const QString kAstral = QStringLiteral("\U0001F600"); // 2 units, 1 code point
+const QString kPrecomposed = QStringLiteral("\u00e9"); // 1 unit, 2 UTF-8 bytes
+const QString kDecomposed = QStringLiteral("e\u0301"); // 2 units
 const QString kMixed = QStringLiteral("a\U0001F600\u00e9\u0301"); // 5 units, 4 code points
 
 TEST(TextLengthPredicate, both_back_ends_count_utf16_units_and_keep_null_null)
@@ -38,13 +38,13 @@ TEST(TextLengthPredicate, both_back_ends_count_utf16_units_and_keep_null_null)
         testgraph::Object* journal;
     };
     const Row rows[] = {
-        {QStringLiteral(""), named},   // 0
-        {kPrecomposed, named},         // 1
-        {kDecomposed, unnamed},        // 2
-        {kAstral, nullptr},            // 2
-        {kMixed, named},               // 5
-        {QVariant(), unnamed},         // null
-        {QStringLiteral("abc"), nullptr}, // 3
+        { QStringLiteral(""), named }, // 0
+        { kPrecomposed, named }, // 1
+        { kDecomposed, unnamed }, // 2
+        { kAstral, nullptr }, // 2
+        { kMixed, named }, // 5
+        { QVariant(), unnamed }, // null
+        { QStringLiteral("abc"), nullptr }, // 3
     };
     QList<testgraph::Object*> entries;
     for (const Row& row : rows) {
@@ -66,18 +66,18 @@ TEST(TextLengthPredicate, both_back_ends_count_utf16_units_and_keep_null_null)
         Predicate predicate;
         QList<int> selected; // indexes into rows
     } cases[] = {
-        {"empty text is 0", length.equalTo(0), {0}},
-        {"precomposed letter is 1", length.equalTo(1), {1}},
-        {"astral and decomposed are 2", length.equalTo(2), {2, 3}},
-        {"mixed text is 5", length.equalTo(5), {4}},
-        {"null text has no length", length.equalTo(nullptr), {5}},
-        {"null is not greater than 0", length.greaterThan(0), {1, 2, 3, 4, 6}},
-        {"negated comparison keeps the null row", !length.lessThan(2), {2, 3, 4, 5, 6}},
-        {"IN over lengths", length.in(QVariantList{3, 5}), {4, 6}},
-        {"through a to-one", journalLength.equalTo(4), {0, 1, 4}},
-        {"missing to-one and null name are null", journalLength.equalTo(nullptr), {2, 3, 5, 6}},
-        {"the usual non-empty test", length.greaterThan(0) && Expression::keyPath("journal").notEqualTo(nullptr),
-         {1, 2, 4}},
+        { "empty text is 0", length.equalTo(0), { 0 } },
+        { "precomposed letter is 1", length.equalTo(1), { 1 } },
+        { "astral and decomposed are 2", length.equalTo(2), { 2, 3 } },
+        { "mixed text is 5", length.equalTo(5), { 4 } },
+        { "null text has no length", length.equalTo(nullptr), { 5 } },
+        { "null is not greater than 0", length.greaterThan(0), { 1, 2, 3, 4, 6 } },
+        { "negated comparison keeps the null row", !length.lessThan(2), { 2, 3, 4, 5, 6 } },
+        { "IN over lengths", length.in(QVariantList { 3, 5 }), { 4, 6 } },
+        { "through a to-one", journalLength.equalTo(4), { 0, 1, 4 } },
+        { "missing to-one and null name are null", journalLength.equalTo(nullptr), { 2, 3, 5, 6 } },
+        { "the usual non-empty test", length.greaterThan(0) && Expression::keyPath("journal").notEqualTo(nullptr),
+            { 1, 2, 4 } },
     };
     for (const auto& c : cases) {
         QList<testgraph::Object*> expected;
@@ -95,8 +95,8 @@ TEST(TextLengthPredicate, both_back_ends_count_utf16_units_and_keep_null_null)
     ASSERT_TRUE(tagged);
     graph.save(*tagged, mapping);
     const Predicate anyTwo = Expression::keyPath("tags.name.length").any().equalTo(2);
-    EXPECT_EQ(graph.evaluate(anyTwo, "Entry"), keysOf({entries[6]}));
-    EXPECT_EQ(testgraph::fetch(*tagged, mapping, anyTwo, "Entry"), keysOf({entries[6]}));
+    EXPECT_EQ(graph.evaluate(anyTwo, "Entry"), keysOf({ entries[6] }));
+    EXPECT_EQ(testgraph::fetch(*tagged, mapping, anyTwo, "Entry"), keysOf({ entries[6] }));
 }
 
 TEST(TextLengthPredicate, length_after_anything_but_a_string_attribute_is_rejected)
@@ -106,14 +106,14 @@ TEST(TextLengthPredicate, length_after_anything_but_a_string_attribute_is_reject
     const PredicateCompiler compiler(mapping);
     const EntityDescription* entry = model.entityNamed("Entry");
     ASSERT_NE(entry, nullptr);
-    const char* paths[] = {"count.length", "payload.length", "link.length", "title.length.length",
-                           "journal.length", "title.length.count"};
+    const char* paths[] = { "count.length", "payload.length", "link.length", "title.length.length", "journal.length",
+        "title.length.count" };
     for (const char* path : paths) {
-        const QMResult<CompiledPredicate> compiled =
-            compiler.compile(Expression::keyPath(path).greaterThan(0), entry);
+        const QMResult<CompiledPredicate> compiled = compiler.compile(Expression::keyPath(path).greaterThan(0), entry);
         EXPECT_TRUE(storetest::failedWith(compiled, ObjectStoreErrorDomain, PredicateInvalidError)) << path;
     }
-    const QMResult<CompiledPredicate> valid = compiler.compile(Expression::keyPath("title.length").greaterThan(0), entry);
+    const QMResult<CompiledPredicate> valid
+        = compiler.compile(Expression::keyPath("title.length").greaterThan(0), entry);
     ASSERT_TRUE(valid.ok());
     EXPECT_TRUE(valid->sql.contains("qm_length")) << valid->sql.toStdString();
 }
@@ -121,14 +121,14 @@ TEST(TextLengthPredicate, length_after_anything_but_a_string_attribute_is_reject
 // Random length predicates over a store with unsaved changes: the context's
 // merged fetch, the in-memory evaluator over the live objects, and the store
 // after saving must all select the same entries.
-class TextLengthPendingChanges : public contexttest::ContextTest {};
+class TextLengthPendingChanges : public contexttest::ContextTest { };
 
 TEST_F(TextLengthPendingChanges, merged_fetch_agrees_with_evaluator_and_with_the_saved_store)
 {
     std::mt19937 rng(4242);
     auto pick = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); };
-    const QList<QVariant> texts{QVariant(), QStringLiteral(""), kPrecomposed, kDecomposed, kAstral,
-                                kAstral + kAstral, kMixed, QStringLiteral("ab"), QStringLiteral("abc")};
+    const QList<QVariant> texts { QVariant(), QStringLiteral(""), kPrecomposed, kDecomposed, kAstral, kAstral + kAstral,
+        kMixed, QStringLiteral("ab"), QStringLiteral("abc") };
     auto text = [&] { return texts.at(pick(static_cast<int>(texts.size()))); };
 
     auto setup = newContext();
@@ -183,10 +183,9 @@ TEST_F(TextLengthPendingChanges, merged_fetch_agrees_with_evaluator_and_with_the
     }
     ASSERT_TRUE(context->hasChanges());
 
-    const QStringList paths{"title.length", "body.length", "journal.name.length"};
-    const QList<PredicateOperatorType> ops{PredicateOperatorType::EqualTo,   PredicateOperatorType::NotEqualTo,
-                                           PredicateOperatorType::LessThan,  PredicateOperatorType::GreaterThan,
-                                           PredicateOperatorType::LessThanOrEqualTo};
+    const QStringList paths { "title.length", "body.length", "journal.name.length" };
+    const QList<PredicateOperatorType> ops { PredicateOperatorType::EqualTo, PredicateOperatorType::NotEqualTo,
+        PredicateOperatorType::LessThan, PredicateOperatorType::GreaterThan, PredicateOperatorType::LessThanOrEqualTo };
     auto leaf = [&]() -> Predicate {
         const Expression path = Expression::keyPath(paths.at(pick(static_cast<int>(paths.size()))));
         const PredicateOperatorType op = ops.at(pick(static_cast<int>(ops.size())));

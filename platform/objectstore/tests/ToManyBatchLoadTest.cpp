@@ -45,12 +45,15 @@ const ManagedObjectModel& batchModel()
     return model;
 }
 
-const QStringList kRelationships{"pages", "steps", "tags", "stickers", "items"};
+const QStringList kRelationships { "pages", "steps", "tags", "stickers", "items" };
 constexpr int kAlbums = 6;
 
 class ToManyBatchLoadTest : public ContextTest {
 protected:
-    ToManyBatchLoadTest() : ContextTest(batchModel()) {}
+    ToManyBatchLoadTest()
+        : ContextTest(batchModel())
+    {
+    }
 
     void SetUp() override
     {
@@ -89,7 +92,7 @@ protected:
     {
         FetchRequest request;
         request.entityName = "Album";
-        request.sortDescriptors = {{"title", true, false}};
+        request.sortDescriptors = { { "title", true, false } };
         request.returnsObjectsAsFaults = false;
         QMResult<FetchRequestResult> fetched = context.executeFetchRequest(request);
         EXPECT_TRUE(fetched.ok());
@@ -158,7 +161,7 @@ TEST_F(ToManyBatchLoadTest, unsaved_changes_read_the_same_as_when_each_relations
         page(1001)->setValueForKey("album", QVariant::fromValue(objects.at(1)));
         FetchRequest request;
         request.entityName = "Page";
-        request.sortDescriptors = {{"number", true, false}};
+        request.sortDescriptors = { { "number", true, false } };
         QMResult<FetchRequestResult> pages = context.executeFetchRequest(request);
         ASSERT_TRUE(pages.ok());
         QList<ManagedObject*> ofAlbum2, ofAlbum3;

@@ -39,7 +39,7 @@ protected:
             entries.append(graph.insert("Entry"));
             entries.last()->set("title", QStringLiteral("e%1").arg(i));
         }
-        for (const char* name : {"none", "one", "three", "all"}) {
+        for (const char* name : { "none", "one", "three", "all" }) {
             tags.append(graph.insert("Tag"));
             tags.last()->set("name", name);
         }
@@ -64,8 +64,8 @@ protected:
 
     QString countSQL(const Expression& e, const QString& entity)
     {
-        const QMResult<CompiledExpression> c =
-            PredicateCompiler(mapping).compileExpression(e, graph.model().entityNamed(entity));
+        const QMResult<CompiledExpression> c
+            = PredicateCompiler(mapping).compileExpression(e, graph.model().entityNamed(entity));
         EXPECT_TRUE(c.ok()) << c.error().description().toStdString();
         return c.ok() ? c->sql : QString();
     }
@@ -78,9 +78,9 @@ protected:
         EXPECT_TRUE(c.ok());
         if (!c.ok())
             return {};
-        QMResult<SQLiteStatement> statement = db->prepare(
-            QStringLiteral("SELECT t0.Z_PK, %1 FROM %2 t0")
-                .arg(c->sql, SchemaMapping::quoted(mapping.tableName(description))));
+        QMResult<SQLiteStatement> statement
+            = db->prepare(QStringLiteral("SELECT t0.Z_PK, %1 FROM %2 t0")
+                              .arg(c->sql, SchemaMapping::quoted(mapping.tableName(description))));
         EXPECT_TRUE(statement.ok()) << statement.error().description().toStdString();
         QMap<qint64, qint64> out;
         if (!statement.ok() || !statement->bindAll(c->parameters).ok())
@@ -96,14 +96,15 @@ protected:
         for (Object* o : expected)
             keys.append(o->pk());
         std::sort(keys.begin(), keys.end());
-        EXPECT_EQ(testgraph::fetch(*db, mapping, predicate, entity), keys) << "SQL: " << predicate.format().toStdString();
+        EXPECT_EQ(testgraph::fetch(*db, mapping, predicate, entity), keys)
+            << "SQL: " << predicate.format().toStdString();
         EXPECT_EQ(graph.evaluate(predicate, entity), keys) << "in memory: " << predicate.format().toStdString();
     }
 
     QString table(const QString& entity) { return mapping.tableName(graph.model().entityNamed(entity)); }
 
-    Graph graph{testgraph::loadModel(toManyCountModel)};
-    SchemaMapping mapping{graph.model()};
+    Graph graph { testgraph::loadModel(toManyCountModel) };
+    SchemaMapping mapping { graph.model() };
     std::unique_ptr<SQLiteConnection> db;
     QList<Object*> entries, tags, shelves;
 };
@@ -113,30 +114,33 @@ protected:
 TEST_F(ToManyCount, counts_per_row_match_the_members_including_none)
 {
     const QMap<qint64, qint64> perTag = counts(E::keyPath("entries").count(), "Tag");
-    EXPECT_EQ(perTag, (QMap<qint64, qint64>{{tags[0]->pk(), 0}, {tags[1]->pk(), 1}, {tags[2]->pk(), 3},
-                                            {tags[3]->pk(), 4}}));
+    EXPECT_EQ(perTag,
+        (QMap<qint64, qint64> {
+            { tags[0]->pk(), 0 }, { tags[1]->pk(), 1 }, { tags[2]->pk(), 3 }, { tags[3]->pk(), 4 } }));
     // The other direction of the same join table.
     const QMap<qint64, qint64> perEntry = counts(E::keyPath("tags").count(), "Entry");
-    EXPECT_EQ(perEntry, (QMap<qint64, qint64>{{entries[0]->pk(), 3}, {entries[1]->pk(), 2}, {entries[2]->pk(), 2},
-                                              {entries[3]->pk(), 1}}));
+    EXPECT_EQ(perEntry,
+        (QMap<qint64, qint64> {
+            { entries[0]->pk(), 3 }, { entries[1]->pk(), 2 }, { entries[2]->pk(), 2 }, { entries[3]->pk(), 1 } }));
     EXPECT_EQ(counts(E::keyPath("items").count(), "Shelf"),
-              (QMap<qint64, qint64>{{shelves[0]->pk(), 2}, {shelves[1]->pk(), 1}}));
+        (QMap<qint64, qint64> { { shelves[0]->pk(), 2 }, { shelves[1]->pk(), 1 } }));
     EXPECT_EQ(counts(E::keyPath("photos").count(), "Shelf"),
-              (QMap<qint64, qint64>{{shelves[0]->pk(), 1}, {shelves[1]->pk(), 0}}));
+        (QMap<qint64, qint64> { { shelves[0]->pk(), 1 }, { shelves[1]->pk(), 0 } }));
 }
 
 TEST_F(ToManyCount, predicates_on_counts_agree_with_the_evaluator)
 {
-    expect(E::keyPath("entries.@count").equalTo(0), "Tag", {tags[0]});
-    expect(E::keyPath("entries.@count").greaterThanOrEqualTo(3), "Tag", {tags[2], tags[3]});
-    expect(E::keyPath("tags.@count").equalTo(2), "Entry", {entries[1], entries[2]});
-    expect(E::keyPath("items.@count").greaterThan(1), "Shelf", {shelves[0]});
-    expect(E::keyPath("photos.@count").equalTo(0), "Shelf", {shelves[1]});
-    expect(E::keyPath("tags.entries.@count").greaterThan(0), "Entry", {entries[0], entries[1], entries[2], entries[3]});
+    expect(E::keyPath("entries.@count").equalTo(0), "Tag", { tags[0] });
+    expect(E::keyPath("entries.@count").greaterThanOrEqualTo(3), "Tag", { tags[2], tags[3] });
+    expect(E::keyPath("tags.@count").equalTo(2), "Entry", { entries[1], entries[2] });
+    expect(E::keyPath("items.@count").greaterThan(1), "Shelf", { shelves[0] });
+    expect(E::keyPath("photos.@count").equalTo(0), "Shelf", { shelves[1] });
+    expect(
+        E::keyPath("tags.entries.@count").greaterThan(0), "Entry", { entries[0], entries[1], entries[2], entries[3] });
     expect(E::subquery(E::keyPath("entries"), "e", E::variable("e").valueForKeyPath("title").equalTo("e3"))
                .count()
                .equalTo(1),
-           "Tag", {tags[3]});
+        "Tag", { tags[3] });
 }
 
 TEST_F(ToManyCount, only_a_plain_count_over_a_whole_table_skips_the_member_rows)
@@ -149,16 +153,18 @@ TEST_F(ToManyCount, only_a_plain_count_over_a_whole_table_skips_the_member_rows)
         bool readsMembers;
     };
     const Case cases[] = {
-        {"many-to-many", E::keyPath("entries").count(), "Tag", table("Entry"), false},
-        {"one-way to an abstract root", E::keyPath("items").count(), "Shelf", table("Item"), false},
+        { "many-to-many", E::keyPath("entries").count(), "Tag", table("Entry"), false },
+        { "one-way to an abstract root", E::keyPath("items").count(), "Shelf", table("Item"), false },
         // Photo shares Item's table: only the member rows tell the kinds apart.
-        {"one-way to a sub-entity", E::keyPath("photos").count(), "Shelf", table("Item"), true},
-        {"subquery", E::subquery(E::keyPath("entries"), "e", E::variable("e").valueForKeyPath("title").equalTo("e1")).count(),
-         "Tag", table("Entry"), true},
-        {"two steps", E::keyPath("tags.entries").count(), "Entry", table("Tag"), true},
+        { "one-way to a sub-entity", E::keyPath("photos").count(), "Shelf", table("Item"), true },
+        { "subquery",
+            E::subquery(E::keyPath("entries"), "e", E::variable("e").valueForKeyPath("title").equalTo("e1")).count(),
+            "Tag", table("Entry"), true },
+        { "two steps", E::keyPath("tags.entries").count(), "Entry", table("Tag"), true },
     };
     for (const Case& c : cases) {
         const QString sql = countSQL(c.counted, c.entity);
-        EXPECT_EQ(sql.contains(SchemaMapping::quoted(c.memberTable)), c.readsMembers) << c.name << ": " << sql.toStdString();
+        EXPECT_EQ(sql.contains(SchemaMapping::quoted(c.memberTable)), c.readsMembers)
+            << c.name << ": " << sql.toStdString();
     }
 }

@@ -30,9 +30,8 @@ namespace {
 class RemoteChangeRecorder {
 public:
     explicit RemoteChangeRecorder(const PersistentStoreCoordinator& coordinator)
-        : m_token(NotificationCenter::defaultCenter().addObserver(
-              NSPersistentStoreRemoteChangeNotification, &coordinator, {},
-              [this](const Notification& n) { m_received.record(n.userInfo); }))
+        : m_token(NotificationCenter::defaultCenter().addObserver(NSPersistentStoreRemoteChangeNotification,
+            &coordinator, {}, [this](const Notification& n) { m_received.record(n.userInfo); }))
     {
     }
     QList<QVariantMap> received() const { return m_received.calls(); }
@@ -49,8 +48,10 @@ private:
 class HistoryReplayer {
 public:
     HistoryReplayer(PersistentStoreCoordinator& coordinator, ManagedObjectContext& mainContext, QString author)
-        : m_coordinator(coordinator), m_context(mainContext), m_author(std::move(author)),
-          m_lastToken(coordinator.currentPersistentHistoryToken())
+        : m_coordinator(coordinator)
+        , m_context(mainContext)
+        , m_author(std::move(author))
+        , m_lastToken(coordinator.currentPersistentHistoryToken())
     {
         m_observer = NotificationCenter::defaultCenter().addObserver(
             NSPersistentStoreRemoteChangeNotification, &coordinator, {}, [this](const Notification&) {
@@ -72,8 +73,7 @@ private:
     {
         PersistentHistoryChangeRequest request = PersistentHistoryChangeRequest::fetchHistoryAfterToken(m_lastToken);
         request.fetchPredicate = Predicate::comparison(Expression::keyPath(PersistentHistoryAuthorKey),
-                                                       PredicateOperatorType::NotEqualTo,
-                                                       Expression::constant(m_author));
+            PredicateOperatorType::NotEqualTo, Expression::constant(m_author));
         QMResult<PersistentHistoryResult> result = m_coordinator.executeHistoryRequest(request);
         ASSERT_TRUE(result.ok()) << result.error().description().toStdString();
         for (const PersistentHistoryTransaction& t : result->transactions) {
@@ -101,7 +101,7 @@ TEST(RemoteChange, another_coordinators_save_is_announced_and_an_own_save_never)
     std::shared_ptr<PersistentStore> store = storetest::addStore(watcher, path, historyOptions());
     ASSERT_TRUE(store);
     ASSERT_TRUE(storetest::addStore(writer, path, historyOptions()));
-    ASSERT_TRUE(storetest::addStore(quiet, path, {{NSPersistentHistoryTrackingKey, true}}));
+    ASSERT_TRUE(storetest::addStore(quiet, path, { { NSPersistentHistoryTrackingKey, true } }));
     RemoteChangeRecorder atWatcher(watcher);
     RemoteChangeRecorder atWriter(writer);
     RemoteChangeRecorder atQuiet(quiet);
@@ -123,8 +123,8 @@ TEST(RemoteChange, another_coordinators_save_is_announced_and_an_own_save_never)
     ASSERT_TRUE(runMainQueueUntil(
         [&] {
             const QList<QVariantMap> got = atWatcher.received();
-            return !got.isEmpty() &&
-                   got.last().value(NSPersistentHistoryTokenKey).value<PersistentHistoryToken>() == *token;
+            return !got.isEmpty()
+                && got.last().value(NSPersistentHistoryTokenKey).value<PersistentHistoryToken>() == *token;
         },
         30s));
     const QVariantMap info = atWatcher.received().last();
@@ -204,16 +204,15 @@ void runSide(const QString& path, const QString& side)
     const QString marker = parent ? QStringLiteral("score") : QStringLiteral("starred");
     const QString theirMarker = parent ? QStringLiteral("starred") : QStringLiteral("score");
     const auto flag = [&](const QString& who, const char* what) { return flagPath(path, who + QLatin1String(what)); };
-    const auto waitForFlag = [&](const QString& file) {
-        return runMainQueueUntil([&] { return QFileInfo::exists(file); }, 120s);
-    };
+    const auto waitForFlag
+        = [&](const QString& file) { return runMainQueueUntil([&] { return QFileInfo::exists(file); }, 120s); };
 
     PersistentStoreCoordinator coordinator(storetest::journalModel());
     ASSERT_TRUE(storetest::addStore(coordinator, path, historyOptions()));
     auto context = newContext(coordinator, side);
     FetchRequest request;
     request.entityName = QStringLiteral("Entry");
-    request.sortDescriptors = {SortDescriptor{QStringLiteral("created"), true, false}};
+    request.sortDescriptors = { SortDescriptor { QStringLiteral("created"), true, false } };
     QMResult<FetchRequestResult> fetched = context->executeFetchRequest(request);
     ASSERT_TRUE(fetched.ok());
     const QList<ManagedObject*> entries = fetched->objects;
@@ -225,7 +224,7 @@ void runSide(const QString& path, const QString& side)
     touch(flag(side, "-ready"));
     ASSERT_TRUE(waitForFlag(flag(other, "-ready")));
     for (int i = 0; i < kSaves; ++i) {
-        for (int k : {i % kObjects, (i * 3 + 1) % kObjects}) {
+        for (int k : { i % kObjects, (i * 3 + 1) % kObjects }) {
             entries[k]->setValueForKey(mine, QStringLiteral("%1-%2").arg(side).arg(i));
             entries[k]->setValueForKey(QStringLiteral("count"), parent ? 2 * i : 2 * i + 1);
         }
@@ -294,8 +293,9 @@ TEST(TwoProcessHistory, concurrent_saves_of_two_processes_all_land_and_reach_the
             ids.append(o->objectID());
     }
 
-    std::unique_ptr<QProcess> child = testsupport::startSelf(QStringLiteral("TwoProcessHistoryChild.DISABLED_SaveAndReplay"),
-                                                             {{QString::fromLatin1(kHistoryChildStoreVariable), path}});
+    std::unique_ptr<QProcess> child
+        = testsupport::startSelf(QStringLiteral("TwoProcessHistoryChild.DISABLED_SaveAndReplay"),
+            { { QString::fromLatin1(kHistoryChildStoreVariable), path } });
     runSide(path, QStringLiteral("parent"));
     const testsupport::SelfRun run = testsupport::finishSelf(*child);
     EXPECT_TRUE(run.helperPassed()) << run.output.toStdString();
@@ -306,7 +306,7 @@ TEST(TwoProcessHistory, concurrent_saves_of_two_processes_all_land_and_reach_the
     auto context = newContext(check);
     FetchRequest request;
     request.entityName = QStringLiteral("Entry");
-    request.sortDescriptors = {SortDescriptor{QStringLiteral("created"), true, false}};
+    request.sortDescriptors = { SortDescriptor { QStringLiteral("created"), true, false } };
     QMResult<FetchRequestResult> fetched = context->executeFetchRequest(request);
     ASSERT_TRUE(fetched.ok());
     ASSERT_EQ(fetched->objects.size(), kObjects);

@@ -6,20 +6,20 @@
 namespace platform {
 
 namespace {
-constexpr std::array<std::pair<AttributeType, const char*>, 12> kTypeNames{{
-    {AttributeType::String, "string"},
-    {AttributeType::Integer16, "integer16"},
-    {AttributeType::Integer32, "integer32"},
-    {AttributeType::Integer64, "integer64"},
-    {AttributeType::Double, "double"},
-    {AttributeType::Float, "float"},
-    {AttributeType::Boolean, "boolean"},
-    {AttributeType::Date, "date"},
-    {AttributeType::URI, "uri"},
-    {AttributeType::Binary, "binary"},
-    {AttributeType::UUID, "uuid"},
-    {AttributeType::Transformable, "transformable"},
-}};
+constexpr std::array<std::pair<AttributeType, const char*>, 12> kTypeNames { {
+    { AttributeType::String, "string" },
+    { AttributeType::Integer16, "integer16" },
+    { AttributeType::Integer32, "integer32" },
+    { AttributeType::Integer64, "integer64" },
+    { AttributeType::Double, "double" },
+    { AttributeType::Float, "float" },
+    { AttributeType::Boolean, "boolean" },
+    { AttributeType::Date, "date" },
+    { AttributeType::URI, "uri" },
+    { AttributeType::Binary, "binary" },
+    { AttributeType::UUID, "uuid" },
+    { AttributeType::Transformable, "transformable" },
+} };
 } // namespace
 
 QString attributeTypeName(AttributeType type)

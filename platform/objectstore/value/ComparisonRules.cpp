@@ -144,8 +144,7 @@ int compareValues(const QVariant& a, const QVariant& b, ComparisonOptions option
     }
 }
 
-bool evaluateComparison(PredicateOperatorType op, ComparisonOptions options, const QVariant& lhs,
-                        const QVariant& rhs)
+bool evaluateComparison(PredicateOperatorType op, ComparisonOptions options, const QVariant& lhs, const QVariant& rhs)
 {
     const ValueKind lk = valueKind(lhs);
     const ValueKind rk = valueKind(rhs);

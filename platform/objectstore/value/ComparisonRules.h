@@ -37,7 +37,6 @@ int compareValues(const QVariant& a, const QVariant& b, ComparisonOptions option
 int compareIntegerWithDouble(qint64 i, double d);
 
 // The truth of `lhs op rhs` for canonical values, by the rules above.
-bool evaluateComparison(PredicateOperatorType op, ComparisonOptions options, const QVariant& lhs,
-                        const QVariant& rhs);
+bool evaluateComparison(PredicateOperatorType op, ComparisonOptions options, const QVariant& lhs, const QVariant& rhs);
 
 } // namespace platform

@@ -23,15 +23,13 @@
 namespace platform {
 
 // One value of a KeyedValues and whether it is set.
-template <typename T>
-struct KeyedSlot {
-    T value{};
+template <typename T> struct KeyedSlot {
+    T value {};
     bool present = false;
     bool operator==(const KeyedSlot& other) const = default;
 };
 
-template <typename T>
-class KeyedValues {
+template <typename T> class KeyedValues {
     using Slot = KeyedSlot<T>;
 
 public:
@@ -50,14 +48,21 @@ public:
 
     private:
         friend class KeyedValues;
-        const_iterator(const KeyedValues* owner, qsizetype slot) : m_owner(owner), m_slot(slot) {}
+        const_iterator(const KeyedValues* owner, qsizetype slot)
+            : m_owner(owner)
+            , m_slot(slot)
+        {
+        }
         const KeyedValues* m_owner;
         qsizetype m_slot;
     };
     using iterator = const_iterator;
 
     KeyedValues() = default;
-    explicit KeyedValues(std::shared_ptr<const PropertyKeys> keys) : m_keys(std::move(keys)) {}
+    explicit KeyedValues(std::shared_ptr<const PropertyKeys> keys)
+        : m_keys(std::move(keys))
+    {
+    }
     KeyedValues(const QHash<QString, T>& values)
     {
         for (auto it = values.begin(); it != values.end(); ++it)
@@ -75,7 +80,7 @@ public:
 
     // By slot number (of propertyKeys()).
     bool isPresentAt(qsizetype slot) const { return slot >= 0 && slot < m_slots.size() && m_slots.at(slot).present; }
-    T valueAt(qsizetype slot) const { return isPresentAt(slot) ? m_slots.at(slot).value : T{}; }
+    T valueAt(qsizetype slot) const { return isPresentAt(slot) ? m_slots.at(slot).value : T {}; }
     void setAt(qsizetype slot, T value)
     {
         if (m_slots.size() < m_keys->size())
@@ -123,7 +128,7 @@ public:
         const qsizetype slot = slotOf(key);
         if (!isPresentAt(slot))
             return false;
-        m_slots[slot] = Slot{};
+        m_slots[slot] = Slot {};
         return true;
     }
     T take(const QString& key)
@@ -135,7 +140,7 @@ public:
     const_iterator erase(const_iterator it)
     {
         const qsizetype slot = it.m_slot;
-        m_slots[slot] = Slot{};
+        m_slots[slot] = Slot {};
         return const_iterator(this, nextPresent(slot + 1));
     }
     // Drops every value; the table stays.
@@ -209,5 +214,5 @@ using PropertyValues = KeyedValues<QVariant>;
 } // namespace platform
 
 // Slots move as their value does (QList grows by moving memory).
-template <typename T>
-class QTypeInfo<platform::KeyedSlot<T>> : public QTypeInfoMerger<platform::KeyedSlot<T>, T> {};
+template <typename T> class QTypeInfo<platform::KeyedSlot<T>> : public QTypeInfoMerger<platform::KeyedSlot<T>, T> {
+};

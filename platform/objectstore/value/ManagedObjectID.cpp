@@ -5,8 +5,7 @@
 
 namespace platform {
 
-ManagedObjectID ManagedObjectID::permanent(const QString& entityName, qint64 primaryKey,
-                                           const QString& storeIdentifier)
+ManagedObjectID ManagedObjectID::permanent(const QString& entityName, qint64 primaryKey, const QString& storeIdentifier)
 {
     ManagedObjectID id;
     id.m_entityName = entityName;
@@ -17,7 +16,7 @@ ManagedObjectID ManagedObjectID::permanent(const QString& entityName, qint64 pri
 
 ManagedObjectID ManagedObjectID::temporary(const QString& entityName)
 {
-    static std::atomic<quint64> next{1};
+    static std::atomic<quint64> next { 1 };
     ManagedObjectID id;
     id.m_entityName = entityName;
     id.m_temporaryKey = next.fetch_add(1);
@@ -33,8 +32,8 @@ QString ManagedObjectID::description() const
 
 bool ManagedObjectID::operator<(const ManagedObjectID& other) const
 {
-    return std::tie(m_storeIdentifier, m_entityName, m_primaryKey, m_temporaryKey) <
-           std::tie(other.m_storeIdentifier, other.m_entityName, other.m_primaryKey, other.m_temporaryKey);
+    return std::tie(m_storeIdentifier, m_entityName, m_primaryKey, m_temporaryKey)
+        < std::tie(other.m_storeIdentifier, other.m_entityName, other.m_primaryKey, other.m_temporaryKey);
 }
 
 } // namespace platform

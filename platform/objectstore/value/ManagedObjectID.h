@@ -17,8 +17,7 @@ public:
     ManagedObjectID() = default;
 
     // The ID of a saved row: primaryKey is its Z_PK (> 0).
-    static ManagedObjectID permanent(const QString& entityName, qint64 primaryKey,
-                                     const QString& storeIdentifier = {});
+    static ManagedObjectID permanent(const QString& entityName, qint64 primaryKey, const QString& storeIdentifier = {});
     // A fresh temporary ID, unique within this process.
     static ManagedObjectID temporary(const QString& entityName);
 
@@ -40,8 +39,8 @@ public:
     {
         // Keys first, the cheap test; the texts are nearly always shared
         // copies of one string, which are equal without comparing units.
-        return m_primaryKey == other.m_primaryKey && m_temporaryKey == other.m_temporaryKey &&
-               sameText(m_entityName, other.m_entityName) && sameText(m_storeIdentifier, other.m_storeIdentifier);
+        return m_primaryKey == other.m_primaryKey && m_temporaryKey == other.m_temporaryKey
+            && sameText(m_entityName, other.m_entityName) && sameText(m_storeIdentifier, other.m_storeIdentifier);
     }
     bool operator<(const ManagedObjectID& other) const;
 
@@ -67,9 +66,9 @@ inline size_t qHash(const ManagedObjectID& id, size_t seed = 0)
     const QString& name = id.entityName();
     const qsizetype n = name.size();
     const ushort* units = name.utf16();
-    const quint64 nameKey = n == 0 ? 0
-                                   : (quint64(n) << 48) | (quint64(units[0]) << 32) | (quint64(units[n / 2]) << 16) |
-                                         quint64(units[n - 1]);
+    const quint64 nameKey = n == 0
+        ? 0
+        : (quint64(n) << 48) | (quint64(units[0]) << 32) | (quint64(units[n / 2]) << 16) | quint64(units[n - 1]);
     return qHashMulti(seed, nameKey, id.primaryKey(), id.temporaryKey());
 }
 

@@ -36,14 +36,14 @@ Q_DECLARE_OPERATORS_FOR_FLAGS(ComparisonOptions)
 // Whether the operator works on text only (BEGINSWITH, ENDSWITH, CONTAINS, LIKE).
 inline bool isTextOperator(PredicateOperatorType op)
 {
-    return op == PredicateOperatorType::BeginsWith || op == PredicateOperatorType::EndsWith ||
-           op == PredicateOperatorType::Contains || op == PredicateOperatorType::Like;
+    return op == PredicateOperatorType::BeginsWith || op == PredicateOperatorType::EndsWith
+        || op == PredicateOperatorType::Contains || op == PredicateOperatorType::Like;
 }
 
 inline bool isOrderingOperator(PredicateOperatorType op)
 {
-    return op == PredicateOperatorType::LessThan || op == PredicateOperatorType::LessThanOrEqualTo ||
-           op == PredicateOperatorType::GreaterThan || op == PredicateOperatorType::GreaterThanOrEqualTo;
+    return op == PredicateOperatorType::LessThan || op == PredicateOperatorType::LessThanOrEqualTo
+        || op == PredicateOperatorType::GreaterThan || op == PredicateOperatorType::GreaterThanOrEqualTo;
 }
 
 } // namespace platform

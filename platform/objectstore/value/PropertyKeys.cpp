@@ -14,7 +14,8 @@ std::mutex& growthMutex()
 
 } // namespace
 
-PropertyKeys::PropertyKeys(const QStringList& names) : m_names(names)
+PropertyKeys::PropertyKeys(const QStringList& names)
+    : m_names(names)
 {
     // Slot i is names[i] even if a name repeats (the first one answers
     // lookups), so callers can address slots by position.
@@ -25,8 +26,8 @@ PropertyKeys::PropertyKeys(const QStringList& names) : m_names(names)
     }
 }
 
-std::shared_ptr<const PropertyKeys> PropertyKeys::adding(const std::shared_ptr<const PropertyKeys>& keys,
-                                                         const QString& name)
+std::shared_ptr<const PropertyKeys> PropertyKeys::adding(
+    const std::shared_ptr<const PropertyKeys>& keys, const QString& name)
 {
     static const std::shared_ptr<const PropertyKeys> none = std::make_shared<const PropertyKeys>();
     const PropertyKeys& from = keys ? *keys : *none;

@@ -25,8 +25,8 @@ public:
     // already holds it. Each table remembers the tables it grew into, so
     // values filled name by name in the same order share one table instead
     // of making one per instance.
-    static std::shared_ptr<const PropertyKeys> adding(const std::shared_ptr<const PropertyKeys>& keys,
-                                                      const QString& name);
+    static std::shared_ptr<const PropertyKeys> adding(
+        const std::shared_ptr<const PropertyKeys>& keys, const QString& name);
 
 private:
     QStringList m_names;

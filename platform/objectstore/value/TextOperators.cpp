@@ -26,7 +26,9 @@ std::vector<char32_t> codePoints(const QString& text)
 } // namespace
 
 TextPattern::TextPattern(PredicateOperatorType op, ComparisonOptions options, const QString& pattern)
-    : m_op(op), m_options(options), m_pattern(foldText(sanitizedText(pattern), options))
+    : m_op(op)
+    , m_options(options)
+    , m_pattern(foldText(sanitizedText(pattern), options))
 {
     if (op != PredicateOperatorType::Like)
         return;
@@ -34,15 +36,15 @@ TextPattern::TextPattern(PredicateOperatorType op, ComparisonOptions options, co
     for (size_t i = 0; i < points.size(); ++i) {
         const char32_t c = points[i];
         if (c == U'\\' && i + 1 < points.size()) {
-            m_tokens.push_back({points[++i], LikeToken::Literal});
+            m_tokens.push_back({ points[++i], LikeToken::Literal });
         } else if (c == U'*') {
             // Consecutive stars match the same as one.
             if (m_tokens.empty() || m_tokens.back().kind != LikeToken::AnyRun)
-                m_tokens.push_back({0, LikeToken::AnyRun});
+                m_tokens.push_back({ 0, LikeToken::AnyRun });
         } else if (c == U'?') {
-            m_tokens.push_back({0, LikeToken::AnyOne});
+            m_tokens.push_back({ 0, LikeToken::AnyOne });
         } else {
-            m_tokens.push_back({c, LikeToken::Literal});
+            m_tokens.push_back({ c, LikeToken::Literal });
         }
     }
 }
@@ -72,8 +74,7 @@ bool TextPattern::matches(const QString& rawValue) const
         if (p < m_tokens.size() && m_tokens[p].kind == LikeToken::AnyRun) {
             starToken = p++;
             starText = t;
-        } else if (p < m_tokens.size() &&
-                   (m_tokens[p].kind == LikeToken::AnyOne || m_tokens[p].codePoint == text[t])) {
+        } else if (p < m_tokens.size() && (m_tokens[p].kind == LikeToken::AnyOne || m_tokens[p].codePoint == text[t])) {
             ++p;
             ++t;
         } else if (starToken != SIZE_MAX) {

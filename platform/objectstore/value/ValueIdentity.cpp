@@ -14,8 +14,7 @@ namespace platform {
 
 namespace {
 
-template <typename Map>
-bool identicalMaps(const Map& a, const Map& b)
+template <typename Map> bool identicalMaps(const Map& a, const Map& b)
 {
     if (a.size() != b.size())
         return false;

@@ -22,8 +22,7 @@ bool isCollectionType(const QVariant& value)
     const int type = value.typeId();
     if (type == QMetaType::QString || type == QMetaType::QByteArray)
         return false;
-    return type == QMetaType::QVariantList || type == QMetaType::QStringList ||
-           value.canConvert<QSequentialIterable>();
+    return type == QMetaType::QVariantList || type == QMetaType::QStringList || value.canConvert<QSequentialIterable>();
 }
 
 QString quoted(const QString& text)
@@ -205,8 +204,8 @@ QMResult<QVariant> valueForAttributeType(const QVariant& input, AttributeType ty
     const ValueKind kind = valueKind(value);
     auto mismatch = [&] {
         return objectStoreError(ValueConversionError,
-                                QStringLiteral("%1 is not a value for an attribute of type %2")
-                                    .arg(describeValue(value), attributeTypeName(type)));
+            QStringLiteral("%1 is not a value for an attribute of type %2")
+                .arg(describeValue(value), attributeTypeName(type)));
     };
     if (valueKindForAttributeType(type) != kind)
         return mismatch();
@@ -220,10 +219,10 @@ QMResult<QVariant> valueForAttributeType(const QVariant& input, AttributeType ty
                 return mismatch();
         }
         const qint64 n = value.typeId() == QMetaType::LongLong ? *static_cast<const qint64*>(value.constData())
-                                                                : value.toLongLong();
-        const qint64 limit = type == AttributeType::Integer16   ? std::numeric_limits<qint16>::max()
-                             : type == AttributeType::Integer32 ? std::numeric_limits<qint32>::max()
-                                                                : std::numeric_limits<qint64>::max();
+                                                               : value.toLongLong();
+        const qint64 limit = type == AttributeType::Integer16 ? std::numeric_limits<qint16>::max()
+            : type == AttributeType::Integer32                ? std::numeric_limits<qint32>::max()
+                                                              : std::numeric_limits<qint64>::max();
         if (n > limit || n < -limit - 1)
             return mismatch();
         return QVariant::fromValue<qint64>(n);
@@ -257,7 +256,8 @@ QString describeValue(const QVariant& input)
         if (v.typeId() == QMetaType::Double) {
             // Keep doubles recognisable next to integers in logs.
             QString text = QString::number(v.toDouble(), 'g', 17);
-            if (!text.contains(QLatin1Char('.')) && !text.contains(QLatin1Char('e')) && !text.contains(QLatin1Char('n')))
+            if (!text.contains(QLatin1Char('.')) && !text.contains(QLatin1Char('e'))
+                && !text.contains(QLatin1Char('n')))
                 text += QStringLiteral(".0");
             return text;
         }

@@ -63,16 +63,18 @@ inline QByteArray picture(const PictureRecipe& recipe)
     image.save(&buffer, "JPEG");
     QVariantMap metadata;
     if (recipe.captured) {
-        QVariantMap exif { { keys::DateTimeOriginal, recipe.captured->toString(QStringLiteral("yyyy:MM:dd HH:mm:ss")) } };
+        QVariantMap exif { { keys::DateTimeOriginal,
+            recipe.captured->toString(QStringLiteral("yyyy:MM:dd HH:mm:ss")) } };
         if (const int ms = recipe.captured->time().msec(); ms != 0)
             exif.insert(keys::SubsecTimeOriginal, QStringLiteral("%1").arg(ms, 3, 10, QLatin1Char('0')));
         metadata.insert(keys::Exif, exif);
     }
     if (recipe.place) {
-        metadata.insert(keys::GPS, QVariantMap { { keys::Latitude, std::abs(recipe.place->first) },
-                                                 { keys::LatitudeRef, recipe.place->first < 0 ? "S" : "N" },
-                                                 { keys::Longitude, std::abs(recipe.place->second) },
-                                                 { keys::LongitudeRef, recipe.place->second < 0 ? "W" : "E" } });
+        metadata.insert(keys::GPS,
+            QVariantMap { { keys::Latitude, std::abs(recipe.place->first) },
+                { keys::LatitudeRef, recipe.place->first < 0 ? "S" : "N" },
+                { keys::Longitude, std::abs(recipe.place->second) },
+                { keys::LongitudeRef, recipe.place->second < 0 ? "W" : "E" } });
     }
     if (!metadata.isEmpty())
         bytes = platform::writeJPEGMetadata(bytes, metadata).value();

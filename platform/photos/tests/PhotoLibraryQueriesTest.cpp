@@ -28,14 +28,14 @@ protected:
         index = scratch.filePath(QStringLiteral("device-a/index.json"));
         otherIndex = scratch.filePath(QStringLiteral("device-b/index.json"));
         const QDir pictures(folder);
-        ASSERT_TRUE(photofixtures::writePicture(pictures.filePath(QStringLiteral("a.jpg")),
-                                                photofixtures::capturedAt(at(12, 0, 0, 0))));
-        ASSERT_TRUE(photofixtures::writePicture(pictures.filePath(QStringLiteral("b.jpg")),
-                                                photofixtures::capturedAt(at(12, 0, 0, 700), 5)));
-        ASSERT_TRUE(photofixtures::writePicture(pictures.filePath(QStringLiteral("c.jpg")),
-                                                photofixtures::capturedAt(at(12, 0, 1, 0), 4)));
-        ASSERT_TRUE(photofixtures::writePicture(pictures.filePath(QStringLiteral("d.jpg")),
-                                                photofixtures::capturedAt(at(11, 59, 59, 999))));
+        ASSERT_TRUE(photofixtures::writePicture(
+            pictures.filePath(QStringLiteral("a.jpg")), photofixtures::capturedAt(at(12, 0, 0, 0))));
+        ASSERT_TRUE(photofixtures::writePicture(
+            pictures.filePath(QStringLiteral("b.jpg")), photofixtures::capturedAt(at(12, 0, 0, 700), 5)));
+        ASSERT_TRUE(photofixtures::writePicture(
+            pictures.filePath(QStringLiteral("c.jpg")), photofixtures::capturedAt(at(12, 0, 1, 0), 4)));
+        ASSERT_TRUE(photofixtures::writePicture(
+            pictures.filePath(QStringLiteral("d.jpg")), photofixtures::capturedAt(at(11, 59, 59, 999))));
         ASSERT_TRUE(photofixtures::writeMovie(pictures.filePath(QStringLiteral("clips/m.mp4")), 25));
     }
 
@@ -49,7 +49,8 @@ const QMResult<Value>& mappingOf(const QHash<Key, QMResult<Value>>& mappings, co
 {
     const auto found = mappings.constFind(key);
     EXPECT_NE(found, mappings.constEnd());
-    static const QMResult<Value> missing = QMError::withDescription(QStringLiteral("test"), -1, QStringLiteral("absent"));
+    static const QMResult<Value> missing
+        = QMError::withDescription(QStringLiteral("test"), -1, QStringLiteral("absent"));
     return found == mappings.constEnd() ? missing : *found;
 }
 
@@ -97,8 +98,8 @@ TEST_F(PhotoLibraryQueriesTest, a_fetch_sees_a_file_added_after_the_last_scan)
     window.createdFrom = at(13, 0, 0);
     window.createdBefore = at(14, 0, 0);
     EXPECT_TRUE(library.fetchAssets(window).isEmpty());
-    ASSERT_TRUE(photofixtures::writePicture(QDir(folder).filePath(QStringLiteral("clips/late.jpg")),
-                                            photofixtures::capturedAt(at(13, 30, 0))));
+    ASSERT_TRUE(photofixtures::writePicture(
+        QDir(folder).filePath(QStringLiteral("clips/late.jpg")), photofixtures::capturedAt(at(13, 30, 0))));
     EXPECT_EQ(namesOf(library.fetchAssets(window)), QStringList { "late.jpg" });
 }
 
@@ -115,7 +116,8 @@ TEST_F(PhotoLibraryQueriesTest, cloud_identifiers_are_the_same_on_another_device
     const auto clouds = here.cloudIdentifierMappings(locals);
     ASSERT_EQ(clouds.size(), locals.size());
     EXPECT_FALSE(mappingOf(clouds, QStringLiteral("NOT-GIVEN-OUT")).ok());
-    EXPECT_EQ(mappingOf(clouds, QStringLiteral("NOT-GIVEN-OUT")).error().code(), platform::PhotoLibraryErrorIdentifierNotFound);
+    EXPECT_EQ(mappingOf(clouds, QStringLiteral("NOT-GIVEN-OUT")).error().code(),
+        platform::PhotoLibraryErrorIdentifierNotFound);
 
     QList<platform::PhotoCloudIdentifier> cloudList;
     for (const platform::PhotoAsset& asset : assets)
@@ -135,13 +137,14 @@ TEST_F(PhotoLibraryQueriesTest, cloud_identifiers_are_the_same_on_another_device
 
 TEST_F(PhotoLibraryQueriesTest, the_library_is_denied_without_its_folder)
 {
-    EXPECT_EQ(platform::PhotoLibrary(folder, index).authorizationStatus(), platform::PhotoAuthorizationStatus::Authorized);
+    EXPECT_EQ(
+        platform::PhotoLibrary(folder, index).authorizationStatus(), platform::PhotoAuthorizationStatus::Authorized);
     const platform::PhotoLibrary gone(folder + QStringLiteral("/none"), index);
     EXPECT_EQ(gone.authorizationStatus(), platform::PhotoAuthorizationStatus::Denied);
     EXPECT_TRUE(gone.fetchAssets(platform::PhotoFetchOptions {}).isEmpty());
     const auto mapped = gone.localIdentifierMappings({ platform::PhotoCloudIdentifier { QStringLiteral("X") } });
     EXPECT_EQ(mappingOf(mapped, platform::PhotoCloudIdentifier { QStringLiteral("X") }).error().code(),
-              platform::PhotoLibraryErrorNotAuthorized);
+        platform::PhotoLibraryErrorNotAuthorized);
 }
 
 TEST_F(PhotoLibraryQueriesTest, five_stars_make_a_favourite_and_movies_know_their_length_size_and_first_frame)
@@ -160,7 +163,7 @@ TEST_F(PhotoLibraryQueriesTest, five_stars_make_a_favourite_and_movies_know_thei
     const QByteArray still = library.imageDataForAsset(movie).value();
     EXPECT_EQ(QImage::fromData(still).size(), QSize(64, 32));
     EXPECT_EQ(library.imageDataForAsset(byName.value(QStringLiteral("a.jpg"))).value(),
-              library.dataForAsset(byName.value(QStringLiteral("a.jpg"))).value());
+        library.dataForAsset(byName.value(QStringLiteral("a.jpg"))).value());
 
     const QString exported = QDir(folder).filePath(QStringLiteral("../exported.mov"));
     ASSERT_TRUE(photofixtures::writeFile(exported, QByteArray(100000, 'x')));

@@ -44,16 +44,16 @@ protected:
         QDir().mkpath(folder);
         const QDir pictures(folder);
         writeLibraryFile(pictures.filePath(QStringLiteral("late.jpg")),
-                         libraryJPEG(40, 30, { { keys::Exif, QVariantMap { { keys::DateTimeOriginal,
-                                                                             QStringLiteral("2023:08:01 10:00:00") } } },
-                                               { keys::GPS, QVariantMap { { keys::Latitude, 48.85 },
-                                                                          { keys::LatitudeRef, QStringLiteral("S") },
-                                                                          { keys::Longitude, 2.35 },
-                                                                          { keys::LongitudeRef, QStringLiteral("E") } } } }));
+            libraryJPEG(40, 30,
+                { { keys::Exif, QVariantMap { { keys::DateTimeOriginal, QStringLiteral("2023:08:01 10:00:00") } } },
+                    { keys::GPS,
+                        QVariantMap { { keys::Latitude, 48.85 }, { keys::LatitudeRef, QStringLiteral("S") },
+                            { keys::Longitude, 2.35 }, { keys::LongitudeRef, QStringLiteral("E") } } } }));
         writeLibraryFile(pictures.filePath(QStringLiteral("trip/early.jpg")),
-                         libraryJPEG(40, 30, { { keys::Orientation, 6 },
-                                               { keys::Exif, QVariantMap { { keys::DateTimeDigitized,
-                                                                             QStringLiteral("2001:02:03 04:05:06") } } } }));
+            libraryJPEG(40, 30,
+                { { keys::Orientation, 6 },
+                    { keys::Exif,
+                        QVariantMap { { keys::DateTimeDigitized, QStringLiteral("2001:02:03 04:05:06") } } } }));
         writeLibraryFile(pictures.filePath(QStringLiteral("clip.mp4")), QByteArray("not decoded here"));
         writeLibraryFile(pictures.filePath(QStringLiteral("notes.txt")), QByteArray("no asset"));
     }

@@ -30,7 +30,10 @@ namespace {
 // Plays nothing; tells what it was asked.
 class FakePlayer : public platform::Player {
 public:
-    explicit FakePlayer(QUrl url) : m_url(std::move(url)) { }
+    explicit FakePlayer(QUrl url)
+        : m_url(std::move(url))
+    {
+    }
     QUrl url() const override { return m_url; }
     double rate() const override { return m_rate; }
     bool hasError() const override { return false; }
@@ -39,11 +42,25 @@ public:
     double currentTime() const override { return m_time; }
     double duration() const override { return 83; }
     void seek(double seconds) override { m_time = seconds; }
-    void play() override { m_rate = 1; emit rateChanged(1); }
-    void pause() override { m_rate = 0; emit rateChanged(0); }
-    TimeControlStatus timeControlStatus() const override { return m_rate > 0 ? TimeControlStatus::Playing : TimeControlStatus::Paused; }
+    void play() override
+    {
+        m_rate = 1;
+        emit rateChanged(1);
+    }
+    void pause() override
+    {
+        m_rate = 0;
+        emit rateChanged(0);
+    }
+    TimeControlStatus timeControlStatus() const override
+    {
+        return m_rate > 0 ? TimeControlStatus::Playing : TimeControlStatus::Paused;
+    }
     void removeCurrentItem() override { m_url = QUrl(); }
-    std::unique_ptr<PeriodicObserver> addPeriodicTimeObserver(double, std::function<void()>) override { return nullptr; }
+    std::unique_ptr<PeriodicObserver> addPeriodicTimeObserver(double, std::function<void()>) override
+    {
+        return nullptr;
+    }
 
 private:
     QUrl m_url;
@@ -99,8 +116,14 @@ QString writeWav(const QTemporaryDir& dir, const QString& name, double seconds)
         data.append(reinterpret_cast<const char*>(&value), 2);
     }
     QByteArray wav;
-    const auto u32 = [&](quint32 v) { v = qToLittleEndian(v); wav.append(reinterpret_cast<const char*>(&v), 4); };
-    const auto u16 = [&](quint16 v) { v = qToLittleEndian(v); wav.append(reinterpret_cast<const char*>(&v), 2); };
+    const auto u32 = [&](quint32 v) {
+        v = qToLittleEndian(v);
+        wav.append(reinterpret_cast<const char*>(&v), 4);
+    };
+    const auto u16 = [&](quint16 v) {
+        v = qToLittleEndian(v);
+        wav.append(reinterpret_cast<const char*>(&v), 2);
+    };
     wav.append("RIFF");
     u32(36 + quint32(data.size()));
     wav.append("WAVEfmt ");
@@ -135,14 +158,16 @@ TEST(QuickLookPreviews, each_kind_of_file_gets_its_preview)
         const char* widget;
     };
     const Case cases[] = {
-        { writeBytes(dir, QStringLiteral("notes.txt"), "Harbour at noon\n"), QuickLookPreviewKind::Text, "qm_quickLookText" },
+        { writeBytes(dir, QStringLiteral("notes.txt"), "Harbour at noon\n"), QuickLookPreviewKind::Text,
+            "qm_quickLookText" },
         { writePdf(dir, QStringLiteral("ticket.pdf"), 2), QuickLookPreviewKind::PDF, "qm_quickLookPDF" },
         { writePng(dir, QStringLiteral("boat.png"), QSize(64, 48)), QuickLookPreviewKind::Image, "qm_quickLookImage" },
         { writeWav(dir, QStringLiteral("gulls.wav"), 0.5), QuickLookPreviewKind::Audio, "qm_quickLookPlayer" },
         { writeBytes(dir, QStringLiteral("archive.bin"), QByteArray(300, '\x01') + QByteArray("\x00\xff", 2)),
             QuickLookPreviewKind::Other, "qm_quickLookFacts" },
         // A file that claims a kind it does not hold falls back to its facts.
-        { writeBytes(dir, QStringLiteral("broken.pdf"), "not a document"), QuickLookPreviewKind::Other, "qm_quickLookFacts" },
+        { writeBytes(dir, QStringLiteral("broken.pdf"), "not a document"), QuickLookPreviewKind::Other,
+            "qm_quickLookFacts" },
         { writeBytes(dir, QStringLiteral("broken.png"), "\x89PNG\r\n\x1a\n but cut"), QuickLookPreviewKind::Image,
             "qm_quickLookFacts" },
     };
@@ -243,7 +268,6 @@ TEST(QuickLookPreviews, the_panel_shows_what_the_installed_previews_make)
     delete panel;
 }
 
-
 TEST(QuickLookPreviews, sound_plays_and_pauses_from_its_button_and_shows_its_length)
 {
     QTemporaryDir dir;
@@ -285,8 +309,14 @@ TEST(QuickLookPreviews, a_movie_shows_its_first_frame_before_it_plays)
     ASSERT_TRUE(avfixtures::writeMovie(movie, avfixtures::movie(64, 36, 5)));
     const QList<Case> cases = {
         { "a movie", movie, true },
-        { "a movie that cannot be read", writeBytes(dir, QStringLiteral("broken.mp4"),
-              QByteArray("\x00\x00\x00\x18" "ftypmp42\x00\x00\x00\x00" "mp42isom", 24) + QByteArray(512, '\0')), false },
+        { "a movie that cannot be read",
+            writeBytes(dir, QStringLiteral("broken.mp4"),
+                QByteArray("\x00\x00\x00\x18"
+                           "ftypmp42\x00\x00\x00\x00"
+                           "mp42isom",
+                    24)
+                    + QByteArray(512, '\0')),
+            false },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

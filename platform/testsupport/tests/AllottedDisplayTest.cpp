@@ -33,8 +33,7 @@ TEST(AllottedDisplay, the_allotment_names_the_display_or_nothing)
         { "slots:1,id:x99", std::nullopt },
     };
     for (const AllotmentCase& c : cases) {
-        EXPECT_EQ(testsupport::displayOfAllotment(c.allotment), c.display)
-            << (c.allotment ? c.allotment : "(none)");
+        EXPECT_EQ(testsupport::displayOfAllotment(c.allotment), c.display) << (c.allotment ? c.allotment : "(none)");
     }
 }
 

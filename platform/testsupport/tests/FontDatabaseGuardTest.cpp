@@ -43,21 +43,24 @@ TEST(FontDatabaseGuardHelper, DISABLED_registers_a_font_whose_file_stays)
 TEST(FontDatabaseGuard, a_test_that_leaves_a_registered_font_without_its_file_fails_by_name)
 {
     ASSERT_TRUE(QFile::exists(kDejaVuSans));
-    ASSERT_EQ(testsupport::FontDatabaseGuard::resolvedFamily(QStringLiteral("Sans Serif")), QStringLiteral("DejaVu Sans"))
+    ASSERT_EQ(
+        testsupport::FontDatabaseGuard::resolvedFamily(QStringLiteral("Sans Serif")), QStringLiteral("DejaVu Sans"))
         << "the generic family resolves elsewhere on this machine";
 
-    const testsupport::SelfRun gone = testsupport::runSelf(
-        QStringLiteral("FontDatabaseGuardHelper.DISABLED_registers_a_font_whose_file_then_goes:"
-                       "FontDatabaseGuardHelper.DISABLED_reads_the_fonts_as_they_are"));
+    const testsupport::SelfRun gone
+        = testsupport::runSelf(QStringLiteral("FontDatabaseGuardHelper.DISABLED_registers_a_font_whose_file_then_goes:"
+                                              "FontDatabaseGuardHelper.DISABLED_reads_the_fonts_as_they_are"));
     ASSERT_TRUE(gone.finished) << gone.output.toStdString();
     EXPECT_NE(gone.exitCode, 0) << gone.output.toStdString();
-    EXPECT_TRUE(gone.output.contains(QStringLiteral(
-        "FontDatabaseGuardHelper.DISABLED_registers_a_font_whose_file_then_goes left the font database resolving \"Sans Serif\" to")))
+    EXPECT_TRUE(gone.output.contains(QStringLiteral("FontDatabaseGuardHelper.DISABLED_registers_a_font_whose_file_then_"
+                                                    "goes left the font database resolving \"Sans Serif\" to")))
         << gone.output.toStdString();
-    EXPECT_TRUE(gone.output.contains(QStringLiteral("[       OK ] FontDatabaseGuardHelper.DISABLED_reads_the_fonts_as_they_are")))
+    EXPECT_TRUE(gone.output.contains(
+        QStringLiteral("[       OK ] FontDatabaseGuardHelper.DISABLED_reads_the_fonts_as_they_are")))
         << "the next test is not blamed: " << gone.output.toStdString();
 
-    const testsupport::SelfRun kept = testsupport::runSelf(QStringLiteral("FontDatabaseGuardHelper.DISABLED_registers_a_font_whose_file_stays"));
+    const testsupport::SelfRun kept
+        = testsupport::runSelf(QStringLiteral("FontDatabaseGuardHelper.DISABLED_registers_a_font_whose_file_stays"));
     EXPECT_TRUE(kept.succeeded()) << kept.output.toStdString();
     EXPECT_TRUE(kept.helperPassed()) << kept.output.toStdString();
 }

@@ -57,10 +57,12 @@ TEST(PrivateFoldersGuard, a_test_that_leaves_a_private_folder_moved_fails_and_th
         ASSERT_TRUE(run.started);
         ASSERT_TRUE(run.finished);
         EXPECT_NE(run.exitCode, 0) << run.output.toStdString();
-        EXPECT_TRUE(run.output.contains(QStringLiteral("PrivateFoldersGuardHelper.DISABLED_moves_a_variable_away left %1")
-                                            .arg(QString::fromLatin1(moved.name))))
+        EXPECT_TRUE(
+            run.output.contains(QStringLiteral("PrivateFoldersGuardHelper.DISABLED_moves_a_variable_away left %1")
+                                    .arg(QString::fromLatin1(moved.name))))
             << run.output.toStdString();
-        EXPECT_TRUE(run.output.contains(QStringLiteral("[       OK ] PrivateFoldersGuardHelper.DISABLED_finds_the_variable_as_the_program_set_it")))
+        EXPECT_TRUE(run.output.contains(
+            QStringLiteral("[       OK ] PrivateFoldersGuardHelper.DISABLED_finds_the_variable_as_the_program_set_it")))
             << run.output.toStdString();
     }
 }

@@ -16,14 +16,15 @@ TEST(ProgramEndHelper, DISABLED_waits_for_the_quit)
 {
     QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, [] {
         std::printf("about to quit with the application standing: %s\n",
-                    QCoreApplication::instance() && !QCoreApplication::closingDown() ? "yes" : "no");
+            QCoreApplication::instance() && !QCoreApplication::closingDown() ? "yes" : "no");
         std::fflush(stdout);
     });
 }
 
 TEST(ProgramEnd, what_waits_for_the_quit_runs_before_the_application_object_goes)
 {
-    const testsupport::SelfRun run = testsupport::runSelf(QStringLiteral("ProgramEndHelper.DISABLED_waits_for_the_quit"));
+    const testsupport::SelfRun run
+        = testsupport::runSelf(QStringLiteral("ProgramEndHelper.DISABLED_waits_for_the_quit"));
     ASSERT_TRUE(run.helperPassed()) << run.output.toStdString();
     EXPECT_EQ(run.output.count(QStringLiteral("about to quit with the application standing: yes")), 1)
         << run.output.toStdString();

@@ -64,7 +64,8 @@ TEST_F(AttributedStringArchiving, every_kind_of_value_round_trips)
         { QStringLiteral("plain "), {} },
         { QStringLiteral("values "),
             { { QStringLiteral("bool"), true }, { QStringLiteral("int"), 42 }, { QStringLiteral("real"), 2.5 },
-                { QStringLiteral("text"), QStringLiteral("hello") }, { QStringLiteral("data"), QByteArray("\x00\xff", 2) },
+                { QStringLiteral("text"), QStringLiteral("hello") },
+                { QStringLiteral("data"), QByteArray("\x00\xff", 2) },
                 { QStringLiteral("date"), QDateTime::fromMSecsSinceEpoch(1'700'000'000'123, Qt::UTC) } } },
         { QStringLiteral("link "), { { AttributeName::link, QUrl(QStringLiteral("https://example.org/a b?q=1#f")) } } },
         { QStringLiteral("style "),
@@ -72,7 +73,8 @@ TEST_F(AttributedStringArchiving, every_kind_of_value_round_trips)
                 { AttributeName::paragraphStyle, QVariant::fromValue(sampleParagraphStyle()) },
                 { QStringLiteral("list"), QVariant::fromValue(TextList(QStringLiteral("({lower-roman})"), 2)) } } },
         { QString(AttachmentCharacter), { { AttributeName::attachment, QVariant::fromValue(sampleAttachment()) } } },
-        { QStringLiteral(" \U0001F600 marked"), { { QStringLiteral("marker"), texttest::marker(QStringLiteral("m1")) } } },
+        { QStringLiteral(" \U0001F600 marked"),
+            { { QStringLiteral("marker"), texttest::marker(QStringLiteral("m1")) } } },
     });
 
     const QMResult<QByteArray> data = archivedData(original);
@@ -99,8 +101,11 @@ TEST_F(AttributedStringArchiving, every_kind_of_value_round_trips)
     EXPECT_EQ(styled.value(AttributeName::paragraphStyle).value<ParagraphStyle>(), sampleParagraphStyle());
     EXPECT_EQ(styled.value(AttributeName::font).value<QFont>(), font);
     EXPECT_EQ(decoded->attributesAt(0).size(), 0);
-    EXPECT_EQ(decoded->attributesAt(original.string().indexOf(QStringLiteral("link"))).value(AttributeName::link).metaType(), QMetaType::fromType<QUrl>());
-    const auto marker = attributeObject<Marker>(decoded->attributesAt(original.length() - 1).value(QStringLiteral("marker")));
+    EXPECT_EQ(
+        decoded->attributesAt(original.string().indexOf(QStringLiteral("link"))).value(AttributeName::link).metaType(),
+        QMetaType::fromType<QUrl>());
+    const auto marker
+        = attributeObject<Marker>(decoded->attributesAt(original.length() - 1).value(QStringLiteral("marker")));
     ASSERT_TRUE(marker);
     EXPECT_EQ(marker->name, QStringLiteral("m1"));
 }
@@ -117,7 +122,8 @@ TEST_F(AttributedStringArchiving, empty_string_round_trips)
 
 TEST_F(AttributedStringArchiving, object_class_outside_the_allow_list_is_refused)
 {
-    const AttributedString original(QStringLiteral("x"), { { QStringLiteral("m"), texttest::marker(QStringLiteral("a")) } });
+    const AttributedString original(
+        QStringLiteral("x"), { { QStringLiteral("m"), texttest::marker(QStringLiteral("a")) } });
     const QMResult<QByteArray> data = archivedData(original);
     ASSERT_TRUE(data.ok());
     const QMResult<AttributedString> decoded = unarchivedAttributedString(*data, { QStringLiteral("SomethingElse") });
@@ -174,19 +180,22 @@ TEST_P(DamagedArchive, fails_with_a_read_error)
 {
     const AttributedString original = makeString({ { QStringLiteral("abc"), { { QStringLiteral("n"), 1 } } },
         { QStringLiteral("de"),
-            { { AttributeName::foregroundColor, QColor(Qt::red) }, { AttributeName::link, QUrl(QStringLiteral("https://x.org")) },
+            { { AttributeName::foregroundColor, QColor(Qt::red) },
+                { AttributeName::link, QUrl(QStringLiteral("https://x.org")) },
                 { AttributeName::paragraphStyle, QVariant::fromValue(sampleParagraphStyle()) } } } });
     const QMResult<AttributedString> decoded = unarchivedAttributedString(tampered(original, GetParam().change), {});
     ASSERT_FALSE(decoded.ok());
-    EXPECT_TRUE(decoded.error().is(QMCocoaErrorDomain, QMCoderReadCorruptError)) << decoded.error().description().toStdString();
+    EXPECT_TRUE(decoded.error().is(QMCocoaErrorDomain, QMCoderReadCorruptError))
+        << decoded.error().description().toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, DamagedArchive,
-    ::testing::Values(
-        DamageCase { "run_longer_than_string",
-            onClass(QStringLiteral("AttributedStringRun"), [](QVariantMap& f) { f.insert(QStringLiteral("length"), 50); }) },
+    ::testing::Values(DamageCase { "run_longer_than_string",
+                          onClass(QStringLiteral("AttributedStringRun"),
+                              [](QVariantMap& f) { f.insert(QStringLiteral("length"), 50); }) },
         DamageCase { "zero_length_run",
-            onClass(QStringLiteral("AttributedStringRun"), [](QVariantMap& f) { f.insert(QStringLiteral("length"), 0); }) },
+            onClass(
+                QStringLiteral("AttributedStringRun"), [](QVariantMap& f) { f.insert(QStringLiteral("length"), 0); }) },
         DamageCase { "runs_short_of_the_string",
             [](QVariantList& objects) {
                 for (QVariant& o : objects) {
@@ -212,18 +221,21 @@ INSTANTIATE_TEST_SUITE_P(Table, DamagedArchive,
         DamageCase { "color_component_out_of_range",
             onClass(QStringLiteral("Color"), [](QVariantMap& f) { f.insert(QStringLiteral("red"), 3.0); }) },
         DamageCase { "unknown_alignment",
-            onClass(QStringLiteral("ParagraphStyle"), [](QVariantMap& f) { f.insert(QStringLiteral("alignment"), 99); }) },
+            onClass(
+                QStringLiteral("ParagraphStyle"), [](QVariantMap& f) { f.insert(QStringLiteral("alignment"), 99); }) },
         DamageCase { "damaged_tab_stop",
             onClass(QStringLiteral("ParagraphStyle"),
                 [](QVariantMap& f) { f.insert(QStringLiteral("tabStops"), QVariantList { QStringLiteral("tab") }); }) },
         DamageCase { "built_in_renamed_to_unknown_class",
-            onClass(QStringLiteral("Color"), [](QVariantMap& f) { f.insert(QStringLiteral("$class"), QStringLiteral("Evil")); }) }),
+            onClass(QStringLiteral("Color"),
+                [](QVariantMap& f) { f.insert(QStringLiteral("$class"), QStringLiteral("Evil")); }) }),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(AttributedStringArchiving, archive_limits_are_honoured)
 {
     const AttributedString original = makeString({ { QStringLiteral("a"), { { QStringLiteral("n"), 1 } } },
-        { QStringLiteral("b"), { { QStringLiteral("n"), 2 } } }, { QStringLiteral("c"), { { QStringLiteral("n"), 3 } } } });
+        { QStringLiteral("b"), { { QStringLiteral("n"), 2 } } },
+        { QStringLiteral("c"), { { QStringLiteral("n"), 3 } } } });
     const QMResult<QByteArray> data = archivedData(original);
     ASSERT_TRUE(data.ok());
     KeyedArchiveLimits limits;

@@ -39,7 +39,10 @@ struct Model {
 
 class Harness {
 public:
-    explicit Harness(unsigned seed) : random(seed) { }
+    explicit Harness(unsigned seed)
+        : random(seed)
+    {
+    }
 
     std::mt19937 random;
     MutableAttributedString string;
@@ -50,11 +53,16 @@ public:
     QVariant randomValue()
     {
         switch (pick(5)) {
-        case 0: return pick(3);
-        case 1: return double(pick(3)); // equal to the int of the same value
-        case 2: return texttest::marker(QString::number(pick(2)));
-        case 3: return QStringLiteral("s%1").arg(pick(2));
-        default: return QVariant(); // removal
+        case 0:
+            return pick(3);
+        case 1:
+            return double(pick(3)); // equal to the int of the same value
+        case 2:
+            return texttest::marker(QString::number(pick(2)));
+        case 3:
+            return QStringLiteral("s%1").arg(pick(2));
+        default:
+            return QVariant(); // removal
         }
     }
     QString randomName() { return QStringLiteral("k%1").arg(pick(3)); }
@@ -176,7 +184,8 @@ public:
         for (qsizetype i = 0; i < string.length(); ++i) {
             TextRange range;
             if (!platform::textAttributesEqual(string.attributesAt(i, &range), model.attributes[i])) {
-                return "attributes differ at " + std::to_string(i) + ": " + texttest::describeRuns(string).toStdString();
+                return "attributes differ at " + std::to_string(i) + ": "
+                    + texttest::describeRuns(string).toStdString();
             }
             // The effective range is the longest one: it cannot grow.
             for (qsizetype j = range.location; j < range.end(); ++j) {
@@ -184,8 +193,10 @@ public:
                     return "effective range too long at " + std::to_string(i);
                 }
             }
-            if ((range.location > 0 && platform::textAttributesEqual(model.attributes[range.location - 1], model.attributes[i]))
-                || (range.end() < string.length() && platform::textAttributesEqual(model.attributes[range.end()], model.attributes[i]))) {
+            if ((range.location > 0
+                    && platform::textAttributesEqual(model.attributes[range.location - 1], model.attributes[i]))
+                || (range.end() < string.length()
+                    && platform::textAttributesEqual(model.attributes[range.end()], model.attributes[i]))) {
                 return "effective range too short at " + std::to_string(i);
             }
         }
@@ -216,7 +227,8 @@ TEST(AttributedStringRandom, longest_effective_range_of_one_attribute_is_maximal
         }
         const QString name = harness.randomName();
         const qsizetype index = harness.pick(int(length));
-        const TextRange limit = Model::clip(TextRange(harness.pick(int(length)) - 1, harness.pick(int(length) + 2)), length);
+        const TextRange limit
+            = Model::clip(TextRange(harness.pick(int(length)) - 1, harness.pick(int(length) + 2)), length);
         TextRange range;
         const QVariant value = harness.string.attribute(name, index, &range, limit);
         const auto modelValue = [&](qsizetype i) { return harness.model.attributes[i].value(name); };
@@ -229,8 +241,10 @@ TEST(AttributedStringRandom, longest_effective_range_of_one_attribute_is_maximal
         for (qsizetype i = range.location; i < range.end(); ++i) {
             ASSERT_TRUE(platform::attributeValuesEqual(modelValue(i), value)) << "step " << stepNumber;
         }
-        const bool growsLeft = range.location > limit.location && platform::attributeValuesEqual(modelValue(range.location - 1), value);
-        const bool growsRight = range.end() < limit.end() && platform::attributeValuesEqual(modelValue(range.end()), value);
+        const bool growsLeft
+            = range.location > limit.location && platform::attributeValuesEqual(modelValue(range.location - 1), value);
+        const bool growsRight
+            = range.end() < limit.end() && platform::attributeValuesEqual(modelValue(range.end()), value);
         ASSERT_FALSE(growsLeft || growsRight) << "step " << stepNumber;
     }
 }
@@ -262,13 +276,13 @@ std::string describeWalk(const std::vector<std::pair<QVariant, TextRange>>& piec
     return out;
 }
 
-bool sameWalk(const std::vector<std::pair<QVariant, TextRange>>& a, const std::vector<std::pair<QVariant, TextRange>>& b)
+bool sameWalk(
+    const std::vector<std::pair<QVariant, TextRange>>& a, const std::vector<std::pair<QVariant, TextRange>>& b)
 {
-    return a.size() == b.size()
-        && std::equal(a.begin(), a.end(), b.begin(), [](const auto& x, const auto& y) {
-               return x.second == y.second && x.first.isValid() == y.first.isValid()
-                   && platform::attributeValuesEqual(x.first, y.first);
-           });
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](const auto& x, const auto& y) {
+        return x.second == y.second && x.first.isValid() == y.first.isValid()
+            && platform::attributeValuesEqual(x.first, y.first);
+    });
 }
 
 // An indexed attribute answers walks and lookups from its index; after every
@@ -287,7 +301,8 @@ TEST(AttributedStringRandom, indexed_attributes_read_as_the_model_holds_them)
             ASSERT_TRUE(harness.mismatch().empty()) << at;
             const qsizetype length = harness.string.length();
             const TextRange clip = Model::clip(harness.randomRange(), length);
-            const TextRange wide = Model::clip(TextRange(harness.pick(int(length) + 1) - 1, harness.pick(int(length) + 3)), length);
+            const TextRange wide
+                = Model::clip(TextRange(harness.pick(int(length) + 1) - 1, harness.pick(int(length) + 3)), length);
             for (const QString& name : { QStringLiteral("k0"), QStringLiteral("k1") }) {
                 for (const TextRange range : { TextRange(0, length), clip, wide }) {
                     const auto expected = expectedWalk(harness.model, name, range);
@@ -315,8 +330,8 @@ TEST(AttributedStringRandom, indexed_attributes_read_as_the_model_holds_them)
                     continue;
                 }
                 const auto pieces = expectedWalk(harness.model, name, wide);
-                const auto holding = std::find_if(pieces.begin(), pieces.end(),
-                    [&](const auto& piece) { return piece.second.contains(index); });
+                const auto holding = std::find_if(
+                    pieces.begin(), pieces.end(), [&](const auto& piece) { return piece.second.contains(index); });
                 ASSERT_NE(holding, pieces.end()) << at;
                 ASSERT_EQ(effective, holding->second) << at;
             }
@@ -325,12 +340,16 @@ TEST(AttributedStringRandom, indexed_attributes_read_as_the_model_holds_them)
         const MutableAttributedString copy(harness.string);
         MutableAttributedString assigned;
         assigned.indexAttribute(QStringLiteral("k0"));
-        static_cast<AttributedString&>(assigned) = harness.string.attributedSubstring(TextRange(0, harness.string.length()));
-        for (const AttributedString* reader : { static_cast<const AttributedString*>(&copy), static_cast<const AttributedString*>(&assigned) }) {
+        static_cast<AttributedString&>(assigned)
+            = harness.string.attributedSubstring(TextRange(0, harness.string.length()));
+        for (const AttributedString* reader :
+            { static_cast<const AttributedString*>(&copy), static_cast<const AttributedString*>(&assigned) }) {
             std::vector<std::pair<QVariant, TextRange>> walk;
             reader->enumerateAttribute(QStringLiteral("k0"), TextRange(0, reader->length()),
-                platform::EnumerationOptions::Forward, [&](const QVariant& value, TextRange run, bool&) { walk.emplace_back(value, run); });
-            ASSERT_TRUE(sameWalk(walk, expectedWalk(harness.model, QStringLiteral("k0"), TextRange(0, harness.model.text.size()))))
+                platform::EnumerationOptions::Forward,
+                [&](const QVariant& value, TextRange run, bool&) { walk.emplace_back(value, run); });
+            ASSERT_TRUE(sameWalk(
+                walk, expectedWalk(harness.model, QStringLiteral("k0"), TextRange(0, harness.model.text.size()))))
                 << "seed " << seed << ": " << describeWalk(walk);
         }
         ASSERT_TRUE(assigned.indexesAttribute(QStringLiteral("k0")));

@@ -51,8 +51,7 @@ TEST_P(ReplaceInheritance, new_characters_take_the_attributes_the_rule_gives)
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, ReplaceInheritance,
-    ::testing::Values(
-        ReplaceCase { "inside_first_run", { 1, 1 }, "X", "aXcdef", "0+3{a=1} 3+3{b=2}" },
+    ::testing::Values(ReplaceCase { "inside_first_run", { 1, 1 }, "X", "aXcdef", "0+3{a=1} 3+3{b=2}" },
         ReplaceCase { "spanning_both_takes_first_replaced", { 2, 2 }, "XY", "abXYef", "0+4{a=1} 4+2{b=2}" },
         ReplaceCase { "first_char_of_second_run", { 3, 1 }, "XY", "abcXYef", "0+3{a=1} 3+4{b=2}" },
         ReplaceCase { "insert_at_boundary_takes_previous", { 3, 0 }, "Z", "abcZdef", "0+4{a=1} 4+3{b=2}" },
@@ -140,8 +139,8 @@ void PrintTo(const Visit& v, std::ostream* os)
     *os << v.value.toString().toStdString() << "@" << v.range.location << "+" << v.range.length;
 }
 
-std::vector<Visit> visitAttribute(const AttributedString& s, const QString& name, TextRange range,
-    EnumerationOptions options, size_t stopAfter = 100)
+std::vector<Visit> visitAttribute(
+    const AttributedString& s, const QString& name, TextRange range, EnumerationOptions options, size_t stopAfter = 100)
 {
     std::vector<Visit> visits;
     s.enumerateAttribute(name, range, options, [&](const QVariant& value, TextRange r, bool& stop) {
@@ -151,8 +150,8 @@ std::vector<Visit> visitAttribute(const AttributedString& s, const QString& name
     return visits;
 }
 
-std::vector<TextRange> visitRuns(const AttributedString& s, TextRange range, EnumerationOptions options,
-    size_t stopAfter = 100)
+std::vector<TextRange> visitRuns(
+    const AttributedString& s, TextRange range, EnumerationOptions options, size_t stopAfter = 100)
 {
     std::vector<TextRange> ranges;
     s.enumerateAttributes(range, options, [&](const TextAttributes&, TextRange r, bool& stop) {
@@ -176,8 +175,8 @@ TEST(AttributedString, attribute_lookup_finds_each_key_of_small_and_large_runs)
         attributes.insert(QStringLiteral("longer key"), -1);
         MutableAttributedString string = makeString({ { QStringLiteral("xy"), attributes } });
         for (int index = 0; index < count; ++index) {
-            const QString asked = QString::fromLatin1(QByteArray("key") + QByteArray::number(index / 10)
-                                                      + QByteArray::number(index % 10));
+            const QString asked = QString::fromLatin1(
+                QByteArray("key") + QByteArray::number(index / 10) + QByteArray::number(index % 10));
             EXPECT_EQ(string.attribute(asked, 1), QVariant(index * 10)) << asked.toStdString();
         }
         EXPECT_EQ(string.attribute(QStringLiteral("longer key"), 0), QVariant(-1));
@@ -209,8 +208,8 @@ TEST(AttributedString, enumeration_walks_clipped_runs_both_ways_and_stops)
         (V { { {}, { 1, 1 } }, { 2, { 2, 2 } }, { {}, { 4, 1 } } }));
     EXPECT_EQ(visitAttribute(string, B, { 1, 4 }, EnumerationOptions::Reverse),
         (V { { {}, { 4, 1 } }, { 2, { 2, 2 } }, { {}, { 1, 1 } } }));
-    EXPECT_EQ(visitAttribute(string, B, { 0, 6 }, EnumerationOptions::Reverse, 2),
-        (V { { {}, { 4, 2 } }, { 2, { 2, 2 } } }));
+    EXPECT_EQ(
+        visitAttribute(string, B, { 0, 6 }, EnumerationOptions::Reverse, 2), (V { { {}, { 4, 2 } }, { 2, { 2, 2 } } }));
 }
 
 TEST(AttributedString, reverse_enumeration_may_change_attributes_of_the_current_range)
@@ -219,8 +218,8 @@ TEST(AttributedString, reverse_enumeration_may_change_attributes_of_the_current_
     // walk; the walk must still visit each original range once.
     MutableAttributedString string = nestedRuns();
     std::vector<TextRange> visited;
-    string.enumerateAttribute(B, TextRange(0, 6), EnumerationOptions::Reverse,
-        [&](const QVariant&, TextRange range, bool&) {
+    string.enumerateAttribute(
+        B, TextRange(0, 6), EnumerationOptions::Reverse, [&](const QVariant&, TextRange range, bool&) {
             visited.push_back(range);
             string.setAttributes({ { A, 7 } }, range);
         });
@@ -244,13 +243,12 @@ TEST_P(RunMerging, equal_neighbours_become_one_run)
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, RunMerging,
-    ::testing::Values(
-        MergeCase { "adjacent_adds",
-            [](auto& s) {
-                s.addAttribute(A, 1, { 0, 2 });
-                s.addAttribute(A, 1, { 2, 2 });
-            },
-            "0+4{a=1} 4+4{}" },
+    ::testing::Values(MergeCase { "adjacent_adds",
+                          [](auto& s) {
+                              s.addAttribute(A, 1, { 0, 2 });
+                              s.addAttribute(A, 1, { 2, 2 });
+                          },
+                          "0+4{a=1} 4+4{}" },
         MergeCase { "remove_restores_one_run",
             [](auto& s) {
                 s.addAttribute(A, 1, { 1, 2 });
@@ -344,7 +342,8 @@ TEST(AttributedString, substring_and_contains_are_clipped)
 TEST(AttributedString, surrogate_pairs_count_as_two_code_units)
 {
     // U+1F600 is two UTF-16 units; ranges are in units, pairs are not kept whole.
-    MutableAttributedString string(QString::fromUtf8("a\xF0\x9F\x98\x80" "b"));
+    MutableAttributedString string(QString::fromUtf8("a\xF0\x9F\x98\x80"
+                                                     "b"));
     ASSERT_EQ(string.length(), 4);
     string.addAttribute(A, 1, TextRange(1, 2));
     EXPECT_EQ(describeRuns(string), QStringLiteral("0+1{} 1+2{a=1} 3+1{}"));
@@ -389,7 +388,7 @@ TEST(AttributedStringEditing, nested_groups_process_once_with_union_range_and_ne
     string.beginEditing();
     string.beginEditing();
     string.replaceCharacters(TextRange(2, 0), QStringLiteral("XY")); // abXYcdefgh, (2,2) +2
-    string.deleteCharacters(TextRange(0, 1));                        // bXYcdefgh, (0,0) -1
+    string.deleteCharacters(TextRange(0, 1)); // bXYcdefgh, (0,0) -1
     string.endEditing();
     EXPECT_TRUE(string.calls.empty());
     EXPECT_TRUE(string.isEditing());
@@ -419,13 +418,12 @@ TEST_P(EditingRanges, recorded_range_follows_later_changes)
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, EditingRanges,
-    ::testing::Values(
-        EditingCase { "later_insert_before_shifts_earlier_range",
-            [](auto& s) {
-                s.addAttribute(A, 1, { 6, 2 });
-                s.replaceCharacters({ 1, 0 }, QStringLiteral("xyz"));
-            },
-            { Chars | Attrs, { 1, 10 }, 3 } },
+    ::testing::Values(EditingCase { "later_insert_before_shifts_earlier_range",
+                          [](auto& s) {
+                              s.addAttribute(A, 1, { 6, 2 });
+                              s.replaceCharacters({ 1, 0 }, QStringLiteral("xyz"));
+                          },
+                          { Chars | Attrs, { 1, 10 }, 3 } },
         EditingCase { "delete_swallowing_earlier_range",
             [](auto& s) {
                 s.addAttribute(A, 1, { 4, 2 });
@@ -458,7 +456,7 @@ TEST(AttributedStringEditing, changes_outside_groups_process_each_and_empty_grou
     string.beginEditing();
     string.endEditing();
     string.addAttribute(A, 1, TextRange(5, 2)); // clipped to nothing
-    string.endEditing();                        // unbalanced: ignored
+    string.endEditing(); // unbalanced: ignored
     EXPECT_TRUE(string.calls.empty());
 
     string.append(QStringLiteral("d"));

@@ -28,8 +28,8 @@ QFont dejaVuSans(double pointSize);
 } // namespace texttest
 
 // (Variadic: the body's commas are not macro argument separators.)
-#define EXPECT_WITH_FONTS(...)                                                                                    \
-    do {                                                                                                         \
-        GTEST_FLAG_SET(death_test_style, "threadsafe");                                                          \
-        EXPECT_EXIT((std::_Exit(::texttest::runWithFontSystem([&] __VA_ARGS__))), ::testing::ExitedWithCode(0), ""); \
+#define EXPECT_WITH_FONTS(...)                                                                                         \
+    do {                                                                                                               \
+        GTEST_FLAG_SET(death_test_style, "threadsafe");                                                                \
+        EXPECT_EXIT((std::_Exit(::texttest::runWithFontSystem([&] __VA_ARGS__))), ::testing::ExitedWithCode(0), "");   \
     } while (false)

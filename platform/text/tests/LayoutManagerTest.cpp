@@ -40,8 +40,8 @@ struct LineRecord {
 void PrintTo(const LineRecord& r, std::ostream* os)
 {
     *os << "{" << r.range.location << "+" << r.range.length << " rect " << r.rect.x() << "," << r.rect.y() << " "
-        << r.rect.width() << "x" << r.rect.height() << " used " << r.used.x() << "," << r.used.y() << " " << r.used.width()
-        << "x" << r.used.height() << "}";
+        << r.rect.width() << "x" << r.rect.height() << " used " << r.used.x() << "," << r.used.y() << " "
+        << r.used.width() << "x" << r.used.height() << "}";
 }
 
 // "" when equal, else the first line that differs.
@@ -65,8 +65,10 @@ std::string firstDifference(const std::vector<LineRecord>& a, const std::vector<
 std::vector<LineRecord> allLines(LayoutManager& manager)
 {
     std::vector<LineRecord> lines;
-    manager.enumerateLineFragmentsForGlyphRange(TextRange(0, manager.numberOfGlyphs()),
-        [&](QRectF rect, QRectF used, TextContainer&, TextRange range, bool&) { lines.push_back({ rect, used, range }); });
+    manager.enumerateLineFragmentsForGlyphRange(
+        TextRange(0, manager.numberOfGlyphs()), [&](QRectF rect, QRectF used, TextContainer&, TextRange range, bool&) {
+            lines.push_back({ rect, used, range });
+        });
     return lines;
 }
 
@@ -75,7 +77,8 @@ struct Attached {
     LayoutManager& manager;
     std::shared_ptr<TextContainer> container;
     Attached(LayoutManager& manager, TextStorage& storage, QSizeF size)
-        : manager(manager), container(std::make_shared<TextContainer>(size))
+        : manager(manager)
+        , container(std::make_shared<TextContainer>(size))
     {
         manager.addTextContainer(container);
         storage.addLayoutManager(&manager);
@@ -85,7 +88,7 @@ struct Attached {
 class PlainAttachment : public platform::TextAttachmentObject {
 public:
     QString className() const override { return QStringLiteral("TestHalfWidthAttachment"); }
-    void encode(platform::KeyedArchiver&) const override {}
+    void encode(platform::KeyedArchiver&) const override { }
     bool isEqual(const platform::TextAttributeObject& other) const override { return &other == this; }
     size_t hash() const override { return 0; }
     // Half the container wide, 50 high.
@@ -117,7 +120,7 @@ protected:
 
 class NoUnderlines : public LayoutManager {
 public:
-    void drawUnderlineForGlyphRange(QPainter&, TextRange, int, double, QRectF, TextRange, QPointF) override {}
+    void drawUnderlineForGlyphRange(QPainter&, TextRange, int, double, QRectF, TextRange, QPointF) override { }
 };
 
 // Pixels of `row` in [from, to) that are mostly `color`.
@@ -157,8 +160,8 @@ protected:
 TEST(LayoutManager, a_right_to_left_paragraph_of_natural_alignment_stands_at_the_right_edge)
 {
     EXPECT_WITH_FONTS({
-        TextStorage storage(QString::fromUtf16(u"\u05E9\u05DC\u05D5\u05DD \u05E2\u05D5\u05DC\u05DD\nhello\n"),
-            layoutTestFont());
+        TextStorage storage(
+            QString::fromUtf16(u"\u05E9\u05DC\u05D5\u05DD \u05E2\u05D5\u05DC\u05DD\nhello\n"), layoutTestFont());
         LayoutManager manager;
         Attached attached(manager, storage, QSizeF(400, TextContainer::LargestSize));
         const QRectF rightToLeft = manager.lineFragmentUsedRectForGlyphAtIndex(0);
@@ -185,7 +188,7 @@ TEST(LayoutManager, the_used_rect_after_each_append_adds_up_only_the_new_paragra
         for (int i = 0; i < 200; ++i) {
             // A page's title, address and selection, as the composer gets them.
             storage.replaceCharacters(TextRange(storage.length(), 0),
-                                      QStringLiteral("Title %1\nhttps://example.com/%1\nwords chosen on page %1\n\n").arg(i));
+                QStringLiteral("Title %1\nhttps://example.com/%1\nwords chosen on page %1\n\n").arg(i));
             const qint64 before = manager.usedRectParagraphCount();
             const QRectF used = manager.usedRectForTextContainer(*attached.container);
             EXPECT_LE(manager.usedRectParagraphCount() - before, 5) << "append " << i;
@@ -223,21 +226,37 @@ TEST(LayoutManager, an_edit_lays_out_only_the_paragraphs_it_touched)
         manager.ensureLayoutForTextContainer(*attached.container);
         EXPECT_EQ(manager.paragraphLayoutCount(), 100);
 
-        const auto paragraphStart = [&](int n) { return storage.string().indexOf(QStringLiteral("Paragraph %1 ").arg(n)); };
+        const auto paragraphStart
+            = [&](int n) { return storage.string().indexOf(QStringLiteral("Paragraph %1 ").arg(n)); };
         struct Edit {
             const char* name;
             std::function<void()> apply;
             qint64 relaidOut;
         };
         const std::vector<Edit> edits = {
-            { "character typed mid-text", [&] { storage.replaceCharacters(TextRange(paragraphStart(50) + 3, 0), QStringLiteral("x")); }, 1 },
-            { "break typed splits one paragraph into two", [&] { storage.replaceCharacters(TextRange(paragraphStart(10) + 5, 0), QStringLiteral("\n")); }, 2 },
+            { "character typed mid-text",
+                [&] { storage.replaceCharacters(TextRange(paragraphStart(50) + 3, 0), QStringLiteral("x")); }, 1 },
+            { "break typed splits one paragraph into two",
+                [&] { storage.replaceCharacters(TextRange(paragraphStart(10) + 5, 0), QStringLiteral("\n")); }, 2 },
             { "break deleted joins two", [&] { storage.deleteCharacters(TextRange(paragraphStart(21) - 1, 1)); }, 1 },
-            { "attributes of one paragraph", [&] { storage.addAttributes(layoutTestFont(30), TextRange(paragraphStart(70), 4)); }, 1 },
-            { "a whole paragraph deleted", [&] { storage.deleteCharacters(TextRange(paragraphStart(30), paragraphStart(31) - paragraphStart(30))); }, 1 },
-            { "typing on the empty last line", [&] { storage.replaceCharacters(TextRange(storage.length(), 0), QStringLiteral("end")); }, 1 },
-            { "character typed in the first paragraph", [&] { storage.replaceCharacters(TextRange(0, 0), QStringLiteral("y")); }, 1 },
-            { "text replaced across three paragraphs", [&] { storage.replaceCharacters(TextRange(paragraphStart(80) + 2, paragraphStart(82) - paragraphStart(80)), QStringLiteral("zz")); }, 1 },
+            { "attributes of one paragraph",
+                [&] { storage.addAttributes(layoutTestFont(30), TextRange(paragraphStart(70), 4)); }, 1 },
+            { "a whole paragraph deleted",
+                [&] {
+                    storage.deleteCharacters(TextRange(paragraphStart(30), paragraphStart(31) - paragraphStart(30)));
+                },
+                1 },
+            { "typing on the empty last line",
+                [&] { storage.replaceCharacters(TextRange(storage.length(), 0), QStringLiteral("end")); }, 1 },
+            { "character typed in the first paragraph",
+                [&] { storage.replaceCharacters(TextRange(0, 0), QStringLiteral("y")); }, 1 },
+            { "text replaced across three paragraphs",
+                [&] {
+                    storage.replaceCharacters(
+                        TextRange(paragraphStart(80) + 2, paragraphStart(82) - paragraphStart(80)),
+                        QStringLiteral("zz"));
+                },
+                1 },
         };
         for (const Edit& edit : edits) {
             SCOPED_TRACE(edit.name);
@@ -293,7 +312,8 @@ TEST(LayoutManager, an_attachment_is_a_box_of_the_size_it_gives)
         inlineText.addAttribute(platform::AttributeName::attachment, QVariant::fromValue(fixed), TextRange(1, 1));
         LayoutManager inlineManager;
         Attached inlineAttached(inlineManager, inlineText, QSizeF(800, TextContainer::LargestSize));
-        EXPECT_NEAR(inlineManager.locationForGlyphAtIndex(2).x() - inlineManager.locationForGlyphAtIndex(1).x(), 100, 0.02);
+        EXPECT_NEAR(
+            inlineManager.locationForGlyphAtIndex(2).x() - inlineManager.locationForGlyphAtIndex(1).x(), 100, 0.02);
         const QFontMetricsF metrics(LayoutManager::layoutFont(dejaVuSans(18)));
         EXPECT_DOUBLE_EQ(inlineManager.lineFragmentRectForGlyphAtIndex(0).height(),
             std::max(metrics.ascent(), 35.0) + std::max(metrics.descent(), 5.0) + std::max(metrics.leading(), 0.0));
@@ -303,8 +323,8 @@ TEST(LayoutManager, an_attachment_is_a_box_of_the_size_it_gives)
 TEST(LayoutManager, an_attachment_object_is_sized_by_its_cell_or_itself)
 {
     EXPECT_WITH_FONTS({
-        TextStorage storage(QStringLiteral("a\n") + AttachmentCharacter + QStringLiteral("\n") + AttachmentCharacter,
-            layoutTestFont());
+        TextStorage storage(
+            QStringLiteral("a\n") + AttachmentCharacter + QStringLiteral("\n") + AttachmentCharacter, layoutTestFont());
         auto plain = std::make_shared<PlainAttachment>();
         auto celled = std::make_shared<CellAttachment>();
         storage.addAttribute(platform::AttributeName::attachment, platform::attributeValue(plain), TextRange(2, 1));
@@ -590,7 +610,8 @@ TEST(LayoutManager, a_rect_finds_the_whole_lines_it_touches_and_lays_out_no_furt
 TEST(LayoutManager, an_attachment_rect_is_its_box_on_the_line)
 {
     EXPECT_WITH_FONTS({
-        TextStorage storage(QStringLiteral("ab") + QString(AttachmentCharacter) + QStringLiteral("cd\nnext"), layoutTestFont());
+        TextStorage storage(
+            QStringLiteral("ab") + QString(AttachmentCharacter) + QStringLiteral("cd\nnext"), layoutTestFont());
         platform::TextAttachment box;
         box.bounds = QRectF(0, 0, 40, 60);
         storage.addAttribute(platform::AttributeName::attachment, QVariant::fromValue(box), TextRange(2, 1));

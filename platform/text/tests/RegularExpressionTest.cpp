@@ -51,17 +51,17 @@ TEST(RegularExpression, match_table_in_utf16_offsets)
     };
     const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80"); // two UTF-16 units
     const Case cases[] = {
-        {"(b+)(x)?", 0, QStringLiteral("abbbc"), TextRange(0, 5), "1+3 1+3 -"},
-        {"c", 0, emoji + QStringLiteral("abc"), TextRange(0, 5), "4+1"},
-        {"B", RegularExpression::CaseInsensitive, QStringLiteral("abc"), TextRange(0, 3), "1+1"},
-        {"a.b", 0, QStringLiteral("a\nb"), TextRange(0, 3), "none"},
-        {"a.b", RegularExpression::DotMatchesLineSeparators, QStringLiteral("a\nb"), TextRange(0, 3), "0+3"},
-        {"^b", 0, QStringLiteral("a\nb"), TextRange(0, 3), "none"},
-        {"^b", RegularExpression::AnchorsMatchLines, QStringLiteral("a\nb"), TextRange(0, 3), "2+1"},
-        {"a.c", RegularExpression::IgnoreMetacharacters, QStringLiteral("abc a.c"), TextRange(0, 7), "4+3"},
+        { "(b+)(x)?", 0, QStringLiteral("abbbc"), TextRange(0, 5), "1+3 1+3 -" },
+        { "c", 0, emoji + QStringLiteral("abc"), TextRange(0, 5), "4+1" },
+        { "B", RegularExpression::CaseInsensitive, QStringLiteral("abc"), TextRange(0, 3), "1+1" },
+        { "a.b", 0, QStringLiteral("a\nb"), TextRange(0, 3), "none" },
+        { "a.b", RegularExpression::DotMatchesLineSeparators, QStringLiteral("a\nb"), TextRange(0, 3), "0+3" },
+        { "^b", 0, QStringLiteral("a\nb"), TextRange(0, 3), "none" },
+        { "^b", RegularExpression::AnchorsMatchLines, QStringLiteral("a\nb"), TextRange(0, 3), "2+1" },
+        { "a.c", RegularExpression::IgnoreMetacharacters, QStringLiteral("abc a.c"), TextRange(0, 7), "4+3" },
         // The search range is clipped to the string.
-        {"c", 0, QStringLiteral("abc"), TextRange(1, 100), "2+1"},
-        {"a", 0, QStringLiteral("abc"), TextRange(1, 2), "none"},
+        { "c", 0, QStringLiteral("abc"), TextRange(1, 100), "2+1" },
+        { "a", 0, QStringLiteral("abc"), TextRange(1, 2), "none" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.pattern);
@@ -85,26 +85,26 @@ TEST(RegularExpression, region_bounds_table)
         const char* expected;
     };
     const Case cases[] = {
-        {"dollar matches at the range end", "(#+)$", "## more", TextRange(0, 2), 0, "0+2 0+2"},
-        {"without anchoring bounds dollar needs the text end", "(#+)$", "## more", TextRange(0, 2),
-         RegularExpression::WithoutAnchoringBounds, "none"},
-        {"opaque look-behind sees nothing before the range", "(?<![^\\n\\f])(#+)$", "x## more", TextRange(1, 2), 0,
-         "1+2 1+2"},
-        {"transparent look-behind sees the letter", "(?<![^\\n\\f])(#+)$", "x## more", TextRange(1, 2),
-         RegularExpression::WithTransparentBounds, "none"},
-        {"opaque look-ahead sees nothing after the range", "ab(?!c)", "abc", TextRange(0, 2), 0, "0+2"},
-        {"transparent look-ahead sees the c", "ab(?!c)", "abc", TextRange(0, 2), RegularExpression::WithTransparentBounds,
-         "none"},
-        {"caret matches at the range start", "^b", "ab", TextRange(1, 1), 0, "1+1"},
-        {"anchored must start at the range start", "b", "ab", TextRange(0, 2), RegularExpression::Anchored, "none"},
-        {"anchored at the start", "a", "ab", TextRange(0, 2), RegularExpression::Anchored, "0+1"},
+        { "dollar matches at the range end", "(#+)$", "## more", TextRange(0, 2), 0, "0+2 0+2" },
+        { "without anchoring bounds dollar needs the text end", "(#+)$", "## more", TextRange(0, 2),
+            RegularExpression::WithoutAnchoringBounds, "none" },
+        { "opaque look-behind sees nothing before the range", "(?<![^\\n\\f])(#+)$", "x## more", TextRange(1, 2), 0,
+            "1+2 1+2" },
+        { "transparent look-behind sees the letter", "(?<![^\\n\\f])(#+)$", "x## more", TextRange(1, 2),
+            RegularExpression::WithTransparentBounds, "none" },
+        { "opaque look-ahead sees nothing after the range", "ab(?!c)", "abc", TextRange(0, 2), 0, "0+2" },
+        { "transparent look-ahead sees the c", "ab(?!c)", "abc", TextRange(0, 2),
+            RegularExpression::WithTransparentBounds, "none" },
+        { "caret matches at the range start", "^b", "ab", TextRange(1, 1), 0, "1+1" },
+        { "anchored must start at the range start", "b", "ab", TextRange(0, 2), RegularExpression::Anchored, "none" },
+        { "anchored at the start", "a", "ab", TextRange(0, 2), RegularExpression::Anchored, "0+1" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const RegularExpression regex(QString::fromUtf8(c.pattern));
         ASSERT_TRUE(regex.isValid());
         EXPECT_EQ(describeMatch(regex.firstMatch(QString::fromUtf8(c.text), c.options, c.range)),
-                  QString::fromUtf8(c.expected));
+            QString::fromUtf8(c.expected));
     }
 }
 
@@ -115,7 +115,8 @@ TEST(RegularExpression, enumerates_all_matches_and_stops_on_request)
     QStringList found;
     for (const TextCheckingResult& match : regex.matches(text, 0, TextRange(0, text.size())))
         found << text.mid(match.range().location, match.range().length);
-    EXPECT_EQ(found, (QStringList {QStringLiteral("1"), QStringLiteral("22"), QStringLiteral("333"), QStringLiteral("4444")}));
+    EXPECT_EQ(found,
+        (QStringList { QStringLiteral("1"), QStringLiteral("22"), QStringLiteral("333"), QStringLiteral("4444") }));
     EXPECT_EQ(regex.numberOfMatches(text, 0, TextRange(3, 8)), 2); // "22", "333"
 
     int visits = 0;
@@ -150,7 +151,7 @@ TEST(RegularExpression, one_expression_serves_several_threads)
 {
     const RegularExpression regex(QStringLiteral("(\\w+)@(\\w+)"));
     const QString text = QStringLiteral("x ann@host y bob@site z");
-    std::atomic<int> wrong {0};
+    std::atomic<int> wrong { 0 };
     std::vector<std::thread> threads;
     for (int t = 0; t < 4; ++t) {
         threads.emplace_back([&] {

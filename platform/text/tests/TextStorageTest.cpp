@@ -35,11 +35,14 @@ void PrintTo(const EditReport& r, std::ostream* os)
 class RecordingLayoutManager : public LayoutManager {
 public:
     explicit RecordingLayoutManager(std::vector<QString>* order = nullptr, QString name = {})
-        : m_order(order), m_name(std::move(name)) {}
+        : m_order(order)
+        , m_name(std::move(name))
+    {
+    }
     std::vector<EditReport> reports;
 
-    void processEditing(TextStorage& storage, unsigned mask, TextRange range, qsizetype delta,
-        TextRange invalidated) override
+    void processEditing(
+        TextStorage& storage, unsigned mask, TextRange range, qsizetype delta, TextRange invalidated) override
     {
         reports.push_back({ mask, range, delta, invalidated, storage.string() });
         if (m_order)
@@ -134,7 +137,8 @@ TEST(TextStorage, fixing_runs_before_layout_and_its_changes_join_the_edit)
 
     storage.replaceCharacters(TextRange(6, 0), QStringLiteral("big "));
 
-    EXPECT_EQ(order, (std::vector<QString> { QStringLiteral("fix"), QStringLiteral("first"), QStringLiteral("second") }));
+    EXPECT_EQ(
+        order, (std::vector<QString> { QStringLiteral("fix"), QStringLiteral("first"), QStringLiteral("second") }));
     ASSERT_EQ(storage.fixedRanges, (std::vector<TextRange> { TextRange(6, 4) }));
     ASSERT_EQ(first.reports.size(), 1u);
     // Characters typed, attributes added by the fixing: both.
@@ -204,7 +208,8 @@ public:
     };
     std::vector<Edit> edits;
     int invalidations = 0;
-    void textStorageDidProcessEditing(platform::LayoutManager&, unsigned mask, platform::TextRange range, qsizetype delta) override
+    void textStorageDidProcessEditing(
+        platform::LayoutManager&, unsigned mask, platform::TextRange range, qsizetype delta) override
     {
         edits.push_back({ mask, range, delta });
     }

@@ -11,15 +11,18 @@ QString describeRuns(const platform::AttributedString& string)
         QStringList values;
         for (auto it = run.attributes.cbegin(); it != run.attributes.cend(); ++it) {
             const auto object = platform::attributeObject<Marker>(it.value());
-            values << it.key() + QLatin1Char('=') + (object ? QStringLiteral("<") + object->name + QLatin1Char('>') : it.value().toString());
+            values << it.key() + QLatin1Char('=')
+                    + (object ? QStringLiteral("<") + object->name + QLatin1Char('>') : it.value().toString());
         }
-        runs << QStringLiteral("%1+%2{%3}").arg(run.range.location).arg(run.range.length).arg(values.join(QLatin1Char(',')));
+        runs << QStringLiteral("%1+%2{%3}")
+                    .arg(run.range.location)
+                    .arg(run.range.length)
+                    .arg(values.join(QLatin1Char(',')));
     }
     return runs.join(QLatin1Char(' '));
 }
 
-platform::MutableAttributedString makeString(
-    const std::vector<std::pair<QString, platform::TextAttributes>>& pieces)
+platform::MutableAttributedString makeString(const std::vector<std::pair<QString, platform::TextAttributes>>& pieces)
 {
     platform::MutableAttributedString string;
     for (const auto& [characters, attributes] : pieces) {

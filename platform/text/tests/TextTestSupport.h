@@ -16,8 +16,14 @@ namespace texttest {
 // An attribute object equal to any other Marker with the same name.
 class Marker : public platform::TextAttributeObject {
 public:
-    explicit Marker(QString name) : name(std::move(name)) {}
-    explicit Marker(platform::KeyedUnarchiver& u) : name(u.decodeString(QStringLiteral("name"))) {}
+    explicit Marker(QString name)
+        : name(std::move(name))
+    {
+    }
+    explicit Marker(platform::KeyedUnarchiver& u)
+        : name(u.decodeString(QStringLiteral("name")))
+    {
+    }
 
     QString className() const override { return QStringLiteral("TestMarker"); }
     void encode(platform::KeyedArchiver& a) const override { a.encode(QStringLiteral("name"), name); }
@@ -40,7 +46,6 @@ inline QVariant marker(const QString& name)
 QString describeRuns(const platform::AttributedString& string);
 
 // A string built from (characters, attributes) pieces.
-platform::MutableAttributedString makeString(
-    const std::vector<std::pair<QString, platform::TextAttributes>>& pieces);
+platform::MutableAttributedString makeString(const std::vector<std::pair<QString, platform::TextAttributes>>& pieces);
 
 } // namespace texttest

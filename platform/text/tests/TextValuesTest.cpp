@@ -25,14 +25,14 @@ TEST_P(TextListMarkers, formats_the_item_number)
 
 INSTANTIATE_TEST_SUITE_P(Table, TextListMarkers,
     ::testing::Values(MarkerCase { "{disc}", 4, "\u2022" }, MarkerCase { "{hyphen}", 1, "\u2043" },
-        MarkerCase { "{decimal}", 12, "12" }, MarkerCase { "{decimal}.", 3, "3." }, MarkerCase { "({decimal})", 0, "(0)" },
-        MarkerCase { "{lower-alpha}", 1, "a" }, MarkerCase { "{lower-alpha}", 26, "z" },
-        MarkerCase { "{lower-alpha}", 27, "aa" }, MarkerCase { "{upper-alpha}", 53, "BA" },
-        MarkerCase { "{upper-alpha}", 0, "0" }, MarkerCase { "{lower-roman}", 4, "iv" },
-        MarkerCase { "{lower-roman}", 1994, "mcmxciv" }, MarkerCase { "{upper-roman}", 3999, "MMMCMXCIX" },
-        MarkerCase { "{upper-roman}", 4000, "4000" }, MarkerCase { "{lower-roman}", -2, "-2" },
-        MarkerCase { "{check}", 2, "\u2713" }, MarkerCase { "{box}", 2, "\u2610" },
-        MarkerCase { "plain", 5, "plain" }));
+        MarkerCase { "{decimal}", 12, "12" }, MarkerCase { "{decimal}.", 3, "3." },
+        MarkerCase { "({decimal})", 0, "(0)" }, MarkerCase { "{lower-alpha}", 1, "a" },
+        MarkerCase { "{lower-alpha}", 26, "z" }, MarkerCase { "{lower-alpha}", 27, "aa" },
+        MarkerCase { "{upper-alpha}", 53, "BA" }, MarkerCase { "{upper-alpha}", 0, "0" },
+        MarkerCase { "{lower-roman}", 4, "iv" }, MarkerCase { "{lower-roman}", 1994, "mcmxciv" },
+        MarkerCase { "{upper-roman}", 3999, "MMMCMXCIX" }, MarkerCase { "{upper-roman}", 4000, "4000" },
+        MarkerCase { "{lower-roman}", -2, "-2" }, MarkerCase { "{check}", 2, "\u2713" },
+        MarkerCase { "{box}", 2, "\u2610" }, MarkerCase { "plain", 5, "plain" }));
 
 TEST(TextValues, values_compare_by_content_inside_attribute_maps)
 {
@@ -73,7 +73,7 @@ TEST(AttributeValues, numbers_compare_by_exact_value_across_types)
         { 1, qint64(1), true },
         { 1u, qint64(1), true },
         { 2, 2.5, false },
-        { big, double(big - 1), false },       // the double rounds; the integers do not
+        { big, double(big - 1), false }, // the double rounds; the integers do not
         { big, qint64(big - 1), false },
         { qint64(-1), quint64(~0ull), false }, // same bits, other value
         { QVariant(), QVariant(), true },
@@ -84,8 +84,8 @@ TEST(AttributeValues, numbers_compare_by_exact_value_across_types)
         { 0.5, 0, false },
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(platform::attributeValuesEqual(c.a, c.b), c.equal) << c.a.toString().toStdString() << " / "
-                                                                      << c.b.toString().toStdString();
+        EXPECT_EQ(platform::attributeValuesEqual(c.a, c.b), c.equal)
+            << c.a.toString().toStdString() << " / " << c.b.toString().toStdString();
         EXPECT_EQ(platform::attributeValuesEqual(c.b, c.a), c.equal);
     }
 }

@@ -34,7 +34,11 @@ TEST_F(FixtureDictionaries, a_language_picks_its_own_dictionary_else_one_of_its_
         const char* dictionary; // "" for none
     };
     const std::vector<Case> cases = {
-        { "en_ZZ", "en_ZZ" }, { "en-ZZ", "en_ZZ" }, { "en_GB", "en_ZZ" }, { "fr", "fr_ZZ" }, { "es_ES", "" },
+        { "en_ZZ", "en_ZZ" },
+        { "en-ZZ", "en_ZZ" },
+        { "en_GB", "en_ZZ" },
+        { "fr", "fr_ZZ" },
+        { "es_ES", "" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.requested);
@@ -81,7 +85,8 @@ TEST_F(FixtureDictionaries, the_view_underlines_misspelled_words_but_not_links_o
 {
     auto view = makeView(QStringLiteral("hello wrold and the fxo"), QSize(500, 200));
     view->setSpellCheckingLanguage(QStringLiteral("en_ZZ"));
-    view->textStorage()->addAttribute(platform::AttributeName::link, QStringLiteral("https://x.test"), TextRange(12, 3));
+    view->textStorage()->addAttribute(
+        platform::AttributeName::link, QStringLiteral("https://x.test"), TextRange(12, 3));
     const auto words = [&] {
         QStringList list;
         for (const TextRange& r : view->misspelledRanges(TextRange(0, view->string().size())))

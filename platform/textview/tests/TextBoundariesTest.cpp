@@ -13,9 +13,13 @@ TEST(TextBoundaries, paragraphs_end_after_their_break)
         TextRange paragraph;
     };
     const std::vector<Case> cases = {
-        { 0, TextRange(0, 5) }, { 3, TextRange(0, 5) }, { 4, TextRange(0, 5) }, // "\r\n" belongs to "one"
-        { 5, TextRange(5, 4) }, { 9, TextRange(9, 1) },                         // the empty paragraph
-        { 10, TextRange(10, 5) }, { 15, TextRange(10, 5) },
+        { 0, TextRange(0, 5) },
+        { 3, TextRange(0, 5) },
+        { 4, TextRange(0, 5) }, // "\r\n" belongs to "one"
+        { 5, TextRange(5, 4) },
+        { 9, TextRange(9, 1) }, // the empty paragraph
+        { 10, TextRange(10, 5) },
+        { 15, TextRange(10, 5) },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.index);
@@ -55,7 +59,7 @@ TEST(TextBoundaries, words_move_to_the_next_end_and_the_previous_start_across_pa
         { "inside Hello", 2, 5, 0 },
         { "after the comma", 6, 10, 0 },
         { "inside world", 13, 16, 11 },
-        { "after the full stop", 17, 24, 11 },    // crosses the break to "next"
+        { "after the full stop", 17, 24, 11 }, // crosses the break to "next"
         { "start of the second line", 18, 24, 11 },
         { "end of text", 29, 29, 25 },
     };

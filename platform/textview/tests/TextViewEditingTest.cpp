@@ -89,8 +89,8 @@ TEST(TextViewEditing, the_delegate_is_asked_first_and_told_after)
     RecordingDelegate delegate;
     view->setDelegate(&delegate);
     int notifications = 0;
-    auto token = platform::NotificationCenter::defaultCenter().addObserver(platform::TextDidChangeNotification,
-        view.get(), {}, [&](const platform::Notification&) { ++notifications; });
+    auto token = platform::NotificationCenter::defaultCenter().addObserver(
+        platform::TextDidChangeNotification, view.get(), {}, [&](const platform::Notification&) { ++notifications; });
     view->setSelectedRange(TextRange(5, 0));
     QTest::keyClick(view.get(), Qt::Key_X);
     ASSERT_EQ(delegate.asked.size(), 1u);
@@ -113,7 +113,8 @@ TEST(TextViewEditing, the_delegate_is_asked_first_and_told_after)
 // A delegate that makes the change itself and answers no, as an editor's does.
 class ReplacingDelegate : public platform::TextViewDelegate {
 public:
-    bool textViewShouldChangeTextInRange(TextView& view, TextRange range, const std::optional<QString>& replacement) override
+    bool textViewShouldChangeTextInRange(
+        TextView& view, TextRange range, const std::optional<QString>& replacement) override
     {
         if (replacement == QStringLiteral("\n")) {
             view.textStorage()->replaceCharacters(range, QStringLiteral("\n- "));
@@ -212,7 +213,7 @@ TEST(TextViewEditing, other_commands_are_undo_steps_of_their_own_and_an_outside_
     EXPECT_EQ(view->string(), QStringLiteral("one two "));
     QTest::keyClicks(view.get(), QStringLiteral("x"));
     view->textStorage()->replaceCharacters(TextRange(0, 0), QStringLiteral(">")); // someone else
-    EXPECT_EQ(view->selectedRange(), TextRange(10, 0));                          // the caret follows
+    EXPECT_EQ(view->selectedRange(), TextRange(10, 0)); // the caret follows
     QTest::keyClicks(view.get(), QStringLiteral("y"));
     EXPECT_EQ(view->string(), QStringLiteral(">one two xy"));
     view->doCommandBySelector(QStringLiteral("undo:"));
@@ -270,7 +271,8 @@ public:
         if (!data.hasFormat(QStringLiteral("application/x-test-rich")))
             return TextView::insertFromMimeData(data, range);
         ++pastes;
-        return replaceRangeWithUndo(range, platform::AttributedString(QString::fromUtf8(data.data(QStringLiteral("application/x-test-rich")))),
+        return replaceRangeWithUndo(range,
+            platform::AttributedString(QString::fromUtf8(data.data(QStringLiteral("application/x-test-rich")))),
             QStringLiteral("Paste"));
     }
 };
@@ -342,8 +344,8 @@ TEST(TextViewEditing, the_users_changes_reach_the_storage_through_the_user_edit_
     class HookedView : public platform::TextView {
     public:
         QStringList userEdits;
-        void replaceCharactersForUserEdit(platform::TextStorage& storage, platform::TextRange range,
-            const platform::AttributedString& text) override
+        void replaceCharactersForUserEdit(
+            platform::TextStorage& storage, platform::TextRange range, const platform::AttributedString& text) override
         {
             userEdits << text.string();
             platform::TextView::replaceCharactersForUserEdit(storage, range, text);

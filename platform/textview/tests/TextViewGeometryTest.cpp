@@ -23,7 +23,8 @@ QString manyParagraphs(int count)
 
 TEST(TextViewGeometry, every_character_is_found_again_at_its_own_rect_also_after_scrolling)
 {
-    auto view = makeView(QStringLiteral("Short line\nA longer line that wraps at this width for sure\n\nend"), QSize(260, 200));
+    auto view = makeView(
+        QStringLiteral("Short line\nA longer line that wraps at this width for sure\n\nend"), QSize(260, 200));
     view->setTextContainerInset(QSizeF(12, 9));
     view->ensureLayout();
     const qsizetype length = view->string().size();
@@ -43,7 +44,8 @@ TEST(TextViewGeometry, every_character_is_found_again_at_its_own_rect_also_after
         view->scrollToPoint(QPointF(0, 30));
     }
     // Insets move the text.
-    EXPECT_NEAR(view->insertionRectForCharacterIndex(0).left(), 12 + view->textContainer()->lineFragmentPadding(), 0.01);
+    EXPECT_NEAR(
+        view->insertionRectForCharacterIndex(0).left(), 12 + view->textContainer()->lineFragmentPadding(), 0.01);
     EXPECT_NEAR(view->insertionRectForCharacterIndex(0).top(), 9, 0.01);
     EXPECT_EQ(view->characterIndexForInsertionAtPoint(QPointF(5, 5000)), length);
 }
@@ -54,8 +56,10 @@ TEST(TextViewGeometry, scrolling_a_range_into_view_moves_as_little_as_needed)
     const qsizetype length = view->string().size();
     view->scrollRangeToVisible(TextRange(length, 0));
     const QRectF caret = view->insertionRectForCharacterIndex(length);
-    EXPECT_TRUE(view->visibleRect().contains(caret)) << caret.y() << " " << caret.bottom() << " visible " << view->visibleRect().y()
-        << " " << view->visibleRect().bottom() << " doc " << view->documentSize().height() << " max " << view->verticalScrollBar()->maximum();
+    EXPECT_TRUE(view->visibleRect().contains(caret))
+        << caret.y() << " " << caret.bottom() << " visible " << view->visibleRect().y() << " "
+        << view->visibleRect().bottom() << " doc " << view->documentSize().height() << " max "
+        << view->verticalScrollBar()->maximum();
     EXPECT_EQ(view->verticalScrollBar()->value(), view->verticalScrollBar()->maximum());
     const int bottom = view->verticalScrollBar()->value();
     // Already visible: no scrolling.
@@ -101,7 +105,8 @@ std::unique_ptr<TextView> viewWithAttachment(qsizetype& attachmentIndex)
     auto view = makeView(text, QSize(400, 240));
     platform::TextAttachment box;
     box.bounds = QRectF(0, 0, 120, 80);
-    view->textStorage()->addAttribute(platform::AttributeName::attachment, QVariant::fromValue(box), TextRange(attachmentIndex, 1));
+    view->textStorage()->addAttribute(
+        platform::AttributeName::attachment, QVariant::fromValue(box), TextRange(attachmentIndex, 1));
     view->ensureLayout();
     return view;
 }

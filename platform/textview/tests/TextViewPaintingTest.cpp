@@ -52,12 +52,14 @@ TEST(TextViewPainting, the_caret_is_drawn_where_it_stands_while_the_view_may_be_
 
 TEST(TextViewPainting, an_image_attachment_fills_its_box_and_a_child_widget_hides_it)
 {
-    auto view = makeView(QStringLiteral("box ") + QString(platform::AttachmentCharacter) + QStringLiteral(" end"), QSize(300, 120));
+    auto view = makeView(
+        QStringLiteral("box ") + QString(platform::AttachmentCharacter) + QStringLiteral(" end"), QSize(300, 120));
     platform::TextAttachment attachment;
     attachment.image = QImage(10, 10, QImage::Format_RGB32);
     attachment.image.fill(QColor(0, 200, 0));
     attachment.bounds = QRectF(0, 0, 40, 30);
-    view->textStorage()->addAttribute(platform::AttributeName::attachment, QVariant::fromValue(attachment), TextRange(4, 1));
+    view->textStorage()->addAttribute(
+        platform::AttributeName::attachment, QVariant::fromValue(attachment), TextRange(4, 1));
     view->ensureLayout();
     const QRect box = view->boundingRectForCharacterRange(TextRange(4, 1)).toAlignedRect();
     const QRect inner = QRect(box.left() + 4, box.bottom() - 24, 30, 18);

@@ -35,9 +35,9 @@ TEST(TextViewSelection, movement_commands_move_and_extend_the_caret)
         { "moveParagraphBackwardAndModifySelection:", TextRange(17, 0), TextRange(16, 1) },
         { "moveToEndOfDocument:", TextRange(0, 0), TextRange(31, 0) },
         { "moveToBeginningOfDocumentAndModifySelection:", TextRange(20, 0), TextRange(0, 20) },
-        { "moveDown:", TextRange(2, 0), TextRange(16, 0) },  // onto the empty line
+        { "moveDown:", TextRange(2, 0), TextRange(16, 0) }, // onto the empty line
         { "moveDown:", TextRange(22, 0), TextRange(31, 0) }, // from the last line: the end
-        { "moveUp:", TextRange(3, 0), TextRange(0, 0) },     // from the first line: the start
+        { "moveUp:", TextRange(3, 0), TextRange(0, 0) }, // from the first line: the start
         { "selectAll:", TextRange(4, 0), TextRange(0, 31) },
         { "selectWord:", TextRange(7, 0), TextRange(6, 3) },
         { "selectParagraph:", TextRange(3, 0), TextRange(0, 16) },
@@ -72,9 +72,9 @@ TEST(TextViewSelection, keys_move_by_words_lines_paragraphs_and_the_document_as_
         { Qt::Key_Home, ctrl, TextRange(20, 0), TextRange(0, 0) },
         { Qt::Key_End, ctrl, TextRange(3, 0), TextRange(31, 0) },
         { Qt::Key_Home, ctrlShift, TextRange(20, 0), TextRange(0, 20) },
-        { Qt::Key_Down, ctrl, TextRange(0, 0), TextRange(15, 0) },  // the paragraph's end
-        { Qt::Key_Up, ctrl, TextRange(20, 0), TextRange(17, 0) },   // the paragraph's start
-        { Qt::Key_Up, ctrl, TextRange(17, 0), TextRange(16, 0) },   // then the one before
+        { Qt::Key_Down, ctrl, TextRange(0, 0), TextRange(15, 0) }, // the paragraph's end
+        { Qt::Key_Up, ctrl, TextRange(20, 0), TextRange(17, 0) }, // the paragraph's start
+        { Qt::Key_Up, ctrl, TextRange(17, 0), TextRange(16, 0) }, // then the one before
         { Qt::Key_Left, Qt::AltModifier, TextRange(9, 0), TextRange(6, 0) },
     };
     auto view = makeView(text, QSize(600, 300));
@@ -128,12 +128,15 @@ TEST(TextViewSelection, clicks_place_the_caret_double_clicks_take_words_and_a_dr
     view->setDelegate(&delegate);
     const QRectF b = view->boundingRectForCharacterRange(TextRange(6, 1));
     // The left part of "b" puts the caret before it, the right part after.
-    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->viewportPointFromDocument(QPointF(b.left() + 1, b.center().y())).toPoint());
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
+        view->viewportPointFromDocument(QPointF(b.left() + 1, b.center().y())).toPoint());
     EXPECT_EQ(view->selectedRange(), TextRange(6, 0));
-    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->viewportPointFromDocument(QPointF(b.right() - 1, b.center().y())).toPoint());
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
+        view->viewportPointFromDocument(QPointF(b.right() - 1, b.center().y())).toPoint());
     EXPECT_EQ(view->selectedRange(), TextRange(7, 0));
     // Past the end of a line: before its break.
-    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->viewportPointFromDocument(QPointF(590, b.center().y())).toPoint());
+    QTest::mouseClick(
+        view->viewport(), Qt::LeftButton, {}, view->viewportPointFromDocument(QPointF(590, b.center().y())).toPoint());
     EXPECT_EQ(view->selectedRange(), TextRange(16, 0));
 
     QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, centreOfCharacter(*view, 12));
@@ -144,8 +147,8 @@ TEST(TextViewSelection, clicks_place_the_caret_double_clicks_take_words_and_a_dr
     QTest::mousePress(view->viewport(), Qt::LeftButton, {}, centreOfCharacter(*view, 7), 1000);
     QTest::mouseMove(view->viewport(), centreOfCharacter(*view, 12));
     QMouseEvent move(QEvent::MouseMove, QPointF(leadingEdgeOfCharacter(*view, 20)),
-        view->viewport()->mapToGlobal(QPointF(leadingEdgeOfCharacter(*view, 20))),
-        Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        view->viewport()->mapToGlobal(QPointF(leadingEdgeOfCharacter(*view, 20))), Qt::NoButton, Qt::LeftButton,
+        Qt::NoModifier);
     QApplication::sendEvent(view->viewport(), &move);
     EXPECT_EQ(delegate.selectionChanges, before);
     QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, leadingEdgeOfCharacter(*view, 20));
@@ -180,7 +183,8 @@ TEST(TextViewSelection, three_clicks_in_a_row_select_the_paragraph)
 TEST(TextViewSelection, a_click_on_a_link_goes_to_the_delegate)
 {
     auto view = makeView(QStringLiteral("see the site now"), QSize(600, 300));
-    view->textStorage()->addAttribute(platform::AttributeName::link, QUrl(QStringLiteral("https://example.org/")), TextRange(8, 4));
+    view->textStorage()->addAttribute(
+        platform::AttributeName::link, QUrl(QStringLiteral("https://example.org/")), TextRange(8, 4));
     RecordingDelegate delegate;
     view->setDelegate(&delegate);
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, centreOfCharacter(*view, 9));

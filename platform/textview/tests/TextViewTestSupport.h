@@ -64,8 +64,8 @@ public:
     bool takeCommands = false;
     std::vector<QVariant> links;
 
-    bool textViewShouldChangeTextInRange(platform::TextView&, platform::TextRange range,
-        const std::optional<QString>& replacement) override
+    bool textViewShouldChangeTextInRange(
+        platform::TextView&, platform::TextRange range, const std::optional<QString>& replacement) override
     {
         asked.push_back({ range, replacement });
         return !refuse;

@@ -17,13 +17,13 @@ struct DesktopLook {
     const char* name;
     bool dark;
     double points; // the desktop font's size; 0: as it is
-    int ratio;     // device pixels per pixel
+    int ratio; // device pixels per pixel
 };
 
 inline constexpr DesktopLook lightLook { "light", false, 0, 1 };
 // The three besides the light one most windows are made in.
-inline constexpr DesktopLook otherLooks[] = { { "dark", true, 0, 1 }, { "2x", false, 0, 2 },
-    { "large-font", false, 16, 1 } };
+inline constexpr DesktopLook otherLooks[]
+    = { { "dark", true, 0, 1 }, { "2x", false, 0, 2 }, { "large-font", false, 16, 1 } };
 
 class DesktopLookScope {
 public:

@@ -15,7 +15,10 @@ struct FakeUiClock::Entry {
 
 class FakeUiClock::FakeTimer final : public UiClock::Timer {
 public:
-    explicit FakeTimer(std::shared_ptr<Entry> entry) : m_entry(std::move(entry)) { }
+    explicit FakeTimer(std::shared_ptr<Entry> entry)
+        : m_entry(std::move(entry))
+    {
+    }
     ~FakeTimer() override { cancel(); }
     // Lets go of the block at once, as a stopped QTimer's owner would, so
     // what it holds does not outlive the cancel.

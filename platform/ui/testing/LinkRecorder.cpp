@@ -17,6 +17,9 @@ LinkRecorder::~LinkRecorder()
         QDesktopServices::unsetUrlHandler(scheme);
 }
 
-void LinkRecorder::open(const QUrl& url) { opened.append(url); }
+void LinkRecorder::open(const QUrl& url)
+{
+    opened.append(url);
+}
 
 } // namespace platform::uitest

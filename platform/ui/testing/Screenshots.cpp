@@ -141,7 +141,8 @@ Screenshot screenshotOfWindow(QWidget* window, const QString& area, const QStrin
 
 Screenshot settledScreenshotOfWindow(QWidget* window, const QString& area, const QString& name)
 {
-    return saveScreenshot(settledImage([window] { return grabWindowImage(window); }), area, name, emptyWindowImage(window));
+    return saveScreenshot(
+        settledImage([window] { return grabWindowImage(window); }), area, name, emptyWindowImage(window));
 }
 
 } // namespace platform::uitest

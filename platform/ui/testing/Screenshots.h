@@ -46,7 +46,8 @@ QImage settledImage(const std::function<QImage()>& grab, int timeoutMs = 10000);
 QImage settledScreenImage(const QRect& area, int timeoutMs = 10000);
 
 // Checks the picture and writes it.
-Screenshot saveScreenshot(const QImage& image, const QString& area, const QString& name, const QImage& emptyWindow = {});
+Screenshot saveScreenshot(
+    const QImage& image, const QString& area, const QString& name, const QImage& emptyWindow = {});
 // Grabs the window (with grabWindowImage) and saves it.
 Screenshot screenshotOfWindow(QWidget* window, const QString& area, const QString& name);
 // The same once the window's picture has settled (settledImage).

@@ -23,13 +23,13 @@ QStringList cutTextsIn(const QWidget* root)
             ? QSize(0, label->heightForWidth(label->width()))
             : widget->minimumSizeHint().expandedTo(QSize(0, QFontMetrics(widget->font()).height()));
         if (needed.width() > widget->width() + 1 || needed.height() > widget->height() + 1)
-            cut.append(QStringLiteral("%1 \"%2\": needs %3x%4, has %5x%6")
-                           .arg(QString::fromLatin1(widget->metaObject()->className()),
-                                label ? label->text() : button->text())
-                           .arg(needed.width())
-                           .arg(needed.height())
-                           .arg(widget->width())
-                           .arg(widget->height()));
+            cut.append(
+                QStringLiteral("%1 \"%2\": needs %3x%4, has %5x%6")
+                    .arg(QString::fromLatin1(widget->metaObject()->className()), label ? label->text() : button->text())
+                    .arg(needed.width())
+                    .arg(needed.height())
+                    .arg(widget->width())
+                    .arg(widget->height()));
     }
     return cut;
 }

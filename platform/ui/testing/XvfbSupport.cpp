@@ -84,8 +84,9 @@ QRect windowAreaOnScreen(const QString& window)
         if (colon > 0)
             values.insert(line.left(colon).trimmed(), line.mid(colon + 1).trimmed().toInt());
     }
-    return QRect(values.value(QStringLiteral("Absolute upper-left X")), values.value(QStringLiteral("Absolute upper-left Y")),
-                 values.value(QStringLiteral("Width")), values.value(QStringLiteral("Height")));
+    return QRect(values.value(QStringLiteral("Absolute upper-left X")),
+        values.value(QStringLiteral("Absolute upper-left Y")), values.value(QStringLiteral("Width")),
+        values.value(QStringLiteral("Height")));
 }
 
 bool showAndActivate(QWidget* window)

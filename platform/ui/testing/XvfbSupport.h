@@ -29,7 +29,8 @@ struct ToolRun {
 };
 // Runs an X tool to its end (killed after `timeoutMs`), with `input` on its
 // standard input.
-ToolRun runTool(const QString& program, const QStringList& arguments, const QByteArray& input = {}, int timeoutMs = 20000);
+ToolRun runTool(
+    const QString& program, const QStringList& arguments, const QByteArray& input = {}, int timeoutMs = 20000);
 
 // The area of an X window (by its id, as xdotool prints it) on the screen,
 // its frame left out: where its contents are drawn under a window manager
@@ -53,12 +54,12 @@ bool showAndActivate(QWidget* window);
 } // namespace platform::uitest
 
 // In a test body: skips (or fails in the Xvfb phase) without an X server.
-#define QM_REQUIRE_XVFB()                                                                                   \
-    do {                                                                                                     \
-        const QString why = ::platform::uitest::xvfbUnavailableReason();                                   \
-        if (!why.isEmpty()) {                                                                                \
-            if (::platform::uitest::xvfbRequired())                                                         \
-                FAIL() << "no X server for this test: " << why.toStdString();                                \
-            GTEST_SKIP() << why.toStdString();                                                               \
-        }                                                                                                    \
+#define QM_REQUIRE_XVFB()                                                                                              \
+    do {                                                                                                               \
+        const QString why = ::platform::uitest::xvfbUnavailableReason();                                               \
+        if (!why.isEmpty()) {                                                                                          \
+            if (::platform::uitest::xvfbRequired())                                                                    \
+                FAIL() << "no X server for this test: " << why.toStdString();                                          \
+            GTEST_SKIP() << why.toStdString();                                                                         \
+        }                                                                                                              \
     } while (false)

@@ -109,7 +109,8 @@ TEST(CommandRouter, menus_validate_their_items_when_they_are_about_to_show)
     QAction* plain = menu.addAction(QStringLiteral("Not a command"));
     menu.addActions({ bold, copy, italic });
     QMenu* submenu = menu.addMenu(QStringLiteral("More"));
-    QAction* import = CommandRouter::makeCommandAction(QStringLiteral("importJournal:"), QStringLiteral("Import"), {}, submenu);
+    QAction* import
+        = CommandRouter::makeCommandAction(QStringLiteral("importJournal:"), QStringLiteral("Import"), {}, submenu);
     submenu->addAction(import);
     plain->setEnabled(false);
     router.attachMenu(&menu);

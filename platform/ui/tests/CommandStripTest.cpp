@@ -22,7 +22,7 @@ std::shared_ptr<TouchBar> barOf(const QStringList& identifiers)
     std::vector<std::shared_ptr<TouchBarItem>> items;
     for (const QString& identifier : identifiers) {
         if (identifier != TouchBar::OtherItemsProxy && identifier != TouchBar::FlexibleSpace)
-            items.push_back(CustomTouchBarItem::callbackButton(identifier, identifier, {}, [] { }));
+            items.push_back(CustomTouchBarItem::callbackButton(identifier, identifier, {}, [] {}));
     }
     bar->setTemplateItems(std::move(items));
     bar->setDefaultItemIdentifiers(identifiers);
@@ -68,7 +68,9 @@ struct StripFixture {
 
     explicit StripFixture(std::function<std::shared_ptr<TouchBar>()> editorBar)
     {
-        root.make = [] { return barOf({ "new-entry", TouchBar::OtherItemsProxy, TouchBar::FlexibleSpace, "switcher" }); };
+        root.make = [] {
+            return barOf({ "new-entry", TouchBar::OtherItemsProxy, TouchBar::FlexibleSpace, "switcher" });
+        };
         auto* view = new QWidget;
         auto* layout = new QVBoxLayout(view);
         editor = new BarView(std::move(editorBar));
@@ -141,8 +143,8 @@ TEST(CommandStrip, command_buttons_are_enabled_only_while_someone_takes_their_co
 {
     StripFixture fixture([] {
         auto bar = std::make_shared<TouchBar>();
-        bar->setTemplateItems({ CustomTouchBarItem::commandButton(QStringLiteral("bold"), QStringLiteral("Bold"), {},
-                                    QStringLiteral("doBold:")),
+        bar->setTemplateItems({ CustomTouchBarItem::commandButton(
+                                    QStringLiteral("bold"), QStringLiteral("Bold"), {}, QStringLiteral("doBold:")),
             CustomTouchBarItem::commandButton(
                 QStringLiteral("tags"), QStringLiteral("Tags"), {}, QStringLiteral("showTagEditor:")) });
         bar->setDefaultItemIdentifiers({ QStringLiteral("bold"), QStringLiteral("tags") });

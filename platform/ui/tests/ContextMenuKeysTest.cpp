@@ -20,7 +20,11 @@ namespace {
 // Counts the context-menu events it is given, and the keys it is left.
 class MenuTaker : public QWidget {
 public:
-    explicit MenuTaker(QWidget* parent = nullptr) : QWidget(parent) { setFocusPolicy(Qt::StrongFocus); }
+    explicit MenuTaker(QWidget* parent = nullptr)
+        : QWidget(parent)
+    {
+        setFocusPolicy(Qt::StrongFocus);
+    }
     QList<QContextMenuEvent::Reason> reasons;
     QList<int> keys;
 

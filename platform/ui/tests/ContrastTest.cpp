@@ -23,7 +23,8 @@ TEST(Contrast, readable_colours_stay_and_weak_ones_move_until_every_background_r
         { "grey on white", QColor(0x80, 0x89, 0x8F), { Qt::white }, false, false },
         { "grey on a dark base", QColor(0x6B, 0x74, 0x79), { QColor(0x3D, 0x3D, 0x3D) }, false, true },
         { "#222 on #3D3D3D", QColor(0x22, 0x22, 0x22), { QColor(0x3D, 0x3D, 0x3D) }, false, true },
-        { "two dark fills", QColor(0x90, 0x90, 0x90), { QColor(0x2E, 0x2E, 0x2E), QColor(0x4A, 0x4A, 0x4A) }, false, true },
+        { "two dark fills", QColor(0x90, 0x90, 0x90), { QColor(0x2E, 0x2E, 0x2E), QColor(0x4A, 0x4A, 0x4A) }, false,
+            true },
     };
     for (const Case& c : cases) {
         const QColor result = platform::readableOn(c.wanted, c.backgrounds);

@@ -17,9 +17,8 @@ TEST(FakeUiClock, fires_due_timers_in_time_order_during_advance)
     });
     auto same = clock.schedule(100ms, nullptr, [&] { fired << QStringLiteral("same time, set later"); });
     std::unique_ptr<UiClock::Timer> chained;
-    auto setter = clock.schedule(150ms, nullptr, [&] {
-        chained = clock.schedule(50ms, nullptr, [&] { fired << QStringLiteral("set while advancing"); });
-    });
+    auto setter = clock.schedule(150ms, nullptr,
+        [&] { chained = clock.schedule(50ms, nullptr, [&] { fired << QStringLiteral("set while advancing"); }); });
     clock.advance(250ms);
     EXPECT_EQ(fired, (QStringList { "early", "same time, set later", "set while advancing" }));
     EXPECT_EQ(clock.pendingTimers(), 1);

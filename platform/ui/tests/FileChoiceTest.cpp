@@ -52,10 +52,12 @@ TEST(FileChoice, an_accepted_dialog_hands_back_the_chosen_files)
         QStringList expected;
     };
     const Case cases[] = {
-        { "one file", QFileDialog::ExistingFile, QStringLiteral("tide.png"), { folder.path(QStringLiteral("tide.png")) } },
+        { "one file", QFileDialog::ExistingFile, QStringLiteral("tide.png"),
+            { folder.path(QStringLiteral("tide.png")) } },
         { "two files", QFileDialog::ExistingFiles, QStringLiteral("\"harbour.png\" \"tide.png\""),
-          { folder.path(QStringLiteral("harbour.png")), folder.path(QStringLiteral("tide.png")) } },
-        { "a file to save", QFileDialog::AnyFile, QStringLiteral("new.txt"), { folder.path(QStringLiteral("new.txt")) } },
+            { folder.path(QStringLiteral("harbour.png")), folder.path(QStringLiteral("tide.png")) } },
+        { "a file to save", QFileDialog::AnyFile, QStringLiteral("new.txt"),
+            { folder.path(QStringLiteral("new.txt")) } },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -78,7 +80,8 @@ TEST(FileChoice, nothing_is_handed_back_when_the_dialog_is_cancelled_or_its_list
 {
     Folder folder;
     {
-        const std::unique_ptr<QFileDialog> dialog = folder.dialog(QFileDialog::ExistingFile, QStringLiteral("tide.png"));
+        const std::unique_ptr<QFileDialog> dialog
+            = folder.dialog(QFileDialog::ExistingFile, QStringLiteral("tide.png"));
         QObject context;
         int calls = 0;
         platform::onFilesChosen(dialog.get(), &context, [&](const QStringList&) { ++calls; });
@@ -86,7 +89,8 @@ TEST(FileChoice, nothing_is_handed_back_when_the_dialog_is_cancelled_or_its_list
         EXPECT_EQ(calls, 0) << "a cancelled dialog chose something";
     }
     {
-        const std::unique_ptr<QFileDialog> dialog = folder.dialog(QFileDialog::ExistingFile, QStringLiteral("tide.png"));
+        const std::unique_ptr<QFileDialog> dialog
+            = folder.dialog(QFileDialog::ExistingFile, QStringLiteral("tide.png"));
         int calls = 0;
         {
             QObject context;

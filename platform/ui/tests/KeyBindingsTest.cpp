@@ -19,7 +19,8 @@ struct KeyCase {
 void expectBindings(const std::vector<KeyCase>& cases)
 {
     for (const KeyCase& c : cases) {
-        SCOPED_TRACE(QStringLiteral("key %1 modifiers %2").arg(c.key, 0, 16).arg(c.modifiers.toInt(), 0, 16).toStdString());
+        SCOPED_TRACE(
+            QStringLiteral("key %1 modifiers %2").arg(c.key, 0, 16).arg(c.modifiers.toInt(), 0, 16).toStdString());
         EXPECT_EQ(keyBindingSelectors(c.key, c.modifiers), c.selectors);
         const QKeyEvent event(QEvent::KeyPress, c.key, c.modifiers);
         EXPECT_EQ(keyBindingSelectors(event), c.selectors);
@@ -142,13 +143,15 @@ TEST(KeyBindings, every_key_of_the_standard_table_is_bound_once)
         EXPECT_FALSE(bindings[i].selectors.isEmpty()) << i;
         for (size_t j = i + 1; j < bindings.size(); ++j)
             EXPECT_FALSE(bindings[i].key == bindings[j].key && bindings[i].modifiers == bindings[j].modifiers)
-                << bindings[i].selectors.join(' ').toStdString() << " and " << bindings[j].selectors.join(' ').toStdString();
+                << bindings[i].selectors.join(' ').toStdString() << " and "
+                << bindings[j].selectors.join(' ').toStdString();
     }
 }
 
 TEST(KeyBindings, a_table_of_ones_own_is_looked_up_the_same_way)
 {
-    const KeyBindings own({ { Qt::Key_K, Qt::ControlModifier | Qt::KeypadModifier, { QStringLiteral("deleteToEndOfParagraph:") }, {} } });
+    const KeyBindings own(
+        { { Qt::Key_K, Qt::ControlModifier | Qt::KeypadModifier, { QStringLiteral("deleteToEndOfParagraph:") }, {} } });
     ASSERT_NE(own.find(Qt::Key_K, Qt::ControlModifier), nullptr);
     EXPECT_EQ(own.find(Qt::Key_K, Qt::NoModifier), nullptr);
     EXPECT_EQ(own.find(Qt::Key_Left, Qt::NoModifier), nullptr) << "the standard table is not consulted";

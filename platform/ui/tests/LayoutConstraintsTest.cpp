@@ -9,16 +9,17 @@ using namespace platform;
 
 namespace {
 
-std::shared_ptr<LayoutConstraint> edge(QWidget* view, LayoutAttribute attribute, LayoutRelation relation, QWidget* other,
-    double constant, float priority = LayoutPriority::required)
+std::shared_ptr<LayoutConstraint> edge(QWidget* view, LayoutAttribute attribute, LayoutRelation relation,
+    QWidget* other, double constant, float priority = LayoutPriority::required)
 {
     return LayoutConstraint::make(view, attribute, relation, other, attribute, 1, constant, priority);
 }
 
-std::shared_ptr<LayoutConstraint> size(QWidget* view, LayoutAttribute attribute, LayoutRelation relation, double constant,
-    float priority = LayoutPriority::required)
+std::shared_ptr<LayoutConstraint> size(QWidget* view, LayoutAttribute attribute, LayoutRelation relation,
+    double constant, float priority = LayoutPriority::required)
 {
-    return LayoutConstraint::make(view, attribute, relation, nullptr, LayoutAttribute::NotAnAttribute, 1, constant, priority);
+    return LayoutConstraint::make(
+        view, attribute, relation, nullptr, LayoutAttribute::NotAnAttribute, 1, constant, priority);
 }
 
 } // namespace
@@ -33,7 +34,8 @@ TEST(LayoutConstraints, pinned_and_centred_children_follow_their_parent)
     const LayoutConstraints constraints = constraintsWithVisualFormat(QStringLiteral("|-(l)-[view]-(r)-|"),
         { { QStringLiteral("l"), 10 }, { QStringLiteral("r"), 20 } }, { { QStringLiteral("view"), pinned } });
     ASSERT_EQ(constraints.size(), 2u);
-    LayoutConstraints vertical = constraintsWithVisualFormat(QStringLiteral("V:|-(5)-[view]-(5)-|"), {}, { { QStringLiteral("view"), pinned } });
+    LayoutConstraints vertical = constraintsWithVisualFormat(
+        QStringLiteral("V:|-(5)-[view]-(5)-|"), {}, { { QStringLiteral("view"), pinned } });
     LayoutConstraints all = constraints;
     all.insert(all.end(), vertical.begin(), vertical.end());
     all.push_back(edge(centred, LayoutAttribute::CenterX, LayoutRelation::Equal, &parent, 0));
@@ -90,7 +92,8 @@ TEST(LayoutConstraints, a_parent_reads_its_fitting_size_from_its_constraints)
 {
     QWidget parent;
     auto* child = new QWidget(&parent);
-    activateConstraints(constraintsWithVisualFormat(QStringLiteral("|-(8)-[view]-(8)-|"), {}, { { QStringLiteral("view"), child } }));
+    activateConstraints(
+        constraintsWithVisualFormat(QStringLiteral("|-(8)-[view]-(8)-|"), {}, { { QStringLiteral("view"), child } }));
     activateConstraints({ size(child, LayoutAttribute::Width, LayoutRelation::GreaterThanOrEqual, 50),
         size(child, LayoutAttribute::Width, LayoutRelation::LessThanOrEqual, 120) });
     const struct {
@@ -100,7 +103,8 @@ TEST(LayoutConstraints, a_parent_reads_its_fitting_size_from_its_constraints)
         float priority;
         double expected;
     } cases[] = {
-        { "nothing of its own: the content's smallest", LayoutRelation::GreaterThanOrEqual, 0, LayoutPriority::required, 66 },
+        { "nothing of its own: the content's smallest", LayoutRelation::GreaterThanOrEqual, 0, LayoutPriority::required,
+            66 },
         { "asked wider than the content allows", LayoutRelation::Equal, 100000, 500, 136 },
         { "within the content's range", LayoutRelation::Equal, 100, 500, 100 },
         { "asked narrower than the content allows", LayoutRelation::Equal, 0, 500, 66 },
@@ -119,7 +123,8 @@ TEST(LayoutConstraints, visual_formats_read_relations_metrics_and_refuse_what_th
     QWidget parent;
     auto* view = new QWidget(&parent);
     const QHash<QString, QWidget*> views { { QStringLiteral("v"), view } };
-    const LayoutConstraints c = constraintsWithVisualFormat(QStringLiteral("|-(>=a)-[v]-(<=-2)-|"), { { QStringLiteral("a"), 4 } }, views, 760);
+    const LayoutConstraints c = constraintsWithVisualFormat(
+        QStringLiteral("|-(>=a)-[v]-(<=-2)-|"), { { QStringLiteral("a"), 4 } }, views, 760);
     ASSERT_EQ(c.size(), 2u);
     EXPECT_EQ(c[0]->firstItem(), view);
     EXPECT_EQ(c[0]->firstAttribute(), LayoutAttribute::Leading);

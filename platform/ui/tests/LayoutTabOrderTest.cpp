@@ -121,12 +121,13 @@ TEST_P(LayoutTabOrderTest, tab_goes_through_the_layout_in_reading_order)
     EXPECT_EQ(namesOf(chained), wanted);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Layouts, LayoutTabOrderTest,
-    testing::Values(OrderCase { "form_with_a_late_field", &formWithLateField, { "record", "clear", "open", "journal" } },
+INSTANTIATE_TEST_SUITE_P(Layouts, LayoutTabOrderTest,
+    testing::Values(
+        OrderCase { "form_with_a_late_field", &formWithLateField, { "record", "clear", "open", "journal" } },
         OrderCase { "grid_filled_out_of_order", &gridFilledOutOfOrder,
             { "top-left", "top-right", "bottom-left", "bottom-right" } },
-        OrderCase { "boxes_with_a_hidden_and_a_nested_row", &boxesWithHiddenAndNested, { "lock", "minutes", "fingerprint" } },
+        OrderCase {
+            "boxes_with_a_hidden_and_a_nested_row", &boxesWithHiddenAndNested, { "lock", "minutes", "fingerprint" } },
         OrderCase { "a_box_laid_out_bottom_to_top", &reversedBox, { "top", "bottom" } }),
     [](const testing::TestParamInfo<OrderCase>& info) { return std::string(info.param.name); });
 

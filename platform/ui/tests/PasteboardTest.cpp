@@ -139,9 +139,9 @@ TEST(Pasteboard, file_urls_can_be_limited_to_contents_of_some_types)
     file.close();
 
     Pasteboard pasteboard;
-    pasteboard.writeItems({ PasteboardItem::forURL(QUrl::fromLocalFile(picture)),
-        PasteboardItem::forURL(QUrl::fromLocalFile(notes)),
-        PasteboardItem::forURL(QUrl::fromLocalFile(dir.filePath(QStringLiteral("gone.png")))) });
+    pasteboard.writeItems(
+        { PasteboardItem::forURL(QUrl::fromLocalFile(picture)), PasteboardItem::forURL(QUrl::fromLocalFile(notes)),
+            PasteboardItem::forURL(QUrl::fromLocalFile(dir.filePath(QStringLiteral("gone.png")))) });
     EXPECT_EQ(pasteboard.fileURLs().size(), 3);
     EXPECT_EQ(pasteboard.fileURLs({ TypeIdentifier::Image, TypeIdentifier::Movie }),
         QList<QUrl> { QUrl::fromLocalFile(picture) });

@@ -124,8 +124,8 @@ TEST(Popover, closes_by_itself_as_its_behaviour_says)
         fixture.popover.show({}, fixture.anchor, Popover::Edge::Bottom);
         const QString click = QString::fromLatin1(c.click);
         QWidget* target = click == QLatin1String("anchor window") ? static_cast<QWidget*>(fixture.elsewhere)
-            : click == QLatin1String("other window")               ? static_cast<QWidget*>(&fixture.other)
-                                                                   : fixture.content.view();
+            : click == QLatin1String("other window")              ? static_cast<QWidget*>(&fixture.other)
+                                                                  : fixture.content.view();
         QTest::mouseClick(target, Qt::LeftButton);
         EXPECT_EQ(!fixture.popover.isShown(), c.closes) << int(c.behavior) << " " << c.click;
     }

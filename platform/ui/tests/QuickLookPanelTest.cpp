@@ -51,8 +51,8 @@ TEST(QuickLookPanel, the_first_controller_of_the_chain_feeds_it_until_it_closes)
     QImage picture(60, 40, QImage::Format_RGB32);
     picture.fill(Qt::darkGreen);
     ASSERT_TRUE(picture.save(dir.filePath(QStringLiteral("one.png"))));
-    const QList<QUrl> files
-        = { QUrl::fromLocalFile(dir.filePath(QStringLiteral("one.png"))), QUrl::fromLocalFile(dir.filePath(QStringLiteral("two.pdf"))) };
+    const QList<QUrl> files = { QUrl::fromLocalFile(dir.filePath(QStringLiteral("one.png"))),
+        QUrl::fromLocalFile(dir.filePath(QStringLiteral("two.pdf"))) };
 
     Window window;
     auto* content = new QWidget;

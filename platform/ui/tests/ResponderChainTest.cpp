@@ -35,7 +35,6 @@ public:
     QList<QObject*> senders;
 };
 
-
 class ChainViewController : public ViewController {
 public:
     explicit ChainViewController(const QStringList& actions)
@@ -124,7 +123,8 @@ TEST(ResponderChain, the_first_responder_that_responds_is_the_target)
         { "nobodyHandlesThis:", nullptr },
     };
     for (const auto& c : cases)
-        EXPECT_EQ(ResponderChain::targetForAction(fixture.focus, QString::fromLatin1(c.action)), c.expected) << c.action;
+        EXPECT_EQ(ResponderChain::targetForAction(fixture.focus, QString::fromLatin1(c.action)), c.expected)
+            << c.action;
     // Starting further out skips what lies inside.
     EXPECT_EQ(ResponderChain::targetForAction(&fixture.content, QStringLiteral("shared:")), &fixture.content);
 }

@@ -40,7 +40,8 @@ TEST(Screenshots, a_window_with_content_is_written_as_png_and_passes)
     }
     window.resize(420, 260);
     window.show();
-    const uitest::Screenshot shot = uitest::screenshotOfWindow(&window, QStringLiteral("tests"), QStringLiteral("labels"));
+    const uitest::Screenshot shot
+        = uitest::screenshotOfWindow(&window, QStringLiteral("tests"), QStringLiteral("labels"));
     EXPECT_TRUE(shot.ok()) << shot.problem.toStdString();
     EXPECT_TRUE(QFileInfo(shot.path).isFile());
     EXPECT_EQ(QImage(shot.path).size(), shot.image.size());
@@ -48,7 +49,8 @@ TEST(Screenshots, a_window_with_content_is_written_as_png_and_passes)
     QWidget empty;
     empty.resize(420, 260);
     empty.show();
-    const uitest::Screenshot blank = uitest::screenshotOfWindow(&empty, QStringLiteral("tests"), QStringLiteral("empty"));
+    const uitest::Screenshot blank
+        = uitest::screenshotOfWindow(&empty, QStringLiteral("tests"), QStringLiteral("empty"));
     EXPECT_FALSE(blank.ok());
 }
 
@@ -68,7 +70,8 @@ TEST(Screenshots, a_settled_picture_is_the_first_that_comes_out_the_same_twice)
     const QList<QImage> sequence { filled(Qt::red), filled(Qt::green), QImage(), QImage(), filled(Qt::blue),
         filled(Qt::blue), filled(Qt::black) };
     int looks = 0;
-    const QImage settled = uitest::settledImage([&] { return sequence.at(std::min<int>(looks++, sequence.size() - 1)); });
+    const QImage settled
+        = uitest::settledImage([&] { return sequence.at(std::min<int>(looks++, sequence.size() - 1)); });
     EXPECT_EQ(settled, filled(Qt::blue)) << "two pictures alike, never two null ones";
     EXPECT_EQ(looks, 6);
 }

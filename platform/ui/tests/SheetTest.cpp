@@ -37,8 +37,7 @@ TEST(Sheet, alert_buttons_answer_from_1000_in_the_order_they_were_added)
         const char* press; // the button's title, or a key
         ModalResponse expected;
     } cases[] = {
-        { "Edit Anyway", AlertFirstButtonReturn },
-        { "Cancel", AlertSecondButtonReturn },
+        { "Edit Anyway", AlertFirstButtonReturn }, { "Cancel", AlertSecondButtonReturn },
         { "Return", AlertFirstButtonReturn }, // the default button
         { "Escape", AlertSecondButtonReturn }, // the Cancel button
     };
@@ -125,9 +124,12 @@ TEST(Sheet, a_window_shows_one_sheet_at_a_time_and_the_next_waits)
     Sheet first;
     Sheet second;
     Sheet third;
-    ASSERT_TRUE(first.beginSheet(&fixture.window, [&](ModalResponse r) { ended << QStringLiteral("first %1").arg(r); }));
-    ASSERT_TRUE(second.beginSheet(&fixture.window, [&](ModalResponse r) { ended << QStringLiteral("second %1").arg(r); }));
-    ASSERT_TRUE(third.beginSheet(&fixture.window, [&](ModalResponse r) { ended << QStringLiteral("third %1").arg(r); }));
+    ASSERT_TRUE(
+        first.beginSheet(&fixture.window, [&](ModalResponse r) { ended << QStringLiteral("first %1").arg(r); }));
+    ASSERT_TRUE(
+        second.beginSheet(&fixture.window, [&](ModalResponse r) { ended << QStringLiteral("second %1").arg(r); }));
+    ASSERT_TRUE(
+        third.beginSheet(&fixture.window, [&](ModalResponse r) { ended << QStringLiteral("third %1").arg(r); }));
     EXPECT_FALSE(first.beginSheet(&fixture.window)) << "already begun";
     EXPECT_EQ(SheetPresenter::attachedSheet(&fixture.window), &first);
     EXPECT_EQ(SheetPresenter::waitingSheets(&fixture.window), (QList<QDialog*> { &second, &third }));

@@ -25,7 +25,8 @@ TEST(TextContrast, ratios_of_known_colour_pairs)
         { QColor(0x22, 0x22, 0x22), QColor(0x3D, 0x3D, 0x3D), 1.46 },
     };
     for (const Case& c : cases) {
-        EXPECT_NEAR(contrastRatio(c.a, c.b), c.ratio, 0.01) << c.a.name().toStdString() << " " << c.b.name().toStdString();
+        EXPECT_NEAR(contrastRatio(c.a, c.b), c.ratio, 0.01)
+            << c.a.name().toStdString() << " " << c.b.name().toStdString();
         EXPECT_NEAR(contrastRatio(c.b, c.a), c.ratio, 0.01) << "symmetric";
     }
 }
@@ -54,8 +55,7 @@ QImage picture(const QColor& background, const QList<std::pair<QColor, QRect>>& 
 TEST(TextContrast, runs_carry_the_ratio_of_their_strongest_pixel)
 {
     const QImage image = picture(QColor(0x3D, 0x3D, 0x3D),
-                                 { { QColor(0x22, 0x22, 0x22), QRect(10, 5, 200, 30) },
-                                   { QColor(0xEE, 0xEE, 0xEE), QRect(10, 60, 200, 30) } });
+        { { QColor(0x22, 0x22, 0x22), QRect(10, 5, 200, 30) }, { QColor(0xEE, 0xEE, 0xEE), QRect(10, 60, 200, 30) } });
     const QList<TextRun> runs = textRunsIn(image);
     ASSERT_EQ(runs.size(), 2) << "one run a line";
     EXPECT_LT(runs.at(0).box.top(), runs.at(1).box.top());

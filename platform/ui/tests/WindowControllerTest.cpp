@@ -75,8 +75,8 @@ TEST(WindowFrames, a_named_frame_comes_back_on_the_screen_and_unreadable_ones_ar
     EXPECT_EQ(restored.geometry(), window.geometry());
 
     // Stored while another, larger screen was attached: it comes back inside.
-    UserDefaults::standard().setObjectForKey(QStringLiteral("-5000 -5000 400 300 -6000 -6000 3000 3000"),
-        QStringLiteral("QMWindowFrame ") + name);
+    UserDefaults::standard().setObjectForKey(
+        QStringLiteral("-5000 -5000 400 300 -6000 -6000 3000 3000"), QStringLiteral("QMWindowFrame ") + name);
     ASSERT_TRUE(WindowFrames::restoreFrame(&restored, name));
     EXPECT_TRUE(availableArea().contains(restored.geometry()));
     EXPECT_EQ(restored.size(), QSize(400, 300));

@@ -28,7 +28,8 @@ TEST(TypeIdentifiers, conformance_reaches_every_ancestor_and_nothing_below)
         { QStringLiteral("com.quillmarkapp.archived-attributed-string"), TypeIdentifier::Data, false },
     };
     for (const auto& c : cases)
-        EXPECT_EQ(typeConformsTo(c.type, c.other), c.expected) << c.type.toStdString() << " -> " << c.other.toStdString();
+        EXPECT_EQ(typeConformsTo(c.type, c.other), c.expected)
+            << c.type.toStdString() << " -> " << c.other.toStdString();
 }
 
 TEST(TypeIdentifiers, pasteboard_types_travel_as_mime_formats_and_come_back)

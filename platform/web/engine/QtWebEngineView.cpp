@@ -62,7 +62,10 @@ QWebEngineProfile* sandboxedProfile()
 
 class SandboxedPage final : public QWebEnginePage {
 public:
-    SandboxedPage(QObject* parent) : QWebEnginePage(sandboxedProfile(), parent) { }
+    SandboxedPage(QObject* parent)
+        : QWebEnginePage(sandboxedProfile(), parent)
+    {
+    }
 
     // The view's own loads go through; anything the page or the user does
     // to go elsewhere opens in the browser instead.
@@ -99,7 +102,9 @@ protected:
 class QtWebEngineWebView final : public platform::WebView {
 public:
     QtWebEngineWebView(const platform::WebViewSettings& settings, QWidget* parent)
-        : WebView(parent), m_view(new QWebEngineView(this)), m_page(new SandboxedPage(m_view))
+        : WebView(parent)
+        , m_view(new QWebEngineView(this))
+        , m_page(new SandboxedPage(m_view))
     {
         auto* layout = new QVBoxLayout(this);
         layout->setContentsMargins(0, 0, 0, 0);

@@ -59,10 +59,14 @@ struct PlacedKind {
 const QList<PlacedKind>& placedKinds()
 {
     static const QList<PlacedKind> kinds {
-        { "com.fernwright.quillmark.widget.onThisDay", QMWidgetFamily::systemLarge, QPoint(20, 20), "On This Day", "on-this-day-large" },
-        { "com.fernwright.quillmark.widget.today", QMWidgetFamily::systemMedium, QPoint(420, 20), "Today", "today-medium" },
-        { "com.fernwright.quillmark.widget.streak", QMWidgetFamily::systemMedium, QPoint(420, 240), "Streak", "streak-medium" },
-        { "com.fernwright.quillmark.widget.dailyPrompt", QMWidgetFamily::systemLarge, QPoint(820, 20), "Daily Prompt", "daily-prompt-large" },
+        { "com.fernwright.quillmark.widget.onThisDay", QMWidgetFamily::systemLarge, QPoint(20, 20), "On This Day",
+            "on-this-day-large" },
+        { "com.fernwright.quillmark.widget.today", QMWidgetFamily::systemMedium, QPoint(420, 20), "Today",
+            "today-medium" },
+        { "com.fernwright.quillmark.widget.streak", QMWidgetFamily::systemMedium, QPoint(420, 240), "Streak",
+            "streak-medium" },
+        { "com.fernwright.quillmark.widget.dailyPrompt", QMWidgetFamily::systemLarge, QPoint(820, 20), "Daily Prompt",
+            "daily-prompt-large" },
     };
     return kinds;
 }
@@ -89,7 +93,8 @@ QByteArray jpeg(const QImage& image, const std::optional<QDateTime>& taken = std
     image.save(&buffer, "JPEG", 90);
     if (!taken)
         return bytes;
-    const QVariantMap exif { { platform::imagekeys::DateTimeOriginal, taken->toString(QStringLiteral("yyyy:MM:dd HH:mm:ss")) } };
+    const QVariantMap exif { { platform::imagekeys::DateTimeOriginal,
+        taken->toString(QStringLiteral("yyyy:MM:dd HH:mm:ss")) } };
     const QMResult<QByteArray> dated = platform::writeJPEGMetadata(bytes, { { platform::imagekeys::Exif, exif } });
     return dated ? *dated : bytes;
 }
@@ -129,7 +134,7 @@ protected:
             entry(now.addDays(-1), QStringLiteral("Rain all day."));
             // This day in earlier years, with photos.
             const QList<QColor> shades { QColor(0x2f, 0x6b, 0x8f), QColor(0x8f, 0x5a, 0x2f), QColor(0x3f, 0x7f, 0x4a),
-                                         QColor(0x7a, 0x3f, 0x7f) };
+                QColor(0x7a, 0x3f, 0x7f) };
             int shade = 0;
             for (int years : { 2, 5, 9 }) {
                 QMEntry* earlier = entry(now.addYears(-years), QStringLiteral("On this day, years ago."));
@@ -145,8 +150,8 @@ protected:
             }
             // Three days of prompts, today's answered.
             const QStringList texts { QStringLiteral("What made you smile today?"),
-                                      QStringLiteral("Describe a place where you feel calm."),
-                                      QStringLiteral("Who would you like to thank this week?") };
+                QStringLiteral("Describe a place where you feel calm."),
+                QStringLiteral("Who would you like to thank this week?") };
             for (int day = 0; day < 3; ++day) {
                 QMPrompt* prompt = QMPrompt::insertInManagedObjectContext(context);
                 prompt->setId(QStringLiteral("prompt-%1").arg(day));
@@ -156,7 +161,8 @@ protected:
                 schedule->setDate(QMPromptDay::dayString(now.addDays(-day)));
                 schedule->setPrompt(prompt);
             }
-            entry(now.addSecs(-60), QStringLiteral("Answering today's prompt."))->setPromptID(QStringLiteral("prompt-0"));
+            entry(now.addSecs(-60), QStringLiteral("Answering today's prompt."))
+                ->setPromptID(QStringLiteral("prompt-0"));
             ASSERT_TRUE(context->save().ok());
         });
     }
@@ -169,8 +175,8 @@ protected:
         qputenv("QUILLMARK_PHOTO_LIBRARY", pictures.toLocal8Bit());
         const QDate shown = TodayProvider::representedDate(QDateTime::currentDateTime()).date();
         const QList<std::pair<QColor, QColor>> looks { { QColor(0x4a, 0x90, 0xc2), QColor(0xe8, 0xc2, 0x7a) },
-                                                       { QColor(0x2e, 0x7d, 0x32), QColor(0xa5, 0xd6, 0xa7) },
-                                                       { QColor(0xc6, 0x28, 0x28), QColor(0xff, 0xcc, 0x80) } };
+            { QColor(0x2e, 0x7d, 0x32), QColor(0xa5, 0xd6, 0xa7) },
+            { QColor(0xc6, 0x28, 0x28), QColor(0xff, 0xcc, 0x80) } };
         for (int i = 0; i < looks.size(); ++i) {
             QFile file(QDir(pictures).filePath(QStringLiteral("IMG_%1.jpg").arg(i)));
             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -204,8 +210,8 @@ protected:
         opener.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("QM_TEST_OPENED_FILE"), opened);
-        environment.insert(QStringLiteral("PATH"), m_scratch.filePath(QStringLiteral("bin")) + QLatin1Char(':')
-                                                       + environment.value(QStringLiteral("PATH")));
+        environment.insert(QStringLiteral("PATH"),
+            m_scratch.filePath(QStringLiteral("bin")) + QLatin1Char(':') + environment.value(QStringLiteral("PATH")));
         environment.insert(QStringLiteral("XDG_CONFIG_HOME"), m_scratch.filePath(QStringLiteral("config")));
         host.setProcessEnvironment(environment);
         host.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -226,12 +232,13 @@ protected:
     // desktop adds the program's name after it).
     static std::optional<QRect> windowNamed(const QString& title)
     {
-        const ToolRun search = runTool(QStringLiteral("xdotool"), { QStringLiteral("search"), QStringLiteral("--name"),
-                                                                    QStringLiteral("^") + title });
+        const ToolRun search = runTool(QStringLiteral("xdotool"),
+            { QStringLiteral("search"), QStringLiteral("--name"), QStringLiteral("^") + title });
         const QStringList ids = QString::fromUtf8(search.output).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
         if (ids.isEmpty())
             return std::nullopt;
-        const ToolRun geometry = runTool(QStringLiteral("xdotool"), { QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), ids.last() });
+        const ToolRun geometry = runTool(
+            QStringLiteral("xdotool"), { QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), ids.last() });
         QHash<QString, int> values;
         for (const QString& line : QString::fromUtf8(geometry.output).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
             const QStringList pair = line.split(QLatin1Char('='));
@@ -240,8 +247,8 @@ protected:
         }
         if (values.value(QStringLiteral("WIDTH")) <= 1)
             return std::nullopt;
-        return QRect(values.value(QStringLiteral("X")), values.value(QStringLiteral("Y")), values.value(QStringLiteral("WIDTH")),
-                     values.value(QStringLiteral("HEIGHT")));
+        return QRect(values.value(QStringLiteral("X")), values.value(QStringLiteral("Y")),
+            values.value(QStringLiteral("WIDTH")), values.value(QStringLiteral("HEIGHT")));
     }
 
     // What the screen shows in `area` once it has stopped changing.
@@ -249,14 +256,16 @@ protected:
     {
         QImage last = grabScreenImage(area);
         int steady = 0;
-        waitUntil([&] {
-            // Steady means alike over a second, four looks apart.
-            testsupport::letTimePass(std::chrono::milliseconds(250));
-            const QImage now = grabScreenImage(area);
-            steady = now == last ? steady + 1 : 0;
-            last = now;
-            return steady >= 4;
-        }, 20'000);
+        waitUntil(
+            [&] {
+                // Steady means alike over a second, four looks apart.
+                testsupport::letTimePass(std::chrono::milliseconds(250));
+                const QImage now = grabScreenImage(area);
+                steady = now == last ? steady + 1 : 0;
+                last = now;
+                return steady >= 4;
+            },
+            20'000);
         return last;
     }
 
@@ -268,7 +277,8 @@ protected:
         gallery->choose(QStringLiteral("com.fernwright.quillmark.widget.streak"), QMWidgetFamily::systemMedium);
         const QWidget* placeholder = gallery->preview();
         ASSERT_TRUE(showAndActivate(gallery));
-        EXPECT_TRUE(waitUntil([&] { return gallery->preview() != placeholder; }, 15'000)) << "the snapshot replaces the placeholder";
+        EXPECT_TRUE(waitUntil([&] { return gallery->preview() != placeholder; }, 15'000))
+            << "the snapshot replaces the placeholder";
         const Screenshot shot = saveScreenshot(settledImage(gallery->frameGeometry()), QStringLiteral("widgets"), name);
         EXPECT_TRUE(shot.ok()) << shot.problem.toStdString();
         gallery->close();
@@ -296,24 +306,28 @@ TEST_F(WidgetsDesktopTest, each_widget_shows_the_store_and_the_streak_follows_a_
     QM_REQUIRE_XVFB();
     startHost();
     QHash<QString, QRect> windows;
-    ASSERT_TRUE(waitUntil([&] {
-        for (const PlacedKind& kind : placedKinds()) {
-            if (const std::optional<QRect> found = windowNamed(QString::fromLatin1(kind.title)))
-                windows.insert(QString::fromLatin1(kind.name), *found);
-        }
-        return windows.size() == placedKinds().size();
-    }, 30'000)) << "the four widget windows appear";
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            for (const PlacedKind& kind : placedKinds()) {
+                if (const std::optional<QRect> found = windowNamed(QString::fromLatin1(kind.title)))
+                    windows.insert(QString::fromLatin1(kind.name), *found);
+            }
+            return windows.size() == placedKinds().size();
+        },
+        30'000))
+        << "the four widget windows appear";
     for (const PlacedKind& kind : placedKinds()) {
         const QRect area = windows.value(QString::fromLatin1(kind.name));
         EXPECT_EQ(area.topLeft(), kind.position) << kind.name << ": the place it was left at";
-        const Screenshot shot = saveScreenshot(settledImage(area), QStringLiteral("widgets"),
-                                               QString::fromLatin1(kind.name) + QStringLiteral("-light"));
+        const Screenshot shot = saveScreenshot(
+            settledImage(area), QStringLiteral("widgets"), QString::fromLatin1(kind.name) + QStringLiteral("-light"));
         EXPECT_TRUE(shot.ok()) << kind.name << ": " << shot.problem.toStdString();
     }
     QRect desktop;
     for (const QRect& area : std::as_const(windows))
         desktop |= area;
-    saveScreenshot(settledImage(desktop.adjusted(-20, -20, 20, 20)), QStringLiteral("widgets"), QStringLiteral("desktop-light"));
+    saveScreenshot(
+        settledImage(desktop.adjusted(-20, -20, 20, 20)), QStringLiteral("widgets"), QStringLiteral("desktop-light"));
 
     // Another process saves an entry for the day before yesterday, as the
     // main application does; its reload manager asks the Streak widget to
@@ -330,21 +344,27 @@ TEST_F(WidgetsDesktopTest, each_widget_shows_the_store_and_the_streak_follows_a_
         ASSERT_TRUE(context->save().ok());
     });
     QImage after;
-    EXPECT_TRUE(waitUntil([&] {
-        after = grabScreenImage(streak);
-        return after != before;
-    }, 15'000)) << "the Streak widget follows the save within seconds";
-    const Screenshot shot = saveScreenshot(settledImage(streak), QStringLiteral("widgets"), QStringLiteral("streak-medium-after-save"));
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            after = grabScreenImage(streak);
+            return after != before;
+        },
+        15'000))
+        << "the Streak widget follows the save within seconds";
+    const Screenshot shot
+        = saveScreenshot(settledImage(streak), QStringLiteral("widgets"), QStringLiteral("streak-medium-after-save"));
     EXPECT_TRUE(shot.ok()) << shot.problem.toStdString();
 
     // A click on the rightmost day column opens today in the application.
     const QPoint today = streak.topLeft() + QPoint(streak.width() - streak.width() / 8, streak.height() * 3 / 4);
-    ASSERT_TRUE(runTool(QStringLiteral("xdotool"), { QStringLiteral("mousemove"), QString::number(today.x()),
-                                                     QString::number(today.y()), QStringLiteral("click"), QStringLiteral("1") })
+    ASSERT_TRUE(runTool(QStringLiteral("xdotool"),
+        { QStringLiteral("mousemove"), QString::number(today.x()), QString::number(today.y()), QStringLiteral("click"),
+            QStringLiteral("1") })
                     .ok());
     ASSERT_TRUE(waitUntil([&] { return !openedLinks().isEmpty(); }, 10'000));
-    EXPECT_EQ(openedLinks().first(), QStringLiteral("quillmark://open?date=") + QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"))
-                                         + QStringLiteral("&source=streakWidget"));
+    EXPECT_EQ(openedLinks().first(),
+        QStringLiteral("quillmark://open?date=") + QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"))
+            + QStringLiteral("&source=streakWidget"));
 }
 
 TEST_F(WidgetsDesktopTest, add_widget_without_a_running_host_shows_the_gallery_and_the_host_stays_while_it_is_open)
@@ -358,8 +378,9 @@ TEST_F(WidgetsDesktopTest, add_widget_without_a_running_host_shows_the_gallery_a
 
     // As the menu's "Add Widget…" starts it: nothing placed, no host running.
     startHost({ QStringLiteral("--add-widget") });
-    ASSERT_TRUE(waitUntil([&] { return windowNamed(QStringLiteral("Add Widget")).has_value() || host.state() == QProcess::NotRunning; },
-                          30'000));
+    ASSERT_TRUE(waitUntil(
+        [&] { return windowNamed(QStringLiteral("Add Widget")).has_value() || host.state() == QProcess::NotRunning; },
+        30'000));
     ASSERT_EQ(host.state(), QProcess::Running) << "the host ended (status " << host.exitCode() << ") without a window";
     const std::optional<QRect> gallery = windowNamed(QStringLiteral("Add Widget"));
     ASSERT_TRUE(gallery) << "no gallery";
@@ -369,15 +390,18 @@ TEST_F(WidgetsDesktopTest, add_widget_without_a_running_host_shows_the_gallery_a
     EXPECT_EQ(host.state(), QProcess::Running) << "the host ended with the gallery open";
 
     // Return adds the gallery's first widget; the host stays for it.
-    const ToolRun activate = runTool(QStringLiteral("xdotool"), { QStringLiteral("search"), QStringLiteral("--name"),
-                                                                  QStringLiteral("^Add Widget"), QStringLiteral("windowactivate"),
-                                                                  QStringLiteral("--sync") });
+    const ToolRun activate = runTool(QStringLiteral("xdotool"),
+        { QStringLiteral("search"), QStringLiteral("--name"), QStringLiteral("^Add Widget"),
+            QStringLiteral("windowactivate"), QStringLiteral("--sync") });
     ASSERT_TRUE(activate.ok());
     ASSERT_TRUE(runTool(QStringLiteral("xdotool"), { QStringLiteral("key"), QStringLiteral("Return") }).ok());
-    ASSERT_TRUE(waitUntil([&] {
-        suite->synchronize();
-        return QMPlacedWidgets(*suite).all().size() == 1;
-    }, 20'000)) << "the chosen widget was not placed";
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            suite->synchronize();
+            return QMPlacedWidgets(*suite).all().size() == 1;
+        },
+        20'000))
+        << "the chosen widget was not placed";
     EXPECT_TRUE(waitUntil([&] { return !windowNamed(QStringLiteral("Add Widget")).has_value(); }, 10'000))
         << "the gallery stays after Return";
     testsupport::letTimePass(std::chrono::milliseconds(1500));
@@ -404,11 +428,11 @@ TEST_F(WidgetsDesktopTest, the_widgets_in_the_dark_appearance)
         for (QMDesktopWidgetWindow* window : inProcess.windows()) {
             const QString kind = window->placement().kind;
             const auto placed = std::find_if(placedKinds().begin(), placedKinds().end(),
-                                             [&](const PlacedKind& k) { return kind == QLatin1String(k.kind); });
+                [&](const PlacedKind& k) { return kind == QLatin1String(k.kind); });
             ASSERT_NE(placed, placedKinds().end());
             ASSERT_TRUE(waitUntil([&] { return window->isVisible() && window->view(); }, 10'000));
             const Screenshot shot = saveScreenshot(settledImage(window->frameGeometry()), QStringLiteral("widgets"),
-                                                   QString::fromLatin1(placed->name) + QStringLiteral("-dark"));
+                QString::fromLatin1(placed->name) + QStringLiteral("-dark"));
             EXPECT_TRUE(shot.ok()) << placed->name << ": " << shot.problem.toStdString();
         }
         galleryScreenshot(inProcess, QStringLiteral("add-widget-dark"));

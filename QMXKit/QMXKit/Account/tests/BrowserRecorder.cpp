@@ -4,10 +4,19 @@
 
 namespace loginwindowtest {
 
-BrowserRecorder::BrowserRecorder() { QDesktopServices::setUrlHandler(QStringLiteral("https"), this, "open"); }
+BrowserRecorder::BrowserRecorder()
+{
+    QDesktopServices::setUrlHandler(QStringLiteral("https"), this, "open");
+}
 
-BrowserRecorder::~BrowserRecorder() { QDesktopServices::unsetUrlHandler(QStringLiteral("https")); }
+BrowserRecorder::~BrowserRecorder()
+{
+    QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+}
 
-void BrowserRecorder::open(const QUrl& url) { opened.append(url); }
+void BrowserRecorder::open(const QUrl& url)
+{
+    opened.append(url);
+}
 
 } // namespace loginwindowtest

@@ -42,10 +42,11 @@ struct FakeKeyPlaces {
         environment.keyIsInDrive = [this] { return inDrive; };
         environment.userHasSavedKeyToCloudKit = [this] { return savedFlag; };
         environment.markUserHasSavedKeyToCloudKit = [this] { savedFlag = true; };
-        environment.saveKeyToCloudKit = [this](const UserMasterKey& saved, std::function<void(std::optional<QMError>)> completion) {
-            cloudSaves.append(saved);
-            completion(cloudError);
-        };
+        environment.saveKeyToCloudKit
+            = [this](const UserMasterKey& saved, std::function<void(std::optional<QMError>)> completion) {
+                  cloudSaves.append(saved);
+                  completion(cloudError);
+              };
         environment.recoveryKitHTML = [](const UserMasterKey& shown) -> std::optional<QString> {
             return QStringLiteral("<html><body><h1>Recovery kit</h1><p>%1</p></body></html>").arg(shown.userString());
         };
@@ -100,7 +101,8 @@ TEST(EncryptionKeyDisplay, the_status_badges_and_backup_menu_follow_where_copies
         { true, true, false, {}, false },
         { true, false, true, { QStringLiteral("Backup to Google Drive") }, false },
         { false, true, true, { QStringLiteral("Backup to Online Account") }, false },
-        { false, false, true, { QStringLiteral("Backup to Online Account"), QStringLiteral("Backup to Google Drive") }, true },
+        { false, false, true, { QStringLiteral("Backup to Online Account"), QStringLiteral("Backup to Google Drive") },
+            true },
     };
     for (const Case& c : cases) {
         FakeKeyPlaces places;
@@ -143,7 +145,8 @@ TEST(EncryptionKeyDisplay, an_icloud_backup_sets_the_flag_unless_it_fails_and_an
     };
     const Case cases[] = {
         { "saved", false, std::nullopt, 1, true, 1 },
-        { "a copy exists", false, QMError(platform::CloudErrorDomain, platform::CloudErrorServerRecordChanged), 1, true, 1 },
+        { "a copy exists", false, QMError(platform::CloudErrorDomain, platform::CloudErrorServerRecordChanged), 1, true,
+            1 },
         { "already saved", true, std::nullopt, 0, true, 0 },
         { "no user", std::nullopt, std::nullopt, 0, std::nullopt, 0 },
     };
@@ -152,8 +155,9 @@ TEST(EncryptionKeyDisplay, an_icloud_backup_sets_the_flag_unless_it_fails_and_an
         places.savedFlag = c.flagBefore;
         places.cloudError = c.error;
         int notifications = 0;
-        platform::ObserverToken token = platform::NotificationCenter::defaultCenter().addObserver(
-            QMNotificationName::userKeyWasSavedToCloudKit, nullptr, {}, [&](const platform::Notification&) { ++notifications; });
+        platform::ObserverToken token
+            = platform::NotificationCenter::defaultCenter().addObserver(QMNotificationName::userKeyWasSavedToCloudKit,
+                nullptr, {}, [&](const platform::Notification&) { ++notifications; });
         PrefsShowCryptoKeyViewController sheet(places.environment());
         sheet.show();
         sheet.backupToIcloud();

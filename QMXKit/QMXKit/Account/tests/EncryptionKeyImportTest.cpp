@@ -26,7 +26,8 @@
 namespace encryption_key_import_test {
 
 const QString accountID = QStringLiteral("4711");
-const QByteArray privateKeyPEM("-----BEGIN PRIVATE KEY-----\nMIIBVQIBADANBgkqhkiG9w0BAQEFAASCAT8wggE7AgEAAkEA\n-----END PRIVATE KEY-----\n");
+const QByteArray privateKeyPEM(
+    "-----BEGIN PRIVATE KEY-----\nMIIBVQIBADANBgkqhkiG9w0BAQEFAASCAT8wggE7AgEAAkEA\n-----END PRIVATE KEY-----\n");
 
 struct FakeAccount {
     explicit FakeAccount(UserMasterKey accountKey)
@@ -88,7 +89,7 @@ struct FakeAccount {
 struct NotificationCount {
     NotificationCount()
         : token(platform::NotificationCenter::defaultCenter().addObserver(
-              QMXImportedMasterKeyNotification, nullptr, {}, [this](const platform::Notification&) { ++count; }))
+            QMXImportedMasterKeyNotification, nullptr, {}, [this](const platform::Notification&) { ++count; }))
     {
     }
     int count = 0;
@@ -99,7 +100,8 @@ TEST(EncryptionKeyImport, typed_text_keeps_only_upper_case_letters_digits_and_hy
 {
     const UserMasterKey key = UserMasterKey::randomKey(accountID);
     const QString text = key.userString();
-    QString runTogether = text.section(QLatin1Char('-'), 0, 1) + QLatin1Char('-') + text.section(QLatin1Char('-'), 2).remove(QLatin1Char('-'));
+    QString runTogether = text.section(QLatin1Char('-'), 0, 1) + QLatin1Char('-')
+        + text.section(QLatin1Char('-'), 2).remove(QLatin1Char('-'));
     QString regrouped = text;
     // 6+5 characters regrouped as 7+4: still eight parts and 31 characters.
     const int firstGroup = text.indexOf(QLatin1Char('-'), text.indexOf(QLatin1Char('-')) + 1) + 1;
@@ -112,7 +114,8 @@ TEST(EncryptionKeyImport, typed_text_keeps_only_upper_case_letters_digits_and_hy
     };
     const Case cases[] = {
         { "as shown", text, true },
-        { "with spaces and line breaks", QStringLiteral("  ") + text.left(10) + QStringLiteral(" \n") + text.mid(10) + QStringLiteral("\t"), true },
+        { "with spaces and line breaks",
+            QStringLiteral("  ") + text.left(10) + QStringLiteral(" \n") + text.mid(10) + QStringLiteral("\t"), true },
         { "with other punctuation", text.left(12) + QStringLiteral(".,") + text.mid(12), true },
         { "in lower case", text.toLower(), false },
         { "spaces in place of hyphens", QString(text).replace(QLatin1Char('-'), QLatin1Char(' ')), false },
@@ -244,9 +247,17 @@ TEST(EncryptionKeyImport, the_backup_hints_follow_where_the_key_is_kept)
         const char* prompt;
     };
     const Case cases[] = {
-        { true, true, "It looks like your encryption key was backed up to these services. Sign in to one and we'll retrieve it for you.", "Or enter your code manually." },
-        { true, false, "It looks like your encryption key was backed up to your online account. Sign in and we’ll retrieve it for you.", "Or enter your code manually." },
-        { false, true, "It looks like your encryption key was backed up to Google Drive. Sign in and we’ll retrieve it for you.", "Or enter your code manually." },
+        { true, true,
+            "It looks like your encryption key was backed up to these services. Sign in to one and we'll retrieve it "
+            "for you.",
+            "Or enter your code manually." },
+        { true, false,
+            "It looks like your encryption key was backed up to your online account. Sign in and we’ll retrieve it for "
+            "you.",
+            "Or enter your code manually." },
+        { false, true,
+            "It looks like your encryption key was backed up to Google Drive. Sign in and we’ll retrieve it for you.",
+            "Or enter your code manually." },
         { false, false, "", "Enter your encryption key." },
     };
     for (const Case& c : cases) {
@@ -282,8 +293,10 @@ TEST(EncryptionKeyImport, without_a_user_who_expects_a_key_the_window_closes_and
 TEST(EncryptionKeyImport, showing_the_prompt_again_brings_the_same_window_forward)
 {
     FakeAccount account(UserMasterKey::randomKey(accountID));
-    PrefsImportCryptoKeyViewController* first = PrefsImportCryptoKeyViewController::showEncryptionKeyImportPrompt(account.environment());
-    PrefsImportCryptoKeyViewController* second = PrefsImportCryptoKeyViewController::showEncryptionKeyImportPrompt(account.environment());
+    PrefsImportCryptoKeyViewController* first
+        = PrefsImportCryptoKeyViewController::showEncryptionKeyImportPrompt(account.environment());
+    PrefsImportCryptoKeyViewController* second
+        = PrefsImportCryptoKeyViewController::showEncryptionKeyImportPrompt(account.environment());
     EXPECT_EQ(first, second);
     EXPECT_EQ(PrefsImportCryptoKeyViewController::existingImportCryptoKeyViewController(), first);
     QPointer<PrefsImportCryptoKeyViewController> weak = first;

@@ -100,7 +100,8 @@ struct SignInServer {
     {
         server.setUser(R"({"id": "U1", "email": "ada@example.org", "credentials": ["Apple ID"]})");
         server.addToken("held-token");
-        const QMWebAuthToken token { QStringLiteral("U1"), QStringLiteral("held-token"), QStringLiteral("ada@example.org") };
+        const QMWebAuthToken token { QStringLiteral("U1"), QStringLiteral("held-token"),
+            QStringLiteral("ada@example.org") };
         trust(token);
         services->setAuthToken(token);
         services->userRefresher()->start(QMWebSession { server.baseURL(), token }, {});

@@ -39,7 +39,8 @@ TEST(PrefsServerPickerViewController, opens_on_the_stored_choice)
         { "production", QMWebBaseURLs::productionURL(), 0, QString() },
         { "staging", QMWebBaseURLs::stagingURL(), 1, QString() },
         { "tunnel", QMWebBaseURLs::ngrokURL(), 2, QString() },
-        { "another address", QUrl(QStringLiteral("https://sync.example.org")), 3, QStringLiteral("https://sync.example.org") },
+        { "another address", QUrl(QStringLiteral("https://sync.example.org")), 3,
+            QStringLiteral("https://sync.example.org") },
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.name);
@@ -47,7 +48,7 @@ TEST(PrefsServerPickerViewController, opens_on_the_stored_choice)
         QMXPrefs::sharedPrefs().setServerURL(test.stored);
         PrefsServerPickerViewController picker(nullptr, f.recorder());
         const QList<QRadioButton*> buttons { picker.productionButton(), picker.stagingButton(), picker.ngrokButton(),
-                                             picker.customButton() };
+            picker.customButton() };
         for (int i = 0; i < buttons.size(); ++i)
             EXPECT_EQ(buttons.at(i)->isChecked(), i == test.button) << i;
         EXPECT_EQ(picker.customServerField()->text(), test.field);
@@ -65,7 +66,8 @@ TEST(PrefsServerPickerViewController, done_stores_a_usable_choice_and_points_the
     };
     const Case cases[] = {
         { "staging", 1, QString(), QMWebBaseURLs::stagingURL() },
-        { "a custom web address", 3, QStringLiteral("https://sync.example.org:8443"), QUrl(QStringLiteral("https://sync.example.org:8443")) },
+        { "a custom web address", 3, QStringLiteral("https://sync.example.org:8443"),
+            QUrl(QStringLiteral("https://sync.example.org:8443")) },
         { "an empty custom address", 3, QString(), std::nullopt },
         { "words that are no address", 3, QStringLiteral("my server"), std::nullopt },
         { "an address without a web scheme", 3, QStringLiteral("ftp://sync.example.org"), std::nullopt },
@@ -81,7 +83,7 @@ TEST(PrefsServerPickerViewController, done_stores_a_usable_choice_and_points_the
         ASSERT_TRUE(picker->beginSheet(&window, [&](platform::ModalResponse response) { ended = response; }));
         QCoreApplication::processEvents();
         const QList<QRadioButton*> buttons { picker->productionButton(), picker->stagingButton(), picker->ngrokButton(),
-                                             picker->customButton() };
+            picker->customButton() };
         buttons.at(test.button)->click();
         if (!test.typed.isEmpty())
             QTest::keyClicks(picker->customServerField(), test.typed);

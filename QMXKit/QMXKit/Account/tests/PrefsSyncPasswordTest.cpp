@@ -41,7 +41,8 @@ protected:
         services = QMNetServices::create(store.coordinator(), server.baseURL());
         server.setPassword(QStringLiteral("secret"));
         server.addToken("pane-token");
-        token = QMWebAuthToken { QStringLiteral("U1"), QStringLiteral("pane-token"), QStringLiteral("ada@example.org") };
+        token
+            = QMWebAuthToken { QStringLiteral("U1"), QStringLiteral("pane-token"), QStringLiteral("ada@example.org") };
         trust(token);
         for (int number = 1; number <= 3; ++number)
             trust(QMWebAuthToken { QStringLiteral("U1"), QStringLiteral("issued-token-%1").arg(number),
@@ -69,7 +70,8 @@ protected:
     }
     void signIn(const QStringList& authTypes)
     {
-        nlohmann::json account { { "id", "U1" }, { "email", "ada@example.org" }, { "credentials", nlohmann::json::array() } };
+        nlohmann::json account { { "id", "U1" }, { "email", "ada@example.org" },
+            { "credentials", nlohmann::json::array() } };
         for (const QString& type : authTypes)
             account["credentials"].push_back(type.toStdString());
         server.setUser(QByteArray::fromStdString(account.dump()));

@@ -58,7 +58,8 @@ protected:
         wasOptimizing = QMXPrefs::sharedPrefs().optimizeDeviceStorage();
         services = QMNetServices::create(store.coordinator(), server.baseURL());
         server.addToken("pane-token");
-        token = QMWebAuthToken { QStringLiteral("U1"), QStringLiteral("pane-token"), QStringLiteral("ada@example.org") };
+        token
+            = QMWebAuthToken { QStringLiteral("U1"), QStringLiteral("pane-token"), QStringLiteral("ada@example.org") };
         QMWebClient::clientForWebSession({ server.baseURL(), token })
             ->addCertificateAuthorities({ testsupport::QMFakeSyncServer::certificate() });
 
@@ -99,7 +100,10 @@ protected:
     }
 
     // On the radio's circle: the button reacts only over its circle and text.
-    static void clickIndicator(QRadioButton* radio) { QTest::mouseClick(radio, Qt::LeftButton, {}, QPoint(8, radio->height() / 2)); }
+    static void clickIndicator(QRadioButton* radio)
+    {
+        QTest::mouseClick(radio, Qt::LeftButton, {}, QPoint(8, radio->height() / 2));
+    }
 
     PrefsSyncViewController* openPane()
     {
@@ -338,13 +342,15 @@ TEST_F(PrefsSyncViewControllerTest, advanced_opens_the_advanced_settings_on_the_
     EXPECT_EQ(advancedShownOn, QList<QWidget*> { window.get() });
 }
 
-TEST_F(PrefsSyncViewControllerTest, a_key_record_that_cannot_be_opened_asks_the_user_and_replaces_only_after_the_warning)
+TEST_F(
+    PrefsSyncViewControllerTest, a_key_record_that_cannot_be_opened_asks_the_user_and_replaces_only_after_the_warning)
 {
     signIn();
     const auto setKeyStatus = [this](const QMNetServicesStatusValue& value) {
         services->status().setJuniperStatus(value, QMCryptoKeySyncer::cryptoKeyStatusKind());
     };
-    const QMNetServicesStatusValue kept = QMNetServicesStatusValue::error(QMSyncErrorMake(QMSyncError::decryptionFailed));
+    const QMNetServicesStatusValue kept
+        = QMNetServicesStatusValue::error(QMSyncErrorMake(QMSyncError::decryptionFailed));
     struct Case {
         const char* label;
         QMNetServicesStatusValue status;
@@ -352,7 +358,8 @@ TEST_F(PrefsSyncViewControllerTest, a_key_record_that_cannot_be_opened_asks_the_
     };
     const Case cases[] = {
         { "idle", QMNetServicesStatusValue::idle(), false },
-        { "another key error", QMNetServicesStatusValue::error(QMSyncErrorMake(QMSyncError::masterKeyRequired)), false },
+        { "another key error", QMNetServicesStatusValue::error(QMSyncErrorMake(QMSyncError::masterKeyRequired)),
+            false },
         { "kept record", kept, true },
     };
     for (const Case& c : cases) {
@@ -487,7 +494,8 @@ TEST_F(PrefsSyncViewControllerTest, the_key_record_notice_reads_well_dark_at_2x_
         content->layout()->activate();
         const int width = std::max(QMXPrefsWCMinimumContentWidth, content->minimumSizeHint().width());
         window->resize(width, std::max(content->sizeHint().height(), content->heightForWidth(width)));
-        ASSERT_TRUE(waitUntil([&] { return content->width() == width && !pane->replaceKeysButton()->rect().isEmpty(); }));
+        ASSERT_TRUE(
+            waitUntil([&] { return content->width() == width && !pane->replaceKeysButton()->rect().isEmpty(); }));
         const QImage picture = renderedAt(window.get(), look.ratio, window->palette().color(QPalette::Window));
         const platform::uitest::Screenshot shot = platform::uitest::saveScreenshot(
             picture, QStringLiteral("preferences"), QStringLiteral("sync-key-record") + lookSuffix(look));

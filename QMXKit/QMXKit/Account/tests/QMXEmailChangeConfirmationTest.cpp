@@ -21,14 +21,16 @@ protected:
     void signIn()
     {
         fake.server.addToken("held-token");
-        const QMWebAuthToken token { QStringLiteral("U1"), QStringLiteral("held-token"), QStringLiteral("ada@example.org") };
+        const QMWebAuthToken token { QStringLiteral("U1"), QStringLiteral("held-token"),
+            QStringLiteral("ada@example.org") };
         fake.trust(token);
         fake.services->setAuthToken(token);
     }
     std::optional<QMResult<QMWebUser>> confirm(const QString& token)
     {
         std::optional<QMResult<QMWebUser>> outcome;
-        QMXEmailChangeConfirmation::confirm(fake.services, token, [&](const QMResult<QMWebUser>& result) { outcome = result; });
+        QMXEmailChangeConfirmation::confirm(
+            fake.services, token, [&](const QMResult<QMWebUser>& result) { outcome = result; });
         waitUntil([&] { return outcome.has_value(); });
         return outcome;
     }
@@ -80,7 +82,8 @@ TEST_F(QMXEmailChangeConfirmationTest, refusals_store_nothing)
 
     // The server refuses the token.
     signIn();
-    fake.server.injectFault("/api/v2/users/confirm-change-email", testsupport::QMFakeSyncServer::InjectedFault::serverError);
+    fake.server.injectFault(
+        "/api/v2/users/confirm-change-email", testsupport::QMFakeSyncServer::InjectedFault::serverError);
     outcome = confirm(QStringLiteral("ch-2"));
     ASSERT_TRUE(outcome && !outcome->ok());
     EXPECT_FALSE(outcome->error().localizedDescription().isEmpty());

@@ -30,14 +30,16 @@ protected:
     // sheet its button for `purpose` opened.
     QMXEmailedCodeSheet* openSheet(Purpose purpose, const QString& email)
     {
-        controller = QMXLoginWindowController::showLoginWindowWithLoginHandler(
-            [this](const std::optional<QMWebUser>& user) { handled.append(user ? user->userID.value_or(QString()) : QString()); });
+        controller
+            = QMXLoginWindowController::showLoginWindowWithLoginHandler([this](const std::optional<QMWebUser>& user) {
+                  handled.append(user ? user->userID.value_or(QString()) : QString());
+              });
         window = controller->window();
         QTest::mouseClick(controller->otherOptionsButton(), Qt::LeftButton);
         EXPECT_TRUE(controller->createAccountButton()->isVisible());
         QTest::keyClicks(controller->emailField(), email);
-        QTest::mouseClick(purpose == Purpose::createAccount ? controller->createAccountButton()
-                                                            : controller->forgotPasswordButton(),
+        QTest::mouseClick(
+            purpose == Purpose::createAccount ? controller->createAccountButton() : controller->forgotPasswordButton(),
             Qt::LeftButton);
         QMXEmailedCodeSheet* sheet = nullptr;
         waitUntil([&] {
@@ -64,8 +66,8 @@ protected:
         return count;
     }
 
-    static void fillCodeStep(QMXEmailedCodeSheet& sheet, const QString& code, const QString& password,
-        const QString& confirmation)
+    static void fillCodeStep(
+        QMXEmailedCodeSheet& sheet, const QString& code, const QString& password, const QString& confirmation)
     {
         QTest::keyClicks(sheet.codeField(), code);
         QTest::keyClicks(sheet.passwordField(), password);
@@ -128,8 +130,8 @@ TEST_F(QMXEmailedCodeSheetTest, forgot_password_sends_the_reset_request_sets_the
     QTest::keyClick(sheet->confirmPasswordField(), Qt::Key_Return);
 
     ASSERT_TRUE(waitUntil([&] { return !handled.isEmpty(); }));
-    EXPECT_EQ(lastBody("POST", "/api/users/complete-password-reset/r-7"),
-        (nlohmann::json { { "password", "fresh-pass" } }));
+    EXPECT_EQ(
+        lastBody("POST", "/api/users/complete-password-reset/r-7"), (nlohmann::json { { "password", "fresh-pass" } }));
     EXPECT_EQ(lastBody("POST", "/api/users/login"),
         (nlohmann::json { { "login", "ada@example.org" }, { "password", "fresh-pass" } }));
     EXPECT_TRUE(fake.services->signedIn());
@@ -155,7 +157,8 @@ TEST_F(QMXEmailedCodeSheetTest, refusals_are_shown_in_the_sheet_which_stays_at_i
         { "the server refuses to send a code", Purpose::createAccount, "/api/users/signup", {}, {}, {}, {}, 0,
             QStringLiteral("Injected server failure") },
         { "the passwords differ", Purpose::createAccount, {}, QStringLiteral("su-1"), QStringLiteral("hunter22"),
-            QStringLiteral("hunter23"), "/api/users/complete-signup", 0, QStringLiteral("The two passwords are not the same.") },
+            QStringLiteral("hunter23"), "/api/users/complete-signup", 0,
+            QStringLiteral("The two passwords are not the same.") },
         { "the password is too short", Purpose::resetPassword, {}, QStringLiteral("r-1"), QStringLiteral("abcd"),
             QStringLiteral("abcd"), "/api/users/complete-password-reset", 0,
             QStringLiteral("Choose a password of at least 5 characters.") },

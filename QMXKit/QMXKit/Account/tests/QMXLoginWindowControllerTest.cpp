@@ -36,8 +36,9 @@ protected:
 
     QMXLoginWindowController* showWithHandler()
     {
-        return QMXLoginWindowController::showLoginWindowWithLoginHandler(
-            [this](const std::optional<QMWebUser>& user) { handled.append(user ? user->userID.value_or(QString()) : QString()); });
+        return QMXLoginWindowController::showLoginWindowWithLoginHandler([this](const std::optional<QMWebUser>& user) {
+            handled.append(user ? user->userID.value_or(QString()) : QString());
+        });
     }
     static void fillForm(QMXLoginWindowController& controller, const QString& email, const QString& password)
     {
@@ -87,7 +88,8 @@ TEST(QMXLoginErrorPresentation, failures_as_the_window_explains_them)
                            "sign out first?"),
             { QStringLiteral("Cancel"), QStringLiteral("Sign Out") } },
         { "notFound", QMError::withDescription(QMWebErrorDomain, 404, QStringLiteral("Not found")), true,
-            Kind::signInFailed, QStringLiteral("Sign in failed"), QStringLiteral("We couldn't find that account."), {} },
+            Kind::signInFailed, QStringLiteral("Sign in failed"), QStringLiteral("We couldn't find that account."),
+            {} },
         { "serverError", QMError::withDescription(QMWebErrorDomain, 500, QStringLiteral("The server broke")), true,
             Kind::signInFailed, QStringLiteral("Sign in failed"), QStringLiteral("The server broke"), {} },
         { "otherNetServicesCode", QMError::withDescription(QMNetServicesErrorDomain, 2, QStringLiteral("Other")), true,
@@ -446,9 +448,9 @@ TEST_F(QMXLoginWindowTest, the_signed_in_notice_closes_the_sign_in_window_but_no
         // Observed after the window's controller, on the same queue: it has
         // taken the notice in once this has.
         int notices = 0;
-        const platform::ObserverToken observer = platform::NotificationCenter::defaultCenter().addObserver(
-            QMNetServicesSignedInStateChanged, nullptr, platform::DispatchQueue::main().executor(),
-            [&](const platform::Notification&) { ++notices; });
+        const platform::ObserverToken observer
+            = platform::NotificationCenter::defaultCenter().addObserver(QMNetServicesSignedInStateChanged, nullptr,
+                platform::DispatchQueue::main().executor(), [&](const platform::Notification&) { ++notices; });
         // The launch's start with the stored token tells of the signed-in state.
         fake.services->setAuthToken(
             QMWebAuthToken { QStringLiteral("U1"), QStringLiteral("held-token"), QStringLiteral("ada@example.org") });

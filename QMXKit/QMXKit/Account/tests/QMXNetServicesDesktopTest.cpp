@@ -82,8 +82,9 @@ TEST(QMXNetServicesDesktop, the_sign_in_error_alert_leads_to_the_sign_in_window)
     QMXNetServicesDesktop::alertUserOfSigninError();
     answer = platform::AlertFirstButtonReturn + 1;
     QMXNetServicesDesktop::alertUserOfSigninError();
-    EXPECT_EQ(messages, (QStringList { QStringLiteral("Problem connecting to account"),
-                            QStringLiteral("Problem connecting to account") }));
+    EXPECT_EQ(messages,
+        (QStringList {
+            QStringLiteral("Problem connecting to account"), QStringLiteral("Problem connecting to account") }));
     EXPECT_EQ(opened, 1) << "only \"Sign In Again\" opens the sign-in window";
     QMXNetServicesDesktop::setSignInWindowOpener({});
     QMXNetServicesDesktop::setAlertRunner({});

@@ -136,9 +136,10 @@ protected:
     int journalRequests() const
     {
         const QList<testsupport::QMFakeRequest> requests = server.requests();
-        return static_cast<int>(std::count_if(requests.begin(), requests.end(), [](const testsupport::QMFakeRequest& request) {
-            return request.method == "GET" && request.path == "/api/v6/sync/journals";
-        }));
+        return static_cast<int>(
+            std::count_if(requests.begin(), requests.end(), [](const testsupport::QMFakeRequest& request) {
+                return request.method == "GET" && request.path == "/api/v6/sync/journals";
+            }));
     }
 
     testsupport::QMFakeSyncServer server;

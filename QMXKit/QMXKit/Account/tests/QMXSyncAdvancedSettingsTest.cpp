@@ -27,24 +27,32 @@ struct FakeSettings {
     {
         QMXSyncAdvancedSettingsEnvironment environment;
         environment.userHasOptedOutOfSync = [this] { return optedOut; };
-        environment.setUserHasOptedOutOfSync = [this](bool value) { optedOut = value; ++stores; };
+        environment.setUserHasOptedOutOfSync = [this](bool value) {
+            optedOut = value;
+            ++stores;
+        };
         environment.onlyStoreMasterKeyLocally = [this] { return onlyLocal; };
-        environment.setOnlyStoreMasterKeyLocally = [this](bool value) { onlyLocal = value; ++stores; };
+        environment.setOnlyStoreMasterKeyLocally = [this](bool value) {
+            onlyLocal = value;
+            ++stores;
+        };
         environment.masterKeyInCloudKit = [] { return false; };
         environment.masterKeyInDrive = [] { return false; };
         environment.currentMasterKey = [this] { return key; };
         environment.updateUserNow = [this] { ++refreshes; };
-        environment.deleteKeyFromCloudKit = [this](const UserMasterKey&, std::function<void(std::optional<QMError>)> completion) {
-            ++deletions;
-            completion(deletionError);
-        };
+        environment.deleteKeyFromCloudKit
+            = [this](const UserMasterKey&, std::function<void(std::optional<QMError>)> completion) {
+                  ++deletions;
+                  completion(deletionError);
+              };
         environment.forgetCloudKitCopy = [this] { ++forgets; };
         environment.showEncryptionKey = [this](QWidget*) { ++keyShows; };
         environment.showEncryptionKeyImportPrompt = [this] { ++importShows; };
-        environment.runSheetAlert = [this](platform::Alert& alert, QWidget*, std::function<void(platform::ModalResponse)> completion) {
-            warnings.append(alert.informativeText());
-            completion(answer);
-        };
+        environment.runSheetAlert
+            = [this](platform::Alert& alert, QWidget*, std::function<void(platform::ModalResponse)> completion) {
+                  warnings.append(alert.informativeText());
+                  completion(answer);
+              };
         return environment;
     }
 
@@ -69,7 +77,8 @@ TEST(QMXSyncAdvancedSettings, turning_sync_off_asks_first_and_turning_it_back_on
     QMXSyncAdvancedSettingsViewController sheet(settings.environment());
     const QString onTitle = sheet.disableSyncButton()->text();
     QTest::mouseClick(sheet.disableSyncButton(), Qt::LeftButton);
-    EXPECT_EQ(settings.warnings, QStringList { QStringLiteral("Quillmark will not be able to help you recover your data if you lose it.") });
+    EXPECT_EQ(settings.warnings,
+        QStringList { QStringLiteral("Quillmark will not be able to help you recover your data if you lose it.") });
     EXPECT_FALSE(settings.optedOut);
     EXPECT_EQ(settings.stores, 0);
 
@@ -157,13 +166,16 @@ TEST(QMXSyncAdvancedSettings, the_key_buttons_follow_the_key_on_this_device)
 TEST(QMXSyncAdvancedSettings, every_link_of_a_footer_becomes_a_link_of_the_label)
 {
     platform::MutableAttributedString text(QStringLiteral("Read <this> and that, then more."));
-    text.addAttributes({ { QMTextAttributes::linkURL(), QUrl(QStringLiteral("https://example.org/a?x=1&y=2")) } }, platform::TextRange(5, 6));
-    text.addAttributes({ { QMTextAttributes::linkURL(), QUrl(QStringLiteral("https://example.org/b")) } }, platform::TextRange(16, 4));
+    text.addAttributes({ { QMTextAttributes::linkURL(), QUrl(QStringLiteral("https://example.org/a?x=1&y=2")) } },
+        platform::TextRange(5, 6));
+    text.addAttributes(
+        { { QMTextAttributes::linkURL(), QUrl(QStringLiteral("https://example.org/b")) } }, platform::TextRange(16, 4));
     // A value that is no URL stays text.
     text.addAttributes({ { QMTextAttributes::linkURL(), QStringLiteral("not a url") } }, platform::TextRange(27, 4));
     const QString html = QMXSyncAdvancedSettingsViewController::labelHTML(text);
     EXPECT_EQ(html,
-        QStringLiteral("Read <a href=\"https://example.org/a?x=1&amp;y=2\">&lt;this&gt;</a> and <a href=\"https://example.org/b\">that</a>, then more."));
+        QStringLiteral("Read <a href=\"https://example.org/a?x=1&amp;y=2\">&lt;this&gt;</a> and <a "
+                       "href=\"https://example.org/b\">that</a>, then more."));
 }
 
 } // namespace sync_advanced_settings_test

@@ -123,7 +123,8 @@ TEST(QMXSyncUIController, errors_that_open_the_popover_by_themselves)
     EXPECT_FALSE(QMXSyncUIController::shouldAutoShowPopoverForError(QMError(QMHTTPErrorDomain, 500)));
     QMXSyncUIController::resetMissingMasterKeyMemory();
     EXPECT_TRUE(QMXSyncUIController::shouldAutoShowPopoverForError(QMError(QMSyncErrorDomain, 12)));
-    EXPECT_FALSE(QMXSyncUIController::shouldAutoShowPopoverForError(QMError(QMSyncErrorDomain, 12))) << "once per process";
+    EXPECT_FALSE(QMXSyncUIController::shouldAutoShowPopoverForError(QMError(QMSyncErrorDomain, 12)))
+        << "once per process";
 }
 
 TEST(QMXSyncUIController, a_missing_key_opens_the_popover_once_and_asks_for_attention)
@@ -201,7 +202,8 @@ TEST(QMXSyncStatusPopover, the_content_follows_the_error)
         EXPECT_EQ(popover->controller()->currentKind(), test.kind);
         ASSERT_NE(popover->controller()->currentView(), nullptr);
         EXPECT_FALSE(popover->controller()->currentView()->messageLabel()->text().isEmpty());
-        const bool isErrorView = qobject_cast<QMXSyncStatusPopoverErrorView*>(popover->controller()->currentView()) != nullptr;
+        const bool isErrorView
+            = qobject_cast<QMXSyncStatusPopoverErrorView*>(popover->controller()->currentView()) != nullptr;
         EXPECT_EQ(isErrorView, test.kind == Kind::transientError || test.kind == Kind::fatalError);
     }
 }
@@ -247,8 +249,8 @@ TEST(QMXSyncStatusPopover, the_buttons_act_and_close_the_popover)
 
 TEST(QMXSyncStatusPopover, the_details_disclosure_grows_and_shrinks_the_popover)
 {
-    std::unique_ptr<QMXSyncStatusPopover> popover(
-        QMXSyncStatusPopover::syncStatusPopoverWithError(QMError::withDescription(QMHTTPErrorDomain, 500, QStringLiteral("Server sad"))));
+    std::unique_ptr<QMXSyncStatusPopover> popover(QMXSyncStatusPopover::syncStatusPopoverWithError(
+        QMError::withDescription(QMHTTPErrorDomain, 500, QStringLiteral("Server sad"))));
     auto* view = qobject_cast<QMXSyncStatusPopoverErrorView*>(popover->controller()->currentView());
     ASSERT_NE(view, nullptr);
     EXPECT_TRUE(view->detailsTextView()->toPlainText().contains(QStringLiteral("Server sad")));

@@ -35,7 +35,8 @@ TEST(QMEntryVersionConflictDescription, the_date_and_time_are_those_of_the_given
     const QTimeZone tokyo("Asia/Tokyo");
     ASSERT_TRUE(tokyo.isValid());
     const QString text = QMEntryVersionConflictDescription { std::nullopt, edited }.text(us, tokyo);
-    EXPECT_EQ(text, QStringLiteral("Entry last edited on %1 at %2")
-                        .arg(us.toString(QDate(2025, 3, 5), QLocale::ShortFormat),
-                            us.toString(QTime(8, 30), QLocale::ShortFormat)));
+    EXPECT_EQ(text,
+        QStringLiteral("Entry last edited on %1 at %2")
+            .arg(
+                us.toString(QDate(2025, 3, 5), QLocale::ShortFormat), us.toString(QTime(8, 30), QLocale::ShortFormat)));
 }

@@ -97,10 +97,12 @@ TEST(QMEntryVersionConflictView, the_main_button_names_the_other_device_and_take
         auto* restore = view.findChild<QPushButton*>(QStringLiteral("restoreConfirmButton"));
         ASSERT_NE(restore, nullptr) << c.label;
         EXPECT_EQ(restore->text(), c.title) << c.label;
-        EXPECT_EQ(view.descriptionLabel()->text().contains(QStringLiteral("Work Mac")), c.device.has_value()) << c.label;
+        EXPECT_EQ(view.descriptionLabel()->text().contains(QStringLiteral("Work Mac")), c.device.has_value())
+            << c.label;
         QTest::mouseClick(restore, Qt::LeftButton);
-        EXPECT_EQ(events.lines, (QStringList { QStringLiteral("screen:entry_entryConflictAlert"),
-                                    QStringLiteral("restored"), conflictUpdateTap }))
+        EXPECT_EQ(events.lines,
+            (QStringList {
+                QStringLiteral("screen:entry_entryConflictAlert"), QStringLiteral("restored"), conflictUpdateTap }))
             << c.label;
     }
 }
@@ -116,8 +118,9 @@ TEST(QMEntryVersionConflictView, close_keeps_this_version_and_the_screen_is_repo
     view.show();
     settleNotice();
     QTest::mouseClick(view.header()->closeButton(), Qt::LeftButton);
-    EXPECT_EQ(events.lines, (QStringList { QStringLiteral("screen:entry_entryConflictAlert"),
-                                QStringLiteral("dismissed"), conflictDismissTap }));
+    EXPECT_EQ(events.lines,
+        (QStringList {
+            QStringLiteral("screen:entry_entryConflictAlert"), QStringLiteral("dismissed"), conflictDismissTap }));
 }
 
 TEST(QMEntryVersionConflictView, without_choices_the_buttons_only_report)
@@ -128,5 +131,6 @@ TEST(QMEntryVersionConflictView, without_choices_the_buttons_only_report)
     settleNotice();
     QTest::mouseClick(view.restoreButton(), Qt::LeftButton);
     QTest::mouseClick(view.header()->closeButton(), Qt::LeftButton);
-    EXPECT_EQ(events.lines, (QStringList { QStringLiteral("screen:entry_entryConflictAlert"), conflictUpdateTap, conflictDismissTap }));
+    EXPECT_EQ(events.lines,
+        (QStringList { QStringLiteral("screen:entry_entryConflictAlert"), conflictUpdateTap, conflictDismissTap }));
 }

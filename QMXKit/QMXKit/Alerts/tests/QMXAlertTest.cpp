@@ -62,10 +62,14 @@ TEST(QMXAlert, ready_made_alerts_carry_their_texts_and_buttons)
     } cases[] = {
         { std::unique_ptr<platform::Alert>(QMXAlert::alertForInvalidPhotoFile()), "Invalid media file",
             "The selected media file could not be read. Please choose another.", { "OK" } },
-        { std::unique_ptr<platform::Alert>(QMXAlert::alertForExportError()), "Export Problem", "The export could not be completed.", { "OK" } },
+        { std::unique_ptr<platform::Alert>(QMXAlert::alertForExportError()), "Export Problem",
+            "The export could not be completed.", { "OK" } },
         { std::unique_ptr<platform::Alert>(QMXAlert::alertForTrashedEntryWhileRecordingVideo()), "Entry Trashed",
-            "The original entry was trashed while recording was in progress. A new entry has been created for your recording.", { "Ok" } },
-        { std::unique_ptr<platform::Alert>(QMXAlert::alertForUneditableEntryWithMessage(QStringLiteral("Made by a newer version."))),
+            "The original entry was trashed while recording was in progress. A new entry has been created for your "
+            "recording.",
+            { "Ok" } },
+        { std::unique_ptr<platform::Alert>(
+              QMXAlert::alertForUneditableEntryWithMessage(QStringLiteral("Made by a newer version."))),
             "Are you sure you want to edit this entry?", "Made by a newer version.", { "Edit Anyway", "Cancel" } },
     };
     for (const auto& c : cases) {

@@ -16,7 +16,10 @@
 
 namespace {
 
-QMIndexPath path(qint64 section, qint64 item) { return QMIndexPath::indexPathWithSection(section, item); }
+QMIndexPath path(qint64 section, qint64 item)
+{
+    return QMIndexPath::indexPathWithSection(section, item);
+}
 
 class TextItem : public QMXCollectionViewItem {
 protected:
@@ -36,16 +39,22 @@ struct Source : QMXCollectionViewDataSource, QMXCollectionViewDelegate, QMFlowin
     std::vector<QSet<QMIndexPath>> selections;
 
     std::optional<qint64> numberOfSections(QMXCollectionView*) override { return qint64(heights.size()); }
-    qint64 numberOfItemsInSection(QMXCollectionView*, qint64 section) override { return qint64(heights[size_t(section)].size()); }
-    QMXCollectionViewItem* itemForRepresentedObjectAtIndexPath(QMXCollectionView* view, const QMIndexPath& indexPath) override
+    qint64 numberOfItemsInSection(QMXCollectionView*, qint64 section) override
+    {
+        return qint64(heights[size_t(section)].size());
+    }
+    QMXCollectionViewItem* itemForRepresentedObjectAtIndexPath(
+        QMXCollectionView* view, const QMIndexPath& indexPath) override
     {
         ++itemsAsked;
         auto* item = view->makeItem(QStringLiteral("Text"), indexPath);
         item->setRepresentedObject(QVariant::fromValue(indexPath));
-        static_cast<QLabel*>(item->view())->setText(QStringLiteral("%1/%2").arg(indexPath.sectionIndex()).arg(indexPath.itemIndex()));
+        static_cast<QLabel*>(item->view())
+            ->setText(QStringLiteral("%1/%2").arg(indexPath.sectionIndex()).arg(indexPath.itemIndex()));
         return item;
     }
-    QWidget* viewForSupplementaryElement(QMXCollectionView* view, const QString& kind, const QMIndexPath& indexPath) override
+    QWidget* viewForSupplementaryElement(
+        QMXCollectionView* view, const QString& kind, const QMIndexPath& indexPath) override
     {
         ++headersAsked;
         auto* header = static_cast<QLabel*>(view->makeSupplementaryView(kind, QStringLiteral("Header"), indexPath));
@@ -72,8 +81,8 @@ protected:
             ++source.itemsMade;
             return new TextItem;
         });
-        view.registerSupplementaryView(QMFlowingColumnsLayout::sectionHeader(), QStringLiteral("Header"),
-                                       [] { return new QLabel; });
+        view.registerSupplementaryView(
+            QMFlowingColumnsLayout::sectionHeader(), QStringLiteral("Header"), [] { return new QLabel; });
         auto owned = std::make_unique<QMFlowingColumnsLayout>();
         layout = owned.get();
         view.setCollectionViewLayout(std::move(owned));
@@ -147,9 +156,9 @@ TEST_F(QMXCollectionViewTest, pinned_headers_follow_the_scroll_position)
         qint64 section;
         int viewportY;
     } cases[] = {
-        { 500, 0, -1 },     // pinned at the content offset (one point above the visible top)
+        { 500, 0, -1 }, // pinned at the content offset (one point above the visible top)
         { 1500, 1, -1 },
-        { 1980, 1, -18 },   // pushed up by section 2, whose top is 21 points below the offset
+        { 1980, 1, -18 }, // pushed up by section 2, whose top is 21 points below the offset
         { 2400, 2, -1 },
     };
     for (const auto& c : cases) {
@@ -212,7 +221,7 @@ TEST_F(QMXCollectionViewTest, a_click_selects_the_item_and_a_wheel_over_it_scrol
 
     const QPoint inside(30, 30);
     QWheelEvent wheel(QPointF(inside), QPointF(item->view()->mapToGlobal(inside)), QPoint(), QPoint(0, -120),
-                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
     QCoreApplication::sendEvent(item->view(), &wheel);
     EXPECT_GT(view.verticalScrollBar()->value(), 0);
 }

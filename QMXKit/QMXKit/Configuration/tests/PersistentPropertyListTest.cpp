@@ -27,8 +27,8 @@ protected:
 
     std::unique_ptr<PersistentPropertyList> open()
     {
-        QMResult<std::unique_ptr<PersistentPropertyList>> list =
-            PersistentPropertyList::createWithPropertyListURL(QUrl::fromLocalFile(m_path));
+        QMResult<std::unique_ptr<PersistentPropertyList>> list
+            = PersistentPropertyList::createWithPropertyListURL(QUrl::fromLocalFile(m_path));
         EXPECT_TRUE(list.ok());
         if (!list)
             return nullptr;
@@ -181,8 +181,8 @@ TEST(PersistentPropertyListKilledWriter, DISABLED_changeAKey)
     const QString path = qEnvironmentVariable("QM_KILLED_PLIST");
     if (path.isEmpty())
         GTEST_SKIP() << "only runs as a helper process";
-    QMResult<std::unique_ptr<PersistentPropertyList>> list =
-        PersistentPropertyList::createWithPropertyListURL(QUrl::fromLocalFile(path));
+    QMResult<std::unique_ptr<PersistentPropertyList>> list
+        = PersistentPropertyList::createWithPropertyListURL(QUrl::fromLocalFile(path));
     ASSERT_TRUE(list.ok());
     platform::AtomicFile::setHooks({ [](const QString&) {
         ::raise(SIGKILL);

@@ -73,7 +73,8 @@ TEST(QuillmarkConfig, group_folders_are_created_where_the_layout_says)
             [&] { return config.groupJournalAutoImportProcessingDirectoryURL(); },
             group + "/Data/Auto Import/.processing.quillmark" },
         { "v1GroupContainerURL", [&] { return config.v1GroupContainerURL(); }, classic },
-        { "v1GroupPrefsDirectoryURL", [&] { return config.v1GroupPrefsDirectoryURL(); }, classic + "/Data/Preferences" },
+        { "v1GroupPrefsDirectoryURL", [&] { return config.v1GroupPrefsDirectoryURL(); },
+            classic + "/Data/Preferences" },
     };
     for (const auto& entry : cases) {
         SCOPED_TRACE(entry.name);
@@ -140,8 +141,18 @@ TEST(QuillmarkConfig, web_inspector_switch_reads_the_environment_as_a_boolean_st
         const char* value; // nullptr: unset
         bool expected;
     } cases[] = {
-        { nullptr, false }, { "YES", true }, { "yes", true }, { "true", true }, { "T", true }, { "1", true },
-        { "9", true }, { "  Y", true }, { "0", false }, { "NO", false }, { "false", false }, { "", false },
+        { nullptr, false },
+        { "YES", true },
+        { "yes", true },
+        { "true", true },
+        { "T", true },
+        { "1", true },
+        { "9", true },
+        { "  Y", true },
+        { "0", false },
+        { "NO", false },
+        { "false", false },
+        { "", false },
     };
     platform::UserDefaults& standard = platform::UserDefaults::standard();
     for (const auto& entry : cases) {
@@ -153,7 +164,7 @@ TEST(QuillmarkConfig, web_inspector_switch_reads_the_environment_as_a_boolean_st
         EXPECT_EQ(QuillmarkConfig::shouldAllowWebInspector(), entry.expected);
         QuillmarkConfig::applyWebInspectorSwitch();
         EXPECT_EQ(standard.objectForKey(QMXWebKitDeveloperExtrasKey),
-                  entry.expected ? QVariant(QStringLiteral("1")) : QVariant());
+            entry.expected ? QVariant(QStringLiteral("1")) : QVariant());
     }
     if (saved.isNull())
         qunsetenv(name.constData());

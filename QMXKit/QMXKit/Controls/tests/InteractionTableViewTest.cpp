@@ -168,10 +168,10 @@ TEST(NotifyingTextField, announces_focus_it_takes_and_gives_up_and_nothing_when_
     other->move(0, 40);
     QStringList heard;
     auto& center = platform::NotificationCenter::defaultCenter();
-    auto become = center.addObserver(NotifyingTextFieldWillBecomeActive, field, {},
-                                     [&](const platform::Notification&) { heard << "become"; });
-    auto resign = center.addObserver(NotifyingTextFieldWillResignActive, field, {},
-                                     [&](const platform::Notification&) { heard << "resign"; });
+    auto become = center.addObserver(
+        NotifyingTextFieldWillBecomeActive, field, {}, [&](const platform::Notification&) { heard << "become"; });
+    auto resign = center.addObserver(
+        NotifyingTextFieldWillResignActive, field, {}, [&](const platform::Notification&) { heard << "resign"; });
     window.show();
     QApplication::setActiveWindow(&window);
     field->setFocus();

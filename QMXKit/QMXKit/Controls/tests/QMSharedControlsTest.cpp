@@ -54,15 +54,18 @@ TEST(QMNavigationRow, the_four_forms_place_icon_label_detail_and_chevron)
         QString detail;
     };
     const Case cases[] = {
-        { "text only with chevron", [&] { return new QMNavigationRow(count, true, QStringLiteral("Sync")); }, false, true, {} },
-        { "label and detail, no chevron",
-            [&] { return new QMNavigationRow(count, false, QStringLiteral("Sync"), QStringLiteral("On")); }, false, false,
-            QStringLiteral("On") },
-        { "icon and label", [&] { return new QMNavigationRow(count, true, squareIcon(90), QStringLiteral("Sync")); }, true,
+        { "text only with chevron", [&] { return new QMNavigationRow(count, true, QStringLiteral("Sync")); }, false,
             true, {} },
+        { "label and detail, no chevron",
+            [&] { return new QMNavigationRow(count, false, QStringLiteral("Sync"), QStringLiteral("On")); }, false,
+            false, QStringLiteral("On") },
+        { "icon and label", [&] { return new QMNavigationRow(count, true, squareIcon(90), QStringLiteral("Sync")); },
+            true, true, {} },
         { "icon, label and detail views",
-            [&] { return new QMNavigationRow(count, false, squareIcon(8), new QLabel(QStringLiteral("Sync")),
-                      new QLabel(QStringLiteral("Off"))); },
+            [&] {
+                return new QMNavigationRow(
+                    count, false, squareIcon(8), new QLabel(QStringLiteral("Sync")), new QLabel(QStringLiteral("Off")));
+            },
             true, false, QStringLiteral("Off") },
     };
     for (const Case& c : cases) {
@@ -94,8 +97,8 @@ TEST(QMNavigationRow, the_four_forms_place_icon_label_detail_and_chevron)
 TEST(QMFillingRoundedButton, fills_its_space_with_the_text_centred_as_given)
 {
     int clicks = 0;
-    auto* button = new QMFillingRoundedButton(QStringLiteral("Continue %1"), Qt::white, QColor(0x33, 0x9b, 0xcb), 8,
-        [&] { ++clicks; });
+    auto* button = new QMFillingRoundedButton(
+        QStringLiteral("Continue %1"), Qt::white, QColor(0x33, 0x9b, 0xcb), 8, [&] { ++clicks; });
     auto window = shownIn(button, QSize(420, 80));
     EXPECT_EQ(button->size(), QSize(420, 80));
     EXPECT_EQ(button->text(), QStringLiteral("Continue %1")) << "never looked up or formatted";
@@ -165,4 +168,3 @@ TEST(QMActivityIndicator, hidden_while_stopped_and_shown_while_spinning)
     spinner->setAnimating(false);
     EXPECT_FALSE(spinner->isVisible());
 }
-

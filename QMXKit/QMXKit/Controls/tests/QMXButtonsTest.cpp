@@ -33,7 +33,8 @@ void press(QWidget* w, QPoint at = QPoint(5, 5))
 
 void moveTo(QWidget* w, QPoint at)
 {
-    QMouseEvent move(QEvent::MouseMove, at, w->mapTo(w->window(), at), w->mapToGlobal(at), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent move(QEvent::MouseMove, at, w->mapTo(w->window(), at), w->mapToGlobal(at), Qt::NoButton, Qt::LeftButton,
+        Qt::NoModifier);
     QApplication::sendEvent(w, &move);
 }
 
@@ -151,15 +152,18 @@ TEST(QMXMouseTrackingButton, key_equivalents_keep_one_character_and_match_modifi
     button->setAction(QStringLiteral("press:"));
     EXPECT_TRUE(button->performKeyEquivalent(ctrlN));
     EXPECT_EQ(host.performed.size(), 1);
-    EXPECT_FALSE(button->performKeyEquivalent(QKeyEvent(QEvent::KeyPress, Qt::Key_N, Qt::ControlModifier | Qt::AltModifier)));
-    EXPECT_TRUE(button->performKeyEquivalent(QKeyEvent(QEvent::KeyPress, Qt::Key_N, Qt::ControlModifier | Qt::KeypadModifier)))
+    EXPECT_FALSE(
+        button->performKeyEquivalent(QKeyEvent(QEvent::KeyPress, Qt::Key_N, Qt::ControlModifier | Qt::AltModifier)));
+    EXPECT_TRUE(
+        button->performKeyEquivalent(QKeyEvent(QEvent::KeyPress, Qt::Key_N, Qt::ControlModifier | Qt::KeypadModifier)))
         << "only the modifier keys count";
 
     button->setKeyEquivalent(QStringLiteral("N"));
     EXPECT_EQ(button->keyEquivalent(), QStringLiteral("N"));
     EXPECT_EQ(button->keyEquivalentModifierMask(), Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_FALSE(button->performKeyEquivalent(ctrlN));
-    EXPECT_TRUE(button->performKeyEquivalent(QKeyEvent(QEvent::KeyPress, Qt::Key_N, Qt::ControlModifier | Qt::ShiftModifier)));
+    EXPECT_TRUE(
+        button->performKeyEquivalent(QKeyEvent(QEvent::KeyPress, Qt::Key_N, Qt::ControlModifier | Qt::ShiftModifier)));
     button->setKeyEquivalent(QStringLiteral("abc"));
     EXPECT_EQ(button->keyEquivalent(), QStringLiteral("a"));
     button->setKeyEquivalent(QString());
@@ -201,7 +205,8 @@ TEST(QMXFlatButton, its_colour_follows_state_and_its_title_sits_centred_between_
     button->setFontSize(0.5);
     button->setFontName(QStringLiteral("System"));
     EXPECT_EQ(button->fontSize(), 14) << "a size below 1 becomes 14";
-    EXPECT_EQ(QFontInfo(button->font()).family(), QFontInfo(QFontDatabase::systemFont(QFontDatabase::GeneralFont)).family())
+    EXPECT_EQ(
+        QFontInfo(button->font()).family(), QFontInfo(QFontDatabase::systemFont(QFontDatabase::GeneralFont)).family())
         << "\"System\" names the system font";
 
     button->setTitle(QStringLiteral("Save"));

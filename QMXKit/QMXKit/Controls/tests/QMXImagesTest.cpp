@@ -17,14 +17,14 @@ TEST(QMXImageDrawing, content_modes_place_the_image_by_the_table)
         QSizeF image;
         QRectF drawn;
     } cases[] = {
-        { 1, wide, QRectF(0, 12, 50, 25) },      // fit
-        { 2, wide, QRectF(-25, 0, 100, 50) },    // fill, not clipped
+        { 1, wide, QRectF(0, 12, 50, 25) }, // fit
+        { 2, wide, QRectF(-25, 0, 100, 50) }, // fill, not clipped
         { 0, wide, square },
         { 3, wide, square },
         { 13, wide, square },
         { 4, QSizeF(10, 10), QRectF(20, 20, 10, 10) },
-        { 5, QSizeF(10, 10), QRectF(20, 0, 10, 10) },   // top centre
-        { 6, QSizeF(10, 10), QRectF(20, 40, 10, 10) },  // bottom centre
+        { 5, QSizeF(10, 10), QRectF(20, 0, 10, 10) }, // top centre
+        { 6, QSizeF(10, 10), QRectF(20, 40, 10, 10) }, // bottom centre
         { 7, QSizeF(10, 10), QRectF(0, 20, 10, 10) },
         { 8, QSizeF(10, 10), QRectF(40, 20, 10, 10) },
         { 9, QSizeF(10, 10), QRectF(0, 0, 10, 10) },

@@ -70,8 +70,8 @@ TEST_F(QMXJournalMenusTest, items_in_journal_order_with_shortcuts_on_the_first_n
     populator.setKeyEquivalentModifierMask(Qt::ControlModifier);
     populator.setSelectedJournals({ journals.at(3) });
     QList<QMJournal*> chosen;
-    ASSERT_TRUE(populator.placeJournalItemsInMenu(&menu, before, &store.mainContext(),
-                                                  [&](QMJournal* journal) { chosen.append(journal); }));
+    ASSERT_TRUE(populator.placeJournalItemsInMenu(
+        &menu, before, &store.mainContext(), [&](QMJournal* journal) { chosen.append(journal); }));
 
     const QList<QAction*> items = journalItems(menu);
     ASSERT_EQ(items.size(), 13) << "hidden journals and the Trash get no item";
@@ -79,8 +79,8 @@ TEST_F(QMXJournalMenusTest, items_in_journal_order_with_shortcuts_on_the_first_n
     EXPECT_EQ(items.last()->text(), QString()) << "a journal without a name";
     EXPECT_EQ(QMXJournalOfMenuItem(items.last()), unnamed);
     for (int i = 0; i < items.size(); ++i) {
-        const QKeySequence expected =
-            i < 9 ? QKeySequence(QKeyCombination(Qt::ControlModifier, Qt::Key(Qt::Key_1 + i))) : QKeySequence();
+        const QKeySequence expected
+            = i < 9 ? QKeySequence(QKeyCombination(Qt::ControlModifier, Qt::Key(Qt::Key_1 + i))) : QKeySequence();
         EXPECT_EQ(items.at(i)->shortcut(), expected) << i;
         EXPECT_EQ(items.at(i)->isChecked(), QMXJournalOfMenuItem(items.at(i)) == journals.at(3)) << i;
         EXPECT_FALSE(items.at(i)->icon().isNull()) << i;
@@ -90,7 +90,7 @@ TEST_F(QMXJournalMenusTest, items_in_journal_order_with_shortcuts_on_the_first_n
     EXPECT_EQ(menu.actions().last(), after);
 
     items.at(2)->trigger();
-    EXPECT_EQ(chosen, QList<QMJournal*>{ journals.at(9) });
+    EXPECT_EQ(chosen, QList<QMJournal*> { journals.at(9) });
 
     // Refilling leaves one set of items and the caller's own.
     populator.setKeyEquivalentModifierMask(Qt::NoModifier);
@@ -111,8 +111,8 @@ TEST_F(QMXJournalMenusTest, the_journal_icon_is_a_square_of_its_colour_or_dark_g
         QMJournal* journal;
         QColor colour;
     };
-    for (const Case& c : { Case{ coloured, QColor(0xD0, 0x02, 0x1B) }, Case{ unset, QColor(0x36, 0x36, 0x36) },
-                           Case{ nullptr, QColor(0x36, 0x36, 0x36) } }) {
+    for (const Case& c : { Case { coloured, QColor(0xD0, 0x02, 0x1B) }, Case { unset, QColor(0x36, 0x36, 0x36) },
+             Case { nullptr, QColor(0x36, 0x36, 0x36) } }) {
         const QIcon icon = QMXJournalListMenuPopulator::generateImageIconForJournal(c.journal);
         const QPixmap pixmap = icon.pixmap(QSize(12, 12), 2.0);
         EXPECT_EQ(pixmap.deviceIndependentSize().toSize(), QSize(12, 12));
@@ -146,7 +146,7 @@ TEST_F(QMXJournalMenusTest, the_selector_menu_ticks_the_entrys_journal_and_repor
     EXPECT_FALSE(items.at(0)->isChecked());
     EXPECT_TRUE(items.at(1)->isChecked());
     items.at(0)->trigger();
-    EXPECT_EQ(delegate.picked, QList<QMJournal*>{ home });
+    EXPECT_EQ(delegate.picked, QList<QMJournal*> { home });
     menu.clearDelegate();
     items.at(1)->trigger();
     EXPECT_EQ(delegate.picked.size(), 1);
@@ -189,8 +189,8 @@ TEST_F(QMXJournalMenusTest, descriptions_may_be_empty_and_at_most_340_units)
         int length;
         QValidator::State state;
     };
-    for (const Case& c : { Case{ 0, QValidator::Acceptable }, Case{ 340, QValidator::Acceptable },
-                           Case{ 341, QValidator::Invalid } }) {
+    for (const Case& c : { Case { 0, QValidator::Acceptable }, Case { 340, QValidator::Acceptable },
+             Case { 341, QValidator::Invalid } }) {
         QString text(c.length, QLatin1Char('d'));
         int position = c.length;
         EXPECT_EQ(formatter.validate(text, position), c.state) << c.length;

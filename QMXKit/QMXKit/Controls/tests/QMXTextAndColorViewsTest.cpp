@@ -53,7 +53,8 @@ TEST(ClickableTextField, a_disabled_field_answers_its_key_equivalent_without_run
     field.setEnabled(false);
     EXPECT_TRUE(field.performKeyEquivalent(shiftL));
     EXPECT_EQ(clicks, 1);
-    EXPECT_FALSE(field.performKeyEquivalent(QKeyEvent(QEvent::KeyPress, Qt::Key_L, Qt::NoModifier, QStringLiteral("l"))));
+    EXPECT_FALSE(
+        field.performKeyEquivalent(QKeyEvent(QEvent::KeyPress, Qt::Key_L, Qt::NoModifier, QStringLiteral("l"))));
     field.setAction(QString());
     EXPECT_FALSE(field.performKeyEquivalent(shiftL));
 }
@@ -168,7 +169,8 @@ TEST(QMMSinglePixelHeightView, paints_one_device_pixel_row_at_any_scale)
         { 2, true, QRectF(0, 9.5, 50, 0.5) },
     };
     for (const auto& c : cases)
-        EXPECT_EQ(QMMSinglePixelHeightView::lineRect(QSizeF(50, 10), c.scale, c.atBottom), c.line) << c.scale << c.atBottom;
+        EXPECT_EQ(QMMSinglePixelHeightView::lineRect(QSizeF(50, 10), c.scale, c.atBottom), c.line)
+            << c.scale << c.atBottom;
 
     QMMSinglePixelHeightView view;
     view.resize(50, 10);

@@ -20,9 +20,9 @@ TEST(SyncStatusView, a_dot_only_when_the_user_must_act)
         { "idle", Status::idle(), false, QStringLiteral("On") },
         { "disabled", Status::of(Status::Kind::disabled), false, QStringLiteral("Off") },
         { "a fatal error", Status::error(QMError(QMSyncErrorDomain, int(QMSyncError::masterKeyRequired))), true,
-          QStringLiteral("Error") },
+            QStringLiteral("Error") },
         { "nobody signed in", Status::error(QMError(QMSyncErrorDomain, int(QMSyncError::notSignedIn))), false,
-          QStringLiteral("Paused") },
+            QStringLiteral("Paused") },
     };
     SyncStatusView view(Status::idle());
     view.resize(160, 24);

@@ -40,20 +40,25 @@ inline std::vector<Probe> processServiceProbes()
 {
     return {
         { QStringLiteral("QMPrefs::shared()"), [] { return QMPrefs::sharedPrefs() == &QMPrefs::shared(); } },
-        { QStringLiteral("QMXPrefs::sharedPrefs()"), [] { return QMPrefs::sharedPrefs() == &QMXPrefs::sharedPrefs(); } },
+        { QStringLiteral("QMXPrefs::sharedPrefs()"),
+            [] { return QMPrefs::sharedPrefs() == &QMXPrefs::sharedPrefs(); } },
         { QStringLiteral("QMTempPrefs::shared()"), [] { return &QMTempPrefs::shared() != nullptr; } },
-        { QStringLiteral("platform::Keychain::shared()"), [] { return platform::Keychain::shared().backend() != nullptr; } },
+        { QStringLiteral("platform::Keychain::shared()"),
+            [] { return platform::Keychain::shared().backend() != nullptr; } },
         { QStringLiteral("CryptoKeyManager::keyDirectoryURL()"),
-          [] { return CryptoKeyManager::keyDirectoryURL().contains(QStringLiteral("/Group Containers/")); } },
+            [] { return CryptoKeyManager::keyDirectoryURL().contains(QStringLiteral("/Group Containers/")); } },
         { QStringLiteral("Remarkable::shared()"), [] { return Remarkable::shared() != nullptr; } },
         { QStringLiteral("Remarkable::sharedWithCheckboxParsing()"),
-          [] { return Remarkable::sharedWithCheckboxParsing()->parsesCheckboxes(); } },
-        { QStringLiteral("Remarkable::sharedTextOnly()"), [] { return !Remarkable::sharedTextOnly()->rendersRawHTML(); } },
+            [] { return Remarkable::sharedWithCheckboxParsing()->parsesCheckboxes(); } },
+        { QStringLiteral("Remarkable::sharedTextOnly()"),
+            [] { return !Remarkable::sharedTextOnly()->rendersRawHTML(); } },
         { QStringLiteral("QMNetworkMonitor::shared()"), [] { return QMNetworkMonitor::shared() != nullptr; } },
         { QStringLiteral("QMReverseGeocodingService::shared()"),
-          [] { return QMReverseGeocodingService::shared() == QMReverseGeocodingService::builtIn(); } },
-        { QStringLiteral("QMErrorReporter::sharedReporter()"), [] { return QMErrorReporter::sharedReporter() != nullptr; } },
-        { QStringLiteral("QMImageCache::sharedImageCache()"), [] { return QMImageCache::sharedImageCache() != nullptr; } },
+            [] { return QMReverseGeocodingService::shared() == QMReverseGeocodingService::builtIn(); } },
+        { QStringLiteral("QMErrorReporter::sharedReporter()"),
+            [] { return QMErrorReporter::sharedReporter() != nullptr; } },
+        { QStringLiteral("QMImageCache::sharedImageCache()"),
+            [] { return QMImageCache::sharedImageCache() != nullptr; } },
     };
 }
 
@@ -109,8 +114,7 @@ namespace compositiontest {
 // The body of a program's DISABLED_ helper test, which runs in a fresh
 // process: nothing answers before `compose` makes the composition, every
 // probe answers while it lives, and nothing once it ended.
-template <typename Compose>
-void checkCompositionOfFreshProcess(const std::vector<Probe>& probes, Compose compose)
+template <typename Compose> void checkCompositionOfFreshProcess(const std::vector<Probe>& probes, Compose compose)
 {
     const QStringList all = accessorsOf(probes);
     EXPECT_EQ(unanswered(probes), all) << "installed before the composition";

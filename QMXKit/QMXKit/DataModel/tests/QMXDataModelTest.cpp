@@ -68,7 +68,8 @@ protected:
 
     static QUrl scratchStoreURL()
     {
-        return QUrl::fromLocalFile(testsupport::makeScratchDirectory(QStringLiteral("kit-store")) + "/Quillmark.sqlite");
+        return QUrl::fromLocalFile(
+            testsupport::makeScratchDirectory(QStringLiteral("kit-store")) + "/Quillmark.sqlite");
     }
 
     std::atomic<int> m_migrationRuns { 0 };
@@ -76,7 +77,10 @@ protected:
 };
 
 // Runs main-queue work until `done` answers true (or a generous watchdog).
-template <class Done> bool runMainQueueUntil(Done done) { return platform::runMainQueueUntil(done, std::chrono::seconds(30)); }
+template <class Done> bool runMainQueueUntil(Done done)
+{
+    return platform::runMainQueueUntil(done, std::chrono::seconds(30));
+}
 
 } // namespace
 
@@ -85,7 +89,7 @@ TEST(QMXDataModelLocation, the_store_is_a_file_in_the_group_data_folder)
     const QUrl url = QMXDataModel::dataStoreURL();
     EXPECT_EQ(url.fileName(), QStringLiteral("Quillmark.sqlite"));
     EXPECT_EQ(QFileInfo(url.toLocalFile()).absolutePath(),
-              QuillmarkConfig::sharedConfig().groupDataDirectoryURL().toLocalFile());
+        QuillmarkConfig::sharedConfig().groupDataDirectoryURL().toLocalFile());
     EXPECT_TRUE(url.toLocalFile().endsWith(QStringLiteral("/Data/Documents/Quillmark.sqlite")));
 }
 
@@ -190,7 +194,8 @@ TEST_F(QMXDataModelTest, saves_of_other_contexts_reach_the_main_context)
     ASSERT_TRUE(main.save().ok());
     const platform::ManagedObjectID journalID = mainJournal->objectID();
 
-    auto background = dataModel->contextWithConcurrencyType(platform::ManagedObjectContextConcurrencyType::PrivateQueue);
+    auto background
+        = dataModel->contextWithConcurrencyType(platform::ManagedObjectContextConcurrencyType::PrivateQueue);
     background->performAndWait([&] {
         auto* journal = static_cast<QMJournal*>(background->objectWithID(journalID));
         journal->setName(QStringLiteral("After"));

@@ -82,8 +82,8 @@ TEST_F(QMXImageCacheDatasourceTest, thumbnail_kinds_have_their_sizes_and_corners
     ASSERT_TRUE(text.open(QIODevice::WriteOnly));
     text.write("no picture here");
     text.close();
-    const QMImageCacheProduct nothing =
-        source->produceImage(*cache, QStringLiteral("ID"), QUrl::fromLocalFile(textPath), QMCacheImageTypeTimelineThumbnail);
+    const QMImageCacheProduct nothing = source->produceImage(
+        *cache, QStringLiteral("ID"), QUrl::fromLocalFile(textPath), QMCacheImageTypeTimelineThumbnail);
     EXPECT_TRUE(std::holds_alternative<std::monostate>(nothing));
 }
 
@@ -109,8 +109,9 @@ TEST_F(QMXImageCacheDatasourceTest, files_are_png_with_transparency_else_jpeg_an
         EXPECT_EQ(back.size(), QSize(30, 20));
         EXPECT_EQ(source->costForImage(*cache, back), std::uint64_t(30 * 20)) << "the area in points";
     }
-    EXPECT_FALSE(source->writeImage(*cache, QImage(), QMCacheImageTypeTimelineThumbnail,
-                                    QUrl::fromLocalFile(QDir(directory).filePath(QStringLiteral("none.jpg"))))
+    EXPECT_FALSE(source
+                     ->writeImage(*cache, QImage(), QMCacheImageTypeTimelineThumbnail,
+                         QUrl::fromLocalFile(QDir(directory).filePath(QStringLiteral("none.jpg"))))
                      .ok());
 }
 
@@ -123,13 +124,13 @@ TEST_F(QMXImageCacheDatasourceTest, the_cache_keeps_thumbnails_on_disk_and_wide_
     EXPECT_TRUE(source->allImageTypes().contains(QMCacheImageTypeOriginal));
 
     const QUrl photo = writeJPEG(QStringLiteral("photo.jpg"), QSize(320, 240));
-    const QImage thumb = cache->imageForAttachmentIdentifier(QStringLiteral("ABCD"), photo,
-                                                             QMCacheImageTypeTimelineThumbnail, 31);
+    const QImage thumb
+        = cache->imageForAttachmentIdentifier(QStringLiteral("ABCD"), photo, QMCacheImageTypeTimelineThumbnail, 31);
     EXPECT_EQ(thumb.size(), QSize(154, 154));
     const QString file = QDir(directory).filePath(QStringLiteral("Images/timelineThumb/ABCD.jpg"));
     EXPECT_TRUE(headOfKitCacheFile(file).startsWith(QByteArray("\x89PNG", 4)));
     EXPECT_EQ(source->placeholderImage(*cache, QStringLiteral("ABCD"), QMCacheImageTypePhotosThumbnail).size(),
-              QSize(400, 400));
+        QSize(400, 400));
 }
 
 TEST(QMXSharedImageCacheTest, the_prepared_cache_lies_on_the_configured_folder_and_preparing_the_store_keeps_it)
@@ -138,8 +139,8 @@ TEST(QMXSharedImageCacheTest, the_prepared_cache_lies_on_the_configured_folder_a
     QMImageCache::setSharedImageCache(nullptr);
     QMXPrepareSharedImageCache();
     const std::shared_ptr<QMImageCache> prepared = QMImageCache::sharedImageCache();
-    const QUrl store = QUrl::fromLocalFile(testsupport::makeScratchDirectory(QStringLiteral("kit-cache-store"))
-                                           + QStringLiteral("/Quillmark.sqlite"));
+    const QUrl store = QUrl::fromLocalFile(
+        testsupport::makeScratchDirectory(QStringLiteral("kit-cache-store")) + QStringLiteral("/Quillmark.sqlite"));
     ASSERT_TRUE(QMXDataModel::prepDataModelAtURL(store, true).ok());
 
     const std::shared_ptr<QMImageCache> shared = QMImageCache::sharedImageCache();
@@ -156,15 +157,16 @@ TEST(QMXSharedImageCacheTest, the_prepared_cache_lies_on_the_configured_folder_a
 
 TEST_F(QMXImageCacheDatasourceTest, kinds_placeholders_and_memory_rules)
 {
-    EXPECT_EQ(source->allImageTypes(), (QStringList { QMCacheImageTypePhotosThumbnail, QMCacheImageTypeTimelineThumbnail,
-                                                      QMCacheImageTypeOriginal }));
+    EXPECT_EQ(source->allImageTypes(),
+        (QStringList { QMCacheImageTypePhotosThumbnail, QMCacheImageTypeTimelineThumbnail, QMCacheImageTypeOriginal }));
     EXPECT_EQ(source->typesToExcludeFromMemCache(), QStringList { QMCacheImageTypeOriginal });
     const QImage timeline = source->placeholderImage(*cache, QStringLiteral("A"), QMCacheImageTypeTimelineThumbnail);
     EXPECT_EQ(timeline.size(), QSize(154, 154));
     EXPECT_EQ(qAlpha(timeline.pixel(0, 0)), 0) << "transparent outside the rounded corner";
     EXPECT_EQ(timeline.pixel(77, 140), qRgb(0xE1, 0xE1, 0xE1));
     EXPECT_EQ(source->placeholderImage(*cache, QStringLiteral("B"), QMCacheImageTypeTimelineThumbnail).cacheKey(),
-              timeline.cacheKey()) << "the same image every time";
+        timeline.cacheKey())
+        << "the same image every time";
     EXPECT_TRUE(source->placeholderImage(*cache, QStringLiteral("A"), QMCacheImageTypeOriginal).isNull());
     EXPECT_TRUE(source->placeholderImage(*cache, QStringLiteral("A"), QMCacheImageTypeMultiEntryThumbnail).isNull());
     // An inset larger than the card puts the icon at the top-left corner (clamped).
@@ -175,7 +177,8 @@ TEST_F(QMXImageCacheDatasourceTest, kinds_placeholders_and_memory_rules)
 TEST_F(QMXImageCacheDatasourceTest, pdf_images_are_bounded_and_portraits_crop_towards_their_top)
 {
     const QUrl big = writeJPEG(QStringLiteral("big.jpg"), QSize(3000, 1000));
-    const QMImageCacheProduct pdf = source->produceImage(*cache, QStringLiteral("P"), big, QMCacheImageTypePDFOptimized);
+    const QMImageCacheProduct pdf
+        = source->produceImage(*cache, QStringLiteral("P"), big, QMCacheImageTypePDFOptimized);
     ASSERT_TRUE(std::holds_alternative<QImage>(pdf));
     EXPECT_EQ(std::get<QImage>(pdf).size(), QSize(1500, 500));
 

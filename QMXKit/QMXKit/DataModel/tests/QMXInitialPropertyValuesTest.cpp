@@ -31,7 +31,10 @@ struct InitialValue {
     QVariant expected;
 };
 
-QVariant sizeValue(const QSizeF& size) { return QVariant(QStringLiteral("%1x%2").arg(size.width()).arg(size.height())); }
+QVariant sizeValue(const QSizeF& size)
+{
+    return QVariant(QStringLiteral("%1x%2").arg(size.width()).arg(size.height()));
+}
 
 } // namespace
 
@@ -70,16 +73,15 @@ TEST(QMXInitialPropertyValues, fresh_objects_hold_the_stated_values)
             [] { return QVariant(QMXDatePickerViewController().timezone().id()); }, QTimeZone::systemTimeZone().id() },
         { "QMXDatePickerViewController", "isAllDay", [] { return QVariant(QMXDatePickerViewController().isAllDay()); },
             false },
-        { "QMXLoginWindowController", "variant",
-            [] { return QVariant(int(QMXLoginWindowController().variant())); },
+        { "QMXLoginWindowController", "variant", [] { return QVariant(int(QMXLoginWindowController().variant())); },
             int(QMXLoginWindowController::Variant::defaultVariant) },
         { "QMXEntryEditViewController", "enablePhotos",
             [] { return QVariant(QMXEntryEditViewController().enablePhotos()); }, true },
         { "QMXEntryEditViewController", "readOnly", [] { return QVariant(QMXEntryEditViewController().readOnly()); },
             false },
         { "QMXVideoProcessor", "didCancel", [] { return QVariant(QMXVideoProcessor::make()->didCancel()); }, false },
-        { "QMXVideoProcessor", "shouldDismissSelf", [] { return QVariant(QMXVideoProcessor::make()->shouldDismissSelf()); },
-            false },
+        { "QMXVideoProcessor", "shouldDismissSelf",
+            [] { return QVariant(QMXVideoProcessor::make()->shouldDismissSelf()); }, false },
         { "QMXVideoProcessor", "progressSheetController",
             [] { return QVariant(QMXVideoProcessor::make()->progressSheetController() == nullptr); }, true },
         { "QMXPasteboardResult", "type, data, url, attachment, attributedString, string",

@@ -25,8 +25,9 @@ TEST(QMXProcessComposition, the_preferences_come_first_and_are_the_kits_for_the_
 {
     const QMXProgramComposition composition(QStringLiteral("QMXKitTests"));
     EXPECT_EQ(composition.installed(),
-        QStringList({ "QMXPrefs", "QMTempPrefs", "platform::Keychain", "CryptoKeyManager", "Remarkable", "QMNetworkMonitor",
-            "QMReverseGeocodingService", "QMLocation details lookup", "QMErrorReporter", "QMImageCache" }));
+        QStringList(
+            { "QMXPrefs", "QMTempPrefs", "platform::Keychain", "CryptoKeyManager", "Remarkable", "QMNetworkMonitor",
+                "QMReverseGeocodingService", "QMLocation details lookup", "QMErrorReporter", "QMImageCache" }));
     EXPECT_EQ(static_cast<QMPrefs*>(&QMXPrefs::sharedPrefs()), &QMPrefs::shared());
     EXPECT_EQ(platform::Composition::currentProgram(), QStringLiteral("QMXKitTests"));
 }

@@ -14,8 +14,8 @@ TEST(QMXSessionEvents, each_event_goes_by_name_alone_and_only_with_usage_metrics
     QMXPrefs& prefs = compositiontest::installedKitPrefs();
     const bool savedConsent = prefs.reportUsageMetrics();
     QList<QMPathlogEvent> published;
-    const QMAnalyticsSubscription subscription
-        = QMEventTrackingManager::eventsSubject()->subscribe([&](const QMPathlogEvent& event) { published.append(event); });
+    const QMAnalyticsSubscription subscription = QMEventTrackingManager::eventsSubject()->subscribe(
+        [&](const QMPathlogEvent& event) { published.append(event); });
 
     const struct {
         std::function<void()> track;

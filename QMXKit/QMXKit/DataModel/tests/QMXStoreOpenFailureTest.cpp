@@ -44,8 +44,8 @@ TEST(QMXStoreOpenFailure, only_a_store_file_that_is_there_but_unreadable_counts_
     } cases[] = {
         { "empty or not a store", storeError(platform::NSPersistentStoreInvalidTypeError, there), true },
         { "not a database", storeError(platform::NSPersistentStoreOpenError, there, sqliteError(26)), true },
-        { "damaged (extended code)", storeError(platform::NSPersistentStoreOpenError, there, sqliteError(11 | (1 << 8))),
-          true },
+        { "damaged (extended code)",
+            storeError(platform::NSPersistentStoreOpenError, there, sqliteError(11 | (1 << 8))), true },
         { "locked", storeError(platform::NSPersistentStoreOpenError, there, sqliteError(5)), false },
         { "a newer version", storeError(platform::NSPersistentStoreIncompatibleVersionHashError, there), false },
         { "the file is gone", storeError(platform::NSPersistentStoreInvalidTypeError, missing), false },
@@ -77,11 +77,13 @@ TEST(QMXStoreOpenFailure, a_store_in_use_by_another_program_is_told_as_busy_and_
         QMError error;
         bool busy;
     } cases[] = {
-        { "kept locked", platform::busyStoreErrorOr(storeError(platform::NSPersistentStoreOpenError, there, sqliteError(5)), there),
-          true },
+        { "kept locked",
+            platform::busyStoreErrorOr(storeError(platform::NSPersistentStoreOpenError, there, sqliteError(5)), there),
+            true },
         { "locked while its metadata was read",
-          platform::busyStoreErrorOr(storeError(platform::NSPersistentStoreInvalidTypeError, there, sqliteError(6)), there),
-          true },
+            platform::busyStoreErrorOr(
+                storeError(platform::NSPersistentStoreInvalidTypeError, there, sqliteError(6)), there),
+            true },
         { "damaged", storeError(platform::NSPersistentStoreOpenError, there, sqliteError(11)), false },
     };
     for (const auto& c : cases) {

@@ -75,19 +75,25 @@ TEST(QMXEntryEditViewControllerDrops, a_card_from_another_entry_lands_as_a_photo
     ASSERT_TRUE(data->hasText()) << "another program can take it as text";
 
     ASSERT_TRUE(dropOn(w.textView().viewport(), *data, QPoint(40, 30)));
-    ASSERT_TRUE(QTest::qWaitFor([&] {
-        ControllerWindow::settle();
-        return w.entry->attachments().size() == 1 && QMXPasteboardAttachmentHandler::inUseHandlerCount() == 0;
-    }, 30000)) << "attachments: " << w.entry->attachments().size();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            ControllerWindow::settle();
+            return w.entry->attachments().size() == 1 && QMXPasteboardAttachmentHandler::inUseHandlerCount() == 0;
+        },
+        30000))
+        << "attachments: " << w.entry->attachments().size();
     auto* dropped = dynamic_cast<QMPhoto*>(w.entry->attachments().first());
     ASSERT_NE(dropped, nullptr);
     EXPECT_NE(dropped->identifier(), photo->identifier()) << "the entry has a photo of its own";
     EXPECT_EQ(dropped->md5(), photo->md5()) << "of the same picture";
     EXPECT_EQ(source->attachments().size(), 1) << "the first entry keeps its own";
-    EXPECT_TRUE(QTest::qWaitFor([&] {
-        ControllerWindow::settle();
-        return embeddedMomentIdentifiers(w.editor()) == QStringList { dropped->identifier() };
-    }, 5000)) << w.editor().textStorage().string().toStdString();
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            ControllerWindow::settle();
+            return embeddedMomentIdentifiers(w.editor()) == QStringList { dropped->identifier() };
+        },
+        5000))
+        << w.editor().textStorage().string().toStdString();
     EXPECT_FALSE(w.editor().textStorage().string().contains(photo->dataURL().toLocalFile()))
         << "the file's address is not typed into the text";
     EXPECT_TRUE(w.editor().textStorage().string().contains(QStringLiteral("The harbour again"))) << "the text stays";

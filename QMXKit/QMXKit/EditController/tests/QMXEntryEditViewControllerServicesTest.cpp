@@ -59,8 +59,8 @@ TEST(QMXEntryEditViewControllerServices, a_photo_without_file_or_thumbnail_gives
     EXPECT_EQ(placeholder.size(), QSize(320, 200));
 
     // A photo the entry's context does not hold: nothing.
-    const QUrl unknown = QMAttachment::momentURLWithIdentifier(QStringLiteral("0123456789ABCDEF0123456789ABCDEF"),
-        photo->momentType());
+    const QUrl unknown = QMAttachment::momentURLWithIdentifier(
+        QStringLiteral("0123456789ABCDEF0123456789ABCDEF"), photo->momentType());
     EXPECT_TRUE(w.controller->editorViewImageForMomentURL(w.editor(), unknown).isNull());
 }
 

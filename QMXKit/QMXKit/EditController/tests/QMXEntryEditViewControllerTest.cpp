@@ -216,8 +216,10 @@ TEST(QMXEntryEditViewControllerChanges, a_different_body_after_a_quiet_spell_rel
     EXPECT_EQ(w.window.closed, QList<QMEntry*> { w.entry });
     platform::Log::flush();
     platform::Log::removeLogger(logger);
-    EXPECT_TRUE(logger->lines().join(QLatin1Char('\n')).contains(QStringLiteral(
-        "incoming external change that is different after 40.00 seconds have elapsed.")));
+    EXPECT_TRUE(
+        logger->lines()
+            .join(QLatin1Char('\n'))
+            .contains(QStringLiteral("incoming external change that is different after 40.00 seconds have elapsed.")));
 }
 
 TEST(QMXEntryEditViewControllerChanges, a_different_body_while_the_user_types_changes_nothing)
@@ -243,7 +245,8 @@ TEST(QMXEntryEditViewControllerChanges, other_changes_leave_the_editor_and_readi
 
     // The editor's own body in other formatting: equal as JSON, nothing happens.
     const QString json = QMEditorRichTextSerialization::JSONString(w.editor().attributedString());
-    const QString reformatted = QString::fromUtf8(QJsonDocument::fromJson(json.toUtf8()).toJson(QJsonDocument::Indented));
+    const QString reformatted
+        = QString::fromUtf8(QJsonDocument::fromJson(json.toUtf8()).toJson(QJsonDocument::Indented));
     ASSERT_NE(reformatted, json);
     w.entry->setRichTextJSON(reformatted);
     ASSERT_TRUE(w.store.mainContext().save().ok());
@@ -297,10 +300,12 @@ TEST(QMXEntryEditViewController, pasted_text_links_the_selected_word_only_when_i
         EXPECT_TRUE(w.controller->editorViewPasteWithPasteboard(w.editor(), pasteboard, TextRange(word, 4)));
         const QMRichTextStorage& storage = w.editor().textStorage();
         if (c.link) {
-            ASSERT_TRUE(QTest::qWaitFor([&] { return storage.attribute(QMTextAttributes::linkURL(), word).isValid(); }));
+            ASSERT_TRUE(
+                QTest::qWaitFor([&] { return storage.attribute(QMTextAttributes::linkURL(), word).isValid(); }));
             EXPECT_EQ(storage.attribute(QMTextAttributes::linkURL(), word).toUrl(), QUrl(QString::fromLatin1(c.link)));
             // The word stays as the link's text (a preview object may follow it).
-            EXPECT_TRUE(storage.string().startsWith(QStringLiteral("Title\nThe body"))) << storage.string().toStdString();
+            EXPECT_TRUE(storage.string().startsWith(QStringLiteral("Title\nThe body")))
+                << storage.string().toStdString();
             EXPECT_FALSE(storage.string().contains(QStringLiteral("tides"))) << storage.string().toStdString();
         } else {
             ASSERT_TRUE(QTest::qWaitFor([&] { return !storage.string().endsWith(QStringLiteral("body")); }));
@@ -322,12 +327,12 @@ TEST(QMXEntryEditViewController, a_template_goes_in_at_the_caret_and_an_empty_en
     const QString lines = QStringLiteral("Went well: today\nTo do:");
     const Case cases[] = {
         { "between two lines", QStringLiteral("Title\nThe body"), 6, false,
-          QStringLiteral("Title\nWent well: today\nTo do:\nThe body"), 6 + lines.size() + 1 },
+            QStringLiteral("Title\nWent well: today\nTo do:\nThe body"), 6 + lines.size() + 1 },
         { "at the start", QStringLiteral("Title\nThe body"), 0, false,
-          QStringLiteral("Went well: today\nTo do:\nTitle\nThe body"), lines.size() + 1 },
+            QStringLiteral("Went well: today\nTo do:\nTitle\nThe body"), lines.size() + 1 },
         { "into an empty entry, at the mark", QString(), 0, true, lines + QStringLiteral("\n"), 11 },
         { "into a written entry the mark does not count", QStringLiteral("Title"), 0, true,
-          lines + QStringLiteral("\nTitle"), lines.size() + 1 },
+            lines + QStringLiteral("\nTitle"), lines.size() + 1 },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -38,8 +38,7 @@ QStringList itemsOf(QMenu* menu)
 
 struct MediaMenuFixture {
     ControllerWindow w;
-    template <class Kind>
-    Kind* attach(const QString& identifier, bool withData)
+    template <class Kind> Kind* attach(const QString& identifier, bool withData)
     {
         Kind* made = Kind::insertInManagedObjectContext(&w.store.mainContext());
         made->setIdentifier(identifier);
@@ -60,8 +59,8 @@ TEST(QMXMediaContextMenu, a_photo_without_date_or_place_starts_with_its_edits_an
     QMPhoto* photo = f.attach<QMPhoto>(QStringLiteral("11111111111111111111111111111111"), true);
     std::unique_ptr<QMenu> menu(f.menuFor(photo));
     ASSERT_TRUE(menu);
-    EXPECT_EQ(itemsOf(menu.get()), (QStringList { "Cut", "Copy", "--", "Favorite", "Insert Text Below", "Rotate Left", "--",
-                                                  "--", "Delete" }));
+    EXPECT_EQ(itemsOf(menu.get()),
+        (QStringList { "Cut", "Copy", "--", "Favorite", "Insert Text Below", "Rotate Left", "--", "--", "Delete" }));
     EXPECT_TRUE(menu->actions().last()->property("qm_destructive").toBool());
 }
 
@@ -85,8 +84,9 @@ TEST(QMXMediaContextMenu, a_dated_placed_favourite_video_without_its_file)
     EXPECT_TRUE(items.at(0).contains(QStringLiteral("20:30")) || items.at(0).contains(QStringLiteral("8:30")))
         << "the date in the place's zone: " << items.at(0).toStdString();
     EXPECT_FALSE(menu->actions().at(0)->isEnabled()) << "information lines do nothing";
-    EXPECT_EQ(items.mid(2), (QStringList { "--", "Unfavorite", "Insert Text Below", "Update Entry to use Video Information",
-                                          "--", "--", "Delete" }))
+    EXPECT_EQ(items.mid(2),
+        (QStringList {
+            "--", "Unfavorite", "Insert Text Below", "Update Entry to use Video Information", "--", "--", "Delete" }))
         << items.join(QLatin1Char('|')).toStdString();
 }
 
@@ -119,7 +119,7 @@ TEST(QMXMediaContextMenu, favouriting_follows_whether_the_entry_may_be_edited)
         bool favourited;
     };
     const QList<Case> cases = {
-        { "an ordinary entry", [](QMEntry&, QMManagedObjectContext&) { }, true },
+        { "an ordinary entry", [](QMEntry&, QMManagedObjectContext&) {}, true },
         { "an entry in the Trash",
             [](QMEntry& entry, QMManagedObjectContext& context) {
                 entry.setJournal(QMJournal::trashJournalInContext(context));
@@ -195,7 +195,8 @@ TEST(QMXMediaContextMenu, copy_puts_the_picture_file_on_the_clipboard_under_its_
         const char* encoding;
         QString mime;
     };
-    for (const Case& c : { Case { "PNG", QStringLiteral("image/png") }, Case { "JPEG", QStringLiteral("image/jpeg") } }) {
+    for (const Case& c :
+        { Case { "PNG", QStringLiteral("image/png") }, Case { "JPEG", QStringLiteral("image/jpeg") } }) {
         MediaMenuFixture f;
         QMPhoto* photo = QMPhoto::insertInManagedObjectContext(&f.w.store.mainContext());
         photo->setEntry(f.w.entry);

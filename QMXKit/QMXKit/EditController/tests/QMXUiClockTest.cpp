@@ -29,8 +29,9 @@ TEST(QMXUiClock, blocks_and_timers_run_when_the_window_clock_reaches_them)
     windowClock.advance(99ms);
     EXPECT_TRUE(runs.empty());
     windowClock.advance(400ms);
-    EXPECT_EQ(runs, (std::vector<QString> { QStringLiteral("serial"), QStringLiteral("main"),
-                        QStringLiteral("scheduled"), QStringLiteral("timer") }));
+    EXPECT_EQ(runs,
+        (std::vector<QString> {
+            QStringLiteral("serial"), QStringLiteral("main"), QStringLiteral("scheduled"), QStringLiteral("timer") }));
     EXPECT_EQ(start.msecsTo(clock.now()), 499);
 }
 

@@ -9,7 +9,11 @@
 
 class FakeWebView : public platform::WebView {
 public:
-    explicit FakeWebView(const platform::WebViewSettings& settings, QWidget* parent) : WebView(parent), settings(settings) { }
+    explicit FakeWebView(const platform::WebViewSettings& settings, QWidget* parent)
+        : WebView(parent)
+        , settings(settings)
+    {
+    }
 
     platform::WebViewSettings settings;
     QList<QUrl> loads;

@@ -50,7 +50,10 @@ public:
     using QMEditorRichContentMutator::QMEditorRichContentMutator;
     void toggleBold(Range range) override { calls << QStringLiteral("bold %1").arg(range.location); }
     void toggleItalic(Range range) override { calls << QStringLiteral("italic %1").arg(range.location); }
-    void setHeaderLevel(qint64 level, Range range) override { calls << QStringLiteral("header%1 %2").arg(level).arg(range.location); }
+    void setHeaderLevel(qint64 level, Range range) override
+    {
+        calls << QStringLiteral("header%1 %2").arg(level).arg(range.location);
+    }
     int toggleQuotes(Range range) override
     {
         calls << QStringLiteral("quote %1").arg(range.location);
@@ -304,7 +307,8 @@ TEST(QMXAssistantEditorPopover, line_break_and_emoji_go_in_right_after_the_range
             QMXEmojiPicker* picker = controller->emojiPicker();
             ASSERT_NE(picker, nullptr);
             EXPECT_TRUE(picker->isVisible());
-            EXPECT_EQ(w.text(), QStringLiteral("Title\nWalked along the river")) << "opening the picker changes nothing";
+            EXPECT_EQ(w.text(), QStringLiteral("Title\nWalked along the river"))
+                << "opening the picker changes nothing";
             QToolButton* choice = picker->buttonForEmoji(smile);
             ASSERT_NE(choice, nullptr);
             EXPECT_EQ(choice->focusPolicy(), Qt::NoFocus);

@@ -28,8 +28,8 @@ QString previewJPEGBase64()
 
 std::shared_ptr<QMTextEmbeddedContent> previewContent(const QString& link, const QVariantMap& attributes)
 {
-    return QMTextEmbeddedContent::create({ QMEmbeddedURL::create(QUrl(link), QMEmbeddedURLTypePreview, std::nullopt,
-                                                                 std::nullopt, std::nullopt, attributes) });
+    return QMTextEmbeddedContent::create({ QMEmbeddedURL::create(
+        QUrl(link), QMEmbeddedURLTypePreview, std::nullopt, std::nullopt, std::nullopt, attributes) });
 }
 
 } // namespace
@@ -46,11 +46,15 @@ TEST(QMXEditorURLPreviewView, the_card_follows_the_stored_preview)
         bool image;
         bool spinner;
     } cases[] = {
-        { "fetching its picture", { { "info", both }, { "imageState", "fetchingImage" } }, true, "A page", false, true },
-        { "with its picture", { { "info", both }, { "imageState", "hasImage" }, { "image", previewJPEGBase64() } }, true, "A page", true, false },
+        { "fetching its picture", { { "info", both }, { "imageState", "fetchingImage" } }, true, "A page", false,
+            true },
+        { "with its picture", { { "info", both }, { "imageState", "hasImage" }, { "image", previewJPEGBase64() } },
+            true, "A page", true, false },
         { "no picture", { { "info", both }, { "imageState", "noImage" } }, true, "A page", false, false },
-        { "no title yet", { { "info", descriptionOnly }, { "imageState", "fetchingImage" } }, true, "Loading Preview...", false, true },
-        { "neither title nor description", { { "info", QVariantMap {} }, { "imageState", "noImage" } }, false, "", false, false },
+        { "no title yet", { { "info", descriptionOnly }, { "imageState", "fetchingImage" } }, true,
+            "Loading Preview...", false, true },
+        { "neither title nor description", { { "info", QVariantMap {} }, { "imageState", "noImage" } }, false, "",
+            false, false },
         { "no attributes at all", {}, false, "", false, false },
     };
     for (const auto& c : cases) {
@@ -81,7 +85,8 @@ TEST(QMXEditorURLPreviewView, click_opens_web_links_and_the_menu_copies_and_dele
     EXPECT_TRUE(opened.isEmpty());
     EXPECT_FALSE(deleted);
 
-    const auto content = previewContent(QStringLiteral("https://example.com/a b"), { { "info", QVariantMap { { "title", "T" } } } });
+    const auto content
+        = previewContent(QStringLiteral("https://example.com/a b"), { { "info", QVariantMap { { "title", "T" } } } });
     view.setEmbeddedContent(content);
     view.clicked();
     ASSERT_EQ(opened.size(), 1);
@@ -98,13 +103,14 @@ TEST(QMXEditorURLPreviewView, click_opens_web_links_and_the_menu_copies_and_dele
     platform::Pasteboard::general().setString(QStringLiteral("old"), platform::TypeIdentifier::UTF8PlainText);
     actions[0]->trigger();
     EXPECT_EQ(platform::Pasteboard::general().stringForType(platform::TypeIdentifier::UTF8PlainText),
-              QStringLiteral("https://example.com/a%20b"));
+        QStringLiteral("https://example.com/a%20b"));
     actions[3]->trigger();
     EXPECT_EQ(deleted, content);
     delete menu;
 
     // Links that are no web addresses are not handed out.
-    view.setEmbeddedContent(previewContent(QStringLiteral("file:///etc/passwd"), { { "info", QVariantMap { { "title", "T" } } } }));
+    view.setEmbeddedContent(
+        previewContent(QStringLiteral("file:///etc/passwd"), { { "info", QVariantMap { { "title", "T" } } } }));
     view.clicked();
     EXPECT_EQ(opened.size(), 1);
 }
@@ -119,7 +125,8 @@ TEST(QMXEditorURLPreviewView, the_style_is_the_column_s_width_and_the_face_s_hei
         editor(style);
         size = style.size();
     });
-    view.setEmbeddedContent(previewContent(QStringLiteral("https://example.com"), { { "info", QVariantMap { { "title", "T" } } } }));
+    view.setEmbeddedContent(
+        previewContent(QStringLiteral("https://example.com"), { { "info", QVariantMap { { "title", "T" } } } }));
     view.updateStyle();
     ASSERT_TRUE(size);
     const QSizeF withFace = *size;

@@ -19,8 +19,8 @@ namespace {
 
 std::shared_ptr<QMTextEmbeddedContent> externalVideoContent(const QString& link, const std::optional<QString>& player)
 {
-    return QMTextEmbeddedContent::create({ QMEmbeddedURL::create(QUrl(link), QMEmbeddedURLTypeExternalVideo, std::nullopt,
-        player ? std::optional<QUrl>(QUrl(*player)) : std::nullopt) });
+    return QMTextEmbeddedContent::create({ QMEmbeddedURL::create(QUrl(link), QMEmbeddedURLTypeExternalVideo,
+        std::nullopt, player ? std::optional<QUrl>(QUrl(*player)) : std::nullopt) });
 }
 
 std::shared_ptr<QMTextEmbeddedContent> codeBlockContent(const std::optional<QString>& html)
@@ -52,13 +52,16 @@ TEST_F(EditorWebViewsTest, a_new_player_view_is_16_by_9_of_700_and_loads_nothing
 TEST_F(EditorWebViewsTest, the_player_page_is_loaded_once_with_scripts_and_the_link_when_there_is_none)
 {
     QMXEditorExternalVideoView view;
-    const auto content = externalVideoContent(QStringLiteral("https://videos.example/watch?v=1"), QStringLiteral("https://videos.example/embed/1"));
+    const auto content = externalVideoContent(
+        QStringLiteral("https://videos.example/watch?v=1"), QStringLiteral("https://videos.example/embed/1"));
     view.setEmbeddedContent(content);
-    view.setEmbeddedContent(externalVideoContent(QStringLiteral("https://videos.example/watch?v=1"), QStringLiteral("https://videos.example/embed/1")));
+    view.setEmbeddedContent(externalVideoContent(
+        QStringLiteral("https://videos.example/watch?v=1"), QStringLiteral("https://videos.example/embed/1")));
     ASSERT_EQ(FakeWebView::made.size(), 1);
     FakeWebView& web = *FakeWebView::made.first();
     EXPECT_TRUE(web.settings.javaScriptEnabled) << "players need their scripts";
-    EXPECT_EQ(web.loads, QList<QUrl> { QUrl(QStringLiteral("https://videos.example/embed/1")) }) << "the same page is not loaded again";
+    EXPECT_EQ(web.loads, QList<QUrl> { QUrl(QStringLiteral("https://videos.example/embed/1")) })
+        << "the same page is not loaded again";
 
     view.setEmbeddedContent(externalVideoContent(QStringLiteral("https://sound.example/track/2"), std::nullopt));
     EXPECT_EQ(web.loads.last(), QUrl(QStringLiteral("https://sound.example/track/2")));
@@ -99,10 +102,8 @@ TEST_F(EditorWebViewsTest, a_code_block_is_measured_by_its_root_and_never_below_
         double expected;
     };
     const Case cases[] = {
-        { QStringLiteral("complete"), 300, 312 },
-        { QStringLiteral("complete"), 5, 32 },
-        { QStringLiteral("complete"), QVariant(), 32 },
-        { QStringLiteral("complete"), QStringLiteral("tall"), 32 },
+        { QStringLiteral("complete"), 300, 312 }, { QStringLiteral("complete"), 5, 32 },
+        { QStringLiteral("complete"), QVariant(), 32 }, { QStringLiteral("complete"), QStringLiteral("tall"), 32 },
         { QStringLiteral("loading"), 300, 32 }, // not measured: the start height stays
     };
     for (const Case& c : cases) {
@@ -153,10 +154,11 @@ TEST_F(EditorWebViewsTest, a_code_block_without_html_keeps_the_page_it_shows)
 
 namespace {
 
-std::shared_ptr<QMTextEmbeddedContent> playerSitePreview(const QString& link, const QString& player, const QString& site)
+std::shared_ptr<QMTextEmbeddedContent> playerSitePreview(
+    const QString& link, const QString& player, const QString& site)
 {
-    return QMTextEmbeddedContent::create({ QMEmbeddedURL::create(QUrl(link), QMEmbeddedURLTypePreview, std::nullopt, QUrl(player),
-        std::nullopt, QVariantMap { { QStringLiteral("knownSiteName"), site } }) });
+    return QMTextEmbeddedContent::create({ QMEmbeddedURL::create(QUrl(link), QMEmbeddedURLTypePreview, std::nullopt,
+        QUrl(player), std::nullopt, QVariantMap { { QStringLiteral("knownSiteName"), site } }) });
 }
 
 } // namespace
@@ -172,11 +174,12 @@ TEST_F(EditorWebViewsTest, player_sites_show_their_page_in_the_card_at_their_own
         bool referer;
     };
     const Case cases[] = {
-        { "video site", QStringLiteral("https://www.youtube.com/watch?v=dQw4w9WgXcQ"), QStringLiteral("https://www.youtube.com/embed/dQw4w9WgXcQ"),
-            QStringLiteral("YouTube"), QSize(263, 148), true },
+        { "video site", QStringLiteral("https://www.youtube.com/watch?v=dQw4w9WgXcQ"),
+            QStringLiteral("https://www.youtube.com/embed/dQw4w9WgXcQ"), QStringLiteral("YouTube"), QSize(263, 148),
+            true },
         { "music playlist", QStringLiteral("https://open.spotify.com/playlist/37i9dQZF1DXcBWIGoYBM5M"),
-            QStringLiteral("https://open.spotify.com/embed/playlist/37i9dQZF1DXcBWIGoYBM5M"), QStringLiteral("SpotifyPlaylist"), QSize(600, 80),
-            false },
+            QStringLiteral("https://open.spotify.com/embed/playlist/37i9dQZF1DXcBWIGoYBM5M"),
+            QStringLiteral("SpotifyPlaylist"), QSize(600, 80), false },
     };
     for (const Case& c : cases) {
         FakeWebView::install();
@@ -190,7 +193,9 @@ TEST_F(EditorWebViewsTest, player_sites_show_their_page_in_the_card_at_their_own
         FakeWebView& web = *FakeWebView::made.first();
         EXPECT_TRUE(web.settings.javaScriptEnabled) << c.name;
         EXPECT_EQ(web.loads, QList<QUrl> { QUrl(c.player) }) << c.name;
-        EXPECT_EQ(web.headers.first().value("Referer"), c.referer ? QByteArray("https://www.youtube.com/") : QByteArray()) << c.name;
+        EXPECT_EQ(
+            web.headers.first().value("Referer"), c.referer ? QByteArray("https://www.youtube.com/") : QByteArray())
+            << c.name;
         EXPECT_EQ(card.webFaceSize(), c.face) << c.name;
         EXPECT_EQ(card.sizeHint().height(), c.face.height() + 28) << c.name;
 
@@ -212,7 +217,7 @@ TEST_F(EditorWebViewsTest, a_player_page_that_never_loads_is_given_up_after_the_
         QMXEditorURLPreviewView card;
         card.setPageLoadTimeout(std::chrono::milliseconds(20));
         card.setEmbeddedContent(playerSitePreview(QStringLiteral("https://www.youtube.com/watch?v=dQw4w9WgXcQ"),
-                                                  QStringLiteral("https://www.youtube.com/embed/dQw4w9WgXcQ"), QStringLiteral("YouTube")));
+            QStringLiteral("https://www.youtube.com/embed/dQw4w9WgXcQ"), QStringLiteral("YouTube")));
         ASSERT_EQ(FakeWebView::made.size(), 1);
         FakeWebView& web = *FakeWebView::made.first();
         EXPECT_TRUE(card.isPageLoading());
@@ -235,9 +240,11 @@ TEST_F(EditorWebViewsTest, a_player_page_that_never_loads_is_given_up_after_the_
 TEST_F(EditorWebViewsTest, an_ordinary_link_card_starts_no_web_view)
 {
     QMXEditorURLPreviewView card;
-    card.setEmbeddedContent(QMTextEmbeddedContent::create({ QMEmbeddedURL::create(QUrl(QStringLiteral("https://example.org/a")),
-        QMEmbeddedURLTypePreview, std::nullopt, std::nullopt, std::nullopt,
-        QVariantMap { { QStringLiteral("info"), QVariantMap { { QStringLiteral("title"), QStringLiteral("A page") } } } }) }));
+    card.setEmbeddedContent(
+        QMTextEmbeddedContent::create({ QMEmbeddedURL::create(QUrl(QStringLiteral("https://example.org/a")),
+            QMEmbeddedURLTypePreview, std::nullopt, std::nullopt, std::nullopt,
+            QVariantMap { { QStringLiteral("info"),
+                QVariantMap { { QStringLiteral("title"), QStringLiteral("A page") } } } }) }));
     EXPECT_TRUE(card.isLinkFaceShown());
     EXPECT_FALSE(card.isWebFaceShown());
     EXPECT_TRUE(FakeWebView::made.isEmpty());

@@ -17,7 +17,8 @@ TEST(QMXLinkTextView, shows_html_in_its_own_font_with_links_coloured_and_not_und
     const platform::TextStorage& text = *view.textStorage();
     ASSERT_EQ(text.string(), QStringLiteral("Read the guide first."));
     const qsizetype link = text.string().indexOf(QLatin1String("guide"));
-    EXPECT_EQ(text.attribute(platform::AttributeName::link, link).toUrl(), QUrl(QStringLiteral("https://example.com/guide")));
+    EXPECT_EQ(
+        text.attribute(platform::AttributeName::link, link).toUrl(), QUrl(QStringLiteral("https://example.com/guide")));
     EXPECT_EQ(text.attribute(platform::AttributeName::foregroundColor, link).value<QColor>(), QColor(0x06, 0x66, 0x85));
     EXPECT_EQ(text.attribute(platform::AttributeName::cursor, link).toInt(), int(Qt::PointingHandCursor));
     EXPECT_EQ(text.attribute(platform::AttributeName::underlineStyle, link).toInt(), 0);
@@ -27,7 +28,8 @@ TEST(QMXLinkTextView, shows_html_in_its_own_font_with_links_coloured_and_not_und
 
     // Another link colour applies to the text shown.
     view.setLinkColor(Qt::red);
-    EXPECT_EQ(view.textStorage()->attribute(platform::AttributeName::foregroundColor, link).value<QColor>(), QColor(Qt::red));
+    EXPECT_EQ(
+        view.textStorage()->attribute(platform::AttributeName::foregroundColor, link).value<QColor>(), QColor(Qt::red));
     EXPECT_FALSE(view.isEditable());
 }
 

@@ -14,8 +14,8 @@ namespace {
 
 std::shared_ptr<const QMTextLineStyle> taskLine(bool checked)
 {
-    return QMTextLineStyle::createWithHeaderLevel(0, QMTextLineListStyleChecked, 0, checked, false, false, 0,
-        QMTextLineStyle::generateIdentifier());
+    return QMTextLineStyle::createWithHeaderLevel(
+        0, QMTextLineListStyleChecked, 0, checked, false, false, 0, QMTextLineStyle::generateIdentifier());
 }
 
 std::vector<QMXCheckBoxButton*> checkboxesIn(QMXEditorTextView& view)
@@ -87,7 +87,8 @@ TEST(QMXCheckBoxButton, the_editor_shows_a_box_on_each_task_line_and_a_click_che
     EXPECT_TRUE(boxes[1]->isChecked());
     EXPECT_TRUE(boxes[0]->isVisible());
     // The box stands on its line.
-    const QRectF line = w.editor->convertRectToTextView(w.editor->boundingRectForCharacterRange(platform::TextRange(6, 5)));
+    const QRectF line
+        = w.editor->convertRectToTextView(w.editor->boundingRectForCharacterRange(platform::TextRange(6, 5)));
     EXPECT_LT(std::abs(boxes[0]->geometry().center().y() - line.center().y()), line.height());
 
     QTest::mouseClick(boxes[0], Qt::LeftButton);
@@ -104,7 +105,8 @@ TEST(QMXCheckBoxButton, the_boxes_stay_on_their_lines_when_the_window_is_resized
 {
     // Narrow first: the long line wraps and pushes the task lines down.
     EditorWindow w(QSize(260, 400));
-    w.editor->setString(QStringLiteral("Title\nA line long enough to wrap a few times in a narrow window, and then some more words\n- [ ] first\n- [x] second"));
+    w.editor->setString(QStringLiteral("Title\nA line long enough to wrap a few times in a narrow window, and then "
+                                       "some more words\n- [ ] first\n- [x] second"));
     w.editor->forceLayout();
     EditorWindow::settle();
     const auto onTheirLines = [&] {
@@ -115,7 +117,8 @@ TEST(QMXCheckBoxButton, the_boxes_stay_on_their_lines_when_the_window_is_resized
         const QString text = w.text();
         for (int i = 0; i < 2; ++i) {
             const qsizetype at = text.indexOf(i == 0 ? QStringLiteral("first") : QStringLiteral("second"));
-            const QRectF line = w.editor->convertRectToTextView(w.editor->boundingRectForCharacterRange(platform::TextRange(at, 3)));
+            const QRectF line
+                = w.editor->convertRectToTextView(w.editor->boundingRectForCharacterRange(platform::TextRange(at, 3)));
             if (std::abs(boxes[i]->geometry().center().y() - line.center().y()) >= line.height()
                 || boxes[i]->geometry().right() > line.left())
                 return false;
@@ -160,7 +163,8 @@ TEST(QMXEditorHorizonalRuleLineView, a_rule_in_the_text_is_a_view_in_the_documen
     ASSERT_NE(rule, nullptr);
     EXPECT_TRUE(rule->isVisible());
     EXPECT_GT(rule->width(), 100);
-    const QRectF above = w.editor->convertRectToTextView(w.editor->boundingRectForCharacterRange(platform::TextRange(6, 5)));
+    const QRectF above
+        = w.editor->convertRectToTextView(w.editor->boundingRectForCharacterRange(platform::TextRange(6, 5)));
     EXPECT_GT(rule->y(), above.top());
 }
 
@@ -211,7 +215,8 @@ std::shared_ptr<const QMTextLineStyle> codeBlockLine(QMTextButtonStyle::Handler 
         drawn.setPixelColor(8, 8, Qt::black);
         image = std::make_shared<const QImage>(drawn);
     }
-    style->setButtonStyle(std::make_shared<QMTextButtonStyle>(false, image, image, QStringLiteral("run"), std::move(handler)));
+    style->setButtonStyle(
+        std::make_shared<QMTextButtonStyle>(false, image, image, QStringLiteral("run"), std::move(handler)));
     return style;
 }
 
@@ -235,10 +240,12 @@ TEST(QMXCodeBlockButton, a_click_hands_the_button_to_its_style_and_without_a_sty
         int calls = 0;
         const QMRichTextControl* handed = nullptr;
         if (c.withStyle) {
-            button->setLineStyle(codeBlockLine([&](QMRichTextControl& control) {
-                ++calls;
-                handed = &control;
-            }, c.withImage));
+            button->setLineStyle(codeBlockLine(
+                [&](QMRichTextControl& control) {
+                    ++calls;
+                    handed = &control;
+                },
+                c.withImage));
         } else {
             auto plain = QMMutableTextLineStyle::create();
             plain->setIsCodeBlock(true);

@@ -92,7 +92,8 @@ TEST(QMXAddEditLink, each_button_closes_the_sheet_and_tells_the_delegate_only_wh
         { Button::ok, std::nullopt, QStringLiteral("  example.com/a b "), { QStringLiteral("  example.com/a b ") }, 0 },
         { Button::ok, QStringLiteral("https://old.example"), QString(), { QStringLiteral("https://old.example") }, 0 },
         { Button::ok, std::nullopt, QStringLiteral(""), { QString() }, 0 },
-        { Button::returnKey, std::nullopt, QStringLiteral("https://typed.example"), { QStringLiteral("https://typed.example") }, 0 },
+        { Button::returnKey, std::nullopt, QStringLiteral("https://typed.example"),
+            { QStringLiteral("https://typed.example") }, 0 },
         { Button::cancel, QStringLiteral("https://old.example"), QStringLiteral("https://changed.example"), {}, 0 },
         { Button::remove, QStringLiteral("https://old.example"), QString(), {}, 1 },
     };

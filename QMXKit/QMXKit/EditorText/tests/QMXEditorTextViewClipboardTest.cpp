@@ -93,10 +93,12 @@ TEST(QMXEditorTextViewClipboard, the_menu_has_the_format_submenu_then_link_betwe
     QStringList selectors;
     for (QAction* action : items[format]->menu()->actions())
         selectors << platform::TextView::selectorOfAction(action);
-    EXPECT_EQ(selectors, (QStringList { "doHeader1:", "doHeader2:", "doHeader3:", "doBold:", "doItalic:", "doCodeSpan:", "doList:",
-                             "doCheckList:", "doNumberedList:", "doQuoteBlock:", "doCodeBlock:", "doIndent:", "doOutdent:",
-                             "removeFormatting:" }));
-    EXPECT_EQ(actionWithSelector(menu.get(), QStringLiteral("addFontTrait:")), nullptr) << "the platform's font items are gone";
+    EXPECT_EQ(selectors,
+        (QStringList {
+            "doHeader1:", "doHeader2:", "doHeader3:", "doBold:", "doItalic:", "doCodeSpan:", "doList:", "doCheckList:",
+            "doNumberedList:", "doQuoteBlock:", "doCodeBlock:", "doIndent:", "doOutdent:", "removeFormatting:" }));
+    EXPECT_EQ(actionWithSelector(menu.get(), QStringLiteral("addFontTrait:")), nullptr)
+        << "the platform's font items are gone";
     ASSERT_LT(format + 2, items.size());
     EXPECT_EQ(items[format + 1]->text(), QStringLiteral("Link"));
     ASSERT_NE(items[format + 1]->menu(), nullptr);
@@ -125,7 +127,8 @@ TEST(QMXEditorTextViewClipboard, the_link_submenu_and_its_validation_follow_the_
         std::unique_ptr<QMenu> menu(e.menu());
         QAction* first = actionWithSelector(menu.get(), c.first);
         ASSERT_NE(first, nullptr);
-        EXPECT_EQ(first->text(), c.first == QLatin1String("addLink:") ? QStringLiteral("Add Link...") : QStringLiteral("Edit Link..."));
+        EXPECT_EQ(first->text(),
+            c.first == QLatin1String("addLink:") ? QStringLiteral("Add Link...") : QStringLiteral("Edit Link..."));
         QAction* remove = actionWithSelector(menu.get(), QStringLiteral("removeLink:"));
         ASSERT_NE(remove, nullptr);
         EXPECT_EQ(remove->isEnabled(), c.removeEnabled);
@@ -142,9 +145,18 @@ TEST(QMXEditorTextViewClipboard, a_read_only_text_offers_only_copying_selecting_
         const char* selector;
         bool enabled;
     } cases[] = {
-        { "copy:", true }, { "copyAsMarkdown:", true }, { "selectAll:", true }, { "startSpeaking:", true },
-        { "stopSpeaking:", true }, { "performFindPanelAction:", true }, { "paste:", false }, { "cut:", false },
-        { "doBold:", false }, { "addLink:", false }, { "removeLink:", false }, { "doHeader1:", false },
+        { "copy:", true },
+        { "copyAsMarkdown:", true },
+        { "selectAll:", true },
+        { "startSpeaking:", true },
+        { "stopSpeaking:", true },
+        { "performFindPanelAction:", true },
+        { "paste:", false },
+        { "cut:", false },
+        { "doBold:", false },
+        { "addLink:", false },
+        { "removeLink:", false },
+        { "doHeader1:", false },
     };
     for (const auto& c : cases)
         EXPECT_EQ(e.w.textView().validateUserInterfaceItem(QString::fromLatin1(c.selector)), c.enabled) << c.selector;
@@ -160,7 +172,8 @@ TEST(QMXEditorTextViewClipboard, cut_leaves_one_item_with_the_exporters_forms_of
     EXPECT_FALSE(e.w.text().contains(QStringLiteral("See "))) << e.w.text().toStdString();
     const QList<platform::PasteboardItem> items = pasteboard.items();
     ASSERT_EQ(items.size(), 1);
-    EXPECT_EQ(items[0].stringForType(platform::TypeIdentifier::UTF8PlainText).value_or(QString()), QStringLiteral("See"));
+    EXPECT_EQ(
+        items[0].stringForType(platform::TypeIdentifier::UTF8PlainText).value_or(QString()), QStringLiteral("See"));
     EXPECT_FALSE(items[0].dataForType(qmArchivedAttributedString()).isEmpty()) << "the editor's own form goes along";
 }
 
@@ -193,8 +206,8 @@ TEST(QMXEditorTextViewClipboard, a_paste_the_delegate_takes_never_reaches_the_te
 
     e.host.acceptPastes = false;
     e.w.textView().doCommandBySelector(QStringLiteral("paste:"));
-    EXPECT_TRUE(platform::runMainQueueUntil([&] { return e.w.text().contains(QStringLiteral("pasted words")); },
-        std::chrono::seconds(10)))
+    EXPECT_TRUE(platform::runMainQueueUntil(
+        [&] { return e.w.text().contains(QStringLiteral("pasted words")); }, std::chrono::seconds(10)))
         << e.w.text().toStdString();
     EXPECT_FALSE(e.w.text().contains(QStringLiteral("See the"))) << "the pasted text replaced the selection";
 }
@@ -254,8 +267,10 @@ TEST(QMXEditorTextViewClipboard, the_link_commands_open_the_sheet_with_the_selec
     // What the sheet hands back becomes the selection's link; Remove Link takes it away.
     e.w.textView().setSelectedRange(TextRange(6, 3));
     e.w.textView().handleLinkText(QStringLiteral("https://example.com/see"));
-    EXPECT_TRUE(e.w.editor->string().contains(QStringLiteral("[See](https://example.com/see)"))) << e.w.editor->string().toStdString();
+    EXPECT_TRUE(e.w.editor->string().contains(QStringLiteral("[See](https://example.com/see)")))
+        << e.w.editor->string().toStdString();
     e.w.textView().setSelectedRange(TextRange(e.w.text().indexOf(QStringLiteral("tide")), 10));
     e.w.textView().doCommandBySelector(QStringLiteral("removeLink:"));
-    EXPECT_FALSE(e.w.editor->string().contains(QStringLiteral("](https://example.com/tides)"))) << e.w.editor->string().toStdString();
+    EXPECT_FALSE(e.w.editor->string().contains(QStringLiteral("](https://example.com/tides)")))
+        << e.w.editor->string().toStdString();
 }

@@ -94,7 +94,8 @@ TEST(QMXEditorTextViewCompletion, slash_commands_offered_with_the_slash_and_noth
     };
     const Case cases[] = {
         { QStringLiteral("/"), slashTable() },
-        { QStringLiteral("/to"), { QStringLiteral("/tomorrow"), QStringLiteral("/today-full"), QStringLiteral("/todo") } },
+        { QStringLiteral("/to"),
+            { QStringLiteral("/tomorrow"), QStringLiteral("/today-full"), QStringLiteral("/todo") } },
         // The typed command itself is never offered back.
         { QStringLiteral("/todo"), {} },
         { QStringLiteral("/zz"), {} },

@@ -27,13 +27,11 @@ public:
     CommandSink()
     {
         for (const char* selector : { "moveUp:", "moveDown:", "moveLeft:", "moveRight:" })
-            registerAction(QString::fromLatin1(selector), [this, selector](const platform::ActionSender&) {
-                received << QString::fromLatin1(selector);
-            });
+            registerAction(QString::fromLatin1(selector),
+                [this, selector](const platform::ActionSender&) { received << QString::fromLatin1(selector); });
     }
     QStringList received;
 };
-
 
 QString lines(int count)
 {
@@ -211,11 +209,15 @@ TEST(QMXEditorTextView, the_content_range_leaves_out_a_final_form_feed_and_owns_
         TextRange selection;
         bool contained;
     } cases[] = {
-        { TextRange(3, 0), true }, { TextRange(0, 0), true }, { TextRange(1, 2), true }, { TextRange(3, 1), false },
+        { TextRange(3, 0), true },
+        { TextRange(0, 0), true },
+        { TextRange(1, 2), true },
+        { TextRange(3, 1), false },
     };
     for (const auto& c : cases) {
         w.textView().setSelectedRange(c.selection);
-        EXPECT_EQ(w.textView().containsSelectedRange(), c.contained) << c.selection.location << "," << c.selection.length;
+        EXPECT_EQ(w.textView().containsSelectedRange(), c.contained)
+            << c.selection.location << "," << c.selection.length;
     }
 }
 
@@ -283,7 +285,7 @@ TEST(QMXEditorTextView, return_continues_a_typed_list_and_an_empty_item_ends_it)
 {
     const struct {
         const char* keys;
-        const char* literal;  // the text with markdown shortcuts off: markers stay characters
+        const char* literal; // the text with markdown shortcuts off: markers stay characters
         const char* markdown; // with them on: markers become line styles
     } cases[] = {
         { "- a\nb", "- a\n- b", "- a\n- b\n" },

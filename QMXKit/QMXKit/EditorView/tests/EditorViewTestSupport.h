@@ -41,12 +41,21 @@ public:
     QMAudio* editorViewAudioForAudioData(QMXEntryEditorView&, const QByteArray&) override { return nullptr; }
     int photoCount() override { return 0; }
     int audioCount() override { return 0; }
-    QMAudio* audioForEditorViewEmbeddedContent(QMXEntryEditorView&, const QMTextEmbeddedContent&) override { return nullptr; }
-    QMAttachment* editorViewAttachmentForResult(QMXEntryEditorView&, const QMXPasteboardResult&) override { return nullptr; }
+    QMAudio* audioForEditorViewEmbeddedContent(QMXEntryEditorView&, const QMTextEmbeddedContent&) override
+    {
+        return nullptr;
+    }
+    QMAttachment* editorViewAttachmentForResult(QMXEntryEditorView&, const QMXPasteboardResult&) override
+    {
+        return nullptr;
+    }
     void presentAudioPlayerPopupForAudio(QMAudio*, QMXAudioPlaceholderView*) override { }
     QMenu* editorViewContextMenuForEmbeddedURL(QMXEntryEditorView&, const QMEmbeddedURL&) override { return nullptr; }
     void editorViewUpdateEntryMetadataFromAttachment(QMXEntryEditorView&, QMAttachment*) override { }
-    bool editorViewPasteWithPasteboard(QMXEntryEditorView&, platform::Pasteboard&, platform::TextRange) override { return false; }
+    bool editorViewPasteWithPasteboard(QMXEntryEditorView&, platform::Pasteboard&, platform::TextRange) override
+    {
+        return false;
+    }
     QList<QMTag*> editorViewTagsWithPrefix(QMXEntryEditorView&, const QString&) override { return {}; }
     void editorViewRequestsAttachEmbeddedMoments(QMXEntryEditorView&) override { }
     void presentAddEditLinkViewForTextView(QMXEditorTextView&, const std::optional<QString>&) override { }

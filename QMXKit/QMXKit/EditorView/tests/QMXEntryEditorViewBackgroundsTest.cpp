@@ -25,7 +25,11 @@ namespace {
 // The editor painted with the light or the dark desktop palette.
 class EditorBackgrounds : public ::testing::TestWithParam<bool> {
 protected:
-    EditorBackgrounds() { QApplication::setPalette(dark() ? platform::uitest::darkDesktopPalette() : platform::uitest::lightDesktopPalette()); }
+    EditorBackgrounds()
+    {
+        QApplication::setPalette(
+            dark() ? platform::uitest::darkDesktopPalette() : platform::uitest::lightDesktopPalette());
+    }
     ~EditorBackgrounds() override
     {
         QApplication::setPalette(platform::uitest::lightDesktopPalette());

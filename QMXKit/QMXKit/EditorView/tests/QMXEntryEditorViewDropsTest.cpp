@@ -139,7 +139,8 @@ TEST_F(QMXEntryEditorViewDropsTest, drops_are_refused_while_dragging_is_off_or_t
     EditorWindow::settle();
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << "the Trash allows no override: no alert";
     EXPECT_TRUE(entry->attachments().isEmpty());
-    EXPECT_TRUE(editor().contentAnalyzer()
+    EXPECT_TRUE(editor()
+                    .contentAnalyzer()
                     .embeddedContentsInRange(platform::TextRange(0, editor().textStorage().length()))
                     .isEmpty());
 }
@@ -151,21 +152,25 @@ TEST_F(QMXEntryEditorViewDropsTest, the_editor_handles_hashtags_and_automatic_li
     const qsizetype linkAt = editor().textStorage().string().indexOf(QStringLiteral("the tides")) + 2;
     ASSERT_GT(linkAt, 2);
     ASSERT_FALSE(editor().textStorage().attribute(QMTextAttributes::autoLinkURL(), linkAt).toBool());
-    EXPECT_FALSE(editor().editorTextViewClickedOnLink(w.textView(), QUrl(QStringLiteral("https://example.com/tides")), linkAt))
+    EXPECT_FALSE(
+        editor().editorTextViewClickedOnLink(w.textView(), QUrl(QStringLiteral("https://example.com/tides")), linkAt))
         << "a link the user made opens the usual way";
     // A hashtag is the editor's even with no entry list to filter.
-    EXPECT_TRUE(editor().editorTextViewClickedOnLink(w.textView(), QUrl(QStringLiteral("editor://hashtag#walks")), linkAt));
+    EXPECT_TRUE(
+        editor().editorTextViewClickedOnLink(w.textView(), QUrl(QStringLiteral("editor://hashtag#walks")), linkAt));
 
     // Without a window nothing is handled.
     QMXEntryEditorView alone;
-    EXPECT_FALSE(alone.editorTextViewClickedOnLink(*alone.textView(), QUrl(QStringLiteral("editor://hashtag#walks")), 0));
+    EXPECT_FALSE(
+        alone.editorTextViewClickedOnLink(*alone.textView(), QUrl(QStringLiteral("editor://hashtag#walks")), 0));
 }
 
 TEST_F(QMXEntryEditorViewDropsTest, the_link_menu_offers_a_preview_only_for_links_with_something_to_preview)
 {
     const QString video = QStringLiteral("https://www.youtube.com/watch?v=abcdefghijk");
     const QString page = QStringLiteral("https://example.com/tides");
-    editor().setString(QStringLiteral("Title\nRead ") + video + QStringLiteral(" and ") + page + QStringLiteral(" today"));
+    editor().setString(
+        QStringLiteral("Title\nRead ") + video + QStringLiteral(" and ") + page + QStringLiteral(" today"));
     EditorWindow::settle();
     const QString text = editor().textStorage().string();
     const struct {

@@ -28,7 +28,8 @@ TEST(QMXEntryEditorViewForPDF, contexts_lay_entries_out_in_the_editor_view)
     EXPECT_NE(QMXMakeEntryEditorViewForPDF(), context->sharedView()) << "one view per call";
 
     QMTestStore store;
-    QMEntry* entry = editortest::makeEntry(store, QStringLiteral("# Harbour\nWe walked along the river to the old harbour.\n"));
+    QMEntry* entry
+        = editortest::makeEntry(store, QStringLiteral("# Harbour\nWe walked along the river to the old harbour.\n"));
     context->view().loadEntry(*entry);
     const double height = context->view().contentHeight();
     ASSERT_GT(height, 20);

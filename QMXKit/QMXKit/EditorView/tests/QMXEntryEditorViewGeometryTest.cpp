@@ -96,7 +96,8 @@ TEST(QMXEntryEditorViewGeometry, the_caret_scrolls_into_its_preferred_band_by_as
     const QRectF inside(0, preferred.top() + 5, 1, 10);
     EXPECT_EQ(w.editor->constrainedContentOriginForEditingAtContentRect(inside), QPointF(0, visible.y()));
     const QRectF above(0, -50, 1, 10);
-    EXPECT_EQ(w.editor->constrainedContentOriginForEditingAtContentRect(above), QPointF(0, 0)) << "never above the text";
+    EXPECT_EQ(w.editor->constrainedContentOriginForEditingAtContentRect(above), QPointF(0, 0))
+        << "never above the text";
 }
 
 TEST(QMXEntryEditorViewGeometry, a_range_at_the_end_scrolls_to_the_last_line)
@@ -153,7 +154,8 @@ TEST(QMXEntryEditorViewGeometry, insertion_marks_span_the_column_inside_the_text
     w.editor->forceLayout();
     const QRectF column = w.editor->textContainerRect();
     const QRectF above = w.editor->insertionRectAboveContentRect(QRectF(0, 40.4, 10, 10));
-    EXPECT_EQ(above, QRectF(std::round(column.x() + 20), 39, std::round(column.right() - 20) - std::round(column.x() + 20), 2));
+    EXPECT_EQ(above,
+        QRectF(std::round(column.x() + 20), 39, std::round(column.right() - 20) - std::round(column.x() + 20), 2));
     const QRectF below = w.editor->insertionRectBelowContentRect(QRectF(0, 40, 10, 10.2));
     EXPECT_EQ(below.top(), 49);
     EXPECT_EQ(below.height(), 2);

@@ -57,7 +57,8 @@ QString contentsOf(QMXEntryEditorView& editor)
 {
     QString described;
     const QMEditorContentAnalyzer& analyzer = editor.contentAnalyzer();
-    for (const Content& content : analyzer.embeddedContentsInRange(platform::TextRange(0, editor.textStorage().length()))) {
+    for (const Content& content :
+        analyzer.embeddedContentsInRange(platform::TextRange(0, editor.textStorage().length()))) {
         QStringList ids;
         for (const QMEmbeddedURLRef& url : content->embeddedURLs())
             ids << url->identifier();
@@ -70,7 +71,10 @@ QString contentsOf(QMXEntryEditorView& editor)
 // attachment it was asked to take the entry's date and place from.
 class PhotoMakingHost : public editortest::RecordingHost {
 public:
-    explicit PhotoMakingHost(platform::ManagedObjectContext& context) : m_context(context) { }
+    explicit PhotoMakingHost(platform::ManagedObjectContext& context)
+        : m_context(context)
+    {
+    }
     QMPhoto* editorViewPhotoForProcessedImageData(QMXEntryEditorView&, const QByteArray& data) override
     {
         QMPhoto* photo = QMPhoto::insertInManagedObjectContext(&m_context);
@@ -141,7 +145,7 @@ TEST_F(QMXEntryEditorViewMediaTest, each_moment_type_gets_its_own_view_over_the_
             handler->addToContainerView();
             EXPECT_EQ(qobject_cast<QWidget*>(view) ? qobject_cast<QWidget*>(view)->parentWidget()
                                                    : dynamic_cast<QWidget*>(handler.get())->parentWidget(),
-                      w.textView().documentSurface())
+                w.textView().documentSurface())
                 << "placed over the text, in document coordinates";
         }
     }
@@ -153,8 +157,8 @@ TEST_F(QMXEntryEditorViewMediaTest, real_media_show_as_one_gallery_an_audio_view
     QMPhoto* green = photo(QStringLiteral("green.png"), QSize(80, 120), Qt::green);
     QMPhoto* blue = photo(QStringLiteral("blue.png"), QSize(100, 100), Qt::blue);
     QMPDFAttachment* report = pdf(QStringLiteral("report.pdf"), QSizeF(300, 400));
-    const qsizetype end = editor().contentAnalyzer().contentBreakIndexForRange(
-        platform::TextRange(editor().textStorage().length(), 0));
+    const qsizetype end
+        = editor().contentAnalyzer().contentBreakIndexForRange(platform::TextRange(editor().textStorage().length(), 0));
     editor().insertEmbeddedContent(contentOf({ red, green, blue }), end);
     editor().insertAtEndWithEmbeddedContent(contentOf({ report }));
     EditorWindow::settle();
@@ -182,7 +186,8 @@ TEST_F(QMXEntryEditorViewMediaTest, removing_a_moment_takes_the_item_or_the_whol
     for (const auto& c : cases) {
         SCOPED_TRACE(c.removed.toStdString());
         editor().setString(QStringLiteral("Text"));
-        editor().insertAtEndWithEmbeddedContent(galleryOf({ QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C") }));
+        editor().insertAtEndWithEmbeddedContent(
+            galleryOf({ QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C") }));
         editor().insertAtEndWithEmbeddedContent(galleryOf({ QStringLiteral("D") }));
         ASSERT_EQ(contentsOf(editor()), QStringLiteral("[A B C][D]"));
         editor().removeMomentURL(photoURL(c.removed));
@@ -193,13 +198,15 @@ TEST_F(QMXEntryEditorViewMediaTest, removing_a_moment_takes_the_item_or_the_whol
 TEST_F(QMXEntryEditorViewMediaTest, splitting_below_an_item_makes_a_second_gallery_and_puts_the_caret_between)
 {
     editor().setString(QStringLiteral("Text"));
-    editor().insertAtEndWithEmbeddedContent(galleryOf({ QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C") }));
+    editor().insertAtEndWithEmbeddedContent(
+        galleryOf({ QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C") }));
     editor().insertAtEndWithEmbeddedContent(galleryOf({ QStringLiteral("D") }));
 
     editor().splitEmbeddedContentBelowEmbeddedURL(QMEmbeddedURL::createWithMomentURL(photoURL(QStringLiteral("A"))));
     EXPECT_EQ(contentsOf(editor()), QStringLiteral("[A][B C][D]"));
     const QMEditorContentAnalyzer& analyzer = editor().contentAnalyzer();
-    const QList<Content> contents = analyzer.embeddedContentsInRange(platform::TextRange(0, editor().textStorage().length()));
+    const QList<Content> contents
+        = analyzer.embeddedContentsInRange(platform::TextRange(0, editor().textStorage().length()));
     ASSERT_EQ(contents.size(), 3);
     const platform::TextRange first = analyzer.rangeOfEmbeddedContent(contents[0]);
     const platform::TextRange second = analyzer.rangeOfEmbeddedContent(contents[1]);
@@ -222,8 +229,9 @@ TEST_F(QMXEntryEditorViewMediaTest, processed_images_go_in_as_one_gallery_undate
         if (!exifDate.isEmpty())
             metadata.insert(keys::Exif, QVariantMap { { keys::DateTimeOriginal, exifDate } });
         if (placed)
-            metadata.insert(keys::GPS, QVariantMap { { keys::Latitude, 10.0 }, { keys::LatitudeRef, QStringLiteral("N") },
-                                                     { keys::Longitude, 20.0 }, { keys::LongitudeRef, QStringLiteral("E") } });
+            metadata.insert(keys::GPS,
+                QVariantMap { { keys::Latitude, 10.0 }, { keys::LatitudeRef, QStringLiteral("N") },
+                    { keys::Longitude, 20.0 }, { keys::LongitudeRef, QStringLiteral("E") } });
         return phototest::jpegWithMetadata(30, 20, metadata);
     };
     const QString tuesday = QStringLiteral("2024:03:05 10:00:00");
@@ -243,8 +251,10 @@ TEST_F(QMXEntryEditorViewMediaTest, processed_images_go_in_as_one_gallery_undate
         editor().setDelegate(&host);
         editor().setString(QStringLiteral("Text"));
         // Tuesday, none, Monday.
-        editor().insertProcessedImagesDatas({ dated(tuesday, c.tuesdayPlaced), dated(QString(), false), dated(monday, false) },
-            editor().contentAnalyzer().contentBreakIndexForRange(platform::TextRange(editor().textStorage().length(), 0)));
+        editor().insertProcessedImagesDatas(
+            { dated(tuesday, c.tuesdayPlaced), dated(QString(), false), dated(monday, false) },
+            editor().contentAnalyzer().contentBreakIndexForRange(
+                platform::TextRange(editor().textStorage().length(), 0)));
         ASSERT_EQ(host.made.size(), 3);
         EXPECT_FALSE(host.made[0]->date().isValid()) << "undated first";
         EXPECT_LT(host.made[1]->date(), host.made[2]->date()) << "Monday before Tuesday";
@@ -271,7 +281,8 @@ TEST_F(QMXEntryEditorViewMediaTest, a_transcription_goes_under_the_recording_abo
 
     editor().addTranscriptionForAudio(recording, audio);
     const QMEditorContentAnalyzer& analyzer = editor().contentAnalyzer();
-    const QList<Content> contents = analyzer.embeddedContentsInRange(platform::TextRange(0, editor().textStorage().length()));
+    const QList<Content> contents
+        = analyzer.embeddedContentsInRange(platform::TextRange(0, editor().textStorage().length()));
     ASSERT_EQ(contents.size(), 2);
     EXPECT_EQ(contents[0]->embeddedURL()->identifier(), recording->identifier());
     EXPECT_EQ(contents[1]->embeddedURL()->urlType(), QMEmbeddedURLTypeHorizontalRuleLine);
@@ -287,7 +298,7 @@ TEST_F(QMXEntryEditorViewMediaTest, the_entry_markdown_lists_its_photo_moments_i
 {
     const QString markdown = QStringLiteral("Intro\n![](quillmark-moment://B1)\ntext\n![](quillmark-moment://A2)\n");
     EXPECT_EQ(QMXEntryEditorView::imageURLsInEntryText(markdown),
-              (QList<QUrl> { QUrl(QStringLiteral("quillmark-moment://B1")), QUrl(QStringLiteral("quillmark-moment://A2")) }));
+        (QList<QUrl> { QUrl(QStringLiteral("quillmark-moment://B1")), QUrl(QStringLiteral("quillmark-moment://A2")) }));
     EXPECT_TRUE(QMXEntryEditorView::imageURLsInEntryText(QStringLiteral("no photos")).isEmpty());
 }
 
@@ -300,15 +311,19 @@ QMXPasteboardResult droppedFile(const QString& path)
 
 // Videos of any length for the test's span.
 struct AnyVideoLength {
-    AnyVideoLength() : saved(QMPrefs::shared().videoMaxLengthSeconds()) { QMPrefs::shared().setVideoMaxLengthSeconds(-1); }
+    AnyVideoLength()
+        : saved(QMPrefs::shared().videoMaxLengthSeconds())
+    {
+        QMPrefs::shared().setVideoMaxLengthSeconds(-1);
+    }
     ~AnyVideoLength() { QMPrefs::shared().setVideoMaxLengthSeconds(saved); }
     qint64 saved;
 };
 
 bool insertionsFinished()
 {
-    return platform::runMainQueueUntil([] { return QMXPasteboardAttachmentHandler::inUseHandlerCount() == 0; },
-        std::chrono::seconds(60));
+    return platform::runMainQueueUntil(
+        [] { return QMXPasteboardAttachmentHandler::inUseHandlerCount() == 0; }, std::chrono::seconds(60));
 }
 
 } // namespace
@@ -324,7 +339,8 @@ TEST_F(QMXEntryEditorViewMediaTest, dropped_media_go_in_at_the_break_of_the_drop
     ASSERT_EQ(contentsOf(editor()), QStringLiteral("[OLD]"));
     // The break before the existing gallery, after the text.
     const qsizetype before = editor().contentAnalyzer().contentBreakIndexOfEmbeddedContent(
-        editor().contentAnalyzer().firstEmbeddedContentInRange(platform::TextRange(0, editor().textStorage().length())));
+        editor().contentAnalyzer().firstEmbeddedContentInRange(
+            platform::TextRange(0, editor().textStorage().length())));
     ASSERT_NE(before, platform::TextRange::NotFound);
 
     editor().insertAttachmentPasteboardResults({ droppedFile(first), droppedFile(broken), droppedFile(second) }, before,
@@ -354,8 +370,8 @@ TEST_F(QMXEntryEditorViewMediaTest, cancel_while_a_dropped_video_is_processed_pu
     const QString before = QMEditorRichTextSerialization::JSONString(editor().attributedString());
     auto sheet = std::make_shared<QMXWaitForPromiseDragSheetController>();
     sheet->presentOverWindow(&w.window);
-    editor().insertAttachmentPasteboardResults({ droppedFile(photo), droppedFile(clip) }, 0, QStringLiteral("drag-and-drop"),
-        sheet, true, entry);
+    editor().insertAttachmentPasteboardResults(
+        { droppedFile(photo), droppedFile(clip) }, 0, QStringLiteral("drag-and-drop"), sheet, true, entry);
     sheet->cancel();
     QApplication::processEvents();
     ASSERT_TRUE(insertionsFinished());
@@ -365,7 +381,8 @@ TEST_F(QMXEntryEditorViewMediaTest, cancel_while_a_dropped_video_is_processed_pu
     platform::FetchRequest request;
     request.entityName = QStringLiteral("Attachment");
     EXPECT_EQ(context().countForFetchRequest(request).valueOr(-1), 0) << "the attachments made are deleted";
-    EXPECT_EQ(QMEditorRichTextSerialization::JSONString(editor().attributedString()), before) << "nothing went into the text";
+    EXPECT_EQ(QMEditorRichTextSerialization::JSONString(editor().attributedString()), before)
+        << "nothing went into the text";
     EXPECT_TRUE(editor().visualMediaGroupViews().isEmpty());
     EXPECT_FALSE(sheet->sheetOpen());
 }
@@ -384,7 +401,8 @@ TEST_F(QMXEntryEditorViewMediaTest, images_chosen_from_files_become_one_gallery_
     // "the" selected in the second paragraph.
     editor().insertImagesChosenFromFiles(platform::TextRange(17, 3));
     // The files are read first; the attachments are made after that.
-    ASSERT_TRUE(platform::runMainQueueUntil([&] { return entry->attachments().size() == 2; }, std::chrono::seconds(60)));
+    ASSERT_TRUE(
+        platform::runMainQueueUntil([&] { return entry->attachments().size() == 2; }, std::chrono::seconds(60)));
     ASSERT_TRUE(insertionsFinished());
     EditorWindow::settle();
 

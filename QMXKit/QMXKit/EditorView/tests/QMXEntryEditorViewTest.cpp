@@ -74,7 +74,8 @@ TEST(QMXEntryEditorView, every_load_decides_whether_the_entry_may_be_edited)
     } loads[] = { { editable, true }, { trashed, false }, { editable, true }, { trashed, false } };
     for (const auto& load : loads) {
         w.editor->loadEntry(load.entry);
-        EXPECT_EQ(w.editor->textStorage().userEditable(), load.userEditable) << load.entry->markdownText().toStdString();
+        EXPECT_EQ(w.editor->textStorage().userEditable(), load.userEditable)
+            << load.entry->markdownText().toStdString();
     }
 }
 

@@ -35,7 +35,9 @@ protected:
     {
         model = std::make_shared<QMDataModel>();
         static std::atomic<int> serial = 0;
-        EXPECT_TRUE(model->prepareStoreAtURL(QUrl::fromLocalFile(QStringLiteral("/dev/null/entry-actions-%1").arg(++serial))).ok());
+        EXPECT_TRUE(
+            model->prepareStoreAtURL(QUrl::fromLocalFile(QStringLiteral("/dev/null/entry-actions-%1").arg(++serial)))
+                .ok());
         QMDataModel::setSharedDataModel(model);
         travel = journal(QStringLiteral("Travel"), 1);
         home = journal(QStringLiteral("Home"), 2);

@@ -39,14 +39,17 @@ public:
     MailCommandCatcher()
     {
         registerAction(QMXResponderActions::handleEmailForEntries,
-                       [this](const platform::ActionSender& sender) { mailed.append(QMXEntriesOfSender(sender)); });
+            [this](const platform::ActionSender& sender) { mailed.append(QMXEntriesOfSender(sender)); });
     }
     QList<QList<QMEntry*>> mailed;
 };
 
 class QMXEntryMenusTest : public EntryActionsFixture {
 protected:
-    void SetUp() override { ContextualEntryMenu::setSignedInProvider([this] { return signedIn; }); }
+    void SetUp() override
+    {
+        ContextualEntryMenu::setSignedInProvider([this] { return signedIn; });
+    }
     void TearDown() override
     {
         ContextualEntryMenu::setSignedInProvider({});
@@ -96,15 +99,19 @@ TEST_F(QMXEntryMenusTest, the_context_menu_shows_the_items_its_entries_allow)
     };
     const QList<Case> cases = {
         { "one live entry, signed in", true, live, QList<QMEntry*> { live },
-          { MenuTag::wordsCount, MenuTag::charactersCount, MenuTag::edit, MenuTag::versionHistory, MenuTag::share, MenuTag::exportItem, MenuTag::openIn, MenuTag::trash } },
+            { MenuTag::wordsCount, MenuTag::charactersCount, MenuTag::edit, MenuTag::versionHistory, MenuTag::share,
+                MenuTag::exportItem, MenuTag::openIn, MenuTag::trash } },
         { "signed out: no history at all", false, live, QList<QMEntry*> { live },
-          { MenuTag::wordsCount, MenuTag::charactersCount, MenuTag::edit, MenuTag::share, MenuTag::exportItem, MenuTag::openIn, MenuTag::trash } },
+            { MenuTag::wordsCount, MenuTag::charactersCount, MenuTag::edit, MenuTag::share, MenuTag::exportItem,
+                MenuTag::openIn, MenuTag::trash } },
         { "two entries: no history", true, live, QList<QMEntry*> { live, other },
-          { MenuTag::wordsCount, MenuTag::charactersCount, MenuTag::edit, MenuTag::share, MenuTag::exportItem, MenuTag::openIn, MenuTag::trash } },
+            { MenuTag::wordsCount, MenuTag::charactersCount, MenuTag::edit, MenuTag::share, MenuTag::exportItem,
+                MenuTag::openIn, MenuTag::trash } },
         { "a trashed entry in the selection", true, live, QList<QMEntry*> { live, inTrash },
-          { MenuTag::restore, MenuTag::deletePermanently } },
+            { MenuTag::restore, MenuTag::deletePermanently } },
         { "nothing to act on", true, nullptr, QList<QMEntry*> {},
-          { MenuTag::wordsCount, MenuTag::charactersCount, MenuTag::edit, MenuTag::share, MenuTag::exportItem, MenuTag::openIn } },
+            { MenuTag::wordsCount, MenuTag::charactersCount, MenuTag::edit, MenuTag::share, MenuTag::exportItem,
+                MenuTag::openIn } },
     };
     for (const Case& c : cases) {
         signedIn = c.signedIn;
@@ -130,7 +137,7 @@ TEST_F(QMXEntryMenusTest, the_count_rows_add_up_all_the_entries_once)
     EXPECT_EQ(counts.entries, 2u);
     EXPECT_EQ(menu.itemWithTag(MenuTag::wordsCount)->text(), QStringLiteral("Words\t%1").arg(QLocale().toString(5)));
     EXPECT_EQ(menu.itemWithTag(MenuTag::charactersCount)->text(),
-              QStringLiteral("Characters\t%1").arg(QLocale().toString(qulonglong(counts.chars))));
+        QStringLiteral("Characters\t%1").arg(QLocale().toString(qulonglong(counts.chars))));
     EXPECT_FALSE(menu.itemWithTag(MenuTag::wordsCount)->isEnabled());
     ContextualEntryMenu plain(&context(), false, &window);
     EXPECT_EQ(plain.itemWithTag(MenuTag::wordsCount), nullptr);
@@ -163,7 +170,8 @@ TEST_F(QMXEntryMenusTest, trashing_asks_once_and_permanent_deletion_always)
     {
         QMXDeleteEntriesConfirmationAlert alert(QList<QMEntry*> { first, second }, false, &window);
         EXPECT_EQ(alert.messageText(), QStringLiteral("Move to Trash"));
-        EXPECT_EQ(alert.informativeText(), QStringLiteral("You can recover entries from Trash, or delete them permanently."));
+        EXPECT_EQ(
+            alert.informativeText(), QStringLiteral("You can recover entries from Trash, or delete them permanently."));
         EXPECT_EQ(buttonTitles(alert), (QStringList { "Trash", "Cancel" }));
         EXPECT_FALSE(alert.performActionIfPossibleInWindow(&window)) << "the first trash asks";
         std::optional<bool> answered;
@@ -226,7 +234,7 @@ TEST_F(QMXEntryMenusTest, the_edit_submenu_offers_what_its_entries_allow)
     three.menuNeedsUpdate();
     three.validateItems();
     EXPECT_EQ(titles(three),
-              (QStringList { "Move to...", "Copy to...", "Merge", "Tag", "Date", "Multiple Locations", "Pin", "Favorite" }));
+        (QStringList { "Move to...", "Copy to...", "Merge", "Tag", "Date", "Multiple Locations", "Pin", "Favorite" }));
     EXPECT_FALSE(three.itemWithTag(QMXMenuEditEntry::date)->isEnabled());
     EXPECT_EQ(three.moveToMenu()->actions().at(0)->property("qm_state").toInt(), int(Qt::PartiallyChecked))
         << "several entries mark their journals mixed";
@@ -283,7 +291,8 @@ TEST_F(QMXEntryMenusTest, the_edit_submenus_place_item_is_the_place_menu_whose_e
     };
     const Case cases[] = {
         { "one entry with a place", { located }, QStringLiteral("Location"),
-          { "Open in Quillmark Map", "Open in Map Application", "Open in Google Maps", "Copy Address", "Remove", "Edit" } },
+            { "Open in Quillmark Map", "Open in Map Application", "Open in Google Maps", "Copy Address", "Remove",
+                "Edit" } },
         { "one entry without a place", { nowhere }, QStringLiteral("Location"), { "Edit" } },
         { "two entries, one without a place", { located, nowhere }, QStringLiteral("Multiple Locations"), { "Edit" } },
     };
@@ -396,7 +405,8 @@ TEST_F(QMXEntryMenusTest, share_copies_one_entry_link_and_mails_the_text)
 
     QMXMenuShareEntry single(&window);
     single.setEntryProvider([&] { return QList<QMEntry*> { one }; });
-    single.setEntryIDToURLBlock([](const QString& id) { return QUrl(QStringLiteral("quillmark://view?entryId=") + id); });
+    single.setEntryIDToURLBlock(
+        [](const QString& id) { return QUrl(QStringLiteral("quillmark://view?entryId=") + id); });
     single.menuWillOpen();
     ASSERT_TRUE(single.copyEntryURLItem()->isEnabled());
     single.copyEntryURLItem()->trigger();
@@ -453,7 +463,8 @@ TEST_F(QMXEntryMenusTest, the_default_application_comes_first_under_its_own_sepa
         { QStringLiteral("a.desktop"), QStringLiteral("Alpha"), {}, QStringLiteral("alpha %f"), {} },
     };
     QString defaultID = QStringLiteral("a.desktop");
-    QMXMenuOpenWithFile::setApplicationSource([&](const QString&) { return apps; }, [&](const QString&) { return defaultID; });
+    QMXMenuOpenWithFile::setApplicationSource(
+        [&](const QString&) { return apps; }, [&](const QString&) { return defaultID; });
     QMXMenuOpenWithFile* menu = QMXMenuOpenWithFile::menuForPDF(&window);
     EXPECT_EQ(menu->mimeType(), QStringLiteral("application/pdf"));
     menu->menuNeedsUpdate();
@@ -479,7 +490,8 @@ TEST_F(QMXEntryMenusTest, the_default_application_comes_first_under_its_own_sepa
     EXPECT_TRUE(opens.isEmpty());
     const QString file = QDir(directory).filePath(QStringLiteral("made.pdf"));
     fileWith(file, "%PDF-1.4");
-    menu->setProduceFile([&](QMXMenuOpenWithFile*, QMXMenuOpenWithFile::FileCompletion done) { done(QUrl::fromLocalFile(file)); });
+    menu->setProduceFile(
+        [&](QMXMenuOpenWithFile*, QMXMenuOpenWithFile::FileCompletion done) { done(QUrl::fromLocalFile(file)); });
     menu->itemSelected(menu->actions().at(0));
     settle();
     EXPECT_EQ(opens, (QList<QPair<QString, QString>> { { QStringLiteral("b.desktop"), file } }));
@@ -501,7 +513,8 @@ TEST(QMXDesktopApplicationsTest, a_file_goes_to_the_program_as_one_argument_what
         { "sh -c \"echo \\\"hi\\\"\" %f", { "sh", "-c", "echo \"hi\"", file } },
     };
     for (const Case& c : cases) {
-        const QMXDesktopApplication app { QStringLiteral("x.desktop"), QStringLiteral("X"), {}, QString::fromLatin1(c.exec), {} };
+        const QMXDesktopApplication app { QStringLiteral("x.desktop"), QStringLiteral("X"), {},
+            QString::fromLatin1(c.exec), {} };
         EXPECT_EQ(QMXDesktopApplications::commandForOpening(app, file), c.expected) << c.exec;
     }
     EXPECT_TRUE(QMXDesktopApplications::splitExec(QStringLiteral("broken \"quote")).isEmpty());
@@ -518,19 +531,24 @@ TEST(QMXDesktopApplicationsTest, applications_are_read_from_the_data_folders_wit
         file.write(bytes);
     };
     write(QStringLiteral("data/applications/zed.desktop"),
-          "[Desktop Entry]\nType=Application\nName=Zed Viewer\nExec=zed %f\nMimeType=application/pdf;text/plain;\n");
+        "[Desktop Entry]\nType=Application\nName=Zed Viewer\nExec=zed %f\nMimeType=application/pdf;text/plain;\n");
     write(QStringLiteral("data/applications/able.desktop"),
-          "[Desktop Entry]\nType=Application\nName=Able Reader\nExec=able %U\nMimeType=application/pdf;\n");
+        "[Desktop Entry]\nType=Application\nName=Able Reader\nExec=able %U\nMimeType=application/pdf;\n");
     write(QStringLiteral("data/applications/hidden.desktop"),
-          "[Desktop Entry]\nType=Application\nName=Hidden\nExec=h %f\nNoDisplay=true\nMimeType=application/pdf;\n");
+        "[Desktop Entry]\nType=Application\nName=Hidden\nExec=h %f\nNoDisplay=true\nMimeType=application/pdf;\n");
     write(QStringLiteral("config/mimeapps.list"), "[Default Applications]\napplication/pdf=zed.desktop;\n");
     // Given back afterwards: the later tests' files stay in the private home.
-    const testsupport::ScopedEnvironment dataHome("XDG_DATA_HOME", QDir(root).filePath(QStringLiteral("data")).toUtf8());
-    const testsupport::ScopedEnvironment dataDirs("XDG_DATA_DIRS", QDir(root).filePath(QStringLiteral("none")).toUtf8());
-    const testsupport::ScopedEnvironment configHome("XDG_CONFIG_HOME", QDir(root).filePath(QStringLiteral("config")).toUtf8());
-    const testsupport::ScopedEnvironment configDirs("XDG_CONFIG_DIRS", QDir(root).filePath(QStringLiteral("none")).toUtf8());
+    const testsupport::ScopedEnvironment dataHome(
+        "XDG_DATA_HOME", QDir(root).filePath(QStringLiteral("data")).toUtf8());
+    const testsupport::ScopedEnvironment dataDirs(
+        "XDG_DATA_DIRS", QDir(root).filePath(QStringLiteral("none")).toUtf8());
+    const testsupport::ScopedEnvironment configHome(
+        "XDG_CONFIG_HOME", QDir(root).filePath(QStringLiteral("config")).toUtf8());
+    const testsupport::ScopedEnvironment configDirs(
+        "XDG_CONFIG_DIRS", QDir(root).filePath(QStringLiteral("none")).toUtf8());
     QStringList names;
-    for (const QMXDesktopApplication& app : QMXDesktopApplications::applicationsForMimeType(QStringLiteral("application/pdf")))
+    for (const QMXDesktopApplication& app :
+        QMXDesktopApplications::applicationsForMimeType(QStringLiteral("application/pdf")))
         names.append(app.name);
     EXPECT_EQ(names, (QStringList { "Zed Viewer", "Able Reader" }));
     EXPECT_EQ(QMXDesktopApplications::defaultApplicationID(QStringLiteral("text/plain")), QString());
@@ -538,8 +556,10 @@ TEST(QMXDesktopApplicationsTest, applications_are_read_from_the_data_folders_wit
 
 TEST_F(QMXEntryMenusTest, save_to_disk_copies_one_file_where_the_user_says)
 {
-    EXPECT_TRUE(QMXSaveToDiskSharingService::canPerformWithItems({ QVariant(QUrl::fromLocalFile(QStringLiteral("/tmp/x.txt"))) }));
-    EXPECT_FALSE(QMXSaveToDiskSharingService::canPerformWithItems({ QVariant(QUrl(QStringLiteral("https://example.com/x"))) }));
+    EXPECT_TRUE(QMXSaveToDiskSharingService::canPerformWithItems(
+        { QVariant(QUrl::fromLocalFile(QStringLiteral("/tmp/x.txt"))) }));
+    EXPECT_FALSE(
+        QMXSaveToDiskSharingService::canPerformWithItems({ QVariant(QUrl(QStringLiteral("https://example.com/x"))) }));
     EXPECT_FALSE(QMXSaveToDiskSharingService::canPerformWithItems({}));
     EXPECT_FALSE(QMXSaveToDiskSharingService::canPerformWithItems(
         { QVariant(QUrl::fromLocalFile(QStringLiteral("/a"))), QVariant(QUrl::fromLocalFile(QStringLiteral("/b"))) }));

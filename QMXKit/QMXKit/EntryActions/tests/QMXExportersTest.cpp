@@ -76,8 +76,9 @@ TEST(ExportUtilsTest, the_suggested_name_is_the_date_and_the_time_of_now)
         const char* expected;
     };
     for (const Case& c : { Case { QTime(9, 5), "03-07-2024_9-05-AM" }, Case { QTime(21, 41), "03-07-2024_9-41-PM" },
-                           Case { QTime(0, 0), "03-07-2024_12-00-AM" } }) {
-        EXPECT_EQ(ExportUtils::suggestedFileName(QDateTime(QDate(2024, 3, 7), c.time)), QString::fromLatin1(c.expected));
+             Case { QTime(0, 0), "03-07-2024_12-00-AM" } }) {
+        EXPECT_EQ(
+            ExportUtils::suggestedFileName(QDateTime(QDate(2024, 3, 7), c.time)), QString::fromLatin1(c.expected));
     }
 }
 
@@ -103,7 +104,7 @@ TEST_F(QMXExportersTest, the_plain_text_layout_has_labelled_lines_then_the_text)
     starred->addTagsWithTagNames({ QStringLiteral("zebra"), QStringLiteral("Apple"), QStringLiteral("mango") });
     const QString starredDate = exporter.dateFormatter().stringFromDate(day(3, 2));
     EXPECT_EQ(QString::fromUtf8(exporter.dataForEntry(starred)),
-              QStringLiteral("\tDate:\t%1\n\tTags:\tApple, mango, zebra\n\tStarred\n\nShining").arg(starredDate));
+        QStringLiteral("\tDate:\t%1\n\tTags:\tApple, mango, zebra\n\tStarred\n\nShining").arg(starredDate));
 
     // Tags come in the collation of the language, never in code order,
     // even where the interface runs in the C locale.
@@ -113,12 +114,13 @@ TEST_F(QMXExportersTest, the_plain_text_layout_has_labelled_lines_then_the_text)
     accented->addTagsWithTagNames({ QStringLiteral("zebra"), QStringLiteral("éclair"), QStringLiteral("Banana") });
     const QString accentedText = QString::fromUtf8(exporter.dataForEntry(accented));
     QLocale::setDefault(previous);
-    EXPECT_TRUE(accentedText.contains(QStringLiteral("\tTags:\tBanana, éclair, zebra\n"))) << accentedText.toStdString();
+    EXPECT_TRUE(accentedText.contains(QStringLiteral("\tTags:\tBanana, éclair, zebra\n")))
+        << accentedText.toStdString();
 
     // Oldest first, exactly one empty line between two entries.
     EXPECT_EQ(exporter.exportEntriesAsString({ starred, plain }),
-              QString::fromUtf8(exporter.dataForEntry(plain)) + QStringLiteral("\n\n")
-                  + QString::fromUtf8(exporter.dataForEntry(starred)));
+        QString::fromUtf8(exporter.dataForEntry(plain)) + QStringLiteral("\n\n")
+            + QString::fromUtf8(exporter.dataForEntry(starred)));
 }
 
 TEST_F(QMXExportersTest, the_export_submenu_has_four_formats_built_once)
@@ -152,12 +154,13 @@ TEST_F(QMXExportersTest, nothing_to_export_says_so_and_opens_no_panel)
 TEST_F(QMXExportersTest, the_sheet_lists_the_chosen_format_first_and_follows_a_change_of_format)
 {
     QMEntry* one = entry(travel, day(3, 1), QStringLiteral("one"));
-    ExportUtils::afterDownload_runExportSheetForWindow(&window, { one }, QStringLiteral("My Export"), false, QMXExportFormat::pdf);
+    ExportUtils::afterDownload_runExportSheetForWindow(
+        &window, { one }, QStringLiteral("My Export"), false, QMXExportFormat::pdf);
     settle();
     ExportAccViewController* controller = ExportUtils::currentExportController();
     ASSERT_NE(controller, nullptr);
     EXPECT_EQ(controller->availableFileFormats(),
-              (QStringList { "PDF (.pdf)", "JSON (.zip)", "Plain Text / Markdown (.zip)", "CSV (.zip)" }));
+        (QStringList { "PDF (.pdf)", "JSON (.zip)", "Plain Text / Markdown (.zip)", "CSV (.zip)" }));
     QFileDialog* panel = controller->savePanel();
     EXPECT_TRUE(panel->isVisible());
     EXPECT_EQ(panel->nameFilters(), QStringList { QStringLiteral("PDF document (*.pdf)") });
@@ -396,10 +399,10 @@ TEST_F(QMXExportersTest, cancelling_the_render_reports_failure_without_an_error)
     std::optional<bool> success;
     std::optional<QMError> error;
     exporter->exportEntries(entries, QUrl::fromLocalFile(path(QStringLiteral("cancelled.pdf"))),
-                            [&](bool ok, const std::optional<QMError>& failure) {
-                                success = ok;
-                                error = failure;
-                            });
+        [&](bool ok, const std::optional<QMError>& failure) {
+            success = ok;
+            error = failure;
+        });
     exporter->cancelExport();
     ASSERT_TRUE(waitFor([&] { return success.has_value(); }));
     EXPECT_FALSE(*success);

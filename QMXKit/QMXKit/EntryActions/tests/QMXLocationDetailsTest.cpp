@@ -160,9 +160,9 @@ TEST_F(QMXLocationDetailsTest, the_labels_show_the_name_a_distinct_address_and_t
         QString secondLine;
     } cases[] = {
         { "address equal to the name", { "Tour Eiffel", "Tour Eiffel", "Paris", "Île-de-France", "France" },
-          "Tour Eiffel", QString(), "Paris, France" },
+            "Tour Eiffel", QString(), "Paris, France" },
         { "street address of its own", { "Tour Eiffel", "5 Avenue Anatole France", "Paris", {}, "France" },
-          "Tour Eiffel", "5 Avenue Anatole France", "Paris, France" },
+            "Tour Eiffel", "5 Avenue Anatole France", "Paris, France" },
         { "no locality or country", { "Cabin", {}, {}, "Valais", {} }, "Cabin", QString(), QString() },
     };
     for (const auto& c : cases) {
@@ -216,8 +216,9 @@ TEST_F(QMXLocationDetailsTest, the_actions_copy_open_and_hand_editing_to_the_del
 
     platform::Pasteboard::general().clearContents();
     popover->actionButton(QStringLiteral("copyAddress"))->click();
-    EXPECT_EQ(platform::Pasteboard::general().stringForType(platform::TypeIdentifier::UTF8PlainText).value_or(QString()),
-              QStringLiteral("Tour Eiffel, Paris, Île-de-France"))
+    EXPECT_EQ(
+        platform::Pasteboard::general().stringForType(platform::TypeIdentifier::UTF8PlainText).value_or(QString()),
+        QStringLiteral("Tour Eiffel, Paris, Île-de-France"))
         << "name, locality and area; not the street";
 
     popover->actionButton(QStringLiteral("openInGoogleMaps"))->click();
@@ -282,8 +283,9 @@ TEST_F(QMXLocationDetailsTest, a_read_only_entry_keeps_its_place_but_can_be_copi
     platform::Pasteboard::general().clearContents();
     popover->actionButton(QStringLiteral("copyAddress"))->click();
     popover->actionButton(QStringLiteral("openInGoogleMaps"))->click();
-    EXPECT_EQ(platform::Pasteboard::general().stringForType(platform::TypeIdentifier::UTF8PlainText).value_or(QString()),
-              QStringLiteral("Pier, Brighton"));
+    EXPECT_EQ(
+        platform::Pasteboard::general().stringForType(platform::TypeIdentifier::UTF8PlainText).value_or(QString()),
+        QStringLiteral("Pier, Brighton"));
     EXPECT_EQ(opened.size(), 1);
 }
 

@@ -119,8 +119,8 @@ protected:
         QMXSetOpenURLHandler({});
     }
     QMManagedObjectContext& context() { return store.mainContext(); }
-    QMLocation* place(const QString& name, double latitude, double longitude, const QString& locality = {},
-                      const QString& area = {})
+    QMLocation* place(
+        const QString& name, double latitude, double longitude, const QString& locality = {}, const QString& area = {})
     {
         QMLocation* location = QMLocation::insertInManagedObjectContext(&context());
         location->setLatitudeValue(latitude);
@@ -152,8 +152,8 @@ TEST_F(QMXLocationEditingTest, the_location_menu_offers_what_the_entries_allow)
     QMEntry* located = entry(place(QStringLiteral("Pier"), 1, 2));
     QMEntry* alsoLocated = entry(place(QStringLiteral("Hill"), 3, 4));
     QMEntry* nowhere = entry(nullptr);
-    const QStringList single { "Open in Quillmark Map", "Open in Map Application", "Open in Google Maps", "-", "Copy Address",
-                               "-", "Remove", "Edit" };
+    const QStringList single { "Open in Quillmark Map", "Open in Map Application", "Open in Google Maps", "-",
+        "Copy Address", "-", "Remove", "Edit" };
     struct Case {
         const char* name;
         QList<QMEntry*> entries;
@@ -199,7 +199,8 @@ TEST_F(QMXLocationEditingTest, google_maps_links_carry_the_shortest_coordinates)
         double longitude;
         const char* query;
     };
-    const Case cases[] = { { -33.8688, 151.2093, "-33.8688,151.2093" }, { 48.8584, 2.2945, "48.8584,2.2945" }, { 0, -0.5, "0,-0.5" } };
+    const Case cases[]
+        = { { -33.8688, 151.2093, "-33.8688,151.2093" }, { 48.8584, 2.2945, "48.8584,2.2945" }, { 0, -0.5, "0,-0.5" } };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.query);
         const QUrl url = QMXLocationMenu::googleMapsURLForLocation(place({}, test.latitude, test.longitude));
@@ -218,8 +219,9 @@ TEST_F(QMXLocationEditingTest, copy_address_writes_name_locality_and_area_or_not
         QString expected;
     };
     const Case cases[] = {
-        { "named place", place(QStringLiteral("Tower"), 48.8, 2.3, QStringLiteral("Paris"), QStringLiteral("Île-de-France")),
-          QStringLiteral("Tower, Paris, Île-de-France") },
+        { "named place",
+            place(QStringLiteral("Tower"), 48.8, 2.3, QStringLiteral("Paris"), QStringLiteral("Île-de-France")),
+            QStringLiteral("Tower, Paris, Île-de-France") },
         { "bare coordinate", place({}, 1, 1), QString() },
     };
     for (const Case& test : cases) {
@@ -228,8 +230,10 @@ TEST_F(QMXLocationEditingTest, copy_address_writes_name_locality_and_area_or_not
         platform::Pasteboard::general().clearContents();
         platform::Pasteboard::general().setString(QStringLiteral("old"), platform::TypeIdentifier::UTF8PlainText);
         menu.copyAddress();
-        EXPECT_EQ(platform::Pasteboard::general().stringForType(platform::TypeIdentifier::UTF8PlainText).value_or(QStringLiteral("<none>")),
-                  test.expected);
+        EXPECT_EQ(platform::Pasteboard::general()
+                      .stringForType(platform::TypeIdentifier::UTF8PlainText)
+                      .value_or(QStringLiteral("<none>")),
+            test.expected);
     }
 }
 
@@ -244,8 +248,10 @@ TEST_F(QMXLocationEditingTest, removal_asks_first_and_only_remove_clears_the_pla
     };
     const Case cases[] = {
         { "one entry, Remove", 1, 0, true, "Are you sure you want to remove the location from this entry?" },
-        { "two entries, Remove", 2, 0, true, "Are you sure you want to remove the location from all selected entries?" },
-        { "two entries, Cancel", 2, 1, false, "Are you sure you want to remove the location from all selected entries?" },
+        { "two entries, Remove", 2, 0, true,
+            "Are you sure you want to remove the location from all selected entries?" },
+        { "two entries, Cancel", 2, 1, false,
+            "Are you sure you want to remove the location from all selected entries?" },
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.name);
@@ -290,13 +296,13 @@ TEST_F(QMXLocationEditingTest, the_manager_asks_once_and_writes_the_place_into_e
     };
     const Case cases[] = {
         { "a search result, Continue", true, false, 0,
-          QStringLiteral("Are you sure you want to set 'Harbour' as the location for all selected entries?") },
+            QStringLiteral("Are you sure you want to set 'Harbour' as the location for all selected entries?") },
         { "a search result, Cancel", true, false, 1,
-          QStringLiteral("Are you sure you want to set 'Harbour' as the location for all selected entries?") },
+            QStringLiteral("Are you sure you want to set 'Harbour' as the location for all selected entries?") },
         { "a stored place, Continue", false, false, 0,
-          QStringLiteral("Are you sure you want to set 'Harbour' as the location for all selected entries?") },
+            QStringLiteral("Are you sure you want to set 'Harbour' as the location for all selected entries?") },
         { "none, Continue", false, true, 0,
-          QStringLiteral("Are you sure you want to remove the location for all selected entries?") },
+            QStringLiteral("Are you sure you want to remove the location for all selected entries?") },
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.name);
@@ -344,11 +350,13 @@ TEST_F(QMXLocationEditingTest, the_manager_asks_once_and_writes_the_place_into_e
         for (QMEntry* one : three) {
             const auto done = std::make_shared<bool>(false);
             one->addFetchingDoneCompletionBlock([done] { *done = true; });
-            EXPECT_TRUE(QTest::qWaitFor([&] {
-                geocoder->answerAll();
-                platform::DispatchQueue::drainMainQueue();
-                return *done;
-            }, 10000));
+            EXPECT_TRUE(QTest::qWaitFor(
+                [&] {
+                    geocoder->answerAll();
+                    platform::DispatchQueue::drainMainQueue();
+                    return *done;
+                },
+                10000));
         }
         manager.close();
         settleLocationEditing();
@@ -384,9 +392,10 @@ TEST_F(QMXLocationEditingTest, the_editor_lists_journal_places_and_a_click_uses_
     for (int row = 0; row < table->rows().size(); ++row) {
         const QMXELTPDataRow& data = table->rows().at(row);
         if (data.ident == QMXELTPDataRow::CellIdent::SearchSection) {
-            EXPECT_FALSE(table->tableView()->item(row)->flags().testFlag(Qt::ItemIsSelectable)) << "sections cannot be chosen";
+            EXPECT_FALSE(table->tableView()->item(row)->flags().testFlag(Qt::ItemIsSelectable))
+                << "sections cannot be chosen";
             EXPECT_EQ(table->tableView()->visualItemRect(table->tableView()->item(row)).height(),
-                      QMXEntryLocationTableProvider::kSectionRowHeight);
+                QMXEntryLocationTableProvider::kSectionRowHeight);
         } else if (data.title == QStringLiteral("Harbour") && resultRow < 0) {
             resultRow = row;
         }
@@ -493,7 +502,8 @@ TEST_F(QMXLocationEditingTest, pins_take_the_colour_of_the_one_journal_or_grey)
     work->setJournal(other);
     QMXEntryMapAnnotationView ownPin(std::make_shared<QMXLocationAnnotation>(own), QStringLiteral("searchResult"));
     EXPECT_EQ(ownPin.color(), std::optional<QColor>(journal->color()));
-    QMXEntryMapAnnotationView sharedPin(std::make_shared<QMXLocationAnnotation>(shared), QStringLiteral("searchResult"));
+    QMXEntryMapAnnotationView sharedPin(
+        std::make_shared<QMXLocationAnnotation>(shared), QStringLiteral("searchResult"));
     EXPECT_EQ(sharedPin.color(), std::optional<QColor>(QColor(Qt::lightGray)));
     EXPECT_FALSE(sharedPin.isPhotoView());
 }

@@ -70,7 +70,8 @@ TEST(QMXMultipleEntryTagEditingController, return_in_the_search_field_makes_a_fi
         editor->popover()->close();
         QMTestStore::save(context);
     }
-    EXPECT_EQ(tagNames(QMTag::tagsSortedByNameInContext(context)), QStringList { "river" }) << "one tag, not one per entry";
+    EXPECT_EQ(tagNames(QMTag::tagsSortedByNameInContext(context)), QStringList { "river" })
+        << "one tag, not one per entry";
 }
 
 QStringList sortedTagNames(QMEntry* entry)
@@ -190,7 +191,7 @@ TEST(QMXMultipleEntryTagEditingController, each_change_reaches_every_entry_and_i
         if (alert) {
             const QString name = test.action == Action::RemoveCommon ? QStringLiteral("y") : QStringLiteral("x");
             EXPECT_EQ(alert->informativeText(),
-                      QStringLiteral("Are you sure you want to remove the tag '%1' from all selected entries?").arg(name));
+                QStringLiteral("Are you sure you want to remove the tag '%1' from all selected entries?").arg(name));
             ASSERT_GE(alert->buttons().size(), 2);
             alert->buttons().at(test.confirm ? 0 : 1)->click();
             QCoreApplication::processEvents();

@@ -88,7 +88,8 @@ TEST_F(QMXPhotoDownloadPromptManagerTest, without_missing_media_or_without_a_win
         bool missing;
         bool window;
     };
-    for (const Case& c : { Case { "all media on the device", false, true }, Case { "no window to ask on", true, false } }) {
+    for (const Case& c :
+        { Case { "all media on the device", false, true }, Case { "no window to ask on", true, false } }) {
         SCOPED_TRACE(c.name);
         if (c.missing)
             addMissingPhoto();
@@ -146,7 +147,8 @@ TEST_F(QMXPhotoDownloadPromptManagerTest, download_now_shows_the_progress_and_cl
 
     progress->setCompletedUnitCount(42);
     // The title follows through a throttle, within a fifth of a second.
-    EXPECT_TRUE(waitFor([&] { return download->text() == QStringLiteral("Downloading (42%)"); })) << download->text().toStdString();
+    EXPECT_TRUE(waitFor([&] { return download->text() == QStringLiteral("Downloading (42%)"); }))
+        << download->text().toStdString();
 
     progress->setCompletedUnitCount(100);
     settle();

@@ -111,7 +111,8 @@ TEST(QMXMenuAdditions, handler_items_and_formatted_value_columns)
     QMenu menu;
     EXPECT_EQ(QMXMinMenuTextWidth(&menu), 0);
     QAction* chosen = nullptr;
-    QAction* words = QMXAddMenuItemWithBlock(&menu, QStringLiteral("Words\t1,024"), QStringLiteral("w"), [&](QAction* item) { chosen = item; });
+    QAction* words = QMXAddMenuItemWithBlock(
+        &menu, QStringLiteral("Words\t1,024"), QStringLiteral("w"), [&](QAction* item) { chosen = item; });
     QAction* characters = QMXAddMenuItemWithBlock(&menu, QStringLiteral("Characters\t6,000"), QString(), nullptr);
     EXPECT_EQ(words->shortcut(), QKeySequence(QStringLiteral("Ctrl+W")));
     EXPECT_TRUE(characters->shortcut().isEmpty());
@@ -133,7 +134,10 @@ TEST(QMXMenuAdditions, handler_items_and_formatted_value_columns)
     EXPECT_EQ(style.tabStops.first().location, width);
     EXPECT_EQ(style.tabStops.first().alignment, platform::TextAlignment::Right);
     QMXFormatMenuItemTitle(characters, width);
-    EXPECT_TRUE(QMXFormattedMenuItemTitle(characters).attribute(platform::AttributeName::foregroundColor, 0).value<QColor>().isValid());
+    EXPECT_TRUE(QMXFormattedMenuItemTitle(characters)
+                    .attribute(platform::AttributeName::foregroundColor, 0)
+                    .value<QColor>()
+                    .isValid());
 }
 
 TEST(QMXFoundationAdditions, words_digests_homes_keys_and_url_containment)
@@ -147,7 +151,8 @@ TEST(QMXFoundationAdditions, words_digests_homes_keys_and_url_containment)
 
     EXPECT_EQ(QMXSHA1Hash(QStringLiteral("abc")), QStringLiteral("a9993e364706816aba3e25717850c26c9cd0d89d"));
     EXPECT_EQ(QMXFullRange(QStringLiteral("four")), platform::TextRange(0, 4));
-    const platform::AttributedString styled = QMXAttributedStringWithFont(QStringLiteral("x"), QFont(QStringLiteral("DejaVu Sans")), Qt::red);
+    const platform::AttributedString styled
+        = QMXAttributedStringWithFont(QStringLiteral("x"), QFont(QStringLiteral("DejaVu Sans")), Qt::red);
     EXPECT_EQ(styled.attribute(platform::AttributeName::foregroundColor, 0).value<QColor>(), QColor(Qt::red));
 
     const QString home = QMXUserHomeDirectory();

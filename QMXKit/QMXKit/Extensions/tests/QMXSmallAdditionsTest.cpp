@@ -40,7 +40,8 @@ TEST(QMXSmallAdditions, file_access_follows_the_item_and_its_permissions)
         bool readable;
         bool writable;
     } cases[] = {
-        { QUrl::fromLocalFile(makeFile(directory, QStringLiteral("rw"), QFile::ReadOwner | QFile::WriteOwner)), true, true },
+        { QUrl::fromLocalFile(makeFile(directory, QStringLiteral("rw"), QFile::ReadOwner | QFile::WriteOwner)), true,
+            true },
         { QUrl::fromLocalFile(makeFile(directory, QStringLiteral("r"), QFile::ReadOwner)), true, false },
         { QUrl::fromLocalFile(makeFile(directory, QStringLiteral("w"), QFile::WriteOwner)), false, true },
         { QUrl::fromLocalFile(directory.filePath(QStringLiteral("missing"))), false, false },
@@ -64,7 +65,8 @@ TEST(QMXSmallAdditions, items_go_to_the_trash_or_away)
     EXPECT_FALSE(QFile::exists(trashed));
     const QString trashFiles
         = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/Trash/files");
-    EXPECT_TRUE(QDir(trashFiles).entryList().filter(QStringLiteral("to-trash")).size() >= 1) << trashFiles.toStdString();
+    EXPECT_TRUE(QDir(trashFiles).entryList().filter(QStringLiteral("to-trash")).size() >= 1)
+        << trashFiles.toStdString();
 
     ASSERT_TRUE(QDir(directory.path()).mkpath(QStringLiteral("folder/inner")));
     makeFile(directory, QStringLiteral("folder/inner/a"), QFile::ReadOwner | QFile::WriteOwner);
@@ -72,7 +74,8 @@ TEST(QMXSmallAdditions, items_go_to_the_trash_or_away)
     EXPECT_FALSE(QFileInfo::exists(directory.filePath(QStringLiteral("folder"))));
 
     for (const bool toTrash : { true, false }) {
-        const QMStatus missing = QMXRemoveItemAtURL(QUrl::fromLocalFile(directory.filePath(QStringLiteral("none"))), toTrash);
+        const QMStatus missing
+            = QMXRemoveItemAtURL(QUrl::fromLocalFile(directory.filePath(QStringLiteral("none"))), toTrash);
         ASSERT_FALSE(missing.ok());
         EXPECT_EQ(missing.error().code(), ENOENT);
     }
@@ -93,7 +96,8 @@ TEST(QMXSmallAdditions, return_and_modifiers_of_key_events)
         { QEvent::KeyPress, Qt::Key_Enter, Qt::ShiftModifier | Qt::KeypadModifier, true, false, true, false },
         { QEvent::KeyPress, Qt::Key_A, Qt::ControlModifier, false, true, false, false },
         { QEvent::KeyRelease, Qt::Key_Return, Qt::AltModifier, false, false, false, true },
-        { QEvent::KeyPress, Qt::Key_Return, Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier, true, true, true, true },
+        { QEvent::KeyPress, Qt::Key_Return, Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier, true, true, true,
+            true },
     };
     for (const auto& c : cases) {
         const QKeyEvent event(c.type, c.key, c.modifiers);

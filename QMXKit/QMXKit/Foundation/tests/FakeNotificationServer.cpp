@@ -12,7 +12,7 @@ const QString kInterface = QStringLiteral("org.freedesktop.Notifications");
 }
 
 uint FakeNotificationService::Notify(const QString& appName, uint, const QString&, const QString& summary,
-                                     const QString& body, const QStringList& actions, const QVariantMap&, int)
+    const QString& body, const QStringList& actions, const QVariantMap&, int)
 {
     QMutexLocker locker(&mutex);
     const uint identifier = m_next++;

@@ -17,7 +17,8 @@ TEST(QMXNotificationObserver, dropping_or_stopping_the_token_ends_delivery)
 {
     platform::NotificationCenter center;
     int calls = 0;
-    auto dropped = addQmxNotificationObserver(center, kName, nullptr, {}, [&](const platform::Notification&) { ++calls; });
+    auto dropped
+        = addQmxNotificationObserver(center, kName, nullptr, {}, [&](const platform::Notification&) { ++calls; });
     center.post(kName);
     EXPECT_EQ(calls, 1);
     dropped.reset();
@@ -46,9 +47,10 @@ TEST(QMXNotificationObserver, the_sender_filter_and_the_other_observers_are_kept
     int other = 0;
     int fromSender = 0;
     int any = 0;
-    auto filtered = addQmxNotificationObserver(
-        center, kName, &sender, {}, [&](const platform::Notification&) { ++fromSender; });
-    auto unfiltered = addQmxNotificationObserver(center, kName, nullptr, {}, [&](const platform::Notification&) { ++any; });
+    auto filtered
+        = addQmxNotificationObserver(center, kName, &sender, {}, [&](const platform::Notification&) { ++fromSender; });
+    auto unfiltered
+        = addQmxNotificationObserver(center, kName, nullptr, {}, [&](const platform::Notification&) { ++any; });
     center.post(kName, &sender);
     center.post(kName, &other);
     EXPECT_EQ(fromSender, 1);

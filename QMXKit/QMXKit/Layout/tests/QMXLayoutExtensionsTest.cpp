@@ -27,7 +27,8 @@ TEST(QMXLayoutExtensions, builders_answer_inactive_constraints_and_leave_out_neg
         size_t count;
         LayoutRelation relation;
     } sizes[] = {
-        { "maximum height only", QMXConstraintsForMaximumSize(view, QSizeF(-1, 120), 1000), 1, LayoutRelation::LessThanOrEqual },
+        { "maximum height only", QMXConstraintsForMaximumSize(view, QSizeF(-1, 120), 1000), 1,
+            LayoutRelation::LessThanOrEqual },
         { "fixed at zero", QMXConstraintsForFixingToSize(view, QSizeF(0, 0), 1000), 2, LayoutRelation::Equal },
         { "minimum", QMXConstraintsForMinimumSize(view, QSizeF(5, 6), 250), 2, LayoutRelation::GreaterThanOrEqual },
     };
@@ -96,11 +97,9 @@ TEST(QMXLayoutExtensions, the_visible_fraction_counts_height_only)
         QRect frame;
         double fraction;
     } cases[] = {
-        { QRect(0, 0, 100, 40), 1.0 },
-        { QRect(-50, 0, 100, 40), 1.0 },          // cut off at the side
-        { QRect(0, -20, 100, 40), 0.5 },          // half scrolled out above
-        { QRect(0, h - 10, 100, 40), 0.25 },
-        { QRect(0, -100, 100, 40), 0.0 },         // entirely above
+        { QRect(0, 0, 100, 40), 1.0 }, { QRect(-50, 0, 100, 40), 1.0 }, // cut off at the side
+        { QRect(0, -20, 100, 40), 0.5 }, // half scrolled out above
+        { QRect(0, h - 10, 100, 40), 0.25 }, { QRect(0, -100, 100, 40), 0.0 }, // entirely above
     };
     for (const auto& c : cases) {
         view->setGeometry(c.frame);

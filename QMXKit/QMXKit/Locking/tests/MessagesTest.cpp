@@ -66,7 +66,8 @@ TEST(Messages, quotes_come_from_the_property_list_at_random)
     // 300 draws missing one of three quotes: about 1 in 10^52.
     EXPECT_EQ(seen.size(), 3);
 
-    const QByteArray single = R"(<?xml version="1.0" encoding="UTF-8"?><plist version="1.0"><array><string>Only one.</string></array></plist>)";
+    const QByteArray single
+        = R"(<?xml version="1.0" encoding="UTF-8"?><plist version="1.0"><array><string>Only one.</string></array></plist>)";
     Messages one(writeFixture(directory, QStringLiteral("One.plist"), single));
     for (int i = 0; i < 20; ++i)
         EXPECT_EQ(one.nextMessage(), QStringLiteral("Only one."));
@@ -82,8 +83,9 @@ TEST(Messages, a_missing_or_unusable_resource_warns_once_and_gives_nothing)
     } cases[] = {
         { "missing", directory.filePath(QStringLiteral("absent.plist")) },
         { "no path", QString() },
-        { "not a list", writeFixture(directory, QStringLiteral("dict.plist"),
-                            R"(<?xml version="1.0"?><plist version="1.0"><dict><key>a</key><string>b</string></dict></plist>)") },
+        { "not a list",
+            writeFixture(directory, QStringLiteral("dict.plist"),
+                R"(<?xml version="1.0"?><plist version="1.0"><dict><key>a</key><string>b</string></dict></plist>)") },
         { "garbage", writeFixture(directory, QStringLiteral("garbage.plist"), "not a property list") },
     };
     for (const auto& c : cases) {

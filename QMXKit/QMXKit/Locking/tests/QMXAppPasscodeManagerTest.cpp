@@ -231,7 +231,8 @@ TEST_F(QMXAppPasscodeManagerTest, without_a_fingerprint_reader_biometric_unlock_
         QMXPrefs::s().setSecurityBiometricsEnabled(allowed);
         auto manager = QMXAppPasscodeManager::setupManager(environment());
         std::optional<QMXAppPasscodeManager::QMXTouchIDAuthResult> result;
-        manager->unlockAppByVerifyingTouchID([&](QMXAppPasscodeManager::QMXTouchIDAuthResult answer) { result = answer; });
+        manager->unlockAppByVerifyingTouchID(
+            [&](QMXAppPasscodeManager::QMXTouchIDAuthResult answer) { result = answer; });
         EXPECT_TRUE(QTest::qWaitFor([&] { return result.has_value(); }, 2000));
         EXPECT_EQ(result, QMXAppPasscodeManager::QMXTouchIDAuthResult::failure);
         EXPECT_TRUE(manager->appLocked());

@@ -43,14 +43,16 @@ public slots:
     {
         calls.append(QStringLiteral("ListEnrolledFingers ") + user);
         if (enrolled.isEmpty())
-            sendErrorReply(QStringLiteral("net.reactivated.Fprint.Error.NoEnrolledPrints"), QStringLiteral("No prints enrolled"));
+            sendErrorReply(
+                QStringLiteral("net.reactivated.Fprint.Error.NoEnrolledPrints"), QStringLiteral("No prints enrolled"));
         return enrolled;
     }
     void Claim(const QString& user)
     {
         calls.append(QStringLiteral("Claim ") + user);
         if (claimFails)
-            sendErrorReply(QStringLiteral("net.reactivated.Fprint.Error.AlreadyInUse"), QStringLiteral("Device was already claimed"));
+            sendErrorReply(QStringLiteral("net.reactivated.Fprint.Error.AlreadyInUse"),
+                QStringLiteral("Device was already claimed"));
     }
     void VerifyStart(const QString& finger) { calls.append(QStringLiteral("VerifyStart ") + finger); }
     void VerifyStop() { calls.append(QStringLiteral("VerifyStop")); }
@@ -67,7 +69,8 @@ public slots:
     QDBusObjectPath GetDefaultDevice()
     {
         if (!hasDevice)
-            sendErrorReply(QStringLiteral("net.reactivated.Fprint.Error.NoSuchDevice"), QStringLiteral("No devices available"));
+            sendErrorReply(
+                QStringLiteral("net.reactivated.Fprint.Error.NoSuchDevice"), QStringLiteral("No devices available"));
         return QDBusObjectPath(devicePath);
     }
 };
@@ -98,7 +101,8 @@ public:
 
     bool sendStatus(const QString& result, bool done)
     {
-        QDBusMessage signal = QDBusMessage::createSignal(devicePath, QMXFprintDeviceInterface, QStringLiteral("VerifyStatus"));
+        QDBusMessage signal
+            = QDBusMessage::createSignal(devicePath, QMXFprintDeviceInterface, QStringLiteral("VerifyStatus"));
         signal << result << done;
         return connection.send(signal);
     }
@@ -121,7 +125,8 @@ protected:
             GTEST_SKIP() << "no private session bus";
         fprintd = std::make_unique<FakeFprintd>();
         ASSERT_TRUE(fprintd->connected);
-        QMXFingerprintReader::setShared(std::make_unique<QMXFingerprintReader>(QDBusConnection::sessionBus(), QStringLiteral("ada")));
+        QMXFingerprintReader::setShared(
+            std::make_unique<QMXFingerprintReader>(QDBusConnection::sessionBus(), QStringLiteral("ada")));
         QMXPrefs::s().setSecurityBiometricsEnabled(true);
     }
     void TearDown() override
@@ -141,7 +146,10 @@ protected:
         EXPECT_TRUE(manager->appLocked());
         return manager;
     }
-    void waitForAnswer() { EXPECT_TRUE(QTest::qWaitFor([&] { return !answers.isEmpty(); }, 5000)); }
+    void waitForAnswer()
+    {
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !answers.isEmpty(); }, 5000));
+    }
 
     std::unique_ptr<FakeFprintd> fprintd;
     QList<Result> answers;
@@ -191,7 +199,8 @@ TEST_F(FingerprintUnlockTest, a_match_after_a_retry_unlocks_and_releases_the_rea
     EXPECT_FALSE(manager->appLocked());
     EXPECT_FALSE(manager->isEvaluatingTouchID());
     EXPECT_EQ(fprintd->device.calls,
-        (QStringList { QStringLiteral("Claim ada"), QStringLiteral("VerifyStart any"), QStringLiteral("VerifyStop"), QStringLiteral("Release") }));
+        (QStringList { QStringLiteral("Claim ada"), QStringLiteral("VerifyStart any"), QStringLiteral("VerifyStop"),
+            QStringLiteral("Release") }));
 }
 
 TEST_F(FingerprintUnlockTest, a_mismatch_or_a_cancel_leaves_the_lock_and_says_which)
@@ -202,9 +211,17 @@ TEST_F(FingerprintUnlockTest, a_mismatch_or_a_cancel_leaves_the_lock_and_says_wh
         Result expected;
     };
     const Case cases[] = {
-        { "no match", [](QMXAppPasscodeManager&, FakeFprintd& fake) { fake.sendStatus(QStringLiteral("verify-no-match"), true); }, Result::failure },
-        { "done without a match", [](QMXAppPasscodeManager&, FakeFprintd& fake) { fake.sendStatus(QStringLiteral("verify-unknown-error"), true); }, Result::failure },
-        { "the application cancels", [](QMXAppPasscodeManager& manager, FakeFprintd&) { manager.cancelTouchIDAuthentication(); }, Result::appCancelled },
+        { "no match",
+            [](QMXAppPasscodeManager&, FakeFprintd& fake) { fake.sendStatus(QStringLiteral("verify-no-match"), true); },
+            Result::failure },
+        { "done without a match",
+            [](QMXAppPasscodeManager&, FakeFprintd& fake) {
+                fake.sendStatus(QStringLiteral("verify-unknown-error"), true);
+            },
+            Result::failure },
+        { "the application cancels",
+            [](QMXAppPasscodeManager& manager, FakeFprintd&) { manager.cancelTouchIDAuthentication(); },
+            Result::appCancelled },
     };
     for (const Case& c : cases) {
         fprintd->device.enrolled = { QStringLiteral("right-index-finger") };

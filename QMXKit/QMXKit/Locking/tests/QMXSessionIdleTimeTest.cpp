@@ -32,8 +32,7 @@ public slots:
 };
 
 // One desktop service on a connection and thread of its own.
-template<typename Fake>
-class FakeService {
+template <typename Fake> class FakeService {
 public:
     FakeService(const QString& name, const QString& path, Fake& fake)
         : m_name(name)
@@ -41,7 +40,8 @@ public:
     {
         m_thread.start();
         fake.moveToThread(&m_thread);
-        registered = m_connection.registerService(name) && m_connection.registerObject(path, &fake, QDBusConnection::ExportAllSlots);
+        registered = m_connection.registerService(name)
+            && m_connection.registerObject(path, &fake, QDBusConnection::ExportAllSlots);
     }
     ~FakeService()
     {
@@ -81,12 +81,14 @@ TEST(SessionBusIdleTime, the_idle_monitor_answers_first_then_the_screen_saver)
         std::optional<FakeService<FakeScreenSaver>> screenSaverService;
         if (c.mutterMilliseconds) {
             mutter.milliseconds = *c.mutterMilliseconds;
-            mutterService.emplace(QStringLiteral("org.gnome.Mutter.IdleMonitor"), QStringLiteral("/org/gnome/Mutter/IdleMonitor/Core"), mutter);
+            mutterService.emplace(QStringLiteral("org.gnome.Mutter.IdleMonitor"),
+                QStringLiteral("/org/gnome/Mutter/IdleMonitor/Core"), mutter);
             ASSERT_TRUE(mutterService->registered) << c.name;
         }
         if (c.screenSaverSeconds) {
             screenSaver.seconds = *c.screenSaverSeconds;
-            screenSaverService.emplace(QStringLiteral("org.freedesktop.ScreenSaver"), QStringLiteral("/org/freedesktop/ScreenSaver"), screenSaver);
+            screenSaverService.emplace(QStringLiteral("org.freedesktop.ScreenSaver"),
+                QStringLiteral("/org/freedesktop/ScreenSaver"), screenSaver);
             ASSERT_TRUE(screenSaverService->registered) << c.name;
         }
         EXPECT_EQ(SessionBusIdleTime(QDBusConnection::sessionBus()), c.expected) << c.name;

@@ -229,7 +229,8 @@ TEST(QMXLogDirectory, each_process_has_its_named_folder)
     for (const auto& entry : cases) {
         SCOPED_TRACE(entry.name);
         EXPECT_EQ(entry.folder, QLatin1String(entry.name));
-        EXPECT_EQ(QMXLogFolderURL(entry.folder), QUrl::fromLocalFile(logs + QLatin1Char('/') + QLatin1String(entry.name)));
+        EXPECT_EQ(
+            QMXLogFolderURL(entry.folder), QUrl::fromLocalFile(logs + QLatin1Char('/') + QLatin1String(entry.name)));
     }
 }
 

@@ -56,7 +56,8 @@ QString textOfFolder(const QString& folder)
 TEST(QMXProcessLogging, DISABLED_child_starts_logging_then_qt_warns)
 {
     bool known = false;
-    const auto process = static_cast<QMXLoggingProcess>(qEnvironmentVariableIntValue(qPrintable(kProcessVariable), &known));
+    const auto process
+        = static_cast<QMXLoggingProcess>(qEnvironmentVariableIntValue(qPrintable(kProcessVariable), &known));
     ASSERT_TRUE(known);
     QMXStartProcessLogging(process);
     qWarning("%s", qPrintable(markerOf(process)));
@@ -67,9 +68,9 @@ TEST(QMXProcessLogging, a_qt_warning_after_the_start_lands_in_the_log_file_of_it
 {
     for (const ProcessCase& c : kProcesses) {
         EXPECT_EQ(QMXLogFolderOfProcess(c.process), QString::fromLatin1(c.folder));
-        const testsupport::SelfRun run = testsupport::runSelf(
-            QStringLiteral("QMXProcessLogging.DISABLED_child_starts_logging_then_qt_warns"),
-            { { kProcessVariable, QString::number(int(c.process)) } });
+        const testsupport::SelfRun run
+            = testsupport::runSelf(QStringLiteral("QMXProcessLogging.DISABLED_child_starts_logging_then_qt_warns"),
+                { { kProcessVariable, QString::number(int(c.process)) } });
         ASSERT_TRUE(run.helperPassed()) << c.folder << "\n" << run.output.toStdString();
     }
     const QDir logs(QMXGroupLogsDirectoryPath());

@@ -70,7 +70,10 @@ TEST_F(LoginItemTest, enabling_writes_the_entry_and_starts_the_program_once)
 
     ASSERT_TRUE(item.enableAsLoginItem());
     EXPECT_EQ(fake.calls, QStringList({ "start" })) << "a running helper is left alone";
-    EXPECT_TRUE(QDir(scratch.path() + QStringLiteral("/autostart")).entryList({ QStringLiteral("*.desktop") }, QDir::Files).size() == 1)
+    EXPECT_TRUE(QDir(scratch.path() + QStringLiteral("/autostart"))
+                    .entryList({ QStringLiteral("*.desktop") }, QDir::Files)
+                    .size()
+        == 1)
         << "no temporary files stay behind";
 }
 
@@ -160,7 +163,8 @@ TEST_F(LoginItemTest, an_item_of_another_program_writes_its_own_name_into_its_ow
     environment.isRunning = [&wanted] { return wanted; };
     LoginItem item(QStringLiteral("com.fernwright.quillmark-mac.widgets"), environment);
     ASSERT_TRUE(item.enableAsLoginItem());
-    EXPECT_TRUE(item.autostartFilePath().endsWith(QStringLiteral("/autostart/com.fernwright.quillmark-mac.widgets.desktop")));
+    EXPECT_TRUE(
+        item.autostartFilePath().endsWith(QStringLiteral("/autostart/com.fernwright.quillmark-mac.widgets.desktop")));
     const QByteArray entry = entryOnDisk(item);
     EXPECT_TRUE(entry.contains("\nName=Quillmark Widgets\n")) << entry.toStdString();
     EXPECT_TRUE(entry.contains("\nComment=Quillmark's widgets on the desktop\n"));

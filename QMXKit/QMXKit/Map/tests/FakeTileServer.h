@@ -68,7 +68,8 @@ private:
             const QRegularExpressionMatch match = tilePath.match(path);
             QByteArray reply;
             if (match.hasMatch() && !missing.contains(path)) {
-                const QByteArray png = tilePNG(match.captured(1).toInt(), match.captured(2).toInt(), match.captured(3).toInt());
+                const QByteArray png
+                    = tilePNG(match.captured(1).toInt(), match.captured(2).toInt(), match.captured(3).toInt());
                 reply = "HTTP/1.1 200 OK\r\nContent-Type: image/png\r\nConnection: close\r\nContent-Length: "
                     + QByteArray::number(png.size()) + "\r\n\r\n" + png;
             } else {

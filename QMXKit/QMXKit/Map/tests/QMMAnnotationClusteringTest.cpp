@@ -13,8 +13,8 @@ using Input = QMMAnnotationClustering::Input;
 
 Input clusterInputAt(double x, double y, const QString& identifier = QStringLiteral("entries"))
 {
-    auto annotation = std::make_shared<QMMPointAnnotation>(MKCoordinateForMapPoint(MKMapPoint{ x, y }), identifier);
-    return Input{ annotation, MKMapPoint{ x, y } };
+    auto annotation = std::make_shared<QMMPointAnnotation>(MKCoordinateForMapPoint(MKMapPoint { x, y }), identifier);
+    return Input { annotation, MKMapPoint { x, y } };
 }
 
 const QMMClusterAnnotation* clusterOfItem(const QMMAnnotationClustering::Item& item)
@@ -46,9 +46,12 @@ TEST(QMMAnnotationClustering, what_stays_apart)
         size_t items;
     };
     const Case cases[] = {
-        { "other identifiers", { clusterInputAt(110, 110, "a"), clusterInputAt(120, 120, "b"), clusterInputAt(130, 130, "a") }, 2 },
-        { "no identifier", { clusterInputAt(110, 110, ""), clusterInputAt(120, 120, ""), clusterInputAt(130, 130, "") }, 3 },
-        { "other cells", { clusterInputAt(10, 10), clusterInputAt(110, 10), clusterInputAt(10, 110), clusterInputAt(110, 110) }, 4 },
+        { "other identifiers",
+            { clusterInputAt(110, 110, "a"), clusterInputAt(120, 120, "b"), clusterInputAt(130, 130, "a") }, 2 },
+        { "no identifier", { clusterInputAt(110, 110, ""), clusterInputAt(120, 120, ""), clusterInputAt(130, 130, "") },
+            3 },
+        { "other cells",
+            { clusterInputAt(10, 10), clusterInputAt(110, 10), clusterInputAt(10, 110), clusterInputAt(110, 110) }, 4 },
         { "nothing", {}, 0 },
     };
     for (const Case& c : cases) {
@@ -59,7 +62,8 @@ TEST(QMMAnnotationClustering, what_stays_apart)
     }
     // The two "a" annotations form one cluster, "b" stands alone, first-come order.
     QMMAnnotationClustering clustering;
-    clustering.cluster({ clusterInputAt(110, 110, "a"), clusterInputAt(120, 120, "b"), clusterInputAt(130, 130, "a") }, 100);
+    clustering.cluster(
+        { clusterInputAt(110, 110, "a"), clusterInputAt(120, 120, "b"), clusterInputAt(130, 130, "a") }, 100);
     ASSERT_EQ(clustering.items().size(), 2u);
     ASSERT_NE(clusterOfItem(clustering.items()[0]), nullptr);
     EXPECT_EQ(clusterOfItem(clustering.items()[0])->memberCount(), 2);
@@ -68,7 +72,8 @@ TEST(QMMAnnotationClustering, what_stays_apart)
 
 TEST(QMMAnnotationClustering, an_unchanged_cluster_stays_the_same_object)
 {
-    const std::vector<Input> inputs = { clusterInputAt(110, 120), clusterInputAt(150, 190), clusterInputAt(520, 510), clusterInputAt(560, 580) };
+    const std::vector<Input> inputs
+        = { clusterInputAt(110, 120), clusterInputAt(150, 190), clusterInputAt(520, 510), clusterInputAt(560, 580) };
     QMMAnnotationClustering clustering;
     clustering.cluster(inputs, 100);
     ASSERT_EQ(clustering.items().size(), 2u);
@@ -93,14 +98,15 @@ TEST(QMMAnnotationClustering, an_unchanged_cluster_stays_the_same_object)
 TEST(QMMAnnotationClustering, the_cell_index_finds_items_in_a_rectangle_across_the_worlds_edge)
 {
     const double side = kQMMapWorldSide / 8;
-    const std::vector<Input> inputs = { clusterInputAt(side / 2, side / 2, ""), clusterInputAt(kQMMapWorldSide - side / 2, side / 2, ""),
-                                        clusterInputAt(4 * side, side / 2, ""), clusterInputAt(side / 2, 5 * side, "") };
+    const std::vector<Input> inputs
+        = { clusterInputAt(side / 2, side / 2, ""), clusterInputAt(kQMMapWorldSide - side / 2, side / 2, ""),
+              clusterInputAt(4 * side, side / 2, ""), clusterInputAt(side / 2, 5 * side, "") };
     QMMAnnotationClustering clustering;
     clustering.cluster(inputs, side);
     // From one cell west of the edge to one cell east of it, top row only.
-    const MKMapRect rect{ MKMapPoint{ -side, 0 }, MKMapSize{ 2 * side, side } };
+    const MKMapRect rect { MKMapPoint { -side, 0 }, MKMapSize { 2 * side, side } };
     const std::vector<int> found = clustering.itemsInRect(rect);
-    EXPECT_EQ(found, (std::vector<int>{ 0, 1 }));
+    EXPECT_EQ(found, (std::vector<int> { 0, 1 }));
     // The whole world: everything.
     EXPECT_EQ(clustering.itemsInRect(MKMapRectWorld()).size(), 4u);
 }

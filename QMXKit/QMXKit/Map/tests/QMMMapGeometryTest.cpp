@@ -41,7 +41,7 @@ TEST(QMMMapGeometry, tile_level_is_the_nearest_whole_level_within_the_servers_le
 TEST(QMMMapGeometry, coordinates_map_to_view_points_and_back)
 {
     // The whole world in a 256-pixel view at zoom 0.
-    const QMMMapViewport world(MKMapPoint{ kQMMapWorldSide / 2, kQMMapWorldSide / 2 }, 0, QSizeF(256, 256));
+    const QMMMapViewport world(MKMapPoint { kQMMapWorldSide / 2, kQMMapWorldSide / 2 }, 0, QSizeF(256, 256));
     struct Case {
         QMLocationCoordinate2D coordinate;
         QPointF point;
@@ -81,7 +81,7 @@ TEST(QMMMapGeometry, a_point_across_the_180th_meridian_is_drawn_beside_the_centr
 
 TEST(QMMMapGeometry, tiles_cover_the_view_and_wrap_around_the_world)
 {
-    QMMMapViewport viewport(MKMapPoint{ kQMMapWorldSide / 2, kQMMapWorldSide / 2 }, 1, QSizeF(512, 512));
+    QMMMapViewport viewport(MKMapPoint { kQMMapWorldSide / 2, kQMMapWorldSide / 2 }, 1, QSizeF(512, 512));
     QList<QMMMapViewport::PlacedTile> tiles = viewport.tilesCovering(1);
     ASSERT_EQ(tiles.size(), 4);
     QSet<QPair<int, int>> keys;
@@ -94,26 +94,26 @@ TEST(QMMMapGeometry, tiles_cover_the_view_and_wrap_around_the_world)
     EXPECT_EQ(keys.size(), 4);
 
     // A view wider than the world at zoom 0 shows the one tile several times.
-    const QMMMapViewport wide(MKMapPoint{ kQMMapWorldSide / 2, kQMMapWorldSide / 2 }, 0, QSizeF(700, 256));
+    const QMMMapViewport wide(MKMapPoint { kQMMapWorldSide / 2, kQMMapWorldSide / 2 }, 0, QSizeF(700, 256));
     tiles = wide.tilesCovering(0);
     ASSERT_EQ(tiles.size(), 3);
     QList<double> lefts;
     for (const auto& tile : tiles) {
-        EXPECT_EQ(tile.key, (QMMTileKey{ 0, 0, 0 }));
+        EXPECT_EQ(tile.key, (QMMTileKey { 0, 0, 0 }));
         lefts.append(tile.rect.left());
     }
     std::sort(lefts.begin(), lefts.end());
-    EXPECT_EQ(lefts, (QList<double>{ -34, 222, 478 }));
+    EXPECT_EQ(lefts, (QList<double> { -34, 222, 478 }));
     // The first tile drawn is the one under the centre.
     EXPECT_EQ(tiles.first().rect.left(), 222);
 
     // Half a tile west of the world's edge at zoom 2: tile x 3 on the west side.
-    QMMMapViewport edge(MKMapPoint{ 0, kQMMapWorldSide / 2 }, 2, QSizeF(256, 256));
+    QMMMapViewport edge(MKMapPoint { 0, kQMMapWorldSide / 2 }, 2, QSizeF(256, 256));
     tiles = edge.tilesCovering(2);
     QSet<int> xs;
     for (const auto& tile : tiles)
         xs.insert(tile.key.x);
-    EXPECT_EQ(xs, (QSet<int>{ 3, 0 }));
+    EXPECT_EQ(xs, (QSet<int> { 3, 0 }));
 }
 
 TEST(QMMMapGeometry, fitting_leaves_the_padding_free_and_keeps_the_ground_floor)
@@ -121,12 +121,12 @@ TEST(QMMMapGeometry, fitting_leaves_the_padding_free_and_keeps_the_ground_floor)
     const QSizeF size(400, 300);
     const QMarginsF padding(50, 50, 50, 50);
     // 1000 x 1000 map points into 300 x 200 pixels: the height decides.
-    const MKMapRect rect{ MKMapPoint{ kQMMapWorldSide / 2, kQMMapWorldSide / 2 }, MKMapSize{ 1000, 1000 } };
+    const MKMapRect rect { MKMapPoint { kQMMapWorldSide / 2, kQMMapWorldSide / 2 }, MKMapSize { 1000, 1000 } };
     QMMMapViewport fitted = QMMMapViewport::fitting(rect, size, padding, 0);
     EXPECT_NEAR(fitted.mapPointsPerPixel(), 5, 1e-9);
     const QPointF topLeft = fitted.viewPointForMapPoint(rect.origin);
     const QPointF bottomRight
-        = fitted.viewPointForMapPoint(MKMapPoint{ rect.origin.x + rect.size.width, rect.origin.y + rect.size.height });
+        = fitted.viewPointForMapPoint(MKMapPoint { rect.origin.x + rect.size.width, rect.origin.y + rect.size.height });
     EXPECT_NEAR(topLeft.y(), 50, 1e-6);
     EXPECT_NEAR(bottomRight.y(), 250, 1e-6);
     EXPECT_NEAR(topLeft.x(), 100, 1e-6);
@@ -136,10 +136,10 @@ TEST(QMMMapGeometry, fitting_leaves_the_padding_free_and_keeps_the_ground_floor)
     // side covers 2,500 m and the rectangle stays in the middle.
     fitted = QMMMapViewport::fitting(rect, size, padding, 2500);
     EXPECT_NEAR(fitted.altitude(), 2500, 1e-6);
-    EXPECT_NEAR(fitted.viewPointForMapPoint(MKMapPoint{ rect.origin.x + 500, rect.origin.y + 500 }).x(), 200, 1e-6);
+    EXPECT_NEAR(fitted.viewPointForMapPoint(MKMapPoint { rect.origin.x + 500, rect.origin.y + 500 }).x(), 200, 1e-6);
 
     // A large rectangle is not held back by the floor.
-    const MKMapRect large{ MKMapPoint{ 1000000, 1000000 }, MKMapSize{ 3000000, 1500000 } };
+    const MKMapRect large { MKMapPoint { 1000000, 1000000 }, MKMapSize { 3000000, 1500000 } };
     fitted = QMMMapViewport::fitting(large, size, padding, 2500);
     EXPECT_NEAR(fitted.mapPointsPerPixel(), 10000, 1e-6);
     EXPECT_GT(fitted.altitude(), 2500);

@@ -49,7 +49,7 @@ public:
 };
 
 std::shared_ptr<QMMPointAnnotation> mapPin(const QString& title, const QMLocationCoordinate2D& coordinate,
-                                        const QString& identifier = QStringLiteral("entries"))
+    const QString& identifier = QStringLiteral("entries"))
 {
     auto annotation = std::make_shared<QMMPointAnnotation>(coordinate, identifier);
     annotation->setTitle(title);
@@ -57,7 +57,7 @@ std::shared_ptr<QMMPointAnnotation> mapPin(const QString& title, const QMLocatio
 }
 
 void sendMapMouse(QWidget* widget, QEvent::Type type, const QPointF& point, Qt::MouseButton button,
-               Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
 {
     QMouseEvent event(type, point, widget->mapToGlobal(point), button, buttons, modifiers);
     QApplication::sendEvent(widget, &event);
@@ -87,7 +87,7 @@ protected:
         return view ? QRectF(view->geometry()).center() : QPointF(-1, -1);
     }
 
-    const QMLocationCoordinate2D centre{ 47.37, 8.54 };
+    const QMLocationCoordinate2D centre { 47.37, 8.54 };
     FakeUiClock clock;
     MapRecordingDelegate delegate;
     QMMMapView map;
@@ -169,8 +169,10 @@ TEST_F(QMMMapViewTest, control_click_behaves_as_a_right_click)
 
     // Without the menu on right click it does nothing at all.
     map.setShowsMenuOnRightClick(false);
-    sendMapMouse(&map, QEvent::MouseButtonPress, QPointF(200, 150), Qt::LeftButton, Qt::LeftButton, Qt::ControlModifier);
-    sendMapMouse(&map, QEvent::MouseButtonRelease, QPointF(200, 150), Qt::LeftButton, Qt::NoButton, Qt::ControlModifier);
+    sendMapMouse(
+        &map, QEvent::MouseButtonPress, QPointF(200, 150), Qt::LeftButton, Qt::LeftButton, Qt::ControlModifier);
+    sendMapMouse(
+        &map, QEvent::MouseButtonRelease, QPointF(200, 150), Qt::LeftButton, Qt::NoButton, Qt::ControlModifier);
     EXPECT_FALSE(menu.isVisible());
     EXPECT_TRUE(delegate.calls.isEmpty());
     EXPECT_EQ(delegate.regionChanges, 0);
@@ -179,7 +181,7 @@ TEST_F(QMMMapViewTest, control_click_behaves_as_a_right_click)
 TEST_F(QMMMapViewTest, a_click_on_empty_map_is_reported_but_not_one_that_ends_a_drag)
 {
     QTest::mouseClick(&map, Qt::LeftButton, Qt::NoModifier, QPoint(60, 70));
-    EXPECT_EQ(delegate.calls, QStringList{ QStringLiteral("empty 60,70") });
+    EXPECT_EQ(delegate.calls, QStringList { QStringLiteral("empty 60,70") });
     EXPECT_EQ(map.lastClickPoint(), QPointF(60, 70));
     delegate.calls.clear();
 
@@ -201,7 +203,7 @@ TEST_F(QMMMapViewTest, a_click_on_a_tracked_pin_selects_it_and_is_no_click_on_em
     const auto annotation = mapPin(QStringLiteral("a"), centre);
     map.addAnnotation(annotation);
     QTest::mouseClick(&map, Qt::LeftButton, Qt::NoModifier, pointOf(annotation).toPoint());
-    EXPECT_EQ(delegate.calls, QStringList{ QStringLiteral("select a") });
+    EXPECT_EQ(delegate.calls, QStringList { QStringLiteral("select a") });
     ASSERT_EQ(map.selectedAnnotations().size(), 1);
     EXPECT_EQ(map.selectedAnnotations().first(), annotation);
 
@@ -228,8 +230,9 @@ TEST_F(QMMMapViewTest, moving_from_one_pin_straight_onto_another_reports_exit_th
     moveMapPointer(&map, pointOf(a) + QPointF(1, 1));
     moveMapPointer(&map, pointOf(b));
     moveMapPointer(&map, QPointF(20, 20));
-    EXPECT_EQ(delegate.calls, (QStringList{ QStringLiteral("enter a"), QStringLiteral("exit a"),
-                                            QStringLiteral("enter b"), QStringLiteral("exit b") }));
+    EXPECT_EQ(delegate.calls,
+        (QStringList { QStringLiteral("enter a"), QStringLiteral("exit a"), QStringLiteral("enter b"),
+            QStringLiteral("exit b") }));
 
     // Without a tracked class nothing is followed.
     delegate.calls.clear();
@@ -243,7 +246,8 @@ TEST_F(QMMMapViewTest, nearby_pins_cluster_at_the_current_zoom_and_split_when_zo
     const QPointF middle(200, 150);
     const auto a = mapPin(QStringLiteral("a"), map.convertPointToCoordinate(middle));
     const auto b = mapPin(QStringLiteral("b"), map.convertPointToCoordinate(middle + QPointF(6, 4)));
-    const auto c = mapPin(QStringLiteral("c"), map.convertPointToCoordinate(middle + QPointF(4, 8)), QStringLiteral("other"));
+    const auto c
+        = mapPin(QStringLiteral("c"), map.convertPointToCoordinate(middle + QPointF(4, 8)), QStringLiteral("other"));
     map.addAnnotations({ a, b, c });
     QList<QMMAnnotationRef> shown = map.displayedAnnotations();
     ASSERT_EQ(shown.size(), 2);
@@ -269,8 +273,7 @@ TEST_F(QMMMapViewTest, nearby_pins_cluster_at_the_current_zoom_and_split_when_zo
 TEST_F(QMMMapViewTest, showing_annotations_keeps_fifty_points_free_and_no_closer_than_2500_metres)
 {
     const QList<QMMAnnotationRef> spread = { mapPin(QStringLiteral("a"), { 47.0, 8.0 }, QString()),
-                                             mapPin(QStringLiteral("b"), { 47.6, 9.2 }, QString()),
-                                             mapPin(QStringLiteral("c"), { 46.8, 8.6 }, QString()) };
+        mapPin(QStringLiteral("b"), { 47.6, 9.2 }, QString()), mapPin(QStringLiteral("c"), { 46.8, 8.6 }, QString()) };
     map.showAnnotations(spread, false);
     EXPECT_EQ(delegate.regionChanges, 1);
     double left = 1e9, right = -1e9, top = 1e9, bottom = -1e9;
@@ -298,7 +301,7 @@ TEST_F(QMMMapViewTest, with_ignores_scrolling_the_wheel_is_left_to_the_widgets_b
     // An event the map leaves unaccepted is the one Qt hands to its parent.
     const auto wheel = [&] {
         QWheelEvent event(QPointF(200, 150), map.mapToGlobal(QPointF(200, 150)), QPoint(), QPoint(0, 120), Qt::NoButton,
-                          Qt::NoModifier, Qt::NoScrollPhase, false);
+            Qt::NoModifier, Qt::NoScrollPhase, false);
         QApplication::sendEvent(&map, &event);
         return event.isAccepted();
     };

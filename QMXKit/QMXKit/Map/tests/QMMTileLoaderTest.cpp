@@ -29,7 +29,7 @@ TEST_F(QMMTileLoaderTest, a_tile_is_fetched_once_then_answered_from_memory_and_d
 {
     QMMTileLoader loader(folder.path());
     QSignalSpy loaded(&loader, &QMMTileLoader::tileLoaded);
-    const QMMTileKey key{ 3, 5, 2 };
+    const QMMTileKey key { 3, 5, 2 };
     EXPECT_FALSE(loader.tile(urlTemplate, key));
     // Asking again while it is out sends nothing more.
     EXPECT_FALSE(loader.tile(urlTemplate, key));
@@ -57,16 +57,16 @@ TEST_F(QMMTileLoaderTest, a_missing_tile_is_not_asked_for_again)
     server.missing.insert(QStringLiteral("/2/1/1.png"));
     QMMTileLoader loader(folder.path());
     QSignalSpy loaded(&loader, &QMMTileLoader::tileLoaded);
-    EXPECT_FALSE(loader.tile(urlTemplate, QMMTileKey{ 2, 1, 1 }));
-    EXPECT_FALSE(loader.tile(urlTemplate, QMMTileKey{ 2, 0, 1 }));
+    EXPECT_FALSE(loader.tile(urlTemplate, QMMTileKey { 2, 1, 1 }));
+    EXPECT_FALSE(loader.tile(urlTemplate, QMMTileKey { 2, 0, 1 }));
     ASSERT_TRUE(loaded.wait(5000));
     ASSERT_TRUE(QTest::qWaitFor([&] { return loader.requestsInFlight() == 0; }, 5000));
     EXPECT_EQ(loaded.size(), 1);
-    EXPECT_FALSE(loader.tile(urlTemplate, QMMTileKey{ 2, 1, 1 }));
+    EXPECT_FALSE(loader.tile(urlTemplate, QMMTileKey { 2, 1, 1 }));
     // A request starts while the tile is asked for, or never.
     EXPECT_EQ(loader.requestsInFlight(), 0);
     EXPECT_EQ(server.requestCount(QStringLiteral("/2/1/1.png")), 1);
-    EXPECT_TRUE(loader.tile(urlTemplate, QMMTileKey{ 2, 0, 1 }));
+    EXPECT_TRUE(loader.tile(urlTemplate, QMMTileKey { 2, 0, 1 }));
 }
 
 TEST_F(QMMTileLoaderTest, tiles_older_than_a_week_are_pruned_from_the_disk)

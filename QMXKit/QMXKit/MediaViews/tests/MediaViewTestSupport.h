@@ -69,7 +69,8 @@ protected:
             painter.setFont(QFont(QStringLiteral("DejaVu Sans"), 18));
             painter.drawText(QRectF(40, 40, pageSize.width() - 80, 60), QStringLiteral("Quarterly report"));
             for (int line = 0; line < 12; ++line)
-                painter.fillRect(QRectF(40, 120 + line * 22, pageSize.width() - 80 - (line % 3) * 60, 8), QColor(180, 184, 190));
+                painter.fillRect(
+                    QRectF(40, 120 + line * 22, pageSize.width() - 80 - (line % 3) * 60, 8), QColor(180, 184, 190));
         }
         QMPDFAttachment* made = QMPDFAttachment::insertInManagedObjectContext(&context());
         made->setEntry(entry);

@@ -24,7 +24,8 @@ TEST(QMMQuickLookProvider, the_zoom_starts_from_the_found_view_or_the_source_vie
     QApplication::processEvents();
 
     const auto provider = QMMQuickLookProvider::providerForURLs(
-        { QUrl::fromLocalFile(QStringLiteral("/tmp/a.png")), QUrl::fromLocalFile(QStringLiteral("/tmp/b.png")) }, source);
+        { QUrl::fromLocalFile(QStringLiteral("/tmp/a.png")), QUrl::fromLocalFile(QStringLiteral("/tmp/b.png")) },
+        source);
     EXPECT_EQ(provider->sourceFrameOnScreen(0), QRect(source->mapToGlobal(QPoint()), QSize(100, 50)));
 
     provider->calculateViewForItem = [](const QUrl&) -> QWidget* { return nullptr; };
@@ -34,9 +35,8 @@ TEST(QMMQuickLookProvider, the_zoom_starts_from_the_found_view_or_the_source_vie
     EXPECT_EQ(provider->sourceFrameOnScreen(0), QRect(source->mapToGlobal(QPoint(5, 5)), QSize(10, 10)));
 
     provider->sourceFrameWithinView = {};
-    provider->calculateViewForItem = [item](const QUrl& url) -> QWidget* {
-        return url.fileName() == QLatin1String("b.png") ? item : nullptr;
-    };
+    provider->calculateViewForItem
+        = [item](const QUrl& url) -> QWidget* { return url.fileName() == QLatin1String("b.png") ? item : nullptr; };
     EXPECT_EQ(provider->sourceFrameOnScreen(1), QRect(item->mapToGlobal(QPoint()), QSize(60, 40)));
 }
 
@@ -44,7 +44,8 @@ TEST(QMMQuickLookProvider, a_view_outside_a_shown_window_gives_no_frame)
 {
     QWidget hidden;
     hidden.resize(50, 50);
-    const auto provider = QMMQuickLookProvider::providerForURL(QUrl::fromLocalFile(QStringLiteral("/tmp/a.png")), &hidden);
+    const auto provider
+        = QMMQuickLookProvider::providerForURL(QUrl::fromLocalFile(QStringLiteral("/tmp/a.png")), &hidden);
     EXPECT_TRUE(provider->sourceFrameOnScreen(0).isEmpty());
     const auto viewless = QMMQuickLookProvider::providerForURL(QUrl::fromLocalFile(QStringLiteral("/tmp/a.png")));
     EXPECT_TRUE(viewless->sourceFrameOnScreen(0).isEmpty());

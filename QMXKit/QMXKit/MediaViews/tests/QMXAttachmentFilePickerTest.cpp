@@ -8,8 +8,7 @@ TEST(QMXAttachmentFilePicker, pictures_then_the_eight_media_extensions)
 {
     const QStringList types = QMXAttachmentFilePicker::permissableFileTypes();
     ASSERT_GT(types.size(), 8);
-    EXPECT_EQ(types.mid(types.size() - 8),
-        QStringList({ "mov", "m4v", "mp4", "m4a", "wav", "flac", "mp3", "pdf" }));
+    EXPECT_EQ(types.mid(types.size() - 8), QStringList({ "mov", "m4v", "mp4", "m4a", "wav", "flac", "mp3", "pdf" }));
     EXPECT_TRUE(types.contains(QStringLiteral("public.png")));
     EXPECT_TRUE(types.contains(QStringLiteral("public.jpeg")));
     EXPECT_EQ(types.indexOf(QStringLiteral("public.png")), types.lastIndexOf(QStringLiteral("public.png")));

@@ -32,18 +32,24 @@ TEST_F(QMXAttachmentLimitAlertsTest, lengths_read_in_seconds_up_to_thirty_then_i
         qint64 seconds;
         const char* title;
     } cases[] = {
-        { -1, "No Limit" }, { 1, "1 Second" }, { 30, "30 Seconds" }, { 31, "1 Minute" },
-        { 90, "2 Minutes" }, { 150, "3 Minutes" }, { 600, "10 Minutes" },
+        { -1, "No Limit" },
+        { 1, "1 Second" },
+        { 30, "30 Seconds" },
+        { 31, "1 Minute" },
+        { 90, "2 Minutes" },
+        { 150, "3 Minutes" },
+        { 600, "10 Minutes" },
     };
     for (const auto& row : cases)
-        EXPECT_EQ(QMXAttachmentLimitAlerts::titleForMaxLength(row.seconds), QString::fromUtf8(row.title)) << row.seconds;
+        EXPECT_EQ(QMXAttachmentLimitAlerts::titleForMaxLength(row.seconds), QString::fromUtf8(row.title))
+            << row.seconds;
 }
 
 TEST_F(QMXAttachmentLimitAlertsTest, the_video_message_names_the_current_limit)
 {
     QMPrefs::shared().setVideoMaxLengthSeconds(-1);
     EXPECT_EQ(QMXAttachmentLimitAlerts::maxVideoLengthMessage(),
-              QStringLiteral("Some videos could not be added because they exceed the maximum allowed length of No Limit"));
+        QStringLiteral("Some videos could not be added because they exceed the maximum allowed length of No Limit"));
     QMPrefs::shared().setVideoMaxLengthSeconds(300);
     EXPECT_TRUE(QMXAttachmentLimitAlerts::maxVideoLengthMessage().endsWith(QStringLiteral("of 5 Minutes")));
 }
@@ -58,8 +64,8 @@ TEST_F(QMXAttachmentLimitAlertsTest, a_visible_window_gets_a_sheet_listing_the_n
     QWidget window;
     window.resize(400, 300);
     window.show();
-    const QPointer<platform::Alert> alert =
-        QMXAttachmentLimitAlerts::maxPDFSizeAlert(&window, { QStringLiteral("A.pdf"), QStringLiteral("B.pdf") });
+    const QPointer<platform::Alert> alert
+        = QMXAttachmentLimitAlerts::maxPDFSizeAlert(&window, { QStringLiteral("A.pdf"), QStringLiteral("B.pdf") });
     ASSERT_TRUE(alert);
     EXPECT_EQ(platform::SheetPresenter::attachedSheet(&window), alert.data());
     EXPECT_EQ(alert->informativeText(), QStringLiteral("- A.pdf\n- B.pdf\n"));

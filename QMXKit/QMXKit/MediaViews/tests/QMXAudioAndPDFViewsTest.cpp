@@ -34,8 +34,12 @@ TEST_F(AudioAndPDFViewsTest, durations_show_hours_only_past_an_hour)
         bool full;
         const char* text;
     } cases[] = {
-        { 3600, false, "60:00" }, { 3601, false, "1:00:01" }, { 90, false, "01:30" },
-        { 90, true, "1 minute, 30 seconds" }, { 3601, true, "1 hour, 1 second" }, { 0, true, "0 seconds" },
+        { 3600, false, "60:00" },
+        { 3601, false, "1:00:01" },
+        { 90, false, "01:30" },
+        { 90, true, "1 minute, 30 seconds" },
+        { 3601, true, "1 hour, 1 second" },
+        { 0, true, "0 seconds" },
     };
     for (const auto& row : cases)
         EXPECT_EQ(QMXAudioPlaceholderView::formattedDuration(row.seconds, row.full), QString::fromUtf8(row.text))
@@ -167,7 +171,8 @@ TEST_F(AudioAndPDFViewsTest, an_entry_that_may_not_be_edited_keeps_its_recording
     pdfView->deleteSelf();
     audio->deleteTranscription();
     QApplication::processEvents();
-    EXPECT_EQ(platform::SheetPresenter::attachedSheet(&window), nullptr) << "nothing to confirm: the Trash allows no override";
+    EXPECT_EQ(platform::SheetPresenter::attachedSheet(&window), nullptr)
+        << "nothing to confirm: the Trash allows no override";
     EXPECT_EQ(deletions, 0);
     EXPECT_EQ(memo->transcription(), QStringLiteral("Three little words"));
 
@@ -198,7 +203,8 @@ TEST_F(AudioAndPDFViewsTest, a_pdf_page_asks_for_the_width_and_at_most_as_much_h
     for (const auto& row : cases) {
         SCOPED_TRACE(row.name);
         QMPDFAttachment* attachment = pdf(QString::fromLatin1(row.name), row.page);
-        std::unique_ptr<QMXPDFAttachmentPlaceholderView> view(QMXPDFAttachmentPlaceholderView::instantiateWithContext(&context()));
+        std::unique_ptr<QMXPDFAttachmentPlaceholderView> view(
+            QMXPDFAttachmentPlaceholderView::instantiateWithContext(&context()));
         view->setPreferredMaxLayoutWidth(row.width);
         view->setPdfAttachment(attachment);
         EXPECT_TRUE(view->needsUpdateStyle());
@@ -207,13 +213,15 @@ TEST_F(AudioAndPDFViewsTest, a_pdf_page_asks_for_the_width_and_at_most_as_much_h
         EXPECT_NEAR(size.height(), row.expected.height(), 0.01);
         EXPECT_EQ(view->showsBackground(), row.background);
     }
-    std::unique_ptr<QMXPDFAttachmentPlaceholderView> empty(QMXPDFAttachmentPlaceholderView::instantiateWithContext(&context()));
+    std::unique_ptr<QMXPDFAttachmentPlaceholderView> empty(
+        QMXPDFAttachmentPlaceholderView::instantiateWithContext(&context()));
     EXPECT_EQ(empty->updateSize(), QSizeF(0, 0));
 }
 
 TEST_F(AudioAndPDFViewsTest, the_same_width_tells_the_layout_nothing)
 {
-    std::unique_ptr<QMXPDFAttachmentPlaceholderView> view(QMXPDFAttachmentPlaceholderView::instantiateWithContext(&context()));
+    std::unique_ptr<QMXPDFAttachmentPlaceholderView> view(
+        QMXPDFAttachmentPlaceholderView::instantiateWithContext(&context()));
     int styled = 0;
     view->setUpdateStyleHandler([&](const QMEmbeddedContentHandler::StyleEditor&) { ++styled; });
     view->setPreferredMaxLayoutWidth(view->preferredMaxLayoutWidth());
@@ -245,7 +253,8 @@ TEST_F(AudioAndPDFViewsTest, the_preview_shows_a_copy_under_the_pdf_s_name)
 {
     QMPDFAttachment* attachment = pdf(QStringLiteral("stored.pdf"), QSizeF(300, 400));
     attachment->setPdfName(QStringLiteral("../Report"));
-    std::unique_ptr<QMXPDFAttachmentPlaceholderView> view(QMXPDFAttachmentPlaceholderView::instantiateWithContext(&context()));
+    std::unique_ptr<QMXPDFAttachmentPlaceholderView> view(
+        QMXPDFAttachmentPlaceholderView::instantiateWithContext(&context()));
     view->setPdfAttachment(attachment);
     const QUrl named = view->namedFileURL();
     EXPECT_EQ(named.fileName(), QStringLiteral("Report.pdf"));

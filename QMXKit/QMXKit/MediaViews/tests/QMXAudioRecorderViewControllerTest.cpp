@@ -16,16 +16,27 @@ namespace {
 class ToneRecorder : public platform::AudioRecorder {
 public:
     ToneRecorder(QUrl url, platform::AudioRecorderSettings settings, double seconds)
-        : m_url(std::move(url)), m_settings(std::move(settings)), m_seconds(seconds)
+        : m_url(std::move(url))
+        , m_settings(std::move(settings))
+        , m_seconds(seconds)
     {
     }
-    void record() override { m_recording = true; ++records; }
-    void pause() override { m_recording = false; ++pauses; }
+    void record() override
+    {
+        m_recording = true;
+        ++records;
+    }
+    void pause() override
+    {
+        m_recording = false;
+        ++pauses;
+    }
     void stop() override
     {
         m_recording = false;
         const bool written = avfixtures::writeSound(m_url.toLocalFile(),
-            avfixtures::tone(m_seconds, m_settings.sampleRate, m_settings.channelCount, m_settings.format.toStdString()));
+            avfixtures::tone(
+                m_seconds, m_settings.sampleRate, m_settings.channelCount, m_settings.format.toStdString()));
         emit didFinishRecording(written);
     }
     bool isRecording() const override { return m_recording; }
@@ -58,11 +69,12 @@ protected:
     {
         ToneRecorder::records = ToneRecorder::pauses = 0;
         ToneRecorder::time = 0;
-        platform::AudioRecorder::setFactory([seconds](const QUrl& url, const platform::AudioRecorderSettings& settings)
-                                                -> QMResult<std::unique_ptr<platform::AudioRecorder>> {
-            ToneRecorder::lastSettings = settings;
-            return std::unique_ptr<platform::AudioRecorder>(new ToneRecorder(url, settings, seconds));
-        });
+        platform::AudioRecorder::setFactory(
+            [seconds](const QUrl& url,
+                const platform::AudioRecorderSettings& settings) -> QMResult<std::unique_ptr<platform::AudioRecorder>> {
+                ToneRecorder::lastSettings = settings;
+                return std::unique_ptr<platform::AudioRecorder>(new ToneRecorder(url, settings, seconds));
+            });
         platform::AudioRecorder::setAvailability({});
     }
     ~QMXAudioRecorderViewControllerTest() override
@@ -143,7 +155,8 @@ TEST_F(QMXAudioRecorderViewControllerTest, without_a_microphone_the_view_says_so
 
 TEST(QMXAudioRecorderViewController, time_format_table)
 {
-    const std::pair<double, const char*> cases[] = { { 0, "0:00" }, { 9.9, "0:09" }, { 60, "1:00" }, { 3725, "62:05" } };
+    const std::pair<double, const char*> cases[]
+        = { { 0, "0:00" }, { 9.9, "0:09" }, { 60, "1:00" }, { 3725, "62:05" } };
     for (const auto& [seconds, text] : cases)
         EXPECT_EQ(QMXAudioRecorderViewController::formattedTime(seconds), QString::fromLatin1(text)) << seconds;
 }

@@ -45,7 +45,8 @@ protected:
     }
     void expectScreenshot(const QString& name)
     {
-        const platform::uitest::Screenshot shot = platform::uitest::screenshotOfWindow(&window, QStringLiteral("editor"), name);
+        const platform::uitest::Screenshot shot
+            = platform::uitest::screenshotOfWindow(&window, QStringLiteral("editor"), name);
         EXPECT_TRUE(shot.ok()) << shot.problem.toStdString();
     }
 
@@ -143,8 +144,9 @@ TEST_F(QMXMediaViewsAppearanceTest, processing_video_sheet)
     ASSERT_TRUE(processor->progressSheetController()->sheetOpen());
     EXPECT_TRUE(processor->shouldDismissSelf());
     QApplication::processEvents();
-    const platform::uitest::Screenshot shot = platform::uitest::screenshotOfWindow(
-        processor->progressSheetController()->sheet(), QStringLiteral("editor"), QStringLiteral("processing-video-sheet"));
+    const platform::uitest::Screenshot shot
+        = platform::uitest::screenshotOfWindow(processor->progressSheetController()->sheet(), QStringLiteral("editor"),
+            QStringLiteral("processing-video-sheet"));
     EXPECT_TRUE(shot.ok()) << shot.problem.toStdString();
     processor->progressSheetController()->cancel();
     QApplication::processEvents();

@@ -60,8 +60,8 @@ protected:
     }
     // Runs an insertion to its end; the attachments handed on.
     QList<QMAttachment*> insert(const QList<QMXPasteboardResult>& results,
-                                std::shared_ptr<QMXWaitForPromiseDragSheetController> sheet = nullptr,
-                                const std::function<void()>& whileRunning = {})
+        std::shared_ptr<QMXWaitForPromiseDragSheetController> sheet = nullptr,
+        const std::function<void()>& whileRunning = {})
     {
         std::shared_ptr<QMXPasteboardAttachmentHandler> handler = QMXPasteboardAttachmentHandler::make(&window, entry);
         QList<QMAttachment*> handedOn;
@@ -71,8 +71,8 @@ protected:
         handler.reset();
         if (whileRunning)
             whileRunning();
-        EXPECT_TRUE(platform::runMainQueueUntil([] { return QMXPasteboardAttachmentHandler::inUseHandlerCount() == 0; },
-                                                std::chrono::seconds(60)));
+        EXPECT_TRUE(platform::runMainQueueUntil(
+            [] { return QMXPasteboardAttachmentHandler::inUseHandlerCount() == 0; }, std::chrono::seconds(60)));
         return handedOn;
     }
     int attachmentsInContext()
@@ -248,7 +248,7 @@ TEST_F(QMXPasteboardAttachmentHandlerTest, tracking_origins_have_their_texts)
         int raw;
         const char* text;
     } cases[] = { { 0, "" }, { 1, "paste" }, { 2, "Finder" }, { 3, "Share" }, { 4, "Drag & Drop" },
-                  { 5, "Video Recorder" }, { 6, "" }, { -1, "" } };
+        { 5, "Video Recorder" }, { 6, "" }, { -1, "" } };
     for (const auto& row : cases)
         EXPECT_EQ(QMXMediaEventTrackingOrigins::trackingValueForRawValue(row.raw), QString::fromUtf8(row.text));
     EXPECT_EQ(QMXMediaEventTrackingOrigins::fromRawValue(6), std::nullopt);

@@ -18,7 +18,8 @@ TEST(QMXRecordButton, states_table)
         bool enabled;
     };
     const Case cases[] = {
-        { "starting then recording", { State::Starting }, false, State::Recording, QStringLiteral("Pause"), false, true },
+        { "starting then recording", { State::Starting }, false, State::Recording, QStringLiteral("Pause"), false,
+            true },
         { "paused then starting", {}, false, State::Starting, QStringLiteral("Starting"), true, false },
         { "a disabled button stays disabled", {}, true, State::Recording, QStringLiteral("Pause"), false, false },
         { "disabled, paused", { State::Recording }, true, State::Paused, QStringLiteral("Record"), false, false },

@@ -38,11 +38,11 @@ TEST_F(QMXVideoProcessorTest, without_a_window_there_is_no_sheet_and_the_video_s
     EXPECT_EQ(processor->progressSheetController(), nullptr);
     bool done = false;
     QMVideo* made = nullptr;
-    processor->processVideoAsset(movie(QStringLiteral("a.mov")), context(), std::nullopt, std::nullopt,
-                                 [&](QMVideo* video) {
-                                     made = video;
-                                     done = true;
-                                 });
+    processor->processVideoAsset(
+        movie(QStringLiteral("a.mov")), context(), std::nullopt, std::nullopt, [&](QMVideo* video) {
+            made = video;
+            done = true;
+        });
     ASSERT_TRUE(finish(done));
     ASSERT_NE(made, nullptr);
     EXPECT_TRUE(made->hasDataValue());
@@ -79,10 +79,10 @@ TEST_F(QMXVideoProcessorTest, an_own_sheet_closes_itself_and_cancel_is_told_whil
     bool done = false;
     QMVideo* made = nullptr;
     processor->processVideoAsset(movie(QStringLiteral("c.mov")), context(), QStringLiteral("LOCAL-1"),
-                                 QStringLiteral("video-recorder"), [&](QMVideo* video) {
-                                     made = video;
-                                     done = true;
-                                 });
+        QStringLiteral("video-recorder"), [&](QMVideo* video) {
+            made = video;
+            done = true;
+        });
     processor->progressSheetController()->cancel();
     QApplication::processEvents();
     EXPECT_TRUE(processor->didCancel());
@@ -100,11 +100,11 @@ TEST_F(QMXVideoProcessorTest, a_failed_import_gives_none_and_leaves_no_video)
     QMPrefs::shared().setVideoMaxLengthSeconds(0);
     bool done = false;
     std::optional<QMVideo*> made;
-    processor->processVideoAsset(movie(QStringLiteral("long.mov"), 15), context(), std::nullopt, std::nullopt,
-                                 [&](QMVideo* video) {
-                                     made = video;
-                                     done = true;
-                                 });
+    processor->processVideoAsset(
+        movie(QStringLiteral("long.mov"), 15), context(), std::nullopt, std::nullopt, [&](QMVideo* video) {
+            made = video;
+            done = true;
+        });
     ASSERT_TRUE(finish(done));
     EXPECT_EQ(made, std::optional<QMVideo*>(nullptr));
     platform::FetchRequest videos;

@@ -337,10 +337,12 @@ TEST_F(QMXVideoRecorderViewControllerTest, the_menu_lists_the_devices_checks_the
     for (QAction* action : menu->actions())
         titles << (action->isSeparator() ? QStringLiteral("-")
                                          : action->text() + (action->isChecked() ? QStringLiteral(" [on]") : QString())
-                           + (action->isEnabled() ? QString() : QStringLiteral(" [off]")));
-    EXPECT_EQ(titles, (QStringList { QStringLiteral("Camera [off]"), QStringLiteral("Built-in Camera [on]"), QStringLiteral("USB Camera"),
-                          QStringLiteral("-"), QStringLiteral("Microphone [off]"), QStringLiteral("No devices [off]"), QStringLiteral("-"),
-                          QStringLiteral("Options [off]"), QStringLiteral("Mirror preview video [on]") }));
+                    + (action->isEnabled() ? QString() : QStringLiteral(" [off]")));
+    EXPECT_EQ(titles,
+        (QStringList { QStringLiteral("Camera [off]"), QStringLiteral("Built-in Camera [on]"),
+            QStringLiteral("USB Camera"), QStringLiteral("-"), QStringLiteral("Microphone [off]"),
+            QStringLiteral("No devices [off]"), QStringLiteral("-"), QStringLiteral("Options [off]"),
+            QStringLiteral("Mirror preview video [on]") }));
 
     menu->actions()[1]->trigger(); // the active camera: nothing
     EXPECT_TRUE(QMXPrefs::sharedPrefs().videoRecorderVideoDeviceID().isEmpty());
@@ -354,7 +356,8 @@ TEST_F(QMXVideoRecorderViewControllerTest, the_menu_lists_the_devices_checks_the
     EXPECT_FALSE(recorder.previewView()->isMirrored());
 }
 
-TEST_F(QMXVideoRecorderViewControllerTest, during_a_recording_no_device_can_be_chosen_and_a_released_recorder_gives_no_menu)
+TEST_F(QMXVideoRecorderViewControllerTest,
+    during_a_recording_no_device_can_be_chosen_and_a_released_recorder_gives_no_menu)
 {
     QMXVideoRecorderViewController& recorder = open();
     recorder.recordButtonClicked();
@@ -374,7 +377,11 @@ TEST_F(QMXVideoRecorderViewControllerTest, during_a_recording_no_device_can_be_c
 TEST(QMXVideoRecorderFormatting, durations_table)
 {
     const std::pair<double, const char*> cases[] = {
-        { 0, "00:00" }, { 59.9, "00:59" }, { 61, "01:01" }, { 3600, "60:00" }, { -1, "--:--" },
+        { 0, "00:00" },
+        { 59.9, "00:59" },
+        { 61, "01:01" },
+        { 3600, "60:00" },
+        { -1, "--:--" },
         { std::numeric_limits<double>::quiet_NaN(), "--:--" },
     };
     for (const auto& [seconds, text] : cases)

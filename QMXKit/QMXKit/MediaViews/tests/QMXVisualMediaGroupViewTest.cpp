@@ -55,8 +55,7 @@ TEST_F(QMXVisualMediaGroupViewTest, shows_the_contents_attachments_in_order_and_
     context().deleteObject(gone);
     QMTestStore::save(context());
     QList<QMEmbeddedURLRef> urls = { QMEmbeddedURL::createWithMomentURL(third->momentURL()),
-                                     QMEmbeddedURL::createWithMomentURL(goneMoment),
-                                     QMEmbeddedURL::createWithMomentURL(first->momentURL()) };
+        QMEmbeddedURL::createWithMomentURL(goneMoment), QMEmbeddedURL::createWithMomentURL(first->momentURL()) };
     gallery->setEmbeddedContent(QMTextEmbeddedContent::create(urls));
     EXPECT_EQ(gallery->attachments(), (QList<QMAttachment*> { third, first }));
     EXPECT_FALSE(gallery->containsVideo());
@@ -140,9 +139,12 @@ TEST_F(QMXVisualMediaGroupViewTest, dropped_results_split_into_groupable_and_not
         return QMXPasteboardResult::withURL(QUrl::fromLocalFile(path(name)), type);
     };
     const QList<QMXPasteboardResult> results = {
-        file(QStringLiteral("a.png"), UTTypePNG), file(QStringLiteral("long.mp4"), QStringLiteral("public.mpeg-4")),
-        file(QStringLiteral("b.png"), UTTypePNG), file(QStringLiteral("report.pdf"), UTTypePDF),
-        file(QStringLiteral("short.mp4"), QStringLiteral("public.mpeg-4")), file(QStringLiteral("c.png"), UTTypePNG),
+        file(QStringLiteral("a.png"), UTTypePNG),
+        file(QStringLiteral("long.mp4"), QStringLiteral("public.mpeg-4")),
+        file(QStringLiteral("b.png"), UTTypePNG),
+        file(QStringLiteral("report.pdf"), UTTypePDF),
+        file(QStringLiteral("short.mp4"), QStringLiteral("public.mpeg-4")),
+        file(QStringLiteral("c.png"), UTTypePNG),
         QMXPasteboardResult::withURL(QUrl::fromLocalFile(path(QStringLiteral("untyped"))), std::nullopt),
     };
     QStringList groupable, nonGroupable;
@@ -159,8 +161,9 @@ TEST_F(QMXVisualMediaGroupViewTest, dropped_results_split_into_groupable_and_not
         otherAt = order++;
     };
     gallery->takeDroppedResults(results, 2, false, true);
-    EXPECT_EQ(groupable, (QStringList { QStringLiteral("a.png"), QStringLiteral("b.png"), QStringLiteral("short.mp4"),
-                                        QStringLiteral("c.png") }));
+    EXPECT_EQ(groupable,
+        (QStringList {
+            QStringLiteral("a.png"), QStringLiteral("b.png"), QStringLiteral("short.mp4"), QStringLiteral("c.png") }));
     EXPECT_EQ(nonGroupable, QStringList { QStringLiteral("report.pdf") });
     EXPECT_EQ(photosIndex, 2u);
     EXPECT_EQ(otherIndex, 2u);
@@ -204,9 +207,8 @@ TEST_F(QMXVisualMediaGroupViewTest, a_drop_on_the_gallery_of_an_entry_that_may_n
     gallery->setParent(&window);
     window.show();
     int embedded = 0;
-    gallery->embedAdditionalPhotosHandler = [&](const QList<QMXPasteboardResult>& got, unsigned) {
-        embedded += int(got.size());
-    };
+    gallery->embedAdditionalPhotosHandler
+        = [&](const QList<QMXPasteboardResult>& got, unsigned) { embedded += int(got.size()); };
     const auto drop = [&] {
         QMimeData data;
         data.setUrls({ QUrl::fromLocalFile(path(QStringLiteral("c.png"))) });
@@ -257,7 +259,8 @@ TEST_F(QMXVisualMediaGroupViewTest, items_follow_their_download_and_show_the_fil
     gallery->setMediaDownloadProgress(download);
     item->setCompletedUnitCount(1);
     EXPECT_EQ(gallery->itemProgress(1), std::optional<double>(0)) << "shown from the start";
-    platform::runMainQueueUntil([&] { return gallery->itemProgress(1) == std::optional<double>(0.5); }, std::chrono::seconds(5));
+    platform::runMainQueueUntil(
+        [&] { return gallery->itemProgress(1) == std::optional<double>(0.5); }, std::chrono::seconds(5));
     EXPECT_EQ(gallery->itemProgress(1), std::optional<double>(0.5));
     EXPECT_EQ(gallery->itemProgress(0), std::nullopt) << "no child progress of its own";
     item->setCompletedUnitCount(2);

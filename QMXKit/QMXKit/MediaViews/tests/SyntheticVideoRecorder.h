@@ -25,7 +25,10 @@ public:
     std::optional<platform::CaptureDevice> camera() const override { return m_camera; }
     std::optional<platform::CaptureDevice> microphone() const override { return m_microphone; }
     QMStatus setCamera(const platform::CaptureDevice& device) override { return choose(cameraList, device, m_camera); }
-    QMStatus setMicrophone(const platform::CaptureDevice& device) override { return choose(microphoneList, device, m_microphone); }
+    QMStatus setMicrophone(const platform::CaptureDevice& device) override
+    {
+        return choose(microphoneList, device, m_microphone);
+    }
     void startSession() override
     {
         m_running = true;
@@ -118,7 +121,8 @@ private:
         std::optional<platform::CaptureDevice>& chosen)
     {
         if (!list.contains(device))
-            return QMError::withDescription(QStringLiteral("QMVideoRecorderErrorDomain"), 2, QStringLiteral("Not connected."));
+            return QMError::withDescription(
+                QStringLiteral("QMVideoRecorderErrorDomain"), 2, QStringLiteral("Not connected."));
         chosen = device;
         return {};
     }

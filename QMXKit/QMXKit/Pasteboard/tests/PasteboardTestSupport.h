@@ -40,7 +40,8 @@ inline QString imageFile(const QString& folder, const QString& name, QSize size 
 class FakePromiseReceiver : public platform::FilePromiseReceiver {
 public:
     FakePromiseReceiver(QStringList names, QByteArray contents = QByteArrayLiteral("promised"))
-        : m_names(std::move(names)), m_contents(std::move(contents))
+        : m_names(std::move(names))
+        , m_contents(std::move(contents))
     {
     }
     QStringList fileTypes() const override { return {}; }

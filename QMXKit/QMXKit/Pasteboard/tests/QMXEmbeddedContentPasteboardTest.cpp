@@ -23,8 +23,8 @@ std::shared_ptr<QMTextEmbeddedContent> photoContent(const QString& id)
         { QMEmbeddedURL::createWithMomentURL(QUrl(QStringLiteral("quillmark-moment://") + id)) });
 }
 
-platform::MutableAttributedString textWith(const QString& before, const std::shared_ptr<QMTextEmbeddedContent>& content,
-                                           const QString& after)
+platform::MutableAttributedString textWith(
+    const QString& before, const std::shared_ptr<QMTextEmbeddedContent>& content, const QString& after)
 {
     platform::MutableAttributedString text;
     text.append(before);
@@ -49,11 +49,13 @@ TEST(QMXEmbeddedContentPasteboard, only_a_content_on_its_own_stands_for_it)
         { "extra line feeds around it", textWith(QStringLiteral("\n\n"), content, QStringLiteral("\n")), true },
         { "words before it", textWith(QStringLiteral("Harbour"), content, {}), false },
         { "a space after it", textWith({}, content, QStringLiteral(" ")), false },
-        { "two contents", [&] {
-              platform::MutableAttributedString both = textWith({}, content, {});
-              both.append(photoContent(QStringLiteral("P2"))->embeddableAttributedText());
-              return both;
-          }(), false },
+        { "two contents",
+            [&] {
+                platform::MutableAttributedString both = textWith({}, content, {});
+                both.append(photoContent(QStringLiteral("P2"))->embeddableAttributedText());
+                return both;
+            }(),
+            false },
         { "a bare placeholder character", textWith(QString(QChar(0xFFFC)), nullptr, {}), false },
         { "empty", textWith({}, nullptr, {}), false },
     };
@@ -112,7 +114,7 @@ TEST(QMXEmbeddedContentPasteboard, garbled_or_foreign_archives_are_refused)
         const auto read = QMXEmbeddedContentPasteboard::readEmbeddedContent(pasteboard);
         ASSERT_FALSE(read) << c.name;
         EXPECT_TRUE(read.error().is(QMCocoaErrorDomain, QMCoderReadCorruptError)
-                    || read.error().is(QMCocoaErrorDomain, QMCoderValueNotFoundError))
+            || read.error().is(QMCocoaErrorDomain, QMCoderValueNotFoundError))
             << c.name << ": " << read.error().description().toStdString();
     }
 

@@ -112,7 +112,7 @@ TEST_F(QMXPasteboardContentRetrieverTest, the_sheet_is_due_only_above_five_milli
         SCOPED_TRACE(row.second);
         platform::Pasteboard pasteboard;
         pasteboard.writeItems({ fileItem(pasteboardtest::scratchFile(folder, QStringLiteral("a.jpg"), 2'500'000)),
-                                fileItem(pasteboardtest::scratchFile(folder, QStringLiteral("b.jpg"), row.second)) });
+            fileItem(pasteboardtest::scratchFile(folder, QStringLiteral("b.jpg"), row.second)) });
         const auto retrieved = retrieve(pasteboard);
         ASSERT_TRUE(finish(retrieved));
         EXPECT_EQ(retrieved->results.size(), 2);
@@ -144,7 +144,8 @@ TEST_F(QMXPasteboardContentRetrieverTest, audio_shows_the_sheet_but_never_withou
 TEST_F(QMXPasteboardContentRetrieverTest, results_come_in_their_fixed_order_with_their_shapes)
 {
     platform::PasteboardItem archived;
-    archived.setData(QByteArrayLiteral("not even an archive"), QStringLiteral("com.quillmarkapp.archived-attributed-string"));
+    archived.setData(
+        QByteArrayLiteral("not even an archive"), QStringLiteral("com.quillmarkapp.archived-attributed-string"));
     platform::PasteboardItem media;
     media.setData(QByteArrayLiteral("IMAGE"), UTTypeImage);
     media.setData(QByteArrayLiteral("MOVIE"), UTTypeMovie);
@@ -182,7 +183,8 @@ TEST_F(QMXPasteboardContentRetrieverTest, promised_files_of_media_kinds_arrive_u
         QImage(8, 8, QImage::Format_RGB32).save(&buffer, "PNG");
         return bytes;
     }();
-    auto pictures = std::make_shared<FakePromiseReceiver>(QStringList { QStringLiteral("one.png"), QStringLiteral("two.png") }, png);
+    auto pictures = std::make_shared<FakePromiseReceiver>(
+        QStringList { QStringLiteral("one.png"), QStringLiteral("two.png") }, png);
     auto text = std::make_shared<FakePromiseReceiver>(QStringList { QStringLiteral("read.txt") });
     platform::Pasteboard pasteboard;
     pasteboard.addFilePromiseReceiver(pictures);
@@ -198,7 +200,8 @@ TEST_F(QMXPasteboardContentRetrieverTest, promised_files_of_media_kinds_arrive_u
     ASSERT_TRUE(finish(retrieved));
     EXPECT_EQ(retrieved->calls, 1);
     ASSERT_EQ(retrieved->results.size(), 1) << "the text file is no attachment kind";
-    EXPECT_EQ(retrieved->results[0].url, QUrl::fromLocalFile(QDir(pictures->folder()).filePath(QStringLiteral("one.png"))));
+    EXPECT_EQ(
+        retrieved->results[0].url, QUrl::fromLocalFile(QDir(pictures->folder()).filePath(QStringLiteral("one.png"))));
     EXPECT_FALSE(retrieved->results[0].type);
     retrieved->sheet->dismissSheet();
 }
@@ -219,7 +222,8 @@ TEST_F(QMXPasteboardContentRetrieverTest, cancel_while_promises_arrive_waits_for
     ASSERT_TRUE(finish(retrieved));
     EXPECT_TRUE(retrieved->results.isEmpty());
     EXPECT_EQ(retrieved->sheet, retriever->progressSheetController);
-    EXPECT_TRUE(QFile::exists(QDir(pictures->folder()).filePath(QStringLiteral("late.png")))) << "kept where it arrived";
+    EXPECT_TRUE(QFile::exists(QDir(pictures->folder()).filePath(QStringLiteral("late.png"))))
+        << "kept where it arrived";
 }
 
 TEST_F(QMXPasteboardContentRetrieverTest, media_data_of_a_specific_kind_comes_with_its_own_type)
@@ -264,9 +268,11 @@ TEST_F(QMXPasteboardContentRetrieverTest, flat_rtfd_gives_its_text_then_its_medi
 {
     const QByteArray png = bytesOfFile(pasteboardtest::imageFile(folder, QStringLiteral("source.png")));
     ASSERT_FALSE(png.isEmpty());
-    const QByteArray text = rtfdfixtures::packageText("Morning walk ", { "view.png", "notes.txt", "view 2.png" }, "by the sea");
+    const QByteArray text
+        = rtfdfixtures::packageText("Morning walk ", { "view.png", "notes.txt", "view 2.png" }, "by the sea");
     platform::PasteboardItem item;
-    item.setData(rtfdfixtures::flatRTFD({ { "TXT.rtf", text }, { "view.png", png }, { "notes.txt", "plain words" }, { "view 2.png", png } }),
+    item.setData(rtfdfixtures::flatRTFD({ { "TXT.rtf", text }, { "view.png", png }, { "notes.txt", "plain words" },
+                     { "view 2.png", png } }),
         UTTypeFlatRTFD);
     platform::Pasteboard pasteboard;
     pasteboard.writeItems({ item });

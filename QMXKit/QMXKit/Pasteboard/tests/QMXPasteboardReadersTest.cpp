@@ -35,7 +35,10 @@ QByteArray jpegBytes(QSize size = QSize(12, 8))
 
 class QMXPasteboardReadersTest : public ::testing::Test {
 protected:
-    QMXPasteboardReadersTest() : folder(testsupport::makeScratchDirectory(QStringLiteral("pasteboard-readers"))) { }
+    QMXPasteboardReadersTest()
+        : folder(testsupport::makeScratchDirectory(QStringLiteral("pasteboard-readers")))
+    {
+    }
     QString folder;
 };
 
@@ -44,7 +47,8 @@ protected:
 TEST_F(QMXPasteboardReadersTest, archived_text_keeps_any_bytes_but_only_under_its_own_type)
 {
     const QByteArray bytes = QByteArrayLiteral("\x00\x01 not an archive");
-    const auto kept = QMArchivedText::fromPasteboardPropertyList(bytes, QStringLiteral("com.quillmarkapp.archived-attributed-string"));
+    const auto kept = QMArchivedText::fromPasteboardPropertyList(
+        bytes, QStringLiteral("com.quillmarkapp.archived-attributed-string"));
     ASSERT_TRUE(kept);
     EXPECT_EQ(kept->archivedData, bytes);
     EXPECT_FALSE(QMArchivedText::fromPasteboardPropertyList(bytes, UTTypeRTF));
@@ -53,14 +57,16 @@ TEST_F(QMXPasteboardReadersTest, archived_text_keeps_any_bytes_but_only_under_it
 
 TEST_F(QMXPasteboardReadersTest, rtfd_text_is_read_only_under_its_own_type)
 {
-    const QByteArray flat = rtfdfixtures::flatRTFD({ { "TXT.rtf", rtfdfixtures::packageText("Hi ", { "a.png" }, "there") }, { "a.png", "P" } });
+    const QByteArray flat = rtfdfixtures::flatRTFD(
+        { { "TXT.rtf", rtfdfixtures::packageText("Hi ", { "a.png" }, "there") }, { "a.png", "P" } });
     const auto text = QMRTFDText::fromPasteboardPropertyList(flat, UTTypeFlatRTFD);
     ASSERT_TRUE(text);
     EXPECT_EQ(text->attributedString.string(), QStringLiteral("Hi there"));
     ASSERT_EQ(text->attachments.size(), 1);
     EXPECT_EQ(text->attachments[0].data, QByteArrayLiteral("P"));
     EXPECT_FALSE(QMRTFDText::fromPasteboardPropertyList(flat, UTTypeRTF));
-    EXPECT_FALSE(QMRTFDText::fromPasteboardPropertyList(rtfdfixtures::flatRTFD({ { "TXT.rtf", "{\\rtf1 }" } }), UTTypeFlatRTFD))
+    EXPECT_FALSE(
+        QMRTFDText::fromPasteboardPropertyList(rtfdfixtures::flatRTFD({ { "TXT.rtf", "{\\rtf1 }" } }), UTTypeFlatRTFD))
         << "an empty document gives nothing to paste";
     EXPECT_FALSE(QMRTFDText::fromPackageURL(QUrl::fromLocalFile(folder))) << "a folder not named as a package";
 }
@@ -152,8 +158,8 @@ TEST_F(QMXPasteboardReadersTest, audio_files_of_a_drag_are_read_and_a_gone_one_i
     const QString photo = pasteboardtest::imageFile(folder, QStringLiteral("photo.png"));
     platform::Pasteboard pasteboard;
     pasteboard.writeItems({ platform::PasteboardItem::forURL(QUrl::fromLocalFile(first)),
-                            platform::PasteboardItem::forURL(QUrl::fromLocalFile(photo)),
-                            platform::PasteboardItem::forURL(QUrl::fromLocalFile(second)) });
+        platform::PasteboardItem::forURL(QUrl::fromLocalFile(photo)),
+        platform::PasteboardItem::forURL(QUrl::fromLocalFile(second)) });
     QList<QByteArray> audios;
     QMXPasteboardAudioRetriever(pasteboard).retrieveAudios([&](const QList<QByteArray>& read) { audios = read; });
     ASSERT_EQ(audios.size(), 2);
@@ -200,4 +206,3 @@ TEST_F(QMXPasteboardReadersTest, the_wait_sheet_opens_once_and_reports_how_it_cl
     EXPECT_EQ(responses.last(), platform::ModalResponseCancel);
     EXPECT_FALSE(sheet.sheetOpen());
 }
-

@@ -37,8 +37,12 @@ TEST(QMXJournalColorOptionsView, swatches_lie_in_rows_of_three_on_a_30_point_pit
         int index;
         QRect frame;
     } cases[] = {
-        { 0, QRect(5, 5, 28, 28) }, { 2, QRect(65, 5, 28, 28) }, { 4, QRect(35, 35, 28, 28) },
-        { 17, QRect(65, 155, 28, 28) }, { 18, QRect() }, { -1, QRect() },
+        { 0, QRect(5, 5, 28, 28) },
+        { 2, QRect(65, 5, 28, 28) },
+        { 4, QRect(35, 35, 28, 28) },
+        { 17, QRect(65, 155, 28, 28) },
+        { 18, QRect() },
+        { -1, QRect() },
     };
     for (const auto& c : cases)
         EXPECT_EQ(grid.frameForColorCellAtIndex(c.index), c.frame) << c.index;
@@ -89,7 +93,7 @@ TEST(QMXJournalColorOptionsView, the_release_chooses_the_swatch_under_it_and_a_g
     QTest::mousePress(&grid, Qt::LeftButton, {}, grid.frameForColorCellAtIndex(0).center());
     EXPECT_EQ(grid.highlightedIndex(), 0);
     QMouseEvent drag(QEvent::MouseMove, QPointF(grid.frameForColorCellAtIndex(4).center()),
-                     grid.mapToGlobal(QPointF(grid.frameForColorCellAtIndex(4).center())), Qt::NoButton, Qt::LeftButton, {});
+        grid.mapToGlobal(QPointF(grid.frameForColorCellAtIndex(4).center())), Qt::NoButton, Qt::LeftButton, {});
     QApplication::sendEvent(&grid, &drag);
     EXPECT_EQ(grid.highlightedIndex(), 4) << "the highlight follows the drag";
     QTest::mouseRelease(&grid, Qt::LeftButton, {}, grid.frameForColorCellAtIndex(4).center());
@@ -149,7 +153,8 @@ protected:
     }
     static void choose(QMXJournalColorPickerWindowController& picker, int index)
     {
-        QTest::mouseClick(picker.optionsView(), Qt::LeftButton, {}, picker.optionsView()->frameForColorCellAtIndex(index).center());
+        QTest::mouseClick(
+            picker.optionsView(), Qt::LeftButton, {}, picker.optionsView()->frameForColorCellAtIndex(index).center());
         settle();
     }
 
@@ -227,7 +232,8 @@ TEST_F(QMXJournalColorPickerWindowTest, the_button_shows_the_chosen_colour_and_r
     QTest::mouseClick(&button, Qt::LeftButton);
     settle();
     ASSERT_NE(button.colorPicker(), nullptr) << "a click opens the grid";
-    EXPECT_GE(button.colorPicker()->geometry().top(), button.mapToGlobal(QPoint(0, button.height())).y()) << "below the button";
+    EXPECT_GE(button.colorPicker()->geometry().top(), button.mapToGlobal(QPoint(0, button.height())).y())
+        << "below the button";
     choose(*button.colorPicker(), 10);
     EXPECT_EQ(button.colorPicker(), nullptr);
     ASSERT_EQ(picked.count(), 1);

@@ -60,7 +60,8 @@ TEST_F(QMXJournalPickerModelTest, rows_selection_and_counts_from_the_store)
     };
     const Case cases[] = {
         { "all row chosen when nothing is", {}, true, { "All Entries", "Work", "Travel" }, { "All Entries" } },
-        { "a chosen journal leaves the all row out", { travel }, true, { "All Entries", "Work", "Travel" }, { "Travel" } },
+        { "a chosen journal leaves the all row out", { travel }, true, { "All Entries", "Work", "Travel" },
+            { "Travel" } },
         { "no all row, nothing chosen", {}, false, { "Work", "Travel" }, {} },
         { "several chosen, in list order", { travel, work }, false, { "Work", "Travel" }, { "Work", "Travel" } },
         { "a hidden journal selects nothing", { secret }, false, { "Work", "Travel" }, {} },
@@ -78,7 +79,8 @@ TEST_F(QMXJournalPickerModelTest, rows_selection_and_counts_from_the_store)
             EXPECT_EQ(model.allEntriesIndex(), -1);
         }
     }
-    const QMXJournalPickerViewModel model = QMXJournalPickerViewModel::viewModelWithContext(store.mainContext(), {}, false);
+    const QMXJournalPickerViewModel model
+        = QMXJournalPickerViewModel::viewModelWithContext(store.mainContext(), {}, false);
     EXPECT_EQ(model.options().at(0)->count(), 2u);
     EXPECT_EQ(model.options().at(1)->count(), 3u);
     EXPECT_EQ(model.journalForOption(model.options().at(1).get()), travel);
@@ -86,7 +88,8 @@ TEST_F(QMXJournalPickerModelTest, rows_selection_and_counts_from_the_store)
 
 TEST_F(QMXJournalPickerModelTest, an_empty_store_has_only_the_all_row_chosen_with_no_count)
 {
-    const QMXJournalPickerViewModel model = QMXJournalPickerViewModel::viewModelWithContext(store.mainContext(), {}, true);
+    const QMXJournalPickerViewModel model
+        = QMXJournalPickerViewModel::viewModelWithContext(store.mainContext(), {}, true);
     ASSERT_EQ(model.options().size(), 1);
     EXPECT_EQ(model.options().first()->name(), QStringLiteral("All Entries"));
     EXPECT_EQ(model.options().first()->count(), 0u);
@@ -109,7 +112,8 @@ TEST_F(QMXJournalPickerModelTest, option_flags_follow_the_journal)
         bool showCount;
         bool encrypted;
     };
-    const Case cases[] = { { hidden, false, false, false }, { encrypted, true, true, true }, { placeholder, true, false, false } };
+    const Case cases[]
+        = { { hidden, false, false, false }, { encrypted, true, true, true }, { placeholder, true, false, false } };
     for (const Case& c : cases) {
         const QMXJournalPickerOptionPtr option = QMXJournalPickerOption::optionWithJournal(c.journal);
         ASSERT_NE(option, nullptr);
@@ -128,7 +132,8 @@ TEST_F(QMXJournalPickerModelTest, a_copy_selects_its_own_options)
     makeJournal(QStringLiteral("A"), 0, 0);
     QMJournal* b = makeJournal(QStringLiteral("B"), 1, 0);
     QMTestStore::save(store.mainContext());
-    const QMXJournalPickerViewModel source = QMXJournalPickerViewModel::viewModelWithContext(store.mainContext(), { b }, false);
+    const QMXJournalPickerViewModel source
+        = QMXJournalPickerViewModel::viewModelWithContext(store.mainContext(), { b }, false);
     const QMXJournalPickerViewModel copied = source.copy();
     ASSERT_EQ(copied.selectedOptions().size(), 1);
     EXPECT_EQ(copied.selectedOptions().first(), copied.options().at(1));
@@ -171,7 +176,8 @@ TEST_F(QMXJournalPickerModelTest, the_list_model_passes_the_item_model_checks)
     makeJournal(QStringLiteral("A"), 0, 2);
     makeJournal(QStringLiteral("B"), 1, 0);
     QMTestStore::save(store.mainContext());
-    const QMXJournalPickerViewModel model = QMXJournalPickerViewModel::viewModelWithContext(store.mainContext(), {}, true);
+    const QMXJournalPickerViewModel model
+        = QMXJournalPickerViewModel::viewModelWithContext(store.mainContext(), {}, true);
     QMXJournalPickerListModel list;
     QAbstractItemModelTester tester(&list, QAbstractItemModelTester::FailureReportingMode::Fatal);
     list.setOptions(model.options());

@@ -42,8 +42,8 @@ protected:
         anchor.show();
     }
 
-    QMXJournalPickerPopover* showPicker(const QList<QMXJournalPickerOptionPtr>& selected, bool multiple,
-        bool reportSelection = true)
+    QMXJournalPickerPopover* showPicker(
+        const QList<QMXJournalPickerOptionPtr>& selected, bool multiple, bool reportSelection = true)
     {
         QMXJournalPickerViewControllerDelegate delegate;
         if (reportSelection) {

@@ -181,8 +181,8 @@ TEST(QMXRoundedTagsView, wrapped_chips_are_placed_on_their_rows)
         EXPECT_LE(frame.right(), view->width()) << "nothing beyond the view's width";
         previousRight = frame.left() + frame.width();
     }
-    EXPECT_EQ(view->sizeHint().height(),
-              int(starts.size() * view->rowHeight() + (starts.size() - 1) * view->spacing()));
+    EXPECT_EQ(
+        view->sizeHint().height(), int(starts.size() * view->rowHeight() + (starts.size() - 1) * view->spacing()));
 }
 
 TEST(QMXRoundedTagsView, the_delegate_hears_of_height_changes_only_when_rows_change)
@@ -237,7 +237,8 @@ TEST(QMXRoundedTagsView, tag_chips_are_enabled_only_with_someone_to_hear_a_click
 
     QStringList clicked;
     QMXRoundedTagsViewDelegate delegate;
-    delegate.roundedTagsViewTagClicked = [&](QMXRoundedTagsView*, QMXFlatButton* chip) { clicked.append(chip->title()); };
+    delegate.roundedTagsViewTagClicked
+        = [&](QMXRoundedTagsView*, QMXFlatButton* chip) { clicked.append(chip->title()); };
     view->setDelegate(delegate);
     EXPECT_TRUE(view->tagViews().first()->isEnabled());
     host.show();
@@ -313,11 +314,13 @@ TEST(QMXRoundedTagsPopupMenu, commands_come_first_and_only_with_their_handlers)
     menu.update();
     EXPECT_EQ(menu.actions().size(), 1) << "no handlers, only the menu's own items";
     QStringList ran;
-    menu.addTagToFilterHandler = [&](QMXRoundedTagsPopupMenu* m) { ran.append(QStringLiteral("filter:") + m->selectedTagName); };
+    menu.addTagToFilterHandler
+        = [&](QMXRoundedTagsPopupMenu* m) { ran.append(QStringLiteral("filter:") + m->selectedTagName); };
     menu.update();
     ASSERT_EQ(menu.actions().size(), 2);
     EXPECT_EQ(menu.actions().at(0)->text(), QStringLiteral("Add Tag To Filter"));
-    menu.deleteTagHandler = [&](QMXRoundedTagsPopupMenu* m) { ran.append(QStringLiteral("remove:") + m->selectedTagName); };
+    menu.deleteTagHandler
+        = [&](QMXRoundedTagsPopupMenu* m) { ran.append(QStringLiteral("remove:") + m->selectedTagName); };
     menu.update();
     menu.update();
     QStringList texts;

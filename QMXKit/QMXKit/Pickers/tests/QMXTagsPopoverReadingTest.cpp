@@ -91,9 +91,8 @@ TEST(QMXTagsPopoverReading, the_field_the_lists_and_every_row_have_names)
     EXPECT_EQ(accessibleName(controller.allTagsTableView()), QStringLiteral("All Tags"));
     EXPECT_EQ(rowReadings(controller.selectedTagsTableView()), QStringList { QStringLiteral("harbour, 2") });
     EXPECT_EQ(rowReadings(controller.allTagsTableView()),
-              (QStringList { QStringLiteral("harbour, 2"), QStringLiteral("market, 1"), QStringLiteral("rain, 1") }));
+        (QStringList { QStringLiteral("harbour, 2"), QStringLiteral("market, 1"), QStringLiteral("rain, 1") }));
 }
-
 
 class QMXTagsPopoverContrast : public platform::uitest::PalettedTest { };
 
@@ -115,8 +114,8 @@ TEST_P(QMXTagsPopoverContrast, the_placeholder_and_the_rows_reach_four_and_a_hal
     QStringList weak;
     int runs = 0;
     for (QWidget* part : { static_cast<QWidget*>(controller.searchTextField()),
-                           static_cast<QWidget*>(controller.selectedTagsTableView()),
-                           static_cast<QWidget*>(controller.allTagsTableView()) }) {
+             static_cast<QWidget*>(controller.selectedTagsTableView()),
+             static_cast<QWidget*>(controller.allTagsTableView()) }) {
         const QList<TextRun> found = textRunsIn(picture, areaOf(part));
         EXPECT_FALSE(found.isEmpty()) << part->metaObject()->className() << " shows its texts";
         runs += int(found.size());
@@ -130,8 +129,8 @@ TEST_P(QMXTagsPopoverContrast, the_placeholder_and_the_rows_reach_four_and_a_hal
 }
 
 INSTANTIATE_TEST_SUITE_P(Palettes, QMXTagsPopoverContrast,
-                         testing::Values(platform::uitest::PaletteChoice { "light", &lightDesktopPalette },
-                                         platform::uitest::PaletteChoice { "dark", &darkDesktopPalette }),
-                         platform::uitest::paletteCaseName);
+    testing::Values(platform::uitest::PaletteChoice { "light", &lightDesktopPalette },
+        platform::uitest::PaletteChoice { "dark", &darkDesktopPalette }),
+    platform::uitest::paletteCaseName);
 
 } // namespace

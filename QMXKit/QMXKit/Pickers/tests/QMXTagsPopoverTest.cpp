@@ -53,8 +53,8 @@ QStringList names(const QList<QMXTagsPopoverItem>& items)
 
 class RecordingDelegate : public QMXTagsPopoverViewControllerDelegate {
 public:
-    void tagsPopoverViewControllerDidChangeSelectedTags(QMXTagsPopoverViewController* controller,
-                                                        const QList<QMXTagsPopoverItem>& items) override
+    void tagsPopoverViewControllerDidChangeSelectedTags(
+        QMXTagsPopoverViewController* controller, const QList<QMXTagsPopoverItem>& items) override
     {
         events.append(QStringLiteral("changed:") + names(items).join(QLatin1Char(',')));
         refusedCloseDuringReport = controller->popover() && controller->isCommunicatingDidChangeSelectedTags();
@@ -198,10 +198,9 @@ TEST_F(QMXTagsPopoverTest, orders_by_name_with_numbers_by_value_or_by_count_then
     controller.configureForTagsInJournals(std::nullopt);
     EXPECT_EQ(controller.sort(), 1);
     // beta 3, tag10 2, then alpha and tag2 with 1 each in name order.
-    EXPECT_EQ(names(controller.filteredTags()),
-              (QStringList{ "beta", "tag10", "alpha", "tag2" }));
+    EXPECT_EQ(names(controller.filteredTags()), (QStringList { "beta", "tag10", "alpha", "tag2" }));
     controller.leftSortButtonClicked();
-    EXPECT_EQ(names(controller.filteredTags()), (QStringList{ "alpha", "beta", "tag2", "tag10" }));
+    EXPECT_EQ(names(controller.filteredTags()), (QStringList { "alpha", "beta", "tag2", "tag10" }));
     controller.rightSortButtonClicked();
     EXPECT_EQ(names(controller.filteredTags()).first(), QStringLiteral("beta"));
 }
@@ -213,8 +212,8 @@ TEST_F(QMXTagsPopoverTest, counts_are_limited_to_the_chosen_journals)
     entryWithTags({ QStringLiteral("shared"), QStringLiteral("homeonly") }, other);
     QMTestStore::save(context());
     QMXTagsPopoverViewController controller(&context(), nullptr);
-    controller.configureForTagsInJournals(QSet<QMJournal*>{ journal });
-    EXPECT_EQ(names(controller.filteredTags()), (QStringList{ "shared", "workonly" }));
+    controller.configureForTagsInJournals(QSet<QMJournal*> { journal });
+    EXPECT_EQ(names(controller.filteredTags()), (QStringList { "shared", "workonly" }));
     EXPECT_EQ(controller.countForTag(controller.filteredTags().first()), 1);
 
     controller.configureForTagsInJournals(std::nullopt);
@@ -227,17 +226,17 @@ TEST_F(QMXTagsPopoverTest, tags_of_several_entries_split_into_selected_and_partl
     QMEntry* b = entryWithTags({ QStringLiteral("y"), QStringLiteral("z") });
     QMXTagsPopoverViewController controller(&context(), nullptr);
     controller.configureForTagsFromEntries({ a, b });
-    EXPECT_EQ(names(controller.selectedTags()), QStringList{ "y" });
+    EXPECT_EQ(names(controller.selectedTags()), QStringList { "y" });
     QStringList partial = names(controller.partiallySelectedTags());
     partial.sort();
-    EXPECT_EQ(partial, (QStringList{ "x", "z" }));
+    EXPECT_EQ(partial, (QStringList { "x", "z" }));
     EXPECT_EQ(names(controller.upperTableTags()).first(), QStringLiteral("y"));
     EXPECT_EQ(controller.upperTableTags().size(), 3);
 
     // Choosing a partly selected item selects it for all.
     controller.toggleTag(QMXTagsPopoverTagItem::make(tag(QStringLiteral("x"))));
-    EXPECT_EQ(names(controller.selectedTags()), (QStringList{ "y", "x" }));
-    EXPECT_EQ(names(controller.partiallySelectedTags()), QStringList{ "z" });
+    EXPECT_EQ(names(controller.selectedTags()), (QStringList { "y", "x" }));
+    EXPECT_EQ(names(controller.partiallySelectedTags()), QStringList { "z" });
 }
 
 TEST_F(QMXTagsPopoverTest, choosing_reports_in_order_and_single_selection_replaces)
@@ -254,14 +253,14 @@ TEST_F(QMXTagsPopoverTest, choosing_reports_in_order_and_single_selection_replac
     controller.toggleTag(one);
     controller.toggleTag(two);
     controller.toggleTag(one);
-    EXPECT_EQ(delegate.events, (QStringList{ "changed:one", "select:one", "changed:one,two", "select:two",
-                                             "changed:two", "deselect:one" }));
+    EXPECT_EQ(delegate.events,
+        (QStringList { "changed:one", "select:one", "changed:one,two", "select:two", "changed:two", "deselect:one" }));
     EXPECT_EQ(blockRuns, 3);
 
     controller.allowsMultipleSelection = false;
     controller.toggleTag(one);
-    EXPECT_EQ(names(controller.selectedTags()), QStringList{ "one" });
-    EXPECT_EQ(names(controller.upperTableTags()), QStringList{ "one" });
+    EXPECT_EQ(names(controller.selectedTags()), QStringList { "one" });
+    EXPECT_EQ(names(controller.upperTableTags()), QStringList { "one" });
 }
 
 TEST_F(QMXTagsPopoverTest, return_picks_a_tag_ignoring_case_and_the_add_button_makes_an_exact_one)
@@ -279,14 +278,14 @@ TEST_F(QMXTagsPopoverTest, return_picks_a_tag_ignoring_case_and_the_add_button_m
     controller.searchTextField()->setText(QStringLiteral("Work"));
     controller.selectLowerRow(-1);
     EXPECT_TRUE(controller.handleSearchFieldCommand(QStringLiteral("insertNewline:")));
-    EXPECT_EQ(names(controller.selectedTags()), QStringList{ "work" });
+    EXPECT_EQ(names(controller.selectedTags()), QStringList { "work" });
     EXPECT_EQ(controller.searchTextField()->text(), QString());
 
     controller.searchTextField()->setText(QStringLiteral("  Work "));
     controller.addTagButtonClicked();
     ASSERT_NE(QMTag::existingTagWithName(QStringLiteral("Work"), context()), nullptr);
     EXPECT_NE(QMTag::existingTagWithName(QStringLiteral("Work"), context()), tag(QStringLiteral("work")));
-    EXPECT_EQ(names(controller.selectedTags()), (QStringList{ "work", "Work" }));
+    EXPECT_EQ(names(controller.selectedTags()), (QStringList { "work", "Work" }));
     // Made, not saved.
     EXPECT_TRUE(context().hasChanges());
 }
@@ -314,9 +313,9 @@ TEST_F(QMXTagsPopoverTest, unselecting_the_only_use_of_a_tag_drops_it_from_every
     controller.configureForTagsFromEntries({ entry });
     ASSERT_EQ(controller.selectedTags().size(), 2);
     controller.unselectTag(QMXTagsPopoverTagItem::make(tag(QStringLiteral("once"))));
-    EXPECT_EQ(names(controller.allTags()), QStringList{ "kept" });
-    EXPECT_EQ(names(controller.filteredTags()), QStringList{ "kept" });
-    EXPECT_EQ(names(controller.upperTableTags()), QStringList{ "kept" });
+    EXPECT_EQ(names(controller.allTags()), QStringList { "kept" });
+    EXPECT_EQ(names(controller.filteredTags()), QStringList { "kept" });
+    EXPECT_EQ(names(controller.upperTableTags()), QStringList { "kept" });
 }
 
 TEST_F(QMXTagsPopoverTest, a_read_only_entry_and_a_declined_question_change_nothing)
@@ -331,10 +330,10 @@ TEST_F(QMXTagsPopoverTest, a_read_only_entry_and_a_declined_question_change_noth
     controller.configureForTagsFromEntries({ entry });
     // Removing needs no question.
     controller.unselectTag(QMXTagsPopoverTagItem::make(tag(QStringLiteral("a"))));
-    EXPECT_EQ(names(controller.selectedTags()), QStringList{ "b" });
+    EXPECT_EQ(names(controller.selectedTags()), QStringList { "b" });
     // Adding waits for the answer to the question.
     controller.selectTag(QMXTagsPopoverTagItem::make(tag(QStringLiteral("a"))));
-    EXPECT_EQ(names(controller.selectedTags()), QStringList{ "b" });
+    EXPECT_EQ(names(controller.selectedTags()), QStringList { "b" });
     EXPECT_EQ(asked, 2);
     for (QWidget* top : QApplication::topLevelWidgets())
         top->close();
@@ -403,9 +402,7 @@ TEST_F(QMXTagsPopoverTest, upper_rows_show_state_and_remove_from_the_selection)
     QCoreApplication::processEvents();
     QListWidget* upper = controller.selectedTagsTableView();
     ASSERT_EQ(upper->count(), 2);
-    auto cellAt = [&](int row) {
-        return upper->itemWidget(upper->item(row))->findChild<QMXTagCellSelectedView*>();
-    };
+    auto cellAt = [&](int row) { return upper->itemWidget(upper->item(row))->findChild<QMXTagCellSelectedView*>(); };
     EXPECT_EQ(cellAt(0)->tagTitleTextField()->text(), QStringLiteral("y"));
     EXPECT_EQ(cellAt(0)->stateImageName(), QStringLiteral("popover-tags-check"));
     EXPECT_EQ(cellAt(1)->state(), QMXTagCellSelectedView::kStateMixed);
@@ -413,10 +410,10 @@ TEST_F(QMXTagsPopoverTest, upper_rows_show_state_and_remove_from_the_selection)
 
     // The state button makes the partial item chosen for all.
     QTest::mouseClick(cellAt(1)->stateButton(), Qt::LeftButton);
-    EXPECT_EQ(names(controller.selectedTags()), (QStringList{ "y", "x" }));
+    EXPECT_EQ(names(controller.selectedTags()), (QStringList { "y", "x" }));
     QCoreApplication::processEvents();
     QTest::mouseClick(cellAt(0)->deselectButton(), Qt::LeftButton);
-    EXPECT_EQ(names(controller.selectedTags()), QStringList{ "x" });
+    EXPECT_EQ(names(controller.selectedTags()), QStringList { "x" });
 }
 
 TEST_F(QMXTagsPopoverTest, places_list_each_place_and_region_with_its_count)
@@ -448,11 +445,11 @@ TEST_F(QMXTagsPopoverTest, places_list_each_place_and_region_with_its_count)
     for (const auto& item : controller.allTags())
         listed.append(QStringLiteral("%1:%2").arg(item->popoverTagDisplayName()).arg(item->popoverTagEntryCount()));
     listed.sort();
-    EXPECT_EQ(listed, (QStringList{ "Bridge:1", "Market:2" }));
+    EXPECT_EQ(listed, (QStringList { "Bridge:1", "Market:2" }));
     EXPECT_TRUE(controller.selectedTags().isEmpty());
 
     // A saved place of a given entry starts chosen.
-    controller.configureForPlacesFromEntries(QList<QMEntry*>{ saved });
+    controller.configureForPlacesFromEntries(QList<QMEntry*> { saved });
     ASSERT_EQ(controller.selectedTags().size(), 1);
     EXPECT_EQ(controller.selectedTags().first()->representedObject(), saved->location());
 }
@@ -471,7 +468,7 @@ TEST_F(QMXTagsPopoverTest, the_strip_row_shows_the_listed_items_and_toggles_them
     const auto bar = controller.touchBar();
     ASSERT_TRUE(bar);
     EXPECT_EQ(bar->defaultItemIdentifiers(),
-              (QStringList{ "com.quillmark.touch-bar.tag-popover.scrubber", platform::TouchBar::OtherItemsProxy }));
+        (QStringList { "com.quillmark.touch-bar.tag-popover.scrubber", platform::TouchBar::OtherItemsProxy }));
     EXPECT_EQ(bar->templateItems().front()->visibilityPriority(), 1000);
     ASSERT_NE(controller.scrubber(), nullptr);
     auto views = controller.scrubber()->itemViews();
@@ -482,12 +479,12 @@ TEST_F(QMXTagsPopoverTest, the_strip_row_shows_the_listed_items_and_toggles_them
 
     // The partly chosen x leaves the upper list from the strip.
     controller.scrubberItemChosen(0);
-    EXPECT_EQ(names(controller.upperTableTags()), QStringList{ "y" });
+    EXPECT_EQ(names(controller.upperTableTags()), QStringList { "y" });
     views = controller.scrubber()->itemViews();
     EXPECT_FALSE(views[0]->tagSelected());
     EXPECT_EQ(views[0]->backgroundColor(), QColor(0x45, 0x45, 0x45));
     controller.scrubberItemChosen(0);
-    EXPECT_EQ(names(controller.selectedTags()), (QStringList{ "y", "x" }));
+    EXPECT_EQ(names(controller.selectedTags()), (QStringList { "y", "x" }));
     controller.scrubberItemChosen(9);
     EXPECT_EQ(controller.selectedTags().size(), 2);
 

@@ -248,7 +248,7 @@ TEST(QMXTimezoneNameTransformer, names_zones_and_nothing_else)
     EXPECT_FALSE(QMXTimezoneNameTransformer::allowsReverseTransformation());
     const QTimeZone system = QTimeZone::systemTimeZone();
     EXPECT_EQ(transformer.transformedValue(QVariant::fromValue(system)),
-              system.displayName(QTimeZone::GenericTime, QTimeZone::LongName, QLocale()));
+        system.displayName(QTimeZone::GenericTime, QTimeZone::LongName, QLocale()));
     const QTimeZone berlin("Europe/Berlin");
     EXPECT_FALSE(transformer.transformedValue(QVariant::fromValue(berlin)).isEmpty());
     EXPECT_EQ(transformer.transformedValue(QVariant(QStringLiteral("Europe/Berlin"))), QStringLiteral(""));
@@ -274,20 +274,19 @@ TEST(QMXDatePickerPopover, closes_on_clicks_and_escape_only)
         bool closes;
     };
     for (const Case& c : QList<Case> { { "no event", nullptr, false }, { "left click", &left, true },
-                                       { "right click", &right, true }, { "middle click", &middle, false },
-                                       { "a release", &release, false }, { "Escape", &escape, true },
-                                       { "Shift-Escape", &shiftEscape, true }, { "a letter", &letter, false },
-                                       { "Escape let go", &escapeUp, false } })
+             { "right click", &right, true }, { "middle click", &middle, false }, { "a release", &release, false },
+             { "Escape", &escape, true }, { "Shift-Escape", &shiftEscape, true }, { "a letter", &letter, false },
+             { "Escape let go", &escapeUp, false } })
         EXPECT_EQ(QMXDatePickerPopover::shouldCloseForEvent(c.event), c.closes) << c.name;
 }
 
 TEST_F(DatePickerStore, the_date_model_shows_the_date_in_the_entry_zone)
 {
     QMEntry* entry = entryAt(at(2024, 3, 5, 23), utc);
-    QMXEntryDateModel model([](const QDateTime& date) { return date.toString(QStringLiteral("yyyy-MM-dd HH:mm")); },
-                            entry);
+    QMXEntryDateModel model(
+        [](const QDateTime& date) { return date.toString(QStringLiteral("yyyy-MM-dd HH:mm")); }, entry);
     EXPECT_EQ(QMXEntryDateModel::keyPathsForValuesAffectingDateString(),
-              (QStringList { QStringLiteral("entry.creationDate"), QStringLiteral("entry.timeZone") }));
+        (QStringList { QStringLiteral("entry.creationDate"), QStringLiteral("entry.timeZone") }));
     EXPECT_EQ(model.dateString(), QStringLiteral("2024-03-05 23:00"));
     int changes = 0;
     QObject::connect(&model, &QMXEntryDateModel::dateStringChanged, [&] { ++changes; });

@@ -48,7 +48,7 @@ TEST_F(QMXPopoverAppearanceTest, looks_are_told_apart)
         const bool dark = c.name == QMXAppearanceName::DarkAqua || c.name == QMXAppearanceName::HighContrastDarkAqua;
         EXPECT_EQ(QMXUsesDarkAppearance(&view), dark);
         EXPECT_EQ(QMXUsesHighContrast(&view),
-                  c.name == QMXAppearanceName::HighContrastAqua || c.name == QMXAppearanceName::HighContrastDarkAqua);
+            c.name == QMXAppearanceName::HighContrastAqua || c.name == QMXAppearanceName::HighContrastDarkAqua);
     }
 }
 

@@ -51,7 +51,8 @@ TEST(QMXPopover, blocks_hear_showing_and_closing_and_focus_goes_only_to_a_popove
     for (const auto& c : cases) {
         SCOPED_TRACE(c.wantsFocus);
         FieldController content;
-        std::unique_ptr<QMXPopover> popover = c.wantsFocus ? std::make_unique<FocusPopover>() : std::make_unique<QMXPopover>();
+        std::unique_ptr<QMXPopover> popover
+            = c.wantsFocus ? std::make_unique<FocusPopover>() : std::make_unique<QMXPopover>();
         QStringList events;
         popover->willShowBlock = [&](QMXPopover* p) { events.append(p == popover.get() ? "will" : "?"); };
         popover->didShowBlock = [&](QMXPopover*) { events.append("did"); };

@@ -29,13 +29,15 @@ TEST(QMXMacDiagnosticReport, sections_describe_the_settings_with_secrets_redacte
             QStringLiteral("NSUserDefaults (group)") }));
     EXPECT_EQ(sections.value(QStringLiteral("NSUserDefaults")), QString());
 
-    standard.setPersistentDomain({ { QStringLiteral("PKCS12EncryptionPhrase"), QStringLiteral("standard-phrase") },
-                                     { QStringLiteral("linkPreviewServiceToken"), QStringLiteral("preview-token-secret") },
-                                     { QStringLiteral("visibleSetting"), 5 } },
+    standard.setPersistentDomain(
+        { { QStringLiteral("PKCS12EncryptionPhrase"), QStringLiteral("standard-phrase") },
+            { QStringLiteral("linkPreviewServiceToken"), QStringLiteral("preview-token-secret") },
+            { QStringLiteral("visibleSetting"), 5 } },
         domainName);
     sections = QMXMacDiagnosticReportSections();
     const QString group = sections.value(QStringLiteral("NSUserDefaults (group)"));
-    EXPECT_TRUE(group.contains(prefs.rawDefaultsKeyForKey(QStringLiteral("lastSelectedLeftPaneView")) + QStringLiteral(" : calendar")))
+    EXPECT_TRUE(group.contains(
+        prefs.rawDefaultsKeyForKey(QStringLiteral("lastSelectedLeftPaneView")) + QStringLiteral(" : calendar")))
         << group.toStdString();
     EXPECT_TRUE(group.contains(prefs.rawDefaultsKeyForKey(QStringLiteral("PKCS12EncryptionPhrase"))
         + QStringLiteral(" : (Present but redacted)")))

@@ -98,7 +98,7 @@ TEST(QMXPrefs, a_fresh_suite_answers_the_registered_defaults)
     for (const auto& entry : cases) {
         SCOPED_TRACE(entry.property);
         EXPECT_EQ(prefs->objectForPropertySelector(QString::fromLatin1(entry.property)).toString(),
-                  entry.expected.toString());
+            entry.expected.toString());
     }
     // The core's defaults are registered too.
     EXPECT_FALSE(prefs->reportUsageMetrics());
@@ -139,7 +139,8 @@ TEST(QMXPrefs, a_missing_or_unreadable_resource_registers_nothing)
     file.write("not a plist");
     file.close();
 
-    for (const QUrl& resource : { QUrl(), QUrl::fromLocalFile(folder + "/missing.plist"), QUrl::fromLocalFile(broken) }) {
+    for (const QUrl& resource :
+        { QUrl(), QUrl::fromLocalFile(folder + "/missing.plist"), QUrl::fromLocalFile(broken) }) {
         SCOPED_TRACE(resource.toString().toStdString());
         auto prefs = makePrefsOnFreshSuite();
         ASSERT_TRUE(prefs);
@@ -180,8 +181,8 @@ TEST(QMXPrefs, verbose_logging_is_not_stored)
     first->setVerboseLogging(true);
     EXPECT_TRUE(first->verboseLogging());
     // Another object over the same suite, as another process would make.
-    QMResult<std::shared_ptr<QMXPrefs>> second =
-        QMPrefsAbstract::createWithSuiteName<QMXPrefs>(first->suiteName(), first->namespaceName());
+    QMResult<std::shared_ptr<QMXPrefs>> second
+        = QMPrefsAbstract::createWithSuiteName<QMXPrefs>(first->suiteName(), first->namespaceName());
     ASSERT_TRUE(second.ok());
     EXPECT_FALSE((*second)->verboseLogging());
     EXPECT_FALSE((*second)->respondsToProperty(QStringLiteral("verboseLogging")));
@@ -199,5 +200,6 @@ TEST(QMXPrefs, every_kit_property_is_declared_and_stored_under_its_namespaced_ke
         EXPECT_TRUE(prefs->respondsToProperty(name)) << name.toStdString();
     prefs->setSessionCount(3);
     EXPECT_EQ(prefs->storedValues().value(prefs->rawDefaultsKeyForKey(QStringLiteral("sessionCount"))).toLongLong(), 3);
-    EXPECT_EQ(QMXPrefs::sharedPrefs().rawDefaultsKeyForKey(QStringLiteral("sessionCount")), QStringLiteral("QMSessionCount"));
+    EXPECT_EQ(
+        QMXPrefs::sharedPrefs().rawDefaultsKeyForKey(QStringLiteral("sessionCount")), QStringLiteral("QMSessionCount"));
 }

@@ -77,7 +77,8 @@ protected:
     QList<QMXPrefPaneClass> threePanes() const
     {
         return { paneClass(QStringLiteral("General"), QSize(300, 200)),
-            paneClass(QStringLiteral("Sync"), QSize(820, 400)), paneClass(QStringLiteral("Security"), QSize(500, 120)) };
+            paneClass(QStringLiteral("Sync"), QSize(820, 400)),
+            paneClass(QStringLiteral("Security"), QSize(500, 120)) };
     }
 
     TurnableLockingManager lock;
@@ -113,8 +114,9 @@ TEST_F(QMXPrefsWCTest, every_selection_makes_a_new_pane_and_tells_the_old_one_fi
     EXPECT_NE(controller.activeVC(), first.data()) << "the same item selected twice makes a new pane";
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(first.isNull()) << "a replaced pane is released";
-    EXPECT_EQ(g_events, QStringList({ "made General", "active General", "resign General", "made Sync", "active Sync",
-                            "resign Sync", "made Sync", "active Sync" }));
+    EXPECT_EQ(g_events,
+        QStringList({ "made General", "active General", "resign General", "made Sync", "active Sync", "resign Sync",
+            "made Sync", "active Sync" }));
     EXPECT_EQ(controller.window()->windowTitle(), QStringLiteral("Sync Pane"));
 }
 
@@ -168,7 +170,8 @@ TEST_F(QMXPrefsWCTest, the_whole_window_stays_on_the_screens_free_area)
         window->move(step.moveTo);
         controller.setCurrentItem(QString::fromLatin1(step.identifier));
         const QRect frame = window->frameGeometry();
-        EXPECT_TRUE(available.contains(frame)) << step.identifier << " at " << step.moveTo.x() << "," << step.moveTo.y();
+        EXPECT_TRUE(available.contains(frame))
+            << step.identifier << " at " << step.moveTo.x() << "," << step.moveTo.y();
         EXPECT_GE(frame.top(), available.top()) << "the title bar is never above the top";
     }
 }
@@ -316,6 +319,5 @@ TEST_F(QMXPrefsWCTest, the_shared_controller_is_the_one_set_last)
     }
     EXPECT_EQ(QMXPrefsWC::shared(), nullptr) << "a destroyed controller is not handed out";
 }
-
 
 #include "QMXPrefsWCTest.moc"

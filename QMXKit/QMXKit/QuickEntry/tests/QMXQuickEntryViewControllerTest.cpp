@@ -62,9 +62,8 @@ protected:
         home = QMJournal::insertInManagedObjectContext(&store.mainContext());
         home->setName(QStringLiteral("Home"));
         QMTestStore::save(store.mainContext());
-        controller.setLocationLookup([this](const std::optional<QMLocationCoordinate2D>& coordinate) {
-            lookups.append(coordinate);
-        });
+        controller.setLocationLookup(
+            [this](const std::optional<QMLocationCoordinate2D>& coordinate) { lookups.append(coordinate); });
         controller.setErrorPresenter([this](const QMError& error) { presented.append(error); });
         controller.setDelegate(&delegate);
         controller.setContext(&store.mainContext());
@@ -114,7 +113,7 @@ TEST_F(QuickEntryControllerTest, save_writes_the_text_journal_tags_and_date_and_
     QSet<QString> tags;
     for (QMTag* tag : saved->tags())
         tags.insert(tag->name());
-    EXPECT_EQ(tags, (QSet<QString>{ QStringLiteral("sea"), QStringLiteral("walk"), QStringLiteral("evening") }));
+    EXPECT_EQ(tags, (QSet<QString> { QStringLiteral("sea"), QStringLiteral("walk"), QStringLiteral("evening") }));
     EXPECT_GE(saved->creationDate(), before) << "no chosen date: the moment of saving";
     EXPECT_FALSE(store.mainContext().hasChanges());
 
@@ -223,7 +222,7 @@ TEST_F(QuickEntryControllerTest, the_pop_out_with_text_saves_and_opens_the_entry
     EXPECT_EQ(query.queryItemValue(QStringLiteral("entryId")), saved->uuid());
     EXPECT_TRUE(query.hasQueryItem(QStringLiteral("xValue")) && query.hasQueryItem(QStringLiteral("yValue")));
     EXPECT_EQ(query.queryItemValue(QStringLiteral("wValue")),
-              QString::asprintf("%f", double(controller.quickEntryView()->width())));
+        QString::asprintf("%f", double(controller.quickEntryView()->width())));
     EXPECT_FALSE(window.isVisible()) << "outside an extension the window closes";
 }
 
@@ -294,7 +293,7 @@ TEST_F(QuickEntryControllerTest, media_give_the_date_and_place_and_stop_the_posi
         std::optional<QDateTime> date;
         bool placeFromMedia;
     };
-    const QMLocationCoordinate2D harbour{ 53.55, 9.99 };
+    const QMLocationCoordinate2D harbour { 53.55, 9.99 };
     const std::vector<Case> cases = {
         { { photo(first, std::nullopt), photo(second, harbour) }, second, true },
         { { photo(std::nullopt, std::nullopt), photo(third, std::nullopt), photo(first, std::nullopt) }, third, false },
@@ -327,7 +326,7 @@ TEST_F(QuickEntryControllerTest, media_from_another_context_are_attached_from_th
         ASSERT_TRUE(other->save());
         photoID = foreign->objectID();
     });
-    controller.setupForNewEntryWithAttachments(QList<QMXQuickEntryAttachment>{ QMXQuickEntryAttachment(foreign) }, {});
+    controller.setupForNewEntryWithAttachments(QList<QMXQuickEntryAttachment> { QMXQuickEntryAttachment(foreign) }, {});
     QMEntry* saved = controller.saveAndPrepareForNewEntry();
     ASSERT_NE(saved, nullptr);
     const QList<QMAttachment*> attached = saved->attachmentsArray();
@@ -340,8 +339,8 @@ TEST_F(QuickEntryControllerTest, a_template_gives_its_text_and_an_unknown_one_an
 {
     QMTemplate* gratitude = QMTemplate::insertInManagedObjectContext(&store.mainContext());
     gratitude->setTitle(QStringLiteral("Gratitude"));
-    gratitude->setRichTextJSON(
-        QMEditorRichTextSerialization::jsonStringFromAttributedString(platform::AttributedString(QStringLiteral("Three good things"))));
+    gratitude->setRichTextJSON(QMEditorRichTextSerialization::jsonStringFromAttributedString(
+        platform::AttributedString(QStringLiteral("Three good things"))));
     QMTestStore::save(store.mainContext());
     // The fixture's own new entry looks its place up when an earlier test of
     // the process left the place service allowed: only the template's
@@ -392,8 +391,8 @@ TEST_F(QuickEntryControllerTest, a_translation_reaches_every_text_of_the_quick_e
         translated.quickEntryView()->show();
         settle();
         // The journals are the user's.
-        untranslated = platform::uitest::untranslatedTextsOf(translated.quickEntryView(), QChar(0x27e6),
-                                                             { "Travel", "Home", "Quillmark" });
+        untranslated = platform::uitest::untranslatedTextsOf(
+            translated.quickEntryView(), QChar(0x27e6), { "Travel", "Home", "Quillmark" });
     }
     QCoreApplication::removeTranslator(pseudo.get());
     EXPECT_TRUE(untranslated.isEmpty()) << untranslated.size() << " texts pass no translator:\n"

@@ -105,7 +105,8 @@ TEST(QMXQuickEntryView, the_model_shows_its_journal_tags_and_media)
     model.attachments.append(QMXQuickEntryAttachment(QMPhoto::insertInManagedObjectContext(&store.mainContext())));
     view.updateWithViewModel(model);
     EXPECT_EQ(view.journalNameLabel()->palette().color(QPalette::WindowText), QColor(0x20, 0x90, 0x50));
-    EXPECT_EQ(view.journalPickerPopupButton()->icon().pixmap(12, 12).toImage().pixelColor(6, 6), QColor(0x20, 0x90, 0x50))
+    EXPECT_EQ(
+        view.journalPickerPopupButton()->icon().pixmap(12, 12).toImage().pixelColor(6, 6), QColor(0x20, 0x90, 0x50))
         << "the picker shows the journal's colour";
     EXPECT_TRUE(view.metadataViewHeightConstraintActive());
     EXPECT_FALSE(view.attachmentCollectionView()->isHidden());
@@ -161,7 +162,8 @@ TEST(QMXQuickEntryView, a_recording_shows_the_audio_picture_on_dark_grey_and_a_p
     QMXQuickEntryViewModel model;
     QImage preview(40, 40, QImage::Format_RGB32);
     preview.fill(QColor(0xe3, 0x8b, 0x4f));
-    model.attachments.append(QMXQuickEntryAttachment(QMPhoto::insertInManagedObjectContext(&store.mainContext()), preview));
+    model.attachments.append(
+        QMXQuickEntryAttachment(QMPhoto::insertInManagedObjectContext(&store.mainContext()), preview));
     model.attachments.append(QMXQuickEntryAttachment(QMAudio::insertInManagedObjectContext(&store.mainContext())));
     view.updateWithViewModel(model);
     QListWidget* strip = view.attachmentCollectionView();

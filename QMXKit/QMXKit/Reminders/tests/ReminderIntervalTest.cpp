@@ -20,8 +20,8 @@ QDateTime berlin(int y, int m, int d, int h, int min, int s = 0)
     return QDateTime(QDate(y, m, d), QTime(h, min, s), QTimeZone(kZone));
 }
 
-ReminderInterval interval(unsigned long unit, unsigned long value, const QDateTime& base, double periodSeconds = 0,
-                          const char* zone = kZone)
+ReminderInterval interval(
+    unsigned long unit, unsigned long value, const QDateTime& base, double periodSeconds = 0, const char* zone = kZone)
 {
     ReminderInterval i;
     i.setCalendarUnit(unit);
@@ -38,9 +38,11 @@ TEST(ReminderInterval, reads_and_writes_the_version_1_keys)
 {
     const QDateTime base = berlin(2019, 3, 4, 7, 15);
     const QVariantMap v1 {
-        {QStringLiteral("RemindersFrequency"), 256}, {QStringLiteral("RemindersInterval"), 3},
-        {QStringLiteral("RemindersValidPeriod"), 3600.5}, {QStringLiteral("RemindersBaseDate"), base},
-        {QStringLiteral("RemindersBaseDateTimezone"), QStringLiteral("America/Denver")},
+        { QStringLiteral("RemindersFrequency"), 256 },
+        { QStringLiteral("RemindersInterval"), 3 },
+        { QStringLiteral("RemindersValidPeriod"), 3600.5 },
+        { QStringLiteral("RemindersBaseDate"), base },
+        { QStringLiteral("RemindersBaseDateTimezone"), QStringLiteral("America/Denver") },
     };
     const ReminderInterval read = ReminderInterval::reminderIntervalFromUserDefaults(v1);
     EXPECT_EQ(read.calendarUnit(), 8192u); // the old week unit
@@ -93,10 +95,17 @@ TEST(ReminderInterval, texts_components_and_wall_clock)
         const char* text;
         const char* key;
     } cases[] = {
-        {4, 1, "1 year", "year"},       {4, 2, "2 years", "year"},     {8, 3, "3 months", "month"},
-        {16, 1, "1 day", "day"},        {32, 12, "12 hours", "hour"},  {64, 1, "1 minute", "minute"},
-        {128, 5, "5 seconds", "second"}, {256, 2, "2 weeks", "weekOfYear"}, {4096, 1, "1 week", "weekOfMonth"},
-        {512, 4, "4 ", "weekday"},      {0, 7, "7 ", nullptr},
+        { 4, 1, "1 year", "year" },
+        { 4, 2, "2 years", "year" },
+        { 8, 3, "3 months", "month" },
+        { 16, 1, "1 day", "day" },
+        { 32, 12, "12 hours", "hour" },
+        { 64, 1, "1 minute", "minute" },
+        { 128, 5, "5 seconds", "second" },
+        { 256, 2, "2 weeks", "weekOfYear" },
+        { 4096, 1, "1 week", "weekOfMonth" },
+        { 512, 4, "4 ", "weekday" },
+        { 0, 7, "7 ", nullptr },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -107,7 +116,7 @@ TEST(ReminderInterval, texts_components_and_wall_clock)
         const auto components = i.dateComponents();
         ASSERT_EQ(components.has_value(), c.key != nullptr);
         if (c.key) {
-            EXPECT_EQ(*components, (QMap<QString, qint64> {{QString::fromLatin1(c.key), qint64(c.value)}}));
+            EXPECT_EQ(*components, (QMap<QString, qint64> { { QString::fromLatin1(c.key), qint64(c.value) } }));
         }
     }
 
@@ -137,18 +146,20 @@ TEST(QMXReminderMigrator1_to_2, converts_each_unit)
         ReminderInterval interval;
         std::vector<Expected> expected;
     } cases[] = {
-        {"every day", interval(16, 1, base), {{7, 15, 127}}},
-        {"every 2 days", interval(16, 2, base), {{7, 15, 85}}},
-        {"every 3 days", interval(16, 3, base), {{7, 15, 9}}},
-        {"every 4 days", interval(16, 4, base), {{7, 15, 9}}},
-        {"every 5 days", interval(16, 5, base), {{7, 15, 9}}},
-        {"every 7 days", interval(16, 7, base), {{7, 15, 127}}},
-        {"hourly in a window", interval(32, 1, berlin(2019, 3, 7, 9, 0), eightHours), {{9, 0, 127}, {17, 0, 127}}},
-        {"window ending at the same time", interval(64, 30, berlin(2019, 3, 7, 9, 0), 86400), {{9, 0, 127}}},
-        {"seconds without a window", interval(128, 10, base), {{7, 15, 127}}},
-        {"weekly on Thursday", interval(256, 2, base), {{7, 15, QMReminderRecurrenceThursday}}},
-        {"week of month on Sunday", interval(4096, 1, berlin(2019, 3, 10, 21, 0)), {{21, 0, QMReminderRecurrenceSunday}}},
-        {"monthly has no current form", interval(8, 1, base), {}},
+        { "every day", interval(16, 1, base), { { 7, 15, 127 } } },
+        { "every 2 days", interval(16, 2, base), { { 7, 15, 85 } } },
+        { "every 3 days", interval(16, 3, base), { { 7, 15, 9 } } },
+        { "every 4 days", interval(16, 4, base), { { 7, 15, 9 } } },
+        { "every 5 days", interval(16, 5, base), { { 7, 15, 9 } } },
+        { "every 7 days", interval(16, 7, base), { { 7, 15, 127 } } },
+        { "hourly in a window", interval(32, 1, berlin(2019, 3, 7, 9, 0), eightHours),
+            { { 9, 0, 127 }, { 17, 0, 127 } } },
+        { "window ending at the same time", interval(64, 30, berlin(2019, 3, 7, 9, 0), 86400), { { 9, 0, 127 } } },
+        { "seconds without a window", interval(128, 10, base), { { 7, 15, 127 } } },
+        { "weekly on Thursday", interval(256, 2, base), { { 7, 15, QMReminderRecurrenceThursday } } },
+        { "week of month on Sunday", interval(4096, 1, berlin(2019, 3, 10, 21, 0)),
+            { { 21, 0, QMReminderRecurrenceSunday } } },
+        { "monthly has no current form", interval(8, 1, base), {} },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -180,9 +191,10 @@ TEST(QMXReminderMigrator1_to_2, migrates_once_into_the_manager)
     ASSERT_TRUE(prefs);
     RemindersManager manager(**prefs);
     const QVariantMap v1 {
-        {QStringLiteral("RemindersFrequency"), 16}, {QStringLiteral("RemindersInterval"), 2},
-        {QStringLiteral("RemindersBaseDate"), berlin(2019, 3, 7, 7, 15)},
-        {QStringLiteral("RemindersBaseDateTimezone"), QString::fromLatin1(kZone)},
+        { QStringLiteral("RemindersFrequency"), 16 },
+        { QStringLiteral("RemindersInterval"), 2 },
+        { QStringLiteral("RemindersBaseDate"), berlin(2019, 3, 7, 7, 15) },
+        { QStringLiteral("RemindersBaseDateTimezone"), QString::fromLatin1(kZone) },
     };
     QMXReminderMigrator1_to_2::migrateRemindersIfNeededFromPreferences(v1, manager);
     ASSERT_TRUE(manager.reminders());

@@ -23,14 +23,14 @@ using Phase = RemindersManagerChange::Phase;
 
 std::shared_ptr<QMXPrefs> prefsOnFreshSuite(const QString& suite = QUuid::createUuid().toString(QUuid::Id128))
 {
-    QMResult<std::shared_ptr<QMXPrefs>> prefs
-        = QMPrefsAbstract::createWithSuiteName<QMXPrefs>(QStringLiteral("kit-reminders-") + suite, QStringLiteral("QM"));
+    QMResult<std::shared_ptr<QMXPrefs>> prefs = QMPrefsAbstract::createWithSuiteName<QMXPrefs>(
+        QStringLiteral("kit-reminders-") + suite, QStringLiteral("QM"));
     EXPECT_TRUE(prefs.ok());
     return prefs ? *prefs : nullptr;
 }
 
-std::shared_ptr<QMReminder> reminderAt(int hour, int minute, qint64 recurrence = QMReminderRecurrenceEveryDay,
-                                       bool enabled = true)
+std::shared_ptr<QMReminder> reminderAt(
+    int hour, int minute, qint64 recurrence = QMReminderRecurrenceEveryDay, bool enabled = true)
 {
     auto reminder = std::make_shared<QMReminder>();
     reminder->setHour(hour);
@@ -69,18 +69,20 @@ bool spinUntil(const std::function<bool()>& done, int timeoutMs = 20000)
 void drainEarlierNotifications()
 {
     auto& center = platform::DistributedNotificationCenter::defaultCenter();
-    const QString marker = QStringLiteral("com.fernwright.quillmark.test.marker.") + QUuid::createUuid().toString(QUuid::Id128);
+    const QString marker
+        = QStringLiteral("com.fernwright.quillmark.test.marker.") + QUuid::createUuid().toString(QUuid::Id128);
     bool arrived = false;
-    platform::ObserverToken token = center.addObserver(marker, {}, [&](const platform::DistributedNotification&) { arrived = true; });
+    platform::ObserverToken token
+        = center.addObserver(marker, {}, [&](const platform::DistributedNotification&) { arrived = true; });
     ASSERT_TRUE(center.postNotification(marker).ok());
     ASSERT_TRUE(spinUntil([&] { return arrived; }));
 }
 
 const std::vector<RemindersManagerChange> kNoticeOrder {
-    {RemindersManager::remindersAreEnabledKey, Phase::WillChange},
-    {RemindersManager::remindersKey, Phase::WillChange},
-    {RemindersManager::remindersKey, Phase::DidChange},
-    {RemindersManager::remindersAreEnabledKey, Phase::DidChange},
+    { RemindersManager::remindersAreEnabledKey, Phase::WillChange },
+    { RemindersManager::remindersKey, Phase::WillChange },
+    { RemindersManager::remindersKey, Phase::DidChange },
+    { RemindersManager::remindersAreEnabledKey, Phase::DidChange },
 };
 
 } // namespace
@@ -94,7 +96,7 @@ TEST(RemindersManager, switched_off_answers_empty_lists_whatever_is_stored)
 {
     auto prefs = prefsOnFreshSuite();
     RemindersManager manager(*prefs);
-    ASSERT_TRUE(manager.setReminders({reminderAt(8, 0), reminderAt(21, 0)}));
+    ASSERT_TRUE(manager.setReminders({ reminderAt(8, 0), reminderAt(21, 0) }));
     manager.setRemindersAreEnabled(false);
 
     ASSERT_TRUE(manager.enabledReminders().has_value());
@@ -124,10 +126,10 @@ TEST(RemindersManager, stored_list_round_trips_and_enabled_keeps_the_stored_orde
     auto prefs = prefsOnFreshSuite();
     RemindersManager manager(*prefs);
     manager.setRemindersAreEnabled(true);
-    const QMReminderList stored {reminderAt(21, 0), reminderAt(7, 0, QMReminderRecurrenceEveryDay, false),
-                                 reminderAt(8, 0)};
+    const QMReminderList stored { reminderAt(21, 0), reminderAt(7, 0, QMReminderRecurrenceEveryDay, false),
+        reminderAt(8, 0) };
     stored[0]->setMessage(QStringLiteral("Evening pages"));
-    stored[0]->setTagNames(QStringList {QStringLiteral("evening")});
+    stored[0]->setTagNames(QStringList { QStringLiteral("evening") });
     ASSERT_TRUE(manager.setReminders(stored));
 
     // A second object over the same suite reads what the first wrote.
@@ -138,7 +140,8 @@ TEST(RemindersManager, stored_list_round_trips_and_enabled_keeps_the_stored_orde
     for (int i = 0; i < 3; ++i)
         EXPECT_TRUE((*read)[i]->isEqual(*stored[i])) << i;
     EXPECT_EQ((*read)[0]->message(), QStringLiteral("Evening pages"));
-    EXPECT_EQ(identifiers(*other.enabledReminders()), (QStringList {stored[0]->identifier(), stored[2]->identifier()}));
+    EXPECT_EQ(
+        identifiers(*other.enabledReminders()), (QStringList { stored[0]->identifier(), stored[2]->identifier() }));
 }
 
 TEST(RemindersManager, damaged_or_foreign_data_reads_as_no_list)
@@ -155,7 +158,10 @@ TEST(RemindersManager, damaged_or_foreign_data_reads_as_no_list)
     class Foreign : public platform::Codable {
     public:
         QString className() const override { return QStringLiteral("QMForeign"); }
-        void encode(platform::KeyedArchiver& archiver) const override { archiver.encode(QStringLiteral("x"), QVariant(42)); }
+        void encode(platform::KeyedArchiver& archiver) const override
+        {
+            archiver.encode(QStringLiteral("x"), QVariant(42));
+        }
     };
     QMResult<QByteArray> foreign = platform::KeyedArchive::encode(Foreign());
     ASSERT_TRUE(foreign);
@@ -163,7 +169,7 @@ TEST(RemindersManager, damaged_or_foreign_data_reads_as_no_list)
     EXPECT_FALSE(manager.reminders().has_value());
 
     // Writing a list over it mends it.
-    ASSERT_TRUE(manager.setReminders({reminderAt(9, 0)}));
+    ASSERT_TRUE(manager.setReminders({ reminderAt(9, 0) }));
     EXPECT_EQ(manager.enabledReminders()->size(), 1);
 }
 
@@ -178,7 +184,7 @@ TEST(RemindersManager, sorted_enabled_reminders_go_by_next_occurrence)
     const auto never = reminderAt(10, 0, 0);
     const auto off = reminderAt(12, 30, QMReminderRecurrenceEveryDay, false);
     const auto sundays = reminderAt(12, 30, QMReminderRecurrenceSunday);
-    ASSERT_TRUE(manager.setReminders({never, morning, off, sundays, evening}));
+    ASSERT_TRUE(manager.setReminders({ never, morning, off, sundays, evening }));
 
     const QTimeZone berlin("Europe/Berlin");
     const struct {
@@ -187,12 +193,12 @@ TEST(RemindersManager, sorted_enabled_reminders_go_by_next_occurrence)
         QStringList expected;
     } cases[] = {
         // Wednesday noon: tonight, tomorrow morning, Sunday; never last.
-        {"noon", QDateTime(QDate(2024, 1, 10), QTime(12, 0), berlin),
-         {evening->identifier(), morning->identifier(), sundays->identifier(), never->identifier()}},
-        {"early morning", QDateTime(QDate(2024, 1, 10), QTime(6, 0), berlin),
-         {morning->identifier(), evening->identifier(), sundays->identifier(), never->identifier()}},
-        {"sunday just before", QDateTime(QDate(2024, 1, 14), QTime(12, 0), berlin),
-         {sundays->identifier(), evening->identifier(), morning->identifier(), never->identifier()}},
+        { "noon", QDateTime(QDate(2024, 1, 10), QTime(12, 0), berlin),
+            { evening->identifier(), morning->identifier(), sundays->identifier(), never->identifier() } },
+        { "early morning", QDateTime(QDate(2024, 1, 10), QTime(6, 0), berlin),
+            { morning->identifier(), evening->identifier(), sundays->identifier(), never->identifier() } },
+        { "sunday just before", QDateTime(QDate(2024, 1, 14), QTime(12, 0), berlin),
+            { sundays->identifier(), evening->identifier(), morning->identifier(), never->identifier() } },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -211,14 +217,15 @@ TEST(RemindersManager, every_write_reaches_every_manager_as_four_notices_in_orde
     std::vector<RemindersManagerChange> writerNotices;
     std::vector<RemindersManagerChange> readerNotices;
     std::optional<int> countSeenByReader;
-    auto writerToken = writer.addChangeObserver({}, [&](const RemindersManagerChange& c) { writerNotices.push_back(c); });
+    auto writerToken
+        = writer.addChangeObserver({}, [&](const RemindersManagerChange& c) { writerNotices.push_back(c); });
     auto readerToken = reader.addChangeObserver({}, [&](const RemindersManagerChange& c) {
         readerNotices.push_back(c);
         if (c.phase == Phase::DidChange && c.key == RemindersManager::remindersKey)
             countSeenByReader = reader.reminders() ? int(reader.reminders()->size()) : -1;
     });
 
-    ASSERT_TRUE(writer.setReminders({reminderAt(9, 0)}));
+    ASSERT_TRUE(writer.setReminders({ reminderAt(9, 0) }));
     ASSERT_TRUE(spinUntil([&] { return writerNotices.size() >= 4 && readerNotices.size() >= 4; }));
     EXPECT_EQ(writerNotices, kNoticeOrder);
     EXPECT_EQ(readerNotices, kNoticeOrder);
@@ -252,7 +259,7 @@ TEST(RemindersManager, a_list_written_by_another_process_reaches_the_shared_mana
     });
 
     const testsupport::SelfRun child = testsupport::runSelf(QStringLiteral("RemindersManagerHelper.DISABLED_write"),
-                                                            {{QStringLiteral("QM_TEST_REMINDER_MESSAGE"), message}});
+        { { QStringLiteral("QM_TEST_REMINDER_MESSAGE"), message } });
     ASSERT_TRUE(child.helperPassed()) << child.output.toStdString();
     EXPECT_TRUE(spinUntil([&] { return sawIt; }));
 }
@@ -261,5 +268,5 @@ TEST(RemindersManagerHelper, DISABLED_write)
 {
     auto reminder = reminderAt(20, 30, QMReminderRecurrenceMonday | QMReminderRecurrenceThursday);
     reminder->setMessage(qEnvironmentVariable("QM_TEST_REMINDER_MESSAGE"));
-    ASSERT_TRUE(RemindersManager::sharedManager().setReminders({reminder}));
+    ASSERT_TRUE(RemindersManager::sharedManager().setReminders({ reminder }));
 }

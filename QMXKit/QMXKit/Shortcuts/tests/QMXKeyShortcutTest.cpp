@@ -42,7 +42,8 @@ TEST(QMXKeyShortcut, shifted_symbols_record_their_keys)
     } cases[] = { { Qt::Key_J, 38 }, { Qt::Key_1, 18 }, { Qt::Key_Exclam, 18 }, { Qt::Key_Question, 44 },
         { Qt::Key_Plus, 24 } };
     for (const auto& c : cases) {
-        const std::optional<QMXKeyShortcut> shortcut = QMXKeyShortcut::fromQtKey(c.key, Qt::ControlModifier | Qt::ShiftModifier);
+        const std::optional<QMXKeyShortcut> shortcut
+            = QMXKeyShortcut::fromQtKey(c.key, Qt::ControlModifier | Qt::ShiftModifier);
         ASSERT_TRUE(shortcut) << c.key;
         EXPECT_EQ(shortcut->keyCode, c.code) << c.key;
     }
@@ -57,7 +58,8 @@ TEST(QMXKeyShortcut, a_shortcut_needs_a_key_and_a_modifier_beyond_shift)
     EXPECT_FALSE(QMXKeyShortcut::fromQtKey(Qt::Key_J, Qt::NoModifier));
     EXPECT_FALSE(QMXKeyShortcut::fromQtKey(Qt::Key_J, Qt::ShiftModifier));
     EXPECT_FALSE(QMXKeyShortcut::fromQtKey(Qt::Key_MediaPlay, Qt::ControlModifier));
-    const std::optional<QMXKeyShortcut> superShiftJ = QMXKeyShortcut::fromQtKey(Qt::Key_J, Qt::MetaModifier | Qt::ShiftModifier);
+    const std::optional<QMXKeyShortcut> superShiftJ
+        = QMXKeyShortcut::fromQtKey(Qt::Key_J, Qt::MetaModifier | Qt::ShiftModifier);
     ASSERT_TRUE(superShiftJ);
     EXPECT_EQ(superShiftJ->keyCode, 38);
     EXPECT_EQ(superShiftJ->modifierFlags, QMXEventCommandFlag | QMXEventShiftFlag);

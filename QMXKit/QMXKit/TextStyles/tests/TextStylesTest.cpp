@@ -100,7 +100,8 @@ TEST(TextStyles, the_chosen_style_and_size_resolve_to_an_installed_font)
 TEST(TextStyles, fonts_map_back_to_their_style)
 {
     EXPECT_EQ(TextStyles::styleForFont(systemFontOfSize(12)), QStringLiteral("San Francisco"));
-    EXPECT_EQ(TextStyles::styleForFont(*TextStyles::fontNamed(QStringLiteral("Lato Light"), 12)), QStringLiteral("Lato Light"));
+    EXPECT_EQ(TextStyles::styleForFont(*TextStyles::fontNamed(QStringLiteral("Lato Light"), 12)),
+        QStringLiteral("Lato Light"));
     EXPECT_EQ(TextStyles::styleForFont(*TextStyles::fontNamed(QStringLiteral("Lato"), 30)), QStringLiteral("Lato"));
     QFont mono(QStringLiteral("DejaVu Sans Mono"));
     ASSERT_NE(TextStyles::realFontName(mono), TextStyles::realFontName(systemFontOfSize(12)));
@@ -133,7 +134,10 @@ TEST(TextStyles, only_the_system_style_survives_without_a_font_check)
 // file is gone and metrics that are not DejaVu Sans's.
 class FontFolder {
 public:
-    explicit FontFolder(const QString& label) : m_path(testsupport::makeScratchDirectory(label)) { }
+    explicit FontFolder(const QString& label)
+        : m_path(testsupport::makeScratchDirectory(label))
+    {
+    }
     bool isValid() const { return QDir(m_path).exists(); }
     QString path() const { return m_path; }
 
@@ -177,8 +181,9 @@ TEST(QMFontLoader, truetype_files_come_before_opentype_ones_and_refused_files_ar
     EXPECT_EQ(QMFontLoader::registerFontsInFolder(dir.path()), 2);
     const std::string logged = testing::internal::GetCapturedStderr();
     const QStringList added = QMFontLoader::registeredFontFiles().mid(before.size());
-    EXPECT_EQ(added, (QStringList { QDir(dir.path()).filePath(QStringLiteral("B.ttf")),
-                                    QDir(dir.path()).filePath(QStringLiteral("A.otf")) }));
+    EXPECT_EQ(added,
+        (QStringList {
+            QDir(dir.path()).filePath(QStringLiteral("B.ttf")), QDir(dir.path()).filePath(QStringLiteral("A.otf")) }));
     EXPECT_NE(logged.find("Error loading font(s), errors: ("), std::string::npos) << logged;
     EXPECT_NE(logged.find("C.ttf"), std::string::npos) << logged;
 

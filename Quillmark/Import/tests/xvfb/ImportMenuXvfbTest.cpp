@@ -88,8 +88,10 @@ public:
             QFile file(folder.filePath(QString::fromLatin1(name) + QStringLiteral(".json")));
             if (!file.open(QIODevice::WriteOnly))
                 return QMError::withDescription(QMErrorDomain, 1, file.errorString());
-            file.write(QByteArray(R"({"metadata":{"version":"1.0"},"entries":[{"creationDate":"2024-07-02T08:15:00Z","text":"Written at )")
-                       + name + R"("}]})");
+            file.write(
+                QByteArray(
+                    R"({"metadata":{"version":"1.0"},"entries":[{"creationDate":"2024-07-02T08:15:00Z","text":"Written at )")
+                + name + R"("}]})");
         }
         return {};
     }
@@ -118,8 +120,8 @@ TEST(ImportMenuXvfb, the_progress_sheet_names_the_document_being_imported_and_al
     });
     ASSERT_TRUE(showAndActivate(controller.window()));
 
-    menu.importJSONFromURL(QUrl::fromLocalFile(QDir(testsupport::makeScratchDirectory(QStringLiteral("json-xvfb")))
-                                                   .filePath(QStringLiteral("Trips.zip"))));
+    menu.importJSONFromURL(QUrl::fromLocalFile(
+        QDir(testsupport::makeScratchDirectory(QStringLiteral("json-xvfb"))).filePath(QStringLiteral("Trips.zip"))));
     ASSERT_NE(importer, nullptr);
     auto* sheet = qobject_cast<platform::ProgressSheet*>(platform::SheetPresenter::attachedSheet(controller.window()));
     ASSERT_NE(sheet, nullptr);
@@ -130,17 +132,20 @@ TEST(ImportMenuXvfb, the_progress_sheet_names_the_document_being_imported_and_al
             << "shown: " << sheet->text().toStdString();
         if (number == 2) {
             waitUntil([] { return false; }, 300);
-            const Screenshot shot = screenshotOfWindow(sheet, QStringLiteral("prefs-helper"), QStringLiteral("import-progress"));
+            const Screenshot shot
+                = screenshotOfWindow(sheet, QStringLiteral("prefs-helper"), QStringLiteral("import-progress"));
             EXPECT_TRUE(shot.problem.isEmpty()) << shot.problem.toStdString();
         }
         importer->released = number;
     }
 
     platform::Alert* done = nullptr;
-    ASSERT_TRUE(waitUntil([&] {
-        done = qobject_cast<platform::Alert*>(platform::SheetPresenter::attachedSheet(controller.window()));
-        return done && done->isVisible();
-    }, 20000));
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            done = qobject_cast<platform::Alert*>(platform::SheetPresenter::attachedSheet(controller.window()));
+            return done && done->isVisible();
+        },
+        20000));
     EXPECT_EQ(done->messageText(), QStringLiteral("Journal Imported"));
     const QPointer<platform::Alert> shown(done);
     // The window manager places the sheet before it takes a click.
@@ -148,8 +153,8 @@ TEST(ImportMenuXvfb, the_progress_sheet_names_the_document_being_imported_and_al
     ASSERT_TRUE(clickOn(done->buttons().last()));
     EXPECT_TRUE(waitUntil([&] { return !shown || !shown->isVisible(); }));
     QMXMenuImportJournal::setJSONImporterFactory({});
-    EXPECT_EQ(storedTexts(store.context()),
-              (QStringList { "Written at Harbour", "Written at Hills", "Written at Home" }));
+    EXPECT_EQ(
+        storedTexts(store.context()), (QStringList { "Written at Harbour", "Written at Hills", "Written at Home" }));
 }
 
 TEST(ImportMenuXvfb, a_text_file_chosen_through_file_import_is_previewed_and_imported)
@@ -211,14 +216,15 @@ TEST(ImportMenuXvfb, a_text_file_chosen_through_file_import_is_previewed_and_imp
     EXPECT_EQ(sheet->countLabel()->text(), QStringLiteral("2"));
     EXPECT_EQ(sheet->entryIndexLabel()->text(), QStringLiteral("1 of 2"));
     waitUntil([] { return false; }, 300);
-    const Screenshot preview = screenshotOfWindow(sheet, QStringLiteral("prefs-helper"), QStringLiteral("import-preview"));
+    const Screenshot preview
+        = screenshotOfWindow(sheet, QStringLiteral("prefs-helper"), QStringLiteral("import-preview"));
     EXPECT_TRUE(preview.problem.isEmpty()) << preview.problem.toStdString();
 
     ASSERT_TRUE(clickOn(sheet->importButton()));
     ASSERT_TRUE(waitUntil([&] { return storedTexts(store.context()).size() == 2; }, 20000));
     EXPECT_EQ(storedTexts(store.context()),
-              (QStringList { "A long swim before dinner.",
-                             "Harbour\n\nThe fishing boats came in at dawn, gulls circling over every deck." }));
+        (QStringList { "A long swim before dinner.",
+            "Harbour\n\nThe fishing boats came in at dawn, gulls circling over every deck." }));
     EXPECT_TRUE(waitUntil([&] { return !platform::SheetPresenter::attachedSheet(controller.window()); }));
 }
 
@@ -236,9 +242,11 @@ TEST(ImportMenuXvfb, the_migration_sheet_asks_for_the_legacy_password)
     ASSERT_TRUE(clickOn(sheet->passwordField()));
     ASSERT_TRUE(typeText(QStringLiteral("not it")));
     ASSERT_TRUE(clickOn(sheet->importButton()));
-    ASSERT_TRUE(waitUntil([&] { return sheet->passwordField()->placeholderText().contains(QStringLiteral("Invalid")); }));
+    ASSERT_TRUE(
+        waitUntil([&] { return sheet->passwordField()->placeholderText().contains(QStringLiteral("Invalid")); }));
     waitUntil([] { return false; }, 300);
-    const Screenshot shot = screenshotOfWindow(sheet, QStringLiteral("prefs-helper"), QStringLiteral("migration-sheet"));
+    const Screenshot shot
+        = screenshotOfWindow(sheet, QStringLiteral("prefs-helper"), QStringLiteral("migration-sheet"));
     EXPECT_TRUE(shot.problem.isEmpty()) << shot.problem.toStdString();
     ASSERT_TRUE(clickOn(sheet->dontImportButton()));
     EXPECT_TRUE(waitUntil([&] { return !sheet->isVisible(); }));

@@ -100,8 +100,9 @@ TEST(CalendarKeysWindow, the_arrows_and_return_open_a_day_from_the_first_key_and
         ASSERT_TRUE(waitUntil([&] {
             return selection->dayViewDate() && selection->dayViewDate()->dateInLocalTimeZone().date() == opened;
         })) << "the keys opened "
-            << (selection->dayViewDate() ? selection->dayViewDate()->dateInLocalTimeZone().date().toString(Qt::ISODate).toStdString()
-                                         : std::string("no day"));
+            << (selection->dayViewDate()
+                       ? selection->dayViewDate()->dateInLocalTimeZone().date().toString(Qt::ISODate).toStdString()
+                       : std::string("no day"));
         ASSERT_TRUE(waitUntil([&] { return !table->isScrollAnimating(); }));
 
         auto* monthCell = qobject_cast<CalendarMonthViewCell*>(
@@ -110,13 +111,15 @@ TEST(CalendarKeysWindow, the_arrows_and_return_open_a_day_from_the_first_key_and
         QAccessibleInterface* grid = QAccessible::queryAccessibleInterface(monthCell->monthMatrix());
         ASSERT_NE(grid, nullptr);
         EXPECT_EQ(grid->role(), QAccessible::Table);
-        EXPECT_EQ(grid->text(QAccessible::Name), QLocale().toString(QDate(opened.year(), opened.month(), 1), QStringLiteral("MMMM yyyy")));
+        EXPECT_EQ(grid->text(QAccessible::Name),
+            QLocale().toString(QDate(opened.year(), opened.month(), 1), QStringLiteral("MMMM yyyy")));
         ASSERT_EQ(grid->childCount(), opened.daysInMonth());
         QAccessibleInterface* day = grid->child(opened.day() - 1);
         ASSERT_NE(day, nullptr);
         EXPECT_EQ(day->text(QAccessible::Name), QLocale().toString(opened, QLocale::LongFormat));
         EXPECT_TRUE(day->state().selected);
-        EXPECT_TRUE(monthCell->monthMatrix()->rect().contains(monthCell->monthMatrix()->mapFromGlobal(day->rect().center())));
+        EXPECT_TRUE(
+            monthCell->monthMatrix()->rect().contains(monthCell->monthMatrix()->mapFromGlobal(day->rect().center())));
         window.close();
     }
     QMXPrefs::sharedPrefs().setLastSelectedLeftPaneView(lastPane);

@@ -141,7 +141,7 @@ TEST(CalendarPaneWindow, the_switcher_shows_the_calendar_and_a_clicked_day_is_th
         toolbar.setSelectionDelegate(&host);
         toolbar.install(window.addToolBar(QStringLiteral("main")));
         QObject::connect(&host, &QMXJournalContentsViewController::timelineModeChanged, &toolbar,
-                         [&toolbar](int mode) { toolbar.showTimelineMode(QMXTimelineMode(mode)); });
+            [&toolbar](int mode) { toolbar.showTimelineMode(QMXTimelineMode(mode)); });
         window.resize(780, 760);
         ASSERT_TRUE(showAndActivate(&window));
         EXPECT_EQ(toolbar.offeredModes().contains(qint64(QMXTimelineMode::calendar)), true);
@@ -157,7 +157,9 @@ TEST(CalendarPaneWindow, the_switcher_shows_the_calendar_and_a_clicked_day_is_th
         auto* pane = qobject_cast<CalendarViewController*>(host.activeViewController());
         ASSERT_TRUE(pane);
         CalendarTableView* table = pane->tableView();
-        ASSERT_TRUE(waitUntil([&] { return !table->isScrollAnimating() && table->viewAtRow(int(pane->dataSource()->rowForCurrentMonth()) + 1); }));
+        ASSERT_TRUE(waitUntil([&] {
+            return !table->isScrollAnimating() && table->viewAtRow(int(pane->dataSource()->rowForCurrentMonth()) + 1);
+        }));
         // The month before fills the top of the screen.
         table->scrollToRow(int(pane->dataSource()->rowForDate(first)), false);
         QCoreApplication::processEvents();

@@ -146,21 +146,19 @@ TEST_P(DesktopLookWindowTest, the_window_reads_well_and_nothing_is_cut)
     ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() != nullptr; }));
     ASSERT_TRUE(journalwindowtest::pressKeys(QStringLiteral("Tab")));
     QToolBar* bar = static_cast<platform::Window*>(window)->toolbar();
-    EXPECT_TRUE(waitUntil([&] { return QApplication::focusWidget() && bar->isAncestorOf(QApplication::focusWidget()); }))
-        << "Tab did not reach the toolbar";
+    EXPECT_TRUE(waitUntil([&] {
+        return QApplication::focusWidget() && bar->isAncestorOf(QApplication::focusWidget());
+    })) << "Tab did not reach the toolbar";
     controller.close();
 }
 
 INSTANTIATE_TEST_SUITE_P(Looks, DesktopLookWindowTest,
-                         testing::Values(LookCase{ "main-window-light", false, 0, 1 },
-                                         LookCase{ "main-window-dark", true, 0, 1 },
-                                         LookCase{ "main-window-2x", false, 0, 2 },
-                                         LookCase{ "main-window-2x-dark", true, 0, 2 },
-                                         LookCase{ "main-window-large-font", false, 16, 1 },
-                                         LookCase{ "main-window-large-font-2x", false, 16, 2 }),
-                         [](const testing::TestParamInfo<LookCase>& info) {
-                             QString name = QString::fromLatin1(info.param.name);
-                             return name.replace(QLatin1Char('-'), QLatin1Char('_')).toStdString();
-                         });
+    testing::Values(LookCase { "main-window-light", false, 0, 1 }, LookCase { "main-window-dark", true, 0, 1 },
+        LookCase { "main-window-2x", false, 0, 2 }, LookCase { "main-window-2x-dark", true, 0, 2 },
+        LookCase { "main-window-large-font", false, 16, 1 }, LookCase { "main-window-large-font-2x", false, 16, 2 }),
+    [](const testing::TestParamInfo<LookCase>& info) {
+        QString name = QString::fromLatin1(info.param.name);
+        return name.replace(QLatin1Char('-'), QLatin1Char('_')).toStdString();
+    });
 
 } // namespace

@@ -64,7 +64,8 @@ StoredComments storedComments()
     const std::shared_ptr<QMDataModel> model = *opened;
     {
         QMManagedObjectContext& context = model->mainContext();
-        const QMResult<platform::FetchRequestResult> fetched = context.executeFetchRequest(QMEntryComment::fetchRequest());
+        const QMResult<platform::FetchRequestResult> fetched
+            = context.executeFetchRequest(QMEntryComment::fetchRequest());
         for (platform::ManagedObject* object : fetched ? fetched->objects : QList<platform::ManagedObject*>()) {
             auto* comment = static_cast<QMEntryComment*>(object);
             stored.comments << comment->authorID() + QStringLiteral(": ") + comment->richTextJSON();
@@ -135,15 +136,16 @@ TEST_F(EntryCommentsWindowTest, a_comment_typed_and_posted_in_the_comments_windo
         ASSERT_TRUE(waitUntil([&] { return like->isVisible(); }));
         ASSERT_TRUE(journalwindowtest::clickOn(like));
         ASSERT_TRUE(waitUntil([&] {
-            auto* shown = view->commentRows().value(0) ? view->commentRows()[0]->findChild<QToolButton*>(
-                              QStringLiteral("commentLikeButton"))
-                                                       : nullptr;
+            auto* shown = view->commentRows().value(0)
+                ? view->commentRows()[0]->findChild<QToolButton*>(QStringLiteral("commentLikeButton"))
+                : nullptr;
             return shown && shown->isChecked();
-        })) << "like visible " << like->isVisible() << " at " << like->mapToGlobal(QPoint()).x() << ","
-            << like->mapToGlobal(QPoint()).y() << " window at " << commentsWindow->geometry().x() << ","
-            << commentsWindow->geometry().y() << " size " << commentsWindow->width() << "x" << commentsWindow->height();
-        const Screenshot shot = saveScreenshot(
-            grabScreenImage(commentsWindow->frameGeometry()), QStringLiteral("journal-window"), QStringLiteral("comments"));
+        })) << "like visible "
+            << like->isVisible() << " at " << like->mapToGlobal(QPoint()).x() << "," << like->mapToGlobal(QPoint()).y()
+            << " window at " << commentsWindow->geometry().x() << "," << commentsWindow->geometry().y() << " size "
+            << commentsWindow->width() << "x" << commentsWindow->height();
+        const Screenshot shot = saveScreenshot(grabScreenImage(commentsWindow->frameGeometry()),
+            QStringLiteral("journal-window"), QStringLiteral("comments"));
         EXPECT_TRUE(shot.ok()) << shot.problem.toStdString();
         ASSERT_TRUE(journalwindowtest::pressKeys(QStringLiteral("Escape")));
         ASSERT_TRUE(waitUntil([&] { return !button->commentsView(); })) << "Escape closes the Comments window";
@@ -213,8 +215,8 @@ TEST_P(EntryCommentsLook, the_comments_window_reads_well)
         comment->setJournalID(QStringLiteral("J1"));
         comment->setEntryID(entry->uuid());
         comment->setAuthorID(QString::fromLatin1(c.author));
-        comment->setRichTextJSON(QStringLiteral(R"({"contents":[{"text":")") + QString::fromLatin1(c.text)
-            + QStringLiteral(R"("}]})"));
+        comment->setRichTextJSON(
+            QStringLiteral(R"({"contents":[{"text":")") + QString::fromLatin1(c.text) + QStringLiteral(R"("}]})"));
         comment->setCreationDate(QDateTime(QDate(2024, 6, 3), QTime(9, minutes += 5), QTimeZone::utc()));
         comment->setEntry(entry);
     }

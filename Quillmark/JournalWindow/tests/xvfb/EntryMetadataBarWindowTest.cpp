@@ -118,8 +118,8 @@ Stored storedEntry(const QString& uuid)
             stored.tags.sort();
             const QStringList embedded = entry->embeddedAttachmentIDs();
             for (QMPhoto* photo : entry->photos())
-                stored.photos.append({ photo->appleLocalIdentifier(), photo->hasDataValue(),
-                                       embedded.contains(photo->identifier()) });
+                stored.photos.append(
+                    { photo->appleLocalIdentifier(), photo->hasDataValue(), embedded.contains(photo->identifier()) });
         }
     }
     model->tearDown();
@@ -176,9 +176,9 @@ bool hoverOver(QWidget* widget)
     const QPoint centre = widget->mapToGlobal(widget->rect().center());
     // From outside the field, so the pointer enters it.
     return journalwindowtest::xdotool({ QStringLiteral("mousemove"), QStringLiteral("--sync"),
-                                        QString::number(centre.x()), QString::number(centre.y() - 80) })
+               QString::number(centre.x()), QString::number(centre.y() - 80) })
         && journalwindowtest::xdotool({ QStringLiteral("mousemove"), QStringLiteral("--sync"),
-                                        QString::number(centre.x()), QString::number(centre.y()) });
+            QString::number(centre.x()), QString::number(centre.y()) });
 }
 
 // Where the pointer is and who has the activation: what a missed hover
@@ -193,9 +193,15 @@ QString pointerReport(QWidget* field)
                       : QStringLiteral("none");
     };
     return QStringLiteral("pointer %1,%2 on %3; field %4 at %5,%6 %7x%8, under the mouse %9; active window %10")
-        .arg(pointer.x()).arg(pointer.y()).arg(named(under))
-        .arg(named(field)).arg(field->mapToGlobal(QPoint()).x()).arg(field->mapToGlobal(QPoint()).y())
-        .arg(field->width()).arg(field->height()).arg(field->underMouse() ? QStringLiteral("yes") : QStringLiteral("no"))
+        .arg(pointer.x())
+        .arg(pointer.y())
+        .arg(named(under))
+        .arg(named(field))
+        .arg(field->mapToGlobal(QPoint()).x())
+        .arg(field->mapToGlobal(QPoint()).y())
+        .arg(field->width())
+        .arg(field->height())
+        .arg(field->underMouse() ? QStringLiteral("yes") : QStringLiteral("no"))
         .arg(named(active));
 }
 
@@ -291,7 +297,8 @@ TEST_F(EntryMetadataBarWindowTest, the_bar_shows_details_on_hover_and_its_clicks
     ASSERT_TRUE(waitUntil([&] {
         return window->size() == QSize(1180, 640) && bar->weatherTextField()->isVisible()
             && bar->placeTextField()->isVisible() && window->isActiveWindow();
-    })) << "the bar never showed its fields in the active window; " << pointerReport(bar->wordCountTextField()).toStdString();
+    })) << "the bar never showed its fields in the active window; "
+        << pointerReport(bar->wordCountTextField()).toStdString();
     ASSERT_TRUE(hoverOver(bar->wordCountTextField()));
     ASSERT_TRUE(waitUntil([&] { return bar->wordCountTextField()->underMouse(); }))
         << "the pointer is not on the count; " << pointerReport(bar->wordCountTextField()).toStdString();
@@ -302,10 +309,10 @@ TEST_F(EntryMetadataBarWindowTest, the_bar_shows_details_on_hover_and_its_clicks
     EXPECT_EQ(counts->wordCountTextfield()->text(), words);
     EXPECT_EQ(bar->wordCountTextField()->text(), words);
     EXPECT_EQ(counts->characterCountTextField()->text(),
-              QLocale().toString(qint64(entry->characterCount())) + QStringLiteral(" Characters"));
+        QLocale().toString(qint64(entry->characterCount())) + QStringLiteral(" Characters"));
     EXPECT_TRUE(journalwindowtest::screenSettles(window->frameGeometry())) << "the window keeps changing";
-    const Screenshot countShot = saveScreenshot(grabScreenImage(window->frameGeometry()), screenshotArea,
-                                                QStringLiteral("metadata-word-count-popover"));
+    const Screenshot countShot = saveScreenshot(
+        grabScreenImage(window->frameGeometry()), screenshotArea, QStringLiteral("metadata-word-count-popover"));
     EXPECT_TRUE(countShot.ok()) << countShot.problem.toStdString();
 
     // … and the weather its rows.
@@ -318,16 +325,15 @@ TEST_F(EntryMetadataBarWindowTest, the_bar_shows_details_on_hover_and_its_clicks
     QMXWeatherPopoverViewController* weather = bar->weatherPopoverViewController();
     EXPECT_EQ(weather->weatherConditionsTextField()->text(), QStringLiteral("Partly Cloudy"));
     EXPECT_TRUE(weather->temperatureTextField()->text().contains(QStringLiteral("19"))
-                || weather->temperatureTextField()->text().contains(QStringLiteral("66")));
+        || weather->temperatureTextField()->text().contains(QStringLiteral("66")));
     EXPECT_TRUE(weather->moonPhaseStackView()->isVisible());
     EXPECT_EQ(weather->moonPhaseValueTextField()->text(), QStringLiteral(".62"));
     EXPECT_TRUE(journalwindowtest::screenSettles(window->frameGeometry())) << "the window keeps changing";
-    const Screenshot weatherShot = saveScreenshot(grabScreenImage(window->frameGeometry()), screenshotArea,
-                                                  QStringLiteral("metadata-weather-popover"));
+    const Screenshot weatherShot = saveScreenshot(
+        grabScreenImage(window->frameGeometry()), screenshotArea, QStringLiteral("metadata-weather-popover"));
     EXPECT_TRUE(weatherShot.ok()) << weatherShot.problem.toStdString();
     journalwindowtest::xdotool({ QStringLiteral("mousemove"), QStringLiteral("--sync"),
-                                 QString::number(window->frameGeometry().center().x()),
-                                 QString::number(window->frameGeometry().top() + 120) });
+        QString::number(window->frameGeometry().center().x()), QString::number(window->frameGeometry().top() + 120) });
     ASSERT_TRUE(waitUntil([&] { return !counts->isVisible() && !weather->viewIfLoaded()->isVisible(); }))
         << "the popovers stay after the pointer left";
 
@@ -355,8 +361,9 @@ TEST_F(EntryMetadataBarWindowTest, the_bar_shows_details_on_hover_and_its_clicks
     QMenu* content = nullptr;
     ASSERT_TRUE(waitUntil([&] { return (content = shownMenuWith(QStringLiteral("Activity"))) != nullptr; }))
         << "the content menu did not open";
-    const Screenshot menuShot = saveScreenshot(grabScreenImage(window->frameGeometry().united(content->frameGeometry())),
-                                               screenshotArea, QStringLiteral("metadata-content-menu"));
+    const Screenshot menuShot
+        = saveScreenshot(grabScreenImage(window->frameGeometry().united(content->frameGeometry())), screenshotArea,
+            QStringLiteral("metadata-content-menu"));
     EXPECT_TRUE(menuShot.ok()) << menuShot.problem.toStdString();
     ASSERT_TRUE(clickMenuItem(content, QStringLiteral("Activity")));
     QMenu* activities = nullptr;
@@ -373,17 +380,20 @@ TEST_F(EntryMetadataBarWindowTest, the_bar_shows_details_on_hover_and_its_clicks
     ASSERT_TRUE(journalwindowtest::clickOn(bar->placeTextField()));
     QMXLocationPopoverViewController* details = bar->locationPopoverViewController();
     ASSERT_TRUE(waitUntil([&] { return details && details->menuView()->isVisible(); })) << "no location details";
-    EXPECT_TRUE(journalwindowtest::screenSettles(window->frameGeometry().united(details->view()->window()->frameGeometry()))) << "the window keeps changing";
-    const Screenshot detailsShot = saveScreenshot(grabScreenImage(window->frameGeometry().united(details->view()->window()->frameGeometry())),
-                                                  screenshotArea, QStringLiteral("metadata-location-details"));
+    EXPECT_TRUE(
+        journalwindowtest::screenSettles(window->frameGeometry().united(details->view()->window()->frameGeometry())))
+        << "the window keeps changing";
+    const Screenshot detailsShot
+        = saveScreenshot(grabScreenImage(window->frameGeometry().united(details->view()->window()->frameGeometry())),
+            screenshotArea, QStringLiteral("metadata-location-details"));
     EXPECT_TRUE(detailsShot.ok()) << detailsShot.problem.toStdString();
     ASSERT_TRUE(journalwindowtest::clickOn(details->actionButton(QStringLiteral("editLocation"))));
     ASSERT_TRUE(waitUntil([&] { return bar->locationPopoverManager() && bar->locationPopoverManager()->shown(); }))
         << "no location editor";
     EXPECT_EQ(bar->locationPopoverManager()->positioningView, bar->contentButton());
     EXPECT_TRUE(journalwindowtest::screenSettles(window->frameGeometry())) << "the window keeps changing";
-    const Screenshot placeShot = saveScreenshot(grabScreenImage(window->frameGeometry()), screenshotArea,
-                                                QStringLiteral("metadata-location-editor"));
+    const Screenshot placeShot = saveScreenshot(
+        grabScreenImage(window->frameGeometry()), screenshotArea, QStringLiteral("metadata-location-editor"));
     EXPECT_TRUE(placeShot.ok()) << placeShot.problem.toStdString();
     bar->closePopoversIfNecessary();
     controller.close();
@@ -463,15 +473,15 @@ TEST_P(EntryMetadataBarLookTest, the_bar_fits_its_pane_and_cuts_nothing)
 }
 
 INSTANTIATE_TEST_SUITE_P(Looks, EntryMetadataBarLookTest,
-                         testing::Values(Look { "metadata-bar-855", QMXMainWindowDefaultWidth, false, 0, 1 },
-                                         Look { "metadata-bar-1440", 1440, false, 0, 1 },
-                                         Look { "metadata-bar-855-dark", QMXMainWindowDefaultWidth, true, 0, 1 },
-                                         Look { "metadata-bar-1440-2x", 1440, false, 0, 2 },
-                                         Look { "metadata-bar-855-large-font", QMXMainWindowDefaultWidth, false, 16, 1 }),
-                         [](const testing::TestParamInfo<Look>& info) {
-                             QString name = QString::fromLatin1(info.param.name);
-                             return name.replace(QLatin1Char('-'), QLatin1Char('_')).toStdString();
-                         });
+    testing::Values(Look { "metadata-bar-855", QMXMainWindowDefaultWidth, false, 0, 1 },
+        Look { "metadata-bar-1440", 1440, false, 0, 1 },
+        Look { "metadata-bar-855-dark", QMXMainWindowDefaultWidth, true, 0, 1 },
+        Look { "metadata-bar-1440-2x", 1440, false, 0, 2 },
+        Look { "metadata-bar-855-large-font", QMXMainWindowDefaultWidth, false, 16, 1 }),
+    [](const testing::TestParamInfo<Look>& info) {
+        QString name = QString::fromLatin1(info.param.name);
+        return name.replace(QLatin1Char('-'), QLatin1Char('_')).toStdString();
+    });
 
 TEST_F(EntryMetadataBarWindowTest, record_video_in_the_paperclip_menu_opens_the_recorder_for_the_entry)
 {
@@ -496,7 +506,7 @@ TEST_F(EntryMetadataBarWindowTest, record_video_in_the_paperclip_menu_opens_the_
     EXPECT_EQ(bar->videoRecorder()->entry(), entry);
     EXPECT_TRUE(journalwindowtest::screenSettles(bar->videoRecorder()->frameGeometry())) << "the window keeps changing";
     const Screenshot shot = saveScreenshot(grabScreenImage(bar->videoRecorder()->frameGeometry()), screenshotArea,
-                                           QStringLiteral("metadata-video-recorder"));
+        QStringLiteral("metadata-video-recorder"));
     EXPECT_TRUE(shot.ok()) << shot.problem.toStdString();
     QPointer<QWidget> recorder = bar->videoRecorder();
     recorder->close();
@@ -542,14 +552,17 @@ TEST_F(EntryMetadataBarWindowTest, remove_tag_on_a_chip_opens_its_popover_and_re
     QPushButton* remove = nullptr;
     ASSERT_TRUE(waitUntil([&] {
         for (QWidget* widget : QApplication::topLevelWidgets())
-            if (auto* button = widget->findChild<QPushButton*>(QStringLiteral("deleteTagButton")); button && button->isVisible())
+            if (auto* button = widget->findChild<QPushButton*>(QStringLiteral("deleteTagButton"));
+                button && button->isVisible())
                 remove = button;
         return remove && remove->hasFocus();
     })) << "the popover did not open with its button focused";
     EXPECT_EQ(storedEntry(uuid).tags.size(), 5) << "nothing is removed before the button";
     ASSERT_TRUE(journalwindowtest::pressKeys(QStringLiteral("Return")));
-    const QStringList kept { QStringLiteral("harbour"), QStringLiteral("mud"), QStringLiteral("tide"), QStringLiteral("walks") };
-    EXPECT_TRUE(waitUntil([&] { return storedEntry(uuid).tags == kept; })) << storedEntry(uuid).tags.join(u',').toStdString();
+    const QStringList kept { QStringLiteral("harbour"), QStringLiteral("mud"), QStringLiteral("tide"),
+        QStringLiteral("walks") };
+    EXPECT_TRUE(waitUntil([&] { return storedEntry(uuid).tags == kept; }))
+        << storedEntry(uuid).tags.join(u',').toStdString();
     EXPECT_TRUE(waitUntil([&] { return chip(QStringLiteral("boats")) == nullptr; })) << "the chip stays";
     controller.close();
 
@@ -562,7 +575,7 @@ TEST_F(EntryMetadataBarWindowTest, browse_files_in_the_paperclip_menu_attaches_t
     QTemporaryDir scratch;
     // Outside any photo library: the dialog is the only way it comes in.
     const QString picture = writeTakenPicture(scratch.path(), QStringLiteral("Lighthouse.jpg"),
-                                              QDateTime(QDate(2024, 6, 3), QTime(8, 5)), QColor(0x30, 0x70, 0xB0));
+        QDateTime(QDate(2024, 6, 3), QTime(8, 5)), QColor(0x30, 0x70, 0xB0));
     ASSERT_FALSE(picture.isEmpty());
 
     SharedStore store;
@@ -596,7 +609,7 @@ TEST_F(EntryMetadataBarWindowTest, files_browsed_while_editing_join_the_text_bei
     QM_REQUIRE_XVFB();
     QTemporaryDir scratch;
     const QString picture = writeTakenPicture(scratch.path(), QStringLiteral("Pier.jpg"),
-                                              QDateTime(QDate(2024, 6, 3), QTime(8, 10)), QColor(0xB0, 0x60, 0x30));
+        QDateTime(QDate(2024, 6, 3), QTime(8, 10)), QColor(0xB0, 0x60, 0x30));
     ASSERT_FALSE(picture.isEmpty());
 
     SharedStore store;
@@ -625,8 +638,8 @@ TEST_F(EntryMetadataBarWindowTest, files_browsed_while_editing_join_the_text_bei
     ASSERT_NO_FATAL_FAILURE(browseFilesFor(bar, entry, picture));
     const QString photoID = (*entry->photos().begin())->identifier();
     const auto editorShowsPhoto = [&] {
-        for (const auto& shown : editor->contentAnalyzer().embeddedContentsInRange(
-                 platform::TextRange(0, editor->textStorage().length())))
+        for (const auto& shown :
+            editor->contentAnalyzer().embeddedContentsInRange(platform::TextRange(0, editor->textStorage().length())))
             for (const QMEmbeddedURLRef& url : shown->embeddedURLs())
                 if (url->identifier() == photoID)
                     return true;
@@ -645,7 +658,8 @@ TEST_F(EntryMetadataBarWindowTest, files_browsed_while_editing_join_the_text_bei
     ASSERT_TRUE(journalwindowtest::clickOn(display->editButton()));
     ASSERT_TRUE(waitUntil([&] {
         const Stored stored = storedEntry(uuid);
-        return stored.photos.size() == 1 && stored.photos.first().hasData && stored.body.contains(QStringLiteral("Gulls."));
+        return stored.photos.size() == 1 && stored.photos.first().hasData
+            && stored.body.contains(QStringLiteral("Gulls."));
     })) << "the edits never reached the store";
     controller.close();
 
@@ -671,11 +685,11 @@ TEST_F(EntryMetadataBarWindowTest, add_media_from_today_offers_the_days_pictures
         QColor colour;
     };
     const Picture pictures[] = { { "IMG_0001.jpg", QTime(8, 5), 0, QColor(0xC0, 0x30, 0x30) },
-                                 { "IMG_0002.jpg", QTime(8, 25), 0, QColor(0x30, 0x90, 0x40) },
-                                 { "IMG_0000.jpg", QTime(21, 0), -1, QColor(0x30, 0x40, 0xC0) } };
+        { "IMG_0002.jpg", QTime(8, 25), 0, QColor(0x30, 0x90, 0x40) },
+        { "IMG_0000.jpg", QTime(21, 0), -1, QColor(0x30, 0x40, 0xC0) } };
     for (const Picture& picture : pictures) {
         ASSERT_FALSE(writeTakenPicture(folder, QString::fromLatin1(picture.name),
-                                       QDateTime(day.addDays(picture.dayOffset), picture.taken), picture.colour)
+            QDateTime(day.addDays(picture.dayOffset), picture.taken), picture.colour)
                          .isEmpty());
     }
     const testsupport::ScopedEnvironment library("QUILLMARK_PHOTO_LIBRARY", QFile::encodeName(folder));
@@ -715,9 +729,11 @@ TEST_F(EntryMetadataBarWindowTest, add_media_from_today_offers_the_days_pictures
     ASSERT_TRUE(item);
     ASSERT_TRUE(waitUntil([&] { return item->isVisible(); }));
     QWidget* pickerWindow = item->window();
-    EXPECT_TRUE(journalwindowtest::screenSettles(window->frameGeometry().united(pickerWindow->frameGeometry()))) << "the window keeps changing";
-    const Screenshot shot = saveScreenshot(grabScreenImage(window->frameGeometry().united(pickerWindow->frameGeometry())),
-                                           screenshotArea, QStringLiteral("metadata-media-from-today"));
+    EXPECT_TRUE(journalwindowtest::screenSettles(window->frameGeometry().united(pickerWindow->frameGeometry())))
+        << "the window keeps changing";
+    const Screenshot shot
+        = saveScreenshot(grabScreenImage(window->frameGeometry().united(pickerWindow->frameGeometry())), screenshotArea,
+            QStringLiteral("metadata-media-from-today"));
     EXPECT_TRUE(shot.ok()) << shot.problem.toStdString();
     // The picker opens above the paperclip and lies on the screen.
     EXPECT_LE(pickerWindow->frameGeometry().bottom(), bar->contentButton()->mapToGlobal(QPoint(0, 0)).y());
@@ -758,11 +774,11 @@ TEST_P(EntryMediaPickerLookTest, the_pictures_of_the_day_show_whole_above_the_pa
     ASSERT_TRUE(scratch.isValid());
     const QString folder = QDir(scratch.path()).filePath(QStringLiteral("Pictures"));
     // Four pictures of the morning: a second row under the first.
-    const QColor colours[] = { QColor(0xC0, 0x30, 0x30), QColor(0x30, 0x90, 0x40), QColor(0x30, 0x40, 0xC0),
-                               QColor(0xD0, 0xA0, 0x20) };
+    const QColor colours[]
+        = { QColor(0xC0, 0x30, 0x30), QColor(0x30, 0x90, 0x40), QColor(0x30, 0x40, 0xC0), QColor(0xD0, 0xA0, 0x20) };
     for (int i = 0; i < 4; ++i) {
-        ASSERT_FALSE(writeTakenPicture(folder, QStringLiteral("IMG_%1.jpg").arg(i),
-                                       QDateTime(QDate(2024, 6, 3), QTime(7, 10 * i)), colours[i])
+        ASSERT_FALSE(writeTakenPicture(
+            folder, QStringLiteral("IMG_%1.jpg").arg(i), QDateTime(QDate(2024, 6, 3), QTime(7, 10 * i)), colours[i])
                          .isEmpty());
     }
     const testsupport::ScopedEnvironment library("QUILLMARK_PHOTO_LIBRARY", QFile::encodeName(folder));
@@ -803,12 +819,12 @@ TEST_P(EntryMediaPickerLookTest, the_pictures_of_the_day_show_whole_above_the_pa
 }
 
 INSTANTIATE_TEST_SUITE_P(Looks, EntryMediaPickerLookTest,
-                         testing::Values(Look { "metadata-media-picker-dark", QMXMainWindowDefaultWidth, true, 0, 1 },
-                                         Look { "metadata-media-picker-2x", 1440, false, 0, 2 },
-                                         Look { "metadata-media-picker-large-font", QMXMainWindowDefaultWidth, false, 16, 1 }),
-                         [](const testing::TestParamInfo<Look>& info) {
-                             QString name = QString::fromLatin1(info.param.name);
-                             return name.replace(QLatin1Char('-'), QLatin1Char('_')).toStdString();
-                         });
+    testing::Values(Look { "metadata-media-picker-dark", QMXMainWindowDefaultWidth, true, 0, 1 },
+        Look { "metadata-media-picker-2x", 1440, false, 0, 2 },
+        Look { "metadata-media-picker-large-font", QMXMainWindowDefaultWidth, false, 16, 1 }),
+    [](const testing::TestParamInfo<Look>& info) {
+        QString name = QString::fromLatin1(info.param.name);
+        return name.replace(QLatin1Char('-'), QLatin1Char('_')).toStdString();
+    });
 
 } // namespace entry_metadata_bar_window_test

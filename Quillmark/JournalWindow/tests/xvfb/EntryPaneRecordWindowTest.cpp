@@ -117,8 +117,9 @@ TEST(EntryPaneRecordWindow, edit_turns_the_button_on_and_its_menu_records_video_
             return;
         chosen = true;
         const QPoint at = menu->mapToGlobal(menu->actionGeometry(video).center());
-        QProcess::startDetached(QStringLiteral("xdotool"), { QStringLiteral("mousemove"), QStringLiteral("--sync"),
-            QString::number(at.x()), QString::number(at.y()), QStringLiteral("click"), QStringLiteral("1") });
+        QProcess::startDetached(QStringLiteral("xdotool"),
+            { QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(at.x()), QString::number(at.y()),
+                QStringLiteral("click"), QStringLiteral("1") });
     });
     chooser.start();
     ASSERT_TRUE(clickOn(record));
@@ -129,19 +130,23 @@ TEST(EntryPaneRecordWindow, edit_turns_the_button_on_and_its_menu_records_video_
     EXPECT_EQ(recorder->entry(), entry) << "the recording goes to the entry being edited";
     ASSERT_TRUE(waitUntil([&] { return recorder->recordButton()->isEnabled(); }));
     ASSERT_TRUE(clickOn(recorder->recordButton()));
-    ASSERT_TRUE(waitUntil([&] { return recorder->recordButton()->buttonState() == QMXRecordButton::State::Recording; }));
+    ASSERT_TRUE(
+        waitUntil([&] { return recorder->recordButton()->buttonState() == QMXRecordButton::State::Recording; }));
     SyntheticVideoRecorder::made->advance(1.5);
     EXPECT_TRUE(journalwindowtest::screenSettles(recorder->frameGeometry())) << "the recorder keeps changing";
-    const Screenshot shot = screenshotOfWindow(recorder, QStringLiteral("media"), QStringLiteral("entry-pane-recorder"));
+    const Screenshot shot
+        = screenshotOfWindow(recorder, QStringLiteral("media"), QStringLiteral("entry-pane-recorder"));
     EXPECT_TRUE(shot.ok()) << shot.problem.toStdString();
     QList<bool> inserted;
     QObject::connect(recorder, &QMXVideoRecorderViewController::videoInserted, [&](bool ok) { inserted.append(ok); });
     const QString uuid = entry->uuid();
     ASSERT_TRUE(clickOn(recorder->doneButton()));
-    ASSERT_TRUE(waitUntil([&] { return record->videoRecorder() == nullptr; }, 60000)) << "Done did not close the recorder";
+    ASSERT_TRUE(waitUntil([&] { return record->videoRecorder() == nullptr; }, 60000))
+        << "Done did not close the recorder";
     ASSERT_EQ(inserted, QList<bool> { true }) << "Done keeps the recording";
     EXPECT_TRUE(record->isEnabled()) << "the button stays on for the next recording";
-    const Screenshot pane = screenshotOfWindow(controller.window(), QStringLiteral("media"), QStringLiteral("entry-pane-record-button"));
+    const Screenshot pane
+        = screenshotOfWindow(controller.window(), QStringLiteral("media"), QStringLiteral("entry-pane-record-button"));
     EXPECT_TRUE(pane.ok()) << pane.problem.toStdString();
     platform::VideoRecorder::setFactory({});
 
@@ -166,26 +171,30 @@ TEST(EntryPaneRecordWindow, edit_turns_the_button_on_and_its_menu_records_video_
     QString file;
     QString body;
     QString identifier;
-    ASSERT_TRUE(waitUntil([&] {
-        fresh->performAndWait([&] {
-            fresh->reset();
-            videos = 0;
-            QMEntry* again = QMEntryQueries::entryForUUID(uuid, *fresh);
-            body = again ? again->richTextJSON() + again->markdownText() : QString();
-            for (QMAttachment* attachment : again ? again->attachmentsArray() : QList<QMAttachment*>()) {
-                auto* video = dynamic_cast<QMVideo*>(attachment);
-                if (!video)
-                    continue;
-                ++videos;
-                seconds = video->duration().value_or(0);
-                file = video->dataURL().toLocalFile();
-                identifier = video->identifier();
-            }
-        });
-        return videos == 1 && seconds > 0;
-    }, 30000)) << videos << " videos stored, the last " << seconds << " s long";
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            fresh->performAndWait([&] {
+                fresh->reset();
+                videos = 0;
+                QMEntry* again = QMEntryQueries::entryForUUID(uuid, *fresh);
+                body = again ? again->richTextJSON() + again->markdownText() : QString();
+                for (QMAttachment* attachment : again ? again->attachmentsArray() : QList<QMAttachment*>()) {
+                    auto* video = dynamic_cast<QMVideo*>(attachment);
+                    if (!video)
+                        continue;
+                    ++videos;
+                    seconds = video->duration().value_or(0);
+                    file = video->dataURL().toLocalFile();
+                    identifier = video->identifier();
+                }
+            });
+            return videos == 1 && seconds > 0;
+        },
+        30000))
+        << videos << " videos stored, the last " << seconds << " s long";
     EXPECT_NEAR(seconds, 1.5, 0.15) << "the recorded length";
     EXPECT_TRUE(QFileInfo(file).isFile() && QFileInfo(file).size() > 0) << file.toStdString();
-    EXPECT_TRUE(!identifier.isEmpty() && body.contains(identifier)) << "the text shows the video: " << body.toStdString();
+    EXPECT_TRUE(!identifier.isEmpty() && body.contains(identifier))
+        << "the text shows the video: " << body.toStdString();
     EXPECT_TRUE(body.contains(QStringLiteral("Calm sea."))) << body.toStdString();
 }

@@ -122,7 +122,8 @@ protected:
             return controller.window()->size() == QSize(1180, 640) && bar->placeTextField()->isVisible()
                 && controller.window()->isActiveWindow();
         })) << "the entry's bar never showed its place";
-        EXPECT_TRUE(journalwindowtest::screenSettles(controller.window()->frameGeometry())) << "the window keeps changing";
+        EXPECT_TRUE(journalwindowtest::screenSettles(controller.window()->frameGeometry()))
+            << "the window keeps changing";
     }
 
     JournalWindowRootViewController* root = nullptr;
@@ -179,16 +180,18 @@ TEST_F(EntryPopoversWindowTest, the_date_picker_takes_the_arrows_and_closes_on_e
             // Escape right after, for a menu the click may open there (it
             // would hold the test in its own loop); the popover is gone by then.
             QStringList clicks { QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(elsewhere.x()),
-                                 QString::number(elsewhere.y()), QStringLiteral("click"), QString::fromLatin1(c.button) };
+                QString::number(elsewhere.y()), QStringLiteral("click"), QString::fromLatin1(c.button) };
             if (QLatin1String(c.button) == QLatin1String("3"))
-                clicks << QStringLiteral("sleep") << QStringLiteral("0.5") << QStringLiteral("key") << QStringLiteral("Escape");
+                clicks << QStringLiteral("sleep") << QStringLiteral("0.5") << QStringLiteral("key")
+                       << QStringLiteral("Escape");
             ASSERT_TRUE(journalwindowtest::xdotool(clicks));
         } else {
             ASSERT_TRUE(journalwindowtest::pressKeys(QStringLiteral("Escape")));
         }
         EXPECT_TRUE(waitUntil([&] { return !controller.toolbar()->datePickerPopover(); })) << "it stayed open";
         // The next click goes to the window once it has the keys again.
-        EXPECT_TRUE(waitUntil([&] { return controller.window()->isActiveWindow() && !QApplication::activePopupWidget(); }));
+        EXPECT_TRUE(
+            waitUntil([&] { return controller.window()->isActiveWindow() && !QApplication::activePopupWidget(); }));
         EXPECT_TRUE(journalwindowtest::screenSettles()) << "the screen keeps changing";
     }
     controller.close();
@@ -203,8 +206,9 @@ bool detailsShown(QMXEntryMetadataDetailViewController* bar)
 void pinDetails(QMXEntryMetadataDetailViewController* bar)
 {
     ASSERT_TRUE(journalwindowtest::clickOn(bar->placeTextField()));
-    ASSERT_TRUE(waitUntil([&] { return detailsShown(bar) && bar->locationPopoverViewController()->menuView()->isVisible(); }))
-        << "no pinned location details";
+    ASSERT_TRUE(waitUntil([&] {
+        return detailsShown(bar) && bar->locationPopoverViewController()->menuView()->isVisible();
+    })) << "no pinned location details";
     EXPECT_TRUE(journalwindowtest::screenSettles()) << "the details keep changing";
 }
 
@@ -224,7 +228,8 @@ QString timelineRowMetadata(JournalWindowRootViewController* root, QMEntry* entr
     return {};
 }
 
-TEST_F(EntryPopoversWindowTest, the_place_details_close_on_escape_on_naming_and_on_another_journal_and_the_row_takes_the_name)
+TEST_F(EntryPopoversWindowTest,
+    the_place_details_close_on_escape_on_naming_and_on_another_journal_and_the_row_takes_the_name)
 {
     QM_REQUIRE_XVFB();
     SharedStore store;
@@ -288,8 +293,9 @@ TEST_F(EntryPopoversWindowTest, the_place_details_close_on_escape_on_naming_and_
         waitUntil(showsGarden, 1000);
         const auto journals = controller.filter()->criteria()->journals();
         passed.append(QString::number(journals ? journals->size() : -1) + QLatin1Char(' ')
-                      + (journals && !journals->isEmpty() ? (*journals->begin())->name() : QString()) + QLatin1Char(' ')
-                      + (QApplication::focusWidget() ? QString::fromLatin1(QApplication::focusWidget()->metaObject()->className()) : QString()));
+            + (journals && !journals->isEmpty() ? (*journals->begin())->name() : QString()) + QLatin1Char(' ')
+            + (QApplication::focusWidget() ? QString::fromLatin1(QApplication::focusWidget()->metaObject()->className())
+                                           : QString()));
     }
     ASSERT_TRUE(showsGarden()) << "the keys never chose Garden: " << passed.join(QStringLiteral("; ")).toStdString();
     EXPECT_TRUE(waitUntil([&] { return !detailsShown(bar); })) << "the details of the other journal's entry stayed";

@@ -70,7 +70,8 @@ TEST(MainWindowControllerWindow, an_entry_is_read_then_edited_and_the_editor_sav
     ASSERT_TRUE(waitUntil([&] { return editor->string().contains(QStringLiteral("boats")); }));
     EXPECT_EQ(display->displayMode(), QMXEntryDisplayModeReading);
     EXPECT_EQ(display->editButton()->text(), QStringLiteral("Edit"));
-    const Screenshot reading = screenshotOfWindow(controller.window(), screenshotArea, QStringLiteral("reading-an-entry"));
+    const Screenshot reading
+        = screenshotOfWindow(controller.window(), screenshotArea, QStringLiteral("reading-an-entry"));
     EXPECT_TRUE(reading.ok()) << reading.problem.toStdString();
 
     ASSERT_TRUE(clickOn(display->editButton()));
@@ -83,7 +84,8 @@ TEST(MainWindowControllerWindow, an_entry_is_read_then_edited_and_the_editor_sav
     ASSERT_TRUE(waitUntil([&] { return editor->string().contains(QStringLiteral("Gulls everywhere")); }))
         << editor->string().toStdString() << " mode " << display->displayMode() << " focus "
         << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "none");
-    const Screenshot editing = screenshotOfWindow(controller.window(), screenshotArea, QStringLiteral("editing-an-entry"));
+    const Screenshot editing
+        = screenshotOfWindow(controller.window(), screenshotArea, QStringLiteral("editing-an-entry"));
     EXPECT_TRUE(editing.ok()) << editing.problem.toStdString();
 
     // The editor saves on its own some seconds after the last key.
@@ -145,10 +147,12 @@ TEST(MainWindowControllerWindow, an_entry_opened_for_reading_or_editing_shows_it
 
     // Opened for editing, as from the timeline: its start too.
     root->handleEditForEntry(edited);
-    ASSERT_TRUE(waitUntil([&] { return display->entry() == edited && display->displayMode() == QMXEntryDisplayModeEditing; }));
+    ASSERT_TRUE(
+        waitUntil([&] { return display->entry() == edited && display->displayMode() == QMXEntryDisplayModeEditing; }));
     settled();
     EXPECT_LE(text->contentOffset().y(), 0) << "the entry opened for editing shows its end";
-    const Screenshot opened = screenshotOfWindow(controller.window(), screenshotArea, QStringLiteral("entry-opened-at-its-start"));
+    const Screenshot opened
+        = screenshotOfWindow(controller.window(), screenshotArea, QStringLiteral("entry-opened-at-its-start"));
     EXPECT_TRUE(opened.ok()) << opened.problem.toStdString();
 
     controller.setSaveDefaultsOnClose(false);

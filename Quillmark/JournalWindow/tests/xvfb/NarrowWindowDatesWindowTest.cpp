@@ -56,8 +56,10 @@ TEST(NarrowWindowDates, the_dates_shorten_with_an_ellipsis_and_are_never_cut)
     auto* toolbarText = toolbarDate->findChild<QMXElidingLabel*>();
     QMXElidingLabel* barText = controller.rootViewController()->entryDisplayController()->dateField();
     ASSERT_TRUE(toolbarText && barText);
-    ASSERT_TRUE(waitUntil([&] { return toolbarText->text().contains(QStringLiteral("2024")) && barText->text().contains(QStringLiteral("2024")); }))
-        << toolbarText->text().toStdString() << " / " << barText->text().toStdString();
+    ASSERT_TRUE(waitUntil([&] {
+        return toolbarText->text().contains(QStringLiteral("2024")) && barText->text().contains(QStringLiteral("2024"));
+    })) << toolbarText->text().toStdString()
+        << " / " << barText->text().toStdString();
 
     const struct {
         int width;
@@ -67,7 +69,8 @@ TEST(NarrowWindowDates, the_dates_shorten_with_an_ellipsis_and_are_never_cut)
         SCOPED_TRACE(w.width);
         controller.window()->resize(w.width, 600);
         ASSERT_TRUE(waitUntil([&] { return controller.window()->width() == w.width; }));
-        EXPECT_TRUE(journalwindowtest::screenSettles(controller.window()->frameGeometry())) << "the window keeps changing";
+        EXPECT_TRUE(journalwindowtest::screenSettles(controller.window()->frameGeometry()))
+            << "the window keeps changing";
         bool anyShortened = false;
         for (QMXElidingLabel* label : { toolbarText, barText }) {
             const QString shown = label->shownText();
@@ -76,7 +79,8 @@ TEST(NarrowWindowDates, the_dates_shorten_with_an_ellipsis_and_are_never_cut)
             // Whole, or the start of the date and an ellipsis, within the label.
             EXPECT_TRUE(whole || (shown.endsWith(QStringLiteral("…")) && label->text().startsWith(shown.chopped(1))))
                 << shown.toStdString();
-            EXPECT_LE(label->fontMetrics().horizontalAdvance(shown), label->contentsRect().width()) << shown.toStdString();
+            EXPECT_LE(label->fontMetrics().horizontalAdvance(shown), label->contentsRect().width())
+                << shown.toStdString();
             if (!whole) {
                 EXPECT_EQ(label->toolTip(), label->text()) << "the whole date is a tooltip away";
             }

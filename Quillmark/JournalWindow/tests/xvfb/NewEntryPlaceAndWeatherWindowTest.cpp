@@ -51,8 +51,9 @@ class StaticTokenSource : public QMWeatherTokenSource {
 public:
     void fetchToken(Completion completion) override
     {
-        completion(QMWeatherAccessToken { QStringLiteral("weather-token"), QDateTime::currentDateTimeUtc().addSecs(3600) },
-                   std::nullopt);
+        completion(
+            QMWeatherAccessToken { QStringLiteral("weather-token"), QDateTime::currentDateTimeUtc().addSecs(3600) },
+            std::nullopt);
     }
 };
 
@@ -193,16 +194,18 @@ TEST_F(NewEntryPlaceAndWeatherWindowTest, a_new_entry_gets_the_answered_place_an
     EXPECT_EQ(asked.headers.value("authorization"), QByteArray("Bearer weather-token"));
 
     // The bar under the new entry shows both.
-    QMXEntryMetadataDetailViewController* bar = controller.rootViewController()->entryDisplayController()->metadataController();
+    QMXEntryMetadataDetailViewController* bar
+        = controller.rootViewController()->entryDisplayController()->metadataController();
     EXPECT_TRUE(waitUntil([&] {
         return bar->placeTextField()->isVisible() && bar->placeTextField()->text().contains(QStringLiteral("Lindenhof"))
             && bar->weatherTextField()->isVisible() && bar->weatherTextField()->text().contains(QStringLiteral("17"));
-    })) << "place field: " << bar->placeTextField()->text().toStdString()
+    })) << "place field: "
+        << bar->placeTextField()->text().toStdString()
         << ", weather field: " << bar->weatherTextField()->text().toStdString();
     // The bar's new fields reach the screen with the next paint.
     EXPECT_TRUE(journalwindowtest::screenSettles(controller.window()->frameGeometry())) << "the window keeps changing";
     const Screenshot shot = saveScreenshot(grabScreenImage(controller.window()->frameGeometry()),
-                                           QStringLiteral("journal-window"), QStringLiteral("new-entry-place-and-weather"));
+        QStringLiteral("journal-window"), QStringLiteral("new-entry-place-and-weather"));
     EXPECT_TRUE(shot.ok()) << shot.problem.toStdString();
     controller.window()->close();
 }

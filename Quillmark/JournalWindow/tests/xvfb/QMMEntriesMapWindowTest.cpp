@@ -48,7 +48,8 @@ struct MapPlace {
     double longitude;
 };
 
-QMEntry* makeMapEntry(QMManagedObjectContext& context, QMJournal* journal, const MapPlace& place, int day, const QString& text)
+QMEntry* makeMapEntry(
+    QMManagedObjectContext& context, QMJournal* journal, const MapPlace& place, int day, const QString& text)
 {
     QMEntry* entry = QMEntry::insertInManagedObjectContext(&context);
     entry->setJournal(journal);
@@ -78,7 +79,7 @@ QList<QMEntry*> mapListedEntries(QMXTimeLineViewController& timeline)
 bool moveMapMouse(const QPoint& global)
 {
     return xdotool({ QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(global.x()),
-                     QString::number(global.y()) });
+        QString::number(global.y()) });
 }
 
 } // namespace
@@ -97,9 +98,9 @@ TEST(EntriesMapWindow, clusters_hover_popover_and_the_region_filter_narrowing_th
     QMJournal* home = QMJournal::insertInManagedObjectContext(&context);
     home->setName(QStringLiteral("Home"));
     home->setColorHexValue(0xCC6633);
-    const MapPlace zurich{ "Zürich", "Switzerland", 47.3769, 8.5417 };
-    const MapPlace vienna{ "Wien", "Austria", 48.2082, 16.3738 };
-    const MapPlace paris{ "Paris", "France", 48.8566, 2.3522 };
+    const MapPlace zurich { "Zürich", "Switzerland", 47.3769, 8.5417 };
+    const MapPlace vienna { "Wien", "Austria", 48.2082, 16.3738 };
+    const MapPlace paris { "Paris", "France", 48.8566, 2.3522 };
     QList<QMEntry*> viennaEntries;
     int day = 1;
     for (int i = 0; i < 3; ++i)
@@ -107,7 +108,8 @@ TEST(EntriesMapWindow, clusters_hover_popover_and_the_region_filter_narrowing_th
     for (int i = 0; i < 2; ++i)
         makeMapEntry(context, home, zurich, day++, QStringLiteral("Back home in Zürich %1").arg(i + 1));
     for (int i = 0; i < 4; ++i)
-        viennaEntries.append(makeMapEntry(context, travel, vienna, day++, QStringLiteral("Coffee house notes %1").arg(i + 1)));
+        viennaEntries.append(
+            makeMapEntry(context, travel, vienna, day++, QStringLiteral("Coffee house notes %1").arg(i + 1)));
     makeMapEntry(context, home, paris, day++, QStringLiteral("A rainy afternoon at the Louvre"));
     ASSERT_TRUE(context.save().ok());
 
@@ -131,7 +133,7 @@ TEST(EntriesMapWindow, clusters_hover_popover_and_the_region_filter_narrowing_th
     ASSERT_TRUE(map);
     ASSERT_TRUE(waitUntil([&] { return map->annotationCount() == 10; })) << "every located entry is a pin";
     // Europe from Paris to Vienna.
-    map->setRegion(MKCoordinateRegion{ { 48.2, 9.4 }, { 5.5, 17.5 } }, false);
+    map->setRegion(MKCoordinateRegion { { 48.2, 9.4 }, { 5.5, 17.5 } }, false);
     ASSERT_TRUE(waitUntil([&] { return map->visibleAnnotationViews().size() == 3; }))
         << "Zürich, Wien and Paris, each a pin or cluster";
 
@@ -151,8 +153,9 @@ TEST(EntriesMapWindow, clusters_hover_popover_and_the_region_filter_narrowing_th
 
     // Resting on the cluster opens its popover after a second.
     ASSERT_TRUE(moveMapMouse(zurichCluster->mapToGlobal(zurichCluster->rect().center())));
-    ASSERT_TRUE(waitUntil([&] { return pane->currentAnnotationPopover() && pane->currentAnnotationPopover()->isShown(); }))
-        << "the hover popover shows";
+    ASSERT_TRUE(waitUntil([&] {
+        return pane->currentAnnotationPopover() && pane->currentAnnotationPopover()->isShown();
+    })) << "the hover popover shows";
     EXPECT_TRUE(journalwindowtest::screenSettles()) << "the window keeps changing";
     platform::Popover* popover = pane->currentAnnotationPopover();
     ASSERT_TRUE(popover);
@@ -165,7 +168,7 @@ TEST(EntriesMapWindow, clusters_hover_popover_and_the_region_filter_narrowing_th
     ASSERT_TRUE(waitUntil([&] { return !pane->currentAnnotationPopover(); }));
 
     // Around Wien only, then the button: the timeline keeps Wien's entries.
-    map->setCamera(QMMMapCamera{ { 48.2082, 16.3738 }, 40000 }, false);
+    map->setCamera(QMMMapCamera { { 48.2082, 16.3738 }, 40000 }, false);
     QPushButton* button = pane->applyRegionFilterButton();
     ASSERT_TRUE(waitUntil([&] { return button->isVisible(); }));
     ASSERT_TRUE(clickOn(button));
@@ -177,7 +180,8 @@ TEST(EntriesMapWindow, clusters_hover_popover_and_the_region_filter_narrowing_th
     ASSERT_TRUE(timeline);
     ASSERT_TRUE(waitUntil([&] {
         const QList<QMEntry*> listed = mapListedEntries(*timeline);
-        return QSet<QMEntry*>(listed.begin(), listed.end()) == QSet<QMEntry*>(viennaEntries.begin(), viennaEntries.end());
+        return QSet<QMEntry*>(listed.begin(), listed.end())
+            == QSet<QMEntry*>(viennaEntries.begin(), viennaEntries.end());
     })) << "the timeline lists only the entries of the region";
     controller.window()->close();
     QMXPrefs::s().setMapTileURLTemplate(QString());

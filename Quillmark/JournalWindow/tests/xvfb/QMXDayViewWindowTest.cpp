@@ -36,8 +36,8 @@ TEST(QMXDayViewWindow, a_day_shows_its_entries_and_the_arrows_and_close_write_th
     QMJournal* journal = QMJournal::defaultJournalInContext(store.context());
     const QDateTime day(QDate(2024, 5, 14), QTime(9, 30), QTimeZone::systemTimeZone());
     const QStringList texts = { QStringLiteral("# Harbour walk\nThe tide was out and the boats lay on the mud."),
-                                QStringLiteral("# Lunch at the quay\nFish soup, bread, a long talk about boats."),
-                                QStringLiteral("# Evening\nRain on the skylight.") };
+        QStringLiteral("# Lunch at the quay\nFish soup, bread, a long talk about boats."),
+        QStringLiteral("# Evening\nRain on the skylight.") };
     for (int index = 0; index < texts.size(); ++index) {
         QMEntry* entry = QMEntry::insertInManagedObjectContext(&store.context());
         entry->setJournal(journal);
@@ -66,14 +66,16 @@ TEST(QMXDayViewWindow, a_day_shows_its_entries_and_the_arrows_and_close_write_th
     EXPECT_EQ(detail->displayMode(), QMXDetailAreaDay);
     EXPECT_EQ(page->sectionHeader()->label()->text(), QStringLiteral("3 Entries"));
     EXPECT_TRUE(dayView->headerDateLabel()->text().contains(QStringLiteral("2024")));
-    const Screenshot shot = screenshotOfWindow(controller.window(), QStringLiteral("panes"), QStringLiteral("day-view"));
+    const Screenshot shot
+        = screenshotOfWindow(controller.window(), QStringLiteral("panes"), QStringLiteral("day-view"));
     EXPECT_TRUE(shot.ok()) << shot.problem.toStdString();
 
     ASSERT_TRUE(journalwindowtest::clickOn(dayView->nextButton()));
-    ASSERT_TRUE(waitUntil([&] { return dayView->currentDate() && dayView->currentDate()->date() == QDate(2024, 5, 15); }))
-        << dayView->currentDate()->toString(Qt::ISODate).toStdString() << " button at "
-        << dayView->nextButton()->mapToGlobal(QPoint()).x() << "," << dayView->nextButton()->mapToGlobal(QPoint()).y()
-        << " visible " << dayView->nextButton()->isVisible();
+    ASSERT_TRUE(waitUntil([&] {
+        return dayView->currentDate() && dayView->currentDate()->date() == QDate(2024, 5, 15);
+    })) << dayView->currentDate()->toString(Qt::ISODate).toStdString()
+        << " button at " << dayView->nextButton()->mapToGlobal(QPoint()).x() << ","
+        << dayView->nextButton()->mapToGlobal(QPoint()).y() << " visible " << dayView->nextButton()->isVisible();
     ASSERT_TRUE(waitUntil([&] { return page->daySummary() && page->daySummary()->entries.isEmpty(); }, 10000));
 
     ASSERT_TRUE(journalwindowtest::clickOn(dayView->dismissButton()));

@@ -102,7 +102,7 @@ QList<QMEntry*> makeEntries(QMManagedObjectContext& context)
 bool rightClickAt(const QPoint& global)
 {
     return xdotool({ QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(global.x()),
-                     QString::number(global.y()) })
+               QString::number(global.y()) })
         && xdotool({ QStringLiteral("click"), QStringLiteral("3") });
 }
 
@@ -182,7 +182,7 @@ TEST(QMXEntryMenuWindow, a_right_click_on_a_row_exports_its_entry_as_plain_text_
         const char* fileName;
     };
     for (const Case& c : { Case { QMXExportFormat::txt, "Plain Text / Markdown (.zip)", "market.zip" },
-                           Case { QMXExportFormat::csv, "CSV (.zip)", "market-table.zip" } }) {
+             Case { QMXExportFormat::csv, "CSV (.zip)", "market-table.zip" } }) {
         SCOPED_TRACE(c.firstFormat);
         revealed.clear();
         InteractionTableView* table = timeline->table();
@@ -202,7 +202,8 @@ TEST(QMXEntryMenuWindow, a_right_click_on_a_row_exports_its_entry_as_plain_text_
         EXPECT_TRUE(journalwindowtest::screenSettles()) << "the window keeps changing";
         if (c.format == QMXExportFormat::txt) {
             const QRect area = controller.window()->frameGeometry().united(menu->frameGeometry());
-            const Screenshot shot = saveScreenshot(grabScreenImage(area), screenshotArea, QStringLiteral("timeline-entry-menu"));
+            const Screenshot shot
+                = saveScreenshot(grabScreenImage(area), screenshotArea, QStringLiteral("timeline-entry-menu"));
             EXPECT_TRUE(shot.ok()) << shot.problem.toStdString();
         }
 
@@ -341,8 +342,9 @@ TEST(QMXEntryMenuWindow, edit_location_is_the_places_menu_whose_remove_takes_the
         if (!item->isSeparator())
             shown.append(item->text());
     }
-    EXPECT_EQ(shown, (QStringList { "Open in Quillmark Map", "Open in Map Application", "Open in Google Maps",
-                                    "Copy Address", "Remove", "Edit" }));
+    EXPECT_EQ(shown,
+        (QStringList { "Open in Quillmark Map", "Open in Map Application", "Open in Google Maps", "Copy Address",
+            "Remove", "Edit" }));
     EXPECT_TRUE(journalwindowtest::screenSettles()) << "the window keeps changing";
     const QRect area = controller.window()->frameGeometry().united(placeMenu->frameGeometry());
     const Screenshot shot = saveScreenshot(grabScreenImage(area), screenshotArea, QStringLiteral("edit-location-menu"));
@@ -352,14 +354,18 @@ TEST(QMXEntryMenuWindow, edit_location_is_the_places_menu_whose_remove_takes_the
     QAction* remove = itemTitled(placeMenu, QStringLiteral("Remove"));
     ASSERT_TRUE(clickAt(placeMenu->mapToGlobal(placeMenu->actionGeometry(remove).center())));
     QMXRemoveLocationConfirmationAlert* alert = nullptr;
-    ASSERT_TRUE(waitUntil([&] {
-        alert = nullptr;
-        for (QWidget* widget : QApplication::allWidgets()) {
-            if (auto* found = dynamic_cast<QMXRemoveLocationConfirmationAlert*>(widget); found && found->isVisible())
-                alert = found;
-        }
-        return alert != nullptr;
-    }, 20000)) << "no confirmation before the place goes";
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            alert = nullptr;
+            for (QWidget* widget : QApplication::allWidgets()) {
+                if (auto* found = dynamic_cast<QMXRemoveLocationConfirmationAlert*>(widget);
+                    found && found->isVisible())
+                    alert = found;
+            }
+            return alert != nullptr;
+        },
+        20000))
+        << "no confirmation before the place goes";
     EXPECT_EQ(alert->messageText(), QStringLiteral("Are you sure you want to remove the location from this entry?"));
     ASSERT_FALSE(alert->buttons().isEmpty());
     EXPECT_EQ(alert->buttons().first()->text(), QStringLiteral("Remove"));
@@ -394,7 +400,8 @@ TEST(QMXEntryMenuWindow, the_entry_windows_info_button_opens_the_menu_and_print_
     SharedStore store;
     const QList<QMEntry*> entries = makeEntries(store.context());
     QMXAppLockingManager locking;
-    auto controller = std::make_unique<QMXSingleEntryWindowController>(&locking, entries.at(0), platform::UiClock::system());
+    auto controller
+        = std::make_unique<QMXSingleEntryWindowController>(&locking, entries.at(0), platform::UiClock::system());
     platform::Window* window = controller->windowIfLoaded();
     ASSERT_TRUE(window);
     window->setGeometry(60, 60, 520, 620);
@@ -416,7 +423,8 @@ TEST(QMXEntryMenuWindow, the_entry_windows_info_button_opens_the_menu_and_print_
     EXPECT_EQ(menu->positioningViewForPopups(), info);
     EXPECT_TRUE(journalwindowtest::screenSettles()) << "the window keeps changing";
     const QRect menuArea = window->frameGeometry().united(menu->frameGeometry());
-    const Screenshot menuShot = saveScreenshot(grabScreenImage(menuArea), screenshotArea, QStringLiteral("entry-window-menu"));
+    const Screenshot menuShot
+        = saveScreenshot(grabScreenImage(menuArea), screenshotArea, QStringLiteral("entry-window-menu"));
     EXPECT_TRUE(menuShot.ok()) << menuShot.problem.toStdString();
     menu->hide();
 
@@ -426,7 +434,7 @@ TEST(QMXEntryMenuWindow, the_entry_windows_info_button_opens_the_menu_and_print_
         EXPECT_TRUE(preview);
         QPrintPreviewDialog dialog(&printer, window);
         QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog,
-                         [pdfPath](QPrinter* target) { QMXPresswickPDFExporter::drawPDFPages(pdfPath, *target); });
+            [pdfPath](QPrinter* target) { QMXPresswickPDFExporter::drawPDFPages(pdfPath, *target); });
         dialog.resize(760, 860);
         dialog.show();
         EXPECT_TRUE(waitUntil([&] { return dialog.isVisible(); }));
@@ -449,7 +457,8 @@ TEST(QMXEntryMenuWindow, the_entry_windows_info_button_opens_the_menu_and_print_
 QPrintDialog* activePrintDialog()
 {
     for (QWidget* widget : QApplication::topLevelWidgets()) {
-        if (auto* dialog = qobject_cast<QPrintDialog*>(widget); dialog && dialog->isVisible() && dialog->isActiveWindow())
+        if (auto* dialog = qobject_cast<QPrintDialog*>(widget);
+            dialog && dialog->isVisible() && dialog->isActiveWindow())
             return dialog;
     }
     return nullptr;
@@ -461,7 +470,8 @@ TEST(QMXEntryMenuWindow, print_to_a_file_in_the_print_dialog_writes_the_entrys_p
     SharedStore store;
     const QList<QMEntry*> entries = makeEntries(store.context());
     QMXAppLockingManager locking;
-    auto controller = std::make_unique<QMXSingleEntryWindowController>(&locking, entries.at(0), platform::UiClock::system());
+    auto controller
+        = std::make_unique<QMXSingleEntryWindowController>(&locking, entries.at(0), platform::UiClock::system());
     platform::Window* window = controller->windowIfLoaded();
     ASSERT_TRUE(window);
     window->setGeometry(60, 60, 520, 620);

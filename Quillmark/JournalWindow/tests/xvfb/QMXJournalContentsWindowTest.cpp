@@ -33,7 +33,10 @@ namespace {
 class WindowSelection : public QMXWorkPaneSelection {
 public:
     QSet<QMEntry*> selected() const override { return m_selected; }
-    void selectEntries(const QList<QMEntry*>& entries) override { m_selected = QSet<QMEntry*>(entries.begin(), entries.end()); }
+    void selectEntries(const QList<QMEntry*>& entries) override
+    {
+        m_selected = QSet<QMEntry*>(entries.begin(), entries.end());
+    }
     void setDayViewDate(const QDateTime&) override { }
     void observeSelectionChange(std::function<void()>) override { }
 
@@ -79,9 +82,10 @@ TEST(JournalContentsWindow, scrolled_and_clicked_entry_lands_in_the_selection)
     criteria->setJournals(QSet<QMJournal*> { journal });
     auto filter = QMFilteredEntriesResultsController::create(&context, criteria);
     auto selection = std::make_shared<WindowSelection>();
-    QMXWorkPaneSelection::setFinder([&](QMFilteredEntriesResultsController& list) -> std::shared_ptr<QMXWorkPaneSelection> {
-        return &list == filter.get() ? selection : nullptr;
-    });
+    QMXWorkPaneSelection::setFinder(
+        [&](QMFilteredEntriesResultsController& list) -> std::shared_ptr<QMXWorkPaneSelection> {
+            return &list == filter.get() ? selection : nullptr;
+        });
 
     {
         QMXJournalContentsViewController host(filter);
@@ -94,7 +98,8 @@ TEST(JournalContentsWindow, scrolled_and_clicked_entry_lands_in_the_selection)
         InteractionTableView* table = timeline->table();
         ASSERT_TRUE(waitUntil([&] { return table->model() && table->model()->rowCount() > 100; }));
         table->setAnimateScrolling(false);
-        const Screenshot first = screenshotOfWindow(window, QStringLiteral("main-window"), QStringLiteral("timeline-months"));
+        const Screenshot first
+            = screenshotOfWindow(window, QStringLiteral("main-window"), QStringLiteral("timeline-months"));
         EXPECT_TRUE(first.ok()) << first.problem.toStdString();
 
         ASSERT_TRUE(wheelDown(window->mapToGlobal(window->rect().center()), 8));
@@ -108,7 +113,8 @@ TEST(JournalContentsWindow, scrolled_and_clicked_entry_lands_in_the_selection)
         ASSERT_TRUE(clickAt(table->viewport()->mapToGlobal(inRow)));
         ASSERT_TRUE(waitUntil([&] { return selection->selected() == QSet<QMEntry*> { expected }; }))
             << "the clicked entry is the window's selection";
-        const Screenshot selected = screenshotOfWindow(window, QStringLiteral("main-window"), QStringLiteral("timeline-selected"));
+        const Screenshot selected
+            = screenshotOfWindow(window, QStringLiteral("main-window"), QStringLiteral("timeline-selected"));
         EXPECT_TRUE(selected.ok()) << selected.problem.toStdString();
         window->close();
     }

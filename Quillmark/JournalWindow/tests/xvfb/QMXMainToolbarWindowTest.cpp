@@ -84,7 +84,7 @@ struct ToolbarWindow {
         controller.window();
         return *controller.toolbar();
     }
-    MainWindowController controller{ nullptr };
+    MainWindowController controller { nullptr };
     QMXMainToolbar& toolbar = loadedToolbar(controller);
 };
 
@@ -101,8 +101,8 @@ IndexedEntries makeEntries(QMManagedObjectContext& context)
         const char* text;
         int day;
     } rows[] = { { "# Harbour walk\nThe tide was out and the boats lay on the mud.", 3 },
-                 { "# Market morning\nFigs, bread and a long talk about boats.", 9 },
-                 { "# Rain\nStayed in and read by the window.", 14 } };
+        { "# Market morning\nFigs, bread and a long talk about boats.", 9 },
+        { "# Rain\nStayed in and read by the window.", 14 } };
     QList<QMEntry*> entries;
     for (const auto& row : rows) {
         QMEntry* entry = QMEntry::insertInManagedObjectContext(&context);
@@ -126,8 +126,8 @@ IndexedEntries makeEntries(QMManagedObjectContext& context)
     made.index->inSearchIndex([&](QMSearchIndex* index) {
         ASSERT_NE(index, nullptr);
         for (int i = 0; i < entries.size(); ++i)
-            EXPECT_TRUE(index->updateEntryWithID(entries[i]->uuid(), QString::fromUtf8(rows[i].text), QString(),
-                                                 std::nullopt));
+            EXPECT_TRUE(
+                index->updateEntryWithID(entries[i]->uuid(), QString::fromUtf8(rows[i].text), QString(), std::nullopt));
         EXPECT_TRUE(index->updateMetadata(QStringLiteral("boating"), kQMSearchIndexMetadataTypeTag));
         EXPECT_EQ(index->uuidsForSearchString(QStringLiteral("boats*")).size(), 2);
     });
@@ -170,8 +170,8 @@ TEST(QMXMainToolbarWindow, a_word_typed_into_search_finds_the_entry_and_a_click_
     // The last text's results: no tag matches the whole word, so a group comes first.
     ASSERT_TRUE(waitUntil(
         [&] {
-            return search->searchText() == QStringLiteral("boats*") && search->searchQueue().operationCount() == 0 &&
-                   harbourRow() >= 0 && search->searchResults().first().isGroup();
+            return search->searchText() == QStringLiteral("boats*") && search->searchQueue().operationCount() == 0
+                && harbourRow() >= 0 && search->searchResults().first().isGroup();
         },
         20000))
         << "field: " << search->searchField()->text().toStdString() << " results: " << search->searchResults().size()
@@ -206,7 +206,7 @@ TEST(QMXMainToolbarWindow, a_word_typed_into_search_finds_the_entry_and_a_click_
     rect = table->visualRect(table->model()->index(harbourRow(), 0));
     ASSERT_TRUE(clickAt(table->viewport()->mapToGlobal(rect.center())));
     auto selection = QMFilteredEntriesSelection::selectionForFilter(*controller.filter());
-    ASSERT_TRUE(waitUntil([&] { return selection->selected() == QSet<QMEntry*>{ made.harbour }; }))
+    ASSERT_TRUE(waitUntil([&] { return selection->selected() == QSet<QMEntry*> { made.harbour }; }))
         << "selected " << selection->selected().size() << " shown " << toolbar.searchPopover()->isShown() << " row "
         << row << " of " << search->searchResults().size() << " at " << rect.y() << " table "
         << table->viewport()->mapToGlobal(QPoint(0, 0)).y() << " now row " << harbourRow();
@@ -255,8 +255,8 @@ TEST(QMXMainToolbarWindow, the_filter_button_pops_up_the_filter_menu_and_a_choic
     ASSERT_TRUE(clickAt(filterMenu->mapToGlobal(filterMenu->actionGeometry(tags).center())));
     QPointer<QMXTagsPopover> picker;
     ASSERT_TRUE(waitUntil([&] {
-        for (QMXTagsPopover* popover : toolbar.buttonWithIdentifier(QMXMainToolbar::filterIdentifier)
-                                           ->findChildren<QMXTagsPopover*>()) {
+        for (QMXTagsPopover* popover :
+            toolbar.buttonWithIdentifier(QMXMainToolbar::filterIdentifier)->findChildren<QMXTagsPopover*>()) {
             if (popover->isShown())
                 picker = popover;
         }
@@ -265,7 +265,8 @@ TEST(QMXMainToolbarWindow, the_filter_button_pops_up_the_filter_menu_and_a_choic
     QWidget* pickerWindow = picker->popoverWindow();
     ASSERT_TRUE(waitUntil([&] { return pickerWindow->isVisible(); }));
     const QRect pickerArea = controller.window()->frameGeometry().united(pickerWindow->frameGeometry());
-    const Screenshot pickerShot = saveScreenshot(grabScreenImage(pickerArea), screenshotArea, QStringLiteral("tags-popover"));
+    const Screenshot pickerShot
+        = saveScreenshot(grabScreenImage(pickerArea), screenshotArea, QStringLiteral("tags-popover"));
     EXPECT_TRUE(pickerShot.ok()) << pickerShot.problem.toStdString();
     QListWidget* all = picker->tagsController()->allTagsTableView();
     ASSERT_EQ(all->count(), 1);
@@ -293,7 +294,8 @@ TEST(QMXMainToolbarWindow, a_click_on_a_notification_reads_it_and_shows_its_entr
     QMUserNotification* added = QMUserNotification::insertInManagedObjectContext(&context);
     added->setNotificationID(QStringLiteral("n1"));
     added->setEvent(QStringLiteral("shared_journal_entry_added"));
-    added->setMetadata(QStringLiteral(R"({"journal_id":"J1","user_id":"U1","entry_id":"%1"})").arg(made.harbour->uuid()));
+    added->setMetadata(
+        QStringLiteral(R"({"journal_id":"J1","user_id":"U1","entry_id":"%1"})").arg(made.harbour->uuid()));
     added->setCreationDate(QDateTime::currentDateTimeUtc().addSecs(-3600));
     ASSERT_TRUE(context.save().ok());
 
@@ -332,7 +334,7 @@ TEST(QMXMainToolbarWindow, a_click_on_a_notification_reads_it_and_shows_its_entr
     ASSERT_TRUE(clickAt(settled.center()));
 
     auto selection = QMFilteredEntriesSelection::selectionForFilter(*controller.filter());
-    ASSERT_TRUE(waitUntil([&] { return selection->selected() == QSet<QMEntry*>{ made.harbour }; }));
+    ASSERT_TRUE(waitUntil([&] { return selection->selected() == QSet<QMEntry*> { made.harbour }; }));
     EXPECT_TRUE(waitUntil([&] { return !item->popover()->isShown(); }));
     EXPECT_TRUE(waitUntil([&] { return button->text().isEmpty(); })) << "nothing is left unread";
 
@@ -348,7 +350,7 @@ TEST(QMXMainToolbarWindow, a_click_on_a_notification_reads_it_and_shows_its_entr
             = QMSyncRequest::fetchRequests(QMSyncRequestKind::notificationMarkAsRead, std::nullopt, *reader);
         ASSERT_EQ(requests.size(), 1);
         EXPECT_EQ(requests.first()->decodeMetadata<NotificationMarkAsReadRequest>()->notificationIDs,
-                  QStringList { QStringLiteral("n1") });
+            QStringList { QStringLiteral("n1") });
     });
 }
 
@@ -390,10 +392,10 @@ TEST(QMXMainToolbarWindow, the_notifications_list_reads_well_dark_at_2x_and_with
         ASSERT_TRUE(waitUntil([&] { return rows->isVisible() && rows->count() == 2; }));
         QWidget* window = item->popover()->popoverWindow();
         // The popover's picture once it stops changing (it may still be opening).
-        const QImage picture = settledImage(
-            [&] { return renderedAt(window, look.ratio, window->palette().color(QPalette::Window)); });
-        const Screenshot shot
-            = saveScreenshot(picture, screenshotArea, QStringLiteral("notifications-") + QString::fromLatin1(look.name));
+        const QImage picture
+            = settledImage([&] { return renderedAt(window, look.ratio, window->palette().color(QPalette::Window)); });
+        const Screenshot shot = saveScreenshot(
+            picture, screenshotArea, QStringLiteral("notifications-") + QString::fromLatin1(look.name));
         EXPECT_TRUE(shot.ok()) << shot.problem.toStdString();
         EXPECT_TRUE(cutTextsIn(window).isEmpty()) << cutTextsIn(window).join(u'\n').toStdString();
         QImage flat = picture;
@@ -401,7 +403,8 @@ TEST(QMXMainToolbarWindow, the_notifications_list_reads_well_dark_at_2x_and_with
         for (int row = 0; row < rows->count(); ++row) {
             // Inside the selection's edge, which is drawn as a frame of its own.
             const QRect visual = rows->visualItemRect(rows->item(row)).adjusted(3, 3, -3, -3);
-            const QRect area(rows->viewport()->mapTo(window, visual.topLeft()) * look.ratio, visual.size() * look.ratio);
+            const QRect area(
+                rows->viewport()->mapTo(window, visual.topLeft()) * look.ratio, visual.size() * look.ratio);
             QStringList weak;
             for (const TextRun& run : textRunsIn(flat, area)) {
                 if (run.ratio < 4.5)
@@ -416,7 +419,8 @@ TEST(QMXMainToolbarWindow, the_notifications_list_reads_well_dark_at_2x_and_with
         const QImage dot = marker->pixmap().toImage();
         ASSERT_FALSE(dot.isNull()) << "no mark on the unread row";
         const QColor mark = dot.pixelColor(dot.width() / 2, dot.height() / 2);
-        EXPECT_GE(platform::contrastRatio(mark, rows->palette().color(QPalette::Highlight)), 3.0) << mark.name().toStdString();
+        EXPECT_GE(platform::contrastRatio(mark, rows->palette().color(QPalette::Highlight)), 3.0)
+            << mark.name().toStdString();
         item->popover()->close();
     }
 }

@@ -102,7 +102,8 @@ TEST(QMXJournalSummaryWindow, nothing_selected_shows_the_journal_and_its_statist
     ASSERT_TRUE(waitUntil([&] { return summary->promptStackView()->isVisible(); }));
     int turns = 0;
     waitUntil([&] { return ++turns > 30; });
-    const Screenshot shot = screenshotOfWindow(shown.controller.window(), screenshotArea, QStringLiteral("journal-summary"));
+    const Screenshot shot
+        = screenshotOfWindow(shown.controller.window(), screenshotArea, QStringLiteral("journal-summary"));
     EXPECT_TRUE(shot.ok()) << shot.problem.toStdString();
 }
 
@@ -118,9 +119,11 @@ public:
     QMResult<QMWebEntryResponseV2> fetchRevision(const QString&, const QString&, const QString& revisionID) override
     {
         const QByteArray body = revisionID == QLatin1String("r1") ? "# Harbour walk\\nFirst draft: the tide was out."
-                                                                    : "# Harbour walk\\nThe tide was out.";
-        return QMWebEntryResponseV2::fromReplyData(R"({"revision":{"type":"update","entryId":"E1"}})" "\n"
-            R"({"id":"E1","body":")" + body + R"(","date":1717402500000})");
+                                                                  : "# Harbour walk\\nThe tide was out.";
+        return QMWebEntryResponseV2::fromReplyData(R"({"revision":{"type":"update","entryId":"E1"}})"
+                                                   "\n"
+                                                   R"({"id":"E1","body":")"
+            + body + R"(","date":1717402500000})");
     }
     QMResult<QMWebEntryResponseV2> restoreEntry(const QString& j, const QString& e, const QString& r) override
     {

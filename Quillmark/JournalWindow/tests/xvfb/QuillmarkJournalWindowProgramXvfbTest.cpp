@@ -47,8 +47,8 @@ bool fillStore(const QString& path, int count)
             QMEntry* entry = QMEntry::insertInManagedObjectContext(&context);
             const bool inFirst = i < count;
             entry->setJournal(inFirst ? first : second);
-            entry->setCreationDate(QDateTime(QDate(2024, 6, 1).addDays(-i), QTime(8, 0), QTimeZone::utc()),
-                                   QTimeZone::utc());
+            entry->setCreationDate(
+                QDateTime(QDate(2024, 6, 1).addDays(-i), QTime(8, 0), QTimeZone::utc()), QTimeZone::utc());
             entry->setMarkdownText(inFirst ? QStringLiteral("# Harbour %1\nThe tide came in over the slipway.").arg(i)
                                            : QStringLiteral("# Beds %1\nSowed beans along the fence.").arg(i));
         }
@@ -118,8 +118,8 @@ TEST_F(RunningCopies, the_windows_columns_answer_clicks_and_keys)
     }
     ASSERT_FALSE(signIn.isEmpty()) << "no row opened the sign-in window";
     EXPECT_EQ(windowName(signIn), QStringLiteral("Sign In"));
-    const Screenshot shot
-        = saveScreenshot(grabScreenImage(windowGeometry(signIn)), QStringLiteral("main-window"), QStringLiteral("sign-in"));
+    const Screenshot shot = saveScreenshot(
+        grabScreenImage(windowGeometry(signIn)), QStringLiteral("main-window"), QStringLiteral("sign-in"));
     EXPECT_TRUE(shot.ok()) << shot.problem.toStdString();
 }
 

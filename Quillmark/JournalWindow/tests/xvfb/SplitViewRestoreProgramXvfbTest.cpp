@@ -33,7 +33,8 @@ int sidebarEdge(const QRect& frame)
     for (int x = 40; x < line.width() - 40; ++x) {
         const QColor seen = line.pixelColor(x, 0);
         if (std::abs(seen.red() - sidebar.red()) + std::abs(seen.green() - sidebar.green())
-                + std::abs(seen.blue() - sidebar.blue()) > 12)
+                + std::abs(seen.blue() - sidebar.blue())
+            > 12)
             return x;
     }
     return -1;
@@ -42,13 +43,15 @@ int sidebarEdge(const QRect& frame)
 bool dragPointer(const QPoint& from, const QPoint& to)
 {
     using journalwindowtest::xdotool;
-    if (!xdotool({ QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(from.x()), QString::number(from.y()) })
+    if (!xdotool({ QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(from.x()),
+            QString::number(from.y()) })
         || !xdotool({ QStringLiteral("mousedown"), QStringLiteral("1") }))
         return false;
     // In steps, as a hand moves it.
     for (int step = 1; step <= 8; ++step) {
         const QPoint at = from + (to - from) * step / 8;
-        if (!xdotool({ QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(at.x()), QString::number(at.y()) }))
+        if (!xdotool({ QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(at.x()),
+                QString::number(at.y()) }))
             return false;
         // At a hand's pace: the other program sees each step.
         testsupport::letTimePass(std::chrono::milliseconds(40));
@@ -73,8 +76,8 @@ TEST_F(RunningCopies, the_dragged_sidebar_divider_comes_back_after_a_restart)
     ASSERT_TRUE(waitUntil([&] { return std::abs(sidebarEdge(frame) - (before + 85)) <= 2; }, 10000))
         << "the drag moved the divider to " << sidebarEdge(frame) << ", not " << before + 85;
     const int dragged = sidebarEdge(frame);
-    const Screenshot shot = saveScreenshot(grabScreenImage(frame), QStringLiteral("journal-window"),
-                                           QStringLiteral("sidebar-divider-dragged"));
+    const Screenshot shot = saveScreenshot(
+        grabScreenImage(frame), QStringLiteral("journal-window"), QStringLiteral("sidebar-divider-dragged"));
     EXPECT_TRUE(shot.ok()) << shot.problem.toStdString();
 
     ASSERT_TRUE(keysTo(window, { QStringLiteral("ctrl+q") }));

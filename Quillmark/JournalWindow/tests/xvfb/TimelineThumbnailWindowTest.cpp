@@ -67,7 +67,10 @@ int pixelsNear(const QImage& image, const QRect& area, const QColor& colour)
         for (int x = area.left(); x <= area.right(); ++x) {
             const QColor seen = image.pixelColor(x, y);
             near += std::abs(seen.red() - colour.red()) + std::abs(seen.green() - colour.green())
-                    + std::abs(seen.blue() - colour.blue()) < 60 ? 1 : 0;
+                        + std::abs(seen.blue() - colour.blue())
+                    < 60
+                ? 1
+                : 0;
         }
     return near;
 }
@@ -137,20 +140,21 @@ TEST(TimelineThumbnailWindow, each_row_draws_its_first_photo_once_the_cache_has_
         const QImage screen = grabScreenImage(QRect(viewport->mapToGlobal(QPoint(0, 0)), viewport->size()));
         ASSERT_FALSE(screen.isNull());
         for (int i = 0; i < 2; ++i) {
-            const QRect row = timeline->table()->visualRect(timeline->model()->index(timeline->model()->rowOfEntry(made[i])));
+            const QRect row
+                = timeline->table()->visualRect(timeline->model()->index(timeline->model()->rowOfEntry(made[i])));
             // The media block sits at the row's right end.
             const QRect block(row.right() - QMXScaled(72), row.top() + 6, QMXScaled(60), row.height() - 12);
             // Counters over several photos sit on a dark veil (black at 0.45).
-            const QColor seen = rows[i].photos > 1 ? QColor::fromRgbF(rows[i].colour.redF() * 0.55f, rows[i].colour.greenF() * 0.55f,
-                                                                      rows[i].colour.blueF() * 0.55f)
+            const QColor seen = rows[i].photos > 1 ? QColor::fromRgbF(rows[i].colour.redF() * 0.55f,
+                                    rows[i].colour.greenF() * 0.55f, rows[i].colour.blueF() * 0.55f)
                                                    : rows[i].colour;
             EXPECT_GT(pixelsNear(screen, block, seen), block.width() * block.height() / 5)
                 << "row " << i << " at " << width << " does not show its first photo";
             EXPECT_LT(pixelsNear(screen, block, QColor(20, 40, 200)), block.width() * block.height() / 20)
                 << "row " << i << " shows a later photo";
         }
-        const Screenshot shot = screenshotOfWindow(window, QStringLiteral("journal-window"),
-                                                   QStringLiteral("timeline-thumbnails-%1").arg(width));
+        const Screenshot shot = screenshotOfWindow(
+            window, QStringLiteral("journal-window"), QStringLiteral("timeline-thumbnails-%1").arg(width));
         EXPECT_TRUE(shot.ok()) << shot.problem.toStdString();
     }
     controller.close();
@@ -200,7 +204,8 @@ TEST_P(TimelineThumbnailLook, the_photo_sits_inside_its_row_and_shows)
     QMEntry* entry = QMEntry::insertInManagedObjectContext(&context);
     entry->setJournal(QMJournal::defaultJournalInContext(context));
     entry->setCreationDate(QDateTime(QDate(2024, 6, 10), QTime(9, 0), QTimeZone::utc()), QTimeZone::utc());
-    entry->setMarkdownText(QStringLiteral("# Harbour at dawn\nBoats on the mud, gulls over the slipway, the tide far out."));
+    entry->setMarkdownText(
+        QStringLiteral("# Harbour at dawn\nBoats on the mud, gulls over the slipway, the tide far out."));
     const QColor orange(220, 120, 30);
     QMPhoto* photo = QMPhoto::insertInManagedObjectContext(&context);
     photo->setEntry(entry);
@@ -234,27 +239,28 @@ TEST_P(TimelineThumbnailLook, the_photo_sits_inside_its_row_and_shows)
     // photo.
     QWidget* viewport = timeline->table()->viewport();
     const QRect row = timeline->table()->visualRect(index);
-    const QRect block(row.right() - QMXScaled(72), row.top() + (row.height() - QMXScaled(60)) / 2, QMXScaled(60), QMXScaled(60));
+    const QRect block(
+        row.right() - QMXScaled(72), row.top() + (row.height() - QMXScaled(60)) / 2, QMXScaled(60), QMXScaled(60));
     EXPECT_TRUE(row.contains(block)) << "the photo leaves its row";
     EXPECT_TRUE(viewport->rect().contains(block)) << "the photo is cut by the list's edge";
     QImage flat = picture;
     flat.setDevicePixelRatio(1);
     const QPoint origin = viewport->mapTo(window, QPoint(0, 0));
     const QRect inPicture((block.topLeft() + origin) * look.ratio, block.size() * look.ratio);
-    const QRect middle = inPicture.adjusted(inPicture.width() / 4, inPicture.height() / 4, -inPicture.width() / 4,
-                                            -inPicture.height() / 4);
+    const QRect middle = inPicture.adjusted(
+        inPicture.width() / 4, inPicture.height() / 4, -inPicture.width() / 4, -inPicture.height() / 4);
     EXPECT_GT(pixelsNear(flat, middle, orange), middle.width() * middle.height() / 2) << "the photo does not show";
     controller.close();
     QMImageCache::setSharedImageCache(previousCache);
 }
 
 INSTANTIATE_TEST_SUITE_P(Looks, TimelineThumbnailLook,
-                         testing::Values(Look { "timeline-thumbnail-855-dark", QMXMainWindowDefaultWidth, true, 0, 1 },
-                                         Look { "timeline-thumbnail-1440-2x", 1440, false, 0, 2 },
-                                         Look { "timeline-thumbnail-855-large-font", QMXMainWindowDefaultWidth, false, 16, 1 }),
-                         [](const testing::TestParamInfo<Look>& info) {
-                             QString name = QString::fromLatin1(info.param.name);
-                             return name.replace(QLatin1Char('-'), QLatin1Char('_')).toStdString();
-                         });
+    testing::Values(Look { "timeline-thumbnail-855-dark", QMXMainWindowDefaultWidth, true, 0, 1 },
+        Look { "timeline-thumbnail-1440-2x", 1440, false, 0, 2 },
+        Look { "timeline-thumbnail-855-large-font", QMXMainWindowDefaultWidth, false, 16, 1 }),
+    [](const testing::TestParamInfo<Look>& info) {
+        QString name = QString::fromLatin1(info.param.name);
+        return name.replace(QLatin1Char('-'), QLatin1Char('_')).toStdString();
+    });
 
 } // namespace timeline_thumbnail_window_test

@@ -131,14 +131,15 @@ TEST(TimelineTrashHeaderWindow, empty_trash_deletes_the_entries_after_the_confir
     QPushButton* empty = timeline->trashHeaderView()->emptyTrashButton();
     ASSERT_TRUE(waitUntil([&] { return empty->isVisible() && empty->isEnabled(); })) << "no Empty Trash button";
     EXPECT_TRUE(journalwindowtest::screenSettles(window->frameGeometry())) << "the window keeps changing";
-    const Screenshot header = screenshotOfWindow(window, QStringLiteral("journal-window"), QStringLiteral("trash-header"));
+    const Screenshot header
+        = screenshotOfWindow(window, QStringLiteral("journal-window"), QStringLiteral("trash-header"));
     EXPECT_TRUE(header.ok()) << header.problem.toStdString();
 
     // Cancel keeps them.
     ASSERT_TRUE(journalwindowtest::clickOn(empty));
     ASSERT_TRUE(waitUntil([] { return shownConfirmation() != nullptr; })) << "Empty Trash did not ask";
     const Screenshot asked = saveScreenshot(grabScreenImage(window->frameGeometry()), QStringLiteral("journal-window"),
-                                            QStringLiteral("trash-empty-confirmation"));
+        QStringLiteral("trash-empty-confirmation"));
     EXPECT_TRUE(asked.ok()) << asked.problem.toStdString();
     ASSERT_TRUE(clickAlertButton(shownConfirmation(), QStringLiteral("Cancel")));
     ASSERT_TRUE(waitUntil([] { return shownConfirmation() == nullptr; }));
@@ -157,7 +158,8 @@ TEST(TimelineTrashHeaderWindow, empty_trash_deletes_the_entries_after_the_confir
     EXPECT_EQ(timeline->placeholderTitleTextField()->text(), QStringLiteral("Empty"));
     EXPECT_EQ(storedCount(trashed), 0) << "the store file still holds the trashed entries";
     EXPECT_EQ(storedCount({ keptUUID }), 1) << "an entry outside the Trash went too";
-    const Screenshot emptied = screenshotOfWindow(window, QStringLiteral("journal-window"), QStringLiteral("trash-emptied"));
+    const Screenshot emptied
+        = screenshotOfWindow(window, QStringLiteral("journal-window"), QStringLiteral("trash-emptied"));
     EXPECT_TRUE(emptied.ok()) << emptied.problem.toStdString();
     controller.close();
     platform::WindowFrames::removeFrame(QMXMainWindowFrameDefaultsName);
@@ -188,10 +190,12 @@ TEST(TimelineHeaderAlertWindow, not_really_leads_to_the_feedback_question_and_no
     ASSERT_TRUE(waitUntil([&] { return strip->isVisible(); }));
     EXPECT_EQ(strip->titleLabel()->text(), QStringLiteral("Enjoying Quillmark?"));
     EXPECT_TRUE(journalwindowtest::screenSettles(window->frameGeometry())) << "the window keeps changing";
-    const Screenshot shot = screenshotOfWindow(window, QStringLiteral("journal-window"), QStringLiteral("timeline-review-prompt"));
+    const Screenshot shot
+        = screenshotOfWindow(window, QStringLiteral("journal-window"), QStringLiteral("timeline-review-prompt"));
     EXPECT_TRUE(shot.ok()) << shot.problem.toStdString();
     ASSERT_TRUE(journalwindowtest::clickOn(strip->noButton()));
-    ASSERT_TRUE(waitUntil([&] { return strip->titleLabel()->text() == QStringLiteral("Would you mind giving us some feedback?"); }));
+    ASSERT_TRUE(waitUntil(
+        [&] { return strip->titleLabel()->text() == QStringLiteral("Would you mind giving us some feedback?"); }));
     EXPECT_TRUE(strip->isVisible());
     EXPECT_FALSE(QMXPrefs::s().isEligibleForReviewPrompt());
     EXPECT_TRUE(QMXPrefs::s().isEligibleForFeedbackPrompt());
@@ -207,8 +211,8 @@ void fillTwoDays(QMManagedObjectContext& context)
 {
     QMJournal* journal = QMJournal::defaultJournalInContext(context);
     const QList<QDateTime> dates = { QDateTime(QDate(2024, 6, 3), QTime(8, 0), QTimeZone::systemTimeZone()),
-                                     QDateTime(QDate(2024, 6, 3), QTime(18, 30), QTimeZone::systemTimeZone()),
-                                     QDateTime(QDate(2024, 6, 1), QTime(9, 0), QTimeZone::systemTimeZone()) };
+        QDateTime(QDate(2024, 6, 3), QTime(18, 30), QTimeZone::systemTimeZone()),
+        QDateTime(QDate(2024, 6, 1), QTime(9, 0), QTimeZone::systemTimeZone()) };
     for (const QDateTime& date : dates) {
         QMEntry* entry = QMEntry::insertInManagedObjectContext(&context);
         entry->setJournal(journal);
@@ -239,22 +243,22 @@ TEST(TimelineDaySummaryWindow, resting_on_a_date_shows_the_days_entries)
     const QRect row = timeline->table()->visualRect(timeline->model()->index(1));
     const QPoint onDate = viewport->mapToGlobal(QMXTimeLineEntryView::dateColumnRect(row).center().toPoint());
     ASSERT_TRUE(journalwindowtest::xdotool({ QStringLiteral("mousemove"), QStringLiteral("--sync"),
-                                             QString::number(onDate.x()), QString::number(onDate.y() + 200) }));
+        QString::number(onDate.x()), QString::number(onDate.y() + 200) }));
     ASSERT_TRUE(journalwindowtest::xdotool({ QStringLiteral("mousemove"), QStringLiteral("--sync"),
-                                             QString::number(onDate.x()), QString::number(onDate.y()) }));
+        QString::number(onDate.x()), QString::number(onDate.y()) }));
     ASSERT_TRUE(waitUntil([&] { return timeline->daySummaryPopover() && timeline->daySummaryPopover()->isShown(); }))
         << "no day summary on the date";
     EXPECT_EQ(timeline->daySummaryView()->entryCountTextField()->text(), QStringLiteral("2 Entries"));
     EXPECT_EQ(timeline->daySummaryView()->entriesDateTextField()->text(),
-              QLocale().toString(QDate(2024, 6, 3), QLocale::LongFormat));
+        QLocale().toString(QDate(2024, 6, 3), QLocale::LongFormat));
     EXPECT_TRUE(journalwindowtest::screenSettles(window->frameGeometry())) << "the window keeps changing";
     const Screenshot shot = saveScreenshot(grabScreenImage(window->frameGeometry()), QStringLiteral("journal-window"),
-                                           QStringLiteral("timeline-day-summary"));
+        QStringLiteral("timeline-day-summary"));
     EXPECT_TRUE(shot.ok()) << shot.problem.toStdString();
     // Over the entry's text it goes away.
     const QPoint onText = viewport->mapToGlobal(QPoint(row.right() - 30, row.center().y()));
     ASSERT_TRUE(journalwindowtest::xdotool({ QStringLiteral("mousemove"), QStringLiteral("--sync"),
-                                             QString::number(onText.x()), QString::number(onText.y()) }));
+        QString::number(onText.x()), QString::number(onText.y()) }));
     EXPECT_TRUE(waitUntil([&] { return !timeline->daySummaryPopover()->isShown(); }));
     controller.close();
     platform::WindowFrames::removeFrame(QMXMainWindowFrameDefaultsName);
@@ -284,20 +288,22 @@ TEST(TimelineDateButtonWindow, the_date_under_the_pointer_is_a_button_whose_clic
     const QRect column = QMXTimeLineEntryView::dateColumnRect(row).toAlignedRect();
     const QPoint onDate = viewport->mapToGlobal(column.center());
     ASSERT_TRUE(journalwindowtest::xdotool({ QStringLiteral("mousemove"), QStringLiteral("--sync"),
-                                             QString::number(onDate.x()), QString::number(onDate.y() + 200) }));
+        QString::number(onDate.x()), QString::number(onDate.y() + 200) }));
     ASSERT_TRUE(journalwindowtest::xdotool({ QStringLiteral("mousemove"), QStringLiteral("--sync"),
-                                             QString::number(onDate.x()), QString::number(onDate.y()) }));
+        QString::number(onDate.x()), QString::number(onDate.y()) }));
     ASSERT_TRUE(waitUntil([&] { return timeline->dateButton() && timeline->dateButton()->isVisible(); }))
         << "no button over the date under the pointer";
     QMXTimeLineDateButton* button = timeline->dateButton();
     EXPECT_EQ(button->geometry(), column);
-    EXPECT_EQ(button->accessibleName(), QStringLiteral("03 ") + QMXTimeLineEntryView::dayOfWeekFromDate(
-                                            QDateTime(QDate(2024, 6, 3), QTime(12, 0)), QTimeZone::systemTimeZone()));
+    EXPECT_EQ(button->accessibleName(),
+        QStringLiteral("03 ")
+            + QMXTimeLineEntryView::dayOfWeekFromDate(
+                QDateTime(QDate(2024, 6, 3), QTime(12, 0)), QTimeZone::systemTimeZone()));
     EXPECT_EQ(button->accessibleDescription(), QStringLiteral("Click to select all entries on this day"));
     ASSERT_TRUE(waitUntil([&] { return button->isHovered(); })) << "the button does not follow the pointer";
     EXPECT_TRUE(journalwindowtest::screenSettles(window->frameGeometry())) << "the window keeps changing";
     const Screenshot shot = saveScreenshot(grabScreenImage(window->frameGeometry()), QStringLiteral("journal-window"),
-                                           QStringLiteral("timeline-date-button"));
+        QStringLiteral("timeline-date-button"));
     EXPECT_TRUE(shot.ok()) << shot.problem.toStdString();
 
     // A real click shows the day, with both of its entries, in the detail
@@ -312,14 +318,18 @@ TEST(TimelineDateButtonWindow, the_date_under_the_pointer_is_a_button_whose_clic
     })) << "the click did not make 3 June the window's day";
     QMXDetailAreaViewController* detail = root->detailController();
     QMXIndividualDayViewController* page = detail->dayViewController()->individualDayVC();
-    ASSERT_TRUE(waitUntil([&] {
-        return detail->displayMode() == QMXDetailAreaDay && page->daySummary() && page->daySummary()->entries.size() == 2;
-    }, 10000)) << "the day view does not show the day's two entries";
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            return detail->displayMode() == QMXDetailAreaDay && page->daySummary()
+                && page->daySummary()->entries.size() == 2;
+        },
+        10000))
+        << "the day view does not show the day's two entries";
 
     // Away from the dates, no button is left over the list.
     const QPoint onText = viewport->mapToGlobal(QPoint(row.right() - 30, row.center().y()));
     ASSERT_TRUE(journalwindowtest::xdotool({ QStringLiteral("mousemove"), QStringLiteral("--sync"),
-                                             QString::number(onText.x()), QString::number(onText.y()) }));
+        QString::number(onText.x()), QString::number(onText.y()) }));
     EXPECT_TRUE(waitUntil([&] { return !button->isVisible(); }));
     controller.close();
     // A day build already running reads the store through the main queue.

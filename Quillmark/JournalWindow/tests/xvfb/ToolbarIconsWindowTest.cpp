@@ -96,7 +96,8 @@ TEST(ToolbarIconsWindow, the_entry_menu_and_new_entry_show_their_own_icons_in_th
         ASSERT_TRUE(waitUntil([&] {
             more = buttonNamed(bar, QStringLiteral("Entry Menu"));
             return more && more->isVisible();
-        })) << "no entry menu in the bar after choosing an entry, at " << points << " points";
+        })) << "no entry menu in the bar after choosing an entry, at "
+            << points << " points";
         QToolButton* add = buttonNamed(bar, QStringLiteral("New Entry"));
         ASSERT_TRUE(add && add->isVisible());
         if (auto* chevron = bar->findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button"))) {
@@ -111,8 +112,8 @@ TEST(ToolbarIconsWindow, the_entry_menu_and_new_entry_show_their_own_icons_in_th
         const QImage plus = add->icon().pixmap(side).toImage();
         ASSERT_FALSE(dots.isNull());
         ASSERT_FALSE(plus.isNull());
-        for (const QStyle::StandardPixmap generic : { QStyle::SP_FileDialogNewFolder, QStyle::SP_DirIcon, QStyle::SP_FileIcon,
-                                                      QStyle::SP_ToolBarHorizontalExtensionButton }) {
+        for (const QStyle::StandardPixmap generic : { QStyle::SP_FileDialogNewFolder, QStyle::SP_DirIcon,
+                 QStyle::SP_FileIcon, QStyle::SP_ToolBarHorizontalExtensionButton }) {
             const QImage picture = QApplication::style()->standardIcon(generic).pixmap(side).toImage();
             EXPECT_NE(dots, picture);
             EXPECT_NE(plus, picture);
@@ -122,8 +123,7 @@ TEST(ToolbarIconsWindow, the_entry_menu_and_new_entry_show_their_own_icons_in_th
         EXPECT_EQ(inkedRuns(plus), 1) << "New Entry is not a plus";
 
         EXPECT_TRUE(journalwindowtest::screenSettles(window->frameGeometry())) << "the window keeps changing";
-        const Screenshot shot = screenshotOfWindow(
-            window, QStringLiteral("journal-window"),
+        const Screenshot shot = screenshotOfWindow(window, QStringLiteral("journal-window"),
             points > 0 ? QStringLiteral("toolbar-icons-855-large-font") : QStringLiteral("toolbar-icons-855"));
         EXPECT_TRUE(shot.ok()) << shot.problem.toStdString();
 

@@ -35,12 +35,14 @@ using journalwindowtest::SharedStore;
 bool dragFromTo(const QPoint& from, const QPoint& to)
 {
     using journalwindowtest::xdotool;
-    if (!xdotool({ QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(from.x()), QString::number(from.y()) })
+    if (!xdotool({ QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(from.x()),
+            QString::number(from.y()) })
         || !xdotool({ QStringLiteral("mousedown"), QStringLiteral("1") }))
         return false;
     for (int step = 1; step <= 6; ++step) {
         const QPoint at = from + (to - from) * step / 6;
-        xdotool({ QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(at.x()), QString::number(at.y()) });
+        xdotool({ QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(at.x()),
+            QString::number(at.y()) });
         // At a hand's pace: the window follows each step.
         testsupport::letTimePass(std::chrono::milliseconds(50));
     }
@@ -80,7 +82,8 @@ TEST(WindowButtonsWindow, a_window_drawing_its_own_decoration_answers_its_own_bu
     EXPECT_TRUE(window->windowFlags() & Qt::FramelessWindowHint);
     QToolBar* bar = static_cast<QMXMainWindow*>(window)->toolbar();
     EXPECT_LT(lights->mapTo(window, QPoint(0, 0)).x(), QMXScaled(20)) << "the buttons lead the toolbar";
-    const Screenshot shot = screenshotOfWindow(window, QStringLiteral("journal-window"), QStringLiteral("window-buttons"));
+    const Screenshot shot
+        = screenshotOfWindow(window, QStringLiteral("journal-window"), QStringLiteral("window-buttons"));
     EXPECT_TRUE(shot.ok()) << shot.problem.toStdString();
 
     // Maximise and back.

@@ -26,7 +26,8 @@ namespace {
 
 QString activeWindow()
 {
-    return QString::fromUtf8(runTool(QStringLiteral("xdotool"), { QStringLiteral("getactivewindow") }).output).trimmed();
+    return QString::fromUtf8(runTool(QStringLiteral("xdotool"), { QStringLiteral("getactivewindow") }).output)
+        .trimmed();
 }
 
 // The socket files of the running copies of the home.
@@ -87,9 +88,8 @@ TEST_F(RunningCopies, a_second_copy_shows_the_alert_when_the_running_copy_does_n
         << "the second copy showed no window";
     EXPECT_EQ(windowName(alerts.front()), QStringLiteral("Quillmark is already running"));
 
-    const Screenshot shot
-        = saveScreenshot(grabScreenImage(windowGeometry(alerts.front())), QStringLiteral("main-window"),
-            QStringLiteral("shell-already-running-alert"));
+    const Screenshot shot = saveScreenshot(grabScreenImage(windowGeometry(alerts.front())),
+        QStringLiteral("main-window"), QStringLiteral("shell-already-running-alert"));
     EXPECT_TRUE(shot.ok()) << shot.problem.toStdString();
 
     // Return chooses "Quit", the alert's one button. The key goes to the
@@ -113,7 +113,8 @@ TEST_F(RunningCopies, a_clean_quit_leaves_no_socket_file_behind)
     ASSERT_FALSE(window.isEmpty()) << "no journal window";
     const QStringList sockets = instanceSockets(home);
     ASSERT_FALSE(sockets.isEmpty());
-    ASSERT_TRUE(std::any_of(sockets.cbegin(), sockets.cend(), [](const QString& socket) { return QFileInfo::exists(socket); }));
+    ASSERT_TRUE(
+        std::any_of(sockets.cbegin(), sockets.cend(), [](const QString& socket) { return QFileInfo::exists(socket); }));
     ASSERT_TRUE(keysTo(window, { QStringLiteral("ctrl+q") }));
     ASSERT_TRUE(platform::uitest::processEnds(*first, 60000)) << "the program did not quit";
     EXPECT_EQ(first->exitCode(), 0);

@@ -53,7 +53,9 @@ TEST(ConsentPromptXvfb, dont_share_sends_nothing_and_share_sends_the_users_recor
     QMTestStore::save(store.mainContext());
 
     testsupport::FakeHTTPServer server;
-    server.setHandler([](const testsupport::FakeHTTPRequest&) { return testsupport::FakeHTTPReply { 200, R"({"message":"success"})" }; });
+    server.setHandler([](const testsupport::FakeHTTPRequest&) {
+        return testsupport::FakeHTTPReply { 200, R"({"message":"success"})" };
+    });
     QMXBrazeManager::Dependencies dependencies;
     dependencies.mainContext = [&] { return static_cast<platform::ManagedObjectContext*>(&store.mainContext()); };
     dependencies.streak = [](std::function<void(qint64)> done) { done(0); };
@@ -85,13 +87,16 @@ TEST(ConsentPromptXvfb, dont_share_sends_nothing_and_share_sends_the_users_recor
         ASSERT_TRUE(waitUntil([&] { return alert->isVisible(); }));
         EXPECT_TRUE(journalwindowtest::screenSettles(alert->window()->frameGeometry())) << "the window keeps changing";
         if (answer.shares) {
-            const Screenshot shot = screenshotOfWindow(alert->window(), QStringLiteral("shell"), QStringLiteral("analytics-consent"));
+            const Screenshot shot
+                = screenshotOfWindow(alert->window(), QStringLiteral("shell"), QStringLiteral("analytics-consent"));
             EXPECT_TRUE(shot.ok()) << shot.problem.toStdString();
         }
         QPushButton* button = buttonTitled(alert, QString::fromLatin1(answer.button));
         ASSERT_TRUE(button);
         ASSERT_TRUE(journalwindowtest::clickOn(button));
-        ASSERT_TRUE(waitUntil([&] { return prefs.reportUsageMetrics() == answer.shares && !window.findChild<platform::Alert*>(); }, 20000))
+        ASSERT_TRUE(waitUntil(
+            [&] { return prefs.reportUsageMetrics() == answer.shares && !window.findChild<platform::Alert*>(); },
+            20000))
             << "the click did not answer the question";
         if (answer.requests) {
             EXPECT_TRUE(waitUntil([&] { return server.requests().size() == answer.requests; }, 20000));
@@ -104,7 +109,8 @@ TEST(ConsentPromptXvfb, dont_share_sends_nothing_and_share_sends_the_users_recor
     ASSERT_TRUE(body.is_object());
     ASSERT_TRUE(body.contains("attributes"));
     EXPECT_EQ(body["attributes"][0]["email"], "ann@example.com");
-    EXPECT_EQ(body["attributes"][0]["external_id"].get<std::string>().size(), 64u) << "named by the digest, not the userID";
+    EXPECT_EQ(body["attributes"][0]["external_id"].get<std::string>().size(), 64u)
+        << "named by the digest, not the userID";
     EXPECT_EQ(server.requests().first().body.indexOf("user-7"), -1);
 
     prefs.setReportUsageMetrics(savedReport);

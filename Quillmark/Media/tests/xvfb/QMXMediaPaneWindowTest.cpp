@@ -57,9 +57,12 @@ public:
 QImage landscape(int seed, QSize size)
 {
     static const QList<std::pair<QColor, QColor>> palettes = {
-        { QColor(0x8e, 0xc5, 0xfc), QColor(0x3f, 0x8f, 0x4f) }, { QColor(0xfb, 0xc2, 0x7b), QColor(0x8c, 0x5a, 0x3c) },
-        { QColor(0x6a, 0x82, 0xfb), QColor(0x2d, 0x4a, 0x7a) }, { QColor(0xf7, 0x97, 0x9e), QColor(0x6b, 0x3a, 0x5c) },
-        { QColor(0xa8, 0xe0, 0x63), QColor(0x4e, 0x7d, 0x2a) }, { QColor(0xc9, 0xd6, 0xdf), QColor(0x52, 0x5f, 0x6b) },
+        { QColor(0x8e, 0xc5, 0xfc), QColor(0x3f, 0x8f, 0x4f) },
+        { QColor(0xfb, 0xc2, 0x7b), QColor(0x8c, 0x5a, 0x3c) },
+        { QColor(0x6a, 0x82, 0xfb), QColor(0x2d, 0x4a, 0x7a) },
+        { QColor(0xf7, 0x97, 0x9e), QColor(0x6b, 0x3a, 0x5c) },
+        { QColor(0xa8, 0xe0, 0x63), QColor(0x4e, 0x7d, 0x2a) },
+        { QColor(0xc9, 0xd6, 0xdf), QColor(0x52, 0x5f, 0x6b) },
     };
     const auto& [sky, land] = palettes.at(seed % palettes.size());
     QImage image(size, QImage::Format_RGB32);
@@ -79,7 +82,7 @@ QImage landscape(int seed, QSize size)
         path.moveTo(0, size.height());
         path.lineTo(0, base);
         path.cubicTo(size.width() * 0.3, base - size.height() * (0.15 + 0.05 * (seed % 3)), size.width() * 0.6,
-                     base + size.height() * 0.1, size.width(), base - size.height() * 0.05 * hill);
+            base + size.height() * 0.1, size.width(), base - size.height() * 0.05 * hill);
         path.lineTo(size.width(), size.height());
         painter.setBrush(hill == 0 ? land.lighter(125) : land);
         painter.drawPath(path);
@@ -124,12 +127,13 @@ TEST(MediaPaneWindow, thumbnails_clicks_and_the_photos_segment)
         }
     }
     QMTestStore::save(context);
-    std::shared_ptr<QMImageCache> cache = QMImageCache::create(QUrl::fromLocalFile(folder.filePath(QStringLiteral("Images"))));
+    std::shared_ptr<QMImageCache> cache
+        = QMImageCache::create(QUrl::fromLocalFile(folder.filePath(QStringLiteral("Images"))));
     cache->setDatasource(std::make_shared<QMXImageCacheDatasource>());
     QMImageCache::setSharedImageCache(cache);
 
     auto criteria = QMFilteredEntriesCriteria::criteriaWithContext(&context);
-    criteria->setJournals(QSet<QMJournal*>{ journal });
+    criteria->setJournals(QSet<QMJournal*> { journal });
     auto filter = QMFilteredEntriesResultsController::create(&context, criteria);
     {
         ReadingRoot root;
@@ -158,7 +162,7 @@ TEST(MediaPaneWindow, thumbnails_clicks_and_the_photos_segment)
         ASSERT_TRUE(journalwindowtest::clickAt(grid->viewport()->mapToGlobal(frame.center().toPoint())));
         ASSERT_TRUE(waitUntil([&] { return !root.read.isEmpty(); })) << "the click reaches the root controller";
         EXPECT_EQ(root.read.first(), pane->mediaDataSource()->attachmentForIndexPath(1));
-        EXPECT_EQ(grid->selectionIndexPaths(), QSet<int>{ 1 });
+        EXPECT_EQ(grid->selectionIndexPaths(), QSet<int> { 1 });
 
         // Every kind's label fits its segment whole (they once lost their first letter).
         QMXMediaKindsControl* kinds = pane->mediaSegmentedControl();
@@ -172,7 +176,8 @@ TEST(MediaPaneWindow, thumbnails_clicks_and_the_photos_segment)
         ASSERT_TRUE(journalwindowtest::clickOn(kinds->segmentButton(1)));
         ASSERT_TRUE(waitUntil([&] { return grid->numberOfItems() == photos; })) << "only photos remain";
         EXPECT_EQ(kinds->selectedSegment(), 1);
-        const Screenshot photosShot = screenshotOfWindow(window, QStringLiteral("panes"), QStringLiteral("media-grid-photos"));
+        const Screenshot photosShot
+            = screenshotOfWindow(window, QStringLiteral("panes"), QStringLiteral("media-grid-photos"));
         EXPECT_TRUE(photosShot.ok()) << photosShot.problem.toStdString();
         EXPECT_FALSE(criteria->hasPhoto()) << "the window's criteria stay as they were";
         window->close();

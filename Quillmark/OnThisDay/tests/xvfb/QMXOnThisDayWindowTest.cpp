@@ -59,14 +59,16 @@ TEST(OnThisDayWindow, shows_the_years_of_a_day_and_moves_to_the_next_day)
     } entries[] = {
         { 1, 8, "Coffee on the balcony before the rain came in. The swifts are back.", 48.8566, 2.3522 },
         { 1, 19, "Dinner with Ana and Luis. We talked about the walk along the coast next month.", 48.86, 2.34 },
-        { 3, 10, "First day at the new studio.\nBoxes everywhere, but the light in the morning is wonderful.", 52.52, 13.405 },
+        { 3, 10, "First day at the new studio.\nBoxes everywhere, but the light in the morning is wonderful.", 52.52,
+            13.405 },
         { 6, 15, "Rain all day. Finished the long novel at last.", 0, 0 },
     };
     for (const auto& made : entries) {
         QMEntry* entry = QMEntry::insertInManagedObjectContext(&context);
         entry->setJournal(journal);
-        entry->setCreationDate(QDateTime(today.addYears(-made.yearsAgo), QTime(made.hour, 0), QTimeZone::systemTimeZone()),
-                               QTimeZone::systemTimeZone());
+        entry->setCreationDate(
+            QDateTime(today.addYears(-made.yearsAgo), QTime(made.hour, 0), QTimeZone::systemTimeZone()),
+            QTimeZone::systemTimeZone());
         entry->setMarkdownText(QString::fromUtf8(made.text));
         if (made.latitude != 0) {
             QMLocation* location = QMLocation::insertInManagedObjectContext(&context);
@@ -89,8 +91,8 @@ TEST(OnThisDayWindow, shows_the_years_of_a_day_and_moves_to_the_next_day)
         if (const auto date = selection->onThisDayDate())
             controller.setCurrentDate(date->dateIn(QTimeZone::systemTimeZone()));
     });
-    selection->setOnThisDayDate(QMWallClockDate(QDateTime(today, QTime(9, 0), QTimeZone::systemTimeZone()),
-                                                QTimeZone::systemTimeZone()));
+    selection->setOnThisDayDate(
+        QMWallClockDate(QDateTime(today, QTime(9, 0), QTimeZone::systemTimeZone()), QTimeZone::systemTimeZone()));
     view->show();
     ASSERT_TRUE(showAndActivate(view));
     settle(400);
@@ -127,7 +129,7 @@ TEST(OnThisDayWindow, shows_the_years_of_a_day_and_moves_to_the_next_day)
         const QLocale locale(QString::fromLatin1(style.locale));
         QLocale::setDefault(locale);
         EXPECT_EQ(controller.dateLabelText(),
-                  QString::fromLatin1(style.pattern).arg(locale.monthName(shown.month()), QString::number(shown.day())));
+            QString::fromLatin1(style.pattern).arg(locale.monthName(shown.month()), QString::number(shown.day())));
     }
     QLocale::setDefault(previous);
     selection->removeSelectionChangeObserver(observer);

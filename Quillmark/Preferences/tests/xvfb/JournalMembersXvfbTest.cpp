@@ -109,8 +109,8 @@ TEST(JournalMembersXvfb, the_owner_answers_requests_with_clicks_and_the_answers_
     EXPECT_TRUE(screen.contains(sheet->window()->frameGeometry()))
         << sheet->window()->frameGeometry().bottom() << " below " << screen.bottom();
     ASSERT_TRUE(waitUntil([&] { return members->requestsList()->topLevelItemCount() == 2; }));
-    const Screenshot shot = saveScreenshot(
-        grabScreenImage(sheet->window()->frameGeometry()), QStringLiteral("preferences"), QStringLiteral("journal-members"));
+    const Screenshot shot = saveScreenshot(grabScreenImage(sheet->window()->frameGeometry()),
+        QStringLiteral("preferences"), QStringLiteral("journal-members"));
     EXPECT_TRUE(shot.ok()) << shot.problem.toStdString();
 
     ASSERT_TRUE(clickRow(members->requestsList(), QStringLiteral("Dee")));
@@ -176,10 +176,10 @@ TEST(JournalMembersXvfb, the_members_tab_reads_well_dark_at_2x_and_with_a_large_
         }));
         QWidget* window = sheet->window();
         // The sheet's picture once it stops changing (the tab may still be laid out).
-        const QImage picture = settledImage(
-            [&] { return renderedAt(window, look.ratio, window->palette().color(QPalette::Window)); });
-        const Screenshot shot = saveScreenshot(
-            picture, QStringLiteral("preferences"), QStringLiteral("journal-members-") + QString::fromLatin1(look.name));
+        const QImage picture
+            = settledImage([&] { return renderedAt(window, look.ratio, window->palette().color(QPalette::Window)); });
+        const Screenshot shot = saveScreenshot(picture, QStringLiteral("preferences"),
+            QStringLiteral("journal-members-") + QString::fromLatin1(look.name));
         EXPECT_TRUE(shot.ok()) << shot.problem.toStdString();
         EXPECT_TRUE(cutTextsIn(members).isEmpty()) << cutTextsIn(members).join(u'\n').toStdString();
         QImage flat = picture;

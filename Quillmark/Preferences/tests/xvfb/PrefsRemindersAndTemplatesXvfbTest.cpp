@@ -45,12 +45,12 @@ namespace prefs_reminders_window_test {
 
 QToolButton* paneToolbarButton(QMXPrefsWC& controller, const QString& identifier)
 {
-    return qobject_cast<QToolButton*>(controller.toolbar()->widgetForAction(controller.toolbarItemForIdentifier(identifier)));
+    return qobject_cast<QToolButton*>(
+        controller.toolbar()->widgetForAction(controller.toolbarItemForIdentifier(identifier)));
 }
 
 // The preferences window shown on the pane of `identifier`, chosen by a click.
-template <class Pane>
-Pane* openPane(QMXPrefsWC& controller, const QString& identifier)
+template <class Pane> Pane* openPane(QMXPrefsWC& controller, const QString& identifier)
 {
     QToolButton* button = paneToolbarButton(controller, identifier);
     if (!button || !journalwindowtest::clickOn(button))
@@ -90,7 +90,8 @@ TEST(PrefsRemindersXvfb, a_reminder_is_added_and_written_with_clicks_and_keys)
     QMXShowPreferencesWindow();
     platform::Window* window = controller->window();
     ASSERT_TRUE(showAndActivate(window));
-    auto* pane = openPane<PrefsRemindersViewController>(*controller, PrefsRemindersViewController::prefItemIdentifier());
+    auto* pane
+        = openPane<PrefsRemindersViewController>(*controller, PrefsRemindersViewController::prefItemIdentifier());
     ASSERT_TRUE(pane);
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Reminders"));
 
@@ -111,7 +112,7 @@ TEST(PrefsRemindersXvfb, a_reminder_is_added_and_written_with_clicks_and_keys)
     ASSERT_TRUE(waitUntil([&] {
         const std::optional<QMReminderList> stored = manager.reminders();
         return stored && stored->size() == 1 && stored->first()->message() == QStringLiteral("Evening pages")
-               && !stored->first()->hasSundayRecurrence();
+            && !stored->first()->hasSundayRecurrence();
     })) << "saved with the message typed and Sunday off";
     EXPECT_TRUE(manager.reminders()->first()->enabled());
     EXPECT_EQ(manager.sortedEnabledReminders().size(), 1);
@@ -124,7 +125,8 @@ TEST(PrefsRemindersXvfb, a_reminder_is_added_and_written_with_clicks_and_keys)
     EXPECT_GT(journal->width(), 40);
 
     EXPECT_TRUE(journalwindowtest::screenSettles(window->frameGeometry())) << "the window keeps changing";
-    const Screenshot shot = screenshotOfWindow(window, QStringLiteral("prefs-helper"), QStringLiteral("reminders-pane"));
+    const Screenshot shot
+        = screenshotOfWindow(window, QStringLiteral("prefs-helper"), QStringLiteral("reminders-pane"));
     EXPECT_TRUE(shot.ok()) << shot.problem.toStdString();
     const Screenshot paneShot = screenshotOfWindow(window, QStringLiteral("preferences"), QStringLiteral("reminders"));
     EXPECT_TRUE(paneShot.ok()) << paneShot.problem.toStdString();
@@ -146,8 +148,9 @@ TEST(PrefsTemplatesXvfb, a_gallery_template_becomes_the_users_own)
         const char* name;
         std::vector<std::pair<const char*, int>> templates;
     } categories[] = {
-        {"Daily Reflection", {{"Gratitude", 0x2f6fb2}, {"Morning Pages", 0x8a4fb5}, {"Evening Review", 0x1f8a70}}},
-        {"Travel", {{"Trip Planning", 0xd2691e}, {"Day on the Road", 0x3c8dbc}}},
+        { "Daily Reflection",
+            { { "Gratitude", 0x2f6fb2 }, { "Morning Pages", 0x8a4fb5 }, { "Evening Review", 0x1f8a70 } } },
+        { "Travel", { { "Trip Planning", 0xd2691e }, { "Day on the Road", 0x3c8dbc } } },
     };
     int order = 0;
     for (const auto& c : categories) {
@@ -163,11 +166,13 @@ TEST(PrefsTemplatesXvfb, a_gallery_template_becomes_the_users_own)
     QMXShowPreferencesWindow();
     platform::Window* window = controller->window();
     ASSERT_TRUE(showAndActivate(window));
-    auto* pane = openPane<PrefsTemplatesViewController>(*controller, PrefsTemplatesViewController::prefItemIdentifier());
+    auto* pane
+        = openPane<PrefsTemplatesViewController>(*controller, PrefsTemplatesViewController::prefItemIdentifier());
     ASSERT_TRUE(pane);
 
     ASSERT_TRUE(journalwindowtest::clickOn(pane->galleryButton()));
-    ASSERT_TRUE(waitUntil([&] { return pane->galleryController() && pane->galleryController()->window()->isVisible(); }));
+    ASSERT_TRUE(
+        waitUntil([&] { return pane->galleryController() && pane->galleryController()->window()->isVisible(); }));
     QMXTemplateGalleryWindowController* gallery = pane->galleryController();
     ASSERT_TRUE(waitUntil([&] { return gallery->galleryTableView()->numberOfRows() == 2; }));
     EXPECT_TRUE(journalwindowtest::screenSettles(gallery->window()->frameGeometry())) << "the window keeps changing";
@@ -177,13 +182,15 @@ TEST(PrefsTemplatesXvfb, a_gallery_template_becomes_the_users_own)
 
     QWidget* card = gallery->galleryTableView()->viewAtRow(0)->stackLayout()->itemAt(1)->widget();
     ASSERT_TRUE(journalwindowtest::clickOn(card));
-    ASSERT_TRUE(waitUntil([&] { return gallery->editorController() && gallery->editorController()->window()->isVisible(); }));
+    ASSERT_TRUE(
+        waitUntil([&] { return gallery->editorController() && gallery->editorController()->window()->isVisible(); }));
     QMXTemplateEditorWindowController* editor = gallery->editorController();
     EXPECT_EQ(editor->templateNameField()->text(), QStringLiteral("Morning Pages"));
     ASSERT_TRUE(journalwindowtest::clickOn(editor->templateNameField()));
     ASSERT_TRUE(journalwindowtest::pressKeys(QStringLiteral("End")));
     ASSERT_TRUE(journalwindowtest::typeText(QStringLiteral(" (mine)")));
-    ASSERT_TRUE(waitUntil([&] { return editor->templateNameField()->text() == QStringLiteral("Morning Pages (mine)"); }));
+    ASSERT_TRUE(
+        waitUntil([&] { return editor->templateNameField()->text() == QStringLiteral("Morning Pages (mine)"); }));
     editor->journalSelector()->setCurrentIndex(editor->journalSelector()->findText(QStringLiteral("Work")));
     EXPECT_TRUE(journalwindowtest::screenSettles(editor->window()->frameGeometry())) << "the window keeps changing";
     const Screenshot editorShot

@@ -35,8 +35,7 @@ namespace prefs_support_window_test {
 
 using namespace platform::uitest;
 
-template <class Pane>
-Pane* openPane(QMXPrefsWC& controller)
+template <class Pane> Pane* openPane(QMXPrefsWC& controller)
 {
     auto* button = qobject_cast<QToolButton*>(
         controller.toolbar()->widgetForAction(controller.toolbarItemForIdentifier(Pane::prefItemIdentifier())));
@@ -51,7 +50,7 @@ QStringList indexedEntries(const QString& word)
 {
     QMSearchIndex index(QMSearchIndex::defaultSearchIndexURL());
     if (!index.openAndReturnError().ok())
-        return {QStringLiteral("<no index>")};
+        return { QStringLiteral("<no index>") };
     return index.uuidsForSearchString(word);
 }
 
@@ -81,11 +80,13 @@ TEST(PrefsSupportXvfb, the_index_rebuilt_from_the_support_pane_finds_what_it_had
     ASSERT_TRUE(pane);
     EXPECT_EQ(controller->window()->windowTitle(), QStringLiteral("Support"));
     EXPECT_TRUE(journalwindowtest::screenSettles(controller->window()->frameGeometry())) << "the window keeps changing";
-    const Screenshot shot = screenshotOfWindow(controller->window(), QStringLiteral("preferences"), QStringLiteral("support"));
+    const Screenshot shot
+        = screenshotOfWindow(controller->window(), QStringLiteral("preferences"), QStringLiteral("support"));
     EXPECT_TRUE(shot.ok()) << shot.problem.toStdString();
 
     ASSERT_TRUE(journalwindowtest::clickOn(pane->rebuildSearchIndexButton()));
-    ASSERT_TRUE(waitUntil([&] { return pane->rebuildSearchIndexButton()->isEnabled(); }, 30000)) << "the rebuild never finished";
+    ASSERT_TRUE(waitUntil([&] { return pane->rebuildSearchIndexButton()->isEnabled(); }, 30000))
+        << "the rebuild never finished";
     EXPECT_TRUE(pane->searchIndexRebuildProgressField()->isHidden())
         << "the rebuild failed: " << pane->searchIndexRebuildProgressField()->text().toStdString();
     EXPECT_TRUE(indexedEntries(QStringLiteral("lanterns")).contains(uuid)) << "the rebuilt index finds the entry";
@@ -95,7 +96,8 @@ TEST(PrefsSupportXvfb, the_index_rebuilt_from_the_support_pane_finds_what_it_had
     auto* appearance = openPane<PrefsAppearanceViewController>(*controller);
     ASSERT_TRUE(appearance);
     EXPECT_TRUE(journalwindowtest::screenSettles(controller->window()->frameGeometry())) << "the window keeps changing";
-    const Screenshot appearanceShot = screenshotOfWindow(controller->window(), QStringLiteral("preferences"), QStringLiteral("appearance"));
+    const Screenshot appearanceShot
+        = screenshotOfWindow(controller->window(), QStringLiteral("preferences"), QStringLiteral("appearance"));
     EXPECT_TRUE(appearanceShot.ok()) << appearanceShot.problem.toStdString();
     QMXPrefs& prefs = QMXPrefs::sharedPrefs();
     const bool before = prefs.showWordCount();

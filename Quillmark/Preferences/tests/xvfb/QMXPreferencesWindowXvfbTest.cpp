@@ -35,7 +35,8 @@ namespace preferences_window_test {
 
 QToolButton* toolbarButton(QMXPrefsWC& controller, const QString& identifier)
 {
-    return qobject_cast<QToolButton*>(controller.toolbar()->widgetForAction(controller.toolbarItemForIdentifier(identifier)));
+    return qobject_cast<QToolButton*>(
+        controller.toolbar()->widgetForAction(controller.toolbarItemForIdentifier(identifier)));
 }
 
 } // namespace preferences_window_test
@@ -75,17 +76,20 @@ TEST(QMXPreferencesWindowXvfb, the_panes_switch_with_clicks_on_the_toolbar)
     const QRect available = platform::WindowFrames::availableGeometryFor(window->frameGeometry());
     EXPECT_TRUE(available.contains(window->frameGeometry())) << "the title bar and edges stay on the screen";
     EXPECT_TRUE(journalwindowtest::screenSettles(window->frameGeometry())) << "the window keeps changing";
-    const Screenshot account = screenshotOfWindow(window, QStringLiteral("prefs-helper"), QStringLiteral("preferences-account"));
+    const Screenshot account
+        = screenshotOfWindow(window, QStringLiteral("prefs-helper"), QStringLiteral("preferences-account"));
     EXPECT_TRUE(account.ok()) << account.problem.toStdString();
 
     const int top = window->geometry().top();
     QToolButton* general = toolbarButton(*controller, PrefsGeneralViewController::prefItemIdentifier());
     ASSERT_TRUE(journalwindowtest::clickOn(general));
-    ASSERT_TRUE(waitUntil([&] { return qobject_cast<PrefsGeneralViewController*>(controller->activeVC()) != nullptr; }));
+    ASSERT_TRUE(
+        waitUntil([&] { return qobject_cast<PrefsGeneralViewController*>(controller->activeVC()) != nullptr; }));
     EXPECT_EQ(window->windowTitle(), QStringLiteral("General"));
     EXPECT_EQ(window->geometry().top(), top) << "the window keeps its top edge";
     EXPECT_TRUE(journalwindowtest::screenSettles(window->frameGeometry())) << "the window keeps changing";
-    const Screenshot generalShot = screenshotOfWindow(window, QStringLiteral("prefs-helper"), QStringLiteral("preferences-general"));
+    const Screenshot generalShot
+        = screenshotOfWindow(window, QStringLiteral("prefs-helper"), QStringLiteral("preferences-general"));
     EXPECT_TRUE(generalShot.ok()) << generalShot.problem.toStdString();
 
     controller->close();
@@ -126,7 +130,8 @@ TEST(QMXPreferencesWindowXvfb, signed_out_the_sync_status_lines_are_shown_whole)
             continue;
         EXPECT_GE(label->height(), label->heightForWidth(label->width())) << name << " is clipped";
     }
-    const Screenshot shot = screenshotOfWindow(window, QStringLiteral("preferences"), QStringLiteral("sync-signed-out"));
+    const Screenshot shot
+        = screenshotOfWindow(window, QStringLiteral("preferences"), QStringLiteral("sync-signed-out"));
     EXPECT_TRUE(shot.ok()) << shot.problem.toStdString();
 
     controller->close();
@@ -180,9 +185,9 @@ TEST_P(PreferencesWindowFont, every_pane_keeps_its_button_in_the_bar)
     delete controller;
 }
 
-INSTANTIATE_TEST_SUITE_P(Fonts, PreferencesWindowFont, testing::Values(0.0, 15.0, 20.0),
-                         [](const testing::TestParamInfo<double>& info) {
-                             return info.param > 0 ? std::to_string(int(info.param)) + "_points" : std::string("default");
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Fonts, PreferencesWindowFont, testing::Values(0.0, 15.0, 20.0), [](const testing::TestParamInfo<double>& info) {
+        return info.param > 0 ? std::to_string(int(info.param)) + "_points" : std::string("default");
+    });
 
 } // namespace preferences_window_test

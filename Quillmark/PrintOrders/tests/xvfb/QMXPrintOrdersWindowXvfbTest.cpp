@@ -44,7 +44,8 @@ class PrintOrdersWindowXvfb : public printorderstest::PrintOrdersFixture { };
 platform::Alert* shownAlert(const QString& name)
 {
     for (QWidget* widget : QApplication::allWidgets()) {
-        if (auto* alert = qobject_cast<platform::Alert*>(widget); alert && alert->isVisible() && alert->objectName() == name)
+        if (auto* alert = qobject_cast<platform::Alert*>(widget);
+            alert && alert->isVisible() && alert->objectName() == name)
             return alert;
     }
     return nullptr;
@@ -56,7 +57,8 @@ TEST_F(PrintOrdersWindowXvfb, an_order_placed_with_a_click_uploads_after_the_win
     QMBookOrder* order = draftOrder();
     auto worker = uploads();
     QSignalSpy finished(worker.get(), &QMXPrintFileUploads::finished);
-    auto* window = new QMXPrintOrdersWindow(store.mainContext(), [this] { return device.client; }, worker.get());
+    auto* window = new QMXPrintOrdersWindow(
+        store.mainContext(), [this] { return device.client; }, worker.get());
     window->setAttribute(Qt::WA_DeleteOnClose);
     QPointer<QMXPrintOrdersWindow> shown(window);
     window->show();
@@ -82,7 +84,8 @@ TEST_F(PrintOrdersWindowXvfb, an_order_placed_with_a_click_uploads_after_the_win
     EXPECT_EQ(server.printFiles().size(), 4);
     EXPECT_EQ(order->status(), QStringLiteral("uploaded"));
 
-    window = new QMXPrintOrdersWindow(store.mainContext(), [this] { return device.client; }, worker.get());
+    window = new QMXPrintOrdersWindow(
+        store.mainContext(), [this] { return device.client; }, worker.get());
     window->setAttribute(Qt::WA_DeleteOnClose);
     shown = window;
     window->show();
@@ -97,7 +100,8 @@ TEST_F(PrintOrdersWindowXvfb, an_order_placed_with_a_click_uploads_after_the_win
     const Screenshot asking = screenshotOfWindow(window, QStringLiteral("print-orders"), QStringLiteral("cancel"));
     EXPECT_TRUE(asking.ok()) << asking.problem.toStdString();
     ASSERT_TRUE(journalwindowtest::pressKeys(QStringLiteral("Return")));
-    ASSERT_TRUE(waitUntil([&] { return order->status() == QStringLiteral("cancelled"); }, 30000)) << order->status().toStdString();
+    ASSERT_TRUE(waitUntil([&] { return order->status() == QStringLiteral("cancelled"); }, 30000))
+        << order->status().toStdString();
 
     // What lasts: the order as the store keeps it.
     store.mainContext().refreshAllObjects();
@@ -134,23 +138,27 @@ TEST_F(PrintOrdersWindowXvfb, a_new_order_takes_the_typed_address_and_its_book_i
     });
     QSignalSpy finished(&worker, &QMXPrintFileUploads::finished);
     {
-        QMXPrintOrdersWindow window(context, [this] { return device.client; }, &worker);
+        QMXPrintOrdersWindow window(
+            context, [this] { return device.client; }, &worker);
         window.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
         window.activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
         ASSERT_TRUE(journalwindowtest::clickOn(window.addBookButton()));
         QMXNewPrintOrderDialog* dialog = nullptr;
-        ASSERT_TRUE(waitUntil([&] { return (dialog = window.findChild<QMXNewPrintOrderDialog*>()) && dialog->isVisible(); }, 10000));
+        ASSERT_TRUE(waitUntil(
+            [&] { return (dialog = window.findChild<QMXNewPrintOrderDialog*>()) && dialog->isVisible(); }, 10000));
         ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
         EXPECT_TRUE(journalwindowtest::screenSettles()) << "the screen keeps changing";
         dialog->journalList()->setFocus();
         // Journal, copies, hard cover, colour pages, then the address.
-        for (const QString& step : { QStringLiteral("Tab"), QStringLiteral("Tab"), QStringLiteral("Tab"), QStringLiteral("Tab") })
+        for (const QString& step :
+            { QStringLiteral("Tab"), QStringLiteral("Tab"), QStringLiteral("Tab"), QStringLiteral("Tab") })
             ASSERT_TRUE(journalwindowtest::pressKeys(step));
         const QList<std::pair<QString, QString>> typed { { QStringLiteral("Ada Writer"), QStringLiteral("Tab") },
-            { QStringLiteral("1 Fence Lane"), QStringLiteral("Tab Tab") }, { QStringLiteral("Bergen"), QStringLiteral("Tab Tab") },
-            { QStringLiteral("5003"), QStringLiteral("Tab") }, { QStringLiteral("ca"), QString() } };
+            { QStringLiteral("1 Fence Lane"), QStringLiteral("Tab Tab") },
+            { QStringLiteral("Bergen"), QStringLiteral("Tab Tab") }, { QStringLiteral("5003"), QStringLiteral("Tab") },
+            { QStringLiteral("ca"), QString() } };
         for (const auto& [words, after] : typed) {
             ASSERT_TRUE(journalwindowtest::typeText(words));
             for (const QString& key : after.split(u' ', Qt::SkipEmptyParts))
@@ -159,7 +167,8 @@ TEST_F(PrintOrdersWindowXvfb, a_new_order_takes_the_typed_address_and_its_book_i
         const Screenshot form = screenshotOfWindow(dialog, QStringLiteral("print-orders"), QStringLiteral("new-order"));
         EXPECT_TRUE(form.ok()) << form.problem.toStdString();
         ASSERT_TRUE(journalwindowtest::pressKeys(QStringLiteral("Return")));
-        ASSERT_TRUE(waitUntil([&] { return dialog->madeOrder() != nullptr; }, 120000)) << dialog->messageLine()->text().toStdString();
+        ASSERT_TRUE(waitUntil([&] { return dialog->madeOrder() != nullptr; }, 120000))
+            << dialog->messageLine()->text().toStdString();
         QMBookOrder* order = dialog->madeOrder();
         EXPECT_EQ(order->shippingName(), QStringLiteral("Ada Writer"));
         EXPECT_EQ(order->shippingAddr1(), QStringLiteral("1 Fence Lane"));
@@ -170,7 +179,8 @@ TEST_F(PrintOrdersWindowXvfb, a_new_order_takes_the_typed_address_and_its_book_i
         ASSERT_TRUE(waitUntil([&] { return shownAlert(QStringLiteral("PlacePrintOrderAlert")) != nullptr; }, 30000))
             << window.statusLine()->text().toStdString();
         ASSERT_TRUE(journalwindowtest::pressKeys(QStringLiteral("Return")));
-        ASSERT_TRUE(waitUntil([&] { return finished.count() == 1; }, 60000)) << window.statusLine()->text().toStdString();
+        ASSERT_TRUE(waitUntil([&] { return finished.count() == 1; }, 60000))
+            << window.statusLine()->text().toStdString();
         EXPECT_EQ(server.printFiles().size(), 2) << "the book's cover and body";
         EXPECT_EQ(order->status(), QStringLiteral("uploaded"));
     }
@@ -193,20 +203,24 @@ TEST_F(PrintOrdersWindowXvfb, a_placed_order_is_paid_in_the_browser_and_changed_
     order->setShippingCountryCode(QStringLiteral("CA"));
     ASSERT_TRUE(store.mainContext().save().ok());
     {
-        QMXPrintOrdersWindow window(store.mainContext(), [this] { return device.client; }, nullptr);
+        QMXPrintOrdersWindow window(
+            store.mainContext(), [this] { return device.client; }, nullptr);
         window.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
         window.activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
         ASSERT_TRUE(journalwindowtest::clickOn(window.payButton()));
-        ASSERT_TRUE(waitUntil([&] { return !browser->opened.isEmpty(); }, 30000)) << window.statusLine()->text().toStdString();
+        ASSERT_TRUE(waitUntil([&] { return !browser->opened.isEmpty(); }, 30000))
+            << window.statusLine()->text().toStdString();
         EXPECT_EQ(browser->opened.front().path(), QStringLiteral("/print/%1/pay").arg(order->orderNumber()));
-        EXPECT_TRUE(window.detailsLine()->text().contains(QStringLiteral("Charged"))) << window.detailsLine()->text().toStdString();
+        EXPECT_TRUE(window.detailsLine()->text().contains(QStringLiteral("Charged")))
+            << window.detailsLine()->text().toStdString();
 
         ASSERT_TRUE(waitUntil([&] { return window.changeButton()->isEnabled(); }, 10000));
         ASSERT_TRUE(journalwindowtest::clickOn(window.changeButton()));
         QMXChangePrintOrderDialog* dialog = nullptr;
-        ASSERT_TRUE(waitUntil([&] { return (dialog = window.findChild<QMXChangePrintOrderDialog*>()) && dialog->isVisible(); }, 10000));
+        ASSERT_TRUE(waitUntil(
+            [&] { return (dialog = window.findChild<QMXChangePrintOrderDialog*>()) && dialog->isVisible(); }, 10000));
         ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
         EXPECT_TRUE(journalwindowtest::screenSettles()) << "the screen keeps changing";
         ASSERT_TRUE(journalwindowtest::clickOn(dialog->copies()));
@@ -215,10 +229,12 @@ TEST_F(PrintOrdersWindowXvfb, a_placed_order_is_paid_in_the_browser_and_changed_
         ASSERT_TRUE(journalwindowtest::clickOn(dialog->field("shippingCity")));
         ASSERT_TRUE(journalwindowtest::pressKeys(QStringLiteral("ctrl+a")));
         ASSERT_TRUE(journalwindowtest::typeText(QStringLiteral("Tromso")));
-        const Screenshot form = screenshotOfWindow(dialog, QStringLiteral("print-orders"), QStringLiteral("change-order"));
+        const Screenshot form
+            = screenshotOfWindow(dialog, QStringLiteral("print-orders"), QStringLiteral("change-order"));
         EXPECT_TRUE(form.ok()) << form.problem.toStdString();
         ASSERT_TRUE(journalwindowtest::pressKeys(QStringLiteral("Return")));
-        ASSERT_TRUE(waitUntil([&] { return window.statusLine()->text().contains(QStringLiteral("is changed")); }, 30000))
+        ASSERT_TRUE(
+            waitUntil([&] { return window.statusLine()->text().contains(QStringLiteral("is changed")); }, 30000))
             << window.statusLine()->text().toStdString();
     }
     // What lasts: the order as the store and the print service keep it.
@@ -261,7 +277,8 @@ TEST_P(PrintOrdersWindowLook, the_window_and_the_form_show_their_whole_texts)
     QMBookOrder* order = nullptr;
     place(order);
     auto worker = uploads();
-    QMXPrintOrdersWindow window(store.mainContext(), [this] { return device.client; }, worker.get());
+    QMXPrintOrdersWindow window(
+        store.mainContext(), [this] { return device.client; }, worker.get());
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     QMJournal::journalWithName(QStringLiteral("Garden"), store.mainContext());
@@ -275,18 +292,18 @@ TEST_P(PrintOrdersWindowLook, the_window_and_the_form_show_their_whole_texts)
         picture.setDevicePixelRatio(look.ratio);
         picture.fill(Qt::transparent);
         shown->render(&picture);
-        const QString name = QString::fromLatin1(shown == &window ? "window-" : "new-order-") + QString::fromLatin1(look.name);
+        const QString name
+            = QString::fromLatin1(shown == &window ? "window-" : "new-order-") + QString::fromLatin1(look.name);
         const Screenshot shot = saveScreenshot(picture, QStringLiteral("print-orders"), name);
         EXPECT_TRUE(shot.ok()) << shot.problem.toStdString();
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Looks, PrintOrdersWindowLook,
-                         testing::Values(Look { "dark", true, 0, 1 }, Look { "2x", false, 0, 2 },
-                                         Look { "large-font", false, 16, 1 }),
-                         [](const testing::TestParamInfo<Look>& info) {
-                             QString name = QString::fromLatin1(info.param.name);
-                             return name.replace(QLatin1Char('-'), QLatin1Char('_')).toStdString();
-                         });
+    testing::Values(Look { "dark", true, 0, 1 }, Look { "2x", false, 0, 2 }, Look { "large-font", false, 16, 1 }),
+    [](const testing::TestParamInfo<Look>& info) {
+        QString name = QString::fromLatin1(info.param.name);
+        return name.replace(QLatin1Char('-'), QLatin1Char('_')).toStdString();
+    });
 
 } // namespace print_orders_window_xvfb_test

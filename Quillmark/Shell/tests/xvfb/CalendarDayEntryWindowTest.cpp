@@ -69,7 +69,7 @@ TEST(CalendarDayEntryWindow, a_clicked_day_shows_its_entries_and_new_entry_opens
     const QDate emptyDay = entryDay.addDays(1);
     QList<QMEntry*> dayEntries;
     for (const auto& [hour, text] : { std::pair { 8, "# Early train\nFog over the river." },
-                                      std::pair { 19, "# Supper\nSoup and a long talk." } }) {
+             std::pair { 19, "# Supper\nSoup and a long talk." } }) {
         QMEntry* entry = QMEntry::insertInManagedObjectContext(&store.context());
         entry->setJournal(journal);
         entry->setCreationDate(QDateTime(entryDay, QTime(hour, 0), local), local);
@@ -107,14 +107,16 @@ TEST(CalendarDayEntryWindow, a_clicked_day_shows_its_entries_and_new_entry_opens
     auto* pane = qobject_cast<CalendarViewController*>(contents->activeViewController());
     ASSERT_TRUE(pane);
     CalendarTableView* table = pane->tableView();
-    ASSERT_TRUE(waitUntil([&] { return !table->isScrollAnimating() && table->viewAtRow(int(pane->dataSource()->rowForCurrentMonth())); }));
+    ASSERT_TRUE(waitUntil([&] {
+        return !table->isScrollAnimating() && table->viewAtRow(int(pane->dataSource()->rowForCurrentMonth()));
+    }));
 
     // A real click in the day's square of its month.
     const auto clickDay = [&](const QDate& day) -> bool {
         table->scrollToRow(int(pane->dataSource()->rowForDate(day)), false);
         QCoreApplication::processEvents();
-        auto* month = qobject_cast<CalendarMonthViewCell*>(
-            table->viewAtRow(int(pane->dataSource()->calendarRowForDate(day))));
+        auto* month
+            = qobject_cast<CalendarMonthViewCell*>(table->viewAtRow(int(pane->dataSource()->calendarRowForDate(day))));
         if (!month || !month->monthMatrix()->cellForDate(day))
             return false;
         CalendarMonthMatrix* grid = month->monthMatrix();
@@ -129,18 +131,25 @@ TEST(CalendarDayEntryWindow, a_clicked_day_shows_its_entries_and_new_entry_opens
     ASSERT_TRUE(waitUntil([&] {
         return selection->dayViewDate() && selection->dayViewDate()->dateInLocalTimeZone().date() == entryDay;
     })) << "the clicked day is not the window's day";
-    ASSERT_TRUE(waitUntil([&] {
-        return detail->displayMode() == QMXDetailAreaDay && page->daySummary() && page->daySummary()->entries.size() == 2;
-    }, 10000)) << "the day view does not show the day's two entries";
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            return detail->displayMode() == QMXDetailAreaDay && page->daySummary()
+                && page->daySummary()->entries.size() == 2;
+        },
+        10000))
+        << "the day view does not show the day's two entries";
     EXPECT_EQ(page->daySummary()->entries, dayEntries);
     EXPECT_EQ(page->sectionHeader()->label()->text(), QStringLiteral("2 Entries"));
     EXPECT_TRUE(page->sectionHeader()->newEntryLabel()->isHidden()) << "a day with entries offers its list instead";
 
     ASSERT_TRUE(clickDay(emptyDay));
-    ASSERT_TRUE(waitUntil([&] {
-        return page->date() && page->date()->toTimeZone(local).date() == emptyDay && page->daySummary()
-            && page->daySummary()->entries.isEmpty() && page->sectionHeader()->newEntryLabel()->isVisible();
-    }, 10000)) << "the empty day offers no New Entry";
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            return page->date() && page->date()->toTimeZone(local).date() == emptyDay && page->daySummary()
+                && page->daySummary()->entries.isEmpty() && page->sectionHeader()->newEntryLabel()->isVisible();
+        },
+        10000))
+        << "the empty day offers no New Entry";
     EXPECT_EQ(page->sectionHeader()->newEntryLabel()->text(), QStringLiteral("New Entry"));
     const QList<QMXManagedEntryWindow*> before = manager.entryWindowControllers();
     const int deliveredBefore = page->deliveredSummaryCount();
@@ -219,11 +228,14 @@ TEST(CalendarDayEntryWindow, the_arrow_keys_move_the_day_the_pointer_highlights_
     auto* pane = qobject_cast<CalendarViewController*>(contents->activeViewController());
     ASSERT_TRUE(pane);
     CalendarTableView* table = pane->tableView();
-    ASSERT_TRUE(waitUntil([&] { return !table->isScrollAnimating() && table->viewAtRow(int(pane->dataSource()->rowForCurrentMonth())); }));
+    ASSERT_TRUE(waitUntil([&] {
+        return !table->isScrollAnimating() && table->viewAtRow(int(pane->dataSource()->rowForCurrentMonth()));
+    }));
     table->scrollToRow(int(pane->dataSource()->rowForDate(lastMonth)), false);
     QCoreApplication::processEvents();
     const auto gridOf = [&](const QDate& day) -> CalendarMonthMatrix* {
-        auto* month = qobject_cast<CalendarMonthViewCell*>(table->viewAtRow(int(pane->dataSource()->calendarRowForDate(day))));
+        auto* month
+            = qobject_cast<CalendarMonthViewCell*>(table->viewAtRow(int(pane->dataSource()->calendarRowForDate(day))));
         return month && month->monthMatrix()->cellForDate(day) ? month->monthMatrix() : nullptr;
     };
     const auto centreOf = [&](const QDate& day) {
@@ -247,7 +259,7 @@ TEST(CalendarDayEntryWindow, the_arrow_keys_move_the_day_the_pointer_highlights_
         const char* key;
         QDate day;
     } moves[] = { { "Right", tenth.addDays(1) }, { "Down", tenth.addDays(8) }, { "Left", tenth.addDays(7) },
-                  { "Up", tenth }, { "Down", tenth.addDays(7) }, { "Down", tenth.addDays(14) } };
+        { "Up", tenth }, { "Down", tenth.addDays(7) }, { "Down", tenth.addDays(14) } };
     for (const auto& move : moves) {
         ASSERT_TRUE(journalwindowtest::pressKeys(QString::fromLatin1(move.key)));
         ASSERT_TRUE(waitUntil([&] { return windowsDay() == move.day; }))
@@ -260,10 +272,10 @@ TEST(CalendarDayEntryWindow, the_arrow_keys_move_the_day_the_pointer_highlights_
     // The pointer's day is the hovered one, until the window changes size.
     const QDate pointed = tenth.addDays(2);
     ASSERT_TRUE(journalwindowtest::xdotool({ QStringLiteral("mousemove"), QStringLiteral("--sync"),
-                                             QString::number(centreOf(pointed).x()),
-                                             QString::number(centreOf(pointed).y()) }));
-    ASSERT_TRUE(waitUntil([&] { return table->hoverCell() && table->hoverCell() == gridOf(pointed)->cellForDate(pointed); }))
-        << "the day under the pointer is not highlighted";
+        QString::number(centreOf(pointed).x()), QString::number(centreOf(pointed).y()) }));
+    ASSERT_TRUE(waitUntil([&] {
+        return table->hoverCell() && table->hoverCell() == gridOf(pointed)->cellForDate(pointed);
+    })) << "the day under the pointer is not highlighted";
     EXPECT_TRUE(table->hoverCell()->mouseIsOver);
     CalendarDayCell* hovered = table->hoverCell();
     controller.window()->resize(1100, 740);
@@ -273,10 +285,13 @@ TEST(CalendarDayEntryWindow, the_arrow_keys_move_the_day_the_pointer_highlights_
     // New Entry on the empty day the keys reached is kept.
     QMXDetailAreaViewController* detail = root->detailController();
     QMXIndividualDayViewController* page = detail->dayViewController()->individualDayVC();
-    ASSERT_TRUE(waitUntil([&] {
-        return page->date() && page->date()->toTimeZone(local).date() == reached && page->daySummary()
-            && page->daySummary()->entries.isEmpty() && page->sectionHeader()->newEntryLabel()->isVisible();
-    }, 10000)) << "the day reached offers no New Entry";
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            return page->date() && page->date()->toTimeZone(local).date() == reached && page->daySummary()
+                && page->daySummary()->entries.isEmpty() && page->sectionHeader()->newEntryLabel()->isVisible();
+        },
+        10000))
+        << "the day reached offers no New Entry";
     const QList<QMXManagedEntryWindow*> before = manager.entryWindowControllers();
     const int deliveredBefore = page->deliveredSummaryCount();
     ASSERT_TRUE(clickOn(page->sectionHeader()->newEntryLabel()));
@@ -300,7 +315,8 @@ TEST(CalendarDayEntryWindow, the_arrow_keys_move_the_day_the_pointer_highlights_
         ASSERT_TRUE(clickOn(display->editButton()));
     }
     QMXEntryEditorView* editor = display->editController()->editorView();
-    ASSERT_TRUE(waitUntil([&] { return display->displayMode() == QMXEntryDisplayModeEditing && editor->textView()->hasFocus(); }));
+    ASSERT_TRUE(waitUntil(
+        [&] { return display->displayMode() == QMXEntryDisplayModeEditing && editor->textView()->hasFocus(); }));
     ASSERT_TRUE(journalwindowtest::typeText(QStringLiteral("Quiet day")));
     ASSERT_TRUE(waitUntil([&] { return editor->string().contains(QStringLiteral("Quiet day")); }));
     const QPointer<QObject> entryController = entryWindow->controller();

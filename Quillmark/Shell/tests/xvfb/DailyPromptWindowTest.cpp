@@ -80,7 +80,8 @@ QString fill(QMManagedObjectContext& context)
         prompt->setContent(p.text);
         QMPromptSchedule* schedule = QMPromptSchedule::insertInManagedObjectContext(&context);
         schedule->setId(QStringLiteral("S%1").arg(p.daysAgo));
-        schedule->setDate(QMClock::currentDateLocal().date().addDays(-p.daysAgo).toString(QStringLiteral("yyyy-MM-dd")));
+        schedule->setDate(
+            QMClock::currentDateLocal().date().addDays(-p.daysAgo).toString(QStringLiteral("yyyy-MM-dd")));
         schedule->setPrompt(prompt);
     }
     EXPECT_TRUE(context.save().ok());
@@ -211,11 +212,14 @@ TEST_F(DailyPromptWindowTest, todays_prompt_is_answered_and_the_recent_prompts_a
     QStringList titles;
     for (QAction* action : menu->actions())
         titles.append(action->text());
-    EXPECT_EQ(titles, (QStringList { QStringLiteral("View Entry"), QStringLiteral("Answer Again"), QStringLiteral("Recent Prompts") }));
+    EXPECT_EQ(titles,
+        (QStringList {
+            QStringLiteral("View Entry"), QStringLiteral("Answer Again"), QStringLiteral("Recent Prompts") }));
     QAction* recent = menu->actions().last();
     ASSERT_TRUE(journalwindowtest::clickAt(menu->mapToGlobal(menu->actionGeometry(recent).center())));
-    ASSERT_TRUE(waitUntil([&] { return summary->recentPromptsPopover() && summary->recentPromptsPopover()->isShown(); }))
-        << "no recent prompts";
+    ASSERT_TRUE(waitUntil([&] {
+        return summary->recentPromptsPopover() && summary->recentPromptsPopover()->isShown();
+    })) << "no recent prompts";
     QMXPopover* popover = summary->recentPromptsPopover();
     auto* list = qobject_cast<QMXRecentPromptsViewController*>(popover->contentViewController());
     ASSERT_TRUE(list);
@@ -234,7 +238,10 @@ TEST_F(DailyPromptWindowTest, todays_prompt_is_answered_and_the_recent_prompts_a
     ASSERT_TRUE(journalwindowtest::clickOn(list->cellAtRow(2)));
     ASSERT_TRUE(waitUntil([&] { return answersTo(store.context(), earlierID) == 1; }))
         << "the click on the row made no entry for its prompt";
-    EXPECT_TRUE(QMEntryQueries::entriesCreatedWithPromptID(earlierID, store.context()).value(0)->markdownText().contains(earlierText));
+    EXPECT_TRUE(QMEntryQueries::entriesCreatedWithPromptID(earlierID, store.context())
+                    .value(0)
+                    ->markdownText()
+                    .contains(earlierText));
     EXPECT_EQ(answersTo(store.context(), QStringLiteral("P0")), 1) << "today's prompt was not answered again";
     closeWindows();
 }
@@ -337,14 +344,13 @@ TEST_P(RecentPromptsLookTest, the_rows_show_their_whole_prompt_and_read)
 }
 
 INSTANTIATE_TEST_SUITE_P(Looks, RecentPromptsLookTest,
-                         testing::Values(ListLook { "recent-prompts-list", false, 0, 1 },
-                                         ListLook { "recent-prompts-list-dark", true, 0, 1 },
-                                         ListLook { "recent-prompts-list-2x", false, 0, 2 },
-                                         ListLook { "recent-prompts-list-large-font", false, 16, 1 }),
-                         [](const testing::TestParamInfo<ListLook>& info) {
-                             QString name = QString::fromLatin1(info.param.name);
-                             return name.replace(QLatin1Char('-'), QLatin1Char('_')).toStdString();
-                         });
+    testing::Values(ListLook { "recent-prompts-list", false, 0, 1 },
+        ListLook { "recent-prompts-list-dark", true, 0, 1 }, ListLook { "recent-prompts-list-2x", false, 0, 2 },
+        ListLook { "recent-prompts-list-large-font", false, 16, 1 }),
+    [](const testing::TestParamInfo<ListLook>& info) {
+        QString name = QString::fromLatin1(info.param.name);
+        return name.replace(QLatin1Char('-'), QLatin1Char('_')).toStdString();
+    });
 
 struct Look {
     const char* name;
@@ -393,7 +399,8 @@ TEST_P(DailyPromptLookTest, the_prompt_and_its_button_fit_and_read)
         for (int y = nameArea.top(); y <= nameArea.bottom(); ++y) {
             for (int x = nameArea.left(); x <= nameArea.right(); ++x) {
                 const QColor pixel = picture.pixelColor(x, y);
-                if (std::abs(pixel.red() - journalColour.red()) < 12 && std::abs(pixel.green() - journalColour.green()) < 12
+                if (std::abs(pixel.red() - journalColour.red()) < 12
+                    && std::abs(pixel.green() - journalColour.green()) < 12
                     && std::abs(pixel.blue() - journalColour.blue()) < 12)
                     ++matching;
             }
@@ -425,14 +432,14 @@ TEST_P(DailyPromptLookTest, the_prompt_and_its_button_fit_and_read)
 }
 
 INSTANTIATE_TEST_SUITE_P(Looks, DailyPromptLookTest,
-                         testing::Values(Look { "daily-prompt-855", QMXMainWindowDefaultWidth, false, 0, 1 },
-                                         Look { "daily-prompt-1440", 1440, false, 0, 1 },
-                                         Look { "daily-prompt-855-dark", QMXMainWindowDefaultWidth, true, 0, 1 },
-                                         Look { "daily-prompt-1440-2x", 1440, false, 0, 2 },
-                                         Look { "daily-prompt-855-large-font", QMXMainWindowDefaultWidth, false, 16, 1 }),
-                         [](const testing::TestParamInfo<Look>& info) {
-                             QString name = QString::fromLatin1(info.param.name);
-                             return name.replace(QLatin1Char('-'), QLatin1Char('_')).toStdString();
-                         });
+    testing::Values(Look { "daily-prompt-855", QMXMainWindowDefaultWidth, false, 0, 1 },
+        Look { "daily-prompt-1440", 1440, false, 0, 1 },
+        Look { "daily-prompt-855-dark", QMXMainWindowDefaultWidth, true, 0, 1 },
+        Look { "daily-prompt-1440-2x", 1440, false, 0, 2 },
+        Look { "daily-prompt-855-large-font", QMXMainWindowDefaultWidth, false, 16, 1 }),
+    [](const testing::TestParamInfo<Look>& info) {
+        QString name = QString::fromLatin1(info.param.name);
+        return name.replace(QLatin1Char('-'), QLatin1Char('_')).toStdString();
+    });
 
 } // namespace daily_prompt_window_test

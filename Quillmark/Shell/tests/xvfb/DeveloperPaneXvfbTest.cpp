@@ -97,7 +97,8 @@ TEST(DeveloperPaneXvfb, the_tabs_open_with_clicks_and_reset_keeps_the_date_and_d
             EXPECT_TRUE(journalwindowtest::screenSettles()) << "the screen keeps changing";
             const QListWidget* side = pane->settingsView()->sideTabBar();
             for (int item = 0; item < side->count(); ++item)
-                EXPECT_GE(side->viewport()->width(), side->visualItemRect(side->item(item)).width()) << "a tab name is cut";
+                EXPECT_GE(side->viewport()->width(), side->visualItemRect(side->item(item)).width())
+                    << "a tab name is cut";
             photograph(controller->window(), look, QStringLiteral("preferences"),
                 row == 0 ? QStringLiteral("developer-general") : QStringLiteral("developer-review-prompts"));
         }
@@ -117,7 +118,8 @@ TEST(DeveloperPaneXvfb, the_sync_status_window_reads_well_in_every_look)
     entry.entryID = QStringLiteral("6F1C2A4B9D3E4F5A8B7C6D5E4F3A2B1C");
     entry.status = QMDetailedSyncStatus::ItemStatus::awaitingUpload;
     QMDetailedSyncStatus::AttachmentStatus photo { QStringLiteral("photo"), QStringLiteral("A1B2C3D4E5F6"),
-        QMDetailedSyncStatus::ItemStatus::synced, QMDetailedSyncStatus::ItemStatus::missingOnServer, false, std::nullopt };
+        QMDetailedSyncStatus::ItemStatus::synced, QMDetailedSyncStatus::ItemStatus::missingOnServer, false,
+        std::nullopt };
     entry.attachments = { photo };
     status.entries = { entry, entry };
     status.entries[1].entryID = QStringLiteral("0E9D8C7B6A5F4E3D2C1B0A9F8E7D6C5B");
@@ -127,7 +129,8 @@ TEST(DeveloperPaneXvfb, the_sync_status_window_reads_well_in_every_look)
         SCOPED_TRACE(look.name);
         const DesktopLookScope scope(look);
         QMXDeveloperSyncStatusViewController::Environment environment;
-        environment.fetchStatus = [status](std::function<void(std::optional<QMDetailedSyncStatus>)> done) { done(status); };
+        environment.fetchStatus
+            = [status](std::function<void(std::optional<QMDetailedSyncStatus>)> done) { done(status); };
         QMXDeveloperSyncStatusViewController controller(environment);
         platform::Window window;
         window.setWindowTitle(QStringLiteral("Developer Sync Status"));
@@ -138,7 +141,6 @@ TEST(DeveloperPaneXvfb, the_sync_status_window_reads_well_in_every_look)
         EXPECT_TRUE(journalwindowtest::screenSettles()) << "the screen keeps changing";
         photograph(&window, look, QStringLiteral("shell"), QStringLiteral("developer-sync-status"));
         window.close();
-
     }
 }
 

@@ -151,12 +151,13 @@ public:
         InteractionTableView* table = timeline->table();
         ASSERT_TRUE(waitUntil([&] {
             const int row = timeline->model()->rowOfEntry(entry);
-            return row >= 0 && table->selectionModel()->isRowSelected(row, QModelIndex()) && display()->entry() == entry;
+            return row >= 0 && table->selectionModel()->isRowSelected(row, QModelIndex())
+                && display()->entry() == entry;
         }));
         // The current row without a new selection (the modifiers of the last
         // key may still read as held).
-        table->selectionModel()->setCurrentIndex(table->model()->index(timeline->model()->rowOfEntry(entry), 0),
-                                                 QItemSelectionModel::NoUpdate);
+        table->selectionModel()->setCurrentIndex(
+            table->model()->index(timeline->model()->rowOfEntry(entry), 0), QItemSelectionModel::NoUpdate);
         table->setFocus(Qt::OtherFocusReason);
         ASSERT_TRUE(waitUntil([&] { return table->hasFocus(); }));
     }
@@ -209,33 +210,34 @@ TEST_F(KeyboardWindow, an_entry_already_written_is_edited_from_the_list_with_key
     const Case cases[] = {
         { "Ctrl+Return", [](KeyboardWindow&) { return pressKeys(QStringLiteral("ctrl+Return")); }, " with gulls" },
         { "Edit > Edit Entry by its letters",
-          [](KeyboardWindow& test) {
-              if (!pressKeys(QStringLiteral("alt+e")))
-                  return false;
-              QMenu* edit = test.openMenu();
-              for (QAction* item : edit ? edit->actions() : QList<QAction*>()) {
-                  if (platform::titleAsShown(item->text()) == QStringLiteral("Edit Entry")) {
-                      const QChar letter = platform::mnemonicOf(item->text());
-                      return !letter.isNull() && pressKeys(QString(letter.toLower()));
-                  }
-              }
-              ADD_FAILURE() << "no Edit Entry item in the Edit menu";
-              return false;
-          },
-          " and herons" },
+            [](KeyboardWindow& test) {
+                if (!pressKeys(QStringLiteral("alt+e")))
+                    return false;
+                QMenu* edit = test.openMenu();
+                for (QAction* item : edit ? edit->actions() : QList<QAction*>()) {
+                    if (platform::titleAsShown(item->text()) == QStringLiteral("Edit Entry")) {
+                        const QChar letter = platform::mnemonicOf(item->text());
+                        return !letter.isNull() && pressKeys(QString(letter.toLower()));
+                    }
+                }
+                ADD_FAILURE() << "no Edit Entry item in the Edit menu";
+                return false;
+            },
+            " and herons" },
         { "Tab to the header's Edit button, Space",
-          [](KeyboardWindow& test) {
-              for (int press = 0; press < 12; ++press) {
-                  if (QApplication::focusWidget() == test.display()->view()->findChild<QWidget*>(QStringLiteral("editButton")))
-                      return pressKeys(QStringLiteral("space"));
-                  const QWidget* before = QApplication::focusWidget();
-                  pressKeys(QStringLiteral("Tab"));
-                  (void)waitUntil([&] { return QApplication::focusWidget() != before; });
-              }
-              ADD_FAILURE() << "Tab never reached the Edit button";
-              return false;
-          },
-          " then rain" },
+            [](KeyboardWindow& test) {
+                for (int press = 0; press < 12; ++press) {
+                    if (QApplication::focusWidget()
+                        == test.display()->view()->findChild<QWidget*>(QStringLiteral("editButton")))
+                        return pressKeys(QStringLiteral("space"));
+                    const QWidget* before = QApplication::focusWidget();
+                    pressKeys(QStringLiteral("Tab"));
+                    (void)waitUntil([&] { return QApplication::focusWidget() != before; });
+                }
+                ADD_FAILURE() << "Tab never reached the Edit button";
+                return false;
+            },
+            " then rain" },
     };
     QString expected = harbourText;
     for (const Case& c : cases) {
@@ -243,8 +245,10 @@ TEST_F(KeyboardWindow, an_entry_already_written_is_edited_from_the_list_with_key
         ASSERT_NO_FATAL_FAILURE(selectInList(entries.harbour));
         ASSERT_EQ(display()->displayMode(), QMXEntryDisplayModeReading);
         ASSERT_TRUE(c.startEditing(*this));
-        ASSERT_TRUE(waitUntil([&] { return display()->displayMode() == QMXEntryDisplayModeEditing && focusIsInEditor(); }))
-            << "mode " << display()->displayMode();
+        ASSERT_TRUE(waitUntil([&] {
+            return display()->displayMode() == QMXEntryDisplayModeEditing && focusIsInEditor();
+        })) << "mode "
+            << display()->displayMode();
         // The menu item says what it does now.
         ASSERT_TRUE(pressKeys(QStringLiteral("alt+e")));
         QStringList editItems = titlesOf(openMenu());
@@ -294,7 +298,8 @@ TEST_F(KeyboardWindow, tab_walks_the_entrys_header_and_foot_bar_as_named_push_bu
         }
     }
     for (const char* name : { "Edit", "Add to Entry", "Tags", "Journal", "Word Count" })
-        EXPECT_TRUE(reached.contains(QString::fromLatin1(name))) << name << " not reached: " << reached.join(u',').toStdString();
+        EXPECT_TRUE(reached.contains(QString::fromLatin1(name)))
+            << name << " not reached: " << reached.join(u',').toStdString();
     EXPECT_TRUE(contentMenuOpened) << "Space on Add to Entry opened no menu";
 
     // With no entry chosen the journal's summary shows: Tab from the list
@@ -328,44 +333,46 @@ TEST_F(KeyboardWindow, shift_f10_and_the_menu_key_open_the_menu_a_right_click_op
     };
     const Case cases[] = {
         { "a timeline row",
-          [](KeyboardWindow& test) -> QWidget* {
-              test.selectInList(test.entries.harbour);
-              return test.timeline->table();
-          },
-          [](KeyboardWindow& test) {
-              InteractionTableView* table = test.timeline->table();
-              const QRect row = table->visualRect(table->model()->index(test.timeline->model()->rowOfEntry(test.entries.harbour), 0));
-              return table->viewport()->mapToGlobal(QPoint(row.left() + 80, row.center().y()));
-          } },
+            [](KeyboardWindow& test) -> QWidget* {
+                test.selectInList(test.entries.harbour);
+                return test.timeline->table();
+            },
+            [](KeyboardWindow& test) {
+                InteractionTableView* table = test.timeline->table();
+                const QRect row = table->visualRect(
+                    table->model()->index(test.timeline->model()->rowOfEntry(test.entries.harbour), 0));
+                return table->viewport()->mapToGlobal(QPoint(row.left() + 80, row.center().y()));
+            } },
         { "a journal of the sidebar",
-          [](KeyboardWindow& test) -> QWidget* {
-              QMXSideMenuTableView* table = test.root->sideMenuViewController()->sideMenuTableView();
-              for (int row = 0; row < table->numberOfRows(); ++row) {
-                  auto* cell = qobject_cast<QMXSideMenuJournalCellView*>(table->cellAtRow(row));
-                  if (cell && cell->journal() == test.entries.journal) {
-                      table->selectionModel()->setCurrentIndex(table->model()->index(row, 0), QItemSelectionModel::NoUpdate);
-                      table->setFocus(Qt::OtherFocusReason);
-                      return table;
-                  }
-              }
-              return nullptr;
-          },
-          [](KeyboardWindow& test) {
-              QMXSideMenuTableView* table = test.root->sideMenuViewController()->sideMenuTableView();
-              for (int row = 0; row < table->numberOfRows(); ++row) {
-                  auto* cell = qobject_cast<QMXSideMenuJournalCellView*>(table->cellAtRow(row));
-                  if (cell && cell->journal() == test.entries.journal)
-                      return cell->mapToGlobal(cell->rect().center());
-              }
-              return QPoint();
-          } },
+            [](KeyboardWindow& test) -> QWidget* {
+                QMXSideMenuTableView* table = test.root->sideMenuViewController()->sideMenuTableView();
+                for (int row = 0; row < table->numberOfRows(); ++row) {
+                    auto* cell = qobject_cast<QMXSideMenuJournalCellView*>(table->cellAtRow(row));
+                    if (cell && cell->journal() == test.entries.journal) {
+                        table->selectionModel()->setCurrentIndex(
+                            table->model()->index(row, 0), QItemSelectionModel::NoUpdate);
+                        table->setFocus(Qt::OtherFocusReason);
+                        return table;
+                    }
+                }
+                return nullptr;
+            },
+            [](KeyboardWindow& test) {
+                QMXSideMenuTableView* table = test.root->sideMenuViewController()->sideMenuTableView();
+                for (int row = 0; row < table->numberOfRows(); ++row) {
+                    auto* cell = qobject_cast<QMXSideMenuJournalCellView*>(table->cellAtRow(row));
+                    if (cell && cell->journal() == test.entries.journal)
+                        return cell->mapToGlobal(cell->rect().center());
+                }
+                return QPoint();
+            } },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const QPoint onScreen = c.itemOnScreen(*this);
         ASSERT_FALSE(onScreen.isNull());
         ASSERT_TRUE(xdotool({ QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(onScreen.x()),
-                              QString::number(onScreen.y()) }));
+            QString::number(onScreen.y()) }));
         ASSERT_TRUE(xdotool({ QStringLiteral("click"), QStringLiteral("3") }));
         const QStringList byMouse = titlesOf(openMenu());
         ASSERT_FALSE(byMouse.isEmpty()) << "the right click opened no menu";
@@ -491,7 +498,8 @@ TEST_F(KeyboardWindow, the_search_popover_names_its_field_and_results_and_reads_
     EXPECT_TRUE(read.contains(QStringLiteral("tide"))) << read.toStdString();
     EXPECT_TRUE(read.contains(SearchPopoverViewController::dateTextForEntry(entries.harbour))) << read.toStdString();
     bool rowRead = false;
-    for (const platform::uitest::AccessibleControl& control : platform::uitest::accessibleControlsOf(search->tableView()))
+    for (const platform::uitest::AccessibleControl& control :
+        platform::uitest::accessibleControlsOf(search->tableView()))
         rowRead = rowRead || control.name == read;
     EXPECT_TRUE(rowRead) << "no row of the list reads " << read.toStdString();
     ASSERT_TRUE(pressKeys(QStringLiteral("Escape")));

@@ -81,8 +81,8 @@ TEST(QMXEditFormatMenusXvfb, format_keys_style_the_selection_and_undo_takes_it_b
     ASSERT_TRUE(pressKeys(QStringLiteral("ctrl+z")));
     ASSERT_TRUE(waitUntil([&] {
         return markdown().endsWith(QStringLiteral("low tide")) && !markdown().contains(QStringLiteral("**tide**"));
-    }))
-        << "Ctrl+Z left " << markdown().toStdString();
+    })) << "Ctrl+Z left "
+        << markdown().toStdString();
     ASSERT_TRUE(pressKeys(QStringLiteral("ctrl+shift+z")));
     ASSERT_TRUE(waitUntil([&] { return markdown().contains(QStringLiteral("**tide**")); }))
         << "Ctrl+Shift+Z left " << markdown().toStdString();

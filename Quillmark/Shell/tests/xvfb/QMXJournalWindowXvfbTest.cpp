@@ -56,7 +56,8 @@ Journal makeJournal(QMManagedObjectContext& context, const QString& name, int so
     for (int i = 0; i < entries; ++i) {
         QMEntry* entry = QMEntry::insertInManagedObjectContext(&context);
         entry->setJournal(made.journal);
-        entry->setCreationDate(QDateTime(QDate(2024, month, 1 + 2 * i), QTime(9, 0), QTimeZone::utc()), QTimeZone::utc());
+        entry->setCreationDate(
+            QDateTime(QDate(2024, month, 1 + 2 * i), QTime(9, 0), QTimeZone::utc()), QTimeZone::utc());
         entry->setMarkdownText(QStringLiteral("# %1 day %2\nNotes of the day.").arg(name).arg(i + 1));
         made.entries.append(entry);
     }
@@ -111,7 +112,7 @@ TEST(QMXJournalWindow, clicks_and_keys_read_entries_choose_journals_and_open_sig
     ASSERT_GE(clickedRow, 0);
     ASSERT_TRUE(clickAt(screenPointOfRow(*table, clickedRow)));
     ASSERT_TRUE(waitUntil([&] { return display->entry() == clicked; })) << "the clicked entry is not read";
-    EXPECT_EQ(root->selectedEntries(), QList<QMEntry*>{ clicked });
+    EXPECT_EQ(root->selectedEntries(), QList<QMEntry*> { clicked });
     QMEntry* below = nullptr;
     for (int row = clickedRow + 1; row < timeline->model()->rowCount() && !below; ++row)
         below = timeline->model()->entryAtRow(row);
@@ -131,7 +132,8 @@ TEST(QMXJournalWindow, clicks_and_keys_read_entries_choose_journals_and_open_sig
         const QList<QMEntry*> listed = listedEntries(*timeline);
         return QSet<QMEntry*>(listed.begin(), listed.end())
             == QSet<QMEntry*>(garden.entries.begin(), garden.entries.end());
-    })) << "listed: " << listedEntries(*timeline).size();
+    })) << "listed: "
+        << listedEntries(*timeline).size();
     EXPECT_EQ(controller.window()->windowTitle(), QStringLiteral("Garden"));
     const Screenshot shot
         = screenshotOfWindow(controller.window(), QStringLiteral("main-window"), QStringLiteral("sidebar-journals"));

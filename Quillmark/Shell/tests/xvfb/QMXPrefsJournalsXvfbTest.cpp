@@ -62,8 +62,8 @@ QPoint screenPointOfRow(QAbstractItemView& view, int row)
 // The journals as a context made now reads them from the store.
 QStringList storedJournalNames()
 {
-    std::unique_ptr<platform::ManagedObjectContext> fresh
-        = QMDataModel::sharedDataModel()->contextWithConcurrencyType(platform::ManagedObjectContextConcurrencyType::MainQueue);
+    std::unique_ptr<platform::ManagedObjectContext> fresh = QMDataModel::sharedDataModel()->contextWithConcurrencyType(
+        platform::ManagedObjectContextConcurrencyType::MainQueue);
     QStringList names;
     for (QMJournal* journal : QMJournal::allVisibleJournals(*fresh))
         names.append(journal->name() + (journal->wantsEncryptionValue() ? QStringLiteral(" (encrypted)") : QString()));
@@ -97,7 +97,6 @@ QMXPrefsJournalsViewController* activeJournalsPane()
     QMXPrefsWC* prefs = QMXPrefsWC::shared();
     return prefs ? qobject_cast<QMXPrefsJournalsViewController*>(prefs->activeVC()) : nullptr;
 }
-
 
 TEST(QMXPrefsJournalsXvfb, a_journal_made_from_the_sidebar_is_encrypted_listed_and_another_deleted_after_the_question)
 {
@@ -144,28 +143,34 @@ TEST(QMXPrefsJournalsXvfb, a_journal_made_from_the_sidebar_is_encrypted_listed_a
     ASSERT_TRUE(pressKeys(QStringLiteral("ctrl+a")));
     ASSERT_TRUE(typeText(QStringLiteral("Recipes")));
     ASSERT_TRUE(waitUntil([&] { return sheet->journalNameField()->text() == QStringLiteral("Recipes"); }));
-    const Screenshot sheetShot = screenshotOfWindow(sheet->window(), QStringLiteral("preferences"), QStringLiteral("journal-new-sheet"));
+    const Screenshot sheetShot
+        = screenshotOfWindow(sheet->window(), QStringLiteral("preferences"), QStringLiteral("journal-new-sheet"));
     EXPECT_TRUE(sheetShot.ok()) << sheetShot.problem.toStdString();
     ASSERT_TRUE(clickOn(sheet->saveButton()));
     ASSERT_TRUE(waitUntil([&] { return sidebarJournalNames(*sidebar).contains(QStringLiteral("Recipes")); }))
-        << "the new journal never reached the sidebar: " << sidebarJournalNames(*sidebar).join(QStringLiteral(", ")).toStdString();
-    EXPECT_TRUE(storedJournalNames().contains(QStringLiteral("Recipes (encrypted)"))) << storedJournalNames().join(QStringLiteral(", ")).toStdString();
+        << "the new journal never reached the sidebar: "
+        << sidebarJournalNames(*sidebar).join(QStringLiteral(", ")).toStdString();
+    EXPECT_TRUE(storedJournalNames().contains(QStringLiteral("Recipes (encrypted)")))
+        << storedJournalNames().join(QStringLiteral(", ")).toStdString();
     ASSERT_TRUE(waitUntil([&] { return pane->journals().size() == 3; }));
     QWidget* prefsWindow = QMXPrefsWC::shared()->window();
     // The window grows with the list.
     EXPECT_TRUE(waitUntil([&] {
         return pane->view()->height() >= pane->view()->sizeHint().height()
-               && pane->tableView()->height() >= 3 * pane->tableView()->sizeHintForRow(0);
-    })) << pane->view()->height() << " < " << pane->view()->sizeHint().height();
+            && pane->tableView()->height() >= 3 * pane->tableView()->sizeHintForRow(0);
+    })) << pane->view()->height()
+        << " < " << pane->view()->sizeHint().height();
     EXPECT_TRUE(journalwindowtest::screenSettles()) << "the screen keeps changing";
-    const Screenshot paneShot = screenshotOfWindow(prefsWindow, QStringLiteral("preferences"), QStringLiteral("journals"));
+    const Screenshot paneShot
+        = screenshotOfWindow(prefsWindow, QStringLiteral("preferences"), QStringLiteral("journals"));
     EXPECT_TRUE(paneShot.ok()) << paneShot.problem.toStdString();
 
     // Travel, chosen with a click and deleted after the question.
     const int travelRow = int(pane->journals().indexOf(pane->journals().value(1)));
     ASSERT_EQ(pane->journals().at(travelRow)->name(), QStringLiteral("Travel"));
     ASSERT_TRUE(clickAt(screenPointOfRow(*pane->tableView(), travelRow)));
-    ASSERT_TRUE(waitUntil([&] { return pane->selectedJournal() && pane->selectedJournal()->name() == QStringLiteral("Travel"); }));
+    ASSERT_TRUE(waitUntil(
+        [&] { return pane->selectedJournal() && pane->selectedJournal()->name() == QStringLiteral("Travel"); }));
     ASSERT_TRUE(clickOn(pane->removeButton()));
     platform::Alert* question = nullptr;
     ASSERT_TRUE(waitUntil([&] {
@@ -173,12 +178,13 @@ TEST(QMXPrefsJournalsXvfb, a_journal_made_from_the_sidebar_is_encrypted_listed_a
         return question && question->isVisible();
     }));
     EXPECT_EQ(question->messageText(), QStringLiteral("Are you sure you want to delete 3 entries in 'Travel'?"));
-    const Screenshot questionShot = screenshotOfWindow(question, QStringLiteral("preferences"), QStringLiteral("journal-delete-confirmation"));
+    const Screenshot questionShot
+        = screenshotOfWindow(question, QStringLiteral("preferences"), QStringLiteral("journal-delete-confirmation"));
     EXPECT_TRUE(questionShot.ok()) << questionShot.problem.toStdString();
     ASSERT_TRUE(clickOn(question->buttons().first()));
     ASSERT_TRUE(waitUntil([&] { return !sidebarJournalNames(*sidebar).contains(QStringLiteral("Travel")); }))
         << "stored: " << storedJournalNames().join(QStringLiteral(", ")).toStdString();
-    EXPECT_EQ(storedJournalNames(), (QStringList {QStringLiteral("Journal"), QStringLiteral("Recipes (encrypted)")}));
+    EXPECT_EQ(storedJournalNames(), (QStringList { QStringLiteral("Journal"), QStringLiteral("Recipes (encrypted)") }));
     ASSERT_TRUE(waitUntil([&] { return pane->journals().size() == 2; }));
 
     // The settings of the encrypted journal, and the selective-sync sheet.
@@ -187,14 +193,17 @@ TEST(QMXPrefsJournalsXvfb, a_journal_made_from_the_sidebar_is_encrypted_listed_a
     ASSERT_TRUE(waitUntil([&] { return pane->editSheet() && pane->editSheet()->window()->isVisible(); }));
     EXPECT_EQ(pane->editSheet()->encryptionStatusLabel()->text(), QStringLiteral("On"));
     EXPECT_TRUE(journalwindowtest::screenSettles()) << "the screen keeps changing";
-    const Screenshot settingsShot = screenshotOfWindow(pane->editSheet()->window(), QStringLiteral("preferences"), QStringLiteral("journal-settings-sheet"));
+    const Screenshot settingsShot = screenshotOfWindow(
+        pane->editSheet()->window(), QStringLiteral("preferences"), QStringLiteral("journal-settings-sheet"));
     EXPECT_TRUE(settingsShot.ok()) << settingsShot.problem.toStdString();
     ASSERT_TRUE(clickOn(pane->editSheet()->cancelButton()));
     ASSERT_TRUE(waitUntil([&] { return !pane->editSheet(); }));
     pane->openSelectiveSync();
-    ASSERT_TRUE(waitUntil([&] { return pane->selectiveSyncSheet() && pane->selectiveSyncSheet()->window()->isVisible(); }));
+    ASSERT_TRUE(
+        waitUntil([&] { return pane->selectiveSyncSheet() && pane->selectiveSyncSheet()->window()->isVisible(); }));
     EXPECT_TRUE(journalwindowtest::screenSettles()) << "the screen keeps changing";
-    const Screenshot syncShot = screenshotOfWindow(pane->selectiveSyncSheet()->window(), QStringLiteral("preferences"), QStringLiteral("selective-sync"));
+    const Screenshot syncShot = screenshotOfWindow(
+        pane->selectiveSyncSheet()->window(), QStringLiteral("preferences"), QStringLiteral("selective-sync"));
     EXPECT_TRUE(syncShot.ok()) << syncShot.problem.toStdString();
     ASSERT_TRUE(clickOn(pane->selectiveSyncSheet()->cancelButton()));
     ASSERT_TRUE(waitUntil([&] { return !pane->selectiveSyncSheet(); }));
@@ -205,7 +214,7 @@ TEST(QMXPrefsJournalsXvfb, the_pane_and_its_sheet_read_well_dark_at_2x_and_with_
 {
     QM_REQUIRE_XVFB();
     SharedStore store;
-    for (const QString& name : {QStringLiteral("Journal"), QStringLiteral("Travel"), QStringLiteral("Recipes")}) {
+    for (const QString& name : { QStringLiteral("Journal"), QStringLiteral("Travel"), QStringLiteral("Recipes") }) {
         QMJournal* journal = QMJournal::insertJournalWithBaseName(name, store.context());
         journal->assignRandomColor();
     }
@@ -219,7 +228,7 @@ TEST(QMXPrefsJournalsXvfb, the_pane_and_its_sheet_read_well_dark_at_2x_and_with_
         QMXPrefsJournalsViewController* pane = nullptr;
         ASSERT_TRUE(waitUntil([&] { return (pane = activeJournalsPane()) && pane->journals().size() == 3; }));
         EXPECT_TRUE(journalwindowtest::screenSettles()) << "the screen keeps changing";
-        for (QWidget* window : {static_cast<QWidget*>(prefs->window()), static_cast<QWidget*>(nullptr)}) {
+        for (QWidget* window : { static_cast<QWidget*>(prefs->window()), static_cast<QWidget*>(nullptr) }) {
             if (!window) {
                 pane->createNewJournal();
                 ASSERT_TRUE(waitUntil([&] { return pane->editSheet() && pane->editSheet()->window()->isVisible(); }));
@@ -227,8 +236,9 @@ TEST(QMXPrefsJournalsXvfb, the_pane_and_its_sheet_read_well_dark_at_2x_and_with_
                 window = pane->editSheet()->window();
             }
             const QImage picture = renderedAt(window, look.ratio);
-            const QString name = QStringLiteral("%1-%2").arg(window == prefs->window() ? QStringLiteral("journals") : QStringLiteral("journal-new-sheet"),
-                                                            QString::fromLatin1(look.name));
+            const QString name = QStringLiteral("%1-%2").arg(
+                window == prefs->window() ? QStringLiteral("journals") : QStringLiteral("journal-new-sheet"),
+                QString::fromLatin1(look.name));
             const Screenshot shot = saveScreenshot(picture, QStringLiteral("preferences"), name);
             EXPECT_TRUE(shot.ok()) << shot.problem.toStdString();
             // Every text has the room it needs.

@@ -119,7 +119,8 @@ TEST(QMXSingleEntryWindowXvfb, chosen_rows_show_as_cards_and_a_card_opens_its_en
         card = cards->collectionView()->itemAtIndexPath(QMIndexPath::indexPathWithSection(0, 1));
         return card && card->view()->isVisible() && card->view()->height() > 40;
     })) << "no card on screen";
-    const Screenshot cardShot = screenshotOfWindow(controller.window(), QStringLiteral("panes"), QStringLiteral("cards"));
+    const Screenshot cardShot
+        = screenshotOfWindow(controller.window(), QStringLiteral("panes"), QStringLiteral("cards"));
     EXPECT_TRUE(cardShot.ok()) << cardShot.problem.toStdString();
 
     // A click on the middle card opens its entry in a window of its own.
@@ -145,8 +146,8 @@ TEST(QMXSingleEntryWindowXvfb, chosen_rows_show_as_cards_and_a_card_opens_its_en
     ASSERT_TRUE(typeText(QStringLiteral(" Figs too.")));
     ASSERT_TRUE(waitUntil([&] { return editor->string().contains(QStringLiteral("Figs too")); }))
         << editor->string().toStdString() << " focus "
-        << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "none")
-        << " active " << (QApplication::activeWindow() == window);
+        << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "none") << " active "
+        << (QApplication::activeWindow() == window);
     const Screenshot shot = screenshotOfWindow(window, QStringLiteral("panes"), QStringLiteral("entry-window"));
     EXPECT_TRUE(shot.ok()) << shot.problem.toStdString();
 
@@ -161,8 +162,8 @@ TEST(QMXSingleEntryWindowXvfb, chosen_rows_show_as_cards_and_a_card_opens_its_en
     ASSERT_TRUE(showAndActivate(controller.window()));
     const QPoint last = rowPoint(entries.at(3));
     ASSERT_TRUE(xdotool({ QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(last.x()),
-                          QString::number(last.y()), QStringLiteral("click"), QStringLiteral("--repeat"),
-                          QStringLiteral("2"), QStringLiteral("--delay"), QStringLiteral("80"), QStringLiteral("1") }));
+        QString::number(last.y()), QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("2"),
+        QStringLiteral("--delay"), QStringLiteral("80"), QStringLiteral("1") }));
     ASSERT_TRUE(waitUntil([&] {
         QMXManagedEntryWindow* window = manager.existingWindowFor(entries.at(3));
         return window && window->window() && window->window()->isVisible();

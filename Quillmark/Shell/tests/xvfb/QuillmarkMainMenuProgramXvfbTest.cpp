@@ -53,8 +53,8 @@ bool fillStore(const QString& path)
             QMEntry* entry = QMEntry::insertInManagedObjectContext(&context);
             const bool inFirst = i < 3;
             entry->setJournal(inFirst ? first : second);
-            entry->setCreationDate(QDateTime(QDate(2024, 6, 1).addDays(-i), QTime(8, 0), QTimeZone::utc()),
-                                   QTimeZone::utc());
+            entry->setCreationDate(
+                QDateTime(QDate(2024, 6, 1).addDays(-i), QTime(8, 0), QTimeZone::utc()), QTimeZone::utc());
             entry->setMarkdownText(inFirst ? QStringLiteral("# Harbour %1\nThe tide came in.").arg(i)
                                            : QStringLiteral("# Beds %1\nSowed beans.").arg(i));
         }
@@ -124,7 +124,7 @@ protected:
     static bool press(const QStringList& keys)
     {
         QStringList arguments { QStringLiteral("key"), QStringLiteral("--clearmodifiers"), QStringLiteral("--delay"),
-                                QStringLiteral("150") };
+            QStringLiteral("150") };
         arguments.append(keys);
         return runTool(QStringLiteral("xdotool"), arguments).ok();
     }
@@ -151,8 +151,8 @@ TEST_F(MainMenuProgram, export_writes_csv_files_per_journal_and_print_writes_a_p
     const QString fileMenu = openMenu(window, QStringLiteral("alt+f"));
     ASSERT_FALSE(fileMenu.isEmpty()) << "the File menu did not open";
     ASSERT_TRUE(press({ QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Down"),
-                        QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Right"), QStringLiteral("Up"),
-                        QStringLiteral("Return") }));
+        QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Right"), QStringLiteral("Up"),
+        QStringLiteral("Return") }));
     const QString sheet = newWindow({ window, fileMenu });
     ASSERT_FALSE(sheet.isEmpty()) << "no export sheet opened";
     const QString archive = QDir(home).filePath(QStringLiteral("journals-table.zip"));
@@ -160,8 +160,8 @@ TEST_F(MainMenuProgram, export_writes_csv_files_per_journal_and_print_writes_a_p
     ASSERT_TRUE(press({ QStringLiteral("ctrl+a") }));
     ASSERT_TRUE(journalwindowtest::typeText(archive));
     EXPECT_TRUE(journalwindowtest::screenSettles(windowGeometry(sheet))) << "the window keeps changing";
-    const Screenshot sheetShot
-        = saveScreenshot(grabScreenImage(windowGeometry(sheet)), QStringLiteral("main-menu"), QStringLiteral("export-csv"));
+    const Screenshot sheetShot = saveScreenshot(
+        grabScreenImage(windowGeometry(sheet)), QStringLiteral("main-menu"), QStringLiteral("export-csv"));
     EXPECT_TRUE(sheetShot.ok()) << sheetShot.problem.toStdString();
     ASSERT_TRUE(press({ QStringLiteral("Return") }));
     ASSERT_TRUE(waitUntil([&] { return QFileInfo(archive).size() > 0; }, 30000)) << "no archive written";
@@ -205,8 +205,8 @@ TEST_F(MainMenuProgram, export_writes_csv_files_per_journal_and_print_writes_a_p
         90000);
     ASSERT_FALSE(dialog.isEmpty()) << "no print dialog opened";
     EXPECT_TRUE(journalwindowtest::screenSettles(windowGeometry(dialog))) << "the window keeps changing";
-    const Screenshot shot
-        = saveScreenshot(grabScreenImage(windowGeometry(dialog)), QStringLiteral("main-menu"), QStringLiteral("print-dialog"));
+    const Screenshot shot = saveScreenshot(
+        grabScreenImage(windowGeometry(dialog)), QStringLiteral("main-menu"), QStringLiteral("print-dialog"));
     EXPECT_TRUE(shot.ok()) << shot.problem.toStdString();
     ASSERT_TRUE(keysTo(dialog, { QStringLiteral("Return") }));
     QString printed;
@@ -232,7 +232,7 @@ TEST_F(MainMenuProgram, export_json_writes_every_journal_outside_the_trash_as_js
     const QString fileMenu = openMenu(window, QStringLiteral("alt+f"));
     ASSERT_FALSE(fileMenu.isEmpty()) << "the File menu did not open";
     ASSERT_TRUE(press({ QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Down"),
-                        QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Right"), QStringLiteral("Return") }));
+        QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Right"), QStringLiteral("Return") }));
     const QString sheet = newWindow({ window, fileMenu });
     ASSERT_FALSE(sheet.isEmpty()) << "no export sheet opened";
     const QString archive = QDir(home).filePath(QStringLiteral("journals-json.zip"));
@@ -240,8 +240,8 @@ TEST_F(MainMenuProgram, export_json_writes_every_journal_outside_the_trash_as_js
     ASSERT_TRUE(press({ QStringLiteral("ctrl+a") }));
     ASSERT_TRUE(journalwindowtest::typeText(archive));
     EXPECT_TRUE(journalwindowtest::screenSettles(windowGeometry(sheet))) << "the window keeps changing";
-    const Screenshot sheetShot
-        = saveScreenshot(grabScreenImage(windowGeometry(sheet)), QStringLiteral("main-menu"), QStringLiteral("export-json"));
+    const Screenshot sheetShot = saveScreenshot(
+        grabScreenImage(windowGeometry(sheet)), QStringLiteral("main-menu"), QStringLiteral("export-json"));
     EXPECT_TRUE(sheetShot.ok()) << sheetShot.problem.toStdString();
     ASSERT_TRUE(press({ QStringLiteral("Return") }));
     ASSERT_TRUE(waitUntil([&] { return QFileInfo(archive).size() > 0; }, 30000)) << "no archive written";
@@ -265,7 +265,8 @@ TEST_F(MainMenuProgram, export_json_writes_every_journal_outside_the_trash_as_js
         int garden = 0;
         for (const QJsonValue& entry : entries) {
             const QString text = entry.toObject().value(QStringLiteral("text")).toString();
-            EXPECT_FALSE(text.contains(QStringLiteral("Thrown away"))) << "an entry of the Trash in " << name.toStdString();
+            EXPECT_FALSE(text.contains(QStringLiteral("Thrown away")))
+                << "an entry of the Trash in " << name.toStdString();
             harbour += text.contains(QStringLiteral("The tide came in")) ? 1 : 0;
             garden += text.contains(QStringLiteral("Sowed beans")) ? 1 : 0;
         }
@@ -292,11 +293,13 @@ TEST_F(MainMenuProgram, the_journal_and_window_lists_open_journals_windows_and_e
     ASSERT_TRUE(press({ QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Return") }));
     const QString garden = newWindow({ window, journalMenu });
     ASSERT_FALSE(garden.isEmpty()) << "the journal item opened no window";
-    EXPECT_TRUE(waitUntil([&] { return windowName(garden) == otherJournal; }, 10000)) << windowName(garden).toStdString();
+    EXPECT_TRUE(waitUntil([&] { return windowName(garden) == otherJournal; }, 10000))
+        << windowName(garden).toStdString();
 
     // Window: the journal windows in order; the first comes forward.
     ASSERT_TRUE(waitUntil([&] { return activeWindow() == garden; }, 10000));
-    ASSERT_FALSE(openMenu(garden, QStringLiteral("alt+w"), { window, journalMenu }).isEmpty()) << "the Window menu did not open";
+    ASSERT_FALSE(openMenu(garden, QStringLiteral("alt+w"), { window, journalMenu }).isEmpty())
+        << "the Window menu did not open";
     ASSERT_TRUE(press({ QStringLiteral("Return") }));
     EXPECT_TRUE(waitUntil([&] { return activeWindow() == window; }, 10000))
         << "the window item did not bring " << firstName.toStdString() << " forward";
@@ -308,17 +311,19 @@ TEST_F(MainMenuProgram, the_journal_and_window_lists_open_journals_windows_and_e
     // New Entry, New Entry In New Window, New Entry From Template, New
     // Entry In Journal; its journals by order.
     ASSERT_TRUE(press({ QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Right"),
-                        QStringLiteral("Down"), QStringLiteral("Return") }));
+        QStringLiteral("Down"), QStringLiteral("Return") }));
     const QString entryWindow = newWindow({ window, garden, journalMenu, fileMenu });
     ASSERT_FALSE(entryWindow.isEmpty()) << "no entry window opened";
     EXPECT_TRUE(journalwindowtest::screenSettles(windowGeometry(entryWindow))) << "the window keeps changing";
-    ASSERT_TRUE(journalwindowtest::xdotool({ QStringLiteral("windowactivate"), QStringLiteral("--sync"), entryWindow }));
-    ASSERT_TRUE(waitUntil([&] { return activeWindow() == entryWindow; }, 10000)) << "the entry window does not take the keys";
+    ASSERT_TRUE(
+        journalwindowtest::xdotool({ QStringLiteral("windowactivate"), QStringLiteral("--sync"), entryWindow }));
+    ASSERT_TRUE(waitUntil([&] { return activeWindow() == entryWindow; }, 10000))
+        << "the entry window does not take the keys";
     EXPECT_TRUE(journalwindowtest::screenSettles(windowGeometry(entryWindow))) << "the window keeps changing";
     ASSERT_TRUE(journalwindowtest::typeText(QStringLiteral("Planted garlic by the gate")));
     EXPECT_TRUE(journalwindowtest::screenSettles(windowGeometry(entryWindow))) << "the window keeps changing";
-    const Screenshot entryShot = saveScreenshot(grabScreenImage(windowGeometry(entryWindow)), QStringLiteral("main-menu"),
-                                                QStringLiteral("new-entry-in-journal"));
+    const Screenshot entryShot = saveScreenshot(grabScreenImage(windowGeometry(entryWindow)),
+        QStringLiteral("main-menu"), QStringLiteral("new-entry-in-journal"));
     EXPECT_TRUE(entryShot.ok()) << entryShot.problem.toStdString();
     ASSERT_TRUE(keysTo(entryWindow, { QStringLiteral("ctrl+w") }));
     ASSERT_TRUE(waitUntil([&] { return !windowsOf(running).contains(entryWindow); }, 20000));

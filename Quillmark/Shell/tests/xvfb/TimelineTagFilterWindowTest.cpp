@@ -78,7 +78,8 @@ TEST_P(TimelineTagFilterWindow, a_click_on_a_rows_tag_chip_lists_only_that_tags_
         QStringList tags;
     };
     const Made made[] = {
-        { "# Harbour at dawn\nBoats on the mud, gulls over the slipway.", { QStringLiteral("harbour"), QStringLiteral("birds") } },
+        { "# Harbour at dawn\nBoats on the mud, gulls over the slipway.",
+            { QStringLiteral("harbour"), QStringLiteral("birds") } },
         { "# Allotment\nBeans up the canes, onions in.", { QStringLiteral("garden") } },
         { "# Pier\nA heron on the last post.", { QStringLiteral("harbour") } },
         { "# Words only\nNo tags today.", {} },
@@ -115,8 +116,9 @@ TEST_P(TimelineTagFilterWindow, a_click_on_a_rows_tag_chip_lists_only_that_tags_
     EXPECT_TRUE(journalwindowtest::screenSettles()) << "the screen keeps changing";
 
     QWidget* viewport = timeline->table()->viewport();
-    const Screenshot shot = saveScreenshot(grabScreenImage(QRect(viewport->mapToGlobal(QPoint(0, 0)), viewport->size())),
-                                           QStringLiteral("journal-window"), QString::fromLatin1(look.name));
+    const Screenshot shot
+        = saveScreenshot(grabScreenImage(QRect(viewport->mapToGlobal(QPoint(0, 0)), viewport->size())),
+            QStringLiteral("journal-window"), QString::fromLatin1(look.name));
     EXPECT_TRUE(shot.ok()) << shot.problem.toStdString();
 
     // The "harbour" chip of the pier's row, where the list painted it.
@@ -140,9 +142,9 @@ TEST_P(TimelineTagFilterWindow, a_click_on_a_rows_tag_chip_lists_only_that_tags_
     EXPECT_TRUE(timeline->currentlySelectedEntriesInTable().isEmpty()) << "the chip's click chose the row";
     if (!look.dark) {
         EXPECT_TRUE(journalwindowtest::screenSettles()) << "the screen keeps changing";
-        const Screenshot filtered = saveScreenshot(
-            grabScreenImage(QRect(viewport->mapToGlobal(QPoint(0, 0)), viewport->size())), QStringLiteral("journal-window"),
-            QStringLiteral("timeline-tag-filtered"));
+        const Screenshot filtered
+            = saveScreenshot(grabScreenImage(QRect(viewport->mapToGlobal(QPoint(0, 0)), viewport->size())),
+                QStringLiteral("journal-window"), QStringLiteral("timeline-tag-filtered"));
         EXPECT_TRUE(filtered.ok()) << filtered.problem.toStdString();
     }
 
@@ -163,7 +165,7 @@ TEST_P(TimelineTagFilterWindow, a_click_on_a_rows_tag_chip_lists_only_that_tags_
 }
 
 INSTANTIATE_TEST_SUITE_P(Looks, TimelineTagFilterWindow,
-                         testing::Values(Look { "timeline-tags-light", false }, Look { "timeline-tags-dark", true }),
-                         [](const testing::TestParamInfo<Look>& info) { return std::string(info.param.dark ? "dark" : "light"); });
+    testing::Values(Look { "timeline-tags-light", false }, Look { "timeline-tags-dark", true }),
+    [](const testing::TestParamInfo<Look>& info) { return std::string(info.param.dark ? "dark" : "light"); });
 
 } // namespace timeline_tag_filter_window_test

@@ -46,7 +46,7 @@ struct SidebarWindow {
     {
         platform::ManagedObjectContext& context = store.mainContext();
         const QStringList names { QStringLiteral("Journal"), QStringLiteral("Travel"), QStringLiteral("Work notes"),
-                                  QStringLiteral("Dreams"), QStringLiteral("Garden") };
+            QStringLiteral("Dreams"), QStringLiteral("Garden") };
         const QList<quint32> colours { 0x2A8BF2, 0x16D6D9, 0xFFC107, 0x8E7CC3, 0x4CAF50 };
         for (int i = 0; i < names.size(); ++i) {
             QMJournal* journal = entryqueries::makeJournal(context, names[i]);
@@ -101,9 +101,14 @@ std::unique_ptr<QProcess> startDrag(const QPoint& from, const QPoint& to)
     QStringList path { "mousemove", "--sync", QString::number(from.x()), QString::number(from.y()), "mousedown", "1" };
     for (int step = 1; step <= 12; ++step) {
         const QPoint at = from + (to - from) * step / 12;
-        path << "sleep" << "0.05" << "mousemove" << QString::number(at.x()) << QString::number(at.y());
+        path << "sleep"
+             << "0.05"
+             << "mousemove" << QString::number(at.x()) << QString::number(at.y());
     }
-    path << "sleep" << "0.3" << "mouseup" << "1";
+    path << "sleep"
+         << "0.3"
+         << "mouseup"
+         << "1";
     auto drag = std::make_unique<QProcess>();
     drag->start(QStringLiteral("xdotool"), path);
     return drag;
@@ -121,8 +126,10 @@ TEST(SideMenuWindow, clicked_rows_choose_the_journals_of_the_window)
     ASSERT_TRUE(waitUntil([&] { return w.criteriaJournals() == QSet<QMJournal*> { w.journals[1] }; }))
         << "criteria: " << w.criteriaJournals().size();
     ASSERT_TRUE(clickAt(w.screenPointOfRow(w.rowOf(w.journals[3])), QStringLiteral("ctrl")));
-    ASSERT_TRUE(waitUntil([&] { return w.criteriaJournals() == (QSet<QMJournal*> { w.journals[1], w.journals[3] }); }))
-        << "criteria: " << w.criteriaJournals().size();
+    ASSERT_TRUE(waitUntil([&] {
+        return w.criteriaJournals() == (QSet<QMJournal*> { w.journals[1], w.journals[3] });
+    })) << "criteria: "
+        << w.criteriaJournals().size();
     // Settings is no selection: the journals stay.
     ASSERT_TRUE(clickAt(w.screenPointOfRow(w.rowOf(Kind::settings))));
     // A click that chose nothing leaves no sign to wait for.
@@ -146,8 +153,8 @@ TEST(SideMenuWindow, a_journal_row_dragged_below_the_last_moves_there)
 
     // The first journal, dragged to the upper edge of New Journal: after the
     // last journal.
-    const std::unique_ptr<QProcess> drag = startDrag(w.screenPointOfRow(w.rowOf(w.journals[0])),
-                                                     w.screenPointOfRow(w.rowOf(Kind::newJournal), 0.1));
+    const std::unique_ptr<QProcess> drag
+        = startDrag(w.screenPointOfRow(w.rowOf(w.journals[0])), w.screenPointOfRow(w.rowOf(Kind::newJournal), 0.1));
     ASSERT_TRUE(drag->waitForStarted());
     const QList<QMJournal*> expected { w.journals[1], w.journals[2], w.journals[3], w.journals[4], w.journals[0] };
     EXPECT_TRUE(waitUntil([&] { return w.sidebar.journalsInRows() == expected; }, 15000))

@@ -46,40 +46,61 @@ qint64 count(const QString& entityName, const std::optional<Predicate>& predicat
     });
 }
 
-Predicate isNo(const QString& key) { return Expression::keyPath(key).equalTo(Expression::constant(false)); }
+Predicate isNo(const QString& key)
+{
+    return Expression::keyPath(key).equalTo(Expression::constant(false));
+}
 
 } // namespace
 
 namespace QMAnalyticsStoreTotals {
 
-qint64 entries() { return count(QMEntry::entityName()); }
+qint64 entries()
+{
+    return count(QMEntry::entityName());
+}
 
 qint64 journals()
 {
     return count(QMJournal::entityName(),
-                 Predicate::andPredicate({ isNo(QMJournalAttributes::localOnly()), isNo(QMJournalAttributes::hidden()),
-                                           isNo(QMJournalAttributes::placeholderForEncryptedJournal()) }));
+        Predicate::andPredicate({ isNo(QMJournalAttributes::localOnly()), isNo(QMJournalAttributes::hidden()),
+            isNo(QMJournalAttributes::placeholderForEncryptedJournal()) }));
 }
 
-qint64 attachments() { return count(QMAttachment::entityName()); }
+qint64 attachments()
+{
+    return count(QMAttachment::entityName());
+}
 
-qint64 templateEntries() { return count(QMEntry::entityName(), QMEntryQueries::predicateForTemplateEntriesNotInTrash()); }
+qint64 templateEntries()
+{
+    return count(QMEntry::entityName(), QMEntryQueries::predicateForTemplateEntriesNotInTrash());
+}
 
 qint64 templates()
 {
     return count(QMTemplate::entityName(),
-                 Predicate::andPredicate({ isNo(QMTemplateAttributes::isSuggested()), isNo(QMTemplateAttributes::isPlaceholder()) }));
+        Predicate::andPredicate(
+            { isNo(QMTemplateAttributes::isSuggested()), isNo(QMTemplateAttributes::isPlaceholder()) }));
 }
 
-qint64 images() { return count(QMPhoto::entityName()); }
-qint64 videos() { return count(QMVideo::entityName()); }
-qint64 audios() { return count(QMAudio::entityName()); }
+qint64 images()
+{
+    return count(QMPhoto::entityName());
+}
+qint64 videos()
+{
+    return count(QMVideo::entityName());
+}
+qint64 audios()
+{
+    return count(QMAudio::entityName());
+}
 
 bool signedIn()
 {
-    return onPrivateContext<bool>(false, [](platform::ManagedObjectContext& context) {
-        return QMUser::currentUserInContext(context) != nullptr;
-    });
+    return onPrivateContext<bool>(false,
+        [](platform::ManagedObjectContext& context) { return QMUser::currentUserInContext(context) != nullptr; });
 }
 
 } // namespace QMAnalyticsStoreTotals

@@ -5,8 +5,7 @@
 
 namespace {
 
-template <typename Enum, std::size_t N>
-QString textOf(Enum value, const std::array<const char*, N>& texts)
+template <typename Enum, std::size_t N> QString textOf(Enum value, const std::array<const char*, N>& texts)
 {
     const auto index = std::size_t(value);
     return index < N ? QString::fromLatin1(texts[index]) : QString();
@@ -23,16 +22,15 @@ QString QMAccountCredentialTypeString(QMAccountCredentialType type)
 QString QMEntryInitialContentString(QMEntryInitialContent content)
 {
     static constexpr std::array texts { "blank", "dailyPrompt", "template", "importedText", "attachment",
-                                        "inspirationalPrompt", "visit" };
+        "inspirationalPrompt", "visit" };
     return textOf(content, texts);
 }
 
 QString QMFilterTypeString(QMFilterType type)
 {
     static constexpr std::array texts { "author", "favorite", "checklist", "tags", "places", "dailyPrompt", "date",
-                                        "audio", "photo", "video", "pdf", "years", "weather", "creationDevice",
-                                        "activity", "music", "template", "published", "namedRegion", "address",
-                                        "city", "keyword" };
+        "audio", "photo", "video", "pdf", "years", "weather", "creationDevice", "activity", "music", "template",
+        "published", "namedRegion", "address", "city", "keyword" };
     return textOf(type, texts);
 }
 
@@ -45,29 +43,25 @@ QString QMJournalViewString(QMJournalView view)
 QString QMNotificationCategoryString(QMNotificationCategory category)
 {
     static constexpr std::array texts { "appleWatch", "onThisDay", "dailyVisit", "dailyReminder", "dailyPrompt",
-                                        "entryAvailable", "audioLimitReached", "reminder", "exportFailed",
-                                        "exportFinished", "bookComplete", "shareExtension",
-                                        "sharedJournalUserJoined", "sharedJournalUserRemoved",
-                                        "sharedJournalUserLeft", "sharedJournalEntryAdded",
-                                        "sharedJournalEntryRemoved", "sharedJournalEntryUpdated",
-                                        "sharedJournalEntryReaction", "sharedJournalDeleted",
-                                        "sharedJournalCommentAdded", "sharedJournalCommentReaction" };
+        "entryAvailable", "audioLimitReached", "reminder", "exportFailed", "exportFinished", "bookComplete",
+        "shareExtension", "sharedJournalUserJoined", "sharedJournalUserRemoved", "sharedJournalUserLeft",
+        "sharedJournalEntryAdded", "sharedJournalEntryRemoved", "sharedJournalEntryUpdated",
+        "sharedJournalEntryReaction", "sharedJournalDeleted", "sharedJournalCommentAdded",
+        "sharedJournalCommentReaction" };
     return textOf(category, texts);
 }
 
 QString QMNotificationActionString(QMNotificationAction action)
 {
     static constexpr std::array texts { "dailyPromptQuickCompose", "quickCompose", "openDayView", "createEntry",
-                                        "createEntryFromVisit", "openEntry", "openUserProfile", "openMembersList",
-                                        "openComment" };
+        "createEntryFromVisit", "openEntry", "openUserProfile", "openMembersList", "openComment" };
     return textOf(action, texts);
 }
 
 QString QMAttachmentSourceString(QMAttachmentSource source)
 {
     static constexpr std::array texts { "photo_library", "camera", "document_scanner", "paste", "file_picker",
-                                        "drag_and_drop", "apple_watch", "audio_recorder", "editor", "day_view",
-                                        "intents", "video_recorder" };
+        "drag_and_drop", "apple_watch", "audio_recorder", "editor", "day_view", "intents", "video_recorder" };
     return textOf(source, texts);
 }
 
@@ -94,7 +88,7 @@ std::optional<QMWidgetType> QMWidgetTypeFromRawValue(int rawValue)
 QString QMSessionTypeString(QMSessionType type)
 {
     static constexpr std::array texts { "app", "share_extension", "safari_extension", "mac_menu_bar",
-                                        "apple_shortcuts" };
+        "apple_shortcuts" };
     return textOf(type, texts);
 }
 
@@ -107,6 +101,6 @@ QString QMOperationTypeString(QMOperationType type)
 QString QMMediaRepairTimeRangeString(QMMediaRepairTimeRange range)
 {
     static constexpr std::array texts { "one_day_or_less", "one_week_or_less", "one_month_or_less",
-                                        "greater_than_one_month" };
+        "greater_than_one_month" };
     return textOf(range, texts);
 }

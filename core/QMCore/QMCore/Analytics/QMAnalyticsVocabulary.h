@@ -8,26 +8,89 @@
 #include <optional>
 
 enum class QMAccountCredentialType { emailAndPassword, signInWithApple, google };
-enum class QMEntryInitialContent { blank, dailyPrompt, template_, importedText, attachment, inspirationalPrompt, visit };
+enum class QMEntryInitialContent {
+    blank,
+    dailyPrompt,
+    template_,
+    importedText,
+    attachment,
+    inspirationalPrompt,
+    visit
+};
 enum class QMFilterType {
-    author, favorite, checklist, tags, places, dailyPrompt, date, audio, photo, video, pdf, years, weather,
-    creationDevice, activity, music, template_, published, namedRegion, address, city, keyword,
+    author,
+    favorite,
+    checklist,
+    tags,
+    places,
+    dailyPrompt,
+    date,
+    audio,
+    photo,
+    video,
+    pdf,
+    years,
+    weather,
+    creationDevice,
+    activity,
+    music,
+    template_,
+    published,
+    namedRegion,
+    address,
+    city,
+    keyword,
 };
 enum class QMJournalView { timeline, media, map, calendar };
 enum class QMNotificationCategory {
-    appleWatch, onThisDay, dailyVisit, dailyReminder, dailyPrompt, entryAvailable, audioLimitReached, reminder,
-    exportFailed, exportFinished, bookComplete, shareExtension, sharedJournalUserJoined, sharedJournalUserRemoved,
-    sharedJournalUserLeft, sharedJournalEntryAdded, sharedJournalEntryRemoved, sharedJournalEntryUpdated,
-    sharedJournalEntryReaction, sharedJournalDeleted, sharedJournalCommentAdded, sharedJournalCommentReaction,
+    appleWatch,
+    onThisDay,
+    dailyVisit,
+    dailyReminder,
+    dailyPrompt,
+    entryAvailable,
+    audioLimitReached,
+    reminder,
+    exportFailed,
+    exportFinished,
+    bookComplete,
+    shareExtension,
+    sharedJournalUserJoined,
+    sharedJournalUserRemoved,
+    sharedJournalUserLeft,
+    sharedJournalEntryAdded,
+    sharedJournalEntryRemoved,
+    sharedJournalEntryUpdated,
+    sharedJournalEntryReaction,
+    sharedJournalDeleted,
+    sharedJournalCommentAdded,
+    sharedJournalCommentReaction,
 };
 enum class QMNotificationAction {
-    dailyPromptQuickCompose, quickCompose, openDayView, createEntry, createEntryFromVisit, openEntry,
-    openUserProfile, openMembersList, openComment,
+    dailyPromptQuickCompose,
+    quickCompose,
+    openDayView,
+    createEntry,
+    createEntryFromVisit,
+    openEntry,
+    openUserProfile,
+    openMembersList,
+    openComment,
 };
 // Raw values are stored by callers: keep the numbers.
 enum class QMAttachmentSource : int {
-    photoLibrary = 0, camera = 1, documentScanner = 2, paste = 3, filePicker = 4, dragAndDrop = 5,
-    appleWatch = 6, audioRecorder = 7, editor = 8, dayView = 9, intents = 10, videoRecorder = 11,
+    photoLibrary = 0,
+    camera = 1,
+    documentScanner = 2,
+    paste = 3,
+    filePicker = 4,
+    dragAndDrop = 5,
+    appleWatch = 6,
+    audioRecorder = 7,
+    editor = 8,
+    dayView = 9,
+    intents = 10,
+    videoRecorder = 11,
 };
 enum class QMWidgetType : int { today = 0, onThisDay = 1, dailyPrompt = 2, streak = 3 };
 enum class QMSessionType { app, shareExtension, safariExtension, macMenuBar, shortcuts };

@@ -86,22 +86,23 @@ void QMEventTrackingManager::trackAttachmentAdded(QMAttachment* attachment, QMAt
         ++counters().videos;
     else if (type == QMAttachmentType::audio)
         ++counters().audios;
-    trackEvent(QMPathlogEvent::attachmentAdded(QMAttachmentTypes::stringDescription(type), attachmentSource,
-                                               QMAnalyticsStoreTotals::attachments()));
+    trackEvent(QMPathlogEvent::attachmentAdded(
+        QMAttachmentTypes::stringDescription(type), attachmentSource, QMAnalyticsStoreTotals::attachments()));
 }
 
 void QMEventTrackingManager::trackDrawingAdded(QMAttachmentSource attachmentSource)
 {
     ++counters().attachments;
     ++counters().images;
-    trackEvent(QMPathlogEvent::attachmentAdded(QStringLiteral("drawing"), attachmentSource,
-                                               QMAnalyticsStoreTotals::attachments()));
+    trackEvent(QMPathlogEvent::attachmentAdded(
+        QStringLiteral("drawing"), attachmentSource, QMAnalyticsStoreTotals::attachments()));
 }
 
 void QMEventTrackingManager::trackAttachmentDeleted(QMAttachment* attachment)
 {
     if (attachment)
-        trackEvent(QMPathlogEvent::attachmentDeleted(QMAttachmentTypes::stringDescription(attachment->attachmentType())));
+        trackEvent(
+            QMPathlogEvent::attachmentDeleted(QMAttachmentTypes::stringDescription(attachment->attachmentType())));
 }
 
 void QMEventTrackingManager::trackAttachmentDeleted(const QMEmbeddedURL& embeddedURL)
@@ -120,13 +121,13 @@ void QMEventTrackingManager::trackEntryCreated(QMEntry* entry, QMEntryInitialCon
     ++counters().entries;
     const QString origin = QMCurrentEventOrigin::resolvedEventOrigin();
     trackEvent(QMPathlogEvent::entryCreated(origin, entry, initialContentType, QMAnalyticsStoreTotals::entries(),
-                                            QMAnalyticsStoreTotals::journals(), QMAnalyticsStoreTotals::attachments(),
-                                            QMAnalyticsStoreTotals::templateEntries()));
+        QMAnalyticsStoreTotals::journals(), QMAnalyticsStoreTotals::attachments(),
+        QMAnalyticsStoreTotals::templateEntries()));
 }
 
-void QMEventTrackingManager::trackEntryFinishedEditing(QMEntry* entry, qint64 duration, qint64 attachmentsAddedDuringEdit,
-                                                       qint64 imagesAddedDuringEdit, qint64 videosAddedDuringEdit,
-                                                       qint64 audiosAddedDuringEdit)
+void QMEventTrackingManager::trackEntryFinishedEditing(QMEntry* entry, qint64 duration,
+    qint64 attachmentsAddedDuringEdit, qint64 imagesAddedDuringEdit, qint64 videosAddedDuringEdit,
+    qint64 audiosAddedDuringEdit)
 {
     if (!entry)
         return;
@@ -139,30 +140,28 @@ void QMEventTrackingManager::trackEntryFinishedEditing(QMEntry* entry, qint64 du
     totals.videoCount = QMAnalyticsStoreTotals::videos();
     totals.audioCount = QMAnalyticsStoreTotals::audios();
     QMJournal* journal = entry->journal();
-    trackEvent(QMPathlogEvent::entryFinishedEditing(
-        entry->characterCount(), entry->attachments().size(), duration,
+    trackEvent(QMPathlogEvent::entryFinishedEditing(entry->characterCount(), entry->attachments().size(), duration,
         journal ? std::optional<QString>(journal->name()) : std::nullopt, totals,
         { attachmentsAddedDuringEdit, imagesAddedDuringEdit, videosAddedDuringEdit, audiosAddedDuringEdit }));
 }
 
 void QMEventTrackingManager::trackTemplateApplied(const std::optional<QString>& templateID,
-                                                  const std::optional<QString>& galleryTemplateID,
-                                                  std::optional<qint64> markdownCharacterCount,
-                                                  bool backgroundContextIsAwareEntryHasTemplate)
+    const std::optional<QString>& galleryTemplateID, std::optional<qint64> markdownCharacterCount,
+    bool backgroundContextIsAwareEntryHasTemplate)
 {
     // The new entry may not have reached the store the count reads yet.
-    const qint64 templateEntries =
-        QMAnalyticsStoreTotals::templateEntries() + (backgroundContextIsAwareEntryHasTemplate ? 0 : 1);
-    trackEvent(QMPathlogEvent::templateApplied(templateEntries, QMAnalyticsStoreTotals::templates(),
-                                               markdownCharacterCount, templateID, galleryTemplateID));
+    const qint64 templateEntries
+        = QMAnalyticsStoreTotals::templateEntries() + (backgroundContextIsAwareEntryHasTemplate ? 0 : 1);
+    trackEvent(QMPathlogEvent::templateApplied(
+        templateEntries, QMAnalyticsStoreTotals::templates(), markdownCharacterCount, templateID, galleryTemplateID));
 }
 
 void QMEventTrackingManager::trackTemplateAdded(QMTemplate* addedTemplate)
 {
     ++counters().templates;
     trackEvent(QMPathlogEvent::templateAdded(QMAnalyticsStoreTotals::templates(),
-                                             addedTemplate ? nonEmpty(addedTemplate->uuid()) : std::nullopt,
-                                             addedTemplate ? nonEmpty(addedTemplate->galleryTemplateID()) : std::nullopt));
+        addedTemplate ? nonEmpty(addedTemplate->uuid()) : std::nullopt,
+        addedTemplate ? nonEmpty(addedTemplate->galleryTemplateID()) : std::nullopt));
 }
 
 void QMEventTrackingManager::trackFirstLaunch()
@@ -183,35 +182,52 @@ void QMEventTrackingManager::trackJournalSelected(bool isAllEntries, QMJournal* 
     trackEvent(QMPathlogEvent::journalSelected(isAllEntries, journal));
 }
 
-void QMEventTrackingManager::trackFilterApplied(QMFilterType type) { trackEvent(QMPathlogEvent::filterApplied(type)); }
+void QMEventTrackingManager::trackFilterApplied(QMFilterType type)
+{
+    trackEvent(QMPathlogEvent::filterApplied(type));
+}
 
 void QMEventTrackingManager::trackJournalViewSelected(QMJournalView view)
 {
     trackEvent(QMPathlogEvent::journalViewSelected(view));
 }
 
-void QMEventTrackingManager::trackMainTimelineSelected() { trackJournalViewSelected(QMJournalView::timeline); }
-void QMEventTrackingManager::trackMediaTimelineSelected() { trackJournalViewSelected(QMJournalView::media); }
-void QMEventTrackingManager::trackMapSelected() { trackJournalViewSelected(QMJournalView::map); }
-void QMEventTrackingManager::trackCalendarSelected() { trackJournalViewSelected(QMJournalView::calendar); }
+void QMEventTrackingManager::trackMainTimelineSelected()
+{
+    trackJournalViewSelected(QMJournalView::timeline);
+}
+void QMEventTrackingManager::trackMediaTimelineSelected()
+{
+    trackJournalViewSelected(QMJournalView::media);
+}
+void QMEventTrackingManager::trackMapSelected()
+{
+    trackJournalViewSelected(QMJournalView::map);
+}
+void QMEventTrackingManager::trackCalendarSelected()
+{
+    trackJournalViewSelected(QMJournalView::calendar);
+}
 
 void QMEventTrackingManager::trackSessionStarted(QMSessionType sessionType, qint64 sessionCount)
 {
     SessionCounters& c = counters();
-    for (std::atomic<qint64>* counter : { &c.entries, &c.journals, &c.templates, &c.attachments, &c.images, &c.videos, &c.audios })
+    for (std::atomic<qint64>* counter :
+        { &c.entries, &c.journals, &c.templates, &c.attachments, &c.images, &c.videos, &c.audios })
         *counter = 0;
     const QMPathlogEvent::StoreTotals totals = storeTotals();
-    trackEvent(QMPathlogEvent::sessionStarted(sessionType, sessionCount, totals, QMAnalyticsStoreTotals::signedIn(),
-                                              QMPathlogEvent::currentLocalHour()));
+    trackEvent(QMPathlogEvent::sessionStarted(
+        sessionType, sessionCount, totals, QMAnalyticsStoreTotals::signedIn(), QMPathlogEvent::currentLocalHour()));
 }
 
 void QMEventTrackingManager::trackSessionEnded(double duration)
 {
-    trackEvent(QMPathlogEvent::sessionEnded(duration, storeTotals(), sessionCounts(), QMPathlogEvent::currentLocalHour()));
+    trackEvent(
+        QMPathlogEvent::sessionEnded(duration, storeTotals(), sessionCounts(), QMPathlogEvent::currentLocalHour()));
 }
 
-void QMEventTrackingManager::trackNotificationTapped(QMNotificationCategory category,
-                                                     const std::optional<QMNotificationAction>& action)
+void QMEventTrackingManager::trackNotificationTapped(
+    QMNotificationCategory category, const std::optional<QMNotificationAction>& action)
 {
     QString identifier = QMNotificationCategoryString(category) + QStringLiteral("Notification");
     if (action)
@@ -234,10 +250,16 @@ void QMEventTrackingManager::trackTextFieldEdited(const QString& identifier)
     trackEvent(QMPathlogEvent::textFieldEdited(identifier));
 }
 
-void QMEventTrackingManager::trackIntentRun(const QString& identifier) { trackEvent(QMPathlogEvent::intentRun(identifier)); }
+void QMEventTrackingManager::trackIntentRun(const QString& identifier)
+{
+    trackEvent(QMPathlogEvent::intentRun(identifier));
+}
 
 // The sync engine reports uploads from below the analytics service: one copy.
-void QMEventTrackingManager::trackEntryUploadSuccess() { QMMediaTransferEvents::trackEntryUploadSuccess(); }
+void QMEventTrackingManager::trackEntryUploadSuccess()
+{
+    QMMediaTransferEvents::trackEntryUploadSuccess();
+}
 
 void QMEventTrackingManager::trackEntryUploadFailedIfNeeded(const QMError& error)
 {
@@ -267,6 +289,6 @@ void QMEventTrackingManager::trackPhotoLibraryPermissionRequested()
 void QMEventTrackingManager::trackPhotoLibraryPermissionStatus(int status)
 {
     const bool granted = status == 3 || status == 4;
-    trackEvent(QMPathlogEvent::photoLibraryPermission(granted ? QStringLiteral("photo_library_permission_grant")
-                                                              : QStringLiteral("photo_library_permission_deny")));
+    trackEvent(QMPathlogEvent::photoLibraryPermission(
+        granted ? QStringLiteral("photo_library_permission_grant") : QStringLiteral("photo_library_permission_deny")));
 }

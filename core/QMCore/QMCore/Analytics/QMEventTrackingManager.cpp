@@ -61,7 +61,10 @@ const std::shared_ptr<QMAnalyticsEventPublisher>& QMEventTrackingManager::events
     return QMAnalyticsEventPublisher::shared();
 }
 
-void QMEventTrackingManager::start() { start(StartOptions {}); }
+void QMEventTrackingManager::start()
+{
+    start(StartOptions {});
+}
 
 void QMEventTrackingManager::start(StartOptions options)
 {

@@ -136,12 +136,10 @@ public:
     static void trackAttachmentDeleted(const QMEmbeddedURL& embeddedURL);
     static void trackEntryCreated(QMEntry* entry, QMEntryInitialContent initialContentType);
     static void trackEntryFinishedEditing(QMEntry* entry, qint64 duration, qint64 attachmentsAddedDuringEdit,
-                                          qint64 imagesAddedDuringEdit, qint64 videosAddedDuringEdit,
-                                          qint64 audiosAddedDuringEdit);
+        qint64 imagesAddedDuringEdit, qint64 videosAddedDuringEdit, qint64 audiosAddedDuringEdit);
     static void trackTemplateApplied(const std::optional<QString>& templateID,
-                                     const std::optional<QString>& galleryTemplateID,
-                                     std::optional<qint64> markdownCharacterCount,
-                                     bool backgroundContextIsAwareEntryHasTemplate);
+        const std::optional<QString>& galleryTemplateID, std::optional<qint64> markdownCharacterCount,
+        bool backgroundContextIsAwareEntryHasTemplate);
     static void trackTemplateAdded(QMTemplate* addedTemplate);
     // Also stores now as firstLaunchDate, whatever the consent.
     static void trackFirstLaunch();
@@ -156,8 +154,8 @@ public:
     // Resets the seven session counters first.
     static void trackSessionStarted(QMSessionType sessionType, qint64 sessionCount);
     static void trackSessionEnded(double duration);
-    static void trackNotificationTapped(QMNotificationCategory category,
-                                        const std::optional<QMNotificationAction>& action = std::nullopt);
+    static void trackNotificationTapped(
+        QMNotificationCategory category, const std::optional<QMNotificationAction>& action = std::nullopt);
     static void trackURLOpened(const QString& source, const QString& identifier);
     static void trackServiceConnected(const QString& serviceName);
     static void trackTextFieldEdited(const QString& identifier);

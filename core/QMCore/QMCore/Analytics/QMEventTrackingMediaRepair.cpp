@@ -10,8 +10,8 @@
 void QMEventTrackingManager::trackPossibleDeletedMediaFulfillmentsListFetched(qint64 count)
 {
     trackEvent(QStringLiteral("possible_deleted_media_fulfillments_list_fetched_from_server"),
-               { { QStringLiteral("count"), QString::number(count) },
-                 { QStringLiteral("batched_count"), countRange(count) } });
+        { { QStringLiteral("count"), QString::number(count) },
+            { QStringLiteral("batched_count"), countRange(count) } });
     if (QMPrefs* prefs = QMPrefs::sharedPrefs())
         prefs->setCurrentMatchmakingProcessStartDate(QMClock::currentDateUtc());
 }
@@ -21,8 +21,8 @@ void QMEventTrackingManager::trackMissingMediaFoundQualifyingForLocalMatchmaking
     if (count < 1)
         return;
     trackEvent(QStringLiteral("missing_media_found_qualifying_for_local_matchmaking"),
-               { { QStringLiteral("count"), QString::number(count) },
-                 { QStringLiteral("batched_count"), countRange(count) } });
+        { { QStringLiteral("count"), QString::number(count) },
+            { QStringLiteral("batched_count"), countRange(count) } });
     if (QMPrefs* prefs = QMPrefs::sharedPrefs())
         prefs->setCurrentMatchmakingProcessStartDate(QMClock::currentDateUtc());
 }
@@ -40,11 +40,11 @@ void QMEventTrackingManager::trackMediaRepairCompleted(QMMissingMediaRepairMetho
     const double elapsed = double(started.msecsTo(now)) / 1000.0;
     const qint64 days = qint64(std::ceil(std::ceil(elapsed) / 86400.0));
     trackEvent(QStringLiteral("media_repair_completed"),
-               { { QStringLiteral("method"), repairMethodName(method) },
-                 { QStringLiteral("batched_count"), countRange(count) },
-                 { QStringLiteral("batched_time"), timeRange(elapsed) },
-                 { QStringLiteral("elapsed_time_in_days_rounded_up"), QString::number(days) },
-                 { QStringLiteral("count"), QString::number(count) } });
+        { { QStringLiteral("method"), repairMethodName(method) },
+            { QStringLiteral("batched_count"), countRange(count) },
+            { QStringLiteral("batched_time"), timeRange(elapsed) },
+            { QStringLiteral("elapsed_time_in_days_rounded_up"), QString::number(days) },
+            { QStringLiteral("count"), QString::number(count) } });
     if (prefs) {
         prefs->setCurrentMatchmakingProcessStartDate(QDateTime());
         prefs->setCurrentMatchmakingProcessCount(0);
@@ -56,9 +56,8 @@ QString QMEventTrackingManager::countRange(qint64 count)
     // The texts the dashboards group by, thousands with a comma.
     if (count == 0)
         return QStringLiteral("0");
-    static const qint64 bounds[][2] = { { 1, 10 },       { 11, 25 },      { 26, 50 },      { 51, 100 },
-                                        { 101, 200 },    { 201, 500 },    { 501, 1000 },   { 1001, 2000 },
-                                        { 2001, 5000 },  { 5001, 10000 }, { 10001, 20000 } };
+    static const qint64 bounds[][2] = { { 1, 10 }, { 11, 25 }, { 26, 50 }, { 51, 100 }, { 101, 200 }, { 201, 500 },
+        { 501, 1000 }, { 1001, 2000 }, { 2001, 5000 }, { 5001, 10000 }, { 10001, 20000 } };
     const auto grouped = [](qint64 n) {
         return n < 1000 ? QString::number(n)
                         : QStringLiteral("%1,%2").arg(n / 1000).arg(n % 1000, 3, 10, QLatin1Char('0'));

@@ -2,7 +2,10 @@
 
 #include "QMCore/Logging/QMLog.h"
 
-bool QMStartEventTracking() { return QMStartEventTracking(QMEventTrackingManager::StartOptions {}); }
+bool QMStartEventTracking()
+{
+    return QMStartEventTracking(QMEventTrackingManager::StartOptions {});
+}
 
 bool QMStartEventTracking(QMEventTrackingManager::StartOptions options)
 {

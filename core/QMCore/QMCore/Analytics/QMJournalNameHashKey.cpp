@@ -12,7 +12,10 @@ namespace {
 
 constexpr qsizetype kKeyLength = 32;
 
-QByteArray freshKey() { return randomBytesOfLength(kKeyLength).valueOr(QByteArray()); }
+QByteArray freshKey()
+{
+    return randomBytesOfLength(kKeyLength).valueOr(QByteArray());
+}
 
 } // namespace
 

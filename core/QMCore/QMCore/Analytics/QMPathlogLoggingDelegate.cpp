@@ -2,8 +2,23 @@
 
 #include "QMCore/Logging/QMLog.h"
 
-void QMPathlogLoggingDelegate::logError(const QString& message) { QMLogError("%@", message); }
-void QMPathlogLoggingDelegate::logWarning(const QString& message) { QMLogWarn("%@", message); }
-void QMPathlogLoggingDelegate::logInfo(const QString& message) { QMLogInfo("%@", message); }
-void QMPathlogLoggingDelegate::logDebug(const QString& message) { QMLogDebug("%@", message); }
-void QMPathlogLoggingDelegate::logVerbose(const QString& message) { QMLogVerbose("%@", message); }
+void QMPathlogLoggingDelegate::logError(const QString& message)
+{
+    QMLogError("%@", message);
+}
+void QMPathlogLoggingDelegate::logWarning(const QString& message)
+{
+    QMLogWarn("%@", message);
+}
+void QMPathlogLoggingDelegate::logInfo(const QString& message)
+{
+    QMLogInfo("%@", message);
+}
+void QMPathlogLoggingDelegate::logDebug(const QString& message)
+{
+    QMLogDebug("%@", message);
+}
+void QMPathlogLoggingDelegate::logVerbose(const QString& message)
+{
+    QMLogVerbose("%@", message);
+}

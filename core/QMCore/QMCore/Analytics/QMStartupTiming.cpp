@@ -13,17 +13,17 @@ namespace {
 const QList<std::pair<QString, QString>>& checkpointAttributes()
 {
     static const QList<std::pair<QString, QString>> list {
-        {QMStartupTimingAttributes::mainStarted(), QStringLiteral("main()")},
-        {QMStartupTimingAttributes::startedWillFinishLaunching(), QStringLiteral("willFinishLaunching")},
-        {QMStartupTimingAttributes::dataModelSetupStarted(), QStringLiteral("data model setup started")},
-        {QMStartupTimingAttributes::dataModelSetupFinished(), QStringLiteral("data model setup finished")},
-        {QMStartupTimingAttributes::restoreStarted(), QStringLiteral("restore started")},
-        {QMStartupTimingAttributes::restoreFinished(), QStringLiteral("restore finished")},
-        {QMStartupTimingAttributes::timelineStartedLoading(), QStringLiteral("timeline started loading")},
-        {QMStartupTimingAttributes::timelineFinishedLoading(), QStringLiteral("timeline finished loading")},
-        {QMStartupTimingAttributes::endedDidFinishLaunching(), QStringLiteral("didFinishLaunching")},
-        {QMStartupTimingAttributes::appDidBecomeActive(), QStringLiteral("app became active")},
-        {QMStartupTimingAttributes::appReady(), QStringLiteral("app ready")},
+        { QMStartupTimingAttributes::mainStarted(), QStringLiteral("main()") },
+        { QMStartupTimingAttributes::startedWillFinishLaunching(), QStringLiteral("willFinishLaunching") },
+        { QMStartupTimingAttributes::dataModelSetupStarted(), QStringLiteral("data model setup started") },
+        { QMStartupTimingAttributes::dataModelSetupFinished(), QStringLiteral("data model setup finished") },
+        { QMStartupTimingAttributes::restoreStarted(), QStringLiteral("restore started") },
+        { QMStartupTimingAttributes::restoreFinished(), QStringLiteral("restore finished") },
+        { QMStartupTimingAttributes::timelineStartedLoading(), QStringLiteral("timeline started loading") },
+        { QMStartupTimingAttributes::timelineFinishedLoading(), QStringLiteral("timeline finished loading") },
+        { QMStartupTimingAttributes::endedDidFinishLaunching(), QStringLiteral("didFinishLaunching") },
+        { QMStartupTimingAttributes::appDidBecomeActive(), QStringLiteral("app became active") },
+        { QMStartupTimingAttributes::appReady(), QStringLiteral("app ready") },
     };
     return list;
 }
@@ -67,14 +67,15 @@ QList<QMStartupTiming::CheckpointTiming> QMStartupTiming::checkpoints()
     for (const auto& [attribute, name] : checkpointAttributes()) {
         const QDateTime date = platform::generated::fromValue<QDateTime>(valueForKey(attribute));
         if (date.isValid())
-            reached.append({name, date});
+            reached.append({ name, date });
     }
-    std::stable_sort(reached.begin(), reached.end(), [](const Reached& a, const Reached& b) { return a.date < b.date; });
+    std::stable_sort(
+        reached.begin(), reached.end(), [](const Reached& a, const Reached& b) { return a.date < b.date; });
 
     QList<CheckpointTiming> result;
     QDateTime previous = launch;
     for (const Reached& r : reached) {
-        result.append({r.name, secondsBetween(launch, r.date), secondsBetween(previous, r.date)});
+        result.append({ r.name, secondsBetween(launch, r.date), secondsBetween(previous, r.date) });
         previous = r.date;
     }
     return result;

@@ -16,9 +16,15 @@ QMDrawingContext::Scope::Scope(QPainter& painter)
     currentDrawingPainter = &painter;
 }
 
-QMDrawingContext::Scope::~Scope() { currentDrawingPainter = m_previous; }
+QMDrawingContext::Scope::~Scope()
+{
+    currentDrawingPainter = m_previous;
+}
 
-QPainter* QMDrawingContext::current() { return currentDrawingPainter; }
+QPainter* QMDrawingContext::current()
+{
+    return currentDrawingPainter;
+}
 
 QMStatus QMDrawingContext::isolatedContext(const std::function<QMStatus(QPainter&)>& body)
 {
@@ -31,8 +37,8 @@ QMStatus QMDrawingContext::isolatedContext(const std::function<QMStatus(QPainter
     return status;
 }
 
-void QMDrawingContext::applyFlipTransformForDrawingViews(QPainter& painter, const QRectF& rect, bool reverse,
-                                                         bool forceMac)
+void QMDrawingContext::applyFlipTransformForDrawingViews(
+    QPainter& painter, const QRectF& rect, bool reverse, bool forceMac)
 {
     if (!forceMac)
         return;

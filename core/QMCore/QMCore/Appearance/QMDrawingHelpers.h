@@ -52,5 +52,5 @@ std::optional<QImage> QMRotateCounterclockwise(const QImage& image);
 
 // The icon theme's symbol of that name as an image, or none when the theme
 // has none. The fallback name is not consulted.
-std::optional<QImage> QMSystemImageOrFallbackImage(const QString& systemName, const QString& fallbackImageName,
-                                                   int pixelSize = 64);
+std::optional<QImage> QMSystemImageOrFallbackImage(
+    const QString& systemName, const QString& fallbackImageName, int pixelSize = 64);

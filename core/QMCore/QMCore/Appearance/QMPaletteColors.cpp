@@ -97,7 +97,10 @@ QColor requiredPaletteColor(const char* name)
 // effect, so a switch of the desktop's scheme reaches the next reader.
 class StoredPaletteColor {
 public:
-    explicit StoredPaletteColor(const char* name) : m_name(name) { }
+    explicit StoredPaletteColor(const char* name)
+        : m_name(name)
+    {
+    }
     QColor get()
     {
         const std::lock_guard lock(m_lock);
@@ -146,14 +149,20 @@ std::optional<QColor> qm_colorNamed(const QString& name)
     return qm_colorNamed(name, qm_currentColorAppearance());
 }
 
-#define QM_STORED_PALETTE_COLOR_DEFINITION(property, Property, resource)                                                \
-    static StoredPaletteColor& property##Storage()                                                                      \
+#define QM_STORED_PALETTE_COLOR_DEFINITION(property, Property, resource)                                               \
+    static StoredPaletteColor& property##Storage()                                                                     \
     {                                                                                                                  \
         static StoredPaletteColor storage(resource);                                                                   \
         return storage;                                                                                                \
     }                                                                                                                  \
-    QColor property() { return property##Storage().get(); }                                                           \
-    void set##Property(const QColor& color) { property##Storage().set(color); }
+    QColor property()                                                                                                  \
+    {                                                                                                                  \
+        return property##Storage().get();                                                                              \
+    }                                                                                                                  \
+    void set##Property(const QColor& color)                                                                            \
+    {                                                                                                                  \
+        property##Storage().set(color);                                                                                \
+    }
 
 QM_STORED_PALETTE_COLOR_DEFINITION(qmi_quillmarkBlue, Qmi_quillmarkBlue, "quillmarkBlue")
 QM_STORED_PALETTE_COLOR_DEFINITION(qmi_aqua, Qmi_aqua, "aqua")
@@ -180,9 +189,11 @@ QM_STORED_PALETTE_COLOR_DEFINITION(qmi_pearl, Qmi_pearl, "pearl")
 QM_STORED_PALETTE_COLOR_DEFINITION(qmi_silver, Qmi_silver, "silver")
 QM_STORED_PALETTE_COLOR_DEFINITION(qmi_darkGrey, Qmi_darkGrey, "darkGrey")
 QM_STORED_PALETTE_COLOR_DEFINITION(qm_header6BackgroundMac, Qm_header6BackgroundMac, "header6BackgroundMac")
-QM_STORED_PALETTE_COLOR_DEFINITION(qm_header6BackgroundBorderMac, Qm_header6BackgroundBorderMac, "header6BackgroundBorderMac")
+QM_STORED_PALETTE_COLOR_DEFINITION(
+    qm_header6BackgroundBorderMac, Qm_header6BackgroundBorderMac, "header6BackgroundBorderMac")
 QM_STORED_PALETTE_COLOR_DEFINITION(qm_header6BackgroundiOS, Qm_header6BackgroundiOS, "header6BackgroundiOS")
-QM_STORED_PALETTE_COLOR_DEFINITION(qm_header6BackgroundBorderiOS, Qm_header6BackgroundBorderiOS, "header6BackgroundBorderiOS")
+QM_STORED_PALETTE_COLOR_DEFINITION(
+    qm_header6BackgroundBorderiOS, Qm_header6BackgroundBorderiOS, "header6BackgroundBorderiOS")
 QM_STORED_PALETTE_COLOR_DEFINITION(qm_codeBackground, Qm_codeBackground, "codeBackground")
 QM_STORED_PALETTE_COLOR_DEFINITION(qm_codeBorder, Qm_codeBorder, "codeBorder")
 QM_STORED_PALETTE_COLOR_DEFINITION(qm_listItem, Qm_listItem, "listItem")
@@ -213,17 +224,50 @@ QM_STORED_PALETTE_COLOR_DEFINITION(qm_detailTextColor, Qm_detailTextColor, "deta
 
 #undef QM_STORED_PALETTE_COLOR_DEFINITION
 
-QColor qm_headerSixBackground() { return qm_header6BackgroundMac(); }
-QColor qm_headerSixBorder() { return qm_header6BackgroundBorderMac(); }
-QColor qm_conflictAlertBackground() { return requiredPaletteColor("conflictAlertBackground"); }
-QColor qm_conflictAlertConfirm() { return requiredPaletteColor("conflictAlertConfirmButton"); }
-QColor qm_conflictAlertCancel() { return requiredPaletteColor("conflictAlertCancel"); }
-QColor qm_conflictAlertTextMac() { return requiredPaletteColor("conflictAlertTextMac"); }
-QColor qm_conflictAlertDetailsiOS() { return requiredPaletteColor("conflictAlertDetailsiOS"); }
-QColor qm_conflictAlertHeaderiOS() { return requiredPaletteColor("conflictAlertHeaderiOS"); }
-QColor qm_reviewBackgroundColor() { return requiredPaletteColor("reviewBackgroundColor"); }
-QColor qm_reviewTextColor() { return requiredPaletteColor("reviewTextColor"); }
-QColor qm_reviewHighlightColor() { return requiredPaletteColor("reviewHighlightColor"); }
+QColor qm_headerSixBackground()
+{
+    return qm_header6BackgroundMac();
+}
+QColor qm_headerSixBorder()
+{
+    return qm_header6BackgroundBorderMac();
+}
+QColor qm_conflictAlertBackground()
+{
+    return requiredPaletteColor("conflictAlertBackground");
+}
+QColor qm_conflictAlertConfirm()
+{
+    return requiredPaletteColor("conflictAlertConfirmButton");
+}
+QColor qm_conflictAlertCancel()
+{
+    return requiredPaletteColor("conflictAlertCancel");
+}
+QColor qm_conflictAlertTextMac()
+{
+    return requiredPaletteColor("conflictAlertTextMac");
+}
+QColor qm_conflictAlertDetailsiOS()
+{
+    return requiredPaletteColor("conflictAlertDetailsiOS");
+}
+QColor qm_conflictAlertHeaderiOS()
+{
+    return requiredPaletteColor("conflictAlertHeaderiOS");
+}
+QColor qm_reviewBackgroundColor()
+{
+    return requiredPaletteColor("reviewBackgroundColor");
+}
+QColor qm_reviewTextColor()
+{
+    return requiredPaletteColor("reviewTextColor");
+}
+QColor qm_reviewHighlightColor()
+{
+    return requiredPaletteColor("reviewHighlightColor");
+}
 
 QColor unseenNotificationLightColor()
 {
@@ -247,15 +291,24 @@ bool isSystemDarkModeAvailable()
 const QHash<QString, QString>& journalColorNamesByHex()
 {
     static const QHash<QString, QString> names {
-        { QStringLiteral("44C0FF"), QStringLiteral("quillmarkBlue") }, { QStringLiteral("16D6D9"), QStringLiteral("aqua") },
-        { QStringLiteral("2DCC71"), QStringLiteral("green") }, { QStringLiteral("FFC107"), QStringLiteral("honey") },
-        { QStringLiteral("FF7EB0"), QStringLiteral("watermelon") }, { QStringLiteral("FF6E6B"), QStringLiteral("salmon") },
-        { QStringLiteral("3398DB"), QStringLiteral("blue") }, { QStringLiteral("95A5A6"), QStringLiteral("pewter") },
-        { QStringLiteral("C9A286"), QStringLiteral("tortilla") }, { QStringLiteral("FF983B"), QStringLiteral("fire") },
-        { QStringLiteral("C27BD2"), QStringLiteral("lavender") }, { QStringLiteral("E74C3C"), QStringLiteral("red") },
-        { QStringLiteral("333B40"), QStringLiteral("charcoal") }, { QStringLiteral("607D8B"), QStringLiteral("stone") },
-        { QStringLiteral("CCDB18"), QStringLiteral("lime") }, { QStringLiteral("E91E63"), QStringLiteral("hotPink") },
-        { QStringLiteral("CF2F89"), QStringLiteral("magenta") }, { QStringLiteral("6A6DCD"), QStringLiteral("iris") },
+        { QStringLiteral("44C0FF"), QStringLiteral("quillmarkBlue") },
+        { QStringLiteral("16D6D9"), QStringLiteral("aqua") },
+        { QStringLiteral("2DCC71"), QStringLiteral("green") },
+        { QStringLiteral("FFC107"), QStringLiteral("honey") },
+        { QStringLiteral("FF7EB0"), QStringLiteral("watermelon") },
+        { QStringLiteral("FF6E6B"), QStringLiteral("salmon") },
+        { QStringLiteral("3398DB"), QStringLiteral("blue") },
+        { QStringLiteral("95A5A6"), QStringLiteral("pewter") },
+        { QStringLiteral("C9A286"), QStringLiteral("tortilla") },
+        { QStringLiteral("FF983B"), QStringLiteral("fire") },
+        { QStringLiteral("C27BD2"), QStringLiteral("lavender") },
+        { QStringLiteral("E74C3C"), QStringLiteral("red") },
+        { QStringLiteral("333B40"), QStringLiteral("charcoal") },
+        { QStringLiteral("607D8B"), QStringLiteral("stone") },
+        { QStringLiteral("CCDB18"), QStringLiteral("lime") },
+        { QStringLiteral("E91E63"), QStringLiteral("hotPink") },
+        { QStringLiteral("CF2F89"), QStringLiteral("magenta") },
+        { QStringLiteral("6A6DCD"), QStringLiteral("iris") },
     };
     return names;
 }

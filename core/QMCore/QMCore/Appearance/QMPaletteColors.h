@@ -37,11 +37,17 @@ std::optional<QColor> qm_colorNamed(const QString& name, QMColorAppearance appea
 
 // Stored colours: getter, setter and the pair of "…Color" messages the
 // system also calls them by.
-#define QM_STORED_PALETTE_COLOR(property, Property)                                                                      \
+#define QM_STORED_PALETTE_COLOR(property, Property)                                                                    \
     QColor property();                                                                                                 \
     void set##Property(const QColor& color);                                                                           \
-    inline QColor property##Color() { return property(); }                                                              \
-    inline void set##Property##Color(const QColor& color) { set##Property(color); }
+    inline QColor property##Color()                                                                                    \
+    {                                                                                                                  \
+        return property();                                                                                             \
+    }                                                                                                                  \
+    inline void set##Property##Color(const QColor& color)                                                              \
+    {                                                                                                                  \
+        set##Property(color);                                                                                          \
+    }
 
 // The journal colours.
 QM_STORED_PALETTE_COLOR(qmi_quillmarkBlue, Qmi_quillmarkBlue)
@@ -107,7 +113,7 @@ QM_STORED_PALETTE_COLOR(qm_detailTextColor, Qm_detailTextColor)
 
 // Computed colours, read afresh every time.
 QColor qm_headerSixBackground(); // the current qm_header6BackgroundMac
-QColor qm_headerSixBorder();     // the current qm_header6BackgroundBorderMac
+QColor qm_headerSixBorder(); // the current qm_header6BackgroundBorderMac
 QColor qm_conflictAlertBackground();
 QColor qm_conflictAlertConfirm();
 QColor qm_conflictAlertCancel();

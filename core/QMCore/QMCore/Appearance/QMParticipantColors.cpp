@@ -19,18 +19,18 @@ const QString& defaultName()
 // is built once, thread-safely, on first use.
 const std::array<std::pair<QString, QString>, 10>& table()
 {
-    static const std::array<std::pair<QString, QString>, 10> rows {{
-        {QStringLiteral("SharedJournalColor1"), QStringLiteral("A66059")},
-        {QStringLiteral("SharedJournalColor2"), QStringLiteral("A67E59")},
-        {QStringLiteral("SharedJournalColor3"), QStringLiteral("A69359")},
-        {QStringLiteral("SharedJournalColor4"), QStringLiteral("5AA57A")},
-        {QStringLiteral("SharedJournalColor5"), QStringLiteral("598CA6")},
-        {QStringLiteral("SharedJournalColor6"), QStringLiteral("595CA6")},
-        {QStringLiteral("SharedJournalColor7"), QStringLiteral("9859A6")},
-        {QStringLiteral("SharedJournalColor8"), QStringLiteral("A65977")},
-        {QStringLiteral("SharedJournalColor9"), QStringLiteral("333B40")},
-        {QStringLiteral("SharedJournalColor10"), QStringLiteral("CACED0")},
-    }};
+    static const std::array<std::pair<QString, QString>, 10> rows { {
+        { QStringLiteral("SharedJournalColor1"), QStringLiteral("A66059") },
+        { QStringLiteral("SharedJournalColor2"), QStringLiteral("A67E59") },
+        { QStringLiteral("SharedJournalColor3"), QStringLiteral("A69359") },
+        { QStringLiteral("SharedJournalColor4"), QStringLiteral("5AA57A") },
+        { QStringLiteral("SharedJournalColor5"), QStringLiteral("598CA6") },
+        { QStringLiteral("SharedJournalColor6"), QStringLiteral("595CA6") },
+        { QStringLiteral("SharedJournalColor7"), QStringLiteral("9859A6") },
+        { QStringLiteral("SharedJournalColor8"), QStringLiteral("A65977") },
+        { QStringLiteral("SharedJournalColor9"), QStringLiteral("333B40") },
+        { QStringLiteral("SharedJournalColor10"), QStringLiteral("CACED0") },
+    } };
     return rows;
 }
 

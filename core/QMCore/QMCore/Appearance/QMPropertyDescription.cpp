@@ -36,14 +36,14 @@ QString describeCollection(const QVariant& value, unsigned indent)
         const QVariantMap map = value.toMap();
         for (auto it = map.cbegin(); it != map.cend(); ++it)
             lines.append(inner + it.key() + QStringLiteral(" = ") + element(it.value()) + QLatin1Char(';'));
-        return outer + QStringLiteral("{\n") + lines.join(QLatin1Char('\n')) + (lines.isEmpty() ? QString() : QStringLiteral("\n"))
-            + outer + QLatin1Char('}');
+        return outer + QStringLiteral("{\n") + lines.join(QLatin1Char('\n'))
+            + (lines.isEmpty() ? QString() : QStringLiteral("\n")) + outer + QLatin1Char('}');
     }
     const QVariantList list = value.toList();
     for (const QVariant& item : list)
         lines.append(inner + element(item));
-    return outer + QStringLiteral("(\n") + lines.join(QStringLiteral(",\n")) + (lines.isEmpty() ? QString() : QStringLiteral("\n"))
-        + outer + QLatin1Char(')');
+    return outer + QStringLiteral("(\n") + lines.join(QStringLiteral(",\n"))
+        + (lines.isEmpty() ? QString() : QStringLiteral("\n")) + outer + QLatin1Char(')');
 }
 
 QString describeBytes(const QByteArray& bytes)
@@ -153,6 +153,6 @@ QString QMByteCountDescription(qint64 byteCount)
         value /= 1024;
         ++unit;
     }
-    return QStringLiteral("%1 %2").arg(QString::number(value, 'f', 1).remove(QRegularExpression(QStringLiteral("\\.0$"))),
-        QLatin1String(units[unit]));
+    return QStringLiteral("%1 %2").arg(
+        QString::number(value, 'f', 1).remove(QRegularExpression(QStringLiteral("\\.0$"))), QLatin1String(units[unit]));
 }

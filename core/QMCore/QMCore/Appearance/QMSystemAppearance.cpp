@@ -21,8 +21,17 @@ const QColor& qm_secondaryLabelColor()
     return color;
 }
 
-double qm_labelFontSize() { return 10.0; }
+double qm_labelFontSize()
+{
+    return 10.0;
+}
 
-QFont qm_labelFontOfSize(double size) { return systemFontOfSize(size); }
+QFont qm_labelFontOfSize(double size)
+{
+    return systemFontOfSize(size);
+}
 
-bool qm_paletteIsDark(const QPalette& palette) { return palette.color(QPalette::Window).lightness() < 128; }
+bool qm_paletteIsDark(const QPalette& palette)
+{
+    return palette.color(QPalette::Window).lightness() < 128;
+}

@@ -48,4 +48,3 @@ QUrl QMAttachmentSubfolderURL(const QUrl& folder, const QString& name);
 // so readers never see a partial file; a written file is owner-only
 // (0600). An empty URL or a failed write is an error.
 QMStatus QMWriteDigestNamedFile(const QUrl& url, const QByteArray& bytes);
-

@@ -19,8 +19,7 @@ QUrl QMAttachmentCreateTemporaryAttachmentStorageDirectory(const QMAttachmentSto
 }
 
 QUrl QMAttachmentDirectoryStorageURLForPersistentStore(const QMAttachmentStorageNames& names,
-                                                       platform::PersistentStoreCoordinator& coordinator,
-                                                       const std::shared_ptr<platform::PersistentStore>& store)
+    platform::PersistentStoreCoordinator& coordinator, const std::shared_ptr<platform::PersistentStore>& store)
 {
     if (!store)
         return {};
@@ -45,8 +44,8 @@ QUrl QMAttachmentDirectoryStorageURLForPersistentStore(const QMAttachmentStorage
     return directory;
 }
 
-QUrl QMAttachmentDirectoryStorageURLForManagedContext(const QMAttachmentStorageNames& names,
-                                                      platform::ManagedObjectContext& context)
+QUrl QMAttachmentDirectoryStorageURLForManagedContext(
+    const QMAttachmentStorageNames& names, platform::ManagedObjectContext& context)
 {
     QUrl directory;
     context.performAndWait([&] {
@@ -58,8 +57,8 @@ QUrl QMAttachmentDirectoryStorageURLForManagedContext(const QMAttachmentStorageN
         platform::PersistentStoreCoordinator* coordinator = context.persistentStoreCoordinator();
         if (!coordinator || coordinator->persistentStores().isEmpty())
             return;
-        directory = QMAttachmentDirectoryStorageURLForPersistentStore(names, *coordinator,
-                                                                      coordinator->persistentStores().first());
+        directory = QMAttachmentDirectoryStorageURLForPersistentStore(
+            names, *coordinator, coordinator->persistentStores().first());
         if (!directory.isEmpty())
             context.userInfo().insert(names.storageURLKey, directory);
     });

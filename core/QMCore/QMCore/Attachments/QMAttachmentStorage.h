@@ -31,13 +31,12 @@ struct QMAttachmentStorageNames {
 // The folder of `names` for `store` of `coordinator`, created (with its
 // parents) when missing; creation errors are ignored and the URL returned.
 QUrl QMAttachmentDirectoryStorageURLForPersistentStore(const QMAttachmentStorageNames& names,
-                                                       platform::PersistentStoreCoordinator& coordinator,
-                                                       const std::shared_ptr<platform::PersistentStore>& store);
+    platform::PersistentStoreCoordinator& coordinator, const std::shared_ptr<platform::PersistentStore>& store);
 // The folder for the first store of `context`'s coordinator, resolved once
 // per context and kind (synchronously on the context's queue) and cached in
 // the context's user info under names.storageURLKey. Empty without a
 // coordinator or store.
-QUrl QMAttachmentDirectoryStorageURLForManagedContext(const QMAttachmentStorageNames& names,
-                                                      platform::ManagedObjectContext& context);
+QUrl QMAttachmentDirectoryStorageURLForManagedContext(
+    const QMAttachmentStorageNames& names, platform::ManagedObjectContext& context);
 // "<temporary directory>/<memoryStorePathComponent>", created when missing.
 QUrl QMAttachmentCreateTemporaryAttachmentStorageDirectory(const QMAttachmentStorageNames& names);

@@ -67,13 +67,12 @@ QMAttachmentContentsReader& defaultReaderStorage()
 // while `visit` may replace the run it is given; `visit` answers the change
 // in length it made.
 void forEachRunReplacing(MutableAttributedString& text, const QString& name,
-                         const std::function<qsizetype(const QVariant& value, TextRange run)>& visit)
+    const std::function<qsizetype(const QVariant& value, TextRange run)>& visit)
 {
     qsizetype position = 0;
     while (position < text.length()) {
         TextRange run;
-        const QVariant value =
-            text.attribute(name, position, &run, TextRange(position, text.length() - position));
+        const QVariant value = text.attribute(name, position, &run, TextRange(position, text.length() - position));
         if (run.isNotFound() || run.length < 1)
             break;
         const qsizetype delta = visit(value, run);
@@ -89,8 +88,8 @@ std::optional<platform::TextList> textListForLineStyle(const QMTextLineStyle& st
     case QMTextLineListStyleNumbered:
         return platform::TextList(QStringLiteral("{decimal}"), int(style.listNumber()));
     case QMTextLineListStyleChecked:
-        return platform::TextList(style.isChecked() ? QStringLiteral("{check}") : QStringLiteral("{box}"),
-                                  int(style.listNumber()));
+        return platform::TextList(
+            style.isChecked() ? QStringLiteral("{check}") : QStringLiteral("{box}"), int(style.listNumber()));
     case QMTextLineListStyleNone:
         break;
     }
@@ -193,8 +192,8 @@ MutableAttributedString QMEditorRichTextExporter::exportText(ExportOptions optio
     bool firstItemIsPartial = false;
     {
         TextRange run;
-        const QVariant value = m_richText->attribute(QMTextAttributes::lineStyle(), range.location, &run,
-                                                     TextRange(0, m_richText->length()));
+        const QVariant value = m_richText->attribute(
+            QMTextAttributes::lineStyle(), range.location, &run, TextRange(0, m_richText->length()));
         const auto style = platform::attributeObject<QMTextLineStyle>(value);
         if (style && style->isListItem() && !run.isNotFound()) {
             qsizetype end = run.end();
@@ -209,8 +208,8 @@ MutableAttributedString QMEditorRichTextExporter::exportText(ExportOptions optio
         const auto style = platform::attributeObject<QMTextLineStyle>(value);
         if (!style)
             return 0;
-        const std::optional<AttributedString> marker =
-            listItemSymbolWithRightAlignNumbers(*style, false, platform::WritingDirection::Natural, baseFont);
+        const std::optional<AttributedString> marker
+            = listItemSymbolWithRightAlignNumbers(*style, false, platform::WritingDirection::Natural, baseFont);
         if (!marker)
             return 0;
         if (firstItemIsPartial) {
@@ -226,8 +225,8 @@ MutableAttributedString QMEditorRichTextExporter::exportText(ExportOptions optio
         }
         const QVariant paragraphValue = result.attribute(platform::AttributeName::paragraphStyle, run.location);
         platform::ParagraphStyle paragraph = paragraphValue.canConvert<platform::ParagraphStyle>()
-                                                 ? paragraphValue.value<platform::ParagraphStyle>()
-                                                 : platform::ParagraphStyle();
+            ? paragraphValue.value<platform::ParagraphStyle>()
+            : platform::ParagraphStyle();
         if (const std::optional<platform::TextList> list = textListForLineStyle(*style)) {
             paragraph.textLists = { *list };
             result.addAttribute(platform::AttributeName::paragraphStyle, QVariant::fromValue(paragraph), run);
@@ -267,13 +266,12 @@ MutableAttributedString QMEditorRichTextExporter::exportText(ExportOptions optio
             const QString urlString = momentURLString(first->url());
             bool linkInText = false;
             result.enumerateAttribute(QMTextAttributes::autoLinkURL(), TextRange(0, result.length()),
-                                      platform::EnumerationOptions::Forward,
-                                      [&](const QVariant&, TextRange linkRun, bool& stop) {
-                                          if (result.string().mid(linkRun.location, linkRun.length) == urlString) {
-                                              linkInText = true;
-                                              stop = true;
-                                          }
-                                      });
+                platform::EnumerationOptions::Forward, [&](const QVariant&, TextRange linkRun, bool& stop) {
+                    if (result.string().mid(linkRun.location, linkRun.length) == urlString) {
+                        linkInText = true;
+                        stop = true;
+                    }
+                });
             if (linkInText)
                 replacement = sharedEmptyText();
         }
@@ -281,16 +279,17 @@ MutableAttributedString QMEditorRichTextExporter::exportText(ExportOptions optio
         return replacement.length() - run.length;
     });
 
-    forEachRunReplacing(result, QMTextAttributes::embeddedContent(), [&](const QVariant& value, TextRange run) -> qsizetype {
-        const auto content = platform::attributeObject<QMTextEmbeddedContent>(value);
-        if (!content)
-            return 0;
-        const std::optional<AttributedString> mapped = attributedString(*content);
-        if (!mapped)
-            return 0;
-        result.replaceCharacters(run, *mapped);
-        return mapped->length() - run.length;
-    });
+    forEachRunReplacing(
+        result, QMTextAttributes::embeddedContent(), [&](const QVariant& value, TextRange run) -> qsizetype {
+            const auto content = platform::attributeObject<QMTextEmbeddedContent>(value);
+            if (!content)
+                return 0;
+            const std::optional<AttributedString> mapped = attributedString(*content);
+            if (!mapped)
+                return 0;
+            result.replaceCharacters(run, *mapped);
+            return mapped->length() - run.length;
+        });
 
     const TextRange all(0, result.length());
     QMTextAttributes::removeAllQMTextAttributesFromString(result, all, false);
@@ -334,8 +333,8 @@ std::optional<AttributedString> QMEditorRichTextExporter::attributedString(const
     return AttributedString(joined);
 }
 
-AttributedString QMEditorRichTextExporter::defaultAttributedString(const QMEmbeddedURLRef& url,
-                                                                   QMAttachment* attachment) const
+AttributedString QMEditorRichTextExporter::defaultAttributedString(
+    const QMEmbeddedURLRef& url, QMAttachment* attachment) const
 {
     if (!url)
         return sharedEmptyText();
@@ -368,7 +367,7 @@ std::optional<AttributedString> QMEditorRichTextExporter::textAttachmentString(Q
     textAttachment.fileType = contents->utiType.isEmpty() ? QMUTTypeData : contents->utiType;
     MutableAttributedString text(QStringLiteral("\n"));
     text.append(AttributedString(QString(platform::AttachmentCharacter),
-                                 { { platform::AttributeName::attachment, QVariant::fromValue(textAttachment) } }));
+        { { platform::AttributeName::attachment, QVariant::fromValue(textAttachment) } }));
     text.append(sharedLineFeedText());
     return AttributedString(text);
 }
@@ -378,15 +377,14 @@ QByteArray QMEditorRichTextExporter::lastPhotoJPEGData(TextRange range) const
     QByteArray jpeg;
     if (!m_momentContext || !m_attachmentContentsReader)
         return jpeg;
-    m_richText->enumerateAttribute(
-        QMTextAttributes::embeddedContent(), range, platform::EnumerationOptions::Forward,
+    m_richText->enumerateAttribute(QMTextAttributes::embeddedContent(), range, platform::EnumerationOptions::Forward,
         [&](const QVariant& value, TextRange, bool&) {
             const auto content = platform::attributeObject<QMTextEmbeddedContent>(value);
             const QMEmbeddedURLRef url = content ? content->embeddedURL() : nullptr;
             if (!url)
                 return;
-            auto* photo =
-                dynamic_cast<QMPhoto*>(QMAttachment::existingAttachmentWithIdentifier(url->identifier(), *m_momentContext));
+            auto* photo = dynamic_cast<QMPhoto*>(
+                QMAttachment::existingAttachmentWithIdentifier(url->identifier(), *m_momentContext));
             if (!photo)
                 return;
             const std::optional<QMStoredAttachmentContents> contents = m_attachmentContentsReader(*photo);
@@ -425,4 +423,3 @@ QVariantMap QMEditorRichTextExporter::exportPasteboardTypes() const
     types.insert(QMPasteboardTypeUTF8PlainText, exportPlainText());
     return types;
 }
-

@@ -32,8 +32,8 @@ class QMAttachment;
 class QMTextEmbeddedContent;
 
 // Pasteboard types the exporter writes.
-inline const QString QMArchivedAttributedStringPasteboardType =
-    QStringLiteral("com.quillmarkapp.archived-attributed-string");
+inline const QString QMArchivedAttributedStringPasteboardType
+    = QStringLiteral("com.quillmarkapp.archived-attributed-string");
 inline const QString QMPasteboardTypeRTF = QStringLiteral("public.rtf");
 inline const QString QMPasteboardTypeJPEG = QStringLiteral("public.jpeg");
 inline const QString QMPasteboardTypeUTF8PlainText = QStringLiteral("public.utf8-plain-text");
@@ -64,8 +64,8 @@ public:
     static constexpr ExportOptions noOptions = 0;
     static constexpr ExportOptions plainTextOptions = linksAsMarkdown | listMarkersAsText;
 
-    using EmbeddedContentMapper =
-        std::function<std::optional<platform::AttributedString>(const QMEmbeddedURLRef& url, QMAttachment* attachment)>;
+    using EmbeddedContentMapper = std::function<std::optional<platform::AttributedString>(
+        const QMEmbeddedURLRef& url, QMAttachment* attachment)>;
 
     // init(with:): an exporter over `richText`. The stylist: fixed header
     // sizes, rich-text mode, base font the system font of 12 points, the
@@ -85,7 +85,10 @@ public:
     platform::ManagedObjectContext* momentContext() const { return m_momentContext; }
     void setMomentContext(platform::ManagedObjectContext* context) { m_momentContext = context; }
     bool defaultMapperUsesTextAttachmentForMoments() const { return m_defaultMapperUsesTextAttachmentForMoments; }
-    void setDefaultMapperUsesTextAttachmentForMoments(bool value) { m_defaultMapperUsesTextAttachmentForMoments = value; }
+    void setDefaultMapperUsesTextAttachmentForMoments(bool value)
+    {
+        m_defaultMapperUsesTextAttachmentForMoments = value;
+    }
     const std::shared_ptr<QMRichTextStorage>& richText() const { return m_richText; }
     void setRichText(std::shared_ptr<QMRichTextStorage> richText);
     // Not found (the default) or an empty length: the whole text. A range
@@ -94,7 +97,10 @@ public:
     void setExportRange(platform::TextRange range) { m_exportRange = range; }
     // How attachment bytes are read; defaults to defaultAttachmentContentsReader().
     const QMAttachmentContentsReader& attachmentContentsReader() const { return m_attachmentContentsReader; }
-    void setAttachmentContentsReader(QMAttachmentContentsReader reader) { m_attachmentContentsReader = std::move(reader); }
+    void setAttachmentContentsReader(QMAttachmentContentsReader reader)
+    {
+        m_attachmentContentsReader = std::move(reader);
+    }
 
     // The process-wide reader new exporters take: the one installed, else
     // storedAttachmentContents.

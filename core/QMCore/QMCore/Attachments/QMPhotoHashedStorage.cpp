@@ -37,8 +37,8 @@ void moveToDigestName(QMPhoto& photo)
 
 } // namespace
 
-bool migrateAllPhotosToHashedStorageWithStoreCoordinator(platform::PersistentStoreCoordinator& coordinator,
-                                                         std::function<void(std::optional<QMError>)> completion)
+bool migrateAllPhotosToHashedStorageWithStoreCoordinator(
+    platform::PersistentStoreCoordinator& coordinator, std::function<void(std::optional<QMError>)> completion)
 {
     const auto stores = coordinator.persistentStores();
     const std::shared_ptr<platform::PersistentStore> store = stores.isEmpty() ? nullptr : stores.first();
@@ -48,10 +48,11 @@ bool migrateAllPhotosToHashedStorageWithStoreCoordinator(platform::PersistentSto
         return false;
     }
 
-    auto context = std::make_shared<QMManagedObjectContext>(platform::ManagedObjectContextConcurrencyType::PrivateQueue);
+    auto context
+        = std::make_shared<QMManagedObjectContext>(platform::ManagedObjectContextConcurrencyType::PrivateQueue);
     context->setPersistentStoreCoordinator(&coordinator);
-    platform::FetchRequest request
-        = QMPhoto::fetchRequestForPredicate(Expression::keyPath(QMAttachmentAttributes::hasData()).equalTo(true), false);
+    platform::FetchRequest request = QMPhoto::fetchRequestForPredicate(
+        Expression::keyPath(QMAttachmentAttributes::hasData()).equalTo(true), false);
     request.fetchBatchSize = kHashedStorageFetchBatchSize;
     // The block holds the context until it has run.
     context->perform([context, store, &coordinator, request, completion = std::move(completion)]() mutable {

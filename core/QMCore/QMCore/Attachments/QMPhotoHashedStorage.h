@@ -18,5 +18,5 @@ inline const QString QMPhotosUseHashedStorageKey = QStringLiteral("PhotosUseHash
 // logged), marks the store and calls `completion` on that context's queue:
 // with none, or with the error of a failed fetch (the store then stays
 // unmarked).
-bool migrateAllPhotosToHashedStorageWithStoreCoordinator(platform::PersistentStoreCoordinator& coordinator,
-                                                         std::function<void(std::optional<QMError>)> completion);
+bool migrateAllPhotosToHashedStorageWithStoreCoordinator(
+    platform::PersistentStoreCoordinator& coordinator, std::function<void(std::optional<QMError>)> completion);

@@ -4,7 +4,10 @@
 
 namespace editor_text_node {
 
-bool AttributesNode::isEmpty() const { return *this == AttributesNode(); }
+bool AttributesNode::isEmpty() const
+{
+    return *this == AttributesNode();
+}
 
 nlohmann::ordered_json AttributesNode::toJSON() const
 {

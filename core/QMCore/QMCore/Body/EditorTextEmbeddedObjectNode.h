@@ -32,7 +32,10 @@ struct EmbeddedObjectNode {
     static std::optional<EmbeddedObjectType> embeddedObjectType(const QString& rawValue);
     static QString rawValue(EmbeddedObjectType type);
 
-    explicit EmbeddedObjectNode(EmbeddedObjectType type) : type(type) {}
+    explicit EmbeddedObjectNode(EmbeddedObjectType type)
+        : type(type)
+    {
+    }
     // A "markdown" object holding `markdownString` as its contents.
     static EmbeddedObjectNode markdown(const QString& markdownString);
 

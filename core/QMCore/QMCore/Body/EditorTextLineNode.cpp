@@ -10,7 +10,8 @@ namespace editor_text_node {
 nlohmann::ordered_json LineNode::toJSON() const
 {
     nlohmann::ordered_json json = nlohmann::ordered_json::object();
-    json["identifier"] = identifier ? nlohmann::ordered_json(identifier->toStdString()) : nlohmann::ordered_json(nullptr);
+    json["identifier"]
+        = identifier ? nlohmann::ordered_json(identifier->toStdString()) : nlohmann::ordered_json(nullptr);
     switch (type.kind()) {
     case LineNodeType::Kind::list: {
         json["indentLevel"] = type.level();
@@ -46,7 +47,8 @@ nlohmann::ordered_json LineNode::toJSON() const
 
 QMResult<LineNode> LineNode::fromJSON(const nlohmann::json& json)
 {
-    const QMError cannotDecode = QMEditorRichTextSerializationErrorMake(QMEditorRichTextSerializationError::cannotDecode);
+    const QMError cannotDecode
+        = QMEditorRichTextSerializationErrorMake(QMEditorRichTextSerializationError::cannotDecode);
     if (!json.is_object())
         return cannotDecode;
 

@@ -35,7 +35,12 @@ struct LineNode {
             bool operator==(const ListStyle& other) const = default;
 
         private:
-            ListStyle(Kind kind, bool checked, qint64 number) : m_kind(kind), m_checked(checked), m_number(number) {}
+            ListStyle(Kind kind, bool checked, qint64 number)
+                : m_kind(kind)
+                , m_checked(checked)
+                , m_number(number)
+            {
+            }
             Kind m_kind;
             bool m_checked;
             qint64 m_number;
@@ -44,7 +49,10 @@ struct LineNode {
         enum class Kind { list, header, quote, codeBlock };
 
         // A list item; indent level 1 for an item that is not nested.
-        static LineNodeType list(ListStyle style, qint64 indentLevel) { return LineNodeType(Kind::list, style, indentLevel); }
+        static LineNodeType list(ListStyle style, qint64 indentLevel)
+        {
+            return LineNodeType(Kind::list, style, indentLevel);
+        }
         // Level 0 is a plain line, 1 and up a heading of that level.
         static LineNodeType header(qint64 level) { return LineNodeType(Kind::header, std::nullopt, level); }
         static LineNodeType quote(qint64 indentLevel) { return LineNodeType(Kind::quote, std::nullopt, indentLevel); }
@@ -62,14 +70,21 @@ struct LineNode {
 
     private:
         LineNodeType(Kind kind, std::optional<ListStyle> style, qint64 level)
-            : m_kind(kind), m_listStyle(style), m_level(level) {}
+            : m_kind(kind)
+            , m_listStyle(style)
+            , m_level(level)
+        {
+        }
         Kind m_kind;
         std::optional<ListStyle> m_listStyle;
         qint64 m_level;
     };
 
     LineNode(LineNodeType type, std::optional<QString> identifier = std::nullopt)
-        : type(type), identifier(std::move(identifier)) {}
+        : type(type)
+        , identifier(std::move(identifier))
+    {
+    }
 
     LineNodeType type;
     // The editor's stable identifier of the line.

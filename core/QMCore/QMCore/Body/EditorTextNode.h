@@ -63,7 +63,10 @@ public:
     bool operator==(const EditorTextNode& other) const = default;
 
 private:
-    EditorTextNode(Kind kind) : m_kind(kind) {}
+    EditorTextNode(Kind kind)
+        : m_kind(kind)
+    {
+    }
 
     Kind m_kind;
     QString m_text;

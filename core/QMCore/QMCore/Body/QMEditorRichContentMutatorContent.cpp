@@ -32,7 +32,8 @@ void QMEditorRichContentMutator::insertTemplate(const QString& richTextJSON, qsi
     const qsizetype lengthBefore = textStorage().length();
     const qsizetype at = std::clamp<qsizetype>(location, 0, lengthBefore);
     insertAttributedString(*ended, at);
-    const Range marked = lengthBefore == 0 ? qm_content_analyzer::cursorPlacementForNewEntry(analyzer()) : Range::notFound();
+    const Range marked
+        = lengthBefore == 0 ? qm_content_analyzer::cursorPlacementForNewEntry(analyzer()) : Range::notFound();
     if (!marked.isNotFound())
         safelySelectRange(marked);
     else
@@ -43,16 +44,17 @@ void QMEditorRichContentMutator::insertTemplate(const QString& richTextJSON, qsi
 AttributedString QMEditorRichContentMutator::plainTextKeepingEmbeddedObjects(Range range) const
 {
     const QMRichTextStorage& storage = richTextStorage();
-    MutableAttributedString plain(storage.string().mid(range.location, range.length), storage.defaultTypingAttributes());
+    MutableAttributedString plain(
+        storage.string().mid(range.location, range.length), storage.defaultTypingAttributes());
     // An embedded object is content, not formatting: its placeholder keeps
     // the object, its protection and its atomic unit.
-    for (const QString& key : {QMTextAttributes::embeddedContent(), QMTextAttributes::protectedContent(),
-                               QMTextAttributes::atomicUnit()}) {
-        storage.enumerateAttribute(key, range, platform::EnumerationOptions::Forward,
-                                   [&](const QVariant& value, Range run, bool&) {
-            if (value.isValid())
-                plain.addAttribute(key, value, Range(run.location - range.location, run.length));
-        });
+    for (const QString& key :
+        { QMTextAttributes::embeddedContent(), QMTextAttributes::protectedContent(), QMTextAttributes::atomicUnit() }) {
+        storage.enumerateAttribute(
+            key, range, platform::EnumerationOptions::Forward, [&](const QVariant& value, Range run, bool&) {
+                if (value.isValid())
+                    plain.addAttribute(key, value, Range(run.location - range.location, run.length));
+            });
     }
     return plain;
 }
@@ -103,7 +105,8 @@ void QMEditorRichContentMutator::convertEmbeddedContentToCodeBlock(const Embedde
     beginEditing();
     const QMTextStorage& storage = textStorage();
     Range unit = placeholder;
-    const qsizetype contentLocation = storage.attribute(QMTextAttributes::embeddedContent(), placeholder.location).isValid()
+    const qsizetype contentLocation
+        = storage.attribute(QMTextAttributes::embeddedContent(), placeholder.location).isValid()
         ? placeholder.location
         : placeholder.location + 1;
     if (storage.attribute(QMTextAttributes::atomicUnit(), contentLocation, &unit, Range(0, storage.length())).isValid()
@@ -114,8 +117,8 @@ void QMEditorRichContentMutator::convertEmbeddedContentToCodeBlock(const Embedde
         const bool leading = string.at(unit.location) == u'\n' && unit.length > 1;
         const bool trailing = string.at(unit.end() - 1) == u'\n' && unit.length > 1;
         const QString markdown = first->embeddableMarkdownString();
-        const QString replacement = (leading ? QStringLiteral("\n") : QString()) + markdown
-            + (trailing ? QStringLiteral("\n") : QString());
+        const QString replacement
+            = (leading ? QStringLiteral("\n") : QString()) + markdown + (trailing ? QStringLiteral("\n") : QString());
         replaceContentInRange(unit, AttributedString(replacement), QString());
         toggleCodeBlock(Range(unit.location + (leading ? 1 : 0), markdown.size()));
     }
@@ -130,22 +133,22 @@ void QMEditorRichContentMutator::convertCodeBlockToEmbeddedContent(const LineSty
     Range block = Range::notFound();
     bool matched = false;
     storage.enumerateAttribute(QMTextAttributes::lineStyle(), Range(0, storage.length()),
-                               platform::EnumerationOptions::Reverse, [&](const QVariant& value, Range run, bool& stop) {
-        const LineStyleRef style = lineStyleIn(value);
-        const bool isCode = style && style->isCodeBlock();
-        if (!matched) {
-            if (isCode && style->identifier() == lineStyle->identifier()) {
-                matched = true;
-                block = run;
+        platform::EnumerationOptions::Reverse, [&](const QVariant& value, Range run, bool& stop) {
+            const LineStyleRef style = lineStyleIn(value);
+            const bool isCode = style && style->isCodeBlock();
+            if (!matched) {
+                if (isCode && style->identifier() == lineStyle->identifier()) {
+                    matched = true;
+                    block = run;
+                }
+                return;
             }
-            return;
-        }
-        if (!isCode) {
-            stop = true;
-            return;
-        }
-        block = block.united(run);
-    });
+            if (!isCode) {
+                stop = true;
+                return;
+            }
+            block = block.united(run);
+        });
     if (!matched)
         return;
 
@@ -166,8 +169,10 @@ void QMEditorRichContentMutator::convertCodeBlockToEmbeddedContent(const LineSty
     }
     const QString code = storage.string().mid(block.location, block.length);
     QMMarkdownToAttributedStringRenderer renderer;
-    const QString html = renderer.remarkable() ? renderer.remarkable()->render(code) : Remarkable::shared()->render(code);
-    const AttributedString rendered = renderer.renderableCodeBlockAttributedString(code, html, renderer.baseAttributes());
+    const QString html
+        = renderer.remarkable() ? renderer.remarkable()->render(code) : Remarkable::shared()->render(code);
+    const AttributedString rendered
+        = renderer.renderableCodeBlockAttributedString(code, html, renderer.baseAttributes());
     replaceContentInRange(Range(start, end - start), rendered, QString());
     safelySignalEditorContentDidChange();
     endEditing();

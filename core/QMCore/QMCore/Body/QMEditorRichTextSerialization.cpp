@@ -58,7 +58,8 @@ std::optional<platform::AttributedString> QMEditorRichTextSerialization::attribu
     const std::optional<QMRichTextJSONDocument> document = QMRichTextJSONDocument::document(json);
     if (!document)
         return std::nullopt;
-    const std::shared_ptr<QMRichTextStorage> storage = QMRichTextFromDocument::buildTextStorage(*document, characterLimit);
+    const std::shared_ptr<QMRichTextStorage> storage
+        = QMRichTextFromDocument::buildTextStorage(*document, characterLimit);
     return platform::AttributedString(textWithOnlyQuillmarkAttributes(*storage));
 }
 
@@ -133,26 +134,26 @@ std::optional<QString> QMEditorRichTextSerialization::textContentFromJsonString(
     return plainTextOfReducedDocument(*json).value_or(QString(QLatin1String("")));
 }
 
-std::optional<QString> QMEditorRichTextSerialization::prependStringWithString(const QString& string,
-                                                                              const std::optional<QString>& json)
+std::optional<QString> QMEditorRichTextSerialization::prependStringWithString(
+    const QString& string, const std::optional<QString>& json)
 {
     return insertString(string, json.value_or(QString()), false);
 }
 
-std::optional<QString> QMEditorRichTextSerialization::appendStringWithString(const QString& string,
-                                                                             const std::optional<QString>& json)
+std::optional<QString> QMEditorRichTextSerialization::appendStringWithString(
+    const QString& string, const std::optional<QString>& json)
 {
     return insertString(string, json.value_or(QString()), true);
 }
 
-std::optional<QString> QMEditorRichTextSerialization::prependEmbeddedContentURLs(const QList<QUrl>& urls,
-                                                                                 const std::optional<QString>& json)
+std::optional<QString> QMEditorRichTextSerialization::prependEmbeddedContentURLs(
+    const QList<QUrl>& urls, const std::optional<QString>& json)
 {
     return insertEmbeddedContentURLs(urls, json.value_or(QString()), false);
 }
 
-std::optional<QString> QMEditorRichTextSerialization::appendEmbeddedContentURLs(const QList<QUrl>& urls,
-                                                                                const std::optional<QString>& json)
+std::optional<QString> QMEditorRichTextSerialization::appendEmbeddedContentURLs(
+    const QList<QUrl>& urls, const std::optional<QString>& json)
 {
     return insertEmbeddedContentURLs(urls, json.value_or(QString()), true);
 }

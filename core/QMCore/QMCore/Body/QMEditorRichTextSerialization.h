@@ -46,8 +46,8 @@ public:
     // The editor text of the document reduced to the product's own
     // attributes, built as QMRichTextFromDocument does (a limit below 1 or
     // none means the whole text). None when `json` does not decode.
-    static std::optional<platform::AttributedString> attributedString(const QString& json,
-                                                                      std::optional<qint64> characterLimit = std::nullopt);
+    static std::optional<platform::AttributedString> attributedString(
+        const QString& json, std::optional<qint64> characterLimit = std::nullopt);
     // The full editor text storage of the document; null when `json` does
     // not decode.
     static std::shared_ptr<QMRichTextStorage> textStorage(const QString& json);
@@ -69,14 +69,14 @@ public:
     // `string` as one text node without attributes, appended (atEnd) or put
     // first; no line break is added. An absent or undecodable JSON counts as
     // the empty document; otherwise the metadata stays as decoded. Never none.
-    static std::optional<QString> insertString(const QString& string, const std::optional<QString>& jsonString,
-                                               bool atEnd);
+    static std::optional<QString> insertString(
+        const QString& string, const std::optional<QString>& jsonString, bool atEnd);
     // One new group holding an attachment link per moment URL (scheme
     // "quillmark-moment", an attachment kind), in order, appended (atEnd) or
     // put first; other URLs are skipped; metadata as decoded. None, and no
     // change, when no URL qualifies.
-    static std::optional<QString> insertEmbeddedContentURLs(const QList<QUrl>& urls,
-                                                            const std::optional<QString>& jsonString, bool atEnd);
+    static std::optional<QString> insertEmbeddedContentURLs(
+        const QList<QUrl>& urls, const std::optional<QString>& jsonString, bool atEnd);
 
     // ---- Group edits ----
     // Each visits the nodes from last to first. The embedded content of a
@@ -90,14 +90,14 @@ public:
     // Each group's content goes through `callback` (synchronously, last group
     // first); an answer replaces the group by its rebuilt content, null
     // removes the group. Never none.
-    static std::optional<QString> mapEmbeddedContentIdentifiers(const QString& json,
-                                                                const EmbeddedContentMapping& callback);
+    static std::optional<QString> mapEmbeddedContentIdentifiers(
+        const QString& json, const EmbeddedContentMapping& callback);
     // In each group holding a link with `oldURL`'s identifier (the moment
     // identifier for moments, else the URL text), that link is replaced by
     // `newURL` and the group rebuilt. Groups without it stay exactly as
     // stored. Never none.
-    static std::optional<QString> JSONStringByReplacingEmbeddedURL(const QString& json, const QMEmbeddedURL& oldURL,
-                                                                   const QMEmbeddedURLRef& newURL);
+    static std::optional<QString> JSONStringByReplacingEmbeddedURL(
+        const QString& json, const QMEmbeddedURL& oldURL, const QMEmbeddedURLRef& newURL);
     // In each group holding a link with `oldURL`'s identifier, every such
     // link is removed and the group rebuilt; a group left without link stays
     // as an empty group (it reads as no text). Groups without it stay
@@ -135,8 +135,8 @@ public:
     // attributedString() without limit.
     static std::optional<platform::AttributedString> attributedStringFromJsonString(const std::optional<QString>& json);
     // attributedString() with `characterLimit` (below 1: no limit).
-    static std::optional<platform::AttributedString> attributedStringFromJsonString(const std::optional<QString>& json,
-                                                                                    qint64 characterLimit);
+    static std::optional<platform::AttributedString> attributedStringFromJsonString(
+        const std::optional<QString>& json, qint64 characterLimit);
     // JSONString(attrString).
     static QString jsonStringFromAttributedString(const platform::AttributedString& attrString);
     // The plain text of the document for hashtag scanning, read leniently
@@ -149,12 +149,13 @@ public:
     static std::optional<QString> prependStringWithString(const QString& string, const std::optional<QString>& json);
     static std::optional<QString> appendStringWithString(const QString& string, const std::optional<QString>& json);
     // insertEmbeddedContentURLs() at the start / at the end.
-    static std::optional<QString> prependEmbeddedContentURLs(const QList<QUrl>& urls,
-                                                             const std::optional<QString>& json);
-    static std::optional<QString> appendEmbeddedContentURLs(const QList<QUrl>& urls, const std::optional<QString>& json);
+    static std::optional<QString> prependEmbeddedContentURLs(
+        const QList<QUrl>& urls, const std::optional<QString>& json);
+    static std::optional<QString> appendEmbeddedContentURLs(
+        const QList<QUrl>& urls, const std::optional<QString>& json);
     // mapEmbeddedContentIdentifiers().
-    static std::optional<QString> mapEmbeddedContentIdentifiersFrom(const QString& json,
-                                                                    const EmbeddedContentMapping& block);
+    static std::optional<QString> mapEmbeddedContentIdentifiersFrom(
+        const QString& json, const EmbeddedContentMapping& block);
 };
 
 // ---- Comparison of JSON texts by content ----

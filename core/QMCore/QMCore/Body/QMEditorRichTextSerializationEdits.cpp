@@ -62,11 +62,23 @@ struct GroupChange {
 };
 using GroupRule = std::function<GroupChange(const EmbeddedContentRef&)>;
 
-GroupChange keepAsStored() { return { GroupChange::Kind::keepAsStored, nullptr }; }
-GroupChange removeGroup() { return { GroupChange::Kind::remove, nullptr }; }
-GroupChange rebuild(EmbeddedContentRef content) { return { GroupChange::Kind::rebuild, std::move(content) }; }
+GroupChange keepAsStored()
+{
+    return { GroupChange::Kind::keepAsStored, nullptr };
+}
+GroupChange removeGroup()
+{
+    return { GroupChange::Kind::remove, nullptr };
+}
+GroupChange rebuild(EmbeddedContentRef content)
+{
+    return { GroupChange::Kind::rebuild, std::move(content) };
+}
 // One group per link of `content`, in its order.
-GroupChange expand(EmbeddedContentRef content) { return { GroupChange::Kind::expand, std::move(content) }; }
+GroupChange expand(EmbeddedContentRef content)
+{
+    return { GroupChange::Kind::expand, std::move(content) };
+}
 
 // Visits the groups last to first so removing one never disturbs the visit;
 // nodes without embedded content are never offered to `rule`.
@@ -130,8 +142,8 @@ QString QMEditorRichTextSerialization::modifyTextNodes(const QString& jsonString
     return QMRichTextJSONDocument::document(nodes).jsonString();
 }
 
-std::optional<QString> QMEditorRichTextSerialization::insertString(const QString& string,
-                                                                   const std::optional<QString>& jsonString, bool atEnd)
+std::optional<QString> QMEditorRichTextSerialization::insertString(
+    const QString& string, const std::optional<QString>& jsonString, bool atEnd)
 {
     return insertNode(EditorTextNode::text(string), jsonString, atEnd);
 }
@@ -168,9 +180,8 @@ std::optional<QString> QMEditorRichTextSerialization::mapEmbeddedContentIdentifi
 // Only the groups that hold the old link are rewritten: rebuilding the others
 // would turn their objects into what the editor writes for their links and
 // could lose objects that yield none.
-std::optional<QString> QMEditorRichTextSerialization::JSONStringByReplacingEmbeddedURL(const QString& json,
-                                                                                       const QMEmbeddedURL& oldURL,
-                                                                                       const QMEmbeddedURLRef& newURL)
+std::optional<QString> QMEditorRichTextSerialization::JSONStringByReplacingEmbeddedURL(
+    const QString& json, const QMEmbeddedURL& oldURL, const QMEmbeddedURLRef& newURL)
 {
     const QString identifier = oldURL.identifier();
     return editGroups(json, [&](const EmbeddedContentRef& content) {
@@ -182,8 +193,8 @@ std::optional<QString> QMEditorRichTextSerialization::JSONStringByReplacingEmbed
     });
 }
 
-std::optional<QString> QMEditorRichTextSerialization::JSONStringByRemovingEmbeddedURL(const QString& json,
-                                                                                      const QMEmbeddedURL& oldURL)
+std::optional<QString> QMEditorRichTextSerialization::JSONStringByRemovingEmbeddedURL(
+    const QString& json, const QMEmbeddedURL& oldURL)
 {
     const QString identifier = oldURL.identifier();
     const QMEmbeddedURLRef old = QMEmbeddedURL::create(oldURL.url(), oldURL.urlType());
@@ -196,8 +207,8 @@ std::optional<QString> QMEditorRichTextSerialization::JSONStringByRemovingEmbedd
     });
 }
 
-QString QMEditorRichTextSerialization::JSONStringByRemovingGroups(const QSet<QMEmbeddedURLType>& types,
-                                                                  const QString& json)
+QString QMEditorRichTextSerialization::JSONStringByRemovingGroups(
+    const QSet<QMEmbeddedURLType>& types, const QString& json)
 {
     return editGroups(json, [&](const EmbeddedContentRef& content) {
         return content->types().intersects(types) ? removeGroup() : rebuild(content);

@@ -53,8 +53,8 @@ std::optional<EmbeddedObjectType> objectTypeForURLType(const QMEmbeddedURLType& 
 QSet<QMEmbeddedURLType> QMEditorTextToNodes::attachmentTypes()
 {
     // Made once: every text turned into nodes asks for it.
-    static const QSet<QMEmbeddedURLType> types { QMEmbeddedURLTypeAudio, QMEmbeddedURLTypeVideo,
-        QMEmbeddedURLTypeImage, QMEmbeddedURLTypePDFAttachment };
+    static const QSet<QMEmbeddedURLType> types { QMEmbeddedURLTypeAudio, QMEmbeddedURLTypeVideo, QMEmbeddedURLTypeImage,
+        QMEmbeddedURLTypePDFAttachment };
     return types;
 }
 
@@ -81,7 +81,8 @@ std::optional<EmbeddedObjectNode> QMEditorTextToNodes::embeddedObjectNode(const 
         object.contents = embeddedURL.embeddableMarkdownString();
         break;
     case EmbeddedObjectType::entryLink:
-        object.entryID = embeddedURL.urlTypeIsMoment() ? momentID(embeddedURL.url()) : momentURLString(embeddedURL.url());
+        object.entryID
+            = embeddedURL.urlTypeIsMoment() ? momentID(embeddedURL.url()) : momentURLString(embeddedURL.url());
         break;
     case EmbeddedObjectType::horizontalRuleLine:
         break;
@@ -105,14 +106,15 @@ EditorTextNode QMEditorTextToNodes::embeddedContentNode(const QMTextEmbeddedCont
     return EditorTextNode::embeddedContent(std::move(objects));
 }
 
-QList<EditorTextNode> QMEditorTextToNodes::editorTextNodes(const platform::AttributedString& text, bool includeAttachments)
+QList<EditorTextNode> QMEditorTextToNodes::editorTextNodes(
+    const platform::AttributedString& text, bool includeAttachments)
 {
     QList<EditorTextNode> nodes;
     const QSet<QMEmbeddedURLType> attachments = attachmentTypes();
     text.enumerateAttributes(platform::TextRange(0, text.length()), platform::EnumerationOptions::Forward,
         [&](const platform::TextAttributes& attributes, platform::TextRange range, bool&) {
-            const auto content
-                = platform::attributeObject<QMTextEmbeddedContent>(attributes.value(QMTextAttributes::embeddedContent()));
+            const auto content = platform::attributeObject<QMTextEmbeddedContent>(
+                attributes.value(QMTextAttributes::embeddedContent()));
             if (content) {
                 if (includeAttachments || !content->types().intersects(attachments))
                     nodes.append(embeddedContentNode(*content));

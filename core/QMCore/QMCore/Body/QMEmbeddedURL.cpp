@@ -72,9 +72,8 @@ QMEmbeddedURLType QMEmbeddedURLTypeFromAttachmentType(int attachmentType)
 }
 
 QMEmbeddedURL::QMEmbeddedURL(CreationKey, const QUrl& url, const QMEmbeddedURLType& urlType,
-                             const std::optional<QString>& embeddableHtml, const std::optional<QUrl>& contentURL,
-                             const std::optional<QString>& originalEntryString,
-                             const std::optional<QVariantMap>& attributes)
+    const std::optional<QString>& embeddableHtml, const std::optional<QUrl>& contentURL,
+    const std::optional<QString>& originalEntryString, const std::optional<QVariantMap>& attributes)
     : m_url(url)
     , m_urlType(urlType)
     , m_embeddableHtml(embeddableHtml)
@@ -85,17 +84,14 @@ QMEmbeddedURL::QMEmbeddedURL(CreationKey, const QUrl& url, const QMEmbeddedURLTy
 }
 
 QMEmbeddedURLRef QMEmbeddedURL::create(const QUrl& url, const QMEmbeddedURLType& urlType,
-                                       const std::optional<QString>& embeddableHtml,
-                                       const std::optional<QUrl>& contentURL,
-                                       const std::optional<QString>& originalEntryString,
-                                       const std::optional<QVariantMap>& attributes)
+    const std::optional<QString>& embeddableHtml, const std::optional<QUrl>& contentURL,
+    const std::optional<QString>& originalEntryString, const std::optional<QVariantMap>& attributes)
 {
-    return std::make_shared<QMEmbeddedURL>(CreationKey{}, url, urlType, embeddableHtml, contentURL,
-                                           originalEntryString, attributes);
+    return std::make_shared<QMEmbeddedURL>(
+        CreationKey {}, url, urlType, embeddableHtml, contentURL, originalEntryString, attributes);
 }
 
-QMEmbeddedURLRef QMEmbeddedURL::createWithMomentURL(const QUrl& momentURL,
-                                                    const std::optional<QVariantMap>& attributes)
+QMEmbeddedURLRef QMEmbeddedURL::createWithMomentURL(const QUrl& momentURL, const std::optional<QVariantMap>& attributes)
 {
     const QString type = momentType(momentURL);
     if (!QMEmbeddedURLTypeIsAttachment(type))
@@ -106,7 +102,7 @@ QMEmbeddedURLRef QMEmbeddedURL::createWithMomentURL(const QUrl& momentURL,
 QMEmbeddedURLRef QMEmbeddedURL::embeddedURLForHorizonalRuleLine(const std::optional<QVariantMap>& attributes)
 {
     return create(QUrl(horizontalRuleURLText()), QMEmbeddedURLTypeHorizontalRuleLine, std::nullopt, std::nullopt,
-                  std::nullopt, attributes);
+        std::nullopt, attributes);
 }
 
 QSet<QString> QMEmbeddedURL::secureCodingClasses()
@@ -116,7 +112,7 @@ QSet<QString> QMEmbeddedURL::secureCodingClasses()
         QMArchivedURL::registerForArchiving();
         platform::KeyedArchive::registerClass(archiveClassName, &QMEmbeddedURL::decode);
     });
-    return {archiveClassName, QMArchivedURL::archiveClassName};
+    return { archiveClassName, QMArchivedURL::archiveClassName };
 }
 
 std::shared_ptr<platform::Codable> QMEmbeddedURL::decode(platform::KeyedUnarchiver& unarchiver)
@@ -132,7 +128,7 @@ std::shared_ptr<platform::Codable> QMEmbeddedURL::decode(platform::KeyedUnarchiv
     if (const QVariant value = unarchiver.decodeValue(attributesKey); value.typeId() == QMetaType::QVariantMap)
         attributes = value.toMap();
     return create(url->url(), *type, optionalString(unarchiver, embeddableHtmlKey), contentURL,
-                  optionalString(unarchiver, originalEntryStringKey), attributes);
+        optionalString(unarchiver, originalEntryStringKey), attributes);
 }
 
 void QMEmbeddedURL::encode(platform::KeyedArchiver& archiver) const

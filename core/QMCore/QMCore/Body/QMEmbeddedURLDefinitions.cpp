@@ -20,14 +20,14 @@ constexpr uint32_t patternFlags = UREGEX_CASE_INSENSITIVE | UREGEX_UNIX_LINES;
 std::shared_ptr<const icu::RegexPattern> compile(const QString& pattern)
 {
     UErrorCode status = U_ZERO_ERROR;
-    UParseError parseError{};
+    UParseError parseError {};
     const icu::UnicodeString source(reinterpret_cast<const UChar*>(pattern.utf16()), int32_t(pattern.size()));
-    std::shared_ptr<const icu::RegexPattern> compiled(icu::RegexPattern::compile(source, patternFlags, parseError,
-                                                                                 status));
+    std::shared_ptr<const icu::RegexPattern> compiled(
+        icu::RegexPattern::compile(source, patternFlags, parseError, status));
     // The expressions are fixed: a failure is a programming error.
     if (U_FAILURE(status) || !compiled) {
         qFatal("Embedded URL expression failed to compile (%s at %d): %s", u_errorName(status), parseError.offset,
-               qPrintable(pattern));
+            qPrintable(pattern));
     }
     return compiled;
 }
@@ -118,35 +118,37 @@ QList<QMEmbeddedURLFinder::EmbeddedDef> buildDefinitions()
 {
     using Def = QMEmbeddedURLFinder::EmbeddedDef;
     const SiteMatchers& sites = siteMatchers();
-    const QString videoAEmbed = QStringLiteral("https://") + videoAEmbedHost
-        + QStringLiteral("/embed/$2?rel=0&iv_load_policy=3");
+    const QString videoAEmbed
+        = QStringLiteral("https://") + videoAEmbedHost + QStringLiteral("/embed/$2?rel=0&iv_load_policy=3");
     const QString videoBEmbed = QStringLiteral("https://") + videoBPlayerHost + QStringLiteral("/video/$2");
     const QString videoElement = QStringLiteral(
         "<video style='width: 100%; height: 100%;' poster='$2' preload='metadata' playsinline controls> "
         "<source src='$1' type='video/mp4'></video>");
-    const QString trackEmbed = QStringLiteral("https://") + musicTrackEmbedHost
-        + QStringLiteral("/?uri=spotify%3Atrack%3A$2");
-    const QString playlistEmbed = QStringLiteral("https://") + musicPlaylistEmbedHost
-        + QStringLiteral("/embed/playlist/$2?");
+    const QString trackEmbed
+        = QStringLiteral("https://") + musicTrackEmbedHost + QStringLiteral("/?uri=spotify%3Atrack%3A$2");
+    const QString playlistEmbed
+        = QStringLiteral("https://") + musicPlaylistEmbedHost + QStringLiteral("/embed/playlist/$2?");
 
     QList<Def> defs;
     // A moment URL ends at whitespace or a parenthesis, so two links on one
     // line are two finds rather than one unreadable one.
-    defs.append(Def{scanMomentImageLinks, QMEmbeddedURLTypeMoment, std::nullopt, std::nullopt, std::nullopt, 1, 2});
-    defs.append(Def{expressionMatcher(leading + QStringLiteral(R"(((?:quillmark|quillmark2)://view\?entryId=([a-z0-9]*)))")),
-                    QMEmbeddedURLTypeQuillmarkEntry, QStringLiteral("<p><a href='$1'>$2</a></p>"), std::nullopt,
-                    std::nullopt, 1, 1});
-    for (const QString& type : {QMEmbeddedURLTypePreview, QMEmbeddedURLTypeExternalVideo})
-        defs.append(Def{sites.videoA, type, playerFrameA(), videoAEmbed, QStringLiteral("YouTube"), 1, 1});
-    for (const QString& type : {QMEmbeddedURLTypePreview, QMEmbeddedURLTypeExternalVideo})
-        defs.append(Def{sites.videoB, type, playerFrameB(), videoBEmbed, QStringLiteral("Vimeo"), 1, 1});
-    for (const QString& type : {QMEmbeddedURLTypePreview, QMEmbeddedURLTypeExternalVideo})
-        defs.append(Def{sites.photoPair, type, videoElement, std::nullopt, QStringLiteral("Instagram"), 0, 0});
-    for (const QString& type : {QMEmbeddedURLTypePreview, QMEmbeddedURLTypeExternalAudio})
-        defs.append(Def{sites.musicTrack, type, musicFrame(trackEmbed), trackEmbed, QStringLiteral("Spotify"), 1, 1});
-    for (const QString& type : {QMEmbeddedURLTypePreview, QMEmbeddedURLTypeExternalAudio})
-        defs.append(Def{sites.musicPlaylist, type, musicFrame(playlistEmbed), playlistEmbed,
-                        QStringLiteral("SpotifyPlaylist"), 1, 1});
+    defs.append(Def { scanMomentImageLinks, QMEmbeddedURLTypeMoment, std::nullopt, std::nullopt, std::nullopt, 1, 2 });
+    defs.append(
+        Def { expressionMatcher(leading + QStringLiteral(R"(((?:quillmark|quillmark2)://view\?entryId=([a-z0-9]*)))")),
+            QMEmbeddedURLTypeQuillmarkEntry, QStringLiteral("<p><a href='$1'>$2</a></p>"), std::nullopt, std::nullopt,
+            1, 1 });
+    for (const QString& type : { QMEmbeddedURLTypePreview, QMEmbeddedURLTypeExternalVideo })
+        defs.append(Def { sites.videoA, type, playerFrameA(), videoAEmbed, QStringLiteral("YouTube"), 1, 1 });
+    for (const QString& type : { QMEmbeddedURLTypePreview, QMEmbeddedURLTypeExternalVideo })
+        defs.append(Def { sites.videoB, type, playerFrameB(), videoBEmbed, QStringLiteral("Vimeo"), 1, 1 });
+    for (const QString& type : { QMEmbeddedURLTypePreview, QMEmbeddedURLTypeExternalVideo })
+        defs.append(Def { sites.photoPair, type, videoElement, std::nullopt, QStringLiteral("Instagram"), 0, 0 });
+    for (const QString& type : { QMEmbeddedURLTypePreview, QMEmbeddedURLTypeExternalAudio })
+        defs.append(
+            Def { sites.musicTrack, type, musicFrame(trackEmbed), trackEmbed, QStringLiteral("Spotify"), 1, 1 });
+    for (const QString& type : { QMEmbeddedURLTypePreview, QMEmbeddedURLTypeExternalAudio })
+        defs.append(Def { sites.musicPlaylist, type, musicFrame(playlistEmbed), playlistEmbed,
+            QStringLiteral("SpotifyPlaylist"), 1, 1 });
     if (QMPrefs::shared().dev_allowAllURLsToBePreviewable())
         defs.append(QMEmbeddedURLFinder::anyWebAddressDef());
     return defs;
@@ -160,8 +162,8 @@ QMutex& siteNamesMutex()
 
 QString& siteNameSlot(QMKnownSiteType site)
 {
-    static QString names[] = {QStringLiteral("YouTube"), QStringLiteral("Vimeo"), QStringLiteral("Instagram"),
-                              QStringLiteral("Spotify"), QStringLiteral("SpotifyPlaylist")};
+    static QString names[] = { QStringLiteral("YouTube"), QStringLiteral("Vimeo"), QStringLiteral("Instagram"),
+        QStringLiteral("Spotify"), QStringLiteral("SpotifyPlaylist") };
     return names[static_cast<int>(site)];
 }
 
@@ -181,8 +183,8 @@ void QMKnownSiteName::setName(QMKnownSiteType site, const QString& name)
 
 const QMEmbeddedURLFinder::EmbeddedDef& QMEmbeddedURLFinder::anyWebAddressDef()
 {
-    static const EmbeddedDef def{expressionMatcher(urlDetectionPattern(QStringLiteral("https?"))), QMEmbeddedURLTypePreview,
-                                 std::nullopt, std::nullopt, std::nullopt, 1, 1};
+    static const EmbeddedDef def { expressionMatcher(urlDetectionPattern(QStringLiteral("https?"))),
+        QMEmbeddedURLTypePreview, std::nullopt, std::nullopt, std::nullopt, 1, 1 };
     return def;
 }
 
@@ -194,14 +196,15 @@ const QList<QMEmbeddedURLFinder::EmbeddedDef>& QMEmbeddedURLFinder::embeddedDefs
 
 const icu::RegexPattern& QMEmbeddedURLFinder::urlDetectionRegex()
 {
-    static const std::shared_ptr<const icu::RegexPattern> pattern =
-        compile(urlDetectionPattern(QStringLiteral(R"([a-zA-Z][a-zA-Z0-9+\-.]{1,})")));
+    static const std::shared_ptr<const icu::RegexPattern> pattern
+        = compile(urlDetectionPattern(QStringLiteral(R"([a-zA-Z][a-zA-Z0-9+\-.]{1,})")));
     return *pattern;
 }
 
 const icu::RegexPattern& QMEmbeddedURLFinder::webURLDetectionRegex()
 {
-    static const std::shared_ptr<const icu::RegexPattern> pattern = compile(urlDetectionPattern(QStringLiteral("https?")));
+    static const std::shared_ptr<const icu::RegexPattern> pattern
+        = compile(urlDetectionPattern(QStringLiteral("https?")));
     return *pattern;
 }
 
@@ -210,11 +213,11 @@ std::optional<QMKnownSiteType> QMEmbeddedURLFinder::knownURLType(const QUrl& url
     const SiteMatchers& sites = siteMatchers();
     const QString text = url.toString(QUrl::FullyEncoded);
     const std::pair<const QMEmbeddedURLMatcher*, QMKnownSiteType> order[] = {
-        {&sites.videoA, QMKnownSiteType::youTube},
-        {&sites.videoB, QMKnownSiteType::vimeo},
-        {&sites.photoPair, QMKnownSiteType::instagram},
-        {&sites.musicTrack, QMKnownSiteType::spotify},
-        {&sites.musicPlaylist, QMKnownSiteType::spotifyPlaylist},
+        { &sites.videoA, QMKnownSiteType::youTube },
+        { &sites.videoB, QMKnownSiteType::vimeo },
+        { &sites.photoPair, QMKnownSiteType::instagram },
+        { &sites.musicTrack, QMKnownSiteType::spotify },
+        { &sites.musicPlaylist, QMKnownSiteType::spotifyPlaylist },
     };
     for (const auto& [matcher, site] : order) {
         if (!(*matcher)(text).isEmpty())

@@ -41,7 +41,7 @@ QString literalHTML(const QString& markdown)
     if (markdown.isEmpty())
         return {};
     return QStringLiteral("<p>") + markdown.toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br>\n"))
-           + QStringLiteral("</p>\n");
+        + QStringLiteral("</p>\n");
 }
 
 std::shared_ptr<Remarkable>& sharedWithCheckboxesSlot()
@@ -58,24 +58,33 @@ std::shared_ptr<Remarkable>& sharedTextOnlySlot()
 
 // The engine is ES5 with no host objects; the parser script's only use of
 // one is a console warning, so a silent console stands in.
-const QString consolePolyfill = QStringLiteral(
-    "if (typeof console === 'undefined') { var console = (function () { var none = function () {};\n"
-    "  return { log: none, info: none, warn: none, error: none, debug: none }; })(); }");
+const QString consolePolyfill
+    = QStringLiteral("if (typeof console === 'undefined') { var console = (function () { var none = function () {};\n"
+                     "  return { log: none, info: none, warn: none, error: none, debug: none }; })(); }");
 
 // The parser script is a UMD bundle: run without a module system it puts
 // its exports on a global namespace object instead of defining the
 // constructor itself, so the constructor is made global here.
-const QString exposeConstructor = QStringLiteral(
-    "if (typeof Remarkable !== 'function' && typeof remarkable === 'object' && remarkable !== null\n"
-    "    && typeof remarkable.Remarkable === 'function') { Remarkable = remarkable.Remarkable; }");
+const QString exposeConstructor
+    = QStringLiteral("if (typeof Remarkable !== 'function' && typeof remarkable === 'object' && remarkable !== null\n"
+                     "    && typeof remarkable.Remarkable === 'function') { Remarkable = remarkable.Remarkable; }");
 
 } // namespace
 
-Remarkable::Remarkable() : Remarkable(false) {}
+Remarkable::Remarkable()
+    : Remarkable(false)
+{
+}
 
-Remarkable::Remarkable(bool parseCheckboxes) : Remarkable(parseCheckboxes, QMCoreBundle::bundle()) {}
+Remarkable::Remarkable(bool parseCheckboxes)
+    : Remarkable(parseCheckboxes, QMCoreBundle::bundle())
+{
+}
 
-Remarkable::Remarkable(bool parseCheckboxes, const platform::Bundle& bundle) : Remarkable(parseCheckboxes, bundle, true) {}
+Remarkable::Remarkable(bool parseCheckboxes, const platform::Bundle& bundle)
+    : Remarkable(parseCheckboxes, bundle, true)
+{
+}
 
 Remarkable::Remarkable(bool parseCheckboxes, const platform::Bundle& bundle, bool rawHTML)
     : m_parseCheckboxes(parseCheckboxes)
@@ -95,11 +104,11 @@ QMResult<QString> Remarkable::loadScript(const platform::Bundle& bundle, const Q
     const QString path = bundle.pathForResource(name, QStringLiteral(".js"));
     if (path.isEmpty())
         return parserError(QMMarkdownParserScriptMissing,
-                           QStringLiteral("The script resource \"%1.js\" is missing from %2").arg(name, bundle.path()));
+            QStringLiteral("The script resource \"%1.js\" is missing from %2").arg(name, bundle.path()));
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return parserError(QMMarkdownParserScriptMissing,
-                           QStringLiteral("The script resource %1 cannot be read: %2").arg(path, file.errorString()));
+            QStringLiteral("The script resource %1 cannot be read: %2").arg(path, file.errorString()));
     return QString::fromUtf8(file.readAll());
 }
 
@@ -107,7 +116,8 @@ void Remarkable::load(const platform::Bundle& bundle)
 {
     m_context = std::make_unique<MarkdownScriptContext>(QStringLiteral("Remarkable JSContext"));
     if (!m_context->isValid()) {
-        m_loadError = parserError(QMMarkdownParserEngineUnavailable, QStringLiteral("The script engine could not be created"));
+        m_loadError
+            = parserError(QMMarkdownParserEngineUnavailable, QStringLiteral("The script engine could not be created"));
         return;
     }
     // Loading evaluates the whole parser script; give it room beyond a
@@ -132,14 +142,14 @@ void Remarkable::load(const platform::Bundle& bundle)
         return;
     }
     if (!evaluateAll({ consolePolyfill, *parserScript, exposeConstructor,
-                       QStringLiteral("var remarkable = new Remarkable({ html: %1, breaks: true, linkify: true });")
-                           .arg(m_rawHTML ? QStringLiteral("true") : QStringLiteral("false")),
-                       QStringLiteral("if (typeof remarkable !== 'object' || remarkable === null) "
-                                      "throw new Error('the parser constructor gave no value');"),
-                       QStringLiteral("remarkable.block.ruler.enable(['footnote']);"),
-                       QStringLiteral("remarkable.inline.ruler.enable(['mark']);"),
-                       QStringLiteral("remarkable.inline.validateLink = function(x) { return true }"),
-                       MarkdownTokenStream::script() }))
+            QStringLiteral("var remarkable = new Remarkable({ html: %1, breaks: true, linkify: true });")
+                .arg(m_rawHTML ? QStringLiteral("true") : QStringLiteral("false")),
+            QStringLiteral("if (typeof remarkable !== 'object' || remarkable === null) "
+                           "throw new Error('the parser constructor gave no value');"),
+            QStringLiteral("remarkable.block.ruler.enable(['footnote']);"),
+            QStringLiteral("remarkable.inline.ruler.enable(['mark']);"),
+            QStringLiteral("remarkable.inline.validateLink = function(x) { return true }"),
+            MarkdownTokenStream::script() }))
         return;
 
     if (m_parseCheckboxes) {
@@ -166,8 +176,8 @@ bool& parsersInstalled()
 
 // Called with the shared lock held. The installed slot, made now when the
 // parsers are installed; else the report and a fallback of the process.
-std::shared_ptr<Remarkable> installedOrFallback(std::shared_ptr<Remarkable>& slot, const char* accessor,
-                                                const std::function<std::shared_ptr<Remarkable>()>& make)
+std::shared_ptr<Remarkable> installedOrFallback(
+    std::shared_ptr<Remarkable>& slot, const char* accessor, const std::function<std::shared_ptr<Remarkable>()>& make)
 {
     if (slot)
         return slot;
@@ -215,14 +225,14 @@ std::shared_ptr<Remarkable> Remarkable::sharedWithCheckboxParsing()
 {
     std::lock_guard lock(sharedMutex());
     return installedOrFallback(sharedWithCheckboxesSlot(), "Remarkable::sharedWithCheckboxParsing()",
-                               [] { return std::make_shared<Remarkable>(true); });
+        [] { return std::make_shared<Remarkable>(true); });
 }
 
 std::shared_ptr<Remarkable> Remarkable::sharedTextOnly()
 {
     std::lock_guard lock(sharedMutex());
     return installedOrFallback(sharedTextOnlySlot(), "Remarkable::sharedTextOnly()",
-                               [] { return std::make_shared<Remarkable>(false, QMCoreBundle::bundle(), false); });
+        [] { return std::make_shared<Remarkable>(false, QMCoreBundle::bundle(), false); });
 }
 
 void Remarkable::setSharedTextOnly(std::shared_ptr<Remarkable> parser)
@@ -259,7 +269,7 @@ QString Remarkable::render(const QString& markdown)
         return html.toString();
     // The length only: entry text stays out of the log.
     QMLogError("Rendering markdown failed; showing its %lld characters as plain text.",
-               static_cast<long long>(markdown.size()));
+        static_cast<long long>(markdown.size()));
     return literalHTML(markdown);
 }
 
@@ -286,7 +296,8 @@ QList<MarkdownNode> Remarkable::parse(const QString& markdown)
         }
         // The tokens come back in their compact text form: through JSON
         // text and QVariant records they cost several times the parse.
-        stream = m_context->call(QStringLiteral("quillmarkTokenStream"), QStringLiteral("parse"), markdown, true, false);
+        stream
+            = m_context->call(QStringLiteral("quillmarkTokenStream"), QStringLiteral("parse"), markdown, true, false);
     }
     if (stream.isValid()) {
         if (std::optional<QList<MarkdownNode>> nodes = MarkdownTokenConverter::nodesFromStream(stream.toString()))
@@ -295,7 +306,7 @@ QList<MarkdownNode> Remarkable::parse(const QString& markdown)
     // An unavailable parser has said so once already.
     if (!markdown.isEmpty() && isAvailable())
         QMLogError("Parsing markdown failed; showing its %lld characters as plain text.",
-                   static_cast<long long>(markdown.size()));
+            static_cast<long long>(markdown.size()));
     return literalNodes(markdown);
 }
 
@@ -303,8 +314,8 @@ QList<MarkdownNode> Remarkable::literalNodes(const QString& markdown)
 {
     if (markdown.isEmpty())
         return {};
-    return { MarkdownNode::container(MarkdownNode::Kind::paragraph,
-                                     { MarkdownNode::textual(MarkdownNode::Kind::text, markdown) }) };
+    return { MarkdownNode::container(
+        MarkdownNode::Kind::paragraph, { MarkdownNode::textual(MarkdownNode::Kind::text, markdown) }) };
 }
 
 Remarkable::RunLimits Remarkable::runLimits() const

@@ -38,8 +38,8 @@ class Bundle;
 
 inline const QString QMMarkdownParserErrorDomain = QStringLiteral("QMMarkdownParserErrorDomain");
 enum QMMarkdownParserErrorCode : int {
-    QMMarkdownParserScriptMissing = 1,   // a script resource is missing or unreadable
-    QMMarkdownParserScriptFailed = 2,    // evaluating a script threw or gave no parser
+    QMMarkdownParserScriptMissing = 1, // a script resource is missing or unreadable
+    QMMarkdownParserScriptFailed = 2, // evaluating a script threw or gave no parser
     QMMarkdownParserEngineUnavailable = 3, // the script engine could not be created
 };
 

@@ -23,10 +23,14 @@ const QMScriptEngineLibrary& scriptEngine()
 class ScriptEngineString {
 public:
     explicit ScriptEngineString(const QString& text)
-        : m_string(scriptEngine().JSStringCreateWithCharacters(reinterpret_cast<const JSChar*>(text.utf16()), size_t(text.size())))
+        : m_string(scriptEngine().JSStringCreateWithCharacters(
+            reinterpret_cast<const JSChar*>(text.utf16()), size_t(text.size())))
     {
     }
-    explicit ScriptEngineString(JSStringRef adopted) : m_string(adopted) {}
+    explicit ScriptEngineString(JSStringRef adopted)
+        : m_string(adopted)
+    {
+    }
     ~ScriptEngineString()
     {
         if (m_string)
@@ -42,7 +46,7 @@ public:
         if (!m_string)
             return {};
         return QString(reinterpret_cast<const QChar*>(scriptEngine().JSStringGetCharactersPtr(m_string)),
-                       qsizetype(scriptEngine().JSStringGetLength(m_string)));
+            qsizetype(scriptEngine().JSStringGetLength(m_string)));
     }
 
 private:
@@ -81,8 +85,8 @@ struct MarkdownScriptContext::Engine {
         if (limit.count() <= 0)
             return timeLimitFailure;
         if (armedLimit != limit) {
-            scriptEngine().JSContextGroupSetExecutionTimeLimit(group, std::chrono::duration<double>(limit).count(), &terminateRun,
-                                                this);
+            scriptEngine().JSContextGroupSetExecutionTimeLimit(
+                group, std::chrono::duration<double>(limit).count(), &terminateRun, this);
             armedLimit = limit;
         }
         timedOut = false;
@@ -93,12 +97,15 @@ struct MarkdownScriptContext::Engine {
     {
         if (timedOut)
             return timeLimitFailure;
-        const QString text = ScriptEngineString(scriptEngine().JSValueToStringCopy(context, exception, nullptr)).toQString();
+        const QString text
+            = ScriptEngineString(scriptEngine().JSValueToStringCopy(context, exception, nullptr)).toQString();
         return text.isEmpty() ? QStringLiteral("the script threw an exception without a description") : text;
     }
 };
 
-MarkdownScriptContext::MarkdownScriptContext(QString name) : m_name(std::move(name)), m_engine(std::make_unique<Engine>())
+MarkdownScriptContext::MarkdownScriptContext(QString name)
+    : m_name(std::move(name))
+    , m_engine(std::make_unique<Engine>())
 {
     if (!QMScriptEngineLibrary::shared())
         return;
@@ -130,7 +137,8 @@ bool MarkdownScriptContext::evaluate(const QString& source, QString* error)
     std::optional<QString> failure = m_engine->beginRun(m_limits.time);
     if (!failure) {
         JSValueRef exception = nullptr;
-        scriptEngine().JSEvaluateScript(m_engine->context, ScriptEngineString(source).get(), nullptr, nullptr, 1, &exception);
+        scriptEngine().JSEvaluateScript(
+            m_engine->context, ScriptEngineString(source).get(), nullptr, nullptr, 1, &exception);
         if (exception)
             failure = m_engine->describe(exception);
     }
@@ -142,8 +150,8 @@ bool MarkdownScriptContext::evaluate(const QString& source, QString* error)
     return false;
 }
 
-QVariant MarkdownScriptContext::call(const QString& object, const QString& method, const QString& argument,
-                                     bool withEnvironment, bool asJSON)
+QVariant MarkdownScriptContext::call(
+    const QString& object, const QString& method, const QString& argument, bool withEnvironment, bool asJSON)
 {
     if (!isValid())
         return {};
@@ -154,8 +162,8 @@ QVariant MarkdownScriptContext::call(const QString& object, const QString& metho
 
     JSObjectRef target = nullptr;
     if (!failure) {
-        const JSValueRef value =
-            scriptEngine().JSObjectGetProperty(context, scriptEngine().JSContextGetGlobalObject(context), ScriptEngineString(object).get(), &exception);
+        const JSValueRef value = scriptEngine().JSObjectGetProperty(
+            context, scriptEngine().JSContextGetGlobalObject(context), ScriptEngineString(object).get(), &exception);
         if (!exception && !scriptEngine().JSValueIsObject(context, value))
             failure = object + QStringLiteral(" is not an object");
         else if (!exception)
@@ -163,16 +171,21 @@ QVariant MarkdownScriptContext::call(const QString& object, const QString& metho
     }
     JSObjectRef function = nullptr;
     if (!failure && !exception) {
-        const JSValueRef value = scriptEngine().JSObjectGetProperty(context, target, ScriptEngineString(method).get(), &exception);
-        if (!exception && (!scriptEngine().JSValueIsObject(context, value)
-                           || !scriptEngine().JSObjectIsFunction(context, function = scriptEngine().JSValueToObject(context, value, &exception))))
+        const JSValueRef value
+            = scriptEngine().JSObjectGetProperty(context, target, ScriptEngineString(method).get(), &exception);
+        if (!exception
+            && (!scriptEngine().JSValueIsObject(context, value)
+                || !scriptEngine().JSObjectIsFunction(
+                    context, function = scriptEngine().JSValueToObject(context, value, &exception))))
             failure = object + QLatin1Char('.') + method + QStringLiteral(" is not a function");
     }
     JSValueRef returned = nullptr;
     if (!failure && !exception) {
         const ScriptEngineString text(argument);
-        const JSValueRef arguments[] = { scriptEngine().JSValueMakeString(context, text.get()), scriptEngine().JSObjectMake(context, nullptr, nullptr) };
-        returned = scriptEngine().JSObjectCallAsFunction(context, function, target, withEnvironment ? 2 : 1, arguments, &exception);
+        const JSValueRef arguments[] = { scriptEngine().JSValueMakeString(context, text.get()),
+            scriptEngine().JSObjectMake(context, nullptr, nullptr) };
+        returned = scriptEngine().JSObjectCallAsFunction(
+            context, function, target, withEnvironment ? 2 : 1, arguments, &exception);
     }
     if (!failure && !exception) {
         if (asJSON) {
@@ -181,9 +194,8 @@ QVariant MarkdownScriptContext::call(const QString& object, const QString& metho
             if (!exception) {
                 const QString string = json.toQString();
                 const QMResult<nlohmann::json> parsed = qm_ParseJSON(string.toUtf8());
-                const QMResult<QVariant> plain = parsed && parsed->is_structured()
-                    ? qm_VariantFromJSON(*parsed)
-                    : QMResult<QVariant>(QMError());
+                const QMResult<QVariant> plain
+                    = parsed && parsed->is_structured() ? qm_VariantFromJSON(*parsed) : QMResult<QVariant>(QMError());
                 // A top-level value that is neither a list nor a record is
                 // kept as its JSON text, which readers treat as unusable.
                 result = plain ? *plain : QVariant(string);

@@ -41,8 +41,8 @@ public:
     // result converted: a string to QString, and with `asJSON` any value
     // through JSON into QVariant (lists, maps, numbers, booleans).
     // Invalid on failure (after the "JS Error: " line).
-    QVariant call(const QString& object, const QString& method, const QString& argument, bool withEnvironment,
-                  bool asJSON);
+    QVariant call(
+        const QString& object, const QString& method, const QString& argument, bool withEnvironment, bool asJSON);
 
 private:
     struct Engine;

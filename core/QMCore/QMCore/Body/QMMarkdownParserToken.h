@@ -23,7 +23,7 @@
 
 enum class MarkdownTokenType : quint8 {
     untyped, // a record without a text "type"
-    other,   // a type without a case of its own in the converter; its name is kept
+    other, // a type without a case of its own in the converter; its name is kept
     text,
     inlineContent, // "inline": a block's inline tokens as its children
     paragraphOpen,
@@ -79,16 +79,16 @@ enum class MarkdownTokenType : quint8 {
 // The fields a type's tokens carry for the converter.
 enum class MarkdownTokenFields : quint8 {
     none,
-    content,   // "content"
-    code,      // "block", "content"
-    href,      // "href"
-    image,     // "src", "alt"
-    align,     // "align"
-    footnote,  // "id", "subId"
-    order,     // "order"
-    level,     // "hLevel"
-    checkbox,  // "hasCheckbox", "checkboxMeta.checked"
-    children,  // "children"
+    content, // "content"
+    code, // "block", "content"
+    href, // "href"
+    image, // "src", "alt"
+    align, // "align"
+    footnote, // "id", "subId"
+    order, // "order"
+    level, // "hLevel"
+    checkbox, // "hasCheckbox", "checkboxMeta.checked"
+    children, // "children"
 };
 
 struct MarkdownTokenTypeInfo {
@@ -109,18 +109,18 @@ struct MarkdownToken {
     MarkdownTokenType type = MarkdownTokenType::untyped;
 
     // Booleans, true only when the field is the Boolean true.
-    bool block = false;       // code
+    bool block = false; // code
     bool hasCheckbox = false; // list_item_open
-    bool checked = false;     // list_item_open: "checkboxMeta.checked"
+    bool checked = false; // list_item_open: "checkboxMeta.checked"
 
     // Numbers that fit an int (truncated toward zero); none when missing,
     // not a number or out of range.
     std::optional<int> number; // "id" (footnotes), "order" or "hLevel"
-    std::optional<int> subId;  // footnotes
+    std::optional<int> subId; // footnotes
 
     // Texts, empty when missing or not text.
     QStringView text; // "content", "href", "src" or "align"; the name of an `other` type
-    QStringView alt;  // image
+    QStringView alt; // image
 
     // The index in the list just past this token's children (the token's
     // own index + 1 without children).

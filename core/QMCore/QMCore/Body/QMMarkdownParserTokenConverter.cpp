@@ -58,9 +58,18 @@ bool isHandledElsewhere(Type type)
 bool isDisabledFeature(QStringView type)
 {
     static const QLatin1String types[] = {
-        QLatin1String("abbr_open"), QLatin1String("abbr_close"), QLatin1String("dl_open"),  QLatin1String("dl_close"),
-        QLatin1String("dt_open"),   QLatin1String("dt_close"),   QLatin1String("dd_open"),  QLatin1String("dd_close"),
-        QLatin1String("ins_open"),  QLatin1String("ins_close"),  QLatin1String("sub"),      QLatin1String("sup"),
+        QLatin1String("abbr_open"),
+        QLatin1String("abbr_close"),
+        QLatin1String("dl_open"),
+        QLatin1String("dl_close"),
+        QLatin1String("dt_open"),
+        QLatin1String("dt_close"),
+        QLatin1String("dd_open"),
+        QLatin1String("dd_close"),
+        QLatin1String("ins_open"),
+        QLatin1String("ins_close"),
+        QLatin1String("sub"),
+        QLatin1String("sup"),
     };
     for (const QLatin1String& name : types) {
         if (type == name)
@@ -81,7 +90,9 @@ QString typeName(const MarkdownToken& token)
 class Cursor {
 public:
     Cursor(const std::vector<MarkdownToken>& tokens, std::size_t begin, std::size_t end)
-        : m_tokens(tokens), m_next(begin), m_end(end)
+        : m_tokens(tokens)
+        , m_next(begin)
+        , m_end(end)
     {
     }
     bool atEnd() const { return m_next >= m_end; }
@@ -110,7 +121,10 @@ private:
 
 class Converter {
 public:
-    explicit Converter(const MarkdownTokenList& list) : m_list(list) {}
+    explicit Converter(const MarkdownTokenList& list)
+        : m_list(list)
+    {
+    }
 
     QList<MarkdownNode> convertAll(Cursor& cursor)
     {
@@ -122,7 +136,11 @@ public:
 
 private:
     struct DepthScope {
-        explicit DepthScope(int& depth) : m_depth(depth) { ++m_depth; }
+        explicit DepthScope(int& depth)
+            : m_depth(depth)
+        {
+            ++m_depth;
+        }
         ~DepthScope() { --m_depth; }
         int& m_depth;
     };
@@ -182,7 +200,7 @@ private:
         switch (token.type) {
         case Type::untyped:
             QMLogWarn("Parsing markdown, found a node with no type. This is unexpected. %@",
-                      token.record >= 0 ? m_list.records.at(token.record) : QVariantMap());
+                token.record >= 0 ? m_list.records.at(token.record) : QVariantMap());
             return MarkdownNode::makeUnknown(QStringLiteral("No type"));
         case Type::blockquoteOpen:
             return container(Kind::blockQuote, cursor, Type::blockquoteClose);
@@ -211,8 +229,8 @@ private:
             return MarkdownNode::makeLink(QUrl(href), convertUntil(cursor, Type::linkClose));
         }
         case Type::footnoteOpen:
-            return MarkdownNode::makeFootnote(token.number.value_or(0), tagIDOf(token),
-                                              convertUntil(cursor, Type::footnoteClose));
+            return MarkdownNode::makeFootnote(
+                token.number.value_or(0), tagIDOf(token), convertUntil(cursor, Type::footnoteClose));
         case Type::image: {
             const QString src = token.text.toString();
             if (!MarkdownTokenConverter::isValidURL(src))
@@ -256,8 +274,8 @@ private:
 
         const QString type = typeName(token);
         if (isHandledElsewhere(token.type))
-            QMLogWarn("Found a node (%@) that should have been handled already. Perhaps the node structure is wrong?",
-                      type);
+            QMLogWarn(
+                "Found a node (%@) that should have been handled already. Perhaps the node structure is wrong?", type);
         else if (isDisabledFeature(type))
             QMLogWarn("Markdown node type found for a feature we don't have enabled! %@", type);
         else
@@ -471,7 +489,10 @@ bool recordTrue(const QVariantMap& record, const QString& key)
 
 class RecordReader {
 public:
-    explicit RecordReader(MarkdownTokenList& list) : m_list(list) {}
+    explicit RecordReader(MarkdownTokenList& list)
+        : m_list(list)
+    {
+    }
 
     // `level` counts the children lists above the record; the converter
     // never looks into children deeper than its nesting bound, so they are
@@ -670,7 +691,12 @@ const CodeTable& codeTable()
 
 class StreamReader {
 public:
-    StreamReader(const QString& stream, MarkdownTokenList& list) : m_stream(stream), m_list(list), m_codes(codeTable()) {}
+    StreamReader(const QString& stream, MarkdownTokenList& list)
+        : m_stream(stream)
+        , m_list(list)
+        , m_codes(codeTable())
+    {
+    }
 
     bool read()
     {
@@ -865,7 +891,7 @@ private:
 QChar MarkdownTokenStream::codeOf(MarkdownTokenType type)
 {
     static_assert(std::size(typeCodes) - 1 >= std::size_t(Type::footnoteBlockClose) - std::size_t(Type::text) + 1,
-                  "every type needs a code");
+        "every type needs a code");
     Q_ASSERT(type != Type::untyped && type != Type::other);
     return QChar(typeCodes[std::size_t(type) - std::size_t(Type::text)]);
 }
@@ -936,10 +962,10 @@ var quillmarkTokenStream = (function () {
         const struct {
             const char* placeholder;
             Fields fields;
-        } numbers[] = { { "@content@", Fields::content }, { "@href@", Fields::href },   { "@align@", Fields::align },
-                        { "@code@", Fields::code },       { "@image@", Fields::image }, { "@footnote@", Fields::footnote },
-                        { "@order@", Fields::order },     { "@level@", Fields::level }, { "@checkbox@", Fields::checkbox },
-                        { "@children@", Fields::children } };
+        } numbers[] = { { "@content@", Fields::content }, { "@href@", Fields::href }, { "@align@", Fields::align },
+            { "@code@", Fields::code }, { "@image@", Fields::image }, { "@footnote@", Fields::footnote },
+            { "@order@", Fields::order }, { "@level@", Fields::level }, { "@checkbox@", Fields::checkbox },
+            { "@children@", Fields::children } };
         for (const auto& number : numbers)
             text.replace(QLatin1String(number.placeholder), QString::number(int(number.fields)));
         // The converter never looks into children deeper than its bound.

@@ -52,8 +52,8 @@ QString plainLineUnpark(QString text)
 
 QString plainLineWithoutBlockMarks(const QString& line)
 {
-    static const QRegularExpression blockMark(QStringLiteral(
-        R"(^ {0,3}(?:#{1,6}(?:[ \t]+|$)|>[ \t]?|(?:[-*+]|\d{1,9}[.)])[ \t]+(?:\[[ xX]\][ \t]+)?))"));
+    static const QRegularExpression blockMark(
+        QStringLiteral(R"(^ {0,3}(?:#{1,6}(?:[ \t]+|$)|>[ \t]?|(?:[-*+]|\d{1,9}[.)])[ \t]+(?:\[[ xX]\][ \t]+)?))"));
     QString text = line;
     for (;;) {
         const QRegularExpressionMatch match = blockMark.match(text);
@@ -76,7 +76,7 @@ QString plainLineWithoutInlineMarks(QString text)
         { QRegularExpression(QStringLiteral(R"(~~(?=\S)(.+?)(?<=\S)~~)")), QStringLiteral("\\1") },
         { QRegularExpression(QStringLiteral(R"(\*(?=\S)(.+?)(?<=\S)\*)")), QStringLiteral("\\1") },
         { QRegularExpression(QStringLiteral(R"((?<![\p{L}\p{N}])_(?=\S)(.+?)(?<=\S)_(?![\p{L}\p{N}]))")),
-          QStringLiteral("\\1") },
+            QStringLiteral("\\1") },
     };
     for (const auto& rule : rules)
         text.replace(rule.pattern, rule.replacement);

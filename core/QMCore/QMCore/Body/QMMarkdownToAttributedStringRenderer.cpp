@@ -55,7 +55,8 @@ TextAttributes withFlag(TextAttributes attributes, const QString& key)
 TextAttributes withLineStyle(TextAttributes attributes, const std::function<void(QMMutableTextLineStyle&)>& change)
 {
     const auto existing = platform::attributeObject<QMTextLineStyle>(attributes.value(QMTextAttributes::lineStyle()));
-    const std::shared_ptr<QMMutableTextLineStyle> style = existing ? existing->mutableCopy() : QMMutableTextLineStyle::create();
+    const std::shared_ptr<QMMutableTextLineStyle> style
+        = existing ? existing->mutableCopy() : QMMutableTextLineStyle::create();
     change(*style);
     attributes.insert(QMTextAttributes::lineStyle(), platform::attributeValue(style));
     return attributes;
@@ -74,8 +75,7 @@ QColor highlightedTextColor()
 
 // The shortest decimal text that reads back as `value`, always with a
 // fractional part ("17.0").
-template <typename Float>
-QString shortestDecimal(Float value)
+template <typename Float> QString shortestDecimal(Float value)
 {
     char buffer[64];
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
@@ -215,17 +215,16 @@ TextRef QMMarkdownToAttributedStringRenderer::renderMarkdown(const QString& mark
     return renderMarkdown(markdown, attributes, true);
 }
 
-TextRef QMMarkdownToAttributedStringRenderer::renderMarkdownWithDefaultAttributes(const QString& markdown,
-                                                                                 bool applyDefaultAttributes,
-                                                                                 bool trimWhitespace)
+TextRef QMMarkdownToAttributedStringRenderer::renderMarkdownWithDefaultAttributes(
+    const QString& markdown, bool applyDefaultAttributes, bool trimWhitespace)
 {
     if (markdown.isEmpty())
         return std::make_shared<MutableAttributedString>();
     return renderMarkdown(markdown, applyDefaultAttributes ? baseAttributes() : TextAttributes(), trimWhitespace);
 }
 
-TextRef QMMarkdownToAttributedStringRenderer::renderMarkdown(const QString& markdown, const TextAttributes& attributes,
-                                                            bool trimWhitespace)
+TextRef QMMarkdownToAttributedStringRenderer::renderMarkdown(
+    const QString& markdown, const TextAttributes& attributes, bool trimWhitespace)
 {
     if (markdown.isEmpty())
         return std::make_shared<MutableAttributedString>();
@@ -237,8 +236,8 @@ TextRef QMMarkdownToAttributedStringRenderer::renderParsedMarkdown(const QList<M
     return renderParsedMarkdown(nodes, baseAttributes(), true);
 }
 
-TextRef QMMarkdownToAttributedStringRenderer::renderParsedMarkdown(const QList<MarkdownNode>& nodes,
-                                                                  const TextAttributes& attributes, bool trimWhitespace)
+TextRef QMMarkdownToAttributedStringRenderer::renderParsedMarkdown(
+    const QList<MarkdownNode>& nodes, const TextAttributes& attributes, bool trimWhitespace)
 {
     const QList<TextRef> parts = renderNodes(nodes, attributes);
     const QString separator = m_usesSingleReturnParagraphBreaks ? QStringLiteral("\n") : QStringLiteral("\n\n");
@@ -262,7 +261,8 @@ TextRef QMMarkdownToAttributedStringRenderer::renderParsedMarkdown(const QList<M
     return trimmed;
 }
 
-platform::AttributedString QMMarkdownToAttributedStringRenderer::renderMarkdownToEmbeddedContentString(const QString& markdown)
+platform::AttributedString QMMarkdownToAttributedStringRenderer::renderMarkdownToEmbeddedContentString(
+    const QString& markdown)
 {
     return renderableCodeBlockAttributedString(markdown, remarkable()->render(markdown), baseAttributes());
 }
@@ -277,8 +277,8 @@ QMEmbeddedURLRef QMMarkdownToAttributedStringRenderer::renderMarkdownToEmbeddedU
 QString QMMarkdownToAttributedStringRenderer::codeBlockStyleSheet() const
 {
     QString style = QStringLiteral("<style type=\"text/css\" media=\"screen\">");
-    const QString sizeText = m_font ? shortestDecimal(double(m_font->pointSizeF()))
-                                    : shortestDecimal(float(QMPrefs::shared().fontSize()));
+    const QString sizeText
+        = m_font ? shortestDecimal(double(m_font->pointSizeF())) : shortestDecimal(float(QMPrefs::shared().fontSize()));
     QFile file(QMCoreBundle::bundle().pathForResource(QStringLiteral("code-block-web-view"), QStringLiteral("css")));
     if (file.open(QIODevice::ReadOnly | QIODevice::Text)) {
         QString sheet = QString::fromUtf8(file.readAll());
@@ -293,14 +293,15 @@ QString QMMarkdownToAttributedStringRenderer::codeBlockStyleSheet() const
     return style;
 }
 
-QMEmbeddedURLRef QMMarkdownToAttributedStringRenderer::renderableCodeBlockURL(const QString& code, const QString& html) const
+QMEmbeddedURLRef QMMarkdownToAttributedStringRenderer::renderableCodeBlockURL(
+    const QString& code, const QString& html) const
 {
     const QUrl url(QStringLiteral("quillmark-renderable-code-block://")
-                   + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper());
+        + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper());
     const QString page = QStringLiteral("<head> ") + codeBlockStyleSheet()
-                         + QStringLiteral(" <meta name='viewport' content='width=device-width, initial-scale=1.0' /> "
-                                          "</head> <body style='margin:0'> <div id='root' > ")
-                         + html + QStringLiteral(" </div> </body>");
+        + QStringLiteral(" <meta name='viewport' content='width=device-width, initial-scale=1.0' /> "
+                         "</head> <body style='margin:0'> <div id='root' > ")
+        + html + QStringLiteral(" </div> </body>");
     return QMEmbeddedURL::create(url, QMEmbeddedURLTypeRenderableCodeBlock, page, std::nullopt, code, std::nullopt);
 }
 
@@ -324,7 +325,8 @@ void QMMarkdownToAttributedStringRenderer::applyAutoTitle(MutableAttributedStrin
     if (end >= m_maxLengthForFirstLineAsHeader)
         return;
     const auto existing = lineStyleAt(text, 0);
-    const std::shared_ptr<QMMutableTextLineStyle> style = existing ? existing->mutableCopy() : QMMutableTextLineStyle::create();
+    const std::shared_ptr<QMMutableTextLineStyle> style
+        = existing ? existing->mutableCopy() : QMMutableTextLineStyle::create();
     if (style->hasBlockStyle() || style->headerLevel() > 0)
         return;
     style->setHeaderLevel(1);
@@ -333,8 +335,8 @@ void QMMarkdownToAttributedStringRenderer::applyAutoTitle(MutableAttributedStrin
 
 // ---- Nodes ----
 
-QList<TextRef> QMMarkdownToAttributedStringRenderer::renderNodes(const QList<MarkdownNode>& nodes,
-                                                                 const TextAttributes& attributes)
+QList<TextRef> QMMarkdownToAttributedStringRenderer::renderNodes(
+    const QList<MarkdownNode>& nodes, const TextAttributes& attributes)
 {
     QList<TextRef> parts;
     for (const MarkdownNode& node : nodes) {
@@ -344,8 +346,8 @@ QList<TextRef> QMMarkdownToAttributedStringRenderer::renderNodes(const QList<Mar
     return parts;
 }
 
-TextRef QMMarkdownToAttributedStringRenderer::join(const QList<TextRef>& parts, const QString& separator,
-                                                   const TextAttributes& attributes)
+TextRef QMMarkdownToAttributedStringRenderer::join(
+    const QList<TextRef>& parts, const QString& separator, const TextAttributes& attributes)
 {
     auto result = std::make_shared<MutableAttributedString>();
     const MarkdownStringNode* previousNode = nullptr;
@@ -379,10 +381,10 @@ TextRef QMMarkdownToAttributedStringRenderer::render(const MarkdownNode& node, c
     switch (node.kind) {
     case Kind::blockQuote:
         return children(withLineStyle(attributes, [](QMMutableTextLineStyle& style) { style.setIsQuoted(true); }),
-                        QStringLiteral("\n\n"));
+            QStringLiteral("\n\n"));
     case Kind::codeBlock:
-        return makeText(node.text(),
-                        withLineStyle(attributes, [](QMMutableTextLineStyle& style) { style.setIsCodeBlock(true); }));
+        return makeText(
+            node.text(), withLineStyle(attributes, [](QMMutableTextLineStyle& style) { style.setIsCodeBlock(true); }));
     case Kind::emphasis:
         return children(withFlag(attributes, QMTextAttributes::italic()), QString());
     case Kind::inlineCode:
@@ -392,15 +394,16 @@ TextRef QMMarkdownToAttributedStringRenderer::render(const MarkdownNode& node, c
         return renderLink(node, attributes);
     case Kind::heading: {
         const int level = node.level();
-        return children(withLineStyle(attributes, [level](QMMutableTextLineStyle& style) { style.setHeaderLevel(level); }),
-                        QString());
+        return children(
+            withLineStyle(attributes, [level](QMMutableTextLineStyle& style) { style.setHeaderLevel(level); }),
+            QString());
     }
     case Kind::htmlBlock:
         return std::make_shared<MutableAttributedString>(
             renderableCodeBlockAttributedString(node.text(), remarkable()->render(node.text()), attributes));
     case Kind::image: {
         const QString markdown = QStringLiteral("![") + node.title() + QStringLiteral("](") + node.source().toString()
-                                 + QStringLiteral(")");
+            + QStringLiteral(")");
         return std::make_shared<MutableAttributedString>(
             renderableCodeBlockAttributedString(markdown, remarkable()->render(markdown), attributes));
     }
@@ -429,7 +432,8 @@ TextRef QMMarkdownToAttributedStringRenderer::render(const MarkdownNode& node, c
     case Kind::footnoteLink:
         return makeText(superscriptDigits(QString::number(node.number() + 1)), attributes);
     case Kind::footnote: {
-        TextRef result = makeText(superscriptDigits(QString::number(node.number() + 1) + QStringLiteral(" ")), attributes);
+        TextRef result
+            = makeText(superscriptDigits(QString::number(node.number() + 1) + QStringLiteral(" ")), attributes);
         result->append(*children(attributes, QString()));
         return result;
     }
@@ -442,9 +446,10 @@ TextRef QMMarkdownToAttributedStringRenderer::render(const MarkdownNode& node, c
     case Kind::tableCell:
         return renderTableCell(node, attributes);
     case Kind::unknown:
-        QMLogError("Error parsing markdown. Some content could not be rendered. Skipping this content and parsing the rest "
-                   "of the markdown as best we can. %@",
-                   node.notes().value_or(QStringLiteral("(null)")));
+        QMLogError(
+            "Error parsing markdown. Some content could not be rendered. Skipping this content and parsing the rest "
+            "of the markdown as best we can. %@",
+            node.notes().value_or(QStringLiteral("(null)")));
         return nullptr;
     case Kind::hardbreak:
         return makeText(QStringLiteral("\n"), attributes);
@@ -482,7 +487,8 @@ TextRef QMMarkdownToAttributedStringRenderer::renderLink(const MarkdownNode& lin
 TextRef QMMarkdownToAttributedStringRenderer::renderListItem(const MarkdownNode& item, const TextAttributes& attributes)
 {
     const auto existing = platform::attributeObject<QMTextLineStyle>(attributes.value(QMTextAttributes::lineStyle()));
-    const std::shared_ptr<QMMutableTextLineStyle> style = existing ? existing->mutableCopy() : QMMutableTextLineStyle::create();
+    const std::shared_ptr<QMMutableTextLineStyle> style
+        = existing ? existing->mutableCopy() : QMMutableTextLineStyle::create();
     style->uniquifyIdentifier();
     style->setIndentLevel(1);
     if (!item.isChecked()) {
@@ -508,10 +514,9 @@ TextRef QMMarkdownToAttributedStringRenderer::renderListItem(const MarkdownNode&
     bool firstLineStyled = false;
     const QMEditorContentAnalyzer analyzer(*content);
     analyzer.enumerateFullLineTextInRange(
-        TextRange(0, content->length()),
-        [&](TextRange line, const std::shared_ptr<const QMTextLineStyle>& lineStyle) {
-            const std::shared_ptr<QMMutableTextLineStyle> lineCopy =
-                lineStyle ? lineStyle->mutableCopy() : QMMutableTextLineStyle::create();
+        TextRange(0, content->length()), [&](TextRange line, const std::shared_ptr<const QMTextLineStyle>& lineStyle) {
+            const std::shared_ptr<QMMutableTextLineStyle> lineCopy
+                = lineStyle ? lineStyle->mutableCopy() : QMMutableTextLineStyle::create();
             lineCopy->uniquifyIdentifier();
             if (lineStyle && lineStyle->isListItem()) {
                 // A nested list moves one level in; its numbers stay.
@@ -545,7 +550,8 @@ TextRef QMMarkdownToAttributedStringRenderer::renderListItem(const MarkdownNode&
 
 // ---- Tables ----
 
-TextRef QMMarkdownToAttributedStringRenderer::renderTableCell(const MarkdownNode& cell, const TextAttributes& attributes)
+TextRef QMMarkdownToAttributedStringRenderer::renderTableCell(
+    const MarkdownNode& cell, const TextAttributes& attributes)
 {
     QList<MarkdownNode> children = cell.children();
     for (MarkdownNode& child : children) {
@@ -560,8 +566,8 @@ TextRef QMMarkdownToAttributedStringRenderer::renderTableRow(const MarkdownNode&
     return join(renderNodes(row.cells(), attributes), QStringLiteral(" | "), attributes);
 }
 
-TextRef QMMarkdownToAttributedStringRenderer::renderTable(const QList<MarkdownNode>& headerCells,
-                                                          const QList<MarkdownNode>& rows, const TextAttributes& attributes)
+TextRef QMMarkdownToAttributedStringRenderer::renderTable(
+    const QList<MarkdownNode>& headerCells, const QList<MarkdownNode>& rows, const TextAttributes& attributes)
 {
     const TextRef header = renderTableRow(MarkdownNode::makeTableRow(headerCells), attributes);
 
@@ -591,8 +597,8 @@ TextRef QMMarkdownToAttributedStringRenderer::renderTable(const QList<MarkdownNo
 
 QString QMMarkdownToAttributedStringRenderer::superscriptDigits(const QString& text)
 {
-    static const char16_t superscripts[10] = { 0x2070, 0x00B9, 0x00B2, 0x00B3, 0x2074,
-                                               0x2075, 0x2076, 0x2077, 0x2078, 0x2079 };
+    static const char16_t superscripts[10]
+        = { 0x2070, 0x00B9, 0x00B2, 0x00B3, 0x2074, 0x2075, 0x2076, 0x2077, 0x2078, 0x2079 };
     QString result = text;
     for (QChar& c : result) {
         if (c >= u'0' && c <= u'9')

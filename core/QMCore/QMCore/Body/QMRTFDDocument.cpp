@@ -12,8 +12,8 @@ const QString kTextFileName = QStringLiteral("TXT.rtf");
 
 QMError notRTFD()
 {
-    return QMError::withDescription(QMRTFDDocumentErrorDomain, QMRTFDDocumentErrorNotRTFD,
-        QStringLiteral("The data is not an RTFD document."));
+    return QMError::withDescription(
+        QMRTFDDocumentErrorDomain, QMRTFDDocumentErrorNotRTFD, QStringLiteral("The data is not an RTFD document."));
 }
 
 QMError noText()
@@ -24,13 +24,16 @@ QMError noText()
 
 bool isPlainFileName(const QString& name)
 {
-    return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..") && !name.contains(QLatin1Char('/'))
-        && !name.contains(QLatin1Char('\\')) && !name.contains(QChar(0));
+    return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..")
+        && !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\')) && !name.contains(QChar(0));
 }
 
 class FlatCursor {
 public:
-    explicit FlatCursor(const QByteArray& data) : m_data(data) { }
+    explicit FlatCursor(const QByteArray& data)
+        : m_data(data)
+    {
+    }
     std::optional<quint32> word()
     {
         if (m_data.size() - m_at < 4)
@@ -56,8 +59,7 @@ private:
 };
 
 // The text and the attachments it names, each found by `find` (none: left out).
-template <typename Find>
-QMResult<QMRTFDDocument> documentFromText(const QByteArray& rtf, Find find)
+template <typename Find> QMResult<QMRTFDDocument> documentFromText(const QByteArray& rtf, Find find)
 {
     const QMResult<QMRTFDocument> read = QMRTFReader::read(rtf);
     if (!read)

@@ -25,8 +25,8 @@
 struct QMRTFDAttachment {
     QString fileName;
     qsizetype location = 0; // where it stood in the text
-    QByteArray data;        // the content, for the flat form
-    QString path;           // the file inside the package, for a folder
+    QByteArray data; // the content, for the flat form
+    QString path; // the file inside the package, for a folder
 };
 
 struct QMRTFDDocument {

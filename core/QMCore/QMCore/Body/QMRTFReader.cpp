@@ -14,8 +14,38 @@ constexpr int kMaximumDepth = 256;
 char16_t windows1252(unsigned char byte)
 {
     static const char16_t high[32] = {
-        0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
-        0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
+        0x20AC,
+        0x0081,
+        0x201A,
+        0x0192,
+        0x201E,
+        0x2026,
+        0x2020,
+        0x2021,
+        0x02C6,
+        0x2030,
+        0x0160,
+        0x2039,
+        0x0152,
+        0x008D,
+        0x017D,
+        0x008F,
+        0x0090,
+        0x2018,
+        0x2019,
+        0x201C,
+        0x201D,
+        0x2022,
+        0x2013,
+        0x2014,
+        0x02DC,
+        0x2122,
+        0x0161,
+        0x203A,
+        0x0153,
+        0x009D,
+        0x017E,
+        0x0178,
     };
     return byte >= 0x80 && byte <= 0x9F ? high[byte - 0x80] : char16_t(byte);
 }
@@ -24,10 +54,37 @@ char16_t windows1252(unsigned char byte)
 const QSet<QByteArray>& skippedDestinations()
 {
     static const QSet<QByteArray> words = {
-        "fonttbl", "colortbl", "expandedcolortbl", "stylesheet", "listtable", "listoverridetable", "info", "pict",
-        "header", "headerl", "headerr", "headerf", "footer", "footerl", "footerr", "footerf", "fldinst", "themedata",
-        "colorschememapping", "latentstyles", "datastore", "xmlnstbl", "rsidtbl", "generator", "filetbl", "revtbl",
-        "footnote", "object", "objdata", "bkmkstart", "bkmkend",
+        "fonttbl",
+        "colortbl",
+        "expandedcolortbl",
+        "stylesheet",
+        "listtable",
+        "listoverridetable",
+        "info",
+        "pict",
+        "header",
+        "headerl",
+        "headerr",
+        "headerf",
+        "footer",
+        "footerl",
+        "footerr",
+        "footerf",
+        "fldinst",
+        "themedata",
+        "colorschememapping",
+        "latentstyles",
+        "datastore",
+        "xmlnstbl",
+        "rsidtbl",
+        "generator",
+        "filetbl",
+        "revtbl",
+        "footnote",
+        "object",
+        "objdata",
+        "bkmkstart",
+        "bkmkend",
     };
     return words;
 }
@@ -35,17 +92,21 @@ const QSet<QByteArray>& skippedDestinations()
 struct GroupState {
     bool skipping = false;
     bool attachmentName = false; // inside "\NeXTGraphic": the text is a file name
-    int unicodeFallback = 1;     // \ucN
+    int unicodeFallback = 1; // \ucN
 };
 
 class Reader {
 public:
-    explicit Reader(const QByteArray& rtf) : m_rtf(rtf) { }
+    explicit Reader(const QByteArray& rtf)
+        : m_rtf(rtf)
+    {
+    }
 
     QMResult<QMRTFDocument> run()
     {
         if (!m_rtf.startsWith("{\\rtf"))
-            return QMError::withDescription(QMRTFReaderErrorDomain, QMRTFReaderErrorNotRTF, QStringLiteral("The data is not an RTF document."));
+            return QMError::withDescription(
+                QMRTFReaderErrorDomain, QMRTFReaderErrorNotRTF, QStringLiteral("The data is not an RTF document."));
         std::vector<GroupState> stack;
         GroupState state;
         bool opened = false;
@@ -145,11 +206,25 @@ private:
         if (!std::isalpha(static_cast<unsigned char>(first))) {
             ++m_at;
             switch (first) {
-            case '\\': case '{': case '}': put(state, char16_t(first)); break;
-            case '\n': case '\r': put(state, u'\n'); break;
-            case '~': put(state, 0x00A0); break;
-            case '_': put(state, 0x2011); break;
-            case '*': if (atGroupStart) state.skipping = true; break;
+            case '\\':
+            case '{':
+            case '}':
+                put(state, char16_t(first));
+                break;
+            case '\n':
+            case '\r':
+                put(state, u'\n');
+                break;
+            case '~':
+                put(state, 0x00A0);
+                break;
+            case '_':
+                put(state, 0x2011);
+                break;
+            case '*':
+                if (atGroupStart)
+                    state.skipping = true;
+                break;
             case '\'': {
                 const QByteArray hex = m_rtf.mid(m_at, 2);
                 bool ok = false;
@@ -160,7 +235,8 @@ private:
                 }
                 break;
             }
-            default: break; // \- and other symbols
+            default:
+                break; // \- and other symbols
             }
             return;
         }

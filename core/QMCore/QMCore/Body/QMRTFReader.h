@@ -23,7 +23,7 @@
 
 struct QMRTFAttachmentPlace {
     qsizetype location = 0; // UTF-16 offset in the text where it stood
-    QString fileName;       // as the document names it, unchecked
+    QString fileName; // as the document names it, unchecked
     bool operator==(const QMRTFAttachmentPlace&) const = default;
 };
 

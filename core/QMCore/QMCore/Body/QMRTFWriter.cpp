@@ -41,13 +41,16 @@ struct CharacterState {
 
 class Writer {
 public:
-    explicit Writer(const AttributedString& text) : m_text(text) {}
+    explicit Writer(const AttributedString& text)
+        : m_text(text)
+    {
+    }
 
     QMResult<QByteArray> write()
     {
         if (!collectTables())
             return QMError::withDescription(QMRTFWriterErrorDomain, QMRTFWriterErrorInvalidAttribute,
-                                            QStringLiteral("An attribute value has the wrong type for its name."));
+                QStringLiteral("An attribute value has the wrong type for its name."));
         QString body;
         writeBody(body);
 
@@ -100,7 +103,8 @@ private:
         CharacterState state;
         const QVariant fontValue = attributes.value(Name::font);
         const QFont font = fontValue.isValid() ? fontValue.value<QFont>() : QFont(defaultFontFamily);
-        state.font = fontValue.isValid() ? int(m_fonts.indexOf(font.family())) : int(m_fonts.indexOf(defaultFontFamily));
+        state.font
+            = fontValue.isValid() ? int(m_fonts.indexOf(font.family())) : int(m_fonts.indexOf(defaultFontFamily));
         if (state.font < 0)
             state.font = 0;
         const double size = fontValue.isValid() && font.pointSizeF() > 0 ? font.pointSizeF() : defaultFontSize;
@@ -143,8 +147,8 @@ private:
         const QVariant link = attributes.value(Name::link);
         if (!link.isValid())
             return std::nullopt;
-        const QString text = link.typeId() == QMetaType::QUrl ? link.toUrl().toString(QUrl::FullyEncoded)
-                                                               : link.toString();
+        const QString text
+            = link.typeId() == QMetaType::QUrl ? link.toUrl().toString(QUrl::FullyEncoded) : link.toString();
         if (text.isEmpty())
             return std::nullopt;
         return text;
@@ -153,8 +157,7 @@ private:
     static QString markerText(const platform::TextList& list, int itemNumber)
     {
         static const QStringList numberTokens { QStringLiteral("{decimal}"), QStringLiteral("{lower-alpha}"),
-                                                QStringLiteral("{upper-alpha}"), QStringLiteral("{lower-roman}"),
-                                                QStringLiteral("{upper-roman}") };
+            QStringLiteral("{upper-alpha}"), QStringLiteral("{lower-roman}"), QStringLiteral("{upper-roman}") };
         QString marker = list.markerForItemNumber(itemNumber);
         if (numberTokens.contains(list.markerFormat))
             marker += QLatin1Char('.');
@@ -171,11 +174,20 @@ private:
         }
         const ParagraphStyle style = value.value<ParagraphStyle>();
         switch (style.alignment) {
-        case platform::TextAlignment::Left: header += QStringLiteral("\\ql"); break;
-        case platform::TextAlignment::Center: header += QStringLiteral("\\qc"); break;
-        case platform::TextAlignment::Right: header += QStringLiteral("\\qr"); break;
-        case platform::TextAlignment::Justified: header += QStringLiteral("\\qj"); break;
-        case platform::TextAlignment::Natural: break;
+        case platform::TextAlignment::Left:
+            header += QStringLiteral("\\ql");
+            break;
+        case platform::TextAlignment::Center:
+            header += QStringLiteral("\\qc");
+            break;
+        case platform::TextAlignment::Right:
+            header += QStringLiteral("\\qr");
+            break;
+        case platform::TextAlignment::Justified:
+            header += QStringLiteral("\\qj");
+            break;
+        case platform::TextAlignment::Natural:
+            break;
         }
         if (style.headIndent != 0)
             header += QStringLiteral("\\li%1").arg(twips(style.headIndent));

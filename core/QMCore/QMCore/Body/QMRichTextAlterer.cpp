@@ -21,8 +21,8 @@ bool isHeader(const LineStyleRef& style)
 
 } // namespace
 
-QMRichTextAlterer::QMRichTextAlterer(std::shared_ptr<QMRichTextStorage> text,
-                                     QMRichTextPreviousAlteration previousAlteration)
+QMRichTextAlterer::QMRichTextAlterer(
+    std::shared_ptr<QMRichTextStorage> text, QMRichTextPreviousAlteration previousAlteration)
     : m_text(std::move(text))
     , m_analyzer(static_cast<const platform::AttributedString&>(*m_text))
     , m_mutator(std::make_unique<QMEditorRichContentMutator>(*m_text, nullptr))
@@ -57,25 +57,24 @@ void QMRichTextAlterer::removeBlankLinesAfterHeaders()
 {
     std::set<qsizetype> positions;
     m_mutator->enumerateLineStyles(TextRange(0, m_text->length()),
-                                   [&](const LineStyleRef&, const LineStyleRef& previous, const LineStyleRef& next,
-                                       TextRange line) {
-        if (line.length > 1 || !isHeader(previous))
+        [&](const LineStyleRef&, const LineStyleRef& previous, const LineStyleRef& next, TextRange line) {
+            if (line.length > 1 || !isHeader(previous))
+                return LineStyleResult::proceed;
+            if (m_analyzer.lineBlankAtLocation(line.location)) {
+                // A blank line between two headers stays.
+                if (!isHeader(next))
+                    positions.insert(line.location);
+                return LineStyleResult::proceed;
+            }
+            // A placeholder right below the header: drop the separator that
+            // ends the header line and let the merged line keep the header style.
+            if (line.location > 0 && m_analyzer.atomicUnitAtLocation(line.location)
+                && !m_analyzer.atomicUnitAtLocation(line.location - 1)) {
+                positions.insert(line.location - 1);
+                m_text->addAttribute(QMTextAttributes::lineStyle(), platform::attributeValue(previous), line);
+            }
             return LineStyleResult::proceed;
-        if (m_analyzer.lineBlankAtLocation(line.location)) {
-            // A blank line between two headers stays.
-            if (!isHeader(next))
-                positions.insert(line.location);
-            return LineStyleResult::proceed;
-        }
-        // A placeholder right below the header: drop the separator that
-        // ends the header line and let the merged line keep the header style.
-        if (line.location > 0 && m_analyzer.atomicUnitAtLocation(line.location)
-            && !m_analyzer.atomicUnitAtLocation(line.location - 1)) {
-            positions.insert(line.location - 1);
-            m_text->addAttribute(QMTextAttributes::lineStyle(), platform::attributeValue(previous), line);
-        }
-        return LineStyleResult::proceed;
-    });
+        });
     deleteCharacters(positions);
 }
 
@@ -101,12 +100,12 @@ void QMRichTextAlterer::removeBlankLinesAboveHeaders()
 {
     std::set<qsizetype> positions;
     m_mutator->enumerateLineStyles(TextRange(0, m_text->length()),
-                                   [&](const LineStyleRef&, const LineStyleRef& previous, const LineStyleRef& next,
-                                       TextRange line) {
-        if (line.length <= 1 && isHeader(next) && !isHeader(previous) && m_analyzer.lineBlankAtLocation(line.location))
-            positions.insert(line.location);
-        return LineStyleResult::proceed;
-    });
+        [&](const LineStyleRef&, const LineStyleRef& previous, const LineStyleRef& next, TextRange line) {
+            if (line.length <= 1 && isHeader(next) && !isHeader(previous)
+                && m_analyzer.lineBlankAtLocation(line.location))
+                positions.insert(line.location);
+            return LineStyleResult::proceed;
+        });
     deleteCharacters(positions);
 }
 

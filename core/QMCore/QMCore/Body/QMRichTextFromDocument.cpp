@@ -102,17 +102,17 @@ QMEmbeddedURLRef entryLink(const EmbeddedObjectNode& object, const std::optional
     const std::optional<QUrl> url = validURL(text);
     if (!url || url->scheme().isEmpty())
         return nullptr;
-    return QMEmbeddedURL::create(*url, QMEmbeddedURLTypeQuillmarkEntry, std::nullopt, std::nullopt, std::nullopt,
-                                 attributes);
+    return QMEmbeddedURL::create(
+        *url, QMEmbeddedURLTypeQuillmarkEntry, std::nullopt, std::nullopt, std::nullopt, attributes);
 }
 
 QMEmbeddedURLRef codeBlockLink(const EmbeddedObjectNode& object, const std::optional<QVariantMap>& attributes,
-                               QMMarkdownToAttributedStringRenderer& renderer)
+    QMMarkdownToAttributedStringRenderer& renderer)
 {
     if (!object.contents)
         return nullptr;
-    const std::shared_ptr<Remarkable> parser = renderer.remarkable() ? renderer.remarkable()
-                                                                     : Remarkable::sharedWithCheckboxParsing();
+    const std::shared_ptr<Remarkable> parser
+        = renderer.remarkable() ? renderer.remarkable() : Remarkable::sharedWithCheckboxParsing();
     const QString html = parser ? parser->render(*object.contents) : QString();
     const QMEmbeddedURLRef link = renderer.renderableCodeBlockURL(*object.contents, html);
     return link ? link->copyWithAttributes(attributes) : nullptr;
@@ -197,12 +197,12 @@ std::shared_ptr<QMTextLineStyle> QMRichTextFromDocument::lineStyle(const LineNod
     }
     }
     const QString identifier = line.identifier ? *line.identifier : QMTextLineStyle::generateIdentifier();
-    return QMTextLineStyle::createWithHeaderLevel(headerLevel, listStyle, listNumber, isChecked, isQuoted, isCodeBlock,
-                                                  indentLevel, identifier);
+    return QMTextLineStyle::createWithHeaderLevel(
+        headerLevel, listStyle, listNumber, isChecked, isQuoted, isCodeBlock, indentLevel, identifier);
 }
 
-QMEmbeddedURLRef QMRichTextFromDocument::embeddedURL(const EmbeddedObjectNode& object,
-                                                     QMMarkdownToAttributedStringRenderer* renderer)
+QMEmbeddedURLRef QMRichTextFromDocument::embeddedURL(
+    const EmbeddedObjectNode& object, QMMarkdownToAttributedStringRenderer* renderer)
 {
     const std::optional<QVariantMap> attributes = rawAttributes(object);
     switch (object.type) {
@@ -256,8 +256,8 @@ qsizetype QMRichTextFromDocument::cutLength(const QString& text, qsizetype limit
     return previous < 0 ? 0 : previous;
 }
 
-std::shared_ptr<QMRichTextStorage> QMRichTextFromDocument::buildTextStorage(const QMRichTextJSONDocument& document,
-                                                                            std::optional<qint64> characterLimit)
+std::shared_ptr<QMRichTextStorage> QMRichTextFromDocument::buildTextStorage(
+    const QMRichTextJSONDocument& document, std::optional<qint64> characterLimit)
 {
     auto storage = std::make_shared<QMRichTextStorage>();
     storage->stylist()->setSkipStyling(true);

@@ -34,8 +34,8 @@ public:
     // to at most L units at the start of the grapheme cluster holding unit L,
     // so no surrogate pair or character sequence is split. The storage's
     // stylist keeps skipStyling on. Never fails.
-    static std::shared_ptr<QMRichTextStorage> buildTextStorage(const QMRichTextJSONDocument& document,
-                                                               std::optional<qint64> characterLimit = std::nullopt);
+    static std::shared_ptr<QMRichTextStorage> buildTextStorage(
+        const QMRichTextJSONDocument& document, std::optional<qint64> characterLimit = std::nullopt);
 
     // buildTextStorage() without a limit, reduced to the product's own
     // attributes (textWithOnlyQuillmarkAttributes).
@@ -56,8 +56,8 @@ public:
     // its type needs or its URL text is not a valid URL. An entry link gives
     // a "quillmark-entry" URL from its entryID. `renderer` renders "markdown"
     // objects; when null a renderer is made for the call.
-    static QMEmbeddedURLRef embeddedURL(const EditorTextNode::EmbeddedObjectNode& object,
-                                        QMMarkdownToAttributedStringRenderer* renderer = nullptr);
+    static QMEmbeddedURLRef embeddedURL(
+        const EditorTextNode::EmbeddedObjectNode& object, QMMarkdownToAttributedStringRenderer* renderer = nullptr);
 
     // The clean-up already applied by the writer of `meta`: none without
     // metadata; removedBlankLineAboveHeader with "created"; else

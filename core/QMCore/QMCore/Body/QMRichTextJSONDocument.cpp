@@ -36,7 +36,8 @@ bool readStrict(const nlohmann::json& object, const char* key, Reader reader, st
     return true;
 }
 
-std::optional<QMRichTextJSONDocument::MetadataNode::CreatedNode> readCreated(const nlohmann::json& json, QString& reason)
+std::optional<QMRichTextJSONDocument::MetadataNode::CreatedNode> readCreated(
+    const nlohmann::json& json, QString& reason)
 {
     if (!json.is_object()) {
         reason = QStringLiteral("The value of \"created\" is not an object.");
@@ -98,18 +99,24 @@ QMRichTextJSONDocument::MetadataNode QMRichTextJSONDocument::MetadataNode::curre
     MetadataNode meta;
     meta.version = 1;
     meta.smallLinesRemoved = true;
-    meta.created = CreatedNode{ QMProductBundleIdentifier(), QMProductBuildNumberAsInteger() };
+    meta.created = CreatedNode { QMProductBundleIdentifier(), QMProductBuildNumberAsInteger() };
     return meta;
 }
 
-QMRichTextJSONDocument::QMRichTextJSONDocument(QList<EditorTextNode> contents) : contents(std::move(contents)) {}
+QMRichTextJSONDocument::QMRichTextJSONDocument(QList<EditorTextNode> contents)
+    : contents(std::move(contents))
+{
+}
 
 QMRichTextJSONDocument QMRichTextJSONDocument::document(const QList<EditorTextNode>& nodes)
 {
     return QMRichTextJSONDocument(nodes);
 }
 
-QMRichTextJSONDocument QMRichTextJSONDocument::emptyDocument() { return QMRichTextJSONDocument(); }
+QMRichTextJSONDocument QMRichTextJSONDocument::emptyDocument()
+{
+    return QMRichTextJSONDocument();
+}
 
 QMResult<QMRichTextJSONDocument> QMRichTextJSONDocument::decode(const QString& json)
 {

@@ -19,8 +19,7 @@ std::optional<QString> stringValue(const nlohmann::json& value);
 
 // What a present member reads as: absent (missing or null), a value, or a
 // value of the wrong type.
-template <typename T>
-struct OptionalRead {
+template <typename T> struct OptionalRead {
     bool wrongType = false;
     std::optional<T> value;
 };

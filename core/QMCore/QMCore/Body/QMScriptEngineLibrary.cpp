@@ -19,16 +19,17 @@ const QMScriptEngineLibrary* loadScriptEngineLibrary()
     void* handle = ::dlopen(QM_SCRIPT_ENGINE_LIBRARY, RTLD_NOW | RTLD_LOCAL);
     if (!handle) {
         const char* error = ::dlerror();
-        QMLogError("%@", QStringLiteral("The script engine could not be loaded: ")
-                             + QString::fromLocal8Bit(error ? error : QM_SCRIPT_ENGINE_LIBRARY));
+        QMLogError("%@",
+            QStringLiteral("The script engine could not be loaded: ")
+                + QString::fromLocal8Bit(error ? error : QM_SCRIPT_ENGINE_LIBRARY));
         return nullptr;
     }
     static QMScriptEngineLibrary library;
-#define QM_SCRIPT_ENGINE_RESOLVE(name)                                                                               \
-    library.name = reinterpret_cast<decltype(library.name)>(::dlsym(handle, #name));                                 \
-    if (!library.name) {                                                                                             \
-        QMLogError("%@", QStringLiteral("The script engine lacks " #name));                                         \
-        return nullptr;                                                                                              \
+#define QM_SCRIPT_ENGINE_RESOLVE(name)                                                                                 \
+    library.name = reinterpret_cast<decltype(library.name)>(::dlsym(handle, #name));                                   \
+    if (!library.name) {                                                                                               \
+        QMLogError("%@", QStringLiteral("The script engine lacks " #name));                                            \
+        return nullptr;                                                                                                \
     }
     QM_SCRIPT_ENGINE_FUNCTIONS(QM_SCRIPT_ENGINE_RESOLVE)
 #undef QM_SCRIPT_ENGINE_RESOLVE

@@ -10,32 +10,32 @@
 // (JSContextRefPrivate.h); it has kept this signature since it appeared.
 extern "C" {
 typedef bool (*JSShouldTerminateCallback)(JSContextRef context, void* userData);
-JS_EXPORT void JSContextGroupSetExecutionTimeLimit(JSContextGroupRef group, double limit,
-                                                   JSShouldTerminateCallback callback, void* userData);
+JS_EXPORT void JSContextGroupSetExecutionTimeLimit(
+    JSContextGroupRef group, double limit, JSShouldTerminateCallback callback, void* userData);
 }
 
-#define QM_SCRIPT_ENGINE_FUNCTIONS(X)                                                                                \
-    X(JSStringCreateWithCharacters)                                                                                  \
-    X(JSStringRelease)                                                                                               \
-    X(JSStringGetCharactersPtr)                                                                                      \
-    X(JSStringGetLength)                                                                                             \
-    X(JSContextGroupCreate)                                                                                          \
-    X(JSContextGroupRelease)                                                                                         \
-    X(JSContextGroupSetExecutionTimeLimit)                                                                           \
-    X(JSGlobalContextCreateInGroup)                                                                                  \
-    X(JSGlobalContextSetName)                                                                                        \
-    X(JSGlobalContextRelease)                                                                                        \
-    X(JSContextGetGlobalObject)                                                                                      \
-    X(JSEvaluateScript)                                                                                              \
-    X(JSObjectGetProperty)                                                                                           \
-    X(JSObjectIsFunction)                                                                                            \
-    X(JSObjectCallAsFunction)                                                                                        \
-    X(JSObjectMake)                                                                                                  \
-    X(JSValueIsObject)                                                                                               \
-    X(JSValueIsString)                                                                                               \
-    X(JSValueToObject)                                                                                               \
-    X(JSValueToStringCopy)                                                                                           \
-    X(JSValueMakeString)                                                                                             \
+#define QM_SCRIPT_ENGINE_FUNCTIONS(X)                                                                                  \
+    X(JSStringCreateWithCharacters)                                                                                    \
+    X(JSStringRelease)                                                                                                 \
+    X(JSStringGetCharactersPtr)                                                                                        \
+    X(JSStringGetLength)                                                                                               \
+    X(JSContextGroupCreate)                                                                                            \
+    X(JSContextGroupRelease)                                                                                           \
+    X(JSContextGroupSetExecutionTimeLimit)                                                                             \
+    X(JSGlobalContextCreateInGroup)                                                                                    \
+    X(JSGlobalContextSetName)                                                                                          \
+    X(JSGlobalContextRelease)                                                                                          \
+    X(JSContextGetGlobalObject)                                                                                        \
+    X(JSEvaluateScript)                                                                                                \
+    X(JSObjectGetProperty)                                                                                             \
+    X(JSObjectIsFunction)                                                                                              \
+    X(JSObjectCallAsFunction)                                                                                          \
+    X(JSObjectMake)                                                                                                    \
+    X(JSValueIsObject)                                                                                                 \
+    X(JSValueIsString)                                                                                                 \
+    X(JSValueToObject)                                                                                                 \
+    X(JSValueToStringCopy)                                                                                             \
+    X(JSValueMakeString)                                                                                               \
     X(JSValueCreateJSONString)
 
 struct QMScriptEngineLibrary {

@@ -41,7 +41,7 @@ void QMTemplateFormatter::formatForTemplate(platform::MutableAttributedString& t
     text.beginEditing();
     if (!text.attribute(QMTextAttributes::lineStyle(), 0).isValid()) {
         text.addAttribute(QMTextAttributes::lineStyle(),
-                          platform::attributeValue(QMTextLineStyle::explicitlyNoHeaderLineStyle()), TextRange(0, 1));
+            platform::attributeValue(QMTextLineStyle::explicitlyNoHeaderLineStyle()), TextRange(0, 1));
     }
     text.removeAttribute(QMTextAttributes::cursorPlacement(), TextRange(0, length));
 

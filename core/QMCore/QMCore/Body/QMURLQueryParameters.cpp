@@ -46,8 +46,8 @@ QByteArray encode(const QString& text)
 
 } // namespace
 
-QList<std::pair<QString, QString>>
-QMURLQueryParameters::queryItems(const QList<std::pair<QString, QVariant>>& parameters)
+QList<std::pair<QString, QString>> QMURLQueryParameters::queryItems(
+    const QList<std::pair<QString, QVariant>>& parameters)
 {
     QList<std::pair<QString, QString>> items;
     for (const auto& [name, value] : parameters) {

@@ -54,21 +54,21 @@ std::optional<QImage> QMBookCoverDesign::readPhoto(const QString& path)
 }
 
 void QMBookCoverDesign::statistics(qint64 entries, qint64 days, qint64 photos, qint64 words, qint64 cities,
-                                   qint64 journals, QStringList& values, QStringList& captions)
+    qint64 journals, QStringList& values, QStringList& captions)
 {
     const QLocale locale;
-    values = { locale.toString(entries), locale.toString(days),   locale.toString(photos),
-               locale.toString(words),   locale.toString(cities), locale.toString(journals) };
+    values = { locale.toString(entries), locale.toString(days), locale.toString(photos), locale.toString(words),
+        locale.toString(cities), locale.toString(journals) };
     captions = {
         QMCoreLocalizedString(QStringLiteral("ENTRIES"), QStringLiteral("Book back cover: caption of the entry count")),
         QMCoreLocalizedString(QStringLiteral("DAYS"), QStringLiteral("Book back cover: caption of the day count")),
         QMCoreLocalizedString(QStringLiteral("PHOTOS"), QStringLiteral("Book back cover: caption of the photo count")),
         QMCoreLocalizedString(QStringLiteral("WORDS"), QStringLiteral("Book back cover: caption of the word count")),
         QMCoreLocalizedString(QStringLiteral("CITIES"), QStringLiteral("Book back cover: caption of the city count")),
-        journals == 1 ? QMCoreLocalizedString(QStringLiteral("JOURNAL"),
-                                              QStringLiteral("Book back cover: caption of a count of one journal"))
-                      : QMCoreLocalizedString(QStringLiteral("JOURNALS"),
-                                              QStringLiteral("Book back cover: caption of the journal count")),
+        journals == 1 ? QMCoreLocalizedString(
+            QStringLiteral("JOURNAL"), QStringLiteral("Book back cover: caption of a count of one journal"))
+                      : QMCoreLocalizedString(
+                          QStringLiteral("JOURNALS"), QStringLiteral("Book back cover: caption of the journal count")),
     };
 }
 
@@ -83,31 +83,27 @@ QMBookCoverDesign QMBookCoverDesign::fromBook(QMBook& book)
     design.frontPhotos = readPhotos(book.frontPhotos());
     design.backPhotos = readPhotos(book.backPhotos());
     design.frontPlacement = { finiteOr(book.coverPhotoScaleValue(), 1), finiteOr(book.coverPhotoPosXValue(), 0),
-                              finiteOr(book.coverPhotoPosYValue(), 0), finiteOr(book.coverPhotoRotationValue(), 0) };
+        finiteOr(book.coverPhotoPosYValue(), 0), finiteOr(book.coverPhotoRotationValue(), 0) };
     design.backPlacements = {
         QMPDFBackCover::Placement { finiteOr(book.backCoverPhotoOneScaleValue(), 1),
-                                    finiteOr(book.backCoverPhotoOnePosXValue(), 0),
-                                    finiteOr(book.backCoverPhotoOnePosYValue(), 0),
-                                    finiteOr(book.backCoverPhotoOneRotationValue(), 0) },
+            finiteOr(book.backCoverPhotoOnePosXValue(), 0), finiteOr(book.backCoverPhotoOnePosYValue(), 0),
+            finiteOr(book.backCoverPhotoOneRotationValue(), 0) },
         QMPDFBackCover::Placement { finiteOr(book.backCoverPhotoTwoScaleValue(), 1),
-                                    finiteOr(book.backCoverPhotoTwoPosXValue(), 0),
-                                    finiteOr(book.backCoverPhotoTwoPosYValue(), 0),
-                                    finiteOr(book.backCoverPhotoTwoRotationValue(), 0) },
+            finiteOr(book.backCoverPhotoTwoPosXValue(), 0), finiteOr(book.backCoverPhotoTwoPosYValue(), 0),
+            finiteOr(book.backCoverPhotoTwoRotationValue(), 0) },
         QMPDFBackCover::Placement { finiteOr(book.backCoverPhotoThreeScaleValue(), 1),
-                                    finiteOr(book.backCoverPhotoThreePosXValue(), 0),
-                                    finiteOr(book.backCoverPhotoThreePosYValue(), 0),
-                                    finiteOr(book.backCoverPhotoThreeRotationValue(), 0) },
+            finiteOr(book.backCoverPhotoThreePosXValue(), 0), finiteOr(book.backCoverPhotoThreePosYValue(), 0),
+            finiteOr(book.backCoverPhotoThreeRotationValue(), 0) },
         QMPDFBackCover::Placement { finiteOr(book.backCoverPhotoFourScaleValue(), 1),
-                                    finiteOr(book.backCoverPhotoFourPosXValue(), 0),
-                                    finiteOr(book.backCoverPhotoFourPosYValue(), 0),
-                                    finiteOr(book.backCoverPhotoFourRotationValue(), 0) },
+            finiteOr(book.backCoverPhotoFourPosXValue(), 0), finiteOr(book.backCoverPhotoFourPosYValue(), 0),
+            finiteOr(book.backCoverPhotoFourRotationValue(), 0) },
     };
     design.frontPhotoHidden = book.coverPhotoHiddenValue();
     design.gradientHidden = book.gradientHiddenValue();
     design.backPhotoHidden = book.backCoverPhotoHiddenValue();
     design.statsHidden = !book.showStatsValue();
     statistics(book.entryCountValue(), book.dayCountValue(), book.photoCountValue(), book.wordCountValue(),
-               book.cityCountValue(), book.journals().size(), design.stats, design.statsDescs);
+        book.cityCountValue(), book.journals().size(), design.stats, design.statsDescs);
     design.hardCover = book.hardCoverValue();
     design.pageCount = book.pageCountValue();
     return design;

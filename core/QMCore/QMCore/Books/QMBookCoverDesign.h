@@ -48,7 +48,7 @@ struct QMBookCoverDesign {
     // The statistics of the back cover: entries, days, photos, words, cities
     // and journals, with their captions.
     static void statistics(qint64 entries, qint64 days, qint64 photos, qint64 words, qint64 cities, qint64 journals,
-                           QStringList& values, QStringList& captions);
+        QStringList& values, QStringList& captions);
     // A photo file, turned upright and no larger than largestPhotoSide;
     // none when it cannot be read.
     static std::optional<QImage> readPhoto(const QString& path);

@@ -13,8 +13,7 @@
 
 QMBookCoverSheet coverSheetForDesign(const QMBookCoverDesign& design, QMBookPaperStock stock)
 {
-    return QMBookCoverSheet::forBook(QMPDFPaper::defaultBookPaper()->size(), design.pageCount, design.hardCover,
-                                     stock);
+    return QMBookCoverSheet::forBook(QMPDFPaper::defaultBookPaper()->size(), design.pageCount, design.hardCover, stock);
 }
 
 void configureFullCover(QMPDFFullCover& cover, const QMBookCoverDesign& design, const QMBookCoverSheet& sheet)
@@ -24,8 +23,7 @@ void configureFullCover(QMPDFFullCover& cover, const QMBookCoverDesign& design, 
     cover.setFrame(QRectF(QPointF(0, 0), sheet.sheetSize()));
 }
 
-QMResult<QString> writeFullCoverPDF(const QMBookCoverDesign& design, const QMBookCoverSheet& sheet,
-                                    const QString& path)
+QMResult<QString> writeFullCoverPDF(const QMBookCoverDesign& design, const QMBookCoverSheet& sheet, const QString& path)
 {
     const auto failed = [&path](const QString& why) {
         QFile::remove(path);
@@ -47,11 +45,11 @@ QMResult<QString> writeFullCoverPDF(const QMBookCoverDesign& design, const QMBoo
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return QMError::withDescription(QMBookCoverErrorDomain, QMBookCoverErrorDigestFailed,
-                                        QStringLiteral("The cover file could not be read back."));
+            QStringLiteral("The cover file could not be read back."));
     QMResult<QString> digest = qm_MD5(file);
     if (!digest)
         return QMError::withDescription(QMBookCoverErrorDomain, QMBookCoverErrorDigestFailed,
-                                        QStringLiteral("The cover file could not be read back."));
+            QStringLiteral("The cover file could not be read back."));
     return digest;
 }
 
@@ -72,8 +70,8 @@ QMResult<QString> writeFullCoverPDFForBook(QMBook& book, const QString& path, QM
 
 QImage renderCover(QMPDFCover& cover, const QSizeF& sheetSize, double pixelsPerPoint)
 {
-    const QSize pixels(int(std::ceil(sheetSize.width() * pixelsPerPoint)),
-                       int(std::ceil(sheetSize.height() * pixelsPerPoint)));
+    const QSize pixels(
+        int(std::ceil(sheetSize.width() * pixelsPerPoint)), int(std::ceil(sheetSize.height() * pixelsPerPoint)));
     QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
     if (image.isNull())
         return {};

@@ -25,8 +25,8 @@ enum QMBookCoverErrorCode {
 
 // The sheet of a design on the book paper, with the design's page count and
 // binding.
-QMBookCoverSheet coverSheetForDesign(const QMBookCoverDesign& design,
-                                     QMBookPaperStock stock = QMBookPaperStock::standard);
+QMBookCoverSheet coverSheetForDesign(
+    const QMBookCoverDesign& design, QMBookPaperStock stock = QMBookPaperStock::standard);
 
 // A full cover made from the design and laid out for the sheet.
 void configureFullCover(QMPDFFullCover& cover, const QMBookCoverDesign& design, const QMBookCoverSheet& sheet);
@@ -34,14 +34,14 @@ void configureFullCover(QMPDFFullCover& cover, const QMBookCoverDesign& design, 
 // Writes the sheet as a one-page PDF to `path` (replacing the file) and
 // answers the file's MD5 digest (32 lower-case hexadecimal digits). A file
 // that could not be written completely is removed. Needs the font system.
-QMResult<QString> writeFullCoverPDF(const QMBookCoverDesign& design, const QMBookCoverSheet& sheet,
-                                    const QString& path);
+QMResult<QString> writeFullCoverPDF(
+    const QMBookCoverDesign& design, const QMBookCoverSheet& sheet, const QString& path);
 
 // Reads the book on its queue, writes its cover PDF to `path` and records
 // the file in the book: coverFilePath, coverFileAvailable, coverMD5, and
 // coverFileUploaded false (a new file is not yet uploaded). Not saved.
-QMResult<QString> writeFullCoverPDFForBook(QMBook& book, const QString& path,
-                                           QMBookPaperStock stock = QMBookPaperStock::standard);
+QMResult<QString> writeFullCoverPDFForBook(
+    QMBook& book, const QString& path, QMBookPaperStock stock = QMBookPaperStock::standard);
 
 // A cover (a part or the whole sheet) drawn for a rectangle of `size` into
 // an image at `pixelsPerPoint`, white behind it.

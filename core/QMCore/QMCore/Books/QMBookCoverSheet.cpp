@@ -21,8 +21,8 @@ double QMBookCoverSheet::spineWidth(int pageCount, QMBookPaperStock stock, bool 
     return pageBlockThickness(pageCount, stock) + (hardCover ? hardCoverBoards : 0);
 }
 
-QMBookCoverSheet QMBookCoverSheet::forBook(const QSizeF& trimSize, int pageCount, bool hardCover,
-                                           QMBookPaperStock stock)
+QMBookCoverSheet QMBookCoverSheet::forBook(
+    const QSizeF& trimSize, int pageCount, bool hardCover, QMBookPaperStock stock)
 {
     return { trimSize, spineWidth(pageCount, stock, hardCover), hardCover };
 }

@@ -36,8 +36,8 @@ struct QMBookCoverSheet {
     static double spineWidth(int pageCount, QMBookPaperStock stock, bool hardCover);
 
     // The sheet of a book of pages of `trimSize`.
-    static QMBookCoverSheet forBook(const QSizeF& trimSize, int pageCount, bool hardCover,
-                                    QMBookPaperStock stock = QMBookPaperStock::standard);
+    static QMBookCoverSheet forBook(
+        const QSizeF& trimSize, int pageCount, bool hardCover, QMBookPaperStock stock = QMBookPaperStock::standard);
 
     QSizeF trimSize;
     double spine = 0;

@@ -17,7 +17,6 @@ QMMediaDownloadRequest QMMediaDownloadRequest::forBook(QMBook* book, Reason reas
         return request;
     }
     request.mediaObjectIDs = attachmentObjectIDsMatching(
-        QMBookStats::predicateForBookAttachmentsMissingFullResolutionData(*book), *book->managedObjectContext(),
-        true);
+        QMBookStats::predicateForBookAttachmentsMissingFullResolutionData(*book), *book->managedObjectContext(), true);
     return request;
 }

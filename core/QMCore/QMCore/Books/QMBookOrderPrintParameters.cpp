@@ -8,9 +8,15 @@
 
 namespace {
 
-std::optional<QString> present(const QString& text) { return text.isNull() ? std::nullopt : std::optional(text); }
+std::optional<QString> present(const QString& text)
+{
+    return text.isNull() ? std::nullopt : std::optional(text);
+}
 
-QString orNull(const QString& text) { return text.isNull() ? QStringLiteral("(null)") : text; }
+QString orNull(const QString& text)
+{
+    return text.isNull() ? QStringLiteral("(null)") : text;
+}
 
 } // namespace
 
@@ -19,11 +25,12 @@ std::optional<QMWebPrintOrderParameters> QMWebPrintOrderParameters::make(QMBookO
     QMWebPrintOrderParameters parameters;
     for (QMBook* book : order.sortedBooks()) {
         if (!book->pageCount() || book->coverMD5().isNull() || book->bodyMD5().isNull()) {
-            QMLogError("%@", QStringLiteral("Error with book in order: ") + orNull(order.orderNumber())
+            QMLogError("%@",
+                QStringLiteral("Error with book in order: ") + orNull(order.orderNumber())
                     + QStringLiteral(".\n    Page count: ") + QString::number(book->pageCount().value_or(-1))
                     + QStringLiteral(",\n    coverMD5: ") + orNull(book->coverMD5())
-                    + QStringLiteral(",\n    bodyMD5: ") + orNull(book->bodyMD5())
-                    + QStringLiteral(",\n    uuid: ") + orNull(book->uuid()));
+                    + QStringLiteral(",\n    bodyMD5: ") + orNull(book->bodyMD5()) + QStringLiteral(",\n    uuid: ")
+                    + orNull(book->uuid()));
             return std::nullopt;
         }
         parameters.coverMd5.append(book->coverMD5());

@@ -23,8 +23,8 @@ void QMWebClient::status(QMBookOrder& order, PrintOrderCompletion completion)
     printOrderStatus(orderNumberOf(order), std::move(completion));
 }
 
-void QMWebClient::fetchPaymentIntent(QMBookOrder& order, const QString& statementDescriptor,
-    const QString& description, std::function<void(QMResult<QMWebPrintOrderConfirmation>)> completion)
+void QMWebClient::fetchPaymentIntent(QMBookOrder& order, const QString& statementDescriptor, const QString& description,
+    std::function<void(QMResult<QMWebPrintOrderConfirmation>)> completion)
 {
     fetchPaymentIntent(orderNumberOf(order), statementDescriptor, description, std::move(completion));
 }

@@ -47,15 +47,16 @@ QList<Predicate> entrySubpredicates(QMBook* book)
 
 QList<Predicate> attachmentSubpredicates(QMBook& book)
 {
-    QList<Predicate> conditions{QMAttachment::predicateForVisualMedia()};
+    QList<Predicate> conditions { QMAttachment::predicateForVisualMedia() };
     if (const QList<QMJournal*> journals = book.journals(); !journals.isEmpty())
         conditions.append(QMAttachment::predicateForInAnyJournal(QMBookSelection::identifiersOf(journals)));
     if (const std::optional<QMBookDateSelection> dates = book.bookDateSelection())
         conditions.append(QMBookAttachmentPredicates::predicateForEntryDates(*dates));
     if (const QList<QMTag*> tags = book.tags(); !tags.isEmpty() && book.managedObjectContext()) {
         book.managedObjectContext()->performAndWait([&] {
-            conditions.append(book.matchAllTagsValue() ? QMAttachment::predicateForHasAllTags(QMBookSelection::identifiersOf(tags))
-                                                       : QMAttachment::predicateForHasAnyTagInSet(QMBookSelection::identifiersOf(tags)));
+            conditions.append(book.matchAllTagsValue()
+                    ? QMAttachment::predicateForHasAllTags(QMBookSelection::identifiersOf(tags))
+                    : QMAttachment::predicateForHasAnyTagInSet(QMBookSelection::identifiersOf(tags)));
         });
     }
     if (const QList<QMTag*> excluded = book.excludeTags(); !excluded.isEmpty())
@@ -101,7 +102,7 @@ QList<QMPhoto*> QMBookStats::getPhotosForBook(QMBook* book, qint64 num)
     if (!book)
         return {};
     // Every tag is required here, whatever the book's tag rule.
-    QList<Predicate> conditions{QMAttachment::predicateForAttachmentsWithFullResolutionData()};
+    QList<Predicate> conditions { QMAttachment::predicateForAttachmentsWithFullResolutionData() };
     if (const QList<QMJournal*> journals = book->journals(); !journals.isEmpty())
         conditions.append(QMAttachment::predicateForInAnyJournal(QMBookSelection::identifiersOf(journals)));
     if (const std::optional<QMBookDateSelection> dates = book->bookDateSelection())
@@ -173,18 +174,18 @@ std::pair<QDateTime, QDateTime> QMBookStats::calculateAllEntriesStartAndEndDate(
         conditions.append(QMEntryQueries::predicateForHasNoneTags(excluded));
     FetchRequest request = QMEntryQueries::fetchRequestWithPredicate(Predicate::andPredicate(conditions), false);
     request.resultType = FetchRequestResultType::Dictionaries;
-    request.propertiesToFetch = {QMEntryAttributes::normalizedGMTDate()};
+    request.propertiesToFetch = { QMEntryAttributes::normalizedGMTDate() };
 
     const QDateTime now = QMClock::currentDateUtc();
     platform::ManagedObjectContext* context = book.managedObjectContext();
     if (!context)
-        return {now, now};
+        return { now, now };
     const auto rows = context->executeFetchRequest(request);
     const auto dateOf = [&](const QVariantMap& row) {
         const QVariant date = row.value(QMEntryAttributes::normalizedGMTDate());
         return date.metaType() == QMetaType::fromType<QDateTime>() ? date.toDateTime() : now;
     };
     if (!rows || rows->dictionaries.isEmpty())
-        return {now, now};
-    return {dateOf(rows->dictionaries.first()), dateOf(rows->dictionaries.last())};
+        return { now, now };
+    return { dateOf(rows->dictionaries.first()), dateOf(rows->dictionaries.last()) };
 }

@@ -65,7 +65,8 @@ Predicate QMBookSelection::entryPredicate(platform::ManagedObjectContext& contex
     if (!excludeTags.isEmpty())
         conditions.append(QMEntryQueries::predicateForHasNoneTags(selectionObjectsOf<QMTag>(context, excludeTags)));
     if (!excludedEntries.isEmpty())
-        conditions.append(QMEntryQueries::predicateForExcludedEntries(selectionObjectsOf<QMEntry>(context, excludedEntries)));
+        conditions.append(
+            QMEntryQueries::predicateForExcludedEntries(selectionObjectsOf<QMEntry>(context, excludedEntries)));
     return Predicate::andPredicate(conditions);
 }
 
@@ -79,8 +80,8 @@ Predicate QMBookSelection::attachmentPredicate() const
     if (dateSelection)
         conditions.append(QMBookAttachmentPredicates::predicateForEntryDates(*dateSelection));
     if (!tags.isEmpty()) {
-        conditions.append(matchAllTags ? QMAttachment::predicateForHasAllTags(tags)
-                                       : QMAttachment::predicateForHasAnyTagInSet(tags));
+        conditions.append(
+            matchAllTags ? QMAttachment::predicateForHasAllTags(tags) : QMAttachment::predicateForHasAnyTagInSet(tags));
     }
     if (!excludeTags.isEmpty())
         conditions.append(QMAttachment::predicateForHasNoneTags(excludeTags));
@@ -89,14 +90,7 @@ Predicate QMBookSelection::attachmentPredicate() const
     return Predicate::andPredicate(conditions);
 }
 
-
-
-
 Predicate QMBookAttachmentPredicates::predicateForEntryDates(const QMBookDateSelection& selection)
 {
     return selection.datePredicate(entryPath(QMEntryAttributes::normalizedGMTDate()));
 }
-
-
-
-

@@ -34,8 +34,7 @@ struct QMBookSelection {
     std::optional<QList<platform::ManagedObjectID>> explicitEntryIDs;
 
     // The identifiers of `objects`, in order (null members left out).
-    template <class T>
-    static QList<platform::ManagedObjectID> identifiersOf(const QList<T*>& objects)
+    template <class T> static QList<platform::ManagedObjectID> identifiersOf(const QList<T*>& objects)
     {
         QList<platform::ManagedObjectID> ids;
         ids.reserve(objects.size());

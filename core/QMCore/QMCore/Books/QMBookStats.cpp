@@ -71,7 +71,8 @@ double measuredTextHeight(const QString& text)
 
 } // namespace
 
-QMBookStats::QMBookStats(QMBook* book) : m_book(book)
+QMBookStats::QMBookStats(QMBook* book)
+    : m_book(book)
 {
     m_backgroundContext = std::make_unique<QMManagedObjectContext>(ManagedObjectContextConcurrencyType::PrivateQueue);
     if (book && book->managedObjectContext())
@@ -79,7 +80,7 @@ QMBookStats::QMBookStats(QMBook* book) : m_book(book)
 }
 
 QMBookStats::QMBookStats(platform::ManagedObjectContext& context, QList<ManagedObjectID> entryIDs, bool wait,
-                         std::function<void()> completion)
+    std::function<void()> completion)
 {
     m_backgroundContext = std::make_unique<QMManagedObjectContext>(ManagedObjectContextConcurrencyType::PrivateQueue);
     m_backgroundContext->setPersistentStoreCoordinator(context.persistentStoreCoordinator());
@@ -89,8 +90,8 @@ QMBookStats::QMBookStats(platform::ManagedObjectContext& context, QList<ManagedO
         if (auto* entry = dynamic_cast<QMEntry*>(context.objectWithID(id)))
             entries.append(entry);
     }
-    const QMResult<qint64> journals =
-        context.countForFetchRequest(QMJournal::fetchRequestWithPredicate(QMJournal::predicateForJournalsOfEntries(entries)));
+    const QMResult<qint64> journals = context.countForFetchRequest(
+        QMJournal::fetchRequestWithPredicate(QMJournal::predicateForJournalsOfEntries(entries)));
     m_journalCount = journals ? *journals : 0;
 
     m_selection.explicitEntryIDs = std::move(entryIDs);
@@ -232,15 +233,15 @@ void QMBookStats::countPhotos()
 
 void QMBookStats::findCommonCities()
 {
-    FetchRequest request =
-        QMEntryQueries::fetchRequestWithPredicate(basePredicate() && QMEntryQueries::predicateForHasLocation(), false);
+    FetchRequest request = QMEntryQueries::fetchRequestWithPredicate(
+        basePredicate() && QMEntryQueries::predicateForHasLocation(), false);
     request.resultType = FetchRequestResultType::Dictionaries;
     const QString locality = locationPath(QMLocationAttributes::localityName());
     const QString label = locationPath(QMLocationAttributes::userLabel());
-    request.propertiesToFetch = {locality, label};
-    request.expressions = {{kEntryCountKey, Expression::keyPath(QMEntryRelationships::location()),
-                            platform::ExpressionDescription::Function::Count}};
-    request.propertiesToGroupBy = {locality, label};
+    request.propertiesToFetch = { locality, label };
+    request.expressions = { { kEntryCountKey, Expression::keyPath(QMEntryRelationships::location()),
+        platform::ExpressionDescription::Function::Count } };
+    request.propertiesToGroupBy = { locality, label };
     // Groups come back in the store's order; the sort below is stable.
     request.sortDescriptors.clear();
     const auto groups = m_backgroundContext->executeFetchRequest(request);
@@ -272,7 +273,7 @@ void QMBookStats::countMonths()
     for (platform::ManagedObject* object : entries->objects) {
         if (auto* entry = dynamic_cast<QMEntry*>(object))
             months.insert(QString::number(entry->gregorianMonthValue()) + QLatin1Char('-')
-                          + QString::number(entry->gregorianYearValue()));
+                + QString::number(entry->gregorianYearValue()));
     }
     m_monthCount = months.size();
 }
@@ -282,7 +283,7 @@ void QMBookStats::makeMonthRangeStrings()
     const auto boundaryDate = [this](bool newestFirst) -> std::optional<QDateTime> {
         FetchRequest request = entryRequest(newestFirst);
         request.resultType = FetchRequestResultType::Dictionaries;
-        request.propertiesToFetch = {QMEntryAttributes::normalizedGMTDate()};
+        request.propertiesToFetch = { QMEntryAttributes::normalizedGMTDate() };
         request.fetchLimit = 1;
         const auto rows = m_backgroundContext->executeFetchRequest(request);
         if (!rows || rows->dictionaries.isEmpty())
@@ -304,21 +305,20 @@ void QMBookStats::makeMonthRangeStrings()
         return;
     }
     const QString pattern = QMCoreLocalizedString(QStringLiteral("%1$@ - %2$@"), QStringLiteral("Date range"));
-    m_abvMonthRangeString =
-        QMBookMonthText::fillRange(pattern, QMBookMonthText::abbreviatedMonth(*first),
-                                   QMBookMonthText::abbreviatedMonth(*last))
-            .toUpper();
-    m_monthRangeString =
-        QMBookMonthText::fillRange(pattern, QMBookMonthText::fullMonth(*first), QMBookMonthText::fullMonth(*last))
-            .toUpper();
+    m_abvMonthRangeString = QMBookMonthText::fillRange(
+        pattern, QMBookMonthText::abbreviatedMonth(*first), QMBookMonthText::abbreviatedMonth(*last))
+                                .toUpper();
+    m_monthRangeString
+        = QMBookMonthText::fillRange(pattern, QMBookMonthText::fullMonth(*first), QMBookMonthText::fullMonth(*last))
+              .toUpper();
 }
 
 void QMBookStats::countDays()
 {
     FetchRequest request = entryRequest();
     request.resultType = FetchRequestResultType::Dictionaries;
-    request.propertiesToFetch = {QMEntryAttributes::gregorianDay(), QMEntryAttributes::gregorianMonth(),
-                                 QMEntryAttributes::gregorianYear()};
+    request.propertiesToFetch = { QMEntryAttributes::gregorianDay(), QMEntryAttributes::gregorianMonth(),
+        QMEntryAttributes::gregorianYear() };
     request.returnsDistinctResults = true;
     const auto days = m_backgroundContext->executeFetchRequest(request);
     m_dayCount = days ? days->dictionaries.size() : 0;
@@ -351,8 +351,8 @@ void QMBookStats::countWordsAndTextHeight()
     m_textHeight = height;
 }
 
-qint64 QMBookStats::estimatedPages(double textHeight, qint64 monthCount, qint64 entryCount, qint64 photoCount,
-                                   bool includeSectionPages)
+qint64 QMBookStats::estimatedPages(
+    double textHeight, qint64 monthCount, qint64 entryCount, qint64 photoCount, bool includeSectionPages)
 {
     const qint64 textPages = qint64(std::ceil(float(textHeight / approximatePageHeight)));
     const qint64 monthPages = qint64(std::ceil(float(monthCount) * 0.8f));
@@ -364,8 +364,8 @@ qint64 QMBookStats::estimatedPages(double textHeight, qint64 monthCount, qint64 
 
 void QMBookStats::updateEstimatedNumberOfPages()
 {
-    m_estimatedNumberOfPages =
-        estimatedPages(m_textHeight, m_monthCount, m_entryCount, m_photoCount, m_selection.includeSectionPages);
+    m_estimatedNumberOfPages
+        = estimatedPages(m_textHeight, m_monthCount, m_entryCount, m_photoCount, m_selection.includeSectionPages);
 }
 
 void QMBookStats::updateBook(bool persistChanges)
@@ -393,7 +393,7 @@ void QMBookStats::writeStats(QMBook& book, bool persistChanges)
     if (!book.contentsFileAvailableValue() && !book.coverFileAvailableValue()) {
         book.setPageCountValue(qint32(m_estimatedNumberOfPages));
         QMLogInfo("page count set for book: %@ count: %@", book.uuid().isNull() ? QString() : book.uuid(),
-                  QString::number(book.pageCountValue()));
+            QString::number(book.pageCountValue()));
     }
     book.setDefaultSubtitle(m_monthRangeString);
     if (book.customSubtitleValue()) {

@@ -47,7 +47,7 @@ public:
     // `context` at once (call on its queue). With `wait` the constructor
     // returns once every statistic is final (and the completion has run).
     QMBookStats(platform::ManagedObjectContext& context, QList<platform::ManagedObjectID> entryIDs, bool wait,
-                std::function<void()> completion = {});
+        std::function<void()> completion = {});
     ~QMBookStats();
     QMBookStats(const QMBookStats&) = delete;
     QMBookStats& operator=(const QMBookStats&) = delete;
@@ -86,8 +86,8 @@ public:
     // basePages + ceil(textHeight / approximatePageHeight) + ceil(months × 0.8)
     // + ceil(entries / approximateEntryHeadersPerPage) + photos
     // + (months − 1 with section pages and months > 0).
-    static qint64 estimatedPages(double textHeight, qint64 monthCount, qint64 entryCount, qint64 photoCount,
-                                 bool includeSectionPages);
+    static qint64 estimatedPages(
+        double textHeight, qint64 monthCount, qint64 entryCount, qint64 photoCount, bool includeSectionPages);
     void updateEstimatedNumberOfPages();
 
     // The entry condition of the current selection, as objects of the

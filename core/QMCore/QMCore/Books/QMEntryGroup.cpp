@@ -39,7 +39,7 @@ QMEntryGroup::Groups QMEntryGroup::makeGroups(const QList<QMEntry*>& entries)
             continue;
         const QTimeZone entryZone = entry->timeZone();
         const QDate day = created.toTimeZone(entryZone.isValid() ? entryZone : QTimeZone::systemTimeZone()).date();
-        const MonthKey key{day.year() > 0 ? 1 : 0, day.year() > 0 ? day.year() : 1 - day.year(), day.month()};
+        const MonthKey key { day.year() > 0 ? 1 : 0, day.year() > 0 ? day.year() : 1 - day.year(), day.month() };
         std::shared_ptr<QMEntryGroup>& group = byMonth[key];
         if (!group) {
             group = std::make_shared<QMEntryGroup>();
@@ -68,7 +68,7 @@ QMEntryGroup::Groups QMEntryGroup::makeGroups(const QList<QMEntry*>& entries)
         QList<std::pair<QDateTime, QMEntry*>> dated;
         for (QMEntry* entry : month->m_entries) {
             const QDateTime created = entry->creationDate();
-            dated.append({created.isValid() ? created : distantFuture(), entry});
+            dated.append({ created.isValid() ? created : distantFuture(), entry });
         }
         std::stable_sort(dated.begin(), dated.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
         month->m_entries.clear();
@@ -81,8 +81,8 @@ QMEntryGroup::Groups QMEntryGroup::makeGroups(const QList<QMEntry*>& entries)
     return groups;
 }
 
-void QMEntryGroup::withStats(platform::ManagedObjectContext& dataContext,
-                             std::function<void(std::shared_ptr<QMBookStats>)> completion)
+void QMEntryGroup::withStats(
+    platform::ManagedObjectContext& dataContext, std::function<void(std::shared_ptr<QMBookStats>)> completion)
 {
     if (m_stats) {
         platform::DispatchQueue::main().async([stats = m_stats, completion = std::move(completion)] {

@@ -56,8 +56,8 @@ public:
     // `dataContext`'s queue, from the identifiers) when there are none yet.
     // `dataContext` must outlive the request; the group is kept until the
     // completion has run.
-    virtual void withStats(platform::ManagedObjectContext& dataContext,
-                           std::function<void(std::shared_ptr<QMBookStats>)> completion);
+    virtual void withStats(
+        platform::ManagedObjectContext& dataContext, std::function<void(std::shared_ptr<QMBookStats>)> completion);
 
 private:
     QList<QMLocationCoordinate2D> m_entryLocations;

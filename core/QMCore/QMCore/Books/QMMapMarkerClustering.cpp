@@ -40,7 +40,7 @@ std::vector<Cluster> clustersForBox(const std::vector<MKMapPoint>& points, const
     std::map<std::pair<long long, long long>, Cluster> cells;
     for (const MKMapPoint& point : points) {
         Cluster& cell = cells[{ static_cast<long long>(std::floor(point.x / box.width)),
-                                static_cast<long long>(std::floor(point.y / box.height)) }];
+            static_cast<long long>(std::floor(point.y / box.height)) }];
         cell.absorb({ point.x, point.y, 1 });
     }
     std::vector<Cluster> clusters;
@@ -67,12 +67,12 @@ std::vector<Cluster> clustersForBox(const std::vector<MKMapPoint>& points, const
 
 } // namespace
 
-std::vector<MKMapPoint> QMClusterMapPoints(const std::vector<MKMapPoint>& points, MKMapSize markerBox,
-                                           const MKMapRect& within, std::size_t maximumCount)
+std::vector<MKMapPoint> QMClusterMapPoints(
+    const std::vector<MKMapPoint>& points, MKMapSize markerBox, const MKMapRect& within, std::size_t maximumCount)
 {
     std::vector<MKMapPoint> inside;
     std::copy_if(points.begin(), points.end(), std::back_inserter(inside),
-                 [&within](const MKMapPoint& point) { return contains(within, point); });
+        [&within](const MKMapPoint& point) { return contains(within, point); });
     if (inside.empty() || maximumCount == 0 || markerBox.width <= 0 || markerBox.height <= 0)
         return {};
 
@@ -87,6 +87,6 @@ std::vector<MKMapPoint> QMClusterMapPoints(const std::vector<MKMapPoint>& points
     for (const Cluster& cluster : clusters)
         centres.push_back({ cluster.x(), cluster.y() });
     std::sort(centres.begin(), centres.end(),
-              [](const MKMapPoint& a, const MKMapPoint& b) { return a.y != b.y ? a.y < b.y : a.x < b.x; });
+        [](const MKMapPoint& a, const MKMapPoint& b) { return a.y != b.y ? a.y < b.y : a.x < b.x; });
     return centres;
 }

@@ -15,5 +15,5 @@
 // The centres of the clusters of `points` that lie inside `within`, ordered
 // top to bottom and then left to right; empty when none does. `markerBox`
 // must have a positive width and height.
-std::vector<MKMapPoint> QMClusterMapPoints(const std::vector<MKMapPoint>& points, MKMapSize markerBox,
-                                           const MKMapRect& within, std::size_t maximumCount);
+std::vector<MKMapPoint> QMClusterMapPoints(
+    const std::vector<MKMapPoint>& points, MKMapSize markerBox, const MKMapRect& within, std::size_t maximumCount);

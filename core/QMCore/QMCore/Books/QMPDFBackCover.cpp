@@ -8,12 +8,12 @@
 #include <QPainter>
 
 QMPDFBackCover::QMPDFBackCover(const QRectF& frame)
-    : QMPDFCover(frame),
-      m_statsDescs { QStringLiteral("ENTRIES"), QStringLiteral("DAYS"),   QStringLiteral("PHOTOS"),
-                     QStringLiteral("STATES"),  QStringLiteral("CITIES"), QStringLiteral("JOURNAL") },
-      m_stats { QStringLiteral("429"), QStringLiteral("429"), QStringLiteral("429"),
-                QStringLiteral("12"),  QStringLiteral("55"),  QStringLiteral("ONE") },
-      m_logoImage(loadLogoImage())
+    : QMPDFCover(frame)
+    , m_statsDescs { QStringLiteral("ENTRIES"), QStringLiteral("DAYS"), QStringLiteral("PHOTOS"),
+        QStringLiteral("STATES"), QStringLiteral("CITIES"), QStringLiteral("JOURNAL") }
+    , m_stats { QStringLiteral("429"), QStringLiteral("429"), QStringLiteral("429"), QStringLiteral("12"),
+        QStringLiteral("55"), QStringLiteral("ONE") }
+    , m_logoImage(loadLogoImage())
 {
 }
 
@@ -44,9 +44,9 @@ void QMPDFBackCover::layoutCover(const QRectF& rect)
         m_statRects.clear();
         m_statDescRects.clear();
         m_statsAttributes = QMPDFCoverTextAttributes { coverFont(QMCoverDisplayFaceName, m_statsFontSize), Qt::white,
-                                                       QMPDFCoverParagraph::centredClipping };
+            QMPDFCoverParagraph::centredClipping };
         m_statsDescAttributes = QMPDFCoverTextAttributes { coverFont(QMCoverDisplayFaceName, m_statsDescFontSize),
-                                                           Qt::white, QMPDFCoverParagraph::centredClipping };
+            Qt::white, QMPDFCoverParagraph::centredClipping };
         const double x0 = (w - (m_columns - 1) * m_columnSpacing) / 2;
         const double y0 = m_statsStartPositionY;
         // A grid larger than the texts given lays out only what is there.
@@ -73,7 +73,7 @@ void QMPDFBackCover::layoutCover(const QRectF& rect)
     const double t = side / 2 - p / 2;
     const double far = side / 2 + p / 2;
     m_tiles = { QRectF(bx, by, t, t), QRectF(bx + far, by, t, t), QRectF(bx, by + far, t, t),
-                QRectF(bx + far, by + far, t, t) };
+        QRectF(bx + far, by + far, t, t) };
     if (m_showBarcode)
         m_barcodeRect = QRectF(9, h - 45, 54, 36);
 }
@@ -98,8 +98,8 @@ void QMPDFBackCover::drawCover(QPainter& painter, const QRectF& rect)
         painter.fillRect(m_imageBackingRect.adjusted(-p, -p, p, p), Qt::white);
         for (int k = 0; k < 4 && k < imageSlots().size(); ++k) {
             const Placement& place = m_placements[size_t(k)];
-            drawCoverImage(imageSlots()[k], m_tiles[size_t(k)], painter, place.centerX, place.centerY,
-                           place.rotation, place.scale);
+            drawCoverImage(imageSlots()[k], m_tiles[size_t(k)], painter, place.centerX, place.centerY, place.rotation,
+                place.scale);
         }
         for (int k = 0; k < 4; ++k)
             if (cutoutForSlot(k))

@@ -17,7 +17,6 @@ namespace {
 
 namespace attr = platform::AttributeName;
 
-
 // The painter of the context's open page; none in a measuring context.
 QPainter* summaryPagePainter(QMPDFContext& context)
 {
@@ -142,7 +141,8 @@ void QMPDFContentSummaryPage::drawCitiesAndStats(QMPDFContext& context, bool has
     const QStringList labels { summaryLabel("ENTRIES", "In reference to the number of journal entries"),
         summaryLabel("DAYS", "In reference to the number of days that a person has journal entries created on."),
         summaryLabel("PHOTOS", "In reference to the number of photos."),
-        summaryLabel("CITIES", "In reference to the number of cities where journal entries take place or were created at."),
+        summaryLabel(
+            "CITIES", "In reference to the number of cities where journal entries take place or were created at."),
         summaryLabel("WORDS", "In reference to the number of words in a journal") };
     text.append(platform::AttributedString(
         QLatin1Char('\t') + labels.join(QLatin1Char('\t')) + QLatin1Char('\n'), row(11, baseCopy)));
@@ -151,8 +151,7 @@ void QMPDFContentSummaryPage::drawCitiesAndStats(QMPDFContext& context, bool has
     style.paragraphSpacing = 10;
     const platform::ParagraphStyle valuesStyle = style;
     const QStringList values { QString::number(stats->entryCount()), QString::number(stats->dayCount()),
-        QString::number(stats->photoCount()), QString::number(stats->cityCount()),
-        wordCountText(stats->wordCount()) };
+        QString::number(stats->photoCount()), QString::number(stats->cityCount()), wordCountText(stats->wordCount()) };
     QStringList spaced;
     for (const QString& value : values)
         spaced.append(QLatin1Char(' ') + value);

@@ -25,7 +25,6 @@ namespace {
 
 namespace attr = platform::AttributeName;
 
-
 platform::ParagraphStyle titleBaseStyle()
 {
     platform::ParagraphStyle style;
@@ -66,7 +65,10 @@ QString longDateToday()
 
 } // namespace
 
-QString QMPDFContentTitlePage::defaultWebsite() { return QStringLiteral("quillmark.app"); }
+QString QMPDFContentTitlePage::defaultWebsite()
+{
+    return QStringLiteral("quillmark.app");
+}
 
 QMPDFContentTitlePage QMPDFContentTitlePage::from(QMBook& book)
 {
@@ -97,8 +99,9 @@ QString QMPDFContentTitlePage::buildVersionString()
     const platform::Bundle& app = platform::Bundle::main();
     const platform::Bundle& core = coreBundle();
     return QStringLiteral("m.") + bundleInfoText(app, "CFBundleShortVersionString") + QLatin1Char('.')
-        + bundleInfoText(app, "CFBundleVersion") + QStringLiteral(".c.") + bundleInfoText(core, "CFBundleShortVersionString")
-        + QLatin1Char('.') + bundleInfoText(core, "CFBundleVersion");
+        + bundleInfoText(app, "CFBundleVersion") + QStringLiteral(".c.")
+        + bundleInfoText(core, "CFBundleShortVersionString") + QLatin1Char('.')
+        + bundleInfoText(core, "CFBundleVersion");
 }
 
 QString QMPDFContentTitlePage::upperBlockText() const
@@ -146,13 +149,14 @@ QMPDFStatus QMPDFContentTitlePage::drawContent(QMPDFContext& context) const
     context.consumeHeight(paper.size.height() * 0.2);
 
     platform::MutableAttributedString block;
-    const auto appendPart = [&](const std::optional<QString>& text, double size, const platform::ParagraphStyle& style) {
-        if (!text)
-            return;
-        if (block.length() > 0)
-            block.append(platform::AttributedString(QStringLiteral("\n")));
-        block.append(platform::AttributedString(*text, titlePartAttributes(size, style)));
-    };
+    const auto appendPart
+        = [&](const std::optional<QString>& text, double size, const platform::ParagraphStyle& style) {
+              if (!text)
+                  return;
+              if (block.length() > 0)
+                  block.append(platform::AttributedString(QStringLiteral("\n")));
+              block.append(platform::AttributedString(*text, titlePartAttributes(size, style)));
+          };
     appendPart(volume, 14, volumeStyle);
     appendPart(subtitle, 21, base);
     appendPart(title, 56, titleStyle);

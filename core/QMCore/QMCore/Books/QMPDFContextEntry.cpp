@@ -26,11 +26,17 @@ constexpr int maxRenderLoops = 999;
 constexpr int maxEntryPages = 499;
 constexpr double measuringViewHeight = 100000;
 
-QString numberText(double value) { return QString::number(value, 'f', 2); }
+QString numberText(double value)
+{
+    return QString::number(value, 'f', 2);
+}
 
 } // namespace
 
-std::optional<QString> QMPDFContentEntry::entryUUID() const { return m_entry->uuid(); }
+std::optional<QString> QMPDFContentEntry::entryUUID() const
+{
+    return m_entry->uuid();
+}
 
 QMPDFStatus QMPDFContentEntry::drawQueued(const QMPDFQueuedContent& queued, QMPDFContext& context) const
 {
@@ -168,7 +174,8 @@ QMPDFStatus QMPDFContext::renderEntry(const QMPDFQueuedContent& queued, QMEntry&
     }
     applyFirstLineOffset();
 
-    auto loop = std::make_shared<RenderLoop>(RenderLoop { weak_from_this(), &entry, queued, 0, m_state.pageNum, false });
+    auto loop
+        = std::make_shared<RenderLoop>(RenderLoop { weak_from_this(), &entry, queued, 0, m_state.pageNum, false });
     DispatchQueue::main().async([loop] { renderLoopStep(loop); });
     m_state.entry = nullptr;
     return {};
@@ -201,12 +208,12 @@ void QMPDFContext::renderLoopStep(const std::shared_ptr<RenderLoop>& loop)
     loop->counter += 1;
 
     if (loop->counter > maxRenderLoops || state.pageNum - loop->startPage > maxEntryPages) {
-        const QString message
-            = QStringLiteral("A single entry (%1) has reached either 1000 render loops (%2) or 500 pages (%3). Stopping "
-                             "now because there is probably an infinite loop going on.")
-                  .arg(loop->entry->uuid())
-                  .arg(loop->counter)
-                  .arg(state.pageNum);
+        const QString message = QStringLiteral(
+            "A single entry (%1) has reached either 1000 render loops (%2) or 500 pages (%3). Stopping "
+            "now because there is probably an infinite loop going on.")
+                                    .arg(loop->entry->uuid())
+                                    .arg(loop->counter)
+                                    .arg(state.pageNum);
         QMLogError("%@", message);
         state.entry = nullptr;
         loop->complete(*self, Error::appendEntry(message));
@@ -231,12 +238,12 @@ void QMPDFContext::renderLoopStep(const std::shared_ptr<RenderLoop>& loop)
         if (const QMPDFStatus begun = self->startNewPageIfNeeded(); !begun.ok())
             return begun;
         double remaining = state.realPageY.value_or(0) - self->textAreaBottom();
-        self->debugLog(QStringLiteral("Render Loop Start - viewY(%1) - pageY(%2) - viewHeight(%3) - entryHeight(%4) - "
-                                      "remainingEntryHeight(%5) - remainingViewHeight(%6) - remainingPageHeight(%7)")
-                           .arg(numberText(state.viewY), numberText(state.realPageY.value_or(0)),
-                               numberText(state.viewHeight), numberText(state.entryHeight),
-                               numberText(state.entryHeight - state.viewY), numberText(state.viewHeight - state.viewY),
-                               numberText(remaining)));
+        self->debugLog(
+            QStringLiteral("Render Loop Start - viewY(%1) - pageY(%2) - viewHeight(%3) - entryHeight(%4) - "
+                           "remainingEntryHeight(%5) - remainingViewHeight(%6) - remainingPageHeight(%7)")
+                .arg(numberText(state.viewY), numberText(state.realPageY.value_or(0)), numberText(state.viewHeight),
+                    numberText(state.entryHeight), numberText(state.entryHeight - state.viewY),
+                    numberText(state.viewHeight - state.viewY), numberText(remaining)));
         if (remaining <= 0)
             return self->endPage(true);
 

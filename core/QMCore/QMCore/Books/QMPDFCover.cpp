@@ -34,11 +34,11 @@ QColor QMPDFCoverDefaultColor()
 }
 
 QMPDFCover::QMPDFCover(const QRectF& frame)
-    : m_frame(frame),
-      m_color(QMPDFCoverDefaultColor()),
-      m_viewRects(zeroTextFieldRects()),
-      m_maxViewRects(zeroTextFieldRects()),
-      m_textEngine(QMPDFCoverTextEngine::standard())
+    : m_frame(frame)
+    , m_color(QMPDFCoverDefaultColor())
+    , m_viewRects(zeroTextFieldRects())
+    , m_maxViewRects(zeroTextFieldRects())
+    , m_textEngine(QMPDFCoverTextEngine::standard())
 {
 }
 
@@ -107,11 +107,11 @@ QColor QMPDFCover::colorForField(QMPDFCoverField) const
     return Qt::white;
 }
 
-void QMPDFCover::setFieldHidden(QMPDFCoverField, bool) {}
+void QMPDFCover::setFieldHidden(QMPDFCoverField, bool) { }
 
-void QMPDFCover::setStringForField(QMPDFCoverField, const std::optional<QString>&) {}
+void QMPDFCover::setStringForField(QMPDFCoverField, const std::optional<QString>&) { }
 
-void QMPDFCover::setFontSizeForField(QMPDFCoverField, double) {}
+void QMPDFCover::setFontSizeForField(QMPDFCoverField, double) { }
 
 void QMPDFCover::setTextEngine(std::shared_ptr<const QMPDFCoverTextEngine> engine)
 {
@@ -132,7 +132,7 @@ void QMPDFCover::draw(QPainter& painter, const QRectF& rect)
     m_needsDisplay = false;
 }
 
-void QMPDFCover::drawCover(QPainter&, const QRectF&) {}
+void QMPDFCover::drawCover(QPainter&, const QRectF&) { }
 
 QPainter* QMPDFCover::currentGraphicsContext()
 {
@@ -145,7 +145,7 @@ QRectF QMPDFCover::rectOfSizeCenteredAtPosition(const QSizeF& size, const QPoint
 }
 
 void QMPDFCover::drawCoverImage(const QImage& image, const QRectF& rect, QPainter& painter, double offsetX,
-                                double offsetY, double rotation, double scale)
+    double offsetY, double rotation, double scale)
 {
     // The image's own size in points, whatever its pixel density.
     const QSizeF natural = image.deviceIndependentSize();

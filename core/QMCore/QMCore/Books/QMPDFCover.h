@@ -108,7 +108,7 @@ public:
     // `scale`; centred on the rectangle's centre moved by the offset; turned
     // by `rotation` radians; clipped to the rectangle.
     static void drawCoverImage(const QImage& image, const QRectF& rect, QPainter& painter, double offsetX,
-                               double offsetY, double rotation, double scale);
+        double offsetY, double rotation, double scale);
 
     // How texts are measured and drawn; the standard engine unless set.
     const std::shared_ptr<const QMPDFCoverTextEngine>& textEngine() const { return m_textEngine; }

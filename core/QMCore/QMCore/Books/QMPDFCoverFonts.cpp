@@ -36,7 +36,8 @@ std::optional<QFont> preferredFont(const QString& family, const QString& face, d
 {
     if (family.trimmed().isEmpty())
         return std::nullopt;
-    const QString name = face.isEmpty() || family.contains(QLatin1Char('-')) ? family : family + QLatin1Char('-') + face;
+    const QString name
+        = face.isEmpty() || family.contains(QLatin1Char('-')) ? family : family + QLatin1Char('-') + face;
     return installedBookPageFont(name, size);
 }
 

@@ -70,8 +70,8 @@ public:
         return { width, height };
     }
 
-    QSizeF wrappedSize(const QString& text, const QMPDFCoverTextAttributes& attributes,
-                       double widthLimit) const override
+    QSizeF wrappedSize(
+        const QString& text, const QMPDFCoverTextAttributes& attributes, double widthLimit) const override
     {
         if (text.isEmpty())
             return {};
@@ -82,7 +82,7 @@ public:
     }
 
     void draw(QPainter& painter, const QString& text, const QMPDFCoverTextAttributes& attributes,
-              const QRectF& rect) const override
+        const QRectF& rect) const override
     {
         if (text.isEmpty())
             return;
@@ -94,9 +94,9 @@ public:
         // Clipped at the line's end only: a descender below a rectangle
         // measured in another face still shows.
         if (attributes.paragraph != QMPDFCoverParagraph::wrapping)
-            painter.setClipRect(QRectF(rect.left(), rect.top() - kCoverClipSlack, rect.width(),
-                                       rect.height() + 2 * kCoverClipSlack),
-                                Qt::IntersectClip);
+            painter.setClipRect(
+                QRectF(rect.left(), rect.top() - kCoverClipSlack, rect.width(), rect.height() + 2 * kCoverClipSlack),
+                Qt::IntersectClip);
         double offset = 0;
         if (attributes.paragraph == QMPDFCoverParagraph::centredClipping && layout.lineCount() > 0)
             offset = (rect.width() - layout.lineAt(0).naturalTextWidth()) / 2;

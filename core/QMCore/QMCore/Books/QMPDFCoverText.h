@@ -46,13 +46,13 @@ public:
     virtual QSizeF naturalSize(const QString& text, const QMPDFCoverTextAttributes& attributes) const = 0;
     // The bounding size of the text wrapped within `widthLimit`: the widest
     // line and the height of all lines, with the paragraph's line spacing.
-    virtual QSizeF wrappedSize(const QString& text, const QMPDFCoverTextAttributes& attributes,
-                               double widthLimit) const = 0;
+    virtual QSizeF wrappedSize(
+        const QString& text, const QMPDFCoverTextAttributes& attributes, double widthLimit) const = 0;
     // Draws the text into `rect` (its top-left corner at the rectangle's):
     // wrapped within the rectangle's width, or on one line clipped at its
     // end, as the paragraph says.
     virtual void draw(QPainter& painter, const QString& text, const QMPDFCoverTextAttributes& attributes,
-                      const QRectF& rect) const = 0;
+        const QRectF& rect) const = 0;
 
     // Lays text out with the installed fonts at 72 dots per inch. One for the
     // process; usable from any thread that may use fonts.

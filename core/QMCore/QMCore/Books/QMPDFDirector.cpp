@@ -27,13 +27,18 @@ using platform::DispatchQueue;
 
 namespace {
 
-QDateTime entryDistantPast() { return QDateTime(QDate(1, 1, 1), QTime(0, 0), Qt::UTC); }
+QDateTime entryDistantPast()
+{
+    return QDateTime(QDate(1, 1, 1), QTime(0, 0), Qt::UTC);
+}
 
 // Puts `style` into the context until the scope ends, then the one that was
 // there: the director never leaves its style behind.
 class StyleScope {
 public:
-    StyleScope(QMPDFContext& context, QMPDFContextStyle style) : m_context(context), m_saved(context.style())
+    StyleScope(QMPDFContext& context, QMPDFContextStyle style)
+        : m_context(context)
+        , m_saved(context.style())
     {
         m_context.setStyle(std::move(style));
     }
@@ -70,7 +75,8 @@ std::shared_ptr<QMPDFDirector> QMPDFDirector::create(std::shared_ptr<QMPDFContex
 }
 
 QMPDFDirector::QMPDFDirector(PrivateKey, std::shared_ptr<QMPDFContext> pdfContext, Completion completion)
-    : m_pdfContext(pdfContext ? std::move(pdfContext) : QMPDFContext::create()), m_completion(std::move(completion))
+    : m_pdfContext(pdfContext ? std::move(pdfContext) : QMPDFContext::create())
+    , m_completion(std::move(completion))
 {
     if (const std::shared_ptr<QMStoreStack> model = QMStoreStack::shared())
         m_dataContext = model->contextWithConcurrencyType(platform::ManagedObjectContextConcurrencyType::PrivateQueue);
@@ -180,39 +186,40 @@ void QMPDFDirector::doEntriesAndWithOtherPages(const QList<QMEntry*>& entries)
     m_pdfContext->addProgressTotalCredit(groups.allEntries->entries().size());
 
     std::shared_ptr<QMPDFDirector> self = shared_from_this();
-    groups.allEntries->withStats(*m_dataContext, [self, groups, manager, captured, sorted](
-                                                     const std::shared_ptr<QMBookStats>& stats) {
-        QMPDFContext& context = *self->m_pdfContext;
-        const StyleScope scope(context, captured);
-        if (captured.useCoverPage) {
-            auto title = std::make_shared<QMPDFContentTitlePage>();
-            title->title = journalName(sorted).toUpper();
-            if (const std::shared_ptr<QMStoreStack> model = QMStoreStack::shared()) {
-                QMUser* user = QMUser::currentUserInContext(model->mainContext());
-                if (user && !user->realName().isEmpty())
-                    title->author = user->realName().toUpper();
+    groups.allEntries->withStats(
+        *m_dataContext, [self, groups, manager, captured, sorted](const std::shared_ptr<QMBookStats>& stats) {
+            QMPDFContext& context = *self->m_pdfContext;
+            const StyleScope scope(context, captured);
+            if (captured.useCoverPage) {
+                auto title = std::make_shared<QMPDFContentTitlePage>();
+                title->title = journalName(sorted).toUpper();
+                if (const std::shared_ptr<QMStoreStack> model = QMStoreStack::shared()) {
+                    QMUser* user = QMUser::currentUserInContext(model->mainContext());
+                    if (user && !user->realName().isEmpty())
+                        title->author = user->realName().toUpper();
+                }
+                if (stats)
+                    title->subtitle = stats->abvMonthRangeString().toUpper();
+                self->queueCounted(title, manager);
             }
-            if (stats)
-                title->subtitle = stats->abvMonthRangeString().toUpper();
-            self->queueCounted(title, manager);
-        }
-        self->queueSummaryPage(*groups.allEntries, manager);
+            self->queueSummaryPage(*groups.allEntries, manager);
 
-        const bool showAuthor = shouldShowAuthorInEntryHeaders(sorted);
-        const bool monthlySummaries = groups.months.size() >= 2;
-        for (const std::shared_ptr<QMEntryGroup>& month : groups.months) {
-            month->withStats(*self->m_dataContext,
-                [self, month, manager, captured, showAuthor, monthlySummaries](const std::shared_ptr<QMBookStats>&) {
-                    const StyleScope monthScope(*self->m_pdfContext, captured);
-                    if (monthlySummaries)
-                        self->queueSummaryPage(*month, manager);
-                    for (QMEntry* entry : month->entries())
-                        self->queueCounted(std::make_shared<QMPDFContentEntry>(*entry, showAuthor), manager);
-                });
-        }
-        // After the last month on the same serial queue, so it comes last.
-        self->m_dataContext->perform([manager] { DispatchQueue::main().async([manager] { manager->finish(); }); });
-    });
+            const bool showAuthor = shouldShowAuthorInEntryHeaders(sorted);
+            const bool monthlySummaries = groups.months.size() >= 2;
+            for (const std::shared_ptr<QMEntryGroup>& month : groups.months) {
+                month->withStats(*self->m_dataContext,
+                    [self, month, manager, captured, showAuthor, monthlySummaries](
+                        const std::shared_ptr<QMBookStats>&) {
+                        const StyleScope monthScope(*self->m_pdfContext, captured);
+                        if (monthlySummaries)
+                            self->queueSummaryPage(*month, manager);
+                        for (QMEntry* entry : month->entries())
+                            self->queueCounted(std::make_shared<QMPDFContentEntry>(*entry, showAuthor), manager);
+                    });
+            }
+            // After the last month on the same serial queue, so it comes last.
+            self->m_dataContext->perform([manager] { DispatchQueue::main().async([manager] { manager->finish(); }); });
+        });
 }
 
 QList<QMEntry*> QMPDFDirector::fetchBookEntries(QMBook& book) const
@@ -236,7 +243,8 @@ std::optional<QMPDFQueuedContent> QMPDFDirector::customizeBookContent(
     const QMPDFQueuedContent& queued, QMBook& book, const Style& baseStyle, QMPDFContext& context)
 {
     QMPDFQueuedContent result = queued;
-    const auto blankPageNext = [&context] { context.enqueue(std::make_shared<QMPDFContentBlankPage>(), true, nullptr); };
+    const auto blankPageNext
+        = [&context] { context.enqueue(std::make_shared<QMPDFContentBlankPage>(), true, nullptr); };
     if (const auto* summary = dynamic_cast<const QMPDFContentSummaryPage*>(queued.content.get())) {
         auto coloured = std::make_shared<QMPDFContentSummaryPage>(*summary);
         coloured->entryPinColor = book.color();
@@ -271,8 +279,7 @@ void QMPDFDirector::doBook(QMBook& book)
     Style bookStyle = remembered;
     std::weak_ptr<QMPDFDirector> weak = weak_from_this();
     QMBook* bookPointer = &book;
-    bookStyle.contentCustomizer = [weak, base = remembered, bookPointer](
-                                      const QMPDFQueuedContent& queued,
+    bookStyle.contentCustomizer = [weak, base = remembered, bookPointer](const QMPDFQueuedContent& queued,
                                       QMPDFContext& drawing) -> std::optional<QMPDFQueuedContent> {
         const std::shared_ptr<QMPDFDirector> director = weak.lock();
         if (!director)
@@ -306,10 +313,10 @@ void QMPDFDirector::addSummaryPageIfNeeded(QMBook& book)
         return self->customizeBookContent(queued, *bookPointer, base, drawing);
     };
     context.setStyle(bookStyle);
-    groups.allEntries->withStats(*m_dataContext, [self, all = groups.allEntries, manager, remembered](
-                                                     const std::shared_ptr<QMBookStats>&) {
-        self->queueSummaryPage(*all, manager);
-        self->m_pdfContext->setStyle(remembered);
-        manager->finish();
-    });
+    groups.allEntries->withStats(
+        *m_dataContext, [self, all = groups.allEntries, manager, remembered](const std::shared_ptr<QMBookStats>&) {
+            self->queueSummaryPage(*all, manager);
+            self->m_pdfContext->setStyle(remembered);
+            manager->finish();
+        });
 }

@@ -58,8 +58,8 @@ public:
     // book's colour, the title page from the book, a blank page queued after
     // the title page and after the book's (not monthly) summary; then the
     // base style's own customizer. Always a value.
-    std::optional<QMPDFQueuedContent> customizeBookContent(const QMPDFQueuedContent& queued, QMBook& book,
-        const Style& baseStyle, QMPDFContext& context);
+    std::optional<QMPDFQueuedContent> customizeBookContent(
+        const QMPDFQueuedContent& queued, QMBook& book, const Style& baseStyle, QMPDFContext& context);
     // Queues the summary page of `group` as the context's style asks, counted
     // by `manager`.
     void queueSummaryPage(QMEntryGroup& group, const std::shared_ptr<QMPDFCompletionManager>& manager);

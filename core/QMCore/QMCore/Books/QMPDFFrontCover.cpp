@@ -22,7 +22,10 @@ QString coverUpperCased(const std::optional<QString>& text)
 
 } // namespace
 
-QMPDFFrontCover::QMPDFFrontCover(const QRectF& frame) : QMPDFCover(frame) {}
+QMPDFFrontCover::QMPDFFrontCover(const QRectF& frame)
+    : QMPDFCover(frame)
+{
+}
 
 QString QMPDFFrontCover::displayedTitle() const
 {
@@ -104,7 +107,8 @@ QImage QMPDFFrontCover::drawGradient(const QSizeF& size, double pixelRatio)
     if (!(size.width() > 0 && size.height() > 0) || !std::isfinite(size.width()) || !std::isfinite(size.height()))
         return {};
     const double ratio = std::min(pixelRatio, kLargestGradientSide / std::max(size.width(), size.height()));
-    const QSize pixels(std::max(1, int(std::ceil(size.width() * ratio))), std::max(1, int(std::ceil(size.height() * ratio))));
+    const QSize pixels(
+        std::max(1, int(std::ceil(size.width() * ratio))), std::max(1, int(std::ceil(size.height() * ratio))));
     QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
     if (image.isNull())
         return {};
@@ -131,7 +135,7 @@ void QMPDFFrontCover::drawCover(QPainter& painter, const QRectF& rect)
         }
         if (!imageSlots().isEmpty())
             drawCoverImage(imageSlots().first(), m_imageOneRect, painter, m_imageCenterX, m_imageCenterY,
-                           m_imageRotation, m_imageScale);
+                m_imageRotation, m_imageScale);
         if (imageOneCutout())
             clearRect(painter, m_imageOneRect);
         if (!m_gradientImage.isNull())

@@ -3,10 +3,10 @@
 #include <QPainter>
 
 QMPDFFullCover::QMPDFFullCover(const QRectF& frame)
-    : QMPDFCover(frame),
-      m_frontCover(std::make_unique<QMPDFFrontCover>()),
-      m_spine(std::make_unique<QMPDFSpine>()),
-      m_backCover(std::make_unique<QMPDFBackCover>())
+    : QMPDFCover(frame)
+    , m_frontCover(std::make_unique<QMPDFFrontCover>())
+    , m_spine(std::make_unique<QMPDFSpine>())
+    , m_backCover(std::make_unique<QMPDFBackCover>())
 {
 }
 
@@ -44,7 +44,7 @@ void QMPDFFullCover::layoutCover(const QRectF& rect)
     const double sh = h - (m_spineTopWrap + m_spineBottomWrap) + 2 * b;
     m_spineRect = QRectF(x + w / 2 - sw / 2, y + h / 2 - sh / 2, sw, sh);
     m_frontRect = QRectF(m_spineRect.x() + m_spineRect.width(), m_frontTopWrap - b, b + m_frontCoverWidth + g,
-                         2 * b + h - (m_frontTopWrap + m_frontBottomWrap));
+        2 * b + h - (m_frontTopWrap + m_frontBottomWrap));
     m_backRect = QRectF(m_backLeftWrap, m_backTopWrap, m_backCoverWidth, h - (m_backTopWrap + m_backBottomWrap));
 }
 

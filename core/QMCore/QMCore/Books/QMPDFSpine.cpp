@@ -18,9 +18,9 @@ constexpr double kLargestSpineFontSize = 1000;
 } // namespace
 
 QMPDFSpine::QMPDFSpine(const QRectF& frame)
-    : QMPDFCover(frame),
-      m_bookmarkImage(loadBookmarkImage(QStringLiteral("bookmark"))),
-      m_smallBookmarkImage(loadBookmarkImage(QStringLiteral("bookmark-small")))
+    : QMPDFCover(frame)
+    , m_bookmarkImage(loadBookmarkImage(QStringLiteral("bookmark")))
+    , m_smallBookmarkImage(loadBookmarkImage(QStringLiteral("bookmark-small")))
 {
 }
 
@@ -56,7 +56,7 @@ QMPDFCoverAttributedText QMPDFSpine::spineText(double fontSizeReduction) const
             parts.append(*text);
     const double size = m_fontSize - fontSizeReduction;
     return { parts.join(kSpineSeparator),
-             { coverFont(QStringLiteral("Lato-Bold"), size), Qt::white, QMPDFCoverParagraph::clipping } };
+        { coverFont(QStringLiteral("Lato-Bold"), size), Qt::white, QMPDFCoverParagraph::clipping } };
 }
 
 QMPDFSpine::TextFit QMPDFSpine::fitText(double width, double textStart) const
@@ -108,8 +108,8 @@ void QMPDFSpine::drawCover(QPainter& painter, const QRectF& rect)
 
     if (style() == QMPDFCoverStyle::Modern) {
         drawColorBandBackground(painter, rect);
-        const QMPDFCoverTextAttributes titleAttributes { coverFont(QStringLiteral("Lato-Bold"), m_fontSize),
-                                                         Qt::white, QMPDFCoverParagraph::clipping };
+        const QMPDFCoverTextAttributes titleAttributes { coverFont(QStringLiteral("Lato-Bold"), m_fontSize), Qt::white,
+            QMPDFCoverParagraph::clipping };
         QMPDFCoverTextAttributes subtitleAttributes = titleAttributes;
         subtitleAttributes.color = *color();
         const QString title = m_title.value_or(QString());
@@ -119,9 +119,9 @@ void QMPDFSpine::drawCover(QPainter& painter, const QRectF& rect)
         painter.save();
         turnAlongSpine(painter, w);
         engine.draw(painter, title, titleAttributes,
-                    QRectF(QPointF(0.25 * h + m_titleGap, middle - titleSize.height() / 2), titleSize));
+            QRectF(QPointF(0.25 * h + m_titleGap, middle - titleSize.height() / 2), titleSize));
         engine.draw(painter, subtitle, subtitleAttributes,
-                    QRectF(QPointF(m_titleGap, middle - subtitleSize.height() / 2), subtitleSize));
+            QRectF(QPointF(m_titleGap, middle - subtitleSize.height() / 2), subtitleSize));
         painter.restore();
         return;
     }

@@ -38,9 +38,13 @@ QMSummaryPageMapSettings QMSummaryPageMapSettings::fromServiceKeys()
 }
 
 QMSummaryPageMap::QMSummaryPageMap(Page page, QSizeF pageSize, bool useMaps, QMSummaryPageMapSettings settings,
-                                   std::shared_ptr<QMHTTPClient> client, DebugLog debugLog)
-    : m_page(std::move(page)), m_pageSize(pageSize), m_useMaps(useMaps), m_settings(std::move(settings)),
-      m_client(client ? std::move(client) : std::make_shared<QMNetworkHTTPClient>()), m_debugLog(std::move(debugLog))
+    std::shared_ptr<QMHTTPClient> client, DebugLog debugLog)
+    : m_page(std::move(page))
+    , m_pageSize(pageSize)
+    , m_useMaps(useMaps)
+    , m_settings(std::move(settings))
+    , m_client(client ? std::move(client) : std::make_shared<QMNetworkHTTPClient>())
+    , m_debugLog(std::move(debugLog))
 {
 }
 
@@ -101,13 +105,13 @@ MKCoordinateRegion QMSummaryPageMap::mapRegion(const Coordinates& coordinates, Q
             continue;
         // A plain difference: the 180th meridian is not wrapped here.
         growth = std::max({ growth, std::abs(coordinate.latitude - c.latitude) / (0.45 * s.latitudeDelta),
-                            std::abs(coordinate.longitude - c.longitude) / (0.45 * s.longitudeDelta) });
+            std::abs(coordinate.longitude - c.longitude) / (0.45 * s.longitudeDelta) });
     }
     return QMMKCoordinateRegionNormalize({ c, { growth * s.latitudeDelta, growth * s.longitudeDelta } }, false);
 }
 
-void QMSummaryPageMap::clusterCoordinates(
-    const Coordinates& coordinates, const MKCoordinateRegion& region, QSizeF pageSize,
+void QMSummaryPageMap::clusterCoordinates(const Coordinates& coordinates, const MKCoordinateRegion& region,
+    QSizeF pageSize,
     const std::function<void(const Coordinates& markers, const MKCoordinateRegion& region)>& completion) const
 {
     const MKMapRect mapRect = QMMKMapRectFromCoordinateRegion(region);
@@ -116,7 +120,7 @@ void QMSummaryPageMap::clusterCoordinates(
     for (const QMLocationCoordinate2D& coordinate : coordinates)
         points.push_back(MKMapPointForCoordinate(coordinate));
     const MKMapSize markerBox { kMarkerSizeInPoints / imageWidth(pageSize) * mapRect.size.width,
-                                kMarkerSizeInPoints / m_page.mapHeightInPoints * mapRect.size.height };
+        kMarkerSizeInPoints / m_page.mapHeightInPoints * mapRect.size.height };
 
     const std::vector<MKMapPoint> centres = QMClusterMapPoints(points, markerBox, mapRect, kMaximumClusters);
     if (centres.empty()) {
@@ -141,7 +145,7 @@ double QMSummaryPageMap::regionDiagonal(const MKCoordinateRegion& region)
     const QMLocationCoordinate2D& c = region.center;
     const MKCoordinateSpan& s = region.span;
     return QMLocationCoordinateDistance({ c.latitude - s.latitudeDelta / 2, c.longitude - s.longitudeDelta / 2 },
-                                        { c.latitude + s.latitudeDelta / 2, c.longitude + s.longitudeDelta / 2 });
+        { c.latitude + s.latitudeDelta / 2, c.longitude + s.longitudeDelta / 2 });
 }
 
 QUrl QMSummaryPageMap::mapImageURL(const Coordinates& markers, const MKCoordinateRegion& region, QSizeF pageSize) const
@@ -157,9 +161,8 @@ QUrl QMSummaryPageMap::mapImageURL(const Coordinates& markers, const MKCoordinat
 
     QString endpoint = m_settings.serviceURL.toString(QUrl::StripTrailingSlash);
     const QString path = QStringLiteral("/styles/v1/mapbox/streets-v11/static/") + pins.join(QLatin1Char(','))
-        + QLatin1Char('/') + position + QLatin1Char('/')
-        + QString::number(static_cast<long long>(imageWidth(pageSize))) + QLatin1Char('x')
-        + QString::number(m_page.mapHeightInPoints) + QStringLiteral("@2x");
+        + QLatin1Char('/') + position + QLatin1Char('/') + QString::number(static_cast<long long>(imageWidth(pageSize)))
+        + QLatin1Char('x') + QString::number(m_page.mapHeightInPoints) + QStringLiteral("@2x");
     QString query = QStringLiteral("?") + kAccessTokenItem + QLatin1Char('=')
         + QString::fromLatin1(QUrl::toPercentEncoding(m_settings.accessToken));
     if (!fitted)
@@ -177,7 +180,7 @@ QString QMSummaryPageMap::loggableURL(const QUrl& url)
 }
 
 void QMSummaryPageMap::requestMapImage(const Coordinates& markers, const MKCoordinateRegion& region, QSizeF pageSize,
-                                       const std::function<void(const std::optional<QImage>& image)>& completion) const
+    const std::function<void(const std::optional<QImage>& image)>& completion) const
 {
     const QUrl url = mapImageURL(markers, region, pageSize);
     log(QStringLiteral("Grabbing Map - Distance (") + QString::number(regionDiagonal(region), 'f', 1)

@@ -60,8 +60,8 @@ public:
     // A null `client` fetches over the network; `debugLog` receives the
     // renderer's diagnostic lines (the PDF context's debugLog).
     QMSummaryPageMap(Page page, QSizeF pageSize, bool useMaps,
-                     QMSummaryPageMapSettings settings = QMSummaryPageMapSettings::fromServiceKeys(),
-                     std::shared_ptr<QMHTTPClient> client = nullptr, DebugLog debugLog = {});
+        QMSummaryPageMapSettings settings = QMSummaryPageMapSettings::fromServiceKeys(),
+        std::shared_ptr<QMHTTPClient> client = nullptr, DebugLog debugLog = {});
 
     // The map image, or none. Blocks until the request has finished.
     std::optional<QImage> fetchMapImage() const;
@@ -74,14 +74,13 @@ public:
     // overlap on the image, at most 80; the coordinates themselves when
     // clustering gives nothing. Calls `completion` before it returns.
     void clusterCoordinates(const Coordinates& coordinates, const MKCoordinateRegion& region, QSizeF pageSize,
-                            const std::function<void(const Coordinates& markers, const MKCoordinateRegion& region)>&
-                                completion) const;
+        const std::function<void(const Coordinates& markers, const MKCoordinateRegion& region)>& completion) const;
     // The zoom level of a region, kept within the page's zoom range.
     int mapZoomLevel(const MKCoordinateRegion& region) const;
     // Downloads the image for the markers (the first 100) and calls
     // `completion` with it, or with none, before it returns.
     void requestMapImage(const Coordinates& markers, const MKCoordinateRegion& region, QSizeF pageSize,
-                         const std::function<void(const std::optional<QImage>& image)>& completion) const;
+        const std::function<void(const std::optional<QImage>& image)>& completion) const;
 
     // The request URL, with the token.
     QUrl mapImageURL(const Coordinates& markers, const MKCoordinateRegion& region, QSizeF pageSize) const;

@@ -20,7 +20,10 @@ std::optional<QMBuildConfiguration> QMBuildConfiguration::fromRawValue(const QSt
     return std::nullopt;
 }
 
-QString QMBuildConfiguration::rawValue() const { return kRawValues[m_value]; }
+QString QMBuildConfiguration::rawValue() const
+{
+    return kRawValues[m_value];
+}
 
 QMap<QString, QString> QMBuildConfiguration::defaultHTTPHeaders()
 {
@@ -31,4 +34,7 @@ QMap<QString, QString> QMBuildConfiguration::defaultHTTPHeaders()
     };
 }
 
-size_t qHash(QMBuildConfiguration configuration, size_t seed) { return qHash(configuration.rawValue(), seed); }
+size_t qHash(QMBuildConfiguration configuration, size_t seed)
+{
+    return qHash(configuration.rawValue(), seed);
+}

@@ -16,7 +16,10 @@
 
 namespace {
 
-QString newDeviceIdentifier() { return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper(); }
+QString newDeviceIdentifier()
+{
+    return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+}
 
 // The identifier in the earlier versions' file, when it holds one.
 std::optional<QString> legacyDeviceIdentifier(const QString& path)

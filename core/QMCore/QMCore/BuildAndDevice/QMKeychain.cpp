@@ -10,7 +10,10 @@ const QString kSecondaryTeamIdentifier = QStringLiteral("4FJ8R2WQ6N");
 
 } // namespace
 
-QString QMKeychain::accessGroup() { return accessGroup(platform::Bundle::main().bundleIdentifier()); }
+QString QMKeychain::accessGroup()
+{
+    return accessGroup(platform::Bundle::main().bundleIdentifier());
+}
 
 QString QMKeychain::accessGroup(const QString& mainBundleIdentifier)
 {

@@ -29,7 +29,10 @@ QString infoString(const platform::Bundle& bundle, const char* key)
     return value.metaType().id() == QMetaType::QString ? value.toString() : QString();
 }
 
-QString orFallback(const QString& value, const QString& fallback) { return value.isEmpty() ? fallback : value; }
+QString orFallback(const QString& value, const QString& fallback)
+{
+    return value.isEmpty() ? fallback : value;
+}
 
 // The kept value, filled from the main bundle on first use.
 QString kept(std::optional<QString> ProductState::*member, QString QMProductFacts::*fact)
@@ -60,11 +63,20 @@ QMProductFacts QMProductFactsOfBundle(const platform::Bundle& bundle)
     return facts;
 }
 
-void QMSetProductName(const QString& name) { store(&ProductState::name, name); }
+void QMSetProductName(const QString& name)
+{
+    store(&ProductState::name, name);
+}
 
-void QMSetProductVersion(const QString& version) { store(&ProductState::version, version); }
+void QMSetProductVersion(const QString& version)
+{
+    store(&ProductState::version, version);
+}
 
-void QMSetProductBuildNumber(const QString& buildNumber) { store(&ProductState::buildNumber, buildNumber); }
+void QMSetProductBuildNumber(const QString& buildNumber)
+{
+    store(&ProductState::buildNumber, buildNumber);
+}
 
 void QMSetProductAdditonalInfo(const QVariantMap& info)
 {
@@ -73,11 +85,20 @@ void QMSetProductAdditonalInfo(const QVariantMap& info)
     s.additionalInfo = info;
 }
 
-QString QMProductName() { return kept(&ProductState::name, &QMProductFacts::name); }
+QString QMProductName()
+{
+    return kept(&ProductState::name, &QMProductFacts::name);
+}
 
-QString QMProductVersion() { return kept(&ProductState::version, &QMProductFacts::version); }
+QString QMProductVersion()
+{
+    return kept(&ProductState::version, &QMProductFacts::version);
+}
 
-QString QMProductBuildNumber() { return kept(&ProductState::buildNumber, &QMProductFacts::buildNumber); }
+QString QMProductBuildNumber()
+{
+    return kept(&ProductState::buildNumber, &QMProductFacts::buildNumber);
+}
 
 qint64 QMProductBuildNumberAsInteger()
 {
@@ -100,7 +121,10 @@ std::optional<QVariantMap> QMProductAdditionalInfo()
     return s.additionalInfo;
 }
 
-QString QMProductBundleIdentifier() { return kept(&ProductState::bundleIdentifier, &QMProductFacts::bundleIdentifier); }
+QString QMProductBundleIdentifier()
+{
+    return kept(&ProductState::bundleIdentifier, &QMProductFacts::bundleIdentifier);
+}
 
 QString QMCoreBuildNumber()
 {

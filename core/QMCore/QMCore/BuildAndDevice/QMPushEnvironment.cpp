@@ -16,7 +16,10 @@ const QByteArray kPlistStart = QByteArrayLiteral("<plist");
 const QByteArray kPlistEnd = QByteArrayLiteral("</plist>");
 
 // White space and line breaks as a Latin-1 text scanner skips them.
-bool isSkippedCharacter(unsigned char c) { return c == ' ' || (c >= 0x09 && c <= 0x0D) || c == 0x85 || c == 0xA0; }
+bool isSkippedCharacter(unsigned char c)
+{
+    return c == ' ' || (c >= 0x09 && c <= 0x0D) || c == 0x85 || c == 0xA0;
+}
 
 QMError corruptProfile(const QString& message, const QString& path)
 {

@@ -27,7 +27,10 @@ QString headerValue(const QVariant& value)
     return json ? QString::fromLatin1(*json) : QString();
 }
 
-QVariant optionalValue(const std::optional<QString>& value) { return value ? QVariant(*value) : QVariant(); }
+QVariant optionalValue(const std::optional<QString>& value)
+{
+    return value ? QVariant(*value) : QVariant();
+}
 
 } // namespace
 
@@ -56,7 +59,10 @@ QString QMUserAgentFromFacts(const QMUserAgentFacts& facts)
             facts.coreBuildNumber);
 }
 
-QString QMUserAgent() { return QMUserAgentFromFacts(QMCurrentUserAgentFacts()); }
+QString QMUserAgent()
+{
+    return QMUserAgentFromFacts(QMCurrentUserAgentFacts());
+}
 
 QMDeviceInfoFacts QMCurrentDeviceInfoFacts()
 {
@@ -103,4 +109,7 @@ QString QMDeviceInfoHeaderStringFromFacts(const QMDeviceInfoFacts& facts)
     return texts.join(QStringLiteral("; "));
 }
 
-QString QMDeviceInfoHeaderString() { return QMDeviceInfoHeaderStringFromFacts(QMCurrentDeviceInfoFacts()); }
+QString QMDeviceInfoHeaderString()
+{
+    return QMDeviceInfoHeaderStringFromFacts(QMCurrentDeviceInfoFacts());
+}

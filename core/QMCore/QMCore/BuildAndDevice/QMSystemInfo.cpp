@@ -165,12 +165,27 @@ QString QMHostName()
     return name;
 }
 
-QString QMDeviceIdentifier() { return QMCurrentDeviceIdentifier(); }
+QString QMDeviceIdentifier()
+{
+    return QMCurrentDeviceIdentifier();
+}
 
-qint64 QMDiskSpaceTotalAtPath(const QString& path) { return diskSpace(path, false).value_or(0); }
+qint64 QMDiskSpaceTotalAtPath(const QString& path)
+{
+    return diskSpace(path, false).value_or(0);
+}
 
-qint64 QMDiskSpaceFreeAtPath(const QString& path) { return diskSpace(path, true).value_or(0); }
+qint64 QMDiskSpaceFreeAtPath(const QString& path)
+{
+    return diskSpace(path, true).value_or(0);
+}
 
-qint64 QMDiskSpaceTotal() { return QMDiskSpaceTotalAtPath(QDir::homePath()); }
+qint64 QMDiskSpaceTotal()
+{
+    return QMDiskSpaceTotalAtPath(QDir::homePath());
+}
 
-qint64 QMDiskSpaceFree() { return QMDiskSpaceFreeAtPath(QDir::homePath()); }
+qint64 QMDiskSpaceFree()
+{
+    return QMDiskSpaceFreeAtPath(QDir::homePath());
+}

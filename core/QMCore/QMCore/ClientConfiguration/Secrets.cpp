@@ -95,10 +95,16 @@ void Secrets::reload()
     cache().access([&fresh](std::optional<Settings>& slot) { slot = std::move(fresh); });
 }
 
-QUrl Secrets::brazeMacBaseURL() { return settings().brazeMacBaseURL; }
+QUrl Secrets::brazeMacBaseURL()
+{
+    return settings().brazeMacBaseURL;
+}
 
 #define QM_SECRET(member)                                                                                              \
-    QString Secrets::member() { return value(#member); }
+    QString Secrets::member()                                                                                          \
+    {                                                                                                                  \
+        return value(#member);                                                                                         \
+    }
 QM_SECRET(appsFlyerAppID)
 QM_SECRET(appsFlyerDevKey)
 QM_SECRET(brazeAPIKey)

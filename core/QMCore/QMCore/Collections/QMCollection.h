@@ -21,27 +21,19 @@
 
 namespace qm_collection_detail {
 
-template <typename C>
-using Element = std::remove_cvref_t<decltype(*std::begin(std::declval<const C&>()))>;
+template <typename C> using Element = std::remove_cvref_t<decltype(*std::begin(std::declval<const C&>()))>;
 
-template <typename C>
-struct Kind;
-template <typename T>
-struct Kind<QSet<T>> {
-    template <typename U>
-    using With = QSet<U>;
+template <typename C> struct Kind;
+template <typename T> struct Kind<QSet<T>> {
+    template <typename U> using With = QSet<U>;
     static void add(QSet<T>& c, const T& v) { c.insert(v); }
 };
-template <typename T>
-struct Kind<QMOrderedSet<T>> {
-    template <typename U>
-    using With = QMOrderedSet<U>;
+template <typename T> struct Kind<QMOrderedSet<T>> {
+    template <typename U> using With = QMOrderedSet<U>;
     static void add(QMOrderedSet<T>& c, const T& v) { c.append(v); }
 };
-template <typename T>
-struct Kind<QList<T>> {
-    template <typename U>
-    using With = QList<U>;
+template <typename T> struct Kind<QList<T>> {
+    template <typename U> using With = QList<U>;
     static void add(QList<T>& c, const T& v) { c.append(v); }
 };
 
@@ -54,8 +46,7 @@ void reportNonManagedObject();
 
 // A collection of kind Target holding the elements of `source` in its
 // enumeration order (duplicates dropped for the set kinds).
-template <typename Target, typename Source>
-Target collectionFromCollection_qm(const Source& source)
+template <typename Target, typename Source> Target collectionFromCollection_qm(const Source& source)
 {
     if constexpr (std::is_same_v<Target, Source>) {
         return source;
@@ -68,52 +59,43 @@ Target collectionFromCollection_qm(const Source& source)
     }
 }
 
-template <typename Source>
-auto setWithCollection_qm(const Source& source)
+template <typename Source> auto setWithCollection_qm(const Source& source)
 {
     return collectionFromCollection_qm<QSet<qm_collection_detail::Element<Source>>>(source);
 }
-template <typename Source>
-auto orderedSetWithCollection_qm(const Source& source)
+template <typename Source> auto orderedSetWithCollection_qm(const Source& source)
 {
     return collectionFromCollection_qm<QMOrderedSet<qm_collection_detail::Element<Source>>>(source);
 }
-template <typename Source>
-auto arrayWithCollection_qm(const Source& source)
+template <typename Source> auto arrayWithCollection_qm(const Source& source)
 {
     return collectionFromCollection_qm<QList<qm_collection_detail::Element<Source>>>(source);
 }
 
-template <typename C>
-auto set_qm(const C& c)
+template <typename C> auto set_qm(const C& c)
 {
     return setWithCollection_qm(c);
 }
-template <typename C>
-auto mutableSet_qm(const C& c)
+template <typename C> auto mutableSet_qm(const C& c)
 {
     return setWithCollection_qm(c);
 }
 // A set gives its elements in unspecified order.
-template <typename C>
-auto orderedSet_qm(const C& c)
+template <typename C> auto orderedSet_qm(const C& c)
 {
     return orderedSetWithCollection_qm(c);
 }
-template <typename C>
-auto array_qm(const C& c)
+template <typename C> auto array_qm(const C& c)
 {
     return arrayWithCollection_qm(c);
 }
-template <typename C>
-auto mutableArray_qm(const C& c)
+template <typename C> auto mutableArray_qm(const C& c)
 {
     return arrayWithCollection_qm(c);
 }
 
 // Adds every element of `source` to `target`, in `source`'s order.
-template <typename Target, typename Source>
-void addObjectsFromCollection_qm(Target& target, const Source& source)
+template <typename Target, typename Source> void addObjectsFromCollection_qm(Target& target, const Source& source)
 {
     for (const auto& element : source)
         qm_collection_detail::Kind<Target>::add(target, element);
@@ -134,8 +116,7 @@ void QMMapObjectsFromOneCollectionIntoAnother(const Source& source, Destination&
 
 // A collection of the source's kind holding `block`'s non-missing results
 // (`block` returns std::optional).
-template <typename C, typename Block>
-auto mapWithBlock(const C& c, Block block)
+template <typename C, typename Block> auto mapWithBlock(const C& c, Block block)
 {
     using Result = typename std::invoke_result_t<Block, const qm_collection_detail::Element<C>&>::value_type;
     typename qm_collection_detail::Kind<C>::template With<Result> mapped;
@@ -155,8 +136,7 @@ auto find(const C& c, Predicate predicate) -> std::optional<qm_collection_detail
 }
 
 // A uniformly chosen element; nothing when empty.
-template <typename C>
-auto randomObject(const C& c) -> std::optional<qm_collection_detail::Element<C>>
+template <typename C> auto randomObject(const C& c) -> std::optional<qm_collection_detail::Element<C>>
 {
     const qsizetype count = qsizetype(std::size(c));
     if (count == 0)
@@ -166,8 +146,7 @@ auto randomObject(const C& c) -> std::optional<qm_collection_detail::Element<C>>
 }
 
 // All elements sorted by `lessThan` (a strict weak order).
-template <typename C, typename Compare>
-auto sortedArrayUsingComparator(const C& c, Compare lessThan)
+template <typename C, typename Compare> auto sortedArrayUsingComparator(const C& c, Compare lessThan)
 {
     auto sorted = arrayWithCollection_qm(c);
     std::stable_sort(sorted.begin(), sorted.end(), lessThan);
@@ -178,8 +157,7 @@ auto sortedArrayUsingComparator(const C& c, Compare lessThan)
 
 // The members that are instances of K (or a subclass). An empty `set` is
 // answered itself.
-template <typename K, typename T>
-QSet<T*> filterObjectsOfKind_qm(const QSet<T*>& set)
+template <typename K, typename T> QSet<T*> filterObjectsOfKind_qm(const QSet<T*>& set)
 {
     if (set.isEmpty())
         return set;
@@ -191,24 +169,21 @@ QSet<T*> filterObjectsOfKind_qm(const QSet<T*>& set)
     return filtered;
 }
 
-template <typename T>
-QSet<T> setByRemovingObjectsFromSet_qm(const QSet<T>& set, const QSet<T>& other)
+template <typename T> QSet<T> setByRemovingObjectsFromSet_qm(const QSet<T>& set, const QSet<T>& other)
 {
     QSet<T> result = set;
     result.detach();
     return result.subtract(other);
 }
 
-template <typename T>
-QSet<T> setByIntersectingObjectsFromSet_qm(const QSet<T>& set, const QSet<T>& other)
+template <typename T> QSet<T> setByIntersectingObjectsFromSet_qm(const QSet<T>& set, const QSet<T>& other)
 {
     QSet<T> result = set;
     result.detach();
     return result.intersect(other);
 }
 
-template <typename T, typename Block>
-auto map_qm(const QSet<T>& set, Block block)
+template <typename T, typename Block> auto map_qm(const QSet<T>& set, Block block)
 {
     return mapWithBlock(set, block);
 }
@@ -220,8 +195,7 @@ auto map_qm(const QSet<T>& set, Block block)
 // cannot be found there are skipped. A null member is a caller error:
 // reported ("Collection had a non-NSManagedObject in it (%@).") and skipped.
 // Call on `context`'s queue.
-template <typename C>
-C QMTranslateManagedObjectsToContext(platform::ManagedObjectContext& context, const C& collection)
+template <typename C> C QMTranslateManagedObjectsToContext(platform::ManagedObjectContext& context, const C& collection)
 {
     using Pointer = qm_collection_detail::Element<C>;
     using Object = std::remove_pointer_t<Pointer>;

@@ -2,7 +2,10 @@
 
 namespace {
 
-bool isVariantDictionary(const QVariant& value) { return value.typeId() == QMetaType::QVariantMap; }
+bool isVariantDictionary(const QVariant& value)
+{
+    return value.typeId() == QMetaType::QVariantMap;
+}
 
 } // namespace
 
@@ -12,8 +15,8 @@ QVariantMap dictionaryByRecursivelyMergingEntriesFromDictionary(const QVariantMa
     for (auto it = other.cbegin(); it != other.cend(); ++it) {
         const auto existing = receiver.constFind(it.key());
         if (existing != receiver.cend() && isVariantDictionary(*existing) && isVariantDictionary(it.value()))
-            result.insert(it.key(),
-                dictionaryByRecursivelyMergingEntriesFromDictionary(existing->toMap(), it.value().toMap()));
+            result.insert(
+                it.key(), dictionaryByRecursivelyMergingEntriesFromDictionary(existing->toMap(), it.value().toMap()));
         else
             result.insert(it.key(), it.value());
     }

@@ -22,10 +22,7 @@ public:
         std::any associatedData;
 
         // Compares source and destination only.
-        bool operator==(const Move& other) const
-        {
-            return source == other.source && destination == other.destination;
-        }
+        bool operator==(const Move& other) const { return source == other.source && destination == other.destination; }
     };
 
     explicit QMIncrementalMoveCalculator(std::vector<Move> moves);
@@ -47,7 +44,7 @@ private:
 
     std::vector<Move> m_moves;
     std::vector<int64_t> m_restingItems; // ascending
-    std::vector<int64_t> m_sourceItems;  // ascending
+    std::vector<int64_t> m_sourceItems; // ascending
     std::vector<Hole> m_holes;
     std::unordered_map<int64_t, int64_t> m_sourceToHoleIndexMapping;
 };

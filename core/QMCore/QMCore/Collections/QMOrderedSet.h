@@ -8,8 +8,7 @@
 
 #include <initializer_list>
 
-template <typename T>
-class QMOrderedSet {
+template <typename T> class QMOrderedSet {
 public:
     using value_type = T;
     using const_iterator = typename QList<T>::const_iterator;

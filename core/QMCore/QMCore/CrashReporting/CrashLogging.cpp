@@ -61,7 +61,10 @@ QString FaultlineTestError::errorDescription() const
     return title + QStringLiteral(" (code ") + QString::number(code) + QLatin1Char(')');
 }
 
-QMError FaultlineTestError::error() const { return QMError::withDescription(domain, code, errorDescription()); }
+QMError FaultlineTestError::error() const
+{
+    return QMError::withDescription(domain, code, errorDescription());
+}
 
 CrashLogging::CrashLogging(std::shared_ptr<CrashLoggingDataProvider> dataProvider,
     std::shared_ptr<EventLogging> eventLogging, double flushTimeout, std::shared_ptr<QMHTTPClient> http)
@@ -151,7 +154,10 @@ std::optional<FaultlineEvent> CrashLogging::beforeSend(std::optional<FaultlineEv
     return event;
 }
 
-void CrashLogging::crash() { FaultlineClient::shared().crash(); }
+void CrashLogging::crash()
+{
+    FaultlineClient::shared().crash();
+}
 
 void CrashLogging::logError(const QMError& error, const std::optional<QVariantMap>& userInfo, FaultlineLevel level)
 {
@@ -169,7 +175,8 @@ void CrashLogging::logError(const QMError& error, const std::optional<QVariantMa
     FaultlineClient::shared().captureEvent(std::move(event));
 }
 
-void CrashLogging::logMessage(const QString& message, const std::optional<QVariantMap>& properties, FaultlineLevel level)
+void CrashLogging::logMessage(
+    const QString& message, const std::optional<QVariantMap>& properties, FaultlineLevel level)
 {
     FaultlineEvent event;
     event.level = level;
@@ -202,7 +209,8 @@ void CrashLogging::logErrorsImmediately(const QList<QMError>& errors, const std:
         });
 }
 
-void CrashLogging::logErrorAndWait(const QMError& error, const std::optional<QVariantMap>& userInfo, FaultlineLevel level)
+void CrashLogging::logErrorAndWait(
+    const QMError& error, const std::optional<QVariantMap>& userInfo, FaultlineLevel level)
 {
     FaultlineClient::shared().captureError(error, [&](FaultlineScope& scope) {
         scope.extra = userInfo;
@@ -225,4 +233,7 @@ void CrashLogging::setNeedsDataRefresh()
     FaultlineClient::shared().setUser(record);
 }
 
-void CrashLogging::flushClient() const { FaultlineClient::shared().flush(crashLoggingMilliseconds(m_flushTimeout)); }
+void CrashLogging::flushClient() const
+{
+    FaultlineClient::shared().flush(crashLoggingMilliseconds(m_flushTimeout));
+}

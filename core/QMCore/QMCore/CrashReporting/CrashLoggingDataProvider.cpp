@@ -6,7 +6,10 @@
 
 namespace {
 
-double clampedTrackingRate(double value) { return value <= 0 ? 0 : std::min(value, 1.0); }
+double clampedTrackingRate(double value)
+{
+    return value <= 0 ? 0 : std::min(value, 1.0);
+}
 
 // The configuration's value, or `disabled` while tracing is off.
 template <typename Value, typename Read>
@@ -50,22 +53,26 @@ std::function<double()> tracesSampler(const CrashLoggingDataProvider& provider)
 
 double profilingRate(const CrashLoggingDataProvider& provider)
 {
-    return fromTrackingConfiguration(provider, [](const auto& c) { return c.profilingRate; }, 0.0);
+    return fromTrackingConfiguration(
+        provider, [](const auto& c) { return c.profilingRate; }, 0.0);
 }
 
 bool enableNetworkTracking(const CrashLoggingDataProvider& provider)
 {
-    return fromTrackingConfiguration(provider, [](const auto& c) { return c.trackNetwork; }, false);
+    return fromTrackingConfiguration(
+        provider, [](const auto& c) { return c.trackNetwork; }, false);
 }
 
 bool enableFileIOTracking(const CrashLoggingDataProvider& provider)
 {
-    return fromTrackingConfiguration(provider, [](const auto& c) { return c.trackFileIO; }, false);
+    return fromTrackingConfiguration(
+        provider, [](const auto& c) { return c.trackFileIO; }, false);
 }
 
 bool enableCoreDataTracking(const CrashLoggingDataProvider& provider)
 {
-    return fromTrackingConfiguration(provider, [](const auto& c) { return c.trackCoreData; }, false);
+    return fromTrackingConfiguration(
+        provider, [](const auto& c) { return c.trackCoreData; }, false);
 }
 
 double tracesSampleRate(const CrashLoggingDataProvider& provider)
@@ -77,10 +84,12 @@ double tracesSampleRate(const CrashLoggingDataProvider& provider)
 
 bool enableUIViewControllerTracking(const CrashLoggingDataProvider& provider)
 {
-    return fromTrackingConfiguration(provider, [](const auto& c) { return c.trackViewControllers; }, false);
+    return fromTrackingConfiguration(
+        provider, [](const auto& c) { return c.trackViewControllers; }, false);
 }
 
 bool enableUserInteractionTracing(const CrashLoggingDataProvider& provider)
 {
-    return fromTrackingConfiguration(provider, [](const auto& c) { return c.trackUserInteraction; }, false);
+    return fromTrackingConfiguration(
+        provider, [](const auto& c) { return c.trackUserInteraction; }, false);
 }

@@ -7,19 +7,19 @@ namespace platform {
 
 namespace {
 
-    QMError malformed(const QString& reason)
-    {
-        return QMError::withDescription(
-            CrashReportDSNErrorDomain, 2, QStringLiteral("The crash-report address is not usable: %1.").arg(reason));
-    }
+QMError malformed(const QString& reason)
+{
+    return QMError::withDescription(
+        CrashReportDSNErrorDomain, 2, QStringLiteral("The crash-report address is not usable: %1.").arg(reason));
+}
 
-    bool isLoopback(const QString& host)
-    {
-        if (host.compare(QStringLiteral("localhost"), Qt::CaseInsensitive) == 0)
-            return true;
-        const QHostAddress address(host);
-        return !address.isNull() && address.isLoopback();
-    }
+bool isLoopback(const QString& host)
+{
+    if (host.compare(QStringLiteral("localhost"), Qt::CaseInsensitive) == 0)
+        return true;
+    const QHostAddress address(host);
+    return !address.isNull() && address.isLoopback();
+}
 
 } // namespace
 

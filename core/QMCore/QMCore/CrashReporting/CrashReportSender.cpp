@@ -17,61 +17,61 @@ namespace platform {
 
 namespace {
 
-    std::optional<QDateTime> reportTime(const QString& fileName)
-    {
-        bool ok = false;
-        const qint64 seconds = fileName.section(QLatin1Char('-'), 0, 0).toLongLong(&ok);
-        if (!ok)
-            return std::nullopt;
-        return QDateTime::fromSecsSinceEpoch(seconds, Qt::UTC);
-    }
+std::optional<QDateTime> reportTime(const QString& fileName)
+{
+    bool ok = false;
+    const qint64 seconds = fileName.section(QLatin1Char('-'), 0, 0).toLongLong(&ok);
+    if (!ok)
+        return std::nullopt;
+    return QDateTime::fromSecsSinceEpoch(seconds, Qt::UTC);
+}
 
-    QByteArray quotedFileName(const QString& name)
-    {
-        QByteArray safe = name.toUtf8();
-        safe.replace('"', '_').replace('\r', '_').replace('\n', '_');
-        return safe;
-    }
+QByteArray quotedFileName(const QString& name)
+{
+    QByteArray safe = name.toUtf8();
+    safe.replace('"', '_').replace('\r', '_').replace('\n', '_');
+    return safe;
+}
 
-    QVariantMap faultlineEventMap(const FaultlineEvent& event)
-    {
-        QVariantMap map {
-            { QStringLiteral("event_id"), event.eventID },
-            { QStringLiteral("platform"), QStringLiteral("native") },
-            { QStringLiteral("level"), FaultlineLevelName(event.level) },
-            { QStringLiteral("message"), event.message },
-            { QStringLiteral("environment"), event.environment },
-            { QStringLiteral("release"), event.release },
-        };
-        if (event.timestamp)
-            map.insert(QStringLiteral("timestamp"), QMISO8601SecondsString(*event.timestamp));
-        if (event.extra)
-            map.insert(QStringLiteral("extra"), *event.extra);
-        if (event.tags) {
-            QVariantMap tags;
-            for (auto it = event.tags->cbegin(); it != event.tags->cend(); ++it)
-                tags.insert(it.key(), it.value());
-            map.insert(QStringLiteral("tags"), tags);
-        }
-        if (event.user) {
-            QVariantMap user;
-            if (event.user->userID)
-                user.insert(QStringLiteral("id"), *event.user->userID);
-            if (event.user->username)
-                user.insert(QStringLiteral("username"), *event.user->username);
-            if (!event.user->data.isEmpty())
-                user.insert(QStringLiteral("data"), event.user->data);
-            map.insert(QStringLiteral("user"), user);
-        }
-        if (event.errorDomain || event.errorCode) {
-            map.insert(QStringLiteral("exception"),
-                QVariantMap { { QStringLiteral("domain"), event.errorDomain.value_or(QString()) },
-                    { QStringLiteral("code"), event.errorCode.value_or(0) } });
-        }
-        if (!event.crashReportFileName.isEmpty())
-            map.insert(QStringLiteral("report_file"), event.crashReportFileName);
-        return map;
+QVariantMap faultlineEventMap(const FaultlineEvent& event)
+{
+    QVariantMap map {
+        { QStringLiteral("event_id"), event.eventID },
+        { QStringLiteral("platform"), QStringLiteral("native") },
+        { QStringLiteral("level"), FaultlineLevelName(event.level) },
+        { QStringLiteral("message"), event.message },
+        { QStringLiteral("environment"), event.environment },
+        { QStringLiteral("release"), event.release },
+    };
+    if (event.timestamp)
+        map.insert(QStringLiteral("timestamp"), QMISO8601SecondsString(*event.timestamp));
+    if (event.extra)
+        map.insert(QStringLiteral("extra"), *event.extra);
+    if (event.tags) {
+        QVariantMap tags;
+        for (auto it = event.tags->cbegin(); it != event.tags->cend(); ++it)
+            tags.insert(it.key(), it.value());
+        map.insert(QStringLiteral("tags"), tags);
     }
+    if (event.user) {
+        QVariantMap user;
+        if (event.user->userID)
+            user.insert(QStringLiteral("id"), *event.user->userID);
+        if (event.user->username)
+            user.insert(QStringLiteral("username"), *event.user->username);
+        if (!event.user->data.isEmpty())
+            user.insert(QStringLiteral("data"), event.user->data);
+        map.insert(QStringLiteral("user"), user);
+    }
+    if (event.errorDomain || event.errorCode) {
+        map.insert(QStringLiteral("exception"),
+            QVariantMap { { QStringLiteral("domain"), event.errorDomain.value_or(QString()) },
+                { QStringLiteral("code"), event.errorCode.value_or(0) } });
+    }
+    if (!event.crashReportFileName.isEmpty())
+        map.insert(QStringLiteral("report_file"), event.crashReportFileName);
+    return map;
+}
 
 } // namespace
 

@@ -10,7 +10,8 @@ void attachLogToEvent(EventLogging& eventLogging, FaultlineEvent& event)
 {
     const bool fatal = event.level == FaultlineLevel::fatal;
     if (!fatal && !eventLogging.delegate().shouldUploadLogFilesForNonFatalEvents()) {
-        PathlogLogDebug(QStringLiteral("📜 Cancelling event log attachment – level is ") + FaultlineLevelName(event.level));
+        PathlogLogDebug(
+            QStringLiteral("📜 Cancelling event log attachment – level is ") + FaultlineLevelName(event.level));
         return;
     }
     if (!event.timestamp) {

@@ -80,7 +80,8 @@ QString FaultlineClient::reportsDirectory()
     return path;
 }
 
-QMStatus FaultlineClient::start(const std::function<void(FaultlineOptions&)>& configure, std::shared_ptr<QMHTTPClient> http)
+QMStatus FaultlineClient::start(
+    const std::function<void(FaultlineOptions&)>& configure, std::shared_ptr<QMHTTPClient> http)
 {
     FaultlineOptions options;
     configure(options);
@@ -135,9 +136,15 @@ FaultlineOptions FaultlineClient::options() const
     return m_state->options;
 }
 
-void FaultlineClient::crash() { std::abort(); }
+void FaultlineClient::crash()
+{
+    std::abort();
+}
 
-void FaultlineClient::captureEvent(FaultlineEvent event) { deliver(std::move(event), {}); }
+void FaultlineClient::captureEvent(FaultlineEvent event)
+{
+    deliver(std::move(event), {});
+}
 
 void FaultlineClient::captureError(const QMError& error, const std::function<void(FaultlineScope&)>& configureScope)
 {
@@ -170,7 +177,8 @@ void FaultlineClient::deliver(FaultlineEvent event, const QString& reportPath)
     if (!event.timestamp)
         event.timestamp = QMClock::currentDateUtc();
 
-    std::optional<FaultlineEvent> filtered = beforeSend ? beforeSend(std::move(event)) : std::optional(std::move(event));
+    std::optional<FaultlineEvent> filtered
+        = beforeSend ? beforeSend(std::move(event)) : std::optional(std::move(event));
     if (!filtered) {
         // A dropped crash is not kept to be sent later behind the user's back.
         if (!reportPath.isEmpty())

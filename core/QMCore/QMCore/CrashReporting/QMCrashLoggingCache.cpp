@@ -57,7 +57,10 @@ std::optional<QString>& readDomain()
 
 } // namespace
 
-void QMCrashLoggingCache::setReadDomain(const std::optional<QString>& domainName) { readDomain() = domainName; }
+void QMCrashLoggingCache::setReadDomain(const std::optional<QString>& domainName)
+{
+    readDomain() = domainName;
+}
 
 std::optional<QMCrashLoggingCache::User> QMCrashLoggingCache::loadUser()
 {

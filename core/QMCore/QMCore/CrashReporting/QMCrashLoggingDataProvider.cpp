@@ -34,11 +34,20 @@ PerformanceTracking QMCrashLoggingDataProvider::performanceTrackingFor(
     return PerformanceTracking::enabled(std::move(tracing));
 }
 
-QString QMCrashLoggingDataProvider::reportingDSN() const { return Secrets::crashReportingDSN(); }
+QString QMCrashLoggingDataProvider::reportingDSN() const
+{
+    return Secrets::crashReportingDSN();
+}
 
-bool QMCrashLoggingDataProvider::userDidOptOut() const { return optedOut(QMCrashLoggingCache::loadUser()); }
+bool QMCrashLoggingDataProvider::userDidOptOut() const
+{
+    return optedOut(QMCrashLoggingCache::loadUser());
+}
 
-QString QMCrashLoggingDataProvider::environmentName() const { return QStringLiteral("release"); }
+QString QMCrashLoggingDataProvider::environmentName() const
+{
+    return QStringLiteral("release");
+}
 
 QString QMCrashLoggingDataProvider::releaseName() const
 {

@@ -13,6 +13,6 @@ QString QMLogErrorReporter::lineFor(const QMError& error, const QVariantMap& add
     if (message.isEmpty())
         message = error.localizedDescription();
     return QStringLiteral("Reported error (%1): %2 %3: %4")
-        .arg(additionalUserInfo.value(QStringLiteral("level")).toString(), error.domain(), QString::number(error.code()),
-             message);
+        .arg(additionalUserInfo.value(QStringLiteral("level")).toString(), error.domain(),
+            QString::number(error.code()), message);
 }

@@ -6,16 +6,19 @@
 
 #include <memory>
 
-template <class T>
-class QMCriteriaHeldObject {
+template <class T> class QMCriteriaHeldObject {
 public:
     QMCriteriaHeldObject() = default;
-    QMCriteriaHeldObject(std::nullptr_t) {}
+    QMCriteriaHeldObject(std::nullptr_t) { }
     // An object of a context; the context keeps it alive.
-    QMCriteriaHeldObject(T* object) : m_object(object) {}
+    QMCriteriaHeldObject(T* object)
+        : m_object(object)
+    {
+    }
     // A detached object of class T (anything else holds nothing).
     QMCriteriaHeldObject(std::shared_ptr<platform::ManagedObject> detached)
-        : m_object(dynamic_cast<T*>(detached.get())), m_owner(m_object ? std::move(detached) : nullptr)
+        : m_object(dynamic_cast<T*>(detached.get()))
+        , m_owner(m_object ? std::move(detached) : nullptr)
     {
     }
 

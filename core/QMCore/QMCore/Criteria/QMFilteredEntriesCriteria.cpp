@@ -26,7 +26,9 @@ std::shared_ptr<QMFilteredEntriesCriteria> QMFilteredEntriesCriteria::criteriaWi
 }
 
 QMFilteredEntriesCriteria::QMFilteredEntriesCriteria(platform::ManagedObjectContext* context)
-    : m_values(std::make_unique<Values>()), m_context(context), m_ignoredParentCriteriaKeys(setOfAllCriteriaKeys())
+    : m_values(std::make_unique<Values>())
+    , m_context(context)
+    , m_ignoredParentCriteriaKeys(setOfAllCriteriaKeys())
 {
     m_values->sortAscending = QMPrefs::shared().sortAscending();
 }
@@ -102,9 +104,8 @@ bool QMFilteredEntriesCriteria::canChangeCriteriaKey(const QString& key) const
 bool QMFilteredEntriesCriteria::hasCriteriaOtherThenJournals() const
 {
     const QSet<QString> filters = setOfAllCriteriaKeysWithoutJournalKey();
-    return std::any_of(keyOps().cbegin(), keyOps().cend(), [&](const KeyOps& ops) {
-        return filters.contains(ops.key) && ops.inEffect(*m_values);
-    });
+    return std::any_of(keyOps().cbegin(), keyOps().cend(),
+        [&](const KeyOps& ops) { return filters.contains(ops.key) && ops.inEffect(*m_values); });
 }
 
 // ---- Writing by name ----
@@ -135,8 +136,8 @@ bool QMFilteredEntriesCriteria::setValueForKeyFromCriteria(const QString& key, c
 
 void QMFilteredEntriesCriteria::postChange(const QString& key)
 {
-    platform::NotificationCenter::defaultCenter().post(QMFilteredEntriesCriteriaChangedNotification, this,
-                                                       {{QMFilteredEntriesCriteriaChangedNameInfoKey, key}});
+    platform::NotificationCenter::defaultCenter().post(
+        QMFilteredEntriesCriteriaChangedNotification, this, { { QMFilteredEntriesCriteriaChangedNameInfoKey, key } });
 }
 
 void QMFilteredEntriesCriteria::filteredEntriesCriteriaChanged(const QString& key)
@@ -147,8 +148,8 @@ void QMFilteredEntriesCriteria::filteredEntriesCriteriaChanged(const QString& ke
         child->filteredEntriesParentCriteriaChangedCriteriaKey(*this, key);
 }
 
-void QMFilteredEntriesCriteria::filteredEntriesParentCriteriaChangedCriteriaKey(const QMFilteredEntriesCriteria& parent,
-                                                                                const QString& key)
+void QMFilteredEntriesCriteria::filteredEntriesParentCriteriaChangedCriteriaKey(
+    const QMFilteredEntriesCriteria& parent, const QString& key)
 {
     if (ignoredParentCriteriaKeys().contains(key))
         return;
@@ -160,14 +161,14 @@ void QMFilteredEntriesCriteria::filteredEntriesParentCriteriaChangedCriteriaKey(
 
 // ---- Children ----
 
-std::shared_ptr<QMFilteredEntriesCriteria> QMFilteredEntriesCriteria::makeChild(QSet<QString> ownedKeys,
-                                                                                const char* operation)
+std::shared_ptr<QMFilteredEntriesCriteria> QMFilteredEntriesCriteria::makeChild(
+    QSet<QString> ownedKeys, const char* operation)
 {
     if (!setOfAllCriteriaKeys().contains(ownedKeys)) {
         QStringList given(ownedKeys.cbegin(), ownedKeys.cend());
         given.sort();
         QMLogWarn("Not every property (%@) passed into (%s) is valid (%@)", given.join(QStringLiteral(", ")), operation,
-                  allCriteriaKeys().join(QStringLiteral(", ")));
+            allCriteriaKeys().join(QStringLiteral(", ")));
         ownedKeys.intersect(setOfAllCriteriaKeys());
     }
     std::shared_ptr<QMFilteredEntriesCriteria> child = copy();
@@ -195,15 +196,16 @@ std::shared_ptr<QMFilteredEntriesCriteria> QMFilteredEntriesCriteria::childCrite
 std::shared_ptr<QMFilteredEntriesCriteria> QMFilteredEntriesCriteria::childCriteriaByIgnoringAllExceptKeySet(
     const QSet<QString>& followedKeys)
 {
-    return makeChild(QSet<QString>(setOfAllCriteriaKeys()).subtract(followedKeys),
-                     "childCriteriaByIgnoringAllExceptKeySet");
+    return makeChild(
+        QSet<QString>(setOfAllCriteriaKeys()).subtract(followedKeys), "childCriteriaByIgnoringAllExceptKeySet");
 }
 
 std::shared_ptr<QMFilteredEntriesCriteria> QMFilteredEntriesCriteria::childCriteriaByIgnoringAllExceptKeyArray(
     const QStringList& followedKeys)
 {
-    return makeChild(QSet<QString>(setOfAllCriteriaKeys()).subtract(QSet<QString>(followedKeys.cbegin(), followedKeys.cend())),
-                     "childCriteriaByIgnoringAllExceptKeyArray");
+    return makeChild(
+        QSet<QString>(setOfAllCriteriaKeys()).subtract(QSet<QString>(followedKeys.cbegin(), followedKeys.cend())),
+        "childCriteriaByIgnoringAllExceptKeyArray");
 }
 
 void QMFilteredEntriesCriteria::addChild(const std::shared_ptr<QMFilteredEntriesCriteria>& child)
@@ -213,8 +215,8 @@ void QMFilteredEntriesCriteria::addChild(const std::shared_ptr<QMFilteredEntries
     std::lock_guard lock(m_stateMutex);
     // Released children leave empty pointers behind; drop them here.
     m_children.erase(std::remove_if(m_children.begin(), m_children.end(),
-                                    [](const std::weak_ptr<QMFilteredEntriesCriteria>& c) { return c.expired(); }),
-                     m_children.end());
+                         [](const std::weak_ptr<QMFilteredEntriesCriteria>& c) { return c.expired(); }),
+        m_children.end());
     m_children.append(child);
 }
 
@@ -244,8 +246,8 @@ bool QMFilteredEntriesCriteria::isEqual(const QMFilteredEntriesCriteria& other) 
 {
     if (this == &other)
         return true;
-    return std::all_of(keyOps().cbegin(), keyOps().cend(),
-                       [&](const KeyOps& ops) { return ops.same(*m_values, *other.m_values); });
+    return std::all_of(
+        keyOps().cbegin(), keyOps().cend(), [&](const KeyOps& ops) { return ops.same(*m_values, *other.m_values); });
 }
 
 quint64 QMFilteredEntriesCriteria::hash() const

@@ -66,17 +66,17 @@ enum QMSharedJournalsEntriesFilter : qint64 {
 
 // Posted on the default centre with the criteria as object and the changed
 // key's name under QMFilteredEntriesCriteriaChangedNameInfoKey.
-inline const QString QMFilteredEntriesCriteriaChangedNotification =
-    QStringLiteral("QMFilteredEntriesCriteriaChangedNotification");
-inline const QString QMFilteredEntriesCriteriaChangedNameInfoKey =
-    QStringLiteral("QMFilteredEntriesCriteriaChangedNameInfoKey");
+inline const QString QMFilteredEntriesCriteriaChangedNotification
+    = QStringLiteral("QMFilteredEntriesCriteriaChangedNotification");
+inline const QString QMFilteredEntriesCriteriaChangedNameInfoKey
+    = QStringLiteral("QMFilteredEntriesCriteriaChangedNameInfoKey");
 
 // The key names, one field per key.
 struct QMFilteredEntriesCriteriaPropertyNames {
     QString journals, startDate, endDate, authors, tags, noTags, matchAllTags, sortAscending, starred, published,
-        region, activityName, noActivity, hasMusic, entriesMatchingSearch, searchKeyword, matchesOnThisDay,
-        matchesDate, location, locality, noLocation, namedRegion, promptID, allPrompts, sortBy, hasAudio, hasVideo,
-        hasPDF, hasPhoto, weatherCodes, noWeather, creationDevice, noCreationDevice, hasChecklist, associatedTemplate,
+        region, activityName, noActivity, hasMusic, entriesMatchingSearch, searchKeyword, matchesOnThisDay, matchesDate,
+        location, locality, noLocation, namedRegion, promptID, allPrompts, sortBy, hasAudio, hasVideo, hasPDF, hasPhoto,
+        weatherCodes, noWeather, creationDevice, noCreationDevice, hasChecklist, associatedTemplate,
         sharedJournalsEntriesFilter;
 };
 extern const QMFilteredEntriesCriteriaPropertyNames QMFilteredEntriesCriteriaProperties;
@@ -91,8 +91,7 @@ inline const QString QMEntrySortingKeyPath = QStringLiteral("normalizedGMTDate")
 
 class QMFilteredEntriesCriteria : public std::enable_shared_from_this<QMFilteredEntriesCriteria> {
 public:
-    template <class T>
-    using ObjectSet = std::optional<QSet<T*>>;
+    template <class T> using ObjectSet = std::optional<QSet<T*>>;
 
     // A root criteria with the defaults: owns every key, no region,
     // sortAscending from the core preference. A null context is a
@@ -266,8 +265,10 @@ public:
     std::shared_ptr<QMFilteredEntriesCriteria> childCriteriaByIgnoringKeySet(const QSet<QString>& ownedKeys);
     std::shared_ptr<QMFilteredEntriesCriteria> childCriteriaByIgnoringKeyArray(const QStringList& ownedKeys);
     // A child that follows only the keys of `followedKeys`.
-    std::shared_ptr<QMFilteredEntriesCriteria> childCriteriaByIgnoringAllExceptKeySet(const QSet<QString>& followedKeys);
-    std::shared_ptr<QMFilteredEntriesCriteria> childCriteriaByIgnoringAllExceptKeyArray(const QStringList& followedKeys);
+    std::shared_ptr<QMFilteredEntriesCriteria> childCriteriaByIgnoringAllExceptKeySet(
+        const QSet<QString>& followedKeys);
+    std::shared_ptr<QMFilteredEntriesCriteria> childCriteriaByIgnoringAllExceptKeyArray(
+        const QStringList& followedKeys);
     // Adds `child` (held weakly) to the criteria told of this one's changes.
     void addChild(const std::shared_ptr<QMFilteredEntriesCriteria>& child);
     // A change of `key` in `parent`: copied in unless this criteria owns it.
@@ -323,15 +324,12 @@ private:
 
     // Stores `value` in `member` when it differs and this criteria may
     // change `key`, then tells of the change; false when nothing was stored.
-    template <class V>
-    bool storeIfAllowed(V Values::*member, const QString& key, const V& value);
+    template <class V> bool storeIfAllowed(V Values::*member, const QString& key, const V& value);
     // Whether a setter of `key` would store `value`.
-    template <class V>
-    bool shouldStore(V Values::*member, const QString& key, const V& value) const;
+    template <class V> bool shouldStore(V Values::*member, const QString& key, const V& value) const;
     void filteredEntriesCriteriaChanged(const QString& key);
     void postChange(const QString& key);
-    template <class T>
-    ObjectSet<T> objectsOfContext(const ObjectSet<T>& objects) const;
+    template <class T> ObjectSet<T> objectsOfContext(const ObjectSet<T>& objects) const;
     std::shared_ptr<QMFilteredEntriesCriteria> makeChild(QSet<QString> ownedKeys, const char* operation);
 
     std::unique_ptr<Values> m_values;

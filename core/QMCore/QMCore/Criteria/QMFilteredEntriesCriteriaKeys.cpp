@@ -54,7 +54,7 @@ const QMFilteredEntriesCriteriaPropertyNames QMFilteredEntriesCriteriaProperties
     QStringLiteral("sharedJournalsEntriesFilter"),
 };
 
-const MKCoordinateRegion MKCoordinateRegionNull = {{-180, -180}, {-180, -180}};
+const MKCoordinateRegion MKCoordinateRegionNull = { { -180, -180 }, { -180, -180 } };
 
 bool MKCoordinateRegionIsNull(const MKCoordinateRegion& region)
 {
@@ -160,8 +160,8 @@ bool same(const MKCoordinateRegion& a, const MKCoordinateRegion& b)
 
 quint64 hash(const MKCoordinateRegion& value)
 {
-    return qHashMulti(0, value.center.latitude, value.center.longitude, value.span.latitudeDelta,
-                      value.span.longitudeDelta);
+    return qHashMulti(
+        0, value.center.latitude, value.center.longitude, value.span.latitudeDelta, value.span.longitudeDelta);
 }
 
 bool inEffect(const MKCoordinateRegion& value)
@@ -176,8 +176,8 @@ bool inEffect(const MKCoordinateRegion& value)
 // The operations of one key stored in `member` and written by `write`
 // (which calls the key's setter).
 template <class V, class Write>
-QMFilteredEntriesCriteria::KeyOps QMFilteredEntriesCriteria::makeKeyOps(const QString& key, V Values::*member,
-                                                                        V nilValue, Write write)
+QMFilteredEntriesCriteria::KeyOps QMFilteredEntriesCriteria::makeKeyOps(
+    const QString& key, V Values::*member, V nilValue, Write write)
 {
     KeyOps ops;
     ops.key = key;
@@ -185,13 +185,14 @@ QMFilteredEntriesCriteria::KeyOps QMFilteredEntriesCriteria::makeKeyOps(const QS
     ops.hash = [member](const Values& values) { return quint64(QMCriteriaValueRules::hash(values.*member)); };
     ops.inEffect = [member](const Values& values) { return QMCriteriaValueRules::inEffect(values.*member); };
     ops.writeNil = [write, nilValue](QMFilteredEntriesCriteria& criteria) { write(criteria, nilValue); };
-    ops.writeFrom = [write, member](QMFilteredEntriesCriteria& criteria, const Values& source) { write(criteria, source.*member); };
+    ops.writeFrom = [write, member](
+                        QMFilteredEntriesCriteria& criteria, const Values& source) { write(criteria, source.*member); };
     return ops;
 }
 
 #define QM_CRITERIA_KEY(name, nilValue, setter)                                                                        \
-    makeKeyOps(QMFilteredEntriesCriteriaProperties.name, &Values::name, decltype(Values::name)(nilValue),          \
-                   [](QMFilteredEntriesCriteria& criteria, const decltype(Values::name)& value) { criteria.setter(value); })
+    makeKeyOps(QMFilteredEntriesCriteriaProperties.name, &Values::name, decltype(Values::name)(nilValue),              \
+        [](QMFilteredEntriesCriteria& criteria, const decltype(Values::name)& value) { criteria.setter(value); })
 
 const QList<QMFilteredEntriesCriteria::KeyOps>& QMFilteredEntriesCriteria::keyOps()
 {
@@ -293,9 +294,14 @@ QString QMFilteredEntriesCriteria::criteriaPropertyKeyFromSelector(const QString
 const QStringList& QMFilteredEntriesCriteria::allFilterableActivityNames()
 {
     static const QStringList names = {
-        QStringLiteral("Stationary"), QStringLiteral("Walking"), QStringLiteral("Running"),
-        QStringLiteral("Biking"),     QStringLiteral("Eating"),  QStringLiteral("Automotive"),
-        QStringLiteral("Flying"),     QStringLiteral("Train"),
+        QStringLiteral("Stationary"),
+        QStringLiteral("Walking"),
+        QStringLiteral("Running"),
+        QStringLiteral("Biking"),
+        QStringLiteral("Eating"),
+        QStringLiteral("Automotive"),
+        QStringLiteral("Flying"),
+        QStringLiteral("Train"),
     };
     return names;
 }

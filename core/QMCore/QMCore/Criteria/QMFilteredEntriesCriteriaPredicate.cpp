@@ -23,8 +23,7 @@ using platform::SortDescriptor;
 
 namespace {
 
-template <class T>
-QList<T*> criteriaObjectList(const std::optional<QSet<T*>>& objects)
+template <class T> QList<T*> criteriaObjectList(const std::optional<QSet<T*>>& objects)
 {
     return objects ? QList<T*>(objects->cbegin(), objects->cend()) : QList<T*>();
 }
@@ -83,16 +82,15 @@ Predicate QMFilteredEntriesCriteria::createPredicateWithoutPerformBlockInContext
         fragments.append(QMEntryQueries::predicateForEntriesInSet(criteriaObjectList(v.entriesMatchingSearch)));
     // A place filter without stored matches selects nothing, never everything.
     if (QMLocation* place = v.location.get()) {
-        const QList<QMLocation*> matching = ownContext ? QMLocation::locationsMatching(place, *ownContext)
-                                                       : QList<QMLocation*>();
+        const QList<QMLocation*> matching
+            = ownContext ? QMLocation::locationsMatching(place, *ownContext) : QList<QMLocation*>();
         fragments.append(QMEntryQueries::predicateForHasAnyLocation(matching));
     }
     if (!v.locality.isNull())
         fragments.append(QMEntryQueries::predicateForHasLocality(v.locality));
     if (QMNamedRegion* namedRegion = v.namedRegion.get()) {
-        const QList<QMLocation*> inside = ownContext
-            ? QMNamedRegion::allLocationsMatchingRegion(namedRegion, *ownContext)
-            : QList<QMLocation*>();
+        const QList<QMLocation*> inside
+            = ownContext ? QMNamedRegion::allLocationsMatchingRegion(namedRegion, *ownContext) : QList<QMLocation*>();
         fragments.append(QMEntryQueries::predicateForHasAnyLocation(inside));
     }
     if (!v.promptID.isNull())
@@ -135,7 +133,7 @@ SortDescriptor QMFilteredEntriesCriteria::sortDescriptor() const
 {
     SortDescriptor primary;
     primary.key = m_values->sortBy != QMFilteredEntriesSortByEntryDate ? QMEntryAttributes::modifiedDate()
-                                                                        : QMEntrySortingKeyPath;
+                                                                       : QMEntrySortingKeyPath;
     primary.ascending = m_values->sortAscending;
     return primary;
 }
@@ -144,10 +142,10 @@ QList<SortDescriptor> QMFilteredEntriesCriteria::sortDescriptors() const
 {
     QList<SortDescriptor> descriptors;
     if (m_values->sortBy != QMFilteredEntriesSortByEditDateFlat)
-        descriptors.append(SortDescriptor{QMEntryAttributes::isPinned(), false});
+        descriptors.append(SortDescriptor { QMEntryAttributes::isPinned(), false });
     descriptors.append(sortDescriptor());
     // The uuid makes the order total.
-    descriptors.append(SortDescriptor{QMEntryAttributes::uuid(), true});
+    descriptors.append(SortDescriptor { QMEntryAttributes::uuid(), true });
     return descriptors;
 }
 

@@ -29,8 +29,7 @@ bool QMFilteredEntriesCriteria::shouldStore(V Values::*member, const QString& ke
     return canChangeCriteriaKey(key);
 }
 
-template <class V>
-bool QMFilteredEntriesCriteria::storeIfAllowed(V Values::*member, const QString& key, const V& value)
+template <class V> bool QMFilteredEntriesCriteria::storeIfAllowed(V Values::*member, const QString& key, const V& value)
 {
     if (!shouldStore(member, key, value))
         return false;
@@ -305,8 +304,8 @@ QString QMFilteredEntriesCriteria::activityName() const
 
 void QMFilteredEntriesCriteria::setActivityName(const QString& activityName)
 {
-    storeIfAllowed(&Values::activityName, criteriaKeys().activityName,
-                   activityName.isEmpty() ? QString() : activityName);
+    storeIfAllowed(
+        &Values::activityName, criteriaKeys().activityName, activityName.isEmpty() ? QString() : activityName);
 }
 
 #define QM_CRITERIA_PLAIN_KEY(Type, ParamType, getter, setter)                                                         \

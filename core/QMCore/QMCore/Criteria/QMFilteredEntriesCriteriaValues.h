@@ -70,8 +70,7 @@ namespace QMCriteriaValueRules {
 bool sameObject(platform::ManagedObject* a, platform::ManagedObject* b);
 size_t objectHash(platform::ManagedObject* object);
 
-template <class T>
-bool same(const std::optional<QSet<T*>>& a, const std::optional<QSet<T*>>& b)
+template <class T> bool same(const std::optional<QSet<T*>>& a, const std::optional<QSet<T*>>& b)
 {
     // None and an empty set are the same value.
     const qsizetype countA = a ? a->size() : 0;
@@ -96,8 +95,7 @@ bool same(const std::optional<QSet<T*>>& a, const std::optional<QSet<T*>>& b)
     return true;
 }
 
-template <class T>
-quint64 hash(const std::optional<QSet<T*>>& value)
+template <class T> quint64 hash(const std::optional<QSet<T*>>& value)
 {
     // Order-free, and 0 for none and for an empty set alike.
     quint64 sum = 0;
@@ -108,26 +106,22 @@ quint64 hash(const std::optional<QSet<T*>>& value)
     return sum;
 }
 
-template <class T>
-bool inEffect(const std::optional<QSet<T>>& value)
+template <class T> bool inEffect(const std::optional<QSet<T>>& value)
 {
     return value && !value->isEmpty();
 }
 
-template <class T>
-bool same(const QMCriteriaHeldObject<T>& a, const QMCriteriaHeldObject<T>& b)
+template <class T> bool same(const QMCriteriaHeldObject<T>& a, const QMCriteriaHeldObject<T>& b)
 {
     return sameObject(a.get(), b.get());
 }
 
-template <class T>
-quint64 hash(const QMCriteriaHeldObject<T>& value)
+template <class T> quint64 hash(const QMCriteriaHeldObject<T>& value)
 {
     return value ? objectHash(value.get()) : 0;
 }
 
-template <class T>
-bool inEffect(const QMCriteriaHeldObject<T>& value)
+template <class T> bool inEffect(const QMCriteriaHeldObject<T>& value)
 {
     return bool(value);
 }
@@ -152,14 +146,41 @@ bool same(const MKCoordinateRegion& a, const MKCoordinateRegion& b);
 quint64 hash(const MKCoordinateRegion& value);
 bool inEffect(const MKCoordinateRegion& value);
 
-inline bool same(bool a, bool b) { return a == b; }
-inline quint64 hash(bool value) { return value ? 1 : 0; }
-inline bool inEffect(bool value) { return value; }
-inline bool same(quint64 a, quint64 b) { return a == b; }
-inline quint64 hash(quint64 value) { return value; }
-inline bool inEffect(quint64) { return true; }
-inline bool same(qint64 a, qint64 b) { return a == b; }
-inline quint64 hash(qint64 value) { return quint64(value); }
-inline bool inEffect(qint64) { return true; }
+inline bool same(bool a, bool b)
+{
+    return a == b;
+}
+inline quint64 hash(bool value)
+{
+    return value ? 1 : 0;
+}
+inline bool inEffect(bool value)
+{
+    return value;
+}
+inline bool same(quint64 a, quint64 b)
+{
+    return a == b;
+}
+inline quint64 hash(quint64 value)
+{
+    return value;
+}
+inline bool inEffect(quint64)
+{
+    return true;
+}
+inline bool same(qint64 a, qint64 b)
+{
+    return a == b;
+}
+inline quint64 hash(qint64 value)
+{
+    return quint64(value);
+}
+inline bool inEffect(qint64)
+{
+    return true;
+}
 
 } // namespace QMCriteriaValueRules

@@ -17,7 +17,6 @@
 #include <QFileInfo>
 #include <QStringList>
 
-
 using namespace platform;
 
 namespace {
@@ -118,7 +117,8 @@ QMDataModel::~QMDataModel()
     m_services.reset();
 }
 
-std::unique_ptr<QMManagedObjectContext> QMDataModel::contextWithConcurrencyType(ManagedObjectContextConcurrencyType type)
+std::unique_ptr<QMManagedObjectContext> QMDataModel::contextWithConcurrencyType(
+    ManagedObjectContextConcurrencyType type)
 {
     auto context = std::make_unique<QMManagedObjectContext>(type);
     context->setPersistentStoreCoordinator(m_coordinator.get());

@@ -94,16 +94,16 @@ public:
     // without, only adds the store (history options only) and calls the
     // completion on that queue. The completion runs exactly once, never on
     // the main thread.
-    static void prepareDataModelAllowingMigration(bool allowMigration, const QUrl& storeURL, Completion completion,
-                                                  Factory factory = {});
+    static void prepareDataModelAllowingMigration(
+        bool allowMigration, const QUrl& storeURL, Completion completion, Factory factory = {});
     static void prepareDataModelWithStoreURL(const QUrl& storeURL, Completion completion, Factory factory = {});
     // Synchronous: adds the store with migration, then sets up file
     // coordination; nothing else of the post-open setup.
-    static QMResult<std::shared_ptr<QMDataModel>> prepareBaseContextWithStoreURL(const QUrl& storeURL,
-                                                                               Factory factory = {});
+    static QMResult<std::shared_ptr<QMDataModel>> prepareBaseContextWithStoreURL(
+        const QUrl& storeURL, Factory factory = {});
     // Synchronous: adds the store read-only; no migration.
-    static QMResult<std::shared_ptr<QMDataModel>> prepareReadOnlyBaseContextWithStoreURL(const QUrl& storeURL,
-                                                                                       Factory factory = {});
+    static QMResult<std::shared_ptr<QMDataModel>> prepareReadOnlyBaseContextWithStoreURL(
+        const QUrl& storeURL, Factory factory = {});
     // Full preparation on a new in-memory store, waiting at most 60 s; null
     // on failure or timeout (logged). `makeShared` installs the result as
     // the shared data model.
@@ -138,8 +138,8 @@ public:
     QMManagedObjectContext& mainContext() override { return *m_mainContext; }
     // A new context of `type` on the coordinator with the data model's merge
     // behaviour; no author, name or undo settings of its own.
-    std::unique_ptr<QMManagedObjectContext>
-    contextWithConcurrencyType(platform::ManagedObjectContextConcurrencyType type) override;
+    std::unique_ptr<QMManagedObjectContext> contextWithConcurrencyType(
+        platform::ManagedObjectContextConcurrencyType type) override;
 
     QUrl storeURL() const;
     void setStoreURL(const QUrl& storeURL);
@@ -157,16 +157,16 @@ public:
     QMResult<std::shared_ptr<platform::PersistentStore>> prepareStoreAtURL(const QUrl& storeURL);
     // The same with the caller's options (copied; the two history options
     // are added to the copy).
-    QMResult<std::shared_ptr<platform::PersistentStore>> prepareStoreAtURL(const QUrl& storeURL,
-                                                                          const QVariantMap& options);
+    QMResult<std::shared_ptr<platform::PersistentStore>> prepareStoreAtURL(
+        const QUrl& storeURL, const QVariantMap& options);
     // The four-step fallback for stores from before the attachment entities
     // were combined: lightweight migration to the pre-attachment version,
     // mapping migration into a temporary file, replacing the store file with
     // it, adding the store (lightweight migration to the current model).
     // Each failure is logged and returned. Runs without taking the lock:
     // prepareStoreAtURL calls it while holding it.
-    QMResult<std::shared_ptr<platform::PersistentStore>>
-    attemptMigrationToCombinedAttachmentsWithStoreURL(const QUrl& storeURL, const QVariantMap& options);
+    QMResult<std::shared_ptr<platform::PersistentStore>> attemptMigrationToCombinedAttachmentsWithStoreURL(
+        const QUrl& storeURL, const QVariantMap& options);
 
     // Blocks waiting for the end of preparation. Before it ends they are
     // queued and later called in order with (this, none) after the post-open
@@ -244,8 +244,8 @@ private:
     // preparation ended (later blocks are called at once).
     void endPreparation(const std::optional<QMError>& error);
     // prepareStoreAtURL without taking the lock (the caller holds it).
-    QMResult<std::shared_ptr<platform::PersistentStore>> addStoreUnlocked(const QUrl& storeURL,
-                                                                         const QVariantMap& options);
+    QMResult<std::shared_ptr<platform::PersistentStore>> addStoreUnlocked(
+        const QUrl& storeURL, const QVariantMap& options);
     void runOrderedPostOpenSetup();
 
     std::unique_ptr<platform::PersistentStoreCoordinator> m_coordinator;

@@ -79,8 +79,8 @@ void QMDataModel::recordCoreBundleVersion()
     // store (a member failed, so it runs again), the build stays where it
     // was and the retry selects the same migrations.
     bool listCompleted = false;
-    std::unique_ptr<QMManagedObjectContext> context =
-        contextWithConcurrencyType(ManagedObjectContextConcurrencyType::PrivateQueue);
+    std::unique_ptr<QMManagedObjectContext> context
+        = contextWithConcurrencyType(ManagedObjectContextConcurrencyType::PrivateQueue);
     context->performAndWait([&] {
         listCompleted = QMMigrationRecord::existingRecord(QMVersionBasedMigrationsRunnerName, *context) != nullptr;
     });
@@ -152,9 +152,18 @@ std::function<void()> takeCaughtUpWaiters()
 
 } // namespace
 
-void QMSetSearchCatchUpDeferred(bool deferred) { searchCatchUpDeferred = deferred; }
-bool QMSearchCatchUpDeferred() { return searchCatchUpDeferred; }
-bool QMSearchCatchUpPending() { return searchCatchUpDeferred && !searchCaughtUp; }
+void QMSetSearchCatchUpDeferred(bool deferred)
+{
+    searchCatchUpDeferred = deferred;
+}
+bool QMSearchCatchUpDeferred()
+{
+    return searchCatchUpDeferred;
+}
+bool QMSearchCatchUpPending()
+{
+    return searchCatchUpDeferred && !searchCaughtUp;
+}
 
 void QMCatchUpSearchIndex(std::function<void()> caughtUp)
 {
@@ -175,7 +184,8 @@ void QMCatchUpSearchIndex(std::function<void()> caughtUp)
 
 void QMDataModel::setupSearchMaintainer()
 {
-    std::unique_ptr<QMSearchMaintainer> maintainer = QMSearchMaintainer::createSearchMaintainerWithCoordinator(*m_coordinator);
+    std::unique_ptr<QMSearchMaintainer> maintainer
+        = QMSearchMaintainer::createSearchMaintainerWithCoordinator(*m_coordinator);
     if (!maintainer)
         return;
     maintainer->startMaintaining();
@@ -247,7 +257,8 @@ void QMDataModel::notifyGroupProcessesOfInsertion()
 
 void QMDataModel::setupMissingMetadataFetcher()
 {
-    std::unique_ptr<QMManagedObjectContext> context = contextWithConcurrencyType(ManagedObjectContextConcurrencyType::PrivateQueue);
+    std::unique_ptr<QMManagedObjectContext> context
+        = contextWithConcurrencyType(ManagedObjectContextConcurrencyType::PrivateQueue);
     setMakesAutomatedChanges(*context, true);
     auto fetcher = std::make_unique<QMMissingMetadataFetcher>(std::move(context), QMVisitProcessor::operationQueue());
     fetcher->startUpdatingMetadata();
@@ -271,7 +282,8 @@ QStringList QMDataModel::interruptedImportJournalNames() const
 
 void QMDataModel::removeInterruptedImports()
 {
-    std::unique_ptr<QMManagedObjectContext> context = contextWithConcurrencyType(ManagedObjectContextConcurrencyType::PrivateQueue);
+    std::unique_ptr<QMManagedObjectContext> context
+        = contextWithConcurrencyType(ManagedObjectContextConcurrencyType::PrivateQueue);
     const QMResult<QStringList> removed
         = QMImportInProgress::removeInterruptedImports(*context, QMImportInProgress::recordsFolder(*m_coordinator));
     if (!removed) {
@@ -284,7 +296,8 @@ void QMDataModel::removeInterruptedImports()
 
 void QMDataModel::removeStaleImportingMarkers()
 {
-    std::unique_ptr<QMManagedObjectContext> context = contextWithConcurrencyType(ManagedObjectContextConcurrencyType::PrivateQueue);
+    std::unique_ptr<QMManagedObjectContext> context
+        = contextWithConcurrencyType(ManagedObjectContextConcurrencyType::PrivateQueue);
     context->performAndWait([&] {
         FetchRequest request = QMJournal::fetchRequest();
         request.predicate = Expression::keyPath(QMJournalAttributes::importing()).equalTo(Expression::constant(true));
@@ -334,7 +347,8 @@ void QMDataModel::setupMediaMatchmaker()
 
 void QMDataModel::generateMissingAttachmentThumbnails()
 {
-    std::unique_ptr<QMManagedObjectContext> context = contextWithConcurrencyType(ManagedObjectContextConcurrencyType::PrivateQueue);
+    std::unique_ptr<QMManagedObjectContext> context
+        = contextWithConcurrencyType(ManagedObjectContextConcurrencyType::PrivateQueue);
     setMakesAutomatedChanges(*context, true);
     // For tests of the process's exit: the pass stays queued until the data
     // model is torn down, as a slow pass would when the process ends early.

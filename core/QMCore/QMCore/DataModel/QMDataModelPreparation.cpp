@@ -60,8 +60,8 @@ void QMDataModel::setMigrationRunner(MigrationRunner run)
     migrationRunner() = std::move(run);
 }
 
-void QMDataModel::prepareDataModelAllowingMigration(bool allowMigration, const QUrl& storeURL, Completion completion,
-                                                    Factory factory)
+void QMDataModel::prepareDataModelAllowingMigration(
+    bool allowMigration, const QUrl& storeURL, Completion completion, Factory factory)
 {
     DispatchQueue::global(QualityOfService::Default)
         .async([allowMigration, storeURL, completion = std::move(completion), factory = std::move(factory)] {
@@ -83,8 +83,8 @@ void QMDataModel::prepareDataModelWithStoreURL(const QUrl& storeURL, Completion 
     prepareDataModelAllowingMigration(true, storeURL, std::move(completion), std::move(factory));
 }
 
-QMResult<std::shared_ptr<QMDataModel>> QMDataModel::prepareBaseContextWithStoreURL(const QUrl& storeURL,
-                                                                                 Factory factory)
+QMResult<std::shared_ptr<QMDataModel>> QMDataModel::prepareBaseContextWithStoreURL(
+    const QUrl& storeURL, Factory factory)
 {
     std::shared_ptr<QMDataModel> dataModel = makeDataModel(factory, storeURL);
     QMResult<std::shared_ptr<PersistentStore>> added = dataModel->prepareStoreAtURL(storeURL);
@@ -94,12 +94,12 @@ QMResult<std::shared_ptr<QMDataModel>> QMDataModel::prepareBaseContextWithStoreU
     return dataModel;
 }
 
-QMResult<std::shared_ptr<QMDataModel>> QMDataModel::prepareReadOnlyBaseContextWithStoreURL(const QUrl& storeURL,
-                                                                                         Factory factory)
+QMResult<std::shared_ptr<QMDataModel>> QMDataModel::prepareReadOnlyBaseContextWithStoreURL(
+    const QUrl& storeURL, Factory factory)
 {
     std::shared_ptr<QMDataModel> dataModel = makeDataModel(factory, storeURL);
-    QMResult<std::shared_ptr<PersistentStore>> added =
-        dataModel->prepareStoreAtURL(storeURL, {{NSReadOnlyPersistentStoreOption, true}});
+    QMResult<std::shared_ptr<PersistentStore>> added
+        = dataModel->prepareStoreAtURL(storeURL, { { NSReadOnlyPersistentStoreOption, true } });
     if (!added)
         return added.error();
     return dataModel;
@@ -113,16 +113,16 @@ std::shared_ptr<QMDataModel> QMDataModel::prepareInMemoryStoreForTesting(bool ma
     };
     auto outcome = std::make_shared<Outcome>();
     DispatchSemaphore done(0);
-    prepareDataModelWithStoreURL({}, [outcome, done, makeShared](std::shared_ptr<QMDataModel> dataModel,
-                                                                 std::optional<QMError>) {
-        if (dataModel && makeShared)
-            setSharedDataModel(dataModel);
-        {
-            std::lock_guard lock(outcome->mutex);
-            outcome->dataModel = std::move(dataModel);
-        }
-        done.signal();
-    });
+    prepareDataModelWithStoreURL(
+        {}, [outcome, done, makeShared](std::shared_ptr<QMDataModel> dataModel, std::optional<QMError>) {
+            if (dataModel && makeShared)
+                setSharedDataModel(dataModel);
+            {
+                std::lock_guard lock(outcome->mutex);
+                outcome->dataModel = std::move(dataModel);
+            }
+            done.signal();
+        });
     if (!done.wait(std::chrono::seconds(60))) {
         QMLogError("Took more than 1 minute to initialize the testing store. Something's broken");
         return nullptr;
@@ -147,15 +147,15 @@ void QMDataModel::prepareForUse(Completion completion)
 
     QUrl url = storeURL();
     if (url.isEmpty())
-        url = QUrl::fromLocalFile(InMemoryStorePathPrefix + QStringLiteral("quillmark_store_") +
-                                  QUuid::createUuid().toString(QUuid::WithoutBraces));
+        url = QUrl::fromLocalFile(InMemoryStorePathPrefix + QStringLiteral("quillmark_store_")
+            + QUuid::createUuid().toString(QUuid::WithoutBraces));
 
     // The registered migrations run under the store lock as well, so two
     // processes opening one store never run the same migration side by side.
     auto migrationLock = std::make_shared<FileLock>();
     if (!isInMemoryStoreURL(url)) {
-        QMResult<FileLock> lock =
-            FileLock::acquire(lockFilePathForStoreURL(url), LockMode::Exclusive, LockWait::Block, {}, 0664);
+        QMResult<FileLock> lock
+            = FileLock::acquire(lockFilePathForStoreURL(url), LockMode::Exclusive, LockWait::Block, {}, 0664);
         if (!lock) {
             QMLogError("Error preparing store at %@: %@", url.toLocalFile(), lock.error().description());
             endPreparation(lock.error());
@@ -167,9 +167,8 @@ void QMDataModel::prepareForUse(Completion completion)
 
     // The lock is held above; adding the store takes its own lock on a
     // second open of the file, which would wait for ours: add without it.
-    QMResult<std::shared_ptr<PersistentStore>> added =
-        addStoreUnlocked(url, {{NSMigratePersistentStoresAutomaticallyOption, true},
-                               {NSInferMappingModelAutomaticallyOption, true}});
+    QMResult<std::shared_ptr<PersistentStore>> added = addStoreUnlocked(url,
+        { { NSMigratePersistentStoresAutomaticallyOption, true }, { NSInferMappingModelAutomaticallyOption, true } });
     if (!added) {
         QMLogError("Error preparing store at %@: %@", url.toLocalFile(), added.error().description());
         migrationLock->unlock();

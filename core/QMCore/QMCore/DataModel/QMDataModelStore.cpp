@@ -36,8 +36,8 @@ bool needsCombinedAttachmentsMigration(const QMError& error)
     if (error.domain() != QMCocoaErrorDomain || error.code() != NSMigrationError)
         return false;
     const std::optional<QMError> underlying = error.underlyingError();
-    return underlying && underlying->userInfo().value(DestinationRootEntityKey).toString() ==
-        QStringLiteral("Attachment");
+    return underlying
+        && underlying->userInfo().value(DestinationRootEntityKey).toString() == QStringLiteral("Attachment");
 }
 
 } // namespace
@@ -69,8 +69,8 @@ QMStatus QMDataModel::withDataModelLockForStoreURL(const QUrl& storeURL, const s
         block();
         return {};
     }
-    QMResult<FileLock> lock =
-        FileLock::acquire(lockFilePathForStoreURL(storeURL), LockMode::Exclusive, LockWait::Block, {}, 0664);
+    QMResult<FileLock> lock
+        = FileLock::acquire(lockFilePathForStoreURL(storeURL), LockMode::Exclusive, LockWait::Block, {}, 0664);
     if (!lock)
         return lock.error();
     // The lock is released by FileLock's destructor, also when `block` throws.
@@ -81,16 +81,16 @@ QMStatus QMDataModel::withDataModelLockForStoreURL(const QUrl& storeURL, const s
 
 QMResult<std::shared_ptr<PersistentStore>> QMDataModel::prepareStoreAtURL(const QUrl& storeURL)
 {
-    return prepareStoreAtURL(storeURL, {{NSMigratePersistentStoresAutomaticallyOption, true},
-                                        {NSInferMappingModelAutomaticallyOption, true}});
+    return prepareStoreAtURL(storeURL,
+        { { NSMigratePersistentStoresAutomaticallyOption, true }, { NSInferMappingModelAutomaticallyOption, true } });
 }
 
-QMResult<std::shared_ptr<PersistentStore>> QMDataModel::prepareStoreAtURL(const QUrl& storeURL,
-                                                                         const QVariantMap& options)
+QMResult<std::shared_ptr<PersistentStore>> QMDataModel::prepareStoreAtURL(
+    const QUrl& storeURL, const QVariantMap& options)
 {
     std::optional<QMResult<std::shared_ptr<PersistentStore>>> result;
-    const QMStatus locked =
-        withDataModelLockForStoreURL(storeURL, [&] { result = addStoreUnlocked(storeURL, options); });
+    const QMStatus locked
+        = withDataModelLockForStoreURL(storeURL, [&] { result = addStoreUnlocked(storeURL, options); });
     if (!locked) {
         QMLogError("Unable to open the store lock for %@: %@", storeURL.toLocalFile(), locked.error().description());
         return locked.error();
@@ -98,14 +98,15 @@ QMResult<std::shared_ptr<PersistentStore>> QMDataModel::prepareStoreAtURL(const 
     return std::move(*result);
 }
 
-QMResult<std::shared_ptr<PersistentStore>> QMDataModel::addStoreUnlocked(const QUrl& storeURL,
-                                                                        const QVariantMap& options)
+QMResult<std::shared_ptr<PersistentStore>> QMDataModel::addStoreUnlocked(
+    const QUrl& storeURL, const QVariantMap& options)
 {
     // Under the store lock a store is never an empty file (its creation
     // writes the header first): an empty one was emptied (a full disk, a
     // failed copy). Taken as a new store, the user's journals would seem
     // gone; it is refused and left as it is.
-    if (const QFileInfo file(storeURL.toLocalFile()); !isInMemoryStoreURL(storeURL) && file.exists() && file.size() == 0) {
+    if (const QFileInfo file(storeURL.toLocalFile());
+        !isInMemoryStoreURL(storeURL) && file.exists() && file.size() == 0) {
         const QMError empty = persistentStoreError(
             NSPersistentStoreInvalidTypeError, QStringLiteral("The store file is empty."), file.filePath());
         QMLogError("Refusing the empty store file %@", file.filePath());
@@ -116,8 +117,8 @@ QMResult<std::shared_ptr<PersistentStore>> QMDataModel::addStoreUnlocked(const Q
         storeOptions.insert(NSPersistentStoreRemoteChangeNotificationPostOptionKey, true);
     storeOptions.insert(NSPersistentHistoryTrackingKey, true);
 
-    QMResult<std::shared_ptr<PersistentStore>> added =
-        m_coordinator->addPersistentStore(SQLiteStoreType, storeURL.toLocalFile(), storeOptions);
+    QMResult<std::shared_ptr<PersistentStore>> added
+        = m_coordinator->addPersistentStore(SQLiteStoreType, storeURL.toLocalFile(), storeOptions);
     if (!added && needsCombinedAttachmentsMigration(added.error()))
         return attemptMigrationToCombinedAttachmentsWithStoreURL(storeURL, storeOptions);
     if (!added && (added.error().domain() != QMCocoaErrorDomain || added.error().code() != NSMigrationError))
@@ -125,8 +126,8 @@ QMResult<std::shared_ptr<PersistentStore>> QMDataModel::addStoreUnlocked(const Q
     return added;
 }
 
-QMResult<std::shared_ptr<PersistentStore>>
-QMDataModel::attemptMigrationToCombinedAttachmentsWithStoreURL(const QUrl& storeURL, const QVariantMap& options)
+QMResult<std::shared_ptr<PersistentStore>> QMDataModel::attemptMigrationToCombinedAttachmentsWithStoreURL(
+    const QUrl& storeURL, const QVariantMap& options)
 {
     const QString storePath = storeURL.toLocalFile();
     const VersionedModel& versions = quillmarkVersionedModel();
@@ -137,20 +138,20 @@ QMDataModel::attemptMigrationToCombinedAttachmentsWithStoreURL(const QUrl& store
     // entities.
     {
         if (!preModel) {
-            const QMError error = QMError::withDescription(
-                QMCocoaErrorDomain, NSMigrationError, QStringLiteral("Missing model version ") + QMModelVersionPreAttachment);
+            const QMError error = QMError::withDescription(QMCocoaErrorDomain, NSMigrationError,
+                QStringLiteral("Missing model version ") + QMModelVersionPreAttachment);
             QMLogError("Error doing a lightweight migration to the latest version BEFORE the "
                        "MappingToCombineAttachments migration: %@",
-                       error.description());
+                error.description());
             return error;
         }
         PersistentStoreCoordinator preCoordinator(*preModel, versions.models());
-        QMResult<std::shared_ptr<PersistentStore>> added =
-            preCoordinator.addPersistentStore(SQLiteStoreType, storePath, options);
+        QMResult<std::shared_ptr<PersistentStore>> added
+            = preCoordinator.addPersistentStore(SQLiteStoreType, storePath, options);
         if (!added) {
             QMLogError("Error doing a lightweight migration to the latest version BEFORE the "
                        "MappingToCombineAttachments migration: %@",
-                       added.error().description());
+                added.error().description());
             return added.error();
         }
         // Closing the store cannot fail in a way that matters: the coordinator goes next.
@@ -160,14 +161,12 @@ QMDataModel::attemptMigrationToCombinedAttachmentsWithStoreURL(const QUrl& store
     // 2. Combine the attachments into a new file.
     QString temporaryPath;
     {
-        QMResult<MappingModel> mapping =
-            postModel ? QMMappingModelNamed(QMMappingToCombineAttachmentsName, *preModel, *postModel)
-                      : QMResult<MappingModel>(QMError::withDescription(
-                            QMCocoaErrorDomain, NSMigrationError,
-                            QStringLiteral("Missing model version ") + QMModelVersionPostAttachment));
+        QMResult<MappingModel> mapping = postModel
+            ? QMMappingModelNamed(QMMappingToCombineAttachmentsName, *preModel, *postModel)
+            : QMResult<MappingModel>(QMError::withDescription(QMCocoaErrorDomain, NSMigrationError,
+                QStringLiteral("Missing model version ") + QMModelVersionPostAttachment));
         if (!mapping) {
-            QMLogError("Error performing the MappingToCombineAttachments migration: %@",
-                       mapping.error().description());
+            QMLogError("Error performing the MappingToCombineAttachments migration: %@", mapping.error().description());
             return mapping.error();
         }
         // Written beside the store, not in the shared temporary directory:
@@ -178,10 +177,11 @@ QMDataModel::attemptMigrationToCombinedAttachmentsWithStoreURL(const QUrl& store
         temporaryPath = storePath + QStringLiteral(".combining");
         (void)m_coordinator->destroyPersistentStore(temporaryPath, SQLiteStoreType);
         MigrationManager manager(*preModel, *postModel);
-        const QMStatus migrated =
-            manager.migrateStore(storePath, SQLiteStoreType, {}, *mapping, temporaryPath, SQLiteStoreType, {});
+        const QMStatus migrated
+            = manager.migrateStore(storePath, SQLiteStoreType, {}, *mapping, temporaryPath, SQLiteStoreType, {});
         if (!migrated) {
-            QMLogError("Error performing the MappingToCombineAttachments migration: %@", migrated.error().description());
+            QMLogError(
+                "Error performing the MappingToCombineAttachments migration: %@", migrated.error().description());
             (void)m_coordinator->destroyPersistentStore(temporaryPath, SQLiteStoreType);
             return migrated.error();
         }
@@ -195,14 +195,14 @@ QMDataModel::attemptMigrationToCombinedAttachmentsWithStoreURL(const QUrl& store
     if (!replaced) {
         QMLogError("Error doing a moving the store created in the MappingToCombineAttachments migration to our "
                    "regular store url: %@",
-                   replaced.error().description());
+            replaced.error().description());
         return replaced.error();
     }
     QMLogInfo("Successfully moved migrated store into place.");
 
     // 4. Lightweight migration from the post-attachment version to now.
-    QMResult<std::shared_ptr<PersistentStore>> added =
-        m_coordinator->addPersistentStore(SQLiteStoreType, storePath, options);
+    QMResult<std::shared_ptr<PersistentStore>> added
+        = m_coordinator->addPersistentStore(SQLiteStoreType, storePath, options);
     if (!added)
         QMLogError("Error updating to latest core data model: %@", added.error().description());
     return added;

@@ -26,8 +26,8 @@ QString text(const json& value)
 
 // Listed key paths first (null: no value), then the same-named source
 // property for every other destination property.
-QMResult<QList<PropertyMapping>> propertyMappings(const json& listed, const QStringList& destinationNames,
-                                                  const EntityDescription* source, bool relationships)
+QMResult<QList<PropertyMapping>> propertyMappings(
+    const json& listed, const QStringList& destinationNames, const EntityDescription* source, bool relationships)
 {
     QList<PropertyMapping> mappings;
     if (!listed.is_null() && !listed.is_object())
@@ -40,21 +40,21 @@ QMResult<QList<PropertyMapping>> propertyMappings(const json& listed, const QStr
                 continue;
             if (!value.is_string())
                 return mappingError(QStringLiteral("The key path of %1 must be a string").arg(name));
-            mappings.append({name, ValueExpression::keyPath(text(value))});
+            mappings.append({ name, ValueExpression::keyPath(text(value)) });
             continue;
         }
         if (!source)
             continue;
-        const bool sourceHasIt = relationships ? source->relationshipNamed(name) != nullptr
-                                               : source->attributeNamed(name) != nullptr;
+        const bool sourceHasIt
+            = relationships ? source->relationshipNamed(name) != nullptr : source->attributeNamed(name) != nullptr;
         if (sourceHasIt)
-            mappings.append({name, ValueExpression::keyPath(name)});
+            mappings.append({ name, ValueExpression::keyPath(name) });
     }
     if (listed.is_object()) {
         for (const auto& item : listed.items()) {
             if (!destinationNames.contains(QString::fromStdString(item.key())))
-                return mappingError(QStringLiteral("Unknown destination property %1")
-                                        .arg(QString::fromStdString(item.key())));
+                return mappingError(
+                    QStringLiteral("Unknown destination property %1").arg(QString::fromStdString(item.key())));
         }
     }
     return mappings;
@@ -62,8 +62,8 @@ QMResult<QList<PropertyMapping>> propertyMappings(const json& listed, const QStr
 
 } // namespace
 
-QMResult<MappingModel> QMMappingModelFromJSON(const QByteArray& data, const ManagedObjectModel& sourceModel,
-                                              const ManagedObjectModel& destinationModel)
+QMResult<MappingModel> QMMappingModelFromJSON(
+    const QByteArray& data, const ManagedObjectModel& sourceModel, const ManagedObjectModel& destinationModel)
 {
     const json root = json::parse(data.constBegin(), data.constEnd(), nullptr, false);
     if (root.is_discarded() || !root.is_object())
@@ -76,8 +76,8 @@ QMResult<MappingModel> QMMappingModelFromJSON(const QByteArray& data, const Mana
 
     MappingModel model;
     for (const json& item : mappings) {
-        if (!item.is_object() || !item.contains("name") || !item.at("name").is_string() ||
-            !item.contains("destination") || !item.at("destination").is_string())
+        if (!item.is_object() || !item.contains("name") || !item.at("name").is_string() || !item.contains("destination")
+            || !item.at("destination").is_string())
             return mappingError(QStringLiteral("An entity mapping needs a name and a destination"));
         EntityMapping mapping;
         mapping.name = text(item.at("name"));
@@ -105,12 +105,12 @@ QMResult<MappingModel> QMMappingModelFromJSON(const QByteArray& data, const Mana
         for (const RelationshipDescription* relationship : destination->relationships())
             relationshipNames << relationship->name();
 
-        QMResult<QList<PropertyMapping>> attributes =
-            propertyMappings(item.value("attributes", json()), attributeNames, source, false);
+        QMResult<QList<PropertyMapping>> attributes
+            = propertyMappings(item.value("attributes", json()), attributeNames, source, false);
         if (!attributes)
             return attributes.error();
-        QMResult<QList<PropertyMapping>> relationships =
-            propertyMappings(item.value("relationships", json()), relationshipNames, source, true);
+        QMResult<QList<PropertyMapping>> relationships
+            = propertyMappings(item.value("relationships", json()), relationshipNames, source, true);
         if (!relationships)
             return relationships.error();
         mapping.attributeMappings = *attributes;
@@ -120,8 +120,8 @@ QMResult<MappingModel> QMMappingModelFromJSON(const QByteArray& data, const Mana
     return model;
 }
 
-QMResult<MappingModel> QMMappingModelNamed(const QString& name, const ManagedObjectModel& sourceModel,
-                                           const ManagedObjectModel& destinationModel)
+QMResult<MappingModel> QMMappingModelNamed(
+    const QString& name, const ManagedObjectModel& sourceModel, const ManagedObjectModel& destinationModel)
 {
     const QString path = QMCoreBundle::bundle().pathForResource(name, QStringLiteral("qmmapping"));
     QFile file(path);

@@ -24,9 +24,7 @@
 // Errors are QMCocoaErrorDomain NSMigrationError errors naming what is
 // wrong: unreadable file, bad JSON, unknown entity or property.
 QMResult<platform::MappingModel> QMMappingModelFromJSON(const QByteArray& json,
-                                                        const platform::ManagedObjectModel& sourceModel,
-                                                        const platform::ManagedObjectModel& destinationModel);
+    const platform::ManagedObjectModel& sourceModel, const platform::ManagedObjectModel& destinationModel);
 // The resource `name` of the core bundle.
 QMResult<platform::MappingModel> QMMappingModelNamed(const QString& name,
-                                                     const platform::ManagedObjectModel& sourceModel,
-                                                     const platform::ManagedObjectModel& destinationModel);
+    const platform::ManagedObjectModel& sourceModel, const platform::ManagedObjectModel& destinationModel);

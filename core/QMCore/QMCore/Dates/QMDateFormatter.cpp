@@ -96,13 +96,15 @@ QMDateFormatter EXIFDateFormatter()
 
 QMDateFormatter JSONDateFormatter()
 {
-    return QMDateFormatter(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss'Z'"), QStringLiteral("en_US_POSIX"), QMTimeZone::gmt());
+    return QMDateFormatter(
+        QStringLiteral("yyyy-MM-dd'T'HH:mm:ss'Z'"), QStringLiteral("en_US_POSIX"), QMTimeZone::gmt());
 }
 
 QString shortTimePattern(const QLocale& locale)
 {
     const icu::Locale icuLocale(icuLocaleIdentifier(locale).constData());
-    const std::unique_ptr<icu::DateFormat> format(icu::DateFormat::createTimeInstance(icu::DateFormat::kShort, icuLocale));
+    const std::unique_ptr<icu::DateFormat> format(
+        icu::DateFormat::createTimeInstance(icu::DateFormat::kShort, icuLocale));
     const auto* simple = dynamic_cast<const icu::SimpleDateFormat*>(format.get());
     if (!simple)
         return QStringLiteral("HH:mm");

@@ -44,8 +44,8 @@ QMStatus QMDiagnosticCopyItemFileGenerator::generateFileAtURL(const QUrl& url)
     const QString source = m_sourceURL.toLocalFile();
     const QFileInfo item(source);
     if (source.isEmpty() || (!item.exists() && !item.isSymLink()) || !copyItem(source, url.toLocalFile())) {
-        const QString message = QStringLiteral("Unable to copy item from ") + source + QStringLiteral(" to ") +
-                                url.toString();
+        const QString message
+            = QStringLiteral("Unable to copy item from ") + source + QStringLiteral(" to ") + url.toString();
         QMLogWarn("%@", message);
     }
     return {};

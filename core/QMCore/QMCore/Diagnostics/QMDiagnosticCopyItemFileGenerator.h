@@ -8,7 +8,10 @@
 
 class QMDiagnosticCopyItemFileGenerator : public QMDiagnosticFileGenerator {
 public:
-    explicit QMDiagnosticCopyItemFileGenerator(QUrl sourceURL) : m_sourceURL(std::move(sourceURL)) {}
+    explicit QMDiagnosticCopyItemFileGenerator(QUrl sourceURL)
+        : m_sourceURL(std::move(sourceURL))
+    {
+    }
 
     QUrl sourceURL() const { return m_sourceURL; }
 

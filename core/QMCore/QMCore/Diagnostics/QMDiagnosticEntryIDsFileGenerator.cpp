@@ -45,8 +45,8 @@ QMDiagnosticEntryIDsFileGenerator::MomentRecord momentRecord(QMAttachment* attac
     const QString entryID = entry->uuid();
     platform::ManagedObjectContext* context = attachment->managedObjectContext();
     if (!identifier.isNull() && !entryID.isNull() && context) {
-        if (QMRemoteMoment* remote =
-                QMRemoteMoment::remoteMomentWithIdentifier(identifier, entryID, record.momentType, *context)) {
+        if (QMRemoteMoment* remote
+            = QMRemoteMoment::remoteMomentWithIdentifier(identifier, entryID, record.momentType, *context)) {
             record.remoteFileHash = orText(remote->fileMD5(), kNull);
             record.remoteThumbnailHash = orText(remote->thumbnailMD5(), kNull);
         }
@@ -69,13 +69,13 @@ QMDiagnosticEntryIDsFileGenerator::EntryRecord entryRecord(QMEntry* entry)
 nlohmann::json QMDiagnosticEntryIDsFileGenerator::MomentRecord::toJSON() const
 {
     return nlohmann::json {
-        {"momentID", utf8(momentID)},
-        {"momentType", utf8(momentType)},
-        {"fileHash", utf8(fileHash)},
-        {"hasLocalData", hasLocalData},
-        {"thumbnailHash", utf8(thumbnailHash)},
-        {"remoteFileHash", utf8(remoteFileHash)},
-        {"remoteThumbnailHash", utf8(remoteThumbnailHash)},
+        { "momentID", utf8(momentID) },
+        { "momentType", utf8(momentType) },
+        { "fileHash", utf8(fileHash) },
+        { "hasLocalData", hasLocalData },
+        { "thumbnailHash", utf8(thumbnailHash) },
+        { "remoteFileHash", utf8(remoteFileHash) },
+        { "remoteThumbnailHash", utf8(remoteThumbnailHash) },
     };
 }
 
@@ -84,7 +84,7 @@ nlohmann::json QMDiagnosticEntryIDsFileGenerator::EntryRecord::toJSON() const
     nlohmann::json list = nlohmann::json::array();
     for (const MomentRecord& moment : moments)
         list.push_back(moment.toJSON());
-    return nlohmann::json {{"entryID", utf8(entryID)}, {"moments", list}, {"createdOn", utf8(createdOn)}};
+    return nlohmann::json { { "entryID", utf8(entryID) }, { "moments", list }, { "createdOn", utf8(createdOn) } };
 }
 
 nlohmann::json QMDiagnosticEntryIDsFileGenerator::JournalRecord::toJSON() const
@@ -92,7 +92,7 @@ nlohmann::json QMDiagnosticEntryIDsFileGenerator::JournalRecord::toJSON() const
     nlohmann::json list = nlohmann::json::array();
     for (const EntryRecord& entry : entries)
         list.push_back(entry.toJSON());
-    return nlohmann::json {{"journalID", utf8(journalID)}, {"entries", list}};
+    return nlohmann::json { { "journalID", utf8(journalID) }, { "entries", list } };
 }
 
 QMDiagnosticEntryIDsFileGenerator::QMDiagnosticEntryIDsFileGenerator()
@@ -113,12 +113,12 @@ QList<int> QMDiagnosticEntryIDsFileGenerator::chunkSizesForCount(int count)
     return sizes;
 }
 
-QList<QMDiagnosticEntryIDsFileGenerator::JournalRecord>
-QMDiagnosticEntryIDsFileGenerator::journalRecordsInContext(platform::ManagedObjectContext& context)
+QList<QMDiagnosticEntryIDsFileGenerator::JournalRecord> QMDiagnosticEntryIDsFileGenerator::journalRecordsInContext(
+    platform::ManagedObjectContext& context)
 {
     QList<JournalRecord> records;
-    QMResult<platform::FetchRequestResult> fetched =
-        context.executeFetchRequest(QMJournal::fetchRequestWithPredicate(QMJournal::predicateForVisibleJournals()));
+    QMResult<platform::FetchRequestResult> fetched
+        = context.executeFetchRequest(QMJournal::fetchRequestWithPredicate(QMJournal::predicateForVisibleJournals()));
     if (!fetched) {
         QMLogError("Diagnostics: fetching journals failed: %@", fetched.error());
         return records;

@@ -33,13 +33,17 @@ QString QMDiagnosticFileSizeString(qint64 byteCount)
         int decimals;
     };
     static const Unit units[] = {
-        {"KB", 1e3, 0}, {"MB", 1e6, 1}, {"GB", 1e9, 2}, {"TB", 1e12, 2}, {"PB", 1e15, 2},
+        { "KB", 1e3, 0 },
+        { "MB", 1e6, 1 },
+        { "GB", 1e9, 2 },
+        { "TB", 1e12, 2 },
+        { "PB", 1e15, 2 },
     };
     const Unit* unit = &units[0];
     for (const Unit& candidate : units) {
         // Rounding may carry a value into the next unit ("999.96 MB" -> "1 GB").
-        const double rounded = std::round(magnitude / candidate.size * std::pow(10, candidate.decimals)) /
-                               std::pow(10, candidate.decimals);
+        const double rounded = std::round(magnitude / candidate.size * std::pow(10, candidate.decimals))
+            / std::pow(10, candidate.decimals);
         if (rounded < 1)
             break;
         unit = &candidate;

@@ -28,7 +28,7 @@ struct Folder {
         QVariantMap map = files;
         for (const auto& [name, folder] : folders)
             map.insert(name, folder.toVariant());
-        map.insert(kFolderRecordKey, QVariantMap {{kFolderSize, QMDiagnosticFileSizeString(size)}});
+        map.insert(kFolderRecordKey, QVariantMap { { kFolderSize, QMDiagnosticFileSizeString(size) } });
         return map;
     }
 };
@@ -37,8 +37,8 @@ struct Folder {
 qint64 shallowFilesSize(const QString& path)
 {
     qint64 total = 0;
-    const QFileInfoList items =
-        QDir(path).entryInfoList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    const QFileInfoList items
+        = QDir(path).entryInfoList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     for (const QFileInfo& item : items)
         total += item.size();
     return total;
@@ -77,12 +77,12 @@ QVariantMap QMDiagnosticFileStatisticsGenerator::statistics() const
         QDir rootDir(rootPath);
         if (QFileInfo(rootPath).isDir()) {
             QDirIterator it(rootPath, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                            QDirIterator::Subdirectories);
+                QDirIterator::Subdirectories);
             while (it.hasNext()) {
                 it.next();
                 const QFileInfo item = it.fileInfo();
-                const QStringList components =
-                    rootDir.relativeFilePath(item.filePath()).split(QLatin1Char('/'), Qt::SkipEmptyParts);
+                const QStringList components
+                    = rootDir.relativeFilePath(item.filePath()).split(QLatin1Char('/'), Qt::SkipEmptyParts);
                 if (components.isEmpty())
                     continue;
                 if (item.isDir() && !item.isSymLink()) {

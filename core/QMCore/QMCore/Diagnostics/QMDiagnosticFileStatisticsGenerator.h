@@ -17,7 +17,10 @@
 
 class QMDiagnosticFileStatisticsGenerator : public QMDiagnosticFileGenerator {
 public:
-    explicit QMDiagnosticFileStatisticsGenerator(QList<QUrl> directories) : m_directories(std::move(directories)) {}
+    explicit QMDiagnosticFileStatisticsGenerator(QList<QUrl> directories)
+        : m_directories(std::move(directories))
+    {
+    }
 
     QList<QUrl> directories() const { return m_directories; }
     void setDirectories(const QList<QUrl>& directories) { m_directories = directories; }

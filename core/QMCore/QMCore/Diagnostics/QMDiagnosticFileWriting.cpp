@@ -8,8 +8,8 @@ QMStatus QMDiagnosticWriteData(const QByteArray& data, const QUrl& url)
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(data) != data.size() || !file.flush()) {
         QVariantMap info {
-            {QMLocalizedDescriptionKey, file.errorString()},
-            {QMFilePathErrorKey, path},
+            { QMLocalizedDescriptionKey, file.errorString() },
+            { QMFilePathErrorKey, path },
         };
         return QMError(QMCocoaErrorDomain, QMFileWriteUnknownError, info);
     }

@@ -30,7 +30,10 @@ struct QMDiagnosticReportGenerator::State {
     platform::DispatchQueue queue = platform::DispatchQueue::concurrent(QMDiagnosticReportQueueLabel);
 };
 
-QMDiagnosticReportGenerator::QMDiagnosticReportGenerator() : m_state(std::make_shared<State>()) {}
+QMDiagnosticReportGenerator::QMDiagnosticReportGenerator()
+    : m_state(std::make_shared<State>())
+{
+}
 
 std::shared_ptr<QMStoreStack> QMDiagnosticReportGenerator::dataModel() const
 {
@@ -147,13 +150,13 @@ QString QMDiagnosticReportGenerator::additionalBodyText() const
     const QString deviceID = QMDevice::currentDeviceIdentifier();
 
     QString text = QString(24, QLatin1Char('-')) + QLatin1Char('\n');
-    text += QStringLiteral("User: ") + (userID.isEmpty() ? QStringLiteral("(not signed in)") : userID) +
-            QLatin1Char('\n');
-    text += QStringLiteral("Device ID: ") + (deviceID.isEmpty() ? QStringLiteral("(none)") : deviceID) +
-            QLatin1Char('\n');
+    text += QStringLiteral("User: ") + (userID.isEmpty() ? QStringLiteral("(not signed in)") : userID)
+        + QLatin1Char('\n');
+    text += QStringLiteral("Device ID: ") + (deviceID.isEmpty() ? QStringLiteral("(none)") : deviceID)
+        + QLatin1Char('\n');
     text += QLatin1Char('\n');
-    text += QMProductName() + QLatin1Char(' ') + QMProductVersion() + QStringLiteral(" (") + QMProductBuildNumber() +
-            QStringLiteral(")\n");
+    text += QMProductName() + QLatin1Char(' ') + QMProductVersion() + QStringLiteral(" (") + QMProductBuildNumber()
+        + QStringLiteral(")\n");
     text += QMOpSystemName() + QLatin1Char(' ') + QMOpSystemVersion() + QLatin1Char('\n');
     text += QMDeviceType() + QLatin1Char(' ') + QMDeviceModel() + QLatin1Char('\n');
     return text;
@@ -166,8 +169,8 @@ std::shared_ptr<QMDiagnosticReport> QMDiagnosticReportGenerator::generateReport(
     report->setEmailSubject(QStringLiteral("Quillmark Diagnostics"));
     report->setBody(QMCoreLocalizedString(
                         QStringLiteral("QUILLMARK SUPPORT REQUEST\n\nDescribe the issue you're experiencing:\n\n\n\n"),
-                        QStringLiteral("Body text of diagnostics email.")) +
-                    additionalBodyText());
+                        QStringLiteral("Body text of diagnostics email."))
+        + additionalBodyText());
     return report;
 }
 
@@ -201,8 +204,7 @@ void QMDiagnosticReportGenerator::generateReportWithCompletionHandler(Completion
                 const QUrl destination = QUrl::fromLocalFile(QDir(folderPath).filePath(generator->fileName()));
                 QMStatus status = generator->generateFileAtURL(destination);
                 if (!status)
-                    QMLogError("Error generating diagnostics file for %@ - %@", generator->className(),
-                               status.error());
+                    QMLogError("Error generating diagnostics file for %@ - %@", generator->className(), status.error());
             });
         }
         self.queue().barrierAsync([self, folder = *folder, completion = std::move(completion)]() mutable {

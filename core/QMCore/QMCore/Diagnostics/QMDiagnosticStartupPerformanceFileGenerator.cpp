@@ -40,13 +40,14 @@ QString QMDiagnosticStartupPerformanceFileGenerator::formatSeconds(double second
 
 QString QMDiagnosticStartupPerformanceFileGenerator::checkpointLine(const QMStartupTimingCheckpoint& checkpoint)
 {
-    const QString label = (checkpoint.name + QLatin1Char(':')).leftJustified(checkpointNameWidth, QLatin1Char(' '), true);
-    return label + QLatin1Char(' ') + formatSeconds(checkpoint.timeFromStart) + QStringLiteral(" (+") +
-           formatSeconds(checkpoint.timeFromPreviousCheckpoint) + QLatin1Char(')');
+    const QString label
+        = (checkpoint.name + QLatin1Char(':')).leftJustified(checkpointNameWidth, QLatin1Char(' '), true);
+    return label + QLatin1Char(' ') + formatSeconds(checkpoint.timeFromStart) + QStringLiteral(" (+")
+        + formatSeconds(checkpoint.timeFromPreviousCheckpoint) + QLatin1Char(')');
 }
 
-QMDiagnosticStartupPerformanceFileGenerator::StartupEntry
-QMDiagnosticStartupPerformanceFileGenerator::entryForRecord(const QMStartupTimingRecord& record)
+QMDiagnosticStartupPerformanceFileGenerator::StartupEntry QMDiagnosticStartupPerformanceFileGenerator::entryForRecord(
+    const QMStartupTimingRecord& record)
 {
     StartupEntry entry;
     entry.version = record.version;
@@ -74,11 +75,12 @@ QMStatus QMDiagnosticStartupPerformanceFileGenerator::generateFileAtURL(const QU
         }
         QList<QMStartupTimingRecord> sorted = records.value();
         // Newest launch first; launches without a date last.
-        std::stable_sort(sorted.begin(), sorted.end(), [](const QMStartupTimingRecord& a, const QMStartupTimingRecord& b) {
-            if (a.launchDate.isValid() != b.launchDate.isValid())
-                return a.launchDate.isValid();
-            return a.launchDate > b.launchDate;
-        });
+        std::stable_sort(
+            sorted.begin(), sorted.end(), [](const QMStartupTimingRecord& a, const QMStartupTimingRecord& b) {
+                if (a.launchDate.isValid() != b.launchDate.isValid())
+                    return a.launchDate.isValid();
+                return a.launchDate > b.launchDate;
+            });
         for (const QMStartupTimingRecord& record : sorted)
             entries.append(entryForRecord(record));
     });

@@ -62,7 +62,7 @@ QString boolNumber(bool value)
 }
 
 qint64 countOf(platform::ManagedObjectContext& context, platform::FetchRequest request,
-               const std::optional<platform::Predicate>& predicate = std::nullopt)
+    const std::optional<platform::Predicate>& predicate = std::nullopt)
 {
     request.predicate = predicate;
     request.resultType = platform::FetchRequestResultType::Count;
@@ -106,14 +106,14 @@ QString QMDiagnosticSummaryFileGenerator::generateSystemSection() const
 {
     QString text = QStringLiteral("System\n") + separator();
     text += line(QStringLiteral("App: %1 %2.%3 Core %4\n"),
-                 {QMProductName(), QMProductVersion(), QMProductBuildNumber(), QMCoreBuildNumber()});
-    text += line(QStringLiteral("OS: %1 %2\n"), {QMOpSystemName(), QMOpSystemVersion()});
-    text += line(QStringLiteral("Device: %1 %2\n"), {QMDeviceType(), QMDeviceModel()});
-    text += line(QStringLiteral("Device ID: %1\n"), {QMDeviceIdentifier()});
-    text += line(QStringLiteral("Locale: %1\n"), {QLocale::system().name()});
-    text += line(QStringLiteral("Time Zone: %1\n"), {QString::fromUtf8(QTimeZone::systemTimeZoneId())});
+        { QMProductName(), QMProductVersion(), QMProductBuildNumber(), QMCoreBuildNumber() });
+    text += line(QStringLiteral("OS: %1 %2\n"), { QMOpSystemName(), QMOpSystemVersion() });
+    text += line(QStringLiteral("Device: %1 %2\n"), { QMDeviceType(), QMDeviceModel() });
+    text += line(QStringLiteral("Device ID: %1\n"), { QMDeviceIdentifier() });
+    text += line(QStringLiteral("Locale: %1\n"), { QLocale::system().name() });
+    text += line(QStringLiteral("Time Zone: %1\n"), { QString::fromUtf8(QTimeZone::systemTimeZoneId()) });
     text += line(QStringLiteral("Disk: %1 (%2 free)\n"),
-                 {QMDiagnosticFileSizeString(QMDiskSpaceTotal()), QMDiagnosticFileSizeString(QMDiskSpaceFree())});
+        { QMDiagnosticFileSizeString(QMDiskSpaceTotal()), QMDiagnosticFileSizeString(QMDiskSpaceFree()) });
     return text;
 }
 
@@ -123,8 +123,8 @@ QString QMDiagnosticSummaryFileGenerator::generateJournalSection() const
     std::shared_ptr<QMStoreStack> model = dataModel();
     if (!model)
         return text;
-    std::unique_ptr<QMManagedObjectContext> context =
-        model->contextWithConcurrencyType(platform::ManagedObjectContextConcurrencyType::PrivateQueue);
+    std::unique_ptr<QMManagedObjectContext> context
+        = model->contextWithConcurrencyType(platform::ManagedObjectContextConcurrencyType::PrivateQueue);
     if (!context)
         return text;
 
@@ -132,18 +132,17 @@ QString QMDiagnosticSummaryFileGenerator::generateJournalSection() const
         const qint64 journals = countOf(*context, QMJournal::fetchRequest());
         const qint64 tags = countOf(*context, QMTag::fetchRequest());
         const qint64 entries = countOf(*context, QMEntry::fetchRequest());
-        const qint64 withAttachments =
-            countOf(*context, QMEntry::fetchRequest(),
-                    Expression::keyPath(QMEntryRelationships::attachments() + QStringLiteral(".@count")).greaterThan(0));
-        const qint64 starred =
-            countOf(*context, QMEntry::fetchRequest(), Expression::keyPath(QMEntryAttributes::starred()).equalTo(true));
+        const qint64 withAttachments = countOf(*context, QMEntry::fetchRequest(),
+            Expression::keyPath(QMEntryRelationships::attachments() + QStringLiteral(".@count")).greaterThan(0));
+        const qint64 starred = countOf(
+            *context, QMEntry::fetchRequest(), Expression::keyPath(QMEntryAttributes::starred()).equalTo(true));
 
         QVariant firstDate;
         QVariant lastDate;
         platform::FetchRequest dates = QMEntry::fetchRequest();
-        dates.sortDescriptors = {{QMEntryAttributes::modifiedDate(), true}};
+        dates.sortDescriptors = { { QMEntryAttributes::modifiedDate(), true } };
         dates.resultType = platform::FetchRequestResultType::Dictionaries;
-        dates.propertiesToFetch = {QMEntryAttributes::modifiedDate()};
+        dates.propertiesToFetch = { QMEntryAttributes::modifiedDate() };
         if (QMResult<platform::FetchRequestResult> rows = context->executeFetchRequest(dates);
             rows && !rows->dictionaries.isEmpty()) {
             firstDate = rows->dictionaries.first().value(QMEntryAttributes::modifiedDate());
@@ -153,23 +152,22 @@ QString QMDiagnosticSummaryFileGenerator::generateJournalSection() const
         QMJournal* trash = QMJournal::existingTrashJournalInContext(*context);
         QMUser* user = QMUser::currentUserInContext(*context);
 
-        text += line(QStringLiteral("Journal Count: %1\n"), {QString::number(journals)});
-        text += line(QStringLiteral("Entry Count: %1\n"), {QString::number(entries)});
-        text += line(QStringLiteral("Entries with Attachments Count: %1\n"), {QString::number(withAttachments)});
-        text += line(QStringLiteral("Starred Count: %1\n"), {QString::number(starred)});
-        text += line(QStringLiteral("Tag Count: %1\n"), {QString::number(tags)});
-        text += line(QStringLiteral("First Entry: %1\n"), {dateText(firstDate)});
-        text += line(QStringLiteral("Last Entry: %1\n"), {dateText(lastDate)});
+        text += line(QStringLiteral("Journal Count: %1\n"), { QString::number(journals) });
+        text += line(QStringLiteral("Entry Count: %1\n"), { QString::number(entries) });
+        text += line(QStringLiteral("Entries with Attachments Count: %1\n"), { QString::number(withAttachments) });
+        text += line(QStringLiteral("Starred Count: %1\n"), { QString::number(starred) });
+        text += line(QStringLiteral("Tag Count: %1\n"), { QString::number(tags) });
+        text += line(QStringLiteral("First Entry: %1\n"), { dateText(firstDate) });
+        text += line(QStringLiteral("Last Entry: %1\n"), { dateText(lastDate) });
         text += QStringLiteral("\n");
         text += QStringLiteral("Account\n") + separator();
-        text += line(QStringLiteral("Signed In: %1\n"), {boolNumber(user != nullptr)});
-        text += line(QStringLiteral("User ID: %1\n"), {textOrNull(user ? user->userID() : QString())});
+        text += line(QStringLiteral("Signed In: %1\n"), { boolNumber(user != nullptr) });
+        text += line(QStringLiteral("User ID: %1\n"), { textOrNull(user ? user->userID() : QString()) });
         text += line(QStringLiteral("Has Local Encryption Key: %1\n"),
-                     {boolNumber(QMDiagnosticServices::localMasterKeyExists())});
+            { boolNumber(QMDiagnosticServices::localMasterKeyExists()) });
         if (trash) {
             text += line(QStringLiteral("Trash journal: %1, Local only? : %2, Hidden? : %3\n"),
-                         {textOrNull(trash->name()), boolNumber(trash->localOnlyValue()),
-                          boolNumber(trash->hiddenValue())});
+                { textOrNull(trash->name()), boolNumber(trash->localOnlyValue()), boolNumber(trash->hiddenValue()) });
         } else {
             text += QStringLiteral("No trash journal") + QStringLiteral("\n");
         }

@@ -59,7 +59,7 @@ std::optional<QMDiagnosticsServerSession> sessionOfSharedNetServices()
     if (!services)
         return std::nullopt;
     const std::optional<QMWebAuthToken> token = services->authToken();
-    return QMDiagnosticsServerSession {services->serverURL(), token ? token->token : QString()};
+    return QMDiagnosticsServerSession { services->serverURL(), token ? token->token : QString() };
 }
 
 } // namespace
@@ -91,8 +91,8 @@ void QMDiagnosticsUploader::setEventLoggingClock(std::shared_ptr<QMClock> clock)
 bool QMDiagnosticsUploader::isLogServiceConfigured() const
 {
     const std::optional<QByteArray> key = QMBase64Decode(loggingEncryptionKey());
-    return key && key->size() == 32 && Secrets::isAvailable(loggingAuthenticationToken()) &&
-           Secrets::isAvailable(logUploadURL());
+    return key && key->size() == 32 && Secrets::isAvailable(loggingAuthenticationToken())
+        && Secrets::isAvailable(logUploadURL());
 }
 
 QString QMDiagnosticsUploader::loggingEncryptionKey() const
@@ -122,8 +122,8 @@ void QMDiagnosticsUploader::queueReportForUpload(const std::shared_ptr<QMDiagnos
     const QFileInfo info(archive.toLocalFile());
     const double size = info.exists() ? double(info.size()) : 0.0;
     if (size >= maximumFileSize) {
-        logErrorText(QStringLiteral("QMDiagnosticsUploader: zip file is larger than 10MB: ") +
-                     QString::number(size / 1024 / 1024) + QStringLiteral(". Aborting upload."));
+        logErrorText(QStringLiteral("QMDiagnosticsUploader: zip file is larger than 10MB: ")
+            + QString::number(size / 1024 / 1024) + QStringLiteral(". Aborting upload."));
         endAttempt(std::nullopt);
         return;
     }
@@ -134,7 +134,7 @@ void QMDiagnosticsUploader::queueReportForUpload(const std::shared_ptr<QMDiagnos
     }
     // The uploader is process-wide; the service only borrows it.
     const std::shared_ptr<QMDiagnosticsUploader> self(std::shared_ptr<void>(), this);
-    EventLogging::Environment environment {httpClient(), {}, {}};
+    EventLogging::Environment environment { httpClient(), {}, {} };
     {
         std::lock_guard lock(collaborators().mutex);
         environment.clock = collaborators().clock;
@@ -148,8 +148,8 @@ void QMDiagnosticsUploader::queueReportForUpload(const std::shared_ptr<QMDiagnos
     }
     QMStatus queued = service->enqueueLogForUpload(log);
     if (!queued) {
-        logErrorText(QStringLiteral("QMDiagnosticsUploader: enqueueLogForUpload error: ") +
-                     queued.error().description());
+        logErrorText(
+            QStringLiteral("QMDiagnosticsUploader: enqueueLogForUpload error: ") + queued.error().description());
         endAttemptFor(log.uuid, std::nullopt);
     }
 }
@@ -172,8 +172,8 @@ void QMDiagnosticsUploader::uploadCancelledByDelegate(const LogFile& log)
 
 void QMDiagnosticsUploader::uploadFailed(const QMError& error, const LogFile& log)
 {
-    logErrorText(QStringLiteral("QMDiagnosticsUploader: uploadFailed: ") + log.uuid + QStringLiteral(". Error: ") +
-                 error.description());
+    logErrorText(QStringLiteral("QMDiagnosticsUploader: uploadFailed: ") + log.uuid + QStringLiteral(". Error: ")
+        + error.description());
     endAttemptFor(log.uuid, log);
 }
 
@@ -188,8 +188,8 @@ void QMDiagnosticsUploader::didFinishUploadingLog(const LogFile& log)
 void QMDiagnosticsUploader::logError(const QMError& error, const QVariantMap& userInfo)
 {
     const QString uuid = userInfo.value(QStringLiteral("logFileUUID")).toString();
-    logErrorText(QStringLiteral("QMDiagnosticsUploader: unable to encrypt log ") + uuid + QStringLiteral(". Error: ") +
-                 error.description());
+    logErrorText(QStringLiteral("QMDiagnosticsUploader: unable to encrypt log ") + uuid + QStringLiteral(". Error: ")
+        + error.description());
     // The service retries the queued copy; this attempt is over, so a new
     // report can be sent meanwhile. The archive stays.
     endAttemptFor(uuid, std::nullopt);
@@ -222,16 +222,17 @@ void QMDiagnosticsUploader::endAttempt(const std::optional<LogFile>& log)
     setUploading(false);
 }
 
-QMStatus QMDiagnosticsUploader::reportUploadedLog(const QMDiagnosticsServerSession& session, const QString& uuid,
-                                                  QMHTTPClient& http)
+QMStatus QMDiagnosticsUploader::reportUploadedLog(
+    const QMDiagnosticsServerSession& session, const QString& uuid, QMHTTPClient& http)
 {
     // The web client's own account request, over the uploader's network.
     auto client = std::make_shared<QMWebClient>(http, session.serverURL);
     if (!session.authToken.isEmpty())
-        client->setAuthToken(QMWebAuthToken {QString(), session.authToken, std::nullopt});
+        client->setAuthToken(QMWebAuthToken { QString(), session.authToken, std::nullopt });
     auto answered = std::make_shared<std::promise<std::optional<QMError>>>();
     std::future<std::optional<QMError>> answer = answered->get_future();
-    client->uploadDiagnosticsLogUUID(uuid, [answered](std::optional<QMError> error) { answered->set_value(std::move(error)); });
+    client->uploadDiagnosticsLogUUID(
+        uuid, [answered](std::optional<QMError> error) { answered->set_value(std::move(error)); });
     if (std::optional<QMError> error = answer.get())
         return *error;
     return {};
@@ -246,14 +247,14 @@ void QMDiagnosticsUploader::notifyServer(const QString& uuid)
     }
     const std::optional<QMDiagnosticsServerSession> session = provider ? provider() : sessionOfSharedNetServices();
     if (!session) {
-        logErrorText(QStringLiteral("QMDiagnosticsUploader: error uploading diagnostics log UUID: ") + uuid +
-                     QStringLiteral(". Error: no network session"));
+        logErrorText(QStringLiteral("QMDiagnosticsUploader: error uploading diagnostics log UUID: ") + uuid
+            + QStringLiteral(". Error: no network session"));
         return;
     }
     QMStatus reported = reportUploadedLog(*session, uuid, *httpClient());
     if (reported)
         logInfoText(QStringLiteral("QMDiagnosticsUploader: successfully uploaded diagnostics log UUID: ") + uuid);
     else
-        logErrorText(QStringLiteral("QMDiagnosticsUploader: error uploading diagnostics log UUID: ") + uuid +
-                     QStringLiteral(". Error: ") + reported.error().description());
+        logErrorText(QStringLiteral("QMDiagnosticsUploader: error uploading diagnostics log UUID: ") + uuid
+            + QStringLiteral(". Error: ") + reported.error().description());
 }

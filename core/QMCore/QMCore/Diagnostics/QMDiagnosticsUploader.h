@@ -87,8 +87,8 @@ public:
     // authenticated with its token, sent through `http`. Blocking (call it
     // off the main thread in the application); the web client's error on
     // failure.
-    static QMStatus reportUploadedLog(const QMDiagnosticsServerSession& session, const QString& uuid,
-                                      QMHTTPClient& http);
+    static QMStatus reportUploadedLog(
+        const QMDiagnosticsServerSession& session, const QString& uuid, QMHTTPClient& http);
 
 private:
     void endAttempt(const std::optional<LogFile>& log);

@@ -42,7 +42,7 @@ QMResult<QList<QMStartupTimingRecord>> QMStartupTimingSource::fetchRecords(platf
 QMResult<QList<QMStartupTimingRecord>> QMStartupTimingSource::storedRecords(platform::ManagedObjectContext& context)
 {
     platform::FetchRequest request = QMStartupTiming::fetchRequest();
-    request.sortDescriptors = {platform::SortDescriptor {QMStartupTimingAttributes::launchDate(), false}};
+    request.sortDescriptors = { platform::SortDescriptor { QMStartupTimingAttributes::launchDate(), false } };
     QMResult<platform::FetchRequestResult> fetched = context.executeFetchRequest(request);
     if (!fetched)
         return fetched.error();
@@ -54,7 +54,8 @@ QMResult<QList<QMStartupTimingRecord>> QMStartupTimingSource::storedRecords(plat
         record.notes = timing->notes();
         record.totalDuration = timing->totalDuration();
         for (const QMStartupTiming::CheckpointTiming& checkpoint : timing->checkpoints())
-            record.checkpoints.append({checkpoint.name, checkpoint.timeFromStart, checkpoint.timeFromPreviousCheckpoint});
+            record.checkpoints.append(
+                { checkpoint.name, checkpoint.timeFromStart, checkpoint.timeFromPreviousCheckpoint });
         records.append(record);
     }
     return records;

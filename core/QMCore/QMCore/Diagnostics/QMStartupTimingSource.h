@@ -14,7 +14,7 @@
 
 struct QMStartupTimingCheckpoint {
     QString name;
-    double timeFromStart = 0;              // seconds
+    double timeFromStart = 0; // seconds
     double timeFromPreviousCheckpoint = 0; // seconds
 };
 

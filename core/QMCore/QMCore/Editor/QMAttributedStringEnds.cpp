@@ -29,8 +29,8 @@ std::pair<char32_t, qsizetype> endsScalarBefore(const QString& string, qsizetype
 
 } // namespace
 
-std::shared_ptr<const AttributedString>
-qm_stringByEnsuringLastCharacterIsNewline(const std::shared_ptr<const AttributedString>& text)
+std::shared_ptr<const AttributedString> qm_stringByEnsuringLastCharacterIsNewline(
+    const std::shared_ptr<const AttributedString>& text)
 {
     const QString& string = text ? text->string() : QString();
     if (!string.isEmpty()) {
@@ -69,7 +69,8 @@ void qm_trimCharactersInSet(MutableAttributedString& text, const QMCharacterSet&
         text.deleteCharacters(TextRange(end, text.length() - end));
 }
 
-AttributedString qm_attributedStringByTrimmingCharacterSet(const AttributedString& text, const QMCharacterSet& characterSet)
+AttributedString qm_attributedStringByTrimmingCharacterSet(
+    const AttributedString& text, const QMCharacterSet& characterSet)
 {
     MutableAttributedString copy(text);
     qm_trimCharactersInSet(copy, characterSet);

@@ -15,11 +15,11 @@ using QMCharacterSet = std::function<bool(char32_t)>;
 // carriage return and line feed pair is one such character, and no line
 // feed); otherwise a copy with one "\n" without attributes appended (an
 // empty text included).
-std::shared_ptr<const platform::AttributedString>
-qm_stringByEnsuringLastCharacterIsNewline(const std::shared_ptr<const platform::AttributedString>& text);
+std::shared_ptr<const platform::AttributedString> qm_stringByEnsuringLastCharacterIsNewline(
+    const std::shared_ptr<const platform::AttributedString>& text);
 
 // Removes the characters of `characterSet` at the start and at the end.
 void qm_trimCharactersInSet(platform::MutableAttributedString& text, const QMCharacterSet& characterSet);
 // A trimmed copy.
-platform::AttributedString qm_attributedStringByTrimmingCharacterSet(const platform::AttributedString& text,
-                                                                     const QMCharacterSet& characterSet);
+platform::AttributedString qm_attributedStringByTrimmingCharacterSet(
+    const platform::AttributedString& text, const QMCharacterSet& characterSet);

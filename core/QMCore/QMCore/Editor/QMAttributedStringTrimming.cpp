@@ -23,8 +23,7 @@ bool trimmingIsContent(QChar c)
     return c == u'\f' || !trimmingIsWhitespace(c);
 }
 
-template <typename Predicate>
-void trimAtEnd(MutableAttributedString& text, Predicate matches)
+template <typename Predicate> void trimAtEnd(MutableAttributedString& text, Predicate matches)
 {
     qsizetype end = text.length();
     while (end > 0 && matches(text.string().at(end - 1)))
@@ -33,8 +32,7 @@ void trimAtEnd(MutableAttributedString& text, Predicate matches)
         text.deleteCharacters(TextRange(end, text.length() - end));
 }
 
-template <typename Predicate>
-void trimAtStart(MutableAttributedString& text, Predicate matches)
+template <typename Predicate> void trimAtStart(MutableAttributedString& text, Predicate matches)
 {
     qsizetype start = 0;
     while (start < text.length() && matches(text.string().at(start)))

@@ -8,14 +8,16 @@
 
 namespace {
 
-const char16_t* const hashtagPattern =
-    u"(?<![[[\\p{L}\\p{M}\\p{Nd}_\\u200c\\u200d\\ua67e\\u05be\\u05f3\\u05f4\\uff5e\\u301c\\u309b\\u309c\\u30a0\\u30fb"
-    u"\\u3003\\u0f0b\\u0f0c\\u00b7]&&[^#\\ufe5f\\uff03]]&/])[#\\ufe5f\\uff03](?!\\uFE0F)([[\\p{L}\\p{M}\\p{Nd}_\\u200c"
-    u"\\u200d\\ua67e\\u05be\\u05f3\\u05f4\\uff5e\\u301c\\u309b\\u309c\\u30a0\\u30fb\\u3003\\u0f0b\\u0f0c\\u00b7]&&[^#"
-    u"\\ufe5f\\uff03]]*?[\\P{Nd}&&[[\\p{L}\\p{M}\\p{Nd}_\\u200c\\u200d\\ua67e\\u05be\\u05f3\\u05f4\\uff5e\\u301c\\u309b"
-    u"\\u309c\\u30a0\\u30fb\\u3003\\u0f0b\\u0f0c\\u00b7]&&[^#\\ufe5f\\uff03]]][[\\p{L}\\p{M}\\p{Nd}_\\u200c\\u200d"
-    u"\\ua67e\\u05be\\u05f3\\u05f4\\uff5e\\u301c\\u309b\\u309c\\u30a0\\u30fb\\u3003\\u0f0b\\u0f0c\\u00b7]&&[^#\\ufe5f"
-    u"\\uff03]]*)";
+const char16_t* const hashtagPattern
+    = u"(?<![[[\\p{L}\\p{M}\\p{Nd}_\\u200c\\u200d\\ua67e\\u05be\\u05f3\\u05f4\\uff5e\\u301c\\u309b\\u309c\\u30a0\\u30fb"
+      u"\\u3003\\u0f0b\\u0f0c\\u00b7]&&[^#\\ufe5f\\uff03]]&/"
+      u"])[#\\ufe5f\\uff03](?!\\uFE0F)([[\\p{L}\\p{M}\\p{Nd}_\\u200c"
+      u"\\u200d\\ua67e\\u05be\\u05f3\\u05f4\\uff5e\\u301c\\u309b\\u309c\\u30a0\\u30fb\\u3003\\u0f0b\\u0f0c\\u00b7]&&[^#"
+      u"\\ufe5f\\uff03]]*?[\\P{Nd}&&[[\\p{L}\\p{M}\\p{Nd}_"
+      u"\\u200c\\u200d\\ua67e\\u05be\\u05f3\\u05f4\\uff5e\\u301c\\u309b"
+      u"\\u309c\\u30a0\\u30fb\\u3003\\u0f0b\\u0f0c\\u00b7]&&[^#\\ufe5f\\uff03]]][[\\p{L}\\p{M}\\p{Nd}_\\u200c\\u200d"
+      u"\\ua67e\\u05be\\u05f3\\u05f4\\uff5e\\u301c\\u309b\\u309c\\u30a0\\u30fb\\u3003\\u0f0b\\u0f0c\\u00b7]&&[^#\\ufe5f"
+      u"\\uff03]]*)";
 
 // Compiled once; each search clones a matcher from it (patterns are
 // shareable between threads, matchers are not).

@@ -95,7 +95,7 @@ int qm_writingDirectionForCharacterRange(const QString& string, platform::TextRa
     if (string.isEmpty() || range.isNotFound() || range.location < 0 || range.location > string.size())
         return QMWritingDirection::Natural;
     const qsizetype upper = std::min<qsizetype>(range.end(), string.size());
-    const platform::TextRange found =
-        qm_strongCharacterRange(platform::TextRange(range.location, upper - range.location), string);
+    const platform::TextRange found
+        = qm_strongCharacterRange(platform::TextRange(range.location, upper - range.location), string);
     return QMWritingDirection::firstStrongDirection(string.mid(found.location, found.length));
 }

@@ -30,10 +30,9 @@ using FixerRange = platform::TextRange;
 // they are removed.
 const QStringList& fixerInlineKeys()
 {
-    static const QStringList keys{ QMTextAttributes::bold(),          QMTextAttributes::italic(),
-                                   QMTextAttributes::highlighted(),   QMTextAttributes::strikethrough(),
-                                   QMTextAttributes::inlineCode(),    QMTextAttributes::autoLinkURL(),
-                                   QMTextAttributes::linkURL() };
+    static const QStringList keys { QMTextAttributes::bold(), QMTextAttributes::italic(),
+        QMTextAttributes::highlighted(), QMTextAttributes::strikethrough(), QMTextAttributes::inlineCode(),
+        QMTextAttributes::autoLinkURL(), QMTextAttributes::linkURL() };
     return keys;
 }
 
@@ -47,9 +46,8 @@ const QSet<QString>& fixerInlineKeySet()
 // provisional mark of marked text.
 const QStringList& fixerCodeBlockKeptKeys()
 {
-    static const QStringList keys{ QMTextAttributes::lineStyle(), QMTextAttributes::embeddedContent(),
-                                   QMTextAttributes::protectedContent(), QMTextAttributes::atomicUnit(),
-                                   QMTextAttributes::provisional() };
+    static const QStringList keys { QMTextAttributes::lineStyle(), QMTextAttributes::embeddedContent(),
+        QMTextAttributes::protectedContent(), QMTextAttributes::atomicUnit(), QMTextAttributes::provisional() };
     return keys;
 }
 
@@ -191,11 +189,11 @@ QMEditorContentFixer::Range QMEditorContentFixer::fixAttributesWith(Range range)
     // Code blocks hold plain text only.
     std::vector<Range> codeLines;
     analyzer().enumerateFullLineTextInRange(fixerClampedToText(range, text().length()),
-                                            [&](Range line, const std::shared_ptr<const QMTextLineStyle>& style) {
-        if (style && style->isCodeBlock())
-            codeLines.push_back(line);
-        return true;
-    });
+        [&](Range line, const std::shared_ptr<const QMTextLineStyle>& style) {
+            if (style && style->isCodeBlock())
+                codeLines.push_back(line);
+            return true;
+        });
     for (const Range& line : codeLines)
         removeAttributesExcept(fixerCodeBlockKeptKeys(), line);
 
@@ -261,12 +259,12 @@ void QMEditorContentFixer::removeAttributesExcept(const QStringList& keptKeys, R
         return;
     std::vector<std::pair<QString, Range>> removals;
     current.enumerateAttributes(range, platform::EnumerationOptions::Forward,
-                                [&](const platform::TextAttributes& attributes, Range run, bool&) {
-        for (auto it = attributes.cbegin(); it != attributes.cend(); ++it) {
-            if (QMTextAttributes::isAttribute(it.key()) && !keptKeys.contains(it.key()))
-                removals.emplace_back(it.key(), run);
-        }
-    });
+        [&](const platform::TextAttributes& attributes, Range run, bool&) {
+            for (auto it = attributes.cbegin(); it != attributes.cend(); ++it) {
+                if (QMTextAttributes::isAttribute(it.key()) && !keptKeys.contains(it.key()))
+                    removals.emplace_back(it.key(), run);
+            }
+        });
     for (const auto& [key, run] : removals)
         mutator().removeAttribute(key, run, QString());
 }
@@ -295,8 +293,8 @@ void QMEditorContentFixer::fixEmbeddedContentAttributes(Range range)
     const qsizetype windowEnd = std::max(last + 1, endRun.end());
     std::vector<std::pair<QVariant, Range>> runs;
     current.enumerateAttribute(contentKey, Range(windowStart, windowEnd - windowStart),
-                               platform::EnumerationOptions::Forward,
-                               [&](const QVariant& value, Range run, bool&) { runs.emplace_back(value, run); });
+        platform::EnumerationOptions::Forward,
+        [&](const QVariant& value, Range run, bool&) { runs.emplace_back(value, run); });
 
     QMEditorRichContentMutator& contentMutator = mutator();
     for (const auto& [value, run] : runs) {
@@ -327,8 +325,8 @@ void QMEditorContentFixer::fixEmbeddedContentAttributes(Range range)
             unit.length += 1;
 
         if (!current.attribute(attachmentKey, run.location).isValid())
-            contentMutator.addAttribute(attachmentKey, QMEditorContentBuilder::newEmbeddedContentAttachment(), run,
-                                        QString());
+            contentMutator.addAttribute(
+                attachmentKey, QMEditorContentBuilder::newEmbeddedContentAttachment(), run, QString());
 
         const auto content = platform::attributeObject<QMTextEmbeddedContent>(value);
         if (!content)
@@ -337,12 +335,12 @@ void QMEditorContentFixer::fixEmbeddedContentAttributes(Range range)
             if (current.containsAttribute(protectedKey, unit))
                 contentMutator.removeAttribute(protectedKey, unit, QString());
         } else if (!fixerRunCoversExactly(current, protectedKey, unit)) {
-            contentMutator.addAttribute(protectedKey, platform::attributeValue(QMTextProtectedContent::create()), unit,
-                                        QString());
+            contentMutator.addAttribute(
+                protectedKey, platform::attributeValue(QMTextProtectedContent::create()), unit, QString());
         }
         if (!fixerRunCoversExactly(current, atomicKey, unit))
-            contentMutator.addAttribute(atomicKey, platform::attributeValue(QMTextAtomicUnit::create()), unit,
-                                        QString());
+            contentMutator.addAttribute(
+                atomicKey, platform::attributeValue(QMTextAtomicUnit::create()), unit, QString());
     }
 }
 
@@ -359,9 +357,7 @@ QMEditorContentFixer::Range QMEditorContentFixer::fixInlineCodeExpansion(Range r
     std::vector<Range> codeRuns;
     std::vector<Range> plainRuns;
     current.enumerateAttribute(codeKey, widened, platform::EnumerationOptions::Forward,
-                               [&](const QVariant& value, Range run, bool&) {
-        (value.isValid() ? codeRuns : plainRuns).push_back(run);
-    });
+        [&](const QVariant& value, Range run, bool&) { (value.isValid() ? codeRuns : plainRuns).push_back(run); });
 
     for (const Range& run : codeRuns) {
         Range code;
@@ -376,15 +372,15 @@ QMEditorContentFixer::Range QMEditorContentFixer::fixInlineCodeExpansion(Range r
     const auto carriesCode = [&](qsizetype index) { return current.attribute(codeKey, index).isValid(); };
     for (const Range& run : plainRuns) {
         bool stale = false;
-        current.enumerateAttribute(expansionKey, run, platform::EnumerationOptions::Forward,
-                                   [&](const QVariant& value, Range marked, bool&) {
-            if (!value.isValid())
-                return;
-            const bool besideCode = (marked.location > 0 && carriesCode(marked.location - 1))
-                || (marked.end() < length && carriesCode(marked.end()));
-            if (!besideCode)
-                stale = true;
-        });
+        current.enumerateAttribute(
+            expansionKey, run, platform::EnumerationOptions::Forward, [&](const QVariant& value, Range marked, bool&) {
+                if (!value.isValid())
+                    return;
+                const bool besideCode = (marked.location > 0 && carriesCode(marked.location - 1))
+                    || (marked.end() < length && carriesCode(marked.end()));
+                if (!besideCode)
+                    stale = true;
+            });
         if (stale)
             mutator().removeAttribute(expansionKey, run, QString());
     }
@@ -433,8 +429,9 @@ void QMEditorContentFixer::runDeferredPhase(Range edited, qsizetype lengthWhenSc
     } else {
         // Two repairs keep undoing each other: stop here.
         m_deferredPhaseSkipped = true;
-        QMLogError("%@", QStringLiteral("We are recursivlely calling fix up attributes. Recursion count: ")
-                             + QString::number(m_numberOfTimesRecursivelyCalled));
+        QMLogError("%@",
+            QStringLiteral("We are recursivlely calling fix up attributes. Recursion count: ")
+                + QString::number(m_numberOfTimesRecursivelyCalled));
     }
     --m_numberOfTimesRecursivelyCalled;
 }
@@ -446,18 +443,18 @@ void QMEditorContentFixer::splitUngroupableEmbeddedContent()
         QList<QMEmbeddedURLRef> urls;
     };
     std::vector<Split> splits;
-    analyzer().enumerateEmbeddedContent([&](const std::shared_ptr<const QMTextEmbeddedContent>& content, Range run,
-                                            qsizetype, bool&) {
-        if (!content || content->embeddedURLs().size() < 2)
-            return;
-        QList<QMEmbeddedURLRef> ungroupable;
-        for (const QMEmbeddedURLRef& url : content->embeddedURLs()) {
-            if (!QMTextEmbeddedContent::groupableTypes().contains(url->urlType()))
-                ungroupable.append(url);
-        }
-        if (!ungroupable.isEmpty())
-            splits.push_back({ run.location, ungroupable });
-    });
+    analyzer().enumerateEmbeddedContent(
+        [&](const std::shared_ptr<const QMTextEmbeddedContent>& content, Range run, qsizetype, bool&) {
+            if (!content || content->embeddedURLs().size() < 2)
+                return;
+            QList<QMEmbeddedURLRef> ungroupable;
+            for (const QMEmbeddedURLRef& url : content->embeddedURLs()) {
+                if (!QMTextEmbeddedContent::groupableTypes().contains(url->urlType()))
+                    ungroupable.append(url);
+            }
+            if (!ungroupable.isEmpty())
+                splits.push_back({ run.location, ungroupable });
+        });
     // Last group first: the text before a group does not change, so the
     // earlier groups stay where they were found.
     QMEditorRichContentMutator& contentMutator = mutator();
@@ -482,11 +479,11 @@ void QMEditorContentFixer::splitUngroupableEmbeddedContent()
 void QMEditorContentFixer::removeAllEmbeddedContent()
 {
     std::vector<std::shared_ptr<const QMTextEmbeddedContent>> contents;
-    analyzer().enumerateEmbeddedContent([&](const std::shared_ptr<const QMTextEmbeddedContent>& content, Range,
-                                            qsizetype, bool&) {
-        if (content)
-            contents.push_back(content);
-    });
+    analyzer().enumerateEmbeddedContent(
+        [&](const std::shared_ptr<const QMTextEmbeddedContent>& content, Range, qsizetype, bool&) {
+            if (content)
+                contents.push_back(content);
+        });
     QMEditorRichContentMutator& contentMutator = mutator();
     for (const auto& content : contents)
         contentMutator.removeEmbeddedContent(content);

@@ -33,8 +33,8 @@ const QString buttonSourceFile = QStringLiteral("QMEditorContentFixerButtons.cpp
 
 const std::shared_ptr<const QImage>& buttonCodeBlockImage()
 {
-    static const std::shared_ptr<const QImage> image =
-        std::make_shared<const QImage>(QMPreviewImageNamed(QStringLiteral("editor/code-block")));
+    static const std::shared_ptr<const QImage> image
+        = std::make_shared<const QImage>(QMPreviewImageNamed(QStringLiteral("editor/code-block")));
     return image;
 }
 
@@ -58,11 +58,12 @@ void buttonRenderCodeBlock(QMRichTextControl& control)
 std::shared_ptr<const QMTextButtonStyle> buttonForCodeBlock()
 {
     return std::make_shared<const QMTextButtonStyle>(true, buttonCodeBlockImage(), nullptr,
-                                                     QMEditorContentFixerSteps::codeBlockButtonType(), &buttonRenderCodeBlock);
+        QMEditorContentFixerSteps::codeBlockButtonType(), &buttonRenderCodeBlock);
 }
 
 // Turns `content`, a rendered code block, back into code-block lines.
-std::shared_ptr<const QMTextButtonStyle> buttonForRenderedCodeBlock(std::shared_ptr<const QMTextEmbeddedContent> content)
+std::shared_ptr<const QMTextButtonStyle> buttonForRenderedCodeBlock(
+    std::shared_ptr<const QMTextEmbeddedContent> content)
 {
     auto edit = [content = std::move(content)](QMRichTextControl& control) {
         QMRichTextStorage* storage = control.textStorage();
@@ -72,8 +73,7 @@ std::shared_ptr<const QMTextButtonStyle> buttonForRenderedCodeBlock(std::shared_
             mutator->convertEmbeddedContentToCodeBlock(content);
     };
     return std::make_shared<const QMTextButtonStyle>(false, buttonCodeBlockImage(), nullptr,
-                                                     QMEditorContentFixerSteps::renderedCodeBlockButtonType(),
-                                                     std::move(edit));
+        QMEditorContentFixerSteps::renderedCodeBlockButtonType(), std::move(edit));
 }
 
 } // namespace
@@ -92,8 +92,8 @@ const QString& QMEditorContentFixerSteps::renderedCodeBlockButtonType()
     return type;
 }
 
-QMEditorContentFixerSteps::Range
-QMEditorContentFixerSteps::addButtonsBelowCodeBlocksAndRemoveUnusedButtons(QMEditorContentFixer& fixer, Range range)
+QMEditorContentFixerSteps::Range QMEditorContentFixerSteps::addButtonsBelowCodeBlocksAndRemoveUnusedButtons(
+    QMEditorContentFixer& fixer, Range range)
 {
     Range changed = range;
     const QMRichTextStorage* storage = fixer.textStorage();
@@ -105,45 +105,45 @@ QMEditorContentFixerSteps::addButtonsBelowCodeBlocksAndRemoveUnusedButtons(QMEdi
     const QString& ownType = codeBlockButtonType();
 
     fixer.mutator().mutateLineStyles(Range(start, storage->length() - start),
-                                     [&](const ButtonMutableLineStyleRef& style, const ButtonLineStyleRef& previous,
-                                         const ButtonLineStyleRef& next, Range line) {
-        const qsizetype a = line.location;
-        const bool nextIsCode = next && next->isCodeBlock();
-        // Past the edit, a line that neither follows a code block nor has a
-        // button ends the walk.
-        if (a > editEnd && !(previous && previous->isCodeBlock()) && !style->buttonStyle())
-            return MutateLineStyleResult::stop;
-        if (!drawingPDFPage && style->isCodeBlock() && !nextIsCode
-            && (!style->buttonStyle() || style->buttonStyle()->type() != ownType)) {
-            style->setButtonStyle(buttonForCodeBlock());
-            changed = changed.united(line);
-            return MutateLineStyleResult::changed;
-        }
-        if (!style->buttonStyle())
-            return MutateLineStyleResult::unchanged;
-        if (style->isCodeBlock() && nextIsCode) {
+        [&](const ButtonMutableLineStyleRef& style, const ButtonLineStyleRef& previous, const ButtonLineStyleRef& next,
+            Range line) {
+            const qsizetype a = line.location;
+            const bool nextIsCode = next && next->isCodeBlock();
+            // Past the edit, a line that neither follows a code block nor has a
+            // button ends the walk.
+            if (a > editEnd && !(previous && previous->isCodeBlock()) && !style->buttonStyle())
+                return MutateLineStyleResult::stop;
+            if (!drawingPDFPage && style->isCodeBlock() && !nextIsCode
+                && (!style->buttonStyle() || style->buttonStyle()->type() != ownType)) {
+                style->setButtonStyle(buttonForCodeBlock());
+                changed = changed.united(line);
+                return MutateLineStyleResult::changed;
+            }
+            if (!style->buttonStyle())
+                return MutateLineStyleResult::unchanged;
+            if (style->isCodeBlock() && nextIsCode) {
+                style->setButtonStyle(nullptr);
+                changed = changed.united(line);
+                return MutateLineStyleResult::changed;
+            }
+            if (a >= storage->length() || style->isCodeBlock())
+                return MutateLineStyleResult::unchanged;
+            // A rendered code block's placeholder keeps the button of its own,
+            // also at the very start of the text (the other step would only put
+            // it back on every edit).
+            const auto content = platform::attributeObject<QMTextEmbeddedContent>(
+                storage->attribute(QMTextAttributes::embeddedContent(), a));
+            if (buttonIsRenderedCodeBlock(content.get()))
+                return MutateLineStyleResult::unchanged;
             style->setButtonStyle(nullptr);
             changed = changed.united(line);
             return MutateLineStyleResult::changed;
-        }
-        if (a >= storage->length() || style->isCodeBlock())
-            return MutateLineStyleResult::unchanged;
-        // A rendered code block's placeholder keeps the button of its own,
-        // also at the very start of the text (the other step would only put
-        // it back on every edit).
-        const auto content = platform::attributeObject<QMTextEmbeddedContent>(
-            storage->attribute(QMTextAttributes::embeddedContent(), a));
-        if (buttonIsRenderedCodeBlock(content.get()))
-            return MutateLineStyleResult::unchanged;
-        style->setButtonStyle(nullptr);
-        changed = changed.united(line);
-        return MutateLineStyleResult::changed;
-    });
+        });
     return changed;
 }
 
-QMEditorContentFixerSteps::Range QMEditorContentFixerSteps::addButtonsBelowEmbeddedContent(QMEditorContentFixer& fixer,
-                                                                                           Range range)
+QMEditorContentFixerSteps::Range QMEditorContentFixerSteps::addButtonsBelowEmbeddedContent(
+    QMEditorContentFixer& fixer, Range range)
 {
     Range changed = range;
     const QMRichTextStorage* storage = fixer.textStorage();
@@ -158,33 +158,33 @@ QMEditorContentFixerSteps::Range QMEditorContentFixerSteps::addButtonsBelowEmbed
         Range range;
     };
     std::vector<Placement> placements;
-    fixer.analyzer().enumerateEmbeddedContent([&](const std::shared_ptr<const QMTextEmbeddedContent>& content,
-                                                  Range run, qsizetype, bool& stop) {
-        const qsizetype a = run.location;
-        if (!buttonIsRenderedCodeBlock(content.get())) {
+    fixer.analyzer().enumerateEmbeddedContent(
+        [&](const std::shared_ptr<const QMTextEmbeddedContent>& content, Range run, qsizetype, bool& stop) {
+            const qsizetype a = run.location;
+            if (!buttonIsRenderedCodeBlock(content.get())) {
+                stop = editEnd < a;
+                return;
+            }
+            if (a >= storage->length())
+                return;
+            const auto style = lineStyleIn(storage->attribute(QMTextAttributes::lineStyle(), a));
+            if (style && style->buttonStyle() && style->buttonStyle()->type() == ownType)
+                return;
+            // The whole line of the placeholder, its newline included, so the
+            // line keeps one style and the next run finds nothing to extend.
+            Range line = run;
+            if (QMEditorContentSupport::isSeparatorCharacterAtLocation(storage->string(), run.end()))
+                line.length += 1;
+            placements.push_back({ content, line });
             stop = editEnd < a;
-            return;
-        }
-        if (a >= storage->length())
-            return;
-        const auto style = lineStyleIn(storage->attribute(QMTextAttributes::lineStyle(), a));
-        if (style && style->buttonStyle() && style->buttonStyle()->type() == ownType)
-            return;
-        // The whole line of the placeholder, its newline included, so the
-        // line keeps one style and the next run finds nothing to extend.
-        Range line = run;
-        if (QMEditorContentSupport::isSeparatorCharacterAtLocation(storage->string(), run.end()))
-            line.length += 1;
-        placements.push_back({ content, line });
-        stop = editEnd < a;
-    });
+        });
 
     QMEditorRichContentMutator& mutator = fixer.mutator();
     for (const Placement& placement : placements) {
         const auto style = std::make_shared<QMMutableTextLineStyle>();
         style->setButtonStyle(buttonForRenderedCodeBlock(placement.content));
-        mutator.addAttribute(QMTextAttributes::lineStyle(), platform::attributeValue(style->copy()), placement.range,
-                             QString());
+        mutator.addAttribute(
+            QMTextAttributes::lineStyle(), platform::attributeValue(style->copy()), placement.range, QString());
         changed = changed.united(placement.range);
     }
     return changed;

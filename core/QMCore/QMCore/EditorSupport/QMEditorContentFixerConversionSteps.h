@@ -16,10 +16,7 @@
 class QMEditorContentFixerConversionSteps : public QMEditorContentFixerSteps {
 public:
     Range fixLineStyles(QMEditorContentFixer&, Range range) override { return range; }
-    Range addButtonsBelowCodeBlocksAndRemoveUnusedButtons(QMEditorContentFixer&, Range range) override
-    {
-        return range;
-    }
+    Range addButtonsBelowCodeBlocksAndRemoveUnusedButtons(QMEditorContentFixer&, Range range) override { return range; }
     Range addButtonsBelowEmbeddedContent(QMEditorContentFixer&, Range range) override { return range; }
     Range fixListNumbersAndLineHeights(QMEditorContentFixer&, Range range) override { return range; }
     Range fixAutomaticHeaders(QMEditorContentFixer&, Range range) override { return range; }

@@ -83,7 +83,7 @@ void QMEditorContentFixerSteps::insertMissingCharacters(QMEditorContentFixer& fi
 
     std::vector<InsertLoc> inserts;
     for (const std::vector<InsertLoc>& collected : { inlineCodeSpaceInsertLocs(fixer), blankLineInsertLocs(fixer),
-                                                     embeddedContentInsertLocs(fixer), endOfTextInsertLocs(fixer) })
+             embeddedContentInsertLocs(fixer), endOfTextInsertLocs(fixer) })
         inserts.insert(inserts.end(), collected.begin(), collected.end());
     if (inserts.empty()) {
         if (printMode)
@@ -141,19 +141,19 @@ std::vector<InsertLoc> QMEditorContentFixerSteps::inlineCodeSpaceInsertLocs(QMEd
     };
     const QString& codeKey = QMTextAttributes::inlineCode();
     text.enumerateAttribute(codeKey, insertionWindow(fixer), platform::EnumerationOptions::Forward,
-                            [&](const QVariant& value, InsertRange cut, bool&) {
-        if (!value.isValid() || !value.toBool())
-            return;
-        // The whole run: its ends may lie outside the window.
-        InsertRange run = cut;
-        text.attribute(codeKey, cut.location, &run, InsertRange(0, length));
-        const qsizetype end = run.end();
-        if (!hasSuffixAfterLocation(string, QStringLiteral(" "), end))
-            inserts.push_back(space(end));
-        if (run.location > 0 && !hasPrefixBeforeLocation(string, QStringLiteral(" "), run.location)
-            && !hasPrefixBeforeLocation(string, QStringLiteral("\n"), run.location))
-            inserts.push_back(space(run.location));
-    });
+        [&](const QVariant& value, InsertRange cut, bool&) {
+            if (!value.isValid() || !value.toBool())
+                return;
+            // The whole run: its ends may lie outside the window.
+            InsertRange run = cut;
+            text.attribute(codeKey, cut.location, &run, InsertRange(0, length));
+            const qsizetype end = run.end();
+            if (!hasSuffixAfterLocation(string, QStringLiteral(" "), end))
+                inserts.push_back(space(end));
+            if (run.location > 0 && !hasPrefixBeforeLocation(string, QStringLiteral(" "), run.location)
+                && !hasPrefixBeforeLocation(string, QStringLiteral("\n"), run.location))
+                inserts.push_back(space(run.location));
+        });
     return inserts;
 }
 
@@ -170,49 +170,50 @@ std::vector<InsertLoc> QMEditorContentFixerSteps::blankLineInsertLocs(QMEditorCo
     const InsertRange edited = fixer.deferredPassRange();
     if (length == 0)
         return inserts;
-    const InsertRange firstLine =
-        analyzer.rangeOfLineTextForRange(InsertRange(std::min(edited.location, length - 1), 0));
+    const InsertRange firstLine
+        = analyzer.rangeOfLineTextForRange(InsertRange(std::min(edited.location, length - 1), 0));
     const qsizetype start = firstLine.isNotFound() ? 0 : std::min(firstLine.location, edited.location);
     const qsizetype editEnd = edited.end();
     bool pastEdit = false;
 
-    mutator.enumerateLineStyles(InsertRange(start, length - start), [&](const LineStyleRef& current,
-                                                                        const LineStyleRef& previous,
-                                                                        const LineStyleRef&, InsertRange line) {
-        const qsizetype a = line.location;
-        if (a > edited.location && a >= editEnd) {
-            if (pastEdit)
-                return LineStyleResult::stop;
-            pastEdit = true;
-        }
-        const bool previousNeedsRoom = previous && previous->requiresSurroundingBlankLines();
-        const bool afterBlock = previousNeedsRoom && !current;
-        // A header after a block does not count as needing room itself.
-        const bool headerAfterBlock = current && current->isHeader() && previousNeedsRoom;
-        const bool blockEdge = current && !current->isHeader()
-            && (previousNeedsRoom || current->requiresSurroundingBlankLines());
-        if (!(afterBlock || headerAfterBlock || blockEdge))
-            return LineStyleResult::proceed;
-        if (previous && previous->lineHeightStyle() == QMTextLineHeightStyleSmall)
-            return LineStyleResult::proceed;
-        // Only a code block at the very start of the text gets a blank line
-        // before it there.
-        if (a > 0 ? analyzer.contentBreakIsAtLocation(a - 1) : !(current && current->isCodeBlock()))
-            return LineStyleResult::proceed;
-        if (!current || current->isHeader() || !current->requiresSurroundingBlankLines()) {
-            if (analyzer.contentBreakIsAtLocation(a) || (a + 1 < length && analyzer.contentBreakIsAtLocation(a + 1)))
+    mutator.enumerateLineStyles(InsertRange(start, length - start),
+        [&](const LineStyleRef& current, const LineStyleRef& previous, const LineStyleRef&, InsertRange line) {
+            const qsizetype a = line.location;
+            if (a > edited.location && a >= editEnd) {
+                if (pastEdit)
+                    return LineStyleResult::stop;
+                pastEdit = true;
+            }
+            const bool previousNeedsRoom = previous && previous->requiresSurroundingBlankLines();
+            const bool afterBlock = previousNeedsRoom && !current;
+            // A header after a block does not count as needing room itself.
+            const bool headerAfterBlock = current && current->isHeader() && previousNeedsRoom;
+            const bool blockEdge
+                = current && !current->isHeader() && (previousNeedsRoom || current->requiresSurroundingBlankLines());
+            if (!(afterBlock || headerAfterBlock || blockEdge))
                 return LineStyleResult::proceed;
-        }
-        if (!current) {
-            const bool endsText = line.end() >= length;
-            if (!(line.length >= 2 || (line.length >= 1 && endsText)))
+            if (previous && previous->lineHeightStyle() == QMTextLineHeightStyleSmall)
                 return LineStyleResult::proceed;
-        } else if (!current->needBlankLineBetweenMeAndLineStyle(previous ? *previous : insertionAbsentLineStyle())) {
+            // Only a code block at the very start of the text gets a blank line
+            // before it there.
+            if (a > 0 ? analyzer.contentBreakIsAtLocation(a - 1) : !(current && current->isCodeBlock()))
+                return LineStyleResult::proceed;
+            if (!current || current->isHeader() || !current->requiresSurroundingBlankLines()) {
+                if (analyzer.contentBreakIsAtLocation(a)
+                    || (a + 1 < length && analyzer.contentBreakIsAtLocation(a + 1)))
+                    return LineStyleResult::proceed;
+            }
+            if (!current) {
+                const bool endsText = line.end() >= length;
+                if (!(line.length >= 2 || (line.length >= 1 && endsText)))
+                    return LineStyleResult::proceed;
+            } else if (!current->needBlankLineBetweenMeAndLineStyle(
+                           previous ? *previous : insertionAbsentLineStyle())) {
+                return LineStyleResult::proceed;
+            }
+            inserts.push_back(insertionNewLineAt(a, insertionOrderAgainstCaret(caret, a)));
             return LineStyleResult::proceed;
-        }
-        inserts.push_back(insertionNewLineAt(a, insertionOrderAgainstCaret(caret, a)));
-        return LineStyleResult::proceed;
-    });
+        });
     return inserts;
 }
 
@@ -227,8 +228,7 @@ std::vector<InsertLoc> QMEditorContentFixerSteps::embeddedContentInsertLocs(QMEd
 
     std::vector<InsertRange> contents;
     analyzer.enumerateEmbeddedContentInRange(insertionWindow(fixer),
-                                             [&](const std::shared_ptr<const QMTextEmbeddedContent>&,
-                                                 InsertRange run, bool&) { contents.push_back(run); });
+        [&](const std::shared_ptr<const QMTextEmbeddedContent>&, InsertRange run, bool&) { contents.push_back(run); });
     for (const InsertRange& content : contents) {
         const qsizetype a = content.location;
         const auto before = analyzer.lineStyleAtLocation(a - 1);

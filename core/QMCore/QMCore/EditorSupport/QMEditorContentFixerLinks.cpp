@@ -44,8 +44,8 @@ bool QMEditorContentFixerSteps::mayHoldAddress(QStringView line)
     return line.contains(u"://") || line.contains(u"www.", Qt::CaseInsensitive);
 }
 
-QMEditorContentFixerSteps::Range QMEditorContentFixerSteps::detectLinksAndHashtags(QMEditorContentFixer& fixer,
-                                                                                   Range range)
+QMEditorContentFixerSteps::Range QMEditorContentFixerSteps::detectLinksAndHashtags(
+    QMEditorContentFixer& fixer, Range range)
 {
     const qsizetype length = fixer.text().length();
     if (range.isNotFound() || range.location > length)
@@ -97,12 +97,12 @@ bool hasMarkInLine(const platform::AttributedString& text, const QString& key, p
 {
     bool found = false;
     text.enumerateAttribute(key, line.intersection(platform::TextRange(0, text.length())),
-                            platform::EnumerationOptions::Forward, [&](const QVariant& value, platform::TextRange, bool& stop) {
-        if (value.isValid() && value.toBool()) {
-            found = true;
-            stop = true;
-        }
-    });
+        platform::EnumerationOptions::Forward, [&](const QVariant& value, platform::TextRange, bool& stop) {
+            if (value.isValid() && value.toBool()) {
+                found = true;
+                stop = true;
+            }
+        });
     return found;
 }
 
@@ -126,19 +126,18 @@ QMEditorContentFixerSteps::Range QMEditorContentFixerSteps::detectHashtags(QMEdi
     return applyDetectedRanges(fixer, detected, QMTextAttributes::hashtag(), line);
 }
 
-QMEditorContentFixerSteps::Range QMEditorContentFixerSteps::applyDetectedRanges(QMEditorContentFixer& fixer,
-                                                                                const QList<Range>& detected,
-                                                                                const QString& key, Range line)
+QMEditorContentFixerSteps::Range QMEditorContentFixerSteps::applyDetectedRanges(
+    QMEditorContentFixer& fixer, const QList<Range>& detected, const QString& key, Range line)
 {
     const platform::AttributedString& text = fixer.text();
     const qsizetype length = text.length();
     Range changed = line;
     std::vector<Range> stale;
     text.enumerateAttribute(key, line.intersection(Range(0, length)), platform::EnumerationOptions::Forward,
-                            [&](const QVariant& value, Range run, bool&) {
-        if (value.isValid() && value.toBool() && !detected.contains(run))
-            stale.push_back(run);
-    });
+        [&](const QVariant& value, Range run, bool&) {
+            if (value.isValid() && value.toBool() && !detected.contains(run))
+                stale.push_back(run);
+        });
     for (const Range& run : stale) {
         fixer.mutator().removeAttribute(key, run, QString());
         changed = changed.united(run);
@@ -159,4 +158,3 @@ QMEditorContentFixerSteps::Range QMEditorContentFixerSteps::applyDetectedRanges(
     }
     return changed;
 }
-

@@ -41,8 +41,8 @@ qsizetype listDecimalDigits(qint64 number)
 // Where the pass over an edit of `edit` starts: the first line of the list
 // block just above the edit, whose numbers and alignment the edit can
 // change, else the edit's own first line.
-qsizetype listPassStart(const QMEditorContentAnalyzer& analyzer, QMEditorContentFixerSteps::Range edit,
-                        qsizetype length)
+qsizetype listPassStart(
+    const QMEditorContentAnalyzer& analyzer, QMEditorContentFixerSteps::Range edit, qsizetype length)
 {
     if (length == 0)
         return 0;
@@ -50,25 +50,24 @@ qsizetype listPassStart(const QMEditorContentAnalyzer& analyzer, QMEditorContent
     qsizetype start = position;
     bool editLine = true;
     analyzer.enumerateFullLineTextInRange(QMEditorContentFixerSteps::Range(0, position + 1), true,
-                                          [&](QMEditorContentFixerSteps::Range line,
-                                              const std::shared_ptr<const QMTextLineStyle>& style) {
-        if (editLine) {
-            editLine = false;
+        [&](QMEditorContentFixerSteps::Range line, const std::shared_ptr<const QMTextLineStyle>& style) {
+            if (editLine) {
+                editLine = false;
+                start = line.location;
+                return true;
+            }
+            if (!style || !style->isListItem())
+                return false;
             start = line.location;
             return true;
-        }
-        if (!style || !style->isListItem())
-            return false;
-        start = line.location;
-        return true;
-    });
+        });
     return start;
 }
 
 } // namespace
 
-QMEditorContentFixerSteps::Range QMEditorContentFixerSteps::fixListNumbersAndLineHeights(QMEditorContentFixer& fixer,
-                                                                                         Range range)
+QMEditorContentFixerSteps::Range QMEditorContentFixerSteps::fixListNumbersAndLineHeights(
+    QMEditorContentFixer& fixer, Range range)
 {
     QMEditorRichContentMutator& mutator = fixer.mutator();
     mutator.beginEditing();
@@ -83,54 +82,53 @@ QMEditorContentFixerSteps::Range QMEditorContentFixerSteps::fixListNumbersAndLin
     const qsizetype editEnd = std::clamp<qsizetype>(range.location + std::max<qsizetype>(range.length, 0), 0, length);
     bool passedBlock = false;
 
-    mutator.mutateLineStyles(Range(start, length - start), [&](const ListMutableLineStyleRef& style,
-                                                               const ListLineStyleRef& previous,
-                                                               const ListLineStyleRef&, Range line) {
-        if (line.location >= editEnd && line.location > range.location) {
-            if (passedBlock)
-                return MutateLineStyleResult::stop;
-            passedBlock = !style->isListItem();
-        }
-        if (style->isListItem() && style->listStyle() == QMTextLineListStyleNumbered)
-            numbered.push_back(line.location);
-        bool lineChanged = false;
-        const bool belowButton = previous && previous->buttonStyle();
-        if (belowButton && analyzer.lineBlankAtLocation(line.location)) {
-            // The blank line under a button line makes room for the button.
-            const QMTextLineHeightStyle height =
-                previous->isCodeBlock() ? QMTextLineHeightStyleExtraTall : QMTextLineHeightStyleTall;
-            if (style->lineHeightStyle() == height)
+    mutator.mutateLineStyles(Range(start, length - start),
+        [&](const ListMutableLineStyleRef& style, const ListLineStyleRef& previous, const ListLineStyleRef&,
+            Range line) {
+            if (line.location >= editEnd && line.location > range.location) {
+                if (passedBlock)
+                    return MutateLineStyleResult::stop;
+                passedBlock = !style->isListItem();
+            }
+            if (style->isListItem() && style->listStyle() == QMTextLineListStyleNumbered)
+                numbered.push_back(line.location);
+            bool lineChanged = false;
+            const bool belowButton = previous && previous->buttonStyle();
+            if (belowButton && analyzer.lineBlankAtLocation(line.location)) {
+                // The blank line under a button line makes room for the button.
+                const QMTextLineHeightStyle height
+                    = previous->isCodeBlock() ? QMTextLineHeightStyleExtraTall : QMTextLineHeightStyleTall;
+                if (style->lineHeightStyle() == height)
+                    return MutateLineStyleResult::unchanged;
+                style->setLineHeightStyle(height);
+                changed = changed.united(line);
+                return MutateLineStyleResult::changed;
+            }
+            if (!belowButton
+                && (style->lineHeightStyle() == QMTextLineHeightStyleTall
+                    || style->lineHeightStyle() == QMTextLineHeightStyleExtraTall)) {
+                style->setLineHeightStyle(QMTextLineHeightStyleNormal);
+                lineChanged = true;
+            }
+            if (style->lineHeightStyle() == QMTextLineHeightStyleSmall) {
+                style->setLineHeightStyle(QMTextLineHeightStyleNormal);
+                lineChanged = true;
+            }
+            if (style->isHeader())
+                mutator.removeAttribute(QMTextAttributes::bold(), line, QString());
+            if (!lineChanged)
                 return MutateLineStyleResult::unchanged;
-            style->setLineHeightStyle(height);
             changed = changed.united(line);
             return MutateLineStyleResult::changed;
-        }
-        if (!belowButton
-            && (style->lineHeightStyle() == QMTextLineHeightStyleTall
-                || style->lineHeightStyle() == QMTextLineHeightStyleExtraTall)) {
-            style->setLineHeightStyle(QMTextLineHeightStyleNormal);
-            lineChanged = true;
-        }
-        if (style->lineHeightStyle() == QMTextLineHeightStyleSmall) {
-            style->setLineHeightStyle(QMTextLineHeightStyleNormal);
-            lineChanged = true;
-        }
-        if (style->isHeader())
-            mutator.removeAttribute(QMTextAttributes::bold(), line, QString());
-        if (!lineChanged)
-            return MutateLineStyleResult::unchanged;
-        changed = changed.united(line);
-        return MutateLineStyleResult::changed;
-    });
+        });
 
     changed = alignNumberedLists(fixer, numbered, changed);
     mutator.endEditing();
     return changed;
 }
 
-QMEditorContentFixerSteps::Range QMEditorContentFixerSteps::alignNumberedLists(QMEditorContentFixer& fixer,
-                                                                               const std::vector<qsizetype>& numberedLines,
-                                                                               Range changed)
+QMEditorContentFixerSteps::Range QMEditorContentFixerSteps::alignNumberedLists(
+    QMEditorContentFixer& fixer, const std::vector<qsizetype>& numberedLines, Range changed)
 {
     if (numberedLines.empty())
         return changed;
@@ -146,24 +144,24 @@ QMEditorContentFixerSteps::Range QMEditorContentFixerSteps::alignNumberedLists(Q
         qint64 widest = 0;
         // The first item keeps its number; every later sibling counts on
         // from the one before it.
-        mutator.mutateSiblingListItems(start, [&](const ListMutableLineStyleRef& style,
-                                                  const ListLineStyleRef& sibling, const ListLineStyleRef&,
-                                                  Range line) {
-            if (done.contains(line.location))
-                return MutateLineStyleResult::stop;
-            done.insert(line.location);
-            MutateLineStyleResult result = MutateLineStyleResult::unchanged;
-            if (style->listStyle() != QMTextLineListStyleNumbered) {
-                result = MutateLineStyleResult::stop;
-            } else if (sibling && sibling->listStyle() == QMTextLineListStyleNumbered
-                       && style->listNumber() != sibling->listNumber() + 1) {
-                style->setListNumber(sibling->listNumber() + 1);
-                changed = changed.united(line);
-                result = MutateLineStyleResult::changed;
-            }
-            widest = std::max(widest, style->listNumber());
-            return result;
-        });
+        mutator.mutateSiblingListItems(start,
+            [&](const ListMutableLineStyleRef& style, const ListLineStyleRef& sibling, const ListLineStyleRef&,
+                Range line) {
+                if (done.contains(line.location))
+                    return MutateLineStyleResult::stop;
+                done.insert(line.location);
+                MutateLineStyleResult result = MutateLineStyleResult::unchanged;
+                if (style->listStyle() != QMTextLineListStyleNumbered) {
+                    result = MutateLineStyleResult::stop;
+                } else if (sibling && sibling->listStyle() == QMTextLineListStyleNumbered
+                    && style->listNumber() != sibling->listNumber() + 1) {
+                    style->setListNumber(sibling->listNumber() + 1);
+                    changed = changed.united(line);
+                    result = MutateLineStyleResult::changed;
+                }
+                widest = std::max(widest, style->listNumber());
+                return result;
+            });
         const double offset = static_cast<double>(listDecimalDigits(widest) - 1) * digitWidth;
         mutator.alignSiblingListItems(start, offset, changed);
     }

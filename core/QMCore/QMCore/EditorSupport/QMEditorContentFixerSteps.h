@@ -82,8 +82,7 @@ public:
     virtual Range fixListNumbersAndLineHeights(QMEditorContentFixer& fixer, Range range);
     // Renumbers the list of each of `numberedLines` (line starts) from its
     // first item and gives its items the offset of its widest number.
-    Range alignNumberedLists(QMEditorContentFixer& fixer, const std::vector<qsizetype>& numberedLines,
-                             Range changed);
+    Range alignNumberedLists(QMEditorContentFixer& fixer, const std::vector<qsizetype>& numberedLines, Range changed);
     // The widest of the digits 0 to 9 in `font`, measured once per font; 0
     // without a font system (nothing is laid out then).
     static double widestDigitWidth(const QFont& font);
@@ -116,8 +115,8 @@ public:
     // Makes the runs of `key` in `line` match `detected`: true runs that
     // are not exactly a detected range lose the key, detected ranges get it.
     // Returns `line` united with every range it changed.
-    Range applyDetectedRanges(QMEditorContentFixer& fixer, const QList<Range>& detected, const QString& key,
-                              Range line);
+    Range applyDetectedRanges(
+        QMEditorContentFixer& fixer, const QList<Range>& detected, const QString& key, Range line);
 
     // ---- Character insertion (deferred phase) ----
     // Inserts the newlines around placeholders and blocks and at the text's

@@ -27,4 +27,3 @@ TextRange QMEditorRichContentMutator::fixAttributesWithRange(Range range)
 {
     return fixer().fixAttributesWith(range);
 }
-

@@ -29,11 +29,10 @@ EventLogging::Environment completed(EventLogging::Environment environment)
 } // namespace
 
 std::shared_ptr<EventLogging> EventLogging::create(std::shared_ptr<EventLoggingDataSource> dataSource,
-                                                   std::shared_ptr<EventLoggingDelegate> delegate,
-                                                   Environment environment)
+    std::shared_ptr<EventLoggingDelegate> delegate, Environment environment)
 {
-    auto logging = std::make_shared<EventLogging>(Passkey {}, std::move(dataSource), std::move(delegate),
-                                                  completed(std::move(environment)));
+    auto logging = std::make_shared<EventLogging>(
+        Passkey {}, std::move(dataSource), std::move(delegate), completed(std::move(environment)));
     // A folder that is not there yet has nothing to purge.
     (void)logging->m_uploadQueue.purgeFiles(kPurgeDays, logging->m_clock->now());
     logging->uploadNextLogFileIfNeeded();
@@ -41,7 +40,7 @@ std::shared_ptr<EventLogging> EventLogging::create(std::shared_ptr<EventLoggingD
 }
 
 EventLogging::EventLogging(Passkey, std::shared_ptr<EventLoggingDataSource> dataSource,
-                           std::shared_ptr<EventLoggingDelegate> delegate, Environment environment)
+    std::shared_ptr<EventLoggingDelegate> delegate, Environment environment)
     : m_dataSource(std::move(dataSource))
     , m_delegate(std::move(delegate))
     , m_clock(environment.clock)
@@ -151,16 +150,14 @@ void EventLogging::attemptUpload(const LogFile& queued)
     };
 
     const std::optional<QByteArray> key = QMBase64Decode(m_dataSource->loggingEncryptionKey());
-    QMResult<QUrl> envelopeURL =
-        key && key->size() == 32
-            ? LogEncryptor(*key).encryptToTemporaryFile(queued)
-            : QMResult<QUrl>(QMError::withDescription(
-                  LogEncryptorErrorDomain, int(LogEncryptorError::unableToEncryptFile),
-                  QStringLiteral("The log encryption key is not Base64 text of a 32-byte key.")));
+    QMResult<QUrl> envelopeURL = key && key->size() == 32
+        ? LogEncryptor(*key).encryptToTemporaryFile(queued)
+        : QMResult<QUrl>(QMError::withDescription(LogEncryptorErrorDomain, int(LogEncryptorError::unableToEncryptFile),
+            QStringLiteral("The log encryption key is not Base64 text of a 32-byte key.")));
     if (!envelopeURL) {
-        m_delegate->logError(envelopeURL.error(), {{QStringLiteral("errorFile"), QStringLiteral(__FILE__)},
-                                                   {QStringLiteral("errorLine"), __LINE__},
-                                                   {QStringLiteral("logFileUUID"), queued.uuid}});
+        m_delegate->logError(envelopeURL.error(),
+            { { QStringLiteral("errorFile"), QStringLiteral(__FILE__) }, { QStringLiteral("errorLine"), __LINE__ },
+                { QStringLiteral("logFileUUID"), queued.uuid } });
         recordFailure();
         return;
     }

@@ -38,18 +38,17 @@ class EventLogging : public std::enable_shared_from_this<EventLogging> {
 public:
     // What the service runs on; tests replace each part.
     struct Environment {
-        std::shared_ptr<QMHTTPClient> http;         // default: QtNetwork
-        std::shared_ptr<QMClock> clock;   // default: the system clock
+        std::shared_ptr<QMHTTPClient> http; // default: QtNetwork
+        std::shared_ptr<QMClock> clock; // default: the system clock
         EventLoggingUploadQueue::CreationDateReader creationDate; // default: logFileCreationDate
     };
 
     // Reads the queue folder from the data source once, purges it and
     // starts a pass. Both are held for the life of the service.
     static std::shared_ptr<EventLogging> create(std::shared_ptr<EventLoggingDataSource> dataSource,
-                                                std::shared_ptr<EventLoggingDelegate> delegate,
-                                                Environment environment = {});
+        std::shared_ptr<EventLoggingDelegate> delegate, Environment environment = {});
     EventLogging(Passkey, std::shared_ptr<EventLoggingDataSource> dataSource,
-                 std::shared_ptr<EventLoggingDelegate> delegate, Environment environment);
+        std::shared_ptr<EventLoggingDelegate> delegate, Environment environment);
 
     // Copies the log into the queue folder under its uuid, tells the
     // delegate and starts a pass. Fails, with nothing queued and the
@@ -98,7 +97,7 @@ private:
     std::mutex m_passMutex;
     bool m_passRunning = false;
     bool m_passRequested = false;
-    std::atomic<int> m_pendingPasses {0};
+    std::atomic<int> m_pendingPasses { 0 };
 
     // Written only by the pass holding the pass lock; the mutex makes the
     // reads of uploadsPausedUntil() safe.

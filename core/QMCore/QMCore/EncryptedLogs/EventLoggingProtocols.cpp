@@ -44,23 +44,21 @@ void EventLoggingDelegate::logError(const QMError& error, const QVariantMap& use
 QMError eventLoggingHTTPError(const QString& description, const QString& reason, int status)
 {
     return QMError(EventLoggingFileUploadErrorDomain, status,
-                   {{QMLocalizedDescriptionKey, description}, {EventLoggingFailureReasonKey, reason}});
+        { { QMLocalizedDescriptionKey, description }, { EventLoggingFailureReasonKey, reason } });
 }
 
 QMError eventLoggingFileMissingError()
 {
-    return QMError::withDescription(
-        EventLoggingFileUploadErrorDomain, EventLoggingFileMissing,
+    return QMError::withDescription(EventLoggingFileUploadErrorDomain, EventLoggingFileMissing,
         QMCoreLocalizedString(QStringLiteral("File not found"),
-                              QStringLiteral("A message indicating that a file queued for upload could not be found")));
+            QStringLiteral("A message indicating that a file queued for upload could not be found")));
 }
 
 QMError eventLoggingCancelledByDelegateError()
 {
-    return QMError::withDescription(
-        EventLoggingFileUploadErrorDomain, EventLoggingCancelledByDelegate,
+    return QMError::withDescription(EventLoggingFileUploadErrorDomain, EventLoggingCancelledByDelegate,
         QMCoreLocalizedString(QStringLiteral("System Cancelled Upload"),
-                              QStringLiteral("A message indicating that a file queued for upload was cancelled by the system")));
+            QStringLiteral("A message indicating that a file queued for upload was cancelled by the system")));
 }
 
 QUrl EventLoggingDataSource::defaultLogUploadURL()

@@ -64,12 +64,12 @@ public:
     virtual bool shouldUploadLogFiles() const { return false; }
     virtual bool shouldUploadLogFilesForNonFatalEvents() const { return false; }
     // The host's own value, after its copy is in the queue folder.
-    virtual void didQueueLogForUpload(const LogFile&) {}
+    virtual void didQueueLogForUpload(const LogFile&) { }
     // The envelope's value, right before the request goes out.
-    virtual void didStartUploadingLog(const LogFile&) {}
-    virtual void uploadCancelledByDelegate(const LogFile&) {}
-    virtual void uploadFailed(const QMError&, const LogFile&) {}
-    virtual void didFinishUploadingLog(const LogFile&) {}
+    virtual void didStartUploadingLog(const LogFile&) { }
+    virtual void uploadCancelledByDelegate(const LogFile&) { }
+    virtual void uploadFailed(const QMError&, const LogFile&) { }
+    virtual void didFinishUploadingLog(const LogFile&) { }
     // A queued log could not be encrypted (userInfo: "errorFile",
     // "errorLine", "logFileUUID"). Default: reported as an error event
     // through the crash reporting last started, if any.

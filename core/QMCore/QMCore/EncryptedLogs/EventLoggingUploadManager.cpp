@@ -20,7 +20,8 @@ std::optional<std::pair<QString, QString>> decodeServiceError(const QByteArray& 
     const auto message = document.find("message");
     if (error == document.end() || message == document.end() || !error->is_string() || !message->is_string())
         return std::nullopt;
-    return std::pair(QString::fromStdString(error->get<std::string>()), QString::fromStdString(message->get<std::string>()));
+    return std::pair(
+        QString::fromStdString(error->get<std::string>()), QString::fromStdString(message->get<std::string>()));
 }
 
 } // namespace
@@ -47,11 +48,11 @@ QMResult<QByteArray> EventLoggingNetworkService::transferFile(QMHTTPRequest requ
         return eventLoggingHTTPError(serviceError->first, serviceError->second, status);
     const QString phrase = QMHTTPReasonPhrase(status);
     return eventLoggingHTTPError(phrase.isEmpty() ? QStringLiteral("HTTP response code %1").arg(status) : phrase,
-                                 QMStrictUTF8Text(response->body).value_or(QString()), status);
+        QMStrictUTF8Text(response->body).value_or(QString()), status);
 }
 
-void EventLoggingUploadManager::sendLogFile(const LogFile& envelope,
-                                            const std::function<void(const QMStatus&)>& completion) const
+void EventLoggingUploadManager::sendLogFile(
+    const LogFile& envelope, const std::function<void(const QMStatus&)>& completion) const
 {
     if (!m_delegate.shouldUploadLogFiles()) {
         m_delegate.uploadCancelledByDelegate(envelope);
@@ -68,8 +69,8 @@ void EventLoggingUploadManager::sendLogFile(const LogFile& envelope,
     request.method = "POST";
     request.url = m_dataSource.logUploadURL();
     request.headers = {
-        {"log-uuid", envelope.uuid.toUtf8()},
-        {"Authorization", m_dataSource.loggingAuthenticationToken().toUtf8()},
+        { "log-uuid", envelope.uuid.toUtf8() },
+        { "Authorization", m_dataSource.loggingAuthenticationToken().toUtf8() },
     };
     request.timeout = std::chrono::seconds(60);
 

@@ -18,7 +18,10 @@
 // error.
 class EventLoggingNetworkService {
 public:
-    explicit EventLoggingNetworkService(std::shared_ptr<QMHTTPClient> http) : m_http(std::move(http)) {}
+    explicit EventLoggingNetworkService(std::shared_ptr<QMHTTPClient> http)
+        : m_http(std::move(http))
+    {
+    }
 
     QMResult<QByteArray> transferFile(QMHTTPRequest request, const QString& filePath) const;
 
@@ -28,9 +31,11 @@ private:
 
 class EventLoggingUploadManager {
 public:
-    EventLoggingUploadManager(EventLoggingDataSource& dataSource, EventLoggingDelegate& delegate,
-                              EventLoggingNetworkService networkService)
-        : m_dataSource(dataSource), m_delegate(delegate), m_networkService(std::move(networkService))
+    EventLoggingUploadManager(
+        EventLoggingDataSource& dataSource, EventLoggingDelegate& delegate, EventLoggingNetworkService networkService)
+        : m_dataSource(dataSource)
+        , m_delegate(delegate)
+        , m_networkService(std::move(networkService))
     {
     }
 

@@ -88,7 +88,8 @@ QMStatus copyOwnerOnly(const QString& source, const QString& folder, const QStri
 } // namespace
 
 EventLoggingUploadQueue::EventLoggingUploadQueue(QUrl storageDirectory, CreationDateReader creationDate)
-    : m_storageDirectory(std::move(storageDirectory)), m_creationDate(std::move(creationDate))
+    : m_storageDirectory(std::move(storageDirectory))
+    , m_creationDate(std::move(creationDate))
 {
 }
 
@@ -102,8 +103,8 @@ QList<LogFile> EventLoggingUploadQueue::listQueuedFiles() const
     const QDir folder(m_storageDirectory.toLocalFile());
     if (m_storageDirectory.isEmpty() || !folder.exists())
         return {};
-    const QStringList names = folder.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                                               QDir::Name);
+    const QStringList names
+        = folder.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
     struct Dated {
         LogFile log;
         std::optional<LogFileDate> date;
@@ -111,12 +112,11 @@ QList<LogFile> EventLoggingUploadQueue::listQueuedFiles() const
     QList<Dated> entries;
     for (const QString& name : names) {
         const QString path = folder.filePath(name);
-        entries.append({LogFile::fromExistingFile(QUrl::fromLocalFile(path)), m_creationDate(path)});
+        entries.append({ LogFile::fromExistingFile(QUrl::fromLocalFile(path)), m_creationDate(path) });
     }
     // The ordering of LogFile values, on dates read once per entry.
-    std::stable_sort(entries.begin(), entries.end(), [](const Dated& left, const Dated& right) {
-        return left.date && right.date && *left.date < *right.date;
-    });
+    std::stable_sort(entries.begin(), entries.end(),
+        [](const Dated& left, const Dated& right) { return left.date && right.date && *left.date < *right.date; });
     QList<LogFile> logs;
     for (const Dated& entry : entries)
         logs.append(entry.log);
@@ -142,7 +142,7 @@ QMStatus EventLoggingUploadQueue::enqueueCopy(const LogFile& log) const
 {
     if (!isCanonicalLogUUID(log.uuid))
         return QMError(QMPOSIXErrorDomain, EINVAL,
-                       {{QMLocalizedDescriptionKey, QStringLiteral("The log identifier is not UUID text.")}});
+            { { QMLocalizedDescriptionKey, QStringLiteral("The log identifier is not UUID text.") } });
     if (QMStatus folder = ensureStorageDirectory(); !folder)
         return folder;
     if (!log.url.isLocalFile())
@@ -166,16 +166,16 @@ QMStatus EventLoggingUploadQueue::purgeFiles(int days, const QDateTime& now) con
         return queueError(ENOENT, m_storageDirectory.toLocalFile());
     const LogFileDate windowStart = toLogFileDate(now.addDays(-days));
     const LogFileDate windowEnd = toLogFileDate(now);
-    const QStringList names = folder.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                                               QDir::Name);
+    const QStringList names
+        = folder.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
     QStringList marked;
     for (const QString& name : names) {
         const QString path = folder.filePath(name);
         const std::optional<LogFileDate> created = m_creationDate(path);
         // Compared at the window's millisecond precision, so a copy made
         // within the current millisecond is not taken for a future one.
-        const auto createdMSecs = created ? std::optional(std::chrono::floor<std::chrono::milliseconds>(*created))
-                                          : std::nullopt;
+        const auto createdMSecs
+            = created ? std::optional(std::chrono::floor<std::chrono::milliseconds>(*created)) : std::nullopt;
         if (createdMSecs && (*createdMSecs < windowStart || *createdMSecs > windowEnd))
             marked.append(path);
     }

@@ -12,7 +12,11 @@
 #include <cstdint>
 
 struct ExponentialBackoffTimer {
-    explicit ExponentialBackoffTimer(const QMClock& clock) : next(clock.monotonicNow()), nextDate(clock.now()) {}
+    explicit ExponentialBackoffTimer(const QMClock& clock)
+        : next(clock.monotonicNow())
+        , nextDate(clock.now())
+    {
+    }
 
     void recordFailure(const QMClock& clock);
     void recordSuccess(const QMClock& clock);

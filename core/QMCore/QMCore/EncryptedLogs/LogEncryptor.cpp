@@ -21,8 +21,8 @@ constexpr char kHeadOpening[] = "{\n    \"keyedWith\": \"v1\",\n    \"encryptedK
 constexpr char kHeadAfterKey[] = "\",\n    \"header\": \"";
 constexpr char kHeadAfterHeader[] = "\",\n    \"uuid\": \"";
 constexpr char kHeadAfterUUID[] = "\",\n    \"messages\": [\n";
-static_assert(sizeof(kHeadOpening) - 1 == 46 && sizeof(kHeadAfterKey) - 1 == 18 &&
-              sizeof(kHeadAfterHeader) - 1 == 16 && sizeof(kHeadAfterUUID) - 1 == 21);
+static_assert(sizeof(kHeadOpening) - 1 == 46 && sizeof(kHeadAfterKey) - 1 == 18 && sizeof(kHeadAfterHeader) - 1 == 16
+    && sizeof(kHeadAfterUUID) - 1 == 21);
 constexpr char kTail[] = "    ]\n}";
 
 QMError encryptorError(LogEncryptorError code, const QString& text)
@@ -45,7 +45,10 @@ struct StreamSecrets {
 
 class Descriptor {
 public:
-    explicit Descriptor(int fd) : m_fd(fd) {}
+    explicit Descriptor(int fd)
+        : m_fd(fd)
+    {
+    }
     Descriptor(const Descriptor&) = delete;
     Descriptor& operator=(const Descriptor&) = delete;
     ~Descriptor()
@@ -102,24 +105,28 @@ QByteArray base64(const unsigned char* data, size_t size)
 
 } // namespace
 
-LogEncryptor::LogEncryptor(QByteArray publicKey) : m_publicKey(std::move(publicKey)) {}
+LogEncryptor::LogEncryptor(QByteArray publicKey)
+    : m_publicKey(std::move(publicKey))
+{
+}
 
 QMResult<QUrl> LogEncryptor::encryptToTemporaryFile(const LogFile& log) const
 {
     if (sodium_init() < 0)
-        return encryptorError(LogEncryptorError::unableToEncryptFile, QStringLiteral("The crypto library cannot start."));
+        return encryptorError(
+            LogEncryptorError::unableToEncryptFile, QStringLiteral("The crypto library cannot start."));
     if (m_publicKey.size() != crypto_box_PUBLICKEYBYTES)
         return encryptorError(LogEncryptorError::unableToEncryptFile,
-                              QStringLiteral("The log encryption key is not a 32-byte public key."));
+            QStringLiteral("The log encryption key is not a 32-byte public key."));
     if (!isCanonicalLogUUID(log.uuid))
-        return encryptorError(LogEncryptorError::unableToEncryptFile,
-                              QStringLiteral("The log identifier is not UUID text."));
+        return encryptorError(
+            LogEncryptorError::unableToEncryptFile, QStringLiteral("The log identifier is not UUID text."));
 
     const QMResult<QString> temporary = platform::TemporaryFiles::root();
     if (!temporary)
         return temporary.error();
-    const QString outputName = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() + QLatin1Char('-') +
-                               QFileInfo(log.url.toLocalFile()).fileName();
+    const QString outputName = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() + QLatin1Char('-')
+        + QFileInfo(log.url.toLocalFile()).fileName();
     const QString outputPath = QDir(*temporary).filePath(outputName);
 
     StreamSecrets secrets;
@@ -127,9 +134,11 @@ QMResult<QUrl> LogEncryptor::encryptToTemporaryFile(const LogFile& log) const
     unsigned char header[crypto_secretstream_xchacha20poly1305_HEADERBYTES];
     crypto_secretstream_xchacha20poly1305_keygen(secrets.key);
     if (crypto_box_seal(sealedKey, secrets.key, sizeof(secrets.key),
-                        reinterpret_cast<const unsigned char*>(m_publicKey.constData())) != 0 ||
-        crypto_secretstream_xchacha20poly1305_init_push(&secrets.state, header, secrets.key) != 0)
-        return encryptorError(LogEncryptorError::unableToEncryptFile, QStringLiteral("The stream key cannot be sealed."));
+            reinterpret_cast<const unsigned char*>(m_publicKey.constData()))
+            != 0
+        || crypto_secretstream_xchacha20poly1305_init_push(&secrets.state, header, secrets.key) != 0)
+        return encryptorError(
+            LogEncryptorError::unableToEncryptFile, QStringLiteral("The stream key cannot be sealed."));
     // From here on only the stream state is needed.
     sodium_memzero(secrets.key, sizeof(secrets.key));
 
@@ -138,25 +147,28 @@ QMResult<QUrl> LogEncryptor::encryptToTemporaryFile(const LogFile& log) const
         return QMError::fromErrno(errno, outputPath);
     Descriptor output(::open(nativeOutput.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (output.get() < 0)
-        return encryptorError(LogEncryptorError::unableToWriteFile, QStringLiteral("The envelope file cannot be created."));
+        return encryptorError(
+            LogEncryptorError::unableToWriteFile, QStringLiteral("The envelope file cannot be created."));
     const QByteArray nativeInput = log.url.toLocalFile().toLocal8Bit();
     Descriptor input(log.url.isLocalFile() ? ::open(nativeInput.constData(), O_RDONLY | O_CLOEXEC) : -1);
     if (input.get() < 0)
         return QMError::fromErrno(log.url.isLocalFile() ? errno : ENOENT, log.url.toLocalFile());
 
-    const QMError writeFailure =
-        encryptorError(LogEncryptorError::unableToWriteFile, QStringLiteral("The envelope file cannot be written."));
-    const QByteArray head = kHeadOpening + base64(sealedKey, sizeof(sealedKey)) + kHeadAfterKey +
-                            base64(header, sizeof(header)) + kHeadAfterHeader + log.uuid.toUtf8() + kHeadAfterUUID;
+    const QMError writeFailure
+        = encryptorError(LogEncryptorError::unableToWriteFile, QStringLiteral("The envelope file cannot be written."));
+    const QByteArray head = kHeadOpening + base64(sealedKey, sizeof(sealedKey)) + kHeadAfterKey
+        + base64(header, sizeof(header)) + kHeadAfterHeader + log.uuid.toUtf8() + kHeadAfterUUID;
     if (!writeAll(output.get(), head))
         return writeFailure;
 
     unsigned char message[chunkSize + crypto_secretstream_xchacha20poly1305_ABYTES];
     const auto pushLine = [&](size_t plainSize, unsigned char tag, const char* lineEnd) -> QMStatus {
         unsigned long long messageSize = 0;
-        if (crypto_secretstream_xchacha20poly1305_push(&secrets.state, message, &messageSize, secrets.chunk, plainSize,
-                                                       nullptr, 0, tag) != 0)
-            return encryptorError(LogEncryptorError::unableToEncryptFile, QStringLiteral("A log message cannot be encrypted."));
+        if (crypto_secretstream_xchacha20poly1305_push(
+                &secrets.state, message, &messageSize, secrets.chunk, plainSize, nullptr, 0, tag)
+            != 0)
+            return encryptorError(
+                LogEncryptorError::unableToEncryptFile, QStringLiteral("A log message cannot be encrypted."));
         if (!writeAll(output.get(), QByteArray("        \"") + base64(message, size_t(messageSize)) + lineEnd))
             return writeFailure;
         return {};
@@ -165,7 +177,8 @@ QMResult<QUrl> LogEncryptor::encryptToTemporaryFile(const LogFile& log) const
         const ssize_t got = readChunk(input.get(), secrets.chunk, chunkSize);
         if (got < 0)
             return encryptorError(LogEncryptorError::unableToReadFile, QStringLiteral("The log file cannot be read."));
-        if (QMStatus pushed = pushLine(size_t(got), crypto_secretstream_xchacha20poly1305_TAG_MESSAGE, "\",\n"); !pushed)
+        if (QMStatus pushed = pushLine(size_t(got), crypto_secretstream_xchacha20poly1305_TAG_MESSAGE, "\",\n");
+            !pushed)
             return pushed.error();
         if (got < chunkSize)
             break;

@@ -10,7 +10,11 @@
 #include <optional>
 
 struct LogFile {
-    LogFile(QUrl url, QString uuid) : uuid(std::move(uuid)), url(std::move(url)) {}
+    LogFile(QUrl url, QString uuid)
+        : uuid(std::move(uuid))
+        , url(std::move(url))
+    {
+    }
 
     // A value for a file that is already in place; its name is the uuid.
     static LogFile fromExistingFile(const QUrl& url);
@@ -26,9 +30,18 @@ struct LogFile {
 // Earlier creation first. False when either file's date cannot be read, so
 // such a value is neither less nor greater than any other.
 bool operator<(const LogFile& left, const LogFile& right);
-inline bool operator>(const LogFile& left, const LogFile& right) { return right < left; }
-inline bool operator<=(const LogFile& left, const LogFile& right) { return !(right < left); }
-inline bool operator>=(const LogFile& left, const LogFile& right) { return !(left < right); }
+inline bool operator>(const LogFile& left, const LogFile& right)
+{
+    return right < left;
+}
+inline bool operator<=(const LogFile& left, const LogFile& right)
+{
+    return !(right < left);
+}
+inline bool operator>=(const LogFile& left, const LogFile& right)
+{
+    return !(left < right);
+}
 
 // Nanoseconds matter: copies queued in one burst lie closer together than
 // a millisecond, and the queue orders them by this date.

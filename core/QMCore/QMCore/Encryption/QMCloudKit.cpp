@@ -36,7 +36,10 @@ std::shared_ptr<QMWebTransport> transport()
 
 } // namespace
 
-QString QMCloudKit::loginContainerIdentifier() { return QStringLiteral("iCloud.com.quillmarkapp.quillmark"); }
+QString QMCloudKit::loginContainerIdentifier()
+{
+    return QStringLiteral("iCloud.com.quillmarkapp.quillmark");
+}
 
 QString QMCloudKit::clientContainerIdentifier()
 {
@@ -65,7 +68,10 @@ void QMCloudKit::checkCloudKitAvailability(std::function<void(bool)> completion)
         [completion = std::move(completion)] { completion(loginContainer().currentUserRecordName().ok()); });
 }
 
-bool QMCloudKit::supportsNativeWebAuthFlow() { return false; }
+bool QMCloudKit::supportsNativeWebAuthFlow()
+{
+    return false;
+}
 
 QString QMCloudKit::apiToken(CloudKitEnvironment environment)
 {
@@ -149,12 +155,14 @@ void QMCloudKit::fetchLoginCredentials(const QUrl& webAuthResponseURL, Credentia
         handler(std::nullopt, std::nullopt);
         return;
     }
-    fetchEnvironment([token, handler = std::move(handler)](CloudKitEnvironment environment) {
-        handler(token, environmentName(environment));
-    });
+    fetchEnvironment([token, handler = std::move(handler)](
+                         CloudKitEnvironment environment) { handler(token, environmentName(environment)); });
 }
 
-bool QMCloudKit::urlIsCloudKitWebAuthURL(const QUrl& url) { return url.scheme() == webAuthScheme; }
+bool QMCloudKit::urlIsCloudKitWebAuthURL(const QUrl& url)
+{
+    return url.scheme() == webAuthScheme;
+}
 
 std::optional<QString> QMCloudKit::authTokenFromWebAuthResponse(const QUrl& url)
 {
@@ -171,7 +179,8 @@ std::optional<QString> QMCloudKit::authTokenFromWebAuthResponse(const QUrl& url)
 
 QUrl QMCloudKit::webServicesURL()
 {
-    return QUrl(cloudKitSetting(QStringLiteral("QMCloudKitWebServicesURL"), QStringLiteral("https://api.apple-cloudkit.com")));
+    return QUrl(
+        cloudKitSetting(QStringLiteral("QMCloudKitWebServicesURL"), QStringLiteral("https://api.apple-cloudkit.com")));
 }
 
 std::optional<QUrl> QMCloudKit::redirectURLFromReply(const std::optional<QByteArray>& body)
@@ -207,8 +216,8 @@ void QMCloudKit::fetchWebAuthURL(std::function<void(std::optional<QUrl>)> comple
     fetchAPIToken([completion = std::move(completion)](QString token, QString environment) {
         if (token.isEmpty()) {
             // Without a token the web services refuse the request anyway.
-            QMLogWarn("No cloud web services token is set for the %@ environment; web sign-in is not offered.",
-                environment);
+            QMLogWarn(
+                "No cloud web services token is set for the %@ environment; web sign-in is not offered.", environment);
             completion(std::nullopt);
             return;
         }
@@ -220,9 +229,8 @@ void QMCloudKit::fetchWebAuthURL(std::function<void(std::optional<QUrl>)> comple
         url.setQuery(query);
         QMURLRequest request;
         request.url = url;
-        transport()->dataTask(request, [completion](QMDataTaskResult result) {
-            completion(redirectURLFromReply(result.data));
-        });
+        transport()->dataTask(
+            request, [completion](QMDataTaskResult result) { completion(redirectURLFromReply(result.data)); });
     });
 }
 

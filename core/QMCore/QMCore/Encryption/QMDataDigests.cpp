@@ -53,11 +53,26 @@ QMResult<QByteArray> randomBytesOfLength(qsizetype count)
     return result;
 }
 
-QByteArray sha1Hash(const QByteArray& data) { return platform::digest(platform::DigestAlgorithm::sha1, data); }
-QByteArray sha256Hash(const QByteArray& data) { return platform::digest(platform::DigestAlgorithm::sha256, data); }
-QByteArray md5Hash(const QByteArray& data) { return platform::digest(platform::DigestAlgorithm::md5, data); }
-QString qm_SHA1(const QByteArray& data) { return qm_hexString(sha1Hash(data)); }
-QString qm_SHA256(const QByteArray& data) { return qm_hexString(sha256Hash(data)); }
+QByteArray sha1Hash(const QByteArray& data)
+{
+    return platform::digest(platform::DigestAlgorithm::sha1, data);
+}
+QByteArray sha256Hash(const QByteArray& data)
+{
+    return platform::digest(platform::DigestAlgorithm::sha256, data);
+}
+QByteArray md5Hash(const QByteArray& data)
+{
+    return platform::digest(platform::DigestAlgorithm::md5, data);
+}
+QString qm_SHA1(const QByteArray& data)
+{
+    return qm_hexString(sha1Hash(data));
+}
+QString qm_SHA256(const QByteArray& data)
+{
+    return qm_hexString(sha256Hash(data));
+}
 
 QByteArray hmac(const QByteArray& message, const QByteArray& key)
 {
@@ -71,7 +86,10 @@ QByteArray hmac(const QByteArray& message, const QByteArray& key)
     return result;
 }
 
-QString qm_hexString(const QByteArray& data) { return QString::fromLatin1(data.toHex()); }
+QString qm_hexString(const QByteArray& data)
+{
+    return QString::fromLatin1(data.toHex());
+}
 
 std::optional<QByteArray> dataWithHexString(const QString& text)
 {

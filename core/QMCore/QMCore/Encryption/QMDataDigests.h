@@ -33,7 +33,10 @@ QMResult<QByteArray> randomBytesOfLength(qsizetype count);
 
 QByteArray sha1Hash(const QByteArray& bytes); // 20 raw bytes
 QByteArray sha256Hash(const QByteArray& bytes); // 32 raw bytes
-inline QByteArray sha256(const QByteArray& bytes) { return sha256Hash(bytes); }
+inline QByteArray sha256(const QByteArray& bytes)
+{
+    return sha256Hash(bytes);
+}
 QString qm_SHA1(const QByteArray& bytes); // 40 hex digits
 QString qm_SHA256(const QByteArray& bytes); // 64 hex digits
 // The raw 16-byte MD5 digest (the trailer of encrypted blobs).
@@ -44,7 +47,10 @@ QByteArray hmac(const QByteArray& message, const QByteArray& key);
 // ---- Hexadecimal text ----
 
 QString qm_hexString(const QByteArray& bytes);
-inline QString hexString(const QByteArray& bytes) { return qm_hexString(bytes); }
+inline QString hexString(const QByteArray& bytes)
+{
+    return qm_hexString(bytes);
+}
 
 // The bytes that `text` spells, two digits per byte, either case, after an
 // optional leading "0x" or "0X". None when the text is empty, of odd length

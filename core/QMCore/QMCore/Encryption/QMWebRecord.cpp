@@ -17,73 +17,73 @@ namespace qm_web_record_detail {
 
 namespace {
 
-    QMError recordReadError(int code, const QString& key, const QString& problem)
-    {
-        return QMError::withDescription(
-            QMCocoaErrorDomain, code, QStringLiteral("The data couldn't be read: \"%1\" %2.").arg(key, problem));
-    }
+QMError recordReadError(int code, const QString& key, const QString& problem)
+{
+    return QMError::withDescription(
+        QMCocoaErrorDomain, code, QStringLiteral("The data couldn't be read: \"%1\" %2.").arg(key, problem));
+}
 
-    QMError recordMissingKey(const char* key)
-    {
-        return recordReadError(QMCoderValueNotFoundError, QString::fromLatin1(key), QStringLiteral("is missing"));
-    }
+QMError recordMissingKey(const char* key)
+{
+    return recordReadError(QMCoderValueNotFoundError, QString::fromLatin1(key), QStringLiteral("is missing"));
+}
 
-    QMError recordMistyped(const char* key, const char* expected)
-    {
+QMError recordMistyped(const char* key, const char* expected)
+{
+    return recordReadError(QMCoderReadCorruptError, QString::fromLatin1(key),
+        QStringLiteral("is not %1").arg(QString::fromLatin1(expected)));
+}
+
+// Absent for a missing key or null; an error for any other non-string.
+QMResult<std::optional<QString>> recordOptionalText(const nlohmann::json& json, const char* key)
+{
+    const auto it = json.find(key);
+    if (it == json.end() || it->is_null())
+        return std::optional<QString>();
+    if (!it->is_string())
+        return recordMistyped(key, "a string");
+    return std::optional<QString>(QString::fromStdString(it->get<std::string>()));
+}
+
+QMResult<std::optional<QDateTime>> recordOptionalDate(const nlohmann::json& json, const char* key)
+{
+    QMResult<std::optional<QString>> text = recordOptionalText(json, key);
+    if (!text)
+        return text.error();
+    if (!*text)
+        return std::optional<QDateTime>();
+    std::optional<QDateTime> date = QMISO8601Parse(**text, QMISO8601MillisecondsOffset);
+    if (!date)
         return recordReadError(QMCoderReadCorruptError, QString::fromLatin1(key),
-            QStringLiteral("is not %1").arg(QString::fromLatin1(expected)));
-    }
+            QStringLiteral("holds the date text \"%1\" in the wrong form").arg(**text));
+    return date;
+}
 
-    // Absent for a missing key or null; an error for any other non-string.
-    QMResult<std::optional<QString>> recordOptionalText(const nlohmann::json& json, const char* key)
-    {
-        const auto it = json.find(key);
-        if (it == json.end() || it->is_null())
-            return std::optional<QString>();
-        if (!it->is_string())
-            return recordMistyped(key, "a string");
-        return std::optional<QString>(QString::fromStdString(it->get<std::string>()));
-    }
+// Four-digit years only: the text form has no room for others.
+bool recordWritableDate(const QDateTime& date)
+{
+    if (!date.isValid())
+        return false;
+    const int year = date.toUTC().date().year();
+    return year >= 1 && year <= 9999;
+}
 
-    QMResult<std::optional<QDateTime>> recordOptionalDate(const nlohmann::json& json, const char* key)
-    {
-        QMResult<std::optional<QString>> text = recordOptionalText(json, key);
-        if (!text)
-            return text.error();
-        if (!*text)
-            return std::optional<QDateTime>();
-        std::optional<QDateTime> date = QMISO8601Parse(**text, QMISO8601MillisecondsOffset);
-        if (!date)
-            return recordReadError(QMCoderReadCorruptError, QString::fromLatin1(key),
-                QStringLiteral("holds the date text \"%1\" in the wrong form").arg(**text));
-        return date;
-    }
+QString recordPrintedDate(const std::optional<QDateTime>& date)
+{
+    if (!date || !date->isValid())
+        return QStringLiteral("null");
+    return date->toUTC().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) + QStringLiteral(" +0000");
+}
 
-    // Four-digit years only: the text form has no room for others.
-    bool recordWritableDate(const QDateTime& date)
-    {
-        if (!date.isValid())
-            return false;
-        const int year = date.toUTC().date().year();
-        return year >= 1 && year <= 9999;
-    }
-
-    QString recordPrintedDate(const std::optional<QDateTime>& date)
-    {
-        if (!date || !date->isValid())
-            return QStringLiteral("null");
-        return date->toUTC().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) + QStringLiteral(" +0000");
-    }
-
-    QString recordUnqualifiedTypeName(const char* mangled)
-    {
-        int status = 0;
-        std::unique_ptr<char, decltype(&std::free)> demangled(
-            abi::__cxa_demangle(mangled, nullptr, nullptr, &status), &std::free);
-        QString name = status == 0 && demangled ? QString::fromLatin1(demangled.get()) : QString::fromLatin1(mangled);
-        const qsizetype scope = name.lastIndexOf(QLatin1String("::"));
-        return scope >= 0 ? name.mid(scope + 2) : name;
-    }
+QString recordUnqualifiedTypeName(const char* mangled)
+{
+    int status = 0;
+    std::unique_ptr<char, decltype(&std::free)> demangled(
+        abi::__cxa_demangle(mangled, nullptr, nullptr, &status), &std::free);
+    QString name = status == 0 && demangled ? QString::fromLatin1(demangled.get()) : QString::fromLatin1(mangled);
+    const qsizetype scope = name.lastIndexOf(QLatin1String("::"));
+    return scope >= 0 ? name.mid(scope + 2) : name;
+}
 
 } // namespace
 

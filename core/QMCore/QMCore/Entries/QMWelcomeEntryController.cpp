@@ -14,13 +14,13 @@
 #include <QStringDecoder>
 
 QMWelcomeEntryController::QMWelcomeEntryController(platform::ManagedObjectContext& context, QMPrefs& preferences)
-    : QMWelcomeEntryController(context, preferences,
-                               QMCoreBundle::bundle().pathForResource(QStringLiteral("welcome"), QStringLiteral("md")))
+    : QMWelcomeEntryController(
+        context, preferences, QMCoreBundle::bundle().pathForResource(QStringLiteral("welcome"), QStringLiteral("md")))
 {
 }
 
-QMWelcomeEntryController::QMWelcomeEntryController(platform::ManagedObjectContext& context, QMPrefs& preferences,
-                                                   const QString& welcomeTextPath)
+QMWelcomeEntryController::QMWelcomeEntryController(
+    platform::ManagedObjectContext& context, QMPrefs& preferences, const QString& welcomeTextPath)
     : m_context(context)
     , m_preferences(preferences)
     , m_welcomeTextPath(welcomeTextPath)
@@ -32,7 +32,8 @@ void QMWelcomeEntryController::addWelcomeEntryIfNeeded()
     if (m_preferences.hasDisplayedWelcomeEntry())
         return;
     // A fetch error counts as no journals.
-    const QMResult<qint64> visibleJournals = m_context.countForFetchRequest(QMJournal::fetchRequestForVisibleJournals());
+    const QMResult<qint64> visibleJournals
+        = m_context.countForFetchRequest(QMJournal::fetchRequestForVisibleJournals());
     if (visibleJournals && *visibleJournals > 1)
         return;
     QMJournal* journal = QMJournal::defaultJournalInContext(m_context);

@@ -19,8 +19,8 @@ public:
     QMWelcomeEntryController(platform::ManagedObjectContext& context, QMPrefs& preferences);
     // As above, with the welcome text read from `welcomeTextPath` (an empty
     // path: no text).
-    QMWelcomeEntryController(platform::ManagedObjectContext& context, QMPrefs& preferences,
-                             const QString& welcomeTextPath);
+    QMWelcomeEntryController(
+        platform::ManagedObjectContext& context, QMPrefs& preferences, const QString& welcomeTextPath);
 
     platform::ManagedObjectContext& context() const { return m_context; }
     QMPrefs& preferences() const { return m_preferences; }

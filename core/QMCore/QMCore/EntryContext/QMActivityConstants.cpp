@@ -4,10 +4,15 @@
 
 const QStringList& QMActivityConstants::activityStates()
 {
-    static const QStringList states{
-        QStringLiteral("Stationary"), QStringLiteral("Walking"), QStringLiteral("Running"),
-        QStringLiteral("Biking"),     QStringLiteral("Eating"),  QStringLiteral("Automotive"),
-        QStringLiteral("Flying"),     QStringLiteral("Train"),
+    static const QStringList states {
+        QStringLiteral("Stationary"),
+        QStringLiteral("Walking"),
+        QStringLiteral("Running"),
+        QStringLiteral("Biking"),
+        QStringLiteral("Eating"),
+        QStringLiteral("Automotive"),
+        QStringLiteral("Flying"),
+        QStringLiteral("Train"),
     };
     return states;
 }

@@ -28,8 +28,8 @@ QStringList deviceIdentifiersShownInFeed(platform::ManagedObjectContext& context
 
 } // namespace
 
-QList<QMVisit*> QMVisitsThatShouldDisplayInTimeSpan(const QMActivityFeedDataInputTimeSpan& span,
-                                                    platform::ManagedObjectContext& context)
+QList<QMVisit*> QMVisitsThatShouldDisplayInTimeSpan(
+    const QMActivityFeedDataInputTimeSpan& span, platform::ManagedObjectContext& context)
 {
     using platform::Expression;
     const Expression arrival = Expression::keyPath(QMVisitAttributes::arrivalDate());
@@ -53,8 +53,8 @@ QList<QMVisit*> QMVisitsThatShouldDisplayInTimeSpan(const QMActivityFeedDataInpu
     return objectsAs<QMVisit>(result->objects);
 }
 
-std::optional<QList<platform::PhotoAsset>> QMOverlappingMediaAssets(const QDateTime& date, bool requestAccess,
-                                                                     const platform::PhotoLibrary& library)
+std::optional<QList<platform::PhotoAsset>> QMOverlappingMediaAssets(
+    const QDateTime& date, bool requestAccess, const platform::PhotoLibrary& library)
 {
     if (!requestAccess) {
         const platform::PhotoAuthorizationStatus status = library.authorizationStatus();

@@ -29,12 +29,11 @@ struct QMActivityFeedDataInputTimeSpan {
 // after it (a real departure, not the open-ended marker date); only visits
 // of devices shown in the feed, unless no device is. Unsorted; empty on a
 // failed fetch (logged). On the context's queue.
-QList<QMVisit*> QMVisitsThatShouldDisplayInTimeSpan(const QMActivityFeedDataInputTimeSpan& span,
-                                                    platform::ManagedObjectContext& context);
+QList<QMVisit*> QMVisitsThatShouldDisplayInTimeSpan(
+    const QMActivityFeedDataInputTimeSpan& span, platform::ManagedObjectContext& context);
 
 // The photos and videos taken within an hour of `date`, oldest first; none
 // without access to the library (unless `requestAccess`) or when there are
 // none.
 std::optional<QList<platform::PhotoAsset>> QMOverlappingMediaAssets(const QDateTime& date, bool requestAccess,
-                                                                     const platform::PhotoLibrary& library
-                                                                     = platform::PhotoLibrary::shared());
+    const platform::PhotoLibrary& library = platform::PhotoLibrary::shared());

@@ -103,12 +103,12 @@ void QMActivityFeedSettings::setActivityFeedLastSeenDate(const std::optional<QDa
 }
 
 #define QM_ACTIVITY_FEED_FLAG(getter, setter, member)                                                                  \
-    bool QMActivityFeedSettings::getter() const                                                                       \
+    bool QMActivityFeedSettings::getter() const                                                                        \
     {                                                                                                                  \
         std::lock_guard lock(m_mutex);                                                                                 \
         return member;                                                                                                 \
     }                                                                                                                  \
-    void QMActivityFeedSettings::setter(bool value)                                                                   \
+    void QMActivityFeedSettings::setter(bool value)                                                                    \
     {                                                                                                                  \
         {                                                                                                              \
             std::lock_guard lock(m_mutex);                                                                             \
@@ -147,9 +147,8 @@ std::optional<QList<QMActivityFeedCalendar>> QMActivityFeedSettings::calendars()
     const QList<platform::CalendarInfo> known = platform::CalendarEventStore::shared().calendars();
     QList<QMActivityFeedCalendar> found;
     for (const QString& identifier : *m_calendarIdentifiers) {
-        const auto calendar = std::find_if(known.begin(), known.end(), [&](const platform::CalendarInfo& info) {
-            return info.identifier == identifier;
-        });
+        const auto calendar = std::find_if(known.begin(), known.end(),
+            [&](const platform::CalendarInfo& info) { return info.identifier == identifier; });
         if (calendar != known.end())
             found.append(*calendar);
     }

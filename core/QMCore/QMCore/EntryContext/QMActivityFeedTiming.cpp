@@ -10,13 +10,14 @@ namespace {
 const QList<std::pair<QString, QString>>& stageAttributes()
 {
     static const QList<std::pair<QString, QString>> list {
-        {QMActivityFeedTimingAttributes::entryAssociationInputLoaded(), QStringLiteral("entryAssociationInput loaded")},
-        {QMActivityFeedTimingAttributes::visitsInputLoaded(), QStringLiteral("visitsInput loaded")},
-        {QMActivityFeedTimingAttributes::calendarInputLoaded(), QStringLiteral("calendarInput loaded")},
-        {QMActivityFeedTimingAttributes::photoMomentsInputLoaded(), QStringLiteral("photoMomentsInput loaded")},
-        {QMActivityFeedTimingAttributes::photoAssetsLoaded(), QStringLiteral("photo assets loaded")},
-        {QMActivityFeedTimingAttributes::photoDataItemsCreated(), QStringLiteral("photo dataItems created")},
-        {QMActivityFeedTimingAttributes::readyDate(), QStringLiteral("activity feed ready")},
+        { QMActivityFeedTimingAttributes::entryAssociationInputLoaded(),
+            QStringLiteral("entryAssociationInput loaded") },
+        { QMActivityFeedTimingAttributes::visitsInputLoaded(), QStringLiteral("visitsInput loaded") },
+        { QMActivityFeedTimingAttributes::calendarInputLoaded(), QStringLiteral("calendarInput loaded") },
+        { QMActivityFeedTimingAttributes::photoMomentsInputLoaded(), QStringLiteral("photoMomentsInput loaded") },
+        { QMActivityFeedTimingAttributes::photoAssetsLoaded(), QStringLiteral("photo assets loaded") },
+        { QMActivityFeedTimingAttributes::photoDataItemsCreated(), QStringLiteral("photo dataItems created") },
+        { QMActivityFeedTimingAttributes::readyDate(), QStringLiteral("activity feed ready") },
     };
     return list;
 }
@@ -50,7 +51,7 @@ QList<QMActivityFeedTiming::CheckpointTiming> QMActivityFeedTiming::checkpoints(
             continue;
         // The photo items are timed as their own step, from the stage before.
         const QDateTime from = attribute == QMActivityFeedTimingAttributes::photoDataItemsCreated() ? previous : launch;
-        result.append({name, secondsBetween(from, moment), std::nullopt});
+        result.append({ name, secondsBetween(from, moment), std::nullopt });
         previous = moment;
     }
     return result;

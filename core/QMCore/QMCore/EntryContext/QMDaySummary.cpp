@@ -5,9 +5,8 @@
 #include <algorithm>
 
 QMDaySummary::QMDaySummary(QList<QMEntry*> entries, QList<platform::PhotoAsset> mediaAssets,
-                           QList<platform::PhotoAsset> displayAssets, QList<QMVisit*> visits,
-                           QList<platform::CalendarEvent> events,
-                           std::optional<platform::CalendarEventStore> eventStore, QList<QMEntry*> onThisDayEntries)
+    QList<platform::PhotoAsset> displayAssets, QList<QMVisit*> visits, QList<platform::CalendarEvent> events,
+    std::optional<platform::CalendarEventStore> eventStore, QList<QMEntry*> onThisDayEntries)
     : entries(std::move(entries))
     , mediaAssets(std::move(mediaAssets))
     , displayAssets(std::move(displayAssets))
@@ -28,16 +27,14 @@ QMDaySummary::~QMDaySummary()
 
 int QMDaySummary::photoCount() const
 {
-    return int(std::count_if(mediaAssets.begin(), mediaAssets.end(), [](const platform::PhotoAsset& asset) {
-        return asset.mediaType == platform::PhotoMediaType::Image;
-    }));
+    return int(std::count_if(mediaAssets.begin(), mediaAssets.end(),
+        [](const platform::PhotoAsset& asset) { return asset.mediaType == platform::PhotoMediaType::Image; }));
 }
 
 int QMDaySummary::videoCount() const
 {
-    return int(std::count_if(mediaAssets.begin(), mediaAssets.end(), [](const platform::PhotoAsset& asset) {
-        return asset.mediaType == platform::PhotoMediaType::Video;
-    }));
+    return int(std::count_if(mediaAssets.begin(), mediaAssets.end(),
+        [](const platform::PhotoAsset& asset) { return asset.mediaType == platform::PhotoMediaType::Video; }));
 }
 
 void QMDaySummary::setImages(const QList<QImage>& images)

@@ -27,9 +27,8 @@ public:
     using ImagesCallback = std::function<void(const QList<QImage>& images)>;
 
     QMDaySummary(QList<QMEntry*> entries, QList<platform::PhotoAsset> mediaAssets,
-                 QList<platform::PhotoAsset> displayAssets, QList<QMVisit*> visits,
-                 QList<platform::CalendarEvent> events, std::optional<platform::CalendarEventStore> eventStore,
-                 QList<QMEntry*> onThisDayEntries);
+        QList<platform::PhotoAsset> displayAssets, QList<QMVisit*> visits, QList<platform::CalendarEvent> events,
+        std::optional<platform::CalendarEventStore> eventStore, QList<QMEntry*> onThisDayEntries);
     ~QMDaySummary();
     QMDaySummary(const QMDaySummary&) = delete;
     QMDaySummary& operator=(const QMDaySummary&) = delete;

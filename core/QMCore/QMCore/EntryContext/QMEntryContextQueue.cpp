@@ -2,8 +2,8 @@
 
 #include "platform/dispatch/DispatchQueue.h"
 
-void QMPerformOnContextOrElse(const platform::ManagedObjectContext::WeakRef& context, std::function<void()> block,
-                              std::function<void()> orElse)
+void QMPerformOnContextOrElse(
+    const platform::ManagedObjectContext::WeakRef& context, std::function<void()> block, std::function<void()> orElse)
 {
     using ContextRef = platform::ManagedObjectContext::WeakRef;
     bool mainQueue = false;

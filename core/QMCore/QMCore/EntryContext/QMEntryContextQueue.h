@@ -7,5 +7,5 @@
 
 #include <functional>
 
-void QMPerformOnContextOrElse(const platform::ManagedObjectContext::WeakRef& context, std::function<void()> block,
-                              std::function<void()> orElse);
+void QMPerformOnContextOrElse(
+    const platform::ManagedObjectContext::WeakRef& context, std::function<void()> block, std::function<void()> orElse);

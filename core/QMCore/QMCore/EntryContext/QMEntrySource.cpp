@@ -8,8 +8,8 @@
 
 namespace {
 
-const std::array<const char*, 8> typeNames{ nullptr, "visit", "calendar", "twitter",
-                                            "facebook", "photomoment", "checkin", "instagram" };
+const std::array<const char*, 8> typeNames { nullptr, "visit", "calendar", "twitter", "facebook", "photomoment",
+    "checkin", "instagram" };
 
 } // namespace
 

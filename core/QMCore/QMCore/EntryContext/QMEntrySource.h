@@ -9,9 +9,22 @@
 
 class QMEntrySource {
 public:
-    enum class Type { None = 0, Visit = 1, Calendar = 2, Twitter = 3, Facebook = 4, PhotoMoment = 5, CheckIn = 6, Instagram = 7 };
+    enum class Type {
+        None = 0,
+        Visit = 1,
+        Calendar = 2,
+        Twitter = 3,
+        Facebook = 4,
+        PhotoMoment = 5,
+        CheckIn = 6,
+        Instagram = 7
+    };
 
-    QMEntrySource(Type type, const QString& identifier) : m_type(type), m_identifier(identifier) {}
+    QMEntrySource(Type type, const QString& identifier)
+        : m_type(type)
+        , m_identifier(identifier)
+    {
+    }
     // The source of a stored text; none only when the text has no "-". An
     // unknown type name gives type None (and a sync-log warning), since
     // older journals stored kinds this one no longer names.

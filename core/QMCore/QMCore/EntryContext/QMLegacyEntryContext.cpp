@@ -3,8 +3,8 @@
 #include "QMCore/EntryContext/QMMusic.h"
 #include "QMCore/EntryContext/QMUserActivity.h"
 
-QMMusic* QMMusic::musicFromEntryFileMusic(const std::optional<QVariantMap>& values,
-                                          platform::ManagedObjectContext& context)
+QMMusic* QMMusic::musicFromEntryFileMusic(
+    const std::optional<QVariantMap>& values, platform::ManagedObjectContext& context)
 {
     if (!values || values->isEmpty())
         return nullptr;
@@ -20,4 +20,3 @@ QMMusic* QMMusic::musicFromEntryFileMusic(const std::optional<QVariantMap>& valu
         music->setAlbumYearValue(qint16(year));
     return music;
 }
-

@@ -16,8 +16,8 @@ public:
     // From a legacy file's music values ("Album", "Artist", "Track"); null
     // without values.
     // "Album Year" is kept when it reads as a number other than 0.
-    static QMMusic* musicFromEntryFileMusic(const std::optional<QVariantMap>& values,
-                                            platform::ManagedObjectContext& context);
+    static QMMusic* musicFromEntryFileMusic(
+        const std::optional<QVariantMap>& values, platform::ManagedObjectContext& context);
 
     // "<entry uuid>-music"; none (the null marker) without an entry uuid.
     std::optional<QString> globalIdentifier();

@@ -21,7 +21,7 @@ const FolderText kFolderTexts[] = {
     { "Found in My Journal", "Section header for saved locations in nearby location editor", "searchedSavedPlaces" },
     { "Nearby", "Section header for nearby results in location editor", "nearbyVenues" },
     { "Nearby Locations in My Journal", "Section header for nearby results in nearby location editor",
-      "nearbySavedPlaces" },
+        "nearbySavedPlaces" },
     { "Current Location", "Section header for users current location", "userLocation" },
 };
 
@@ -125,7 +125,8 @@ QMPlaceSearchFile QMPlaceSearchMapKitResult(const QMPlaceSearchResult& result, Q
 }
 
 QMPlaceSearchBriefcase::QMPlaceSearchBriefcase()
-    : timeFormatter([](const QDateTime& date) { return QLocale().toString(date.toLocalTime().time(), QLocale::ShortFormat); })
+    : timeFormatter(
+        [](const QDateTime& date) { return QLocale().toString(date.toLocalTime().time(), QLocale::ShortFormat); })
 {
 }
 

@@ -30,9 +30,7 @@ QMLocation* asLocation(const QMDetachedObject& object)
 } // namespace
 
 std::shared_ptr<QMPlaceSearchSquad> QMPlaceSearchSquad::create(platform::ManagedObjectContext& context,
-                                                               std::shared_ptr<QMPlaceSearchClient> client,
-                                                               LocationFetcher fetchLocation,
-                                                               std::shared_ptr<QMClock> clock)
+    std::shared_ptr<QMPlaceSearchClient> client, LocationFetcher fetchLocation, std::shared_ptr<QMClock> clock)
 {
     if (!client)
         client = QMPlaceSearchClient::fromSettings();
@@ -53,7 +51,7 @@ std::shared_ptr<QMPlaceSearchSquad> QMPlaceSearchSquad::create(platform::Managed
 }
 
 QMPlaceSearchSquad::QMPlaceSearchSquad(Passkey, platform::ManagedObjectContext& context,
-                                       std::shared_ptr<QMPlaceSearchClient> client, LocationFetcher fetchLocation)
+    std::shared_ptr<QMPlaceSearchClient> client, LocationFetcher fetchLocation)
     : m_context(context)
     , m_client(std::move(client))
     , m_fetchLocation(std::move(fetchLocation))
@@ -181,7 +179,7 @@ void QMPlaceSearchSquad::requestNearbyVenues()
         return;
     const QMLocationCoordinate2D coordinate = centre->coordinate();
     QMLocationLogInfo("Requesting venues for %@, %@",
-                      { QString::number(coordinate.latitude), QString::number(coordinate.longitude) });
+        { QString::number(coordinate.latitude), QString::number(coordinate.longitude) });
     const std::weak_ptr<QMPlaceSearchSquad> weak = weak_from_this();
     m_client->nearby(coordinate, kVenueRadius, [weak](const QMResult<QList<QMPlaceSearchResult>>& results) {
         const auto self = weak.lock();
@@ -195,8 +193,8 @@ void QMPlaceSearchSquad::requestNearbyVenues()
     });
 }
 
-QList<QMPlaceSearchFile> QMPlaceSearchSquad::mapFiles(const QList<QMPlaceSearchResult>& results,
-                                                      QMPlaceSearchFolder type) const
+QList<QMPlaceSearchFile> QMPlaceSearchSquad::mapFiles(
+    const QList<QMPlaceSearchResult>& results, QMPlaceSearchFolder type) const
 {
     QMLocation* centre = searchCentre();
     QList<QMPlaceSearchFile> files;
@@ -233,7 +231,7 @@ void QMPlaceSearchSquad::sortSaved(QList<QMPlaceSearchFile>& files) const
         return file.location ? file.location->distanceFromLocation(centre) : kUnplacedSavedDistance;
     };
     std::stable_sort(files.begin(), files.end(),
-                     [&](const QMPlaceSearchFile& a, const QMPlaceSearchFile& b) { return key(a) < key(b); });
+        [&](const QMPlaceSearchFile& a, const QMPlaceSearchFile& b) { return key(a) < key(b); });
 }
 
 void QMPlaceSearchSquad::rebuildBriefcase()
@@ -249,12 +247,14 @@ void QMPlaceSearchSquad::rebuildBriefcase()
             folders.insert(QMPlaceSearchFolder::locationHistory, { QMPlaceSearchVisit(visit) });
     }
     if (wanted(QMPlaceSearchFolder::searchedPlaces) && m_searchResults && !m_searchResults->isEmpty())
-        folders.insert(QMPlaceSearchFolder::searchedPlaces, mapFiles(*m_searchResults, QMPlaceSearchFolder::searchedPlaces));
+        folders.insert(
+            QMPlaceSearchFolder::searchedPlaces, mapFiles(*m_searchResults, QMPlaceSearchFolder::searchedPlaces));
     if (wanted(QMPlaceSearchFolder::nearbyVenues) && !m_nearbyVenues.isEmpty())
         folders.insert(QMPlaceSearchFolder::nearbyVenues, mapFiles(m_nearbyVenues, QMPlaceSearchFolder::nearbyVenues));
     QMLocation* centre = searchCentre();
     if (wanted(QMPlaceSearchFolder::nearbySavedPlaces) && centre) {
-        const bool restricted = folders.contains(QMPlaceSearchFolder::searchedPlaces) && !showFullResultsForSavedSearchProvider;
+        const bool restricted
+            = folders.contains(QMPlaceSearchFolder::searchedPlaces) && !showFullResultsForSavedSearchProvider;
         const double radius = savedSearchRadius.value_or(restricted ? kRestrictedSavedRadius : kFullSavedRadius);
         QList<QMPlaceSearchFile> files
             = savedFiles(QMLocation::uniqueLocationsNearLocation(centre, radius, centre->altitude(), m_context));

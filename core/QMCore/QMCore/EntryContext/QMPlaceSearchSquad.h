@@ -42,11 +42,10 @@ public:
     // defaults to the settings' service, `fetchLocation` to the shared
     // location manager, `clock` to the system clock.
     static std::shared_ptr<QMPlaceSearchSquad> create(platform::ManagedObjectContext& context,
-                                                      std::shared_ptr<QMPlaceSearchClient> client = {},
-                                                      LocationFetcher fetchLocation = {},
-                                                      std::shared_ptr<QMClock> clock = {});
+        std::shared_ptr<QMPlaceSearchClient> client = {}, LocationFetcher fetchLocation = {},
+        std::shared_ptr<QMClock> clock = {});
     QMPlaceSearchSquad(Passkey, platform::ManagedObjectContext& context, std::shared_ptr<QMPlaceSearchClient> client,
-                       LocationFetcher fetchLocation);
+        LocationFetcher fetchLocation);
 
     bool showFullResultsForSavedSearchProvider = false;
     // Radius of the nearby journal places; none: 160934 m, or 16093 m while
@@ -58,10 +57,9 @@ public:
     Handler updateHandler;
     Handler currentLocationHandler;
     // The kinds rebuilds fill.
-    QList<QMPlaceSearchFolder> briefcaseFolders {
-        QMPlaceSearchFolder::currentPlace, QMPlaceSearchFolder::searchedSavedPlaces, QMPlaceSearchFolder::nearbyVenues,
-        QMPlaceSearchFolder::nearbySavedPlaces, QMPlaceSearchFolder::searchedPlaces
-    };
+    QList<QMPlaceSearchFolder> briefcaseFolders { QMPlaceSearchFolder::currentPlace,
+        QMPlaceSearchFolder::searchedSavedPlaces, QMPlaceSearchFolder::nearbyVenues,
+        QMPlaceSearchFolder::nearbySavedPlaces, QMPlaceSearchFolder::searchedPlaces };
 
     const std::optional<QDateTime>& currentDate() const { return m_currentDate; }
     // Also the briefcase's; no rebuild.

@@ -2,8 +2,8 @@
 
 #include "QMCore/ManagedObjects/QMJSONProp.h"
 
-QMUserActivity* QMUserActivity::userActivityWithActivityName(const QString& name,
-                                                             platform::ManagedObjectContext& context)
+QMUserActivity* QMUserActivity::userActivityWithActivityName(
+    const QString& name, platform::ManagedObjectContext& context)
 {
     QMUserActivity* activity = insertInManagedObjectContext(&context);
     if (activity)
@@ -11,9 +11,8 @@ QMUserActivity* QMUserActivity::userActivityWithActivityName(const QString& name
     return activity;
 }
 
-QMUserActivity* QMUserActivity::userActivityWithActivityName(const QString& name,
-                                                             const std::optional<qint64>& stepCount,
-                                                             platform::ManagedObjectContext& context)
+QMUserActivity* QMUserActivity::userActivityWithActivityName(
+    const QString& name, const std::optional<qint64>& stepCount, platform::ManagedObjectContext& context)
 {
     QMUserActivity* activity = userActivityWithActivityName(name, context);
     if (activity)

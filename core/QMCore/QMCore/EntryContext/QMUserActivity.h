@@ -17,15 +17,15 @@ public:
     // A new activity of `name`, inserted into `context`; the step values
     // stay empty, or the step count is `stepCount` (which may be none).
     static QMUserActivity* userActivityWithActivityName(const QString& name, platform::ManagedObjectContext& context);
-    static QMUserActivity* userActivityWithActivityName(const QString& name, const std::optional<qint64>& stepCount,
-                                                        platform::ManagedObjectContext& context);
+    static QMUserActivity* userActivityWithActivityName(
+        const QString& name, const std::optional<qint64>& stepCount, platform::ManagedObjectContext& context);
 
     // From a legacy file's activity values ("Activity Name", "Step Count",
     // "Ignore Step Count"): null when there is no name and the step count
     // is not marked ignored; otherwise the name (possibly none), the step
     // count (0 when absent) and the flag.
-    static QMUserActivity* userActivityFromEntryFile(const QMJournalEntryFile& file,
-                                                     platform::ManagedObjectContext& context);
+    static QMUserActivity* userActivityFromEntryFile(
+        const QMJournalEntryFile& file, platform::ManagedObjectContext& context);
 
     // The number of distinct non-empty activity names on activities that
     // belong to an entry (of `journal` when given), as saved in the store.

@@ -25,7 +25,7 @@ QMVisit* QMVisit::existingVisitAtDate(const QDateTime& date, platform::ManagedOb
     request.predicate = Expression::keyPath(QMVisitAttributes::arrivalDate()).lessThanOrEqualTo(date)
         && (Expression::keyPath(QMVisitAttributes::departureDate()).equalTo(nullptr)
             || Expression::keyPath(QMVisitAttributes::departureDate()).greaterThanOrEqualTo(date));
-    request.sortDescriptors = {platform::SortDescriptor{QMVisitAttributes::timestamp(), false}};
+    request.sortDescriptors = { platform::SortDescriptor { QMVisitAttributes::timestamp(), false } };
     request.fetchLimit = 1;
     QMResult<platform::FetchRequestResult> result = context->executeFetchRequest(request);
     if (!result) {
@@ -66,7 +66,7 @@ QMVisit* QMVisit::openVisit(const QDateTime& date, platform::ManagedObjectContex
     platform::FetchRequest request = fetchRequest();
     request.predicate = Expression::keyPath(QMVisitAttributes::departureDate()).equalTo(nullptr)
         && Expression::keyPath(QMVisitAttributes::arrivalDate()).lessThan(date);
-    request.sortDescriptors = {platform::SortDescriptor{QMVisitAttributes::arrivalDate(), false}};
+    request.sortDescriptors = { platform::SortDescriptor { QMVisitAttributes::arrivalDate(), false } };
     request.fetchLimit = 1;
     const QList<QMVisit*> visits = fetchVisits(request, context, "open visit");
     return visits.isEmpty() ? nullptr : visits.first();
@@ -80,12 +80,12 @@ QList<QMVisit*> QMVisit::visitsContaining(const QDateTime& date, platform::Manag
     platform::FetchRequest request = fetchRequest();
     request.predicate = Expression::keyPath(QMVisitAttributes::arrivalDate()).lessThan(date)
         && Expression::keyPath(QMVisitAttributes::departureDate()).greaterThan(date);
-    request.sortDescriptors = {platform::SortDescriptor{QMVisitAttributes::arrivalDate(), true}};
+    request.sortDescriptors = { platform::SortDescriptor { QMVisitAttributes::arrivalDate(), true } };
     return fetchVisits(request, context, "visits containing a date");
 }
 
-QList<QMVisit*> QMVisit::visitsIncludedInActivityFeed(const QList<QMVisit*>& visits,
-                                                      platform::ManagedObjectContext* context)
+QList<QMVisit*> QMVisit::visitsIncludedInActivityFeed(
+    const QList<QMVisit*>& visits, platform::ManagedObjectContext* context)
 {
     if (!context)
         return {};
@@ -122,15 +122,15 @@ QList<QMVisit*> QMVisit::visitsIncludedInActivityFeed(const QList<QMVisit*>& vis
     return included;
 }
 
-QMVisit* QMVisit::existingVisitWithApproximateArrivalDate(const QDateTime& date,
-                                                          const std::optional<QString>& deviceIdentifier,
-                                                          platform::ManagedObjectContext* context)
+QMVisit* QMVisit::existingVisitWithApproximateArrivalDate(
+    const QDateTime& date, const std::optional<QString>& deviceIdentifier, platform::ManagedObjectContext* context)
 {
     if (!date.isValid() || !context)
         return nullptr;
     using platform::Expression;
     platform::FetchRequest request = fetchRequest();
-    platform::Predicate predicate = Expression::keyPath(QMVisitAttributes::arrivalDate()).greaterThanOrEqualTo(date.addSecs(-30))
+    platform::Predicate predicate
+        = Expression::keyPath(QMVisitAttributes::arrivalDate()).greaterThanOrEqualTo(date.addSecs(-30))
         && Expression::keyPath(QMVisitAttributes::arrivalDate()).lessThanOrEqualTo(date.addSecs(30));
     if (deviceIdentifier)
         predicate = predicate && Expression::keyPath(QMVisitAttributes::deviceIdentifier()).equalTo(*deviceIdentifier);
@@ -153,8 +153,8 @@ QMVisit* QMVisit::existingVisitWithArrivalDate(const QDateTime& date, platform::
     return visits.isEmpty() ? nullptr : visits.first();
 }
 
-QList<QMVisit*> QMVisit::unterminatedVisitsBefore(const QDateTime& date, bool fromCurrentDevice,
-                                                  platform::ManagedObjectContext* context)
+QList<QMVisit*> QMVisit::unterminatedVisitsBefore(
+    const QDateTime& date, bool fromCurrentDevice, platform::ManagedObjectContext* context)
 {
     if (!date.isValid() || !context)
         return {};
@@ -210,7 +210,7 @@ QMVisitDateLookup::QMVisitDateLookup(platform::ManagedObjectContext& context)
     request.predicate = Expression::keyPath(QMVisitAttributes::arrivalDate()).notEqualTo(nullptr);
     // The fetch's order breaks ties of equal timestamps as the single
     // look-up's would.
-    request.sortDescriptors = { platform::SortDescriptor{ QMVisitAttributes::timestamp(), false } };
+    request.sortDescriptors = { platform::SortDescriptor { QMVisitAttributes::timestamp(), false } };
     request.returnsObjectsAsFaults = false;
     QMResult<platform::FetchRequestResult> result = context.executeFetchRequest(request);
     if (!result) {
@@ -227,11 +227,10 @@ QMVisitDateLookup::QMVisitDateLookup(platform::ManagedObjectContext& context)
             continue;
         const QDateTime departure = visit->departureDate();
         m_spans.push_back({ arrival.toMSecsSinceEpoch(),
-                            departure.isValid() ? departure.toMSecsSinceEpoch() : std::numeric_limits<qint64>::max(),
-                            rank, visit });
+            departure.isValid() ? departure.toMSecsSinceEpoch() : std::numeric_limits<qint64>::max(), rank, visit });
     }
-    std::stable_sort(m_spans.begin(), m_spans.end(),
-                     [](const Span& a, const Span& b) { return a.arrival < b.arrival; });
+    std::stable_sort(
+        m_spans.begin(), m_spans.end(), [](const Span& a, const Span& b) { return a.arrival < b.arrival; });
     m_latestDepartureSoFar.reserve(m_spans.size());
     qint64 latest = std::numeric_limits<qint64>::min();
     for (const Span& span : m_spans) {
@@ -247,8 +246,8 @@ QMVisit* QMVisitDateLookup::visitAtDate(const QDateTime& date) const
     const qint64 at = date.toMSecsSinceEpoch();
     // Spans that arrived at or before the date; walked back only as far as
     // one of them can still be running then.
-    const auto end = std::upper_bound(m_spans.begin(), m_spans.end(), at,
-                                      [](qint64 value, const Span& span) { return value < span.arrival; });
+    const auto end = std::upper_bound(
+        m_spans.begin(), m_spans.end(), at, [](qint64 value, const Span& span) { return value < span.arrival; });
     const Span* best = nullptr;
     for (auto index = std::distance(m_spans.begin(), end) - 1;
          index >= 0 && m_latestDepartureSoFar[size_t(index)] >= at; --index) {

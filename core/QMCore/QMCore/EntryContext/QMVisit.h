@@ -35,21 +35,20 @@ public:
     // (the "Device" record whose uuid is the visit's deviceIdentifier) exists
     // and is included in the feed, and that lasted less than seven days (an
     // open visit counts until now).
-    static QList<QMVisit*> visitsIncludedInActivityFeed(const QList<QMVisit*>& visits,
-                                                        platform::ManagedObjectContext* context);
+    static QList<QMVisit*> visitsIncludedInActivityFeed(
+        const QList<QMVisit*>& visits, platform::ManagedObjectContext* context);
     // The visit that arrived within 30 seconds of `date` (both ends
     // included), of `deviceIdentifier` when one is given, the newest by
     // timestamp; none for a null date, without a context or on a failed
     // fetch (logged).
-    static QMVisit* existingVisitWithApproximateArrivalDate(const QDateTime& date,
-                                                            const std::optional<QString>& deviceIdentifier,
-                                                            platform::ManagedObjectContext* context);
+    static QMVisit* existingVisitWithApproximateArrivalDate(
+        const QDateTime& date, const std::optional<QString>& deviceIdentifier, platform::ManagedObjectContext* context);
     // The visit that arrived exactly at `date`, the newest by timestamp.
     static QMVisit* existingVisitWithArrivalDate(const QDateTime& date, platform::ManagedObjectContext* context);
     // Visits without departure that arrived strictly before `date`, newest
     // by timestamp first; only this device's when `fromCurrentDevice`.
-    static QList<QMVisit*> unterminatedVisitsBefore(const QDateTime& date, bool fromCurrentDevice,
-                                                    platform::ManagedObjectContext* context);
+    static QList<QMVisit*> unterminatedVisitsBefore(
+        const QDateTime& date, bool fromCurrentDevice, platform::ManagedObjectContext* context);
 
     // ---- Further queries (QMVisitQueries.cpp) ----
     // Each runs on the context's queue; a failed fetch (logged) gives an
@@ -62,30 +61,30 @@ public:
     static QList<QMVisit*> visitsHappeningDuringDate(const QDateTime& date, platform::ManagedObjectContext* context);
     // Visits that arrived or departed within [start, end]; at most
     // `fetchLimit` when it is above 0.
-    static QList<QMVisit*> visitsBetween(const QDateTime& start, const QDateTime& end, int fetchLimit,
-                                         platform::ManagedObjectContext* context);
+    static QList<QMVisit*> visitsBetween(
+        const QDateTime& start, const QDateTime& end, int fetchLimit, platform::ManagedObjectContext* context);
     // Reported strictly after `date`.
     static QList<QMVisit*> visitsAfterDate(const QDateTime& date, platform::ManagedObjectContext* context);
     // Of one device, or all without one.
-    static QList<QMVisit*> visitsWithDeviceID(const std::optional<QString>& deviceIdentifier,
-                                              platform::ManagedObjectContext* context);
-    static qint64 countOfVisits(const std::optional<QString>& deviceIdentifier,
-                                platform::ManagedObjectContext* context);
+    static QList<QMVisit*> visitsWithDeviceID(
+        const std::optional<QString>& deviceIdentifier, platform::ManagedObjectContext* context);
+    static qint64 countOfVisits(
+        const std::optional<QString>& deviceIdentifier, platform::ManagedObjectContext* context);
     static QList<QMVisit*> latestVisits(platform::ManagedObjectContext* context, int count);
     static QMVisit* latestVisit(platform::ManagedObjectContext* context);
     // The device's visit with the latest departure.
     static QMVisit* latestVisitWithDeviceID(const QString& deviceIdentifier, platform::ManagedObjectContext* context);
     // The latest departure of a departed visit (of the device when given).
-    static QMVisit* latestTerminatedVisit(const std::optional<QString>& deviceIdentifier,
-                                          platform::ManagedObjectContext* context);
+    static QMVisit* latestTerminatedVisit(
+        const std::optional<QString>& deviceIdentifier, platform::ManagedObjectContext* context);
     // The earliest arrival (of the device when given).
-    static QMVisit* earliestVisit(const std::optional<QString>& deviceIdentifier,
-                                  platform::ManagedObjectContext* context);
+    static QMVisit* earliestVisit(
+        const std::optional<QString>& deviceIdentifier, platform::ManagedObjectContext* context);
     // Distinct places (place name, locality, area, country, label) of the
     // visits that arrived strictly within today; counted in the store.
     // Waits for the context's queue itself.
-    static qint64 countOfUniqueLocationsVisitedToday(platform::ManagedObjectContext* context,
-                                                     const QDateTime& now = QMClock::currentDateUtc());
+    static qint64 countOfUniqueLocationsVisitedToday(
+        platform::ManagedObjectContext* context, const QDateTime& now = QMClock::currentDateUtc());
 
     // A source of type visit with the visit's uuid.
     QMEntrySource entrySource();

@@ -24,7 +24,10 @@ std::optional<QDateTime> readVisitDate(const nlohmann::json& value)
     return QMISO8601Parse(QString::fromStdString(value.get<std::string>()), QMISO8601AnyFraction);
 }
 
-std::string dateText(const QDateTime& date) { return QMISO8601SecondsString(date).toStdString(); }
+std::string dateText(const QDateTime& date)
+{
+    return QMISO8601SecondsString(date).toStdString();
+}
 
 } // namespace
 
@@ -34,10 +37,12 @@ QMVisitData::QMVisitData()
 }
 
 QMVisitData::QMVisitData(std::optional<QDateTime> arrival, std::optional<QDateTime> departure,
-                         const QMLocationCoordinate2D& coordinate, double accuracy)
+    const QMLocationCoordinate2D& coordinate, double accuracy)
     : arrivalDate(std::move(arrival))
     , departureDate(std::move(departure))
-    , timestamp(departureDate ? *departureDate : arrivalDate ? *arrivalDate : QMClock::currentDateUtc())
+    , timestamp(departureDate ? *departureDate
+              : arrivalDate   ? *arrivalDate
+                              : QMClock::currentDateUtc())
     , latitude(coordinate.latitude)
     , longitude(coordinate.longitude)
     , horizontalAccuracy(accuracy)
@@ -63,7 +68,8 @@ std::optional<QMVisitData> QMVisitData::fromJSONObject(const nlohmann::json& obj
     if (!object.is_object())
         return std::nullopt;
     QMVisitData visit;
-    for (const auto& [key, field] : { std::pair { kArrivalKey, &visit.arrivalDate }, { kDepartureKey, &visit.departureDate } }) {
+    for (const auto& [key, field] :
+        { std::pair { kArrivalKey, &visit.arrivalDate }, { kDepartureKey, &visit.departureDate } }) {
         const nlohmann::json& value = QMJSONMember(object, key);
         if (value.is_null())
             continue;
@@ -75,9 +81,8 @@ std::optional<QMVisitData> QMVisitData::fromJSONObject(const nlohmann::json& obj
     if (!timestamp)
         return std::nullopt;
     visit.timestamp = *timestamp;
-    for (const auto& [key, field] : { std::pair { kLatitudeKey, &visit.latitude },
-                                      { kLongitudeKey, &visit.longitude },
-                                      { kAccuracyKey, &visit.horizontalAccuracy } }) {
+    for (const auto& [key, field] : { std::pair { kLatitudeKey, &visit.latitude }, { kLongitudeKey, &visit.longitude },
+             { kAccuracyKey, &visit.horizontalAccuracy } }) {
         const nlohmann::json& value = QMJSONMember(object, key);
         if (!value.is_number())
             return std::nullopt;

@@ -19,7 +19,7 @@ public:
     QMVisitData();
     // The timestamp is the departure, else the arrival, else now.
     QMVisitData(std::optional<QDateTime> arrival, std::optional<QDateTime> departure,
-                const QMLocationCoordinate2D& coordinate, double horizontalAccuracy);
+        const QMLocationCoordinate2D& coordinate, double horizontalAccuracy);
 
     std::optional<QDateTime> arrivalDate;
     std::optional<QDateTime> departureDate;

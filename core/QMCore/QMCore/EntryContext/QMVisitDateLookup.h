@@ -28,8 +28,8 @@ public:
 private:
     struct Span {
         qint64 arrival;
-        qint64 departure;  // no departure: the largest value
-        qsizetype rank;    // place in the fetch by timestamp, newest first
+        qint64 departure; // no departure: the largest value
+        qsizetype rank; // place in the fetch by timestamp, newest first
         QMVisit* visit;
     };
     // By arrival; beside it the latest departure of each span and all before.

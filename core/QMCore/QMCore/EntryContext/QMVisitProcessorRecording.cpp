@@ -58,8 +58,8 @@ private:
 
 bool QMVisitProcessor::recordVisitData(const QMVisitData& data, VisitCallback callback)
 {
-    QMLogInfo("Processing visit: %@ - %@  (%0.2f, %0.2f)", visitDateOrNull(data.arrivalDate), visitDateOrNull(data.departureDate),
-              data.latitude, data.longitude);
+    QMLogInfo("Processing visit: %@ - %@  (%0.2f, %0.2f)", visitDateOrNull(data.arrivalDate),
+        visitDateOrNull(data.departureDate), data.latitude, data.longitude);
     if (!data.arrivalDate && !data.departureDate) {
         if (callback)
             callback(nullptr, std::nullopt);
@@ -84,13 +84,13 @@ void QMVisitProcessor::storeVisit(const QMVisitData& data, const std::function<v
         visit = QMVisit::existingVisitWithApproximateArrivalDate(*data.arrivalDate, std::nullopt, context);
         if (visit)
             QMLogInfo("We found an existing visit to update: %@. Arrival date: %@", QMManagedObjectDescription(visit),
-                      *data.arrivalDate);
+                *data.arrivalDate);
     }
     if (!visit) {
         visit = QMVisit::insertInManagedObjectContext(context);
         visit->assignNewIdentity();
         QMLogInfo("Created a new visit with identifier: %@. Device identifier: %@", visitTextOrNull(visit->uuid()),
-                  visitTextOrNull(visit->deviceIdentifier()));
+            visitTextOrNull(visit->deviceIdentifier()));
     }
     // A stay reported only by its end began, as far as we know, a minute
     // before it.
@@ -107,8 +107,8 @@ void QMVisitProcessor::storeVisit(const QMVisitData& data, const std::function<v
     for (QMVisit* open : QMVisit::unterminatedVisitsBefore(arrival, true, context)) {
         const QDateTime openArrival = open->arrivalDate();
         QMLogInfo("Forcibly terminating previous visit (%@) because a new one arrived at (%@)",
-                  openArrival.isValid() ? openArrival.toString(Qt::ISODate) : QStringLiteral("(null)"),
-                  arrival.toString(Qt::ISODate));
+            openArrival.isValid() ? openArrival.toString(Qt::ISODate) : QStringLiteral("(null)"),
+            arrival.toString(Qt::ISODate));
         open->setDepartureDate(arrival);
     }
     saveThrottled(m_context);

@@ -19,7 +19,6 @@ using platform::FetchRequest;
 using platform::Predicate;
 using platform::SortDescriptor;
 
-
 Expression key(const QString& name)
 {
     return Expression::keyPath(name);
@@ -71,11 +70,11 @@ QList<QMVisit*> QMVisit::visitsHappeningDuringDate(const QDateTime& date, platfo
 {
     if (!date.isValid())
         return {};
-    const QList<QMVisit*> spanning = run(request(key(QMVisitAttributes::arrivalDate()).lessThanOrEqualTo(date)
-                                                 && key(QMVisitAttributes::departureDate()).greaterThanOrEqualTo(date)
-                                                 && key(QMVisitAttributes::deviceIdentifier())
-                                                        .equalTo(QMDevice::currentDeviceIdentifier())),
-                                         context, "visits happening during a date");
+    const QList<QMVisit*> spanning
+        = run(request(key(QMVisitAttributes::arrivalDate()).lessThanOrEqualTo(date)
+                  && key(QMVisitAttributes::departureDate()).greaterThanOrEqualTo(date)
+                  && key(QMVisitAttributes::deviceIdentifier()).equalTo(QMDevice::currentDeviceIdentifier())),
+            context, "visits happening during a date");
     QList<QMVisit*> openEnded;
     QList<QMVisit*> others;
     for (QMVisit* visit : spanning)
@@ -92,8 +91,8 @@ QList<QMVisit*> QMVisit::visitsHappeningDuringDate(const QDateTime& date, platfo
     return { openEnded.first() };
 }
 
-QList<QMVisit*> QMVisit::visitsBetween(const QDateTime& start, const QDateTime& end, int fetchLimit,
-                                       platform::ManagedObjectContext* context)
+QList<QMVisit*> QMVisit::visitsBetween(
+    const QDateTime& start, const QDateTime& end, int fetchLimit, platform::ManagedObjectContext* context)
 {
     const Predicate arrived = key(QMVisitAttributes::arrivalDate()).greaterThanOrEqualTo(start)
         && key(QMVisitAttributes::arrivalDate()).lessThanOrEqualTo(end);
@@ -107,8 +106,8 @@ QList<QMVisit*> QMVisit::visitsAfterDate(const QDateTime& date, platform::Manage
     return run(request(key(QMVisitAttributes::timestamp()).greaterThan(date)), context, "visits after a date");
 }
 
-QList<QMVisit*> QMVisit::visitsWithDeviceID(const std::optional<QString>& deviceIdentifier,
-                                            platform::ManagedObjectContext* context)
+QList<QMVisit*> QMVisit::visitsWithDeviceID(
+    const std::optional<QString>& deviceIdentifier, platform::ManagedObjectContext* context)
 {
     return run(request(deviceCondition(deviceIdentifier)), context, "visits of a device");
 }
@@ -138,26 +137,25 @@ QMVisit* QMVisit::latestVisit(platform::ManagedObjectContext* context)
 QMVisit* QMVisit::latestVisitWithDeviceID(const QString& deviceIdentifier, platform::ManagedObjectContext* context)
 {
     return first(run(request(key(QMVisitAttributes::deviceIdentifier()).equalTo(deviceIdentifier),
-                             { SortDescriptor { QMVisitAttributes::departureDate(), false } }, 1),
-                     context, "the latest visit of a device"));
+                         { SortDescriptor { QMVisitAttributes::departureDate(), false } }, 1),
+        context, "the latest visit of a device"));
 }
 
-QMVisit* QMVisit::latestTerminatedVisit(const std::optional<QString>& deviceIdentifier,
-                                        platform::ManagedObjectContext* context)
+QMVisit* QMVisit::latestTerminatedVisit(
+    const std::optional<QString>& deviceIdentifier, platform::ManagedObjectContext* context)
 {
-    return first(run(request(both(deviceCondition(deviceIdentifier),
-                                  key(QMVisitAttributes::departureDate()).notEqualTo(nullptr)),
-                             { SortDescriptor { QMVisitAttributes::departureDate(), false } }, 1),
-                     context, "the latest departed visit"));
+    return first(run(
+        request(both(deviceCondition(deviceIdentifier), key(QMVisitAttributes::departureDate()).notEqualTo(nullptr)),
+            { SortDescriptor { QMVisitAttributes::departureDate(), false } }, 1),
+        context, "the latest departed visit"));
 }
 
-QMVisit* QMVisit::earliestVisit(const std::optional<QString>& deviceIdentifier,
-                                platform::ManagedObjectContext* context)
+QMVisit* QMVisit::earliestVisit(const std::optional<QString>& deviceIdentifier, platform::ManagedObjectContext* context)
 {
-    return first(run(request(both(deviceCondition(deviceIdentifier),
-                                  key(QMVisitAttributes::arrivalDate()).notEqualTo(nullptr)),
-                             { SortDescriptor { QMVisitAttributes::arrivalDate(), true } }, 1),
-                     context, "the earliest visit"));
+    return first(
+        run(request(both(deviceCondition(deviceIdentifier), key(QMVisitAttributes::arrivalDate()).notEqualTo(nullptr)),
+                { SortDescriptor { QMVisitAttributes::arrivalDate(), true } }, 1),
+            context, "the earliest visit"));
 }
 
 qint64 QMVisit::countOfUniqueLocationsVisitedToday(platform::ManagedObjectContext* context, const QDateTime& now)
@@ -169,13 +167,11 @@ qint64 QMVisit::countOfUniqueLocationsVisitedToday(platform::ManagedObjectContex
     const QDateTime endOfToday = calendar.endOfDay(now);
     const QString location = QMVisitRelationships::location() + QLatin1Char('.');
     FetchRequest fetch = request(key(QMVisitAttributes::arrivalDate()).greaterThan(startOfToday)
-                                 && key(QMVisitAttributes::arrivalDate()).lessThan(endOfToday));
+        && key(QMVisitAttributes::arrivalDate()).lessThan(endOfToday));
     fetch.resultType = platform::FetchRequestResultType::Dictionaries;
     fetch.propertiesToFetch = { location + QMLocationAttributes::placeName(),
-                                location + QMLocationAttributes::localityName(),
-                                location + QMLocationAttributes::administrativeArea(),
-                                location + QMLocationAttributes::country(),
-                                location + QMLocationAttributes::userLabel() };
+        location + QMLocationAttributes::localityName(), location + QMLocationAttributes::administrativeArea(),
+        location + QMLocationAttributes::country(), location + QMLocationAttributes::userLabel() };
     fetch.propertiesToGroupBy = fetch.propertiesToFetch;
     qint64 count = 0;
     context->performAndWait([&] {

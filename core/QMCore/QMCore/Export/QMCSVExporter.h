@@ -14,7 +14,10 @@
 
 class QMCSVExporter : public QMExporter {
 public:
-    explicit QMCSVExporter(const QList<platform::ManagedObjectID>& entryIds) : QMExporter(entryIds) { }
+    explicit QMCSVExporter(const QList<platform::ManagedObjectID>& entryIds)
+        : QMExporter(entryIds)
+    {
+    }
     // The CSV export always names its entries.
     explicit QMCSVExporter(std::optional<platform::Predicate> predicate) = delete;
 

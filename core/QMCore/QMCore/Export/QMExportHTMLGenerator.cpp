@@ -39,9 +39,10 @@ std::shared_ptr<QMExportHTMLGenerator> QMExportHTMLGenerator::htmlGeneratorWithC
 }
 
 QMExportHTMLGenerator::QMExportHTMLGenerator(platform::ManagedObjectContext* context,
-                                             std::shared_ptr<QMTextRenderer> textRenderer,
-                                             std::shared_ptr<QMWeatherFormatter> weatherFormatter)
-    : m_context(context), m_textRenderer(std::move(textRenderer)), m_weatherFormatter(std::move(weatherFormatter))
+    std::shared_ptr<QMTextRenderer> textRenderer, std::shared_ptr<QMWeatherFormatter> weatherFormatter)
+    : m_context(context)
+    , m_textRenderer(std::move(textRenderer))
+    , m_weatherFormatter(std::move(weatherFormatter))
 {
 }
 
@@ -57,48 +58,50 @@ QString QMExportHTMLGenerator::documentFromTemplate(const QUrl& templateURL, con
     return fillingFormat(readUTF8(templateURL), { QString(), renderedEntries, QString() });
 }
 
-void QMExportHTMLGenerator::generateHTMLForEntryIDs(const QList<platform::ManagedObjectID>& entryIDs,
-                                                    CancellationBlock cancellation, CompletionBlock completion)
+void QMExportHTMLGenerator::generateHTMLForEntryIDs(
+    const QList<platform::ManagedObjectID>& entryIDs, CancellationBlock cancellation, CompletionBlock completion)
 {
     std::shared_ptr<QMExportHTMLGenerator> self = shared_from_this();
-    platform::DispatchQueue::global(platform::QualityOfService::UserInitiated).async([self, entryIDs, cancellation, completion] {
-        QMManagedObjectContext child(platform::ManagedObjectContextConcurrencyType::PrivateQueue);
-        child.performAndWait([&] {
-            child.setParentContext(self->m_context);
-            platform::FetchRequest request
-                = QMEntryQueries::fetchRequestWithPredicate(QMEntryQueries::predicateForEntriesInSet(entryIDs), false);
-            request.fetchBatchSize = kFetchBatchSize;
-            QList<QMEntry*> entries;
-            QMResult<platform::FetchRequestResult> fetched = child.executeFetchRequest(request);
-            if (!fetched) {
-                QMLogError("Error fetching entries for export: %@", fetched.error().localizedDescription());
-            } else {
-                for (platform::ManagedObject* object : fetched->objects) {
-                    if (auto* entry = dynamic_cast<QMEntry*>(object))
-                        entries.append(entry);
+    platform::DispatchQueue::global(platform::QualityOfService::UserInitiated)
+        .async([self, entryIDs, cancellation, completion] {
+            QMManagedObjectContext child(platform::ManagedObjectContextConcurrencyType::PrivateQueue);
+            child.performAndWait([&] {
+                child.setParentContext(self->m_context);
+                platform::FetchRequest request = QMEntryQueries::fetchRequestWithPredicate(
+                    QMEntryQueries::predicateForEntriesInSet(entryIDs), false);
+                request.fetchBatchSize = kFetchBatchSize;
+                QList<QMEntry*> entries;
+                QMResult<platform::FetchRequestResult> fetched = child.executeFetchRequest(request);
+                if (!fetched) {
+                    QMLogError("Error fetching entries for export: %@", fetched.error().localizedDescription());
+                } else {
+                    for (platform::ManagedObject* object : fetched->objects) {
+                        if (auto* entry = dynamic_cast<QMEntry*>(object))
+                            entries.append(entry);
+                    }
                 }
-            }
-            const QString rendered = self->m_textRenderer ? self->m_textRenderer->renderEntriesToHTML(entries) : QString();
-            QString document = documentFromTemplate(self->htmlTemplateURL(), rendered);
-            if (cancellation && cancellation())
-                document = QString();
-            if (completion)
-                completion(document);
+                const QString rendered
+                    = self->m_textRenderer ? self->m_textRenderer->renderEntriesToHTML(entries) : QString();
+                QString document = documentFromTemplate(self->htmlTemplateURL(), rendered);
+                if (cancellation && cancellation())
+                    document = QString();
+                if (completion)
+                    completion(document);
+            });
         });
-    });
 }
 
 std::optional<QString> QMExportHTMLGenerator::generateMetainfoHTMLBlockForEntry(QMEntry* entry,
-                                                                                const QMLocationFormatter& locationFormatter,
-                                                                                const QMWeatherFormatter& weatherFormatter,
-                                                                                const QUrl& templateURL)
+    const QMLocationFormatter& locationFormatter, const QMWeatherFormatter& weatherFormatter, const QUrl& templateURL)
 {
     if (!entry)
         return std::nullopt;
-    const QString place
-        = entry->location() ? stringByAddingHTMLEncoding(locationFormatter.stringForObjectValue(entry->location())) : QString();
-    const QString weather
-        = entry->weather() ? stringByAddingHTMLEncoding(weatherFormatter.stringFromWeather(entry->weather())) : QString();
+    const QString place = entry->location()
+        ? stringByAddingHTMLEncoding(locationFormatter.stringForObjectValue(entry->location()))
+        : QString();
+    const QString weather = entry->weather()
+        ? stringByAddingHTMLEncoding(weatherFormatter.stringFromWeather(entry->weather()))
+        : QString();
     QString joined = place;
     if (!place.isEmpty() && !weather.isEmpty())
         joined += QStringLiteral(" &nbsp; &#149; &nbsp; ");

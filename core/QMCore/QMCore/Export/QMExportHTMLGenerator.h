@@ -34,12 +34,11 @@ public:
 
     // A QMExportHTMLGeneratorMac with the three values.
     static std::shared_ptr<QMExportHTMLGenerator> htmlGeneratorWithContext(platform::ManagedObjectContext* context,
-                                                                           std::shared_ptr<QMTextRenderer> textRenderer,
-                                                                           std::shared_ptr<QMWeatherFormatter> weatherFormatter);
+        std::shared_ptr<QMTextRenderer> textRenderer, std::shared_ptr<QMWeatherFormatter> weatherFormatter);
 
     // `context` must outlive every generation.
     QMExportHTMLGenerator(platform::ManagedObjectContext* context, std::shared_ptr<QMTextRenderer> textRenderer,
-                          std::shared_ptr<QMWeatherFormatter> weatherFormatter);
+        std::shared_ptr<QMWeatherFormatter> weatherFormatter);
     virtual ~QMExportHTMLGenerator();
 
     platform::ManagedObjectContext* context() const { return m_context; }
@@ -53,14 +52,14 @@ public:
     virtual std::shared_ptr<QMLocationFormatter> locationFormatter() const;
 
     // Returns at once. A cancellation answering true gives the empty text.
-    void generateHTMLForEntryIDs(const QList<platform::ManagedObjectID>& entryIDs, CancellationBlock cancellation,
-                                 CompletionBlock completion);
+    void generateHTMLForEntryIDs(
+        const QList<platform::ManagedObjectID>& entryIDs, CancellationBlock cancellation, CompletionBlock completion);
 
     // Place and weather of `entry` joined by a bullet in the template at
     // `templateURL`; none when the entry has neither.
-    static std::optional<QString> generateMetainfoHTMLBlockForEntry(QMEntry* entry, const QMLocationFormatter& locationFormatter,
-                                                                    const QMWeatherFormatter& weatherFormatter,
-                                                                    const QUrl& templateURL);
+    static std::optional<QString> generateMetainfoHTMLBlockForEntry(QMEntry* entry,
+        const QMLocationFormatter& locationFormatter, const QMWeatherFormatter& weatherFormatter,
+        const QUrl& templateURL);
 
     // The document of already rendered entries in the template at `templateURL`.
     static QString documentFromTemplate(const QUrl& templateURL, const QString& renderedEntries);

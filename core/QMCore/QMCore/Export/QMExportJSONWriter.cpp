@@ -66,8 +66,8 @@ QMResult<QByteArray> QMExportPrettyJSON(const QVariant& value)
         writeValue(*json, 0, out);
     } catch (const nlohmann::json::exception& error) {
         // Text that is no valid UTF-8 cannot be written as JSON.
-        return QMError::withDescription(QMCocoaErrorDomain, QMPropertyListWriteInvalidError,
-                                        QString::fromUtf8(error.what()));
+        return QMError::withDescription(
+            QMCocoaErrorDomain, QMPropertyListWriteInvalidError, QString::fromUtf8(error.what()));
     }
     return QByteArray::fromStdString(out);
 }

@@ -54,7 +54,11 @@ void QMExportOutputStream::fail(const QMError& error)
     (void)closeDevice();
 }
 
-QMExportFileOutputStream::QMExportFileOutputStream(const QString& path) : m_path(path), m_file(path) {}
+QMExportFileOutputStream::QMExportFileOutputStream(const QString& path)
+    : m_path(path)
+    , m_file(path)
+{
+}
 
 QMStatus QMExportFileOutputStream::openDevice()
 {

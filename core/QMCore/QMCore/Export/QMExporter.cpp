@@ -54,7 +54,8 @@ QMExporter::QMExporter(const QList<platform::ManagedObjectID>& entryIds)
 {
 }
 
-QMExporter::QMExporter(std::optional<platform::Predicate> predicate) : m_predicate(std::move(predicate))
+QMExporter::QMExporter(std::optional<platform::Predicate> predicate)
+    : m_predicate(std::move(predicate))
 {
     QMResult<QUrl> directory = tempDirectoryURL();
     if (directory)
@@ -153,10 +154,11 @@ void QMExporter::exportToZipFile(const QUrl& destination, Completion completion)
             finish(false);
             return;
         }
-        const QMStatus moved = platform::AtomicFile::commit(*temporaryPath, destinationPath, exportFileMode(destinationPath));
+        const QMStatus moved
+            = platform::AtomicFile::commit(*temporaryPath, destinationPath, exportFileMode(destinationPath));
         if (!moved) {
             QMLogError("Problem moving file from temp %@ to final %@ destination due to error %@.", *temporaryPath,
-                       destinationPath, moved.error().description());
+                destinationPath, moved.error().description());
             self->setError(moved.error());
             finish(false);
             return;
@@ -300,7 +302,7 @@ QMStatus QMExporter::performTemporaryFolderExport()
             const QMError linkError = QMError::fromErrno(errno, destination);
             if (!QFile::copy(source, destination))
                 QMLogWarn("Problem Linking or Copying File %@ to %@ due to error %@ during export!", source,
-                          destination, linkError.description());
+                    destination, linkError.description());
         }
     }
     if (!status)

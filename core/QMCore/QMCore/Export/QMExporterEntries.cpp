@@ -62,7 +62,8 @@ QMStatus QMExporter::exportAllEntries()
 {
     std::shared_ptr<QMStoreStack> stack = QMStoreStack::shared();
     if (!stack)
-        return QMError::withDescription(QMCocoaErrorDomain, QMFileReadUnknownError, QStringLiteral("No store is open."));
+        return QMError::withDescription(
+            QMCocoaErrorDomain, QMFileReadUnknownError, QStringLiteral("No store is open."));
     std::unique_ptr<QMManagedObjectContext> context
         = stack->contextWithConcurrencyType(platform::ManagedObjectContextConcurrencyType::PrivateQueue);
 
@@ -84,8 +85,8 @@ QMStatus QMExporter::exportAllEntries()
             // Every writer lists each entry's attachments: those of a
             // batch are read in one query instead of one per entry.
             if (index % kEntryFetchBatchSize == 0) {
-                status = context->loadToManyOfObjects(fetched->objects.mid(index, kEntryFetchBatchSize),
-                                                      QMEntryRelationships::attachments());
+                status = context->loadToManyOfObjects(
+                    fetched->objects.mid(index, kEntryFetchBatchSize), QMEntryRelationships::attachments());
                 if (!status)
                     return;
             }
@@ -171,7 +172,8 @@ QString QMExporter::baseFileName(QMJournal* journal) const
     if (!journal)
         return QMJournal::defaultJournalName();
     if (journal->isTrashJournalValue())
-        return QMCoreLocalizedString(QStringLiteral("Exported Trash"), QStringLiteral("Name for the Trash Journal's Export"));
+        return QMCoreLocalizedString(
+            QStringLiteral("Exported Trash"), QStringLiteral("Name for the Trash Journal's Export"));
     const QString name = journal->name();
     return name.isNull() ? QMJournal::defaultJournalName() : name;
 }
@@ -198,7 +200,7 @@ QMResult<std::shared_ptr<QMExportOutputStream>> QMExporter::makeOutputStream(QMJ
             path = folder.filePath(name + QLatin1Char('-') + QString::number(number) + extension);
             if (number > kLastNameNumber) {
                 QMLogError("Output stream could not be created for export at url %@ after trying %@ times.", path,
-                           QString::number(number));
+                    QString::number(number));
                 return QMExporterError(QMExporterErrorCode::streamCreationError);
             }
             ++number;

@@ -36,7 +36,7 @@ void QMExporter::addAttachment(QMAttachment* attachment)
         return;
     }
     QMLogError("Missing data for attachment with identifier: %@. Data url: %@. Attachment type: %@",
-               orNull(attachment->identifier()), urlOrNull(dataURL), kind);
+        orNull(attachment->identifier()), urlOrNull(dataURL), kind);
     if (kind == QMEmbeddedURLTypeImage || kind == QMEmbeddedURLTypeVideo) {
         QMLogInfo("Full resolution data for attachment is missing, will attempt to export thumbnail.");
         addThumbnail(attachment);
@@ -60,14 +60,15 @@ void QMExporter::addThumbnail(QMAttachment* attachment)
     }
     QMLogError("Cannot export a thumbnail that is missing a dataURL or data. Attachment ID: %@. Thumbnail has data? "
                "%@, Data URL: %@",
-               orNull(attachment->identifier()), QString::fromLatin1(hasData ? "YES" : "NO"), urlOrNull(dataURL));
+        orNull(attachment->identifier()), QString::fromLatin1(hasData ? "YES" : "NO"), urlOrNull(dataURL));
 }
 
 QMap<QString, QUrl> QMExporter::mediaFilesByArchivePath() const
 {
     QMap<QString, QUrl> files;
     for (const auto& [url, kind] : m_attachmentURLs)
-        files.insert(QMExportMediaFolderForKind(kind) + QLatin1Char('/') + QFileInfo(url.toLocalFile()).fileName(), url);
+        files.insert(
+            QMExportMediaFolderForKind(kind) + QLatin1Char('/') + QFileInfo(url.toLocalFile()).fileName(), url);
     return files;
 }
 
@@ -77,17 +78,17 @@ QMResult<QUrl> QMExporter::stagingURL(const QString& relativePath) const
     for (const QString& component : components) {
         if (component == QLatin1String(".") || component == QLatin1String(".."))
             return QMError::withDescription(QMCocoaErrorDomain, QMFileWriteUnknownError,
-                                            QStringLiteral("Refused path in the export folder: %1").arg(relativePath));
+                QStringLiteral("Refused path in the export folder: %1").arg(relativePath));
     }
     if (components.isEmpty())
-        return QMError::withDescription(QMCocoaErrorDomain, QMFileWriteUnknownError,
-                                        QStringLiteral("Empty path in the export folder"));
+        return QMError::withDescription(
+            QMCocoaErrorDomain, QMFileWriteUnknownError, QStringLiteral("Empty path in the export folder"));
     const QString path = QDir(m_stagingDirectoryURL.toLocalFile()).filePath(components.join(QLatin1Char('/')));
     if (components.size() >= 2) {
         const QString parent = QFileInfo(path).path();
         if (!QDir().mkpath(parent))
             return QMError::withDescription(QMCocoaErrorDomain, QMFileWriteUnknownError,
-                                            QStringLiteral("Unable to create the folder %1").arg(parent));
+                QStringLiteral("Unable to create the folder %1").arg(parent));
     }
     return QUrl::fromLocalFile(path);
 }

@@ -20,29 +20,28 @@ const QHash<QString, TagRule>& allowedTags()
 {
     static const QHash<QString, TagRule> tags = [] {
         QHash<QString, TagRule> rules;
-        const QStringList plain = { "p",      "div",    "span",  "h1",  "h2",         "h3",   "h4",   "h5",   "h6",
-                                    "strong", "b",      "em",    "i",   "u",          "s",    "del",  "ins",  "mark",
-                                    "small",  "sub",    "sup",   "code", "pre",       "blockquote", "q", "cite", "abbr",
-                                    "kbd",    "samp",   "var",   "ul",  "li",         "dl",   "dt",   "dd",   "table",
-                                    "thead",  "tbody",  "tfoot", "tr",  "caption",    "figure", "figcaption", "label" };
+        const QStringList plain = { "p", "div", "span", "h1", "h2", "h3", "h4", "h5", "h6", "strong", "b", "em", "i",
+            "u", "s", "del", "ins", "mark", "small", "sub", "sup", "code", "pre", "blockquote", "q", "cite", "abbr",
+            "kbd", "samp", "var", "ul", "li", "dl", "dt", "dd", "table", "thead", "tbody", "tfoot", "tr", "caption",
+            "figure", "figcaption", "label" };
         for (const QString& name : plain)
             rules.insert(name, {});
         rules.insert(QStringLiteral("ol"), { { { QStringLiteral("start"), Attr::number } } });
         for (const char* cell : { "td", "th" }) {
-            rules.insert(QString::fromLatin1(cell), { { { QStringLiteral("align"), Attr::text },
-                                                        { QStringLiteral("colspan"), Attr::number },
-                                                        { QStringLiteral("rowspan"), Attr::number } } });
+            rules.insert(QString::fromLatin1(cell),
+                { { { QStringLiteral("align"), Attr::text }, { QStringLiteral("colspan"), Attr::number },
+                    { QStringLiteral("rowspan"), Attr::number } } });
         }
-        rules.insert(QStringLiteral("a"), { { { QStringLiteral("href"), Attr::link }, { QStringLiteral("name"), Attr::text } } });
-        rules.insert(QStringLiteral("img"), { { { QStringLiteral("src"), Attr::image },
-                                                { QStringLiteral("alt"), Attr::text },
-                                                { QStringLiteral("width"), Attr::number },
-                                                { QStringLiteral("height"), Attr::number } },
-                                              true });
-        rules.insert(QStringLiteral("input"), { { { QStringLiteral("type"), Attr::inputType },
-                                                  { QStringLiteral("checked"), Attr::flag },
-                                                  { QStringLiteral("disabled"), Attr::flag } },
-                                                true });
+        rules.insert(QStringLiteral("a"),
+            { { { QStringLiteral("href"), Attr::link }, { QStringLiteral("name"), Attr::text } } });
+        rules.insert(QStringLiteral("img"),
+            { { { QStringLiteral("src"), Attr::image }, { QStringLiteral("alt"), Attr::text },
+                  { QStringLiteral("width"), Attr::number }, { QStringLiteral("height"), Attr::number } },
+                true });
+        rules.insert(QStringLiteral("input"),
+            { { { QStringLiteral("type"), Attr::inputType }, { QStringLiteral("checked"), Attr::flag },
+                  { QStringLiteral("disabled"), Attr::flag } },
+                true });
         rules.insert(QStringLiteral("br"), { {}, true });
         rules.insert(QStringLiteral("hr"), { {}, true });
         // Attributes every allowed tag may carry.
@@ -59,10 +58,9 @@ const QHash<QString, TagRule>& allowedTags()
 // Elements whose content is code or foreign markup: dropped whole.
 const QSet<QString>& droppedWithContent()
 {
-    static const QSet<QString> names = { "script",  "style",  "iframe", "object",   "embed",    "applet", "svg",
-                                         "math",    "template", "noscript", "noembed", "noframes", "frameset",
-                                         "frame",   "textarea", "title",  "head",     "select",   "xmp",
-                                         "plaintext", "video", "audio", "canvas", "form", "button" };
+    static const QSet<QString> names = { "script", "style", "iframe", "object", "embed", "applet", "svg", "math",
+        "template", "noscript", "noembed", "noframes", "frameset", "frame", "textarea", "title", "head", "select",
+        "xmp", "plaintext", "video", "audio", "canvas", "form", "button" };
     return names;
 }
 
@@ -109,9 +107,8 @@ qsizetype entityLength(const QString& text, qsizetype at)
 
 QString decodedEntities(const QString& value)
 {
-    static const QHash<QString, QString> named = { { "amp", "&" },   { "lt", "<" },    { "gt", ">" },
-                                                   { "quot", "\"" }, { "apos", "'" },  { "nbsp", QString(QChar(0xA0)) },
-                                                   { "colon", ":" }, { "tab", "\t" },  { "newline", "\n" } };
+    static const QHash<QString, QString> named = { { "amp", "&" }, { "lt", "<" }, { "gt", ">" }, { "quot", "\"" },
+        { "apos", "'" }, { "nbsp", QString(QChar(0xA0)) }, { "colon", ":" }, { "tab", "\t" }, { "newline", "\n" } };
     QString out;
     out.reserve(value.size());
     for (qsizetype i = 0; i < value.size();) {
@@ -290,7 +287,8 @@ QString taskBoxAttributes(const Tag& tag, const QString& boxesEntryUUID)
         if (!values.contains(name))
             values.insert(name, decodedEntities(raw));
     }
-    if (values.value(QStringLiteral("class")) != u"task-list-item" || values.value(QStringLiteral("name")) != u"task-item"
+    if (values.value(QStringLiteral("class")) != u"task-list-item"
+        || values.value(QStringLiteral("name")) != u"task-item"
         || values.value(QStringLiteral("entryuuid")) != boxesEntryUUID)
         return QString();
     const std::optional<QString> index = cleanedValue(Attr::number, values.value(QStringLiteral("taskindex")));
@@ -340,8 +338,8 @@ bool QMHTMLSanitizer::isAllowedLinkURL(const QString& url)
 bool QMHTMLSanitizer::isAllowedImageURL(const QString& url)
 {
     const QString normal = normalisedURL(url);
-    return hasPrefix(normal, { "http://", "https://", "data:image/png;", "data:image/jpeg;", "data:image/gif;",
-                               "data:image/webp;" });
+    return hasPrefix(normal,
+        { "http://", "https://", "data:image/png;", "data:image/jpeg;", "data:image/gif;", "data:image/webp;" });
 }
 
 QString QMHTMLSanitizer::sanitize(const QString& html, const QString& boxesEntryUUID)

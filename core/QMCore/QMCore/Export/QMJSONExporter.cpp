@@ -42,9 +42,10 @@ void stripMedia(QVariantMap& dictionary)
     }
     const QVariant text = dictionary.value(kTextKey);
     if (text.typeId() == QMetaType::QString)
-        dictionary.insert(kTextKey, QMEmbeddedURLFinder::finderForQuillmarkMomentTypes().removeEmbeddedURLs(text.toString()));
+        dictionary.insert(
+            kTextKey, QMEmbeddedURLFinder::finderForQuillmarkMomentTypes().removeEmbeddedURLs(text.toString()));
     for (const QString& key : { QMEntryComputedProperties::photos(), QMEntryComputedProperties::audios(),
-                                QMEntryComputedProperties::pdfAttachments(), QMEntryComputedProperties::videos() })
+             QMEntryComputedProperties::pdfAttachments(), QMEntryComputedProperties::videos() })
         dictionary.remove(key);
 }
 
@@ -96,8 +97,8 @@ QMStatus QMJSONExporter::exportEntry(QMEntry* entry, bool isFirst, QMExportOutpu
     return writeObject(dictionary, stream);
 }
 
-QMStatus QMExportEntriesToZipFile(const QList<platform::ManagedObjectID>& entryIds, const QString& zipPath,
-                                  bool filePerJournal)
+QMStatus QMExportEntriesToZipFile(
+    const QList<platform::ManagedObjectID>& entryIds, const QString& zipPath, bool filePerJournal)
 {
     auto exporter = std::make_shared<QMJSONExporter>(entryIds);
     exporter->setFilePerJournal(filePerJournal);

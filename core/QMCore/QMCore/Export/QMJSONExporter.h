@@ -38,5 +38,5 @@ protected:
 // ZIP archive at `zipPath` (one document per journal when
 // `filePerJournal`) and waits for the result. Call from any thread but
 // one the export's private contexts need to run on.
-QMStatus QMExportEntriesToZipFile(const QList<platform::ManagedObjectID>& entryIds, const QString& zipPath,
-                                  bool filePerJournal = true);
+QMStatus QMExportEntriesToZipFile(
+    const QList<platform::ManagedObjectID>& entryIds, const QString& zipPath, bool filePerJournal = true);

@@ -29,7 +29,8 @@ QString QMMultiEntryTextRenderer::wrapHeaderFooterForHTML(const QString& html, Q
     const QString uuid = entry->uuid();
     const std::optional<QString> viewLink = entry->viewLink();
     const QDateTime created = entry->creationDate();
-    if (!journal || uuid.isEmpty() || !viewLink || viewLink->isEmpty() || journal->name().isEmpty() || !created.isValid())
+    if (!journal || uuid.isEmpty() || !viewLink || viewLink->isEmpty() || journal->name().isEmpty()
+        || !created.isValid())
         return QString();
     const QString colour = hexString(journal->color());
     const QString id = htmlAttributeEncoding(uuid);
@@ -37,7 +38,8 @@ QString QMMultiEntryTextRenderer::wrapHeaderFooterForHTML(const QString& html, Q
     QString out;
     out.reserve(2000 + html.size());
     out += QStringLiteral("<div class='item' entryUUID='") + id + QStringLiteral("' id='entry-") + id
-        + QStringLiteral("' viewLink='") + htmlAttributeEncoding(*viewLink) + QStringLiteral("&changeJournal=false'>\n");
+        + QStringLiteral("' viewLink='") + htmlAttributeEncoding(*viewLink)
+        + QStringLiteral("&changeJournal=false'>\n");
     if (hasOption(QMTextRenderOptionYearsAgoLabel)) {
         const int year = created.toLocalTime().date().year();
         const int thisYear = currentDate().year();

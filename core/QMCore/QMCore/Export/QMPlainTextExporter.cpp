@@ -53,24 +53,24 @@ QString QMPlainTextExporter::metadataHeader(QMEntry* entry, bool simple)
         return simpleMetadataHeader(entry);
     QStringList lines;
     const QTimeZone zone = entry->timeZone();
-    lines.append(headerLine(QMCoreLocalizedString(QStringLiteral("Date"),
-                                                  QStringLiteral("Label that is shown next to the entry's date.")),
-                            longDateAndTime(entry->creationDate(), zone.isValid() ? std::optional(zone) : std::nullopt)));
+    lines.append(headerLine(
+        QMCoreLocalizedString(QStringLiteral("Date"), QStringLiteral("Label that is shown next to the entry's date.")),
+        longDateAndTime(entry->creationDate(), zone.isValid() ? std::optional(zone) : std::nullopt)));
     if (QMWeather* weather = entry->weather()) {
         lines.append(headerLine(QMCoreLocalizedString(QStringLiteral("Weather"),
-                                                      QStringLiteral("Label that is shown next to the entry's weather.")),
-                                QMWeatherFormatter().stringFromWeather(weather)));
+                                    QStringLiteral("Label that is shown next to the entry's weather.")),
+            QMWeatherFormatter().stringFromWeather(weather)));
     }
     if (QMLocation* location = entry->location()) {
-        lines.append(headerLine(
-            QMCoreLocalizedString(QStringLiteral("Location"),
-                                  QStringLiteral("Label that is shown next to the location that a user added to the entry.")),
-            QMLocationFormatter().stringForObjectValue(location)));
+        lines.append(
+            headerLine(QMCoreLocalizedString(QStringLiteral("Location"),
+                           QStringLiteral("Label that is shown next to the location that a user added to the entry.")),
+                QMLocationFormatter().stringForObjectValue(location)));
     }
     if (QMParticipant* author = entry->creatorParticipant(); author && !author->name().isEmpty()) {
         lines.append(headerLine(QMCoreLocalizedString(QStringLiteral("Author"),
-                                                      QStringLiteral("Label that is shown next to the name of the entry's author.")),
-                                author->name()));
+                                    QStringLiteral("Label that is shown next to the name of the entry's author.")),
+            author->name()));
     }
     return lines.join(u'\n') + kEntrySeparator;
 }

@@ -13,7 +13,10 @@
 
 class QMPlainTextExporter : public QMExporter {
 public:
-    explicit QMPlainTextExporter(const QList<platform::ManagedObjectID>& entryIds) : QMExporter(entryIds) { }
+    explicit QMPlainTextExporter(const QList<platform::ManagedObjectID>& entryIds)
+        : QMExporter(entryIds)
+    {
+    }
     // The text export always names its entries.
     explicit QMPlainTextExporter(std::optional<platform::Predicate> predicate) = delete;
 

@@ -67,15 +67,19 @@ QString journalColorHex(QMEntry* entry)
 
 // ---- Creation and fields ----
 
-QMTextRenderer::QMTextRenderer(QMTextRenderOptions options) : QMTextRenderer(options, {}) { }
+QMTextRenderer::QMTextRenderer(QMTextRenderOptions options)
+    : QMTextRenderer(options, {})
+{
+}
 
 QMTextRenderer::QMTextRenderer(QMTextRenderOptions options, QList<QMTextRendererPipeRef> pipes)
-    : m_options(options), m_remarkable(Remarkable::shared())
+    : m_options(options)
+    , m_remarkable(Remarkable::shared())
 {
     m_dateFormatter.setLocalizedDateFormatFromTemplate(QStringLiteral("EEEE, MMM d, y, h:mm z"));
     pipes.removeAll(nullptr);
     std::stable_sort(pipes.begin(), pipes.end(),
-                     [](const QMTextRendererPipeRef& a, const QMTextRendererPipeRef& b) { return a->priority() < b->priority(); });
+        [](const QMTextRendererPipeRef& a, const QMTextRendererPipeRef& b) { return a->priority() < b->priority(); });
     for (const QMTextRendererPipeRef& pipe : pipes)
         (pipe->priority() < QMTextRendererPostPipePriority ? m_prePipes : m_postPipes).append(pipe);
 }
@@ -142,7 +146,7 @@ QString QMTextRenderer::renderToHTML(const std::optional<QString>& givenText, QM
     if (title) {
         const bool markdown = hasOption(QMTextRenderOptionMarkdown);
         text = boldString(title, text, markdown ? QStringLiteral("# ") : kept.add(QStringLiteral("<strong>")),
-                          markdown ? QStringLiteral("\n") : kept.add(QStringLiteral("</strong>")) + u'\n');
+            markdown ? QStringLiteral("\n") : kept.add(QStringLiteral("</strong>")) + u'\n');
     }
     bool foundVideo = false;
     if (hasOption(QMTextRenderOptionEmbedExternalMedia))
@@ -156,8 +160,8 @@ QString QMTextRenderer::renderToHTML(const std::optional<QString>& givenText, QM
         const bool takesMarkup = parser && parser->rendersRawHTML();
         if (takesMarkup)
             text = wrapEmojiInHtmlClassFor(text);
-        html = QMHTMLSanitizer::sanitize(parser ? parser->render(text) : plaintextHTMLString(text),
-                                        entry ? entry->uuid() : QString());
+        html = QMHTMLSanitizer::sanitize(
+            parser ? parser->render(text) : plaintextHTMLString(text), entry ? entry->uuid() : QString());
         if (!takesMarkup)
             html = wrapEmojiInHtmlClassFor(html);
     } else {
@@ -283,8 +287,8 @@ QString QMTextRenderer::boldString(const std::optional<QString>& title, const QS
     return boldString(title, text, QStringLiteral("<strong>"), QStringLiteral("</strong>\n"));
 }
 
-QString QMTextRenderer::boldString(const std::optional<QString>& title, const QString& text, const QString& before,
-                                   const QString& after) const
+QString QMTextRenderer::boldString(
+    const std::optional<QString>& title, const QString& text, const QString& before, const QString& after) const
 {
     if (!title || title->isEmpty())
         return text;
@@ -325,8 +329,9 @@ QString QMTextRenderer::linkHashtags(const QString& text, Placeholders* kept)
         if (!ranges.isEmpty() && match.fullMatchLocation < ranges.last().end())
             continue;
         const QString tag = text.mid(match.textLocation, match.textLength);
-        const QString link = QStringLiteral("<a href='quillmark2://filter?tag=%1'>#%2</a>")
-                                 .arg(QString::fromLatin1(QUrl::toPercentEncoding(tag)), stringByAddingHTMLEncoding(tag));
+        const QString link
+            = QStringLiteral("<a href='quillmark2://filter?tag=%1'>#%2</a>")
+                  .arg(QString::fromLatin1(QUrl::toPercentEncoding(tag)), stringByAddingHTMLEncoding(tag));
         ranges.append({ match.fullMatchLocation, match.fullMatchLength });
         links.append(kept ? kept->add(link) : link);
     }
@@ -431,12 +436,12 @@ const QString& QMTextRenderer::videoResizeScript()
 {
     static const QString script = kScriptOpen
         + QStringLiteral(
-              "function resizeVideoFrames(){var width = document.documentElement.clientWidth;var vHeight = width / "
-              "(16.0/9.0);if(document.getElementsByClassName){var elems = "
-              "document.getElementsByClassName('video_embed');for(var i=0, l=elems.length; i<l; i++){var elem = "
-              "elems[i];elem.style.width = width + 'px';elem.style.height = vHeight + "
-              "'px';}}}window.addEventListener('DOMContentLoaded', resizeVideoFrames, "
-              "false);window.addEventListener('resize', resizeVideoFrames, false);")
+            "function resizeVideoFrames(){var width = document.documentElement.clientWidth;var vHeight = width / "
+            "(16.0/9.0);if(document.getElementsByClassName){var elems = "
+            "document.getElementsByClassName('video_embed');for(var i=0, l=elems.length; i<l; i++){var elem = "
+            "elems[i];elem.style.width = width + 'px';elem.style.height = vHeight + "
+            "'px';}}}window.addEventListener('DOMContentLoaded', resizeVideoFrames, "
+            "false);window.addEventListener('resize', resizeVideoFrames, false);")
         + kScriptClose;
     return script;
 }

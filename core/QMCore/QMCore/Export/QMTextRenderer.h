@@ -96,8 +96,8 @@ public:
 
 private:
     using Placeholders = QMTextRendererPlaceholders;
-    QString boldString(const std::optional<QString>& title, const QString& text, const QString& before,
-                       const QString& after) const;
+    QString boldString(
+        const std::optional<QString>& title, const QString& text, const QString& before, const QString& after) const;
     QString embedAttachments(const QString& text, QMEntry* entry, Placeholders& kept) const;
     static QString linkHashtags(const QString& text, Placeholders* kept);
     static QString embedExternalMedia(const QString& text, bool* foundVideo, Placeholders* kept);

@@ -65,8 +65,8 @@ QString QMSpelledOutCapitalizedNumber(qint64 number)
 QString QMYearsAgoLabel(qint64 yearsAgo)
 {
     if (yearsAgo == 0)
-        return QMCoreLocalizedString(QStringLiteral("This Year"),
-                                     QStringLiteral("Section header for entries for the current year"));
+        return QMCoreLocalizedString(
+            QStringLiteral("This Year"), QStringLiteral("Section header for entries for the current year"));
     const QString words = QMSpelledOutCapitalizedNumber(yearsAgo < 0 ? -yearsAgo : yearsAgo);
     if (words.isEmpty())
         return {};
@@ -84,12 +84,12 @@ QString QMYearsAgoLabel(qint64 yearsAgo)
         return QMCoreLocalizedString(QStringLiteral("%@ Year From Now")).replace(QStringLiteral("%@"), words);
     if (yearsAgo > 0) {
         return QMCoreLocalizedString(QStringLiteral("%@ Years Ago"),
-                                     QStringLiteral("Used like 'Three Years Ago', with a spelled out, capitalized "
-                                                    "number inserted"))
+            QStringLiteral("Used like 'Three Years Ago', with a spelled out, capitalized "
+                           "number inserted"))
             .replace(QStringLiteral("%@"), words);
     }
     return QMCoreLocalizedString(QStringLiteral("%@ Years From Now"),
-                                 QStringLiteral("Used like 'Three Years From Now (2023)', with a spelled out, "
-                                                "capitalized number inserted"))
+        QStringLiteral("Used like 'Three Years From Now (2023)', with a spelled out, "
+                       "capitalized number inserted"))
         .replace(QStringLiteral("%@"), words);
 }

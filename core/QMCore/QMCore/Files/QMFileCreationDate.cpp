@@ -10,7 +10,7 @@ std::optional<std::chrono::system_clock::time_point> QMFileCreationDate(const QS
 {
     if (path.isEmpty())
         return std::nullopt;
-    struct statx info {};
+    struct statx info { };
     const QByteArray native = QFile::encodeName(path);
     if (statx(AT_FDCWD, native.constData(), 0, STATX_BTIME | STATX_MTIME, &info) != 0)
         return std::nullopt;

@@ -54,7 +54,7 @@ void holdFolder(const QString& path)
     std::lock_guard lock(heldFoldersMutex());
     std::vector<int>& held = heldFolders();
     std::erase_if(held, [](int existing) {
-        struct stat info {};
+        struct stat info { };
         if (::fstat(existing, &info) == 0 && info.st_nlink > 0)
             return false;
         ::close(existing);
@@ -63,12 +63,12 @@ void holdFolder(const QString& path)
     held.push_back(fd);
 }
 
-
 } // namespace
 
 QMResult<QString> tempFilePathInDirectory(const QString& directory)
 {
-    QByteArray pattern = QFile::encodeName(QDir(directory).filePath(kTempFilePrefix + QStringLiteral("XXXXXX") + kTempFileSuffix));
+    QByteArray pattern
+        = QFile::encodeName(QDir(directory).filePath(kTempFilePrefix + QStringLiteral("XXXXXX") + kTempFileSuffix));
     const int fd = ::mkstemps(pattern.data(), int(kTempFileSuffix.size()));
     if (fd < 0)
         return QMError::fromErrno(errno, directory);
@@ -135,7 +135,7 @@ int deleteAbandonedTempDirectories(const QString& root)
 {
     const QDir directory(root);
     const QStringList names = directory.entryList({ kTempDirectoryPrefix + QLatin1Char('*') },
-                                                  QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     const qint64 now = QMClock::currentDateUtc().toSecsSinceEpoch();
     int deleted = 0;
     for (const QString& name : names) {
@@ -143,7 +143,7 @@ int deleteAbandonedTempDirectories(const QString& root)
         const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         if (fd < 0)
             continue; // a link or a file under that name: not ours to judge
-        struct stat info {};
+        struct stat info { };
         const bool ours = ::fstat(fd, &info) == 0 && info.st_uid == ::getuid();
         const bool settled = ours && now - qint64(info.st_mtime) >= kAbandonedAfterSeconds;
         // A live process holds its folders shared; the exclusive lock is

@@ -114,7 +114,7 @@ private:
 };
 
 QMStatus writeEntryBytes(zip_t* archive, zip_uint64_t index, uint64_t stored, int fd, const QString& target,
-                         const QString& member, ExtractionBudget& budget)
+    const QString& member, ExtractionBudget& budget)
 {
     std::unique_ptr<zip_file_t, EntryCloser> entry(zip_fopen_index(archive, index, 0));
     if (!entry)
@@ -214,7 +214,7 @@ QMStatus QMZipHelper::unzipFileAtPath(
         if (!fd)
             return refusedMember(fd.error(), path, name);
         QMStatus written = writeEntryBytes(archive.get(), zip_uint64_t(index), storedSizes[size_t(index)], *fd,
-                                           target.pathOf(*components), name, budget);
+            target.pathOf(*components), name, budget);
         if (::close(*fd) != 0 && written)
             written = QMError::fromErrno(errno, target.pathOf(*components));
         if (!written) {

@@ -124,7 +124,7 @@ QMZipFileSourceResult QMZipRegularFileSource(zip_t* archive, const QString& path
         zip_error_fini(&state->error);
         delete state;
         return { opened == QMRegularFileOpen::NotRegular ? QMZipFileKind::NotRegular : QMZipFileKind::Unreadable,
-                 nullptr };
+            nullptr };
     }
 
     zip_source_t* source = zip_source_function(archive, regularFileSourceCallback, state);

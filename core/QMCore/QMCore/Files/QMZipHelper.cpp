@@ -111,7 +111,8 @@ QMError QMZipHelper::stepError(QMZipHelperStep step, const QVariantMap& extra) c
     QVariantMap info = extra;
     info.insert(QMLocalizedDescriptionKey, QMCoreLocalizedString(QStringLiteral("Unable to make archive")));
     info.insert(QMZipHelperFailureReasonKey,
-        QMCoreLocalizedString(QStringLiteral("Error code: %i")).replace(QStringLiteral("%i"), QString::number(int(step))));
+        QMCoreLocalizedString(QStringLiteral("Error code: %i"))
+            .replace(QStringLiteral("%i"), QString::number(int(step))));
     return QMError(QMZipHelperErrorDomain, 0, info);
 }
 

@@ -48,10 +48,10 @@ inline const QString QMZipHelperMemberKey = QStringLiteral("QMZipHelperMember");
 
 // Step codes carried in the failure reason "Error code: %i".
 enum class QMZipHelperStep : int {
-    AddingFiles = 1,    // a file of the tree could not be added, or the work was cancelled
+    AddingFiles = 1, // a file of the tree could not be added, or the work was cancelled
     OpeningArchive = 2, // the archive could not be opened for writing
     ClosingArchive = 3, // the archive could not be completed and closed
-    SkippedFiles = 4,   // the archive was written without some files (QMZipHelperSkippedFilesKey)
+    SkippedFiles = 4, // the archive was written without some files (QMZipHelperSkippedFilesKey)
 };
 
 // Bounds on what unpacking one archive may write, so that a small crafted

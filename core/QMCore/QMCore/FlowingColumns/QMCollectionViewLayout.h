@@ -50,8 +50,8 @@ public:
     virtual QSizeF collectionViewContentSize() = 0;
     virtual std::vector<QMCollectionViewLayoutAttributes> layoutAttributesForElementsInRect(const QRectF& rect) = 0;
     virtual std::optional<QMCollectionViewLayoutAttributes> layoutAttributesForItem(const QMIndexPath& indexPath) = 0;
-    virtual std::optional<QMCollectionViewLayoutAttributes>
-    layoutAttributesForSupplementaryView(const QString& kind, const QMIndexPath& indexPath)
+    virtual std::optional<QMCollectionViewLayoutAttributes> layoutAttributesForSupplementaryView(
+        const QString& kind, const QMIndexPath& indexPath)
     {
         Q_UNUSED(kind);
         Q_UNUSED(indexPath);

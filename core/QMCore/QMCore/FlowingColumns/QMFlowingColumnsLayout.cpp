@@ -18,10 +18,22 @@ QString& sectionHeaderKind()
 
 } // namespace
 
-QString QMFlowingColumnsLayout::collectionViewHeader() { return collectionViewHeaderKind(); }
-void QMFlowingColumnsLayout::setCollectionViewHeader(const QString& kind) { collectionViewHeaderKind() = kind; }
-QString QMFlowingColumnsLayout::sectionHeader() { return sectionHeaderKind(); }
-void QMFlowingColumnsLayout::setSectionHeader(const QString& kind) { sectionHeaderKind() = kind; }
+QString QMFlowingColumnsLayout::collectionViewHeader()
+{
+    return collectionViewHeaderKind();
+}
+void QMFlowingColumnsLayout::setCollectionViewHeader(const QString& kind)
+{
+    collectionViewHeaderKind() = kind;
+}
+QString QMFlowingColumnsLayout::sectionHeader()
+{
+    return sectionHeaderKind();
+}
+void QMFlowingColumnsLayout::setSectionHeader(const QString& kind)
+{
+    sectionHeaderKind() = kind;
+}
 
 QMFlowingColumnsLayout::QMFlowingColumnsLayout() = default;
 QMFlowingColumnsLayout::~QMFlowingColumnsLayout() = default;
@@ -120,18 +132,20 @@ QSizeF QMFlowingColumnsLayout::collectionViewContentSize()
     return layoutAlgorithm().collectionViewContentSize();
 }
 
-std::vector<QMCollectionViewLayoutAttributes> QMFlowingColumnsLayout::layoutAttributesForElementsInRect(const QRectF& rect)
+std::vector<QMCollectionViewLayoutAttributes> QMFlowingColumnsLayout::layoutAttributesForElementsInRect(
+    const QRectF& rect)
 {
     return layoutAlgorithm().layoutAttributesForElementsInRect(rect);
 }
 
-std::optional<QMCollectionViewLayoutAttributes> QMFlowingColumnsLayout::layoutAttributesForItem(const QMIndexPath& indexPath)
+std::optional<QMCollectionViewLayoutAttributes> QMFlowingColumnsLayout::layoutAttributesForItem(
+    const QMIndexPath& indexPath)
 {
     return layoutAlgorithm().layoutAttributesForItem(indexPath);
 }
 
-std::optional<QMCollectionViewLayoutAttributes> QMFlowingColumnsLayout::layoutAttributesForSupplementaryView(const QString& kind,
-                                                                                                           const QMIndexPath& indexPath)
+std::optional<QMCollectionViewLayoutAttributes> QMFlowingColumnsLayout::layoutAttributesForSupplementaryView(
+    const QString& kind, const QMIndexPath& indexPath)
 {
     return layoutAlgorithm().layoutAttributesForSupplementaryView(kind, indexPath);
 }

@@ -13,8 +13,9 @@
 // What the view's delegate adopts to give item heights.
 class QMFlowingColumnsLayoutDelegate : public virtual QMCollectionViewDelegateBase {
 public:
-    virtual double collectionViewItemHeight(QMCollectionViewLayoutHost* collectionView, const QMIndexPath& indexPath,
-                                            double columnWidth) = 0;
+    virtual double collectionViewItemHeight(
+        QMCollectionViewLayoutHost* collectionView, const QMIndexPath& indexPath, double columnWidth)
+        = 0;
 };
 
 class QMFlowingColumnsLayout : public QMCollectionViewLayout, public QMFlowingColumnsLayoutAlgorithmDelegate {
@@ -57,8 +58,8 @@ public:
     QSizeF collectionViewContentSize() override;
     std::vector<QMCollectionViewLayoutAttributes> layoutAttributesForElementsInRect(const QRectF& rect) override;
     std::optional<QMCollectionViewLayoutAttributes> layoutAttributesForItem(const QMIndexPath& indexPath) override;
-    std::optional<QMCollectionViewLayoutAttributes> layoutAttributesForSupplementaryView(const QString& kind,
-                                                                                       const QMIndexPath& indexPath) override;
+    std::optional<QMCollectionViewLayoutAttributes> layoutAttributesForSupplementaryView(
+        const QString& kind, const QMIndexPath& indexPath) override;
     bool shouldInvalidateLayoutForBoundsChange(const QRectF& newBounds) override;
     void invalidateLayout() override;
     void invalidateLayout(QMCollectionViewLayoutInvalidationContext& context) override;

@@ -23,8 +23,8 @@ qint64 columnCountFor(double usableWidth, double maxColumnWidth)
 
 } // namespace
 
-QMFlowingColumnsLayoutAlgorithm::QMFlowingColumnsLayoutAlgorithm(QMFlowingColumnsLayoutAlgorithmDelegate* delegate,
-                                                                 double usableWidth)
+QMFlowingColumnsLayoutAlgorithm::QMFlowingColumnsLayoutAlgorithm(
+    QMFlowingColumnsLayoutAlgorithmDelegate* delegate, double usableWidth)
     : m_usableWidth(usableWidth)
     , m_delegate(delegate)
 {
@@ -46,13 +46,16 @@ void QMFlowingColumnsLayoutAlgorithm::prepare()
     auto cache = std::make_unique<LayoutCache>();
     const qint64 sections = m_delegate ? std::max<qint64>(m_delegate->numberOfSections(), 0) : 1;
     for (qint64 section = 0; section < sections; ++section)
-        cache->itemCountsBySection.push_back(m_delegate ? std::max<qint64>(m_delegate->numberOfItemsInSection(section), 0) : 0);
+        cache->itemCountsBySection.push_back(
+            m_delegate ? std::max<qint64>(m_delegate->numberOfItemsInSection(section), 0) : 0);
     cache->columnCount = columnCountFor(m_usableWidth, m_maxColumnWidth);
     if (cache->columnCount > 0) {
         const double columns = double(cache->columnCount);
-        cache->columnWidth = std::floor((m_usableWidth - (columns - 1) * m_itemSpacing - 2 * m_horizontalPadding) / columns);
+        cache->columnWidth
+            = std::floor((m_usableWidth - (columns - 1) * m_itemSpacing - 2 * m_horizontalPadding) / columns);
         for (qint64 column = 0; column < cache->columnCount; ++column)
-            cache->columnXOffsets.push_back(double(column) * m_itemSpacing + double(column) * cache->columnWidth + m_horizontalPadding);
+            cache->columnXOffsets.push_back(
+                double(column) * m_itemSpacing + double(column) * cache->columnWidth + m_horizontalPadding);
     }
     cache->collectionViewWidth = m_usableWidth;
     cache->calculatedAttrsBySection.resize(size_t(sections));
@@ -107,7 +110,8 @@ std::optional<QPointF> QMFlowingColumnsLayoutAlgorithm::nextItemOrigin(const QMI
     for (size_t column = 0; column < m_cache->columnXOffsets.size(); ++column)
         columnOfX.emplace(m_cache->columnXOffsets[column], column);
 
-    const double baseY = sectionYOffset(section) + (m_useHeaders ? m_headerRowHeight : m_itemSpacing) + m_verticalOffset;
+    const double baseY
+        = sectionYOffset(section) + (m_useHeaders ? m_headerRowHeight : m_itemSpacing) + m_verticalOffset;
     if (!m_cache)
         return std::nullopt;
     std::vector<double> bottoms(m_cache->columnXOffsets.size(), baseY);
@@ -171,16 +175,16 @@ void QMFlowingColumnsLayoutAlgorithm::requestSize(const QMIndexPath& indexPath)
     recordSize(QSizeF(width, height), indexPath);
 }
 
-void QMFlowingColumnsLayoutAlgorithm::calculateItems(const std::optional<QMIndexPath>& start,
-                                                     const std::optional<QMIndexPath>& end,
-                                                     std::optional<double> untilBelowY)
+void QMFlowingColumnsLayoutAlgorithm::calculateItems(
+    const std::optional<QMIndexPath>& start, const std::optional<QMIndexPath>& end, std::optional<double> untilBelowY)
 {
     // Without columns nothing can be placed, so measuring would be wasted.
     if (!m_cache || m_cache->columnCount <= 0)
         return;
     const qint64 firstSection = start ? std::max<qint64>(start->sectionIndex(), 0) : 0;
     for (qint64 section = firstSection; m_cache && section < m_cache->sectionCount(); ++section) {
-        const qint64 firstItem = (start && section == start->sectionIndex()) ? std::max<qint64>(start->itemIndex(), 0) : 0;
+        const qint64 firstItem
+            = (start && section == start->sectionIndex()) ? std::max<qint64>(start->itemIndex(), 0) : 0;
         for (qint64 item = firstItem; m_cache && item < m_cache->itemCountsBySection[size_t(section)]; ++item) {
             const auto indexPath = QMIndexPath::indexPathWithSection(section, item);
             requestSize(indexPath);
@@ -200,9 +204,10 @@ void QMFlowingColumnsLayoutAlgorithm::ensureLayoutOfSection(qint64 section)
     if (!m_cache)
         return;
     if (section < 0 || section >= m_cache->sectionCount()) {
-        QMLogWarn("%@", QStringLiteral("Attempting to ensure layout of a section that does not exist: %1 of %2")
-                            .arg(section)
-                            .arg(m_cache->sectionCount()));
+        QMLogWarn("%@",
+            QStringLiteral("Attempting to ensure layout of a section that does not exist: %1 of %2")
+                .arg(section)
+                .arg(m_cache->sectionCount()));
         return;
     }
     const auto last = m_cache->lastCalculatedIndexPath();
@@ -258,7 +263,8 @@ void QMFlowingColumnsLayoutAlgorithm::ensureLayoutInRect(const QRectF& rect)
         calculateItems(found, std::nullopt, maxY);
 }
 
-std::optional<QMCollectionViewLayoutAttributes> QMFlowingColumnsLayoutAlgorithm::layoutAttributesForItem(const QMIndexPath& indexPath)
+std::optional<QMCollectionViewLayoutAttributes> QMFlowingColumnsLayoutAlgorithm::layoutAttributesForItem(
+    const QMIndexPath& indexPath)
 {
     if (indexPath.length() < 1 || indexPath.sectionIndex() < 0)
         return std::nullopt;
@@ -307,7 +313,8 @@ QSizeF QMFlowingColumnsLayoutAlgorithm::collectionViewContentSize()
     double height = maxY + m_itemSpacing;
     // Without columns nothing is placed; there is nothing to spread the estimate over.
     if (m_cache->columnCount > 0)
-        height = ((m_itemSpacing + m_estimatedHeight) * double(remaining)) / double(m_cache->columnCount) + (maxY + m_itemSpacing);
+        height = ((m_itemSpacing + m_estimatedHeight) * double(remaining)) / double(m_cache->columnCount)
+            + (maxY + m_itemSpacing);
     return QSizeF(m_usableWidth, height);
 }
 

@@ -79,8 +79,8 @@ public:
 
     // Everything in `rect`: the content header, items in index order, then section headers.
     std::vector<QMCollectionViewLayoutAttributes> layoutAttributesForElementsInRect(const QRectF& rect);
-    std::optional<QMCollectionViewLayoutAttributes> layoutAttributesForSupplementaryView(const QString& kind,
-                                                                                       const QMIndexPath& indexPath);
+    std::optional<QMCollectionViewLayoutAttributes> layoutAttributesForSupplementaryView(
+        const QString& kind, const QMIndexPath& indexPath);
     std::optional<QMCollectionViewLayoutAttributes> sectionHeaderAttributes(const QMIndexPath& indexPath);
     // The section the visible area starts in; none without a cache.
     std::optional<qint64> indexOfLastSectionBeforeContentOffset();
@@ -116,9 +116,9 @@ private:
     struct LayoutCache;
 
     void calculateItems(const std::optional<QMIndexPath>& start, const std::optional<QMIndexPath>& end,
-                        std::optional<double> untilBelowY);
+        std::optional<double> untilBelowY);
     void collectAttributes(const QMIndexPath& first, const QMIndexPath& last, const QRectF& rect,
-                           std::vector<QMCollectionViewLayoutAttributes>& into);
+        std::vector<QMCollectionViewLayoutAttributes>& into);
     bool lastLaidOutIsLastItem() const;
 
     double m_headerRowHeight = 38;

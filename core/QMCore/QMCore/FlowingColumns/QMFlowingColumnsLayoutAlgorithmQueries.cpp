@@ -6,7 +6,8 @@
 
 #include <algorithm>
 
-std::vector<QMCollectionViewLayoutAttributes> QMFlowingColumnsLayoutAlgorithm::layoutAttributesForElementsInRect(const QRectF& rect)
+std::vector<QMCollectionViewLayoutAttributes> QMFlowingColumnsLayoutAlgorithm::layoutAttributesForElementsInRect(
+    const QRectF& rect)
 {
     const double minY = rect.top();
     const double maxY = rect.bottom();
@@ -14,8 +15,8 @@ std::vector<QMCollectionViewLayoutAttributes> QMFlowingColumnsLayoutAlgorithm::l
 
     std::vector<QMCollectionViewLayoutAttributes> result;
     if (m_globalHeaderHeight > minY) {
-        if (auto header = layoutAttributesForSupplementaryView(QMFlowingColumnsLayout::collectionViewHeader(),
-                                                               QMIndexPath::indexPathWithSection(0, 0)))
+        if (auto header = layoutAttributesForSupplementaryView(
+                QMFlowingColumnsLayout::collectionViewHeader(), QMIndexPath::indexPathWithSection(0, 0)))
             result.push_back(*header);
     }
     if (!m_cache || m_cache->sectionCount() == 0)
@@ -60,10 +61,11 @@ std::vector<QMCollectionViewLayoutAttributes> QMFlowingColumnsLayoutAlgorithm::l
     return result;
 }
 
-void QMFlowingColumnsLayoutAlgorithm::collectAttributes(const QMIndexPath& first, const QMIndexPath& last, const QRectF& rect,
-                                                        std::vector<QMCollectionViewLayoutAttributes>& into)
+void QMFlowingColumnsLayoutAlgorithm::collectAttributes(const QMIndexPath& first, const QMIndexPath& last,
+    const QRectF& rect, std::vector<QMCollectionViewLayoutAttributes>& into)
 {
-    for (qint64 section = first.sectionIndex(); m_cache && section <= last.sectionIndex() && section < m_cache->sectionCount(); ++section) {
+    for (qint64 section = first.sectionIndex();
+         m_cache && section <= last.sectionIndex() && section < m_cache->sectionCount(); ++section) {
         const qint64 begin = section == first.sectionIndex() ? first.itemIndex() : 0;
         const qint64 count = m_cache->itemCountsBySection[size_t(section)];
         const qint64 end = section == last.sectionIndex() ? std::min(last.itemIndex(), count - 1) : count - 1;
@@ -80,8 +82,8 @@ void QMFlowingColumnsLayoutAlgorithm::collectAttributes(const QMIndexPath& first
     }
 }
 
-std::optional<QMCollectionViewLayoutAttributes>
-QMFlowingColumnsLayoutAlgorithm::layoutAttributesForSupplementaryView(const QString& kind, const QMIndexPath& indexPath)
+std::optional<QMCollectionViewLayoutAttributes> QMFlowingColumnsLayoutAlgorithm::layoutAttributesForSupplementaryView(
+    const QString& kind, const QMIndexPath& indexPath)
 {
     if (!m_cache)
         return std::nullopt;
@@ -97,7 +99,8 @@ QMFlowingColumnsLayoutAlgorithm::layoutAttributesForSupplementaryView(const QStr
     return std::nullopt;
 }
 
-std::optional<QMCollectionViewLayoutAttributes> QMFlowingColumnsLayoutAlgorithm::sectionHeaderAttributes(const QMIndexPath& indexPath)
+std::optional<QMCollectionViewLayoutAttributes> QMFlowingColumnsLayoutAlgorithm::sectionHeaderAttributes(
+    const QMIndexPath& indexPath)
 {
     if (!m_cache)
         return std::nullopt;
@@ -123,7 +126,8 @@ std::optional<QMCollectionViewLayoutAttributes> QMFlowingColumnsLayoutAlgorithm:
     if (!m_cache)
         return std::nullopt;
     const double x = std::max(m_horizontalPadding - 16, 0.0);
-    auto attributes = QMCollectionViewLayoutAttributes::forSupplementaryView(QMFlowingColumnsLayout::sectionHeader(), indexPath);
+    auto attributes
+        = QMCollectionViewLayoutAttributes::forSupplementaryView(QMFlowingColumnsLayout::sectionHeader(), indexPath);
     attributes.frame = QRectF(x, y, width, m_headerRowHeight);
     attributes.zIndex = 16;
     return attributes;

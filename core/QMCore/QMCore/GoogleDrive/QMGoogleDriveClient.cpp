@@ -92,7 +92,8 @@ QMURLRequest QMGoogleDriveClient::request(
 QMResult<GoogleFilesResponse> QMGoogleDriveClient::listAppDataFiles() const
 {
     QMURLRequest list = request("GET", QStringLiteral("/drive/v3/files"),
-        { { QStringLiteral("key"), QMGoogleSettings::driveAPIKey() }, { QStringLiteral("spaces"), QStringLiteral("appDataFolder") },
+        { { QStringLiteral("key"), QMGoogleSettings::driveAPIKey() },
+            { QStringLiteral("spaces"), QStringLiteral("appDataFolder") },
             { QStringLiteral("pageSize"), QStringLiteral("1000") } });
     list.setValue("Accept", QByteArray("application/json"));
     QMResult<QByteArray> body = QMGoogleOAuth::checkedBody(m_transport->data(list));
@@ -105,9 +106,12 @@ QMResult<QByteArray> QMGoogleDriveClient::download(const QString& fileID) const
 {
     static const QRegularExpression idCharacters(QStringLiteral("^[A-Za-z0-9_-]+$"));
     if (!idCharacters.match(fileID).hasMatch())
-        return QMGoogleAuthErrorMake(QMGoogleAuthError::missingFileID, QStringLiteral("The Drive file ID is not usable."));
-    const QMURLRequest get = request("GET", QStringLiteral("/drive/v3/files/") + QString::fromLatin1(QUrl::toPercentEncoding(fileID)),
-        { { QStringLiteral("key"), QMGoogleSettings::driveAPIKey() }, { QStringLiteral("alt"), QStringLiteral("media") } });
+        return QMGoogleAuthErrorMake(
+            QMGoogleAuthError::missingFileID, QStringLiteral("The Drive file ID is not usable."));
+    const QMURLRequest get
+        = request("GET", QStringLiteral("/drive/v3/files/") + QString::fromLatin1(QUrl::toPercentEncoding(fileID)),
+            { { QStringLiteral("key"), QMGoogleSettings::driveAPIKey() },
+                { QStringLiteral("alt"), QStringLiteral("media") } });
     return QMGoogleOAuth::checkedBody(m_transport->data(get));
 }
 
@@ -133,7 +137,8 @@ QMStatus QMGoogleDriveClient::upload(const QString& fileName, const QByteArray& 
     if (!body)
         return body.error();
     QMURLRequest post = request("POST", QStringLiteral("/upload/drive/v3/files"),
-        { { QStringLiteral("uploadType"), QStringLiteral("multipart") }, { QStringLiteral("key"), QMGoogleSettings::driveAPIKey() },
+        { { QStringLiteral("uploadType"), QStringLiteral("multipart") },
+            { QStringLiteral("key"), QMGoogleSettings::driveAPIKey() },
             { QStringLiteral("spaces"), QStringLiteral("appDataFolder") } });
     // Drive has always been sent a line break after the closing boundary.
     post.httpBody = body->bodyData() + "\r\n";

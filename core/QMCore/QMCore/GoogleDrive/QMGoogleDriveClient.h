@@ -44,10 +44,12 @@ public:
 
     // The upload's form-data body; refused when the file name cannot be a
     // part name (see QMIsSafeMultipartName).
-    static QMResult<MultipartBody> uploadBody(const QString& fileName, const QByteArray& content, const QString& boundary);
+    static QMResult<MultipartBody> uploadBody(
+        const QString& fileName, const QByteArray& content, const QString& boundary);
 
 private:
-    QMURLRequest request(const QByteArray& method, const QString& path, const QList<std::pair<QString, QString>>& query) const;
+    QMURLRequest request(
+        const QByteArray& method, const QString& path, const QList<std::pair<QString, QString>>& query) const;
 
     std::shared_ptr<QMWebTransport> m_transport;
     QString m_accessToken;

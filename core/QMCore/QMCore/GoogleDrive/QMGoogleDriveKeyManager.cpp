@@ -49,30 +49,33 @@ QMGoogleDriveKeyManager::QMGoogleDriveKeyManager(Services services)
 
 QMGoogleDriveKeyManager::Presenter QMGoogleDriveKeyManager::browserPresenter()
 {
-    return [](const QUrl& url) {
-        platform::DispatchQueue::main().async([url] { QDesktopServices::openUrl(url); });
-    };
+    return [](const QUrl& url) { platform::DispatchQueue::main().async([url] { QDesktopServices::openUrl(url); }); };
 }
 
 void QMGoogleDriveKeyManager::importKeyFromGoogleDrive(Presenter presenter, Completion completion)
 {
-    platform::DispatchQueue::global().async([this, presenter = std::move(presenter), completion = std::move(completion)] {
-        QMStatus status = importKeyNow(presenter);
-        if (completion)
-            completion(std::move(status));
-    });
+    platform::DispatchQueue::global().async(
+        [this, presenter = std::move(presenter), completion = std::move(completion)] {
+            QMStatus status = importKeyNow(presenter);
+            if (completion)
+                completion(std::move(status));
+        });
 }
 
 void QMGoogleDriveKeyManager::uploadEncryptionKeyIfNeeded(Presenter presenter, Completion completion)
 {
-    platform::DispatchQueue::global().async([this, presenter = std::move(presenter), completion = std::move(completion)] {
-        QMStatus status = uploadKeyIfNeededNow(presenter);
-        if (completion)
-            completion(std::move(status));
-    });
+    platform::DispatchQueue::global().async(
+        [this, presenter = std::move(presenter), completion = std::move(completion)] {
+            QMStatus status = uploadKeyIfNeededNow(presenter);
+            if (completion)
+                completion(std::move(status));
+        });
 }
 
-QString QMGoogleDriveKeyManager::keyFileName(const QString& userID) { return QStringLiteral("Master Key - ") + userID; }
+QString QMGoogleDriveKeyManager::keyFileName(const QString& userID)
+{
+    return QStringLiteral("Master Key - ") + userID;
+}
 
 bool QMGoogleDriveKeyManager::nameMatchesUser(const std::optional<QString>& name, const QString& userID)
 {
@@ -121,7 +124,10 @@ QMResult<QByteArray> QMGoogleDriveKeyManager::encryptedMasterKey(const UserMaste
     return *sealed;
 }
 
-std::shared_ptr<QMWebClient> QMGoogleDriveKeyManager::syncClient() const { return m_services.syncClient(); }
+std::shared_ptr<QMWebClient> QMGoogleDriveKeyManager::syncClient() const
+{
+    return m_services.syncClient();
+}
 
 QMResult<QString> QMGoogleDriveKeyManager::currentUserID() const
 {
@@ -153,9 +159,11 @@ QMResult<QString> QMGoogleDriveKeyManager::signIn(const Presenter& presenter) co
         m_services.googleTransport->data(QMGoogleOAuth::codeExchangeRequest(*code, authorization)));
 }
 
-QMResult<QList<GoogleWebFile>> QMGoogleDriveKeyManager::fetchKeyFiles(const QString& accessToken, const QString& userID) const
+QMResult<QList<GoogleWebFile>> QMGoogleDriveKeyManager::fetchKeyFiles(
+    const QString& accessToken, const QString& userID) const
 {
-    const QMResult<GoogleFilesResponse> listing = QMGoogleDriveClient(m_services.googleTransport, accessToken).listAppDataFiles();
+    const QMResult<GoogleFilesResponse> listing
+        = QMGoogleDriveClient(m_services.googleTransport, accessToken).listAppDataFiles();
     if (!listing)
         return listing.error();
     if (listing->nextPageToken)
@@ -190,7 +198,8 @@ void QMGoogleDriveKeyManager::reportStorageLocation(bool stored) const
         QMLogInfo("Running request to update user key location: %@", location);
     else
         QMLogInfo("Running request to delete user key location: %@", location);
-    const QMResult<QByteArray> reply = QMUpdateUserKeyLocation(*client, QMWebUser::UserKeyStorageLocation::drive, stored);
+    const QMResult<QByteArray> reply
+        = QMUpdateUserKeyLocation(*client, QMWebUser::UserKeyStorageLocation::drive, stored);
     if (reply && stored)
         return;
     if (!reply && stored)
@@ -265,7 +274,8 @@ QMStatus QMGoogleDriveKeyManager::importKeyNow(const Presenter& presenter)
             return {};
         return candidate->saveToKeychain();
     }
-    return QMGoogleAuthErrorMake(anyOpened ? QMGoogleAuthError::noValidKeyFound : QMGoogleAuthError::couldNotDecryptKey);
+    return QMGoogleAuthErrorMake(
+        anyOpened ? QMGoogleAuthError::noValidKeyFound : QMGoogleAuthError::couldNotDecryptKey);
 }
 
 QMStatus QMGoogleDriveKeyManager::uploadKeyIfNeededNow(const Presenter& presenter)
@@ -289,7 +299,8 @@ QMStatus QMGoogleDriveKeyManager::uploadKeyIfNeededNow(const Presenter& presente
     const QMResult<QByteArray> sealed = encryptedMasterKey(**local, userID);
     if (!sealed)
         return sealed.error();
-    if (QMStatus uploaded = QMGoogleDriveClient(m_services.googleTransport, accessToken).upload(keyFileName(userID), *sealed);
+    if (QMStatus uploaded
+        = QMGoogleDriveClient(m_services.googleTransport, accessToken).upload(keyFileName(userID), *sealed);
         !uploaded)
         return uploaded;
     reportStorageLocation(true);

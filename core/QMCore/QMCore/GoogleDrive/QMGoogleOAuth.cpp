@@ -59,8 +59,7 @@ QMGoogleAuthorization QMGoogleAuthorization::make(const QString& redirectURI)
 
 QString QMGoogleAuthorization::challengeForVerifier(const QString& verifier)
 {
-    return QString::fromLatin1(
-        sha256Hash(verifier.toLatin1()).toBase64(base64url));
+    return QString::fromLatin1(sha256Hash(verifier.toLatin1()).toBase64(base64url));
 }
 
 namespace QMGoogleOAuth {

@@ -19,9 +19,15 @@ QUrl authorizationURL()
     return QUrl(setting("QMGoogleAuthorizationURL", QStringLiteral("https://accounts.google.com/o/oauth2/v2/auth")));
 }
 
-QUrl tokenURL() { return QUrl(setting("QMGoogleTokenURL", QStringLiteral("https://oauth2.googleapis.com/token"))); }
+QUrl tokenURL()
+{
+    return QUrl(setting("QMGoogleTokenURL", QStringLiteral("https://oauth2.googleapis.com/token")));
+}
 
-QUrl driveURL() { return QUrl(setting("QMGoogleDriveURL", QStringLiteral("https://www.googleapis.com"))); }
+QUrl driveURL()
+{
+    return QUrl(setting("QMGoogleDriveURL", QStringLiteral("https://www.googleapis.com")));
+}
 
 QString clientID()
 {
@@ -29,8 +35,14 @@ QString clientID()
         QStringLiteral("917530628154-k2x9hq4zw7ne1rv6ty3pl0as8md5cbgu.apps.googleusercontent.com"));
 }
 
-QString driveAPIKey() { return setting("QMGoogleDriveAPIKey", QString()); }
+QString driveAPIKey()
+{
+    return setting("QMGoogleDriveAPIKey", QString());
+}
 
-QString driveAppDataScope() { return QStringLiteral("https://www.googleapis.com/auth/drive.appdata"); }
+QString driveAppDataScope()
+{
+    return QStringLiteral("https://www.googleapis.com/auth/drive.appdata");
+}
 
 } // namespace QMGoogleSettings

@@ -22,7 +22,8 @@ QByteArray readRequestTarget(QTcpSocket& socket, QElapsedTimer& clock, std::chro
         const qint64 left = limit.count() - clock.elapsed();
         if (left <= 0 || request.size() > maximumRequestBytes)
             return {};
-        if (!socket.waitForReadyRead(int(std::min<qint64>(left, 1000))) && socket.state() != QAbstractSocket::ConnectedState)
+        if (!socket.waitForReadyRead(int(std::min<qint64>(left, 1000)))
+            && socket.state() != QAbstractSocket::ConnectedState)
             return {};
         request += socket.readAll();
     }
@@ -85,5 +86,6 @@ QMResult<QUrl> QMLoopbackRedirect::waitForRedirect(std::chrono::milliseconds lim
         m_server->close();
         return url;
     }
-    return QMGoogleAuthErrorMake(QMGoogleAuthError::signInTimedOut, QStringLiteral("The Google sign-in did not come back in time."));
+    return QMGoogleAuthErrorMake(
+        QMGoogleAuthError::signInTimedOut, QStringLiteral("The Google sign-in did not come back in time."));
 }

@@ -37,8 +37,8 @@ bool QMIsLocalNetworkAddress(const QHostAddress& address)
         zeroFirstTen = zeroFirstTen && bytes[i] == 0;
     if (zeroFirstTen && bytes[10] == 0xFF && bytes[11] == 0xFF)
         return isLocalIPv4(quint32(bytes[12]) << 24 | quint32(bytes[13]) << 16 | quint32(bytes[14]) << 8 | bytes[15]);
-    const bool zeroFirstFifteen = zeroFirstTen && bytes[10] == 0 && bytes[11] == 0 && bytes[12] == 0 && bytes[13] == 0
-        && bytes[14] == 0;
+    const bool zeroFirstFifteen
+        = zeroFirstTen && bytes[10] == 0 && bytes[11] == 0 && bytes[12] == 0 && bytes[13] == 0 && bytes[14] == 0;
     if (zeroFirstFifteen && bytes[15] <= 1)
         return true; // :: and ::1
     if ((bytes[0] & 0xFE) == 0xFC)
@@ -56,5 +56,6 @@ bool QMPublicAddressGuard::allows(const QHostAddress& address, quint16 port) con
 {
     if (!QMIsLocalNetworkAddress(address))
         return true;
-    return m_testServer && m_testServer->port == port && m_testServer->address.isEqual(address, QHostAddress::StrictConversion);
+    return m_testServer && m_testServer->port == port
+        && m_testServer->address.isEqual(address, QHostAddress::StrictConversion);
 }

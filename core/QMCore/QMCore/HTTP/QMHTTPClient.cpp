@@ -33,7 +33,7 @@ void QMSetQueryItems(QUrl& url, const QList<QPair<QString, QString>>& items)
 {
     QUrlQuery query;
     for (const auto& [name, value] : items)
-        query.addQueryItem(QString::fromLatin1(QUrl::toPercentEncoding(name)),
-                           QString::fromLatin1(QUrl::toPercentEncoding(value)));
+        query.addQueryItem(
+            QString::fromLatin1(QUrl::toPercentEncoding(name)), QString::fromLatin1(QUrl::toPercentEncoding(value)));
     url.setQuery(query);
 }

@@ -75,7 +75,8 @@ QMTransportOutcome QMHTTPTransport::outcome(const QNetworkReply* reply)
         const QUrl target = QUrl::fromEncoded(reply->rawHeader("Location"));
         outcome.kind = QMTransportOutcome::Kind::redirectRefused;
         outcome.description
-            = QStringLiteral("The server redirected the request out of its origin, to %1; the redirect was not followed.")
+            = QStringLiteral(
+                "The server redirected the request out of its origin, to %1; the redirect was not followed.")
                   .arg(reply->url().resolved(target).toString(QUrl::RemoveUserInfo | QUrl::RemoveQuery));
         return outcome;
     }

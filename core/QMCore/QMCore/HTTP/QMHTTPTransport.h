@@ -74,7 +74,8 @@ public:
     QNetworkReply* send(QNetworkRequest request, const QByteArray& method, const QMReplyLimits& limits);
     QNetworkReply* send(
         QNetworkRequest request, const QByteArray& method, const QByteArray& body, const QMReplyLimits& limits);
-    QNetworkReply* send(QNetworkRequest request, const QByteArray& method, QIODevice* body, const QMReplyLimits& limits);
+    QNetworkReply* send(
+        QNetworkRequest request, const QByteArray& method, QIODevice* body, const QMReplyLimits& limits);
 
     // Reads a finished reply. Codes of QtNetwork below 100 are failures of
     // the connection itself (refused, reset, timed out, TLS), even after a

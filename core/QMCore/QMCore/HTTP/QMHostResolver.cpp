@@ -26,7 +26,8 @@ QMResult<QList<QHostAddress>> QMSystemHostResolver::resolve(const QString& host,
     if (!answer) {
         QHostInfo::abortHostLookup(lookup);
         return QMError(QMHTTPClientErrorDomain, int(QNetworkReply::TimeoutError),
-            { { QMLocalizedDescriptionKey, QStringLiteral("The look-up of %1 took longer than its time-out.").arg(host) } });
+            { { QMLocalizedDescriptionKey,
+                QStringLiteral("The look-up of %1 took longer than its time-out.").arg(host) } });
     }
     if (answer->error() != QHostInfo::NoError || answer->addresses().isEmpty())
         return QMError(QMHTTPClientErrorDomain, int(QNetworkReply::HostNotFoundError),

@@ -16,7 +16,8 @@ void pinToAddress(QNetworkRequest& networkRequest, const QUrl& url, const QHostA
 {
     QUrl pinned = url;
     const QString text = address.toString();
-    pinned.setHost(address.protocol() == QAbstractSocket::IPv6Protocol ? QLatin1Char('[') + text + QLatin1Char(']') : text);
+    pinned.setHost(
+        address.protocol() == QAbstractSocket::IPv6Protocol ? QLatin1Char('[') + text + QLatin1Char(']') : text);
     networkRequest.setUrl(pinned);
     networkRequest.setRawHeader("Host", url.authority(QUrl::FullyEncoded | QUrl::RemoveUserInfo).toLatin1());
     networkRequest.setPeerVerifyName(url.host(QUrl::FullyEncoded));
@@ -60,8 +61,8 @@ QMResult<QMHTTPResponse> QMNetworkHTTPClient::send(const QMHTTPRequest& request)
             { { QMLocalizedDescriptionKey, outcome.description } });
     case QMTransportOutcome::Kind::redirectRefused:
     case QMTransportOutcome::Kind::failed:
-        return QMError(QMHTTPClientErrorDomain, int(outcome.networkError),
-            { { QMLocalizedDescriptionKey, outcome.description } });
+        return QMError(
+            QMHTTPClientErrorDomain, int(outcome.networkError), { { QMLocalizedDescriptionKey, outcome.description } });
     }
     QMHTTPResponse response;
     response.statusCode = outcome.statusCode;

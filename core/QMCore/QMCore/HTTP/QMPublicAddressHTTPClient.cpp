@@ -23,20 +23,21 @@ bool sameOrigin(const QUrl& a, const QUrl& b)
 
 } // namespace
 
-QMPublicAddressHTTPClient::QMPublicAddressHTTPClient(QMHTTPClient& client, QMPublicAddressGuard guard,
-                                                     std::shared_ptr<QMHostResolver> resolver)
+QMPublicAddressHTTPClient::QMPublicAddressHTTPClient(
+    QMHTTPClient& client, QMPublicAddressGuard guard, std::shared_ptr<QMHostResolver> resolver)
     : m_client(client)
     , m_guard(std::move(guard))
     , m_resolver(resolver ? std::move(resolver) : std::make_shared<QMSystemHostResolver>())
 {
 }
 
-QMResult<QHostAddress> QMPublicAddressHTTPClient::checkedAddress(const QUrl& url, std::chrono::milliseconds timeout) const
+QMResult<QHostAddress> QMPublicAddressHTTPClient::checkedAddress(
+    const QUrl& url, std::chrono::milliseconds timeout) const
 {
     const QString scheme = url.scheme();
     if (!url.isValid() || url.host().isEmpty() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
         return publicClientError(QNetworkReply::ProtocolUnknownError,
-                                 QStringLiteral("Only http and https addresses with a host are fetched."));
+            QStringLiteral("Only http and https addresses with a host are fetched."));
     const quint16 port = quint16(url.port(scheme == QLatin1String("https") ? 443 : 80));
     const QHostAddress literal(url.host());
     QList<QHostAddress> addresses;
@@ -49,7 +50,8 @@ QMResult<QHostAddress> QMPublicAddressHTTPClient::checkedAddress(const QUrl& url
         addresses = *resolved;
     }
     if (addresses.isEmpty())
-        return publicClientError(QNetworkReply::HostNotFoundError, QStringLiteral("The host %1 was not found.").arg(url.host()));
+        return publicClientError(
+            QNetworkReply::HostNotFoundError, QStringLiteral("The host %1 was not found.").arg(url.host()));
     for (const QHostAddress& address : addresses) {
         if (!m_guard.allows(address, port))
             return QMError(QMHTTPClientErrorDomain, QMHTTPClientAddressRefusedError,
@@ -75,8 +77,8 @@ QMResult<QMHTTPResponse> QMPublicAddressHTTPClient::send(const QMHTTPRequest& re
         if (!address.ok())
             return address.error();
         if (deadline.hasExpired())
-            return publicClientError(QNetworkReply::TimeoutError,
-                                     QStringLiteral("The request took longer than its time-out."));
+            return publicClientError(
+                QNetworkReply::TimeoutError, QStringLiteral("The request took longer than its time-out."));
         hop.connectTo = *address;
         hop.timeout = remaining(std::chrono::milliseconds(0));
         QMResult<QMHTTPResponse> reply = m_client.send(hop);
@@ -85,11 +87,12 @@ QMResult<QMHTTPResponse> QMPublicAddressHTTPClient::send(const QMHTTPRequest& re
         const QUrl next = hop.url.resolved(QUrl::fromEncoded(reply->header("location")));
         if (!sameOrigin(next, request.url))
             return publicClientError(QNetworkReply::InsecureRedirectError,
-                QStringLiteral("The server redirected the request out of its origin, to %1; the redirect was not followed.")
+                QStringLiteral(
+                    "The server redirected the request out of its origin, to %1; the redirect was not followed.")
                     .arg(next.toString(QUrl::RemoveUserInfo | QUrl::RemoveQuery)));
         if (redirects == maximumRedirects)
             return publicClientError(QNetworkReply::TooManyRedirectsError,
-                                     QStringLiteral("The request was redirected more than %1 times.").arg(maximumRedirects));
+                QStringLiteral("The request was redirected more than %1 times.").arg(maximumRedirects));
         const int status = reply->statusCode;
         if (status == 303 || ((status == 301 || status == 302) && hop.method == "POST")) {
             hop.method = "GET";

@@ -23,8 +23,8 @@ public:
     // Sends through `client` (kept alive by the caller), which must honour
     // connectTo and followRedirects as QMNetworkHTTPClient does; null
     // `resolver`: the system's.
-    QMPublicAddressHTTPClient(QMHTTPClient& client, QMPublicAddressGuard guard,
-                              std::shared_ptr<QMHostResolver> resolver = nullptr);
+    QMPublicAddressHTTPClient(
+        QMHTTPClient& client, QMPublicAddressGuard guard, std::shared_ptr<QMHostResolver> resolver = nullptr);
 
     QMResult<QMHTTPResponse> send(const QMHTTPRequest& request) override;
 

@@ -12,9 +12,9 @@
 #include <thread>
 
 using platform::ManagedObjectContext;
-using platform::NotificationCenter;
 using platform::ManagedObjectContextConcurrencyType;
 using platform::Notification;
+using platform::NotificationCenter;
 using platform::PersistentHistoryToken;
 using platform::PersistentHistoryTransaction;
 
@@ -24,8 +24,8 @@ using platform::PersistentHistoryTransaction;
 // clears `alive`, then waits for `pending` to drop to zero. Either the
 // destructor waits for the block or the block sees it is dead.
 struct QMHistoryReplay::Life {
-    std::atomic<bool> alive{true};
-    std::atomic<int> pending{0};
+    std::atomic<bool> alive { true };
+    std::atomic<int> pending { 0 };
 
     bool enter()
     {
@@ -39,7 +39,9 @@ struct QMHistoryReplay::Life {
 };
 
 QMHistoryReplay::QMHistoryReplay(QMHistoryReplayHost& host, QMHistoryTokenStore& tokenStore)
-    : m_host(host), m_tokenStore(tokenStore), m_life(std::make_shared<Life>())
+    : m_host(host)
+    , m_tokenStore(tokenStore)
+    , m_life(std::make_shared<Life>())
 {
 }
 
@@ -65,14 +67,14 @@ void QMHistoryReplay::registerRemoteChangeObserver()
 {
     if (!m_tokenStore.currentBundleToken())
         m_tokenStore.setCurrentBundleToken(currentTokenOfFirstStore());
-    m_observer = platform::NotificationCenter::defaultCenter().addObserver(
-        platform::NSPersistentStoreRemoteChangeNotification, &m_host.coordinator(), {},
-        [this, life = m_life](const Notification& notification) {
-            if (!life->enter())
-                return;
-            remoteHistoryNotificationPosted(notification);
-            life->leave();
-        });
+    m_observer
+        = platform::NotificationCenter::defaultCenter().addObserver(platform::NSPersistentStoreRemoteChangeNotification,
+            &m_host.coordinator(), {}, [this, life = m_life](const Notification& notification) {
+                if (!life->enter())
+                    return;
+                remoteHistoryNotificationPosted(notification);
+                life->leave();
+            });
 }
 
 void QMHistoryReplay::remoteHistoryNotificationPosted(const Notification& notification)
@@ -127,7 +129,7 @@ std::optional<PersistentHistoryToken> QMHistoryReplay::currentTokenOfFirstStore(
     const auto stores = m_host.coordinator().persistentStores();
     if (stores.isEmpty())
         return std::nullopt;
-    return m_host.coordinator().currentPersistentHistoryToken({stores.first()});
+    return m_host.coordinator().currentPersistentHistoryToken({ stores.first() });
 }
 
 void QMHistoryReplay::replayHistory(const QString& identifier, ManagedObjectContext& target)
@@ -153,13 +155,13 @@ QMManagedObjectContext& QMHistoryReplay::ensureHistoryProcessingContext()
 {
     std::lock_guard lock(m_contextMutex);
     if (!m_historyProcessingContext)
-        m_historyProcessingContext = m_host.contextWithConcurrencyType(ManagedObjectContextConcurrencyType::PrivateQueue);
+        m_historyProcessingContext
+            = m_host.contextWithConcurrencyType(ManagedObjectContextConcurrencyType::PrivateQueue);
     return *m_historyProcessingContext;
 }
 
 void QMHistoryReplay::scheduleHistoryReplay(const PersistentHistoryToken& startToken,
-                                            const std::optional<PersistentHistoryToken>& endToken,
-                                            ManagedObjectContext& target)
+    const std::optional<PersistentHistoryToken>& endToken, ManagedObjectContext& target)
 {
     ensureHistoryProcessingContext().perform([this, life = m_life, startToken, endToken, &target] {
         if (life->alive.load())
@@ -169,8 +171,7 @@ void QMHistoryReplay::scheduleHistoryReplay(const PersistentHistoryToken& startT
 }
 
 void QMHistoryReplay::replayHistoryTransactions(const PersistentHistoryToken& startToken,
-                                                const std::optional<PersistentHistoryToken>& endToken,
-                                                ManagedObjectContext& target)
+    const std::optional<PersistentHistoryToken>& endToken, ManagedObjectContext& target)
 {
     using namespace platform;
     // The lower bound is exclusive and the upper bound inclusive, as
@@ -178,8 +179,7 @@ void QMHistoryReplay::replayHistoryTransactions(const PersistentHistoryToken& st
     PersistentHistoryChangeRequest request = PersistentHistoryChangeRequest::fetchHistoryAfterToken(startToken);
     request.upToToken = endToken;
     request.fetchPredicate = Predicate::comparison(Expression::keyPath(PersistentHistoryBundleIDKey),
-                                                   PredicateOperatorType::NotEqualTo,
-                                                   Expression::constant(m_host.mainBundleIdentifier()));
+        PredicateOperatorType::NotEqualTo, Expression::constant(m_host.mainBundleIdentifier()));
 
     QMResult<PersistentHistoryResult> result = m_host.coordinator().executeHistoryRequest(request);
     if (!result.ok() && result.error().domain() == QMCocoaErrorDomain
@@ -197,14 +197,13 @@ void QMHistoryReplay::replayHistoryTransactions(const PersistentHistoryToken& st
         const Notification notification = transaction.objectIDNotification();
         if (notification.userInfo.isEmpty())
             continue;
-        ManagedObjectContext::mergeChangesFromRemoteContextSave(notification.userInfo, {&target});
+        ManagedObjectContext::mergeChangesFromRemoteContextSave(notification.userInfo, { &target });
         merged.append(transaction);
     }
     // No save is posted for merged changes: observers of saves learn of them here.
     if (!merged.isEmpty())
-        NotificationCenter::defaultCenter().post(QMHistoryReplayDidMergeTransactionsNotification,
-                                                 &m_host.coordinator(),
-                                                 {{QMHistoryReplayTransactionsKey, QVariant::fromValue(merged)}});
+        NotificationCenter::defaultCenter().post(QMHistoryReplayDidMergeTransactionsNotification, &m_host.coordinator(),
+            { { QMHistoryReplayTransactionsKey, QVariant::fromValue(merged) } });
     if (endToken)
         m_tokenStore.setCurrentBundleToken(*endToken);
 }

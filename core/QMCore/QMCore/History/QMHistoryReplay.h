@@ -35,20 +35,20 @@
 // transactions of one replay were merged (not when none had changes). The
 // object is the host's coordinator; the user information holds the merged
 // transactions, oldest first, under QMHistoryReplayTransactionsKey.
-inline const QString QMHistoryReplayDidMergeTransactionsNotification =
-    QStringLiteral("QMHistoryReplayDidMergeTransactionsNotification");
+inline const QString QMHistoryReplayDidMergeTransactionsNotification
+    = QStringLiteral("QMHistoryReplayDidMergeTransactionsNotification");
 // QList<platform::PersistentHistoryTransaction>.
 inline const QString QMHistoryReplayTransactionsKey = QStringLiteral("transactions");
 
 // The transactions of a did-merge notification; empty when it has none.
-QList<platform::PersistentHistoryTransaction>
-QMHistoryReplayMergedTransactions(const platform::Notification& notification);
+QList<platform::PersistentHistoryTransaction> QMHistoryReplayMergedTransactions(
+    const platform::Notification& notification);
 
 class QMHistoryReplay {
 public:
     // `tokenStore` defaults to the process's one store.
-    explicit QMHistoryReplay(QMHistoryReplayHost& host,
-                             QMHistoryTokenStore& tokenStore = QMHistoryTokenStore::historyTokenStore());
+    explicit QMHistoryReplay(
+        QMHistoryReplayHost& host, QMHistoryTokenStore& tokenStore = QMHistoryTokenStore::historyTokenStore());
     ~QMHistoryReplay();
     QMHistoryReplay(const QMHistoryReplay&) = delete;
     QMHistoryReplay& operator=(const QMHistoryReplay&) = delete;
@@ -98,11 +98,9 @@ private:
     void replayOnMainQueueUpTo(const platform::PersistentHistoryToken& endToken);
     // Takes over one count of m_life->pending.
     void scheduleHistoryReplay(const platform::PersistentHistoryToken& startToken,
-                               const std::optional<platform::PersistentHistoryToken>& endToken,
-                               platform::ManagedObjectContext& target);
+        const std::optional<platform::PersistentHistoryToken>& endToken, platform::ManagedObjectContext& target);
     void replayHistoryTransactions(const platform::PersistentHistoryToken& startToken,
-                                   const std::optional<platform::PersistentHistoryToken>& endToken,
-                                   platform::ManagedObjectContext& target);
+        const std::optional<platform::PersistentHistoryToken>& endToken, platform::ManagedObjectContext& target);
     QMManagedObjectContext& ensureHistoryProcessingContext();
     std::optional<platform::PersistentHistoryToken> currentTokenOfFirstStore() const;
 

@@ -4,10 +4,14 @@
 
 using platform::PersistentHistoryToken;
 
-QMHistoryTokenStore::QMHistoryTokenStore() : QMHistoryTokenStore(platform::Bundle::main().bundleIdentifier()) {}
+QMHistoryTokenStore::QMHistoryTokenStore()
+    : QMHistoryTokenStore(platform::Bundle::main().bundleIdentifier())
+{
+}
 
 QMHistoryTokenStore::QMHistoryTokenStore(QString mainBundleIdentifier)
-    : m_mainBundleIdentifier(std::move(mainBundleIdentifier)), m_tokensByIdentifier({})
+    : m_mainBundleIdentifier(std::move(mainBundleIdentifier))
+    , m_tokensByIdentifier({})
 {
 }
 
@@ -19,13 +23,13 @@ QMHistoryTokenStore& QMHistoryTokenStore::historyTokenStore()
 
 std::optional<PersistentHistoryToken> QMHistoryTokenStore::token(const QString& identifier) const
 {
-    return m_tokensByIdentifier.access([&](QHash<QString, PersistentHistoryToken>& tokens)
-                                           -> std::optional<PersistentHistoryToken> {
-        const auto it = tokens.constFind(identifier);
-        if (it == tokens.constEnd())
-            return std::nullopt;
-        return *it;
-    });
+    return m_tokensByIdentifier.access(
+        [&](QHash<QString, PersistentHistoryToken>& tokens) -> std::optional<PersistentHistoryToken> {
+            const auto it = tokens.constFind(identifier);
+            if (it == tokens.constEnd())
+                return std::nullopt;
+            return *it;
+        });
 }
 
 void QMHistoryTokenStore::setToken(const std::optional<PersistentHistoryToken>& token, const QString& identifier)

@@ -78,8 +78,8 @@ QMStatus JournalImporter::parseFiles()
     prepareNewImportingContext();
     m_importing = false;
     if (!m_importingContext)
-        return QMError::withDescription(QMCocoaErrorDomain, QMFileReadUnknownError,
-                                        QStringLiteral("No data store is open to import into."));
+        return QMError::withDescription(
+            QMCocoaErrorDomain, QMFileReadUnknownError, QStringLiteral("No data store is open to import into."));
     return parseFilesAtURL(m_fileURL);
 }
 
@@ -116,7 +116,9 @@ void JournalImporter::beginImportWithDelegate(std::weak_ptr<JournalImporterDeleg
     m_delegate = std::move(delegate);
     m_importing = true;
     std::shared_ptr<JournalImporter> self = shared_from_this();
-    platform::DispatchQueue::global(platform::QualityOfService::Default).async([self] { self->saveEntriesAndReport(); });
+    platform::DispatchQueue::global(platform::QualityOfService::Default).async([self] {
+        self->saveEntriesAndReport();
+    });
 }
 
 void JournalImporter::saveEntriesAndReport()

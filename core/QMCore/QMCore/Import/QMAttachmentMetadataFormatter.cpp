@@ -61,7 +61,8 @@ QString QMAttachmentMetadataFormatter::metadataStringForPhoto(QMPhoto* photo) co
     if (const QString focal = photo->focalLength(); !focal.isEmpty())
         exposure += fourSpaced(focal + QStringLiteral("mm"));
     if (const std::optional<float> bias = photo->exposureBiasValue())
-        exposure += fourSpaced(QLocale().toString(double(*bias), 'g', QLocale::FloatingPointShortest) + QStringLiteral("ev"));
+        exposure += fourSpaced(
+            QLocale().toString(double(*bias), 'g', QLocale::FloatingPointShortest) + QStringLiteral("ev"));
     if (const QString fnumber = photo->fnumber(); !fnumber.isEmpty())
         exposure += fourSpaced(QString::fromUtf8("\xC6\x92/") + fnumber);
     if (!exposure.isEmpty())
@@ -74,7 +75,9 @@ QString QMAttachmentMetadataFormatter::metadataStringForVideo(QMVideo* video) co
     QStringList lines;
     if (const double duration = video->durationValue(); duration > 0) {
         const qint64 seconds = qint64(std::llround(duration));
-        lines.append(QStringLiteral("%1:%2").arg(seconds / 60, 2, 10, QLatin1Char('0')).arg(seconds % 60, 2, 10, QLatin1Char('0')));
+        lines.append(QStringLiteral("%1:%2")
+                         .arg(seconds / 60, 2, 10, QLatin1Char('0'))
+                         .arg(seconds % 60, 2, 10, QLatin1Char('0')));
     }
     if (const std::optional<QString> name = video->fileName(); name && !name->isEmpty())
         lines.append(*name);
@@ -113,22 +116,21 @@ QString QMAttachmentMetadataFormatter::typeAndDateDescription(QMAttachment* atta
         formatter.setDateStyle(QMLocalizedDateFormatter::Style::none);
         formatter.setTimeStyle(QMLocalizedDateFormatter::Style::fullStyle);
         const QString time = formatter.stringFromDate(date);
-        datePart = fillingFormat(
-            QMCoreLocalizedString(QStringLiteral("%@, %@"),
-                                  QStringLiteral("First placeholder is time, second placeholder is date. So it will look "
-                                                 "like '8:04 PM MST, Tues, Jan 27, 2919'. Adjust the comma to an "
-                                                 "appropriate separator for the target language")),
-            { time, day });
+        datePart
+            = fillingFormat(QMCoreLocalizedString(QStringLiteral("%@, %@"),
+                                QStringLiteral("First placeholder is time, second placeholder is date. So it will look "
+                                               "like '8:04 PM MST, Tues, Jan 27, 2919'. Adjust the comma to an "
+                                               "appropriate separator for the target language")),
+                { time, day });
     }
     const QString type = attachment->type();
     const QString typePart = type.isEmpty() ? sizeStringForAttachment(attachment) : localizedDisplayName(type);
     if (typePart.isEmpty())
         return datePart;
-    return fillingFormat(
-        QMCoreLocalizedString(QStringLiteral("%@: %@"),
-                              QStringLiteral("First placeholder is photo type, second placeholder is time and date. So "
-                                             "it will look like 'GIF: 8:04 PM MST, Tues, Jan 27, 2919'. Adjust the "
-                                             "colon to an appropriate separator for the target language")),
+    return fillingFormat(QMCoreLocalizedString(QStringLiteral("%@: %@"),
+                             QStringLiteral("First placeholder is photo type, second placeholder is time and date. So "
+                                            "it will look like 'GIF: 8:04 PM MST, Tues, Jan 27, 2919'. Adjust the "
+                                            "colon to an appropriate separator for the target language")),
         { typePart, datePart });
 }
 
@@ -140,9 +142,12 @@ QString QMAttachmentMetadataFormatter::localizedDisplayName(const QString& type)
         const char* comment;
     };
     static constexpr Name names[] = {
-        { "mov", "MOV Video", "MOV Video type title" }, { "jpeg", "JPEG Photo", "JPEG Photo type title" },
-        { "jpg", "JPG Photo", "JPG Photo type title" },  { "tiff", "TIFF Photo", "TIFF Photo type title" },
-        { "tif", "TIF Photo", "TIF Photo type title" },  { "png", "PNG Photo", "PNG Photo type title" },
+        { "mov", "MOV Video", "MOV Video type title" },
+        { "jpeg", "JPEG Photo", "JPEG Photo type title" },
+        { "jpg", "JPG Photo", "JPG Photo type title" },
+        { "tiff", "TIFF Photo", "TIFF Photo type title" },
+        { "tif", "TIF Photo", "TIF Photo type title" },
+        { "png", "PNG Photo", "PNG Photo type title" },
     };
     for (const Name& name : names) {
         if (type == QLatin1String(name.type))

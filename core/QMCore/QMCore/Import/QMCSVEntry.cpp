@@ -29,23 +29,52 @@ using CSVKind = QMCSVEntry::Kind;
 
 // In column order.
 constexpr ColumnDescription kColumns[QMCSVEntry::columnCount] = {
-    { "date", CSVKind::date }, { "text", CSVKind::text }, { "uuid", CSVKind::text }, { "duration", CSVKind::integer },
-    { "starred", CSVKind::boolean }, { "isPinned", CSVKind::boolean }, { "editingTime", CSVKind::doubleNumber },
-    { "modifiedDate", CSVKind::date }, { "creationDevice", CSVKind::text }, { "timeZoneIdentifier", CSVKind::text },
+    { "date", CSVKind::date },
+    { "text", CSVKind::text },
+    { "uuid", CSVKind::text },
+    { "duration", CSVKind::integer },
+    { "starred", CSVKind::boolean },
+    { "isPinned", CSVKind::boolean },
+    { "editingTime", CSVKind::doubleNumber },
+    { "modifiedDate", CSVKind::date },
+    { "creationDevice", CSVKind::text },
+    { "timeZoneIdentifier", CSVKind::text },
     { "authorName", CSVKind::text },
-    { "conditionsDescription", CSVKind::text }, { "moonPhase", CSVKind::doubleNumber }, { "moonPhaseCode", CSVKind::text },
-    { "pressureMB", CSVKind::floatNumber }, { "relativeHumidity", CSVKind::floatNumber }, { "sunriseDate", CSVKind::date },
-    { "sunsetDate", CSVKind::date }, { "temperatureCelsius", CSVKind::floatNumber }, { "visibilityKM", CSVKind::floatNumber },
-    { "weatherCode", CSVKind::text }, { "weatherServiceName", CSVKind::text }, { "windBearing", CSVKind::floatNumber },
-    { "windChillCelsius", CSVKind::floatNumber }, { "windSpeedKPH", CSVKind::floatNumber },
-    { "address", CSVKind::text }, { "administrativeArea", CSVKind::text }, { "altitude", CSVKind::doubleNumber },
-    { "country", CSVKind::text }, { "floorLevel", CSVKind::smallInteger }, { "foursquareID", CSVKind::text },
-    { "heading", CSVKind::doubleNumber }, { "latitude", CSVKind::floatNumber }, { "localityName", CSVKind::text },
-    { "longitude", CSVKind::floatNumber }, { "placeName", CSVKind::text }, { "speed", CSVKind::doubleNumber },
-    { "locationTimeZoneName", CSVKind::text }, { "locationUserLabel", CSVKind::text }, { "locationUserType", CSVKind::text },
-    { "regionCenterLatitude", CSVKind::doubleNumber }, { "regionCenterLongitude", CSVKind::doubleNumber },
+    { "conditionsDescription", CSVKind::text },
+    { "moonPhase", CSVKind::doubleNumber },
+    { "moonPhaseCode", CSVKind::text },
+    { "pressureMB", CSVKind::floatNumber },
+    { "relativeHumidity", CSVKind::floatNumber },
+    { "sunriseDate", CSVKind::date },
+    { "sunsetDate", CSVKind::date },
+    { "temperatureCelsius", CSVKind::floatNumber },
+    { "visibilityKM", CSVKind::floatNumber },
+    { "weatherCode", CSVKind::text },
+    { "weatherServiceName", CSVKind::text },
+    { "windBearing", CSVKind::floatNumber },
+    { "windChillCelsius", CSVKind::floatNumber },
+    { "windSpeedKPH", CSVKind::floatNumber },
+    { "address", CSVKind::text },
+    { "administrativeArea", CSVKind::text },
+    { "altitude", CSVKind::doubleNumber },
+    { "country", CSVKind::text },
+    { "floorLevel", CSVKind::smallInteger },
+    { "foursquareID", CSVKind::text },
+    { "heading", CSVKind::doubleNumber },
+    { "latitude", CSVKind::floatNumber },
+    { "localityName", CSVKind::text },
+    { "longitude", CSVKind::floatNumber },
+    { "placeName", CSVKind::text },
+    { "speed", CSVKind::doubleNumber },
+    { "locationTimeZoneName", CSVKind::text },
+    { "locationUserLabel", CSVKind::text },
+    { "locationUserType", CSVKind::text },
+    { "regionCenterLatitude", CSVKind::doubleNumber },
+    { "regionCenterLongitude", CSVKind::doubleNumber },
     { "regionRadius", CSVKind::doubleNumber },
-    { "activityName", CSVKind::text }, { "ignoreStepCount", CSVKind::boolean }, { "stepCount", CSVKind::integer },
+    { "activityName", CSVKind::text },
+    { "ignoreStepCount", CSVKind::boolean },
+    { "stepCount", CSVKind::integer },
     { "mediaMD5s", CSVKind::text },
 };
 
@@ -140,13 +169,13 @@ std::optional<QMCSVEntry::Value> decodeCSVValue(QMCSVEntry::Kind kind, const QSt
             return QMCSVEntry::Value(*date);
         return std::nullopt;
     case CSVKind::integer:
-        if (std::optional<qint64> number = QMCSVText::parseInteger(field, std::numeric_limits<qint64>::min(),
-                                                                   std::numeric_limits<qint64>::max()))
+        if (std::optional<qint64> number
+            = QMCSVText::parseInteger(field, std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::max()))
             return QMCSVEntry::Value(*number);
         return std::nullopt;
     case CSVKind::smallInteger:
-        if (std::optional<qint64> number = QMCSVText::parseInteger(field, std::numeric_limits<qint16>::min(),
-                                                                   std::numeric_limits<qint16>::max()))
+        if (std::optional<qint64> number
+            = QMCSVText::parseInteger(field, std::numeric_limits<qint16>::min(), std::numeric_limits<qint16>::max()))
             return QMCSVEntry::Value(*number);
         return std::nullopt;
     case CSVKind::doubleNumber:
@@ -256,7 +285,7 @@ QMResult<QMCSVEntry> QMCSVEntry::decode(const QStringList& row, const ColumnPosi
             if (kColumns[column].kind == CSVKind::date)
                 return QMCSVDataFormatError(rowIndex, name);
             return QMCSVFormatErrorMake(QMCSVFormatError::typeMismatch,
-                                        { { QMCSVErrorEntryIndexKey, rowIndex }, { QMCSVErrorColumnKey, name } });
+                { { QMCSVErrorEntryIndexKey, rowIndex }, { QMCSVErrorColumnKey, name } });
         }
         record.m_values[column] = std::move(value);
     }

@@ -41,15 +41,53 @@ class QMWeather;
 class QMCSVEntry {
 public:
     enum Column : int {
-        date, text, uuid, duration, starred, isPinned, editingTime, modifiedDate, creationDevice,
-        timeZoneIdentifier, authorName,
-        conditionsDescription, moonPhase, moonPhaseCode, pressureMB, relativeHumidity, sunriseDate, sunsetDate,
-        temperatureCelsius, visibilityKM, weatherCode, weatherServiceName, windBearing, windChillCelsius,
+        date,
+        text,
+        uuid,
+        duration,
+        starred,
+        isPinned,
+        editingTime,
+        modifiedDate,
+        creationDevice,
+        timeZoneIdentifier,
+        authorName,
+        conditionsDescription,
+        moonPhase,
+        moonPhaseCode,
+        pressureMB,
+        relativeHumidity,
+        sunriseDate,
+        sunsetDate,
+        temperatureCelsius,
+        visibilityKM,
+        weatherCode,
+        weatherServiceName,
+        windBearing,
+        windChillCelsius,
         windSpeedKPH,
-        address, administrativeArea, altitude, country, floorLevel, foursquareID, heading, latitude, localityName,
-        longitude, placeName, speed, locationTimeZoneName, locationUserLabel, locationUserType,
-        regionCenterLatitude, regionCenterLongitude, regionRadius,
-        activityName, ignoreStepCount, stepCount, mediaMD5s,
+        address,
+        administrativeArea,
+        altitude,
+        country,
+        floorLevel,
+        foursquareID,
+        heading,
+        latitude,
+        localityName,
+        longitude,
+        placeName,
+        speed,
+        locationTimeZoneName,
+        locationUserLabel,
+        locationUserType,
+        regionCenterLatitude,
+        regionCenterLongitude,
+        regionRadius,
+        activityName,
+        ignoreStepCount,
+        stepCount,
+        mediaMD5s,
         columnCount
     };
     enum class Kind { text, date, integer, smallInteger, doubleNumber, floatNumber, boolean };
@@ -106,11 +144,10 @@ public:
     // Each attachment imports its file later; `keepAlive` is held until
     // that import has reported, so the file's folder outlives it.
     QList<QMAttachment*> makeAttachments(const QList<QUrl>& files, platform::ManagedObjectContext& context,
-                                         const std::shared_ptr<void>& keepAlive = {}) const;
+        const std::shared_ptr<void>& keepAlive = {}) const;
 
 private:
-    template <class T>
-    std::optional<T> get(Column column) const
+    template <class T> std::optional<T> get(Column column) const
     {
         const std::optional<Value>& stored = m_values[column];
         if (!stored)

@@ -140,8 +140,8 @@ QMLocation* QMCSVEntry::makeLocation(platform::ManagedObjectContext& context) co
     const std::optional<double> centreLongitude = doubleValue(regionCenterLongitude);
     const std::optional<double> radius = doubleValue(regionRadius);
     if (centreLatitude && centreLongitude && radius) {
-        location->setRegion(CLCircularRegion(*centreLatitude, *centreLongitude, *radius,
-                                             QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper()));
+        location->setRegion(CLCircularRegion(
+            *centreLatitude, *centreLongitude, *radius, QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper()));
     }
     return location;
 }
@@ -161,24 +161,23 @@ QMUserActivity* QMCSVEntry::makeUserActivity(platform::ManagedObjectContext& con
     return activity;
 }
 
-QList<QMAttachment*> QMCSVEntry::makeAttachments(const QList<QUrl>& files, platform::ManagedObjectContext& context,
-                                                 const std::shared_ptr<void>& keepAlive) const
+QList<QMAttachment*> QMCSVEntry::makeAttachments(
+    const QList<QUrl>& files, platform::ManagedObjectContext& context, const std::shared_ptr<void>& keepAlive) const
 {
     QList<QMAttachment*> made;
     const std::optional<QString> list = textValue(mediaMD5s);
     if (!list)
         return made;
     for (const QString& digest : list->split(mediaSeparator())) {
-        const auto file = std::find_if(files.begin(), files.end(), [&](const QUrl& url) {
-            return QFileInfo(url.toLocalFile()).completeBaseName() == digest;
-        });
+        const auto file = std::find_if(files.begin(), files.end(),
+            [&](const QUrl& url) { return QFileInfo(url.toLocalFile()).completeBaseName() == digest; });
         if (file == files.end())
             continue;
         // A file whose bytes are not what its name says could stand in for
         // another medium; it is left where it is.
         if (!fileHasDigest(file->toLocalFile(), digest)) {
             QMLogInfo("Skipping CSV import media file whose contents do not match its name: %@",
-                      QFileInfo(file->toLocalFile()).fileName());
+                QFileInfo(file->toLocalFile()).fileName());
             continue;
         }
         QMAttachment* attachment = QMAttachment::createFromURL(*file, context);
@@ -188,8 +187,8 @@ QList<QMAttachment*> QMCSVEntry::makeAttachments(const QList<QUrl>& files, platf
         const QUrl url = *file;
         attachment->importDataFromURL(url, [url, keepAlive](std::optional<QMError> error) {
             if (error) {
-                QMLogError("Error importing attachment data for url: %@. Error: %@", url.toString(),
-                           error->description());
+                QMLogError(
+                    "Error importing attachment data for url: %@. Error: %@", url.toString(), error->description());
             }
         });
         made.append(attachment);

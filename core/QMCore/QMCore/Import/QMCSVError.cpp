@@ -13,7 +13,7 @@ QMError QMCSVMissingHeaderError(const QString& column)
 QMError QMCSVDataFormatError(qint64 entryIndex, const QString& column)
 {
     return QMError(QMCSVErrorDomain, int(QMCSVError::dataFormatError),
-                   { { QMCSVErrorEntryIndexKey, entryIndex }, { QMCSVErrorColumnKey, column } });
+        { { QMCSVErrorEntryIndexKey, entryIndex }, { QMCSVErrorColumnKey, column } });
 }
 
 QMError QMCSVFormatErrorMake(QMCSVFormatError error, QVariantMap payload)

@@ -19,19 +19,19 @@ inline const QString QMCSVErrorColumnKey = QStringLiteral("fieldName");
 inline const QString QMCSVErrorEntryIndexKey = QStringLiteral("entryIndex");
 
 enum class QMCSVError : int {
-    missingHeader = 0,            // payload: the missing column ("date" or "text")
-    dataFormatError = 1,          // payload: row index and column of a date that does not parse
-    entryMissingDate = 2,         // a row's "date" is empty
-    noJournalContext = 3,         // the journal belongs to no context
+    missingHeader = 0, // payload: the missing column ("date" or "text")
+    dataFormatError = 1, // payload: row index and column of a date that does not parse
+    entryMissingDate = 2, // a row's "date" is empty
+    noJournalContext = 3, // the journal belongs to no context
     invalidCharacterEncoding = 4, // a file's text encoding cannot be told
-    journalCreationError = 5,     // a file's name gives no journal name
+    journalCreationError = 5, // a file's name gives no journal name
 };
 
 enum class QMCSVFormatError : int {
     unterminatedQuotedField = 0, // payload: the row index
-    wrongFieldCount = 1,         // payload: the row index
-    duplicateColumn = 2,         // payload: the column
-    typeMismatch = 3,            // payload: the row index and the column
+    wrongFieldCount = 1, // payload: the row index
+    duplicateColumn = 2, // payload: the column
+    typeMismatch = 3, // payload: the row index and the column
 };
 
 QMError QMCSVErrorMake(QMCSVError error);

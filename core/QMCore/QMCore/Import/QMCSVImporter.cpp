@@ -93,8 +93,8 @@ QMResult<QStringConverter::Encoding> QMCSVImporter::detectEncoding(const QByteAr
     if (const std::optional<QStringConverter::Encoding> marked = QStringConverter::encodingForData(bytes);
         marked && bytes.size() >= 2) {
         // Without a mark this only guesses from zero bytes; trust marks alone.
-        const bool hasMark = bytes.startsWith("\xEF\xBB\xBF") || bytes.startsWith("\xFF\xFE")
-                             || bytes.startsWith("\xFE\xFF");
+        const bool hasMark
+            = bytes.startsWith("\xEF\xBB\xBF") || bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF");
         if (hasMark)
             encoding = *marked;
     }
@@ -245,8 +245,8 @@ QMResult<QString> QMCSVImporter::fillJournal(QStringView text, const QString& ba
     return journalName;
 }
 
-QMStatus QMCSVImporter::importRows(QStringView text, const Delimiters& delimiters, QMJournal& journal,
-                                   QList<QMEntry*>& entries)
+QMStatus QMCSVImporter::importRows(
+    QStringView text, const Delimiters& delimiters, QMJournal& journal, QList<QMEntry*>& entries)
 {
     platform::ManagedObjectContext& context = *journal.managedObjectContext();
     const QMResult<QMCSVEntry::ColumnPositions> positions = QMCSVEntry::positionsOfHeader(delimiters.header);
@@ -285,7 +285,7 @@ QMStatus QMCSVImporter::importRows(QStringView text, const Delimiters& delimiter
         if (!record) {
             if (QMCSVErrorCase(record.error()) == QMCSVError::dataFormatError) {
                 QMLogInfo("Unable to decode entry at index %@ in CSV import because the %@ was invalid", rowIndex,
-                          record.error().userInfo().value(QMCSVErrorColumnKey).toString());
+                    record.error().userInfo().value(QMCSVErrorColumnKey).toString());
             }
             return record.error();
         }
@@ -297,7 +297,8 @@ QMStatus QMCSVImporter::importRows(QStringView text, const Delimiters& delimiter
             if (attachments.isEmpty())
                 continue;
             if (attachmentProgress)
-                attachmentProgress->setCompletedUnitCount(attachmentProgress->completedUnitCount() + attachments.size());
+                attachmentProgress->setCompletedUnitCount(
+                    attachmentProgress->completedUnitCount() + attachments.size());
             (*entry)->appendAttachments(attachments);
         }
         entries.append(*entry);

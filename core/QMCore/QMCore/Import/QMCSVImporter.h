@@ -31,7 +31,10 @@ class QMManagedObjectContext;
 
 class QMCSVImporter : public QMImporter {
 public:
-    explicit QMCSVImporter(const QUrl& importURL) : QMImporter(importURL) { }
+    explicit QMCSVImporter(const QUrl& importURL)
+        : QMImporter(importURL)
+    {
+    }
 
     // The entries made from the last file imported successfully; none
     // before the first.
@@ -68,8 +71,7 @@ private:
     QMResult<std::optional<QString>> importWindows1252Copy(const QByteArray& bytes, const QString& baseName);
     // The rows of `text` into a new journal; its name.
     QMResult<QString> fillJournal(QStringView text, const QString& baseName);
-    QMStatus importRows(QStringView text, const Delimiters& delimiters, QMJournal& journal,
-                        QList<QMEntry*>& entries);
+    QMStatus importRows(QStringView text, const Delimiters& delimiters, QMJournal& journal, QList<QMEntry*>& entries);
     // The files of each media folder of the working folder, listed once per file.
     QList<QList<QUrl>> listMediaFolders() const;
 

@@ -32,8 +32,7 @@ void appendField(QString& out, const QString& field, QChar delimiter)
     out += u'"';
 }
 
-template <class T>
-std::optional<QString> formatShortest(T value)
+template <class T> std::optional<QString> formatShortest(T value)
 {
     if (!std::isfinite(value))
         return std::nullopt;
@@ -46,8 +45,7 @@ std::optional<QString> formatShortest(T value)
     return text;
 }
 
-template <class T>
-std::optional<T> parseNumber(QStringView text)
+template <class T> std::optional<T> parseNumber(QStringView text)
 {
     const QByteArray bytes = text.toLatin1();
     if (bytes.isEmpty() || text.size() != bytes.size() || bytes.startsWith('+'))
@@ -154,8 +152,8 @@ QMResult<std::optional<QStringList>> QMCSVReader::nextRow()
     while (true) {
         if (i >= length) {
             if (quoted) {
-                return QMCSVFormatErrorMake(QMCSVFormatError::unterminatedQuotedField,
-                                            { { QMCSVErrorEntryIndexKey, m_rowsRead } });
+                return QMCSVFormatErrorMake(
+                    QMCSVFormatError::unterminatedQuotedField, { { QMCSVErrorEntryIndexKey, m_rowsRead } });
             }
             fields.append(field);
             break;
@@ -204,9 +202,38 @@ QString QMCSVText::decodeWindows1252(const QByteArray& bytes)
 {
     // 0x80 to 0x9F; the rest is Latin-1.
     static constexpr char16_t high[32] = {
-        0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-        0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-        0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
+        0x20AC,
+        0x0081,
+        0x201A,
+        0x0192,
+        0x201E,
+        0x2026,
+        0x2020,
+        0x2021,
+        0x02C6,
+        0x2030,
+        0x0160,
+        0x2039,
+        0x0152,
+        0x008D,
+        0x017D,
+        0x008F,
+        0x0090,
+        0x2018,
+        0x2019,
+        0x201C,
+        0x201D,
+        0x2022,
+        0x2013,
+        0x2014,
+        0x02DC,
+        0x2122,
+        0x0161,
+        0x203A,
+        0x0153,
+        0x009D,
+        0x017E,
+        0x0178,
     };
     QString text(bytes.size(), Qt::Uninitialized);
     QChar* out = text.data();

@@ -47,7 +47,11 @@ std::optional<bool> parseBool(QStringView text);
 class QMCSVReader {
 public:
     // The text must outlive the reader.
-    QMCSVReader(QStringView text, QChar delimiter) : m_text(text), m_delimiter(delimiter) { }
+    QMCSVReader(QStringView text, QChar delimiter)
+        : m_text(text)
+        , m_delimiter(delimiter)
+    {
+    }
     QMCSVReader(QString&& text, QChar delimiter) = delete;
 
     // The next row; none at the end of the text. A quoted field left open

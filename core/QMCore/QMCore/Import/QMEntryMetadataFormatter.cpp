@@ -57,8 +57,8 @@ std::optional<QTimeZone> zoneOf(QMEntry& entry)
 }
 
 // The present pieces with text, in order, joined by the separator.
-AttributedString joinPieces(std::initializer_list<const std::optional<AttributedString>*> pieces,
-                            const AttributedString& separator)
+AttributedString joinPieces(
+    std::initializer_list<const std::optional<AttributedString>*> pieces, const AttributedString& separator)
 {
     MutableAttributedString line;
     for (const std::optional<AttributedString>* piece : pieces) {
@@ -135,8 +135,8 @@ std::optional<QString> QMEntryMetadataFormatter::relativeModifiedDateString(QMEn
         return std::nullopt;
     const QDateTime now = m_now ? m_now() : QMClock::currentDateUtc();
     if (modified.secsTo(now) < 60)
-        return QMCoreLocalizedString(QStringLiteral("Just Now"),
-                                     QStringLiteral("Label for entry time saying edit happened just now"));
+        return QMCoreLocalizedString(
+            QStringLiteral("Just Now"), QStringLiteral("Label for entry time saying edit happened just now"));
     const QMCalendar calendar(QCalendar::System::Gregorian, QLocale(), QTimeZone::systemTimeZone());
     return capitalizedWords(relativeDateTimePhrase(calendar, modified, now), QLocale());
 }
@@ -156,16 +156,16 @@ QMFormattedEntryFields QMEntryMetadataFormatter::formattedFields(QMEntry& entry,
         const QStringList names = entry.tagNames();
         if (!names.isEmpty()) {
             if (names.size() >= 3 && m_limitTags) {
-                fields.tags = emf::coloured(
-                    fillingFormat(QMCoreLocalizedString(QStringLiteral("%ld Tags"), QStringLiteral("The number of tags")),
-                                  { QLocale().toString(names.size()) }),
+                fields.tags = emf::coloured(fillingFormat(QMCoreLocalizedString(QStringLiteral("%ld Tags"),
+                                                              QStringLiteral("The number of tags")),
+                                                { QLocale().toString(names.size()) }),
                     m_textColor);
             } else if (singleEntryStyle) {
                 fields.tags = emf::coloured(names.join(QStringLiteral(", ")),
-                                               emf::withAlpha(emf::journalColor(entry.journal()), emf::tagAlpha));
+                    emf::withAlpha(emf::journalColor(entry.journal()), emf::tagAlpha));
             } else {
-                fields.tags = emf::coloured(names.join(QStringLiteral(" • ")),
-                                               emf::withAlpha(m_secondaryTextColor, emf::tagAlpha));
+                fields.tags = emf::coloured(
+                    names.join(QStringLiteral(" • ")), emf::withAlpha(m_secondaryTextColor, emf::tagAlpha));
             }
         }
     }
@@ -248,7 +248,6 @@ platform::ParagraphStyle metadataLineParagraphStyle()
 
 } // namespace
 
-
 AttributedString QMEntryMetadataFormatter::metadataString(QMEntry& entry, const QFont& font)
 {
     if (m_shouldUseTimezone != QMPrefs::shared().showTimezone()) {
@@ -256,11 +255,12 @@ AttributedString QMEntryMetadataFormatter::metadataString(QMEntry& entry, const 
         m_shouldUseTimezone = !m_shouldUseTimezone;
     }
     const QMFormattedEntryFields fields = formattedFields(entry, true);
-    MutableAttributedString line(emf::joinPieces(
-        { &fields.journal, &fields.tags, &fields.date, &fields.place, &fields.weather },
-        emf::coloured(QStringLiteral(",  "), m_textColor)));
-    emf::addOverAll(line, { { platform::AttributeName::paragraphStyle, QVariant::fromValue(metadataLineParagraphStyle()) },
-                               { platform::AttributeName::font, QVariant::fromValue(font) } });
+    MutableAttributedString line(
+        emf::joinPieces({ &fields.journal, &fields.tags, &fields.date, &fields.place, &fields.weather },
+            emf::coloured(QStringLiteral(",  "), m_textColor)));
+    emf::addOverAll(line,
+        { { platform::AttributeName::paragraphStyle, QVariant::fromValue(metadataLineParagraphStyle()) },
+            { platform::AttributeName::font, QVariant::fromValue(font) } });
     return line;
 }
 
@@ -269,9 +269,10 @@ AttributedString QMEntryMetadataFormatter::multiEntryMetadataString(QMEntry& ent
     QMFormattedEntryFields fields = formattedFields(entry, false);
     if (fields.place)
         fields.place = emf::coloured(fields.place->string(), m_secondaryTextColor);
-    MutableAttributedString line(emf::joinPieces(
-        { &fields.time, &fields.date, &fields.journal, &fields.tags, &fields.weather, &fields.place },
-        emf::coloured(QStringLiteral(" • "), m_secondaryTextColor)));
-    emf::addOverAll(line, { { platform::AttributeName::paragraphStyle, QVariant::fromValue(metadataLineParagraphStyle()) } });
+    MutableAttributedString line(
+        emf::joinPieces({ &fields.time, &fields.date, &fields.journal, &fields.tags, &fields.weather, &fields.place },
+            emf::coloured(QStringLiteral(" • "), m_secondaryTextColor)));
+    emf::addOverAll(
+        line, { { platform::AttributeName::paragraphStyle, QVariant::fromValue(metadataLineParagraphStyle()) } });
     return line;
 }

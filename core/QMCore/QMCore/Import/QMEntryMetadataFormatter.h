@@ -38,7 +38,7 @@ enum QMEntryMetadataComponent : std::uint64_t {
     QMEntryMetadataComponentTime = 4,
     QMEntryMetadataComponentDate = 8,
     QMEntryMetadataComponentPlaceName = 16, // the location's display name (single-entry style); enables the place
-    QMEntryMetadataComponentLocality = 32,  // enables the place
+    QMEntryMetadataComponentLocality = 32, // enables the place
     QMEntryMetadataComponentWeather = 64,
 };
 using QMEntryMetadataComponents = std::uint64_t;
@@ -58,9 +58,9 @@ struct QMFormattedEntryFields {
 class QMEntryMetadataFormatter {
 public:
     // The template fields of the single-entry line.
-    static const QString& timeTemplate();         // "j:mm a"
+    static const QString& timeTemplate(); // "j:mm a"
     static const QString& timeWithZoneTemplate(); // "j:mm a z"
-    static const QString& dateTemplate();         // "E, MMM d, y"
+    static const QString& dateTemplate(); // "E, MMM d, y"
     // The colour callers use for emphasised metadata
     // ("EmphasizedTextColorMetadataString").
     static QColor emphasizedTextColorMetadataString();

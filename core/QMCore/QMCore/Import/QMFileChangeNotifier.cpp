@@ -9,8 +9,8 @@
 #include <QThread>
 #include <QTimer>
 
-QMFileChangeNotifier::QMFileChangeNotifier(const QUrl& rootFileURL, std::weak_ptr<QMFileChangeNotifierDelegate> delegate,
-                                           std::optional<platform::DispatchQueue> delegateQueue)
+QMFileChangeNotifier::QMFileChangeNotifier(const QUrl& rootFileURL,
+    std::weak_ptr<QMFileChangeNotifierDelegate> delegate, std::optional<platform::DispatchQueue> delegateQueue)
     : m_rootFileURL(rootFileURL)
     , m_delegate(std::move(delegate))
     , m_delegateQueue(delegateQueue ? *delegateQueue
@@ -146,7 +146,8 @@ void QMFSEventsChangeNotifier::scanFolder(const QString& folder, QList<QUrl>* ch
     QSet<QString> present;
     if (dir.exists() && !m_watcher->directories().contains(folder))
         m_watcher->addPath(folder);
-    const QFileInfoList items = dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    const QFileInfoList items
+        = dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     for (const QFileInfo& item : items) {
         const QString path = item.absoluteFilePath();
         // Links are not followed: the tree stays inside the root.

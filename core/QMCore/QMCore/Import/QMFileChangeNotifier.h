@@ -36,7 +36,7 @@ public:
 class QMFileChangeNotifier : public std::enable_shared_from_this<QMFileChangeNotifier> {
 public:
     QMFileChangeNotifier(const QUrl& rootFileURL, std::weak_ptr<QMFileChangeNotifierDelegate> delegate,
-                         std::optional<platform::DispatchQueue> delegateQueue);
+        std::optional<platform::DispatchQueue> delegateQueue);
     virtual ~QMFileChangeNotifier() = default;
     QMFileChangeNotifier(const QMFileChangeNotifier&) = delete;
     QMFileChangeNotifier& operator=(const QMFileChangeNotifier&) = delete;

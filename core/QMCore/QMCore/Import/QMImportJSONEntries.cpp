@@ -28,8 +28,8 @@ constexpr qsizetype storedValuesPerFetch = 500;
 
 // The values of `key` among `values` that stored `entity` records hold, in
 // one fetch per storedValuesPerFetch values.
-QSet<QString> storedValues(platform::ManagedObjectContext& context, const QString& entity, const QString& key,
-                           const QVariantList& values)
+QSet<QString> storedValues(
+    platform::ManagedObjectContext& context, const QString& entity, const QString& key, const QVariantList& values)
 {
     QSet<QString> found;
     for (qsizetype first = 0; first < values.size(); first += storedValuesPerFetch) {

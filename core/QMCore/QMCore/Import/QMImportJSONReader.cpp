@@ -37,7 +37,8 @@ public:
     // `deliver` set: the entry objects of the `entriesKey`-th "entries" are
     // built and handed over; else the document is surveyed.
     ImportJSONEvents(int entriesKey, const std::function<QMStatus(QVariantMap&&)>* deliver)
-        : m_targetKey(entriesKey), m_deliver(deliver)
+        : m_targetKey(entriesKey)
+        , m_deliver(deliver)
     {
     }
 
@@ -143,7 +144,7 @@ private:
         const bool entryBegins = m_depth == 2 && m_inEntries && isObject && m_deliver && m_entriesKeys == m_targetKey;
         ++m_depth;
         if (entryBegins || building())
-            m_frames.push_back(Frame{ isObject, {}, {}, {} });
+            m_frames.push_back(Frame { isObject, {}, {}, {} });
         return true;
     }
 
@@ -214,8 +215,8 @@ QMResult<QMImportJSONReader::Survey> QMImportJSONReader::survey(QIODevice& input
     return events.survey;
 }
 
-QMStatus QMImportJSONReader::readEntries(QIODevice& input, qint64 start, const Survey& survey,
-                                         const std::function<QMStatus(QVariantMap&&)>& entry)
+QMStatus QMImportJSONReader::readEntries(
+    QIODevice& input, qint64 start, const Survey& survey, const std::function<QMStatus(QVariantMap&&)>& entry)
 {
     if (!input.seek(start))
         return QMImporterErrorMake(QMImporterError::streamCreationError);

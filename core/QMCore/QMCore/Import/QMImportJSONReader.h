@@ -55,5 +55,5 @@ public:
     // that `survey` describes to `entry`, in order. The first error `entry`
     // returns ends the reading and is the result.
     static QMStatus readEntries(QIODevice& input, qint64 start, const Survey& survey,
-                                const std::function<QMStatus(QVariantMap&& object)>& entry);
+        const std::function<QMStatus(QVariantMap&& object)>& entry);
 };

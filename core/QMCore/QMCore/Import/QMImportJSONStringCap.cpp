@@ -2,14 +2,17 @@
 
 namespace {
 
-bool isContinuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
+bool isContinuation(unsigned char byte)
+{
+    return (byte & 0xC0) == 0x80;
+}
 
 // \uD800 to \uDBFF: the first half of a pair, whose second half must follow.
 bool isHighSurrogateEscape(const std::array<char, 6>& escape)
 {
     const auto lower = [](char c) { return char(c | 0x20); };
-    return lower(escape[2]) == 'd' && (escape[3] == '8' || escape[3] == '9' || lower(escape[3]) == 'a'
-                                       || lower(escape[3]) == 'b');
+    return lower(escape[2]) == 'd'
+        && (escape[3] == '8' || escape[3] == '9' || lower(escape[3]) == 'a' || lower(escape[3]) == 'b');
 }
 
 } // namespace

@@ -36,8 +36,8 @@ void QMImportTagCache::keepSavedTags()
     m_tags.clear();
 }
 
-std::optional<QList<QMTag*>> QMImportTagCache::tagsOfJSONValue(const QVariant& value,
-                                                              platform::ManagedObjectContext& context)
+std::optional<QList<QMTag*>> QMImportTagCache::tagsOfJSONValue(
+    const QVariant& value, platform::ManagedObjectContext& context)
 {
     const std::optional<QStringList> names = QMTag::namesInJSONValue(value);
     if (!names)

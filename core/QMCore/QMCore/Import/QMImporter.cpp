@@ -188,7 +188,8 @@ bool QMImporter::isCancelled() const
 
 QMError QMImporter::cancelledError()
 {
-    return QMError::withDescription(QMCocoaErrorDomain, cancelledErrorCode, QStringLiteral("The import was cancelled."));
+    return QMError::withDescription(
+        QMCocoaErrorDomain, cancelledErrorCode, QStringLiteral("The import was cancelled."));
 }
 
 void QMImporter::finishRun(const Completion& completion)

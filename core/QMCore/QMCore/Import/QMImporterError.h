@@ -12,10 +12,10 @@
 inline const QString QMImporterErrorDomain = QStringLiteral("QMCore.QMImporterError");
 
 enum class QMImporterError : int {
-    streamCreationError = 0,  // a document's input could not be opened
-    noJSONFilesFound = 1,     // the working folder holds no file to import
-    userCancelled = 2,        // reserved for a cancelled import; nothing raises it yet
-    parsedJSONIncorrect = 3,  // a JSON document's root is not the expected object
+    streamCreationError = 0, // a document's input could not be opened
+    noJSONFilesFound = 1, // the working folder holds no file to import
+    userCancelled = 2, // reserved for a cancelled import; nothing raises it yet
+    parsedJSONIncorrect = 3, // a JSON document's root is not the expected object
     journalCreationError = 4, // no journal name can be taken from a document's file name
     unknownDirectoryName = 5, // a media folder has no media kind, or its kind no storage folder
 };

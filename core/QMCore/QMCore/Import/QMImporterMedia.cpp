@@ -54,8 +54,8 @@ void QMImporter::moveAllMedia()
     }
 }
 
-std::optional<QString> QMImporter::acceptedMediaName(const QString& folder, const QString& kind,
-                                                     const QString& name) const
+std::optional<QString> QMImporter::acceptedMediaName(
+    const QString& folder, const QString& kind, const QString& name) const
 {
     const QFileInfo item(QDir(folder).filePath(name));
     if (item.isSymLink() || !item.isFile())

@@ -69,8 +69,8 @@ QMImportInProgress::~QMImportInProgress()
     ::close(m_fd);
 }
 
-QMResult<QStringList> QMImportInProgress::removeInterruptedImports(platform::ManagedObjectContext& context,
-                                                                   const QString& recordsFolder)
+QMResult<QStringList> QMImportInProgress::removeInterruptedImports(
+    platform::ManagedObjectContext& context, const QString& recordsFolder)
 {
     QStringList removed;
     if (recordsFolder.isEmpty())

@@ -39,8 +39,8 @@ public:
     // journals still marked importing that records no live process holds
     // name, with their entries, then those records. Answers the names of
     // the journals removed. Call on any queue.
-    static QMResult<QStringList> removeInterruptedImports(platform::ManagedObjectContext& context,
-                                                          const QString& recordsFolder);
+    static QMResult<QStringList> removeInterruptedImports(
+        platform::ManagedObjectContext& context, const QString& recordsFolder);
 
 private:
     QString m_path;

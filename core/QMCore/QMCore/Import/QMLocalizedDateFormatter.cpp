@@ -47,8 +47,8 @@ QString cachedPattern(const QString& key, const std::function<QString()>& make)
 } // namespace
 
 QString makePatternFromTemplate(const QString& fieldTemplate, const QLocale& locale);
-QString makePatternFromStyles(QMLocalizedDateFormatter::Style date, QMLocalizedDateFormatter::Style time,
-                              const QLocale& locale);
+QString makePatternFromStyles(
+    QMLocalizedDateFormatter::Style date, QMLocalizedDateFormatter::Style time, const QLocale& locale);
 
 QString fromICU(const icu::UnicodeString& text)
 {
@@ -75,7 +75,7 @@ icu::DateFormat::EStyle icuStyle(QMLocalizedDateFormatter::Style style)
 QString patternFromTemplate(const QString& fieldTemplate, const QLocale& locale)
 {
     return cachedPattern(QString::fromLatin1(icuLocaleIdentifier(locale)) + QStringLiteral("|t|") + fieldTemplate,
-                         [&] { return makePatternFromTemplate(fieldTemplate, locale); });
+        [&] { return makePatternFromTemplate(fieldTemplate, locale); });
 }
 
 QString makePatternFromTemplate(const QString& fieldTemplate, const QLocale& locale)
@@ -90,15 +90,16 @@ QString makePatternFromTemplate(const QString& fieldTemplate, const QLocale& loc
     return U_FAILURE(status) ? fieldTemplate : fromICU(pattern);
 }
 
-QString patternFromStyles(QMLocalizedDateFormatter::Style date, QMLocalizedDateFormatter::Style time,
-                          const QLocale& locale)
+QString patternFromStyles(
+    QMLocalizedDateFormatter::Style date, QMLocalizedDateFormatter::Style time, const QLocale& locale)
 {
-    return cachedPattern(QString::fromLatin1(icuLocaleIdentifier(locale)) + QStringLiteral("|s|%1|%2").arg(int(date)).arg(int(time)),
-                         [&] { return makePatternFromStyles(date, time, locale); });
+    return cachedPattern(
+        QString::fromLatin1(icuLocaleIdentifier(locale)) + QStringLiteral("|s|%1|%2").arg(int(date)).arg(int(time)),
+        [&] { return makePatternFromStyles(date, time, locale); });
 }
 
-QString makePatternFromStyles(QMLocalizedDateFormatter::Style date, QMLocalizedDateFormatter::Style time,
-                              const QLocale& locale)
+QString makePatternFromStyles(
+    QMLocalizedDateFormatter::Style date, QMLocalizedDateFormatter::Style time, const QLocale& locale)
 {
     const icu::Locale icuLocale(icuLocaleIdentifier(locale).constData());
     std::unique_ptr<icu::DateFormat> format(
@@ -160,4 +161,7 @@ QString QMLocalizedDateFormatter::stringFromDate(const QDateTime& date) const
     return localized_date_formatting::fromICU(text);
 }
 
-QMLocalizedDateFormatter::QMLocalizedDateFormatter() : m_cache(std::make_shared<Cache>()) { }
+QMLocalizedDateFormatter::QMLocalizedDateFormatter()
+    : m_cache(std::make_shared<Cache>())
+{
+}

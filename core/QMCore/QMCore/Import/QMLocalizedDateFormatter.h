@@ -21,8 +21,16 @@ public:
     // The locale's best pattern for the template's fields (their order and
     // punctuation do not matter).
     void setLocalizedDateFormatFromTemplate(const QString& fieldTemplate);
-    void setDateStyle(Style style) { m_dateStyle = style; m_pattern.clear(); }
-    void setTimeStyle(Style style) { m_timeStyle = style; m_pattern.clear(); }
+    void setDateStyle(Style style)
+    {
+        m_dateStyle = style;
+        m_pattern.clear();
+    }
+    void setTimeStyle(Style style)
+    {
+        m_timeStyle = style;
+        m_pattern.clear();
+    }
     // The pattern in use: the template's, or the styles'. Empty before either.
     QString dateFormat() const;
 

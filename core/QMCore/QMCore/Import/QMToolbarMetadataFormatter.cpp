@@ -50,7 +50,10 @@ QMLocalizedDateFormatter& toolbarDayViewFormatter()
     return formatter;
 }
 
-QFont toolbarFont() { return systemFontOfSize(12); }
+QFont toolbarFont()
+{
+    return systemFontOfSize(12);
+}
 
 AttributedString toolbarAttributed(const QString& text)
 {
@@ -59,8 +62,8 @@ AttributedString toolbarAttributed(const QString& text)
     style.allowsDefaultTighteningForTruncation = false;
     MutableAttributedString line(text);
     line.addAttributes({ { platform::AttributeName::font, QVariant::fromValue(toolbarFont()) },
-                         { platform::AttributeName::paragraphStyle, QVariant::fromValue(style) } },
-                       TextRange(0, line.length()));
+                           { platform::AttributeName::paragraphStyle, QVariant::fromValue(style) } },
+        TextRange(0, line.length()));
     return line;
 }
 
@@ -96,7 +99,8 @@ QString QMToolbarMetadataFormatter::dateIntervalText(const QDateTime& from, cons
     if (U_FAILURE(status) || !formatter)
         return QLocale().toString(from.toLocalTime().date(), QLocale::LongFormat);
     const QByteArray zoneID = QTimeZone::systemTimeZoneId();
-    std::unique_ptr<icu::TimeZone> zone(icu::TimeZone::createTimeZone(icu::UnicodeString::fromUTF8(zoneID.constData())));
+    std::unique_ptr<icu::TimeZone> zone(
+        icu::TimeZone::createTimeZone(icu::UnicodeString::fromUTF8(zoneID.constData())));
     formatter->setTimeZone(*zone);
     const icu::DateInterval interval(UDate(from.toMSecsSinceEpoch()), UDate(to.toMSecsSinceEpoch()));
     icu::UnicodeString text;
@@ -114,14 +118,13 @@ AttributedString QMToolbarMetadataFormatter::singleEntryString(QMEntry& entry, c
     return formatter.metadataString(entry, toolbarFont());
 }
 
-AttributedString QMToolbarMetadataFormatter::onThisDayString(const QMWallClockDate& date,
-                                                             QMTodayEntriesManager& manager) const
+AttributedString QMToolbarMetadataFormatter::onThisDayString(
+    const QMWallClockDate& date, QMTodayEntriesManager& manager) const
 {
     const QDateTime local = localDate(date);
     const QString dateText = toolbarOnThisDayFormatter().stringFromDate(local);
     const qint64 count = manager.allEntriesFromAllYearsOnDay(local).size();
-    QString text = QMMainLocalizedString(
-        QStringLiteral("On This Day: %@ (%@)"),
+    QString text = QMMainLocalizedString(QStringLiteral("On This Day: %@ (%@)"),
         QStringLiteral("The date and number of entries on this day, including previous years. In English it would "
                        "look like 'On This Day: June 24 (5 entries)' or 'On This Day: January 3 (1 entry)'"));
     // Filled in one pass, so a "%@" inside the date text stays as it is.

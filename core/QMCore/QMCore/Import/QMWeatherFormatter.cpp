@@ -94,11 +94,11 @@ QString QMWeatherFormatter::temperatureStringFromCelsius(std::optional<float> de
         value = double(*degreesCelsius) * 1.8 + 32;
     QString format = QStringLiteral("%d");
     if (chosen == celsius)
-        format = QMCoreLocalizedString(QStringLiteral("%d°C"),
-                                       QStringLiteral("A number with a degrees celsius temperature scale symbol."));
+        format = QMCoreLocalizedString(
+            QStringLiteral("%d°C"), QStringLiteral("A number with a degrees celsius temperature scale symbol."));
     else if (chosen == fahrenheit)
-        format = QMCoreLocalizedString(QStringLiteral("%d°F"),
-                                       QStringLiteral("A number with a degrees fahrenheit temperature scale symbol ."));
+        format = QMCoreLocalizedString(
+            QStringLiteral("%d°F"), QStringLiteral("A number with a degrees fahrenheit temperature scale symbol ."));
     // std::round rounds halves away from zero.
     const auto rounded = qlonglong(std::round(float(value)));
     return fillingFormat(format, { QLocale().toString(rounded) });

@@ -53,8 +53,8 @@ public:
 
 private:
     struct State {
-        std::atomic<qint64> scale{ celsius };
-        std::atomic<bool> following{ false };
+        std::atomic<qint64> scale { celsius };
+        std::atomic<bool> following { false };
     };
     std::shared_ptr<State> m_state = std::make_shared<State>();
     std::shared_ptr<QM_PFBlockObserver> m_fahrenheitObserver;

@@ -5,7 +5,7 @@
 QString Quillmark1xImporter::defaultTitle()
 {
     return QMMainLocalizedString(QStringLiteral("Quillmark Classic Journal"),
-                                 QStringLiteral("Name of the import format of version-1 journal packages."));
+        QStringLiteral("Name of the import format of version-1 journal packages."));
 }
 
 Quillmark1xImporter::Quillmark1xImporter()

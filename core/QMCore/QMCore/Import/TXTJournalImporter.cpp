@@ -48,8 +48,12 @@ std::optional<QDateTime> txtDigitsOfFormat(QStringView text, QStringView format)
     for (qsizetype i = 0; i < format.size(); ++i) {
         const QChar letter = format.at(i);
         const QChar c = text.at(i);
-        int* field = letter == u'y' ? &year : letter == u'M' ? &month : letter == u'd' ? &day
-                   : letter == u'H' ? &hour : letter == u'm' ? &minute : nullptr;
+        int* field = letter == u'y' ? &year
+            : letter == u'M'        ? &month
+            : letter == u'd'        ? &day
+            : letter == u'H'        ? &hour
+            : letter == u'm'        ? &minute
+                                    : nullptr;
         if (!field) {
             if (c != letter)
                 return std::nullopt;
@@ -141,8 +145,8 @@ struct TXTJournalImporter::Scanner {
 
 QString TXTJournalImporter::defaultTitle()
 {
-    return QMMainLocalizedString(QStringLiteral("Text Format (.txt)"),
-                                 QStringLiteral("Name of the import format of plain-text journal files."));
+    return QMMainLocalizedString(
+        QStringLiteral("Text Format (.txt)"), QStringLiteral("Name of the import format of plain-text journal files."));
 }
 
 TXTJournalImporter::TXTJournalImporter(const QString& title)
@@ -187,8 +191,9 @@ QMStatus TXTJournalImporter::parseFilesAtURL(const QUrl& url)
     if (!opened)
         return opened;
     if (tooLarge) {
-        return importErrorWithMessage(QStringLiteral("The file is larger than %1 MB, the most a text file import reads.")
-                                          .arg(maximumFileBytes >> 20));
+        return importErrorWithMessage(
+            QStringLiteral("The file is larger than %1 MB, the most a text file import reads.")
+                .arg(maximumFileBytes >> 20));
     }
     scanner.lastTabbed = scanner.stream.lastLookout();
     // One line for the file, not one per entry.
@@ -301,7 +306,8 @@ QMResult<QMEntry*> TXTJournalImporter::scanEntry(Scanner& scanner)
 {
     const std::optional<Header> header = scanMeta(scanner);
     if (!header)
-        return importErrorWithMessage(QStringLiteral("The file did not contain the proper metadata header for an entry."));
+        return importErrorWithMessage(
+            QStringLiteral("The file did not contain the proper metadata header for an entry."));
     // A "Date:" line with nothing after it names no date.
     const std::optional<QString> dateText = header->value(QStringLiteral("Date"));
     if (!dateText)

@@ -85,8 +85,8 @@ QMStatus TXTTextStream::start(Encoding encoding)
     if (encoding == Encoding::Marked)
         m_decoder = QStringDecoder(m_marked.value_or(QStringConverter::Utf8));
     else
-        m_decoder = QStringDecoder(QStringConverter::Utf8,
-                                   QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
+        m_decoder = QStringDecoder(
+            QStringConverter::Utf8, QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
     m_carry.clear();
     m_decodeError = false;
     m_first = true;
@@ -189,8 +189,7 @@ bool TXTTextStream::scanAll(const QString& lookout, qint64 maximumBytes, bool& t
 
 qsizetype TXTTextStream::fill(qsizetype count)
 {
-    while (m_buffer.size() - m_cursor < count && readPiece()) {
-    }
+    while (m_buffer.size() - m_cursor < count && readPiece()) { }
     return std::min<qsizetype>(count, m_buffer.size() - m_cursor);
 }
 

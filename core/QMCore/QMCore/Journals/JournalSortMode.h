@@ -10,12 +10,12 @@
 
 enum class JournalSortMode : int {
     entryDate = 0, // by entry date (the default)
-    editDate = 1,  // by last edit date
+    editDate = 1, // by last edit date
 };
 
 // Every mode, in raw-value order.
-inline constexpr std::array<JournalSortMode, 2> JournalSortModeAllCases{ JournalSortMode::entryDate,
-                                                                          JournalSortMode::editDate };
+inline constexpr std::array<JournalSortMode, 2> JournalSortModeAllCases { JournalSortMode::entryDate,
+    JournalSortMode::editDate };
 
 // "entryDate" or "editDate".
 QString JournalSortModeStoredText(JournalSortMode mode);

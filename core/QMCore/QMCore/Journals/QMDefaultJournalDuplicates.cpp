@@ -27,8 +27,8 @@ QMJournal* earliestSavedJournal(const QList<QMJournal*>& journals)
 
 } // namespace
 
-platform::ManagedObjectID QMSettleDuplicateDefaultJournal(platform::PersistentStoreCoordinator& coordinator,
-                                                          const platform::ManagedObjectID& created)
+platform::ManagedObjectID QMSettleDuplicateDefaultJournal(
+    platform::PersistentStoreCoordinator& coordinator, const platform::ManagedObjectID& created)
 {
     if (!created.isValid() || created.isTemporaryID())
         return created;
@@ -40,9 +40,9 @@ platform::ManagedObjectID QMSettleDuplicateDefaultJournal(platform::PersistentSt
         setMakesAutomatedChanges(folder, true);
         std::optional<platform::ManagedObjectID> outcome;
         folder.performAndWait([&] {
-            platform::FetchRequest request = QMJournal::fetchRequestWithPredicate(platform::Predicate::andPredicate(
-                {QMJournal::predicateForVisibleJournals(),
-                 QMJournal::predicateForJournalsWithName(QMJournal::defaultJournalName())}));
+            platform::FetchRequest request = QMJournal::fetchRequestWithPredicate(
+                platform::Predicate::andPredicate({ QMJournal::predicateForVisibleJournals(),
+                    QMJournal::predicateForJournalsWithName(QMJournal::defaultJournalName()) }));
             request.includesPendingChanges = false;
             QMResult<platform::FetchRequestResult> result = folder.executeFetchRequest(request);
             if (!result) {

@@ -12,5 +12,5 @@
 // entries' restoration, entry tombstones) to that one, deletes `created`
 // and answers the earlier one's ID; otherwise answers `created`. A failed
 // fold is logged and answers `created`.
-platform::ManagedObjectID QMSettleDuplicateDefaultJournal(platform::PersistentStoreCoordinator& coordinator,
-                                                          const platform::ManagedObjectID& created);
+platform::ManagedObjectID QMSettleDuplicateDefaultJournal(
+    platform::PersistentStoreCoordinator& coordinator, const platform::ManagedObjectID& created);

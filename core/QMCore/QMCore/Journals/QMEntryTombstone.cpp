@@ -5,11 +5,12 @@
 
 using platform::Expression;
 
-QList<QMEntryTombstone*> QMEntryTombstone::tombstonesForUUID(const QString& uuid, const QString& syncJournalID,
-                                                             platform::ManagedObjectContext& context)
+QList<QMEntryTombstone*> QMEntryTombstone::tombstonesForUUID(
+    const QString& uuid, const QString& syncJournalID, platform::ManagedObjectContext& context)
 {
     platform::FetchRequest request = fetchRequest();
-    const QString journalIDPath = QMEntryTombstoneRelationships::journal() + u'.' + QMJournalAttributes::syncJournalID();
+    const QString journalIDPath
+        = QMEntryTombstoneRelationships::journal() + u'.' + QMJournalAttributes::syncJournalID();
     request.predicate = Expression::keyPath(journalIDPath).equalTo(syncJournalID)
         && Expression::keyPath(QMEntryTombstoneAttributes::uuid()).equalTo(uuid);
     request.fetchLimit = 1;

@@ -14,6 +14,6 @@ public:
     // The tombstone (at most one) of entry `uuid` whose journal has that
     // syncJournalID; empty when none or the fetch fails. Call on the
     // context's queue.
-    static QList<QMEntryTombstone*> tombstonesForUUID(const QString& uuid, const QString& syncJournalID,
-                                                      platform::ManagedObjectContext& context);
+    static QList<QMEntryTombstone*> tombstonesForUUID(
+        const QString& uuid, const QString& syncJournalID, platform::ManagedObjectContext& context);
 };

@@ -50,8 +50,7 @@ void cacheJournal(platform::ManagedObjectContext& context, const QString& key, Q
 // (after logging `failureFormat`) when it could not be saved: the caller
 // never gets an object the store does not know.
 template <typename Configure>
-platform::ManagedObjectID createSavedJournal(platform::ManagedObjectContext& context, Configure configure,
-                                             bool isTrash)
+platform::ManagedObjectID createSavedJournal(platform::ManagedObjectContext& context, Configure configure, bool isTrash)
 {
     platform::PersistentStoreCoordinator* coordinator = coordinatorOf(context);
     const auto report = [isTrash](const QString& message) {
@@ -99,8 +98,8 @@ QMJournal* journalForCreatedID(platform::ManagedObjectContext& context, const pl
 
 QString QMJournal::defaultJournalName()
 {
-    return QMCoreLocalizedString(QStringLiteral("Journal"),
-                                 QStringLiteral("Name of the default journal, which can be created automatically."));
+    return QMCoreLocalizedString(
+        QStringLiteral("Journal"), QStringLiteral("Name of the default journal, which can be created automatically."));
 }
 
 QString QMJournal::trashJournalName()
@@ -223,12 +222,12 @@ QMJournal* QMJournal::insertJournalWithBaseName(const QString& baseName, platfor
         return journalWithName(baseName, context);
 
     platform::FetchRequest request = fetchRequestWithPredicate(predicateForJournalsWithNamePrefix(baseName));
-    request.sortDescriptors = {{QMJournalAttributes::name(), true}};
+    request.sortDescriptors = { { QMJournalAttributes::name(), true } };
     QSet<QString> taken;
     QMResult<platform::FetchRequestResult> result = context.executeFetchRequest(request);
     if (!result) {
         QMLogWarn("Error fetching existing journals with predicate <%@>: %@", request.predicate->format(),
-                  result.error().description());
+            result.error().description());
     } else {
         for (QMJournal* journal : objectsAs<QMJournal>(result->objects))
             taken.insert(journal->name());
@@ -309,7 +308,7 @@ void QMJournal::clearDefaultJournalCache()
 void QMJournal::prepareForDeletion()
 {
     QMLogInfo("Deleting journal %@ from call stack: %@", syncJournalID(),
-              platform::callStackSymbols(12).join(QStringLiteral(", ")));
+        platform::callStackSymbols(12).join(QStringLiteral(", ")));
     if (platform::ManagedObjectContext* context = managedObjectContext()) {
         if (context->userInfo().value(QMJournalDefaultCacheKey).value<platform::ManagedObject*>() == this)
             clearDefaultJournalCache();

@@ -103,8 +103,8 @@ public:
     // missing row or a deleted object.
     static QMJournal* existingJournalWithURL(const QUrl& uri, platform::ManagedObjectContext& context);
     // Every journal with exactly that name and colorHex, list order.
-    static QMResult<QList<QMJournal*>> journalsWithName(const QString& name, qint32 color,
-                                                        platform::ManagedObjectContext& context);
+    static QMResult<QList<QMJournal*>> journalsWithName(
+        const QString& name, qint32 color, platform::ManagedObjectContext& context);
     // Deletes every hidden journal, the Trash journal included. The caller
     // saves.
     static void removeAllHiddenJournalsInContext(platform::ManagedObjectContext& context);
@@ -210,8 +210,10 @@ public:
     static QList<QMJournal*> allVisibleJournals(platform::ManagedObjectContext& context);
     static QList<QMJournal*> allVisibleJournalsInContext(platform::ManagedObjectContext& context);
     // With the flag set, only the visible journals that are not read-only.
-    static QList<QMJournal*> allVisibleJournals(platform::ManagedObjectContext& context, bool excludingReadOnlyJournals);
-    static QList<QMJournal*> allVisibleJournalsIn(platform::ManagedObjectContext& context, bool excludingReadOnlyJournals);
+    static QList<QMJournal*> allVisibleJournals(
+        platform::ManagedObjectContext& context, bool excludingReadOnlyJournals);
+    static QList<QMJournal*> allVisibleJournalsIn(
+        platform::ManagedObjectContext& context, bool excludingReadOnlyJournals);
     static QList<QMJournal*> allVisiblePersonalJournals(platform::ManagedObjectContext& context);
     static QList<QMJournal*> allVisiblePersonalJournalsInContext(platform::ManagedObjectContext& context);
     static quint64 countOfVisibleJournals(platform::ManagedObjectContext& context);
@@ -225,8 +227,8 @@ public:
     // list order named exactly `name` (hidden ones included), else null. A
     // null QString means "not given".
     static QMJournal* journal(const QString& syncID, const QString& name, platform::ManagedObjectContext& context);
-    static QMJournal* journalWithSyncID(const QString& syncID, const QString& name,
-                                        platform::ManagedObjectContext& context);
+    static QMJournal* journalWithSyncID(
+        const QString& syncID, const QString& name, platform::ManagedObjectContext& context);
     // The journal the shared setting preferredPromptJournal names (as a sync
     // identifier, else as a name); null when none or when it is hidden.
     static QMJournal* preferredPromptJournal(platform::ManagedObjectContext& context);

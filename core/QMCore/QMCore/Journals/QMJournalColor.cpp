@@ -12,10 +12,24 @@
 const QList<QColor>& QMJournal::colorOptions()
 {
     static const QList<QColor> options {
-        qmi_quillmarkBlueColor(), qmi_aquaColor(),     qmi_greenColor(),    qmi_honeyColor(),  qmi_watermelonColor(),
-        qmi_salmonColor(),        qmi_blueColor(),     qmi_pewterColor(),   qmi_tortillaColor(), qmi_fireColor(),
-        qmi_lavenderColor(),      qmi_redColor(),      qmi_charcoalColor(), qmi_stoneColor(),  qmi_limeColor(),
-        qmi_hotPinkColor(),       qmi_magentaColor(),  qmi_irisColor(),
+        qmi_quillmarkBlueColor(),
+        qmi_aquaColor(),
+        qmi_greenColor(),
+        qmi_honeyColor(),
+        qmi_watermelonColor(),
+        qmi_salmonColor(),
+        qmi_blueColor(),
+        qmi_pewterColor(),
+        qmi_tortillaColor(),
+        qmi_fireColor(),
+        qmi_lavenderColor(),
+        qmi_redColor(),
+        qmi_charcoalColor(),
+        qmi_stoneColor(),
+        qmi_limeColor(),
+        qmi_hotPinkColor(),
+        qmi_magentaColor(),
+        qmi_irisColor(),
     };
     return options;
 }
@@ -55,7 +69,7 @@ void QMJournal::assignRandomColor()
 
 QSet<QString> QMJournal::keyPathsForValuesAffectingColor()
 {
-    return {QMJournalAttributes::colorHex()};
+    return { QMJournalAttributes::colorHex() };
 }
 
 QSet<QString> QMJournal::keyPathsForValuesAffectingValueForKey(const QString& key) const

@@ -11,7 +11,7 @@
 namespace {
 
 // Creating a journal takes one save; a holder slower than this is stuck.
-constexpr std::chrono::seconds kJournalCreationLockTimeout{15};
+constexpr std::chrono::seconds kJournalCreationLockTimeout { 15 };
 
 const QString& journalCreationLockSuffix()
 {

@@ -52,12 +52,12 @@ platform::Predicate QMJournal::predicateForNotReadOnlyJournals()
 
 platform::Predicate QMJournal::predicateForVisiblePersonalJournals()
 {
-    return platform::Predicate::andPredicate({predicateForVisibleJournals(), predicateForPersonalJournals()});
+    return platform::Predicate::andPredicate({ predicateForVisibleJournals(), predicateForPersonalJournals() });
 }
 
 platform::Predicate QMJournal::predicateForVisibleNotReadOnlyJournals()
 {
-    return platform::Predicate::andPredicate({predicateForVisibleJournals(), predicateForNotReadOnlyJournals()});
+    return platform::Predicate::andPredicate({ predicateForVisibleJournals(), predicateForNotReadOnlyJournals() });
 }
 
 platform::FetchRequest QMJournal::fetchRequestForVisibleJournals()
@@ -82,8 +82,8 @@ QList<QMJournal*> QMJournal::allVisibleJournals(platform::ManagedObjectContext& 
     return fetchJournals(context, fetchRequestWithPredicate(predicateForVisibleNotReadOnlyJournals()));
 }
 
-QList<QMJournal*> QMJournal::allVisibleJournalsIn(platform::ManagedObjectContext& context,
-                                                  bool excludingReadOnlyJournals)
+QList<QMJournal*> QMJournal::allVisibleJournalsIn(
+    platform::ManagedObjectContext& context, bool excludingReadOnlyJournals)
 {
     return allVisibleJournals(context, excludingReadOnlyJournals);
 }
@@ -136,8 +136,8 @@ QMJournal* QMJournal::journal(const QString& syncID, const QString& name, platfo
     return nullptr;
 }
 
-QMJournal* QMJournal::journalWithSyncID(const QString& syncID, const QString& name,
-                                        platform::ManagedObjectContext& context)
+QMJournal* QMJournal::journalWithSyncID(
+    const QString& syncID, const QString& name, platform::ManagedObjectContext& context)
 {
     return journal(syncID, name, context);
 }

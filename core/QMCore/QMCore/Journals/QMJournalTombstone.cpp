@@ -23,7 +23,8 @@ QMJournalTombstone* QMJournalTombstone::initWithJournal(QMJournal* journal, plat
     return tombstone;
 }
 
-std::optional<QList<QMJournalTombstone*>> QMJournalTombstone::tombstonesInContext(platform::ManagedObjectContext& context)
+std::optional<QList<QMJournalTombstone*>> QMJournalTombstone::tombstonesInContext(
+    platform::ManagedObjectContext& context)
 {
     QMResult<QList<QMJournalTombstone*>> found = QMFetchRecords<QMJournalTombstone>(context, fetchRequest());
     if (!found)
@@ -31,8 +32,8 @@ std::optional<QList<QMJournalTombstone*>> QMJournalTombstone::tombstonesInContex
     return *found;
 }
 
-QMJournalTombstone* QMJournalTombstone::tombstoneForSyncJournalID(const QString& syncJournalID,
-                                                                  platform::ManagedObjectContext& context)
+QMJournalTombstone* QMJournalTombstone::tombstoneForSyncJournalID(
+    const QString& syncJournalID, platform::ManagedObjectContext& context)
 {
     platform::FetchRequest request = fetchRequest();
     request.predicate = Expression::keyPath(QMJournalTombstoneAttributes::syncJournalID()).equalTo(syncJournalID);

@@ -22,6 +22,6 @@ public:
     static std::optional<QList<QMJournalTombstone*>> tombstonesInContext(platform::ManagedObjectContext& context);
     // The first tombstone with that syncJournalID; null when none or the
     // fetch fails.
-    static QMJournalTombstone* tombstoneForSyncJournalID(const QString& syncJournalID,
-                                                        platform::ManagedObjectContext& context);
+    static QMJournalTombstone* tombstoneForSyncJournalID(
+        const QString& syncJournalID, platform::ManagedObjectContext& context);
 };

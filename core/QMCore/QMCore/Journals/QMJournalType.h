@@ -8,11 +8,11 @@
 
 enum class QMJournalType : int {
     personal = 0, // a journal of the user alone
-    shared = 1,   // a journal shared with other participants
+    shared = 1, // a journal shared with other participants
 };
 
 // Every type, in raw-value order.
-inline constexpr std::array<QMJournalType, 2> QMJournalTypeAllCases{ QMJournalType::personal, QMJournalType::shared };
+inline constexpr std::array<QMJournalType, 2> QMJournalTypeAllCases { QMJournalType::personal, QMJournalType::shared };
 inline constexpr int QMJournalTypeNumberOfTypes = int(QMJournalTypeAllCases.size());
 
 constexpr int rawValue(QMJournalType type)

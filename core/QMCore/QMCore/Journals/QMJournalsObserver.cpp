@@ -20,8 +20,8 @@ bool holdsJournal(const platform::ManagedObjectContext& context, const QList<pla
 
 } // namespace
 
-QMJournalsObserver::QMJournalsObserver(platform::ManagedObjectContext& context,
-                                       std::weak_ptr<QMJournalsChangeHandler> handler)
+QMJournalsObserver::QMJournalsObserver(
+    platform::ManagedObjectContext& context, std::weak_ptr<QMJournalsChangeHandler> handler)
     : m_handler(std::move(handler))
     , m_context(context)
 {
@@ -41,9 +41,9 @@ void QMJournalsObserver::startObserving()
 {
     platform::NotificationCenter& center = platform::NotificationCenter::defaultCenter();
     m_tokens.push_back(center.addObserver(platform::ManagedObjectContextObjectsDidChangeNotification, &m_context, {},
-                                          [this](const platform::Notification& n) { objectsDidChange(n); }));
+        [this](const platform::Notification& n) { objectsDidChange(n); }));
     m_tokens.push_back(center.addObserver(platform::ManagedObjectContextDidSaveNotification, &m_context, {},
-                                          [this](const platform::Notification& n) { contextDidSave(n); }));
+        [this](const platform::Notification& n) { contextDidSave(n); }));
 }
 
 bool QMJournalsObserver::ignoreChanges() const

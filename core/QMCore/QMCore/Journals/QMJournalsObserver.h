@@ -71,10 +71,10 @@ protected:
     void startObserving();
 
 private:
-    std::atomic<bool> m_ignoreChanges{false};
+    std::atomic<bool> m_ignoreChanges { false };
     mutable std::mutex m_mutex;
     std::weak_ptr<QMJournalsChangeHandler> m_handler; // guarded by m_mutex
-    QList<QMJournal*> m_journals;                     // guarded by m_mutex
+    QList<QMJournal*> m_journals; // guarded by m_mutex
     platform::ManagedObjectContext& m_context;
     std::vector<platform::ObserverToken> m_tokens;
 };

@@ -16,8 +16,8 @@ std::optional<QStringList> QMUser::combinedJournalOrder()
     QStringList order;
     for (qint64 journalID : personal.values)
         order.append(QString::number(journalID));
-    const QMUserStoredStringList shared =
-        QMUserReadStoredStringList(valueForKey(QMUserAttributes::sharedJournalOrder()));
+    const QMUserStoredStringList shared
+        = QMUserReadStoredStringList(valueForKey(QMUserAttributes::sharedJournalOrder()));
     if (shared.state == QMUserStoredListState::Present)
         order.append(shared.values);
     return order;
@@ -44,12 +44,12 @@ void QMUser::applyJournalOrder()
             const QString syncJournalID = current.at(i)->syncJournalID();
             const qsizetype position = syncJournalID.isNull() ? -1 : order->indexOf(syncJournalID);
             if (position >= 0)
-                listed.append({current.at(i), position});
+                listed.append({ current.at(i), position });
             else
                 unlistedIndexes.append(i);
         }
-        std::stable_sort(listed.begin(), listed.end(),
-                         [](const Listed& a, const Listed& b) { return a.position < b.position; });
+        std::stable_sort(
+            listed.begin(), listed.end(), [](const Listed& a, const Listed& b) { return a.position < b.position; });
 
         QList<QMJournal*> result;
         result.reserve(current.size());

@@ -157,7 +157,10 @@ QMCreator QMCurrentCreator()
     return creator;
 }
 
-QVariantMap QMEntryFileLocationPropertyList(const QMEntryFileLocation& location) { return location.propertyList(); }
+QVariantMap QMEntryFileLocationPropertyList(const QMEntryFileLocation& location)
+{
+    return location.propertyList();
+}
 
 QVariantMap QMMigrateLegacyLocationDict(QVariantMap location)
 {

@@ -14,10 +14,10 @@
 class QMMusic;
 
 struct QMEntryFileMusic {
-    QString artist;    // "Artist"
-    QString album;     // "Album"
+    QString artist; // "Artist"
+    QString album; // "Album"
     QString albumYear; // "Album Year"
-    QString track;     // "Track"
+    QString track; // "Track"
 
     static QMEntryFileMusic fromPropertyList(const QVariantMap& values);
     // A stored music record; the album year as text, none without one.

@@ -18,25 +18,58 @@ struct WeatherCodeIcon {
 // One table for both directions; "pcloudy.png" goes back to the first
 // code that has it.
 constexpr WeatherCodeIcon kWeatherCodeIcons[] = {
-    { "clear", "clear.png" }, { "clear-night", "clearn.png" }, { "cloudy", "cloudy.png" },
-    { "cloudy-night", "cloudyn.png" }, { "drizzle", "fdrizzle.png" }, { "dust", "dust.png" },
-    { "fair", "fair.png" }, { "flurries", "flurries.png" }, { "fog", "fog.png" }, { "fog-night", "fogn.png" },
-    { "freezing-rain", "freezingrain.png" }, { "frigid", "frigid.png" }, { "hail", "hail.png" },
-    { "hazy", "hazy.png" }, { "hazy-night", "hazyn.png" }, { "lightning", "lightning.png" },
-    { "mostly-cloudy", "mcloudy.png" }, { "mostly-cloudy-night", "mcloudyn.png" }, { "undefined", "na.png" },
-    { "wind", "wind.png" }, { "partly-cloudy", "pcloudy.png" }, { "partly-cloudy-night", "pcloudy.png" },
-    { "rain", "rain.png" }, { "rain-night", "rainn.png" }, { "rain-snow", "rainandsnown.png" },
-    { "rain-wind", "rainw.png" }, { "showers", "showers.png" }, { "sleet", "sleet.png" },
-    { "sleet-night", "sleetn.png" }, { "sleet-snow", "sleetsnow.png" }, { "smoke", "smoke.png" },
-    { "snow", "snow.png" }, { "snow-night", "snown.png" }, { "snow-showers", "snowshowers.png" },
-    { "snow-wind", "snoww.png" }, { "sunny", "sunny.png" }, { "thunderstorm", "tstorm.png" },
-    { "thunderstorm-night", "tstormn.png" }, { "tornado", "tornado.png" },
+    { "clear", "clear.png" },
+    { "clear-night", "clearn.png" },
+    { "cloudy", "cloudy.png" },
+    { "cloudy-night", "cloudyn.png" },
+    { "drizzle", "fdrizzle.png" },
+    { "dust", "dust.png" },
+    { "fair", "fair.png" },
+    { "flurries", "flurries.png" },
+    { "fog", "fog.png" },
+    { "fog-night", "fogn.png" },
+    { "freezing-rain", "freezingrain.png" },
+    { "frigid", "frigid.png" },
+    { "hail", "hail.png" },
+    { "hazy", "hazy.png" },
+    { "hazy-night", "hazyn.png" },
+    { "lightning", "lightning.png" },
+    { "mostly-cloudy", "mcloudy.png" },
+    { "mostly-cloudy-night", "mcloudyn.png" },
+    { "undefined", "na.png" },
+    { "wind", "wind.png" },
+    { "partly-cloudy", "pcloudy.png" },
+    { "partly-cloudy-night", "pcloudy.png" },
+    { "rain", "rain.png" },
+    { "rain-night", "rainn.png" },
+    { "rain-snow", "rainandsnown.png" },
+    { "rain-wind", "rainw.png" },
+    { "showers", "showers.png" },
+    { "sleet", "sleet.png" },
+    { "sleet-night", "sleetn.png" },
+    { "sleet-snow", "sleetsnow.png" },
+    { "smoke", "smoke.png" },
+    { "snow", "snow.png" },
+    { "snow-night", "snown.png" },
+    { "snow-showers", "snowshowers.png" },
+    { "snow-wind", "snoww.png" },
+    { "sunny", "sunny.png" },
+    { "thunderstorm", "tstorm.png" },
+    { "thunderstorm-night", "tstormn.png" },
+    { "tornado", "tornado.png" },
 };
 
 constexpr std::pair<const char*, const char*> kWeatherForecastIO[] = {
-    { "clear-day", "clear.png" }, { "clear-night", "clearn.png" }, { "cloudy", "cloudy.png" },
-    { "fog", "fog.png" }, { "partly-cloudy-day", "pcloudy.png" }, { "partly-cloudy-night", "cloudyn.png" },
-    { "rain", "rain.png" }, { "sleet", "sleet.png" }, { "snow", "snow.png" }, { "wind", "wind.png" },
+    { "clear-day", "clear.png" },
+    { "clear-night", "clearn.png" },
+    { "cloudy", "cloudy.png" },
+    { "fog", "fog.png" },
+    { "partly-cloudy-day", "pcloudy.png" },
+    { "partly-cloudy-night", "cloudyn.png" },
+    { "rain", "rain.png" },
+    { "sleet", "sleet.png" },
+    { "snow", "snow.png" },
+    { "wind", "wind.png" },
 };
 
 struct WeatherIconGroup {
@@ -48,9 +81,10 @@ const WeatherIconGroup kWeatherOlderServiceGroups[] = {
     { "clear.png", { "clear.png", "clearw.png", "sunny.png", "sunnyw.png" } },
     { "clearn.png", { "clearn.png", "clearwn.png", "fairn.png", "fairwn.png", "sunnyn.png", "sunnywn.png" } },
     { "cloudy.png", { "am_pcloudy.png", "am_pcloudyr.png", "cloudy.png", "cloudyw.png" } },
-    { "cloudyn.png", { "cloudyn.png", "cloudywn.png", "pcloudyn.png", "pcloudyrn.png", "pcloudyrwn.png",
-                       "pcloudysfn.png", "pcloudysfwn.png", "pcloudysn.png", "pcloudyswn.png", "pcloudytn.png",
-                       "pcloudytwn.png", "pcloudywn.png" } },
+    { "cloudyn.png",
+        { "cloudyn.png", "cloudywn.png", "pcloudyn.png", "pcloudyrn.png", "pcloudyrwn.png", "pcloudysfn.png",
+            "pcloudysfwn.png", "pcloudysn.png", "pcloudyswn.png", "pcloudytn.png", "pcloudytwn.png",
+            "pcloudywn.png" } },
     { "dust.png", { "dust.png" } },
     { "fair.png", { "fair.png", "fairw.png", "pcloudy.png" } },
     { "fdrizzle.png", { "fdrizzle.png" } },
@@ -60,18 +94,20 @@ const WeatherIconGroup kWeatherOlderServiceGroups[] = {
     { "freezingrain.png", { "freezingrain.png" } },
     { "hazy.png", { "hazy.png" } },
     { "hazyn.png", { "hazyn.png" } },
-    { "mcloudy.png", { "mcloudy.png", "mcloudyr.png", "mcloudyrw.png", "mcloudys.png", "mcloudysfw.png",
-                       "mcloudysw.png", "mcloudyt.png", "mcloudytw.png", "mcloudyw.png" } },
-    { "mcloudyn.png", { "mcloudyn.png", "mcloudyrn.png", "mcloudyrwn.png", "mcloudysfn.png", "mcloudysfwn.png",
-                        "mcloudysn.png", "mcloudyswn.png", "mcloudytwn.png", "mcloudywn.png" } },
+    { "mcloudy.png",
+        { "mcloudy.png", "mcloudyr.png", "mcloudyrw.png", "mcloudys.png", "mcloudysfw.png", "mcloudysw.png",
+            "mcloudyt.png", "mcloudytw.png", "mcloudyw.png" } },
+    { "mcloudyn.png",
+        { "mcloudyn.png", "mcloudyrn.png", "mcloudyrwn.png", "mcloudysfn.png", "mcloudysfwn.png", "mcloudysn.png",
+            "mcloudyswn.png", "mcloudytwn.png", "mcloudywn.png" } },
     { "na.png", { "na.png" } },
-    { "pcloudy.png", { "pcloudyr.png", "pcloudyrw.png", "pcloudys.png", "pcloudysf.png", "pcloudysfw.png",
-                       "pcloudysw.png", "pcloudyt.png", "pcloudytw.png", "pcloudyw.png", "pm_pcloudy.png",
-                       "pm_pcloudyr.png" } },
+    { "pcloudy.png",
+        { "pcloudyr.png", "pcloudyrw.png", "pcloudys.png", "pcloudysf.png", "pcloudysfw.png", "pcloudysw.png",
+            "pcloudyt.png", "pcloudytw.png", "pcloudyw.png", "pm_pcloudy.png", "pm_pcloudyr.png" } },
     { "rain.png", { "drizzle.png", "drizzlef.png", "rain.png" } },
     { "rainandsnown.png", { "rainandsnown.png", "raintosnown.png" } },
-    { "rainn.png", { "drizzlen.png", "fdrizzlen.png", "freezingrainn.png", "pm_showers.png", "rainn.png",
-                     "showersn.png" } },
+    { "rainn.png",
+        { "drizzlen.png", "fdrizzlen.png", "freezingrainn.png", "pm_showers.png", "rainn.png", "showersn.png" } },
     { "rainw.png", { "rainw.png" } },
     { "showers.png", { "am_showers.png", "showers.png", "showersw.png" } },
     { "sleet.png", { "sleet.png" } },
@@ -79,11 +115,11 @@ const WeatherIconGroup kWeatherOlderServiceGroups[] = {
     { "sleetsnow.png", { "rainandsnow.png", "sleetsnow.png" } },
     { "smoke.png", { "smoke.png" } },
     { "snow.png", { "blizzard.png", "snow.png", "snoww.png" } },
-    { "snown.png", { "blizzardn.png", "flurriesn.png", "flurrieswn.png", "snown.png", "snowwn.png",
-                     "wintrymixn.png" } },
-    { "snowshowers.png", { "am_showshowers.png", "pm_snowshowers.png", "raintosnow.png", "snowshowers.png",
-                           "snowshowersw.png", "snowshowerswn.png", "snowtorain.png", "snowtorainn.png",
-                           "wintrymix.png" } },
+    { "snown.png",
+        { "blizzardn.png", "flurriesn.png", "flurrieswn.png", "snown.png", "snowwn.png", "wintrymixn.png" } },
+    { "snowshowers.png",
+        { "am_showshowers.png", "pm_snowshowers.png", "raintosnow.png", "snowshowers.png", "snowshowersw.png",
+            "snowshowerswn.png", "snowtorain.png", "snowtorainn.png", "wintrymix.png" } },
     { "snoww.png", { "blowingsnow.png" } },
     { "tstorm.png", { "am_tstorm.png", "chancetstorm.png", "tstorm.png", "tstormsw.png", "tstormw.png" } },
     { "tstormn.png", { "chancetstormn.png", "pm_tstorm.png", "tstormn.png", "tstormswn.png", "tstormwn.png" } },
@@ -225,11 +261,23 @@ QString QMWeatherConvertCodeToIconName(const QString& code)
     return legacyWeatherTables().codeToIcon.value(code, QStringLiteral("na.png"));
 }
 
-void QMEntryFileWeather::setSunriseDate(const QDateTime& date) { m_sunriseDate = QMLegacyWholeSeconds(date); }
-void QMEntryFileWeather::setSunsetDate(const QDateTime& date) { m_sunsetDate = QMLegacyWholeSeconds(date); }
+void QMEntryFileWeather::setSunriseDate(const QDateTime& date)
+{
+    m_sunriseDate = QMLegacyWholeSeconds(date);
+}
+void QMEntryFileWeather::setSunsetDate(const QDateTime& date)
+{
+    m_sunsetDate = QMLegacyWholeSeconds(date);
+}
 
-QString QMEntryFileWeather::code() const { return QMWeatherConvertIconNameToCode(iconName); }
-void QMEntryFileWeather::setCode(const QString& code) { iconName = QMWeatherConvertCodeToIconName(code); }
+QString QMEntryFileWeather::code() const
+{
+    return QMWeatherConvertIconNameToCode(iconName);
+}
+void QMEntryFileWeather::setCode(const QString& code)
+{
+    iconName = QMWeatherConvertCodeToIconName(code);
+}
 
 QString QMEntryFileWeather::HAMmappedIconName(const QString& name)
 {

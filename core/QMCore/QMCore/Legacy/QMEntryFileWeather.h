@@ -13,17 +13,17 @@ class QMWeather;
 
 class QMEntryFileWeather {
 public:
-    QString temperatureCelsius;    // "Celsius"
+    QString temperatureCelsius; // "Celsius"
     QString temperatureFahrenheit; // "Fahrenheit"
     QString conditionsDescription; // "Description"
-    QString iconName;              // "IconName", e.g. "pcloudy.png"
-    QVariant relativeHumidity;     // "Relative Humidity" (numbers as read)
-    QVariant pressureMB;           // "Pressure MB"
-    QVariant windSpeedKPH;         // "Wind Speed KPH"
-    QVariant windBearing;          // "Wind Bearing"
-    QVariant windChillCelsius;     // "Wind Chill Celsius"
-    QVariant visibilityKM;         // "Visibility KM"
-    QString service;               // "Service"
+    QString iconName; // "IconName", e.g. "pcloudy.png"
+    QVariant relativeHumidity; // "Relative Humidity" (numbers as read)
+    QVariant pressureMB; // "Pressure MB"
+    QVariant windSpeedKPH; // "Wind Speed KPH"
+    QVariant windBearing; // "Wind Bearing"
+    QVariant windChillCelsius; // "Wind Chill Celsius"
+    QVariant visibilityKM; // "Visibility KM"
+    QString service; // "Service"
 
     const QDateTime& sunriseDate() const { return m_sunriseDate; }
     const QDateTime& sunsetDate() const { return m_sunsetDate; }

@@ -59,8 +59,8 @@ QMPhoto* QMPhoto::photoFromEntryFile(const QMJournalEntryFile& file, platform::M
     return photo;
 }
 
-QMUserActivity* QMUserActivity::userActivityFromEntryFile(const QMJournalEntryFile& file,
-                                                          platform::ManagedObjectContext& context)
+QMUserActivity* QMUserActivity::userActivityFromEntryFile(
+    const QMJournalEntryFile& file, platform::ManagedObjectContext& context)
 {
     const QString& name = file.activity();
     const bool hasName = !name.isNull();

@@ -39,8 +39,14 @@ const QString kEntryFileIgnoreStepCount = QStringLiteral("Ignore Step Count");
 const QString kEntryFilePublishURL = QStringLiteral("Publish URL");
 const QString kEntryFileVersion = QStringLiteral("Version");
 
-bool entryFileIsMap(const QVariant& value) { return value.metaType() == QMetaType::fromType<QVariantMap>(); }
-bool entryFileIsString(const QVariant& value) { return value.metaType() == QMetaType::fromType<QString>(); }
+bool entryFileIsMap(const QVariant& value)
+{
+    return value.metaType() == QMetaType::fromType<QVariantMap>();
+}
+bool entryFileIsString(const QVariant& value)
+{
+    return value.metaType() == QMetaType::fromType<QString>();
+}
 
 QVariantMap entryFileKeysOf(std::initializer_list<const char*> keys)
 {
@@ -57,8 +63,8 @@ template <class T> bool entryFileSameOptional(const std::optional<T>& a, const s
 
 QMError entryFileMalformed(const std::optional<QMError>& underlying = std::nullopt)
 {
-    return QMLegacyPackageError(QMLegacyPackageUnreadableError, QStringLiteral("Malformed Quillmark Journal entry file"),
-                                underlying);
+    return QMLegacyPackageError(
+        QMLegacyPackageUnreadableError, QStringLiteral("Malformed Quillmark Journal entry file"), underlying);
 }
 
 // The bytes of a regular file; code 2 for anything else.
@@ -71,25 +77,23 @@ QMResult<QByteArray> entryFileReadRegularFile(const QUrl& url, const QMJournalPa
     const QString path = url.toLocalFile();
     const QFileInfo info(path);
     const auto refused = [&] {
-        return QMLegacyPackageError(QMLegacyPackageUnreadableError,
-                                    QStringLiteral("Invalid file format - %1").arg(url.toString()));
+        return QMLegacyPackageError(
+            QMLegacyPackageUnreadableError, QStringLiteral("Invalid file format - %1").arg(url.toString()));
     };
     if (info.isSymLink())
         return refused();
     const QString root = QFileInfo(package.packageURL().toLocalFile()).canonicalFilePath();
     const QString folder = QFileInfo(info.path()).canonicalFilePath();
-    if (info.exists()
-        && (root.isEmpty() || (folder != root && !folder.startsWith(root + QLatin1Char('/')))))
+    if (info.exists() && (root.isEmpty() || (folder != root && !folder.startsWith(root + QLatin1Char('/')))))
         return refused();
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         if (errno == ELOOP)
             return refused();
         return QMLegacyPackageError(QMLegacyPackageUnreadableError,
-                                    QStringLiteral("Unable to read file - %1").arg(url.toString()),
-                                    QMError::fromErrno(errno, path));
+            QStringLiteral("Unable to read file - %1").arg(url.toString()), QMError::fromErrno(errno, path));
     }
-    struct stat opened {};
+    struct stat opened { };
     if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode)) {
         ::close(fd);
         return refused();
@@ -97,14 +101,14 @@ QMResult<QByteArray> entryFileReadRegularFile(const QUrl& url, const QMJournalPa
     QFile file;
     if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
         ::close(fd);
-        return QMLegacyPackageError(QMLegacyPackageUnreadableError,
-                                    QStringLiteral("Unable to read file - %1").arg(url.toString()));
+        return QMLegacyPackageError(
+            QMLegacyPackageUnreadableError, QStringLiteral("Unable to read file - %1").arg(url.toString()));
     }
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
         return QMLegacyPackageError(QMLegacyPackageUnreadableError,
-                                    QStringLiteral("Unable to read file - %1").arg(url.toString()),
-                                    QMError::withDescription(QMPOSIXErrorDomain, EIO, file.errorString()));
+            QStringLiteral("Unable to read file - %1").arg(url.toString()),
+            QMError::withDescription(QMPOSIXErrorDomain, EIO, file.errorString()));
     return bytes;
 }
 
@@ -122,16 +126,18 @@ QString entryFileOriginalPlaceholderTarget(const QString& path)
 const QVariantMap& QMJournalEntryFile::entryPropsSkeleton()
 {
     static const QVariantMap skeleton = [] {
-        QVariantMap map = entryFileKeysOf({ "UUID", "Entry Text", "Creation Date", "Starred", "AllDay", "Time Zone", "Tags",
-                                   "Activity", "Step Count", "Ignore Step Count", "Publish URL", "Version" });
+        QVariantMap map = entryFileKeysOf({ "UUID", "Entry Text", "Creation Date", "Starred", "AllDay", "Time Zone",
+            "Tags", "Activity", "Step Count", "Ignore Step Count", "Publish URL", "Version" });
         QVariantMap location = entryFileKeysOf({ "Place Name", "Locality", "Administrative Area", "Country", "Latitude",
-                                        "Longitude", "Foursquare ID", "Region", "State" });
+            "Longitude", "Foursquare ID", "Region", "State" });
         location.insert(QStringLiteral("FourSquareLocation"), entryFileKeysOf({ "Name", "FourSquare ID" }));
         map.insert(kEntryFileLocation, location);
-        map.insert(kEntryFileWeather, entryFileKeysOf({ "Celsius", "Fahrenheit", "Description", "IconName", "Relative Humidity",
-                                      "Pressure MB", "Wind Speed KPH", "Wind Bearing", "Wind Chill Celsius",
-                                      "Visibility KM", "Sunrise Date", "Sunset Date", "Service" }));
-        map.insert(kEntryFileCreator, entryFileKeysOf({ "OS Agent", "Device Agent", "Host Name", "Software Agent", "Generation Date" }));
+        map.insert(kEntryFileWeather,
+            entryFileKeysOf({ "Celsius", "Fahrenheit", "Description", "IconName", "Relative Humidity", "Pressure MB",
+                "Wind Speed KPH", "Wind Bearing", "Wind Chill Celsius", "Visibility KM", "Sunrise Date", "Sunset Date",
+                "Service" }));
+        map.insert(kEntryFileCreator,
+            entryFileKeysOf({ "OS Agent", "Device Agent", "Host Name", "Software Agent", "Generation Date" }));
         map.insert(kEntryFileMusic, entryFileKeysOf({ "Artist", "Album", "Album Year", "Track" }));
         return map;
     }();
@@ -144,14 +150,15 @@ bool QM_hasKeysNotInDictionaryRecursively(const QVariantMap& receiver, const QVa
         if (!other.contains(it.key()))
             return true;
         const QVariant& theirs = other.value(it.key());
-        if (entryFileIsMap(it.value()) && entryFileIsMap(theirs) && QM_hasKeysNotInDictionaryRecursively(it.value().toMap(), theirs.toMap()))
+        if (entryFileIsMap(it.value()) && entryFileIsMap(theirs)
+            && QM_hasKeysNotInDictionaryRecursively(it.value().toMap(), theirs.toMap()))
             return true;
     }
     return false;
 }
 
-void QM_setUnrecognizedObjectsRecursivelyFromDict(QVariantMap& receiver, const QVariantMap& source,
-                                                  const QVariantMap& skeleton)
+void QM_setUnrecognizedObjectsRecursivelyFromDict(
+    QVariantMap& receiver, const QVariantMap& source, const QVariantMap& skeleton)
 {
     for (auto it = source.cbegin(); it != source.cend(); ++it) {
         if (!skeleton.contains(it.key())) {
@@ -238,7 +245,8 @@ void QMJournalEntryFile::setTimeZone(const std::optional<QTimeZone>& zone)
 
 void QMJournalEntryFile::setLocation(const std::optional<QMEntryFileLocation>& location)
 {
-    if (location && m_location && QMEntryFileLocationPropertyList(*location) == QMEntryFileLocationPropertyList(*m_location))
+    if (location && m_location
+        && QMEntryFileLocationPropertyList(*location) == QMEntryFileLocationPropertyList(*m_location))
         return;
     m_location = location;
     markEntryDirty();
@@ -319,8 +327,14 @@ QString QMJournalEntryFile::collapsedString() const
     return collapsed.trimmed();
 }
 
-quint64 QMJournalEntryFile::characterCount() const { return qm_characterCount(m_string); }
-quint64 QMJournalEntryFile::wordCount() const { return qm_wordCount(m_string); }
+quint64 QMJournalEntryFile::characterCount() const
+{
+    return qm_characterCount(m_string);
+}
+quint64 QMJournalEntryFile::wordCount() const
+{
+    return qm_wordCount(m_string);
+}
 
 std::optional<QVariantMap> QMJournalEntryFile::weatherPropertyList() const
 {
@@ -358,10 +372,12 @@ bool QMJournalEntryFile::setValuesFromPlist(const QVariantMap& plist)
         zone = QTimeZone(zoneName.toString().toUtf8());
     setTimeZone(zone);
     const QVariant location = plist.value(kEntryFileLocation);
-    setLocation(entryFileIsMap(location) ? QMEntryFileLocation::fromPropertyList(QMMigrateLegacyLocationDict(location.toMap()))
-                                : std::nullopt);
+    setLocation(entryFileIsMap(location)
+            ? QMEntryFileLocation::fromPropertyList(QMMigrateLegacyLocationDict(location.toMap()))
+            : std::nullopt);
     const QVariant weather = plist.value(kEntryFileWeather);
-    setWeather(entryFileIsMap(weather) ? std::optional(QMEntryFileWeather::fromPropertyList(weather.toMap())) : std::nullopt);
+    setWeather(
+        entryFileIsMap(weather) ? std::optional(QMEntryFileWeather::fromPropertyList(weather.toMap())) : std::nullopt);
     const QVariant tags = plist.value(kEntryFileTags);
     if (tags.metaType() == QMetaType::fromType<QVariantList>()) {
         QStringList names;
@@ -447,9 +463,8 @@ QVariantMap QMJournalEntryFile::plistFromValues() const
 
 // ---- Reading ----
 
-QMResult<std::unique_ptr<QMJournalEntryFile>>
-QMJournalEntryFile::readEntry(const QString& entryID, const std::shared_ptr<const QMJournalPackageFile>& package,
-                              QMEntryFileAttachmentErrors* attachmentErrors)
+QMResult<std::unique_ptr<QMJournalEntryFile>> QMJournalEntryFile::readEntry(const QString& entryID,
+    const std::shared_ptr<const QMJournalPackageFile>& package, QMEntryFileAttachmentErrors* attachmentErrors)
 {
     auto file = std::make_unique<QMJournalEntryFile>();
     QMStatus read = file->revertByReadingEntry(entryID, package, attachmentErrors);
@@ -459,8 +474,7 @@ QMJournalEntryFile::readEntry(const QString& entryID, const std::shared_ptr<cons
 }
 
 QMStatus QMJournalEntryFile::revertByReadingEntry(const QString& entryID,
-                                                  const std::shared_ptr<const QMJournalPackageFile>& package,
-                                                  QMEntryFileAttachmentErrors* attachmentErrors)
+    const std::shared_ptr<const QMJournalPackageFile>& package, QMEntryFileAttachmentErrors* attachmentErrors)
 {
     Q_ASSERT(package && !entryID.isEmpty());
     const QUrl url = URLForEntryID(entryID, *package);
@@ -468,7 +482,8 @@ QMStatus QMJournalEntryFile::revertByReadingEntry(const QString& entryID,
     if (!bytes)
         return bytes.error();
     if (bytes->isEmpty())
-        return QMLegacyPackageError(QMLegacyPackageUnreadableError, QStringLiteral("Entry properties file does not exist"));
+        return QMLegacyPackageError(
+            QMLegacyPackageUnreadableError, QStringLiteral("Entry properties file does not exist"));
     QMResult<QVariant> parsed = platform::PropertyList::read(*bytes);
     if (!parsed)
         return entryFileMalformed(parsed.error());
@@ -549,7 +564,7 @@ void QMJournalEntryFile::setFileDirty(const QString& member, bool dirty)
 // ---- Writing ----
 
 QMStatus QMJournalEntryFile::saveToJournal(const std::shared_ptr<const QMJournalPackageFile>& package,
-                                           SaveOption options, QMEntryFileAttachmentErrors* attachmentErrors)
+    SaveOption options, QMEntryFileAttachmentErrors* attachmentErrors)
 {
     Q_ASSERT(package);
     QMStatus saved = saveEntryFile(URLForEntryID(m_uuid, *package), options);
@@ -585,8 +600,10 @@ QMStatus QMJournalEntryFile::saveEntryFile(const QUrl& url, SaveOption options)
     // Keys another program wrote into the file survive our save.
     if (QFileInfo::exists(path)) {
         QMResult<QByteArray> current = platform::AtomicFile::read(path);
-        QMResult<QVariant> parsed = current ? platform::PropertyList::read(*current) : QMResult<QVariant>(current.error());
-        if (parsed && entryFileIsMap(*parsed) && QM_hasKeysNotInDictionaryRecursively(parsed->toMap(), entryPropsSkeleton())) {
+        QMResult<QVariant> parsed
+            = current ? platform::PropertyList::read(*current) : QMResult<QVariant>(current.error());
+        if (parsed && entryFileIsMap(*parsed)
+            && QM_hasKeysNotInDictionaryRecursively(parsed->toMap(), entryPropsSkeleton())) {
             QVariantMap merged = plist;
             QM_setUnrecognizedObjectsRecursivelyFromDict(merged, parsed->toMap(), entryPropsSkeleton());
             QMResult<QByteArray> serialized = platform::PropertyList::write(merged, platform::PropertyListFormat::XML);
@@ -633,8 +650,8 @@ QMStatus QMJournalEntryFile::saveAttachment(const QString& name, const QUrl& url
     return {};
 }
 
-QMStatus QMJournalEntryFile::removeEntry(const QString& entryID, const QMJournalPackageFile& package,
-                                         QMEntryFileAttachmentErrors* attachmentErrors)
+QMStatus QMJournalEntryFile::removeEntry(
+    const QString& entryID, const QMJournalPackageFile& package, QMEntryFileAttachmentErrors* attachmentErrors)
 {
     const QString entryPath = URLForEntryID(entryID, package).toLocalFile();
     if (!QFile::remove(entryPath))
@@ -649,7 +666,8 @@ QMStatus QMJournalEntryFile::removeEntry(const QString& entryID, const QMJournal
 
 bool QMJournalEntryFile::matchesContentsOfEntryProperties(const QString& entryID, const QMJournalPackageFile& package)
 {
-    QMResult<QByteArray> serialized = platform::PropertyList::write(plistFromValues(), platform::PropertyListFormat::XML);
+    QMResult<QByteArray> serialized
+        = platform::PropertyList::write(plistFromValues(), platform::PropertyListFormat::XML);
     if (!serialized)
         return false;
     m_members.insert(QMEntryFileEntryMember, *serialized);
@@ -657,8 +675,8 @@ bool QMJournalEntryFile::matchesContentsOfEntryProperties(const QString& entryID
     return onDisk && *onDisk == *serialized;
 }
 
-bool QMJournalEntryFile::matchesContentsOfAttachment(const QString& name, const QString& entryID,
-                                                     const QMJournalPackageFile& package) const
+bool QMJournalEntryFile::matchesContentsOfAttachment(
+    const QString& name, const QString& entryID, const QMJournalPackageFile& package) const
 {
     const std::optional<QUrl> url = URLForEntryID(entryID, name, package);
     if (!url)
@@ -683,14 +701,15 @@ bool QMJournalEntryFile::matchesLastSavedEntry()
 
 // ---- Locating ----
 
-std::optional<QUrl> QMJournalEntryFile::URLForEntryID(const QString& entryID, const QString& fileType,
-                                                      const QMJournalPackageFile& package)
+std::optional<QUrl> QMJournalEntryFile::URLForEntryID(
+    const QString& entryID, const QString& fileType, const QMJournalPackageFile& package)
 {
     if (fileType == QMEntryFileEntryMember)
         return QUrl::fromLocalFile(
             QDir(package.entriesFolderURL().toLocalFile()).filePath(entryID + QLatin1Char('.') + QMEntryFileExtension));
     if (fileType == QMEntryFilePhotoMember)
-        return QUrl::fromLocalFile(QDir(package.photosFolderURL().toLocalFile()).filePath(entryID + QStringLiteral(".jpg")));
+        return QUrl::fromLocalFile(
+            QDir(package.photosFolderURL().toLocalFile()).filePath(entryID + QStringLiteral(".jpg")));
     return std::nullopt;
 }
 
@@ -704,8 +723,8 @@ QUrl QMJournalEntryFile::photoURLForEntryID(const QString& entryID, const QMJour
     return *URLForEntryID(entryID, QMEntryFilePhotoMember, package);
 }
 
-std::optional<QUrl> QMJournalEntryFile::existingURLForEntryID(const QString& entryID, const QString& fileType,
-                                                              const QMJournalPackageFile& package)
+std::optional<QUrl> QMJournalEntryFile::existingURLForEntryID(
+    const QString& entryID, const QString& fileType, const QMJournalPackageFile& package)
 {
     const std::optional<QUrl> url = URLForEntryID(entryID, fileType, package);
     if (!url)
@@ -725,8 +744,8 @@ QDateTime QMJournalEntryFile::entryPropertiesLastModified(const QString& entryID
     return info.exists() ? info.lastModified().toUTC() : QDateTime();
 }
 
-std::optional<QUrl> QMJournalEntryFile::entryAttachmentFileURL(const QString& entryID, const QString& attachmentName,
-                                                              const QMJournalPackageFile& package)
+std::optional<QUrl> QMJournalEntryFile::entryAttachmentFileURL(
+    const QString& entryID, const QString& attachmentName, const QMJournalPackageFile& package)
 {
     const std::optional<QUrl> url = URLForEntryID(entryID, attachmentName, package);
     if (!url || !QFileInfo::exists(url->toLocalFile()))
@@ -734,8 +753,8 @@ std::optional<QUrl> QMJournalEntryFile::entryAttachmentFileURL(const QString& en
     return url;
 }
 
-QDateTime QMJournalEntryFile::entryAttachmentLastModified(const QString& entryID, const QString& attachmentName,
-                                                          const QMJournalPackageFile& package)
+QDateTime QMJournalEntryFile::entryAttachmentLastModified(
+    const QString& entryID, const QString& attachmentName, const QMJournalPackageFile& package)
 {
     const std::optional<QUrl> url = entryAttachmentFileURL(entryID, attachmentName, package);
     return url ? QFileInfo(url->toLocalFile()).lastModified().toUTC() : QDateTime();

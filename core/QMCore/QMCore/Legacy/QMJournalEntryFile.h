@@ -43,16 +43,16 @@ public:
     // ---- Reading ----
 
     // A new object read from `package`; the error of revertByReadingEntry().
-    static QMResult<std::unique_ptr<QMJournalEntryFile>>
-    readEntry(const QString& entryID, const std::shared_ptr<const QMJournalPackageFile>& package,
-              QMEntryFileAttachmentErrors* attachmentErrors = nullptr);
+    static QMResult<std::unique_ptr<QMJournalEntryFile>> readEntry(const QString& entryID,
+        const std::shared_ptr<const QMJournalPackageFile>& package,
+        QMEntryFileAttachmentErrors* attachmentErrors = nullptr);
     // Reads the entry file (code 2 when it is no regular file, unreadable,
     // or not an entry dictionary with "UUID", "Entry Text" and "Creation
     // Date"); the ID becomes the file's name, whatever it stores. A photo
     // that cannot be read goes to `attachmentErrors` and never fails the
     // read. A failed read changes nothing.
     QMStatus revertByReadingEntry(const QString& entryID, const std::shared_ptr<const QMJournalPackageFile>& package,
-                                  QMEntryFileAttachmentErrors* attachmentErrors = nullptr);
+        QMEntryFileAttachmentErrors* attachmentErrors = nullptr);
     // Reads again from the package last read or saved; success without one.
     QMStatus revertToLastSaved(QMEntryFileAttachmentErrors* attachmentErrors = nullptr);
     // Takes the fields of a parsed entry dictionary; false (nothing set)
@@ -115,7 +115,10 @@ public:
     // ---- Attachments in memory ----
 
     QMap<QString, QByteArray> allAttachments() const;
-    bool hasAttachmentNamed(const QString& name) const { return name != QMEntryFileEntryMember && m_members.contains(name); }
+    bool hasAttachmentNamed(const QString& name) const
+    {
+        return name != QMEntryFileEntryMember && m_members.contains(name);
+    }
     std::optional<QByteArray> contentOfAttachmentNamed(const QString& name) const;
     // Replaces the member and marks it dirty; none only removes it.
     void setContentOfAttachment(const std::optional<QByteArray>& content, const QString& name);
@@ -136,39 +139,39 @@ public:
     // Writes the entry file (keeping keys the file has and this list does
     // not know), then the photo; a photo failure goes to
     // `attachmentErrors` and the save still succeeds.
-    QMStatus saveToJournal(const std::shared_ptr<const QMJournalPackageFile>& package, SaveOption options = SaveAllMembers,
-                           QMEntryFileAttachmentErrors* attachmentErrors = nullptr);
+    QMStatus saveToJournal(const std::shared_ptr<const QMJournalPackageFile>& package,
+        SaveOption options = SaveAllMembers, QMEntryFileAttachmentErrors* attachmentErrors = nullptr);
     // Deletes the entry file (its failure fails) and the photo when there
     // is one (its failure goes to `attachmentErrors`).
     static QMStatus removeEntry(const QString& entryID, const QMJournalPackageFile& package,
-                                QMEntryFileAttachmentErrors* attachmentErrors = nullptr);
+        QMEntryFileAttachmentErrors* attachmentErrors = nullptr);
 
     // ---- Comparing with disk ----
 
     bool matchesContentsOfEntryProperties(const QString& entryID, const QMJournalPackageFile& package);
     // With no attachment held: true exactly when no file exists.
-    bool matchesContentsOfAttachment(const QString& name, const QString& entryID,
-                                     const QMJournalPackageFile& package) const;
+    bool matchesContentsOfAttachment(
+        const QString& name, const QString& entryID, const QMJournalPackageFile& package) const;
     bool matchesContentsOfEntry(const QString& entryID, const QMJournalPackageFile& package);
     bool matchesLastSavedEntry();
 
     // ---- Locating files ----
 
     // "entry" → entries/<ID>.qmentry, "photo" → photos/<ID>.jpg; none for another type.
-    static std::optional<QUrl> URLForEntryID(const QString& entryID, const QString& fileType,
-                                             const QMJournalPackageFile& package);
+    static std::optional<QUrl> URLForEntryID(
+        const QString& entryID, const QString& fileType, const QMJournalPackageFile& package);
     static QUrl URLForEntryID(const QString& entryID, const QMJournalPackageFile& package);
     static QUrl photoURLForEntryID(const QString& entryID, const QMJournalPackageFile& package);
     // The file when it exists, else its cloud placeholder ".<name>.icloud"
     // when that exists, else none.
-    static std::optional<QUrl> existingURLForEntryID(const QString& entryID, const QString& fileType,
-                                                     const QMJournalPackageFile& package);
+    static std::optional<QUrl> existingURLForEntryID(
+        const QString& entryID, const QString& fileType, const QMJournalPackageFile& package);
     static QDateTime entryPropertiesLastModified(const QString& entryID, const QMJournalPackageFile& package);
     // The attachment's file when it exists, else none; its modification date.
-    static std::optional<QUrl> entryAttachmentFileURL(const QString& entryID, const QString& attachmentName,
-                                                      const QMJournalPackageFile& package);
-    static QDateTime entryAttachmentLastModified(const QString& entryID, const QString& attachmentName,
-                                                 const QMJournalPackageFile& package);
+    static std::optional<QUrl> entryAttachmentFileURL(
+        const QString& entryID, const QString& attachmentName, const QMJournalPackageFile& package);
+    static QDateTime entryAttachmentLastModified(
+        const QString& entryID, const QString& attachmentName, const QMJournalPackageFile& package);
     // The files in the package last read or saved; none for an object never
     // on disk (and, for an attachment, one this object does not hold).
     std::optional<QUrl> fileURLForEntryProperties() const;
@@ -216,7 +219,7 @@ private:
 bool QM_hasKeysNotInDictionaryRecursively(const QVariantMap& receiver, const QVariantMap& other);
 // Adds to `receiver` each key of `source` the skeleton does not know and
 // `receiver` lacks; recurses where the skeleton and `receiver` hold dictionaries.
-void QM_setUnrecognizedObjectsRecursivelyFromDict(QVariantMap& receiver, const QVariantMap& source,
-                                                  const QVariantMap& skeleton);
+void QM_setUnrecognizedObjectsRecursivelyFromDict(
+    QVariantMap& receiver, const QVariantMap& source, const QVariantMap& skeleton);
 // Removes from `receiver` each key `other` lacks; recurses where both hold dictionaries.
 void QM_removeObjectsRecursivelyWithKeysNotInDict(QVariantMap& receiver, const QVariantMap& other);

@@ -2,14 +2,14 @@
 
 #include "QMCore/Legacy/QMJournalPackageFile.h"
 
-QMJournalPackageChangeNotifier::QMJournalPackageChangeNotifier(
-    std::shared_ptr<QMJournalPackageFile> journalFile, std::weak_ptr<QMJournalPackageChangeNotifierDelegate> delegate,
+QMJournalPackageChangeNotifier::QMJournalPackageChangeNotifier(std::shared_ptr<QMJournalPackageFile> journalFile,
+    std::weak_ptr<QMJournalPackageChangeNotifierDelegate> delegate,
     std::optional<platform::DispatchQueue> delegateQueue)
     : m_journalFile(std::move(journalFile))
     , m_delegate(std::move(delegate))
-    , m_delegateQueue(delegateQueue ? *delegateQueue
-                                    : platform::DispatchQueue::serial(
-                                          QStringLiteral("QMJournalPackageChangeNotifier.delegate")))
+    , m_delegateQueue(delegateQueue
+              ? *delegateQueue
+              : platform::DispatchQueue::serial(QStringLiteral("QMJournalPackageChangeNotifier.delegate")))
 {
 }
 
@@ -17,10 +17,9 @@ QMJournalPackageChangeNotifier::QMJournalPackageChangeNotifier(
 // themselves when they go.
 QMJournalPackageChangeNotifier::~QMJournalPackageChangeNotifier() = default;
 
-QList<std::shared_ptr<QMFileChangeNotifier>>
-QMJournalPackageChangeNotifier::makeNotifiers(const QMJournalPackageFile& package, bool ubiquitous,
-                                              const std::weak_ptr<QMFileChangeNotifierDelegate>& delegate,
-                                              const platform::DispatchQueue& queue)
+QList<std::shared_ptr<QMFileChangeNotifier>> QMJournalPackageChangeNotifier::makeNotifiers(
+    const QMJournalPackageFile& package, bool ubiquitous, const std::weak_ptr<QMFileChangeNotifierDelegate>& delegate,
+    const platform::DispatchQueue& queue)
 {
     QList<std::shared_ptr<QMFileChangeNotifier>> notifiers;
     if (!ubiquitous) {

@@ -33,8 +33,8 @@ class QMJournalPackageChangeNotifier;
 class QMJournalPackageChangeNotifierDelegate {
 public:
     virtual ~QMJournalPackageChangeNotifierDelegate() = default;
-    virtual void journalPackageChangeNotifierEntryChanged(QMJournalPackageChangeNotifier& notifier,
-                                                          const QString& entryID)
+    virtual void journalPackageChangeNotifierEntryChanged(
+        QMJournalPackageChangeNotifier& notifier, const QString& entryID)
         = 0;
 };
 
@@ -43,8 +43,8 @@ class QMJournalPackageChangeNotifier : public QMFileChangeNotifierDelegate,
 public:
     // Make with std::make_shared: the low-level notifiers hold it weakly.
     QMJournalPackageChangeNotifier(std::shared_ptr<QMJournalPackageFile> journalFile,
-                                   std::weak_ptr<QMJournalPackageChangeNotifierDelegate> delegate,
-                                   std::optional<platform::DispatchQueue> delegateQueue = std::nullopt);
+        std::weak_ptr<QMJournalPackageChangeNotifierDelegate> delegate,
+        std::optional<platform::DispatchQueue> delegateQueue = std::nullopt);
     ~QMJournalPackageChangeNotifier() override;
     QMJournalPackageChangeNotifier(const QMJournalPackageChangeNotifier&) = delete;
     QMJournalPackageChangeNotifier& operator=(const QMJournalPackageChangeNotifier&) = delete;
@@ -63,9 +63,9 @@ public:
     // The notifiers that watch `package`: one inotify watcher on the package
     // folder, or for a cloud package the two cloud presenters on its
     // entries and photos folders. Each reports to `delegate` on `queue`.
-    static QList<std::shared_ptr<QMFileChangeNotifier>>
-    makeNotifiers(const QMJournalPackageFile& package, bool ubiquitous,
-                  const std::weak_ptr<QMFileChangeNotifierDelegate>& delegate, const platform::DispatchQueue& queue);
+    static QList<std::shared_ptr<QMFileChangeNotifier>> makeNotifiers(const QMJournalPackageFile& package,
+        bool ubiquitous, const std::weak_ptr<QMFileChangeNotifierDelegate>& delegate,
+        const platform::DispatchQueue& queue);
 
     // On the delegate queue: each file that names an entry of the package,
     // in order, as a call of the delegate.

@@ -87,7 +87,8 @@ QMStatus QMJournalPackageFile::ensureDirectory(const QString& path)
     if (info.exists() || info.isSymLink()) {
         if (info.isDir())
             return {};
-        return QMLegacyPackageError(QMLegacyPackageNotADirectoryError, QStringLiteral("%1 is not a directory").arg(path));
+        return QMLegacyPackageError(
+            QMLegacyPackageNotADirectoryError, QStringLiteral("%1 is not a directory").arg(path));
     }
     if (!QDir().mkpath(path))
         return QMError::fromErrno(errno ? errno : EACCES, path);
@@ -140,7 +141,8 @@ QUrl QMJournalPackageFile::packageURLAppropriateForMovingFromPackageURL(const QU
         if (name.isNull())
             name = kPackageDefaultJournalName;
     }
-    return packageURLAppropriateForURL(packageChildURL(parent, name + QLatin1Char('.') + QMJournalPackageFileExtension));
+    return packageURLAppropriateForURL(
+        packageChildURL(parent, name + QLatin1Char('.') + QMJournalPackageFileExtension));
 }
 
 std::optional<QUrl> QMJournalPackageFile::URLForiCloudContainer()
@@ -180,12 +182,14 @@ QStringList QMJournalPackageFile::entryIDs() const
         QMLogInfo("Error accessing url: %@", m_entriesFolderURL.toString());
         return ids;
     }
-    const QString placeholderTail = QLatin1Char('.') + QMEntryFileExtension + QLatin1Char('.') + kPackageCloudPlaceholderExtension;
+    const QString placeholderTail
+        = QLatin1Char('.') + QMEntryFileExtension + QLatin1Char('.') + kPackageCloudPlaceholderExtension;
     const QString entryTail = QLatin1Char('.') + QMEntryFileExtension;
     for (const QString& name : folder.entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name)) {
         if (packageIsConflictedPath(name))
             continue;
-        if (name.startsWith(QLatin1Char('.')) && name.endsWith(placeholderTail) && name.size() > placeholderTail.size() + 1)
+        if (name.startsWith(QLatin1Char('.')) && name.endsWith(placeholderTail)
+            && name.size() > placeholderTail.size() + 1)
             ids.append(name.mid(1, name.size() - 1 - placeholderTail.size()));
         else if (!name.startsWith(QLatin1Char('.')) && name.endsWith(entryTail) && name.size() > entryTail.size())
             ids.append(name.left(name.size() - entryTail.size()));
@@ -255,11 +259,11 @@ QString QMJournalPackageFile::description() const
     return QStringLiteral("<QMJournalPackageFile %1>").arg(m_packageURL.toString());
 }
 
-QMJournalPackageFile::MergeResult QMJournalPackageFile::mergeContentsOfOtherPackage(const QMJournalPackageFile& other,
-                                                                                   const MergeProgress& progress) const
+QMJournalPackageFile::MergeResult QMJournalPackageFile::mergeContentsOfOtherPackage(
+    const QMJournalPackageFile& other, const MergeProgress& progress) const
 {
-    QMLogInfo("Merging from %@ %@-> %@ %@...", other.packageURL().toString(), QString(), m_packageURL.toString(),
-              QString());
+    QMLogInfo(
+        "Merging from %@ %@-> %@ %@...", other.packageURL().toString(), QString(), m_packageURL.toString(), QString());
     const QString sourceRoot = QDir::cleanPath(other.packageURL().toLocalFile());
     const QString destinationRoot = QDir::cleanPath(m_packageURL.toLocalFile());
 
@@ -317,8 +321,8 @@ QMJournalPackageFile::MergeResult QMJournalPackageFile::mergeContentsOfOtherPack
         const QDateTime destinationDate = destinationInfo.lastModified();
         if (!sourceDate.isValid() || !destinationDate.isValid()) {
             ++result.errors;
-            result.lastError = QMLegacyPackageError(QMLegacyPackageUnreadableError,
-                                                    QStringLiteral("Unable to read resource values: %1").arg(source));
+            result.lastError = QMLegacyPackageError(
+                QMLegacyPackageUnreadableError, QStringLiteral("Unable to read resource values: %1").arg(source));
             QMLogInfo("ERROR (mod date error): %@ -> %@", source, destination);
             continue;
         }
@@ -331,7 +335,8 @@ QMJournalPackageFile::MergeResult QMJournalPackageFile::mergeContentsOfOtherPack
         if (!QFile::copy(source, temporary)) {
             ++result.errors;
             result.lastError = QMError::fromErrno(errno ? errno : EIO, temporary);
-            QMLogInfo("ERROR (copy to temp error): %@ -> %@ - %@", source, destination, result.lastError->description());
+            QMLogInfo(
+                "ERROR (copy to temp error): %@ -> %@ - %@", source, destination, result.lastError->description());
             continue;
         }
         if (std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(destination).constData()) == 0) {
@@ -354,6 +359,6 @@ QMJournalPackageFile::MergeResult QMJournalPackageFile::mergeContentsOfOtherPack
     if (progress)
         progress(total, total);
     QMLogInfo("Merge result:\n     OK: %u\nSKIPPED: %u\n ERRORS: %u", unsigned(result.ok), unsigned(result.skipped),
-              unsigned(result.errors));
+        unsigned(result.errors));
     return result;
 }

@@ -101,8 +101,8 @@ public:
     // replaces a file whose source is strictly newer; files directly in the
     // other package's folder (its security file) never replace ours. A
     // failing item is counted and logged and the merge goes on.
-    MergeResult mergeContentsOfOtherPackage(const QMJournalPackageFile& other,
-                                            const MergeProgress& progress = {}) const;
+    MergeResult mergeContentsOfOtherPackage(
+        const QMJournalPackageFile& other, const MergeProgress& progress = {}) const;
 
     // The same last path component in the process's temporary folder, with
     // whatever was there removed.

@@ -35,8 +35,8 @@ QMap<QString, QMError> importerErrorsOf(const QMError& error, const QString& key
 
 } // namespace
 
-QMJournalPackageImporter::QMJournalPackageImporter(platform::PersistentStoreCoordinator& coordinator,
-                                                   std::shared_ptr<void> keepAlive)
+QMJournalPackageImporter::QMJournalPackageImporter(
+    platform::PersistentStoreCoordinator& coordinator, std::shared_ptr<void> keepAlive)
     : m_keepAlive(std::move(keepAlive))
     , m_context(std::make_unique<QMManagedObjectContext>(platform::ManagedObjectContextConcurrencyType::PrivateQueue))
 {
@@ -75,10 +75,9 @@ std::unique_ptr<QMJournalPackageImporter> QMJournalPackageImporter::withJournalN
     return importer;
 }
 
-std::unique_ptr<QMJournalPackageImporter>
-QMJournalPackageImporter::withCoordinator(platform::PersistentStoreCoordinator& coordinator,
-                                          const std::optional<platform::ManagedObjectID>& journalID,
-                                          std::shared_ptr<void> keepAlive)
+std::unique_ptr<QMJournalPackageImporter> QMJournalPackageImporter::withCoordinator(
+    platform::PersistentStoreCoordinator& coordinator, const std::optional<platform::ManagedObjectID>& journalID,
+    std::shared_ptr<void> keepAlive)
 {
     std::unique_ptr<QMJournalPackageImporter> importer(new QMJournalPackageImporter(coordinator, std::move(keepAlive)));
     importer->m_context->performAndWait([&] {
@@ -88,15 +87,15 @@ QMJournalPackageImporter::withCoordinator(platform::PersistentStoreCoordinator& 
                 importer->m_journal = dynamic_cast<QMJournal*>(*found);
             else
                 QMLogWarn("(%s) Tried to lookup journalID (%@) from coordinator (%@) but was unable due to error (%@).",
-                          "withCoordinator", journalID->description(), QStringLiteral("coordinator"),
-                          found.error().description());
+                    "withCoordinator", journalID->description(), QStringLiteral("coordinator"),
+                    found.error().description());
         }
         if (!importer->m_journal)
             importer->m_journal = QMJournal::defaultJournalInContext(*importer->m_context);
     });
     if (!importer->m_journal) {
         QMLogWarn("(%s) Unable to get default journal for coordinator (%@).", "withCoordinator",
-                  QStringLiteral("coordinator"));
+            QStringLiteral("coordinator"));
         return nullptr;
     }
     return importer;
@@ -145,9 +144,8 @@ QMEntry* QMJournalPackageImporter::importEntryFile(const QMJournalEntryFile& fil
     return QMEntry::entryFromEntryFile(file, m_journal);
 }
 
-QMEntry* QMJournalPackageImporter::importEntryFileWithName(const QString& name,
-                                                           const std::shared_ptr<const QMJournalPackageFile>& package,
-                                                           std::optional<QMError>* error)
+QMEntry* QMJournalPackageImporter::importEntryFileWithName(
+    const QString& name, const std::shared_ptr<const QMJournalPackageFile>& package, std::optional<QMError>* error)
 {
     const QString suffix = QLatin1Char('.') + QMEntryFileExtension;
     const QString entryID = name.endsWith(suffix) ? name.left(name.size() - suffix.size()) : name;
@@ -164,7 +162,7 @@ QMEntry* QMJournalPackageImporter::importEntryFileWithName(const QString& name,
     if (!file.version().isEmpty() && QVersionNumber::compare(version, kImporterNewestKnownVersion) > 0)
         QMLogWarn("Importing an entry from classic that has features we don't know about (Version %@). Some metadata "
                   "may be discarded.",
-                  file.version());
+            file.version());
     if (photoErrors.contains(QMEntryFilePhotoMember)) {
         const QMError& photoError = photoErrors.value(QMEntryFilePhotoMember);
         QMLogWarn("Error importing photo for entry %@: %@", entryID, photoError.description());
@@ -182,8 +180,8 @@ QMEntry* QMJournalPackageImporter::importEntryFileWithName(const QString& name,
     return importEntryFile(file);
 }
 
-QMJournal* QMJournalPackageImporter::importJournalPackage(const std::shared_ptr<const QMJournalPackageFile>& package,
-                                                          std::optional<QMError>* errorOut)
+QMJournal* QMJournalPackageImporter::importJournalPackage(
+    const std::shared_ptr<const QMJournalPackageFile>& package, std::optional<QMError>* errorOut)
 {
     std::shared_ptr<QMNSProgress> progress = std::move(m_progress);
     m_progress.reset();
@@ -226,7 +224,8 @@ QMJournal* QMJournalPackageImporter::importJournalPackage(const std::shared_ptr<
                 if (!skipped) {
                     std::optional<QMError> error;
                     QMEntry* entry = importEntryFileWithName(entryID, package, &error);
-                    if (error && error->is(QMJournalPackageImporterDomain, QMJournalPackageImporterNonMatchingUUIDError)) {
+                    if (error
+                        && error->is(QMJournalPackageImporterDomain, QMJournalPackageImporterNonMatchingUUIDError)) {
                         ++nonMatching;
                     } else if (error) {
                         failedURLs.insert(QMJournalEntryFile::URLForEntryID(entryID, *package).toString(), *error);
@@ -256,7 +255,7 @@ QMJournal* QMJournalPackageImporter::importJournalPackage(const std::shared_ptr<
             if (journalWasEmpty && m_journal) {
                 if (QMStatus assigned = m_journal->assignEntryBasedUUIDForAuxiliarySync(); !assigned)
                     QMLogError("Error assigning uuidForAuxiliarySync during classic import: %@",
-                               assigned.error().description());
+                        assigned.error().description());
             }
             if (m_journal)
                 m_journal->setImportingValue(false);
@@ -285,8 +284,8 @@ QMJournal* QMJournalPackageImporter::importJournalPackage(const std::shared_ptr<
         if (duplicates + nonMatching > 0)
             info.insert(QMIgnoredDuplicateCountKey, qulonglong(duplicates + nonMatching));
         info.insert(QMLocalizedDescriptionKey,
-                    QMCoreLocalizedString(QStringLiteral("Some entries could not be imported"),
-                                          QStringLiteral("An error message shown when there are errors during import.")));
+            QMCoreLocalizedString(QStringLiteral("Some entries could not be imported"),
+                QStringLiteral("An error message shown when there are errors during import.")));
         error = QMError(QMJournalPackageImporterDomain, QMJournalPackageImporterSomeEntriesFailedError, info);
     }
     if (errorOut)

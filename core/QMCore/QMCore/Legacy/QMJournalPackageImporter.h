@@ -60,9 +60,8 @@ public:
     // An importer into the journal of `journalID`, else (no ID, or no such
     // journal) the default journal; null when there is neither.
     // `coordinator` must outlive the importer unless `keepAlive` holds it.
-    static std::unique_ptr<QMJournalPackageImporter>
-    withCoordinator(platform::PersistentStoreCoordinator& coordinator,
-                    const std::optional<platform::ManagedObjectID>& journalID, std::shared_ptr<void> keepAlive = {});
+    static std::unique_ptr<QMJournalPackageImporter> withCoordinator(platform::PersistentStoreCoordinator& coordinator,
+        const std::optional<platform::ManagedObjectID>& journalID, std::shared_ptr<void> keepAlive = {});
     ~QMJournalPackageImporter();
     QMJournalPackageImporter(const QMJournalPackageImporter&) = delete;
     QMJournalPackageImporter& operator=(const QMJournalPackageImporter&) = delete;
@@ -82,14 +81,14 @@ public:
     // cancelled (entries saved before stay); code 1 "Some entries could not
     // be imported" with the failing URLs and IDs and the skip count; none
     // when every entry went in.
-    QMJournal* importJournalPackage(const std::shared_ptr<const QMJournalPackageFile>& package,
-                                    std::optional<QMError>* error = nullptr);
+    QMJournal* importJournalPackage(
+        const std::shared_ptr<const QMJournalPackageFile>& package, std::optional<QMError>* error = nullptr);
     // One entry file, by name with or without ".qmentry"; on the context's
     // queue. Null with the read error, or code 2 when its stored UUID
     // differs (unless allowed). A photo that cannot be read gives its error
     // and an entry without the photo.
     QMEntry* importEntryFileWithName(const QString& name, const std::shared_ptr<const QMJournalPackageFile>& package,
-                                     std::optional<QMError>* error = nullptr);
+        std::optional<QMError>* error = nullptr);
     // A new entry of the importer's journal from the file; on the context's queue.
     QMEntry* importEntryFile(const QMJournalEntryFile& file);
     // Saves, then resets the context and fetches the journal again; on the

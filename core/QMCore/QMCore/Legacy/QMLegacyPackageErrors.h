@@ -7,11 +7,11 @@
 #include <optional>
 
 enum QMLegacyPackageErrorCode {
-    QMLegacyPackageUnreadableError = 2,   // unreadable or malformed file
+    QMLegacyPackageUnreadableError = 2, // unreadable or malformed file
     QMLegacyPackageNotADirectoryError = 3,
     QMLegacyPackageNotFoundError = 4,
     QMLegacyPackageNotDownloadedError = 8,
 };
 
-QMError QMLegacyPackageError(int code, const QString& description,
-                             const std::optional<QMError>& underlying = std::nullopt);
+QMError QMLegacyPackageError(
+    int code, const QString& description, const std::optional<QMError>& underlying = std::nullopt);

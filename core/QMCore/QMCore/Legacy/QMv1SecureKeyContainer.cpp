@@ -51,8 +51,8 @@ QByteArray QMv1SecureKeyContainer::deriveKeyWithPassword(const QString& password
     const QByteArray utf8 = password.toUtf8();
     QByteArray key(kContainerKeyLength, '\0');
     if (PKCS5_PBKDF2_HMAC_SHA1(utf8.constData(), int(utf8.size()),
-                               reinterpret_cast<const unsigned char*>(salt.constData()), int(salt.size()),
-                               kContainerIterations, kContainerKeyLength, reinterpret_cast<unsigned char*>(key.data()))
+            reinterpret_cast<const unsigned char*>(salt.constData()), int(salt.size()), kContainerIterations,
+            kContainerKeyLength, reinterpret_cast<unsigned char*>(key.data()))
         != 1)
         return {};
     return key;
@@ -74,7 +74,8 @@ bool QMv1SecureKeyContainer::verifyPassword(const QString& password)
     const QByteArray trailer = plain->right(kContainerDigestLength);
     const QByteArray digest = sha1Hash(body);
     // The digest proves the password; compare without leaking where it differs.
-    if (digest.size() != kContainerDigestLength || CRYPTO_memcmp(digest.constData(), trailer.constData(), kContainerDigestLength) != 0)
+    if (digest.size() != kContainerDigestLength
+        || CRYPTO_memcmp(digest.constData(), trailer.constData(), kContainerDigestLength) != 0)
         return false;
     std::lock_guard lock(m_mutex);
     m_verifiedPassword = password;

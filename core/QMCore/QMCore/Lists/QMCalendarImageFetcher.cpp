@@ -12,11 +12,14 @@
 
 #include <QTimeZone>
 
-QMCalendarImageFetcher::QMCalendarImageFetcher(platform::ManagedObjectContext* context) : m_context(context) { }
+QMCalendarImageFetcher::QMCalendarImageFetcher(platform::ManagedObjectContext* context)
+    : m_context(context)
+{
+}
 
-std::shared_ptr<QMCalendarImageFetcher::Request>
-QMCalendarImageFetcher::fetch(const QDateTime& date, const QMCacheImageType& cacheType,
-                              const std::shared_ptr<QMFilteredEntriesResultsController>& filter, Callback callback)
+std::shared_ptr<QMCalendarImageFetcher::Request> QMCalendarImageFetcher::fetch(const QDateTime& date,
+    const QMCacheImageType& cacheType, const std::shared_ptr<QMFilteredEntriesResultsController>& filter,
+    Callback callback)
 {
     auto request = std::make_shared<Request>(std::move(callback));
     const std::weak_ptr<Request> weakRequest = request;
@@ -29,15 +32,16 @@ QMCalendarImageFetcher::fetch(const QDateTime& date, const QMCacheImageType& cac
         const std::shared_ptr<QMImageCache> cache = QMImageCache::sharedImageCache();
         if (!attachment || !cache)
             return;
-        cache->fetchImageForAttachment(attachment, cacheType, [weakRequest](const QImage& image, bool isPlaceholder, bool) {
-            const std::shared_ptr<Request> held = weakRequest.lock();
-            if (!held || isPlaceholder || image.isNull())
-                return;
-            // The callback may drop the caller's hold; ours keeps it alive.
-            if (held->m_callback)
-                held->m_callback(image);
-            held->m_isDone = true;
-        });
+        cache->fetchImageForAttachment(
+            attachment, cacheType, [weakRequest](const QImage& image, bool isPlaceholder, bool) {
+                const std::shared_ptr<Request> held = weakRequest.lock();
+                if (!held || isPlaceholder || image.isNull())
+                    return;
+                // The callback may drop the caller's hold; ours keeps it alive.
+                if (held->m_callback)
+                    held->m_callback(image);
+                held->m_isDone = true;
+            });
     });
     if (request->m_isDone)
         return nullptr;

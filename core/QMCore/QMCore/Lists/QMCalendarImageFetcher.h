@@ -29,7 +29,10 @@ public:
 
     class Request {
     public:
-        explicit Request(Callback callback) : m_callback(std::move(callback)) { }
+        explicit Request(Callback callback)
+            : m_callback(std::move(callback))
+        {
+        }
         bool isDone() const { return m_isDone; }
 
     private:
@@ -46,7 +49,7 @@ public:
 
     // `filter` may be null: every journal's entries count.
     std::shared_ptr<Request> fetch(const QDateTime& date, const QMCacheImageType& cacheType,
-                                   const std::shared_ptr<QMFilteredEntriesResultsController>& filter, Callback callback);
+        const std::shared_ptr<QMFilteredEntriesResultsController>& filter, Callback callback);
 
 private:
     platform::ManagedObjectContext* m_context;

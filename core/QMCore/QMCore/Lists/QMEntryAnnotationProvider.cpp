@@ -51,18 +51,15 @@ std::shared_ptr<QMEntryAnnotationProvider> QMEntryAnnotationProvider::create(
     // live: from a queue of its own an update could still read them after
     // the window and its store were gone. The fetch itself runs on the
     // context's queue.
-    provider->m_throttle = QMBlockThrottle::create(
-        platform::DispatchQueue::main(), kAnnotationUpdateInterval,
-        [weak] {
-            if (std::shared_ptr<QMEntryAnnotationProvider> self = weak.lock())
-                self->update();
-        });
+    provider->m_throttle = QMBlockThrottle::create(platform::DispatchQueue::main(), kAnnotationUpdateInterval, [weak] {
+        if (std::shared_ptr<QMEntryAnnotationProvider> self = weak.lock())
+            self->update();
+    });
     return provider;
 }
 
-QMEntryAnnotationProvider::QMEntryAnnotationProvider(Passkey,
-                                                     std::shared_ptr<QMFilteredEntriesResultsController> filter,
-                                                     Handler handler)
+QMEntryAnnotationProvider::QMEntryAnnotationProvider(
+    Passkey, std::shared_ptr<QMFilteredEntriesResultsController> filter, Handler handler)
     : m_filter(std::move(filter))
     , m_handler(std::move(handler))
 {
@@ -103,9 +100,11 @@ void QMEntryAnnotationProvider::update()
     platform::ManagedObjectContext* context = m_filter ? m_filter->context() : nullptr;
     if (!context || !m_filter->criteria())
         return;
-    platform::FetchRequest request = QMEntryQueries::fetchRequestWithPredicate(m_filter->criteria()->predicate(), false);
+    platform::FetchRequest request
+        = QMEntryQueries::fetchRequestWithPredicate(m_filter->criteria()->predicate(), false);
     request.resultType = platform::FetchRequestResultType::Dictionaries;
-    request.expressions = { platform::ExpressionDescription{ kAnnotationObjectIDKey, platform::Expression::evaluatedObject() } };
+    request.expressions
+        = { platform::ExpressionDescription { kAnnotationObjectIDKey, platform::Expression::evaluatedObject() } };
     request.propertiesToFetch = { latitudePropertyString(), longitudePropertyString(), journalColorString() };
     const std::weak_ptr<QMEntryAnnotationProvider> weak = weak_from_this();
     context->perform([weak, context, request] {

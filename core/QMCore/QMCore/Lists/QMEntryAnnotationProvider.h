@@ -35,8 +35,8 @@ class QMEntryAnnotationProvider : public std::enable_shared_from_this<QMEntryAnn
 public:
     using Handler = std::function<void(const QList<QMEntryAnnotation>&)>;
 
-    static std::shared_ptr<QMEntryAnnotationProvider> create(std::shared_ptr<QMFilteredEntriesResultsController> filter,
-                                                             Handler handler);
+    static std::shared_ptr<QMEntryAnnotationProvider> create(
+        std::shared_ptr<QMFilteredEntriesResultsController> filter, Handler handler);
     QMEntryAnnotationProvider(Passkey, std::shared_ptr<QMFilteredEntriesResultsController> filter, Handler handler);
     ~QMEntryAnnotationProvider();
 

@@ -21,10 +21,14 @@ QString changePositionText(const std::optional<QMResultPosition>& position)
 QString QMFetchedResultsChange::typeDescription() const
 {
     switch (type) {
-    case QMFetchedResultsChangeInsert: return QStringLiteral("insert");
-    case QMFetchedResultsChangeDelete: return QStringLiteral("delete");
-    case QMFetchedResultsChangeMove: return QStringLiteral("move");
-    case QMFetchedResultsChangeUpdate: return QStringLiteral("update");
+    case QMFetchedResultsChangeInsert:
+        return QStringLiteral("insert");
+    case QMFetchedResultsChangeDelete:
+        return QStringLiteral("delete");
+    case QMFetchedResultsChangeMove:
+        return QStringLiteral("move");
+    case QMFetchedResultsChangeUpdate:
+        return QStringLiteral("update");
     }
     return QStringLiteral("?");
 }
@@ -37,8 +41,8 @@ QString QMFetchedResultsChange::description() const
 
 bool QMFetchedResultsChange::operator==(const QMFetchedResultsChange& other) const
 {
-    return object == other.object && type == other.type && isSection == other.isSection &&
-           fromPosition == other.fromPosition && toPosition == other.toPosition;
+    return object == other.object && type == other.type && isSection == other.isSection
+        && fromPosition == other.fromPosition && toPosition == other.toPosition;
 }
 
 size_t qHash(const QMFetchedResultsChange& change, size_t seed)

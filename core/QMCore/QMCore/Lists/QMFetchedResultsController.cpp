@@ -13,10 +13,9 @@ QMFetchedResultsController::QMFetchedResultsController()
 
 QMFetchedResultsController::~QMFetchedResultsController() = default;
 
-std::shared_ptr<QMFetchedResultsController>
-QMFetchedResultsController::create(const platform::FetchRequest& fetchRequest, platform::ManagedObjectContext* context,
-                                   const QString& sectionKeyPath, const QString& sectionNamePath,
-                                   const QString& cacheName)
+std::shared_ptr<QMFetchedResultsController> QMFetchedResultsController::create(
+    const platform::FetchRequest& fetchRequest, platform::ManagedObjectContext* context, const QString& sectionKeyPath,
+    const QString& sectionNamePath, const QString& cacheName)
 {
     return QM_FROSXController::create(fetchRequest, context, sectionKeyPath, sectionNamePath, cacheName);
 }
@@ -92,10 +91,10 @@ void QMFetchedResultsController::fetchInsertedObjectsFromExternalChange()
         if (inserted.isEmpty())
             return;
         platform::ManagedObjectContext* controllerContext = target.get();
-        const QVariantMap changes{{platform::NSInsertedObjectsKey, inserted}};
+        const QVariantMap changes { { platform::NSInsertedObjectsKey, inserted } };
         controllerContext->perform([controllerContext, changes] {
             controllerContext->mergeChangesFromContextDidSaveNotification(
-                platform::Notification{platform::ManagedObjectContextDidSaveNotification, nullptr, changes});
+                platform::Notification { platform::ManagedObjectContextDidSaveNotification, nullptr, changes });
         });
     });
 }

@@ -45,10 +45,8 @@ public:
     // rows on (empty: one run of objects); `sectionNamePath` groups the
     // fetched objects into sections (empty: one section). No fetch is made.
     static std::shared_ptr<QMFetchedResultsController> create(const platform::FetchRequest& fetchRequest,
-                                                              platform::ManagedObjectContext* context,
-                                                              const QString& sectionKeyPath,
-                                                              const QString& sectionNamePath,
-                                                              const QString& cacheName = {});
+        platform::ManagedObjectContext* context, const QString& sectionKeyPath, const QString& sectionNamePath,
+        const QString& cacheName = {});
     virtual ~QMFetchedResultsController();
     QMFetchedResultsController(const QMFetchedResultsController&) = delete;
     QMFetchedResultsController& operator=(const QMFetchedResultsController&) = delete;

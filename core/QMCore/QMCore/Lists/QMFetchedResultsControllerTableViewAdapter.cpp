@@ -28,8 +28,7 @@ qint64 adapterCountBelow(const std::vector<qint64>& values, qint64 value)
     return std::lower_bound(values.begin(), values.end(), value) - values.begin();
 }
 
-template <typename T>
-T adapterAt(const QList<T>& list, qint64 index)
+template <typename T> T adapterAt(const QList<T>& list, qint64 index)
 {
     return index >= 0 && index < list.size() ? list.at(index) : T();
 }
@@ -63,8 +62,8 @@ void QMFetchedResultsControllerTableViewAdapter::sectionDeleted(const Section& s
     m_changes.append(change);
 }
 
-void QMFetchedResultsControllerTableViewAdapter::objectInserted(platform::ManagedObject* object,
-                                                                const QMIndexPath& newIndexPath)
+void QMFetchedResultsControllerTableViewAdapter::objectInserted(
+    platform::ManagedObject* object, const QMIndexPath& newIndexPath)
 {
     QMFetchedResultsChange change;
     change.type = QMFetchedResultsChangeInsert;
@@ -73,8 +72,8 @@ void QMFetchedResultsControllerTableViewAdapter::objectInserted(platform::Manage
     m_changes.append(change);
 }
 
-void QMFetchedResultsControllerTableViewAdapter::objectDeleted(platform::ManagedObject* object,
-                                                               const QMIndexPath& indexPath)
+void QMFetchedResultsControllerTableViewAdapter::objectDeleted(
+    platform::ManagedObject* object, const QMIndexPath& indexPath)
 {
     QMFetchedResultsChange change;
     change.type = QMFetchedResultsChangeDelete;
@@ -83,9 +82,8 @@ void QMFetchedResultsControllerTableViewAdapter::objectDeleted(platform::Managed
     m_changes.append(change);
 }
 
-void QMFetchedResultsControllerTableViewAdapter::objectMoved(platform::ManagedObject* object,
-                                                             const QMIndexPath& indexPath,
-                                                             const QMIndexPath& newIndexPath)
+void QMFetchedResultsControllerTableViewAdapter::objectMoved(
+    platform::ManagedObject* object, const QMIndexPath& indexPath, const QMIndexPath& newIndexPath)
 {
     QMFetchedResultsChange change;
     change.type = QMFetchedResultsChangeMove;
@@ -95,8 +93,8 @@ void QMFetchedResultsControllerTableViewAdapter::objectMoved(platform::ManagedOb
     m_changes.append(change);
 }
 
-void QMFetchedResultsControllerTableViewAdapter::objectUpdated(platform::ManagedObject* object,
-                                                               const QMIndexPath& indexPath)
+void QMFetchedResultsControllerTableViewAdapter::objectUpdated(
+    platform::ManagedObject* object, const QMIndexPath& indexPath)
 {
     QMFetchedResultsChange change;
     change.type = QMFetchedResultsChangeUpdate;
@@ -105,8 +103,8 @@ void QMFetchedResultsControllerTableViewAdapter::objectUpdated(platform::Managed
     m_changes.append(change);
 }
 
-QList<QMFetchedResultsChange>
-QMFetchedResultsControllerTableViewAdapter::appliedChanges(bool sectionRows, const QList<Section>& currentSections)
+QList<QMFetchedResultsChange> QMFetchedResultsControllerTableViewAdapter::appliedChanges(
+    bool sectionRows, const QList<Section>& currentSections)
 {
     const qint64 h = sectionRows ? 1 : 0;
     const QList<qint64>& oldSizes = m_initialSectionCounts;
@@ -179,11 +177,12 @@ QMFetchedResultsControllerTableViewAdapter::appliedChanges(bool sectionRows, con
         const QMFetchedResultsChange& change = m_changes.at(i);
         const qint64 oldRow = adapterRowIndex(oldSizes, change.fromPosition->indexPath().value_or(QMIndexPath()), h);
         const qint64 newRow = adapterRowIndex(newSizes, change.toPosition->indexPath().value_or(QMIndexPath()), h);
-        requested.push_back({oldRow - adapterCountBelow(deleted, oldRow), newRow - adapterCountBelow(inserted, newRow), i});
+        requested.push_back(
+            { oldRow - adapterCountBelow(deleted, oldRow), newRow - adapterCountBelow(inserted, newRow), i });
     }
     QList<qsizetype> movesInOrder;
     for (const QMIncrementalMoveCalculator::Move& move :
-         QMIncrementalMoveCalculator(std::move(requested)).incrementalMoves()) {
+        QMIncrementalMoveCalculator(std::move(requested)).incrementalMoves()) {
         const qsizetype i = std::any_cast<qsizetype>(move.associatedData);
         QMFetchedResultsChange& change = m_changes[i];
         const QMIndexPath fromPath = change.fromPosition->indexPath().value_or(QMIndexPath());

@@ -13,10 +13,17 @@
 class QMFetchedResultsItem {
 public:
     QMFetchedResultsItem() = default;
-    QMFetchedResultsItem(platform::ManagedObject* object) : m_object(object) {}
-    QMFetchedResultsItem(std::shared_ptr<QMFetchedResultsSection> section) : m_section(std::move(section)) {}
+    QMFetchedResultsItem(platform::ManagedObject* object)
+        : m_object(object)
+    {
+    }
+    QMFetchedResultsItem(std::shared_ptr<QMFetchedResultsSection> section)
+        : m_section(std::move(section))
+    {
+    }
     QMFetchedResultsItem(std::shared_ptr<platform::FetchedRows> rows, qsizetype row)
-        : m_rows(std::move(rows)), m_row(row)
+        : m_rows(std::move(rows))
+        , m_row(row)
     {
     }
 

@@ -26,13 +26,15 @@ QString sectionKeyText(const QVariant& key)
 
 } // namespace
 
-QMFetchedResultsSection::QMFetchedResultsSection(QVariant sectionKey) : m_sectionKey(std::move(sectionKey)) {}
+QMFetchedResultsSection::QMFetchedResultsSection(QVariant sectionKey)
+    : m_sectionKey(std::move(sectionKey))
+{
+}
 
 QMFetchedResultsSection::~QMFetchedResultsSection() = default;
 
-std::shared_ptr<QMFetchedResultsSection>
-QMFetchedResultsSection::sectionWithKey(const QVariant& sectionKey,
-                                        const std::shared_ptr<QMFetchedResultsController>& controller)
+std::shared_ptr<QMFetchedResultsSection> QMFetchedResultsSection::sectionWithKey(
+    const QVariant& sectionKey, const std::shared_ptr<QMFetchedResultsController>& controller)
 {
     auto section = std::make_shared<QMFetchedResultsSection>(sectionKey);
     section->setController(controller);
@@ -80,12 +82,12 @@ QDateTime QMFetchedResultsSection::monthDateFromSectionKey(const QList<qint64>& 
 QString QMFetchedResultsSection::entryFilter_localizedSectionTitle() const
 {
     if (m_sectionKey == QVariant(QMEntryPinnedSectionKey))
-        return QMCoreLocalizedString(
-            QStringLiteral("Pinned"),
-            QStringLiteral("Section header title for a section of entries that have been pinned to the top of the timeline."));
+        return QMCoreLocalizedString(QStringLiteral("Pinned"),
+            QStringLiteral(
+                "Section header title for a section of entries that have been pinned to the top of the timeline."));
     if (m_sectionKey == QVariant(QMEntryRecentSectionKey))
-        return QMCoreLocalizedString(QStringLiteral("Recent"),
-                                     QStringLiteral("Section header title for recent non-pinned entries"));
+        return QMCoreLocalizedString(
+            QStringLiteral("Recent"), QStringLiteral("Section header title for recent non-pinned entries"));
     const QDateTime month = monthDateFromSectionKey(m_sectionKey.value<QList<qint64>>());
     if (!month.isValid())
         return QString();

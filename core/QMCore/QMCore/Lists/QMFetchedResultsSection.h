@@ -29,8 +29,8 @@ public:
     explicit QMFetchedResultsSection(QVariant sectionKey);
     virtual ~QMFetchedResultsSection();
 
-    static std::shared_ptr<QMFetchedResultsSection> sectionWithKey(const QVariant& sectionKey,
-                                                                   const std::shared_ptr<QMFetchedResultsController>& controller);
+    static std::shared_ptr<QMFetchedResultsSection> sectionWithKey(
+        const QVariant& sectionKey, const std::shared_ptr<QMFetchedResultsController>& controller);
 
     const QVariant& sectionKey() const { return m_sectionKey; }
     std::shared_ptr<QMFetchedResultsController> controller() const { return m_controller.lock(); }

@@ -3,8 +3,8 @@
 #include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Lists/QMFilteredEntriesResultsController.h"
 
-std::shared_ptr<QMFilteredEntriesPhotoCounter>
-QMFilteredEntriesPhotoCounter::photoCounterForFilter(const QMFilteredEntriesResultsController& list)
+std::shared_ptr<QMFilteredEntriesPhotoCounter> QMFilteredEntriesPhotoCounter::photoCounterForFilter(
+    const QMFilteredEntriesResultsController& list)
 {
     return std::dynamic_pointer_cast<QMFilteredEntriesPhotoCounter>(
         list.servicePluginWithIdentifier(identifierString()));
@@ -45,8 +45,8 @@ void QMFilteredEntriesPhotoCounter::createTheBaseStats()
     m_createdBaseStats = true;
 }
 
-void QMFilteredEntriesPhotoCounter::controllerAppliedChangesForFilter(const QList<QMFetchedResultsChange>& changes,
-                                                                      QMFilteredEntriesResultsController&)
+void QMFilteredEntriesPhotoCounter::controllerAppliedChangesForFilter(
+    const QList<QMFetchedResultsChange>& changes, QMFilteredEntriesResultsController&)
 {
     if (!m_createdBaseStats)
         return;

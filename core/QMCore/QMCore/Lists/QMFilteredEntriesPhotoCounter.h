@@ -18,13 +18,14 @@ class QMFilteredEntriesPhotoCounter : public QMFilteredEntriesServicePlugin {
 public:
     static QString identifierString() { return QMFilteredEntriesPhotoCounterIdentifier; }
     // The photo counter attached to `list`, or null.
-    static std::shared_ptr<QMFilteredEntriesPhotoCounter> photoCounterForFilter(const QMFilteredEntriesResultsController& list);
+    static std::shared_ptr<QMFilteredEntriesPhotoCounter> photoCounterForFilter(
+        const QMFilteredEntriesResultsController& list);
 
     QString identifier() const override { return identifierString(); }
     void servicePluginAddedToFilter(QMFilteredEntriesResultsController& list) override;
     void processedPendingChangesForFilter(QMFilteredEntriesResultsController& list) override;
-    void controllerAppliedChangesForFilter(const QList<QMFetchedResultsChange>& changes,
-                                           QMFilteredEntriesResultsController& list) override;
+    void controllerAppliedChangesForFilter(
+        const QList<QMFetchedResultsChange>& changes, QMFilteredEntriesResultsController& list) override;
 
     // Counts first when the counts are not valid.
     quint64 photoCountTotal();

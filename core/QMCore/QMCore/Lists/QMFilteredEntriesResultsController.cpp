@@ -17,9 +17,8 @@ constexpr int kEntryListFetchBatchSize = 100;
 
 } // namespace
 
-std::shared_ptr<QMFilteredEntriesResultsController>
-QMFilteredEntriesResultsController::create(platform::ManagedObjectContext* context,
-                                           std::shared_ptr<QMFilteredEntriesCriteria> criteria)
+std::shared_ptr<QMFilteredEntriesResultsController> QMFilteredEntriesResultsController::create(
+    platform::ManagedObjectContext* context, std::shared_ptr<QMFilteredEntriesCriteria> criteria)
 {
     // Month sections are titled through it.
     QMRegisterLongMonthDateTransformer();
@@ -47,19 +46,19 @@ void QMFilteredEntriesResultsController::startObserving()
 {
     const std::weak_ptr<QMFilteredEntriesResultsController> weakList = weak_from_this();
     // Criteria setters may run on any thread: the handler only schedules.
-    m_criteriaObserver = platform::NotificationCenter::defaultCenter().addObserver(
-        QMFilteredEntriesCriteriaChangedNotification, m_criteria.get(), {},
-        [weakList](const platform::Notification& notification) {
-            if (const auto list = weakList.lock())
-                list->hadCriteriaChange(notification);
-        });
-    if (m_context) {
-        m_contextObserver = m_context->notificationCenter().addObserver(
-            platform::ManagedObjectContextObjectsDidChangeNotification, m_context, {},
-            [weakList](const platform::Notification& notification) {
+    m_criteriaObserver
+        = platform::NotificationCenter::defaultCenter().addObserver(QMFilteredEntriesCriteriaChangedNotification,
+            m_criteria.get(), {}, [weakList](const platform::Notification& notification) {
                 if (const auto list = weakList.lock())
-                    list->objectsDidChange(notification);
+                    list->hadCriteriaChange(notification);
             });
+    if (m_context) {
+        m_contextObserver
+            = m_context->notificationCenter().addObserver(platform::ManagedObjectContextObjectsDidChangeNotification,
+                m_context, {}, [weakList](const platform::Notification& notification) {
+                    if (const auto list = weakList.lock())
+                        list->objectsDidChange(notification);
+                });
     }
 }
 
@@ -75,8 +74,8 @@ void QMFilteredEntriesResultsController::addServicePlugin(const std::shared_ptr<
     if (!plugin)
         return;
     const QString identifier = plugin->identifier();
-    auto it = std::find_if(m_plugins.begin(), m_plugins.end(),
-                           [&identifier](const auto& entry) { return entry.first == identifier; });
+    auto it = std::find_if(
+        m_plugins.begin(), m_plugins.end(), [&identifier](const auto& entry) { return entry.first == identifier; });
     if (it != m_plugins.end())
         it->second = plugin;
     else
@@ -93,8 +92,8 @@ void QMFilteredEntriesResultsController::removeServicePlugin(
     std::erase_if(m_plugins, [&](const auto& entry) { return entry.first == identifier && entry.second == plugin; });
 }
 
-std::shared_ptr<QMFilteredEntriesServicePlugin>
-QMFilteredEntriesResultsController::servicePluginWithIdentifier(const QString& identifier) const
+std::shared_ptr<QMFilteredEntriesServicePlugin> QMFilteredEntriesResultsController::servicePluginWithIdentifier(
+    const QString& identifier) const
 {
     for (const auto& [key, plugin] : m_plugins) {
         if (key == identifier)
@@ -145,13 +144,13 @@ void QMFilteredEntriesResultsController::createResultControllerIfNeeded()
     request.predicate = criteria->createPredicateWithoutPerformBlockInContext();
     request.sortDescriptors = criteria->sortDescriptors();
     request.fetchBatchSize = kEntryListFetchBatchSize;
-    const QMEntryListSectioning sectioning =
-        QMEntryListSectioningForSortBy(criteria->sortBy(), QMCalendar::current().isGregorian());
+    const QMEntryListSectioning sectioning
+        = QMEntryListSectioningForSortBy(criteria->sortBy(), QMCalendar::current().isGregorian());
 
     // The one value placing and sectioning an entry reads.
     request.propertiesToFetch = sectioning.propertiesToFetch;
-    m_resultController = QMFetchedResultsController::create(request, m_context, sectioning.sectionKeyPath,
-                                                             sectioning.sectionNamePath, cacheNameForCriteria(*criteria));
+    m_resultController = QMFetchedResultsController::create(
+        request, m_context, sectioning.sectionKeyPath, sectioning.sectionNamePath, cacheNameForCriteria(*criteria));
     const bool sectionedByPinFlag = sectioning.sectionedByPinFlag;
     m_resultController->setNameFromSectionKey(
         [sectionedByPinFlag](const QVariant& key) { return QMEntrySectionNameFromKey(key, sectionedByPinFlag); });
@@ -212,7 +211,7 @@ void QMFilteredEntriesResultsController::resultControllerAppliedChanges(const QL
     for (const auto& entry : plugins)
         entry.second->controllerAppliedChangesForFilter(changes, *this);
     post(QMFilteredEntriesAppliedChangesNotification,
-         { { QMFilteredEntriesAppliedChangesInfoKey, QVariant::fromValue(changes) } });
+        { { QMFilteredEntriesAppliedChangesInfoKey, QVariant::fromValue(changes) } });
     const auto listDelegate = delegate();
     if (listDelegate && listDelegate->controllerAppliedChanges)
         listDelegate->controllerAppliedChanges(changes);

@@ -48,19 +48,19 @@ class ManagedObjectID;
 
 // Posted on the default centre with the list as object.
 // Before every fetch; no user information.
-inline const QString QMFilteredEntriesStartedFetchNotification =
-    QStringLiteral("QMFilteredEntriesStartedFetchNotification");
+inline const QString QMFilteredEntriesStartedFetchNotification
+    = QStringLiteral("QMFilteredEntriesStartedFetchNotification");
 // After every fetch, a failed one too; no user information.
-inline const QString QMFilteredEntriesFinishedFetchNotification =
-    QStringLiteral("QMFilteredEntriesFinishedFetchNotification");
+inline const QString QMFilteredEntriesFinishedFetchNotification
+    = QStringLiteral("QMFilteredEntriesFinishedFetchNotification");
 // After pending criteria changes discarded the results; the user
 // information of the criteria change that started the processing.
-inline const QString QMFilteredEntriesProcessedCriteriaChangesNotification =
-    QStringLiteral("QMFilteredEntriesProcessedCriteriaChangesNotification");
+inline const QString QMFilteredEntriesProcessedCriteriaChangesNotification
+    = QStringLiteral("QMFilteredEntriesProcessedCriteriaChangesNotification");
 // After each batch of changes; QMFilteredEntriesAppliedChangesInfoKey holds
 // the QList<QMFetchedResultsChange>.
-inline const QString QMFilteredEntriesAppliedChangesNotification =
-    QStringLiteral("QMFilteredEntriesAppliedChangesNotification");
+inline const QString QMFilteredEntriesAppliedChangesNotification
+    = QStringLiteral("QMFilteredEntriesAppliedChangesNotification");
 inline const QString QMFilteredEntriesAppliedChangesInfoKey = QStringLiteral("QMFilteredEntriesAppliedChangesInfoKey");
 
 // The list's user: the results controller's callbacks (passed on when set)
@@ -76,8 +76,8 @@ public:
     // none is given. Observes the criteria's changes and the context's
     // objects-did-change notifications until it is destroyed. Call on the
     // context's queue.
-    static std::shared_ptr<QMFilteredEntriesResultsController>
-    create(platform::ManagedObjectContext* context, std::shared_ptr<QMFilteredEntriesCriteria> criteria = nullptr);
+    static std::shared_ptr<QMFilteredEntriesResultsController> create(
+        platform::ManagedObjectContext* context, std::shared_ptr<QMFilteredEntriesCriteria> criteria = nullptr);
     ~QMFilteredEntriesResultsController();
     QMFilteredEntriesResultsController(const QMFilteredEntriesResultsController&) = delete;
     QMFilteredEntriesResultsController& operator=(const QMFilteredEntriesResultsController&) = delete;
@@ -189,8 +189,8 @@ public:
     void objectsDidChange(const platform::Notification& notification);
 
 private:
-    QMFilteredEntriesResultsController(platform::ManagedObjectContext* context,
-                                       std::shared_ptr<QMFilteredEntriesCriteria> criteria);
+    QMFilteredEntriesResultsController(
+        platform::ManagedObjectContext* context, std::shared_ptr<QMFilteredEntriesCriteria> criteria);
     void startObserving();
     void createResultControllerIfNeeded();
     void detachResultController();

@@ -67,12 +67,11 @@ void QMFilteredEntriesResultsController::objectsDidChange(const platform::Notifi
                 m_criteria->setTags(remaining);
         }
         if (const auto journals = m_criteria->journals(); journals && !journals->isEmpty()) {
-            const bool lostJournal = std::any_of(journals->begin(), journals->end(), [&deleted](QMJournal* journal) {
-                return deleted.contains(journal->objectID());
-            });
+            const bool lostJournal = std::any_of(journals->begin(), journals->end(),
+                [&deleted](QMJournal* journal) { return deleted.contains(journal->objectID()); });
             if (lostJournal) {
                 QMJournal* fallback = QMJournal::defaultJournalInContext(*m_context);
-                m_criteria->setJournals(fallback ? QSet<QMJournal*>{ fallback } : QSet<QMJournal*>{});
+                m_criteria->setJournals(fallback ? QSet<QMJournal*> { fallback } : QSet<QMJournal*> {});
             }
         }
     }
@@ -88,9 +87,8 @@ void QMFilteredEntriesResultsController::objectsDidChange(const platform::Notifi
 
     if (const auto journals = m_criteria->journals(); journals && !journals->isEmpty()) {
         const QSet<platform::ManagedObjectID> refreshed = qmListIDSet(refreshedObjectIDs(notification));
-        const bool anyRefreshed = std::any_of(journals->begin(), journals->end(), [&refreshed](QMJournal* journal) {
-            return refreshed.contains(journal->objectID());
-        });
+        const bool anyRefreshed = std::any_of(journals->begin(), journals->end(),
+            [&refreshed](QMJournal* journal) { return refreshed.contains(journal->objectID()); });
         if (anyRefreshed)
             m_criteria->updateSortByFromJournalsIfNeeded();
     }

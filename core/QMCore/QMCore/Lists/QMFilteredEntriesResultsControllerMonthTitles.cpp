@@ -16,7 +16,10 @@ QMDateStringTransformer::QMDateStringTransformer()
 {
 }
 
-QMDateStringTransformer::QMDateStringTransformer(DateFormatter formatter) : m_formatter(std::move(formatter)) {}
+QMDateStringTransformer::QMDateStringTransformer(DateFormatter formatter)
+    : m_formatter(std::move(formatter))
+{
+}
 
 QVariant QMDateStringTransformer::transformedObject(const QVariant& value) const
 {

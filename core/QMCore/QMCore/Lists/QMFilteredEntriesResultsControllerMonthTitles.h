@@ -39,8 +39,8 @@ inline const QString QMLongMonthDateTransformerName = QStringLiteral("QMLongMont
 
 // `date` as the locale's full month name and year (its best pattern for the
 // skeleton "MMMM yyyy"), in `timeZone`. Empty for an invalid date.
-QString QMLongMonthTitle(const QDateTime& date, const QLocale& locale = QLocale(),
-                         const QTimeZone& timeZone = QTimeZone::systemTimeZone());
+QString QMLongMonthTitle(
+    const QDateTime& date, const QLocale& locale = QLocale(), const QTimeZone& timeZone = QTimeZone::systemTimeZone());
 
 // Registers the month-title transformer once per process; any thread.
 void QMRegisterLongMonthDateTransformer();

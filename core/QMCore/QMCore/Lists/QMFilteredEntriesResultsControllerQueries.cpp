@@ -21,8 +21,8 @@ std::optional<QMResultPosition> QMFilteredEntriesResultsController::positionOfOb
     return m_resultController->positionOfObject(item);
 }
 
-std::optional<QMResultPosition> QMFilteredEntriesResultsController::positionForResultIndex(qint64 index,
-                                                                                          bool includeSections)
+std::optional<QMResultPosition> QMFilteredEntriesResultsController::positionForResultIndex(
+    qint64 index, bool includeSections)
 {
     fetchIfNeeded();
     return m_resultController->positionForResultIndex(index, includeSections);
@@ -77,8 +77,8 @@ void QMFilteredEntriesResultsController::fetchInsertedObjectsFromExternalChange(
         m_resultController->fetchInsertedObjectsFromExternalChange();
 }
 
-std::optional<QMResultPosition> QMFilteredEntriesResultsController::positionOfEntryForDate(const QDateTime& date,
-                                                                                          QMEntryDateDirection direction)
+std::optional<QMResultPosition> QMFilteredEntriesResultsController::positionOfEntryForDate(
+    const QDateTime& date, QMEntryDateDirection direction)
 {
     fetchIfNeeded();
     QMFetchedResultsController& results = *m_resultController;
@@ -90,8 +90,8 @@ std::optional<QMResultPosition> QMFilteredEntriesResultsController::positionOfEn
     // The direction of the results shown, which a pending criteria change
     // may not have reached yet.
     const bool ascending = (m_currentResultCriteria ? m_currentResultCriteria : m_criteria)->sortAscending();
-    const std::optional<qsizetype> index = QMIndexOfEntryNearDate(results.countOfResultsWithSections(false),
-                                                                  sortingDateAt, date, direction, ascending);
+    const std::optional<qsizetype> index
+        = QMIndexOfEntryNearDate(results.countOfResultsWithSections(false), sortingDateAt, date, direction, ascending);
     if (!index)
         return std::nullopt;
     return results.positionForResultIndex(*index, false);
@@ -121,8 +121,8 @@ int QMFilteredEntriesResultsController::orderingForEntry(QMEntry* first, QMEntry
     return m_criteria->orderingForEntry(first, second);
 }
 
-QMEntry* QMFilteredEntriesResultsController::entryFromMyContextForEntry(platform::ManagedObject* object,
-                                                                        bool onlyLookupRegisteredObject)
+QMEntry* QMFilteredEntriesResultsController::entryFromMyContextForEntry(
+    platform::ManagedObject* object, bool onlyLookupRegisteredObject)
 {
     auto* entry = dynamic_cast<QMEntry*>(object);
     if (!entry)

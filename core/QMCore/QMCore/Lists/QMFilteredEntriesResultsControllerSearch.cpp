@@ -11,9 +11,8 @@ bool qmNearDateComesFirst(const QDateTime& a, const QDateTime& b, bool ascending
 } // namespace
 
 std::optional<qsizetype> QMIndexOfEntryNearDate(qsizetype count,
-                                                const std::function<QDateTime(qsizetype)>& sortingDateAt,
-                                                const QDateTime& date, QMEntryDateDirection direction,
-                                                bool ascending)
+    const std::function<QDateTime(qsizetype)>& sortingDateAt, const QDateTime& date, QMEntryDateDirection direction,
+    bool ascending)
 {
     if (count <= 0)
         return std::nullopt;
@@ -26,8 +25,8 @@ std::optional<qsizetype> QMIndexOfEntryNearDate(qsizetype count,
         const qsizetype middle = low + (high - low) / 2;
         const QDateTime rowDate = sortingDateAt(middle);
         const bool goRight = direction == QMEntryDateDirection::before
-                                 ? qmNearDateComesFirst(rowDate, date, ascending)
-                                 : !qmNearDateComesFirst(date, rowDate, ascending);
+            ? qmNearDateComesFirst(rowDate, date, ascending)
+            : !qmNearDateComesFirst(date, rowDate, ascending);
         if (goRight)
             low = middle + 1;
         else

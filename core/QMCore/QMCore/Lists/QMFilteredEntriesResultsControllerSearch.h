@@ -22,6 +22,5 @@ enum class QMEntryDateDirection : int {
 // first) nearest `date` in `direction`, or none (an empty list, or no row
 // on that side). `sortingDateAt(i)` gives the sorting date of row i.
 std::optional<qsizetype> QMIndexOfEntryNearDate(qsizetype count,
-                                                const std::function<QDateTime(qsizetype)>& sortingDateAt,
-                                                const QDateTime& date, QMEntryDateDirection direction,
-                                                bool ascending);
+    const std::function<QDateTime(qsizetype)>& sortingDateAt, const QDateTime& date, QMEntryDateDirection direction,
+    bool ascending);

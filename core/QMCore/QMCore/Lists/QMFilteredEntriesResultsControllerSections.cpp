@@ -17,9 +17,10 @@ QMEntryListSectioning QMEntryListSectioningForSortBy(quint64 sortBy, bool curren
     switch (sortBy) {
     case QMFilteredEntriesSortByEntryDate:
         if (currentCalendarIsGregorian)
-            return { QStringLiteral("gregorianSectionKey"), QStringLiteral("gregorianSectionKey"), { QMEntrySortingKeyPath } };
+            return { QStringLiteral("gregorianSectionKey"), QStringLiteral("gregorianSectionKey"),
+                { QMEntrySortingKeyPath } };
         return { QStringLiteral("indexPathWithEraYearMonthOfCreationDate"), QStringLiteral("nonGregorianSectionName"),
-                 { QMEntrySortingKeyPath } };
+            { QMEntrySortingKeyPath } };
     case QMFilteredEntriesSortByEditDate:
         return { kEntryListPinFlagKey, kEntryListPinFlagKey, { kEntryListPinFlagKey }, true };
     default:

@@ -16,8 +16,8 @@ std::shared_ptr<QMFilteredEntriesSelection> QMFilteredEntriesSelection::create()
     return std::shared_ptr<QMFilteredEntriesSelection>(new QMFilteredEntriesSelection());
 }
 
-std::shared_ptr<QMFilteredEntriesSelection>
-QMFilteredEntriesSelection::createChild(const std::shared_ptr<QMFilteredEntriesSelection>& parent)
+std::shared_ptr<QMFilteredEntriesSelection> QMFilteredEntriesSelection::createChild(
+    const std::shared_ptr<QMFilteredEntriesSelection>& parent)
 {
     std::shared_ptr<QMFilteredEntriesSelection> child(new QMFilteredEntriesSelection());
     child->m_parent = parent;
@@ -38,8 +38,8 @@ QMFilteredEntriesSelection::~QMFilteredEntriesSelection()
         m_parent->removeSelectionChangeObserver(m_parentObserver);
 }
 
-std::shared_ptr<QMFilteredEntriesSelection>
-QMFilteredEntriesSelection::selectionForFilter(const QMFilteredEntriesResultsController& list)
+std::shared_ptr<QMFilteredEntriesSelection> QMFilteredEntriesSelection::selectionForFilter(
+    const QMFilteredEntriesResultsController& list)
 {
     return std::dynamic_pointer_cast<QMFilteredEntriesSelection>(list.servicePluginWithIdentifier(identifierString()));
 }
@@ -68,16 +68,16 @@ void QMFilteredEntriesSelection::setFilter(QMFilteredEntriesResultsController* l
     if (!list || !list->context())
         return;
     const std::weak_ptr<QMFilteredEntriesSelection> weakSelf = weak_from_this();
-    m_contextObserver = list->context()->notificationCenter().addObserver(
-        platform::ManagedObjectContextObjectsDidChangeNotification, list->context(), {},
-        [weakSelf](const platform::Notification& notification) {
-            if (const auto selection = weakSelf.lock())
-                selection->objectsDidChange(notification);
-        });
+    m_contextObserver
+        = list->context()->notificationCenter().addObserver(platform::ManagedObjectContextObjectsDidChangeNotification,
+            list->context(), {}, [weakSelf](const platform::Notification& notification) {
+                if (const auto selection = weakSelf.lock())
+                    selection->objectsDidChange(notification);
+            });
 }
 
-void QMFilteredEntriesSelection::controllerAppliedChangesForFilter(const QList<QMFetchedResultsChange>& changes,
-                                                                   QMFilteredEntriesResultsController&)
+void QMFilteredEntriesSelection::controllerAppliedChangesForFilter(
+    const QList<QMFetchedResultsChange>& changes, QMFilteredEntriesResultsController&)
 {
     const QSet<QMEntry*> current = selected();
     QList<QMFetchedResultsChange> concerning;
@@ -88,8 +88,7 @@ void QMFilteredEntriesSelection::controllerAppliedChangesForFilter(const QList<Q
             concerning.append(change);
     }
     if (!concerning.isEmpty()) {
-        platform::NotificationCenter::defaultCenter().post(
-            QMFilteredEntriesSelectionObjectsChangedNotification, this,
+        platform::NotificationCenter::defaultCenter().post(QMFilteredEntriesSelectionObjectsChangedNotification, this,
             { { QMFilteredEntriesSelectionObjectChangesKey, QVariant::fromValue(concerning) } });
     }
     notifyObservers(QMFilteredEntriesObserverType::entryChange);
@@ -101,7 +100,7 @@ void QMFilteredEntriesSelection::selectEntry(QMEntry* entry)
 {
     setOnThisDayDate(std::nullopt);
     setDayViewDate(std::nullopt);
-    setSelectedByCheckingEqualityWithSet(entry ? QSet<QMEntry*>{ entry } : QSet<QMEntry*>(), false);
+    setSelectedByCheckingEqualityWithSet(entry ? QSet<QMEntry*> { entry } : QSet<QMEntry*>(), false);
 }
 
 void QMFilteredEntriesSelection::selectEntries(const QList<QMEntry*>& entries, bool requestOldestFirst)
@@ -113,8 +112,8 @@ void QMFilteredEntriesSelection::selectEntries(const QList<QMEntry*>& entries, b
     setSelectedByCheckingEqualityWithSet(set, requestOldestFirst);
 }
 
-void QMFilteredEntriesSelection::setSelectedByCheckingEqualityWithSet(const QSet<QMEntry*>& entries,
-                                                                      bool requestOldestFirst)
+void QMFilteredEntriesSelection::setSelectedByCheckingEqualityWithSet(
+    const QSet<QMEntry*>& entries, bool requestOldestFirst)
 {
     const bool flagChanged = requestOldestFirst != oldestFirstRequested();
     if (m_parent)
@@ -230,8 +229,8 @@ qint64 qmResultIndexOf(QMFilteredEntriesResultsController* list, QMEntry* entry)
 
 // The smallest and largest result index among the selected entries that
 // have a place in the list.
-std::optional<std::pair<qint64, qint64>> qmSelectedIndexRange(QMFilteredEntriesResultsController& list,
-                                                             const QSet<QMEntry*>& entries)
+std::optional<std::pair<qint64, qint64>> qmSelectedIndexRange(
+    QMFilteredEntriesResultsController& list, const QSet<QMEntry*>& entries)
 {
     std::optional<std::pair<qint64, qint64>> range;
     for (QMEntry* entry : entries) {
@@ -263,8 +262,7 @@ QList<QMEntry*> QMFilteredEntriesSelection::selectedInResultOrder() const
     QList<std::pair<qint64, QMEntry*>> indexed;
     for (QMEntry* entry : selected())
         indexed.append({ qmResultIndexOf(list.get(), entry), entry });
-    std::stable_sort(indexed.begin(), indexed.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::stable_sort(indexed.begin(), indexed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     QList<QMEntry*> result;
     for (const auto& [index, entry] : indexed)
         result.append(entry);
@@ -277,8 +275,8 @@ QList<QMEntry*> QMFilteredEntriesSelection::selectedInRequestedOrder() const
         return selectedInResultOrder();
     const QSet<QMEntry*> entries = selected();
     QList<QMEntry*> result(entries.begin(), entries.end());
-    std::stable_sort(result.begin(), result.end(),
-                     [](QMEntry* a, QMEntry* b) { return a->creationDate() < b->creationDate(); });
+    std::stable_sort(
+        result.begin(), result.end(), [](QMEntry* a, QMEntry* b) { return a->creationDate() < b->creationDate(); });
     return result;
 }
 
@@ -331,7 +329,8 @@ QSet<QMEntry*> QMFilteredEntriesSelection::filterEntries(const QSet<QMEntry*>& e
 
 // ---- Observers ----
 
-std::shared_ptr<QMFilteredEntriesObserver> QMFilteredEntriesSelection::observeSelectionChange(std::function<void()> block)
+std::shared_ptr<QMFilteredEntriesObserver> QMFilteredEntriesSelection::observeSelectionChange(
+    std::function<void()> block)
 {
     return addObserver(QMFilteredEntriesObserverType::selectionChange, std::move(block));
 }
@@ -341,8 +340,8 @@ std::shared_ptr<QMFilteredEntriesObserver> QMFilteredEntriesSelection::observeEn
     return addObserver(QMFilteredEntriesObserverType::entryChange, std::move(block));
 }
 
-std::shared_ptr<QMFilteredEntriesObserver> QMFilteredEntriesSelection::addObserver(QMFilteredEntriesObserverType type,
-                                                                                   std::function<void()> block)
+std::shared_ptr<QMFilteredEntriesObserver> QMFilteredEntriesSelection::addObserver(
+    QMFilteredEntriesObserverType type, std::function<void()> block)
 {
     // Observers belong to an attached selection; attaching starts afresh.
     if (!m_observers)
@@ -352,7 +351,8 @@ std::shared_ptr<QMFilteredEntriesObserver> QMFilteredEntriesSelection::addObserv
     return observer;
 }
 
-void QMFilteredEntriesSelection::removeSelectionChangeObserver(const std::shared_ptr<QMFilteredEntriesObserver>& observer)
+void QMFilteredEntriesSelection::removeSelectionChangeObserver(
+    const std::shared_ptr<QMFilteredEntriesObserver>& observer)
 {
     if (m_observers)
         m_observers->removeAll(observer);

@@ -30,10 +30,10 @@ class QMFilteredEntriesSelection;
 // Posted with the selection as object after a batch of list changes that
 // touched selected entries; QMFilteredEntriesSelectionObjectChangesKey holds
 // those change records (QList<QMFetchedResultsChange>).
-inline const QString QMFilteredEntriesSelectionObjectsChangedNotification =
-    QStringLiteral("QMFilteredEntriesSelectionObjectsChangedNotification");
-inline const QString QMFilteredEntriesSelectionObjectChangesKey =
-    QStringLiteral("QMFilteredEntriesSelectionObjectChangesKey");
+inline const QString QMFilteredEntriesSelectionObjectsChangedNotification
+    = QStringLiteral("QMFilteredEntriesSelectionObjectsChangedNotification");
+inline const QString QMFilteredEntriesSelectionObjectChangesKey
+    = QStringLiteral("QMFilteredEntriesSelectionObjectChangesKey");
 
 enum class QMFilteredEntriesObserverType : qint64 {
     selectionChange = 0,
@@ -44,7 +44,7 @@ enum class QMFilteredEntriesObserverType : qint64 {
 class QMFilteredEntriesObserver {
 public:
     QMFilteredEntriesObserver(QMFilteredEntriesObserverType type, std::weak_ptr<QMFilteredEntriesSelection> selection,
-                              std::function<void()> block)
+        std::function<void()> block)
         : m_type(type)
         , m_selection(std::move(selection))
         , m_block(std::move(block))
@@ -69,21 +69,23 @@ class QMFilteredEntriesSelection : public QMFilteredEntriesServicePlugin,
 public:
     static std::shared_ptr<QMFilteredEntriesSelection> create();
     // A selection that reads and writes `parent`'s state.
-    static std::shared_ptr<QMFilteredEntriesSelection> createChild(const std::shared_ptr<QMFilteredEntriesSelection>& parent);
+    static std::shared_ptr<QMFilteredEntriesSelection> createChild(
+        const std::shared_ptr<QMFilteredEntriesSelection>& parent);
     ~QMFilteredEntriesSelection() override;
     QMFilteredEntriesSelection(const QMFilteredEntriesSelection&) = delete;
     QMFilteredEntriesSelection& operator=(const QMFilteredEntriesSelection&) = delete;
 
     static QString identifierString() { return QMFilteredEntriesSelectionIdentifier; }
     // The selection attached to `list`, or null.
-    static std::shared_ptr<QMFilteredEntriesSelection> selectionForFilter(const QMFilteredEntriesResultsController& list);
+    static std::shared_ptr<QMFilteredEntriesSelection> selectionForFilter(
+        const QMFilteredEntriesResultsController& list);
 
     // ---- Plug-in ----
     QString identifier() const override { return identifierString(); }
     void servicePluginAddedToFilter(QMFilteredEntriesResultsController& list) override;
     void processedPendingChangesForFilter(QMFilteredEntriesResultsController& list) override;
-    void controllerAppliedChangesForFilter(const QList<QMFetchedResultsChange>& changes,
-                                           QMFilteredEntriesResultsController& list) override;
+    void controllerAppliedChangesForFilter(
+        const QList<QMFetchedResultsChange>& changes, QMFilteredEntriesResultsController& list) override;
     // Follows `list`'s context for deletions and Trash moves.
     void setFilter(QMFilteredEntriesResultsController* list);
     std::shared_ptr<QMFilteredEntriesResultsController> filter() const { return m_filter.lock(); }
@@ -148,8 +150,8 @@ private:
     void storeSelected(const QSet<QMEntry*>& entries);
     void notifyObserverSelectionChanged();
     void notifyObservers(QMFilteredEntriesObserverType type);
-    std::shared_ptr<QMFilteredEntriesObserver> addObserver(QMFilteredEntriesObserverType type,
-                                                           std::function<void()> block);
+    std::shared_ptr<QMFilteredEntriesObserver> addObserver(
+        QMFilteredEntriesObserverType type, std::function<void()> block);
     void objectsDidChange(const platform::Notification& notification);
     void updateActivityForSelection();
     bool syncEnabled() const;

@@ -16,8 +16,8 @@ class QMFilteredEntriesResultsController;
 
 // The identifiers of the system's plug-ins.
 inline const QString QMFilteredEntriesSelectionIdentifier = QStringLiteral("QMFilteredEntriesSelectionIdentifier");
-inline const QString QMFilteredEntriesPhotoCounterIdentifier =
-    QStringLiteral("QMFilteredEntriesPhotoCounterIdentifier");
+inline const QString QMFilteredEntriesPhotoCounterIdentifier
+    = QStringLiteral("QMFilteredEntriesPhotoCounterIdentifier");
 inline const QString QMFilteredEntriesYearCountsIdentifier = QStringLiteral("QMFilteredEntriesYearCountsIdentifier");
 
 class QMFilteredEntriesServicePlugin {
@@ -32,6 +32,7 @@ public:
     // discarded; the next query fetches anew.
     virtual void processedPendingChangesForFilter(QMFilteredEntriesResultsController& list) = 0;
     // After every batch of changes of the list's results.
-    virtual void controllerAppliedChangesForFilter(const QList<QMFetchedResultsChange>& changes,
-                                                   QMFilteredEntriesResultsController& list) = 0;
+    virtual void controllerAppliedChangesForFilter(
+        const QList<QMFetchedResultsChange>& changes, QMFilteredEntriesResultsController& list)
+        = 0;
 };

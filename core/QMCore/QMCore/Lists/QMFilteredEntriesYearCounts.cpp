@@ -7,8 +7,8 @@
 
 #include <algorithm>
 
-std::shared_ptr<QMFilteredEntriesYearCounts>
-QMFilteredEntriesYearCounts::yearCountsForFilter(const QMFilteredEntriesResultsController& list)
+std::shared_ptr<QMFilteredEntriesYearCounts> QMFilteredEntriesYearCounts::yearCountsForFilter(
+    const QMFilteredEntriesResultsController& list)
 {
     return std::dynamic_pointer_cast<QMFilteredEntriesYearCounts>(list.servicePluginWithIdentifier(identifierString()));
 }
@@ -23,8 +23,8 @@ void QMFilteredEntriesYearCounts::processedPendingChangesForFilter(QMFilteredEnt
     resetYearCacheForFilter(list);
 }
 
-void QMFilteredEntriesYearCounts::controllerAppliedChangesForFilter(const QList<QMFetchedResultsChange>&,
-                                                                    QMFilteredEntriesResultsController& list)
+void QMFilteredEntriesYearCounts::controllerAppliedChangesForFilter(
+    const QList<QMFetchedResultsChange>&, QMFilteredEntriesResultsController& list)
 {
     resetYearCacheForFilter(list);
 }
@@ -38,7 +38,7 @@ void QMFilteredEntriesYearCounts::resetYearCacheForFilter(const QMFilteredEntrie
 }
 
 void QMFilteredEntriesYearCounts::replaceList(std::weak_ptr<QMFilteredEntriesResultsController>& role,
-                                              const std::shared_ptr<QMFilteredEntriesResultsController>& list)
+    const std::shared_ptr<QMFilteredEntriesResultsController>& list)
 {
     if (const auto previous = role.lock())
         previous->removeServicePlugin(shared_from_this());
@@ -47,15 +47,15 @@ void QMFilteredEntriesYearCounts::replaceList(std::weak_ptr<QMFilteredEntriesRes
         list->addServicePlugin(shared_from_this());
 }
 
-void QMFilteredEntriesYearCounts::followCriteria(platform::ObserverToken& token,
-                                                 const std::shared_ptr<QMFilteredEntriesResultsController>& list)
+void QMFilteredEntriesYearCounts::followCriteria(
+    platform::ObserverToken& token, const std::shared_ptr<QMFilteredEntriesResultsController>& list)
 {
     token.reset();
     if (!list)
         return;
     const std::weak_ptr<QMFilteredEntriesYearCounts> weakSelf = weak_from_this();
-    token = platform::NotificationCenter::defaultCenter().addObserver(
-        QMFilteredEntriesCriteriaChangedNotification, list->criteria().get(), {}, [weakSelf](const platform::Notification&) {
+    token = platform::NotificationCenter::defaultCenter().addObserver(QMFilteredEntriesCriteriaChangedNotification,
+        list->criteria().get(), {}, [weakSelf](const platform::Notification&) {
             if (const auto self = weakSelf.lock())
                 self->m_yearCounts.reset();
         });
@@ -87,8 +87,8 @@ QMEntryQueries::YearCounts qmYearsOfList(const std::shared_ptr<QMFilteredEntries
     if (!list || !list->context())
         return {};
     // The query waits on the list's context queue itself.
-    return QMEntryQueries::uniqueYearsMatchingPredicate(list->criteria()->createPredicateWithoutPerformBlockInContext(),
-                                                        *list->context());
+    return QMEntryQueries::uniqueYearsMatchingPredicate(
+        list->criteria()->createPredicateWithoutPerformBlockInContext(), *list->context());
 }
 
 } // namespace
@@ -104,8 +104,7 @@ QList<QMFilteredEntriesResultsYear> QMFilteredEntriesYearCounts::generateYears()
         if (!counted.contains(it.key()))
             years.append({ it.key(), 0 });
     }
-    std::stable_sort(years.begin(), years.end(), [](const auto& a, const auto& b) {
-        return a.yearComponents.year > b.yearComponents.year;
-    });
+    std::stable_sort(years.begin(), years.end(),
+        [](const auto& a, const auto& b) { return a.yearComponents.year > b.yearComponents.year; });
     return years;
 }

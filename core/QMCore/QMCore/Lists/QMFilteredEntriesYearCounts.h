@@ -27,13 +27,14 @@ class QMFilteredEntriesYearCounts : public QMFilteredEntriesServicePlugin,
 public:
     static QString identifierString() { return QMFilteredEntriesYearCountsIdentifier; }
     // The year counts attached to `list`, or null.
-    static std::shared_ptr<QMFilteredEntriesYearCounts> yearCountsForFilter(const QMFilteredEntriesResultsController& list);
+    static std::shared_ptr<QMFilteredEntriesYearCounts> yearCountsForFilter(
+        const QMFilteredEntriesResultsController& list);
 
     QString identifier() const override { return identifierString(); }
     void servicePluginAddedToFilter(QMFilteredEntriesResultsController& list) override;
     void processedPendingChangesForFilter(QMFilteredEntriesResultsController& list) override;
-    void controllerAppliedChangesForFilter(const QList<QMFetchedResultsChange>& changes,
-                                           QMFilteredEntriesResultsController& list) override;
+    void controllerAppliedChangesForFilter(
+        const QList<QMFetchedResultsChange>& changes, QMFilteredEntriesResultsController& list) override;
 
     // Each leaves the previous list of its role and attaches to the new one.
     void setBaseController(const std::shared_ptr<QMFilteredEntriesResultsController>& list);
@@ -49,9 +50,10 @@ private:
     void resetYearCacheForFilter(const QMFilteredEntriesResultsController& list);
     QList<QMFilteredEntriesResultsYear> generateYears() const;
     void replaceList(std::weak_ptr<QMFilteredEntriesResultsController>& role,
-                     const std::shared_ptr<QMFilteredEntriesResultsController>& list);
+        const std::shared_ptr<QMFilteredEntriesResultsController>& list);
 
-    void followCriteria(platform::ObserverToken& token, const std::shared_ptr<QMFilteredEntriesResultsController>& list);
+    void followCriteria(
+        platform::ObserverToken& token, const std::shared_ptr<QMFilteredEntriesResultsController>& list);
 
     std::optional<QList<QMFilteredEntriesResultsYear>> m_yearCounts;
     std::weak_ptr<QMFilteredEntriesResultsController> m_base;

@@ -14,10 +14,13 @@
 class QMIndexPath {
 public:
     QMIndexPath() = default;
-    explicit QMIndexPath(QList<qint64> indexes) : m_indexes(std::move(indexes)) {}
+    explicit QMIndexPath(QList<qint64> indexes)
+        : m_indexes(std::move(indexes))
+    {
+    }
 
-    static QMIndexPath indexPathWithSection(qint64 section) { return QMIndexPath({section}); }
-    static QMIndexPath indexPathWithSection(qint64 section, qint64 item) { return QMIndexPath({section, item}); }
+    static QMIndexPath indexPathWithSection(qint64 section) { return QMIndexPath({ section }); }
+    static QMIndexPath indexPathWithSection(qint64 section, qint64 item) { return QMIndexPath({ section, item }); }
 
     qsizetype length() const { return m_indexes.size(); }
     qint64 indexAtPosition(qsizetype position) const { return m_indexes.value(position, QMNotFound); }
@@ -31,8 +34,8 @@ public:
     // Component by component; a prefix comes first.
     bool operator<(const QMIndexPath& other) const
     {
-        return std::lexicographical_compare(m_indexes.begin(), m_indexes.end(), other.m_indexes.begin(),
-                                            other.m_indexes.end());
+        return std::lexicographical_compare(
+            m_indexes.begin(), m_indexes.end(), other.m_indexes.begin(), other.m_indexes.end());
     }
 
 private:

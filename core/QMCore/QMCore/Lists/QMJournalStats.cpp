@@ -115,8 +115,8 @@ std::atomic<qsizetype> statsMaxIdentifiers { 1000 };
 
 // The identifiers `request` finds, or none when it fails or finds more than
 // the short list allows.
-std::optional<QList<platform::ManagedObjectID>> statsShortIdentifierList(ManagedObjectContext& context,
-                                                                         FetchRequest request)
+std::optional<QList<platform::ManagedObjectID>> statsShortIdentifierList(
+    ManagedObjectContext& context, FetchRequest request)
 {
     request.resultType = platform::FetchRequestResultType::ManagedObjectIDs;
     request.sortDescriptors.clear();
@@ -153,8 +153,7 @@ Predicate statsEntryScope(const std::optional<QList<platform::ManagedObjectID>>&
 // that kind. A short list of the attachments' own identifiers is read by
 // primary key instead.
 Predicate statsAttachmentsOfEntries(ManagedObjectContext& context,
-                                    const std::optional<QList<platform::ManagedObjectID>>& entries,
-                                    const Predicate& predicate)
+    const std::optional<QList<platform::ManagedObjectID>>& entries, const Predicate& predicate)
 {
     if (!entries)
         return predicateForRelationshipWithPrefix(predicate, QMAttachmentRelationships::entry());
@@ -184,7 +183,7 @@ quint64 statsDaysWithEntries(ManagedObjectContext& context, const Predicate& pre
     FetchRequest request = QMEntryQueries::fetchRequestWithPredicate(predicate);
     request.resultType = platform::FetchRequestResultType::Dictionaries;
     request.propertiesToFetch = { QMEntryAttributes::gregorianDay(), QMEntryAttributes::gregorianMonth(),
-                                  QMEntryAttributes::gregorianYear() };
+        QMEntryAttributes::gregorianYear() };
     request.propertiesToGroupBy = request.propertiesToFetch;
     request.returnsDistinctResults = true;
     request.sortDescriptors.clear();
@@ -258,8 +257,8 @@ const std::array<QString, QMJournalStatCount>& QMJournalStats::statNames()
 
 const QSet<QString>& QMJournalStats::relevantEntityNames()
 {
-    static const QSet<QString> names = { QMEntry::entityName(), QMJournal::entityName(), QMAttachment::entityName(),
-                                         QMTag::entityName() };
+    static const QSet<QString> names
+        = { QMEntry::entityName(), QMJournal::entityName(), QMAttachment::entityName(), QMTag::entityName() };
     return names;
 }
 
@@ -283,7 +282,7 @@ std::shared_ptr<QMManagedObjectContext> QMJournalStats::sharedJournalStatsContex
 
 QMJournalStatValues QMJournalStats::calculate(const Predicate& filter, ManagedObjectContext& context)
 {
-    QMJournalStatValues values{};
+    QMJournalStatValues values {};
     const auto set = [&values](QMJournalStat stat, quint64 value) { values[size_t(stat)] = value; };
     const QString entry = QMEntry::entityName();
     const std::optional<QList<platform::ManagedObjectID>> shortList
@@ -293,13 +292,15 @@ QMJournalStatValues QMJournalStats::calculate(const Predicate& filter, ManagedOb
     set(QMJournalStat::daysWithEntriesCount, statsDaysWithEntries(context, predicate));
 
     const auto [weekStart, weekEnd] = statsCurrentWeek();
-    const quint64 thisWeek = statsCount(context, entry,
-        predicate && QMEntryQueries::predicateForNormalizedDateBetweenStartDate(weekStart, weekEnd));
+    const quint64 thisWeek = statsCount(
+        context, entry, predicate && QMEntryQueries::predicateForNormalizedDateBetweenStartDate(weekStart, weekEnd));
     QMLogDebug("journal stats got %ld results this week", qint64(thisWeek));
     set(QMJournalStat::entryCountForThisWeek, thisWeek);
     set(QMJournalStat::entryCountForToday,
-        statsCount(context, entry, predicate && QMEntryQueries::predicateForInSameDayAsDate(QMClock::currentDateUtc())));
-    set(QMJournalStat::entryCountForStarred, statsCount(context, entry, predicate && QMEntryQueries::predicateForIsStarred()));
+        statsCount(
+            context, entry, predicate && QMEntryQueries::predicateForInSameDayAsDate(QMClock::currentDateUtc())));
+    set(QMJournalStat::entryCountForStarred,
+        statsCount(context, entry, predicate && QMEntryQueries::predicateForIsStarred()));
 
     const Predicate attachments = statsAttachmentsOfEntries(context, shortList, filter);
     set(QMJournalStat::attachmentCount, statsCount(context, QMAttachment::entityName(), attachments));
@@ -342,7 +343,8 @@ std::shared_ptr<QMJournalStats> QMJournalStats::statsWithJournals(const QSet<QMJ
         return stats;
     }
     context->performAndWait([&] {
-        std::shared_ptr<QMFilteredEntriesCriteria> criteria = QMFilteredEntriesCriteria::criteriaWithContext(context.get());
+        std::shared_ptr<QMFilteredEntriesCriteria> criteria
+            = QMFilteredEntriesCriteria::criteriaWithContext(context.get());
         criteria->setJournals(journals);
         stats = statsWithCriteria(*criteria);
     });
@@ -389,8 +391,8 @@ void QMJournalStats::start()
 {
     const std::weak_ptr<QMJournalStats> weak = weak_from_this();
     triggerRecalculation(false);
-    m_workThrottle = QMBlockThrottle::create(platform::DispatchQueue::global(platform::QualityOfService::Background),
-        kStatsWorkInterval, [weak] {
+    m_workThrottle = QMBlockThrottle::create(
+        platform::DispatchQueue::global(platform::QualityOfService::Background), kStatsWorkInterval, [weak] {
             if (std::shared_ptr<QMJournalStats> self = weak.lock())
                 self->triggerRecalculation(false);
         });
@@ -410,7 +412,7 @@ void QMJournalStats::start()
 
 QMJournalStatValues QMJournalStats::values() const
 {
-    QMJournalStatValues result{};
+    QMJournalStatValues result {};
     for (int i = 0; i < QMJournalStatCount; ++i)
         result[size_t(i)] = m_values[size_t(i)].load();
     return result;
@@ -560,7 +562,7 @@ void QMJournalStats::triggerRecalculation(bool unconditionalNotification)
             for (int i = 0; i < QMJournalStatCount; ++i)
                 changed = changed || values[size_t(i)] != self->m_values[size_t(i)].load();
             QMLogDebug("Stats calculation for [%@] took %0.2f seconds", self->m_journalNames,
-                       double(timer.nsecsElapsed()) / 1e9);
+                double(timer.nsecsElapsed()) / 1e9);
             if (!self->hasInitialStats() || changed || unconditionalNotification)
                 platform::OperationQueue::main().addOperation([weak, values] {
                     if (const std::shared_ptr<QMJournalStats> live = weak.lock())

@@ -130,8 +130,7 @@ public:
     static const QSet<QString>& relevantEntityNames();
 
     // Each count on its own, on `context`'s queue (the calculations).
-    static QMJournalStatValues calculate(const platform::Predicate& predicate,
-                                         platform::ManagedObjectContext& context);
+    static QMJournalStatValues calculate(const platform::Predicate& predicate, platform::ManagedObjectContext& context);
 
 private:
     void start();
@@ -145,8 +144,8 @@ private:
 
     const platform::Predicate m_predicate;
     const QString m_journalNames;
-    std::array<std::atomic<quint64>, QMJournalStatCount> m_values{};
-    std::atomic<bool> m_hasInitialStats{false};
+    std::array<std::atomic<quint64>, QMJournalStatCount> m_values {};
+    std::atomic<bool> m_hasInitialStats { false };
     std::shared_ptr<QMBlockThrottle> m_workThrottle;
     platform::ObserverToken m_saveObserver;
     platform::ObserverToken m_historyObserver;

@@ -42,9 +42,7 @@ std::shared_ptr<QMMediaResultsController> QMMediaResultsController::create(
     return controller;
 }
 
-QMMediaResultsController::QMMediaResultsController(Passkey)
-{
-}
+QMMediaResultsController::QMMediaResultsController(Passkey) { }
 
 QMMediaResultsController::~QMMediaResultsController()
 {
@@ -125,11 +123,10 @@ void QMMediaResultsController::updateFetchedMedia()
         && Predicate::orPredicate(kinds);
     platform::FetchRequest request = QMAttachment::fetchRequest();
     request.predicate = predicate;
-    request.sortDescriptors
-        = { platform::SortDescriptor{ QMAttachmentRelationships::entry() + QStringLiteral(".")
-                                          + QMEntryAttributes::creationDate(),
-                                      criteria->sortAscending() },
-            platform::SortDescriptor{ QMAttachmentAttributes::orderInEntry(), true } };
+    request.sortDescriptors = { platform::SortDescriptor { QMAttachmentRelationships::entry() + QStringLiteral(".")
+                                        + QMEntryAttributes::creationDate(),
+                                    criteria->sortAscending() },
+        platform::SortDescriptor { QMAttachmentAttributes::orderInEntry(), true } };
     request.fetchBatchSize = kMediaFetchBatchSize;
     const QMResult<platform::FetchRequestResult> fetched = context->executeFetchRequest(request);
     if (!fetched.ok()) {

@@ -46,8 +46,8 @@ QMResultPosition QMResultPosition::resultPositionWithFlattenedIndex(qint64 flatt
     return position;
 }
 
-QMResultPosition QMResultPosition::resultPositionWithFlattenedIndexAndSectionIndex(qint64 flattenedIndex,
-                                                                                   qint64 sectionIndex)
+QMResultPosition QMResultPosition::resultPositionWithFlattenedIndexAndSectionIndex(
+    qint64 flattenedIndex, qint64 sectionIndex)
 {
     QMResultPosition position;
     position.m_flattenedIndex = flattenedIndex;
@@ -103,13 +103,14 @@ bool QMResultPosition::operator<(const QMResultPosition& other) const
 
 QString QMResultPosition::description() const
 {
-    const QString path = m_indexPath ? QStringLiteral("{section: %1, item: %2}")
-                                           .arg(positionIndexText(m_indexPath->sectionIndex()),
-                                                positionIndexText(m_indexPath->itemIndex()))
-                                     : QStringLiteral("nil");
-    return QStringLiteral("<QMResultPosition: %1> {indexPath: %2, flattenedIndex: %3, resultIndex: %4, sectionIndex: %5}")
+    const QString path = m_indexPath
+        ? QStringLiteral("{section: %1, item: %2}")
+              .arg(positionIndexText(m_indexPath->sectionIndex()), positionIndexText(m_indexPath->itemIndex()))
+        : QStringLiteral("nil");
+    return QStringLiteral(
+        "<QMResultPosition: %1> {indexPath: %2, flattenedIndex: %3, resultIndex: %4, sectionIndex: %5}")
         .arg(QStringLiteral("0x%1").arg(quintptr(this), 0, 16), path, QString::number(m_flattenedIndex),
-             QString::number(m_resultIndex), QString::number(sectionIndex()));
+            QString::number(m_resultIndex), QString::number(sectionIndex()));
 }
 
 size_t qHash(const QMResultPosition& position, size_t seed)

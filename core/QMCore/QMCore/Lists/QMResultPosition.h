@@ -28,8 +28,7 @@ public:
     static QMResultPosition resultPositionWithIndexPath(const QMIndexPath& indexPath);
     static QMResultPosition resultPositionWithFlattenedIndex(qint64 flattenedIndex, qint64 resultIndex);
     // Path (section) unless `sectionIndex` is QMNotFound; no result index.
-    static QMResultPosition resultPositionWithFlattenedIndexAndSectionIndex(qint64 flattenedIndex,
-                                                                           qint64 sectionIndex);
+    static QMResultPosition resultPositionWithFlattenedIndexAndSectionIndex(qint64 flattenedIndex, qint64 sectionIndex);
     static QMResultPosition resultPositionWithResultIndex(qint64 resultIndex);
     static QMResultPosition resultPositionWithSectionIndex(qint64 sectionIndex);
     static QMResultPosition resultPositionWithFlattenedIndex(qint64 flattenedIndex);

@@ -7,7 +7,7 @@
 namespace {
 
 QVariant frosxSectionKey(const std::shared_ptr<platform::FetchedResultsSectionInfo>& info,
-                         const std::shared_ptr<QMFetchedResultsController>& controller)
+    const std::shared_ptr<QMFetchedResultsController>& controller)
 {
     if (!info || !controller || !controller->keyFromSectionName())
         return QVariant();
@@ -17,7 +17,7 @@ QVariant frosxSectionKey(const std::shared_ptr<platform::FetchedResultsSectionIn
 } // namespace
 
 QM_FROSXSection::QM_FROSXSection(std::shared_ptr<platform::FetchedResultsSectionInfo> sectionInfo,
-                                 const std::shared_ptr<QMFetchedResultsController>& controller)
+    const std::shared_ptr<QMFetchedResultsController>& controller)
     : QMFetchedResultsSection(frosxSectionKey(sectionInfo, controller))
     , m_sectionInfo(std::move(sectionInfo))
 {
@@ -47,18 +47,16 @@ size_t QM_FROSXSection::hash() const
 // ---- QM_FROSXController ----
 
 std::shared_ptr<QM_FROSXController> QM_FROSXController::create(const platform::FetchRequest& fetchRequest,
-                                                               platform::ManagedObjectContext* context,
-                                                               const QString& sectionKeyPath,
-                                                               const QString& sectionNamePath,
-                                                               const QString& cacheName)
+    platform::ManagedObjectContext* context, const QString& sectionKeyPath, const QString& sectionNamePath,
+    const QString& cacheName)
 {
-    return std::make_shared<QM_FROSXController>(Passkey{}, fetchRequest, context, sectionKeyPath, sectionNamePath,
-                                                cacheName);
+    return std::make_shared<QM_FROSXController>(
+        Passkey {}, fetchRequest, context, sectionKeyPath, sectionNamePath, cacheName);
 }
 
 QM_FROSXController::QM_FROSXController(Passkey, const platform::FetchRequest& fetchRequest,
-                                       platform::ManagedObjectContext* context, const QString& sectionKeyPath,
-                                       const QString& sectionNamePath, const QString& cacheName)
+    platform::ManagedObjectContext* context, const QString& sectionKeyPath, const QString& sectionNamePath,
+    const QString& cacheName)
     : m_frc(std::make_unique<platform::FetchedResultsController>(fetchRequest, context, sectionNamePath, cacheName))
     , m_sectionKeyPath(sectionKeyPath)
 {
@@ -145,16 +143,16 @@ QList<QMFetchedResultsRun> QM_FROSXController::resultRunsWithSections(bool withS
     for (qsizetype s = 0; s < infos.size(); ++s) {
         if (headers) {
             if (std::shared_ptr<QMFetchedResultsSection> section = sectionAtIndex(s))
-                runs.append({QMFetchedResultsItem(section), nullptr});
+                runs.append({ QMFetchedResultsItem(section), nullptr });
         }
         // Rows still kept as IDs stay so: each is made when its item is read.
         if (const std::shared_ptr<platform::FetchedRows>& rows = infos.at(s)->rows()) {
             if (infos.at(s)->numberOfObjects() > 0)
-                runs.append({{}, rows, infos.at(s)->firstRow(), infos.at(s)->numberOfObjects()});
+                runs.append({ {}, rows, infos.at(s)->firstRow(), infos.at(s)->numberOfObjects() });
             continue;
         }
         for (platform::ManagedObject* o : infos.at(s)->objects())
-            runs.append({QMFetchedResultsItem(o), nullptr});
+            runs.append({ QMFetchedResultsItem(o), nullptr });
     }
     return runs;
 }
@@ -315,7 +313,7 @@ void QM_FROSXController::controllerWillChangeContent(platform::FetchedResultsCon
 }
 
 void QM_FROSXController::controllerDidChangeSection(platform::FetchedResultsController&, const SectionInfo& section,
-                                                    qint64 index, platform::FetchedResultsChangeType type)
+    qint64 index, platform::FetchedResultsChangeType type)
 {
     if (!m_tableAdapter)
         return;
@@ -327,18 +325,23 @@ void QM_FROSXController::controllerDidChangeSection(platform::FetchedResultsCont
 }
 
 void QM_FROSXController::controllerDidChangeObject(platform::FetchedResultsController&, platform::ManagedObject* object,
-                                                   const std::optional<platform::FetchedIndexPath>& indexPath,
-                                                   platform::FetchedResultsChangeType type,
-                                                   const std::optional<platform::FetchedIndexPath>& newIndexPath)
+    const std::optional<platform::FetchedIndexPath>& indexPath, platform::FetchedResultsChangeType type,
+    const std::optional<platform::FetchedIndexPath>& newIndexPath)
 {
     if (!m_tableAdapter)
         return;
     const QMIndexPath from(indexPath.value_or(platform::FetchedIndexPath()));
     const QMIndexPath to(newIndexPath.value_or(platform::FetchedIndexPath()));
     switch (type) {
-    case platform::FetchedResultsChangeType::Insert: m_tableAdapter->objectInserted(object, to); break;
-    case platform::FetchedResultsChangeType::Delete: m_tableAdapter->objectDeleted(object, from); break;
-    case platform::FetchedResultsChangeType::Move: m_tableAdapter->objectMoved(object, from, to); break;
+    case platform::FetchedResultsChangeType::Insert:
+        m_tableAdapter->objectInserted(object, to);
+        break;
+    case platform::FetchedResultsChangeType::Delete:
+        m_tableAdapter->objectDeleted(object, from);
+        break;
+    case platform::FetchedResultsChangeType::Move:
+        m_tableAdapter->objectMoved(object, from, to);
+        break;
     case platform::FetchedResultsChangeType::Update:
         // Updates are applied last, to the rows as they are after the
         // change, so they name the row where the object is now.

@@ -26,7 +26,7 @@ class QM_FROSXController;
 class QM_FROSXSection : public QMFetchedResultsSection {
 public:
     QM_FROSXSection(std::shared_ptr<platform::FetchedResultsSectionInfo> sectionInfo,
-                    const std::shared_ptr<QMFetchedResultsController>& controller);
+        const std::shared_ptr<QMFetchedResultsController>& controller);
 
     const std::shared_ptr<platform::FetchedResultsSectionInfo>& sectionInfo() const { return m_sectionInfo; }
 
@@ -42,17 +42,15 @@ private:
     std::shared_ptr<platform::FetchedResultsSectionInfo> m_sectionInfo;
 };
 
-class QM_FROSXController final : public QMFetchedResultsController,
-                                 private platform::FetchedResultsControllerDelegate {
-    struct Passkey {};
+class QM_FROSXController final : public QMFetchedResultsController, private platform::FetchedResultsControllerDelegate {
+    struct Passkey { };
 
 public:
     static std::shared_ptr<QM_FROSXController> create(const platform::FetchRequest& fetchRequest,
-                                                      platform::ManagedObjectContext* context,
-                                                      const QString& sectionKeyPath, const QString& sectionNamePath,
-                                                      const QString& cacheName);
+        platform::ManagedObjectContext* context, const QString& sectionKeyPath, const QString& sectionNamePath,
+        const QString& cacheName);
     QM_FROSXController(Passkey, const platform::FetchRequest& fetchRequest, platform::ManagedObjectContext* context,
-                       const QString& sectionKeyPath, const QString& sectionNamePath, const QString& cacheName);
+        const QString& sectionKeyPath, const QString& sectionNamePath, const QString& cacheName);
     ~QM_FROSXController() override;
 
     const platform::FetchRequest& fetchRequest() const override;
@@ -92,11 +90,10 @@ private:
     // platform::FetchedResultsControllerDelegate
     void controllerWillChangeContent(platform::FetchedResultsController& controller) override;
     void controllerDidChangeSection(platform::FetchedResultsController& controller, const SectionInfo& section,
-                                    qint64 index, platform::FetchedResultsChangeType type) override;
+        qint64 index, platform::FetchedResultsChangeType type) override;
     void controllerDidChangeObject(platform::FetchedResultsController& controller, platform::ManagedObject* object,
-                                   const std::optional<platform::FetchedIndexPath>& indexPath,
-                                   platform::FetchedResultsChangeType type,
-                                   const std::optional<platform::FetchedIndexPath>& newIndexPath) override;
+        const std::optional<platform::FetchedIndexPath>& indexPath, platform::FetchedResultsChangeType type,
+        const std::optional<platform::FetchedIndexPath>& newIndexPath) override;
     void controllerDidChangeContent(platform::FetchedResultsController& controller) override;
 
     std::unique_ptr<platform::FetchedResultsController> m_frc;

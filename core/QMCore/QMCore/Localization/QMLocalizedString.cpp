@@ -16,7 +16,10 @@
 #include <atomic>
 #include <mutex>
 
-platform::Bundle& coreBundle() { return QMCoreBundle::bundle(); }
+platform::Bundle& coreBundle()
+{
+    return QMCoreBundle::bundle();
+}
 
 // The translation road of QMTranslation.h (kept in this file, beside its
 // first users).
@@ -34,7 +37,7 @@ int installNow()
     // Qt's own texts (its dialogs' buttons, scroll arrows) from Qt's catalogue.
     auto qtTexts = std::make_unique<QTranslator>();
     if (qtTexts->load(QLocale(), QStringLiteral("qtbase"), QStringLiteral("_"),
-                      QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+            QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
         qtTexts->setParent(application);
         QCoreApplication::installTranslator(qtTexts.release());
     }
@@ -82,8 +85,8 @@ QString QMTranslate(const char* context, const QString& key, const QString& comm
     QMInstallTranslations();
     const QByteArray source = key.toUtf8();
     const QByteArray disambiguation = comment.toUtf8();
-    const QString translated
-        = QCoreApplication::translate(context, source.constData(), comment.isEmpty() ? nullptr : disambiguation.constData());
+    const QString translated = QCoreApplication::translate(
+        context, source.constData(), comment.isEmpty() ? nullptr : disambiguation.constData());
     if (translated != key)
         return translated;
     return tables ? tables->localizedString(key, key) : key;

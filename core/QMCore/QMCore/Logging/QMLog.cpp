@@ -116,7 +116,10 @@ void QMLog(int32_t context, unsigned long flag, bool asynchronous, const char* f
     va_end(arguments);
 }
 
-bool QMLogIsEnabled(unsigned long flag) { return (QMLogFormatter::defaultFormatter()->logLevel() & flag) != 0; }
+bool QMLogIsEnabled(unsigned long flag)
+{
+    return (QMLogFormatter::defaultFormatter()->logLevel() & flag) != 0;
+}
 
 void qm_log_detail::logArray(
     int32_t context, unsigned long flag, bool asynchronous, const char* format, const QVariantList& values)

@@ -6,7 +6,10 @@
 #include <cstdio>
 #include <vector>
 
-QString qmDescription(const QUrl& url) { return url.toString(); }
+QString qmDescription(const QUrl& url)
+{
+    return url.toString();
+}
 
 QString qmDescription(const QDateTime& date)
 {
@@ -20,7 +23,10 @@ QString qmDescription(const QDate& date)
     return date.isValid() ? date.toString(Qt::ISODate) : QStringLiteral("(null)");
 }
 
-QString qmDescription(const QUuid& uuid) { return uuid.toString(QUuid::WithoutBraces).toUpper(); }
+QString qmDescription(const QUuid& uuid)
+{
+    return uuid.toString(QUuid::WithoutBraces).toUpper();
+}
 
 QString qmDescription(const QStringList& list)
 {
@@ -44,11 +50,20 @@ QString qmDescription(const QVariantMap& map)
     return QLatin1Char('{') + parts.join(QStringLiteral("; ")) + QLatin1Char('}');
 }
 
-QString qmDescription(const QVariant& value) { return QMLogArgument::fromVariant(value).description(); }
+QString qmDescription(const QVariant& value)
+{
+    return QMLogArgument::fromVariant(value).description();
+}
 
-QString qmDescription(const QMError& error) { return error.description(); }
+QString qmDescription(const QMError& error)
+{
+    return error.description();
+}
 
-QMLogArgument QMLogArgument::null() { return QMLogArgument(); }
+QMLogArgument QMLogArgument::null()
+{
+    return QMLogArgument();
+}
 
 QMLogArgument QMLogArgument::signedInteger(long long value, int bytes, bool isCharacter)
 {
@@ -221,7 +236,10 @@ long long signedBits(const QMLogArgument& a)
                          : static_cast<long long>(bits);
 }
 
-bool isModifier(const Conversion& c, const char* modifier) { return std::string_view(c.lengthModifier) == modifier; }
+bool isModifier(const Conversion& c, const char* modifier)
+{
+    return std::string_view(c.lengthModifier) == modifier;
+}
 
 // A C format for one numeric conversion, with the given length modifier.
 std::string cFormat(const Conversion& c, const char* lengthModifier, char conversion)

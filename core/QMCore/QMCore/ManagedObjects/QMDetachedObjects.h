@@ -13,8 +13,8 @@
 // A detached object of the named entity of `model`, of the entity's
 // registered class. A model without that entity is a caller error,
 // reported ("Model does not contain an entity named %@"); null then.
-std::shared_ptr<platform::ManagedObject> newDetachedInstanceWithEntityName(const QString& entityName,
-                                                                           const platform::ManagedObjectModel& model);
+std::shared_ptr<platform::ManagedObject> newDetachedInstanceWithEntityName(
+    const QString& entityName, const platform::ManagedObjectModel& model);
 // The same in the process-wide model.
 std::shared_ptr<platform::ManagedObject> newDetachedInstance(const QString& entityName);
 

@@ -54,7 +54,9 @@ const QLocale& posixLocale()
 
 } // namespace
 
-QMJSONProp::QMJSONProp(QString valueKeyPath, bool readOnly) : m_valueKeyPath(std::move(valueKeyPath)), m_readOnly(readOnly)
+QMJSONProp::QMJSONProp(QString valueKeyPath, bool readOnly)
+    : m_valueKeyPath(std::move(valueKeyPath))
+    , m_readOnly(readOnly)
 {
 }
 
@@ -78,7 +80,8 @@ bool QMJSONProp::isJSONNull(const QVariant& value)
 QString QMJSONProp::stringFromDate(const QDateTime& date)
 {
     const QDateTime utc = date.toUTC();
-    const QDateTime whole(utc.date(), QTime(utc.time().hour(), utc.time().minute(), utc.time().second()), QTimeZone::utc());
+    const QDateTime whole(
+        utc.date(), QTime(utc.time().hour(), utc.time().minute(), utc.time().second()), QTimeZone::utc());
     return posixLocale().toString(whole, sharedDateFormat(), QCalendar(QCalendar::System::Gregorian));
 }
 

@@ -39,7 +39,9 @@ const platform::ManagedObjectModel* modelOf(platform::ManagedObject* owner)
 } // namespace
 
 QMJSONPropManaged::QMJSONPropManaged(QString valueKeyPath, QString entityName, bool detachable, bool readOnly)
-    : QMJSONProp(std::move(valueKeyPath), readOnly), m_entityName(std::move(entityName)), m_detachable(detachable)
+    : QMJSONProp(std::move(valueKeyPath), readOnly)
+    , m_entityName(std::move(entityName))
+    , m_detachable(detachable)
 {
 }
 
@@ -48,8 +50,8 @@ std::shared_ptr<QMJSONPropManaged> QMJSONPropManaged::propWithKeyPath(const QStr
     return std::make_shared<QMJSONPropManaged>(keyPath, entityName, true);
 }
 
-std::shared_ptr<QMJSONPropManaged> QMJSONPropManaged::propWithKeyPath(const QString& keyPath, const QString& entityName,
-                                                                      bool detachable)
+std::shared_ptr<QMJSONPropManaged> QMJSONPropManaged::propWithKeyPath(
+    const QString& keyPath, const QString& entityName, bool detachable)
 {
     return std::make_shared<QMJSONPropManaged>(keyPath, entityName, detachable);
 }
@@ -77,14 +79,14 @@ void QMJSONPropManaged::updateEntityInstance(platform::ManagedObject* instance, 
 {
     if (value.metaType() != QMetaType::fromType<QVariantMap>()) {
         QMLogWarn("While importing JSON into entity (%@) via keypath (%@), value (%@) was not a dictionary.",
-                  m_entityName, valueKeyPath(), describe(value));
+            m_entityName, valueKeyPath(), describe(value));
         return;
     }
     auto* managed = dynamic_cast<QMManagedObject*>(instance);
     if (!managed) {
         QMLogWarn("While importing JSON into entity (%@) via keypath (%@) instance (%@), it did not respond to "
                   "updateUsingJSONDictionary:.",
-                  m_entityName, valueKeyPath(), describe(instance));
+            m_entityName, valueKeyPath(), describe(instance));
         return;
     }
     managed->updateUsingJSONDictionary(value.toMap());
@@ -109,7 +111,7 @@ QVariant QMJSONPropManaged::newRelatedObject(const QVariant& value, platform::Ma
     if (!context) {
         QMLogWarn("Prop Obj (%@) had a parent (%@) that did not respond to managedObjectContex, so could not import "
                   "value (%@).",
-                  valueKeyPath(), describe(parent), describe(value));
+            valueKeyPath(), describe(parent), describe(value));
         return {};
     }
     platform::ManagedObject* inserted = context->insertNewObjectForEntityForName(m_entityName);
@@ -128,14 +130,14 @@ QVariant QMJSONPropManaged::realValueFromJSONValue(const QVariant& value, platfo
 
 // --- Sets ---
 
-std::shared_ptr<QMJSONPropManagedSet> QMJSONPropManagedSet::propWithKeyPath(const QString& keyPath,
-                                                                            const QString& entityName)
+std::shared_ptr<QMJSONPropManagedSet> QMJSONPropManagedSet::propWithKeyPath(
+    const QString& keyPath, const QString& entityName)
 {
     return std::make_shared<QMJSONPropManagedSet>(keyPath, entityName, true);
 }
 
-std::shared_ptr<QMJSONPropManagedSet> QMJSONPropManagedSet::propWithKeyPath(const QString& keyPath,
-                                                                            const QString& entityName, bool detachable)
+std::shared_ptr<QMJSONPropManagedSet> QMJSONPropManagedSet::propWithKeyPath(
+    const QString& keyPath, const QString& entityName, bool detachable)
 {
     return std::make_shared<QMJSONPropManagedSet>(keyPath, entityName, detachable);
 }
@@ -167,7 +169,7 @@ QVariant QMJSONPropManagedSet::realValueFromJSONValue(const QVariant& value, pla
 {
     if (value.metaType() != QMetaType::fromType<QVariantList>()) {
         QMLogWarn("Prop (%@) for parent (%@) expected array but given (%@).", valueKeyPath(), describe(parent),
-                  describe(value));
+            describe(value));
         return {};
     }
     QVariantList objects;

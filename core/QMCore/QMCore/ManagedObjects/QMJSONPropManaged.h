@@ -15,8 +15,8 @@ public:
     QMJSONPropManaged(QString valueKeyPath, QString entityName, bool detachable, bool readOnly = false);
 
     static std::shared_ptr<QMJSONPropManaged> propWithKeyPath(const QString& keyPath, const QString& entityName);
-    static std::shared_ptr<QMJSONPropManaged> propWithKeyPath(const QString& keyPath, const QString& entityName,
-                                                              bool detachable);
+    static std::shared_ptr<QMJSONPropManaged> propWithKeyPath(
+        const QString& keyPath, const QString& entityName, bool detachable);
     // A relationship descriptor needs its entity: not usable as a class in a
     // table, nor by key path alone.
     static std::shared_ptr<QMJSONPropManaged> propWithKeyPath(const QString& keyPath) = delete;
@@ -56,8 +56,8 @@ public:
     using QMJSONPropManaged::QMJSONPropManaged;
 
     static std::shared_ptr<QMJSONPropManagedSet> propWithKeyPath(const QString& keyPath, const QString& entityName);
-    static std::shared_ptr<QMJSONPropManagedSet> propWithKeyPath(const QString& keyPath, const QString& entityName,
-                                                                 bool detachable);
+    static std::shared_ptr<QMJSONPropManagedSet> propWithKeyPath(
+        const QString& keyPath, const QString& entityName, bool detachable);
     static std::shared_ptr<QMJSONPropManagedSet> propWithKeyPath(const QString& keyPath) = delete;
 
     // A value that is no to-many relationship is a caller error: reported,

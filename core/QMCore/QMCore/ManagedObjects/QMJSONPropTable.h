@@ -27,7 +27,8 @@ public:
 
     QMJSONPropRef() = default;
     template <class P>
-    QMJSONPropRef(std::shared_ptr<P> prop) : m_prop(std::move(prop))
+    QMJSONPropRef(std::shared_ptr<P> prop)
+        : m_prop(std::move(prop))
     {
     }
     static QMJSONPropRef ofClass(Factory factory)
@@ -47,8 +48,7 @@ private:
 };
 
 // The descriptor class P in a table.
-template <class P>
-QMJSONPropRef QMJSONPropClass()
+template <class P> QMJSONPropRef QMJSONPropClass()
 {
     return QMJSONPropRef::ofClass(
         [](const QString& keyPath) -> std::shared_ptr<const QMJSONProp> { return P::propWithKeyPath(keyPath); });

@@ -9,7 +9,6 @@
 #include "platform/objectstore/model/EntityDescription.h"
 #include "platform/objectstore/value/Values.h"
 
-
 namespace {
 
 QVariantMap attributeValues(platform::ManagedObject* object, bool primitive)
@@ -76,8 +75,8 @@ void QMManagedObject::awakeFromInsert()
         platform::ManagedObject::setValueForKey(it.key(), it.value());
 }
 
-platform::ManagedObject* QMManagedObject::insertedCopy(platform::ManagedObject* object,
-                                                       platform::ManagedObjectContext* context)
+platform::ManagedObject* QMManagedObject::insertedCopy(
+    platform::ManagedObject* object, platform::ManagedObjectContext* context)
 {
     if (!object || !object->entity() || !context)
         return nullptr;
@@ -107,7 +106,8 @@ platform::ManagedObject* QMManagedObject::attachedValue(const QVariant& value, c
         return nullptr;
     }
     // Detached: an equal related object already stored is kept.
-    if (platform::ManagedObject* current = platform::ManagedObject::valueForKey(key).value<platform::ManagedObject*>()) {
+    if (platform::ManagedObject* current
+        = platform::ManagedObject::valueForKey(key).value<platform::ManagedObject*>()) {
         if (!current->isDeleted() && hasAttributesOf(current, object))
             return current;
     }
@@ -149,8 +149,7 @@ QVariant QMManagedObject::getValueViaOriginalCoreDataMethodForKey(const QString&
 
 void QMManagedObject::setValue(const QVariant& value, const QString& key)
 {
-    const platform::RelationshipDescription* relationship =
-        entity() ? entity()->relationshipNamed(key) : nullptr;
+    const platform::RelationshipDescription* relationship = entity() ? entity()->relationshipNamed(key) : nullptr;
     if (!relationship) {
         setValueViaOriginalCoreDataMethod(value, key);
         return;
@@ -259,9 +258,8 @@ void QMManagedObject::updateUsingJSONDictionary(const QVariantMap& dictionary)
     }
 }
 
-QMManagedObject* QMManagedObject::insertUsingJSONDictionary(const QVariantMap& dictionary,
-                                                           platform::ManagedObjectContext* context,
-                                                           const QString& entityName)
+QMManagedObject* QMManagedObject::insertUsingJSONDictionary(
+    const QVariantMap& dictionary, platform::ManagedObjectContext* context, const QString& entityName)
 {
     if (!context) {
         QMReportProgrammingError(QStringLiteral("Invalid parameter not satisfying: context"));
@@ -285,8 +283,7 @@ QVariant QMManagedObject::valueForKeyPath(platform::ManagedObject* object, const
     return {};
 }
 
-void QMManagedObject::setValueUsingAccessor(platform::ManagedObject* object, const QVariant& value,
-                                            const QString& key)
+void QMManagedObject::setValueUsingAccessor(platform::ManagedObject* object, const QVariant& value, const QString& key)
 {
     if (!object)
         return;

@@ -122,9 +122,8 @@ public:
         return object;
     }
     // The same by entity name, for code that knows no class.
-    static QMManagedObject* insertUsingJSONDictionary(const QVariantMap& dictionary,
-                                                      platform::ManagedObjectContext* context,
-                                                      const QString& entityName);
+    static QMManagedObject* insertUsingJSONDictionary(
+        const QVariantMap& dictionary, platform::ManagedObjectContext* context, const QString& entityName);
 
     // The value at a dot-separated key path through to-one relationships;
     // none when a step has no object.
@@ -134,8 +133,8 @@ public:
     static void setValueUsingAccessor(platform::ManagedObject* object, const QVariant& value, const QString& key);
     // An object of `object`'s entity in `context`, made by insertion, with
     // the non-null attribute values of `object` (a detached object).
-    static platform::ManagedObject* insertedCopy(platform::ManagedObject* object,
-                                                 platform::ManagedObjectContext* context);
+    static platform::ManagedObject* insertedCopy(
+        platform::ManagedObject* object, platform::ManagedObjectContext* context);
 
 private:
     platform::ManagedObject* attachedValue(const QVariant& value, const QString& key, bool& ok);

@@ -20,14 +20,31 @@
 
 namespace qm_managed_object_helpers_detail {
 
-template <class T> struct IsOptional : std::false_type {};
-template <class T> struct IsOptional<std::optional<T>> : std::true_type {};
+template <class T> struct IsOptional : std::false_type {
+};
+template <class T> struct IsOptional<std::optional<T>> : std::true_type {
+};
 
-inline bool isAbsent(const QString& value) { return value.isNull(); }
-inline bool isAbsent(const QDateTime& value) { return !value.isValid(); }
-template <class T> bool isAbsent(const std::optional<T>& value) { return !value.has_value(); }
-template <class T> bool isAbsent(T* value) { return value == nullptr; }
-template <class T> constexpr bool isAbsent(const T&) { return false; }
+inline bool isAbsent(const QString& value)
+{
+    return value.isNull();
+}
+inline bool isAbsent(const QDateTime& value)
+{
+    return !value.isValid();
+}
+template <class T> bool isAbsent(const std::optional<T>& value)
+{
+    return !value.has_value();
+}
+template <class T> bool isAbsent(T* value)
+{
+    return value == nullptr;
+}
+template <class T> constexpr bool isAbsent(const T&)
+{
+    return false;
+}
 
 template <class T> bool valuesEqual(const T& stored, const T& value)
 {
@@ -57,8 +74,8 @@ struct QMManagedObjectHelpers {
     // An absent `value` writes nothing (never clears the property);
     // otherwise updateIfNotEqual.
     template <class Object, class Getter, class Setter, class T>
-    static bool updateIfNotEqualRejectingNil(Object& object, Getter getter, Setter setter,
-                                             const std::optional<T>& value)
+    static bool updateIfNotEqualRejectingNil(
+        Object& object, Getter getter, Setter setter, const std::optional<T>& value)
     {
         if (!value)
             return false;

@@ -16,9 +16,8 @@
 
 namespace {
 
-QMResult<platform::ManagedObjectID> importAssetWithDownloadOperation(const platform::PhotoAsset& asset,
-                                                                     platform::ManagedObjectContext& context,
-                                                                     const platform::PhotoLibrary& library)
+QMResult<platform::ManagedObjectID> importAssetWithDownloadOperation(
+    const platform::PhotoAsset& asset, platform::ManagedObjectContext& context, const platform::PhotoLibrary& library)
 {
     auto operation = std::make_shared<QMPHAssetDownloadOperation>(asset, &context, library);
     // A new attachment, never one that already names the asset.
@@ -28,15 +27,16 @@ QMResult<platform::ManagedObjectID> importAssetWithDownloadOperation(const platf
     const std::optional<platform::ManagedObjectID> objectID = operation->attachmentObjectID();
     if (!error && objectID)
         return *objectID;
-    QMLogError("%@", QStringLiteral("[Local Media Matchmaker] Error with QMPHAssetDownloadOperation: ")
-                         + (error ? error->description() : QStringLiteral("nil")));
+    QMLogError("%@",
+        QStringLiteral("[Local Media Matchmaker] Error with QMPHAssetDownloadOperation: ")
+            + (error ? error->description() : QStringLiteral("nil")));
     return error ? *error : QMMatchmakerErrorMake(QMMatchmakerError::assetDownloadOperationErrorUnknown);
 }
 
 } // namespace
 
-QMLocalMediaMatchmaker::QMLocalMediaMatchmaker(std::shared_ptr<platform::ManagedObjectContext> context,
-                                               Dependencies dependencies)
+QMLocalMediaMatchmaker::QMLocalMediaMatchmaker(
+    std::shared_ptr<platform::ManagedObjectContext> context, Dependencies dependencies)
     : m_context(std::move(context))
     , m_library(dependencies.library ? *dependencies.library : platform::PhotoLibrary::shared())
     , m_importAsset(std::move(dependencies.importAsset))
@@ -54,7 +54,8 @@ namespace {
 
 std::shared_ptr<platform::ManagedObjectContext> makeMatchmakerContext(platform::PersistentStoreCoordinator& coordinator)
 {
-    auto context = std::make_shared<QMManagedObjectContext>(platform::ManagedObjectContextConcurrencyType::PrivateQueue);
+    auto context
+        = std::make_shared<QMManagedObjectContext>(platform::ManagedObjectContextConcurrencyType::PrivateQueue);
     context->setPersistentStoreCoordinator(&coordinator);
     context->performAndWait([&] {
         // Its saves never give an entry a new change identifier by themselves.
@@ -66,8 +67,8 @@ std::shared_ptr<platform::ManagedObjectContext> makeMatchmakerContext(platform::
 
 } // namespace
 
-QMLocalMediaMatchmaker::QMLocalMediaMatchmaker(platform::PersistentStoreCoordinator& coordinator,
-                                               Dependencies dependencies)
+QMLocalMediaMatchmaker::QMLocalMediaMatchmaker(
+    platform::PersistentStoreCoordinator& coordinator, Dependencies dependencies)
     : QMLocalMediaMatchmaker(makeMatchmakerContext(coordinator), std::move(dependencies))
 {
 }
@@ -107,7 +108,8 @@ std::shared_ptr<QMRepairRequests> QMLocalMediaMatchmaker::pendingRepairRequests(
                 requests.append(*request);
     });
     if (failure) {
-        QMLogError("%@", QStringLiteral("[Local Media Matchmaker] Error fetching missing media: ") + failure->description());
+        QMLogError(
+            "%@", QStringLiteral("[Local Media Matchmaker] Error fetching missing media: ") + failure->description());
         QMMediaTransferEvents::trackMediaMatchmakingError(
             *failure, QMMediaMatchmakingProcess::fetchingMissingMediaQualifyingForLocalMatchmaking);
         return nullptr;
@@ -118,8 +120,9 @@ std::shared_ptr<QMRepairRequests> QMLocalMediaMatchmaker::pendingRepairRequests(
         const qsizetype count = list->count();
         if (count == 0)
             return;
-        QMLogInfo("%@", QStringLiteral("[Local Media Matchmaker] Initial repair requests created for ")
-                            + QString::number(count) + QStringLiteral(" media."));
+        QMLogInfo("%@",
+            QStringLiteral("[Local Media Matchmaker] Initial repair requests created for ") + QString::number(count)
+                + QStringLiteral(" media."));
         QMEventTrackingManager::trackMissingMediaFoundQualifyingForLocalMatchmaking(count);
     });
     return list;
@@ -144,8 +147,9 @@ QList<QMMediaRepairModification> QMLocalMediaMatchmaker::attemptMediaRepairs(std
         m_context->performAndWait([&] { eligible = requestIsStillEligible(request); });
         if (!eligible) {
             list->remove(request);
-            QMLogInfo("%@", QStringLiteral("Skipping repair request ") + request.description()
-                                + QStringLiteral(" because it appears the media has already been fixed."));
+            QMLogInfo("%@",
+                QStringLiteral("Skipping repair request ") + request.description()
+                    + QStringLiteral(" because it appears the media has already been fixed."));
             continue;
         }
         children.async(platform::DispatchQueue::global(), [this, request, &collected, &modifications] {
@@ -166,8 +170,8 @@ QList<QMMediaRepairModification> QMLocalMediaMatchmaker::attemptMediaRepairs(std
 void QMLocalMediaMatchmaker::markAttempted(const QMRepairRequest& request)
 {
     m_context->performAndWait([&] {
-        QMAttachment* missing = QMAttachment::existingAttachmentWithIdentifier(request.mediaIdentifier,
-                                                                               request.entryIdentifier, *m_context);
+        QMAttachment* missing = QMAttachment::existingAttachmentWithIdentifier(
+            request.mediaIdentifier, request.entryIdentifier, *m_context);
         if (!missing)
             return;
         missing->setLastMediaMatchAttemptDate(now());
@@ -185,15 +189,18 @@ QMMediaRepairModification QMLocalMediaMatchmaker::processRepairRequest(const QMR
             if (QMAttachment::existingAttachmentWithIdentifier(*repaired, request.entryIdentifier, *m_context))
                 saveThrottled(*m_context);
             else
-                QMLogError("%@", QStringLiteral("Cannot send media trace because replacement attachment cannot be found."));
+                QMLogError(
+                    "%@", QStringLiteral("Cannot send media trace because replacement attachment cannot be found."));
         });
         modification = QMMediaRepairModification::resolved(request);
     } else if (QMMatchmakerErrorIs(repaired.error(), QMMatchmakerError::mediaNotFound)) {
-        QMLogInfo("%@", QStringLiteral("[Local Media Matchmaker] Could not find match for media with ID: ")
-                            + request.mediaIdentifier);
+        QMLogInfo("%@",
+            QStringLiteral("[Local Media Matchmaker] Could not find match for media with ID: ")
+                + request.mediaIdentifier);
         modification = QMMediaRepairModification::noMatchFound(request);
     } else {
-        QMLogError("%@", QStringLiteral("[Local Media Matchmaker] Error matching media with ID: ") + request.mediaIdentifier);
+        QMLogError(
+            "%@", QStringLiteral("[Local Media Matchmaker] Error matching media with ID: ") + request.mediaIdentifier);
         modification = QMMediaRepairModification::failed(request, repaired.error());
     }
     // After a replacement the missing attachment left its entry and is not
@@ -208,8 +215,9 @@ QMResult<QString> QMLocalMediaMatchmaker::attemptRepair(const QMRepairRequest& r
 {
     const std::optional<platform::PhotoAsset> asset = findMatchingAsset(request);
     if (!asset) {
-        QMLogInfo("%@", QStringLiteral("[Local Media Matchmaker] No matching asset found for media with identifier: ")
-                            + request.mediaIdentifier + QStringLiteral(", entryIdentifier: ") + request.entryIdentifier);
+        QMLogInfo("%@",
+            QStringLiteral("[Local Media Matchmaker] No matching asset found for media with identifier: ")
+                + request.mediaIdentifier + QStringLiteral(", entryIdentifier: ") + request.entryIdentifier);
         return QMMatchmakerErrorMake(QMMatchmakerError::mediaNotFound);
     }
     const QMResult<QString> identifier = importReplacement(request, *asset);
@@ -220,7 +228,8 @@ QMResult<QString> QMLocalMediaMatchmaker::attemptRepair(const QMRepairRequest& r
             = QMAttachment::existingAttachmentWithIdentifier(*identifier, request.entryIdentifier, *m_context);
         QMEntry* entry = replacement ? replacement->entry() : nullptr;
         if (!entry) {
-            QMLogError("%@", QStringLiteral("Cannot update change ID because replacement attachment's entry cannot be found."));
+            QMLogError("%@",
+                QStringLiteral("Cannot update change ID because replacement attachment's entry cannot be found."));
             return;
         }
         if (entry->isReadOnly())
@@ -255,12 +264,13 @@ std::optional<platform::PhotoAsset> QMLocalMediaMatchmaker::findMatchingAsset(co
     const QList<platform::PhotoAsset> assets = m_library.fetchAssets(matchingAssetOptions(request));
     if (!assets.isEmpty())
         return assets.first();
-    QMLogInfo("%@", QStringLiteral("[Local Media Matchmaker] No asset found for attachment with ID: ") + request.mediaIdentifier);
+    QMLogInfo("%@",
+        QStringLiteral("[Local Media Matchmaker] No asset found for attachment with ID: ") + request.mediaIdentifier);
     return std::nullopt;
 }
 
-QMResult<QString> QMLocalMediaMatchmaker::importReplacement(const QMRepairRequest& request,
-                                                           const platform::PhotoAsset& asset)
+QMResult<QString> QMLocalMediaMatchmaker::importReplacement(
+    const QMRepairRequest& request, const platform::PhotoAsset& asset)
 {
     const QMResult<platform::ManagedObjectID> imported = m_importAsset(asset, *m_context);
     if (!imported)
@@ -270,8 +280,8 @@ QMResult<QString> QMLocalMediaMatchmaker::importReplacement(const QMRepairReques
     return identifier;
 }
 
-QMResult<QString> QMLocalMediaMatchmaker::replaceMissingAttachment(const QMRepairRequest& request,
-                                                                  const platform::ManagedObjectID& newID)
+QMResult<QString> QMLocalMediaMatchmaker::replaceMissingAttachment(
+    const QMRepairRequest& request, const platform::ManagedObjectID& newID)
 {
     const QMResult<platform::ManagedObject*> loaded = m_context->existingObjectWithID(newID);
     if (!loaded)
@@ -293,7 +303,8 @@ QMResult<QString> QMLocalMediaMatchmaker::replaceMissingAttachment(const QMRepai
     return identifier;
 }
 
-QMStatus QMLocalMediaMatchmaker::attemptSingleChanceMissingImageDataRepair(const platform::ManagedObjectID& attachmentID)
+QMStatus QMLocalMediaMatchmaker::attemptSingleChanceMissingImageDataRepair(
+    const platform::ManagedObjectID& attachmentID)
 {
     std::optional<QMError> failure;
     std::optional<QMRepairRequest> request;

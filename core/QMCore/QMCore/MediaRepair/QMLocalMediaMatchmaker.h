@@ -33,8 +33,8 @@ public:
     using Modification = QMMediaRepairModification;
 
     // The new attachment the library import made, or its error.
-    using AssetImport = std::function<QMResult<platform::ManagedObjectID>(const platform::PhotoAsset& asset,
-                                                                         platform::ManagedObjectContext& context)>;
+    using AssetImport = std::function<QMResult<platform::ManagedObjectID>(
+        const platform::PhotoAsset& asset, platform::ManagedObjectContext& context)>;
     struct Dependencies {
         // The library searched and imported from; the shared one when none.
         std::optional<platform::PhotoLibrary> library;
@@ -44,7 +44,8 @@ public:
         std::function<QDateTime()> now;
     };
 
-    explicit QMLocalMediaMatchmaker(std::shared_ptr<platform::ManagedObjectContext> context, Dependencies dependencies = {});
+    explicit QMLocalMediaMatchmaker(
+        std::shared_ptr<platform::ManagedObjectContext> context, Dependencies dependencies = {});
     // A private context of its own on `coordinator`: automated changes, no
     // automatic merges, its own values winning over the store's.
     explicit QMLocalMediaMatchmaker(platform::PersistentStoreCoordinator& coordinator, Dependencies dependencies = {});

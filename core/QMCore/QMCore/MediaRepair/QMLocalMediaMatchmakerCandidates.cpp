@@ -57,15 +57,16 @@ MatchmakerMomentKey keyOfMoment(QMRemoteMoment* moment)
 {
     QMRemoteEntry* entry = moment->entry();
     QMRemoteJournal* journal = entry ? entry->journal() : nullptr;
-    return matchmakerMomentKey(journal ? journal->journalID() : QString(), entry ? entry->uuid() : QString(), moment->momentID());
+    return matchmakerMomentKey(
+        journal ? journal->journalID() : QString(), entry ? entry->uuid() : QString(), moment->momentID());
 }
 
 MatchmakerMomentKey keyOfAttachment(QMAttachment* attachment)
 {
     QMEntry* entry = attachment->entry();
     QMJournal* journal = entry ? entry->effectiveJournal() : nullptr;
-    return matchmakerMomentKey(journal ? journal->syncJournalID() : QString(), entry ? entry->uuid() : QString(),
-                     attachment->identifier());
+    return matchmakerMomentKey(
+        journal ? journal->syncJournalID() : QString(), entry ? entry->uuid() : QString(), attachment->identifier());
 }
 
 // Whether the server records leave this attachment to the matchmaker.
@@ -97,9 +98,8 @@ bool serverLeavesToMatchmaker(QMAttachment* attachment, const QList<QMRemoteMome
 
 } // namespace
 
-QMResult<QList<QMAttachment*>>
-QMLocalMediaMatchmaker::fetchMissingMediaQualifyingForLocalMatchmaking(platform::ManagedObjectContext& context,
-                                                                       const QDateTime& now)
+QMResult<QList<QMAttachment*>> QMLocalMediaMatchmaker::fetchMissingMediaQualifyingForLocalMatchmaking(
+    platform::ManagedObjectContext& context, const QDateTime& now)
 {
     QList<Predicate> conditions {
         QMAttachment::predicateForAttachmentsMissingFullResolutionData(),
@@ -109,9 +109,9 @@ QMLocalMediaMatchmaker::fetchMissingMediaQualifyingForLocalMatchmaking(platform:
         Expression::keyPath(QMAttachmentAttributes::date()).notEqualTo(QVariant()),
     };
     if (const std::optional<QDateTime> limit = matchmakerGraceLimit(now))
-        conditions.append(
-            Expression::keyPath(QMAttachmentRelationships::entry() + QLatin1Char('.') + QMEntryAttributes::creationDate())
-                .lessThan(*limit));
+        conditions.append(Expression::keyPath(
+            QMAttachmentRelationships::entry() + QLatin1Char('.') + QMEntryAttributes::creationDate())
+                              .lessThan(*limit));
     const QMResult<QMAttachmentsWithRemoteMoments> fetched
         = QMFetchAttachmentsWithRemoteMoments(context, Predicate::andPredicate(conditions));
     if (!fetched)
@@ -149,24 +149,26 @@ std::optional<QMRepairRequest> QMLocalMediaMatchmaker::makeRepairRequest(QMAttac
             request = QMRepairRequest { identifier, entryID, date, *type };
             return;
         }
-        QMLogInfo("%@", QStringLiteral("[Local Media Matchmaker] Cannot create repair request for attachment with "
-                                       "attachment ID ")
-                            + matchmakerTextOrNull(identifier) + QStringLiteral(", entry ID ") + matchmakerTextOrNull(entryID)
-                            + QStringLiteral(" and date ")
-                            + (date.isValid() ? date.toUTC().toString(Qt::ISODate) : QStringLiteral("null"))
-                            + QStringLiteral(" because it was missing an ID or a date, or it was the wrong type: ")
-                            + (type ? QMRepairRequestTypeRawValue(*type) : QStringLiteral("null")));
+        QMLogInfo("%@",
+            QStringLiteral("[Local Media Matchmaker] Cannot create repair request for attachment with "
+                           "attachment ID ")
+                + matchmakerTextOrNull(identifier) + QStringLiteral(", entry ID ") + matchmakerTextOrNull(entryID)
+                + QStringLiteral(" and date ")
+                + (date.isValid() ? date.toUTC().toString(Qt::ISODate) : QStringLiteral("null"))
+                + QStringLiteral(" because it was missing an ID or a date, or it was the wrong type: ")
+                + (type ? QMRepairRequestTypeRawValue(*type) : QStringLiteral("null")));
     });
     return request;
 }
 
-QMResult<bool> QMLocalMediaMatchmaker::attachmentIsEligibleForMediaMatchmakerRepair(QMAttachment* attachment,
-                                                                                   const QDateTime& now)
+QMResult<bool> QMLocalMediaMatchmaker::attachmentIsEligibleForMediaMatchmakerRepair(
+    QMAttachment* attachment, const QDateTime& now)
 {
     const QString identifier = attachment ? attachment->identifier() : QString();
     const auto refuse = [&identifier](const char* reason) {
-        QMLogInfo("%@", QStringLiteral("[Local Media Matchmaker] Attachment cannot be repaired due to ")
-                            + QString::fromLatin1(reason) + QStringLiteral(". ") + matchmakerTextOrNull(identifier));
+        QMLogInfo("%@",
+            QStringLiteral("[Local Media Matchmaker] Attachment cannot be repaired due to ")
+                + QString::fromLatin1(reason) + QStringLiteral(". ") + matchmakerTextOrNull(identifier));
         return false;
     };
     platform::ManagedObjectContext* context = attachment ? attachment->managedObjectContext() : nullptr;
@@ -201,9 +203,10 @@ bool QMLocalMediaMatchmaker::requestIsStillEligible(const QMRepairRequest& reque
     QMAttachment* attachment
         = QMAttachment::existingAttachmentWithIdentifier(request.mediaIdentifier, request.entryIdentifier, *m_context);
     if (!attachment) {
-        QMLogInfo("%@", QStringLiteral("[Local Media Matchmaker] Request not eligible for repair due attachment not "
-                                       "being found in DB: ")
-                            + request.mediaIdentifier);
+        QMLogInfo("%@",
+            QStringLiteral("[Local Media Matchmaker] Request not eligible for repair due attachment not "
+                           "being found in DB: ")
+                + request.mediaIdentifier);
         return false;
     }
     // Other processes and contexts may have changed it since the list was
@@ -213,9 +216,10 @@ bool QMLocalMediaMatchmaker::requestIsStillEligible(const QMRepairRequest& reque
     if (entry)
         m_context->refreshObject(entry, true);
     if (!entry || entry->isReadOnly()) {
-        QMLogInfo("%@", QStringLiteral("[Local Media Matchmaker] Request not eligible for repair due to entry being "
-                                       "read only: ")
-                            + matchmakerTextOrNull(attachment->identifier()));
+        QMLogInfo("%@",
+            QStringLiteral("[Local Media Matchmaker] Request not eligible for repair due to entry being "
+                           "read only: ")
+                + matchmakerTextOrNull(attachment->identifier()));
         return false;
     }
     const QMResult<bool> eligible = attachmentIsEligibleForMediaMatchmakerRepair(attachment, now());

@@ -64,7 +64,8 @@ QMStatus deleteAllFulfillmentMatches(platform::ManagedObjectContext& context, bo
 
 std::shared_ptr<platform::ManagedObjectContext> makeManagerContext(platform::PersistentStoreCoordinator& coordinator)
 {
-    auto context = std::make_shared<QMManagedObjectContext>(platform::ManagedObjectContextConcurrencyType::PrivateQueue);
+    auto context
+        = std::make_shared<QMManagedObjectContext>(platform::ManagedObjectContextConcurrencyType::PrivateQueue);
     context->setPersistentStoreCoordinator(&coordinator);
     context->performAndWait([&] {
         setMakesAutomatedChanges(*context, true);
@@ -75,7 +76,8 @@ std::shared_ptr<platform::ManagedObjectContext> makeManagerContext(platform::Per
 
 // Sets the server phase back when the net services forget their sync state;
 // a complete phase stays complete.
-class QMMediaMatchmakerResetHelper : public QMNetService, public std::enable_shared_from_this<QMMediaMatchmakerResetHelper> {
+class QMMediaMatchmakerResetHelper : public QMNetService,
+                                     public std::enable_shared_from_this<QMMediaMatchmakerResetHelper> {
 public:
     explicit QMMediaMatchmakerResetHelper(std::shared_ptr<platform::ManagedObjectContext> context)
         : m_context(std::move(context))
@@ -211,11 +213,12 @@ struct QMMediaMatchmakerManager::Core : std::enable_shared_from_this<Core> {
 
     void beginLocalMatchmaking()
     {
-        const platform::PhotoAuthorizationStatus status = accessChecker ? accessChecker->authorizationStatus()
-                                                                        : platform::PhotoAuthorizationStatus::Denied;
+        const platform::PhotoAuthorizationStatus status
+            = accessChecker ? accessChecker->authorizationStatus() : platform::PhotoAuthorizationStatus::Denied;
         if (status != platform::PhotoAuthorizationStatus::Authorized) {
-            QMLogInfo("%@", QStringLiteral("[Media Matchmaker Manager] Cannot start local matchmaking because we do "
-                                           "not have photo library authorization."));
+            QMLogInfo("%@",
+                QStringLiteral("[Media Matchmaker Manager] Cannot start local matchmaking because we do "
+                               "not have photo library authorization."));
             return;
         }
         endServerMatchmaking();
@@ -316,8 +319,8 @@ struct QMMediaMatchmakerManager::Core : std::enable_shared_from_this<Core> {
         }
         const std::shared_ptr<QMBaseNetServices> services = netServices();
         if (!services || !services->authToken())
-            return QMError::withDescription(QMMediaMatchmakerManagerErrorDomain, QMMediaMatchmakerManagerNotAuthenticated,
-                                            QStringLiteral("notAuthenticated"));
+            return QMError::withDescription(QMMediaMatchmakerManagerErrorDomain,
+                QMMediaMatchmakerManagerNotAuthenticated, QStringLiteral("notAuthenticated"));
         std::shared_ptr<QMWebClient> client = services->createClient();
         const std::lock_guard lock(mutex);
         webClient = client;
@@ -333,8 +336,9 @@ struct QMMediaMatchmakerManager::Core : std::enable_shared_from_this<Core> {
         else
             fetched = deps.server.fetchPossibleFulfillments(*client, *context);
         if (fetched) {
-            QMLogInfo("%@", QStringLiteral("[Server Media Matchmaker] ") + QString::number(*fetched)
-                                + QStringLiteral(" media found on server as possible deleted media fulfillments."));
+            QMLogInfo("%@",
+                QStringLiteral("[Server Media Matchmaker] ") + QString::number(*fetched)
+                    + QStringLiteral(" media found on server as possible deleted media fulfillments."));
             QMEventTrackingManager::trackPossibleDeletedMediaFulfillmentsListFetched(*fetched);
             setMatchmakerCheckStatus(MatchmakerCheckStatus::initialFullfillmentsListFetched);
             return;
@@ -345,16 +349,18 @@ struct QMMediaMatchmakerManager::Core : std::enable_shared_from_this<Core> {
         }
         QMMediaTransferEvents::trackMediaMatchmakingError(
             fetched.error(), QMMediaMatchmakingProcess::creatingPossibleDeletedMediaFulfillmentsList);
-        QMLogError("%@", QStringLiteral("[Server Media Matchmaker] Error trying to fetch possibleFulfillmentMatches: ")
-                             + fetched.error().description());
+        QMLogError("%@",
+            QStringLiteral("[Server Media Matchmaker] Error trying to fetch possibleFulfillmentMatches: ")
+                + fetched.error().description());
     }
 
     void runServerBatch()
     {
         const auto logFailure = [](const QMError& error) {
-            QMLogError("%@", QStringLiteral("[Server Media Matchmaker] Error fetching batch of possible deleted media "
-                                            "fulfillments: ")
-                                 + error.description());
+            QMLogError("%@",
+                QStringLiteral("[Server Media Matchmaker] Error fetching batch of possible deleted media "
+                               "fulfillments: ")
+                    + error.description());
         };
         const QMResult<std::shared_ptr<QMWebClient>> client = authorizedWebClient();
         if (!client) {
@@ -371,8 +377,9 @@ struct QMMediaMatchmakerManager::Core : std::enable_shared_from_this<Core> {
         if (outcomes->isEmpty()) {
             if (matchmakerCheckStatus() != MatchmakerCheckStatus::initialFullfillmentsListFetched)
                 return;
-            QMLogInfo("%@", QStringLiteral("[Server Media Matchmaker] Finished checking possible deleted media "
-                                           "fulfillments from server."));
+            QMLogInfo("%@",
+                QStringLiteral("[Server Media Matchmaker] Finished checking possible deleted media "
+                               "fulfillments from server."));
             QMEventTrackingManager::trackMediaRepairCompleted(QMMissingMediaRepairMethod::serverMatchmaking);
             setMatchmakerCheckStatus(MatchmakerCheckStatus::complete);
             beginLocalMatchmaking();
@@ -408,23 +415,23 @@ struct QMMediaMatchmakerManager::Core : std::enable_shared_from_this<Core> {
     }
 };
 
-QMMediaMatchmakerManager::QMMediaMatchmakerManager(platform::PersistentStoreCoordinator& coordinator,
-                                                   std::shared_ptr<const PhotoLibraryAccessChecker> accessChecker)
+QMMediaMatchmakerManager::QMMediaMatchmakerManager(
+    platform::PersistentStoreCoordinator& coordinator, std::shared_ptr<const PhotoLibraryAccessChecker> accessChecker)
     : QMMediaMatchmakerManager(coordinator, std::move(accessChecker), Dependencies())
 {
 }
 
 QMMediaMatchmakerManager::QMMediaMatchmakerManager(platform::PersistentStoreCoordinator& coordinator,
-                                                   std::shared_ptr<const PhotoLibraryAccessChecker> accessChecker,
-                                                   Dependencies dependencies)
+    std::shared_ptr<const PhotoLibraryAccessChecker> accessChecker, Dependencies dependencies)
     : m_core(std::make_shared<Core>())
 {
     m_core->context = makeManagerContext(coordinator);
     m_core->accessChecker = std::move(accessChecker);
     m_core->deps = std::move(dependencies);
     if (!m_core->deps.server.fetchPossibleFulfillments)
-        m_core->deps.server.fetchPossibleFulfillments = [](const std::shared_ptr<QMWebClient>& client,
-                                                           platform::ManagedObjectContext& context) -> QMResult<qint64> {
+        m_core->deps.server.fetchPossibleFulfillments
+            = [](const std::shared_ptr<QMWebClient>& client,
+                  platform::ManagedObjectContext& context) -> QMResult<qint64> {
             QMPossibleDeletedMediaFulfillmentFetcher fetcher(context, client);
             const QMResult<int> count = fetcher.fetchPossibleFulfillmentMatches();
             if (!count)
@@ -433,10 +440,11 @@ QMMediaMatchmakerManager::QMMediaMatchmakerManager(platform::PersistentStoreCoor
         };
     if (!m_core->deps.server.processBatch)
         m_core->deps.server.processBatch = [](const std::shared_ptr<QMWebClient>& client, const QString& folder,
-                                              const std::shared_ptr<platform::ManagedObjectContext>& context,
-                                              int size) -> QMResult<QList<ServerOutcome>> {
+                                               const std::shared_ptr<platform::ManagedObjectContext>& context,
+                                               int size) -> QMResult<QList<ServerOutcome>> {
             QMServerMediaMatchmaker matchmaker(client, folder, context);
-            const QMResult<QList<QMServerMediaMatchmaker::Modification>> done = matchmaker.processPossibleFulfillments(size);
+            const QMResult<QList<QMServerMediaMatchmaker::Modification>> done
+                = matchmaker.processPossibleFulfillments(size);
             if (!done)
                 return done.error();
             QList<ServerOutcome> outcomes;

@@ -38,14 +38,14 @@ public:
     // The server's side of the repair, reached through the web client.
     struct ServerPhase {
         // Fetches and stores the possible fulfilments; answers their count.
-        std::function<QMResult<qint64>(const std::shared_ptr<QMWebClient>& client, platform::ManagedObjectContext& context)>
+        std::function<QMResult<qint64>(
+            const std::shared_ptr<QMWebClient>& client, platform::ManagedObjectContext& context)>
             fetchPossibleFulfillments;
         // Works off up to `batchSize` stored matches; one outcome each, none
         // when nothing is left.
         std::function<QMResult<QList<ServerOutcome>>(const std::shared_ptr<QMWebClient>& client,
-                                                     const QString& cacheDirectory,
-                                                     const std::shared_ptr<platform::ManagedObjectContext>& context,
-                                                     int batchSize)>
+            const QString& cacheDirectory, const std::shared_ptr<platform::ManagedObjectContext>& context,
+            int batchSize)>
             processBatch;
     };
     struct Dependencies {
@@ -62,9 +62,9 @@ public:
     };
 
     QMMediaMatchmakerManager(platform::PersistentStoreCoordinator& coordinator,
-                             std::shared_ptr<const PhotoLibraryAccessChecker> accessChecker);
+        std::shared_ptr<const PhotoLibraryAccessChecker> accessChecker);
     QMMediaMatchmakerManager(platform::PersistentStoreCoordinator& coordinator,
-                             std::shared_ptr<const PhotoLibraryAccessChecker> accessChecker, Dependencies dependencies);
+        std::shared_ptr<const PhotoLibraryAccessChecker> accessChecker, Dependencies dependencies);
     ~QMMediaMatchmakerManager();
 
     static constexpr int batchSize = 5;

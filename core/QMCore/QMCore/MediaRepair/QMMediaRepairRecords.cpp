@@ -33,13 +33,13 @@ QString QMRepairRequest::description() const
 {
     return QStringLiteral("RepairRequest(mediaIdentifier: \"%1\", entryIdentifier: \"%2\", dateToMatch: %3, type: %4)")
         .arg(mediaIdentifier, entryIdentifier, dateToMatch.toUTC().toString(Qt::ISODateWithMs),
-             QMRepairRequestTypeRawValue(type));
+            QMRepairRequestTypeRawValue(type));
 }
 
 size_t qHash(const QMRepairRequest& request, size_t seed)
 {
     return qHashMulti(seed, request.mediaIdentifier, request.entryIdentifier, request.dateToMatch.toMSecsSinceEpoch(),
-                      QMRepairRequestTypeRawValue(request.type));
+        QMRepairRequestTypeRawValue(request.type));
 }
 
 QList<QMRepairRequest> QMRepairRequests::requests() const
@@ -88,8 +88,8 @@ bool QMMediaRepairModification::sameResult(const QMMediaRepairModification& a, c
     return left.domain() == right.domain() && left.code() == right.code();
 }
 
-QString QMMediaRepairModification::resultString(const QList<QMMediaRepairModification>& modifications,
-                                                bool hasCompletedAllRepairRequests)
+QString QMMediaRepairModification::resultString(
+    const QList<QMMediaRepairModification>& modifications, bool hasCompletedAllRepairRequests)
 {
     int unmatched = 0;
     int failed = 0;
@@ -122,9 +122,8 @@ QString QMMediaRepairModification::resultString(const QList<QMMediaRepairModific
 QMError QMMatchmakerErrorMake(QMMatchmakerError error)
 {
     static const char* const names[] = { "assetDownloadOperationErrorUnknown", "mediaNotFound",
-                                         "cannotReplaceExistingImage", "cannotCreateRepairRequest",
-                                         "cannotFindExistingMediaInContext", "doesNotMeetRepairRequirements",
-                                         "replacementAttachmentMissingUUID" };
+        "cannotReplaceExistingImage", "cannotCreateRepairRequest", "cannotFindExistingMediaInContext",
+        "doesNotMeetRepairRequirements", "replacementAttachmentMissingUUID" };
     const int code = static_cast<int>(error);
     return QMError::withDescription(QMMatchmakerErrorDomain, code, QString::fromLatin1(names[code]));
 }

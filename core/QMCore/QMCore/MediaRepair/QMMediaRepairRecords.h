@@ -23,9 +23,9 @@ std::optional<QMRepairRequestType> QMRepairRequestTypeFromRawValue(const QString
 int QMRepairRequestTypeMediaType(QMRepairRequestType type);
 
 struct QMRepairRequest {
-    QString mediaIdentifier;  // the attachment's identifier
-    QString entryIdentifier;  // its entry's uuid
-    QDateTime dateToMatch;    // the attachment's capture date
+    QString mediaIdentifier; // the attachment's identifier
+    QString entryIdentifier; // its entry's uuid
+    QDateTime dateToMatch; // the attachment's capture date
     QMRepairRequestType type = QMRepairRequestType::photo;
 
     // All four fields; dates as exact instants.
@@ -40,7 +40,10 @@ size_t qHash(const QMRepairRequest& request, size_t seed = 0);
 // by its own lock; it only ever shrinks.
 class QMRepairRequests {
 public:
-    explicit QMRepairRequests(QList<QMRepairRequest> requests) : m_requests(std::move(requests)) {}
+    explicit QMRepairRequests(QList<QMRepairRequest> requests)
+        : m_requests(std::move(requests))
+    {
+    }
     QList<QMRepairRequest> requests() const;
     qsizetype count() const;
     // Takes out the first request equal to `request`; none there: no change.
@@ -67,8 +70,8 @@ struct QMMediaRepairModification {
     static bool sameResult(const QMMediaRepairModification& a, const QMMediaRepairModification& b);
 
     // The line a run logs for its modifications.
-    static QString resultString(const QList<QMMediaRepairModification>& modifications,
-                                bool hasCompletedAllRepairRequests);
+    static QString resultString(
+        const QList<QMMediaRepairModification>& modifications, bool hasCompletedAllRepairRequests);
 };
 
 // The matchmaker's own errors: the code is the case's position, the domain

@@ -53,8 +53,7 @@ QMDevice* createNewDeviceObjectForCurrentDevice(platform::ManagedObjectContext& 
 
 } // namespace
 
-void QMMigrationDestroyJournalAuxiliarySyncUUIDs(QMManagedObjectContext& context,
-                                                 QMMigrationBlockCompletion completion)
+void QMMigrationDestroyJournalAuxiliarySyncUUIDs(QMManagedObjectContext& context, QMMigrationBlockCompletion completion)
 {
     context.perform([&context, completion] {
         for (QMJournal* journal : QMJournal::allJournalsInContext(context))
@@ -112,8 +111,8 @@ void QMMigrationAddEntityNameToDatabase(QMManagedObjectContext& context, QMMigra
 {
     std::optional<QMError> error;
     context.performAndWait([&] {
-        QMResult<QList<QMAttachment*>> attachments =
-            QMMigrationFetch<QMAttachment>(context, QMAttachment::fetchRequest());
+        QMResult<QList<QMAttachment*>> attachments
+            = QMMigrationFetch<QMAttachment>(context, QMAttachment::fetchRequest());
         if (!attachments) {
             error = attachments.error();
             return;
@@ -170,7 +169,8 @@ void QMMigrationAddDeviceToVisit(QMManagedObjectContext& context, QMMigrationBlo
     context.perform([&context, completion] {
         QMResult<QList<QMVisit*>> visits = QMMigrationFetch<QMVisit>(context, QMVisit::fetchRequest());
         if (!visits) {
-            QMLogError("%@", QStringLiteral("Migration error adding device IDs to visits: ") + visits.error().description());
+            QMLogError(
+                "%@", QStringLiteral("Migration error adding device IDs to visits: ") + visits.error().description());
             completion(visits.error());
             return;
         }

@@ -7,7 +7,8 @@
 
 using QMMigrationBlockCompletion = QMDataModelMigration::Completion;
 
-void QMMigrationDestroyJournalAuxiliarySyncUUIDs(QMManagedObjectContext& context, QMMigrationBlockCompletion completion);
+void QMMigrationDestroyJournalAuxiliarySyncUUIDs(
+    QMManagedObjectContext& context, QMMigrationBlockCompletion completion);
 void QMMigrationVisitPhotoCount(QMManagedObjectContext& context, QMMigrationBlockCompletion completion);
 void QMMigrationAddChecklistCounts(QMManagedObjectContext& context, QMMigrationBlockCompletion completion);
 void QMMigrationResetIsSketchValue(QMManagedObjectContext& context, QMMigrationBlockCompletion completion);

@@ -64,7 +64,8 @@ void QMMigrationAdvancedSyncSettingsToiCloud(QMManagedObjectContext& context, QM
 {
     QMPrefs& prefs = QMPrefs::shared();
     QHash<QString, bool> stored;
-    for (const QString& key : { QStringLiteral("userHasOptedOutOfSync"), QStringLiteral("onlyStoreMasterKeyLocally") }) {
+    for (const QString& key :
+        { QStringLiteral("userHasOptedOutOfSync"), QStringLiteral("onlyStoreMasterKeyLocally") }) {
         if (!prefs.isNonDefaultValueSetForPropertySelector(key))
             continue;
         const QVariant value = prefs.objectForPropertySelector(key);
@@ -91,14 +92,14 @@ namespace {
 
 // A location of no context at the coordinate, or none for an invalid
 // coordinate or one at null island.
-std::unique_ptr<platform::ManagedObject> detachedLocation(double latitude, double longitude,
-                                                          platform::ManagedObjectContext& context)
+std::unique_ptr<platform::ManagedObject> detachedLocation(
+    double latitude, double longitude, platform::ManagedObjectContext& context)
 {
     if (!(latitude >= -90.0 && latitude <= 90.0 && longitude >= -180.0 && longitude <= 180.0)
         || QMIsAtNullIsland(latitude, longitude))
         return nullptr;
-    std::unique_ptr<platform::ManagedObject> location =
-        platform::ManagedObject::makeForEntity(QMLocation::entityInManagedObjectContext(&context));
+    std::unique_ptr<platform::ManagedObject> location
+        = platform::ManagedObject::makeForEntity(QMLocation::entityInManagedObjectContext(&context));
     location->setValueForKey(QMLocationAttributes::latitude(), latitude);
     location->setValueForKey(QMLocationAttributes::longitude(), longitude);
     const QTimeZone zone = TimeZoneFallback::timeZoneForCoordinate({ latitude, longitude });
@@ -119,8 +120,8 @@ void QMMigrationRepairVisitLocations(QMManagedObjectContext& context, QMMigratio
             error = visits.error();
         } else {
             for (QMVisit* visit : *visits) {
-                std::unique_ptr<platform::ManagedObject> location =
-                    detachedLocation(visit->latitudeValue(), visit->longitudeValue(), context);
+                std::unique_ptr<platform::ManagedObject> location
+                    = detachedLocation(visit->latitudeValue(), visit->longitudeValue(), context);
                 visit->setPossiblyDetachedValue(location.get(), QMVisitRelationships::location());
             }
             if (QMStatus saved = context.save(); !saved)

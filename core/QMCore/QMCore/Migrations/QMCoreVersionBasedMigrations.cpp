@@ -13,8 +13,8 @@ namespace {
 
 QMVersionBasedDataModelMigrationPtr element(const char* version, const char* name, QMDataModelMigration::Block block)
 {
-    return QMVersionBasedDataModelMigration::create(QString::fromLatin1(version), QString::fromUtf8(name),
-                                                    std::move(block));
+    return QMVersionBasedDataModelMigration::create(
+        QString::fromLatin1(version), QString::fromUtf8(name), std::move(block));
 }
 
 } // namespace
@@ -27,8 +27,8 @@ QMVersionBasedDataModelMigrationPtr QMDataModelMigrationManager::visitPhotosMigr
 QMVersionBasedDataModelMigrationPtr QMDataModelMigrationManager::destroyJournalAuxiliarySyncUUIDs(
     const QString& version)
 {
-    return QMVersionBasedDataModelMigration::create(version, QStringLiteral("destroyJournalAuxiliarySyncUUIDs"),
-                                                    QMMigrationDestroyJournalAuxiliarySyncUUIDs);
+    return QMVersionBasedDataModelMigration::create(
+        version, QStringLiteral("destroyJournalAuxiliarySyncUUIDs"), QMMigrationDestroyJournalAuxiliarySyncUUIDs);
 }
 
 QMVersionBasedDataModelMigrationList QMCoreVersionBasedMigrations()

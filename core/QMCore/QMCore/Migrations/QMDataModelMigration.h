@@ -24,8 +24,8 @@ public:
     using Block = std::function<void(QMManagedObjectContext& context, Completion completion)>;
     // When set, its answer alone decides whether the migration is queued;
     // called on the checking context's queue.
-    using CustomEligibility =
-        std::function<bool(platform::ManagedObjectContext& context, const QMDataModelMigration& migration)>;
+    using CustomEligibility
+        = std::function<bool(platform::ManagedObjectContext& context, const QMDataModelMigration& migration)>;
 
     QMDataModelMigration(const QString& name, Block block);
     virtual ~QMDataModelMigration();

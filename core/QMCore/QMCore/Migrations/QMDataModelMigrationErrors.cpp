@@ -7,10 +7,10 @@ QMError QMDataModelMigrationErrorMake(QMDataModelMigrationError code)
     switch (code) {
     case QMDataModelMigrationError::noCoordinator:
         return QMError::withDescription(QMDataModelMigrationErrorDomain, int(code),
-                                        QStringLiteral("The migration context has no store coordinator."));
+            QStringLiteral("The migration context has no store coordinator."));
     case QMDataModelMigrationError::invalidVersion:
         return QMError::withDescription(QMDataModelMigrationErrorDomain, int(code),
-                                        QStringLiteral("The migration version is not a valid build number."));
+            QStringLiteral("The migration version is not a valid build number."));
     }
     return QMError(QMDataModelMigrationErrorDomain, int(code));
 }
@@ -23,8 +23,8 @@ QMError QMDataModelMigrationFailedError(const QList<QMError>& errors)
         list.append(QVariant::fromValue(error));
         descriptions.append(error.description());
     }
-    QMError error = QMError::withDescription(
-        QMDataModelMigrationManagerMigrationErrorDomain, int(QMDataModelMigrationManagerMigrationError::failed),
+    QMError error = QMError::withDescription(QMDataModelMigrationManagerMigrationErrorDomain,
+        int(QMDataModelMigrationManagerMigrationError::failed),
         QStringLiteral("Migration failed: %1").arg(descriptions.join(QStringLiteral("; "))));
     error.userInfo().insert(QMMigrationFailuresKey, list);
     return error;
@@ -33,8 +33,8 @@ QMError QMDataModelMigrationFailedError(const QList<QMError>& errors)
 QList<QMError> QMDataModelMigrationFailures(const QMError& error)
 {
     QList<QMError> errors;
-    if (!error.is(QMDataModelMigrationManagerMigrationErrorDomain,
-                  int(QMDataModelMigrationManagerMigrationError::failed)))
+    if (!error.is(
+            QMDataModelMigrationManagerMigrationErrorDomain, int(QMDataModelMigrationManagerMigrationError::failed)))
         return errors;
     for (const QVariant& value : error.userInfo().value(QMMigrationFailuresKey).toList())
         errors.append(value.value<QMError>());
@@ -43,6 +43,6 @@ QList<QMError> QMDataModelMigrationFailures(const QMError& error)
 
 QMError QMMigrationRecordErrorMake(QMMigrationRecordError code)
 {
-    return QMError::withDescription(QMMigrationRecordErrorDomain, int(code),
-                                    QStringLiteral("A migration record needs a name."));
+    return QMError::withDescription(
+        QMMigrationRecordErrorDomain, int(code), QStringLiteral("A migration record needs a name."));
 }

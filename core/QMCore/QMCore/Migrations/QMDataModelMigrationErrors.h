@@ -17,8 +17,8 @@ enum class QMDataModelMigrationError : int {
 QMError QMDataModelMigrationErrorMake(QMDataModelMigrationError code);
 
 // QMDataModelMigrationManager.MigrationError
-inline const QString QMDataModelMigrationManagerMigrationErrorDomain =
-    QStringLiteral("QMCore.QMDataModelMigrationManager.MigrationError");
+inline const QString QMDataModelMigrationManagerMigrationErrorDomain
+    = QStringLiteral("QMCore.QMDataModelMigrationManager.MigrationError");
 enum class QMDataModelMigrationManagerMigrationError : int {
     // One or more collected failures, in the order met, under
     // QMMigrationFailuresKey (a QVariantList of QMError).

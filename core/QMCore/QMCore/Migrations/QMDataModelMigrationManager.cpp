@@ -64,8 +64,8 @@ bool QMDataModelMigrationManager::isTestHost() const
     return check ? check() : isTestingProcess();
 }
 
-void QMDataModelMigrationManager::performMigrationsIfNecessary(platform::PersistentStoreCoordinator* coordinator,
-                                                               std::function<void()> callback)
+void QMDataModelMigrationManager::performMigrationsIfNecessary(
+    platform::PersistentStoreCoordinator* coordinator, std::function<void()> callback)
 {
     if (isTestHost()) {
         if (callback)
@@ -100,10 +100,9 @@ void QMDataModelMigrationManager::performMigrationsIfNecessary(platform::Persist
         queue.addOperation(platform::BlockOperation::create(std::move(callback)));
 }
 
-void QMDataModelMigrationManager::scheduleVersionBasedMigrations(
-    const QMVersionBasedDataModelMigrationList& migrations, const std::optional<QString>& previousVersion,
-    const QString& currentVersion, platform::ManagedObjectContext& context,
-    QMDataModelMigration::Completion completion)
+void QMDataModelMigrationManager::scheduleVersionBasedMigrations(const QMVersionBasedDataModelMigrationList& migrations,
+    const std::optional<QString>& previousVersion, const QString& currentVersion,
+    platform::ManagedObjectContext& context, QMDataModelMigration::Completion completion)
 {
     platform::PersistentStoreCoordinator* coordinator = context.persistentStoreCoordinator();
     if (!coordinator) {
@@ -129,8 +128,8 @@ void QMDataModelMigrationManager::scheduleVersionBasedMigrations(
         if (*previous < migration->version() && migration->version() <= *current)
             selected.append(migration);
     }
-    std::stable_sort(selected.begin(), selected.end(),
-                     [](const auto& a, const auto& b) { return a->version() < b->version(); });
+    std::stable_sort(
+        selected.begin(), selected.end(), [](const auto& a, const auto& b) { return a->version() < b->version(); });
 
     // The queue lives until its last operation has run.
     auto queue = std::make_shared<platform::OperationQueue>(QMVersionBasedMigrationsQueueName);
@@ -156,6 +155,6 @@ void QMDataModelMigrationManager::scheduleVersionBasedMigrations(
             else
                 completion(QMDataModelMigrationFailedError(failures));
             // Not released from one of its own operations.
-            platform::DispatchQueue::global().async([queue = std::move(queue)] { });
+            platform::DispatchQueue::global().async([queue = std::move(queue)] {});
         }));
 }

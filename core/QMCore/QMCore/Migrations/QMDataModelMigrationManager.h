@@ -52,8 +52,8 @@ public:
     // has finished, whatever its outcome. In a test host the callback runs at
     // once on the calling thread and nothing else happens. `coordinator`
     // must outlive the queued work.
-    void performMigrationsIfNecessary(platform::PersistentStoreCoordinator* coordinator,
-                                      std::function<void()> callback = {});
+    void performMigrationsIfNecessary(
+        platform::PersistentStoreCoordinator* coordinator, std::function<void()> callback = {});
 
     // What counts as a test host; isTestingProcess() unless replaced. Tests
     // that exercise the manager in a process that is a test host replace it
@@ -72,9 +72,8 @@ public:
     // errors, so that the enclosing named migration is not recorded and the
     // list is looked at again at the next launch.
     static void scheduleVersionBasedMigrations(const QMVersionBasedDataModelMigrationList& migrations,
-                                               const std::optional<QString>& previousVersion,
-                                               const QString& currentVersion, platform::ManagedObjectContext& context,
-                                               QMDataModelMigration::Completion completion);
+        const std::optional<QString>& previousVersion, const QString& currentVersion,
+        platform::ManagedObjectContext& context, QMDataModelMigration::Completion completion);
 
     // Element "VisitPhotoCount", version "62", of the core's version list.
     static QMVersionBasedDataModelMigrationPtr visitPhotosMigration();

@@ -8,8 +8,8 @@
 
 #include <cstdio>
 
-QMDataModelMigrationOperation::QMDataModelMigrationOperation(QMDataModelMigrationPtr migration,
-                                                             platform::PersistentStoreCoordinator* coordinator)
+QMDataModelMigrationOperation::QMDataModelMigrationOperation(
+    QMDataModelMigrationPtr migration, platform::PersistentStoreCoordinator* coordinator)
     : m_migration(std::move(migration))
     , m_coordinator(coordinator)
 {
@@ -28,7 +28,8 @@ std::shared_ptr<QMManagedObjectContext> QMDataModelMigrationOperation::makeMigra
 {
     // Contexts here have no undo manager; conflicts merge property by
     // property, the in-memory value winning.
-    auto context = std::make_shared<QMManagedObjectContext>(platform::ManagedObjectContextConcurrencyType::PrivateQueue);
+    auto context
+        = std::make_shared<QMManagedObjectContext>(platform::ManagedObjectContextConcurrencyType::PrivateQueue);
     context->setPersistentStoreCoordinator(coordinator);
     context->setMergePolicy(platform::MergePolicy::MergeByPropertyObjectTrump);
     if (!author.isEmpty())
@@ -75,7 +76,7 @@ void QMDataModelMigrationOperation::complete(const std::optional<QMError>& error
         // The context may not be destroyed by a block it is running, nor
         // while its queue is still finishing this block: the last reference
         // goes on another queue once the context's queue has run dry.
-        platform::DispatchQueue::global().async([context = std::move(context)] { context->performAndWait([] { }); });
+        platform::DispatchQueue::global().async([context = std::move(context)] { context->performAndWait([] {}); });
         self->markFinished();
     });
 }

@@ -20,8 +20,8 @@ inline const QString QMMigrationTransactionAuthor = QStringLiteral("Migration");
 class QMDataModelMigrationOperation : public QMAsynchronousOperation {
 public:
     // `coordinator` must outlive the operation.
-    static std::shared_ptr<QMDataModelMigrationOperation> create(QMDataModelMigrationPtr migration,
-                                                                 platform::PersistentStoreCoordinator* coordinator);
+    static std::shared_ptr<QMDataModelMigrationOperation> create(
+        QMDataModelMigrationPtr migration, platform::PersistentStoreCoordinator* coordinator);
 
     const QMDataModelMigrationPtr& migration() const { return m_migration; }
     platform::PersistentStoreCoordinator* coordinator() const { return m_coordinator; }

@@ -59,12 +59,12 @@ bool QMIsAtNullIsland(double latitude, double longitude)
 void QMMigrationRestrictJournalsIfNeeded(QMManagedObjectContext& context, QMDataModelMigration::Completion completion)
 {
     std::optional<QMRestrictedEntryInfo> info = QMRestrictedEntryInfo::make();
-    QMMigrationRestrictJournals(info ? std::optional<QStringList>(info->allEntryIDs()) : std::nullopt, context,
-                                std::move(completion));
+    QMMigrationRestrictJournals(
+        info ? std::optional<QStringList>(info->allEntryIDs()) : std::nullopt, context, std::move(completion));
 }
 
 void QMMigrationRestrictJournals(const std::optional<QStringList>& restrictedEntryIDs, QMManagedObjectContext& context,
-                                 QMDataModelMigration::Completion completion)
+    QMDataModelMigration::Completion completion)
 {
     if (!restrictedEntryIDs) {
         completion(std::nullopt);
@@ -89,7 +89,7 @@ void QMMigrationRestrictJournals(const std::optional<QStringList>& restrictedEnt
             marked.append(journal);
         }
         QMLogInfo("Marked %d journals as restricted. They will be deleted by %@ if not validated", int(marked.size()),
-                  expiration);
+            expiration);
         saveIfPossible(context);
         completion(std::nullopt);
     });
@@ -101,8 +101,9 @@ void QMMigrationRemoveNullIslandLocations(QMManagedObjectContext& context, QMDat
     context.perform([&context, completion, request] {
         QMResult<QList<QMLocation*>> locations = QMMigrationFetch<QMLocation>(context, request);
         if (!locations) {
-            QMLogDebug("%@", QStringLiteral("Migration error removing locations at null island: ")
-                                 + locations.error().description());
+            QMLogDebug("%@",
+                QStringLiteral("Migration error removing locations at null island: ")
+                    + locations.error().description());
             completion(locations.error());
             return;
         }
@@ -119,7 +120,7 @@ void QMMigrationRemoveNullIslandLocations(QMManagedObjectContext& context, QMDat
                 if (!replacement)
                     continue;
                 QMLogInfo("Found entry %@ at null island. Replacing it with the location from one of its attachments",
-                          entry->uuid());
+                    entry->uuid());
                 entry->resetLocation(replacement);
             }
             context.deleteObject(location);
@@ -156,7 +157,7 @@ void QMMigrationTrimAndMergeTags(QMManagedObjectContext& context, QMDataModelMig
                 continue;
             QList<QMTag*> byEntries = group;
             std::stable_sort(byEntries.begin(), byEntries.end(),
-                             [](QMTag* a, QMTag* b) { return a->entries().size() > b->entries().size(); });
+                [](QMTag* a, QMTag* b) { return a->entries().size() > b->entries().size(); });
             QMTag* survivor = byEntries.first();
             survivor->setName(name);
             survivor->setNormalizedName(name.toLower());

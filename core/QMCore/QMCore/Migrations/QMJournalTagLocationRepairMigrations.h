@@ -13,7 +13,7 @@ void QMMigrationRestrictJournalsIfNeeded(QMManagedObjectContext& context, QMData
 // The same with the restricted entry IDs given; none stands for a missing
 // or unreadable restriction resource.
 void QMMigrationRestrictJournals(const std::optional<QStringList>& restrictedEntryIDs, QMManagedObjectContext& context,
-                                 QMDataModelMigration::Completion completion);
+    QMDataModelMigration::Completion completion);
 void QMMigrationRemoveNullIslandLocations(QMManagedObjectContext& context, QMDataModelMigration::Completion completion);
 void QMMigrationTrimAndMergeTags(QMManagedObjectContext& context, QMDataModelMigration::Completion completion);
 

@@ -93,8 +93,8 @@ void QMMigrationRepairPhotoTypes(QMManagedObjectContext& context, QMDataModelMig
     });
 }
 
-void QMMigrationSeparateFrontAndBackCoverPhotos(QMManagedObjectContext& context,
-                                                QMDataModelMigration::Completion completion)
+void QMMigrationSeparateFrontAndBackCoverPhotos(
+    QMManagedObjectContext& context, QMDataModelMigration::Completion completion)
 {
     context.perform([&context, completion] {
         QMResult<QList<QMBook*>> books = QMMigrationFetch<QMBook>(context, QMBook::fetchRequest());
@@ -123,8 +123,8 @@ void QMMigrationSeparateFrontAndBackCoverPhotos(QMManagedObjectContext& context,
     });
 }
 
-void QMMigrationFindEntriesWithThumbnailsToUpload(QMManagedObjectContext& context,
-                                                  QMDataModelMigration::Completion completion)
+void QMMigrationFindEntriesWithThumbnailsToUpload(
+    QMManagedObjectContext& context, QMDataModelMigration::Completion completion)
 {
     context.perform([&context, completion] {
         auto fail = [&](const QMError& error) {
@@ -142,9 +142,9 @@ void QMMigrationFindEntriesWithThumbnailsToUpload(QMManagedObjectContext& contex
                 momentIDs.append(id);
         }
 
-        const platform::Predicate predicate =
-            Expression::keyPath(QMAttachmentRelationships::thumbnail() + u'.' + QMPhotoThumbnailAttributes::hasThumbnailData())
-                .equalTo(true)
+        const platform::Predicate predicate = Expression::keyPath(QMAttachmentRelationships::thumbnail() + u'.'
+                                                  + QMPhotoThumbnailAttributes::hasThumbnailData())
+                                                  .equalTo(true)
             && Expression::keyPath(QMAttachmentAttributes::identifier()).in(momentIDs);
         QMResult<QList<QMPhoto*>> photos = QMMigrationFetch<QMPhoto>(context, photoFetchRequest(predicate, true));
         if (!photos)
@@ -183,8 +183,8 @@ void QMMigrationResyncAudiosWithMissingMD5(QMManagedObjectContext& context, QMDa
         }
         for (QMEntry* entry : entries) {
             if (insertDownloadRequest(entry, context))
-                QMLogDebug("%@", QStringLiteral("Running missing md5 migration for audio in entry with entryID: ")
-                                     + entry->uuid());
+                QMLogDebug("%@",
+                    QStringLiteral("Running missing md5 migration for audio in entry with entryID: ") + entry->uuid());
         }
         saveIfPossible(context);
         completion(std::nullopt);
@@ -243,8 +243,8 @@ void QMMigrationFixEntriesWithNoBody(QMManagedObjectContext& context, QMDataMode
     });
 }
 
-void QMMigrationAddMissingAudioDurationValues(QMManagedObjectContext& context,
-                                              QMDataModelMigration::Completion completion)
+void QMMigrationAddMissingAudioDurationValues(
+    QMManagedObjectContext& context, QMDataModelMigration::Completion completion)
 {
     platform::FetchRequest request = QMAudio::fetchRequest();
     request.predicate = Expression::keyPath(QMAttachmentAttributes::hasData()).equalTo(true)
@@ -264,15 +264,17 @@ void QMMigrationAddMissingAudioDurationValues(QMManagedObjectContext& context,
             QMAudio* audio = (*audios)[i];
             const QString objectID = audio->objectID().description();
             group.enter();
-            QMLogDebug("%@", QStringLiteral("Running migration for audio %1 of %2 with ID: %3").arg(i).arg(count).arg(objectID));
+            QMLogDebug("%@",
+                QStringLiteral("Running migration for audio %1 of %2 with ID: %3").arg(i).arg(count).arg(objectID));
             // The audio lives as long as the context, which outlives this
             // migration's completion; the handler may run at once, on this
             // queue, where performAndWait runs the block directly.
             audio->loadDurationWithHandler([&context, group, audio, objectID](double seconds) {
                 context.performAndWait([&] {
-                    QMLogDebug("%@", QStringLiteral("Setting audio duration ")
-                                         + QString::number(seconds, 'g', QLocale::FloatingPointShortest)
-                                         + QStringLiteral(" for audio with ID: ") + objectID);
+                    QMLogDebug("%@",
+                        QStringLiteral("Setting audio duration ")
+                            + QString::number(seconds, 'g', QLocale::FloatingPointShortest)
+                            + QStringLiteral(" for audio with ID: ") + objectID);
                     audio->setDurationValue(seconds);
                 });
                 group.leave();

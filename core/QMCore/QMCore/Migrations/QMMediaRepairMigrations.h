@@ -6,14 +6,14 @@
 #include "QMCore/Migrations/QMDataModelMigration.h"
 
 void QMMigrationRepairPhotoTypes(QMManagedObjectContext& context, QMDataModelMigration::Completion completion);
-void QMMigrationSeparateFrontAndBackCoverPhotos(QMManagedObjectContext& context,
-                                                QMDataModelMigration::Completion completion);
-void QMMigrationFindEntriesWithThumbnailsToUpload(QMManagedObjectContext& context,
-                                                  QMDataModelMigration::Completion completion);
-void QMMigrationAddMissingAudioDurationValues(QMManagedObjectContext& context,
-                                              QMDataModelMigration::Completion completion);
-void QMMigrationResyncAudiosWithMissingMD5(QMManagedObjectContext& context,
-                                           QMDataModelMigration::Completion completion);
+void QMMigrationSeparateFrontAndBackCoverPhotos(
+    QMManagedObjectContext& context, QMDataModelMigration::Completion completion);
+void QMMigrationFindEntriesWithThumbnailsToUpload(
+    QMManagedObjectContext& context, QMDataModelMigration::Completion completion);
+void QMMigrationAddMissingAudioDurationValues(
+    QMManagedObjectContext& context, QMDataModelMigration::Completion completion);
+void QMMigrationResyncAudiosWithMissingMD5(
+    QMManagedObjectContext& context, QMDataModelMigration::Completion completion);
 void QMMigrationFixIsPromiseOnVideos(QMManagedObjectContext& context, QMDataModelMigration::Completion completion);
 void QMMigrationFixEntriesWithNoBody(QMManagedObjectContext& context, QMDataModelMigration::Completion completion);
 

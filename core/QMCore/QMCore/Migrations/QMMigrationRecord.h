@@ -8,7 +8,6 @@
 
 class QMMigrationRecord : public _QMMigrationRecord {
 public:
-
     // The record named `name`, or null; a failed fetch counts as none. Call
     // on the context's queue.
     static QMMigrationRecord* existingRecord(const QString& name, platform::ManagedObjectContext& context);

@@ -9,7 +9,8 @@ void QMMigrationQueueSearchIndexRebuild(platform::ManagedObjectContext& context)
         return;
     // The queued rebuild keeps the maintainer's shared state alive, so the
     // handle may go at once.
-    std::unique_ptr<QMSearchMaintainer> maintainer = QMSearchMaintainer::createSearchMaintainerWithCoordinator(*coordinator);
+    std::unique_ptr<QMSearchMaintainer> maintainer
+        = QMSearchMaintainer::createSearchMaintainerWithCoordinator(*coordinator);
     if (maintainer)
         maintainer->rebuildSearchIndexWithProgressBlock({});
 }

@@ -31,7 +31,10 @@ inline QString QMMigrationNewIdentifier()
 class QMMigrationPeriodicSaver {
 public:
     static constexpr int interval = 50;
-    explicit QMMigrationPeriodicSaver(platform::ManagedObjectContext& context) : m_context(context) { }
+    explicit QMMigrationPeriodicSaver(platform::ManagedObjectContext& context)
+        : m_context(context)
+    {
+    }
     void objectChanged();
     void finish();
 

@@ -16,16 +16,15 @@ void QMMigrationRecalculateDerivedDates(QMManagedObjectContext& context, QMNamed
 void QMMigrationPopulateFileSize(QMManagedObjectContext& context, QMNamedMigrationCompletion completion);
 void QMMigrationMigrateToSyncSettings(QMManagedObjectContext& context, QMNamedMigrationCompletion completion);
 void QMMigrationUsageTrackingPrefToCore(QMManagedObjectContext& context, QMNamedMigrationCompletion completion);
-void QMMigrationReDownloadEntriesWithMissingMD5s(QMManagedObjectContext& context,
-                                                 QMNamedMigrationCompletion completion);
-void QMMigrationAddEntryToRemoteEntryRelationship(QMManagedObjectContext& context,
-                                                  QMNamedMigrationCompletion completion);
+void QMMigrationReDownloadEntriesWithMissingMD5s(
+    QMManagedObjectContext& context, QMNamedMigrationCompletion completion);
+void QMMigrationAddEntryToRemoteEntryRelationship(
+    QMManagedObjectContext& context, QMNamedMigrationCompletion completion);
 void QMMigrationRemoveEntrySyncState(QMManagedObjectContext& context, QMNamedMigrationCompletion completion);
 void QMMigrationEnrolledExperiments(QMManagedObjectContext& context, QMNamedMigrationCompletion completion);
 void QMMigrationWelcomeEntry(QMManagedObjectContext& context, QMNamedMigrationCompletion completion);
 void QMMigrationClearJournalSyncCursor(QMManagedObjectContext& context, QMNamedMigrationCompletion completion);
-void QMMigrationMakeKeysAccessibleToAccessGroup(QMManagedObjectContext& context,
-                                                QMNamedMigrationCompletion completion);
+void QMMigrationMakeKeysAccessibleToAccessGroup(QMManagedObjectContext& context, QMNamedMigrationCompletion completion);
 
 // The standard-defaults key the experiment-assignment service reads.
 inline const QString QMEnrolledExperimentsDefaultsKey = QStringLiteral("ab-testing-enrolled-experiments");

@@ -49,7 +49,10 @@ QMSyncCursor* syncCursorNamed(const QString& name, platform::ManagedObjectContex
     return cursors.isEmpty() ? nullptr : cursors.first();
 }
 
-QString keyPath(const QString& a, const QString& b) { return a + u'.' + b; }
+QString keyPath(const QString& a, const QString& b)
+{
+    return a + u'.' + b;
+}
 
 } // namespace
 
@@ -58,10 +61,8 @@ void QMMigrationFixPhotosWithNilMD5(QMManagedObjectContext& context, QMNamedMigr
     context.perform([&context, completion] {
         platform::FetchRequest request = QMEntry::fetchRequest();
         request.predicate = Expression::subquery(Expression::keyPath(QMEntryRelationships::attachments()),
-                                                 QStringLiteral("x"),
-                                                 Expression::variable(QStringLiteral("x"))
-                                                     .valueForKeyPath(QMAttachmentAttributes::md5())
-                                                     .equalTo(nullptr))
+            QStringLiteral("x"),
+            Expression::variable(QStringLiteral("x")).valueForKeyPath(QMAttachmentAttributes::md5()).equalTo(nullptr))
                                 .count()
                                 .greaterThan(0);
         QMResult<QList<QMEntry*>> entries = QMMigrationFetch<QMEntry>(context, request);
@@ -78,7 +79,7 @@ void QMMigrationFixPhotosWithNilMD5(QMManagedObjectContext& context, QMNamedMigr
             download->setEntryID(uuid);
             download->setJournalID(journal->syncJournalID());
             QMLogInfo("Found entry %@/%@ with attachments that have no md5. Scheduling a re-download",
-                      journal->syncJournalID(), uuid);
+                journal->syncJournalID(), uuid);
         }
         completion(errorOf(context.save()));
     });
@@ -90,10 +91,13 @@ void QMMigrationShrinkOversizedThumbnails(QMManagedObjectContext& context, QMNam
         const QString thumbnail = QMAttachmentRelationships::thumbnail();
         platform::FetchRequest request = QMPhoto::fetchRequest();
         request.predicate = Expression::keyPath(thumbnail).notEqualTo(nullptr)
-            && (Expression::keyPath(keyPath(thumbnail, QMPhotoThumbnailAttributes::height())).greaterThan(maxThumbnailDimension)
-                || Expression::keyPath(keyPath(thumbnail, QMPhotoThumbnailAttributes::width())).greaterThan(maxThumbnailDimension));
-        request.sortDescriptors = { { keyPath(QMAttachmentRelationships::entry(), QMEntryAttributes::creationDate()), false },
-                                    { QMAttachmentAttributes::orderInEntry(), true } };
+            && (Expression::keyPath(keyPath(thumbnail, QMPhotoThumbnailAttributes::height()))
+                    .greaterThan(maxThumbnailDimension)
+                || Expression::keyPath(keyPath(thumbnail, QMPhotoThumbnailAttributes::width()))
+                       .greaterThan(maxThumbnailDimension));
+        request.sortDescriptors
+            = { { keyPath(QMAttachmentRelationships::entry(), QMEntryAttributes::creationDate()), false },
+                  { QMAttachmentAttributes::orderInEntry(), true } };
         QMResult<QList<QMPhoto*>> photos = QMMigrationFetch<QMPhoto>(context, request);
         if (!photos) {
             completion(photos.error());
@@ -105,7 +109,8 @@ void QMMigrationShrinkOversizedThumbnails(QMManagedObjectContext& context, QMNam
             if (!identifier.isNull()) {
                 QMEntry* entry = photo->entry();
                 if (entry && !entry->uuid().isNull())
-                    moment = QMRemoteMoment::remoteMomentWithIdentifier(identifier, entry->uuid(), photo->momentType(), context);
+                    moment = QMRemoteMoment::remoteMomentWithIdentifier(
+                        identifier, entry->uuid(), photo->momentType(), context);
                 else
                     moment = QMRemoteMoment::remoteMomentWithIdentifier(identifier, context);
             }
@@ -126,8 +131,9 @@ void QMMigrationRemoveStaleRemoteMoments(QMManagedObjectContext& context, QMName
     context.perform([&context, completion, request] {
         QMResult<QList<QMRemoteMoment*>> moments = QMMigrationFetch<QMRemoteMoment>(context, request);
         if (!moments) {
-            QMLogWarn("%@", QStringLiteral("MIGRATION - Unable to clear out stale remote moments: ")
-                                + moments.error().description());
+            QMLogWarn("%@",
+                QStringLiteral("MIGRATION - Unable to clear out stale remote moments: ")
+                    + moments.error().description());
             completion(moments.error());
             return;
         }
@@ -194,8 +200,7 @@ void QMMigrationPopulateFileSize(QMManagedObjectContext& context, QMNamedMigrati
     });
 }
 
-void QMMigrationReDownloadEntriesWithMissingMD5s(QMManagedObjectContext& context,
-                                                 QMNamedMigrationCompletion completion)
+void QMMigrationReDownloadEntriesWithMissingMD5s(QMManagedObjectContext& context, QMNamedMigrationCompletion completion)
 {
     context.perform([&context, completion] {
         platform::FetchRequest request = QMRemoteMoment::fetchRequest();
@@ -223,13 +228,13 @@ void QMMigrationReDownloadEntriesWithMissingMD5s(QMManagedObjectContext& context
         if (error)
             QMLogError("Error building download requests for entries whose images or thumbnails were missing file "
                        "MD5s: %@",
-                       error->description());
+                error->description());
         completion(error);
     });
 }
 
-void QMMigrationAddEntryToRemoteEntryRelationship(QMManagedObjectContext& context,
-                                                  QMNamedMigrationCompletion completion)
+void QMMigrationAddEntryToRemoteEntryRelationship(
+    QMManagedObjectContext& context, QMNamedMigrationCompletion completion)
 {
     context.perform([&context, completion] {
         QList<QMError> failures;
@@ -245,8 +250,8 @@ void QMMigrationAddEntryToRemoteEntryRelationship(QMManagedObjectContext& contex
             request.predicate = Expression::keyPath(QMEntryRelationships::remoteEntry()).equalTo(nullptr)
                 && (Expression::keyPath(keyPath(QMEntryRelationships::journal(), QMJournalAttributes::syncJournalID()))
                         .equalTo(journalID)
-                    || Expression::keyPath(keyPath(QMEntryRelationships::restorationJournal(),
-                                                   QMJournalAttributes::syncJournalID()))
+                    || Expression::keyPath(
+                        keyPath(QMEntryRelationships::restorationJournal(), QMJournalAttributes::syncJournalID()))
                            .equalTo(journalID));
             QMResult<QList<QMEntry*>> entries = QMMigrationFetch<QMEntry>(context, request);
             if (!entries) {
@@ -263,9 +268,9 @@ void QMMigrationAddEntryToRemoteEntryRelationship(QMManagedObjectContext& contex
                         byUUID.insert(uuid, entry);
                 }
                 platform::FetchRequest remoteRequest = QMRemoteEntry::fetchRequest();
-                remoteRequest.predicate =
-                    Expression::keyPath(keyPath(QMRemoteEntryRelationships::journal(), QMRemoteJournalAttributes::journalID()))
-                        .equalTo(journalID)
+                remoteRequest.predicate = Expression::keyPath(keyPath(QMRemoteEntryRelationships::journal(),
+                                                                  QMRemoteJournalAttributes::journalID()))
+                                              .equalTo(journalID)
                     && Expression::keyPath(QMRemoteEntryAttributes::uuid()).in(QStringList(byUUID.keys()));
                 QMResult<QList<QMRemoteEntry*>> remoteEntries = QMMigrationFetch<QMRemoteEntry>(context, remoteRequest);
                 if (!remoteEntries) {
@@ -285,8 +290,8 @@ void QMMigrationAddEntryToRemoteEntryRelationship(QMManagedObjectContext& contex
                 }
             }
         }
-        completion(failures.isEmpty() ? std::nullopt
-                                      : std::optional<QMError>(QMDataModelMigrationFailedError(failures)));
+        completion(
+            failures.isEmpty() ? std::nullopt : std::optional<QMError>(QMDataModelMigrationFailedError(failures)));
     });
 }
 
@@ -320,8 +325,8 @@ void QMMigrationRemoveEntrySyncState(QMManagedObjectContext& context, QMNamedMig
                 }
             }
         }
-        completion(failures.isEmpty() ? std::nullopt
-                                      : std::optional<QMError>(QMDataModelMigrationFailedError(failures)));
+        completion(
+            failures.isEmpty() ? std::nullopt : std::optional<QMError>(QMDataModelMigrationFailedError(failures)));
     });
 }
 
@@ -342,8 +347,7 @@ void QMMigrationClearJournalSyncCursor(QMManagedObjectContext& context, QMNamedM
 {
     context.perform([&context, completion] {
         platform::FetchRequest request = QMJournal::fetchRequest();
-        request.predicate =
-            Expression::keyPath(QMJournalAttributes::placeholderForEncryptedJournal()).equalTo(true);
+        request.predicate = Expression::keyPath(QMJournalAttributes::placeholderForEncryptedJournal()).equalTo(true);
         if (safeCountForFetchRequest(context, request) > 0) {
             QMLogInfo("Clearing the journal sync cursor to allow locked journals to be downloaded again if needed");
             if (QMSyncCursor* cursor = syncCursorNamed(journalSyncCursorName, context)) {
@@ -355,8 +359,7 @@ void QMMigrationClearJournalSyncCursor(QMManagedObjectContext& context, QMNamedM
     });
 }
 
-void QMMigrationMakeKeysAccessibleToAccessGroup(QMManagedObjectContext& context,
-                                                QMNamedMigrationCompletion completion)
+void QMMigrationMakeKeysAccessibleToAccessGroup(QMManagedObjectContext& context, QMNamedMigrationCompletion completion)
 {
     context.perform([&context, completion] {
         if (QMStatus resaved = CryptoKeyManager::resaveVaultKey(); !resaved) {

@@ -2,8 +2,8 @@
 
 #include "QMCore/Migrations/QMBuildNumber.h"
 
-QMVersionBasedDataModelMigration::QMVersionBasedDataModelMigration(const QString& version, const QString& name,
-                                                                   Block block)
+QMVersionBasedDataModelMigration::QMVersionBasedDataModelMigration(
+    const QString& version, const QString& name, Block block)
     : QMDataModelMigration(name, std::move(block))
 {
     const std::optional<qint64> parsed = QMParseBuildNumber(version);
@@ -11,9 +11,8 @@ QMVersionBasedDataModelMigration::QMVersionBasedDataModelMigration(const QString
     m_version = parsed.value_or(0);
 }
 
-std::shared_ptr<QMVersionBasedDataModelMigration> QMVersionBasedDataModelMigration::create(const QString& version,
-                                                                                           const QString& name,
-                                                                                           Block block)
+std::shared_ptr<QMVersionBasedDataModelMigration> QMVersionBasedDataModelMigration::create(
+    const QString& version, const QString& name, Block block)
 {
     return std::make_shared<QMVersionBasedDataModelMigration>(version, name, std::move(block));
 }

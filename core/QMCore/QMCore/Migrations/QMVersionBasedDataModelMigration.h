@@ -13,8 +13,8 @@ public:
     // anything else is a programming error (asserted; reads as 0).
     QMVersionBasedDataModelMigration(const QString& version, const QString& name, Block block);
 
-    static std::shared_ptr<QMVersionBasedDataModelMigration> create(const QString& version, const QString& name,
-                                                                    Block block);
+    static std::shared_ptr<QMVersionBasedDataModelMigration> create(
+        const QString& version, const QString& name, Block block);
 
     qint64 version() const { return m_version; }
     const char* className() const override { return "QMVersionBasedDataModelMigration"; }

@@ -15,7 +15,10 @@ class QMArchivedUUID : public platform::Codable {
 public:
     static inline const QString archiveClassName = QStringLiteral("NSUUID");
 
-    explicit QMArchivedUUID(const QUuid& uuid) : m_uuid(uuid) {}
+    explicit QMArchivedUUID(const QUuid& uuid)
+        : m_uuid(uuid)
+    {
+    }
 
     // Registers the class with the keyed archive (once per process).
     static void registerForArchiving();

@@ -19,9 +19,9 @@ struct ListedItem {
 QMError listingError(int errnoValue, const QString& path)
 {
     const int code = errnoValue == ENOENT ? QMFileReadNoSuchFileError : QMFileReadUnknownError;
-    QMError error = QMError::withDescription(
-        QMCocoaErrorDomain, code,
-        QStringLiteral("The folder “%1” couldn’t be listed.").arg(path.section(QLatin1Char('/'), -1, -1, QString::SectionSkipEmpty)));
+    QMError error = QMError::withDescription(QMCocoaErrorDomain, code,
+        QStringLiteral("The folder “%1” couldn’t be listed.")
+            .arg(path.section(QLatin1Char('/'), -1, -1, QString::SectionSkipEmpty)));
     error.userInfo().insert(QMFilePathErrorKey, path);
     error.setUnderlyingError(QMError::fromErrno(errnoValue, path));
     return error;
@@ -50,7 +50,7 @@ QMResult<QList<ListedItem>> listDirectory(const QUrl& directory)
         const QString name = QFile::decodeName(item->d_name);
         if (name == QLatin1String(".") || name == QLatin1String(".."))
             continue;
-        entries.append(ListedItem{ name, base + name });
+        entries.append(ListedItem { name, base + name });
     }
     return entries;
 }
@@ -70,7 +70,7 @@ QMResult<QList<QUrl>> filteredContents(const QUrl& directory, const std::functio
 
 bool isDirectory(const QString& path)
 {
-    struct stat info {};
+    struct stat info { };
     return ::stat(QFile::encodeName(path).constData(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 

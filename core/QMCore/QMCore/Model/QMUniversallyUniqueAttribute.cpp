@@ -17,9 +17,10 @@ std::shared_ptr<QMUniversallyUniqueAttribute> QMUniversallyUniqueAttribute::crea
     return createWithIdentifier(QUuid::createUuid());
 }
 
-std::shared_ptr<QMUniversallyUniqueAttribute> QMUniversallyUniqueAttribute::createWithIdentifier(const QUuid& identifier)
+std::shared_ptr<QMUniversallyUniqueAttribute> QMUniversallyUniqueAttribute::createWithIdentifier(
+    const QUuid& identifier)
 {
-    return std::make_shared<QMUniversallyUniqueAttribute>(CreationKey{}, identifier);
+    return std::make_shared<QMUniversallyUniqueAttribute>(CreationKey {}, identifier);
 }
 
 std::shared_ptr<QMTextAtomicUnit> QMTextAtomicUnit::create()
@@ -29,7 +30,7 @@ std::shared_ptr<QMTextAtomicUnit> QMTextAtomicUnit::create()
 
 std::shared_ptr<QMTextAtomicUnit> QMTextAtomicUnit::createWithIdentifier(const QUuid& identifier)
 {
-    return std::make_shared<QMTextAtomicUnit>(CreationKey{}, identifier);
+    return std::make_shared<QMTextAtomicUnit>(CreationKey {}, identifier);
 }
 
 std::shared_ptr<QMTextProtectedContent> QMTextProtectedContent::create()
@@ -39,7 +40,7 @@ std::shared_ptr<QMTextProtectedContent> QMTextProtectedContent::create()
 
 std::shared_ptr<QMTextProtectedContent> QMTextProtectedContent::createWithIdentifier(const QUuid& identifier)
 {
-    return std::make_shared<QMTextProtectedContent>(CreationKey{}, identifier);
+    return std::make_shared<QMTextProtectedContent>(CreationKey {}, identifier);
 }
 
 QSet<QString> QMUniversallyUniqueAttribute::secureCodingClasses()
@@ -47,11 +48,11 @@ QSet<QString> QMUniversallyUniqueAttribute::secureCodingClasses()
     static std::once_flag once;
     std::call_once(once, [] {
         QMArchivedUUID::registerForArchiving();
-        platform::KeyedArchive::registerClass(QStringLiteral("QMUniversallyUniqueAttribute"),
-                                              &decodeAs<QMUniversallyUniqueAttribute>);
+        platform::KeyedArchive::registerClass(
+            QStringLiteral("QMUniversallyUniqueAttribute"), &decodeAs<QMUniversallyUniqueAttribute>);
         platform::KeyedArchive::registerClass(QStringLiteral("QMTextAtomicUnit"), &decodeAs<QMTextAtomicUnit>);
-        platform::KeyedArchive::registerClass(QStringLiteral("QMTextProtectedContent"),
-                                              &decodeAs<QMTextProtectedContent>);
+        platform::KeyedArchive::registerClass(
+            QStringLiteral("QMTextProtectedContent"), &decodeAs<QMTextProtectedContent>);
     });
     return { QStringLiteral("QMUniversallyUniqueAttribute"), QStringLiteral("QMTextAtomicUnit"),
         QStringLiteral("QMTextProtectedContent"), QMArchivedUUID::archiveClassName };
@@ -73,7 +74,7 @@ std::shared_ptr<platform::Codable> QMUniversallyUniqueAttribute::decodeAs(platfo
     const std::optional<QUuid> identifier = decodeIdentifier(unarchiver);
     if (!identifier)
         return nullptr;
-    return std::make_shared<T>(CreationKey{}, *identifier);
+    return std::make_shared<T>(CreationKey {}, *identifier);
 }
 
 QUuid QMUniversallyUniqueAttribute::identifier() const
@@ -114,7 +115,7 @@ QString QMUniversallyUniqueAttribute::description() const
 {
     return QStringLiteral("<%1: %2  identifier=%3")
         .arg(className(), QString::asprintf("%p", static_cast<const void*>(this)),
-             identifier().toString(QUuid::WithoutBraces).toUpper());
+            identifier().toString(QUuid::WithoutBraces).toUpper());
 }
 
 void QMUniversallyUniqueAttribute::encode(platform::KeyedArchiver& archiver) const

@@ -66,15 +66,17 @@ protected:
     struct CreationKey { };
 
 public:
-    QMUniversallyUniqueAttribute(CreationKey, const QUuid& identifier) : m_identifier(identifier) {}
+    QMUniversallyUniqueAttribute(CreationKey, const QUuid& identifier)
+        : m_identifier(identifier)
+    {
+    }
     QMUniversallyUniqueAttribute(const QMUniversallyUniqueAttribute&) = delete;
     QMUniversallyUniqueAttribute& operator=(const QMUniversallyUniqueAttribute&) = delete;
 
 protected:
     // The decoders of this class and its subclasses: null when "_identifier"
     // is missing or holds anything but an NSUUID object.
-    template <typename T>
-    static std::shared_ptr<platform::Codable> decodeAs(platform::KeyedUnarchiver& unarchiver);
+    template <typename T> static std::shared_ptr<platform::Codable> decodeAs(platform::KeyedUnarchiver& unarchiver);
     static std::optional<QUuid> decodeIdentifier(platform::KeyedUnarchiver& unarchiver);
 
 private:

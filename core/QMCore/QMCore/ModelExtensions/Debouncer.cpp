@@ -12,7 +12,10 @@ namespace {
 // fires; the debouncer only watches it.
 class BlockTimerWait : public Debouncer::Wait {
 public:
-    explicit BlockTimerWait(QPointer<QMBlockTimer> timer) : m_timer(std::move(timer)) { }
+    explicit BlockTimerWait(QPointer<QMBlockTimer> timer)
+        : m_timer(std::move(timer))
+    {
+    }
     void cancel() override
     {
         if (m_timer)
@@ -39,8 +42,8 @@ std::shared_ptr<Debouncer> Debouncer::create(double interval, platform::Dispatch
     return create(interval, std::move(dispatchQueue), std::move(action), Waiter());
 }
 
-std::shared_ptr<Debouncer> Debouncer::create(double interval, platform::DispatchQueue dispatchQueue, Action action,
-                                             Waiter waiter)
+std::shared_ptr<Debouncer> Debouncer::create(
+    double interval, platform::DispatchQueue dispatchQueue, Action action, Waiter waiter)
 {
     return std::shared_ptr<Debouncer>(
         new Debouncer(interval, std::move(dispatchQueue), std::move(action), std::move(waiter)));

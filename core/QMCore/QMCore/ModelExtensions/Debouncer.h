@@ -38,8 +38,8 @@ public:
     // debouncer's life; the action runs on the scheduling thread.
     static std::shared_ptr<Debouncer> create(double interval, platform::DispatchQueue dispatchQueue, Action action);
     // The same, waiting through `waiter`.
-    static std::shared_ptr<Debouncer> create(double interval, platform::DispatchQueue dispatchQueue, Action action,
-                                             Waiter waiter);
+    static std::shared_ptr<Debouncer> create(
+        double interval, platform::DispatchQueue dispatchQueue, Action action, Waiter waiter);
     ~Debouncer();
     Debouncer(const Debouncer&) = delete;
     Debouncer& operator=(const Debouncer&) = delete;

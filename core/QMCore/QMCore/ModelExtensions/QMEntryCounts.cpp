@@ -32,7 +32,7 @@ qint64 countOrZero(ManagedObjectContext& context, const FetchRequest& request)
 QMEntry* firstByCreationDate(ManagedObjectContext& context, bool ascending)
 {
     FetchRequest request = QMEntry::fetchRequest();
-    request.sortDescriptors = { SortDescriptor{ QMEntryAttributes::creationDate(), ascending } };
+    request.sortDescriptors = { SortDescriptor { QMEntryAttributes::creationDate(), ascending } };
     request.fetchLimit = 1;
     QMEntry* found = nullptr;
     context.performAndWait([&] {
@@ -80,20 +80,20 @@ QMEntry* QMEntryQueries::oldestEntry(ManagedObjectContext& context)
 
 Predicate QMEntryQueries::predicateForEntriesThatShouldBeCountedInStreak(const std::optional<QString>& currentUserID)
 {
-    const Predicate inStreakJournal =
-        Expression::keyPath(QMEntryRelationships::journal() + QStringLiteral(".") + QMJournalAttributes::shouldBeIncludedInStreaks())
-            .equalTo(true);
+    const Predicate inStreakJournal = Expression::keyPath(
+        QMEntryRelationships::journal() + QStringLiteral(".") + QMJournalAttributes::shouldBeIncludedInStreaks())
+                                          .equalTo(true);
     if (!currentUserID)
         return inStreakJournal;
-    const QString creatorPath =
-        QMEntryRelationships::remoteEntry() + QStringLiteral(".") + QMRemoteEntryAttributes::creatorUserID();
-    const Predicate writtenByUser = Predicate::orPredicate(
-        { Expression::keyPath(creatorPath).equalTo(*currentUserID), Expression::keyPath(creatorPath).equalTo(nullptr) });
+    const QString creatorPath
+        = QMEntryRelationships::remoteEntry() + QStringLiteral(".") + QMRemoteEntryAttributes::creatorUserID();
+    const Predicate writtenByUser = Predicate::orPredicate({ Expression::keyPath(creatorPath).equalTo(*currentUserID),
+        Expression::keyPath(creatorPath).equalTo(nullptr) });
     return Predicate::andPredicate({ inStreakJournal, writtenByUser });
 }
 
-FetchRequest QMEntryQueries::streakFetchRequest(qint64 days, const QMWallClockDate& endDay, QMJournal* journal,
-                                         const std::optional<QString>& currentUserID)
+FetchRequest QMEntryQueries::streakFetchRequest(
+    qint64 days, const QMWallClockDate& endDay, QMJournal* journal, const std::optional<QString>& currentUserID)
 {
     // The wall-clock reading of the end day, read as GMT: an entry written
     // at 23:30 local time stays on its day.
@@ -104,21 +104,23 @@ FetchRequest QMEntryQueries::streakFetchRequest(qint64 days, const QMWallClockDa
     const QDateTime end = endDayStart.addDays(1);
     const QDateTime start = endDayStart.addDays(1 - days);
 
-    QList<Predicate> parts{ predicateForEntriesThatShouldBeCountedInStreak(currentUserID) };
+    QList<Predicate> parts { predicateForEntriesThatShouldBeCountedInStreak(currentUserID) };
     if (journal)
-        parts.append(Expression::keyPath(QMEntryRelationships::journal()).equalTo(journal->platform::ManagedObject::objectID()));
-    parts.append(predicateForNormalizedDateBetweenStartDate(start.isValid() ? start : QDateTime(), end.isValid() ? end : shifted));
+        parts.append(
+            Expression::keyPath(QMEntryRelationships::journal()).equalTo(journal->platform::ManagedObject::objectID()));
+    parts.append(predicateForNormalizedDateBetweenStartDate(
+        start.isValid() ? start : QDateTime(), end.isValid() ? end : shifted));
 
     FetchRequest request = QMEntry::fetchRequest();
     request.predicate = Predicate::andPredicate(parts);
     request.propertiesToGroupBy = { QMEntryAttributes::gregorianDay(), QMEntryAttributes::gregorianMonth(),
-                                    QMEntryAttributes::gregorianYear() };
+        QMEntryAttributes::gregorianYear() };
     request.propertiesToFetch = request.propertiesToGroupBy;
-    request.expressions = { ExpressionDescription{ QStringLiteral("entryCount"), Expression::evaluatedObject(),
-                                                   ExpressionDescription::Function::Count } };
-    request.sortDescriptors = { SortDescriptor{ QMEntryAttributes::gregorianYear(), true },
-                                SortDescriptor{ QMEntryAttributes::gregorianMonth(), true },
-                                SortDescriptor{ QMEntryAttributes::gregorianDay(), true } };
+    request.expressions = { ExpressionDescription {
+        QStringLiteral("entryCount"), Expression::evaluatedObject(), ExpressionDescription::Function::Count } };
+    request.sortDescriptors = { SortDescriptor { QMEntryAttributes::gregorianYear(), true },
+        SortDescriptor { QMEntryAttributes::gregorianMonth(), true },
+        SortDescriptor { QMEntryAttributes::gregorianDay(), true } };
     request.resultType = FetchRequestResultType::Dictionaries;
     return request;
 }

@@ -121,8 +121,7 @@ void QMEntry::setLocation(QMLocation* value, bool keepWallClockTime, bool keepTi
 
     if (QMVisit* visit = this->visit()) {
         QMLocation* visitPlace = visit->location();
-        if (visitPlace && stored && !stored->userLabel().isEmpty()
-            && stored->distanceFromLocation(visitPlace) < 100)
+        if (visitPlace && stored && !stored->userLabel().isEmpty() && stored->distanceFromLocation(visitPlace) < 100)
             visit->setLocation(stored);
     }
 
@@ -214,12 +213,11 @@ void QMEntry::updateDerivedDatePropertiesUsingPrimitiveSetters(bool primitive, b
 QString QMEntry::gregorianSectionKeyForNormalizedGMTDate(const QDateTime& normalizedGMTDate)
 {
     return stringPathWithEraYearMonthIndexPath(
-               indexPathWithEraYearMonthOfDate(normalizedGMTDate, gregorianCalendarInGMT()))
+        indexPathWithEraYearMonthOfDate(normalizedGMTDate, gregorianCalendarInGMT()))
         .value_or(QString());
 }
 
-std::optional<QList<qint64>> QMEntry::indexPathWithEraYearMonthOfDate(const QDateTime& date,
-                                                                      const QMCalendar& calendar)
+std::optional<QList<qint64>> QMEntry::indexPathWithEraYearMonthOfDate(const QDateTime& date, const QMCalendar& calendar)
 {
     if (!date.isValid())
         return std::nullopt;
@@ -231,7 +229,7 @@ std::optional<QList<qint64>> QMEntry::indexPathWithEraYearMonthOfDate(const QDat
     // Qt counts the year before 1 as -1; eras count years from 1 both ways.
     const qint64 era = parts.year > 0 ? 1 : 0;
     const qint64 year = parts.year > 0 ? parts.year : -static_cast<qint64>(parts.year);
-    return QList<qint64>{era, year, parts.month};
+    return QList<qint64> { era, year, parts.month };
 }
 
 std::optional<QList<qint64>> QMEntry::indexPathWithEraYearMonthOfDate(const QDateTime& date)
@@ -239,19 +237,16 @@ std::optional<QList<qint64>> QMEntry::indexPathWithEraYearMonthOfDate(const QDat
     return indexPathWithEraYearMonthOfDate(date, QMCalendar::current());
 }
 
-std::optional<QList<qint64>> QMEntry::indexPathWithEraYearMonthOfDate(const QDateTime& date,
-                                                                      const QTimeZone& timeZone,
-                                                                      const QMCalendar& calendar)
+std::optional<QList<qint64>> QMEntry::indexPathWithEraYearMonthOfDate(
+    const QDateTime& date, const QTimeZone& timeZone, const QMCalendar& calendar)
 {
     const QDateTime instant = date.isValid() ? date : QMClock::currentDateUtc();
-    const QDateTime moved = timeZone.isValid()
-        ? preservingWallClockTime(instant, timeZone, QTimeZone::systemTimeZone())
-        : instant;
+    const QDateTime moved
+        = timeZone.isValid() ? preservingWallClockTime(instant, timeZone, QTimeZone::systemTimeZone()) : instant;
     return indexPathWithEraYearMonthOfDate(moved, calendar);
 }
 
-std::optional<QList<qint64>> QMEntry::indexPathWithEraYearMonthOfDate(const QDateTime& date,
-                                                                      const QTimeZone& timeZone)
+std::optional<QList<qint64>> QMEntry::indexPathWithEraYearMonthOfDate(const QDateTime& date, const QTimeZone& timeZone)
 {
     return indexPathWithEraYearMonthOfDate(date, timeZone, QMCalendar::current());
 }

@@ -57,7 +57,8 @@ std::optional<QString> QMEntry::displayRelativeEditTime(const QDateTime& now)
         return std::nullopt;
     const QDateTime date = modifiedDate().isValid() ? modifiedDate() : now;
     if (date.secsTo(now) < 60)
-        return QMMainLocalizedString(QStringLiteral("Just Now"), QStringLiteral("Label saying an entry was edited just now"));
+        return QMMainLocalizedString(
+            QStringLiteral("Just Now"), QStringLiteral("Label saying an entry was edited just now"));
     return capitalizedWords(relativeDateTimePhrase(QMCalendar::current(), date, now), QLocale());
 }
 

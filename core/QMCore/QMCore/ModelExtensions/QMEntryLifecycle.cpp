@@ -185,7 +185,8 @@ bool QMEntry::needsChangeIDUpdate()
     }
     if (remaining.isEmpty())
         return false;
-    QMLogInfo("ChangeID update needed for %@ because of changed keys: %@", uuid(), remaining.join(QStringLiteral(", ")));
+    QMLogInfo(
+        "ChangeID update needed for %@ because of changed keys: %@", uuid(), remaining.join(QStringLiteral(", ")));
     return true;
 }
 

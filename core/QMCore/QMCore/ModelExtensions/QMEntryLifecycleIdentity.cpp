@@ -74,8 +74,8 @@ void QMEntry::createEntryTombstone(const QString& successorUUID)
     tombstone->setJournal(effectiveJournalForTombstone());
     tombstone->setUuid(identifier);
     tombstone->setDeletedDate(QMClock::currentDateUtc());
-    tombstone->setChangeID(successorUUID.isEmpty() ? QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper()
-                                                   : successorUUID);
+    tombstone->setChangeID(
+        successorUUID.isEmpty() ? QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() : successorUUID);
     m_tombstonedUUID = identifier;
 }
 
@@ -91,8 +91,8 @@ void QMEntry::setJournal(QMJournal* value)
     if (isDeleted()) {
         createEntryTombstone();
     } else if (moving) {
-        platform::NotificationCenter::defaultCenter().post(QMEntryWillChangeJournalNotification,
-                                                           static_cast<platform::ManagedObject*>(this));
+        platform::NotificationCenter::defaultCenter().post(
+            QMEntryWillChangeJournalNotification, static_cast<platform::ManagedObject*>(this));
         if (!toTrash && !restoring) {
             migrateToNewEntryID();
             setRemoteEntry(nullptr);
@@ -100,10 +100,10 @@ void QMEntry::setJournal(QMJournal* value)
     }
 
     QMJournal* newRestorationJournal = (toTrash && current && !current->isTrashJournalValue()) ? current : nullptr;
-    setValueViaOriginalCoreDataMethod(QVariant::fromValue<platform::ManagedObject*>(value),
-                                      QMEntryRelationships::journal());
+    setValueViaOriginalCoreDataMethod(
+        QVariant::fromValue<platform::ManagedObject*>(value), QMEntryRelationships::journal());
     setValueViaOriginalCoreDataMethod(QVariant::fromValue<platform::ManagedObject*>(newRestorationJournal),
-                                      QMEntryRelationships::restorationJournal());
+        QMEntryRelationships::restorationJournal());
 }
 
 void QMEntry::migrateToNewEntryID()
@@ -120,12 +120,11 @@ void QMEntry::migrateToNewEntryID()
     regenerateIdentifiersForEmbeddedContent();
     for (QMEntryReference* reference : references) {
         if (QMEntry* referencing = reference->referencingEntry()) {
-            referencing->enumerateEmbeddedEntryLinksWithHandler(
-                [&](const QString& entryID) -> std::optional<QString> {
-                    if (entryID == previous)
-                        return next;
-                    return std::nullopt;
-                });
+            referencing->enumerateEmbeddedEntryLinksWithHandler([&](const QString& entryID) -> std::optional<QString> {
+                if (entryID == previous)
+                    return next;
+                return std::nullopt;
+            });
         }
         reference->setEntryID(next);
     }

@@ -33,7 +33,7 @@ QString utcDescription(const QDateTime& date)
 } // namespace
 
 void QMEntry::fetchWeatherIfPossible(const std::shared_ptr<QMWeatherServiceClient>& serviceClient,
-                                     std::function<void(const std::optional<QMError>& error)> completion)
+    std::function<void(const std::optional<QMError>& error)> completion)
 {
     auto fail = [&completion](const QMError& error) {
         if (completion)
@@ -56,9 +56,10 @@ void QMEntry::fetchWeatherIfPossible(const std::shared_ptr<QMWeatherServiceClien
         zone = timeZone().isValid() ? timeZone() : QTimeZone::systemTimeZone();
     });
     if (!created.isValid() || !coordinate) {
-        const QMLocationCoordinate2D logged = coordinate.value_or(QMLocationCoordinate2D{});
-        const QString message =
-            QStringLiteral("Unable to fetch weather because we are missing a creation date or a location coordiante. Date: ")
+        const QMLocationCoordinate2D logged = coordinate.value_or(QMLocationCoordinate2D {});
+        const QString message
+            = QStringLiteral(
+                  "Unable to fetch weather because we are missing a creation date or a location coordiante. Date: ")
             + utcDescription(created) + QStringLiteral("). Location coord: ") + shortestDecimal(logged.latitude)
             + QStringLiteral(", ") + shortestDecimal(logged.longitude);
         QMLogError("%@", message);
@@ -73,8 +74,8 @@ void QMEntry::fetchWeatherIfPossible(const std::shared_ptr<QMWeatherServiceClien
         if (afternoon.isValid())
             weatherDate = afternoon;
     }
-    metadataFetcher()->fetchWeatherFromCoordinate(
-        *coordinate, weatherDate, serviceClient, [completion = std::move(completion)](const std::optional<QMError>& error) {
+    metadataFetcher()->fetchWeatherFromCoordinate(*coordinate, weatherDate, serviceClient,
+        [completion = std::move(completion)](const std::optional<QMError>& error) {
             if (error)
                 QMLogError("%@", QStringLiteral("Error fetching weather: ") + error->description());
             if (completion)
@@ -87,8 +88,8 @@ void QMEntry::fetchCurrentLocationAndWeather(const QDateTime& date, std::functio
     fetchCurrentLocationAndWeather(date, true, std::move(callback));
 }
 
-void QMEntry::fetchCurrentLocationAndWeather(const QDateTime& date, bool preservingWallClockTime,
-                                             std::function<void()> callback)
+void QMEntry::fetchCurrentLocationAndWeather(
+    const QDateTime& date, bool preservingWallClockTime, std::function<void()> callback)
 {
     if (QMEntryMetadataFetcher* fetcher = metadataFetcher())
         fetcher->fetchCurrentLocationAndWeather(date, preservingWallClockTime, std::move(callback));

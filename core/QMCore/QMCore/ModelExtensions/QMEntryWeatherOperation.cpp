@@ -15,12 +15,11 @@
 #include <algorithm>
 
 QMEntryWeatherOperation::QMEntryWeatherOperation(QMEntry* entry, const QDateTime& date,
-                                                 std::shared_ptr<QMWeatherServiceClient> serviceClient,
-                                                 const QMLocationCoordinate2D& coord)
-    : QMAsyncOperation(entry, QMMetadataLocationFetchStatusChanged),
-      m_coord(coord),
-      m_date(date.isValid() ? date : QMClock::currentDateUtc()),
-      m_serviceClient(std::move(serviceClient))
+    std::shared_ptr<QMWeatherServiceClient> serviceClient, const QMLocationCoordinate2D& coord)
+    : QMAsyncOperation(entry, QMMetadataLocationFetchStatusChanged)
+    , m_coord(coord)
+    , m_date(date.isValid() ? date : QMClock::currentDateUtc())
+    , m_serviceClient(std::move(serviceClient))
 {
 }
 
@@ -49,8 +48,8 @@ void QMEntryWeatherOperation::addCallbackOperation(const std::shared_ptr<QMEntry
     if (!callback)
         return;
     callback->addDependency(shared_from_this());
-    const std::weak_ptr<QMEntryWeatherOperation> weakSelf =
-        std::static_pointer_cast<QMEntryWeatherOperation>(shared_from_this());
+    const std::weak_ptr<QMEntryWeatherOperation> weakSelf
+        = std::static_pointer_cast<QMEntryWeatherOperation>(shared_from_this());
     QMEntryMetadataCallbackOperation* const identity = callback.get();
     callback->addCompletionHook([weakSelf, identity] {
         const auto self = weakSelf.lock();
@@ -58,9 +57,9 @@ void QMEntryWeatherOperation::addCallbackOperation(const std::shared_ptr<QMEntry
             return;
         std::lock_guard guard(self->m_lock);
         auto& list = self->m_callbackOperations;
-        list.erase(std::remove_if(list.begin(), list.end(),
-                                  [identity](const auto& listed) { return listed.get() == identity; }),
-                   list.end());
+        list.erase(std::remove_if(
+                       list.begin(), list.end(), [identity](const auto& listed) { return listed.get() == identity; }),
+            list.end());
     });
     std::lock_guard guard(m_lock);
     m_callbackOperations.push_back(callback);
@@ -102,8 +101,8 @@ void QMEntryWeatherOperation::main()
 
 void QMEntryWeatherOperation::requestWeather()
 {
-    std::shared_ptr<QMWeatherServiceClient> client =
-        m_serviceClient ? m_serviceClient : QMWeatherManager::weatherServiceClient(m_date);
+    std::shared_ptr<QMWeatherServiceClient> client
+        = m_serviceClient ? m_serviceClient : QMWeatherManager::weatherServiceClient(m_date);
     const auto self = std::static_pointer_cast<QMEntryWeatherOperation>(shared_from_this());
     if (!client) {
         recordError(QMError(QMWeatherManagerErrorDomain, QMWeatherManagerNoServiceError));

@@ -11,7 +11,7 @@ inline const QString QMEntryWeatherOperationErrorDomain = QStringLiteral("QMEntr
 enum class QMEntryWeatherOperationError : int {
     missingEntry = 0,
     entryMissingInformationForWeatherUpdate = 1, // no creation date or no place
-    missingEntryManagedObjectContext = 2,        // the entry is in no context
+    missingEntryManagedObjectContext = 2, // the entry is in no context
 };
 
 QMError makeError(QMEntryWeatherOperationError error);

@@ -50,7 +50,7 @@ bool QMJournal::needsDirtyModificationDateUpdate()
         return false;
     std::sort(changedSettings.begin(), changedSettings.end());
     QMLogInfo("Journal dirtyModificationDate update needed for %@ because of changed keys: %@", syncJournalID(),
-              changedSettings.join(QStringLiteral(", ")));
+        changedSettings.join(QStringLiteral(", ")));
     return true;
 }
 
@@ -87,7 +87,10 @@ QMJournal::KeyRemover& keyRemover()
 
 } // namespace
 
-void QMJournal::installKeyRemover(KeyRemover remover) { keyRemover() = std::move(remover); }
+void QMJournal::installKeyRemover(KeyRemover remover)
+{
+    keyRemover() = std::move(remover);
+}
 
 void QMJournal::removeCryptoKeyIfNeeded()
 {
@@ -118,7 +121,7 @@ QMResult<QString> QMJournal::entryBasedUUIDForAuxiliarySync()
         return oldest.error();
     if (!*oldest) {
         return QMError::withDescription(QMErrorDomain, QMJournalNoEntriesForAuxiliaryUUIDError,
-                                        QStringLiteral("entryBasedUUID not available, there are no entries"));
+            QStringLiteral("entryBasedUUID not available, there are no entries"));
     }
     return sha1Hash(QStringLiteral("journal-") + (*oldest)->uuid());
 }
@@ -145,7 +148,7 @@ QMStatus QMJournal::assignUUIDForAuxiliarySync()
         return {};
     if (QMJournal* holder = journalWithAuxiliarySyncUUID(*value, managedObjectContext()); holder && holder != this) {
         return QMError(QMErrorDomain, QMJournalAuxiliaryUUIDTakenError,
-                       {{QMJournalAuxErrorKey, QVariant::fromValue(platform::ManagedObjectID(objectID()))}});
+            { { QMJournalAuxErrorKey, QVariant::fromValue(platform::ManagedObjectID(objectID())) } });
     }
     if (!current.isEmpty())
         QMLogWarn("Reassigning uuidForAuxiliarySync. Old: %@ New: %@ Journal: %@", current, *value, name());
@@ -184,7 +187,7 @@ QMResult<QMEntry*> QMJournal::oldestEntry()
     // Only this journal's entries: the value derived from it must depend on
     // the journal's own content.
     request.predicate = platform::Expression::keyPath(QMEntryRelationships::journal()).equalTo(objectID());
-    request.sortDescriptors = {{QMEntryAttributes::creationDate(), true}};
+    request.sortDescriptors = { { QMEntryAttributes::creationDate(), true } };
     request.fetchLimit = 1;
     std::optional<QMResult<platform::FetchRequestResult>> result;
     context->performAndWait([&] { result.emplace(context->executeFetchRequest(request)); });

@@ -13,7 +13,6 @@
 
 #include "platform/text/TextValues.h"
 
-
 namespace {
 
 using platform::Expression;
@@ -103,7 +102,7 @@ bool QMJournal::hasUnreadEntries()
         return false;
     platform::FetchRequest request = QMEntry::fetchRequest();
     request.predicate = Expression::keyPath(QMEntryRelationships::journal()).equalTo(objectID())
-                        && Expression::keyPath(QMEntryAttributes::unreadMarkerID()).notEqualTo(nullptr);
+        && Expression::keyPath(QMEntryAttributes::unreadMarkerID()).notEqualTo(nullptr);
     quint64 count = 0;
     context->performAndWait([&] { count = safeCountForFetchRequest(*context, request); });
     return count > 0;
@@ -119,5 +118,6 @@ platform::AttributedString QMJournal::journalNameInJournalColor()
     QString text = name();
     if (text.isNull())
         text = QStringLiteral("");
-    return platform::AttributedString(text, {{platform::AttributeName::foregroundColor, QVariant::fromValue(color())}});
+    return platform::AttributedString(
+        text, { { platform::AttributeName::foregroundColor, QVariant::fromValue(color()) } });
 }

@@ -124,8 +124,8 @@ QMStreakCalculator::QMStreakCalculator(bool isTesting, QMStoreStack& stack)
     : m_isTesting(isTesting)
 {
     if (isTesting)
-        m_context = std::shared_ptr<platform::ManagedObjectContext>(std::shared_ptr<platform::ManagedObjectContext>(),
-                                                                    &stack.mainContext());
+        m_context = std::shared_ptr<platform::ManagedObjectContext>(
+            std::shared_ptr<platform::ManagedObjectContext>(), &stack.mainContext());
     else
         m_context = std::shared_ptr<platform::ManagedObjectContext>(
             stack.contextWithConcurrencyType(platform::ManagedObjectContextConcurrencyType::PrivateQueue));
@@ -133,13 +133,13 @@ QMStreakCalculator::QMStreakCalculator(bool isTesting, QMStoreStack& stack)
 
 bool QMStreakCalculator::isStreakMilestone(qint64 streak)
 {
-    static const QSet<qint64> milestones = { 3,   7,   14,  30,  45,  60,  75,  90,  100, 120,
-                                             150, 180, 200, 250, 300, 350, 365, 400, 450, 500 };
+    static const QSet<qint64> milestones
+        = { 3, 7, 14, 30, 45, 60, 75, 90, 100, 120, 150, 180, 200, 250, 300, 350, 365, 400, 450, 500 };
     return milestones.contains(streak) || (streak > 500 && streak % 100 == 0);
 }
 
-qint64 QMStreakCalculator::streakLength(platform::ManagedObjectContext& context, const Predicate& predicate,
-                                        const QDateTime& from, const QTimeZone& zone)
+qint64 QMStreakCalculator::streakLength(
+    platform::ManagedObjectContext& context, const Predicate& predicate, const QDateTime& from, const QTimeZone& zone)
 {
     const QMCalendar calendar(QCalendar::System::Gregorian, QLocale::system(), zone);
     const std::optional<QDateTime> dayAfter = calendar.dateByAdding(QMCalendarUnit::day, 1, from);
@@ -176,8 +176,8 @@ qint64 QMStreakCalculator::streakLength(platform::ManagedObjectContext& context,
     return streak;
 }
 
-void QMStreakCalculator::calculateStreak(const std::optional<Predicate>& predicate, const QDateTime& from,
-                                         Completion completion)
+void QMStreakCalculator::calculateStreak(
+    const std::optional<Predicate>& predicate, const QDateTime& from, Completion completion)
 {
     QElapsedTimer timer;
     timer.start();
@@ -210,14 +210,14 @@ void QMStreakCalculator::calculateStreak(QMJournal* journal, Completion completi
 {
     Predicate predicate = streakDefaultPredicate();
     if (journal)
-        predicate = predicate && QMEntryQueries::predicateForInAnyJournal(QList<QMJournal*>{ journal });
+        predicate = predicate && QMEntryQueries::predicateForInAnyJournal(QList<QMJournal*> { journal });
     calculateStreak(predicate, QMClock::currentDateUtc(), std::move(completion));
 }
 
 qint64 QMStreakCalculator::calculateStreakAndWait(const std::optional<Predicate>& predicate, const QDateTime& from)
 {
     struct Delivery {
-        platform::DispatchSemaphore done{0};
+        platform::DispatchSemaphore done { 0 };
         qint64 streak = 0;
     };
     auto delivery = std::make_shared<Delivery>();
@@ -259,13 +259,13 @@ QList<StreakDay> QMStreakCalculator::generateDaysEndingInDate(const QDateTime& d
     return days;
 }
 
-void QMStreakCalculator::fetchStreakItems(qint64 days, const QMWallClockDate& lastDay, QMJournal* journal,
-                                          std::function<void(QList<StreakItem>)> completion)
+void QMStreakCalculator::fetchStreakItems(
+    qint64 days, const QMWallClockDate& lastDay, QMJournal* journal, std::function<void(QList<StreakItem>)> completion)
 {
     const auto deliver = [completion](QList<StreakItem> items) {
         platform::DispatchQueue::main().async([completion, items = std::move(items)]() mutable {
-            std::sort(items.begin(), items.end(),
-                      [](const StreakItem& a, const StreakItem& b) { return a.date < b.date; });
+            std::sort(
+                items.begin(), items.end(), [](const StreakItem& a, const StreakItem& b) { return a.date < b.date; });
             completion(items);
         });
     };
@@ -280,8 +280,8 @@ void QMStreakCalculator::fetchStreakItems(qint64 days, const QMWallClockDate& la
     const std::optional<QDateTime> next = gmt.dateByAdding(QMCalendarUnit::day, 1, last);
     const QDateTime end = next ? gmt.startOfDay(*next) : last;
     const QDateTime start = gmt.startOfDay(gmt.dateByAdding(QMCalendarUnit::day, 1 - days, last).value_or(last));
-    const FetchRequest request = QMEntryQueries::streakFetchRequest(days, lastDay, journal,
-                                                                    QMUserIdentifierCache::shared().currentUserID());
+    const FetchRequest request
+        = QMEntryQueries::streakFetchRequest(days, lastDay, journal, QMUserIdentifierCache::shared().currentUserID());
     const QTimeZone zone = m_timeZone;
     std::shared_ptr<platform::ManagedObjectContext> context(
         stack->contextWithConcurrencyType(platform::ManagedObjectContextConcurrencyType::PrivateQueue));
@@ -298,8 +298,8 @@ void QMStreakCalculator::fetchStreakItems(qint64 days, const QMWallClockDate& la
         }
         for (QDateTime day = start; day < end; day = day.addDays(1)) {
             const QMWallClockDate midnight(day, QTimeZone::utc());
-            const bool listed = std::any_of(items.begin(), items.end(),
-                                            [&](const StreakItem& item) { return item.date == midnight; });
+            const bool listed = std::any_of(
+                items.begin(), items.end(), [&](const StreakItem& item) { return item.date == midnight; });
             if (!listed)
                 items.append(StreakItem(midnight, 0));
         }

@@ -43,12 +43,16 @@ struct StreakDay {
 
 // One day of a streak history with its count of counting entries.
 struct StreakItem {
-    StreakItem(QMWallClockDate date, qint64 count) : date(std::move(date)), count(count) {}
+    StreakItem(QMWallClockDate date, qint64 count)
+        : date(std::move(date))
+        , count(count)
+    {
+    }
     // From a row of the grouped history fetch ("entryCount", "gregorianYear",
     // "gregorianMonth", "gregorianDay", all integers): the start of that day
     // in a Gregorian calendar of `zone`; none when a value is missing.
-    static std::optional<StreakItem> fromQueryDict(const QVariantMap& row,
-                                                   const QTimeZone& zone = QTimeZone::systemTimeZone());
+    static std::optional<StreakItem> fromQueryDict(
+        const QVariantMap& row, const QTimeZone& zone = QTimeZone::systemTimeZone());
     // Same wall-clock reading and count.
     bool operator==(const StreakItem& other) const { return date == other.date && count == other.count; }
 
@@ -77,8 +81,8 @@ public:
 
     // The streak ending on `from`'s day; `predicate` replaces the default
     // streak entries when given.
-    void calculateStreak(const std::optional<platform::Predicate>& predicate, const QDateTime& from,
-                         Completion completion);
+    void calculateStreak(
+        const std::optional<platform::Predicate>& predicate, const QDateTime& from, Completion completion);
     // The streak of one journal ending now.
     void calculateStreak(QMJournal* journal, Completion completion);
     // The same, waiting for the length.
@@ -97,11 +101,11 @@ public:
     // one item per day in day order, 0 for days without entries; delivered
     // on the main queue, also empty when there is no store.
     void fetchStreakItems(qint64 days, const QMWallClockDate& lastDay, QMJournal* journal,
-                          std::function<void(QList<StreakItem>)> completion);
+        std::function<void(QList<StreakItem>)> completion);
 
     // The walk itself, on the calling thread (the context's queue).
     static qint64 streakLength(platform::ManagedObjectContext& context, const platform::Predicate& predicate,
-                               const QDateTime& from, const QTimeZone& zone);
+        const QDateTime& from, const QTimeZone& zone);
 
 private:
     bool m_isTesting = false;

@@ -53,12 +53,12 @@ QMStatus TrashManager::apply(Move move, const QList<QMEntry*>& entries)
     m_undoManager->registerUndo([keepAlive, self, opposite, entries] { (void)self->apply(opposite, entries); });
     if (!m_undoManager->isUndoing() && !m_undoManager->isRedoing()) {
         if (move == Move::toTrash)
-            m_undoManager->setActionName(
-                QMCoreLocalizedString(QStringLiteral("Move %d to Trash"), QStringLiteral("Text for the Trash Undo Action"))
-                    .replace(QStringLiteral("%d"), QString::number(entries.size())));
+            m_undoManager->setActionName(QMCoreLocalizedString(
+                QStringLiteral("Move %d to Trash"), QStringLiteral("Text for the Trash Undo Action"))
+                                             .replace(QStringLiteral("%d"), QString::number(entries.size())));
         else
-            m_undoManager->setActionName(QMCoreLocalizedString(QStringLiteral("Restore %ld Entries"),
-                                                               QStringLiteral("Text for the Restore Undo Action"))
+            m_undoManager->setActionName(QMCoreLocalizedString(
+                QStringLiteral("Restore %ld Entries"), QStringLiteral("Text for the Restore Undo Action"))
                                              .replace(QStringLiteral("%ld"), QString::number(entries.size())));
     }
     return {};
@@ -76,7 +76,7 @@ QMStatus TrashManager::restoreEntries(const QList<QMEntry*>& entries)
 
 QMStatus TrashManager::restoreEntry(QMEntry* entry)
 {
-    return restoreEntries(QList<QMEntry*>{ entry });
+    return restoreEntries(QList<QMEntry*> { entry });
 }
 
 QMStatus TrashManager::deleteEntries(const QList<QMEntry*>& entries)
@@ -98,7 +98,7 @@ QMStatus TrashManager::deleteEntries(const QList<QMEntry*>& entries)
 
 QMStatus TrashManager::deleteEntry(QMEntry* entry)
 {
-    return deleteEntries(QList<QMEntry*>{ entry });
+    return deleteEntries(QList<QMEntry*> { entry });
 }
 
 bool TrashManager::trashEntries(const QList<QMEntry*>& entries, QMError* error)

@@ -42,7 +42,8 @@ std::shared_ptr<QMBaseNetServices>& sharedServices()
 
 std::unique_ptr<QMManagedObjectContext> newAutomatedContext(platform::PersistentStoreCoordinator& coordinator)
 {
-    auto context = std::make_unique<QMManagedObjectContext>(platform::ManagedObjectContextConcurrencyType::PrivateQueue);
+    auto context
+        = std::make_unique<QMManagedObjectContext>(platform::ManagedObjectContextConcurrencyType::PrivateQueue);
     context->setPersistentStoreCoordinator(&coordinator);
     context->setMergePolicy(platform::MergePolicy::MergeByPropertyObjectTrump);
     setMakesAutomatedChanges(*context, true);
@@ -62,7 +63,10 @@ void QMBaseNetServices::setAccountCache(QMNetServicesAccountCache cache)
     installedAccountCache().access([&](QMNetServicesAccountCache& installed) { installed = std::move(cache); });
 }
 
-QMNetServicesAccountCache QMBaseNetServices::accountCache() { return installedAccountCache().read(); }
+QMNetServicesAccountCache QMBaseNetServices::accountCache()
+{
+    return installedAccountCache().read();
+}
 
 QMBaseNetServices::QMBaseNetServices(ConstructionKey, platform::PersistentStoreCoordinator& coordinator,
     QUrl defaultServerURL, std::shared_ptr<QMClock> clock)
@@ -117,7 +121,10 @@ void QMBaseNetServices::setSharedNetServices(std::shared_ptr<QMBaseNetServices> 
     previous = std::exchange(sharedServices(), std::move(services));
 }
 
-bool QMBaseNetServices::syncPaused(const QMClock& clock) { return syncPaused(clock.now()); }
+bool QMBaseNetServices::syncPaused(const QMClock& clock)
+{
+    return syncPaused(clock.now());
+}
 
 bool QMBaseNetServices::syncPaused(const QDateTime& now)
 {
@@ -125,7 +132,10 @@ bool QMBaseNetServices::syncPaused(const QDateTime& now)
     return until.isValid() && until > now;
 }
 
-void QMBaseNetServices::pauseSync(double numberOfDays, const QMClock& clock) { pauseSync(numberOfDays, clock.now()); }
+void QMBaseNetServices::pauseSync(double numberOfDays, const QMClock& clock)
+{
+    pauseSync(numberOfDays, clock.now());
+}
 
 void QMBaseNetServices::pauseSync(double numberOfDays, const QDateTime& now)
 {
@@ -133,7 +143,10 @@ void QMBaseNetServices::pauseSync(double numberOfDays, const QDateTime& now)
     QMPrefs::shared().setPauseSyncUntilDate(now.addMSecs(milliseconds));
 }
 
-void QMBaseNetServices::unpauseSync() { QMPrefs::shared().setPauseSyncUntilDate(QDateTime()); }
+void QMBaseNetServices::unpauseSync()
+{
+    QMPrefs::shared().setPauseSyncUntilDate(QDateTime());
+}
 
 QString QMBaseNetServices::keychainServiceName() const
 {
@@ -141,7 +154,10 @@ QString QMBaseNetServices::keychainServiceName() const
     return {};
 }
 
-QString QMBaseNetServices::keychainAccessGroup() { return QMKeychain::accessGroup(); }
+QString QMBaseNetServices::keychainAccessGroup()
+{
+    return QMKeychain::accessGroup();
+}
 
 QUrl QMBaseNetServices::serverURL() const
 {
@@ -188,9 +204,8 @@ void QMBaseNetServices::postOnMain(const QString& name)
 {
     // The notification names these services; they outlive the post because
     // the block holds them.
-    platform::DispatchQueue::main().async([self = shared_from_this(), name] {
-        platform::NotificationCenter::defaultCenter().post(name, self.get());
-    });
+    platform::DispatchQueue::main().async(
+        [self = shared_from_this(), name] { platform::NotificationCenter::defaultCenter().post(name, self.get()); });
 }
 
 QMWebSession QMBaseNetServices::createSession() const

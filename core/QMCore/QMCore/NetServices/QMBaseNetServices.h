@@ -82,8 +82,8 @@ public:
     static std::shared_ptr<Services> create(platform::PersistentStoreCoordinator& coordinator, QUrl defaultServerURL,
         std::shared_ptr<QMClock> clock = nullptr)
     {
-        auto services
-            = std::make_shared<Services>(ConstructionKey {}, coordinator, std::move(defaultServerURL), std::move(clock));
+        auto services = std::make_shared<Services>(
+            ConstructionKey {}, coordinator, std::move(defaultServerURL), std::move(clock));
         static_cast<QMBaseNetServices&>(*services).didConstruct();
         return services;
     }
@@ -168,7 +168,8 @@ public:
     virtual void start(const QMWebAuthToken& token, Completion completion);
     // As start(), then saves the token in the keychain when the start
     // reported no error (the keychain's error is then the completion's).
-    virtual void saveTokenAndInitializeServices(const QMWebUser& user, const QMWebAuthToken& token, Completion completion);
+    virtual void saveTokenAndInitializeServices(
+        const QMWebUser& user, const QMWebAuthToken& token, Completion completion);
 
     // Stops every service, resets each, deletes the key files and the record
     // sync bookkeeping, marks the status board unknown, then clears the

@@ -50,7 +50,8 @@ void QMBaseNetServices::startIfSignedIn(Completion completion)
     if (hasUser && token) {
         setAuthToken(token);
         validateAuthToken(*token,
-            [self = shared_from_this(), completion = std::move(completion), finishLaunch](std::optional<QMError> error) {
+            [self = shared_from_this(), completion = std::move(completion), finishLaunch](
+                std::optional<QMError> error) {
                 if (error) {
                     QMLogError("Error starting services with existing auth token: %@", error->localizedDescription());
                     if (completion)
@@ -96,8 +97,8 @@ void QMBaseNetServices::saveTokenAndInitializeServices(
     const QMWebUser& /*user*/, const QMWebAuthToken& token, Completion completion)
 {
     setAuthToken(token);
-    validateAuthToken(token,
-        [self = shared_from_this(), token, completion = std::move(completion)](std::optional<QMError> error) {
+    validateAuthToken(
+        token, [self = shared_from_this(), token, completion = std::move(completion)](std::optional<QMError> error) {
             if (!error) {
                 if (const QMStatus saved
                     = QMWebAuthTokenKeychain::save(token, self->keychainServiceName(), keychainAccessGroup());

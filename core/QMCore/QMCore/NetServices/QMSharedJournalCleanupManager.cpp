@@ -27,8 +27,8 @@ void QMSharedJournalCleanupManager::removeSharedJournalsIfNeeded()
             return;
         const QList<QMJournal*> journals = QMJournal::allSharedJournals(m_context);
         const int count = int(journals.size());
-        QMLogInfo("Shared Journal Cleanup: Found %i shared journals on logged out user.  Attempting to remove them",
-            count);
+        QMLogInfo(
+            "Shared Journal Cleanup: Found %i shared journals on logged out user.  Attempting to remove them", count);
         for (QMJournal* journal : journals)
             m_context.deleteObject(journal);
         if (QMStatus saved = m_context.save(); !saved) {

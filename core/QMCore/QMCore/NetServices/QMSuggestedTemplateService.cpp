@@ -46,13 +46,13 @@ void suggestedUpdateTemplate(QMTemplate& stored, const QMSuggestedTemplatesTempl
         stored.setRichTextJSON(formatted);
 }
 
-void suggestedUpdateCategory(QMTemplateCategory& stored, const QMSuggestedTemplatesCategory& decoded,
-                             platform::ManagedObjectContext& context)
+void suggestedUpdateCategory(
+    QMTemplateCategory& stored, const QMSuggestedTemplatesCategory& decoded, platform::ManagedObjectContext& context)
 {
     suggestedUpdateText(stored, &QMTemplateCategory::name, &QMTemplateCategory::setName, decoded.name);
     suggestedUpdateText(stored, &QMTemplateCategory::uuid, &QMTemplateCategory::setUuid, decoded.identifier);
     suggestedUpdateText(stored, &QMTemplateCategory::categoryDescription, &QMTemplateCategory::setCategoryDescription,
-                        decoded.description);
+        decoded.description);
     QList<QMTemplate*> listed;
     for (const QMSuggestedTemplatesTemplate& decodedTemplate : decoded.templates) {
         QMTemplate* storedTemplate = QMTemplate::templateWith(decodedTemplate.identifier, context);
@@ -74,7 +74,7 @@ std::shared_ptr<QMSuggestedTemplateService> QMSuggestedTemplateService::make()
     if (!dataModel)
         return nullptr;
     return make(dataModel->contextWithConcurrencyType(platform::ManagedObjectContextConcurrencyType::PrivateQueue),
-                QMSuggestedTemplateAndPromptManager::defaultEnvironment());
+        QMSuggestedTemplateAndPromptManager::defaultEnvironment());
 }
 
 std::optional<QMWebSession> QMSuggestedTemplateService::netServicesWebSession()
@@ -85,10 +85,9 @@ std::optional<QMWebSession> QMSuggestedTemplateService::netServicesWebSession()
     return QMWebSession { netServices->serverURL(), netServices->authToken() };
 }
 
-std::shared_ptr<QMSuggestedTemplateService>
-QMSuggestedTemplateService::make(std::unique_ptr<platform::ManagedObjectContext> context,
-                                 QMSuggestedTemplateAndPromptManager::Environment environment,
-                                 WebSessionProvider webSession)
+std::shared_ptr<QMSuggestedTemplateService> QMSuggestedTemplateService::make(
+    std::unique_ptr<platform::ManagedObjectContext> context,
+    QMSuggestedTemplateAndPromptManager::Environment environment, WebSessionProvider webSession)
 {
     if (!context)
         return nullptr;
@@ -97,8 +96,7 @@ QMSuggestedTemplateService::make(std::unique_ptr<platform::ManagedObjectContext>
 }
 
 QMSuggestedTemplateService::QMSuggestedTemplateService(std::unique_ptr<platform::ManagedObjectContext> context,
-                                                       QMSuggestedTemplateAndPromptManager::Environment environment,
-                                                       WebSessionProvider webSession)
+    QMSuggestedTemplateAndPromptManager::Environment environment, WebSessionProvider webSession)
     : m_context(std::move(context))
     , m_environment(std::move(environment))
     , m_webSession(std::move(webSession))
@@ -176,8 +174,9 @@ void QMSuggestedTemplateService::updateV2SuggestedTemplates(Completion completio
             finish();
             return;
         }
-        QMLogInfo("%@", QStringLiteral("Suggested Templates: successfully fetched ")
-                            + QString::number(gallery->categories.size()) + QStringLiteral(" templates."));
+        QMLogInfo("%@",
+            QStringLiteral("Suggested Templates: successfully fetched ") + QString::number(gallery->categories.size())
+                + QStringLiteral(" templates."));
         self->m_context->perform([self, gallery = *gallery, finish = std::move(finish)]() mutable {
             self->storeV2Gallery(gallery);
             finish();

@@ -45,8 +45,8 @@ public:
     // Over a context of the caller's and a manager environment of its own
     // (tests: a content service on 127.0.0.1).
     static std::shared_ptr<QMSuggestedTemplateService> make(std::unique_ptr<platform::ManagedObjectContext> context,
-                                                            QMSuggestedTemplateAndPromptManager::Environment environment,
-                                                            WebSessionProvider webSession = netServicesWebSession);
+        QMSuggestedTemplateAndPromptManager::Environment environment,
+        WebSessionProvider webSession = netServicesWebSession);
     // The shared net services' server URL and token.
     static std::optional<QMWebSession> netServicesWebSession();
     ~QMSuggestedTemplateService();
@@ -57,8 +57,7 @@ public:
 
 private:
     QMSuggestedTemplateService(std::unique_ptr<platform::ManagedObjectContext> context,
-                               QMSuggestedTemplateAndPromptManager::Environment environment,
-                               WebSessionProvider webSession);
+        QMSuggestedTemplateAndPromptManager::Environment environment, WebSessionProvider webSession);
     void updateV1SuggestedTemplates(Completion completion);
     void updateV2SuggestedTemplates(Completion completion);
     // On the context's queue.

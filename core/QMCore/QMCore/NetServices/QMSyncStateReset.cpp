@@ -39,8 +39,8 @@ bool deleteAll(platform::ManagedObjectContext& context, const QStringList& entit
 
 const QStringList& juniperEntities()
 {
-    static const QStringList names{QMRemoteRecord::entityName(), QMSyncCursor::entityName(),
-                                   QMSyncTombstone::entityName()};
+    static const QStringList names { QMRemoteRecord::entityName(), QMSyncCursor::entityName(),
+        QMSyncTombstone::entityName() };
     return names;
 }
 
@@ -48,10 +48,9 @@ const QStringList& juniperEntities()
 
 void QMSyncStateReset::resetBasaltSyncState(platform::ManagedObjectContext& context, const QMClock& clock)
 {
-    const QStringList entities{QMEntrySyncState::entityName(),   QMRemoteMoment::entityName(),
-                               QMRemoteEntry::entityName(),      QMRemoteJournal::entityName(),
-                               QMEntryTombstone::entityName(),   QMJournalTombstone::entityName(),
-                               QMEntryDownloadRequest::entityName()};
+    const QStringList entities { QMEntrySyncState::entityName(), QMRemoteMoment::entityName(),
+        QMRemoteEntry::entityName(), QMRemoteJournal::entityName(), QMEntryTombstone::entityName(),
+        QMJournalTombstone::entityName(), QMEntryDownloadRequest::entityName() };
     if (!deleteAll(context, entities))
         return;
     QMLogInfo("Resetting basalt sync state.");

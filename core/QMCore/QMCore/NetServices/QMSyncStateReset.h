@@ -16,12 +16,15 @@ public:
     // Basalt (entries): deletes every EntrySyncState, RemoteMoment,
     // RemoteEntry, RemoteJournal, EntryTombstone, JournalTombstone and
     // EntryDownloadRequest; lastBasaltResetDate := now.
-    static void resetBasaltSyncState(platform::ManagedObjectContext& context, const QMClock& clock = *QMClock::system());
+    static void resetBasaltSyncState(
+        platform::ManagedObjectContext& context, const QMClock& clock = *QMClock::system());
     // Juniper (records): deletes every RemoteRecord, SyncCursor and
     // SyncTombstone; lastJuniperResetDate := now.
-    static void resetJuniperSyncState(platform::ManagedObjectContext& context, const QMClock& clock = *QMClock::system());
+    static void resetJuniperSyncState(
+        platform::ManagedObjectContext& context, const QMClock& clock = *QMClock::system());
     // Discards the record sync state as a whole: the juniper records above
     // and every SyncGlobals object are deleted, and one new SyncGlobals with
     // both reset dates now takes their place.
-    static void discardRecordSyncState(platform::ManagedObjectContext& context, const QMClock& clock = *QMClock::system());
+    static void discardRecordSyncState(
+        platform::ManagedObjectContext& context, const QMClock& clock = *QMClock::system());
 };

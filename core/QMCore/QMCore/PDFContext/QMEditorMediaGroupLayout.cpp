@@ -121,7 +121,8 @@ void QMEditorMediaGroupLayout::compute()
 
     for (const auto& [row, height] : rows) {
         for (const auto& [identifier, size] : row)
-            layoutSizes.emplace_back(QMTextEmbeddedContent::indexPath(identifier), QSizeF(aspectOf(size) * height, height));
+            layoutSizes.emplace_back(
+                QMTextEmbeddedContent::indexPath(identifier), QSizeF(aspectOf(size) * height, height));
     }
 
     if (sanitizedPhotoSizes.size() == 1 && aspectOf(sanitizedPhotoSizes.front().second) < 1) {

@@ -23,7 +23,7 @@ public:
     std::shared_ptr<const QMTextLineStyle> lineStyle() const override { return m_lineStyle; }
     void setLineStyle(std::shared_ptr<const QMTextLineStyle> lineStyle) override { m_lineStyle = std::move(lineStyle); }
     QMRichTextControlType type() const override { return QMRichTextControlType::checkbox; }
-    void setType(QMRichTextControlType) override {}
+    void setType(QMRichTextControlType) override { }
     bool isEnabled() const override { return m_enabled; }
     void setEnabled(bool enabled) override { m_enabled = enabled; }
     QSizeF requestedPadding() const override { return QSizeF(0, 0); }

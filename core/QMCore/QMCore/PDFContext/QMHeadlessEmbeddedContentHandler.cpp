@@ -12,7 +12,9 @@ bool isVisualMedia(const QMEmbeddedURLType& type)
 } // namespace
 
 QMHeadlessEmbeddedContentHandler::QMHeadlessEmbeddedContentHandler(QMEmbeddedURLType type, MediaSizeProvider sizes)
-    : m_type(std::move(type)), m_isMediaGroup(isVisualMedia(m_type)), m_sizes(std::move(sizes))
+    : m_type(std::move(type))
+    , m_isMediaGroup(isVisualMedia(m_type))
+    , m_sizes(std::move(sizes))
 {
 }
 

@@ -28,10 +28,7 @@ public:
     QMHeadlessEmbeddedContentHandler(QMEmbeddedURLType type, MediaSizeProvider sizes);
 
     // A photo and video group's layout; null for other kinds.
-    QMVisualMediaCollectionViewLayout* mediaCollectionViewLayout()
-    {
-        return m_isMediaGroup ? &m_mediaLayout : nullptr;
-    }
+    QMVisualMediaCollectionViewLayout* mediaCollectionViewLayout() { return m_isMediaGroup ? &m_mediaLayout : nullptr; }
     const QMEmbeddedURLType& momentType() const { return m_type; }
 
     QRectF frame() const override { return m_frame; }

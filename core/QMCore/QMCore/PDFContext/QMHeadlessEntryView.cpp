@@ -15,9 +15,10 @@
 #include <QPainter>
 
 QMHeadlessEntryView::QMHeadlessEntryView()
-    : m_storage(std::make_unique<QMRichTextStorage>()), m_layoutManager(std::make_unique<QMRichLayoutManager>()),
-      m_checkboxFactory(std::make_shared<QMHeadlessCheckboxFactory>()),
-      m_container(std::make_shared<QMRichTextContainer>(QSizeF(0, platform::TextContainer::LargestSize)))
+    : m_storage(std::make_unique<QMRichTextStorage>())
+    , m_layoutManager(std::make_unique<QMRichLayoutManager>())
+    , m_checkboxFactory(std::make_shared<QMHeadlessCheckboxFactory>())
+    , m_container(std::make_shared<QMRichTextContainer>(QSizeF(0, platform::TextContainer::LargestSize)))
 {
     m_container->setLineFragmentPadding(0);
     m_layoutManager->addTextContainer(m_container);
@@ -29,7 +30,10 @@ QMHeadlessEntryView::QMHeadlessEntryView()
     });
 }
 
-QMHeadlessEntryView::~QMHeadlessEntryView() { m_storage->removeLayoutManager(m_layoutManager.get()); }
+QMHeadlessEntryView::~QMHeadlessEntryView()
+{
+    m_storage->removeLayoutManager(m_layoutManager.get());
+}
 
 void QMHeadlessEntryView::setFrame(const QRectF& frame)
 {
@@ -53,7 +57,8 @@ void QMHeadlessEntryView::loadEntry(QMEntry& entry)
         QMEditorContentBuilder builder;
         const std::shared_ptr<platform::MutableAttributedString> text = builder.textStorageStringFromEntryMarkdownText(
             QMEditorContentBuilder::trimExtraLineSeparatorsBetweenAdjacentImages(entry.markdownText()));
-        m_storage->loadPrevalidatedStorageString(text ? platform::AttributedString(*text) : platform::AttributedString());
+        m_storage->loadPrevalidatedStorageString(
+            text ? platform::AttributedString(*text) : platform::AttributedString());
     }
     // Loading skips the storage's own styling: style once, as the editor
     // shows it (list indents, clickable links, the print colours).
@@ -116,10 +121,11 @@ void QMHeadlessEntryView::drawEmbeddedContent(QPainter& painter, const QRectF& b
             layout && layout->layoutInfo) {
             for (const auto& [path, itemFrame] : layout->layoutInfo->layoutFrames) {
                 const QRectF target = itemFrame.translated(frame.topLeft() + origin);
-                if (path.item >= content->embeddedURLs().size() || !itemFrame.translated(frame.topLeft()).intersects(band))
+                if (path.item >= content->embeddedURLs().size()
+                    || !itemFrame.translated(frame.topLeft()).intersects(band))
                     continue;
-                const QImage image = QMPDFMediaImages::imageForEmbeddedURL(
-                    *content->embeddedURLs().at(path.item), m_objectContext);
+                const QImage image
+                    = QMPDFMediaImages::imageForEmbeddedURL(*content->embeddedURLs().at(path.item), m_objectContext);
                 if (!image.isNull())
                     painter.drawImage(target, image);
                 else

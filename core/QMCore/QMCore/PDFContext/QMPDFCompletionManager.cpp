@@ -9,7 +9,8 @@
 #include <typeinfo>
 
 QMPDFCompletionManager::QMPDFCompletionManager(std::weak_ptr<QMPDFContext> context, Completion completion)
-    : m_context(std::move(context)), m_completion(std::move(completion))
+    : m_context(std::move(context))
+    , m_completion(std::move(completion))
 {
 }
 
@@ -17,13 +18,13 @@ QString QMPDFCompletionManager::contentDescription(const QMPDFContent& content)
 {
     const char* mangled = typeid(content).name();
     int status = 0;
-    const std::unique_ptr<char, decltype(&std::free)> demangled(abi::__cxa_demangle(mangled, nullptr, nullptr, &status),
-                                                                &std::free);
+    const std::unique_ptr<char, decltype(&std::free)> demangled(
+        abi::__cxa_demangle(mangled, nullptr, nullptr, &status), &std::free);
     return QString::fromLatin1(status == 0 && demangled ? demangled.get() : mangled);
 }
 
-void QMPDFCompletionManager::contentCompleted(const QMPDFContent& content,
-                                              const std::optional<QMPDFContextError>& error)
+void QMPDFCompletionManager::contentCompleted(
+    const QMPDFContent& content, const std::optional<QMPDFContextError>& error)
 {
     if (error) {
         const QString message = content.isEntryContent()

@@ -43,8 +43,8 @@ using QMPDFContentRef = std::shared_ptr<const QMPDFContent>;
 struct QMPDFQueuedContent {
     // The context's item-finished step; a failed drawQueued is reported
     // through it by the runner.
-    using Completion = std::function<void(const QMPDFQueuedContent& queued, QMPDFContext& context,
-                                          const std::optional<QMPDFContextError>& error)>;
+    using Completion = std::function<void(
+        const QMPDFQueuedContent& queued, QMPDFContext& context, const std::optional<QMPDFContextError>& error)>;
     // The caller's completion.
     using OriginalCompletion = std::function<void(const std::optional<QMPDFContextError>& error)>;
 
@@ -55,10 +55,13 @@ struct QMPDFQueuedContent {
     Completion completion;
     OriginalCompletion completionOriginal;
 
-    QMPDFQueuedContent(QMPDFContentRef content, QMPDFContextStyle style, Completion completion,
-                       OriginalCompletion completionOriginal)
-        : content(std::move(content)), style(std::move(style)), completion(std::move(completion)),
-          completionOriginal(std::move(completionOriginal)), m_id(QUuid::createUuid())
+    QMPDFQueuedContent(
+        QMPDFContentRef content, QMPDFContextStyle style, Completion completion, OriginalCompletion completionOriginal)
+        : content(std::move(content))
+        , style(std::move(style))
+        , completion(std::move(completion))
+        , completionOriginal(std::move(completionOriginal))
+        , m_id(QUuid::createUuid())
     {
     }
 

@@ -9,7 +9,11 @@ class QMEntry;
 
 class QMPDFContentEntry final : public QMPDFContent {
 public:
-    QMPDFContentEntry(QMEntry& entry, bool shouldShowAuthor) : m_entry(&entry), m_shouldShowAuthor(shouldShowAuthor) {}
+    QMPDFContentEntry(QMEntry& entry, bool shouldShowAuthor)
+        : m_entry(&entry)
+        , m_shouldShowAuthor(shouldShowAuthor)
+    {
+    }
 
     QMEntry& entry() const { return *m_entry; }
     bool shouldShowAuthor() const { return m_shouldShowAuthor; }

@@ -28,7 +28,10 @@ QMPDFContext::EntryViewGenerator& generatorSlot()
 
 } // namespace
 
-QMPDFContext::EntryViewGenerator QMPDFContext::defaultEntryViewGenerator() { return generatorSlot(); }
+QMPDFContext::EntryViewGenerator QMPDFContext::defaultEntryViewGenerator()
+{
+    return generatorSlot();
+}
 
 void QMPDFContext::setDefaultEntryViewGenerator(EntryViewGenerator generator)
 {
@@ -46,14 +49,16 @@ QMPDFContext::QMPDFContext(PrivateKey key, std::shared_ptr<QMEntryView> view)
 }
 
 QMPDFContext::QMPDFContext(PrivateKey, std::shared_ptr<QMEntryView> view, bool configureView)
-    : m_view(std::move(view)), m_style(Style::defaultStyle())
+    : m_view(std::move(view))
+    , m_style(Style::defaultStyle())
 {
     if (!m_view) {
         if (const EntryViewGenerator& generator = generatorSlot())
             m_view = generator();
     }
     if (!m_view)
-        qFatal("QMPDFContext.init(viewHandler:) was passed nil and QMPDFContext.defaultEntryViewGenerator was also nil.");
+        qFatal(
+            "QMPDFContext.init(viewHandler:) was passed nil and QMPDFContext.defaultEntryViewGenerator was also nil.");
     if (configureView)
         configureEntryView();
 }
@@ -189,7 +194,10 @@ QMPDFStatus QMPDFContext::graphicsContext(QMPDFGraphicsContext** graphics)
     return {};
 }
 
-QPainter* QMPDFGraphicsContext::painter() const { return m_owner.pagePainter(); }
+QPainter* QMPDFGraphicsContext::painter() const
+{
+    return m_owner.pagePainter();
+}
 
 QPainter* QMPDFContext::pagePainter() const
 {

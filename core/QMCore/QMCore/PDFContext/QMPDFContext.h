@@ -53,7 +53,10 @@ class ManagedObjectContext;
 // first use and kept, always drawing into the document open now.
 class QMPDFGraphicsContext {
 public:
-    explicit QMPDFGraphicsContext(const QMPDFContext& owner) : m_owner(owner) {}
+    explicit QMPDFGraphicsContext(const QMPDFContext& owner)
+        : m_owner(owner)
+    {
+    }
     // The painter of the open page; null while no page is open.
     QPainter* painter() const;
     const QMPDFContext& owner() const { return m_owner; }

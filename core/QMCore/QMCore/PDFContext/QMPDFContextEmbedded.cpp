@@ -49,8 +49,8 @@ void QMPDFContext::convertRenderableCodeBlocks()
             mutator->convertEmbeddedContentToCodeBlock(content);
 }
 
-QList<QMEmbeddedURLRef> QMPDFContext::embeddedURLsToDrop(const QList<QMEmbeddedURLRef>& urls,
-    const QSet<QMEmbeddedURLType>& types, platform::ManagedObjectContext* context)
+QList<QMEmbeddedURLRef> QMPDFContext::embeddedURLsToDrop(
+    const QList<QMEmbeddedURLRef>& urls, const QSet<QMEmbeddedURLType>& types, platform::ManagedObjectContext* context)
 {
     QList<QMEmbeddedURLRef> drop;
     for (const QMEmbeddedURLRef& url : urls) {

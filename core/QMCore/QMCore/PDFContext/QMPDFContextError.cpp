@@ -46,16 +46,26 @@ QString kindName(QMPDFContextError::Kind kind)
 {
     using Kind = QMPDFContextError::Kind;
     switch (kind) {
-    case Kind::appendEntry: return QStringLiteral("appendEntry");
-    case Kind::dataConsumer: return QStringLiteral("dataConsumer");
-    case Kind::cgContext: return QStringLiteral("cgContext");
-    case Kind::unknown: return QStringLiteral("unknown");
-    case Kind::multipleErrors: return QStringLiteral("multipleErrors");
-    case Kind::limitsReached: return QStringLiteral("limitsReached");
-    case Kind::limitsBreached: return QStringLiteral("limitsBreached");
-    case Kind::noContentToDraw: return QStringLiteral("noContentToDraw");
-    case Kind::cancelled: return QStringLiteral("cancelled");
-    case Kind::noDataModel: return QStringLiteral("noDataModel");
+    case Kind::appendEntry:
+        return QStringLiteral("appendEntry");
+    case Kind::dataConsumer:
+        return QStringLiteral("dataConsumer");
+    case Kind::cgContext:
+        return QStringLiteral("cgContext");
+    case Kind::unknown:
+        return QStringLiteral("unknown");
+    case Kind::multipleErrors:
+        return QStringLiteral("multipleErrors");
+    case Kind::limitsReached:
+        return QStringLiteral("limitsReached");
+    case Kind::limitsBreached:
+        return QStringLiteral("limitsBreached");
+    case Kind::noContentToDraw:
+        return QStringLiteral("noContentToDraw");
+    case Kind::cancelled:
+        return QStringLiteral("cancelled");
+    case Kind::noDataModel:
+        return QStringLiteral("noDataModel");
     }
     return {};
 }

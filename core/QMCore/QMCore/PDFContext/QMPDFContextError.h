@@ -59,7 +59,11 @@ public:
     QString description() const;
 
 private:
-    QMPDFContextError(Kind kind, QString message) : m_kind(kind), m_message(std::move(message)) {}
+    QMPDFContextError(Kind kind, QString message)
+        : m_kind(kind)
+        , m_message(std::move(message))
+    {
+    }
 
     Kind m_kind;
     QString m_message;
@@ -71,7 +75,10 @@ private:
 class [[nodiscard]] QMPDFStatus {
 public:
     QMPDFStatus() = default;
-    QMPDFStatus(QMPDFContextError error) : m_error(std::move(error)) {}
+    QMPDFStatus(QMPDFContextError error)
+        : m_error(std::move(error))
+    {
+    }
 
     bool ok() const { return !m_error.has_value(); }
     explicit operator bool() const { return ok(); }

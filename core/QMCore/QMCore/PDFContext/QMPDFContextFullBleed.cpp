@@ -17,7 +17,6 @@
 
 namespace {
 
-
 // The largest rectangle of `size`'s aspect ratio inside `space`, centred.
 QRectF aspectFit(const QSizeF& size, const QRectF& space)
 {
@@ -99,23 +98,26 @@ bool QMPDFContext::drawFullBleedIfPossible(const QRectF& viewRectToRender)
     for (const auto& [path, itemFrame] : layout->layoutInfo->layoutFrames) {
         const QRectF frame = itemFrame.translated(groupOrigin);
         if (!frame.intersects(slice)) {
-            debugLog(QStringLiteral("Skipping item for full-bleed due to viewRectToRender(%1) not intersecting image "
-                                    "frame (%2) for ident (%3).")
-                         .arg(QMPDFDebugText::rect(slice), QMPDFDebugText::rect(frame), QMPDFDebugText::indexPath(path)));
+            debugLog(
+                QStringLiteral("Skipping item for full-bleed due to viewRectToRender(%1) not intersecting image "
+                               "frame (%2) for ident (%3).")
+                    .arg(QMPDFDebugText::rect(slice), QMPDFDebugText::rect(frame), QMPDFDebugText::indexPath(path)));
             continue;
         }
         if (!slice.contains(frame))
-            return giveUp(QStringLiteral("Disqualified: viewRectToRender(%1) does not contain item frame (%2) for ident "
-                                         "(%3).")
-                              .arg(QMPDFDebugText::rect(slice), QMPDFDebugText::rect(frame), QMPDFDebugText::indexPath(path)));
+            return giveUp(
+                QStringLiteral("Disqualified: viewRectToRender(%1) does not contain item frame (%2) for ident "
+                               "(%3).")
+                    .arg(QMPDFDebugText::rect(slice), QMPDFDebugText::rect(frame), QMPDFDebugText::indexPath(path)));
         if (path.item >= content->embeddedURLs().size())
             return giveUp(QStringLiteral("Disqualified: urlType == nil for frame (%1) with ident (%2).")
                               .arg(QMPDFDebugText::rect(frame), QMPDFDebugText::indexPath(path)));
         const QMEmbeddedURLType& type = content->embeddedURLs().at(path.item)->urlType();
         if (type != QMEmbeddedURLTypeImage && type != QMEmbeddedURLTypeVideo)
-            return giveUp(QStringLiteral("Disqualified: Encountered non-image/video (url (%1) for frame (%2) with ident "
-                                         "(%3).")
-                              .arg(type, QMPDFDebugText::rect(frame), QMPDFDebugText::indexPath(path)));
+            return giveUp(
+                QStringLiteral("Disqualified: Encountered non-image/video (url (%1) for frame (%2) with ident "
+                               "(%3).")
+                    .arg(type, QMPDFDebugText::rect(frame), QMPDFDebugText::indexPath(path)));
         kept.emplace_back(path, frame);
     }
     if (kept.empty())
@@ -142,7 +144,8 @@ bool QMPDFContext::drawFullBleedIfPossible(const QRectF& viewRectToRender)
                  .arg(qsizetype(kept.size()))
                  .arg(QMPDFDebugText::rect(unionRect)));
     QRectF target = aspectFit(unionRect.size(), space);
-    debugLog(QStringLiteral("full-bleed initial aspectRect (%1) from spaceRect %2").arg(QMPDFDebugText::rect(target), QMPDFDebugText::rect(space)));
+    debugLog(QStringLiteral("full-bleed initial aspectRect (%1) from spaceRect %2")
+                 .arg(QMPDFDebugText::rect(target), QMPDFDebugText::rect(space)));
     if (m_style.useInnerMargin)
         target.moveLeft(odd ? W - target.width() : 0);
     debugLog(QStringLiteral("full-bleed aspectRect after pagePosition check (%1)").arg(QMPDFDebugText::rect(target)));

@@ -104,8 +104,8 @@ platform::AttributedString QMPDFContext::headerString(bool showAuthor) const
     if (showAuthor) {
         QMParticipant* author = entry->creatorParticipant();
         if (author && !author->name().isEmpty())
-            appendPart(QMCoreLocalizedString(QStringLiteral("Author: %@"),
-                QStringLiteral("A label showing the name of the author of an entry"))
+            appendPart(QMCoreLocalizedString(
+                QStringLiteral("Author: %@"), QStringLiteral("A label showing the name of the author of an entry"))
                            .replace(QStringLiteral("%@"), author->name()));
     }
     return platform::AttributedString(header, headerAttributes());
@@ -149,8 +149,7 @@ double QMPDFContext::entryTextHeight()
     QMRichTextStorage& storage = view().textStorage();
     if (storage.length() == 0)
         return 0;
-    const auto rect
-        = view().layoutManager().fullBoundingRect(platform::TextRange(0, storage.length()), true);
+    const auto rect = view().layoutManager().fullBoundingRect(platform::TextRange(0, storage.length()), true);
     return rect ? rect->rect.bottom() : 0;
 }
 

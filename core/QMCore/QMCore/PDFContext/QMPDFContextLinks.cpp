@@ -54,12 +54,12 @@ void QMPDFContext::drawEntryLinks(QPainter& painter, const QRectF& viewRect, con
                 links.emplace_back(run, url);
         });
     for (const auto& [run, url] : links) {
-        layoutManager.enumerateLineFragmentsForGlyphRange(run,
-            [&](QRectF fragment, QRectF, platform::TextContainer& container, platform::TextRange line, bool&) {
+        layoutManager.enumerateLineFragmentsForGlyphRange(
+            run, [&](QRectF fragment, QRectF, platform::TextContainer& container, platform::TextRange line, bool&) {
                 if (fragment.bottom() <= viewRect.top() || fragment.top() >= viewRect.bottom())
                     return;
-                const QRectF linkRect =
-                    layoutManager.boundingRectForGlyphRange(run.intersection(line), container).intersected(viewRect);
+                const QRectF linkRect
+                    = layoutManager.boundingRectForGlyphRange(run.intersection(line), container).intersected(viewRect);
                 drawLinkAnnotation(painter, linkRect.translated(origin), url);
             });
     }

@@ -29,7 +29,8 @@ struct StringLayout {
     QRectF usedRect;
 
     StringLayout(const platform::AttributedString& string, double width)
-        : storage(string), container(std::make_shared<platform::TextContainer>(QSizeF(width, 1000)))
+        : storage(string)
+        , container(std::make_shared<platform::TextContainer>(QSizeF(width, 1000)))
     {
         container->setLineFragmentPadding(0);
         layoutManager.addTextContainer(container);
@@ -68,7 +69,10 @@ double QMPDFContext::textAreaTop() const
     return m_style.paper.size.height() - (baseMargins().top + orZero(innerMarginInsets()).top);
 }
 
-double QMPDFContext::textAreaBottom() const { return baseMargins().bottom + orZero(innerMarginInsets()).bottom; }
+double QMPDFContext::textAreaBottom() const
+{
+    return baseMargins().bottom + orZero(innerMarginInsets()).bottom;
+}
 
 double QMPDFContext::textColumnLeft() const
 {
@@ -81,9 +85,15 @@ double QMPDFContext::textColumnRight() const
         - (baseMargins().right + orZero(innerMarginInsets()).right + m_style.paper.textMargin);
 }
 
-double QMPDFContext::textColumnWidth() const { return textColumnRight() - textColumnLeft(); }
+double QMPDFContext::textColumnWidth() const
+{
+    return textColumnRight() - textColumnLeft();
+}
 
-double QMPDFContext::usablePageHeight() const { return textAreaTop() - textAreaBottom(); }
+double QMPDFContext::usablePageHeight() const
+{
+    return textAreaTop() - textAreaBottom();
+}
 
 QMPDFStatus QMPDFContext::beginPage()
 {
@@ -145,8 +155,8 @@ QMPDFStatus QMPDFContext::endPage(bool drawPageNumber)
                 paper.height() - (base.bottom + insets.bottom) - (base.top + insets.top));
             painter->save();
             painter->setPen(QPen(Qt::gray, 0.5));
-            painter->drawRect(QRectF(frame.x(), paper.height() - frame.y() - frame.height(), frame.width(),
-                frame.height()));
+            painter->drawRect(
+                QRectF(frame.x(), paper.height() - frame.y() - frame.height(), frame.width(), frame.height()));
             painter->restore();
         }
     }
@@ -206,8 +216,8 @@ void QMPDFContext::drawString(const platform::AttributedString& string, const QP
     const QRectF drawRect(x, y - r.height() + r.y(), width, r.height());
     const double paperHeight = m_style.paper.size.height();
     // The drawing rectangle in the painter's coordinates (origin top left).
-    const QRectF painterRect(drawRect.x(), paperHeight - drawRect.y() - drawRect.height(), drawRect.width(),
-        drawRect.height());
+    const QRectF painterRect(
+        drawRect.x(), paperHeight - drawRect.y() - drawRect.height(), drawRect.width(), drawRect.height());
 
     QPainter* painter = m_state.renderIntoContext ? pagePainter() : nullptr;
     if (painter && m_state.debug) {

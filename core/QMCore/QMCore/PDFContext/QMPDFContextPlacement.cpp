@@ -23,7 +23,6 @@
 
 namespace {
 
-
 constexpr double objectMovesWholeBelow = 0.95;
 constexpr double shrinkWhenSpaceAbove = 0.25;
 
@@ -46,7 +45,10 @@ void strokeSliceDebugFrame(QPainter& painter, const QRectF& rect)
 
 } // namespace
 
-double QMPDFContext::pageMaxViewY() const { return m_state.viewY + m_state.realPageY.value_or(0) - textAreaBottom(); }
+double QMPDFContext::pageMaxViewY() const
+{
+    return m_state.viewY + m_state.realPageY.value_or(0) - textAreaBottom();
+}
 
 QRectF QMPDFContext::contentRectForLineOrObject(double atY, bool useCurrentViewY, bool allowResize)
 {
@@ -67,10 +69,12 @@ QRectF QMPDFContext::contentRectForLineOrObject(double atY, bool useCurrentViewY
     if (range.location == 0 && range.length == 0) {
         const auto first = layoutManager.fullBoundingRect(platform::TextRange(0, 1), false);
         debugLog(QStringLiteral("ContentRect|FirstChar - Line Rect %1 - %2")
-                     .arg(QMPDFDebugText::rect(first ? first->rect : QRectF()), QMPDFDebugText::range(platform::TextRange(0, 1))));
+                     .arg(QMPDFDebugText::rect(first ? first->rect : QRectF()),
+                         QMPDFDebugText::range(platform::TextRange(0, 1))));
     }
     if (range.location == platform::TextRange::NotFound) {
-        debugLog(QStringLiteral("ContentRect|charRange.location == NSNotFound [returning %1]").arg(QMPDFDebugText::rect(QRectF())));
+        debugLog(QStringLiteral("ContentRect|charRange.location == NSNotFound [returning %1]")
+                     .arg(QMPDFDebugText::rect(QRectF())));
         return done(QRectF());
     }
 
@@ -131,9 +135,12 @@ QMPDFContext::PageEndFullWidthContentRectResult QMPDFContext::pageEndFullWidthCo
         return {};
     const QRectF groupFrame = handler.frame();
     std::vector<std::pair<QMEmbeddedContentIndexPath, QRectF>> items = layout->layoutInfo->layoutFrames;
-    std::stable_sort(items.begin(), items.end(), [](const auto& a, const auto& b) { return a.second.top() < b.second.top(); });
+    std::stable_sort(
+        items.begin(), items.end(), [](const auto& a, const auto& b) { return a.second.top() < b.second.top(); });
     const double pageMax = pageMaxViewY();
-    debugLog(QStringLiteral("EmbeddedContent - Group Rect %1 - pageMaxViewY %2").arg(QMPDFDebugText::rect(groupFrame)).arg(pageMax));
+    debugLog(QStringLiteral("EmbeddedContent - Group Rect %1 - pageMaxViewY %2")
+                 .arg(QMPDFDebugText::rect(groupFrame))
+                 .arg(pageMax));
     const int indent = m_state.currentLogIndentLevel;
     m_state.currentLogIndentLevel += 1;
     const auto done = [&](PageEndFullWidthContentRectResult result) {
@@ -157,7 +164,8 @@ QMPDFContext::PageEndFullWidthContentRectResult QMPDFContext::pageEndFullWidthCo
         const double space = pageMax - previousBottom;
         if (allowResize && space > shrinkWhenSpaceAbove * usablePageHeight()) {
             const qsizetype item = items[i].first.item;
-            const QMEditorMediaGroupLayout shrunk = layout->layoutInfo->layoutWithOverrides({ { item, space - 2 } }, true);
+            const QMEditorMediaGroupLayout shrunk
+                = layout->layoutInfo->layoutWithOverrides({ { item, space - 2 } }, true);
             layout->layoutInfo = shrunk;
             layout->invalidateLayout();
             handler.updateStyle();
@@ -237,10 +245,11 @@ void QMPDFContext::measureEntryHeight()
     }
     if (storage.length() > 0 && height <= 0) {
         const QString uuid = m_state.entry->uuid();
-        QMLogError("%@", QStringLiteral("Most likely we have an error determining the height of an entry (%1, it's "
-                                        "reading at a zero-height (%2).")
-                             .arg(uuid.isEmpty() ? QStringLiteral("(null)") : uuid)
-                             .arg(height));
+        QMLogError("%@",
+            QStringLiteral("Most likely we have an error determining the height of an entry (%1, it's "
+                           "reading at a zero-height (%2).")
+                .arg(uuid.isEmpty() ? QStringLiteral("(null)") : uuid)
+                .arg(height));
     }
     m_state.entryHeight = height;
     m_state.viewHeight = height + 20;

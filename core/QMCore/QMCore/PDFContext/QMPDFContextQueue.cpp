@@ -32,7 +32,8 @@ void QMPDFContext::enqueue(QMPDFContentRef content, bool atFront, Completion com
         m_progressTotalUnitCountCredit -= 1;
     }
     const std::size_t waiting = m_state.queuedContent.size();
-    QMPDFQueuedContent queued(std::move(content), m_style,
+    QMPDFQueuedContent queued(
+        std::move(content), m_style,
         [](const QMPDFQueuedContent& item, QMPDFContext& context, const std::optional<Error>& error) {
             context.queuedContentFinished(item, error);
         },
@@ -123,8 +124,8 @@ void QMPDFContext::continueProbe(const std::shared_ptr<QMPDFContext>& probe, int
         debugLog(QStringLiteral("Probing next entry (%1)....").arg(m_state.entryNum + counter));
         QMPDFQueuedContent item = probe->m_state.queuedContent.front();
         std::weak_ptr<QMPDFContext> weakReal = weak_from_this();
-        item.completion = [weakReal, probe, counter](const QMPDFQueuedContent& done, QMPDFContext&,
-                              const std::optional<Error>& error) {
+        item.completion = [weakReal, probe, counter](
+                              const QMPDFQueuedContent& done, QMPDFContext&, const std::optional<Error>& error) {
             // Each decision is a main-queue block of its own.
             DispatchQueue::main().async([weakReal, probe, counter, done, error] {
                 if (const std::shared_ptr<QMPDFContext> real = weakReal.lock())
@@ -145,8 +146,8 @@ void QMPDFContext::continueProbe(const std::shared_ptr<QMPDFContext>& probe, int
     const auto probeReached = [&](const std::optional<int>& limit) {
         return limit && (probed.pageNum > *limit || (probed.pageNum == *limit && !probed.realPageY));
     };
-    const bool failedAtLimits = result
-        && (result->kind() == Error::Kind::limitsReached || result->kind() == Error::Kind::limitsBreached);
+    const bool failedAtLimits
+        = result && (result->kind() == Error::Kind::limitsReached || result->kind() == Error::Kind::limitsBreached);
     const bool probeHard = probeReached(limits.hardMaxPage) || failedAtLimits;
     const bool reachedSoftLimit = probeReached(limits.softMaxPage);
     const bool realSoft = reachedLimit(m_style.limits.softMaxPage);

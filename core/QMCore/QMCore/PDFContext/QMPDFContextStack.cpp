@@ -37,11 +37,20 @@ QMPDFContext* QMPDFContext::currentContext()
     return stack.empty() ? nullptr : stack.back().pdf.get();
 }
 
-bool QMPDFContext::isActive() { return !contextStack().empty(); }
+bool QMPDFContext::isActive()
+{
+    return !contextStack().empty();
+}
 
-QMPDFGraphicsContext* QMPDFContext::currentGraphicsContext() { return currentGraphicsSlot(); }
+QMPDFGraphicsContext* QMPDFContext::currentGraphicsContext()
+{
+    return currentGraphicsSlot();
+}
 
-void QMPDFContext::setCurrentGraphicsContext(QMPDFGraphicsContext* graphics) { currentGraphicsSlot() = graphics; }
+void QMPDFContext::setCurrentGraphicsContext(QMPDFGraphicsContext* graphics)
+{
+    currentGraphicsSlot() = graphics;
+}
 
 QMPDFStatus QMPDFContext::pushContext()
 {

@@ -15,7 +15,10 @@ inline QString rect(const QRectF& r)
     return QStringLiteral("(%1, %2, %3, %4)").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
 }
 
-inline QString range(const platform::TextRange& r) { return QStringLiteral("{%1, %2}").arg(r.location).arg(r.length); }
+inline QString range(const platform::TextRange& r)
+{
+    return QStringLiteral("{%1, %2}").arg(r.location).arg(r.length);
+}
 
 inline QString indexPath(const QMEmbeddedContentIndexPath& path)
 {

@@ -92,9 +92,8 @@ bool removePdfDocumentInformation(QIODevice& device)
     const qint64 count = section.captured(2).toLongLong();
     if (objectNumber < first || objectNumber >= first + count)
         return false;
-    const QByteArray entry = pdfReadAt(device, xrefOffset + section.capturedLength(0)
-                                        + (objectNumber - first) * pdfXrefEntryLength,
-                                    pdfXrefEntryLength);
+    const QByteArray entry = pdfReadAt(device,
+        xrefOffset + section.capturedLength(0) + (objectNumber - first) * pdfXrefEntryLength, pdfXrefEntryLength);
     bool numeric = false;
     const qint64 objectOffset = entry.left(10).toLongLong(&numeric);
     if (!numeric || entry.size() < 18 || entry.at(17) != 'n')
@@ -139,8 +138,7 @@ std::shared_ptr<QMPDFDataConsumer> QMPDFDataConsumer::toPagedDevice(QPagedPaintD
 
 std::shared_ptr<QMPDFDataConsumer> QMPDFDataConsumer::discarding()
 {
-    static const std::shared_ptr<QMPDFDataConsumer> shared(
-        new QMPDFDataConsumer(Kind::discarding, QString(), nullptr));
+    static const std::shared_ptr<QMPDFDataConsumer> shared(new QMPDFDataConsumer(Kind::discarding, QString(), nullptr));
     return shared;
 }
 
@@ -250,7 +248,7 @@ bool QMPDFDocument::close()
         const QString destination = m_consumer->m_path;
         if (written)
             written = platform::AtomicFile::commit(
-                          *m_temporaryPath, destination, platform::AtomicFile::permissionsToKeep(destination, 0644))
+                *m_temporaryPath, destination, platform::AtomicFile::permissionsToKeep(destination, 0644))
                           .ok();
         else
             QFile::remove(*m_temporaryPath);

@@ -47,7 +47,10 @@ private:
     friend class QMPDFDocument;
     enum class Kind { file, data, device, discarding };
     QMPDFDataConsumer(Kind kind, QString path, std::shared_ptr<QByteArray> data, QPagedPaintDevice* device = nullptr)
-        : m_kind(kind), m_path(std::move(path)), m_data(std::move(data)), m_device(device)
+        : m_kind(kind)
+        , m_path(std::move(path))
+        , m_data(std::move(data))
+        , m_device(device)
     {
     }
 

@@ -6,7 +6,11 @@
 
 class QMPDFLogIndent {
 public:
-    explicit QMPDFLogIndent(QMPDFContext& context) : m_context(context) { m_context.state().currentLogIndentLevel += 1; }
+    explicit QMPDFLogIndent(QMPDFContext& context)
+        : m_context(context)
+    {
+        m_context.state().currentLogIndentLevel += 1;
+    }
     ~QMPDFLogIndent() { m_context.state().currentLogIndentLevel -= 1; }
     QMPDFLogIndent(const QMPDFLogIndent&) = delete;
     QMPDFLogIndent& operator=(const QMPDFLogIndent&) = delete;

@@ -23,8 +23,8 @@ QMAttachment* attachmentFor(const QMEmbeddedURL& url, platform::ManagedObjectCon
 
 } // namespace
 
-QImage QMPDFMediaImages::imageForEmbeddedURL(const QMEmbeddedURL& url, platform::ManagedObjectContext* context,
-    QString* reason)
+QImage QMPDFMediaImages::imageForEmbeddedURL(
+    const QMEmbeddedURL& url, platform::ManagedObjectContext* context, QString* reason)
 {
     QMAttachment* attachment = attachmentFor(url, context);
     if (!attachment)
@@ -32,7 +32,8 @@ QImage QMPDFMediaImages::imageForEmbeddedURL(const QMEmbeddedURL& url, platform:
     const QString text = url.url().toString();
     if (url.urlType() == QMEmbeddedURLTypeImage) {
         const std::shared_ptr<QMImageCache> cache = QMImageCache::sharedImageCache();
-        QImage image = cache ? cache->imageForAttachment(attachment, QMCacheImageTypePDFOptimized, printOptions) : QImage();
+        QImage image
+            = cache ? cache->imageForAttachment(attachment, QMCacheImageTypePDFOptimized, printOptions) : QImage();
         if (image.isNull() && reason)
             *reason = QStringLiteral("Can't get image from embedded photo for embeddedURL (%1)").arg(text);
         return image;

@@ -19,7 +19,8 @@ class ManagedObjectContext;
 
 namespace QMPDFMediaImages {
 
-QImage imageForEmbeddedURL(const QMEmbeddedURL& url, platform::ManagedObjectContext* context, QString* reason = nullptr);
+QImage imageForEmbeddedURL(
+    const QMEmbeddedURL& url, platform::ManagedObjectContext* context, QString* reason = nullptr);
 // The size of the attachment a photo or video object names, in points; the
 // empty size when it is unknown.
 QSizeF mediaSize(const QMEmbeddedURL& url, platform::ManagedObjectContext* context);

@@ -25,16 +25,16 @@ QMPDFPaper::Options named(const QString& name)
 
 std::shared_ptr<QMPDFPaper> letter()
 {
-    return std::make_shared<QMPDFPaper>(
-        QSizeF(612, 792),
-        named(QMCoreLocalizedString(QStringLiteral("8.5 x 11"), QStringLiteral("Paper size for: Letter / 8.5 x 11 inches."))));
+    return std::make_shared<QMPDFPaper>(QSizeF(612, 792),
+        named(QMCoreLocalizedString(
+            QStringLiteral("8.5 x 11"), QStringLiteral("Paper size for: Letter / 8.5 x 11 inches."))));
 }
 
 QMPDFPaper::Options journalOptions()
 {
-    QMPDFPaper::Options options = named(
-        QMCoreLocalizedString(QStringLiteral("5.5 x 8.5"), QStringLiteral("Paper size for: Journal / 5.5 x 8.5 inches.")));
-    options.baseMargins = QMEdgeInsets{ 27, 30, 27, 30 };
+    QMPDFPaper::Options options = named(QMCoreLocalizedString(
+        QStringLiteral("5.5 x 8.5"), QStringLiteral("Paper size for: Journal / 5.5 x 8.5 inches.")));
+    options.baseMargins = QMEdgeInsets { 27, 30, 27, 30 };
     options.smallerMaxRowHeight = 170;
     options.largerMaxRowHeight = 270;
     return options;
@@ -57,22 +57,21 @@ QMPDFPaper::QMPDFPaper(QSizeF size, const Options& options)
 
 QString QMPDFPaper::generatedName(QSizeF size)
 {
-    return pdf_paper::shortestDecimal(size.width()) + QStringLiteral("pt x ") + pdf_paper::shortestDecimal(size.height())
-        + QStringLiteral("pt");
+    return pdf_paper::shortestDecimal(size.width()) + QStringLiteral("pt x ")
+        + pdf_paper::shortestDecimal(size.height()) + QStringLiteral("pt");
 }
 
 const QList<std::shared_ptr<QMPDFPaper>>& QMPDFPaper::defaultPapers()
 {
     // A function-local static is made once, also when first touched from
     // several threads.
-    static const QList<std::shared_ptr<QMPDFPaper>> papers{
+    static const QList<std::shared_ptr<QMPDFPaper>> papers {
         pdf_paper::letter(),
         std::make_shared<QMPDFPaper>(QSizeF(396, 612), pdf_paper::journalOptions()),
         // 8.3 x 11.7 inches, as its name says: not the 595 points of the ISO size.
-        std::make_shared<QMPDFPaper>(
-            QSizeF(598, 842),
-            pdf_paper::named(QMCoreLocalizedString(QStringLiteral("8.3 x 11.7"),
-                                                   QStringLiteral("Paper size for: A4 / 8.3 x 11.7 inches.")))),
+        std::make_shared<QMPDFPaper>(QSizeF(598, 842),
+            pdf_paper::named(QMCoreLocalizedString(
+                QStringLiteral("8.3 x 11.7"), QStringLiteral("Paper size for: A4 / 8.3 x 11.7 inches.")))),
     };
     return papers;
 }

@@ -76,7 +76,7 @@ private:
     QString m_name;
     double m_smallerMaxRowHeight = 270;
     double m_largerMaxRowHeight = 370;
-    QMEdgeInsets m_baseMargins{ 27, 64, 27, 64 };
+    QMEdgeInsets m_baseMargins { 27, 64, 27, 64 };
     double m_textMargin = 18;
     double m_innerMarginShift = 13;
 };

@@ -21,7 +21,10 @@ QMPDFPrefs& QMPDFPrefs::shared()
     return *instance;
 }
 
-platform::Bundle* QMPDFPrefs::defaultBundle() const { return &coreBundle(); }
+platform::Bundle* QMPDFPrefs::defaultBundle() const
+{
+    return &coreBundle();
+}
 
 std::shared_ptr<QMPDFPaper> QMPDFPrefs::paper() const
 {

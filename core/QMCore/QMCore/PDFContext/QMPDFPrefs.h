@@ -37,7 +37,10 @@ class QMPDFPaper;
 
 class QMPDFPrefs : public QMPrefsAbstract {
 public:
-    explicit QMPDFPrefs(CreationKey key) : QMPrefsAbstract(key) {}
+    explicit QMPDFPrefs(CreationKey key)
+        : QMPrefsAbstract(key)
+    {
+    }
 
     // The one instance, made on first use on the default suite (the
     // process's standard domain when no default suite is set).

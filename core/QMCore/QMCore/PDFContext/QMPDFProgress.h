@@ -9,7 +9,10 @@
 
 class QMPDFProgress {
 public:
-    explicit QMPDFProgress(qint64 totalUnitCount = 0) : m_total(totalUnitCount) {}
+    explicit QMPDFProgress(qint64 totalUnitCount = 0)
+        : m_total(totalUnitCount)
+    {
+    }
 
     qint64 totalUnitCount() const { return m_total.load(); }
     void setTotalUnitCount(qint64 count) { m_total.store(count); }

@@ -31,8 +31,7 @@ MKMapPoint MKMapPointForCoordinate(const QMLocationCoordinate2D& coordinate)
 {
     const double x = (coordinate.longitude + 180.0) / 360.0 * kQMMapWorldSide;
     const double sinLatitude = std::sin(coordinate.latitude * kRegionRadiansPerDegree);
-    const double y = (0.5 - std::log((1 + sinLatitude) / (1 - sinLatitude)) / (4 * std::numbers::pi))
-        * kQMMapWorldSide;
+    const double y = (0.5 - std::log((1 + sinLatitude) / (1 - sinLatitude)) / (4 * std::numbers::pi)) * kQMMapWorldSide;
     return { x, y };
 }
 
@@ -51,12 +50,11 @@ MKCoordinateRegion MKCoordinateRegionForMapRect(const MKMapRect& rect)
         = MKCoordinateForMapPoint({ rect.origin.x + rect.size.width, rect.origin.y + rect.size.height });
     const QMLocationCoordinate2D center
         = MKCoordinateForMapPoint({ rect.origin.x + rect.size.width / 2, rect.origin.y + rect.size.height / 2 });
-    return { center,
-             { northWest.latitude - southEast.latitude, rect.size.width / kQMMapWorldSide * 360.0 } };
+    return { center, { northWest.latitude - southEast.latitude, rect.size.width / kQMMapWorldSide * 360.0 } };
 }
 
-MKCoordinateRegion MKCoordinateRegionMakeWithDistance(const QMLocationCoordinate2D& center, double latitudeMeters,
-                                                      double longitudeMeters)
+MKCoordinateRegion MKCoordinateRegionMakeWithDistance(
+    const QMLocationCoordinate2D& center, double latitudeMeters, double longitudeMeters)
 {
     const GeographicLib::Geodesic& earth = GeographicLib::Geodesic::WGS84();
     // Half the height north and south along the meridian; the larger half
@@ -66,8 +64,8 @@ MKCoordinateRegion MKCoordinateRegionMakeWithDistance(const QMLocationCoordinate
     double ignoredLongitude = 0;
     earth.Direct(center.latitude, center.longitude, 0, latitudeMeters / 2, northLatitude, ignoredLongitude);
     earth.Direct(center.latitude, center.longitude, 180, latitudeMeters / 2, southLatitude, ignoredLongitude);
-    const double halfLatitude = std::max(std::fabs(northLatitude - center.latitude),
-                                         std::fabs(center.latitude - southLatitude));
+    const double halfLatitude
+        = std::max(std::fabs(northLatitude - center.latitude), std::fabs(center.latitude - southLatitude));
     // Half the width along the parallel: its radius is the prime vertical
     // radius times cos(latitude).
     const double a = earth.EquatorialRadius();
@@ -184,9 +182,9 @@ MKCoordinateRegion QMMKCoordinateRegionNormalize(const MKCoordinateRegion& regio
 MKMapRect QMMKMapRectFromCoordinateRegion(const MKCoordinateRegion& region)
 {
     const MKMapPoint a = MKMapPointForCoordinate({ region.center.latitude + region.span.latitudeDelta / 2,
-                                                   region.center.longitude - region.span.longitudeDelta / 2 });
+        region.center.longitude - region.span.longitudeDelta / 2 });
     const MKMapPoint b = MKMapPointForCoordinate({ region.center.latitude - region.span.latitudeDelta / 2,
-                                                   region.center.longitude + region.span.longitudeDelta / 2 });
+        region.center.longitude + region.span.longitudeDelta / 2 });
     return { { std::min(a.x, b.x), std::min(a.y, b.y) }, { std::fabs(a.x - b.x), std::fabs(a.y - b.y) } };
 }
 

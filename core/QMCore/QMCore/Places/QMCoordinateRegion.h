@@ -45,7 +45,7 @@ struct MKPolygon {
 };
 
 // The coordinate that stands for "no coordinate": (-180, -180).
-inline constexpr QMLocationCoordinate2D kQMLocationCoordinate2DInvalid{ -180, -180 };
+inline constexpr QMLocationCoordinate2D kQMLocationCoordinate2DInvalid { -180, -180 };
 
 // Side of the square world in map points (2^28).
 inline constexpr double kQMMapWorldSide = 268435456.0;
@@ -61,8 +61,8 @@ QMLocationCoordinate2D MKCoordinateForMapPoint(const MKMapPoint& point);
 MKCoordinateRegion MKCoordinateRegionForMapRect(const MKMapRect& rect);
 // A region `latitudeMeters` tall and `longitudeMeters` wide around `center`,
 // measured on the WGS-84 ellipsoid (along the meridian and the parallel).
-MKCoordinateRegion MKCoordinateRegionMakeWithDistance(const QMLocationCoordinate2D& center, double latitudeMeters,
-                                                      double longitudeMeters);
+MKCoordinateRegion MKCoordinateRegionMakeWithDistance(
+    const QMLocationCoordinate2D& center, double latitudeMeters, double longitudeMeters);
 
 // Centre longitude -/+ half the longitude span, wrapped into (-180, 180].
 double QMMKCoordinateRegionWestmostLongitude(const MKCoordinateRegion& region);

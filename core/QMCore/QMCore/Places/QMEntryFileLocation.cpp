@@ -47,7 +47,10 @@ QVariant legacyLocationRegionToDict(const QVariant& value)
 }
 
 // Older files leave a name empty rather than out; the stored form has none.
-QVariant legacyLocationNameValue(const QString& name) { return name.isEmpty() ? QVariant() : QVariant(name); }
+QVariant legacyLocationNameValue(const QString& name)
+{
+    return name.isEmpty() ? QVariant() : QVariant(name);
+}
 
 } // namespace
 

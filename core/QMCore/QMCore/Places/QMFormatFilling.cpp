@@ -27,7 +27,7 @@ QString fillingFormat(const QString& format, const QStringList& values)
         // Flags, width, precision and length letters up to the conversion.
         qsizetype end = i + 1;
         while (end < format.size() && !format_filling::isConversionLetter(format.at(end))
-               && (format.at(end).isDigit() || QStringLiteral(".-+# lhqzjt").contains(format.at(end))))
+            && (format.at(end).isDigit() || QStringLiteral(".-+# lhqzjt").contains(format.at(end))))
             ++end;
         if (end >= format.size() || !format_filling::isConversionLetter(format.at(end))) {
             result.append(format.at(i));

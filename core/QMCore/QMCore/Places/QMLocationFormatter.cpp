@@ -32,10 +32,9 @@ QStringList nonEmpty(std::initializer_list<QString> parts)
 QString rawCoordinateText(double latitude, double longitude)
 {
     return fillingFormat(QStringLiteral("%g° %@, %g° %@"),
-                         { QString::number(std::fabs(latitude), 'g', 6),
-                           latitude >= 0 ? QStringLiteral("N") : QStringLiteral("S"),
-                           QString::number(std::fabs(longitude), 'g', 6),
-                           longitude >= 0 ? QStringLiteral("E") : QStringLiteral("W") });
+        { QString::number(std::fabs(latitude), 'g', 6), latitude >= 0 ? QStringLiteral("N") : QStringLiteral("S"),
+            QString::number(std::fabs(longitude), 'g', 6),
+            longitude >= 0 ? QStringLiteral("E") : QStringLiteral("W") });
 }
 
 // The distinct non-empty texts in order of first appearance.
@@ -54,8 +53,8 @@ void addLevel(QStringList& components, const QStringList& values, bool summarise
     if (values.size() <= 3)
         components.append(QMLocationFormatter::commaSeparatedStringForArray(values));
     else if (summariseMany)
-        components.append(fillingFormat(QStringLiteral("%@ + %d others"),
-                                        { values.first(), QLocale().toString(values.size() - 1) }));
+        components.append(
+            fillingFormat(QStringLiteral("%@ + %d others"), { values.first(), QLocale().toString(values.size() - 1) }));
 }
 
 QMLocation* locationOf(platform::ManagedObject* object)
@@ -69,7 +68,7 @@ QMLocation* locationOf(platform::ManagedObject* object)
 
 const QHash<QString, QString>& QMLocationFormatter::stateNameMap()
 {
-    static const QHash<QString, QString> states{
+    static const QHash<QString, QString> states {
         { QStringLiteral("AL"), QStringLiteral("Alabama") },
         { QStringLiteral("AK"), QStringLiteral("Alaska") },
         { QStringLiteral("AZ"), QStringLiteral("Arizona") },
@@ -146,20 +145,19 @@ QMLocationFormatter::ProcessedLocation QMLocationFormatter::processedLocationFor
 
 QString QMLocationFormatter::gpsStringForCoordinate(const QMLocationCoordinate2D& coordinate)
 {
-    const QString north = QMCoreLocalizedString(QStringLiteral("N"),
-                                                QStringLiteral("An abbreviation for 'North', used in GPS coordinates"));
-    const QString south = QMCoreLocalizedString(QStringLiteral("S"),
-                                                QStringLiteral("An abbreviation for 'South', used in GPS coordinates"));
-    const QString east = QMCoreLocalizedString(QStringLiteral("E"),
-                                               QStringLiteral("An abbreviation for 'East', used in GPS coordinates"));
-    const QString west = QMCoreLocalizedString(QStringLiteral("W"),
-                                               QStringLiteral("An abbreviation for 'West', used in GPS coordinates"));
-    const QString format = QMCoreLocalizedString(QStringLiteral("%0.2f°%@, %0.2f°%@"),
-                                                 QStringLiteral("GPS coordinates. As in '25°N, 42°W'."));
-    return fillingFormat(format, { QString::number(std::fabs(coordinate.latitude), 'f', 2),
-                                   coordinate.latitude < 0 ? south : north,
-                                   QString::number(std::fabs(coordinate.longitude), 'f', 2),
-                                   coordinate.longitude < 0 ? west : east });
+    const QString north = QMCoreLocalizedString(
+        QStringLiteral("N"), QStringLiteral("An abbreviation for 'North', used in GPS coordinates"));
+    const QString south = QMCoreLocalizedString(
+        QStringLiteral("S"), QStringLiteral("An abbreviation for 'South', used in GPS coordinates"));
+    const QString east = QMCoreLocalizedString(
+        QStringLiteral("E"), QStringLiteral("An abbreviation for 'East', used in GPS coordinates"));
+    const QString west = QMCoreLocalizedString(
+        QStringLiteral("W"), QStringLiteral("An abbreviation for 'West', used in GPS coordinates"));
+    const QString format = QMCoreLocalizedString(
+        QStringLiteral("%0.2f°%@, %0.2f°%@"), QStringLiteral("GPS coordinates. As in '25°N, 42°W'."));
+    return fillingFormat(format,
+        { QString::number(std::fabs(coordinate.latitude), 'f', 2), coordinate.latitude < 0 ? south : north,
+            QString::number(std::fabs(coordinate.longitude), 'f', 2), coordinate.longitude < 0 ? west : east });
 }
 
 QString QMLocationFormatter::commaSeparatedStringForArray(const QStringList& texts)
@@ -176,8 +174,8 @@ QString QMLocationFormatter::commaSeparatedStringForArray(const QStringList& tex
     return result;
 }
 
-QStringList QMLocationFormatter::locationNamesForLocations(const QList<ProcessedLocation>& locations,
-                                                           const QString& key)
+QStringList QMLocationFormatter::locationNamesForLocations(
+    const QList<ProcessedLocation>& locations, const QString& key)
 {
     QStringList names;
     for (const ProcessedLocation& processed : locations) {
@@ -214,9 +212,9 @@ QStringList QMLocationFormatter::locationComponentsForLocations(const QList<QMLo
             const QStringList localities = locationNamesForLocations(processed, QStringLiteral("localityName"));
             location_formatting::addLevel(components, localities, false);
             if (localities.size() < 2) {
-                const QStringList names = locationNamesForLocations(
-                    processed, m_ignoreUserLabel ? QStringLiteral("placeNameOrAddress")
-                                                 : QStringLiteral("userLabelOrPlaceNameOrAddress"));
+                const QStringList names = locationNamesForLocations(processed,
+                    m_ignoreUserLabel ? QStringLiteral("placeNameOrAddress")
+                                      : QStringLiteral("userLabelOrPlaceNameOrAddress"));
                 if (names.size() == 1)
                     components.append(names.first());
             }
@@ -348,7 +346,8 @@ QString QMLocationFormatter::localityStringForLocation(QMLocation* location) con
     if (!location)
         return QStringLiteral("");
     const ProcessedLocation processed = processedLocationForLocation(location);
-    return location_formatting::nonEmpty({ processed.localityName, processed.administrativeArea }).join(location_formatting::commaSeparator);
+    return location_formatting::nonEmpty({ processed.localityName, processed.administrativeArea })
+        .join(location_formatting::commaSeparator);
 }
 
 QString QMLocationFormatter::placeStringForLocation(QMLocation* location) const
@@ -374,8 +373,8 @@ QString QMLocationFormatter::addressStringForLocation(QMLocation* location) cons
     QString first = processed.address;
     if (first.isEmpty())
         first = location->displayName();
-    const QStringList parts
-        = location_formatting::nonEmpty({ first, processed.localityName, processed.administrativeArea, processed.country });
+    const QStringList parts = location_formatting::nonEmpty(
+        { first, processed.localityName, processed.administrativeArea, processed.country });
     if (!parts.isEmpty())
         return parts.join(location_formatting::commaSeparator);
     if (location->latitude() && location->longitude())
@@ -409,8 +408,8 @@ QString QMLocationFormatter::addressStringForLocation(QMLocation* location, std:
 
 QString QMLocationFormatter::stringForEntryFileLocationObject(const QMEntryFileLocation& location)
 {
-    const QStringList parts
-        = location_formatting::nonEmpty({ location.placeName, location.localityName, location.administrativeArea, location.country });
+    const QStringList parts = location_formatting::nonEmpty(
+        { location.placeName, location.localityName, location.administrativeArea, location.country });
     if (!parts.isEmpty())
         return parts.join(location_formatting::commaSeparator);
     if (location.latitude && location.longitude)

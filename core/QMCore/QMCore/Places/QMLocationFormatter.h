@@ -83,7 +83,10 @@ public:
     {
         return stringForEntryFileLocationObject(location);
     }
-    QString stringForObjectValue(const QList<QMLocation*>& locations) const { return stringForLocationArray(locations); }
+    QString stringForObjectValue(const QList<QMLocation*>& locations) const
+    {
+        return stringForLocationArray(locations);
+    }
     QString stringForObjectValue(const QSet<QMLocation*>& locations) const;
 
     // ---- One location ----
@@ -147,7 +150,7 @@ public:
     static QString gpsStringForCoordinate(const QMLocationCoordinate2D& coordinate);
     static QString gpsStringForCoordinate(double latitude, double longitude)
     {
-        return gpsStringForCoordinate(QMLocationCoordinate2D{ latitude, longitude });
+        return gpsStringForCoordinate(QMLocationCoordinate2D { latitude, longitude });
     }
     // "A", "A and B", "A, B, and C" (not localised).
     static QString commaSeparatedStringForArray(const QStringList& texts);

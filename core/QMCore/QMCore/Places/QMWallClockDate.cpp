@@ -9,7 +9,10 @@
 #include <algorithm>
 #include <limits>
 
-QMWallClockDate::QMWallClockDate() : QMWallClockDate(QMClock::currentDateUtc(), QTimeZone::systemTimeZone()) {}
+QMWallClockDate::QMWallClockDate()
+    : QMWallClockDate(QMClock::currentDateUtc(), QTimeZone::systemTimeZone())
+{
+}
 
 qint64 QMWallClockDate::wallClockMSecs() const
 {
@@ -30,9 +33,8 @@ QDateTime QMWallClockDate::dateIn(const QTimeZone& timeZone) const
     if (!m_internalDate.isValid())
         return {};
     const qint64 reading = wallClockMSecs();
-    const auto atOffset = [&](int offset) {
-        return QDateTime::fromMSecsSinceEpoch(reading - qint64(offset) * 1000, QTimeZone::utc());
-    };
+    const auto atOffset
+        = [&](int offset) { return QDateTime::fromMSecsSinceEpoch(reading - qint64(offset) * 1000, QTimeZone::utc()); };
     // The zone's offset at the stored moment answers unless a transition of
     // the zone lies between the stored moment and the answer.
     const int stored = timeZone.offsetFromUtc(m_internalDate);
@@ -53,8 +55,8 @@ QDateTime QMWallClockDate::dateInLocalTimeZone() const
     return dateIn(QTimeZone::systemTimeZone());
 }
 
-QMWallClockDateComponents QMWallClockDate::dateComponents(QMWallClockComponents components,
-                                                          const QMCalendar& calendar) const
+QMWallClockDateComponents QMWallClockDate::dateComponents(
+    QMWallClockComponents components, const QMCalendar& calendar) const
 {
     QMWallClockDateComponents result;
     const QDateTime reading = wallClockDate();
@@ -95,8 +97,8 @@ QMWallClockDateComponents QMWallClockDate::dateComponentsForUnits(unsigned units
 
 QMDateComponents QMWallClockDate::dateComponents(const QMCalendar& calendar) const
 {
-    const QMWallClockDateComponents parts = dateComponents(
-        QMWallClockComponent::era | QMWallClockComponent::year | QMWallClockComponent::month | QMWallClockComponent::day,
+    const QMWallClockDateComponents parts = dateComponents(QMWallClockComponent::era | QMWallClockComponent::year
+            | QMWallClockComponent::month | QMWallClockComponent::day,
         calendar);
     return { parts.era, parts.year, parts.month, parts.day };
 }
@@ -119,6 +121,7 @@ int QMWallClockDate::compareWallClockDate(const QMWallClockDate& other) const
 
 QString QMWallClockDate::description() const
 {
-    const QMDateFormatter formatter(QStringLiteral("y-MM-dd HH:mm:SS ZZ"), QStringLiteral("en_US_POSIX"), m_internalTimeZone);
+    const QMDateFormatter formatter(
+        QStringLiteral("y-MM-dd HH:mm:SS ZZ"), QStringLiteral("en_US_POSIX"), m_internalTimeZone);
     return formatter.stringFromDate(m_internalDate);
 }

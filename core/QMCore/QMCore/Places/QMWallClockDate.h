@@ -48,7 +48,11 @@ struct QMWallClockDateComponents {
 
 class QMWallClockDate {
 public:
-    QMWallClockDate(const QDateTime& date, const QTimeZone& timeZone) : m_internalDate(date), m_internalTimeZone(timeZone) {}
+    QMWallClockDate(const QDateTime& date, const QTimeZone& timeZone)
+        : m_internalDate(date)
+        , m_internalTimeZone(timeZone)
+    {
+    }
     // Now, in the process's current zone.
     QMWallClockDate();
 
@@ -69,11 +73,11 @@ public:
     // The requested fields of the reading in `calendar`'s calendar system
     // (the calendar's own zone is not used): the same fields whatever zone
     // the process runs in.
-    QMWallClockDateComponents dateComponents(QMWallClockComponents components,
-                                             const QMCalendar& calendar = QMCalendar::current()) const;
+    QMWallClockDateComponents dateComponents(
+        QMWallClockComponents components, const QMCalendar& calendar = QMCalendar::current()) const;
     // The same with the request as a bit mask of QMWallClockComponent values.
-    QMWallClockDateComponents dateComponentsForUnits(unsigned units,
-                                                     const QMCalendar& calendar = QMCalendar::current()) const;
+    QMWallClockDateComponents dateComponentsForUnits(
+        unsigned units, const QMCalendar& calendar = QMCalendar::current()) const;
     // The reading's era and year, month and day in `calendar`'s system.
     QMDateComponents dateComponents(const QMCalendar& calendar = QMCalendar::current()) const;
 

@@ -51,32 +51,86 @@ struct QMPrefPropertyInfo {
 };
 
 #define QM_PREF_ACCESSORS_Bool(getter, setter)                                                                         \
-    bool getter() const { return prefBool(QStringLiteral(#getter)); }                                                  \
-    void setter(bool value) { setPrefBool(value, QStringLiteral(#getter)); }
+    bool getter() const                                                                                                \
+    {                                                                                                                  \
+        return prefBool(QStringLiteral(#getter));                                                                      \
+    }                                                                                                                  \
+    void setter(bool value)                                                                                            \
+    {                                                                                                                  \
+        setPrefBool(value, QStringLiteral(#getter));                                                                   \
+    }
 #define QM_PREF_ACCESSORS_Integer(getter, setter)                                                                      \
-    qint64 getter() const { return prefInteger(QStringLiteral(#getter)); }                                             \
-    void setter(qint64 value) { setPrefInteger(value, QStringLiteral(#getter)); }
+    qint64 getter() const                                                                                              \
+    {                                                                                                                  \
+        return prefInteger(QStringLiteral(#getter));                                                                   \
+    }                                                                                                                  \
+    void setter(qint64 value)                                                                                          \
+    {                                                                                                                  \
+        setPrefInteger(value, QStringLiteral(#getter));                                                                \
+    }
 #define QM_PREF_ACCESSORS_Float(getter, setter)                                                                        \
-    float getter() const { return prefFloat(QStringLiteral(#getter)); }                                                \
-    void setter(float value) { setPrefFloat(value, QStringLiteral(#getter)); }
+    float getter() const                                                                                               \
+    {                                                                                                                  \
+        return prefFloat(QStringLiteral(#getter));                                                                     \
+    }                                                                                                                  \
+    void setter(float value)                                                                                           \
+    {                                                                                                                  \
+        setPrefFloat(value, QStringLiteral(#getter));                                                                  \
+    }
 #define QM_PREF_ACCESSORS_Double(getter, setter)                                                                       \
-    double getter() const { return prefDouble(QStringLiteral(#getter)); }                                              \
-    void setter(double value) { setPrefDouble(value, QStringLiteral(#getter)); }
+    double getter() const                                                                                              \
+    {                                                                                                                  \
+        return prefDouble(QStringLiteral(#getter));                                                                    \
+    }                                                                                                                  \
+    void setter(double value)                                                                                          \
+    {                                                                                                                  \
+        setPrefDouble(value, QStringLiteral(#getter));                                                                 \
+    }
 #define QM_PREF_ACCESSORS_String(getter, setter)                                                                       \
-    QString getter() const { return prefString(QStringLiteral(#getter)); }                                             \
-    void setter(const QString& value) { setPrefString(value, QStringLiteral(#getter)); }
+    QString getter() const                                                                                             \
+    {                                                                                                                  \
+        return prefString(QStringLiteral(#getter));                                                                    \
+    }                                                                                                                  \
+    void setter(const QString& value)                                                                                  \
+    {                                                                                                                  \
+        setPrefString(value, QStringLiteral(#getter));                                                                 \
+    }
 #define QM_PREF_ACCESSORS_Date(getter, setter)                                                                         \
-    QDateTime getter() const { return prefDate(QStringLiteral(#getter)); }                                             \
-    void setter(const QDateTime& value) { setPrefDate(value, QStringLiteral(#getter)); }
+    QDateTime getter() const                                                                                           \
+    {                                                                                                                  \
+        return prefDate(QStringLiteral(#getter));                                                                      \
+    }                                                                                                                  \
+    void setter(const QDateTime& value)                                                                                \
+    {                                                                                                                  \
+        setPrefDate(value, QStringLiteral(#getter));                                                                   \
+    }
 #define QM_PREF_ACCESSORS_Data(getter, setter)                                                                         \
-    QByteArray getter() const { return prefData(QStringLiteral(#getter)); }                                            \
-    void setter(const QByteArray& value) { setPrefData(value, QStringLiteral(#getter)); }
+    QByteArray getter() const                                                                                          \
+    {                                                                                                                  \
+        return prefData(QStringLiteral(#getter));                                                                      \
+    }                                                                                                                  \
+    void setter(const QByteArray& value)                                                                               \
+    {                                                                                                                  \
+        setPrefData(value, QStringLiteral(#getter));                                                                   \
+    }
 #define QM_PREF_ACCESSORS_Array(getter, setter)                                                                        \
-    QVariantList getter() const { return prefArray(QStringLiteral(#getter)); }                                         \
-    void setter(const std::optional<QVariantList>& value) { setPrefArray(value, QStringLiteral(#getter)); }
+    QVariantList getter() const                                                                                        \
+    {                                                                                                                  \
+        return prefArray(QStringLiteral(#getter));                                                                     \
+    }                                                                                                                  \
+    void setter(const std::optional<QVariantList>& value)                                                              \
+    {                                                                                                                  \
+        setPrefArray(value, QStringLiteral(#getter));                                                                  \
+    }
 #define QM_PREF_ACCESSORS_Dictionary(getter, setter)                                                                   \
-    QVariantMap getter() const { return prefDictionary(QStringLiteral(#getter)); }                                     \
-    void setter(const std::optional<QVariantMap>& value) { setPrefDictionary(value, QStringLiteral(#getter)); }
+    QVariantMap getter() const                                                                                         \
+    {                                                                                                                  \
+        return prefDictionary(QStringLiteral(#getter));                                                                \
+    }                                                                                                                  \
+    void setter(const std::optional<QVariantMap>& value)                                                               \
+    {                                                                                                                  \
+        setPrefDictionary(value, QStringLiteral(#getter));                                                             \
+    }
 
 // One preference property (see the header comment).
 #define QM_PREF_PROPERTY(Type, getter, setter) QM_PREF_ACCESSORS_##Type(getter, setter)

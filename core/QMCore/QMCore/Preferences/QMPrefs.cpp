@@ -55,7 +55,10 @@ std::optional<QMPrefs::DeletedMediaFulfillmentsCheckStatus> QMPrefs::deletedMedi
     return std::nullopt;
 }
 
-QMPrefs* QMPrefs::sharedPrefs() { return g_sharedPrefs.load(); }
+QMPrefs* QMPrefs::sharedPrefs()
+{
+    return g_sharedPrefs.load();
+}
 
 void QMPrefs::setSharedPrefs(std::shared_ptr<QMPrefs> prefs)
 {

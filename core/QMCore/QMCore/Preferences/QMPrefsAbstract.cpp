@@ -21,7 +21,10 @@ namespace {
 std::mutex g_defaultSuiteNameMutex;
 std::optional<QString> g_defaultSuiteName;
 
-QString lastPathComponent(const QString& path) { return QFileInfo(path).fileName(); }
+QString lastPathComponent(const QString& path)
+{
+    return QFileInfo(path).fileName();
+}
 
 QMError internalInconsistency(const QString& reason)
 {
@@ -32,7 +35,10 @@ QMError internalInconsistency(const QString& reason)
 
 QMPrefsAbstract::QMPrefsAbstract(CreationKey) { }
 
-QMPrefsAbstract::~QMPrefsAbstract() { m_prefChangedObserver.reset(); }
+QMPrefsAbstract::~QMPrefsAbstract()
+{
+    m_prefChangedObserver.reset();
+}
 
 void QMPrefsAbstract::setDefaultSuiteName(const QString& suiteName)
 {
@@ -46,9 +52,15 @@ std::optional<QString> QMPrefsAbstract::defaultSuiteName() const
     return g_defaultSuiteName;
 }
 
-QString QMPrefsAbstract::defaultNamespace() const { return QStringLiteral("QM"); }
+QString QMPrefsAbstract::defaultNamespace() const
+{
+    return QStringLiteral("QM");
+}
 
-platform::Bundle* QMPrefsAbstract::defaultBundle() const { return nullptr; }
+platform::Bundle* QMPrefsAbstract::defaultBundle() const
+{
+    return nullptr;
+}
 
 QMStatus QMPrefsAbstract::init()
 {
@@ -241,7 +253,10 @@ platform::ChangePublisher& QMPrefsAbstract::objectWillChange()
     return *publisher;
 }
 
-void QMPrefsAbstract::publishObjectWillChange() { objectWillChange().send(); }
+void QMPrefsAbstract::publishObjectWillChange()
+{
+    objectWillChange().send();
+}
 
 void QMPrefsAbstract::setupKVOForPrefProperties()
 {
@@ -272,9 +287,15 @@ QVariantMap QMPrefsAbstract::storedValues() const
     return m_defaults ? m_defaults->persistentDomainForName(persistentDomainName()) : QVariantMap();
 }
 
-void QMPrefsAbstract::printStoredValues() const { QMLogInfo("%@", QMInterpolationText(storedValues())); }
+void QMPrefsAbstract::printStoredValues() const
+{
+    QMLogInfo("%@", QMInterpolationText(storedValues()));
+}
 
-std::optional<QMPrefPropertyType> QMPrefsAbstract::declaredPropertyType(const QString&) const { return std::nullopt; }
+std::optional<QMPrefPropertyType> QMPrefsAbstract::declaredPropertyType(const QString&) const
+{
+    return std::nullopt;
+}
 
 QString QMPrefsAbstract::description() const
 {
@@ -285,7 +306,10 @@ QString QMPrefsAbstract::description() const
 
 // MARK: Binding helper
 
-bool QMPrefsAbstract::prefBool(const QString& property) const { return m_defaults && m_defaults->boolForKey(property); }
+bool QMPrefsAbstract::prefBool(const QString& property) const
+{
+    return m_defaults && m_defaults->boolForKey(property);
+}
 
 qint64 QMPrefsAbstract::prefInteger(const QString& property) const
 {

@@ -29,11 +29,20 @@ const QString kFirstEntryCreated = QStringLiteral("FirstEntryCreated");
 
 std::atomic<bool> g_avoidUbiquitousKeyStore { false };
 
-QVariant fromString(const QString& value) { return value.isNull() ? QVariant() : QVariant(value); }
+QVariant fromString(const QString& value)
+{
+    return value.isNull() ? QVariant() : QVariant(value);
+}
 
-QVariant fromDate(const QDateTime& value) { return value.isValid() ? QVariant(value) : QVariant(); }
+QVariant fromDate(const QDateTime& value)
+{
+    return value.isValid() ? QVariant(value) : QVariant();
+}
 
-QString asString(const QVariant& value) { return value.typeId() == QMetaType::QString ? value.toString() : QString(); }
+QString asString(const QVariant& value)
+{
+    return value.typeId() == QMetaType::QString ? value.toString() : QString();
+}
 
 QDateTime asDate(const QVariant& value)
 {
@@ -73,7 +82,10 @@ QMSharedSettings& QMSharedSettings::defaultSettings()
     return *settings;
 }
 
-void QMSharedSettings::avoidUbiquitousKeyStore() { g_avoidUbiquitousKeyStore.store(true); }
+void QMSharedSettings::avoidUbiquitousKeyStore()
+{
+    g_avoidUbiquitousKeyStore.store(true);
+}
 
 QMSharedSettings::QMSharedSettings()
     : m_lifetime(std::make_shared<QMSharedSettings*>(this))
@@ -81,7 +93,10 @@ QMSharedSettings::QMSharedSettings()
     setupUbiquitousKeyStore();
 }
 
-QMSharedSettings::~QMSharedSettings() { m_ubiquitousObserver.reset(); }
+QMSharedSettings::~QMSharedSettings()
+{
+    m_ubiquitousObserver.reset();
+}
 
 // MARK: Loading and saving
 
@@ -115,9 +130,15 @@ void QMSharedSettings::applyFromStore(bool fromUbiquitousStore)
     m_saveDisabled = false;
 }
 
-void QMSharedSettings::resetToUbiquitousStore() { applyFromStore(true); }
+void QMSharedSettings::resetToUbiquitousStore()
+{
+    applyFromStore(true);
+}
 
-void QMSharedSettings::resetToLocalDefaults() { applyFromStore(false); }
+void QMSharedSettings::resetToLocalDefaults()
+{
+    applyFromStore(false);
+}
 
 void QMSharedSettings::saveValueForKey(const QString& storedKey)
 {
@@ -182,8 +203,14 @@ void QMSharedSettings::setValueForStoredKey(const QVariant& value, const QString
 
 // MARK: Properties
 
-QString QMSharedSettings::emailAddress() const { return asString(field(kEmailAddress)); }
-void QMSharedSettings::setEmailAddress(const QString& value) { setValueForStoredKey(fromString(value), kEmailAddress); }
+QString QMSharedSettings::emailAddress() const
+{
+    return asString(field(kEmailAddress));
+}
+void QMSharedSettings::setEmailAddress(const QString& value)
+{
+    setValueForStoredKey(fromString(value), kEmailAddress);
+}
 
 QString QMSharedSettings::quillmarkAccountEmailAddress() const
 {
@@ -194,25 +221,46 @@ void QMSharedSettings::setQuillmarkAccountEmailAddress(const QString& value)
     setValueForStoredKey(fromString(value), kQuillmarkAccountEmailAddress);
 }
 
-QDateTime QMSharedSettings::lastPromptedForNewsletter() const { return asDate(field(kLastPromptedForNewsletter)); }
+QDateTime QMSharedSettings::lastPromptedForNewsletter() const
+{
+    return asDate(field(kLastPromptedForNewsletter));
+}
 void QMSharedSettings::setLastPromptedForNewsletter(const QDateTime& value)
 {
     setValueForStoredKey(fromDate(value), kLastPromptedForNewsletter);
 }
 
-QDateTime QMSharedSettings::lastPromptedForMacApp() const { return asDate(field(kLastPromptedForMacApp)); }
+QDateTime QMSharedSettings::lastPromptedForMacApp() const
+{
+    return asDate(field(kLastPromptedForMacApp));
+}
 void QMSharedSettings::setLastPromptedForMacApp(const QDateTime& value)
 {
     setValueForStoredKey(fromDate(value), kLastPromptedForMacApp);
 }
 
-QDateTime QMSharedSettings::lastRunOnMac() const { return asDate(field(kLastRunOnMac)); }
-void QMSharedSettings::setLastRunOnMac(const QDateTime& value) { setValueForStoredKey(fromDate(value), kLastRunOnMac); }
+QDateTime QMSharedSettings::lastRunOnMac() const
+{
+    return asDate(field(kLastRunOnMac));
+}
+void QMSharedSettings::setLastRunOnMac(const QDateTime& value)
+{
+    setValueForStoredKey(fromDate(value), kLastRunOnMac);
+}
 
-QDateTime QMSharedSettings::lastRunOnIOS() const { return asDate(field(kLastRunOnIOS)); }
+QDateTime QMSharedSettings::lastRunOnIOS() const
+{
+    return asDate(field(kLastRunOnIOS));
+}
 
-QString QMSharedSettings::distinctID() const { return asString(field(kDistinctID)); }
-void QMSharedSettings::setDistinctID(const QString& value) { setValueForStoredKey(fromString(value), kDistinctID); }
+QString QMSharedSettings::distinctID() const
+{
+    return asString(field(kDistinctID));
+}
+void QMSharedSettings::setDistinctID(const QString& value)
+{
+    setValueForStoredKey(fromString(value), kDistinctID);
+}
 
 QString QMSharedSettings::pathlogUUID()
 {
@@ -224,7 +272,10 @@ QString QMSharedSettings::pathlogUUID()
     return created;
 }
 
-void QMSharedSettings::setPathlogUUID(const QString& value) { setValueForStoredKey(fromString(value), kPathlogUUID); }
+void QMSharedSettings::setPathlogUUID(const QString& value)
+{
+    setValueForStoredKey(fromString(value), kPathlogUUID);
+}
 
 QVariant QMSharedSettings::shouldEnableLocationHistorySyncNumber() const
 {
@@ -257,19 +308,28 @@ void QMSharedSettings::setShouldEnableLocationHistorySync(bool value)
     setShouldEnableLocationHistorySyncNumber(QVariant(value));
 }
 
-QString QMSharedSettings::preferredPromptJournal() const { return asString(field(kPreferredPromptJournal)); }
+QString QMSharedSettings::preferredPromptJournal() const
+{
+    return asString(field(kPreferredPromptJournal));
+}
 void QMSharedSettings::setPreferredPromptJournal(const QString& value)
 {
     setValueForStoredKey(fromString(value), kPreferredPromptJournal);
 }
 
-QString QMSharedSettings::firstiOSVersion() const { return asString(field(kFirstiOSVersion)); }
+QString QMSharedSettings::firstiOSVersion() const
+{
+    return asString(field(kFirstiOSVersion));
+}
 void QMSharedSettings::setFirstiOSVersion(const QString& value)
 {
     setValueForStoredKey(fromString(value), kFirstiOSVersion);
 }
 
-QString QMSharedSettings::firstEntryCreated() const { return asString(field(kFirstEntryCreated)); }
+QString QMSharedSettings::firstEntryCreated() const
+{
+    return asString(field(kFirstEntryCreated));
+}
 void QMSharedSettings::setFirstEntryCreated(const QString& value)
 {
     setValueForStoredKey(fromString(value), kFirstEntryCreated);
@@ -283,7 +343,10 @@ void QMSharedSettings::clearLastRunValues()
 
 // MARK: Description
 
-QString QMSharedSettings::description() const { return descriptionWithLocale(QLocale(), 0); }
+QString QMSharedSettings::description() const
+{
+    return descriptionWithLocale(QLocale(), 0);
+}
 
 QString QMSharedSettings::descriptionWithLocale(const QLocale&, unsigned indent) const
 {

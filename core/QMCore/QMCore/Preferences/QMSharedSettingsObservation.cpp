@@ -9,11 +9,17 @@ platform::ChangePublisher& QMSharedSettings::objectWillChange()
     return *publisher;
 }
 
-void QMSharedSettings::publishObjectWillChange() { objectWillChange().send(); }
+void QMSharedSettings::publishObjectWillChange()
+{
+    objectWillChange().send();
+}
 
 void QMSharedSettings::firstEntryCreated(bool created)
 {
     setFirstEntryCreated(created ? QStringLiteral("YES") : QStringLiteral("NO"));
 }
 
-bool QMSharedSettings::hasCreatedFirstEntry() const { return firstEntryCreated() == QLatin1String("YES"); }
+bool QMSharedSettings::hasCreatedFirstEntry() const
+{
+    return firstEntryCreated() == QLatin1String("YES");
+}

@@ -126,7 +126,10 @@ bool QMTempPrefs::createMissingMedia() const
     return m_createMissingMedia.on;
 }
 
-void QMTempPrefs::setCreateMissingMedia(bool on) { writeSwitch(&QMTempPrefs::m_createMissingMedia, on); }
+void QMTempPrefs::setCreateMissingMedia(bool on)
+{
+    writeSwitch(&QMTempPrefs::m_createMissingMedia, on);
+}
 
 bool QMTempPrefs::disableMediaUploadGracePeriod() const
 {
@@ -165,4 +168,7 @@ void QMTempPrefs::writeSwitch(Switch QMTempPrefs::*which, bool on)
     publishObjectWillChange();
 }
 
-void QMTempPrefs::publishObjectWillChange() { m_objectWillChange.send(); }
+void QMTempPrefs::publishObjectWillChange()
+{
+    m_objectWillChange.send();
+}

@@ -30,9 +30,15 @@ const QUrl& QMWebBaseURLs::ngrokURL()
     return url;
 }
 
-const QString& QMWebBaseURLs::legacyServerDomain() { return QMLegacyServerDomain; }
+const QString& QMWebBaseURLs::legacyServerDomain()
+{
+    return QMLegacyServerDomain;
+}
 
-const QUrl& QMWebConstants::accountHomeURL() { return QMWebBaseURLs::productionURL(); }
+const QUrl& QMWebConstants::accountHomeURL()
+{
+    return QMWebBaseURLs::productionURL();
+}
 
 const QUrl& QMWebConstants::forgotPasswordURL()
 {

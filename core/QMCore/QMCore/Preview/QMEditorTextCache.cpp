@@ -8,9 +8,8 @@ QMEditorTextCache::QMEditorTextCache(platform::ManagedObjectContext* context)
 {
     // The observer holds the handler weakly and the handler this cache
     // weakly in effect: the cache owns both and goes first.
-    m_handler->entryWasChanged = [this](platform::ManagedObject* entry, const QStringList& fields) {
-        entryWasChanged(entry, fields);
-    };
+    m_handler->entryWasChanged
+        = [this](platform::ManagedObject* entry, const QStringList& fields) { entryWasChanged(entry, fields); };
     m_handler->entryWasDeleted = [this](platform::ManagedObject* entry) { entryWasDeleted(entry); };
     m_handler->entryWasRefreshed = [this](platform::ManagedObject* entry) { entryWasRefreshed(entry); };
     m_entryObserver = std::make_unique<QMEntryObserver>(context, m_handler);
@@ -37,7 +36,8 @@ std::shared_ptr<const platform::AttributedString> QMEditorTextCache::attributedS
     return entry ? m_cache.value(entry->objectID()) : nullptr;
 }
 
-void QMEditorTextCache::setAttributedStringForEntry(std::shared_ptr<const platform::AttributedString> text, QMEntry* entry)
+void QMEditorTextCache::setAttributedStringForEntry(
+    std::shared_ptr<const platform::AttributedString> text, QMEntry* entry)
 {
     if (!entry)
         return;
@@ -59,7 +59,8 @@ QMEditorTextCache::Load QMEditorTextCache::load(QMEntry* entry) const
 
 void QMEditorTextCache::entryWasChanged(platform::ManagedObject* entry, const QStringList& changedFields)
 {
-    if (changedFields.contains(QStringLiteral("richTextJSON")) || changedFields.contains(QStringLiteral("markdownText")))
+    if (changedFields.contains(QStringLiteral("richTextJSON"))
+        || changedFields.contains(QStringLiteral("markdownText")))
         forget(entry);
 }
 

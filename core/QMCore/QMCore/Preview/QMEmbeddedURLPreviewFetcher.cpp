@@ -28,7 +28,8 @@ const QString kImageState = QStringLiteral("imageState");
 // on the global queue, so a slow one holds back no other preview.
 const platform::DispatchQueue& previewSessionQueue()
 {
-    static const platform::DispatchQueue queue = platform::DispatchQueue::serial(QStringLiteral("com.quillmark.link-preview.session"));
+    static const platform::DispatchQueue queue
+        = platform::DispatchQueue::serial(QStringLiteral("com.quillmark.link-preview.session"));
     return queue;
 }
 
@@ -92,8 +93,8 @@ std::optional<std::pair<qint64, qint64>> previewIconPixelSize(const QByteArray& 
 // The body of a picture download, when one came: from a public address
 // only (checked after each look-up and at each redirect), within the
 // configuration's time and QMEmbeddedURLPreviewImageByteLimit.
-std::optional<QByteArray> previewDownload(QMHTTPClient& client, const QMLinkPreviewServiceConfiguration& configuration,
-                                          const QUrl& url)
+std::optional<QByteArray> previewDownload(
+    QMHTTPClient& client, const QMLinkPreviewServiceConfiguration& configuration, const QUrl& url)
 {
     if (!QMEmbeddedURLPreviewIsDownloadableImageURL(url))
         return std::nullopt;
@@ -125,8 +126,8 @@ std::shared_ptr<QMEmbeddedURLPreviewFetcher> QMEmbeddedURLPreviewFetcher::create
     return fetcher;
 }
 
-QMEmbeddedURLPreviewFetcher::QMEmbeddedURLPreviewFetcher(CreationKey, const QMEmbeddedURLRef& embeddedURL,
-                                                         QMLinkPreviewServiceConfiguration configuration)
+QMEmbeddedURLPreviewFetcher::QMEmbeddedURLPreviewFetcher(
+    CreationKey, const QMEmbeddedURLRef& embeddedURL, QMLinkPreviewServiceConfiguration configuration)
 {
     if (!configuration.httpClient)
         m_ownClient = std::make_shared<QMNetworkHTTPClient>();
@@ -237,12 +238,13 @@ void QMEmbeddedURLPreviewFetcher::handleAnswer(const QMResult<QMHTTPResponse>& r
                 const QMResult<nlohmann::json> json = qm_JSONFromVariant(serviceError);
                 const QString text = json.ok() ? QString::fromUtf8(qm_CompactJSONText(*json)) : QString();
                 QMLog(QMLogContext, QMLogFlagWarning, true,
-                      m_store->redactingToken(QStringLiteral("While trying to fetch preview for url (")
-                                              + target.toString(QUrl::FullyEncoded) + QStringLiteral(") got back an error (")
-                                              + text + QStringLiteral(").")));
+                    m_store->redactingToken(QStringLiteral("While trying to fetch preview for url (")
+                        + target.toString(QUrl::FullyEncoded) + QStringLiteral(") got back an error (") + text
+                        + QStringLiteral(").")));
             }
             QUrl from = m_store->serviceBaseURLComponents();
-            m_store->setAttribute(QStringLiteral("from"), from.isValid() ? from.toString(QUrl::FullyEncoded) : QString());
+            m_store->setAttribute(
+                QStringLiteral("from"), from.isValid() ? from.toString(QUrl::FullyEncoded) : QString());
             m_store->setAttribute(QStringLiteral("info"), answer);
             success = true;
             m_store->setAttribute(kFetchState, QStringLiteral("successful"));
@@ -266,7 +268,8 @@ void QMEmbeddedURLPreviewFetcher::downloadLogo(const QUrl& logo, const QVariantM
     m_store->pushKeepAlive();
     std::shared_ptr<QMEmbeddedURLPreviewFetcher> self = shared_from_this();
     platform::DispatchQueue::global().async([self, logo, answer] {
-        const std::optional<QByteArray> body = previewDownload(self->httpClient(), self->m_store->configuration(), logo);
+        const std::optional<QByteArray> body
+            = previewDownload(self->httpClient(), self->m_store->configuration(), logo);
         previewSessionQueue().async([self, body, answer] { self->logoDownloaded(body, answer); });
     });
 }
@@ -278,8 +281,7 @@ void QMEmbeddedURLPreviewFetcher::logoDownloaded(const std::optional<QByteArray>
     } else {
         m_store->pushKeepAlive();
         std::shared_ptr<QMEmbeddedURLPreviewFetcher> self = shared_from_this();
-        QMPhotoProcessor::JPEGDataForResizedImageFromData(
-            *body, QMEmbeddedURLPreviewImageMaxDimension,
+        QMPhotoProcessor::JPEGDataForResizedImageFromData(*body, QMEmbeddedURLPreviewImageMaxDimension,
             [self, answer](std::optional<QMPhotoProcessorResizeResult> result) {
                 if (result && !result->data.isEmpty())
                     self->storeImage(result->data, false);

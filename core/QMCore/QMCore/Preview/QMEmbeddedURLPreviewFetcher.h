@@ -35,7 +35,6 @@
 #include <mutex>
 #include <optional>
 
-
 // The most bytes a logo or icon download may bring.
 inline constexpr qint64 QMEmbeddedURLPreviewImageByteLimit = 8 * 1024 * 1024;
 // The largest side of a stored preview picture.
@@ -43,8 +42,7 @@ inline constexpr double QMEmbeddedURLPreviewImageMaxDimension = 1000;
 
 class QMEmbeddedURLPreviewFetcher : public std::enable_shared_from_this<QMEmbeddedURLPreviewFetcher> {
 public:
-    static std::shared_ptr<QMEmbeddedURLPreviewFetcher> create(
-        const QMEmbeddedURLRef& embeddedURL,
+    static std::shared_ptr<QMEmbeddedURLPreviewFetcher> create(const QMEmbeddedURLRef& embeddedURL,
         QMLinkPreviewServiceConfiguration configuration = QMLinkPreviewServiceConfiguration::fromPreferences());
     QMEmbeddedURLPreviewFetcher(const QMEmbeddedURLPreviewFetcher&) = delete;
     QMEmbeddedURLPreviewFetcher& operator=(const QMEmbeddedURLPreviewFetcher&) = delete;
@@ -72,8 +70,8 @@ private:
     struct CreationKey { };
 
 public:
-    QMEmbeddedURLPreviewFetcher(CreationKey, const QMEmbeddedURLRef& embeddedURL,
-                                QMLinkPreviewServiceConfiguration configuration);
+    QMEmbeddedURLPreviewFetcher(
+        CreationKey, const QMEmbeddedURLRef& embeddedURL, QMLinkPreviewServiceConfiguration configuration);
 
 private:
     void fail(const QMEmbeddedURLPreviewFetcherError& error);

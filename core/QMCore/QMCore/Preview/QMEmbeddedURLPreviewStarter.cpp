@@ -44,8 +44,8 @@ void removeFailedCard(QMEditorRichContentMutator& mutator, const EmbeddedContent
     mutator.safelySelectRange(Range(start, moved(selection.end()) - start));
 }
 
-void applyPreview(QMEditorRichContentMutator& mutator, const std::shared_ptr<QMEmbeddedURLPreviewFetcher>& fetcher, bool isIdle,
-    const EmbeddedContentRef& content, const QString& urlText, qsizetype location)
+void applyPreview(QMEditorRichContentMutator& mutator, const std::shared_ptr<QMEmbeddedURLPreviewFetcher>& fetcher,
+    bool isIdle, const EmbeddedContentRef& content, const QString& urlText, qsizetype location)
 {
     mutator.beginEditing();
     const QMEditorContentAnalyzer& analyzer = mutator.analyzer();
@@ -67,14 +67,15 @@ void applyPreview(QMEditorRichContentMutator& mutator, const std::shared_ptr<QME
             mutator.insertEmbeddedContentAtLocation(content, link.location);
             range = mutator.analyzer().rangeOfEmbeddedContentWithIdentifier(content->identifier());
             if (!selection.isNotFound() && selection.location >= link.location)
-                mutator.safelySelectRange(Range(selection.location + mutator.textStorage().length() - before, selection.length));
+                mutator.safelySelectRange(
+                    Range(selection.location + mutator.textStorage().length() - before, selection.length));
         }
         if (!range.isNotFound())
             if (const EmbeddedContentRef shown = mutator.analyzer().embeddedContentAtLocation(range.location)) {
                 const auto copy = shown->typedMutableCopy();
                 copy->setEmbeddedURLs({ fetched });
-                mutator.addAttribute(QMTextAttributes::embeddedContent(),
-                    platform::attributeValue(copy), range, QString());
+                mutator.addAttribute(
+                    QMTextAttributes::embeddedContent(), platform::attributeValue(copy), range, QString());
             }
     } else if (isIdle && !range.isNotFound()) {
         // The text holds the latest copy (with the fetch's first attributes),
@@ -90,7 +91,8 @@ void applyPreview(QMEditorRichContentMutator& mutator, const std::shared_ptr<QME
 void installEmbeddedURLPreviewStarter()
 {
     QMEditorRichContentMutator::setPreviewStarter(
-        [](QMEditorRichContentMutator& mutator, const EmbeddedContentRef& content, const QString& urlText, qsizetype location) {
+        [](QMEditorRichContentMutator& mutator, const EmbeddedContentRef& content, const QString& urlText,
+            qsizetype location) {
             platform::ManagedObjectContext* context = mutator.managedObjectContext();
             const QMEmbeddedURLRef link = content ? content->embeddedURL() : nullptr;
             if (!context || !link)
@@ -98,7 +100,8 @@ void installEmbeddedURLPreviewStarter()
             const std::shared_ptr<QMEmbeddedURLPreviewFetcher> fetcher = QMEmbeddedURLPreviewFetcher::create(link);
             const std::weak_ptr<QMEditorRichContentMutator* const> weak = mutator.weakHandle();
             fetcher->store().setEmbeddedURLChangedHandler(
-                [weak, context, content, urlText, location](const std::shared_ptr<QMEmbeddedURLPreviewFetcher>& changed, bool isIdle) {
+                [weak, context, content, urlText, location](
+                    const std::shared_ptr<QMEmbeddedURLPreviewFetcher>& changed, bool isIdle) {
                     if (weak.expired())
                         return;
                     context->perform([weak, changed, isIdle, content, urlText, location] {

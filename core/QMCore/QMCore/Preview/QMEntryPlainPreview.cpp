@@ -62,9 +62,9 @@ QString QMEntryPreviewGenerator::plainTextPreviewForEntry(QMEntry& entry)
         if (const std::optional<QString> cached = m_previewCache->plainText(key))
             return *cached;
     }
-    const QString text = plainPreviewText(
-        entry.entryTextByMappingEmbeddedPhotos([](QMAttachment*) { return QStringLiteral("\n"); }),
-        m_maximumPreviewLength);
+    const QString text
+        = plainPreviewText(entry.entryTextByMappingEmbeddedPhotos([](QMAttachment*) { return QStringLiteral("\n"); }),
+            m_maximumPreviewLength);
     if (m_previewCache && !key.isEmpty())
         m_previewCache->setPlainText(key, text);
     return text;

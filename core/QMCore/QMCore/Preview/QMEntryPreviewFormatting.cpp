@@ -80,8 +80,9 @@ AttributedString textMarker(const QMTextLineStyle& style, const std::optional<QF
     case QMTextLineListStyleNone:
         break;
     }
-    return AttributedString(marker, {{Name::font, QVariant::fromValue(font.value_or(systemFontOfSize(12)))},
-                                     {Name::foregroundColor, QVariant::fromValue(lightGrayColor())}});
+    return AttributedString(marker,
+        { { Name::font, QVariant::fromValue(font.value_or(systemFontOfSize(12))) },
+            { Name::foregroundColor, QVariant::fromValue(lightGrayColor()) } });
 }
 
 AttributedString imageMarker(const QMTextLineStyle& style, const std::optional<QFont>& font)
@@ -89,8 +90,8 @@ AttributedString imageMarker(const QMTextLineStyle& style, const std::optional<Q
     MutableAttributedString marker;
     if (style.listStyle() == QMTextLineListStyleNumbered) {
         marker.append(AttributedString(QString::number(style.listNumber()) + QLatin1Char('.'),
-                                       {{Name::font, QVariant::fromValue(font.value_or(systemFontOfSize(12)))},
-                                        {Name::foregroundColor, QVariant::fromValue(lightGrayColor())}}));
+            { { Name::font, QVariant::fromValue(font.value_or(systemFontOfSize(12))) },
+                { Name::foregroundColor, QVariant::fromValue(lightGrayColor()) } }));
     } else {
         const bool dark = QMTextStylist::usesDarkModeColors();
         QString name;
@@ -105,8 +106,8 @@ AttributedString imageMarker(const QMTextLineStyle& style, const std::optional<Q
         platform::TextAttachment attachment;
         attachment.image = QMPreviewImageNamed(name);
         attachment.bounds = QRectF(0, 0, side, side);
-        marker.append(AttributedString(QString(platform::AttachmentCharacter),
-                                       {{Name::attachment, QVariant::fromValue(attachment)}}));
+        marker.append(AttributedString(
+            QString(platform::AttachmentCharacter), { { Name::attachment, QVariant::fromValue(attachment) } }));
     }
     marker.append(AttributedString(QStringLiteral(" ")));
     return marker;
@@ -126,10 +127,10 @@ void colorRunsOf(MutableAttributedString& text, const QString& key, const QColor
 {
     std::vector<TextRange> ranges;
     text.enumerateAttribute(key, TextRange(0, text.length()), platform::EnumerationOptions::Forward,
-                            [&](const QVariant& value, TextRange range, bool&) {
-                                if (value.isValid())
-                                    ranges.push_back(range);
-                            });
+        [&](const QVariant& value, TextRange range, bool&) {
+            if (value.isValid())
+                ranges.push_back(range);
+        });
     for (const TextRange& range : ranges)
         text.addAttribute(Name::foregroundColor, QVariant::fromValue(color), range);
 }
@@ -138,10 +139,10 @@ void styleLines(MutableAttributedString& text, bool usesImagesForListItems)
 {
     std::vector<LineStyleRun> runs;
     text.enumerateAttribute(QMTextAttributes::lineStyle(), TextRange(0, text.length()),
-                            platform::EnumerationOptions::Forward, [&](const QVariant& value, TextRange range, bool&) {
-                                if (auto style = platform::attributeObject<QMTextLineStyle>(value))
-                                    runs.push_back({range, std::move(style)});
-                            });
+        platform::EnumerationOptions::Forward, [&](const QVariant& value, TextRange range, bool&) {
+            if (auto style = platform::attributeObject<QMTextLineStyle>(value))
+                runs.push_back({ range, std::move(style) });
+        });
     // Markers are inserted at the start of their run; going from the last run
     // to the first keeps the ranges of the runs still to do valid.
     for (auto it = runs.rbegin(); it != runs.rend(); ++it) {
@@ -170,7 +171,7 @@ void styleLines(MutableAttributedString& text, bool usesImagesForListItems)
 // Replaces `range` of `text` with `replacement` and moves the recorded ranges
 // behind it by the change in length.
 void replaceKeepingRecorded(MutableAttributedString& text, TextRange range, const AttributedString& replacement,
-                            std::vector<TextRange>& recorded)
+    std::vector<TextRange>& recorded)
 {
     const qsizetype delta = replacement.length() - range.length;
     text.replaceCharacters(range, replacement);
@@ -186,10 +187,10 @@ void collapseEmbeddedObjects(MutableAttributedString& text, QMTextStylist& styli
 {
     std::vector<EmbeddedRun> runs;
     text.enumerateAttribute(QMTextAttributes::embeddedContent(), TextRange(0, text.length()),
-                            platform::EnumerationOptions::Reverse, [&](const QVariant& value, TextRange range, bool&) {
-                                if (auto content = platform::attributeObject<QMTextEmbeddedContent>(value))
-                                    runs.push_back({range, std::move(content)});
-                            });
+        platform::EnumerationOptions::Reverse, [&](const QVariant& value, TextRange range, bool&) {
+            if (auto content = platform::attributeObject<QMTextEmbeddedContent>(value))
+                runs.push_back({ range, std::move(content) });
+        });
     std::vector<TextRange> recorded;
     for (const EmbeddedRun& run : runs) {
         // A content without embedded URLs stands for nothing that can be
@@ -198,10 +199,11 @@ void collapseEmbeddedObjects(MutableAttributedString& text, QMTextStylist& styli
         const QMEmbeddedURLType type = first ? first->urlType() : QMEmbeddedURLType();
         if (type == QMEmbeddedURLTypeExternalVideo || type == QMEmbeddedURLTypeExternalAudio) {
             const AttributedString link(run.content->embeddableMarkdownText(),
-                                        {{Name::foregroundColor, QVariant::fromValue(qmi_quillmarkBlue())}});
+                { { Name::foregroundColor, QVariant::fromValue(qmi_quillmarkBlue()) } });
             replaceKeepingRecorded(text, run.range, link, recorded);
         } else if (type == QMEmbeddedURLTypeRenderableCodeBlock) {
-            MutableAttributedString code(run.content->embeddableMarkdownText(), {{QMTextAttributes::inlineCode(), true}});
+            MutableAttributedString code(
+                run.content->embeddableMarkdownText(), { { QMTextAttributes::inlineCode(), true } });
             stylist.style(code);
             replaceKeepingRecorded(text, run.range, code, recorded);
         } else {
@@ -214,7 +216,7 @@ void collapseEmbeddedObjects(MutableAttributedString& text, QMTextStylist& styli
     // Last in the text first; a range overlapping one already replaced (two
     // objects under one unit) is the same placeholder and is skipped.
     std::sort(recorded.begin(), recorded.end(),
-              [](const TextRange& a, const TextRange& b) { return a.location > b.location; });
+        [](const TextRange& a, const TextRange& b) { return a.location > b.location; });
     qsizetype replacedStart = text.length() + 1;
     for (const TextRange& range : recorded) {
         if (range.end() > replacedStart)
@@ -255,11 +257,11 @@ std::optional<AttributedString> QMEntryPreviewGenerator::formatEntryAttributedTe
     t.removeAttribute(Name::link, TextRange(0, t.length()));
 
     std::vector<std::pair<TextRange, QColor>> highlights;
-    t.enumerateAttribute(QMTextAttributes::highlighted(), TextRange(0, t.length()), platform::EnumerationOptions::Forward,
-                         [&](const QVariant& value, TextRange range, bool&) {
-                             if (value.typeId() == QMetaType::QColor)
-                                 highlights.emplace_back(range, value.value<QColor>());
-                         });
+    t.enumerateAttribute(QMTextAttributes::highlighted(), TextRange(0, t.length()),
+        platform::EnumerationOptions::Forward, [&](const QVariant& value, TextRange range, bool&) {
+            if (value.typeId() == QMetaType::QColor)
+                highlights.emplace_back(range, value.value<QColor>());
+        });
     for (const auto& [range, color] : highlights)
         t.addAttribute(Name::backgroundColor, QVariant::fromValue(color), range);
 

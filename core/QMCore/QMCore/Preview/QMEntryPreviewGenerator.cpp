@@ -57,7 +57,8 @@ bool QMEntryPreviewGenerator::renderRichTextForPreview()
 QMEntryPreviewGenerator::QMEntryPreviewGenerator()
 {
     m_richTextAttributes.insert(platform::AttributeName::font, QVariant::fromValue(systemFontOfSize(13)));
-    m_richTextAttributes.insert(platform::AttributeName::paragraphStyle, QVariant::fromValue(platform::ParagraphStyle()));
+    m_richTextAttributes.insert(
+        platform::AttributeName::paragraphStyle, QVariant::fromValue(platform::ParagraphStyle()));
     setUpStylist();
 }
 
@@ -93,8 +94,8 @@ void QMEntryPreviewGenerator::setUpStylist()
     stylist->setUseVariableFontSizeForHeaders(false);
     const QVariant font = m_richTextAttributes.value(platform::AttributeName::font);
     stylist->setBaseFont(font.canConvert<QFont>() && font.typeId() == QMetaType::QFont
-                             ? std::optional<QFont>(font.value<QFont>())
-                             : std::nullopt);
+            ? std::optional<QFont>(font.value<QFont>())
+            : std::nullopt);
     stylist->setMakeLinksNonClickable(true);
     m_stylist = std::move(stylist);
     setEditorConfig();
@@ -111,8 +112,8 @@ void QMEntryPreviewGenerator::setEditorConfig()
     m_stylist->setEditorConfig(config);
 }
 
-AttributedString QMEntryPreviewGenerator::truncatedPreview(const AttributedString& text, qsizetype maximumLength,
-                                                           bool attributedEllipsis)
+AttributedString QMEntryPreviewGenerator::truncatedPreview(
+    const AttributedString& text, qsizetype maximumLength, bool attributedEllipsis)
 {
     if (text.length() <= maximumLength)
         return text;
@@ -145,7 +146,8 @@ AttributedString QMEntryPreviewGenerator::cutToTwiceTheMaximum(const AttributedS
 {
     if (m_maximumPreviewLength == 0 || text.length() <= 2 * m_maximumPreviewLength)
         return text;
-    return text.attributedSubstring(TextRange(0, QMRichTextFromDocument::cutLength(text.string(), 2 * m_maximumPreviewLength)));
+    return text.attributedSubstring(
+        TextRange(0, QMRichTextFromDocument::cutLength(text.string(), 2 * m_maximumPreviewLength)));
 }
 
 AttributedString QMEntryPreviewGenerator::plainPreviewInRichTextAttributes(QMEntry& entry)
@@ -170,8 +172,8 @@ QMMarkdownToAttributedStringRenderer& QMEntryPreviewGenerator::renderer()
             renderer->setFont(font.value<QFont>());
         const QVariant paragraph = m_richTextAttributes.value(platform::AttributeName::paragraphStyle);
         renderer->setParagraphStyle(paragraph.canConvert<platform::ParagraphStyle>()
-                                        ? paragraph.value<platform::ParagraphStyle>()
-                                        : QMMarkdownToAttributedStringRenderer::defaultParagraphStyle());
+                ? paragraph.value<platform::ParagraphStyle>()
+                : QMMarkdownToAttributedStringRenderer::defaultParagraphStyle());
         m_renderer = std::move(renderer);
     }
     return *m_renderer;
@@ -198,7 +200,8 @@ AttributedString QMEntryPreviewGenerator::richTextPreviewFromMarkdownText(const 
 
 AttributedString QMEntryPreviewGenerator::richTextPreviewFromMarkdownForEntry(QMEntry& entry)
 {
-    return richTextPreviewFromMarkdownText(entry.entryTextByMappingEmbeddedPhotos([](QMAttachment*) { return QString(); }));
+    return richTextPreviewFromMarkdownText(
+        entry.entryTextByMappingEmbeddedPhotos([](QMAttachment*) { return QString(); }));
 }
 
 AttributedString QMEntryPreviewGenerator::attributedStringRemovingColorFromEmojiInString(const AttributedString& text)

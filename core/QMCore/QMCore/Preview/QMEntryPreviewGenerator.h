@@ -119,8 +119,8 @@ public:
     // (it moves back to the start of the character holding the limit). A
     // text not longer than the maximum comes back unchanged.
     // `attributedEllipsis` false: the "…" carries no attributes.
-    static platform::AttributedString truncatedPreview(const platform::AttributedString& text,
-                                                       qsizetype maximumLength, bool attributedEllipsis = true);
+    static platform::AttributedString truncatedPreview(
+        const platform::AttributedString& text, qsizetype maximumLength, bool attributedEllipsis = true);
 
     // Empties the caller's cache (none: nothing).
     void clearCache();

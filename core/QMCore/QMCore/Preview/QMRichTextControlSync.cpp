@@ -39,7 +39,8 @@ std::shared_ptr<QMRichTextControl> QMRichLayoutManager::textControl(
     if (!storage || !lineStyle)
         return nullptr;
     const bool wantsCheckbox = lineStyle->listStyle() == QMTextLineListStyleChecked;
-    const QMRichTextControlType wanted = wantsCheckbox ? QMRichTextControlType::checkbox : QMRichTextControlType::codeBlock;
+    const QMRichTextControlType wanted
+        = wantsCheckbox ? QMRichTextControlType::checkbox : QMRichTextControlType::codeBlock;
     const QString identifier = lineStyle->identifier();
     const auto existing = m_textControls.find(identifier);
     if (existing != m_textControls.end() && existing->second->type() == wanted)
@@ -51,8 +52,8 @@ std::shared_ptr<QMRichTextControl> QMRichLayoutManager::textControl(
             if (std::shared_ptr<QMRichTextCheckbox> checkbox = delegate->createRichCheckboxButton()) {
                 checkbox->setTextStorage(storage);
                 const bool dark = QMTextStylist::usesDarkModeColors();
-                checkbox->setUncheckedImage(
-                    richCheckboxImage(dark ? QStringLiteral("editor/unchecked-dark") : QStringLiteral("editor/unchecked")));
+                checkbox->setUncheckedImage(richCheckboxImage(
+                    dark ? QStringLiteral("editor/unchecked-dark") : QStringLiteral("editor/unchecked")));
                 checkbox->setCheckedImage(
                     richCheckboxImage(dark ? QStringLiteral("editor/checked-dark") : QStringLiteral("editor/checked")));
                 const std::weak_ptr<QMRichLayoutManager*> weakSelf = m_richSelf;

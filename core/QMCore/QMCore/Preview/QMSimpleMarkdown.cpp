@@ -30,7 +30,10 @@ bool isAddressCharacter(QChar c)
 // The inline nodes of one line.
 class LineReader {
 public:
-    explicit LineReader(QStringView line) : m_line(line) {}
+    explicit LineReader(QStringView line)
+        : m_line(line)
+    {
+    }
 
     std::optional<Nodes> read()
     {
@@ -130,7 +133,8 @@ private:
             return -1;
         const QStringView body = m_line.sliced(start + 1, close - start - 1);
         for (qsizetype i = 0; i < body.size(); ++i) {
-            if (body[i].category() == QChar::Other_Control || (body[i] == u' ' && i + 1 < body.size() && body[i + 1] == u' '))
+            if (body[i].category() == QChar::Other_Control
+                || (body[i] == u' ' && i + 1 < body.size() && body[i + 1] == u' '))
                 return -1;
         }
         append(MarkdownNode::textual(Kind::inlineCode, body.toString()));
@@ -269,8 +273,8 @@ std::optional<QList<MarkdownNode>> QMNodesOfSimpleMarkdown(const QString& markdo
                 std::optional<Nodes> children = inlineNodes(lines[i].sliced(2));
                 if (!children)
                     return std::nullopt;
-                items.append(MarkdownNode::makeListItem(std::nullopt, std::nullopt,
-                                                        { MarkdownNode::container(Kind::paragraph, std::move(*children)) }));
+                items.append(MarkdownNode::makeListItem(
+                    std::nullopt, std::nullopt, { MarkdownNode::container(Kind::paragraph, std::move(*children)) }));
             }
             if (i < lines.size() && !lines[i].isEmpty())
                 return std::nullopt;

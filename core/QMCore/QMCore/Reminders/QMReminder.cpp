@@ -18,7 +18,7 @@ namespace {
 QString defaultMessage()
 {
     return QMCoreLocalizedString(QStringLiteral("It's time to write in your journal."),
-                                 QStringLiteral("Name of a reminder to write in your journal"));
+        QStringLiteral("Name of a reminder to write in your journal"));
 }
 
 // The root of the list archive: an ordered list of reminders.
@@ -48,7 +48,9 @@ bool sameOptional(const QString& a, const QString& b)
 
 } // namespace
 
-QMReminder::QMReminder() : m_message(defaultMessage()), m_identifier(QMHyphenatedUUIDString())
+QMReminder::QMReminder()
+    : m_message(defaultMessage())
+    , m_identifier(QMHyphenatedUUIDString())
 {
     m_observing = true;
 }
@@ -66,8 +68,7 @@ QMReminder::QMReminder(platform::KeyedUnarchiver& unarchiver)
         for (const QVariant& name : unarchiver.decodeList(QStringLiteral("tagNames"))) {
             if (name.metaType() != QMetaType::fromType<QString>()) {
                 unarchiver.failWithError(QMError(QMCocoaErrorDomain, QMCoderReadCorruptError,
-                                                 {{QMLocalizedDescriptionKey,
-                                                   QStringLiteral("tagNames holds a value that is no string")}}));
+                    { { QMLocalizedDescriptionKey, QStringLiteral("tagNames holds a value that is no string") } }));
                 break;
             }
             names.append(name.toString());
@@ -163,7 +164,7 @@ QM_REMINDER_SCALAR(qint64, recurrence, setRecurrence, m_recurrence)
 QMReminderDateComponents QMReminder::dateComponents() const
 {
     std::lock_guard lock(m_mutex);
-    return {m_hour, m_minute};
+    return { m_hour, m_minute };
 }
 
 void QMReminder::setDateComponents(const QMReminderDateComponents& components)
@@ -181,8 +182,12 @@ void QMReminder::setRecurrenceBit(qint64 bit, bool on)
 void QMReminder::setWeekdayRecurrenceValue(bool on, int weekday)
 {
     static constexpr qint64 bitForWeekday[] = {
-        QMReminderRecurrenceSunday,   QMReminderRecurrenceMonday, QMReminderRecurrenceTuesday,
-        QMReminderRecurrenceWednesday, QMReminderRecurrenceThursday, QMReminderRecurrenceFriday,
+        QMReminderRecurrenceSunday,
+        QMReminderRecurrenceMonday,
+        QMReminderRecurrenceTuesday,
+        QMReminderRecurrenceWednesday,
+        QMReminderRecurrenceThursday,
+        QMReminderRecurrenceFriday,
         QMReminderRecurrenceSaturday,
     };
     if (weekday < 1 || weekday > 7)
@@ -194,15 +199,15 @@ QVariantMap QMReminder::observableData() const
 {
     std::lock_guard lock(m_mutex);
     return {
-        {QStringLiteral("enabled"), m_enabled},
-        {QStringLiteral("message"), m_message},
-        {QStringLiteral("hour"), m_hour},
-        {QStringLiteral("minute"), m_minute},
-        {QStringLiteral("recurrence"), m_recurrence},
-        {QStringLiteral("tagNames"), m_tagNames ? QVariant(*m_tagNames) : QVariant()},
-        {QStringLiteral("templateString"), m_templateString},
-        {QStringLiteral("templateIdentifier"), m_templateIdentifier},
-        {QStringLiteral("journalURI"), m_journalURI},
+        { QStringLiteral("enabled"), m_enabled },
+        { QStringLiteral("message"), m_message },
+        { QStringLiteral("hour"), m_hour },
+        { QStringLiteral("minute"), m_minute },
+        { QStringLiteral("recurrence"), m_recurrence },
+        { QStringLiteral("tagNames"), m_tagNames ? QVariant(*m_tagNames) : QVariant() },
+        { QStringLiteral("templateString"), m_templateString },
+        { QStringLiteral("templateIdentifier"), m_templateIdentifier },
+        { QStringLiteral("journalURI"), m_journalURI },
     };
 }
 
@@ -229,10 +234,7 @@ QString QMReminder::description() const
                              .arg(hour(), 2, 10, QLatin1Char('0'))
                              .arg(minute(), 2, 10, QLatin1Char('0'))
                              .arg(recurrenceSummary());
-    return QStringLiteral("<%1: 0x%2 '%3'>")
-        .arg(className())
-        .arg(quintptr(this), 0, 16)
-        .arg(text);
+    return QStringLiteral("<%1: 0x%2 '%3'>").arg(className()).arg(quintptr(this), 0, 16).arg(text);
 }
 
 QMJournal* QMReminder::journalInContext(platform::ManagedObjectContext& context)
@@ -270,7 +272,7 @@ void QMReminder::encode(platform::KeyedArchiver& archiver) const
     archiver.encode(QStringLiteral("journal"), m_journalURI.isNull() ? QVariant() : QVariant(m_journalURI));
     archiver.encode(QStringLiteral("template"), m_templateString.isNull() ? QVariant() : QVariant(m_templateString));
     archiver.encode(QStringLiteral("templateIdentifier"),
-                    m_templateIdentifier.isNull() ? QVariant() : QVariant(m_templateIdentifier));
+        m_templateIdentifier.isNull() ? QVariant() : QVariant(m_templateIdentifier));
     archiver.encode(QStringLiteral("identifier"), m_identifier.isNull() ? QVariant() : QVariant(m_identifier));
 }
 
@@ -294,7 +296,7 @@ std::optional<QList<std::shared_ptr<QMReminder>>> QMReminder::remindersFromArchi
 {
     registerArchivedClass();
     QMResult<std::shared_ptr<QMReminderArray>> root = platform::KeyedArchive::decodeObjectOfClass<QMReminderArray>(
-        data, {QMReminderArray::archivedClassName, archivedClassName});
+        data, { QMReminderArray::archivedClassName, archivedClassName });
     if (!root)
         return std::nullopt;
     for (const std::shared_ptr<QMReminder>& reminder : (*root)->reminders) {

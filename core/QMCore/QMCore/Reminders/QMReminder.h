@@ -161,8 +161,8 @@ public:
     bool matchesDate(const QDateTime& date) const;
     // The enabled reminder with the earliest next occurrence after `date`;
     // ties go to the one first in `reminders`.
-    static std::shared_ptr<QMReminder> nextEnabledReminderFromArray(const QList<std::shared_ptr<QMReminder>>& reminders,
-                                                                    const QDateTime& date);
+    static std::shared_ptr<QMReminder> nextEnabledReminderFromArray(
+        const QList<std::shared_ptr<QMReminder>>& reminders, const QDateTime& date);
 
     // --- Summaries (user interface, main thread) ---
     // "<time> - <recurrence>".

@@ -21,7 +21,7 @@ QList<QDateTime> instantsOfWallTime(const QTimeZone& zone, const QDate& day, con
 {
     const QDateTime wall(day, time, QTimeZone::utc());
     QList<QDateTime> instants;
-    for (const qint64 probe : {-86400LL, 0LL, 86400LL}) {
+    for (const qint64 probe : { -86400LL, 0LL, 86400LL }) {
         const int offset = zone.offsetFromUtc(wall.addSecs(probe));
         const QDateTime instant = wall.addSecs(-offset);
         if (zone.offsetFromUtc(instant) == offset && !instants.contains(instant))
@@ -101,8 +101,12 @@ bool QMReminder::matchesDate(const QDateTime& date) const
     const qint64 pattern = recurrence();
     const int weekday = local.date().dayOfWeek() % 7 + 1; // Sunday 1 ... Saturday 7
     static constexpr qint64 bitForWeekday[] = {
-        QMReminderRecurrenceSunday,    QMReminderRecurrenceMonday,   QMReminderRecurrenceTuesday,
-        QMReminderRecurrenceWednesday, QMReminderRecurrenceThursday, QMReminderRecurrenceFriday,
+        QMReminderRecurrenceSunday,
+        QMReminderRecurrenceMonday,
+        QMReminderRecurrenceTuesday,
+        QMReminderRecurrenceWednesday,
+        QMReminderRecurrenceThursday,
+        QMReminderRecurrenceFriday,
         QMReminderRecurrenceSaturday,
     };
     if (pattern & bitForWeekday[weekday - 1])
@@ -115,8 +119,8 @@ bool QMReminder::matchesDate(const QDateTime& date) const
     return false;
 }
 
-std::shared_ptr<QMReminder> QMReminder::nextEnabledReminderFromArray(const QList<std::shared_ptr<QMReminder>>& reminders,
-                                                                     const QDateTime& date)
+std::shared_ptr<QMReminder> QMReminder::nextEnabledReminderFromArray(
+    const QList<std::shared_ptr<QMReminder>>& reminders, const QDateTime& date)
 {
     const auto nextOf = [&](const std::shared_ptr<QMReminder>& reminder) -> std::optional<QDateTime> {
         if (!reminder || !reminder->enabled())

@@ -13,9 +13,15 @@
 namespace {
 
 constexpr std::array<qint64, 9> kOptionOrder = {
-    QMReminderRecurrenceMonday,   QMReminderRecurrenceTuesday,      QMReminderRecurrenceWednesday,
-    QMReminderRecurrenceThursday, QMReminderRecurrenceFriday,       QMReminderRecurrenceSaturday,
-    QMReminderRecurrenceSunday,   QMReminderRecurrenceStartOfMonth, QMReminderRecurrenceEndOfMonth,
+    QMReminderRecurrenceMonday,
+    QMReminderRecurrenceTuesday,
+    QMReminderRecurrenceWednesday,
+    QMReminderRecurrenceThursday,
+    QMReminderRecurrenceFriday,
+    QMReminderRecurrenceSaturday,
+    QMReminderRecurrenceSunday,
+    QMReminderRecurrenceStartOfMonth,
+    QMReminderRecurrenceEndOfMonth,
 };
 
 // The locale's short stand-alone name of a weekday (Qt numbers Monday 1 to
@@ -42,11 +48,11 @@ QString QMReminder::shortDescriptionForRecurrenceOption(qint64 option)
             return shortWeekdaySymbol(i + 1);
     }
     if (option & QMReminderRecurrenceStartOfMonth)
-        return QMCoreLocalizedString(QStringLiteral("First"),
-                                     QStringLiteral("A very short representation of 'the first day of the month'"));
+        return QMCoreLocalizedString(
+            QStringLiteral("First"), QStringLiteral("A very short representation of 'the first day of the month'"));
     if (option & QMReminderRecurrenceEndOfMonth)
-        return QMCoreLocalizedString(QStringLiteral("Last"),
-                                     QStringLiteral("A very short representation of 'the last day of the month'"));
+        return QMCoreLocalizedString(
+            QStringLiteral("Last"), QStringLiteral("A very short representation of 'the last day of the month'"));
     return QString();
 }
 
@@ -54,18 +60,19 @@ QString QMReminder::recurrenceSummary() const
 {
     qint64 value = recurrence();
     if ((value & QMReminderRecurrenceEveryDay) == QMReminderRecurrenceEveryDay)
-        return QMCoreLocalizedString(QStringLiteral("Daily"),
-                                     QStringLiteral("Indicating that a reminder happens every day"));
+        return QMCoreLocalizedString(
+            QStringLiteral("Daily"), QStringLiteral("Indicating that a reminder happens every day"));
     QStringList parts;
     if ((value & QMReminderRecurrenceWeekdays) == QMReminderRecurrenceWeekdays) {
-        parts.append(QMCoreLocalizedString(QStringLiteral("Weekdays"),
-                                           QStringLiteral("Indicating that a reminder happens every weekday")));
+        parts.append(QMCoreLocalizedString(
+            QStringLiteral("Weekdays"), QStringLiteral("Indicating that a reminder happens every weekday")));
         value &= ~qint64(QMReminderRecurrenceWeekdays);
     }
-    enumerateRecurrenceOptions(value, [&](qint64 option) { parts.append(shortDescriptionForRecurrenceOption(option)); });
+    enumerateRecurrenceOptions(
+        value, [&](qint64 option) { parts.append(shortDescriptionForRecurrenceOption(option)); });
     if (parts.isEmpty())
-        parts.append(QMCoreLocalizedString(QStringLiteral("Never"),
-                                           QStringLiteral("Indicating that a reminder happens... never.")));
+        parts.append(QMCoreLocalizedString(
+            QStringLiteral("Never"), QStringLiteral("Indicating that a reminder happens... never.")));
     return parts.join(QStringLiteral(", "));
 }
 

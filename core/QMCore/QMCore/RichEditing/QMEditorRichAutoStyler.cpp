@@ -29,8 +29,8 @@ QMEditorRichAutoStyler::QMEditorRichAutoStyler(QMEditorRichContentMutator& mutat
 {
 }
 
-QMEditorRichAutoStyler::QMEditorRichAutoStyler(QMEditorRichContentMutator& mutator,
-                                               const StylingDefinitionMap::DefinitionTable& definitions)
+QMEditorRichAutoStyler::QMEditorRichAutoStyler(
+    QMEditorRichContentMutator& mutator, const StylingDefinitionMap::DefinitionTable& definitions)
     : m_definitions(definitions)
     , m_mutator(mutator)
     , m_analyzer(mutator.analyzer())
@@ -40,13 +40,13 @@ QMEditorRichAutoStyler::QMEditorRichAutoStyler(QMEditorRichContentMutator& mutat
 
 const QSet<QString>& QMEditorRichAutoStyler::triggeringCharacters()
 {
-    static const QSet<QString> characters {QStringLiteral("."), QStringLiteral(" "), QStringLiteral("\n")};
+    static const QSet<QString> characters { QStringLiteral("."), QStringLiteral(" "), QStringLiteral("\n") };
     return characters;
 }
 
 const QSet<QString>& QMEditorRichAutoStyler::mustNotHaveBeforeTrigger()
 {
-    static const QSet<QString> characters {QStringLiteral(" "), QStringLiteral("\n")};
+    static const QSet<QString> characters { QStringLiteral(" "), QStringLiteral("\n") };
     return characters;
 }
 
@@ -126,8 +126,8 @@ bool QMEditorRichAutoStyler::applyAutoStylingTextSlashCommand(
 }
 
 std::pair<std::optional<QMEditorRichAutoStyler::StylingDefinition>, std::optional<platform::TextCheckingResult>>
-QMEditorRichAutoStyler::stylingDefinitionForChange(Range range,
-                                                   const StylingDefinitionMap::Definitions* onlyCheckStyles) const
+QMEditorRichAutoStyler::stylingDefinitionForChange(
+    Range range, const StylingDefinitionMap::Definitions* onlyCheckStyles) const
 {
     if (!range.isEmpty() || range.location < 1 || range.location > m_textStorage.length())
         return {};
@@ -149,22 +149,21 @@ QMEditorRichAutoStyler::stylingDefinitionForChange(Range range,
         ? range.location - 1
         : range.location;
     const Range paragraph = m_analyzer.editorContentParagraphRangeForRange(Range(paragraphLocation, 0));
-    const Range search = paragraph.isNotFound() ? Range(0, range.location)
-                                                : paragraph.intersection(Range(0, range.location));
+    const Range search
+        = paragraph.isNotFound() ? Range(0, range.location) : paragraph.intersection(Range(0, range.location));
     // A paragraph that does not reach the caret leaves only the caret itself.
     const Range bounded = search.end() == range.location ? search : Range(range.location, 0);
     for (const StylingDefinition& candidate : candidates) {
         if (!candidate.regex || !candidate.stylingHandler)
             qFatal("An auto-styling definition lacks its pattern or its handler");
         if (auto match = candidate.regex->firstMatch(text, 0, bounded))
-            return {candidate, match};
+            return { candidate, match };
     }
     return {};
 }
 
 void QMEditorRichAutoStyler::applyStylingForDefinition(const StylingDefinition& definition,
-                                                       const platform::TextCheckingResult& matchResult, Range range,
-                                                       bool userDirectlySelectedCompletion)
+    const platform::TextCheckingResult& matchResult, Range range, bool userDirectlySelectedCompletion)
 {
     QMUndoManager* undoManager = m_mutator.undoManager();
     if (undoManager)
@@ -178,8 +177,8 @@ void QMEditorRichAutoStyler::applyStylingForDefinition(const StylingDefinition& 
         captured.append(m_textStorage.attributedSubstring(group));
 
     if ((definition.removeSpace || definition.insertNewLineIfAtEndOfDocument) && whole.end() == m_textStorage.length())
-        m_mutator.replaceContentInRange(Range(m_textStorage.length(), 0),
-                                        platform::AttributedString(QStringLiteral(" ")), QString());
+        m_mutator.replaceContentInRange(
+            Range(m_textStorage.length(), 0), platform::AttributedString(QStringLiteral(" ")), QString());
     const qsizetype lengthBefore = m_textStorage.length();
 
     const StylingDefinitionMap::StylingHandlerResult result = definition.stylingHandler(*this, captured, matchResult);
@@ -194,8 +193,8 @@ void QMEditorRichAutoStyler::applyStylingForDefinition(const StylingDefinition& 
                 && m_textStorage.string().at(spaceLocation) == QLatin1Char(' ')) {
                 platform::AttributedString replacement;
                 if (definition.insertNewLineIfAtEndOfDocument && spaceLocation + 1 == m_textStorage.length())
-                    replacement = platform::AttributedString(QStringLiteral("\n"),
-                                                             m_textStorage.attributesAt(spaceLocation));
+                    replacement
+                        = platform::AttributedString(QStringLiteral("\n"), m_textStorage.attributesAt(spaceLocation));
                 m_mutator.replaceContentInRange(Range(spaceLocation, 1), replacement, QString());
             }
         }
@@ -207,8 +206,8 @@ void QMEditorRichAutoStyler::applyStylingForDefinition(const StylingDefinition& 
     finishAutoStylingEdit();
 }
 
-QMEditorRichAutoStyler::Range QMEditorRichAutoStyler::makePlainTextEditForChange(Range replaceRange,
-                                                                                 const QString& string)
+QMEditorRichAutoStyler::Range QMEditorRichAutoStyler::makePlainTextEditForChange(
+    Range replaceRange, const QString& string)
 {
     m_mutator.beginEditing();
     m_mutator.replaceContentInRange(replaceRange, string);
@@ -233,9 +232,9 @@ void QMEditorRichAutoStyler::finishAutoStylingEdit()
 {
     m_mutator.endEditing();
     if (QMUndoManager* undoManager = m_mutator.undoManager()) {
-        undoManager->setActionName(QMCoreLocalizedString(
-            QStringLiteral("Auto Styling"),
-            QStringLiteral("Name of action to undo/redo auto styling of text, Final Result Example: `Undo Auto Styling`")));
+        undoManager->setActionName(QMCoreLocalizedString(QStringLiteral("Auto Styling"),
+            QStringLiteral(
+                "Name of action to undo/redo auto styling of text, Final Result Example: `Undo Auto Styling`")));
         undoManager->endUndoGrouping();
     }
 }

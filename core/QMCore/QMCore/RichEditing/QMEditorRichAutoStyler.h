@@ -41,16 +41,15 @@ class QMTextLineStyle;
 struct StylingDefinitionMap {
     // What a styling handler did.
     enum class StylingHandlerResult {
-        shouldReplace,  // replace the whole match by the prepared text
-        wasChanged,     // the handler edited the document itself
+        shouldReplace, // replace the whole match by the prepared text
+        wasChanged, // the handler edited the document itself
         nothingChanged, // declined
     };
 
     // The handler gets the auto-styler, a copy of capture group 1 of the
     // match with its attributes (empty when there is none) and the match.
-    using StylingHandler = std::function<StylingHandlerResult(
-        QMEditorRichAutoStyler& styler, platform::MutableAttributedString& captured,
-        const platform::TextCheckingResult& match)>;
+    using StylingHandler = std::function<StylingHandlerResult(QMEditorRichAutoStyler& styler,
+        platform::MutableAttributedString& captured, const platform::TextCheckingResult& match)>;
 
     struct StylingDefinition {
         // Delete the space that follows the match afterwards.
@@ -94,7 +93,8 @@ public:
     // `mutator` (with its analyzer and rich text storage) must outlive the
     // auto-styler.
     explicit QMEditorRichAutoStyler(QMEditorRichContentMutator& mutator);
-    QMEditorRichAutoStyler(QMEditorRichContentMutator& mutator, const StylingDefinitionMap::DefinitionTable& definitions);
+    QMEditorRichAutoStyler(
+        QMEditorRichContentMutator& mutator, const StylingDefinitionMap::DefinitionTable& definitions);
 
     const StylingDefinitionMap::DefinitionTable& definitions() const { return m_definitions; }
     QMEditorRichContentMutator& mutator() const { return m_mutator; }
@@ -109,8 +109,8 @@ public:
     bool applyAutoStylingIfNeededForChange(Range replaceRange, const QString& string);
     // Applies the slash command ending at `endLocation` (any command of the
     // full list when none is given), after the completion menu inserted it.
-    bool applyAutoStylingTextSlashCommand(qsizetype endLocation,
-                                          const std::optional<StylingDefinitionMap::TextSlashCommand>& command);
+    bool applyAutoStylingTextSlashCommand(
+        qsizetype endLocation, const std::optional<StylingDefinitionMap::TextSlashCommand>& command);
 
     // Not used by the editor; rich text for pasted markdown comes with
     // content insertion. Answers false.
@@ -125,8 +125,8 @@ public:
     // indentation (the level is taken before the number is set, since a
     // level change restarts numbering). `identifier` receives the style's
     // identifier.
-    static bool applyNumberedListStyle(QMMutableTextLineStyle& style, const QMTextLineStyle* previous, qint64 number,
-                                       QString& identifier);
+    static bool applyNumberedListStyle(
+        QMMutableTextLineStyle& style, const QMTextLineStyle* previous, qint64 number, QString& identifier);
     // Sets the checked state (kept only on a checkbox line).
     static bool applyCheckedState(QMMutableTextLineStyle& style, bool isChecked);
     // Sets the header level as given.
@@ -142,10 +142,10 @@ public:
 private:
     // The definition (from `onlyCheckStyles` when given and not empty, else
     // the table) whose pattern matches the paragraph up to an empty range.
-    std::pair<std::optional<StylingDefinition>, std::optional<platform::TextCheckingResult>>
-    stylingDefinitionForChange(Range range, const StylingDefinitionMap::Definitions* onlyCheckStyles) const;
+    std::pair<std::optional<StylingDefinition>, std::optional<platform::TextCheckingResult>> stylingDefinitionForChange(
+        Range range, const StylingDefinitionMap::Definitions* onlyCheckStyles) const;
     void applyStylingForDefinition(const StylingDefinition& definition, const platform::TextCheckingResult& matchResult,
-                                   Range range, bool userDirectlySelectedCompletion);
+        Range range, bool userDirectlySelectedCompletion);
     Range makePlainTextEditForChange(Range replaceRange, const QString& string);
     void closeAndRecreateUndoGroups();
     void finishAutoStylingEdit();

@@ -30,8 +30,7 @@ void placeCaretOnStyledLine(QMEditorRichAutoStyler& styler, const QString& ident
 
 // Quote and code block: the typed marker goes, the line takes the flag and
 // the caret follows the line by its style identifier, as one edit.
-BlockResult applyBlockFlagForMatch(
-    QMEditorRichAutoStyler& styler, const platform::TextCheckingResult& match,
+BlockResult applyBlockFlagForMatch(QMEditorRichAutoStyler& styler, const platform::TextCheckingResult& match,
     void (QMEditorRichContentMutator::*applyFlag)(TextRange, QString*))
 {
     const qsizetype location = match.range().location;
@@ -53,8 +52,8 @@ bool hasNewlineWithoutProtection(const QMEditorRichAutoStyler& styler, qsizetype
 
 } // namespace
 
-BlockResult QMEditorRichAutoStylerBlockHandlers::horizontalRule(QMEditorRichAutoStyler& styler,
-                                                                platform::MutableAttributedString&, const Match& match)
+BlockResult QMEditorRichAutoStylerBlockHandlers::horizontalRule(
+    QMEditorRichAutoStyler& styler, platform::MutableAttributedString&, const Match& match)
 {
     platform::MutableAttributedString rule(QMTextAttributes::attrStringForHorizontalRule());
     const TextRange whole = match.range();
@@ -67,7 +66,8 @@ BlockResult QMEditorRichAutoStylerBlockHandlers::horizontalRule(QMEditorRichAuto
     }
     const qsizetype end = whole.end();
     qsizetype length = replaced.length;
-    if (styler.analyzer().characterExistsForString(QStringLiteral(" "), end) && hasNewlineWithoutProtection(styler, end + 1))
+    if (styler.analyzer().characterExistsForString(QStringLiteral(" "), end)
+        && hasNewlineWithoutProtection(styler, end + 1))
         length += 2;
     else if (hasNewlineWithoutProtection(styler, end))
         length += 1;
@@ -79,8 +79,8 @@ BlockResult QMEditorRichAutoStylerBlockHandlers::horizontalRule(QMEditorRichAuto
     return BlockResult::wasChanged;
 }
 
-BlockResult QMEditorRichAutoStylerBlockHandlers::bullet(QMEditorRichAutoStyler& styler,
-                                                        platform::MutableAttributedString&, const Match& match)
+BlockResult QMEditorRichAutoStylerBlockHandlers::bullet(
+    QMEditorRichAutoStyler& styler, platform::MutableAttributedString&, const Match& match)
 {
     const qsizetype location = match.range().location;
     removeStyledMatch(styler, match);
@@ -93,9 +93,8 @@ BlockResult QMEditorRichAutoStylerBlockHandlers::bullet(QMEditorRichAutoStyler& 
     return BlockResult::wasChanged;
 }
 
-BlockResult QMEditorRichAutoStylerBlockHandlers::numberedList(QMEditorRichAutoStyler& styler,
-                                                              platform::MutableAttributedString& captured,
-                                                              const Match& match)
+BlockResult QMEditorRichAutoStylerBlockHandlers::numberedList(
+    QMEditorRichAutoStyler& styler, platform::MutableAttributedString& captured, const Match& match)
 {
     const qsizetype location = match.range().location;
     bool fits = false;
@@ -109,9 +108,8 @@ BlockResult QMEditorRichAutoStylerBlockHandlers::numberedList(QMEditorRichAutoSt
     return BlockResult::wasChanged;
 }
 
-BlockResult QMEditorRichAutoStylerBlockHandlers::checkbox(QMEditorRichAutoStyler& styler,
-                                                          platform::MutableAttributedString& captured,
-                                                          const Match& match)
+BlockResult QMEditorRichAutoStylerBlockHandlers::checkbox(
+    QMEditorRichAutoStyler& styler, platform::MutableAttributedString& captured, const Match& match)
 {
     const qsizetype location = match.range().location;
     removeStyledMatch(styler, match);
@@ -125,9 +123,8 @@ BlockResult QMEditorRichAutoStylerBlockHandlers::checkbox(QMEditorRichAutoStyler
     return BlockResult::wasChanged;
 }
 
-BlockResult QMEditorRichAutoStylerBlockHandlers::header(QMEditorRichAutoStyler& styler,
-                                                        platform::MutableAttributedString& captured,
-                                                        const Match& match)
+BlockResult QMEditorRichAutoStylerBlockHandlers::header(
+    QMEditorRichAutoStyler& styler, platform::MutableAttributedString& captured, const Match& match)
 {
     const qsizetype location = match.range().location;
     const qint64 level = captured.length();
@@ -137,14 +134,14 @@ BlockResult QMEditorRichAutoStylerBlockHandlers::header(QMEditorRichAutoStyler& 
     return BlockResult::wasChanged;
 }
 
-BlockResult QMEditorRichAutoStylerBlockHandlers::quote(QMEditorRichAutoStyler& styler,
-                                                       platform::MutableAttributedString&, const Match& match)
+BlockResult QMEditorRichAutoStylerBlockHandlers::quote(
+    QMEditorRichAutoStyler& styler, platform::MutableAttributedString&, const Match& match)
 {
     return applyBlockFlagForMatch(styler, match, &QMEditorRichContentMutator::applyQuoteInRange);
 }
 
-BlockResult QMEditorRichAutoStylerBlockHandlers::codeBlock(QMEditorRichAutoStyler& styler,
-                                                           platform::MutableAttributedString&, const Match& match)
+BlockResult QMEditorRichAutoStylerBlockHandlers::codeBlock(
+    QMEditorRichAutoStyler& styler, platform::MutableAttributedString&, const Match& match)
 {
     return applyBlockFlagForMatch(styler, match, &QMEditorRichContentMutator::applyCodeBlockInRange);
 }

@@ -13,18 +13,18 @@ struct QMEditorRichAutoStylerBlockHandlers {
     using Result = StylingDefinitionMap::StylingHandlerResult;
     using Match = platform::TextCheckingResult;
 
-    static Result horizontalRule(QMEditorRichAutoStyler& styler, platform::MutableAttributedString& captured,
-                                 const Match& match);
-    static Result bullet(QMEditorRichAutoStyler& styler, platform::MutableAttributedString& captured,
-                         const Match& match);
-    static Result numberedList(QMEditorRichAutoStyler& styler, platform::MutableAttributedString& captured,
-                               const Match& match);
-    static Result checkbox(QMEditorRichAutoStyler& styler, platform::MutableAttributedString& captured,
-                           const Match& match);
-    static Result header(QMEditorRichAutoStyler& styler, platform::MutableAttributedString& captured,
-                         const Match& match);
-    static Result quote(QMEditorRichAutoStyler& styler, platform::MutableAttributedString& captured,
-                        const Match& match);
-    static Result codeBlock(QMEditorRichAutoStyler& styler, platform::MutableAttributedString& captured,
-                            const Match& match);
+    static Result horizontalRule(
+        QMEditorRichAutoStyler& styler, platform::MutableAttributedString& captured, const Match& match);
+    static Result bullet(
+        QMEditorRichAutoStyler& styler, platform::MutableAttributedString& captured, const Match& match);
+    static Result numberedList(
+        QMEditorRichAutoStyler& styler, platform::MutableAttributedString& captured, const Match& match);
+    static Result checkbox(
+        QMEditorRichAutoStyler& styler, platform::MutableAttributedString& captured, const Match& match);
+    static Result header(
+        QMEditorRichAutoStyler& styler, platform::MutableAttributedString& captured, const Match& match);
+    static Result quote(
+        QMEditorRichAutoStyler& styler, platform::MutableAttributedString& captured, const Match& match);
+    static Result codeBlock(
+        QMEditorRichAutoStyler& styler, platform::MutableAttributedString& captured, const Match& match);
 };

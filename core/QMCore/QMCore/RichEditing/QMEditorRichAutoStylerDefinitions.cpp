@@ -19,8 +19,8 @@ using StylingResult = StylingDefinitionMap::StylingHandlerResult;
 
 namespace {
 
-std::shared_ptr<const RegularExpression> compiledStylingPattern(const QString& pattern,
-                                                                RegularExpression::Options options)
+std::shared_ptr<const RegularExpression> compiledStylingPattern(
+    const QString& pattern, RegularExpression::Options options)
 {
     auto regex = std::make_shared<const RegularExpression>(pattern, options);
     if (!regex->isValid())
@@ -29,8 +29,7 @@ std::shared_ptr<const RegularExpression> compiledStylingPattern(const QString& p
 }
 
 StylingDefinition stylingDefinition(const QString& pattern, RegularExpression::Options options,
-                                    StylingDefinitionMap::StylingHandler handler, bool removeSpace = false,
-                                    bool insertNewLine = false)
+    StylingDefinitionMap::StylingHandler handler, bool removeSpace = false, bool insertNewLine = false)
 {
     StylingDefinition definition;
     definition.removeSpace = removeSpace;
@@ -41,11 +40,11 @@ StylingDefinition stylingDefinition(const QString& pattern, RegularExpression::O
 }
 
 // Sets `key` over the whole captured text after removing `removedKey`.
-StylingDefinitionMap::StylingHandler inlineStyling(QStringList removedKeys, QStringList setKeys,
-                                                   std::function<QVariant()> value)
+StylingDefinitionMap::StylingHandler inlineStyling(
+    QStringList removedKeys, QStringList setKeys, std::function<QVariant()> value)
 {
     return [removedKeys, setKeys, value](QMEditorRichAutoStyler&, platform::MutableAttributedString& captured,
-                                         const platform::TextCheckingResult&) {
+               const platform::TextCheckingResult&) {
         const TextRange all(0, captured.length());
         for (const QString& key : removedKeys)
             captured.removeAttribute(key, all);
@@ -66,7 +65,7 @@ QVariant stylingHighlightColor()
 }
 
 StylingResult linkStyling(QMEditorRichAutoStyler& styler, platform::MutableAttributedString& captured,
-                          const platform::TextCheckingResult& match)
+    const platform::TextCheckingResult& match)
 {
     const TextRange address = match.rangeAt(2);
     if (address.isNotFound())
@@ -90,36 +89,33 @@ const MarkdownStylingDefinitions& markdownStylingDefinitions()
         const auto dotAll = RegularExpression::DotMatchesLineSeparators;
         using Blocks = QMEditorRichAutoStylerBlockHandlers;
         MarkdownStylingDefinitions d;
-        d.strikethrough = stylingDefinition(
-            QStringLiteral("(?<![^ \\n\\f])[~]{2}(?![~\\n\\f ])(.+?)(?<![~\\n\\f ])[~]{2}$"), dotAll,
-            inlineStyling({}, {QMTextAttributes::strikethrough()}, stylingTrueValue));
+        d.strikethrough
+            = stylingDefinition(QStringLiteral("(?<![^ \\n\\f])[~]{2}(?![~\\n\\f ])(.+?)(?<![~\\n\\f ])[~]{2}$"),
+                dotAll, inlineStyling({}, { QMTextAttributes::strikethrough() }, stylingTrueValue));
         d.italic = stylingDefinition(QStringLiteral("(?<![^\\s*_])[*_]{1}(?![*_\\s])(.+?)(?<![*_\\s])[*_]{1}$"), dotAll,
-                                     inlineStyling({QMTextAttributes::bold()}, {QMTextAttributes::italic()},
-                                                   stylingTrueValue));
+            inlineStyling({ QMTextAttributes::bold() }, { QMTextAttributes::italic() }, stylingTrueValue));
         d.bold = stylingDefinition(QStringLiteral("(?<![^\\s*_])[*_]{2}(?![*_\\s])(.+?)(?<![*_\\s])[*_]{2}$"), dotAll,
-                                   inlineStyling({QMTextAttributes::italic()}, {QMTextAttributes::bold()},
-                                                 stylingTrueValue));
-        d.boldItalic = stylingDefinition(
-            QStringLiteral("(?<![^\\s*_])[*_]{3}(?![_*\\s])(.+?)(?<![_*\\s])[*_]{3}$"), dotAll,
-            inlineStyling({}, {QMTextAttributes::italic(), QMTextAttributes::bold()}, stylingTrueValue));
-        d.highlight = stylingDefinition(
-            QStringLiteral("(?<![^\\s*_])[=]{2}(?![*_\\s])(.+?)(?<![*_\\s])[=]{2}$"), dotAll,
-            inlineStyling({QMTextAttributes::inlineCode()}, {QMTextAttributes::highlighted()}, stylingHighlightColor));
+            inlineStyling({ QMTextAttributes::italic() }, { QMTextAttributes::bold() }, stylingTrueValue));
+        d.boldItalic = stylingDefinition(QStringLiteral("(?<![^\\s*_])[*_]{3}(?![_*\\s])(.+?)(?<![_*\\s])[*_]{3}$"),
+            dotAll, inlineStyling({}, { QMTextAttributes::italic(), QMTextAttributes::bold() }, stylingTrueValue));
+        d.highlight
+            = stylingDefinition(QStringLiteral("(?<![^\\s*_])[=]{2}(?![*_\\s])(.+?)(?<![*_\\s])[=]{2}$"), dotAll,
+                inlineStyling(
+                    { QMTextAttributes::inlineCode() }, { QMTextAttributes::highlighted() }, stylingHighlightColor));
         d.inlineCode = stylingDefinition(QStringLiteral("(?<![^ \\n`\\f])[`](?![`\\n\\f ])(.+?)(?<![`\\n\\f ])[`]$"),
-                                         dotAll,
-                                         inlineStyling({QMTextAttributes::highlighted()},
-                                                       {QMTextAttributes::inlineCode()}, stylingTrueValue));
-        d.horizontalRule = stylingDefinition(QStringLiteral("(?<![^\\n\\f])(?:[*_-]{3,}|[*_-]( [*_-]){2,})$"), 0,
-                                             &Blocks::horizontalRule, true);
+            dotAll,
+            inlineStyling({ QMTextAttributes::highlighted() }, { QMTextAttributes::inlineCode() }, stylingTrueValue));
+        d.horizontalRule = stylingDefinition(
+            QStringLiteral("(?<![^\\n\\f])(?:[*_-]{3,}|[*_-]( [*_-]){2,})$"), 0, &Blocks::horizontalRule, true);
         d.bullet = stylingDefinition(QStringLiteral("(?<![^\\n\\f])[-*]$"), 0, &Blocks::bullet, true, true);
-        d.numberedList =
-            stylingDefinition(QStringLiteral("(?<![^\\n\\f])([0-9]+)\\.$"), 0, &Blocks::numberedList, true, true);
+        d.numberedList
+            = stylingDefinition(QStringLiteral("(?<![^\\n\\f])([0-9]+)\\.$"), 0, &Blocks::numberedList, true, true);
         d.link = stylingDefinition(
             QStringLiteral("(?<![^\\s*])\\[(.+?)\\][(]\\s*((?:(?:[a-zA-Z][a-zA-Z0-9+\\-.]{1,}):(?://)|www\\.)"
                            "[^\\s/()<>][^\\s()<>]*)\\s*[)]$"),
             0, &linkStyling);
-        d.checkbox =
-            stylingDefinition(QStringLiteral("(?<![^\\n\\f])(?:- )?\\[([xX ])?\\]$"), 0, &Blocks::checkbox, true, true);
+        d.checkbox = stylingDefinition(
+            QStringLiteral("(?<![^\\n\\f])(?:- )?\\[([xX ])?\\]$"), 0, &Blocks::checkbox, true, true);
         d.header = stylingDefinition(QStringLiteral("(?<![^\\n\\f])(#+)$"), 0, &Blocks::header, true, true);
         d.quote = stylingDefinition(QStringLiteral("(?<![^\\n\\f])(>)$"), 0, &Blocks::quote, true, true);
         d.codeBlock = stylingDefinition(QStringLiteral("(?<![^\\n\\f])(```)$"), 0, &Blocks::codeBlock, true, true);
@@ -135,18 +131,18 @@ const StylingDefinitionMap::DefinitionTable& StylingDefinitionMap::defaultDefini
     static const DefinitionTable table = [] {
         const MarkdownStylingDefinitions& d = markdownStylingDefinitions();
         DefinitionTable built;
-        const Definitions emphasis {d.boldItalic, d.bold, d.italic, d.horizontalRule};
-        built.insert(QStringLiteral("*"), emphasis + Definitions {d.bullet});
+        const Definitions emphasis { d.boldItalic, d.bold, d.italic, d.horizontalRule };
+        built.insert(QStringLiteral("*"), emphasis + Definitions { d.bullet });
         built.insert(QStringLiteral("_"), emphasis);
-        built.insert(QStringLiteral("`"), {d.inlineCode, d.codeBlock});
-        built.insert(QStringLiteral("~"), {d.strikethrough});
-        built.insert(QStringLiteral("-"), {d.horizontalRule, d.bullet});
-        built.insert(QStringLiteral("#"), {d.header});
-        built.insert(QStringLiteral(">"), {d.quote});
-        built.insert(QStringLiteral("]"), {d.checkbox});
-        built.insert(QStringLiteral("."), {d.numberedList});
-        built.insert(QStringLiteral(")"), {d.link});
-        built.insert(QStringLiteral("="), {d.highlight});
+        built.insert(QStringLiteral("`"), { d.inlineCode, d.codeBlock });
+        built.insert(QStringLiteral("~"), { d.strikethrough });
+        built.insert(QStringLiteral("-"), { d.horizontalRule, d.bullet });
+        built.insert(QStringLiteral("#"), { d.header });
+        built.insert(QStringLiteral(">"), { d.quote });
+        built.insert(QStringLiteral("]"), { d.checkbox });
+        built.insert(QStringLiteral("."), { d.numberedList });
+        built.insert(QStringLiteral(")"), { d.link });
+        built.insert(QStringLiteral("="), { d.highlight });
         for (const TextSlashCommand& command : allSlashCommands()) {
             Q_ASSERT(!command.command.isEmpty());
             built[command.command.right(1)].append(command.stylingDef);

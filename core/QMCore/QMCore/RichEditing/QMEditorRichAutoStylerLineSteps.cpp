@@ -4,8 +4,8 @@
 
 #include "QMCore/Editor/Styles/QMTextLineStyle.h"
 
-bool QMEditorRichAutoStyler::applyNumberedListStyle(QMMutableTextLineStyle& style, const QMTextLineStyle* previous,
-                                                    qint64 number, QString& identifier)
+bool QMEditorRichAutoStyler::applyNumberedListStyle(
+    QMMutableTextLineStyle& style, const QMTextLineStyle* previous, qint64 number, QString& identifier)
 {
     if (style.listStyle() == QMTextLineListStyleNumbered && style.listNumber() == number) {
         style.setListStyle(QMTextLineListStyleNone);

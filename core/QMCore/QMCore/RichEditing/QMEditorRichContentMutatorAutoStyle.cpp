@@ -5,17 +5,17 @@
 #include "QMCore/Editor/Styles/QMTextLineStyle.h"
 #include "QMCore/RichEditing/QMEditorRichAutoStyler.h"
 
-
 void QMEditorRichContentMutator::applyNumberedListInRange(Range range, qint64 number, QString* lastIdentifier)
 {
-    mutateLineStyles(range, [&](const MutableLineStyleRef& style, const LineStyleRef& previous, const LineStyleRef&,
-                                Range) {
-        QString identifier;
-        const bool changed = QMEditorRichAutoStyler::applyNumberedListStyle(*style, previous.get(), number, identifier);
-        if (lastIdentifier)
-            *lastIdentifier = identifier;
-        return changed ? MutateLineStyleResult::changed : MutateLineStyleResult::unchanged;
-    });
+    mutateLineStyles(
+        range, [&](const MutableLineStyleRef& style, const LineStyleRef& previous, const LineStyleRef&, Range) {
+            QString identifier;
+            const bool changed
+                = QMEditorRichAutoStyler::applyNumberedListStyle(*style, previous.get(), number, identifier);
+            if (lastIdentifier)
+                *lastIdentifier = identifier;
+            return changed ? MutateLineStyleResult::changed : MutateLineStyleResult::unchanged;
+        });
 }
 
 void QMEditorRichContentMutator::setCheckedInRange(Range range, bool isChecked)
@@ -30,7 +30,7 @@ void QMEditorRichContentMutator::setHeaderLevelInRange(Range range, qint64 level
 {
     addLineStyleInRange(range, [level](const MutableLineStyleRef& style) {
         return QMEditorRichAutoStyler::applyHeaderLevel(*style, level) ? MutateLineStyleResult::changed
-                                                                      : MutateLineStyleResult::unchanged;
+                                                                       : MutateLineStyleResult::unchanged;
     });
 }
 
@@ -38,7 +38,8 @@ void QMEditorRichContentMutator::applyQuoteInRange(Range range, QString* lastIde
 {
     addLineStyleInRange(range, [lastIdentifier](const MutableLineStyleRef& style) {
         QString identifier;
-        const bool changed = QMEditorRichAutoStyler::applyBlockFlag(*style, &QMMutableTextLineStyle::setIsQuoted, identifier);
+        const bool changed
+            = QMEditorRichAutoStyler::applyBlockFlag(*style, &QMMutableTextLineStyle::setIsQuoted, identifier);
         if (lastIdentifier)
             *lastIdentifier = identifier;
         return changed ? MutateLineStyleResult::changed : MutateLineStyleResult::unchanged;
@@ -49,7 +50,8 @@ void QMEditorRichContentMutator::applyCodeBlockInRange(Range range, QString* las
 {
     addLineStyleInRange(range, [lastIdentifier](const MutableLineStyleRef& style) {
         QString identifier;
-        const bool changed = QMEditorRichAutoStyler::applyBlockFlag(*style, &QMMutableTextLineStyle::setIsCodeBlock, identifier);
+        const bool changed
+            = QMEditorRichAutoStyler::applyBlockFlag(*style, &QMMutableTextLineStyle::setIsCodeBlock, identifier);
         if (lastIdentifier)
             *lastIdentifier = identifier;
         return changed ? MutateLineStyleResult::changed : MutateLineStyleResult::unchanged;

@@ -38,7 +38,8 @@ QMRichTextStorage& QMRichEditorEditingDelegate::richStorage() const
     return mutator().richTextStorage();
 }
 
-std::shared_ptr<QMEditorRichAutoStyler> QMRichEditorEditingDelegate::makeAutoStyler(QMRichEditorEditingDelegate& delegate)
+std::shared_ptr<QMEditorRichAutoStyler> QMRichEditorEditingDelegate::makeAutoStyler(
+    QMRichEditorEditingDelegate& delegate)
 {
     return std::make_shared<QMEditorRichAutoStyler>(delegate.mutator());
 }
@@ -54,8 +55,8 @@ bool QMRichEditorEditingDelegate::copyHeaderLevel(QMMutableTextLineStyle& style,
     return true;
 }
 
-bool QMRichEditorEditingDelegate::textViewShouldChangeTextInRange(QMEditorEditingTextView& textView, Range range,
-                                                                  const std::optional<QString>& string)
+bool QMRichEditorEditingDelegate::textViewShouldChangeTextInRange(
+    QMEditorEditingTextView& textView, Range range, const std::optional<QString>& string)
 {
     // An attribute-only change is no deletion: no rule sees it.
     if (!string)
@@ -67,8 +68,7 @@ bool QMRichEditorEditingDelegate::textViewShouldChangeTextInRange(QMEditorEditin
     bool backspaceChecked = false;
     if (replacement.isEmpty() && selection.isEmpty() && range.length >= 1 && range.location < storage.length()) {
         backspaceChecked = true;
-        const bool deletesCharacterBeforeCaret =
-            (range.length == 1 && selection.location == range.location + 1)
+        const bool deletesCharacterBeforeCaret = (range.length == 1 && selection.location == range.location + 1)
             || richDelegateComposedSequenceEnd(storage.string(), range.location) == selection.location;
         if (deletesCharacterBeforeCaret && !shouldDeleteBackwardsForRange(Range(selection.location, 0)))
             return false;
@@ -101,9 +101,9 @@ bool QMRichEditorEditingDelegate::textViewShouldChangeTextInRange(QMEditorEditin
 bool QMRichEditorEditingDelegate::runKeyHandlers(Range range, const QString& replacement)
 {
     static const QHash<QString, QList<KeyHandler>> keyHandlers {
-        {QStringLiteral("\t"), {&QMRichEditorEditingDelegate::handleTabKey}},
-        {QStringLiteral("\n"),
-         {&QMRichEditorEditingDelegate::handleShiftReturnKey, &QMRichEditorEditingDelegate::handleReturnKey}},
+        { QStringLiteral("\t"), { &QMRichEditorEditingDelegate::handleTabKey } },
+        { QStringLiteral("\n"),
+            { &QMRichEditorEditingDelegate::handleShiftReturnKey, &QMRichEditorEditingDelegate::handleReturnKey } },
     };
     const auto found = keyHandlers.constFind(replacement);
     if (found == keyHandlers.constEnd())
@@ -166,8 +166,8 @@ bool QMRichEditorEditingDelegate::handleReturnKey(Range range, const QString& re
     };
 
     Range lineRange;
-    const auto style = lineStyleIn(storage.attribute(QMTextAttributes::lineStyle(), end, &lineRange,
-                                                     Range(0, storage.length())));
+    const auto style
+        = lineStyleIn(storage.attribute(QMTextAttributes::lineStyle(), end, &lineRange, Range(0, storage.length())));
     if (!style)
         return finish(false);
 
@@ -198,13 +198,13 @@ bool QMRichEditorEditingDelegate::handleReturnKey(Range range, const QString& re
 
     // The list goes on: a newline carrying the item's style, and a style
     // object of its own on the new line.
-    const platform::AttributedString newline(QStringLiteral("\n"),
-                                             {{QMTextAttributes::lineStyle(), platform::attributeValue(style)}});
+    const platform::AttributedString newline(
+        QStringLiteral("\n"), { { QMTextAttributes::lineStyle(), platform::attributeValue(style) } });
     richMutator.replaceContentInRange(range, newline, QString());
     if (range.location + 1 >= storage.length())
         richMutator.replaceContentInRange(Range(range.location + 1, 0), newline, QString());
-    richMutator.addAttribute(QMTextAttributes::lineStyle(), platform::attributeValue(style->mutableCopy()),
-                             Range(range.location + 1, 1));
+    richMutator.addAttribute(
+        QMTextAttributes::lineStyle(), platform::attributeValue(style->mutableCopy()), Range(range.location + 1, 1));
     richMutator.safelySelectRange(Range(range.location + 1, 0));
     return finish(true);
 }

@@ -41,7 +41,10 @@ public:
     explicit QMRichEditorEditingDelegate(QMEditorRichContentMutator& mutator);
     ~QMRichEditorEditingDelegate() override;
 
-    DeletedAtBeginningOfLineHandler deletedAtBeginningOfLineHandler() const { return m_deletedAtBeginningOfLineHandler; }
+    DeletedAtBeginningOfLineHandler deletedAtBeginningOfLineHandler() const
+    {
+        return m_deletedAtBeginningOfLineHandler;
+    }
     void setDeletedAtBeginningOfLineHandler(DeletedAtBeginningOfLineHandler handler)
     {
         m_deletedAtBeginningOfLineHandler = std::move(handler);
@@ -51,8 +54,8 @@ public:
     // Made on first use from the mutator and kept.
     QMEditorRichAutoStyler& autoStyler();
 
-    bool textViewShouldChangeTextInRange(QMEditorEditingTextView& textView, Range range,
-                                         const std::optional<QString>& string) override;
+    bool textViewShouldChangeTextInRange(
+        QMEditorEditingTextView& textView, Range range, const std::optional<QString>& string) override;
     bool shouldDeleteBackwardsForRange(Range range) override;
     void textViewDidChangeSelection(QMEditorEditingTextView& textView) override;
 

@@ -45,8 +45,7 @@ TextRange richDeletionAttributeRun(const QMTextStorage& storage, const QString& 
 
 bool inlineCodeAt(const QMTextStorage& storage, qsizetype index)
 {
-    return index >= 0 && index < storage.length()
-        && storage.attribute(QMTextAttributes::inlineCode(), index).toBool();
+    return index >= 0 && index < storage.length() && storage.attribute(QMTextAttributes::inlineCode(), index).toBool();
 }
 
 } // namespace
@@ -136,7 +135,8 @@ bool QMRichEditorEditingDelegate::handleDeleteBackwardAtLineStart(Range adjusted
         return true;
     }
     if (analyzer.protectedContentAtLocation(p)) {
-        richMutator.safelySelectLocation(richDeletionAttributeRun(storage, QMTextAttributes::protectedContent(), p).location);
+        richMutator.safelySelectLocation(
+            richDeletionAttributeRun(storage, QMTextAttributes::protectedContent(), p).location);
         return true;
     }
     if (c != line.location)
@@ -154,8 +154,8 @@ bool QMRichEditorEditingDelegate::handleDeleteBackwardAtLineStart(Range adjusted
     if (previous && analyzer.lineBlankAtLocation(p, false) && !analyzer.lineBlankAtLocation(p, true)) {
         const qsizetype moved = line.length + (richDeletionCharacterIs(storage, line.end(), u'\n') ? 1 : 0);
         platform::MutableAttributedString movedText(storage.attributedSubstring(Range(c, moved)));
-        movedText.addAttribute(QMTextAttributes::lineStyle(), platform::attributeValue(previous),
-                               Range(0, movedText.length()));
+        movedText.addAttribute(
+            QMTextAttributes::lineStyle(), platform::attributeValue(previous), Range(0, movedText.length()));
         Range previousLine = analyzer.rangeOfLineTextForRange(Range(p, 1));
         if (richDeletionCharacterIs(storage, previousLine.end(), u'\n'))
             previousLine.length += 1;
@@ -209,9 +209,9 @@ bool QMRichEditorEditingDelegate::handleDeleteBackwardOverSpacingLine(Range adju
         qsizetype spacing;
         Range removed;
     };
-    std::vector<SpacingCandidate> candidates {{p, c, Range(p, 0)}};
+    std::vector<SpacingCandidate> candidates { { p, c, Range(p, 0) } };
     if (c >= 2)
-        candidates.push_back({c - 2, p, Range(c - 2, 2)});
+        candidates.push_back({ c - 2, p, Range(c - 2, 2) });
     for (const SpacingCandidate& candidate : candidates) {
         if (!hasNonNormalLineHeight(analyzer.lineStyleAtLocation(candidate.spacing))
             || !hasBlockStyle(analyzer.lineStyleAtLocation(candidate.block)))

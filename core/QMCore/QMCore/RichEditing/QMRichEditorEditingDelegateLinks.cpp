@@ -28,7 +28,8 @@ bool QMRichEditorEditingDelegate::handleEndOfTypedLink(Range range, const QStrin
     if (lineStart >= caret)
         return false;
     // Addresses in code blocks stay code.
-    const std::shared_ptr<const QMTextLineStyle> style = lineStyleIn(storage.attribute(QMTextAttributes::lineStyle(), lineStart));
+    const std::shared_ptr<const QMTextLineStyle> style
+        = lineStyleIn(storage.attribute(QMTextAttributes::lineStyle(), lineStart));
     if (style && style->isCodeBlock())
         return false;
     const QString line = text.mid(lineStart, caret - lineStart);

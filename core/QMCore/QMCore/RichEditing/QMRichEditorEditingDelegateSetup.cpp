@@ -19,10 +19,10 @@ bool QMRichEditorEditingDelegate::hasVisibleText(const platform::AttributedStrin
     QString string = text.string();
     std::vector<TextRange> embedded;
     text.enumerateAttribute(QMTextAttributes::embeddedContent(), TextRange(0, text.length()),
-                            platform::EnumerationOptions::Forward, [&embedded](const QVariant& value, TextRange run, bool&) {
-                                if (value.isValid())
-                                    embedded.push_back(run);
-                            });
+        platform::EnumerationOptions::Forward, [&embedded](const QVariant& value, TextRange run, bool&) {
+            if (value.isValid())
+                embedded.push_back(run);
+        });
     for (auto run = embedded.rbegin(); run != embedded.rend(); ++run)
         string.remove(run->location, run->length);
     return !string.trimmed().isEmpty();
@@ -41,23 +41,23 @@ void QMRichEditorEditingDelegate::placeInitialCaret()
     const TextRange all(0, storage.length());
     qsizetype caret = -1;
     storage.enumerateAttribute(QMTextAttributes::cursorPlacement(), all, platform::EnumerationOptions::Forward,
-                               [&caret](const QVariant& value, TextRange run, bool& stop) {
-                                   if (value.isValid()) {
-                                       caret = run.location;
-                                       stop = true;
-                                   }
-                               });
+        [&caret](const QVariant& value, TextRange run, bool& stop) {
+            if (value.isValid()) {
+                caret = run.location;
+                stop = true;
+            }
+        });
     if (caret < 0)
         caret = storage.analyzer().firstEmbeddedContentInRange(all) ? 0 : storage.length();
     mutator().safelySelectLocation(caret);
     clearUndo();
 }
 
-void QMRichEditorEditingDelegate::setupStorage(const std::optional<platform::AttributedString>& initialString,
-                                               bool shouldAddAutomaticHeader)
+void QMRichEditorEditingDelegate::setupStorage(
+    const std::optional<platform::AttributedString>& initialString, bool shouldAddAutomaticHeader)
 {
-    platform::MutableAttributedString content = initialString ? platform::MutableAttributedString(*initialString)
-                                                              : platform::MutableAttributedString();
+    platform::MutableAttributedString content
+        = initialString ? platform::MutableAttributedString(*initialString) : platform::MutableAttributedString();
     for (qsizetype index = content.string().lastIndexOf(QChar(0x200B)); index >= 0;
          index = index > 0 ? content.string().lastIndexOf(QChar(0x200B), index - 1) : -1)
         content.deleteCharacters(TextRange(index, 1));

@@ -25,7 +25,10 @@ public:
     using CreationBlock = std::function<Value(Owner&)>;
     using Storage = Cached Owner::*;
 
-    explicit Cached(CreationBlock creationBlock) : m_creationBlock(std::move(creationBlock)) {}
+    explicit Cached(CreationBlock creationBlock)
+        : m_creationBlock(std::move(creationBlock))
+    {
+    }
 
     // The cached value, computed first (with the owner) when there is none.
     static Value read(Owner& object, Storage storage) { return fill(object, storage); }

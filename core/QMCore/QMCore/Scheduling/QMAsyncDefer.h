@@ -10,7 +10,10 @@ class QMAsyncDefer {
 public:
     using Block = std::function<void()>;
 
-    explicit QMAsyncDefer(Block block) : m_block(std::move(block)) {}
+    explicit QMAsyncDefer(Block block)
+        : m_block(std::move(block))
+    {
+    }
     ~QMAsyncDefer()
     {
         if (m_block)
@@ -19,7 +22,10 @@ public:
     QMAsyncDefer(const QMAsyncDefer&) = delete;
     QMAsyncDefer& operator=(const QMAsyncDefer&) = delete;
 
-    static std::shared_ptr<QMAsyncDefer> create(Block block) { return std::make_shared<QMAsyncDefer>(std::move(block)); }
+    static std::shared_ptr<QMAsyncDefer> create(Block block)
+    {
+        return std::make_shared<QMAsyncDefer>(std::move(block));
+    }
 
     const Block& block() const { return m_block; }
     void setBlock(Block block) { m_block = std::move(block); }

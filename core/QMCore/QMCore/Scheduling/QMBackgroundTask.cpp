@@ -21,7 +21,10 @@ QMBackgroundTask::QMBackgroundTask()
 {
 }
 
-QMBackgroundTask::~QMBackgroundTask() { endTask(); }
+QMBackgroundTask::~QMBackgroundTask()
+{
+    endTask();
+}
 
 std::shared_ptr<QMBackgroundTask> QMBackgroundTask::beginBackgroundTask(
     std::optional<QString> name, ExpiredBlock expiredBlock)

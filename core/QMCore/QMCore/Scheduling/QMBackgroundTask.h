@@ -48,7 +48,10 @@ private:
     ExpiredBlock m_expiredBlock;
 };
 
-inline size_t qHash(const QMBackgroundTask& task, size_t seed = 0) { return qHash(task.identifier(), seed); }
+inline size_t qHash(const QMBackgroundTask& task, size_t seed = 0)
+{
+    return qHash(task.identifier(), seed);
+}
 
 template <> struct std::hash<QMBackgroundTask> {
     size_t operator()(const QMBackgroundTask& task) const noexcept { return qHash(task); }

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <utility>
 
-QMBlockThrottle::QMBlockThrottle(Passkey, platform::DispatchQueue dispatchQueue, double workInterval, WorkBlock workBlock,
-    std::shared_ptr<QMClock> clock)
+QMBlockThrottle::QMBlockThrottle(Passkey, platform::DispatchQueue dispatchQueue, double workInterval,
+    WorkBlock workBlock, std::shared_ptr<QMClock> clock)
     : m_workBlock(std::move(workBlock))
     , m_dispatchQueue(std::move(dispatchQueue))
     , m_clock(clock ? std::move(clock) : QMClock::system())
@@ -12,11 +12,11 @@ QMBlockThrottle::QMBlockThrottle(Passkey, platform::DispatchQueue dispatchQueue,
 {
 }
 
-std::shared_ptr<QMBlockThrottle> QMBlockThrottle::create(platform::DispatchQueue dispatchQueue, double workInterval,
-    WorkBlock workBlock, std::shared_ptr<QMClock> clock)
+std::shared_ptr<QMBlockThrottle> QMBlockThrottle::create(
+    platform::DispatchQueue dispatchQueue, double workInterval, WorkBlock workBlock, std::shared_ptr<QMClock> clock)
 {
     return std::make_shared<QMBlockThrottle>(
-        Passkey{}, std::move(dispatchQueue), workInterval, std::move(workBlock), std::move(clock));
+        Passkey {}, std::move(dispatchQueue), workInterval, std::move(workBlock), std::move(clock));
 }
 
 double QMBlockThrottle::delayAfter(const QDateTime& lastRun, const QDateTime& now) const
@@ -93,17 +93,38 @@ void QMBlockThrottle::executeNowIfScheduled()
         executeWork();
 }
 
-double QMBlockThrottle::timeInterval() const { return m_timeInterval.read(); }
-void QMBlockThrottle::setTimeInterval(double seconds) { m_timeInterval.write(seconds); }
-bool QMBlockThrottle::alwaysDelay() const { return m_alwaysDelay.read(); }
-void QMBlockThrottle::setAlwaysDelay(bool alwaysDelay) { m_alwaysDelay.write(alwaysDelay); }
-bool QMBlockThrottle::isScheduled() const { return m_state.read().isScheduled; }
-QDateTime QMBlockThrottle::lastRun() const { return m_state.read().lastRun; }
+double QMBlockThrottle::timeInterval() const
+{
+    return m_timeInterval.read();
+}
+void QMBlockThrottle::setTimeInterval(double seconds)
+{
+    m_timeInterval.write(seconds);
+}
+bool QMBlockThrottle::alwaysDelay() const
+{
+    return m_alwaysDelay.read();
+}
+void QMBlockThrottle::setAlwaysDelay(bool alwaysDelay)
+{
+    m_alwaysDelay.write(alwaysDelay);
+}
+bool QMBlockThrottle::isScheduled() const
+{
+    return m_state.read().isScheduled;
+}
+QDateTime QMBlockThrottle::lastRun() const
+{
+    return m_state.read().lastRun;
+}
 void QMBlockThrottle::setLastRun(const QDateTime& lastRun)
 {
     m_state.access([&](State& state) { state.lastRun = lastRun; });
 }
-int64_t QMBlockThrottle::cancellationGeneration() const { return m_state.read().cancellationGeneration; }
+int64_t QMBlockThrottle::cancellationGeneration() const
+{
+    return m_state.read().cancellationGeneration;
+}
 void QMBlockThrottle::setCancellationGeneration(int64_t generation)
 {
     m_state.access([&](State& state) { state.cancellationGeneration = generation; });

@@ -67,8 +67,8 @@ private:
             return;
         const qint64 delayMs = std::max<qint64>(0, platform::WallClock::nowUtc().msecsTo(*m_fireDate));
         std::weak_ptr<std::function<void()>> handler = m_handler;
-        m_timer.emplace(platform::DispatchTimer::oneShot(backgroundQueue(), std::chrono::milliseconds(delayMs),
-            [handler] {
+        m_timer.emplace(
+            platform::DispatchTimer::oneShot(backgroundQueue(), std::chrono::milliseconds(delayMs), [handler] {
                 if (auto strong = handler.lock())
                     (*strong)();
             }));
@@ -123,10 +123,22 @@ std::shared_ptr<QMClock> QMClock::system()
     return clock;
 }
 
-QDateTime QMClock::currentDateUtc() { return platform::WallClock::nowUtc(); }
+QDateTime QMClock::currentDateUtc()
+{
+    return platform::WallClock::nowUtc();
+}
 
-QDateTime QMClock::currentDateLocal() { return platform::WallClock::nowLocal(); }
+QDateTime QMClock::currentDateLocal()
+{
+    return platform::WallClock::nowLocal();
+}
 
-QDate QMClock::today() { return platform::WallClock::today(); }
+QDate QMClock::today()
+{
+    return platform::WallClock::today();
+}
 
-qint64 QMClock::currentMSecsSinceEpoch() { return platform::WallClock::nowMSecsSinceEpoch(); }
+qint64 QMClock::currentMSecsSinceEpoch()
+{
+    return platform::WallClock::nowMSecsSinceEpoch();
+}

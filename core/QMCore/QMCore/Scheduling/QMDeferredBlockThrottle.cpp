@@ -18,7 +18,7 @@ std::shared_ptr<QMDeferredBlockThrottle> QMDeferredBlockThrottle::create(double 
     platform::DispatchQueue dispatchQueue, Handler handler, std::shared_ptr<QMClock> clock, double maximumDelay)
 {
     return std::make_shared<QMDeferredBlockThrottle>(
-        Passkey{}, interval, std::move(dispatchQueue), std::move(handler), std::move(clock), maximumDelay);
+        Passkey {}, interval, std::move(dispatchQueue), std::move(handler), std::move(clock), maximumDelay);
 }
 
 void QMDeferredBlockThrottle::scheduleDeferredWork()

@@ -29,7 +29,7 @@ QMDispatchRepeater::QMDispatchRepeater(Passkey, double interval, double toleranc
 
 std::shared_ptr<QMDispatchRepeater> QMDispatchRepeater::create(double interval, double tolerance, Handler handler)
 {
-    auto repeater = std::make_shared<QMDispatchRepeater>(Passkey{}, interval, tolerance, std::move(handler));
+    auto repeater = std::make_shared<QMDispatchRepeater>(Passkey {}, interval, tolerance, std::move(handler));
     repeater->start();
     return repeater;
 }
@@ -39,8 +39,8 @@ void QMDispatchRepeater::start()
     // The platform timer does not model leeway; the value is kept for callers
     // that report it.
     std::weak_ptr<QMDispatchRepeater> weakSelf = weak_from_this();
-    m_timer.emplace(platform::DispatchTimer::repeating(QMRepeatingTimerQueue(), QMNanosecondsFromSeconds(m_interval),
-        [weakSelf] {
+    m_timer.emplace(
+        platform::DispatchTimer::repeating(QMRepeatingTimerQueue(), QMNanosecondsFromSeconds(m_interval), [weakSelf] {
             if (std::shared_ptr<QMDispatchRepeater> self = weakSelf.lock()) {
                 if (self->m_handler)
                     self->m_handler();
@@ -55,4 +55,7 @@ void QMDispatchRepeater::stop()
         m_timer->cancel();
 }
 
-QMDispatchRepeater::~QMDispatchRepeater() { stop(); }
+QMDispatchRepeater::~QMDispatchRepeater()
+{
+    stop();
+}

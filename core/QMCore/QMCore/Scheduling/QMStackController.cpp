@@ -7,7 +7,7 @@ QMStackController::QMStackController(Passkey, std::shared_ptr<platform::Operatio
 
 std::shared_ptr<QMStackController> QMStackController::create(std::shared_ptr<platform::OperationQueue> queue)
 {
-    return std::make_shared<QMStackController>(Passkey{}, std::move(queue));
+    return std::make_shared<QMStackController>(Passkey {}, std::move(queue));
 }
 
 void QMStackController::addBlock(Block block)
@@ -21,7 +21,7 @@ void QMStackController::runNextBlock()
     // Popped under the lock, called outside it: a block may add more blocks.
     Block next = m_stack.access([](std::vector<Block>& stack) {
         if (stack.empty())
-            return Block{};
+            return Block {};
         Block top = std::move(stack.back());
         stack.pop_back();
         return top;

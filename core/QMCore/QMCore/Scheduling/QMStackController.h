@@ -38,5 +38,5 @@ public:
 private:
     const std::shared_ptr<platform::OperationQueue> m_queue;
     // The top of the stack is the end of the list.
-    Threadsafe<std::vector<Block>> m_stack{std::vector<Block>{}};
+    Threadsafe<std::vector<Block>> m_stack { std::vector<Block> {} };
 };

@@ -21,9 +21,11 @@ constexpr qsizetype kJournalKeyLookupLimit = 1024;
 
 } // namespace
 
-QMEntrySearchOperation::QMEntrySearchOperation(const QString& searchString, platform::ManagedObjectContext& context,
-                                               QMSearchIndexQueue& searchQueue)
-    : m_searchString(searchString), m_context(context), m_searchQueue(searchQueue)
+QMEntrySearchOperation::QMEntrySearchOperation(
+    const QString& searchString, platform::ManagedObjectContext& context, QMSearchIndexQueue& searchQueue)
+    : m_searchString(searchString)
+    , m_context(context)
+    , m_searchQueue(searchQueue)
 {
 }
 
@@ -89,8 +91,7 @@ QList<platform::ManagedObjectID> QMEntrySearchOperation::allEntriesResultIDs() c
     return m_allEntriesResults;
 }
 
-template <typename T>
-QList<T*> QMEntrySearchOperation::objectsHere(const QList<platform::ManagedObjectID>& ids) const
+template <typename T> QList<T*> QMEntrySearchOperation::objectsHere(const QList<platform::ManagedObjectID>& ids) const
 {
     QList<T*> objects;
     objects.reserve(ids.size());
@@ -194,9 +195,8 @@ void QMEntrySearchOperation::setCities(const QList<QMLocation*>& results)
 
 // ---- the run ----
 
-QList<platform::ManagedObjectID> QMEntrySearchOperation::newestRowMatches(const QSet<QString>& uuids,
-                                                                           platform::ManagedObjectContext& reader,
-                                                                           int limit, int& rowsRead)
+QList<platform::ManagedObjectID> QMEntrySearchOperation::newestRowMatches(
+    const QSet<QString>& uuids, platform::ManagedObjectContext& reader, int limit, int& rowsRead)
 {
     QList<platform::ManagedObjectID> matches;
     rowsRead = 0;
@@ -222,9 +222,8 @@ QList<platform::ManagedObjectID> QMEntrySearchOperation::newestRowMatches(const 
     return matches;
 }
 
-QList<platform::ManagedObjectID> QMEntrySearchOperation::orderedMatches(
-    const QStringList& uuids, const std::optional<platform::ManagedObjectID>& journal,
-    platform::ManagedObjectContext& reader)
+QList<platform::ManagedObjectID> QMEntrySearchOperation::orderedMatches(const QStringList& uuids,
+    const std::optional<platform::ManagedObjectID>& journal, platform::ManagedObjectContext& reader)
 {
     if (uuids.isEmpty())
         return {};
@@ -246,8 +245,7 @@ QList<platform::ManagedObjectID> QMEntrySearchOperation::orderedMatches(
 }
 
 QList<platform::ManagedObjectID> QMEntrySearchOperation::inJournal(const QList<platform::ManagedObjectID>& ids,
-                                                                    const platform::ManagedObjectID& journal,
-                                                                    platform::ManagedObjectContext& reader)
+    const platform::ManagedObjectID& journal, platform::ManagedObjectContext& reader)
 {
     QList<platform::ManagedObjectID> kept;
     if (ids.isEmpty())
@@ -273,8 +271,8 @@ QList<platform::ManagedObjectID> QMEntrySearchOperation::inJournal(const QList<p
     return kept;
 }
 
-QList<platform::ManagedObjectID> QMEntrySearchOperation::newestMatches(
-    const QStringList& uuids, const QSet<QString>& matched, const std::optional<platform::ManagedObjectID>& journal,
+QList<platform::ManagedObjectID> QMEntrySearchOperation::newestMatches(const QStringList& uuids,
+    const QSet<QString>& matched, const std::optional<platform::ManagedObjectID>& journal,
     platform::ManagedObjectContext& reader, int wanted, bool& complete, bool& dense)
 {
     // A common word fills the page from the first few hundred rows; a rare
@@ -349,8 +347,7 @@ void QMEntrySearchOperation::main()
     bool complete = false;
     bool dense = false;
     const QSet<QString> matched(uuids.cbegin(), uuids.cend());
-    reader.performAndWait(
-        [&] { newest = newestMatches(uuids, matched, restrictTo, reader, wanted, complete, dense); });
+    reader.performAndWait([&] { newest = newestMatches(uuids, matched, restrictTo, reader, wanted, complete, dense); });
     if (isCancelled())
         return;
     setMetadataResults(metadata);
@@ -417,8 +414,8 @@ QList<QMLocation*> QMEntrySearchOperation::searchLocationsByAddress(platform::Ma
     return searchLocations(QMLocationAttributes::address(), reader);
 }
 
-QList<QMLocation*> QMEntrySearchOperation::searchLocations(const QString& attribute,
-                                                         platform::ManagedObjectContext& reader)
+QList<QMLocation*> QMEntrySearchOperation::searchLocations(
+    const QString& attribute, platform::ManagedObjectContext& reader)
 {
     QString term = m_searchString;
     if (term.endsWith(QLatin1Char('*')))

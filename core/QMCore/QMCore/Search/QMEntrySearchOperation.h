@@ -54,8 +54,8 @@ public:
 
     // `context` and `searchQueue` must outlive the operation. The search
     // text goes to the index as is (an FTS5 query, possibly ending in "*").
-    QMEntrySearchOperation(const QString& searchString, platform::ManagedObjectContext& context,
-                           QMSearchIndexQueue& searchQueue);
+    QMEntrySearchOperation(
+        const QString& searchString, platform::ManagedObjectContext& context, QMSearchIndexQueue& searchQueue);
     ~QMEntrySearchOperation() override;
 
     const QString& searchString() const { return m_searchString; }
@@ -112,30 +112,26 @@ private:
     QList<QMLocation*> searchLocations(const QString& attribute, platform::ManagedObjectContext& reader);
     template <typename T> QList<T*> objectsHere(const QList<platform::ManagedObjectID>& ids) const;
     // The entries and places, read from the store on a context of their own.
-    void readOrderedMatchesAndPlaces(const QSet<QString>& uuids, const std::optional<platform::ManagedObjectID>& journal,
-                                     QList<platform::ManagedObjectID>& matches);
+    void readOrderedMatchesAndPlaces(const QSet<QString>& uuids,
+        const std::optional<platform::ManagedObjectID>& journal, QList<platform::ManagedObjectID>& matches);
     // The entries among the newest `limit` rows (0: every row) of every
     // journal whose identifiers are in `uuids`, newest first; `rowsRead`
     // tells how many rows there were (fewer than `limit`: all of them).
-    QList<platform::ManagedObjectID> newestRowMatches(const QSet<QString>& uuids,
-                                                      platform::ManagedObjectContext& reader, int limit,
-                                                      int& rowsRead);
+    QList<platform::ManagedObjectID> newestRowMatches(
+        const QSet<QString>& uuids, platform::ManagedObjectContext& reader, int limit, int& rowsRead);
     // The entries (of `journal` when set) whose identifiers are in `uuids`,
     // newest first, read without making objects of them.
     QList<platform::ManagedObjectID> orderedMatches(const QStringList& uuids,
-                                                    const std::optional<platform::ManagedObjectID>& journal,
-                                                    platform::ManagedObjectContext& reader);
+        const std::optional<platform::ManagedObjectID>& journal, platform::ManagedObjectContext& reader);
     // Those of `ids` that are entries of `journal`, in their order.
     QList<platform::ManagedObjectID> inJournal(const QList<platform::ManagedObjectID>& ids,
-                                               const platform::ManagedObjectID& journal,
-                                               platform::ManagedObjectContext& reader);
+        const platform::ManagedObjectID& journal, platform::ManagedObjectContext& reader);
     // At least `wanted` of the newest matches when there are that many, from
     // the newest rows first; `complete` when the list is all of them,
     // `dense` when most of the newest rows match. `matched` holds `uuids`.
     QList<platform::ManagedObjectID> newestMatches(const QStringList& uuids, const QSet<QString>& matched,
-                                                   const std::optional<platform::ManagedObjectID>& journal,
-                                                   platform::ManagedObjectContext& reader, int wanted,
-                                                   bool& complete, bool& dense);
+        const std::optional<platform::ManagedObjectID>& journal, platform::ManagedObjectContext& reader, int wanted,
+        bool& complete, bool& dense);
 
     const QString m_searchString;
     platform::ManagedObjectContext& m_context;

@@ -38,8 +38,8 @@ QMResult<std::shared_ptr<platform::SQLiteConnection>> openSearchConnection(const
         return opened.error();
     std::shared_ptr<platform::SQLiteConnection> connection = std::move(opened).value();
     if (registerQMSQLiteTokenizer(connection->handle()) != SQLITE_OK)
-        return searchIndexSQLiteError(connection->handle(),
-                                      QStringLiteral("registering the search tokenizer (two-argument fts3_tokenizer)"));
+        return searchIndexSQLiteError(
+            connection->handle(), QStringLiteral("registering the search tokenizer (two-argument fts3_tokenizer)"));
     if (registerQMSearchTextPacking(connection->handle()) != SQLITE_OK)
         return searchIndexSQLiteError(connection->handle(), QStringLiteral("registering the search text functions"));
     return connection;
@@ -52,14 +52,16 @@ bool runSearchIndexSQL(sqlite3* db, const QString& sql)
 
 } // namespace
 
-QMSearchIndex::QMSearchIndex(const QString& indexFileURL) : m_indexFileURL(indexFileURL)
+QMSearchIndex::QMSearchIndex(const QString& indexFileURL)
+    : m_indexFileURL(indexFileURL)
 {
-    Q_ASSERT_X(QDir::isAbsolutePath(indexFileURL), "QMSearchIndex",
-               "Invalid parameter not satisfying: [fileURL isFileURL]");
+    Q_ASSERT_X(
+        QDir::isAbsolutePath(indexFileURL), "QMSearchIndex", "Invalid parameter not satisfying: [fileURL isFileURL]");
 }
 
 QMSearchIndex::QMSearchIndex(std::shared_ptr<platform::SQLiteConnection> database, const QString& indexFileURL)
-    : m_indexFileURL(indexFileURL), m_db(std::move(database))
+    : m_indexFileURL(indexFileURL)
+    , m_db(std::move(database))
 {
     if (m_db) {
         registerQMSQLiteTokenizer(m_db->handle());
@@ -74,9 +76,7 @@ QMSearchIndex::~QMSearchIndex()
 
 QString QMSearchIndex::description() const
 {
-    return QStringLiteral("<QMSearchIndex: 0x%1> (path:%2)")
-        .arg(quintptr(this), 0, 16)
-        .arg(m_indexFileURL);
+    return QStringLiteral("<QMSearchIndex: 0x%1> (path:%2)").arg(quintptr(this), 0, 16).arg(m_indexFileURL);
 }
 
 QString QMSearchIndex::defaultSearchIndexURL()
@@ -88,7 +88,8 @@ QString QMSearchIndex::defaultSearchIndexURL()
     QMResult<QString> caches = platform::Container::processDirectory(bundle, platform::ProcessDirectory::Caches, true);
     if (!caches) {
         // Report it and name the file all the same; opening it fails later.
-        QMLogError("Unable to create indexes directory %@ : %@", QStringLiteral("Caches"), caches.error().description());
+        QMLogError(
+            "Unable to create indexes directory %@ : %@", QStringLiteral("Caches"), caches.error().description());
         caches = platform::Container::processDirectory(bundle, platform::ProcessDirectory::Caches, false);
     }
     const QString indexes = QDir(caches ? *caches : QString()).filePath(QStringLiteral("indexes"));
@@ -100,14 +101,15 @@ QString QMSearchIndex::defaultSearchIndexURL()
             QMLogError("Unable to move the search index to %@ : %@", indexes, moved.error().description());
     }
     if (!QDir().mkpath(indexes))
-        QMLogError("Unable to create indexes directory %@ : %@", indexes, QStringLiteral("the folder could not be made"));
+        QMLogError(
+            "Unable to create indexes directory %@ : %@", indexes, QStringLiteral("the folder could not be made"));
     return QDir(indexes).filePath(QStringLiteral("fts.db"));
 }
 
 QString QMSearchIndex::paramString()
 {
     return QStringList { QStringLiteral("tokenize=%1").arg(QLatin1String(QMSQLiteTokenizerName)),
-                         QStringLiteral("prefix=\"2,4\"") }
+        QStringLiteral("prefix=\"2,4\"") }
         .join(QStringLiteral(", "));
 }
 
@@ -158,11 +160,11 @@ QMStatus QMSearchIndex::prepareIndexAtFileURL(const QString& indexFileURL)
 
     const QString params = paramString();
     if (!createSearchEntryTables(db)
-        || !runSearchIndexSQL(
-            db, QStringLiteral("CREATE VIRTUAL TABLE IF NOT EXISTS metadata USING fts3(metadata_id, data, type, %1);")
-                    .arg(params))) {
+        || !runSearchIndexSQL(db,
+            QStringLiteral("CREATE VIRTUAL TABLE IF NOT EXISTS metadata USING fts3(metadata_id, data, type, %1);")
+                .arg(params))) {
         QMLogError("Failed to create schema for search DB at path %@ - %@", indexFileURL,
-                   QString::fromUtf8(sqlite3_errmsg(db)));
+            QString::fromUtf8(sqlite3_errmsg(db)));
         return fail(QStringLiteral("creating the search index schema"));
     }
     runSearchIndexSQL(db, QStringLiteral("PRAGMA user_version = %1").arg(QMSearchIndexFileVersion));
@@ -237,7 +239,7 @@ platform::SQLiteStatement* QMSearchIndex::statement(const char* sql, QMError* er
     if (!m_db) {
         if (error)
             *error = QMError::withDescription(kQMSearchIndexDomain, QMSearchIndexErrorRebuildFailed,
-                                              QStringLiteral("Search Index has NOT been opened."));
+                QStringLiteral("Search Index has NOT been opened."));
         return nullptr;
     }
     auto found = m_statements.find(sql);

@@ -127,7 +127,7 @@ public:
     // stored: Update when a row exists, else Insert. A null address or a
     // missing date is stored as NULL.
     bool updateEntryWithID(const QString& entryID, const QString& entryText, const QString& entryAddress,
-                           const std::optional<QDateTime>& lastModified, QMError* error = nullptr);
+        const std::optional<QDateTime>& lastModified, QMError* error = nullptr);
     // Every entry row: identifier → modification date as stored (seconds
     // since 1970 as a double, or an invalid value for none).
     QMResult<QHash<QString, QVariant>> entryModificationDates();
@@ -155,13 +155,13 @@ public:
     // markers; `highlightRanges` (when given) receives the UTF-16 ranges of
     // the matched runs in the returned text. Empty when nothing matches.
     QString snippetForEntryID(const QString& entryID, const QString& searchString,
-                              QList<platform::TextRange>* highlightRanges = nullptr, int snippetLength = -15);
+        QList<platform::TextRange>* highlightRanges = nullptr, int snippetLength = -15);
     // The snippets of several entries, as snippetForEntryID gives them, by
     // identifier; entries not indexed or not matching are left out. One walk
     // over the matches for them all, where snippetForEntryID walks them once
     // per entry (for a common word, thousands of rows each time).
-    QHash<QString, QMSearchSnippet> snippetsForEntryIDs(const QStringList& entryIDs, const QString& searchString,
-                                                        int snippetLength = -15);
+    QHash<QString, QMSearchSnippet> snippetsForEntryIDs(
+        const QStringList& entryIDs, const QString& searchString, int snippetLength = -15);
     // An FTS snippet (markers "<_fts_match_>"/"</_fts_match_>") as text whose
     // matched runs carry QMSearchHighlight: blank lines dropped, Markdown
     // escapes removed, markers removed. Null gives empty text.
@@ -195,8 +195,8 @@ private:
     bool requireOpen(QMError* error) const;
     // Runs one write statement in a transaction of its own, once per list of
     // values; on failure rolls back and returns the connection's last error.
-    bool writeInTransaction(const char* sql, const QList<QVariantList>& valueRows, const QString& context,
-                            QMError* error);
+    bool writeInTransaction(
+        const char* sql, const QList<QVariantList>& valueRows, const QString& context, QMError* error);
     bool writeInTransaction(const char* sql, const QVariantList& values, const QString& context, QMError* error)
     {
         return writeInTransaction(sql, QList<QVariantList> { values }, context, error);

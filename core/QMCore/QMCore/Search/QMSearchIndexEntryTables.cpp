@@ -67,8 +67,8 @@ bool moveOlderSearchEntries(sqlite3* db)
 {
     return runEntryTablesSQL(db, "ALTER TABLE entries RENAME TO entries_older_form;") && createSearchEntryTables(db)
         && runEntryTablesSQL(db,
-                             "INSERT INTO entry_rows(id, entry_id, packed_text, address, modified_date) "
-                             "SELECT docid, entry_id, qm_pack_text(text), address, modified_date "
-                             "FROM entries_older_form ORDER BY docid;")
+            "INSERT INTO entry_rows(id, entry_id, packed_text, address, modified_date) "
+            "SELECT docid, entry_id, qm_pack_text(text), address, modified_date "
+            "FROM entries_older_form ORDER BY docid;")
         && runEntryTablesSQL(db, "DROP TABLE entries_older_form;");
 }

@@ -47,11 +47,10 @@ QMSearchSnippet plainSnippet(const QString& snippet)
     const platform::AttributedString highlighted = QMSearchIndex::snippetFromResult(snippet);
     QMSearchSnippet plain;
     highlighted.enumerateAttribute(QMSearchHighlightAttributeName, platform::TextRange(0, highlighted.length()),
-                                   platform::EnumerationOptions::Forward,
-                                   [&](const QVariant& value, platform::TextRange range, bool&) {
-                                       if (value.toBool())
-                                           plain.highlights.append(range);
-                                   });
+        platform::EnumerationOptions::Forward, [&](const QVariant& value, platform::TextRange range, bool&) {
+            if (value.toBool())
+                plain.highlights.append(range);
+        });
     plain.text = highlighted.string();
     return plain;
 }
@@ -106,8 +105,8 @@ QList<QMSearchMetadataResult> QMSearchIndex::metadataForSearchString(const QStri
     return results;
 }
 
-QString QMSearchIndex::snippetForEntryID(const QString& entryID, const QString& searchString,
-                                         QList<platform::TextRange>* highlightRanges, int snippetLength)
+QString QMSearchIndex::snippetForEntryID(
+    const QString& entryID, const QString& searchString, QList<platform::TextRange>* highlightRanges, int snippetLength)
 {
     Q_ASSERT_X(!entryID.isNull(), "snippetForEntryID", "Invalid parameter not satisfying: entryID");
     Q_ASSERT_X(!searchString.isNull(), "snippetForEntryID", "Invalid parameter not satisfying: searchString");
@@ -130,8 +129,8 @@ QString QMSearchIndex::snippetForEntryID(const QString& entryID, const QString& 
     return plain.text;
 }
 
-QHash<QString, QMSearchSnippet> QMSearchIndex::snippetsForEntryIDs(const QStringList& entryIDs,
-                                                                  const QString& searchString, int snippetLength)
+QHash<QString, QMSearchSnippet> QMSearchIndex::snippetsForEntryIDs(
+    const QStringList& entryIDs, const QString& searchString, int snippetLength)
 {
     Q_ASSERT_X(!searchString.isNull(), "snippetsForEntryIDs", "Invalid parameter not satisfying: searchString");
     QHash<QString, QMSearchSnippet> snippets;

@@ -13,11 +13,12 @@ std::shared_ptr<QMSearchIndexQueue> QMSearchIndexQueue::queueWithIndexFileURL(co
     }
     std::shared_ptr<QMSearchIndexQueue> queue(new QMSearchIndexQueue(indexFileURL, std::move(opened).value()));
     // The first block builds the index, which registers the tokenizer.
-    queue->inSearchIndex([](QMSearchIndex*) { });
+    queue->inSearchIndex([](QMSearchIndex*) {});
     return queue;
 }
 
-QMSearchIndexQueue::QMSearchIndexQueue(const QString& indexFileURL, std::shared_ptr<platform::SQLiteConnection> database)
+QMSearchIndexQueue::QMSearchIndexQueue(
+    const QString& indexFileURL, std::shared_ptr<platform::SQLiteConnection> database)
     : m_indexFileURL(indexFileURL)
     , m_queue(platform::DispatchQueue::serial(QStringLiteral("com.quillmark.search-index")))
     , m_database(std::move(database))

@@ -8,7 +8,10 @@
 
 class QMSearchIndexStatement {
 public:
-    explicit QMSearchIndexStatement(platform::SQLiteStatement* statement) : m_statement(statement) { }
+    explicit QMSearchIndexStatement(platform::SQLiteStatement* statement)
+        : m_statement(statement)
+    {
+    }
     ~QMSearchIndexStatement()
     {
         if (m_statement)

@@ -63,8 +63,8 @@ platform::AttributedString QMSearchIndex::snippetFromResult(const QString& resul
     return highlighted;
 }
 
-QString QMSearchIndex::stringByAppendingPrefixCharToCurrentTokenInSearchString(const QString& text,
-                                                                               qsizetype currentPos)
+QString QMSearchIndex::stringByAppendingPrefixCharToCurrentTokenInSearchString(
+    const QString& text, qsizetype currentPos)
 {
     const qsizetype position = std::clamp<qsizetype>(currentPos, 0, text.size());
     if (position == 0 || text.at(position - 1).isSpace())

@@ -49,13 +49,13 @@ bool QMSearchIndex::requireOpen(QMError* error) const
     if (m_db)
         return true;
     if (error)
-        *error = QMError::withDescription(kQMSearchIndexDomain, QMSearchIndexErrorRebuildFailed,
-                                          QStringLiteral("Search Index has NOT been opened."));
+        *error = QMError::withDescription(
+            kQMSearchIndexDomain, QMSearchIndexErrorRebuildFailed, QStringLiteral("Search Index has NOT been opened."));
     return false;
 }
 
-bool QMSearchIndex::writeInTransaction(const char* sql, const QList<QVariantList>& valueRows, const QString& context,
-                                       QMError* error)
+bool QMSearchIndex::writeInTransaction(
+    const char* sql, const QList<QVariantList>& valueRows, const QString& context, QMError* error)
 {
     if (!requireOpen(error))
         return false;
@@ -100,12 +100,12 @@ QMStatus QMSearchIndex::performInTransaction(const std::function<void()>& writes
 
 void QMSearchIndex::postChange(const QString& changeType, const QString& key, const QString& value)
 {
-    platform::NotificationCenter::defaultCenter().post(kQMSearchIndexDidChangeNotification, this,
-                                                       { { kQMSearchIndexChangeTypeKey, changeType }, { key, value } });
+    platform::NotificationCenter::defaultCenter().post(
+        kQMSearchIndexDidChangeNotification, this, { { kQMSearchIndexChangeTypeKey, changeType }, { key, value } });
 }
 
 bool QMSearchIndex::updateEntryWithID(const QString& entryID, const QString& entryText, const QString& entryAddress,
-                                      const std::optional<QDateTime>& lastModified, QMError* error)
+    const std::optional<QDateTime>& lastModified, QMError* error)
 {
     Q_ASSERT_X(!entryID.isNull(), "updateEntryWithID", "Invalid parameter not satisfying: entryID");
     Q_ASSERT_X(!entryText.isNull(), "updateEntryWithID", "Invalid parameter not satisfying: entryText");
@@ -128,14 +128,13 @@ bool QMSearchIndex::updateEntryWithID(const QString& entryID, const QString& ent
     const QString context = QStringLiteral("writing the entry %1").arg(entryID);
     const bool written = stored
         ? writeInTransaction(kSearchEntryUpdateSQL,
-                             { entryText, date, searchIndexTextValue(entryAddress), rows->first().rowID }, context,
-                             error)
-        : writeInTransaction(kSearchEntryInsertSQL, { entryID, entryText, searchIndexTextValue(entryAddress), date },
-                             context, error);
+            { entryText, date, searchIndexTextValue(entryAddress), rows->first().rowID }, context, error)
+        : writeInTransaction(
+            kSearchEntryInsertSQL, { entryID, entryText, searchIndexTextValue(entryAddress), date }, context, error);
     if (!written)
         return false;
-    postChange(stored ? kQMSearchIndexChangeTypeUpdate : kQMSearchIndexChangeTypeInsert, kQMSearchIndexChangeUUIDKey,
-               entryID);
+    postChange(
+        stored ? kQMSearchIndexChangeTypeUpdate : kQMSearchIndexChangeTypeInsert, kQMSearchIndexChangeUUIDKey, entryID);
     return true;
 }
 
@@ -153,8 +152,7 @@ bool QMSearchIndex::deleteEntryWithID(const QString& entryID, QMError* error)
     QList<QVariantList> rowIDs;
     for (const EntryRow& row : *rows)
         rowIDs.append(QVariantList { row.rowID });
-    if (!writeInTransaction(kSearchEntryDeleteSQL, rowIDs, QStringLiteral("deleting the entry %1").arg(entryID),
-                            error))
+    if (!writeInTransaction(kSearchEntryDeleteSQL, rowIDs, QStringLiteral("deleting the entry %1").arg(entryID), error))
         return false;
     postChange(kQMSearchIndexChangeTypeDelete, kQMSearchIndexChangeUUIDKey, entryID);
     return true;
@@ -187,8 +185,8 @@ bool QMSearchIndex::updateMetadata(const QString& data, const QString& type, QME
         if (*row)
             return true;
     }
-    if (!writeInTransaction(kSearchMetadataInsertSQL, { key, data, type },
-                            QStringLiteral("writing the metadata %1").arg(key), error))
+    if (!writeInTransaction(
+            kSearchMetadataInsertSQL, { key, data, type }, QStringLiteral("writing the metadata %1").arg(key), error))
         return false;
     postChange(kQMSearchIndexChangeTypeInsert, kQMSearchIndexChangeMetadataKey, key);
     return true;
@@ -197,8 +195,8 @@ bool QMSearchIndex::updateMetadata(const QString& data, const QString& type, QME
 bool QMSearchIndex::deleteMetadata(const QString& data, const QString& type, QMError* error)
 {
     const QString key = metadataIDWithMetadata(data, type);
-    if (!writeInTransaction(kSearchMetadataDeleteSQL, { key }, QStringLiteral("deleting the metadata %1").arg(key),
-                            error))
+    if (!writeInTransaction(
+            kSearchMetadataDeleteSQL, { key }, QStringLiteral("deleting the metadata %1").arg(key), error))
         return false;
     postChange(kQMSearchIndexChangeTypeDelete, kQMSearchIndexChangeMetadataKey, key);
     return true;

@@ -134,7 +134,10 @@ QMSearchMaintainer::~QMSearchMaintainer()
     m_state->waitUntilIdle();
 }
 
-void QMSearchMaintainer::startMaintaining() { m_state->startObserving(); }
+void QMSearchMaintainer::startMaintaining()
+{
+    m_state->startObserving();
+}
 
 void QMSearchMaintainer::stopMaintaining()
 {
@@ -142,9 +145,15 @@ void QMSearchMaintainer::stopMaintaining()
     m_state->operations.cancelAllOperations();
 }
 
-bool QMSearchMaintainer::isMaintaining() const { return m_state->maintaining; }
+bool QMSearchMaintainer::isMaintaining() const
+{
+    return m_state->maintaining;
+}
 
-void QMSearchMaintainer::processPendingChanges() { m_state->processPendingChanges(); }
+void QMSearchMaintainer::processPendingChanges()
+{
+    m_state->processPendingChanges();
+}
 
 void QMSearchMaintainer::catchUpWithStore(std::function<void()> caughtUp)
 {
@@ -158,13 +167,25 @@ void QMSearchMaintainer::setPaused(bool paused)
         m_state->processPendingChanges();
 }
 
-void QMSearchMaintainer::setRebuilding(bool rebuilding) { m_state->setRebuilding(rebuilding); }
+void QMSearchMaintainer::setRebuilding(bool rebuilding)
+{
+    m_state->setRebuilding(rebuilding);
+}
 
-void QMSearchMaintainer::handOverRemainingWork() { m_state->handingOver = true; }
+void QMSearchMaintainer::handOverRemainingWork()
+{
+    m_state->handingOver = true;
+}
 
-bool QMSearchMaintainer::paused() const { return m_state->paused; }
+bool QMSearchMaintainer::paused() const
+{
+    return m_state->paused;
+}
 
-bool QMSearchMaintainer::mustDeferProcessing() const { return m_state->mustDeferProcessing(); }
+bool QMSearchMaintainer::mustDeferProcessing() const
+{
+    return m_state->mustDeferProcessing();
+}
 
 void QMSearchMaintainer::updateWithModifiedEntryIDs(const ObjectIDs& modified, const Values& deletedUUIDs)
 {
@@ -243,9 +264,15 @@ void QMSearchMaintainer::notifyOfRebuildProgress(QMSearchIndexProgressBlock prog
         });
 }
 
-void QMSearchMaintainer::cancelRebuild() { m_state->cancelled = true; }
+void QMSearchMaintainer::cancelRebuild()
+{
+    m_state->cancelled = true;
+}
 
-bool QMSearchMaintainer::rebuilding() const { return m_state->rebuilding; }
+bool QMSearchMaintainer::rebuilding() const
+{
+    return m_state->rebuilding;
+}
 
 QString QMSearchMaintainer::searchTextForEntry(QMEntry& entry)
 {
@@ -261,12 +288,27 @@ QString QMSearchMaintainer::searchTextForEntry(QMEntry& entry)
     return text;
 }
 
-platform::PersistentStoreCoordinator& QMSearchMaintainer::coordinator() const { return m_state->coordinator; }
+platform::PersistentStoreCoordinator& QMSearchMaintainer::coordinator() const
+{
+    return m_state->coordinator;
+}
 
-std::shared_ptr<QMSearchIndexQueue> QMSearchMaintainer::searchQueue() const { return m_state->currentSearchQueue(); }
+std::shared_ptr<QMSearchIndexQueue> QMSearchMaintainer::searchQueue() const
+{
+    return m_state->currentSearchQueue();
+}
 
-QMManagedObjectContext& QMSearchMaintainer::updateContext() const { return *m_state->updateContext; }
+QMManagedObjectContext& QMSearchMaintainer::updateContext() const
+{
+    return *m_state->updateContext;
+}
 
-QMSearchIndexRequests& QMSearchMaintainer::requestsManager() const { return *m_state->requests; }
+QMSearchIndexRequests& QMSearchMaintainer::requestsManager() const
+{
+    return *m_state->requests;
+}
 
-void QMSearchMaintainer::waitUntilIdle() const { m_state->waitUntilIdle(); }
+void QMSearchMaintainer::waitUntilIdle() const
+{
+    m_state->waitUntilIdle();
+}

@@ -84,7 +84,8 @@ void QMSearchMaintainer::State::catchUpInContext()
 
     platform::FetchRequest request = QMEntry::fetchRequest();
     request.resultType = platform::FetchRequestResultType::Dictionaries;
-    request.expressions = { platform::ExpressionDescription { kCatchUpObjectIDKey, platform::Expression::evaluatedObject() } };
+    request.expressions
+        = { platform::ExpressionDescription { kCatchUpObjectIDKey, platform::Expression::evaluatedObject() } };
     request.propertiesToFetch = { QMEntryAttributes::uuid(), QMEntryAttributes::modifiedDate() };
     updateContext->resetDestroyingObjects();
     const QMResult<platform::FetchRequestResult> fetched = updateContext->executeFetchRequest(request);

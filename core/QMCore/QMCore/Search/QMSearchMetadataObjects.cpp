@@ -8,9 +8,8 @@
 
 #include "platform/objectstore/context/ManagedObjectContext.h"
 
-QList<platform::ManagedObject*> QMSearchMetadataObjects(const QMSearchMetadataResult& result,
-                                                        platform::ManagedObjectContext& context,
-                                                        QList<QMEntry*>& entryResults)
+QList<platform::ManagedObject*> QMSearchMetadataObjects(
+    const QMSearchMetadataResult& result, platform::ManagedObjectContext& context, QList<QMEntry*>& entryResults)
 {
     const QString& text = result.metadata();
     QList<platform::ManagedObject*> objects;
@@ -21,7 +20,7 @@ QList<platform::ManagedObject*> QMSearchMetadataObjects(const QMSearchMetadataRe
             objects.append(attachment);
         }
     } else if (result.type() == kQMSearchIndexMetadataTypeTag) {
-        const QList<QMTag*> tags = QMTag::existingTagsWithNameIgnoringCase(text, context).value_or(QList<QMTag*>{});
+        const QList<QMTag*> tags = QMTag::existingTagsWithNameIgnoringCase(text, context).value_or(QList<QMTag*> {});
         for (QMTag* tag : tags)
             objects.append(tag);
     } else if (result.type() == kQMSearchIndexMetadataTypeJournal) {

@@ -15,6 +15,5 @@ class ManagedObjectContext;
 
 class QMEntry;
 
-QList<platform::ManagedObject*> QMSearchMetadataObjects(const QMSearchMetadataResult& result,
-                                                        platform::ManagedObjectContext& context,
-                                                        QList<QMEntry*>& entryResults);
+QList<platform::ManagedObject*> QMSearchMetadataObjects(
+    const QMSearchMetadataResult& result, platform::ManagedObjectContext& context, QList<QMEntry*>& entryResults);

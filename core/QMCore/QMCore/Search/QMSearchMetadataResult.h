@@ -15,7 +15,11 @@ inline const QString kQMSearchIndexMetadataTypePlace = QStringLiteral("kQMSearch
 class QMSearchMetadataResult {
 public:
     QMSearchMetadataResult() = default;
-    QMSearchMetadataResult(const QString& metadata, const QString& type) : m_metadata(metadata), m_type(type) { }
+    QMSearchMetadataResult(const QString& metadata, const QString& type)
+        : m_metadata(metadata)
+        , m_type(type)
+    {
+    }
 
     // An attachment identifier, a tag, journal or place name.
     const QString& metadata() const { return m_metadata; }

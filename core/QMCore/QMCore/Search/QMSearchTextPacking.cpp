@@ -168,8 +168,8 @@ int registerQMSearchTextPacking(sqlite3* db)
     const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS;
     int rc = sqlite3_create_function_v2(db, "qm_pack_text", 1, flags, nullptr, packFunction, nullptr, nullptr, nullptr);
     if (rc == SQLITE_OK)
-        rc = sqlite3_create_function_v2(db, "qm_unpack_text", 1, flags, nullptr, unpackFunction, nullptr, nullptr,
-                                        nullptr);
+        rc = sqlite3_create_function_v2(
+            db, "qm_unpack_text", 1, flags, nullptr, unpackFunction, nullptr, nullptr, nullptr);
     return rc;
 }
 

@@ -411,8 +411,7 @@ bool nextMixedRange(QMTokenizerCursor& cursor, int32_t& start, int32_t& end)
         int32_t word = start;
         while (word < length && input[word] == ' ')
             ++word;
-        const bool marksFollowSpaces
-            = word > start && word < length && static_cast<unsigned char>(input[word]) >= 0x80;
+        const bool marksFollowSpaces = word > start && word < length && static_cast<unsigned char>(input[word]) >= 0x80;
         if (word > start && !marksFollowSpaces) {
             cursor.pieceEnd = word;
             cursor.pieceByICU = false;
@@ -454,8 +453,8 @@ bool nextRange(QMTokenizerCursor& cursor, int32_t& start, int32_t& end)
     return end != icu::BreakIterator::DONE;
 }
 
-int tokenizerNextToken(sqlite3_tokenizer_cursor* base, const char** token, int* byteCount, int* startOffset,
-                       int* endOffset, int* position)
+int tokenizerNextToken(
+    sqlite3_tokenizer_cursor* base, const char** token, int* byteCount, int* startOffset, int* endOffset, int* position)
 {
     auto* cursor = reinterpret_cast<QMTokenizerCursor*>(base);
     int32_t start = 0;
@@ -499,7 +498,12 @@ QMSearchTokenPlacesScope::~QMSearchTokenPlacesScope()
 }
 
 const sqlite3_tokenizer_module QMSQLiteTokenizerModule = {
-    0, tokenizerCreate, tokenizerDestroy, tokenizerOpen, tokenizerClose, tokenizerNextToken,
+    0,
+    tokenizerCreate,
+    tokenizerDestroy,
+    tokenizerOpen,
+    tokenizerClose,
+    tokenizerNextToken,
 };
 
 int registerQMSQLiteTokenizer(sqlite3* db)
@@ -562,6 +566,7 @@ QString QMSearchIndexMissingSQLiteFeature()
         return QStringLiteral("SQLite was built without FTS3 (SQLITE_ENABLE_FTS3)");
     // Without it "-" before an identifier group would read as NOT.
     if (!sqlite3_compileoption_used("ENABLE_FTS3_PARENTHESIS"))
-        return QStringLiteral("SQLite was built without the enhanced FTS query syntax (SQLITE_ENABLE_FTS3_PARENTHESIS)");
+        return QStringLiteral(
+            "SQLite was built without the enhanced FTS query syntax (SQLITE_ENABLE_FTS3_PARENTHESIS)");
     return {};
 }

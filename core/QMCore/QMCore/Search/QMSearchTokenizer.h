@@ -29,7 +29,7 @@ struct sqlite3_tokenizer_module {
     int (*xOpen)(sqlite3_tokenizer* pTokenizer, const char* pInput, int nBytes, sqlite3_tokenizer_cursor** ppCursor);
     int (*xClose)(sqlite3_tokenizer_cursor* pCursor);
     int (*xNext)(sqlite3_tokenizer_cursor* pCursor, const char** ppToken, int* pnBytes, int* piStartOffset,
-                 int* piEndOffset, int* piPosition);
+        int* piEndOffset, int* piPosition);
 };
 }
 

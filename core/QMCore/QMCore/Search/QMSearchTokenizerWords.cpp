@@ -6,7 +6,16 @@
 namespace {
 
 // Word-break classes of the ASCII characters that are not "other".
-enum class QMASCIIWordClass : unsigned char { Other, CR, Space, Letter, Digit, Underscore, MidLetterOrNumber, MidNumber };
+enum class QMASCIIWordClass : unsigned char {
+    Other,
+    CR,
+    Space,
+    Letter,
+    Digit,
+    Underscore,
+    MidLetterOrNumber,
+    MidNumber
+};
 
 QMASCIIWordClass classifyASCII(char c)
 {

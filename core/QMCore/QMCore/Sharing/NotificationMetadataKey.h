@@ -9,27 +9,37 @@
 #include <optional>
 
 enum class MetadataKey {
-    journalID,              // "journal_id": sync ID of the shared journal
-    entryID,                // "entry_id"
-    previousOwnerID,        // "previous_owner_id" (transfers)
-    newOwnerID,             // "new_owner_id" (transfers)
-    userID,                 // "user_id": the participant who acted
-    commentID,              // "comment_id"
-    namedUserID,            // "named_user_id": used where "user_id" is absent
-    namedUserReaction,      // "named_user_reaction": a reaction raw value
-    totalUsersReacting,     // "total_users_reacting": a count, as text
-    encryptedJournalName,   // "journal_name": base64, sealed with the vault key
-    encryptedVaultKey,      // "encrypted_vault_key": base64, sealed for the recipient
+    journalID, // "journal_id": sync ID of the shared journal
+    entryID, // "entry_id"
+    previousOwnerID, // "previous_owner_id" (transfers)
+    newOwnerID, // "new_owner_id" (transfers)
+    userID, // "user_id": the participant who acted
+    commentID, // "comment_id"
+    namedUserID, // "named_user_id": used where "user_id" is absent
+    namedUserReaction, // "named_user_reaction": a reaction raw value
+    totalUsersReacting, // "total_users_reacting": a count, as text
+    encryptedJournalName, // "journal_name": base64, sealed with the vault key
+    encryptedVaultKey, // "encrypted_vault_key": base64, sealed for the recipient
     deletedJournalUsername, // "username": name of the user who acted
     deletedJournalAvatarID, // "avatar_id"
-    deletedJournalColor,    // "journal_color"
+    deletedJournalColor, // "journal_color"
 };
 
-inline constexpr std::array<MetadataKey, 14> MetadataKeyAllCases{
-    MetadataKey::journalID, MetadataKey::entryID, MetadataKey::previousOwnerID, MetadataKey::newOwnerID,
-    MetadataKey::userID, MetadataKey::commentID, MetadataKey::namedUserID, MetadataKey::namedUserReaction,
-    MetadataKey::totalUsersReacting, MetadataKey::encryptedJournalName, MetadataKey::encryptedVaultKey,
-    MetadataKey::deletedJournalUsername, MetadataKey::deletedJournalAvatarID, MetadataKey::deletedJournalColor,
+inline constexpr std::array<MetadataKey, 14> MetadataKeyAllCases {
+    MetadataKey::journalID,
+    MetadataKey::entryID,
+    MetadataKey::previousOwnerID,
+    MetadataKey::newOwnerID,
+    MetadataKey::userID,
+    MetadataKey::commentID,
+    MetadataKey::namedUserID,
+    MetadataKey::namedUserReaction,
+    MetadataKey::totalUsersReacting,
+    MetadataKey::encryptedJournalName,
+    MetadataKey::encryptedVaultKey,
+    MetadataKey::deletedJournalUsername,
+    MetadataKey::deletedJournalAvatarID,
+    MetadataKey::deletedJournalColor,
 };
 
 QString rawValue(MetadataKey key);

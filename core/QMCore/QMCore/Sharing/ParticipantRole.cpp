@@ -28,14 +28,14 @@ QString description(ParticipantRole role)
 {
     switch (role) {
     case ParticipantRole::member:
-        return QMCoreLocalizedString(
-            QStringLiteral("Member"),
+        return QMCoreLocalizedString(QStringLiteral("Member"),
             QStringLiteral("Title when a user participates in a shared journal, but does not own the journal"));
     case ParticipantRole::owner:
-        return QMCoreLocalizedString(QStringLiteral("Owner"), QStringLiteral("Title when a user owns a shared journal"));
+        return QMCoreLocalizedString(
+            QStringLiteral("Owner"), QStringLiteral("Title when a user owns a shared journal"));
     case ParticipantRole::previous:
-        return QMCoreLocalizedString(QStringLiteral("Removed Member"),
-                                     QStringLiteral("Title when a user is no longer a Journal's participant"));
+        return QMCoreLocalizedString(
+            QStringLiteral("Removed Member"), QStringLiteral("Title when a user is no longer a Journal's participant"));
     }
     return {};
 }

@@ -7,14 +7,13 @@
 #include <optional>
 
 enum class ParticipantRole {
-    member,   // "participant"
-    owner,    // "owner"
+    member, // "participant"
+    owner, // "owner"
     previous, // "previous": left or removed; kept so their writing keeps an author
 };
 
-inline constexpr std::array<ParticipantRole, 3> ParticipantRoleAllCases{
-    ParticipantRole::member, ParticipantRole::owner, ParticipantRole::previous
-};
+inline constexpr std::array<ParticipantRole, 3> ParticipantRoleAllCases { ParticipantRole::member,
+    ParticipantRole::owner, ParticipantRole::previous };
 
 QString rawValue(ParticipantRole role);
 // Exact, case-sensitive; nothing for any other text ("Owner" included).

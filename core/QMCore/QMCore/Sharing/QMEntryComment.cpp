@@ -15,15 +15,15 @@ using platform::Predicate;
 platform::FetchRequest QMEntryComment::fetchRequest(const QString& journalID, const QString& uuid)
 {
     platform::FetchRequest request = _QMEntryComment::fetchRequest();
-    request.predicate =
-        Predicate::andPredicate({ Expression::keyPath(QMEntryCommentAttributes::journalID()).equalTo(journalID),
-                                  Expression::keyPath(QMEntryCommentAttributes::uuid()).equalTo(uuid) });
+    request.predicate
+        = Predicate::andPredicate({ Expression::keyPath(QMEntryCommentAttributes::journalID()).equalTo(journalID),
+            Expression::keyPath(QMEntryCommentAttributes::uuid()).equalTo(uuid) });
     request.fetchLimit = 1;
     return request;
 }
 
-QMEntryComment* QMEntryComment::fetchComment(const QString& journalID, const QString& uuid,
-                                             platform::ManagedObjectContext& context)
+QMEntryComment* QMEntryComment::fetchComment(
+    const QString& journalID, const QString& uuid, platform::ManagedObjectContext& context)
 {
     const QMResult<platform::FetchRequestResult> result = context.executeFetchRequest(fetchRequest(journalID, uuid));
     if (!result || result->objects.isEmpty())
@@ -31,14 +31,14 @@ QMEntryComment* QMEntryComment::fetchComment(const QString& journalID, const QSt
     return dynamic_cast<QMEntryComment*>(result->objects.first());
 }
 
-QMEntryComment* QMEntryComment::comment(const QString& uuid, const QString& journalID,
-                                        platform::ManagedObjectContext& context)
+QMEntryComment* QMEntryComment::comment(
+    const QString& uuid, const QString& journalID, platform::ManagedObjectContext& context)
 {
     return fetchComment(journalID, uuid, context);
 }
 
-QMEntryCommentReaction* QMEntryComment::firstReaction(const QList<QMEntryCommentReaction*>& reactions,
-                                                      const QString& userID)
+QMEntryCommentReaction* QMEntryComment::firstReaction(
+    const QList<QMEntryCommentReaction*>& reactions, const QString& userID)
 {
     if (userID.isNull())
         return nullptr;

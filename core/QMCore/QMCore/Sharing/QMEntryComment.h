@@ -19,15 +19,15 @@ public:
     static platform::FetchRequest fetchRequest(const QString& journalID, const QString& uuid);
     using _QMEntryComment::fetchRequest;
     // Its first result; null when none matches or the fetch fails.
-    static QMEntryComment* fetchComment(const QString& journalID, const QString& uuid,
-                                        platform::ManagedObjectContext& context);
-    static QMEntryComment* comment(const QString& uuid, const QString& journalID,
-                                   platform::ManagedObjectContext& context);
+    static QMEntryComment* fetchComment(
+        const QString& journalID, const QString& uuid, platform::ManagedObjectContext& context);
+    static QMEntryComment* comment(
+        const QString& uuid, const QString& journalID, platform::ManagedObjectContext& context);
 
     // The first reaction of `reactions` whose userID is present and equals
     // `userID`; null when none does.
-    static QMEntryCommentReaction* firstReaction(const QList<QMEntryCommentReaction*>& reactions,
-                                                 const QString& userID);
+    static QMEntryCommentReaction* firstReaction(
+        const QList<QMEntryCommentReaction*>& reactions, const QString& userID);
     QMEntryCommentReaction* reaction(const QString& byUserID);
 
     // The participant of the entry's effective journal who wrote the

@@ -21,14 +21,14 @@ void QMEntryCommentReaction::setReactionType(std::optional<UserReactionType> typ
 platform::FetchRequest QMEntryCommentReaction::fetchRequest(const QString& reactionID)
 {
     platform::FetchRequest request = _QMEntryCommentReaction::fetchRequest();
-    request.predicate =
-        Predicate::andPredicate({ Expression::keyPath(QMEntryCommentReactionAttributes::reactionID()).equalTo(reactionID) });
+    request.predicate = Predicate::andPredicate(
+        { Expression::keyPath(QMEntryCommentReactionAttributes::reactionID()).equalTo(reactionID) });
     request.fetchLimit = 1;
     return request;
 }
 
-QMEntryCommentReaction* QMEntryCommentReaction::fetchCommentReaction(const QString& reactionID,
-                                                                     platform::ManagedObjectContext& context)
+QMEntryCommentReaction* QMEntryCommentReaction::fetchCommentReaction(
+    const QString& reactionID, platform::ManagedObjectContext& context)
 {
     const QMResult<platform::FetchRequestResult> result = context.executeFetchRequest(fetchRequest(reactionID));
     if (!result || result->objects.isEmpty())

@@ -21,7 +21,7 @@ public:
     // The reaction the server knows as `reactionID`: limit 1.
     static platform::FetchRequest fetchRequest(const QString& reactionID);
     // Its first result; null when none matches or the fetch fails.
-    static QMEntryCommentReaction* fetchCommentReaction(const QString& reactionID,
-                                                        platform::ManagedObjectContext& context);
+    static QMEntryCommentReaction* fetchCommentReaction(
+        const QString& reactionID, platform::ManagedObjectContext& context);
     using _QMEntryCommentReaction::fetchRequest;
 };

@@ -58,7 +58,8 @@ std::shared_ptr<QMJSONPropBlock> tagsDescriptor()
 std::shared_ptr<QMJSONPropBlock> templateBlockDescriptor()
 {
     auto prop = QMJSONPropBlock::propWithKeyPath(QMEntryRelationships::template_());
-    prop->exportBlock = [](platform::ManagedObject* object) { return templateDescriptor()->jsonExportValueFromObj(object); };
+    prop->exportBlock
+        = [](platform::ManagedObject* object) { return templateDescriptor()->jsonExportValueFromObj(object); };
     prop->importBlock = [](platform::ManagedObject* object, const QVariant& value) {
         auto* entry = dynamic_cast<QMEntry*>(object);
         if (!entry || !entry->managedObjectContext() || value.typeId() != QMetaType::QVariantMap)
@@ -94,41 +95,49 @@ QMJSONProps QMEntry::jsonProps() const
     // The same table for every entry, made once: an import reads it for
     // each of thousands. Its descriptors are immutable.
     static const QMJSONProps props = {
-        {QMEntryAttributes::creationDate(), QMJSONPropClass<QMJSONPropDate>()},
-        {QMEntryAttributes::modifiedDate(), QMJSONPropClass<QMJSONPropDate>()},
-        {QMEntryAttributes::publishURL(), QMJSONPropClass<QMJSONPropURL>()},
-        {QMEntryAttributes::starred(), QMJSONPropClass<QMJSONPropBool>()},
-        {QMEntryAttributes::isPinned(), QMJSONPropClass<QMJSONPropBool>()},
-        {QMEntryAttributes::isAllDay(), QMJSONPropClass<QMJSONPropBool>()},
-        {QMEntryAttributes::uuid(), QMJSONPropClass<QMJSONPropStr>()},
-        {QMEntryAttributes::timeZone(), QMJSONPropClass<QMJSONPropTimezone>()},
-        {QMEntryAttributes::sourceString(), QMJSONPropClass<QMJSONPropStr>()},
-        {QMEntryAttributes::duration(), QMJSONPropClass<QMJSONPropNum>()},
-        {QMEntryAttributes::editingTime(), QMJSONPropClass<QMJSONPropNum>()},
-        {QMEntryAttributes::promptID(), QMJSONPropClass<QMJSONPropStr>()},
-        {QStringLiteral("text"), QMJSONPropStr::propWithKeyPath(QMEntryAttributes::markdownText())},
-        {QStringLiteral("richText"), QMJSONPropStr::propWithKeyPath(QMEntryAttributes::richTextJSON())},
-        {QStringLiteral("authorName"), authorNameDescriptor()},
-        {QMEntryAttributes::creationDevice(), QMJSONPropClass<QMJSONPropStr>()},
-        {QMEntryAttributes::creationDeviceModel(), QMJSONPropClass<QMJSONPropStr>()},
-        {QMEntryAttributes::creationDeviceType(), QMJSONPropClass<QMJSONPropStr>()},
-        {QMEntryAttributes::creationOSName(), QMJSONPropClass<QMJSONPropStr>()},
-        {QMEntryAttributes::creationOSVersion(), QMJSONPropClass<QMJSONPropStr>()},
-        {QMEntryRelationships::tags(), tagsDescriptor()},
-        {QMEntryComputedProperties::photos(), QMJSONPropManagedSet::propWithKeyPath(QMEntryComputedProperties::photos(), QStringLiteral("Photo"), false)},
-        {QMEntryComputedProperties::audios(), QMJSONPropManagedSet::propWithKeyPath(QMEntryComputedProperties::audios(), QStringLiteral("Audio"), false)},
-        {QMEntryComputedProperties::videos(), QMJSONPropManagedSet::propWithKeyPath(QMEntryComputedProperties::videos(), QStringLiteral("Video"), false)},
-        {QMEntryComputedProperties::pdfAttachments(),
-         QMJSONPropManagedSet::propWithKeyPath(QMEntryComputedProperties::pdfAttachments(), QStringLiteral("PDFAttachment"), false)},
-        {QMEntryRelationships::music(),
-         QMJSONPropManaged::propWithKeyPath(QMEntryRelationships::music(), QStringLiteral("Music"), true)},
-        {QMEntryRelationships::userActivity(),
-         QMJSONPropManaged::propWithKeyPath(QMEntryRelationships::userActivity(), QStringLiteral("UserActivity"), true)},
-        {QMEntryRelationships::weather(),
-         QMJSONPropManaged::propWithKeyPath(QMEntryRelationships::weather(), QStringLiteral("Weather"), true)},
-        {QMEntryRelationships::location(),
-         QMJSONPropManaged::propWithKeyPath(QMEntryRelationships::location(), QStringLiteral("Location"), true)},
-        {QStringLiteral("template"), templateBlockDescriptor()},
+        { QMEntryAttributes::creationDate(), QMJSONPropClass<QMJSONPropDate>() },
+        { QMEntryAttributes::modifiedDate(), QMJSONPropClass<QMJSONPropDate>() },
+        { QMEntryAttributes::publishURL(), QMJSONPropClass<QMJSONPropURL>() },
+        { QMEntryAttributes::starred(), QMJSONPropClass<QMJSONPropBool>() },
+        { QMEntryAttributes::isPinned(), QMJSONPropClass<QMJSONPropBool>() },
+        { QMEntryAttributes::isAllDay(), QMJSONPropClass<QMJSONPropBool>() },
+        { QMEntryAttributes::uuid(), QMJSONPropClass<QMJSONPropStr>() },
+        { QMEntryAttributes::timeZone(), QMJSONPropClass<QMJSONPropTimezone>() },
+        { QMEntryAttributes::sourceString(), QMJSONPropClass<QMJSONPropStr>() },
+        { QMEntryAttributes::duration(), QMJSONPropClass<QMJSONPropNum>() },
+        { QMEntryAttributes::editingTime(), QMJSONPropClass<QMJSONPropNum>() },
+        { QMEntryAttributes::promptID(), QMJSONPropClass<QMJSONPropStr>() },
+        { QStringLiteral("text"), QMJSONPropStr::propWithKeyPath(QMEntryAttributes::markdownText()) },
+        { QStringLiteral("richText"), QMJSONPropStr::propWithKeyPath(QMEntryAttributes::richTextJSON()) },
+        { QStringLiteral("authorName"), authorNameDescriptor() },
+        { QMEntryAttributes::creationDevice(), QMJSONPropClass<QMJSONPropStr>() },
+        { QMEntryAttributes::creationDeviceModel(), QMJSONPropClass<QMJSONPropStr>() },
+        { QMEntryAttributes::creationDeviceType(), QMJSONPropClass<QMJSONPropStr>() },
+        { QMEntryAttributes::creationOSName(), QMJSONPropClass<QMJSONPropStr>() },
+        { QMEntryAttributes::creationOSVersion(), QMJSONPropClass<QMJSONPropStr>() },
+        { QMEntryRelationships::tags(), tagsDescriptor() },
+        { QMEntryComputedProperties::photos(),
+            QMJSONPropManagedSet::propWithKeyPath(
+                QMEntryComputedProperties::photos(), QStringLiteral("Photo"), false) },
+        { QMEntryComputedProperties::audios(),
+            QMJSONPropManagedSet::propWithKeyPath(
+                QMEntryComputedProperties::audios(), QStringLiteral("Audio"), false) },
+        { QMEntryComputedProperties::videos(),
+            QMJSONPropManagedSet::propWithKeyPath(
+                QMEntryComputedProperties::videos(), QStringLiteral("Video"), false) },
+        { QMEntryComputedProperties::pdfAttachments(),
+            QMJSONPropManagedSet::propWithKeyPath(
+                QMEntryComputedProperties::pdfAttachments(), QStringLiteral("PDFAttachment"), false) },
+        { QMEntryRelationships::music(),
+            QMJSONPropManaged::propWithKeyPath(QMEntryRelationships::music(), QStringLiteral("Music"), true) },
+        { QMEntryRelationships::userActivity(),
+            QMJSONPropManaged::propWithKeyPath(
+                QMEntryRelationships::userActivity(), QStringLiteral("UserActivity"), true) },
+        { QMEntryRelationships::weather(),
+            QMJSONPropManaged::propWithKeyPath(QMEntryRelationships::weather(), QStringLiteral("Weather"), true) },
+        { QMEntryRelationships::location(),
+            QMJSONPropManaged::propWithKeyPath(QMEntryRelationships::location(), QStringLiteral("Location"), true) },
+        { QStringLiteral("template"), templateBlockDescriptor() },
     };
     return props;
 }
@@ -149,21 +158,19 @@ QDateTime QMEntry::sortingDate()
 
 QSet<QString> QMEntry::keyPathsForValuesAffectingHasPhotos()
 {
-    return {QMEntryComputedProperties::photos()};
+    return { QMEntryComputedProperties::photos() };
 }
 
 QSet<QString> QMEntry::keyPathsForValuesAffectingObservableData()
 {
-    return {QMEntryAttributes::creationDate(),    QMEntryAttributes::creationDevice(),
-            QMEntryAttributes::creationDeviceModel(), QMEntryAttributes::creationDeviceType(),
-            QMEntryAttributes::creationOSName(),  QMEntryAttributes::creationOSVersion(),
-            QMEntryAttributes::publishURL(),      QMEntryAttributes::starred(),
-            QMEntryAttributes::isPinned(),        QMEntryAttributes::isAllDay(),
-            QMEntryAttributes::markdownText(),    QMEntryAttributes::timeZone(),
-            QMEntryRelationships::location(),     QMEntryRelationships::music(),
-            QMEntryComputedProperties::photos(),                            QMEntryComputedProperties::audios(),
-            QMEntryComputedProperties::videos(),                            QMEntryRelationships::tags(),
-            QMEntryRelationships::userActivity(), QMEntryRelationships::weather()};
+    return { QMEntryAttributes::creationDate(), QMEntryAttributes::creationDevice(),
+        QMEntryAttributes::creationDeviceModel(), QMEntryAttributes::creationDeviceType(),
+        QMEntryAttributes::creationOSName(), QMEntryAttributes::creationOSVersion(), QMEntryAttributes::publishURL(),
+        QMEntryAttributes::starred(), QMEntryAttributes::isPinned(), QMEntryAttributes::isAllDay(),
+        QMEntryAttributes::markdownText(), QMEntryAttributes::timeZone(), QMEntryRelationships::location(),
+        QMEntryRelationships::music(), QMEntryComputedProperties::photos(), QMEntryComputedProperties::audios(),
+        QMEntryComputedProperties::videos(), QMEntryRelationships::tags(), QMEntryRelationships::userActivity(),
+        QMEntryRelationships::weather() };
 }
 
 QVariantMap QMEntry::observableData()
@@ -187,8 +194,9 @@ QString QMEntry::description()
         line(QStringLiteral("(fault object; data not yet loaded)"));
     } else {
         line(QStringLiteral("uuid: %1").arg(uuid()));
-        line(QStringLiteral("journal: %1").arg(journal() ? journal()->platform::ManagedObject::objectID().description()
-                                                          : QStringLiteral("(null)")));
+        line(QStringLiteral("journal: %1")
+                 .arg(journal() ? journal()->platform::ManagedObject::objectID().description()
+                                : QStringLiteral("(null)")));
         line(QStringLiteral("attachments: %1 (%2 photos, %3 audios, %4 videos)")
                  .arg(attachments().size())
                  .arg(photos().size())
@@ -197,10 +205,12 @@ QString QMEntry::description()
         line(QStringLiteral("creationDate: %1").arg(creationDate().toString(Qt::ISODate)));
         line(QStringLiteral("normalizedGMTDate: %1").arg(normalizedGMTDate().toString(Qt::ISODate)));
         line(QStringLiteral("text preview: %1").arg(markdownText().left(100)));
-        line(QStringLiteral("location: %1").arg(location() ? location()->platform::ManagedObject::objectID().description()
-                                                             : QStringLiteral("(null)")));
-        line(QStringLiteral("template: %1").arg(template_() ? template_()->platform::ManagedObject::objectID().description()
-                                                              : QStringLiteral("(null)")));
+        line(QStringLiteral("location: %1")
+                 .arg(location() ? location()->platform::ManagedObject::objectID().description()
+                                 : QStringLiteral("(null)")));
+        line(QStringLiteral("template: %1")
+                 .arg(template_() ? template_()->platform::ManagedObject::objectID().description()
+                                  : QStringLiteral("(null)")));
         line(QStringLiteral("promptID: %1").arg(promptID()));
     }
     return text + QLatin1Char('}');
@@ -272,7 +282,7 @@ QString QMEntry::entryTextAfterRemovingEmbeddedPhotosFromString(const QString& s
     if (string.isNull())
         return {};
     QMEmbeddedURLFinder finder;
-    finder.addFindTypes({QStringLiteral("image")});
+    finder.addFindTypes({ QStringLiteral("image") });
     QString text = string;
     qsizetype removed = 0;
     finder.enumerateEmbeddedURLs(string, [&](const QMEmbeddedURLRef&, platform::TextRange range) {

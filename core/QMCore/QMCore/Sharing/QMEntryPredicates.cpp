@@ -32,8 +32,7 @@ Expression key(const QString& path)
     return Expression::keyPath(path);
 }
 
-template <class T>
-QList<ManagedObjectID> objectIDs(const QList<T*>& objects)
+template <class T> QList<ManagedObjectID> objectIDs(const QList<T*>& objects)
 {
     QList<ManagedObjectID> ids;
     ids.reserve(objects.size());
@@ -54,7 +53,7 @@ Predicate restrictedToJournals(const Predicate& predicate, const std::optional<Q
 {
     if (!journals)
         return predicate;
-    return Predicate::andPredicate({predicate, journalIn(*journals)});
+    return Predicate::andPredicate({ predicate, journalIn(*journals) });
 }
 
 Predicate dateBetween(const QString& dateKey, const QDateTime& startDate, const QDateTime& endDate)
@@ -88,18 +87,18 @@ QDateTime QMDistantFuture()
 
 Predicate QMEntryQueries::predicateForEntriesInVisibleJournal()
 {
-    return key(keyPath({QMEntryRelationships::journal(), QMJournalAttributes::hidden()})).equalTo(false);
+    return key(keyPath({ QMEntryRelationships::journal(), QMJournalAttributes::hidden() })).equalTo(false);
 }
 
 Predicate QMEntryQueries::predicateForEntriesThatShouldShowInOnThisDay()
 {
-    return key(keyPath({QMEntryRelationships::journal(), QMJournalAttributes::shouldBeIncludedInOnThisDay()}))
+    return key(keyPath({ QMEntryRelationships::journal(), QMJournalAttributes::shouldBeIncludedInOnThisDay() }))
         .equalTo(true);
 }
 
 Predicate QMEntryQueries::predicateForEntriesThatShouldShowInTodayView()
 {
-    return key(keyPath({QMEntryRelationships::journal(), QMJournalAttributes::shouldBeIncludedInTodayView()}))
+    return key(keyPath({ QMEntryRelationships::journal(), QMJournalAttributes::shouldBeIncludedInTodayView() }))
         .equalTo(true);
 }
 
@@ -125,19 +124,19 @@ Predicate QMEntryQueries::predicateForEntriesInJournals(const std::optional<QLis
 Predicate QMEntryQueries::predicateForOnGregorianDayOfDate(const QDateTime& date)
 {
     const QMDateComponents components = systemGregorianComponents(date);
-    const Predicate sameDay = key(QMEntryAttributes::gregorianDay()).equalTo(components.day.value_or(0)) &&
-                              key(QMEntryAttributes::gregorianMonth()).equalTo(components.month.value_or(0));
+    const Predicate sameDay = key(QMEntryAttributes::gregorianDay()).equalTo(components.day.value_or(0))
+        && key(QMEntryAttributes::gregorianMonth()).equalTo(components.month.value_or(0));
     return Predicate::andPredicate(
-        {sameDay, predicateForEntriesInVisibleJournal(), predicateForEntriesThatShouldShowInOnThisDay()});
+        { sameDay, predicateForEntriesInVisibleJournal(), predicateForEntriesThatShouldShowInOnThisDay() });
 }
 
 Predicate QMEntryQueries::predicateForInSameDayAsDate(const QDateTime& date)
 {
     const QMDateComponents components = systemGregorianComponents(date);
-    const Predicate sameDay = key(QMEntryAttributes::gregorianDay()).equalTo(components.day.value_or(0)) &&
-                              key(QMEntryAttributes::gregorianMonth()).equalTo(components.month.value_or(0)) &&
-                              key(QMEntryAttributes::gregorianYear()).equalTo(components.year.value_or(0));
-    return Predicate::andPredicate({sameDay, predicateForEntriesInVisibleJournal()});
+    const Predicate sameDay = key(QMEntryAttributes::gregorianDay()).equalTo(components.day.value_or(0))
+        && key(QMEntryAttributes::gregorianMonth()).equalTo(components.month.value_or(0))
+        && key(QMEntryAttributes::gregorianYear()).equalTo(components.year.value_or(0));
+    return Predicate::andPredicate({ sameDay, predicateForEntriesInVisibleJournal() });
 }
 
 Predicate QMEntryQueries::predicateForCreationDateBetweenStartDate(const QDateTime& startDate, const QDateTime& endDate)
@@ -145,22 +144,23 @@ Predicate QMEntryQueries::predicateForCreationDateBetweenStartDate(const QDateTi
     return dateBetween(QMEntryAttributes::creationDate(), startDate, endDate);
 }
 
-Predicate QMEntryQueries::predicateForNormalizedDateBetweenStartDate(const QDateTime& startDate, const QDateTime& endDate)
+Predicate QMEntryQueries::predicateForNormalizedDateBetweenStartDate(
+    const QDateTime& startDate, const QDateTime& endDate)
 {
     return dateBetween(QMEntryAttributes::normalizedGMTDate(), startDate, endDate);
 }
 
-Predicate QMEntryQueries::predicateForEntriesInJournals(const std::optional<QList<QMJournal*>>& journals,
-                                                 const QDateTime& startDate, const QDateTime& endDate)
+Predicate QMEntryQueries::predicateForEntriesInJournals(
+    const std::optional<QList<QMJournal*>>& journals, const QDateTime& startDate, const QDateTime& endDate)
 {
     return Predicate::andPredicate(
-        {predicateForInAnyJournal(journals), predicateForCreationDateBetweenStartDate(startDate, endDate)});
+        { predicateForInAnyJournal(journals), predicateForCreationDateBetweenStartDate(startDate, endDate) });
 }
 
-Predicate QMEntryQueries::predicateForEntriesInJournals(const std::optional<QList<QMJournal*>>& journals,
-                                                 const QList<QMLocation*>& withLocations)
+Predicate QMEntryQueries::predicateForEntriesInJournals(
+    const std::optional<QList<QMJournal*>>& journals, const QList<QMLocation*>& withLocations)
 {
-    return Predicate::andPredicate({predicateForInAnyJournal(journals), predicateForHasAnyLocation(withLocations)});
+    return Predicate::andPredicate({ predicateForInAnyJournal(journals), predicateForHasAnyLocation(withLocations) });
 }
 
 Predicate QMEntryQueries::predicateForIsStarred()
@@ -175,7 +175,8 @@ Predicate QMEntryQueries::predicateForIsPublished()
 
 Predicate QMEntryQueries::predicateForCreatedByParticipantInSet(const QList<QMParticipant*>& participants)
 {
-    const QString creatorKey = keyPath({QMEntryRelationships::remoteEntry(), QMRemoteEntryAttributes::creatorUserID()});
+    const QString creatorKey
+        = keyPath({ QMEntryRelationships::remoteEntry(), QMRemoteEntryAttributes::creatorUserID() });
     QList<Predicate> matches;
     for (QMParticipant* participant : participants) {
         if (participant)
@@ -205,7 +206,8 @@ Predicate QMEntryQueries::predicateForHasNoneTags(const QList<QMTag*>& tags)
     for (QMTag* tag : tags) {
         if (!tag)
             continue;
-        const Predicate isTag = Expression::variable(QStringLiteral("t")).equalTo(tag->platform::ManagedObject::objectID());
+        const Predicate isTag
+            = Expression::variable(QStringLiteral("t")).equalTo(tag->platform::ManagedObject::objectID());
         each.append(
             Expression::subquery(key(QMEntryRelationships::tags()), QStringLiteral("t"), isTag).count().equalTo(0));
     }
@@ -217,22 +219,24 @@ Predicate QMEntryQueries::predicateForTaglessEntriesInJournals(const std::option
     return restrictedToJournals(key(QMEntryRelationships::tags()).count().equalTo(0), journals);
 }
 
-Predicate QMEntryQueries::predicateForIncludesTagName(const QString& tagName, const std::optional<QList<QMJournal*>>& inJournals)
+Predicate QMEntryQueries::predicateForIncludesTagName(
+    const QString& tagName, const std::optional<QList<QMJournal*>>& inJournals)
 {
-    const Predicate named = key(keyPath({QMEntryRelationships::tags(), QMTagAttributes::name()})).any().equalTo(tagName);
+    const Predicate named
+        = key(keyPath({ QMEntryRelationships::tags(), QMTagAttributes::name() })).any().equalTo(tagName);
     return restrictedToJournals(named, inJournals);
 }
 
-Predicate QMEntryQueries::predicateForHasWeatherCodes(const QStringList& weatherCodes,
-                                               const std::optional<QList<QMJournal*>>& inJournals)
+Predicate QMEntryQueries::predicateForHasWeatherCodes(
+    const QStringList& weatherCodes, const std::optional<QList<QMJournal*>>& inJournals)
 {
-    const Predicate coded =
-        key(keyPath({QMEntryRelationships::weather(), QMWeatherAttributes::weatherCode()})).in(weatherCodes);
+    const Predicate coded
+        = key(keyPath({ QMEntryRelationships::weather(), QMWeatherAttributes::weatherCode() })).in(weatherCodes);
     return restrictedToJournals(coded, inJournals);
 }
 
-Predicate QMEntryQueries::predicateForHasCreationDevice(const QString& creationDevice,
-                                                 const std::optional<QList<QMJournal*>>& inJournals)
+Predicate QMEntryQueries::predicateForHasCreationDevice(
+    const QString& creationDevice, const std::optional<QList<QMJournal*>>& inJournals)
 {
     return restrictedToJournals(key(QMEntryAttributes::creationDevice()).equalTo(creationDevice), inJournals);
 }
@@ -264,7 +268,8 @@ Predicate QMEntryQueries::predicateForEntriesInSet(const QList<ManagedObjectID>&
 
 Predicate QMEntryQueries::predicateForHasLocality(const QString& localityName)
 {
-    return key(keyPath({QMEntryRelationships::location(), QMLocationAttributes::localityName()})).equalTo(localityName);
+    return key(keyPath({ QMEntryRelationships::location(), QMLocationAttributes::localityName() }))
+        .equalTo(localityName);
 }
 
 Predicate QMEntryQueries::predicateForHasAnyLocation(const QList<QMLocation*>& locations)
@@ -306,7 +311,7 @@ Predicate QMEntryQueries::predicateForHasNoActivity()
 
 Predicate QMEntryQueries::predicateForActivityName(const QString& activityName)
 {
-    return key(keyPath({QMEntryRelationships::userActivity(), QMUserActivityAttributes::activityName()}))
+    return key(keyPath({ QMEntryRelationships::userActivity(), QMUserActivityAttributes::activityName() }))
         .equalTo(activityName);
 }
 
@@ -317,8 +322,9 @@ Predicate QMEntryQueries::predicateForHasMusic()
 
 Predicate QMEntryQueries::predicateForHasAttachmentsWith(const QString& entityName)
 {
-    const Predicate ofKind =
-        Expression::variable(QStringLiteral("x")).valueForKeyPath(QMAttachmentAttributes::qm_entityName()).equalTo(entityName);
+    const Predicate ofKind = Expression::variable(QStringLiteral("x"))
+                                 .valueForKeyPath(QMAttachmentAttributes::qm_entityName())
+                                 .equalTo(entityName);
     return Expression::subquery(key(QMEntryRelationships::attachments()), QStringLiteral("x"), ofKind)
         .count()
         .greaterThan(0);
@@ -351,7 +357,7 @@ Predicate QMEntryQueries::predicateForHasTemplate()
 
 Predicate QMEntryQueries::predicateForHasAssociatedTemplate(const QString& templateUUID)
 {
-    return key(keyPath({QMEntryRelationships::template_(), QMTemplateAttributes::uuid()})).equalTo(templateUUID);
+    return key(keyPath({ QMEntryRelationships::template_(), QMTemplateAttributes::uuid() })).equalTo(templateUUID);
 }
 
 Predicate QMEntryQueries::predicateForHasDailyPrompt()
@@ -369,23 +375,24 @@ namespace {
 // In the journal with `syncJournalID`, or moved to the Trash from it.
 Predicate inOrTrashedFromJournal(const QString& syncJournalID)
 {
-    const Predicate inJournal =
-        key(keyPath({QMEntryRelationships::journal(), QMJournalAttributes::syncJournalID()})).equalTo(syncJournalID);
-    const Predicate trashedFromJournal =
-        key(keyPath({QMEntryRelationships::journal(), QMJournalAttributes::isTrashJournal()})).equalTo(true) &&
-        key(keyPath({QMEntryRelationships::restorationJournal(), QMJournalAttributes::syncJournalID()}))
-            .equalTo(syncJournalID);
-    return Predicate::orPredicate({inJournal, trashedFromJournal});
+    const Predicate inJournal = key(keyPath({ QMEntryRelationships::journal(), QMJournalAttributes::syncJournalID() }))
+                                    .equalTo(syncJournalID);
+    const Predicate trashedFromJournal
+        = key(keyPath({ QMEntryRelationships::journal(), QMJournalAttributes::isTrashJournal() })).equalTo(true)
+        && key(keyPath({ QMEntryRelationships::restorationJournal(), QMJournalAttributes::syncJournalID() }))
+               .equalTo(syncJournalID);
+    return Predicate::orPredicate({ inJournal, trashedFromJournal });
 }
 
 } // namespace
 
 Predicate QMEntryQueries::predicateForUUID(const QString& uuid, const QString& syncJournalID)
 {
-    return Predicate::andPredicate({key(QMEntryAttributes::uuid()).equalTo(uuid), inOrTrashedFromJournal(syncJournalID)});
+    return Predicate::andPredicate(
+        { key(QMEntryAttributes::uuid()).equalTo(uuid), inOrTrashedFromJournal(syncJournalID) });
 }
 
 Predicate QMEntryQueries::predicateForUUIDs(const QStringList& uuids, const QString& syncJournalID)
 {
-    return Predicate::andPredicate({key(QMEntryAttributes::uuid()).in(uuids), inOrTrashedFromJournal(syncJournalID)});
+    return Predicate::andPredicate({ key(QMEntryAttributes::uuid()).in(uuids), inOrTrashedFromJournal(syncJournalID) });
 }

@@ -13,8 +13,8 @@ using platform::Expression;
 using platform::FetchRequest;
 using platform::Predicate;
 
-qint64 QMEntryQueries::numberOfEntries(platform::ManagedObjectContext& context, const QString& creatorUserID,
-                                       const std::optional<QString>& journalID)
+qint64 QMEntryQueries::numberOfEntries(
+    platform::ManagedObjectContext& context, const QString& creatorUserID, const std::optional<QString>& journalID)
 {
     FetchRequest request = QMEntry::fetchRequest();
     request.predicate = predicateForEntries(creatorUserID, journalID);
@@ -23,15 +23,16 @@ qint64 QMEntryQueries::numberOfEntries(platform::ManagedObjectContext& context, 
     return count;
 }
 
-qint64 QMEntryQueries::numberOfReactions(platform::ManagedObjectContext& context, const QString& creatorUserID,
-                                         QMJournal* journal)
+qint64 QMEntryQueries::numberOfReactions(
+    platform::ManagedObjectContext& context, const QString& creatorUserID, QMJournal* journal)
 {
     FetchRequest request = QMEntryReaction::fetchRequest();
-    const QString journalPath = QMEntryReactionRelationships::entry() + QLatin1Char('.') + QMEntryRelationships::journal();
-    request.predicate = Predicate::andPredicate(
-        { Expression::keyPath(QMEntryReactionAttributes::userID()).equalTo(creatorUserID),
-          journal ? Expression::keyPath(journalPath).equalTo(journal->objectID())
-                  : Expression::keyPath(journalPath).equalTo(nullptr) });
+    const QString journalPath
+        = QMEntryReactionRelationships::entry() + QLatin1Char('.') + QMEntryRelationships::journal();
+    request.predicate
+        = Predicate::andPredicate({ Expression::keyPath(QMEntryReactionAttributes::userID()).equalTo(creatorUserID),
+            journal ? Expression::keyPath(journalPath).equalTo(journal->objectID())
+                    : Expression::keyPath(journalPath).equalTo(nullptr) });
     qint64 count = 0;
     context.performAndWait([&] { count = static_cast<qint64>(safeCountForFetchRequest(context, request)); });
     return count;

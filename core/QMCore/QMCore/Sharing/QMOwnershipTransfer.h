@@ -3,5 +3,4 @@
 
 #include "_QMOwnershipTransfer.h"
 
-class QMOwnershipTransfer : public _QMOwnershipTransfer {
-};
+class QMOwnershipTransfer : public _QMOwnershipTransfer { };

@@ -52,8 +52,8 @@ QString QMParticipant::displayName()
 {
     const QString stored = name();
     if (stored.isNull())
-        return QMCoreLocalizedString(QStringLiteral("Member"),
-                                     QStringLiteral("Shared Journal participant name placeholder"));
+        return QMCoreLocalizedString(
+            QStringLiteral("Member"), QStringLiteral("Shared Journal participant name placeholder"));
     return trimmedBlanks(stored);
 }
 
@@ -166,8 +166,8 @@ QMParticipant* QMParticipant::firstParticipant(const QList<QMParticipant*>& part
     return nullptr;
 }
 
-QList<QMParticipant*> QMParticipant::uniqueEntryAuthors(QMJournal* journal, bool includeCurrentUser,
-                                                        ManagedObjectContext& context)
+QList<QMParticipant*> QMParticipant::uniqueEntryAuthors(
+    QMJournal* journal, bool includeCurrentUser, ManagedObjectContext& context)
 {
     QList<QMParticipant*> authors;
     context.performAndWait([&] {
@@ -183,7 +183,7 @@ QList<QMParticipant*> QMParticipant::uniqueEntryAuthors(QMJournal* journal, bool
         }
         if (journal) {
             conditions.append(Expression::keyPath(QMParticipantRelationships::sharedJournalInfo() + QLatin1Char('.')
-                                                  + QMSharedJournalInfoRelationships::journal())
+                + QMSharedJournalInfoRelationships::journal())
                                   .equalTo(journal->objectID()));
         }
         FetchRequest request = QMParticipant::fetchRequest();

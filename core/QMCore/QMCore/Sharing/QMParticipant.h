@@ -75,6 +75,6 @@ public:
     // `journal`, or anywhere without one), in fetch order; the signed-in
     // user only with `includeCurrentUser`. Empty without a signed-in user or
     // when the fetch fails. Any thread: it waits for the context's queue.
-    static QList<QMParticipant*> uniqueEntryAuthors(QMJournal* journal, bool includeCurrentUser,
-                                                    platform::ManagedObjectContext& context);
+    static QList<QMParticipant*> uniqueEntryAuthors(
+        QMJournal* journal, bool includeCurrentUser, platform::ManagedObjectContext& context);
 };

@@ -42,33 +42,33 @@ std::optional<QString> QMPendingParticipant::computedUniqueID()
     return user + QLatin1Char('/') + journal;
 }
 
-QMPendingParticipant* QMPendingParticipant::pendingParticipant(const QString& userID, const QString& journalID,
-                                                               ManagedObjectContext& context)
+QMPendingParticipant* QMPendingParticipant::pendingParticipant(
+    const QString& userID, const QString& journalID, ManagedObjectContext& context)
 {
     FetchRequest request = fetchRequest();
-    request.predicate =
-        Predicate::andPredicate({ Expression::keyPath(QMPendingParticipantAttributes::userID()).equalTo(userID),
-                                  Expression::keyPath(QMPendingParticipantAttributes::journalID()).equalTo(journalID) });
+    request.predicate
+        = Predicate::andPredicate({ Expression::keyPath(QMPendingParticipantAttributes::userID()).equalTo(userID),
+            Expression::keyPath(QMPendingParticipantAttributes::journalID()).equalTo(journalID) });
     request.fetchLimit = 1;
     const QList<QMPendingParticipant*> found = fetchPendingParticipants(request, context);
     return found.isEmpty() ? nullptr : found.first();
 }
 
-QList<QMPendingParticipant*> QMPendingParticipant::pendingParticipantsForJournal(const QString& journalID,
-                                                                                 ManagedObjectContext& context)
+QList<QMPendingParticipant*> QMPendingParticipant::pendingParticipantsForJournal(
+    const QString& journalID, ManagedObjectContext& context)
 {
     FetchRequest request = fetchRequest();
     request.predicate = Expression::keyPath(QMPendingParticipantAttributes::journalID()).equalTo(journalID);
     return fetchPendingParticipants(request, context);
 }
 
-QList<QMPendingParticipant*>
-QMPendingParticipant::visiblePendingParticipantsForJournals(const QStringList& journalIDs, ManagedObjectContext& context)
+QList<QMPendingParticipant*> QMPendingParticipant::visiblePendingParticipantsForJournals(
+    const QStringList& journalIDs, ManagedObjectContext& context)
 {
     FetchRequest request = fetchRequest();
-    request.predicate =
-        Predicate::andPredicate({ Expression::keyPath(QMPendingParticipantAttributes::journalID()).in(journalIDs),
-                                  predicateForVisiblePendingParticipants() });
+    request.predicate
+        = Predicate::andPredicate({ Expression::keyPath(QMPendingParticipantAttributes::journalID()).in(journalIDs),
+            predicateForVisiblePendingParticipants() });
     return fetchPendingParticipants(request, context);
 }
 

@@ -30,15 +30,15 @@ public:
 
     // The requester `userID` of journal `journalID`; null when none or the
     // fetch fails.
-    static QMPendingParticipant* pendingParticipant(const QString& userID, const QString& journalID,
-                                                    platform::ManagedObjectContext& context);
+    static QMPendingParticipant* pendingParticipant(
+        const QString& userID, const QString& journalID, platform::ManagedObjectContext& context);
     // Every requester of the journal; empty when the fetch fails.
-    static QList<QMPendingParticipant*> pendingParticipantsForJournal(const QString& journalID,
-                                                                      platform::ManagedObjectContext& context);
+    static QList<QMPendingParticipant*> pendingParticipantsForJournal(
+        const QString& journalID, platform::ManagedObjectContext& context);
     // The requesters of the journals that are not being processed; empty
     // when the fetch fails.
-    static QList<QMPendingParticipant*> visiblePendingParticipantsForJournals(const QStringList& journalIDs,
-                                                                              platform::ManagedObjectContext& context);
+    static QList<QMPendingParticipant*> visiblePendingParticipantsForJournals(
+        const QStringList& journalIDs, platform::ManagedObjectContext& context);
     // isProcessing == NO.
     static platform::Predicate predicateForVisiblePendingParticipants();
 

@@ -32,17 +32,17 @@ const Predicate& validNotificationsPredicate()
 
 const Predicate& unseenPredicate()
 {
-    static const Predicate predicate = Predicate::andPredicate(
-        { Expression::keyPath(QMUserNotificationAttributes::seenDate()).equalTo(QVariant()),
-          validNotificationsPredicate() });
+    static const Predicate predicate
+        = Predicate::andPredicate({ Expression::keyPath(QMUserNotificationAttributes::seenDate()).equalTo(QVariant()),
+            validNotificationsPredicate() });
     return predicate;
 }
 
 const Predicate& unreadPredicate()
 {
-    static const Predicate predicate = Predicate::andPredicate(
-        { Expression::keyPath(QMUserNotificationAttributes::readDate()).equalTo(QVariant()),
-          validNotificationsPredicate() });
+    static const Predicate predicate
+        = Predicate::andPredicate({ Expression::keyPath(QMUserNotificationAttributes::readDate()).equalTo(QVariant()),
+            validNotificationsPredicate() });
     return predicate;
 }
 
@@ -92,18 +92,42 @@ std::optional<QString> QMUserNotification::entryID()
     return metadataString(MetadataKey::entryID);
 }
 
-std::optional<QString> QMUserNotification::journalID() { return metadataString(MetadataKey::journalID); }
-std::optional<QString> QMUserNotification::userID() { return metadataString(MetadataKey::userID); }
-std::optional<QString> QMUserNotification::reaction() { return metadataString(MetadataKey::namedUserReaction); }
-std::optional<QString> QMUserNotification::namedUserID() { return metadataString(MetadataKey::namedUserID); }
-std::optional<QString> QMUserNotification::totalReactions() { return metadataString(MetadataKey::totalUsersReacting); }
-std::optional<QString> QMUserNotification::previousOwnerID() { return metadataString(MetadataKey::previousOwnerID); }
-std::optional<QString> QMUserNotification::newOwnerID() { return metadataString(MetadataKey::newOwnerID); }
+std::optional<QString> QMUserNotification::journalID()
+{
+    return metadataString(MetadataKey::journalID);
+}
+std::optional<QString> QMUserNotification::userID()
+{
+    return metadataString(MetadataKey::userID);
+}
+std::optional<QString> QMUserNotification::reaction()
+{
+    return metadataString(MetadataKey::namedUserReaction);
+}
+std::optional<QString> QMUserNotification::namedUserID()
+{
+    return metadataString(MetadataKey::namedUserID);
+}
+std::optional<QString> QMUserNotification::totalReactions()
+{
+    return metadataString(MetadataKey::totalUsersReacting);
+}
+std::optional<QString> QMUserNotification::previousOwnerID()
+{
+    return metadataString(MetadataKey::previousOwnerID);
+}
+std::optional<QString> QMUserNotification::newOwnerID()
+{
+    return metadataString(MetadataKey::newOwnerID);
+}
 std::optional<QString> QMUserNotification::encryptedJournalName()
 {
     return metadataString(MetadataKey::encryptedJournalName);
 }
-std::optional<QString> QMUserNotification::encryptedVaultKey() { return metadataString(MetadataKey::encryptedVaultKey); }
+std::optional<QString> QMUserNotification::encryptedVaultKey()
+{
+    return metadataString(MetadataKey::encryptedVaultKey);
+}
 std::optional<QString> QMUserNotification::deletedJournalColor()
 {
     return metadataString(MetadataKey::deletedJournalColor);
@@ -116,7 +140,10 @@ std::optional<QString> QMUserNotification::deletedJournalAvatarID()
 {
     return metadataString(MetadataKey::deletedJournalAvatarID);
 }
-std::optional<QString> QMUserNotification::commentID() { return metadataString(MetadataKey::commentID); }
+std::optional<QString> QMUserNotification::commentID()
+{
+    return metadataString(MetadataKey::commentID);
+}
 
 std::optional<QString> QMUserNotification::participantDisplayName()
 {
@@ -146,7 +173,7 @@ std::optional<UserReactionType> QMUserNotification::reactionType()
 std::optional<QString> QMUserNotification::availableParticipantID()
 {
     for (MetadataKey key :
-         { MetadataKey::userID, MetadataKey::namedUserID, MetadataKey::newOwnerID, MetadataKey::previousOwnerID }) {
+        { MetadataKey::userID, MetadataKey::namedUserID, MetadataKey::newOwnerID, MetadataKey::previousOwnerID }) {
         if (std::optional<QString> id = metadataString(key))
             return id;
     }
@@ -228,16 +255,19 @@ QStringList QMUserNotification::fetchAllNotificationIDs(
 
 Predicate QMUserNotification::predicateForUnreadNotifications(const QString& entryID)
 {
-    return Predicate::andPredicate({ Expression::keyPath(QMUserNotificationAttributes::associatedEntryID()).equalTo(entryID),
-                                     Expression::keyPath(QMUserNotificationAttributes::readDate()).equalTo(QVariant()) });
+    return Predicate::andPredicate(
+        { Expression::keyPath(QMUserNotificationAttributes::associatedEntryID()).equalTo(entryID),
+            Expression::keyPath(QMUserNotificationAttributes::readDate()).equalTo(QVariant()) });
 }
 
-void QMUserNotification::markNotificationsAsSeen(const QStringList& notificationIDs, platform::ManagedObjectContext& context)
+void QMUserNotification::markNotificationsAsSeen(
+    const QStringList& notificationIDs, platform::ManagedObjectContext& context)
 {
     markNotifications(notificationIDs, QMUserNotificationAttributes::seenDate(), context);
 }
 
-void QMUserNotification::markNotificationsAsRead(const QStringList& notificationIDs, platform::ManagedObjectContext& context)
+void QMUserNotification::markNotificationsAsRead(
+    const QStringList& notificationIDs, platform::ManagedObjectContext& context)
 {
     markNotifications(notificationIDs, QMUserNotificationAttributes::readDate(), context);
 }

@@ -31,7 +31,8 @@ class QMUserNotification : public _QMUserNotification, public StringConvertibleN
 public:
     // The stored notification with this server identifier; none when there
     // is none or the fetch fails.
-    static QMUserNotification* fetchNotification(const QString& notificationID, platform::ManagedObjectContext& context);
+    static QMUserNotification* fetchNotification(
+        const QString& notificationID, platform::ManagedObjectContext& context);
     // One feed record applied to the store: without a deletion date the
     // stored notification (or a new one) takes the record; with one the
     // stored notification is deleted and nothing is inserted.

@@ -14,9 +14,9 @@ struct QMWebEntryCommentReaction {
     static constexpr const char* jsonTypeName = "QMWebEntryCommentReaction";
 
     std::optional<QString> reactionID; // "id", absent until the server assigns one
-    std::optional<QString> commentID;  // "comment_id"
-    QString userID;                    // "user_id", required
-    QString reaction;                  // "reaction", required
+    std::optional<QString> commentID; // "comment_id"
+    QString userID; // "user_id", required
+    QString reaction; // "reaction", required
 
     void decodeJSON(QMJSONKeyedDecoder& container);
     // In field order; absent fields are left out.

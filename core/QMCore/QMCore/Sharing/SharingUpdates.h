@@ -11,18 +11,19 @@
 
 template <class Object>
 void writeTextIfDifferent(Object& object, QString (Object::*getter)(), void (Object::*setter)(const QString&),
-                          const std::optional<QString>& value)
+    const std::optional<QString>& value)
 {
     const QString stored = (object.*getter)();
     if (stored.isNull() == !value.has_value()
-        && (!value || stored.normalized(QString::NormalizationForm_D) == value->normalized(QString::NormalizationForm_D)))
+        && (!value
+            || stored.normalized(QString::NormalizationForm_D) == value->normalized(QString::NormalizationForm_D)))
         return;
     (object.*setter)(value ? (value->isNull() ? QStringLiteral("") : *value) : QString());
 }
 
 template <class Object>
 void writeDateIfDifferent(Object& object, QDateTime (Object::*getter)(), void (Object::*setter)(const QDateTime&),
-                          const std::optional<QDateTime>& value)
+    const std::optional<QDateTime>& value)
 {
     const QDateTime stored = (object.*getter)();
     const bool incoming = value && value->isValid();

@@ -39,8 +39,8 @@ const QString& anotherMember()
 }
 const QString& aJournal()
 {
-    static const QString text = QMCoreLocalizedString(
-        QStringLiteral("a journal"), QStringLiteral("Generic text in push notification when a journal name is not available."));
+    static const QString text = QMCoreLocalizedString(QStringLiteral("a journal"),
+        QStringLiteral("Generic text in push notification when a journal name is not available."));
     return text;
 }
 
@@ -67,8 +67,7 @@ bool countsOthers(const std::optional<QString>& total)
 } // namespace
 
 UserNotificationFormatter::UserNotificationFormatter(StringConvertibleNotification& notification,
-                                                     bool includeJournalName, platform::ManagedObjectContext& context,
-                                                     bool markdownEnabled)
+    bool includeJournalName, platform::ManagedObjectContext& context, bool markdownEnabled)
     : notification(&notification)
     , includeJournalName(includeJournalName)
     , markdownEnabled(markdownEnabled)
@@ -77,13 +76,15 @@ UserNotificationFormatter::UserNotificationFormatter(StringConvertibleNotificati
     if (journalID)
         journal = QMJournal::journalWithSyncJournalID(*journalID, &context);
     if (!journal)
-        QMLogError("%@", QStringLiteral("[NotificationFormatter]: Could not fetch Journal with ID ") + journalID.value_or(QString()));
+        QMLogError("%@",
+            QStringLiteral("[NotificationFormatter]: Could not fetch Journal with ID ")
+                + journalID.value_or(QString()));
     if (notification.eventType() == NotificationEventType::journalDeleted && !journal)
         decryptedJournalName = decryptJournalNameFrom(notification);
 }
 
-UserNotificationFormatter::UserNotificationFormatter(StringConvertibleNotification& notification, QMJournal* journal,
-                                                     bool includeJournalName, bool markdownEnabled)
+UserNotificationFormatter::UserNotificationFormatter(
+    StringConvertibleNotification& notification, QMJournal* journal, bool includeJournalName, bool markdownEnabled)
     : notification(&notification)
     , journal(journal)
     , includeJournalName(includeJournalName)
@@ -92,8 +93,7 @@ UserNotificationFormatter::UserNotificationFormatter(StringConvertibleNotificati
 }
 
 UserNotificationFormatter::UserNotificationFormatter(StringConvertibleNotification& notification,
-                                                     std::optional<QString> decryptedJournalName,
-                                                     bool includeJournalName, bool markdownEnabled)
+    std::optional<QString> decryptedJournalName, bool includeJournalName, bool markdownEnabled)
     : notification(&notification)
     , decryptedJournalName(std::move(decryptedJournalName))
     , includeJournalName(includeJournalName)
@@ -240,7 +240,8 @@ std::optional<QString> UserNotificationFormatter::titleStringValue() const
         comment = QStringLiteral("Title for User Requested Access Notification");
         break;
     case NotificationEventType::userJoined:
-        key = participantIsCurrentUser() ? QStringLiteral("Let the sharing begin!") : QStringLiteral("Journal member added");
+        key = participantIsCurrentUser() ? QStringLiteral("Let the sharing begin!")
+                                         : QStringLiteral("Journal member added");
         comment = QStringLiteral("Title for User Joined Notification");
         break;
     case NotificationEventType::userRemoved:
@@ -333,8 +334,9 @@ QString UserNotificationFormatter::bodyKey(NotificationEventType type, const QSt
         *comment = QStringLiteral("Reaction Notification");
         const bool others = countsOthers(notification->totalReactions());
         if (!named)
-            return others ? QStringLiteral("%Reaction$@ %Participant$@ and %ReactionCount$@ others reacted to your entry")
-                          : QStringLiteral("%Reaction$@ %Participant$@ reacted to your entry");
+            return others
+                ? QStringLiteral("%Reaction$@ %Participant$@ and %ReactionCount$@ others reacted to your entry")
+                : QStringLiteral("%Reaction$@ %Participant$@ reacted to your entry");
         if (others)
             return QStringLiteral("%Participant$@ and %ReactionCount$@ others reacted to your entry in %Journal$@");
         const QString reaction = notification->reaction().value_or(QString());
@@ -351,8 +353,9 @@ QString UserNotificationFormatter::bodyKey(NotificationEventType type, const QSt
         if (named)
             return QStringLiteral("%NewOwner$@ is now the owner of the journal %Journal$@");
         QMParticipant* owner = participantWithID(notification->newOwnerID());
-        return owner && owner->isCurrentUser() ? QStringLiteral("You are now the owner of the journal")
-                                               : QStringLiteral("Ownership of the journal has been given to %NewOwner$@");
+        return owner && owner->isCurrentUser()
+            ? QStringLiteral("You are now the owner of the journal")
+            : QStringLiteral("Ownership of the journal has been given to %NewOwner$@");
     }
     case NotificationEventType::journalDeleted:
         *comment = QStringLiteral("Journal Deleted Notification");
@@ -363,7 +366,8 @@ QString UserNotificationFormatter::bodyKey(NotificationEventType type, const QSt
         return preview.isEmpty() ? QStringLiteral("%Participant$@ has commented on your entry")
                                  : QStringLiteral("%Participant$@ commented %CommentPreview$@");
     case NotificationEventType::commentReaction:
-        *comment = QStringLiteral("A notification that someone liked your comment, e.g. Sam liked your comment \"Lovely\"");
+        *comment
+            = QStringLiteral("A notification that someone liked your comment, e.g. Sam liked your comment \"Lovely\"");
         return preview.isEmpty() ? QStringLiteral("%Participant$@ liked your comment")
                                  : QStringLiteral("%Participant$@ liked your comment %CommentPreview$@");
     }

@@ -30,11 +30,11 @@ public:
     // (logged when it is not found); a deleted journal that is gone
     // locally takes its name from the notification.
     UserNotificationFormatter(StringConvertibleNotification& notification, bool includeJournalName,
-                              platform::ManagedObjectContext& context, bool markdownEnabled);
-    UserNotificationFormatter(StringConvertibleNotification& notification, QMJournal* journal, bool includeJournalName,
-                              bool markdownEnabled);
+        platform::ManagedObjectContext& context, bool markdownEnabled);
+    UserNotificationFormatter(
+        StringConvertibleNotification& notification, QMJournal* journal, bool includeJournalName, bool markdownEnabled);
     UserNotificationFormatter(StringConvertibleNotification& notification, std::optional<QString> decryptedJournalName,
-                              bool includeJournalName, bool markdownEnabled);
+        bool includeJournalName, bool markdownEnabled);
 
     StringConvertibleNotification* notification;
     QMJournal* journal = nullptr;

@@ -18,18 +18,17 @@ struct ReactionTypeRow {
 // Indexed by UserReactionType.
 const ReactionTypeRow kRows[] = {
     { "angry", "Angry", 6,
-      "Display name for Angry user reaction type for shared journals. The icon is an angry face." },
+        "Display name for Angry user reaction type for shared journals. The icon is an angry face." },
     { "care", "Care", 2,
-      "Display name for Care user reaction type for shared journals. The icon is a face with hearts." },
+        "Display name for Care user reaction type for shared journals. The icon is a face with hearts." },
     { "haha", "Haha", 3,
-      "Display name for Haha user reaction type for shared journals. If there's no suitable translation for "
-      "'haha', then we can use a translation for 'laugh' instead. The icon is a laughing face." },
+        "Display name for Haha user reaction type for shared journals. If there's no suitable translation for "
+        "'haha', then we can use a translation for 'laugh' instead. The icon is a laughing face." },
     { "like", "Like", 0, "Display name for Like user reaction type for shared journals. The icon is a thumbs-up." },
     { "love", "Love", 1, "Display name for Love user reaction type for shared journals. The icon is a heart." },
     { "sad", "Sad", 5,
-      "Display name for Sad user reaction type for shared journals. The icon is a sad face with a tear face." },
-    { "wow", "Wow", 4,
-      "Display name for Wow user reaction type for shared journals. The icon is a surprised face." },
+        "Display name for Sad user reaction type for shared journals. The icon is a sad face with a tear face." },
+    { "wow", "Wow", 4, "Display name for Wow user reaction type for shared journals. The icon is a surprised face." },
 };
 static_assert(std::size(kRows) == UserReactionTypeAllCases.size());
 
@@ -75,8 +74,8 @@ std::optional<UserReactionType> UserReactionTypeFromRawValue(const QString& text
 
 QString displayName(UserReactionType type)
 {
-    return QMCoreLocalizedString(QString::fromLatin1(row(type).displayKey),
-                                 QString::fromLatin1(row(type).translatorComment));
+    return QMCoreLocalizedString(
+        QString::fromLatin1(row(type).displayKey), QString::fromLatin1(row(type).translatorComment));
 }
 
 int viewPriority(UserReactionType type)

@@ -12,9 +12,14 @@
 enum class UserReactionType { angry, care, haha, like, love, sad, wow };
 
 // Declaration order.
-inline constexpr std::array<UserReactionType, 7> UserReactionTypeAllCases{
-    UserReactionType::angry, UserReactionType::care, UserReactionType::haha, UserReactionType::like,
-    UserReactionType::love,  UserReactionType::sad,  UserReactionType::wow,
+inline constexpr std::array<UserReactionType, 7> UserReactionTypeAllCases {
+    UserReactionType::angry,
+    UserReactionType::care,
+    UserReactionType::haha,
+    UserReactionType::like,
+    UserReactionType::love,
+    UserReactionType::sad,
+    UserReactionType::wow,
 };
 
 // "angry", "care", "haha", "like", "love", "sad", "wow".

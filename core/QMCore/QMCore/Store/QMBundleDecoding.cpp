@@ -2,8 +2,8 @@
 
 #include <QFile>
 
-QMResult<QByteArray> QMBundleResourceData(const platform::Bundle& bundle, const QString& filename,
-                                          const QString& extension)
+QMResult<QByteArray> QMBundleResourceData(
+    const platform::Bundle& bundle, const QString& filename, const QString& extension)
 {
     const QString path = bundle.pathForResource(filename, extension);
     if (path.isEmpty())
@@ -11,7 +11,7 @@ QMResult<QByteArray> QMBundleResourceData(const platform::Bundle& bundle, const 
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         return QMError(QMCocoaErrorDomain, QMFileReadUnknownError,
-                       {{QMFilePathErrorKey, path}, {QMLocalizedDescriptionKey, file.errorString()}});
+            { { QMFilePathErrorKey, path }, { QMLocalizedDescriptionKey, file.errorString() } });
     }
     return file.readAll();
 }
@@ -19,5 +19,5 @@ QMResult<QByteArray> QMBundleResourceData(const platform::Bundle& bundle, const 
 QMError QMBundleDecodingError(const QString& filename, const QString& reason)
 {
     return QMError::withDescription(QMCocoaErrorDomain, QMCoderReadCorruptError,
-                                    QStringLiteral("The data of %1 could not be decoded: %2").arg(filename, reason));
+        QStringLiteral("The data of %1 could not be decoded: %2").arg(filename, reason));
 }

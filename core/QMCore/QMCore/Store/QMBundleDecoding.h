@@ -15,8 +15,8 @@ inline constexpr int NSURLErrorFileDoesNotExist = -1100;
 // The bytes of resource `filename`.`extension` of `bundle`: NSURLErrorDomain /
 // NSURLErrorFileDoesNotExist (empty user information) when there is no such
 // resource, a file-read error when it cannot be read.
-QMResult<QByteArray> QMBundleResourceData(const platform::Bundle& bundle, const QString& filename,
-                                          const QString& extension);
+QMResult<QByteArray> QMBundleResourceData(
+    const platform::Bundle& bundle, const QString& filename, const QString& extension);
 // The error for JSON that does not decode (QMCoderReadCorruptError).
 QMError QMBundleDecodingError(const QString& filename, const QString& reason);
 

@@ -18,8 +18,7 @@
 #include <type_traits>
 #include <utility>
 
-template <typename Value>
-class QMLookupCache {
+template <typename Value> class QMLookupCache {
 public:
     enum class State { Undefined, Found, NotFound };
 
@@ -38,14 +37,17 @@ public:
     const std::optional<Value>& value() const { return m_value; }
 
 private:
-    QMLookupCache(State state, std::optional<Value> value) : m_state(state), m_value(std::move(value)) {}
+    QMLookupCache(State state, std::optional<Value> value)
+        : m_state(state)
+        , m_value(std::move(value))
+    {
+    }
 
     State m_state;
     std::optional<Value> m_value;
 };
 
-template <typename Entity, typename Key>
-class QMCachedEntityProvider {
+template <typename Entity, typename Key> class QMCachedEntityProvider {
 public:
     using LookupCache = QMLookupCache<Entity>;
     // Answers the entity for the key in the context, or nothing (nullopt, or
@@ -53,7 +55,10 @@ public:
     // queue.
     using Fetch = std::function<std::optional<Entity>(const Key& key, platform::ManagedObjectContext& context)>;
 
-    explicit QMCachedEntityProvider(Fetch fetch) : m_fetch(std::move(fetch)) {}
+    explicit QMCachedEntityProvider(Fetch fetch)
+        : m_fetch(std::move(fetch))
+    {
+    }
 
     const LookupCache& cache() const { return m_cache; }
     // Replaces the cached state; a found entity without a value (a null

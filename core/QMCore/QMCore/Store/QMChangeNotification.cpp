@@ -24,7 +24,7 @@ QList<Listed> listedUnder(const Notification& notification, const QString& key)
     if (value.canConvert<QList<ManagedObject*>>() && value.metaType() == QMetaType::fromType<QList<ManagedObject*>>()) {
         for (ManagedObject* object : value.value<QList<ManagedObject*>>()) {
             if (object)
-                listed.append({object, object->objectID()});
+                listed.append({ object, object->objectID() });
         }
         return listed;
     }
@@ -33,11 +33,11 @@ QList<Listed> listedUnder(const Notification& notification, const QString& key)
     for (const QVariant& element : value.toList()) {
         if (element.metaType() == QMetaType::fromType<ManagedObject*>()) {
             if (ManagedObject* object = element.value<ManagedObject*>())
-                listed.append({object, object->objectID()});
+                listed.append({ object, object->objectID() });
         } else if (element.metaType() == QMetaType::fromType<ManagedObjectID>()) {
             const ManagedObjectID id = element.value<ManagedObjectID>();
             if (id.isValid())
-                listed.append({nullptr, id});
+                listed.append({ nullptr, id });
         }
     }
     return listed;
@@ -82,8 +82,8 @@ QList<ManagedObjectID> idsUnder(const Notification& notification, const QStringL
 
 const QStringList& allKeys()
 {
-    static const QStringList keys{platform::NSInsertedObjectsKey, platform::NSUpdatedObjectsKey,
-                                  platform::NSDeletedObjectsKey, platform::NSRefreshedObjectsKey};
+    static const QStringList keys { platform::NSInsertedObjectsKey, platform::NSUpdatedObjectsKey,
+        platform::NSDeletedObjectsKey, platform::NSRefreshedObjectsKey };
     return keys;
 }
 
@@ -149,22 +149,22 @@ QSet<ManagedObject*> managedObjects(const Notification& notification)
 
 QList<ManagedObjectID> insertedObjectIDs(const Notification& notification)
 {
-    return idsUnder(notification, {platform::NSInsertedObjectsKey});
+    return idsUnder(notification, { platform::NSInsertedObjectsKey });
 }
 
 QList<ManagedObjectID> updatedObjectIDs(const Notification& notification)
 {
-    return idsUnder(notification, {platform::NSUpdatedObjectsKey});
+    return idsUnder(notification, { platform::NSUpdatedObjectsKey });
 }
 
 QList<ManagedObjectID> deletedObjectIDs(const Notification& notification)
 {
-    return idsUnder(notification, {platform::NSDeletedObjectsKey});
+    return idsUnder(notification, { platform::NSDeletedObjectsKey });
 }
 
 QList<ManagedObjectID> refreshedObjectIDs(const Notification& notification)
 {
-    return idsUnder(notification, {platform::NSRefreshedObjectsKey});
+    return idsUnder(notification, { platform::NSRefreshedObjectsKey });
 }
 
 QList<ManagedObjectID> managedObjectIDs(const Notification& notification)
@@ -192,7 +192,7 @@ QSet<ManagedObject*> managedObjectsOfEntities(const Notification& notification, 
 
 QSet<ManagedObject*> managedObjectsOfEntity(const Notification& notification, const QString& entityName)
 {
-    return managedObjectsOfEntities(notification, {entityName});
+    return managedObjectsOfEntities(notification, { entityName });
 }
 
 bool containsManagedObjectsOfEntity(const Notification& notification, const QString& entityName)

@@ -50,20 +50,19 @@ QList<platform::ManagedObjectID> managedObjectIDs(const platform::Notification& 
 // Entity-based kind tests: an object (or ID) qualifies when its entity is
 // the named one or one of its sub-entities. Without a model at hand (no
 // sending context with a coordinator) only the exact entity name qualifies.
-QSet<platform::ManagedObject*> managedObjectsOfEntity(const platform::Notification& notification,
-                                                      const QString& entityName);
+QSet<platform::ManagedObject*> managedObjectsOfEntity(
+    const platform::Notification& notification, const QString& entityName);
 // Objects whose entity is kind of at least one listed entity; an empty list
 // gives the empty set.
-QSet<platform::ManagedObject*> managedObjectsOfEntities(const platform::Notification& notification,
-                                                        const QStringList& entityNames);
+QSet<platform::ManagedObject*> managedObjectsOfEntities(
+    const platform::Notification& notification, const QStringList& entityNames);
 bool containsManagedObjectsOfEntity(const platform::Notification& notification, const QString& entityName);
-QList<platform::ManagedObjectID> managedObjectIDsOfEntity(const platform::Notification& notification,
-                                                          const QString& entityName);
+QList<platform::ManagedObjectID> managedObjectIDsOfEntity(
+    const platform::Notification& notification, const QString& entityName);
 
 // Class-based kind tests over the object union: instances of T or of a
 // subclass of T.
-template <typename T>
-QSet<T*> managedObjectsOfType(const platform::Notification& notification)
+template <typename T> QSet<T*> managedObjectsOfType(const platform::Notification& notification)
 {
     const QList<T*> typed = objectsAs<T>(managedObjects(notification));
     return QSet<T*>(typed.begin(), typed.end());
@@ -83,8 +82,7 @@ QSet<platform::ManagedObject*> managedObjectsOfTypes(const platform::Notificatio
     return result;
 }
 
-template <typename T>
-bool containsManagedObjectsOfType(const platform::Notification& notification)
+template <typename T> bool containsManagedObjectsOfType(const platform::Notification& notification)
 {
     for (platform::ManagedObject* object : managedObjects(notification)) {
         if (dynamic_cast<T*>(object))

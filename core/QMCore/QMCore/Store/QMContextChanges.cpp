@@ -20,8 +20,8 @@ QString firstStorePath(ManagedObjectContext& context)
 
 bool listsChanges(const QVariantMap& userInfo)
 {
-    for (const QString& key : {platform::NSInsertedObjectsKey, platform::NSUpdatedObjectsKey,
-                               platform::NSDeletedObjectsKey, platform::NSRefreshedObjectsKey}) {
+    for (const QString& key : { platform::NSInsertedObjectsKey, platform::NSUpdatedObjectsKey,
+             platform::NSDeletedObjectsKey, platform::NSRefreshedObjectsKey }) {
         if (!userInfo.value(key).toList().isEmpty())
             return true;
     }
@@ -40,7 +40,8 @@ bool isQuillmarkContext(ManagedObjectContext& context)
     return !own.isEmpty() && own == sharedPath;
 }
 
-bool qm_saveNotificationContainsVisibleChanges(ManagedObjectContext& receiver, const platform::Notification& notification)
+bool qm_saveNotificationContainsVisibleChanges(
+    ManagedObjectContext& receiver, const platform::Notification& notification)
 {
     auto* saver = static_cast<ManagedObjectContext*>(const_cast<void*>(notification.object));
     if (!saver || saver == &receiver || !isQuillmarkContext(*saver))

@@ -14,8 +14,8 @@ bool isQuillmarkContext(platform::ManagedObjectContext& context);
 // of a context of another store, nor for a save listing no inserted,
 // updated, deleted or refreshed objects; always for a save to the store
 // (S has no parent); otherwise only when S is an ancestor of `receiver`.
-bool qm_saveNotificationContainsVisibleChanges(platform::ManagedObjectContext& receiver,
-                                               const platform::Notification& notification);
+bool qm_saveNotificationContainsVisibleChanges(
+    platform::ManagedObjectContext& receiver, const platform::Notification& notification);
 
 // The object IDs a did-save notification lists under `key` (inserted,
 // updated or deleted).

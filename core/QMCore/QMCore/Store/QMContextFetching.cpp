@@ -31,7 +31,7 @@ void qm_executeFetchRequest(ManagedObjectContext& context, FetchRequest request,
         else
             error = fetched.error();
         context.perform([&context, child = std::move(child), askedFor, result = std::move(result), error,
-                         completion = std::move(completion)]() mutable {
+                            completion = std::move(completion)]() mutable {
             if (result && askedFor == FetchRequestResultType::ManagedObjects) {
                 result->objects = qm_objectsForObjectIDs(context, result->objectIDs);
                 result->objectIDs.clear();
@@ -52,8 +52,8 @@ void qm_countForFetchRequest(ManagedObjectContext& context, FetchRequest request
     });
 }
 
-void qm_countsForFetchRequests(ManagedObjectContext& context, QList<FetchRequest> requests,
-                               QMCountsCompletion completion)
+void qm_countsForFetchRequests(
+    ManagedObjectContext& context, QList<FetchRequest> requests, QMCountsCompletion completion)
 {
     context.perform([&context, requests = std::move(requests), completion = std::move(completion)] {
         QList<qint64> counts;
@@ -79,8 +79,8 @@ QList<ManagedObject*> qm_objectsForObjectIDs(ManagedObjectContext& context, cons
     return objects;
 }
 
-std::optional<QList<ManagedObject*>> qm_objectsForObjectIDs(ManagedObjectContext& context,
-                                                            const std::optional<QList<ManagedObjectID>>& objectIDs)
+std::optional<QList<ManagedObject*>> qm_objectsForObjectIDs(
+    ManagedObjectContext& context, const std::optional<QList<ManagedObjectID>>& objectIDs)
 {
     if (!objectIDs)
         return std::nullopt;

@@ -8,8 +8,8 @@
 
 // A main-queue context is checked on the main thread, where it is destroyed;
 // a private one is pinned (from a global queue) while the block runs.
-void performIfAlive(const platform::ManagedObjectContext::WeakRef& context,
-                    std::function<void(platform::ManagedObjectContext&)> block)
+void performIfAlive(
+    const platform::ManagedObjectContext::WeakRef& context, std::function<void(platform::ManagedObjectContext&)> block)
 {
     using ContextRef = platform::ManagedObjectContext::WeakRef;
     const ContextRef::Lock pinned = context.lock();

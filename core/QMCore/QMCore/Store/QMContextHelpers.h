@@ -10,10 +10,10 @@
 #include <type_traits>
 #include <utility>
 
-template <typename R>
-struct QMIsResult : std::false_type { };
-template <typename T>
-struct QMIsResult<QMResult<T>> : std::true_type { };
+template <typename R> struct QMIsResult : std::false_type {
+};
+template <typename T> struct QMIsResult<QMResult<T>> : std::true_type {
+};
 
 // Runs `block` on the context's queue (inline when already there), waits,
 // and returns exactly what the block returned: its value or its error.
@@ -32,8 +32,8 @@ auto performThrowingAndWait(platform::ManagedObjectContext& context, F&& block) 
 // then: for completions of asynchronous work that may outlive the context.
 // The context's own perform() is not used for the hop, as a block it queues
 // keeps the context's address and runs even after the context died.
-void performIfAlive(const platform::ManagedObjectContext::WeakRef& context,
-                    std::function<void(platform::ManagedObjectContext&)> block);
+void performIfAlive(
+    const platform::ManagedObjectContext::WeakRef& context, std::function<void(platform::ManagedObjectContext&)> block);
 
 // Whether `object` has been saved to the store: a count of its row as
 // stored, ignoring the context's pending changes. False for an object

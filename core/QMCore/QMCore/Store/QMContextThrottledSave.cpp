@@ -13,7 +13,6 @@
 #include <QElapsedTimer>
 #include <QStringList>
 
-
 #include <memory>
 #include <mutex>
 
@@ -53,8 +52,8 @@ void endStoredTask(QVariantMap& userInfo)
 
 void performThrottledSave(ManagedObjectContext& context)
 {
-    std::shared_ptr<QMBackgroundTask> task =
-        context.userInfo().value(QMSaveThrottleBackgroundTaskKey).value<std::shared_ptr<QMBackgroundTask>>();
+    std::shared_ptr<QMBackgroundTask> task
+        = context.userInfo().value(QMSaveThrottleBackgroundTaskKey).value<std::shared_ptr<QMBackgroundTask>>();
     context.userInfo().remove(QMSaveThrottleKeepAliveKey);
     context.userInfo().remove(QMSaveThrottleBackgroundTaskKey);
     if (hasStore(context)) {
@@ -78,9 +77,8 @@ std::shared_ptr<SaveThrottleHolder> throttleHolder(ManagedObjectContext& context
     if (holder)
         return holder;
     holder = std::make_shared<SaveThrottleHolder>();
-    holder->throttle = QMBlockThrottle::create(
-        platform::DispatchQueue::global(platform::QualityOfService::Default), defaultThrottledSaveInterval,
-        [ref = context.weakRef()] {
+    holder->throttle = QMBlockThrottle::create(platform::DispatchQueue::global(platform::QualityOfService::Default),
+        defaultThrottledSaveInterval, [ref = context.weakRef()] {
             // A context that went away has nothing to save. The save is
             // queued, not waited for: waiting while holding the context
             // would deadlock with its owner destroying it on its own queue.
@@ -121,7 +119,8 @@ void saveThrottled(ManagedObjectContext& context)
     // Saving such a context fails on the first conflict; worth a trace of
     // who asked, but the save still goes ahead.
     if (context.mergePolicy() == platform::MergePolicy::None)
-        QMLogError("Merge policy is nil. This is likely to crash. %@", platform::callStackSymbols().join(QLatin1Char('\n')));
+        QMLogError(
+            "Merge policy is nil. This is likely to crash. %@", platform::callStackSymbols().join(QLatin1Char('\n')));
     if (isTestingProcess()) {
         saveIfPossible(context);
         return;
@@ -129,7 +128,7 @@ void saveThrottled(ManagedObjectContext& context)
     QVariantMap& userInfo = context.userInfo();
     if (!userInfo.contains(QMSaveThrottleBackgroundTaskKey))
         userInfo.insert(QMSaveThrottleBackgroundTaskKey,
-                        QVariant::fromValue(QMBackgroundTask::beginBackgroundTask(QMThrottledSaveTaskName)));
+            QVariant::fromValue(QMBackgroundTask::beginBackgroundTask(QMThrottledSaveTaskName)));
     userInfo.insert(QMSaveThrottleKeepAliveKey, QVariant::fromValue(static_cast<void*>(&context)));
     getOrCreateSaveThrottle(context)->scheduleWork();
 }

@@ -22,8 +22,8 @@ QStringList attributeNames(const ManagedObject& object)
 
 } // namespace
 
-std::shared_ptr<ManagedObject> newDetachedInstanceWithEntityName(const QString& entityName,
-                                                                 const platform::ManagedObjectModel& model)
+std::shared_ptr<ManagedObject> newDetachedInstanceWithEntityName(
+    const QString& entityName, const platform::ManagedObjectModel& model)
 {
     const platform::EntityDescription* entity = model.entityNamed(entityName);
     if (!entity) {

@@ -79,8 +79,8 @@ struct Classified {
 struct QMEntryObserver::State {
     ManagedObjectContext* context = nullptr;
     std::weak_ptr<QMEntryChangeHandler> handler;
-    std::atomic<bool> ignoreChanges{false};
-    std::atomic<bool> observesAllEntries{true};
+    std::atomic<bool> ignoreChanges { false };
+    std::atomic<bool> observesAllEntries { true };
 
     mutable std::mutex mutex;
     QList<Entry*> entries; // guarded by mutex
@@ -102,7 +102,7 @@ struct QMEntryObserver::State {
 namespace {
 
 void deliver(const std::shared_ptr<QMEntryObserver::State>& state, const std::shared_ptr<QMEntryChangeHandler>& handler,
-             const Classified& found)
+    const Classified& found)
 {
     for (Entry* entry : found.inserted) {
         if (handler && handler->entryWasInserted)
@@ -150,8 +150,8 @@ void process(const std::shared_ptr<QMEntryObserver::State>& state, const ChangeE
     Classified found;
     state->context->performAndWait([&] {
         const QList<Entry*> watched = state->entriesCopy();
-        const QSet<Entry*> candidates =
-            watched.isEmpty() ? changedEntries : QSet<Entry*>(watched.begin(), watched.end());
+        const QSet<Entry*> candidates
+            = watched.isEmpty() ? changedEntries : QSet<Entry*>(watched.begin(), watched.end());
         for (Entry* entry : candidates) {
             if (event.deleted.contains(entry)) {
                 found.deleted.append(entry);
@@ -164,7 +164,7 @@ void process(const std::shared_ptr<QMEntryObserver::State>& state, const ChangeE
                 if (inTrashJournal(entry))
                     found.deleted.append(entry);
                 else if (!fields.isEmpty())
-                    found.changed.append({entry, fields});
+                    found.changed.append({ entry, fields });
             } else if (event.refreshed.contains(entry)) {
                 found.refreshed.append(entry);
             }
@@ -188,19 +188,18 @@ QMEntryObserver::QMEntryObserver(ManagedObjectContext* context, std::weak_ptr<QM
     const auto target = [this](void (QMEntryObserver::*member)(const Notification&)) {
         return [this, member](const Notification& n) { (this->*member)(n); };
     };
-    m_tokens.push_back(
-        center.addObserver(platform::ManagedObjectContextObjectsDidChangeNotification, context, {},
-                           target(&QMEntryObserver::objectsDidChange)));
-    m_tokens.push_back(center.addObserver(QMEntryWillChangeJournalNotification, nullptr, {},
-                                          target(&QMEntryObserver::journalWillChange)));
+    m_tokens.push_back(center.addObserver(platform::ManagedObjectContextObjectsDidChangeNotification, context, {},
+        target(&QMEntryObserver::objectsDidChange)));
+    m_tokens.push_back(center.addObserver(
+        QMEntryWillChangeJournalNotification, nullptr, {}, target(&QMEntryObserver::journalWillChange)));
     m_tokens.push_back(center.addObserver(QMAttachmentDidChangeIdentifierNotification, nullptr, {},
-                                          target(&QMEntryObserver::attachmentDidChangeIdentifier)));
-    m_tokens.push_back(center.addObserver(platform::ManagedObjectContextDidSaveNotification, nullptr, {},
-                                          target(&QMEntryObserver::contextDidSave)));
+        target(&QMEntryObserver::attachmentDidChangeIdentifier)));
+    m_tokens.push_back(center.addObserver(
+        platform::ManagedObjectContextDidSaveNotification, nullptr, {}, target(&QMEntryObserver::contextDidSave)));
 }
 
-std::unique_ptr<QMEntryObserver> QMEntryObserver::observerForEntries(const QList<Entry*>& entries,
-                                                                     std::weak_ptr<QMEntryChangeHandler> handler)
+std::unique_ptr<QMEntryObserver> QMEntryObserver::observerForEntries(
+    const QList<Entry*>& entries, std::weak_ptr<QMEntryChangeHandler> handler)
 {
     if (entries.isEmpty() || !entries.first() || !entries.first()->managedObjectContext())
         return nullptr;
@@ -213,10 +212,10 @@ std::unique_ptr<QMEntryObserver> QMEntryObserver::observerForEntries(const QList
     return observer;
 }
 
-std::unique_ptr<QMEntryObserver> QMEntryObserver::observerForEntry(Entry* entry,
-                                                                   std::weak_ptr<QMEntryChangeHandler> handler)
+std::unique_ptr<QMEntryObserver> QMEntryObserver::observerForEntry(
+    Entry* entry, std::weak_ptr<QMEntryChangeHandler> handler)
 {
-    return observerForEntries(QList<Entry*>{entry}, std::move(handler));
+    return observerForEntries(QList<Entry*> { entry }, std::move(handler));
 }
 
 QMEntryObserver::~QMEntryObserver()
@@ -267,7 +266,8 @@ void QMEntryObserver::journalWillChange(const Notification& notification)
     auto* entry = const_cast<Entry*>(static_cast<const Entry*>(notification.object));
     if (!isKindOf(entry, kEntryEntity) || !m_state->isWatched(entry))
         return;
-    if (std::shared_ptr<QMEntryChangeHandler> handler = m_state->handler.lock(); handler && handler->entryJournalWillChange)
+    if (std::shared_ptr<QMEntryChangeHandler> handler = m_state->handler.lock();
+        handler && handler->entryJournalWillChange)
         handler->entryJournalWillChange(entry);
 }
 

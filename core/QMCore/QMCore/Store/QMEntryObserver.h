@@ -46,8 +46,8 @@ public:
     QMEntryObserver(platform::ManagedObjectContext* context, std::weak_ptr<QMEntryChangeHandler> handler);
     // Watches `entries`, through the context of the first one. Null when the
     // list is empty or its first entry has no context.
-    static std::unique_ptr<QMEntryObserver> observerForEntries(const QList<Entry*>& entries,
-                                                               std::weak_ptr<QMEntryChangeHandler> handler);
+    static std::unique_ptr<QMEntryObserver> observerForEntries(
+        const QList<Entry*>& entries, std::weak_ptr<QMEntryChangeHandler> handler);
     static std::unique_ptr<QMEntryObserver> observerForEntry(Entry* entry, std::weak_ptr<QMEntryChangeHandler> handler);
     ~QMEntryObserver();
     QMEntryObserver(const QMEntryObserver&) = delete;

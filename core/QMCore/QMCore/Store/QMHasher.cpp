@@ -4,12 +4,16 @@
 
 #include <cstring>
 
-QMHasher::QMHasher() : m_state(static_cast<quint64>(QHashSeed::globalSeed())) {}
+QMHasher::QMHasher()
+    : m_state(static_cast<quint64>(QHashSeed::globalSeed()))
+{
+}
 
 void QMHasher::feed(const void* bytes, size_t length)
 {
     // Chaining through the seed keys every step with the previous state.
-    m_state = static_cast<quint64>(qHashBits(bytes, length, static_cast<size_t>(m_state))) ^ (m_state * 0x9E3779B97F4A7C15ULL);
+    m_state = static_cast<quint64>(qHashBits(bytes, length, static_cast<size_t>(m_state)))
+        ^ (m_state * 0x9E3779B97F4A7C15ULL);
 }
 
 void QMHasher::combineInt(qint64 value)

@@ -25,8 +25,7 @@ public:
     void combineString(const QString& value);
     void combineData(const QByteArray& value);
     // Null feeds false; an object feeds true and then its own hash().
-    template <typename T>
-    void combineObject(const T* object)
+    template <typename T> void combineObject(const T* object)
     {
         if (!object) {
             combineBool(false);

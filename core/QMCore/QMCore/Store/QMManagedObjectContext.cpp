@@ -14,8 +14,7 @@ QString QMManagedObjectDescription(const platform::ManagedObject* object)
 }
 
 QString QMManagedObjectContext::inaccessibleFaultMessage(platform::ManagedObject* object,
-                                                         const platform::ManagedObjectID& objectID,
-                                                         const platform::PropertyDescription* property)
+    const platform::ManagedObjectID& objectID, const platform::PropertyDescription* property)
 {
     return QStringLiteral("Should handle inaccessible fault called on object: ") + QMManagedObjectDescription(object)
         + QStringLiteral(" with ID ") + objectID.description() + QStringLiteral(". Triggered by property: ")
@@ -23,8 +22,7 @@ QString QMManagedObjectContext::inaccessibleFaultMessage(platform::ManagedObject
 }
 
 bool QMManagedObjectContext::shouldHandleInaccessibleFault(platform::ManagedObject* object,
-                                                           const platform::ManagedObjectID& objectID,
-                                                           const platform::PropertyDescription* property)
+    const platform::ManagedObjectID& objectID, const platform::PropertyDescription* property)
 {
     QMLogInfo("%@", inaccessibleFaultMessage(object, objectID, property));
     return true;

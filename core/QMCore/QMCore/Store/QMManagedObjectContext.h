@@ -23,11 +23,11 @@ public:
     // the event (info level, asynchronously) and answers true: the object
     // is handled by reading as empty, as discarded objects do.
     bool shouldHandleInaccessibleFault(platform::ManagedObject* object, const platform::ManagedObjectID& objectID,
-                                       const platform::PropertyDescription* property);
+        const platform::PropertyDescription* property);
 
     // The message logged by shouldHandleInaccessibleFault.
     static QString inaccessibleFaultMessage(platform::ManagedObject* object, const platform::ManagedObjectID& objectID,
-                                            const platform::PropertyDescription* property);
+        const platform::PropertyDescription* property);
 };
 
 // "<Entry 0x…> (entity: Entry; id: Entry/p12)"; "(null)" for none.

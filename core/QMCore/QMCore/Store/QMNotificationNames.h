@@ -12,7 +12,7 @@ inline const QString userWasUpdated = QStringLiteral("kUserWasUpdatedNotificatio
 // Posted after the user key was stored in the user's private cloud database.
 inline const QString userKeyWasSavedToCloudKit = QStringLiteral("kUserKeyWasSavedToCloudKit");
 // Posted by the master-key component when the key status changes.
-inline const QString encryptionKeyStatusDidChangeNotification =
-    QStringLiteral("encryptionKeyStatusDidChangeNotification");
+inline const QString encryptionKeyStatusDidChangeNotification
+    = QStringLiteral("encryptionKeyStatusDidChangeNotification");
 
 } // namespace QMNotificationName

@@ -20,8 +20,8 @@ Expression prefixed(const Expression& expression, const QString& prefix)
     case ExpressionType::Count:
         return prefixed(expression.operand(), prefix).count();
     case ExpressionType::Subquery:
-        return Expression::subquery(prefixed(expression.operand(), prefix), expression.variable(),
-                                    expression.predicate());
+        return Expression::subquery(
+            prefixed(expression.operand(), prefix), expression.variable(), expression.predicate());
     case ExpressionType::ConstantValue:
     case ExpressionType::Variable:
         break;
@@ -34,8 +34,7 @@ Predicate predicateForRelationshipWithPrefix(const Predicate& predicate, const Q
     switch (predicate.predicateType()) {
     case PredicateType::Comparison:
         return Predicate::comparison(prefixed(predicate.leftExpression(), prefix), predicate.predicateOperatorType(),
-                                     prefixed(predicate.rightExpression(), prefix), predicate.comparisonModifier(),
-                                     predicate.options());
+            prefixed(predicate.rightExpression(), prefix), predicate.comparisonModifier(), predicate.options());
     case PredicateType::And:
     case PredicateType::Or:
     case PredicateType::Not: {
@@ -67,8 +66,8 @@ bool evaluateWithManagedObject(const Predicate& predicate, platform::ManagedObje
         platform::FetchRequest request;
         request.entityName = object->entity()->name();
         request.fetchLimit = 1;
-        request.predicate =
-            Predicate::andPredicate({predicate, Expression::evaluatedObject().equalTo(object->objectID())});
+        request.predicate
+            = Predicate::andPredicate({ predicate, Expression::evaluatedObject().equalTo(object->objectID()) });
         const QMResult<qint64> count = context->countForFetchRequest(request);
         matches = count.ok() && *count > 0;
     });

@@ -5,16 +5,15 @@
 platform::ObserverToken qm_mergeSavesOfOtherContexts(platform::ManagedObjectContext& context)
 {
     platform::ManagedObjectContext* receiver = &context;
-    return platform::NotificationCenter::defaultCenter().addObserver(
-        platform::ManagedObjectContextDidSaveNotification, nullptr, {},
-        [receiver](const platform::Notification& notification) {
+    return platform::NotificationCenter::defaultCenter().addObserver(platform::ManagedObjectContextDidSaveNotification,
+        nullptr, {}, [receiver](const platform::Notification& notification) {
             // Asked on the saving thread, while the sender surely exists: only
             // saves that reached this context's store, made by another context.
             const auto* sender = static_cast<const platform::ManagedObjectContext*>(notification.object);
-            if (!sender || sender == receiver || sender->parentContext()
-                || !sender->persistentStoreCoordinator()
+            if (!sender || sender == receiver || sender->parentContext() || !sender->persistentStoreCoordinator()
                 || sender->persistentStoreCoordinator() != receiver->persistentStoreCoordinator())
                 return;
-            receiver->perform([receiver, notification] { receiver->mergeChangesFromContextDidSaveNotification(notification); });
+            receiver->perform(
+                [receiver, notification] { receiver->mergeChangesFromContextDidSaveNotification(notification); });
         });
 }

@@ -22,8 +22,9 @@ public:
     virtual platform::ManagedObjectContext& mainContext() = 0;
     // A new context of `type` on coordinator(), configured as the stack
     // configures all of its contexts. Never null.
-    virtual std::unique_ptr<QMManagedObjectContext>
-    contextWithConcurrencyType(platform::ManagedObjectContextConcurrencyType type) = 0;
+    virtual std::unique_ptr<QMManagedObjectContext> contextWithConcurrencyType(
+        platform::ManagedObjectContextConcurrencyType type)
+        = 0;
 
     // The shared stack of the process; null until one is installed.
     static std::shared_ptr<QMStoreStack> shared();

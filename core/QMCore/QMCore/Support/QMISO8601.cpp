@@ -1,6 +1,5 @@
 #include "QMCore/Support/QMISO8601.h"
 
-
 namespace {
 
 // Reads the text left to right; every step either consumes what it expects

@@ -10,7 +10,10 @@
 class QFile;
 
 QString qm_MD5(const QByteArray& bytes);
-inline QString calculateMD5(const QByteArray& bytes) { return qm_MD5(bytes); }
+inline QString calculateMD5(const QByteArray& bytes)
+{
+    return qm_MD5(bytes);
+}
 // The digest of everything from the file's current position to its end,
 // read in blocks; the file must be open for reading. A read error fails.
 // The file is left at offset 0 either way.

@@ -6,7 +6,7 @@
 #include <mutex>
 
 namespace {
-std::atomic<bool> installed{false};
+std::atomic<bool> installed { false };
 }
 
 void QMWorkaroundInstaller::installWorkarounds()

@@ -54,10 +54,12 @@ ItemStatus fileStatusOf(QMAttachment& attachment, QMRemoteMoment* remote, const 
     }
     if (!hasData)
         return ItemStatus::missingOnServer;
-    return remote->wasUploadedRecently(env.now()) ? ItemStatus::awaitingServerAcknowledgement : ItemStatus::awaitingUpload;
+    return remote->wasUploadedRecently(env.now()) ? ItemStatus::awaitingServerAcknowledgement
+                                                  : ItemStatus::awaitingUpload;
 }
 
-std::optional<ItemStatus> thumbnailStatusOf(QMAttachment& attachment, QMPhotoThumbnail* thumbnail, QMRemoteMoment* remote)
+std::optional<ItemStatus> thumbnailStatusOf(
+    QMAttachment& attachment, QMPhotoThumbnail* thumbnail, QMRemoteMoment* remote)
 {
     if (!thumbnail)
         return attachment.momentType() == audioType ? std::nullopt : std::optional(ItemStatus::unknown);
@@ -79,7 +81,10 @@ double referenceDateSeconds(const QDateTime& date)
     return double(reference.msecsTo(date)) / 1000.0;
 }
 
-nlohmann::ordered_json text(const QString& value) { return value.toStdString(); }
+nlohmann::ordered_json text(const QString& value)
+{
+    return value.toStdString();
+}
 
 // Every object of the request with its values, in one read of the store:
 // a status over the whole store would otherwise fault each object alone.
@@ -96,16 +101,26 @@ template <typename T> QList<T*> loadedObjects(platform::ManagedObjectContext& co
 QString QMDetailedSyncStatus::description(ItemStatus status)
 {
     switch (status) {
-    case ItemStatus::unknown: return QStringLiteral("Unknown");
-    case ItemStatus::synced: return QStringLiteral("Synced");
-    case ItemStatus::uploading: return QStringLiteral("Uploading");
-    case ItemStatus::downloading: return QStringLiteral("Downloading");
-    case ItemStatus::awaitingUpload: return QStringLiteral("Ready to Upload");
-    case ItemStatus::awaitingDownload: return QStringLiteral("Ready to Download");
-    case ItemStatus::awaitingServerAcknowledgement: return QStringLiteral("Uploaded");
-    case ItemStatus::availableOnServer: return QStringLiteral("Downloadable");
-    case ItemStatus::missingOnServer: return QStringLiteral("Missing on server");
-    case ItemStatus::deletedAwaitingUpload: return QStringLiteral("Deleted");
+    case ItemStatus::unknown:
+        return QStringLiteral("Unknown");
+    case ItemStatus::synced:
+        return QStringLiteral("Synced");
+    case ItemStatus::uploading:
+        return QStringLiteral("Uploading");
+    case ItemStatus::downloading:
+        return QStringLiteral("Downloading");
+    case ItemStatus::awaitingUpload:
+        return QStringLiteral("Ready to Upload");
+    case ItemStatus::awaitingDownload:
+        return QStringLiteral("Ready to Download");
+    case ItemStatus::awaitingServerAcknowledgement:
+        return QStringLiteral("Uploaded");
+    case ItemStatus::availableOnServer:
+        return QStringLiteral("Downloadable");
+    case ItemStatus::missingOnServer:
+        return QStringLiteral("Missing on server");
+    case ItemStatus::deletedAwaitingUpload:
+        return QStringLiteral("Deleted");
     }
     return QStringLiteral("Unknown");
 }
@@ -115,16 +130,22 @@ int QMDetailedSyncStatus::weight(std::optional<ItemStatus> status)
     if (!status)
         return 0;
     switch (*status) {
-    case ItemStatus::unknown: return 10;
+    case ItemStatus::unknown:
+        return 10;
     case ItemStatus::synced:
-    case ItemStatus::availableOnServer: return 0;
+    case ItemStatus::availableOnServer:
+        return 0;
     case ItemStatus::uploading:
-    case ItemStatus::downloading: return 400;
+    case ItemStatus::downloading:
+        return 400;
     case ItemStatus::awaitingUpload:
     case ItemStatus::awaitingDownload:
-    case ItemStatus::deletedAwaitingUpload: return 100;
-    case ItemStatus::awaitingServerAcknowledgement: return 50;
-    case ItemStatus::missingOnServer: return 1000;
+    case ItemStatus::deletedAwaitingUpload:
+        return 100;
+    case ItemStatus::awaitingServerAcknowledgement:
+        return 50;
+    case ItemStatus::missingOnServer:
+        return 1000;
     }
     return 0;
 }
@@ -329,8 +350,8 @@ void QMDetailedSyncStatus::fetchCurrentStatus(
         });
 }
 
-void QMDetailedSyncStatus::collect(
-    std::optional<QMDetailedSyncStatus>& slot, const platform::DispatchSemaphore& semaphore, const Environment& environment)
+void QMDetailedSyncStatus::collect(std::optional<QMDetailedSyncStatus>& slot,
+    const platform::DispatchSemaphore& semaphore, const Environment& environment)
 {
     fetchCurrentStatus(
         [&slot, semaphore](std::optional<QMDetailedSyncStatus> status) {

@@ -25,7 +25,8 @@ QMEntry* conflictEntryWithID(platform::ManagedObjectContext& context, const plat
 
 } // namespace
 
-QMEntryConflictController::QMEntryConflictController(QMEntry* entry, std::shared_ptr<QMEntryConflictAlertPresenting> presenter)
+QMEntryConflictController::QMEntryConflictController(
+    QMEntry* entry, std::shared_ptr<QMEntryConflictAlertPresenting> presenter)
     : m_localEntry(entry)
     , m_presenter(std::move(presenter))
 {
@@ -53,8 +54,8 @@ bool QMEntryConflictController::shouldPresentConflict(const platform::ManagedObj
     const std::shared_ptr<QMStoreStack> stack = QMStoreStack::shared();
     if (!stack)
         return false;
-    const std::unique_ptr<QMManagedObjectContext> fresh =
-        stack->contextWithConcurrencyType(platform::ManagedObjectContextConcurrencyType::MainQueue);
+    const std::unique_ptr<QMManagedObjectContext> fresh
+        = stack->contextWithConcurrencyType(platform::ManagedObjectContextConcurrencyType::MainQueue);
     if (!fresh)
         return false;
     QMEntry* stored = conflictEntryWithID(*fresh, objectID);
@@ -64,10 +65,12 @@ bool QMEntryConflictController::shouldPresentConflict(const platform::ManagedObj
     fresh->performAndWait([&] {
         const std::optional<QString> deviceName = QMDeviceName::current();
         const QString recordedName = stored->lastEditingDeviceName();
-        const bool sameName = deviceName ? (!recordedName.isNull() && recordedName == *deviceName) : recordedName.isNull();
+        const bool sameName
+            = deviceName ? (!recordedName.isNull() && recordedName == *deviceName) : recordedName.isNull();
         const QString recordedID = stored->lastEditingDeviceID();
         const QString deviceID = QMDeviceIdentifier();
-        if (sameName || (!recordedID.isNull() && !deviceID.isNull() && recordedID == deviceID) || stored->isSharedUnOwnedEntry())
+        if (sameName || (!recordedID.isNull() && !deviceID.isNull() && recordedID == deviceID)
+            || stored->isSharedUnOwnedEntry())
             present = false;
     });
     if (present && m_localEntry && m_localEntry->isEntryRevision)
@@ -178,7 +181,8 @@ void QMEntryConflictController::restoreRemoteChanges()
 QString QMEntryVersionConflictRestoreTitle(const std::optional<QString>& deviceName)
 {
     if (deviceName && !deviceName->isEmpty())
-        return QMCoreLocalizedString("Use Version from %@", "Button title for restoring a version of an entry from another device")
+        return QMCoreLocalizedString(
+            "Use Version from %@", "Button title for restoring a version of an entry from another device")
             .replace(QStringLiteral("%@"), *deviceName);
     return QMCoreLocalizedString("Use Other Version", "Button title for restoring the other version of an entry");
 }

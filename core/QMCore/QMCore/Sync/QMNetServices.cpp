@@ -35,8 +35,8 @@ QMNetServices::~QMNetServices() = default;
 void QMNetServices::didConstruct()
 {
     QMBaseNetServices::didConstruct();
-    userRefresher()->setNetDelegate(
-        std::static_pointer_cast<QMUserRefresherNetworkDelegate>(std::static_pointer_cast<QMNetServices>(shared_from_this())));
+    userRefresher()->setNetDelegate(std::static_pointer_cast<QMUserRefresherNetworkDelegate>(
+        std::static_pointer_cast<QMNetServices>(shared_from_this())));
     setSyncer(QMSyncer::create(persistentStoreCoordinator()));
 
     auto configuration = std::make_shared<QMRecordSyncerConfiguration>();
@@ -110,13 +110,15 @@ void QMNetServices::resetBasaltSyncState(std::function<void()> completion)
     group.enter();
     current->stop([current, group]() mutable { current->reset([group]() mutable { group.leave(); }); });
     group.notify(platform::DispatchQueue::global(), [self, current, completion = std::move(completion)] {
-        auto context = std::make_unique<QMManagedObjectContext>(platform::ManagedObjectContextConcurrencyType::PrivateQueue);
+        auto context
+            = std::make_unique<QMManagedObjectContext>(platform::ManagedObjectContextConcurrencyType::PrivateQueue);
         context->setPersistentStoreCoordinator(&self->persistentStoreCoordinator());
         context->performAndWait([&] {
             if (QMSyncGlobals* globals = QMSyncGlobals::globalsInContext(*context))
                 globals->setLastBasaltResetDate(self->status().clock()->now());
             if (const QMStatus saved = context->save(); !saved)
-                QMSyncEngineLogError("Unable to save basalt sync state reset, due to error: %@", saved.error().description());
+                QMSyncEngineLogError(
+                    "Unable to save basalt sync state reset, due to error: %@", saved.error().description());
         });
         if (const std::optional<QMWebSession> session = self->createAuthorizedSession())
             current->start(*session, {});
@@ -128,7 +130,8 @@ void QMNetServices::resetBasaltSyncState(std::function<void()> completion)
 void QMNetServices::resetJuniperSyncState(std::function<void()> completion)
 {
     auto self = std::static_pointer_cast<QMNetServices>(shared_from_this());
-    auto context = std::make_shared<QMManagedObjectContext>(platform::ManagedObjectContextConcurrencyType::PrivateQueue);
+    auto context
+        = std::make_shared<QMManagedObjectContext>(platform::ManagedObjectContextConcurrencyType::PrivateQueue);
     context->setPersistentStoreCoordinator(&persistentStoreCoordinator());
     context->performAndWait([&] { setMakesAutomatedChanges(*context, true); });
     context->perform([self, context, completion = std::move(completion)] {
@@ -141,9 +144,8 @@ void QMNetServices::resetJuniperSyncState(std::function<void()> completion)
         platform::DispatchGroup group;
         for (const std::shared_ptr<QMNetService>& recordSyncer : recordSyncers) {
             group.enter();
-            recordSyncer->stop([recordSyncer, group]() mutable {
-                recordSyncer->reset([group]() mutable { group.leave(); });
-            });
+            recordSyncer->stop(
+                [recordSyncer, group]() mutable { recordSyncer->reset([group]() mutable { group.leave(); }); });
         }
         group.notify(juniperSyncQueue(), [self, context, recordSyncers, completion] {
             context->performAndWait(
@@ -174,9 +176,15 @@ void QMNetServices::updateClientConfiguration()
         });
 }
 
-void QMNetServices::clearErrorForAccount() { status().clearErrorForAccount(); }
+void QMNetServices::clearErrorForAccount()
+{
+    status().clearErrorForAccount();
+}
 
-void QMNetServices::clearErrorForEntryUpload() { status().clearErrorForEntryUpload(); }
+void QMNetServices::clearErrorForEntryUpload()
+{
+    status().clearErrorForEntryUpload();
+}
 
 void QMNetServices::updateJournalOrderIfNecessary(QMUser& user)
 {

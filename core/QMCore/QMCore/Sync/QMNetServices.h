@@ -72,7 +72,10 @@ public:
     // token, discards all sync state and, when asked, removes the shared
     // journals; `completion` runs once on the main queue. Without shared
     // net services of this kind it runs at once.
-    static void signOutCurrentUser(std::function<void()> completion) { signOutCurrentUser(true, std::move(completion)); }
+    static void signOutCurrentUser(std::function<void()> completion)
+    {
+        signOutCurrentUser(true, std::move(completion));
+    }
     static void signOutCurrentUser(bool removeSharedJournals, std::function<void()> completion);
     static void deleteTokenForCurrentUserAndResetServices(std::function<void()> completion);
 

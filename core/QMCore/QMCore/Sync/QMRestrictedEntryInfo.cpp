@@ -21,14 +21,17 @@ std::optional<QStringList> stringArray(const QVariant& value)
     return strings;
 }
 
-void logMissingList() { QMLogWarn("Unable to find restricted entry IDs plist."); }
+void logMissingList()
+{
+    QMLogWarn("Unable to find restricted entry IDs plist.");
+}
 
 } // namespace
 
 std::optional<QMRestrictedEntryInfo> QMRestrictedEntryInfo::make()
 {
-    const QString path =
-        QMCoreBundle::bundle().pathForResource(QStringLiteral("RestrictedEntryIDs"), QStringLiteral("plist"));
+    const QString path
+        = QMCoreBundle::bundle().pathForResource(QStringLiteral("RestrictedEntryIDs"), QStringLiteral("plist"));
     if (path.isEmpty()) {
         logMissingList();
         return std::nullopt;
@@ -57,7 +60,7 @@ std::optional<QMRestrictedEntryInfo> QMRestrictedEntryInfo::fromFile(const QStri
             QMLogWarn("Unable to read restricted journal info");
             continue;
         }
-        info.m_restrictionInfosByJournalID.insert(it.key(), RestrictedJournalInfo{ *entryIDs, userID.toString() });
+        info.m_restrictionInfosByJournalID.insert(it.key(), RestrictedJournalInfo { *entryIDs, userID.toString() });
     }
     return info;
 }

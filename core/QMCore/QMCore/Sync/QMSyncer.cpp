@@ -54,11 +54,10 @@ QMSyncer::QMSyncer(platform::PersistentStoreCoordinator& coordinator, EngineFact
     }
 }
 
-std::shared_ptr<QMSyncer> QMSyncer::create(platform::PersistentStoreCoordinator& coordinator,
-    EngineFactory makeEngine, OptOutReader optedOut, std::shared_ptr<QMClock> clock)
+std::shared_ptr<QMSyncer> QMSyncer::create(platform::PersistentStoreCoordinator& coordinator, EngineFactory makeEngine,
+    OptOutReader optedOut, std::shared_ptr<QMClock> clock)
 {
-    auto syncer
-        = std::make_shared<QMSyncer>(coordinator, std::move(makeEngine), std::move(optedOut), std::move(clock));
+    auto syncer = std::make_shared<QMSyncer>(coordinator, std::move(makeEngine), std::move(optedOut), std::move(clock));
     platform::DispatchQueue::main().async([weak = std::weak_ptr<QMSyncer>(syncer)] {
         if (std::shared_ptr<QMSyncer> self = weak.lock())
             self->observeOptOut();
@@ -241,8 +240,8 @@ private:
 void QMSyncer::stop(Completion completion)
 {
     std::weak_ptr<QMSyncer> weak = weak_from_this();
-    syncerQueue().addOperation(std::make_shared<QMSyncerAsyncStep>(
-        [weak, completion = std::move(completion)](std::function<void()> finished) {
+    syncerQueue().addOperation(
+        std::make_shared<QMSyncerAsyncStep>([weak, completion = std::move(completion)](std::function<void()> finished) {
             std::shared_ptr<QMSyncer> self = weak.lock();
             if (!self) {
                 finished();
@@ -277,7 +276,8 @@ void QMSyncer::stopStep(std::function<void()> stopped)
 
 void QMSyncer::reset(Completion completion)
 {
-    auto context = std::make_shared<QMManagedObjectContext>(platform::ManagedObjectContextConcurrencyType::PrivateQueue);
+    auto context
+        = std::make_shared<QMManagedObjectContext>(platform::ManagedObjectContextConcurrencyType::PrivateQueue);
     context->setPersistentStoreCoordinator(&m_coordinator);
     context->setMergePolicy(platform::MergePolicy::MergeByPropertyObjectTrump);
     platform::DispatchQueue::global().async([context, completion = std::move(completion)] {
@@ -344,8 +344,8 @@ void QMSyncer::syncNow(StatusCallback completion)
 void QMSyncer::pullEntriesNow(
     const std::optional<QString>& journalID, const std::optional<QString>& cursor, StatusCallback callback)
 {
-    forward([journalID, cursor](QMSyncEngine& engine) { engine.syncEntriesNow(journalID, cursor); },
-        std::move(callback));
+    forward(
+        [journalID, cursor](QMSyncEngine& engine) { engine.syncEntriesNow(journalID, cursor); }, std::move(callback));
 }
 
 void QMSyncer::syncJournalsNow(bool forceSync, StatusCallback callback)

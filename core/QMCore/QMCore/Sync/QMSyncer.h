@@ -76,8 +76,8 @@ public:
 
     using StatusCallback = QMSyncEngine::StatusCallback;
     void syncNow(StatusCallback completion = {});
-    void pullEntriesNow(const std::optional<QString>& journalID, const std::optional<QString>& cursor,
-        StatusCallback callback = {});
+    void pullEntriesNow(
+        const std::optional<QString>& journalID, const std::optional<QString>& cursor, StatusCallback callback = {});
     void syncJournalsNow(bool forceSync, StatusCallback callback);
     // The awaitable journal sync: `completion` gets the status, "no new
     // data" at once without an engine.

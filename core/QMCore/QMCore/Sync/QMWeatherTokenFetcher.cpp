@@ -24,19 +24,18 @@ void QMWeatherTokenFetcher::fetchToken(Completion completion)
 {
     const std::shared_ptr<QMWebClient> client = m_provider();
     if (!client) {
-        completion(std::nullopt, QMError::withDescription(QMWeatherKitAPIClientErrorDomain,
-                                                          QMWeatherKitAPIClientNoTokenSourceError,
-                                                          QStringLiteral("not signed in")));
+        completion(std::nullopt,
+            QMError::withDescription(QMWeatherKitAPIClientErrorDomain, QMWeatherKitAPIClientNoTokenSourceError,
+                QStringLiteral("not signed in")));
         return;
     }
     // The client is kept until it answers.
-    client->fetchWeatherKitAPIToken(
-        [client, completion](std::optional<QMWebWeatherKitAPIToken> token, std::optional<QMError> error) {
-            if (!token) {
-                completion(std::nullopt, error);
-                return;
-            }
-            completion(QMWeatherAccessToken{ token->token.wrappedValue(), token->expirationDate.wrappedValue() },
-                       error);
-        });
+    client->fetchWeatherKitAPIToken([client, completion](
+                                        std::optional<QMWebWeatherKitAPIToken> token, std::optional<QMError> error) {
+        if (!token) {
+            completion(std::nullopt, error);
+            return;
+        }
+        completion(QMWeatherAccessToken { token->token.wrappedValue(), token->expirationDate.wrappedValue() }, error);
+    });
 }

@@ -143,12 +143,14 @@ QMResult<QMEntry*> VersionHistoryController::entryRevision(const QMWebEntry& rev
     if (!m_store.coordinator)
         return versionHistoryError(VersionHistoryErrorServiceMissing, QStringLiteral("no store"));
     if (!m_revisionsContext) {
-        m_revisionsContext = std::make_unique<QMManagedObjectContext>(platform::ManagedObjectContextConcurrencyType::MainQueue);
+        m_revisionsContext
+            = std::make_unique<QMManagedObjectContext>(platform::ManagedObjectContextConcurrencyType::MainQueue);
         m_revisionsContext->setPersistentStoreCoordinator(m_store.coordinator);
         // What this copy shows wins over the store; it is never saved.
         m_revisionsContext->setMergePolicy(platform::MergePolicy::Overwrite);
     }
-    QMResult<QMEntry*> result = versionHistoryError(VersionHistoryErrorEntryNotFound, QStringLiteral("entry not found"));
+    QMResult<QMEntry*> result
+        = versionHistoryError(VersionHistoryErrorEntryNotFound, QStringLiteral("entry not found"));
     m_revisionsContext->performAndWait([&] {
         QMEntry* entry = QMEntryQueries::entryForUUID(m_entryID, m_journalID, *m_revisionsContext);
         if (!entry)

@@ -48,9 +48,11 @@ public:
     virtual ~RevisionFetchable() = default;
     virtual QMResult<QList<QMWebEntryRevision>> fetchRevisionList(const QString& journalID, const QString& entryID) = 0;
     virtual QMResult<QMWebEntryResponseV2> fetchRevision(
-        const QString& journalID, const QString& entryID, const QString& revisionID) = 0;
+        const QString& journalID, const QString& entryID, const QString& revisionID)
+        = 0;
     virtual QMResult<QMWebEntryResponseV2> restoreEntry(
-        const QString& journalID, const QString& entryID, const QString& revisionID) = 0;
+        const QString& journalID, const QString& entryID, const QString& revisionID)
+        = 0;
 };
 
 // The web client in that role.
@@ -101,7 +103,8 @@ public:
     // or when any of those services is missing. Call on the entry's queue.
     static std::unique_ptr<VersionHistoryController> forEntry(QMEntry* entry);
     // The same for the two identifiers; none when a service is missing.
-    static std::unique_ptr<VersionHistoryController> withSharedServices(const QString& entryID, const QString& journalID);
+    static std::unique_ptr<VersionHistoryController> withSharedServices(
+        const QString& entryID, const QString& journalID);
     // The process's store (the shared store stack), or an empty one.
     static Store sharedStore();
     ~VersionHistoryController();

@@ -18,9 +18,8 @@ const platform::DispatchQueue& batchUpdaterQueue()
 
 } // namespace
 
-std::shared_ptr<QMModelBatchUpdater> QMModelBatchUpdater::initWithObjects(const QList<platform::ManagedObject*>& objects,
-                                                                          const QString& keyPath,
-                                                                          platform::ManagedObject* objectToSet)
+std::shared_ptr<QMModelBatchUpdater> QMModelBatchUpdater::initWithObjects(
+    const QList<platform::ManagedObject*>& objects, const QString& keyPath, platform::ManagedObject* objectToSet)
 {
     std::shared_ptr<QMModelBatchUpdater> updater(new QMModelBatchUpdater());
     updater->m_keyPath = keyPath;
@@ -55,7 +54,8 @@ void QMModelBatchUpdater::run(const std::function<void()>& completion)
         context.setPersistentStoreCoordinator(m_coordinator);
         context.setMergePolicy(platform::MergePolicy::MergeByPropertyObjectTrump);
         context.performAndWait([&] {
-            platform::ManagedObject* target = m_objectToSetID.isValid() ? context.objectWithID(m_objectToSetID) : nullptr;
+            platform::ManagedObject* target
+                = m_objectToSetID.isValid() ? context.objectWithID(m_objectToSetID) : nullptr;
             const QVariant value = QVariant::fromValue<platform::ManagedObject*>(target);
             for (qsizetype start = 0; start < m_objectIDs.size(); start += saveInterval()) {
                 const qsizetype end = std::min<qsizetype>(start + saveInterval(), m_objectIDs.size());

@@ -17,9 +17,8 @@ class QMModelBatchUpdater : public std::enable_shared_from_this<QMModelBatchUpda
 public:
     // `objects` of one context; `objectToSet` of the same context or none.
     // Call on that context's queue.
-    static std::shared_ptr<QMModelBatchUpdater> initWithObjects(const QList<platform::ManagedObject*>& objects,
-                                                                const QString& keyPath,
-                                                                platform::ManagedObject* objectToSet);
+    static std::shared_ptr<QMModelBatchUpdater> initWithObjects(
+        const QList<platform::ManagedObject*>& objects, const QString& keyPath, platform::ManagedObject* objectToSet);
 
     // A newly inserted object to set is saved first (when its context can
     // save); then the update is queued. `completion` (may be empty) runs on

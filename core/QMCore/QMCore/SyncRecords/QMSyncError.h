@@ -53,14 +53,23 @@ QString QMSyncErrorLocalizedDescription(QMSyncError error);
 // The error value: QMSyncErrorDomain, the code, the text as description.
 QMError QMSyncErrorMake(QMSyncError error);
 // The same text: the case's description as logs and user interface print it.
-inline QString QMSyncErrorDescription(QMSyncError error) { return QMSyncErrorLocalizedDescription(error); }
+inline QString QMSyncErrorDescription(QMSyncError error)
+{
+    return QMSyncErrorLocalizedDescription(error);
+}
 // Installs the provider that answers the localized description of any
 // error value of QMSyncErrorDomain with a code in 0 to 27, also one built
 // from the domain and code alone. The net services install it when they
 // are made; installing it again changes nothing. Safe from any thread.
 void QMSyncErrorRegisterUserInfoProvider();
 // Whether `error` is the sync error `code`.
-inline bool QMSyncErrorIs(const QMError& error, QMSyncError code) { return error.is(QMSyncErrorDomain, int(code)); }
+inline bool QMSyncErrorIs(const QMError& error, QMSyncError code)
+{
+    return error.is(QMSyncErrorDomain, int(code));
+}
 
 // Hashes the error value form: the domain and the code.
-inline size_t qHash(QMSyncError error, size_t seed = 0) { return qHashMulti(seed, QMSyncErrorDomain, int(error)); }
+inline size_t qHash(QMSyncError error, size_t seed = 0)
+{
+    return qHashMulti(seed, QMSyncErrorDomain, int(error));
+}

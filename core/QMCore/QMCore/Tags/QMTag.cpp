@@ -47,8 +47,8 @@ QMTag* QMTag::createTagWithName(const QString& name, platform::ManagedObjectCont
 
 QMTag* QMTag::existingTagWithName(const QString& name, platform::ManagedObjectContext& context)
 {
-    platform::FetchRequest request =
-        fetchRequestWithPredicate(Expression::keyPath(QMTagAttributes::name()).equalTo(name));
+    platform::FetchRequest request
+        = fetchRequestWithPredicate(Expression::keyPath(QMTagAttributes::name()).equalTo(name));
     request.fetchLimit = 1;
     QMResult<platform::FetchRequestResult> result = context.executeFetchRequest(request);
     if (!result) {
@@ -109,11 +109,11 @@ QSet<QMTag*> QMTag::tagsWithNames(const QStringList& names, platform::ManagedObj
     return tags;
 }
 
-std::optional<QList<QMTag*>> QMTag::existingTagsWithNameIgnoringCase(const QString& name,
-                                                                    platform::ManagedObjectContext& context)
+std::optional<QList<QMTag*>> QMTag::existingTagsWithNameIgnoringCase(
+    const QString& name, platform::ManagedObjectContext& context)
 {
-    const platform::FetchRequest request =
-        fetchRequestWithPredicate(Expression::keyPath(QMTagAttributes::normalizedName()).equalTo(name.toLower()));
+    const platform::FetchRequest request
+        = fetchRequestWithPredicate(Expression::keyPath(QMTagAttributes::normalizedName()).equalTo(name.toLower()));
     QMResult<platform::FetchRequestResult> result = context.executeFetchRequest(request);
     if (!result) {
         QMLogError("Error fetching tags named <%@> ignoring case: %@", name, result.error().description());

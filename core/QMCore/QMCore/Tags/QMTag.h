@@ -48,8 +48,8 @@ public:
     static std::optional<QStringList> namesInJSONValue(const QVariant& value);
     // Every tag whose normalizedName equals the lower-case form of `name`;
     // nothing when the fetch fails.
-    static std::optional<QList<QMTag*>> existingTagsWithNameIgnoringCase(const QString& name,
-                                                                        platform::ManagedObjectContext& context);
+    static std::optional<QList<QMTag*>> existingTagsWithNameIgnoringCase(
+        const QString& name, platform::ManagedObjectContext& context);
     // Of those, the one named exactly `name`, else the first; null for none.
     static QMTag* existingTagWithNameIgnoringCase(const QString& name, platform::ManagedObjectContext& context);
 
@@ -64,22 +64,22 @@ public:
     // Ordered by normalizedName.
     static QList<QMTag*> tagsSortedByNameInContext(platform::ManagedObjectContext& context);
     // Ordered by name.
-    static QList<QMTag*> tagsWithPredicate(const platform::Predicate& predicate,
-                                           platform::ManagedObjectContext& context);
+    static QList<QMTag*> tagsWithPredicate(
+        const platform::Predicate& predicate, platform::ManagedObjectContext& context);
     // By number of entries (of the journals, when given and not empty)
     // descending, then by name (code-unit order). Without journals every
     // tag is listed, also tags without entries.
-    static QList<QMTag*> tagsSortedByFrequencyInJournals(const std::optional<QList<QMJournal*>>& journals,
-                                                         platform::ManagedObjectContext& context);
+    static QList<QMTag*> tagsSortedByFrequencyInJournals(
+        const std::optional<QList<QMJournal*>>& journals, platform::ManagedObjectContext& context);
 
     static quint64 tagCountInContext(platform::ManagedObjectContext& context);
     // Tags used by an entry of the journals; all tags without journals, 0
     // for an empty list.
-    static quint64 tagCountForJournals(const std::optional<QList<QMJournal*>>& journals,
-                                       platform::ManagedObjectContext& context);
+    static quint64 tagCountForJournals(
+        const std::optional<QList<QMJournal*>>& journals, platform::ManagedObjectContext& context);
     // Tags carried by at least one entry matching `entryPredicate`.
-    static quint64 tagCountForEntryPredicate(const platform::Predicate& entryPredicate,
-                                             platform::ManagedObjectContext& context);
+    static quint64 tagCountForEntryPredicate(
+        const platform::Predicate& entryPredicate, platform::ManagedObjectContext& context);
     // Entries of the journals that carry this tag, counted in its context.
     quint64 tagCountForJournals(const QList<QMJournal*>& journals);
 

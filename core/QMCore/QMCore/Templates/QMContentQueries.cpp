@@ -11,51 +11,49 @@ nlohmann::json nullable(const std::optional<QString>& value)
 
 QList<Field> promptFields()
 {
-    return {Field::scalar(QStringLiteral("__typename"), true), Field::scalar(QStringLiteral("id"), true),
-            Field::scalar(QStringLiteral("content"), false)};
+    return { Field::scalar(QStringLiteral("__typename"), true), Field::scalar(QStringLiteral("id"), true),
+        Field::scalar(QStringLiteral("content"), false) };
 }
 
 QList<Field> scheduleSelections()
 {
-    return {Field::objectList(QStringLiteral("dailyPromptSchedules"),
-                              {Field::scalar(QStringLiteral("__typename"), true),
-                               Field::scalar(QStringLiteral("id"), true), Field::scalar(QStringLiteral("date"), false),
-                               Field::object(QStringLiteral("prompt"), promptFields())})};
+    return { Field::objectList(QStringLiteral("dailyPromptSchedules"),
+        { Field::scalar(QStringLiteral("__typename"), true), Field::scalar(QStringLiteral("id"), true),
+            Field::scalar(QStringLiteral("date"), false), Field::object(QStringLiteral("prompt"), promptFields()) }) };
 }
 
 QMGraphQLOperation makeOperation(const QString& name, const QString& document, std::optional<nlohmann::json> variables,
-                                 const QList<Field>& selections)
+    const QList<Field>& selections)
 {
-    return {name, document, std::move(variables), selections};
+    return { name, document, std::move(variables), selections };
 }
 
 } // namespace
 
 const QString& AllTemplatesQuery::operationDefinition()
 {
-    static const QString value = QString::fromUtf8(
-        "query AllTemplates {\n"
-        "  categories(orderBy: sort_ASC) {\n"
-        "    __typename\n"
-        "    id\n"
-        "    name\n"
-        "    templates(orderBy: sort_ASC) {\n"
-        "      __typename\n"
-        "      id\n"
-        "      name\n"
-        "      content\n"
-        "      color {\n"
-        "        __typename\n"
-        "        hex\n"
-        "      }\n"
-        "      image {\n"
-        "        __typename\n"
-        "        id\n"
-        "        url\n"
-        "      }\n"
-        "    }\n"
-        "  }\n"
-        "}");
+    static const QString value = QString::fromUtf8("query AllTemplates {\n"
+                                                   "  categories(orderBy: sort_ASC) {\n"
+                                                   "    __typename\n"
+                                                   "    id\n"
+                                                   "    name\n"
+                                                   "    templates(orderBy: sort_ASC) {\n"
+                                                   "      __typename\n"
+                                                   "      id\n"
+                                                   "      name\n"
+                                                   "      content\n"
+                                                   "      color {\n"
+                                                   "        __typename\n"
+                                                   "        hex\n"
+                                                   "      }\n"
+                                                   "      image {\n"
+                                                   "        __typename\n"
+                                                   "        id\n"
+                                                   "        url\n"
+                                                   "      }\n"
+                                                   "    }\n"
+                                                   "  }\n"
+                                                   "}");
     return value;
 }
 
@@ -91,19 +89,19 @@ const QString& PromptsAfterDateQuery::operationName()
 
 const QString& PromptForDateQuery::operationDefinition()
 {
-    static const QString value = QString::fromUtf8(
-        "query PromptForDate($day: DateTime, $nextDay: DateTime) {\n"
-        "  dailyPromptSchedules(where: {date_gte: $day, date_lt: $nextDay}) {\n"
-        "    __typename\n"
-        "    id\n"
-        "    date\n"
-        "    prompt {\n"
-        "      __typename\n"
-        "      id\n"
-        "      content\n"
-        "    }\n"
-        "  }\n"
-        "}");
+    static const QString value
+        = QString::fromUtf8("query PromptForDate($day: DateTime, $nextDay: DateTime) {\n"
+                            "  dailyPromptSchedules(where: {date_gte: $day, date_lt: $nextDay}) {\n"
+                            "    __typename\n"
+                            "    id\n"
+                            "    date\n"
+                            "    prompt {\n"
+                            "      __typename\n"
+                            "      id\n"
+                            "      content\n"
+                            "    }\n"
+                            "  }\n"
+                            "}");
     return value;
 }
 
@@ -115,14 +113,13 @@ const QString& PromptForDateQuery::operationName()
 
 const QString& PromptForIdQuery::operationDefinition()
 {
-    static const QString value = QString::fromUtf8(
-        "query PromptForID($id: ID) {\n"
-        "  prompts(where: {id: $id}) {\n"
-        "    __typename\n"
-        "    id\n"
-        "    content\n"
-        "  }\n"
-        "}");
+    static const QString value = QString::fromUtf8("query PromptForID($id: ID) {\n"
+                                                   "  prompts(where: {id: $id}) {\n"
+                                                   "    __typename\n"
+                                                   "    id\n"
+                                                   "    content\n"
+                                                   "  }\n"
+                                                   "}");
     return value;
 }
 
@@ -134,20 +131,18 @@ const QString& PromptForIdQuery::operationName()
 
 const QList<QMGraphQLField>& AllTemplatesQuery::selections()
 {
-    static const QList<Field> value = {Field::objectList(
-        QStringLiteral("categories"),
-        {Field::scalar(QStringLiteral("__typename"), true), Field::scalar(QStringLiteral("id"), true),
-         Field::scalar(QStringLiteral("name"), false),
-         Field::objectList(
-             QStringLiteral("templates"),
-             {Field::scalar(QStringLiteral("__typename"), true), Field::scalar(QStringLiteral("id"), true),
-              Field::scalar(QStringLiteral("name"), false), Field::scalar(QStringLiteral("content"), false),
-              Field::object(QStringLiteral("color"),
-                            {Field::scalar(QStringLiteral("__typename"), true),
-                             Field::scalar(QStringLiteral("hex"), true)}),
-              Field::object(QStringLiteral("image"),
-                            {Field::scalar(QStringLiteral("__typename"), true), Field::scalar(QStringLiteral("id"), true),
-                             Field::scalar(QStringLiteral("url"), true)})})})};
+    static const QList<Field> value = { Field::objectList(QStringLiteral("categories"),
+        { Field::scalar(QStringLiteral("__typename"), true), Field::scalar(QStringLiteral("id"), true),
+            Field::scalar(QStringLiteral("name"), false),
+            Field::objectList(QStringLiteral("templates"),
+                { Field::scalar(QStringLiteral("__typename"), true), Field::scalar(QStringLiteral("id"), true),
+                    Field::scalar(QStringLiteral("name"), false), Field::scalar(QStringLiteral("content"), false),
+                    Field::object(QStringLiteral("color"),
+                        { Field::scalar(QStringLiteral("__typename"), true),
+                            Field::scalar(QStringLiteral("hex"), true) }),
+                    Field::object(QStringLiteral("image"),
+                        { Field::scalar(QStringLiteral("__typename"), true), Field::scalar(QStringLiteral("id"), true),
+                            Field::scalar(QStringLiteral("url"), true) }) }) }) };
     return value;
 }
 
@@ -164,7 +159,8 @@ const QList<QMGraphQLField>& PromptsAfterDateQuery::selections()
 
 nlohmann::json PromptsAfterDateQuery::variables() const
 {
-    return { { "date", nullable(date) }, { "fetchCount", fetchCount ? nlohmann::json(*fetchCount) : nlohmann::json(nullptr) } };
+    return { { "date", nullable(date) },
+        { "fetchCount", fetchCount ? nlohmann::json(*fetchCount) : nlohmann::json(nullptr) } };
 }
 
 QMGraphQLOperation PromptsAfterDateQuery::operation() const
@@ -190,7 +186,7 @@ QMGraphQLOperation PromptForDateQuery::operation() const
 
 const QList<QMGraphQLField>& PromptForIdQuery::selections()
 {
-    static const QList<Field> value = {Field::objectList(QStringLiteral("prompts"), promptFields())};
+    static const QList<Field> value = { Field::objectList(QStringLiteral("prompts"), promptFields()) };
     return value;
 }
 

@@ -41,38 +41,56 @@ template <class Record> QList<Record> records(const json& map, const QString& ke
     return result;
 }
 
-QString requiredText(const json& map, const QString& key) { return optionalText(map, key).value_or(QString()); }
+QString requiredText(const json& map, const QString& key)
+{
+    return optionalText(map, key).value_or(QString());
+}
 
 QString templateBody(const QString& markdown)
 {
     QMEditorContentBuilder builder;
-    const std::shared_ptr<platform::MutableAttributedString> text =
-        builder.textStorageStringFromEntryMarkdownText(markdown);
-    const platform::MutableAttributedString formatted =
-        QMTemplateFormatter::textFormattedForTemplate(text ? *text : platform::MutableAttributedString());
+    const std::shared_ptr<platform::MutableAttributedString> text
+        = builder.textStorageStringFromEntryMarkdownText(markdown);
+    const platform::MutableAttributedString formatted
+        = QMTemplateFormatter::textFormattedForTemplate(text ? *text : platform::MutableAttributedString());
     return QMEditorTextToNodes::document(formatted).jsonString();
 }
 
 } // namespace
 
-QString QMContentPromptRecord::id() const { return requiredText(resultMap, QStringLiteral("id")); }
+QString QMContentPromptRecord::id() const
+{
+    return requiredText(resultMap, QStringLiteral("id"));
+}
 std::optional<QString> QMContentPromptRecord::content() const
 {
     return optionalText(resultMap, QStringLiteral("content"));
 }
 
-QString QMContentScheduleRecord::id() const { return requiredText(resultMap, QStringLiteral("id")); }
-std::optional<QString> QMContentScheduleRecord::date() const { return optionalText(resultMap, QStringLiteral("date")); }
+QString QMContentScheduleRecord::id() const
+{
+    return requiredText(resultMap, QStringLiteral("id"));
+}
+std::optional<QString> QMContentScheduleRecord::date() const
+{
+    return optionalText(resultMap, QStringLiteral("date"));
+}
 std::optional<QMContentPromptRecord> QMContentScheduleRecord::prompt() const
 {
     const std::optional<json> map = optionalObject(resultMap, QStringLiteral("prompt"));
     if (!map)
         return std::nullopt;
-    return QMContentPromptRecord {*map};
+    return QMContentPromptRecord { *map };
 }
 
-QString QMContentTemplateRecord::id() const { return requiredText(resultMap, QStringLiteral("id")); }
-std::optional<QString> QMContentTemplateRecord::name() const { return optionalText(resultMap, QStringLiteral("name")); }
+QString QMContentTemplateRecord::id() const
+{
+    return requiredText(resultMap, QStringLiteral("id"));
+}
+std::optional<QString> QMContentTemplateRecord::name() const
+{
+    return optionalText(resultMap, QStringLiteral("name"));
+}
 std::optional<QString> QMContentTemplateRecord::content() const
 {
     return optionalText(resultMap, QStringLiteral("content"));
@@ -102,22 +120,28 @@ void QMContentTemplateRecord::update(QMTemplate& storedTemplate) const
         storedTemplate.setIsSuggestedValue(true);
     if (storedTemplate.isPlaceholderValue())
         storedTemplate.setIsPlaceholderValue(false);
-    Helpers::updateIfNotEqual(storedTemplate, &QMTemplate::galleryTemplateName, &QMTemplate::setGalleryTemplateName,
-                              nameText);
+    Helpers::updateIfNotEqual(
+        storedTemplate, &QMTemplate::galleryTemplateName, &QMTemplate::setGalleryTemplateName, nameText);
     Helpers::updateIfNotEqual(storedTemplate, &QMTemplate::galleryTemplateID, &QMTemplate::setGalleryTemplateID, id());
     if (const std::optional<QString> hex = colorHex())
         Helpers::updateIfNotEqual(storedTemplate, &QMTemplate::hexColor, &QMTemplate::setHexColor, *hex);
     if (const auto picture = image()) {
-        Helpers::updateIfNotEqual(storedTemplate, &QMTemplate::imageIdentifier, &QMTemplate::setImageIdentifier,
-                                  picture->first);
+        Helpers::updateIfNotEqual(
+            storedTemplate, &QMTemplate::imageIdentifier, &QMTemplate::setImageIdentifier, picture->first);
         Helpers::updateIfNotEqual(storedTemplate, &QMTemplate::imageURL, &QMTemplate::setImageURL, picture->second);
     }
     Helpers::updateIfNotEqual(storedTemplate, &QMTemplate::richTextJSON, &QMTemplate::setRichTextJSON,
-                              templateBody(content().value_or(QString())));
+        templateBody(content().value_or(QString())));
 }
 
-QString QMContentCategoryRecord::id() const { return requiredText(resultMap, QStringLiteral("id")); }
-std::optional<QString> QMContentCategoryRecord::name() const { return optionalText(resultMap, QStringLiteral("name")); }
+QString QMContentCategoryRecord::id() const
+{
+    return requiredText(resultMap, QStringLiteral("id"));
+}
+std::optional<QString> QMContentCategoryRecord::name() const
+{
+    return optionalText(resultMap, QStringLiteral("name"));
+}
 QList<QMContentTemplateRecord> QMContentCategoryRecord::templates() const
 {
     return records<QMContentTemplateRecord>(resultMap, QStringLiteral("templates"));
@@ -125,8 +149,8 @@ QList<QMContentTemplateRecord> QMContentCategoryRecord::templates() const
 
 void QMContentCategoryRecord::update(QMTemplateCategory& category) const
 {
-    QMManagedObjectHelpers::updateIfNotEqual(category, &QMTemplateCategory::name, &QMTemplateCategory::setName,
-                                             name().value_or(QString()));
+    QMManagedObjectHelpers::updateIfNotEqual(
+        category, &QMTemplateCategory::name, &QMTemplateCategory::setName, name().value_or(QString()));
     QMManagedObjectHelpers::updateIfNotEqual(category, &QMTemplateCategory::uuid, &QMTemplateCategory::setUuid, id());
 }
 

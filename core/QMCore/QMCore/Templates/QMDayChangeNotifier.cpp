@@ -61,8 +61,8 @@ QMDayChangeNotifier::Environment QMDayChangeNotifier::defaultEnvironment()
         [] { return QMClock::currentDateLocal(); },
         [] { return QTimeZone::systemTimeZone(); },
         [](std::chrono::milliseconds delay, std::function<void()> block) {
-            dispatch_after_seconds(std::chrono::duration<double>(delay).count(), platform::DispatchQueue::main(),
-                                   std::move(block));
+            dispatch_after_seconds(
+                std::chrono::duration<double>(delay).count(), platform::DispatchQueue::main(), std::move(block));
         },
     };
 }

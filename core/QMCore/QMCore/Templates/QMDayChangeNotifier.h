@@ -25,7 +25,7 @@ public:
     using ZoneProvider = std::function<QTimeZone()>;
     using Scheduler = std::function<void(std::chrono::milliseconds delay, std::function<void()> block)>;
 
-    static constexpr std::chrono::milliseconds maximumWait {15 * 60 * 1000};
+    static constexpr std::chrono::milliseconds maximumWait { 15 * 60 * 1000 };
 
     struct Environment {
         Clock now;

@@ -77,16 +77,16 @@ QByteArray QMGraphQLClient::requestBody(const QMGraphQLOperation& operation)
     return qm_CompactJSONText(body);
 }
 
-QMResult<QMGraphQLAnswer> QMGraphQLClient::answerFromResponse(int statusCode, const QByteArray& body,
-                                                              const QList<QMGraphQLField>& selections)
+QMResult<QMGraphQLAnswer> QMGraphQLClient::answerFromResponse(
+    int statusCode, const QByteArray& body, const QList<QMGraphQLField>& selections)
 {
     if (statusCode < 200 || statusCode >= 300)
         return clientError(QMGraphQLClientErrorCode::httpStatus,
-                           QStringLiteral("The content service answered with HTTP status %1").arg(statusCode));
+            QStringLiteral("The content service answered with HTTP status %1").arg(statusCode));
     QMResult<nlohmann::json> document = qm_ParseJSON(body);
     if (!document || !document->is_object())
         return clientError(QMGraphQLClientErrorCode::unreadableAnswer,
-                           QStringLiteral("The content service's answer is not a JSON object"));
+            QStringLiteral("The content service's answer is not a JSON object"));
     nlohmann::json& root = *document;
     QMGraphQLAnswer answer;
     if (const auto errors = root.find("errors"); errors != root.end() && errors->is_array())
@@ -95,11 +95,11 @@ QMResult<QMGraphQLAnswer> QMGraphQLClient::answerFromResponse(int statusCode, co
     if (data != root.end() && data->is_object()) {
         if (const std::optional<QString> missing = validateSelection(*data, selections))
             return clientError(QMGraphQLClientErrorCode::missingNonNullField,
-                               QStringLiteral("The content service's answer lacks the non-null field ") + *missing);
+                QStringLiteral("The content service's answer lacks the non-null field ") + *missing);
         answer.data = std::move(*data);
     } else if (data != root.end() && !data->is_null()) {
-        return clientError(QMGraphQLClientErrorCode::unreadableAnswer,
-                           QStringLiteral("The content service's data is not an object"));
+        return clientError(
+            QMGraphQLClientErrorCode::unreadableAnswer, QStringLiteral("The content service's data is not an object"));
     }
     return answer;
 }
@@ -109,24 +109,24 @@ void QMGraphQLClient::fetch(const QMGraphQLOperation& operation, Completion comp
     std::weak_ptr<Impl> weak = m_impl;
     const QUrl endpoint = m_endpoint;
     const std::chrono::milliseconds deadline = m_deadline;
-    platform::DispatchQueue::main().async([weak, endpoint, deadline, operation,
-                                              completion = std::move(completion)]() mutable {
-        const std::shared_ptr<Impl> impl = weak.lock();
-        if (!impl)
-            return;
-        if (!endpoint.isValid() || endpoint.isEmpty()) {
-            completion(clientError(QMGraphQLClientErrorCode::unavailable,
-                                   QStringLiteral("The content service is not configured")));
-            return;
-        }
-        const auto cached = impl->cache.constFind(cacheKey(operation));
-        if (cached != impl->cache.constEnd()) {
-            const QMGraphQLAnswer answer = *cached;
-            completion(answer);
-            return;
-        }
-        impl->send(endpoint, deadline, operation, std::move(completion));
-    });
+    platform::DispatchQueue::main().async(
+        [weak, endpoint, deadline, operation, completion = std::move(completion)]() mutable {
+            const std::shared_ptr<Impl> impl = weak.lock();
+            if (!impl)
+                return;
+            if (!endpoint.isValid() || endpoint.isEmpty()) {
+                completion(clientError(
+                    QMGraphQLClientErrorCode::unavailable, QStringLiteral("The content service is not configured")));
+                return;
+            }
+            const auto cached = impl->cache.constFind(cacheKey(operation));
+            if (cached != impl->cache.constEnd()) {
+                const QMGraphQLAnswer answer = *cached;
+                completion(answer);
+                return;
+            }
+            impl->send(endpoint, deadline, operation, std::move(completion));
+        });
 }
 
 void QMGraphQLClient::Impl::send(const QUrl& endpoint, std::chrono::milliseconds deadline,
@@ -142,29 +142,31 @@ void QMGraphQLClient::Impl::send(const QUrl& endpoint, std::chrono::milliseconds
         = network->send(request, QByteArrayLiteral("POST"), requestBody(operation), QMReplyLimits::inMemory(deadline));
     // The reply is the connection's context: destroying the transport (and
     // with it the reply) drops the outcome.
-    QObject::connect(reply, &QNetworkReply::finished, reply, [this, reply, operation, completion = std::move(completion)]() {
-        reply->deleteLater();
-        const QMTransportOutcome outcome = QMHTTPTransport::outcome(reply);
-        switch (outcome.kind) {
-        case QMTransportOutcome::Kind::response:
-            break;
-        case QMTransportOutcome::Kind::timedOut:
-            completion(QMError::withDescription(
-                QMGraphQLClientErrorDomain, int(QNetworkReply::TimeoutError), outcome.description));
-            return;
-        case QMTransportOutcome::Kind::tooLarge:
-            completion(QMError::withDescription(
-                QMGraphQLClientErrorDomain, int(QMGraphQLClientErrorCode::replyTooLarge), outcome.description));
-            return;
-        case QMTransportOutcome::Kind::redirectRefused:
-        case QMTransportOutcome::Kind::failed:
-            completion(
-                QMError::withDescription(QMGraphQLClientErrorDomain, int(outcome.networkError), outcome.description));
-            return;
-        }
-        QMResult<QMGraphQLAnswer> result = answerFromResponse(outcome.statusCode, reply->readAll(), operation.selections);
-        if (result && result->data)
-            cache.insert(cacheKey(operation), *result);
-        completion(std::move(result));
-    });
+    QObject::connect(
+        reply, &QNetworkReply::finished, reply, [this, reply, operation, completion = std::move(completion)]() {
+            reply->deleteLater();
+            const QMTransportOutcome outcome = QMHTTPTransport::outcome(reply);
+            switch (outcome.kind) {
+            case QMTransportOutcome::Kind::response:
+                break;
+            case QMTransportOutcome::Kind::timedOut:
+                completion(QMError::withDescription(
+                    QMGraphQLClientErrorDomain, int(QNetworkReply::TimeoutError), outcome.description));
+                return;
+            case QMTransportOutcome::Kind::tooLarge:
+                completion(QMError::withDescription(
+                    QMGraphQLClientErrorDomain, int(QMGraphQLClientErrorCode::replyTooLarge), outcome.description));
+                return;
+            case QMTransportOutcome::Kind::redirectRefused:
+            case QMTransportOutcome::Kind::failed:
+                completion(QMError::withDescription(
+                    QMGraphQLClientErrorDomain, int(outcome.networkError), outcome.description));
+                return;
+            }
+            QMResult<QMGraphQLAnswer> result
+                = answerFromResponse(outcome.statusCode, reply->readAll(), operation.selections);
+            if (result && result->data)
+                cache.insert(cacheKey(operation), *result);
+            completion(std::move(result));
+        });
 }

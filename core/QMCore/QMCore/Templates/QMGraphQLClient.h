@@ -42,7 +42,10 @@ enum class QMGraphQLClientErrorCode {
 };
 
 // A text as a GraphQL variable value: the JSON string of the text itself.
-inline nlohmann::json QMGraphQLValue(const QString& text) { return nlohmann::json(text.toStdString()); }
+inline nlohmann::json QMGraphQLValue(const QString& text)
+{
+    return nlohmann::json(text.toStdString());
+}
 
 // One operation as the client sends it.
 struct QMGraphQLOperation {
@@ -82,8 +85,8 @@ public:
     // The exact request body of `operation`.
     static QByteArray requestBody(const QMGraphQLOperation& operation);
     // Reads one HTTP answer; a failure as described above.
-    static QMResult<QMGraphQLAnswer> answerFromResponse(int statusCode, const QByteArray& body,
-                                                        const QList<QMGraphQLField>& selections);
+    static QMResult<QMGraphQLAnswer> answerFromResponse(
+        int statusCode, const QByteArray& body, const QList<QMGraphQLField>& selections);
 
 private:
     struct Impl;

@@ -21,15 +21,15 @@ struct QMGraphQLField {
     // The nested selection of an object or list field.
     QList<QMGraphQLField> fields;
 
-    static QMGraphQLField scalar(const QString& key, bool nonNull) { return {key, Kind::scalar, nonNull, {}}; }
+    static QMGraphQLField scalar(const QString& key, bool nonNull) { return { key, Kind::scalar, nonNull, {} }; }
     static QMGraphQLField object(const QString& key, QList<QMGraphQLField> fields)
     {
-        return {key, Kind::object, false, std::move(fields)};
+        return { key, Kind::object, false, std::move(fields) };
     }
     // A non-null list of non-null objects.
     static QMGraphQLField objectList(const QString& key, QList<QMGraphQLField> fields)
     {
-        return {key, Kind::objectList, true, std::move(fields)};
+        return { key, Kind::objectList, true, std::move(fields) };
     }
 };
 

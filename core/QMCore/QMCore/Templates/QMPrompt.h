@@ -33,16 +33,16 @@ public:
 
     // A new prompt from the record's prompt; nothing when the record has no
     // prompt or the prompt no content. Does not look for a stored one.
-    static QMPrompt* insertPromptFromSchedule(const QMContentScheduleRecord& record,
-                                              platform::ManagedObjectContext& context);
+    static QMPrompt* insertPromptFromSchedule(
+        const QMContentScheduleRecord& record, platform::ManagedObjectContext& context);
     // A new prompt from the record; nothing when it has no content.
     static QMPrompt* insertPrompt(const QMContentPromptRecord& record, platform::ManagedObjectContext& context);
 
     // Every distinct prompt some entry answers, looked up or fetched through
     // the shared manager; `completion` runs once on the main queue (at once,
     // on the context's queue, with an empty list when the fetch fails).
-    static void uniquePrompts(platform::ManagedObjectContext& context,
-                              std::function<void(QList<QMPrompt*>)> completion);
+    static void uniquePrompts(
+        platform::ManagedObjectContext& context, std::function<void(QList<QMPrompt*>)> completion);
 
     // Whether today's scheduled prompt (whichever prompt this is) has been
     // answered; false outside a context or without a schedule for today.

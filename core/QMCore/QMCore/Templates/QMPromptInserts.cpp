@@ -6,8 +6,8 @@
 #include "QMCore/Store/QMContextSaving.h"
 #include "QMCore/Templates/QMContentRecords.h"
 
-QMPrompt* QMPrompt::insertPromptFromSchedule(const QMContentScheduleRecord& record,
-                                             platform::ManagedObjectContext& context)
+QMPrompt* QMPrompt::insertPromptFromSchedule(
+    const QMContentScheduleRecord& record, platform::ManagedObjectContext& context)
 {
     const std::optional<QMContentPromptRecord> promptRecord = record.prompt();
     if (!promptRecord)
@@ -26,8 +26,8 @@ QMPrompt* QMPrompt::insertPrompt(const QMContentPromptRecord& record, platform::
     return prompt;
 }
 
-QMPromptSchedule* QMPromptSchedule::insertSchedule(const QMContentScheduleRecord& record,
-                                                   platform::ManagedObjectContext& context)
+QMPromptSchedule* QMPromptSchedule::insertSchedule(
+    const QMContentScheduleRecord& record, platform::ManagedObjectContext& context)
 {
     const std::optional<QString> date = record.date();
     if (!date)

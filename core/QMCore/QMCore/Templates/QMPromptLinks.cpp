@@ -22,7 +22,7 @@ enum class Admission { send, inFlight, throttled };
 // simultaneous calls for one key cannot both send. Only an answer starts the
 // throttle (`answered`), so a failed request does not silence the key.
 Admission admitPromptRequest(std::mutex& mutex, QStringList& inFlight, const QHash<QString, QDateTime>& answered,
-                const QString& key, const QDateTime& now)
+    const QString& key, const QDateTime& now)
 {
     std::lock_guard lock(mutex);
     if (inFlight.contains(key))
@@ -34,8 +34,8 @@ Admission admitPromptRequest(std::mutex& mutex, QStringList& inFlight, const QHa
     return Admission::send;
 }
 
-void finishPromptRequest(std::mutex& mutex, QStringList& inFlight, QHash<QString, QDateTime>* answered, const QString& key,
-            const QDateTime& now)
+void finishPromptRequest(std::mutex& mutex, QStringList& inFlight, QHash<QString, QDateTime>* answered,
+    const QString& key, const QDateTime& now)
 {
     std::lock_guard lock(mutex);
     inFlight.removeAll(key);
@@ -54,9 +54,8 @@ QMPrompt* promptOfSchedule(QMPromptSchedule* schedule, platform::ManagedObjectCo
 } // namespace
 
 bool QMSuggestedTemplateAndPromptManager::admitPromptLink(QStringList& inFlight,
-                                                          const QHash<QString, QDateTime>& answered, const QString& key,
-                                                          platform::ManagedObjectContext& context,
-                                                          const PromptCompletion& completion, PromptLookup lookup)
+    const QHash<QString, QDateTime>& answered, const QString& key, platform::ManagedObjectContext& context,
+    const PromptCompletion& completion, PromptLookup lookup)
 {
     switch (admitPromptRequest(m_shared->mutex, inFlight, answered, key, m_environment.now())) {
     case Admission::send:
@@ -80,9 +79,8 @@ bool QMSuggestedTemplateAndPromptManager::admitPromptLink(QStringList& inFlight,
     return false;
 }
 
-void QMSuggestedTemplateAndPromptManager::fetchPromptForDateString(const QString& rawDayString,
-                                                                   platform::ManagedObjectContext& context,
-                                                                   PromptCompletion completion)
+void QMSuggestedTemplateAndPromptManager::fetchPromptForDateString(
+    const QString& rawDayString, platform::ManagedObjectContext& context, PromptCompletion completion)
 {
     QString day = rawDayString;
     day.replace(QChar(0x2013), QLatin1Char('-'));
@@ -101,7 +99,7 @@ void QMSuggestedTemplateAndPromptManager::fetchPromptForDateString(const QString
         return;
     }
     if (!admitPromptLink(m_shared->promptDatesCurrentlyFetching, m_shared->fetchedDates, day, context, completion,
-                         &QMSuggestedTemplateAndPromptManager::fetchPromptForDateString))
+            &QMSuggestedTemplateAndPromptManager::fetchPromptForDateString))
         return;
     std::weak_ptr<Shared> weak = m_shared;
     platform::ManagedObjectContext* target = &context;
@@ -114,14 +112,15 @@ void QMSuggestedTemplateAndPromptManager::fetchPromptForDateString(const QString
             return;
         const QDateTime now = shared->owner.load()->m_environment.now();
         if (!result) {
-            QMLogError("%@", QStringLiteral("Error fetching daily prompt from date string: ") + day
-                                 + QStringLiteral(". Error: ") + result.error().localizedDescription());
+            QMLogError("%@",
+                QStringLiteral("Error fetching daily prompt from date string: ") + day + QStringLiteral(". Error: ")
+                    + result.error().localizedDescription());
             completion(nullptr);
             finishPromptRequest(shared->mutex, shared->promptDatesCurrentlyFetching, nullptr, day, now);
             return;
         }
-        const QList<QMContentScheduleRecord> records =
-            result->data ? dailyPromptSchedules(*result->data) : QList<QMContentScheduleRecord>();
+        const QList<QMContentScheduleRecord> records
+            = result->data ? dailyPromptSchedules(*result->data) : QList<QMContentScheduleRecord>();
         QMPrompt* found = nullptr;
         if (!records.isEmpty()) {
             const QMContentScheduleRecord& first = records.first();
@@ -142,16 +141,15 @@ void QMSuggestedTemplateAndPromptManager::fetchPromptForDateString(const QString
     });
 }
 
-void QMSuggestedTemplateAndPromptManager::fetchPromptForPromptID(const QString& promptID,
-                                                                 platform::ManagedObjectContext& context,
-                                                                 PromptCompletion completion)
+void QMSuggestedTemplateAndPromptManager::fetchPromptForPromptID(
+    const QString& promptID, platform::ManagedObjectContext& context, PromptCompletion completion)
 {
     if (QMPrompt* stored = QMPrompt::existingPromptWithId(promptID, context)) {
         completion(stored);
         return;
     }
     if (!admitPromptLink(m_shared->promptIDsCurrentlyFetching, m_shared->fetchedIds, promptID, context, completion,
-                         &QMSuggestedTemplateAndPromptManager::fetchPromptForPromptID))
+            &QMSuggestedTemplateAndPromptManager::fetchPromptForPromptID))
         return;
     std::weak_ptr<Shared> weak = m_shared;
     platform::ManagedObjectContext* target = &context;
@@ -163,14 +161,15 @@ void QMSuggestedTemplateAndPromptManager::fetchPromptForPromptID(const QString& 
             return;
         const QDateTime now = shared->owner.load()->m_environment.now();
         if (!result) {
-            QMLogError("%@", QStringLiteral("Error fetching daily prompt from prompt ID: ") + promptID
-                                 + QStringLiteral(". Error: ") + result.error().localizedDescription());
+            QMLogError("%@",
+                QStringLiteral("Error fetching daily prompt from prompt ID: ") + promptID + QStringLiteral(". Error: ")
+                    + result.error().localizedDescription());
             completion(nullptr);
             finishPromptRequest(shared->mutex, shared->promptIDsCurrentlyFetching, nullptr, promptID, now);
             return;
         }
-        const QList<QMContentPromptRecord> records =
-            result->data ? prompts(*result->data) : QList<QMContentPromptRecord>();
+        const QList<QMContentPromptRecord> records
+            = result->data ? prompts(*result->data) : QList<QMContentPromptRecord>();
         // Recorded before the callback so a caller re-asking from it is throttled.
         finishPromptRequest(shared->mutex, shared->promptIDsCurrentlyFetching, &shared->fetchedIds, promptID, now);
         if (records.isEmpty()) {

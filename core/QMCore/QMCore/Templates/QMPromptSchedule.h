@@ -16,18 +16,18 @@ class QMPromptSchedule : public _QMPromptSchedule {
 public:
     static QMPromptSchedule* existingScheduleWithId(const QString& scheduleID, platform::ManagedObjectContext& context);
     static QMPromptSchedule* existingScheduleWithDate(const QDateTime& date, platform::ManagedObjectContext& context);
-    static QMPromptSchedule* existingScheduleWithDateString(const QString& dayString,
-                                                            platform::ManagedObjectContext& context);
+    static QMPromptSchedule* existingScheduleWithDateString(
+        const QString& dayString, platform::ManagedObjectContext& context);
     // The schedules of today and the count - 1 days before, newest first,
     // days without one left out. `now` is the moment taken as today.
-    static QList<QMPromptSchedule*> recentSchedules(int count, platform::ManagedObjectContext& context,
-                                                    const QDateTime& now = QMClock::currentDateLocal());
+    static QList<QMPromptSchedule*> recentSchedules(
+        int count, platform::ManagedObjectContext& context, const QDateTime& now = QMClock::currentDateLocal());
 
     // A new schedule for the record's day, linked to the stored prompt of the
     // record's prompt identifier, else to a new prompt from the record (or to
     // none); nothing when the record has no date. Does not save.
-    static QMPromptSchedule* insertSchedule(const QMContentScheduleRecord& record,
-                                            platform::ManagedObjectContext& context);
+    static QMPromptSchedule* insertSchedule(
+        const QMContentScheduleRecord& record, platform::ManagedObjectContext& context);
 
     // Whether an entry outside the Trash answers this schedule's prompt within
     // the scheduled day and the nine days after it.

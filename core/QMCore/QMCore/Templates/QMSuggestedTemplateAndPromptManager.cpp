@@ -71,7 +71,8 @@ QMSuggestedTemplateAndPromptManager::Environment QMSuggestedTemplateAndPromptMan
         dispatch_after_seconds(seconds, platform::DispatchQueue::main(), std::move(block));
     };
     environment.lastPromptRequestDate = [] { return QMPrefs::shared().lastPromptRequestDate(); };
-    environment.setLastPromptRequestDate = [](const QDateTime& date) { QMPrefs::shared().setLastPromptRequestDate(date); };
+    environment.setLastPromptRequestDate
+        = [](const QDateTime& date) { QMPrefs::shared().setLastPromptRequestDate(date); };
     environment.endpoint = endpointForServiceURL(Secrets::contentServiceURL());
     environment.dayChanges = QMDayChangeNotifier::defaultEnvironment();
     return environment;
@@ -79,8 +80,8 @@ QMSuggestedTemplateAndPromptManager::Environment QMSuggestedTemplateAndPromptMan
 
 QMSuggestedTemplateAndPromptManager& QMSuggestedTemplateAndPromptManager::manager()
 {
-    static QMSuggestedTemplateAndPromptManager* shared =
-        new QMSuggestedTemplateAndPromptManager(nullptr, defaultEnvironment());
+    static QMSuggestedTemplateAndPromptManager* shared
+        = new QMSuggestedTemplateAndPromptManager(nullptr, defaultEnvironment());
     return *shared;
 }
 
@@ -129,7 +130,8 @@ const QMDateFormatter& QMSuggestedTemplateAndPromptManager::graphCMSFormatter()
 bool QMSuggestedTemplateAndPromptManager::isDailyPromptDismissed()
 {
     const QDateTime dismissed = QMPrefs::shared().lastDismissTodaysPromptDate();
-    return dismissed.isValid() && QMPromptDay::dayString(dismissed) == QMPromptDay::dayString(QMClock::currentDateLocal());
+    return dismissed.isValid()
+        && QMPromptDay::dayString(dismissed) == QMPromptDay::dayString(QMClock::currentDateLocal());
 }
 
 QMPrompt* QMSuggestedTemplateAndPromptManager::dailyPrompt() const
@@ -208,7 +210,8 @@ void QMSuggestedTemplateAndPromptManager::fetchDailyPromptIfNeeded(DailyPromptCo
         setDailyPrompt(today);
         pending(today);
         pending = nullptr;
-        const std::optional<QDateTime> ahead = calendar.dateByAdding(QMCalendarUnit::day, daysAheadThatMustBeStored, now);
+        const std::optional<QDateTime> ahead
+            = calendar.dateByAdding(QMCalendarUnit::day, daysAheadThatMustBeStored, now);
         if (ahead && QMPrompt::promptForDate(*ahead, *mainContext)) {
             clearFlag();
             return;
@@ -229,7 +232,8 @@ void QMSuggestedTemplateAndPromptManager::fetchDailyPromptIfNeededWithCompletion
 {
     fetchDailyPromptIfNeeded([completion = std::move(completion)](QMResult<QMPrompt*> result) {
         if (!result) {
-            logDailyPromptError(QStringLiteral("Error fetching daily prompt: ") + result.error().localizedDescription());
+            logDailyPromptError(
+                QStringLiteral("Error fetching daily prompt: ") + result.error().localizedDescription());
             completion(nullptr);
             return;
         }
@@ -250,7 +254,8 @@ void QMSuggestedTemplateAndPromptManager::resetDailyPrompt()
             if (!stillThere || !stillThere->owner)
                 return;
             if (!result)
-                logDailyPromptError(QStringLiteral("Error fetching daily prompt: ") + result.error().localizedDescription());
+                logDailyPromptError(
+                    QStringLiteral("Error fetching daily prompt: ") + result.error().localizedDescription());
             stillThere->owner.load()->setDailyPrompt(result ? *result : nullptr);
         });
     });
@@ -261,7 +266,8 @@ bool QMSuggestedTemplateAndPromptManager::promptHasBeenAnswered(QMPrompt& prompt
     platform::ManagedObjectContext* context = prompt.managedObjectContext();
     if (!context)
         return false;
-    QMPromptSchedule* schedule = QMPromptSchedule::existingScheduleWithDateString(QMPromptDay::dayString(date), *context);
+    QMPromptSchedule* schedule
+        = QMPromptSchedule::existingScheduleWithDateString(QMPromptDay::dayString(date), *context);
     return schedule && schedule->promptHasBeenAnswered();
 }
 
@@ -270,7 +276,8 @@ void QMSuggestedTemplateAndPromptManager::promptHasBeenAnsweredForToday(std::fun
     std::weak_ptr<Shared> weak = m_shared;
     manager().fetchDailyPromptIfNeeded([weak, completion = std::move(completion)](QMResult<QMPrompt*> result) {
         if (!result) {
-            logDailyPromptError(QStringLiteral("Error fetching daily prompt: ") + result.error().localizedDescription());
+            logDailyPromptError(
+                QStringLiteral("Error fetching daily prompt: ") + result.error().localizedDescription());
             completion(false);
             return;
         }
@@ -280,8 +287,8 @@ void QMSuggestedTemplateAndPromptManager::promptHasBeenAnsweredForToday(std::fun
     });
 }
 
-void QMSuggestedTemplateAndPromptManager::fetchPrompts(const QString& afterDay, int fetchCount,
-                                                       DailyPromptCompletion completion)
+void QMSuggestedTemplateAndPromptManager::fetchPrompts(
+    const QString& afterDay, int fetchCount, DailyPromptCompletion completion)
 {
     PromptsAfterDateQuery query;
     query.date = afterDay;
@@ -297,7 +304,8 @@ void QMSuggestedTemplateAndPromptManager::fetchPrompts(const QString& afterDay, 
             if (result.error().is(QMGraphQLClientErrorDomain, static_cast<int>(QMGraphQLClientErrorCode::unavailable)))
                 QMLogInfo("%@", QStringLiteral("Daily prompt not pulled: ") + result.error().localizedDescription());
             else
-                logDailyPromptError(QStringLiteral("Error pulling daily prompt: ") + result.error().localizedDescription());
+                logDailyPromptError(
+                    QStringLiteral("Error pulling daily prompt: ") + result.error().localizedDescription());
             if (completion)
                 completion(result.error());
             std::lock_guard lock(shared->mutex);
@@ -327,8 +335,8 @@ void QMSuggestedTemplateAndPromptManager::fetchPrompts(const QString& afterDay, 
     });
 }
 
-QMPrompt* QMSuggestedTemplateAndPromptManager::storeSchedules(const QMGraphQLAnswer& answer,
-                                                              platform::ManagedObjectContext& context)
+QMPrompt* QMSuggestedTemplateAndPromptManager::storeSchedules(
+    const QMGraphQLAnswer& answer, platform::ManagedObjectContext& context)
 {
     QList<QMPrompt*> collected;
     for (const QMContentScheduleRecord& record : dailyPromptSchedules(*answer.data)) {
@@ -384,8 +392,8 @@ void QMSuggestedTemplateAndPromptManager::finishDailyPromptRequest(QMPrompt* pro
     });
 }
 
-void QMSuggestedTemplateAndPromptManager::fetchFallbackPrompt(platform::ManagedObjectContext& context,
-                                                              PromptCompletion completion)
+void QMSuggestedTemplateAndPromptManager::fetchFallbackPrompt(
+    platform::ManagedObjectContext& context, PromptCompletion completion)
 {
     const QDateTime now = m_environment.now();
     // 2020 is a leap year: every month and day, 29 February included, exists.
@@ -419,11 +427,11 @@ void QMSuggestedTemplateAndPromptManager::fetchFallbackPrompt(platform::ManagedO
             completion(nullptr);
             return;
         }
-        shared->owner.load()->fetchPromptForDateString(referenceDay, *target,
-                                                       [scheduleForToday, completion](QMPrompt* prompt) {
-                                                           if (prompt)
-                                                               scheduleForToday(prompt);
-                                                           completion(prompt);
-                                                       });
+        shared->owner.load()->fetchPromptForDateString(
+            referenceDay, *target, [scheduleForToday, completion](QMPrompt* prompt) {
+                if (prompt)
+                    scheduleForToday(prompt);
+                completion(prompt);
+            });
     });
 }

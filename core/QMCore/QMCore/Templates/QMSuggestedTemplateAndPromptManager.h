@@ -37,7 +37,8 @@
 class QMPrompt;
 struct QMGraphQLAnswer;
 
-inline const QString QMDailyPromptFetchErrorDomain = QStringLiteral("QMSuggestedTemplateAndPromptManager.DailyPromptFetchError");
+inline const QString QMDailyPromptFetchErrorDomain
+    = QStringLiteral("QMSuggestedTemplateAndPromptManager.DailyPromptFetchError");
 
 class QMSuggestedTemplateAndPromptManager {
 public:
@@ -78,8 +79,8 @@ public:
     // shared data model, made when the gallery is first refreshed.
     static QMSuggestedTemplateAndPromptManager& manager();
     // An instance that writes suggested templates into `templateContext`.
-    explicit QMSuggestedTemplateAndPromptManager(platform::ManagedObjectContext& templateContext,
-                                                 Environment environment = defaultEnvironment());
+    explicit QMSuggestedTemplateAndPromptManager(
+        platform::ManagedObjectContext& templateContext, Environment environment = defaultEnvironment());
     ~QMSuggestedTemplateAndPromptManager();
     QMSuggestedTemplateAndPromptManager(const QMSuggestedTemplateAndPromptManager&) = delete;
     QMSuggestedTemplateAndPromptManager& operator=(const QMSuggestedTemplateAndPromptManager&) = delete;
@@ -122,12 +123,12 @@ public:
 
     // ---- Prompt links ----
 
-    void fetchPromptForPromptID(const QString& promptID, platform::ManagedObjectContext& context,
-                                PromptCompletion completion);
+    void fetchPromptForPromptID(
+        const QString& promptID, platform::ManagedObjectContext& context, PromptCompletion completion);
     // `context` must be a main-queue context: an answer is applied to it on
     // the main queue. EN DASHes in `dayString` count as hyphens.
-    void fetchPromptForDateString(const QString& dayString, platform::ManagedObjectContext& context,
-                                  PromptCompletion completion);
+    void fetchPromptForDateString(
+        const QString& dayString, platform::ManagedObjectContext& context, PromptCompletion completion);
 
     // ---- Gallery ----
 
@@ -151,11 +152,10 @@ private:
     // Whether a prompt-link request for `key` goes out now. Otherwise
     // `lookup` is asked again after the in-flight wait, or the completion
     // answers none when the key is throttled.
-    using PromptLookup = void (QMSuggestedTemplateAndPromptManager::*)(const QString&, platform::ManagedObjectContext&,
-                                                                       PromptCompletion);
+    using PromptLookup = void (QMSuggestedTemplateAndPromptManager::*)(
+        const QString&, platform::ManagedObjectContext&, PromptCompletion);
     bool admitPromptLink(QStringList& inFlight, const QHash<QString, QDateTime>& answered, const QString& key,
-                         platform::ManagedObjectContext& context, const PromptCompletion& completion,
-                         PromptLookup lookup);
+        platform::ManagedObjectContext& context, const PromptCompletion& completion, PromptLookup lookup);
     QMPrompt* storeSchedules(const QMGraphQLAnswer& answer, platform::ManagedObjectContext& context);
     platform::ManagedObjectContext* templateContext();
 

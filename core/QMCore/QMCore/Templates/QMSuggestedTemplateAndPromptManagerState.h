@@ -21,7 +21,7 @@ inline constexpr double inFlightRetrySeconds = 2.0;
 } // namespace qm_prompt_requests
 
 struct QMSuggestedTemplateAndPromptManager::Shared {
-    std::atomic<QMSuggestedTemplateAndPromptManager*> owner {nullptr};
+    std::atomic<QMSuggestedTemplateAndPromptManager*> owner { nullptr };
 
     // Main queue only.
     QMPrompt* dailyPrompt = nullptr;

@@ -21,7 +21,8 @@ platform::ManagedObjectContext* QMSuggestedTemplateAndPromptManager::templateCon
     const std::shared_ptr<QMStoreStack> dataModel = QMStoreStack::shared();
     if (!dataModel)
         return nullptr;
-    m_ownTemplateContext = dataModel->contextWithConcurrencyType(platform::ManagedObjectContextConcurrencyType::PrivateQueue);
+    m_ownTemplateContext
+        = dataModel->contextWithConcurrencyType(platform::ManagedObjectContextConcurrencyType::PrivateQueue);
     m_templateContext = m_ownTemplateContext.get();
     return m_templateContext;
 }
@@ -35,8 +36,8 @@ void QMSuggestedTemplateAndPromptManager::updateSuggestedTemplates(std::function
             if (result)
                 shared->owner.load()->applySuggestedTemplates(*result);
             else
-                QMLogError("%@", QStringLiteral("Error pulling suggested templates: ")
-                                     + result.error().localizedDescription());
+                QMLogError("%@",
+                    QStringLiteral("Error pulling suggested templates: ") + result.error().localizedDescription());
         }
         if (completion)
             completion();
@@ -66,9 +67,10 @@ void QMSuggestedTemplateAndPromptManager::applySuggestedTemplates(const QMGraphQ
             for (const QMContentTemplateRecord& templateRecord : record.templates()) {
                 QMTemplate* stored = QMTemplate::templateWith(templateRecord.id(), *context);
                 if (!stored) {
-                    QMLogInfo("%@", QStringLiteral("We could not find a suggested template matching template id: ")
-                                        + templateRecord.id() + QStringLiteral(". Creating new template named: ")
-                                        + templateRecord.name().value_or(QString()));
+                    QMLogInfo("%@",
+                        QStringLiteral("We could not find a suggested template matching template id: ")
+                            + templateRecord.id() + QStringLiteral(". Creating new template named: ")
+                            + templateRecord.name().value_or(QString()));
                     stored = QMTemplate::insertInManagedObjectContext(context);
                 }
                 templateRecord.update(*stored);
@@ -79,7 +81,8 @@ void QMSuggestedTemplateAndPromptManager::applySuggestedTemplates(const QMGraphQ
                 category->setTemplates(listed);
             ++position;
         }
-        for (QMTemplateCategory* category : QMTemplateCategory::fetchCategories(QMTemplateCategory::Version::v1, *context)) {
+        for (QMTemplateCategory* category :
+            QMTemplateCategory::fetchCategories(QMTemplateCategory::Version::v1, *context)) {
             const QString uuid = category->uuid();
             if (!seen.contains(uuid.isNull() ? QString(QLatin1String("")) : uuid))
                 context->deleteObject(category);

@@ -57,13 +57,13 @@ QMTemplate* QMTemplate::userCreatedCopy()
         return nullptr;
     QMTemplate* copy = insertInManagedObjectContext(context);
     for (const QString& key :
-         {QMTemplateAttributes::uuid(), QMTemplateAttributes::title(), QMTemplateAttributes::richTextJSON(),
-          QMTemplateAttributes::journalName(), QMTemplateAttributes::journalSyncID(), QMTemplateAttributes::tags(),
-          QMTemplateAttributes::defaultMedia(), QMTemplateAttributes::order(), QMTemplateAttributes::isSuggested(),
-          QMTemplateAttributes::isPlaceholder(), QMTemplateAttributes::userModifiedDate(),
-          QMTemplateAttributes::galleryTemplateID(), QMTemplateAttributes::galleryTemplateName(),
-          QMTemplateAttributes::symbolName(), QMTemplateAttributes::hexColor(), QMTemplateAttributes::imageURL(),
-          QMTemplateAttributes::imageIdentifier()})
+        { QMTemplateAttributes::uuid(), QMTemplateAttributes::title(), QMTemplateAttributes::richTextJSON(),
+            QMTemplateAttributes::journalName(), QMTemplateAttributes::journalSyncID(), QMTemplateAttributes::tags(),
+            QMTemplateAttributes::defaultMedia(), QMTemplateAttributes::order(), QMTemplateAttributes::isSuggested(),
+            QMTemplateAttributes::isPlaceholder(), QMTemplateAttributes::userModifiedDate(),
+            QMTemplateAttributes::galleryTemplateID(), QMTemplateAttributes::galleryTemplateName(),
+            QMTemplateAttributes::symbolName(), QMTemplateAttributes::hexColor(), QMTemplateAttributes::imageURL(),
+            QMTemplateAttributes::imageIdentifier() })
         copy->setValueForKey(key, valueForKey(key));
     copy->setUuid(QMHyphenatedUUIDString());
     copy->setIsSuggestedValue(false);
@@ -78,8 +78,8 @@ QString QMTemplate::displayTitle()
     const QString stored = title();
     if (!stored.isEmpty())
         return stored;
-    return QMCoreLocalizedString(QStringLiteral("Untitled"),
-                                 QStringLiteral("Backup title to display in case title doesn't exist for template"));
+    return QMCoreLocalizedString(
+        QStringLiteral("Untitled"), QStringLiteral("Backup title to display in case title doesn't exist for template"));
 }
 
 QColor QMTemplate::displayColor()

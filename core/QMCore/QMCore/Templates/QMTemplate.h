@@ -58,8 +58,8 @@ public:
     // or the fetch fails. Call on the context's queue.
     static QMTemplate* templateWith(const QString& uuid, platform::ManagedObjectContext& context);
     // Templates whose journalName is `journalName`.
-    static QList<QMTemplate*> templatesWithJournalName(const QString& journalName,
-                                                       platform::ManagedObjectContext& context);
+    static QList<QMTemplate*> templatesWithJournalName(
+        const QString& journalName, platform::ManagedObjectContext& context);
     // User templates in ascending order. With a journal that has a sync
     // identifier or a name, only the templates naming it by either, or
     // naming no journal at all.
@@ -76,7 +76,8 @@ public:
     static void deleteAbandonedSuggestedTemplates(platform::ManagedObjectContext& context);
     // Templates with at least one entry that are no placeholders; with a
     // journal, only those with an entry in it.
-    static QList<QMTemplate*> templatesWithAssociatedEntries(QMJournal* journal, platform::ManagedObjectContext& context);
+    static QList<QMTemplate*> templatesWithAssociatedEntries(
+        QMJournal* journal, platform::ManagedObjectContext& context);
     // The template of the latest entry (placeholders never count). With
     // `ignoreHiddenJournals`, templates whose default journal is hidden are
     // passed over (a journal that cannot be found counts as visible). Works
@@ -93,8 +94,8 @@ public:
     // Renames the journal in every template of `context` whose journalName
     // is `currentName`; nothing when `currentName` is empty or equals
     // `newName`. Does not save. Call on the context's queue.
-    static void updateTemplatesWithCurrentJournalName(const QString& currentName, const QString& newName,
-                                                      platform::ManagedObjectContext& context);
+    static void updateTemplatesWithCurrentJournalName(
+        const QString& currentName, const QString& newName, platform::ManagedObjectContext& context);
 
     // ---- Derived values ----
 
@@ -128,5 +129,5 @@ protected:
         return key;
     }
     // Moving a template in or out of the gallery is no edit of the user's.
-    QSet<QString> editDateIgnoredKeys() const override { return {QStringLiteral("isSuggested")}; }
+    QSet<QString> editDateIgnoredKeys() const override { return { QStringLiteral("isSuggested") }; }
 };

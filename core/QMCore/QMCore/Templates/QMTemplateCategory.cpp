@@ -12,8 +12,8 @@ using platform::Expression;
 
 namespace {
 
-QList<QMTemplateCategory*> fetchWith(const std::optional<platform::Predicate>& predicate,
-                                     platform::ManagedObjectContext& context, int fetchLimit = 0)
+QList<QMTemplateCategory*> fetchWith(
+    const std::optional<platform::Predicate>& predicate, platform::ManagedObjectContext& context, int fetchLimit = 0)
 {
     platform::FetchRequest request = QMTemplateCategory::fetchRequest();
     request.predicate = predicate;
@@ -53,29 +53,27 @@ QList<QMTemplate*> QMTemplateCategory::templatesArray()
     return templates();
 }
 
-QList<QMTemplateCategory*> QMTemplateCategory::sortedCategories(Version version,
-                                                                platform::ManagedObjectContext& context)
+QList<QMTemplateCategory*> QMTemplateCategory::sortedCategories(
+    Version version, platform::ManagedObjectContext& context)
 {
     QList<QMTemplateCategory*> categories = fetchCategories(version, context);
-    std::stable_sort(categories.begin(), categories.end(), [](QMTemplateCategory* a, QMTemplateCategory* b) {
-        return a->orderValue() < b->orderValue();
-    });
+    std::stable_sort(categories.begin(), categories.end(),
+        [](QMTemplateCategory* a, QMTemplateCategory* b) { return a->orderValue() < b->orderValue(); });
     return categories;
 }
 
-QList<QMTemplateCategory*> QMTemplateCategory::fetchCategories(std::optional<Version> version,
-                                                               platform::ManagedObjectContext& context)
+QList<QMTemplateCategory*> QMTemplateCategory::fetchCategories(
+    std::optional<Version> version, platform::ManagedObjectContext& context)
 {
     if (!version)
         return fetchWith(std::nullopt, context);
-    return fetchWith(Expression::keyPath(QMTemplateCategoryAttributes::version()).equalTo(rawValue(*version)),
-                     context);
+    return fetchWith(Expression::keyPath(QMTemplateCategoryAttributes::version()).equalTo(rawValue(*version)), context);
 }
 
 QMTemplateCategory* QMTemplateCategory::fetchCategory(const QString& uuid, platform::ManagedObjectContext& context)
 {
-    const QList<QMTemplateCategory*> categories =
-        fetchWith(Expression::keyPath(QMTemplateCategoryAttributes::uuid()).equalTo(uuid), context, 1);
+    const QList<QMTemplateCategory*> categories
+        = fetchWith(Expression::keyPath(QMTemplateCategoryAttributes::uuid()).equalTo(uuid), context, 1);
     return categories.isEmpty() ? nullptr : categories.first();
 }
 

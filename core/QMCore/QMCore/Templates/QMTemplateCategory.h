@@ -33,8 +33,8 @@ public:
     // particular order).
     static QList<QMTemplateCategory*> sortedCategories(Version version, platform::ManagedObjectContext& context);
     // The categories of `version` (every category without one), unsorted.
-    static QList<QMTemplateCategory*> fetchCategories(std::optional<Version> version,
-                                                      platform::ManagedObjectContext& context);
+    static QList<QMTemplateCategory*> fetchCategories(
+        std::optional<Version> version, platform::ManagedObjectContext& context);
     // The category with `uuid`, or null.
     static QMTemplateCategory* fetchCategory(const QString& uuid, platform::ManagedObjectContext& context);
     // The categories stored without a version.

@@ -42,12 +42,12 @@ std::shared_ptr<QMJSONPropBlock> journalDescriptor()
 QMJSONProps QMTemplate::jsonProps() const
 {
     return {
-        {QStringLiteral("journal"), journalDescriptor()},
-        {QStringLiteral("richTextJSON"), QMJSONPropClass<QMJSONPropStr>()},
-        {QStringLiteral("uuid"), QMJSONPropClass<QMJSONPropStr>()},
-        {QStringLiteral("title"), QMJSONPropClass<QMJSONPropStr>()},
-        {QStringLiteral("defaultMedia"), QMJSONPropClass<QMJSONPropStr>()},
-        {QStringLiteral("tags"), templateTagsDescriptor()},
-        {QStringLiteral("userModifiedDate"), QMJSONPropClass<QMJSONPropDate>()},
+        { QStringLiteral("journal"), journalDescriptor() },
+        { QStringLiteral("richTextJSON"), QMJSONPropClass<QMJSONPropStr>() },
+        { QStringLiteral("uuid"), QMJSONPropClass<QMJSONPropStr>() },
+        { QStringLiteral("title"), QMJSONPropClass<QMJSONPropStr>() },
+        { QStringLiteral("defaultMedia"), QMJSONPropClass<QMJSONPropStr>() },
+        { QStringLiteral("tags"), templateTagsDescriptor() },
+        { QStringLiteral("userModifiedDate"), QMJSONPropClass<QMJSONPropDate>() },
     };
 }

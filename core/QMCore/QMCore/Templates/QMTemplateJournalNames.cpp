@@ -5,8 +5,8 @@
 #include "QMCore/Logging/QMLog.h"
 #include "QMCore/ManagedObjects/QMObjectsAs.h"
 
-void QMTemplate::updateTemplatesWithCurrentJournalName(const QString& currentName, const QString& newName,
-                                                       platform::ManagedObjectContext& context)
+void QMTemplate::updateTemplatesWithCurrentJournalName(
+    const QString& currentName, const QString& newName, platform::ManagedObjectContext& context)
 {
     if (currentName.isEmpty() || currentName == newName)
         return;

@@ -25,14 +25,14 @@ QList<QMTemplate*> fetchTemplates(const Predicate& predicate, platform::ManagedO
 
 Predicate flags(bool suggested, bool placeholder)
 {
-    return Predicate::andPredicate({Expression::keyPath(QMTemplateAttributes::isSuggested()).equalTo(suggested),
-                                    Expression::keyPath(QMTemplateAttributes::isPlaceholder()).equalTo(placeholder)});
+    return Predicate::andPredicate({ Expression::keyPath(QMTemplateAttributes::isSuggested()).equalTo(suggested),
+        Expression::keyPath(QMTemplateAttributes::isPlaceholder()).equalTo(placeholder) });
 }
 
 QList<QMTemplate*> inOrder(QList<QMTemplate*> templates)
 {
     std::stable_sort(templates.begin(), templates.end(),
-                     [](QMTemplate* a, QMTemplate* b) { return a->orderValue() < b->orderValue(); });
+        [](QMTemplate* a, QMTemplate* b) { return a->orderValue() < b->orderValue(); });
     return templates;
 }
 
@@ -63,27 +63,29 @@ platform::FetchRequest QMTemplate::fetchRequestForUserCreatedTemplates(QMJournal
         if (!name.isNull())
             ofJournal.append(Expression::keyPath(QMTemplateAttributes::journalName()).equalTo(name));
         if (!ofJournal.isEmpty()) {
-            ofJournal.append(Predicate::andPredicate(
-                {Expression::keyPath(QMTemplateAttributes::journalSyncID()).equalTo(nullptr),
-                 Expression::keyPath(QMTemplateAttributes::journalName()).equalTo(nullptr)}));
-            predicate = Predicate::andPredicate({predicate, Predicate::orPredicate(ofJournal)});
+            ofJournal.append(
+                Predicate::andPredicate({ Expression::keyPath(QMTemplateAttributes::journalSyncID()).equalTo(nullptr),
+                    Expression::keyPath(QMTemplateAttributes::journalName()).equalTo(nullptr) }));
+            predicate = Predicate::andPredicate({ predicate, Predicate::orPredicate(ofJournal) });
         }
     }
     request.predicate = predicate;
-    request.sortDescriptors = {{QMTemplateAttributes::order(), true}};
+    request.sortDescriptors = { { QMTemplateAttributes::order(), true } };
     return request;
 }
 
-QList<QMTemplate*> QMTemplate::sortedUserCreatedTemplates(QMJournal* /*journal*/, platform::ManagedObjectContext& context)
+QList<QMTemplate*> QMTemplate::sortedUserCreatedTemplates(
+    QMJournal* /*journal*/, platform::ManagedObjectContext& context)
 {
-    const QMResult<platform::FetchRequestResult> result =
-        context.executeFetchRequest(fetchRequestForUserCreatedTemplates(nullptr));
+    const QMResult<platform::FetchRequestResult> result
+        = context.executeFetchRequest(fetchRequestForUserCreatedTemplates(nullptr));
     if (!result)
         return {};
     return objectsAs<QMTemplate>(result->objects);
 }
 
-QList<QMTemplate*> QMTemplate::templatesWithJournalName(const QString& journalName, platform::ManagedObjectContext& context)
+QList<QMTemplate*> QMTemplate::templatesWithJournalName(
+    const QString& journalName, platform::ManagedObjectContext& context)
 {
     return fetchTemplates(Expression::keyPath(QMTemplateAttributes::journalName()).equalTo(journalName), context);
 }

@@ -27,7 +27,10 @@ inline qsizetype significantStart(const QString& text, qsizetype start, qsizetyp
     return start;
 }
 
-inline int sign(int value) { return (value > 0) - (value < 0); }
+inline int sign(int value)
+{
+    return (value > 0) - (value < 0);
+}
 
 } // namespace qm_numeric_compare_detail
 

@@ -32,9 +32,8 @@ bool isOnlyNumbersAndSymbols(const QString& text)
             ++i;
         }
         const QChar::Category category = QChar::category(point);
-        const bool whitespace = (point >= 0x09 && point <= 0x0D) || point == 0x85
-            || category == QChar::Separator_Space || category == QChar::Separator_Line
-            || category == QChar::Separator_Paragraph;
+        const bool whitespace = (point >= 0x09 && point <= 0x0D) || point == 0x85 || category == QChar::Separator_Space
+            || category == QChar::Separator_Line || category == QChar::Separator_Paragraph;
         const bool punctuation = category >= QChar::Punctuation_Connector && category <= QChar::Punctuation_Other;
         const bool digit = category == QChar::Number_DecimalDigit;
         if (!whitespace && !punctuation && !digit)
@@ -60,8 +59,8 @@ QMRange nsRange(const QString&, const QMStringIndexRange& range)
 
 std::optional<QMStringIndexRange> range(const QString& text, const QMRange& utf16Range)
 {
-    if (!utf16Range.isFound() || utf16Range.location < 0 || utf16Range.length < 0
-        || utf16Range.location > text.size() || utf16Range.length > text.size() - utf16Range.location)
+    if (!utf16Range.isFound() || utf16Range.location < 0 || utf16Range.length < 0 || utf16Range.location > text.size()
+        || utf16Range.length > text.size() - utf16Range.location)
         return std::nullopt;
     const auto splitsPair = [&](qint64 position) {
         return position > 0 && position < text.size() && text.at(position - 1).isHighSurrogate()

@@ -18,4 +18,7 @@ inline QString QMTextPrefixOfUnits(const QString& text, qsizetype units)
 
 // UTF-8 takes at most three bytes per UTF-16 unit (four for a pair of
 // two); three more finish a character begun at the last byte.
-inline constexpr qint64 QMUTF8BytesForUnits(qsizetype units) { return 3 * qint64(units) + 3; }
+inline constexpr qint64 QMUTF8BytesForUnits(qsizetype units)
+{
+    return 3 * qint64(units) + 3;
+}

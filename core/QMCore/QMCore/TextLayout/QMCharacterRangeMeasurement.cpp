@@ -59,7 +59,7 @@ std::optional<QMRichLayoutManager::FullBoundingRect> QMRichLayoutManager::fullBo
             bounds.setHeight(bounds.height() + largestFontDescent(*textStorage(), line));
     }
 
-    FullBoundingRect result {bounds, container, false};
+    FullBoundingRect result { bounds, container, false };
     if (result.rect.x() <= measuredLeftEdge) {
         const double indent = qmTextStorage().stylist()->defaultIndentForBaseParagraphStyle();
         result.rect = QRectF(bounds.x() + indent, bounds.y(), bounds.width() - 2 * indent, bounds.height());
@@ -83,8 +83,8 @@ QRectF QMRichLayoutManager::glyphRangeBounds(platform::TextRange glyphRange, pla
     // parts say where the text is.
     double minX = std::numeric_limits<double>::max();
     double maxWidth = 0;
-    enumerateLineFragmentsForGlyphRange(glyphRange,
-        [&](QRectF, QRectF usedRect, platform::TextContainer&, platform::TextRange, bool&) {
+    enumerateLineFragmentsForGlyphRange(
+        glyphRange, [&](QRectF, QRectF usedRect, platform::TextContainer&, platform::TextRange, bool&) {
             minX = std::min(minX, usedRect.x());
             maxWidth = std::max(maxWidth, usedRect.width());
         });

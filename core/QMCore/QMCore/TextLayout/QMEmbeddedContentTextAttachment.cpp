@@ -46,8 +46,8 @@ QImage QMEmbeddedContentTextAttachment::image(QRectF, platform::TextContainer*, 
     return QImage();
 }
 
-QRectF QMEmbeddedContentTextAttachment::attachmentBounds(platform::TextContainer* container, QRectF, QPointF,
-    qsizetype characterIndex) const
+QRectF QMEmbeddedContentTextAttachment::attachmentBounds(
+    platform::TextContainer* container, QRectF, QPointF, qsizetype characterIndex) const
 {
     if (!container)
         return QRectF();
@@ -75,6 +75,4 @@ bool QMEmbeddedContentTextAttachment::isEqual(const platform::TextAttributeObjec
     return dynamic_cast<const QMEmbeddedContentTextAttachment*>(&other) != nullptr;
 }
 
-void QMEmbeddedContentTextAttachment::encode(platform::KeyedArchiver&) const
-{
-}
+void QMEmbeddedContentTextAttachment::encode(platform::KeyedArchiver&) const { }

@@ -194,8 +194,8 @@ void QMLayoutManager::setTextStorage(platform::TextStorage* storage)
     updateMomentHandlers();
 }
 
-void QMLayoutManager::processEditing(platform::TextStorage& storage, unsigned editMask, platform::TextRange newCharRange,
-    qsizetype delta, platform::TextRange invalidatedCharRange)
+void QMLayoutManager::processEditing(platform::TextStorage& storage, unsigned editMask,
+    platform::TextRange newCharRange, qsizetype delta, platform::TextRange invalidatedCharRange)
 {
     QMBaseLayoutManager::processEditing(storage, editMask, newCharRange, delta, invalidatedCharRange);
     queueMomentHandlerUpdates();

@@ -105,7 +105,10 @@ public:
     virtual QList<QMEmbeddedContentHandlerRef> embeddedContentHandlers(const QMEmbeddedURLType& type) const;
     virtual QList<QMEmbeddedContentHandlerRef> embeddedContentHandlers(const QList<QMEmbeddedURLType>& types) const;
 
-    const std::map<QString, QMEmbeddedContentHandlerRef>& activeMomentHandlers() const { return m_activeMomentHandlers; }
+    const std::map<QString, QMEmbeddedContentHandlerRef>& activeMomentHandlers() const
+    {
+        return m_activeMomentHandlers;
+    }
     // Pooled handlers per moment type, oldest first.
     const std::map<QMEmbeddedURLType, std::deque<QMEmbeddedContentHandlerRef>>& inactiveMomentHandlers() const
     {
@@ -163,8 +166,8 @@ private:
     // Lets queued blocks and style hooks find out that this object is gone.
     std::shared_ptr<QMLayoutManager*> m_self;
 
-    void placeHandler(const std::shared_ptr<const QMTextEmbeddedContent>& content, qsizetype characterIndex,
-        QSet<QString>& visited);
+    void placeHandler(
+        const std::shared_ptr<const QMTextEmbeddedContent>& content, qsizetype characterIndex, QSet<QString>& visited);
     // The style-update hook of a handler (step of its updateStyle()).
     static void updateStyleOfHandler(const std::weak_ptr<QMLayoutManager*>& layoutManager,
         const std::weak_ptr<QMEmbeddedContentHandler>& handler, const QMEmbeddedContentHandler::StyleEditor& editor);

@@ -76,8 +76,8 @@ void QMLayoutManager::updateMomentHandlers()
     }
 }
 
-void QMLayoutManager::placeHandler(const std::shared_ptr<const QMTextEmbeddedContent>& content,
-    qsizetype characterIndex, QSet<QString>& visited)
+void QMLayoutManager::placeHandler(
+    const std::shared_ptr<const QMTextEmbeddedContent>& content, qsizetype characterIndex, QSet<QString>& visited)
 {
     const QString identifier = content->identifier();
     visited.insert(identifier);
@@ -197,9 +197,8 @@ void QMLayoutManager::updateStyleOfHandler(const std::weak_ptr<QMLayoutManager*>
             if (stored) {
                 // Nothing to write.
             } else if (QMTextStorage* storage = self->coreStorage()) {
-                storage->performBlockNotifyingOfChanges(handler->shouldNotifyOnContentDidChange(), [&] {
-                    storage->addAttribute(QMTextAttributes::embeddedContent(), value, range);
-                });
+                storage->performBlockNotifyingOfChanges(handler->shouldNotifyOnContentDidChange(),
+                    [&] { storage->addAttribute(QMTextAttributes::embeddedContent(), value, range); });
             } else if (platform::TextStorage* plain = self->textStorage()) {
                 plain->addAttribute(QMTextAttributes::embeddedContent(), value, range);
             }

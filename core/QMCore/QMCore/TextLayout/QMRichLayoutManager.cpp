@@ -29,7 +29,8 @@ QFont richLayoutDefaultFont(const QMRichTextStorage& storage)
 
 } // namespace
 
-QMRichLayoutManager::QMRichLayoutManager() : m_richSelf(std::make_shared<QMRichLayoutManager*>(this))
+QMRichLayoutManager::QMRichLayoutManager()
+    : m_richSelf(std::make_shared<QMRichLayoutManager*>(this))
 {
     setAllowsNonContiguousLayout(false);
 }
@@ -57,8 +58,8 @@ QMTextStylist* QMRichLayoutManager::stylist() const
     // Kept per storage: a stylist belongs to its storage and goes with it.
     if (!m_stylist || m_stylist->first != textStorage()) {
         QMRichTextStorage* storage = richStorage();
-        m_stylist = std::make_pair(static_cast<const platform::TextStorage*>(textStorage()),
-            storage ? storage->stylist() : nullptr);
+        m_stylist = std::make_pair(
+            static_cast<const platform::TextStorage*>(textStorage()), storage ? storage->stylist() : nullptr);
     }
     return m_stylist->second;
 }
@@ -229,13 +230,13 @@ void QMRichLayoutManager::textContainerChangedGeometry(platform::TextContainer& 
 {
     m_needSyncTextControls = true;
     // No content-did-change notification may leave the storage meanwhile.
-    qmTextStorage().performBlockNotifyingOfChanges(false,
-        [&] { QMLayoutManager::textContainerChangedGeometry(container); });
+    qmTextStorage().performBlockNotifyingOfChanges(
+        false, [&] { QMLayoutManager::textContainerChangedGeometry(container); });
     queueTextControlSync();
 }
 
-void QMRichLayoutManager::setExtraLineFragmentRect(QRectF fragmentRect, QRectF usedRect,
-    platform::TextContainer* container)
+void QMRichLayoutManager::setExtraLineFragmentRect(
+    QRectF fragmentRect, QRectF usedRect, platform::TextContainer* container)
 {
     // Called with no container when there is no empty last line: nothing
     // to size then.
@@ -249,8 +250,8 @@ void QMRichLayoutManager::setExtraLineFragmentRect(QRectF fragmentRect, QRectF u
     QMLayoutManager::setExtraLineFragmentRect(fragmentRect, usedRect, container);
 }
 
-void QMRichLayoutManager::drawUnderlineForGlyphRange(QPainter&, platform::TextRange, int, double, QRectF,
-    platform::TextRange, QPointF)
+void QMRichLayoutManager::drawUnderlineForGlyphRange(
+    QPainter&, platform::TextRange, int, double, QRectF, platform::TextRange, QPointF)
 {
 }
 

@@ -63,7 +63,10 @@ public:
     void setMustacheModeEnabled(bool enabled);
 
     std::weak_ptr<QMRichLayoutDelegate> richLayoutDelegate() const { return m_richLayoutDelegate; }
-    void setRichLayoutDelegate(std::weak_ptr<QMRichLayoutDelegate> delegate) { m_richLayoutDelegate = std::move(delegate); }
+    void setRichLayoutDelegate(std::weak_ptr<QMRichLayoutDelegate> delegate)
+    {
+        m_richLayoutDelegate = std::move(delegate);
+    }
     std::weak_ptr<QMEditorRichContentMutator> mutator() const { return m_mutator; }
     void setMutator(std::weak_ptr<QMEditorRichContentMutator> mutator) { m_mutator = std::move(mutator); }
 
@@ -134,8 +137,8 @@ public:
     // 40 × 36 and sits below the block's last character at the trailing
     // side; a checkbox sits at the line's marker position, grown by its
     // requested padding; any other control takes the rectangle.
-    void positionTextControl(QMRichTextControl& control, const platform::TextContainer& container,
-        int writingDirection, QRectF characterRect);
+    void positionTextControl(QMRichTextControl& control, const platform::TextContainer& container, int writingDirection,
+        QRectF characterRect);
     // The left x of a checkbox or list marker `markerWidth` wide of a line
     // of `lineStyle`, from `baseX` (the checkbox counts one level less).
     double markerOriginX(const QMTextLineStyle& lineStyle, int writingDirection,
@@ -169,8 +172,8 @@ public:
     // The rounded box around the whole level-6 header line that has its
     // line style at `location` (also when only part of it is drawn), in
     // the header-6 palette colours; nothing for another level.
-    virtual void drawHeaderSixBackground(QPainter& painter, const QMTextLineStyle& lineStyle, qsizetype location,
-        QPointF origin);
+    virtual void drawHeaderSixBackground(
+        QPainter& painter, const QMTextLineStyle& lineStyle, qsizetype location, QPointF origin);
     // One box per line fragment of an inline-code span, from 5 points left
     // of its glyphs to 2 points right of them; rounded (radius 3) only at
     // the ends where the span really starts and ends, open where it wraps.

@@ -44,8 +44,8 @@ void forEachLineWith(QMRichLayoutManager& layout, platform::TextStorage& storage
     bool (QMTextLineStyle::*flag)() const,
     const std::function<void(QRectF fragment, platform::TextRange line, const QMTextLineStyle& style)>& visit)
 {
-    layout.enumerateLineFragmentsForGlyphRange(glyphRange,
-        [&](QRectF fragment, QRectF, platform::TextContainer&, platform::TextRange lineGlyphs, bool&) {
+    layout.enumerateLineFragmentsForGlyphRange(
+        glyphRange, [&](QRectF fragment, QRectF, platform::TextContainer&, platform::TextRange lineGlyphs, bool&) {
             const platform::TextRange line = layout.characterRangeForGlyphRange(lineGlyphs);
             if (line.location >= storage.length())
                 return;
@@ -58,8 +58,14 @@ void forEachLineWith(QMRichLayoutManager& layout, platform::TextStorage& storage
 // 1-point strokes on pixel centres: points of the left and top edges go up
 // and left by half a point, those of the right and bottom edges down and
 // right.
-QPointF leadingEdge(double x, double y) { return QPointF(x - 0.5, y - 0.5); }
-QPointF trailingEdge(double x, double y) { return QPointF(x + 0.5, y + 0.5); }
+QPointF leadingEdge(double x, double y)
+{
+    return QPointF(x - 0.5, y - 0.5);
+}
+QPointF trailingEdge(double x, double y)
+{
+    return QPointF(x + 0.5, y + 0.5);
+}
 
 // `rect` with its corners on whole points, so 1-point edges drawn half a
 // point outside it fill whole pixels.
@@ -111,15 +117,15 @@ void QMRichLayoutManager::drawBackgroundForGlyphRange(QPainter& painter, platfor
         drawQuoteBars(painter, glyphRange, origin);
 }
 
-void QMRichLayoutManager::drawHeaderSixBackground(QPainter& painter, const QMTextLineStyle& lineStyle, qsizetype location,
-    QPointF origin)
+void QMRichLayoutManager::drawHeaderSixBackground(
+    QPainter& painter, const QMTextLineStyle& lineStyle, qsizetype location, QPointF origin)
 {
     platform::TextStorage* storage = textStorage();
     if (!storage || lineStyle.headerLevel() != 6)
         return;
     platform::TextRange line;
-    const QVariant value = storage->attribute(QMTextAttributes::lineStyle(), location, &line,
-        platform::TextRange(0, storage->length()));
+    const QVariant value
+        = storage->attribute(QMTextAttributes::lineStyle(), location, &line, platform::TextRange(0, storage->length()));
     if (!value.isValid() || line.isEmpty())
         return;
     // The box ends with the line's text, not with its line feed.
@@ -155,8 +161,8 @@ void QMRichLayoutManager::drawHighlightBackgrounds(QPainter& painter, platform::
         QColor color;
     };
     std::vector<Fill> fills;
-    enumerateLineFragmentsForGlyphRange(glyphRange,
-        [&](QRectF fragment, QRectF, platform::TextContainer&, platform::TextRange lineGlyphs, bool&) {
+    enumerateLineFragmentsForGlyphRange(
+        glyphRange, [&](QRectF fragment, QRectF, platform::TextContainer&, platform::TextRange lineGlyphs, bool&) {
             const platform::TextRange line
                 = characterRangeForGlyphRange(lineGlyphs).intersection(platform::TextRange(0, length));
             if (line.isEmpty())
@@ -174,7 +180,8 @@ void QMRichLayoutManager::drawHighlightBackgrounds(QPainter& painter, platform::
                     if (!measured)
                         return;
                     QRectF box = withinLineText(measured->rect, run);
-                    const bool continues = run.end() < length && highlightColorIn(storage->attribute(key, run.end())).isValid();
+                    const bool continues
+                        = run.end() < length && highlightColorIn(storage->attribute(key, run.end())).isValid();
                     if (continues) {
                         const double columnLeft = fragment.x() + margin;
                         double width = fragment.width() - 2 * margin;
@@ -231,8 +238,8 @@ void QMRichLayoutManager::drawInlineCodeBackgrounds(QPainter& painter, platform:
     const platform::TextRange whole(0, storage->length());
     const QString& key = QMTextAttributes::inlineCode();
     std::vector<BlockPath> paths;
-    enumerateLineFragmentsForGlyphRange(glyphRange,
-        [&](QRectF, QRectF, platform::TextContainer&, platform::TextRange lineGlyphs, bool&) {
+    enumerateLineFragmentsForGlyphRange(
+        glyphRange, [&](QRectF, QRectF, platform::TextContainer&, platform::TextRange lineGlyphs, bool&) {
             const platform::TextRange line = characterRangeForGlyphRange(lineGlyphs).intersection(whole);
             if (line.isEmpty())
                 return;
@@ -270,9 +277,11 @@ void QMRichLayoutManager::drawInlineCodeBackgrounds(QPainter& painter, platform:
                     const auto corner = [](QPainterPath& path, QPointF at, QPointF next) { path.quadTo(at, next); };
                     if (endsHere) {
                         for (auto [path, shift] : { std::pair { &fill, QPointF() }, std::pair { &stroke, half } }) {
-                            corner(*path, QPointF(outer.right(), top) + shift, QPointF(outer.right(), top + radius) + shift);
+                            corner(*path, QPointF(outer.right(), top) + shift,
+                                QPointF(outer.right(), top + radius) + shift);
                             path->lineTo(QPointF(outer.right(), inner.bottom()) + shift);
-                            corner(*path, QPointF(outer.right(), bottom) + shift, QPointF(inner.right(), bottom) + shift);
+                            corner(
+                                *path, QPointF(outer.right(), bottom) + shift, QPointF(inner.right(), bottom) + shift);
                         }
                     } else {
                         fill.lineTo(outer.right(), bottom);
@@ -284,7 +293,8 @@ void QMRichLayoutManager::drawInlineCodeBackgrounds(QPainter& painter, platform:
                     stroke.lineTo(QPointF(left, bottom) + half);
                     if (startsHere) {
                         for (auto [path, shift] : { std::pair { &fill, QPointF() }, std::pair { &stroke, half } }) {
-                            corner(*path, QPointF(outer.left(), bottom) + shift, QPointF(outer.left(), bottom - radius) + shift);
+                            corner(*path, QPointF(outer.left(), bottom) + shift,
+                                QPointF(outer.left(), bottom - radius) + shift);
                             path->lineTo(QPointF(outer.left(), inner.top()) + shift);
                             corner(*path, QPointF(outer.left(), top) + shift, QPointF(inner.left(), top) + shift);
                         }
@@ -315,11 +325,13 @@ void QMRichLayoutManager::drawQuoteBars(QPainter& painter, platform::TextRange g
             const double x = rightToLeft ? containerWidth - m.quoteBlockWidth - fromEdge : fromEdge;
             // One bar per line fragment: a quote of several lines shows one
             // unbroken bar.
-            painter.fillRect(QRectF(origin.x() + x, origin.y() + fragment.y(), m.quoteBlockWidth, fragment.height()), color);
+            painter.fillRect(
+                QRectF(origin.x() + x, origin.y() + fragment.y(), m.quoteBlockWidth, fragment.height()), color);
         });
 }
 
-QMRichLayoutManager::BlockPath QMRichLayoutManager::blockPath(bool roundTop, bool roundBottom, QRectF rect, double radius)
+QMRichLayoutManager::BlockPath QMRichLayoutManager::blockPath(
+    bool roundTop, bool roundBottom, QRectF rect, double radius)
 {
     const double x0 = rect.left();
     const double y0 = rect.top();
@@ -371,8 +383,8 @@ QMRichLayoutManager::BlockPath QMRichLayoutManager::blockPath(bool roundTop, boo
     return path;
 }
 
-void QMRichLayoutManager::paintBlockPaths(QPainter& painter, const std::vector<BlockPath>& paths, const QColor& fill,
-    const QColor& stroke, QPointF origin)
+void QMRichLayoutManager::paintBlockPaths(
+    QPainter& painter, const std::vector<BlockPath>& paths, const QColor& fill, const QColor& stroke, QPointF origin)
 {
     if (paths.empty())
         return;

@@ -53,7 +53,8 @@ struct MarkerLayout {
     std::shared_ptr<platform::TextContainer> container;
 
     MarkerLayout(const platform::AttributedString& symbol, double width)
-        : storage(symbol), container(std::make_shared<platform::TextContainer>(QSizeF(width, 1000)))
+        : storage(symbol)
+        , container(std::make_shared<platform::TextContainer>(QSizeF(width, 1000)))
     {
         container->setLineFragmentPadding(0);
         layoutManager.addTextContainer(container);
@@ -85,8 +86,9 @@ QSizeF QMRichLayoutManager::symbolSize(const platform::AttributedString& symbol)
         return it->second;
     const QVariant fontValue = symbol.length() > 0 ? symbol.attribute(platform::AttributeName::font, 0) : QVariant();
     const QFont font = fontValue.metaType() == QMetaType::fromType<QFont>() ? fontValue.value<QFont>()
-                                                                             : platform::LayoutManager::defaultFont();
-    const QSizeF size(QFontMetricsF(layoutFont(font)).horizontalAdvance(symbol.string()), defaultLineHeightForFont(font));
+                                                                            : platform::LayoutManager::defaultFont();
+    const QSizeF size(
+        QFontMetricsF(layoutFont(font)).horizontalAdvance(symbol.string()), defaultLineHeightForFont(font));
     m_cachedSymbolSize[symbol.string()] = size;
     return size;
 }
@@ -119,13 +121,12 @@ void QMRichLayoutManager::drawListMarker(QPainter& painter, const QMTextLineStyl
     if (lineStyle.listStyle() != QMTextLineListStyleBullet && !numbered)
         return;
     const int direction = writingDirectionForCharacterRange(range);
-    const std::optional<FullBoundingRect> first =
-        fullBoundingRect(platform::TextRange(range.location, 1), false);
+    const std::optional<FullBoundingRect> first = fullBoundingRect(platform::TextRange(range.location, 1), false);
     if (!first)
         return;
     const QFont font = listMarkerFont(richStorage());
-    const std::optional<platform::AttributedString> symbol =
-        listItemSymbolWithRightAlignNumbers(lineStyle, true, markerDirection(direction), font);
+    const std::optional<platform::AttributedString> symbol
+        = listItemSymbolWithRightAlignNumbers(lineStyle, true, markerDirection(direction), font);
     if (!symbol)
         return;
     const QSizeF size = symbolSize(*symbol);
@@ -141,6 +142,6 @@ void QMRichLayoutManager::drawListMarker(QPainter& painter, const QMTextLineStyl
     MarkerLayout marker(*symbol, width);
     const double markerBaseline = marker.layoutManager.locationForGlyphAtIndex(0).y()
         + marker.layoutManager.lineFragmentRectForGlyphAtIndex(0).y();
-    marker.layoutManager.drawGlyphsForGlyphRange(painter, platform::TextRange(0, symbol->length()),
-        QPointF(x, baseline - markerBaseline));
+    marker.layoutManager.drawGlyphsForGlyphRange(
+        painter, platform::TextRange(0, symbol->length()), QPointF(x, baseline - markerBaseline));
 }

@@ -55,13 +55,13 @@ void QMEditorRichContentMutator::safelySelectLine(const QString& identifier, qsi
         return;
     Range found = Range::notFound();
     text->enumerateAttribute(QMTextAttributes::lineStyle(), Range(0, text->length()),
-                             platform::EnumerationOptions::Forward, [&](const QVariant& value, Range run, bool& stop) {
-        const LineStyleRef style = lineStyleIn(value);
-        if (style && style->identifier() == identifier) {
-            found = run;
-            stop = true;
-        }
-    });
+        platform::EnumerationOptions::Forward, [&](const QVariant& value, Range run, bool& stop) {
+            const LineStyleRef style = lineStyleIn(value);
+            if (style && style->identifier() == identifier) {
+                found = run;
+                stop = true;
+            }
+        });
     if (found.isNotFound())
         return;
     const qsizetype offset = std::clamp<qsizetype>(lineLocation, 0, found.length);

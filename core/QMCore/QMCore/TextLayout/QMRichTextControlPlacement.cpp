@@ -46,8 +46,8 @@ double QMRichLayoutManager::markerOriginX(const QMTextLineStyle& lineStyle, int 
     return leading + baseX;
 }
 
-void QMRichLayoutManager::positionTextControl(QMRichTextControl& control, const platform::TextContainer& container,
-    int writingDirection, QRectF characterRect)
+void QMRichLayoutManager::positionTextControl(
+    QMRichTextControl& control, const platform::TextContainer& container, int writingDirection, QRectF characterRect)
 {
     const QMTextStylist* textStylist = stylist();
     if (!textStylist)

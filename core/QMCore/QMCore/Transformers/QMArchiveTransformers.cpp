@@ -6,8 +6,7 @@
 
 #include <mutex>
 
-template <typename T>
-static QVariant valueOf(const std::shared_ptr<platform::Codable>& object)
+template <typename T> static QVariant valueOf(const std::shared_ptr<platform::Codable>& object)
 {
     if (const auto typed = std::dynamic_pointer_cast<T>(object))
         return QVariant::fromValue(*typed);
@@ -62,15 +61,16 @@ QVariant QMBookDateSelectionValueTransformer::valueOfObject(const std::shared_pt
     return valueOf<QMBookDateSelection>(object);
 }
 
-std::shared_ptr<platform::Codable>
-QMWebRevisionUnarchiveFromOriginalTransformer::archivableObject(const QVariant& value) const
+std::shared_ptr<platform::Codable> QMWebRevisionUnarchiveFromOriginalTransformer::archivableObject(
+    const QVariant& value) const
 {
     if (value.metaType() != QMetaType::fromType<QMArchivedWebRevision>())
         return nullptr;
     return std::make_shared<QMArchivedWebRevision>(value.value<QMArchivedWebRevision>());
 }
 
-QVariant QMWebRevisionUnarchiveFromOriginalTransformer::valueOfObject(const std::shared_ptr<platform::Codable>& object) const
+QVariant QMWebRevisionUnarchiveFromOriginalTransformer::valueOfObject(
+    const std::shared_ptr<platform::Codable>& object) const
 {
     return valueOf<QMArchivedWebRevision>(object);
 }
@@ -98,16 +98,16 @@ void QMRegisterValueTransformers()
         platform::KeyedArchive::registerClass<QMCreator>(QMCreator::archivedClassName);
 
         using platform::ValueTransformer;
-        ValueTransformer::setValueTransformer(std::make_shared<QMJSONStringValueTransformer>(),
-                                              QStringLiteral("QMJSONStringValueTransformer"));
-        ValueTransformer::setValueTransformer(std::make_shared<QMTimeZoneValueTransformer>(),
-                                              QStringLiteral("QMTimeZoneValueTransformer"));
+        ValueTransformer::setValueTransformer(
+            std::make_shared<QMJSONStringValueTransformer>(), QStringLiteral("QMJSONStringValueTransformer"));
+        ValueTransformer::setValueTransformer(
+            std::make_shared<QMTimeZoneValueTransformer>(), QStringLiteral("QMTimeZoneValueTransformer"));
         ValueTransformer::setValueTransformer(std::make_shared<CLCircularRegionArchiveTransformer>(),
-                                              QStringLiteral("CLCircularRegionArchiveTransformer"));
+            QStringLiteral("CLCircularRegionArchiveTransformer"));
         ValueTransformer::setValueTransformer(std::make_shared<QMBookDateSelectionValueTransformer>(),
-                                              QStringLiteral("QMBookDateSelectionValueTransformer"));
+            QStringLiteral("QMBookDateSelectionValueTransformer"));
         ValueTransformer::setValueTransformer(std::make_shared<QMWebRevisionUnarchiveFromOriginalTransformer>(),
-                                              QStringLiteral("QMWebRevisionUnarchiveFromOriginalTransformer"));
+            QStringLiteral("QMWebRevisionUnarchiveFromOriginalTransformer"));
         ValueTransformer::setValueTransformer(std::make_shared<QMCreatorToData>(), QStringLiteral("QMCreatorToData"));
     });
 }

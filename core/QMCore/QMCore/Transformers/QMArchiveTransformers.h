@@ -9,7 +9,7 @@
 
 class QMTimeZoneValueTransformer : public QMSecureUnarchiveFromDataTransformer {
 public:
-    QStringList allowedTopLevelClasses() const override { return {QMArchivedTimeZone::archivedClassName}; }
+    QStringList allowedTopLevelClasses() const override { return { QMArchivedTimeZone::archivedClassName }; }
 
 protected:
     std::shared_ptr<platform::Codable> archivableObject(const QVariant& value) const override;
@@ -19,7 +19,7 @@ protected:
 
 class CLCircularRegionArchiveTransformer : public QMSecureUnarchiveFromDataTransformer {
 public:
-    QStringList allowedTopLevelClasses() const override { return {CLCircularRegion::archivedClassName}; }
+    QStringList allowedTopLevelClasses() const override { return { CLCircularRegion::archivedClassName }; }
 
 protected:
     std::shared_ptr<platform::Codable> archivableObject(const QVariant& value) const override;
@@ -29,10 +29,10 @@ protected:
 
 class QMBookDateSelectionValueTransformer : public QMSecureUnarchiveFromDataTransformer {
 public:
-    QStringList allowedTopLevelClasses() const override { return {QMBookDateSelection::archivedClassName}; }
+    QStringList allowedTopLevelClasses() const override { return { QMBookDateSelection::archivedClassName }; }
     QStringList archivedTopLevelClassNames() const override
     {
-        return {QMBookDateSelection::archivedClassName, QMBookDateSelection::qualifiedArchivedClassName};
+        return { QMBookDateSelection::archivedClassName, QMBookDateSelection::qualifiedArchivedClassName };
     }
 
 protected:
@@ -43,7 +43,7 @@ protected:
 
 class QMWebRevisionUnarchiveFromOriginalTransformer : public QMSecureUnarchiveFromDataTransformer {
 public:
-    QStringList allowedTopLevelClasses() const override { return {QMArchivedWebRevision::archivedClassName}; }
+    QStringList allowedTopLevelClasses() const override { return { QMArchivedWebRevision::archivedClassName }; }
 
 protected:
     std::shared_ptr<platform::Codable> archivableObject(const QVariant& value) const override;
@@ -53,7 +53,7 @@ protected:
 
 class QMCreatorToData : public QMSecureUnarchiveFromDataTransformer {
 public:
-    QStringList allowedTopLevelClasses() const override { return {QMCreator::archivedClassName}; }
+    QStringList allowedTopLevelClasses() const override { return { QMCreator::archivedClassName }; }
 
 protected:
     std::shared_ptr<platform::Codable> archivableObject(const QVariant& value) const override;

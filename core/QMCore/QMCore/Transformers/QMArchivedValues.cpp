@@ -51,10 +51,10 @@ void QMArchivedTimeZone::encode(platform::KeyedArchiver& archiver) const
 }
 
 CLCircularRegion::CLCircularRegion(platform::KeyedUnarchiver& unarchiver)
-    : m_latitude(unarchiver.decodeDouble(kLatitude)),
-      m_longitude(unarchiver.decodeDouble(kLongitude)),
-      m_radius(unarchiver.decodeDouble(kRadius)),
-      m_identifier(unarchiver.decodeString(kIdentifier))
+    : m_latitude(unarchiver.decodeDouble(kLatitude))
+    , m_longitude(unarchiver.decodeDouble(kLongitude))
+    , m_radius(unarchiver.decodeDouble(kRadius))
+    , m_identifier(unarchiver.decodeString(kIdentifier))
 {
 }
 
@@ -84,7 +84,7 @@ QMArchivedWebRevision::QMArchivedWebRevision(platform::KeyedUnarchiver& unarchiv
     QMResult<QVariant> object = QMJSONStringValueTransformer::JSONObjectWithData(data);
     if (!object || object->metaType() != QMetaType::fromType<QVariantMap>()) {
         unarchiver.failWithError(QMError::withDescription(QMCocoaErrorDomain, QMCoderReadCorruptError,
-                                                          QStringLiteral("The revision's backing data is not a JSON object")));
+            QStringLiteral("The revision's backing data is not a JSON object")));
         return;
     }
     m_jsonDictionary = object->toMap();

@@ -21,7 +21,10 @@ class QMArchivedTimeZone : public platform::Codable {
 public:
     static inline const QString archivedClassName = QStringLiteral("NSTimeZone");
 
-    explicit QMArchivedTimeZone(QString identifier) : m_identifier(std::move(identifier)) {}
+    explicit QMArchivedTimeZone(QString identifier)
+        : m_identifier(std::move(identifier))
+    {
+    }
     explicit QMArchivedTimeZone(platform::KeyedUnarchiver& unarchiver);
 
     const QString& identifier() const { return m_identifier; }
@@ -42,7 +45,10 @@ public:
 
     CLCircularRegion() = default;
     CLCircularRegion(double latitude, double longitude, double radius, QString identifier)
-        : m_latitude(latitude), m_longitude(longitude), m_radius(radius), m_identifier(std::move(identifier))
+        : m_latitude(latitude)
+        , m_longitude(longitude)
+        , m_radius(radius)
+        , m_identifier(std::move(identifier))
     {
     }
     explicit CLCircularRegion(platform::KeyedUnarchiver& unarchiver);
@@ -76,7 +82,10 @@ public:
     static inline const QString archivedClassName = QStringLiteral("QMWebRevision");
 
     QMArchivedWebRevision() = default;
-    explicit QMArchivedWebRevision(QVariantMap jsonDictionary) : m_jsonDictionary(std::move(jsonDictionary)) {}
+    explicit QMArchivedWebRevision(QVariantMap jsonDictionary)
+        : m_jsonDictionary(std::move(jsonDictionary))
+    {
+    }
     explicit QMArchivedWebRevision(platform::KeyedUnarchiver& unarchiver);
     QMArchivedWebRevision(const QMArchivedWebRevision&) = default;
     QMArchivedWebRevision& operator=(const QMArchivedWebRevision&) = default;

@@ -57,7 +57,7 @@ std::optional<QList<QMBookDateSelection::DateRange>> rangeList(const nlohmann::j
             return std::nullopt;
         // An element lacking either end is left out.
         if (range.contains(kStart) && range.contains(kEnd))
-            ranges.append({range[kStart].get<double>(), range[kEnd].get<double>()});
+            ranges.append({ range[kStart].get<double>(), range[kEnd].get<double>() });
     }
     return ranges;
 }
@@ -65,7 +65,8 @@ std::optional<QList<QMBookDateSelection::DateRange>> rangeList(const nlohmann::j
 } // namespace
 
 QMBookDateSelection::QMBookDateSelection(double startDate, double endDate)
-    : m_kind(Kind::Ranges), m_ranges{DateRange{startDate, endDate}}
+    : m_kind(Kind::Ranges)
+    , m_ranges { DateRange { startDate, endDate } }
 {
 }
 
@@ -74,7 +75,11 @@ QMBookDateSelection::QMBookDateSelection(const QDateTime& startDate, const QDate
 {
 }
 
-QMBookDateSelection::QMBookDateSelection(QList<DateRange> ranges) : m_kind(Kind::Ranges), m_ranges(std::move(ranges)) {}
+QMBookDateSelection::QMBookDateSelection(QList<DateRange> ranges)
+    : m_kind(Kind::Ranges)
+    , m_ranges(std::move(ranges))
+{
+}
 
 std::optional<QMBookDateSelection> QMBookDateSelection::withYears(const QList<qint64>& years)
 {
@@ -90,8 +95,8 @@ QMBookDateSelection::QMBookDateSelection(platform::KeyedUnarchiver& unarchiver)
 {
     const std::optional<QMBookDateSelection> decoded = fromJSONData(unarchiver.decodeData(kValue));
     if (!decoded) {
-        unarchiver.failWithError(QMError::withDescription(QMCocoaErrorDomain, QMCoderReadCorruptError,
-                                                          QStringLiteral("The date selection's value is malformed")));
+        unarchiver.failWithError(QMError::withDescription(
+            QMCocoaErrorDomain, QMCoderReadCorruptError, QStringLiteral("The date selection's value is malformed")));
         return;
     }
     *this = *decoded;
@@ -121,7 +126,7 @@ QMBookDateSelection::DateRange QMBookDateSelection::yearRange(qint64 year)
     const QTimeZone& gmt = QMTimeZone::gmt();
     const QDateTime start(QDate(int(year), 1, 1), QTime(0, 0), gmt);
     const QDateTime end(QDate(int(year + 1), 1, 1), QTime(0, 0), gmt);
-    return {referenceSecondsFromDate(start), referenceSecondsFromDate(end)};
+    return { referenceSecondsFromDate(start), referenceSecondsFromDate(end) };
 }
 
 QList<QMBookDateSelection::DateRange> QMBookDateSelection::storedOrderRanges() const
@@ -138,8 +143,8 @@ QList<QMBookDateSelection::DateRange> QMBookDateSelection::storedOrderRanges() c
 QList<QMBookDateSelection::DateRange> QMBookDateSelection::sortedRanges() const
 {
     QList<DateRange> ranges = m_ranges;
-    std::stable_sort(ranges.begin(), ranges.end(),
-                     [](const DateRange& a, const DateRange& b) { return a.startDate < b.startDate; });
+    std::stable_sort(
+        ranges.begin(), ranges.end(), [](const DateRange& a, const DateRange& b) { return a.startDate < b.startDate; });
     return ranges;
 }
 
@@ -184,8 +189,8 @@ QString QMBookDateSelection::summaryString(const QLocale& locale) const
             pieces.append(QString::number(year));
     } else {
         const auto shortDate = [&](double seconds) {
-            return locale.toString(dateFromReferenceSeconds(seconds).toTimeZone(QMTimeZone::gmt()).date(),
-                                   QLocale::ShortFormat);
+            return locale.toString(
+                dateFromReferenceSeconds(seconds).toTimeZone(QMTimeZone::gmt()).date(), QLocale::ShortFormat);
         };
         for (const DateRange& range : sortedRanges())
             pieces.append(shortDate(range.startDate) + QStringLiteral(" - ") + shortDate(range.endDate));
@@ -202,7 +207,7 @@ Predicate QMBookDateSelection::datePredicate(const QString& dateKeyPath) const
         const QDateTime end = dateFromReferenceSeconds(range.endDate);
         // A year ends where the next begins, so its end is exclusive.
         each.append(date.greaterThanOrEqualTo(start)
-                    && (m_kind == Kind::Years ? date.lessThan(end) : date.lessThanOrEqualTo(end)));
+            && (m_kind == Kind::Years ? date.lessThan(end) : date.lessThanOrEqualTo(end)));
     }
     return Predicate::orPredicate(each);
 }
@@ -218,34 +223,33 @@ Predicate QMBookDateSelection::entryTagsPredicate(const QList<platform::ManagedO
     QList<Predicate> inRanges;
     for (const DateRange& range : storedOrderRanges()) {
         inRanges.append(entryDate.greaterThanOrEqualTo(dateFromReferenceSeconds(range.startDate))
-                        && entryDate.lessThan(dateFromReferenceSeconds(range.endDate)));
+            && entryDate.lessThan(dateFromReferenceSeconds(range.endDate)));
     }
     // Without ranges no entry qualifies, so no tag does.
     if (inRanges.isEmpty())
-        return Predicate::andPredicate({Predicate::falsePredicate()});
+        return Predicate::andPredicate({ Predicate::falsePredicate() });
     const Predicate usedEntry = Predicate::orPredicate(inRanges)
         && Expression::variable(QStringLiteral("x")).valueForKeyPath(QStringLiteral("journal")).in(journals);
-    const Predicate anyEntry =
-        Expression::subquery(Expression::keyPath(QStringLiteral("entries")), QStringLiteral("x"), usedEntry)
-            .count()
-            .greaterThan(0);
-    return Predicate::andPredicate({anyEntry});
+    const Predicate anyEntry
+        = Expression::subquery(Expression::keyPath(QStringLiteral("entries")), QStringLiteral("x"), usedEntry)
+              .count()
+              .greaterThan(0);
+    return Predicate::andPredicate({ anyEntry });
 }
 
 QMBookDateSelection QMBookDateSelection::partialDateSelection(double start, std::optional<double> truncated) const
 {
     if (truncated && *truncated < start)
-        return QMBookDateSelection(QList<DateRange>{});
+        return QMBookDateSelection(QList<DateRange> {});
     if (m_kind == Kind::Years)
         return convertToRangesStorageType().partialDateSelection(start, truncated);
 
-    const auto contains = [](const DateRange& range, double instant) {
-        return range.startDate <= instant && instant <= range.endDate;
-    };
+    const auto contains
+        = [](const DateRange& range, double instant) { return range.startDate <= instant && instant <= range.endDate; };
     QList<DateRange> result;
     for (const DateRange& range : sortedRanges()) {
         if (range.endDate < range.startDate)
-            return QMBookDateSelection(QList<DateRange>{});
+            return QMBookDateSelection(QList<DateRange> {});
         if (!truncated) {
             if (range.startDate >= start) {
                 result.append(range);
@@ -256,20 +260,20 @@ QMBookDateSelection QMBookDateSelection::partialDateSelection(double start, std:
             continue;
         }
         if (truncated && range.startDate <= start && contains(range, *truncated))
-            return QMBookDateSelection(QList<DateRange>{{start, *truncated}});
+            return QMBookDateSelection(QList<DateRange> { { start, *truncated } });
         if (contains(range, start))
-            result.append({start, range.endDate});
+            result.append({ start, range.endDate });
         else if (truncated && contains(range, *truncated))
-            result.append({range.startDate, *truncated});
+            result.append({ range.startDate, *truncated });
     }
     return QMBookDateSelection(result);
 }
 
-QMBookDateSelection QMBookDateSelection::partialDateSelection(const QDateTime& start,
-                                                              const std::optional<QDateTime>& truncated) const
+QMBookDateSelection QMBookDateSelection::partialDateSelection(
+    const QDateTime& start, const std::optional<QDateTime>& truncated) const
 {
     return partialDateSelection(referenceSecondsFromDate(start),
-                                truncated ? std::optional<double>(referenceSecondsFromDate(*truncated)) : std::nullopt);
+        truncated ? std::optional<double>(referenceSecondsFromDate(*truncated)) : std::nullopt);
 }
 
 QMBookDateSelection QMBookDateSelection::convertToRangesStorageType() const

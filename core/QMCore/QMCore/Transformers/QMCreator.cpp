@@ -9,10 +9,10 @@ const QString kGenerationDate = QStringLiteral("Generation Date");
 } // namespace
 
 QMCreator::QMCreator(platform::KeyedUnarchiver& unarchiver)
-    : OSAgent(unarchiver.decodeString(kOSAgent)),
-      deviceAgent(unarchiver.decodeString(kDeviceAgent)),
-      hostName(unarchiver.decodeString(kHostName)),
-      softwareAgent(unarchiver.decodeString(kSoftwareAgent))
+    : OSAgent(unarchiver.decodeString(kOSAgent))
+    , deviceAgent(unarchiver.decodeString(kDeviceAgent))
+    , hostName(unarchiver.decodeString(kHostName))
+    , softwareAgent(unarchiver.decodeString(kSoftwareAgent))
 {
     setGenerationDate(unarchiver.decodeDate(kGenerationDate));
 }

@@ -13,7 +13,7 @@ QMResult<QByteArray> QMJSONStringValueTransformer::dataWithJSONObject(const QVar
     if (type != QMetaType::QVariantList && type != QMetaType::QStringList && type != QMetaType::QVariantMap
         && type != QMetaType::QVariantHash)
         return QMError::withDescription(QMCocoaErrorDomain, QMPropertyListWriteInvalidError,
-                                        QStringLiteral("Invalid top-level type in JSON write"));
+            QStringLiteral("Invalid top-level type in JSON write"));
     QMResult<json> converted = qm_JSONFromVariant(value);
     if (!converted)
         return converted.error();
@@ -27,7 +27,7 @@ QMResult<QVariant> QMJSONStringValueTransformer::JSONObjectWithData(const QByteA
         return parsed.error();
     if (!parsed->is_array() && !parsed->is_object())
         return QMError::withDescription(QMCocoaErrorDomain, QMPropertyListReadCorruptError,
-                                        QStringLiteral("JSON text did not start with array or object"));
+            QStringLiteral("JSON text did not start with array or object"));
     return qm_VariantFromJSON(*parsed, maximumDepth);
 }
 

@@ -33,14 +33,20 @@ QString QMMappedText(const QVariant& value)
     return value.metaType() == QMetaType::fromType<QString>() ? value.toString() : QString();
 }
 
-QVariant QMMappedTextValue(const QString& text) { return text.isNull() ? QVariant() : QVariant(text); }
+QVariant QMMappedTextValue(const QString& text)
+{
+    return text.isNull() ? QVariant() : QVariant(text);
+}
 
 QDateTime QMMappedDate(const QVariant& value)
 {
     return value.metaType() == QMetaType::fromType<QDateTime>() ? value.toDateTime() : QDateTime();
 }
 
-QVariant QMMappedDateValue(const QDateTime& date) { return date.isValid() ? QVariant(date) : QVariant(); }
+QVariant QMMappedDateValue(const QDateTime& date)
+{
+    return date.isValid() ? QVariant(date) : QVariant();
+}
 
 std::shared_ptr<QMKeyValueCoding> QMMappedImport(const QVariant& object, const QMMappedClass& mappedClass)
 {

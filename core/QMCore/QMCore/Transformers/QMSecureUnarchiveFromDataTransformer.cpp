@@ -34,9 +34,8 @@ QVariant QMSecureUnarchiveFromDataTransformer::reverseTransformedObject(const QV
         return QVariant();
     const QStringList allowed = allowedTopLevelClasses();
     const QStringList archivedNames = archivedTopLevelClassNames();
-    QMResult<std::shared_ptr<platform::Codable>> object =
-        platform::KeyedArchive::decode(value.toByteArray(), QSet<QString>(archivedNames.begin(), archivedNames.end()),
-                                       archiveLimits());
+    QMResult<std::shared_ptr<platform::Codable>> object = platform::KeyedArchive::decode(
+        value.toByteArray(), QSet<QString>(archivedNames.begin(), archivedNames.end()), archiveLimits());
     if (!object) {
         QMLogError("%@ failed to unarchive a value: %@", transformerName(), object.error().description());
         return QVariant();

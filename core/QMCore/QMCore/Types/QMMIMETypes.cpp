@@ -7,9 +7,12 @@
 std::optional<QString> mimeTypeFromExtension(const QString& fileExtension)
 {
     static const QHash<QString, QString> fixed = {
-        {QStringLiteral("jpg"), QStringLiteral("image/jpeg")}, {QStringLiteral("jpeg"), QStringLiteral("image/jpeg")},
-        {QStringLiteral("png"), QStringLiteral("image/png")},  {QStringLiteral("m4a"), QStringLiteral("audio/x-m4a")},
-        {QStringLiteral("mp4"), QStringLiteral("video/mp4")},  {QStringLiteral("pdf"), QStringLiteral("application/pdf")},
+        { QStringLiteral("jpg"), QStringLiteral("image/jpeg") },
+        { QStringLiteral("jpeg"), QStringLiteral("image/jpeg") },
+        { QStringLiteral("png"), QStringLiteral("image/png") },
+        { QStringLiteral("m4a"), QStringLiteral("audio/x-m4a") },
+        { QStringLiteral("mp4"), QStringLiteral("video/mp4") },
+        { QStringLiteral("pdf"), QStringLiteral("application/pdf") },
     };
     const auto hit = fixed.constFind(fileExtension.toLower());
     if (hit != fixed.constEnd())
@@ -22,9 +25,11 @@ std::optional<QString> mimeTypeFromExtension(const QString& fileExtension)
 std::optional<QString> extensionForMimeType(const QString& mimeType)
 {
     static const QHash<QString, QString> fixed = {
-        {QStringLiteral("image/jpeg"), QStringLiteral("jpeg")}, {QStringLiteral("image/png"), QStringLiteral("png")},
-        {QStringLiteral("audio/x-m4a"), QStringLiteral("m4a")}, {QStringLiteral("video/mp4"), QStringLiteral("mp4")},
-        {QStringLiteral("application/pdf"), QStringLiteral("pdf")},
+        { QStringLiteral("image/jpeg"), QStringLiteral("jpeg") },
+        { QStringLiteral("image/png"), QStringLiteral("png") },
+        { QStringLiteral("audio/x-m4a"), QStringLiteral("m4a") },
+        { QStringLiteral("video/mp4"), QStringLiteral("mp4") },
+        { QStringLiteral("application/pdf"), QStringLiteral("pdf") },
     };
     const auto hit = fixed.constFind(mimeType.toLower());
     if (hit != fixed.constEnd())

@@ -66,11 +66,13 @@ QUuid newRandomUUID()
 
 } // namespace
 
-QMUUID::QMUUID() : m_uuid(newRandomUUID())
+QMUUID::QMUUID()
+    : m_uuid(newRandomUUID())
 {
 }
 
-QMUUID::QMUUID(const QUuid& uuid) : m_uuid(uuid)
+QMUUID::QMUUID(const QUuid& uuid)
+    : m_uuid(uuid)
 {
 }
 

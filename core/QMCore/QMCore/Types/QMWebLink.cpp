@@ -7,9 +7,8 @@ namespace {
 // Host: dotted labels ending in a letter-only top-level label, an IPv4
 // address, or localhost. A path, query or fragment may follow; it may not end
 // in punctuation that usually closes the surrounding sentence.
-const QString kHost = QStringLiteral(
-    "(?:(?:[A-Za-z0-9](?:[A-Za-z0-9-]{0,61}[A-Za-z0-9])?\\.)+[A-Za-z]{2,63}"
-    "|(?:\\d{1,3}\\.){3}\\d{1,3}|localhost)");
+const QString kHost = QStringLiteral("(?:(?:[A-Za-z0-9](?:[A-Za-z0-9-]{0,61}[A-Za-z0-9])?\\.)+[A-Za-z]{2,63}"
+                                     "|(?:\\d{1,3}\\.){3}\\d{1,3}|localhost)");
 const QString kRest = QStringLiteral("(?::\\d{1,5})?(?:[/?#][^\\s]*[^\\s.,;:!?'\")\\]}>])?[/?#]?");
 
 } // namespace

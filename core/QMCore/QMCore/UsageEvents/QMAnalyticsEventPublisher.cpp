@@ -25,7 +25,10 @@ QMAnalyticsSubscription& QMAnalyticsSubscription::operator=(QMAnalyticsSubscript
     return *this;
 }
 
-QMAnalyticsSubscription::~QMAnalyticsSubscription() { cancel(); }
+QMAnalyticsSubscription::~QMAnalyticsSubscription()
+{
+    cancel();
+}
 
 void QMAnalyticsSubscription::cancel()
 {

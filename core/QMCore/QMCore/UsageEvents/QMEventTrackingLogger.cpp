@@ -21,7 +21,10 @@ const std::shared_ptr<QMEventTrackingLogger>& sharedInstance()
 
 } // namespace
 
-QMEventTrackingLogger& QMEventTrackingLogger::sharedLogger() { return *sharedInstance(); }
+QMEventTrackingLogger& QMEventTrackingLogger::sharedLogger()
+{
+    return *sharedInstance();
+}
 
 QMEventTrackingLogger::QMEventTrackingLogger(std::shared_ptr<QMAnalyticsEventPublisher> subject)
     : m_subject(std::move(subject))

@@ -8,7 +8,10 @@
 
 namespace {
 
-void send(const QMPathlogEvent& event) { QMUsageEvents::trackEvent(event.name, event.properties.value_or(QMap<QString, QString>())); }
+void send(const QMPathlogEvent& event)
+{
+    QMUsageEvents::trackEvent(event.name, event.properties.value_or(QMap<QString, QString>()));
+}
 
 } // namespace
 
@@ -34,7 +37,10 @@ void QMMediaTransferEvents::trackAttachmentDownloadFailedIfNeeded(int mediaType,
         send(QMPathlogEvent::attachmentDownload(mediaType, false));
 }
 
-void QMMediaTransferEvents::trackEntryUploadSuccess() { send(QMPathlogEvent::entryUpload(true)); }
+void QMMediaTransferEvents::trackEntryUploadSuccess()
+{
+    send(QMPathlogEvent::entryUpload(true));
+}
 
 void QMMediaTransferEvents::trackEntryUploadFailedIfNeeded(const QMError& error)
 {
@@ -79,6 +85,8 @@ void QMMediaTransferEvents::trackMediaMatchmakingError(const QMError& error, QMM
     }
     QMUsageEvents::trackEvent(QStringLiteral("error_in_media_matchmaking_process"),
         { { QStringLiteral("domain"), error.domain() },
-            { QStringLiteral("domain_and_code"), error.domain() + QStringLiteral(" - ") + QString::number(error.code()) },
-            { QStringLiteral("description"), error.localizedDescription() }, { QStringLiteral("process"), processName } });
+            { QStringLiteral("domain_and_code"),
+                error.domain() + QStringLiteral(" - ") + QString::number(error.code()) },
+            { QStringLiteral("description"), error.localizedDescription() },
+            { QStringLiteral("process"), processName } });
 }

@@ -19,7 +19,10 @@ QVariantMap _mdictof(const std::vector<QMDictionaryPair>& pairs)
 // them from the sync layer, which sits below the analytics service.
 namespace {
 
-QString transferStatus(bool success) { return success ? QStringLiteral("success") : QStringLiteral("failed"); }
+QString transferStatus(bool success)
+{
+    return success ? QStringLiteral("success") : QStringLiteral("failed");
+}
 
 QMPathlogEvent transferEvent(const char* name, QMap<QString, QString> properties)
 {
@@ -30,24 +33,28 @@ QMPathlogEvent transferEvent(const char* name, QMap<QString, QString> properties
 
 QMPathlogEvent QMPathlogEvent::attachmentUpload(const QString& momentType, bool success)
 {
-    return transferEvent("mac_attachment_upload", QMap<QString, QString> { { QStringLiteral("attachment_type"), momentType },
-                                                       { QStringLiteral("status"), transferStatus(success) } });
+    return transferEvent("mac_attachment_upload",
+        QMap<QString, QString> {
+            { QStringLiteral("attachment_type"), momentType }, { QStringLiteral("status"), transferStatus(success) } });
 }
 
 QMPathlogEvent QMPathlogEvent::attachmentDownload(int mediaType, bool success)
 {
     return transferEvent("mac_attachment_download",
-                 QMap<QString, QString> { { QStringLiteral("media_type"), mediaType == 1 ? QStringLiteral("thumbnail") : QStringLiteral("attachment") },
-                              { QStringLiteral("status"), transferStatus(success) } });
+        QMap<QString, QString> { { QStringLiteral("media_type"),
+                                     mediaType == 1 ? QStringLiteral("thumbnail") : QStringLiteral("attachment") },
+            { QStringLiteral("status"), transferStatus(success) } });
 }
 
 QMPathlogEvent QMPathlogEvent::entryUpload(bool success)
 {
-    return transferEvent("mac_entry_upload", QMap<QString, QString> { { QStringLiteral("status"), transferStatus(success) } });
+    return transferEvent(
+        "mac_entry_upload", QMap<QString, QString> { { QStringLiteral("status"), transferStatus(success) } });
 }
 
 QMPathlogEvent QMPathlogEvent::attachmentImport(const QString& momentType, bool success)
 {
-    return transferEvent("mac_attachment_import", QMap<QString, QString> { { QStringLiteral("attachment_type"), momentType },
-                                                       { QStringLiteral("status"), transferStatus(success) } });
+    return transferEvent("mac_attachment_import",
+        QMap<QString, QString> {
+            { QStringLiteral("attachment_type"), momentType }, { QStringLiteral("status"), transferStatus(success) } });
 }

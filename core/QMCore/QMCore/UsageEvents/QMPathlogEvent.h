@@ -35,12 +35,12 @@ struct QMPathlogEvent {
     static QMPathlogEvent userSignedIn(QMAccountCredentialType credentialType, const QString& origin);
     // `attachmentType` is a kind name ("image", "video", "audio", "pdf",
     // "drawing"); the total is added only when given.
-    static QMPathlogEvent attachmentAdded(const QString& attachmentType, QMAttachmentSource attachmentSource,
-                                          std::optional<qint64> attachmentCount);
+    static QMPathlogEvent attachmentAdded(
+        const QString& attachmentType, QMAttachmentSource attachmentSource, std::optional<qint64> attachmentCount);
     static QMPathlogEvent attachmentDeleted(const QString& attachmentType);
-    static QMPathlogEvent entryCreated(const QString& eventOrigin, QMEntry* entry, QMEntryInitialContent initialContentType,
-                                       qint64 totalEntryCount, qint64 totalJournalCount, qint64 totalAttachmentCount,
-                                       qint64 totalTemplatesAppliedCount);
+    static QMPathlogEvent entryCreated(const QString& eventOrigin, QMEntry* entry,
+        QMEntryInitialContent initialContentType, qint64 totalEntryCount, qint64 totalJournalCount,
+        qint64 totalAttachmentCount, qint64 totalTemplatesAppliedCount);
     struct EditTotals {
         qint64 entryCount = 0, journalCount = 0, templateEntryCount = 0, templateCount = 0;
         qint64 imageCount = 0, videoCount = 0, audioCount = 0;
@@ -49,14 +49,12 @@ struct QMPathlogEvent {
         qint64 attachments = 0, images = 0, videos = 0, audios = 0;
     };
     static QMPathlogEvent entryFinishedEditing(qint64 entryLength, qint64 attachmentCount, qint64 duration,
-                                               const std::optional<QString>& journalName, const EditTotals& totals,
-                                               const AddedDuringEdit& added);
+        const std::optional<QString>& journalName, const EditTotals& totals, const AddedDuringEdit& added);
     static QMPathlogEvent templateApplied(qint64 entriesWithTemplatesCount, qint64 templateCount,
-                                          std::optional<qint64> markdownCharacterCount,
-                                          const std::optional<QString>& templateID,
-                                          const std::optional<QString>& galleryTemplateID);
+        std::optional<qint64> markdownCharacterCount, const std::optional<QString>& templateID,
+        const std::optional<QString>& galleryTemplateID);
     static QMPathlogEvent templateAdded(qint64 templateCount, const std::optional<QString>& templateID,
-                                        const std::optional<QString>& templateGalleryID);
+        const std::optional<QString>& templateGalleryID);
     static QMPathlogEvent firstLaunch();
     static QMPathlogEvent journalCreated(QMJournal* journal, qint64 journalCount);
     static QMPathlogEvent journalSelected(bool isAllEntries, QMJournal* journal);
@@ -66,13 +64,13 @@ struct QMPathlogEvent {
         qint64 entryCount = 0, journalCount = 0, attachmentCount = 0, templatesAppliedCount = 0, templateCount = 0;
         qint64 imageCount = 0, videoCount = 0, audioCount = 0;
     };
-    static QMPathlogEvent sessionStarted(QMSessionType sessionType, qint64 sessionCount, const StoreTotals& totals,
-                                         bool signedIn, int localHour);
+    static QMPathlogEvent sessionStarted(
+        QMSessionType sessionType, qint64 sessionCount, const StoreTotals& totals, bool signedIn, int localHour);
     struct SessionCounts {
         qint64 entries = 0, journals = 0, templates = 0, attachments = 0, images = 0, videos = 0, audios = 0;
     };
-    static QMPathlogEvent sessionEnded(double duration, const StoreTotals& totals, const SessionCounts& added,
-                                       int localHour);
+    static QMPathlogEvent sessionEnded(
+        double duration, const StoreTotals& totals, const SessionCounts& added, int localHour);
     static QMPathlogEvent attachmentImport(const QString& momentType, bool success);
     static QMPathlogEvent attachmentUpload(const QString& momentType, bool success);
     static QMPathlogEvent attachmentDownload(int mediaType, bool success);

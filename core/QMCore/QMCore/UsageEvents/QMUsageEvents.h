@@ -19,8 +19,7 @@ public:
     // one it replaces, so a test that listens can put the gate back.
     static Tracker installTracker(Tracker tracker);
     // An event of `name` with `properties` (none when empty).
-    static void trackEvent(const QString& name, const QMap<QString, QString>& properties,
-                           bool forceTracking = false);
+    static void trackEvent(const QString& name, const QMap<QString, QString>& properties, bool forceTracking = false);
 
     // The "source" of the sign-in and account events, which only the layers
     // above know (the sign-in's origin, else the current event origin): the

@@ -9,7 +9,8 @@ QMDevice* updateNameForCurrentDeviceIfNeededIn(platform::ManagedObjectContext& c
 {
     const QString identifier = QMDevice::currentDeviceIdentifier();
     platform::FetchRequest request = QMDevice::fetchRequest();
-    request.predicate = platform::Expression::keyPath(QMDeviceAttributes::uuid()).equalTo(platform::Expression::constant(identifier));
+    request.predicate
+        = platform::Expression::keyPath(QMDeviceAttributes::uuid()).equalTo(platform::Expression::constant(identifier));
     request.fetchLimit = 1;
     QMDevice* device = nullptr;
     const QMResult<platform::FetchRequestResult> fetched = context.executeFetchRequest(request);

@@ -4,8 +4,8 @@
 
 using platform::Expression;
 
-QMFeatureEnrollment* QMFeatureEnrollment::userFeatureEnrollmentForFeature(const QString& feature,
-                                                                          platform::ManagedObjectContext& context)
+QMFeatureEnrollment* QMFeatureEnrollment::userFeatureEnrollmentForFeature(
+    const QString& feature, platform::ManagedObjectContext& context)
 {
     platform::FetchRequest request = fetchRequest();
     request.predicate = Expression::keyPath(QMFeatureEnrollmentAttributes::feature()).equalTo(feature)

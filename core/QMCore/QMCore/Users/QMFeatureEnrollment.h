@@ -11,6 +11,6 @@ public:
     // An enrollment for `feature` that belongs to a user (no defined order
     // among several); null when none, or after logging a failed fetch. Call
     // on the context's queue.
-    static QMFeatureEnrollment* userFeatureEnrollmentForFeature(const QString& feature,
-                                                                platform::ManagedObjectContext& context);
+    static QMFeatureEnrollment* userFeatureEnrollmentForFeature(
+        const QString& feature, platform::ManagedObjectContext& context);
 };

@@ -4,5 +4,4 @@
 
 #include "_QMJournalGuest.h"
 
-class QMJournalGuest : public _QMJournalGuest {
-};
+class QMJournalGuest : public _QMJournalGuest { };

@@ -4,5 +4,4 @@
 
 #include "_QMSavedSearchItem.h"
 
-class QMSavedSearchItem : public _QMSavedSearchItem {
-};
+class QMSavedSearchItem : public _QMSavedSearchItem { };

@@ -7,7 +7,6 @@
 #include "platform/foundation/Notifications/NotificationCenter.h"
 #include "platform/objectstore/history/HistoryConstants.h"
 
-
 #include <atomic>
 
 namespace {
@@ -25,7 +24,7 @@ Q_DECLARE_METATYPE(QMUserNoUserMarker)
 namespace {
 
 // Raised whenever users may have come or gone in the store.
-std::atomic<quint64> usersEpoch{0};
+std::atomic<quint64> usersEpoch { 0 };
 
 void invalidateNoUserMarkers()
 {
@@ -34,7 +33,7 @@ void invalidateNoUserMarkers()
 
 bool touchesUsers(const platform::Notification& notification)
 {
-    for (const QString& key : {platform::NSInsertedObjectsKey, platform::NSDeletedObjectsKey}) {
+    for (const QString& key : { platform::NSInsertedObjectsKey, platform::NSDeletedObjectsKey }) {
         for (const QVariant& id : notification.userInfo.value(key).toList()) {
             if (id.value<platform::ManagedObjectID>().entityName() == QMUser::entityName())
                 return true;
@@ -54,14 +53,14 @@ void observeUserChanges()
     };
     static const Observers observers = [] {
         platform::NotificationCenter& center = platform::NotificationCenter::defaultCenter();
-        return Observers{
+        return Observers {
             center.addObserver(platform::ManagedObjectContextDidSaveNotification, nullptr, {},
-                               [](const platform::Notification& notification) {
-                                   if (touchesUsers(notification))
-                                       invalidateNoUserMarkers();
-                               }),
+                [](const platform::Notification& notification) {
+                    if (touchesUsers(notification))
+                        invalidateNoUserMarkers();
+                }),
             center.addObserver(platform::NSPersistentStoreRemoteChangeNotification, nullptr, {},
-                               [](const platform::Notification&) { invalidateNoUserMarkers(); }),
+                [](const platform::Notification&) { invalidateNoUserMarkers(); }),
         };
     }();
     (void)observers;
@@ -117,10 +116,10 @@ QMUser* QMUser::currentUserInContext(platform::ManagedObjectContext& context)
     if (user) {
         context.userInfo().insert(QMUserDefaultCacheKey, QVariant::fromValue<platform::ManagedObject*>(user));
         const QString userID = user->userID();
-        QMUserIdentifierCache::shared().setCurrentUserID(userID.isNull() ? std::nullopt
-                                                                         : std::optional<QString>(userID));
+        QMUserIdentifierCache::shared().setCurrentUserID(
+            userID.isNull() ? std::nullopt : std::optional<QString>(userID));
     } else {
-        context.userInfo().insert(QMUserDefaultCacheKey, QVariant::fromValue(QMUserNoUserMarker{epoch}));
+        context.userInfo().insert(QMUserDefaultCacheKey, QVariant::fromValue(QMUserNoUserMarker { epoch }));
         QMUserIdentifierCache::shared().setCurrentUserID(std::nullopt);
     }
     return user;

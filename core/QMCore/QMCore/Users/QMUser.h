@@ -37,9 +37,9 @@ struct QMUserAuthType {
     friend bool operator==(const QMUserAuthType&, const QMUserAuthType&) = default;
 };
 
-inline const QMUserAuthType QMUserAuthTypePassword{QStringLiteral("Password")};
-inline const QMUserAuthType QMUserAuthTypeAppleID{QStringLiteral("Apple ID")};
-inline const QMUserAuthType QMUserAuthTypeSIWA{QStringLiteral("SIWA")};
+inline const QMUserAuthType QMUserAuthTypePassword { QStringLiteral("Password") };
+inline const QMUserAuthType QMUserAuthTypeAppleID { QStringLiteral("Apple ID") };
+inline const QMUserAuthType QMUserAuthTypeSIWA { QStringLiteral("SIWA") };
 
 class QMUser : public _QMUser {
 public:
@@ -77,8 +77,8 @@ public:
     // fails with QMWebUserErrorMissingUserID and changes nothing; a context
     // that cannot insert users fails with QMWebUserErrorMalformedRecord. Not
     // saved. Call on the context's queue.
-    static QMResult<QMUser*> updateOrCreateCurrentUserWithWebUser(const QMWebUser& webUser,
-                                                                  platform::ManagedObjectContext& context);
+    static QMResult<QMUser*> updateOrCreateCurrentUserWithWebUser(
+        const QMWebUser& webUser, platform::ManagedObjectContext& context);
 
     // Fetches the account record through `client` and writes it with
     // updateOrCreateCurrentUserWithWebUser on the context's queue, then calls
@@ -88,8 +88,7 @@ public:
     // context is reported and nothing happens. The context must outlive the
     // request.
     static void updateCurrentUserWithClient(QMWebClient* client, platform::ManagedObjectContext* context,
-                                            std::function<void(QMUser*)> success,
-                                            std::function<void(const QMError&)> failure);
+        std::function<void(QMUser*)> success, std::function<void(const QMError&)> failure);
 
     // Brings an existing user in step with the account record, field by field,
     // assigning only values that differ (two missing values are equal; an

@@ -36,9 +36,15 @@ bool isNameWord(QStringView word)
 
 bool isNameSuffix(QStringView word)
 {
-    static const QStringList suffixes{
-        QStringLiteral("jr"), QStringLiteral("jr."), QStringLiteral("sr"), QStringLiteral("sr."),
-        QStringLiteral("ii"), QStringLiteral("iii"), QStringLiteral("iv"), QStringLiteral("phd"),
+    static const QStringList suffixes {
+        QStringLiteral("jr"),
+        QStringLiteral("jr."),
+        QStringLiteral("sr"),
+        QStringLiteral("sr."),
+        QStringLiteral("ii"),
+        QStringLiteral("iii"),
+        QStringLiteral("iv"),
+        QStringLiteral("phd"),
         QStringLiteral("md"),
     };
     return suffixes.contains(word.toString().toLower());
@@ -46,10 +52,18 @@ bool isNameSuffix(QStringView word)
 
 bool isNamePrefix(QStringView word)
 {
-    static const QStringList prefixes{
-        QStringLiteral("mr"),  QStringLiteral("mr."),  QStringLiteral("mrs"), QStringLiteral("mrs."),
-        QStringLiteral("ms"),  QStringLiteral("ms."),  QStringLiteral("dr"),  QStringLiteral("dr."),
-        QStringLiteral("prof"), QStringLiteral("prof."), QStringLiteral("sir"),
+    static const QStringList prefixes {
+        QStringLiteral("mr"),
+        QStringLiteral("mr."),
+        QStringLiteral("mrs"),
+        QStringLiteral("mrs."),
+        QStringLiteral("ms"),
+        QStringLiteral("ms."),
+        QStringLiteral("dr"),
+        QStringLiteral("dr."),
+        QStringLiteral("prof"),
+        QStringLiteral("prof."),
+        QStringLiteral("sir"),
     };
     return prefixes.contains(word.toString().toLower());
 }
@@ -93,7 +107,7 @@ QList<QMUserAuthType> QMUser::typedAuthTypes()
     if (stored.state != QMUserStoredListState::Present)
         return types;
     for (const QString& value : stored.values)
-        types.append(QMUserAuthType{value});
+        types.append(QMUserAuthType { value });
     return types;
 }
 

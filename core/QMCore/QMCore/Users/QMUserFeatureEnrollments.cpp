@@ -12,15 +12,16 @@ namespace {
 
 bool ascendingWithin(const QList<qsizetype>& indexes, qsizetype limit)
 {
-    if (!std::is_sorted(indexes.begin(), indexes.end()) || std::adjacent_find(indexes.begin(), indexes.end()) != indexes.end())
+    if (!std::is_sorted(indexes.begin(), indexes.end())
+        || std::adjacent_find(indexes.begin(), indexes.end()) != indexes.end())
         return false;
     return indexes.isEmpty() || (indexes.first() >= 0 && indexes.last() < limit);
 }
 
 } // namespace
 
-void QMUser::insertFeatureEnrollmentsAtIndexes(const QList<QMFeatureEnrollment*>& values,
-                                               const QList<qsizetype>& indexes)
+void QMUser::insertFeatureEnrollmentsAtIndexes(
+    const QList<QMFeatureEnrollment*>& values, const QList<qsizetype>& indexes)
 {
     QList<QMFeatureEnrollment*> members = featureEnrollments();
     if (values.size() != indexes.size() || values.contains(nullptr)
@@ -47,8 +48,8 @@ void QMUser::removeFeatureEnrollmentsAtIndexes(const QList<qsizetype>& indexes)
     setFeatureEnrollments(members);
 }
 
-void QMUser::replaceFeatureEnrollmentsAtIndexes(const QList<qsizetype>& indexes,
-                                                const QList<QMFeatureEnrollment*>& values)
+void QMUser::replaceFeatureEnrollmentsAtIndexes(
+    const QList<qsizetype>& indexes, const QList<QMFeatureEnrollment*>& values)
 {
     QList<QMFeatureEnrollment*> members = featureEnrollments();
     if (values.size() != indexes.size() || values.contains(nullptr) || !ascendingWithin(indexes, members.size())) {

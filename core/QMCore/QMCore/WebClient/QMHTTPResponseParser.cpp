@@ -45,7 +45,10 @@ std::optional<std::any> QMHTTPResponseParser::parseResponse(const QMURLResponse*
     return object;
 }
 
-QMWebResponseParser::QMWebResponseParser() { registerAllRoutes(); }
+QMWebResponseParser::QMWebResponseParser()
+{
+    registerAllRoutes();
+}
 
 const QMWebResponseParser& QMWebResponseParser::sharedParser()
 {

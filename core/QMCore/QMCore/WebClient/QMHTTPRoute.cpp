@@ -65,4 +65,7 @@ bool QMHTTPRoute::evaluateRequest(const QMURLRequest& request, const QUrl& baseU
     return evaluateURL(request.url, request.httpMethod, baseURL);
 }
 
-size_t qHash(const QMHTTPRoute& route, size_t seed) { return qHash(route.path(), seed) ^ route.methods(); }
+size_t qHash(const QMHTTPRoute& route, size_t seed)
+{
+    return qHash(route.path(), seed) ^ route.methods();
+}

@@ -12,23 +12,23 @@ namespace QMResponseChecks {
 
 namespace {
 
-    // No transport error and no HTTP reply: nothing to go on.
-    QMError missingResponse(const QMURLRequest& request, Flavor flavor)
-    {
-        const QString description = request.description();
-        switch (flavor) {
-        case Flavor::Standard:
-            QMSyncEngineLogError("We got a non-HTTP response to %@, but no error. That's weird.", description);
-            break;
-        case Flavor::Passthru:
-            QMSyncEngineLogError("We got a non-HTTP response to %@, but no error. That's unexpected.", description);
-            break;
-        case Flavor::Juniper:
-            QMSync2LogError("We got a non-HTTP response to %@, but no error. That's unexpected.", description);
-            break;
-        }
-        return QMSyncErrorMake(QMSyncError::undefinedClientError);
+// No transport error and no HTTP reply: nothing to go on.
+QMError missingResponse(const QMURLRequest& request, Flavor flavor)
+{
+    const QString description = request.description();
+    switch (flavor) {
+    case Flavor::Standard:
+        QMSyncEngineLogError("We got a non-HTTP response to %@, but no error. That's weird.", description);
+        break;
+    case Flavor::Passthru:
+        QMSyncEngineLogError("We got a non-HTTP response to %@, but no error. That's unexpected.", description);
+        break;
+    case Flavor::Juniper:
+        QMSync2LogError("We got a non-HTTP response to %@, but no error. That's unexpected.", description);
+        break;
     }
+    return QMSyncErrorMake(QMSyncError::undefinedClientError);
+}
 
 } // namespace
 

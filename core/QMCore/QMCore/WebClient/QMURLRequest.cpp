@@ -13,7 +13,10 @@ std::optional<QByteArray> findField(const QMHTTPHeaderFields& fields, const QByt
 
 } // namespace
 
-std::optional<QByteArray> QMURLRequest::value(const QByteArray& name) const { return findField(headerFields, name); }
+std::optional<QByteArray> QMURLRequest::value(const QByteArray& name) const
+{
+    return findField(headerFields, name);
+}
 
 void QMURLRequest::setValue(const QByteArray& name, const std::optional<QByteArray>& value)
 {
@@ -30,4 +33,7 @@ void QMURLRequest::setValue(const QByteArray& name, const std::optional<QByteArr
         headerFields.append({ name, *value });
 }
 
-std::optional<QByteArray> QMURLResponse::value(const QByteArray& name) const { return findField(headerFields, name); }
+std::optional<QByteArray> QMURLResponse::value(const QByteArray& name) const
+{
+    return findField(headerFields, name);
+}

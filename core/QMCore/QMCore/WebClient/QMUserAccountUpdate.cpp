@@ -40,8 +40,8 @@ bool sameText(const QString& stored, const QString& incoming)
 }
 
 // Absent means the reply did not carry the field: the stored value stays.
-void updateText(QMUser& user, QString (QMUser::*get)(), void (QMUser::*set)(const QString&),
-    const std::optional<QString>& incoming)
+void updateText(
+    QMUser& user, QString (QMUser::*get)(), void (QMUser::*set)(const QString&), const std::optional<QString>& incoming)
 {
     if (incoming && !sameText((user.*get)(), *incoming))
         (user.*set)(*incoming);
@@ -87,13 +87,13 @@ void updateIntegerList(QMUser& user, const QString& key, const std::optional<QLi
 
 } // namespace
 
-QMResult<QMUser*> QMUser::updateOrCreateCurrentUserWithWebUser(const QMWebUser& webUser,
-                                                               platform::ManagedObjectContext& context)
+QMResult<QMUser*> QMUser::updateOrCreateCurrentUserWithWebUser(
+    const QMWebUser& webUser, platform::ManagedObjectContext& context)
 {
     const QString userID = webUser.userID.value_or(QString());
     if (userID.isEmpty()) {
         return QMError::withDescription(QMWebUserErrorDomain, QMWebUserErrorMissingUserID,
-                                        QStringLiteral("The account record has no user identifier."));
+            QStringLiteral("The account record has no user identifier."));
     }
     platform::FetchRequest request = fetchRequest();
     request.predicate = Expression::keyPath(QMUserAttributes::userID()).equalTo(userID);
@@ -105,8 +105,8 @@ QMResult<QMUser*> QMUser::updateOrCreateCurrentUserWithWebUser(const QMWebUser& 
     if (!user)
         user = insertInManagedObjectContext(&context);
     if (!user) {
-        return QMError::withDescription(QMWebUserErrorDomain, QMWebUserErrorMalformedRecord,
-                                        QStringLiteral("The user could not be inserted."));
+        return QMError::withDescription(
+            QMWebUserErrorDomain, QMWebUserErrorMalformedRecord, QStringLiteral("The user could not be inserted."));
     }
 
     user->setUserID(userID);
@@ -118,16 +118,17 @@ QMResult<QMUser*> QMUser::updateOrCreateCurrentUserWithWebUser(const QMWebUser& 
     user->setInitials(webUser.initials.value_or(QString()));
     user->setSyncUploadBaseURL(webUser.syncUploadBaseURL.value_or(QUrl()));
     user->setPrimaryJournalID(webUser.primaryJournalID.value_or(QString()));
-    user->setValueForKey(QMUserAttributes::journalOrder(), storedIntegers(webUser.journalOrder.value_or(QList<qint64>())));
-    user->setValueForKey(QMUserAttributes::sharedJournalOrder(),
-                         storedStrings(webUser.sharedJournalOrder.value_or(QStringList())));
+    user->setValueForKey(
+        QMUserAttributes::journalOrder(), storedIntegers(webUser.journalOrder.value_or(QList<qint64>())));
+    user->setValueForKey(
+        QMUserAttributes::sharedJournalOrder(), storedStrings(webUser.sharedJournalOrder.value_or(QStringList())));
     user->setValueForKey(QMUserAttributes::authTypes(), storedStrings(webUser.authTypes.value_or(QStringList())));
     user->setUserKeyFingerprint(webUser.keyFingerprint().value_or(QString()));
     user->setValueForKey(QMUserAttributes::masterKeyStorageLocations(),
-                         storedStrings(webUser.masterKeyStorageLocations.value_or(QStringList())));
+        storedStrings(webUser.masterKeyStorageLocations.value_or(QStringList())));
 
     QList<QMFeatureEnrollment*> enrollments;
-    for (const QMWebFeatureEnrollment& record : webUser.featureEnrollments.value_or(QList<QMWebFeatureEnrollment>{})) {
+    for (const QMWebFeatureEnrollment& record : webUser.featureEnrollments.value_or(QList<QMWebFeatureEnrollment> {})) {
         QMFeatureEnrollment* enrollment = record.updateOrInsertEnrollmentInContext(context);
         if (enrollment && !enrollments.contains(enrollment))
             enrollments.append(enrollment);
@@ -158,8 +159,7 @@ bool QMUser::updateFromWebUser(const QMWebUser& webUser)
 }
 
 void QMUser::updateCurrentUserWithClient(QMWebClient* client, platform::ManagedObjectContext* context,
-                                         std::function<void(QMUser*)> success,
-                                         std::function<void(const QMError&)> failure)
+    std::function<void(QMUser*)> success, std::function<void(const QMError&)> failure)
 {
     if (!client) {
         QMReportProgrammingError(QStringLiteral("Invalid parameter not satisfying: client"));

@@ -6,7 +6,8 @@
 
 QMResult<QByteArray> QMUpdateUserKeyLocation(QMWebClient& client, QMWebUser::UserKeyStorageLocation location, bool kept)
 {
-    const QByteArray body = QByteArray::fromStdString(nlohmann::json(QMWebUser::rawValue(location).toStdString()).dump());
+    const QByteArray body
+        = QByteArray::fromStdString(nlohmann::json(QMWebUser::rawValue(location).toStdString()).dump());
     const QMURLRequest request = client.buildRequest(kept ? HTTPMethod::Post : HTTPMethod::Delete,
         QStringLiteral("/api/users/master_key_storage"), std::nullopt, std::nullopt, body);
     return client.executeForData(request);

@@ -12,4 +12,5 @@
 class QMWebClient;
 
 // Blocks the calling thread until the server answers.
-QMResult<QByteArray> QMUpdateUserKeyLocation(QMWebClient& client, QMWebUser::UserKeyStorageLocation location, bool kept);
+QMResult<QByteArray> QMUpdateUserKeyLocation(
+    QMWebClient& client, QMWebUser::UserKeyStorageLocation location, bool kept);

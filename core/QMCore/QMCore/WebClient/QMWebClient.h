@@ -580,14 +580,17 @@ public:
         bool operator==(const SIWACredential&) const = default;
         static constexpr auto jsonFields()
         {
-            return std::make_tuple(QMJSONField { "idToken", &SIWACredential::idToken },
-                QMJSONField { "name", &SIWACredential::name });
+            return std::make_tuple(
+                QMJSONField { "idToken", &SIWACredential::idToken }, QMJSONField { "name", &SIWACredential::name });
         }
     };
     struct UserCheckResult {
         static constexpr const char* jsonTypeName = "UserCheckResult";
         bool exists = false;
-        static constexpr auto jsonFields() { return std::make_tuple(QMJSONField { "exists", &UserCheckResult::exists }); }
+        static constexpr auto jsonFields()
+        {
+            return std::make_tuple(QMJSONField { "exists", &UserCheckResult::exists });
+        }
     };
     struct SignInResult {
         QMWebUser user;
@@ -628,8 +631,8 @@ public:
     // POST "/api/v2/users/journal-order" {"private_journal_order",
     // "shared_journal_order"}: the server journal IDs in the user's order;
     // the reply's account record is read with snake-case keys.
-    void pushJournalOrder(const QStringList& privateOrder, const QStringList& sharedOrder,
-        ResultCompletion<QMWebUser> completion);
+    void pushJournalOrder(
+        const QStringList& privateOrder, const QStringList& sharedOrder, ResultCompletion<QMWebUser> completion);
     // POST "/api/v2/users/confirm-change-email" {"token"}: the account record.
     void confirmEmailChange(const QString& token, ResultCompletion<QMWebUser> completion);
     // POST "/api/v2/users/add-password" {"new"}; reads no body.

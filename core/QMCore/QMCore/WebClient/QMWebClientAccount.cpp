@@ -15,7 +15,10 @@ namespace {
 
 using nlohmann::json;
 
-std::string utf8(const QString& text) { return text.toStdString(); }
+std::string utf8(const QString& text)
+{
+    return text.toStdString();
+}
 
 // The record's JSON object as the request's parameters, so its keys sit at
 // the top of the body.
@@ -34,8 +37,8 @@ QMResult<json> userParameters(const QMWebUser& user)
 
 QMError invalidSegmentError()
 {
-    return QMError::withDescription(QMWebClientErrorDomain, QMWebClientErrorInvalidPathSegment,
-        QStringLiteral("The link's token is not valid."));
+    return QMError::withDescription(
+        QMWebClientErrorDomain, QMWebClientErrorInvalidPathSegment, QStringLiteral("The link's token is not valid."));
 }
 
 QMWebClient::ResultCompletion<QByteArray> ignoringBody(QMWebClient::AccountCompletion completion)
@@ -86,9 +89,10 @@ void QMWebClient::signIn(const QString& email, const QString& password, ResultCo
 void QMWebClient::signInWithCloudKit(const QString& cloudKitToken, bool production, bool createNewUserIfNeeded,
     ResultCompletion<QMWebUserLoginResponse> completion)
 {
-    const json parameters { { "token", utf8(cloudKitToken) }, { "environment", production ? "production" : "development" } };
-    const QString path
-        = createNewUserIfNeeded ? QStringLiteral("/api/users/cloudkit") : QStringLiteral("/api/users/cloudkit/existing-user");
+    const json parameters { { "token", utf8(cloudKitToken) },
+        { "environment", production ? "production" : "development" } };
+    const QString path = createNewUserIfNeeded ? QStringLiteral("/api/users/cloudkit")
+                                               : QStringLiteral("/api/users/cloudkit/existing-user");
     executeDecoding<QMWebUserLoginResponse>(
         buildRequest(HTTPMethod::Post, path, parameters), QMJSONDecoder::basaltRecordDecoder(), std::move(completion));
 }
@@ -97,8 +101,9 @@ void QMWebClient::fetchSIWACredential(const QByteArray& codeVerifier, ResultComp
 {
     const json body { { "code_verifier", codeVerifier.toHex().toStdString() } };
     const std::string text = body.dump();
-    executeDecoding<SIWACredential>(buildRequest(HTTPMethod::Post, QStringLiteral("/users/sign-in-with-apple/fetch-token"),
-                                        std::nullopt, std::nullopt, QByteArray::fromStdString(text)),
+    executeDecoding<SIWACredential>(
+        buildRequest(HTTPMethod::Post, QStringLiteral("/users/sign-in-with-apple/fetch-token"), std::nullopt,
+            std::nullopt, QByteArray::fromStdString(text)),
         QMJSONDecoder::basaltRecordDecoderSnakeCase(), std::move(completion));
 }
 
@@ -129,7 +134,8 @@ void QMWebClient::cloudKitUserExistsWithoutSIWA(const QString& recordName, Resul
         });
 }
 
-void QMWebClient::changePassword(const QString& currentPassword, const QString& newPassword, AccountCompletion completion)
+void QMWebClient::changePassword(
+    const QString& currentPassword, const QString& newPassword, AccountCompletion completion)
 {
     const json parameters { { "current", utf8(currentPassword) }, { "new", utf8(newPassword) } };
     executeDataTask(buildRequest(HTTPMethod::Post, QStringLiteral("/api/users/password"), parameters),

@@ -32,7 +32,10 @@ QString shareEntryPath(const QString& journalID, const QString& entryID)
         + QMPathSegment(entryID);
 }
 
-QMStatus statusOf(const QMResult<QByteArray>& sent) { return sent ? QMStatus() : QMStatus(sent.error()); }
+QMStatus statusOf(const QMResult<QByteArray>& sent)
+{
+    return sent ? QMStatus() : QMStatus(sent.error());
+}
 
 // A feed's query: without a cursor it is left out altogether.
 std::optional<nlohmann::json> cursorParameters(const std::optional<QString>& cursor)
@@ -76,14 +79,16 @@ QMResult<QMWebUnifiedFeed> QMWebClient::fetchUnifiedFeed(const std::optional<QSt
 
 QMResult<QList<QMWebUnreadMarker>> QMWebClient::fetchUnreadMarkers()
 {
-    return execute<QList<QMWebUnreadMarker>>(buildRequest(HTTPMethod::Get, QStringLiteral("/api/shares/unread-entries")),
+    return execute<QList<QMWebUnreadMarker>>(
+        buildRequest(HTTPMethod::Get, QStringLiteral("/api/shares/unread-entries")),
         QMJSONDecoder::basaltRecordDecoderSnakeCase());
 }
 
 QMStatus QMWebClient::updatePushNotificationSettings(const QStringList& disabledJournalIDs, bool disableAll)
 {
     return statusOf(executeForData(buildRequest(HTTPMethod::Put, QStringLiteral("/api/users/devices/push/settings"),
-        nlohmann::json { { "disable_all", disableAll }, { "disable_shared_journals", textList(disabledJournalIDs) } })));
+        nlohmann::json {
+            { "disable_all", disableAll }, { "disable_shared_journals", textList(disabledJournalIDs) } })));
 }
 
 QMStatus QMWebClient::updateCommentsNotifications(const QString& journalID, const QString& entryID, bool enabled)
@@ -98,9 +103,9 @@ QMStatus QMWebClient::addEntryReaction(const QString& journalID, const QString& 
 {
     if (std::optional<QMError> missing = missingEntry(journalID, entryID))
         return *missing;
-    return statusOf(executeForData(buildRequest(HTTPMethod::Put,
-        shareEntryPath(journalID, entryID) + QStringLiteral("/reaction"), std::nullopt, std::nullopt,
-        jsonBody(nlohmann::json { { "reaction", reaction.toStdString() } }))));
+    return statusOf(
+        executeForData(buildRequest(HTTPMethod::Put, shareEntryPath(journalID, entryID) + QStringLiteral("/reaction"),
+            std::nullopt, std::nullopt, jsonBody(nlohmann::json { { "reaction", reaction.toStdString() } }))));
 }
 
 QMStatus QMWebClient::deleteEntryReaction(const QString& journalID, const QString& entryID)
@@ -129,11 +134,11 @@ QMResult<QMWebEntryCommentReaction> QMWebClient::addCommentReaction(
         return *missing;
     if (commentID.isEmpty())
         return missingPathArgument("commentID");
-    return execute<QMWebEntryCommentReaction>(buildRequest(HTTPMethod::Put,
-                                                  shareEntryPath(journalID, entryID) + QStringLiteral("/comments/")
-                                                      + QMPathSegment(commentID) + QStringLiteral("/reaction"),
-                                                  std::nullopt, std::nullopt,
-                                                  jsonBody(nlohmann::json { { "reaction", reaction.toStdString() } })),
+    return execute<QMWebEntryCommentReaction>(
+        buildRequest(HTTPMethod::Put,
+            shareEntryPath(journalID, entryID) + QStringLiteral("/comments/") + QMPathSegment(commentID)
+                + QStringLiteral("/reaction"),
+            std::nullopt, std::nullopt, jsonBody(nlohmann::json { { "reaction", reaction.toStdString() } })),
         QMJSONDecoder::basaltRecordDecoder());
 }
 

@@ -68,10 +68,12 @@ std::optional<QMURLRequest> QMWebClient::requestForMedia(
     return buildRequest(HTTPMethod::Get, path, std::nullopt, std::nullopt, std::nullopt, kMediaRequestTimeout);
 }
 
-QMURLRequest QMWebClient::requestForAvatarImage(const QString& avatarID, const std::optional<QString>& inviteToken) const
+QMURLRequest QMWebClient::requestForAvatarImage(
+    const QString& avatarID, const std::optional<QString>& inviteToken) const
 {
     std::optional<QMap<QByteArray, QByteArray>> headers;
     if (inviteToken)
         headers = QMap<QByteArray, QByteArray> { { "Invite-Token", inviteToken->toUtf8() } };
-    return buildRequest(HTTPMethod::Get, QStringLiteral("/api/v2/media/") + QMPathSegment(avatarID), std::nullopt, headers);
+    return buildRequest(
+        HTTPMethod::Get, QStringLiteral("/api/v2/media/") + QMPathSegment(avatarID), std::nullopt, headers);
 }

@@ -46,7 +46,8 @@ void QMWebClient::fetchSMSRegistrationCode(const QString& identifier, std::funct
 void QMWebClient::fetchNewSMSNumbers(std::function<void(QMResult<QMWebMessagingRegistrationInstructions>)> completion)
 {
     executeDecoding<QMWebMessagingRegistrationInstructions>(
-        buildRequest(HTTPMethod::Get, QStringLiteral("/api/v2/sms/target-numbers")), plainDecoder(), std::move(completion));
+        buildRequest(HTTPMethod::Get, QStringLiteral("/api/v2/sms/target-numbers")), plainDecoder(),
+        std::move(completion));
 }
 
 void QMWebClient::checkForRegisteredNumbersForSMS(
@@ -78,9 +79,8 @@ void QMWebClient::unregisterNumber(const QString& identifier, StatusCompletion c
         return;
     }
     executeDataTask(buildRequest(HTTPMethod::Delete, QStringLiteral("/api/sms/") + QMPathSegment(identifier)),
-        [completion = std::move(completion)](QMResult<QByteArray> body) {
-            completeWithResult(body ? QMStatus() : QMStatus(body.error()), completion);
-        });
+        [completion = std::move(completion)](
+            QMResult<QByteArray> body) { completeWithResult(body ? QMStatus() : QMStatus(body.error()), completion); });
 }
 
 void QMWebClient::createReminder(const QMWebReminder& reminder, std::function<void(QMResult<QMWebReminder>)> completion)
@@ -93,8 +93,8 @@ void QMWebClient::createReminder(const QMWebReminder& reminder, std::function<vo
     }
     const QString path = QStringLiteral("api/reminders/")
         + (reminder.type == QMWebReminderType::sms ? QStringLiteral("sms") : QStringLiteral("email"));
-    executeDecoding<QMWebReminder>(buildRequest(HTTPMethod::Post, path, std::nullopt, std::nullopt, *body),
-        plainDecoder(), std::move(completion));
+    executeDecoding<QMWebReminder>(
+        buildRequest(HTTPMethod::Post, path, std::nullopt, std::nullopt, *body), plainDecoder(), std::move(completion));
 }
 
 void QMWebClient::updateReminder(const QMWebReminder& reminder, std::function<void(QMResult<QMWebReminder>)> completion)
@@ -111,18 +111,17 @@ void QMWebClient::updateReminder(const QMWebReminder& reminder, std::function<vo
         completeOnDelegateQueue(completion, body.error());
         return;
     }
-    executeDecoding<QMWebReminder>(buildRequest(HTTPMethod::Put,
-                                       QStringLiteral("api/reminders/") + QMPathSegment(*reminder.identifier),
-                                       std::nullopt, std::nullopt, *body),
+    executeDecoding<QMWebReminder>(
+        buildRequest(HTTPMethod::Put, QStringLiteral("api/reminders/") + QMPathSegment(*reminder.identifier),
+            std::nullopt, std::nullopt, *body),
         plainDecoder(), std::move(completion));
 }
 
 void QMWebClient::deleteAllReminders(StatusCompletion completion)
 {
     executeDataTask(buildRequest(HTTPMethod::Delete, QStringLiteral("/api/reminders")),
-        [completion = std::move(completion)](QMResult<QByteArray> body) {
-            completeWithResult(body ? QMStatus() : QMStatus(body.error()), completion);
-        });
+        [completion = std::move(completion)](
+            QMResult<QByteArray> body) { completeWithResult(body ? QMStatus() : QMStatus(body.error()), completion); });
 }
 
 void QMWebClient::fetchReminders(std::function<void(QMResult<QList<QMWebReminder>>)> completion)
@@ -135,9 +134,8 @@ void QMWebClient::sendReminderNow(const QString& smsIdentifier, StatusCompletion
 {
     executeDataTask(buildRequest(HTTPMethod::Get, QStringLiteral("api/v2/reminders/sendNow"),
                         nlohmann::json { { "sms_id", smsIdentifier.toStdString() } }),
-        [completion = std::move(completion)](QMResult<QByteArray> body) {
-            completeWithResult(body ? QMStatus() : QMStatus(body.error()), completion);
-        });
+        [completion = std::move(completion)](
+            QMResult<QByteArray> body) { completeWithResult(body ? QMStatus() : QMStatus(body.error()), completion); });
 }
 
 void QMWebClient::generateEmailForJournal(

@@ -9,7 +9,10 @@
 
 namespace {
 
-QMError unsupportedURLError() { return QMError(NSURLErrorDomain, QMURLErrorUnsupportedURL); }
+QMError unsupportedURLError()
+{
+    return QMError(NSURLErrorDomain, QMURLErrorUnsupportedURL);
+}
 
 QMError incompleteOrderError()
 {
@@ -17,7 +20,10 @@ QMError incompleteOrderError()
         QStringLiteral("The book order is incomplete, so it cannot be sent."));
 }
 
-QString orderPath(const QString& orderNumber) { return QStringLiteral("/api/print/") + QMPathSegment(orderNumber); }
+QString orderPath(const QString& orderNumber)
+{
+    return QStringLiteral("/api/print/") + QMPathSegment(orderNumber);
+}
 
 // The order number a request names, when it has one that fits a path;
 // otherwise `failure` is logged and the request ends with the
@@ -74,8 +80,9 @@ void QMWebClient::startPrintOrder(
     auto done = pairCompletion(std::move(completion));
     const std::optional<nlohmann::json> body = parameters ? orderBody(*parameters) : std::nullopt;
     if (!body) {
-        QMLogError("%@", QStringLiteral("BOOK: There was an error with the book order that caused the order "
-                                        "parameters to be nil."));
+        QMLogError("%@",
+            QStringLiteral("BOOK: There was an error with the book order that caused the order "
+                           "parameters to be nil."));
         completeOnDelegateQueue(done, incompleteOrderError());
         return;
     }
@@ -85,7 +92,8 @@ void QMWebClient::startPrintOrder(
             // The body holds the customer's name, address, phone and e-mail:
             // the line names the failure only.
             if (!order)
-                QMLogError("%@", QStringLiteral("BOOK: Error (") + order.error().description() + QStringLiteral(" - ")
+                QMLogError("%@",
+                    QStringLiteral("BOOK: Error (") + order.error().description() + QStringLiteral(" - ")
                         + QMHTTPErrorResponseString(order.error()).value_or(QStringLiteral("unknown"))
                         + QStringLiteral(") while starting order"));
             done(std::move(order));
@@ -95,7 +103,8 @@ void QMWebClient::startPrintOrder(
 void QMWebClient::printOrderStatus(const std::optional<QString>& orderNumber, PrintOrderCompletion completion)
 {
     auto done = pairCompletion(std::move(completion));
-    const std::optional<QString> number = orderNumberOrLog(orderNumber, QStringLiteral("Unable to get status for order with a nil order number"));
+    const std::optional<QString> number
+        = orderNumberOrLog(orderNumber, QStringLiteral("Unable to get status for order with a nil order number"));
     if (!number)
         return completeOnDelegateQueue(done, unsupportedURLError());
     executeDecoding<QMWebPrintOrder>(
@@ -105,7 +114,8 @@ void QMWebClient::printOrderStatus(const std::optional<QString>& orderNumber, Pr
 void QMWebClient::fetchPaymentIntent(const std::optional<QString>& orderID, const QString& statementDescriptor,
     const QString& description, std::function<void(QMResult<QMWebPrintOrderConfirmation>)> completion)
 {
-    const std::optional<QString> number = orderNumberOrLog(orderID, QStringLiteral("Unable to fetch Payment Intent for book with a nil order number"));
+    const std::optional<QString> number
+        = orderNumberOrLog(orderID, QStringLiteral("Unable to fetch Payment Intent for book with a nil order number"));
     if (!number)
         return completeOnDelegateQueue(completion, unsupportedURLError());
     const nlohmann::json parameters { { "paymentIntent", true },
@@ -118,7 +128,8 @@ void QMWebClient::fetchPaymentIntent(const std::optional<QString>& orderID, cons
 void QMWebClient::cancelPrintOrder(const std::optional<QString>& orderNumber, PrintOrderCompletion completion)
 {
     auto done = pairCompletion(std::move(completion));
-    const std::optional<QString> number = orderNumberOrLog(orderNumber, QStringLiteral("Unable to cancel BookOrder with a nil order number"));
+    const std::optional<QString> number
+        = orderNumberOrLog(orderNumber, QStringLiteral("Unable to cancel BookOrder with a nil order number"));
     if (!number)
         return completeOnDelegateQueue(done, unsupportedURLError());
     executeDecoding<QMWebPrintOrder>(
@@ -129,7 +140,8 @@ void QMWebClient::updatePrintOrder(const std::optional<QString>& orderNumber,
     const std::optional<QMWebPrintOrderParameters>& parameters, PrintOrderCompletion completion)
 {
     auto done = pairCompletion(std::move(completion));
-    const std::optional<QString> number = orderNumberOrLog(orderNumber, QStringLiteral("Unable update BookOrder with a nil order number"));
+    const std::optional<QString> number
+        = orderNumberOrLog(orderNumber, QStringLiteral("Unable update BookOrder with a nil order number"));
     if (!number)
         return completeOnDelegateQueue(done, unsupportedURLError());
     // An empty PUT would tell the server nothing about the order: an order

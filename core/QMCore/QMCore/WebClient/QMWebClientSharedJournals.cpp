@@ -17,7 +17,10 @@ namespace {
 const QString kIneligibleText
     = QStringLiteral("Ineligible user due to pending approval or is already participating in the shared journal.");
 
-std::string base64(const QByteArray& bytes) { return QMBase64Encode(bytes).toStdString(); }
+std::string base64(const QByteArray& bytes)
+{
+    return QMBase64Encode(bytes).toStdString();
+}
 
 nlohmann::json textOrNull(const std::optional<QString>& text)
 {
@@ -37,7 +40,10 @@ QMError qm_web_client_detail::missingPathArgument(const char* name)
         QStringLiteral("Invalid parameter not satisfying: %1").arg(QLatin1String(name)));
 }
 
-QByteArray qm_web_client_detail::jsonBody(const nlohmann::json& json) { return QByteArray::fromStdString(json.dump()); }
+QByteArray qm_web_client_detail::jsonBody(const nlohmann::json& json)
+{
+    return QByteArray::fromStdString(json.dump());
+}
 
 QMResult<QMWebJournalInvitation> QMWebClient::generateSharedJournalInviteLink(const QString& journalID,
     const QByteArray& nameData, const std::optional<QByteArray>& descriptionData, const QByteArray& ownerKeyHMAC,
@@ -83,16 +89,16 @@ QMStatus QMWebClient::requestAccessToSharedJournal(const QString& token, const Q
     const nlohmann::json body { { "token", token.toStdString() },
         { "participant_public_key_hmac", base64(participantPublicKeyHMAC) },
         { "owner_public_key_signature_by_participant", userSignatureOfOwnerKey.toStdString() } };
-    QMResult<QByteArray> sent = executeForData(buildRequest(HTTPMethod::Post,
-        QStringLiteral("/api/shares/request-access"), std::nullopt, std::nullopt, jsonBody(body)));
+    QMResult<QByteArray> sent = executeForData(buildRequest(
+        HTTPMethod::Post, QStringLiteral("/api/shares/request-access"), std::nullopt, std::nullopt, jsonBody(body)));
     if (sent) {
         QMLogInfo("Successfully requested access to shared journal with ID: %@", journalID);
         return {};
     }
     if (QMHTTPErrorResponseString(sent.error()) == kIneligibleText) {
         QMLogError("Error requesting access to shared journal with ID: %@. %@", journalID, kIneligibleText);
-        return QMError::withDescription(QMSharedJournalRequestAccessErrorDomain,
-            QMSharedJournalRequestAccessErrorApprovalPending, kIneligibleText);
+        return QMError::withDescription(
+            QMSharedJournalRequestAccessErrorDomain, QMSharedJournalRequestAccessErrorApprovalPending, kIneligibleText);
     }
     QMLogError("Error requesting access to shared journal with ID: %@. Error: %@", journalID,
         sent.error().localizedDescription());
@@ -122,10 +128,11 @@ QMStatus QMWebClient::transferOwnershipOfJournal(const QString& journalID, const
         return missingPathArgument("journalID");
     const nlohmann::json body { { "user_id", userID.toStdString() },
         { "new_owner_public_key_signature_by_previous_owner", textOrNull(newOwnerPublicKeySignatureByPreviousOwner) } };
-    QMResult<QByteArray> sent = executeForData(buildRequest(
-        HTTPMethod::Post, sharePath(journalID, QStringLiteral("/transfer")), std::nullopt, std::nullopt, jsonBody(body)));
+    QMResult<QByteArray> sent = executeForData(buildRequest(HTTPMethod::Post,
+        sharePath(journalID, QStringLiteral("/transfer")), std::nullopt, std::nullopt, jsonBody(body)));
     if (!sent) {
-        QMLogError("Error requesting transfer of ownership of shared journal with ID: %@ to user with ID: %@. Error: %@",
+        QMLogError(
+            "Error requesting transfer of ownership of shared journal with ID: %@ to user with ID: %@. Error: %@",
             journalID, userID, sent.error().localizedDescription());
         return sent.error();
     }
@@ -182,8 +189,9 @@ QMStatus QMWebClient::grantJournalAccess(const QString& journalID, const QString
             return made.error();
         body["grant"] = std::move(encoded);
     }
-    QMResult<QByteArray> sent = executeForData(buildRequest(HTTPMethod::Put, sharePath(journalID, QStringLiteral("/grant")),
-        std::nullopt, std::nullopt, QByteArray::fromStdString(body.dump())));
+    QMResult<QByteArray> sent
+        = executeForData(buildRequest(HTTPMethod::Put, sharePath(journalID, QStringLiteral("/grant")), std::nullopt,
+            std::nullopt, QByteArray::fromStdString(body.dump())));
     return sent ? QMStatus() : QMStatus(sent.error());
 }
 
@@ -215,7 +223,8 @@ QMStatus QMWebClient::updateSharedJournalProfile(const QMWebParticipant& partici
         parameters["profileColor"] = participant.profileColor->toStdString();
     if (participant.initials)
         parameters["initials"] = participant.initials->toStdString();
-    QMResult<QByteArray> sent = executeForData(buildRequest(HTTPMethod::Post, QStringLiteral("/api/users"), parameters));
+    QMResult<QByteArray> sent
+        = executeForData(buildRequest(HTTPMethod::Post, QStringLiteral("/api/users"), parameters));
     return sent ? QMStatus() : QMStatus(sent.error());
 }
 

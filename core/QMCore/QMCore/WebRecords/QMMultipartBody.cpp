@@ -75,7 +75,8 @@ QMStatus MultipartBody::addPart(MultipartSegment segment)
     for (const std::optional<QString>& text : { segment.name, segment.filename }) {
         if (text && !QMIsSafeMultipartName(*text))
             return QMError::withDescription(QMMultipartErrorDomain, QMMultipartErrorInvalidPartName,
-                QStringLiteral("A multipart part name may hold only printable ASCII other than quotes, backslashes and slashes."));
+                QStringLiteral(
+                    "A multipart part name may hold only printable ASCII other than quotes, backslashes and slashes."));
     }
     // The type's value ends the header line; a line break in it would add
     // headers of its own.
@@ -103,7 +104,10 @@ QMStatus MultipartBody::addPart(const QString& string, const QString& name)
     return addPart(MultipartSegment::withString(string, name));
 }
 
-QString MultipartBody::contentType() const { return rawValue(m_type) + QStringLiteral("; boundary=") + m_boundary; }
+QString MultipartBody::contentType() const
+{
+    return rawValue(m_type) + QStringLiteral("; boundary=") + m_boundary;
+}
 
 QByteArray MultipartBody::bodyData() const
 {

@@ -9,8 +9,14 @@
 #include <optional>
 
 namespace qm_record_hash_detail {
-template <typename T> size_t hashField(size_t seed, const T& field) { return qHashMulti(seed, field); }
-inline size_t hashField(size_t seed, const QDateTime& date) { return qHashMulti(seed, date.toMSecsSinceEpoch()); }
+template <typename T> size_t hashField(size_t seed, const T& field)
+{
+    return qHashMulti(seed, field);
+}
+inline size_t hashField(size_t seed, const QDateTime& date)
+{
+    return qHashMulti(seed, date.toMSecsSinceEpoch());
+}
 } // namespace qm_record_hash_detail
 
 template <typename T> size_t QMHashOptionalField(size_t seed, const std::optional<T>& field)

@@ -83,7 +83,10 @@ private:
     QByteArray m_data;
 };
 
-inline size_t qHash(const QMWebLockedKey& key, size_t seed = 0) noexcept { return qHash(key.data, seed); }
+inline size_t qHash(const QMWebLockedKey& key, size_t seed = 0) noexcept
+{
+    return qHash(key.data, seed);
+}
 inline size_t qHash(const QMWebFingerprint& fingerprint, size_t seed = 0) noexcept
 {
     return qHash(fingerprint.string(), seed);

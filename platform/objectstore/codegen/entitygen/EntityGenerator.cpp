@@ -10,18 +10,19 @@
 
 namespace entitygen {
 
-QMResult<QList<GeneratedFile>> generateEntityFiles(const platform::ManagedObjectModel& model,
-                                                   const GeneratorOptions& options)
+QMResult<QList<GeneratedFile>> generateEntityFiles(
+    const platform::ManagedObjectModel& model, const GeneratorOptions& options)
 {
     QMResult<QList<EntityPlan>> plans = planEntities(model, options);
     if (!plans)
         return plans.error();
     QList<GeneratedFile> files;
     for (const EntityPlan& plan : *plans) {
-        files.append({headerFileName(plan), headerText(plan, options)});
-        files.append({sourceFileName(plan), sourceText(plan, options)});
+        files.append({ headerFileName(plan), headerText(plan, options) });
+        files.append({ sourceFileName(plan), sourceText(plan, options) });
     }
-    std::sort(files.begin(), files.end(), [](const GeneratedFile& a, const GeneratedFile& b) { return a.name < b.name; });
+    std::sort(
+        files.begin(), files.end(), [](const GeneratedFile& a, const GeneratedFile& b) { return a.name < b.name; });
     return files;
 }
 
@@ -29,7 +30,7 @@ QMStatus writeGeneratedFiles(const QString& directory, const QList<GeneratedFile
 {
     if (!QDir().mkpath(directory))
         return QMError::withDescription(QStringLiteral("EntityGeneratorErrorDomain"), 2,
-                                        QStringLiteral("cannot make the directory %1").arg(directory));
+            QStringLiteral("cannot make the directory %1").arg(directory));
     const QDir dir(directory);
     for (const GeneratedFile& file : files) {
         const QString path = dir.filePath(file.name);
@@ -40,7 +41,7 @@ QMStatus writeGeneratedFiles(const QString& directory, const QList<GeneratedFile
         QSaveFile out(path);
         if (!out.open(QIODevice::WriteOnly) || out.write(file.contents) != file.contents.size() || !out.commit())
             return QMError::withDescription(QStringLiteral("EntityGeneratorErrorDomain"), 2,
-                                            QStringLiteral("cannot write %1: %2").arg(path, out.errorString()));
+                QStringLiteral("cannot write %1: %2").arg(path, out.errorString()));
     }
     return {};
 }

@@ -16,8 +16,8 @@ struct GeneratedFile {
 };
 
 // Every file, sorted by name; nothing when any entity cannot be generated.
-QMResult<QList<GeneratedFile>> generateEntityFiles(const platform::ManagedObjectModel& model,
-                                                   const GeneratorOptions& options);
+QMResult<QList<GeneratedFile>> generateEntityFiles(
+    const platform::ManagedObjectModel& model, const GeneratorOptions& options);
 
 // Writes `files` into `directory` (made when missing). A file whose bytes
 // are already there is left untouched, so unchanged output keeps its time

@@ -18,7 +18,8 @@ void writeNameClass(QString& out, const QString& name, const QString& base, cons
 
 void writeAttribute(QString& out, const AttributePlan& a)
 {
-    out += QStringLiteral("    // %1 (%2%3)\n").arg(a.name, a.typeName, a.transient ? QStringLiteral(", transient") : QString());
+    out += QStringLiteral("    // %1 (%2%3)\n")
+               .arg(a.name, a.typeName, a.transient ? QStringLiteral(", transient") : QString());
     out += QStringLiteral("    %1 %2();\n").arg(a.valueType, a.member);
     out += QStringLiteral("    virtual void set%1(%2 value);\n").arg(a.capitalized, a.parameterType);
     out += QStringLiteral("    %1 primitive%2();\n").arg(a.valueType, a.capitalized);
@@ -49,7 +50,8 @@ void writeRelationship(QString& out, const RelationshipPlan& r)
     out += QStringLiteral("    virtual void set%1(const %2& value);\n").arg(c, list);
     out += QStringLiteral("    %1 primitive%2();\n").arg(list, c);
     out += QStringLiteral("    void setPrimitive%1(const %2& value);\n").arg(c, list);
-    out += QStringLiteral("    platform::%1RelationshipSet<%2> %3Set();\n").arg(QLatin1String(r.ordered ? "Ordered" : ""), t, r.name);
+    out += QStringLiteral("    platform::%1RelationshipSet<%2> %3Set();\n")
+               .arg(QLatin1String(r.ordered ? "Ordered" : ""), t, r.name);
     out += QStringLiteral("    void add%1Object(%2* value);\n").arg(c, t);
     out += QStringLiteral("    void remove%1Object(%2* value);\n").arg(c, t);
     out += QStringLiteral("    void add%1(const %2& values);\n").arg(c, list);
@@ -110,13 +112,12 @@ QByteArray headerText(const EntityPlan& p, const GeneratorOptions& options)
     for (const AttributePlan& a : p.attributes)
         attributeMembers.append(a.member);
     writeNameClass(out, p.className + QStringLiteral("Attributes"),
-                   parentNames.isEmpty() ? QString() : parentNames + QStringLiteral("Attributes"), attributeMembers);
+        parentNames.isEmpty() ? QString() : parentNames + QStringLiteral("Attributes"), attributeMembers);
     QStringList relationshipMembers;
     for (const RelationshipPlan& r : p.relationships)
         relationshipMembers.append(r.member);
     writeNameClass(out, p.className + QStringLiteral("Relationships"),
-                   parentNames.isEmpty() ? QString() : parentNames + QStringLiteral("Relationships"),
-                   relationshipMembers);
+        parentNames.isEmpty() ? QString() : parentNames + QStringLiteral("Relationships"), relationshipMembers);
     if (!p.userInfo.isEmpty()) {
         QStringList keys;
         for (const auto& [key, value] : p.userInfo)
@@ -131,16 +132,19 @@ QByteArray headerText(const EntityPlan& p, const GeneratorOptions& options)
     out += QStringLiteral("    static const platform::EntityDescription* "
                           "entityInManagedObjectContext(platform::ManagedObjectContext* moc_);\n");
     if (!p.isAbstract) {
-        out += QStringLiteral("    // A new %1 inserted into the context (awakeFromInsert has run).\n").arg(p.entityName);
+        out += QStringLiteral("    // A new %1 inserted into the context (awakeFromInsert has run).\n")
+                   .arg(p.entityName);
         out += QStringLiteral("    static %1* insertInManagedObjectContext(platform::ManagedObjectContext* moc_);\n")
                    .arg(p.className);
     }
     out += QStringLiteral("    static platform::FetchRequest fetchRequest();\n\n");
     out += QStringLiteral("    static constexpr std::string_view entityClassName = \"%1\";\n").arg(p.className);
-    out += QStringLiteral("    bool isOfEntityClass(std::string_view className) const override\n"
-                          "    {\n        return className == entityClassName || %1::isOfEntityClass(className);\n    }\n\n")
+    out += QStringLiteral(
+        "    bool isOfEntityClass(std::string_view className) const override\n"
+        "    {\n        return className == entityClassName || %1::isOfEntityClass(className);\n    }\n\n")
                .arg(p.baseClass);
-    out += QStringLiteral("    %1 objectID() const { return %1(platform::ManagedObject::objectID()); }\n\n").arg(p.idClass);
+    out += QStringLiteral("    %1 objectID() const { return %1(platform::ManagedObject::objectID()); }\n\n")
+               .arg(p.idClass);
 
     for (const AttributePlan& a : p.attributes)
         writeAttribute(out, a);
@@ -149,10 +153,11 @@ QByteArray headerText(const EntityPlan& p, const GeneratorOptions& options)
 
     if (hasScalars(p)) {
         out += QStringLiteral("    // Each scalar key (such as \"%1Value\") also depends on its attribute.\n")
-                   .arg(std::find_if(p.attributes.begin(), p.attributes.end(),
-                                     [](const AttributePlan& a) { return !a.scalarType.isEmpty(); })
-                            ->name);
-        out += QStringLiteral("    QSet<QString> keyPathsForValuesAffectingValueForKey(const QString& key) const override;\n\n");
+                   .arg(std::find_if(p.attributes.begin(), p.attributes.end(), [](const AttributePlan& a) {
+                       return !a.scalarType.isEmpty();
+                   })->name);
+        out += QStringLiteral(
+            "    QSet<QString> keyPathsForValuesAffectingValueForKey(const QString& key) const override;\n\n");
         out += QStringLiteral("protected:\n");
         out += QStringLiteral("    // The scalar keys read as their number.\n");
         out += QStringLiteral("    QVariant valueForUndefinedKey(const QString& key) override;\n");

@@ -31,14 +31,14 @@ bool isGeneratorDirective(const QString& key)
 
 QMError planError(const EntityDescription* entity, const QString& message)
 {
-    return QMError::withDescription(errorDomain, invalidModelForCode,
-                                    QStringLiteral("entity \"%1\": %2").arg(entity->name(), message));
+    return QMError::withDescription(
+        errorDomain, invalidModelForCode, QStringLiteral("entity \"%1\": %2").arg(entity->name(), message));
 }
 
 // Directives name classes, types and headers; a number or list there would
 // otherwise turn into odd text, or none, in the generated code.
-std::optional<QMError> checkDirectivesAreText(const EntityDescription* entity, const QVariantMap& info,
-                                              std::initializer_list<QLatin1String> keys)
+std::optional<QMError> checkDirectivesAreText(
+    const EntityDescription* entity, const QVariantMap& info, std::initializer_list<QLatin1String> keys)
 {
     for (const QLatin1String key : keys) {
         const auto it = info.constFind(QString(key));
@@ -53,14 +53,44 @@ std::optional<QMError> checkDirectivesAreText(const EntityDescription* entity, c
 const QSet<QString>& baseMemberNames()
 {
     static const QSet<QString> names = {
-        "entity", "objectID", "managedObjectContext", "valueForKey", "setValueForKey", "primitiveValueForKey",
-        "setPrimitiveValueForKey", "objectForKey", "objectsForKey", "addObject", "removeObject", "insertObject",
-        "isInserted", "isUpdated", "isDeleted", "isFault", "hasChanges", "changedValues", "changedKeys",
-        "hasChangedValueForKey", "committedValuesForKeys", "predicateSubject", "awakeFromInsert",
-        "awakeFromInsertByChildSave", "awakeFromFetch", "willSave", "didSave", "prepareForDeletion",
-        "didTurnIntoFault", "addObserver", "keyPathsForValuesAffectingValueForKey", "valueForUndefinedKey",
-        "registerClass", "makeForEntity", "entityName", "entityInManagedObjectContext",
-        "insertInManagedObjectContext", "fetchRequest",
+        "entity",
+        "objectID",
+        "managedObjectContext",
+        "valueForKey",
+        "setValueForKey",
+        "primitiveValueForKey",
+        "setPrimitiveValueForKey",
+        "objectForKey",
+        "objectsForKey",
+        "addObject",
+        "removeObject",
+        "insertObject",
+        "isInserted",
+        "isUpdated",
+        "isDeleted",
+        "isFault",
+        "hasChanges",
+        "changedValues",
+        "changedKeys",
+        "hasChangedValueForKey",
+        "committedValuesForKeys",
+        "predicateSubject",
+        "awakeFromInsert",
+        "awakeFromInsertByChildSave",
+        "awakeFromFetch",
+        "willSave",
+        "didSave",
+        "prepareForDeletion",
+        "didTurnIntoFault",
+        "addObserver",
+        "keyPathsForValuesAffectingValueForKey",
+        "valueForUndefinedKey",
+        "registerClass",
+        "makeForEntity",
+        "entityName",
+        "entityInManagedObjectContext",
+        "insertInManagedObjectContext",
+        "fetchRequest",
     };
     return names;
 }
@@ -74,11 +104,11 @@ struct TypeMapping {
 TypeMapping typeFor(const AttributeDescription& attribute)
 {
     const auto optionalOf = [](const QString& scalar) {
-        return TypeMapping{QStringLiteral("std::optional<%1>").arg(scalar),
-                           QStringLiteral("std::optional<%1>").arg(scalar), scalar};
+        return TypeMapping { QStringLiteral("std::optional<%1>").arg(scalar),
+            QStringLiteral("std::optional<%1>").arg(scalar), scalar };
     };
     const auto byReference = [](const QString& type) {
-        return TypeMapping{type, QStringLiteral("const %1&").arg(type), QString()};
+        return TypeMapping { type, QStringLiteral("const %1&").arg(type), QString() };
     };
     switch (attribute.attributeType()) {
     case AttributeType::String:
@@ -102,7 +132,7 @@ TypeMapping typeFor(const AttributeDescription& attribute)
     case AttributeType::Binary:
         return byReference("QByteArray");
     case AttributeType::UUID:
-        return TypeMapping{"std::optional<QUuid>", "const std::optional<QUuid>&", QString()};
+        return TypeMapping { "std::optional<QUuid>", "const std::optional<QUuid>&", QString() };
     case AttributeType::Transformable: {
         const QString declared = attribute.userInfo().value(cppTypeKey).toString();
         return byReference(declared.isEmpty() ? QStringLiteral("QVariant") : declared);
@@ -120,7 +150,11 @@ QString includeLine(const QString& header)
 
 class Planner {
 public:
-    Planner(const ManagedObjectModel& model, const GeneratorOptions& options) : m_model(model), m_options(options) { }
+    Planner(const ManagedObjectModel& model, const GeneratorOptions& options)
+        : m_model(model)
+        , m_options(options)
+    {
+    }
 
     QMResult<EntityPlan> plan(const EntityDescription* entity);
 
@@ -158,23 +192,23 @@ private:
 
 QStringList Planner::memberNamesOf(const AttributePlan& a) const
 {
-    QStringList names{a.member, "set" + a.capitalized, "primitive" + a.capitalized, "setPrimitive" + a.capitalized};
+    QStringList names { a.member, "set" + a.capitalized, "primitive" + a.capitalized, "setPrimitive" + a.capitalized };
     if (!a.scalarType.isEmpty()) {
-        names += {a.name + "Value", "set" + a.capitalized + "Value", "primitive" + a.capitalized + "Value",
-                  "setPrimitive" + a.capitalized + "Value"};
+        names += { a.name + "Value", "set" + a.capitalized + "Value", "primitive" + a.capitalized + "Value",
+            "setPrimitive" + a.capitalized + "Value" };
     }
     return names;
 }
 
 QStringList Planner::memberNamesOf(const RelationshipPlan& r) const
 {
-    QStringList names{r.member, "set" + r.capitalized, "primitive" + r.capitalized, "setPrimitive" + r.capitalized};
+    QStringList names { r.member, "set" + r.capitalized, "primitive" + r.capitalized, "setPrimitive" + r.capitalized };
     if (r.toMany) {
-        names += {r.name + "Set", "add" + r.capitalized + "Object", "remove" + r.capitalized + "Object",
-                  "add" + r.capitalized, "remove" + r.capitalized};
+        names += { r.name + "Set", "add" + r.capitalized + "Object", "remove" + r.capitalized + "Object",
+            "add" + r.capitalized, "remove" + r.capitalized };
         if (r.ordered) {
-            names += {"insertObjectIn" + r.capitalized + "AtIndex", "removeObjectFrom" + r.capitalized + "AtIndex",
-                      "replaceObjectIn" + r.capitalized + "AtIndex"};
+            names += { "insertObjectIn" + r.capitalized + "AtIndex", "removeObjectFrom" + r.capitalized + "AtIndex",
+                "replaceObjectIn" + r.capitalized + "AtIndex" };
         }
     }
     return names;
@@ -188,8 +222,7 @@ QMResult<EntityPlan> Planner::plan(const EntityDescription* entity)
     if (!isIdentifier(p.className) || isReservedWord(p.className) || p.className.startsWith(QLatin1Char('_')))
         return planError(entity, QStringLiteral("class \"%1\" is not a usable C++ class name").arg(p.className));
     if (const auto e = checkDirectivesAreText(entity, entity->userInfo(),
-                                              {QLatin1String("classHeader"), QLatin1String("baseClass"),
-                                               QLatin1String("baseHeader")}))
+            { QLatin1String("classHeader"), QLatin1String("baseClass"), QLatin1String("baseHeader") }))
         return *e;
     p.machineClass = QLatin1Char('_') + p.className;
     p.idClass = p.className + QStringLiteral("ID");
@@ -208,10 +241,10 @@ QMResult<EntityPlan> Planner::plan(const EntityDescription* entity)
         const QString declaredHeader = entity->userInfo().value(QStringLiteral("baseHeader")).toString();
         p.baseClass = declaredBase.isEmpty() ? m_options.baseClass : declaredBase;
         p.baseIDClass = QStringLiteral("platform::ManagedObjectID");
-        p.baseInclude = QStringLiteral("\"%1\"").arg(
-            declaredBase.isEmpty() ? m_options.baseHeader
-                                   : (declaredHeader.isEmpty() ? QStringLiteral("platform/objectstore/context/ManagedObject.h")
-                                                               : declaredHeader));
+        p.baseInclude = QStringLiteral("\"%1\"").arg(declaredBase.isEmpty()
+                ? m_options.baseHeader
+                : (declaredHeader.isEmpty() ? QStringLiteral("platform/objectstore/context/ManagedObject.h")
+                                            : declaredHeader));
     }
 
     // Properties the class ancestor's generated class already has.
@@ -223,8 +256,8 @@ QMResult<EntityPlan> Planner::plan(const EntityDescription* entity)
             inherited.insert(r->name());
     }
 
-    QSet<QString> forward{p.className};
-    QSet<QString> headers{classHeader(p.className)};
+    QSet<QString> forward { p.className };
+    QSet<QString> headers { classHeader(p.className) };
     QSet<QString> headerIncludes;
     // Members of every property, inherited ones included, so no accessor
     // hides another.
@@ -232,12 +265,14 @@ QMResult<EntityPlan> Planner::plan(const EntityDescription* entity)
     const auto claim = [&](const QStringList& members, const QString& property) -> std::optional<QMError> {
         for (const QString& m : members) {
             if (baseMemberNames().contains(m))
-                return planError(entity, QStringLiteral("property \"%1\" would hide the member %2 of every managed "
-                                                        "object; rename it")
-                                             .arg(property, m));
+                return planError(entity,
+                    QStringLiteral("property \"%1\" would hide the member %2 of every managed "
+                                   "object; rename it")
+                        .arg(property, m));
             if (owners.contains(m) && owners.value(m) != property)
-                return planError(entity, QStringLiteral("properties \"%1\" and \"%2\" both need an accessor named %3")
-                                             .arg(owners.value(m), property, m));
+                return planError(entity,
+                    QStringLiteral("properties \"%1\" and \"%2\" both need an accessor named %3")
+                        .arg(owners.value(m), property, m));
             owners.insert(m, property);
         }
         return std::nullopt;
@@ -255,16 +290,19 @@ QMResult<EntityPlan> Planner::plan(const EntityDescription* entity)
         ap.scalarType = type.scalarType;
         ap.transient = a->isTransient();
         const QVariantMap& info = a->userInfo();
-        if (const auto e = checkDirectivesAreText(entity, info, {QLatin1String("cppType"), QLatin1String("cppInclude")}))
+        if (const auto e
+            = checkDirectivesAreText(entity, info, { QLatin1String("cppType"), QLatin1String("cppInclude") }))
             return *e;
         if (a->attributeType() != AttributeType::Transformable
             && (info.contains(cppTypeKey) || info.contains(cppIncludeKey))) {
-            return planError(entity, QStringLiteral("attribute \"%1\": \"%2\" and \"%3\" are for transformable "
-                                                    "attributes only")
-                                         .arg(a->name(), cppTypeKey, cppIncludeKey));
+            return planError(entity,
+                QStringLiteral("attribute \"%1\": \"%2\" and \"%3\" are for transformable "
+                               "attributes only")
+                    .arg(a->name(), cppTypeKey, cppIncludeKey));
         }
         if (info.contains(cppTypeKey) && info.value(cppTypeKey).toString().trimmed().isEmpty())
-            return planError(entity, QStringLiteral("attribute \"%1\": \"%2\" must name a type").arg(a->name(), cppTypeKey));
+            return planError(
+                entity, QStringLiteral("attribute \"%1\": \"%2\" must name a type").arg(a->name(), cppTypeKey));
         if (const auto e = claim(memberNamesOf(ap), a->name()))
             return *e;
         if (inherited.contains(a->name()))
@@ -304,17 +342,19 @@ QMResult<EntityPlan> Planner::plan(const EntityDescription* entity)
         if (isGeneratorDirective(it.key()))
             continue;
         if (!isIdentifier(it.key()))
-            return planError(entity, QStringLiteral("user information key \"%1\" is not a usable C++ name").arg(it.key()));
+            return planError(
+                entity, QStringLiteral("user information key \"%1\" is not a usable C++ name").arg(it.key()));
         const QVariant& value = it.value();
         const int type = value.typeId();
         if (type != QMetaType::QString && type != QMetaType::Bool && type != QMetaType::LongLong
             && type != QMetaType::Double) {
-            return planError(entity, QStringLiteral("user information \"%1\" must be a string, number or Boolean")
-                                         .arg(it.key()));
+            return planError(
+                entity, QStringLiteral("user information \"%1\" must be a string, number or Boolean").arg(it.key()));
         }
-        const QString text = type == QMetaType::Bool ? (value.toBool() ? QStringLiteral("true") : QStringLiteral("false"))
-                                                     : value.toString();
-        p.userInfo.append({it.key(), text});
+        const QString text = type == QMetaType::Bool
+            ? (value.toBool() ? QStringLiteral("true") : QStringLiteral("false"))
+            : value.toString();
+        p.userInfo.append({ it.key(), text });
     }
 
     p.forwardClasses = QStringList(forward.begin(), forward.end());
@@ -333,14 +373,14 @@ QMResult<QList<EntityPlan>> planEntities(const ManagedObjectModel& model, const 
     for (const QString& name : options.entities) {
         const EntityDescription* entity = model.entityNamed(name);
         if (!entity)
-            return QMError::withDescription(errorDomain, invalidModelForCode,
-                                            QStringLiteral("the model has no entity \"%1\"").arg(name));
+            return QMError::withDescription(
+                errorDomain, invalidModelForCode, QStringLiteral("the model has no entity \"%1\"").arg(name));
         if (entity->managedObjectClassName().isEmpty())
             return planError(entity, QStringLiteral("has no \"class\" to generate"));
     }
     if (!isIdentifier(options.baseClass.section(QStringLiteral("::"), -1)))
         return QMError::withDescription(errorDomain, invalidModelForCode,
-                                        QStringLiteral("\"%1\" is not a usable base class name").arg(options.baseClass));
+            QStringLiteral("\"%1\" is not a usable base class name").arg(options.baseClass));
 
     Planner planner(model, options);
     QList<EntityPlan> plans;
@@ -350,8 +390,9 @@ QMResult<QList<EntityPlan>> planEntities(const ManagedObjectModel& model, const 
         if (className.isEmpty())
             continue;
         if (entityOfClass.contains(className))
-            return planError(entity, QStringLiteral("class \"%1\" is already the class of entity \"%2\"")
-                                         .arg(className, entityOfClass.value(className)));
+            return planError(entity,
+                QStringLiteral("class \"%1\" is already the class of entity \"%2\"")
+                    .arg(className, entityOfClass.value(className)));
         entityOfClass.insert(className, entity->name());
         if (!options.entities.isEmpty() && !options.entities.contains(entity->name()))
             continue;

@@ -31,8 +31,8 @@ struct Writer {
     {
         for (const auto& [member, value] : membersAndValues) {
             function(QStringLiteral("const QString& %1::%2()").arg(name, member),
-                     QStringLiteral("    static const QString value = QString::fromUtf8(\"%1\");\n    return value;\n")
-                         .arg(literalBody(value)));
+                QStringLiteral("    static const QString value = QString::fromUtf8(\"%1\");\n    return value;\n")
+                    .arg(literalBody(value)));
         }
     }
 
@@ -41,24 +41,25 @@ struct Writer {
         const QString key = attributeKey(a);
         const QString& c = a.capitalized;
         function(member(a.valueType, a.member + "()"),
-                 QStringLiteral("    return platform::generated::fromValue<%1>(valueForKey(%2));\n").arg(a.valueType, key));
+            QStringLiteral("    return platform::generated::fromValue<%1>(valueForKey(%2));\n").arg(a.valueType, key));
         function(member("void", QStringLiteral("set%1(%2 value)").arg(c, a.parameterType)),
-                 QStringLiteral("    setValueForKey(%1, platform::generated::toValue(value));\n").arg(key));
+            QStringLiteral("    setValueForKey(%1, platform::generated::toValue(value));\n").arg(key));
         function(member(a.valueType, QStringLiteral("primitive%1()").arg(c)),
-                 QStringLiteral("    return platform::generated::fromValue<%1>(primitiveValueForKey(%2));\n")
-                     .arg(a.valueType, key));
+            QStringLiteral("    return platform::generated::fromValue<%1>(primitiveValueForKey(%2));\n")
+                .arg(a.valueType, key));
         function(member("void", QStringLiteral("setPrimitive%1(%2 value)").arg(c, a.parameterType)),
-                 QStringLiteral("    setPrimitiveValueForKey(%1, platform::generated::toValue(value));\n").arg(key));
+            QStringLiteral("    setPrimitiveValueForKey(%1, platform::generated::toValue(value));\n").arg(key));
         if (a.scalarType.isEmpty())
             return;
         // Scalar setters go through the object setters so overrides of those run too.
-        function(member(a.scalarType, a.name + "Value()"), QStringLiteral("    return %1().value_or(%2());\n").arg(a.member, a.scalarType));
+        function(member(a.scalarType, a.name + "Value()"),
+            QStringLiteral("    return %1().value_or(%2());\n").arg(a.member, a.scalarType));
         function(member("void", QStringLiteral("set%1Value(%2 value)").arg(c, a.scalarType)),
-                 QStringLiteral("    set%1(value);\n").arg(c));
+            QStringLiteral("    set%1(value);\n").arg(c));
         function(member(a.scalarType, QStringLiteral("primitive%1Value()").arg(c)),
-                 QStringLiteral("    return primitive%1().value_or(%2());\n").arg(c, a.scalarType));
+            QStringLiteral("    return primitive%1().value_or(%2());\n").arg(c, a.scalarType));
         function(member("void", QStringLiteral("setPrimitive%1Value(%2 value)").arg(c, a.scalarType)),
-                 QStringLiteral("    setPrimitive%1(value);\n").arg(c));
+            QStringLiteral("    setPrimitive%1(value);\n").arg(c));
     }
 
     void relationship(const RelationshipPlan& r)
@@ -68,48 +69,48 @@ struct Writer {
         const QString& t = r.targetClass;
         if (!r.toMany) {
             function(member(t + "*", r.member + "()"),
-                     QStringLiteral("    return platform::generated::objectAs<%1>(objectForKey(%2));\n").arg(t, key));
+                QStringLiteral("    return platform::generated::objectAs<%1>(objectForKey(%2));\n").arg(t, key));
             function(member("void", QStringLiteral("set%1(%2* value)").arg(c, t)),
-                     QStringLiteral("    setValueForKey(%1, platform::generated::toObjectValue(value));\n").arg(key));
+                QStringLiteral("    setValueForKey(%1, platform::generated::toObjectValue(value));\n").arg(key));
             function(member(t + "*", QStringLiteral("primitive%1()").arg(c)),
-                     QStringLiteral("    return platform::generated::objectAs<%1>(primitiveValueForKey(%2)"
-                                    ".value<platform::ManagedObject*>());\n")
-                         .arg(t, key));
+                QStringLiteral("    return platform::generated::objectAs<%1>(primitiveValueForKey(%2)"
+                               ".value<platform::ManagedObject*>());\n")
+                    .arg(t, key));
             function(member("void", QStringLiteral("setPrimitive%1(%2* value)").arg(c, t)),
-                     QStringLiteral("    setPrimitiveValueForKey(%1, platform::generated::toObjectValue(value));\n")
-                         .arg(key));
+                QStringLiteral("    setPrimitiveValueForKey(%1, platform::generated::toObjectValue(value));\n")
+                    .arg(key));
             return;
         }
         const QString list = QStringLiteral("QList<%1*>").arg(t);
         function(member(list, r.member + "()"),
-                 QStringLiteral("    return platform::generated::objectsAs<%1>(objectsForKey(%2));\n").arg(t, key));
+            QStringLiteral("    return platform::generated::objectsAs<%1>(objectsForKey(%2));\n").arg(t, key));
         function(member("void", QStringLiteral("set%1(const %2& value)").arg(c, list)),
-                 QStringLiteral("    setValueForKey(%1, platform::generated::toObjectsValue(value));\n").arg(key));
+            QStringLiteral("    setValueForKey(%1, platform::generated::toObjectsValue(value));\n").arg(key));
         function(member(list, QStringLiteral("primitive%1()").arg(c)),
-                 QStringLiteral("    return platform::generated::objectsAs<%1>(primitiveValueForKey(%2)"
-                                ".value<QList<platform::ManagedObject*>>());\n")
-                     .arg(t, key));
+            QStringLiteral("    return platform::generated::objectsAs<%1>(primitiveValueForKey(%2)"
+                           ".value<QList<platform::ManagedObject*>>());\n")
+                .arg(t, key));
         function(member("void", QStringLiteral("setPrimitive%1(const %2& value)").arg(c, list)),
-                 QStringLiteral("    setPrimitiveValueForKey(%1, platform::generated::toObjectsValue(value));\n").arg(key));
-        const QString setType = QStringLiteral("platform::%1RelationshipSet<%2>")
-                                    .arg(QLatin1String(r.ordered ? "Ordered" : ""), t);
+            QStringLiteral("    setPrimitiveValueForKey(%1, platform::generated::toObjectsValue(value));\n").arg(key));
+        const QString setType
+            = QStringLiteral("platform::%1RelationshipSet<%2>").arg(QLatin1String(r.ordered ? "Ordered" : ""), t);
         function(member(setType, r.name + "Set()"), QStringLiteral("    return %1(this, %2);\n").arg(setType, key));
         function(member("void", QStringLiteral("add%1Object(%2* value)").arg(c, t)),
-                 QStringLiteral("    addObject(%1, value);\n").arg(key));
+            QStringLiteral("    addObject(%1, value);\n").arg(key));
         function(member("void", QStringLiteral("remove%1Object(%2* value)").arg(c, t)),
-                 QStringLiteral("    removeObject(%1, value);\n").arg(key));
+            QStringLiteral("    removeObject(%1, value);\n").arg(key));
         function(member("void", QStringLiteral("add%1(const %2& values)").arg(c, list)),
-                 QStringLiteral("    for (%1* value : values)\n        addObject(%2, value);\n").arg(t, key));
+            QStringLiteral("    for (%1* value : values)\n        addObject(%2, value);\n").arg(t, key));
         function(member("void", QStringLiteral("remove%1(const %2& values)").arg(c, list)),
-                 QStringLiteral("    for (%1* value : values)\n        removeObject(%2, value);\n").arg(t, key));
+            QStringLiteral("    for (%1* value : values)\n        removeObject(%2, value);\n").arg(t, key));
         if (!r.ordered)
             return;
         function(member("void", QStringLiteral("insertObjectIn%1AtIndex(%2* value, qsizetype index)").arg(c, t)),
-                 QStringLiteral("    insertObject(%1, value, index);\n").arg(key));
+            QStringLiteral("    insertObject(%1, value, index);\n").arg(key));
         function(member("void", QStringLiteral("removeObjectFrom%1AtIndex(qsizetype index)").arg(c)),
-                 QStringLiteral("    platform::generated::removeObjectAtIndex(this, %1, index);\n").arg(key));
+            QStringLiteral("    platform::generated::removeObjectAtIndex(this, %1, index);\n").arg(key));
         function(member("void", QStringLiteral("replaceObjectIn%1AtIndex(qsizetype index, %2* value)").arg(c, t)),
-                 QStringLiteral("    platform::generated::replaceObjectAtIndex(this, %1, index, value);\n").arg(key));
+            QStringLiteral("    platform::generated::replaceObjectAtIndex(this, %1, index, value);\n").arg(key));
     }
 
     void scalarDependencies()
@@ -121,16 +122,18 @@ struct Writer {
                 continue;
             dependencies += QStringLiteral("    if (key == QLatin1String(\"%1Value\"))\n        keys.insert(%2);\n")
                                 .arg(a.name, attributeKey(a));
-            values += QStringLiteral("    if (key == QLatin1String(\"%1Value\"))\n        return QVariant::fromValue(%1Value());\n")
+            values += QStringLiteral(
+                "    if (key == QLatin1String(\"%1Value\"))\n        return QVariant::fromValue(%1Value());\n")
                           .arg(a.name);
         }
         if (dependencies.isEmpty())
             return;
         function(member("QSet<QString>", "keyPathsForValuesAffectingValueForKey(const QString& key) const"),
-                 QStringLiteral("    QSet<QString> keys = %1::keyPathsForValuesAffectingValueForKey(key);\n").arg(p.baseClass)
-                     + dependencies + QStringLiteral("    return keys;\n"));
+            QStringLiteral("    QSet<QString> keys = %1::keyPathsForValuesAffectingValueForKey(key);\n")
+                    .arg(p.baseClass)
+                + dependencies + QStringLiteral("    return keys;\n"));
         function(member("QVariant", "valueForUndefinedKey(const QString& key)"),
-                 values + QStringLiteral("    return %1::valueForUndefinedKey(key);\n").arg(p.baseClass));
+            values + QStringLiteral("    return %1::valueForUndefinedKey(key);\n").arg(p.baseClass));
     }
 };
 
@@ -138,7 +141,7 @@ struct Writer {
 
 QByteArray sourceText(const EntityPlan& p, const GeneratorOptions& options)
 {
-    Writer w{p, {}};
+    Writer w { p, {} };
     QString& out = w.out;
     out += QStringLiteral("// Generated by qm_entitygen from %1, entity \"%2\". Do not edit.\n")
                .arg(options.modelFileName, p.entityName);
@@ -160,28 +163,30 @@ QByteArray sourceText(const EntityPlan& p, const GeneratorOptions& options)
 
     QList<QPair<QString, QString>> names;
     for (const AttributePlan& a : p.attributes)
-        names.append({a.member, a.name});
+        names.append({ a.member, a.name });
     w.nameClass(p.className + QStringLiteral("Attributes"), names);
     names.clear();
     for (const RelationshipPlan& r : p.relationships)
-        names.append({r.member, r.name});
+        names.append({ r.member, r.name });
     w.nameClass(p.className + QStringLiteral("Relationships"), names);
     names.clear();
     for (const auto& [key, value] : p.userInfo)
-        names.append({memberName(key), value});
+        names.append({ memberName(key), value });
     w.nameClass(p.className + QStringLiteral("UserInfo"), names);
 
     w.function(w.member("const QString&", "entityName()"),
-               QStringLiteral("    static const QString name = QStringLiteral(\"%1\");\n    return name;\n").arg(p.entityName));
+        QStringLiteral("    static const QString name = QStringLiteral(\"%1\");\n    return name;\n")
+            .arg(p.entityName));
     w.function(w.member("const platform::EntityDescription*",
-                        "entityInManagedObjectContext(platform::ManagedObjectContext* moc_)"),
-               QStringLiteral("    return platform::generated::entityInContext(moc_, entityName());\n"));
+                   "entityInManagedObjectContext(platform::ManagedObjectContext* moc_)"),
+        QStringLiteral("    return platform::generated::entityInContext(moc_, entityName());\n"));
     if (!p.isAbstract) {
         w.function(w.member(p.className + "*", "insertInManagedObjectContext(platform::ManagedObjectContext* moc_)"),
-                   QStringLiteral("    return platform::generated::insertInContext<%1>(moc_, entityName());\n").arg(p.className));
+            QStringLiteral("    return platform::generated::insertInContext<%1>(moc_, entityName());\n")
+                .arg(p.className));
     }
     w.function(w.member("platform::FetchRequest", "fetchRequest()"),
-               QStringLiteral("    return platform::generated::fetchRequestFor(entityName());\n"));
+        QStringLiteral("    return platform::generated::fetchRequestFor(entityName());\n"));
 
     for (const AttributePlan& a : p.attributes)
         w.attribute(a);

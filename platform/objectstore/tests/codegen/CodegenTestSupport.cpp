@@ -31,8 +31,8 @@ public:
 
 ManagedObjectModel loadNotesModel()
 {
-    ValueTransformer::setValueTransformer(std::make_shared<StringListTransformer>(),
-                                          QStringLiteral("NotesStringListTransformer"));
+    ValueTransformer::setValueTransformer(
+        std::make_shared<StringListTransformer>(), QStringLiteral("NotesStringListTransformer"));
     QMResult<ManagedObjectModel> model = modelFromFile(QStringLiteral(QM_NOTES_MODEL_PATH));
     if (!model)
         qFatal("cannot read the test model: %s", qPrintable(model.error().description()));
@@ -47,7 +47,10 @@ const ManagedObjectModel& notesModel()
     return model;
 }
 
-NotesStoreTest::NotesStoreTest() : coordinator(notesModel()) { }
+NotesStoreTest::NotesStoreTest()
+    : coordinator(notesModel())
+{
+}
 
 void NotesStoreTest::SetUp()
 {

@@ -45,16 +45,16 @@ TEST_F(EntityObservationTest, scalar_and_object_keys_both_hear_a_change_of_eithe
         QStringList pinnedValue; // ... of "isPinnedValue"
     };
     const std::vector<Case> cases = {
-        {"scalar setter", [](QMTestNote* n) { n->setIsPinnedValue(true); }, {"isPinned: null -> true"},
-         {"isPinnedValue: false -> true"}},
-        {"object setter", [](QMTestNote* n) { n->setIsPinned(true); }, {"isPinned: null -> true"},
-         {"isPinnedValue: false -> true"}},
-        {"by key", [](QMTestNote* n) { n->setValueForKey("isPinned", true); }, {"isPinned: null -> true"},
-         {"isPinnedValue: false -> true"}},
+        { "scalar setter", [](QMTestNote* n) { n->setIsPinnedValue(true); }, { "isPinned: null -> true" },
+            { "isPinnedValue: false -> true" } },
+        { "object setter", [](QMTestNote* n) { n->setIsPinned(true); }, { "isPinned: null -> true" },
+            { "isPinnedValue: false -> true" } },
+        { "by key", [](QMTestNote* n) { n->setValueForKey("isPinned", true); }, { "isPinned: null -> true" },
+            { "isPinnedValue: false -> true" } },
         // Null to false changes the attribute but not the number it reads as.
-        {"null to false", [](QMTestNote* n) { n->setIsPinnedValue(false); }, {"isPinned: null -> false"}, {}},
-        {"primitive set", [](QMTestNote* n) { n->setPrimitiveIsPinnedValue(true); }, {}, {}},
-        {"other key", [](QMTestNote* n) { n->setWordCountValue(3); }, {}, {}},
+        { "null to false", [](QMTestNote* n) { n->setIsPinnedValue(false); }, { "isPinned: null -> false" }, {} },
+        { "primitive set", [](QMTestNote* n) { n->setPrimitiveIsPinnedValue(true); }, {}, {} },
+        { "other key", [](QMTestNote* n) { n->setWordCountValue(3); }, {}, {} },
     };
     for (const Case& c : cases) {
         auto context = newContext();
@@ -87,14 +87,14 @@ TEST_F(EntityObservationTest, relationship_edits_reach_observers_on_every_side)
 
     // Moving the note: its key, the old owner's and the new owner's lists.
     note->setNotebook(work);
-    EXPECT_EQ(noteSide.calls, QStringList{"notebook: object -> object"});
-    EXPECT_EQ(homeSide.calls, QStringList{"notes: 1 objects -> 0 objects"});
-    EXPECT_EQ(workSide.calls, QStringList{"notes: 0 objects -> 1 objects"});
+    EXPECT_EQ(noteSide.calls, QStringList { "notebook: object -> object" });
+    EXPECT_EQ(homeSide.calls, QStringList { "notes: 1 objects -> 0 objects" });
+    EXPECT_EQ(workSide.calls, QStringList { "notes: 0 objects -> 1 objects" });
 
     // Editing from the other side of a many-to-many relationship.
     label->notesSet().add(note);
-    EXPECT_EQ(labelSide.calls, QStringList{"notes: 0 objects -> 1 objects"});
-    EXPECT_EQ(labelsSide.calls, QStringList{"labels: 0 objects -> 1 objects"});
+    EXPECT_EQ(labelSide.calls, QStringList { "notes: 0 objects -> 1 objects" });
+    EXPECT_EQ(labelsSide.calls, QStringList { "labels: 0 objects -> 1 objects" });
 
     // Deleting the label nullifies the note's side.
     context->deleteObject(label);
@@ -118,7 +118,7 @@ TEST_F(EntityObservationTest, unchanged_values_and_released_tokens_call_nobody)
         ObserverToken scoped = note->addObserver("title", released.observer());
     }
     note->setTitle("B");
-    EXPECT_EQ(kept.calls, QStringList({"title: Untitled -> A", "title: A -> B"}));
+    EXPECT_EQ(kept.calls, QStringList({ "title: Untitled -> A", "title: A -> B" }));
     EXPECT_TRUE(released.calls.isEmpty());
 
     // A token may outlive the object's context.
@@ -137,7 +137,7 @@ TEST_F(EntityObservationTest, observers_may_change_values_from_their_call)
     });
     ObserverToken t2 = note->addObserver("wordCountValue", words.observer());
     note->setBody("one two three");
-    EXPECT_EQ(words.calls, QStringList{"wordCountValue: 0 -> 3"});
+    EXPECT_EQ(words.calls, QStringList { "wordCountValue: 0 -> 3" });
     EXPECT_EQ(note->wordCountValue(), 3);
 }
 
@@ -160,17 +160,17 @@ TEST_F(EntityObservationTest, merges_and_refreshes_report_what_they_change)
     NotificationCenter center;
     writer->setNotificationCenter(center);
     ObserverToken merging = center.addObserver(ManagedObjectContextDidSaveNotification, writer.get(), {},
-                                               [&](const Notification& n) { viewer->mergeChangesFromContextDidSaveNotification(n); });
+        [&](const Notification& n) { viewer->mergeChangesFromContextDidSaveNotification(n); });
     saved->setTitle("After");
     saved->setStarredValue(true);
     saveOrFail(*writer);
-    EXPECT_EQ(title.calls, QStringList{"title: Before -> After"});
-    EXPECT_EQ(stars.calls, QStringList{"starredValue: false -> true"});
+    EXPECT_EQ(title.calls, QStringList { "title: Before -> After" });
+    EXPECT_EQ(stars.calls, QStringList { "starredValue: false -> true" });
 
     // Discarding an unsaved change reports the way back.
     note->setTitle("Local");
     viewer->refreshObject(note, false);
-    EXPECT_EQ(title.calls, QStringList({"title: Before -> After", "title: After -> Local", "title: Local -> After"}));
+    EXPECT_EQ(title.calls, QStringList({ "title: Before -> After", "title: After -> Local", "title: Local -> After" }));
 }
 
 } // namespace

@@ -53,36 +53,44 @@ TEST_F(GeneratedEntityTest, typed_accessors_write_their_keys_and_read_back_after
         std::function<bool(QMTestNote*)> readsBack;
     };
     const std::vector<Case> cases = {
-        {"title", QStringLiteral("Morning"), [](QMTestNote* n) { n->setTitle("Morning"); },
-         [](QMTestNote* n) { return n->title() == "Morning"; }},
-        {"body", QStringLiteral(""), [](QMTestNote* n) { n->setBody(QStringLiteral("")); },
-         [](QMTestNote* n) { return !n->body().isNull() && n->body().isEmpty(); }},
-        {"wordCount", QVariant::fromValue<qint64>(Q_INT64_C(5000000000)),
-         [](QMTestNote* n) { n->setWordCount(Q_INT64_C(5000000000)); },
-         [](QMTestNote* n) { return n->wordCountValue() == Q_INT64_C(5000000000); }},
-        {"priority", QVariant::fromValue<qint64>(-7), [](QMTestNote* n) { n->setPriorityValue(-7); },
-         [](QMTestNote* n) { return n->priority() == std::optional<qint16>(-7); }},
-        {"colorHex", QVariant::fromValue<qint64>(0xFF8800), [](QMTestNote* n) { n->setColorHexValue(0xFF8800); },
-         [](QMTestNote* n) { return n->colorHexValue() == 0xFF8800; }},
-        {"editingTime", 12.5, [](QMTestNote* n) { n->setEditingTimeValue(12.5); },
-         [](QMTestNote* n) { return n->editingTimeValue() == 12.5; }},
-        {"ratio", 0.25, [](QMTestNote* n) { n->setRatio(0.25f); }, [](QMTestNote* n) { return n->ratioValue() == 0.25f; }},
-        {"starred", true, [](QMTestNote* n) { n->setStarredValue(true); },
-         [](QMTestNote* n) { return n->starred() == std::optional<bool>(true); }},
-        {"isPinned", false, [](QMTestNote* n) { n->setIsPinned(false); },
-         [](QMTestNote* n) { return n->isPinned() == std::optional<bool>(false); }},
-        {"createdAt", created, [&](QMTestNote* n) { n->setCreatedAt(created); },
-         [&](QMTestNote* n) { return n->createdAt() == created; }},
-        {"link", QUrl("https://example.org/a?b=1"), [](QMTestNote* n) { n->setLink(QUrl("https://example.org/a?b=1")); },
-         [](QMTestNote* n) { return n->link() == QUrl("https://example.org/a?b=1"); }},
-        {"thumbnail", QByteArray("\x00\x01\xff", 3), [](QMTestNote* n) { n->setThumbnail(QByteArray("\x00\x01\xff", 3)); },
-         [](QMTestNote* n) { return n->thumbnail() == QByteArray("\x00\x01\xff", 3); }},
-        {"identifier", identifier, [&](QMTestNote* n) { n->setIdentifier(identifier); },
-         [&](QMTestNote* n) { return n->identifier() == std::optional<QUuid>(identifier); }},
-        {"keywords", QStringList{"a", "b c"}, [](QMTestNote* n) { n->setKeywords({"a", "b c"}); },
-         [](QMTestNote* n) { return n->keywords() == QStringList({"a", "b c"}); }},
-        {"extra", QStringList{"x"}, [](QMTestNote* n) { n->setExtra(QStringList{"x"}); },
-         [](QMTestNote* n) { return n->extra().toStringList() == QStringList{"x"}; }},
+        { "title", QStringLiteral("Morning"), [](QMTestNote* n) { n->setTitle("Morning"); },
+            [](QMTestNote* n) { return n->title() == "Morning"; } },
+        { "body", QStringLiteral(""), [](QMTestNote* n) { n->setBody(QStringLiteral("")); },
+            [](QMTestNote* n) { return !n->body().isNull() && n->body().isEmpty(); } },
+        { "wordCount", QVariant::fromValue<qint64>(Q_INT64_C(5000000000)),
+            [](QMTestNote* n) { n->setWordCount(Q_INT64_C(5000000000)); },
+            [](QMTestNote* n) { return n->wordCountValue() == Q_INT64_C(5000000000); } },
+        { "priority", QVariant::fromValue<qint64>(-7), [](QMTestNote* n) { n->setPriorityValue(-7); },
+            [](QMTestNote* n) { return n->priority() == std::optional<qint16>(-7); } },
+        { "colorHex", QVariant::fromValue<qint64>(0xFF8800), [](QMTestNote* n) { n->setColorHexValue(0xFF8800); },
+            [](QMTestNote* n) { return n->colorHexValue() == 0xFF8800; } },
+        { "editingTime", 12.5, [](QMTestNote* n) { n->setEditingTimeValue(12.5); },
+            [](QMTestNote* n) { return n->editingTimeValue() == 12.5; } },
+        { "ratio", 0.25, [](QMTestNote* n) { n->setRatio(0.25f); },
+            [](QMTestNote* n) { return n->ratioValue() == 0.25f; } },
+        { "starred", true, [](QMTestNote* n) { n->setStarredValue(true); },
+            [](QMTestNote* n) { return n->starred() == std::optional<bool>(true); } },
+        { "isPinned", false, [](QMTestNote* n) { n->setIsPinned(false); },
+            [](QMTestNote* n) { return n->isPinned() == std::optional<bool>(false); } },
+        { "createdAt", created, [&](QMTestNote* n) { n->setCreatedAt(created); },
+            [&](QMTestNote* n) { return n->createdAt() == created; } },
+        { "link", QUrl("https://example.org/a?b=1"),
+            [](QMTestNote* n) { n->setLink(QUrl("https://example.org/a?b=1")); },
+            [](QMTestNote* n) { return n->link() == QUrl("https://example.org/a?b=1"); } },
+        { "thumbnail", QByteArray("\x00\x01\xff", 3),
+            [](QMTestNote* n) { n->setThumbnail(QByteArray("\x00\x01\xff", 3)); },
+            [](QMTestNote* n) { return n->thumbnail() == QByteArray("\x00\x01\xff", 3); } },
+        { "identifier", identifier, [&](QMTestNote* n) { n->setIdentifier(identifier); },
+            [&](QMTestNote* n) { return n->identifier() == std::optional<QUuid>(identifier); } },
+        { "keywords", QStringList { "a", "b c" },
+            [](QMTestNote* n) {
+                n->setKeywords({ "a", "b c" });
+            },
+            [](QMTestNote* n) {
+                return n->keywords() == QStringList({ "a", "b c" });
+            } },
+        { "extra", QStringList { "x" }, [](QMTestNote* n) { n->setExtra(QStringList { "x" }); },
+            [](QMTestNote* n) { return n->extra().toStringList() == QStringList { "x" }; } },
     };
 
     auto writer = newContext();
@@ -140,7 +148,7 @@ TEST_F(GeneratedEntityTest, scalar_setters_go_through_the_overridable_object_set
     note->setStarredValue(true);
     note->setStarred(std::nullopt);
     note->setPrimitiveStarredValue(true);
-    EXPECT_EQ(note->starredSetterCalls, QStringList({"true", "null"})) << "primitive sets bypass the setter";
+    EXPECT_EQ(note->starredSetterCalls, QStringList({ "true", "null" })) << "primitive sets bypass the setter";
     EXPECT_TRUE(note->primitiveStarredValue());
     EXPECT_TRUE(note->starredValue());
 
@@ -180,22 +188,37 @@ TEST_F(GeneratedEntityTest, name_classes_answer_the_model_names_in_model_order)
         }
         return names;
     };
-    const QStringList noteAttributes{
-        QMTestNoteAttributes::title(),      QMTestNoteAttributes::body(),      QMTestNoteAttributes::wordCount(),
-        QMTestNoteAttributes::priority(),   QMTestNoteAttributes::colorHex(),  QMTestNoteAttributes::editingTime(),
-        QMTestNoteAttributes::ratio(),      QMTestNoteAttributes::starred(),   QMTestNoteAttributes::isPinned(),
-        QMTestNoteAttributes::createdAt(),  QMTestNoteAttributes::link(),      QMTestNoteAttributes::thumbnail(),
-        QMTestNoteAttributes::identifier(), QMTestNoteAttributes::keywords(), QMTestNoteAttributes::extra(),
+    const QStringList noteAttributes {
+        QMTestNoteAttributes::title(),
+        QMTestNoteAttributes::body(),
+        QMTestNoteAttributes::wordCount(),
+        QMTestNoteAttributes::priority(),
+        QMTestNoteAttributes::colorHex(),
+        QMTestNoteAttributes::editingTime(),
+        QMTestNoteAttributes::ratio(),
+        QMTestNoteAttributes::starred(),
+        QMTestNoteAttributes::isPinned(),
+        QMTestNoteAttributes::createdAt(),
+        QMTestNoteAttributes::link(),
+        QMTestNoteAttributes::thumbnail(),
+        QMTestNoteAttributes::identifier(),
+        QMTestNoteAttributes::keywords(),
+        QMTestNoteAttributes::extra(),
         QMTestNoteAttributes::cachedSummary(),
     };
     EXPECT_EQ(noteAttributes, ownNames("Note", true));
-    const QStringList noteRelationships{
-        QMTestNoteRelationships::notebook(), QMTestNoteRelationships::labels(), QMTestNoteRelationships::attachments(),
-        QMTestNoteRelationships::place(),    QMTestNoteRelationships::steps(),  QMTestNoteRelationships::template_(),
+    const QStringList noteRelationships {
+        QMTestNoteRelationships::notebook(),
+        QMTestNoteRelationships::labels(),
+        QMTestNoteRelationships::attachments(),
+        QMTestNoteRelationships::place(),
+        QMTestNoteRelationships::steps(),
+        QMTestNoteRelationships::template_(),
     };
     EXPECT_EQ(noteRelationships, ownNames("Note", false));
     // A sub-entity's name classes add its own names to the parent's.
-    EXPECT_EQ(QStringList({QMTestPhotoAttributes::width(), QMTestPhotoAttributes::height()}), ownNames("Photo", true));
+    EXPECT_EQ(
+        QStringList({ QMTestPhotoAttributes::width(), QMTestPhotoAttributes::height() }), ownNames("Photo", true));
     EXPECT_EQ(QMTestPhotoAttributes::caption(), "caption");
     EXPECT_EQ(QMTestRecordingRelationships::note(), "note");
     // Entity user information, every value as text.
@@ -247,7 +270,7 @@ TEST_F(GeneratedEntityTest, sub_entities_come_back_as_their_own_classes_from_a_p
         EXPECT_NE(attachment->note(), nullptr);
     }
     kinds.sort();
-    EXPECT_EQ(kinds, QStringList({"photo", "recording"}));
+    EXPECT_EQ(kinds, QStringList({ "photo", "recording" }));
     QMTestNote* loaded = fetchOnlyNote(*reader);
     ASSERT_NE(loaded, nullptr);
     EXPECT_EQ(loaded->attachments().size(), 2);
@@ -274,13 +297,25 @@ TEST_F(GeneratedEntityTest, to_many_edits_keep_both_sides_in_step)
         QList<QMTestLabel*> labels; // expected, in any order
     };
     const std::vector<Step> steps = {
-        {"addLabelsObject", [&] { note->addLabelsObject(a); }, {a}},
-        {"labelsSet().add", [&] { note->labelsSet().add(b); }, {a, b}},
-        {"addLabels", [&] { note->addLabels({b, c}); }, {a, b, c}},
-        {"removeLabelsObject", [&] { note->removeLabelsObject(a); }, {b, c}},
-        {"labelsSet().remove", [&] { note->labelsSet().remove(b); }, {c}},
-        {"removeLabels", [&] { note->removeLabels({c, a}); }, {}},
-        {"setLabels", [&] { note->setLabels({a, c}); }, {a, c}},
+        { "addLabelsObject", [&] { note->addLabelsObject(a); }, { a } },
+        { "labelsSet().add", [&] { note->labelsSet().add(b); }, { a, b } },
+        { "addLabels",
+            [&] {
+                note->addLabels({ b, c });
+            },
+            { a, b, c } },
+        { "removeLabelsObject", [&] { note->removeLabelsObject(a); }, { b, c } },
+        { "labelsSet().remove", [&] { note->labelsSet().remove(b); }, { c } },
+        { "removeLabels",
+            [&] {
+                note->removeLabels({ c, a });
+            },
+            {} },
+        { "setLabels",
+            [&] {
+                note->setLabels({ a, c });
+            },
+            { a, c } },
     };
     for (const Step& step : steps) {
         step.run();
@@ -290,7 +325,7 @@ TEST_F(GeneratedEntityTest, to_many_edits_keep_both_sides_in_step)
         std::sort(expected.begin(), expected.end());
         EXPECT_EQ(now, expected) << step.edit;
         EXPECT_EQ(note->labelsSet().count(), expected.size()) << step.edit;
-        for (QMTestLabel* label : {a, b, c})
+        for (QMTestLabel* label : { a, b, c })
             EXPECT_EQ(label->notes().contains(note), expected.contains(label)) << step.edit;
     }
 }
@@ -346,15 +381,15 @@ TEST_F(GeneratedEntityTest, to_one_edits_move_objects_between_owners)
     second->setNotebook(home);
     EXPECT_EQ(home->notes().size(), 2);
     first->setNotebook(work);
-    EXPECT_EQ(home->notes(), QList<QMTestNote*>{second});
-    EXPECT_EQ(work->notes(), QList<QMTestNote*>{first});
+    EXPECT_EQ(home->notes(), QList<QMTestNote*> { second });
+    EXPECT_EQ(work->notes(), QList<QMTestNote*> { first });
 
     // A place serves several notes; clearing it on one keeps the other.
     first->setPlace(place);
     second->setPlace(place);
     first->setPlace(nullptr);
     EXPECT_EQ(second->place(), place);
-    EXPECT_EQ(place->notes(), QList<QMTestNote*>{second});
+    EXPECT_EQ(place->notes(), QList<QMTestNote*> { second });
 
     // A one-way relationship to an entity without a class.
     ManagedObject* templ = context->insertNewObjectForEntityForName("Template");

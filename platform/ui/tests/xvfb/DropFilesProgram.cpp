@@ -51,7 +51,8 @@ protected:
             if (!url.isLocalFile())
                 continue;
             ++files;
-            std::printf("file %s %lld\n", qPrintable(url.toLocalFile()), static_cast<long long>(QFileInfo(url.toLocalFile()).size()));
+            std::printf("file %s %lld\n", qPrintable(url.toLocalFile()),
+                static_cast<long long>(QFileInfo(url.toLocalFile()).size()));
         }
         std::fflush(stdout);
         event->setDropAction(Qt::CopyAction);

@@ -167,9 +167,9 @@ QPoint globalCentre(QWidget* widget)
 
 bool clickAt(const QPoint& point)
 {
-    return runTool(QStringLiteral("xdotool"), { QStringLiteral("mousemove"), QStringLiteral("--sync"),
-                                                  QString::number(point.x()), QString::number(point.y()),
-                                                  QStringLiteral("click"), QStringLiteral("1") })
+    return runTool(QStringLiteral("xdotool"),
+        { QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(point.x()), QString::number(point.y()),
+            QStringLiteral("click"), QStringLiteral("1") })
         .ok();
 }
 
@@ -221,7 +221,8 @@ TEST(WindowHarness, real_keys_and_clicks_go_through_the_router_and_validation_sh
     // says so at once, and the shortcut no longer reaches anyone.
     ASSERT_TRUE(clickAt(globalCentre(harness.controller.content.drop)));
     EXPECT_TRUE(waitUntil([&] { return !button->isEnabled(); }));
-    const Screenshot disabled = saveScreenshot(screenAround(harness.window), screenshotArea, QStringLiteral("toolbar-validated"));
+    const Screenshot disabled
+        = saveScreenshot(screenAround(harness.window), screenshotArea, QStringLiteral("toolbar-validated"));
     EXPECT_TRUE(disabled.ok()) << disabled.problem.toStdString();
     {
         const KeyReleases releases(Qt::Key_B);
@@ -234,7 +235,8 @@ TEST(WindowHarness, real_keys_and_clicks_go_through_the_router_and_validation_sh
     ASSERT_TRUE(pressKeys(QStringLiteral("alt+e")));
     ASSERT_TRUE(waitUntil([&] { return harness.controller.editMenu->isVisible(); }));
     EXPECT_FALSE(harness.controller.menuBold->isEnabled());
-    const Screenshot menu = saveScreenshot(screenAround(harness.window), screenshotArea, QStringLiteral("menu-validated"));
+    const Screenshot menu
+        = saveScreenshot(screenAround(harness.window), screenshotArea, QStringLiteral("menu-validated"));
     EXPECT_TRUE(menu.ok()) << menu.problem.toStdString();
     pressKeys(QStringLiteral("Escape"));
     EXPECT_TRUE(waitUntil([&] { return !harness.controller.editMenu->isVisible(); }));
@@ -257,21 +259,24 @@ TEST(WindowHarness, the_clipboard_round_trips_through_another_program)
     general.writeItems({ item });
 
     const ToolRun text = runTool(QStringLiteral("xclip"),
-        { QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-o"), QStringLiteral("-t"), QStringLiteral("text/plain") });
+        { QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-o"), QStringLiteral("-t"),
+            QStringLiteral("text/plain") });
     ASSERT_TRUE(text.ok()) << text.errors.toStdString();
     EXPECT_EQ(QString::fromUtf8(text.output), QStringLiteral("Copied from the editor"));
-    const ToolRun bytes = runTool(QStringLiteral("xclip"), { QStringLiteral("-selection"), QStringLiteral("clipboard"),
-                                                                QStringLiteral("-o"), QStringLiteral("-t"),
-                                                                QStringLiteral("application/x-") + archivedType });
+    const ToolRun bytes = runTool(QStringLiteral("xclip"),
+        { QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-o"), QStringLiteral("-t"),
+            QStringLiteral("application/x-") + archivedType });
     ASSERT_TRUE(bytes.ok()) << bytes.errors.toStdString();
     EXPECT_EQ(bytes.output, archive) << "private types pass as the same bytes";
 
     // Another program copies HTML: our pasteboard reads it as its type.
     const ToolRun copy = runTool(QStringLiteral("xclip"),
-        { QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-i"), QStringLiteral("-t"), QStringLiteral("text/html") },
+        { QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-i"), QStringLiteral("-t"),
+            QStringLiteral("text/html") },
         QByteArray("<b>from xclip</b>"));
     ASSERT_TRUE(copy.ok()) << copy.errors.toStdString();
-    EXPECT_TRUE(waitUntil([&] { return general.stringForType(TypeIdentifier::HTML) == QStringLiteral("<b>from xclip</b>"); }));
+    EXPECT_TRUE(
+        waitUntil([&] { return general.stringForType(TypeIdentifier::HTML) == QStringLiteral("<b>from xclip</b>"); }));
     EXPECT_TRUE(general.dataForType(archivedType).isEmpty());
 }
 
@@ -300,8 +305,8 @@ TEST(WindowHarness, a_popover_floats_over_the_window_and_a_click_elsewhere_close
     ASSERT_TRUE(QTest::qWaitForWindowExposed(popover.popoverWindow()));
     // The popover really is on the screen over the window, once the server
     // has its painting.
-    const QRect popoverArea = popover.popoverWindow()->geometry().translated(
-        -harness.window->frameGeometry().topLeft() + QPoint(10, 10));
+    const QRect popoverArea
+        = popover.popoverWindow()->geometry().translated(-harness.window->frameGeometry().topLeft() + QPoint(10, 10));
     QImage withPopover;
     EXPECT_TRUE(waitUntil([&] {
         withPopover = screenAround(harness.window);
@@ -324,7 +329,8 @@ TEST(WindowHarness, a_sheet_blocks_its_window_and_answers_its_cancel_button)
     std::optional<ModalResponse> answer;
     ASSERT_TRUE(sheet.beginSheet(harness.window, [&](ModalResponse response) { answer = response; }));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet));
-    const QRect sheetArea = sheet.frameGeometry().translated(-harness.window->frameGeometry().topLeft() + QPoint(10, 10));
+    const QRect sheetArea
+        = sheet.frameGeometry().translated(-harness.window->frameGeometry().topLeft() + QPoint(10, 10));
     QImage withSheet;
     EXPECT_TRUE(waitUntil([&] {
         withSheet = screenAround(harness.window);
@@ -370,7 +376,8 @@ TEST(WindowHarness, files_dragged_from_another_program_are_dropped)
     DropPane* drop = harness.controller.content.drop;
     const QPoint from = sourceAt + QPoint(60, 60);
     const QPoint to = globalCentre(drop);
-    const auto xdotool = [](const QStringList& arguments) { return runTool(QStringLiteral("xdotool"), arguments).ok(); };
+    const auto xdotool
+        = [](const QStringList& arguments) { return runTool(QStringLiteral("xdotool"), arguments).ok(); };
     ASSERT_TRUE(xdotool({ "mousemove", "--sync", QString::number(from.x()), QString::number(from.y()) }));
     ASSERT_TRUE(xdotool({ "mousedown", "1" }));
     // The drag follows the pointer in steps, as a hand would move it.
@@ -385,7 +392,8 @@ TEST(WindowHarness, files_dragged_from_another_program_are_dropped)
     EXPECT_EQ(drop->dropped, (QList<QUrl> { QUrl::fromLocalFile(files.at(0)), QUrl::fromLocalFile(files.at(1)) }));
     EXPECT_FALSE(drop->fromThisApplication);
     EXPECT_TRUE(source.waitForFinished(15000));
-    EXPECT_EQ(source.exitCode(), 0) << "the source saw its files taken: " << source.readAllStandardError().toStdString();
+    EXPECT_EQ(source.exitCode(), 0) << "the source saw its files taken: "
+                                    << source.readAllStandardError().toStdString();
     const Screenshot shot = screenshotOfWindow(harness.window, screenshotArea, QStringLiteral("dropped-files"));
     EXPECT_TRUE(shot.ok()) << shot.problem.toStdString();
     if (source.state() != QProcess::NotRunning)

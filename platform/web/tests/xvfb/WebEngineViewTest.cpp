@@ -64,15 +64,17 @@ protected:
 TEST_F(WebEngineViewTest, a_page_is_measured_and_page_scripts_run_only_where_allowed)
 {
     QM_REQUIRE_XVFB();
-    const QString page = QStringLiteral("<html><body style='margin:0'><div id='root' style='height:300px;background:#cde'>code</div>"
-                                        "<script>document.title = 'ran';</script></body></html>");
+    const QString page
+        = QStringLiteral("<html><body style='margin:0'><div id='root' style='height:300px;background:#cde'>code</div>"
+                         "<script>document.title = 'ran';</script></body></html>");
     for (const bool javaScript : { false, true }) {
         std::unique_ptr<platform::WebView> shown = view(javaScript);
         ASSERT_TRUE(platform::WebView::isEngineLoaded()) << platform::WebView::engineLoadFailure().toStdString();
         ASSERT_TRUE(loadHtml(*shown, page));
         EXPECT_EQ(evaluate(*shown, QStringLiteral("document.readyState")).toString(), QStringLiteral("complete"));
         EXPECT_EQ(evaluate(*shown, QStringLiteral("document.querySelector('#root').clientHeight")).toInt(), 300);
-        EXPECT_EQ(evaluate(*shown, QStringLiteral("document.title")).toString() == QStringLiteral("ran"), javaScript) << javaScript;
+        EXPECT_EQ(evaluate(*shown, QStringLiteral("document.title")).toString() == QStringLiteral("ran"), javaScript)
+            << javaScript;
         if (!javaScript) {
             // The page paints after it loaded: its block's colour shows at the right.
             QImage painted;
@@ -99,12 +101,15 @@ TEST_F(WebEngineViewTest, no_local_file_is_reached_and_links_out_open_in_the_bro
     platform::WebView::setExternalOpener([&](const QUrl& url) { opened.append(url); });
 
     std::unique_ptr<platform::WebView> shown = view();
-    ASSERT_TRUE(loadHtml(*shown, QStringLiteral("<html><body><img id='p' src='%1'><a id='out' href='https://example.org/elsewhere'>out</a></body></html>")
-                                     .arg(QUrl::fromLocalFile(picture).toString())));
+    ASSERT_TRUE(loadHtml(*shown,
+        QStringLiteral(
+            "<html><body><img id='p' src='%1'><a id='out' href='https://example.org/elsewhere'>out</a></body></html>")
+            .arg(QUrl::fromLocalFile(picture).toString())));
     // The picture is done, loaded or refused; a wrongly allowed read would have loaded it by then.
     EXPECT_TRUE(QTest::qWaitFor(
         [&] { return evaluate(*shown, QStringLiteral("document.getElementById('p').complete")).toBool(); }, 30000));
-    EXPECT_EQ(evaluate(*shown, QStringLiteral("document.getElementById('p').naturalWidth")).toInt(), 0) << "the file is never read";
+    EXPECT_EQ(evaluate(*shown, QStringLiteral("document.getElementById('p').naturalWidth")).toInt(), 0)
+        << "the file is never read";
 
     evaluate(*shown, QStringLiteral("document.getElementById('out').click()"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !opened.isEmpty(); }, 30000));

@@ -31,13 +31,15 @@ using namespace platform::uitest;
 namespace encryption_key_qr_window_test {
 
 const QString accountID = QStringLiteral("4711");
-const QByteArray privateKeyPEM("-----BEGIN PRIVATE KEY-----\nMIIBVQIBADANBgkqhkiG9w0BAQEFAASCAT8wggE7AgEAAkEA\n-----END PRIVATE KEY-----\n");
+const QByteArray privateKeyPEM(
+    "-----BEGIN PRIVATE KEY-----\nMIIBVQIBADANBgkqhkiG9w0BAQEFAASCAT8wggE7AgEAAkEA\n-----END PRIVATE KEY-----\n");
 
 bool clickOn(QWidget* widget)
 {
     const QPoint centre = widget->mapToGlobal(widget->rect().center());
-    return runTool(QStringLiteral("xdotool"), { QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(centre.x()),
-                                                QString::number(centre.y()) })
+    return runTool(QStringLiteral("xdotool"),
+               { QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(centre.x()),
+                   QString::number(centre.y()) })
                .ok()
         && runTool(QStringLiteral("xdotool"), { QStringLiteral("click"), QStringLiteral("1") }).ok();
 }
@@ -104,7 +106,8 @@ TEST(EncryptionKeyQRWindow, the_key_shown_as_a_qr_code_is_read_back_from_the_scr
     ASSERT_TRUE(clickOn(importer.scanQRCodeButton()));
     ASSERT_TRUE(waitUntil([&] { return importer.isScanning(); }));
     ASSERT_TRUE(waitUntil([&] { return importer.isAccepted(); }, 20000)) << "the code on the screen was not read";
-    const Screenshot shot = screenshotOfWindow(&importer, QStringLiteral("pickers-account"), QStringLiteral("key-import-accepted"));
+    const Screenshot shot
+        = screenshotOfWindow(&importer, QStringLiteral("pickers-account"), QStringLiteral("key-import-accepted"));
     EXPECT_TRUE(shot.ok()) << shot.problem.toStdString();
 
     EXPECT_EQ(importer.masterKey(), key);
@@ -156,14 +159,16 @@ protected:
         picture.setDevicePixelRatio(ratio);
         picture.fill(Qt::transparent);
         window->render(&picture);
-        const Screenshot shot = saveScreenshot(picture, QStringLiteral("pickers-account"), name + QString::fromLatin1(GetParam().name));
+        const Screenshot shot
+            = saveScreenshot(picture, QStringLiteral("pickers-account"), name + QString::fromLatin1(GetParam().name));
         EXPECT_TRUE(shot.ok()) << shot.problem.toStdString();
         // Every text has the room it needs.
         QStringList cut;
         for (QWidget* widget : window->findChildren<QWidget*>()) {
             if (!widget->isVisible())
                 continue;
-            if (auto* button = qobject_cast<QPushButton*>(widget); button && button->sizeHint().width() > button->width() + 1)
+            if (auto* button = qobject_cast<QPushButton*>(widget);
+                button && button->sizeHint().width() > button->width() + 1)
                 cut.append(button->objectName() + QStringLiteral(": ") + button->text());
         }
         EXPECT_TRUE(cut.isEmpty()) << cut.join(QLatin1Char('\n')).toStdString();

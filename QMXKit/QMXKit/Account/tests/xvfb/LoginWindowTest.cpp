@@ -27,7 +27,10 @@ using namespace platform::uitest;
 
 namespace {
 
-bool xdotool(const QStringList& arguments) { return runTool(QStringLiteral("xdotool"), arguments).ok(); }
+bool xdotool(const QStringList& arguments)
+{
+    return runTool(QStringLiteral("xdotool"), arguments).ok();
+}
 
 // A real click in the middle of the widget.
 bool clickOn(QWidget* widget)
@@ -48,11 +51,11 @@ void signInWithTheForm(QMXLoginWindowController* controller)
     ASSERT_TRUE(waitUntil([&] { return controller->emailField()->hasFocus(); }));
     ASSERT_TRUE(runTool(QStringLiteral("xdotool"),
         { QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("15"), QStringLiteral("ada@example.org") })
-            .ok());
+                    .ok());
     ASSERT_TRUE(xdotool({ QStringLiteral("key"), QStringLiteral("Tab") }));
     ASSERT_TRUE(runTool(QStringLiteral("xdotool"),
         { QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("15"), QStringLiteral("secret") })
-            .ok());
+                    .ok());
     ASSERT_TRUE(waitUntil([&] { return controller->passwordField()->text() == QStringLiteral("secret"); }));
     ASSERT_TRUE(clickOn(controller->quillmarkLoginButton()));
 }
@@ -68,8 +71,8 @@ TEST(LoginWindow, a_sign_in_on_a_device_without_the_master_key_takes_the_account
     // (Key records name their account by a decimal number.)
     fake.server.setUser(R"({"id": "4242", "email": "ada@example.org", "key": {"fingerprint": "F1"}})");
     for (int number = 1; number <= 4; ++number)
-        fake.trust(QMWebAuthToken { QStringLiteral("4242"), QStringLiteral("issued-token-%1").arg(number),
-            QStringLiteral("ada@example.org") });
+        fake.trust(QMWebAuthToken {
+            QStringLiteral("4242"), QStringLiteral("issued-token-%1").arg(number), QStringLiteral("ada@example.org") });
     UserMasterKey::deleteAllKeys();
     const UserMasterKey copy = UserMasterKey::randomKey(QStringLiteral("4242"));
     bool saved = false;
@@ -80,10 +83,8 @@ TEST(LoginWindow, a_sign_in_on_a_device_without_the_master_key_takes_the_account
     ASSERT_TRUE(waitUntil([&] { return saved; }));
 
     bool signedIn = false;
-    QMXLoginWindowController* controller
-        = QMXLoginWindowController::showLoginWindowWithLoginHandler([&](const std::optional<QMWebUser>& user) {
-              signedIn = user.has_value();
-          });
+    QMXLoginWindowController* controller = QMXLoginWindowController::showLoginWindowWithLoginHandler(
+        [&](const std::optional<QMWebUser>& user) { signedIn = user.has_value(); });
     QPointer<platform::Window> window = controller->window();
     ASSERT_TRUE(showAndActivate(window));
     signInWithTheForm(controller);
@@ -108,8 +109,10 @@ TEST(LoginWindow, typing_email_and_password_signs_in_against_the_server)
     QM_REQUIRE_XVFB();
     SignInServer fake;
     std::optional<QString> signedInUser;
-    QMXLoginWindowController* controller = QMXLoginWindowController::showLoginWindowWithLoginHandler(
-        [&](const std::optional<QMWebUser>& user) { signedInUser = user ? user->userID.value_or(QString()) : QString(); });
+    QMXLoginWindowController* controller
+        = QMXLoginWindowController::showLoginWindowWithLoginHandler([&](const std::optional<QMWebUser>& user) {
+              signedInUser = user ? user->userID.value_or(QString()) : QString();
+          });
     QPointer<platform::Window> window = controller->window();
     ASSERT_TRUE(showAndActivate(window));
 
@@ -120,11 +123,11 @@ TEST(LoginWindow, typing_email_and_password_signs_in_against_the_server)
     ASSERT_TRUE(waitUntil([&] { return controller->emailField()->hasFocus(); }));
     ASSERT_TRUE(runTool(QStringLiteral("xdotool"),
         { QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("15"), QStringLiteral("ada@example.org") })
-            .ok());
+                    .ok());
     ASSERT_TRUE(xdotool({ QStringLiteral("key"), QStringLiteral("Tab") }));
     ASSERT_TRUE(runTool(QStringLiteral("xdotool"),
         { QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("15"), QStringLiteral("secret") })
-            .ok());
+                    .ok());
     ASSERT_TRUE(waitUntil([&] { return controller->passwordField()->text() == QStringLiteral("secret"); }))
         << controller->passwordField()->text().toStdString();
     EXPECT_EQ(controller->emailField()->text(), QStringLiteral("ada@example.org"));
@@ -145,12 +148,15 @@ TEST(LoginWindow, a_forgotten_password_is_reset_with_the_emailed_code_and_the_wi
     QM_REQUIRE_XVFB();
     SignInServer fake;
     std::optional<QString> signedInUser;
-    QMXLoginWindowController* controller = QMXLoginWindowController::showLoginWindowWithLoginHandler(
-        [&](const std::optional<QMWebUser>& user) { signedInUser = user ? user->userID.value_or(QString()) : QString(); });
+    QMXLoginWindowController* controller
+        = QMXLoginWindowController::showLoginWindowWithLoginHandler([&](const std::optional<QMWebUser>& user) {
+              signedInUser = user ? user->userID.value_or(QString()) : QString();
+          });
     QPointer<platform::Window> window = controller->window();
     ASSERT_TRUE(showAndActivate(window));
     const auto type = [](const QString& text) {
-        return runTool(QStringLiteral("xdotool"), { QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("15"), text })
+        return runTool(QStringLiteral("xdotool"),
+            { QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("15"), text })
             .ok();
     };
 
@@ -167,7 +173,9 @@ TEST(LoginWindow, a_forgotten_password_is_reset_with_the_emailed_code_and_the_wi
         return sheet && sheet->isVisible() && sheet->primaryButton()->isEnabled();
     }));
     ASSERT_TRUE(clickOn(sheet->primaryButton()));
-    ASSERT_TRUE(waitUntil([&] { return sheet->step() == QMXEmailedCodeSheet::Step::enterCode && sheet->codeField()->hasFocus(); }, 20000));
+    ASSERT_TRUE(waitUntil(
+        [&] { return sheet->step() == QMXEmailedCodeSheet::Step::enterCode && sheet->codeField()->hasFocus(); },
+        20000));
     // The code, then Tab to each password and Return to send.
     ASSERT_TRUE(type(QStringLiteral("r-31")));
     ASSERT_TRUE(xdotool({ QStringLiteral("key"), QStringLiteral("Tab") }));
@@ -182,7 +190,8 @@ TEST(LoginWindow, a_forgotten_password_is_reset_with_the_emailed_code_and_the_wi
     EXPECT_EQ(*signedInUser, QStringLiteral("U1"));
     bool reset = false;
     for (const testsupport::QMFakeRequest& request : fake.server.requests())
-        reset = reset || (request.path == "/api/users/complete-password-reset/r-31" && request.body.contains("fresh-pass"));
+        reset = reset
+            || (request.path == "/api/users/complete-password-reset/r-31" && request.body.contains("fresh-pass"));
     EXPECT_TRUE(reset) << "the code and the new password went to the server";
     ASSERT_TRUE(waitUntil([&] { return !window || !window->isVisible(); }));
     EXPECT_TRUE(fake.services->signedIn());
@@ -220,7 +229,8 @@ TEST(LoginWindow, the_offered_web_sign_in_is_clicked_through_the_browser_and_lin
     QPointer<platform::Window> window = controller->window();
     ASSERT_TRUE(showAndActivate(window));
     EXPECT_FALSE(controller->otherOptionsButton()->isVisible());
-    const Screenshot shot = screenshotOfWindow(window, QStringLiteral("main-window"), QStringLiteral("sign-in-upgrade"));
+    const Screenshot shot
+        = screenshotOfWindow(window, QStringLiteral("main-window"), QStringLiteral("sign-in-upgrade"));
     EXPECT_TRUE(shot.ok()) << shot.problem.toStdString();
 
     ASSERT_TRUE(clickOn(controller->appleIDLoginButton()));
@@ -235,7 +245,9 @@ TEST(LoginWindow, the_offered_web_sign_in_is_clicked_through_the_browser_and_lin
     ASSERT_TRUE(outcome->ok()) << outcome->error().description().toStdString();
     EXPECT_TRUE(waitUntil([&] { return !window || !window->isVisible(); })) << "the offer stayed on screen";
     EXPECT_TRUE(waitUntil(
-        [&] { return fake.storedAuthTypes() == QStringList { QStringLiteral("Apple ID"), QStringLiteral("SIWA") }; },
+        [&] {
+            return fake.storedAuthTypes() == QStringList { QStringLiteral("Apple ID"), QStringLiteral("SIWA") };
+        },
         20000))
         << "the stored user never learnt of its new sign-in";
     EXPECT_TRUE(fake.server.userJSON().contains("SIWA"));

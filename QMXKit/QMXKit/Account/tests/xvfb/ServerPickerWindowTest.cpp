@@ -23,8 +23,9 @@ namespace server_picker_window_test {
 bool clickOn(QWidget* widget)
 {
     const QPoint centre = widget->mapToGlobal(widget->rect().center());
-    return runTool(QStringLiteral("xdotool"), { QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(centre.x()),
-                                                QString::number(centre.y()) })
+    return runTool(QStringLiteral("xdotool"),
+               { QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(centre.x()),
+                   QString::number(centre.y()) })
                .ok()
         && runTool(QStringLiteral("xdotool"), { QStringLiteral("click"), QStringLiteral("1") }).ok();
 }
@@ -44,12 +45,15 @@ TEST(ServerPickerWindow, a_typed_address_becomes_the_server_the_services_use)
     ASSERT_TRUE(waitUntil([&] { return picker->windowHandle() && picker->windowHandle()->isExposed(); }));
     ASSERT_TRUE(clickOn(picker->customServerField()));
     ASSERT_TRUE(waitUntil([&] { return picker->customServerField()->hasFocus(); }));
-    ASSERT_TRUE(runTool(QStringLiteral("xdotool"), { QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"),
-                                                      QStringLiteral("https://sync.example.org") })
+    ASSERT_TRUE(runTool(QStringLiteral("xdotool"),
+        { QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"),
+            QStringLiteral("https://sync.example.org") })
                     .ok());
-    ASSERT_TRUE(waitUntil([&] { return picker->customServerField()->text() == QStringLiteral("https://sync.example.org"); }));
+    ASSERT_TRUE(
+        waitUntil([&] { return picker->customServerField()->text() == QStringLiteral("https://sync.example.org"); }));
     EXPECT_TRUE(picker->customButton()->isChecked());
-    const Screenshot shot = screenshotOfWindow(picker, QStringLiteral("pickers-account"), QStringLiteral("server-picker"));
+    const Screenshot shot
+        = screenshotOfWindow(picker, QStringLiteral("pickers-account"), QStringLiteral("server-picker"));
     EXPECT_TRUE(shot.ok()) << shot.problem.toStdString();
     ASSERT_TRUE(clickOn(picker->doneButton()));
     ASSERT_TRUE(waitUntil([&] { return ended; }));

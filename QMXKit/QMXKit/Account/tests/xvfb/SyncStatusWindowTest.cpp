@@ -29,8 +29,9 @@ namespace sync_status_window_test {
 bool clickOn(QWidget* widget)
 {
     const QPoint centre = widget->mapToGlobal(widget->rect().center());
-    return runTool(QStringLiteral("xdotool"), { QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(centre.x()),
-                                                QString::number(centre.y()) })
+    return runTool(QStringLiteral("xdotool"),
+               { QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(centre.x()),
+                   QString::number(centre.y()) })
                .ok()
         && runTool(QStringLiteral("xdotool"), { QStringLiteral("click"), QStringLiteral("1") }).ok();
 }
@@ -46,7 +47,8 @@ QPushButton* buttonTitled(QWidget* root, const QString& title)
 
 bool exposed(platform::Popover* popover)
 {
-    QWidget* content = popover && popover->contentViewController() ? popover->contentViewController()->viewIfLoaded() : nullptr;
+    QWidget* content
+        = popover && popover->contentViewController() ? popover->contentViewController()->viewIfLoaded() : nullptr;
     return content && content->window()->windowHandle() && content->window()->windowHandle()->isExposed();
 }
 
@@ -94,13 +96,14 @@ TEST(SyncStatusWindow, errors_are_explained_and_acted_on_with_real_clicks)
     ASSERT_TRUE(clickOn(row));
     ASSERT_TRUE(waitUntil([&] { return controller.statusPopover() && exposed(controller.statusPopover()); }));
     QWidget* content = controller.statusPopover()->contentViewController()->view();
-    auto* errorView = qobject_cast<QMXSyncStatusPopoverErrorView*>(controller.statusPopover()->controller()->currentView());
+    auto* errorView
+        = qobject_cast<QMXSyncStatusPopoverErrorView*>(controller.statusPopover()->controller()->currentView());
     ASSERT_NE(errorView, nullptr);
     ASSERT_TRUE(clickOn(errorView->disclosureTriangleButton()));
     ASSERT_TRUE(waitUntil([&] { return errorView->detailsTextView()->isVisible(); }));
     waitUntil([] { return false; }, 200);
-    const Screenshot details = saveScreenshot(grabScreenImage(content->window()->frameGeometry()), QStringLiteral("pickers-account"),
-                                              QStringLiteral("sync-status-details"));
+    const Screenshot details = saveScreenshot(grabScreenImage(content->window()->frameGeometry()),
+        QStringLiteral("pickers-account"), QStringLiteral("sync-status-details"));
     EXPECT_TRUE(details.ok()) << details.problem.toStdString();
     ASSERT_TRUE(clickOn(buttonTitled(content, QStringLiteral("Sync Now"))));
     ASSERT_TRUE(waitUntil([&] { return !controller.statusPopover()->isShown(); }));
@@ -118,8 +121,8 @@ TEST(SyncStatusWindow, errors_are_explained_and_acted_on_with_real_clicks)
     EXPECT_EQ(calls, QStringList { "attention" });
     content = controller.statusPopover()->contentViewController()->view();
     waitUntil([] { return false; }, 200);
-    const Screenshot signIn = saveScreenshot(grabScreenImage(content->window()->frameGeometry()), QStringLiteral("pickers-account"),
-                                             QStringLiteral("sync-status-sign-in"));
+    const Screenshot signIn = saveScreenshot(grabScreenImage(content->window()->frameGeometry()),
+        QStringLiteral("pickers-account"), QStringLiteral("sync-status-sign-in"));
     EXPECT_TRUE(signIn.ok()) << signIn.problem.toStdString();
     ASSERT_TRUE(clickOn(buttonTitled(content, QStringLiteral("Cancel"))));
     ASSERT_TRUE(waitUntil([&] { return !controller.statusPopover()->isShown(); }));

@@ -72,12 +72,13 @@ TEST(DragOutWindow, a_photo_dragged_onto_another_program_arrives_as_a_private_co
 
         const QPoint dropAt(700, 120);
         QProcess receiver;
-        receiver.start(QStringLiteral(QM_DROP_FILES_PROGRAM), { QString::number(dropAt.x()), QString::number(dropAt.y()) });
+        receiver.start(
+            QStringLiteral(QM_DROP_FILES_PROGRAM), { QString::number(dropAt.x()), QString::number(dropAt.y()) });
         ASSERT_TRUE(receiver.waitForStarted());
         ASSERT_TRUE(waitUntil([&] { return receiver.canReadLine() || receiver.state() != QProcess::Running; }, 15000));
         ASSERT_EQ(receiver.readLine().trimmed(), QByteArray("ready"));
-        const Screenshot shot = saveScreenshot(grabScreenImage(QRect(40, 40, 860, 300)), QStringLiteral("media"),
-            QStringLiteral("drag-out-windows"));
+        const Screenshot shot = saveScreenshot(
+            grabScreenImage(QRect(40, 40, 860, 300)), QStringLiteral("media"), QStringLiteral("drag-out-windows"));
         EXPECT_TRUE(shot.ok()) << shot.problem.toStdString();
 
         // The pointer runs on its own while this process runs the drag.
@@ -105,7 +106,8 @@ TEST(DragOutWindow, a_photo_dragged_onto_another_program_arrives_as_a_private_co
         const QString path = QString::fromLocal8Bit(line.mid(5, sizeAt - 5));
         EXPECT_EQ(line.mid(sizeAt + 1).toLongLong(), storedSize);
         EXPECT_NE(path, stored);
-        EXPECT_FALSE(path.startsWith(QFileInfo(stored).absolutePath())) << "never a path into the store: " << path.toStdString();
+        EXPECT_FALSE(path.startsWith(QFileInfo(stored).absolutePath()))
+            << "never a path into the store: " << path.toStdString();
         EXPECT_TRUE(path.startsWith(*platform::TemporaryFiles::root() + QLatin1Char('/'))) << path.toStdString();
         EXPECT_EQ(QFileInfo(path).fileName(), QStringLiteral("Harbour.") + QFileInfo(stored).suffix());
         QFile copy(path);

@@ -25,9 +25,9 @@ namespace {
 bool conflictNoticeClickAt(QWidget* widget)
 {
     const QPoint at = widget->mapToGlobal(widget->rect().center());
-    return runTool(QStringLiteral("xdotool"), { QStringLiteral("mousemove"), QStringLiteral("--sync"),
-                                                  QString::number(at.x()), QString::number(at.y()),
-                                                  QStringLiteral("click"), QStringLiteral("1") })
+    return runTool(QStringLiteral("xdotool"),
+        { QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(at.x()), QString::number(at.y()),
+            QStringLiteral("click"), QStringLiteral("1") })
         .ok();
 }
 
@@ -52,7 +52,8 @@ QString conflictNoticeStoredRichText(QMEntry* entry)
     auto fresh = QMDataModel::sharedDataModel()->contextWithConcurrencyType(
         platform::ManagedObjectContextConcurrencyType::PrivateQueue);
     QString text;
-    fresh->performAndWait([&] { text = static_cast<QMEntry*>(fresh->objectWithID(entry->objectID()))->richTextJSON(); });
+    fresh->performAndWait(
+        [&] { text = static_cast<QMEntry*>(fresh->objectWithID(entry->objectID()))->richTextJSON(); });
     return text;
 }
 
@@ -83,6 +84,7 @@ TEST(ConflictNoticeWindow, the_notice_shows_above_the_editor_and_its_close_butto
     ASSERT_TRUE(waitUntil([&] { return !presenter->isPresenting(); }));
     EXPECT_FALSE(w.controller.editor->isConflictAlertPresenting());
     EXPECT_TRUE(w.editor().textStorage().string().contains(QStringLiteral("Herons too.")));
-    EXPECT_TRUE(conflictNoticeStoredRichText(entry).contains(QStringLiteral("Herons too."))) << conflictNoticeStoredRichText(entry).toStdString();
+    EXPECT_TRUE(conflictNoticeStoredRichText(entry).contains(QStringLiteral("Herons too.")))
+        << conflictNoticeStoredRichText(entry).toStdString();
     QMDeviceName::setCurrent(std::nullopt);
 }

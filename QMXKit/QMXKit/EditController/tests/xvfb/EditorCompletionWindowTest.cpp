@@ -84,8 +84,9 @@ TEST(EditorCompletionWindow, a_slash_command_and_a_tag_chosen_from_the_list_are_
         EXPECT_TRUE(tags.ok()) << tags.problem.toStdString();
         ASSERT_TRUE(pressKeys(QStringLiteral("Down")));
         ASSERT_TRUE(pressKeys(QStringLiteral("Return")));
-        ASSERT_TRUE(waitUntil([&] { return w.editor().textStorage().string().contains(QStringLiteral("trip #travel")); }))
-            << w.editor().textStorage().string().toStdString();
+        ASSERT_TRUE(waitUntil([&] {
+            return w.editor().textStorage().string().contains(QStringLiteral("trip #travel"));
+        })) << w.editor().textStorage().string().toStdString();
 
         // The same list in the dark.
         const QPalette light = QApplication::palette();

@@ -60,7 +60,8 @@ TEST(EditorCopyPictureWindow, a_picture_copied_from_one_entry_pastes_into_anothe
     const QString targetID = target->uuid();
     {
         EditorWindow w(source);
-        ASSERT_TRUE(waitUntil([&] { return embeddedMomentIdentifiers(w.editor()) == QStringList{ photo->identifier() }; }));
+        ASSERT_TRUE(
+            waitUntil([&] { return embeddedMomentIdentifiers(w.editor()) == QStringList { photo->identifier() }; }));
         ASSERT_TRUE(pressKeys(QStringLiteral("ctrl+a")));
         ASSERT_TRUE(waitUntil([&] { return w.editor().selectedRange().length == w.editor().textStorage().length(); }));
         ASSERT_TRUE(pressKeys(QStringLiteral("ctrl+c")));
@@ -82,15 +83,19 @@ TEST(EditorCopyPictureWindow, a_picture_copied_from_one_entry_pastes_into_anothe
         EditorWindow w(target);
         ASSERT_TRUE(pressKeys(QStringLiteral("ctrl+End")));
         ASSERT_TRUE(pressKeys(QStringLiteral("ctrl+v")));
-        ASSERT_TRUE(waitUntil([&] {
-            return target->attachments().size() == 1 && QMXPasteboardAttachmentHandler::inUseHandlerCount() == 0;
-        }, 30000)) << "attachments: " << target->attachments().size();
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                return target->attachments().size() == 1 && QMXPasteboardAttachmentHandler::inUseHandlerCount() == 0;
+            },
+            30000))
+            << "attachments: " << target->attachments().size();
         auto* pasted = dynamic_cast<QMPhoto*>(target->attachments().first());
         ASSERT_NE(pasted, nullptr);
         EXPECT_NE(pasted->identifier(), photo->identifier()) << "the second entry has a photo of its own";
         EXPECT_EQ(pasted->md5(), photo->md5()) << "of the same picture";
-        EXPECT_TRUE(waitUntil([&] { return embeddedMomentIdentifiers(w.editor()) == QStringList{ pasted->identifier() }; }))
-            << w.editor().string().toStdString();
+        EXPECT_TRUE(waitUntil([&] {
+            return embeddedMomentIdentifiers(w.editor()) == QStringList { pasted->identifier() };
+        })) << w.editor().string().toStdString();
         ASSERT_TRUE(pressKeys(QStringLiteral("Escape")));
         ASSERT_TRUE(waitUntil([&] { return !store.context().hasChanges(); }, 30000));
         w.window->close();

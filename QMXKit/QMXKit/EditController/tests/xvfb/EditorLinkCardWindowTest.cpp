@@ -31,11 +31,13 @@ namespace {
 // own pace too.
 bool saveUntilClean(EditorStore& store)
 {
-    return waitUntil([&] {
-        if (store.context().hasChanges())
-            (void)store.context().save();
-        return !store.context().hasChanges();
-    }, 30000);
+    return waitUntil(
+        [&] {
+            if (store.context().hasChanges())
+                (void)store.context().save();
+            return !store.context().hasChanges();
+        },
+        30000);
 }
 
 // The entry's rich text as another part of the program reads the store,
@@ -45,14 +47,16 @@ QString storedRichTextOnceItHolds(const QString& uuid, const std::function<bool(
     std::unique_ptr<QMManagedObjectContext> fresh = QMDataModel::sharedDataModel()->contextWithConcurrencyType(
         platform::ManagedObjectContextConcurrencyType::PrivateQueue);
     QString stored;
-    waitUntil([&] {
-        fresh->performAndWait([&] {
-            fresh->reset();
-            QMEntry* again = QMEntryQueries::entryForUUID(uuid, *fresh);
-            stored = again ? again->richTextJSON() : QString();
-        });
-        return holds(stored);
-    }, 30000);
+    waitUntil(
+        [&] {
+            fresh->performAndWait([&] {
+                fresh->reset();
+                QMEntry* again = QMEntryQueries::entryForUUID(uuid, *fresh);
+                stored = again ? again->richTextJSON() : QString();
+            });
+            return holds(stored);
+        },
+        30000);
     return stored;
 }
 
@@ -70,7 +74,8 @@ TEST(EditorLinkCardWindow, a_pasted_link_gets_a_card_with_its_fetched_preview_an
     });
     EditorStore store;
     // After the store: its set-up installs the program's preferences.
-    previewtest::ScopedPreviewPrefs prefs(true, service.baseURL().toString() + QStringLiteral("/fetch"), QStringLiteral("t0ken"));
+    previewtest::ScopedPreviewPrefs prefs(
+        true, service.baseURL().toString() + QStringLiteral("/fetch"), QStringLiteral("t0ken"));
     QMEntry* entry = store.newEntry(QStringLiteral("Harbour walk"));
     const QString uuid = entry->uuid();
     EditorWindow w(entry);
@@ -132,7 +137,8 @@ TEST(EditorLinkCardWindow, a_typed_link_ended_with_return_gets_its_card_and_the_
             R"({"title":"Tides at Wismar","description":"Spring tide on Thursday.","icons":[]})" };
     });
     EditorStore store;
-    previewtest::ScopedPreviewPrefs prefs(true, service.baseURL().toString() + QStringLiteral("/fetch"), QStringLiteral("t0ken"));
+    previewtest::ScopedPreviewPrefs prefs(
+        true, service.baseURL().toString() + QStringLiteral("/fetch"), QStringLiteral("t0ken"));
     QMEntry* entry = store.newEntry(QStringLiteral("Harbour walk"));
     const QString uuid = entry->uuid();
     EditorWindow w(entry);
@@ -160,8 +166,9 @@ TEST(EditorLinkCardWindow, a_typed_link_ended_with_return_gets_its_card_and_the_
     })) << "no card on the screen";
     // Typing goes on below the card.
     ASSERT_TRUE(typeText(QStringLiteral("Low water at noon.")));
-    ASSERT_TRUE(waitUntil([&] { return w.editor().textStorage().string().endsWith(QStringLiteral("Low water at noon.")); }))
-        << w.editor().textStorage().string().toStdString();
+    ASSERT_TRUE(waitUntil([&] {
+        return w.editor().textStorage().string().endsWith(QStringLiteral("Low water at noon."));
+    })) << w.editor().textStorage().string().toStdString();
     EXPECT_EQ(service.requests().size(), 1);
 
     ASSERT_TRUE(saveUntilClean(store));
@@ -174,7 +181,8 @@ TEST(EditorLinkCardWindow, a_typed_link_ended_with_return_gets_its_card_and_the_
     };
     const QString stored = storedRichTextOnceItHolds(uuid, holdsTheCardAndTyping);
     ASSERT_TRUE(holdsTheCardAndTyping(stored)) << stored.toStdString();
-    EXPECT_TRUE(stored.contains(QStringLiteral("tides.example.org")) && stored.contains(QStringLiteral("wismar"))) << "the link stays";
+    EXPECT_TRUE(stored.contains(QStringLiteral("tides.example.org")) && stored.contains(QStringLiteral("wismar")))
+        << "the link stays";
 }
 
 } // namespace

@@ -69,12 +69,16 @@ QList<std::pair<Content, qsizetype>> contentsWithPlaces(QMXEntryEditorView& edit
 {
     QList<std::pair<Content, qsizetype>> found;
     const QMEditorContentAnalyzer& analyzer = editor.contentAnalyzer();
-    for (const Content& content : analyzer.embeddedContentsInRange(platform::TextRange(0, editor.textStorage().length())))
+    for (const Content& content :
+        analyzer.embeddedContentsInRange(platform::TextRange(0, editor.textStorage().length())))
         found.append({ content, analyzer.rangeOfEmbeddedContent(content).location });
     return found;
 }
 
-bool handlersIdle() { return QMXPasteboardAttachmentHandler::inUseHandlerCount() == 0; }
+bool handlersIdle()
+{
+    return QMXPasteboardAttachmentHandler::inUseHandlerCount() == 0;
+}
 
 // The window and the sheets over it, as the screen shows them.
 Screenshot screenshotOfScreenAround(QWidget* window, const QString& name)
@@ -97,7 +101,9 @@ TEST(EditorMediaWindow, a_png_copied_by_another_program_pastes_as_a_photo_in_a_g
     ASSERT_TRUE(buffer.open(QIODevice::WriteOnly));
     ASSERT_TRUE(pictureOf(QSize(160, 120), QColor(0x4a, 0x90, 0xd9)).save(&buffer, "PNG"));
     const ToolRun copied = runTool(QStringLiteral("xclip"),
-        { QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-i"), QStringLiteral("-t"), QStringLiteral("image/png") }, png);
+        { QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-i"), QStringLiteral("-t"),
+            QStringLiteral("image/png") },
+        png);
     ASSERT_TRUE(copied.ok()) << copied.errors.toStdString();
     ASSERT_TRUE(waitUntil([] {
         const QMimeData* data = QGuiApplication::clipboard()->mimeData();
@@ -137,11 +143,13 @@ TEST(EditorMediaWindow, two_files_dragged_from_another_program_land_where_they_a
     ASSERT_GT(evening, before[0].second);
 
     const QString folder = testsupport::makeScratchDirectory(QStringLiteral("dragged-photos"));
-    const QStringList files { writePicture(folder, QStringLiteral("harbour.png"), QSize(160, 120), QColor(0xe3, 0x8b, 0x4f)),
+    const QStringList files { writePicture(
+                                  folder, QStringLiteral("harbour.png"), QSize(160, 120), QColor(0xe3, 0x8b, 0x4f)),
         writePicture(folder, QStringLiteral("lighthouse.png"), QSize(120, 160), QColor(0x5c, 0xb8, 0x5c)) };
     const QPoint sourceAt(860, 100);
     QProcess source;
-    source.start(QStringLiteral(QM_DRAG_FILES_PROGRAM), QStringList { QString::number(sourceAt.x()), QString::number(sourceAt.y()) } + files);
+    source.start(QStringLiteral(QM_DRAG_FILES_PROGRAM),
+        QStringList { QString::number(sourceAt.x()), QString::number(sourceAt.y()) } + files);
     ASSERT_TRUE(source.waitForStarted());
     ASSERT_TRUE(waitUntil([&] { return source.canReadLine() || source.state() != QProcess::Running; }, 15000));
     ASSERT_EQ(source.readLine().trimmed(), QByteArray("ready"));
@@ -151,7 +159,8 @@ TEST(EditorMediaWindow, two_files_dragged_from_another_program_land_where_they_a
     const QRectF line = editor.boundingRectForCharacterRange(platform::TextRange(evening, 7));
     const QPoint to = editor.mapToGlobal(QPointF(line.left() + 20, line.top() + 2).toPoint());
     const QPoint from = sourceAt + QPoint(60, 60);
-    const auto xdotool = [](const QStringList& arguments) { return runTool(QStringLiteral("xdotool"), arguments).ok(); };
+    const auto xdotool
+        = [](const QStringList& arguments) { return runTool(QStringLiteral("xdotool"), arguments).ok(); };
     ASSERT_TRUE(xdotool({ "mousemove", "--sync", QString::number(from.x()), QString::number(from.y()) }));
     ASSERT_TRUE(xdotool({ "mousedown", "1" }));
     for (int step = 1; step <= 14; ++step) {
@@ -220,11 +229,12 @@ TEST(EditorMediaWindow, the_link_sheet_puts_the_typed_address_on_the_selected_wo
     ASSERT_TRUE(pressKeys(QStringLiteral("Return")));
     ASSERT_TRUE(waitUntil([&] { return !SheetPresenter::attachedSheet(w.window); }));
     platform::TextRange run;
-    const QVariant link = editor.textStorage().attribute(QMTextAttributes::linkURL(), at, &run,
-        platform::TextRange(0, editor.textStorage().length()));
+    const QVariant link = editor.textStorage().attribute(
+        QMTextAttributes::linkURL(), at, &run, platform::TextRange(0, editor.textStorage().length()));
     EXPECT_EQ(link.toUrl(), QUrl(QStringLiteral("https://example.com/tides")));
     EXPECT_EQ(run, platform::TextRange(at, 10)) << "the link covers the selected words only";
-    EXPECT_TRUE(editor.string().contains(QStringLiteral("[tide table](https://example.com/tides)"))) << editor.string().toStdString();
+    EXPECT_TRUE(editor.string().contains(QStringLiteral("[tide table](https://example.com/tides)")))
+        << editor.string().toStdString();
 }
 
 TEST(EditorMediaWindow, the_wait_sheet_shows_over_the_editor_and_escape_cancels_it)
@@ -291,7 +301,8 @@ TEST(EditorMediaWindow, an_entry_with_a_gallery_a_video_a_recording_and_a_pdf)
         for (int row = 0; row < 14; ++row)
             painter.fillRect(QRectF(50, 130 + row * 24, 500 - (row % 3) * 80, 9), QColor(170, 176, 186));
     }
-    auto* report = dynamic_cast<QMPDFAttachment*>(imported(QMPDFAttachment::insertInManagedObjectContext(&store.context()), pdfPath));
+    auto* report = dynamic_cast<QMPDFAttachment*>(
+        imported(QMPDFAttachment::insertInManagedObjectContext(&store.context()), pdfPath));
     ASSERT_NE(report, nullptr);
     report->setPdfName(QStringLiteral("Tide table"));
     const QString sound = QDir(folder).filePath(QStringLiteral("memo.wav"));
@@ -306,24 +317,30 @@ TEST(EditorMediaWindow, an_entry_with_a_gallery_a_video_a_recording_and_a_pdf)
     });
     ASSERT_TRUE(waitUntil([&] { return converted; }, 30000));
     // Media on lines next to each other make one gallery; text between parts them.
-    const auto line = [](QMAttachment* attachment) { return QStringLiteral("![](%1)\n").arg(attachment->momentURL().toString()); };
-    entry->setMarkdownText(QStringLiteral("# Harbour day\nPictures from the walk.\n") + line(photos[0]) + line(photos[1])
-        + line(photos[2]) + QStringLiteral("The boats going out.\n") + line(clip) + QStringLiteral("Gulls at the pier.\n")
-        + line(memo) + QStringLiteral("Today's tides.\n") + line(report));
+    const auto line
+        = [](QMAttachment* attachment) { return QStringLiteral("![](%1)\n").arg(attachment->momentURL().toString()); };
+    entry->setMarkdownText(QStringLiteral("# Harbour day\nPictures from the walk.\n") + line(photos[0])
+        + line(photos[1]) + line(photos[2]) + QStringLiteral("The boats going out.\n") + line(clip)
+        + QStringLiteral("Gulls at the pier.\n") + line(memo) + QStringLiteral("Today's tides.\n") + line(report));
     ASSERT_TRUE(store.context().save().ok());
 
     EditorWindow w(entry);
     QMXEntryEditorView& editor = w.editor();
     ASSERT_TRUE(waitUntil([&] {
-        return editor.visualMediaGroupViews().size() == 2 && editor.audioViews().size() == 1 && editor.pdfAttachmentViews().size() == 1;
-    })) << "galleries " << editor.visualMediaGroupViews().size() << ", recordings " << editor.audioViews().size() << ", PDFs "
+        return editor.visualMediaGroupViews().size() == 2 && editor.audioViews().size() == 1
+            && editor.pdfAttachmentViews().size() == 1;
+    })) << "galleries "
+        << editor.visualMediaGroupViews().size() << ", recordings " << editor.audioViews().size() << ", PDFs "
         << editor.pdfAttachmentViews().size() << ", contents " << contentsWithPlaces(editor).size() << ": "
         << editor.string().toStdString();
     QMXVisualMediaGroupView* gallery = editor.visualMediaGroupViews().first();
     EXPECT_EQ(gallery->attachments(), photos);
-    EXPECT_TRUE(waitUntil([&] {
-        return !gallery->itemImage(0).isNull() && !gallery->itemImage(1).isNull() && !gallery->itemImage(2).isNull();
-    }, 20000));
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            return !gallery->itemImage(0).isNull() && !gallery->itemImage(1).isNull()
+                && !gallery->itemImage(2).isNull();
+        },
+        20000));
     EXPECT_TRUE(waitUntil([&] { return !editor.pdfAttachmentViews().first()->pdfImage().isNull(); }, 20000));
 
     // Each medium scrolled into view in turn.

@@ -39,8 +39,7 @@ TEST(EditorPasteMarkdownWindow, pasted_markdown_text_goes_in_rendered_and_the_st
 
     const QMRichTextStorage& storage = w.editor().textStorage();
     const QString rendered = QStringLiteral("bold words and a link here");
-    ASSERT_TRUE(waitUntil([&] { return storage.string().contains(rendered); }))
-        << storage.string().toStdString();
+    ASSERT_TRUE(waitUntil([&] { return storage.string().contains(rendered); })) << storage.string().toStdString();
     const QString text = storage.string();
     EXPECT_FALSE(text.contains(QStringLiteral("**"))) << text.toStdString();
     EXPECT_FALSE(text.contains(QStringLiteral("](")));
@@ -49,7 +48,8 @@ TEST(EditorPasteMarkdownWindow, pasted_markdown_text_goes_in_rendered_and_the_st
     EXPECT_TRUE(storage.attribute(QMTextAttributes::bold(), bold + 9).toBool());
     EXPECT_FALSE(storage.attribute(QMTextAttributes::bold(), bold + 11).toBool()) << "only the marked words are bold";
     const qsizetype link = text.indexOf(QStringLiteral("link here"));
-    EXPECT_EQ(storage.attribute(QMTextAttributes::linkURL(), link).toUrl(), QUrl(QStringLiteral("https://example.com")));
+    EXPECT_EQ(
+        storage.attribute(QMTextAttributes::linkURL(), link).toUrl(), QUrl(QStringLiteral("https://example.com")));
     for (const QString& item : { QStringLiteral("eggs"), QStringLiteral("flour") }) {
         const auto style = w.editor().contentAnalyzer().lineStyleAtLocation(text.indexOf(item));
         ASSERT_TRUE(style) << item.toStdString();

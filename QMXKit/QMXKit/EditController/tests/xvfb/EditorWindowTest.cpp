@@ -72,18 +72,18 @@ TEST(EditorWindow, headers_lists_and_links_as_the_editor_shows_them)
 {
     QM_REQUIRE_XVFB();
     EditorStore store;
-    QMEntry* entry = store.newEntry(QStringLiteral(
-        "# A day by the sea\n"
-        "## Morning\n"
-        "We took the early train and walked to the harbour. The [tide table](https://example.com/tides) said low water at nine.\n"
-        "### Things to bring next time\n"
-        "- a warmer coat\n"
-        "- the small camera\n"
-        "- [ ] book the ferry\n"
-        "- [x] check the weather\n"
-        "1. breakfast at the pier\n"
-        "2. lighthouse\n"
-        "> The sea does not reward those who are too anxious.\n"));
+    QMEntry* entry = store.newEntry(QStringLiteral("# A day by the sea\n"
+                                                   "## Morning\n"
+                                                   "We took the early train and walked to the harbour. The [tide "
+                                                   "table](https://example.com/tides) said low water at nine.\n"
+                                                   "### Things to bring next time\n"
+                                                   "- a warmer coat\n"
+                                                   "- the small camera\n"
+                                                   "- [ ] book the ferry\n"
+                                                   "- [x] check the weather\n"
+                                                   "1. breakfast at the pier\n"
+                                                   "2. lighthouse\n"
+                                                   "> The sea does not reward those who are too anxious.\n"));
     EditorWindow w(entry);
     // Each task line shows its box, checked as its line is.
     const auto boxes = [&] {
@@ -99,7 +99,8 @@ TEST(EditorWindow, headers_lists_and_links_as_the_editor_shows_them)
         EXPECT_FALSE(boxes()[0]->isChecked());
         EXPECT_TRUE(boxes()[1]->isChecked());
     }
-    const Screenshot headers = settledScreenshotOfWindow(w.window, editorScreenshots, QStringLiteral("headers-lists-links"));
+    const Screenshot headers
+        = settledScreenshotOfWindow(w.window, editorScreenshots, QStringLiteral("headers-lists-links"));
     EXPECT_TRUE(headers.ok()) << headers.problem.toStdString();
     // The boxes are on screen, each on its own line: inside the text's
     // visible area, level with its line, and drawn (what the X server shows
@@ -171,9 +172,9 @@ TEST(EditorWindow, the_format_popover_over_a_selection_and_an_emoji_clicked_into
     // A real click on the emoji button, then on the first emoji offered.
     const auto click = [](QWidget* widget) {
         const QPoint at = widget->mapToGlobal(widget->rect().center());
-        return runTool(QStringLiteral("xdotool"), { QStringLiteral("mousemove"), QStringLiteral("--sync"),
-                                                      QString::number(at.x()), QString::number(at.y()),
-                                                      QStringLiteral("click"), QStringLiteral("1") })
+        return runTool(QStringLiteral("xdotool"),
+            { QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(at.x()), QString::number(at.y()),
+                QStringLiteral("click"), QStringLiteral("1") })
             .ok();
     };
     QMXAssistantEditorController* controller = popover->controller();

@@ -34,7 +34,6 @@ using namespace platform::uitest;
 
 inline const QString editorScreenshots = QStringLiteral("editor");
 
-
 // The test window: the edit controller as its content and a Format menu of
 // command actions with the editor's shortcuts.
 class EditorTestWindowController : public WindowController {
@@ -61,8 +60,8 @@ protected:
             { "doList:", "List", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_L) },
         };
         for (const auto& command : commands)
-            format->addAction(CommandRouter::makeCommandAction(QString::fromLatin1(command.selector),
-                QString::fromLatin1(command.title), command.shortcut, format));
+            format->addAction(CommandRouter::makeCommandAction(
+                QString::fromLatin1(command.selector), QString::fromLatin1(command.title), command.shortcut, format));
         CommandRouter::shared().attachMenu(format);
         window->setGeometry(40, 40, 760, 560);
         return window;
@@ -76,7 +75,8 @@ inline bool pressKeys(const QString& keys)
 
 inline bool typeText(const QString& text)
 {
-    return runTool(QStringLiteral("xdotool"), { QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("15"), QStringLiteral("--"), text })
+    return runTool(QStringLiteral("xdotool"),
+        { QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("15"), QStringLiteral("--"), text })
         .ok();
 }
 

@@ -72,7 +72,10 @@ public:
         });
         listen(QHostAddress::LocalHost);
     }
-    QUrl url(const QString& path) const { return QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(serverPort()).arg(path)); }
+    QUrl url(const QString& path) const
+    {
+        return QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(serverPort()).arg(path));
+    }
     QList<QByteArray> requests;
 };
 
@@ -118,24 +121,34 @@ TEST(WebContentWindow, a_player_page_a_video_card_and_a_code_block_show_inline)
     ASSERT_TRUE(showAndActivate(&window));
     EXPECT_FALSE(platform::WebView::isEngineLoaded()) << "empty views start no engine";
 
-    player->setEmbeddedContent(QMTextEmbeddedContent::create({ QMEmbeddedURL::create(
-        QUrl(QStringLiteral("https://videos.example/watch/1")), QMEmbeddedURLTypeExternalVideo, std::nullopt, server.url(QStringLiteral("/embed/1"))) }));
+    player->setEmbeddedContent(
+        QMTextEmbeddedContent::create({ QMEmbeddedURL::create(QUrl(QStringLiteral("https://videos.example/watch/1")),
+            QMEmbeddedURLTypeExternalVideo, std::nullopt, server.url(QStringLiteral("/embed/1"))) }));
     ASSERT_TRUE(platform::WebView::isEngineLoaded()) << platform::WebView::engineLoadFailure().toStdString();
-    ASSERT_TRUE(waitUntil([&] { return evaluateInPage(*player->webView(), QStringLiteral("document.title")).toString() == QLatin1String("player ready"); }, 60000))
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            return evaluateInPage(*player->webView(), QStringLiteral("document.title")).toString()
+                == QLatin1String("player ready");
+        },
+        60000))
         << "the player's own script ran";
     EXPECT_EQ(server.requests.value(0), QByteArray("GET /embed/1 HTTP/1.1"));
 
-    code->setEmbeddedContent(QMTextEmbeddedContent::create({ QMEmbeddedURL::create(QUrl(QStringLiteral("code-block")),
-        QMEmbeddedURLTypeRenderableCodeBlock,
-        QStringLiteral("<html><body style='margin:0'><div id='root' style='font:14px monospace;padding:8px;height:84px'>"
-                       "let tide = high - low<br>print(tide)</div></body></html>")) }));
+    code->setEmbeddedContent(QMTextEmbeddedContent::create(
+        { QMEmbeddedURL::create(QUrl(QStringLiteral("code-block")), QMEmbeddedURLTypeRenderableCodeBlock,
+            QStringLiteral(
+                "<html><body style='margin:0'><div id='root' style='font:14px monospace;padding:8px;height:84px'>"
+                "let tide = high - low<br>print(tide)</div></body></html>")) }));
     ASSERT_TRUE(waitUntil([&] { return code->webViewContentHeight() > 20; }, 60000));
     EXPECT_EQ(code->intrinsicHeight(), 100 + 12);
     code->setFixedHeight(int(code->intrinsicHeight()));
     // The pages paint in the engine's own process, after they loaded: the
     // player its canvas, the code block its text on the page.
-    EXPECT_TRUE(waitUntil([&] { return showsPlayerPage(player->webView()) && dominantColourShare(grabWindowImage(code->webView())) < 1; }, 60000));
-    const Screenshot shot = settledScreenshotOfWindow(&window, QStringLiteral("media"), QStringLiteral("web-video-inline"));
+    EXPECT_TRUE(waitUntil(
+        [&] { return showsPlayerPage(player->webView()) && dominantColourShare(grabWindowImage(code->webView())) < 1; },
+        60000));
+    const Screenshot shot
+        = settledScreenshotOfWindow(&window, QStringLiteral("media"), QStringLiteral("web-video-inline"));
     EXPECT_TRUE(shot.ok()) << shot.problem.toStdString();
 
     // A video site's link card plays its page in the card.
@@ -146,15 +159,22 @@ TEST(WebContentWindow, a_player_page_a_video_card_and_a_code_block_show_inline)
     card->setPreferredMaxLayoutWidth(560);
     card->setFixedWidth(560);
     cardLayout->addWidget(card);
-    card->setEmbeddedContent(QMTextEmbeddedContent::create({ QMEmbeddedURL::create(
-        QUrl(QStringLiteral("https://www.youtube.com/watch?v=dQw4w9WgXcQ")), QMEmbeddedURLTypePreview, std::nullopt,
-        server.url(QStringLiteral("/embed/dQw4w9WgXcQ")), std::nullopt, QVariantMap { { QStringLiteral("knownSiteName"), QStringLiteral("YouTube") } }) }));
+    card->setEmbeddedContent(QMTextEmbeddedContent::create(
+        { QMEmbeddedURL::create(QUrl(QStringLiteral("https://www.youtube.com/watch?v=dQw4w9WgXcQ")),
+            QMEmbeddedURLTypePreview, std::nullopt, server.url(QStringLiteral("/embed/dQw4w9WgXcQ")), std::nullopt,
+            QVariantMap { { QStringLiteral("knownSiteName"), QStringLiteral("YouTube") } }) }));
     card->setFixedHeight(card->sizeHint().height());
     cardWindow.move(60, 560);
     ASSERT_TRUE(showAndActivate(&cardWindow));
     ASSERT_TRUE(card->isWebFaceShown());
-    ASSERT_TRUE(waitUntil([&] { return evaluateInPage(*card->webView(), QStringLiteral("document.title")).toString() == QLatin1String("player ready"); }, 60000));
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            return evaluateInPage(*card->webView(), QStringLiteral("document.title")).toString()
+                == QLatin1String("player ready");
+        },
+        60000));
     EXPECT_TRUE(waitUntil([&] { return showsPlayerPage(card->webView()); }, 60000));
-    const Screenshot cardShot = settledScreenshotOfWindow(&cardWindow, QStringLiteral("media"), QStringLiteral("video-link-card"));
+    const Screenshot cardShot
+        = settledScreenshotOfWindow(&cardWindow, QStringLiteral("media"), QStringLiteral("video-link-card"));
     EXPECT_TRUE(cardShot.ok()) << cardShot.problem.toStdString();
 }

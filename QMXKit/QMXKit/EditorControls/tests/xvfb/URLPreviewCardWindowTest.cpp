@@ -42,8 +42,8 @@ QString cardPictureBase64()
 
 std::shared_ptr<QMTextEmbeddedContent> cardContent(const char* link, const QVariantMap& attributes)
 {
-    return QMTextEmbeddedContent::create({ QMEmbeddedURL::create(QUrl(QString::fromLatin1(link)), QMEmbeddedURLTypePreview,
-                                                                 std::nullopt, std::nullopt, std::nullopt, attributes) });
+    return QMTextEmbeddedContent::create({ QMEmbeddedURL::create(QUrl(QString::fromLatin1(link)),
+        QMEmbeddedURLTypePreview, std::nullopt, std::nullopt, std::nullopt, attributes) });
 }
 
 } // namespace
@@ -57,12 +57,15 @@ TEST(URLPreviewCardWindow, cards_show_picture_title_description_and_host)
     layout->setContentsMargins(20, 20, 20, 20);
     layout->setSpacing(16);
     const QVariantMap hills { { "title", "Walking the Long Hills in Autumn" },
-                              { "description", "Three days on the ridge path, with maps, where to stay and what the weather "
-                                               "does in October. A guide for walkers of every pace." } };
+        { "description",
+            "Three days on the ridge path, with maps, where to stay and what the weather "
+            "does in October. A guide for walkers of every pace." } };
     const QVariantMap recipe { { "title", "Plum cake for a crowd" }, { "description", "One tin, twelve slices." } };
     const std::vector<std::shared_ptr<QMTextEmbeddedContent>> contents {
-        cardContent("https://walks.example.org/long-hills", { { "info", hills }, { "imageState", "hasImage" }, { "image", cardPictureBase64() } }),
-        cardContent("https://news.example.com/today", { { "info", QVariantMap { { "description", "Fetching…" } } }, { "imageState", "fetchingImage" } }),
+        cardContent("https://walks.example.org/long-hills",
+            { { "info", hills }, { "imageState", "hasImage" }, { "image", cardPictureBase64() } }),
+        cardContent("https://news.example.com/today",
+            { { "info", QVariantMap { { "description", "Fetching…" } } }, { "imageState", "fetchingImage" } }),
         cardContent("https://kitchen.example.net/plum-cake", { { "info", recipe }, { "imageState", "noImage" } }),
         cardContent("https://quiet.example.com/", { { "info", QVariantMap {} }, { "imageState", "noImage" } }),
     };
@@ -81,7 +84,7 @@ TEST(URLPreviewCardWindow, cards_show_picture_title_description_and_host)
     EXPECT_TRUE(cards[0]->isImageShown());
     EXPECT_TRUE(cards[1]->isSpinnerShown());
     EXPECT_FALSE(cards[3]->isLinkFaceShown());
-    const platform::uitest::Screenshot shot = platform::uitest::screenshotOfWindow(&window, QStringLiteral("editor"),
-                                                                                   QStringLiteral("link-preview-cards"));
+    const platform::uitest::Screenshot shot
+        = platform::uitest::screenshotOfWindow(&window, QStringLiteral("editor"), QStringLiteral("link-preview-cards"));
     EXPECT_TRUE(shot.ok()) << shot.problem.toStdString();
 }

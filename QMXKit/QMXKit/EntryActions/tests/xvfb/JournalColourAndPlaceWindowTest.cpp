@@ -37,22 +37,38 @@ using namespace platform::uitest;
 
 namespace journal_colour_place_test {
 
-bool xdo(const QStringList& arguments) { return runTool(QStringLiteral("xdotool"), arguments).ok(); }
+bool xdo(const QStringList& arguments)
+{
+    return runTool(QStringLiteral("xdotool"), arguments).ok();
+}
 
 bool moveTo(const QPoint& global)
 {
-    return xdo({ QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(global.x()), QString::number(global.y()) });
+    return xdo({ QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(global.x()),
+        QString::number(global.y()) });
 }
 
-bool clickAt(const QPoint& global) { return moveTo(global) && xdo({ QStringLiteral("click"), QStringLiteral("1") }); }
-bool clickOn(QWidget* widget) { return clickAt(widget->mapToGlobal(widget->rect().center())); }
+bool clickAt(const QPoint& global)
+{
+    return moveTo(global) && xdo({ QStringLiteral("click"), QStringLiteral("1") });
+}
+bool clickOn(QWidget* widget)
+{
+    return clickAt(widget->mapToGlobal(widget->rect().center()));
+}
 bool typeText(const QString& text)
 {
     return xdo({ QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("25"), QStringLiteral("--"), text });
 }
-bool key(const QString& name) { return xdo({ QStringLiteral("key"), QStringLiteral("--clearmodifiers"), name }); }
+bool key(const QString& name)
+{
+    return xdo({ QStringLiteral("key"), QStringLiteral("--clearmodifiers"), name });
+}
 
-QString storePath(const char* name) { return QDir(testsupport::testHome()).filePath(QString::fromLatin1(name)); }
+QString storePath(const char* name)
+{
+    return QDir(testsupport::testHome()).filePath(QString::fromLatin1(name));
+}
 
 QMJournal* onlyJournal(QMManagedObjectContext& context)
 {
@@ -99,7 +115,8 @@ TEST(JournalColourWindow, a_swatch_clicked_under_the_button_becomes_the_journals
 
         // A key closes the grid and leaves the colour.
         ASSERT_TRUE(clickOn(button));
-        ASSERT_TRUE(waitUntil([&] { return button->colorPicker() && button->colorPicker()->isVisible(); })) << "no grid";
+        ASSERT_TRUE(waitUntil([&] { return button->colorPicker() && button->colorPicker()->isVisible(); }))
+            << "no grid";
         ASSERT_TRUE(key(QStringLiteral("x")));
         ASSERT_TRUE(waitUntil([&] { return button->colorPicker() == nullptr; })) << "a key did not close the grid";
         EXPECT_EQ(journal->color(), QMJournal::colorOptions().at(0));
@@ -110,7 +127,7 @@ TEST(JournalColourWindow, a_swatch_clicked_under_the_button_becomes_the_journals
         waitUntil([] { return false; }, 300);
         const QRect pickerFrame = button->colorPicker()->frameGeometry();
         const Screenshot open = saveScreenshot(grabScreenImage(window.frameGeometry().united(pickerFrame)),
-                                               QStringLiteral("pickers-account"), QStringLiteral("journal-colour-grid"));
+            QStringLiteral("pickers-account"), QStringLiteral("journal-colour-grid"));
         EXPECT_TRUE(open.ok()) << open.problem.toStdString();
         // Pressed on the first swatch, dragged to the eighth, released there.
         ASSERT_TRUE(moveTo(grid->mapToGlobal(grid->frameForColorCellAtIndex(0).center())));
@@ -121,7 +138,8 @@ TEST(JournalColourWindow, a_swatch_clicked_under_the_button_becomes_the_journals
         ASSERT_TRUE(xdo({ QStringLiteral("mouseup"), QStringLiteral("1") }));
         ASSERT_TRUE(waitUntil([&] { return button->colorPicker() == nullptr; })) << "the choice did not close the grid";
         EXPECT_EQ(button->color(), chosen);
-        const Screenshot after = screenshotOfWindow(&window, QStringLiteral("pickers-account"), QStringLiteral("journal-colour-button"));
+        const Screenshot after
+            = screenshotOfWindow(&window, QStringLiteral("pickers-account"), QStringLiteral("journal-colour-button"));
         EXPECT_TRUE(after.ok()) << after.problem.toStdString();
     }
     QMTestStore reopened(path);
@@ -174,7 +192,8 @@ TEST(LocationDetailsWindow, a_place_named_from_its_details_is_stored_as_a_region
 
         // Resting on the place shows its details without the actions.
         ASSERT_TRUE(moveTo(place->mapToGlobal(place->rect().center())));
-        ASSERT_TRUE(waitUntil([&] { return details->isViewLoaded() && details->view()->isVisible(); })) << "no details on hover";
+        ASSERT_TRUE(waitUntil([&] { return details->isViewLoaded() && details->view()->isVisible(); }))
+            << "no details on hover";
         EXPECT_EQ(details->nameLabel()->text(), QStringLiteral("Kiellinie"));
         EXPECT_EQ(details->firstAddressLabel()->text(), QStringLiteral("Düsternbrooker Weg 2"));
         EXPECT_EQ(details->secondAddressLabel()->text(), QStringLiteral("Kiel, Germany"));
@@ -187,8 +206,9 @@ TEST(LocationDetailsWindow, a_place_named_from_its_details_is_stored_as_a_region
                 model->popover()->setContentSize(QSize());
         ASSERT_TRUE(waitUntil([&] { return details->editLocationNameButton()->isVisible(); }));
         waitUntil([] { return false; }, 300);
-        const Screenshot shown = saveScreenshot(grabScreenImage(window.frameGeometry().united(details->view()->window()->frameGeometry())),
-                                                QStringLiteral("pickers-account"), QStringLiteral("location-details"));
+        const Screenshot shown
+            = saveScreenshot(grabScreenImage(window.frameGeometry().united(details->view()->window()->frameGeometry())),
+                QStringLiteral("pickers-account"), QStringLiteral("location-details"));
         EXPECT_TRUE(shown.ok()) << shown.problem.toStdString();
         EXPECT_EQ(details->editLocationNameButton()->text(), QStringLiteral("Name This Location"));
 
@@ -205,10 +225,11 @@ TEST(LocationDetailsWindow, a_place_named_from_its_details_is_stored_as_a_region
         ASSERT_TRUE(waitUntil([&] { return editor->saveButton()->isEnabled(); }));
         waitUntil([] { return false; }, 300);
         const Screenshot naming = saveScreenshot(grabScreenImage(window.frameGeometry().adjusted(-4, -4, 4, 4)),
-                                                 QStringLiteral("pickers-account"), QStringLiteral("name-this-location"));
+            QStringLiteral("pickers-account"), QStringLiteral("name-this-location"));
         EXPECT_TRUE(naming.ok()) << naming.problem.toStdString();
         ASSERT_TRUE(key(QStringLiteral("Return")));
-        ASSERT_TRUE(waitUntil([&] { return platform::SheetPresenter::attachedSheet(&window) == nullptr; })) << "Return did not save";
+        ASSERT_TRUE(waitUntil([&] { return platform::SheetPresenter::attachedSheet(&window) == nullptr; }))
+            << "Return did not save";
         EXPECT_FALSE(context.hasChanges()) << "the region was saved";
     }
     QMTestStore reopened(path);

@@ -39,16 +39,21 @@ using namespace platform::uitest;
 
 namespace pickers_window_test {
 
-bool xdo(const QStringList& arguments) { return runTool(QStringLiteral("xdotool"), arguments).ok(); }
+bool xdo(const QStringList& arguments)
+{
+    return runTool(QStringLiteral("xdotool"), arguments).ok();
+}
 
 bool moveTo(const QPoint& global)
 {
-    return xdo({ QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(global.x()), QString::number(global.y()) });
+    return xdo({ QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(global.x()),
+        QString::number(global.y()) });
 }
 
 bool clickOn(QWidget* widget)
 {
-    return moveTo(widget->mapToGlobal(widget->rect().center())) && xdo({ QStringLiteral("click"), QStringLiteral("1") });
+    return moveTo(widget->mapToGlobal(widget->rect().center()))
+        && xdo({ QStringLiteral("click"), QStringLiteral("1") });
 }
 
 bool typeText(const QString& text)
@@ -56,7 +61,10 @@ bool typeText(const QString& text)
     return xdo({ QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("25"), QStringLiteral("--"), text });
 }
 
-bool key(const QString& name) { return xdo({ QStringLiteral("key"), QStringLiteral("--clearmodifiers"), name }); }
+bool key(const QString& name)
+{
+    return xdo({ QStringLiteral("key"), QStringLiteral("--clearmodifiers"), name });
+}
 
 platform::Alert* visibleAlert()
 {
@@ -86,7 +94,8 @@ QList<QMEntry*> entriesByText(QMManagedObjectContext& context)
         if (auto* entry = dynamic_cast<QMEntry*>(object))
             entries.append(entry);
     }
-    std::sort(entries.begin(), entries.end(), [](QMEntry* a, QMEntry* b) { return a->markdownText() < b->markdownText(); });
+    std::sort(
+        entries.begin(), entries.end(), [](QMEntry* a, QMEntry* b) { return a->markdownText() < b->markdownText(); });
     return entries;
 }
 
@@ -131,12 +140,14 @@ TEST(PickersWindow, the_tags_of_three_entries_are_edited_at_once_with_real_keys)
         column->addWidget(edit);
         std::shared_ptr<QMXMultipleEntryTagEditingController> editor;
         QObject::connect(edit, &QPushButton::clicked, &window, [&] {
-            editor = std::make_shared<QMXMultipleEntryTagEditingController>(QSet<QMEntry*>(entries.begin(), entries.end()));
+            editor = std::make_shared<QMXMultipleEntryTagEditingController>(
+                QSet<QMEntry*>(entries.begin(), entries.end()));
             editor->presentEditorRelativeToRect(edit->rect(), edit, platform::Popover::Edge::Bottom);
         });
         window.resize(360, 300);
         ASSERT_TRUE(showAndActivate(&window));
-        const Screenshot before = screenshotOfWindow(&window, QStringLiteral("pickers-account"), QStringLiteral("rounded-tags"));
+        const Screenshot before
+            = screenshotOfWindow(&window, QStringLiteral("pickers-account"), QStringLiteral("rounded-tags"));
         EXPECT_TRUE(before.ok()) << before.problem.toStdString();
 
         ASSERT_TRUE(clickOn(edit));
@@ -147,11 +158,13 @@ TEST(PickersWindow, the_tags_of_three_entries_are_edited_at_once_with_real_keys)
         ASSERT_TRUE(typeText(QStringLiteral("lighthouse")));
         ASSERT_TRUE(key(QStringLiteral("Return")));
         ASSERT_TRUE(waitUntil([&] {
-            return std::all_of(entries.begin(), entries.end(), [](QMEntry* e) { return sortedTags(e).contains(QStringLiteral("lighthouse")); });
+            return std::all_of(entries.begin(), entries.end(),
+                [](QMEntry* e) { return sortedTags(e).contains(QStringLiteral("lighthouse")); });
         }));
         // The state button of a partly chosen tag puts it on every entry.
         const auto rowOf = [&](const QString& name) -> QMXTagCellSelectedView* {
-            for (auto* row : editor->popover()->tagsController()->selectedTagsTableView()->findChildren<QMXTagCellSelectedView*>()) {
+            for (auto* row :
+                editor->popover()->tagsController()->selectedTagsTableView()->findChildren<QMXTagCellSelectedView*>()) {
                 if (row->isVisible() && row->tagTitleTextField()->text() == name)
                     return row;
             }
@@ -160,11 +173,12 @@ TEST(PickersWindow, the_tags_of_three_entries_are_edited_at_once_with_real_keys)
         ASSERT_TRUE(waitUntil([&] { return rowOf(QStringLiteral("rain")) != nullptr; }));
         ASSERT_TRUE(clickOn(rowOf(QStringLiteral("rain"))->stateButton()));
         ASSERT_TRUE(waitUntil([&] {
-            return std::all_of(entries.begin(), entries.end(), [](QMEntry* e) { return sortedTags(e).contains(QStringLiteral("rain")); });
+            return std::all_of(entries.begin(), entries.end(),
+                [](QMEntry* e) { return sortedTags(e).contains(QStringLiteral("rain")); });
         }));
         QWidget* popoverWindow = editor->popover()->contentViewController()->view()->window();
-        const Screenshot picker = saveScreenshot(grabScreenImage(popoverWindow->frameGeometry()), QStringLiteral("pickers-account"),
-                                                 QStringLiteral("multi-entry-tags"));
+        const Screenshot picker = saveScreenshot(grabScreenImage(popoverWindow->frameGeometry()),
+            QStringLiteral("pickers-account"), QStringLiteral("multi-entry-tags"));
         EXPECT_TRUE(picker.ok()) << picker.problem.toStdString();
         // Taking a partly chosen tag away asks first; Return confirms.
         ASSERT_TRUE(waitUntil([&] { return rowOf(QStringLiteral("harbour")) != nullptr; }));
@@ -183,9 +197,8 @@ TEST(PickersWindow, the_tags_of_three_entries_are_edited_at_once_with_real_keys)
     QMTestStore reopened(path);
     const QList<QMEntry*> sorted = entriesByText(reopened.mainContext());
     ASSERT_EQ(sorted.size(), 3);
-    const QList<QStringList> expected { { "gulls", "lighthouse", "rain" },
-                                        { "gulls", "lighthouse", "rain" },
-                                        { "gulls", "lighthouse", "rain" } };
+    const QList<QStringList> expected { { "gulls", "lighthouse", "rain" }, { "gulls", "lighthouse", "rain" },
+        { "gulls", "lighthouse", "rain" } };
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(sortedTags(sorted.at(i)), expected.at(i)) << "entry " << i;
 }
@@ -234,7 +247,7 @@ TEST(PickersWindow, a_long_press_on_the_map_sets_the_place_of_two_entries)
         const QPoint press = map->mapToGlobal(QPoint(map->width() / 3, map->height() / 2));
         expected = map->convertPointToCoordinate(QPointF(map->mapFromGlobal(press)));
         const Screenshot editorShot = saveScreenshot(grabScreenImage(map->window()->frameGeometry()),
-                                                     QStringLiteral("pickers-account"), QStringLiteral("location-editor"));
+            QStringLiteral("pickers-account"), QStringLiteral("location-editor"));
         EXPECT_TRUE(editorShot.ok()) << editorShot.problem.toStdString();
 
         // Held still for more than a second: the point is chosen.
@@ -246,7 +259,7 @@ TEST(PickersWindow, a_long_press_on_the_map_sets_the_place_of_two_entries)
         ASSERT_TRUE(waitUntil([] { return visibleAlert() != nullptr; })) << "the change is confirmed first";
         EXPECT_TRUE(visibleAlert()->messageText().contains(QStringLiteral("for all selected entries")));
         const Screenshot askShot = saveScreenshot(grabScreenImage(map->window()->frameGeometry()),
-                                                  QStringLiteral("pickers-account"), QStringLiteral("location-confirmation"));
+            QStringLiteral("pickers-account"), QStringLiteral("location-confirmation"));
         EXPECT_TRUE(askShot.ok()) << askShot.problem.toStdString();
         QPointer<platform::Alert> first = visibleAlert();
         ASSERT_TRUE(key(QStringLiteral("Return")));
@@ -263,10 +276,12 @@ TEST(PickersWindow, a_long_press_on_the_map_sets_the_place_of_two_entries)
         for (QMEntry* entry : entries) {
             const auto done = std::make_shared<bool>(false);
             entry->addFetchingDoneCompletionBlock([done] { *done = true; });
-            ASSERT_TRUE(waitUntil([&] {
-                platform::DispatchQueue::drainMainQueue();
-                return *done;
-            }, 20000));
+            ASSERT_TRUE(waitUntil(
+                [&] {
+                    platform::DispatchQueue::drainMainQueue();
+                    return *done;
+                },
+                20000));
         }
         manager.close();
         waitUntil([] { return false; }, 200);

@@ -26,7 +26,10 @@ using namespace platform::uitest;
 
 namespace {
 
-bool lockXdotool(const QStringList& arguments) { return runTool(QStringLiteral("xdotool"), arguments).ok(); }
+bool lockXdotool(const QStringList& arguments)
+{
+    return runTool(QStringLiteral("xdotool"), arguments).ok();
+}
 bool lockTypeText(const QString& text)
 {
     return lockXdotool({ QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("15"), text });
@@ -61,7 +64,8 @@ TEST_F(LockScreenWindowTest, typing_the_password_with_real_keys_unlocks_the_hidd
     ASSERT_TRUE(waitUntil([&] { return screen->hintTextField()->isVisible(); }));
     EXPECT_EQ(screen->hintTextField()->text(), QStringLiteral("Hint: the usual"));
     EXPECT_TRUE(locking.appLocked());
-    const Screenshot shot = screenshotOfWindow(lockWindow, QStringLiteral("prefs-helper"), QStringLiteral("lock-screen"));
+    const Screenshot shot
+        = screenshotOfWindow(lockWindow, QStringLiteral("prefs-helper"), QStringLiteral("lock-screen"));
     EXPECT_TRUE(shot.ok()) << shot.problem.toStdString();
 
     // The wrong text is selected: typing replaces it.

@@ -40,7 +40,11 @@ namespace {
 
 class WindowToneRecorder : public platform::AudioRecorder {
 public:
-    WindowToneRecorder(QUrl url, platform::AudioRecorderSettings settings) : m_url(std::move(url)), m_settings(std::move(settings)) { }
+    WindowToneRecorder(QUrl url, platform::AudioRecorderSettings settings)
+        : m_url(std::move(url))
+        , m_settings(std::move(settings))
+    {
+    }
     void record() override { m_recording = true; }
     void pause() override { m_recording = false; }
     void stop() override
@@ -62,8 +66,9 @@ private:
 bool clickOnRecorderButton(QWidget* widget)
 {
     const QPoint at = widget->mapToGlobal(widget->rect().center());
-    return runTool(QStringLiteral("xdotool"), { QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(at.x()),
-                                                  QString::number(at.y()), QStringLiteral("click"), QStringLiteral("1") })
+    return runTool(QStringLiteral("xdotool"),
+        { QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(at.x()), QString::number(at.y()),
+            QStringLiteral("click"), QStringLiteral("1") })
         .ok();
 }
 
@@ -130,10 +135,11 @@ TEST(AudioRecorderWindow, a_recording_stopped_with_the_mouse_is_kept_as_the_atta
     const QString uuid = entry->uuid();
 
     // No microphone: the window says so.
-    platform::AudioRecorder::setFactory([](const QUrl& url, const platform::AudioRecorderSettings& settings)
-                                            -> QMResult<std::unique_ptr<platform::AudioRecorder>> {
-        return std::unique_ptr<platform::AudioRecorder>(new WindowToneRecorder(url, settings));
-    });
+    platform::AudioRecorder::setFactory(
+        [](const QUrl& url,
+            const platform::AudioRecorderSettings& settings) -> QMResult<std::unique_ptr<platform::AudioRecorder>> {
+            return std::unique_ptr<platform::AudioRecorder>(new WindowToneRecorder(url, settings));
+        });
     platform::AudioRecorder::setAvailability([] { return false; });
     {
         QWidget* window = QMXAudioRecorderViewController::makeWindow(audio);
@@ -142,7 +148,8 @@ TEST(AudioRecorderWindow, a_recording_stopped_with_the_mouse_is_kept_as_the_atta
         auto* controller = qobject_cast<QMXAudioRecorderViewController*>(window);
         EXPECT_TRUE(controller->unavailableLabel()->isVisible());
         EXPECT_FALSE(controller->isRecording());
-        const Screenshot shot = screenshotOfWindow(window, QStringLiteral("media"), QStringLiteral("audio-recorder-no-microphone"));
+        const Screenshot shot
+            = screenshotOfWindow(window, QStringLiteral("media"), QStringLiteral("audio-recorder-no-microphone"));
         EXPECT_TRUE(shot.ok()) << shot.problem.toStdString();
         window->close();
     }
@@ -164,7 +171,8 @@ TEST(AudioRecorderWindow, a_recording_stopped_with_the_mouse_is_kept_as_the_atta
     ASSERT_TRUE(waitUntil([&] { return alive.isNull(); })) << "the window goes once the recording is kept";
     // The duration comes from the stored file after the import's end, and is
     // saved when it comes.
-    ASSERT_TRUE(waitUntil([&] { return audio->duration().has_value(); }, 20000)) << "the recording never got its duration";
+    ASSERT_TRUE(waitUntil([&] { return audio->duration().has_value(); }, 20000))
+        << "the recording never got its duration";
     EXPECT_FALSE(context.hasChanges()) << "the recording was saved";
 
     // What the store keeps, read afresh.
@@ -211,10 +219,11 @@ TEST(AudioRecorderWindow, a_stopped_recording_is_transcribed_by_the_speech_servi
     audio->setEntry(entry);
     ASSERT_TRUE(context.save().ok());
     const QString uuid = entry->uuid();
-    platform::AudioRecorder::setFactory([](const QUrl& url, const platform::AudioRecorderSettings& settings)
-                                            -> QMResult<std::unique_ptr<platform::AudioRecorder>> {
-        return std::unique_ptr<platform::AudioRecorder>(new WindowToneRecorder(url, settings));
-    });
+    platform::AudioRecorder::setFactory(
+        [](const QUrl& url,
+            const platform::AudioRecorderSettings& settings) -> QMResult<std::unique_ptr<platform::AudioRecorder>> {
+            return std::unique_ptr<platform::AudioRecorder>(new WindowToneRecorder(url, settings));
+        });
 
     QWidget* window = QMXAudioRecorderViewController::makeWindow(audio);
     auto* controller = qobject_cast<QMXAudioRecorderViewController*>(window);
@@ -227,7 +236,8 @@ TEST(AudioRecorderWindow, a_stopped_recording_is_transcribed_by_the_speech_servi
 
     // The import and the transcription end in either order.
     StoredAudio stored;
-    EXPECT_TRUE(waitUntil([&] { return !(stored = storedAudio(uuid)).transcription.isEmpty() && stored.hasData; }, 30000))
+    EXPECT_TRUE(
+        waitUntil([&] { return !(stored = storedAudio(uuid)).transcription.isEmpty() && stored.hasData; }, 30000))
         << "no transcription reached the store, or the recording itself was not kept";
     EXPECT_EQ(stored.transcription, QStringLiteral("Gulls over the pier at low tide"));
     EXPECT_TRUE(waitUntil([&] { return alive.isNull(); })) << "the window goes once the recording is kept";
@@ -241,7 +251,7 @@ TEST(AudioRecorderWindow, a_stopped_recording_is_transcribed_by_the_speech_servi
     EXPECT_EQ(QUrlQuery(asked).queryItemValue(QStringLiteral("key")), QStringLiteral("test-key-1"));
     const QJsonObject body = QJsonDocument::fromJson(requests.first().body).object();
     EXPECT_EQ(body.value(QStringLiteral("config")).toObject().value(QStringLiteral("encoding")).toString(),
-              QStringLiteral("FLAC"));
+        QStringLiteral("FLAC"));
     EXPECT_EQ(body.value(QStringLiteral("config")).toObject().value(QStringLiteral("sampleRateHertz")).toInt(), 16000);
     EXPECT_GT(body.value(QStringLiteral("audio")).toObject().value(QStringLiteral("content")).toString().size(), 1000);
     EXPECT_TRUE(waitUntil([&] { return !QFileInfo::exists(recording); }))
@@ -268,10 +278,11 @@ TEST(AudioRecorderWindow, a_failed_transcription_stores_no_text_and_keeps_the_re
     audio->setEntry(entry);
     ASSERT_TRUE(context.save().ok());
     const QString uuid = entry->uuid();
-    platform::AudioRecorder::setFactory([](const QUrl& url, const platform::AudioRecorderSettings& settings)
-                                            -> QMResult<std::unique_ptr<platform::AudioRecorder>> {
-        return std::unique_ptr<platform::AudioRecorder>(new WindowToneRecorder(url, settings));
-    });
+    platform::AudioRecorder::setFactory(
+        [](const QUrl& url,
+            const platform::AudioRecorderSettings& settings) -> QMResult<std::unique_ptr<platform::AudioRecorder>> {
+            return std::unique_ptr<platform::AudioRecorder>(new WindowToneRecorder(url, settings));
+        });
     QWidget* window = QMXAudioRecorderViewController::makeWindow(audio);
     auto* controller = qobject_cast<QMXAudioRecorderViewController*>(window);
     window->move(100, 100);

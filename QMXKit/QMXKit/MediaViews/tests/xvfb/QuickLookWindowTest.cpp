@@ -75,11 +75,23 @@ QString writeWav(const QTemporaryDir& dir)
         data.append(reinterpret_cast<const char*>(&value), 2);
     }
     QByteArray wav("RIFF");
-    const auto u32 = [&](quint32 v) { v = qToLittleEndian(v); wav.append(reinterpret_cast<const char*>(&v), 4); };
-    const auto u16 = [&](quint16 v) { v = qToLittleEndian(v); wav.append(reinterpret_cast<const char*>(&v), 2); };
+    const auto u32 = [&](quint32 v) {
+        v = qToLittleEndian(v);
+        wav.append(reinterpret_cast<const char*>(&v), 4);
+    };
+    const auto u16 = [&](quint16 v) {
+        v = qToLittleEndian(v);
+        wav.append(reinterpret_cast<const char*>(&v), 2);
+    };
     u32(36 + quint32(data.size()));
     wav.append("WAVEfmt ");
-    u32(16); u16(1); u16(1); u32(rate); u32(rate * 2); u16(2); u16(16);
+    u32(16);
+    u16(1);
+    u16(1);
+    u32(rate);
+    u32(rate * 2);
+    u16(2);
+    u16(16);
     wav.append("data");
     u32(quint32(data.size()));
     wav.append(data);
@@ -146,7 +158,10 @@ QString writeMovie(const QTemporaryDir& dir)
 // the movie play through a player that only counts instead.
 class CountingPlayer : public platform::Player {
 public:
-    explicit CountingPlayer(QUrl url) : m_url(std::move(url)) { }
+    explicit CountingPlayer(QUrl url)
+        : m_url(std::move(url))
+    {
+    }
     QUrl url() const override { return m_url; }
     double rate() const override { return m_rate; }
     bool hasError() const override { return false; }
@@ -155,11 +170,26 @@ public:
     double currentTime() const override { return m_rate > 0 ? 0.5 : 0; }
     double duration() const override { return 2; }
     void seek(double) override { }
-    void play() override { m_rate = 1; ++plays; emit rateChanged(1); }
-    void pause() override { m_rate = 0; emit rateChanged(0); }
-    TimeControlStatus timeControlStatus() const override { return m_rate > 0 ? TimeControlStatus::Playing : TimeControlStatus::Paused; }
+    void play() override
+    {
+        m_rate = 1;
+        ++plays;
+        emit rateChanged(1);
+    }
+    void pause() override
+    {
+        m_rate = 0;
+        emit rateChanged(0);
+    }
+    TimeControlStatus timeControlStatus() const override
+    {
+        return m_rate > 0 ? TimeControlStatus::Playing : TimeControlStatus::Paused;
+    }
     void removeCurrentItem() override { m_url = QUrl(); }
-    std::unique_ptr<PeriodicObserver> addPeriodicTimeObserver(double, std::function<void()>) override { return nullptr; }
+    std::unique_ptr<PeriodicObserver> addPeriodicTimeObserver(double, std::function<void()>) override
+    {
+        return nullptr;
+    }
     static inline int plays = 0;
 
 private:
@@ -233,11 +263,14 @@ TEST(QuickLookWindow, each_kind_of_file_is_previewed_and_the_arrows_step_through
             QWidget* play = panel->previewWidget()->findChild<QWidget*>(QStringLiteral("qm_quickLookPlay"));
             ASSERT_TRUE(play);
             const QPoint at = play->mapToGlobal(play->rect().center());
-            ASSERT_TRUE(runTool(QStringLiteral("xdotool"), { QStringLiteral("mousemove"), QStringLiteral("--sync"),
-                QString::number(at.x()), QString::number(at.y()), QStringLiteral("click"), QStringLiteral("1") }).ok());
+            ASSERT_TRUE(runTool(QStringLiteral("xdotool"),
+                { QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(at.x()),
+                    QString::number(at.y()), QStringLiteral("click"), QStringLiteral("1") })
+                            .ok());
             ASSERT_TRUE(waitUntil([] { return CountingPlayer::plays == 1; }));
         }
-        const Screenshot shot = settledScreenshotOfWindow(panel, QStringLiteral("media"), QString::fromLatin1(shots[index]));
+        const Screenshot shot
+            = settledScreenshotOfWindow(panel, QStringLiteral("media"), QString::fromLatin1(shots[index]));
         EXPECT_TRUE(shot.ok()) << shot.problem.toStdString();
     }
     ASSERT_TRUE(pressKey(QStringLiteral("Left")));

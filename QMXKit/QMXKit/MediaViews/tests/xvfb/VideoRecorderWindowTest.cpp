@@ -34,8 +34,9 @@ namespace {
 bool clickOnVideoRecorderControl(QWidget* widget)
 {
     const QPoint at = widget->mapToGlobal(widget->rect().center());
-    return runTool(QStringLiteral("xdotool"), { QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(at.x()),
-                                                  QString::number(at.y()), QStringLiteral("click"), QStringLiteral("1") })
+    return runTool(QStringLiteral("xdotool"),
+        { QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(at.x()), QString::number(at.y()),
+            QStringLiteral("click"), QStringLiteral("1") })
         .ok();
 }
 
@@ -70,7 +71,8 @@ TEST(VideoRecorderWindow, a_recording_made_with_the_mouse_is_kept_as_a_video_of_
         window->startSession();
         ASSERT_TRUE(waitUntil([&] { return window->visibleAlert() != nullptr; }));
         EXPECT_FALSE(window->recordButton()->isEnabled());
-        const Screenshot shot = settledScreenshotOfWindow(window, QStringLiteral("media"), QStringLiteral("video-recorder-no-devices"));
+        const Screenshot shot
+            = settledScreenshotOfWindow(window, QStringLiteral("media"), QStringLiteral("video-recorder-no-devices"));
         EXPECT_TRUE(shot.ok()) << shot.problem.toStdString();
         delete window;
     }
@@ -88,7 +90,8 @@ TEST(VideoRecorderWindow, a_recording_made_with_the_mouse_is_kept_as_a_video_of_
     ASSERT_TRUE(clickOnVideoRecorderControl(window->recordButton()));
     ASSERT_TRUE(waitUntil([&] { return window->recordButton()->buttonState() == QMXRecordButton::State::Recording; }));
     SyntheticVideoRecorder::made->advance(2.0);
-    const Screenshot recording = settledScreenshotOfWindow(window, QStringLiteral("media"), QStringLiteral("video-recorder"));
+    const Screenshot recording
+        = settledScreenshotOfWindow(window, QStringLiteral("media"), QStringLiteral("video-recorder"));
     EXPECT_TRUE(recording.ok()) << recording.problem.toStdString();
 
     ASSERT_TRUE(clickOnVideoRecorderControl(window->doneButton()));

@@ -68,7 +68,10 @@ platform::UserDefaults& Variora::defaults() const
     return m_dependencies.defaults ? *m_dependencies.defaults : platform::UserDefaults::standard();
 }
 
-QDateTime Variora::now() const { return m_dependencies.now ? m_dependencies.now() : QMClock::currentDateUtc(); }
+QDateTime Variora::now() const
+{
+    return m_dependencies.now ? m_dependencies.now() : QMClock::currentDateUtc();
+}
 
 void Variora::registerExperiments(const QStringList& experiments)
 {
@@ -150,4 +153,7 @@ bool Variora::isEnrolled(const QString& name) const
     return false;
 }
 
-bool Variora::enrolledArrayExists() const { return defaults().objectForKey(enrolledKey).isValid(); }
+bool Variora::enrolledArrayExists() const
+{
+    return defaults().objectForKey(enrolledKey).isValid();
+}

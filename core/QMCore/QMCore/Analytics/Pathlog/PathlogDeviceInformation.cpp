@@ -40,7 +40,10 @@ QString PathlogDeviceInformation::brand() const
     return vendor.isEmpty() ? QStringLiteral("Unknown") : vendor;
 }
 
-QString PathlogDeviceInformation::os() const { return QStringLiteral("Linux"); }
+QString PathlogDeviceInformation::os() const
+{
+    return QStringLiteral("Linux");
+}
 
 QString PathlogDeviceInformation::threePartVersion(const QString& dotted)
 {
@@ -56,15 +59,33 @@ QString PathlogDeviceInformation::threePartVersion(const QString& dotted)
     return QStringLiteral("%1.%2.%3").arg(numbers[0]).arg(numbers[1]).arg(numbers[2]);
 }
 
-QString PathlogDeviceInformation::version() const { return threePartVersion(QMOpSystemVersion()); }
+QString PathlogDeviceInformation::version() const
+{
+    return threePartVersion(QMOpSystemVersion());
+}
 
-std::optional<QString> PathlogDeviceInformation::model() const { return presentOrNone(QMDeviceModel()); }
+std::optional<QString> PathlogDeviceInformation::model() const
+{
+    return presentOrNone(QMDeviceModel());
+}
 
-QString PathlogDeviceInformation::deviceLanguage() const { return QLocale::system().name(); }
+QString PathlogDeviceInformation::deviceLanguage() const
+{
+    return QLocale::system().name();
+}
 
-std::optional<QString> PathlogDeviceInformation::appName() const { return presentOrNone(QMProductName()); }
-std::optional<QString> PathlogDeviceInformation::appVersion() const { return presentOrNone(QMProductVersion()); }
-std::optional<QString> PathlogDeviceInformation::appBuild() const { return presentOrNone(QMProductBuildNumber()); }
+std::optional<QString> PathlogDeviceInformation::appName() const
+{
+    return presentOrNone(QMProductName());
+}
+std::optional<QString> PathlogDeviceInformation::appVersion() const
+{
+    return presentOrNone(QMProductVersion());
+}
+std::optional<QString> PathlogDeviceInformation::appBuild() const
+{
+    return presentOrNone(QMProductBuildNumber());
+}
 
 QString PathlogDeviceInformation::buildConfigurationForVersion(const QString& version)
 {
@@ -76,5 +97,11 @@ QString PathlogDeviceInformation::appBuildConfiguration() const
     return buildConfigurationForVersion(QMProductVersion());
 }
 
-double PathlogDeviceInformation::displayWidth() const { return screenSize().width(); }
-double PathlogDeviceInformation::displayHeight() const { return screenSize().height(); }
+double PathlogDeviceInformation::displayWidth() const
+{
+    return screenSize().width();
+}
+double PathlogDeviceInformation::displayHeight() const
+{
+    return screenSize().height();
+}

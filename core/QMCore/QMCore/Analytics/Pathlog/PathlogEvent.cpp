@@ -74,7 +74,10 @@ QMError PathlogError(PathlogErrorCode code)
     return QMError::withDescription(PathlogErrorDomain, code, QMCoreLocalizedString(message, message));
 }
 
-QString PathlogEvent::uuidText() const { return uuid.toString(QUuid::WithoutBraces).toUpper(); }
+QString PathlogEvent::uuidText() const
+{
+    return uuid.toString(QUuid::WithoutBraces).toUpper();
+}
 
 bool PathlogEvent::validateObject(QMError* error) const
 {

@@ -33,7 +33,10 @@ PathlogProperties decodeProperties(const QVariant& stored)
     return PathlogProperties::fromMap(decoded ? decoded->toMap() : QVariantMap());
 }
 
-QVariant optionalText(const std::optional<QString>& value) { return value ? QVariant(*value) : QVariant(); }
+QVariant optionalText(const std::optional<QString>& value)
+{
+    return value ? QVariant(*value) : QVariant();
+}
 
 std::optional<QString> storedText(const QVariant& value)
 {

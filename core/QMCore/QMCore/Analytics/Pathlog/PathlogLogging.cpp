@@ -43,11 +43,26 @@ QString DefaultPathlogLogging::lineFor(char level, const QString& message)
     return QStringLiteral("Pathlog <") + QLatin1Char(level) + QStringLiteral(">: ") + message;
 }
 
-void DefaultPathlogLogging::logError(const QString& message) { print('E', message); }
-void DefaultPathlogLogging::logWarning(const QString& message) { print('W', message); }
-void DefaultPathlogLogging::logInfo(const QString& message) { print('I', message); }
-void DefaultPathlogLogging::logDebug(const QString& message) { print('D', message); }
-void DefaultPathlogLogging::logVerbose(const QString& message) { print('V', message); }
+void DefaultPathlogLogging::logError(const QString& message)
+{
+    print('E', message);
+}
+void DefaultPathlogLogging::logWarning(const QString& message)
+{
+    print('W', message);
+}
+void DefaultPathlogLogging::logInfo(const QString& message)
+{
+    print('I', message);
+}
+void DefaultPathlogLogging::logDebug(const QString& message)
+{
+    print('D', message);
+}
+void DefaultPathlogLogging::logVerbose(const QString& message)
+{
+    print('V', message);
+}
 
 void PathlogLogError(const QString& message)
 {

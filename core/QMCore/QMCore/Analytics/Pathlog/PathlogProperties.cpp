@@ -47,7 +47,10 @@ QVariant PathlogProperties::value(const QString& key) const
     return {};
 }
 
-bool PathlogProperties::contains(const QString& key) const { return value(key).isValid(); }
+bool PathlogProperties::contains(const QString& key) const
+{
+    return value(key).isValid();
+}
 
 QVariantMap PathlogProperties::toMap() const
 {

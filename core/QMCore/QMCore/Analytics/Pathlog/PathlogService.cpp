@@ -18,9 +18,15 @@ using nlohmann::ordered_json;
 
 namespace {
 
-QString yesNo(bool value) { return value ? QStringLiteral("YES") : QStringLiteral("NO"); }
+QString yesNo(bool value)
+{
+    return value ? QStringLiteral("YES") : QStringLiteral("NO");
+}
 
-QString orUnknown(const std::optional<QString>& value) { return value ? *value : QStringLiteral("Unknown"); }
+QString orUnknown(const std::optional<QString>& value)
+{
+    return value ? *value : QStringLiteral("Unknown");
+}
 
 ordered_json numberJSON(double value)
 {
@@ -30,7 +36,10 @@ ordered_json numberJSON(double value)
     return ordered_json(value);
 }
 
-ordered_json textJSON(const QString& text) { return ordered_json(text.toStdString()); }
+ordered_json textJSON(const QString& text)
+{
+    return ordered_json(text.toStdString());
+}
 
 ordered_json variantJSON(const QVariant& value)
 {
@@ -44,7 +53,10 @@ ordered_json variantJSON(const QVariant& value)
     return ordered_json(*json);
 }
 
-int64_t millisecondsSince1970(const QDateTime& date) { return date.toMSecsSinceEpoch(); }
+int64_t millisecondsSince1970(const QDateTime& date)
+{
+    return date.toMSecsSinceEpoch();
+}
 
 // Adds every property whose value differs from the common one of that key.
 void addDiffering(ordered_json& object, const PathlogProperties& properties, const ordered_json& commonProps)
@@ -136,9 +148,15 @@ void PathlogService::trackEventName(const QString& name, const PathlogProperties
         mutableDeviceProperties(), userProperties);
 }
 
-quint64 PathlogService::queuedEventCount() { return m_eventService.numberOfPathlogEvents(); }
+quint64 PathlogService::queuedEventCount()
+{
+    return m_eventService.numberOfPathlogEvents();
+}
 
-void PathlogService::clearQueuedEvents() { m_eventService.clearPathlogEvents(); }
+void PathlogService::clearQueuedEvents()
+{
+    m_eventService.clearPathlogEvents();
+}
 
 void PathlogService::sendQueuedEvents()
 {

@@ -13,7 +13,6 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
-
 class RecordingPathlogDelegate : public PathlogLoggingDelegate {
 public:
     void logError(const QString& m) override { add('E', m); }

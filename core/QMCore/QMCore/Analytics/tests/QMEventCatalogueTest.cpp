@@ -29,7 +29,10 @@ namespace {
 
 using Properties = QMap<QString, QString>;
 
-QString hashOf(const QString& name) { return QMPathlogEvent::journalNameHash(name); }
+QString hashOf(const QString& name)
+{
+    return QMPathlogEvent::journalNameHash(name);
+}
 
 using CatalogueListener = QMUsageEventListener;
 
@@ -43,34 +46,44 @@ TEST(QMEventCatalogueTest, builders_give_the_catalogue_names_and_texts)
         const char* name;
         Properties properties;
     } cases[] = {
-        { "account", QMPathlogEvent::accountCreated(QMAccountCredentialType::signInWithApple, QStringLiteral("onboarding")),
-          "mac_account_create", { { "credential_type", "sign_in_with_apple" }, { "source", "onboarding" } } },
+        { "account",
+            QMPathlogEvent::accountCreated(QMAccountCredentialType::signInWithApple, QStringLiteral("onboarding")),
+            "mac_account_create", { { "credential_type", "sign_in_with_apple" }, { "source", "onboarding" } } },
         { "drawing", QMPathlogEvent::attachmentAdded(QStringLiteral("drawing"), QMAttachmentSource::dragAndDrop, 12),
-          "mac_attachment_add", { { "attachment_type", "drawing" }, { "attachment_source", "drag_and_drop" }, { "total_attachment_count", "12" } } },
-        { "added without a total", QMPathlogEvent::attachmentAdded(QStringLiteral("pdf"), QMAttachmentSource::videoRecorder, std::nullopt),
-          "mac_attachment_add", { { "attachment_type", "pdf" }, { "attachment_source", "video_recorder" } } },
+            "mac_attachment_add",
+            { { "attachment_type", "drawing" }, { "attachment_source", "drag_and_drop" },
+                { "total_attachment_count", "12" } } },
+        { "added without a total",
+            QMPathlogEvent::attachmentAdded(QStringLiteral("pdf"), QMAttachmentSource::videoRecorder, std::nullopt),
+            "mac_attachment_add", { { "attachment_type", "pdf" }, { "attachment_source", "video_recorder" } } },
         { "no journal selected", QMPathlogEvent::journalSelected(true, nullptr), "mac_journal_select",
-          { { "is_all_entries", "true" }, { "journal_name_sha256", hashOf(QString()) } } },
-        { "filter", QMPathlogEvent::filterApplied(QMFilterType::template_), "mac_filter_applied", { { "filter_type", "template" } } },
-        { "view", QMPathlogEvent::journalViewSelected(QMJournalView::map), "mac_journal_view_select", { { "view", "map" } } },
-        { "template applied, nothing optional", QMPathlogEvent::templateApplied(6, 2, std::nullopt, std::nullopt, std::nullopt),
-          "mac_template_applied", { { "total_template_entry_count", "6" }, { "total_template_count", "2" }, { "markdown_character_count", "0" } } },
-        { "template added", QMPathlogEvent::templateAdded(3, QStringLiteral("T-1"), QStringLiteral("G-9")), "mac_template_added",
-          { { "total_template_count", "3" }, { "template_id", "T-1" }, { "template_gallery_id", "G-9" } } },
+            { { "is_all_entries", "true" }, { "journal_name_sha256", hashOf(QString()) } } },
+        { "filter", QMPathlogEvent::filterApplied(QMFilterType::template_), "mac_filter_applied",
+            { { "filter_type", "template" } } },
+        { "view", QMPathlogEvent::journalViewSelected(QMJournalView::map), "mac_journal_view_select",
+            { { "view", "map" } } },
+        { "template applied, nothing optional",
+            QMPathlogEvent::templateApplied(6, 2, std::nullopt, std::nullopt, std::nullopt), "mac_template_applied",
+            { { "total_template_entry_count", "6" }, { "total_template_count", "2" },
+                { "markdown_character_count", "0" } } },
+        { "template added", QMPathlogEvent::templateAdded(3, QStringLiteral("T-1"), QStringLiteral("G-9")),
+            "mac_template_added",
+            { { "total_template_count", "3" }, { "template_id", "T-1" }, { "template_gallery_id", "G-9" } } },
         { "thumbnail download", QMPathlogEvent::attachmentDownload(1, false), "mac_attachment_download",
-          { { "media_type", "thumbnail" }, { "status", "failed" } } },
+            { { "media_type", "thumbnail" }, { "status", "failed" } } },
         { "original download", QMPathlogEvent::attachmentDownload(0, true), "mac_attachment_download",
-          { { "media_type", "attachment" }, { "status", "success" } } },
+            { { "media_type", "attachment" }, { "status", "success" } } },
         { "comment", QMPathlogEvent::entryComment(QMOperationType::edited), "mac_entry_comment_edited", {} },
-        { "reaction", QMPathlogEvent::entryCommentReaction(QMOperationType::deleted), "mac_entry_comment_reaction_deleted", {} },
-        { "comment settings", QMPathlogEvent::entryCommentsNotificationsSettings(false), "mac_entry_comment_notifications_settings",
-          { { "disabled", "false" } } },
+        { "reaction", QMPathlogEvent::entryCommentReaction(QMOperationType::deleted),
+            "mac_entry_comment_reaction_deleted", {} },
+        { "comment settings", QMPathlogEvent::entryCommentsNotificationsSettings(false),
+            "mac_entry_comment_notifications_settings", { { "disabled", "false" } } },
         { "intent", QMPathlogEvent::intentRun(QStringLiteral("shortcuts_findEntriesIntent")), "mac_intent_run",
-          { { "intent_identifier", "shortcuts_findEntriesIntent" } } },
-        { "picker abandoned", QMPathlogEvent::mediaPickerAbandoned(QStringLiteral("camera")), "mac_media_picker_abandoned",
-          { { "button_identifier", "camera" } } },
+            { { "intent_identifier", "shortcuts_findEntriesIntent" } } },
+        { "picker abandoned", QMPathlogEvent::mediaPickerAbandoned(QStringLiteral("camera")),
+            "mac_media_picker_abandoned", { { "button_identifier", "camera" } } },
         { "photo library", QMPathlogEvent::photoLibraryPermission(QStringLiteral("photo_library_permission_grant")),
-          "mac_photo_library_permission_grant", {} },
+            "mac_photo_library_permission_grant", {} },
     };
     for (const auto& c : cases) {
         EXPECT_EQ(c.event.name, QString::fromLatin1(c.name)) << c.label;
@@ -92,13 +105,15 @@ TEST(QMEventCatalogueTest, vocabulary_strings_and_raw_values)
     EXPECT_EQ(QMSessionTypeString(QMSessionType::shortcuts), QStringLiteral("apple_shortcuts"));
     EXPECT_EQ(QMEntryInitialContentString(QMEntryInitialContent::template_), QStringLiteral("template"));
     EXPECT_EQ(QMNotificationCategoryString(QMNotificationCategory::sharedJournalCommentReaction),
-              QStringLiteral("sharedJournalCommentReaction"));
+        QStringLiteral("sharedJournalCommentReaction"));
     EXPECT_EQ(QMWidgetTypeString(QMWidgetType::onThisDay), QStringLiteral("otdWidget"));
-    EXPECT_EQ(QMMediaRepairTimeRangeString(QMMediaRepairTimeRange::greaterThanOneMonth), QStringLiteral("greater_than_one_month"));
+    EXPECT_EQ(QMMediaRepairTimeRangeString(QMMediaRepairTimeRange::greaterThanOneMonth),
+        QStringLiteral("greater_than_one_month"));
     const struct {
         int raw;
         std::optional<QString> text;
-    } sources[] = { { -1, std::nullopt }, { 0, "photo_library" }, { 9, "day_view" }, { 11, "video_recorder" }, { 12, std::nullopt } };
+    } sources[] = { { -1, std::nullopt }, { 0, "photo_library" }, { 9, "day_view" }, { 11, "video_recorder" },
+        { 12, std::nullopt } };
     for (const auto& s : sources) {
         const std::optional<QMAttachmentSource> source = QMAttachmentSourceFromRawValue(s.raw);
         EXPECT_EQ(source ? std::optional<QString>(QMAttachmentSourceString(*source)) : std::nullopt, s.text) << s.raw;
@@ -116,11 +131,15 @@ TEST(QMEventCatalogueTest, taps_built_from_notifications_and_links)
         const char* identifier;
     } cases[] = {
         { "category only", [] { QMEventTrackingManager::trackNotificationTapped(QMNotificationCategory::onThisDay); },
-          "onThisDayNotification" },
+            "onThisDayNotification" },
         { "category and action",
-          [] { QMEventTrackingManager::trackNotificationTapped(QMNotificationCategory::dailyPrompt, QMNotificationAction::quickCompose); },
-          "dailyPromptNotification_quickComposeAction" },
-        { "link", [] { QMEventTrackingManager::trackURLOpened(QStringLiteral("widget"), QStringLiteral("today")); }, "widget_today" },
+            [] {
+                QMEventTrackingManager::trackNotificationTapped(
+                    QMNotificationCategory::dailyPrompt, QMNotificationAction::quickCompose);
+            },
+            "dailyPromptNotification_quickComposeAction" },
+        { "link", [] { QMEventTrackingManager::trackURLOpened(QStringLiteral("widget"), QStringLiteral("today")); },
+            "widget_today" },
     };
     for (const auto& c : cases) {
         c.track();
@@ -133,8 +152,8 @@ TEST(QMEventCatalogueTest, taps_built_from_notifications_and_links)
         int status;
         const char* name;
     } statuses[] = { { 0, "mac_photo_library_permission_deny" }, { 1, "mac_photo_library_permission_deny" },
-                     { 2, "mac_photo_library_permission_deny" }, { 3, "mac_photo_library_permission_grant" },
-                     { 4, "mac_photo_library_permission_grant" } };
+        { 2, "mac_photo_library_permission_deny" }, { 3, "mac_photo_library_permission_grant" },
+        { 4, "mac_photo_library_permission_grant" } };
     for (const auto& s : statuses) {
         QMEventTrackingManager::trackPhotoLibraryPermissionStatus(s.status);
         EXPECT_EQ(listener.events.last().name, QString::fromLatin1(s.name)) << s.status;
@@ -166,7 +185,7 @@ TEST(QMEventCatalogueTest, journal_names_go_out_keyed_per_installation)
     const QByteArray made = QMJournalNameHashKey::keyAtPath(path);
     EXPECT_EQ(made.size(), 32);
     EXPECT_EQ(QMJournalNameHashKey::keyAtPath(path), made);
-    struct stat info {};
+    struct stat info { };
     ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
 }
@@ -179,7 +198,7 @@ protected:
     {
         const QString directory = testsupport::makeScratchDirectory(QStringLiteral("event-catalogue"));
         stack = std::make_shared<QMHistoryStoreStack>(QDir(directory).filePath(QStringLiteral("Quillmark.sqlite")),
-                                                      QStringLiteral("com.quillmark.tests.event-catalogue"));
+            QStringLiteral("com.quillmark.tests.event-catalogue"));
         previous = QMStoreStack::exchangeShared(stack);
         journal = QMJournal::insertInManagedObjectContext(&stack->mainContext());
         journal->setName(QStringLiteral("Garden"));
@@ -208,19 +227,18 @@ TEST_F(QMEventCatalogueStoreTest, entry_events_report_store_totals_and_the_journ
     Properties properties = listener.last();
     EXPECT_EQ(properties.take(QStringLiteral("local_hour")).toInt() / 24, 0);
     EXPECT_EQ(properties.take(QStringLiteral("source")).isEmpty(), false);
-    EXPECT_EQ(properties, (Properties { { "journal_name_sha256", hashOf(QStringLiteral("Garden")) },
-                                        { "initial_content", "dailyPrompt" },
-                                        { "total_entry_count", "1" },
-                                        { "total_journal_count", "1" },
-                                        { "total_attachment_count", "1" },
-                                        { "total_template_entry_count", "0" } }));
+    EXPECT_EQ(properties,
+        (Properties { { "journal_name_sha256", hashOf(QStringLiteral("Garden")) }, { "initial_content", "dailyPrompt" },
+            { "total_entry_count", "1" }, { "total_journal_count", "1" }, { "total_attachment_count", "1" },
+            { "total_template_entry_count", "0" } }));
 
     // Without the store seeing the new entry's template yet, one is added.
     QMEventTrackingManager::trackTemplateApplied(std::nullopt, std::nullopt, std::nullopt, false);
     EXPECT_EQ(listener.last().value(QStringLiteral("total_template_entry_count")), QStringLiteral("1"));
     QMEventTrackingManager::trackTemplateApplied(QStringLiteral("T"), std::nullopt, 40, true);
-    EXPECT_EQ(listener.last(), (Properties { { "total_template_entry_count", "0" }, { "total_template_count", "0" },
-                                             { "markdown_character_count", "40" }, { "template_id", "T" } }));
+    EXPECT_EQ(listener.last(),
+        (Properties { { "total_template_entry_count", "0" }, { "total_template_count", "0" },
+            { "markdown_character_count", "40" }, { "template_id", "T" } }));
 }
 
 TEST_F(QMEventCatalogueStoreTest, a_session_start_resets_the_counters_a_session_end_reports)
@@ -234,11 +252,11 @@ TEST_F(QMEventCatalogueStoreTest, a_session_start_resets_the_counters_a_session_
     EXPECT_EQ(listener.events.last().name, QStringLiteral("mac_session_start"));
     Properties started = listener.last();
     started.remove(QStringLiteral("local_hour"));
-    EXPECT_EQ(started, (Properties { { "session_count", "7" }, { "entry_count", "1" }, { "journal_count", "1" },
-                                     { "session_type", "app" }, { "is_signed_in", "false" },
-                                     { "total_attachment_count", "1" }, { "total_template_entry_count", "0" },
-                                     { "total_template_count", "0" }, { "total_image_count", "1" },
-                                     { "total_video_count", "0" }, { "total_audio_count", "0" } }));
+    EXPECT_EQ(started,
+        (Properties { { "session_count", "7" }, { "entry_count", "1" }, { "journal_count", "1" },
+            { "session_type", "app" }, { "is_signed_in", "false" }, { "total_attachment_count", "1" },
+            { "total_template_entry_count", "0" }, { "total_template_count", "0" }, { "total_image_count", "1" },
+            { "total_video_count", "0" }, { "total_audio_count", "0" } }));
     EXPECT_EQ(QMEventTrackingManager::sessionCounts().entries, 0);
 
     QMEventTrackingManager::trackDrawingAdded(QMAttachmentSource::editor);

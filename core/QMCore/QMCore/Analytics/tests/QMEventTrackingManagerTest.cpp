@@ -314,7 +314,8 @@ TEST_F(QMEventTrackingManagerTest, taps_and_screens_carry_their_names)
         Props properties;
     } cases[] = {
         { "tap", [] { QMEventTrackingManager::trackButtonTapped(QStringLiteral("a_button")); },
-            QStringLiteral("mac_button_tap"), Props { { QStringLiteral("button_identifier"), QStringLiteral("a_button") } } },
+            QStringLiteral("mac_button_tap"),
+            Props { { QStringLiteral("button_identifier"), QStringLiteral("a_button") } } },
         { "tap with secondary",
             [] { QMEventTrackingManager::trackButtonTapped(QStringLiteral("a"), false, QStringLiteral("b")); },
             QStringLiteral("mac_button_tap"),
@@ -325,7 +326,8 @@ TEST_F(QMEventTrackingManagerTest, taps_and_screens_carry_their_names)
         { "screen with secondary",
             [] { QMEventTrackingManager::trackScreenViewed(QStringLiteral("s"), false, QStringLiteral("t")); },
             QStringLiteral("mac_screen_view"),
-            Props { { QStringLiteral("screen"), QStringLiteral("s") }, { QStringLiteral("secondary_identifier"), QStringLiteral("t") } } },
+            Props { { QStringLiteral("screen"), QStringLiteral("s") },
+                { QStringLiteral("secondary_identifier"), QStringLiteral("t") } } },
     };
     for (const auto& c : cases) {
         m_published.clear();

@@ -37,19 +37,20 @@ TEST(QMStartupTiming, checkpoints_and_total_follow_the_stored_dates)
     timing->setRestoreStarted(sinceLaunch(2.5)); // same date as restoreFinished: fixed order decides
     timing->setTimelineDidAppear(sinceLaunch(0.1)); // never a checkpoint
     EXPECT_EQ(timing->totalDuration(), 0) << "no appReady";
-    EXPECT_EQ(timing->checkpoints(), (QList<Checkpoint> {
-                                         {"main()", 0.5, 0.5},
-                                         {"restore started", 2.5, 2.0},
-                                         {"restore finished", 2.5, 0.0},
-                                     }));
+    EXPECT_EQ(timing->checkpoints(),
+        (QList<Checkpoint> {
+            { "main()", 0.5, 0.5 },
+            { "restore started", 2.5, 2.0 },
+            { "restore finished", 2.5, 0.0 },
+        }));
 
     timing->setAppReady(sinceLaunch(4));
     timing->setDataModelSetupStarted(sinceLaunch(-1)); // before the launch
     EXPECT_EQ(timing->totalDuration(), 4.0);
     const QList<Checkpoint> list = timing->checkpoints();
     ASSERT_EQ(list.size(), 5);
-    EXPECT_EQ(list.first(), (Checkpoint {"data model setup started", -1.0, -1.0}));
-    EXPECT_EQ(list.last(), (Checkpoint {"app ready", 4.0, 1.5}));
+    EXPECT_EQ(list.first(), (Checkpoint { "data model setup started", -1.0, -1.0 }));
+    EXPECT_EQ(list.last(), (Checkpoint { "app ready", 4.0, 1.5 }));
     EXPECT_EQ(QMStartupTiming::checkpointName("timelineDidAppear"), "unknown");
     EXPECT_EQ(QMStartupTiming::checkpointName("endedDidFinishLaunching"), "didFinishLaunching");
 }

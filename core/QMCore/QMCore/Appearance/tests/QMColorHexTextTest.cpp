@@ -11,18 +11,18 @@ TEST(QMColorHexText, readable_texts_give_the_low_24_bits_opaque)
         const char* text;
         const char* expected;
     } cases[] = {
-        {"44C0FF", "68,192,255,255"},
-        {"#44C0FF", "68,192,255,255"},
-        {"44c0ff", "68,192,255,255"},
-        {"+44C0FF", "68,192,255,255"},
-        {"#+44C0FF", "68,192,255,255"},
+        { "44C0FF", "68,192,255,255" },
+        { "#44C0FF", "68,192,255,255" },
+        { "44c0ff", "68,192,255,255" },
+        { "+44C0FF", "68,192,255,255" },
+        { "#+44C0FF", "68,192,255,255" },
         // Bits above the 24th are ignored.
-        {"AB44C0FF", "68,192,255,255"},
-        {"FFFFFFFFFFFFFFFF", "255,255,255,255"},
+        { "AB44C0FF", "68,192,255,255" },
+        { "FFFFFFFFFFFFFFFF", "255,255,255,255" },
         // Leading zeros do not count toward the 64 bits.
-        {"00000000000000000044C0FF", "68,192,255,255"},
-        {"0", "0,0,0,255"},
-        {"FF", "0,0,255,255"},
+        { "00000000000000000044C0FF", "68,192,255,255" },
+        { "0", "0,0,0,255" },
+        { "FF", "0,0,255,255" },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -35,10 +35,10 @@ TEST(QMColorHexText, readable_texts_give_the_low_24_bits_opaque)
 TEST(QMColorHexText, unreadable_texts_give_nothing)
 {
     EXPECT_FALSE(colorWithHexColor(QString()).has_value());
-    for (const char* text : {"", "#", "##44C0FF", "+", "#+", "44C0FG", " 44C0FF", "44C0FF ", "0x44C0FF", "-44C0FF",
-                             "++44C0FF",
-                             // One digit beyond 64 bits.
-                             "1FFFFFFFFFFFFFFFF"}) {
+    for (const char* text :
+        { "", "#", "##44C0FF", "+", "#+", "44C0FG", " 44C0FF", "44C0FF ", "0x44C0FF", "-44C0FF", "++44C0FF",
+            // One digit beyond 64 bits.
+            "1FFFFFFFFFFFFFFFF" }) {
         SCOPED_TRACE(text);
         EXPECT_FALSE(colorWithHexColor(QString::fromLatin1(text)).has_value());
     }

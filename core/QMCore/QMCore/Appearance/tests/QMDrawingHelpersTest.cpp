@@ -9,7 +9,10 @@
 
 namespace {
 
-QMError drawingFailure() { return QMError(QStringLiteral("QMDrawingTest"), 7); }
+QMError drawingFailure()
+{
+    return QMError(QStringLiteral("QMDrawingTest"), 7);
+}
 
 } // namespace
 
@@ -78,6 +81,7 @@ TEST(QMDrawingHelpersTest, a_quarter_turn_counterclockwise_swaps_the_sides)
 
 TEST(QMDrawingHelpersTest, an_unknown_symbol_gives_no_image_whatever_the_fallback)
 {
-    EXPECT_FALSE(QMSystemImageOrFallbackImage(QStringLiteral("no-such-symbol-anywhere"), QStringLiteral("document-new")));
+    EXPECT_FALSE(
+        QMSystemImageOrFallbackImage(QStringLiteral("no-such-symbol-anywhere"), QStringLiteral("document-new")));
     EXPECT_FALSE(QMSystemImageOrFallbackImage(QString(), QStringLiteral("document-new")));
 }

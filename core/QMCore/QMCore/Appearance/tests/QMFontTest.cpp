@@ -17,8 +17,15 @@ TEST(QMFont, weight_scale_maps_to_qt_weights)
         double weight;
         int expected;
     } cases[] = {
-        { -2.0, 1 }, { -0.4, QFont::Light }, { 0.0, QFont::Normal }, { 0.23, QFont::Medium },
-        { 0.4, QFont::Bold }, { 0.62, QFont::Black }, { 1.0, 1000 }, { 5.0, 1000 }, { -0.2, 350 },
+        { -2.0, 1 },
+        { -0.4, QFont::Light },
+        { 0.0, QFont::Normal },
+        { 0.23, QFont::Medium },
+        { 0.4, QFont::Bold },
+        { 0.62, QFont::Black },
+        { 1.0, 1000 },
+        { 5.0, 1000 },
+        { -0.2, 350 },
     };
     for (const auto& c : cases)
         EXPECT_EQ(qtFontWeight(c.weight), c.expected) << c.weight;

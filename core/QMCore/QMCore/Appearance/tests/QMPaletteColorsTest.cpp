@@ -18,11 +18,24 @@ TEST(QMPaletteColors, journal_colours_have_their_fixed_values_and_every_palette_
         QColor (*color)();
         const char* hex;
     } journal[] = {
-        { qmi_quillmarkBlue, "44C0FF" }, { qmi_aqua, "16D6D9" }, { qmi_green, "2DCC71" }, { qmi_honey, "FFC107" },
-        { qmi_watermelon, "FF7EB0" }, { qmi_salmon, "FF6E6B" }, { qmi_blue, "3398DB" }, { qmi_pewter, "95A5A6" },
-        { qmi_tortilla, "C9A286" }, { qmi_fire, "FF983B" }, { qmi_lavender, "C27BD2" }, { qmi_red, "E74C3C" },
-        { qmi_charcoal, "333B40" }, { qmi_stone, "607D8B" }, { qmi_lime, "CCDB18" }, { qmi_hotPink, "E91E63" },
-        { qmi_magenta, "CF2F89" }, { qmi_iris, "6A6DCD" },
+        { qmi_quillmarkBlue, "44C0FF" },
+        { qmi_aqua, "16D6D9" },
+        { qmi_green, "2DCC71" },
+        { qmi_honey, "FFC107" },
+        { qmi_watermelon, "FF7EB0" },
+        { qmi_salmon, "FF6E6B" },
+        { qmi_blue, "3398DB" },
+        { qmi_pewter, "95A5A6" },
+        { qmi_tortilla, "C9A286" },
+        { qmi_fire, "FF983B" },
+        { qmi_lavender, "C27BD2" },
+        { qmi_red, "E74C3C" },
+        { qmi_charcoal, "333B40" },
+        { qmi_stone, "607D8B" },
+        { qmi_lime, "CCDB18" },
+        { qmi_hotPink, "E91E63" },
+        { qmi_magenta, "CF2F89" },
+        { qmi_iris, "6A6DCD" },
     };
     for (const auto& c : journal) {
         EXPECT_EQ(hexString(c.color()), QString::fromLatin1(c.hex));
@@ -34,12 +47,13 @@ TEST(QMPaletteColors, journal_colours_have_their_fixed_values_and_every_palette_
     }
     EXPECT_EQ(journalColorNamesByHex().size(), 18);
     // A missing name would stop the process: reading each is the check.
-    const std::function<QColor()> others[] = { qmi_almostWhite, qmi_midnight, qmi_metal, qmi_pearl, qmi_silver, qmi_darkGrey,
-        qm_header6BackgroundiOS, qm_header6BackgroundBorderiOS, qm_codeBackground, qm_codeBorder, qm_listItem, qm_quoteBlock,
-        qm_quoteText, qm_horizontalRuleLine, qm_highlightedText, qm_headerSixPreview, qm_darkGrey1, qm_darkGrey4, qm_grey1,
-        qm_grey7Color, qm_grey8, qm_lightGrey1, qm_lightGrey6, qm_detailTextColor, qm_conflictAlertBackground,
-        qm_conflictAlertConfirm, qm_conflictAlertCancel, qm_conflictAlertTextMac, qm_conflictAlertDetailsiOS,
-        qm_conflictAlertHeaderiOS, qm_reviewBackgroundColor, qm_reviewTextColor, qm_reviewHighlightColor };
+    const std::function<QColor()> others[]
+        = { qmi_almostWhite, qmi_midnight, qmi_metal, qmi_pearl, qmi_silver, qmi_darkGrey, qm_header6BackgroundiOS,
+              qm_header6BackgroundBorderiOS, qm_codeBackground, qm_codeBorder, qm_listItem, qm_quoteBlock, qm_quoteText,
+              qm_horizontalRuleLine, qm_highlightedText, qm_headerSixPreview, qm_darkGrey1, qm_darkGrey4, qm_grey1,
+              qm_grey7Color, qm_grey8, qm_lightGrey1, qm_lightGrey6, qm_detailTextColor, qm_conflictAlertBackground,
+              qm_conflictAlertConfirm, qm_conflictAlertCancel, qm_conflictAlertTextMac, qm_conflictAlertDetailsiOS,
+              qm_conflictAlertHeaderiOS, qm_reviewBackgroundColor, qm_reviewTextColor, qm_reviewHighlightColor };
     for (const auto& color : others)
         EXPECT_TRUE(color().isValid());
     EXPECT_FALSE(qm_colorNamed(QStringLiteral("noSuchColour")).has_value());
@@ -102,11 +116,9 @@ TEST(QMPaletteColors, scanned_hex_texts_choose_their_form_by_length)
         const char* text;
         QColor expected;
     } cases[] = {
-        { "FFF", QColor::fromRgbF(1, 1, 1, 1) },
-        { "44C0FF", QColor(68, 192, 255) },
-        { "80FF0000", QColor(255, 0, 0, 128) },
-        { "#44C0FF", fallback }, // seven characters
-        { "#FFF", fallback },    // four
+        { "FFF", QColor::fromRgbF(1, 1, 1, 1) }, { "44C0FF", QColor(68, 192, 255) },
+        { "80FF0000", QColor(255, 0, 0, 128) }, { "#44C0FF", fallback }, // seven characters
+        { "#FFF", fallback }, // four
         { "", fallback },
         { "0xFF00FF", QColor(255, 0, 255, 0) }, // eight characters: the prefix counts, the alpha byte is 0
     };
@@ -137,7 +149,8 @@ TEST(QMPaletteColors, named_colours_take_the_value_of_the_appearance)
     for (const auto& c : cases) {
         const auto color = qm_colorNamed(QString::fromLatin1(c.name), c.appearance);
         ASSERT_TRUE(color.has_value()) << c.name;
-        EXPECT_EQ(color->rgba(), c.expected.rgba()) << c.name << (c.appearance == QMColorAppearance::dark ? " dark" : " light");
+        EXPECT_EQ(color->rgba(), c.expected.rgba())
+            << c.name << (c.appearance == QMColorAppearance::dark ? " dark" : " light");
     }
     EXPECT_FALSE(qm_colorNamed(QStringLiteral("noSuchColour"), QMColorAppearance::dark).has_value());
     // This program has no GUI application, so no desktop scheme: light.
@@ -166,7 +179,8 @@ int appearanceChecksInGuiApplication()
 
         usePalette(QColor(30, 30, 30));
         check(qm_currentColorAppearance() == QMColorAppearance::dark, "dark palette seen");
-        check(qm_colorNamed(QStringLiteral("CharcoalText"))->rgba() == charcoalDark, "named colour after the switch to dark");
+        check(qm_colorNamed(QStringLiteral("CharcoalText"))->rgba() == charcoalDark,
+            "named colour after the switch to dark");
         check(qmi_almostWhite().rgba() == whiteDark, "stored colour after the switch to dark");
         check(hexString(qmi_aqua()) == QStringLiteral("16D6D9"), "journal colour without a dark value keeps its value");
 

@@ -19,11 +19,16 @@ struct Row {
 };
 
 const Row kRows[] = {
-    {"SharedJournalColor1", "A66059", 166, 96, 89},   {"SharedJournalColor2", "A67E59", 166, 126, 89},
-    {"SharedJournalColor3", "A69359", 166, 147, 89},  {"SharedJournalColor4", "5AA57A", 90, 165, 122},
-    {"SharedJournalColor5", "598CA6", 89, 140, 166},  {"SharedJournalColor6", "595CA6", 89, 92, 166},
-    {"SharedJournalColor7", "9859A6", 152, 89, 166},  {"SharedJournalColor8", "A65977", 166, 89, 119},
-    {"SharedJournalColor9", "333B40", 51, 59, 64},    {"SharedJournalColor10", "CACED0", 202, 206, 208},
+    { "SharedJournalColor1", "A66059", 166, 96, 89 },
+    { "SharedJournalColor2", "A67E59", 166, 126, 89 },
+    { "SharedJournalColor3", "A69359", 166, 147, 89 },
+    { "SharedJournalColor4", "5AA57A", 90, 165, 122 },
+    { "SharedJournalColor5", "598CA6", 89, 140, 166 },
+    { "SharedJournalColor6", "595CA6", 89, 92, 166 },
+    { "SharedJournalColor7", "9859A6", 152, 89, 166 },
+    { "SharedJournalColor8", "A65977", 166, 89, 119 },
+    { "SharedJournalColor9", "333B40", 51, 59, 64 },
+    { "SharedJournalColor10", "CACED0", 202, 206, 208 },
 };
 
 } // namespace
@@ -46,15 +51,15 @@ TEST(QMParticipantColors, every_row_maps_name_value_and_colour_both_ways)
 
 TEST(QMParticipantColors, unknown_names_and_values_give_nothing)
 {
-    for (const char* name : {"SharedJournalColor0", "SharedJournalColor11", "sharedjournalcolor1",
-                             "SharedJournalColor1 ", ""}) {
+    for (const char* name :
+        { "SharedJournalColor0", "SharedJournalColor11", "sharedjournalcolor1", "SharedJournalColor1 ", "" }) {
         SCOPED_TRACE(name);
         EXPECT_FALSE(participantColor(QString::fromLatin1(name)).has_value());
         EXPECT_FALSE(participantHexColor(QString::fromLatin1(name)).has_value());
     }
     EXPECT_FALSE(participantColor(QString()).has_value());
     // Only the exact upper-case six digits match.
-    for (const char* hex : {"a66059", "#A66059", "A66059FF", "A6605", "", "44C0FF"}) {
+    for (const char* hex : { "a66059", "#A66059", "A66059FF", "A6605", "", "44C0FF" }) {
         SCOPED_TRACE(hex);
         EXPECT_FALSE(participantColorName(QString::fromLatin1(hex)).has_value());
     }
@@ -66,7 +71,8 @@ TEST(QMParticipantColors, the_default_is_the_first_row)
     EXPECT_EQ(defaultParticipantHexColor(), QStringLiteral("A66059"));
     EXPECT_EQ(appearancetest::rgba(defaultParticipantColor()), QStringLiteral("166,96,89,255"));
     // The value the charcoal journal colour also has belongs to row 9.
-    EXPECT_EQ(participantColorName(QStringLiteral("333B40")), std::optional<QString>(QStringLiteral("SharedJournalColor9")));
+    EXPECT_EQ(
+        participantColorName(QStringLiteral("333B40")), std::optional<QString>(QStringLiteral("SharedJournalColor9")));
 }
 
 TEST(QMParticipantColors, the_hex_colors_are_the_ten_values_once_each)

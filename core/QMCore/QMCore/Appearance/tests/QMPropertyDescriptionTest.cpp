@@ -21,7 +21,8 @@ TEST(QMPropertyDescription, lines_are_padded_and_indented)
         { QStringLiteral("none"), QVariant() } };
 
     EXPECT_EQ(sample.qm_propertyNames(),
-        (QStringList { QStringLiteral("name"), QStringLiteral("count"), QStringLiteral("on"), QStringLiteral("none") }));
+        (QStringList {
+            QStringLiteral("name"), QStringLiteral("count"), QStringLiteral("on"), QStringLiteral("none") }));
     EXPECT_EQ(sample.qm_propertyDescription(),
         QStringLiteral("{\n\tname  : Ann\n\tcount : 3\n\ton    : 1\n\tnone  : (null)\n}"));
     EXPECT_EQ(sample.qm_propertyDescriptionWithIndent(1),
@@ -38,7 +39,8 @@ TEST(QMPropertyDescription, self_references_bytes_and_collections)
 
     const QStringList lines = sample.qm_propertyDescription().split(QLatin1Char('\n'));
     ASSERT_GE(lines.size(), 5);
-    EXPECT_EQ(lines[1], QStringLiteral("\tme    : <Sample: %1>").arg(QString::asprintf("%p", static_cast<const void*>(&sample))));
+    EXPECT_EQ(lines[1],
+        QStringLiteral("\tme    : <Sample: %1>").arg(QString::asprintf("%p", static_cast<const void*>(&sample))));
     const QString dataText = QStringLiteral("<") + QStringLiteral("01010101 ").repeated(11);
     EXPECT_EQ(lines[2], QStringLiteral("\tdata  : %1... (200 bytes)").arg(dataText.left(99)));
     EXPECT_EQ(lines[3], QStringLiteral("\tshort : <0a0b>"));

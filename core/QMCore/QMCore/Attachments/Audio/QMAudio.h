@@ -109,7 +109,6 @@ public:
 
     // Each audio embed of `text` in order, with the recording it names in
     // `context` (null when it does not resolve).
-    static void enumerateEmbeddedAudiosInEntryText(
-        const QString& text, platform::ManagedObjectContext* context,
+    static void enumerateEmbeddedAudiosInEntryText(const QString& text, platform::ManagedObjectContext* context,
         const std::function<void(qsizetype location, qsizetype length, const QUrl& url, QMAudio* audio)>& block);
 };

@@ -19,7 +19,8 @@ void QMAudio::loadDurationWithHandler(std::function<void(double seconds)> handle
         .async([path = url.toLocalFile(), handler = std::move(handler)] {
             const QMResult<double> duration = QMMP4MovieDurationAtPath(path);
             if (!duration)
-                QMLogWarn("%@", QStringLiteral("Unable to get load audio duration. Error: ") + duration.error().description());
+                QMLogWarn("%@",
+                    QStringLiteral("Unable to get load audio duration. Error: ") + duration.error().description());
             if (handler)
                 handler(duration ? *duration : 0);
         });

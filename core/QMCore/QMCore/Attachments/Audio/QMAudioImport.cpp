@@ -57,7 +57,10 @@ platform::DispatchQueue& QMAudio::audioQueue()
     return queue;
 }
 
-QMStatus QMAudio::importData(const QByteArray& data) { return importAudioData(data); }
+QMStatus QMAudio::importData(const QByteArray& data)
+{
+    return importAudioData(data);
+}
 
 QMStatus QMAudio::importAudioData(const QByteArray& data)
 {
@@ -114,7 +117,7 @@ void QMAudio::importDataFromURL(const QUrl& url, std::function<void(std::optiona
         // Nothing was stored: a success here would leave an audio without data.
         QMLogError("%@", QStringLiteral("No data URL?"));
         failed(QMError::withDescription(QMCocoaErrorDomain, QMFileWriteUnknownError,
-                                        QStringLiteral("The audio attachment has no storage location.")));
+            QStringLiteral("The audio attachment has no storage location.")));
         return;
     }
     if (destination.toString() != url.toString()) {

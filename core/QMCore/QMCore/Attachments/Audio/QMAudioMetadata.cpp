@@ -8,8 +8,6 @@
 #include "QMCore/Scheduling/QMClock.h"
 #include "QMCore/Store/QMContextSaving.h"
 
-
-
 #include "platform/av/AVEngine.h"
 #include <QFileInfo>
 #include <QTextBoundaryFinder>
@@ -73,7 +71,8 @@ void QMAudio::addMetadataFromOriginalAsset(const QUrl& assetURL, std::function<v
     if (const QFileInfo stored(storedURL.toLocalFile()); stored.isFile())
         setFileSizeValue(stored.size());
 
-    if (const QMResult<platform::av::MediaInfo> info = platform::av::engine().readMediaInfo(assetURL.toLocalFile()); info) {
+    if (const QMResult<platform::av::MediaInfo> info = platform::av::engine().readMediaInfo(assetURL.toLocalFile());
+        info) {
         if (!date().isValid() && info->creationTime)
             if (const std::optional<QDateTime> created = QMDateFromMediaCreationTime(*info->creationTime))
                 setDate(*created);

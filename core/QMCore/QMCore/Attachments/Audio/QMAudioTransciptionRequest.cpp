@@ -23,8 +23,8 @@ using Completion = QMAudioTransciptionRequest::Completion;
 const QString kRecognizePath = QStringLiteral("/v1/speech:recognize");
 const QString kLongRunningPath = QStringLiteral("/v1/speech:longrunningrecognize");
 const QString kOperationsPath = QStringLiteral("/v1/operations/");
-const QString kUploadPath = QStringLiteral("/upload/storage/v1/b/") + QMAudioTransciptionRequest::bucketName
-    + QStringLiteral("/o");
+const QString kUploadPath
+    = QStringLiteral("/upload/storage/v1/b/") + QMAudioTransciptionRequest::bucketName + QStringLiteral("/o");
 
 // One transcription's inputs, carried from step to step.
 struct Transcription {
@@ -59,13 +59,16 @@ std::optional<QUrl> speechURL(const QMAudioTranscriptionSettings& settings, cons
 {
     std::optional<QUrl> url = serviceURL(settings.speechServiceURL, encodedPath);
     if (url)
-        url->setQuery(QStringLiteral("key=") + QString::fromLatin1(QUrl::toPercentEncoding(settings.apiKey)),
-                      QUrl::StrictMode);
+        url->setQuery(
+            QStringLiteral("key=") + QString::fromLatin1(QUrl::toPercentEncoding(settings.apiKey)), QUrl::StrictMode);
     return url;
 }
 
 // What may appear in the log of a request: never its query (the key).
-QString loggableURL(const QUrl& url) { return url.toString(QUrl::RemoveQuery | QUrl::RemoveUserInfo); }
+QString loggableURL(const QUrl& url)
+{
+    return url.toString(QUrl::RemoveQuery | QUrl::RemoveUserInfo);
+}
 
 std::optional<QMHTTPResponse> send(const Transcription& transcription, QMHTTPRequest request)
 {
@@ -78,8 +81,8 @@ std::optional<QMHTTPResponse> send(const Transcription& transcription, QMHTTPReq
 
 // A reply other than 200 is logged as the failure the caller names, and
 // counts as none.
-std::optional<QMHTTPResponse> sendExpectingOK(const Transcription& transcription, QMHTTPRequest request,
-                                              const QString& failure)
+std::optional<QMHTTPResponse> sendExpectingOK(
+    const Transcription& transcription, QMHTTPRequest request, const QString& failure)
 {
     std::optional<QMHTTPResponse> response = send(transcription, std::move(request));
     if (response && response->statusCode != 200) {
@@ -89,8 +92,8 @@ std::optional<QMHTTPResponse> sendExpectingOK(const Transcription& transcription
     return response;
 }
 
-std::optional<QMHTTPRequest> recognitionRequest(const Transcription& transcription, const QString& path,
-                                                const nlohmann::json& audio)
+std::optional<QMHTTPRequest> recognitionRequest(
+    const Transcription& transcription, const QString& path, const nlohmann::json& audio)
 {
     const std::optional<QUrl> url = speechURL(transcription.settings, path);
     if (!url)
@@ -103,27 +106,27 @@ std::optional<QMHTTPRequest> recognitionRequest(const Transcription& transcripti
     return request;
 }
 
-void pollOperation(const TranscriptionRef& transcription, const QMHTTPRequest& poll,
-                   std::chrono::milliseconds waited, std::chrono::milliseconds delay);
+void pollOperation(const TranscriptionRef& transcription, const QMHTTPRequest& poll, std::chrono::milliseconds waited,
+    std::chrono::milliseconds delay);
 
 // Waits `delay` before the next status poll, unless that would pass the
 // time limit: an operation that never finishes must not be polled forever.
 void schedulePoll(const TranscriptionRef& transcription, const QMHTTPRequest& poll, std::chrono::milliseconds waited,
-                  std::chrono::milliseconds delay)
+    std::chrono::milliseconds delay)
 {
     if (waited + delay > transcription->settings.pollTimeLimit) {
-        QMLogWarn("%@", QStringLiteral("Transcription operation not done after ")
-                            + QString::number(waited.count() / 1000.0) + QStringLiteral(" s of waiting; giving up"));
+        QMLogWarn("%@",
+            QStringLiteral("Transcription operation not done after ") + QString::number(waited.count() / 1000.0)
+                + QStringLiteral(" s of waiting; giving up"));
         transcription->finish(std::nullopt);
         return;
     }
-    transcription->settings.schedule(delay, [transcription, poll, waited, delay] {
-        pollOperation(transcription, poll, waited + delay, delay * 2);
-    });
+    transcription->settings.schedule(
+        delay, [transcription, poll, waited, delay] { pollOperation(transcription, poll, waited + delay, delay * 2); });
 }
 
-void pollOperation(const TranscriptionRef& transcription, const QMHTTPRequest& poll,
-                   std::chrono::milliseconds waited, std::chrono::milliseconds delay)
+void pollOperation(const TranscriptionRef& transcription, const QMHTTPRequest& poll, std::chrono::milliseconds waited,
+    std::chrono::milliseconds delay)
 {
     const std::optional<QMHTTPResponse> response = send(*transcription, poll);
     if (!response)
@@ -145,8 +148,8 @@ void pollOperation(const TranscriptionRef& transcription, const QMHTTPRequest& p
 
 void startLongRunningRecognition(const TranscriptionRef& transcription, const QString& gcsURI)
 {
-    const std::optional<QMHTTPRequest> request = recognitionRequest(
-        *transcription, kLongRunningPath, nlohmann::json { { "uri", gcsURI.toStdString() } });
+    const std::optional<QMHTTPRequest> request
+        = recognitionRequest(*transcription, kLongRunningPath, nlohmann::json { { "uri", gcsURI.toStdString() } });
     if (!request)
         return transcription->finish(std::nullopt);
     const std::optional<QMHTTPResponse> response
@@ -183,8 +186,8 @@ void uploadAndRecognize(const TranscriptionRef& transcription, const QByteArray&
         = sendExpectingOK(*transcription, upload, QStringLiteral("Audio upload to GCS failed with httpResponseCode: "));
     if (!response)
         return transcription->finish(std::nullopt);
-    startLongRunningRecognition(transcription, QStringLiteral("gs://") + QMAudioTransciptionRequest::bucketName
-                                    + QLatin1Char('/') + objectName);
+    startLongRunningRecognition(transcription,
+        QStringLiteral("gs://") + QMAudioTransciptionRequest::bucketName + QLatin1Char('/') + objectName);
 }
 
 void recognizeInline(const TranscriptionRef& transcription, const QByteArray& bytes)
@@ -241,7 +244,7 @@ QString QMAudioTransciptionRequest::languageCode()
 QByteArray QMAudioTransciptionRequest::recognitionBody(const nlohmann::json& audio, int sampleRate)
 {
     const nlohmann::json config { { "encoding", "FLAC" }, { "sampleRateHertz", sampleRate },
-                                  { "languageCode", languageCode().toStdString() } };
+        { "languageCode", languageCode().toStdString() } };
     return qm_CompactJSONText(nlohmann::json { { "config", config }, { "audio", audio } });
 }
 

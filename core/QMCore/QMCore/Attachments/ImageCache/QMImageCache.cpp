@@ -27,28 +27,29 @@ QImage QMImageCacheDatasource::placeholderImage(QMImageCache&, const QString&, c
     return {};
 }
 
-QMImageCache::QMImageCache(Passkey, const QUrl& directoryURL, int maxConcurrentOperations,
-                           std::uint64_t memoryCostLimit)
+QMImageCache::QMImageCache(
+    Passkey, const QUrl& directoryURL, int maxConcurrentOperations, std::uint64_t memoryCostLimit)
     : m_cacheDir(directoryURL)
     , m_memCache(memoryCostLimit)
-    , m_imageRetrievalQueue(std::make_unique<platform::OperationQueue>(QStringLiteral("com.quillmarkapp.image-cache-read")))
+    , m_imageRetrievalQueue(
+          std::make_unique<platform::OperationQueue>(QStringLiteral("com.quillmarkapp.image-cache-read")))
     , m_maxConcurrentOperations(maxConcurrentOperations)
 {
     m_imageRetrievalQueue->setMaxConcurrentOperationCount(maxConcurrentOperations < 0
-                                                              ? platform::OperationQueue::defaultMaxConcurrentOperationCount
-                                                              : maxConcurrentOperations);
+            ? platform::OperationQueue::defaultMaxConcurrentOperationCount
+            : maxConcurrentOperations);
     auto createQueue = std::make_shared<platform::OperationQueue>(QStringLiteral("com.quillmarkapp.image-create"));
     createQueue->setQualityOfService(platform::QualityOfService::UserInitiated);
     createQueue->setMaxConcurrentOperationCount(1);
-    createQueue->setUnderlyingQueue(platform::DispatchQueue::serial(QStringLiteral("com.quillmarkapp.image-create"),
-                                                                    platform::QualityOfService::UserInitiated));
+    createQueue->setUnderlyingQueue(platform::DispatchQueue::serial(
+        QStringLiteral("com.quillmarkapp.image-create"), platform::QualityOfService::UserInitiated));
     m_stackController = QMStackController::create(std::move(createQueue));
 }
 
 QMImageCache::~QMImageCache() = default;
 
-std::shared_ptr<QMImageCache> QMImageCache::create(const QUrl& directoryURL, int maxConcurrentOperations,
-                                                   std::uint64_t memoryCostLimit)
+std::shared_ptr<QMImageCache> QMImageCache::create(
+    const QUrl& directoryURL, int maxConcurrentOperations, std::uint64_t memoryCostLimit)
 {
     auto cache = std::make_shared<QMImageCache>(Passkey {}, directoryURL, maxConcurrentOperations, memoryCostLimit);
     std::weak_ptr<QMImageCache> weakCache = cache;
@@ -160,7 +161,8 @@ bool QMImageCache::imageIsCachedInMemoryForAttachment(QMAttachment* attachment, 
     return imageIsCachedInMemory(cacheIdentifierForAttachment(attachment), imageType);
 }
 
-void QMImageCache::storeMemCachedImage(const QImage& image, const QString& identifier, const QMCacheImageType& imageType)
+void QMImageCache::storeMemCachedImage(
+    const QImage& image, const QString& identifier, const QMCacheImageType& imageType)
 {
     const std::shared_ptr<QMImageCacheDatasource> source = datasource();
     if (image.isNull() || identifier.isEmpty() || !source)
@@ -179,14 +181,14 @@ QImage QMImageCache::diskCachedImageForIdentifier(const QString& identifier, con
 
 // ---- Retrieval ----
 
-QImage QMImageCache::imageForAttachmentIdentifier(const QString& identifier, const QUrl& dataURL,
-                                                  const QMCacheImageType& imageType, QMImageCacheOptions options)
+QImage QMImageCache::imageForAttachmentIdentifier(
+    const QString& identifier, const QUrl& dataURL, const QMCacheImageType& imageType, QMImageCacheOptions options)
 {
     return retrieve(identifier, dataURL, imageType, options);
 }
 
-QImage QMImageCache::retrieve(const QString& identifier, const QUrl& dataURL, const QMCacheImageType& imageType,
-                              QMImageCacheOptions options)
+QImage QMImageCache::retrieve(
+    const QString& identifier, const QUrl& dataURL, const QMCacheImageType& imageType, QMImageCacheOptions options)
 {
     if (identifier.isEmpty())
         return {};
@@ -229,8 +231,8 @@ QImage QMImageCache::retrieve(const QString& identifier, const QUrl& dataURL, co
     return {};
 }
 
-QImage QMImageCache::imageForAttachment(QMAttachment* attachment, const QMCacheImageType& imageType,
-                                        QMImageCacheOptions options)
+QImage QMImageCache::imageForAttachment(
+    QMAttachment* attachment, const QMCacheImageType& imageType, QMImageCacheOptions options)
 {
     if (!attachment)
         return {};
@@ -246,9 +248,10 @@ QImage QMImageCache::imageForAttachment(QMAttachment* attachment, const QMCacheI
     if ((options & QMImageCacheOptionPlaceholder) && !hasData) {
         const std::shared_ptr<QMImageCacheDatasource> source = datasource();
         if (!source || !source->providesPlaceholders())
-            qFatal("datasource (%s) does not implement (imageCache:placeholderImageForAttachmentIdentifier:imageType:), "
-                   "but I was requested to return a placeholder image.",
-                   qPrintable(source ? source->description() : QStringLiteral("(null)")));
+            qFatal(
+                "datasource (%s) does not implement (imageCache:placeholderImageForAttachmentIdentifier:imageType:), "
+                "but I was requested to return a placeholder image.",
+                qPrintable(source ? source->description() : QStringLiteral("(null)")));
         return source->placeholderImage(*this, attachment->identifier(), imageType);
     }
     const QUrl dataURL = useThumbnailDataForAttachment(attachment) ? (thumbnail ? thumbnail->dataURL() : QUrl())

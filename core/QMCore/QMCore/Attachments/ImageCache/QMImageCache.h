@@ -59,7 +59,7 @@ public:
     // A negative maxConcurrentOperations means the platform's default for
     // the read queue.
     static std::shared_ptr<QMImageCache> create(const QUrl& directoryURL, int maxConcurrentOperations = -1,
-                                                std::uint64_t memoryCostLimit = QMImageCacheDefaultMemoryCostLimit);
+        std::uint64_t memoryCostLimit = QMImageCacheDefaultMemoryCostLimit);
 
     // The process's cache, set once by the platform side at start-up; none
     // until then.
@@ -77,8 +77,8 @@ public:
     // Looks where the options say, in order: wait for a pending write (2),
     // memory (4), disk (8), make it (16; a disk-eligible type through a
     // disk population on this thread). Null when nothing is found.
-    QImage imageForAttachmentIdentifier(const QString& identifier, const QUrl& dataURL,
-                                        const QMCacheImageType& imageType, QMImageCacheOptions options);
+    QImage imageForAttachmentIdentifier(
+        const QString& identifier, const QUrl& dataURL, const QMCacheImageType& imageType, QMImageCacheOptions options);
     // The same for an attachment (options 0 count as 31); see the .cpp for
     // which identifier and file an attachment uses.
     QImage imageForAttachment(QMAttachment* attachment, const QMCacheImageType& imageType, QMImageCacheOptions options);
@@ -106,8 +106,8 @@ public:
     // Links the data file as "original" and writes the type's file. Without
     // a data URL the identifier is evicted instead. `wait`: now, on this
     // thread; otherwise queued, newest first.
-    void updateDiskCacheForIdentifier(const QString& identifier, const QMCacheImageType& imageType,
-                                      const QUrl& dataURL, bool wait);
+    void updateDiskCacheForIdentifier(
+        const QString& identifier, const QMCacheImageType& imageType, const QUrl& dataURL, bool wait);
     // Every type of the data source, queued, under the attachment's cache
     // identifier and with its data URL.
     void updateCacheForAttachment(QMAttachment* attachment);
@@ -142,8 +142,8 @@ private:
     friend class QMImageCachePopulateDiskOperation;
     friend class QMImageCacheEvictDiskOperation;
 
-    QImage retrieve(const QString& identifier, const QUrl& dataURL, const QMCacheImageType& imageType,
-                    QMImageCacheOptions options);
+    QImage retrieve(
+        const QString& identifier, const QUrl& dataURL, const QMCacheImageType& imageType, QMImageCacheOptions options);
     void photoWillDelete(const QString& identifier);
     void removeFinishedOperation(const QString& identifier, const QMImageCachePopulateDiskOperation* operation);
 

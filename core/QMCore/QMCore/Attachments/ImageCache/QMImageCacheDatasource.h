@@ -31,18 +31,20 @@ public:
     virtual QStringList diskCachedImageTypes(QMImageCache& cache) = 0;
     // The image in a cache file; a null image when it cannot be read.
     virtual QImage readImageAtURL(QMImageCache& cache, const QUrl& url) = 0;
-    virtual QMStatus writeImage(QMImageCache& cache, const QImage& image, const QMCacheImageType& imageType,
-                                const QUrl& url) = 0;
+    virtual QMStatus writeImage(
+        QMImageCache& cache, const QImage& image, const QMCacheImageType& imageType, const QUrl& url)
+        = 0;
     // The memory cost of an image (the memory tier's unit).
     virtual std::uint64_t costForImage(QMImageCache& cache, const QImage& image) = 0;
     virtual QMImageCacheProduct produceImage(QMImageCache& cache, const QString& attachmentIdentifier,
-                                             const QUrl& originalDataURL, const QMCacheImageType& imageType) = 0;
+        const QUrl& originalDataURL, const QMCacheImageType& imageType)
+        = 0;
 
     // Whether placeholderImage() is offered at all.
     virtual bool providesPlaceholders() const { return false; }
     // A substitute for an attachment whose data is not there; null for none.
-    virtual QImage placeholderImage(QMImageCache& cache, const QString& attachmentIdentifier,
-                                    const QMCacheImageType& imageType);
+    virtual QImage placeholderImage(
+        QMImageCache& cache, const QString& attachmentIdentifier, const QMCacheImageType& imageType);
     // Types that never go into memory; none when the data source has no such list.
     virtual std::optional<QStringList> typesToExcludeFromMemCache() { return std::nullopt; }
     // For messages about the data source.

@@ -31,7 +31,7 @@ struct ImageFetchSource {
 // waiting, so a context being destroyed on its own thread (the main thread
 // for the main context) never waits for this thread in turn.
 bool imageFetchPerformAndWait(const platform::ManagedObjectContext::WeakRef& context,
-                              const std::function<void(platform::ManagedObjectContext&)>& block)
+    const std::function<void(platform::ManagedObjectContext&)>& block)
 {
     struct Outcome {
         platform::DispatchSemaphore done { 0 };
@@ -71,8 +71,8 @@ QMAttachment* imageFetchAttachmentIn(platform::ManagedObjectContext& context, co
 
 } // namespace
 
-void QMImageCache::fetchImageForAttachment(QMAttachment* attachment, const QMCacheImageType& imageType,
-                                           FetchHandler handler)
+void QMImageCache::fetchImageForAttachment(
+    QMAttachment* attachment, const QMCacheImageType& imageType, FetchHandler handler)
 {
     if (!attachment || !handler)
         return;
@@ -132,8 +132,8 @@ void QMImageCache::fetchImageForAttachment(QMAttachment* attachment, const QMCac
         if (!readable)
             return;
         if (!found.dataURL.isEmpty() && !found.cacheIdentifier.isEmpty()) {
-            const QImage image = self->imageForAttachmentIdentifier(found.cacheIdentifier, found.dataURL, imageType,
-                                                                    QMImageCacheDefaultOptions);
+            const QImage image = self->imageForAttachmentIdentifier(
+                found.cacheIdentifier, found.dataURL, imageType, QMImageCacheDefaultOptions);
             if (!image.isNull()) {
                 const bool fromThumbnail = found.fromThumbnail;
                 platform::DispatchQueue::main().async(

@@ -44,8 +44,8 @@ bool linkImageCacheEntry(const QString& targetPath, const QString& linkPath, QSt
 
 } // namespace
 
-QUrl QMDiskCacheURL(const QUrl& cacheFolder, const std::optional<QMCacheImageType>& imageType,
-                    const std::optional<QString>& identifier)
+QUrl QMDiskCacheURL(
+    const QUrl& cacheFolder, const std::optional<QMCacheImageType>& imageType, const std::optional<QString>& identifier)
 {
     if (cacheFolder.isEmpty() || !cacheFolder.isLocalFile())
         return {};
@@ -70,9 +70,7 @@ void QMEnsureDiskCacheURL(const QUrl& cacheFolder, const QMCacheImageType& image
 // ---- Populate ----
 
 QMImageCachePopulateDiskOperation::QMImageCachePopulateDiskOperation(std::weak_ptr<QMImageCache> imageCache,
-                                                                     const QUrl& cacheDir, const QUrl& imageFile,
-                                                                     const QString& identifier,
-                                                                     const QMCacheImageType& imageType)
+    const QUrl& cacheDir, const QUrl& imageFile, const QString& identifier, const QMCacheImageType& imageType)
     : m_imageCache(std::move(imageCache))
     , m_cacheDir(cacheDir)
     , m_imageFile(imageFile)
@@ -141,8 +139,8 @@ bool QMImageCachePopulateDiskOperation::populate(QMImageCache& cache)
 
 // ---- Evict ----
 
-QMImageCacheEvictDiskOperation::QMImageCacheEvictDiskOperation(std::weak_ptr<QMImageCache> imageCache,
-                                                               const QUrl& cacheDir, const QString& identifier)
+QMImageCacheEvictDiskOperation::QMImageCacheEvictDiskOperation(
+    std::weak_ptr<QMImageCache> imageCache, const QUrl& cacheDir, const QString& identifier)
     : m_imageCache(std::move(imageCache))
     , m_cacheDir(cacheDir)
     , m_identifier(identifier)
@@ -169,18 +167,18 @@ void QMImageCacheEvictDiskOperation::main()
 
 // ---- The cache's disk work ----
 
-void QMImageCache::updateDiskCacheForIdentifier(const QString& identifier, const QMCacheImageType& imageType,
-                                                const QUrl& dataURL, bool wait)
+void QMImageCache::updateDiskCacheForIdentifier(
+    const QString& identifier, const QMCacheImageType& imageType, const QUrl& dataURL, bool wait)
 {
     if (dataURL.isEmpty()) {
         evictIdentifier(identifier, wait);
         return;
     }
     QMLogVerbose("CACHING - %@", identifier);
-    auto operation = std::make_shared<QMImageCachePopulateDiskOperation>(weak_from_this(), m_cacheDir, dataURL,
-                                                                         identifier, imageType);
-    operation->setQualityOfService(wait ? platform::QualityOfService::UserInteractive
-                                        : platform::QualityOfService::Background);
+    auto operation = std::make_shared<QMImageCachePopulateDiskOperation>(
+        weak_from_this(), m_cacheDir, dataURL, identifier, imageType);
+    operation->setQualityOfService(
+        wait ? platform::QualityOfService::UserInteractive : platform::QualityOfService::Background);
     std::weak_ptr<QMImageCache> weakSelf = weak_from_this();
     const QMImageCachePopulateDiskOperation* raw = operation.get();
     operation->setPopulateCompletionBlock([weakSelf, identifier, raw](bool success) {
@@ -201,7 +199,8 @@ void QMImageCache::updateDiskCacheForIdentifier(const QString& identifier, const
         m_stackController->addBlock([operation] { operation->startUnlessStarted(); });
 }
 
-void QMImageCache::removeFinishedOperation(const QString& identifier, const QMImageCachePopulateDiskOperation* operation)
+void QMImageCache::removeFinishedOperation(
+    const QString& identifier, const QMImageCachePopulateDiskOperation* operation)
 {
     std::lock_guard lock(m_inProcessOpsMutex);
     // A newer population of the identifier may have replaced this one: it stays.
@@ -209,7 +208,8 @@ void QMImageCache::removeFinishedOperation(const QString& identifier, const QMIm
         m_inProcessOps.remove(identifier);
 }
 
-std::shared_ptr<QMImageCachePopulateDiskOperation> QMImageCache::currentOperationForIdentifier(const QString& identifier)
+std::shared_ptr<QMImageCachePopulateDiskOperation> QMImageCache::currentOperationForIdentifier(
+    const QString& identifier)
 {
     std::lock_guard lock(m_inProcessOpsMutex);
     return m_inProcessOps.value(identifier);
@@ -221,7 +221,8 @@ void QMImageCache::waitOnCurrentOperationForIdentifier(const QString& identifier
     // completion needs the lock. One still queued is run here: the queue
     // may be busy with a fetch that waits for this very thread (the main
     // context's), and would never reach it.
-    if (const std::shared_ptr<QMImageCachePopulateDiskOperation> operation = currentOperationForIdentifier(identifier)) {
+    if (const std::shared_ptr<QMImageCachePopulateDiskOperation> operation
+        = currentOperationForIdentifier(identifier)) {
         operation->startUnlessStarted();
         operation->waitUntilFinished();
     }
@@ -243,8 +244,8 @@ void QMImageCache::evictIdentifier(const QString& identifier, bool wait)
     QMLogDebug("EVICTING FROM CACHE - %@", identifier);
     evictIdentifierFromMemCache(identifier);
     auto operation = std::make_shared<QMImageCacheEvictDiskOperation>(weak_from_this(), m_cacheDir, identifier);
-    operation->setQualityOfService(wait ? platform::QualityOfService::UserInteractive
-                                        : platform::QualityOfService::Background);
+    operation->setQualityOfService(
+        wait ? platform::QualityOfService::UserInteractive : platform::QualityOfService::Background);
     if (wait)
         operation->start();
     else

@@ -21,8 +21,7 @@ public:
     using PopulateCompletion = std::function<void(bool)>;
 
     QMImageCachePopulateDiskOperation(std::weak_ptr<QMImageCache> imageCache, const QUrl& cacheDir,
-                                      const QUrl& imageFile, const QString& identifier,
-                                      const QMCacheImageType& imageType);
+        const QUrl& imageFile, const QString& identifier, const QMCacheImageType& imageType);
 
     void setPopulateCompletionBlock(PopulateCompletion block) { m_populateCompletionBlock = std::move(block); }
     // Starts the operation on this thread unless it was started already
@@ -49,8 +48,8 @@ private:
 
 class QMImageCacheEvictDiskOperation : public platform::Operation {
 public:
-    QMImageCacheEvictDiskOperation(std::weak_ptr<QMImageCache> imageCache, const QUrl& cacheDir,
-                                   const QString& identifier);
+    QMImageCacheEvictDiskOperation(
+        std::weak_ptr<QMImageCache> imageCache, const QUrl& cacheDir, const QString& identifier);
 
 protected:
     void main() override;

@@ -46,6 +46,6 @@ inline constexpr QMImageCacheUseOriginal QMImageCacheResultUseOriginal {};
 // part is empty, holds a path separator, a NUL or "..", or the result would
 // leave the folder.
 QUrl QMDiskCacheURL(const QUrl& cacheFolder, const std::optional<QMCacheImageType>& imageType,
-                    const std::optional<QString>& identifier);
+    const std::optional<QString>& identifier);
 // Creates "<folder>/<type>" with its parents; failures are ignored.
 void QMEnsureDiskCacheURL(const QUrl& cacheFolder, const QMCacheImageType& imageType);

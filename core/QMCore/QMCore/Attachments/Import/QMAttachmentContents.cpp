@@ -30,8 +30,9 @@ QUrl temporaryCopyOfCandidate(const QByteArray& data, const QString& extension)
         file.write(data);
         file.close();
     }
-    platform::DispatchQueue::global(platform::QualityOfService::Background)
-        .after(std::chrono::seconds(1), [named] { QFile::remove(named); });
+    platform::DispatchQueue::global(platform::QualityOfService::Background).after(std::chrono::seconds(1), [named] {
+        QFile::remove(named);
+    });
     return QUrl::fromLocalFile(named);
 }
 
@@ -52,7 +53,8 @@ bool QMAttachmentURLContents::fileIsSizeAllowed(const QUrl& url, QMAttachmentTyp
 }
 
 QMAttachmentURLContents::QMAttachmentURLContents(QUrl url, QMAttachmentType type, QString displayName)
-    : QMAttachmentContents(type, std::move(displayName)), m_url(std::move(url))
+    : QMAttachmentContents(type, std::move(displayName))
+    , m_url(std::move(url))
 {
 }
 
@@ -73,7 +75,9 @@ bool QMAttachmentURLContents::isSizeAllowed() const
 }
 
 QMAttachmentDataContents::QMAttachmentDataContents(QByteArray data, QString typeString, QMAttachmentType type)
-    : QMAttachmentContents(type, std::nullopt), m_data(std::move(data)), m_typeString(std::move(typeString))
+    : QMAttachmentContents(type, std::nullopt)
+    , m_data(std::move(data))
+    , m_typeString(std::move(typeString))
 {
 }
 
@@ -119,7 +123,8 @@ std::optional<QMAttachmentType> attachmentTypeOfAsset(platform::PhotoMediaType m
 } // namespace
 
 QMAttachmentAssetContents::QMAttachmentAssetContents(platform::PhotoAsset asset, QMAttachmentType type)
-    : QMAttachmentContents(type, std::nullopt), m_asset(std::move(asset))
+    : QMAttachmentContents(type, std::nullopt)
+    , m_asset(std::move(asset))
 {
 }
 
@@ -148,7 +153,8 @@ bool QMAttachmentAssetContents::isSizeAllowed() const
 }
 
 QMAttachmentVideoAssetContents::QMAttachmentVideoAssetContents(QUrl assetURL)
-    : QMAttachmentContents(QMAttachmentType::video, std::nullopt), m_assetURL(std::move(assetURL))
+    : QMAttachmentContents(QMAttachmentType::video, std::nullopt)
+    , m_assetURL(std::move(assetURL))
 {
 }
 

@@ -33,7 +33,8 @@ public:
 
 protected:
     QMAttachmentContents(QMAttachmentType type, std::optional<QString> displayName)
-        : m_type(type), m_displayName(std::move(displayName))
+        : m_type(type)
+        , m_displayName(std::move(displayName))
     {
     }
 

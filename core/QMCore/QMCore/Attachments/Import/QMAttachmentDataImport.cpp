@@ -19,8 +19,8 @@ constexpr int kNoBytesToImportErrorCode = 18;
 QMStatus QMAttachment::importDataBytes(const QByteArray& bytes)
 {
     if (bytes.isEmpty()) {
-        const QMError error = QMError::withDescription(QMErrorDomain, kNoBytesToImportErrorCode,
-                                                       QStringLiteral("No data to import."));
+        const QMError error
+            = QMError::withDescription(QMErrorDomain, kNoBytesToImportErrorCode, QStringLiteral("No data to import."));
         QMLogError("Cannot import data of attachment %@: %@", identifier(), error.description());
         return error;
     }
@@ -32,7 +32,7 @@ QMStatus QMAttachment::importDataBytes(const QByteArray& bytes)
     }
     if (const QMStatus written = QMWriteDigestNamedFile(url, bytes); !written) {
         QMLogError("Failed to write data of attachment %@ to %@: %@", identifier(), url.toLocalFile(),
-                   written.error().description());
+            written.error().description());
         return written;
     }
     setMd5(digest);

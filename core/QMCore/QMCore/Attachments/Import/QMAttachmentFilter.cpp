@@ -53,10 +53,11 @@ QString QMAttachmentFilter::maxLimitReachedTitle()
 
 QString QMAttachmentFilter::maxLimitReachedDetail()
 {
-    return QMCoreLocalizedString(QStringLiteral(
-        "To keep your journal running fast and smooth, we support up to %d photos, videos, audios or pdf "
-        "attachments in each journal entry. If you’d like to add more media, simply create another journal "
-        "entry. (Otherwise, you can remove one of the existing photo, video, or audio attachments to free up "
-        "space.)"))
+    return QMCoreLocalizedString(
+        QStringLiteral(
+            "To keep your journal running fast and smooth, we support up to %d photos, videos, audios or pdf "
+            "attachments in each journal entry. If you’d like to add more media, simply create another journal "
+            "entry. (Otherwise, you can remove one of the existing photo, video, or audio attachments to free up "
+            "space.)"))
         .replace(QStringLiteral("%d"), QString::number(personalJournalAttachmentLimit));
 }

@@ -15,7 +15,7 @@
 
 enum class QMExcludedAttachmentReason {
     attachmentTooLarge, // a PDF over the byte limit, a video over the length limit
-    maxLimitReached,    // the entry holds as many attachments as its journal type allows
+    maxLimitReached, // the entry holds as many attachments as its journal type allows
 };
 
 struct QMExcludedAttachment {
@@ -47,16 +47,16 @@ public:
     // candidate is excluded as maxLimitReached without its size being
     // looked at; a candidate failing its size rule is excluded as
     // attachmentTooLarge and does not count, so a later one may still fit.
-    static QMFilteredAttachmentContents filteredPermittedAttachments(const std::vector<QMAttachmentContentsRef>& contents,
-        QMJournalType journalType, int existingAttachmentCount);
+    static QMFilteredAttachmentContents filteredPermittedAttachments(
+        const std::vector<QMAttachmentContentsRef>& contents, QMJournalType journalType, int existingAttachmentCount);
     // The files as URL candidates; files of no attachment kind are left out
     // of both lists.
-    static QMFilteredAttachmentContents filteredPermittedAttachmentsFromURLs(const QList<QUrl>& urls,
-        QMJournalType journalType, int existingAttachmentCount);
+    static QMFilteredAttachmentContents filteredPermittedAttachmentsFromURLs(
+        const QList<QUrl>& urls, QMJournalType journalType, int existingAttachmentCount);
     // Photo-library assets; those of no image, video or audio type are left
     // out of both lists.
-    static QMFilteredAttachmentContents filteredAttachmentContents(const QList<platform::PhotoAsset>& assets,
-        QMJournalType journalType, int existingAttachmentCount);
+    static QMFilteredAttachmentContents filteredAttachmentContents(
+        const QList<platform::PhotoAsset>& assets, QMJournalType journalType, int existingAttachmentCount);
 
     // The texts of the maxLimitReached alert (the personal limit whatever
     // was filtered).

@@ -5,6 +5,7 @@
 
 void QMTrackAttachmentImport(QMAttachmentType type, bool succeeded)
 {
-    const QMPathlogEvent event = QMPathlogEvent::attachmentImport(QMAttachmentTypes::stringDescription(type), succeeded);
+    const QMPathlogEvent event
+        = QMPathlogEvent::attachmentImport(QMAttachmentTypes::stringDescription(type), succeeded);
     QMUsageEvents::trackEvent(event.name, *event.properties);
 }

@@ -50,8 +50,8 @@ std::optional<PDFFirstPageThumbnail> renderPDFFirstPageThumbnail(const QUrl& url
 
 QMError pdfNoStorageLocationError()
 {
-    return QMError::withDescription(QMCocoaErrorDomain, QMFileWriteUnknownError,
-                                    QStringLiteral("The PDF attachment has no storage location."));
+    return QMError::withDescription(
+        QMCocoaErrorDomain, QMFileWriteUnknownError, QStringLiteral("The PDF attachment has no storage location."));
 }
 
 QMError pdfSourceOpenError(const QFile& file)
@@ -151,7 +151,8 @@ void QMPDFAttachment::finishImport()
     }
     const QString identifierText = identifier().isEmpty() ? QStringLiteral("???") : identifier();
     const QString digestText = md5().isEmpty() ? QStringLiteral("???") : md5();
-    QMLogInfo("%@", QStringLiteral("Imported data to PDF ") + identifierText + QStringLiteral(" with md5 ") + digestText);
+    QMLogInfo(
+        "%@", QStringLiteral("Imported data to PDF ") + identifierText + QStringLiteral(" with md5 ") + digestText);
     QMTrackAttachmentImport(QMAttachmentType::pdfAttachment, true);
     setHasDataValue(true);
 }
@@ -186,8 +187,8 @@ QUrl QMPDFAttachment::momentURLWithIdentifier(const QString& identifier)
     return QMAttachment::momentURLWithIdentifier(identifier, QStringLiteral("pdfAttachment"));
 }
 
-QMPDFAttachment* QMPDFAttachment::existingPDFAttachmentFromMomentURL(const QUrl& momentURL,
-                                                                    platform::ManagedObjectContext& context)
+QMPDFAttachment* QMPDFAttachment::existingPDFAttachmentFromMomentURL(
+    const QUrl& momentURL, platform::ManagedObjectContext& context)
 {
     const QString identifier = momentID(momentURL);
     return identifier.isEmpty() ? nullptr : existingPDFAttachmentWithIdentifier(identifier, context);

@@ -30,7 +30,8 @@ QList<QMEmbeddedURLRef> duplicatedURLs(const QMTextEmbeddedContent& content, pla
         QMAttachment* copy = attachment ? attachment->deepCopyAttachment() : nullptr;
         QMEmbeddedURLRef replacement;
         if (copy)
-            replacement = QMEmbeddedURL::createWithMomentURL(urlWithMomentType(momentType(url->url()), copy->identifier()));
+            replacement
+                = QMEmbeddedURL::createWithMomentURL(urlWithMomentType(momentType(url->url()), copy->identifier()));
         urls.append(replacement ? replacement : url);
     }
     return urls;
@@ -38,7 +39,8 @@ QList<QMEmbeddedURLRef> duplicatedURLs(const QMTextEmbeddedContent& content, pla
 
 } // namespace
 
-AttributedString QMTextStorage::textForInsertionAtLocation(qsizetype location, const AttributedString& replacement) const
+AttributedString QMTextStorage::textForInsertionAtLocation(
+    qsizetype location, const AttributedString& replacement) const
 {
     if (replacement.length() == 0 || location > length() || location < 0)
         return replacement;
@@ -47,9 +49,8 @@ AttributedString QMTextStorage::textForInsertionAtLocation(qsizetype location, c
     // Pasted or duplicated media become attachments of their own.
     platform::ManagedObjectContext* context = qm_text_storage_mutator::managedObjectContext(attachedMutator());
     if (context) {
-        copy.enumerateAttribute(
-            QMTextAttributes::embeddedContent(), TextRange(0, copy.length()), platform::EnumerationOptions::Reverse,
-            [&](const QVariant& value, TextRange range, bool&) {
+        copy.enumerateAttribute(QMTextAttributes::embeddedContent(), TextRange(0, copy.length()),
+            platform::EnumerationOptions::Reverse, [&](const QVariant& value, TextRange range, bool&) {
                 const auto content = platform::attributeObject<QMTextEmbeddedContent>(value);
                 if (!content)
                     return;
@@ -58,7 +59,7 @@ AttributedString QMTextStorage::textForInsertionAtLocation(qsizetype location, c
                     copy.removeAttribute(QMTextAttributes::embeddedContent(), range);
                 else
                     copy.addAttribute(QMTextAttributes::embeddedContent(),
-                                      platform::attributeValue(QMTextEmbeddedContent::create(urls)), range);
+                        platform::attributeValue(QMTextEmbeddedContent::create(urls)), range);
             });
     }
 
@@ -67,23 +68,23 @@ AttributedString QMTextStorage::textForInsertionAtLocation(qsizetype location, c
         const TextRange firstLine(0, end < 0 ? copy.length() : std::max<qsizetype>(end, 1));
         bool found = false;
         copy.enumerateAttribute(QMTextAttributes::lineStyle(), firstLine, platform::EnumerationOptions::Forward,
-                                [&](const QVariant& value, TextRange, bool& stop) {
-                                    const auto style = lineStyleIn(value);
-                                    if (style && style->hasBlockStyle()) {
-                                        found = true;
-                                        stop = true;
-                                    }
-                                });
+            [&](const QVariant& value, TextRange, bool& stop) {
+                const auto style = lineStyleIn(value);
+                if (style && style->hasBlockStyle()) {
+                    found = true;
+                    stop = true;
+                }
+            });
         return found;
     };
 
     if (length() == 0) {
         if (m_autoBoldFirstLine) {
-            const auto typingStyle = lineStyleIn(
-                suggestedTypingAttributesForInsertionLocation(0).value(QMTextAttributes::lineStyle()));
+            const auto typingStyle
+                = lineStyleIn(suggestedTypingAttributesForInsertionLocation(0).value(QMTextAttributes::lineStyle()));
             if (typingStyle && !firstLineHasBlockStyle())
-                copy.addAttribute(QMTextAttributes::lineStyle(), platform::attributeValue(typingStyle->copy()),
-                                  TextRange(0, 1));
+                copy.addAttribute(
+                    QMTextAttributes::lineStyle(), platform::attributeValue(typingStyle->copy()), TextRange(0, 1));
         }
         return copy;
     }

@@ -29,8 +29,8 @@ std::shared_ptr<platform::PersistentStore> firstPersistentStore(platform::Manage
 QMError missingStoreError()
 {
     return QMError::withDescription(QStringLiteral("QMCore.LastKnownDeviceIdentifierError"),
-                                    int(LastKnownDeviceIdentifier::Error::missingStore),
-                                    QStringLiteral("The context has no store to remember the device in."));
+        int(LastKnownDeviceIdentifier::Error::missingStore),
+        QStringLiteral("The context has no store to remember the device in."));
 }
 
 } // namespace
@@ -59,14 +59,13 @@ QMStatus LastKnownDeviceIdentifier::save(const QString& identifier)
 }
 
 QMAppleMediaIdentifiersUpdater::QMAppleMediaIdentifiersUpdater(platform::ManagedObjectContext& context)
-    : QMAppleMediaIdentifiersUpdater(context, QMDevice::currentDeviceIdentifier(), QMPhotoLibrary::shared(),
-                                     QMPhotoLibrary::shared())
+    : QMAppleMediaIdentifiersUpdater(
+        context, QMDevice::currentDeviceIdentifier(), QMPhotoLibrary::shared(), QMPhotoLibrary::shared())
 {
 }
 
-QMAppleMediaIdentifiersUpdater::QMAppleMediaIdentifiersUpdater(
-    platform::ManagedObjectContext& context, QString currentDeviceIdentifier,
-    std::shared_ptr<const PhotoLibraryAccessChecker> accessChecker,
+QMAppleMediaIdentifiersUpdater::QMAppleMediaIdentifiersUpdater(platform::ManagedObjectContext& context,
+    QString currentDeviceIdentifier, std::shared_ptr<const PhotoLibraryAccessChecker> accessChecker,
     std::shared_ptr<const PhotoLibraryIdentifierProvider> identifierProvider, Clock now)
     : m_context(context)
     , m_currentDeviceIdentifier(std::move(currentDeviceIdentifier))
@@ -87,8 +86,9 @@ QString QMAppleMediaIdentifiersUpdater::attachmentDescription(QMAttachment& atta
 void QMAppleMediaIdentifiersUpdater::fixAppleMediaIdentifiers(const std::optional<QStringList>& identifiers)
 {
     if (!m_accessChecker || !m_accessChecker->canAccess()) {
-        QMLogWarn("%@", QStringLiteral("QMUpdateMediaIdentifiersOperation: operation interrupted because the user has "
-                                       "not granted access to their photo library."));
+        QMLogWarn("%@",
+            QStringLiteral("QMUpdateMediaIdentifiersOperation: operation interrupted because the user has "
+                           "not granted access to their photo library."));
         return;
     }
     resetLocalIdentifiersIfDeviceChanged();
@@ -106,7 +106,8 @@ void QMAppleMediaIdentifiersUpdater::resetLocalIdentifiersIfDeviceChanged()
         m_context.performAndWait([&] { cleared = clearLocalIdentifiers(); });
         if (!cleared.ok()) {
             // The device stays unsaved, so the next run clears again.
-            QMLogError("%@", QStringLiteral("Error clearing appleLocalIdentifiers. Error: ") + cleared.error().description());
+            QMLogError(
+                "%@", QStringLiteral("Error clearing appleLocalIdentifiers. Error: ") + cleared.error().description());
             return;
         }
     }
@@ -148,12 +149,14 @@ void QMAppleMediaIdentifiersUpdater::updateIdentifiers(const std::optional<QStri
     QList<Predicate> conditions {
         (Expression::keyPath(local).equalTo(QVariant()) && Expression::keyPath(cloud).notEqualTo(QVariant()))
             || (Expression::keyPath(cloud).equalTo(QVariant()) && Expression::keyPath(local).notEqualTo(QVariant())),
-        Expression::keyPath(failed).lessThanOrEqualTo(now.addSecs(-86400)) || Expression::keyPath(failed).equalTo(QVariant()),
+        Expression::keyPath(failed).lessThanOrEqualTo(now.addSecs(-86400))
+            || Expression::keyPath(failed).equalTo(QVariant()),
     };
     if (identifiers && !identifiers->isEmpty())
         conditions.append(Expression::keyPath(QMAttachmentAttributes::identifier()).in(*identifiers));
     if (QMUser* user = QMUser::currentUserInContext(m_context); user && !user->userID().isEmpty())
-        conditions.append(Expression::keyPath(QStringLiteral("entry.remoteEntry.creatorUserID")).equalTo(user->userID()));
+        conditions.append(
+            Expression::keyPath(QStringLiteral("entry.remoteEntry.creatorUserID")).equalTo(user->userID()));
     platform::FetchRequest request = QMAttachment::fetchRequest();
     request.predicate = Predicate::andPredicate(conditions);
     request.fetchBatchSize = 100;
@@ -193,12 +196,13 @@ void QMAppleMediaIdentifiersUpdater::updateIdentifiers(const std::optional<QStri
         if (found == clouds.constEnd())
             continue;
         if (found->ok()) {
-            attachment->setAppleCloudIdentifier(found->value().stringValue.isNull() ? QString(QLatin1String(""))
-                                                                                    : found->value().stringValue);
+            attachment->setAppleCloudIdentifier(
+                found->value().stringValue.isNull() ? QString(QLatin1String("")) : found->value().stringValue);
         } else {
             attachment->setLastAppleIdentifierUpdateErrorDate(now);
-            QMLogError("%@", QStringLiteral("cloudIdentifierMappings failed for ") + attachmentDescription(*attachment)
-                                 + QStringLiteral(" with error: ") + found->error().description());
+            QMLogError("%@",
+                QStringLiteral("cloudIdentifierMappings failed for ") + attachmentDescription(*attachment)
+                    + QStringLiteral(" with error: ") + found->error().description());
         }
     }
     for (const QString& identifier : cloudOrder) {
@@ -210,8 +214,9 @@ void QMAppleMediaIdentifiersUpdater::updateIdentifiers(const std::optional<QStri
             attachment->setAppleLocalIdentifier(found->value());
         } else {
             attachment->setLastAppleIdentifierUpdateErrorDate(now);
-            QMLogError("%@", QStringLiteral("localIdentifierMappings failed for ") + attachmentDescription(*attachment)
-                                 + QStringLiteral(" with error: ") + found->error().description());
+            QMLogError("%@",
+                QStringLiteral("localIdentifierMappings failed for ") + attachmentDescription(*attachment)
+                    + QStringLiteral(" with error: ") + found->error().description());
         }
     }
     saveIfPossible(m_context);

@@ -30,7 +30,10 @@ class LastKnownDeviceIdentifier {
 public:
     enum class Error { missingStore };
 
-    explicit LastKnownDeviceIdentifier(platform::ManagedObjectContext& context) : m_context(context) {}
+    explicit LastKnownDeviceIdentifier(platform::ManagedObjectContext& context)
+        : m_context(context)
+    {
+    }
     // None without a coordinator, store or string value.
     std::optional<QString> lastKnownIdentifier() const;
     QMStatus save(const QString& identifier);
@@ -46,9 +49,8 @@ public:
     // The current device identifier and the shared photo library.
     explicit QMAppleMediaIdentifiersUpdater(platform::ManagedObjectContext& context);
     QMAppleMediaIdentifiersUpdater(platform::ManagedObjectContext& context, QString currentDeviceIdentifier,
-                                   std::shared_ptr<const PhotoLibraryAccessChecker> accessChecker,
-                                   std::shared_ptr<const PhotoLibraryIdentifierProvider> identifierProvider,
-                                   Clock now = {});
+        std::shared_ptr<const PhotoLibraryAccessChecker> accessChecker,
+        std::shared_ptr<const PhotoLibraryIdentifierProvider> identifierProvider, Clock now = {});
 
     // Restricted to the attachments with these identifiers when the list is
     // given and not empty.

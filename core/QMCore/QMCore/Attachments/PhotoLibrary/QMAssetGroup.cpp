@@ -36,7 +36,7 @@ std::optional<QMAssetGroupingMethod>& todayMethodSlot()
 
 double metresBetween(const platform::PhotoAssetLocation& from, const platform::PhotoAssetLocation& to)
 {
-    return QMLocationCoordinateDistance({from.latitude, from.longitude}, {to.latitude, to.longitude});
+    return QMLocationCoordinateDistance({ from.latitude, from.longitude }, { to.latitude, to.longitude });
 }
 
 bool sameCalendarDay(const QDateTime& a, const QDateTime& b)
@@ -54,19 +54,19 @@ using PlaceKey = QPair<QPair<double, double>, QPair<bool, double>>;
 
 PlaceKey placeKey(const platform::PhotoAssetLocation& location)
 {
-    return {{location.latitude, location.longitude},
-            {location.altitude.has_value(), location.altitude.value_or(0)}};
+    return { { location.latitude, location.longitude },
+        { location.altitude.has_value(), location.altitude.value_or(0) } };
 }
 
 Threadsafe<QHash<PlaceKey, QMDetachedObject>>& placeCache()
 {
-    static Threadsafe<QHash<PlaceKey, QMDetachedObject>> cache{QHash<PlaceKey, QMDetachedObject>{}};
+    static Threadsafe<QHash<PlaceKey, QMDetachedObject>> cache { QHash<PlaceKey, QMDetachedObject> {} };
     return cache;
 }
 
 Threadsafe<QMAssetGroup::PlaceTitleFormatter>& placeTitleFormatter()
 {
-    static Threadsafe<QMAssetGroup::PlaceTitleFormatter> formatter{QMAssetGroup::PlaceTitleFormatter{}};
+    static Threadsafe<QMAssetGroup::PlaceTitleFormatter> formatter { QMAssetGroup::PlaceTitleFormatter {} };
     return formatter;
 }
 
@@ -76,22 +76,22 @@ Threadsafe<QMAssetGroup::PlaceTitleFormatter>& placeTitleFormatter()
 
 QMGroupableAsset QMGroupableAsset::fromAsset(const platform::PhotoAsset& asset)
 {
-    return {asset.creationDate, asset.location, asset};
+    return { asset.creationDate, asset.location, asset };
 }
 
 QMAssetGroupingMethod QMAssetGroupingMethod::locationAndTimeInterval(double distance, double timeInterval)
 {
-    return {Kind::LocationAndTimeInterval, distance, timeInterval};
+    return { Kind::LocationAndTimeInterval, distance, timeInterval };
 }
 
 QMAssetGroupingMethod QMAssetGroupingMethod::locationOnly(double distance)
 {
-    return {Kind::LocationOnly, distance, 0};
+    return { Kind::LocationOnly, distance, 0 };
 }
 
 QMAssetGroupingMethod QMAssetGroupingMethod::dayOnly()
 {
-    return {Kind::DayOnly, 0, 0};
+    return { Kind::DayOnly, 0, 0 };
 }
 
 QMAssetGroupingMethod QMAssetGroupingMethod::todayViewGroupingMethod()
@@ -110,8 +110,8 @@ void QMAssetGroupingMethod::setTodayViewGroupingMethod(const QMAssetGroupingMeth
 
 // ---- Grouping ----
 
-QList<std::shared_ptr<QMAssetGroup>> QMAssetGroup::createGroups(const QList<platform::PhotoAsset>& assets,
-                                                                const QMAssetGroupingMethod& method)
+QList<std::shared_ptr<QMAssetGroup>> QMAssetGroup::createGroups(
+    const QList<platform::PhotoAsset>& assets, const QMAssetGroupingMethod& method)
 {
     QList<QMGroupableAsset> wrapped;
     wrapped.reserve(assets.size());
@@ -121,16 +121,15 @@ QList<std::shared_ptr<QMAssetGroup>> QMAssetGroup::createGroups(const QList<plat
 }
 
 QList<std::shared_ptr<QMAssetGroup>> QMAssetGroup::createGroups(const platform::PhotoLibrary& library,
-                                                                const platform::PhotoFetchOptions& options,
-                                                                const QMAssetGroupingMethod& method)
+    const platform::PhotoFetchOptions& options, const QMAssetGroupingMethod& method)
 {
     if (!library.isAuthorized())
         return {};
     return createGroups(library.fetchAssets(options), method);
 }
 
-QList<std::shared_ptr<QMAssetGroup>> QMAssetGroup::createGroups(const QList<QMGroupableAsset>& assets,
-                                                                const QMAssetGroupingMethod& method)
+QList<std::shared_ptr<QMAssetGroup>> QMAssetGroup::createGroups(
+    const QList<QMGroupableAsset>& assets, const QMAssetGroupingMethod& method)
 {
     QList<std::shared_ptr<QMAssetGroup>> groups;
     for (const QMGroupableAsset& asset : assets) {
@@ -143,8 +142,8 @@ QList<std::shared_ptr<QMAssetGroup>> QMAssetGroup::createGroups(const QList<QMGr
     return groups;
 }
 
-void QMAssetGroup::startNewGroup(const QMGroupableAsset& asset, const QMAssetGroupingMethod& method,
-                                 QList<std::shared_ptr<QMAssetGroup>>& groups)
+void QMAssetGroup::startNewGroup(
+    const QMGroupableAsset& asset, const QMAssetGroupingMethod& method, QList<std::shared_ptr<QMAssetGroup>>& groups)
 {
     auto group = std::make_shared<QMAssetGroup>();
     group->m_testableAssets.append(asset);
@@ -152,8 +151,8 @@ void QMAssetGroup::startNewGroup(const QMGroupableAsset& asset, const QMAssetGro
     groups.append(std::move(group));
 }
 
-bool QMAssetGroup::shouldStartNewGroup(const QMGroupableAsset& asset, const QMAssetGroup* current,
-                                       const QMAssetGroupingMethod& method)
+bool QMAssetGroup::shouldStartNewGroup(
+    const QMGroupableAsset& asset, const QMAssetGroup* current, const QMAssetGroupingMethod& method)
 {
     switch (method.kind()) {
     case QMAssetGroupingMethod::Kind::LocationAndTimeInterval: {
@@ -212,7 +211,7 @@ std::optional<QMAssetDateInterval> QMAssetGroup::dateInterval() const
         last = first;
     if (!first)
         return std::nullopt;
-    return *first <= *last ? QMAssetDateInterval{*first, *last} : QMAssetDateInterval{*last, *first};
+    return *first <= *last ? QMAssetDateInterval { *first, *last } : QMAssetDateInterval { *last, *first };
 }
 
 QString QMAssetGroup::timeRangeTitle() const
@@ -235,8 +234,7 @@ QList<platform::PhotoAssetLocation> QMAssetGroup::assetLocations() const
     return result;
 }
 
-std::optional<platform::PhotoAssetLocation>
-QMAssetGroup::centroid(const QList<platform::PhotoAssetLocation>& locations)
+std::optional<platform::PhotoAssetLocation> QMAssetGroup::centroid(const QList<platform::PhotoAssetLocation>& locations)
 {
     if (locations.isEmpty())
         return std::nullopt;
@@ -257,7 +255,7 @@ QMAssetGroup::centroid(const QList<platform::PhotoAssetLocation>& locations)
     const double latitude = std::atan2(z, std::hypot(x, y)) / toRadians;
     if (std::isnan(longitude) || std::isnan(latitude))
         return std::nullopt;
-    return platform::PhotoAssetLocation{latitude, longitude, std::nullopt};
+    return platform::PhotoAssetLocation { latitude, longitude, std::nullopt };
 }
 
 std::optional<platform::PhotoAssetLocation> QMAssetGroup::centroid() const
@@ -286,12 +284,12 @@ std::optional<QMGroupableAsset> QMAssetGroup::representativeAsset() const
 
 QList<platform::PhotoAssetLocation> QMAssetGroup::clusterLocations() const
 {
-    QList<std::shared_ptr<QMAssetGroup>> clusters =
-        createGroups(m_testableAssets, QMAssetGroupingMethod::locationOnly(kClusterDistance));
+    QList<std::shared_ptr<QMAssetGroup>> clusters
+        = createGroups(m_testableAssets, QMAssetGroupingMethod::locationOnly(kClusterDistance));
     std::stable_sort(clusters.begin(), clusters.end(),
-                     [](const std::shared_ptr<QMAssetGroup>& a, const std::shared_ptr<QMAssetGroup>& b) {
-                         return a->m_testableAssets.size() > b->m_testableAssets.size();
-                     });
+        [](const std::shared_ptr<QMAssetGroup>& a, const std::shared_ptr<QMAssetGroup>& b) {
+            return a->m_testableAssets.size() > b->m_testableAssets.size();
+        });
     QList<platform::PhotoAssetLocation> result;
     for (const std::shared_ptr<QMAssetGroup>& cluster : clusters)
         if (std::optional<platform::PhotoAssetLocation> middle = cluster->centroid())
@@ -304,7 +302,7 @@ QList<platform::PhotoAssetLocation> QMAssetGroup::locations() const
     if (m_eligibleForMultipleLocations)
         return clusterLocations();
     if (const std::optional<QMGroupableAsset> asset = representativeAsset(); asset && asset->location)
-        return {*asset->location};
+        return { *asset->location };
     return {};
 }
 
@@ -427,8 +425,7 @@ QMResult<QMDetachedObject> QMAssetGroup::placeFor(const platform::PhotoAssetLoca
     };
     auto answer = std::make_shared<Answer>();
     auto done = std::make_shared<platform::DispatchSemaphore>(0);
-    QMReverseGeocodingService::shared()->reverseGeocode(
-        {location.latitude, location.longitude},
+    QMReverseGeocodingService::shared()->reverseGeocode({ location.latitude, location.longitude },
         [answer, done](const QList<QMPlacemark>& placemarks, const std::optional<QMError>& error) {
             answer->placemarks = placemarks;
             answer->error = error;

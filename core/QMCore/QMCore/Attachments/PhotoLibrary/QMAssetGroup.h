@@ -59,7 +59,9 @@ public:
 
 private:
     QMAssetGroupingMethod(Kind kind, double distance, double timeInterval)
-        : m_kind(kind), m_distance(distance), m_timeInterval(timeInterval)
+        : m_kind(kind)
+        , m_distance(distance)
+        , m_timeInterval(timeInterval)
     {
     }
 
@@ -85,18 +87,17 @@ public:
     QMAssetGroup(const QMAssetGroup&) = delete;
     QMAssetGroup& operator=(const QMAssetGroup&) = delete;
 
-    static QList<std::shared_ptr<QMAssetGroup>> createGroups(const QList<platform::PhotoAsset>& assets,
-                                                             const QMAssetGroupingMethod& method);
+    static QList<std::shared_ptr<QMAssetGroup>> createGroups(
+        const QList<platform::PhotoAsset>& assets, const QMAssetGroupingMethod& method);
     // The groups of whatever the library answers for `options`; none when
     // the library cannot be read.
     static QList<std::shared_ptr<QMAssetGroup>> createGroups(const platform::PhotoLibrary& library,
-                                                             const platform::PhotoFetchOptions& options,
-                                                             const QMAssetGroupingMethod& method);
+        const platform::PhotoFetchOptions& options, const QMAssetGroupingMethod& method);
     // The same over stand-ins for assets.
-    static QList<std::shared_ptr<QMAssetGroup>> createGroups(const QList<QMGroupableAsset>& assets,
-                                                             const QMAssetGroupingMethod& method);
-    static bool shouldStartNewGroup(const QMGroupableAsset& asset, const QMAssetGroup* current,
-                                    const QMAssetGroupingMethod& method);
+    static QList<std::shared_ptr<QMAssetGroup>> createGroups(
+        const QList<QMGroupableAsset>& assets, const QMAssetGroupingMethod& method);
+    static bool shouldStartNewGroup(
+        const QMGroupableAsset& asset, const QMAssetGroup* current, const QMAssetGroupingMethod& method);
 
     std::optional<QString> title() const;
     // Stores the title, then publishes the title current at delivery time
@@ -152,7 +153,7 @@ public:
 
 private:
     static void startNewGroup(const QMGroupableAsset& asset, const QMAssetGroupingMethod& method,
-                              QList<std::shared_ptr<QMAssetGroup>>& groups);
+        QList<std::shared_ptr<QMAssetGroup>>& groups);
     static bool isOutsideGroup(const QMGroupableAsset& asset, const QMAssetGroup* current, double distance);
     QList<platform::PhotoAssetLocation> assetLocations() const;
 

@@ -15,8 +15,8 @@ namespace {
 
 // Fills what the attachment lacks from the asset; the pixel size always
 // follows the asset.
-void importAttributesFromPhotoAsset(QMAttachment& attachment, const platform::PhotoAsset& asset,
-                                    platform::ManagedObjectContext& context)
+void importAttributesFromPhotoAsset(
+    QMAttachment& attachment, const platform::PhotoAsset& asset, platform::ManagedObjectContext& context)
 {
     if (!attachment.date().isValid() && asset.creationDate)
         attachment.setDate(*asset.creationDate);
@@ -38,8 +38,8 @@ void importAttributesFromPhotoAsset(QMAttachment& attachment, const platform::Ph
 
 } // namespace
 
-QMAttachment* QMAttachment::createVisualMediaAttachmentIfPossible(const platform::PhotoAsset& asset,
-                                                                  platform::ManagedObjectContext& context)
+QMAttachment* QMAttachment::createVisualMediaAttachmentIfPossible(
+    const platform::PhotoAsset& asset, platform::ManagedObjectContext& context)
 {
     QMAttachment* attachment = nullptr;
     switch (asset.mediaType) {
@@ -48,8 +48,8 @@ QMAttachment* QMAttachment::createVisualMediaAttachmentIfPossible(const platform
         break;
     case platform::PhotoMediaType::Video: {
         QMVideo* video = QMVideo::insertInManagedObjectContext(&context);
-        video->setAppleLocalIdentifier(asset.localIdentifier.isNull() ? QString(QLatin1String(""))
-                                                                      : asset.localIdentifier);
+        video->setAppleLocalIdentifier(
+            asset.localIdentifier.isNull() ? QString(QLatin1String("")) : asset.localIdentifier);
         attachment = video;
         break;
     }

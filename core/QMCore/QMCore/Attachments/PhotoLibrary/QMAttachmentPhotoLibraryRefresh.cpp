@@ -13,13 +13,14 @@
 
 #include "platform/dispatch/DispatchQueue.h"
 
-bool QMAttachment::updateAppleMediaIdentifiersAndImportDataIfPossible(const std::optional<QStringList>& localIdentifiers,
-                                                                     std::function<void()> completion)
+bool QMAttachment::updateAppleMediaIdentifiersAndImportDataIfPossible(
+    const std::optional<QStringList>& localIdentifiers, std::function<void()> completion)
 {
     const std::shared_ptr<QMPhotoLibrary> library = QMPhotoLibrary::shared();
     if (!QMPhotoLibrary::statusAllowsAccess(library->authorizationStatus())) {
-        QMLogInfo("%@", QStringLiteral("QMUpdateMediaIdentifiersOperation and QMMediaImportOperation not queued: the "
-                                       "user has not granted permissions to access the photo library"));
+        QMLogInfo("%@",
+            QStringLiteral("QMUpdateMediaIdentifiersOperation and QMMediaImportOperation not queued: the "
+                           "user has not granted permissions to access the photo library"));
         return false;
     }
     platform::DispatchQueue::global().async([library, localIdentifiers, completion = std::move(completion)] {

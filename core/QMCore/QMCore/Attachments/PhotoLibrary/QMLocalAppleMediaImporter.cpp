@@ -47,20 +47,20 @@ QMLocalAppleMediaImporter::QMLocalAppleMediaImporter()
             stack->contextWithConcurrencyType(platform::ManagedObjectContextConcurrencyType::PrivateQueue));
 }
 
-QMLocalAppleMediaImporter::QMLocalAppleMediaImporter(platform::PersistentStoreCoordinator& coordinator,
-                                                     platform::PhotoLibrary library)
+QMLocalAppleMediaImporter::QMLocalAppleMediaImporter(
+    platform::PersistentStoreCoordinator& coordinator, platform::PhotoLibrary library)
     : m_library(std::move(library))
 {
-    auto context = std::make_unique<QMManagedObjectContext>(platform::ManagedObjectContextConcurrencyType::PrivateQueue);
+    auto context
+        = std::make_unique<QMManagedObjectContext>(platform::ManagedObjectContextConcurrencyType::PrivateQueue);
     context->setPersistentStoreCoordinator(&coordinator);
     m_context = asyncMediaImportContext(std::move(context));
 }
 
 QMLocalAppleMediaImporter::~QMLocalAppleMediaImporter() = default;
 
-QMResult<QList<QMAttachment*>>
-QMLocalAppleMediaImporter::attachmentsNeedingImport(platform::ManagedObjectContext& context,
-                                                    const std::optional<QStringList>& identifiers)
+QMResult<QList<QMAttachment*>> QMLocalAppleMediaImporter::attachmentsNeedingImport(
+    platform::ManagedObjectContext& context, const std::optional<QStringList>& identifiers)
 {
     const QString hasData = QMAttachmentAttributes::hasData();
     QList<Predicate> conditions {
@@ -86,8 +86,8 @@ QMLocalAppleMediaImporter::attachmentsNeedingImport(platform::ManagedObjectConte
             QMRemoteEntry* entry = moment->entry();
             QMRemoteJournal* journal = entry ? entry->journal() : nullptr;
             if (!moment->isPromiseValue())
-                heldOnServer.insert(syncIdentifierKey(journal ? journal->journalID() : QString(),
-                                                      entry ? entry->uuid() : QString(), moment->momentID()));
+                heldOnServer.insert(syncIdentifierKey(
+                    journal ? journal->journalID() : QString(), entry ? entry->uuid() : QString(), moment->momentID()));
         }
     }
     QList<QMAttachment*> kept;
@@ -109,24 +109,26 @@ void QMLocalAppleMediaImporter::importMissingFullResolutionMedia(const std::opti
     m_context->performAndWait([&] {
         const QMResult<QList<QMAttachment*>> selected = attachmentsNeedingImport(*m_context, identifiers);
         if (!selected) {
-            QMLogError("%@", QStringLiteral("Error fetching attachments with apple local identifiers needing data import: ")
-                                 + selected.error().description());
+            QMLogError("%@",
+                QStringLiteral("Error fetching attachments with apple local identifiers needing data import: ")
+                    + selected.error().description());
             return;
         }
         for (QMAttachment* attachment : *selected) {
             const QString local = attachment->appleLocalIdentifier();
             const std::optional<QMSyncAttachmentIdentifier> sync = attachment->syncIdentifier();
-            QMLogInfo("%@", QStringLiteral("Looking for PHAsset with local identifier: ")
-                                + (local.isNull() ? QStringLiteral("null") : local) + QStringLiteral(" for attachment ID: ")
-                                + (sync ? syncIdentifierKey(sync->journalID, sync->entryID, sync->attachmentID)
-                                        : QStringLiteral("null")));
+            QMLogInfo("%@",
+                QStringLiteral("Looking for PHAsset with local identifier: ")
+                    + (local.isNull() ? QStringLiteral("null") : local) + QStringLiteral(" for attachment ID: ")
+                    + (sync ? syncIdentifierKey(sync->journalID, sync->entryID, sync->attachmentID)
+                            : QStringLiteral("null")));
             if (!local.isNull())
                 localIdentifiers.append(local);
         }
     });
 
-    const QList<platform::PhotoAsset> assets = localIdentifiers.isEmpty() ? QList<platform::PhotoAsset>()
-                                                                          : m_library.fetchAssets(localIdentifiers);
+    const QList<platform::PhotoAsset> assets
+        = localIdentifiers.isEmpty() ? QList<platform::PhotoAsset>() : m_library.fetchAssets(localIdentifiers);
     const platform::DispatchGroup group;
     const platform::DispatchSemaphore downloadSlots(maximumConcurrentDownloads);
     for (const platform::PhotoAsset& asset : assets) {
@@ -143,8 +145,8 @@ void QMLocalAppleMediaImporter::importMissingFullResolutionMedia(const std::opti
     QMLogInfo("%@", QStringLiteral("Completed operation to import full res media from PHAssets"));
 }
 
-void QMLocalAppleMediaImporter::importMissingFullResolutionMediaAsync(const std::optional<QStringList>& identifiers,
-                                                                      std::function<void()> completion)
+void QMLocalAppleMediaImporter::importMissingFullResolutionMediaAsync(
+    const std::optional<QStringList>& identifiers, std::function<void()> completion)
 {
     platform::DispatchQueue::global().async([this, identifiers, completion = std::move(completion)] {
         importMissingFullResolutionMedia(identifiers);

@@ -40,13 +40,13 @@ public:
     void importMissingFullResolutionMedia(const std::optional<QStringList>& identifiers);
     void importAllMissingFullResolutionMedia() { importMissingFullResolutionMedia(std::nullopt); }
     // The same on a global queue; `completion` (optional) runs there after.
-    void importMissingFullResolutionMediaAsync(const std::optional<QStringList>& identifiers,
-                                               std::function<void()> completion);
+    void importMissingFullResolutionMediaAsync(
+        const std::optional<QStringList>& identifiers, std::function<void()> completion);
 
     // The attachments the import takes, in fetch order (on the context's
     // queue); a failing fetch fails it.
-    static QMResult<QList<QMAttachment*>> attachmentsNeedingImport(platform::ManagedObjectContext& context,
-                                                                   const std::optional<QStringList>& identifiers);
+    static QMResult<QList<QMAttachment*>> attachmentsNeedingImport(
+        platform::ManagedObjectContext& context, const std::optional<QStringList>& identifiers);
 
     platform::ManagedObjectContext* context() { return m_context.get(); }
 

@@ -29,13 +29,13 @@ struct AssetVideoExport {
 
 platform::DispatchQueue QMImageProcessingQueue()
 {
-    static const platform::DispatchQueue queue = platform::DispatchQueue::serial(QStringLiteral("quillmark.imageProcessing"));
+    static const platform::DispatchQueue queue
+        = platform::DispatchQueue::serial(QStringLiteral("quillmark.imageProcessing"));
     return queue;
 }
 
-QMPHAssetDownloadOperation::QMPHAssetDownloadOperation(platform::PhotoAsset asset,
-                                                       platform::ManagedObjectContext* context,
-                                                       std::optional<platform::PhotoLibrary> library)
+QMPHAssetDownloadOperation::QMPHAssetDownloadOperation(
+    platform::PhotoAsset asset, platform::ManagedObjectContext* context, std::optional<platform::PhotoLibrary> library)
     : m_asset(std::move(asset))
     , m_library(library ? std::move(*library) : QMPhotoLibrary::shared()->library())
     , m_context(context)
@@ -96,7 +96,7 @@ QStringList QMPHAssetDownloadOperation::supportedExportPresets()
     // The folder library's movies are final files: every preset it takes
     // exports the movie as it is.
     return { presetHEVCHighestQuality, preset1920x1080, QStringLiteral("AVAssetExportPresetHighestQuality"),
-             QStringLiteral("AVAssetExportPresetPassthrough") };
+        QStringLiteral("AVAssetExportPresetPassthrough") };
 }
 
 QString QMPHAssetDownloadOperation::exportPreset(const QString& preference, const QStringList& supportedPresets)
@@ -132,8 +132,9 @@ void QMPHAssetDownloadOperation::downloadImageData()
                 std::lock_guard lock(self->m_mutex);
                 self->m_error = bytes.error();
             }
-            QMLogError("%@", QStringLiteral("Error downloading PHAsset with asset identifier: ") + self->identifier()
-                                 + QStringLiteral(". ") + bytes.error().description());
+            QMLogError("%@",
+                QStringLiteral("Error downloading PHAsset with asset identifier: ") + self->identifier()
+                    + QStringLiteral(". ") + bytes.error().description());
             self->finish();
             return;
         }
@@ -142,7 +143,8 @@ void QMPHAssetDownloadOperation::downloadImageData()
             return;
         }
         QMImageProcessingQueue().async([self, data = *bytes] {
-            const std::optional<QByteArray> entryImageData = QMPhotoProcessor::entryImageDataForImageData(data, self->m_asset);
+            const std::optional<QByteArray> entryImageData
+                = QMPhotoProcessor::entryImageDataForImageData(data, self->m_asset);
             if (!entryImageData) {
                 platform::DispatchQueue::main().async([self] { self->finishImage(nullptr, std::nullopt); });
                 return;
@@ -167,8 +169,8 @@ void QMPHAssetDownloadOperation::storeEntryImageData(const QByteArray& entryImag
         platform::ManagedObjectContext& context = *self->m_context;
         QList<QMPhoto*> targets;
         if (!self->m_alwaysCreateNewAttachment) {
-            const QString local = self->m_asset.localIdentifier.isNull() ? QString(QLatin1String(""))
-                                                                         : self->m_asset.localIdentifier;
+            const QString local
+                = self->m_asset.localIdentifier.isNull() ? QString(QLatin1String("")) : self->m_asset.localIdentifier;
             targets = QMPhoto::existingPhotosNeedingDataWithLocalIdentifier(local, context).value_or(QList<QMPhoto*>());
         }
         // Only what this operation inserted goes again when an import fails:
@@ -228,15 +230,16 @@ void QMPHAssetDownloadOperation::finishImage(QMPhoto* photo, const std::optional
         });
     }
     if (error)
-        QMLogError("%@", QStringLiteral("Error processing image for asset identifier: ") + identifier()
-                             + QStringLiteral(". ") + error->description());
+        QMLogError("%@",
+            QStringLiteral("Error processing image for asset identifier: ") + identifier() + QStringLiteral(". ")
+                + error->description());
     else
         QMLogInfo("%@", QStringLiteral("Finished PHAsset download operation for asset identifier: ") + identifier());
     finishWith(objectID, error);
 }
 
-void QMPHAssetDownloadOperation::finishWith(const std::optional<platform::ManagedObjectID>& attachment,
-                                            const std::optional<QMError>& error)
+void QMPHAssetDownloadOperation::finishWith(
+    const std::optional<platform::ManagedObjectID>& attachment, const std::optional<QMError>& error)
 {
     {
         std::lock_guard lock(m_mutex);

@@ -48,7 +48,7 @@ public:
     // `context` null: the main context of the shared store stack. The asset
     // is read from `library` (the process's shared library when none).
     QMPHAssetDownloadOperation(platform::PhotoAsset asset, platform::ManagedObjectContext* context,
-                               std::optional<platform::PhotoLibrary> library = std::nullopt);
+        std::optional<platform::PhotoLibrary> library = std::nullopt);
     ~QMPHAssetDownloadOperation() override;
 
     const platform::PhotoAsset& asset() const { return m_asset; }

@@ -11,7 +11,10 @@
 #include <mutex>
 
 struct QMPhotoImageManager::State {
-    explicit State(platform::PhotoLibrary library) : library(std::move(library)) {}
+    explicit State(platform::PhotoLibrary library)
+        : library(std::move(library))
+    {
+    }
     platform::PhotoLibrary library;
     std::atomic<qint32> nextIdentifier = 1;
     std::mutex lock;
@@ -52,8 +55,8 @@ QImage QMPhotoImageManager::imageForAsset(const platform::PhotoAsset& asset, con
     return image.scaled(filled, Qt::KeepAspectRatio, Qt::SmoothTransformation);
 }
 
-qint32 QMPhotoImageManager::requestImage(const platform::PhotoAsset& asset, const QSize& targetSize,
-                                         ResultHandler handler)
+qint32 QMPhotoImageManager::requestImage(
+    const platform::PhotoAsset& asset, const QSize& targetSize, ResultHandler handler)
 {
     const qint32 identifier = m_state->nextIdentifier.fetch_add(1);
     {

@@ -26,14 +26,14 @@ platform::PhotoAuthorizationStatus QMPhotoLibrary::authorizationStatus() const
     return m_library.authorizationStatus();
 }
 
-QHash<platform::PhotoCloudIdentifier, QMResult<QString>>
-QMPhotoLibrary::localIdentifierMappings(const QList<platform::PhotoCloudIdentifier>& cloudIdentifiers) const
+QHash<platform::PhotoCloudIdentifier, QMResult<QString>> QMPhotoLibrary::localIdentifierMappings(
+    const QList<platform::PhotoCloudIdentifier>& cloudIdentifiers) const
 {
     return m_library.localIdentifierMappings(cloudIdentifiers);
 }
 
-QHash<QString, QMResult<platform::PhotoCloudIdentifier>>
-QMPhotoLibrary::cloudIdentifierMappings(const QStringList& localIdentifiers) const
+QHash<QString, QMResult<platform::PhotoCloudIdentifier>> QMPhotoLibrary::cloudIdentifierMappings(
+    const QStringList& localIdentifiers) const
 {
     return m_library.cloudIdentifierMappings(localIdentifiers);
 }

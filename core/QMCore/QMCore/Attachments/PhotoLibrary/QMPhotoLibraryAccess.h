@@ -25,15 +25,18 @@ class PhotoLibraryIdentifierProvider {
 public:
     virtual ~PhotoLibraryIdentifierProvider() = default;
     // A map may lack an identifier it was given.
-    virtual QHash<platform::PhotoCloudIdentifier, QMResult<QString>>
-    localIdentifierMappings(const QList<platform::PhotoCloudIdentifier>& cloudIdentifiers) const = 0;
-    virtual QHash<QString, QMResult<platform::PhotoCloudIdentifier>>
-    cloudIdentifierMappings(const QStringList& localIdentifiers) const = 0;
+    virtual QHash<platform::PhotoCloudIdentifier, QMResult<QString>> localIdentifierMappings(
+        const QList<platform::PhotoCloudIdentifier>& cloudIdentifiers) const = 0;
+    virtual QHash<QString, QMResult<platform::PhotoCloudIdentifier>> cloudIdentifierMappings(
+        const QStringList& localIdentifiers) const = 0;
 };
 
 class QMPhotoLibrary : public PhotoLibraryAccessChecker, public PhotoLibraryIdentifierProvider {
 public:
-    explicit QMPhotoLibrary(platform::PhotoLibrary library) : m_library(std::move(library)) {}
+    explicit QMPhotoLibrary(platform::PhotoLibrary library)
+        : m_library(std::move(library))
+    {
+    }
 
     // The library of platform::PhotoLibrary::shared(), as the settings name
     // it at the time of the call.
@@ -47,10 +50,10 @@ public:
 
     bool canAccess() const override;
     platform::PhotoAuthorizationStatus authorizationStatus() const override;
-    QHash<platform::PhotoCloudIdentifier, QMResult<QString>>
-    localIdentifierMappings(const QList<platform::PhotoCloudIdentifier>& cloudIdentifiers) const override;
-    QHash<QString, QMResult<platform::PhotoCloudIdentifier>>
-    cloudIdentifierMappings(const QStringList& localIdentifiers) const override;
+    QHash<platform::PhotoCloudIdentifier, QMResult<QString>> localIdentifierMappings(
+        const QList<platform::PhotoCloudIdentifier>& cloudIdentifiers) const override;
+    QHash<QString, QMResult<platform::PhotoCloudIdentifier>> cloudIdentifierMappings(
+        const QStringList& localIdentifiers) const override;
 
 private:
     platform::PhotoLibrary m_library;

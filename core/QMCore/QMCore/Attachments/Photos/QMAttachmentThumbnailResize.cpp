@@ -20,9 +20,10 @@ QMPhotoThumbnail* QMAttachment::resizeOversizedThumbnailIfNeeded()
     const QByteArray bytes = old->thumbnailData();
     if (bytes.isEmpty())
         return old;
-    QMLogInfo("%@", QStringLiteral("Found oversized thumbnail for ") + identifier() + QStringLiteral(" (")
-                  + QString::number(old->widthValue()) + QStringLiteral("x") + QString::number(old->heightValue())
-                  + QStringLiteral("). Replacing it with a new correctly-sized thumbnail."));
+    QMLogInfo("%@",
+        QStringLiteral("Found oversized thumbnail for ") + identifier() + QStringLiteral(" (")
+            + QString::number(old->widthValue()) + QStringLiteral("x") + QString::number(old->heightValue())
+            + QStringLiteral("). Replacing it with a new correctly-sized thumbnail."));
     // Bytes that no longer decode keep the old thumbnail rather than leaving
     // the attachment without one.
     if (QMPhotoThumbnail* replacement = QMPhotoThumbnail::thumbnailWithPhotoData(bytes, *context)) {

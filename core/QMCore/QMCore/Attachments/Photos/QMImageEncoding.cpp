@@ -24,8 +24,8 @@ const char* imageEncodingFormatName(QMBitmapFileType type)
 
 } // namespace
 
-std::optional<QByteArray> QMImageDataForType(const QImage& image, QMBitmapFileType type,
-                                             const QMBitmapEncodingProperties& properties)
+std::optional<QByteArray> QMImageDataForType(
+    const QImage& image, QMBitmapFileType type, const QMBitmapEncodingProperties& properties)
 {
     if (image.isNull())
         return std::nullopt;
@@ -50,8 +50,8 @@ std::optional<QByteArray> QMImageDataForType(const QImage& image, QMBitmapFileTy
     return bytes;
 }
 
-std::optional<QByteArray> QMImageDataForType(const QPicture& picture, QMBitmapFileType type,
-                                             const QMBitmapEncodingProperties& properties)
+std::optional<QByteArray> QMImageDataForType(
+    const QPicture& picture, QMBitmapFileType type, const QMBitmapEncodingProperties& properties)
 {
     const QRect bounds = picture.boundingRect();
     const QSize size(std::max(0, bounds.right() + 1), std::max(0, bounds.bottom() + 1));

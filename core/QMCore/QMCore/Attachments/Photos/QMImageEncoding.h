@@ -19,12 +19,12 @@ struct QMBitmapEncodingProperties {
 
 // The bytes of `image` in `type`; none for a null image or a failed
 // encoding.
-std::optional<QByteArray> QMImageDataForType(const QImage& image, QMBitmapFileType type,
-                                             const QMBitmapEncodingProperties& properties = {});
+std::optional<QByteArray> QMImageDataForType(
+    const QImage& image, QMBitmapFileType type, const QMBitmapEncodingProperties& properties = {});
 // The same for a vector picture, drawn into a bitmap of its bounding size
 // (from the origin) on a transparent ground; none for an empty picture.
-std::optional<QByteArray> QMImageDataForType(const QPicture& picture, QMBitmapFileType type,
-                                             const QMBitmapEncodingProperties& properties = {});
+std::optional<QByteArray> QMImageDataForType(
+    const QPicture& picture, QMBitmapFileType type, const QMBitmapEncodingProperties& properties = {});
 
 // JPEG bytes with the compression factor `quality` (0 to 1).
 std::optional<QByteArray> QMJPEGRepresentationWithCompressionQuality(const QImage& image, double quality);

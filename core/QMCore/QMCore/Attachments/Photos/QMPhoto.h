@@ -54,20 +54,20 @@ public:
 
     // Photos matching `predicate`, by entry.creationDate (descending when
     // `newestFirst`), then orderInEntry.
-    static platform::FetchRequest fetchRequestForPredicate(const std::optional<platform::Predicate>& predicate,
-                                                           bool newestFirst);
+    static platform::FetchRequest fetchRequestForPredicate(
+        const std::optional<platform::Predicate>& predicate, bool newestFirst);
     static QMPhoto* existingPhotoWithIdentifier(const QString& identifier, platform::ManagedObjectContext& context);
 
-    using EmbeddedPhotoBlock = std::function<void(qsizetype location, qsizetype length, const QUrl& url, QMPhoto* photo)>;
+    using EmbeddedPhotoBlock
+        = std::function<void(qsizetype location, qsizetype length, const QUrl& url, QMPhoto* photo)>;
     // Each image embed of `text` in order, with the photo it names in
     // `context` (null without a context or when it does not resolve).
-    static void enumerateEmbeddedPhotosInEntryText(const QString& text, platform::ManagedObjectContext* context,
-                                                   const EmbeddedPhotoBlock& block);
+    static void enumerateEmbeddedPhotosInEntryText(
+        const QString& text, platform::ManagedObjectContext* context, const EmbeddedPhotoBlock& block);
     // The same, resolving by identifier, kind and entry identifier first,
     // then by moment URL.
     static void enumerateEmbeddedPhotosInEntryText(const QString& text, const QString& entryID,
-                                                   platform::ManagedObjectContext* context,
-                                                   const EmbeddedPhotoBlock& block);
+        platform::ManagedObjectContext* context, const EmbeddedPhotoBlock& block);
     // A photo for the legacy file's photo, or null when it has none.
     static QMPhoto* photoFromEntryFile(const QMJournalEntryFile& file, platform::ManagedObjectContext& context);
 
@@ -132,8 +132,8 @@ public:
     static std::optional<QList<QMPhoto*>> existingPhotosNeedingDataWithLocalIdentifier(
         const QString& localIdentifier, platform::ManagedObjectContext& context);
     // The only one, else the first not yet saved, else the first; null for none.
-    static QMPhoto* existingPhotoNeedingDataWithLocalIdentifier(const QString& localIdentifier,
-                                                                platform::ManagedObjectContext& context);
+    static QMPhoto* existingPhotoNeedingDataWithLocalIdentifier(
+        const QString& localIdentifier, platform::ManagedObjectContext& context);
     // `text` without its embedded photo links (a link alone between white
     // space or the ends); none for none.
     static std::optional<QString> entryTextByStrippingEmbeddedPhotos(const std::optional<QString>& text);
@@ -142,7 +142,8 @@ public:
 
     // Photos of an entry (in one of `journals` when given; none for an empty
     // list) that are not drawings / only drawings.
-    static platform::Predicate predicateForInAnyJournalExcludingDrawings(const std::optional<QList<QMJournal*>>& journals);
+    static platform::Predicate predicateForInAnyJournalExcludingDrawings(
+        const std::optional<QList<QMJournal*>>& journals);
     static platform::Predicate predicateForInAnyJournalDrawingsOnly(const std::optional<QList<QMJournal*>>& journals);
     // Entries created from `start` (inclusive) to `end` (exclusive); an
     // invalid or distant bound is left out.
@@ -165,13 +166,13 @@ public:
     using QMAttachment::importDataFromURL;
     // A new photo naming the asset in sourceIdentifier and
     // appleLocalIdentifier; nothing else set, nothing saved.
-    static QMPhoto* insertInContextWithAsset(platform::ManagedObjectContext& context, const platform::PhotoAsset& asset);
+    static QMPhoto* insertInContextWithAsset(
+        platform::ManagedObjectContext& context, const platform::PhotoAsset& asset);
     // A new photo for the asset filled with `photoData`, saved; on failure
     // the photo is deleted again. Runs on the context's queue, as does
     // `completion`.
     static void createPhotoAndImportPhotoData(const platform::PhotoAsset& asset, const QByteArray& photoData,
-                                              platform::ManagedObjectContext& context,
-                                              std::function<void(QMPhoto*, std::optional<QMError>)> completion);
+        platform::ManagedObjectContext& context, std::function<void(QMPhoto*, std::optional<QMError>)> completion);
     // A photo without data whose thumbnail is wider than
     // DefaultThumbnailDimension, and which the server holds no file for,
     // takes the thumbnail's bytes as its original. True when started.

@@ -12,10 +12,8 @@
 QString QMPhoto::utiType()
 {
     static const QHash<QString, QString> typeIdentifiers { { QStringLiteral("jpeg"), UTTypeJPEG },
-                                                           { QStringLiteral("jpg"), UTTypeJPEG },
-                                                           { QStringLiteral("png"), UTTypePNG },
-                                                           { QStringLiteral("gif"), UTTypeGIF },
-                                                           { QStringLiteral("data"), UTTypeData } };
+        { QStringLiteral("jpg"), UTTypeJPEG }, { QStringLiteral("png"), UTTypePNG },
+        { QStringLiteral("gif"), UTTypeGIF }, { QStringLiteral("data"), UTTypeData } };
     const QString value = type();
     return typeIdentifiers.value(value.isEmpty() ? QStringLiteral("data") : value);
 }

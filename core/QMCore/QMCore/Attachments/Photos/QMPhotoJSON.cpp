@@ -9,7 +9,7 @@ QMJSONProps QMPhoto::jsonProps() const
     using P = QMPhotoAttributes;
     QMJSONProps props = QMAttachment::jsonProps();
     for (const QString& text : { P::cameraMake(), P::cameraModel(), P::fnumber(), P::focalLength(), P::lensMake(),
-                                 P::lensModel(), P::filename() })
+             P::lensModel(), P::filename() })
         props.insert(text, QMJSONPropClass<QMJSONPropStr>());
     props.insert(P::isSketch(), QMJSONPropClass<QMJSONPropBool>());
     props.insert(P::exposureBiasValue(), QMJSONPropClass<QMJSONPropNum>());

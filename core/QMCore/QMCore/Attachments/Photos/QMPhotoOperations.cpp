@@ -74,8 +74,8 @@ QString QMPhoto::embeddableEntryString()
     return ::embeddableEntryString(momentURL());
 }
 
-std::optional<QList<QMPhoto*>> QMPhoto::existingPhotosNeedingDataWithLocalIdentifier(const QString& localIdentifier,
-                                                                                      platform::ManagedObjectContext& context)
+std::optional<QList<QMPhoto*>> QMPhoto::existingPhotosNeedingDataWithLocalIdentifier(
+    const QString& localIdentifier, platform::ManagedObjectContext& context)
 {
     platform::FetchRequest request = fetchRequest();
     request.predicate = predicateForAttachmentsNeedingDataWithLocalIdentifier(localIdentifier);
@@ -88,10 +88,11 @@ std::optional<QList<QMPhoto*>> QMPhoto::existingPhotosNeedingDataWithLocalIdenti
     return photos;
 }
 
-QMPhoto* QMPhoto::existingPhotoNeedingDataWithLocalIdentifier(const QString& localIdentifier,
-                                                              platform::ManagedObjectContext& context)
+QMPhoto* QMPhoto::existingPhotoNeedingDataWithLocalIdentifier(
+    const QString& localIdentifier, platform::ManagedObjectContext& context)
 {
-    const std::optional<QList<QMPhoto*>> photos = existingPhotosNeedingDataWithLocalIdentifier(localIdentifier, context);
+    const std::optional<QList<QMPhoto*>> photos
+        = existingPhotosNeedingDataWithLocalIdentifier(localIdentifier, context);
     if (!photos)
         return nullptr;
     if (photos->size() == 1)

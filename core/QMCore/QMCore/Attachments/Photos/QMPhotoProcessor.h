@@ -79,14 +79,13 @@ public:
     // Fit-to-dimension rendering of the first image, as JPEG without
     // metadata; none for no bytes, a limit of 0, bytes that are no image or
     // an empty rendering.
-    static std::optional<QMPhotoProcessorResizeResult> JPEGDataForResizedImageFromData(const QByteArray& data,
-                                                                                        double maxDimension,
-                                                                                        bool doMD5 = true);
+    static std::optional<QMPhotoProcessorResizeResult> JPEGDataForResizedImageFromData(
+        const QByteArray& data, double maxDimension, bool doMD5 = true);
     // The same with the digest, on the background queue (one job at a time,
     // in order); `completion` runs there. A missing completion is a
     // programming error: asserted, nothing queued.
-    static void JPEGDataForResizedImageFromData(const QByteArray& data, double maxDimension,
-                                                ResizeCompletion completion);
+    static void JPEGDataForResizedImageFromData(
+        const QByteArray& data, double maxDimension, ResizeCompletion completion);
     // Blocks until the background queue is empty.
     static void waitUntilAsyncProcessingDone();
     // Quality 0.9; the GPS group whole, the Exif group reduced to the dates,
@@ -105,10 +104,10 @@ public:
     // The same for bytes; `additionalMetadata` is merged into a rendering's
     // metadata (its entries win, nested groups merge) and ignored for bytes
     // kept as they are.
-    static std::optional<QByteArray> entryImageDataForImageData(const QByteArray& data,
-                                                                const QVariantMap& additionalMetadata = {});
-    static std::optional<QByteArray> entryImageDataForSource(const platform::ImageSource& source,
-                                                             const QVariantMap& additionalMetadata = {});
+    static std::optional<QByteArray> entryImageDataForImageData(
+        const QByteArray& data, const QVariantMap& additionalMetadata = {});
+    static std::optional<QByteArray> entryImageDataForSource(
+        const platform::ImageSource& source, const QVariantMap& additionalMetadata = {});
     // Fit-to-dimension rendering with limit 3200, JPEG with `metadata`.
     static std::optional<QByteArray> entryImageDataForImage(const QImage& image, const QVariantMap& metadata);
     // "gif", "png", else (also without a source) "jpeg".
@@ -123,8 +122,8 @@ public:
     // the system zone), and its place as the GPS group; empty for neither.
     static QVariantMap imageMetadataForAsset(const platform::PhotoAsset& asset);
     // entryImageDataForImageData with the asset's metadata as extra.
-    static std::optional<QByteArray> entryImageDataForImageData(const QByteArray& data,
-                                                                const platform::PhotoAsset& asset);
+    static std::optional<QByteArray> entryImageDataForImageData(
+        const QByteArray& data, const platform::PhotoAsset& asset);
 
     // ---- Metadata (QMPhotoProcessorMetadata.cpp)
 
@@ -133,12 +132,12 @@ public:
     static std::optional<QMImageLocation> locationForImageData(const QByteArray& data);
     // Exif DateTimeOriginal, else DateTimeDigitized, read in `timeZone`;
     // else in the zone of the image's location; else in the system zone.
-    static std::optional<QDateTime> photoDateForImageSource(const platform::ImageSource& source,
-                                                            const std::optional<QTimeZone>& timeZone);
-    static std::optional<QDateTime> photoDateForImageFile(const QUrl& fileURL,
-                                                          const std::optional<QTimeZone>& timeZone);
-    static std::optional<QDateTime> photoDateForImageData(const QByteArray& data,
-                                                          const std::optional<QTimeZone>& timeZone);
+    static std::optional<QDateTime> photoDateForImageSource(
+        const platform::ImageSource& source, const std::optional<QTimeZone>& timeZone);
+    static std::optional<QDateTime> photoDateForImageFile(
+        const QUrl& fileURL, const std::optional<QTimeZone>& timeZone);
+    static std::optional<QDateTime> photoDateForImageData(
+        const QByteArray& data, const std::optional<QTimeZone>& timeZone);
     // The QMPhotoMetadata* values present in the image (always a dictionary).
     static QVariantMap metaDataForImageSource(const platform::ImageSource& source);
     static QVariantMap metaDataForImageFile(const QUrl& fileURL);
@@ -155,20 +154,18 @@ public:
     // Decodes the first image (the source's properties when `metadata` is
     // none) and hands both to `alteration`; null when nothing decodes.
     static QImage createProcessedImageFromSource(const platform::ImageSource& source,
-                                                 const std::optional<QVariantMap>& metadata,
-                                                 const SourceAlteration& alteration);
-    static QImage createProcessedImageFromSource(const platform::ImageSource& source,
-                                                 const std::optional<QVariantMap>& metadata, double maxDimension);
-    static QImage createProcessedImageFromSourceToWidth(const platform::ImageSource& source,
-                                                        const std::optional<QVariantMap>& metadata, double maxWidth);
+        const std::optional<QVariantMap>& metadata, const SourceAlteration& alteration);
+    static QImage createProcessedImageFromSource(
+        const platform::ImageSource& source, const std::optional<QVariantMap>& metadata, double maxDimension);
+    static QImage createProcessedImageFromSourceToWidth(
+        const platform::ImageSource& source, const std::optional<QVariantMap>& metadata, double maxWidth);
     // The pipeline: orientation of `metadata` applied, then `alteration`,
     // then rasterisation. Null for a null image or an empty result.
-    static QImage createProcessedImageFromImage(const QImage& image, const QVariantMap& metadata,
-                                                const Alteration& alteration);
-    static QImage createProcessedImageFromImage(const QImage& image, const QVariantMap& metadata,
-                                                double maxDimension);
-    static QImage createProcessedImageFromImageToWidth(const QImage& image, const QVariantMap& metadata,
-                                                       double maxWidth);
+    static QImage createProcessedImageFromImage(
+        const QImage& image, const QVariantMap& metadata, const Alteration& alteration);
+    static QImage createProcessedImageFromImage(const QImage& image, const QVariantMap& metadata, double maxDimension);
+    static QImage createProcessedImageFromImageToWidth(
+        const QImage& image, const QVariantMap& metadata, double maxWidth);
     // Scale factors (x, y) that fit `extent` within `limit` on its longer
     // side (a padded limit: callers pass L + 2); none when no scaling is
     // needed. The limiting side is scaled to `limit` exactly, the other to a

@@ -31,11 +31,13 @@ QVariantMap QMPhotoProcessor::imageMetadataForAsset(const platform::PhotoAsset& 
     if (asset.creationDate && asset.creationDate->isValid()) {
         QMDateFormatter formatter = EXIFDateFormatter();
         // A place without a zone (at sea) keeps the device's zone, not GMT.
-        if (const QTimeZone zone = location ? TimeZoneFallback::timeZoneForCoordinate(location->coordinate) : QTimeZone();
+        if (const QTimeZone zone
+            = location ? TimeZoneFallback::timeZoneForCoordinate(location->coordinate) : QTimeZone();
             zone.isValid())
             formatter.setTimeZone(zone);
         const QString text = formatter.stringFromDate(*asset.creationDate);
-        metadata.insert(keys::Exif, QVariantMap { { keys::DateTimeOriginal, text }, { keys::DateTimeDigitized, text } });
+        metadata.insert(
+            keys::Exif, QVariantMap { { keys::DateTimeOriginal, text }, { keys::DateTimeDigitized, text } });
         metadata.insert(keys::TIFF, QVariantMap { { keys::DateTime, text } });
     }
     if (const std::optional<QVariantMap> gps = gpsMetadataDictionaryFromLocation(location))
@@ -43,8 +45,8 @@ QVariantMap QMPhotoProcessor::imageMetadataForAsset(const platform::PhotoAsset& 
     return metadata;
 }
 
-std::optional<QByteArray> QMPhotoProcessor::entryImageDataForImageData(const QByteArray& data,
-                                                                       const platform::PhotoAsset& asset)
+std::optional<QByteArray> QMPhotoProcessor::entryImageDataForImageData(
+    const QByteArray& data, const platform::PhotoAsset& asset)
 {
     return entryImageDataForImageData(data, imageMetadataForAsset(asset));
 }

@@ -29,10 +29,11 @@ bool QMPhotoProcessor::shouldUseOriginalImageDataForSource(const platform::Image
         || format == platform::ImageFormat::PNG;
 }
 
-std::optional<QByteArray> QMPhotoProcessor::entryImageDataForSource(const platform::ImageSource& source,
-                                                                    const QVariantMap& additionalMetadata)
+std::optional<QByteArray> QMPhotoProcessor::entryImageDataForSource(
+    const platform::ImageSource& source, const QVariantMap& additionalMetadata)
 {
-    const QVariantMap metadata = dictionaryByRecursivelyMergingEntriesFromDictionary(source.properties().value_or(QVariantMap()), additionalMetadata);
+    const QVariantMap metadata = dictionaryByRecursivelyMergingEntriesFromDictionary(
+        source.properties().value_or(QVariantMap()), additionalMetadata);
     const QImage rendered = createProcessedImageFromSource(source, metadata, QMPhotoProcessorNoLimit);
     if (rendered.isNull())
         return std::nullopt;
@@ -42,8 +43,8 @@ std::optional<QByteArray> QMPhotoProcessor::entryImageDataForSource(const platfo
     return jpeg;
 }
 
-std::optional<QByteArray> QMPhotoProcessor::entryImageDataForImageData(const QByteArray& data,
-                                                                       const QVariantMap& additionalMetadata)
+std::optional<QByteArray> QMPhotoProcessor::entryImageDataForImageData(
+    const QByteArray& data, const QVariantMap& additionalMetadata)
 {
     const std::optional<platform::ImageSource> source = platform::ImageSource::fromData(data);
     if (!source)

@@ -19,9 +19,8 @@ const QStringList& keptExifKeys()
 {
     namespace keys = platform::imagekeys;
     static const QStringList names { keys::DateTimeDigitized, keys::DateTimeOriginal, keys::ExposureProgram,
-                                     keys::ExposureTime,      keys::FNumber,          keys::FocalLength,
-                                     keys::LensMake,          keys::LensModel,        keys::ISOSpeedRatings,
-                                     keys::ExposureBiasValue };
+        keys::ExposureTime, keys::FNumber, keys::FocalLength, keys::LensMake, keys::LensModel, keys::ISOSpeedRatings,
+        keys::ExposureBiasValue };
     return names;
 }
 
@@ -79,9 +78,8 @@ QByteArray QMPhotoProcessor::JPEGDataForImage(const QImage& image, const std::op
     return std::move(tagged).value();
 }
 
-std::optional<QMPhotoProcessorResizeResult> QMPhotoProcessor::JPEGDataForResizedImageFromData(const QByteArray& data,
-                                                                                               double maxDimension,
-                                                                                               bool doMD5)
+std::optional<QMPhotoProcessorResizeResult> QMPhotoProcessor::JPEGDataForResizedImageFromData(
+    const QByteArray& data, double maxDimension, bool doMD5)
 {
     if (data.isEmpty() || maxDimension == 0)
         return std::nullopt;
@@ -102,8 +100,8 @@ std::optional<QMPhotoProcessorResizeResult> QMPhotoProcessor::JPEGDataForResized
     return result;
 }
 
-void QMPhotoProcessor::JPEGDataForResizedImageFromData(const QByteArray& data, double maxDimension,
-                                                       ResizeCompletion completion)
+void QMPhotoProcessor::JPEGDataForResizedImageFromData(
+    const QByteArray& data, double maxDimension, ResizeCompletion completion)
 {
     if (!completion) {
         QMLogError("No completion handler provided for (%@)!", QStringLiteral("JPEGDataForResizedImageFromData"));

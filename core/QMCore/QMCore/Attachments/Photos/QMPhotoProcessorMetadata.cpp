@@ -37,16 +37,16 @@ const CameraMetadataSource kCameraMetadataSources[] = {
 };
 
 template <typename Answer>
-Answer answerForImageFile(const QUrl& fileURL, Answer fallback,
-                          const std::function<Answer(const platform::ImageSource&)>& answer)
+Answer answerForImageFile(
+    const QUrl& fileURL, Answer fallback, const std::function<Answer(const platform::ImageSource&)>& answer)
 {
     const std::optional<platform::ImageSource> source = platform::ImageSource::fromFile(fileURL.toLocalFile());
     return source ? answer(*source) : fallback;
 }
 
 template <typename Answer>
-Answer answerForImageData(const QByteArray& data, Answer fallback,
-                          const std::function<Answer(const platform::ImageSource&)>& answer)
+Answer answerForImageData(
+    const QByteArray& data, Answer fallback, const std::function<Answer(const platform::ImageSource&)>& answer)
 {
     const std::optional<platform::ImageSource> source = platform::ImageSource::fromData(data);
     return source ? answer(*source) : fallback;
@@ -88,8 +88,8 @@ std::optional<QMImageLocation> QMPhotoProcessor::locationForImageData(const QByt
     return answerForImageData<std::optional<QMImageLocation>>(data, std::nullopt, &locationForImageSource);
 }
 
-std::optional<QDateTime> QMPhotoProcessor::photoDateForImageSource(const platform::ImageSource& source,
-                                                                   const std::optional<QTimeZone>& timeZone)
+std::optional<QDateTime> QMPhotoProcessor::photoDateForImageSource(
+    const platform::ImageSource& source, const std::optional<QTimeZone>& timeZone)
 {
     const QVariantMap exif = firstImageProperties(source).value(imagekeys::Exif).toMap();
     QString text = exif.value(imagekeys::DateTimeOriginal).toString();
@@ -108,20 +108,18 @@ std::optional<QDateTime> QMPhotoProcessor::photoDateForImageSource(const platfor
     return formatter.dateFromString(text);
 }
 
-std::optional<QDateTime> QMPhotoProcessor::photoDateForImageFile(const QUrl& fileURL,
-                                                                 const std::optional<QTimeZone>& timeZone)
+std::optional<QDateTime> QMPhotoProcessor::photoDateForImageFile(
+    const QUrl& fileURL, const std::optional<QTimeZone>& timeZone)
 {
-    return answerForImageFile<std::optional<QDateTime>>(fileURL, std::nullopt, [&](const platform::ImageSource& source) {
-        return photoDateForImageSource(source, timeZone);
-    });
+    return answerForImageFile<std::optional<QDateTime>>(fileURL, std::nullopt,
+        [&](const platform::ImageSource& source) { return photoDateForImageSource(source, timeZone); });
 }
 
-std::optional<QDateTime> QMPhotoProcessor::photoDateForImageData(const QByteArray& data,
-                                                                 const std::optional<QTimeZone>& timeZone)
+std::optional<QDateTime> QMPhotoProcessor::photoDateForImageData(
+    const QByteArray& data, const std::optional<QTimeZone>& timeZone)
 {
-    return answerForImageData<std::optional<QDateTime>>(data, std::nullopt, [&](const platform::ImageSource& source) {
-        return photoDateForImageSource(source, timeZone);
-    });
+    return answerForImageData<std::optional<QDateTime>>(data, std::nullopt,
+        [&](const platform::ImageSource& source) { return photoDateForImageSource(source, timeZone); });
 }
 
 QVariantMap QMPhotoProcessor::metaDataForImageSource(const platform::ImageSource& source)
@@ -153,10 +151,9 @@ std::optional<QVariantMap> QMPhotoProcessor::gpsMetadataDictionaryFromLocation(
         return std::nullopt;
     const double latitude = location->coordinate.latitude;
     const double longitude = location->coordinate.longitude;
-    QVariantMap gps { { imagekeys::Latitude, std::fabs(latitude) },
-                      { imagekeys::Longitude, std::fabs(longitude) },
-                      { imagekeys::LatitudeRef, latitude < 0 ? QStringLiteral("S") : QStringLiteral("N") },
-                      { imagekeys::LongitudeRef, longitude < 0 ? QStringLiteral("W") : QStringLiteral("E") } };
+    QVariantMap gps { { imagekeys::Latitude, std::fabs(latitude) }, { imagekeys::Longitude, std::fabs(longitude) },
+        { imagekeys::LatitudeRef, latitude < 0 ? QStringLiteral("S") : QStringLiteral("N") },
+        { imagekeys::LongitudeRef, longitude < 0 ? QStringLiteral("W") : QStringLiteral("E") } };
     if (location->verticalAccuracy != -1)
         gps.insert(imagekeys::Altitude, location->altitude);
     return gps;

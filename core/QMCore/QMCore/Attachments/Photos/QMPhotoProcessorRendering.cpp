@@ -81,14 +81,22 @@ QImage QMPhotoProcessor::orientedImage(const QImage& image, const QVariantMap& m
         return image;
     // Rotations are clockwise in image coordinates (y down).
     switch (value.toInt()) {
-    case 2: return image.mirrored(true, false);
-    case 3: return image.transformed(QTransform().rotate(180));
-    case 4: return image.mirrored(false, true);
-    case 5: return image.transformed(QTransform().rotate(90)).mirrored(true, false);
-    case 6: return image.transformed(QTransform().rotate(90));
-    case 7: return image.transformed(QTransform().rotate(90)).mirrored(false, true);
-    case 8: return image.transformed(QTransform().rotate(270));
-    default: return image;
+    case 2:
+        return image.mirrored(true, false);
+    case 3:
+        return image.transformed(QTransform().rotate(180));
+    case 4:
+        return image.mirrored(false, true);
+    case 5:
+        return image.transformed(QTransform().rotate(90)).mirrored(true, false);
+    case 6:
+        return image.transformed(QTransform().rotate(90));
+    case 7:
+        return image.transformed(QTransform().rotate(90)).mirrored(false, true);
+    case 8:
+        return image.transformed(QTransform().rotate(270));
+    default:
+        return image;
     }
 }
 
@@ -102,8 +110,8 @@ QImage QMPhotoProcessor::rasterizedImage(const QImage& image)
     return inner.convertToFormat(inner.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
 }
 
-QImage QMPhotoProcessor::createProcessedImageFromImage(const QImage& image, const QVariantMap& metadata,
-                                                       const Alteration& alteration)
+QImage QMPhotoProcessor::createProcessedImageFromImage(
+    const QImage& image, const QVariantMap& metadata, const Alteration& alteration)
 {
     if (image.isNull())
         return {};
@@ -115,19 +123,19 @@ QImage QMPhotoProcessor::createProcessedImageFromImage(const QImage& image, cons
     return rasterizedImage(current);
 }
 
-QImage QMPhotoProcessor::createProcessedImageFromImage(const QImage& image, const QVariantMap& metadata,
-                                                       double maxDimension)
+QImage QMPhotoProcessor::createProcessedImageFromImage(
+    const QImage& image, const QVariantMap& metadata, double maxDimension)
 {
-    const double padded = maxDimension == QMPhotoProcessorNoLimit ? maxDimension
-                                                                   : maxDimension + kRenderingBorderAllowance;
+    const double padded
+        = maxDimension == QMPhotoProcessorNoLimit ? maxDimension : maxDimension + kRenderingBorderAllowance;
     return createProcessedImageFromImage(image, metadata, [padded](QImage& current) {
         current = scaledImage(current, scaleFactorsForMaxDimension(current.size(), padded));
         current = croppedImage(current, QSizeF(padded, padded));
     });
 }
 
-QImage QMPhotoProcessor::createProcessedImageFromImageToWidth(const QImage& image, const QVariantMap& metadata,
-                                                              double maxWidth)
+QImage QMPhotoProcessor::createProcessedImageFromImageToWidth(
+    const QImage& image, const QVariantMap& metadata, double maxWidth)
 {
     return createProcessedImageFromImage(image, metadata, [maxWidth](QImage& current) {
         current = scaledImage(current, scaleFactorsForMaxWidth(current.size(), maxWidth));
@@ -135,9 +143,8 @@ QImage QMPhotoProcessor::createProcessedImageFromImageToWidth(const QImage& imag
     });
 }
 
-QImage QMPhotoProcessor::createProcessedImageFromSource(const platform::ImageSource& source,
-                                                        const std::optional<QVariantMap>& metadata,
-                                                        const SourceAlteration& alteration)
+QImage QMPhotoProcessor::createProcessedImageFromSource(
+    const platform::ImageSource& source, const std::optional<QVariantMap>& metadata, const SourceAlteration& alteration)
 {
     const QImage decoded = source.decode();
     if (decoded.isNull())
@@ -146,22 +153,22 @@ QImage QMPhotoProcessor::createProcessedImageFromSource(const platform::ImageSou
     return alteration ? alteration(decoded, properties) : decoded;
 }
 
-QImage QMPhotoProcessor::createProcessedImageFromSource(const platform::ImageSource& source,
-                                                        const std::optional<QVariantMap>& metadata,
-                                                        double maxDimension)
+QImage QMPhotoProcessor::createProcessedImageFromSource(
+    const platform::ImageSource& source, const std::optional<QVariantMap>& metadata, double maxDimension)
 {
-    return createProcessedImageFromSource(source, metadata, [maxDimension](const QImage& image, const QVariantMap& properties) {
-        return createProcessedImageFromImage(image, properties, maxDimension);
-    });
+    return createProcessedImageFromSource(
+        source, metadata, [maxDimension](const QImage& image, const QVariantMap& properties) {
+            return createProcessedImageFromImage(image, properties, maxDimension);
+        });
 }
 
-QImage QMPhotoProcessor::createProcessedImageFromSourceToWidth(const platform::ImageSource& source,
-                                                               const std::optional<QVariantMap>& metadata,
-                                                               double maxWidth)
+QImage QMPhotoProcessor::createProcessedImageFromSourceToWidth(
+    const platform::ImageSource& source, const std::optional<QVariantMap>& metadata, double maxWidth)
 {
-    return createProcessedImageFromSource(source, metadata, [maxWidth](const QImage& image, const QVariantMap& properties) {
-        return createProcessedImageFromImageToWidth(image, properties, maxWidth);
-    });
+    return createProcessedImageFromSource(
+        source, metadata, [maxWidth](const QImage& image, const QVariantMap& properties) {
+            return createProcessedImageFromImageToWidth(image, properties, maxWidth);
+        });
 }
 
 QImage QMPhotoProcessor::createResizedImageFromSource(const platform::ImageSource& source, double maxDimension)

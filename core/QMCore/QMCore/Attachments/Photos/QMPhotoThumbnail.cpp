@@ -77,21 +77,22 @@ QByteArray QMPhotoThumbnail::thumbnailData()
     return url.isEmpty() ? QByteArray() : platform::AtomicFile::read(url.toLocalFile()).valueOr({});
 }
 
-QMPhotoThumbnail* QMPhotoThumbnail::thumbnailWithPhotoData(const QByteArray& data, platform::ManagedObjectContext& context)
+QMPhotoThumbnail* QMPhotoThumbnail::thumbnailWithPhotoData(
+    const QByteArray& data, platform::ManagedObjectContext& context)
 {
     const std::optional<QMPhotoProcessorResizeResult> resized
         = QMPhotoProcessor::JPEGDataForResizedImageFromData(data, QMPhotoThumbnailMakingDimension, true);
     return resized ? thumbnailWithPhotoProcessorResult(*resized, context) : nullptr;
 }
 
-void QMPhotoThumbnail::thumbnailWithPhotoData(const QByteArray& data, platform::ManagedObjectContext& context,
-                                              std::function<void(QMPhotoThumbnail*)> completion)
+void QMPhotoThumbnail::thumbnailWithPhotoData(
+    const QByteArray& data, platform::ManagedObjectContext& context, std::function<void(QMPhotoThumbnail*)> completion)
 {
     // The context may be gone by the time the resize is done; then nothing
     // is made and nobody is told.
-    QMPhotoProcessor::JPEGDataForResizedImageFromData(
-        data, QMPhotoThumbnailMakingDimension,
-        [ref = context.weakRef(), completion = std::move(completion)](std::optional<QMPhotoProcessorResizeResult> resized) {
+    QMPhotoProcessor::JPEGDataForResizedImageFromData(data, QMPhotoThumbnailMakingDimension,
+        [ref = context.weakRef(), completion = std::move(completion)](
+            std::optional<QMPhotoProcessorResizeResult> resized) {
             const platform::ManagedObjectContext::WeakRef::Lock pinned = ref.lock();
             if (!pinned.get())
                 return;
@@ -104,16 +105,16 @@ void QMPhotoThumbnail::thumbnailWithPhotoData(const QByteArray& data, platform::
         });
 }
 
-QMPhotoThumbnail* QMPhotoThumbnail::thumbnailWithPhotoProcessorResult(const QMPhotoProcessorResizeResult& result,
-                                                                      platform::ManagedObjectContext& context)
+QMPhotoThumbnail* QMPhotoThumbnail::thumbnailWithPhotoProcessorResult(
+    const QMPhotoProcessorResizeResult& result, platform::ManagedObjectContext& context)
 {
     const QString digest = result.md5.value_or(qm_MD5(result.data));
     const QSize size(int(result.imageSize.width()), int(result.imageSize.height()));
     return thumbnailWithThumbnailData(result.data, size, context, digest);
 }
 
-QMPhotoThumbnail* QMPhotoThumbnail::thumbnailWithThumbnailData(const QByteArray& jpeg,
-                                                               platform::ManagedObjectContext& context)
+QMPhotoThumbnail* QMPhotoThumbnail::thumbnailWithThumbnailData(
+    const QByteArray& jpeg, platform::ManagedObjectContext& context)
 {
     const std::optional<platform::ImageSource> source = platform::ImageSource::fromData(jpeg);
     if (!source)
@@ -121,15 +122,14 @@ QMPhotoThumbnail* QMPhotoThumbnail::thumbnailWithThumbnailData(const QByteArray&
     return thumbnailWithThumbnailData(jpeg, source->pixelSize().value_or(QSize(0, 0)), context);
 }
 
-QMPhotoThumbnail* QMPhotoThumbnail::thumbnailWithThumbnailData(const QByteArray& jpeg, QSize size,
-                                                               platform::ManagedObjectContext& context)
+QMPhotoThumbnail* QMPhotoThumbnail::thumbnailWithThumbnailData(
+    const QByteArray& jpeg, QSize size, platform::ManagedObjectContext& context)
 {
     return thumbnailWithThumbnailData(jpeg, size, context, qm_MD5(jpeg));
 }
 
-QMPhotoThumbnail* QMPhotoThumbnail::thumbnailWithThumbnailData(const QByteArray& jpeg, QSize size,
-                                                               platform::ManagedObjectContext& context,
-                                                               const QString& digest)
+QMPhotoThumbnail* QMPhotoThumbnail::thumbnailWithThumbnailData(
+    const QByteArray& jpeg, QSize size, platform::ManagedObjectContext& context, const QString& digest)
 {
     QMPhotoThumbnail* thumbnail = QMPhotoThumbnail::insertInManagedObjectContext(&context);
     if (!thumbnail->importThumbnailData(jpeg, digest, size)) {
@@ -140,8 +140,8 @@ QMPhotoThumbnail* QMPhotoThumbnail::thumbnailWithThumbnailData(const QByteArray&
     return thumbnail;
 }
 
-QMPhotoThumbnail* QMPhotoThumbnail::thumbnailWithPromisedMD5(const QString& md5, QSize size,
-                                                             platform::ManagedObjectContext& context)
+QMPhotoThumbnail* QMPhotoThumbnail::thumbnailWithPromisedMD5(
+    const QString& md5, QSize size, platform::ManagedObjectContext& context)
 {
     QMPhotoThumbnail* thumbnail = QMPhotoThumbnail::insertInManagedObjectContext(&context);
     thumbnail->setWidthValue(size.width());
@@ -155,8 +155,8 @@ QMStatus QMPhotoThumbnail::importThumbnailData(const QByteArray& jpeg)
 {
     const std::optional<platform::ImageSource> source = platform::ImageSource::fromData(jpeg);
     if (!source)
-        return QMError::withDescription(QMCocoaErrorDomain, QMFileReadCorruptFileError,
-                                        QStringLiteral("The thumbnail bytes are no image."));
+        return QMError::withDescription(
+            QMCocoaErrorDomain, QMFileReadCorruptFileError, QStringLiteral("The thumbnail bytes are no image."));
     return importThumbnailData(jpeg, qm_MD5(jpeg), source->pixelSize().value_or(QSize(0, 0)));
 }
 

@@ -45,20 +45,21 @@ public:
     // the context's queue and handed to `completion` there (null when the
     // resize or the write fails).
     static void thumbnailWithPhotoData(const QByteArray& data, platform::ManagedObjectContext& context,
-                                       std::function<void(QMPhotoThumbnail*)> completion);
+        std::function<void(QMPhotoThumbnail*)> completion);
     // A new thumbnail filled with the resize result; null when its file
     // cannot be written.
-    static QMPhotoThumbnail* thumbnailWithPhotoProcessorResult(const QMPhotoProcessorResizeResult& result,
-                                                               platform::ManagedObjectContext& context);
+    static QMPhotoThumbnail* thumbnailWithPhotoProcessorResult(
+        const QMPhotoProcessorResizeResult& result, platform::ManagedObjectContext& context);
     // A new thumbnail of ready JPEG bytes, its size read from them (0 x 0
     // when the header tells none); null when the bytes are no image or
     // cannot be written.
-    static QMPhotoThumbnail* thumbnailWithThumbnailData(const QByteArray& jpeg, platform::ManagedObjectContext& context);
-    static QMPhotoThumbnail* thumbnailWithThumbnailData(const QByteArray& jpeg, QSize size,
-                                                        platform::ManagedObjectContext& context);
+    static QMPhotoThumbnail* thumbnailWithThumbnailData(
+        const QByteArray& jpeg, platform::ManagedObjectContext& context);
+    static QMPhotoThumbnail* thumbnailWithThumbnailData(
+        const QByteArray& jpeg, QSize size, platform::ManagedObjectContext& context);
     // A thumbnail whose bytes are still to come (hasThumbnailData NO).
-    static QMPhotoThumbnail* thumbnailWithPromisedMD5(const QString& md5, QSize size,
-                                                      platform::ManagedObjectContext& context);
+    static QMPhotoThumbnail* thumbnailWithPromisedMD5(
+        const QString& md5, QSize size, platform::ManagedObjectContext& context);
     // Fills the thumbnail with `jpeg`, its digest and the size its header
     // tells; bytes that are no image change nothing and are refused.
     QMStatus importThumbnailData(const QByteArray& jpeg);
@@ -75,6 +76,6 @@ public:
     QMStatus importThumbnailData(const QByteArray& jpeg, const QString& md5, QSize size);
 
 private:
-    static QMPhotoThumbnail* thumbnailWithThumbnailData(const QByteArray& jpeg, QSize size,
-                                                        platform::ManagedObjectContext& context, const QString& digest);
+    static QMPhotoThumbnail* thumbnailWithThumbnailData(
+        const QByteArray& jpeg, QSize size, platform::ManagedObjectContext& context, const QString& digest);
 };

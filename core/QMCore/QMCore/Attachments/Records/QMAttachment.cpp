@@ -53,8 +53,8 @@ QMAttachment* QMAttachment::deepCopyAttachment()
     return copy;
 }
 
-QMAttachment* QMAttachment::existingAttachmentOfEntity(const QString& entityName, const QString& identifier,
-                                                       platform::ManagedObjectContext& context)
+QMAttachment* QMAttachment::existingAttachmentOfEntity(
+    const QString& entityName, const QString& identifier, platform::ManagedObjectContext& context)
 {
     platform::FetchRequest request;
     request.entityName = entityName;
@@ -83,8 +83,8 @@ QMVideo* QMVideo::existingVideoWithIdentifier(const QString& identifier, platfor
     return dynamic_cast<QMVideo*>(existingAttachmentOfEntity(entityName(), identifier, context));
 }
 
-QMPDFAttachment* QMPDFAttachment::existingPDFAttachmentWithIdentifier(const QString& identifier,
-                                                                      platform::ManagedObjectContext& context)
+QMPDFAttachment* QMPDFAttachment::existingPDFAttachmentWithIdentifier(
+    const QString& identifier, platform::ManagedObjectContext& context)
 {
     return dynamic_cast<QMPDFAttachment*>(existingAttachmentOfEntity(entityName(), identifier, context));
 }

@@ -38,7 +38,6 @@ class QMEmbeddedURLFinder;
 // The pasteboard type under which an attachment travels as its moment URL.
 inline const QString QuillmarkMomentURL_UTI = QStringLiteral("com.fernwright.quillmark.moment.url");
 
-
 class QMEntry;
 class QMJournal;
 class QMPhotoThumbnail;
@@ -80,8 +79,8 @@ public:
     // missing date, pixel size and place taken from the asset, mediaSource
     // "photo-library"; the context is then saved if possible. The asset's
     // bytes are fetched later (QMAttachmentPhotoLibrary.cpp).
-    static QMAttachment* createVisualMediaAttachmentIfPossible(const platform::PhotoAsset& asset,
-                                                               platform::ManagedObjectContext& context);
+    static QMAttachment* createVisualMediaAttachmentIfPossible(
+        const platform::PhotoAsset& asset, platform::ManagedObjectContext& context);
 
     // ---- Creation, storage folders, location and weather
     // (QMAttachmentCreation.cpp, QMAttachmentLocation.cpp). Creation inserts
@@ -93,8 +92,8 @@ public:
     // extension.
     static QMAttachment* createFromURL(const QUrl& url, platform::ManagedObjectContext& context);
     // The kind of the type identifier, plain; none for another type.
-    static QMAttachment* createFromData(const QByteArray& data, const QString& type,
-                                        platform::ManagedObjectContext& context);
+    static QMAttachment* createFromData(
+        const QByteArray& data, const QString& type, platform::ManagedObjectContext& context);
     // An attachment for every file of `contents` that createFromURL takes,
     // in order, with its file; bytes and assets are left out.
     static QList<QPair<QMAttachment*, QUrl>> attachmentsForURLContents(
@@ -133,8 +132,7 @@ public:
     // attachment's pending media. `completion` gets the pairs, in order,
     // exactly once on the main queue. Call on the context's queue.
     static void createAttachmentsFromFilteredContentsWithPendingData(const QList<QUrl>& urls, QMEntry* existingEntry,
-                                                                     platform::ManagedObjectContext& context,
-                                                                     std::function<void(AttachmentFilePairs)> completion);
+        platform::ManagedObjectContext& context, std::function<void(AttachmentFilePairs)> completion);
     // A video with a data file within the length rule, a PDF of at most
     // 250,000,000 bytes (an unreadable size counts as 0); anything else.
     static bool attachmentSizePermitted(QMAttachment* attachment);
@@ -231,17 +229,18 @@ public:
     static platform::Predicate predicateForMissingMD5();
     // Attachments of an entry in one of the journals; without a list those
     // of any entry, with an empty list none.
-    static platform::Predicate predicateForInAnyJournal(const std::optional<QList<platform::ManagedObjectID>>& journals);
+    static platform::Predicate predicateForInAnyJournal(
+        const std::optional<QList<platform::ManagedObjectID>>& journals);
     // A predicate over entries taken through the attachment's entry.
     static platform::Predicate predicateForEntryPredicate(const platform::Predicate& entryPredicate);
     // Photos, videos and PDFs of an entry that show the photo-library asset
     // `localIdentifier`, or whose media date is exactly `creationDate`;
     // `excludeTrashed` leaves out entries of the Trash. 0 for a failed count
     // (QMAttachmentVisualMediaCounts.cpp).
-    static qint64 countOfVisualMediaMatchingLocalIdentifier(const QString& localIdentifier, bool excludeTrashed,
-                                                            platform::ManagedObjectContext& context);
-    static qint64 countOfVisualMedia(const QDateTime& creationDate, platform::ManagedObjectContext& context,
-                                     bool excludeTrashed);
+    static qint64 countOfVisualMediaMatchingLocalIdentifier(
+        const QString& localIdentifier, bool excludeTrashed, platform::ManagedObjectContext& context);
+    static qint64 countOfVisualMedia(
+        const QDateTime& creationDate, platform::ManagedObjectContext& context, bool excludeTrashed);
     // The entry carries every tag (an empty list: every attachment).
     static platform::Predicate predicateForHasAllTags(const QList<platform::ManagedObjectID>& tags);
     // The entry carries one of the tags.
@@ -311,34 +310,33 @@ public:
 
     // The attachment of `entityName` with `identifier` in `context`; null for
     // none (a failed fetch is logged).
-    static QMAttachment* existingAttachmentOfEntity(const QString& entityName, const QString& identifier,
-                                                    platform::ManagedObjectContext& context);
+    static QMAttachment* existingAttachmentOfEntity(
+        const QString& entityName, const QString& identifier, platform::ManagedObjectContext& context);
     // The attachment of any kind with `identifier`: of several, the first
     // inserted since the last save, else the first fetched; null for none or
     // a failed fetch (logged).
-    static QMAttachment* existingAttachmentWithIdentifier(const QString& identifier,
-                                                          platform::ManagedObjectContext& context);
+    static QMAttachment* existingAttachmentWithIdentifier(
+        const QString& identifier, platform::ManagedObjectContext& context);
 
     // The attachment of any kind with `identifier` in the entry whose uuid is
     // `entryID`; the first match, null for none or a failed fetch.
-    static QMAttachment* existingAttachmentWithIdentifier(const QString& identifier, const QString& entryID,
-                                                          platform::ManagedObjectContext& context);
+    static QMAttachment* existingAttachmentWithIdentifier(
+        const QString& identifier, const QString& entryID, platform::ManagedObjectContext& context);
 
     // The attachments with these identifiers, in the order asked, skipping
     // unknown ones and repeating repeated ones; empty for a failed fetch
     // (QMAttachmentIdentifierLookup.cpp).
-    static QList<QMAttachment*> existingAttachments(const QStringList& identifiers,
-                                                    platform::ManagedObjectContext& context);
+    static QList<QMAttachment*> existingAttachments(
+        const QStringList& identifiers, platform::ManagedObjectContext& context);
     // The first attachment of that photo-library identifier in the entry
     // whose uuid is `entryID`; null for none or a failed fetch.
-    static QMAttachment* existingAttachmentWithAssetLocalIdentifier(const QString& localIdentifier,
-                                                                    const QString& entryID,
-                                                                    platform::ManagedObjectContext& context);
+    static QMAttachment* existingAttachmentWithAssetLocalIdentifier(
+        const QString& localIdentifier, const QString& entryID, platform::ManagedObjectContext& context);
     // The attachment the sync service names: by identifier alone when both
     // journal and entry identifiers are empty, else by all three (the
     // entry's stored journal). Null for none or a failed fetch.
-    static QMAttachment* fetchAttachment(const QMSyncAttachmentIdentifier& syncIdentifier,
-                                         platform::ManagedObjectContext& context);
+    static QMAttachment* fetchAttachment(
+        const QMSyncAttachmentIdentifier& syncIdentifier, platform::ManagedObjectContext& context);
 
     // ---- Data on the server (QMAttachmentServerPresence.cpp) ----
 
@@ -360,13 +358,12 @@ public:
     // names in `context`: by identifier, type and entry uuid first, then by
     // moment URL; null without a context or match. Synchronous.
     static void enumerateAttachments(const QString& text, QMEmbeddedURLFinder& finder,
-                                     const std::optional<QString>& entryID, platform::ManagedObjectContext* context,
-                                     const EnumerateAttachmentsBlock& block);
+        const std::optional<QString>& entryID, platform::ManagedObjectContext* context,
+        const EnumerateAttachmentsBlock& block);
     // The same with a finder for exactly `types`; nothing for empty text.
     static void enumerateAttachmentsInMarkdownText(const QString& text, const QStringList& types,
-                                                   const std::optional<QString>& entryID,
-                                                   platform::ManagedObjectContext* context,
-                                                   const EnumerateAttachmentsBlock& block);
+        const std::optional<QString>& entryID, platform::ManagedObjectContext* context,
+        const EnumerateAttachmentsBlock& block);
     // The identifier of every moment image in `text`, in order, repeats
     // included.
     static QStringList attachmentIDsEmbeddedInText(const QString& text);

@@ -47,7 +47,8 @@ QMAttachment* QMAttachment::createFromURL(const QUrl& url, platform::ManagedObje
     return attachment;
 }
 
-QMAttachment* QMAttachment::createFromData(const QByteArray&, const QString& type, platform::ManagedObjectContext& context)
+QMAttachment* QMAttachment::createFromData(
+    const QByteArray&, const QString& type, platform::ManagedObjectContext& context)
 {
     const std::optional<QMAttachmentType> kind = QMAttachmentTypes::fromUTType(type);
     return kind ? insertAttachmentOfKind(*kind, context) : nullptr;
@@ -67,7 +68,8 @@ QList<QPair<QMAttachment*, QUrl>> QMAttachment::attachmentsForURLContents(
     return made;
 }
 
-std::optional<QUrl> QMAttachment::directoryStorageURL(platform::ManagedObjectContext& context, const QString& momentType)
+std::optional<QUrl> QMAttachment::directoryStorageURL(
+    platform::ManagedObjectContext& context, const QString& momentType)
 {
     if (momentType == QLatin1String("image"))
         return QMPhoto::directoryStorageURLForManagedContext(context);

@@ -47,9 +47,9 @@ QUrl QMAttachment::dataURLForMD5(const QString& digest)
 
 const QMAttachmentStorageNames& QMPhoto::storageNames()
 {
-    static const QMAttachmentStorageNames names {
-        QStringLiteral("QuillmarkPhotos"), QStringLiteral("Quillmark Temp Photos"),
-        QStringLiteral("QMPhotoTemporaryStorageLocationMetadataKey"), QStringLiteral("photoStorageURL") };
+    static const QMAttachmentStorageNames names { QStringLiteral("QuillmarkPhotos"),
+        QStringLiteral("Quillmark Temp Photos"), QStringLiteral("QMPhotoTemporaryStorageLocationMetadataKey"),
+        QStringLiteral("photoStorageURL") };
     return names;
 }
 
@@ -78,8 +78,8 @@ QUrl QMPhoto::dataURLForFilename(const QString& filename)
         return {};
     QString extension = fileExtension();
     if (!isUsableExtension(extension)) {
-        QMLogWarn("A photo with md5 [%@] and type [%@] could not produce a valid path. Falling back to jpeg.", md5(),
-                  type());
+        QMLogWarn(
+            "A photo with md5 [%@] and type [%@] could not produce a valid path. Falling back to jpeg.", md5(), type());
         extension = QStringLiteral("jpeg");
     }
     return QMAttachmentFileURL(directoryStorageURL(), filename, extension);
@@ -94,9 +94,9 @@ QUrl QMPhoto::dataURLForMD5(const QString& digest)
 
 const QMAttachmentStorageNames& QMAudio::storageNames()
 {
-    static const QMAttachmentStorageNames names {
-        QStringLiteral("QuillmarkAudios"), QStringLiteral("Quillmark Temp Audios"),
-        QStringLiteral("QMAudioTemporaryStorageLocationMetadataKey"), QStringLiteral("audioStorageURL") };
+    static const QMAttachmentStorageNames names { QStringLiteral("QuillmarkAudios"),
+        QStringLiteral("Quillmark Temp Audios"), QStringLiteral("QMAudioTemporaryStorageLocationMetadataKey"),
+        QStringLiteral("audioStorageURL") };
     return names;
 }
 
@@ -119,9 +119,9 @@ QUrl QMAudio::dataURLForMD5(const QString& digest)
 
 const QMAttachmentStorageNames& QMVideo::storageNames()
 {
-    static const QMAttachmentStorageNames names {
-        QStringLiteral("QuillmarkVideos"), QStringLiteral("Quillmark Temp Videos"),
-        QStringLiteral("QMVideoTemporaryStorageLocationMetadataKey"), QStringLiteral("videoStorageURL") };
+    static const QMAttachmentStorageNames names { QStringLiteral("QuillmarkVideos"),
+        QStringLiteral("Quillmark Temp Videos"), QStringLiteral("QMVideoTemporaryStorageLocationMetadataKey"),
+        QStringLiteral("videoStorageURL") };
     return names;
 }
 
@@ -146,9 +146,10 @@ QUrl QMVideo::dataURLForMD5(const QString& digest)
 
 const QMAttachmentStorageNames& QMPDFAttachment::storageNames()
 {
-    static const QMAttachmentStorageNames names {
-        QStringLiteral("QuillmarkPDFAttachments"), QStringLiteral("Quillmark Temp PDF Attachments"),
-        QStringLiteral("QMPDFAttachmentTemporaryStorageLocationMetadataKey"), QStringLiteral("pdfAttachmentStorageURL") };
+    static const QMAttachmentStorageNames names { QStringLiteral("QuillmarkPDFAttachments"),
+        QStringLiteral("Quillmark Temp PDF Attachments"),
+        QStringLiteral("QMPDFAttachmentTemporaryStorageLocationMetadataKey"),
+        QStringLiteral("pdfAttachmentStorageURL") };
     return names;
 }
 

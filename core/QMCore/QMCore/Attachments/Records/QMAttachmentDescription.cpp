@@ -20,8 +20,8 @@ QString dynamicClassName(const QMAttachment& attachment)
 {
     const char* mangled = typeid(attachment).name();
     int status = 0;
-    std::unique_ptr<char, decltype(&std::free)> demangled(abi::__cxa_demangle(mangled, nullptr, nullptr, &status),
-                                                          &std::free);
+    std::unique_ptr<char, decltype(&std::free)> demangled(
+        abi::__cxa_demangle(mangled, nullptr, nullptr, &status), &std::free);
     return QString::fromLatin1(status == 0 && demangled ? demangled.get() : mangled);
 }
 
@@ -50,8 +50,9 @@ QString QMAttachment::contentType()
     const QString extension = fileExtension();
     if (const auto mime = mimeTypeFromExtension(extension))
         return *mime;
-    QMLogWarn("%@", QStringLiteral("Unable to get content type for attachment with file extension [") + extension
-                        + QStringLiteral("] of type ") + dynamicClassName(*this));
+    QMLogWarn("%@",
+        QStringLiteral("Unable to get content type for attachment with file extension [") + extension
+            + QStringLiteral("] of type ") + dynamicClassName(*this));
     return QStringLiteral("application/octet-stream");
 }
 

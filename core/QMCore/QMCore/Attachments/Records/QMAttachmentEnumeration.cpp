@@ -7,9 +7,8 @@
 #include "QMCore/Editor/Embedded/QMMomentURL.h"
 
 void QMAttachment::enumerateAttachments(const QString& text, QMEmbeddedURLFinder& finder,
-                                        const std::optional<QString>& entryID,
-                                        platform::ManagedObjectContext* context,
-                                        const EnumerateAttachmentsBlock& block)
+    const std::optional<QString>& entryID, platform::ManagedObjectContext* context,
+    const EnumerateAttachmentsBlock& block)
 {
     for (const QMEmbeddedURLFinderResult& result : finder.findEmbeddedURLs(text)) {
         const QUrl url = result.embeddedURL->url();
@@ -25,9 +24,8 @@ void QMAttachment::enumerateAttachments(const QString& text, QMEmbeddedURLFinder
 }
 
 void QMAttachment::enumerateAttachmentsInMarkdownText(const QString& text, const QStringList& types,
-                                                      const std::optional<QString>& entryID,
-                                                      platform::ManagedObjectContext* context,
-                                                      const EnumerateAttachmentsBlock& block)
+    const std::optional<QString>& entryID, platform::ManagedObjectContext* context,
+    const EnumerateAttachmentsBlock& block)
 {
     if (text.isEmpty())
         return;
@@ -41,8 +39,6 @@ QStringList QMAttachment::attachmentIDsEmbeddedInText(const QString& text)
     // The finder reports a moment image only for a kind it looks for, so
     // "moment" goes with every kind.
     enumerateAttachmentsInMarkdownText(text, QMEmbeddedURLFinder::momentTypes(), std::nullopt, nullptr,
-                                       [&](platform::TextRange, const QUrl& url, QMAttachment*) {
-                                           identifiers.append(momentID(url));
-                                       });
+        [&](platform::TextRange, const QUrl& url, QMAttachment*) { identifiers.append(momentID(url)); });
     return identifiers;
 }

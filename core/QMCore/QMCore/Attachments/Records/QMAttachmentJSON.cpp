@@ -27,6 +27,7 @@ QMJSONProps QMAttachment::jsonProps() const
         { A::date(), QMJSONPropClass<QMJSONPropDate>() },
         { A::userModifiedDate(), QMJSONPropClass<QMJSONPropDate>() },
         { QMAttachmentRelationships::location(),
-          QMJSONPropManaged::propWithKeyPath(QMAttachmentRelationships::location(), QStringLiteral("Location"), true) },
+            QMJSONPropManaged::propWithKeyPath(
+                QMAttachmentRelationships::location(), QStringLiteral("Location"), true) },
     };
 }

@@ -32,8 +32,8 @@ void QMAttachment::assignLocation(const std::optional<QMLocationFix>& fix)
 void QMAttachment::fetchLocationMetadata(std::function<void()> completion)
 {
     platform::ManagedObjectContext* context = managedObjectContext();
-    const platform::ManagedObjectContext::WeakRef weakContext = context ? context->weakRef()
-                                                                        : platform::ManagedObjectContext::WeakRef();
+    const platform::ManagedObjectContext::WeakRef weakContext
+        = context ? context->weakRef() : platform::ManagedObjectContext::WeakRef();
     const platform::DispatchGroup group;
     QMLocation* place = location();
     if (context && place && !place->hasDetails()) {

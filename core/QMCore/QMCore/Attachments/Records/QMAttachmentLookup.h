@@ -27,5 +27,4 @@ platform::ManagedObject* existingObjectWithMomentURL(platform::ManagedObjectCont
 // first one not yet saved, else the first. Null for another type, no match
 // or a failed fetch. Call on the context's queue.
 platform::ManagedObject* existingAttachmentWithIdentifier(platform::ManagedObjectContext& context,
-                                                          const QString& identifier, const QString& type,
-                                                          const std::optional<QString>& entryID = std::nullopt);
+    const QString& identifier, const QString& type, const std::optional<QString>& entryID = std::nullopt);

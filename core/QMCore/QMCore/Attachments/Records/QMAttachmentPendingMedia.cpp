@@ -53,7 +53,8 @@ QMStatus copyPendingMediaFile(const QString& source, const QString& target)
     // folder never meets it.
     QTemporaryFile staging(QFileInfo(target).dir().absoluteFilePath(QStringLiteral("../.pending-media-XXXXXX")));
     if (!staging.open())
-        return pendingMediaError(QStringLiteral("Unable to create a copy of %1: %2").arg(source, staging.errorString()));
+        return pendingMediaError(
+            QStringLiteral("Unable to create a copy of %1: %2").arg(source, staging.errorString()));
     while (!input.atEnd()) {
         const QByteArray chunk = input.read(1 << 20);
         if (chunk.isEmpty()) {

@@ -34,8 +34,9 @@ bool QMAttachmentRepairSizeIfNeeded(QMAttachment& attachment)
             repaired = context->save();
     }
     if (!repaired)
-        QMLogInfo("%@", QStringLiteral("Fixing attachment ") + name + QStringLiteral(" size failed: ")
-                            + repaired.error().description());
+        QMLogInfo("%@",
+            QStringLiteral("Fixing attachment ") + name + QStringLiteral(" size failed: ")
+                + repaired.error().description());
     if (!hasUsableSize(attachment)) {
         QMLogWarn("Even after re-importing data, attachment %@ has an invalid size.", name);
         return false;

@@ -18,9 +18,8 @@ enum class QMAttachmentType : int {
 
 namespace QMAttachmentTypes {
 // Every case, in raw-value order.
-inline constexpr std::array<QMAttachmentType, 4> allCases = {QMAttachmentType::image, QMAttachmentType::video,
-                                                              QMAttachmentType::audio,
-                                                              QMAttachmentType::pdfAttachment};
+inline constexpr std::array<QMAttachmentType, 4> allCases
+    = { QMAttachmentType::image, QMAttachmentType::video, QMAttachmentType::audio, QMAttachmentType::pdfAttachment };
 // 0 to 3; none for any other value.
 std::optional<QMAttachmentType> fromRawValue(int rawValue);
 // "image", "video", "audio", "pdfAttachment"; none for anything else.

@@ -87,10 +87,10 @@ public:
     using QMAttachment::momentURLWithIdentifier;
     // "quillmark-moment:/pdfAttachment/<identifier>".
     static QUrl momentURLWithIdentifier(const QString& identifier);
-    static QMPDFAttachment* existingPDFAttachmentWithIdentifier(const QString& identifier,
-                                                                platform::ManagedObjectContext& context);
-    static QMPDFAttachment* existingPDFAttachmentFromMomentURL(const QUrl& momentURL,
-                                                               platform::ManagedObjectContext& context);
+    static QMPDFAttachment* existingPDFAttachmentWithIdentifier(
+        const QString& identifier, platform::ManagedObjectContext& context);
+    static QMPDFAttachment* existingPDFAttachmentFromMomentURL(
+        const QUrl& momentURL, platform::ManagedObjectContext& context);
 
     // ---- Pasteboard ----
 

@@ -3,5 +3,4 @@
 
 #include "_QMPersistentUnfulfillMediaRequest.h"
 
-class QMPersistentUnfulfillMediaRequest : public _QMPersistentUnfulfillMediaRequest {
-};
+class QMPersistentUnfulfillMediaRequest : public _QMPersistentUnfulfillMediaRequest { };

@@ -43,8 +43,8 @@ QMResult<Box> readBox(QIODevice& device, qint64 offset, qint64 limit)
     }
     if (size < quint64(headerSize) || size > quint64(limit - offset))
         return failure(QMMP4MovieHeaderErrorMalformed,
-                       QStringLiteral("Box '%1' at %2 has an impossible size %3")
-                           .arg(QString::fromLatin1(box.type.toHex()), QString::number(offset), QString::number(size)));
+            QStringLiteral("Box '%1' at %2 has an impossible size %3")
+                .arg(QString::fromLatin1(box.type.toHex()), QString::number(offset), QString::number(size)));
     box.payload = offset + headerSize;
     box.end = offset + qint64(size);
     return box;

@@ -15,8 +15,8 @@ inline const QString QMMP4MovieHeaderErrorDomain = QStringLiteral("QMMP4MovieHea
 
 enum QMMP4MovieHeaderError : int {
     QMMP4MovieHeaderErrorUnreadable = 1, // the file cannot be opened or read
-    QMMP4MovieHeaderErrorMalformed = 2,  // a box size is impossible or runs past the end
-    QMMP4MovieHeaderErrorNoHeader = 3,   // no moov/mvhd box
+    QMMP4MovieHeaderErrorMalformed = 2, // a box size is impossible or runs past the end
+    QMMP4MovieHeaderErrorNoHeader = 3, // no moov/mvhd box
     QMMP4MovieHeaderErrorNoDuration = 4, // zero time scale or the "unknown" duration
 };
 

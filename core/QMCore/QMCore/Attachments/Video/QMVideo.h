@@ -88,8 +88,8 @@ public:
     // A video of that photo-library identifier still lacking its movie: the
     // only match, else the first one not yet saved, else the first; null for
     // none or a failed fetch (QMVideoLookup.cpp).
-    static QMVideo* existingVideoNeedingDataWithLocalIdentifier(const QString& localIdentifier,
-                                                                platform::ManagedObjectContext& context);
+    static QMVideo* existingVideoNeedingDataWithLocalIdentifier(
+        const QString& localIdentifier, platform::ManagedObjectContext& context);
     // Videos that belong to an entry.
     static platform::FetchRequest fetchRequestForAllUsedVideos();
 };

@@ -8,8 +8,6 @@
 #include "QMCore/Logging/QMLog.h"
 #include "QMCore/Places/Records/QMLocation.h"
 
-
-
 #include "platform/av/AVEngine.h"
 #include <QFileInfo>
 

@@ -18,13 +18,11 @@ std::optional<QMVideoPlaySource> QMVideoPlaySourceFromRawValue(int rawValue)
 QMVideoAutoplayManager::QMVideoAutoplayManager()
 {
     m_shouldBeMuted = QMPrefs::shared().shouldAutoplayVideo();
-    m_didPlayObserver = platform::NotificationCenter::defaultCenter().addObserver(
-        videoPlayerDidPlay, nullptr, {}, [this](const platform::Notification& notification) {
-            playerDidPlay(notification.object);
-        });
+    m_didPlayObserver = platform::NotificationCenter::defaultCenter().addObserver(videoPlayerDidPlay, nullptr, {},
+        [this](const platform::Notification& notification) { playerDidPlay(notification.object); });
     QPointer<QMVideoAutoplayManager> weak(this);
-    m_shouldAutoplayVideoPrefObserver =
-        QMPrefs::shared().addObserverForProperty(QStringLiteral("shouldAutoplayVideo"), [weak](QMPrefsAbstract*, const QString&) {
+    m_shouldAutoplayVideoPrefObserver = QMPrefs::shared().addObserverForProperty(
+        QStringLiteral("shouldAutoplayVideo"), [weak](QMPrefsAbstract*, const QString&) {
             if (weak)
                 weak->shouldAutoplayVideoChanged();
         });
@@ -65,7 +63,8 @@ QMPlayerItem* QMVideoAutoplayManager::currentItem() const
     return m_currentItem.get();
 }
 
-void QMVideoAutoplayManager::updateWithItems(const QList<QMPlayerItem*>& items, const QList<QMPlayerItem*>& visibleItems)
+void QMVideoAutoplayManager::updateWithItems(
+    const QList<QMPlayerItem*>& items, const QList<QMPlayerItem*>& visibleItems)
 {
     m_allItems = withData(items);
     m_playerItems = withData(visibleItems);

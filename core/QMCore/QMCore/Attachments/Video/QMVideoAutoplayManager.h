@@ -27,7 +27,7 @@ class QMVideoPlayerManager;
 
 enum class QMVideoPlaySource : int {
     autoplay = 0, // started by the autoplay manager
-    user = 1,     // started by the user's click
+    user = 1, // started by the user's click
     reserved = 2, // never produced
 };
 // 0 to 2; none for any other value.

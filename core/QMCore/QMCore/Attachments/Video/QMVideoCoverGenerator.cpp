@@ -2,8 +2,6 @@
 
 #include "QMCore/Attachments/Video/QMVideo.h"
 
-
-
 #include "platform/av/AVEngine.h"
 #include <QFileInfo>
 

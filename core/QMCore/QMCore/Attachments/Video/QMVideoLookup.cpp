@@ -8,8 +8,8 @@
 
 using platform::Expression;
 
-QMVideo* QMVideo::existingVideoNeedingDataWithLocalIdentifier(const QString& localIdentifier,
-                                                              platform::ManagedObjectContext& context)
+QMVideo* QMVideo::existingVideoNeedingDataWithLocalIdentifier(
+    const QString& localIdentifier, platform::ManagedObjectContext& context)
 {
     platform::FetchRequest request = fetchRequest();
     request.predicate = predicateForAttachmentsNeedingDataWithLocalIdentifier(localIdentifier);

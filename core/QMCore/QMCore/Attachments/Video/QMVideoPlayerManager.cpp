@@ -54,7 +54,7 @@ void QMVideoPlayerManager::setPlayer(std::unique_ptr<platform::Player> player)
     m_player = std::move(player);
     if (m_player)
         m_endConnection = QObject::connect(m_player.get(), &platform::Player::didPlayToEnd, m_player.get(),
-                                           [this](const QUrl& url) { playbackFinished(url); });
+            [this](const QUrl& url) { playbackFinished(url); });
 }
 
 double QMVideoPlayerManager::currentTime() const
@@ -99,14 +99,15 @@ std::optional<platform::Player::TimeControlStatus> QMVideoPlayerManager::timeCon
 
 void QMVideoPlayerManager::addTeardownObserver(QMVideoTeardownObserver* observer)
 {
-    if (observer && std::find(m_teardownObservers.begin(), m_teardownObservers.end(), observer) == m_teardownObservers.end())
+    if (observer
+        && std::find(m_teardownObservers.begin(), m_teardownObservers.end(), observer) == m_teardownObservers.end())
         m_teardownObservers.push_back(observer);
 }
 
 void QMVideoPlayerManager::removeTeardownObserver(QMVideoTeardownObserver* observer)
 {
-    m_teardownObservers.erase(std::remove(m_teardownObservers.begin(), m_teardownObservers.end(), observer),
-                              m_teardownObservers.end());
+    m_teardownObservers.erase(
+        std::remove(m_teardownObservers.begin(), m_teardownObservers.end(), observer), m_teardownObservers.end());
 }
 
 void QMVideoPlayerManager::addTimeObserverToCurrentPlayer(std::function<void()> completion)
@@ -209,8 +210,8 @@ void QMVideoPlayerManager::prepareTeardown()
         return;
     }
     const double imageTime = atEnd ? 0 : position;
-    QMVideoCoverGenerator::sharedGenerator().generateCoverImage(url, std::nullopt, imageTime,
-        [this, alive = std::weak_ptr<int>(m_alive)](QMResult<QImage> cover) {
+    QMVideoCoverGenerator::sharedGenerator().generateCoverImage(
+        url, std::nullopt, imageTime, [this, alive = std::weak_ptr<int>(m_alive)](QMResult<QImage> cover) {
             std::optional<QImage> image;
             if (cover)
                 image = *cover;

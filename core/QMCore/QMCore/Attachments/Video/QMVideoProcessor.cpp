@@ -23,9 +23,12 @@ std::optional<QSize> QMVideoExportPresets::presetDimensions(const QString& prese
     if (name.startsWith(platformPrefix))
         name = name.mid(platformPrefix.size());
     static const QList<QPair<QString, QSize>> sizes = {
-        { hevc3840x2160, { 3840, 2160 } }, { preset3840x2160, { 3840, 2160 } },
-        { hevc1920x1080, { 1920, 1080 } }, { preset1920x1080, { 1920, 1080 } },
-        { preset1280x720, { 1280, 720 } }, { preset960x540, { 960, 540 } },
+        { hevc3840x2160, { 3840, 2160 } },
+        { preset3840x2160, { 3840, 2160 } },
+        { hevc1920x1080, { 1920, 1080 } },
+        { preset1920x1080, { 1920, 1080 } },
+        { preset1280x720, { 1280, 720 } },
+        { preset960x540, { 960, 540 } },
         { preset640x480, { 640, 480 } },
     };
     for (const auto& [known, size] : sizes)
@@ -81,8 +84,9 @@ void QMVideoProcessor::requestVideoDataAndThumbnailData(QMVideo* video, const QU
             // The export's own outcome is not looked at: a failed export
             // leaves no movie, which the import refuses.
             (void)platform::av::engine().exportMovie(assetURL.toLocalFile(), temporaryPath, settings);
-            QMLogInfo("%@", QStringLiteral("Transcoding video for %1 took %2s")
-                                .arg(identifier, QString::number(double(timer.elapsed()) / 1000.0, 'f', 2)));
+            QMLogInfo("%@",
+                QStringLiteral("Transcoding video for %1 took %2s")
+                    .arg(identifier, QString::number(double(timer.elapsed()) / 1000.0, 'f', 2)));
             platform::DispatchQueue::main().async([=] {
                 const auto pinned = weakContext.lock();
                 if (!pinned) {

@@ -12,7 +12,10 @@ namespace {
 
 class FakeAccessChecker : public PhotoLibraryAccessChecker {
 public:
-    explicit FakeAccessChecker(bool allowed) : m_allowed(allowed) {}
+    explicit FakeAccessChecker(bool allowed)
+        : m_allowed(allowed)
+    {
+    }
     bool canAccess() const override { return m_allowed; }
     platform::PhotoAuthorizationStatus authorizationStatus() const override
     {
@@ -26,8 +29,8 @@ private:
 // Maps "L<n>" to "C<n>" and back; identifiers starting with "bad" fail.
 class FakeIdentifierProvider : public PhotoLibraryIdentifierProvider {
 public:
-    QHash<platform::PhotoCloudIdentifier, QMResult<QString>>
-    localIdentifierMappings(const QList<platform::PhotoCloudIdentifier>& clouds) const override
+    QHash<platform::PhotoCloudIdentifier, QMResult<QString>> localIdentifierMappings(
+        const QList<platform::PhotoCloudIdentifier>& clouds) const override
     {
         QHash<platform::PhotoCloudIdentifier, QMResult<QString>> mapped;
         for (const platform::PhotoCloudIdentifier& cloud : clouds) {
@@ -39,8 +42,8 @@ public:
         }
         return mapped;
     }
-    QHash<QString, QMResult<platform::PhotoCloudIdentifier>>
-    cloudIdentifierMappings(const QStringList& locals) const override
+    QHash<QString, QMResult<platform::PhotoCloudIdentifier>> cloudIdentifierMappings(
+        const QStringList& locals) const override
     {
         QHash<QString, QMResult<platform::PhotoCloudIdentifier>> mapped;
         for (const QString& local : locals) {
@@ -57,14 +60,20 @@ public:
     mutable QStringList askedClouds;
 
 private:
-    static QMError failure() { return QMError::withDescription(QStringLiteral("test"), 1, QStringLiteral("no mapping")); }
+    static QMError failure()
+    {
+        return QMError::withDescription(QStringLiteral("test"), 1, QStringLiteral("no mapping"));
+    }
 };
 
 const QDateTime kNow(QDate(2024, 6, 1), QTime(12, 0), QTimeZone::utc());
 
 class QMAppleMediaIdentifiersUpdaterTest : public QMMediaTestBase {
 protected:
-    QMAppleMediaIdentifiersUpdaterTest() : QMMediaTestBase(QStringLiteral("identifier-updater")) {}
+    QMAppleMediaIdentifiersUpdaterTest()
+        : QMMediaTestBase(QStringLiteral("identifier-updater"))
+    {
+    }
 
     QMPhoto* photo(const QString& local, const QString& cloud, const QDateTime& failed = {})
     {
@@ -80,11 +89,11 @@ protected:
     }
 
     void run(bool allowed = true, const QString& device = QStringLiteral("DEVICE-A"),
-             std::optional<QStringList> identifiers = std::nullopt)
+        std::optional<QStringList> identifiers = std::nullopt)
     {
         QMTestStore::save(context());
-        QMAppleMediaIdentifiersUpdater updater(context(), device, std::make_shared<FakeAccessChecker>(allowed), provider,
-                                               [] { return kNow; });
+        QMAppleMediaIdentifiersUpdater updater(
+            context(), device, std::make_shared<FakeAccessChecker>(allowed), provider, [] { return kNow; });
         updater.fixAppleMediaIdentifiers(identifiers);
         context().refreshAllObjects();
     }
@@ -131,7 +140,8 @@ TEST_F(QMAppleMediaIdentifiersUpdaterTest, after_a_device_change_local_identifie
 
     run(true, QStringLiteral("DEVICE-NEW"));
     EXPECT_EQ(knownDevice(), QStringLiteral("DEVICE-NEW"));
-    EXPECT_EQ(complete->appleLocalIdentifier(), QStringLiteral("L7")) << "this device's own identifier, by the cloud one";
+    EXPECT_EQ(complete->appleLocalIdentifier(), QStringLiteral("L7"))
+        << "this device's own identifier, by the cloud one";
     EXPECT_TRUE(failed->appleLocalIdentifier().isNull());
     EXPECT_FALSE(failed->lastAppleIdentifierUpdateErrorDate().isValid()) << "failure dates are forgotten too";
     EXPECT_TRUE(provider->askedLocals.isEmpty()) << "no attachment keeps a local identifier of the old device";
@@ -165,8 +175,8 @@ TEST_F(QMAppleMediaIdentifiersUpdaterTest, shared_identifiers_empty_clouds_and_e
     QMPhoto* othersEntry = photo(QStringLiteral("L4"), QString());
     othersEntry->setEntry(newEntry(QStringLiteral("someone-else")));
     QMPhoto* listedOut = photo(QStringLiteral("L5"), QString());
-    run(true, QStringLiteral("DEVICE-A"), QStringList { first->identifier(), second->identifier(),
-                                                         emptyCloud->identifier(), othersEntry->identifier() });
+    run(true, QStringLiteral("DEVICE-A"),
+        QStringList { first->identifier(), second->identifier(), emptyCloud->identifier(), othersEntry->identifier() });
     EXPECT_NE(first->appleCloudIdentifier().isNull(), second->appleCloudIdentifier().isNull())
         << "one of two attachments with the same local identifier is updated in a run";
     EXPECT_TRUE(provider->askedClouds.isEmpty()) << "an empty cloud identifier is not sent";

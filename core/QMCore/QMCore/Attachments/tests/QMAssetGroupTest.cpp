@@ -30,7 +30,7 @@ constexpr double kMetresPerDegree = 111200.0;
 
 platform::PhotoAssetLocation northOfBase(double metres)
 {
-    return {kBaseLatitude + metres / kMetresPerDegree, kBaseLongitude, std::nullopt};
+    return { kBaseLatitude + metres / kMetresPerDegree, kBaseLongitude, std::nullopt };
 }
 
 // A picture `seconds` after noon (none: no date), `metres` north of the base
@@ -87,23 +87,15 @@ TEST(QMAssetGroupTest, groups_split_where_each_method_says)
         { "no date and no place joins", today, { picture(0, 0), picture(std::nullopt, std::nullopt) }, { 2 } },
         // The end is the later of the first and last pictures' dates: 100 s,
         // not the 3,000 s of the middle one.
-        { "the end is taken from the first and last only",
-          today,
-          { picture(0, 0), picture(3000, 0), picture(100, 0), picture(3750, 0) },
-          { 3, 1 } },
-        { "no place always joins by distance",
-          Method::locationOnly(100),
-          { picture(0, 0), picture(0, std::nullopt), picture(0, 50) },
-          { 3 } },
-        { "a group without places takes the next picture, which then anchors it",
-          Method::locationOnly(100),
-          { picture(0, std::nullopt), picture(0, 0), picture(0, 5000), picture(0, 5050) },
-          { 2, 2 } },
+        { "the end is taken from the first and last only", today,
+            { picture(0, 0), picture(3000, 0), picture(100, 0), picture(3750, 0) }, { 3, 1 } },
+        { "no place always joins by distance", Method::locationOnly(100),
+            { picture(0, 0), picture(0, std::nullopt), picture(0, 50) }, { 3 } },
+        { "a group without places takes the next picture, which then anchors it", Method::locationOnly(100),
+            { picture(0, std::nullopt), picture(0, 0), picture(0, 5000), picture(0, 5050) }, { 2, 2 } },
         { "days split at midnight", Method::dayOnly(), { at(lateEvening), at(lateEvening.addSecs(120)) }, { 1, 1 } },
-        { "a picture without a date joins the day in progress",
-          Method::dayOnly(),
-          { at(lateEvening), picture(std::nullopt, 0), at(lateEvening.addSecs(-3600)) },
-          { 3 } },
+        { "a picture without a date joins the day in progress", Method::dayOnly(),
+            { at(lateEvening), picture(std::nullopt, 0), at(lateEvening.addSecs(-3600)) }, { 3 } },
         { "places do not split days", Method::dayOnly(), { picture(0, 0), picture(10, 90000) }, { 2 } },
     };
     for (const GroupingCase& c : cases)
@@ -116,11 +108,13 @@ TEST(QMAssetGroupTest, the_distance_threshold_itself_joins)
     const QMGroupableAsset next = picture(0, 100);
     const auto middle = QMAssetGroup::centroid({ *first.location });
     ASSERT_TRUE(middle);
-    const double distance = QMLocationCoordinateDistance({ next.location->latitude, next.location->longitude },
-                                                         { middle->latitude, middle->longitude });
-    EXPECT_EQ(groupSizes(QMAssetGroup::createGroups({ first, next }, Method::locationOnly(distance))), QList<qsizetype>{ 2 });
-    EXPECT_EQ(groupSizes(QMAssetGroup::createGroups({ first, next }, Method::locationOnly(std::nextafter(distance, 0.0)))),
-              (QList<qsizetype>{ 1, 1 }));
+    const double distance = QMLocationCoordinateDistance(
+        { next.location->latitude, next.location->longitude }, { middle->latitude, middle->longitude });
+    EXPECT_EQ(groupSizes(QMAssetGroup::createGroups({ first, next }, Method::locationOnly(distance))),
+        QList<qsizetype> { 2 });
+    EXPECT_EQ(
+        groupSizes(QMAssetGroup::createGroups({ first, next }, Method::locationOnly(std::nextafter(distance, 0.0)))),
+        (QList<qsizetype> { 1, 1 }));
 }
 
 TEST(QMAssetGroupTest, the_today_method_is_an_hour_within_500_metres_until_set)
@@ -178,17 +172,18 @@ TEST(QMAssetGroupTest, the_representative_is_the_first_nearest_to_the_centroid)
 {
     // Centroid at 100 m: the two pictures at 0 and 200 m are equally near,
     // the one at 100 m is nearest.
-    const auto group = QMAssetGroup::createGroups(
-        { picture(0, 0, QStringLiteral("A")), picture(1, 100, QStringLiteral("B")), picture(2, 200, QStringLiteral("C")) },
-        Method::locationOnly(1000));
+    const auto group
+        = QMAssetGroup::createGroups({ picture(0, 0, QStringLiteral("A")), picture(1, 100, QStringLiteral("B")),
+                                         picture(2, 200, QStringLiteral("C")) },
+            Method::locationOnly(1000));
     ASSERT_EQ(group.size(), 1);
     ASSERT_TRUE(group.first()->representativeAsset());
     EXPECT_EQ(group.first()->representativeAsset()->asset->localIdentifier, QStringLiteral("B"));
 
-    const auto tie = QMAssetGroup::createGroups(
-        { picture(0, std::nullopt, QStringLiteral("X")), picture(1, 0, QStringLiteral("A")),
-          picture(2, 0, QStringLiteral("C")) },
-        Method::locationOnly(1000));
+    const auto tie
+        = QMAssetGroup::createGroups({ picture(0, std::nullopt, QStringLiteral("X")),
+                                         picture(1, 0, QStringLiteral("A")), picture(2, 0, QStringLiteral("C")) },
+            Method::locationOnly(1000));
     ASSERT_TRUE(tie.first()->representativeAsset());
     EXPECT_EQ(tie.first()->representativeAsset()->asset->localIdentifier, QStringLiteral("A"));
 
@@ -229,12 +224,15 @@ TEST(QMAssetGroupTest, sections_follow_runs_of_days_with_a_flat_index)
 {
     const qint64 day = 24 * 3600;
     const QList<QMGroupableAsset> pictures = {
-        picture(0, 0, QStringLiteral("A1")),       picture(60, 0, QStringLiteral("A2")),
-        picture(day, 0, QStringLiteral("B1")),     picture(day + 60, 0),
-        picture(day + 120, 0, QStringLiteral("B2")), picture(0, 0, QStringLiteral("A3")),
+        picture(0, 0, QStringLiteral("A1")),
+        picture(60, 0, QStringLiteral("A2")),
+        picture(day, 0, QStringLiteral("B1")),
+        picture(day + 60, 0),
+        picture(day + 120, 0, QStringLiteral("B2")),
+        picture(0, 0, QStringLiteral("A3")),
     };
     const auto groups = QMAssetGroup::createGroups(pictures, Method::dayOnly());
-    ASSERT_EQ(groupSizes(groups), (QList<qsizetype>{ 2, 3, 1 }));
+    ASSERT_EQ(groupSizes(groups), (QList<qsizetype> { 2, 3, 1 }));
     groups[0]->setTitle(QStringLiteral("Morning"));
     const QList<QMAssetSection> sections = QMAssetSection::createSections(groups);
     ASSERT_EQ(sections.size(), 3);
@@ -245,9 +243,9 @@ TEST(QMAssetGroupTest, sections_follow_runs_of_days_with_a_flat_index)
 
     // Two groups of one day in one section, with a picture that stands for
     // no library asset in the second.
-    const auto merged = QMAssetSection::createSections(
-        QMAssetGroup::createGroups({ pictures[0], pictures[1], picture(7200, 0), picture(7260, 0, QStringLiteral("A4")) },
-                                   Method::locationAndTimeInterval(500, 3600)));
+    const auto merged = QMAssetSection::createSections(QMAssetGroup::createGroups(
+        { pictures[0], pictures[1], picture(7200, 0), picture(7260, 0, QStringLiteral("A4")) },
+        Method::locationAndTimeInterval(500, 3600)));
     ASSERT_EQ(merged.size(), 1);
     ASSERT_EQ(merged[0].assetGroups.size(), 2);
     const QMAssetSection& section = merged[0];
@@ -257,7 +255,10 @@ TEST(QMAssetGroupTest, sections_follow_runs_of_days_with_a_flat_index)
         QString identifier;
     };
     const QList<IndexCase> indexes = {
-        { 0, QStringLiteral("A1") }, { 1, QStringLiteral("A2") }, { 2, QStringLiteral("A4") }, { 3, QString() },
+        { 0, QStringLiteral("A1") },
+        { 1, QStringLiteral("A2") },
+        { 2, QStringLiteral("A4") },
+        { 3, QString() },
         { -1, QString() },
     };
     for (const IndexCase& c : indexes) {
@@ -289,12 +290,12 @@ TEST(QMAssetGroupTest, library_pictures_group_by_their_own_dates_and_places)
     add(QStringLiteral("c.jpg"), 20, kBaseLatitude + 0.5);
     const platform::PhotoLibrary library(pictures, QDir(folder).filePath(QStringLiteral("index.json")));
     const auto groups = QMAssetGroup::createGroups(library, {}, Method::todayViewGroupingMethod());
-    ASSERT_EQ(groupSizes(groups), (QList<qsizetype>{ 2, 1 }));
+    ASSERT_EQ(groupSizes(groups), (QList<qsizetype> { 2, 1 }));
     EXPECT_EQ(groups[0]->assets().size(), 2);
     EXPECT_EQ(groups[1]->assets().first().originalFilename(), QStringLiteral("c.jpg"));
 
-    const platform::PhotoLibrary missing(QDir(folder).filePath(QStringLiteral("gone")),
-                                         QDir(folder).filePath(QStringLiteral("index2.json")));
+    const platform::PhotoLibrary missing(
+        QDir(folder).filePath(QStringLiteral("gone")), QDir(folder).filePath(QStringLiteral("index2.json")));
     EXPECT_TRUE(QMAssetGroup::createGroups(missing, {}, Method::todayViewGroupingMethod()).isEmpty());
 }
 

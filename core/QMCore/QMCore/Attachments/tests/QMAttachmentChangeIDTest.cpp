@@ -38,28 +38,32 @@ TEST(QMAttachmentChangeIDTest, saving_an_attachment_renews_the_entry_change_iden
         { "date", true, true, false, [&](QMPhoto& p, auto&) { p.setDate(when); }, true },
         { "type", true, true, false, [](QMPhoto& p, auto&) { p.setType(QStringLiteral("png")); }, true },
         { "location", true, true, false,
-          [](QMPhoto& p, auto& c) { p.setLocation(QMLocation::insertInManagedObjectContext(&c)); }, true },
+            [](QMPhoto& p, auto& c) { p.setLocation(QMLocation::insertInManagedObjectContext(&c)); }, true },
         { "thumbnail", true, true, false,
-          [](QMPhoto& p, auto& c) { p.setThumbnail(QMPhotoThumbnail::insertInManagedObjectContext(&c)); }, true },
+            [](QMPhoto& p, auto& c) { p.setThumbnail(QMPhotoThumbnail::insertInManagedObjectContext(&c)); }, true },
         { "bookkeeping together with favorite", true, true, false,
-          [](QMPhoto& p, auto&) { p.setHasDataValue(true); p.setFavoriteValue(true); }, true },
+            [](QMPhoto& p, auto&) {
+                p.setHasDataValue(true);
+                p.setFavoriteValue(true);
+            },
+            true },
         { "hasData only", true, true, false, [](QMPhoto& p, auto&) { p.setHasDataValue(true); }, false },
         { "appleLocalIdentifier only", true, true, false,
-          [](QMPhoto& p, auto&) { p.setAppleLocalIdentifier(QStringLiteral("L/1")); }, false },
+            [](QMPhoto& p, auto&) { p.setAppleLocalIdentifier(QStringLiteral("L/1")); }, false },
         { "orderInEntry only", true, true, false, [](QMPhoto& p, auto&) { p.setOrderInEntryValue(3); }, false },
         { "lastMediaMatchAttemptDate only", true, true, false,
-          [&](QMPhoto& p, auto&) { p.setLastMediaMatchAttemptDate(when); }, false },
+            [&](QMPhoto& p, auto&) { p.setLastMediaMatchAttemptDate(when); }, false },
         { "lastAppleIdentifierUpdateErrorDate only", true, true, false,
-          [&](QMPhoto& p, auto&) { p.setLastAppleIdentifierUpdateErrorDate(when); }, false },
+            [&](QMPhoto& p, auto&) { p.setLastAppleIdentifierUpdateErrorDate(when); }, false },
         { "all bookkeeping keys", true, true, false,
-          [&](QMPhoto& p, auto&) {
-              p.setHasDataValue(true);
-              p.setAppleLocalIdentifier(QStringLiteral("L/1"));
-              p.setOrderInEntryValue(3);
-              p.setLastMediaMatchAttemptDate(when);
-              p.setLastAppleIdentifierUpdateErrorDate(when);
-          },
-          false },
+            [&](QMPhoto& p, auto&) {
+                p.setHasDataValue(true);
+                p.setAppleLocalIdentifier(QStringLiteral("L/1"));
+                p.setOrderInEntryValue(3);
+                p.setLastMediaMatchAttemptDate(when);
+                p.setLastAppleIdentifierUpdateErrorDate(when);
+            },
+            false },
         { "no md5", false, true, false, [](QMPhoto& p, auto&) { p.setFavoriteValue(true); }, false },
         { "automated context", true, true, true, [](QMPhoto& p, auto&) { p.setFavoriteValue(true); }, false },
         { "nothing changed", true, true, false, [](QMPhoto&, auto&) {}, false },
@@ -126,8 +130,8 @@ TEST(QMAttachmentChangeIDTest, an_entry_whose_change_identifier_changed_in_this_
     // Two changed attachments in one save renew it once: the second sees
     // the first one's renewal.
     int renewals = 0;
-    platform::ObserverToken token = entry->addObserver(QMEntryAttributes::changeID(),
-                                                       [&](const platform::KeyValueChange&) { ++renewals; });
+    platform::ObserverToken token
+        = entry->addObserver(QMEntryAttributes::changeID(), [&](const platform::KeyValueChange&) { ++renewals; });
     first->setFavoriteValue(false);
     second->setFavoriteValue(true);
     QMTestStore::save(context);

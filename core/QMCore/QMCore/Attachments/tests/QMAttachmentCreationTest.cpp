@@ -36,11 +36,11 @@ struct FakeGeocoder {
     int lookups = 0;
     explicit FakeGeocoder(std::function<QMDetachedObject(const QMLocationCoordinate2D&)> answer)
     {
-        QMLocation::setDetailsLookup([this, answer](const QMLocationCoordinate2D& where,
-                                                    std::function<void(QMDetachedObject)> done) {
-            ++lookups;
-            done(answer(where));
-        });
+        QMLocation::setDetailsLookup(
+            [this, answer](const QMLocationCoordinate2D& where, std::function<void(QMDetachedObject)> done) {
+                ++lookups;
+                done(answer(where));
+            });
     }
     ~FakeGeocoder() { QMLocation::setDetailsLookup({}); }
 };
@@ -66,7 +66,7 @@ TEST(QMAttachmentCreation, the_file_extension_picks_the_kind_and_the_base_name_t
     const struct {
         QString file;
         const char* entity; // null: nothing is made
-        QString title;      // audio title or PDF name
+        QString title; // audio title or PDF name
     } cases[] = {
         { QStringLiteral("/tmp/Memo.m4a"), "Audio", QStringLiteral("Memo") },
         { QStringLiteral("/tmp/Report.pdf"), "PDFAttachment", QStringLiteral("Report") },
@@ -101,13 +101,14 @@ TEST(QMAttachmentCreation, the_file_extension_picks_the_kind_and_the_base_name_t
 TEST(QMAttachmentCreation, bytes_are_not_read_and_their_type_picks_the_kind)
 {
     CreationStore s;
-    QMAttachment* video = QMAttachment::createFromData(QByteArrayLiteral("not a movie"), QStringLiteral("public.mpeg-4"),
-                                                       s.context);
+    QMAttachment* video
+        = QMAttachment::createFromData(QByteArrayLiteral("not a movie"), QStringLiteral("public.mpeg-4"), s.context);
     ASSERT_NE(dynamic_cast<QMVideo*>(video), nullptr);
     EXPECT_FALSE(video->hasData().has_value());
     EXPECT_TRUE(video->md5().isEmpty());
-    EXPECT_NE(dynamic_cast<QMPDFAttachment*>(QMAttachment::createFromData({}, QStringLiteral("com.adobe.pdf"), s.context)),
-              nullptr);
+    EXPECT_NE(
+        dynamic_cast<QMPDFAttachment*>(QMAttachment::createFromData({}, QStringLiteral("com.adobe.pdf"), s.context)),
+        nullptr);
     EXPECT_EQ(QMAttachment::createFromData({}, QStringLiteral("public.plain-text"), s.context), nullptr);
 }
 
@@ -162,7 +163,8 @@ TEST(QMAttachmentCreation, a_deep_copy_has_a_new_identifier_and_its_own_place_an
     CreationStore s;
     QMPhoto* source = QMPhoto::insertInManagedObjectContext(&s.context);
     source->setMd5(QStringLiteral("0123456789abcdef0123456789abcdef"));
-    source->setLocation(dynamic_cast<QMLocation*>(detachedPlace(QStringLiteral("Harbour"), QStringLiteral("UTC")).get()));
+    source->setLocation(
+        dynamic_cast<QMLocation*>(detachedPlace(QStringLiteral("Harbour"), QStringLiteral("UTC")).get()));
     source->setThumbnail(QMPhotoThumbnail::insertInManagedObjectContext(&s.context));
     const QString identifier = source->identifier();
 
@@ -196,7 +198,8 @@ TEST(QMAttachmentCreation, a_place_from_a_fix)
     for (const auto& entry : cases) {
         SCOPED_TRACE(entry.name);
         QMPhoto* photo = QMPhoto::insertInManagedObjectContext(&s.context);
-        photo->setLocation(dynamic_cast<QMLocation*>(detachedPlace(QStringLiteral("Before"), QStringLiteral("UTC")).get()));
+        photo->setLocation(
+            dynamic_cast<QMLocation*>(detachedPlace(QStringLiteral("Before"), QStringLiteral("UTC")).get()));
         photo->assignLocation(entry.fix);
         if (!entry.placed) {
             EXPECT_EQ(photo->location(), nullptr);
@@ -339,5 +342,6 @@ TEST(QMAttachmentCreation, a_stored_attachment_offers_its_data_file_url_on_the_p
     photo->setType(QStringLiteral("jpeg"));
     const QUrl file = photo->dataURL();
     ASSERT_FALSE(file.isEmpty());
-    EXPECT_EQ(photo->pasteboardPropertyListForType(QStringLiteral("public.file-url")), file.toString(QUrl::FullyEncoded));
+    EXPECT_EQ(
+        photo->pasteboardPropertyListForType(QStringLiteral("public.file-url")), file.toString(QUrl::FullyEncoded));
 }

@@ -48,7 +48,7 @@ protected:
 
 ino_t inodeOf(const QUrl& url)
 {
-    struct stat info {};
+    struct stat info { };
     return ::stat(QFile::encodeName(url.toLocalFile()).constData(), &info) == 0 ? info.st_ino : 0;
 }
 
@@ -147,7 +147,7 @@ TEST_F(QMAttachmentDataImportTest, a_failed_thumbnail_write_leaves_has_thumbnail
     EXPECT_EQ(thumbnail->hasThumbnailData(), std::optional<bool>(true));
     EXPECT_EQ(thumbnail->thumbnailData(), jpeg);
     EXPECT_EQ(thumbnail->dataURL().toLocalFile(),
-              QDir(directory).filePath(QStringLiteral("QuillmarkPhotos/Thumbnails/") + qm_MD5(jpeg) + ".jpeg"));
+        QDir(directory).filePath(QStringLiteral("QuillmarkPhotos/Thumbnails/") + qm_MD5(jpeg) + ".jpeg"));
 }
 
 TEST(QMAttachmentPredicatesTest, missing_data_counts_unset_and_no_and_photo_or_video_counts_those_kinds)
@@ -174,7 +174,7 @@ TEST(QMAttachmentPredicatesTest, missing_data_counts_unset_and_no_and_photo_or_v
         return found;
     };
     EXPECT_EQ(identifiersMatching(QMAttachment::predicateForAttachmentsMissingFullResolutionData()),
-              (QSet<QString> { unset->identifier(), without->identifier() }));
+        (QSet<QString> { unset->identifier(), without->identifier() }));
     EXPECT_EQ(identifiersMatching(QMAttachment::predicateForPhotoOrVideo()),
-              (QSet<QString> { unset->identifier(), without->identifier() }));
+        (QSet<QString> { unset->identifier(), without->identifier() }));
 }

@@ -130,9 +130,9 @@ TEST_F(QMAttachmentDataObserverTest, refreshed_objects_with_data_are_told_though
     // Another context gives the file and the thumbnail; this one merges.
     std::unique_ptr<QMManagedObjectContext> elsewhere = store.newPrivateContext();
     platform::Notification saved;
-    platform::ObserverToken token = platform::NotificationCenter::defaultCenter().addObserver(
-        platform::ManagedObjectContextDidSaveNotification, elsewhere.get(), {},
-        [&](const platform::Notification& posted) { saved = posted; });
+    platform::ObserverToken token
+        = platform::NotificationCenter::defaultCenter().addObserver(platform::ManagedObjectContextDidSaveNotification,
+            elsewhere.get(), {}, [&](const platform::Notification& posted) { saved = posted; });
     const platform::ManagedObjectID watchedID = watched->objectID();
     const platform::ManagedObjectID thumbnailID = thumbnail->objectID();
     const platform::ManagedObjectID orphanID = orphan->objectID();
@@ -154,7 +154,10 @@ TEST_F(QMAttachmentDataObserverTest, a_released_handler_turns_changes_into_nothi
 {
     // Counts outside the handler, so calls after its release would show.
     struct CountingHandler : QMAttachmentDataChangeHandler {
-        explicit CountingHandler(int& count) : count(count) { }
+        explicit CountingHandler(int& count)
+            : count(count)
+        {
+        }
         void entryAttachmentDataLoaded(QMEntry*, QMAttachment*) override { ++count; }
         int& count;
     };

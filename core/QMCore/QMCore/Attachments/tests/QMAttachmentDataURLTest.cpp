@@ -68,7 +68,7 @@ TEST(QMAttachmentDataURLTest, data_files_lie_in_the_kind_folder_beside_the_store
             attachment->setType(QString::fromUtf8(row.type));
         const QString expectedFolder = QDir(directory).filePath(QString::fromUtf8(row.folder));
         EXPECT_EQ(attachment->dataURL(),
-                  QUrl::fromLocalFile(QDir(expectedFolder).filePath(kDigest + QString::fromUtf8(row.fileName))));
+            QUrl::fromLocalFile(QDir(expectedFolder).filePath(kDigest + QString::fromUtf8(row.fileName))));
         EXPECT_TRUE(QFileInfo(expectedFolder).isDir());
     }
 }
@@ -103,14 +103,14 @@ TEST(QMAttachmentDataURLTest, store_without_file_gets_a_remembered_temporary_fol
                   .metadataForPersistentStore(stores.first())
                   .value(QStringLiteral("QMPhotoTemporaryStorageLocationMetadataKey"))
                   .toString(),
-              folder.toLocalFile());
+        folder.toLocalFile());
 
     // Another context of the same store resolves the same folder; other
     // kinds get their own.
     std::unique_ptr<QMManagedObjectContext> other = store.newPrivateContext();
     EXPECT_EQ(QMPhoto::directoryStorageURLForManagedContext(*other), folder);
     EXPECT_EQ(QFileInfo(QMAudio::directoryStorageURLForManagedContext(*other).toLocalFile()).fileName(),
-              QStringLiteral("Quillmark Temp Audios"));
+        QStringLiteral("Quillmark Temp Audios"));
     EXPECT_EQ(QFileInfo(QMPDFAttachment::directoryStorageURLForManagedContext(*other).toLocalFile()).fileName(),
-              QStringLiteral("Quillmark Temp PDF Attachments"));
+        QStringLiteral("Quillmark Temp PDF Attachments"));
 }

@@ -108,7 +108,7 @@ TEST_F(QMAttachmentFetchPredicatesTest, kinds_data_flags_and_digests)
         { "visual media include PDFs", QMAttachment::predicateForVisualMedia(), { photo, video, pdf, orphan } },
         { "with data", QMAttachment::predicateForAttachmentsWithFullResolutionData(), { photo, audio, orphan } },
         { "missing data counts an unset flag", QMAttachment::predicateForAttachmentsMissingFullResolutionData(),
-          { video, pdf } },
+            { video, pdf } },
         { "missing digest", QMAttachment::predicateForMissingMD5(), { pdf } },
     };
     for (const auto& row : cases) {
@@ -125,16 +125,17 @@ TEST_F(QMAttachmentFetchPredicatesTest, journals_tags_and_excluded_entries)
         QSet<QMAttachment*> expected;
     } cases[] = {
         { "no journal list: any entry", QMAttachment::predicateForInAnyJournal(std::nullopt),
-          { photo, video, audio, pdf } },
+            { photo, video, audio, pdf } },
         { "empty journal list: nothing", QMAttachment::predicateForInAnyJournal(QList<ManagedObjectID> {}), {} },
-        { "one journal", QMAttachment::predicateForInAnyJournal(QList<ManagedObjectID> { idOf(work) }), { audio, pdf } },
+        { "one journal", QMAttachment::predicateForInAnyJournal(QList<ManagedObjectID> { idOf(work) }),
+            { audio, pdf } },
         { "all tags", QMAttachment::predicateForHasAllTags({ idOf(family), idOf(food) }), { photo } },
         { "all of no tags", QMAttachment::predicateForHasAllTags({}), { photo, video, audio, pdf, orphan } },
         { "any tag", QMAttachment::predicateForHasAnyTagInSet({ idOf(food), idOf(family) }), { photo, video } },
         { "none of the tags", QMAttachment::predicateForHasNoneTags({ idOf(food) }), { video, audio, pdf, orphan } },
         { "none of no tags", QMAttachment::predicateForHasNoneTags({}), { photo, video, audio, pdf, orphan } },
         { "excluded entries", QMAttachment::predicateForExcludedEntries({ idOf(office), idOf(plainTrip) }),
-          { photo, orphan } },
+            { photo, orphan } },
     };
     for (const auto& row : cases) {
         SCOPED_TRACE(row.name);
@@ -147,8 +148,7 @@ TEST_F(QMAttachmentFetchPredicatesTest, entry_predicates_are_taken_through_the_e
     using platform::Expression;
     const Predicate starred = Expression::keyPath(QMEntryAttributes::starred()).equalTo(true);
     EXPECT_EQ(matching(QMAttachment::predicateForEntryPredicate(starred)), (QSet<QMAttachment*> { photo }));
-    const Predicate both = starred
-        && Expression::keyPath(QMEntryRelationships::journal()).equalTo(idOf(travel));
+    const Predicate both = starred && Expression::keyPath(QMEntryRelationships::journal()).equalTo(idOf(travel));
     const Predicate rewritten = QMAttachment::predicateForEntryPredicate(both);
     EXPECT_EQ(rewritten.predicateType(), platform::PredicateType::And);
     EXPECT_EQ(matching(rewritten), (QSet<QMAttachment*> { photo }));

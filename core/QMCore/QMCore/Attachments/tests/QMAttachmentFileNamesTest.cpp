@@ -84,9 +84,9 @@ TEST(QMAttachmentFileNamesTest, path_builder_refuses_separators_nul_and_parent_r
 {
     const QUrl folder = QUrl::fromLocalFile(QStringLiteral("/data/QuillmarkPhotos"));
     EXPECT_EQ(QMAttachmentFileURL(folder, kNamesDigest, QStringLiteral("jpeg")),
-              QUrl::fromLocalFile(QStringLiteral("/data/QuillmarkPhotos/") + kNamesDigest + QStringLiteral(".jpeg")));
+        QUrl::fromLocalFile(QStringLiteral("/data/QuillmarkPhotos/") + kNamesDigest + QStringLiteral(".jpeg")));
     EXPECT_EQ(QMAttachmentFileURL(folder, kNamesDigest, QString()),
-              QUrl::fromLocalFile(QStringLiteral("/data/QuillmarkPhotos/") + kNamesDigest + QStringLiteral(".")));
+        QUrl::fromLocalFile(QStringLiteral("/data/QuillmarkPhotos/") + kNamesDigest + QStringLiteral(".")));
 
     const struct {
         QString baseName;

@@ -18,7 +18,8 @@ namespace {
 class ScriptedCandidate : public QMAttachmentContents {
 public:
     ScriptedCandidate(QString name, bool sizeAllowed)
-        : QMAttachmentContents(QMAttachmentType::image, std::move(name)), m_sizeAllowed(sizeAllowed)
+        : QMAttachmentContents(QMAttachmentType::image, std::move(name))
+        , m_sizeAllowed(sizeAllowed)
     {
     }
     bool isSizeAllowed() const override
@@ -91,8 +92,8 @@ protected:
 
 TEST_F(QMAttachmentFilterTest, an_empty_list_gives_two_empty_lists)
 {
-    const QMFilteredAttachmentContents result =
-        QMAttachmentFilter::filteredPermittedAttachments({}, QMJournalType::personal, 0);
+    const QMFilteredAttachmentContents result
+        = QMAttachmentFilter::filteredPermittedAttachments({}, QMJournalType::personal, 0);
     EXPECT_TRUE(result.permittedAttachments.empty());
     EXPECT_TRUE(result.excludedAttachments.empty());
     EXPECT_EQ(result.totalAttachmentCount(), 0);
@@ -119,8 +120,8 @@ TEST_F(QMAttachmentFilterTest, the_count_limit_and_the_size_rule_split_the_candi
             std::vector<QMAttachmentContentsRef> input;
             for (const auto& [name, allowed] : row.candidates)
                 input.push_back(candidate(name, allowed));
-            const QMFilteredAttachmentContents result =
-                QMAttachmentFilter::filteredPermittedAttachments(input, journalType, row.existing);
+            const QMFilteredAttachmentContents result
+                = QMAttachmentFilter::filteredPermittedAttachments(input, journalType, row.existing);
             EXPECT_EQ(names(result.permittedAttachments), row.permitted);
             EXPECT_EQ(names(result.excludedAttachments, QMExcludedAttachmentReason::attachmentTooLarge), row.tooLarge);
             EXPECT_EQ(names(result.excludedAttachments, QMExcludedAttachmentReason::maxLimitReached), row.limitReached);
@@ -146,11 +147,11 @@ TEST_F(QMAttachmentFilterTest, a_pdf_of_the_byte_limit_passes_and_one_byte_more_
 {
     const QUrl exact = fileOfSize(QStringLiteral("exact.pdf"), 250'000'000);
     const QUrl over = fileOfSize(QStringLiteral("over.pdf"), 250'000'001);
-    const QMFilteredAttachmentContents result = QMAttachmentFilter::filteredPermittedAttachmentsFromURLs(
-        { exact, over }, QMJournalType::personal, 0);
+    const QMFilteredAttachmentContents result
+        = QMAttachmentFilter::filteredPermittedAttachmentsFromURLs({ exact, over }, QMJournalType::personal, 0);
     EXPECT_EQ(names(result.permittedAttachments), QStringList { QStringLiteral("exact.pdf") });
     EXPECT_EQ(names(result.excludedAttachments, QMExcludedAttachmentReason::attachmentTooLarge),
-              QStringList { QStringLiteral("over.pdf") });
+        QStringList { QStringLiteral("over.pdf") });
 }
 
 TEST_F(QMAttachmentFilterTest, files_of_no_attachment_kind_are_in_neither_list)
@@ -180,7 +181,8 @@ TEST_F(QMAttachmentFilterTest, data_candidates_are_sized_through_a_copy_of_their
     const auto longVideo = QMAttachmentDataContents::make(longMovie.readAll(), QStringLiteral("public.mpeg-4"));
     const auto shortVideo = QMAttachmentDataContents::make(shortMovie.readAll(), QStringLiteral("public.mpeg-4"));
     const auto smallPDF = QMAttachmentDataContents::make(QByteArray(100, 'x'), QStringLiteral("com.adobe.pdf"));
-    const auto image = QMAttachmentDataContents::make(QByteArrayLiteral("not even an image"), QStringLiteral("public.png"));
+    const auto image
+        = QMAttachmentDataContents::make(QByteArrayLiteral("not even an image"), QStringLiteral("public.png"));
     ASSERT_TRUE(longVideo && shortVideo && smallPDF && image);
     EXPECT_FALSE(longVideo->isSizeAllowed());
     EXPECT_TRUE(shortVideo->isSizeAllowed());
@@ -208,20 +210,22 @@ TEST_F(QMAttachmentFilterTest, photo_library_videos_count_whole_seconds_and_othe
         QMPrefs::shared().setVideoMaxLengthSeconds(row.limit);
         const QMFilteredAttachmentContents result = QMAttachmentFilter::filteredAttachmentContents(
             { asset(platform::PhotoMediaType::Video, video), asset(platform::PhotoMediaType::Image, {}),
-              asset(platform::PhotoMediaType::Audio, {}), asset(platform::PhotoMediaType::Unknown, video) },
+                asset(platform::PhotoMediaType::Audio, {}), asset(platform::PhotoMediaType::Unknown, video) },
             QMJournalType::personal, 0);
         EXPECT_EQ(result.totalAttachmentCount(), 3) << "the unknown asset is left out";
         EXPECT_EQ(result.permittedAttachments.size(), row.permitted ? 3u : 2u);
     }
     QMPrefs::shared().setVideoMaxLengthSeconds(60);
-    EXPECT_FALSE(QMAttachmentAssetContents::make(asset(platform::PhotoMediaType::Video, path("gone.mp4")))->isSizeAllowed())
+    EXPECT_FALSE(
+        QMAttachmentAssetContents::make(asset(platform::PhotoMediaType::Video, path("gone.mp4")))->isSizeAllowed())
         << "an unreadable length is no length within the limit";
 }
 
 TEST_F(QMAttachmentFilterTest, a_video_asset_runs_the_length_rule_whatever_its_type_says)
 {
     QMPrefs::shared().setVideoMaxLengthSeconds(0);
-    auto contents = QMAttachmentVideoAssetContents::make(QUrl::fromLocalFile(movieOfFrames(QStringLiteral("v.mp4"), 15)));
+    auto contents
+        = QMAttachmentVideoAssetContents::make(QUrl::fromLocalFile(movieOfFrames(QStringLiteral("v.mp4"), 15)));
     contents->setType(QMAttachmentType::image);
     EXPECT_FALSE(contents->isSizeAllowed());
     QMPrefs::shared().setVideoMaxLengthSeconds(-1);

@@ -62,11 +62,19 @@ TEST(QMAttachmentIdentifierLookup, single_lookups_require_the_entry)
     QMPhoto* inE2 = f.photo(QStringLiteral("P2"), e2, QStringLiteral("L1"));
     QMTestStore::save(f.context);
 
-    EXPECT_EQ(QMAttachment::existingAttachmentWithAssetLocalIdentifier(QStringLiteral("L1"), QStringLiteral("E1"), f.context), inE1);
-    EXPECT_EQ(QMAttachment::existingAttachmentWithAssetLocalIdentifier(QStringLiteral("L1"), QStringLiteral("E2"), f.context), inE2);
-    EXPECT_EQ(QMAttachment::existingAttachmentWithAssetLocalIdentifier(QStringLiteral("L2"), QStringLiteral("E1"), f.context), nullptr);
-    EXPECT_EQ(QMAttachment::existingAttachmentWithIdentifier(QStringLiteral("P1"), QStringLiteral("E1"), f.context), inE1);
-    EXPECT_EQ(QMAttachment::existingAttachmentWithIdentifier(QStringLiteral("P1"), QStringLiteral("E2"), f.context), nullptr);
+    EXPECT_EQ(
+        QMAttachment::existingAttachmentWithAssetLocalIdentifier(QStringLiteral("L1"), QStringLiteral("E1"), f.context),
+        inE1);
+    EXPECT_EQ(
+        QMAttachment::existingAttachmentWithAssetLocalIdentifier(QStringLiteral("L1"), QStringLiteral("E2"), f.context),
+        inE2);
+    EXPECT_EQ(
+        QMAttachment::existingAttachmentWithAssetLocalIdentifier(QStringLiteral("L2"), QStringLiteral("E1"), f.context),
+        nullptr);
+    EXPECT_EQ(
+        QMAttachment::existingAttachmentWithIdentifier(QStringLiteral("P1"), QStringLiteral("E1"), f.context), inE1);
+    EXPECT_EQ(
+        QMAttachment::existingAttachmentWithIdentifier(QStringLiteral("P1"), QStringLiteral("E2"), f.context), nullptr);
 }
 
 TEST(QMAttachmentIdentifierLookup, sync_identifier_lookup_by_identifier_alone_only_when_both_ids_are_empty)
@@ -93,7 +101,7 @@ TEST(QMAttachmentIdentifierLookup, sync_identifier_lookup_by_identifier_alone_on
         SCOPED_TRACE(testing::Message() << c.journalID.toStdString() << "/" << c.entryID.toStdString() << "/"
                                         << c.attachmentID.toStdString());
         EXPECT_EQ(QMAttachment::fetchAttachment({ c.journalID, c.entryID, c.attachmentID }, f.context),
-                  c.found ? photo : nullptr);
+            c.found ? photo : nullptr);
     }
 }
 
@@ -105,7 +113,7 @@ TEST(QMAttachmentIdentifierLookup, identifiers_embedded_in_text_in_order_with_re
     } cases[] = {
         { QString(), {} },
         { QStringLiteral("![](quillmark-moment://AAA)\n![](quillmark-moment:/audio/BBB)\n![](quillmark-moment://AAA)"),
-          { QStringLiteral("AAA"), QStringLiteral("BBB"), QStringLiteral("AAA") } },
+            { QStringLiteral("AAA"), QStringLiteral("BBB"), QStringLiteral("AAA") } },
         { QStringLiteral("see quillmark-moment://AAA and x![](quillmark-moment://BBB)"), {} },
     };
     for (const auto& c : cases) {

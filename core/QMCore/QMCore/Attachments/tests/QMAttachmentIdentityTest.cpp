@@ -44,9 +44,9 @@ struct PendingMediaFixture {
 
 struct IdentifierChangeRecorder {
     QList<platform::Notification> posted;
-    platform::ObserverToken token = platform::NotificationCenter::defaultCenter().addObserver(
-        QMAttachmentDidChangeIdentifierNotification, nullptr, {},
-        [this](const platform::Notification& n) { posted.append(n); });
+    platform::ObserverToken token
+        = platform::NotificationCenter::defaultCenter().addObserver(QMAttachmentDidChangeIdentifierNotification,
+            nullptr, {}, [this](const platform::Notification& n) { posted.append(n); });
 };
 
 } // namespace
@@ -81,7 +81,7 @@ TEST(QMAttachmentIdentity, new_identifier_renames_exactly_the_old_identifiers_pe
     ASSERT_NE(now, QStringLiteral("A"));
     // "AX.png" belongs to identifier AX, which begins with A but is not A.
     QStringList expected { now + QStringLiteral(".jpeg"), now + QStringLiteral(".mov"), QStringLiteral("AX.png"),
-                           now + QStringLiteral("."), QStringLiteral("B.jpeg") };
+        now + QStringLiteral("."), QStringLiteral("B.jpeg") };
     expected.sort();
     EXPECT_EQ(f.pendingFiles(), expected);
     ASSERT_EQ(recorder.posted.size(), 1);
@@ -139,8 +139,8 @@ TEST(QMAttachmentIdentity, new_identifier_requests_the_servers_file_only_for_att
 
         video->generateNewIdentifier();
 
-        QMPersistentMediaDownloadRequest* request =
-            QMPersistentMediaDownloadRequest::existingRequestForMomentID(video->identifier(), context);
+        QMPersistentMediaDownloadRequest* request
+            = QMPersistentMediaDownloadRequest::existingRequestForMomentID(video->identifier(), context);
         ASSERT_EQ(request != nullptr, c.requested);
         if (request) {
             EXPECT_EQ(request->remoteFileHash(), remoteDigest);
@@ -159,7 +159,8 @@ TEST(QMAttachmentIdentity, moment_urls_by_type)
         { QStringLiteral("ABC"), QStringLiteral("image"), QStringLiteral("quillmark-moment://ABC") },
         { QStringLiteral("ABC"), QStringLiteral("audio"), QStringLiteral("quillmark-moment:/audio/ABC") },
         { QStringLiteral("ABC"), QStringLiteral("video"), QStringLiteral("quillmark-moment:/video/ABC") },
-        { QStringLiteral("ABC"), QStringLiteral("pdfAttachment"), QStringLiteral("quillmark-moment:/pdfAttachment/ABC") },
+        { QStringLiteral("ABC"), QStringLiteral("pdfAttachment"),
+            QStringLiteral("quillmark-moment:/pdfAttachment/ABC") },
     };
     // Identifiers from elsewhere stay one component and read back as such.
     for (const QString& hostile : { QStringLiteral("../x"), QStringLiteral("a/b"), QStringLiteral("a?b#c") }) {
@@ -187,7 +188,8 @@ TEST(QMAttachmentIdentity, moment_urls_by_type)
         { QMPhoto::insertInManagedObjectContext(&context), QStringLiteral("quillmark-moment://ID1") },
         { QMAudio::insertInManagedObjectContext(&context), QStringLiteral("quillmark-moment:/audio/ID1") },
         { QMVideo::insertInManagedObjectContext(&context), QStringLiteral("quillmark-moment:/video/ID1") },
-        { QMPDFAttachment::insertInManagedObjectContext(&context), QStringLiteral("quillmark-moment:/pdfAttachment/ID1") },
+        { QMPDFAttachment::insertInManagedObjectContext(&context),
+            QStringLiteral("quillmark-moment:/pdfAttachment/ID1") },
     };
     for (const auto& k : kinds) {
         SCOPED_TRACE(k.text.toStdString());
@@ -220,7 +222,7 @@ TEST(QMAttachmentIdentity, sync_identifier_needs_journal_sync_id_entry_uuid_and_
 
     photo->setEntry(entry);
     EXPECT_EQ(photo->syncIdentifier(),
-              (QMSyncAttachmentIdentifier { QStringLiteral("J1"), QStringLiteral("E1"), QStringLiteral("P1") }));
+        (QMSyncAttachmentIdentifier { QStringLiteral("J1"), QStringLiteral("E1"), QStringLiteral("P1") }));
 
     photo->setIdentifier(QString());
     EXPECT_EQ(photo->syncIdentifier(), std::nullopt);

@@ -13,8 +13,8 @@ public:
     {
         QMPrefs* prefs = QMPrefs::sharedPrefs();
         if (!prefs) {
-            auto created = QMPrefs::createWithSuiteName<QMPrefs>(QStringLiteral("com.quillmark.tests.pdfimport"),
-                                                                QStringLiteral("QM"));
+            auto created = QMPrefs::createWithSuiteName<QMPrefs>(
+                QStringLiteral("com.quillmark.tests.pdfimport"), QStringLiteral("QM"));
             if (created.ok())
                 QMPrefs::setSharedPrefs(*created);
             prefs = QMPrefs::sharedPrefs();
@@ -25,9 +25,10 @@ public:
             prefs->setReportUsageMetrics(true);
         m_subscription = QMAnalyticsEventPublisher::shared()->subscribe([this](const QMPathlogEvent& event) {
             if (event.name == QStringLiteral("mac_attachment_import"))
-                m_statuses.append(event.properties.value_or(QMap<QString, QString>()).value(QStringLiteral("attachment_type"))
-                                  + QLatin1Char(':')
-                                  + event.properties.value_or(QMap<QString, QString>()).value(QStringLiteral("status")));
+                m_statuses.append(
+                    event.properties.value_or(QMap<QString, QString>()).value(QStringLiteral("attachment_type"))
+                    + QLatin1Char(':')
+                    + event.properties.value_or(QMap<QString, QString>()).value(QStringLiteral("status")));
         });
     }
     ~QMAttachmentImportEvents()

@@ -44,8 +44,9 @@ TEST_F(QMAttachmentImportEventsTest, failed_imports_of_every_kind_are_counted)
         [&completions](std::optional<QMError> error) { completions += error ? 1 : 0; });
 
     EXPECT_EQ(completions, 2);
-    EXPECT_EQ(events.statuses(), (QStringList { QStringLiteral("image:failed"), QStringLiteral("video:failed"),
-                                                QStringLiteral("audio:failed") }));
+    EXPECT_EQ(events.statuses(),
+        (QStringList {
+            QStringLiteral("image:failed"), QStringLiteral("video:failed"), QStringLiteral("audio:failed") }));
 }
 
 TEST_F(QMAttachmentImportEventsTest, a_successful_audio_import_is_counted_once)
@@ -55,7 +56,8 @@ TEST_F(QMAttachmentImportEventsTest, a_successful_audio_import_is_counted_once)
     QMAttachmentImportEvents events;
     std::optional<QMError> reported = QMError();
     QMAudio::insertInManagedObjectContext(&store.mainContext())
-        ->importDataFromURL(QUrl::fromLocalFile(source), [&reported](std::optional<QMError> error) { reported = error; });
+        ->importDataFromURL(
+            QUrl::fromLocalFile(source), [&reported](std::optional<QMError> error) { reported = error; });
     EXPECT_FALSE(reported.has_value());
     EXPECT_EQ(events.statuses(), QStringList { QStringLiteral("audio:success") });
 }

@@ -29,8 +29,8 @@ QSet<QString> matchingUUIDs(platform::ManagedObjectContext& context, const QStri
 {
     QSet<QString> found;
     context.performAndWait([&] {
-        const auto fetched =
-            context.executeFetchRequest(QMEntryQueries::fetchRequestWithPredicate(QMEntryQueries::predicateForHasAttachmentsWith(entityName)));
+        const auto fetched = context.executeFetchRequest(
+            QMEntryQueries::fetchRequestWithPredicate(QMEntryQueries::predicateForHasAttachmentsWith(entityName)));
         EXPECT_TRUE(fetched.ok());
         if (!fetched)
             return;
@@ -73,7 +73,7 @@ TEST_P(QMAttachmentInsertionTest, a_new_attachment_records_its_kind_and_device_a
     main.deleteObject(another);
     attachment->setEntry(entry);
 
-    const QSet<QString> expected{ entry->uuid() };
+    const QSet<QString> expected { entry->uuid() };
     EXPECT_EQ(matchingUUIDs(main, QString::fromLatin1(kind.entityName)), expected) << "before the save";
     EXPECT_TRUE(matchingUUIDs(main, QString::fromLatin1(kind.otherEntityName)).isEmpty());
 
@@ -92,13 +92,15 @@ TEST_P(QMAttachmentInsertionTest, a_new_attachment_records_its_kind_and_device_a
     });
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Kinds, QMAttachmentInsertionTest,
-    ::testing::Values(
-        KindCase{ "Photo", "Audio",
-                  [](platform::ManagedObjectContext* c) -> QMAttachment* { return QMPhoto::insertInManagedObjectContext(c); } },
-        KindCase{ "Audio", "Photo",
-                  [](platform::ManagedObjectContext* c) -> QMAttachment* { return QMAudio::insertInManagedObjectContext(c); } }),
+INSTANTIATE_TEST_SUITE_P(Kinds, QMAttachmentInsertionTest,
+    ::testing::Values(KindCase { "Photo", "Audio",
+                          [](platform::ManagedObjectContext* c) -> QMAttachment* {
+                              return QMPhoto::insertInManagedObjectContext(c);
+                          } },
+        KindCase { "Audio", "Photo",
+            [](platform::ManagedObjectContext* c) -> QMAttachment* {
+                return QMAudio::insertInManagedObjectContext(c);
+            } }),
     [](const ::testing::TestParamInfo<KindCase>& info) { return std::string(info.param.entityName); });
 
 } // namespace

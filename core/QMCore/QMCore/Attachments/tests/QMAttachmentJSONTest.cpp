@@ -32,8 +32,7 @@ TEST(QMAttachmentJSONTest, export_carries_the_shared_attributes_and_no_local_boo
     ASSERT_TRUE(exported.contains(QStringLiteral("favorite"))) << "an unset favourite exports false";
     EXPECT_EQ(exported.value(QStringLiteral("favorite")), QVariant(false));
     for (const char* absent : { "hasData", "qm_entityName", "creationDeviceIdentifier", "lastMediaMatchAttemptDate",
-                                "lastAppleIdentifierUpdateErrorDate", "appleCloudIdentifier", "height",
-                                "userModifiedDate", "location" }) {
+             "lastAppleIdentifierUpdateErrorDate", "appleCloudIdentifier", "height", "userModifiedDate", "location" }) {
         EXPECT_FALSE(exported.contains(QString::fromLatin1(absent))) << absent;
     }
 }

@@ -32,13 +32,13 @@ TEST(AttachmentLookup, finds_by_identifier_type_and_entry_preferring_unsaved_dup
     EXPECT_EQ(existingAttachmentWithIdentifier(main, QStringLiteral("P1"), QStringLiteral("sketch")), nullptr);
     EXPECT_EQ(existingAttachmentWithIdentifier(main, QStringLiteral("A1"), QMAttachmentTypeImage), nullptr);
     EXPECT_EQ(existingAttachmentWithIdentifier(main, QStringLiteral("A1"), QMAttachmentTypeAudio), audio);
-    ManagedObject* ofEntry = existingAttachmentWithIdentifier(main, QStringLiteral("P1"), QMAttachmentTypeImage,
-                                                              QStringLiteral("ENTRY1"));
+    ManagedObject* ofEntry
+        = existingAttachmentWithIdentifier(main, QStringLiteral("P1"), QMAttachmentTypeImage, QStringLiteral("ENTRY1"));
     ASSERT_NE(ofEntry, nullptr);
     EXPECT_EQ(ofEntry->objectForKey(QMAttachmentRelationships::entry()), entry);
-    EXPECT_EQ(existingAttachmentWithIdentifier(main, QStringLiteral("P1"), QMAttachmentTypeImage,
-                                               QStringLiteral("OTHER")),
-              nullptr);
+    EXPECT_EQ(
+        existingAttachmentWithIdentifier(main, QStringLiteral("P1"), QMAttachmentTypeImage, QStringLiteral("OTHER")),
+        nullptr);
 
     ManagedObject* unsaved = addPhoto(QStringLiteral("P1"), nullptr);
     EXPECT_EQ(existingAttachmentWithIdentifier(main, QStringLiteral("P1"), QMAttachmentTypeImage), unsaved);
@@ -59,9 +59,9 @@ TEST(AttachmentLookup, by_identifier_and_entry_searches_every_kind_of_that_entry
     QMTestStore::save(main);
 
     EXPECT_EQ(QMAttachment::existingAttachmentWithIdentifier(QStringLiteral("SHARED"), QStringLiteral("SECOND"), main),
-              audio);
+        audio);
     EXPECT_EQ(QMAttachment::existingAttachmentWithIdentifier(QStringLiteral("SHARED"), QStringLiteral("FIRST"), main),
-              nullptr);
+        nullptr);
     EXPECT_EQ(QMAttachment::existingAttachmentWithIdentifier(QStringLiteral("OTHER"), QStringLiteral("SECOND"), main),
-              nullptr);
+        nullptr);
 }

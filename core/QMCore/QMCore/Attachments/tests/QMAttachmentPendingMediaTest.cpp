@@ -68,11 +68,11 @@ TEST(QMAttachmentPendingMedia, the_file_is_copied_under_the_identifier_and_names
         std::function<QString(QMAttachment*)> displayName; // null: keeps none
     } cases[] = {
         { QMPhoto::insertInManagedObjectContext(&f.context), QStringLiteral("Beach.jpg"),
-          [](QMAttachment* a) { return static_cast<QMPhoto*>(a)->filename(); } },
+            [](QMAttachment* a) { return static_cast<QMPhoto*>(a)->filename(); } },
         { QMAudio::insertInManagedObjectContext(&f.context), QStringLiteral("Memo.m4a"),
-          [](QMAttachment* a) { return static_cast<QMAudio*>(a)->title(); } },
+            [](QMAttachment* a) { return static_cast<QMAudio*>(a)->title(); } },
         { QMPDFAttachment::insertInManagedObjectContext(&f.context), QStringLiteral("Report.pdf"),
-          [](QMAttachment* a) { return static_cast<QMPDFAttachment*>(a)->pdfName(); } },
+            [](QMAttachment* a) { return static_cast<QMPDFAttachment*>(a)->pdfName(); } },
         { QMVideo::insertInManagedObjectContext(&f.context), QStringLiteral("Clip.mov"), nullptr },
     };
     for (const auto& entry : cases) {
@@ -116,7 +116,7 @@ TEST(QMAttachmentPendingMedia, nothing_is_copied_for_unusable_identifiers_or_sou
         { "no identifier", QString(), source },
         { "an identifier naming another folder", QStringLiteral("../Escaped"), source },
         { "a missing file", QStringLiteral("0123456789ABCDEF0123456789ABCDEF"),
-          QUrl::fromLocalFile(QDir(f.directory).filePath(QStringLiteral("missing.jpg"))) },
+            QUrl::fromLocalFile(QDir(f.directory).filePath(QStringLiteral("missing.jpg"))) },
         { "a folder", QStringLiteral("0123456789ABCDEF0123456789ABCDE0"), QUrl::fromLocalFile(f.directory) },
     };
     for (const auto& entry : cases) {

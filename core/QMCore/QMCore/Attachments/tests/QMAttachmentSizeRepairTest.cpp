@@ -50,7 +50,7 @@ TEST_F(QMAttachmentSizeRepairTest, a_photo_with_a_missing_or_zero_side_is_measur
         const char* name;
         std::optional<qint32> width, height;
     } cases[] = { { "zero width", 0, 30 }, { "zero height", 40, 0 }, { "no width", std::nullopt, 30 },
-                  { "nothing", std::nullopt, std::nullopt } };
+        { "nothing", std::nullopt, std::nullopt } };
     for (const auto& row : cases) {
         SCOPED_TRACE(row.name);
         QMPhoto* photo = photoStoredAs(row.width, row.height);

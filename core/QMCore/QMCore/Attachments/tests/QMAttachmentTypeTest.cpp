@@ -24,7 +24,8 @@ TEST(QMAttachmentTypeTest, raw_values_moment_types_and_embed_types)
     EXPECT_EQ(QMAttachmentTypes::fromRawValue(4), std::nullopt);
     EXPECT_EQ(QMAttachmentTypes::fromRawValue(-1), std::nullopt);
 
-    EXPECT_EQ(QMAttachmentTypes::fromMomentType(QStringLiteral("pdfAttachment")), Kind(QMAttachmentType::pdfAttachment));
+    EXPECT_EQ(
+        QMAttachmentTypes::fromMomentType(QStringLiteral("pdfAttachment")), Kind(QMAttachmentType::pdfAttachment));
     EXPECT_EQ(QMAttachmentTypes::fromMomentType(QStringLiteral("pdf")), std::nullopt);
     EXPECT_EQ(QMAttachmentTypes::fromMomentType(QStringLiteral("audio")), Kind(QMAttachmentType::audio));
 
@@ -41,14 +42,14 @@ TEST(QMAttachmentTypeTest, type_identifiers_classify_movie_before_audio_before_i
         const char* identifier;
         Kind kind;
     } cases[] = {
-        {"public.mpeg-4", QMAttachmentType::video},
-        {"com.apple.quicktime-movie", QMAttachmentType::video},
-        {"public.mpeg-4-audio", QMAttachmentType::audio},
-        {"public.jpeg", QMAttachmentType::image},
-        {"public.heic", QMAttachmentType::image},
-        {"com.adobe.pdf", QMAttachmentType::pdfAttachment},
-        {"public.plain-text", std::nullopt},
-        {"no.such.type", std::nullopt},
+        { "public.mpeg-4", QMAttachmentType::video },
+        { "com.apple.quicktime-movie", QMAttachmentType::video },
+        { "public.mpeg-4-audio", QMAttachmentType::audio },
+        { "public.jpeg", QMAttachmentType::image },
+        { "public.heic", QMAttachmentType::image },
+        { "com.adobe.pdf", QMAttachmentType::pdfAttachment },
+        { "public.plain-text", std::nullopt },
+        { "no.such.type", std::nullopt },
     };
     for (const auto& c : cases)
         EXPECT_EQ(QMAttachmentTypes::fromUTType(QString::fromLatin1(c.identifier)), c.kind) << c.identifier;

@@ -100,16 +100,17 @@ TEST(QMMP4MovieHeaderTest, refuses_truncated_and_hostile_files)
         { "header cut short", kFtyp + QByteArray("\0\0", 2), QMMP4MovieHeaderErrorMalformed },
         { "size smaller than its header", kFtyp + be32(4) + QByteArray("free") + good, QMMP4MovieHeaderErrorMalformed },
         { "64-bit size beyond the file", kFtyp + be32(1) + QByteArray("mdat") + be64(quint64(1) << 62) + good,
-          QMMP4MovieHeaderErrorMalformed },
+            QMMP4MovieHeaderErrorMalformed },
         { "64-bit size below its header", kFtyp + be32(1) + QByteArray("mdat") + be64(8) + good,
-          QMMP4MovieHeaderErrorMalformed },
+            QMMP4MovieHeaderErrorMalformed },
         { "mvhd too short for its version",
-          kFtyp + box("moov", box("mvhd", QByteArray(1, '\1') + QByteArray(10, '\0'))), QMMP4MovieHeaderErrorMalformed },
+            kFtyp + box("moov", box("mvhd", QByteArray(1, '\1') + QByteArray(10, '\0'))),
+            QMMP4MovieHeaderErrorMalformed },
         { "unknown version", kFtyp + box("moov", mvhd(2, 1000, 5000)), QMMP4MovieHeaderErrorMalformed },
         { "zero time scale", kFtyp + box("moov", mvhd(0, 0, 5000)), QMMP4MovieHeaderErrorNoDuration },
         { "unknown duration", kFtyp + box("moov", mvhd(0, 1000, 0xFFFFFFFFu)), QMMP4MovieHeaderErrorNoDuration },
         { "child larger than moov", kFtyp + box("moov", be32(4000) + QByteArray("mvhd") + QByteArray(20, '\0')),
-          QMMP4MovieHeaderErrorMalformed },
+            QMMP4MovieHeaderErrorMalformed },
     };
     for (const auto& row : cases) {
         SCOPED_TRACE(row.name);

@@ -24,7 +24,6 @@
 #include <QRegularExpression>
 #include <QUrlQuery>
 
-
 using namespace std::chrono_literals;
 using testsupport::FakeHTTPReply;
 using testsupport::FakeHTTPRequest;
@@ -34,24 +33,36 @@ namespace {
 // Letters, digits and the characters a query would otherwise take apart.
 const QString kKey = QStringLiteral("AIzaKey+with/odd&chars=1");
 
-QByteArray json(const QJsonObject& object) { return QJsonDocument(object).toJson(QJsonDocument::Compact); }
+QByteArray json(const QJsonObject& object)
+{
+    return QJsonDocument(object).toJson(QJsonDocument::Compact);
+}
 
 QJsonObject result(const QString& transcript)
 {
     return QJsonObject { { QStringLiteral("alternatives"),
-                           QJsonArray { QJsonObject { { QStringLiteral("transcript"), transcript } } } } };
+        QJsonArray { QJsonObject { { QStringLiteral("transcript"), transcript } } } } };
 }
 
-QByteArray resultsAnswer(const QJsonArray& results) { return json({ { QStringLiteral("results"), results } }); }
+QByteArray resultsAnswer(const QJsonArray& results)
+{
+    return json({ { QStringLiteral("results"), results } });
+}
 
 QByteArray doneAnswer(const QJsonArray& results)
 {
     return json({ { QStringLiteral("done"), true },
-                  { QStringLiteral("response"), QJsonObject { { QStringLiteral("results"), results } } } });
+        { QStringLiteral("response"), QJsonObject { { QStringLiteral("results"), results } } } });
 }
 
-QString pathOf(const FakeHTTPRequest& request) { return QUrl(QString::fromLatin1(request.target)).path(); }
-QUrlQuery queryOf(const FakeHTTPRequest& request) { return QUrlQuery(QUrl(QString::fromLatin1(request.target))); }
+QString pathOf(const FakeHTTPRequest& request)
+{
+    return QUrl(QString::fromLatin1(request.target)).path();
+}
+QUrlQuery queryOf(const FakeHTTPRequest& request)
+{
+    return QUrlQuery(QUrl(QString::fromLatin1(request.target)));
+}
 
 class QMAudioTranscriptionTest : public ::testing::Test {
 protected:
@@ -154,7 +165,7 @@ TEST_F(QMAudioTranscriptionTest, a_short_recording_goes_inline_at_its_own_sample
         QFile bytes(file.toLocalFile());
         ASSERT_TRUE(bytes.open(QIODevice::ReadOnly));
         EXPECT_EQ(body.value(QStringLiteral("audio")).toObject().value(QStringLiteral("content")).toString().toLatin1(),
-                  bytes.readAll().toBase64());
+            bytes.readAll().toBase64());
     }
     EXPECT_TRUE(storage.requests().isEmpty());
 }
@@ -166,7 +177,7 @@ TEST_F(QMAudioTranscriptionTest, the_key_is_percent_encoded_in_the_query)
     const QList<FakeHTTPRequest> sent = speechRequests(QStringLiteral("/v1/speech:recognize"));
     ASSERT_EQ(sent.size(), 1);
     EXPECT_EQ(QUrl(QString::fromLatin1(sent.first().target)).query(QUrl::FullyEncoded),
-              QStringLiteral("key=AIzaKey%2Bwith%2Fodd%26chars%3D1"));
+        QStringLiteral("key=AIzaKey%2Bwith%2Fodd%26chars%3D1"));
 }
 
 TEST_F(QMAudioTranscriptionTest, inline_answers_give_a_text_an_empty_text_or_nothing)
@@ -180,10 +191,11 @@ TEST_F(QMAudioTranscriptionTest, inline_answers_give_a_text_an_empty_text_or_not
         { "no speech: an empty object", 200, "{}", std::nullopt },
         { "an empty result list", 200, resultsAnswer({}), QString() },
         { "a result without alternatives is skipped", 200,
-          resultsAnswer({ QJsonObject { { QStringLiteral("alternatives"), QJsonArray() } }, result(QStringLiteral("ok")) }),
-          QStringLiteral("Ok") },
+            resultsAnswer(
+                { QJsonObject { { QStringLiteral("alternatives"), QJsonArray() } }, result(QStringLiteral("ok")) }),
+            QStringLiteral("Ok") },
         { "only the first character is raised", 200, resultsAnswer({ result(QStringLiteral("élan VITAL x")) }),
-          QStringLiteral("Élan VITAL x") },
+            QStringLiteral("Élan VITAL x") },
         { "not JSON", 200, "<html>", std::nullopt },
         { "a refusal", 400, "{}", std::nullopt },
     };
@@ -196,8 +208,9 @@ TEST_F(QMAudioTranscriptionTest, inline_answers_give_a_text_an_empty_text_or_not
 
 TEST_F(QMAudioTranscriptionTest, a_long_recording_is_uploaded_and_polled_with_backoff_until_done)
 {
-    serveSpeech(QByteArray(), { json({ { QStringLiteral("name"), QStringLiteral("op-7") } }), QByteArray("{}"),
-                                doneAnswer({ result(QStringLiteral("long")), result(QStringLiteral(" talk")) }) });
+    serveSpeech(QByteArray(),
+        { json({ { QStringLiteral("name"), QStringLiteral("op-7") } }), QByteArray("{}"),
+            doneAnswer({ result(QStringLiteral("long")), result(QStringLiteral(" talk")) }) });
     const QUrl file = recording();
     EXPECT_EQ(transcribe(file, false), QStringLiteral("Long talk"));
 
@@ -226,7 +239,7 @@ TEST_F(QMAudioTranscriptionTest, a_long_recording_is_uploaded_and_polled_with_ba
     ASSERT_EQ(started.size(), 1);
     const QJsonObject body = QJsonDocument::fromJson(started.first().body).object();
     EXPECT_EQ(body.value(QStringLiteral("audio")).toObject().value(QStringLiteral("uri")).toString(),
-              QStringLiteral("gs://quillmark-audio/") + objectName);
+        QStringLiteral("gs://quillmark-audio/") + objectName);
     EXPECT_EQ(body.value(QStringLiteral("config")).toObject().value(QStringLiteral("sampleRateHertz")).toInt(), 16000);
 
     const QList<FakeHTTPRequest> polls = speechRequests(QStringLiteral("/v1/operations/op-7"));
@@ -246,8 +259,8 @@ TEST_F(QMAudioTranscriptionTest, a_finished_operation_gives_a_text_an_empty_text
         std::optional<QString> expected;
     } cases[] = {
         { "an empty result list", doneAnswer({}), QString() },
-        { "a result without alternatives fails the whole text", doneAnswer({ result(QStringLiteral("a")), QJsonObject {} }),
-          std::nullopt },
+        { "a result without alternatives fails the whole text",
+            doneAnswer({ result(QStringLiteral("a")), QJsonObject {} }), std::nullopt },
         { "no response", json({ { QStringLiteral("done"), true } }), std::nullopt },
         { "not JSON", "done!", std::nullopt },
     };

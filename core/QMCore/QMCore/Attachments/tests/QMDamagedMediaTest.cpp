@@ -111,8 +111,8 @@ TEST_F(QMDamagedMediaTest, damaged_sounds_and_movies_fail_cleanly_or_are_stored)
     for (const QString& source : { movie, sound, wave }) {
         const bool isMovie = source == movie;
         for (const QByteArray& damaged : damagedCopies(damagedMediaFileBytes(source))) {
-            const QString path = fileWith(QStringLiteral("damaged-%1.%2").arg(++index).arg(QFileInfo(source).suffix()),
-                                          damaged);
+            const QString path
+                = fileWith(QStringLiteral("damaged-%1.%2").arg(++index).arg(QFileInfo(source).suffix()), damaged);
             SCOPED_TRACE(path.toStdString());
             QMAttachment* attachment = isMovie
                 ? static_cast<QMAttachment*>(QMVideo::insertInManagedObjectContext(&context))

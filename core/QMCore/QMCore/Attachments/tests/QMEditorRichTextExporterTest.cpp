@@ -37,8 +37,8 @@ std::shared_ptr<QMTextLineStyle> exportListStyle(
     QMTextLineListStyle list, qint64 number = 0, bool checked = false, qint64 header = 0)
 {
     static int counter = 0;
-    return QMTextLineStyle::createWithHeaderLevel(header, list, number, checked, false, false, list ? 1 : 0,
-                                                  QStringLiteral("L%1").arg(++counter));
+    return QMTextLineStyle::createWithHeaderLevel(
+        header, list, number, checked, false, false, list ? 1 : 0, QStringLiteral("L%1").arg(++counter));
 }
 
 AttributedString styledLine(
@@ -90,9 +90,9 @@ TEST(QMEditorRichTextExporter, export_leaves_no_editor_attribute_and_never_chang
 {
     const auto header = exportListStyle(QMTextLineListStyleNone, 0, false, 1);
     auto text = storage({ styledLine(QStringLiteral("Title\n"), header),
-                          AttributedString(QStringLiteral("Some "), { { QMTextAttributes::bold(), true } }),
-                          AttributedString(QStringLiteral("words\n")),
-                          styledLine(QStringLiteral("Item\n"), exportListStyle(QMTextLineListStyleBullet)) });
+        AttributedString(QStringLiteral("Some "), { { QMTextAttributes::bold(), true } }),
+        AttributedString(QStringLiteral("words\n")),
+        styledLine(QStringLiteral("Item\n"), exportListStyle(QMTextLineListStyleBullet)) });
     const MutableAttributedString before(*text);
     QMEditorRichTextExporter exporter(text);
     for (const auto options : { QMEditorRichTextExporter::noOptions, QMEditorRichTextExporter::plainTextOptions }) {
@@ -111,9 +111,8 @@ TEST(QMEditorRichTextExporter, export_leaves_no_editor_attribute_and_never_chang
     // The stylist's look survives: the heading and the bold word are bold,
     // the rest of the body is not.
     const MutableAttributedString rich = exporter.exportText();
-    const auto fontAt = [&](qsizetype index) {
-        return rich.attribute(platform::AttributeName::font, index).value<QFont>();
-    };
+    const auto fontAt
+        = [&](qsizetype index) { return rich.attribute(platform::AttributeName::font, index).value<QFont>(); };
     EXPECT_TRUE(fontAt(0).bold());
     EXPECT_TRUE(fontAt(6).bold());
     EXPECT_FALSE(fontAt(11).bold());
@@ -143,8 +142,8 @@ TEST(QMEditorRichTextExporter, export_range_is_clamped_and_an_empty_one_means_ev
 TEST(QMEditorRichTextExporter, a_range_cut_inside_the_first_list_item_gives_it_no_marker)
 {
     auto text = storage({ styledLine(QStringLiteral("Alpha\n"), exportListStyle(QMTextLineListStyleBullet)),
-                          styledLine(QStringLiteral("Beta\n"), exportListStyle(QMTextLineListStyleBullet)),
-                          styledLine(QStringLiteral("Gamma"), exportListStyle(QMTextLineListStyleBullet)) });
+        styledLine(QStringLiteral("Beta\n"), exportListStyle(QMTextLineListStyleBullet)),
+        styledLine(QStringLiteral("Gamma"), exportListStyle(QMTextLineListStyleBullet)) });
     QMEditorRichTextExporter exporter(text);
     const struct {
         TextRange range;
@@ -152,7 +151,7 @@ TEST(QMEditorRichTextExporter, a_range_cut_inside_the_first_list_item_gives_it_n
         bool firstHasList;
     } cases[] = {
         { TextRange(2, 15), "pha\n\u2022 Beta\n\u2022 Gamma", false },
-        { TextRange(0, 3), "Alp", false },  // ends inside the item
+        { TextRange(0, 3), "Alp", false }, // ends inside the item
         { TextRange(0, 5), "\u2022 Alpha", true }, // the whole item, line feed excluded
         { TextRange(6, 5), "\u2022 Beta\n", true },
     };
@@ -171,10 +170,10 @@ TEST(QMEditorRichTextExporter, a_range_cut_inside_the_first_list_item_gives_it_n
 TEST(QMEditorRichTextExporter, numbered_and_task_lists)
 {
     auto text = storage({ styledLine(QStringLiteral("One\n"), exportListStyle(QMTextLineListStyleNumbered, 1)),
-                          styledLine(QStringLiteral("Two\n"), exportListStyle(QMTextLineListStyleNumbered, 2)),
-                          styledLine(QStringLiteral("Three\n"), exportListStyle(QMTextLineListStyleNumbered, 3)),
-                          styledLine(QStringLiteral("Done\n"), exportListStyle(QMTextLineListStyleChecked, 0, true)),
-                          styledLine(QStringLiteral("Open"), exportListStyle(QMTextLineListStyleChecked, 0, false)) });
+        styledLine(QStringLiteral("Two\n"), exportListStyle(QMTextLineListStyleNumbered, 2)),
+        styledLine(QStringLiteral("Three\n"), exportListStyle(QMTextLineListStyleNumbered, 3)),
+        styledLine(QStringLiteral("Done\n"), exportListStyle(QMTextLineListStyleChecked, 0, true)),
+        styledLine(QStringLiteral("Open"), exportListStyle(QMTextLineListStyleChecked, 0, false)) });
     QMEditorRichTextExporter exporter(text);
     EXPECT_EQ(exporter.exportPlainText(), QStringLiteral("1. One\n2. Two\n3. Three\n\u2611\uFE0E Done\n\u2610 Open"));
 
@@ -185,7 +184,11 @@ TEST(QMEditorRichTextExporter, numbered_and_task_lists)
         const char* marker;
         int start;
     } cases[] = {
-        { 0, "{decimal}", 1 }, { 4, "{decimal}", 2 }, { 8, "{decimal}", 3 }, { 14, "{check}", 0 }, { 19, "{box}", 0 },
+        { 0, "{decimal}", 1 },
+        { 4, "{decimal}", 2 },
+        { 8, "{decimal}", 3 },
+        { 14, "{check}", 0 },
+        { 19, "{box}", 0 },
     };
     for (const auto& c : cases)
         EXPECT_EQ(listsAt(rich, c.index), (QList<QPair<QString, int>> { { QString::fromUtf8(c.marker), c.start } }))
@@ -196,8 +199,8 @@ TEST(QMEditorRichTextExporter, links_become_platform_links_or_markdown)
 {
     const QUrl url(QStringLiteral("https://example.com/a?b=c"));
     auto text = storage({ AttributedString(QStringLiteral("Go ")),
-                          AttributedString(QStringLiteral("there"), { { QMTextAttributes::linkURL(), url } }),
-                          AttributedString(QStringLiteral(" now")) });
+        AttributedString(QStringLiteral("there"), { { QMTextAttributes::linkURL(), url } }),
+        AttributedString(QStringLiteral(" now")) });
     QMEditorRichTextExporter exporter(text);
     EXPECT_EQ(exporter.exportPlainText(), QStringLiteral("Go [there](https://example.com/a?b=c) now"));
 
@@ -260,14 +263,14 @@ TEST(QMEditorRichTextExporter, mapper_text_replaces_the_default_and_group_member
         { bodytest::photoURL(QStringLiteral("AAAA")), bodytest::photoURL(QStringLiteral("BBBB")) }) });
     QMEditorRichTextExporter exporter(text);
     QStringList seen;
-    exporter.setEmbeddedContentMapper([&](const QMEmbeddedURLRef& url, QMAttachment* attachment)
-                                          -> std::optional<AttributedString> {
-        seen.append(url->identifier());
-        EXPECT_EQ(attachment, nullptr);
-        if (url->identifier() == QStringLiteral("BBBB"))
-            return std::nullopt; // falls back to the default: a moment without attachment is empty
-        return AttributedString(QStringLiteral("[photo ") + url->identifier() + QStringLiteral("]"));
-    });
+    exporter.setEmbeddedContentMapper(
+        [&](const QMEmbeddedURLRef& url, QMAttachment* attachment) -> std::optional<AttributedString> {
+            seen.append(url->identifier());
+            EXPECT_EQ(attachment, nullptr);
+            if (url->identifier() == QStringLiteral("BBBB"))
+                return std::nullopt; // falls back to the default: a moment without attachment is empty
+            return AttributedString(QStringLiteral("[photo ") + url->identifier() + QStringLiteral("]"));
+        });
     EXPECT_EQ(exporter.exportText().string(), QStringLiteral("[photo AAAA]\n"));
     EXPECT_EQ(seen, (QStringList { QStringLiteral("AAAA"), QStringLiteral("BBBB") }));
 
@@ -293,18 +296,19 @@ protected:
     QMEditorRichTextExporter exporter(const std::shared_ptr<QMRichTextStorage>& text)
     {
         QMEditorRichTextExporter result(text);
-        result.setAttachmentContentsReader([this](QMAttachment& attachment) -> std::optional<QMStoredAttachmentContents> {
-            if (&attachment != photo)
-                return std::nullopt;
-            return QMStoredAttachmentContents { photoData, thumbnailData, utiType };
-        });
+        result.setAttachmentContentsReader(
+            [this](QMAttachment& attachment) -> std::optional<QMStoredAttachmentContents> {
+                if (&attachment != photo)
+                    return std::nullopt;
+                return QMStoredAttachmentContents { photoData, thumbnailData, utiType };
+            });
         return result;
     }
 
     std::shared_ptr<QMRichTextStorage> photoText()
     {
         return storage({ AttributedString(QStringLiteral("Before")), bodytest::placeholder({ bodytest::photoURL() }),
-                         AttributedString(QStringLiteral("After")) });
+            AttributedString(QStringLiteral("After")) });
     }
 };
 
@@ -321,8 +325,10 @@ TEST_F(QMEditorRichTextExporterPhotoTest, a_photo_becomes_a_text_attachment_only
         QByteArray contents;
         QString fileType;
     } cases[] = {
-        { "attached", true, true, photoData, {}, QStringLiteral("public.jpeg"), true, photoData, QStringLiteral("public.jpeg") },
-        { "thumbnail_when_no_file", true, true, {}, QByteArray("THUMB"), {}, true, QByteArray("THUMB"), QStringLiteral("public.data") },
+        { "attached", true, true, photoData, {}, QStringLiteral("public.jpeg"), true, photoData,
+            QStringLiteral("public.jpeg") },
+        { "thumbnail_when_no_file", true, true, {}, QByteArray("THUMB"), {}, true, QByteArray("THUMB"),
+            QStringLiteral("public.data") },
         { "not_asked", false, true, photoData, {}, {}, false, {}, {} },
         { "no_context", true, false, photoData, {}, {}, false, {}, {} },
         { "no_bytes", true, true, {}, {}, {}, false, {}, {} },
@@ -350,13 +356,14 @@ TEST_F(QMEditorRichTextExporterPhotoTest, a_photo_becomes_a_text_attachment_only
 TEST_F(QMEditorRichTextExporterPhotoTest, pasteboard_types_of_text_without_attachments)
 {
     auto text = storage({ AttributedString(QStringLiteral("Caf\u00E9 "), { { QMTextAttributes::bold(), true } }),
-                          AttributedString(QStringLiteral("menu")) });
+        AttributedString(QStringLiteral("menu")) });
     QMEditorRichTextExporter e = exporter(text);
     e.setMomentContext(&store.mainContext());
     e.setDefaultMapperUsesTextAttachmentForMoments(true);
     const QVariantMap types = e.exportPasteboardTypes();
     EXPECT_EQ(QSet<QString>(types.keyBegin(), types.keyEnd()),
-              (QSet<QString> { QMArchivedAttributedStringPasteboardType, QMPasteboardTypeRTF, QMPasteboardTypeUTF8PlainText }));
+        (QSet<QString> {
+            QMArchivedAttributedStringPasteboardType, QMPasteboardTypeRTF, QMPasteboardTypeUTF8PlainText }));
     EXPECT_EQ(types.value(QMPasteboardTypeUTF8PlainText).typeId(), QMetaType::QString);
     EXPECT_EQ(types.value(QMPasteboardTypeUTF8PlainText).toString(), QStringLiteral("Caf\u00E9 menu"));
     const QByteArray rtf = types.value(QMPasteboardTypeRTF).toByteArray();
@@ -393,7 +400,8 @@ TEST_F(QMEditorRichTextExporterPhotoTest, pasteboard_types_carry_the_photo_as_jp
         EXPECT_LT(pixel.green(), 70) << c.name;
 
         // Plain text is a fresh export of its own, attachment character included.
-        EXPECT_EQ(types.value(QMPasteboardTypeUTF8PlainText).toString(), QStringLiteral("Before\n\uFFFC\nAfter")) << c.name;
+        EXPECT_EQ(types.value(QMPasteboardTypeUTF8PlainText).toString(), QStringLiteral("Before\n\uFFFC\nAfter"))
+            << c.name;
         ASSERT_TRUE(types.contains(QMPasteboardTypeRTF)) << c.name;
         const QByteArray rtf = types.value(QMPasteboardTypeRTF).toByteArray();
         EXPECT_TRUE(rtf.contains("Before\\par\n\\pard ")) << rtf.constData();
@@ -413,8 +421,8 @@ TEST(QMEditorRichTextExporter, pasteboard_archive_round_trips_the_editor_text_of
 {
     const auto item = exportListStyle(QMTextLineListStyleNumbered, 4);
     auto text = storage({ AttributedString(QStringLiteral("Intro\n")),
-                          styledLine(QStringLiteral("Point\n"), item, { { QMTextAttributes::italic(), true } }),
-                          bodytest::placeholder({ QMEmbeddedURL::embeddedURLForHorizonalRuleLine() }) });
+        styledLine(QStringLiteral("Point\n"), item, { { QMTextAttributes::italic(), true } }),
+        bodytest::placeholder({ QMEmbeddedURL::embeddedURLForHorizonalRuleLine() }) });
     QMEditorRichTextExporter exporter(text);
     exporter.setExportRange(TextRange(6, text->length() - 6));
     const QVariantMap types = exporter.exportPasteboardTypes();
@@ -423,8 +431,8 @@ TEST(QMEditorRichTextExporter, pasteboard_archive_round_trips_the_editor_text_of
 
     const QMResult<AttributedString> decoded = QMTextStorage::attributedStringFromPasteboardArchive(archive);
     ASSERT_TRUE(decoded.ok()) << decoded.error().description().toStdString();
-    const MutableAttributedString expected =
-        textWithOnlyQuillmarkAttributes(text->attributedSubstring(TextRange(6, text->length() - 6)));
+    const MutableAttributedString expected
+        = textWithOnlyQuillmarkAttributes(text->attributedSubstring(TextRange(6, text->length() - 6)));
     ASSERT_EQ(decoded->string(), expected.string());
     ASSERT_EQ(decoded->runs().size(), expected.runs().size());
     // A decoded embedded content takes a new identifier; everything else
@@ -457,15 +465,15 @@ public:
     }
     size_t hash() const override { return 1; }
     QString className() const override { return QStringLiteral("ForeignObject"); }
-    void encode(platform::KeyedArchiver&) const override {}
+    void encode(platform::KeyedArchiver&) const override { }
 };
 
 TEST(QMEditorRichTextExporter, pasteboard_archive_reader_refuses_foreign_classes_and_oversized_data)
 {
-    platform::KeyedArchive::registerClass(QStringLiteral("ForeignObject"),
-                                          [](platform::KeyedUnarchiver&) { return std::make_shared<ForeignObject>(); });
+    platform::KeyedArchive::registerClass(
+        QStringLiteral("ForeignObject"), [](platform::KeyedUnarchiver&) { return std::make_shared<ForeignObject>(); });
     const AttributedString foreign(QStringLiteral("x"),
-                                   { { QStringLiteral("custom"), platform::attributeValue(std::make_shared<ForeignObject>()) } });
+        { { QStringLiteral("custom"), platform::attributeValue(std::make_shared<ForeignObject>()) } });
     const QMResult<QByteArray> foreignArchive = platform::archivedData(foreign);
     ASSERT_TRUE(foreignArchive.ok());
     // The archive itself is sound: a reader allowing the class reads it.
@@ -500,9 +508,8 @@ TEST(QMEditorRichTextExporterStoredContents, without_a_reader_of_its_own_a_momen
     photo->setIdentifier(bodytest::photoID);
     photo->setType(QStringLiteral("jpeg"));
     QMTestStore::save(store.mainContext());
-    const std::shared_ptr<QMRichTextStorage> text =
-        storage({ AttributedString(QStringLiteral("Before")), bodytest::placeholder({ bodytest::photoURL() }),
-                  AttributedString(QStringLiteral("After")) });
+    const std::shared_ptr<QMRichTextStorage> text = storage({ AttributedString(QStringLiteral("Before")),
+        bodytest::placeholder({ bodytest::photoURL() }), AttributedString(QStringLiteral("After")) });
 
     const auto exportedWithDefaults = [&] {
         QMEditorRichTextExporter exporter(text);
@@ -518,7 +525,8 @@ TEST(QMEditorRichTextExporterStoredContents, without_a_reader_of_its_own_a_momen
     ASSERT_TRUE(photo->importDataBytes(bytes).ok());
     const MutableAttributedString exported = exportedWithDefaults();
     ASSERT_EQ(exported.string(), QStringLiteral("Before\n\uFFFC\nAfter"));
-    const auto attachment = exported.attribute(platform::AttributeName::attachment, 7).value<platform::TextAttachment>();
+    const auto attachment
+        = exported.attribute(platform::AttributeName::attachment, 7).value<platform::TextAttachment>();
     EXPECT_EQ(attachment.contents, bytes);
     EXPECT_EQ(attachment.fileType, photo->utiType().isEmpty() ? QStringLiteral("public.data") : photo->utiType());
 }

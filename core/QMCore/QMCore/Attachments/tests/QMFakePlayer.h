@@ -13,7 +13,10 @@
 
 class QMFakePlayer final : public platform::Player {
 public:
-    explicit QMFakePlayer(const QUrl& url) : m_url(url) { }
+    explicit QMFakePlayer(const QUrl& url)
+        : m_url(url)
+    {
+    }
 
     QUrl url() const override { return m_url; }
     double rate() const override { return m_rate; }
@@ -41,7 +44,9 @@ public:
 
     class FakeObserver final : public PeriodicObserver {
     public:
-        FakeObserver(QMFakePlayer* player, std::function<void()> block) : player(player), block(std::move(block))
+        FakeObserver(QMFakePlayer* player, std::function<void()> block)
+            : player(player)
+            , block(std::move(block))
         {
             player->observers.append(this);
         }

@@ -44,9 +44,13 @@ class CountingImageSource : public QMImageCacheDatasource {
 public:
     QStringList allImageTypes() override
     {
-        return { QMCacheImageTypeOriginal, kImageCacheThumbType, kImageCacheLinkType, kImageCacheMemoryOnlyType, kImageCacheUncachedType };
+        return { QMCacheImageTypeOriginal, kImageCacheThumbType, kImageCacheLinkType, kImageCacheMemoryOnlyType,
+            kImageCacheUncachedType };
     }
-    QStringList diskCachedImageTypes(QMImageCache&) override { return QStringList { kImageCacheThumbType, kImageCacheLinkType } + extraDiskTypes; }
+    QStringList diskCachedImageTypes(QMImageCache&) override
+    {
+        return QStringList { kImageCacheThumbType, kImageCacheLinkType } + extraDiskTypes;
+    }
     QImage readImageAtURL(QMImageCache&, const QUrl& url) override
     {
         ++reads;
@@ -63,8 +67,8 @@ public:
     {
         return std::uint64_t(image.width()) * std::uint64_t(image.height());
     }
-    QMImageCacheProduct produceImage(QMImageCache&, const QString& identifier, const QUrl& dataURL,
-                                     const QMCacheImageType& type) override
+    QMImageCacheProduct produceImage(
+        QMImageCache&, const QString& identifier, const QUrl& dataURL, const QMCacheImageType& type) override
     {
         ++produced;
         if (identifier == gatedIdentifier) {
@@ -158,16 +162,16 @@ TEST(QMImageCacheNamesTest, disk_urls_stay_inside_the_cache_folder)
 {
     const QUrl folder = QUrl::fromLocalFile(QStringLiteral("/cache/Images"));
     EXPECT_EQ(QMDiskCacheURL(folder, QStringLiteral("thumb"), QStringLiteral("ABC")).toLocalFile(),
-              QStringLiteral("/cache/Images/thumb/ABC.jpg"));
+        QStringLiteral("/cache/Images/thumb/ABC.jpg"));
     EXPECT_EQ(QMDiskCacheURL(folder, std::nullopt, QStringLiteral("ABC")).toLocalFile(),
-              QStringLiteral("/cache/Images/ABC.jpg"));
+        QStringLiteral("/cache/Images/ABC.jpg"));
     EXPECT_EQ(QMDiskCacheURL(folder, QStringLiteral("thumb"), std::nullopt).toLocalFile(),
-              QStringLiteral("/cache/Images/thumb"));
+        QStringLiteral("/cache/Images/thumb"));
     EXPECT_EQ(QMDiskCacheURL(folder, std::nullopt, std::nullopt).toLocalFile(), QStringLiteral("/cache/Images"));
 
     const QString nul = QStringLiteral("a") + QChar(u'\0') + QStringLiteral("b");
     const QString unsafe[] = { QString(), QStringLiteral(".."), QStringLiteral("../x"), QStringLiteral("a/b"),
-                               QStringLiteral("a\\b"), QStringLiteral("/etc"), nul };
+        QStringLiteral("a\\b"), QStringLiteral("/etc"), nul };
     for (const QString& part : unsafe) {
         SCOPED_TRACE(part.toStdString());
         EXPECT_TRUE(QMDiskCacheURL(folder, QStringLiteral("thumb"), part).isEmpty());
@@ -176,7 +180,7 @@ TEST(QMImageCacheNamesTest, disk_urls_stay_inside_the_cache_folder)
     EXPECT_TRUE(QMDiskCacheURL(folder, QStringLiteral("."), QStringLiteral("ABC")).isEmpty());
     EXPECT_TRUE(QMDiskCacheURL(QUrl(), QStringLiteral("thumb"), QStringLiteral("ABC")).isEmpty());
     EXPECT_EQ(QMImageCache::memCacheKeyForIdentifier(QStringLiteral("ABC"), QStringLiteral("thumb")),
-              QStringLiteral("ABC-thumb"));
+        QStringLiteral("ABC-thumb"));
 }
 
 TEST(QMImageMemoryCacheTest, the_total_cost_stays_under_the_cap)
@@ -239,8 +243,8 @@ TEST_F(QMImageCacheTest, original_is_a_link_to_the_data_file_found_again_on_disk
     EXPECT_TRUE(cache->imageIsCachedInMemoryForAttachment(photo, QMCacheImageTypeOriginal));
 
     cache->clearMemCache();
-    const QImage again = cache->imageForAttachmentIdentifier(photo->identifier(), QUrl(), QMCacheImageTypeOriginal,
-                                                             QMImageCacheOptionSearchDisk);
+    const QImage again = cache->imageForAttachmentIdentifier(
+        photo->identifier(), QUrl(), QMCacheImageTypeOriginal, QMImageCacheOptionSearchDisk);
     EXPECT_EQ(again.size(), QSize(40, 30)) << "found on disk without a data URL";
 }
 
@@ -289,7 +293,8 @@ TEST_F(QMImageCacheTest, identifiers_that_would_leave_the_folder_touch_nothing)
     const QStringList before = QDir(directory).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
     for (const QString& identifier : { QStringLiteral("../escape"), QStringLiteral("a/b"), QStringLiteral("..") }) {
         SCOPED_TRACE(identifier.toStdString());
-        EXPECT_TRUE(cache->imageForAttachmentIdentifier(identifier, photo->dataURL(), kImageCacheThumbType, 31).isNull());
+        EXPECT_TRUE(
+            cache->imageForAttachmentIdentifier(identifier, photo->dataURL(), kImageCacheThumbType, 31).isNull());
         cache->evictIdentifier(identifier, true);
     }
     EXPECT_TRUE(cachedFiles().isEmpty());
@@ -322,7 +327,8 @@ TEST_F(QMImageCacheTest, clearing_empties_the_folders_and_keeps_them)
     QMPhoto* photo = photoWithData();
     ASSERT_FALSE(cache->imageForAttachment(photo, kImageCacheThumbType).isNull());
     cache->clearDiskCacheOfType(kImageCacheThumbType);
-    EXPECT_EQ(cachedFiles(), QStringList { QStringLiteral("original/") + photo->identifier() + QStringLiteral(".jpg") });
+    EXPECT_EQ(
+        cachedFiles(), QStringList { QStringLiteral("original/") + photo->identifier() + QStringLiteral(".jpg") });
     EXPECT_TRUE(QFileInfo(QDir(cacheFolder).filePath(kImageCacheThumbType)).isDir());
     cache->clearDiskCache();
     EXPECT_TRUE(QFileInfo(cacheFolder).isDir());
@@ -350,12 +356,13 @@ TEST_F(QMImageCacheTest, videos_use_their_thumbnail_under_two_identifiers)
 
     bool finalDelivered = false;
     bool finalFromThumbnail = false;
-    cache->fetchImageForAttachment(video, kImageCacheThumbType, [&](const QImage& image, bool placeholder, bool fromThumbnail) {
-        if (!placeholder && !image.isNull()) {
-            finalDelivered = true;
-            finalFromThumbnail = fromThumbnail;
-        }
-    });
+    cache->fetchImageForAttachment(
+        video, kImageCacheThumbType, [&](const QImage& image, bool placeholder, bool fromThumbnail) {
+            if (!placeholder && !image.isNull()) {
+                finalDelivered = true;
+                finalFromThumbnail = fromThumbnail;
+            }
+        });
     ASSERT_TRUE(entrycontent::runUntil([&] { return finalDelivered; }));
     EXPECT_TRUE(finalFromThumbnail);
     EXPECT_TRUE(QFileInfo::exists(cachePath(kImageCacheThumbType, digest)));
@@ -376,13 +383,13 @@ TEST_F(QMImageCacheTest, a_fetch_answers_from_memory_at_once_and_only_once)
     cache->updateDiskCacheForIdentifier(QStringLiteral("MARK"), kImageCacheThumbType, photo->dataURL(), false);
 
     int calls = 0;
-    cache->fetchImageForAttachment(photo, kImageCacheThumbType,
-                                   [&](const QImage& image, bool placeholder, bool fromThumbnail) {
-                                       ++calls;
-                                       EXPECT_EQ(image.size(), QSize(8, 8));
-                                       EXPECT_FALSE(placeholder);
-                                       EXPECT_FALSE(fromThumbnail) << "the photo has its data";
-                                   });
+    cache->fetchImageForAttachment(
+        photo, kImageCacheThumbType, [&](const QImage& image, bool placeholder, bool fromThumbnail) {
+            ++calls;
+            EXPECT_EQ(image.size(), QSize(8, 8));
+            EXPECT_FALSE(placeholder);
+            EXPECT_FALSE(fromThumbnail) << "the photo has its data";
+        });
     EXPECT_EQ(calls, 1);
 
     source->gate.signal();
@@ -402,13 +409,13 @@ TEST_F(QMImageCacheTest, a_fetch_of_original_previews_the_thumbnail_then_deliver
     QList<QSize> sizes;
     QList<bool> fromThumbnails;
     bool finalOnMainThread = false;
-    cache->fetchImageForAttachment(photo, QMCacheImageTypeOriginal,
-                                   [&](const QImage& image, bool placeholder, bool fromThumbnail) {
-                                       EXPECT_FALSE(placeholder);
-                                       sizes.append(image.size());
-                                       fromThumbnails.append(fromThumbnail);
-                                       finalOnMainThread = platform::DispatchQueue::isMainThread();
-                                   });
+    cache->fetchImageForAttachment(
+        photo, QMCacheImageTypeOriginal, [&](const QImage& image, bool placeholder, bool fromThumbnail) {
+            EXPECT_FALSE(placeholder);
+            sizes.append(image.size());
+            fromThumbnails.append(fromThumbnail);
+            finalOnMainThread = platform::DispatchQueue::isMainThread();
+        });
     // Thumbnails lose one pixel on every side.
     ASSERT_EQ(sizes, QList<QSize> { QSize(18, 13) }) << "the thumbnail comes at once";
     EXPECT_EQ(fromThumbnails, QList<bool> { true });
@@ -421,7 +428,8 @@ TEST_F(QMImageCacheTest, a_fetch_of_original_previews_the_thumbnail_then_deliver
 TEST_F(QMImageCacheTest, an_attachment_without_data_gets_the_placeholder)
 {
     QMPhoto* photo = QMPhoto::insertInManagedObjectContext(&store.mainContext());
-    EXPECT_TRUE(cache->imageForAttachment(photo, kImageCacheThumbType).isNull()) << "no data, no URL, no placeholder asked";
+    EXPECT_TRUE(cache->imageForAttachment(photo, kImageCacheThumbType).isNull())
+        << "no data, no URL, no placeholder asked";
     EXPECT_EQ(cache->imageOrPlaceholderForAttachment(photo, kImageCacheThumbType).size(), QSize(3, 3));
     EXPECT_TRUE(cache->imageOrPlaceholderForAttachment(nullptr, kImageCacheThumbType).isNull());
 
@@ -447,7 +455,7 @@ TEST_F(QMImageCacheTest, asking_a_placeholder_of_a_source_without_them_stops_the
     source->offersPlaceholders = false;
     QMPhoto* photo = QMPhoto::insertInManagedObjectContext(&store.mainContext());
     EXPECT_DEATH(cache->imageOrPlaceholderForAttachment(photo, kImageCacheThumbType),
-                 "does not implement \\(imageCache:placeholderImageForAttachmentIdentifier:imageType:\\)");
+        "does not implement \\(imageCache:placeholderImageForAttachmentIdentifier:imageType:\\)");
 }
 
 TEST_F(QMImageCacheTest, a_replaced_population_stays_in_the_table_until_it_has_run)
@@ -502,8 +510,8 @@ TEST_F(QMImageCacheTest, waiting_for_a_queued_population_runs_it_instead_of_wait
         if (!watchdogStop.wait_for(lock, 20s, [&] { return stopped; }))
             source->gate.signal();
     });
-    const QImage image = cache->imageForAttachment(photo, kImageCacheThumbType,
-                                                   QMImageCacheOptionWaitForPendingWrite | QMImageCacheOptionSearchDisk);
+    const QImage image = cache->imageForAttachment(
+        photo, kImageCacheThumbType, QMImageCacheOptionWaitForPendingWrite | QMImageCacheOptionSearchDisk);
     EXPECT_FALSE(gate->isFinished()) << "the wait did not depend on the busy queue";
     EXPECT_TRUE(queued->isFinished());
     EXPECT_EQ(image.size(), QSize(8, 8)) << "the waited-for file is there";

@@ -65,7 +65,7 @@ QByteArray readPDFTestFile(const QUrl& url)
 
 ino_t inodeOfPDFTestFile(const QString& path)
 {
-    struct stat info {};
+    struct stat info { };
     return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_ino : 0;
 }
 
@@ -142,8 +142,8 @@ TEST_F(QMPDFAttachmentImportTest, file_names_decide_the_type_and_the_stored_exte
         if (!c.presetType.isEmpty())
             attachment->setType(c.presetType);
         std::optional<QMError> reported = QMError(QStringLiteral("not called"), 0);
-        attachment->importDataFromURL(QUrl::fromLocalFile(source),
-                                      [&reported](std::optional<QMError> error) { reported = error; });
+        attachment->importDataFromURL(
+            QUrl::fromLocalFile(source), [&reported](std::optional<QMError> error) { reported = error; });
         EXPECT_FALSE(reported.has_value()) << "the completion ran, with no error, before the call returned";
         EXPECT_EQ(attachment->type(), c.expectedType);
         EXPECT_EQ(attachment->md5(), qm_MD5(pdf));
@@ -222,8 +222,8 @@ TEST_F(QMPDFAttachmentImportTest, file_import_failures_reach_the_completion_and_
 
     // A source that cannot be opened changes nothing.
     QMPDFAttachment* missing = newPDF();
-    const QMStatus noSource =
-        missing->importDataFromURL(QUrl::fromLocalFile(QDir(directory).filePath(QStringLiteral("gone.pdf"))));
+    const QMStatus noSource
+        = missing->importDataFromURL(QUrl::fromLocalFile(QDir(directory).filePath(QStringLiteral("gone.pdf"))));
     ASSERT_FALSE(noSource.ok());
     EXPECT_TRUE(missing->md5().isEmpty());
     EXPECT_EQ(missing->hasData(), std::nullopt);
@@ -288,11 +288,11 @@ TEST_F(QMPDFAttachmentImportTest, moment_urls_find_only_pdf_attachments)
     EXPECT_EQ(QMPDFAttachment::existingPDFAttachmentFromMomentURL(url, context), attachment);
     EXPECT_EQ(QMPDFAttachment::existingPDFAttachmentFromMomentURL(
                   QMPDFAttachment::momentURLWithIdentifier(attachment->identifier()), context),
-              attachment);
+        attachment);
     EXPECT_EQ(QMPDFAttachment::existingPDFAttachmentWithIdentifier(photo->identifier(), context), nullptr);
     EXPECT_EQ(QMPDFAttachment::existingPDFAttachmentFromMomentURL(
                   QUrl(QStringLiteral("quillmark-moment:///pdfAttachment/0123456789ABCDEF0123456789ABCDEF")), context),
-              nullptr);
+        nullptr);
 }
 
 TEST_F(QMPDFAttachmentImportTest, the_pasteboard_offers_a_copy_under_the_display_name)
@@ -303,7 +303,7 @@ TEST_F(QMPDFAttachmentImportTest, the_pasteboard_offers_a_copy_under_the_display
     ASSERT_TRUE(attachment->importData(pdf).ok());
 
     EXPECT_EQ(attachment->pasteboardPropertyListForType(UTTypeFileURL),
-              std::optional<QString>(attachment->dataURL().toString(QUrl::FullyEncoded)));
+        std::optional<QString>(attachment->dataURL().toString(QUrl::FullyEncoded)));
 
     attachment->addFileNameFrom(QStringLiteral("Invoice"));
     EXPECT_EQ(attachment->pdfName(), QStringLiteral("Invoice"));
@@ -313,7 +313,7 @@ TEST_F(QMPDFAttachmentImportTest, the_pasteboard_offers_a_copy_under_the_display
     EXPECT_EQ(readPDFTestFile(QUrl(*offered)), pdf);
 
     EXPECT_EQ(attachment->pasteboardPropertyListForType(QuillmarkMomentURL_UTI),
-              std::optional<QString>(attachment->momentURL().toString(QUrl::FullyEncoded)));
+        std::optional<QString>(attachment->momentURL().toString(QUrl::FullyEncoded)));
     EXPECT_EQ(attachment->pasteboardPropertyListForType(UTTypeJPEG), std::nullopt);
     EXPECT_EQ(newPDF()->pasteboardPropertyListForType(UTTypeFileURL), std::nullopt) << "no file, no URL";
     QMURLUtilities::removeTempExportsDirectory();
@@ -366,5 +366,6 @@ TEST_F(QMPDFAttachmentImportTest, json_carries_the_display_name)
     const QMJSONProps props = attachment->jsonProps();
     EXPECT_TRUE(props.contains(QStringLiteral("pdfName")));
     EXPECT_TRUE(props.contains(QStringLiteral("md5")));
-    EXPECT_FALSE(QMPhoto::insertInManagedObjectContext(&store.mainContext())->jsonProps().contains(QStringLiteral("pdfName")));
+    EXPECT_FALSE(
+        QMPhoto::insertInManagedObjectContext(&store.mainContext())->jsonProps().contains(QStringLiteral("pdfName")));
 }

@@ -35,8 +35,7 @@ struct DownloadFixture {
         remoteEntry->setUuid(QStringLiteral("E1"));
     }
 
-    template <typename Kind>
-    Kind* attachment(const QString& identifier, bool hasData)
+    template <typename Kind> Kind* attachment(const QString& identifier, bool hasData)
     {
         Kind* made = Kind::insertInManagedObjectContext(&context);
         made->setIdentifier(identifier);
@@ -46,8 +45,8 @@ struct DownloadFixture {
         return made;
     }
 
-    QMRemoteMoment* remoteMoment(const QString& identifier, const QString& type, const QString& fileMD5,
-                                 const QString& thumbnailMD5 = {})
+    QMRemoteMoment* remoteMoment(
+        const QString& identifier, const QString& type, const QString& fileMD5, const QString& thumbnailMD5 = {})
     {
         QMRemoteMoment* moment = QMRemoteMoment::insertInManagedObjectContext(&context);
         moment->setMomentID(identifier);
@@ -75,15 +74,16 @@ TEST(QMPersistentMediaDownloadRequest, listing_deletes_requests_without_remote_h
 {
     DownloadFixture f;
     for (const QString& hash : { QStringLiteral("aa"), QString(), QStringLiteral("bb") }) {
-        QMPersistentMediaDownloadRequest* request = QMPersistentMediaDownloadRequest::insertInManagedObjectContext(&f.context);
+        QMPersistentMediaDownloadRequest* request
+            = QMPersistentMediaDownloadRequest::insertInManagedObjectContext(&f.context);
         request->setMomentID(QStringLiteral("M") + hash);
         request->setRemoteFileHash(hash);
     }
     QMTestStore::save(f.context);
     ASSERT_EQ(f.storedRequestCount(), 3);
 
-    const QList<QMPersistentMediaDownloadRequest*> listed =
-        QMPersistentMediaDownloadRequest::allPersistentRequestsInContext(f.context);
+    const QList<QMPersistentMediaDownloadRequest*> listed
+        = QMPersistentMediaDownloadRequest::allPersistentRequestsInContext(f.context);
     QStringList hashes;
     for (QMPersistentMediaDownloadRequest* request : listed)
         hashes.append(request->remoteFileHash());
@@ -109,12 +109,12 @@ TEST(QMPersistentMediaDownloadRequest, attachment_request_needs_missing_data_and
         SCOPED_TRACE(testing::Message() << "hasData " << c.hasData << " digest " << c.remoteDigest.toStdString());
         DownloadFixture f;
         QMPhoto* photo = f.attachment<QMPhoto>(QStringLiteral("P1"), c.hasData);
-        QMPersistentMediaDownloadRequest* request =
-            QMPersistentMediaDownloadRequest::createPersistentRequestForAttachment(photo, c.remoteDigest);
+        QMPersistentMediaDownloadRequest* request
+            = QMPersistentMediaDownloadRequest::createPersistentRequestForAttachment(photo, c.remoteDigest);
         ASSERT_EQ(request != nullptr, c.made);
         if (!request) {
-            EXPECT_EQ(QMPersistentMediaDownloadRequest::existingRequestForMomentID(QStringLiteral("P1"), f.context),
-                      nullptr);
+            EXPECT_EQ(
+                QMPersistentMediaDownloadRequest::existingRequestForMomentID(QStringLiteral("P1"), f.context), nullptr);
             continue;
         }
         EXPECT_EQ(request->momentID(), QStringLiteral("P1"));
@@ -123,8 +123,8 @@ TEST(QMPersistentMediaDownloadRequest, attachment_request_needs_missing_data_and
         EXPECT_EQ(request->expectedContentHash(), kRequestDigest);
         EXPECT_EQ(request->mediaType(), QStringLiteral("attachment"));
         EXPECT_EQ(request->remoteFileHash(), kRemoteDigest);
-        EXPECT_EQ(QMPersistentMediaDownloadRequest::existingRequestForMomentID(QStringLiteral("P1"), f.context),
-                  request);
+        EXPECT_EQ(
+            QMPersistentMediaDownloadRequest::existingRequestForMomentID(QStringLiteral("P1"), f.context), request);
     }
 }
 
@@ -156,7 +156,8 @@ TEST(QMPersistentMediaDownloadRequest, thumbnail_without_remote_digest_gets_no_r
     EXPECT_EQ(f.storedRequestCount(), 0);
 
     moment->setThumbnailMD5(kRemoteDigest);
-    QMPersistentMediaDownloadRequest* request = QMPersistentMediaDownloadRequest::persistentRequestForThumbnail(thumbnail);
+    QMPersistentMediaDownloadRequest* request
+        = QMPersistentMediaDownloadRequest::persistentRequestForThumbnail(thumbnail);
     ASSERT_NE(request, nullptr);
     EXPECT_EQ(request->mediaType(), QStringLiteral("thumbnail"));
     EXPECT_EQ(request->momentID(), QStringLiteral("P1"));
@@ -178,8 +179,8 @@ TEST(QMPersistentMediaDownloadRequest, entry_requests_list_each_attachment_then_
     f.remoteMoment(QStringLiteral("P1"), QStringLiteral("image"), kRemoteDigest, QStringLiteral("thumbdigest"));
     f.attachment<QMPhoto>(QStringLiteral("P2"), true);
 
-    const QList<QMPersistentMediaDownloadRequest*> requests =
-        QMPersistentMediaDownloadRequest::createPersistentRequestsForEntry(f.entry);
+    const QList<QMPersistentMediaDownloadRequest*> requests
+        = QMPersistentMediaDownloadRequest::createPersistentRequestsForEntry(f.entry);
     ASSERT_EQ(requests.size(), 2);
     EXPECT_EQ(requests[0]->mediaType(), QStringLiteral("attachment"));
     EXPECT_EQ(requests[0]->remoteFileHash(), kRemoteDigest);
@@ -201,7 +202,8 @@ TEST(QMPersistentMediaDownloadRequest, download_request_carries_the_stored_field
     DownloadFixture f;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.mediaType.toStdString());
-        QMPersistentMediaDownloadRequest* request = QMPersistentMediaDownloadRequest::insertInManagedObjectContext(&f.context);
+        QMPersistentMediaDownloadRequest* request
+            = QMPersistentMediaDownloadRequest::insertInManagedObjectContext(&f.context);
         request->setMediaType(c.mediaType);
         request->setRemoteFileHash(kRemoteDigest);
         request->setExpectedContentHash(kRequestDigest);

@@ -99,7 +99,8 @@ TEST_F(QMPhotoFileImportTest, a_file_that_is_no_picture_reports_no_entry_image_d
 
 TEST_F(QMPhotoFileImportTest, a_picture_without_capture_date_takes_the_file_time)
 {
-    const QUrl url = writeFile(QStringLiteral("undated.png"), phototest::encodedImage(phototest::bandedImage(30, 20), "PNG"));
+    const QUrl url
+        = writeFile(QStringLiteral("undated.png"), phototest::encodedImage(phototest::bandedImage(30, 20), "PNG"));
     QFile file(url.toLocalFile());
     ASSERT_TRUE(file.open(QIODevice::ReadWrite));
     const QDateTime fileTime(QDate(2015, 5, 5), QTime(5, 5, 5), QTimeZone::utc());
@@ -113,9 +114,11 @@ TEST_F(QMPhotoFileImportTest, a_picture_without_capture_date_takes_the_file_time
 
     // A capture date wins.
     QMPhoto* dated = newPhoto();
-    EXPECT_FALSE(importFile(dated, writeFile(QStringLiteral("dated.jpg"),
-                                             jpegWithMetadata(20, 20, { { keys::Exif, QVariantMap { { keys::DateTimeOriginal,
-                                                                                                    QStringLiteral("2001:01:01 01:01:01") } } } }))));
+    EXPECT_FALSE(importFile(dated,
+        writeFile(QStringLiteral("dated.jpg"),
+            jpegWithMetadata(20, 20,
+                { { keys::Exif,
+                    QVariantMap { { keys::DateTimeOriginal, QStringLiteral("2001:01:01 01:01:01") } } } }))));
     EXPECT_EQ(dated->date().date(), QDate(2001, 1, 1));
 }
 
@@ -184,7 +187,8 @@ TEST_F(QMPhotoFileImportTest, assets_become_photos_or_videos_and_nothing_else)
     image.creationDate = QDateTime(QDate(2020, 2, 2), QTime(2, 2), QTimeZone::utc());
     image.pixelSize = QSize(4032, 3024);
     image.location = platform::PhotoAssetLocation { 10.5, -60.0, 12.0 };
-    auto* photo = dynamic_cast<QMPhoto*>(QMAttachment::createVisualMediaAttachmentIfPossible(image, store.mainContext()));
+    auto* photo
+        = dynamic_cast<QMPhoto*>(QMAttachment::createVisualMediaAttachmentIfPossible(image, store.mainContext()));
     ASSERT_NE(photo, nullptr);
     EXPECT_EQ(photo->sourceIdentifier(), QStringLiteral("ASSET-1"));
     EXPECT_EQ(photo->appleLocalIdentifier(), QStringLiteral("ASSET-1"));
@@ -200,7 +204,8 @@ TEST_F(QMPhotoFileImportTest, assets_become_photos_or_videos_and_nothing_else)
     platform::PhotoAsset movie;
     movie.localIdentifier = QStringLiteral("ASSET-2");
     movie.mediaType = platform::PhotoMediaType::Video;
-    auto* video = dynamic_cast<QMVideo*>(QMAttachment::createVisualMediaAttachmentIfPossible(movie, store.mainContext()));
+    auto* video
+        = dynamic_cast<QMVideo*>(QMAttachment::createVisualMediaAttachmentIfPossible(movie, store.mainContext()));
     ASSERT_NE(video, nullptr);
     EXPECT_EQ(video->appleLocalIdentifier(), QStringLiteral("ASSET-2"));
 
@@ -219,7 +224,7 @@ TEST_F(QMPhotoFileImportTest, creating_with_bytes_saves_or_deletes_the_photo)
     const auto run = [&](const QByteArray& bytes) {
         std::optional<std::pair<QMPhoto*, std::optional<QMError>>> outcome;
         QMPhoto::createPhotoAndImportPhotoData(asset, bytes, store.mainContext(),
-                                               [&](QMPhoto* photo, std::optional<QMError> error) { outcome.emplace(photo, error); });
+            [&](QMPhoto* photo, std::optional<QMError> error) { outcome.emplace(photo, error); });
         for (int round = 0; round < 100 && !outcome; ++round)
             platform::DispatchQueue::drainMainQueue();
         return outcome;

@@ -44,9 +44,8 @@ inline QByteArray jpegWithMetadata(int width, int height, const QVariantMap& met
 // at the trailer).
 inline QByteArray gifOfLength(qsizetype length)
 {
-    static const unsigned char pixel[] = { 'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0x80, 0, 0, 0xFF, 0xFF,
-                                           0xFF, 0, 0, 0, 0x21, 0xF9, 4, 1, 0, 0, 0, 0, 0x2C, 0, 0, 0, 0, 1, 0,
-                                           1, 0, 0, 2, 2, 0x44, 1, 0, 0x3B };
+    static const unsigned char pixel[] = { 'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0x80, 0, 0, 0xFF, 0xFF, 0xFF, 0, 0,
+        0, 0x21, 0xF9, 4, 1, 0, 0, 0, 0, 0x2C, 0, 0, 0, 0, 1, 0, 1, 0, 0, 2, 2, 0x44, 1, 0, 0x3B };
     QByteArray bytes(reinterpret_cast<const char*>(pixel), sizeof pixel);
     if (length > bytes.size())
         bytes.append(QByteArray(length - bytes.size(), '\0'));
@@ -54,6 +53,9 @@ inline QByteArray gifOfLength(qsizetype length)
 }
 
 // A flat HEIC picture; empty when libheif has no HEVC encoder.
-inline QByteArray heicOfSize(int width, int height) { return heicfixtures::heicOfSize(width, height); }
+inline QByteArray heicOfSize(int width, int height)
+{
+    return heicfixtures::heicOfSize(width, height);
+}
 
 } // namespace phototest

@@ -83,11 +83,13 @@ TEST_F(QMPhotoHashedStorageTest, identifier_named_files_move_to_digest_names_onc
     EXPECT_FALSE(error);
     EXPECT_EQ(readBytes(folder.filePath(digestA + QStringLiteral(".png"))), QByteArray("picture A"));
     EXPECT_FALSE(folder.exists(moving->identifier() + QStringLiteral(".png")));
-    EXPECT_EQ(readBytes(folder.filePath(digestB + QStringLiteral(".jpeg"))), QByteArray("digest B")) << "the digest file wins";
+    EXPECT_EQ(readBytes(folder.filePath(digestB + QStringLiteral(".jpeg"))), QByteArray("digest B"))
+        << "the digest file wins";
     EXPECT_FALSE(folder.exists(alreadyThere->identifier() + QStringLiteral(".jpeg")));
     EXPECT_TRUE(folder.exists(withoutData->identifier() + QStringLiteral(".jpeg"))) << "only photos with data move";
 
-    const auto metadata = store->coordinator().metadataForPersistentStore(store->coordinator().persistentStores().first());
+    const auto metadata
+        = store->coordinator().metadataForPersistentStore(store->coordinator().persistentStores().first());
     EXPECT_TRUE(metadata.value(QMPhotosUseHashedStorageKey).toBool());
 
     // Once marked, nothing runs again and the completion comes at once.
@@ -103,7 +105,8 @@ TEST_F(QMPhotoHashedStorageTest, hostile_names_never_leave_the_photo_folder)
 {
     const QString outside = QDir(directory).filePath(QStringLiteral("outside.jpeg"));
     writeBytes(outside, "keep me");
-    QMPhoto* escapingIdentifier = storedPhoto(QStringLiteral("dddddddddddddddddddddddddddddddd"), QStringLiteral("jpeg"));
+    QMPhoto* escapingIdentifier
+        = storedPhoto(QStringLiteral("dddddddddddddddddddddddddddddddd"), QStringLiteral("jpeg"));
     escapingIdentifier->setIdentifier(QStringLiteral("../outside"));
     QMPhoto* escapingDigest = storedPhoto(QStringLiteral("../../outside"), QStringLiteral("jpeg"));
     const QDir folder(photoFolder());
@@ -120,7 +123,7 @@ TEST_F(QMPhotoHashedStorageTest, hostile_names_never_leave_the_photo_folder)
     EXPECT_FALSE(folder.exists(QStringLiteral("dddddddddddddddddddddddddddddddd.jpeg")));
     EXPECT_TRUE(folder.exists(escapingDigest->identifier() + QStringLiteral(".jpeg")));
     EXPECT_EQ(readBytes(folder.filePath(QStringLiteral("eeeeeeeeeeeeeeeeeeeeeeeeeeeeeeee.jpeg"))),
-              QByteArray("falls back to jpeg"));
+        QByteArray("falls back to jpeg"));
     const QStringList parent = QDir(directory).entryList(QDir::Files);
     EXPECT_EQ(parent.filter(QStringLiteral("outside")), QStringList { QStringLiteral("outside.jpeg") });
 }

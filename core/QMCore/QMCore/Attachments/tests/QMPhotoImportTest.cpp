@@ -87,10 +87,11 @@ TEST_F(QMPhotoImportTest, pixel_size_follows_the_displayed_orientation)
         int orientation;
         QSize expected;
     } cases[] = { { 0, QSize(40, 30) }, { 1, QSize(40, 30) }, { 3, QSize(40, 30) }, { 5, QSize(30, 40) },
-                  { 6, QSize(30, 40) }, { 7, QSize(30, 40) }, { 8, QSize(30, 40) } };
+        { 6, QSize(30, 40) }, { 7, QSize(30, 40) }, { 8, QSize(30, 40) } };
     for (const auto& row : cases) {
         SCOPED_TRACE(row.orientation);
-        const QVariantMap metadata = row.orientation ? QVariantMap { { keys::Orientation, row.orientation } } : QVariantMap();
+        const QVariantMap metadata
+            = row.orientation ? QVariantMap { { keys::Orientation, row.orientation } } : QVariantMap();
         const QByteArray jpeg = jpegWithMetadata(40, 30, metadata);
         QMPhoto* photo = newPhoto();
         ASSERT_TRUE(photo->importPhotoData(jpeg));
@@ -108,14 +109,15 @@ TEST_F(QMPhotoImportTest, type_and_description_follow_the_bytes)
         QString type, uti, contentType;
         QSizeF size;
     } cases[] = {
-        { jpegWithMetadata(8, 6, {}), QStringLiteral("jpeg"), QStringLiteral("public.jpeg"), QStringLiteral("image/jpeg"), QSizeF(8, 6) },
-        { phototest::encodedImage(phototest::bandedImage(8, 6), "PNG"), QStringLiteral("png"), QStringLiteral("public.png"),
-          QStringLiteral("image/png"), QSizeF(8, 6) },
-        { phototest::gifOfLength(60), QStringLiteral("gif"), QStringLiteral("com.compuserve.gif"), QStringLiteral("image/gif"),
-          QSizeF(1, 1) },
+        { jpegWithMetadata(8, 6, {}), QStringLiteral("jpeg"), QStringLiteral("public.jpeg"),
+            QStringLiteral("image/jpeg"), QSizeF(8, 6) },
+        { phototest::encodedImage(phototest::bandedImage(8, 6), "PNG"), QStringLiteral("png"),
+            QStringLiteral("public.png"), QStringLiteral("image/png"), QSizeF(8, 6) },
+        { phototest::gifOfLength(60), QStringLiteral("gif"), QStringLiteral("com.compuserve.gif"),
+            QStringLiteral("image/gif"), QSizeF(1, 1) },
         // Bytes that are no picture are kept as a JPEG of no size.
         { QByteArray("not a picture at all"), QStringLiteral("jpeg"), QStringLiteral("public.jpeg"),
-          QStringLiteral("image/jpeg"), QSizeF(0, 0) },
+            QStringLiteral("image/jpeg"), QSizeF(0, 0) },
     };
     for (const auto& row : cases) {
         SCOPED_TRACE(row.type.toStdString());
@@ -130,9 +132,9 @@ TEST_F(QMPhotoImportTest, type_and_description_follow_the_bytes)
     }
     QMPhoto* older = newPhoto();
     for (const auto& [type, uti] : { std::pair(QStringLiteral("jpg"), QStringLiteral("public.jpeg")),
-                                     std::pair(QString(), QStringLiteral("public.data")),
-                                     std::pair(QStringLiteral("data"), QStringLiteral("public.data")),
-                                     std::pair(QStringLiteral("heic"), QString()) }) {
+             std::pair(QString(), QStringLiteral("public.data")),
+             std::pair(QStringLiteral("data"), QStringLiteral("public.data")),
+             std::pair(QStringLiteral("heic"), QString()) }) {
         older->setType(type);
         EXPECT_EQ(older->utiType(), uti) << type.toStdString();
     }
@@ -182,15 +184,16 @@ TEST_F(QMPhotoImportTest, a_failed_write_leaves_the_data_flag_unset_and_is_repor
 
 TEST_F(QMPhotoImportTest, place_date_and_camera_values_come_from_the_metadata)
 {
-    const QByteArray jpeg = jpegWithMetadata(
-        60, 40,
-        { { keys::Exif, QVariantMap { { keys::DateTimeOriginal, QStringLiteral("2019:04:05 06:07:08") },
-                                      { keys::FNumber, 2.8 }, { keys::FocalLength, 4.25 },
-                                      { keys::ISOSpeedRatings, QVariantList { 320, 640 } },
-                                      { keys::ExposureBiasValue, -0.5 }, { keys::LensMake, QStringLiteral("LensCo") } } },
-          { keys::TIFF, QVariantMap { { keys::Make, QStringLiteral("Maker") }, { keys::Model, QStringLiteral("Cam 2") } } },
-          { keys::GPS, QVariantMap { { keys::Latitude, 48.85 }, { keys::LatitudeRef, QStringLiteral("N") },
-                                     { keys::Longitude, 30.0 }, { keys::LongitudeRef, QStringLiteral("E") } } } });
+    const QByteArray jpeg = jpegWithMetadata(60, 40,
+        { { keys::Exif,
+              QVariantMap { { keys::DateTimeOriginal, QStringLiteral("2019:04:05 06:07:08") }, { keys::FNumber, 2.8 },
+                  { keys::FocalLength, 4.25 }, { keys::ISOSpeedRatings, QVariantList { 320, 640 } },
+                  { keys::ExposureBiasValue, -0.5 }, { keys::LensMake, QStringLiteral("LensCo") } } },
+            { keys::TIFF,
+                QVariantMap { { keys::Make, QStringLiteral("Maker") }, { keys::Model, QStringLiteral("Cam 2") } } },
+            { keys::GPS,
+                QVariantMap { { keys::Latitude, 48.85 }, { keys::LatitudeRef, QStringLiteral("N") },
+                    { keys::Longitude, 30.0 }, { keys::LongitudeRef, QStringLiteral("E") } } } });
     QMPhoto* photo = newPhoto();
     photo->setLensModel(QStringLiteral("kept"));
     ASSERT_TRUE(photo->importPhotoData(jpeg));
@@ -199,7 +202,8 @@ TEST_F(QMPhotoImportTest, place_date_and_camera_values_come_from_the_metadata)
     EXPECT_NEAR(photo->location()->latitudeValue(), 48.85, 1e-4);
     EXPECT_NEAR(photo->location()->longitudeValue(), 30.0, 1e-4);
     EXPECT_EQ(photo->location()->placeTimeZone(), QTimeZone(QByteArrayLiteral("Europe/Kyiv")));
-    EXPECT_EQ(photo->date(), QDateTime(QDate(2019, 4, 5), QTime(6, 7, 8), QTimeZone(3 * 3600))) << "summer time in Kyiv";
+    EXPECT_EQ(photo->date(), QDateTime(QDate(2019, 4, 5), QTime(6, 7, 8), QTimeZone(3 * 3600)))
+        << "summer time in Kyiv";
 
     EXPECT_EQ(photo->cameraMake(), QStringLiteral("Maker"));
     EXPECT_EQ(photo->cameraModel(), QStringLiteral("Cam 2"));
@@ -229,11 +233,11 @@ TEST_F(QMPhotoImportTest, applying_metadata_checks_types_and_an_empty_iso_list_c
 
 TEST_F(QMPhotoImportTest, an_existing_date_and_place_are_kept)
 {
-    const QByteArray jpeg = jpegWithMetadata(
-        20, 20,
+    const QByteArray jpeg = jpegWithMetadata(20, 20,
         { { keys::Exif, QVariantMap { { keys::DateTimeOriginal, QStringLiteral("2019:04:05 06:07:08") } } },
-          { keys::GPS, QVariantMap { { keys::Latitude, 1.0 }, { keys::LatitudeRef, QStringLiteral("N") },
-                                     { keys::Longitude, 1.0 }, { keys::LongitudeRef, QStringLiteral("E") } } } });
+            { keys::GPS,
+                QVariantMap { { keys::Latitude, 1.0 }, { keys::LatitudeRef, QStringLiteral("N") },
+                    { keys::Longitude, 1.0 }, { keys::LongitudeRef, QStringLiteral("E") } } } });
     QMPhoto* photo = newPhoto();
     const QDateTime chosen(QDate(2000, 1, 1), QTime(0, 0), QTimeZone::utc());
     photo->setDate(chosen);
@@ -244,7 +248,8 @@ TEST_F(QMPhotoImportTest, an_existing_date_and_place_are_kept)
     ASSERT_TRUE(photo->importPhotoData(jpeg));
     EXPECT_EQ(photo->date(), chosen);
     EXPECT_EQ(photo->location(), place);
-    EXPECT_EQ(place->placeTimeZone(), QTimeZone(QByteArrayLiteral("America/Lima"))) << "a place without a zone gets its coordinate's";
+    EXPECT_EQ(place->placeTimeZone(), QTimeZone(QByteArrayLiteral("America/Lima")))
+        << "a place without a zone gets its coordinate's";
 }
 
 TEST_F(QMPhotoImportTest, a_thumbnail_is_made_when_missing)
@@ -256,8 +261,8 @@ TEST_F(QMPhotoImportTest, a_thumbnail_is_made_when_missing)
     EXPECT_EQ(QSize(thumbnail->widthValue(), thumbnail->heightValue()), QSize(500, 374));
     EXPECT_TRUE(thumbnail->hasThumbnailDataValue());
     EXPECT_EQ(thumbnail->dataURL().toLocalFile(),
-              QDir(directory).filePath(QStringLiteral("QuillmarkPhotos/Thumbnails/") + thumbnail->md5()
-                                       + QStringLiteral(".jpeg")));
+        QDir(directory).filePath(
+            QStringLiteral("QuillmarkPhotos/Thumbnails/") + thumbnail->md5() + QStringLiteral(".jpeg")));
     EXPECT_EQ(QImage::fromData(thumbnail->thumbnailData()).size(), QSize(500, 374));
 
     // Another import keeps it.
@@ -332,8 +337,8 @@ TEST_F(QMPhotoImportTest, an_asynchronous_thumbnail_for_a_context_that_is_gone_i
     // thumbnail's resize surely ends after it.
     auto released = std::make_shared<std::promise<void>>();
     std::shared_future<void> gate = released->get_future().share();
-    QMPhotoProcessor::JPEGDataForResizedImageFromData(jpegWithMetadata(10, 10, {}), 5,
-                                                      [gate](std::optional<QMPhotoProcessorResizeResult>) { gate.wait(); });
+    QMPhotoProcessor::JPEGDataForResizedImageFromData(
+        jpegWithMetadata(10, 10, {}), 5, [gate](std::optional<QMPhotoProcessorResizeResult>) { gate.wait(); });
     bool imported = false;
     context->performAndWait([&] {
         QMPhoto* photo = QMPhoto::insertInManagedObjectContext(context.get());
@@ -344,7 +349,6 @@ TEST_F(QMPhotoImportTest, an_asynchronous_thumbnail_for_a_context_that_is_gone_i
     ASSERT_TRUE(imported);
     // The resize finishes after the context is gone and must not touch it.
     QMPhotoProcessor::waitUntilAsyncProcessingDone();
-    EXPECT_TRUE(QDir(QDir(directory).filePath(QStringLiteral("QuillmarkPhotos/Thumbnails")))
-                    .entryList(QDir::Files)
-                    .isEmpty());
+    EXPECT_TRUE(
+        QDir(QDir(directory).filePath(QStringLiteral("QuillmarkPhotos/Thumbnails"))).entryList(QDir::Files).isEmpty());
 }

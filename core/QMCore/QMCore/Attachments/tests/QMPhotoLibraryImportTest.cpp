@@ -23,7 +23,10 @@ const QDateTime kTaken(QDate(2023, 4, 5), QTime(6, 7, 8));
 
 class QMPhotoLibraryImportTest : public QMMediaLibraryTestBase {
 protected:
-    QMPhotoLibraryImportTest() : QMMediaLibraryTestBase(QStringLiteral("library-import")) {}
+    QMPhotoLibraryImportTest()
+        : QMMediaLibraryTestBase(QStringLiteral("library-import"))
+    {
+    }
     ~QMPhotoLibraryImportTest() override { QMPrefs::shared().setVideoMaxLengthSeconds(-1); }
 
     std::shared_ptr<QMPHAssetDownloadOperation> download(const platform::PhotoAsset& asset, bool alwaysCreate = false)
@@ -136,7 +139,8 @@ TEST_F(QMPhotoLibraryImportTest, bytes_that_are_no_picture_finish_without_attach
 TEST_F(QMPhotoLibraryImportTest, a_cancelled_operation_finishes_at_once_without_running)
 {
     ASSERT_TRUE(addPicture(QStringLiteral("IMG_0.jpg"), photofixtures::capturedAt(kTaken)));
-    auto operation = std::make_shared<QMPHAssetDownloadOperation>(asset(QStringLiteral("IMG_0.jpg")), &context(), library);
+    auto operation
+        = std::make_shared<QMPHAssetDownloadOperation>(asset(QStringLiteral("IMG_0.jpg")), &context(), library);
     bool completed = false;
     operation->setCompletionBlock([&completed] { completed = true; });
     operation->cancel();
@@ -170,12 +174,14 @@ TEST_F(QMPhotoLibraryImportTest, a_failed_download_leaves_the_attachments_that_w
 
 TEST(QMPHAssetDownloadPresetTest, an_unset_or_unsupported_preference_gives_the_documented_presets)
 {
-    const QStringList supported { QMPHAssetDownloadOperation::preset1920x1080, QStringLiteral("AVAssetExportPreset640x480") };
-    EXPECT_EQ(QMPHAssetDownloadOperation::exportPreset(QString(), supported), QMPHAssetDownloadOperation::presetHEVCHighestQuality);
+    const QStringList supported { QMPHAssetDownloadOperation::preset1920x1080,
+        QStringLiteral("AVAssetExportPreset640x480") };
+    EXPECT_EQ(QMPHAssetDownloadOperation::exportPreset(QString(), supported),
+        QMPHAssetDownloadOperation::presetHEVCHighestQuality);
     EXPECT_EQ(QMPHAssetDownloadOperation::exportPreset(QStringLiteral("AVAssetExportPreset640x480"), supported),
-              QStringLiteral("AVAssetExportPreset640x480"));
+        QStringLiteral("AVAssetExportPreset640x480"));
     EXPECT_EQ(QMPHAssetDownloadOperation::exportPreset(QStringLiteral("Unknown"), supported),
-              QMPHAssetDownloadOperation::preset1920x1080);
+        QMPHAssetDownloadOperation::preset1920x1080);
     EXPECT_EQ(QMPHAssetDownloadOperation::exportPreset(QString(), {}), QMPHAssetDownloadOperation::preset1920x1080);
 }
 
@@ -213,8 +219,8 @@ TEST_F(QMPhotoLibraryImportTest, a_list_of_attachments_that_have_data_imports_no
     QMTestStore::save(context());
     QMLocalAppleMediaImporter importer(store.coordinator(), library);
     importer.context()->performAndWait([&] {
-        const auto selected = QMLocalAppleMediaImporter::attachmentsNeedingImport(*importer.context(),
-                                                                                  QStringList { complete->identifier() });
+        const auto selected = QMLocalAppleMediaImporter::attachmentsNeedingImport(
+            *importer.context(), QStringList { complete->identifier() });
         ASSERT_TRUE(selected.ok());
         EXPECT_TRUE(selected->isEmpty());
     });

@@ -67,7 +67,8 @@ TEST_F(QMPhotoOperationsTest, photo_from_a_picture_file_or_none)
 
 TEST_F(QMPhotoOperationsTest, extension_of_image_bytes)
 {
-    EXPECT_EQ(QMPhoto::extensionForImageData(phototest::encodedImage(phototest::bandedImage(4, 4), "PNG")), QStringLiteral("png"));
+    EXPECT_EQ(QMPhoto::extensionForImageData(phototest::encodedImage(phototest::bandedImage(4, 4), "PNG")),
+        QStringLiteral("png"));
     EXPECT_EQ(QMPhoto::extensionForImageData(phototest::gifOfLength(50)), QStringLiteral("gif"));
     EXPECT_EQ(QMPhoto::extensionForImageData(phototest::jpegWithMetadata(4, 4, {})), QStringLiteral("jpeg"));
     EXPECT_EQ(QMPhoto::extensionForImageData(QByteArray("words")), QStringLiteral("jpeg"));
@@ -95,7 +96,8 @@ TEST_F(QMPhotoOperationsTest, update_with_a_new_photo_copies_all_but_identity_an
 
     kept->migrateToNewIdentifier(QStringLiteral("0123456789ABCDEF0123456789ABCDEF"));
     EXPECT_EQ(kept->globalIdentifier(), QStringLiteral("0123456789ABCDEF0123456789ABCDEF"));
-    EXPECT_EQ(kept->embeddableEntryString(), QStringLiteral("![](quillmark-moment://0123456789ABCDEF0123456789ABCDEF)"));
+    EXPECT_EQ(
+        kept->embeddableEntryString(), QStringLiteral("![](quillmark-moment://0123456789ABCDEF0123456789ABCDEF)"));
 }
 
 TEST_F(QMPhotoOperationsTest, photos_needing_data_by_photo_library_identifier)
@@ -128,8 +130,10 @@ TEST_F(QMPhotoOperationsTest, stripping_embedded_photos)
     } cases[] = {
         { QStringLiteral("![](quillmark-moment://ABC)"), QString() },
         { QStringLiteral("before\n![](quillmark-moment://ABC)\nafter"), QStringLiteral("before\n\nafter") },
-        { QStringLiteral("inline![](quillmark-moment://ABC) stays"), QStringLiteral("inline![](quillmark-moment://ABC) stays") },
-        { QStringLiteral("![](quillmark-moment:///audio/ABC) stays"), QStringLiteral("![](quillmark-moment:///audio/ABC) stays") },
+        { QStringLiteral("inline![](quillmark-moment://ABC) stays"),
+            QStringLiteral("inline![](quillmark-moment://ABC) stays") },
+        { QStringLiteral("![](quillmark-moment:///audio/ABC) stays"),
+            QStringLiteral("![](quillmark-moment:///audio/ABC) stays") },
         { QStringLiteral("a ![x](quillmark-moment://A) b ![](quillmark-moment://B)"), QStringLiteral("a  b ") },
     };
     for (const auto& row : cases)
@@ -166,9 +170,11 @@ TEST_F(QMPhotoOperationsTest, predicates_by_journal_kind_date_data_and_use)
 
     using Names = QStringList;
     EXPECT_EQ(matching(QMPhoto::predicateForInAnyJournalExcludingDrawings(std::nullopt)), (Names { "p1", "p2" }));
-    EXPECT_EQ(matching(QMPhoto::predicateForInAnyJournalExcludingDrawings(QList<QMJournal*> { first })), (Names { "p1" }));
+    EXPECT_EQ(
+        matching(QMPhoto::predicateForInAnyJournalExcludingDrawings(QList<QMJournal*> { first })), (Names { "p1" }));
     EXPECT_EQ(matching(QMPhoto::predicateForInAnyJournalExcludingDrawings(QList<QMJournal*> {})), Names {});
-    EXPECT_EQ(matching(QMPhoto::predicateForInAnyJournalDrawingsOnly(QList<QMJournal*> { first, second })), (Names { "s1" }));
+    EXPECT_EQ(
+        matching(QMPhoto::predicateForInAnyJournalDrawingsOnly(QList<QMJournal*> { first, second })), (Names { "s1" }));
     EXPECT_EQ(matching(QMPhoto::predicateForBetweenStartDate(day2, QDateTime())), (Names { "p2", "s1" }));
     EXPECT_EQ(matching(QMPhoto::predicateForBetweenStartDate(QMDistantPast(), day2)), (Names { "p1" }));
     EXPECT_EQ(matching(QMPhoto::predicateForExcludedEntries({ photo1->entry() })), (Names { "loose", "p2", "s1" }));
@@ -202,8 +208,8 @@ TEST_F(QMPhotoOperationsTest, json_carries_the_camera_values_but_not_caption_or_
     EXPECT_EQ(exported.value(QStringLiteral("identifier")).toString(), photo->identifier());
 
     QMPhoto* imported = newPhoto();
-    imported->updateUsingJSONDictionary({ { QStringLiteral("lensModel"), QStringLiteral("Wide") },
-                                          { QStringLiteral("iso"), 64 } });
+    imported->updateUsingJSONDictionary(
+        { { QStringLiteral("lensModel"), QStringLiteral("Wide") }, { QStringLiteral("iso"), 64 } });
     EXPECT_EQ(imported->lensModel(), QStringLiteral("Wide"));
     EXPECT_EQ(imported->iso(), 64);
 }

@@ -49,7 +49,11 @@ TEST(QMPhotoProcessorTest, resizes_to_the_limit_less_the_border)
         { QSize(1200, 800), 500, QSize(500, 332) },
     };
     for (const auto& row : cases) {
-        SCOPED_TRACE(QStringLiteral("%1x%2 at %3").arg(row.picture.width()).arg(row.picture.height()).arg(row.limit).toStdString());
+        SCOPED_TRACE(QStringLiteral("%1x%2 at %3")
+                         .arg(row.picture.width())
+                         .arg(row.picture.height())
+                         .arg(row.limit)
+                         .toStdString());
         const QByteArray input = encodedImage(bandedImage(row.picture.width(), row.picture.height()), "PNG");
         const auto result = QMPhotoProcessor::JPEGDataForResizedImageFromData(input, row.limit);
         ASSERT_TRUE(result);
@@ -68,8 +72,8 @@ TEST(QMPhotoProcessorTest, scale_factors_keep_one_side_exact_and_the_other_whole
     EXPECT_DOUBLE_EQ(factors->first, 3202.0 / 4000);
     EXPECT_DOUBLE_EQ(factors->second, 2401.0 / 3000);
     EXPECT_FALSE(QMPhotoProcessor::scaleFactorsForMaxDimension(QSizeF(800, 600), 3202));
-    EXPECT_EQ(QMPhotoProcessor::scaleFactorsForMaxDimension(QSizeF(800, 600), QMPhotoProcessorNoLimit),
-              std::pair(1.0, 1.0));
+    EXPECT_EQ(
+        QMPhotoProcessor::scaleFactorsForMaxDimension(QSizeF(800, 600), QMPhotoProcessorNoLimit), std::pair(1.0, 1.0));
     EXPECT_FALSE(QMPhotoProcessor::scaleFactorsForMaxDimension(QSizeF(0, 600), 100));
 
     // Fit to width: 1000 x 500 at 400 is scaled by 0.4 both ways and loses
@@ -129,22 +133,16 @@ TEST(QMPhotoProcessorTest, jpeg_keeps_exactly_the_shared_metadata_subset)
     const QVariantMap everything {
         { keys::Orientation, 6 },
         { keys::Exif,
-          QVariantMap { { keys::DateTimeOriginal, QStringLiteral("2020:01:02 03:04:05") },
-                        { keys::DateTimeDigitized, QStringLiteral("2020:01:02 03:04:06") },
-                        { keys::ExposureProgram, 2 },
-                        { keys::ExposureTime, 0.01 },
-                        { keys::FNumber, 1.8 },
-                        { keys::FocalLength, 4.2 },
-                        { keys::LensMake, QStringLiteral("LM") },
-                        { keys::LensModel, QStringLiteral("Lens") },
-                        { keys::ISOSpeedRatings, QVariantList { 64 } },
-                        { keys::ExposureBiasValue, 0.5 },
-                        { QStringLiteral("UserComment"), QStringLiteral("dropped") } } },
+            QVariantMap { { keys::DateTimeOriginal, QStringLiteral("2020:01:02 03:04:05") },
+                { keys::DateTimeDigitized, QStringLiteral("2020:01:02 03:04:06") }, { keys::ExposureProgram, 2 },
+                { keys::ExposureTime, 0.01 }, { keys::FNumber, 1.8 }, { keys::FocalLength, 4.2 },
+                { keys::LensMake, QStringLiteral("LM") }, { keys::LensModel, QStringLiteral("Lens") },
+                { keys::ISOSpeedRatings, QVariantList { 64 } }, { keys::ExposureBiasValue, 0.5 },
+                { QStringLiteral("UserComment"), QStringLiteral("dropped") } } },
         { keys::TIFF,
-          QVariantMap { { keys::DateTime, QStringLiteral("2020:01:02 03:04:07") },
-                        { keys::Make, QStringLiteral("Maker") },
-                        { keys::Model, QStringLiteral("Model") },
-                        { keys::Orientation, 6 } } },
+            QVariantMap { { keys::DateTime, QStringLiteral("2020:01:02 03:04:07") },
+                { keys::Make, QStringLiteral("Maker") }, { keys::Model, QStringLiteral("Model") },
+                { keys::Orientation, 6 } } },
         { keys::GPS, QVariantMap { { keys::Latitude, 10.5 }, { keys::LatitudeRef, QStringLiteral("N") } } },
     };
     const QVariantMap subset = QMPhotoProcessor::JPEGMetadataSubset(everything);
@@ -152,9 +150,9 @@ TEST(QMPhotoProcessorTest, jpeg_keeps_exactly_the_shared_metadata_subset)
     expectedExif.remove(QStringLiteral("UserComment"));
     QVariantMap expectedTIFF = everything.value(keys::TIFF).toMap();
     expectedTIFF.remove(keys::Orientation);
-    EXPECT_EQ(subset, (QVariantMap { { keys::Exif, expectedExif },
-                                     { keys::TIFF, expectedTIFF },
-                                     { keys::GPS, everything.value(keys::GPS) } }));
+    EXPECT_EQ(subset,
+        (QVariantMap {
+            { keys::Exif, expectedExif }, { keys::TIFF, expectedTIFF }, { keys::GPS, everything.value(keys::GPS) } }));
 
     // And that is what the written file carries.
     const QByteArray jpeg = QMPhotoProcessor::JPEGDataForImage(bandedImage(30, 20), everything);
@@ -166,7 +164,7 @@ TEST(QMPhotoProcessorTest, jpeg_keeps_exactly_the_shared_metadata_subset)
 
     // Without metadata the groups are empty and there is no place.
     EXPECT_EQ(QMPhotoProcessor::JPEGMetadataSubset(std::nullopt),
-              (QVariantMap { { keys::Exif, QVariantMap() }, { keys::TIFF, QVariantMap() } }));
+        (QVariantMap { { keys::Exif, QVariantMap() }, { keys::TIFF, QVariantMap() } }));
     const auto resized = QMPhotoProcessor::JPEGDataForResizedImageFromData(jpeg, 500);
     ASSERT_TRUE(resized);
     EXPECT_TRUE(platform::readImageMetadata(resized->data).isEmpty());
@@ -183,7 +181,8 @@ TEST(QMPhotoProcessorTest, gif_jpeg_and_png_are_kept_byte_for_byte)
         EXPECT_EQ(*kept, bytes);
     }
     EXPECT_FALSE(QMPhotoProcessor::entryImageDataForImageData(QByteArray("no picture")));
-    EXPECT_FALSE(QMPhotoProcessor::entryImageDataForImageFile(QUrl::fromLocalFile(QStringLiteral("/no/such/file.jpg"))));
+    EXPECT_FALSE(
+        QMPhotoProcessor::entryImageDataForImageFile(QUrl::fromLocalFile(QStringLiteral("/no/such/file.jpg"))));
 }
 
 TEST(QMPhotoProcessorTest, other_formats_become_a_full_size_jpeg_with_merged_metadata)
@@ -195,7 +194,7 @@ TEST(QMPhotoProcessorTest, other_formats_become_a_full_size_jpeg_with_merged_met
     EXPECT_EQ(platform::imageFormatOfData(*rendered), platform::ImageFormat::JPEG);
     EXPECT_EQ(jpegSize(*rendered), QSize(118, 78));
     EXPECT_EQ(platform::readImageMetadata(*rendered).value(keys::Exif).toMap().value(keys::LensModel).toString(),
-              QStringLiteral("Added"));
+        QStringLiteral("Added"));
 }
 
 TEST(QMPhotoProcessorTest, heic_is_rendered_full_size_less_the_border)
@@ -214,11 +213,11 @@ TEST(QMPhotoProcessorTest, heic_is_rendered_full_size_less_the_border)
 TEST(QMPhotoProcessorTest, merging_metadata_lets_the_extra_entries_win_and_merges_groups)
 {
     const QVariantMap base { { keys::Orientation, 1 },
-                             { keys::Exif, QVariantMap { { keys::FNumber, 2.0 }, { keys::LensMake, QStringLiteral("A") } } } };
+        { keys::Exif, QVariantMap { { keys::FNumber, 2.0 }, { keys::LensMake, QStringLiteral("A") } } } };
     const QVariantMap extra { { keys::Orientation, 6 }, { keys::Exif, QVariantMap { { keys::FNumber, 4.0 } } } };
     EXPECT_EQ(dictionaryByRecursivelyMergingEntriesFromDictionary(base, extra),
-              (QVariantMap { { keys::Orientation, 6 },
-                             { keys::Exif, QVariantMap { { keys::FNumber, 4.0 }, { keys::LensMake, QStringLiteral("A") } } } }));
+        (QVariantMap { { keys::Orientation, 6 },
+            { keys::Exif, QVariantMap { { keys::FNumber, 4.0 }, { keys::LensMake, QStringLiteral("A") } } } }));
 }
 
 TEST(QMPhotoProcessorTest, file_type_of_a_source)
@@ -241,17 +240,17 @@ TEST(QMPhotoProcessorTest, location_follows_the_references_and_refuses_zero)
         std::optional<double> altitude;
     } cases[] = {
         { { { keys::Latitude, 48.85 }, { keys::LatitudeRef, QStringLiteral("S") }, { keys::Longitude, 2.35 },
-            { keys::LongitudeRef, QStringLiteral("E") } },
-          QMLocationCoordinate2D { -48.85, 2.35 }, std::nullopt },
+              { keys::LongitudeRef, QStringLiteral("E") } },
+            QMLocationCoordinate2D { -48.85, 2.35 }, std::nullopt },
         { { { keys::Latitude, 48.85 }, { keys::LatitudeRef, QStringLiteral("N") }, { keys::Longitude, 2.35 },
-            { keys::LongitudeRef, QStringLiteral("W") }, { keys::Altitude, 12.0 }, { keys::AltitudeRef, 1 } },
-          QMLocationCoordinate2D { 48.85, -2.35 }, -12.0 },
+              { keys::LongitudeRef, QStringLiteral("W") }, { keys::Altitude, 12.0 }, { keys::AltitudeRef, 1 } },
+            QMLocationCoordinate2D { 48.85, -2.35 }, -12.0 },
         // No latitude reference counts as southern.
         { { { keys::Latitude, 10.0 }, { keys::Longitude, 20.0 }, { keys::LongitudeRef, QStringLiteral("E") } },
-          QMLocationCoordinate2D { -10.0, 20.0 }, std::nullopt },
+            QMLocationCoordinate2D { -10.0, 20.0 }, std::nullopt },
         { { { keys::Latitude, 0.0 }, { keys::LatitudeRef, QStringLiteral("N") }, { keys::Longitude, 20.0 },
-            { keys::LongitudeRef, QStringLiteral("E") } },
-          std::nullopt, std::nullopt },
+              { keys::LongitudeRef, QStringLiteral("E") } },
+            std::nullopt, std::nullopt },
         { {}, std::nullopt, std::nullopt },
     };
     for (const auto& row : cases) {
@@ -273,20 +272,20 @@ TEST(QMPhotoProcessorTest, capture_date_in_the_given_zone_else_the_place_zone)
 {
     const QTimeZone plusTwo(2 * 3600);
     const QByteArray dated = jpegWithMetadata(
-        20, 20,
-        { { keys::Exif, QVariantMap { { keys::DateTimeDigitized, QStringLiteral("2021:06:07 08:09:10") } } } });
+        20, 20, { { keys::Exif, QVariantMap { { keys::DateTimeDigitized, QStringLiteral("2021:06:07 08:09:10") } } } });
     EXPECT_EQ(QMPhotoProcessor::photoDateForImageData(dated, plusTwo),
-              QDateTime(QDate(2021, 6, 7), QTime(8, 9, 10), plusTwo));
+        QDateTime(QDate(2021, 6, 7), QTime(8, 9, 10), plusTwo));
 
     // Original wins over digitized; a place at 45 degrees east reads at +3.
-    const QByteArray placed = jpegWithMetadata(
-        20, 20,
-        { { keys::Exif, QVariantMap { { keys::DateTimeOriginal, QStringLiteral("2021:06:07 12:00:00") },
-                                      { keys::DateTimeDigitized, QStringLiteral("2000:01:01 00:00:00") } } },
-          { keys::GPS, QVariantMap { { keys::Latitude, 10.0 }, { keys::LatitudeRef, QStringLiteral("N") },
-                                     { keys::Longitude, 45.0 }, { keys::LongitudeRef, QStringLiteral("E") } } } });
+    const QByteArray placed = jpegWithMetadata(20, 20,
+        { { keys::Exif,
+              QVariantMap { { keys::DateTimeOriginal, QStringLiteral("2021:06:07 12:00:00") },
+                  { keys::DateTimeDigitized, QStringLiteral("2000:01:01 00:00:00") } } },
+            { keys::GPS,
+                QVariantMap { { keys::Latitude, 10.0 }, { keys::LatitudeRef, QStringLiteral("N") },
+                    { keys::Longitude, 45.0 }, { keys::LongitudeRef, QStringLiteral("E") } } } });
     EXPECT_EQ(QMPhotoProcessor::photoDateForImageData(placed, std::nullopt),
-              QDateTime(QDate(2021, 6, 7), QTime(9, 0), QTimeZone::utc()));
+        QDateTime(QDate(2021, 6, 7), QTime(9, 0), QTimeZone::utc()));
 
     const QByteArray undated = jpegWithMetadata(20, 20, {});
     EXPECT_FALSE(QMPhotoProcessor::photoDateForImageData(undated, plusTwo));
@@ -298,23 +297,24 @@ TEST(QMPhotoProcessorTest, capture_date_of_a_photo_at_sea_reads_in_the_device_zo
     // Mid-Atlantic has no zone of its own; the reading stays the device's
     // local time instead of turning into GMT.
     const testsupport::ScopedProcessTimeZone tokyo("Asia/Tokyo");
-    const QByteArray atSea = jpegWithMetadata(
-        20, 20,
+    const QByteArray atSea = jpegWithMetadata(20, 20,
         { { keys::Exif, QVariantMap { { keys::DateTimeOriginal, QStringLiteral("2021:06:07 12:00:00") } } },
-          { keys::GPS, QVariantMap { { keys::Latitude, 30.0 }, { keys::LatitudeRef, QStringLiteral("N") },
-                                     { keys::Longitude, 40.0 }, { keys::LongitudeRef, QStringLiteral("W") } } } });
+            { keys::GPS,
+                QVariantMap { { keys::Latitude, 30.0 }, { keys::LatitudeRef, QStringLiteral("N") },
+                    { keys::Longitude, 40.0 }, { keys::LongitudeRef, QStringLiteral("W") } } } });
     EXPECT_EQ(QMPhotoProcessor::photoDateForImageData(atSea, std::nullopt),
-              QDateTime(QDate(2021, 6, 7), QTime(3, 0), QTimeZone::utc()));
+        QDateTime(QDate(2021, 6, 7), QTime(3, 0), QTimeZone::utc()));
 }
 
 TEST(QMPhotoProcessorTest, camera_metadata_under_the_photo_keys)
 {
-    const QByteArray jpeg = jpegWithMetadata(
-        20, 20,
-        { { keys::TIFF, QVariantMap { { keys::Make, QStringLiteral("Maker") }, { keys::Model, QStringLiteral("M1") } } },
-          { keys::Exif, QVariantMap { { keys::FNumber, 2.8 }, { keys::ISOSpeedRatings, QVariantList { 400 } },
-                                      { keys::ExposureBiasValue, -1.0 }, { keys::FocalLength, 26.0 },
-                                      { keys::LensMake, QStringLiteral("LM") } } } });
+    const QByteArray jpeg = jpegWithMetadata(20, 20,
+        { { keys::TIFF,
+              QVariantMap { { keys::Make, QStringLiteral("Maker") }, { keys::Model, QStringLiteral("M1") } } },
+            { keys::Exif,
+                QVariantMap { { keys::FNumber, 2.8 }, { keys::ISOSpeedRatings, QVariantList { 400 } },
+                    { keys::ExposureBiasValue, -1.0 }, { keys::FocalLength, 26.0 },
+                    { keys::LensMake, QStringLiteral("LM") } } } });
     const QVariantMap metadata = QMPhotoProcessor::metaDataForImageData(jpeg);
     EXPECT_EQ(metadata.value(QMPhotoMetadataCameraMake).toString(), QStringLiteral("Maker"));
     EXPECT_EQ(metadata.value(QMPhotoMetadataCameraModel).toString(), QStringLiteral("M1"));
@@ -336,8 +336,8 @@ TEST(QMPhotoProcessorTest, gps_dictionary_of_a_location)
     location.altitude = 500;
     location.verticalAccuracy = -1;
     EXPECT_EQ(QMPhotoProcessor::gpsMetadataDictionaryFromLocation(location),
-              (QVariantMap { { keys::Latitude, 33.5 }, { keys::Longitude, 70.25 },
-                             { keys::LatitudeRef, QStringLiteral("S") }, { keys::LongitudeRef, QStringLiteral("W") } }));
+        (QVariantMap { { keys::Latitude, 33.5 }, { keys::Longitude, 70.25 }, { keys::LatitudeRef, QStringLiteral("S") },
+            { keys::LongitudeRef, QStringLiteral("W") } }));
     location.verticalAccuracy = 3;
     EXPECT_EQ(QMPhotoProcessor::gpsMetadataDictionaryFromLocation(location)->value(keys::Altitude).toDouble(), 500);
 }
@@ -349,10 +349,11 @@ TEST(QMPhotoProcessorTest, asset_metadata_dates_in_the_place_zone)
     asset.location = platform::PhotoAssetLocation { 10, 45, std::nullopt };
     const QVariantMap metadata = QMPhotoProcessor::imageMetadataForAsset(asset);
     EXPECT_EQ(metadata.value(keys::Exif).toMap().value(keys::DateTimeOriginal).toString(),
-              QStringLiteral("2022:03:04 13:00:00"));
+        QStringLiteral("2022:03:04 13:00:00"));
     EXPECT_EQ(metadata.value(keys::Exif).toMap().value(keys::DateTimeDigitized).toString(),
-              QStringLiteral("2022:03:04 13:00:00"));
-    EXPECT_EQ(metadata.value(keys::TIFF).toMap().value(keys::DateTime).toString(), QStringLiteral("2022:03:04 13:00:00"));
+        QStringLiteral("2022:03:04 13:00:00"));
+    EXPECT_EQ(
+        metadata.value(keys::TIFF).toMap().value(keys::DateTime).toString(), QStringLiteral("2022:03:04 13:00:00"));
     EXPECT_EQ(metadata.value(keys::GPS).toMap().value(keys::LongitudeRef).toString(), QStringLiteral("E"));
     EXPECT_TRUE(QMPhotoProcessor::imageMetadataForAsset(platform::PhotoAsset()).isEmpty());
 }
@@ -363,11 +364,12 @@ TEST(QMPhotoProcessorTest, asynchronous_resizes_run_in_order_and_can_be_awaited)
     QList<int> order;
     QMutex lock;
     for (int i = 0; i < 4; ++i) {
-        QMPhotoProcessor::JPEGDataForResizedImageFromData(png, 100 + i, [&](std::optional<QMPhotoProcessorResizeResult> result) {
-            QMutexLocker locked(&lock);
-            EXPECT_TRUE(result && result->md5);
-            order.append(int(result->imageSize.width()) - 100);
-        });
+        QMPhotoProcessor::JPEGDataForResizedImageFromData(
+            png, 100 + i, [&](std::optional<QMPhotoProcessorResizeResult> result) {
+                QMutexLocker locked(&lock);
+                EXPECT_TRUE(result && result->md5);
+                order.append(int(result->imageSize.width()) - 100);
+            });
     }
     QMPhotoProcessor::waitUntilAsyncProcessingDone();
     EXPECT_EQ(order, (QList<int> { 0, 1, 2, 3 }));

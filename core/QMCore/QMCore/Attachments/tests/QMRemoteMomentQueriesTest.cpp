@@ -89,8 +89,8 @@ TEST(QMRemoteMoment, has_moment_id_needs_all_three_identifiers)
 {
     QMTestStore store;
     ManagedObjectContext& context = store.mainContext();
-    QMRemoteMoment* linked = moment(context, remoteEntry(context, QStringLiteral("J1"), QStringLiteral("E1")),
-        QStringLiteral("M1"));
+    QMRemoteMoment* linked
+        = moment(context, remoteEntry(context, QStringLiteral("J1"), QStringLiteral("E1")), QStringLiteral("M1"));
     QMRemoteMoment* noJournal
         = moment(context, remoteEntry(context, QString(), QStringLiteral("E1")), QStringLiteral("M1"));
     QMRemoteMoment* noEntry = moment(context, nullptr, QStringLiteral("M1"));

@@ -34,8 +34,8 @@ QMEmbeddedURLRef moment(const QString& type, const QString& id)
     return QMEmbeddedURL::createWithMomentURL(QUrl(QStringLiteral("quillmark-moment:///%1/%2").arg(type, id)));
 }
 
-QMEmbeddedURLRef external(const QString& url, const QMEmbeddedURLType& type,
-                          const std::optional<QString>& original = std::nullopt)
+QMEmbeddedURLRef external(
+    const QString& url, const QMEmbeddedURLType& type, const std::optional<QString>& original = std::nullopt)
 {
     return QMEmbeddedURL::create(QUrl(url), type, std::nullopt, std::nullopt, original);
 }
@@ -74,16 +74,18 @@ TEST_F(QMTextEmbeddedContentTest, derived_values_of_a_group)
 {
     const auto content = QMTextEmbeddedContent::create(
         { momentPhoto(QStringLiteral("P1")), moment(QStringLiteral("video"), QStringLiteral("V1")) });
-    EXPECT_EQ(content->types(), (QSet<QMEmbeddedURLType>{ QMEmbeddedURLTypeImage, QMEmbeddedURLTypeVideo }));
+    EXPECT_EQ(content->types(), (QSet<QMEmbeddedURLType> { QMEmbeddedURLTypeImage, QMEmbeddedURLTypeVideo }));
     EXPECT_EQ(content->embeddedURL()->identifier(), QStringLiteral("P1"));
-    EXPECT_EQ(content->urls(), (QList<QUrl>{ QUrl(QStringLiteral("quillmark-moment://P1")),
-                                             QUrl(QStringLiteral("quillmark-moment:///video/V1")) }));
+    EXPECT_EQ(content->urls(),
+        (QList<QUrl> {
+            QUrl(QStringLiteral("quillmark-moment://P1")), QUrl(QStringLiteral("quillmark-moment:///video/V1")) }));
     EXPECT_EQ(content->identifier().size(), 36);
     EXPECT_EQ(content->identifier(), content->identifier().toUpper());
     EXPECT_NE(QMTextEmbeddedContent::create({})->identifier(), content->identifier());
     EXPECT_FALSE(content->style());
     EXPECT_FALSE(content->mutableStyle());
-    EXPECT_EQ(QMTextEmbeddedContent::groupableTypes(), (QList<QMEmbeddedURLType>{ QMEmbeddedURLTypeImage, QMEmbeddedURLTypeVideo }));
+    EXPECT_EQ(QMTextEmbeddedContent::groupableTypes(),
+        (QList<QMEmbeddedURLType> { QMEmbeddedURLTypeImage, QMEmbeddedURLTypeVideo }));
     EXPECT_EQ(content->countOfEmbeddedURLsOfType(QMEmbeddedURLTypeVideo), 1);
     EXPECT_EQ(content->momentURLsOfType(QMEmbeddedURLTypeImage).size(), 1);
     EXPECT_TRUE(content->momentURLsOfType(QMEmbeddedURLTypeAudio).isEmpty());
@@ -148,17 +150,17 @@ TEST_F(QMTextEmbeddedContentTest, lookups_by_identifier_take_the_first_match)
         const auto path = content->indexPathOfEmbeddedURL(c.identifier);
         EXPECT_EQ(path.has_value(), c.index.has_value());
         if (c.index) {
-            EXPECT_EQ(*path, (QMEmbeddedContentIndexPath{ *c.index, 0 }));
+            EXPECT_EQ(*path, (QMEmbeddedContentIndexPath { *c.index, 0 }));
             EXPECT_EQ(content->embeddedURL(c.identifier), content->embeddedURLs().at(*c.index));
         } else {
             EXPECT_FALSE(content->embeddedURL(c.identifier));
         }
     }
     EXPECT_EQ(content->embeddedURL(QMTextEmbeddedContent::indexPath(3)), secondA);
-    EXPECT_EQ(content->embeddedURL(QMEmbeddedContentIndexPath{ 2, 7 }), link);
+    EXPECT_EQ(content->embeddedURL(QMEmbeddedContentIndexPath { 2, 7 }), link);
     EXPECT_FALSE(content->embeddedURL(QMTextEmbeddedContent::indexPath(4)));
     EXPECT_FALSE(content->embeddedURL(QMTextEmbeddedContent::indexPath(-1)));
-    EXPECT_EQ(content->urlsAfterExistingURL(*secondA), (QList<QMEmbeddedURLRef>{ link, secondA }));
+    EXPECT_EQ(content->urlsAfterExistingURL(*secondA), (QList<QMEmbeddedURLRef> { link, secondA }));
     EXPECT_TRUE(content->urlsAfterExistingURL(*momentPhoto(QStringLiteral("missing"))).isEmpty());
     EXPECT_FALSE(QMTextEmbeddedContent::create({})->indexOfEmbeddedURL(QStringLiteral("A")));
 }
@@ -173,13 +175,14 @@ TEST_F(QMTextEmbeddedContentTest, markdown_text_of_contents)
     const std::vector<Case> cases = {
         { "empty", {}, QString() },
         { "two moments", { momentPhoto(QStringLiteral("P1")), moment(QStringLiteral("video"), QStringLiteral("V1")) },
-          QStringLiteral("![](quillmark-moment://P1)\n\n![](quillmark-moment:///video/V1)") },
+            QStringLiteral("![](quillmark-moment://P1)\n\n![](quillmark-moment:///video/V1)") },
         { "rule", { rule() }, QStringLiteral("---") },
         { "original string wins",
-          { external(QStringLiteral("https://youtu.be/x"), QMEmbeddedURLTypeExternalVideo, QStringLiteral("[watch](https://youtu.be/x)")) },
-          QStringLiteral("[watch](https://youtu.be/x)") },
+            { external(QStringLiteral("https://youtu.be/x"), QMEmbeddedURLTypeExternalVideo,
+                QStringLiteral("[watch](https://youtu.be/x)")) },
+            QStringLiteral("[watch](https://youtu.be/x)") },
         { "plain link", { external(QStringLiteral("https://example.com/p"), QMEmbeddedURLTypePreview) },
-          QStringLiteral("https://example.com/p") },
+            QStringLiteral("https://example.com/p") },
     };
     for (const Case& c : cases)
         EXPECT_EQ(QMTextEmbeddedContent::create(c.urls)->embeddableMarkdownText(), c.markdown) << c.name;
@@ -191,7 +194,7 @@ TEST_F(QMTextEmbeddedContentTest, placeholder_text_carries_the_content_and_its_p
     const platform::AttributedString text = content->embeddableAttributedText();
     ASSERT_EQ(text.string(), QStringLiteral("\n\uFFFC\n"));
     EXPECT_EQ(platform::attributeObject<QMTextEmbeddedContent>(text.attribute(QMTextAttributes::embeddedContent(), 1)),
-              content);
+        content);
     platform::TextRange protectedRange;
     EXPECT_TRUE(text.attribute(QMTextAttributes::protectedContent(), 0, &protectedRange).isValid());
     EXPECT_EQ(protectedRange, platform::TextRange(0, 3));
@@ -308,10 +311,11 @@ TEST_F(QMTextEmbeddedContentTest, mutable_edits_place_and_remove_by_identifier)
     }
 
     // Replacing a URL that is not there changes and logs nothing.
-    const auto content = QMMutableTextEmbeddedContent::create({ a, moment(QStringLiteral("audio"), QStringLiteral("S")) });
+    const auto content
+        = QMMutableTextEmbeddedContent::create({ a, moment(QStringLiteral("audio"), QStringLiteral("S")) });
     const int before = errorsContaining(kNonGroupable);
     content->replace(*momentPhoto(QStringLiteral("X")), n);
-    EXPECT_EQ(editortest::embeddedIdentifiers(*content), (QStringList{ QStringLiteral("A"), QStringLiteral("S") }));
+    EXPECT_EQ(editortest::embeddedIdentifiers(*content), (QStringList { QStringLiteral("A"), QStringLiteral("S") }));
     EXPECT_EQ(errorsContaining(kNonGroupable), before);
 }
 
@@ -320,12 +324,13 @@ TEST_F(QMTextEmbeddedContentTest, moment_url_initialiser_fails_as_a_whole)
     const auto content = QMTextEmbeddedContent::createWithMomentURLs(
         { QUrl(QStringLiteral("quillmark-moment://P1")), QUrl(QStringLiteral("quillmark-moment:///audio/S1")) });
     ASSERT_TRUE(content);
-    EXPECT_EQ(editortest::embeddedIdentifiers(*content), (QStringList{ QStringLiteral("P1"), QStringLiteral("S1") }));
+    EXPECT_EQ(editortest::embeddedIdentifiers(*content), (QStringList { QStringLiteral("P1"), QStringLiteral("S1") }));
     EXPECT_EQ(content->embeddedURLs().at(1)->urlType(), QMEmbeddedURLTypeAudio);
 
     EXPECT_FALSE(QMTextEmbeddedContent::createWithMomentURLs(
         { QUrl(QStringLiteral("quillmark-moment://P1")), QUrl(QStringLiteral("quillmark-moment:///sticker/S1")) }));
-    EXPECT_FALSE(QMMutableTextEmbeddedContent::createWithMomentURLs({ QUrl(QStringLiteral("quillmark-moment:///onlyone")) }));
+    EXPECT_FALSE(
+        QMMutableTextEmbeddedContent::createWithMomentURLs({ QUrl(QStringLiteral("quillmark-moment:///onlyone")) }));
     const auto empty = QMMutableTextEmbeddedContent::createWithMomentURLs({});
     ASSERT_TRUE(empty);
     EXPECT_TRUE(empty->embeddedURLs().isEmpty());
@@ -333,7 +338,7 @@ TEST_F(QMTextEmbeddedContentTest, moment_url_initialiser_fails_as_a_whole)
 
 TEST_F(QMTextEmbeddedContentTest, equality_and_hash)
 {
-    const QList<QMEmbeddedURLRef> urls{ momentPhoto(QStringLiteral("a")), momentPhoto(QStringLiteral("b")) };
+    const QList<QMEmbeddedURLRef> urls { momentPhoto(QStringLiteral("a")), momentPhoto(QStringLiteral("b")) };
     const auto content = QMTextEmbeddedContent::create(urls, QStringLiteral("ID"));
     const auto same = QMMutableTextEmbeddedContent::create(
         { momentPhoto(QStringLiteral("a")), momentPhoto(QStringLiteral("b")) }, QStringLiteral("ID"));
@@ -347,10 +352,10 @@ TEST_F(QMTextEmbeddedContentTest, equality_and_hash)
     EXPECT_FALSE(content->momentsAreEqual(nullptr));
     EXPECT_FALSE(content->isEqual(*QMTextEmbeddedContent::create({ urls.at(1), urls.at(0) }, QStringLiteral("ID"))));
 
-    same->setStyle(std::make_shared<QMTextEmbeddedContentStyle>(QSizeF(10, 20), QMEdgeInsets{ 1, 2, 3, 4 }));
+    same->setStyle(std::make_shared<QMTextEmbeddedContentStyle>(QSizeF(10, 20), QMEdgeInsets { 1, 2, 3, 4 }));
     EXPECT_FALSE(content->isEqual(*same));
     EXPECT_FALSE(same->isEqual(*content));
-    content->setStyle(std::make_shared<QMMutableTextEmbeddedContentStyle>(QSizeF(10, 20), QMEdgeInsets{ 1, 2, 3, 4 }));
+    content->setStyle(std::make_shared<QMMutableTextEmbeddedContentStyle>(QSizeF(10, 20), QMEdgeInsets { 1, 2, 3, 4 }));
     EXPECT_TRUE(content->isEqual(*same));
     EXPECT_EQ(content->hash(), same->hash());
     content->style()->setSize(QSizeF(10, 21));
@@ -365,7 +370,8 @@ TEST_F(QMTextEmbeddedContentTest, equality_and_hash)
     EXPECT_NE(same->mutableStyle(), same->style());
 
     EXPECT_TRUE(content->description().startsWith(QStringLiteral("<QMTextEmbeddedContent 0x")));
-    EXPECT_TRUE(content->description().endsWith(QStringLiteral(" count:2 ident:ID>"))) << content->description().toStdString();
+    EXPECT_TRUE(content->description().endsWith(QStringLiteral(" count:2 ident:ID>")))
+        << content->description().toStdString();
 }
 
 TEST_F(QMTextEmbeddedContentTest, archive_keeps_the_list_and_nothing_else)
@@ -374,7 +380,7 @@ TEST_F(QMTextEmbeddedContentTest, archive_keeps_the_list_and_nothing_else)
         { momentPhoto(QStringLiteral("a")),
             external(QStringLiteral("https://youtu.be/x"), QMEmbeddedURLTypeExternalVideo, QStringLiteral("orig")) },
         QStringLiteral("ID"));
-    content->setStyle(std::make_shared<QMTextEmbeddedContentStyle>(QSizeF(1, 1), QMEdgeInsets{}));
+    content->setStyle(std::make_shared<QMTextEmbeddedContentStyle>(QSizeF(1, 1), QMEdgeInsets {}));
     const QMResult<QByteArray> archive = platform::KeyedArchive::encode(*content);
     ASSERT_TRUE(archive) << archive.error().description().toStdString();
 
@@ -388,10 +394,12 @@ TEST_F(QMTextEmbeddedContentTest, archive_keeps_the_list_and_nothing_else)
     EXPECT_FALSE((*decoded)->style());
 
     // Without QMEmbeddedURL or the content class in the allow-list: refused.
-    for (const auto& refused : { platform::KeyedArchive::decode(*archive, { QStringLiteral("QMMutableTextEmbeddedContent") }),
-             platform::KeyedArchive::decode(*archive, QMEmbeddedURL::secureCodingClasses()) }) {
+    for (const auto& refused :
+        { platform::KeyedArchive::decode(*archive, { QStringLiteral("QMMutableTextEmbeddedContent") }),
+            platform::KeyedArchive::decode(*archive, QMEmbeddedURL::secureCodingClasses()) }) {
         ASSERT_FALSE(refused);
-        EXPECT_TRUE(refused.error().is(QMCocoaErrorDomain, QMCoderReadCorruptError)) << refused.error().description().toStdString();
+        EXPECT_TRUE(refused.error().is(QMCocoaErrorDomain, QMCoderReadCorruptError))
+            << refused.error().description().toStdString();
     }
 
     // A content archive without its list, or with something else in it, decodes to nothing.
@@ -405,7 +413,7 @@ TEST_F(QMTextEmbeddedContentTest, archive_keeps_the_list_and_nothing_else)
     Raw wrongElement;
     const auto unit = QMTextEmbeddedContent::create({});
     wrongElement.body = [&](platform::KeyedArchiver& archiver) {
-        archiver.encodeObjects(QStringLiteral("_embeddedURLs"), QList<std::shared_ptr<QMTextEmbeddedContent>>{ unit });
+        archiver.encodeObjects(QStringLiteral("_embeddedURLs"), QList<std::shared_ptr<QMTextEmbeddedContent>> { unit });
     };
     for (const Raw* raw : { &withoutList, &wrongElement }) {
         const QMResult<QByteArray> data = platform::KeyedArchive::encode(*raw);
@@ -418,9 +426,9 @@ TEST_F(QMTextEmbeddedContentTest, archive_keeps_the_list_and_nothing_else)
 TEST_F(QMTextEmbeddedContentTest, pasteboard_data_round_trip)
 {
     EXPECT_EQ(QMTextEmbeddedContent::writableTypeIdentifiersForItemProvider(),
-              (QStringList{ UTTypeUTF8PlainText, QMTextEmbeddedContentPasteboardType }));
+        (QStringList { UTTypeUTF8PlainText, QMTextEmbeddedContentPasteboardType }));
     EXPECT_EQ(QMTextEmbeddedContent::readableTypeIdentifiersForItemProvider(),
-              QStringList{ QMTextEmbeddedContentPasteboardType });
+        QStringList { QMTextEmbeddedContentPasteboardType });
 
     const auto content
         = QMTextEmbeddedContent::create({ momentPhoto(QStringLiteral("a")), momentPhoto(QStringLiteral("b")) });
@@ -428,11 +436,11 @@ TEST_F(QMTextEmbeddedContentTest, pasteboard_data_round_trip)
     int calls = 0;
     std::optional<QByteArray> data;
     content->loadData(QMTextEmbeddedContentPasteboardType,
-                      [&](const std::optional<QByteArray>& bytes, const std::optional<QMError>& error) {
-        ++calls;
-        data = bytes;
-        EXPECT_FALSE(error);
-    });
+        [&](const std::optional<QByteArray>& bytes, const std::optional<QMError>& error) {
+            ++calls;
+            data = bytes;
+            EXPECT_FALSE(error);
+        });
     ASSERT_EQ(calls, 1);
     ASSERT_TRUE(data);
 
@@ -446,9 +454,11 @@ TEST_F(QMTextEmbeddedContentTest, pasteboard_data_round_trip)
     content->loadData(UTTypeData, [&](const auto&, const auto&) { ++calls; });
     EXPECT_EQ(calls, 1);
 
-    const auto garbage = QMTextEmbeddedContent::objectWithItemProviderData(QByteArray("\x01\x02not an archive", 16), UTTypeData);
+    const auto garbage
+        = QMTextEmbeddedContent::objectWithItemProviderData(QByteArray("\x01\x02not an archive", 16), UTTypeData);
     ASSERT_FALSE(garbage);
-    EXPECT_TRUE(garbage.error().is(QMCocoaErrorDomain, QMCoderReadCorruptError)) << garbage.error().description().toStdString();
+    EXPECT_TRUE(garbage.error().is(QMCocoaErrorDomain, QMCoderReadCorruptError))
+        << garbage.error().description().toStdString();
 }
 
 TEST_F(QMTextEmbeddedContentTest, plain_text_form_is_the_file_of_the_first_attachment)
@@ -501,8 +511,8 @@ TEST_F(QMTextEmbeddedContentTest, plain_text_form_is_the_file_of_the_first_attac
         int calls = 0;
         std::optional<QByteArray> data;
         std::optional<QMError> error;
-        QMTextEmbeddedContent::create(c.urls)->loadData(UTTypeUTF8PlainText,
-            [&](const std::optional<QByteArray>& bytes, const std::optional<QMError>& failure) {
+        QMTextEmbeddedContent::create(c.urls)->loadData(
+            UTTypeUTF8PlainText, [&](const std::optional<QByteArray>& bytes, const std::optional<QMError>& failure) {
                 ++calls;
                 data = bytes;
                 error = failure;
@@ -519,11 +529,12 @@ TEST_F(QMTextEmbeddedContentTest, plain_text_form_is_the_file_of_the_first_attac
     QMStoreStack::exchangeShared(nullptr);
     int calls = 0;
     QMTextEmbeddedContent::create({ momentPhoto(QStringLiteral("WITHDATA")) })
-        ->loadData(UTTypeUTF8PlainText, [&](const std::optional<QByteArray>& bytes, const std::optional<QMError>& failure) {
-            ++calls;
-            EXPECT_FALSE(bytes);
-            EXPECT_FALSE(failure);
-        });
+        ->loadData(
+            UTTypeUTF8PlainText, [&](const std::optional<QByteArray>& bytes, const std::optional<QMError>& failure) {
+                ++calls;
+                EXPECT_FALSE(bytes);
+                EXPECT_FALSE(failure);
+            });
     EXPECT_EQ(calls, 1);
     QMStoreStack::exchangeShared(std::move(saved));
 }
@@ -545,11 +556,11 @@ TEST_F(QMTextEmbeddedContentTest, pasted_archives_are_decoded_only_within_bounds
         QString className() const override { return QStringLiteral("QMTextEmbeddedContent"); }
         void encode(platform::KeyedArchiver& archiver) const override
         {
-            archiver.encodeObjects(QStringLiteral("_embeddedURLs"), QList<std::shared_ptr<Foreign>>{ member });
+            archiver.encodeObjects(QStringLiteral("_embeddedURLs"), QList<std::shared_ptr<Foreign>> { member });
         }
     };
     for (const QString& foreignClass : { QStringLiteral("QMEmbeddedContentTextAttachment"),
-                                         QStringLiteral("NSTextAttachment"), QStringLiteral("QMTextLineStyle") }) {
+             QStringLiteral("NSTextAttachment"), QStringLiteral("QMTextLineStyle") }) {
         SCOPED_TRACE(foreignClass.toStdString());
         Holder holder;
         holder.member = std::make_shared<Foreign>();
@@ -564,9 +575,8 @@ TEST_F(QMTextEmbeddedContentTest, pasted_archives_are_decoded_only_within_bounds
 
     // An archive past the size bound is refused before it is read, though
     // it is a well-formed content.
-    const auto huge = QMTextEmbeddedContent::create({ external(QStringLiteral("https://example.com/long"),
-                                                               QMEmbeddedURLTypePreview,
-                                                               QString(2 * 1024 * 1024, u'a')) });
+    const auto huge = QMTextEmbeddedContent::create({ external(
+        QStringLiteral("https://example.com/long"), QMEmbeddedURLTypePreview, QString(2 * 1024 * 1024, u'a')) });
     const QMResult<QByteArray> big = platform::KeyedArchive::encode(*huge);
     ASSERT_TRUE(big);
     ASSERT_TRUE(platform::KeyedArchive::decodeObjectOfClass<QMTextEmbeddedContent>(
@@ -598,14 +608,14 @@ TEST_F(QMTextEmbeddedContentTest, invalid_attachments_are_removed_in_place)
     const auto group = QMTextEmbeddedContent::create(
         { momentPhoto(QStringLiteral("GONE")), momentPhoto(QStringLiteral("KEPT")) }, QStringLiteral("G"));
     group->removeInvalidAttachments(context);
-    EXPECT_EQ(editortest::embeddedIdentifiers(*group), QStringList{ QStringLiteral("KEPT") });
+    EXPECT_EQ(editortest::embeddedIdentifiers(*group), QStringList { QStringLiteral("KEPT") });
     EXPECT_EQ(group->identifier(), QStringLiteral("G"));
 
     for (const QMEmbeddedURLRef& url : { external(QStringLiteral("https://youtu.be/x"), QMEmbeddedURLTypeExternalVideo),
-                                         external(QStringLiteral("https://example.com"), QMEmbeddedURLTypePreview), rule() }) {
+             external(QStringLiteral("https://example.com"), QMEmbeddedURLTypePreview), rule() }) {
         const auto content = QMTextEmbeddedContent::create({ url });
         content->removeInvalidAttachments(context);
-        EXPECT_EQ(content->embeddedURLs(), QList<QMEmbeddedURLRef>{ url });
+        EXPECT_EQ(content->embeddedURLs(), QList<QMEmbeddedURLRef> { url });
     }
 
     const int before = errorsContaining(kNonGroupable);

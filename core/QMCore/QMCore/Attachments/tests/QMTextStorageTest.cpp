@@ -46,12 +46,13 @@ protected:
 
 std::shared_ptr<QMTextLineStyle> makeLineStyle(QMTextLineListStyle list, bool code)
 {
-    return QMTextLineStyle::createWithHeaderLevel(0, list, 0, false, false, code, 0, QMTextLineStyle::generateIdentifier());
+    return QMTextLineStyle::createWithHeaderLevel(
+        0, list, 0, false, false, code, 0, QMTextLineStyle::generateIdentifier());
 }
 
 TextAttributes styleAttributes(const std::shared_ptr<const QMTextLineStyle>& style)
 {
-    return {{QMTextAttributes::lineStyle(), platform::attributeValue(style)}};
+    return { { QMTextAttributes::lineStyle(), platform::attributeValue(style) } };
 }
 
 } // namespace
@@ -81,7 +82,7 @@ TEST(QMTextStorageEditing, executeNowRunsAtOnceOutsideEditsAndQueueLastRunsAfter
     QMTextStorage storage;
     QStringList order;
     storage.executeNowOrAddProcessingDoneBlock([&](QMTextStorage&) { order << "now"; });
-    EXPECT_EQ(order, QStringList {"now"});
+    EXPECT_EQ(order, QStringList { "now" });
 
     storage.beginEditing();
     storage.addProcessingDoneBlock([&](QMTextStorage& ts) {
@@ -90,7 +91,7 @@ TEST(QMTextStorageEditing, executeNowRunsAtOnceOutsideEditsAndQueueLastRunsAfter
     });
     storage.addProcessingDoneBlock([&](QMTextStorage&) { order << "second"; });
     storage.endEditing();
-    EXPECT_EQ(order, (QStringList {"now", "first", "second", "last"}));
+    EXPECT_EQ(order, (QStringList { "now", "first", "second", "last" }));
 }
 
 TEST(QMTextStorageEditing, blocksAddedWhileRunningWaitOrRunAtOnce)
@@ -104,9 +105,9 @@ TEST(QMTextStorageEditing, blocksAddedWhileRunningWaitOrRunAtOnce)
         ts.executeNowOrAddProcessingDoneBlock([&](QMTextStorage&) { order << "immediate"; });
     });
     storage.endEditing();
-    EXPECT_EQ(order, (QStringList {"outer", "immediate"}));
+    EXPECT_EQ(order, (QStringList { "outer", "immediate" }));
     storage.addAttribute(QMTextAttributes::bold(), true, TextRange(0, 1));
-    EXPECT_EQ(order, (QStringList {"outer", "immediate", "next edit"}));
+    EXPECT_EQ(order, (QStringList { "outer", "immediate", "next edit" }));
 }
 
 TEST(QMTextStorageEditing, unbalancedEndEditingStaysAtZeroAndRunsBlocks)
@@ -150,12 +151,12 @@ TEST(QMTextStorageEditing, unmodifiedReplacementNotifiesAttributesOnlyForSameCha
         QString replacement;
         unsigned mask;
     };
-    const Case cases[] = {{QStringLiteral("bc"), platform::EditedAttributes},
-                          {QStringLiteral("bX"), platform::EditedAttributes | platform::EditedCharacters}};
+    const Case cases[] = { { QStringLiteral("bc"), platform::EditedAttributes },
+        { QStringLiteral("bX"), platform::EditedAttributes | platform::EditedCharacters } };
     for (const Case& c : cases) {
         RecordingStorage storage(QStringLiteral("abcd"));
         storage.replaceCharactersWithUnmodifiedAttributedString(
-            TextRange(1, 2), AttributedString(c.replacement, {{QMTextAttributes::bold(), true}}));
+            TextRange(1, 2), AttributedString(c.replacement, { { QMTextAttributes::bold(), true } }));
         ASSERT_EQ(storage.masks.size(), 1u) << c.replacement.toStdString();
         EXPECT_EQ(storage.masks.front(), c.mask) << c.replacement.toStdString();
         EXPECT_EQ(storage.string(), QStringLiteral("a") + c.replacement + QStringLiteral("d"));
@@ -176,26 +177,30 @@ TEST(QMTextStorageEditing, everyMutatorNotifiesItsMaskRangeAndChangeInLength)
         TextRange range; // in the text after the change
         qsizetype change;
     };
-    const TextAttributes bold {{QMTextAttributes::bold(), true}};
+    const TextAttributes bold { { QMTextAttributes::bold(), true } };
     const Case cases[] = {
-        {"plain replacement", [](QMTextStorage& s) { s.replaceCharacters(TextRange(1, 2), QStringLiteral("XYZ")); },
-         chars, TextRange(1, 3), 1},
-        {"attributed replacement",
-         [&](QMTextStorage& s) { s.replaceCharacters(TextRange(1, 2), AttributedString(QStringLiteral("X"), bold)); },
-         attrs | chars, TextRange(1, 1), -1},
-        {"set attributes", [&](QMTextStorage& s) { s.setAttributes(bold, TextRange(0, 2)); }, attrs, TextRange(0, 2), 0},
-        {"add attribute", [](QMTextStorage& s) { s.addAttribute(QMTextAttributes::italic(), true, TextRange(2, 2)); },
-         attrs, TextRange(2, 2), 0},
-        {"add attributes", [&](QMTextStorage& s) { s.addAttributes(bold, TextRange(3, 3)); }, attrs, TextRange(3, 3), 0},
-        {"remove attribute", [](QMTextStorage& s) { s.removeAttribute(QMTextAttributes::bold(), TextRange(0, 6)); },
-         attrs, TextRange(0, 6), 0},
-        {"set attributed string",
-         [&](QMTextStorage& s) { s.setAttributedString(AttributedString(QStringLiteral("new"), bold)); }, attrs | chars,
-         TextRange(0, 3), -3},
-        {"delete", [](QMTextStorage& s) { s.deleteCharacters(TextRange(2, 3)); }, attrs | chars, TextRange(2, 0), -3},
-        {"load prevalidated",
-         [](QMTextStorage& s) { s.loadPrevalidatedStorageString(AttributedString(QStringLiteral("abcdefgh"))); },
-         attrs | chars, TextRange(0, 8), 2},
+        { "plain replacement", [](QMTextStorage& s) { s.replaceCharacters(TextRange(1, 2), QStringLiteral("XYZ")); },
+            chars, TextRange(1, 3), 1 },
+        { "attributed replacement",
+            [&](QMTextStorage& s) {
+                s.replaceCharacters(TextRange(1, 2), AttributedString(QStringLiteral("X"), bold));
+            },
+            attrs | chars, TextRange(1, 1), -1 },
+        { "set attributes", [&](QMTextStorage& s) { s.setAttributes(bold, TextRange(0, 2)); }, attrs, TextRange(0, 2),
+            0 },
+        { "add attribute", [](QMTextStorage& s) { s.addAttribute(QMTextAttributes::italic(), true, TextRange(2, 2)); },
+            attrs, TextRange(2, 2), 0 },
+        { "add attributes", [&](QMTextStorage& s) { s.addAttributes(bold, TextRange(3, 3)); }, attrs, TextRange(3, 3),
+            0 },
+        { "remove attribute", [](QMTextStorage& s) { s.removeAttribute(QMTextAttributes::bold(), TextRange(0, 6)); },
+            attrs, TextRange(0, 6), 0 },
+        { "set attributed string",
+            [&](QMTextStorage& s) { s.setAttributedString(AttributedString(QStringLiteral("new"), bold)); },
+            attrs | chars, TextRange(0, 3), -3 },
+        { "delete", [](QMTextStorage& s) { s.deleteCharacters(TextRange(2, 3)); }, attrs | chars, TextRange(2, 0), -3 },
+        { "load prevalidated",
+            [](QMTextStorage& s) { s.loadPrevalidatedStorageString(AttributedString(QStringLiteral("abcdefgh"))); },
+            attrs | chars, TextRange(0, 8), 2 },
     };
     for (const Case& c : cases) {
         RecordingStorage storage(QStringLiteral("abcdef"));
@@ -228,7 +233,7 @@ TEST(QMTextStorageEditing, nestedEditsRunRegularBlocksThenQueueLastBlocksOnce)
     // the one queued last after every regular one although it came first.
     ASSERT_EQ(storage.masks.size(), 1u);
     EXPECT_EQ(storage.masks.front(), unsigned(platform::EditedAttributes | platform::EditedCharacters));
-    EXPECT_EQ(order, (QStringList {"regular 1", "regular 2", "last"}));
+    EXPECT_EQ(order, (QStringList { "regular 1", "regular 2", "last" }));
     storage.replaceCharacters(TextRange(0, 1), QStringLiteral("y"));
     EXPECT_EQ(order.size(), 3);
 }
@@ -248,8 +253,8 @@ TEST(QMTextStorageLog, levelComesFromTheEnvironmentsLeadingInteger)
         const char* value; // nullptr: unset
         qint64 level;
     };
-    const Case cases[] = {{nullptr, 0}, {"", 0}, {"0", 0}, {"1", 1}, {"4", 4}, {" 3 ", 3},
-                          {"2 begin/end", 2}, {"+3", 3}, {"verbose", 0}, {"-", 0}};
+    const Case cases[] = { { nullptr, 0 }, { "", 0 }, { "0", 0 }, { "1", 1 }, { "4", 4 }, { " 3 ", 3 },
+        { "2 begin/end", 2 }, { "+3", 3 }, { "verbose", 0 }, { "-", 0 } };
     for (const Case& c : cases) {
         if (c.value)
             qputenv(name.constData(), QByteArray(c.value));
@@ -268,18 +273,11 @@ TEST(QMTextStorageLog, eachLevelAddsItsKindOfMessage)
         qint64 level;
         QStringList prefixes;
     };
-    const QStringList all {"TEXT-STORAGE-LOG-(2): beginEditing - START",
-                           "TEXT-STORAGE-LOG-(1): addAttribute(",
-                           "TEXT-STORAGE-LOG-(2): endEditing - COMMIT",
-                           "TEXT-STORAGE-LOG-(3): processEditing - (START)",
-                           "TEXT-STORAGE-LOG-(3): processEditing - (END)",
-                           "TEXT-STORAGE-LOG-(3): callAllProcessingDoneBlocks (START)",
-                           "TEXT-STORAGE-LOG-(3): callAllProcessingDoneBlocks (END)"};
-    const Case cases[] = {{0, {}},
-                          {1, {all[1]}},
-                          {2, {all[0], all[1], all[2]}},
-                          {3, all},
-                          {4, all}};
+    const QStringList all { "TEXT-STORAGE-LOG-(2): beginEditing - START", "TEXT-STORAGE-LOG-(1): addAttribute(",
+        "TEXT-STORAGE-LOG-(2): endEditing - COMMIT", "TEXT-STORAGE-LOG-(3): processEditing - (START)",
+        "TEXT-STORAGE-LOG-(3): processEditing - (END)", "TEXT-STORAGE-LOG-(3): callAllProcessingDoneBlocks (START)",
+        "TEXT-STORAGE-LOG-(3): callAllProcessingDoneBlocks (END)" };
+    const Case cases[] = { { 0, {} }, { 1, { all[1] } }, { 2, { all[0], all[1], all[2] } }, { 3, all }, { 4, all } };
     for (const Case& c : cases) {
         RecordingStorage storage(QStringLiteral("abc"));
         storage.setLogAllChangesLevel(c.level);
@@ -290,7 +288,8 @@ TEST(QMTextStorageLog, eachLevelAddsItsKindOfMessage)
         storage.endEditing();
         ASSERT_EQ(storage.lines.size(), c.prefixes.size()) << c.level << ": " << storage.lines.join('|').toStdString();
         for (qsizetype i = 0; i < c.prefixes.size(); ++i)
-            EXPECT_TRUE(storage.lines.at(i).startsWith(c.prefixes.at(i))) << c.level << ": " << storage.lines.at(i).toStdString();
+            EXPECT_TRUE(storage.lines.at(i).startsWith(c.prefixes.at(i)))
+                << c.level << ": " << storage.lines.at(i).toStdString();
     }
 }
 
@@ -321,7 +320,7 @@ TEST(QMTextStorageUndo, eachUndoneGroupOfEditsIsReplayedInOneBatch)
     struct Step {
         AttributedString expected;
     };
-    const Step steps[] = {{afterFirst}, {original}};
+    const Step steps[] = { { afterFirst }, { original } };
     for (const Step& step : steps) {
         storage.masks.clear();
         undo.undo();
@@ -347,7 +346,7 @@ TEST(QMTextStorageUndo, undoBookkeepingIsLoggedAtLevelFourOnly)
         qint64 level;
         bool undoLines;
     };
-    const Case cases[] = {{3, false}, {4, true}};
+    const Case cases[] = { { 3, false }, { 4, true } };
     for (const Case& c : cases) {
         RecordingStorage storage(QStringLiteral("abc"));
         QMUndoManager undo;
@@ -359,10 +358,9 @@ TEST(QMTextStorageUndo, undoBookkeepingIsLoggedAtLevelFourOnly)
         undo.undo();
         EXPECT_EQ(storage.string(), QStringLiteral("abc"));
         const QString log = storage.lines.join(QLatin1Char('\n'));
-        for (const char* message : {"TEXT-STORAGE-LOG-(4): UNDO ---> _undoOpenedCount++, now at (1)",
-                                    "TEXT-STORAGE-LOG-(4): UNDO ---> _willUndoRedoCount++, now at (1)",
-                                    "UNDO - adding end editing block", "creating beginEditing processing done block.",
-                                    ": doing beginEditing", ": Doing an endEditing....?"})
+        for (const char* message : { "TEXT-STORAGE-LOG-(4): UNDO ---> _undoOpenedCount++, now at (1)",
+                 "TEXT-STORAGE-LOG-(4): UNDO ---> _willUndoRedoCount++, now at (1)", "UNDO - adding end editing block",
+                 "creating beginEditing processing done block.", ": doing beginEditing", ": Doing an endEditing....?" })
             EXPECT_EQ(log.contains(QLatin1String(message)), c.undoLines) << c.level << " " << message;
         storage.setMutator(nullptr);
     }
@@ -381,7 +379,8 @@ TEST(QMTextStorageProtection, locationAndRangeQueries)
         qsizetype location;
         bool inMiddle;
     };
-    const Case cases[] = {{0, false}, {1, false}, {2, true}, {3, true}, {4, false}, {5, true}, {6, false}, {8, false}};
+    const Case cases[] = { { 0, false }, { 1, false }, { 2, true }, { 3, true }, { 4, false }, { 5, true },
+        { 6, false }, { 8, false } };
     for (const Case& c : cases)
         EXPECT_EQ(storage.locationInMiddleOfProtectedContent(c.location), c.inMiddle) << c.location;
 
@@ -402,9 +401,10 @@ TEST(QMTextStorageLog, levelsFilterMessages)
     storage.endEditing();
     // The level is the highest one written: level-1 mutation lines show,
     // level-3 processing lines do not, and nested batches log only once.
-    EXPECT_EQ(storage.lines, (QStringList {"TEXT-STORAGE-LOG-(2): beginEditing - START",
-                                           "TEXT-STORAGE-LOG-(1): replaceCharactersInRange({0, 1}) withPlainStr(x)",
-                                           "TEXT-STORAGE-LOG-(2): endEditing - COMMIT"}));
+    EXPECT_EQ(storage.lines,
+        (QStringList { "TEXT-STORAGE-LOG-(2): beginEditing - START",
+            "TEXT-STORAGE-LOG-(1): replaceCharactersInRange({0, 1}) withPlainStr(x)",
+            "TEXT-STORAGE-LOG-(2): endEditing - COMMIT" }));
 
     storage.lines.clear();
     storage.setLogAllChangesLevel(1);
@@ -412,7 +412,8 @@ TEST(QMTextStorageLog, levelsFilterMessages)
     storage.removeAttribute(QMTextAttributes::bold(), TextRange(0, 1));
     storage.endEditing();
     ASSERT_EQ(storage.lines.size(), 1);
-    EXPECT_TRUE(storage.lines.front().startsWith("TEXT-STORAGE-LOG-(1): removeAttribute(")) << storage.lines.front().toStdString();
+    EXPECT_TRUE(storage.lines.front().startsWith("TEXT-STORAGE-LOG-(1): removeAttribute("))
+        << storage.lines.front().toStdString();
 
     storage.lines.clear();
     storage.setLogAllChangesLevel(4);
@@ -433,7 +434,8 @@ TEST(QMTextStorageArchive, rangeKeepsOnlyOwnAttributesAndRoundTrips)
 
     const QMResult<QByteArray> data = storage.archivedAttributedStringInRange(TextRange(4, 5));
     ASSERT_TRUE(data.ok());
-    const QMResult<AttributedString> back = platform::unarchivedAttributedString(*data, QMTextStorage::secureCodingClasses());
+    const QMResult<AttributedString> back
+        = platform::unarchivedAttributedString(*data, QMTextStorage::secureCodingClasses());
     ASSERT_TRUE(back.ok());
     EXPECT_EQ(back->string(), QStringLiteral("o wor"));
     EXPECT_FALSE(back->containsAttribute(platform::AttributeName::foregroundColor));
@@ -465,10 +467,13 @@ TEST(QMTextStorageInsertion, lineStylesCarryOver)
     // Text with its own block style pasted into a list keeps its styles;
     // plain text takes the list's.
     QMTextStorage listStorage(AttributedString(QStringLiteral("one\n"), styleAttributes(bullet)));
-    const AttributedString own = listStorage.textForInsertionAtLocation(1, AttributedString(QStringLiteral("two"), styleAttributes(numbered)));
-    EXPECT_TRUE(platform::attributeObject<QMTextLineStyle>(own.attribute(QMTextAttributes::lineStyle(), 0))->isEqual(*numbered));
+    const AttributedString own
+        = listStorage.textForInsertionAtLocation(1, AttributedString(QStringLiteral("two"), styleAttributes(numbered)));
+    EXPECT_TRUE(platform::attributeObject<QMTextLineStyle>(own.attribute(QMTextAttributes::lineStyle(), 0))
+                    ->isEqual(*numbered));
     const AttributedString plain = listStorage.textForInsertionAtLocation(4, AttributedString(QStringLiteral("two")));
-    EXPECT_TRUE(platform::attributeObject<QMTextLineStyle>(plain.attribute(QMTextAttributes::lineStyle(), 2))->isEqual(*bullet));
+    EXPECT_TRUE(platform::attributeObject<QMTextLineStyle>(plain.attribute(QMTextAttributes::lineStyle(), 2))
+                    ->isEqual(*bullet));
 
     // Beyond the end: unchanged.
     EXPECT_TRUE(listStorage.textForInsertionAtLocation(99, pasted).isEqualToAttributedString(pasted));
@@ -487,7 +492,7 @@ TEST(QMTextStorageInsertion, pastedMediaBecomeAttachmentsOfTheirOwnWhileTheirMom
         return QMEmbeddedURL::create(urlWithMomentType(QMEmbeddedURLTypeImage, id), QMEmbeddedURLTypeImage);
     };
     // A gallery of an existing photo and of one whose moment is gone.
-    const auto gallery = QMTextEmbeddedContent::create({imageURL(photoID), imageURL(goneID)});
+    const auto gallery = QMTextEmbeddedContent::create({ imageURL(photoID), imageURL(goneID) });
     const MutableAttributedString pasted = editortest::TextBuilder().placeholder(gallery).build();
 
     struct Case {
@@ -495,7 +500,7 @@ TEST(QMTextStorageInsertion, pastedMediaBecomeAttachmentsOfTheirOwnWhileTheirMom
         platform::ManagedObjectContext* context;
         bool duplicated;
     };
-    const Case cases[] = {{"with the entry's context", &context, true}, {"without a context", nullptr, false}};
+    const Case cases[] = { { "with the entry's context", &context, true }, { "without a context", nullptr, false } };
     for (const Case& c : cases) {
         QMTextStorage storage(QStringLiteral("ab"));
         editortest::FakeMutatorDelegate delegate;
@@ -522,7 +527,7 @@ TEST(QMTextStorageInsertion, pastedMediaBecomeAttachmentsOfTheirOwnWhileTheirMom
             EXPECT_EQ(content, gallery);
         }
         // The text to paste is a copy: the original still names the photo.
-        EXPECT_EQ(editortest::embeddedIdentifiers(*gallery), (QStringList {photoID, goneID}));
+        EXPECT_EQ(editortest::embeddedIdentifiers(*gallery), (QStringList { photoID, goneID }));
         storage.setMutator(nullptr);
     }
 }

@@ -96,7 +96,8 @@ TEST_F(QMThumbnailDataFixerTest, videos_get_their_cover_as_thumbnail_and_are_sav
     runBatch();
     ASSERT_TRUE(waitFor([&] { return mine->thumbnail() && !context().hasChanges(); }));
     EXPECT_TRUE(mine->thumbnail()->hasThumbnailDataValue());
-    EXPECT_EQ(QSize(mine->thumbnail()->widthValue(), mine->thumbnail()->heightValue()), QSize(62, 30)) << "thumbnails lose one pixel on every side";
+    EXPECT_EQ(QSize(mine->thumbnail()->widthValue(), mine->thumbnail()->heightValue()), QSize(62, 30))
+        << "thumbnails lose one pixel on every side";
     EXPECT_EQ(theirs->thumbnail(), nullptr);
 }
 

@@ -77,8 +77,9 @@ TEST_F(QMThumbnailResizeTest, oversized_thumbnail_is_replaced_by_a_scaled_jpeg)
 
         // The file lies in the photo folder's "Thumbnails", named by its digest.
         const QString path = result->dataURL().toLocalFile();
-        EXPECT_EQ(path, QDir(directory).filePath(QStringLiteral("QuillmarkPhotos/Thumbnails/") + result->md5()
-                                                 + QStringLiteral(".jpeg")));
+        EXPECT_EQ(path,
+            QDir(directory).filePath(
+                QStringLiteral("QuillmarkPhotos/Thumbnails/") + result->md5() + QStringLiteral(".jpeg")));
         QImage written;
         ASSERT_TRUE(written.load(path, "JPEG"));
         EXPECT_EQ(written.size(), row.expected);

@@ -15,7 +15,11 @@ namespace {
 // A video view with its own player, as the kit's views are.
 class FakeVideoItem : public QObject, public QMPlayerItem {
 public:
-    explicit FakeVideoItem(QMVideo* video) : m_video(video), m_player(QUrl(QStringLiteral("file:///v.mov"))) { }
+    explicit FakeVideoItem(QMVideo* video)
+        : m_video(video)
+        , m_player(QUrl(QStringLiteral("file:///v.mov")))
+    {
+    }
 
     platform::Player* player() const override { return const_cast<QMFakePlayer*>(&m_player); }
     QMVideoPlayerManager* playerManager() const override { return nullptr; }
@@ -88,7 +92,10 @@ protected:
             list.append(item.get());
         return list;
     }
-    static void drainMainQueue() { platform::runMainQueueUntil([] { return false; }, std::chrono::milliseconds(50)); }
+    static void drainMainQueue()
+    {
+        platform::runMainQueueUntil([] { return false; }, std::chrono::milliseconds(50));
+    }
 
     std::vector<std::unique_ptr<FakeVideoItem>> items;
     std::unique_ptr<FakeVideoItem> noData;

@@ -140,7 +140,8 @@ TEST_F(QMVideoImportTest, a_file_is_copied_under_its_digest_with_its_attributes_
     EXPECT_EQ(video->size(), QSizeF(16, 32)) << "the size as shown, turned upright";
 
     ASSERT_TRUE(waitFor([video] { return hasThumbnailWithData(video); }));
-    EXPECT_EQ(QSize(video->thumbnail()->widthValue(), video->thumbnail()->heightValue()), QSize(14, 30)) << "thumbnails lose one pixel on every side";
+    EXPECT_EQ(QSize(video->thumbnail()->widthValue(), video->thumbnail()->heightValue()), QSize(14, 30))
+        << "thumbnails lose one pixel on every side";
     EXPECT_FALSE(QImage(video->thumbnail()->dataURL().toLocalFile()).isNull());
 }
 

@@ -9,8 +9,8 @@
 
 namespace {
 
-QMVideo* libraryVideo(platform::ManagedObjectContext& context, const QString& localIdentifier,
-                      std::optional<bool> hasData)
+QMVideo* libraryVideo(
+    platform::ManagedObjectContext& context, const QString& localIdentifier, std::optional<bool> hasData)
 {
     QMVideo* video = QMVideo::insertInManagedObjectContext(&context);
     video->setAppleLocalIdentifier(localIdentifier);

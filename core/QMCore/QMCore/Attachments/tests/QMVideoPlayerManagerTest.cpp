@@ -32,8 +32,8 @@ protected:
         video = QMVideo::insertInManagedObjectContext(&context());
         EXPECT_TRUE(video->importDataFromURL(QUrl::fromLocalFile(path)).ok());
         factory.length = video->durationValue();
-        for (const QString& name : { videoPlayerDidPlay, videoPlayerDidPause, videoPlayerFinishedPlaying,
-                                     videoPlayerDidToggleMute })
+        for (const QString& name :
+            { videoPlayerDidPlay, videoPlayerDidPause, videoPlayerFinishedPlaying, videoPlayerDidToggleMute })
             tokens.push_back(platform::NotificationCenter::defaultCenter().addObserver(
                 name, nullptr, {}, [this](const platform::Notification& posted) {
                     posts.append(posted.name);

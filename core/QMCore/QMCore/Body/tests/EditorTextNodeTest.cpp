@@ -49,7 +49,7 @@ struct NodeCase {
     const char* writtenBack;
 };
 
-class EditorTextNodeReading : public ::testing::TestWithParam<NodeCase> {};
+class EditorTextNodeReading : public ::testing::TestWithParam<NodeCase> { };
 
 TEST_P(EditorTextNodeReading, reads_the_node_and_writes_it_back)
 {
@@ -83,49 +83,49 @@ Object nullFieldsPreview()
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, EditorTextNodeReading,
-    ::testing::Values(
-        NodeCase{ "no_keys", "{}", Node::text(QString()), R"({"text":""})" },
-        NodeCase{ "attributes_without_text", R"({"attributes":{"bold":true}})", Node::text(QString(), boldOnly()),
+    ::testing::Values(NodeCase { "no_keys", "{}", Node::text(QString()), R"({"text":""})" },
+        NodeCase { "attributes_without_text", R"({"attributes":{"bold":true}})", Node::text(QString(), boldOnly()),
             R"({"text":"","attributes":{"bold":true}})" },
-        NodeCase{ "text_wins_over_embedded_objects",
-            R"({"text":"a\n","embeddedObjects":[{"type":"photo","identifier":"P1"}]})", Node::text(QStringLiteral("a\n")),
-            R"({"text":"a\n"})" },
-        NodeCase{ "text_that_is_not_a_string", R"({"text":5})", Node::text(QString()), R"({"text":""})" },
-        NodeCase{ "null_attributes_are_absent", R"({"text":"x","attributes":null})", Node::text(QStringLiteral("x")),
+        NodeCase { "text_wins_over_embedded_objects",
+            R"({"text":"a\n","embeddedObjects":[{"type":"photo","identifier":"P1"}]})",
+            Node::text(QStringLiteral("a\n")), R"({"text":"a\n"})" },
+        NodeCase { "text_that_is_not_a_string", R"({"text":5})", Node::text(QString()), R"({"text":""})" },
+        NodeCase { "null_attributes_are_absent", R"({"text":"x","attributes":null})", Node::text(QStringLiteral("x")),
             R"({"text":"x"})" },
-        NodeCase{ "attributes_that_are_not_an_object", R"({"text":"x","attributes":"bold"})",
+        NodeCase { "attributes_that_are_not_an_object", R"({"text":"x","attributes":"bold"})",
             Node::text(QStringLiteral("x")), R"({"text":"x"})" },
-        NodeCase{ "empty_attributes_stay_present", R"({"text":"x","attributes":{}})",
+        NodeCase { "empty_attributes_stay_present", R"({"text":"x","attributes":{}})",
             Node::text(QStringLiteral("x"), Attributes()), R"({"text":"x","attributes":{}})" },
-        NodeCase{ "null_attribute_values_are_absent", R"({"text":"x","attributes":{"bold":null,"italic":true}})",
+        NodeCase { "null_attribute_values_are_absent", R"({"text":"x","attributes":{"bold":null,"italic":true}})",
             Node::text(QStringLiteral("x"), italicOnly()), R"({"text":"x","attributes":{"italic":true}})" },
         // One wrongly typed attribute loses only itself.
-        NodeCase{ "wrongly_typed_attribute_drops_only_itself", R"({"text":"Hi","attributes":{"bold":"yes","italic":true}})",
+        NodeCase { "wrongly_typed_attribute_drops_only_itself",
+            R"({"text":"Hi","attributes":{"bold":"yes","italic":true}})",
             Node::text(QStringLiteral("Hi"), italicOnly()), R"({"text":"Hi","attributes":{"italic":true}})" },
-        NodeCase{ "unreadable_line_drops_only_the_line",
+        NodeCase { "unreadable_line_drops_only_the_line",
             R"({"text":"Hi","attributes":{"line":{"header":"2"},"bold":true,"linkURL":"https://example.com/a"}})",
             Node::text(QStringLiteral("Hi"), boldWithoutLine()),
             R"({"text":"Hi","attributes":{"bold":true,"linkURL":"https://example.com/a"}})" },
-        NodeCase{ "line_that_is_not_an_object", R"({"text":"Hi","attributes":{"line":true,"bold":true}})",
+        NodeCase { "line_that_is_not_an_object", R"({"text":"Hi","attributes":{"line":true,"bold":true}})",
             Node::text(QStringLiteral("Hi"), boldOnly()), R"({"text":"Hi","attributes":{"bold":true}})" },
-        NodeCase{ "empty_embedded_group", R"({"embeddedObjects":[]})", Node::embeddedContent({}),
+        NodeCase { "empty_embedded_group", R"({"embeddedObjects":[]})", Node::embeddedContent({}),
             R"({"embeddedObjects":[]})" },
         // One unreadable object loses only itself; the rest of its group stays.
-        NodeCase{ "unknown_object_type_drops_only_that_object",
+        NodeCase { "unknown_object_type_drops_only_that_object",
             R"({"embeddedObjects":[{"type":"photo","identifier":"P1"},{"type":"hologram"},{"identifier":"P2"}]})",
             Node::embeddedContent({ photoObject(QStringLiteral("P1")) }),
             R"({"embeddedObjects":[{"type":"photo","identifier":"P1"}]})" },
-        NodeCase{ "wrongly_typed_object_field_drops_only_that_object",
+        NodeCase { "wrongly_typed_object_field_drops_only_that_object",
             R"({"embeddedObjects":[{"type":"photo","identifier":5},"photo",{"type":"photo","identifier":"P3"}]})",
             Node::embeddedContent({ photoObject(QStringLiteral("P3")) }),
             R"({"embeddedObjects":[{"type":"photo","identifier":"P3"}]})" },
-        NodeCase{ "group_whose_every_object_fails_is_empty", R"({"embeddedObjects":[{"type":"Photo"}]})",
+        NodeCase { "group_whose_every_object_fails_is_empty", R"({"embeddedObjects":[{"type":"Photo"}]})",
             Node::embeddedContent({}), R"({"embeddedObjects":[]})" },
-        NodeCase{ "null_object_fields_are_absent",
+        NodeCase { "null_object_fields_are_absent",
             R"({"embeddedObjects":[{"type":"preview","contents":null,"identifier":null,"attributes":null,"url":"https://example.com","entryID":null}]})",
             Node::embeddedContent({ nullFieldsPreview() }),
             R"({"embeddedObjects":[{"type":"preview","url":"https://example.com"}]})" },
-        NodeCase{ "embedded_objects_that_are_not_an_array", R"({"embeddedObjects":{"type":"photo"}})",
+        NodeCase { "embedded_objects_that_are_not_an_array", R"({"embeddedObjects":{"type":"photo"}})",
             Node::text(QString()), R"({"text":""})" }),
     [](const ::testing::TestParamInfo<NodeCase>& info) { return std::string(info.param.name); });
 
@@ -137,8 +137,8 @@ TEST(EditorTextNode, node_reading_fails_only_for_a_value_that_is_not_an_object)
 
 TEST(EditorTextNode, unknown_keys_are_ignored_and_not_written)
 {
-    const std::optional<Node> node
-        = readNode(R"({"text":"x","colour":"red","attributes":{"bold":true,"underline":true,"line":{"header":1,"align":"left"}}})");
+    const std::optional<Node> node = readNode(
+        R"({"text":"x","colour":"red","attributes":{"bold":true,"underline":true,"line":{"header":1,"align":"left"}}})");
     ASSERT_TRUE(node.has_value());
     EXPECT_EQ(nodeJSON(*node), R"({"text":"x","attributes":{"line":{"identifier":null,"header":1},"bold":true}})");
 }
@@ -150,7 +150,7 @@ struct LineCase {
     const char* writtenBack;
 };
 
-class EditorTextLineReading : public ::testing::TestWithParam<LineCase> {};
+class EditorTextLineReading : public ::testing::TestWithParam<LineCase> { };
 
 TEST_P(EditorTextLineReading, reads_the_line_and_writes_it_back)
 {
@@ -163,32 +163,33 @@ TEST_P(EditorTextLineReading, reads_the_line_and_writes_it_back)
 
 INSTANTIATE_TEST_SUITE_P(Cases, EditorTextLineReading,
     ::testing::Values(
-        LineCase{ "numbered_defaults", R"({"listStyle":"numbered"})", Line(LineType::list(ListStyle::numbered(1), 1)),
+        LineCase { "numbered_defaults", R"({"listStyle":"numbered"})", Line(LineType::list(ListStyle::numbered(1), 1)),
             R"({"identifier":null,"indentLevel":1,"listStyle":"numbered","listIndex":1})" },
-        LineCase{ "numbered_full", R"({"listIndex":7,"listStyle":"numbered","indentLevel":3,"identifier":"L-7"})",
+        LineCase { "numbered_full", R"({"listIndex":7,"listStyle":"numbered","indentLevel":3,"identifier":"L-7"})",
             Line(LineType::list(ListStyle::numbered(7), 3), QStringLiteral("L-7")),
             R"({"identifier":"L-7","indentLevel":3,"listStyle":"numbered","listIndex":7})" },
-        LineCase{ "checked_checkbox", R"({"identifier":"c","listStyle":"checkbox","checked":true,"indentLevel":2})",
+        LineCase { "checked_checkbox", R"({"identifier":"c","listStyle":"checkbox","checked":true,"indentLevel":2})",
             Line(LineType::list(ListStyle::checkbox(true), 2), QStringLiteral("c")),
             R"({"identifier":"c","indentLevel":2,"listStyle":"checkbox","checked":true})" },
-        LineCase{ "checkbox_without_checked", R"({"listStyle":"checkbox","checked":"yes"})",
+        LineCase { "checkbox_without_checked", R"({"listStyle":"checkbox","checked":"yes"})",
             Line(LineType::list(ListStyle::checkbox(false), 1)),
             R"({"identifier":null,"indentLevel":1,"listStyle":"checkbox","checked":false})" },
-        LineCase{ "bulleted_with_wrong_types_ignored", R"({"identifier":5,"indentLevel":"2","listStyle":"bulleted","listIndex":"x"})",
+        LineCase { "bulleted_with_wrong_types_ignored",
+            R"({"identifier":5,"indentLevel":"2","listStyle":"bulleted","listIndex":"x"})",
             Line(LineType::list(ListStyle::bulleted(), 1)),
             R"({"identifier":null,"indentLevel":1,"listStyle":"bulleted"})" },
-        LineCase{ "list_wins_over_quote", R"({"listStyle":"bulleted","quote":true,"indentLevel":2})",
+        LineCase { "list_wins_over_quote", R"({"listStyle":"bulleted","quote":true,"indentLevel":2})",
             Line(LineType::list(ListStyle::bulleted(), 2)),
             R"({"identifier":null,"indentLevel":2,"listStyle":"bulleted"})" },
-        LineCase{ "quote_wins_over_code_block", R"({"quote":true,"codeBlock":true,"indentLevel":2})",
+        LineCase { "quote_wins_over_code_block", R"({"quote":true,"codeBlock":true,"indentLevel":2})",
             Line(LineType::quote(2)), R"({"identifier":null,"indentLevel":2,"quote":true})" },
-        LineCase{ "false_quote_falls_to_header", R"({"quote":false,"header":2})", Line(LineType::header(2)),
+        LineCase { "false_quote_falls_to_header", R"({"quote":false,"header":2})", Line(LineType::header(2)),
             R"({"identifier":null,"header":2})" },
-        LineCase{ "code_block_wins_over_header", R"({"codeBlock":true,"header":3,"identifier":"cb"})",
+        LineCase { "code_block_wins_over_header", R"({"codeBlock":true,"header":3,"identifier":"cb"})",
             Line(LineType::codeBlock(), QStringLiteral("cb")), R"({"identifier":"cb","codeBlock":true})" },
-        LineCase{ "plain_line", R"({"identifier":"p","header":0})", Line(LineType::header(0), QStringLiteral("p")),
+        LineCase { "plain_line", R"({"identifier":"p","header":0})", Line(LineType::header(0), QStringLiteral("p")),
             R"({"identifier":"p","header":0})" },
-        LineCase{ "whole_number_with_fraction_part", R"({"header":2.0})", Line(LineType::header(2)),
+        LineCase { "whole_number_with_fraction_part", R"({"header":2.0})", Line(LineType::header(2)),
             R"({"identifier":null,"header":2})" }),
     [](const ::testing::TestParamInfo<LineCase>& info) { return std::string(info.param.name); });
 
@@ -208,8 +209,9 @@ TEST(EditorTextNode, unreadable_lines_fail_with_cannot_decode_and_log_why)
         storeside::LogCapture log;
         const QMResult<Line> line = Line::fromJSON(nlohmann::json::parse(c.json));
         ASSERT_FALSE(line.ok()) << c.json;
-        EXPECT_EQ(QMEditorRichTextSerializationErrorCase(line.error()), QMEditorRichTextSerializationError::cannotDecode);
-        EXPECT_EQ(log.messages(), QStringList{ c.message }) << c.json;
+        EXPECT_EQ(
+            QMEditorRichTextSerializationErrorCase(line.error()), QMEditorRichTextSerializationError::cannotDecode);
+        EXPECT_EQ(log.messages(), QStringList { c.message }) << c.json;
     }
 }
 
@@ -220,7 +222,7 @@ TEST(EditorTextNode, a_bad_list_style_keeps_the_text_and_its_other_attributes)
         = readNode(R"({"text":"item\n","attributes":{"line":{"listStyle":"roman","indentLevel":1},"italic":true}})");
     ASSERT_TRUE(node.has_value());
     EXPECT_EQ(*node, Node::text(QStringLiteral("item\n"), italicOnly()));
-    EXPECT_EQ(log.messages(), QStringList{ QStringLiteral("Was unable to decode a list type: roman") });
+    EXPECT_EQ(log.messages(), QStringList { QStringLiteral("Was unable to decode a list type: roman") });
 }
 
 // Fields set in an order other than the writing order.
@@ -229,7 +231,8 @@ Object fullObject()
     Object full(ObjectType::externalVideo);
     full.entryID = QStringLiteral("E");
     full.url = QStringLiteral("[clip](https://video.example/1)");
-    full.attributes = JSONObject::make(QVariantMap{ { QStringLiteral("site"), QStringLiteral("video.example") } }).value();
+    full.attributes
+        = JSONObject::make(QVariantMap { { QStringLiteral("site"), QStringLiteral("video.example") } }).value();
     full.identifier = QStringLiteral("I");
     full.contents = QStringLiteral("C");
     return full;

@@ -26,12 +26,21 @@ Json checkedJSON(const QString& text)
     return json;
 }
 
-Json contentsOf(const QString& text) { return checkedJSON(text).value("contents", Json()); }
+Json contentsOf(const QString& text)
+{
+    return checkedJSON(text).value("contents", Json());
+}
 
 // The "meta" of a result; null when it has none.
-Json metaOf(const QString& text) { return checkedJSON(text).value("meta", Json()); }
+Json metaOf(const QString& text)
+{
+    return checkedJSON(text).value("meta", Json());
+}
 
-Json emptyDocumentMeta() { return metaOf(QMRichTextJSONDocument::emptyDocument().jsonString()); }
+Json emptyDocumentMeta()
+{
+    return metaOf(QMRichTextJSONDocument::emptyDocument().jsonString());
+}
 
 QString documentWithMeta(const std::string& contents, const std::string& meta = std::string())
 {
@@ -86,9 +95,9 @@ TEST(QMEditorRichTextSerialization, prepend_and_append_string_count_an_absent_js
 {
     const QString json = documentWithMeta(R"([{"text":"mid"}])");
     EXPECT_EQ(contentsOf(*Serialization::prependStringWithString(QStringLiteral("a "), json)),
-              Json::parse(R"([{"text":"a "},{"text":"mid"}])"));
+        Json::parse(R"([{"text":"a "},{"text":"mid"}])"));
     EXPECT_EQ(contentsOf(*Serialization::appendStringWithString(QStringLiteral(" z"), json)),
-              Json::parse(R"([{"text":"mid"},{"text":" z"}])"));
+        Json::parse(R"([{"text":"mid"},{"text":" z"}])"));
     const std::optional<QString> fromNothing = Serialization::appendStringWithString(QStringLiteral("x"), std::nullopt);
     ASSERT_TRUE(fromNothing);
     EXPECT_EQ(
@@ -98,11 +107,12 @@ TEST(QMEditorRichTextSerialization, prepend_and_append_string_count_an_absent_js
 TEST(QMEditorRichTextSerialization, insert_embedded_urls_makes_one_group_of_the_moment_urls)
 {
     const QString json = documentWithMeta(R"([{"text":"a"}])", R"({"version":1})");
-    const QList<QUrl> urls = { QUrl(QStringLiteral("quillmark-moment://P1")), QUrl(QStringLiteral("https://a.example/x")),
-                               QUrl(QStringLiteral("quillmark-moment:/audio/A1")),
-                               QUrl(QStringLiteral("quillmark-moment:/pdfAttachment/D1")) };
-    const Json group = Json::parse(R"({"embeddedObjects":[{"type":"photo","identifier":"P1"},)"
-                                   R"({"type":"audio","identifier":"A1"},{"type":"pdfAttachment","identifier":"D1"}]})");
+    const QList<QUrl> urls = { QUrl(QStringLiteral("quillmark-moment://P1")),
+        QUrl(QStringLiteral("https://a.example/x")), QUrl(QStringLiteral("quillmark-moment:/audio/A1")),
+        QUrl(QStringLiteral("quillmark-moment:/pdfAttachment/D1")) };
+    const Json group
+        = Json::parse(R"({"embeddedObjects":[{"type":"photo","identifier":"P1"},)"
+                      R"({"type":"audio","identifier":"A1"},{"type":"pdfAttachment","identifier":"D1"}]})");
     const struct {
         const char* name;
         std::optional<QString> result;
@@ -110,15 +120,15 @@ TEST(QMEditorRichTextSerialization, insert_embedded_urls_makes_one_group_of_the_
         Json meta;
     } cases[] = {
         { "insert at end", Serialization::insertEmbeddedContentURLs(urls, json, true),
-          Json::array({ Json::parse(R"({"text":"a"})"), group }), Json::parse(R"({"version":1})") },
+            Json::array({ Json::parse(R"({"text":"a"})"), group }), Json::parse(R"({"version":1})") },
         { "insert first", Serialization::insertEmbeddedContentURLs(urls, json, false),
-          Json::array({ group, Json::parse(R"({"text":"a"})") }), Json::parse(R"({"version":1})") },
+            Json::array({ group, Json::parse(R"({"text":"a"})") }), Json::parse(R"({"version":1})") },
         { "append", Serialization::appendEmbeddedContentURLs(urls, json),
-          Json::array({ Json::parse(R"({"text":"a"})"), group }), Json::parse(R"({"version":1})") },
+            Json::array({ Json::parse(R"({"text":"a"})"), group }), Json::parse(R"({"version":1})") },
         { "prepend to absent", Serialization::prependEmbeddedContentURLs(urls, std::nullopt), Json::array({ group }),
-          emptyDocumentMeta() },
+            emptyDocumentMeta() },
         { "append to undecodable", Serialization::appendEmbeddedContentURLs(urls, QStringLiteral("{}")),
-          Json::array({ group }), emptyDocumentMeta() },
+            Json::array({ group }), emptyDocumentMeta() },
     };
     for (const auto& c : cases) {
         ASSERT_TRUE(c.result) << c.name;
@@ -161,7 +171,10 @@ const char* const groupFixture
 const char* const fixtureMeta = R"({"version":1,"small-lines-removed":true})";
 
 // The fixture's nodes by position, as stored and as rebuilt from their links.
-Json storedNode(int index) { return Json::parse(groupFixture).at(index); }
+Json storedNode(int index)
+{
+    return Json::parse(groupFixture).at(index);
+}
 const Json rebuilt1 = Json::parse(R"({"embeddedObjects":[{"type":"photo","identifier":"P1","attributes":{"w":3}},)"
                                   R"({"type":"video","identifier":"V1"}]})");
 const Json rebuilt2 = Json::parse(R"({"embeddedObjects":[{"type":"photo","identifier":"P2"}]})");
@@ -170,7 +183,10 @@ const Json rebuilt3 = Json::parse(R"({"embeddedObjects":[{"type":"preview","url"
                                   R"({"type":"photo","identifier":"P3"}]})");
 const Json rebuilt5 = Json::parse(R"({"embeddedObjects":[{"type":"preview","url":"https://vimeo.com/1111111"}]})");
 
-Json nodes(std::initializer_list<Json> list) { return Json(list); }
+Json nodes(std::initializer_list<Json> list)
+{
+    return Json(list);
+}
 
 TEST(QMEditorRichTextSerialization, group_edits_remove_or_rebuild_groups_with_embedded_content)
 {
@@ -184,20 +200,22 @@ TEST(QMEditorRichTextSerialization, group_edits_remove_or_rebuild_groups_with_em
         Json contents;
     } cases[] = {
         { "remove attachment groups", Serialization::JSONStringByRemovingGroups(attachments, json),
-          nodes({ text0, untouched4, rebuilt5, text6 }) },
+            nodes({ text0, untouched4, rebuilt5, text6 }) },
         { "remove link-preview groups", Serialization::JSONStringByRemovingGroups({ QMEmbeddedURLTypePreview }, json),
-          nodes({ text0, rebuilt1, rebuilt2, untouched4, text6 }) },
-        { "remove groups of an absent type", Serialization::JSONStringByRemovingGroups({ QMEmbeddedURLTypeAudio }, json),
-          nodes({ text0, rebuilt1, rebuilt2, rebuilt3, untouched4, rebuilt5, text6 }) },
+            nodes({ text0, rebuilt1, rebuilt2, untouched4, text6 }) },
+        { "remove groups of an absent type",
+            Serialization::JSONStringByRemovingGroups({ QMEmbeddedURLTypeAudio }, json),
+            nodes({ text0, rebuilt1, rebuilt2, rebuilt3, untouched4, rebuilt5, text6 }) },
         { "remove moments", Serialization::JSONStringByRemovingMoments(json),
-          nodes({ text0, rebuilt3, untouched4, rebuilt5, text6 }) },
+            nodes({ text0, rebuilt3, untouched4, rebuilt5, text6 }) },
         // The video and the photo of group 3 become a group each.
         { "expand the groups that are not moments", *Serialization::JSONStringExpandingEmbeddedGroups(json),
-          nodes({ text0, Json::parse(R"({"embeddedObjects":[{"type":"preview","url":"https://vimeo.com/76979871"}]})"),
-                  Json::parse(R"({"embeddedObjects":[{"type":"photo","identifier":"P3"}]})"), untouched4, rebuilt5,
-                  text6 }) },
+            nodes(
+                { text0, Json::parse(R"({"embeddedObjects":[{"type":"preview","url":"https://vimeo.com/76979871"}]})"),
+                    Json::parse(R"({"embeddedObjects":[{"type":"photo","identifier":"P3"}]})"), untouched4, rebuilt5,
+                    text6 }) },
         { "remove all embedded content", Serialization::JSONStringRemovingEmbeddedContent(json),
-          nodes({ text0, untouched4, text6 }) },
+            nodes({ text0, untouched4, text6 }) },
     };
     for (const auto& c : cases) {
         EXPECT_EQ(contentsOf(c.result), c.contents) << c.name << "\n" << c.result.toStdString();
@@ -214,34 +232,34 @@ TEST(QMEditorRichTextSerialization, replace_and_remove_link_change_only_the_grou
         result[index] = Json::parse(node);
         return result;
     };
-    const QMEmbeddedURLRef video = QMEmbeddedURL::create(QUrl(QStringLiteral("https://vimeo.com/1111111")),
-                                                         QMEmbeddedURLTypePreview);
+    const QMEmbeddedURLRef video
+        = QMEmbeddedURL::create(QUrl(QStringLiteral("https://vimeo.com/1111111")), QMEmbeddedURLTypePreview);
     const struct {
         const char* name;
         std::optional<QString> result;
         Json contents;
     } cases[] = {
         { "replace a photo in a group",
-          Serialization::JSONStringByReplacingEmbeddedURL(json, *momentLink("quillmark-moment://P1"),
-                                                          momentLink("quillmark-moment://P7")),
-          with(1, R"({"embeddedObjects":[{"type":"photo","identifier":"P7"},{"type":"video","identifier":"V1"}]})") },
+            Serialization::JSONStringByReplacingEmbeddedURL(
+                json, *momentLink("quillmark-moment://P1"), momentLink("quillmark-moment://P7")),
+            with(1, R"({"embeddedObjects":[{"type":"photo","identifier":"P7"},{"type":"video","identifier":"V1"}]})") },
         // The group holding the old link is rebuilt: its entry link, which
         // yields no link, goes with it.
         { "replace the photo beside an entry link",
-          Serialization::JSONStringByReplacingEmbeddedURL(json, *momentLink("quillmark-moment://P2"),
-                                                          momentLink("quillmark-moment:/audio/A2")),
-          with(2, R"({"embeddedObjects":[{"type":"audio","identifier":"A2"}]})") },
+            Serialization::JSONStringByReplacingEmbeddedURL(
+                json, *momentLink("quillmark-moment://P2"), momentLink("quillmark-moment:/audio/A2")),
+            with(2, R"({"embeddedObjects":[{"type":"audio","identifier":"A2"}]})") },
         { "replace a link nobody holds",
-          Serialization::JSONStringByReplacingEmbeddedURL(json, *momentLink("quillmark-moment://P9"),
-                                                          momentLink("quillmark-moment://P7")),
-          stored },
+            Serialization::JSONStringByReplacingEmbeddedURL(
+                json, *momentLink("quillmark-moment://P9"), momentLink("quillmark-moment://P7")),
+            stored },
         { "remove a video from a group",
-          Serialization::JSONStringByRemovingEmbeddedURL(json, *momentLink("quillmark-moment:/video/V1")),
-          with(1, R"({"embeddedObjects":[{"type":"photo","identifier":"P1","attributes":{"w":3}}]})") },
+            Serialization::JSONStringByRemovingEmbeddedURL(json, *momentLink("quillmark-moment:/video/V1")),
+            with(1, R"({"embeddedObjects":[{"type":"photo","identifier":"P1","attributes":{"w":3}}]})") },
         { "remove the only link of a group", Serialization::JSONStringByRemovingEmbeddedURL(json, *video),
-          with(5, R"({"embeddedObjects":[]})") },
+            with(5, R"({"embeddedObjects":[]})") },
         { "remove a link nobody holds",
-          Serialization::JSONStringByRemovingEmbeddedURL(json, *momentLink("quillmark-moment://P9")), stored },
+            Serialization::JSONStringByRemovingEmbeddedURL(json, *momentLink("quillmark-moment://P9")), stored },
     };
     for (const auto& c : cases) {
         ASSERT_TRUE(c.result) << c.name;
@@ -257,9 +275,9 @@ TEST(QMEditorRichTextSerialization, remove_link_matches_by_identifier_and_remove
     const QString json
         = documentWithMeta(R"([{"embeddedObjects":[{"type":"photo","identifier":"P1","attributes":{"a":1}},)"
                            R"({"type":"video","identifier":"V1"},{"type":"photo","identifier":"P1"}]}])");
-    const std::optional<QString> result = Serialization::JSONStringByRemovingEmbeddedURL(
-        json, *QMEmbeddedURL::createWithMomentURL(QUrl(QStringLiteral("quillmark-moment://P1")),
-                                                  QVariantMap{ { QStringLiteral("b"), 2 } }));
+    const std::optional<QString> result = Serialization::JSONStringByRemovingEmbeddedURL(json,
+        *QMEmbeddedURL::createWithMomentURL(
+            QUrl(QStringLiteral("quillmark-moment://P1")), QVariantMap { { QStringLiteral("b"), 2 } }));
     ASSERT_TRUE(result);
     EXPECT_EQ(contentsOf(*result), Json::parse(R"([{"embeddedObjects":[{"type":"video","identifier":"V1"}]}])"));
 }
@@ -275,8 +293,8 @@ TEST(QMEditorRichTextSerialization, group_edits_of_undecodable_text_give_the_emp
             Serialization::JSONStringRemovingEmbeddedContent(bad),
             Serialization::JSONStringByRemovingGroups({ QMEmbeddedURLTypeImage }, bad),
             *Serialization::JSONStringByRemovingEmbeddedURL(bad, *momentLink("quillmark-moment://P1")),
-            *Serialization::JSONStringByReplacingEmbeddedURL(bad, *momentLink("quillmark-moment://P1"),
-                                                             momentLink("quillmark-moment://P2")),
+            *Serialization::JSONStringByReplacingEmbeddedURL(
+                bad, *momentLink("quillmark-moment://P1"), momentLink("quillmark-moment://P2")),
             *Serialization::mapEmbeddedContentIdentifiers(bad, [](const auto& content) { return content; }),
         };
         for (const QString& result : results)
@@ -322,7 +340,8 @@ TEST(QMEditorRichTextSerialization, map_visits_groups_with_content_from_last_to_
 TEST(QMEditorRichTextSerialization, map_answering_none_removes_every_group_with_content)
 {
     const QString json = documentWithMeta(groupFixture);
-    const auto none = [](const std::shared_ptr<QMTextEmbeddedContent>&) { return std::shared_ptr<QMTextEmbeddedContent>(); };
+    const auto none
+        = [](const std::shared_ptr<QMTextEmbeddedContent>&) { return std::shared_ptr<QMTextEmbeddedContent>(); };
     const std::optional<QString> result = Serialization::mapEmbeddedContentIdentifiersFrom(json, none);
     ASSERT_TRUE(result);
     EXPECT_EQ(contentsOf(*result), nodes({ storedNode(0), storedNode(4), storedNode(6) }));
@@ -334,8 +353,8 @@ TEST(QMEditorRichTextSerialization, map_answering_none_removes_every_group_with_
 TEST(QMEditorRichTextSerialization, modify_text_nodes_keeps_the_answers_and_writes_current_metadata)
 {
     const QString json = documentWithMeta(R"([{"text":"a","attributes":{"italic":true}},)"
-                                  R"({"embeddedObjects":[{"type":"photo","identifier":"P1"}]},{"text":"b"}])",
-                                  R"({"version":1,"small-lines-removed":false})");
+                                          R"({"embeddedObjects":[{"type":"photo","identifier":"P1"}]},{"text":"b"}])",
+        R"({"version":1,"small-lines-removed":false})");
     const auto identity = [](const EditorTextNode& node) { return std::optional(node); };
     const auto textOnlyUpper = [](const EditorTextNode& node) -> std::optional<EditorTextNode> {
         if (node.hasEmbeddedObjects())
@@ -348,9 +367,11 @@ TEST(QMEditorRichTextSerialization, modify_text_nodes_keeps_the_answers_and_writ
         Serialization::TextNodeTransform transform;
         const char* contents;
     } cases[] = {
-        { "identity", json, identity, R"([{"text":"a","attributes":{"italic":true}},)"
-                                      R"({"embeddedObjects":[{"type":"photo","identifier":"P1"}]},{"text":"b"}])" },
-        { "drop groups, change text", json, textOnlyUpper, R"([{"text":"A","attributes":{"italic":true}},{"text":"B"}])" },
+        { "identity", json, identity,
+            R"([{"text":"a","attributes":{"italic":true}},)"
+            R"({"embeddedObjects":[{"type":"photo","identifier":"P1"}]},{"text":"b"}])" },
+        { "drop groups, change text", json, textOnlyUpper,
+            R"([{"text":"A","attributes":{"italic":true}},{"text":"B"}])" },
         { "undecodable", QStringLiteral("nope"), identity, "[]" },
     };
     for (const auto& c : cases) {
@@ -395,23 +416,23 @@ TEST(QMEditorRichTextSerialization, ends_with_line_type_compares_kind_and_payloa
         { "same bullet", lastLine(R"({"identifier":"L","indentLevel":1,"listStyle":"bulleted"})"), bulleted1, true },
         { "deeper bullet", lastLine(R"({"identifier":"L","indentLevel":2,"listStyle":"bulleted"})"), bulleted1, false },
         { "numbered", lastLine(R"({"identifier":"L","indentLevel":1,"listStyle":"numbered","listIndex":1})"), bulleted1,
-          false },
+            false },
         { "same number", lastLine(R"({"indentLevel":1,"listStyle":"numbered","listIndex":4})"),
-          LineType::list(ListStyle::numbered(4), 1), true },
+            LineType::list(ListStyle::numbered(4), 1), true },
         { "other number", lastLine(R"({"indentLevel":1,"listStyle":"numbered","listIndex":4})"),
-          LineType::list(ListStyle::numbered(5), 1), false },
+            LineType::list(ListStyle::numbered(5), 1), false },
         { "checked", lastLine(R"({"indentLevel":1,"listStyle":"checkbox","checked":true})"),
-          LineType::list(ListStyle::checkbox(true), 1), true },
+            LineType::list(ListStyle::checkbox(true), 1), true },
         { "unchecked", lastLine(R"({"indentLevel":1,"listStyle":"checkbox","checked":true})"),
-          LineType::list(ListStyle::checkbox(false), 1), false },
+            LineType::list(ListStyle::checkbox(false), 1), false },
         { "header level", lastLine(R"({"header":2})"), LineType::header(2), true },
         { "other header level", lastLine(R"({"header":2})"), LineType::header(1), false },
         { "code block", lastLine(R"({"codeBlock":true})"), LineType::codeBlock(), true },
         { "no line", documentWithMeta(R"([{"text":"item","attributes":{"bold":true}}])"), bulleted1, false },
         { "last is a group",
-          documentWithMeta(R"([{"text":"item","attributes":{"line":{"indentLevel":1,"listStyle":"bulleted"}}},)"
-                   R"({"embeddedObjects":[]}])"),
-          bulleted1, false },
+            documentWithMeta(R"([{"text":"item","attributes":{"line":{"indentLevel":1,"listStyle":"bulleted"}}},)"
+                             R"({"embeddedObjects":[]}])"),
+            bulleted1, false },
         { "empty", documentWithMeta("[]"), bulleted1, false },
         { "undecodable", QStringLiteral("{"), bulleted1, false },
     };
@@ -462,32 +483,35 @@ TEST(QMEditorRichTextSerialization, text_content_reads_only_the_reduced_model)
 
 TEST(QMEditorRichTextSerialization, json_contents_compare_by_nodes_only)
 {
-    const QString base = QStringLiteral(
-        R"({"contents":[{"text":"a","attributes":{"bold":true,"italic":false}},)"
-        R"({"embeddedObjects":[{"type":"photo","identifier":"P1"}]}],)"
-        R"("meta":{"version":1,"created":{"platform":"one","version":1}}})");
+    const QString base = QStringLiteral(R"({"contents":[{"text":"a","attributes":{"bold":true,"italic":false}},)"
+                                        R"({"embeddedObjects":[{"type":"photo","identifier":"P1"}]}],)"
+                                        R"("meta":{"version":1,"created":{"platform":"one","version":1}}})");
     const struct {
         const char* name;
         QString other;
         bool expected;
     } cases[] = {
         { "other key order, spacing and created",
-          QStringLiteral("{ \"meta\" : {\"created\":{\"version\":2,\"platform\":\"two\"}},\n \"contents\" : [\n"
-                         R"({"attributes":{"italic":false,"bold":true},"text":"a"},)"
-                         R"({"embeddedObjects":[{"identifier":"P1","type":"photo"}]}]})"),
-          true },
-        { "no meta", documentWithMeta(R"([{"text":"a","attributes":{"italic":false,"bold":true}},)"
-                              R"({"embeddedObjects":[{"type":"photo","identifier":"P1"}]}])"),
-          true },
-        { "other text", documentWithMeta(R"([{"text":"b","attributes":{"bold":true,"italic":false}},)"
-                                 R"({"embeddedObjects":[{"type":"photo","identifier":"P1"}]}])"),
-          false },
-        { "attribute missing", documentWithMeta(R"([{"text":"a","attributes":{"bold":true}},)"
-                                        R"({"embeddedObjects":[{"type":"photo","identifier":"P1"}]}])"),
-          false },
-        { "other photo", documentWithMeta(R"([{"text":"a","attributes":{"bold":true,"italic":false}},)"
-                                  R"({"embeddedObjects":[{"type":"photo","identifier":"P2"}]}])"),
-          false },
+            QStringLiteral("{ \"meta\" : {\"created\":{\"version\":2,\"platform\":\"two\"}},\n \"contents\" : [\n"
+                           R"({"attributes":{"italic":false,"bold":true},"text":"a"},)"
+                           R"({"embeddedObjects":[{"identifier":"P1","type":"photo"}]}]})"),
+            true },
+        { "no meta",
+            documentWithMeta(R"([{"text":"a","attributes":{"italic":false,"bold":true}},)"
+                             R"({"embeddedObjects":[{"type":"photo","identifier":"P1"}]}])"),
+            true },
+        { "other text",
+            documentWithMeta(R"([{"text":"b","attributes":{"bold":true,"italic":false}},)"
+                             R"({"embeddedObjects":[{"type":"photo","identifier":"P1"}]}])"),
+            false },
+        { "attribute missing",
+            documentWithMeta(R"([{"text":"a","attributes":{"bold":true}},)"
+                             R"({"embeddedObjects":[{"type":"photo","identifier":"P1"}]}])"),
+            false },
+        { "other photo",
+            documentWithMeta(R"([{"text":"a","attributes":{"bold":true,"italic":false}},)"
+                             R"({"embeddedObjects":[{"type":"photo","identifier":"P2"}]}])"),
+            false },
         { "undecodable", QStringLiteral("not json"), false },
     };
     for (const auto& c : cases) {
@@ -511,9 +535,9 @@ TEST(QMEditorRichTextSerialization, json_contents_of_two_undecodable_texts_are_e
 TEST(QMEditorRichTextSerialization, attributed_text_and_json_convert_both_ways)
 {
     const QString json = documentWithMeta(R"([{"text":"Hello\n","attributes":{"line":{"identifier":"H","header":1}}},)"
-                                  R"({"text":"world","attributes":{"bold":true}},)"
-                                  R"({"embeddedObjects":[{"type":"photo","identifier":"P1"}]}])",
-                                  emptyDocumentMeta().dump());
+                                          R"({"text":"world","attributes":{"bold":true}},)"
+                                          R"({"embeddedObjects":[{"type":"photo","identifier":"P1"}]}])",
+        emptyDocumentMeta().dump());
     const std::optional<platform::AttributedString> text = Serialization::attributedString(json);
     ASSERT_TRUE(text);
     EXPECT_EQ(text->string(), QStringLiteral("Hello\nworld\n") + bodytest::objectCharacter + QStringLiteral("\n"));
@@ -578,9 +602,10 @@ TEST(QMEditorRichTextSerialization, json_without_attachments_drops_groups_holdin
     ASSERT_TRUE(text);
     // The editor text also carries the video's link text after its group.
     const QString result = Serialization::JSONStringWithAttachmentsRemoved(*text);
-    EXPECT_EQ(contentsOf(result), Json::parse(R"([{"text":"a"},)"
-                                              R"({"embeddedObjects":[{"type":"preview","url":"https://vimeo.com/76979871"}]},)"
-                                              R"({"text":"https://vimeo.com/76979871"},{"text":"b"}])"));
+    EXPECT_EQ(contentsOf(result),
+        Json::parse(R"([{"text":"a"},)"
+                    R"({"embeddedObjects":[{"type":"preview","url":"https://vimeo.com/76979871"}]},)"
+                    R"({"text":"https://vimeo.com/76979871"},{"text":"b"}])"));
     EXPECT_EQ(metaOf(result), emptyDocumentMeta());
 }
 

@@ -37,12 +37,12 @@ TextAttributes styled(const std::shared_ptr<QMTextLineStyle>& style, TextAttribu
 TEST(QMEditorTextToNodes, cuts_text_only_where_attributes_change)
 {
     const TextAttributes bold { { QMTextAttributes::bold(), true } };
-    const auto title = QMTextLineStyle::createWithHeaderLevel(1, QMTextLineListStyleNone, 0, false, false, false, 0,
-                                                              QStringLiteral("L1"));
-    const auto item = QMTextLineStyle::createWithHeaderLevel(0, QMTextLineListStyleBullet, 0, false, false, false, 1,
-                                                             QStringLiteral("L2"));
-    const auto sameLooksOtherLine = QMTextLineStyle::createWithHeaderLevel(0, QMTextLineListStyleBullet, 0, false,
-                                                                           false, false, 1, QStringLiteral("L3"));
+    const auto title = QMTextLineStyle::createWithHeaderLevel(
+        1, QMTextLineListStyleNone, 0, false, false, false, 0, QStringLiteral("L1"));
+    const auto item = QMTextLineStyle::createWithHeaderLevel(
+        0, QMTextLineListStyleBullet, 0, false, false, false, 1, QStringLiteral("L2"));
+    const auto sameLooksOtherLine = QMTextLineStyle::createWithHeaderLevel(
+        0, QMTextLineListStyleBullet, 0, false, false, false, 1, QStringLiteral("L3"));
     struct Case {
         const char* name;
         MutableAttributedString text;
@@ -87,7 +87,7 @@ TEST(QMEditorTextToNodes, atomic_unit_without_content_and_content_of_wrong_type_
     // embeddedContent is not an embedded object and the run is written.
     MutableAttributedString text(QStringLiteral("ab"));
     text.addAttribute(QMTextAttributes::atomicUnit(), platform::attributeValue(QMTextAtomicUnit::create()),
-                      platform::TextRange(0, 1));
+        platform::TextRange(0, 1));
     text.addAttribute(QMTextAttributes::embeddedContent(), QStringLiteral("not content"), platform::TextRange(1, 1));
     EXPECT_EQ(bodytest::dump(QMEditorTextToNodes::editorTextNodes(text, true)), R"([{"text":"b","attributes":{}}])");
 }

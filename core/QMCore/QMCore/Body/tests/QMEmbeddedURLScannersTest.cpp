@@ -13,15 +13,14 @@
 namespace {
 
 // The expressions as the finder compiled them before it scanned.
-const char16_t momentLinkExpression[] =
-    uR"((?:^|\s)(!\[.*?\]\((quillmark-moment:/[^\s()]*/[^\s()]*?)\))(?=\s|$))";
-const char16_t videoSiteAExpression[] =
-    uR"((?:^|\s)((?:https?://)?(?:www\.|m\.)?(?:youtube\.com/watch.*?[&?]v=|youtu\.be/)([a-z0-9_-]*)(?:&(?:amp;)?[\w?=-]*)*))";
+const char16_t momentLinkExpression[] = uR"((?:^|\s)(!\[.*?\]\((quillmark-moment:/[^\s()]*/[^\s()]*?)\))(?=\s|$))";
+const char16_t videoSiteAExpression[]
+    = uR"((?:^|\s)((?:https?://)?(?:www\.|m\.)?(?:youtube\.com/watch.*?[&?]v=|youtu\.be/)([a-z0-9_-]*)(?:&(?:amp;)?[\w?=-]*)*))";
 
 std::unique_ptr<icu::RegexPattern> compileReference(const char16_t* expression)
 {
     UErrorCode status = U_ZERO_ERROR;
-    UParseError parseError{};
+    UParseError parseError {};
     std::unique_ptr<icu::RegexPattern> pattern(icu::RegexPattern::compile(
         icu::UnicodeString(expression), UREGEX_CASE_INSENSITIVE | UREGEX_UNIX_LINES, parseError, status));
     EXPECT_TRUE(U_SUCCESS(status)) << u_errorName(status);
@@ -34,7 +33,8 @@ std::string describe(const QList<QMEmbeddedURLMatch>& matches)
     for (const QMEmbeddedURLMatch& match : matches) {
         text += "[";
         for (const platform::TextRange& group : match.groups)
-            text += group.isNotFound() ? std::string(" -") : " " + std::to_string(group.location) + "+" + std::to_string(group.length);
+            text += group.isNotFound() ? std::string(" -")
+                                       : " " + std::to_string(group.location) + "+" + std::to_string(group.length);
         text += " ]";
     }
     return text;
@@ -59,26 +59,28 @@ std::vector<ScannerCase> scannerCases()
 {
     const auto q = [](const char16_t* text) { return QString::fromUtf16(text); };
     return {
-        {"moment image links", momentLinkExpression, scanMomentImageLinks,
-         {q(u" "), q(u"\n"), q(u"\t"), q(u"\u00a0"), q(u"\u2028"), q(u"\r"), q(u"\u0085"), q(u"x"), q(u"!"), q(u"!["),
-          q(u"["), q(u"]"), q(u"("), q(u")"), q(u"]("), q(u"quillmark-moment:/"), q(u"QUILLMARK-Moment:/"),
-          q(u"quillmar\u212a-moment:/"), q(u"quillmark-moment"), q(u"/"), q(u"//"), q(u"ABC"), q(u"\U0001F600"),
-          q(u"\u0301"), q(u"@"), q(u" !["), q(u"](quillmark-moment://A)"), q(u"](quillmark-moment:/x/y)"),
-          q(u"](QUILLMARK-MOMENT:/audio/B) "), q(u"/C)"), q(u"D)"), q(u"/)\n")},
-         {q(u"a ![](quillmark-moment://ABC) b"), q(u"![](quillmark-moment:///video/V1)."),
-          q(u"![x](quillmark-moment://A) ![y](quillmark-moment://B)\n![](quillmark-moment:/audio/C)"),
-          q(u"![a](b) ![](quillmark-moment://A)"), q(u"![a](b)\n](quillmark-moment://A)"),
-          q(u"![](quillmark-moment://A)x ![](quillmark-moment://B)"), q(u" ![](quillmark-moment:/A)"),
-          q(u"![](quillmark-moment://a(b)"), q(u"![](quillmark-moment://A)\n"), q(u"\u00a0![](quillmark-moment://A)\u2028")}},
-        {"video site A addresses", videoSiteAExpression, scanVideoSiteAAddresses,
-         {q(u" "), q(u"\n"), q(u"\t"), q(u"https://"), q(u"http://"), q(u"HTTPS://"), q(u"www."), q(u"m."), q(u"M."),
-          q(u"youtube.com/watch"), q(u"YouTube.COM/Watch"), q(u"youtu.be/"), q(u"youtu.be"), q(u"?v="), q(u"&v="),
-          q(u"&V="), q(u"v="), q(u"?"), q(u"&"), q(u"amp;"), q(u"&amp;"), q(u"_"), q(u"-"), q(u"="), q(u"x"), q(u"Z9"),
-          q(u"\u212a"), q(u"\u017f"), q(u"\u00e9"), q(u"e\u0301"), q(u"\U0001F600"), q(u"\U0001D400"), q(u"\u200c"),
-          q(u"\u00b7"), q(u"."), q(u"/"), q(u"#")},
-         {q(u"https://www.youtube.com/watch?v=dQw4w9WgXcQ&t=10"), q(u"see\nhttps://m.youtube.com/watch?feature=x&v=abc"),
-          q(u"youtu.be/abc_-1 x"), q(u"www.youtube.com/watch?x=1 y&v=2"), q(u"youtube.com/watch\n?v=1 youtu.be/2"),
-          q(u"youtu.be/a&amp;b=c&d?e=f-g&&x youtu.be/z"), q(u"xyoutu.be/a youtu.be/b")}},
+        { "moment image links", momentLinkExpression, scanMomentImageLinks,
+            { q(u" "), q(u"\n"), q(u"\t"), q(u"\u00a0"), q(u"\u2028"), q(u"\r"), q(u"\u0085"), q(u"x"), q(u"!"),
+                q(u"!["), q(u"["), q(u"]"), q(u"("), q(u")"), q(u"]("), q(u"quillmark-moment:/"),
+                q(u"QUILLMARK-Moment:/"), q(u"quillmar\u212a-moment:/"), q(u"quillmark-moment"), q(u"/"), q(u"//"),
+                q(u"ABC"), q(u"\U0001F600"), q(u"\u0301"), q(u"@"), q(u" !["), q(u"](quillmark-moment://A)"),
+                q(u"](quillmark-moment:/x/y)"), q(u"](QUILLMARK-MOMENT:/audio/B) "), q(u"/C)"), q(u"D)"), q(u"/)\n") },
+            { q(u"a ![](quillmark-moment://ABC) b"), q(u"![](quillmark-moment:///video/V1)."),
+                q(u"![x](quillmark-moment://A) ![y](quillmark-moment://B)\n![](quillmark-moment:/audio/C)"),
+                q(u"![a](b) ![](quillmark-moment://A)"), q(u"![a](b)\n](quillmark-moment://A)"),
+                q(u"![](quillmark-moment://A)x ![](quillmark-moment://B)"), q(u" ![](quillmark-moment:/A)"),
+                q(u"![](quillmark-moment://a(b)"), q(u"![](quillmark-moment://A)\n"),
+                q(u"\u00a0![](quillmark-moment://A)\u2028") } },
+        { "video site A addresses", videoSiteAExpression, scanVideoSiteAAddresses,
+            { q(u" "), q(u"\n"), q(u"\t"), q(u"https://"), q(u"http://"), q(u"HTTPS://"), q(u"www."), q(u"m."),
+                q(u"M."), q(u"youtube.com/watch"), q(u"YouTube.COM/Watch"), q(u"youtu.be/"), q(u"youtu.be"), q(u"?v="),
+                q(u"&v="), q(u"&V="), q(u"v="), q(u"?"), q(u"&"), q(u"amp;"), q(u"&amp;"), q(u"_"), q(u"-"), q(u"="),
+                q(u"x"), q(u"Z9"), q(u"\u212a"), q(u"\u017f"), q(u"\u00e9"), q(u"e\u0301"), q(u"\U0001F600"),
+                q(u"\U0001D400"), q(u"\u200c"), q(u"\u00b7"), q(u"."), q(u"/"), q(u"#") },
+            { q(u"https://www.youtube.com/watch?v=dQw4w9WgXcQ&t=10"),
+                q(u"see\nhttps://m.youtube.com/watch?feature=x&v=abc"), q(u"youtu.be/abc_-1 x"),
+                q(u"www.youtube.com/watch?x=1 y&v=2"), q(u"youtube.com/watch\n?v=1 youtu.be/2"),
+                q(u"youtu.be/a&amp;b=c&d?e=f-g&&x youtu.be/z"), q(u"xyoutu.be/a youtu.be/b") } },
     };
 }
 
@@ -108,9 +110,10 @@ TEST(QMEmbeddedURLScanners, groups_of_a_moment_link_and_a_video_address)
     ASSERT_EQ(moments.size(), 2);
     EXPECT_EQ(moments[0].groups[0], platform::TextRange(1, 27));
     EXPECT_EQ(moments[0].groups[1], platform::TextRange(2, 26));
-    EXPECT_EQ(links.mid(moments[0].groups[2].location, moments[0].groups[2].length), QStringLiteral("quillmark-moment://A"));
+    EXPECT_EQ(
+        links.mid(moments[0].groups[2].location, moments[0].groups[2].length), QStringLiteral("quillmark-moment://A"));
     EXPECT_EQ(links.mid(moments[1].groups[2].location, moments[1].groups[2].length),
-              QStringLiteral("quillmark-moment:/audio/B"));
+        QStringLiteral("quillmark-moment:/audio/B"));
 
     const QString address = QStringLiteral("https://youtu.be/xyz&amp;t=1");
     const auto videos = scanVideoSiteAAddresses(address);

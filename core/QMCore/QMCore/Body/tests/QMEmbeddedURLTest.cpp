@@ -16,7 +16,7 @@ QUrl url(const char* text)
 
 QVariantMap site(const char* name)
 {
-    return {{QStringLiteral("knownSiteName"), QString::fromLatin1(name)}};
+    return { { QStringLiteral("knownSiteName"), QString::fromLatin1(name) } };
 }
 
 TEST(QMEmbeddedURL, moment_url_constructor_accepts_attachment_kinds_only)
@@ -26,13 +26,13 @@ TEST(QMEmbeddedURL, moment_url_constructor_accepts_attachment_kinds_only)
         const char* type; // nullptr: no object
         const char* identifier;
     } cases[] = {
-        {"quillmark-moment://ABC", "image", "ABC"},
-        {"quillmark-moment:///audio/ABC", "audio", "ABC"},
-        {"quillmark-moment:/video/ABC", "video", "ABC"},
-        {"quillmark-moment:///pdfAttachment/ABC", "pdfAttachment", "ABC"},
-        {"quillmark-moment:///moment/ABC", nullptr, nullptr},
-        {"quillmark-moment:///audio", nullptr, nullptr},
-        {"quillmark-moment:///external-video/ABC", nullptr, nullptr},
+        { "quillmark-moment://ABC", "image", "ABC" },
+        { "quillmark-moment:///audio/ABC", "audio", "ABC" },
+        { "quillmark-moment:/video/ABC", "video", "ABC" },
+        { "quillmark-moment:///pdfAttachment/ABC", "pdfAttachment", "ABC" },
+        { "quillmark-moment:///moment/ABC", nullptr, nullptr },
+        { "quillmark-moment:///audio", nullptr, nullptr },
+        { "quillmark-moment:///external-video/ABC", nullptr, nullptr },
     };
     for (const auto& c : cases) {
         const QMEmbeddedURLRef value = QMEmbeddedURL::createWithMomentURL(url(c.url));
@@ -45,7 +45,8 @@ TEST(QMEmbeddedURL, moment_url_constructor_accepts_attachment_kinds_only)
         EXPECT_EQ(value->identifier(), QString::fromLatin1(c.identifier));
         EXPECT_TRUE(value->urlTypeIsMoment());
         EXPECT_EQ(value->embeddableMarkdownString(), QStringLiteral("![](%1)").arg(QString::fromLatin1(c.url)));
-        EXPECT_FALSE(value->embeddableHtml() || value->contentURL() || value->originalEntryString() || value->attributes());
+        EXPECT_FALSE(
+            value->embeddableHtml() || value->contentURL() || value->originalEntryString() || value->attributes());
     }
 }
 
@@ -56,17 +57,18 @@ TEST(QMEmbeddedURL, identifier_and_markdown_by_type)
         QString identifier;
         QString markdown;
     } cases[] = {
-        {QMEmbeddedURL::create(url("quillmark-moment:///audio/A1"), QMEmbeddedURLTypeMoment), QStringLiteral("A1"),
-         QStringLiteral("![](quillmark-moment:///audio/A1)")},
-        {QMEmbeddedURL::embeddedURLForHorizonalRuleLine(), QStringLiteral("horizonal-rule-line"), QStringLiteral("---")},
-        {QMEmbeddedURL::create(QUrl(QStringLiteral("horizonal-rule-line")), QMEmbeddedURLTypeHorizontalRuleLine,
-                               std::nullopt, std::nullopt, QStringLiteral("***")),
-         QStringLiteral("horizonal-rule-line"), QStringLiteral("***")},
-        {QMEmbeddedURL::create(url("https://example.com/a?b=c"), QMEmbeddedURLTypePreview),
-         QStringLiteral("https://example.com/a?b=c"), QStringLiteral("https://example.com/a?b=c")},
-        {QMEmbeddedURL::create(url("quillmark://view?entryId=AB12"), QMEmbeddedURLTypeQuillmarkEntry,
-                               QStringLiteral("<p>x</p>")),
-         QStringLiteral("quillmark://view?entryId=AB12"), QStringLiteral("quillmark://view?entryId=AB12")},
+        { QMEmbeddedURL::create(url("quillmark-moment:///audio/A1"), QMEmbeddedURLTypeMoment), QStringLiteral("A1"),
+            QStringLiteral("![](quillmark-moment:///audio/A1)") },
+        { QMEmbeddedURL::embeddedURLForHorizonalRuleLine(), QStringLiteral("horizonal-rule-line"),
+            QStringLiteral("---") },
+        { QMEmbeddedURL::create(QUrl(QStringLiteral("horizonal-rule-line")), QMEmbeddedURLTypeHorizontalRuleLine,
+              std::nullopt, std::nullopt, QStringLiteral("***")),
+            QStringLiteral("horizonal-rule-line"), QStringLiteral("***") },
+        { QMEmbeddedURL::create(url("https://example.com/a?b=c"), QMEmbeddedURLTypePreview),
+            QStringLiteral("https://example.com/a?b=c"), QStringLiteral("https://example.com/a?b=c") },
+        { QMEmbeddedURL::create(
+              url("quillmark://view?entryId=AB12"), QMEmbeddedURLTypeQuillmarkEntry, QStringLiteral("<p>x</p>")),
+            QStringLiteral("quillmark://view?entryId=AB12"), QStringLiteral("quillmark://view?entryId=AB12") },
     };
     for (const auto& c : cases) {
         EXPECT_EQ(c.value->identifier(), c.identifier);
@@ -92,7 +94,7 @@ TEST(QMEmbeddedURL, moment_flag_is_cached_and_can_be_overwritten)
 TEST(QMEmbeddedURL, equality_rules)
 {
     const auto make = [](const char* text, const QString& type, std::optional<QVariantMap> attributes = std::nullopt,
-                         std::optional<QString> markdown = std::nullopt, std::optional<QString> html = std::nullopt) {
+                          std::optional<QString> markdown = std::nullopt, std::optional<QString> html = std::nullopt) {
         return QMEmbeddedURL::create(url(text), type, html, std::nullopt, markdown, attributes);
     };
     const QString video = QMEmbeddedURLTypePreview;
@@ -102,26 +104,26 @@ TEST(QMEmbeddedURL, equality_rules)
         bool equal;
         const char* why;
     } cases[] = {
-        {make("https://vimeo.com/1", video), make("https://vimeo.com/1", video), true, "same fields"},
-        {make("https://vimeo.com/1", video), make("https://vimeo.com/1", video, QVariantMap()), true,
-         "absent and empty attributes"},
-        {make("https://vimeo.com/1", video), make("https://vimeo.com/1", video, site("Vimeo")), false,
-         "absent and non-empty attributes"},
-        {make("https://vimeo.com/1", video, site("Vimeo")), make("https://vimeo.com/1", video, site("Vimeo")), true,
-         "equal attributes"},
-        {make("https://vimeo.com/1", video), make("https://vimeo.com/1", video, std::nullopt, QStringLiteral("x")),
-         false, "markdown absent against present"},
-        {make("https://vimeo.com/1", video), make("https://vimeo.com/1", video, std::nullopt, std::nullopt,
-                                                  QStringLiteral("<p/>")),
-         false, "html absent against present"},
-        {make("https://vimeo.com/1", video), make("https://vimeo.com/1", QMEmbeddedURLTypeExternalVideo), false,
-         "type"},
-        {make("https://vimeo.com/1", video), make("https://vimeo.com/2", video), false, "url"},
-        {QMEmbeddedURL::createWithMomentURL(url("quillmark-moment:/audio/ABC")),
-         QMEmbeddedURL::createWithMomentURL(url("quillmark-moment:///audio/ABC")), false,
-         "two path forms of one attachment"},
-        {QMEmbeddedURL::createWithMomentURL(url("quillmark-moment://abc")),
-         QMEmbeddedURL::createWithMomentURL(url("quillmark-moment://ABC")), true, "host case"},
+        { make("https://vimeo.com/1", video), make("https://vimeo.com/1", video), true, "same fields" },
+        { make("https://vimeo.com/1", video), make("https://vimeo.com/1", video, QVariantMap()), true,
+            "absent and empty attributes" },
+        { make("https://vimeo.com/1", video), make("https://vimeo.com/1", video, site("Vimeo")), false,
+            "absent and non-empty attributes" },
+        { make("https://vimeo.com/1", video, site("Vimeo")), make("https://vimeo.com/1", video, site("Vimeo")), true,
+            "equal attributes" },
+        { make("https://vimeo.com/1", video), make("https://vimeo.com/1", video, std::nullopt, QStringLiteral("x")),
+            false, "markdown absent against present" },
+        { make("https://vimeo.com/1", video),
+            make("https://vimeo.com/1", video, std::nullopt, std::nullopt, QStringLiteral("<p/>")), false,
+            "html absent against present" },
+        { make("https://vimeo.com/1", video), make("https://vimeo.com/1", QMEmbeddedURLTypeExternalVideo), false,
+            "type" },
+        { make("https://vimeo.com/1", video), make("https://vimeo.com/2", video), false, "url" },
+        { QMEmbeddedURL::createWithMomentURL(url("quillmark-moment:/audio/ABC")),
+            QMEmbeddedURL::createWithMomentURL(url("quillmark-moment:///audio/ABC")), false,
+            "two path forms of one attachment" },
+        { QMEmbeddedURL::createWithMomentURL(url("quillmark-moment://abc")),
+            QMEmbeddedURL::createWithMomentURL(url("quillmark-moment://ABC")), true, "host case" },
     };
     for (const auto& c : cases) {
         EXPECT_EQ(c.a->isEqual(c.b.get()), c.equal) << c.why;
@@ -159,9 +161,9 @@ TEST(QMEmbeddedURL, copies)
     EXPECT_NE(stripped.get(), withSite.get());
     EXPECT_FALSE(stripped->attributes());
 
-    const QMEmbeddedURLRef full = QMEmbeddedURL::create(url("quillmark-moment:///video/V1"), QMEmbeddedURLTypeVideo,
-                                                        QStringLiteral("<v/>"), url("https://x.test/e"),
-                                                        QStringLiteral("![x](quillmark-moment:///video/V1)"), site("s"));
+    const QMEmbeddedURLRef full
+        = QMEmbeddedURL::create(url("quillmark-moment:///video/V1"), QMEmbeddedURLTypeVideo, QStringLiteral("<v/>"),
+            url("https://x.test/e"), QStringLiteral("![x](quillmark-moment:///video/V1)"), site("s"));
     const QMEmbeddedURLRef moved = full->copyToNewMomentURL(url("quillmark-moment:///video/V2"));
     EXPECT_EQ(moved->url(), url("quillmark-moment:///video/V2"));
     EXPECT_EQ(moved->identifier(), QStringLiteral("V2"));
@@ -175,9 +177,9 @@ TEST(QMEmbeddedURL, copies)
 TEST(QMEmbeddedURL, description_lists_attribute_keys_or_nil)
 {
     EXPECT_EQ(QMEmbeddedURL::createWithMomentURL(url("quillmark-moment://A"))->description(),
-              QStringLiteral("<QMEmbeddedURL url:quillmark-moment://A attribute-keys:nil>"));
+        QStringLiteral("<QMEmbeddedURL url:quillmark-moment://A attribute-keys:nil>"));
     EXPECT_EQ(QMEmbeddedURL::createWithMomentURL(url("quillmark-moment://A"), site("s"))->description(),
-              QStringLiteral("<QMEmbeddedURL url:quillmark-moment://A attribute-keys:(\n    knownSiteName\n)>"));
+        QStringLiteral("<QMEmbeddedURL url:quillmark-moment://A attribute-keys:(\n    knownSiteName\n)>"));
 }
 
 TEST(QMEmbeddedURL, attribute_finder_is_made_once_and_bound_to_its_value)
@@ -205,8 +207,8 @@ TEST(QMEmbeddedURL, archive_round_trip)
 {
     const QMEmbeddedURLRef values[] = {
         QMEmbeddedURL::create(url("https://www.youtube.com/watch?v=abc"), QMEmbeddedURLTypePreview,
-                              QStringLiteral("<iframe/>"), url("http://www.youtube.com/embed/abc?rel=0"),
-                              QStringLiteral("https://www.youtube.com/watch?v=abc"), site("YouTube")),
+            QStringLiteral("<iframe/>"), url("http://www.youtube.com/embed/abc?rel=0"),
+            QStringLiteral("https://www.youtube.com/watch?v=abc"), site("YouTube")),
         QMEmbeddedURL::createWithMomentURL(url("quillmark-moment:/audio/ABC")),
         QMEmbeddedURL::embeddedURLForHorizonalRuleLine(QVariantMap()),
     };
@@ -223,25 +225,28 @@ TEST(QMEmbeddedURL, archive_round_trip)
 class URLList : public platform::Codable {
 public:
     QString className() const override { return QStringLiteral("QMTestEmbeddedURLList"); }
-    void encode(platform::KeyedArchiver& archiver) const override { archiver.encodeObjects(QStringLiteral("list"), urls); }
+    void encode(platform::KeyedArchiver& archiver) const override
+    {
+        archiver.encodeObjects(QStringLiteral("list"), urls);
+    }
     QList<QMEmbeddedURLRef> urls;
 };
 
 TEST(QMEmbeddedURL, several_values_in_one_archive_keep_their_own_urls)
 {
     platform::KeyedArchive::registerClass(QStringLiteral("QMTestEmbeddedURLList"),
-                                          [](platform::KeyedUnarchiver& unarchiver) -> std::shared_ptr<platform::Codable> {
-                                              auto list = std::make_shared<URLList>();
-                                              list->urls = unarchiver.decodeObjectsOfClass<QMEmbeddedURL>(QStringLiteral("list"));
-                                              return list;
-                                          });
+        [](platform::KeyedUnarchiver& unarchiver) -> std::shared_ptr<platform::Codable> {
+            auto list = std::make_shared<URLList>();
+            list->urls = unarchiver.decodeObjectsOfClass<QMEmbeddedURL>(QStringLiteral("list"));
+            return list;
+        });
     URLList list;
-    for (const char* text : {"quillmark-moment://A1", "quillmark-moment:///audio/B2", "quillmark-moment:/video/C3"})
+    for (const char* text : { "quillmark-moment://A1", "quillmark-moment:///audio/B2", "quillmark-moment:/video/C3" })
         list.urls.append(QMEmbeddedURL::createWithMomentURL(url(text)));
     list.urls.append(QMEmbeddedURL::create(url("https://youtu.be/x"), QMEmbeddedURLTypePreview, std::nullopt,
-                                           url("http://www.youtube.com/embed/x"), QStringLiteral("orig")));
-    list.urls.append(QMEmbeddedURL::create(url("https://vimeo.com/1"), QMEmbeddedURLTypePreview, std::nullopt,
-                                           url("http://player.vimeo.com/video/1")));
+        url("http://www.youtube.com/embed/x"), QStringLiteral("orig")));
+    list.urls.append(QMEmbeddedURL::create(
+        url("https://vimeo.com/1"), QMEmbeddedURLTypePreview, std::nullopt, url("http://player.vimeo.com/video/1")));
     const QMResult<QByteArray> data = platform::KeyedArchive::encode(list);
     ASSERT_TRUE(data);
     QSet<QString> allowed = QMEmbeddedURL::secureCodingClasses();
@@ -250,7 +255,8 @@ TEST(QMEmbeddedURL, several_values_in_one_archive_keep_their_own_urls)
     ASSERT_TRUE(decoded) << decoded.error().description().toStdString();
     ASSERT_EQ((*decoded)->urls.size(), list.urls.size());
     for (qsizetype i = 0; i < list.urls.size(); ++i) {
-        EXPECT_TRUE((*decoded)->urls.at(i)->isEqual(list.urls.at(i).get())) << list.urls.at(i)->description().toStdString();
+        EXPECT_TRUE((*decoded)->urls.at(i)->isEqual(list.urls.at(i).get()))
+            << list.urls.at(i)->description().toStdString();
         EXPECT_EQ((*decoded)->urls.at(i)->contentURL(), list.urls.at(i)->contentURL());
     }
 }
@@ -289,15 +295,16 @@ TEST(QMEmbeddedURL, decoding_requires_url_and_type_and_refuses_other_classes)
         bool decodes;
         const char* why;
     } cases[] = {
-        {urlObject, {{QStringLiteral("_urlType"), QStringLiteral("url-preview")}}, true, "minimal"},
-        {nullptr, {{QStringLiteral("_urlType"), QStringLiteral("url-preview")}}, false, "no _url"},
-        {urlObject, {}, false, "no _urlType"},
-        {urlObject, {{QStringLiteral("_urlType"), 7}}, false, "_urlType not a string"},
-        {std::make_shared<OtherClass>(), {{QStringLiteral("_urlType"), QStringLiteral("url-preview")}}, false,
-         "_url of a class outside the allow-list"},
-        {urlObject,
-         {{QStringLiteral("_urlType"), QStringLiteral("url-preview")}, {QStringLiteral("_attributes"), QStringLiteral("x")}},
-         true, "_attributes not a dictionary"},
+        { urlObject, { { QStringLiteral("_urlType"), QStringLiteral("url-preview") } }, true, "minimal" },
+        { nullptr, { { QStringLiteral("_urlType"), QStringLiteral("url-preview") } }, false, "no _url" },
+        { urlObject, {}, false, "no _urlType" },
+        { urlObject, { { QStringLiteral("_urlType"), 7 } }, false, "_urlType not a string" },
+        { std::make_shared<OtherClass>(), { { QStringLiteral("_urlType"), QStringLiteral("url-preview") } }, false,
+            "_url of a class outside the allow-list" },
+        { urlObject,
+            { { QStringLiteral("_urlType"), QStringLiteral("url-preview") },
+                { QStringLiteral("_attributes"), QStringLiteral("x") } },
+            true, "_attributes not a dictionary" },
     };
     for (const auto& c : cases) {
         HandMadeArchive archive;
@@ -305,8 +312,8 @@ TEST(QMEmbeddedURL, decoding_requires_url_and_type_and_refuses_other_classes)
         archive.values = c.values;
         const QMResult<QByteArray> data = platform::KeyedArchive::encode(archive);
         ASSERT_TRUE(data) << c.why;
-        const auto decoded = platform::KeyedArchive::decodeObjectOfClass<QMEmbeddedURL>(
-            *data, QMEmbeddedURL::secureCodingClasses());
+        const auto decoded
+            = platform::KeyedArchive::decodeObjectOfClass<QMEmbeddedURL>(*data, QMEmbeddedURL::secureCodingClasses());
         EXPECT_EQ(bool(decoded), c.decodes) << c.why;
         if (decoded) {
             EXPECT_EQ((*decoded)->url(), url("https://vimeo.com/1"));
@@ -323,15 +330,18 @@ TEST(QMEmbeddedURL, archived_url_text_is_bounded_and_must_parse)
         QString text;
         bool decodes;
     } cases[] = {
-        {QStringLiteral("https://x.test/a"), true},
-        {QStringLiteral("http://exa mple.com"), false},
-        {QString(), false},
-        {QStringLiteral("https://x.test/") + QString(QMArchivedURL::maxTextLength, QLatin1Char('a')), false},
+        { QStringLiteral("https://x.test/a"), true },
+        { QStringLiteral("http://exa mple.com"), false },
+        { QString(), false },
+        { QStringLiteral("https://x.test/") + QString(QMArchivedURL::maxTextLength, QLatin1Char('a')), false },
     };
     for (const auto& c : cases) {
         class RawURL : public platform::Codable {
         public:
-            explicit RawURL(QString text) : text(std::move(text)) {}
+            explicit RawURL(QString text)
+                : text(std::move(text))
+            {
+            }
             QString className() const override { return QMArchivedURL::archiveClassName; }
             void encode(platform::KeyedArchiver& archiver) const override
             {
@@ -341,11 +351,11 @@ TEST(QMEmbeddedURL, archived_url_text_is_bounded_and_must_parse)
         };
         HandMadeArchive archive;
         archive.url = std::make_shared<RawURL>(c.text);
-        archive.values = {{QStringLiteral("_urlType"), QStringLiteral("url-preview")}};
+        archive.values = { { QStringLiteral("_urlType"), QStringLiteral("url-preview") } };
         const QMResult<QByteArray> data = platform::KeyedArchive::encode(archive);
         ASSERT_TRUE(data);
-        const auto decoded = platform::KeyedArchive::decodeObjectOfClass<QMEmbeddedURL>(
-            *data, QMEmbeddedURL::secureCodingClasses());
+        const auto decoded
+            = platform::KeyedArchive::decodeObjectOfClass<QMEmbeddedURL>(*data, QMEmbeddedURL::secureCodingClasses());
         EXPECT_EQ(bool(decoded), c.decodes) << c.text.left(40).toStdString();
     }
 }

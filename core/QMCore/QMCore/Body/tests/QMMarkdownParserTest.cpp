@@ -32,41 +32,44 @@ TEST(Remarkable, parses_markdown_into_nodes)
         { QStringLiteral("# Title"), QStringLiteral("heading1(text(\"Title\"))") },
         { QStringLiteral("### Small *it*"), QStringLiteral("heading3(text(\"Small \") emphasis(text(\"it\")))") },
         { QStringLiteral("a **b** _c_ ~~d~~ ==e=="),
-          QStringLiteral("paragraph(text(\"a \") strong(text(\"b\")) text(\" \") emphasis(text(\"c\")) text(\" \") "
-                         "strikethrough(text(\"d\")) text(\" \") mark(text(\"e\")))") },
+            QStringLiteral("paragraph(text(\"a \") strong(text(\"b\")) text(\" \") emphasis(text(\"c\")) text(\" \") "
+                           "strikethrough(text(\"d\")) text(\" \") mark(text(\"e\")))") },
         { QStringLiteral("one\ntwo  \nthree"),
-          QStringLiteral("paragraph(text(\"one\") hardbreak text(\"two\") hardbreak text(\"three\"))") },
+            QStringLiteral("paragraph(text(\"one\") hardbreak text(\"two\") hardbreak text(\"three\"))") },
         { QStringLiteral("- a\n- b"),
-          QStringLiteral("bulletList(listItem(paragraph(text(\"a\"))) listItem(paragraph(text(\"b\"))))") },
+            QStringLiteral("bulletList(listItem(paragraph(text(\"a\"))) listItem(paragraph(text(\"b\"))))") },
         { QStringLiteral("3. x\n4. y"),
-          QStringLiteral("orderedList@3(listItem#3(paragraph(text(\"x\"))) listItem#4(paragraph(text(\"y\"))))") },
+            QStringLiteral("orderedList@3(listItem#3(paragraph(text(\"x\"))) listItem#4(paragraph(text(\"y\"))))") },
         { QStringLiteral("- a\n    1. b\n    2. c"),
-          QStringLiteral("bulletList(listItem(paragraph(text(\"a\")) orderedList@1(listItem#1(paragraph(text(\"b\"))) "
-                         "listItem#2(paragraph(text(\"c\"))))))") },
+            QStringLiteral(
+                "bulletList(listItem(paragraph(text(\"a\")) orderedList@1(listItem#1(paragraph(text(\"b\"))) "
+                "listItem#2(paragraph(text(\"c\"))))))") },
         { QStringLiteral("- [ ] todo"), QStringLiteral("bulletList(listItem(paragraph(text(\"[ ] todo\"))))") },
         { QStringLiteral("```js\nlet x = 1 < 2;\n```"), QStringLiteral("codeBlock(\"let x = 1 < 2;\\n\")") },
         { QStringLiteral("    indented"), QStringLiteral("codeBlock(\"indented\")") },
         { QStringLiteral("use `x`"), QStringLiteral("paragraph(text(\"use \") inlineCode(\"x\"))") },
         { QStringLiteral("[a](https://example.com/p)"),
-          QStringLiteral("paragraph(link[https://example.com/p](text(\"a\")))") },
+            QStringLiteral("paragraph(link[https://example.com/p](text(\"a\")))") },
         { QStringLiteral("<https://example.com>"),
-          QStringLiteral("paragraph(link[https://example.com](text(\"https://example.com\")))") },
+            QStringLiteral("paragraph(link[https://example.com](text(\"https://example.com\")))") },
         { QStringLiteral("![alt](https://example.com/i.png)"),
-          QStringLiteral("paragraph(image[alt|https://example.com/i.png])") },
+            QStringLiteral("paragraph(image[alt|https://example.com/i.png])") },
         { QStringLiteral("> quoted\n> > deeper"),
-          QStringLiteral("blockQuote(paragraph(text(\"quoted\")) blockQuote(paragraph(text(\"deeper\"))))") },
+            QStringLiteral("blockQuote(paragraph(text(\"quoted\")) blockQuote(paragraph(text(\"deeper\"))))") },
         { QStringLiteral("| a | b |\n|:--|--:|\n| 1 | 2 |"),
-          QStringLiteral("table(header(tableCell:left(text(\"a\")) tableCell:right(text(\"b\"))) "
-                         "rows(tableRow(tableCell:left(text(\"1\")) tableCell:right(text(\"2\")))))") },
+            QStringLiteral("table(header(tableCell:left(text(\"a\")) tableCell:right(text(\"b\"))) "
+                           "rows(tableRow(tableCell:left(text(\"1\")) tableCell:right(text(\"2\")))))") },
         { QStringLiteral("---"), QStringLiteral("hr") },
         { QStringLiteral("<hr/>"), QStringLiteral("hr") },
         { QStringLiteral("<div>x</div>"), QStringLiteral("htmlBlock(\"<div>x</div>\")") },
         { QStringLiteral("a <b>bold</b> <span>s</span><br>c"),
-          QStringLiteral("paragraph(text(\"a \") strong(text(\"bold\")) text(\" \") inlineCode(\"<span>\") text(\"s\") "
-                         "inlineCode(\"</span>\") hardbreak text(\"c\"))") },
+            QStringLiteral(
+                "paragraph(text(\"a \") strong(text(\"bold\")) text(\" \") inlineCode(\"<span>\") text(\"s\") "
+                "inlineCode(\"</span>\") hardbreak text(\"c\"))") },
         { QStringLiteral("Note[^1].\n\n[^1]: The note."),
-          QStringLiteral("paragraph(text(\"Note\") footnoteLink 0 \"0:0\" text(\".\")) "
-                         "footnoteSection(footnote 0 \"0:0\"(paragraph(text(\"The note.\") footnoteReturnLink \"0:0\")))") },
+            QStringLiteral(
+                "paragraph(text(\"Note\") footnoteLink 0 \"0:0\" text(\".\")) "
+                "footnoteSection(footnote 0 \"0:0\"(paragraph(text(\"The note.\") footnoteReturnLink \"0:0\")))") },
         { QStringLiteral("Zoë 😀 **日本**"), QStringLiteral("paragraph(text(\"Zoë 😀 \") strong(text(\"日本\")))") },
         { QStringLiteral("&#128512; &lt;b&gt;"), QStringLiteral("paragraph(text(\"😀 <b>\"))") },
         { QString(), QString() },
@@ -85,12 +88,12 @@ TEST(Remarkable, checkbox_parsing_marks_task_items)
         QString expected;
     } cases[] = {
         { QStringLiteral("- [ ] todo\n- [x] done\n- [X] Done\n- plain\n- [y] no"),
-          QStringLiteral("bulletList(listItem[ ](paragraph(text(\"todo\"))) listItem[x](paragraph(text(\"done\"))) "
-                         "listItem[x](paragraph(text(\"Done\"))) listItem(paragraph(text(\"plain\"))) "
-                         "listItem(paragraph(text(\"[y] no\"))))") },
+            QStringLiteral("bulletList(listItem[ ](paragraph(text(\"todo\"))) listItem[x](paragraph(text(\"done\"))) "
+                           "listItem[x](paragraph(text(\"Done\"))) listItem(paragraph(text(\"plain\"))) "
+                           "listItem(paragraph(text(\"[y] no\"))))") },
         { QStringLiteral("1. [x] first\n    - [ ] nested"),
-          QStringLiteral("orderedList@1(listItem#1[x](paragraph(text(\"first\")) "
-                         "bulletList(listItem[ ](paragraph(text(\"nested\"))))))") },
+            QStringLiteral("orderedList@1(listItem#1[x](paragraph(text(\"first\")) "
+                           "bulletList(listItem[ ](paragraph(text(\"nested\"))))))") },
         { QStringLiteral("- [x]"), QStringLiteral("bulletList(listItem[x](paragraph()))") },
         { QStringLiteral("[ ] not in a list"), QStringLiteral("paragraph(text(\"[ ] not in a list\"))") },
     };
@@ -110,12 +113,13 @@ TEST(Remarkable, renders_html)
         { &plain, QStringLiteral("# T"), QStringLiteral("<h1>T</h1>\n") },
         { &plain, QStringLiteral("**b** and ==m=="), QStringLiteral("<p><strong>b</strong> and <mark>m</mark></p>\n") },
         { &plain, QStringLiteral("a < b & \"c\""), QStringLiteral("<p>a &lt; b &amp; &quot;c&quot;</p>\n") },
-        { &plain, QStringLiteral("```\n<i>x</i>\n```"), QStringLiteral("<pre><code>&lt;i&gt;x&lt;/i&gt;\n</code></pre>\n") },
+        { &plain, QStringLiteral("```\n<i>x</i>\n```"),
+            QStringLiteral("<pre><code>&lt;i&gt;x&lt;/i&gt;\n</code></pre>\n") },
         { &plain, QStringLiteral("one\ntwo"), QStringLiteral("<p>one<br>\ntwo</p>\n") },
         { &plain, QStringLiteral("- [x] done"), QStringLiteral("<ul>\n<li>[x] done</li>\n</ul>\n") },
         { &tasks, QStringLiteral("- [x] done\n- [ ] todo"),
-          QStringLiteral("<ul>\n<li class=\"task-list-item\"><input type=\"checkbox\" disabled checked> done</li>\n"
-                         "<li class=\"task-list-item\"><input type=\"checkbox\" disabled> todo</li>\n</ul>\n") },
+            QStringLiteral("<ul>\n<li class=\"task-list-item\"><input type=\"checkbox\" disabled checked> done</li>\n"
+                           "<li class=\"task-list-item\"><input type=\"checkbox\" disabled> todo</li>\n</ul>\n") },
         { &plain, QStringLiteral("Zoë 😀"), QStringLiteral("<p>Zoë 😀</p>\n") },
     };
     for (const auto& c : cases)
@@ -133,7 +137,8 @@ TEST(Remarkable, a_text_only_parser_shows_markup_as_the_writer_typed_it)
         QString markdown;
         QString html;
     } cases[] = {
-        { QStringLiteral("<script>alert(1)</script>"), QStringLiteral("<p>&lt;script&gt;alert(1)&lt;/script&gt;</p>\n") },
+        { QStringLiteral("<script>alert(1)</script>"),
+            QStringLiteral("<p>&lt;script&gt;alert(1)&lt;/script&gt;</p>\n") },
         { QStringLiteral("see <img src=x> here"), QStringLiteral("<p>see &lt;img src=x&gt; here</p>\n") },
         { QStringLiteral("**b** `<i>`"), QStringLiteral("<p><strong>b</strong> <code>&lt;i&gt;</code></p>\n") },
     };
@@ -154,7 +159,7 @@ TEST(Remarkable, shared_instances)
     EXPECT_FALSE(shared->parsesCheckboxes());
     EXPECT_TRUE(withCheckboxes->parsesCheckboxes());
     EXPECT_EQ(tree(*withCheckboxes, QStringLiteral("- [x] a")),
-              QStringLiteral("bulletList(listItem[x](paragraph(text(\"a\"))))"));
+        QStringLiteral("bulletList(listItem[x](paragraph(text(\"a\"))))"));
 
     const auto replacement = std::make_shared<Remarkable>(true);
     Remarkable::setShared(replacement);
@@ -216,15 +221,16 @@ TEST(Remarkable, missing_or_failing_scripts_leave_an_inert_parser)
     } cases[] = {
         { "no parser script", {}, false, QMMarkdownParserScriptMissing },
         { "no checkbox plug-in", { { QStringLiteral("remarkable.min.js"), realParserScript() } }, true,
-          QMMarkdownParserScriptMissing },
-        { "parser script throws", { { QStringLiteral("remarkable.min.js"), "throw new Error('broken build');" } }, false,
-          QMMarkdownParserScriptFailed },
+            QMMarkdownParserScriptMissing },
+        { "parser script throws", { { QStringLiteral("remarkable.min.js"), "throw new Error('broken build');" } },
+            false, QMMarkdownParserScriptFailed },
         { "parser script defines no constructor", { { QStringLiteral("remarkable.min.js"), "var x = 1;" } }, false,
-          QMMarkdownParserScriptFailed },
-        { "plug-in does not parse", { { QStringLiteral("remarkable.min.js"), realParserScript() },
-                                      { QStringLiteral("remarkable-task-checkbox.js"),
-                                        "installRemarkableChecklistPluginGlobalFunc = function (r) {" } },
-          true, QMMarkdownParserScriptFailed },
+            QMMarkdownParserScriptFailed },
+        { "plug-in does not parse",
+            { { QStringLiteral("remarkable.min.js"), realParserScript() },
+                { QStringLiteral("remarkable-task-checkbox.js"),
+                    "installRemarkableChecklistPluginGlobalFunc = function (r) {" } },
+            true, QMMarkdownParserScriptFailed },
     };
     for (const auto& c : cases) {
         platform::Bundle* bundle = platform::Bundle::atPath(writeBundle(QStringLiteral("bundle"), c.files));
@@ -276,7 +282,7 @@ TEST(Remarkable, script_exceptions_and_unusable_results_never_reach_the_caller)
     ASSERT_TRUE(parser.isAvailable()) << parser.loadError()->description().toStdString();
     EXPECT_EQ(parser.render(QStringLiteral("x")), QStringLiteral("<p>x</p>"));
     EXPECT_EQ(tree(parser, QStringLiteral("hi")),
-              QStringLiteral("heading4(text(\"hi\")) unknown(\"Invalid node type found: sup\")"));
+        QStringLiteral("heading4(text(\"hi\")) unknown(\"Invalid node type found: sup\")"));
 
     // A run that fails gives the input back as literal text; a run that
     // gives an unusable token list gives no nodes.
@@ -286,14 +292,13 @@ TEST(Remarkable, script_exceptions_and_unusable_results_never_reach_the_caller)
         bool reportsError;
         QString expected;
     } failures[] = { { "throw", true, true, QStringLiteral("<p>throw</p>\n") },
-                     { "number", true, true, QStringLiteral("<p>number</p>\n") },
-                     { "throw", false, true, QStringLiteral("paragraph(text(\"throw\"))") },
-                     { "mixed", false, false, QString() },
-                     { "object", false, false, QString() } };
+        { "number", true, true, QStringLiteral("<p>number</p>\n") },
+        { "throw", false, true, QStringLiteral("paragraph(text(\"throw\"))") }, { "mixed", false, false, QString() },
+        { "object", false, false, QString() } };
     for (const auto& c : failures) {
         testing::internal::CaptureStdout();
-        const QString result = c.render ? parser.render(QString::fromUtf8(c.input))
-                                        : tree(parser, QString::fromUtf8(c.input));
+        const QString result
+            = c.render ? parser.render(QString::fromUtf8(c.input)) : tree(parser, QString::fromUtf8(c.input));
         const std::string output = testing::internal::GetCapturedStdout();
         EXPECT_EQ(result, c.expected) << c.input << (c.render ? " render" : " parse");
         EXPECT_EQ(output.rfind("JS Error: ", 0) == 0, c.reportsError) << c.input << (c.render ? " render" : " parse");
@@ -310,9 +315,10 @@ TEST(Remarkable, runs_are_bounded_and_a_run_out_of_time_gives_the_literal_text)
     // Pathological inputs come back (a tree, or the literal text after a
     // run that was ended and reported) and leave the parser usable.
     parser.setRunLimits({ std::chrono::seconds(3) });
-    const QString hostile[] = { QString(20000, QLatin1Char('[')), QString(5000, QLatin1Char('>')) + QStringLiteral(" x"),
-                                QStringLiteral("*a **b ").repeated(3000), QStringLiteral("*a ").repeated(4000),
-                                QStringLiteral("- ").repeated(2000) + 'x', QStringLiteral("<b>").repeated(5000) };
+    const QString hostile[]
+        = { QString(20000, QLatin1Char('[')), QString(5000, QLatin1Char('>')) + QStringLiteral(" x"),
+              QStringLiteral("*a **b ").repeated(3000), QStringLiteral("*a ").repeated(4000),
+              QStringLiteral("- ").repeated(2000) + 'x', QStringLiteral("<b>").repeated(5000) };
     for (const QString& markdown : hostile) {
         testing::internal::CaptureStdout();
         const QString nodes = tree(parser, markdown);
@@ -332,16 +338,18 @@ TEST(Remarkable, runs_are_bounded_and_a_run_out_of_time_gives_the_literal_text)
         parser.setRunLimits({ spent });
         testing::internal::CaptureStdout();
         EXPECT_EQ(tree(parser, big), MarkdownNode::debugDescription(Remarkable::literalNodes(big))) << spent.count();
-        EXPECT_EQ(parser.render(QStringLiteral("a <b>\n")), QStringLiteral("<p>a &lt;b&gt;<br>\n</p>\n")) << spent.count();
+        EXPECT_EQ(parser.render(QStringLiteral("a <b>\n")), QStringLiteral("<p>a &lt;b&gt;<br>\n</p>\n"))
+            << spent.count();
         const std::string output = testing::internal::GetCapturedStdout();
         EXPECT_NE(output.find("JS Error: the script run exceeded its time limit"), std::string::npos) << spent.count();
     }
     EXPECT_EQ(Remarkable::literalNodes(QStringLiteral("a *b")).size(), 1);
     EXPECT_EQ(MarkdownNode::debugDescription(Remarkable::literalNodes(QStringLiteral("a *b"))),
-              QStringLiteral("paragraph(text(\"a *b\"))"));
+        QStringLiteral("paragraph(text(\"a *b\"))"));
     EXPECT_TRUE(Remarkable::literalNodes(QString()).isEmpty());
     parser.setRunLimits(defaults);
-    EXPECT_EQ(tree(parser, QStringLiteral("- [x] ok")), QStringLiteral("bulletList(listItem[x](paragraph(text(\"ok\"))))"));
+    EXPECT_EQ(
+        tree(parser, QStringLiteral("- [x] ok")), QStringLiteral("bulletList(listItem[x](paragraph(text(\"ok\"))))"));
 }
 
 TEST(Remarkable, the_engine_ends_a_run_that_passes_its_time_limit)
@@ -349,11 +357,11 @@ TEST(Remarkable, the_engine_ends_a_run_that_passes_its_time_limit)
     // A stand-in parser that spins for seconds (and then gives no tokens,
     // should the run not be ended) shows the watchdog ends a run already
     // under way.
-    platform::Bundle* bundle = platform::Bundle::atPath(writeBundle(
-        QStringLiteral("looping"),
+    platform::Bundle* bundle = platform::Bundle::atPath(writeBundle(QStringLiteral("looping"),
         { { QStringLiteral("remarkable.min.js"),
             scriptedParser
-                + "Remarkable.prototype.parse = function (text) { for (var i = 0; i < 2e9; i++) {} return []; };\n" } }));
+                + "Remarkable.prototype.parse = function (text) { for (var i = 0; i < 2e9; i++) {} return []; "
+                  "};\n" } }));
     Remarkable parser(false, *bundle);
     ASSERT_TRUE(parser.isAvailable());
     parser.setRunLimits({ std::chrono::milliseconds(200) });
@@ -447,11 +455,11 @@ TEST(Remarkable, odd_token_streams_give_the_same_nodes_in_both_forms)
         QString expected;
     } cases[] = {
         { "odd fields",
-          QStringLiteral("heading1(text(\"\")) orderedList@1(listItem#1[ ]() listItem#2() listItem#3[ ]()) "
-                         "orderedList@-2() footnoteLink 0 \"0:3\" inlineCode(\"x\") "
-                         "paragraph(unknown(\"No type\") unknown(\"No type\") unknown(\"No type\") "
-                         "unknown(\"No type\") hardbreak) unknown(\"No type\") "
-                         "image[|https://example.com/i.png]") },
+            QStringLiteral("heading1(text(\"\")) orderedList@1(listItem#1[ ]() listItem#2() listItem#3[ ]()) "
+                           "orderedList@-2() footnoteLink 0 \"0:3\" inlineCode(\"x\") "
+                           "paragraph(unknown(\"No type\") unknown(\"No type\") unknown(\"No type\") "
+                           "unknown(\"No type\") hardbreak) unknown(\"No type\") "
+                           "image[|https://example.com/i.png]") },
         { "array element", QString() },
         { "function element", QString() },
         { "hole", QString() },
@@ -483,8 +491,9 @@ TEST(Remarkable, installed_parsers_are_made_at_first_use_and_without_the_install
         EXPECT_TRUE(Remarkable::shared());
         EXPECT_TRUE(Remarkable::sharedWithCheckboxParsing()->parsesCheckboxes());
         EXPECT_FALSE(Remarkable::sharedTextOnly()->rendersRawHTML());
-        EXPECT_EQ(missing.names(), QStringList({ "Remarkable::shared()", "Remarkable::sharedWithCheckboxParsing()",
-                                                 "Remarkable::sharedTextOnly()" }));
+        EXPECT_EQ(missing.names(),
+            QStringList(
+                { "Remarkable::shared()", "Remarkable::sharedWithCheckboxParsing()", "Remarkable::sharedTextOnly()" }));
     }
     Remarkable::setSharedParsersInstalled(true);
     {

@@ -93,7 +93,10 @@ TEST(QMMarkdownToAttributedStringRenderer, heading_and_paragraph_are_joined_with
         // editor's own (the storage adds its display attributes).
         for (qsizetype i = 5; i < 5 + separator.size(); ++i) {
             EXPECT_EQ(text.attribute(QStringLiteral("joining"), i), QVariant(7)) << "separator " << i;
-            EXPECT_TRUE(textWithOnlyQuillmarkAttributes(text.attributedSubstring(TextRange(i, 1))).runs().front().attributes.isEmpty())
+            EXPECT_TRUE(textWithOnlyQuillmarkAttributes(text.attributedSubstring(TextRange(i, 1)))
+                            .runs()
+                            .front()
+                            .attributes.isEmpty())
                 << "separator " << i;
         }
         EXPECT_FALSE(styleAt(text, text.length() - 1));
@@ -149,13 +152,12 @@ TEST(QMMarkdownToAttributedStringRenderer, list_kinds_numbers_and_nesting)
         QList<std::tuple<qsizetype, QMTextLineListStyle, qint64, qint64>> lines;
     } cases[] = {
         { "- a\n- b", "a\nb", { { 0, QMTextLineListStyleBullet, 0, 1 }, { 2, QMTextLineListStyleBullet, 0, 1 } } },
-        { "3. x\n4. y", "x\ny", { { 0, QMTextLineListStyleNumbered, 3, 1 }, { 2, QMTextLineListStyleNumbered, 4, 1 } } },
+        { "3. x\n4. y", "x\ny",
+            { { 0, QMTextLineListStyleNumbered, 3, 1 }, { 2, QMTextLineListStyleNumbered, 4, 1 } } },
         { "- a\n    - b", "a\nb", { { 0, QMTextLineListStyleBullet, 0, 1 }, { 2, QMTextLineListStyleBullet, 0, 2 } } },
-        { "- a\n    1. b\n    2. c",
-          "a\nb\nc",
-          { { 0, QMTextLineListStyleBullet, 0, 1 },
-            { 2, QMTextLineListStyleNumbered, 1, 2 },
-            { 4, QMTextLineListStyleNumbered, 2, 2 } } },
+        { "- a\n    1. b\n    2. c", "a\nb\nc",
+            { { 0, QMTextLineListStyleBullet, 0, 1 }, { 2, QMTextLineListStyleNumbered, 1, 2 },
+                { 4, QMTextLineListStyleNumbered, 2, 2 } } },
         { "1. [x] first", "first", { { 0, QMTextLineListStyleChecked, 0, 1 } } },
     };
     auto renderer = rawRenderer();
@@ -256,7 +258,7 @@ TEST(QMMarkdownToAttributedStringRenderer, tables_render_as_one_block_of_rebuilt
     const auto codeContent = contentAt(code, 1);
     ASSERT_TRUE(codeContent);
     EXPECT_EQ(codeContent->embeddedURLs().first()->originalEntryString(),
-              QStringLiteral("| h |\n| --- |\n| <code>x\\<y</code> |"));
+        QStringLiteral("| h |\n| --- |\n| <code>x\\<y</code> |"));
 }
 
 TEST(QMMarkdownToAttributedStringRenderer, html_blocks_and_rules_become_embedded_content)
@@ -290,7 +292,7 @@ TEST(QMMarkdownToAttributedStringRenderer, footnotes_use_superscript_numbers)
     };
     for (const auto& c : cases)
         EXPECT_EQ(QMMarkdownToAttributedStringRenderer::superscriptDigits(QString::fromUtf8(c.digits)),
-                  QString::fromUtf8(c.expected));
+            QString::fromUtf8(c.expected));
 
     auto renderer = rawRenderer();
     const AttributedString text = renderMarkdown(*renderer, QStringLiteral("Note[^1].\n\n[^1]: The note."));

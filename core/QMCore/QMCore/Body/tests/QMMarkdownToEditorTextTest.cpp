@@ -62,8 +62,8 @@ TEST(QMMarkdownToEditorText, placeholderKeepsItsContentWhenCut)
     const auto text = QMMarkdownToEditorText::textStorageString(markdown, 4);
     ASSERT_TRUE(text);
     ASSERT_EQ(text->string(), QStringLiteral("Hi\n\uFFFC"));
-    const auto content =
-        platform::attributeObject<QMTextEmbeddedContent>(text->attribute(QMTextAttributes::embeddedContent(), 3));
+    const auto content
+        = platform::attributeObject<QMTextEmbeddedContent>(text->attribute(QMTextAttributes::embeddedContent(), 3));
     ASSERT_TRUE(content);
     ASSERT_EQ(content->embeddedURLs().size(), 1);
     EXPECT_EQ(content->embeddedURLs().first()->identifier(), QStringLiteral("P1"));

@@ -19,15 +19,15 @@ TEST(QMMomentURL, reads_identifier_and_kind_of_every_form)
         const char* type;
         const char* id;
     } cases[] = {
-        {"quillmark-moment://ABC", "image", "ABC"},
-        {"QUILLMARK-MOMENT://abc", "image", "ABC"}, // host case is not kept by a URL; identifiers are upper case
-        {"quillmark-moment:///audio/ABC", "audio", "ABC"},
-        {"quillmark-moment:///video/ABC/extra", "video", "ABC"},
-        {"quillmark-moment:///image/ABC", "image", "ABC"},
-        {"quillmark-moment:/pdfAttachment/ABC", "pdfAttachment", "ABC"},
-        {"quillmark-moment:///Audio/abc", "Audio", "abc"}, // path components keep their case
-        {"https://www.example.com/a/b", "image", "www.example.com"},
-        {"quillmark-moment:///audio/A%20B", "audio", "A B"},
+        { "quillmark-moment://ABC", "image", "ABC" },
+        { "QUILLMARK-MOMENT://abc", "image", "ABC" }, // host case is not kept by a URL; identifiers are upper case
+        { "quillmark-moment:///audio/ABC", "audio", "ABC" },
+        { "quillmark-moment:///video/ABC/extra", "video", "ABC" },
+        { "quillmark-moment:///image/ABC", "image", "ABC" },
+        { "quillmark-moment:/pdfAttachment/ABC", "pdfAttachment", "ABC" },
+        { "quillmark-moment:///Audio/abc", "Audio", "abc" }, // path components keep their case
+        { "https://www.example.com/a/b", "image", "www.example.com" },
+        { "quillmark-moment:///audio/A%20B", "audio", "A B" },
     };
     for (const auto& c : cases) {
         const QUrl url(QString::fromLatin1(c.url));
@@ -38,7 +38,7 @@ TEST(QMMomentURL, reads_identifier_and_kind_of_every_form)
 
 TEST(QMMomentURL, unreadable_urls_give_empty_strings_and_log_once_per_call)
 {
-    const char* cases[] = {"quillmark-moment:///audio", "quillmark-moment:", "quillmark-moment:///", "relative"};
+    const char* cases[] = { "quillmark-moment:///audio", "quillmark-moment:", "quillmark-moment:///", "relative" };
     for (const char* text : cases) {
         storeside::LogCapture log;
         const QUrl url(QString::fromLatin1(text));
@@ -53,8 +53,8 @@ TEST(QMMomentURL, unreadable_urls_give_empty_strings_and_log_once_per_call)
 TEST(QMMomentURL, identifiers_never_carry_path_syntax)
 {
     // The kind is still read; the identifier is refused.
-    const char* cases[] = {"quillmark-moment:///audio/..", "quillmark-moment:///audio/.",
-                           "quillmark-moment:///audio/..%2F..%2Fetc", "quillmark-moment:///audio/a%00b"};
+    const char* cases[] = { "quillmark-moment:///audio/..", "quillmark-moment:///audio/.",
+        "quillmark-moment:///audio/..%2F..%2Fetc", "quillmark-moment:///audio/a%00b" };
     for (const char* text : cases) {
         storeside::LogCapture log;
         const QUrl url(QString::fromLatin1(text));
@@ -70,18 +70,18 @@ TEST(QMMomentURL, builds_image_and_path_forms)
         const char* id;
         const char* text; // nullptr: no valid URL
     } cases[] = {
-        {"image", "ABC", "quillmark-moment://ABC"},
-        {"pdfAttachment", "ABC", "quillmark-moment:///pdfAttachment/ABC"},
-        {"audio", "0123456789ABCDEF0123456789ABCDEF", "quillmark-moment:///audio/0123456789ABCDEF0123456789ABCDEF"},
-        {"video", "6F1C-2B_a.~", "quillmark-moment:///video/6F1C-2B_a.~"},
-        {"Image", "ABC", "quillmark-moment:///Image/ABC"}, // the kind comparison is exact
+        { "image", "ABC", "quillmark-moment://ABC" },
+        { "pdfAttachment", "ABC", "quillmark-moment:///pdfAttachment/ABC" },
+        { "audio", "0123456789ABCDEF0123456789ABCDEF", "quillmark-moment:///audio/0123456789ABCDEF0123456789ABCDEF" },
+        { "video", "6F1C-2B_a.~", "quillmark-moment:///video/6F1C-2B_a.~" },
+        { "Image", "ABC", "quillmark-moment:///Image/ABC" }, // the kind comparison is exact
         // Input that would change the URL's shape makes no URL.
-        {"audio", "A/B", nullptr},
-        {"audio", "A?c", nullptr},
-        {"image", "a b%", nullptr},
-        {"image", "(missing)", nullptr},
-        {"au/dio", "A", nullptr},
-        {"audio", "", nullptr},
+        { "audio", "A/B", nullptr },
+        { "audio", "A?c", nullptr },
+        { "image", "a b%", nullptr },
+        { "image", "(missing)", nullptr },
+        { "au/dio", "A", nullptr },
+        { "audio", "", nullptr },
     };
     for (const auto& c : cases) {
         const QUrl url = urlWithMomentType(QString::fromLatin1(c.type), QString::fromLatin1(c.id));
@@ -100,7 +100,8 @@ TEST(QMMomentURL, short_and_long_path_forms_read_alike_but_differ_as_text)
 {
     const QUrl shortForm(QStringLiteral("quillmark-moment:/audio/ABC"));
     const QUrl longForm(QStringLiteral("quillmark-moment:///audio/ABC"));
-    EXPECT_EQ(urlPathComponents(shortForm), (QStringList{QStringLiteral("/"), QStringLiteral("audio"), QStringLiteral("ABC")}));
+    EXPECT_EQ(urlPathComponents(shortForm),
+        (QStringList { QStringLiteral("/"), QStringLiteral("audio"), QStringLiteral("ABC") }));
     EXPECT_EQ(momentID(shortForm), momentID(longForm));
     EXPECT_EQ(momentType(shortForm), momentType(longForm));
     EXPECT_NE(momentURLString(shortForm), momentURLString(longForm));
@@ -110,9 +111,9 @@ TEST(QMMomentURL, short_and_long_path_forms_read_alike_but_differ_as_text)
 TEST(QMMomentURL, markdown_image_form)
 {
     EXPECT_EQ(embeddableEntryString(QUrl(QStringLiteral("quillmark-moment://ABC"))),
-              QStringLiteral("![](quillmark-moment://ABC)"));
+        QStringLiteral("![](quillmark-moment://ABC)"));
     EXPECT_EQ(embeddableEntryString(QUrl(QStringLiteral("quillmark-moment:///video/V1"))),
-              QStringLiteral("![](quillmark-moment:///video/V1)"));
+        QStringLiteral("![](quillmark-moment:///video/V1)"));
 }
 
 TEST(QMMomentURL, protected_content_values_are_unique_and_survive_archiving)

@@ -25,8 +25,8 @@ void writeFile(const QString& path, const QByteArray& bytes)
 TEST(QMRTFDDocument, flat_document_gives_its_text_and_the_named_files_in_text_order)
 {
     const QByteArray text = rtfdfixtures::packageText("Look: ", { "b.png", "a.jpg" }, "done");
-    const QByteArray flat = rtfdfixtures::flatRTFD({ { "a.jpg", "JPEG BYTES" }, { "TXT.rtf", text }, { "b.png", "PNG" },
-        { "unused.gif", "GIF" } });
+    const QByteArray flat = rtfdfixtures::flatRTFD(
+        { { "a.jpg", "JPEG BYTES" }, { "TXT.rtf", text }, { "b.png", "PNG" }, { "unused.gif", "GIF" } });
     const QMResult<QMRTFDDocument> document = QMRTFDDocument::fromFlatData(flat);
     ASSERT_TRUE(document) << document.error().localizedDescription().toStdString();
     EXPECT_EQ(document->text, QStringLiteral("Look: done"));
@@ -41,9 +41,10 @@ TEST(QMRTFDDocument, flat_document_gives_its_text_and_the_named_files_in_text_or
 
 TEST(QMRTFDDocument, names_that_leave_the_package_or_name_nothing_are_left_out)
 {
-    const QByteArray text = rtfdfixtures::packageText("x", { "../../etc/passwd", "sub/a.jpg", "..", "missing.png", "ok.png" }, "");
-    const QByteArray flat = rtfdfixtures::flatRTFD({ { "TXT.rtf", text }, { "../../etc/passwd", "SECRET" }, { "sub/a.jpg", "J" },
-        { "..", "D" }, { "ok.png", "PNG" } });
+    const QByteArray text
+        = rtfdfixtures::packageText("x", { "../../etc/passwd", "sub/a.jpg", "..", "missing.png", "ok.png" }, "");
+    const QByteArray flat = rtfdfixtures::flatRTFD({ { "TXT.rtf", text }, { "../../etc/passwd", "SECRET" },
+        { "sub/a.jpg", "J" }, { "..", "D" }, { "ok.png", "PNG" } });
     const QMResult<QMRTFDDocument> document = QMRTFDDocument::fromFlatData(flat);
     ASSERT_TRUE(document);
     ASSERT_EQ(document->attachments.size(), 1);
@@ -62,11 +63,14 @@ TEST(QMRTFDDocument, malformed_flat_data_is_refused)
     const Case cases[] = {
         { "no magic", "{\\rtf1 hi}", QMRTFDDocumentErrorNotRTFD },
         { "header cut", QByteArrayLiteral("rtfd\0\0"), QMRTFDDocumentErrorNotRTFD },
-        { "count larger than the data", QByteArrayLiteral("rtfd") + rtfdfixtures::word(0) + rtfdfixtures::word(0x7fffffff),
+        { "count larger than the data",
+            QByteArrayLiteral("rtfd") + rtfdfixtures::word(0) + rtfdfixtures::word(0x7fffffff),
             QMRTFDDocumentErrorNotRTFD },
         { "content cut short", good.left(good.size() - 3), QMRTFDDocumentErrorNotRTFD },
-        { "length past the end", QByteArrayLiteral("rtfd") + rtfdfixtures::word(0) + rtfdfixtures::word(1) + rtfdfixtures::word(7)
-            + "TXT.rtf" + rtfdfixtures::word(0xfffffff0) + "{\\rtf1 }", QMRTFDDocumentErrorNotRTFD },
+        { "length past the end",
+            QByteArrayLiteral("rtfd") + rtfdfixtures::word(0) + rtfdfixtures::word(1) + rtfdfixtures::word(7)
+                + "TXT.rtf" + rtfdfixtures::word(0xfffffff0) + "{\\rtf1 }",
+            QMRTFDDocumentErrorNotRTFD },
         { "no text file", rtfdfixtures::flatRTFD({ { "a.jpg", "J" } }), QMRTFDDocumentErrorNoText },
         { "text file no rtf", rtfdfixtures::flatRTFD({ { "TXT.rtf", "plain" } }), QMRTFDDocumentErrorNoText },
     };
@@ -84,7 +88,8 @@ TEST(QMRTFDDocument, package_folder_gives_paths_inside_it_and_follows_no_link_ou
     const QDir package(scratch.filePath(QStringLiteral("Notes.rtfd")));
     writeFile(scratch.filePath(QStringLiteral("outside.png")), "OUT");
     writeFile(package.filePath(QStringLiteral("photo.png")), "PNG");
-    ASSERT_TRUE(QFile::link(scratch.filePath(QStringLiteral("outside.png")), package.filePath(QStringLiteral("link.png"))));
+    ASSERT_TRUE(
+        QFile::link(scratch.filePath(QStringLiteral("outside.png")), package.filePath(QStringLiteral("link.png"))));
     writeFile(package.filePath(QStringLiteral("TXT.rtf")),
         rtfdfixtures::packageText("Day ", { "photo.png", "link.png", "gone.png" }, "end"));
 

@@ -38,8 +38,10 @@ platform::ParagraphStyle listParagraph(const QString& marker, int start)
 
 TEST(QMRTFWriter, documents)
 {
-    const TextAttributes listItem { { Name::paragraphStyle, QVariant::fromValue(listParagraph(QStringLiteral("{decimal}"), 1)) } };
-    const TextAttributes bullet { { Name::paragraphStyle, QVariant::fromValue(listParagraph(QStringLiteral("{disc}"), 1)) } };
+    const TextAttributes listItem { { Name::paragraphStyle,
+        QVariant::fromValue(listParagraph(QStringLiteral("{decimal}"), 1)) } };
+    const TextAttributes bullet { { Name::paragraphStyle,
+        QVariant::fromValue(listParagraph(QStringLiteral("{disc}"), 1)) } };
     const struct {
         const char* name;
         MutableAttributedString text;
@@ -87,16 +89,19 @@ TEST(QMRTFWriter, font_and_colour_tables_follow_first_use)
     QFont courier(QStringLiteral("Courier"));
     courier.setPointSizeF(12);
     const MutableAttributedString text = bodytest::concat({
-        AttributedString(QStringLiteral("a"), { { Name::font, helvetica() }, { Name::foregroundColor, QColor(255, 0, 0) } }),
-        AttributedString(QStringLiteral("b"), { { Name::font, courier }, { Name::foregroundColor, QColor(0, 0, 255) } }),
-        AttributedString(QStringLiteral("c"), { { Name::font, helvetica() }, { Name::foregroundColor, QColor(255, 0, 0) } }),
+        AttributedString(
+            QStringLiteral("a"), { { Name::font, helvetica() }, { Name::foregroundColor, QColor(255, 0, 0) } }),
+        AttributedString(
+            QStringLiteral("b"), { { Name::font, courier }, { Name::foregroundColor, QColor(0, 0, 255) } }),
+        AttributedString(
+            QStringLiteral("c"), { { Name::font, helvetica() }, { Name::foregroundColor, QColor(255, 0, 0) } }),
     });
     const QMResult<QByteArray> rtf = QMRTFWriter::rtfData(text);
     ASSERT_TRUE(rtf.ok());
     EXPECT_EQ(rtf->toStdString(),
-              "{\\rtf1\\ansi\\ansicpg1252\\deff0\n{\\fonttbl{\\f0\\fnil Helvetica;}{\\f1\\fnil Courier;}}\n"
-              "{\\colortbl;\\red255\\green0\\blue0;\\red0\\green0\\blue255;}\n"
-              "\\pard \\f0\\fs24\\cf1 a\\f1\\cf2 b\\f0\\cf1 c\n}");
+        "{\\rtf1\\ansi\\ansicpg1252\\deff0\n{\\fonttbl{\\f0\\fnil Helvetica;}{\\f1\\fnil Courier;}}\n"
+        "{\\colortbl;\\red255\\green0\\blue0;\\red0\\green0\\blue255;}\n"
+        "\\pard \\f0\\fs24\\cf1 a\\f1\\cf2 b\\f0\\cf1 c\n}");
 }
 
 TEST(QMRTFWriter, refuses_attribute_values_of_the_wrong_type)
@@ -111,7 +116,8 @@ TEST(QMRTFWriter, refuses_attribute_values_of_the_wrong_type)
         { "paragraph_style", Name::paragraphStyle, QStringLiteral("centered") },
     };
     for (const auto& c : cases) {
-        const QMResult<QByteArray> rtf = QMRTFWriter::rtfData(AttributedString(QStringLiteral("x"), { { c.key, c.value } }));
+        const QMResult<QByteArray> rtf
+            = QMRTFWriter::rtfData(AttributedString(QStringLiteral("x"), { { c.key, c.value } }));
         ASSERT_FALSE(rtf.ok()) << c.name;
         EXPECT_TRUE(rtf.error().is(QMRTFWriterErrorDomain, QMRTFWriterErrorInvalidAttribute)) << c.name;
     }

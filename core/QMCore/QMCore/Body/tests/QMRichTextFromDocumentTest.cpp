@@ -29,7 +29,8 @@ QMRichTextJSONDocument decodedDocument(const std::string& contents, const char* 
     if (meta)
         json += std::string(",") + meta;
     json += "}";
-    const std::optional<QMRichTextJSONDocument> document = QMRichTextJSONDocument::document(QString::fromStdString(json));
+    const std::optional<QMRichTextJSONDocument> document
+        = QMRichTextJSONDocument::document(QString::fromStdString(json));
     EXPECT_TRUE(document) << json;
     return document.value_or(QMRichTextJSONDocument());
 }
@@ -47,12 +48,13 @@ std::shared_ptr<const QMTextEmbeddedContent> embeddedContentAt(const platform::A
 
 TEST(QMRichTextFromDocument, text_node_attributes_become_editor_attributes)
 {
-    const auto storage = storageFrom(R"([{"text":"a","attributes":{"bold":false,"italic":true,"strikethrough":true,)"
-                               R"("inlineCode":false,"autolink":true,"cursorPlacement":true,)"
-                               R"("highlightedColor":"ffff00ff","linkURL":"https://example.com/a%20b"}},)"
-                               R"({"text":"b","attributes":{}},{"text":"c"},)"
-                               R"({"text":"d","attributes":{"highlightedColor":""}},)"
-                               R"({"text":"e","attributes":{"highlightedColor":"zzzz","linkURL":"http://[bad","bold":true}}])");
+    const auto storage
+        = storageFrom(R"([{"text":"a","attributes":{"bold":false,"italic":true,"strikethrough":true,)"
+                      R"("inlineCode":false,"autolink":true,"cursorPlacement":true,)"
+                      R"("highlightedColor":"ffff00ff","linkURL":"https://example.com/a%20b"}},)"
+                      R"({"text":"b","attributes":{}},{"text":"c"},)"
+                      R"({"text":"d","attributes":{"highlightedColor":""}},)"
+                      R"({"text":"e","attributes":{"highlightedColor":"zzzz","linkURL":"http://[bad","bold":true}}])");
     ASSERT_EQ(storage->string(), QStringLiteral("abcde"));
     const platform::TextAttributes expected {
         { QMTextAttributes::bold(), false },
@@ -90,17 +92,18 @@ TEST(QMRichTextFromDocument, lines_become_line_styles)
         { R"({"identifier":"X","codeBlock":true})", 0, QMTextLineListStyleNone, 0, false, false, true, 0 },
         { R"({"identifier":"X","indentLevel":1,"listStyle":"bulleted"})", 0, QMTextLineListStyleBullet, 0, false, false,
             false, 1 },
-        { R"({"identifier":"X","indentLevel":3,"listStyle":"numbered","listIndex":7})", 0, QMTextLineListStyleNumbered, 7,
-            false, false, false, 3 },
-        { R"({"identifier":"X","indentLevel":1,"listStyle":"checkbox","checked":true})", 0, QMTextLineListStyleChecked, 0,
-            true, false, false, 1 },
+        { R"({"identifier":"X","indentLevel":3,"listStyle":"numbered","listIndex":7})", 0, QMTextLineListStyleNumbered,
+            7, false, false, false, 3 },
+        { R"({"identifier":"X","indentLevel":1,"listStyle":"checkbox","checked":true})", 0, QMTextLineListStyleChecked,
+            0, true, false, false, 1 },
     };
     for (const Case& c : cases) {
         const auto storage = storageFrom(std::string(R"([{"text":"x","attributes":{"line":)") + c.line + "}}]");
-        const auto style = platform::attributeObject<QMTextLineStyle>(storage->attribute(QMTextAttributes::lineStyle(), 0));
+        const auto style
+            = platform::attributeObject<QMTextLineStyle>(storage->attribute(QMTextAttributes::lineStyle(), 0));
         ASSERT_TRUE(style) << c.line;
-        const auto expected = QMTextLineStyle::createWithHeaderLevel(c.header, c.list, c.number, c.checked, c.quoted,
-                                                                     c.code, c.indent, QStringLiteral("X"));
+        const auto expected = QMTextLineStyle::createWithHeaderLevel(
+            c.header, c.list, c.number, c.checked, c.quoted, c.code, c.indent, QStringLiteral("X"));
         EXPECT_TRUE(style->isEqual(*expected)) << c.line << " got " << style->description().toStdString();
     }
 }
@@ -121,8 +124,8 @@ TEST(QMRichTextFromDocument, line_without_identifier_gets_a_fresh_one_each_build
 TEST(QMRichTextFromDocument, group_becomes_the_placeholder)
 {
     const auto storage = storageFrom(R"([{"text":"Before"},{"embeddedObjects":[{"type":"photo","identifier":"ABC1"},)"
-                               R"({"type":"video","identifier":"ABC2","attributes":{"caption":"Beach","n":3}}]},)"
-                               R"({"text":"After"}])");
+                                     R"({"type":"video","identifier":"ABC2","attributes":{"caption":"Beach","n":3}}]},)"
+                                     R"({"text":"After"}])");
     EXPECT_EQ(storage->string(), QStringLiteral("Before\n") + bodytest::objectCharacter + QStringLiteral("\nAfter"));
     const auto content = embeddedContentAt(*storage, 7);
     ASSERT_TRUE(content);
@@ -130,7 +133,7 @@ TEST(QMRichTextFromDocument, group_becomes_the_placeholder)
         editortest::embeddedIdentifiers(*content), QStringList({ QStringLiteral("ABC1"), QStringLiteral("ABC2") }));
     EXPECT_EQ(content->embeddedURLs().at(1)->url(), QUrl(QStringLiteral("quillmark-moment:/video/ABC2")));
     EXPECT_EQ(content->embeddedURLs().at(1)->attributes(),
-              (QVariantMap { { QStringLiteral("caption"), QStringLiteral("Beach") }, { QStringLiteral("n"), qint64(3) } }));
+        (QVariantMap { { QStringLiteral("caption"), QStringLiteral("Beach") }, { QStringLiteral("n"), qint64(3) } }));
     EXPECT_FALSE(embeddedContentAt(*storage, 6));
     // One atomic unit and one protection over exactly the three characters.
     platform::TextRange unit;
@@ -148,10 +151,11 @@ TEST(QMRichTextFromDocument, objects_that_give_no_link_drop_only_themselves)
     // The unknown type and the number identifier are dropped while decoding;
     // the photo without identifier and the moment text that is no URL while
     // building.
-    const auto storage = storageFrom(R"([{"embeddedObjects":[{"type":"photo","identifier":"A1"},{"type":"hologram"},)"
-                               R"({"type":"photo","identifier":5},{"type":"photo"},{"type":"audio","identifier":"a b%"},)"
-                               R"({"type":"photo","identifier":"B2"}]},)"
-                               R"({"embeddedObjects":[{"type":"photo"},{"type":"preview"}]},{"text":"end"}])");
+    const auto storage
+        = storageFrom(R"([{"embeddedObjects":[{"type":"photo","identifier":"A1"},{"type":"hologram"},)"
+                      R"({"type":"photo","identifier":5},{"type":"photo"},{"type":"audio","identifier":"a b%"},)"
+                      R"({"type":"photo","identifier":"B2"}]},)"
+                      R"({"embeddedObjects":[{"type":"photo"},{"type":"preview"}]},{"text":"end"}])");
     EXPECT_EQ(storage->string(), QStringLiteral("\n") + bodytest::objectCharacter + QStringLiteral("\nend"));
     const auto content = embeddedContentAt(*storage, 1);
     ASSERT_TRUE(content);
@@ -160,11 +164,12 @@ TEST(QMRichTextFromDocument, objects_that_give_no_link_drop_only_themselves)
 
 TEST(QMRichTextFromDocument, repeated_objects_show_once_except_rules)
 {
-    const auto storage = storageFrom(R"([{"embeddedObjects":[{"type":"photo","identifier":"P1"}]},)"
-                               R"({"embeddedObjects":[{"type":"photo","identifier":"P1"}]},)"
-                               R"({"embeddedObjects":[{"type":"photo","identifier":"P1"},{"type":"photo","identifier":"P2"}]},)"
-                               R"({"embeddedObjects":[{"type":"horizontalRuleLine"}]},)"
-                               R"({"embeddedObjects":[{"type":"horizontalRuleLine"}]}])");
+    const auto storage
+        = storageFrom(R"([{"embeddedObjects":[{"type":"photo","identifier":"P1"}]},)"
+                      R"({"embeddedObjects":[{"type":"photo","identifier":"P1"}]},)"
+                      R"({"embeddedObjects":[{"type":"photo","identifier":"P1"},{"type":"photo","identifier":"P2"}]},)"
+                      R"({"embeddedObjects":[{"type":"horizontalRuleLine"}]},)"
+                      R"({"embeddedObjects":[{"type":"horizontalRuleLine"}]}])");
     const QString placeholder = QStringLiteral("\n") + bodytest::objectCharacter + QStringLiteral("\n");
     ASSERT_EQ(storage->string(), placeholder + placeholder + placeholder + placeholder);
     EXPECT_EQ(editortest::embeddedIdentifiers(*embeddedContentAt(*storage, 1)), QStringList({ QStringLiteral("P1") }));
@@ -178,8 +183,9 @@ TEST(QMRichTextFromDocument, outside_media_adds_its_link_text_after_the_placehol
     const auto storage
         = storageFrom(R"([{"embeddedObjects":[{"type":"externalVideo","url":"https://vimeo.com/76979871"}]},)"
                       R"({"embeddedObjects":[{"type":"externalAudio","url":"https://example.com/song"}]}])");
-    EXPECT_EQ(storage->string(), QStringLiteral("\n") + bodytest::objectCharacter
-                  + QStringLiteral("\nhttps://vimeo.com/76979871https://example.com/song"));
+    EXPECT_EQ(storage->string(),
+        QStringLiteral("\n") + bodytest::objectCharacter
+            + QStringLiteral("\nhttps://vimeo.com/76979871https://example.com/song"));
     const auto content = embeddedContentAt(*storage, 1);
     ASSERT_TRUE(content);
     ASSERT_EQ(content->embeddedURLs().size(), 1);
@@ -206,10 +212,10 @@ TEST(QMRichTextFromDocument, limit_keeps_whole_characters)
     const QString a60(60, QLatin1Char('a'));
     const QString a99(99, QLatin1Char('a'));
     const QString a150(150, QLatin1Char('b'));
-    const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80");                            // one surrogate pair
+    const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80"); // one surrogate pair
     const QString family = QString::fromUtf8("\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9"); // man ZWJ woman
-    const QString flag = QString::fromUtf8("\xF0\x9F\x87\xAB\xF0\x9F\x87\xB7");              // two regional indicators
-    const QString accent = QStringLiteral("e\u0301");                                        // e + combining acute
+    const QString flag = QString::fromUtf8("\xF0\x9F\x87\xAB\xF0\x9F\x87\xB7"); // two regional indicators
+    const QString accent = QStringLiteral("e\u0301"); // e + combining acute
     struct Case {
         const char* name;
         QStringList nodes;
@@ -246,8 +252,8 @@ TEST(QMRichTextFromDocument, limit_counts_placeholders_and_stops_converting)
 {
     // The first group already passes the limit; the second is never added.
     const auto storage = storageFrom(R"([{"text":"ab"},{"embeddedObjects":[{"type":"photo","identifier":"P1"}]},)"
-                               R"({"embeddedObjects":[{"type":"photo","identifier":"P2"}]}])",
-                               3);
+                                     R"({"embeddedObjects":[{"type":"photo","identifier":"P2"}]}])",
+        3);
     EXPECT_EQ(storage->string(), QStringLiteral("ab\n"));
     // The newline left of the cut placeholder is plain text again.
     EXPECT_FALSE(storage->attribute(QMTextAttributes::atomicUnit(), 2).isValid());
@@ -329,8 +335,8 @@ TEST(QMRichTextFromDocument, entry_link_keeps_its_identifier_and_attributes)
     EXPECT_EQ(link->identifier(), QStringLiteral("quillmark2://view?entryId=ff00"));
     EXPECT_EQ(link->attributes(), (QVariantMap { { QStringLiteral("title"), QStringLiteral("Trip") } }));
     // An entry identifier that is no link URL gives nothing.
-    EXPECT_FALSE(QMRichTextFromDocument::embeddedURL(
-        *EditorTextNode::EmbeddedObjectNode::fromJSON(nlohmann::json::parse(R"({"type":"entryLink","entryID":"ff00"})"))));
+    EXPECT_FALSE(QMRichTextFromDocument::embeddedURL(*EditorTextNode::EmbeddedObjectNode::fromJSON(
+        nlohmann::json::parse(R"({"type":"entryLink","entryID":"ff00"})"))));
 }
 
 } // namespace

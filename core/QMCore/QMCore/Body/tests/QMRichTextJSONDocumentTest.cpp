@@ -71,7 +71,8 @@ TEST(QMRichTextJSONDocument, texts_that_do_not_decode_give_no_document_and_one_l
         EXPECT_GT(messages.first().size(), bodytest::kDecodingError.size()) << text;
         const QMResult<QMRichTextJSONDocument> decoded = QMRichTextJSONDocument::decode(QString::fromUtf8(text));
         ASSERT_FALSE(decoded.ok()) << text;
-        EXPECT_EQ(QMEditorRichTextSerializationErrorCase(decoded.error()), QMEditorRichTextSerializationError::cannotDecode);
+        EXPECT_EQ(
+            QMEditorRichTextSerializationErrorCase(decoded.error()), QMEditorRichTextSerializationError::cannotDecode);
     }
 }
 
@@ -90,7 +91,7 @@ struct RoundTripCase {
     const char* writtenBack;
 };
 
-class QMRichTextJSONDocumentRoundTrip : public ::testing::TestWithParam<RoundTripCase> {};
+class QMRichTextJSONDocumentRoundTrip : public ::testing::TestWithParam<RoundTripCase> { };
 
 TEST_P(QMRichTextJSONDocumentRoundTrip, keeps_the_metadata_as_read)
 {
@@ -106,30 +107,30 @@ TEST_P(QMRichTextJSONDocumentRoundTrip, keeps_the_metadata_as_read)
 
 Meta meta(std::optional<qint64> version, std::optional<bool> smallLinesRemoved, std::optional<Created> created)
 {
-    return Meta{ version, smallLinesRemoved, created };
+    return Meta { version, smallLinesRemoved, created };
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, QMRichTextJSONDocumentRoundTrip,
-    ::testing::Values(
-        RoundTripCase{ "no_meta", R"({"contents":[]})", std::nullopt, R"({"contents":[]})" },
-        RoundTripCase{ "null_meta", R"({"meta":null,"contents":[]})", std::nullopt, R"({"contents":[]})" },
-        RoundTripCase{ "empty_meta", R"({"contents":[],"meta":{}})", meta(std::nullopt, std::nullopt, std::nullopt),
+    ::testing::Values(RoundTripCase { "no_meta", R"({"contents":[]})", std::nullopt, R"({"contents":[]})" },
+        RoundTripCase { "null_meta", R"({"meta":null,"contents":[]})", std::nullopt, R"({"contents":[]})" },
+        RoundTripCase { "empty_meta", R"({"contents":[],"meta":{}})", meta(std::nullopt, std::nullopt, std::nullopt),
             R"({"contents":[],"meta":{}})" },
-        RoundTripCase{ "null_meta_fields", R"({"contents":[],"meta":{"version":null,"small-lines-removed":null,"created":null}})",
+        RoundTripCase { "null_meta_fields",
+            R"({"contents":[],"meta":{"version":null,"small-lines-removed":null,"created":null}})",
             meta(std::nullopt, std::nullopt, std::nullopt), R"({"contents":[],"meta":{}})" },
-        RoundTripCase{ "small_lines_only", R"({"contents":[],"meta":{"small-lines-removed":false}})",
+        RoundTripCase { "small_lines_only", R"({"contents":[],"meta":{"small-lines-removed":false}})",
             meta(std::nullopt, false, std::nullopt), R"({"contents":[],"meta":{"small-lines-removed":false}})" },
-        RoundTripCase{ "empty_created", R"({"contents":[],"meta":{"created":{}}})", meta(std::nullopt, std::nullopt, Created{}),
-            R"({"contents":[],"meta":{"created":{}}})" },
-        RoundTripCase{ "full_meta_in_another_key_order",
+        RoundTripCase { "empty_created", R"({"contents":[],"meta":{"created":{}}})",
+            meta(std::nullopt, std::nullopt, Created {}), R"({"contents":[],"meta":{"created":{}}})" },
+        RoundTripCase { "full_meta_in_another_key_order",
             R"({"meta":{"created":{"version":1234,"platform":"com.example.writer"},"small-lines-removed":true,"version":1},"contents":[]})",
-            meta(1, true, Created{ QStringLiteral("com.example.writer"), 1234 }),
+            meta(1, true, Created { QStringLiteral("com.example.writer"), 1234 }),
             R"({"contents":[],"meta":{"version":1,"small-lines-removed":true,"created":{"platform":"com.example.writer","version":1234}}})" },
-        RoundTripCase{ "unknown_keys_at_every_level",
+        RoundTripCase { "unknown_keys_at_every_level",
             R"({"contents":[],"format":"x","meta":{"version":2,"extra":[1],"created":{"platform":"p","os":"linux"}}})",
-            meta(2, std::nullopt, Created{ QStringLiteral("p"), std::nullopt }),
+            meta(2, std::nullopt, Created { QStringLiteral("p"), std::nullopt }),
             R"({"contents":[],"meta":{"version":2,"created":{"platform":"p"}}})" },
-        RoundTripCase{ "whole_numbers_with_fraction_part", R"({"contents":[],"meta":{"version":1.0}})",
+        RoundTripCase { "whole_numbers_with_fraction_part", R"({"contents":[],"meta":{"version":1.0}})",
             meta(1, std::nullopt, std::nullopt), R"({"contents":[],"meta":{"version":1}})" }),
     [](const ::testing::TestParamInfo<RoundTripCase>& info) { return std::string(info.param.name); });
 
@@ -145,10 +146,11 @@ TEST(QMRichTextJSONDocument, new_documents_carry_the_current_metadata)
     const QString emptyWithMeta = QStringLiteral(R"({"contents":[],"meta":)") + currentMetaJSON() + QLatin1Char('}');
     EXPECT_EQ(QMRichTextJSONDocument::emptyDocument().jsonString(), emptyWithMeta);
     EXPECT_EQ(QMRichTextJSONDocument().jsonString(), emptyWithMeta);
-    EXPECT_EQ(QMRichTextJSONDocument(QList<Node>{}).jsonString(), emptyWithMeta);
+    EXPECT_EQ(QMRichTextJSONDocument(QList<Node> {}).jsonString(), emptyWithMeta);
 
-    const QList<Node> nodes{ Node::text(QStringLiteral("Hello")) };
-    const QString helloWithMeta = QStringLiteral(R"({"contents":[{"text":"Hello"}],"meta":)") + currentMetaJSON() + QLatin1Char('}');
+    const QList<Node> nodes { Node::text(QStringLiteral("Hello")) };
+    const QString helloWithMeta
+        = QStringLiteral(R"({"contents":[{"text":"Hello"}],"meta":)") + currentMetaJSON() + QLatin1Char('}');
     EXPECT_EQ(QMRichTextJSONDocument(nodes).jsonString(), helloWithMeta);
     EXPECT_EQ(QMRichTextJSONDocument::document(nodes).jsonString(), helloWithMeta);
     EXPECT_EQ(QMRichTextJSONDocument::document(nodes), QMRichTextJSONDocument(nodes));
@@ -172,9 +174,9 @@ TEST(QMRichTextJSONDocument, documents_differing_only_in_metadata_are_not_equal)
 
 TEST(QMRichTextJSONDocument, slashes_are_written_escaped_and_read_plain)
 {
-    const std::optional<QMRichTextJSONDocument> document = QMRichTextJSONDocument::document(QStringLiteral(
-        R"({"contents":[{"text":"a/b","attributes":{"linkURL":"quillmark-moment:\/\/P1"}},)"
-        R"({"embeddedObjects":[{"type":"preview","url":"https://example.com/x/y"}]}]})"));
+    const std::optional<QMRichTextJSONDocument> document = QMRichTextJSONDocument::document(
+        QStringLiteral(R"({"contents":[{"text":"a/b","attributes":{"linkURL":"quillmark-moment:\/\/P1"}},)"
+                       R"({"embeddedObjects":[{"type":"preview","url":"https://example.com/x/y"}]}]})"));
     ASSERT_TRUE(document.has_value());
     ASSERT_EQ(document->contents.size(), 2);
     EXPECT_EQ(document->contents[0].text(), QStringLiteral("a/b"));

@@ -39,43 +39,44 @@ TEST(QMRichTextJSONToMarkdownConverter, writesEachKindOfNodeAsMarkdown)
     const MarkdownCase cases[] = {
         { "plain", R"([{"text":"Just words"}])", "Just words" },
         { "headings",
-          R"([{"text":"Title","attributes":{"line":{"identifier":"h1","header":1}}},{"text":"\n"},)"
-          R"({"text":"Sub","attributes":{"line":{"identifier":"h3","header":3}}},{"text":"\nbody"}])",
-          // A heading after the first line is set off by a blank line.
-          "# Title\n\n### Sub\nbody" },
+            R"([{"text":"Title","attributes":{"line":{"identifier":"h1","header":1}}},{"text":"\n"},)"
+            R"({"text":"Sub","attributes":{"line":{"identifier":"h3","header":3}}},{"text":"\nbody"}])",
+            // A heading after the first line is set off by a blank line.
+            "# Title\n\n### Sub\nbody" },
         { "bulleted and nested",
-          R"([{"text":"one\n","attributes":{"line":{"identifier":"a","indentLevel":1,"listStyle":"bulleted"}}},)"
-          R"({"text":"two","attributes":{"line":{"identifier":"b","indentLevel":2,"listStyle":"bulleted"}}}])",
-          "- one\n\t- two" },
+            R"([{"text":"one\n","attributes":{"line":{"identifier":"a","indentLevel":1,"listStyle":"bulleted"}}},)"
+            R"({"text":"two","attributes":{"line":{"identifier":"b","indentLevel":2,"listStyle":"bulleted"}}}])",
+            "- one\n\t- two" },
         { "numbered",
-          R"([{"text":"first\n","attributes":{"line":{"identifier":"a","indentLevel":1,"listStyle":"numbered","listIndex":1}}},)"
-          R"({"text":"second","attributes":{"line":{"identifier":"b","indentLevel":1,"listStyle":"numbered","listIndex":2}}}])",
-          "1. first\n2. second" },
+            R"([{"text":"first\n","attributes":{"line":{"identifier":"a","indentLevel":1,"listStyle":"numbered","listIndex":1}}},)"
+            R"({"text":"second","attributes":{"line":{"identifier":"b","indentLevel":1,"listStyle":"numbered","listIndex":2}}}])",
+            "1. first\n2. second" },
         { "checkboxes",
-          R"([{"text":"milk\n","attributes":{"line":{"identifier":"a","indentLevel":1,"listStyle":"checkbox","checked":true}}},)"
-          R"({"text":"eggs","attributes":{"line":{"identifier":"b","indentLevel":1,"listStyle":"checkbox","checked":false}}}])",
-          "- [X] milk\n- [ ] eggs" },
+            R"([{"text":"milk\n","attributes":{"line":{"identifier":"a","indentLevel":1,"listStyle":"checkbox","checked":true}}},)"
+            R"({"text":"eggs","attributes":{"line":{"identifier":"b","indentLevel":1,"listStyle":"checkbox","checked":false}}}])",
+            "- [X] milk\n- [ ] eggs" },
         { "quote", R"([{"text":"wise words","attributes":{"line":{"identifier":"q","indentLevel":1,"quote":true}}}])",
-          "> wise words" },
+            "> wise words" },
         { "code block",
-          R"([{"text":"let x = 1\nlet y = 2","attributes":{"line":{"identifier":"c","codeBlock":true}}}])",
-          "```\nlet x = 1\nlet y = 2\n```\n" },
+            R"([{"text":"let x = 1\nlet y = 2","attributes":{"line":{"identifier":"c","codeBlock":true}}}])",
+            "```\nlet x = 1\nlet y = 2\n```\n" },
         { "inline marks",
-          R"([{"text":"a "},{"text":"bold","attributes":{"bold":true}},{"text":" "},)"
-          R"({"text":"slanted","attributes":{"italic":true}},{"text":" "},)"
-          R"({"text":"gone","attributes":{"strikethrough":true}},{"text":" "},)"
-          R"({"text":"code","attributes":{"inlineCode":true}}])",
-          "a **bold** *slanted* ~~gone~~ `code`" },
+            R"([{"text":"a "},{"text":"bold","attributes":{"bold":true}},{"text":" "},)"
+            R"({"text":"slanted","attributes":{"italic":true}},{"text":" "},)"
+            R"({"text":"gone","attributes":{"strikethrough":true}},{"text":" "},)"
+            R"({"text":"code","attributes":{"inlineCode":true}}])",
+            "a **bold** *slanted* ~~gone~~ `code`" },
         { "link", R"([{"text":"see "},{"text":"site","attributes":{"linkURL":"https:\/\/example.com\/a"}}])",
-          "see [site](https://example.com/a)" },
+            "see [site](https://example.com/a)" },
         { "photo moment", R"([{"text":"Day\n"},{"embeddedObjects":[{"type":"photo","identifier":"P1"}]}])",
-          "Day\n\n![](quillmark-moment://P1)" },
+            "Day\n\n![](quillmark-moment://P1)" },
         { "audio moment", R"([{"embeddedObjects":[{"type":"audio","identifier":"A1"}]},{"text":"\nafter"}])",
-          "![](quillmark-moment:/audio/A1)\n\nafter" },
-        { "entry link", R"([{"text":"see\n"},{"embeddedObjects":[{"type":"entryLink","entryID":"quillmark:\/\/view?entryId=E42"}]}])",
-          "see\n\nquillmark://view?entryId=E42" },
+            "![](quillmark-moment:/audio/A1)\n\nafter" },
+        { "entry link",
+            R"([{"text":"see\n"},{"embeddedObjects":[{"type":"entryLink","entryID":"quillmark:\/\/view?entryId=E42"}]}])",
+            "see\n\nquillmark://view?entryId=E42" },
         { "escapes", R"([{"text":"2*3 = [six] (really)! #1 # not a heading"}])",
-          "2\\*3 = \\[six\\] \\(really\\)\\! #1 \\# not a heading" },
+            "2\\*3 = \\[six\\] \\(really\\)\\! #1 \\# not a heading" },
     };
     for (const MarkdownCase& c : cases) {
         const QString markdown = Converter::markdownTextFromRichTextJSON(documentJSON(c.contents));
@@ -144,20 +145,20 @@ TEST(QMRichTextJSONToMarkdownConverter, adjacentImagesAreSeparatedByABlankLine)
     // stored markdown separates them by a blank line.
     EXPECT_EQ(Converter::markdownTextFromRichTextJSON(documentJSON(
                   R"([{"embeddedObjects":[{"type":"photo","identifier":"P1"},{"type":"photo","identifier":"P2"}]}])")),
-              QStringLiteral("![](quillmark-moment://P1)\n\n![](quillmark-moment://P2)"));
+        QStringLiteral("![](quillmark-moment://P1)\n\n![](quillmark-moment://P2)"));
     // Two groups are already a blank line apart and stay so.
-    EXPECT_EQ(Converter::markdownTextFromRichTextJSON(documentJSON(
-                  R"([{"embeddedObjects":[{"type":"photo","identifier":"P1"}]},{"text":"\n"},)"
-                  R"({"embeddedObjects":[{"type":"photo","identifier":"P2"}]}])")),
-              QStringLiteral("![](quillmark-moment://P1)\n\n![](quillmark-moment://P2)"));
+    EXPECT_EQ(Converter::markdownTextFromRichTextJSON(
+                  documentJSON(R"([{"embeddedObjects":[{"type":"photo","identifier":"P1"}]},{"text":"\n"},)"
+                               R"({"embeddedObjects":[{"type":"photo","identifier":"P2"}]}])")),
+        QStringLiteral("![](quillmark-moment://P1)\n\n![](quillmark-moment://P2)"));
 }
 
 TEST(QMRichTextJSONToMarkdownConverter, oldDocumentsAreWrittenInTheCleanedLayout)
 {
     // A document without metadata comes from a writer that kept the blank
     // line after a heading; the markdown follows the cleaned-up text.
-    const std::string contents =
-        R"([{"text":"Title","attributes":{"line":{"identifier":"h","header":1}}},{"text":"\n\nbody"}])";
+    const std::string contents
+        = R"([{"text":"Title","attributes":{"line":{"identifier":"h","header":1}}},{"text":"\n\nbody"}])";
     EXPECT_EQ(Converter::markdownTextFromRichTextJSON(documentJSON(contents, "")), QStringLiteral("# Title\nbody"));
     EXPECT_EQ(Converter::markdownTextFromRichTextJSON(documentJSON(contents)), QStringLiteral("# Title\n\nbody"));
 }
@@ -168,9 +169,9 @@ TEST(QMRichTextJSONToMarkdownConverter, writesEditorTextStorage)
     storage.stylist()->setSkipStyling(true);
     storage.replaceCharacters(platform::TextRange(0, 0), QStringLiteral("Heading\nsome *text*"));
     storage.addAttribute(QMTextAttributes::lineStyle(),
-                         platform::attributeValue(QMTextLineStyle::createWithHeaderLevel(
-                             2, QMTextLineListStyleNone, 0, false, false, false, 0, QStringLiteral("h"))),
-                         platform::TextRange(0, 8));
+        platform::attributeValue(QMTextLineStyle::createWithHeaderLevel(
+            2, QMTextLineListStyleNone, 0, false, false, false, 0, QStringLiteral("h"))),
+        platform::TextRange(0, 8));
     storage.addAttribute(QMTextAttributes::bold(), true, platform::TextRange(8, 4));
     EXPECT_EQ(Converter::markdownTextFromTextStorage(storage), QStringLiteral("## Heading\n**some** \\*text\\*"));
 
@@ -187,11 +188,26 @@ TEST(QMAttributedStringMarkdownConverterRemoveEscapes, takesBackEachSyntaxEscape
         const char* escaped;
         const char* bare;
     } cases[] = {
-        { "\\\\", "\\" },       { "\\`", "`" },   { "\\*", "*" }, { "\\_", "_" }, { "\\{", "{" },
-        { "\\}", "}" },         { "\\[", "[" },   { "\\]", "]" }, { "\\(", "(" }, { "\\)", ")" },
-        { "\\# ", "# " },       { "\\+", "+" },   { "\\-", "-" }, { "\\.", "." }, { "\\!", "!" },
+        { "\\\\", "\\" },
+        { "\\`", "`" },
+        { "\\*", "*" },
+        { "\\_", "_" },
+        { "\\{", "{" },
+        { "\\}", "}" },
+        { "\\[", "[" },
+        { "\\]", "]" },
+        { "\\(", "(" },
+        { "\\)", ")" },
+        { "\\# ", "# " },
+        { "\\+", "+" },
+        { "\\-", "-" },
+        { "\\.", "." },
+        { "\\!", "!" },
         // A number sign without a space is no syntax string: its backslash stays.
-        { "\\#tag", "\\#tag" }, { "a\\b", "a\\b" }, { "\\", "\\" }, { "x\\ y", "x\\ y" },
+        { "\\#tag", "\\#tag" },
+        { "a\\b", "a\\b" },
+        { "\\", "\\" },
+        { "x\\ y", "x\\ y" },
         // An escaped backslash before an escaped asterisk.
         { "\\\\\\*", "\\*" },
         // Not the writer's output: an escaped backslash before a bare asterisk.
@@ -214,9 +230,15 @@ TEST(QMAttributedStringMarkdownConverterRemoveEscapes, undoesTheWritersEscaping)
     // Runs of backslashes next to syntax strings, the two-character "# ",
     // then random texts over the syntax alphabet.
     QStringList texts = {
-        QStringLiteral("\\*"),       QStringLiteral("\\\\*"),   QStringLiteral("\\# "), QStringLiteral("#\\ "),
-        QStringLiteral("\\\\\\"),    QStringLiteral("a\\-b."),  QStringLiteral("# # #"),
-        QStringLiteral("[x](y)\\!"), QStringLiteral("\\\\\\\\# "),
+        QStringLiteral("\\*"),
+        QStringLiteral("\\\\*"),
+        QStringLiteral("\\# "),
+        QStringLiteral("#\\ "),
+        QStringLiteral("\\\\\\"),
+        QStringLiteral("a\\-b."),
+        QStringLiteral("# # #"),
+        QStringLiteral("[x](y)\\!"),
+        QStringLiteral("\\\\\\\\# "),
     };
     const QString alphabet = QStringLiteral("\\`*_{}[]()#+-.! ab");
     QRandomGenerator random(20240917);

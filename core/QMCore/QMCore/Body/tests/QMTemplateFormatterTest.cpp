@@ -25,8 +25,7 @@ using platform::TextRange;
 std::shared_ptr<QMTextLineStyle> templateLineStyle(qint64 header, QMTextLineListStyle list, const char* identifier)
 {
     return QMTextLineStyle::createWithHeaderLevel(header, list, list == QMTextLineListStyleNone ? 0 : 1, false, false,
-                                                  false, list == QMTextLineListStyleNone ? 0 : 1,
-                                                  QString::fromUtf8(identifier));
+        false, list == QMTextLineListStyleNone ? 0 : 1, QString::fromUtf8(identifier));
 }
 
 void setLineStyle(MutableAttributedString& text, TextRange range, const std::shared_ptr<QMTextLineStyle>& lineStyle)
@@ -44,10 +43,10 @@ QList<TextRange> cursorMarks(const platform::AttributedString& text)
 {
     QList<TextRange> marks;
     text.enumerateAttribute(QMTextAttributes::cursorPlacement(), TextRange(0, text.length()),
-                            platform::EnumerationOptions::Forward, [&](const QVariant& value, TextRange range, bool&) {
-                                if (value.isValid())
-                                    marks.append(range);
-                            });
+        platform::EnumerationOptions::Forward, [&](const QVariant& value, TextRange range, bool&) {
+            if (value.isValid())
+                marks.append(range);
+        });
     return marks;
 }
 
@@ -140,10 +139,10 @@ QString templateJSON(const std::string& contents)
     return QString::fromStdString("{\"contents\":" + contents + bodytest::kCurrentMetaSuffix + "}");
 }
 
-const std::string headingAndListNodes =
-    R"([{"text":"Title\n","attributes":{"line":{"identifier":"h","header":1}}},)"
-    R"({"text":"item one\n","attributes":{"line":{"identifier":"l1","indentLevel":1,"listStyle":"bulleted"}}},)"
-    R"({"text":"item two","attributes":{"line":{"identifier":"l2","indentLevel":1,"listStyle":"bulleted"}}}])";
+const std::string headingAndListNodes
+    = R"([{"text":"Title\n","attributes":{"line":{"identifier":"h","header":1}}},)"
+      R"({"text":"item one\n","attributes":{"line":{"identifier":"l1","indentLevel":1,"listStyle":"bulleted"}}},)"
+      R"({"text":"item two","attributes":{"line":{"identifier":"l2","indentLevel":1,"listStyle":"bulleted"}}}])";
 
 nlohmann::json parsedTemplateJSON(const QString& json)
 {
@@ -169,9 +168,9 @@ TEST(QMTemplateFormatter, containsCursorPlacementLooksForATrueMarkOnTextNodes)
 
 TEST(QMTemplateFormatter, documentThatMarksACursorPlaceIsReturnedUnchanged)
 {
-    const QString json = QStringLiteral(
-        R"({ "contents" : [ {"text":"Title","attributes":{"line":{"identifier":null,"header":1}}},)"
-        R"( {"text":"\nx","attributes":{"cursorPlacement":true}} ] })");
+    const QString json
+        = QStringLiteral(R"({ "contents" : [ {"text":"Title","attributes":{"line":{"identifier":null,"header":1}}},)"
+                         R"( {"text":"\nx","attributes":{"cursorPlacement":true}} ] })");
     EXPECT_EQ(QMTemplateFormatter::formattedRichTextJSON(json), json);
 }
 

@@ -18,23 +18,23 @@ TEST(QMURLQueryParameters, writes_items_in_order_with_lists_as_bracketed_names)
         Parameters parameters;
         QString query;
     } cases[] = {
-        { "list then plain",
-          { { QStringLiteral("ids"), QVariantList { 3, 7 } }, { QStringLiteral("limit"), 20 } },
-          QStringLiteral("ids%5B%5D=3&ids%5B%5D=7&limit=20") },
+        { "list then plain", { { QStringLiteral("ids"), QVariantList { 3, 7 } }, { QStringLiteral("limit"), 20 } },
+            QStringLiteral("ids%5B%5D=3&ids%5B%5D=7&limit=20") },
         { "plain then list of strings",
-          { { QStringLiteral("q"), QStringLiteral("a") }, { QStringLiteral("tags"), QStringList { QStringLiteral("x"), QStringLiteral("y") } } },
-          QStringLiteral("q=a&tags%5B%5D=x&tags%5B%5D=y") },
+            { { QStringLiteral("q"), QStringLiteral("a") },
+                { QStringLiteral("tags"), QStringList { QStringLiteral("x"), QStringLiteral("y") } } },
+            QStringLiteral("q=a&tags%5B%5D=x&tags%5B%5D=y") },
         { "empty list gives no item", { { QStringLiteral("ids"), QVariantList {} }, { QStringLiteral("a"), 1 } },
-          QStringLiteral("a=1") },
+            QStringLiteral("a=1") },
         { "booleans and doubles", { { QStringLiteral("f"), true }, { QStringLiteral("d"), 2.5 } },
-          QStringLiteral("f=true&d=2.5") },
+            QStringLiteral("f=true&d=2.5") },
         { "reserved characters cannot split or alter items",
-          { { QStringLiteral("v"), QStringLiteral("a&b=c+d#e%f g") } },
-          QStringLiteral("v=a%26b%3Dc%2Bd%23e%25f%20g") },
+            { { QStringLiteral("v"), QStringLiteral("a&b=c+d#e%f g") } },
+            QStringLiteral("v=a%26b%3Dc%2Bd%23e%25f%20g") },
         { "unicode as UTF-8", { { QStringLiteral("name"), QStringLiteral("Zoë 😀") } },
-          QStringLiteral("name=Zo%C3%AB%20%F0%9F%98%80") },
+            QStringLiteral("name=Zo%C3%AB%20%F0%9F%98%80") },
         { "nested list element as JSON", { { QStringLiteral("m"), QVariantList { QVariantList { 1, 2 } } } },
-          QStringLiteral("m%5B%5D=%5B1%2C2%5D") },
+            QStringLiteral("m%5B%5D=%5B1%2C2%5D") },
     };
     for (const auto& c : cases) {
         QUrl url = base();
@@ -47,13 +47,15 @@ TEST(QMURLQueryParameters, writes_items_in_order_with_lists_as_bracketed_names)
 TEST(QMURLQueryParameters, values_round_trip)
 {
     const QString values[] = { QStringLiteral("a&b=c"), QStringLiteral("1+1"), QStringLiteral("x y"),
-                               QStringLiteral("Zoë 😀 日本"), QStringLiteral("100%"), QStringLiteral("#frag?q=1"),
-                               QString() };
+        QStringLiteral("Zoë 😀 日本"), QStringLiteral("100%"), QStringLiteral("#frag?q=1"), QString() };
     for (const QString& value : values) {
         QUrl url = base();
-        QMURLQueryParameters::setQueryItems(url, Parameters { { QStringLiteral("k"), value }, { QStringLiteral("z"), 1 } });
-        EXPECT_EQ(QMURLQueryParameters::queryValue(url, QStringLiteral("k")), std::optional<QString>(value)) << value.toStdString();
-        EXPECT_EQ(QMURLQueryParameters::queryValue(url, QStringLiteral("z")), std::optional<QString>(QStringLiteral("1")));
+        QMURLQueryParameters::setQueryItems(
+            url, Parameters { { QStringLiteral("k"), value }, { QStringLiteral("z"), 1 } });
+        EXPECT_EQ(QMURLQueryParameters::queryValue(url, QStringLiteral("k")), std::optional<QString>(value))
+            << value.toStdString();
+        EXPECT_EQ(
+            QMURLQueryParameters::queryValue(url, QStringLiteral("z")), std::optional<QString>(QStringLiteral("1")));
     }
 }
 
@@ -67,7 +69,8 @@ TEST(QMURLQueryParameters, dictionary_form)
     EXPECT_TRUE(url.hasQuery()) << "an empty dictionary leaves an empty query";
     EXPECT_EQ(url.query(), QString());
 
-    QMURLQueryParameters::setQueryItems(url, QVariantMap { { QStringLiteral("b"), QVariantList { 3, 7 } }, { QStringLiteral("a"), QStringLiteral("x") } });
+    QMURLQueryParameters::setQueryItems(url,
+        QVariantMap { { QStringLiteral("b"), QVariantList { 3, 7 } }, { QStringLiteral("a"), QStringLiteral("x") } });
     EXPECT_EQ(url.query(QUrl::FullyEncoded), QStringLiteral("a=x&b%5B%5D=3&b%5B%5D=7"));
 }
 
@@ -88,7 +91,8 @@ TEST(QMURLQueryParameters, reads_the_first_matching_value)
         { "quillmark://view?n%C3%A4me=%E2%9C%93", "n\xC3\xA4me", QStringLiteral("✓") },
     };
     for (const auto& c : cases)
-        EXPECT_EQ(QMURLQueryParameters::queryValueForName(QUrl(QString::fromUtf8(c.url)), QString::fromUtf8(c.name)), c.value)
+        EXPECT_EQ(
+            QMURLQueryParameters::queryValueForName(QUrl(QString::fromUtf8(c.url)), QString::fromUtf8(c.name)), c.value)
             << c.url;
 }
 

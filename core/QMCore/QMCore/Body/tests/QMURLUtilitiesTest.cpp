@@ -25,26 +25,29 @@ TEST(QMURLUtilities, relative_paths)
         const char* base; // nullptr: no base
         const char* expected;
     } cases[] = {
-        {"/a/b/c/d.jpg", "/a/b/", "c/d.jpg"},
-        {"/a/b/c/d.jpg", "/a/b/store.sqlite", "c/d.jpg"},
-        {"/a/d/e", "/a/b/c/", "../../d/e"},
-        {"/a/b/c/", "/a/b/c/", ""},
-        {"/a/b/c/", "/a/", "b/c/"},
-        {"/x/y", "/a/b/", "../../x/y"},
-        {"/a/b/c/d.jpg", nullptr, "/a/b/c/d.jpg"},
+        { "/a/b/c/d.jpg", "/a/b/", "c/d.jpg" },
+        { "/a/b/c/d.jpg", "/a/b/store.sqlite", "c/d.jpg" },
+        { "/a/d/e", "/a/b/c/", "../../d/e" },
+        { "/a/b/c/", "/a/b/c/", "" },
+        { "/a/b/c/", "/a/", "b/c/" },
+        { "/x/y", "/a/b/", "../../x/y" },
+        { "/a/b/c/d.jpg", nullptr, "/a/b/c/d.jpg" },
     };
     for (const auto& c : cases) {
         const std::optional<QUrl> base = c.base ? std::optional(file(c.base)) : std::nullopt;
-        EXPECT_EQ(QMURLUtilities::path(file(c.url), base), QString::fromLatin1(c.expected)) << c.url << " vs " << (c.base ? c.base : "-");
+        EXPECT_EQ(QMURLUtilities::path(file(c.url), base), QString::fromLatin1(c.expected))
+            << c.url << " vs " << (c.base ? c.base : "-");
     }
 }
 
 TEST(QMURLUtilities, quote_escaped_strings)
 {
-    EXPECT_TRUE(QMURLUtilities::absoluteStringWithQuotesPercentEscaped(file("/tmp/it's.txt")).endsWith(QStringLiteral("it%27s.txt")));
+    EXPECT_TRUE(QMURLUtilities::absoluteStringWithQuotesPercentEscaped(file("/tmp/it's.txt"))
+                    .endsWith(QStringLiteral("it%27s.txt")));
     EXPECT_EQ(QMURLUtilities::absoluteStringWithQuotesPercentEscaped(file("/tmp/say \"hi\".txt")),
-              QStringLiteral("file:///tmp/say%20%22hi%22.txt"));
-    const QString web = QMURLUtilities::absoluteStringWithQuotesPercentEscaped(QUrl(QStringLiteral("https://x.test/it's")));
+        QStringLiteral("file:///tmp/say%20%22hi%22.txt"));
+    const QString web
+        = QMURLUtilities::absoluteStringWithQuotesPercentEscaped(QUrl(QStringLiteral("https://x.test/it's")));
     EXPECT_TRUE(web.isEmpty() && !web.isNull());
 }
 
@@ -54,12 +57,9 @@ TEST(QMURLUtilities, escaping_strings)
         const char* text;
         const char* expected; // nullptr: none
     } cases[] = {
-        {"a b#c", "a%20b#c"},
-        {"a%2", nullptr},
-        {"a%zz", nullptr},
-        {"a%20b", "a%20b"},
-        {"https://x.test/p?q=a b&r=(1)", "https://x.test/p?q=a%20b&r=(1)"},
-        {"%FF", nullptr}, // not UTF-8 once decoded
+        { "a b#c", "a%20b#c" }, { "a%2", nullptr }, { "a%zz", nullptr }, { "a%20b", "a%20b" },
+        { "https://x.test/p?q=a b&r=(1)", "https://x.test/p?q=a%20b&r=(1)" },
+        { "%FF", nullptr }, // not UTF-8 once decoded
     };
     for (const auto& c : cases) {
         const std::optional<QUrl> url = QMURLUtilities::URLByEscapingString(QString::fromLatin1(c.text));
@@ -78,10 +78,8 @@ TEST(QMURLUtilities, cloud_placeholders)
         const char* path;
         const char* expected;
     } cases[] = {
-        {"/d/.diary.jpg.icloud", "/d/diary.jpg"},
-        {"/d/diary.jpg", "/d/diary.jpg"},
-        {"/d/.icloud", "/d/.icloud"},
-        {"/d/x.icloud", "/d/x.icloud"}, // nothing left once the first character goes
+        { "/d/.diary.jpg.icloud", "/d/diary.jpg" }, { "/d/diary.jpg", "/d/diary.jpg" }, { "/d/.icloud", "/d/.icloud" },
+        { "/d/x.icloud", "/d/x.icloud" }, // nothing left once the first character goes
     };
     for (const auto& c : cases)
         EXPECT_EQ(QMURLUtilities::originalURLForiCloudURL(file(c.path)), file(c.expected)) << c.path;
@@ -92,7 +90,7 @@ TEST(QMURLUtilities, single_newline_byte)
     const struct {
         QByteArray data;
         bool expected;
-    } cases[] = {{"\n", true}, {"", false}, {"\r\n", false}, {"\n\n", false}, {"a", false}};
+    } cases[] = { { "\n", true }, { "", false }, { "\r\n", false }, { "\n\n", false }, { "a", false } };
     for (const auto& c : cases)
         EXPECT_EQ(QMURLUtilities::isSingleNewlineByte(c.data), c.expected) << c.data.toStdString();
 }
@@ -146,7 +144,8 @@ TEST(QMURLUtilities, pending_media_folder)
 
     storeside::LogCapture log;
     EXPECT_FALSE(QMURLUtilities::pendingMediaURL(static_cast<QMStoreStack*>(nullptr)));
-    EXPECT_TRUE(log.messages().contains(QStringLiteral("Unable to get pending media URL because the Data Model mainContext is nil.")));
+    EXPECT_TRUE(log.messages().contains(
+        QStringLiteral("Unable to get pending media URL because the Data Model mainContext is nil.")));
 }
 
 } // namespace

@@ -32,13 +32,15 @@ inline QByteArray flatRTFD(const QList<NamedFile>& files)
 // The way a package's text names an attachment.
 inline QByteArray attachmentGroup(const QByteArray& fileName)
 {
-    return "{{\\NeXTGraphic " + fileName + " \\width1200 \\height800 \\appleattachmentpadding0 \\appleembedtype0 \\appleaqc\n}\xac}";
+    return "{{\\NeXTGraphic " + fileName
+        + " \\width1200 \\height800 \\appleattachmentpadding0 \\appleembedtype0 \\appleaqc\n}\xac}";
 }
 
 inline QByteArray packageText(const QByteArray& before, const QList<QByteArray>& attachments, const QByteArray& after)
 {
     QByteArray rtf = "{\\rtf1\\ansi\\ansicpg1252\\cocoartf2709\n{\\fonttbl\\f0\\fswiss\\fcharset0 Helvetica;}\n"
-                     "{\\colortbl;\\red255\\green255\\blue255;}\n\\pard\\tx560\\pardirnatural\\partightenfactor0\n\n\\f0\\fs24 \\cf0 ";
+                     "{\\colortbl;\\red255\\green255\\blue255;}"
+                     "\n\\pard\\tx560\\pardirnatural\\partightenfactor0\n\n\\f0\\fs24 \\cf0 ";
     rtf += before;
     for (const QByteArray& name : attachments)
         rtf += attachmentGroup(name);

@@ -57,9 +57,9 @@ QMBookCoverDesign sampleCoverDesign()
     design.color = QColor(0x1F, 0x4E, 0x79);
     design.frontPhotos = { sampleCoverPhoto(1200, 1600, QColor(70, 140, 210), QColor(20, 80, 120)) };
     design.backPhotos = { sampleCoverPhoto(600, 600, QColor(230, 150, 90), QColor(60, 70, 110)),
-                          sampleCoverPhoto(600, 600, QColor(120, 180, 220), QColor(30, 110, 90)),
-                          sampleCoverPhoto(600, 600, QColor(200, 200, 210), QColor(50, 60, 70)),
-                          sampleCoverPhoto(600, 600, QColor(250, 190, 120), QColor(120, 60, 40)) };
+        sampleCoverPhoto(600, 600, QColor(120, 180, 220), QColor(30, 110, 90)),
+        sampleCoverPhoto(600, 600, QColor(200, 200, 210), QColor(50, 60, 70)),
+        sampleCoverPhoto(600, 600, QColor(250, 190, 120), QColor(120, 60, 40)) };
     QMBookCoverDesign::statistics(214, 92, 388, 61250, 7, 1, design.stats, design.statsDescs);
     design.pageCount = 200;
     return design;
@@ -68,8 +68,7 @@ QMBookCoverDesign sampleCoverDesign()
 // The "/MediaBox [0 0 w h]" of a written PDF page.
 QSizeF pdfMediaBox(const QByteArray& pdf)
 {
-    const QRegularExpression box(
-        QStringLiteral(R"(/MediaBox\s*\[\s*0\s+0\s+([0-9.]+)\s+([0-9.]+)\s*\])"));
+    const QRegularExpression box(QStringLiteral(R"(/MediaBox\s*\[\s*0\s+0\s+([0-9.]+)\s+([0-9.]+)\s*\])"));
     const QRegularExpressionMatch match = box.match(QString::fromLatin1(pdf));
     if (!match.hasMatch())
         return {};
@@ -134,8 +133,8 @@ protected:
     void SetUp() override
     {
         m_folder = testsupport::makeScratchDirectory(QStringLiteral("cover-book"));
-        QMResult<std::shared_ptr<QMDataModel>> opened =
-            QMDataModel::prepareBaseContextWithStoreURL(QUrl::fromLocalFile(m_folder + "/Quillmark.sqlite"));
+        QMResult<std::shared_ptr<QMDataModel>> opened
+            = QMDataModel::prepareBaseContextWithStoreURL(QUrl::fromLocalFile(m_folder + "/Quillmark.sqlite"));
         ASSERT_TRUE(opened.ok());
         m_dataModel = *opened;
     }
@@ -171,8 +170,8 @@ protected:
         book->setColor(QColor(0x12, 0x34, 0x56));
         book->setFontSizeValue(36);
         book->setFrontPhotos({ photoWithImage(QImage(8, 6, QImage::Format_RGB32)) });
-        book->setBackPhotos({ photoWithImage(QImage(4, 4, QImage::Format_RGB32)),
-                              photoWithImage(QImage(5, 5, QImage::Format_RGB32)) });
+        book->setBackPhotos(
+            { photoWithImage(QImage(4, 4, QImage::Format_RGB32)), photoWithImage(QImage(5, 5, QImage::Format_RGB32)) });
         book->setCoverPhotoPosXValue(3);
         book->setCoverPhotoScaleValue(1.5);
         book->setBackCoverPhotoTwoRotationValue(0.5);
@@ -305,7 +304,7 @@ TEST(QMPDFCoverText, standard_engine_wraps_within_the_width_and_draws_on_any_dev
     EXPECT_WITH_FONTS({
         const std::shared_ptr<const QMPDFCoverTextEngine> engine = QMPDFCoverTextEngine::standard();
         const QMPDFCoverTextAttributes attributes { texttest::dejaVuSans(20), Qt::white,
-                                                    QMPDFCoverParagraph::wrapping };
+            QMPDFCoverParagraph::wrapping };
         const QString text = QStringLiteral("ONE TWO THREE FOUR FIVE SIX");
         const QSizeF natural = engine->naturalSize(text, attributes);
         const QSizeF wrapped = engine->wrappedSize(text, attributes, natural.width() / 2);
@@ -350,8 +349,8 @@ TEST(QMBookCoverPDF, sample_book_renders_front_spine_back_and_full_cover)
         const QImage full = renderCover(cover, sheet.sheetSize(), 2);
         ASSERT_FALSE(full.isNull());
         // Texts in the display face land in their laid-out rectangles.
-        const QRectF title = cover.frontCover().rectForField(QMPDFCoverField::Title)
-                                 .translated(cover.frontRect().topLeft());
+        const QRectF title
+            = cover.frontCover().rectForField(QMPDFCoverField::Title).translated(cover.frontRect().topLeft());
         ASSERT_FALSE(title.isEmpty());
         const QRectF scaled(title.x() * 2, title.y() * 2, title.width() * 2, title.height() * 2);
         int white = 0;

@@ -35,7 +35,7 @@ protected:
 
 QMBookDateSelection yearSelection(qint64 year)
 {
-    return *QMBookDateSelection::withYears({year});
+    return *QMBookDateSelection::withYears({ year });
 }
 
 } // namespace
@@ -44,7 +44,8 @@ TEST_F(QMBookEntityTest, insertion_sets_identifier_and_equal_dates_only)
 {
     QMBook* book = newBook();
     ASSERT_NE(book, nullptr);
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("^[0-9A-F]{32}$")).match(book->uuid()).hasMatch()) << book->uuid().toStdString();
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^[0-9A-F]{32}$")).match(book->uuid()).hasMatch())
+        << book->uuid().toStdString();
     EXPECT_TRUE(book->creationDate().isValid());
     EXPECT_EQ(book->creationDate(), book->editDate());
     EXPECT_TRUE(book->status().isNull());
@@ -61,11 +62,11 @@ TEST_F(QMBookEntityTest, status_sets_section_table)
         QString status;
         const char* section;
     } cases[] = {
-        {QStringLiteral("draft"), "Drafts"},
-        {QStringLiteral("pending"), "Orders"},
-        {QStringLiteral("placed"), "Orders"},
-        {QStringLiteral("Draft"), "Orders"},
-        {QString(), "Orders"},
+        { QStringLiteral("draft"), "Drafts" },
+        { QStringLiteral("pending"), "Orders" },
+        { QStringLiteral("placed"), "Orders" },
+        { QStringLiteral("Draft"), "Orders" },
+        { QString(), "Orders" },
     };
     for (const auto& c : cases) {
         book->setStatus(c.status);
@@ -103,12 +104,12 @@ TEST_F(QMBookEntityTest, default_photo_visibility_table)
         bool frontHidden;
         bool backHidden;
     } cases[] = {
-        {"no photos", 0, 0, std::nullopt, std::nullopt, true, true},
-        {"three back photos", 1, 3, std::nullopt, std::nullopt, false, true},
-        {"four back photos", 1, 4, std::nullopt, std::nullopt, false, false},
-        {"five back photos", 0, 5, std::nullopt, std::nullopt, true, false},
-        {"choices recorded as false still show", 0, 1, false, false, false, false},
-        {"choices recorded as true", 0, 0, true, true, false, false},
+        { "no photos", 0, 0, std::nullopt, std::nullopt, true, true },
+        { "three back photos", 1, 3, std::nullopt, std::nullopt, false, true },
+        { "four back photos", 1, 4, std::nullopt, std::nullopt, false, false },
+        { "five back photos", 0, 5, std::nullopt, std::nullopt, true, false },
+        { "choices recorded as false still show", 0, 1, false, false, false, false },
+        { "choices recorded as true", 0, 0, true, true, false, false },
     };
     for (const auto& c : cases) {
         QMBook* book = newBook();
@@ -136,9 +137,9 @@ TEST_F(QMBookEntityTest, copy_is_a_new_draft_sharing_journals_and_tags_with_own_
     source->setBodyMD5(QStringLiteral("body"));
     source->setColorHexValue(0x102030);
     source->setDateSelection(yearSelection(2020));
-    source->setJournals({journal});
-    source->setTags({tag});
-    source->setExcludeTags({excluded});
+    source->setJournals({ journal });
+    source->setTags({ tag });
+    source->setExcludeTags({ excluded });
     source->setFrontPhotos(newPhotos(1));
     source->setBackPhotos(newPhotos(4));
     QMBookOrder* order = QMBookOrder::insertInManagedObjectContext(&context());
@@ -162,9 +163,9 @@ TEST_F(QMBookEntityTest, copy_is_a_new_draft_sharing_journals_and_tags_with_own_
     EXPECT_EQ(copy->bodyMD5(), QStringLiteral("body"));
     EXPECT_EQ(copy->colorHexValue(), 0x102030);
     EXPECT_EQ(copy->bookDateSelection(), yearSelection(2020));
-    EXPECT_EQ(copy->journals(), QList<QMJournal*>{journal});
-    EXPECT_EQ(copy->tags(), QList<QMTag*>{tag});
-    EXPECT_EQ(copy->excludeTags(), QList<QMTag*>{excluded});
+    EXPECT_EQ(copy->journals(), QList<QMJournal*> { journal });
+    EXPECT_EQ(copy->tags(), QList<QMTag*> { tag });
+    EXPECT_EQ(copy->excludeTags(), QList<QMTag*> { excluded });
     ASSERT_EQ(copy->frontPhotos().size(), 1);
     ASSERT_EQ(copy->backPhotos().size(), 4);
     for (int i = 0; i < 4; ++i) {
@@ -175,7 +176,7 @@ TEST_F(QMBookEntityTest, copy_is_a_new_draft_sharing_journals_and_tags_with_own_
     EXPECT_EQ(source->frontPhotos(), sourceFront);
     EXPECT_EQ(source->backPhotos(), sourceBack);
     EXPECT_EQ(source->status(), QStringLiteral("placed"));
-    EXPECT_EQ(source->bookOrders(), QList<QMBookOrder*>{order});
+    EXPECT_EQ(source->bookOrders(), QList<QMBookOrder*> { order });
 
     QMBook* bare = newBook()->copyBook();
     EXPECT_TRUE(bare->frontPhotos().isEmpty());
@@ -185,7 +186,7 @@ TEST_F(QMBookEntityTest, copy_is_a_new_draft_sharing_journals_and_tags_with_own_
 TEST_F(QMBookEntityTest, date_selection_survives_a_save_and_a_fresh_context)
 {
     QMBook* book = newBook();
-    const QMBookDateSelection ranges(QList<QMBookDateSelection::DateRange>{{100.5, 200}, {0, 50}});
+    const QMBookDateSelection ranges(QList<QMBookDateSelection::DateRange> { { 100.5, 200 }, { 0, 50 } });
     book->setDateSelection(ranges);
     QMBookSeries* series = QMBookSeries::insertInManagedObjectContext(&context());
     series->setOriginalDateSelection(yearSelection(2019));
@@ -209,8 +210,8 @@ TEST_F(QMBookEntityTest, observers_of_the_scalar_view_hear_the_attribute)
 {
     QMBook* book = newBook();
     int told = 0;
-    const auto token = book->addObserver(QStringLiteral("pageCountValue"),
-                                         [&](const platform::KeyValueChange&) { ++told; });
+    const auto token
+        = book->addObserver(QStringLiteral("pageCountValue"), [&](const platform::KeyValueChange&) { ++told; });
     book->setPageCountValue(7);
     EXPECT_GE(told, 1);
 }
@@ -228,7 +229,7 @@ TEST_F(QMBookEntityTest, next_volume_of_a_series_continues_the_range)
     first->setDateSelection(QMBookDateSelection(y2019, mid2019));
     QMBook* second = newBook();
     second->setDateSelection(QMBookDateSelection(mid2019, QDateTime(QDate(2020, 1, 1), QTime(0, 0), Qt::UTC)));
-    for (QMBook* volume : {first, second}) {
+    for (QMBook* volume : { first, second }) {
         volume->setTitle(QStringLiteral("Series"));
         volume->setSubtitle(QStringLiteral("old subtitle"));
         volume->setAbbreviatedMonthString(QStringLiteral("JAN"));
@@ -262,7 +263,8 @@ TEST_F(QMBookEntityTest, next_volume_of_a_series_continues_the_range)
     ASSERT_TRUE(range.has_value());
     EXPECT_EQ(range->earliestDate(), QDateTime(QDate(2020, 1, 1), QTime(0, 0), Qt::UTC));
     EXPECT_EQ(range->latestDate(), y2021);
-    for (auto count : {third->entryCount(), third->wordCount(), third->cityCount(), third->dayCount(), third->photoCount()})
+    for (auto count :
+        { third->entryCount(), third->wordCount(), third->cityCount(), third->dayCount(), third->photoCount() })
         EXPECT_EQ(count, std::optional<qint32>(0));
     EXPECT_TRUE(third->subtitle().isNull());
     EXPECT_TRUE(third->abbreviatedMonthString().isNull());
@@ -270,8 +272,8 @@ TEST_F(QMBookEntityTest, next_volume_of_a_series_continues_the_range)
     EXPECT_TRUE(third->coverMD5().isNull());
     EXPECT_TRUE(third->contentsFilePath().isNull());
     EXPECT_TRUE(third->coverFilePath().isNull());
-    for (auto flag : {third->contentsFileUploaded(), third->coverFileUploaded(), third->coverImageAvailable(),
-                      third->contentsFileAvailable(), third->coverFileAvailable()})
+    for (auto flag : { third->contentsFileUploaded(), third->coverFileUploaded(), third->coverImageAvailable(),
+             third->contentsFileAvailable(), third->coverFileAvailable() })
         EXPECT_EQ(flag, std::optional<bool>(false));
     EXPECT_EQ(third->price(), std::optional<double>(0.0));
     EXPECT_EQ(third->pageCountValue(), 55);
@@ -290,9 +292,9 @@ TEST_F(QMBookEntityTest, order_sorts_books_and_reset_keeps_options)
     a->setUuid(QStringLiteral("A0000000000000000000000000000000"));
     order->addBooksObject(b);
     order->addBooksObject(a);
-    EXPECT_EQ(order->sortedBooks(), (QList<QMBook*>{a, b}));
+    EXPECT_EQ(order->sortedBooks(), (QList<QMBook*> { a, b }));
 
-    for (QMBook* book : {a, b}) {
+    for (QMBook* book : { a, b }) {
         book->setContentsFileUploadedValue(true);
         book->setCoverFileUploadedValue(true);
         book->setContentsFileAvailableValue(true);
@@ -305,18 +307,18 @@ TEST_F(QMBookEntityTest, order_sorts_books_and_reset_keeps_options)
     order->setPromoCode(QStringLiteral("SPRING"));
     order->setShippingMethod(QStringLiteral("express"));
     order->setShippingCarrier(QStringLiteral("carrier"));
-    const QList<void (QMBookOrder::*)(const QString&)> shippingSetters{
-        &QMBookOrder::setShippingName,   &QMBookOrder::setShippingAddr1,      &QMBookOrder::setShippingAddr2,
-        &QMBookOrder::setShippingCity,   &QMBookOrder::setShippingState,      &QMBookOrder::setShippingPostalCode,
-        &QMBookOrder::setShippingCountryCode, &QMBookOrder::setEmail,         &QMBookOrder::setPhone};
+    const QList<void (QMBookOrder::*)(const QString&)> shippingSetters { &QMBookOrder::setShippingName,
+        &QMBookOrder::setShippingAddr1, &QMBookOrder::setShippingAddr2, &QMBookOrder::setShippingCity,
+        &QMBookOrder::setShippingState, &QMBookOrder::setShippingPostalCode, &QMBookOrder::setShippingCountryCode,
+        &QMBookOrder::setEmail, &QMBookOrder::setPhone };
     for (auto setter : shippingSetters)
         (order->*setter)(QStringLiteral("filled"));
 
     order->resetOrder();
     EXPECT_TRUE(order->orderNumber().isNull());
-    for (const QString& cleared : {order->shippingName(), order->shippingAddr1(), order->shippingAddr2(),
-                                   order->shippingCity(), order->shippingState(), order->shippingPostalCode(),
-                                   order->shippingCountryCode(), order->email(), order->phone()})
+    for (const QString& cleared : { order->shippingName(), order->shippingAddr1(), order->shippingAddr2(),
+             order->shippingCity(), order->shippingState(), order->shippingPostalCode(), order->shippingCountryCode(),
+             order->email(), order->phone() })
         EXPECT_TRUE(cleared.isNull());
     EXPECT_EQ(order->quantityValue(), 3);
     EXPECT_TRUE(order->colorContentValue());
@@ -325,7 +327,7 @@ TEST_F(QMBookEntityTest, order_sorts_books_and_reset_keeps_options)
     EXPECT_EQ(order->shippingMethod(), QStringLiteral("express"));
     EXPECT_EQ(order->shippingCarrier(), QStringLiteral("carrier"));
     EXPECT_EQ(order->books().size(), 2);
-    for (QMBook* book : {a, b}) {
+    for (QMBook* book : { a, b }) {
         EXPECT_FALSE(book->contentsFileUploadedValue());
         EXPECT_FALSE(book->coverFileUploadedValue());
         EXPECT_TRUE(book->contentsFileAvailableValue());
@@ -364,7 +366,7 @@ TEST_F(QMBookEntityTest, cart_adds_and_removes_books_through_its_order)
     book->setDateAddedToCart(firstAdded.addSecs(-60));
     cart->addBook(book);
     EXPECT_EQ(cart->bookOrder(), order);
-    EXPECT_EQ(order->books(), QList<QMBook*>{book});
+    EXPECT_EQ(order->books(), QList<QMBook*> { book });
     EXPECT_GE(book->dateAddedToCart(), firstAdded) << "a second add moves the date";
     const QDateTime added = book->dateAddedToCart();
     cart->removeBook(book);

@@ -82,8 +82,10 @@ TEST_F(QMBookOrderPrintTest, an_incomplete_book_gives_no_body_and_one_line_namin
     };
     const std::vector<Case> cases = {
         { "no page count", std::nullopt, "c", "b", "Page count: -1,\n    coverMD5: c,\n    bodyMD5: b,\n    uuid: B9" },
-        { "no cover digest", 10, QString(), "b", "Page count: 10,\n    coverMD5: (null),\n    bodyMD5: b,\n    uuid: B9" },
-        { "no body digest", 10, "c", QString(), "Page count: 10,\n    coverMD5: c,\n    bodyMD5: (null),\n    uuid: B9" },
+        { "no cover digest", 10, QString(), "b",
+            "Page count: 10,\n    coverMD5: (null),\n    bodyMD5: b,\n    uuid: B9" },
+        { "no body digest", 10, "c", QString(),
+            "Page count: 10,\n    coverMD5: c,\n    bodyMD5: (null),\n    uuid: B9" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -119,7 +121,8 @@ TEST_F(QMBookOrderPrintTest, book_order_calls_use_its_number_and_body_and_refuse
     const Outcome placed = run([&](auto done) { client.start(*made, done); });
     ASSERT_TRUE(placed.first) << (placed.second ? placed.second->description().toStdString() : "");
     EXPECT_EQ(server.requests().last().target(), QByteArray("/api/print"));
-    EXPECT_EQ(nlohmann::json::parse(server.requests().last().body.toStdString())["pageCount"], nlohmann::json::array({ 120 }));
+    EXPECT_EQ(nlohmann::json::parse(server.requests().last().body.toStdString())["pageCount"],
+        nlohmann::json::array({ 120 }));
     made->setOrderNumber(*placed.first->orderId);
 
     const Outcome status = run([&](auto done) { client.status(*made, done); });
@@ -134,9 +137,10 @@ TEST_F(QMBookOrderPrintTest, book_order_calls_use_its_number_and_body_and_refuse
     // one without a number is not looked up.
     made->addBooksObject(book(QStringLiteral("B2"), std::nullopt, QStringLiteral("c"), QStringLiteral("b")));
     const int sent = server.requestCount();
-    for (const auto& [name, call] : std::vector<std::pair<const char*, std::function<void(QMWebClient::PrintOrderCompletion)>>> {
-             { "start", [&](auto done) { client.start(*made, done); } },
-             { "update", [&](auto done) { client.update(*made, done); } } }) {
+    for (const auto& [name, call] :
+        std::vector<std::pair<const char*, std::function<void(QMWebClient::PrintOrderCompletion)>>> {
+            { "start", [&](auto done) { client.start(*made, done); } },
+            { "update", [&](auto done) { client.update(*made, done); } } }) {
         SCOPED_TRACE(name);
         const Outcome refused = run(call);
         EXPECT_FALSE(refused.first);

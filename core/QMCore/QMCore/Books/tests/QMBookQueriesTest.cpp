@@ -20,13 +20,13 @@ QSet<platform::ManagedObjectID> idsOf(const QList<QMEntry*>& entries)
 TEST_F(QMBookQueriesTest, entry_requests_leave_out_excluded_entries_only_when_asked)
 {
     QMBook* book = travelBook2021();
-    book->setExcludedEntries({march5Evening});
+    book->setExcludedEntries({ march5Evening });
     const auto ids = context().executeFetchRequest(QMBookStats::entryFetchRequestForBook(book));
     ASSERT_TRUE(ids.ok());
-    EXPECT_EQ(ids->objectIDs, (QList<platform::ManagedObjectID>{march5Morning->objectID(), april10->objectID()}))
+    EXPECT_EQ(ids->objectIDs, (QList<platform::ManagedObjectID> { march5Morning->objectID(), april10->objectID() }))
         << "oldest first, without the excluded entry";
-    const auto objects =
-        context().executeFetchRequest(QMBookStats::entryFetchRequestForBookIncludingExcludedEntries(book));
+    const auto objects
+        = context().executeFetchRequest(QMBookStats::entryFetchRequestForBookIncludingExcludedEntries(book));
     ASSERT_TRUE(objects.ok());
     EXPECT_EQ(objects->objects.size(), 3);
 
@@ -38,12 +38,12 @@ TEST_F(QMBookQueriesTest, entry_requests_leave_out_excluded_entries_only_when_as
 TEST_F(QMBookQueriesTest, tag_rules_differ_between_queries)
 {
     QMBook* book = travelBook2021();
-    book->setTags({family, food});
+    book->setTags({ family, food });
     book->setMatchAllTagsValue(false);
     const auto ids = context().executeFetchRequest(QMBookStats::entryFetchRequestForBook(book));
     ASSERT_TRUE(ids.ok());
     EXPECT_EQ(QSet<platform::ManagedObjectID>(ids->objectIDs.begin(), ids->objectIDs.end()),
-              idsOf({march5Morning, march5Evening, april10}));
+        idsOf({ march5Morning, march5Evening, april10 }));
 
     platform::FetchRequest photos;
     photos.entityName = QStringLiteral("Attachment");
@@ -63,8 +63,8 @@ TEST_F(QMBookQueriesTest, tag_rules_differ_between_queries)
 TEST_F(QMBookQueriesTest, random_photos_never_repeat_a_digest)
 {
     QMBook* book = QMBook::insertInManagedObjectContext(&context());
-    book->setJournals({work});
-    for (const char* md5 : {"a", "a", "a", "b", "c"}) {
+    book->setJournals({ work });
+    for (const char* md5 : { "a", "a", "a", "b", "c" }) {
         QMPhoto* photo = QMPhoto::insertInManagedObjectContext(&context());
         photo->setEntry(workMarch7);
         photo->setMd5(QString(32, QLatin1Char(md5[0])));
@@ -93,14 +93,14 @@ TEST_F(QMBookQueriesTest, start_and_end_dates_fall_back_to_now_without_entries)
 {
     QMBook* book = QMBook::insertInManagedObjectContext(&context());
     QMJournal* empty = QMJournal::insertInManagedObjectContext(&context());
-    book->setJournals({empty});
+    book->setJournals({ empty });
     QMTestStore::save(context());
     const QDateTime before = QDateTime::currentDateTimeUtc();
     const auto [start, end] = QMBookStats::calculateAllEntriesStartAndEndDate(*book);
     EXPECT_GE(start, before);
     EXPECT_GE(end, before);
 
-    book->setJournals({travel});
+    book->setJournals({ travel });
     const auto [first, last] = QMBookStats::calculateAllEntriesStartAndEndDate(*book);
     EXPECT_EQ(first, december2020->valueForKey(QStringLiteral("normalizedGMTDate")).toDateTime());
     EXPECT_EQ(last, may1->valueForKey(QStringLiteral("normalizedGMTDate")).toDateTime());
@@ -110,12 +110,12 @@ TEST_F(QMBookQueriesTest, tag_predicate_of_a_selection_finds_tags_used_in_its_ra
 {
     const QMBookDateSelection march2021(utc(2021, 3, 1, 0), utc(2021, 4, 1, 0));
     platform::FetchRequest tags = QMTag::fetchRequest();
-    tags.predicate = march2021.entryTagsPredicate({travel->objectID()});
+    tags.predicate = march2021.entryTagsPredicate({ travel->objectID() });
     const auto found = context().executeFetchRequest(tags);
     ASSERT_TRUE(found.ok());
     QStringList names;
     for (platform::ManagedObject* tag : found->objects)
         names.append(dynamic_cast<QMTag*>(tag)->name());
     names.sort();
-    EXPECT_EQ(names, (QStringList{QStringLiteral("family"), QStringLiteral("food")}));
+    EXPECT_EQ(names, (QStringList { QStringLiteral("family"), QStringLiteral("food") }));
 }

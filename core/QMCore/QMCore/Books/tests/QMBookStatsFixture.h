@@ -81,9 +81,9 @@ protected:
     QMBook* travelBook2021()
     {
         QMBook* book = QMBook::insertInManagedObjectContext(&context());
-        book->setJournals({travel});
-        book->setDateSelection(*QMBookDateSelection::withYears({2021}));
-        book->setExcludeTags({skip});
+        book->setJournals({ travel });
+        book->setDateSelection(*QMBookDateSelection::withYears({ 2021 }));
+        book->setExcludeTags({ skip });
         QMTestStore::save(context());
         return book;
     }

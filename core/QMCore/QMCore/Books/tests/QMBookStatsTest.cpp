@@ -25,12 +25,12 @@ TEST(QMBookStatsEstimate, page_estimate_table)
         bool sections;
         qint64 expected;
     } cases[] = {
-        {1012, 5, 23, 4, true, 19},
-        {1012, 5, 23, 4, false, 15},
-        {0, 0, 0, 0, true, 3},
-        {1, 1, 1, 0, true, 3 + 1 + 1 + 1 + 0},
-        {506, 0, 22, 2, true, 3 + 1 + 0 + 1 + 2},
-        {507, 10, 45, 0, false, 3 + 2 + 8 + 3},
+        { 1012, 5, 23, 4, true, 19 },
+        { 1012, 5, 23, 4, false, 15 },
+        { 0, 0, 0, 0, true, 3 },
+        { 1, 1, 1, 0, true, 3 + 1 + 1 + 1 + 0 },
+        { 506, 0, 22, 2, true, 3 + 1 + 0 + 1 + 2 },
+        { 507, 10, 45, 0, false, 3 + 2 + 8 + 3 },
     };
     for (const auto& c : cases) {
         EXPECT_EQ(QMBookStats::estimatedPages(c.textHeight, c.months, c.entries, c.photos, c.sections), c.expected)
@@ -51,12 +51,11 @@ TEST_F(QMBookStatsTest, book_statistics_count_the_selection_and_are_written_back
     EXPECT_EQ(stats.wordCount(), 6);
     EXPECT_EQ(stats.journalCount(), 1);
     EXPECT_EQ(stats.cityCount(), 2) << "a labelled place is a place of its own";
-    EXPECT_EQ(stats.commonCityNames(), (QStringList{QStringLiteral("Paris"), QStringLiteral("Home")}));
+    EXPECT_EQ(stats.commonCityNames(), (QStringList { QStringLiteral("Paris"), QStringLiteral("Home") }));
     EXPECT_EQ(stats.monthRangeString(), QStringLiteral("MARCH 2021 - APRIL 2021"));
     EXPECT_EQ(stats.abvMonthRangeString(), QStringLiteral("MAR 2021 - APR 2021"));
     EXPECT_GT(stats.textHeight(), 0);
-    EXPECT_EQ(stats.estimatedNumberOfPages(),
-              QMBookStats::estimatedPages(stats.textHeight(), 2, 3, 3, false));
+    EXPECT_EQ(stats.estimatedNumberOfPages(), QMBookStats::estimatedPages(stats.textHeight(), 2, 3, 3, false));
 
     EXPECT_EQ(book->entryCountValue(), 3);
     EXPECT_EQ(book->photoCountValue(), 3);
@@ -74,7 +73,7 @@ TEST_F(QMBookStatsTest, book_statistics_count_the_selection_and_are_written_back
 TEST_F(QMBookStatsTest, tags_section_pages_and_empty_selections)
 {
     QMBook* book = travelBook2021();
-    book->setTags({family, food});
+    book->setTags({ family, food });
     book->setMatchAllTagsValue(true);
     book->setIncludeMonthHeadingsValue(true);
     QMBookStats stats(book);
@@ -90,7 +89,7 @@ TEST_F(QMBookStatsTest, tags_section_pages_and_empty_selections)
     EXPECT_EQ(stats.estimatedNumberOfPages(), QMBookStats::estimatedPages(stats.textHeight(), 2, 3, 3, true));
 
     book->setTags({});
-    book->setDateSelection(QMBookDateSelection(QList<QMBookDateSelection::DateRange>{}));
+    book->setDateSelection(QMBookDateSelection(QList<QMBookDateSelection::DateRange> {}));
     recalculateAndWait(stats, false);
     EXPECT_EQ(stats.entryCount(), 0);
     EXPECT_EQ(stats.photoCount(), 0);
@@ -122,12 +121,13 @@ TEST_F(QMBookStatsTest, writing_back_follows_subtitle_and_print_file_rules)
         std::optional<bool> expectedCoverImage;
         bool expectPageCountWritten;
     } cases[] = {
-        {"unchanged counts, same subtitle", false, range, false, false, range, true, true},
-        {"unchanged counts, other subtitle", false, QStringLiteral("Mine"), false, false, range, false, true},
-        {"custom subtitle kept", true, QStringLiteral("Mine"), false, false, QStringLiteral("Mine"), true, true},
-        {"custom subtitle, counts changed", true, QStringLiteral("Mine"), false, true, QStringLiteral("Mine"), false, true},
-        {"changed counts, same subtitle", false, range, false, true, range, false, true},
-        {"print file available", false, range, true, false, range, true, false},
+        { "unchanged counts, same subtitle", false, range, false, false, range, true, true },
+        { "unchanged counts, other subtitle", false, QStringLiteral("Mine"), false, false, range, false, true },
+        { "custom subtitle kept", true, QStringLiteral("Mine"), false, false, QStringLiteral("Mine"), true, true },
+        { "custom subtitle, counts changed", true, QStringLiteral("Mine"), false, true, QStringLiteral("Mine"), false,
+            true },
+        { "changed counts, same subtitle", false, range, false, true, range, false, true },
+        { "print file available", false, range, true, false, range, true, false },
     };
     for (const auto& c : cases) {
         book->setCustomSubtitleValue(c.customSubtitle);
@@ -191,8 +191,8 @@ TEST_F(QMBookStatsTest, recalculating_without_a_book_still_completes)
 TEST_F(QMBookStatsTest, explicit_entries_in_waiting_mode)
 {
     bool completed = false;
-    QMBookStats stats(context(), {march5Evening->objectID(), workMarch7->objectID(), may1->objectID()}, true,
-                      [&] { completed = true; });
+    QMBookStats stats(context(), { march5Evening->objectID(), workMarch7->objectID(), may1->objectID() }, true,
+        [&] { completed = true; });
     EXPECT_TRUE(completed);
     EXPECT_EQ(stats.entryCount(), 3);
     EXPECT_EQ(stats.journalCount(), 2);

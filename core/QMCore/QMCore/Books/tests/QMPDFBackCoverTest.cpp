@@ -46,8 +46,8 @@ TEST(QMPDFBackCover, default_grid_photos_and_barcode_box)
     const struct {
         int index;
         QPointF centre;
-    } values[] = { { 0, { 118, 412 } }, { 1, { 198, 412 } }, { 2, { 278, 412 } }, { 3, { 118, 490 } },
-                   { 5, { 278, 490 } } };
+    } values[]
+        = { { 0, { 118, 412 } }, { 1, { 198, 412 } }, { 2, { 278, 412 } }, { 3, { 118, 490 } }, { 5, { 278, 490 } } };
     for (const auto& test : values) {
         const QPointF c = rectCentre(back.cover.statRects()[test.index]);
         EXPECT_NEAR(c.x(), test.centre.x(), 1e-9) << test.index;
@@ -78,8 +78,8 @@ TEST(QMPDFBackCover, one_photo_fills_only_the_first_tile)
     const QImage canvas = back.render();
     EXPECT_TRUE(near(canvas.pixel(130, 150), QColor(0, 200, 0)));
     // The other tiles show the frame's white, the border too.
-    for (const QPoint& point : { QPoint(260, 150), QPoint(130, 280), QPoint(260, 280), QPoint(198, 150),
-                                 QPoint(75, 200) })
+    for (const QPoint& point :
+        { QPoint(260, 150), QPoint(130, 280), QPoint(260, 280), QPoint(198, 150), QPoint(75, 200) })
         EXPECT_TRUE(near(canvas.pixel(point), QColor(Qt::white))) << point.x() << ", " << point.y();
     // Outside the frame, the colour; the barcode box white.
     EXPECT_TRUE(near(canvas.pixel(40, 200), QColor(0, 0, 150)));

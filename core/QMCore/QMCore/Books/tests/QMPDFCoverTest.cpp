@@ -17,8 +17,10 @@ TEST(QMPDFCoverTypes, raw_values_match_exactly)
         QMPDFCoverField field;
         const char* raw;
     } fields[] = {
-        { QMPDFCoverField::Title, "Title" },   { QMPDFCoverField::Subtitle, "Subtitle" },
-        { QMPDFCoverField::Author, "Author" }, { QMPDFCoverField::Blurb, "Blurb" },
+        { QMPDFCoverField::Title, "Title" },
+        { QMPDFCoverField::Subtitle, "Subtitle" },
+        { QMPDFCoverField::Author, "Author" },
+        { QMPDFCoverField::Blurb, "Blurb" },
         { QMPDFCoverField::SpineAll, "SpineAll" },
     };
     for (const auto& test : fields) {
@@ -47,15 +49,15 @@ TEST(QMPDFCover, starts_with_its_defaults)
     ASSERT_TRUE(cover.color().has_value());
     EXPECT_EQ(cover.color()->rgb(), qRgb(0x44, 0xC0, 0xFF));
     const QList<QMPDFCoverField> fields { QMPDFCoverField::Title, QMPDFCoverField::Subtitle, QMPDFCoverField::Author,
-                                          QMPDFCoverField::Blurb };
+        QMPDFCoverField::Blurb };
     EXPECT_EQ(cover.viewRects().keys(), fields);
     EXPECT_EQ(cover.maxViewRects().keys(), fields);
     for (const QRectF& rect : cover.viewRects())
         EXPECT_EQ(rect, QRectF());
     EXPECT_TRUE(cover.imageSlots().isEmpty());
     EXPECT_EQ(cover.style(), QMPDFCoverStyle::Default);
-    EXPECT_FALSE(cover.imageOneCutout() || cover.imageTwoCutout() || cover.imageThreeCutout()
-                 || cover.imageFourCutout());
+    EXPECT_FALSE(
+        cover.imageOneCutout() || cover.imageTwoCutout() || cover.imageThreeCutout() || cover.imageFourCutout());
     EXPECT_FALSE(cover.needsDisplay());
     // The base answers nothing of its own.
     EXPECT_EQ(cover.rectForImage(0), QRectF());
@@ -78,8 +80,11 @@ TEST(QMPDFCover, colour_and_cutouts_mark_for_redisplay_other_fields_do_not)
         { "cut-out four", [](QMPDFCover& c) { c.setImageFourCutout(true); }, true },
         { "style", [](QMPDFCover& c) { c.setStyle(QMPDFCoverStyle::Modern); }, false },
         { "photos", [](QMPDFCover& c) { c.setImageSlots({ QImage(2, 2, QImage::Format_ARGB32) }); }, false },
-        { "rects", [](QMPDFCover& c) { c.setViewRects({ { QMPDFCoverField::Title, QRectF(1, 1, 1, 1) } }); },
-          false },
+        { "rects",
+            [](QMPDFCover& c) {
+                c.setViewRects({ { QMPDFCoverField::Title, QRectF(1, 1, 1, 1) } });
+            },
+            false },
     };
     for (const auto& test : cases) {
         QMPDFCover cover;
@@ -99,16 +104,19 @@ TEST(QMPDFCover, touch_target_takes_lower_edges_in_and_upper_edges_out)
 
     QMPDFCover cover;
     cover.setViewRects({ { QMPDFCoverField::Title, QRectF(10, 20, 30, 40) },
-                         { QMPDFCoverField::Author, QRectF(100, 100, 10, 10) },
-                         { QMPDFCoverField::Blurb, QRectF() } });
+        { QMPDFCoverField::Author, QRectF(100, 100, 10, 10) }, { QMPDFCoverField::Blurb, QRectF() } });
     const struct {
         QPointF point;
         std::optional<QMPDFCoverField> field;
     } cases[] = {
-        { { 10, 20 }, QMPDFCoverField::Title },    { { 39.99, 59.99 }, QMPDFCoverField::Title },
-        { { 40, 30 }, std::nullopt },              { { 20, 60 }, std::nullopt },
-        { { 9.99, 30 }, std::nullopt },            { { 105, 100 }, QMPDFCoverField::Author },
-        { { 0, 0 }, std::nullopt },                { { 110, 105 }, std::nullopt },
+        { { 10, 20 }, QMPDFCoverField::Title },
+        { { 39.99, 59.99 }, QMPDFCoverField::Title },
+        { { 40, 30 }, std::nullopt },
+        { { 20, 60 }, std::nullopt },
+        { { 9.99, 30 }, std::nullopt },
+        { { 105, 100 }, QMPDFCoverField::Author },
+        { { 0, 0 }, std::nullopt },
+        { { 110, 105 }, std::nullopt },
     };
     for (const auto& test : cases)
         EXPECT_EQ(cover.touchTargetForPoint(test.point), test.field) << test.point.x() << ", " << test.point.y();
@@ -125,7 +133,8 @@ namespace {
 // 400 × 200: four vertical stripes A B C D of 100 points, and over them a
 // top band and a bottom band 50 points high, so the visible part of the
 // photo shows which region landed in the rectangle.
-const QColor kStripeA(255, 0, 0), kStripeB(0, 255, 0), kStripeC(0, 0, 255), kStripeD(255, 255, 0), kBandTop(0, 0, 0), kBandBottom(255, 0, 255);
+const QColor kStripeA(255, 0, 0), kStripeB(0, 255, 0), kStripeC(0, 0, 255), kStripeD(255, 255, 0), kBandTop(0, 0, 0),
+    kBandBottom(255, 0, 255);
 
 QImage stripedPhoto()
 {
@@ -163,13 +172,16 @@ TEST(QMPDFCover, photo_covers_its_rectangle_centred_and_clipped)
     } cases[] = {
         // 200 × 100 drawn: stripes B and C show, the outer quarters are cut
         // away; both bands show at the top and bottom of the rectangle.
-        { "fill", 0, 0, 0, 1, { { 75, 60, kBandTop }, { 75, 100, kStripeB }, { 125, 100, kStripeC }, { 125, 140, kBandBottom } } },
+        { "fill", 0, 0, 0, 1,
+            { { 75, 60, kBandTop }, { 75, 100, kStripeB }, { 125, 100, kStripeC }, { 125, 140, kBandBottom } } },
         // 400 × 200 drawn: only the middle of the photo, between the bands.
-        { "scale 2", 0, 0, 0, 2, { { 55, 55, kStripeB }, { 145, 145, kStripeC }, { 75, 100, kStripeB }, { 125, 100, kStripeC } } },
+        { "scale 2", 0, 0, 0, 2,
+            { { 55, 55, kStripeB }, { 145, 145, kStripeC }, { 75, 100, kStripeB }, { 125, 100, kStripeC } } },
         // Moved 40 to the right: stripe A comes in at the left edge.
         { "offset", 40, 0, 0, 1, { { 55, 100, kStripeA }, { 100, 100, kStripeB }, { 145, 100, kStripeC } } },
         // Turned half round: the stripes and bands swap sides.
-        { "rotation", 0, 0, M_PI, 1, { { 75, 100, kStripeC }, { 125, 100, kStripeB }, { 75, 60, kBandBottom }, { 125, 140, kBandTop } } },
+        { "rotation", 0, 0, M_PI, 1,
+            { { 75, 100, kStripeC }, { 125, 100, kStripeB }, { 75, 60, kBandBottom }, { 125, 140, kBandTop } } },
     };
     for (const auto& test : cases) {
         const QImage canvas = placedStripedPhoto(test.offsetX, test.offsetY, test.rotation, test.scale);

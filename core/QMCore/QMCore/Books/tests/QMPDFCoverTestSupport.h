@@ -40,8 +40,8 @@ public:
         return { text.size() * charWidth(size), lineHeight(size) };
     }
 
-    QSizeF wrappedSize(const QString& text, const QMPDFCoverTextAttributes& attributes,
-                       double widthLimit) const override
+    QSizeF wrappedSize(
+        const QString& text, const QMPDFCoverTextAttributes& attributes, double widthLimit) const override
     {
         const QStringList lines = wrap(text, attributes.font.pointSizeF(), widthLimit);
         if (lines.isEmpty())
@@ -74,10 +74,10 @@ public:
     }
 
     void draw(QPainter& painter, const QString& text, const QMPDFCoverTextAttributes& attributes,
-              const QRectF& rect) const override
+        const QRectF& rect) const override
     {
-        drawn->append({ text, rect, painter.worldTransform().mapRect(rect), attributes.color,
-                        attributes.font.pointSizeF() });
+        drawn->append(
+            { text, rect, painter.worldTransform().mapRect(rect), attributes.color, attributes.font.pointSizeF() });
     }
 
     std::shared_ptr<QList<DrawnText>> drawn = std::make_shared<QList<DrawnText>>();
@@ -118,8 +118,8 @@ inline bool rectsNear(const QRectF& a, const QRectF& b, double tolerance = 1e-9)
 
 } // namespace covertest
 
-#define EXPECT_RECT_NEAR(actual, expected)                                                                            \
-    EXPECT_TRUE(::covertest::rectsNear((actual), (expected), 1e-6))                                                   \
-        << "actual (" << (actual).x() << ", " << (actual).y() << ", " << (actual).width() << ", "                      \
-        << (actual).height() << ") expected (" << (expected).x() << ", " << (expected).y() << ", "                   \
-        << (expected).width() << ", " << (expected).height() << ")"
+#define EXPECT_RECT_NEAR(actual, expected)                                                                             \
+    EXPECT_TRUE(::covertest::rectsNear((actual), (expected), 1e-6))                                                    \
+        << "actual (" << (actual).x() << ", " << (actual).y() << ", " << (actual).width() << ", " << (actual).height() \
+        << ") expected (" << (expected).x() << ", " << (expected).y() << ", " << (expected).width() << ", "            \
+        << (expected).height() << ")"

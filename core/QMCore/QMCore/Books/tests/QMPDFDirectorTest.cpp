@@ -33,12 +33,14 @@ namespace {
 // restored afterwards, and entries saved into it.
 class DirectorStore {
 public:
-    DirectorStore() : m_previous(QMDataModel::sharedDataModel())
+    DirectorStore()
+        : m_previous(QMDataModel::sharedDataModel())
     {
         m_model = std::make_shared<QMDataModel>();
         static std::atomic<int> serial = 0;
         EXPECT_TRUE(
-            m_model->prepareStoreAtURL(QUrl::fromLocalFile(QStringLiteral("/dev/null/director-%1").arg(++serial))).ok());
+            m_model->prepareStoreAtURL(QUrl::fromLocalFile(QStringLiteral("/dev/null/director-%1").arg(++serial)))
+                .ok());
         QMDataModel::setSharedDataModel(m_model);
     }
     ~DirectorStore() { QMDataModel::setSharedDataModel(m_previous); }
@@ -111,7 +113,11 @@ int pageWith(const QStringList& pages, const QString& text, int from = 0)
 
 class LocaleScope {
 public:
-    explicit LocaleScope(const QLocale& locale) : m_saved(QLocale()) { QLocale::setDefault(locale); }
+    explicit LocaleScope(const QLocale& locale)
+        : m_saved(QLocale())
+    {
+        QLocale::setDefault(locale);
+    }
     ~LocaleScope() { QLocale::setDefault(m_saved); }
 
 private:
@@ -130,7 +136,8 @@ TEST(QMPDFDirector, monthly_summaries_only_with_two_or_more_months_before_each_m
         };
         const QList<Case> cases {
             { { QDate(2021, 3, 5), QDate(2021, 3, 20) }, {} },
-            { { QDate(2021, 4, 2), QDate(2021, 3, 5) }, { QStringLiteral("MARCH 2021"), QStringLiteral("APRIL 2021") } },
+            { { QDate(2021, 4, 2), QDate(2021, 3, 5) },
+                { QStringLiteral("MARCH 2021"), QStringLiteral("APRIL 2021") } },
         };
         for (const Case& test : cases) {
             DirectorStore store;
@@ -222,8 +229,8 @@ TEST(QMPDFDirector, title_names_the_one_journal_or_says_journal)
         QList<QMEntry*> entries;
         const char* name;
     };
-    for (const Case& test : { Case { { a, b }, "Travel" }, Case { { a, c }, "Journal" }, Case { { c, a, b }, "Journal" },
-             Case { { d }, "Journal" }, Case { {}, "Journal" } })
+    for (const Case& test : { Case { { a, b }, "Travel" }, Case { { a, c }, "Journal" },
+             Case { { c, a, b }, "Journal" }, Case { { d }, "Journal" }, Case { {}, "Journal" } })
         EXPECT_EQ(QMPDFDirector::journalName(test.entries), QString::fromLatin1(test.name));
 }
 
@@ -423,8 +430,8 @@ TEST(QMPDFDirector, a_summary_page_without_map_settings_takes_its_colour_and_ask
 
 TEST(QMPDFDirector, summary_word_counts_show_thousands_as_k)
 {
-    for (const auto& [words, text] : { std::pair<qint64, const char*> { 0, "0" }, { 999, "999" }, { 1000, "1k" },
-             { 1999, "1k" }, { 25400, "25k" } })
+    for (const auto& [words, text] :
+        { std::pair<qint64, const char*> { 0, "0" }, { 999, "999" }, { 1000, "1k" }, { 1999, "1k" }, { 25400, "25k" } })
         EXPECT_EQ(QMPDFContentSummaryPage::wordCountText(words), QString::fromLatin1(text)) << words;
 }
 
@@ -567,8 +574,8 @@ TEST(QMPDFDirector, entry_headers_name_the_author_only_for_several_written_entri
             const std::shared_ptr<QMPDFContext> context = directorContext();
             context->style().useCoverPage = false;
             context->style().useMonthSummaryStats = false;
-            const Outcome outcome = renderDocument(
-                *context, [&](QMPDFContext::Completion done) { context->appendEntriesAndWithOtherPages(entries, done); });
+            const Outcome outcome = renderDocument(*context,
+                [&](QMPDFContext::Completion done) { context->appendEntriesAndWithOtherPages(entries, done); });
             EXPECT_FALSE(outcome.error) << test.name;
             const QString text = outcome.pages.join(QLatin1Char('\n'));
             EXPECT_TRUE(text.contains(QStringLiteral("Body0"))) << test.name;

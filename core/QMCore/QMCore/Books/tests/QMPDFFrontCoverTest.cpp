@@ -111,8 +111,8 @@ TEST(QMPDFFrontCover, modern_layout_puts_a_framed_square_photo_above_the_text)
     // the author is measured in Lato Bold at 10 (12 high here).
     const double titleHeight = 57.6 * 0.85;
     EXPECT_RECT_NEAR(front.cover.rectForField(QMPDFCoverField::Title), QRectF(79.2, 347.6, 72, titleHeight));
-    EXPECT_RECT_NEAR(front.cover.rectForField(QMPDFCoverField::Author),
-                     QRectF(79.2, 347.6 + titleHeight + 30, 237.6, 12));
+    EXPECT_RECT_NEAR(
+        front.cover.rectForField(QMPDFCoverField::Author), QRectF(79.2, 347.6 + titleHeight + 30, 237.6, 12));
     // The subtitle between title and author, clear of the white frame.
     front.cover.setSubTitle(QStringLiteral("2024"));
     front.cover.layoutCover(kFrontCoverRect);
@@ -136,8 +136,9 @@ TEST(QMPDFFrontCover, title_and_subtitle_are_drawn_in_capitals_the_author_as_sto
     front.cover.setSubTitle(QStringLiteral("june to august"));
     front.cover.setAuthor(QStringLiteral("by Ann van Dijk"));
     front.render();
-    EXPECT_EQ(front.drawnTexts(), (QStringList { QStringLiteral("SUMMER DAYS"), QStringLiteral("JUNE TO AUGUST"),
-                                                 QStringLiteral("by Ann van Dijk") }));
+    EXPECT_EQ(front.drawnTexts(),
+        (QStringList {
+            QStringLiteral("SUMMER DAYS"), QStringLiteral("JUNE TO AUGUST"), QStringLiteral("by Ann van Dijk") }));
     for (const covertest::DrawnText& drawn : *front.engine->drawn)
         EXPECT_EQ(drawn.color, QColor(Qt::white)) << drawn.text.toStdString();
     EXPECT_DOUBLE_EQ(front.engine->drawn->at(0).fontSize, 48);

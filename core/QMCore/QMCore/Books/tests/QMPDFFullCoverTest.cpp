@@ -35,7 +35,7 @@ TEST(QMPDFFullCover, colour_goes_to_every_part)
     QMPDFFullCover cover;
     cover.setColor(QColor(1, 2, 3));
     for (const QMPDFCover* part :
-         std::initializer_list<const QMPDFCover*> { &cover, &cover.frontCover(), &cover.backCover(), &cover.spine() }) {
+        std::initializer_list<const QMPDFCover*> { &cover, &cover.frontCover(), &cover.backCover(), &cover.spine() }) {
         EXPECT_EQ(part->color(), QColor(1, 2, 3));
         EXPECT_TRUE(part->needsDisplay());
     }
@@ -191,7 +191,7 @@ TEST(QMBookCoverSheet, sheet_sizes_and_the_full_cover_they_set_up)
         EXPECT_NEAR(cover.frontRect().top(), test.margin - 9, 1e-9) << test.hard;
         EXPECT_NEAR(cover.frontRect().bottom(), size.height() - test.margin + 9, 1e-9) << test.hard;
         EXPECT_EQ(cover.spine().spineImagePosition(),
-                  test.hard ? QMPDFSpineImagePosition::HardCover : QMPDFSpineImagePosition::SoftCover);
+            test.hard ? QMPDFSpineImagePosition::HardCover : QMPDFSpineImagePosition::SoftCover);
     }
 }
 
@@ -217,7 +217,7 @@ QImage renderPlainSheet(const QMBookCoverSheet& sheet, double pixelsPerPoint)
     cover.spine().setSmallBookmarkImage(std::nullopt);
     const QSizeF size = sheet.sheetSize();
     QImage canvas(int(std::ceil(size.width() * pixelsPerPoint)), int(std::ceil(size.height() * pixelsPerPoint)),
-                  QImage::Format_ARGB32_Premultiplied);
+        QImage::Format_ARGB32_Premultiplied);
     canvas.fill(Qt::white);
     QPainter painter(&canvas);
     painter.scale(pixelsPerPoint, pixelsPerPoint);

@@ -42,7 +42,7 @@ TEST(QMPDFSpine, text_joins_the_set_texts_with_bullets)
         { std::nullopt, QStringLiteral("Sea"), QStringLiteral("Ann"), QStringLiteral("Sea  \u2022  Ann") },
         { QString(), QStringLiteral("Sea"), QStringLiteral("Ann"), QStringLiteral("Sea  \u2022  Ann") },
         { QStringLiteral("2024"), QStringLiteral("Sea"), QStringLiteral("Ann"),
-          QStringLiteral("2024  \u2022  Sea  \u2022  Ann") },
+            QStringLiteral("2024  \u2022  Sea  \u2022  Ann") },
         { QStringLiteral("2024"), std::nullopt, std::nullopt, QStringLiteral("2024") },
         { std::nullopt, QStringLiteral("lower case"), std::nullopt, QStringLiteral("lower case") },
         { std::nullopt, std::nullopt, std::nullopt, QString() },
@@ -107,13 +107,12 @@ TEST(QMPDFSpine, ribbon_by_width_and_text_below_where_it_ends)
         double width;
         std::optional<QColor> ribbon;
     } widths[] = { { 26, std::nullopt }, { 27, kSmallRibbon }, { 30, kSmallRibbon }, { 41.9, kSmallRibbon },
-                   { 42, kRibbon },      { 60, kRibbon } };
+        { 42, kRibbon }, { 60, kRibbon } };
     const struct {
         QMPDFSpineImagePosition position;
         double offset;
-    } positions[] = { { QMPDFSpineImagePosition::Preview, -54 },
-                      { QMPDFSpineImagePosition::SoftCover, -36 },
-                      { QMPDFSpineImagePosition::HardCover, -18 } };
+    } positions[] = { { QMPDFSpineImagePosition::Preview, -54 }, { QMPDFSpineImagePosition::SoftCover, -36 },
+        { QMPDFSpineImagePosition::HardCover, -18 } };
     for (const auto& width : widths) {
         for (const auto& position : positions) {
             Spine spine;

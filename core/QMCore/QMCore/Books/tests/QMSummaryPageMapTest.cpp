@@ -95,13 +95,13 @@ protected:
     {
         return map(coordinates, settings(), useMaps);
     }
-    QMSummaryPageMap map(const Coordinates& coordinates, const QMSummaryPageMapSettings& settings,
-                         bool useMaps = true) const
+    QMSummaryPageMap map(
+        const Coordinates& coordinates, const QMSummaryPageMapSettings& settings, bool useMaps = true) const
     {
         QMSummaryPageMap::Page page;
         page.coordinates = coordinates;
-        return QMSummaryPageMap(page, kBookPage, useMaps, settings, nullptr,
-                                [this](const QString& line) { m_debugLines.append(line); });
+        return QMSummaryPageMap(
+            page, kBookPage, useMaps, settings, nullptr, [this](const QString& line) { m_debugLines.append(line); });
     }
 
     QList<QByteArray> targets() const
@@ -124,9 +124,10 @@ TEST_F(QMSummaryPageMapTest, one_place_is_shown_at_its_position_with_the_highest
     EXPECT_EQ(image->size(), QSize(6, 4));
     ASSERT_EQ(m_thread.server().requests().size(), 1);
     EXPECT_EQ(m_thread.server().requests().front().method, "GET");
-    EXPECT_EQ(targets().front(), QByteArray("/styles/v1/mapbox/streets-v11/static/pin-s+45C0FE(2.352200,48.856600)/"
-                                            "2.352200,48.856600,14/828x1280@2x?access_token=")
-                  + kToken);
+    EXPECT_EQ(targets().front(),
+        QByteArray("/styles/v1/mapbox/streets-v11/static/pin-s+45C0FE(2.352200,48.856600)/"
+                   "2.352200,48.856600,14/828x1280@2x?access_token=")
+            + kToken);
 }
 
 TEST_F(QMSummaryPageMapTest, distant_places_let_the_service_fit_them_and_near_places_are_positioned)
@@ -179,7 +180,8 @@ TEST_F(QMSummaryPageMapTest, nothing_is_requested_without_places_settings_or_map
 TEST_F(QMSummaryPageMapTest, a_reply_that_is_no_image_gives_no_map_and_a_warning_without_the_token)
 {
     m_thread.server().setHandler([](const testsupport::FakeHTTPRequest&) {
-        return testsupport::FakeHTTPReply { 401, R"({"message":"Not Authorized - Invalid Token"})", "application/json" };
+        return testsupport::FakeHTTPReply { 401, R"({"message":"Not Authorized - Invalid Token"})",
+            "application/json" };
     });
     storeside::LogCapture log;
 
@@ -187,7 +189,8 @@ TEST_F(QMSummaryPageMapTest, a_reply_that_is_no_image_gives_no_map_and_a_warning
 
     EXPECT_EQ(m_thread.server().requests().size(), 1);
     const QStringList messages = log.messages();
-    ASSERT_EQ(messages.filter(QStringLiteral("Failed to generate map for URL ")).size(), 1) << messages.join('\n').toStdString();
+    ASSERT_EQ(messages.filter(QStringLiteral("Failed to generate map for URL ")).size(), 1)
+        << messages.join('\n').toStdString();
     const QString warning = messages.filter(QStringLiteral("Failed to generate map for URL ")).front();
     EXPECT_TRUE(warning.contains(QStringLiteral("/styles/v1/mapbox/streets-v11/static/pin-s+45C0FE(")));
     EXPECT_TRUE(warning.endsWith(QStringLiteral(": nil"))) << warning.toStdString();
@@ -249,7 +252,7 @@ TEST_F(QMSummaryPageMapTest, the_region_fits_the_page_and_keeps_every_place_with
 
     EXPECT_NEAR(region.span.longitudeDelta / region.span.latitudeDelta, 396.0 / 612.0, 1e-9);
     const MKCoordinateRegion central { region.center,
-                                       { 0.9 * region.span.latitudeDelta + 1e-9, 0.9 * region.span.longitudeDelta + 1e-9 } };
+        { 0.9 * region.span.latitudeDelta + 1e-9, 0.9 * region.span.longitudeDelta + 1e-9 } };
     for (const QMLocationCoordinate2D& place : places)
         EXPECT_TRUE(QMMKCoordinateRegionContainsCoordinate(central, place)) << place.latitude << "," << place.longitude;
 
@@ -297,12 +300,13 @@ TEST(QMMapMarkerClustering, clusters_never_overlap_and_stay_within_the_limit)
             EXPECT_LT(centres[i].x, 10000);
             for (std::size_t j = i + 1; j < centres.size(); ++j)
                 EXPECT_FALSE(std::abs(centres[i].x - centres[j].x) < box.width
-                             && std::abs(centres[i].y - centres[j].y) < box.height)
+                    && std::abs(centres[i].y - centres[j].y) < box.height)
                     << c.maximum << ": " << i << " and " << j;
         }
     }
     // Points far apart keep a marker each; points on top of each other share one at their mean.
-    const std::vector<MKMapPoint> apart = QMClusterMapPoints({ { 10, 10 }, { 500, 500 }, { 504, 506 } }, box, within, 80);
+    const std::vector<MKMapPoint> apart
+        = QMClusterMapPoints({ { 10, 10 }, { 500, 500 }, { 504, 506 } }, box, within, 80);
     ASSERT_EQ(apart.size(), 2u);
     EXPECT_DOUBLE_EQ(apart[0].x, 10);
     EXPECT_DOUBLE_EQ(apart[1].x, 502);

@@ -27,7 +27,10 @@ void writeMediaFile(const QUrl& url)
     file.write("bytes");
 }
 
-QString wallEDigest(char c) { return QString(32, QLatin1Char(c)); }
+QString wallEDigest(char c)
+{
+    return QString(32, QLatin1Char(c));
+}
 
 // A file store with: a photo of an entry (with a thumbnail), a photo and an
 // audio recording of no entry, and a photo of no entry that is a book's
@@ -37,8 +40,8 @@ protected:
     void SetUp() override
     {
         const QString folder = testsupport::makeScratchDirectory(QStringLiteral("walle"));
-        QMResult<std::shared_ptr<QMDataModel>> opened =
-            QMDataModel::prepareBaseContextWithStoreURL(QUrl::fromLocalFile(folder + "/Quillmark.sqlite"));
+        QMResult<std::shared_ptr<QMDataModel>> opened
+            = QMDataModel::prepareBaseContextWithStoreURL(QUrl::fromLocalFile(folder + "/Quillmark.sqlite"));
         ASSERT_TRUE(opened.ok());
         m_dataModel = *opened;
         platform::ManagedObjectContext& context = m_dataModel->mainContext();
@@ -64,8 +67,8 @@ protected:
         m_unusedID = unused->objectID();
         m_unusedAudioID = unusedAudio->objectID();
         m_coverID = cover->objectID();
-        for (const QUrl& url : { kept->dataURL(), thumbnail->dataURL(), unused->dataURL(), unusedAudio->dataURL(),
-                                 cover->dataURL() })
+        for (const QUrl& url :
+            { kept->dataURL(), thumbnail->dataURL(), unused->dataURL(), unusedAudio->dataURL(), cover->dataURL() })
             writeMediaFile(url);
         m_keptFile = kept->dataURL().toLocalFile();
         m_thumbnailFile = thumbnail->dataURL().toLocalFile();
@@ -84,7 +87,8 @@ protected:
 
     bool exists(const platform::ManagedObjectID& id)
     {
-        auto fresh = m_dataModel->contextWithConcurrencyType(platform::ManagedObjectContextConcurrencyType::PrivateQueue);
+        auto fresh
+            = m_dataModel->contextWithConcurrencyType(platform::ManagedObjectContextConcurrencyType::PrivateQueue);
         bool found = false;
         fresh->performAndWait([&] { found = fresh->existingObjectWithID(id).ok(); });
         return found;
@@ -167,8 +171,8 @@ TEST_F(WallEMediaTest, a_file_that_will_not_go_is_logged_and_the_others_still_go
     EXPECT_TRUE(QFileInfo::exists(m_keptFile));
 
     const QStringList messages = log.messages();
-    const QString storeFolder = QFileInfo(m_dataModel->coordinator().persistentStores().first()->URL().toLocalFile())
-                                    .absolutePath();
+    const QString storeFolder
+        = QFileInfo(m_dataModel->coordinator().persistentStores().first()->URL().toLocalFile()).absolutePath();
     const QString shown = QDir(storeFolder).relativeFilePath(m_strayPhoto);
     EXPECT_FALSE(shown.startsWith(QLatin1Char('/')));
     EXPECT_EQ(messages.filter(QStringLiteral("WallE removing file added on ")).filter(" -- " + shown).size(), 1)

@@ -163,8 +163,8 @@ TEST_F(WallEStoreTest, notifications_a_month_old_go_in_the_store)
 {
     const QDateTime now = QDateTime::currentDateTime();
     write([&](platform::ManagedObjectContext& context) {
-        for (const auto& [identifier, created] : { std::pair { "old", now.addMonths(-1).addSecs(-60) },
-                 std::pair { "recent", now.addDays(-10) } }) {
+        for (const auto& [identifier, created] :
+            { std::pair { "old", now.addMonths(-1).addSecs(-60) }, std::pair { "recent", now.addDays(-10) } }) {
             QMUserNotification* notification = QMUserNotification::insertInManagedObjectContext(&context);
             notification->setNotificationID(QString::fromUtf8(identifier));
             notification->setCreationDate(created);

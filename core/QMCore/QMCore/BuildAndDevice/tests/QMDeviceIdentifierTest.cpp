@@ -84,8 +84,8 @@ public:
 private:
     static QMError unavailable()
     {
-        return QMError::withDescription(
-            platform::KeychainErrorDomain, platform::KeychainErrorUnavailable, QStringLiteral("The keyring is locked."));
+        return QMError::withDescription(platform::KeychainErrorDomain, platform::KeychainErrorUnavailable,
+            QStringLiteral("The keyring is locked."));
     }
 };
 
@@ -100,7 +100,10 @@ KeychainItem udidItem(const QString& account, KeychainAccessibility accessibilit
     return item;
 }
 
-QDateTime at(int minute) { return QDateTime(QDate(2024, 3, 1), QTime(10, minute), Qt::UTC); }
+QDateTime at(int minute)
+{
+    return QDateTime(QDate(2024, 3, 1), QTime(10, minute), Qt::UTC);
+}
 
 } // namespace
 
@@ -120,8 +123,8 @@ TEST(QMDeviceIdentifier, comes_from_the_keychain_then_the_fallback_then_the_old_
         { "the item as it should be", { udidItem(kOlder, thisDevice, at(1)) }, kOlder, std::nullopt, kOlder, false },
         { "the item without the fallback's copy", { udidItem(kOlder, thisDevice, at(1)) }, {}, std::nullopt, kOlder,
             true },
-        { "the item in another accessibility", { udidItem(kOlder, whenUnlocked, at(1)) }, kOlder, std::nullopt,
-            kOlder, true },
+        { "the item in another accessibility", { udidItem(kOlder, whenUnlocked, at(1)) }, kOlder, std::nullopt, kOlder,
+            true },
         { "the later of two items", { udidItem(kOlder, thisDevice, at(1)), udidItem(kNewer, thisDevice, at(2)) },
             kNewer, std::nullopt, kNewer, false },
         { "a later item listed first", { udidItem(kNewer, thisDevice, at(2)), udidItem(kOlder, thisDevice, at(1)) },

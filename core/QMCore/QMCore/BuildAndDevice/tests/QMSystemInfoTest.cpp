@@ -134,8 +134,8 @@ TEST(QMSystemInfo, machine_facts_match_what_the_system_files_say)
     const std::optional<std::string> name = systemFileValue(osRelease, "NAME");
     EXPECT_EQ(QMOpSystemName(), name && !name->empty() ? QString::fromStdString(*name) : QStringLiteral("Linux"));
     EXPECT_EQ(QMOpSystemVersion(),
-              QMOpSystemVersionFromSources(systemText(systemFileText("/etc/debian_version")),
-                                           systemText(systemFileValue(osRelease, "VERSION_ID"))));
+        QMOpSystemVersionFromSources(
+            systemText(systemFileText("/etc/debian_version")), systemText(systemFileValue(osRelease, "VERSION_ID"))));
 
     const std::optional<std::string> pretty = systemFileValue(systemFileText("/etc/machine-info"), "PRETTY_HOSTNAME");
     if (pretty && !pretty->empty()) {

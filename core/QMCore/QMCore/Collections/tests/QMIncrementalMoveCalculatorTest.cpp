@@ -11,8 +11,7 @@ namespace {
 
 using Move = QMIncrementalMoveCalculator::Move;
 
-template <typename T>
-std::vector<T> applied(std::vector<T> rows, const std::vector<Move>& moves)
+template <typename T> std::vector<T> applied(std::vector<T> rows, const std::vector<Move>& moves)
 {
     for (const Move& move : moves) {
         EXPECT_GE(move.source, 0);
@@ -39,12 +38,12 @@ TEST(QMIncrementalMoveCalculator, documented_batches)
     EXPECT_EQ(single, (std::vector<Move> { { 0, 3, {} } }));
     EXPECT_EQ(applied<QString>({ "a", "b", "c", "d" }, single), (std::vector<QString> { "b", "c", "d", "a" }));
 
-    for (const auto& input : { std::vector<Move> { { 0, 2, {} }, { 3, 1, {} } },
-             std::vector<Move> { { 3, 1, {} }, { 0, 2, {} } } }) {
+    for (const auto& input :
+        { std::vector<Move> { { 0, 2, {} }, { 3, 1, {} } }, std::vector<Move> { { 3, 1, {} }, { 0, 2, {} } } }) {
         const std::vector<Move> result = QMIncrementalMoveCalculator(input).incrementalMoves();
         EXPECT_EQ(result, (std::vector<Move> { { 0, 1, {} }, { 3, 1, {} } }));
-        EXPECT_EQ(applied<QString>({ "A", "B", "C", "D", "E" }, result),
-            (std::vector<QString> { "B", "D", "A", "C", "E" }));
+        EXPECT_EQ(
+            applied<QString>({ "A", "B", "C", "D", "E" }, result), (std::vector<QString> { "B", "D", "A", "C", "E" }));
     }
 }
 
@@ -96,7 +95,8 @@ TEST(QMIncrementalMoveCalculator, applying_the_result_gives_the_new_order)
         ASSERT_EQ(result.size(), moves.size());
         EXPECT_EQ(applied(before, result), after) << "round " << round;
         for (size_t i = 0; i < result.size(); ++i)
-            EXPECT_EQ(applied(before, std::vector<Move>(result.begin(), result.begin() + long(i) + 1)).at(size_t(result[i].destination)),
+            EXPECT_EQ(applied(before, std::vector<Move>(result.begin(), result.begin() + long(i) + 1))
+                          .at(size_t(result[i].destination)),
                 std::any_cast<int>(result[i].associatedData))
                 << "round " << round << " move " << i;
     }

@@ -32,7 +32,8 @@ public:
 TEST(QMTextButtonStyle, equality_ignores_the_handler_only)
 {
     const auto image = std::make_shared<const QImage>(4, 4, QImage::Format_ARGB32);
-    const QString type = QMTextButtonStyle::makeTypeIdentifier(QStringLiteral("/src/Fixer.cpp"), QStringLiteral("place()"), 12);
+    const QString type
+        = QMTextButtonStyle::makeTypeIdentifier(QStringLiteral("/src/Fixer.cpp"), QStringLiteral("place()"), 12);
     EXPECT_EQ(type, QStringLiteral("QMTextButtonStyleType-/src/Fixer.cpp.place().12"));
 
     int clicks = 0;

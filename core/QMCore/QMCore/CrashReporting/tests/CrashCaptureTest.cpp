@@ -149,9 +149,10 @@ TEST_F(CrashNextStartTest, the_next_start_sends_the_crash_once_and_an_opted_out_
         auto provider = std::make_shared<crashlogging_test::TestProvider>();
         provider->dsn = crashlogging_test::dsnFor(server.baseURL());
         provider->optedOut = optedOut;
-        provider->user = PathlogUser { QStringLiteral("u-1"), QStringLiteral("one@example.com"), QStringLiteral("one@example.com") };
-        auto crashLogging = std::make_shared<CrashLogging>(
-            provider, nullptr, 15.0, std::make_shared<QMNetworkHTTPClient>());
+        provider->user = PathlogUser { QStringLiteral("u-1"), QStringLiteral("one@example.com"),
+            QStringLiteral("one@example.com") };
+        auto crashLogging
+            = std::make_shared<CrashLogging>(provider, nullptr, 15.0, std::make_shared<QMNetworkHTTPClient>());
         ASSERT_TRUE(crashLogging->start().ok());
 
         ASSERT_TRUE(platform::runMainQueueUntil(
@@ -175,7 +176,8 @@ TEST_F(CrashNextStartTest, the_next_start_sends_the_crash_once_and_an_opted_out_
             QStringLiteral("u-1"));
         EXPECT_FALSE(request.body.contains("one@example.com")) << "an e-mail address left with the event";
         const QByteArray report = crashlogging_test::multipartParts(request).value("report");
-        EXPECT_TRUE(report.startsWith("Quillmark crash report\nrelease: com.example.crashchild@3.4+56\n")) << report.constData();
+        EXPECT_TRUE(report.startsWith("Quillmark crash report\nrelease: com.example.crashchild@3.4+56\n"))
+            << report.constData();
         EXPECT_TRUE(report.contains("\nsignal: 6 (SIGABRT)\n"));
 
         // Started again, nothing is sent twice.

@@ -100,8 +100,8 @@ protected:
     // The events the service received once `count` have arrived.
     QList<QJsonObject> receive(qsizetype count)
     {
-        EXPECT_TRUE(platform::runMainQueueUntil(
-            [&] { return server.requests().size() >= count; }, std::chrono::seconds(60)));
+        EXPECT_TRUE(
+            platform::runMainQueueUntil([&] { return server.requests().size() >= count; }, std::chrono::seconds(60)));
         QList<QJsonObject> events;
         for (const auto& request : server.requests())
             events.append(crashlogging_test::eventOf(request));
@@ -256,9 +256,11 @@ TEST_F(CrashLoggingTest, errors_become_events_with_their_code_domain_and_own_ent
 {
     const std::shared_ptr<CrashLogging> crashLogging = started();
     QMError plain(QStringLiteral("TestDomain"), 7,
-        { { QMLocalizedDescriptionKey, QStringLiteral("Plain failure") }, { QStringLiteral("shared"), QStringLiteral("error's") } });
+        { { QMLocalizedDescriptionKey, QStringLiteral("Plain failure") },
+            { QStringLiteral("shared"), QStringLiteral("error's") } });
     QMError wrapped = QMError::withDescription(QStringLiteral("OuterDomain"), 3, QStringLiteral("Outer"));
-    wrapped.setUnderlyingError(QMError::withDescription(QStringLiteral("InnerDomain"), 9, QStringLiteral("Inner cause")));
+    wrapped.setUnderlyingError(
+        QMError::withDescription(QStringLiteral("InnerDomain"), 9, QStringLiteral("Inner cause")));
     QMError claiming(QStringLiteral("TestDomain"), 8, { { QStringLiteral("error-code"), QStringLiteral("own") } });
 
     const struct {
@@ -282,8 +284,8 @@ TEST_F(CrashLoggingTest, errors_become_events_with_their_code_domain_and_own_ent
             { { QStringLiteral("shared"), QStringLiteral("error's") },
                 { QMLocalizedDescriptionKey, QStringLiteral("Plain failure") } },
             7, "TestDomain", "warning" },
-        { "the underlying error names the message", wrapped, QVariantMap {}, FaultlineLevel::fatal, "Inner cause", {}, 3,
-            "OuterDomain", "fatal" },
+        { "the underlying error names the message", wrapped, QVariantMap {}, FaultlineLevel::fatal, "Inner cause", {},
+            3, "OuterDomain", "fatal" },
         { "the error's own error-code wins", claiming, std::nullopt, FaultlineLevel::info, nullptr, {}, "own",
             "TestDomain", "info" },
     };
@@ -316,8 +318,8 @@ TEST_F(CrashLoggingTest, messages_and_the_immediate_and_waiting_forms)
 {
     const std::shared_ptr<CrashLogging> crashLogging = started();
     crashLogging->logMessage(QStringLiteral("Plain message"), std::nullopt, FaultlineLevel::info);
-    crashLogging->logMessage(QStringLiteral("With properties"), QVariantMap { { QStringLiteral("p"), 2 } },
-        FaultlineLevel::debug);
+    crashLogging->logMessage(
+        QStringLiteral("With properties"), QVariantMap { { QStringLiteral("p"), 2 } }, FaultlineLevel::debug);
     QList<QJsonObject> events = receive(2);
     ASSERT_EQ(events.size(), 2);
     EXPECT_EQ(events[0].value(QStringLiteral("message")).toString(), QStringLiteral("Plain message"));
@@ -346,7 +348,8 @@ TEST_F(CrashLoggingTest, messages_and_the_immediate_and_waiting_forms)
     events = receive(3);
     EXPECT_EQ(emptyCalls.load(), 1);
     const QJsonObject immediate = events.last();
-    EXPECT_EQ(immediate.value(QStringLiteral("extra")).toObject().value(QStringLiteral("custom-userInfo-key")).toString(),
+    EXPECT_EQ(
+        immediate.value(QStringLiteral("extra")).toObject().value(QStringLiteral("custom-userInfo-key")).toString(),
         QStringLiteral("custom-userInfo-value"));
     EXPECT_FALSE(immediate.value(QStringLiteral("extra")).toObject().contains(QStringLiteral("error-code")))
         << "the scope form adds no code entries";
@@ -375,7 +378,8 @@ TEST_F(CrashLoggingTest, nothing_leaves_for_an_opted_out_user)
     crashLogging->logMessage(QStringLiteral("m"), std::nullopt, FaultlineLevel::error);
     crashLogging->logError(QMError::withDescription(QStringLiteral("D"), 1, QStringLiteral("e")));
     std::atomic<bool> called { false };
-    crashLogging->logErrorImmediately(QMError(QStringLiteral("D"), 2), std::nullopt, FaultlineLevel::fatal, [&] { called = true; });
+    crashLogging->logErrorImmediately(
+        QMError(QStringLiteral("D"), 2), std::nullopt, FaultlineLevel::fatal, [&] { called = true; });
     ASSERT_TRUE(platform::runMainQueueUntil([&] { return called.load(); }, std::chrono::seconds(30)));
     EXPECT_TRUE(FaultlineClient::shared().flush(std::chrono::seconds(5)));
     platform::runMainQueueUntil([] { return false; }, std::chrono::milliseconds(200));
@@ -385,7 +389,8 @@ TEST_F(CrashLoggingTest, nothing_leaves_for_an_opted_out_user)
 TEST_F(CrashLoggingTest, a_malformed_address_starts_nothing_and_a_started_one_becomes_current)
 {
     const std::shared_ptr<CrashLogging> before = CrashLogging::current();
-    for (const QString& dsn : { QString(), QStringLiteral("https://crash.example.com/42"), QStringLiteral("not a url") }) {
+    for (const QString& dsn :
+        { QString(), QStringLiteral("https://crash.example.com/42"), QStringLiteral("not a url") }) {
         {
             std::lock_guard lock(provider->mutex);
             provider->dsn = dsn;
@@ -441,9 +446,15 @@ TEST_F(CrashLoggingTest, a_data_refresh_hands_the_client_the_user_with_its_data)
 
 TEST(CrashLoggingPerformance, derived_values_follow_the_tracking_and_clamp_rates)
 {
-    EXPECT_EQ(PerformanceTracking::Configuration([] { return 0.1; }, 1.7, false, false, false, false, false).profilingRate, 1.0);
-    EXPECT_EQ(PerformanceTracking::Configuration([] { return 0.1; }, -0.2, false, false, false, false, false).profilingRate, 0.0);
-    EXPECT_EQ(PerformanceTracking::Configuration([] { return 0.1; }, 0.25, false, false, false, false, false).profilingRate, 0.25);
+    EXPECT_EQ(
+        PerformanceTracking::Configuration([] { return 0.1; }, 1.7, false, false, false, false, false).profilingRate,
+        1.0);
+    EXPECT_EQ(
+        PerformanceTracking::Configuration([] { return 0.1; }, -0.2, false, false, false, false, false).profilingRate,
+        0.0);
+    EXPECT_EQ(
+        PerformanceTracking::Configuration([] { return 0.1; }, 0.25, false, false, false, false, false).profilingRate,
+        0.25);
 
     TestProvider provider;
     EXPECT_FALSE(enableAutoPerformanceTracking(provider));

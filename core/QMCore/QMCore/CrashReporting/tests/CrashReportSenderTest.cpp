@@ -122,7 +122,8 @@ TEST_F(CrashReportSenderTest, an_event_goes_whole_with_its_report_and_key)
     event.tags = QMap<QString, QString> { { QStringLiteral("app.state"), QStringLiteral("unknown") } };
     event.user = FaultlineUser { QStringLiteral("u1"), QStringLiteral("u1@example.com"), QStringLiteral("name"), {} };
 
-    CrashReportSender sender(m_client, CrashReportDSN::parse(dsnFor(m_server.baseURL())).valueOr({}), std::chrono::seconds(30));
+    CrashReportSender sender(
+        m_client, CrashReportDSN::parse(dsnFor(m_server.baseURL())).valueOr({}), std::chrono::seconds(30));
     std::atomic<int> outcome { -1 };
     // The fake service answers on this thread's loop; the request goes from a queue.
     platform::DispatchQueue::global().async([&] { outcome = int(sender.send(event)); });
@@ -145,7 +146,8 @@ TEST_F(CrashReportSenderTest, an_event_goes_whole_with_its_report_and_key)
     EXPECT_EQ(json.value(QStringLiteral("platform")).toString(), QStringLiteral("native"));
     EXPECT_EQ(json.value(QStringLiteral("timestamp")).toString(), QStringLiteral("2023-11-14T22:13:20Z"));
     EXPECT_EQ(json.value(QStringLiteral("report_file")).toString(), QStringLiteral("1700000000-10.qmcrash"));
-    EXPECT_EQ(json.value(QStringLiteral("extra")).toObject().value(QStringLiteral("k")).toString(), QStringLiteral("v"));
+    EXPECT_EQ(
+        json.value(QStringLiteral("extra")).toObject().value(QStringLiteral("k")).toString(), QStringLiteral("v"));
     EXPECT_EQ(json.value(QStringLiteral("tags")).toObject().value(QStringLiteral("app.state")).toString(),
         QStringLiteral("unknown"));
     const QJsonObject user = json.value(QStringLiteral("user")).toObject();
@@ -205,8 +207,10 @@ TEST(FaultlineEventScrubber, no_email_address_or_url_query_leaves_in_an_event)
         { QStringLiteral("\"http://h/p?q=1#frag\""), QStringLiteral("\"http://h/p#frag\"") },
         { QUrl(QStringLiteral("https://user:pw@h.example/p?token=1")), QUrl(QStringLiteral("https://h.example/p")) },
         { QVariantList { QStringLiteral("x@y.com"), 3 }, QVariantList { QStringLiteral("[email]"), 3 } },
-        { QVariantMap { { QStringLiteral("nested"), QVariantMap { { QStringLiteral("u"), QStringLiteral("ftp://h/?a=b") } } } },
-            QVariantMap { { QStringLiteral("nested"), QVariantMap { { QStringLiteral("u"), QStringLiteral("ftp://h/") } } } } },
+        { QVariantMap {
+              { QStringLiteral("nested"), QVariantMap { { QStringLiteral("u"), QStringLiteral("ftp://h/?a=b") } } } },
+            QVariantMap {
+                { QStringLiteral("nested"), QVariantMap { { QStringLiteral("u"), QStringLiteral("ftp://h/") } } } } },
         { QStringLiteral("no address @ all, 2 @ 3"), QStringLiteral("no address @ all, 2 @ 3") },
         { 42, 42 },
     };
@@ -216,8 +220,8 @@ TEST(FaultlineEventScrubber, no_email_address_or_url_query_leaves_in_an_event)
     FaultlineEvent event;
     event.message = QStringLiteral("Sign-in of me@example.com failed");
     event.tags = QMap<QString, QString> { { QStringLiteral("t"), QStringLiteral("https://h/?q=me") } };
-    event.user = FaultlineUser { QStringLiteral("id-1"), QStringLiteral("me@example.com"), QStringLiteral("me@example.com"),
-        { { QStringLiteral("from"), QStringLiteral("me@example.com") } } };
+    event.user = FaultlineUser { QStringLiteral("id-1"), QStringLiteral("me@example.com"),
+        QStringLiteral("me@example.com"), { { QStringLiteral("from"), QStringLiteral("me@example.com") } } };
     const FaultlineEvent scrubbed = faultlineScrubbedEvent(event);
     EXPECT_EQ(scrubbed.message, QStringLiteral("Sign-in of [email] failed"));
     EXPECT_EQ(scrubbed.tags->value(QStringLiteral("t")), QStringLiteral("https://h/"));

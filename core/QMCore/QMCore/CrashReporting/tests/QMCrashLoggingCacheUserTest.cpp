@@ -16,11 +16,11 @@ TEST(QMCrashLoggingCacheUser, caches_email_user_id_and_choice_of_a_stored_user)
     user->setUserID("u-9");
     QMCrashLoggingCache::cacheUserDetails(*user, false);
     EXPECT_EQ(QMCrashLoggingCache::loadUser(),
-              (QMCrashLoggingCache::User {QString("u-9"), QString("c@example.com"), false}));
+        (QMCrashLoggingCache::User { QString("u-9"), QString("c@example.com"), false }));
 
     // A user without email clears the cached one.
     user->setEmail(QString());
     QMCrashLoggingCache::cacheUserDetails(*user, true);
-    EXPECT_EQ(QMCrashLoggingCache::loadUser(), (QMCrashLoggingCache::User {QString("u-9"), std::nullopt, true}));
+    EXPECT_EQ(QMCrashLoggingCache::loadUser(), (QMCrashLoggingCache::User { QString("u-9"), std::nullopt, true }));
     QMCrashLoggingCache::discardUserCache();
 }

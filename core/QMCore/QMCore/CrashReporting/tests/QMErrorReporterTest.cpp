@@ -134,10 +134,11 @@ TEST_F(QMErrorReporterTest, the_log_reporter_writes_level_domain_code_and_messag
         QString expected;
     } cases[] = {
         { QMErrorReporterLevel::high, QStringLiteral("The fetch failed."),
-          QStringLiteral("Reported error (high): TestDomain 17: The fetch failed.") },
+            QStringLiteral("Reported error (high): TestDomain 17: The fetch failed.") },
         { QMErrorReporterLevel::emergency, QStringLiteral("Another text"),
-          QStringLiteral("Reported error (emergency): TestDomain 17: Another text") },
-        { QMErrorReporterLevel::low, QString(), QStringLiteral("Reported error (low): TestDomain 17: The fetch failed.") },
+            QStringLiteral("Reported error (emergency): TestDomain 17: Another text") },
+        { QMErrorReporterLevel::low, QString(),
+            QStringLiteral("Reported error (low): TestDomain 17: The fetch failed.") },
     };
     for (const auto& c : cases) {
         QVariantMap additional { { QStringLiteral("level"), QMErrorReporterLevelName(c.level) } };

@@ -12,11 +12,11 @@ namespace criteriatests {
 class CriteriaChangeRecorder {
 public:
     explicit CriteriaChangeRecorder(const QMFilteredEntriesCriteria& criteria)
-        : m_token(platform::NotificationCenter::defaultCenter().addObserver(
-              QMFilteredEntriesCriteriaChangedNotification, &criteria, {},
-              [this](const platform::Notification& notification) {
-                  m_keys.append(notification.userInfo.value(QMFilteredEntriesCriteriaChangedNameInfoKey).toString());
-              }))
+        : m_token(
+            platform::NotificationCenter::defaultCenter().addObserver(QMFilteredEntriesCriteriaChangedNotification,
+                &criteria, {}, [this](const platform::Notification& notification) {
+                    m_keys.append(notification.userInfo.value(QMFilteredEntriesCriteriaChangedNameInfoKey).toString());
+                }))
     {
     }
 

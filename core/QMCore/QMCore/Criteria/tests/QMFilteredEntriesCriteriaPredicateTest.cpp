@@ -61,7 +61,7 @@ protected:
         louvre->setLongitudeValue(2.3376);
 
         a = makeEntry(ctx, work, utc(2024, 1, 10), QStringLiteral("A"));
-        a->setTags({workTag, homeTag});
+        a->setTags({ workTag, homeTag });
         a->setStarredValue(true);
         a->setPublishURL(QUrl(QStringLiteral("https://example.com/a")));
         a->setLocation(paris);
@@ -80,7 +80,7 @@ protected:
         creator(a, QStringLiteral("U1"));
 
         b = makeEntry(ctx, work, utc(2024, 3, 5), QStringLiteral("B"));
-        b->setTags({workTag});
+        b->setTags({ workTag });
         b->setLocation(berlin);
         attach(b, QMAudio::insertInManagedObjectContext(&ctx));
         attach(b, QMVideo::insertInManagedObjectContext(&ctx));
@@ -97,7 +97,7 @@ protected:
         d->setLocation(place(-17.7, 179.5, QStringLiteral("Levuka"), QStringLiteral("Reef")));
 
         e = makeEntry(ctx, work, utc(2022, 6, 1), QStringLiteral("E"));
-        e->setTags({homeTag, extraTag});
+        e->setTags({ homeTag, extraTag });
         e->setLocation(parisAgain);
         attach(e, QMVideo::insertInManagedObjectContext(&ctx));
         QMTestStore::save(ctx);
@@ -143,7 +143,7 @@ protected:
     {
         const Predicate predicate = criteria.predicate();
         QStringList uuids;
-        for (QMEntry* entry : {a, b, c, d, e}) {
+        for (QMEntry* entry : { a, b, c, d, e }) {
             if (predicate.evaluateWithObject(entry->predicateSubject()))
                 uuids.append(entry->uuid());
         }
@@ -178,105 +178,136 @@ TEST_F(CriteriaPredicate, every_fragment_selects_alike_in_the_store_and_in_memor
         CriteriaSetup setup;
         QStringList expected;
     };
-    const QList<Case> cases{
-        {"fresh: entries of visible journals", [](auto&) {}, {"A", "B", "C", "E"}},
-        {"empty journal set", [](auto& k) { k.setJournals(QSet<QMJournal*>{}); }, {"A", "B", "C", "E"}},
-        {"a hidden journal chosen", [&](auto& k) { k.setJournals(QSet<QMJournal*>{hidden}); }, {"D"}},
-        {"two journals", [&](auto& k) { k.setJournals(QSet<QMJournal*>{work, hidden}); }, {"A", "B", "D", "E"}},
-        {"authors", [&](auto& k) { k.setAuthors(QSet<QMParticipant*>{author}); }, {"A"}},
-        {"any tag", [&](auto& k) { k.setTags(QSet<QMTag*>{workTag, extraTag}); }, {"A", "B", "E"}},
-        {"all tags",
-         [&](auto& k) {
-             k.setTags(QSet<QMTag*>{workTag, homeTag});
-             k.setMatchAllTags(true);
-         },
-         {"A"}},
-        {"all tags of a superset entry",
-         [&](auto& k) {
-             k.setTags(QSet<QMTag*>{homeTag});
-             k.setMatchAllTags(true);
-         },
-         {"A", "E"}},
-        {"starred", [](auto& k) { k.setStarred(true); }, {"A"}},
-        {"published", [](auto& k) { k.setPublished(true); }, {"A"}},
-        {"region", [](auto& k) { k.setRegion({{52.5, 13.4}, {1, 1}}); }, {"B"}},
-        {"region across the 180th meridian", [](auto& k) { k.setRegion({{0, 175}, {10, 20}}); }, {}},
-        {"region across the 180th meridian, east of it",
-         [&](auto& k) {
-             k.setJournals(QSet<QMJournal*>{hidden, work});
-             k.setRegion({{-15, -175}, {10, 20}});
-         },
-         {"D"}},
-        {"region across the 180th meridian, west of it",
-         [&](auto& k) {
-             k.setJournals(QSet<QMJournal*>{hidden, work});
-             k.setRegion({{-15, 175}, {10, 20}});
-         },
-         {"D"}},
-        {"region that misses the place", [&](auto& k) {
-             k.setJournals(QSet<QMJournal*>{hidden});
-             k.setRegion({{-15, 170}, {10, 10}});
-         },
-         {}},
-        {"start date", [](auto& k) { k.setStartDate(utc(2024, 1, 1)); }, {"A", "B"}},
-        {"end date is exclusive", [](auto& k) { k.setEndDate(utc(2024, 1, 10)); }, {"C", "E"}},
-        {"start at the distant past", [](auto& k) { k.setStartDate(QMDistantPast()); }, {"A", "B", "C", "E"}},
-        {"both dates",
-         [](auto& k) {
-             k.setStartDate(utc(2023, 1, 1));
-             k.setEndDate(utc(2024, 3, 5));
-         },
-         {"A", "C"}},
-        {"activity", [](auto& k) { k.setActivityName(QStringLiteral("Walking")); }, {"A"}},
-        {"no activity", [](auto& k) { k.setNoActivity(true); }, {"B", "C", "E"}},
-        {"music", [](auto& k) { k.setHasMusic(true); }, {"A"}},
-        {"on this day", [&](auto& k) { k.setMatchesOnThisDay(tenthOfJanuary); }, {"A", "C"}},
-        {"same day", [](auto& k) { k.setMatchesDate(QMWallClockDate(utc(2024, 1, 10), QTimeZone::utc())); }, {"A"}},
-        {"search results", [&](auto& k) { k.setEntriesMatchingSearch(QSet<QMEntry*>{b, e}); }, {"B", "E"}},
-        {"search results outside the journals",
-         [&](auto& k) { k.setEntriesMatchingSearch(QSet<QMEntry*>{b, d}); }, {"B"}},
-        {"a keyword alone filters nothing", [](auto& k) { k.setSearchKeyword(QStringLiteral("zzz")); },
-         {"A", "B", "C", "E"}},
-        {"location by its names", [&](auto& k) { k.setLocation(paris); }, {"A", "E"}},
-        {"a nameless location selects nothing",
-         [&](auto& k) { k.setLocation(newDetachedInstanceWithEntityName(QStringLiteral("Location"), QMTestStore::model())); }, {}},
-        {"locality", [](auto& k) { k.setLocality(QStringLiteral("Berlin")); }, {"B"}},
-        {"named region", [&](auto& k) { k.setNamedRegion(louvre); }, {"A", "E"}},
-        {"prompt", [](auto& k) { k.setPromptID(QStringLiteral("P2")); }, {"B"}},
-        {"all prompts", [](auto& k) { k.setAllPrompts(true); }, {"A", "B"}},
-        {"no location", [](auto& k) { k.setNoLocation(true); }, {"C"}},
-        {"no tags", [](auto& k) { k.setNoTags(true); }, {"C"}},
-        {"audio", [](auto& k) { k.setHasAudio(true); }, {"B"}},
-        {"video", [](auto& k) { k.setHasVideo(true); }, {"B", "E"}},
-        {"PDF", [](auto& k) { k.setHasPDF(true); }, {"C"}},
-        {"photo", [](auto& k) { k.setHasPhoto(true); }, {"A"}},
-        {"media flags are conjunctive",
-         [](auto& k) {
-             k.setHasAudio(true);
-             k.setHasVideo(true);
-         },
-         {"B"}},
-        {"photo and audio",
-         [](auto& k) {
-             k.setHasPhoto(true);
-             k.setHasAudio(true);
-         },
-         {}},
-        {"weather codes", [](auto& k) { k.setWeatherCodes(QSet<QString>{"rain", "snow"}); }, {"B"}},
-        {"no weather", [](auto& k) { k.setNoWeather(true); }, {"C", "E"}},
-        {"creation device", [](auto& k) { k.setCreationDevice(QStringLiteral("Mac")); }, {"A"}},
-        {"no creation device", [](auto& k) { k.setNoCreationDevice(true); }, {"C", "E"}},
-        {"checklist", [](auto& k) { k.setHasChecklist(true); }, {"A"}},
-        {"template", [](auto& k) { k.setAssociatedTemplate(QStringLiteral("T-1")); }, {"A"}},
-        {"personal journals", [](auto& k) { k.setSharedJournalsEntriesFilter(1); }, {"A", "B", "E"}},
-        {"shared journals", [](auto& k) { k.setSharedJournalsEntriesFilter(2); }, {"C"}},
-        {"several fragments together",
-         [&](auto& k) {
-             k.setTags(QSet<QMTag*>{homeTag});
-             k.setStartDate(utc(2023, 1, 1));
-             k.setHasPhoto(true);
-         },
-         {"A"}},
+    const QList<Case> cases {
+        { "fresh: entries of visible journals", [](auto&) {}, { "A", "B", "C", "E" } },
+        { "empty journal set", [](auto& k) { k.setJournals(QSet<QMJournal*> {}); }, { "A", "B", "C", "E" } },
+        { "a hidden journal chosen", [&](auto& k) { k.setJournals(QSet<QMJournal*> { hidden }); }, { "D" } },
+        { "two journals",
+            [&](auto& k) {
+                k.setJournals(QSet<QMJournal*> { work, hidden });
+            },
+            { "A", "B", "D", "E" } },
+        { "authors", [&](auto& k) { k.setAuthors(QSet<QMParticipant*> { author }); }, { "A" } },
+        { "any tag",
+            [&](auto& k) {
+                k.setTags(QSet<QMTag*> { workTag, extraTag });
+            },
+            { "A", "B", "E" } },
+        { "all tags",
+            [&](auto& k) {
+                k.setTags(QSet<QMTag*> { workTag, homeTag });
+                k.setMatchAllTags(true);
+            },
+            { "A" } },
+        { "all tags of a superset entry",
+            [&](auto& k) {
+                k.setTags(QSet<QMTag*> { homeTag });
+                k.setMatchAllTags(true);
+            },
+            { "A", "E" } },
+        { "starred", [](auto& k) { k.setStarred(true); }, { "A" } },
+        { "published", [](auto& k) { k.setPublished(true); }, { "A" } },
+        { "region",
+            [](auto& k) {
+                k.setRegion({ { 52.5, 13.4 }, { 1, 1 } });
+            },
+            { "B" } },
+        { "region across the 180th meridian",
+            [](auto& k) {
+                k.setRegion({ { 0, 175 }, { 10, 20 } });
+            },
+            {} },
+        { "region across the 180th meridian, east of it",
+            [&](auto& k) {
+                k.setJournals(QSet<QMJournal*> { hidden, work });
+                k.setRegion({ { -15, -175 }, { 10, 20 } });
+            },
+            { "D" } },
+        { "region across the 180th meridian, west of it",
+            [&](auto& k) {
+                k.setJournals(QSet<QMJournal*> { hidden, work });
+                k.setRegion({ { -15, 175 }, { 10, 20 } });
+            },
+            { "D" } },
+        { "region that misses the place",
+            [&](auto& k) {
+                k.setJournals(QSet<QMJournal*> { hidden });
+                k.setRegion({ { -15, 170 }, { 10, 10 } });
+            },
+            {} },
+        { "start date", [](auto& k) { k.setStartDate(utc(2024, 1, 1)); }, { "A", "B" } },
+        { "end date is exclusive", [](auto& k) { k.setEndDate(utc(2024, 1, 10)); }, { "C", "E" } },
+        { "start at the distant past", [](auto& k) { k.setStartDate(QMDistantPast()); }, { "A", "B", "C", "E" } },
+        { "both dates",
+            [](auto& k) {
+                k.setStartDate(utc(2023, 1, 1));
+                k.setEndDate(utc(2024, 3, 5));
+            },
+            { "A", "C" } },
+        { "activity", [](auto& k) { k.setActivityName(QStringLiteral("Walking")); }, { "A" } },
+        { "no activity", [](auto& k) { k.setNoActivity(true); }, { "B", "C", "E" } },
+        { "music", [](auto& k) { k.setHasMusic(true); }, { "A" } },
+        { "on this day", [&](auto& k) { k.setMatchesOnThisDay(tenthOfJanuary); }, { "A", "C" } },
+        { "same day", [](auto& k) { k.setMatchesDate(QMWallClockDate(utc(2024, 1, 10), QTimeZone::utc())); }, { "A" } },
+        { "search results",
+            [&](auto& k) {
+                k.setEntriesMatchingSearch(QSet<QMEntry*> { b, e });
+            },
+            { "B", "E" } },
+        { "search results outside the journals",
+            [&](auto& k) {
+                k.setEntriesMatchingSearch(QSet<QMEntry*> { b, d });
+            },
+            { "B" } },
+        { "a keyword alone filters nothing", [](auto& k) { k.setSearchKeyword(QStringLiteral("zzz")); },
+            { "A", "B", "C", "E" } },
+        { "location by its names", [&](auto& k) { k.setLocation(paris); }, { "A", "E" } },
+        { "a nameless location selects nothing",
+            [&](auto& k) {
+                k.setLocation(newDetachedInstanceWithEntityName(QStringLiteral("Location"), QMTestStore::model()));
+            },
+            {} },
+        { "locality", [](auto& k) { k.setLocality(QStringLiteral("Berlin")); }, { "B" } },
+        { "named region", [&](auto& k) { k.setNamedRegion(louvre); }, { "A", "E" } },
+        { "prompt", [](auto& k) { k.setPromptID(QStringLiteral("P2")); }, { "B" } },
+        { "all prompts", [](auto& k) { k.setAllPrompts(true); }, { "A", "B" } },
+        { "no location", [](auto& k) { k.setNoLocation(true); }, { "C" } },
+        { "no tags", [](auto& k) { k.setNoTags(true); }, { "C" } },
+        { "audio", [](auto& k) { k.setHasAudio(true); }, { "B" } },
+        { "video", [](auto& k) { k.setHasVideo(true); }, { "B", "E" } },
+        { "PDF", [](auto& k) { k.setHasPDF(true); }, { "C" } },
+        { "photo", [](auto& k) { k.setHasPhoto(true); }, { "A" } },
+        { "media flags are conjunctive",
+            [](auto& k) {
+                k.setHasAudio(true);
+                k.setHasVideo(true);
+            },
+            { "B" } },
+        { "photo and audio",
+            [](auto& k) {
+                k.setHasPhoto(true);
+                k.setHasAudio(true);
+            },
+            {} },
+        { "weather codes",
+            [](auto& k) {
+                k.setWeatherCodes(QSet<QString> { "rain", "snow" });
+            },
+            { "B" } },
+        { "no weather", [](auto& k) { k.setNoWeather(true); }, { "C", "E" } },
+        { "creation device", [](auto& k) { k.setCreationDevice(QStringLiteral("Mac")); }, { "A" } },
+        { "no creation device", [](auto& k) { k.setNoCreationDevice(true); }, { "C", "E" } },
+        { "checklist", [](auto& k) { k.setHasChecklist(true); }, { "A" } },
+        { "template", [](auto& k) { k.setAssociatedTemplate(QStringLiteral("T-1")); }, { "A" } },
+        { "personal journals", [](auto& k) { k.setSharedJournalsEntriesFilter(1); }, { "A", "B", "E" } },
+        { "shared journals", [](auto& k) { k.setSharedJournalsEntriesFilter(2); }, { "C" } },
+        { "several fragments together",
+            [&](auto& k) {
+                k.setTags(QSet<QMTag*> { homeTag });
+                k.setStartDate(utc(2023, 1, 1));
+                k.setHasPhoto(true);
+            },
+            { "A" } },
     };
     for (const Case& row : cases) {
         CriteriaPtr criteria = make();
@@ -305,11 +336,12 @@ TEST_F(CriteriaPredicate, the_predicate_is_built_on_the_context_queue_from_any_t
     CriteriaPtr criteria;
     other->performAndWait([&] {
         criteria = QMFilteredEntriesCriteria::criteriaWithContext(other.get());
-        criteria->setLocation(static_cast<QMLocation*>(other->objectWithID(paris->platform::ManagedObject::objectID())));
+        criteria->setLocation(
+            static_cast<QMLocation*>(other->objectWithID(paris->platform::ManagedObject::objectID())));
     });
     // From the main thread: the location lookup runs on the private queue.
     const Predicate predicate = criteria->predicate();
-    EXPECT_EQ(entryqueries::matching(context(), predicate), QStringList({"A", "E"}));
+    EXPECT_EQ(entryqueries::matching(context(), predicate), QStringList({ "A", "E" }));
 }
 
 TEST_F(CriteriaPredicate, sort_descriptors_follow_sort_by)
@@ -322,13 +354,13 @@ TEST_F(CriteriaPredicate, sort_descriptors_follow_sort_by)
         return described;
     };
     criteria->setSortAscending(false);
-    EXPECT_EQ(keys(), QStringList({"isPinned down", "normalizedGMTDate down", "uuid up"}));
+    EXPECT_EQ(keys(), QStringList({ "isPinned down", "normalizedGMTDate down", "uuid up" }));
     criteria->setSortAscending(true);
-    EXPECT_EQ(keys(), QStringList({"isPinned down", "normalizedGMTDate up", "uuid up"}));
+    EXPECT_EQ(keys(), QStringList({ "isPinned down", "normalizedGMTDate up", "uuid up" }));
     criteria->setSortBy(QMFilteredEntriesSortByEditDate);
-    EXPECT_EQ(keys(), QStringList({"isPinned down", "modifiedDate up", "uuid up"}));
+    EXPECT_EQ(keys(), QStringList({ "isPinned down", "modifiedDate up", "uuid up" }));
     criteria->setSortBy(QMFilteredEntriesSortByEditDateFlat);
-    EXPECT_EQ(keys(), QStringList({"modifiedDate up", "uuid up"}));
+    EXPECT_EQ(keys(), QStringList({ "modifiedDate up", "uuid up" }));
     EXPECT_EQ(criteria->sortDescriptor().key, QStringLiteral("modifiedDate"));
     criteria->setSortBy(QMFilteredEntriesSortByEntryDate);
     EXPECT_EQ(criteria->sortDescriptor().key, QMEntrySortingKeyPath);
@@ -346,15 +378,15 @@ TEST_F(CriteriaPredicate, pinned_entries_come_first_and_the_order_agrees_with_th
     request.sortDescriptors = criteria->sortDescriptors();
     QMResult<platform::FetchRequestResult> fetched = context().executeFetchRequest(request);
     ASSERT_TRUE(fetched.ok());
-    EXPECT_EQ(entryqueries::uuidsOf(fetched->objects), QStringList({"E", "B", "A", "C"}));
+    EXPECT_EQ(entryqueries::uuidsOf(fetched->objects), QStringList({ "E", "B", "A", "C" }));
 
-    QList<QMEntry*> sorted{a, b, c, e};
-    std::sort(sorted.begin(), sorted.end(),
-              [&](QMEntry* x, QMEntry* y) { return criteria->orderingForEntry(x, y) < 0; });
+    QList<QMEntry*> sorted { a, b, c, e };
+    std::sort(
+        sorted.begin(), sorted.end(), [&](QMEntry* x, QMEntry* y) { return criteria->orderingForEntry(x, y) < 0; });
     QStringList inOrder;
     for (QMEntry* entry : sorted)
         inOrder.append(entry->uuid());
-    EXPECT_EQ(inOrder, QStringList({"E", "B", "A", "C"}));
+    EXPECT_EQ(inOrder, QStringList({ "E", "B", "A", "C" }));
 }
 
 TEST_F(CriteriaPredicate, ordering_of_two_entries)
@@ -362,11 +394,16 @@ TEST_F(CriteriaPredicate, ordering_of_two_entries)
     CriteriaPtr criteria = make();
     criteria->setSortAscending(false);
     QMEntry* twin = makeEntry(context(), work, utc(2024, 1, 10), QStringLiteral("A2"));
-    const QList<std::tuple<QMEntry*, QMEntry*, int>> cases{
-        {a, a, 0},        {nullptr, nullptr, 0}, {nullptr, a, -1}, {a, nullptr, 1},
-        {b, a, -1},       {a, b, 1},
+    const QList<std::tuple<QMEntry*, QMEntry*, int>> cases {
+        { a, a, 0 },
+        { nullptr, nullptr, 0 },
+        { nullptr, a, -1 },
+        { a, nullptr, 1 },
+        { b, a, -1 },
+        { a, b, 1 },
         // Equal dates and pin state: the uuid decides, ascending.
-        {a, twin, -1},    {twin, a, 1},
+        { a, twin, -1 },
+        { twin, a, 1 },
     };
     for (const auto& [first, second, expected] : cases)
         EXPECT_EQ(criteria->orderingForEntry(first, second), expected)

@@ -48,59 +48,54 @@ protected:
     QMTag* blue = nullptr;
 };
 
-const MKCoordinateRegion berlinRegion = {{52.5, 13.4}, {0.5, 0.5}};
+const MKCoordinateRegion berlinRegion = { { 52.5, 13.4 }, { 0.5, 0.5 } };
 
 TEST_F(FilteredEntriesCriteria, keys_in_canonical_order_and_the_name_record)
 {
-    const QStringList canonical{
-        "journals",       "startDate",        "endDate",          "authors",
-        "tags",           "matchAllTags",     "sortAscending",    "sortBy",
-        "starred",        "published",        "region",           "activityName",
-        "noActivity",     "hasMusic",         "entriesMatchingSearch", "searchKeyword",
-        "matchesOnThisDay", "matchesDate",    "location",         "noLocation",
-        "locality",       "namedRegion",      "promptID",         "allPrompts",
-        "noTags",         "hasAudio",         "hasVideo",         "hasPDF",
-        "hasPhoto",       "weatherCodes",     "noWeather",        "creationDevice",
-        "noCreationDevice", "hasChecklist",   "associatedTemplate", "sharedJournalsEntriesFilter"};
+    const QStringList canonical { "journals", "startDate", "endDate", "authors", "tags", "matchAllTags",
+        "sortAscending", "sortBy", "starred", "published", "region", "activityName", "noActivity", "hasMusic",
+        "entriesMatchingSearch", "searchKeyword", "matchesOnThisDay", "matchesDate", "location", "noLocation",
+        "locality", "namedRegion", "promptID", "allPrompts", "noTags", "hasAudio", "hasVideo", "hasPDF", "hasPhoto",
+        "weatherCodes", "noWeather", "creationDevice", "noCreationDevice", "hasChecklist", "associatedTemplate",
+        "sharedJournalsEntriesFilter" };
     EXPECT_EQ(QMFilteredEntriesCriteria::allCriteriaKeys(), canonical);
     EXPECT_EQ(QMFilteredEntriesCriteria::setOfAllCriteriaKeys().size(), 36);
 
     // The record lists the same names in its own order.
     const auto& p = QMFilteredEntriesCriteriaProperties;
-    const QStringList record{p.journals, p.startDate, p.endDate, p.authors, p.tags, p.noTags, p.matchAllTags,
-                             p.sortAscending, p.starred, p.published, p.region, p.activityName, p.noActivity,
-                             p.hasMusic, p.entriesMatchingSearch, p.searchKeyword, p.matchesOnThisDay,
-                             p.matchesDate, p.location, p.locality, p.noLocation, p.namedRegion, p.promptID,
-                             p.allPrompts, p.sortBy, p.hasAudio, p.hasVideo, p.hasPDF, p.hasPhoto, p.weatherCodes,
-                             p.noWeather, p.creationDevice, p.noCreationDevice, p.hasChecklist,
-                             p.associatedTemplate, p.sharedJournalsEntriesFilter};
+    const QStringList record { p.journals, p.startDate, p.endDate, p.authors, p.tags, p.noTags, p.matchAllTags,
+        p.sortAscending, p.starred, p.published, p.region, p.activityName, p.noActivity, p.hasMusic,
+        p.entriesMatchingSearch, p.searchKeyword, p.matchesOnThisDay, p.matchesDate, p.location, p.locality,
+        p.noLocation, p.namedRegion, p.promptID, p.allPrompts, p.sortBy, p.hasAudio, p.hasVideo, p.hasPDF, p.hasPhoto,
+        p.weatherCodes, p.noWeather, p.creationDevice, p.noCreationDevice, p.hasChecklist, p.associatedTemplate,
+        p.sharedJournalsEntriesFilter };
     EXPECT_EQ(QSet<QString>(record.cbegin(), record.cend()), QMFilteredEntriesCriteria::setOfAllCriteriaKeys());
     EXPECT_EQ(record.at(5), "noTags");
     EXPECT_EQ(record.at(24), "sortBy");
 
     QSet<QString> withoutJournal = QMFilteredEntriesCriteria::setOfAllCriteriaKeys();
-    for (const char* key : {"journals", "sortAscending", "sortBy", "sharedJournalsEntriesFilter"})
+    for (const char* key : { "journals", "sortAscending", "sortBy", "sharedJournalsEntriesFilter" })
         withoutJournal.remove(QString::fromLatin1(key));
     EXPECT_EQ(QMFilteredEntriesCriteria::setOfAllCriteriaKeysWithoutJournalKey(), withoutJournal);
 
     EXPECT_EQ(QMFilteredEntriesCriteriaChangedNotification, "QMFilteredEntriesCriteriaChangedNotification");
     EXPECT_EQ(QMFilteredEntriesCriteriaChangedNameInfoKey, "QMFilteredEntriesCriteriaChangedNameInfoKey");
     EXPECT_EQ(QMFilteredEntriesCriteria::allFilterableActivityNames(),
-              QStringList({"Stationary", "Walking", "Running", "Biking", "Eating", "Automotive", "Flying", "Train"}));
+        QStringList({ "Stationary", "Walking", "Running", "Biking", "Eating", "Automotive", "Flying", "Train" }));
 }
 
 TEST_F(FilteredEntriesCriteria, setter_names_map_to_keys)
 {
-    const QList<std::pair<QString, QString>> cases{
-        {"setStartDate:", "startDate"},
-        {"setPromptID:", "promptID"},
-        {"setHasPDF:", "hasPDF"},
-        {"setSharedJournalsEntriesFilter:", "sharedJournalsEntriesFilter"},
-        {"startDate", "startDate"},
-        {"setStartDate", ""},
-        {"setstartDate:", ""},
-        {"setContext:", ""},
-        {"", ""},
+    const QList<std::pair<QString, QString>> cases {
+        { "setStartDate:", "startDate" },
+        { "setPromptID:", "promptID" },
+        { "setHasPDF:", "hasPDF" },
+        { "setSharedJournalsEntriesFilter:", "sharedJournalsEntriesFilter" },
+        { "startDate", "startDate" },
+        { "setStartDate", "" },
+        { "setstartDate:", "" },
+        { "setContext:", "" },
+        { "", "" },
     };
     for (const auto& [selector, key] : cases)
         EXPECT_EQ(QMFilteredEntriesCriteria::criteriaPropertyKeyFromSelector(selector), key) << selector.toStdString();
@@ -125,43 +120,43 @@ TEST_F(FilteredEntriesCriteria, each_effective_change_posts_once)
     CriteriaPtr criteria = make();
     CriteriaChangeRecorder changes(*criteria);
 
-    criteria->setTags(QSet<QMTag*>{});
+    criteria->setTags(QSet<QMTag*> {});
     EXPECT_EQ(changes.take(), QStringList()) << "none and an empty set are the same";
-    criteria->setTags(QSet<QMTag*>{red});
-    EXPECT_EQ(changes.take(), QStringList({"tags"}));
-    criteria->setTags(QSet<QMTag*>{red});
+    criteria->setTags(QSet<QMTag*> { red });
+    EXPECT_EQ(changes.take(), QStringList({ "tags" }));
+    criteria->setTags(QSet<QMTag*> { red });
     EXPECT_EQ(changes.take(), QStringList());
 
     criteria->setStarred(true);
     criteria->setStarred(true);
-    EXPECT_EQ(changes.take(), QStringList({"starred"}));
+    EXPECT_EQ(changes.take(), QStringList({ "starred" }));
 
     criteria->setActivityName(QString(""));
     EXPECT_EQ(changes.take(), QStringList()) << "an empty name is none";
     criteria->setActivityName(QStringLiteral("Walking"));
     criteria->setActivityName(QString(""));
-    EXPECT_EQ(changes.take(), QStringList({"activityName", "activityName"}));
+    EXPECT_EQ(changes.take(), QStringList({ "activityName", "activityName" }));
     EXPECT_TRUE(criteria->activityName().isNull());
 
     criteria->setSearchKeyword(QStringLiteral("trip"));
     criteria->setSearchKeyword(QString(""));
-    EXPECT_EQ(changes.take(), QStringList({"searchKeyword", "searchKeyword"})) << "an empty keyword is a value";
+    EXPECT_EQ(changes.take(), QStringList({ "searchKeyword", "searchKeyword" })) << "an empty keyword is a value";
 
-    criteria->setEntriesMatchingSearch(QSet<QMEntry*>{}, QStringLiteral("x"));
-    EXPECT_EQ(changes.take(), QStringList({"searchKeyword"}));
+    criteria->setEntriesMatchingSearch(QSet<QMEntry*> {}, QStringLiteral("x"));
+    EXPECT_EQ(changes.take(), QStringList({ "searchKeyword" }));
 
     criteria->addTag(blue);
     criteria->removeTag(red);
     criteria->removeTag(nullptr);
     criteria->addTag(nullptr);
-    EXPECT_EQ(changes.take(), QStringList({"tags", "tags"}));
-    EXPECT_EQ(criteria->tags(), QSet<QMTag*>{blue});
+    EXPECT_EQ(changes.take(), QStringList({ "tags", "tags" }));
+    EXPECT_EQ(criteria->tags(), QSet<QMTag*> { blue });
 
     criteria->setRegion(berlinRegion);
     EXPECT_TRUE(criteria->hasRegionSet());
     criteria->clearRegion();
     criteria->clearRegion();
-    EXPECT_EQ(changes.take(), QStringList({"region", "region"}));
+    EXPECT_EQ(changes.take(), QStringList({ "region", "region" }));
     EXPECT_FALSE(criteria->hasRegionSet());
 }
 
@@ -173,12 +168,12 @@ TEST_F(FilteredEntriesCriteria, the_two_day_filters_are_never_both_set)
 
     criteria->setMatchesOnThisDay(day);
     criteria->setMatchesDate(day);
-    EXPECT_EQ(changes.take(), QStringList({"matchesOnThisDay", "matchesOnThisDay", "matchesDate"}));
+    EXPECT_EQ(changes.take(), QStringList({ "matchesOnThisDay", "matchesOnThisDay", "matchesDate" }));
     EXPECT_FALSE(criteria->matchesOnThisDay().has_value());
     EXPECT_TRUE(criteria->matchesDate().has_value());
 
     criteria->setMatchesOnThisDay(day);
-    EXPECT_EQ(changes.take(), QStringList({"matchesDate", "matchesOnThisDay"}));
+    EXPECT_EQ(changes.take(), QStringList({ "matchesDate", "matchesOnThisDay" }));
     EXPECT_FALSE(criteria->matchesDate().has_value());
 }
 
@@ -187,25 +182,25 @@ TEST_F(FilteredEntriesCriteria, journals_adjust_sort_order_and_filters_before_th
     CriteriaPtr criteria = make();
     CriteriaChangeRecorder changes(*criteria);
 
-    criteria->setJournals(QSet<QMJournal*>{byEdit});
-    EXPECT_EQ(changes.take(), QStringList({"sortBy", "journals"}));
+    criteria->setJournals(QSet<QMJournal*> { byEdit });
+    EXPECT_EQ(changes.take(), QStringList({ "sortBy", "journals" }));
     EXPECT_EQ(criteria->sortBy(), quint64(QMFilteredEntriesSortByEditDate));
 
-    criteria->setJournals(QSet<QMJournal*>{byEdit, byDate});
-    EXPECT_EQ(changes.take(), QStringList({"sortBy", "journals"}));
+    criteria->setJournals(QSet<QMJournal*> { byEdit, byDate });
+    EXPECT_EQ(changes.take(), QStringList({ "sortBy", "journals" }));
     EXPECT_EQ(criteria->sortBy(), quint64(QMFilteredEntriesSortByEntryDate));
 
     criteria->setSharedJournalsEntriesFilter(QMSharedJournalsEntriesFilterShared);
     changes.take();
-    criteria->setJournals(QSet<QMJournal*>{byDate});
-    EXPECT_EQ(changes.take(), QStringList({"sharedJournalsEntriesFilter", "journals"}));
+    criteria->setJournals(QSet<QMJournal*> { byDate });
+    EXPECT_EQ(changes.take(), QStringList({ "sharedJournalsEntriesFilter", "journals" }));
     EXPECT_EQ(criteria->sharedJournalsEntriesFilter(), 0);
 
     // A flat order set by the caller gives way at the next journals change.
     criteria->setSortBy(QMFilteredEntriesSortByEditDateFlat);
     changes.take();
-    criteria->setJournals(QSet<QMJournal*>{byDate, byEdit});
-    EXPECT_EQ(changes.take(), QStringList({"sortBy", "journals"}));
+    criteria->setJournals(QSet<QMJournal*> { byDate, byEdit });
+    EXPECT_EQ(changes.take(), QStringList({ "sortBy", "journals" }));
     EXPECT_EQ(criteria->sortBy(), 0u);
 }
 
@@ -214,17 +209,17 @@ TEST_F(FilteredEntriesCriteria, the_trash_clears_every_filter_but_the_journal)
     CriteriaPtr criteria = make();
     criteria->setSortAscending(true);
     criteria->setStarred(true);
-    criteria->setTags(QSet<QMTag*>{red});
+    criteria->setTags(QSet<QMTag*> { red });
     criteria->setRegion(berlinRegion);
     criteria->setSearchKeyword(QStringLiteral("trip"));
     criteria->setStartDate(utc(2024, 1, 1));
     ASSERT_TRUE(criteria->hasCriteriaOtherThenJournals());
     CriteriaChangeRecorder changes(*criteria);
 
-    criteria->setJournals(QSet<QMJournal*>{trash, byDate});
+    criteria->setJournals(QSet<QMJournal*> { trash, byDate });
     // Cleared in canonical order, each with its own notification, all
     // before the journals.
-    EXPECT_EQ(changes.take(), QStringList({"startDate", "tags", "starred", "region", "searchKeyword", "journals"}));
+    EXPECT_EQ(changes.take(), QStringList({ "startDate", "tags", "starred", "region", "searchKeyword", "journals" }));
     EXPECT_TRUE(criteria->isTrashJournalSelected());
     EXPECT_FALSE(criteria->hasCriteriaOtherThenJournals());
     EXPECT_TRUE(criteria->sortAscending());
@@ -241,10 +236,11 @@ TEST_F(FilteredEntriesCriteria, writing_nil_by_name)
     criteria->setLocality(QStringLiteral("Berlin"));
     CriteriaChangeRecorder changes(*criteria);
 
-    for (const char* key : {"starred", "region", "sortBy", "sharedJournalsEntriesFilter", "locality", "noTags"})
+    for (const char* key : { "starred", "region", "sortBy", "sharedJournalsEntriesFilter", "locality", "noTags" })
         EXPECT_TRUE(criteria->setNilValueForKey(QString::fromLatin1(key))) << key;
     EXPECT_FALSE(criteria->setNilValueForKey(QStringLiteral("context")));
-    EXPECT_EQ(changes.take(), QStringList({"starred", "region", "sortBy", "sharedJournalsEntriesFilter", "locality"}));
+    EXPECT_EQ(
+        changes.take(), QStringList({ "starred", "region", "sortBy", "sharedJournalsEntriesFilter", "locality" }));
     EXPECT_FALSE(criteria->starred());
     EXPECT_FALSE(criteria->hasRegionSet());
     EXPECT_EQ(criteria->sortBy(), 0u);
@@ -253,28 +249,32 @@ TEST_F(FilteredEntriesCriteria, writing_nil_by_name)
 
 TEST_F(FilteredEntriesCriteria, other_filters_than_journals)
 {
-    const QList<std::pair<const char*, std::function<void(QMFilteredEntriesCriteria&)>>> cases{
-        {"journals, sort and shared filter",
-         [&](QMFilteredEntriesCriteria& c) {
-             c.setJournals(QSet<QMJournal*>{byDate});
-             c.setSortBy(2);
-             c.setSortAscending(true);
-             c.setSharedJournalsEntriesFilter(2);
-         }},
-        {"an empty tag set", [&](QMFilteredEntriesCriteria& c) { c.setTags(QSet<QMTag*>{red}); c.removeTag(red); }},
-        {"a null region", [](QMFilteredEntriesCriteria& c) { c.setRegion(MKCoordinateRegionNull); }},
+    const QList<std::pair<const char*, std::function<void(QMFilteredEntriesCriteria&)>>> cases {
+        { "journals, sort and shared filter",
+            [&](QMFilteredEntriesCriteria& c) {
+                c.setJournals(QSet<QMJournal*> { byDate });
+                c.setSortBy(2);
+                c.setSortAscending(true);
+                c.setSharedJournalsEntriesFilter(2);
+            } },
+        { "an empty tag set",
+            [&](QMFilteredEntriesCriteria& c) {
+                c.setTags(QSet<QMTag*> { red });
+                c.removeTag(red);
+            } },
+        { "a null region", [](QMFilteredEntriesCriteria& c) { c.setRegion(MKCoordinateRegionNull); } },
     };
     for (const auto& [name, setup] : cases) {
         CriteriaPtr criteria = make();
         setup(*criteria);
         EXPECT_FALSE(criteria->hasCriteriaOtherThenJournals()) << name;
     }
-    const QList<std::pair<const char*, std::function<void(QMFilteredEntriesCriteria&)>>> filtering{
-        {"starred", [](QMFilteredEntriesCriteria& c) { c.setStarred(true); }},
-        {"region", [](QMFilteredEntriesCriteria& c) { c.setRegion(berlinRegion); }},
-        {"tags", [&](QMFilteredEntriesCriteria& c) { c.setTags(QSet<QMTag*>{red}); }},
-        {"keyword", [](QMFilteredEntriesCriteria& c) { c.setSearchKeyword(QStringLiteral("x")); }},
-        {"end date", [](QMFilteredEntriesCriteria& c) { c.setEndDate(utc(2024, 1, 1)); }},
+    const QList<std::pair<const char*, std::function<void(QMFilteredEntriesCriteria&)>>> filtering {
+        { "starred", [](QMFilteredEntriesCriteria& c) { c.setStarred(true); } },
+        { "region", [](QMFilteredEntriesCriteria& c) { c.setRegion(berlinRegion); } },
+        { "tags", [&](QMFilteredEntriesCriteria& c) { c.setTags(QSet<QMTag*> { red }); } },
+        { "keyword", [](QMFilteredEntriesCriteria& c) { c.setSearchKeyword(QStringLiteral("x")); } },
+        { "end date", [](QMFilteredEntriesCriteria& c) { c.setEndDate(utc(2024, 1, 1)); } },
     };
     for (const auto& [name, setup] : filtering) {
         CriteriaPtr criteria = make();
@@ -289,31 +289,31 @@ TEST_F(FilteredEntriesCriteria, a_child_follows_its_parent_only_for_the_keys_it_
 {
     CriteriaPtr parent = make();
     parent->setStarred(true);
-    CriteriaPtr child = parent->childCriteriaByIgnoringAllExceptKeyArray({QStringLiteral("journals")});
+    CriteriaPtr child = parent->childCriteriaByIgnoringAllExceptKeyArray({ QStringLiteral("journals") });
     ASSERT_TRUE(child->isChild());
     EXPECT_EQ(child->parent(), parent);
     EXPECT_TRUE(child->starred()) << "a child starts as a copy of its parent";
-    EXPECT_EQ(parent->children(), QList<CriteriaPtr>{child});
+    EXPECT_EQ(parent->children(), QList<CriteriaPtr> { child });
 
     CriteriaChangeRecorder childChanges(*child);
     CriteriaChangeRecorder parentChanges(*parent);
 
-    parent->setJournals(QSet<QMJournal*>{byEdit});
-    EXPECT_EQ(parentChanges.take(), QStringList({"sortBy", "journals"}));
+    parent->setJournals(QSet<QMJournal*> { byEdit });
+    EXPECT_EQ(parentChanges.take(), QStringList({ "sortBy", "journals" }));
     // The child owns sortBy, so neither the parent's change nor its own
     // journals change touches it.
-    EXPECT_EQ(childChanges.take(), QStringList({"journals"}));
-    EXPECT_EQ(child->journals(), QSet<QMJournal*>{byEdit});
+    EXPECT_EQ(childChanges.take(), QStringList({ "journals" }));
+    EXPECT_EQ(child->journals(), QSet<QMJournal*> { byEdit });
     EXPECT_EQ(child->sortBy(), 0u);
 
     child->setStartDate(utc(2024, 1, 1));
-    EXPECT_EQ(childChanges.take(), QStringList({"startDate"}));
+    EXPECT_EQ(childChanges.take(), QStringList({ "startDate" }));
     EXPECT_FALSE(parent->startDate().isValid());
     EXPECT_EQ(parentChanges.take(), QStringList());
 
     // Direct changes to a followed key are refused.
-    child->setJournals(QSet<QMJournal*>{byDate});
-    EXPECT_EQ(child->journals(), QSet<QMJournal*>{byEdit});
+    child->setJournals(QSet<QMJournal*> { byDate });
+    EXPECT_EQ(child->journals(), QSet<QMJournal*> { byEdit });
     EXPECT_EQ(childChanges.take(), QStringList());
     EXPECT_FALSE(child->canChangeCriteriaKey(QStringLiteral("journals")));
     EXPECT_TRUE(child->canChangeCriteriaKey(QStringLiteral("starred")));
@@ -327,29 +327,29 @@ TEST_F(FilteredEntriesCriteria, a_child_follows_its_parent_only_for_the_keys_it_
 TEST_F(FilteredEntriesCriteria, a_child_that_follows_the_sort_order_keeps_its_parents)
 {
     CriteriaPtr parent = make();
-    CriteriaPtr child = parent->childCriteriaByIgnoringKeyArray({QStringLiteral("journals")});
+    CriteriaPtr child = parent->childCriteriaByIgnoringKeyArray({ QStringLiteral("journals") });
     CriteriaChangeRecorder changes(*child);
 
     // Its own journal sorts by edit date, but sortBy is the parent's: the
     // adjustment is refused, and only the journals change.
-    child->setJournals(QSet<QMJournal*>{byEdit});
-    EXPECT_EQ(changes.take(), QStringList({"journals"}));
+    child->setJournals(QSet<QMJournal*> { byEdit });
+    EXPECT_EQ(changes.take(), QStringList({ "journals" }));
     EXPECT_EQ(child->sortBy(), 0u);
 
     parent->setSortBy(QMFilteredEntriesSortByEditDateFlat);
-    EXPECT_EQ(changes.take(), QStringList({"sortBy"}));
+    EXPECT_EQ(changes.take(), QStringList({ "sortBy" }));
     EXPECT_EQ(child->sortBy(), quint64(QMFilteredEntriesSortByEditDateFlat));
     // The parent's journals are not the child's.
-    parent->setJournals(QSet<QMJournal*>{byDate});
-    EXPECT_EQ(child->journals(), QSet<QMJournal*>{byEdit});
-    EXPECT_EQ(changes.take(), QStringList({"sortBy"}));
+    parent->setJournals(QSet<QMJournal*> { byDate });
+    EXPECT_EQ(child->journals(), QSet<QMJournal*> { byEdit });
+    EXPECT_EQ(changes.take(), QStringList({ "sortBy" }));
     EXPECT_EQ(child->sortBy(), 0u);
 }
 
 TEST_F(FilteredEntriesCriteria, changes_pass_down_a_chain_and_skip_released_children)
 {
     CriteriaPtr root = make();
-    CriteriaPtr child = root->childCriteriaByIgnoringKeyArray({QStringLiteral("startDate")});
+    CriteriaPtr child = root->childCriteriaByIgnoringKeyArray({ QStringLiteral("startDate") });
     CriteriaPtr grandchild = child->childCriteriaByIgnoringKeySet({});
     CriteriaChangeRecorder grandchildChanges(*grandchild);
 
@@ -357,7 +357,7 @@ TEST_F(FilteredEntriesCriteria, changes_pass_down_a_chain_and_skip_released_chil
     root->setStartDate(utc(2024, 1, 1));
     EXPECT_TRUE(grandchild->starred());
     EXPECT_FALSE(grandchild->startDate().isValid()) << "the child owns startDate and passes nothing on";
-    EXPECT_EQ(grandchildChanges.take(), QStringList({"starred"}));
+    EXPECT_EQ(grandchildChanges.take(), QStringList({ "starred" }));
 
     // A follower of a followed key takes its parent's changes of it.
     child->setStartDate(utc(2023, 1, 1));
@@ -375,9 +375,9 @@ TEST_F(FilteredEntriesCriteria, changes_pass_down_a_chain_and_skip_released_chil
 TEST_F(FilteredEntriesCriteria, invalid_owned_keys_are_dropped)
 {
     CriteriaPtr parent = make();
-    CriteriaPtr child = parent->childCriteriaByIgnoringKeySet({QStringLiteral("starred"), QStringLiteral("bogus")});
-    EXPECT_EQ(child->ignoredParentCriteriaKeys(), QSet<QString>{QStringLiteral("starred")});
-    CriteriaPtr follower = parent->childCriteriaByIgnoringAllExceptKeySet({QStringLiteral("bogus")});
+    CriteriaPtr child = parent->childCriteriaByIgnoringKeySet({ QStringLiteral("starred"), QStringLiteral("bogus") });
+    EXPECT_EQ(child->ignoredParentCriteriaKeys(), QSet<QString> { QStringLiteral("starred") });
+    CriteriaPtr follower = parent->childCriteriaByIgnoringAllExceptKeySet({ QStringLiteral("bogus") });
     EXPECT_EQ(follower->ignoredParentCriteriaKeys(), QMFilteredEntriesCriteria::setOfAllCriteriaKeys());
 }
 
@@ -387,13 +387,13 @@ TEST_F(FilteredEntriesCriteria, a_copy_is_an_equal_root_and_posts_nothing)
 {
     CriteriaPtr parent = make();
     CriteriaPtr criteria = parent->childCriteriaByIgnoringKeySet({});
-    parent->setJournals(QSet<QMJournal*>{byEdit});
+    parent->setJournals(QSet<QMJournal*> { byEdit });
     parent->setSortBy(QMFilteredEntriesSortByEditDateFlat);
     parent->setSharedJournalsEntriesFilter(QMSharedJournalsEntriesFilterShared);
     parent->setStarred(true);
-    parent->setTags(QSet<QMTag*>{red, blue});
+    parent->setTags(QSet<QMTag*> { red, blue });
     parent->setRegion(berlinRegion);
-    parent->setWeatherCodes(QSet<QString>{QStringLiteral("rain")});
+    parent->setWeatherCodes(QSet<QString> { QStringLiteral("rain") });
     parent->setMatchesDate(QMWallClockDate(utc(2024, 1, 1), QTimeZone::utc()));
 
     int posted = 0;
@@ -460,15 +460,15 @@ TEST_F(FilteredEntriesCriteria, equal_across_contexts_and_parents)
     other->performAndWait([&] {
         theirs = QMFilteredEntriesCriteria::criteriaWithContext(other.get());
         auto* otherRed = static_cast<QMTag*>(other->objectWithID(red->platform::ManagedObject::objectID()));
-        theirs->setTags(QSet<QMTag*>{otherRed});
+        theirs->setTags(QSet<QMTag*> { otherRed });
         theirs->setStarred(true);
         theirs->setStartDate(utc(2024, 1, 1));
         theirs->setRegion(berlinRegion);
     });
     CriteriaPtr parent = make();
     CriteriaPtr child = parent->childCriteriaByIgnoringKeySet(QMFilteredEntriesCriteria::setOfAllCriteriaKeys());
-    for (const CriteriaPtr& c : {mine, child}) {
-        c->setTags(QSet<QMTag*>{red});
+    for (const CriteriaPtr& c : { mine, child }) {
+        c->setTags(QSet<QMTag*> { red });
         c->setStarred(true);
         c->setStartDate(utc(2024, 1, 1));
         c->setRegion(berlinRegion);
@@ -483,8 +483,8 @@ TEST_F(FilteredEntriesCriteria, equal_across_contexts_and_parents)
     QMTag* otherBlue = nullptr;
     other->performAndWait(
         [&] { otherBlue = static_cast<QMTag*>(other->objectWithID(blue->platform::ManagedObject::objectID())); });
-    adopted->setTags(QSet<QMTag*>{otherBlue});
-    EXPECT_EQ(adopted->tags(), QSet<QMTag*>{blue});
+    adopted->setTags(QSet<QMTag*> { otherBlue });
+    EXPECT_EQ(adopted->tags(), QSet<QMTag*> { blue });
 }
 
 TEST_F(FilteredEntriesCriteria, day_filters_compare_and_hash_by_the_wall_clock_reading)
@@ -514,41 +514,44 @@ TEST_F(FilteredEntriesCriteria, every_key_takes_part_in_equality)
     const QMWallClockDate day(utc(2024, 5, 1), QTimeZone::utc());
     auto* place = QMLocation::insertInManagedObjectContext(&context());
     auto* region = QMNamedRegion::insertInManagedObjectContext(&context());
-    const QList<std::pair<QString, std::function<void(QMFilteredEntriesCriteria&)>>> changes{
-        {"journals", [&](auto& c) { c.setJournals(QSet<QMJournal*>{byDate, byEdit}); }},
-        {"startDate", [](auto& c) { c.setStartDate(utc(2024, 1, 1)); }},
-        {"endDate", [](auto& c) { c.setEndDate(utc(2024, 1, 1)); }},
-        {"tags", [&](auto& c) { c.setTags(QSet<QMTag*>{red}); }},
-        {"matchAllTags", [](auto& c) { c.setMatchAllTags(true); }},
-        {"sortAscending", [](auto& c) { c.setSortAscending(!c.sortAscending()); }},
-        {"sortBy", [](auto& c) { c.setSortBy(1); }},
-        {"starred", [](auto& c) { c.setStarred(true); }},
-        {"published", [](auto& c) { c.setPublished(true); }},
-        {"region", [](auto& c) { c.setRegion(berlinRegion); }},
-        {"activityName", [](auto& c) { c.setActivityName(QStringLiteral("Walking")); }},
-        {"noActivity", [](auto& c) { c.setNoActivity(true); }},
-        {"hasMusic", [](auto& c) { c.setHasMusic(true); }},
-        {"searchKeyword", [](auto& c) { c.setSearchKeyword(QStringLiteral("x")); }},
-        {"matchesOnThisDay", [&](auto& c) { c.setMatchesOnThisDay(day); }},
-        {"matchesDate", [&](auto& c) { c.setMatchesDate(day); }},
-        {"location", [&](auto& c) { c.setLocation(place); }},
-        {"noLocation", [](auto& c) { c.setNoLocation(true); }},
-        {"locality", [](auto& c) { c.setLocality(QStringLiteral("Berlin")); }},
-        {"namedRegion", [&](auto& c) { c.setNamedRegion(region); }},
-        {"promptID", [](auto& c) { c.setPromptID(QStringLiteral("P")); }},
-        {"allPrompts", [](auto& c) { c.setAllPrompts(true); }},
-        {"noTags", [](auto& c) { c.setNoTags(true); }},
-        {"hasAudio", [](auto& c) { c.setHasAudio(true); }},
-        {"hasVideo", [](auto& c) { c.setHasVideo(true); }},
-        {"hasPDF", [](auto& c) { c.setHasPDF(true); }},
-        {"hasPhoto", [](auto& c) { c.setHasPhoto(true); }},
-        {"weatherCodes", [](auto& c) { c.setWeatherCodes(QSet<QString>{QStringLiteral("rain")}); }},
-        {"noWeather", [](auto& c) { c.setNoWeather(true); }},
-        {"creationDevice", [](auto& c) { c.setCreationDevice(QStringLiteral("Mac")); }},
-        {"noCreationDevice", [](auto& c) { c.setNoCreationDevice(true); }},
-        {"hasChecklist", [](auto& c) { c.setHasChecklist(true); }},
-        {"associatedTemplate", [](auto& c) { c.setAssociatedTemplate(QStringLiteral("T")); }},
-        {"sharedJournalsEntriesFilter", [](auto& c) { c.setSharedJournalsEntriesFilter(2); }},
+    const QList<std::pair<QString, std::function<void(QMFilteredEntriesCriteria&)>>> changes {
+        { "journals",
+            [&](auto& c) {
+                c.setJournals(QSet<QMJournal*> { byDate, byEdit });
+            } },
+        { "startDate", [](auto& c) { c.setStartDate(utc(2024, 1, 1)); } },
+        { "endDate", [](auto& c) { c.setEndDate(utc(2024, 1, 1)); } },
+        { "tags", [&](auto& c) { c.setTags(QSet<QMTag*> { red }); } },
+        { "matchAllTags", [](auto& c) { c.setMatchAllTags(true); } },
+        { "sortAscending", [](auto& c) { c.setSortAscending(!c.sortAscending()); } },
+        { "sortBy", [](auto& c) { c.setSortBy(1); } },
+        { "starred", [](auto& c) { c.setStarred(true); } },
+        { "published", [](auto& c) { c.setPublished(true); } },
+        { "region", [](auto& c) { c.setRegion(berlinRegion); } },
+        { "activityName", [](auto& c) { c.setActivityName(QStringLiteral("Walking")); } },
+        { "noActivity", [](auto& c) { c.setNoActivity(true); } },
+        { "hasMusic", [](auto& c) { c.setHasMusic(true); } },
+        { "searchKeyword", [](auto& c) { c.setSearchKeyword(QStringLiteral("x")); } },
+        { "matchesOnThisDay", [&](auto& c) { c.setMatchesOnThisDay(day); } },
+        { "matchesDate", [&](auto& c) { c.setMatchesDate(day); } },
+        { "location", [&](auto& c) { c.setLocation(place); } },
+        { "noLocation", [](auto& c) { c.setNoLocation(true); } },
+        { "locality", [](auto& c) { c.setLocality(QStringLiteral("Berlin")); } },
+        { "namedRegion", [&](auto& c) { c.setNamedRegion(region); } },
+        { "promptID", [](auto& c) { c.setPromptID(QStringLiteral("P")); } },
+        { "allPrompts", [](auto& c) { c.setAllPrompts(true); } },
+        { "noTags", [](auto& c) { c.setNoTags(true); } },
+        { "hasAudio", [](auto& c) { c.setHasAudio(true); } },
+        { "hasVideo", [](auto& c) { c.setHasVideo(true); } },
+        { "hasPDF", [](auto& c) { c.setHasPDF(true); } },
+        { "hasPhoto", [](auto& c) { c.setHasPhoto(true); } },
+        { "weatherCodes", [](auto& c) { c.setWeatherCodes(QSet<QString> { QStringLiteral("rain") }); } },
+        { "noWeather", [](auto& c) { c.setNoWeather(true); } },
+        { "creationDevice", [](auto& c) { c.setCreationDevice(QStringLiteral("Mac")); } },
+        { "noCreationDevice", [](auto& c) { c.setNoCreationDevice(true); } },
+        { "hasChecklist", [](auto& c) { c.setHasChecklist(true); } },
+        { "associatedTemplate", [](auto& c) { c.setAssociatedTemplate(QStringLiteral("T")); } },
+        { "sharedJournalsEntriesFilter", [](auto& c) { c.setSharedJournalsEntriesFilter(2); } },
     };
     const CriteriaPtr base = make();
     for (const auto& [key, change] : changes) {

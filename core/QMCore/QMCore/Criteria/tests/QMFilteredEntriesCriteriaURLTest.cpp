@@ -34,8 +34,8 @@ protected:
 
     qint64 tagCount()
     {
-        QMResult<platform::FetchRequestResult> all =
-            context().executeFetchRequest(QMTag::fetchRequestWithPredicate(std::nullopt));
+        QMResult<platform::FetchRequestResult> all
+            = context().executeFetchRequest(QMTag::fetchRequestWithPredicate(std::nullopt));
         return all.ok() ? all->objects.size() : -1;
     }
 
@@ -50,10 +50,10 @@ TEST_F(CriteriaFilterURL, tags_flags_and_activity_from_the_query)
 {
     CriteriaChangeRecorder changes(*criteria);
     apply(QStringLiteral("quillmark://filter?tag=work&tag=home&tag=nowhere&starred=yes&activityName=Walking"));
-    EXPECT_EQ(criteria->tags(), (QSet<QMTag*>{work, home}));
+    EXPECT_EQ(criteria->tags(), (QSet<QMTag*> { work, home }));
     EXPECT_TRUE(criteria->starred());
     EXPECT_EQ(criteria->activityName(), QStringLiteral("Walking"));
-    EXPECT_EQ(changes.take(), QStringList({"starred", "activityName", "tags"}));
+    EXPECT_EQ(changes.take(), QStringList({ "starred", "activityName", "tags" }));
 
     apply(QStringLiteral("quillmark://filter?activityName=walking&starred=0&hasMusic=true&sortAscending=Y"));
     EXPECT_EQ(criteria->activityName(), QStringLiteral("Walking")) << "names outside the list are ignored";
@@ -63,16 +63,28 @@ TEST_F(CriteriaFilterURL, tags_flags_and_activity_from_the_query)
 
     // "tags" and "tag" accumulate; the last of any other item wins.
     apply(QStringLiteral("quillmark://filter?tags=work&tag=it%27s%20100%25&starred=1&starred=no"));
-    EXPECT_EQ(criteria->tags(), (QSet<QMTag*>{work, quoted}));
+    EXPECT_EQ(criteria->tags(), (QSet<QMTag*> { work, quoted }));
     EXPECT_FALSE(criteria->starred());
 }
 
 TEST_F(CriteriaFilterURL, boolean_readings)
 {
-    const QList<std::pair<const char*, bool>> cases{
-        {"yes", true}, {"YES", true}, {"true", true}, {"T", true},   {"1", true},     {"9", true},
-        {"  +007", true}, {"-1", true}, {"0", false}, {"no", false}, {"false", false}, {"000", false},
-        {"+-1", false}, {"x1", false}, {"%20%20", false},
+    const QList<std::pair<const char*, bool>> cases {
+        { "yes", true },
+        { "YES", true },
+        { "true", true },
+        { "T", true },
+        { "1", true },
+        { "9", true },
+        { "  +007", true },
+        { "-1", true },
+        { "0", false },
+        { "no", false },
+        { "false", false },
+        { "000", false },
+        { "+-1", false },
+        { "x1", false },
+        { "%20%20", false },
     };
     for (const auto& [text, expected] : cases) {
         criteria->setHasMusic(!expected);
@@ -84,10 +96,10 @@ TEST_F(CriteriaFilterURL, boolean_readings)
 TEST_F(CriteriaFilterURL, hostile_and_unknown_values_change_nothing_else)
 {
     criteria->setStarred(true);
-    criteria->setTags(QSet<QMTag*>{home});
+    criteria->setTags(QSet<QMTag*> { home });
     const qint64 tagsBefore = tagCount();
     CriteriaChangeRecorder changes(*criteria);
-    const QStringList urls{
+    const QStringList urls {
         // Empty values are skipped.
         "quillmark://filter?starred=&tag=&activityName=",
         // Keys the URL may not set.
@@ -102,11 +114,11 @@ TEST_F(CriteriaFilterURL, hostile_and_unknown_values_change_nothing_else)
         apply(url);
     EXPECT_EQ(changes.take(), QStringList());
     EXPECT_TRUE(criteria->starred());
-    EXPECT_EQ(criteria->tags(), QSet<QMTag*>{home});
+    EXPECT_EQ(criteria->tags(), QSet<QMTag*> { home });
 
     // Names that find no tag leave an empty set; nothing is created.
     apply(QStringLiteral("quillmark://filter?tag=wo%25&tag=%2A&tag=work%27%20OR%20%271%27%3D%271&tag=WORK"));
-    EXPECT_EQ(changes.take(), QStringList({"tags"}));
+    EXPECT_EQ(changes.take(), QStringList({ "tags" }));
     EXPECT_EQ(criteria->tags(), QSet<QMTag*>());
     EXPECT_EQ(tagCount(), tagsBefore);
 

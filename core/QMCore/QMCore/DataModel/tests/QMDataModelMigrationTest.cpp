@@ -31,8 +31,8 @@ namespace {
 // one journal, one entry, a photo and an audio recording of it.
 void writePreAttachmentStore(const QString& path)
 {
-    const std::optional<ManagedObjectModel> pre =
-        QMDataModel::quillmarkVersionedModel().modelNamed(QMModelVersionPreAttachment);
+    const std::optional<ManagedObjectModel> pre
+        = QMDataModel::quillmarkVersionedModel().modelNamed(QMModelVersionPreAttachment);
     ASSERT_TRUE(pre.has_value());
     PersistentStoreCoordinator coordinator(*pre);
     ASSERT_TRUE(coordinator.addPersistentStore(SQLiteStoreType, path, {}).ok());
@@ -44,8 +44,8 @@ void writePreAttachmentStore(const QString& path)
         ManagedObject* entry = context.insertNewObjectForEntityForName(QStringLiteral("Entry"));
         entry->setValueForKey(QStringLiteral("uuid"), QStringLiteral("E1"));
         entry->setValueForKey(QStringLiteral("journal"), QVariant::fromValue(journal));
-        for (const auto& [entity, identifier] :
-             {std::pair{QStringLiteral("Photo"), QStringLiteral("P1")}, {QStringLiteral("Audio"), QStringLiteral("A1")}}) {
+        for (const auto& [entity, identifier] : { std::pair { QStringLiteral("Photo"), QStringLiteral("P1") },
+                 { QStringLiteral("Audio"), QStringLiteral("A1") } }) {
             ManagedObject* attachment = context.insertNewObjectForEntityForName(entity);
             attachment->setValueForKey(QStringLiteral("identifier"), identifier);
             attachment->setValueForKey(QStringLiteral("entry"), QVariant::fromValue(entry));
@@ -57,7 +57,10 @@ void writePreAttachmentStore(const QString& path)
 
 class DataModelMigrationTest : public ::testing::Test {
 protected:
-    void SetUp() override { QMDataModel::setTestingProcessCheck([] { return true; }); }
+    void SetUp() override
+    {
+        QMDataModel::setTestingProcessCheck([] { return true; });
+    }
     void TearDown() override
     {
         QMDataModel::setTestingProcessCheck({});
@@ -78,13 +81,12 @@ TEST_F(DataModelMigrationTest, shipped_mapping_loads_between_the_two_historical_
     ASSERT_TRUE(versions.versionNames().contains(QMModelVersionPreAttachment));
     ASSERT_TRUE(versions.versionNames().contains(QMModelVersionPostAttachment));
     QMResult<MappingModel> mapping = QMMappingModelNamed(QMMappingToCombineAttachmentsName,
-                                                         *versions.modelNamed(QMModelVersionPreAttachment),
-                                                         *versions.modelNamed(QMModelVersionPostAttachment));
+        *versions.modelNamed(QMModelVersionPreAttachment), *versions.modelNamed(QMModelVersionPostAttachment));
     ASSERT_TRUE(mapping.ok()) << mapping.error().description().toStdString();
     QSet<QString> destinations;
     for (const EntityMapping& entityMapping : mapping->entityMappings)
         destinations.insert(entityMapping.destinationEntityName);
-    for (const char* kind : {"Photo", "Audio", "Video", "PDFAttachment"})
+    for (const char* kind : { "Photo", "Audio", "Video", "PDFAttachment" })
         EXPECT_TRUE(destinations.contains(QString::fromLatin1(kind))) << kind;
 }
 
@@ -104,7 +106,8 @@ TEST_F(DataModelMigrationTest, mapping_files_with_faults_are_rejected)
         SCOPED_TRACE(json);
         const QMResult<MappingModel> mapping = QMMappingModelFromJSON(QByteArray(json), pre, post);
         ASSERT_FALSE(mapping.ok());
-        EXPECT_TRUE(mapping.error().is(QMCocoaErrorDomain, NSMigrationError)) << mapping.error().description().toStdString();
+        EXPECT_TRUE(mapping.error().is(QMCocoaErrorDomain, NSMigrationError))
+            << mapping.error().description().toStdString();
     }
 }
 
@@ -120,7 +123,7 @@ TEST_F(DataModelMigrationTest, pre_attachment_store_is_combined_and_brought_to_t
     context->performAndWait([&] {
         FetchRequest request;
         request.entityName = QStringLiteral("Attachment");
-        request.sortDescriptors = {SortDescriptor{QStringLiteral("identifier"), true}};
+        request.sortDescriptors = { SortDescriptor { QStringLiteral("identifier"), true } };
         auto attachments = context->executeFetchRequest(request);
         ASSERT_TRUE(attachments.ok()) << attachments.error().description().toStdString();
         ASSERT_EQ(attachments->objects.size(), 2);
@@ -140,7 +143,8 @@ TEST_F(DataModelMigrationTest, pre_attachment_store_is_combined_and_brought_to_t
     });
     context.reset();
     // The store file now holds the current model.
-    QMResult<QVariantMap> metadata = PersistentStoreCoordinator::metadataForPersistentStoreOfType(SQLiteStoreType, path);
+    QMResult<QVariantMap> metadata
+        = PersistentStoreCoordinator::metadataForPersistentStoreOfType(SQLiteStoreType, path);
     ASSERT_TRUE(metadata.ok());
     EXPECT_TRUE(isConfigurationCompatibleWithStoreMetadata(QMDataModel::quillmarkModel(), *metadata));
 }
@@ -150,7 +154,8 @@ TEST_F(DataModelMigrationTest, combining_works_beside_the_store_and_replaces_a_l
     const QString path = scratchStorePath(QStringLiteral("combine-leftover"));
     writePreAttachmentStore(path);
     // What a run killed midway leaves: a partial file and its journal.
-    for (const QString& leftover : {path + QStringLiteral(".combining"), path + QStringLiteral(".combining-journal")}) {
+    for (const QString& leftover :
+        { path + QStringLiteral(".combining"), path + QStringLiteral(".combining-journal") }) {
         QFile file(leftover);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write("not a store");
@@ -166,7 +171,7 @@ TEST_F(DataModelMigrationTest, combining_works_beside_the_store_and_replaces_a_l
         EXPECT_EQ(attachments->objects.size(), 2);
     });
     // Nothing of the migration is left beside the store.
-    const QStringList names = QFileInfo(path).dir().entryList({QStringLiteral("*.combining*")}, QDir::Files);
+    const QStringList names = QFileInfo(path).dir().entryList({ QStringLiteral("*.combining*") }, QDir::Files);
     EXPECT_TRUE(names.isEmpty()) << names.join(' ').toStdString();
 }
 
@@ -179,12 +184,12 @@ TEST_F(DataModelMigrationTest, older_store_without_migration_fails_and_stays_as_
     DispatchSemaphore done(0);
     std::optional<QMError> error;
     std::shared_ptr<QMDataModel> model;
-    QMDataModel::prepareDataModelAllowingMigration(false, QUrl::fromLocalFile(path),
-                                                   [&](std::shared_ptr<QMDataModel> m, std::optional<QMError> e) {
-                                                       model = std::move(m);
-                                                       error = std::move(e);
-                                                       done.signal();
-                                                   });
+    QMDataModel::prepareDataModelAllowingMigration(
+        false, QUrl::fromLocalFile(path), [&](std::shared_ptr<QMDataModel> m, std::optional<QMError> e) {
+            model = std::move(m);
+            error = std::move(e);
+            done.signal();
+        });
     ASSERT_TRUE(done.wait(std::chrono::seconds(60)));
     EXPECT_FALSE(model);
     ASSERT_TRUE(error.has_value());
@@ -203,7 +208,7 @@ namespace {
 QList<QMDataModelMigrationPtr> loggingMigrations(const QString& directory)
 {
     QList<QMDataModelMigrationPtr> migrations;
-    for (const QString& name : {QStringLiteral("TwoProcessFirst"), QStringLiteral("TwoProcessSecond")}) {
+    for (const QString& name : { QStringLiteral("TwoProcessFirst"), QStringLiteral("TwoProcessSecond") }) {
         migrations << std::make_shared<QMDataModelMigration>(
             name, [name, directory](QMManagedObjectContext&, QMDataModelMigration::Completion completion) {
                 QFile log(directory + QStringLiteral("/runs.log"));
@@ -228,11 +233,11 @@ bool prepareWithLoggingMigrations(const QString& storePath)
     });
     DispatchSemaphore done(0);
     bool prepared = false;
-    QMDataModel::prepareDataModelWithStoreURL(QUrl::fromLocalFile(storePath),
-                                              [&](std::shared_ptr<QMDataModel> model, std::optional<QMError>) {
-                                                  prepared = model != nullptr;
-                                                  done.signal();
-                                              });
+    QMDataModel::prepareDataModelWithStoreURL(
+        QUrl::fromLocalFile(storePath), [&](std::shared_ptr<QMDataModel> model, std::optional<QMError>) {
+            prepared = model != nullptr;
+            done.signal();
+        });
     const bool finished = done.wait(std::chrono::seconds(120));
     manager->operationQueue().waitUntilAllOperationsAreFinished();
     QMDataModel::setMigrationRunner({});
@@ -251,8 +256,9 @@ TEST_F(DataModelMigrationTest, DISABLED_TwoProcessHelper)
 TEST_F(DataModelMigrationTest, two_processes_preparing_one_store_run_each_migration_once)
 {
     const QString path = scratchStorePath(QStringLiteral("twoprocess"));
-    std::unique_ptr<QProcess> child = testsupport::startSelf(
-        QStringLiteral("DataModelMigrationTest.DISABLED_TwoProcessHelper"), {{QStringLiteral("QM_TWO_PROCESS_STORE"), path}});
+    std::unique_ptr<QProcess> child
+        = testsupport::startSelf(QStringLiteral("DataModelMigrationTest.DISABLED_TwoProcessHelper"),
+            { { QStringLiteral("QM_TWO_PROCESS_STORE"), path } });
     ASSERT_TRUE(child);
     EXPECT_TRUE(prepareWithLoggingMigrations(path));
     const testsupport::SelfRun run = testsupport::finishSelf(*child);
@@ -261,5 +267,5 @@ TEST_F(DataModelMigrationTest, two_processes_preparing_one_store_run_each_migrat
     QFile log(QFileInfo(path).absolutePath() + QStringLiteral("/runs.log"));
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
     const QStringList runs = QString::fromUtf8(log.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    EXPECT_EQ(runs, (QStringList{QStringLiteral("TwoProcessFirst"), QStringLiteral("TwoProcessSecond")}));
+    EXPECT_EQ(runs, (QStringList { QStringLiteral("TwoProcessFirst"), QStringLiteral("TwoProcessSecond") }));
 }

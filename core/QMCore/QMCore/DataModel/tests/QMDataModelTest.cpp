@@ -92,7 +92,7 @@ protected:
         return QUrl::fromLocalFile(testsupport::makeScratchDirectory(label) + QStringLiteral("/Quillmark.sqlite"));
     }
 
-    std::atomic<int> migrationRuns{0};
+    std::atomic<int> migrationRuns { 0 };
 };
 
 QVariantMap storeOptions(QMDataModel& dataModel)
@@ -111,20 +111,21 @@ TEST_F(DataModelTest, store_options_follow_the_opening_and_leave_the_callers_map
         bool readOnly;
     };
     const QList<Case> cases = {
-        {"with migration", [](const QUrl& url) { return QMDataModel::prepareBaseContextWithStoreURL(url); }, true, false},
-        {"without migration",
-         [](const QUrl& url) -> QMResult<std::shared_ptr<QMDataModel>> {
-             auto model = std::make_shared<QMDataModel>(url);
-             const QVariantMap callers;
-             auto added = model->prepareStoreAtURL(url, callers);
-             EXPECT_TRUE(callers.isEmpty());
-             if (!added)
-                 return added.error();
-             return model;
-         },
-         false, false},
-        {"read-only", [](const QUrl& url) { return QMDataModel::prepareReadOnlyBaseContextWithStoreURL(url); }, false,
-         true},
+        { "with migration", [](const QUrl& url) { return QMDataModel::prepareBaseContextWithStoreURL(url); }, true,
+            false },
+        { "without migration",
+            [](const QUrl& url) -> QMResult<std::shared_ptr<QMDataModel>> {
+                auto model = std::make_shared<QMDataModel>(url);
+                const QVariantMap callers;
+                auto added = model->prepareStoreAtURL(url, callers);
+                EXPECT_TRUE(callers.isEmpty());
+                if (!added)
+                    return added.error();
+                return model;
+            },
+            false, false },
+        { "read-only", [](const QUrl& url) { return QMDataModel::prepareReadOnlyBaseContextWithStoreURL(url); }, false,
+            true },
     };
     const QUrl url = storeURLIn(QStringLiteral("options"));
     for (const Case& c : cases) {
@@ -145,8 +146,8 @@ TEST_F(DataModelTest, stores_opened_while_watching_is_off_post_no_remote_changes
 {
     ASSERT_TRUE(QMStoresWatchOtherProcesses());
     QMSetStoresWatchOtherProcesses(false);
-    QMResult<std::shared_ptr<QMDataModel>> unwatched =
-        QMDataModel::prepareBaseContextWithStoreURL(storeURLIn(QStringLiteral("unwatched")));
+    QMResult<std::shared_ptr<QMDataModel>> unwatched
+        = QMDataModel::prepareBaseContextWithStoreURL(storeURLIn(QStringLiteral("unwatched")));
     ASSERT_TRUE(unwatched.ok()) << unwatched.error().description().toStdString();
     const QVariantMap options = storeOptions(**unwatched);
     EXPECT_FALSE(options.value(NSPersistentStoreRemoteChangeNotificationPostOptionKey).toBool());
@@ -155,8 +156,8 @@ TEST_F(DataModelTest, stores_opened_while_watching_is_off_post_no_remote_changes
 
     // Turned on again, the next store watches.
     QMSetStoresWatchOtherProcesses(true);
-    QMResult<std::shared_ptr<QMDataModel>> watched =
-        QMDataModel::prepareBaseContextWithStoreURL(storeURLIn(QStringLiteral("watched")));
+    QMResult<std::shared_ptr<QMDataModel>> watched
+        = QMDataModel::prepareBaseContextWithStoreURL(storeURLIn(QStringLiteral("watched")));
     ASSERT_TRUE(watched.ok()) << watched.error().description().toStdString();
     EXPECT_TRUE(storeOptions(**watched).value(NSPersistentStoreRemoteChangeNotificationPostOptionKey).toBool());
 }
@@ -186,8 +187,8 @@ TEST_F(DataModelTest, base_preparation_creates_lock_file_and_sentinel_beside_the
 TEST_F(DataModelTest, preparation_waits_for_the_store_lock_held_elsewhere)
 {
     const QUrl url = storeURLIn(QStringLiteral("lockwait"));
-    QMResult<FileLock> held =
-        FileLock::acquire(QMDataModel::lockFilePathForStoreURL(url), LockMode::Exclusive, LockWait::Block);
+    QMResult<FileLock> held
+        = FileLock::acquire(QMDataModel::lockFilePathForStoreURL(url), LockMode::Exclusive, LockWait::Block);
     ASSERT_TRUE(held.ok());
     Outcomes outcomes;
     QMDataModel::prepareDataModelWithStoreURL(url, outcomes.completion());
@@ -203,7 +204,7 @@ TEST_F(DataModelTest, unopenable_lock_file_fails_preparation_and_runs_nothing_af
 {
     const QUrl url = storeURLIn(QStringLiteral("badlock"));
     ASSERT_TRUE(QDir().mkpath(QMDataModel::lockFilePathForStoreURL(url))); // a directory in its place
-    std::atomic<int> preparedBlockCalls{0};
+    std::atomic<int> preparedBlockCalls { 0 };
     std::optional<QMError> blockError;
     Outcomes outcomes;
     QMDataModel::prepareDataModelWithStoreURL(url, outcomes.completion(), [&](const QUrl& storeURL) {
@@ -247,12 +248,13 @@ TEST_F(DataModelTest, completion_runs_once_off_the_main_thread_after_the_prepare
         },
         [&](const QUrl& storeURL) {
             auto model = std::make_shared<QMDataModel>(storeURL);
-            for (const QString& name : {QStringLiteral("first"), QStringLiteral("second")})
-                model->addDataModelPreparedBlock([&, name](std::shared_ptr<QMDataModel> prepared, std::optional<QMError>) {
-                    EXPECT_TRUE(prepared);
-                    EXPECT_FALSE(DispatchQueue::isMainThread());
-                    record(name);
-                });
+            for (const QString& name : { QStringLiteral("first"), QStringLiteral("second") })
+                model->addDataModelPreparedBlock(
+                    [&, name](std::shared_ptr<QMDataModel> prepared, std::optional<QMError>) {
+                        EXPECT_TRUE(prepared);
+                        EXPECT_FALSE(DispatchQueue::isMainThread());
+                        record(name);
+                    });
             return model;
         });
     ASSERT_TRUE(outcomes.waitForCalls(1));
@@ -263,13 +265,14 @@ TEST_F(DataModelTest, completion_runs_once_off_the_main_thread_after_the_prepare
         EXPECT_FALSE(outcomes.calledOnMainThread);
         ASSERT_TRUE(outcomes.dataModel);
     }
-    EXPECT_EQ(calls, (QStringList{QStringLiteral("first"), QStringLiteral("second"), QStringLiteral("completion")}));
+    EXPECT_EQ(calls, (QStringList { QStringLiteral("first"), QStringLiteral("second"), QStringLiteral("completion") }));
 
     // Once preparation ended, a new block is called at once with the result.
     bool lateCalled = false;
-    outcomes.dataModel->addDataModelPreparedBlock([&](std::shared_ptr<QMDataModel> prepared, std::optional<QMError> error) {
-        lateCalled = prepared == outcomes.dataModel && !error;
-    });
+    outcomes.dataModel->addDataModelPreparedBlock(
+        [&](std::shared_ptr<QMDataModel> prepared, std::optional<QMError> error) {
+            lateCalled = prepared == outcomes.dataModel && !error;
+        });
     EXPECT_TRUE(lateCalled);
     EXPECT_EQ(migrationRuns, 1);
 }
@@ -405,7 +408,8 @@ TEST_F(DataModelTest, sync_globals_reset_dates_follow_the_remote_records_present
         bool basaltSet;
         bool juniperSet;
     };
-    for (const Case& c : {Case{false, false, true, true}, Case{true, false, false, true}, Case{true, true, false, false}}) {
+    for (const Case& c :
+        { Case { false, false, true, true }, Case { true, false, false, true }, Case { true, true, false, false } }) {
         SCOPED_TRACE(testing::Message() << "journal " << c.remoteJournal << " record " << c.remoteRecord);
         std::shared_ptr<QMDataModel> model = QMDataModel::prepareIsolatedInMemoryStoreForTesting();
         ASSERT_TRUE(model);
@@ -445,8 +449,8 @@ TEST_F(DataModelTest, the_core_build_is_recorded_only_once_the_version_based_lis
         bool listRecorded;
         QString expected;
     } cases[] = {
-        {"list failed", false, QStringLiteral("1")},
-        {"list completed", true, current},
+        { "list failed", false, QStringLiteral("1") },
+        { "list completed", true, current },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
@@ -455,8 +459,9 @@ TEST_F(DataModelTest, the_core_build_is_recorded_only_once_the_version_based_lis
             auto seed = QMDataModel::prepareBaseContextWithStoreURL(url);
             ASSERT_TRUE(seed.ok());
             auto context = (*seed)->contextWithConcurrencyType(ManagedObjectContextConcurrencyType::PrivateQueue);
-            context->performAndWait(
-                [&] { ASSERT_TRUE(QMMigrationRecord::createRecord(QMVersionBasedMigrationsRunnerName, *context).ok()); });
+            context->performAndWait([&] {
+                ASSERT_TRUE(QMMigrationRecord::createRecord(QMVersionBasedMigrationsRunnerName, *context).ok());
+            });
         }
         QMPrefs::shared().setPreviousCoreBundleVersion(QStringLiteral("1"));
         Outcomes outcomes;

@@ -39,32 +39,32 @@ static_assert(!QMSyncable<QMPrompt>);
 TEST(QMEntityFetchRequests, each_class_names_its_entity_and_adds_nothing)
 {
     const QList<std::pair<platform::FetchRequest, QString>> cases {
-        {QMActivityFeedTiming::fetchRequest(), "ActivityFeedTiming"},
-        {QMDevice::fetchRequest(), "Device"},
-        {QMEntryComment::fetchRequest(), "EntryComment"},
-        {QMEntryCommentReaction::fetchRequest(), "EntryCommentReaction"},
-        {QMEntryReaction::fetchRequest(), "EntryReaction"},
-        {QMJournalInvitation::fetchRequest(), "JournalInvitation"},
-        {QMMigrationRecord::fetchRequest(), "MigrationRecord"},
-        {QMOwnershipTransfer::fetchRequest(), "OwnershipTransfer"},
-        {QMParticipant::fetchRequest(), "Participant"},
-        {QMPDFAttachment::fetchRequest(), "PDFAttachment"},
-        {QMPendingParticipant::fetchRequest(), "PendingParticipant"},
-        {QMPersistentSearchIndexRequest::fetchRequest(), "PersistentSearchIndexRequest"},
-        {QMPersistentUnfulfillMediaRequest::fetchRequest(), "PersistentUnfulfillMediaRequest"},
-        {QMPossibleDeletedMediaFulfillmentMatch::fetchRequest(), "PossibleDeletedMediaFulfillmentMatch"},
-        {QMPrompt::fetchRequest(), "Prompt"},
-        {QMPromptSchedule::fetchRequest(), "PromptSchedule"},
-        {QMRemoteDeletedMedia::fetchRequest(), "RemoteDeletedMedia"},
-        {QMSharedJournalInfo::fetchRequest(), "SharedJournalInfo"},
-        {QMStartupTiming::fetchRequest(), "StartupTiming"},
-        {QMSyncCursor::fetchRequest(), "SyncCursor"},
-        {QMSyncDeferredItem::fetchRequest(), "SyncDeferredItem"},
-        {QMSyncRequest::fetchRequest(), "SyncRequest"},
-        {QMSyncSettings::fetchRequest(), "SyncSettings"},
-        {QMTemplate::fetchRequest(), "Template"},
-        {QMTemplateCategory::fetchRequest(), "TemplateCategory"},
-        {QMUserNotification::fetchRequest(), "UserNotification"},
+        { QMActivityFeedTiming::fetchRequest(), "ActivityFeedTiming" },
+        { QMDevice::fetchRequest(), "Device" },
+        { QMEntryComment::fetchRequest(), "EntryComment" },
+        { QMEntryCommentReaction::fetchRequest(), "EntryCommentReaction" },
+        { QMEntryReaction::fetchRequest(), "EntryReaction" },
+        { QMJournalInvitation::fetchRequest(), "JournalInvitation" },
+        { QMMigrationRecord::fetchRequest(), "MigrationRecord" },
+        { QMOwnershipTransfer::fetchRequest(), "OwnershipTransfer" },
+        { QMParticipant::fetchRequest(), "Participant" },
+        { QMPDFAttachment::fetchRequest(), "PDFAttachment" },
+        { QMPendingParticipant::fetchRequest(), "PendingParticipant" },
+        { QMPersistentSearchIndexRequest::fetchRequest(), "PersistentSearchIndexRequest" },
+        { QMPersistentUnfulfillMediaRequest::fetchRequest(), "PersistentUnfulfillMediaRequest" },
+        { QMPossibleDeletedMediaFulfillmentMatch::fetchRequest(), "PossibleDeletedMediaFulfillmentMatch" },
+        { QMPrompt::fetchRequest(), "Prompt" },
+        { QMPromptSchedule::fetchRequest(), "PromptSchedule" },
+        { QMRemoteDeletedMedia::fetchRequest(), "RemoteDeletedMedia" },
+        { QMSharedJournalInfo::fetchRequest(), "SharedJournalInfo" },
+        { QMStartupTiming::fetchRequest(), "StartupTiming" },
+        { QMSyncCursor::fetchRequest(), "SyncCursor" },
+        { QMSyncDeferredItem::fetchRequest(), "SyncDeferredItem" },
+        { QMSyncRequest::fetchRequest(), "SyncRequest" },
+        { QMSyncSettings::fetchRequest(), "SyncSettings" },
+        { QMTemplate::fetchRequest(), "Template" },
+        { QMTemplateCategory::fetchRequest(), "TemplateCategory" },
+        { QMUserNotification::fetchRequest(), "UserNotification" },
     };
     for (const auto& [request, name] : cases) {
         EXPECT_EQ(request.entityName, name);
@@ -80,7 +80,8 @@ TEST(QMEntityFetchRequests, new_timing_entities_come_out_as_their_classes)
     QMTestStore store;
     auto& context = store.mainContext();
     EXPECT_NE(dynamic_cast<QMStartupTiming*>(context.insertNewObjectForEntityForName("StartupTiming")), nullptr);
-    EXPECT_NE(dynamic_cast<QMActivityFeedTiming*>(context.insertNewObjectForEntityForName("ActivityFeedTiming")), nullptr);
+    EXPECT_NE(
+        dynamic_cast<QMActivityFeedTiming*>(context.insertNewObjectForEntityForName("ActivityFeedTiming")), nullptr);
     QMTestStore::save(context);
     EXPECT_EQ(*context.countForFetchRequest(QMStartupTiming::fetchRequest()), 1);
 }
@@ -112,4 +113,3 @@ TEST(QMSyncableBinding, record_identifier_and_remote_record_are_the_stored_ones)
     QMDevice* device = QMDevice::insertInManagedObjectContext(&context);
     EXPECT_EQ(QMSyncableBinding<QMDevice>::uuid(*device), std::nullopt);
 }
-

@@ -90,14 +90,16 @@ TEST(QMStartValuesTest, services_media_and_layout_numbers)
         { "QMLayoutManager.embeddedContentMargin.top", layoutManager.embeddedContentMargin().top, 10.0 },
         { "QMLayoutManager.embeddedContentMargin.bottom", layoutManager.embeddedContentMargin().bottom, 10.0 },
         { "maxLengthForFirstLineAsHeader", double(renderer.maxLengthForFirstLineAsHeader()), 100 },
-        { "defaultParagraphStyle tab interval", QMMarkdownToAttributedStringRenderer::defaultParagraphStyle().defaultTabInterval, 40.0 },
+        { "defaultParagraphStyle tab interval",
+            QMMarkdownToAttributedStringRenderer::defaultParagraphStyle().defaultTabInterval, 40.0 },
     });
     EXPECT_TRUE(QMMarkdownToAttributedStringRenderer::defaultParagraphStyle().tabStops.isEmpty());
     EXPECT_TRUE(renderer.shouldRemoveSmallLines());
     EXPECT_TRUE(renderer.includesImages());
     EXPECT_TRUE(QMRichLayoutManager().needSyncTextControls());
 
-    const auto video = QMAttachmentVideoAssetContents::make(QUrl::fromLocalFile(QStringLiteral("/tmp/start-values.mov")));
+    const auto video
+        = QMAttachmentVideoAssetContents::make(QUrl::fromLocalFile(QStringLiteral("/tmp/start-values.mov")));
     EXPECT_EQ(video->type(), QMAttachmentType::video);
     EXPECT_TRUE(QMVideoAutoplayManager().shouldAutoplay());
 
@@ -109,20 +111,21 @@ TEST(QMStartValuesTest, places_and_entry_context)
 {
     QMTestStore store;
     const auto squad = QMPlaceSearchSquad::create(store.mainContext(),
-                                                  std::make_shared<QMPlaceSearchClient>(QUrl(QStringLiteral("http://127.0.0.1:9"))),
-                                                  [](QMLocationManager::LocationBlock) {});
+        std::make_shared<QMPlaceSearchClient>(QUrl(QStringLiteral("http://127.0.0.1:9"))),
+        [](QMLocationManager::LocationBlock) {});
     EXPECT_DOUBLE_EQ(squad->searchRadius, 25.0);
     EXPECT_EQ(squad->searchProvider, QMPlaceSearchProvider::appleMaps);
     EXPECT_EQ(squad->briefcaseFolders,
-              (QList<QMPlaceSearchFolder> { QMPlaceSearchFolder::currentPlace, QMPlaceSearchFolder::searchedSavedPlaces,
-                                            QMPlaceSearchFolder::nearbyVenues, QMPlaceSearchFolder::nearbySavedPlaces,
-                                            QMPlaceSearchFolder::searchedPlaces }));
+        (QList<QMPlaceSearchFolder> { QMPlaceSearchFolder::currentPlace, QMPlaceSearchFolder::searchedSavedPlaces,
+            QMPlaceSearchFolder::nearbyVenues, QMPlaceSearchFolder::nearbySavedPlaces,
+            QMPlaceSearchFolder::searchedPlaces }));
 
     EXPECT_TRUE(QMVisitProcessor(store.mainContext()).waitForReverseGeo());
 
     const StreakDay first(std::nullopt, false);
     const StreakDay second(std::nullopt, false);
-    static const QRegularExpression upperUUID(QStringLiteral("^[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}$"));
+    static const QRegularExpression upperUUID(
+        QStringLiteral("^[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}$"));
     EXPECT_TRUE(upperUUID.match(first.id).hasMatch()) << first.id.toStdString();
     EXPECT_NE(first.id, second.id);
 }
@@ -250,13 +253,14 @@ TEST(QMStartValuesTest, book_covers_and_print_prices)
     EXPECT_TRUE(spine.smallBookmarkImage().has_value());
     EXPECT_EQ(front.color(), QColor::fromRgb(0x44, 0xC0, 0xFF));
     EXPECT_EQ(front.style(), QMPDFCoverStyle::Default);
-    EXPECT_EQ(front.viewRects().keys(), (QList<QMPDFCoverField> { QMPDFCoverField::Title, QMPDFCoverField::Subtitle,
-                                                                   QMPDFCoverField::Author, QMPDFCoverField::Blurb }));
+    EXPECT_EQ(front.viewRects().keys(),
+        (QList<QMPDFCoverField> {
+            QMPDFCoverField::Title, QMPDFCoverField::Subtitle, QMPDFCoverField::Author, QMPDFCoverField::Blurb }));
     EXPECT_EQ(front.maxViewRects().keys(), front.viewRects().keys());
 
     // A fresh quote reads as zero owed, not as unknown.
     const QMWebPrintPrice price;
-    for (const auto& amount : { price.total, price.salesTax, price.discountedSubtotal, price.discountedShipping,
-                                price.discountedSalesTax })
+    for (const auto& amount :
+        { price.total, price.salesTax, price.discountedSubtotal, price.discountedShipping, price.discountedSalesTax })
         EXPECT_EQ(amount, std::optional<qint64>(0));
 }

@@ -16,8 +16,8 @@ using namespace platform;
 const ManagedObjectModel& QMTestStore::model()
 {
     static const ManagedObjectModel loaded = [] {
-        const QString path = QMCoreBundle::bundle().pathForResource(QStringLiteral("Quillmark"),
-                                                                    QStringLiteral("qmmodeld"));
+        const QString path
+            = QMCoreBundle::bundle().pathForResource(QStringLiteral("Quillmark"), QStringLiteral("qmmodeld"));
         QMResult<VersionedModel> versions = VersionedModel::fromDirectory(path);
         if (!versions.ok()) {
             ADD_FAILURE() << "model " << path.toStdString() << ": " << versions.error().description().toStdString();
@@ -33,9 +33,8 @@ QMTestStore::QMTestStore(const QString& path)
 {
     // As in every process: stored transformable values need their transformers.
     QMRegisterValueTransformers();
-    const QString storePath = path.isEmpty()
-        ? InMemoryStorePathPrefix + QUuid::createUuid().toString(QUuid::WithoutBraces)
-        : path;
+    const QString storePath
+        = path.isEmpty() ? InMemoryStorePathPrefix + QUuid::createUuid().toString(QUuid::WithoutBraces) : path;
     auto added = m_coordinator->addPersistentStore(SQLiteStoreType, storePath, {});
     if (!added.ok())
         ADD_FAILURE() << "store " << storePath.toStdString() << ": " << added.error().description().toStdString();

@@ -11,12 +11,15 @@ class QMTestStoreStack : public QMStoreStack {
 public:
     QMTestStoreStack() = default;
     // A file store at `path` (its media folders beside it).
-    explicit QMTestStoreStack(const QString& path) : store(path) {}
+    explicit QMTestStoreStack(const QString& path)
+        : store(path)
+    {
+    }
 
     platform::PersistentStoreCoordinator& coordinator() override { return store.coordinator(); }
     platform::ManagedObjectContext& mainContext() override { return store.mainContext(); }
-    std::unique_ptr<QMManagedObjectContext>
-    contextWithConcurrencyType(platform::ManagedObjectContextConcurrencyType) override
+    std::unique_ptr<QMManagedObjectContext> contextWithConcurrencyType(
+        platform::ManagedObjectContextConcurrencyType) override
     {
         return store.newPrivateContext();
     }
@@ -27,7 +30,10 @@ public:
 // one back when destroyed.
 class QMSharedTestStoreStack {
 public:
-    QMSharedTestStoreStack() : m_saved(QMStoreStack::exchangeShared(stack)) {}
+    QMSharedTestStoreStack()
+        : m_saved(QMStoreStack::exchangeShared(stack))
+    {
+    }
     ~QMSharedTestStoreStack() { QMStoreStack::exchangeShared(std::move(m_saved)); }
     QMSharedTestStoreStack(const QMSharedTestStoreStack&) = delete;
     QMSharedTestStoreStack& operator=(const QMSharedTestStoreStack&) = delete;

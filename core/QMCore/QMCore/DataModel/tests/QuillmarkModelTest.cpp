@@ -29,8 +29,8 @@ namespace {
 // The copy the build installs into the core bundle: the model that ships.
 QString modelFilePath()
 {
-    return QMCoreBundle::bundle().pathForResource(QStringLiteral("current"), QStringLiteral("json"),
-                                                  QStringLiteral("Quillmark.qmmodeld"));
+    return QMCoreBundle::bundle().pathForResource(
+        QStringLiteral("current"), QStringLiteral("json"), QStringLiteral("Quillmark.qmmodeld"));
 }
 
 const ManagedObjectModel& quillmarkModel()
@@ -87,43 +87,43 @@ TEST(QuillmarkModel, model_file_loads_and_validates)
 TEST(QuillmarkModel, entry_attributes_follow_the_name_class_order_with_their_store_types)
 {
     const QList<QPair<QString, AttributeType>> expected = {
-        {"changeID", AttributeType::String},
-        {"checklistCompletedItems", AttributeType::Integer64},
-        {"checklistTotalItems", AttributeType::Integer64},
-        {"commentsDisabled", AttributeType::Boolean},
-        {"commentsNotificationsDisabled", AttributeType::Boolean},
-        {"creationDate", AttributeType::Date},
-        {"creationDevice", AttributeType::String},
-        {"creationDeviceModel", AttributeType::String},
-        {"creationDeviceType", AttributeType::String},
-        {"creationOSName", AttributeType::String},
-        {"creationOSVersion", AttributeType::String},
-        {"creator", AttributeType::Transformable},
-        {"duration", AttributeType::Integer64},
-        {"editingTime", AttributeType::Double},
-        {"entryType", AttributeType::String},
-        {"featureFlagsString", AttributeType::String},
-        {"gregorianDay", AttributeType::Integer64},
-        {"gregorianMonth", AttributeType::Integer64},
-        {"gregorianSectionKey", AttributeType::String},
-        {"gregorianYear", AttributeType::Integer64},
-        {"isAllDay", AttributeType::Boolean},
-        {"isDraft", AttributeType::Boolean},
-        {"isPinned", AttributeType::Boolean},
-        {"lastEditingDeviceID", AttributeType::String},
-        {"lastEditingDeviceName", AttributeType::String},
-        {"markdownText", AttributeType::String},
-        {"modifiedDate", AttributeType::Date},
-        {"normalizedGMTDate", AttributeType::Date},
-        {"promptID", AttributeType::String},
-        {"publishURL", AttributeType::URI},
-        {"richTextJSON", AttributeType::String},
-        {"skipCreatingTombstone", AttributeType::Boolean},
-        {"sourceString", AttributeType::String},
-        {"starred", AttributeType::Boolean},
-        {"timeZone", AttributeType::Transformable},
-        {"unreadMarkerID", AttributeType::String},
-        {"uuid", AttributeType::String},
+        { "changeID", AttributeType::String },
+        { "checklistCompletedItems", AttributeType::Integer64 },
+        { "checklistTotalItems", AttributeType::Integer64 },
+        { "commentsDisabled", AttributeType::Boolean },
+        { "commentsNotificationsDisabled", AttributeType::Boolean },
+        { "creationDate", AttributeType::Date },
+        { "creationDevice", AttributeType::String },
+        { "creationDeviceModel", AttributeType::String },
+        { "creationDeviceType", AttributeType::String },
+        { "creationOSName", AttributeType::String },
+        { "creationOSVersion", AttributeType::String },
+        { "creator", AttributeType::Transformable },
+        { "duration", AttributeType::Integer64 },
+        { "editingTime", AttributeType::Double },
+        { "entryType", AttributeType::String },
+        { "featureFlagsString", AttributeType::String },
+        { "gregorianDay", AttributeType::Integer64 },
+        { "gregorianMonth", AttributeType::Integer64 },
+        { "gregorianSectionKey", AttributeType::String },
+        { "gregorianYear", AttributeType::Integer64 },
+        { "isAllDay", AttributeType::Boolean },
+        { "isDraft", AttributeType::Boolean },
+        { "isPinned", AttributeType::Boolean },
+        { "lastEditingDeviceID", AttributeType::String },
+        { "lastEditingDeviceName", AttributeType::String },
+        { "markdownText", AttributeType::String },
+        { "modifiedDate", AttributeType::Date },
+        { "normalizedGMTDate", AttributeType::Date },
+        { "promptID", AttributeType::String },
+        { "publishURL", AttributeType::URI },
+        { "richTextJSON", AttributeType::String },
+        { "skipCreatingTombstone", AttributeType::Boolean },
+        { "sourceString", AttributeType::String },
+        { "starred", AttributeType::Boolean },
+        { "timeZone", AttributeType::Transformable },
+        { "unreadMarkerID", AttributeType::String },
+        { "uuid", AttributeType::String },
     };
     const EntityDescription& entry = entity("Entry");
     EXPECT_EQ(entry.managedObjectClassName(), QStringLiteral("QMEntry"));
@@ -145,21 +145,21 @@ TEST(QuillmarkModel, entry_relationships_follow_the_name_class_order_with_target
         bool toMany;
     };
     const Row expected[] = {
-        {"attachments", "Attachment", "entry", true},
-        {"book", "Book", "excludedEntries", false},
-        {"journal", "Journal", "entries", false},
-        {"location", "Location", "entries", false},
-        {"music", "Music", "entry", false},
-        {"reactions", "EntryReaction", "entry", true},
-        {"comments", "EntryComment", "entry", true},
-        {"relatedEntryReferences", "EntryReference", "referencingEntry", true},
-        {"remoteEntry", "RemoteEntry", "entry", false},
-        {"restorationJournal", "Journal", "deletedEntries", false},
-        {"tags", "Tag", "entries", true},
-        {"template", "Template", "entries", false},
-        {"userActivity", "UserActivity", "entry", false},
-        {"visit", "Visit", "entries", false},
-        {"weather", "Weather", "entry", false},
+        { "attachments", "Attachment", "entry", true },
+        { "book", "Book", "excludedEntries", false },
+        { "journal", "Journal", "entries", false },
+        { "location", "Location", "entries", false },
+        { "music", "Music", "entry", false },
+        { "reactions", "EntryReaction", "entry", true },
+        { "comments", "EntryComment", "entry", true },
+        { "relatedEntryReferences", "EntryReference", "referencingEntry", true },
+        { "remoteEntry", "RemoteEntry", "entry", false },
+        { "restorationJournal", "Journal", "deletedEntries", false },
+        { "tags", "Tag", "entries", true },
+        { "template", "Template", "entries", false },
+        { "userActivity", "UserActivity", "entry", false },
+        { "visit", "Visit", "entries", false },
+        { "weather", "Weather", "entry", false },
     };
     const EntityDescription& entry = entity("Entry");
     ASSERT_EQ(entry.ownRelationships().size(), std::size(expected));
@@ -180,21 +180,21 @@ TEST(QuillmarkModel, attachment_root_is_abstract_and_every_media_kind_inherits_i
     const EntityDescription& root = entity("Attachment");
     EXPECT_TRUE(root.isAbstract());
     EXPECT_EQ(root.managedObjectClassName(), QStringLiteral("QMAttachment"));
-    const QList<QPair<QString, QString>> kinds = {
-        {"Photo", "QMPhoto"}, {"Audio", "QMAudio"}, {"Video", "QMVideo"}, {"PDFAttachment", "QMPDFAttachment"}};
+    const QList<QPair<QString, QString>> kinds = { { "Photo", "QMPhoto" }, { "Audio", "QMAudio" },
+        { "Video", "QMVideo" }, { "PDFAttachment", "QMPDFAttachment" } };
     QSet<QString> subentityNames;
     for (const EntityDescription* sub : root.subentities())
         subentityNames.insert(sub->name());
-    EXPECT_EQ(subentityNames, (QSet<QString>{"Photo", "Audio", "Video", "PDFAttachment"}));
+    EXPECT_EQ(subentityNames, (QSet<QString> { "Photo", "Audio", "Video", "PDFAttachment" }));
     for (const auto& [name, className] : kinds) {
         const EntityDescription& kind = entity(name);
         EXPECT_FALSE(kind.isAbstract()) << name.toStdString();
         EXPECT_EQ(kind.managedObjectClassName(), className);
         EXPECT_EQ(kind.superentity(), &root) << name.toStdString();
         EXPECT_EQ(kind.rootEntity(), &root) << name.toStdString();
-        for (const char* inherited : {"identifier", "md5", "orderInEntry", "hasData", "qm_entityName"})
+        for (const char* inherited : { "identifier", "md5", "orderInEntry", "hasData", "qm_entityName" })
             EXPECT_NE(kind.attributeNamed(QLatin1String(inherited)), nullptr) << name.toStdString() << "." << inherited;
-        for (const char* inherited : {"entry", "location", "thumbnail"})
+        for (const char* inherited : { "entry", "location", "thumbnail" })
             EXPECT_NE(kind.relationshipNamed(QLatin1String(inherited)), nullptr)
                 << name.toStdString() << "." << inherited;
     }
@@ -215,39 +215,39 @@ TEST(QuillmarkModel, relationships_name_the_inverses_of_their_targets)
         bool ordered;
     };
     const Row expected[] = {
-        {"Journal", "entries", "Entry", "journal", true, false},
-        {"Journal", "deletedEntries", "Entry", "restorationJournal", true, false},
-        {"Journal", "entryTombstones", "EntryTombstone", "journal", true, false},
-        {"Journal", "books", "Book", "journals", true, false},
-        {"Journal", "instagramBooks", "Book", "instagramJournal", true, false},
-        {"Journal", "sharedJournalInfo", "SharedJournalInfo", "journal", false, false},
-        {"Tag", "entries", "Entry", "tags", true, false},
-        {"Tag", "books", "Book", "tags", true, false},
-        {"Tag", "excludeBooks", "Book", "excludeTags", true, false},
-        {"User", "featureEnrollments", "FeatureEnrollment", "user", true, true},
-        {"RemoteEntry", "journal", "RemoteJournal", "entries", false, false},
-        {"RemoteEntry", "moments", "RemoteMoment", "entry", true, false},
-        {"RemoteEntry", "syncState", "EntrySyncState", "remoteEntry", false, false},
-        {"RemoteRecord", "device", "Device", "remoteRecord", false, false},
-        {"RemoteRecord", "namedRegion", "NamedRegion", "remoteRecord", false, false},
-        {"RemoteRecord", "syncSettings", "SyncSettings", "remoteRecord", false, false},
-        {"RemoteRecord", "template", "Template", "remoteRecord", false, false},
-        {"RemoteRecord", "visit", "Visit", "remoteRecord", false, false},
-        {"Attachment", "thumbnail", "PhotoThumbnail", "attachment", false, false},
-        {"Attachment", "location", "Location", "attachment", false, false},
-        {"Location", "visits", "Visit", "location", true, false},
-        {"Photo", "bookFrontCover", "Book", "frontPhotos", false, false},
-        {"Book", "backPhotos", "Photo", "bookBackCover", true, true},
-        {"Book", "bookSeries", "BookSeries", "books", false, false},
-        {"BookSeries", "books", "Book", "bookSeries", true, true},
-        {"BookOrder", "cart", "BookCart", "bookOrder", false, false},
-        {"Template", "templateCategories", "TemplateCategory", "templates", true, false},
-        {"TemplateCategory", "templates", "Template", "templateCategories", true, true},
-        {"EntryComment", "reactions", "EntryCommentReaction", "comment", true, false},
-        {"SharedJournalInfo", "participantSet", "Participant", "sharedJournalInfo", true, false},
-        {"SharedJournalInfo", "activeInvitationsSet", "JournalInvitation", "sharedJournalInfo", true, false},
-        {"SharedJournalInfo", "pendingTransfer", "OwnershipTransfer", "sharedJournalInfo", false, false},
-        {"Prompt", "schedules", "PromptSchedule", "prompt", true, false},
+        { "Journal", "entries", "Entry", "journal", true, false },
+        { "Journal", "deletedEntries", "Entry", "restorationJournal", true, false },
+        { "Journal", "entryTombstones", "EntryTombstone", "journal", true, false },
+        { "Journal", "books", "Book", "journals", true, false },
+        { "Journal", "instagramBooks", "Book", "instagramJournal", true, false },
+        { "Journal", "sharedJournalInfo", "SharedJournalInfo", "journal", false, false },
+        { "Tag", "entries", "Entry", "tags", true, false },
+        { "Tag", "books", "Book", "tags", true, false },
+        { "Tag", "excludeBooks", "Book", "excludeTags", true, false },
+        { "User", "featureEnrollments", "FeatureEnrollment", "user", true, true },
+        { "RemoteEntry", "journal", "RemoteJournal", "entries", false, false },
+        { "RemoteEntry", "moments", "RemoteMoment", "entry", true, false },
+        { "RemoteEntry", "syncState", "EntrySyncState", "remoteEntry", false, false },
+        { "RemoteRecord", "device", "Device", "remoteRecord", false, false },
+        { "RemoteRecord", "namedRegion", "NamedRegion", "remoteRecord", false, false },
+        { "RemoteRecord", "syncSettings", "SyncSettings", "remoteRecord", false, false },
+        { "RemoteRecord", "template", "Template", "remoteRecord", false, false },
+        { "RemoteRecord", "visit", "Visit", "remoteRecord", false, false },
+        { "Attachment", "thumbnail", "PhotoThumbnail", "attachment", false, false },
+        { "Attachment", "location", "Location", "attachment", false, false },
+        { "Location", "visits", "Visit", "location", true, false },
+        { "Photo", "bookFrontCover", "Book", "frontPhotos", false, false },
+        { "Book", "backPhotos", "Photo", "bookBackCover", true, true },
+        { "Book", "bookSeries", "BookSeries", "books", false, false },
+        { "BookSeries", "books", "Book", "bookSeries", true, true },
+        { "BookOrder", "cart", "BookCart", "bookOrder", false, false },
+        { "Template", "templateCategories", "TemplateCategory", "templates", true, false },
+        { "TemplateCategory", "templates", "Template", "templateCategories", true, true },
+        { "EntryComment", "reactions", "EntryCommentReaction", "comment", true, false },
+        { "SharedJournalInfo", "participantSet", "Participant", "sharedJournalInfo", true, false },
+        { "SharedJournalInfo", "activeInvitationsSet", "JournalInvitation", "sharedJournalInfo", true, false },
+        { "SharedJournalInfo", "pendingTransfer", "OwnershipTransfer", "sharedJournalInfo", false, false },
+        { "Prompt", "schedules", "PromptSchedule", "prompt", true, false },
     };
     for (const Row& row : expected) {
         const RelationshipDescription& r = relationship(row.entity, row.name);
@@ -283,20 +283,20 @@ TEST(QuillmarkModel, delete_rules_keep_shared_objects_and_remove_owned_ones)
         DeleteRule rule;
     };
     const Row expected[] = {
-        {"Entry", "attachments", DeleteRule::Cascade},
-        {"Entry", "weather", DeleteRule::Cascade},
-        {"Entry", "relatedEntryReferences", DeleteRule::Cascade},
-        {"Entry", "tags", DeleteRule::Nullify},
-        {"Entry", "location", DeleteRule::Nullify},
-        {"Entry", "journal", DeleteRule::Nullify},
-        {"Entry", "remoteEntry", DeleteRule::Nullify},
-        {"Journal", "entries", DeleteRule::Cascade},
-        {"Journal", "deletedEntries", DeleteRule::Nullify},
-        {"Tag", "entries", DeleteRule::Nullify},
-        {"User", "featureEnrollments", DeleteRule::Cascade},
-        {"Attachment", "thumbnail", DeleteRule::Cascade},
-        {"Book", "frontPhotos", DeleteRule::Nullify},
-        {"RemoteEntry", "moments", DeleteRule::Cascade},
+        { "Entry", "attachments", DeleteRule::Cascade },
+        { "Entry", "weather", DeleteRule::Cascade },
+        { "Entry", "relatedEntryReferences", DeleteRule::Cascade },
+        { "Entry", "tags", DeleteRule::Nullify },
+        { "Entry", "location", DeleteRule::Nullify },
+        { "Entry", "journal", DeleteRule::Nullify },
+        { "Entry", "remoteEntry", DeleteRule::Nullify },
+        { "Journal", "entries", DeleteRule::Cascade },
+        { "Journal", "deletedEntries", DeleteRule::Nullify },
+        { "Tag", "entries", DeleteRule::Nullify },
+        { "User", "featureEnrollments", DeleteRule::Cascade },
+        { "Attachment", "thumbnail", DeleteRule::Cascade },
+        { "Book", "frontPhotos", DeleteRule::Nullify },
+        { "RemoteEntry", "moments", DeleteRule::Cascade },
     };
     for (const Row& row : expected)
         EXPECT_EQ(relationship(row.entity, row.name).deleteRule(), row.rule) << row.entity << "." << row.name;
@@ -311,10 +311,14 @@ TEST(QuillmarkModel, entities_carry_their_classes_property_counts_and_value_tran
         size_t relationships;
     };
     const Counts counts[] = {
-        {"Journal", "QMJournal", 34, 6},          {"Tag", "QMTag", 2, 3},
-        {"User", "QMUser", 17, 1},                {"Book", "QMBook", 84, 9},
-        {"RemoteEntry", "QMRemoteEntry", 11, 4}, {"SyncGlobals", "QMSyncGlobals", 5, 0},
-        {"FeatureEnrollment", "QMFeatureEnrollment", 4, 1}, {"MigrationRecord", "QMMigrationRecord", 2, 0},
+        { "Journal", "QMJournal", 34, 6 },
+        { "Tag", "QMTag", 2, 3 },
+        { "User", "QMUser", 17, 1 },
+        { "Book", "QMBook", 84, 9 },
+        { "RemoteEntry", "QMRemoteEntry", 11, 4 },
+        { "SyncGlobals", "QMSyncGlobals", 5, 0 },
+        { "FeatureEnrollment", "QMFeatureEnrollment", 4, 1 },
+        { "MigrationRecord", "QMMigrationRecord", 2, 0 },
     };
     for (const Counts& c : counts) {
         const EntityDescription& e = entity(c.entity);
@@ -329,12 +333,12 @@ TEST(QuillmarkModel, entities_carry_their_classes_property_counts_and_value_tran
         const char* transformer;
     };
     const Transformable transformables[] = {
-        {"Entry", "timeZone", "QMTimeZoneValueTransformer"},
-        {"Entry", "creator", "QMCreatorToData"},
-        {"Journal", "connectedServices", "QMJSONStringValueTransformer"},
-        {"User", "journalOrder", "QMJSONStringValueTransformer"},
-        {"Book", "dateSelection", "QMBookDateSelectionValueTransformer"},
-        {"Location", "region", "CLCircularRegionArchiveTransformer"},
+        { "Entry", "timeZone", "QMTimeZoneValueTransformer" },
+        { "Entry", "creator", "QMCreatorToData" },
+        { "Journal", "connectedServices", "QMJSONStringValueTransformer" },
+        { "User", "journalOrder", "QMJSONStringValueTransformer" },
+        { "Book", "dateSelection", "QMBookDateSelectionValueTransformer" },
+        { "Location", "region", "CLCircularRegionArchiveTransformer" },
     };
     for (const Transformable& t : transformables) {
         const AttributeDescription& a = attribute(t.entity, t.name);
@@ -345,7 +349,7 @@ TEST(QuillmarkModel, entities_carry_their_classes_property_counts_and_value_tran
     EXPECT_EQ(attribute("Journal", "vaultKey").attributeType(), AttributeType::Binary);
     EXPECT_EQ(attribute("Journal", "type").attributeType(), AttributeType::Integer16);
     EXPECT_EQ(entity("User").userInfo().value("attributeValueClassName").toString(), QStringLiteral("NSArray"));
-    for (const char* indexed : {"uuid", "normalizedGMTDate", "creationDate"})
+    for (const char* indexed : { "uuid", "normalizedGMTDate", "creationDate" })
         EXPECT_TRUE(attribute("Entry", indexed).isIndexed()) << indexed;
 }
 
@@ -361,7 +365,8 @@ TEST(QuillmarkModel, deletes_keep_the_identifying_attributes_in_history_without_
         }
     }
     kept.sort();
-    EXPECT_EQ(kept, (QStringList{"Attachment.identifier", "Entry.uuid", "Journal.name", "NamedRegion.name", "Tag.name"}));
+    EXPECT_EQ(
+        kept, (QStringList { "Attachment.identifier", "Entry.uuid", "Journal.name", "NamedRegion.name", "Tag.name" }));
 
     // The flag changes no storage: stores written before it open without a
     // migration.
@@ -378,7 +383,10 @@ TEST(QuillmarkModel, deletes_keep_the_identifying_attributes_in_history_without_
 
 class QuillmarkStoreTest : public ::testing::Test {
 protected:
-    QuillmarkStoreTest() : coordinator(quillmarkModel()) {}
+    QuillmarkStoreTest()
+        : coordinator(quillmarkModel())
+    {
+    }
 
     void SetUp() override
     {
@@ -460,7 +468,7 @@ TEST_F(QuillmarkStoreTest, entry_with_journal_tags_and_photo_saves_and_fetches_b
     ASSERT_NE(journal, nullptr);
     EXPECT_EQ(journal->valueForKey("name").toString(), QStringLiteral("Travel"));
     EXPECT_EQ(journal->valueForKey("sortMode").toString(), QStringLiteral("entryDate"));
-    EXPECT_EQ(journal->objectsForKey("entries"), QList<ManagedObject*>{entry});
+    EXPECT_EQ(journal->objectsForKey("entries"), QList<ManagedObject*> { entry });
 
     QStringList tagNames;
     for (ManagedObject* tag : entry->objectsForKey("tags")) {
@@ -468,7 +476,7 @@ TEST_F(QuillmarkStoreTest, entry_with_journal_tags_and_photo_saves_and_fetches_b
         EXPECT_TRUE(tag->objectsForKey("entries").contains(entry));
     }
     tagNames.sort();
-    EXPECT_EQ(tagNames, (QStringList{"Beach", "sun"}));
+    EXPECT_EQ(tagNames, (QStringList { "Beach", "sun" }));
 
     // A fetch on the abstract root returns the concrete kind.
     FetchRequest attachments;
@@ -480,7 +488,7 @@ TEST_F(QuillmarkStoreTest, entry_with_journal_tags_and_photo_saves_and_fetches_b
     EXPECT_EQ(photo->entity()->name(), QStringLiteral("Photo"));
     EXPECT_EQ(photo->valueForKey("isSketch").toBool(), true);
     EXPECT_EQ(photo->objectForKey("entry"), entry);
-    EXPECT_EQ(entry->objectsForKey("attachments"), QList<ManagedObject*>{photo});
+    EXPECT_EQ(entry->objectsForKey("attachments"), QList<ManagedObject*> { photo });
 }
 
 TEST_F(QuillmarkStoreTest, deleting_an_entry_removes_its_media_and_keeps_its_journal_and_tags)

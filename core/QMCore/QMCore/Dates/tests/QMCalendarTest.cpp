@@ -135,8 +135,10 @@ TEST(QMCalendar, dates_at_interval_end_at_first_date_not_before_till)
         EXPECT_EQ(calendar.datesAtInterval(c.start, QMCalendarUnit::hour, 1, c.till), c.expected);
 
     // A step that does not move forward ends the list instead of looping.
-    EXPECT_TRUE(calendar.datesAtInterval(inParis(2024, 3, 15, 10), QMCalendarUnit::day, 0, inParis(2024, 3, 20)).isEmpty());
-    EXPECT_TRUE(calendar.datesAtInterval(inParis(2024, 3, 15, 10), QMCalendarUnit::day, -1, inParis(2024, 3, 20)).isEmpty());
+    EXPECT_TRUE(
+        calendar.datesAtInterval(inParis(2024, 3, 15, 10), QMCalendarUnit::day, 0, inParis(2024, 3, 20)).isEmpty());
+    EXPECT_TRUE(
+        calendar.datesAtInterval(inParis(2024, 3, 15, 10), QMCalendarUnit::day, -1, inParis(2024, 3, 20)).isEmpty());
 }
 
 TEST(QMCalendar, days_ago_string_names_near_days_and_phrases_the_rest)

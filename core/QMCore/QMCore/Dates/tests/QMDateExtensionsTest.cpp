@@ -72,8 +72,8 @@ TEST(QMDateExtensions, gregorian_entry_components_follow_the_zone)
     for (const auto& c : cases) {
         ASSERT_TRUE(c.zone.isValid());
         const QMDateComponents components = gregorianEntryComponents(c.date, c.zone);
-        EXPECT_EQ(components, c.expected) << c.date.toString(Qt::ISODate).toStdString() << " year "
-                                          << components.year.value_or(-999);
+        EXPECT_EQ(components, c.expected)
+            << c.date.toString(Qt::ISODate).toStdString() << " year " << components.year.value_or(-999);
     }
 }
 

@@ -39,7 +39,8 @@ TEST(QMJSONEquality, texts_compare_by_content)
 TEST(QMJSONEquality, dictionaries_compare_deeply_and_absent_keys_matter)
 {
     const QVariantMap base { { QStringLiteral("n"), 1 },
-        { QStringLiteral("list"), QVariantList { QStringLiteral("a"), QVariantMap { { QStringLiteral("x"), true } } } } };
+        { QStringLiteral("list"),
+            QVariantList { QStringLiteral("a"), QVariantMap { { QStringLiteral("x"), true } } } } };
     QVariantMap sameWithDouble = base;
     sameWithDouble[QStringLiteral("n")] = 1.0;
     QVariantMap withEmptyValue = base;

@@ -135,12 +135,12 @@ TEST_F(EntryIDsFile, lists_visible_journals_with_their_entries_and_media)
     storedPhoto(context, withMedia, QStringLiteral("M-remote-empty"), QString(), false, std::nullopt);
     storedPhoto(context, withMedia, QStringLiteral("M-no-remote"), QStringLiteral("f3"), true, QString());
     storedPhoto(context, withMedia, QString(), QStringLiteral("f4"), true, std::nullopt);
-    addRemoteMoment(context, QStringLiteral("E1"), QStringLiteral("M-remote"), QStringLiteral("rf1"),
-                 QStringLiteral("rt1"));
+    addRemoteMoment(
+        context, QStringLiteral("E1"), QStringLiteral("M-remote"), QStringLiteral("rf1"), QStringLiteral("rt1"));
     addRemoteMoment(context, QStringLiteral("E1"), QStringLiteral("M-remote-empty"), QString(), QString());
     // A remote moment of another entry does not match.
-    addRemoteMoment(context, QStringLiteral("OTHER"), QStringLiteral("M-no-remote"), QStringLiteral("x"),
-                 QStringLiteral("y"));
+    addRemoteMoment(
+        context, QStringLiteral("OTHER"), QStringLiteral("M-no-remote"), QStringLiteral("x"), QStringLiteral("y"));
     entryCreatedOn(context, local, QString(), QString());
     QMTestStore::save(context);
 
@@ -155,7 +155,8 @@ TEST_F(EntryIDsFile, lists_visible_journals_with_their_entries_and_media)
     const nlohmann::json& unsyncedEntries = journals["(journal not synced)"]["entries"];
     ASSERT_EQ(unsyncedEntries.size(), 1u);
     EXPECT_EQ(unsyncedEntries[0],
-              (nlohmann::json {{"entryID", "(missing)"}, {"createdOn", "(missing)"}, {"moments", nlohmann::json::array()}}));
+        (nlohmann::json {
+            { "entryID", "(missing)" }, { "createdOn", "(missing)" }, { "moments", nlohmann::json::array() } }));
 
     const nlohmann::json& e1 = entryWithID(journals["J1"], "E1");
     EXPECT_EQ(e1["createdOn"], "Desktop");
@@ -169,18 +170,21 @@ TEST_F(EntryIDsFile, lists_visible_journals_with_their_entries_and_media)
         nlohmann::json expected;
     };
     const std::vector<Case> cases {
-        {"M-remote",
-         {{"momentID", "M-remote"}, {"momentType", "image"}, {"fileHash", "f1"}, {"hasLocalData", true},
-          {"thumbnailHash", "t1"}, {"remoteFileHash", "rf1"}, {"remoteThumbnailHash", "rt1"}}},
-        {"M-remote-empty",
-         {{"momentID", "M-remote-empty"}, {"momentType", "image"}, {"fileHash", "(null)"}, {"hasLocalData", false},
-          {"thumbnailHash", "(null)"}, {"remoteFileHash", "(null)"}, {"remoteThumbnailHash", "(null)"}}},
-        {"M-no-remote",
-         {{"momentID", "M-no-remote"}, {"momentType", "image"}, {"fileHash", "f3"}, {"hasLocalData", true},
-          {"thumbnailHash", "(null)"}, {"remoteFileHash", "(unknown)"}, {"remoteThumbnailHash", "(unknown)"}}},
-        {"(missing)",
-         {{"momentID", "(missing)"}, {"momentType", "image"}, {"fileHash", "f4"}, {"hasLocalData", true},
-          {"thumbnailHash", "(null)"}, {"remoteFileHash", "(unknown)"}, {"remoteThumbnailHash", "(unknown)"}}},
+        { "M-remote",
+            { { "momentID", "M-remote" }, { "momentType", "image" }, { "fileHash", "f1" }, { "hasLocalData", true },
+                { "thumbnailHash", "t1" }, { "remoteFileHash", "rf1" }, { "remoteThumbnailHash", "rt1" } } },
+        { "M-remote-empty",
+            { { "momentID", "M-remote-empty" }, { "momentType", "image" }, { "fileHash", "(null)" },
+                { "hasLocalData", false }, { "thumbnailHash", "(null)" }, { "remoteFileHash", "(null)" },
+                { "remoteThumbnailHash", "(null)" } } },
+        { "M-no-remote",
+            { { "momentID", "M-no-remote" }, { "momentType", "image" }, { "fileHash", "f3" }, { "hasLocalData", true },
+                { "thumbnailHash", "(null)" }, { "remoteFileHash", "(unknown)" },
+                { "remoteThumbnailHash", "(unknown)" } } },
+        { "(missing)",
+            { { "momentID", "(missing)" }, { "momentType", "image" }, { "fileHash", "f4" }, { "hasLocalData", true },
+                { "thumbnailHash", "(null)" }, { "remoteFileHash", "(unknown)" },
+                { "remoteThumbnailHash", "(unknown)" } } },
     };
     for (const Case& c : cases)
         EXPECT_EQ(moments[c.id], c.expected) << c.id;
@@ -201,8 +205,8 @@ TEST_F(EntryIDsFile, file_is_indented_one_member_per_line)
 
 TEST_F(EntryIDsFile, reads_entries_in_chunks_of_one_hundred_and_lists_them_all)
 {
-    EXPECT_EQ(QMDiagnosticEntryIDsFileGenerator::chunkSizesForCount(250), (QList<int> {100, 100, 50}));
-    EXPECT_EQ(QMDiagnosticEntryIDsFileGenerator::chunkSizesForCount(100), (QList<int> {100}));
+    EXPECT_EQ(QMDiagnosticEntryIDsFileGenerator::chunkSizesForCount(250), (QList<int> { 100, 100, 50 }));
+    EXPECT_EQ(QMDiagnosticEntryIDsFileGenerator::chunkSizesForCount(100), (QList<int> { 100 }));
     EXPECT_TRUE(QMDiagnosticEntryIDsFileGenerator::chunkSizesForCount(0).isEmpty());
 
     ManagedObjectContext& context = store.mainContext();
@@ -223,8 +227,8 @@ TEST_F(EntryIDsFile, reads_entries_in_chunks_of_one_hundred_and_lists_them_all)
 TEST_F(EntryIDsFile, an_unwritable_destination_is_an_error)
 {
     QMDiagnosticEntryIDsFileGenerator writer = generator();
-    QMStatus status =
-        writer.generateFileAtURL(QUrl::fromLocalFile(QDir(directory).filePath(QStringLiteral("no/such/dir/x.json"))));
+    QMStatus status
+        = writer.generateFileAtURL(QUrl::fromLocalFile(QDir(directory).filePath(QStringLiteral("no/such/dir/x.json"))));
     ASSERT_FALSE(status.ok());
     EXPECT_EQ(status.error().domain(), QMCocoaErrorDomain);
 }

@@ -43,7 +43,10 @@ public:
 
 class NamedFileGenerator : public QMDiagnosticFileGenerator {
 public:
-    explicit NamedFileGenerator(QString name) : m_name(std::move(name)) {}
+    explicit NamedFileGenerator(QString name)
+        : m_name(std::move(name))
+    {
+    }
     QString fileName() const override { return m_name; }
     QString className() const override { return QStringLiteral("NamedFileGenerator"); }
     QMStatus generateFileAtURL(const QUrl& url) override
@@ -64,7 +67,10 @@ private:
 class SpecialFileGenerator : public QMDiagnosticFileGenerator {
 public:
     enum class Kind { BrokenLink, Fifo };
-    explicit SpecialFileGenerator(Kind kind) : m_kind(kind) {}
+    explicit SpecialFileGenerator(Kind kind)
+        : m_kind(kind)
+    {
+    }
     QString fileName() const override { return QStringLiteral("special"); }
     QString className() const override { return QStringLiteral("SpecialFileGenerator"); }
     QMStatus generateFileAtURL(const QUrl& url) override
@@ -100,7 +106,8 @@ QString readText(const QString& path)
 // afterwards.
 class ReportModelScope {
 public:
-    explicit ReportModelScope(const QString& userID) : m_previous(QMDataModel::sharedDataModel())
+    explicit ReportModelScope(const QString& userID)
+        : m_previous(QMDataModel::sharedDataModel())
     {
         m_model = std::make_shared<QMDataModel>();
         static std::atomic<int> serial = 0;
@@ -146,7 +153,7 @@ TEST(QMDiagnosticReportGenerator, custom_sections_are_set_replaced_and_removed)
     generator.addCustomSectionWithTitle(QStringLiteral("B"), QStringLiteral("2"));
     generator.addCustomSectionWithTitle(QStringLiteral("A"), QStringLiteral("3"));
     generator.addCustomSectionWithTitle(QStringLiteral("B"), std::nullopt);
-    EXPECT_EQ(generator.customSections(), (QMap<QString, QString> {{QStringLiteral("A"), QStringLiteral("3")}}));
+    EXPECT_EQ(generator.customSections(), (QMap<QString, QString> { { QStringLiteral("A"), QStringLiteral("3") } }));
 }
 
 TEST(QMDiagnosticReportGenerator, registers_built_in_generators_in_order)
@@ -158,11 +165,12 @@ TEST(QMDiagnosticReportGenerator, registers_built_in_generators_in_order)
         QStringList files;
     };
     const QList<Case> cases {
-        {"defaults", {}, false,
-         {QStringLiteral("diagnostics.txt"), QStringLiteral("entryIDs.json"), QStringLiteral("startupPerformance.json")}},
-        {"statistics and sync", {QUrl::fromLocalFile(QStringLiteral("/tmp"))}, true,
-         {QStringLiteral("diagnostics.txt"), QStringLiteral("filesizes.plist"), QStringLiteral("entryIDs.json"),
-          QStringLiteral("syncStatus.json"), QStringLiteral("startupPerformance.json")}},
+        { "defaults", {}, false,
+            { QStringLiteral("diagnostics.txt"), QStringLiteral("entryIDs.json"),
+                QStringLiteral("startupPerformance.json") } },
+        { "statistics and sync", { QUrl::fromLocalFile(QStringLiteral("/tmp")) }, true,
+            { QStringLiteral("diagnostics.txt"), QStringLiteral("filesizes.plist"), QStringLiteral("entryIDs.json"),
+                QStringLiteral("syncStatus.json"), QStringLiteral("startupPerformance.json") } },
     };
     for (const Case& c : cases) {
         if (c.syncFactory)
@@ -176,7 +184,7 @@ TEST(QMDiagnosticReportGenerator, registers_built_in_generators_in_order)
         QStringList names;
         for (const auto& file : generator.fileGenerators())
             names.append(file->fileName());
-        EXPECT_EQ(names, QStringList {QStringLiteral("quillmark")} + c.files) << c.label;
+        EXPECT_EQ(names, QStringList { QStringLiteral("quillmark") } + c.files) << c.label;
     }
 }
 
@@ -188,8 +196,8 @@ TEST(QMDiagnosticReportGenerator, report_has_mail_fields_and_account_lines)
         QString userLine;
     };
     const QList<Case> cases {
-        {"signed in", true, QStringLiteral("User: U-7\n")},
-        {"not signed in", false, QStringLiteral("User: (not signed in)\n")},
+        { "signed in", true, QStringLiteral("User: U-7\n") },
+        { "not signed in", false, QStringLiteral("User: (not signed in)\n") },
     };
     for (const Case& c : cases) {
         std::optional<ReportModelScope> scope;
@@ -202,9 +210,8 @@ TEST(QMDiagnosticReportGenerator, report_has_mail_fields_and_account_lines)
         EXPECT_EQ(report->emailSubject(), QStringLiteral("Quillmark Diagnostics"));
         EXPECT_TRUE(report->diagnosticsZipURL().isEmpty());
         const QString expectedStart = QStringLiteral("QUILLMARK SUPPORT REQUEST\n\nDescribe the issue you're "
-                                                     "experiencing:\n\n\n\n------------------------\n") +
-                                      c.userLine + QStringLiteral("Device ID: ") + QMDevice::currentDeviceIdentifier() +
-                                      QStringLiteral("\n\n");
+                                                     "experiencing:\n\n\n\n------------------------\n")
+            + c.userLine + QStringLiteral("Device ID: ") + QMDevice::currentDeviceIdentifier() + QStringLiteral("\n\n");
         EXPECT_TRUE(report->body().startsWith(expectedStart)) << c.label << "\n" << report->body().toStdString();
         EXPECT_TRUE(report->body().endsWith(QMDeviceType() + QLatin1Char(' ') + QMDeviceModel() + QLatin1Char('\n')));
     }
@@ -214,11 +221,11 @@ TEST(QMDiagnosticReportGenerator, archive_name_has_device_type_and_utc_day)
 {
     const QDateTime lateEvening(QDate(2024, 5, 6), QTime(23, 30), QTimeZone(-5 * 3600));
     EXPECT_EQ(QMDiagnosticReportGenerator::archiveName(QStringLiteral("Desktop"), lateEvening),
-              QStringLiteral("QuillmarkDiagnostics-Desktop-2024-05-07.zip"));
+        QStringLiteral("QuillmarkDiagnostics-Desktop-2024-05-07.zip"));
     EXPECT_EQ(QMDiagnosticReportGenerator::archiveName(QStringLiteral("Mini PC/Tower"), lateEvening),
-              QStringLiteral("QuillmarkDiagnostics-Mini PC-Tower-2024-05-07.zip"));
+        QStringLiteral("QuillmarkDiagnostics-Mini PC-Tower-2024-05-07.zip"));
     EXPECT_EQ(QMDiagnosticReportGenerator::archiveName(QString(), lateEvening),
-              QStringLiteral("QuillmarkDiagnostics--2024-05-07.zip"));
+        QStringLiteral("QuillmarkDiagnostics--2024-05-07.zip"));
 }
 
 TEST(QMDiagnosticReportGenerator, writes_every_file_packs_them_and_survives_a_failing_generator)
@@ -252,7 +259,7 @@ TEST(QMDiagnosticReportGenerator, writes_every_file_packs_them_and_survives_a_fa
 
     const QString archive = received->diagnosticsZipURL().toLocalFile();
     EXPECT_EQ(QFileInfo(archive).fileName(),
-              QMDiagnosticReportGenerator::archiveName(QMDeviceType(), QDateTime::currentDateTimeUtc()));
+        QMDiagnosticReportGenerator::archiveName(QMDeviceType(), QDateTime::currentDateTimeUtc()));
     ASSERT_TRUE(QFileInfo::exists(archive));
     EXPECT_EQ(QDir(QFileInfo(archive).path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size(), 1)
         << "the archive lies alone in its own folder";
@@ -260,9 +267,9 @@ TEST(QMDiagnosticReportGenerator, writes_every_file_packs_them_and_survives_a_fa
     const QString unpacked = QDir(scratch).filePath(QStringLiteral("unpacked"));
     ASSERT_TRUE(QDir().mkpath(unpacked));
     ASSERT_TRUE(QMZipHelper::unzipFileAtPath(archive, unpacked).ok());
-    EXPECT_EQ(filesBelow(unpacked), (QStringList {QStringLiteral("app.log"), QStringLiteral("diagnostics.txt"),
-                                                  QStringLiteral("entryIDs.json"),
-                                                  QStringLiteral("startupPerformance.json")}));
+    EXPECT_EQ(filesBelow(unpacked),
+        (QStringList { QStringLiteral("app.log"), QStringLiteral("diagnostics.txt"), QStringLiteral("entryIDs.json"),
+            QStringLiteral("startupPerformance.json") }));
     EXPECT_EQ(readText(QDir(unpacked).filePath(QStringLiteral("app.log"))), QStringLiteral("line\n"));
     const QString summary = readText(QDir(unpacked).filePath(QStringLiteral("diagnostics.txt")));
     EXPECT_TRUE(summary.contains(QStringLiteral("User ID: U-9\n")));
@@ -277,8 +284,8 @@ TEST(QMDiagnosticReportGenerator, archive_location_is_set_only_when_the_archive_
         bool archived;
     };
     const QList<Case> cases {
-        {"broken link fails the archive", SpecialFileGenerator::Kind::BrokenLink, false},
-        {"FIFO is left out", SpecialFileGenerator::Kind::Fifo, true},
+        { "broken link fails the archive", SpecialFileGenerator::Kind::BrokenLink, false },
+        { "FIFO is left out", SpecialFileGenerator::Kind::Fifo, true },
     };
     ReportModelScope scope(QStringLiteral("U-zip"));
     for (const Case& c : cases) {
@@ -299,8 +306,9 @@ TEST(QMDiagnosticReportGenerator, archive_location_is_set_only_when_the_archive_
         ASSERT_TRUE(QFileInfo(archive).isFile()) << c.label;
         const QString unpacked = testsupport::makeScratchDirectory(QStringLiteral("report-fifo"));
         ASSERT_TRUE(QMZipHelper::unzipFileAtPath(archive, unpacked).ok());
-        EXPECT_EQ(filesBelow(unpacked), (QStringList {QStringLiteral("diagnostics.txt"), QStringLiteral("entryIDs.json"),
-                                                      QStringLiteral("startupPerformance.json")}))
+        EXPECT_EQ(filesBelow(unpacked),
+            (QStringList { QStringLiteral("diagnostics.txt"), QStringLiteral("entryIDs.json"),
+                QStringLiteral("startupPerformance.json") }))
             << c.label;
     }
 }

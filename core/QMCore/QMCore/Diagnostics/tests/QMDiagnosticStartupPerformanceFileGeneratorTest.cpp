@@ -60,14 +60,14 @@ TEST_F(StartupPerformanceFile, lists_records_newest_first_and_leaves_out_absent_
     older.version = QStringLiteral("7.1");
     older.notes = QStringLiteral("cold");
     older.totalDuration = 1.5;
-    older.checkpoints = {{QStringLiteral("store"), 1.25, 0.5}};
+    older.checkpoints = { { QStringLiteral("store"), 1.25, 0.5 } };
     QMStartupTimingRecord newer = older;
     newer.launchDate = QDateTime(QDate(2024, 3, 1), QTime(0, 0, 0), Qt::UTC);
     newer.version = QStringLiteral("7.2");
     newer.checkpoints = {};
     QMStartupTimingRecord bare;
     bare.totalDuration = 0.004;
-    install({older, bare, newer});
+    install({ older, bare, newer });
 
     const nlohmann::json expected = nlohmann::json::parse(R"json([
         {"version": "7.2", "date": "2024-03-01T00:00:00Z", "duration": "1.50s", "notes": "cold", "checkpoints": []},
@@ -89,13 +89,15 @@ TEST_F(StartupPerformanceFile, checkpoint_lines_pad_or_cut_the_name_column)
     const QString name24 = QStringLiteral("abcdefghijklmnopqrstuvwx");
     const QString name30 = QStringLiteral("abcdefghijklmnopqrstuvwxyz0123");
     const QList<Case> cases {
-        {QStringLiteral("launch"), 0, 0, QStringLiteral("launch:                   0.00s (+0.00s)")},
-        {name24, 12.345, 0.005, name24 + QStringLiteral(": 12.35s (+0.01s)")},
-        {name30, 2, 1, QStringLiteral("abcdefghijklmnopqrstuvwxy 2.00s (+1.00s)")},
-        {QString(), 1.25, 0.5, QStringLiteral(":") + QString(24, QLatin1Char(' ')) + QStringLiteral(" 1.25s (+0.50s)")},
+        { QStringLiteral("launch"), 0, 0, QStringLiteral("launch:                   0.00s (+0.00s)") },
+        { name24, 12.345, 0.005, name24 + QStringLiteral(": 12.35s (+0.01s)") },
+        { name30, 2, 1, QStringLiteral("abcdefghijklmnopqrstuvwxy 2.00s (+1.00s)") },
+        { QString(), 1.25, 0.5,
+            QStringLiteral(":") + QString(24, QLatin1Char(' ')) + QStringLiteral(" 1.25s (+0.50s)") },
     };
     for (const Case& c : cases) {
-        const QString line = QMDiagnosticStartupPerformanceFileGenerator::checkpointLine({c.name, c.fromStart, c.fromPrevious});
+        const QString line
+            = QMDiagnosticStartupPerformanceFileGenerator::checkpointLine({ c.name, c.fromStart, c.fromPrevious });
         EXPECT_EQ(line, c.line) << c.name.toStdString();
     }
 }
@@ -123,7 +125,7 @@ TEST_F(StartupPerformanceFile, a_fetch_error_is_returned_and_nothing_is_written)
 
 TEST_F(StartupPerformanceFile, without_a_store_nothing_is_written_and_it_succeeds)
 {
-    install({QMStartupTimingRecord {}});
+    install({ QMStartupTimingRecord {} });
     QMDiagnosticStartupPerformanceFileGenerator generator([] { return std::unique_ptr<QMManagedObjectContext>(); });
     EXPECT_TRUE(generator.generateFileAtURL(url).ok());
     EXPECT_FALSE(QFile::exists(url.toLocalFile()));

@@ -49,13 +49,13 @@ TEST(QMDiagnosticSummary, without_data_model_the_journal_section_is_its_heading)
 
 TEST(QMDiagnosticSummary, an_empty_store_has_zero_counts_no_dates_and_no_account)
 {
-    const QString expected = QStringLiteral("Journal Statistics\n") + kSeparator +
-                             QStringLiteral("Journal Count: 0\nEntry Count: 0\nEntries with Attachments Count: 0\n"
-                                            "Starred Count: 0\nTag Count: 0\nFirst Entry: (null)\nLast Entry: (null)\n"
-                                            "\nAccount\n") +
-                             kSeparator +
-                             QStringLiteral("Signed In: 0\nUser ID: (null)\nHas Local Encryption Key: 0\n"
-                                            "No trash journal\n");
+    const QString expected = QStringLiteral("Journal Statistics\n") + kSeparator
+        + QStringLiteral("Journal Count: 0\nEntry Count: 0\nEntries with Attachments Count: 0\n"
+                         "Starred Count: 0\nTag Count: 0\nFirst Entry: (null)\nLast Entry: (null)\n"
+                         "\nAccount\n")
+        + kSeparator
+        + QStringLiteral("Signed In: 0\nUser ID: (null)\nHas Local Encryption Key: 0\n"
+                         "No trash journal\n");
     EXPECT_EQ(journalSectionFor(inMemoryDataModel(QStringLiteral("summary-empty"))), expected);
 }
 
@@ -121,9 +121,9 @@ TEST(QMDiagnosticSummary, sections_are_joined_by_one_blank_line)
         QString after;
     };
     const QList<Case> cases {
-        {QStringLiteral("A\n"), QString(), QStringLiteral("A\n")},
-        {QStringLiteral("B\n"), QStringLiteral("A\n"), QStringLiteral("A\n\nB\n")},
-        {QString(), QStringLiteral("A\n"), QStringLiteral("A\n")},
+        { QStringLiteral("A\n"), QString(), QStringLiteral("A\n") },
+        { QStringLiteral("B\n"), QStringLiteral("A\n"), QStringLiteral("A\n\nB\n") },
+        { QString(), QStringLiteral("A\n"), QStringLiteral("A\n") },
     };
     for (const Case& c : cases) {
         QString target = c.before;
@@ -137,7 +137,7 @@ TEST(QMDiagnosticSummary, file_is_system_journal_and_custom_sections)
     QMDiagnosticSummaryFileGenerator summary;
     const QString system = summary.generateSystemSection();
     EXPECT_TRUE(system.startsWith(QStringLiteral("System\n") + kSeparator));
-    for (const char* prefix : {"App: ", "OS: ", "Device: ", "Device ID: ", "Locale: ", "Time Zone: ", "Disk: "})
+    for (const char* prefix : { "App: ", "OS: ", "Device: ", "Device ID: ", "Locale: ", "Time Zone: ", "Disk: " })
         EXPECT_TRUE(system.contains(QLatin1Char('\n') + QLatin1String(prefix))) << prefix;
     EXPECT_TRUE(system.contains(QStringLiteral(" free)\n")));
 
@@ -148,18 +148,16 @@ TEST(QMDiagnosticSummary, file_is_system_journal_and_custom_sections)
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     // The free disk space moves while other processes write, so the two
     // generations of the system section are compared without that line.
-    const auto withoutDiskLine = [](QString text) {
-        return text.remove(QRegularExpression(QStringLiteral("\nDisk: [^\n]*")));
-    };
+    const auto withoutDiskLine
+        = [](QString text) { return text.remove(QRegularExpression(QStringLiteral("\nDisk: [^\n]*"))); };
     EXPECT_EQ(withoutDiskLine(QString::fromUtf8(file.readAll())),
-              withoutDiskLine(system + QStringLiteral("\nJournal Statistics\n") + kSeparator));
+        withoutDiskLine(system + QStringLiteral("\nJournal Statistics\n") + kSeparator));
 
-    summary.setCustomSections({{QStringLiteral("Prefs"), QStringLiteral("a = 1; %2")},
-                               {QStringLiteral("Shared"), QStringLiteral("b = 2")}});
+    summary.setCustomSections({ { QStringLiteral("Prefs"), QStringLiteral("a = 1; %2") },
+        { QStringLiteral("Shared"), QStringLiteral("b = 2") } });
     EXPECT_EQ(summary.generateCustomSection(),
-              QStringLiteral("Prefs\n") + kSeparator + QStringLiteral("a = 1; %2\n\nShared\n") + kSeparator +
-                  QStringLiteral("b = 2\n"));
-    EXPECT_TRUE(summary.summaryText().endsWith(QStringLiteral("Statistics\n") + kSeparator + QStringLiteral("\nPrefs\n") +
-                                               kSeparator + QStringLiteral("a = 1; %2\n\nShared\n") + kSeparator +
-                                               QStringLiteral("b = 2\n")));
+        QStringLiteral("Prefs\n") + kSeparator + QStringLiteral("a = 1; %2\n\nShared\n") + kSeparator
+            + QStringLiteral("b = 2\n"));
+    EXPECT_TRUE(summary.summaryText().endsWith(QStringLiteral("Statistics\n") + kSeparator + QStringLiteral("\nPrefs\n")
+        + kSeparator + QStringLiteral("a = 1; %2\n\nShared\n") + kSeparator + QStringLiteral("b = 2\n")));
 }

@@ -55,7 +55,7 @@ public:
 
 private:
     QMNetworkHTTPClient m_network;
-    std::atomic<int> m_completed {0};
+    std::atomic<int> m_completed { 0 };
 };
 
 class DiagnosticsUploader : public ::testing::Test {
@@ -63,8 +63,8 @@ protected:
     QString scratch = testsupport::makeScratchDirectory(QStringLiteral("uploader"));
     encryptedlogs_test::TestKeyPair keys = encryptedlogs_test::TestKeyPair::make();
     // Never advanced: a failed upload is not retried behind the test's back.
-    std::shared_ptr<timing_test::FakeClock> clock =
-        std::make_shared<timing_test::FakeClock>(QDateTime::currentDateTimeUtc());
+    std::shared_ptr<timing_test::FakeClock> clock
+        = std::make_shared<timing_test::FakeClock>(QDateTime::currentDateTimeUtc());
     testsupport::FakeHTTPServer logEndpoint;
     testsupport::FakeHTTPServer syncServer;
     QMDiagnosticsUploader& uploader = QMDiagnosticsUploader::shared();
@@ -72,9 +72,9 @@ protected:
 
     void SetUp() override
     {
-        const QByteArray settings = "{\"diagnosticsLoggingEncryptionKey\": \"" + keys.publicKey.toBase64() +
-                                    "\", \"diagnosticsLoggingAuthenticationToken\": \"" + kToken +
-                                    "\", \"encryptedLoggingServiceURL\": \"" + logEndpoint.baseURL().toEncoded() + "\"}";
+        const QByteArray settings = "{\"diagnosticsLoggingEncryptionKey\": \"" + keys.publicKey.toBase64()
+            + "\", \"diagnosticsLoggingAuthenticationToken\": \"" + kToken + "\", \"encryptedLoggingServiceURL\": \""
+            + logEndpoint.baseURL().toEncoded() + "\"}";
         QFile file(Secrets::settingsFilePath());
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(settings);
@@ -84,7 +84,7 @@ protected:
         QMDiagnosticsUploader::setHTTPClient(http);
         QMDiagnosticsUploader::setEventLoggingClock(clock);
         QMDiagnosticsUploader::setSessionProvider([this] {
-            return std::optional<QMDiagnosticsServerSession>({syncServer.baseURL(), QStringLiteral("user-token")});
+            return std::optional<QMDiagnosticsServerSession>({ syncServer.baseURL(), QStringLiteral("user-token") });
         });
     }
 
@@ -119,7 +119,10 @@ protected:
         return report;
     }
 
-    bool waitUntilIdle() { return platform::runMainQueueUntil([this] { return !uploader.uploading(); }, 60s); }
+    bool waitUntilIdle()
+    {
+        return platform::runMainQueueUntil([this] { return !uploader.uploading(); }, 60s);
+    }
 };
 
 } // namespace
@@ -132,9 +135,9 @@ TEST_F(DiagnosticsUploader, refuses_missing_reports_and_archives_of_ten_mebibyte
         std::shared_ptr<QMDiagnosticReport> report;
     };
     const QList<Case> cases {
-        {"no report", nullptr},
-        {"no archive location", reportFor(QString())},
-        {"exactly 10 MiB", reportFor(tooLarge)},
+        { "no report", nullptr },
+        { "no archive location", reportFor(QString()) },
+        { "exactly 10 MiB", reportFor(tooLarge) },
     };
     for (const Case& c : cases) {
         uploader.setUploading(true);
@@ -167,8 +170,8 @@ TEST_F(DiagnosticsUploader, uploads_the_archive_as_an_envelope_deletes_it_and_te
     EXPECT_EQ(upload.target, "/rest/v1.1/encrypted-logging");
     EXPECT_EQ(upload.headers.value("authorization"), kToken) << "the token goes verbatim";
     QString problem;
-    const std::optional<encryptedlogs_test::ParsedEnvelope> envelope =
-        encryptedlogs_test::parseEnvelope(upload.body, &problem);
+    const std::optional<encryptedlogs_test::ParsedEnvelope> envelope
+        = encryptedlogs_test::parseEnvelope(upload.body, &problem);
     ASSERT_TRUE(envelope) << problem.toStdString();
     const std::optional<QByteArray> opened = encryptedlogs_test::openEnvelope(*envelope, keys, &problem);
     ASSERT_TRUE(opened) << problem.toStdString();
@@ -184,12 +187,14 @@ TEST_F(DiagnosticsUploader, uploads_the_archive_as_an_envelope_deletes_it_and_te
     EXPECT_EQ(notice.headers.value("authorization"), "user-token") << "as the web client sends the token";
     EXPECT_FALSE(notice.headers.value("device-info").isEmpty()) << "the notice is the web client's own request";
     EXPECT_EQ(nlohmann::json::parse(notice.body.toStdString()),
-              (nlohmann::json {{"uuid", nlohmann::json::array({uuid.toStdString()})}}));
+        (nlohmann::json { { "uuid", nlohmann::json::array({ uuid.toStdString() }) } }));
 }
 
 TEST_F(DiagnosticsUploader, a_failed_upload_clears_the_flag_and_deletes_the_archive)
 {
-    logEndpoint.setHandler([](const testsupport::FakeHTTPRequest&) { return testsupport::FakeHTTPReply {500, "{}"}; });
+    logEndpoint.setHandler([](const testsupport::FakeHTTPRequest&) {
+        return testsupport::FakeHTTPReply { 500, "{}" };
+    });
     const QString archive = archiveOfSize(10);
     uploader.setUploading(true);
     uploader.queueReportForUpload(reportFor(archive));
@@ -223,14 +228,15 @@ TEST_F(DiagnosticsUploader, an_unusable_service_key_is_an_enqueueing_error)
 
 TEST_F(DiagnosticsUploader, the_server_notice_reports_a_rejection)
 {
-    syncServer.setHandler([](const testsupport::FakeHTTPRequest&) { return testsupport::FakeHTTPReply {401, "{}"}; });
+    syncServer.setHandler([](const testsupport::FakeHTTPRequest&) { return testsupport::FakeHTTPReply { 401, "{}" }; });
     std::shared_ptr<QMHTTPClient> http = std::make_shared<QMNetworkHTTPClient>();
     // The notice blocks its caller, as on the uploader's background queue;
     // the fake server answers on this thread meanwhile.
     std::optional<QMStatus> answered;
-    std::atomic<bool> done {false};
+    std::atomic<bool> done { false };
     std::thread caller([&] {
-        answered = QMDiagnosticsUploader::reportUploadedLog({syncServer.baseURL(), QString()}, QStringLiteral("U"), *http);
+        answered
+            = QMDiagnosticsUploader::reportUploadedLog({ syncServer.baseURL(), QString() }, QStringLiteral("U"), *http);
         done = true;
     });
     const bool finished = platform::runMainQueueUntil([&] { return done.load(); }, 60s);
@@ -254,10 +260,11 @@ TEST_F(DiagnosticsUploader, an_unconfigured_log_service_refuses_the_attempt)
     const QByteArray token = "\"diagnosticsLoggingAuthenticationToken\": \"" + kToken + "\"";
     const QByteArray host = "\"encryptedLoggingServiceURL\": \"" + logEndpoint.baseURL().toEncoded() + "\"";
     const QList<Case> cases {
-        {"no upload token", "{" + key + ", " + host + "}"},
-        {"no service URL", "{" + key + ", " + token + "}"},
-        {"key of 31 bytes", "{\"diagnosticsLoggingEncryptionKey\": \"" + QByteArray(31, 'k').toBase64() + "\", " +
-                                token + ", " + host + "}"},
+        { "no upload token", "{" + key + ", " + host + "}" },
+        { "no service URL", "{" + key + ", " + token + "}" },
+        { "key of 31 bytes",
+            "{\"diagnosticsLoggingEncryptionKey\": \"" + QByteArray(31, 'k').toBase64() + "\", " + token + ", " + host
+                + "}" },
     };
     for (const Case& c : cases) {
         QFile file(Secrets::settingsFilePath());
@@ -279,8 +286,8 @@ TEST_F(DiagnosticsUploader, the_upload_token_never_reaches_the_log)
     storeside::LogCapture capture;
     logEndpoint.setHandler([](const testsupport::FakeHTTPRequest& request) {
         // A server that echoes what it got in its error.
-        return testsupport::FakeHTTPReply {401, R"({"error":"denied","message":"bad token )" +
-                                                     request.headers.value("authorization") + "\"}"};
+        return testsupport::FakeHTTPReply { 401,
+            R"({"error":"denied","message":"bad token )" + request.headers.value("authorization") + "\"}" };
     });
     const QString archive = archiveOfSize(10);
     uploader.setUploading(true);
@@ -289,8 +296,8 @@ TEST_F(DiagnosticsUploader, the_upload_token_never_reaches_the_log)
     ASSERT_EQ(logEndpoint.requests().size(), 1);
     EXPECT_EQ(logEndpoint.requests().first().headers.value("authorization"), kToken);
     const QStringList messages = capture.messages();
-    EXPECT_TRUE(std::any_of(messages.begin(), messages.end(),
-                            [](const QString& m) { return m.contains(QStringLiteral("uploadFailed")); }));
+    EXPECT_TRUE(std::any_of(
+        messages.begin(), messages.end(), [](const QString& m) { return m.contains(QStringLiteral("uploadFailed")); }));
     for (const QString& message : messages) {
         EXPECT_FALSE(message.contains(QString::fromLatin1(kToken))) << message.toStdString();
     }
@@ -302,7 +309,8 @@ TEST_F(DiagnosticsUploader, without_a_session_of_its_own_the_notice_goes_to_the_
     QMDiagnosticsUploader::setSessionProvider({});
     QMTestStore store;
     auto services = QMBaseNetServices::create<UploaderTestNetServices>(store.coordinator(), syncServer.baseURL());
-    services->setAuthToken(QMWebAuthToken {QStringLiteral("user-7"), QStringLiteral("signed-in-token"), std::nullopt});
+    services->setAuthToken(
+        QMWebAuthToken { QStringLiteral("user-7"), QStringLiteral("signed-in-token"), std::nullopt });
     const std::shared_ptr<QMBaseNetServices> previous = QMBaseNetServices::sharedNetServices();
     QMBaseNetServices::setSharedNetServices(services);
     const auto restore = qScopeGuard([&] { QMBaseNetServices::setSharedNetServices(previous); });

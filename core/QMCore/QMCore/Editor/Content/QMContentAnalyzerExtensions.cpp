@@ -20,12 +20,12 @@ Range cursorPlacementForNewEntry(const QMEditorContentAnalyzer& analyzer)
         return Range::notFound();
     Range found = Range::notFound();
     text->enumerateAttribute(QMTextAttributes::cursorPlacement(), Range(0, text->length()), EnumerationOptions::Forward,
-                             [&](const QVariant& value, Range run, bool& stop) {
-        if (!value.isValid())
-            return;
-        found = Range(run.location, 0);
-        stop = true;
-    });
+        [&](const QVariant& value, Range run, bool& stop) {
+            if (!value.isValid())
+                return;
+            found = Range(run.location, 0);
+            stop = true;
+        });
     return found;
 }
 
@@ -36,13 +36,13 @@ std::optional<LineStyleMatch> getLineStyle(const QMEditorContentAnalyzer& analyz
         return std::nullopt;
     std::optional<LineStyleMatch> found;
     text->enumerateAttribute(QMTextAttributes::lineStyle(), Range(0, text->length()), EnumerationOptions::Forward,
-                             [&](const QVariant& value, Range run, bool& stop) {
-        const auto style = platform::attributeObject<QMTextLineStyle>(value);
-        if (style && style->identifier() == identifier) {
-            found = LineStyleMatch {run, style};
-            stop = true;
-        }
-    });
+        [&](const QVariant& value, Range run, bool& stop) {
+            const auto style = platform::attributeObject<QMTextLineStyle>(value);
+            if (style && style->identifier() == identifier) {
+                found = LineStyleMatch { run, style };
+                stop = true;
+            }
+        });
     return found;
 }
 
@@ -94,8 +94,7 @@ Range rangeOfVisibleTextInMustacheMode(const QMEditorContentAnalyzer& analyzer, 
     return result;
 }
 
-EmbeddedContentRef embeddedContentDirectlyBeforeContentBreak(const QMEditorContentAnalyzer& analyzer,
-                                                             qsizetype index)
+EmbeddedContentRef embeddedContentDirectlyBeforeContentBreak(const QMEditorContentAnalyzer& analyzer, qsizetype index)
 {
     if (index <= 0 || !analyzer.attrString())
         return nullptr;
@@ -103,8 +102,8 @@ EmbeddedContentRef embeddedContentDirectlyBeforeContentBreak(const QMEditorConte
     const qsizetype previousLocation = analyzer.rangeOfContentBreakAtIndex(index - 1).location;
     if (breakLocation < previousLocation)
         return nullptr;
-    const EmbeddedContentRef content =
-        analyzer.firstEmbeddedContentInRange(Range(previousLocation, breakLocation - previousLocation));
+    const EmbeddedContentRef content
+        = analyzer.firstEmbeddedContentInRange(Range(previousLocation, breakLocation - previousLocation));
     if (!content)
         return nullptr;
     const Range placeholder = analyzer.rangeOfEmbeddedContent(content);
@@ -133,7 +132,7 @@ bool contentExists(const QMEditorContentAnalyzer& analyzer, const QString& text,
 }
 
 Range rangeOfText(const QMEditorContentAnalyzer& analyzer, const QString& text, qsizetype start,
-                  const QStringList& prefixes, const QStringList& postfixes)
+    const QStringList& prefixes, const QStringList& postfixes)
 {
     const AttributedString* attrString = analyzer.attrString();
     if (!attrString || text.isEmpty())
@@ -148,13 +147,11 @@ Range rangeOfText(const QMEditorContentAnalyzer& analyzer, const QString& text, 
         const qsizetype n = text.size();
         bool accepted = true;
         if (p > 0 && !prefixes.isEmpty()) {
-            accepted = std::any_of(prefixes.begin(), prefixes.end(), [&](const QString& prefix) {
-                return contentExists(analyzer, prefix, p - prefix.size());
-            });
+            accepted = std::any_of(prefixes.begin(), prefixes.end(),
+                [&](const QString& prefix) { return contentExists(analyzer, prefix, p - prefix.size()); });
         } else if (p + n < length && !postfixes.isEmpty()) {
-            accepted = std::any_of(postfixes.begin(), postfixes.end(), [&](const QString& postfix) {
-                return contentExists(analyzer, postfix, p + n);
-            });
+            accepted = std::any_of(postfixes.begin(), postfixes.end(),
+                [&](const QString& postfix) { return contentExists(analyzer, postfix, p + n); });
         }
         if (accepted)
             return Range(p, n);

@@ -50,8 +50,7 @@ Range rangeOfVisibleTextInMustacheMode(const QMEditorContentAnalyzer& analyzer, 
 
 // The content whose placeholder ends exactly at content break `index` (and
 // lies after break index - 1); absent for index <= 0.
-EmbeddedContentRef embeddedContentDirectlyBeforeContentBreak(const QMEditorContentAnalyzer& analyzer,
-                                                             qsizetype index);
+EmbeddedContentRef embeddedContentDirectlyBeforeContentBreak(const QMEditorContentAnalyzer& analyzer, qsizetype index);
 
 // True at 0 and right after a line feed.
 bool isStartOfLine(const QMEditorContentAnalyzer& analyzer, qsizetype location);
@@ -60,10 +59,10 @@ bool isStartOfLine(const QMEditorContentAnalyzer& analyzer, qsizetype location);
 // one of `prefixes` directly before it (when any are given), or else, when
 // not at the end, one of `postfixes` directly after it (when any are given).
 Range rangeOfText(const QMEditorContentAnalyzer& analyzer, const QString& text, qsizetype start,
-                  const QStringList& prefixes, const QStringList& postfixes);
+    const QStringList& prefixes, const QStringList& postfixes);
 // rangeOfTextWithText:startSearchingAt:prefixes:postfixes:
 inline Range rangeOfTextWithText(const QMEditorContentAnalyzer& analyzer, const QString& text, qsizetype start,
-                                 const QStringList& prefixes, const QStringList& postfixes)
+    const QStringList& prefixes, const QStringList& postfixes)
 {
     return rangeOfText(analyzer, text, start, prefixes, postfixes);
 }

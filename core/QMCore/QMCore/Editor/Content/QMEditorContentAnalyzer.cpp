@@ -53,7 +53,8 @@ QMEditorContentAnalyzer::QMEditorContentAnalyzer(const AttributedString& attrStr
 }
 
 QMEditorContentAnalyzer::QMEditorContentAnalyzer(const std::shared_ptr<const AttributedString>& attrString)
-    : m_weakText(attrString), m_isWeak(true)
+    : m_weakText(attrString)
+    , m_isWeak(true)
 {
 }
 
@@ -120,7 +121,8 @@ QMEditorContentAnalyzer::EmbeddedContentRef QMEditorContentAnalyzer::embeddedCon
     return contentIn(text->attribute(QMTextAttributes::embeddedContent(), location));
 }
 
-QMEditorContentAnalyzer::EmbeddedContentRef QMEditorContentAnalyzer::embeddedContentAtCharacterIndex(qsizetype index) const
+QMEditorContentAnalyzer::EmbeddedContentRef QMEditorContentAnalyzer::embeddedContentAtCharacterIndex(
+    qsizetype index) const
 {
     return embeddedContentAtLocation(index);
 }
@@ -130,27 +132,28 @@ QMEditorContentAnalyzer::EmbeddedContentRef QMEditorContentAnalyzer::firstEmbedd
     const Hold text = hold();
     EmbeddedContentRef found;
     text->enumerateAttribute(QMTextAttributes::embeddedContent(), clip(*text, range), EnumerationOptions::Forward,
-                             [&](const QVariant& value, TextRange, bool& stop) {
-                                 if ((found = contentIn(value)))
-                                     stop = true;
-                             });
+        [&](const QVariant& value, TextRange, bool& stop) {
+            if ((found = contentIn(value)))
+                stop = true;
+        });
     return found;
 }
 
-QList<QMEditorContentAnalyzer::EmbeddedContentRef> QMEditorContentAnalyzer::embeddedContentsInRange(TextRange range) const
+QList<QMEditorContentAnalyzer::EmbeddedContentRef> QMEditorContentAnalyzer::embeddedContentsInRange(
+    TextRange range) const
 {
     const Hold text = hold();
     QList<EmbeddedContentRef> contents;
     text->enumerateAttribute(QMTextAttributes::embeddedContent(), clip(*text, range), EnumerationOptions::Forward,
-                             [&](const QVariant& value, TextRange, bool&) {
-                                 if (auto content = contentIn(value))
-                                     contents.append(std::move(content));
-                             });
+        [&](const QVariant& value, TextRange, bool&) {
+            if (auto content = contentIn(value))
+                contents.append(std::move(content));
+        });
     return contents;
 }
 
-QMEditorContentAnalyzer::EmbeddedContentRef
-QMEditorContentAnalyzer::embeddedContentContainingEmbeddedURL(const QMEmbeddedURL& url) const
+QMEditorContentAnalyzer::EmbeddedContentRef QMEditorContentAnalyzer::embeddedContentContainingEmbeddedURL(
+    const QMEmbeddedURL& url) const
 {
     EmbeddedContentRef found;
     const QString identifier = url.identifier();
@@ -224,13 +227,14 @@ TextRange QMEditorContentAnalyzer::rangeOfEmbeddedContentBeforePosition(qsizetyp
     const Hold text = hold();
     const qsizetype end = std::min(position, range.end());
     TextRange found = TextRange::notFound();
-    text->enumerateAttribute(QMTextAttributes::embeddedContent(), clip(*text, TextRange(range.location, end - range.location)),
-                             EnumerationOptions::Reverse, [&](const QVariant& value, TextRange run, bool& stop) {
-                                 if (contentIn(value)) {
-                                     found = run;
-                                     stop = true;
-                                 }
-                             });
+    text->enumerateAttribute(QMTextAttributes::embeddedContent(),
+        clip(*text, TextRange(range.location, end - range.location)), EnumerationOptions::Reverse,
+        [&](const QVariant& value, TextRange run, bool& stop) {
+            if (contentIn(value)) {
+                found = run;
+                stop = true;
+            }
+        });
     return found;
 }
 
@@ -242,12 +246,12 @@ TextRange QMEditorContentAnalyzer::rangeOfEmbeddedContentAfterPosition(qsizetype
     const qsizetype start = std::max(position, range.location);
     TextRange found = TextRange::notFound();
     text->enumerateAttribute(QMTextAttributes::embeddedContent(), clip(*text, TextRange(start, range.end() - start)),
-                             EnumerationOptions::Forward, [&](const QVariant& value, TextRange run, bool& stop) {
-                                 if (contentIn(value)) {
-                                     found = run;
-                                     stop = true;
-                                 }
-                             });
+        EnumerationOptions::Forward, [&](const QVariant& value, TextRange run, bool& stop) {
+            if (contentIn(value)) {
+                found = run;
+                stop = true;
+            }
+        });
     return found;
 }
 
@@ -362,29 +366,29 @@ void QMEditorContentAnalyzer::enumerateEmbeddedContent(const EmbeddedContentVisi
     const Hold text = hold();
     qsizetype index = 0;
     text->enumerateAttribute(QMTextAttributes::embeddedContent(), fullRangeOf(*text), EnumerationOptions::Forward,
-                             [&](const QVariant& value, TextRange run, bool& stop) {
-                                 if (auto content = contentIn(value))
-                                     block(content, run, index++, stop);
-                             });
+        [&](const QVariant& value, TextRange run, bool& stop) {
+            if (auto content = contentIn(value))
+                block(content, run, index++, stop);
+        });
 }
 
-void QMEditorContentAnalyzer::enumerateEmbeddedContentInRange(TextRange range,
-                                                              const EmbeddedContentInRangeVisitor& block) const
+void QMEditorContentAnalyzer::enumerateEmbeddedContentInRange(
+    TextRange range, const EmbeddedContentInRangeVisitor& block) const
 {
     if (!block)
         return;
     const Hold text = hold();
     const QString& key = QMTextAttributes::embeddedContent();
-    text->enumerateAttribute(key, clip(*text, range), EnumerationOptions::Forward,
-                             [&](const QVariant& value, TextRange run, bool& stop) {
-                                 auto content = contentIn(value);
-                                 if (!content)
-                                     return;
-                                 // The walk cuts the runs at both ends of the range.
-                                 TextRange whole = run;
-                                 text->attribute(key, run.location, &whole, fullRangeOf(*text));
-                                 block(content, whole, stop);
-                             });
+    text->enumerateAttribute(
+        key, clip(*text, range), EnumerationOptions::Forward, [&](const QVariant& value, TextRange run, bool& stop) {
+            auto content = contentIn(value);
+            if (!content)
+                return;
+            // The walk cuts the runs at both ends of the range.
+            TextRange whole = run;
+            text->attribute(key, run.location, &whole, fullRangeOf(*text));
+            block(content, whole, stop);
+        });
 }
 
 void QMEditorContentAnalyzer::enumerateEmbeddedRanges(const EmbeddedRangeVisitor& block) const
@@ -395,10 +399,10 @@ void QMEditorContentAnalyzer::enumerateEmbeddedRanges(const EmbeddedRangeVisitor
     const qsizetype length = text->length();
     qsizetype index = 0;
     text->enumerateAttribute(QMTextAttributes::embeddedContent(), fullRangeOf(*text), EnumerationOptions::Forward,
-                             [&](const QVariant& value, TextRange run, bool& stop) {
-                                 if (contentIn(value))
-                                     block(placeholderRange(run.location, length), run.location, index++, stop);
-                             });
+        [&](const QVariant& value, TextRange run, bool& stop) {
+            if (contentIn(value))
+                block(placeholderRange(run.location, length), run.location, index++, stop);
+        });
 }
 
 AttributedString QMEditorContentAnalyzer::attributedStringSkippingMomentsInRange(TextRange range) const
@@ -406,10 +410,10 @@ AttributedString QMEditorContentAnalyzer::attributedStringSkippingMomentsInRange
     const Hold text = hold();
     platform::MutableAttributedString result;
     text->enumerateAttribute(QMTextAttributes::atomicUnit(), clip(*text, range), EnumerationOptions::Forward,
-                             [&](const QVariant& value, TextRange run, bool&) {
-                                 if (!value.isValid())
-                                     result.append(text->attributedSubstring(run));
-                             });
+        [&](const QVariant& value, TextRange run, bool&) {
+            if (!value.isValid())
+                result.append(text->attributedSubstring(run));
+        });
     return result;
 }
 
@@ -430,11 +434,11 @@ void QMEditorContentAnalyzer::enumerateContentBreakRanges(const ContentBreakVisi
         breaks.insert(placeholder.location);
         breaks.insert(placeholder.end());
     });
-    QMEditorContentSupport::enumerateLines(text->string(), fullRangeOf(*text), false,
-                                           [&](TextRange contents, TextRange, bool&) {
-                                               if (contents.length == 0)
-                                                   breaks.insert(contents.location);
-                                           });
+    QMEditorContentSupport::enumerateLines(
+        text->string(), fullRangeOf(*text), false, [&](TextRange contents, TextRange, bool&) {
+            if (contents.length == 0)
+                breaks.insert(contents.location);
+        });
     qsizetype index = 0;
     bool stop = false;
     for (const qsizetype position : breaks) {
@@ -519,7 +523,8 @@ bool QMEditorContentAnalyzer::contentBreakIsAtLocation(qsizetype location) const
     return !hasBlockStyle(lineStyleAtLocation(location));
 }
 
-TextRange QMEditorContentAnalyzer::replacementRangeForInsertingEmbeddedContentInContentBreakAtIndex(qsizetype index) const
+TextRange QMEditorContentAnalyzer::replacementRangeForInsertingEmbeddedContentInContentBreakAtIndex(
+    qsizetype index) const
 {
     const qsizetype position = rangeOfContentBreakAtIndex(index).location;
     const bool before = safeToRemoveNewLineCharAtLocation(position - 1);
@@ -644,7 +649,8 @@ std::shared_ptr<const QMTextAtomicUnit> QMEditorContentAnalyzer::atomicUnitAtLoc
     return platform::attributeObject<QMTextAtomicUnit>(attribute(QMTextAttributes::atomicUnit(), location));
 }
 
-std::shared_ptr<const QMTextProtectedContent> QMEditorContentAnalyzer::protectedContentAtLocation(qsizetype location) const
+std::shared_ptr<const QMTextProtectedContent> QMEditorContentAnalyzer::protectedContentAtLocation(
+    qsizetype location) const
 {
     return platform::attributeObject<QMTextProtectedContent>(attribute(QMTextAttributes::protectedContent(), location));
 }

@@ -109,17 +109,17 @@ public:
     QList<QMEmbeddedURLRef> momentURLsInRange(Range range, const QMEmbeddedURLType& type) const;
 
     // Every content in text order, with its attribute range and its index.
-    using EmbeddedContentVisitor =
-        std::function<void(const EmbeddedContentRef& content, Range attributeRange, qsizetype index, bool& stop)>;
+    using EmbeddedContentVisitor
+        = std::function<void(const EmbeddedContentRef& content, Range attributeRange, qsizetype index, bool& stop)>;
     void enumerateEmbeddedContent(const EmbeddedContentVisitor& block) const;
     // The contents whose attribute range overlaps `range`, in text order,
     // each with its whole attribute range.
-    using EmbeddedContentInRangeVisitor =
-        std::function<void(const EmbeddedContentRef& content, Range attributeRange, bool& stop)>;
+    using EmbeddedContentInRangeVisitor
+        = std::function<void(const EmbeddedContentRef& content, Range attributeRange, bool& stop)>;
     void enumerateEmbeddedContentInRange(Range range, const EmbeddedContentInRangeVisitor& block) const;
     // The same by placeholder range, with the content's location.
-    using EmbeddedRangeVisitor =
-        std::function<void(Range placeholderRange, qsizetype contentLocation, qsizetype index, bool& stop)>;
+    using EmbeddedRangeVisitor
+        = std::function<void(Range placeholderRange, qsizetype contentLocation, qsizetype index, bool& stop)>;
     void enumerateEmbeddedRanges(const EmbeddedRangeVisitor& block) const;
 
     // The text of `range` without its atomic-unit runs, the remaining
@@ -194,8 +194,8 @@ public:
     // The same, each line widened by the one separator character following
     // it, with the line style at its first character (null for an empty
     // range, which happens only at the text end).
-    using FullLineVisitor =
-        std::function<bool(Range fullLineRange, const std::shared_ptr<const QMTextLineStyle>& lineStyle)>;
+    using FullLineVisitor
+        = std::function<bool(Range fullLineRange, const std::shared_ptr<const QMTextLineStyle>& lineStyle)>;
     void enumerateFullLineTextInRange(Range range, const FullLineVisitor& block) const;
     void enumerateFullLineTextInRange(Range range, bool inReverse, const FullLineVisitor& block) const;
 

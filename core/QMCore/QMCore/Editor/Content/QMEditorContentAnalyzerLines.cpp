@@ -36,7 +36,8 @@ TextRange QMEditorContentAnalyzer::rangeOfPreviousLineTextForRange(TextRange ran
     // A placeholder's object character is a line of its own; the line
     // before it is the one before the placeholder.
     bool isMoment = false;
-    const TextRange separator = QMEditorContentSupport::rangeOfLineSeparatorAtLocation(string, range.location, &isMoment);
+    const TextRange separator
+        = QMEditorContentSupport::rangeOfLineSeparatorAtLocation(string, range.location, &isMoment);
     if (isMoment && range.location == separator.location + 1) {
         if (separator.location == 0)
             return TextRange::notFound();
@@ -46,8 +47,8 @@ TextRange QMEditorContentAnalyzer::rangeOfPreviousLineTextForRange(TextRange ran
     const TextRange line = rangeOfLineTextForRange(range);
     if (line.isNotFound() || line.location == 0)
         return TextRange::notFound();
-    const TextRange before =
-        QMEditorContentSupport::rangeOfLineSeparatorAtLocation(string, line.location - 1, &isMoment);
+    const TextRange before
+        = QMEditorContentSupport::rangeOfLineSeparatorAtLocation(string, line.location - 1, &isMoment);
     if (isMoment && before.end() == line.location)
         return TextRange(before.location + 1, 1);
     return rangeOfLineTextForRange(TextRange(line.location - 1, 0));
@@ -145,8 +146,8 @@ void QMEditorContentAnalyzer::enumerateFullLineTextInRange(TextRange range, cons
     enumerateFullLineTextInRange(range, false, block);
 }
 
-void QMEditorContentAnalyzer::enumerateFullLineTextInRange(TextRange range, bool inReverse,
-                                                           const FullLineVisitor& block) const
+void QMEditorContentAnalyzer::enumerateFullLineTextInRange(
+    TextRange range, bool inReverse, const FullLineVisitor& block) const
 {
     if (!block) {
         reportMissingHandler();
@@ -216,11 +217,11 @@ TextRange QMEditorContentAnalyzer::paragraphRangeForInsertionPosition(qsizetype 
         });
 
     qsizetype end = p;
-    QMEditorContentSupport::enumerateParagraphs(
-        string, TextRange(line.location, length - line.location), false,
+    QMEditorContentSupport::enumerateParagraphs(string, TextRange(line.location, length - line.location), false,
         [&](TextRange contents, TextRange enclosing, bool& stop) {
-            const TextRange placeholder =
-                enclosing.length > 0 ? embeddedContentPlaceholderRangeAtLocation(enclosing.end() - 1) : TextRange::notFound();
+            const TextRange placeholder = enclosing.length > 0
+                ? embeddedContentPlaceholderRangeAtLocation(enclosing.end() - 1)
+                : TextRange::notFound();
             if (!placeholder.isNotFound()) {
                 if (p <= placeholder.location)
                     end = placeholder.location;
@@ -264,8 +265,8 @@ void QMEditorContentAnalyzer::enumerateEditorParagraphsForRange(TextRange range,
         // it starts the next one.
         const TextRange placeholder = embeddedContentPlaceholderRangeAtLocation(location);
         const bool isPlaceholder = !placeholder.isNotFound();
-        const TextRange paragraph =
-            isPlaceholder ? placeholder : editorContentParagraphRangeForRange(TextRange(location, 0));
+        const TextRange paragraph
+            = isPlaceholder ? placeholder : editorContentParagraphRangeForRange(TextRange(location, 0));
         const qsizetype before = text->length();
         block(paragraph);
         const qsizetype delta = text->length() - before;
@@ -287,28 +288,29 @@ TextRange QMEditorContentAnalyzer::nextRangeInTemplateAfterLocation(qsizetype lo
         return TextRange::notFound();
     TextRange found = TextRange::notFound();
     bool sawHeader = false;
-    enumerateFullLineTextInRange(TextRange(location, length - location), [&](TextRange full,
-                                                                              const std::shared_ptr<const QMTextLineStyle>& style) {
-        const qsizetype e = full.end();
-        const bool isHeader = style && style->isHeader();
-        const bool isListItem = style && style->isListItem();
-        if (e >= 1 && e < length && (location == e - 1 || isHeader)) {
-            const auto next = lineStyleAtLocation(e);
-            if (isListItem || (next && next->isHeader()))
-                return true;
-        }
-        // The caret goes before the line's separator; a last line without
-        // one ends at the text end.
-        const bool hasSeparator = full.length > 0 && QMEditorContentSupport::isSeparatorCharacterAtLocation(text->string(), e - 1);
-        const TextRange caret(hasSeparator ? e - 1 : e, 0);
-        if (sawHeader || isListItem) {
-            found = caret;
-            return false;
-        }
-        if (isHeader)
-            sawHeader = true;
-        return true;
-    });
+    enumerateFullLineTextInRange(TextRange(location, length - location),
+        [&](TextRange full, const std::shared_ptr<const QMTextLineStyle>& style) {
+            const qsizetype e = full.end();
+            const bool isHeader = style && style->isHeader();
+            const bool isListItem = style && style->isListItem();
+            if (e >= 1 && e < length && (location == e - 1 || isHeader)) {
+                const auto next = lineStyleAtLocation(e);
+                if (isListItem || (next && next->isHeader()))
+                    return true;
+            }
+            // The caret goes before the line's separator; a last line without
+            // one ends at the text end.
+            const bool hasSeparator
+                = full.length > 0 && QMEditorContentSupport::isSeparatorCharacterAtLocation(text->string(), e - 1);
+            const TextRange caret(hasSeparator ? e - 1 : e, 0);
+            if (sawHeader || isListItem) {
+                found = caret;
+                return false;
+            }
+            if (isHeader)
+                sawHeader = true;
+            return true;
+        });
     return found;
 }
 
@@ -327,8 +329,8 @@ TextRange QMEditorContentAnalyzer::rangeOfCodeBlockAtIndex(qsizetype index) cons
         }
         found = found.isNotFound() ? run : found.united(run);
     };
-    text->enumerateAttribute(QMTextAttributes::lineStyle(), TextRange(index, length - index), EnumerationOptions::Forward,
-                             unite);
+    text->enumerateAttribute(
+        QMTextAttributes::lineStyle(), TextRange(index, length - index), EnumerationOptions::Forward, unite);
     text->enumerateAttribute(QMTextAttributes::lineStyle(), TextRange(0, index), EnumerationOptions::Reverse, unite);
     return found;
 }

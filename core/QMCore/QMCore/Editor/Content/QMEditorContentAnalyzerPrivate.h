@@ -9,7 +9,8 @@
 class QMEditorContentAnalyzer::Hold {
 public:
     explicit Hold(const platform::AttributedString* text, std::shared_ptr<const platform::AttributedString> keep = {})
-        : m_keep(std::move(keep)), m_text(text ? text : &empty())
+        : m_keep(std::move(keep))
+        , m_text(text ? text : &empty())
     {
     }
     const platform::AttributedString& operator*() const { return *m_text; }

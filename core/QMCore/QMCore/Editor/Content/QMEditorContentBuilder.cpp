@@ -69,7 +69,8 @@ QMEmbeddedURLFinder& imageFinder(std::unique_lock<std::mutex>& lock)
 // Walks the image references backwards, calling `adjust` with the end of
 // each reference and the start of the one after it, on a copy that the
 // callback may edit at or after that end.
-QString adjustGapsBetweenImages(const QString& markdown, const std::function<void(QString&, qsizetype, qsizetype)>& adjust)
+QString adjustGapsBetweenImages(
+    const QString& markdown, const std::function<void(QString&, qsizetype, qsizetype)>& adjust)
 {
     QString copy = markdown;
     std::unique_lock<std::mutex> lock;
@@ -197,8 +198,8 @@ void QMEditorContentBuilder::setFromAttributesConverter(std::shared_ptr<QMAttrib
 
 // ---- Markdown to segments ----
 
-void QMEditorContentBuilder::enumerateEmbeddedContentSegmentsInEntryText(const QString& markdown,
-                                                                         const EmbeddedSegmentVisitor& block)
+void QMEditorContentBuilder::enumerateEmbeddedContentSegmentsInEntryText(
+    const QString& markdown, const EmbeddedSegmentVisitor& block)
 {
     if (markdown.isNull() || !block)
         return;
@@ -224,7 +225,7 @@ void QMEditorContentBuilder::enumerateEmbeddedContentSegmentsInEntryText(const Q
         const qsizetype end = found.at(group.last()).range.end();
         group.clear();
         block(TextRange(start, end - start),
-              QMEditorSegment::segmentWithEmbeddedContent(QMTextEmbeddedContent::create(urls)));
+            QMEditorSegment::segmentWithEmbeddedContent(QMTextEmbeddedContent::create(urls)));
     };
 
     for (qsizetype i = 0; i < found.size(); ++i) {
@@ -233,12 +234,13 @@ void QMEditorContentBuilder::enumerateEmbeddedContentSegmentsInEntryText(const Q
             // A repeated object is shown once; its later place becomes a
             // paragraph break.
             closeGroup();
-            block(range, QMEditorSegment::segmentWithAttributedText(platform::AttributedString(QStringLiteral("\n\n"))));
+            block(
+                range, QMEditorSegment::segmentWithAttributedText(platform::AttributedString(QStringLiteral("\n\n"))));
             continue;
         }
         group.append(i);
         const bool continues = i + 1 < found.size() && found.at(i + 1).range.location == range.end() + 1
-                               && range.end() < markdown.size() && markdown.at(range.end()) == u'\n';
+            && range.end() < markdown.size() && markdown.at(range.end()) == u'\n';
         if (!continues)
             closeGroup();
     }
@@ -260,7 +262,7 @@ QList<QMEditorSegment> QMEditorContentBuilder::editorSegmentsFromEntryText(const
             && content->embeddedURLs().first()->urlType() == QMEmbeddedURLTypePreview) {
             // A link preview keeps its link as text above it.
             pending += QStringLiteral("\n") + content->embeddedURLs().first()->url().toString(QUrl::FullyEncoded)
-                       + QStringLiteral("\n\n");
+                + QStringLiteral("\n\n");
         }
         if (!pending.isEmpty()) {
             segments.append(createTextSegmentWithTextContent(pending, {}));
@@ -280,12 +282,12 @@ QList<QMEditorSegment> QMEditorContentBuilder::editorSegmentsFromEntryText(const
     return segments;
 }
 
-QMEditorSegment QMEditorContentBuilder::createTextSegmentWithTextContent(const QString& markdown,
-                                                                         const platform::TextAttributes& attributes)
+QMEditorSegment QMEditorContentBuilder::createTextSegmentWithTextContent(
+    const QString& markdown, const platform::TextAttributes& attributes)
 {
     const auto rendered = convertEntryTextIntoSegmentText(trimmingNewlines(markdown), attributes);
-    return QMEditorSegment::segmentWithAttributedText(rendered ? platform::AttributedString(*rendered)
-                                                               : platform::AttributedString());
+    return QMEditorSegment::segmentWithAttributedText(
+        rendered ? platform::AttributedString(*rendered) : platform::AttributedString());
 }
 
 std::shared_ptr<platform::MutableAttributedString> QMEditorContentBuilder::convertEntryTextIntoSegmentText(
@@ -296,7 +298,8 @@ std::shared_ptr<platform::MutableAttributedString> QMEditorContentBuilder::conve
 
 // ---- Editor text to markdown ----
 
-QList<QMEditorSegment> QMEditorContentBuilder::editorSegmentsFromAttributedString(const platform::AttributedString& text)
+QList<QMEditorSegment> QMEditorContentBuilder::editorSegmentsFromAttributedString(
+    const platform::AttributedString& text)
 {
     QList<QMEditorSegment> segments;
     const QMEditorContentAnalyzer analyzer(text);
@@ -311,7 +314,8 @@ QList<QMEditorSegment> QMEditorContentBuilder::editorSegmentsFromAttributedStrin
         if (end > start && isWhitespaceOrNewline(piece.at(end - 1)))
             --end;
         const platform::AttributedString part = text.attributedSubstring(TextRange(offset + start, end - start));
-        segments.append(QMEditorSegment::segmentWithText(fromAttributesConverter().convertAttributedStringToMarkdown(part)));
+        segments.append(
+            QMEditorSegment::segmentWithText(fromAttributesConverter().convertAttributedStringToMarkdown(part)));
         if (i + 1 < pieces.size()) {
             offset += piece.size();
             segments.append(QMEditorSegment::segmentWithEmbeddedContent(

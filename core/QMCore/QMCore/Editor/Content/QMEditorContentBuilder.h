@@ -81,7 +81,8 @@ public:
     using EmbeddedSegmentVisitor = std::function<void(platform::TextRange range, const QMEditorSegment& segment)>;
     void enumerateEmbeddedContentSegmentsInEntryText(const QString& markdown, const EmbeddedSegmentVisitor& block);
     // A text segment rendered from `markdown` with its line ends trimmed.
-    QMEditorSegment createTextSegmentWithTextContent(const QString& markdown, const platform::TextAttributes& attributes);
+    QMEditorSegment createTextSegmentWithTextContent(
+        const QString& markdown, const platform::TextAttributes& attributes);
     // The renderer's rendering of `markdown` with `attributes`, untrimmed.
     std::shared_ptr<platform::MutableAttributedString> convertEntryTextIntoSegmentText(
         const QString& markdown, const platform::TextAttributes& attributes);
@@ -100,8 +101,8 @@ public:
     // Editor text for entry markdown, optionally cut to `maxLength`
     // user-perceived characters (a limit of 0 gives an empty text).
     std::shared_ptr<platform::MutableAttributedString> textStorageStringFromEntryMarkdownText(const QString& markdown);
-    std::shared_ptr<platform::MutableAttributedString> textStorageStringFromEntryMarkdownText(const QString& markdown,
-                                                                                           qsizetype maxLength);
+    std::shared_ptr<platform::MutableAttributedString> textStorageStringFromEntryMarkdownText(
+        const QString& markdown, qsizetype maxLength);
     std::shared_ptr<platform::MutableAttributedString> textStorageStringFromEntryMarkdownText(
         const QString& markdown, std::optional<qsizetype> optionalMaxLength);
 

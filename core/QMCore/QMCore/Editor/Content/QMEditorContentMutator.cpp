@@ -19,7 +19,10 @@ using platform::TextRange;
 
 namespace {
 
-QString mutatorRangeText(TextRange range) { return QStringLiteral("{%1, %2}").arg(range.location).arg(range.length); }
+QString mutatorRangeText(TextRange range)
+{
+    return QStringLiteral("{%1, %2}").arg(range.location).arg(range.length);
+}
 
 // Null values (absent or an explicit null) and false numbers mean "remove".
 bool mutatorValueMeansRemoval(const QVariant& value)
@@ -40,9 +43,15 @@ QMEditorContentMutator::QMEditorContentMutator(QMTextStorage& textStorage, QMEdi
 {
 }
 
-QMEditorContentMutator::~QMEditorContentMutator() { *m_self = nullptr; }
+QMEditorContentMutator::~QMEditorContentMutator()
+{
+    *m_self = nullptr;
+}
 
-QMEditorContentAnalyzer& QMEditorContentMutator::analyzer() const { return m_textStorage.analyzer(); }
+QMEditorContentAnalyzer& QMEditorContentMutator::analyzer() const
+{
+    return m_textStorage.analyzer();
+}
 
 QMUndoManager* QMEditorContentMutator::undoManager() const
 {

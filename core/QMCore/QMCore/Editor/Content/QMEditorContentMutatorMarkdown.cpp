@@ -104,7 +104,10 @@ bool QMEditorContentMutator::adjustSelectionIfAttributePresent(const QString& ke
     return false;
 }
 
-bool QMEditorContentMutator::isLinkValidURL(const QString& string) { return componentsFromLink(string).has_value(); }
+bool QMEditorContentMutator::isLinkValidURL(const QString& string)
+{
+    return componentsFromLink(string).has_value();
+}
 
 std::optional<QUrl> QMEditorContentMutator::componentsFromLink(const QString& string)
 {

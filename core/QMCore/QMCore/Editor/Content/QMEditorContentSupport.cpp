@@ -57,7 +57,7 @@ QMEditorContentSupport::Boundaries boundaries(const QString& string, TextRange r
 // Each unit is found when the walk reaches it, so a walk that stops early
 // reads only the units it visited.
 void enumerate(const QString& string, TextRange range, bool reverse, TerminatorTest isTerminator,
-               const QMEditorContentSupport::BoundaryVisitor& block)
+    const QMEditorContentSupport::BoundaryVisitor& block)
 {
     if (!block)
         return;
@@ -102,7 +102,8 @@ thread_local QMEditorContentSupport::BoundaryCount* currentBoundaryCount = nullp
 
 } // namespace
 
-QMEditorContentSupport::BoundaryCount::BoundaryCount() : m_outer(currentBoundaryCount)
+QMEditorContentSupport::BoundaryCount::BoundaryCount()
+    : m_outer(currentBoundaryCount)
 {
     currentBoundaryCount = this;
 }
@@ -144,8 +145,8 @@ TextRange QMEditorContentSupport::rangeOfFirstSeparatorInRange(const QString& st
     return TextRange::notFound();
 }
 
-TextRange QMEditorContentSupport::rangeOfLineSeparatorAtLocation(const QString& string, qsizetype location,
-                                                                 bool* isMoment)
+TextRange QMEditorContentSupport::rangeOfLineSeparatorAtLocation(
+    const QString& string, qsizetype location, bool* isMoment)
 {
     if (isMoment)
         *isMoment = false;
@@ -224,8 +225,8 @@ TextRange QMEditorContentSupport::editorContentLineTextRangeForRange(const QStri
     return TextRange(start, end - start);
 }
 
-TextRange QMEditorContentSupport::rangeOfHeaderMarkdownForLineRange(const QString& string, TextRange lineRange,
-                                                                    bool includeEndSpaceSeparator)
+TextRange QMEditorContentSupport::rangeOfHeaderMarkdownForLineRange(
+    const QString& string, TextRange lineRange, bool includeEndSpaceSeparator)
 {
     TextRange r = clipped(string, lineRange);
     if (r.length == 0)
@@ -272,14 +273,14 @@ TextRange QMEditorContentSupport::paragraphRangeForRange(const QString& string, 
     return TextRange(b.start, b.end - b.start);
 }
 
-void QMEditorContentSupport::enumerateLines(const QString& string, TextRange range, bool reverse,
-                                            const BoundaryVisitor& block)
+void QMEditorContentSupport::enumerateLines(
+    const QString& string, TextRange range, bool reverse, const BoundaryVisitor& block)
 {
     enumerate(string, range, reverse, qm_isLineBreak, block);
 }
 
-void QMEditorContentSupport::enumerateParagraphs(const QString& string, TextRange range, bool reverse,
-                                                 const BoundaryVisitor& block)
+void QMEditorContentSupport::enumerateParagraphs(
+    const QString& string, TextRange range, bool reverse, const BoundaryVisitor& block)
 {
     enumerate(string, range, reverse, qm_isParagraphBreak, block);
 }

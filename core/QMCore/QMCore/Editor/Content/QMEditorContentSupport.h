@@ -38,8 +38,8 @@ public:
     // The line separator at `location`: a placeholder covering it (isMoment
     // set) or the one separator character there; not found otherwise and at
     // or past the end.
-    static platform::TextRange rangeOfLineSeparatorAtLocation(const QString& string, qsizetype location,
-                                                              bool* isMoment = nullptr);
+    static platform::TextRange rangeOfLineSeparatorAtLocation(
+        const QString& string, qsizetype location, bool* isMoment = nullptr);
     // The character rule for a content break: a line separator at the
     // location, and the location is 0, or the separator is a placeholder, or
     // the two characters from location - 1 are "\n\n" or "\f\n".
@@ -52,8 +52,8 @@ public:
     // `lineRange`: with `includeEndSpaceSeparator` the following space is
     // part of it. A line whose "#" run is not followed by a space has none
     // ({location, 0}); a line of only "#" is all marker.
-    static platform::TextRange rangeOfHeaderMarkdownForLineRange(const QString& string, platform::TextRange lineRange,
-                                                                 bool includeEndSpaceSeparator);
+    static platform::TextRange rangeOfHeaderMarkdownForLineRange(
+        const QString& string, platform::TextRange lineRange, bool includeEndSpaceSeparator);
 
     // ---- Platform line and paragraph boundaries ----
     // Lines end at U+000A, U+000D, "\r\n", U+0085, U+2028 or U+2029;
@@ -78,11 +78,12 @@ public:
     // contents range (no terminator) and its enclosing range (terminator
     // included), forwards or backwards; `stop` ends the walk. An empty
     // string has no lines; a terminator at the end starts no further line.
-    using BoundaryVisitor = std::function<void(platform::TextRange contents, platform::TextRange enclosing, bool& stop)>;
-    static void enumerateLines(const QString& string, platform::TextRange range, bool reverse,
-                               const BoundaryVisitor& block);
-    static void enumerateParagraphs(const QString& string, platform::TextRange range, bool reverse,
-                                    const BoundaryVisitor& block);
+    using BoundaryVisitor
+        = std::function<void(platform::TextRange contents, platform::TextRange enclosing, bool& stop)>;
+    static void enumerateLines(
+        const QString& string, platform::TextRange range, bool reverse, const BoundaryVisitor& block);
+    static void enumerateParagraphs(
+        const QString& string, platform::TextRange range, bool reverse, const BoundaryVisitor& block);
 
     // Counts the line and paragraph boundaries looked up on this thread while
     // it lives (nested counts all count): how much of a text a query reads.

@@ -50,20 +50,20 @@ void QMEditorRichContentMutator::changeCheckboxState(bool isSelected, const Line
         Range found = Range::notFound();
         LineStyleRef foundStyle;
         storage.enumerateAttribute(QMTextAttributes::lineStyle(), Range(0, storage.length()),
-                                   platform::EnumerationOptions::Forward, [&](const QVariant& value, Range run, bool& stop) {
-            const LineStyleRef style = lineStyleIn(value);
-            if (style && style->identifier() == lineStyle->identifier()) {
-                found = run;
-                foundStyle = style;
-                stop = true;
-            }
-        });
+            platform::EnumerationOptions::Forward, [&](const QVariant& value, Range run, bool& stop) {
+                const LineStyleRef style = lineStyleIn(value);
+                if (style && style->identifier() == lineStyle->identifier()) {
+                    found = run;
+                    foundStyle = style;
+                    stop = true;
+                }
+            });
         if (foundStyle) {
             const MutableLineStyleRef checked = foundStyle->mutableCopy();
             checked->setIsChecked(isSelected);
             // The content mutator localizes the action name (the English key).
             addAttribute(QMTextAttributes::lineStyle(), platform::attributeValue(checked->copy()), found,
-                         QStringLiteral("Checkmark"));
+                QStringLiteral("Checkmark"));
         }
     }
     endEditing();

@@ -43,8 +43,7 @@ public:
     using Range = platform::TextRange;
     using LineStyleResult = ::LineStyleResult;
     using MutateLineStyleResult = ::MutateLineStyleResult;
-    template <typename T>
-    using AttrRange = ::AttrRange<T>;
+    template <typename T> using AttrRange = ::AttrRange<T>;
     using LineStyleRef = std::shared_ptr<const QMTextLineStyle>;
     using MutableLineStyleRef = std::shared_ptr<QMMutableTextLineStyle>;
     using EmbeddedContentRef = std::shared_ptr<const QMTextEmbeddedContent>;
@@ -53,22 +52,20 @@ public:
     // next line's (each null when absent) and the line's full range (with
     // its trailing separator).
     using LineStyleVisitor = std::function<LineStyleResult(const LineStyleRef& lineStyle,
-                                                           const LineStyleRef& previousLineStyle,
-                                                           const LineStyleRef& nextLineStyle, Range lineRange)>;
+        const LineStyleRef& previousLineStyle, const LineStyleRef& nextLineStyle, Range lineRange)>;
     // A writing rule: a mutable copy of the line's style (a fresh style for
     // a line without one) to change, the previous style as the pass left
     // it, the next line's stored style and the line's full range.
     using LineStyleMutation = std::function<MutateLineStyleResult(const MutableLineStyleRef& lineStyle,
-                                                                  const LineStyleRef& previousLineStyle,
-                                                                  const LineStyleRef& nextLineStyle, Range lineRange)>;
+        const LineStyleRef& previousLineStyle, const LineStyleRef& nextLineStyle, Range lineRange)>;
     using SimpleLineStyleMutation = std::function<MutateLineStyleResult(const MutableLineStyleRef& lineStyle)>;
     // The same rules for message-style callers: the range as location and
     // length, the answer as the enumeration's raw value (any other value
     // ends the process).
-    using RawLineStyleVisitor = std::function<qint64(const LineStyleRef&, const LineStyleRef&, const LineStyleRef&,
-                                                     qint64 location, qint64 length)>;
-    using RawLineStyleMutation = std::function<qint64(const MutableLineStyleRef&, const LineStyleRef&,
-                                                      const LineStyleRef&, qint64 location, qint64 length)>;
+    using RawLineStyleVisitor = std::function<qint64(
+        const LineStyleRef&, const LineStyleRef&, const LineStyleRef&, qint64 location, qint64 length)>;
+    using RawLineStyleMutation = std::function<qint64(
+        const MutableLineStyleRef&, const LineStyleRef&, const LineStyleRef&, qint64 location, qint64 length)>;
 
     // initWithTextStorage:delegate: — `storage` must be a QMRichTextStorage
     // (anything else ends the process on first use) and outlive the mutator.
@@ -97,16 +94,15 @@ public:
     // the typing attributes flip, decided by the character before the caret.
     // One undo step each.
 
-    virtual void toggleBold(Range range);              // "Bold"
-    virtual void toggleItalic(Range range);            // "Italic"
-    virtual void toggleInlineCode(Range range);        // "Inline Code"
-    virtual void toggleHighlighted(Range range);       // "Highlight"
+    virtual void toggleBold(Range range); // "Bold"
+    virtual void toggleItalic(Range range); // "Italic"
+    virtual void toggleInlineCode(Range range); // "Inline Code"
+    virtual void toggleHighlighted(Range range); // "Highlight"
     template <typename T>
     void toggleAttributeOfType(const T& onValue, const QString& attribute, Range range, const QString& actionName);
     // The shared true flag as the on-value.
     virtual void toggleAttribute(const QString& attribute, Range range, const QString& actionName);
-    template <typename T>
-    std::vector<AttrRange<T>> attributeRanges(const QString& attribute, Range range) const;
+    template <typename T> std::vector<AttrRange<T>> attributeRanges(const QString& attribute, Range range) const;
 
     // ---- Block commands (integer results are always 0) ----
 
@@ -201,13 +197,13 @@ public:
     // Rich text of another program: only the editor's own attributes kept,
     // prepared for insertion at `range`. The caret stays; the caller brackets
     // the edit. (Its pictures come separately, as files of the pasteboard.)
-    void replaceCharactersInRangeWithExternalAttributedString(Range range, const platform::AttributedString& text,
-        int attachmentCount);
+    void replaceCharactersInRangeWithExternalAttributedString(
+        Range range, const platform::AttributedString& text, int attachmentCount);
     // `text` with the storage's line style at `range.location` over its
     // whole length when that location lies inside the text, starts a line
     // and the text's first character has no line style; else `text`.
-    platform::AttributedString attributedStringFixingLineStyleIn(const platform::AttributedString& text,
-                                                                 Range range) const override;
+    platform::AttributedString attributedStringFixingLineStyleIn(
+        const platform::AttributedString& text, Range range) const override;
 
     // ---- Line passes ----
 
@@ -224,8 +220,8 @@ public:
 
     void enumerateLineStylesFor(Range range, const RawLineStyleVisitor& block) const;
     void mutateLineStylesFor(Range range, const RawLineStyleMutation& block);
-    void safelyAddLineStyleFor(Range range, bool allowNewLineAutoInsert,
-                               const std::function<qint64(const MutableLineStyleRef&)>& block);
+    void safelyAddLineStyleFor(
+        Range range, bool allowNewLineAutoInsert, const std::function<qint64(const MutableLineStyleRef&)>& block);
     void mutateSiblingListItemsWithStartingPosition(qsizetype startingPosition, const RawLineStyleMutation& block);
 
     // ---- Per-line rules (each one pass over `range`) ----
@@ -244,8 +240,8 @@ public:
     // Collects the ranges of the lines that get a tab instead.
     void indentLinesInRange(Range range, std::vector<Range>& tabLocations);
     // Collects the ranges of plain level-0 lines (a tab may go from them).
-    void outdentLinesInRange(Range range, qsizetype selectionStart, qsizetype selectionEnd,
-                             std::vector<Range>& tabRanges);
+    void outdentLinesInRange(
+        Range range, qsizetype selectionStart, qsizetype selectionEnd, std::vector<Range>& tabRanges);
     // The auto-styler's line steps; the identifier slots receive the
     // identifier of the last line style written.
     void applyNumberedListInRange(Range range, qint64 number, QString* lastIdentifier = nullptr);
@@ -267,8 +263,8 @@ public:
 protected:
     // Sets `value` (off: removes the key) over `range`, or flips the typing
     // attributes at a caret, as one undo step named `actionName`.
-    void toggleAttributeValue(const QVariant& onValue, const QString& attribute, Range range,
-                              const QString& actionName, bool turnOffOverRange);
+    void toggleAttributeValue(const QVariant& onValue, const QString& attribute, Range range, const QString& actionName,
+        bool turnOffOverRange);
 
 private:
     // `replacement` prepared for its place in `range`, the caret after it
@@ -286,7 +282,8 @@ private:
 
     mutable QMRichTextStorage* m_richTextStorage = nullptr;
     std::shared_ptr<QMEditorContentFixer> m_fixer;
-    std::shared_ptr<QMEditorRichContentMutator* const> m_handle = std::make_shared<QMEditorRichContentMutator* const>(this);
+    std::shared_ptr<QMEditorRichContentMutator* const> m_handle
+        = std::make_shared<QMEditorRichContentMutator* const>(this);
 };
 
 template <typename T>
@@ -296,8 +293,8 @@ std::vector<AttrRange<T>> QMEditorRichContentMutator::attributeRanges(const QStr
 }
 
 template <typename T>
-void QMEditorRichContentMutator::toggleAttributeOfType(const T& onValue, const QString& attribute, Range range,
-                                                       const QString& actionName)
+void QMEditorRichContentMutator::toggleAttributeOfType(
+    const T& onValue, const QString& attribute, Range range, const QString& actionName)
 {
     const bool turnOff = range.length > 0 && attrRangesTurnOff(attributeRanges<T>(attribute, range));
     toggleAttributeValue(QVariant::fromValue(onValue), attribute, range, actionName, turnOff);

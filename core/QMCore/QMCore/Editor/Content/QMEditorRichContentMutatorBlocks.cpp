@@ -23,7 +23,7 @@ using BlockLineStyleRef = QMEditorRichContentMutator::LineStyleRef;
 // the empty last line has no line yet, so nothing there has the format
 // and the toggle switches it on.
 bool everyToggledLineHas(const QMEditorRichContentMutator& mutator, TextRange range,
-                         const std::function<bool(const BlockLineStyleRef&)>& has)
+    const std::function<bool(const BlockLineStyleRef&)>& has)
 {
     const QMTextStorage& storage = mutator.textStorage();
     const qsizetype length = storage.length();
@@ -35,14 +35,14 @@ bool everyToggledLineHas(const QMEditorRichContentMutator& mutator, TextRange ra
     }
     bool all = true;
     bool visited = false;
-    mutator.enumerateLineStyles(looked, [&](const BlockLineStyleRef& style, const BlockLineStyleRef&,
-                                            const BlockLineStyleRef&, TextRange) {
-        visited = true;
-        if (has(style))
-            return LineStyleResult::proceed;
-        all = false;
-        return LineStyleResult::stop;
-    });
+    mutator.enumerateLineStyles(
+        looked, [&](const BlockLineStyleRef& style, const BlockLineStyleRef&, const BlockLineStyleRef&, TextRange) {
+            visited = true;
+            if (has(style))
+                return LineStyleResult::proceed;
+            all = false;
+            return LineStyleResult::stop;
+        });
     return visited && all;
 }
 
@@ -51,9 +51,8 @@ bool everyToggledLineHas(const QMEditorRichContentMutator& mutator, TextRange ra
 int QMEditorRichContentMutator::toggleQuotes(Range range)
 {
     beginEditing();
-    const bool allQuoted = everyToggledLineHas(*this, range, [](const LineStyleRef& style) {
-        return style && style->isQuoted();
-    });
+    const bool allQuoted
+        = everyToggledLineHas(*this, range, [](const LineStyleRef& style) { return style && style->isQuoted(); });
     setQuotedInRange(range, !allQuoted);
     endEditing();
     return 0;
@@ -62,9 +61,8 @@ int QMEditorRichContentMutator::toggleQuotes(Range range)
 void QMEditorRichContentMutator::toggleCodeBlock(Range range)
 {
     beginEditing();
-    const bool allCode = everyToggledLineHas(*this, range, [](const LineStyleRef& style) {
-        return style && style->isCodeBlock();
-    });
+    const bool allCode
+        = everyToggledLineHas(*this, range, [](const LineStyleRef& style) { return style && style->isCodeBlock(); });
     Range target = range;
     // A code block never starts in the middle of a line.
     if (!allCode && target.location > 0 && target.location <= textStorage().length()
@@ -80,9 +78,9 @@ int QMEditorRichContentMutator::increaseHeaderLevel(Range range, qint64 maxLevel
 {
     beginEditing();
     increaseHeaderLevelInRange(range, maxLevel);
-    nameUndoStep(QMCoreLocalizedString(
-        QStringLiteral("H++ Styling"),
-        QStringLiteral("Undo/Redo when adding H++ styling (increment header level), Final Result Example: `Undo H++ Styling`")));
+    nameUndoStep(QMCoreLocalizedString(QStringLiteral("H++ Styling"),
+        QStringLiteral(
+            "Undo/Redo when adding H++ styling (increment header level), Final Result Example: `Undo H++ Styling`")));
     endEditing();
     return 0;
 }
@@ -109,9 +107,9 @@ void QMEditorRichContentMutator::setHeaderLevel(qint64 level, Range range)
         clearHeaderLevelInRange(range);
         endEditing();
     }
-    nameUndoStep(QMCoreLocalizedString(
-        QStringLiteral("H++ Styling"),
-        QStringLiteral("Undo/Redo when adding H++ styling (increment header level), Final Result Example: `Undo H++ Styling`")));
+    nameUndoStep(QMCoreLocalizedString(QStringLiteral("H++ Styling"),
+        QStringLiteral(
+            "Undo/Redo when adding H++ styling (increment header level), Final Result Example: `Undo H++ Styling`")));
     endEditing();
 }
 
@@ -119,12 +117,10 @@ int QMEditorRichContentMutator::toggleHeader1(Range range)
 {
     beginEditing();
     // The automatic header does not count as level 1 here.
-    const bool allHeader1 = everyToggledLineHas(*this, range, [](const LineStyleRef& style) {
-        return style && style->headerLevel() == 1;
-    });
+    const bool allHeader1 = everyToggledLineHas(
+        *this, range, [](const LineStyleRef& style) { return style && style->headerLevel() == 1; });
     toggleHeader1InRange(range, allHeader1);
-    nameUndoStep(QMCoreLocalizedString(
-        QStringLiteral("Toggle Header"),
+    nameUndoStep(QMCoreLocalizedString(QStringLiteral("Toggle Header"),
         QStringLiteral("Undo/Redo when removing header level 1 styling, Final Result Example: `Undo Toggle Header`")));
     endEditing();
     return 0;

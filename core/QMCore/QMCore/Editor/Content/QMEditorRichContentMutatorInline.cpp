@@ -29,30 +29,29 @@ const QVariant& QMEditorRichContentMutator::sharedOnValue()
 void QMEditorRichContentMutator::toggleBold(Range range)
 {
     toggleAttributeOfType(true, QMTextAttributes::bold(), range,
-                          QMCoreLocalizedString(QStringLiteral("Bold"),
-                                                QStringLiteral("Undo/Redo bold styling, Final Result Example: `Undo Bold`")));
+        QMCoreLocalizedString(
+            QStringLiteral("Bold"), QStringLiteral("Undo/Redo bold styling, Final Result Example: `Undo Bold`")));
 }
 
 void QMEditorRichContentMutator::toggleItalic(Range range)
 {
     toggleAttributeOfType(true, QMTextAttributes::italic(), range,
-                          QMCoreLocalizedString(QStringLiteral("Italic"),
-                                                QStringLiteral("Undo/Redo italic styling, Final Result Example: `Undo Italic`")));
+        QMCoreLocalizedString(
+            QStringLiteral("Italic"), QStringLiteral("Undo/Redo italic styling, Final Result Example: `Undo Italic`")));
 }
 
 void QMEditorRichContentMutator::toggleInlineCode(Range range)
 {
     toggleAttributeOfType(true, QMTextAttributes::inlineCode(), range,
-                          QMCoreLocalizedString(
-                              QStringLiteral("Inline Code"),
-                              QStringLiteral("Undo/Redo inline code styling, Final Result Example: `Undo Inline Code`")));
+        QMCoreLocalizedString(QStringLiteral("Inline Code"),
+            QStringLiteral("Undo/Redo inline code styling, Final Result Example: `Undo Inline Code`")));
 }
 
 void QMEditorRichContentMutator::toggleHighlighted(Range range)
 {
     toggleAttributeOfType(richMutatorHighlightColor(), QMTextAttributes::highlighted(), range,
-                          QMMainLocalizedString(QStringLiteral("Highlight"),
-                                                QStringLiteral("Undo action name. Will read like: Undo Highlight")));
+        QMMainLocalizedString(
+            QStringLiteral("Highlight"), QStringLiteral("Undo action name. Will read like: Undo Highlight")));
 }
 
 void QMEditorRichContentMutator::toggleAttribute(const QString& attribute, Range range, const QString& actionName)
@@ -60,8 +59,8 @@ void QMEditorRichContentMutator::toggleAttribute(const QString& attribute, Range
     toggleAttributeOfType(true, attribute, range, actionName);
 }
 
-void QMEditorRichContentMutator::toggleAttributeValue(const QVariant& onValue, const QString& attribute, Range range,
-                                                      const QString& actionName, bool turnOffOverRange)
+void QMEditorRichContentMutator::toggleAttributeValue(
+    const QVariant& onValue, const QString& attribute, Range range, const QString& actionName, bool turnOffOverRange)
 {
     if (range.isNotFound())
         return;

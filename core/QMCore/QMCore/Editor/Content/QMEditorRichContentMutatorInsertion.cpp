@@ -72,7 +72,8 @@ bool QMEditorRichContentMutator::takeRawUrlTextAtRangeAndReplaceOrAddAnyEmbedded
     const bool automaticPreviews = prefs && prefs->autoExpandURLsForPreview();
     QMEmbeddedURLFinder finder(QStringList { QMEmbeddedURLTypePreview });
     finder.setPreviewsAnyWebAddress(automaticPreviews);
-    const QList<QMEmbeddedURLFinderResult> results = finder.findEmbeddedURLs(storage.string().mid(target.location, target.length));
+    const QList<QMEmbeddedURLFinderResult> results
+        = finder.findEmbeddedURLs(storage.string().mid(target.location, target.length));
     if (results.isEmpty())
         return false;
     beginEditing();
@@ -98,7 +99,8 @@ bool QMEditorRichContentMutator::takeRawUrlTextAtRangeAndReplaceOrAddAnyEmbedded
         const QString urlText = textStorage().string().mid(location, length);
         insertAttributedString(content->embeddableAttributedText(), location + length);
         if (!QMEmbeddedURLFinder::knownURLType(result.embeddedURL->url()) && prefs
-            && (automaticPreviews || prefs->dev_allowAllURLsToBePreviewable()) && installedPreviewStarter() && managedObjectContext())
+            && (automaticPreviews || prefs->dev_allowAllURLsToBePreviewable()) && installedPreviewStarter()
+            && managedObjectContext())
             installedPreviewStarter()(*this, content, urlText, location);
     }
     safelySelectRange(Range(selection + offset + 3, 0));
@@ -146,16 +148,16 @@ void QMEditorRichContentMutator::replaceCharactersInRange(Range range, const QBy
     endEditing();
 }
 
-void QMEditorRichContentMutator::replaceCharactersInRangeWithExternalAttributedString(Range range,
-    const AttributedString& text, int /*attachmentCount*/)
+void QMEditorRichContentMutator::replaceCharactersInRangeWithExternalAttributedString(
+    Range range, const AttributedString& text, int /*attachmentCount*/)
 {
     const Range target = clampedRange(range);
     const AttributedString own = textWithOnlyQuillmarkAttributes(text);
     replaceContentInRange(target, textStorage().textForInsertionAtLocation(target.location, own), QString());
 }
 
-AttributedString QMEditorRichContentMutator::attributedStringFixingLineStyleIn(const AttributedString& text,
-                                                                              Range range) const
+AttributedString QMEditorRichContentMutator::attributedStringFixingLineStyleIn(
+    const AttributedString& text, Range range) const
 {
     const QMTextStorage& storage = textStorage();
     const qsizetype location = range.location;

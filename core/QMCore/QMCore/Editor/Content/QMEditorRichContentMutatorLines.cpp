@@ -31,7 +31,7 @@ MutateLineStyleResult checkedMutateLineStyleResult(MutateLineStyleResult result)
 {
     if (!mutateLineStyleResultFromRaw(rawValue(result)))
         qFatal("Line-style rule answered %lld, which is no MutateLineStyleResult",
-               static_cast<long long>(rawValue(result)));
+            static_cast<long long>(rawValue(result)));
     return result;
 }
 
@@ -97,8 +97,8 @@ void QMEditorRichContentMutator::mutateLineStylesInBracket(Range range, const Li
             const QString& key = QMTextAttributes::lineStyle();
             const auto fresh = std::make_shared<QMMutableTextLineStyle>();
             const LineStyleRef typing = lineStyleIn(storage.additionalTypingAttributes().value(key));
-            const MutateLineStyleResult result =
-                checkedMutateLineStyleResult(block(fresh, typing, nullptr, Range(location, 0)));
+            const MutateLineStyleResult result
+                = checkedMutateLineStyleResult(block(fresh, typing, nullptr, Range(location, 0)));
             if (result == MutateLineStyleResult::changed)
                 storage.additionalTypingAttributes().insert(key, platform::attributeValue(fresh->copy()));
         } else if (location > 0) {
@@ -110,36 +110,36 @@ void QMEditorRichContentMutator::mutateLineStylesInBracket(Range range, const Li
 
     bool first = true;
     LineStyleRef previousForBlock;
-    enumerateLineStyles(walk, [&](const LineStyleRef& stored, const LineStyleRef& previous, const LineStyleRef& next,
-                                  Range line) {
-        if (first) {
-            previousForBlock = previous;
-            first = false;
-        }
-        // A line without a style gets its identifier only when a style is
-        // written: most rules leave most lines alone.
-        const MutableLineStyleRef working =
-            stored ? stored->mutableCopy() : std::make_shared<QMMutableTextLineStyle>(QString());
-        switch (checkedMutateLineStyleResult(block(working, previousForBlock, next, line))) {
-        case MutateLineStyleResult::unchanged:
-            previousForBlock = stored;
-            return LineStyleResult::proceed;
-        case MutateLineStyleResult::changed:
-            if (!stored)
-                working->ensuredIdentifier();
-            previousForBlock = working;
-            rewriteLine(line, *working);
-            return LineStyleResult::proceed;
-        case MutateLineStyleResult::removeLineStyle:
-            if (line.length > 0)
-                removeAttribute(QMTextAttributes::lineStyle(), line, QString());
-            previousForBlock = nullptr;
-            return LineStyleResult::proceed;
-        case MutateLineStyleResult::stop:
-            break;
-        }
-        return LineStyleResult::stop;
-    });
+    enumerateLineStyles(
+        walk, [&](const LineStyleRef& stored, const LineStyleRef& previous, const LineStyleRef& next, Range line) {
+            if (first) {
+                previousForBlock = previous;
+                first = false;
+            }
+            // A line without a style gets its identifier only when a style is
+            // written: most rules leave most lines alone.
+            const MutableLineStyleRef working
+                = stored ? stored->mutableCopy() : std::make_shared<QMMutableTextLineStyle>(QString());
+            switch (checkedMutateLineStyleResult(block(working, previousForBlock, next, line))) {
+            case MutateLineStyleResult::unchanged:
+                previousForBlock = stored;
+                return LineStyleResult::proceed;
+            case MutateLineStyleResult::changed:
+                if (!stored)
+                    working->ensuredIdentifier();
+                previousForBlock = working;
+                rewriteLine(line, *working);
+                return LineStyleResult::proceed;
+            case MutateLineStyleResult::removeLineStyle:
+                if (line.length > 0)
+                    removeAttribute(QMTextAttributes::lineStyle(), line, QString());
+                previousForBlock = nullptr;
+                return LineStyleResult::proceed;
+            case MutateLineStyleResult::stop:
+                break;
+            }
+            return LineStyleResult::stop;
+        });
 }
 
 void QMEditorRichContentMutator::rewriteLine(Range line, const QMMutableTextLineStyle& style)
@@ -147,15 +147,16 @@ void QMEditorRichContentMutator::rewriteLine(Range line, const QMMutableTextLine
     QMTextStorage& storage = textStorage();
     MutableAttributedString text(storage.attributedSubstring(line));
     if (text.length() == 0)
-        text = MutableAttributedString(QStringLiteral("\n"), storage.suggestedTypingAttributesForInsertionLocation(line.location));
+        text = MutableAttributedString(
+            QStringLiteral("\n"), storage.suggestedTypingAttributesForInsertionLocation(line.location));
     text.addAttribute(QMTextAttributes::lineStyle(), platform::attributeValue(style.copy()), Range(0, text.length()));
     // An unchanged style gives an equal text, which the replacement skips.
     replaceContentInRange(line, text, QString());
     redrawTextView();
 }
 
-void QMEditorRichContentMutator::safelyAddLineStyle(Range range, bool allowNewLineAutoInsert,
-                                                    const SimpleLineStyleMutation& block)
+void QMEditorRichContentMutator::safelyAddLineStyle(
+    Range range, bool allowNewLineAutoInsert, const SimpleLineStyleMutation& block)
 {
     if (!block || range.isNotFound())
         return;
@@ -171,13 +172,13 @@ void QMEditorRichContentMutator::safelyAddLineStyle(Range range, bool allowNewLi
     // height belongs to that line) nor to the caret after the last
     // character: those get a line of their own first.
     std::vector<qsizetype> collected;
-    enumerateLineStyles(Range(location, 0), [&](const LineStyleRef& style, const LineStyleRef&, const LineStyleRef&,
-                                                 Range line) {
-        if (!style || style->lineHeightStyle() == QMTextLineHeightStyleNormal)
-            return LineStyleResult::stop;
-        collected.push_back(line.location);
-        return LineStyleResult::proceed;
-    });
+    enumerateLineStyles(
+        Range(location, 0), [&](const LineStyleRef& style, const LineStyleRef&, const LineStyleRef&, Range line) {
+            if (!style || style->lineHeightStyle() == QMTextLineHeightStyleNormal)
+                return LineStyleResult::stop;
+            collected.push_back(line.location);
+            return LineStyleResult::proceed;
+        });
     if (collected.empty() && location == textStorage().length())
         collected.push_back(location);
 
@@ -198,8 +199,8 @@ qsizetype QMEditorRichContentMutator::safeInsertionLocation(qsizetype location) 
     if (location < 0 || location >= storage.length())
         return location;
     Range unit;
-    const QVariant value =
-        storage.attribute(QMTextAttributes::atomicUnit(), location, &unit, Range(0, storage.length()));
+    const QVariant value
+        = storage.attribute(QMTextAttributes::atomicUnit(), location, &unit, Range(0, storage.length()));
     if (!value.isValid() || unit.isNotFound())
         return location;
     const qsizetype half = static_cast<qsizetype>(std::ceil(static_cast<float>(unit.length) * 0.5f));
@@ -238,34 +239,33 @@ void QMEditorRichContentMutator::mutateSiblingListItems(qsizetype startingPositi
 
     if (anchor && anchor->isListItem()) {
         mutateLineStylesInBracket(Range(position, storage.length() - position),
-                                  [&](const MutableLineStyleRef& style, const LineStyleRef&, const LineStyleRef&,
-                                      Range line) {
-            if (!style->isListItem() || style->indentLevel() < anchor->indentLevel())
-                return MutateLineStyleResult::stop;
-            if (style->indentLevel() > anchor->indentLevel())
-                return MutateLineStyleResult::unchanged;
-            if (style->listStyle() != anchor->listStyle())
-                return MutateLineStyleResult::stop;
-            const MutateLineStyleResult result = block(style, previousSibling, nullptr, line);
-            previousSibling = style;
-            return result;
-        });
+            [&](const MutableLineStyleRef& style, const LineStyleRef&, const LineStyleRef&, Range line) {
+                if (!style->isListItem() || style->indentLevel() < anchor->indentLevel())
+                    return MutateLineStyleResult::stop;
+                if (style->indentLevel() > anchor->indentLevel())
+                    return MutateLineStyleResult::unchanged;
+                if (style->listStyle() != anchor->listStyle())
+                    return MutateLineStyleResult::stop;
+                const MutateLineStyleResult result = block(style, previousSibling, nullptr, line);
+                previousSibling = style;
+                return result;
+            });
     }
     endEditing();
 }
 
-void QMEditorRichContentMutator::alignSiblingListItems(qsizetype startingPosition, double targetOffset,
-                                                       Range& changedRange)
+void QMEditorRichContentMutator::alignSiblingListItems(
+    qsizetype startingPosition, double targetOffset, Range& changedRange)
 {
-    mutateSiblingListItems(startingPosition, [&](const MutableLineStyleRef& style, const LineStyleRef&,
-                                                 const LineStyleRef&, Range line) {
-        // Exact comparison: the offsets are set from the same computation.
-        if (style->scalableOffset() == targetOffset)
-            return MutateLineStyleResult::stop;
-        style->setScalableOffset(targetOffset);
-        changedRange = changedRange.isNotFound() ? line : changedRange.united(line);
-        return MutateLineStyleResult::changed;
-    });
+    mutateSiblingListItems(
+        startingPosition, [&](const MutableLineStyleRef& style, const LineStyleRef&, const LineStyleRef&, Range line) {
+            // Exact comparison: the offsets are set from the same computation.
+            if (style->scalableOffset() == targetOffset)
+                return MutateLineStyleResult::stop;
+            style->setScalableOffset(targetOffset);
+            changedRange = changedRange.isNotFound() ? line : changedRange.united(line);
+            return MutateLineStyleResult::changed;
+        });
 }
 
 // ---- Message-style forms ----
@@ -274,14 +274,14 @@ void QMEditorRichContentMutator::enumerateLineStylesFor(Range range, const RawLi
 {
     if (!block)
         return;
-    enumerateLineStyles(range, [&](const LineStyleRef& style, const LineStyleRef& previous, const LineStyleRef& next,
-                                   Range line) {
-        const qint64 raw = block(style, previous, next, line.location, line.length);
-        const auto result = lineStyleResultFromRaw(raw);
-        if (!result)
-            qFatal("Line-style block answered %lld, which is no LineStyleResult", static_cast<long long>(raw));
-        return *result;
-    });
+    enumerateLineStyles(
+        range, [&](const LineStyleRef& style, const LineStyleRef& previous, const LineStyleRef& next, Range line) {
+            const qint64 raw = block(style, previous, next, line.location, line.length);
+            const auto result = lineStyleResultFromRaw(raw);
+            if (!result)
+                qFatal("Line-style block answered %lld, which is no LineStyleResult", static_cast<long long>(raw));
+            return *result;
+        });
 }
 
 namespace {
@@ -300,29 +300,28 @@ void QMEditorRichContentMutator::mutateLineStylesFor(Range range, const RawLineS
 {
     if (!block)
         return;
-    mutateLineStyles(range, [&](const MutableLineStyleRef& style, const LineStyleRef& previous,
-                                const LineStyleRef& next, Range line) {
-        return rawMutateLineStyleResult(block(style, previous, next, line.location, line.length));
-    });
+    mutateLineStyles(range,
+        [&](const MutableLineStyleRef& style, const LineStyleRef& previous, const LineStyleRef& next, Range line) {
+            return rawMutateLineStyleResult(block(style, previous, next, line.location, line.length));
+        });
 }
 
-void QMEditorRichContentMutator::safelyAddLineStyleFor(Range range, bool allowNewLineAutoInsert,
-                                                       const std::function<qint64(const MutableLineStyleRef&)>& block)
+void QMEditorRichContentMutator::safelyAddLineStyleFor(
+    Range range, bool allowNewLineAutoInsert, const std::function<qint64(const MutableLineStyleRef&)>& block)
 {
     if (!block)
         return;
-    safelyAddLineStyle(range, allowNewLineAutoInsert, [&](const MutableLineStyleRef& style) {
-        return rawMutateLineStyleResult(block(style));
-    });
+    safelyAddLineStyle(range, allowNewLineAutoInsert,
+        [&](const MutableLineStyleRef& style) { return rawMutateLineStyleResult(block(style)); });
 }
 
-void QMEditorRichContentMutator::mutateSiblingListItemsWithStartingPosition(qsizetype startingPosition,
-                                                                            const RawLineStyleMutation& block)
+void QMEditorRichContentMutator::mutateSiblingListItemsWithStartingPosition(
+    qsizetype startingPosition, const RawLineStyleMutation& block)
 {
     if (!block)
         return;
-    mutateSiblingListItems(startingPosition, [&](const MutableLineStyleRef& style, const LineStyleRef& previous,
-                                                 const LineStyleRef& next, Range line) {
-        return rawMutateLineStyleResult(block(style, previous, next, line.location, line.length));
-    });
+    mutateSiblingListItems(startingPosition,
+        [&](const MutableLineStyleRef& style, const LineStyleRef& previous, const LineStyleRef& next, Range line) {
+            return rawMutateLineStyleResult(block(style, previous, next, line.location, line.length));
+        });
 }

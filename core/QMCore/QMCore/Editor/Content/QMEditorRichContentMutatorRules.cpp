@@ -7,7 +7,6 @@
 
 using platform::TextRange;
 
-
 void QMEditorRichContentMutator::addLineStyleInRange(Range range, const SimpleLineStyleMutation& block)
 {
     if (!block)
@@ -94,8 +93,7 @@ namespace {
 
 // The rule of applyList / applyTask: every line becomes an item of
 // `listStyle`; `allAlready` is cleared by a line that was not one.
-MutateLineStyleResult applyListStyleRule(QMMutableTextLineStyle& style, QMTextLineListStyle listStyle,
-                                         bool& allAlready)
+MutateLineStyleResult applyListStyleRule(QMMutableTextLineStyle& style, QMTextLineListStyle listStyle, bool& allAlready)
 {
     const bool wasListItem = style.isListItem();
     if (!wasListItem || style.listStyle() != listStyle)
@@ -129,47 +127,48 @@ void QMEditorRichContentMutator::removeListStyleInRange(Range range)
 
 void QMEditorRichContentMutator::indentLinesInRange(Range range, std::vector<Range>& tabLocations)
 {
-    mutateLineStyles(range, [&tabLocations](const MutableLineStyleRef& style, const LineStyleRef& previous,
-                                            const LineStyleRef&, Range line) {
-        const qint64 level = style->indentLevel();
-        // An item ends at most one level deeper than the line above it.
-        const bool mayIndent = previous ? previous->indentLevel() >= level : level <= 0;
-        if (!mayIndent)
+    mutateLineStyles(range,
+        [&tabLocations](
+            const MutableLineStyleRef& style, const LineStyleRef& previous, const LineStyleRef&, Range line) {
+            const qint64 level = style->indentLevel();
+            // An item ends at most one level deeper than the line above it.
+            const bool mayIndent = previous ? previous->indentLevel() >= level : level <= 0;
+            if (!mayIndent)
+                return MutateLineStyleResult::unchanged;
+            if (style->isListItem()) {
+                style->setIndentLevel(level + 1);
+                return MutateLineStyleResult::changed;
+            }
+            tabLocations.push_back(line);
             return MutateLineStyleResult::unchanged;
-        if (style->isListItem()) {
-            style->setIndentLevel(level + 1);
-            return MutateLineStyleResult::changed;
-        }
-        tabLocations.push_back(line);
-        return MutateLineStyleResult::unchanged;
-    });
+        });
 }
 
-void QMEditorRichContentMutator::outdentLinesInRange(Range range, qsizetype selectionStart, qsizetype selectionEnd,
-                                                     std::vector<Range>& tabRanges)
+void QMEditorRichContentMutator::outdentLinesInRange(
+    Range range, qsizetype selectionStart, qsizetype selectionEnd, std::vector<Range>& tabRanges)
 {
     bool pastSelection = false;
     qint64 lastSelectedLevel = QMTextIndentLevelMaximum;
-    mutateLineStyles(range, [&](const MutableLineStyleRef& style, const LineStyleRef&, const LineStyleRef&,
-                                Range line) {
-        if (line.location != selectionStart && line.location >= selectionEnd)
-            pastSelection = true;
-        const qint64 level = style->indentLevel();
-        if (!pastSelection)
-            lastSelectedLevel = level;
-        else if (lastSelectedLevel >= level)
-            return MutateLineStyleResult::stop; // no longer nested under the selection
-        if (level >= 1) {
-            style->setIndentLevel(level - 1);
-            return MutateLineStyleResult::changed;
-        }
-        if (style->isListItem()) {
-            style->removeBlockStyle();
-            return MutateLineStyleResult::changed;
-        }
-        tabRanges.push_back(line);
-        return MutateLineStyleResult::unchanged;
-    });
+    mutateLineStyles(
+        range, [&](const MutableLineStyleRef& style, const LineStyleRef&, const LineStyleRef&, Range line) {
+            if (line.location != selectionStart && line.location >= selectionEnd)
+                pastSelection = true;
+            const qint64 level = style->indentLevel();
+            if (!pastSelection)
+                lastSelectedLevel = level;
+            else if (lastSelectedLevel >= level)
+                return MutateLineStyleResult::stop; // no longer nested under the selection
+            if (level >= 1) {
+                style->setIndentLevel(level - 1);
+                return MutateLineStyleResult::changed;
+            }
+            if (style->isListItem()) {
+                style->removeBlockStyle();
+                return MutateLineStyleResult::changed;
+            }
+            tabRanges.push_back(line);
+            return MutateLineStyleResult::unchanged;
+        });
 }
 
 void QMEditorRichContentMutator::increaseIndentInRange(Range range)

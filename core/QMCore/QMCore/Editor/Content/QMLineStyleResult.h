@@ -12,14 +12,14 @@
 
 enum class LineStyleResult : qint64 {
     proceed = 0, // go on with the next line
-    stop = 1,    // end the walk after this line
+    stop = 1, // end the walk after this line
 };
 
 enum class MutateLineStyleResult : qint64 {
-    unchanged = 0,       // nothing written; the stored style is the next line's previous
-    changed = 1,         // the rule's copy is written back and is the next line's previous
+    unchanged = 0, // nothing written; the stored style is the next line's previous
+    changed = 1, // the rule's copy is written back and is the next line's previous
     removeLineStyle = 2, // the line loses its style; the next line sees none as previous
-    stop = 3,            // the walk ends; nothing is written for this line
+    stop = 3, // the walk ends; nothing is written for this line
 };
 
 inline std::optional<LineStyleResult> lineStyleResultFromRaw(qint64 raw)
@@ -37,5 +37,11 @@ inline std::optional<MutateLineStyleResult> mutateLineStyleResultFromRaw(qint64 
 }
 
 // The raw value, for hashing and for message-style callers.
-inline qint64 rawValue(LineStyleResult result) { return static_cast<qint64>(result); }
-inline qint64 rawValue(MutateLineStyleResult result) { return static_cast<qint64>(result); }
+inline qint64 rawValue(LineStyleResult result)
+{
+    return static_cast<qint64>(result);
+}
+inline qint64 rawValue(MutateLineStyleResult result)
+{
+    return static_cast<qint64>(result);
+}

@@ -11,7 +11,8 @@ public:
     // (the whole text being styled, the range of the run) → true when the
     // run, whose line style has the automatic header level, is styled as a
     // level-1 header.
-    using AutomaticHeaderValidator = std::function<bool(const platform::AttributedString& text, platform::TextRange range)>;
+    using AutomaticHeaderValidator
+        = std::function<bool(const platform::AttributedString& text, platform::TextRange range)>;
 
     // No validator.
     QMEditorConfiguration() = default;

@@ -37,7 +37,8 @@ bool editingDelegateAnswersSelector(const QString& selector)
 } // namespace
 
 QMEditorEditingDelegate::QMEditorEditingDelegate(QMEditorRichContentMutator& mutator)
-    : m_mutator(mutator), m_self(std::make_shared<QMEditorEditingDelegate*>(this))
+    : m_mutator(mutator)
+    , m_self(std::make_shared<QMEditorEditingDelegate*>(this))
 {
 }
 
@@ -104,12 +105,13 @@ qsizetype QMEditorEditingDelegate::roomForReplacement(qsizetype textLength, qsiz
     return maximumTextLength - (textLength - replacedLength);
 }
 
-bool QMEditorEditingDelegate::textViewShouldChangeTextInRange(QMEditorEditingTextView& textView, Range range,
-                                                              const std::optional<QString>& string)
+bool QMEditorEditingDelegate::textViewShouldChangeTextInRange(
+    QMEditorEditingTextView& textView, Range range, const std::optional<QString>& string)
 {
     QMTextStorage& storage = textView.textStorage();
     if (storage.isEditing())
-        setTextViewAttributes(storage.suggestedTypingAttributesForInsertionLocation(m_mutator.selectedRange().location));
+        setTextViewAttributes(
+            storage.suggestedTypingAttributesForInsertionLocation(m_mutator.selectedRange().location));
     else
         setTextViewAttributes(textView.typingAttributes());
 
@@ -148,8 +150,8 @@ bool QMEditorEditingDelegate::textViewShouldChangeTextInRange(QMEditorEditingTex
     }
     if (QMEditorEditingProcessor* processor = editingProcessor();
         processor && processor->wantsToProcessReplacementText(sanitized)) {
-        if (const std::optional<QMTextEditingResult> result =
-                processor->editingResultForOldText(storage.string(), range, sanitized)) {
+        if (const std::optional<QMTextEditingResult> result
+            = processor->editingResultForOldText(storage.string(), range, sanitized)) {
             textViewApplyTextEditingResult(textView, *result);
             if (result->shouldAutocapitalizeNextWord && textView.offersAutocapitalizeNextWord())
                 textView.setAutocapitalizeNextWord(true);
@@ -163,8 +165,8 @@ bool QMEditorEditingDelegate::textViewShouldChangeTextInRange(QMEditorEditingTex
     return true;
 }
 
-void QMEditorEditingDelegate::textViewApplyTextEditingResult(QMEditorEditingTextView& textView,
-                                                            const QMTextEditingResult& result)
+void QMEditorEditingDelegate::textViewApplyTextEditingResult(
+    QMEditorEditingTextView& textView, const QMTextEditingResult& result)
 {
     m_isProgrammaticallyEditingText = true;
     const platform::AttributedString replacement(result.replacementText, textViewAttributes());
@@ -173,11 +175,12 @@ void QMEditorEditingDelegate::textViewApplyTextEditingResult(QMEditorEditingText
     m_isProgrammaticallyEditingText = false;
 }
 
-void QMEditorEditingDelegate::textViewReplaceTextInRange(QMEditorEditingTextView& textView, Range range,
-                                                        const QString& string)
+void QMEditorEditingDelegate::textViewReplaceTextInRange(
+    QMEditorEditingTextView& textView, Range range, const QString& string)
 {
     QMTextStorage& storage = textView.textStorage();
-    const platform::AttributedString newText(string, storage.suggestedTypingAttributesForInsertionLocation(range.location));
+    const platform::AttributedString newText(
+        string, storage.suggestedTypingAttributesForInsertionLocation(range.location));
     if (range.end() > 0 && storage.length() > 0 && storage.containsProtectedContentInRange(range)) {
         if (range.length > 0) {
             // Keep only the protected runs of the replaced text, behind the
@@ -185,11 +188,10 @@ void QMEditorEditingDelegate::textViewReplaceTextInRange(QMEditorEditingTextView
             platform::MutableAttributedString kept(storage.attributedSubstring(range));
             std::vector<Range> unprotected;
             kept.enumerateAttribute(QMTextAttributes::protectedContent(), Range(0, kept.length()),
-                                    platform::EnumerationOptions::Forward,
-                                    [&unprotected](const QVariant& value, Range run, bool&) {
-                                        if (!value.isValid())
-                                            unprotected.push_back(run);
-                                    });
+                platform::EnumerationOptions::Forward, [&unprotected](const QVariant& value, Range run, bool&) {
+                    if (!value.isValid())
+                        unprotected.push_back(run);
+                });
             for (auto run = unprotected.rbegin(); run != unprotected.rend(); ++run)
                 kept.deleteCharacters(*run);
             platform::MutableAttributedString combined(newText);
@@ -208,9 +210,8 @@ void QMEditorEditingDelegate::textViewReplaceTextInRange(QMEditorEditingTextView
     textView.setSelectedRange(Range(range.location + newText.length(), 0));
 }
 
-void QMEditorEditingDelegate::textViewReplaceContentInRange(QMEditorEditingTextView&, Range range,
-                                                           const platform::AttributedString& text,
-                                                           const QString& actionName)
+void QMEditorEditingDelegate::textViewReplaceContentInRange(
+    QMEditorEditingTextView&, Range range, const platform::AttributedString& text, const QString& actionName)
 {
     m_mutator.replaceContentInRange(range, text, actionName);
 }
@@ -226,8 +227,8 @@ void QMEditorEditingDelegate::textViewDidChangeSelection(QMEditorEditingTextView
         delegate->textViewDidChangeSelection(textView);
     platform::NotificationCenter::defaultCenter().post(
         selection.length > 0 ? QMITextHasBeenSelectedNotification : QMITextHasBeenUnselectedNotification);
-    if (QMEditorEditingProcessor* processor = editingProcessor();
-        processor && processor->ifCursorIsNextToHeaderOrListPrefix(textView.textStorage().string(), selection)
+    if (QMEditorEditingProcessor* processor = editingProcessor(); processor
+        && processor->ifCursorIsNextToHeaderOrListPrefix(textView.textStorage().string(), selection)
         && textView.offersAutocapitalizeNextWord())
         textView.setAutocapitalizeNextWord(true);
 }
@@ -263,5 +264,5 @@ void QMEditorEditingDelegate::forwardCall(const QString& selector, QMEditorEditi
         return;
     }
     QMLogWarn("Editing delegate received a call to %@, but its own delegate (%@) does not respond to that!", selector,
-              delegate ? delegate->className() : QStringLiteral("(null)"));
+        delegate ? delegate->className() : QStringLiteral("(null)"));
 }

@@ -64,7 +64,10 @@ public:
     void setTextViewAttributes(const platform::TextAttributes& attributes);
     // Held weakly.
     std::shared_ptr<QMEditorTextViewDelegate> textViewDelegate() const { return m_textViewDelegate.lock(); }
-    void setTextViewDelegate(const std::shared_ptr<QMEditorTextViewDelegate>& delegate) { m_textViewDelegate = delegate; }
+    void setTextViewDelegate(const std::shared_ptr<QMEditorTextViewDelegate>& delegate)
+    {
+        m_textViewDelegate = delegate;
+    }
     // The list-continuation rules: the markdown editor's list rules
     // (QMEntryTextEditingProcessor), made on first use, unless others were
     // installed.
@@ -78,15 +81,15 @@ public:
     // textView:shouldChangeTextInRange:replacementString: — true lets the
     // text view make the change itself; false when the delegate made it or
     // refused it. No string: an attribute-only change, refused.
-    virtual bool textViewShouldChangeTextInRange(QMEditorEditingTextView& textView, Range range,
-                                                 const std::optional<QString>& string);
+    virtual bool textViewShouldChangeTextInRange(
+        QMEditorEditingTextView& textView, Range range, const std::optional<QString>& string);
     // textView:applyTextEditingResult:
     void textViewApplyTextEditingResult(QMEditorEditingTextView& textView, const QMTextEditingResult& result);
     // textView:replaceTextInRange:preservingProtectedContentWithReplacementString:
     void textViewReplaceTextInRange(QMEditorEditingTextView& textView, Range range, const QString& string);
     // textView:replaceContentInRange:withAttributedString:actionName:
     void textViewReplaceContentInRange(QMEditorEditingTextView& textView, Range range,
-                                       const platform::AttributedString& text, const QString& actionName);
+        const platform::AttributedString& text, const QString& actionName);
     virtual void textViewDidChangeSelection(QMEditorEditingTextView& textView);
     void textDidChange(QMEditorEditingTextView& textView);
     // A hook for subclasses: true lets the deletion happen.

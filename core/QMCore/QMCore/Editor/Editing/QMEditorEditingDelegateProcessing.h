@@ -34,8 +34,7 @@ class QMEditorEditingProcessor {
 public:
     virtual ~QMEditorEditingProcessor() = default;
     virtual bool wantsToProcessReplacementText(const QString& text) const = 0;
-    virtual std::optional<QMTextEditingResult> editingResultForOldText(const QString& oldText,
-                                                                       platform::TextRange editedRange,
-                                                                       const QString& replacementText) const = 0;
+    virtual std::optional<QMTextEditingResult> editingResultForOldText(
+        const QString& oldText, platform::TextRange editedRange, const QString& replacementText) const = 0;
     virtual bool ifCursorIsNextToHeaderOrListPrefix(const QString& text, platform::TextRange cursorRange) const = 0;
 };

@@ -27,10 +27,10 @@ public:
 
     // Optional abilities: a view answers whether it offers them.
     virtual bool offersScrollRangeToCentrallyVisible() const { return false; }
-    virtual void scrollRangeToCentrallyVisible(platform::TextRange) {}
+    virtual void scrollRangeToCentrallyVisible(platform::TextRange) { }
     // A request that the next typed word start with a capital.
     virtual bool offersAutocapitalizeNextWord() const { return false; }
-    virtual void setAutocapitalizeNextWord(bool) {}
+    virtual void setAutocapitalizeNextWord(bool) { }
 };
 
 // The editor's own delegate of a text view. Calls the editing delegate does
@@ -44,8 +44,8 @@ public:
     // For the warning about a call nobody answers.
     virtual QString className() const = 0;
 
-    virtual void textViewDidChangeSelection(QMEditorEditingTextView&) {}
-    virtual void textDidChange(QMEditorEditingTextView&) {}
+    virtual void textViewDidChangeSelection(QMEditorEditingTextView&) { }
+    virtual void textDidChange(QMEditorEditingTextView&) { }
     // Any other forwarded call, by name.
-    virtual void performForwardedCall(const QString&, QMEditorEditingTextView*) {}
+    virtual void performForwardedCall(const QString&, QMEditorEditingTextView*) { }
 };

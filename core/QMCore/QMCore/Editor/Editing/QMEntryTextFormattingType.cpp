@@ -10,21 +10,21 @@ namespace {
 using FormattingKind = QMEntryTextFormattingType::Kind;
 
 // The words of the plain cases; header and list are spelled with a number.
-constexpr std::array<std::pair<FormattingKind, const char*>, 13> kFormattingTypePlainWords {{
-    {FormattingKind::none, "none"},
-    {FormattingKind::italic, "italic"},
-    {FormattingKind::bold, "bold"},
-    {FormattingKind::highlighted, "highlighted"},
-    {FormattingKind::quote, "quote"},
-    {FormattingKind::insertTab, "insertTab"},
-    {FormattingKind::removeTab, "removeTab"},
-    {FormattingKind::codeBlock, "codeBlock"},
-    {FormattingKind::inlineCode, "inlineCode"},
-    {FormattingKind::link, "link"},
-    {FormattingKind::horizontalRule, "horizontalRule"},
-    {FormattingKind::undo, "undo"},
-    {FormattingKind::strikethrough, "strikethrough"},
-}};
+constexpr std::array<std::pair<FormattingKind, const char*>, 13> kFormattingTypePlainWords { {
+    { FormattingKind::none, "none" },
+    { FormattingKind::italic, "italic" },
+    { FormattingKind::bold, "bold" },
+    { FormattingKind::highlighted, "highlighted" },
+    { FormattingKind::quote, "quote" },
+    { FormattingKind::insertTab, "insertTab" },
+    { FormattingKind::removeTab, "removeTab" },
+    { FormattingKind::codeBlock, "codeBlock" },
+    { FormattingKind::inlineCode, "inlineCode" },
+    { FormattingKind::link, "link" },
+    { FormattingKind::horizontalRule, "horizontalRule" },
+    { FormattingKind::undo, "undo" },
+    { FormattingKind::strikethrough, "strikethrough" },
+} };
 
 // A decimal integer with an optional sign and nothing else; 0 for anything
 // that is not one (empty, letters, out of range).

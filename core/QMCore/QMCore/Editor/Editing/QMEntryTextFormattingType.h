@@ -37,8 +37,8 @@ public:
     // the string decides; the level and list style arguments are accepted
     // for callers that have them at hand and change nothing. Unknown words
     // give `none`.
-    explicit QMEntryTextFormattingType(const QString& string, qint64 headerLevel = 0,
-                                       QMTextLineListStyle listStyle = QMTextLineListStyleNone);
+    explicit QMEntryTextFormattingType(
+        const QString& string, qint64 headerLevel = 0, QMTextLineListStyle listStyle = QMTextLineListStyleNone);
 
     static QMEntryTextFormattingType header(qint64 level) { return QMEntryTextFormattingType(Kind::header, level); }
     // Any raw value is kept as it is (list-7 reads back as list-7).
@@ -69,7 +69,11 @@ public:
     bool operator!=(const QMEntryTextFormattingType& other) const { return !(*this == other); }
 
 private:
-    QMEntryTextFormattingType(Kind kind, qint64 number) : m_kind(kind), m_number(number) {}
+    QMEntryTextFormattingType(Kind kind, qint64 number)
+        : m_kind(kind)
+        , m_number(number)
+    {
+    }
 
     Kind m_kind = Kind::none;
     qint64 m_number = 0;

@@ -22,8 +22,7 @@ std::shared_ptr<platform::Codable> QMArchivedURL::decode(platform::KeyedUnarchiv
     const QUrl url(text, QUrl::StrictMode);
     if (text.isEmpty() || text.size() > maxTextLength || !url.isValid()) {
         unarchiver.failWithError(QMError(QMCocoaErrorDomain, QMCoderReadCorruptError,
-                                         {{QStringLiteral("NSDebugDescription"),
-                                           QStringLiteral("The archived URL is missing or not a URL.")}}));
+            { { QStringLiteral("NSDebugDescription"), QStringLiteral("The archived URL is missing or not a URL.") } }));
         return nullptr;
     }
     return std::make_shared<QMArchivedURL>(url);

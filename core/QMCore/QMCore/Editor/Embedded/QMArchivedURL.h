@@ -18,7 +18,10 @@ public:
     static inline const QString archiveClassName = QStringLiteral("NSURL");
     static constexpr qsizetype maxTextLength = 1 << 20;
 
-    explicit QMArchivedURL(QUrl url) : m_url(std::move(url)) {}
+    explicit QMArchivedURL(QUrl url)
+        : m_url(std::move(url))
+    {
+    }
 
     // Registers the class with the keyed archive (once per process).
     static void registerForArchiving();

@@ -69,17 +69,18 @@ public:
 
     // The designated constructor: stores the six values.
     static QMEmbeddedURLRef create(const QUrl& url, const QMEmbeddedURLType& urlType,
-                                   const std::optional<QString>& embeddableHtml = std::nullopt,
-                                   const std::optional<QUrl>& contentURL = std::nullopt,
-                                   const std::optional<QString>& originalEntryString = std::nullopt,
-                                   const std::optional<QVariantMap>& attributes = std::nullopt);
+        const std::optional<QString>& embeddableHtml = std::nullopt,
+        const std::optional<QUrl>& contentURL = std::nullopt,
+        const std::optional<QString>& originalEntryString = std::nullopt,
+        const std::optional<QVariantMap>& attributes = std::nullopt);
     // An attachment object for a moment URL: null unless momentType() of the
     // URL is "image", "audio", "video" or "pdfAttachment".
-    static QMEmbeddedURLRef createWithMomentURL(const QUrl& momentURL,
-                                                const std::optional<QVariantMap>& attributes = std::nullopt);
+    static QMEmbeddedURLRef createWithMomentURL(
+        const QUrl& momentURL, const std::optional<QVariantMap>& attributes = std::nullopt);
     // A horizontal rule: URL "horizonal-rule-line" (relative), type
     // "horizontal-rule-line".
-    static QMEmbeddedURLRef embeddedURLForHorizonalRuleLine(const std::optional<QVariantMap>& attributes = std::nullopt);
+    static QMEmbeddedURLRef embeddedURLForHorizonalRuleLine(
+        const std::optional<QVariantMap>& attributes = std::nullopt);
     // The URL text of a horizontal rule (spelt as stored).
     static const QString& horizontalRuleURLText();
 
@@ -139,8 +140,8 @@ private:
 
 public:
     QMEmbeddedURL(CreationKey, const QUrl& url, const QMEmbeddedURLType& urlType,
-                  const std::optional<QString>& embeddableHtml, const std::optional<QUrl>& contentURL,
-                  const std::optional<QString>& originalEntryString, const std::optional<QVariantMap>& attributes);
+        const std::optional<QString>& embeddableHtml, const std::optional<QUrl>& contentURL,
+        const std::optional<QString>& originalEntryString, const std::optional<QVariantMap>& attributes);
     QMEmbeddedURL(const QMEmbeddedURL&) = delete;
     QMEmbeddedURL& operator=(const QMEmbeddedURL&) = delete;
 

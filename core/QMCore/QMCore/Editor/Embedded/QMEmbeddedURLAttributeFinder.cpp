@@ -19,7 +19,10 @@ std::optional<QString> finderTextValue(const QVariant& value)
 // Preview images are stored as JPEG. Untrusted bytes go only to that
 // decoder, and only when they start like a JPEG file, never through a probe
 // of every installed image plug-in.
-bool finderLooksLikeJPEG(const QByteArray& data) { return data.startsWith("\xFF\xD8\xFF"); }
+bool finderLooksLikeJPEG(const QByteArray& data)
+{
+    return data.startsWith("\xFF\xD8\xFF");
+}
 
 } // namespace
 

@@ -34,7 +34,7 @@ QString expandTemplate(const QString& templ, QStringView text, const QMEmbeddedU
         } else if (c == QLatin1Char('$') && i + 1 < templ.size() && templ.at(i + 1).isDigit()) {
             int group = templ.at(++i).digitValue();
             while (i + 1 < templ.size() && templ.at(i + 1).isDigit()
-                   && group * 10 + templ.at(i + 1).digitValue() <= groupCount)
+                && group * 10 + templ.at(i + 1).digitValue() <= groupCount)
                 group = group * 10 + templ.at(++i).digitValue();
             if (group > groupCount)
                 continue;
@@ -72,15 +72,15 @@ QMEmbeddedURLFinder::QMEmbeddedURLFinder(const QStringList& findTypes)
 QMEmbeddedURLFinder QMEmbeddedURLFinder::finderWithAllTypes()
 {
     QMEmbeddedURLFinder finder(momentTypes());
-    finder.addFindTypes({QMEmbeddedURLTypeQuillmarkEntry, QMEmbeddedURLTypePreview});
+    finder.addFindTypes({ QMEmbeddedURLTypeQuillmarkEntry, QMEmbeddedURLTypePreview });
     return finder;
 }
 
 QMEmbeddedURLFinder QMEmbeddedURLFinder::finderForMarkdownText()
 {
     QMEmbeddedURLFinder finder = finderWithAllTypes();
-    finder.removeFindTypes({QMEmbeddedURLTypePreview, QMEmbeddedURLTypeQuillmarkEntry});
-    finder.addFindTypes({QMEmbeddedURLTypeExternalVideo, QMEmbeddedURLTypeExternalAudio});
+    finder.removeFindTypes({ QMEmbeddedURLTypePreview, QMEmbeddedURLTypeQuillmarkEntry });
+    finder.addFindTypes({ QMEmbeddedURLTypeExternalVideo, QMEmbeddedURLTypeExternalAudio });
     return finder;
 }
 
@@ -88,8 +88,8 @@ QMEmbeddedURLFinder QMEmbeddedURLFinder::finderForExportToHTML()
 {
     QMEmbeddedURLFinder finder = finderWithAllTypes();
     finder.removeFindTypes(momentTypes());
-    finder.removeFindTypes({QMEmbeddedURLTypePreview});
-    finder.addFindTypes({QMEmbeddedURLTypeExternalVideo});
+    finder.removeFindTypes({ QMEmbeddedURLTypePreview });
+    finder.addFindTypes({ QMEmbeddedURLTypeExternalVideo });
     return finder;
 }
 
@@ -100,8 +100,8 @@ QMEmbeddedURLFinder QMEmbeddedURLFinder::finderForQuillmarkMomentTypes()
 
 const QStringList& QMEmbeddedURLFinder::momentTypes()
 {
-    static const QStringList types{QMEmbeddedURLTypeMoment, QMEmbeddedURLTypeImage, QMEmbeddedURLTypeAudio,
-                                   QMEmbeddedURLTypeVideo, QMEmbeddedURLTypePDFAttachment};
+    static const QStringList types { QMEmbeddedURLTypeMoment, QMEmbeddedURLTypeImage, QMEmbeddedURLTypeAudio,
+        QMEmbeddedURLTypeVideo, QMEmbeddedURLTypePDFAttachment };
     return types;
 }
 
@@ -122,11 +122,11 @@ void QMEmbeddedURLFinder::removeFindTypes(const QStringList& types)
         m_findTypes.remove(type);
 }
 
-QList<QMEmbeddedURLFinderResult> QMEmbeddedURLFinder::findEmbeddedURLs(const QString& text,
-                                                                        const std::optional<QVariantMap>& attributes)
+QList<QMEmbeddedURLFinderResult> QMEmbeddedURLFinder::findEmbeddedURLs(
+    const QString& text, const std::optional<QVariantMap>& attributes)
 {
     if (std::any_of(momentTypes().cbegin(), momentTypes().cend(),
-                    [this](const QString& type) { return m_findTypes.contains(type); }))
+            [this](const QString& type) { return m_findTypes.contains(type); }))
         m_findTypes.insert(QMEmbeddedURLTypeMoment);
 
     QSet<qsizetype> takenLocations;
@@ -168,8 +168,8 @@ QList<QMEmbeddedURLFinderResult> QMEmbeddedURLFinder::findEmbeddedURLs(const QSt
                 const QString kind = momentType(*url);
                 if (!m_findTypes.contains(kind))
                     continue;
-                embeddedURL = QMEmbeddedURL::create(*url, kind, std::nullopt, std::nullopt, std::nullopt,
-                                                    resultAttributes);
+                embeddedURL
+                    = QMEmbeddedURL::create(*url, kind, std::nullopt, std::nullopt, std::nullopt, resultAttributes);
             } else {
                 QMEmbeddedURLType type = def.type;
                 if (m_returnExternalVideoAudioAsPreviewType
@@ -183,19 +183,18 @@ QList<QMEmbeddedURLFinderResult> QMEmbeddedURLFinder::findEmbeddedURLs(const QSt
                     html = expandTemplate(*def.htmlTemplate, text, match, TemplateOutput::html);
                 embeddedURL = QMEmbeddedURL::create(*url, type, html, contentURL, std::nullopt, resultAttributes);
             }
-            results.append({range, embeddedURL});
+            results.append({ range, embeddedURL });
         }
     }
-    std::stable_sort(results.begin(), results.end(),
-                     [](const QMEmbeddedURLFinderResult& a, const QMEmbeddedURLFinderResult& b) {
-                         return a.range.location < b.range.location;
-                     });
+    std::stable_sort(
+        results.begin(), results.end(), [](const QMEmbeddedURLFinderResult& a, const QMEmbeddedURLFinderResult& b) {
+            return a.range.location < b.range.location;
+        });
     return results;
 }
 
-void QMEmbeddedURLFinder::enumerateEmbeddedURLs(
-    const QString& text, const std::function<void(const QMEmbeddedURLRef&, platform::TextRange)>& block,
-    bool searchBackwards)
+void QMEmbeddedURLFinder::enumerateEmbeddedURLs(const QString& text,
+    const std::function<void(const QMEmbeddedURLRef&, platform::TextRange)>& block, bool searchBackwards)
 {
     const QList<QMEmbeddedURLFinderResult> results = findEmbeddedURLs(text);
     if (searchBackwards) {

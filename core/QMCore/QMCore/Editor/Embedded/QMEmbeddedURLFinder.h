@@ -114,13 +114,12 @@ public:
     // location, the earlier definition winning. With `attributes` each result
     // gets a copy with "knownSiteName" set to the definition's site (or
     // removed); without, results have no attributes.
-    QList<QMEmbeddedURLFinderResult> findEmbeddedURLs(const QString& text,
-                                                      const std::optional<QVariantMap>& attributes = std::nullopt);
+    QList<QMEmbeddedURLFinderResult> findEmbeddedURLs(
+        const QString& text, const std::optional<QVariantMap>& attributes = std::nullopt);
     // Calls `block` once per find, synchronously, in order (reversed when
     // `searchBackwards`).
     void enumerateEmbeddedURLs(const QString& text,
-                               const std::function<void(const QMEmbeddedURLRef&, platform::TextRange)>& block,
-                               bool searchBackwards = false);
+        const std::function<void(const QMEmbeddedURLRef&, platform::TextRange)>& block, bool searchBackwards = false);
     bool haveAtLeastOneEmbeddedURL(const QString& text);
     // The text without the matches of the wanted definitions, each with the
     // one whitespace character before it.

@@ -2,7 +2,10 @@
 
 namespace {
 
-QString previewURLText(const QUrl& url) { return url.toString(QUrl::FullyEncoded); }
+QString previewURLText(const QUrl& url)
+{
+    return url.toString(QUrl::FullyEncoded);
+}
 
 } // namespace
 

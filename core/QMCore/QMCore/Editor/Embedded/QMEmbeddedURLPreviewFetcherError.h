@@ -39,17 +39,16 @@ struct QMEmbeddedURLPreviewFetcherError {
     QString parseError;
 
     static QMEmbeddedURLPreviewFetcherError couldntRetrieveComponents(const QUrl& link);
-    static QMEmbeddedURLPreviewFetcherError couldntRetrieveURLFromComponents(const QString& components,
-                                                                             const QUrl& link);
+    static QMEmbeddedURLPreviewFetcherError couldntRetrieveURLFromComponents(
+        const QString& components, const QUrl& link);
     static QMEmbeddedURLPreviewFetcherError invalidURLForFetching(const QString& requestComponents);
-    static QMEmbeddedURLPreviewFetcherError unknownResponse(const QUrl& target,
-                                                            const std::optional<QString>& responseDescription);
+    static QMEmbeddedURLPreviewFetcherError unknownResponse(
+        const QUrl& target, const std::optional<QString>& responseDescription);
     static QMEmbeddedURLPreviewFetcherError urlUnfetchable(int statusCode, const QUrl& target);
     static QMEmbeddedURLPreviewFetcherError urlUnfetchableInvalidData(const QUrl& target);
     static QMEmbeddedURLPreviewFetcherError urlUnfetchableNilJSONDict(const QUrl& target);
-    static QMEmbeddedURLPreviewFetcherError invalidJSONFromPreviewService(const QByteArray& data,
-                                                                          const QString& parseError,
-                                                                          const QUrl& target);
+    static QMEmbeddedURLPreviewFetcherError invalidJSONFromPreviewService(
+        const QByteArray& data, const QString& parseError, const QUrl& target);
 
     // The line the fetcher logs at error level for this failure.
     QString logMessage() const;

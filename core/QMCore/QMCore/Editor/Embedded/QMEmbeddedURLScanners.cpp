@@ -36,7 +36,11 @@ bool scanHasLiteral(QStringView text, qsizetype at, std::string_view literal)
 // tests no position twice, so an ascending series of queries costs one pass.
 class ScanForwardSearch {
 public:
-    ScanForwardSearch(qsizetype size, std::function<bool(qsizetype)> test) : m_size(size), m_test(std::move(test)) {}
+    ScanForwardSearch(qsizetype size, std::function<bool(qsizetype)> test)
+        : m_size(size)
+        , m_test(std::move(test))
+    {
+    }
 
     qsizetype next(qsizetype from)
     {
@@ -62,8 +66,7 @@ private:
 // start-of-text alternative (position 0 only), then the one-whitespace one.
 // `matchAt(start)` gives groups 1 and up of a match whose group 1 begins at
 // `start`, or nothing; group 1 runs to the end of the match.
-template <typename MatchAt>
-QList<QMEmbeddedURLMatch> scanAfterLeadingSpace(QStringView text, MatchAt matchAt)
+template <typename MatchAt> QList<QMEmbeddedURLMatch> scanAfterLeadingSpace(QStringView text, MatchAt matchAt)
 {
     QList<QMEmbeddedURLMatch> matches;
     qsizetype position = 0;
@@ -156,17 +159,16 @@ QList<QMEmbeddedURLMatch> scanMomentImageLinks(QStringView text)
         if (opening >= size || lineEnds.next(start + 2) < opening)
             return std::nullopt;
         const qsizetype close = scanMomentURLClose(text, opening);
-        return QMEmbeddedURLMatch{{platform::TextRange::notFound(), platform::TextRange(start, close + 1 - start),
-                                   platform::TextRange(opening + 2, close - opening - 2)}};
+        return QMEmbeddedURLMatch { { platform::TextRange::notFound(), platform::TextRange(start, close + 1 - start),
+            platform::TextRange(opening + 2, close - opening - 2) } };
     });
 }
 
 QList<QMEmbeddedURLMatch> scanVideoSiteAAddresses(QStringView text)
 {
     const qsizetype size = text.size();
-    ScanForwardSearch videoParameters(size, [text](qsizetype at) {
-        return (text[at] == u'&' || text[at] == u'?') && scanHasLiteral(text, at + 1, "v=");
-    });
+    ScanForwardSearch videoParameters(size,
+        [text](qsizetype at) { return (text[at] == u'&' || text[at] == u'?') && scanHasLiteral(text, at + 1, "v="); });
     ScanForwardSearch lineEnds(size, [text](qsizetype at) { return text[at] == u'\n'; });
     return scanAfterLeadingSpace(text, [&](qsizetype start) -> std::optional<QMEmbeddedURLMatch> {
         // Scheme and host prefix are optional, but the host cannot start
@@ -210,8 +212,8 @@ QList<QMEmbeddedURLMatch> scanVideoSiteAAddresses(QStringView text)
                 at += width;
             }
         }
-        return QMEmbeddedURLMatch{
-            {platform::TextRange::notFound(), platform::TextRange(start, at - start), identifier}};
+        return QMEmbeddedURLMatch { { platform::TextRange::notFound(), platform::TextRange(start, at - start),
+            identifier } };
     });
 }
 

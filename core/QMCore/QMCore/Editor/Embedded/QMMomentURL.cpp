@@ -8,7 +8,7 @@ void logUnreadable(const QUrl& url)
 {
     QMLogError("When decoding momentType from URL (%@), no moment type could be decoded, there was not at least "
                "three path components (ie: remember starting '/').",
-               url.toString(QUrl::FullyEncoded));
+        url.toString(QUrl::FullyEncoded));
 }
 
 // An identifier is looked up in the store and may name a file, so it is
@@ -64,9 +64,8 @@ QUrl urlWithMomentType(const QString& momentType, const QString& momentID)
 {
     // Only URL-safe names make a moment URL: anything else could change the
     // URL's shape (another host, more path components, a query).
-    const auto isURLSafe = [](const QString& name) {
-        return !name.isEmpty() && QUrl::toPercentEncoding(name) == name.toLatin1();
-    };
+    const auto isURLSafe
+        = [](const QString& name) { return !name.isEmpty() && QUrl::toPercentEncoding(name) == name.toLatin1(); };
     if (!isURLSafe(momentType) || !isURLSafe(momentID))
         return QUrl();
     if (momentType == QLatin1String("image"))

@@ -19,7 +19,7 @@ const QString kEmbeddedURLsKey = QStringLiteral("_embeddedURLs");
 
 // Pasted data comes from anywhere: a content is a handful of URLs, so its
 // archive is small and shallow.
-const platform::KeyedArchiveLimits kEmbeddedContentPasteboardLimits{ 1024 * 1024, 10'000, 32 };
+const platform::KeyedArchiveLimits kEmbeddedContentPasteboardLimits { 1024 * 1024, 10'000, 32 };
 
 bool isGroupable(const QMEmbeddedURLType& type)
 {
@@ -54,13 +54,13 @@ std::optional<QList<QMEmbeddedURLRef>> embeddedURLsForMomentURLs(const QList<QUr
 
 const QList<QMEmbeddedURLType>& QMTextEmbeddedContent::groupableTypes()
 {
-    static const QList<QMEmbeddedURLType> types{ QMEmbeddedURLTypeImage, QMEmbeddedURLTypeVideo };
+    static const QList<QMEmbeddedURLType> types { QMEmbeddedURLTypeImage, QMEmbeddedURLTypeVideo };
     return types;
 }
 
 const QList<QMEmbeddedURLType>& QMTextEmbeddedContent::attachmentBackedTypes()
 {
-    static const QList<QMEmbeddedURLType> types{ QMEmbeddedURLTypeImage, QMEmbeddedURLTypeAudio,
+    static const QList<QMEmbeddedURLType> types { QMEmbeddedURLTypeImage, QMEmbeddedURLTypeAudio,
         QMEmbeddedURLTypeVideo, QMEmbeddedURLTypePDFAttachment };
     return types;
 }
@@ -81,8 +81,8 @@ std::shared_ptr<QMTextEmbeddedContent> QMTextEmbeddedContent::create(const QList
     return std::make_shared<QMTextEmbeddedContent>(embeddedURLs);
 }
 
-std::shared_ptr<QMTextEmbeddedContent> QMTextEmbeddedContent::create(const QList<QMEmbeddedURLRef>& embeddedURLs,
-                                                                     const QString& identifier)
+std::shared_ptr<QMTextEmbeddedContent> QMTextEmbeddedContent::create(
+    const QList<QMEmbeddedURLRef>& embeddedURLs, const QString& identifier)
 {
     return std::make_shared<QMTextEmbeddedContent>(embeddedURLs, identifier);
 }
@@ -287,14 +287,14 @@ QStringList QMTextEmbeddedContent::writableTypeIdentifiersForItemProvider()
 QMResult<std::shared_ptr<QMTextEmbeddedContent>> QMTextEmbeddedContent::objectWithItemProviderData(
     const QByteArray& data, const QString& /*typeIdentifier*/)
 {
-    QMResult<std::shared_ptr<QMTextEmbeddedContent>> decoded =
-        platform::KeyedArchive::decodeObjectOfClass<QMTextEmbeddedContent>(data, secureCodingClasses(),
-                                                                           kEmbeddedContentPasteboardLimits);
+    QMResult<std::shared_ptr<QMTextEmbeddedContent>> decoded
+        = platform::KeyedArchive::decodeObjectOfClass<QMTextEmbeddedContent>(
+            data, secureCodingClasses(), kEmbeddedContentPasteboardLimits);
     if (!decoded)
         return decoded.error();
     if (!*decoded)
-        return QMError::withDescription(QMCocoaErrorDomain, QMCoderValueNotFoundError,
-                                        QStringLiteral("The data holds no embedded content."));
+        return QMError::withDescription(
+            QMCocoaErrorDomain, QMCoderValueNotFoundError, QStringLiteral("The data holds no embedded content."));
     return create((*decoded)->embeddedURLs(), (*decoded)->identifier());
 }
 
@@ -352,8 +352,8 @@ QString QMTextEmbeddedContent::description() const
     const QMEmbeddedURLRef first = embeddedURL();
     return QStringLiteral("<QMTextEmbeddedContent ") + QString::asprintf("%p", static_cast<const void*>(this))
         + QStringLiteral(" embeddedURL:") + (first ? first->description() : QStringLiteral("(null)"))
-        + QStringLiteral(" count:") + QString::number(m_embeddedURLs.size()) + QStringLiteral(" ident:")
-        + m_identifier + QLatin1Char('>');
+        + QStringLiteral(" count:") + QString::number(m_embeddedURLs.size()) + QStringLiteral(" ident:") + m_identifier
+        + QLatin1Char('>');
 }
 
 void QMTextEmbeddedContent::encode(platform::KeyedArchiver& archiver) const
@@ -366,8 +366,8 @@ std::shared_ptr<platform::Codable> QMTextEmbeddedContent::decodeAs(platform::Key
 {
     if (!unarchiver.containsValue(kEmbeddedURLsKey))
         return nullptr;
-    const QList<std::shared_ptr<QMEmbeddedURL>> embeddedURLs =
-        unarchiver.decodeObjectsOfClass<QMEmbeddedURL>(kEmbeddedURLsKey);
+    const QList<std::shared_ptr<QMEmbeddedURL>> embeddedURLs
+        = unarchiver.decodeObjectsOfClass<QMEmbeddedURL>(kEmbeddedURLsKey);
     if (unarchiver.error())
         return nullptr;
     for (const std::shared_ptr<QMEmbeddedURL>& url : embeddedURLs) {
@@ -381,10 +381,10 @@ QSet<QString> QMTextEmbeddedContent::secureCodingClasses()
 {
     static std::once_flag once;
     std::call_once(once, [] {
-        platform::KeyedArchive::registerClass(QStringLiteral("QMTextEmbeddedContent"),
-                                              &decodeAs<QMTextEmbeddedContent>);
-        platform::KeyedArchive::registerClass(QStringLiteral("QMMutableTextEmbeddedContent"),
-                                              &decodeAs<QMMutableTextEmbeddedContent>);
+        platform::KeyedArchive::registerClass(
+            QStringLiteral("QMTextEmbeddedContent"), &decodeAs<QMTextEmbeddedContent>);
+        platform::KeyedArchive::registerClass(
+            QStringLiteral("QMMutableTextEmbeddedContent"), &decodeAs<QMMutableTextEmbeddedContent>);
     });
     QSet<QString> classes = QMEmbeddedURL::secureCodingClasses();
     classes << QStringLiteral("QMTextEmbeddedContent") << QStringLiteral("QMMutableTextEmbeddedContent");
@@ -444,8 +444,8 @@ void QMMutableTextEmbeddedContent::moveEmbeddedURLs(const QList<QMEmbeddedURLRef
     insertEmbeddedURLs(urls, index);
 }
 
-void QMMutableTextEmbeddedContent::insertEmbeddedURLs(const QList<QMEmbeddedURLRef>& urls,
-                                                      const QMEmbeddedURLRef& afterURL)
+void QMMutableTextEmbeddedContent::insertEmbeddedURLs(
+    const QList<QMEmbeddedURLRef>& urls, const QMEmbeddedURLRef& afterURL)
 {
     qsizetype position = 0;
     if (afterURL) {

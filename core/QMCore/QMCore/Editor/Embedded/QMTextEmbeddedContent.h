@@ -72,8 +72,8 @@ public:
     ~QMTextEmbeddedContent() override = default;
 
     static std::shared_ptr<QMTextEmbeddedContent> create(const QList<QMEmbeddedURLRef>& embeddedURLs);
-    static std::shared_ptr<QMTextEmbeddedContent> create(const QList<QMEmbeddedURLRef>& embeddedURLs,
-                                                         const QString& identifier);
+    static std::shared_ptr<QMTextEmbeddedContent> create(
+        const QList<QMEmbeddedURLRef>& embeddedURLs, const QString& identifier);
     // One embedded URL per moment URL, in order; null when any URL is not a
     // moment URL of an attachment type. An empty list gives an empty content.
     static std::shared_ptr<QMTextEmbeddedContent> createWithMomentURLs(const QList<QUrl>& momentURLs);
@@ -143,9 +143,10 @@ public:
     // loadData(); the type identifier is not examined. Only the content
     // classes and QMEmbeddedURL are decoded, from at most 1 MiB, 10,000
     // objects and 32 levels of nesting.
-    static QMResult<std::shared_ptr<QMTextEmbeddedContent>> objectWithItemProviderData(const QByteArray& data,
-                                                                                       const QString& typeIdentifier);
-    using LoadDataHandler = std::function<void(const std::optional<QByteArray>& data, const std::optional<QMError>& error)>;
+    static QMResult<std::shared_ptr<QMTextEmbeddedContent>> objectWithItemProviderData(
+        const QByteArray& data, const QString& typeIdentifier);
+    using LoadDataHandler
+        = std::function<void(const std::optional<QByteArray>& data, const std::optional<QMError>& error)>;
     // QMTextEmbeddedContentPasteboardType: calls `handler` once with the
     // archive or the archiver's error. Plain text: calls it once with the
     // UTF-8 file URL of the first URL's attachment (its data file when it
@@ -170,8 +171,7 @@ protected:
     void loadFileURLData(const LoadDataHandler& handler) const;
     // Logs when the list is neither one URL nor a group of groupable ones.
     void warnIfNonGroupableURLs() const;
-    template <typename T>
-    static std::shared_ptr<platform::Codable> decodeAs(platform::KeyedUnarchiver& unarchiver);
+    template <typename T> static std::shared_ptr<platform::Codable> decodeAs(platform::KeyedUnarchiver& unarchiver);
 
     QList<QMEmbeddedURLRef> m_embeddedURLs;
     std::shared_ptr<QMTextEmbeddedContentStyle> m_style;
@@ -183,8 +183,8 @@ public:
     using QMTextEmbeddedContent::QMTextEmbeddedContent;
 
     static std::shared_ptr<QMMutableTextEmbeddedContent> create(const QList<QMEmbeddedURLRef>& embeddedURLs);
-    static std::shared_ptr<QMMutableTextEmbeddedContent> create(const QList<QMEmbeddedURLRef>& embeddedURLs,
-                                                                const QString& identifier);
+    static std::shared_ptr<QMMutableTextEmbeddedContent> create(
+        const QList<QMEmbeddedURLRef>& embeddedURLs, const QString& identifier);
     static std::shared_ptr<QMMutableTextEmbeddedContent> createWithMomentURLs(const QList<QUrl>& momentURLs);
 
     // Removes every element sharing the identifier of each given URL.
@@ -203,4 +203,3 @@ public:
 
     QString className() const override { return QStringLiteral("QMMutableTextEmbeddedContent"); }
 };
-

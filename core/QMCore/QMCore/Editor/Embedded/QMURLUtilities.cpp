@@ -18,7 +18,7 @@ namespace {
 
 QStringList pathParts(const QString& path)
 {
-    QStringList parts{QStringLiteral("/")};
+    QStringList parts { QStringLiteral("/") };
     parts.append(path.split(QLatin1Char('/'), Qt::SkipEmptyParts));
     return parts;
 }
@@ -118,7 +118,8 @@ QString QMURLUtilities::tempExportsDirectoryPath()
 QUrl QMURLUtilities::copyToExports(const QUrl& url, const QString& filename, const QString& pathExtension)
 {
     const QString name = filename + QLatin1Char('.') + pathExtension;
-    if (!url.isLocalFile() || !isSingleFileName(filename) || pathExtension.contains(QLatin1Char('/')) || !isSingleFileName(name))
+    if (!url.isLocalFile() || !isSingleFileName(filename) || pathExtension.contains(QLatin1Char('/'))
+        || !isSingleFileName(name))
         return url;
     const QString folder = tempExportsDirectoryPath();
     if (folder.isEmpty() || !QDir().mkpath(folder))

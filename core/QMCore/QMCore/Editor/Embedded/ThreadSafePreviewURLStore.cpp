@@ -11,8 +11,8 @@ QMLinkPreviewServiceConfiguration QMLinkPreviewServiceConfiguration::fromPrefere
     return configuration;
 }
 
-ThreadSafePreviewURLStore::ThreadSafePreviewURLStore(const QMEmbeddedURLRef& embeddedURL,
-                                                     QMLinkPreviewServiceConfiguration configuration)
+ThreadSafePreviewURLStore::ThreadSafePreviewURLStore(
+    const QMEmbeddedURLRef& embeddedURL, QMLinkPreviewServiceConfiguration configuration)
     : m_configuration(std::move(configuration))
     , m_originalEmbeddedURL(embeddedURL)
     , m_store(PrivateStore {})
@@ -51,7 +51,7 @@ QMEmbeddedURLRef ThreadSafePreviewURLStore::embeddedURL() const
             return nullptr;
         const QMEmbeddedURL& original = *m_originalEmbeddedURL;
         QMEmbeddedURLRef built = QMEmbeddedURL::create(original.url(), original.urlType(), original.embeddableHtml(),
-                                                       original.contentURL(), original.originalEntryString(), copy);
+            original.contentURL(), original.originalEntryString(), copy);
         const bool kept = m_store.access([&](PrivateStore& store) {
             if (store.currentAttributes != copy)
                 return false;

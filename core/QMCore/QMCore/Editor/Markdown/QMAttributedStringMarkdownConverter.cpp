@@ -50,8 +50,10 @@ const std::vector<std::pair<QString, QString>>& unescapeTable()
 
 bool hasInlineEmphasis(const TextAttributes& attributes)
 {
-    return QMTextAttributes::flag(attributes, QMTextAttributes::inlineCode()) || QMTextAttributes::flag(attributes, QMTextAttributes::italic())
-        || QMTextAttributes::flag(attributes, QMTextAttributes::bold()) || QMTextAttributes::flag(attributes, QMTextAttributes::strikethrough());
+    return QMTextAttributes::flag(attributes, QMTextAttributes::inlineCode())
+        || QMTextAttributes::flag(attributes, QMTextAttributes::italic())
+        || QMTextAttributes::flag(attributes, QMTextAttributes::bold())
+        || QMTextAttributes::flag(attributes, QMTextAttributes::strikethrough());
 }
 
 bool markdownIsLineBreak(QChar character)
@@ -80,7 +82,8 @@ QString markdownWrappedInlineCode(const QString& code, bool useZWSpace)
     const qsizetype inner = markdownLongestBacktickRun(code);
     const QString mark(inner + 1, QLatin1Char('`'));
     const bool pad = inner > 0 && (code.startsWith(u'`') || code.endsWith(u'`'));
-    QString wrapped = mark + (pad ? QStringLiteral(" ") : QString()) + code + (pad ? QStringLiteral(" ") : QString()) + mark;
+    QString wrapped
+        = mark + (pad ? QStringLiteral(" ") : QString()) + code + (pad ? QStringLiteral(" ") : QString()) + mark;
     if (useZWSpace)
         wrapped = ZeroWidthSpace + wrapped + ZeroWidthSpace;
     return wrapped;
@@ -98,7 +101,12 @@ QUrl linkTarget(const QVariant& value)
 } // namespace
 
 struct QMAttributedStringMarkdownConverter::Conversion {
-    explicit Conversion(const AttributedString& text) : text(text), string(text.string()), analyzer(text) {}
+    explicit Conversion(const AttributedString& text)
+        : text(text)
+        , string(text.string())
+        , analyzer(text)
+    {
+    }
     const AttributedString& text;
     const QString& string;
     QMEditorContentAnalyzer analyzer;
@@ -110,9 +118,21 @@ QMAttributedStringMarkdownConverter::~QMAttributedStringMarkdownConverter() = de
 const QStringList& QMAttributedStringMarkdownConverter::syntaxChars()
 {
     static const QStringList chars {
-        QStringLiteral("\\"), QStringLiteral("`"), QStringLiteral("*"), QStringLiteral("_"), QStringLiteral("{"),
-        QStringLiteral("}"),  QStringLiteral("["), QStringLiteral("]"), QStringLiteral("("), QStringLiteral(")"),
-        QStringLiteral("# "), QStringLiteral("+"), QStringLiteral("-"), QStringLiteral("."), QStringLiteral("!"),
+        QStringLiteral("\\"),
+        QStringLiteral("`"),
+        QStringLiteral("*"),
+        QStringLiteral("_"),
+        QStringLiteral("{"),
+        QStringLiteral("}"),
+        QStringLiteral("["),
+        QStringLiteral("]"),
+        QStringLiteral("("),
+        QStringLiteral(")"),
+        QStringLiteral("# "),
+        QStringLiteral("+"),
+        QStringLiteral("-"),
+        QStringLiteral("."),
+        QStringLiteral("!"),
     };
     return chars;
 }
@@ -120,8 +140,7 @@ const QStringList& QMAttributedStringMarkdownConverter::syntaxChars()
 QString QMAttributedStringMarkdownConverter::unescapeCommonSyntaxChars(const QString& string)
 {
     static const QStringList common { QStringLiteral("."), QStringLiteral("!"), QStringLiteral("("),
-                                      QStringLiteral(")"), QStringLiteral("["), QStringLiteral("]"),
-                                      QStringLiteral("-") };
+        QStringLiteral(")"), QStringLiteral("["), QStringLiteral("]"), QStringLiteral("-") };
     QString result = string;
     for (const QString& character : common)
         result.replace(QLatin1Char('\\') + character, character);
@@ -171,8 +190,8 @@ QString QMAttributedStringMarkdownConverter::fencedCodeBlock(const QString& code
     return fence + QLatin1Char('\n') + body + QLatin1Char('\n') + fence + QLatin1Char('\n') + code.mid(bodyEnd);
 }
 
-QString QMAttributedStringMarkdownConverter::convertString(const QString& string, TextRange range,
-                                                           const TextAttributes& attributes)
+QString QMAttributedStringMarkdownConverter::convertString(
+    const QString& string, TextRange range, const TextAttributes& attributes)
 {
     static const AttributedString emptyText;
     const AttributedString& text = m_conversion ? m_conversion->text : emptyText;
@@ -183,10 +202,10 @@ QString QMAttributedStringMarkdownConverter::convertString(const QString& string
     if (m_conversion)
         lineStyle = m_conversion->analyzer.lineStyleAtLocation(range.location);
 
-    const bool separatorBefore =
-        range.location <= 0 || QMEditorContentSupport::isSeparatorCharacterAtLocation(whole, range.location - 1);
-    const bool separatorAfter =
-        range.end() >= length || QMEditorContentSupport::isSeparatorCharacterAtLocation(whole, range.end());
+    const bool separatorBefore
+        = range.location <= 0 || QMEditorContentSupport::isSeparatorCharacterAtLocation(whole, range.location - 1);
+    const bool separatorAfter
+        = range.end() >= length || QMEditorContentSupport::isSeparatorCharacterAtLocation(whole, range.end());
 
     if (QMTextAttributes::flag(attributes, QMTextAttributes::horizontalRuleLine())) {
         return (separatorBefore ? QString() : QStringLiteral("\n")) + QStringLiteral("---")
@@ -196,8 +215,9 @@ QString QMAttributedStringMarkdownConverter::convertString(const QString& string
     const bool code = QMTextAttributes::flag(attributes, QMTextAttributes::inlineCode());
     // Code keeps its characters: a backslash would show inside it.
     const bool codeBlock = lineStyle && lineStyle->isCodeBlock();
-    QString result = code || codeBlock ? string
-                                       : escapedMarkdownSyntaxFromString(string, TextRange(range.location, string.size()));
+    QString result = code || codeBlock
+        ? string
+        : escapedMarkdownSyntaxFromString(string, TextRange(range.location, string.size()));
 
     if (codeBlock) {
         result = fencedCodeBlock(result);
@@ -221,7 +241,8 @@ QString QMAttributedStringMarkdownConverter::convertString(const QString& string
             marks << QStringLiteral("~~");
 
         if (!marks.isEmpty()) {
-            const auto charAt = [&](qsizetype index) { return index >= 0 && index < length ? whole.at(index) : QChar(); };
+            const auto charAt
+                = [&](qsizetype index) { return index >= 0 && index < length ? whole.at(index) : QChar(); };
             const auto emphasisAt = [&](qsizetype index) {
                 return index >= 0 && index < length && hasInlineEmphasis(text.attributesAt(index));
             };
@@ -245,8 +266,7 @@ QString QMAttributedStringMarkdownConverter::convertString(const QString& string
         QUrl url = linkTarget(linkValue);
         if (url.scheme().isEmpty())
             url = QUrl(QStringLiteral("http://") + url.toString(QUrl::FullyEncoded));
-        result = QLatin1Char('[') + result + QStringLiteral("](") + url.toString(QUrl::FullyEncoded)
-            + QLatin1Char(')');
+        result = QLatin1Char('[') + result + QStringLiteral("](") + url.toString(QUrl::FullyEncoded) + QLatin1Char(')');
     }
 
     const bool startsLineStyle = lineStyle && position(range.location, QMTextAttributes::lineStyle());
@@ -304,8 +324,8 @@ QString QMAttributedStringMarkdownConverter::removeEscapes(const QString& string
     return result;
 }
 
-QString QMAttributedStringMarkdownConverter::stringByWrapping(const QString& string, const QString& syntax,
-                                                              bool useZWSpace)
+QString QMAttributedStringMarkdownConverter::stringByWrapping(
+    const QString& string, const QString& syntax, bool useZWSpace)
 {
     QString result = string;
     replaceTrimmedStringWithResultOfBlock(result, [&](const QString& trimmed) {

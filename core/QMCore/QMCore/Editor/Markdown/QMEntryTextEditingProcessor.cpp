@@ -40,8 +40,8 @@ qsizetype listLineStart(const QString& text, TextRange range)
 }
 
 // The match of `expression` that begins at `from` and lies before `to`.
-std::optional<TextCheckingResult> listAnchoredMatch(const RegularExpression& expression, const QString& text,
-                                                qsizetype from, qsizetype to)
+std::optional<TextCheckingResult> listAnchoredMatch(
+    const RegularExpression& expression, const QString& text, qsizetype from, qsizetype to)
 {
     if (!expression.isValid() || from < 0 || to < from || to > text.size())
         return std::nullopt;
@@ -59,7 +59,8 @@ QString listReplacedText(const QString& text, TextRange range, const QString& re
 
 const RegularExpression& QMEntryTextEditingProcessor::listPrefixRegex()
 {
-    static const RegularExpression& expression = listCompiledPattern(QStringLiteral("^(\\s*[-*+] (?:\\[[xX ]\\] )?)\\s*"));
+    static const RegularExpression& expression
+        = listCompiledPattern(QStringLiteral("^(\\s*[-*+] (?:\\[[xX ]\\] )?)\\s*"));
     return expression;
 }
 
@@ -90,8 +91,8 @@ std::optional<QMTextEditingResult> QMEntryTextEditingProcessor::editingResultFor
     return (this->*unit.value())(oldText, editedRange);
 }
 
-std::optional<QMTextEditingResult> QMEntryTextEditingProcessor::resultForNewlineInsertionInText(const QString& text,
-                                                                                               TextRange range) const
+std::optional<QMTextEditingResult> QMEntryTextEditingProcessor::resultForNewlineInsertionInText(
+    const QString& text, TextRange range) const
 {
     const qsizetype start = listLineStart(text, range);
     const auto match = listAnchoredMatch(listPrefixRegex(), text, start, range.location);
@@ -117,21 +118,22 @@ std::optional<QMTextEditingResult> QMEntryTextEditingProcessor::resultForNewline
     return result;
 }
 
-std::optional<QMTextEditingResult> QMEntryTextEditingProcessor::resultForTabInsertionInText(const QString& text,
-                                                                                           TextRange range) const
+std::optional<QMTextEditingResult> QMEntryTextEditingProcessor::resultForTabInsertionInText(
+    const QString& text, TextRange range) const
 {
     const qsizetype start = listLineStart(text, range);
     const auto match = listAnchoredMatch(listPrefixRegex(), text, start, range.location);
     if (!match || match->rangeAt(1).isNotFound() || match->rangeAt(1).length == 0
         || match->rangeAt(1).end() != range.location)
         return std::nullopt;
-    QMTextEditingResult result = QMTextEditingResult::resultForReplacingRange(TextRange(start, 0), QStringLiteral("\t"));
+    QMTextEditingResult result
+        = QMTextEditingResult::resultForReplacingRange(TextRange(start, 0), QStringLiteral("\t"));
     result.selectionRange = TextRange(range.location + 1, 0);
     return result;
 }
 
-std::optional<QMTextEditingResult> QMEntryTextEditingProcessor::resultForDeleteInText(const QString& text,
-                                                                                     TextRange range) const
+std::optional<QMTextEditingResult> QMEntryTextEditingProcessor::resultForDeleteInText(
+    const QString& text, TextRange range) const
 {
     const qsizetype start = listLineStart(text, range);
     const auto match = listAnchoredMatch(listPrefixRegex(), text, start, range.end());
@@ -145,8 +147,8 @@ std::optional<QMTextEditingResult> QMEntryTextEditingProcessor::resultForDeleteI
     return result;
 }
 
-std::optional<QMTextEditingResult> QMEntryTextEditingProcessor::resultForSpaceInsertionInText(const QString& text,
-                                                                                             TextRange range) const
+std::optional<QMTextEditingResult> QMEntryTextEditingProcessor::resultForSpaceInsertionInText(
+    const QString& text, TextRange range) const
 {
     const qsizetype start = listLineStart(text, range);
     if (!listAnchoredMatch(headerOrListRegex(), text, start, range.location))

@@ -39,16 +39,19 @@ public:
     bool wantsToProcessReplacementText(const QString& text) const override;
     // The unit's edit for replacing `editedRange` of `oldText` with
     // `replacementText`; none when no unit takes the text or the unit declines.
-    std::optional<QMTextEditingResult> editingResultForOldText(const QString& oldText, platform::TextRange editedRange,
-                                                               const QString& replacementText) const override;
+    std::optional<QMTextEditingResult> editingResultForOldText(
+        const QString& oldText, platform::TextRange editedRange, const QString& replacementText) const override;
     // Whether the caret stands right after a list or header marker and one
     // white-space character.
     bool ifCursorIsNextToHeaderOrListPrefix(const QString& text, platform::TextRange cursorRange) const override;
 
-    std::optional<QMTextEditingResult> resultForNewlineInsertionInText(const QString& text, platform::TextRange range) const;
-    std::optional<QMTextEditingResult> resultForTabInsertionInText(const QString& text, platform::TextRange range) const;
+    std::optional<QMTextEditingResult> resultForNewlineInsertionInText(
+        const QString& text, platform::TextRange range) const;
+    std::optional<QMTextEditingResult> resultForTabInsertionInText(
+        const QString& text, platform::TextRange range) const;
     std::optional<QMTextEditingResult> resultForDeleteInText(const QString& text, platform::TextRange range) const;
-    std::optional<QMTextEditingResult> resultForSpaceInsertionInText(const QString& text, platform::TextRange range) const;
+    std::optional<QMTextEditingResult> resultForSpaceInsertionInText(
+        const QString& text, platform::TextRange range) const;
 
     // Indentation, marker, one space and an optional task box with its space
     // (group 1), then any white space.

@@ -210,8 +210,8 @@ MarkdownNode MarkdownNode::makeOrderedList(int startAt, QList<MarkdownNode> item
     return node;
 }
 
-MarkdownNode MarkdownNode::makeListItem(std::optional<int> index, std::optional<bool> isChecked,
-                                        QList<MarkdownNode> children)
+MarkdownNode MarkdownNode::makeListItem(
+    std::optional<int> index, std::optional<bool> isChecked, QList<MarkdownNode> children)
 {
     MarkdownNode node = container(Kind::listItem, std::move(children));
     node.setIndex(index);
@@ -271,33 +271,60 @@ MarkdownNode MarkdownNode::makeUnknown(std::optional<QString> notes)
 QString MarkdownNode::kindName(Kind kind)
 {
     switch (kind) {
-    case Kind::blockQuote: return QStringLiteral("blockQuote");
-    case Kind::codeBlock: return QStringLiteral("codeBlock");
-    case Kind::emphasis: return QStringLiteral("emphasis");
-    case Kind::inlineCode: return QStringLiteral("inlineCode");
-    case Kind::link: return QStringLiteral("link");
-    case Kind::heading: return QStringLiteral("heading");
-    case Kind::htmlBlock: return QStringLiteral("htmlBlock");
-    case Kind::htmlTag: return QStringLiteral("htmlTag");
-    case Kind::image: return QStringLiteral("image");
-    case Kind::paragraph: return QStringLiteral("paragraph");
-    case Kind::strong: return QStringLiteral("strong");
-    case Kind::text: return QStringLiteral("text");
-    case Kind::strikethrough: return QStringLiteral("strikethrough");
-    case Kind::mark: return QStringLiteral("mark");
-    case Kind::bulletList: return QStringLiteral("bulletList");
-    case Kind::orderedList: return QStringLiteral("orderedList");
-    case Kind::listItem: return QStringLiteral("listItem");
-    case Kind::footnoteSection: return QStringLiteral("footnoteSection");
-    case Kind::footnoteLink: return QStringLiteral("footnoteLink");
-    case Kind::footnote: return QStringLiteral("footnote");
-    case Kind::footnoteReturnLink: return QStringLiteral("footnoteReturnLink");
-    case Kind::table: return QStringLiteral("table");
-    case Kind::tableRow: return QStringLiteral("tableRow");
-    case Kind::tableCell: return QStringLiteral("tableCell");
-    case Kind::unknown: return QStringLiteral("unknown");
-    case Kind::hardbreak: return QStringLiteral("hardbreak");
-    case Kind::hr: return QStringLiteral("hr");
+    case Kind::blockQuote:
+        return QStringLiteral("blockQuote");
+    case Kind::codeBlock:
+        return QStringLiteral("codeBlock");
+    case Kind::emphasis:
+        return QStringLiteral("emphasis");
+    case Kind::inlineCode:
+        return QStringLiteral("inlineCode");
+    case Kind::link:
+        return QStringLiteral("link");
+    case Kind::heading:
+        return QStringLiteral("heading");
+    case Kind::htmlBlock:
+        return QStringLiteral("htmlBlock");
+    case Kind::htmlTag:
+        return QStringLiteral("htmlTag");
+    case Kind::image:
+        return QStringLiteral("image");
+    case Kind::paragraph:
+        return QStringLiteral("paragraph");
+    case Kind::strong:
+        return QStringLiteral("strong");
+    case Kind::text:
+        return QStringLiteral("text");
+    case Kind::strikethrough:
+        return QStringLiteral("strikethrough");
+    case Kind::mark:
+        return QStringLiteral("mark");
+    case Kind::bulletList:
+        return QStringLiteral("bulletList");
+    case Kind::orderedList:
+        return QStringLiteral("orderedList");
+    case Kind::listItem:
+        return QStringLiteral("listItem");
+    case Kind::footnoteSection:
+        return QStringLiteral("footnoteSection");
+    case Kind::footnoteLink:
+        return QStringLiteral("footnoteLink");
+    case Kind::footnote:
+        return QStringLiteral("footnote");
+    case Kind::footnoteReturnLink:
+        return QStringLiteral("footnoteReturnLink");
+    case Kind::table:
+        return QStringLiteral("table");
+    case Kind::tableRow:
+        return QStringLiteral("tableRow");
+    case Kind::tableCell:
+        return QStringLiteral("tableCell");
+    case Kind::unknown:
+        return QStringLiteral("unknown");
+    case Kind::hardbreak:
+        return QStringLiteral("hardbreak");
+    case Kind::hr:
+        return QStringLiteral("hr");
     }
     return QStringLiteral("?");
 }
@@ -324,10 +351,14 @@ QString joined(const QList<MarkdownNode>& nodes)
 QString alignmentName(MarkdownNode::Alignment alignment)
 {
     switch (alignment) {
-    case MarkdownNode::Alignment::left: return QStringLiteral(":left");
-    case MarkdownNode::Alignment::right: return QStringLiteral(":right");
-    case MarkdownNode::Alignment::center: return QStringLiteral(":center");
-    case MarkdownNode::Alignment::natural: break;
+    case MarkdownNode::Alignment::left:
+        return QStringLiteral(":left");
+    case MarkdownNode::Alignment::right:
+        return QStringLiteral(":right");
+    case MarkdownNode::Alignment::center:
+        return QStringLiteral(":center");
+    case MarkdownNode::Alignment::natural:
+        break;
     }
     return {};
 }
@@ -365,12 +396,13 @@ QString MarkdownNode::debugDescription() const
     case Kind::footnoteLink:
         return name + QLatin1Char(' ') + QString::number(number()) + QLatin1Char(' ') + quoted(tagID());
     case Kind::footnote:
-        return name + QLatin1Char(' ') + QString::number(number()) + QLatin1Char(' ') + quoted(tagID()) + joined(children());
+        return name + QLatin1Char(' ') + QString::number(number()) + QLatin1Char(' ') + quoted(tagID())
+            + joined(children());
     case Kind::footnoteReturnLink:
         return name + QLatin1Char(' ') + quoted(tagID());
     case Kind::table:
         return name + QStringLiteral("(header") + joined(headerCells()) + QStringLiteral(" rows") + joined(rows())
-               + QLatin1Char(')');
+            + QLatin1Char(')');
     case Kind::tableRow:
         return name + joined(cells());
     case Kind::tableCell:
@@ -397,7 +429,7 @@ bool operator==(const MarkdownNode& a, const MarkdownNode& b)
 {
     // Each kind sets only its own slots; the others keep their defaults.
     return a.kind == b.kind && a.m_number == b.m_number && a.m_alignment == b.m_alignment
-           && a.m_hasIndex == b.m_hasIndex && a.m_hasChecked == b.m_hasChecked && a.m_checked == b.m_checked
-           && a.m_hasNotes == b.m_hasNotes && a.m_string == b.m_string && a.m_url == b.m_url && a.m_nodes == b.m_nodes
-           && a.m_rows == b.m_rows;
+        && a.m_hasIndex == b.m_hasIndex && a.m_hasChecked == b.m_hasChecked && a.m_checked == b.m_checked
+        && a.m_hasNotes == b.m_hasNotes && a.m_string == b.m_string && a.m_url == b.m_url && a.m_nodes == b.m_nodes
+        && a.m_rows == b.m_rows;
 }

@@ -14,31 +14,31 @@
 class MarkdownNode {
 public:
     enum class Kind {
-        blockQuote,       // children
-        codeBlock,        // text
-        emphasis,         // children
-        inlineCode,       // text
-        link,             // destination, children
-        heading,          // level, children
-        htmlBlock,        // text
-        htmlTag,          // text
-        image,            // title, source
-        paragraph,        // children
-        strong,           // children
-        text,             // text
-        strikethrough,    // children
-        mark,             // children
-        bulletList,       // items
-        orderedList,      // startAt, items
-        listItem,         // index, isChecked, children
-        footnoteSection,  // children
-        footnoteLink,     // number, tagID
-        footnote,         // number, tagID, children
+        blockQuote, // children
+        codeBlock, // text
+        emphasis, // children
+        inlineCode, // text
+        link, // destination, children
+        heading, // level, children
+        htmlBlock, // text
+        htmlTag, // text
+        image, // title, source
+        paragraph, // children
+        strong, // children
+        text, // text
+        strikethrough, // children
+        mark, // children
+        bulletList, // items
+        orderedList, // startAt, items
+        listItem, // index, isChecked, children
+        footnoteSection, // children
+        footnoteLink, // number, tagID
+        footnote, // number, tagID, children
         footnoteReturnLink, // tagID
-        table,            // headerCells, rows
-        tableRow,         // cells
-        tableCell,        // alignment, children
-        unknown,          // notes
+        table, // headerCells, rows
+        tableRow, // cells
+        tableCell, // alignment, children
+        unknown, // notes
         hardbreak,
         hr,
     };
@@ -53,9 +53,9 @@ public:
     const QString& title() const;
     const QUrl& destination() const;
     const QUrl& source() const;
-    int level() const;   // 1 unless a heading
+    int level() const; // 1 unless a heading
     int startAt() const; // 1 unless an ordered list
-    int number() const;  // 0 unless a footnote or footnote link
+    int number() const; // 0 unless a footnote or footnote link
     std::optional<int> index() const;
     std::optional<bool> isChecked() const;
     const QString& tagID() const;
@@ -79,8 +79,8 @@ public:
     static MarkdownNode makeImage(QString title, QUrl source);
     static MarkdownNode makeBulletList(QList<MarkdownNode> items);
     static MarkdownNode makeOrderedList(int startAt, QList<MarkdownNode> items);
-    static MarkdownNode makeListItem(std::optional<int> index, std::optional<bool> isChecked,
-                                     QList<MarkdownNode> children);
+    static MarkdownNode makeListItem(
+        std::optional<int> index, std::optional<bool> isChecked, QList<MarkdownNode> children);
     static MarkdownNode makeFootnoteLink(int number, QString tagID);
     static MarkdownNode makeFootnote(int number, QString tagID, QList<MarkdownNode> children);
     static MarkdownNode makeFootnoteReturnLink(QString tagID);

@@ -37,9 +37,15 @@ class Remarkable;
 class MarkdownStringNode : public platform::MutableAttributedString {
 public:
     MarkdownStringNode() = default;
-    explicit MarkdownStringNode(const platform::AttributedString& text) : platform::MutableAttributedString(text) {}
+    explicit MarkdownStringNode(const platform::AttributedString& text)
+        : platform::MutableAttributedString(text)
+    {
+    }
 
-    const std::optional<platform::TextAttributes>& joiningLineSeparatorAttrs() const { return m_joiningLineSeparatorAttrs; }
+    const std::optional<platform::TextAttributes>& joiningLineSeparatorAttrs() const
+    {
+        return m_joiningLineSeparatorAttrs;
+    }
     void setJoiningLineSeparatorAttrs(std::optional<platform::TextAttributes> attributes)
     {
         m_joiningLineSeparatorAttrs = std::move(attributes);
@@ -113,11 +119,12 @@ public:
     // The same from nodes the caller parsed as the parser would; no parser
     // is asked. The first form with baseAttributes() and trimming.
     TextRef renderParsedMarkdown(const QList<MarkdownNode>& nodes);
-    TextRef renderParsedMarkdown(const QList<MarkdownNode>& nodes, const platform::TextAttributes& attributes,
-                                 bool trimWhitespace);
+    TextRef renderParsedMarkdown(
+        const QList<MarkdownNode>& nodes, const platform::TextAttributes& attributes, bool trimWhitespace);
     // Empty markdown: an empty text; else the above with baseAttributes()
     // or no attributes.
-    TextRef renderMarkdownWithDefaultAttributes(const QString& markdown, bool applyDefaultAttributes, bool trimWhitespace);
+    TextRef renderMarkdownWithDefaultAttributes(
+        const QString& markdown, bool applyDefaultAttributes, bool trimWhitespace);
 
     // The whole markdown as one renderable code block (its placeholder
     // text with baseAttributes()); never empty.
@@ -131,8 +138,8 @@ public:
     QMEmbeddedURLRef renderableCodeBlockURL(const QString& code, const QString& html) const;
     // The placeholder text ("\n", U+FFFC, "\n") of a new embedded content
     // holding only renderableCodeBlockURL(code, html), with `attributes`.
-    platform::AttributedString renderableCodeBlockAttributedString(const QString& code, const QString& html,
-                                                                   const platform::TextAttributes& attributes) const;
+    platform::AttributedString renderableCodeBlockAttributedString(
+        const QString& code, const QString& html, const platform::TextAttributes& attributes) const;
 
     // Header level 1 over a first line shorter than
     // maxLengthForFirstLineAsHeader() that has no block style; only when
@@ -144,14 +151,15 @@ public:
     TextRef render(const MarkdownNode& node, const platform::TextAttributes& attributes);
     // A table as a renderable code block of its rebuilt markdown.
     TextRef renderTable(const QList<MarkdownNode>& headerCells, const QList<MarkdownNode>& rows,
-                        const platform::TextAttributes& attributes);
+        const platform::TextAttributes& attributes);
 
     // The digits of `text` as superscript digits; other characters kept.
     static QString superscriptDigits(const QString& text);
 
 private:
     QList<TextRef> renderNodes(const QList<MarkdownNode>& nodes, const platform::TextAttributes& attributes);
-    static TextRef join(const QList<TextRef>& parts, const QString& separator, const platform::TextAttributes& attributes);
+    static TextRef join(
+        const QList<TextRef>& parts, const QString& separator, const platform::TextAttributes& attributes);
     TextRef renderListItem(const MarkdownNode& item, const platform::TextAttributes& attributes);
     TextRef renderLink(const MarkdownNode& link, const platform::TextAttributes& attributes);
     TextRef renderTableCell(const MarkdownNode& cell, const platform::TextAttributes& attributes);

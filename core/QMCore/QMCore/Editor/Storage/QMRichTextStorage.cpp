@@ -15,9 +15,8 @@ namespace {
 // The attributes typed text carries over from a selection it replaces.
 const QStringList& inlineStyleKeys()
 {
-    static const QStringList keys {QMTextAttributes::bold(), QMTextAttributes::italic(),
-                                   QMTextAttributes::strikethrough(), QMTextAttributes::highlighted(),
-                                   QMTextAttributes::inlineCode()};
+    static const QStringList keys { QMTextAttributes::bold(), QMTextAttributes::italic(),
+        QMTextAttributes::strikethrough(), QMTextAttributes::highlighted(), QMTextAttributes::inlineCode() };
     return keys;
 }
 
@@ -105,8 +104,8 @@ TextAttributes QMRichTextStorage::defaultAttributes() const
     if (defaultFont())
         attributes.insert(platform::AttributeName::font, QVariant::fromValue(*defaultFont()));
     if (m_stylist->adjustedBaseParagraphStyle())
-        attributes.insert(platform::AttributeName::paragraphStyle,
-                          QVariant::fromValue(*m_stylist->adjustedBaseParagraphStyle()));
+        attributes.insert(
+            platform::AttributeName::paragraphStyle, QVariant::fromValue(*m_stylist->adjustedBaseParagraphStyle()));
     return attributes;
 }
 
@@ -120,8 +119,8 @@ TextAttributes QMRichTextStorage::suggestedTypingAttributesForInsertionLocation(
     TextAttributes attributes = defaultAttributes();
     const qsizetype n = length();
     if (n == 0 && autoBoldFirstLine() && m_autoheader)
-        attributes.insert(QMTextAttributes::lineStyle(),
-                          platform::attributeValue(QMTextLineStyle::automaticHeaderLineStyle()));
+        attributes.insert(
+            QMTextAttributes::lineStyle(), platform::attributeValue(QMTextLineStyle::automaticHeaderLineStyle()));
     if (m_usePlainTextForTypingAttributes)
         return attributes;
     for (auto it = m_additionalTypingAttributes.cbegin(); it != m_additionalTypingAttributes.cend(); ++it)
@@ -164,11 +163,13 @@ TextAttributes QMRichTextStorage::suggestedTypingAttributesForInsertionLocation(
         }
     }
 
-    for (const QString& key : {QMTextAttributes::protectedContent(), QMTextAttributes::atomicUnit(),
-                               QMTextAttributes::embeddedContent(), QMTextAttributes::expansion()})
+    for (const QString& key : { QMTextAttributes::protectedContent(), QMTextAttributes::atomicUnit(),
+             QMTextAttributes::embeddedContent(), QMTextAttributes::expansion() })
         attributes.remove(key);
-    if (const auto lineStyle = platform::attributeObject<QMTextLineStyle>(attributes.value(QMTextAttributes::lineStyle())))
-        attributes.insert(QMTextAttributes::lineStyle(), platform::attributeValue(lineStyle->validStyleForTypingAttributes()));
+    if (const auto lineStyle
+        = platform::attributeObject<QMTextLineStyle>(attributes.value(QMTextAttributes::lineStyle())))
+        attributes.insert(
+            QMTextAttributes::lineStyle(), platform::attributeValue(lineStyle->validStyleForTypingAttributes()));
     if (copiedFromCharacter) {
         for (const QString& key : m_explicitlyRemovedTypingAttributes)
             attributes.remove(key);
@@ -209,12 +210,13 @@ void QMRichTextStorage::replaceCharacters(Range range, const AttributedString& t
             return;
         }
     }
-    const AttributedString lined = qm_text_storage_mutator::attributedStringFixingLineStyleIn(contentMutator, text, range);
+    const AttributedString lined
+        = qm_text_storage_mutator::attributedStringFixingLineStyleIn(contentMutator, text, range);
     QMTextStorage::replaceCharacters(range, replacementAttributedStringHandlingInlineStylesForRange(range, lined));
 }
 
-AttributedString QMRichTextStorage::replacementAttributedStringHandlingInlineStylesForRange(Range range,
-                                                                                           const AttributedString& text) const
+AttributedString QMRichTextStorage::replacementAttributedStringHandlingInlineStylesForRange(
+    Range range, const AttributedString& text) const
 {
     if (range.length == 0 || range.end() > length())
         return text;

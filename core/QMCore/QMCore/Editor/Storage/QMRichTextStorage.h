@@ -94,7 +94,7 @@ protected:
 
 private:
     std::unique_ptr<QMTextStylist> m_stylist;
-    Range m_currentModifiedRange {0, 0};
+    Range m_currentModifiedRange { 0, 0 };
     bool m_autoStyleMarkdownSyntax = false;
     bool m_autoheader = true;
     bool m_usePlainTextForTypingAttributes = false;

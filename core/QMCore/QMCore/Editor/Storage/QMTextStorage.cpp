@@ -120,7 +120,8 @@ void QMTextStorageUndoOpenHelper::registerBeginEditUndo()
             return;
         helper->logAtLevel(4, QStringLiteral("Looking to see if we need to do a beginEditing..."));
         if (helper->alreadyExecutedEndEditingBlock) {
-            helper->logAtLevel(4, QStringLiteral("prevented doing BEGIN EDITING due to alreadyExecutedEndEditingBlock == YES"));
+            helper->logAtLevel(
+                4, QStringLiteral("prevented doing BEGIN EDITING due to alreadyExecutedEndEditingBlock == YES"));
         } else if (!helper->alreadyRegisteredEnd) {
             helper->logAtLevel(4, QStringLiteral("prevented doing BEGIN EDITING due to alreadyRegisteredEnd == NO"));
         } else if (!helper->doUndoActions) {
@@ -201,7 +202,8 @@ void QMTextStorage::replaceCharacters(Range range, const QString& string)
 void QMTextStorage::replaceCharacters(Range range, const AttributedString& text)
 {
     logAtLevel(1, [&] {
-        return QStringLiteral("replaceCharactersInRange(%1) withAttrStr(%2)").arg(rangeString(range), textDescription(text));
+        return QStringLiteral("replaceCharactersInRange(%1) withAttrStr(%2)")
+            .arg(rangeString(range), textDescription(text));
     });
     TextStorage::replaceCharacters(range, text);
 }
@@ -246,7 +248,8 @@ void QMTextStorage::deleteCharacters(Range range)
 {
     if (m_logAllChangesLevel > 0) {
         logAtLevel(1, [&] {
-            return QStringLiteral("deleteCharactersInRange(%1)\nbefore(%2)").arg(rangeString(range), textDescription(*this));
+            return QStringLiteral("deleteCharactersInRange(%1)\nbefore(%2)")
+                .arg(rangeString(range), textDescription(*this));
         });
     }
     // Characters and attributes (mask 3), as for any replacement by text.
@@ -277,8 +280,7 @@ void QMTextStorage::replaceCharactersWithUnmodifiedAttributedString(Range range,
         beginEditing();
         TextStorage::setAttributes({}, clip);
         for (const auto& run : text.runs())
-            TextStorage::setAttributes(run.attributes,
-                                                   Range(clip.location + run.range.location, run.range.length));
+            TextStorage::setAttributes(run.attributes, Range(clip.location + run.range.location, run.range.length));
         endEditing();
     } else {
         TextStorage::replaceCharacters(range, text);
@@ -473,7 +475,8 @@ void QMTextStorage::fixParagraphStyleAttributeInRange(Range range)
         if (paragraph.length <= 0)
             break;
         Range effective;
-        const QVariant style = attribute(platform::AttributeName::paragraphStyle, paragraph.location, &effective, paragraph);
+        const QVariant style
+            = attribute(platform::AttributeName::paragraphStyle, paragraph.location, &effective, paragraph);
         if (style.isValid() && !effective.contains(paragraph))
             TextStorage::addAttribute(platform::AttributeName::paragraphStyle, style, paragraph);
         start = paragraph.end();
@@ -487,7 +490,7 @@ void QMTextStorage::ensureEndEditing()
         return;
     QMLogWarn("This indicates a problem - uneven begin/endEditing calls - ensureEndEditing has to ensure (%ld) "
               "beginEditing count is ended.",
-              static_cast<long>(open));
+        static_cast<long>(open));
     for (qint64 i = 0; i < open; ++i)
         endEditing();
 }
@@ -498,7 +501,8 @@ void QMTextStorage::addProcessingDoneBlock(ProcessingDoneBlock block, bool queue
 {
     Q_ASSERT_X(block, "QMTextStorage", "Invalid parameter not satisfying: block");
     if (!block) {
-        QMLogError("%@: Invalid parameter not satisfying: %@", QStringLiteral("QMTextStorage"), QStringLiteral("block"));
+        QMLogError(
+            "%@: Invalid parameter not satisfying: %@", QStringLiteral("QMTextStorage"), QStringLiteral("block"));
         return;
     }
     (queueLast ? m_ultimatelyFinalProcessingDoneBlocks : m_processingDoneBlocks).push_back(std::move(block));
@@ -561,14 +565,14 @@ void QMTextStorage::observeUndoNotifications()
                 (storage->*method)();
         };
     };
-    m_observers.push_back(center.addObserver(QMUndoManagerWillUndoChangeNotification, nullptr, {},
-                                             handler(&QMTextStorage::willUndoChange)));
-    m_observers.push_back(center.addObserver(QMUndoManagerDidUndoChangeNotification, nullptr, {},
-                                             handler(&QMTextStorage::didUndoChange)));
-    m_observers.push_back(center.addObserver(QMUndoManagerWillCloseUndoGroupNotification, nullptr, {},
-                                             handler(&QMTextStorage::undoGroupWillClose)));
-    m_observers.push_back(center.addObserver(QMUndoManagerDidOpenUndoGroupNotification, nullptr, {},
-                                             handler(&QMTextStorage::undoGroupDidOpen)));
+    m_observers.push_back(center.addObserver(
+        QMUndoManagerWillUndoChangeNotification, nullptr, {}, handler(&QMTextStorage::willUndoChange)));
+    m_observers.push_back(center.addObserver(
+        QMUndoManagerDidUndoChangeNotification, nullptr, {}, handler(&QMTextStorage::didUndoChange)));
+    m_observers.push_back(center.addObserver(
+        QMUndoManagerWillCloseUndoGroupNotification, nullptr, {}, handler(&QMTextStorage::undoGroupWillClose)));
+    m_observers.push_back(center.addObserver(
+        QMUndoManagerDidOpenUndoGroupNotification, nullptr, {}, handler(&QMTextStorage::undoGroupDidOpen)));
 }
 
 void QMTextStorage::undoGroupDidOpen()
@@ -595,13 +599,15 @@ void QMTextStorage::willUndoChange()
         m_lastUndoOpenHelper = std::make_shared<QMTextStorageUndoOpenHelper>(*this);
     }
     ++m_willUndoRedoCount;
-    logAtLevel(4, [&] { return QStringLiteral("UNDO ---> _willUndoRedoCount++, now at (%1)").arg(m_willUndoRedoCount); });
+    logAtLevel(
+        4, [&] { return QStringLiteral("UNDO ---> _willUndoRedoCount++, now at (%1)").arg(m_willUndoRedoCount); });
 }
 
 void QMTextStorage::didUndoChange()
 {
     --m_willUndoRedoCount;
-    logAtLevel(4, [&] { return QStringLiteral("UNDO ---> _willUndoRedoCount--, now at (%1)").arg(m_willUndoRedoCount); });
+    logAtLevel(
+        4, [&] { return QStringLiteral("UNDO ---> _willUndoRedoCount--, now at (%1)").arg(m_willUndoRedoCount); });
     if (m_willUndoRedoCount <= 0) {
         m_willUndoRedoCount = 0;
         m_lastUndoOpenHelper = std::make_shared<QMTextStorageUndoOpenHelper>(*this);

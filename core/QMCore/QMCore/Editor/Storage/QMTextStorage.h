@@ -175,8 +175,8 @@ public:
 
     // The text to insert at `location` for `replacement`: embedded media
     // duplicated for the entry, line styles carried over.
-    platform::AttributedString textForInsertionAtLocation(qsizetype location,
-                                                          const platform::AttributedString& replacement) const;
+    platform::AttributedString textForInsertionAtLocation(
+        qsizetype location, const platform::AttributedString& replacement) const;
 
     // ---- Edit bookkeeping ----
     void beginEditing();
@@ -190,7 +190,10 @@ public:
     void addProcessingDoneBlock(ProcessingDoneBlock block) { addProcessingDoneBlock(std::move(block), false); }
     // `queueLast`: run after every regular block of the run.
     void addProcessingDoneBlock(ProcessingDoneBlock block, bool queueLast);
-    void executeNowOrAddProcessingDoneBlock(ProcessingDoneBlock block) { executeNowOrAddProcessingDoneBlock(std::move(block), false); }
+    void executeNowOrAddProcessingDoneBlock(ProcessingDoneBlock block)
+    {
+        executeNowOrAddProcessingDoneBlock(std::move(block), false);
+    }
     void executeNowOrAddProcessingDoneBlock(ProcessingDoneBlock block, bool queueLast);
     void callAllProcessingDoneBlocks();
 

@@ -13,22 +13,22 @@ std::map<TextRange, QString, QMTextRangeLess> qm_lineStyleIDsPerRange(const QMTe
 {
     std::map<TextRange, QString, QMTextRangeLess> result;
     storage.enumerateAttribute(QMTextAttributes::lineStyle(), TextRange(0, storage.length()),
-                               platform::EnumerationOptions::Forward, [&result](const QVariant& value, TextRange run, bool&) {
-                                   const auto style = lineStyleIn(value);
-                                   result[run] = style ? style->identifier() : QStringLiteral("NULL");
-                               });
+        platform::EnumerationOptions::Forward, [&result](const QVariant& value, TextRange run, bool&) {
+            const auto style = lineStyleIn(value);
+            result[run] = style ? style->identifier() : QStringLiteral("NULL");
+        });
     return result;
 }
 
-void qm_applyAttributesFromMarkedText(QMRichTextStorage& storage, const platform::AttributedString& markedText,
-                                      TextRange replacementRange)
+void qm_applyAttributesFromMarkedText(
+    QMRichTextStorage& storage, const platform::AttributedString& markedText, TextRange replacementRange)
 {
     std::vector<TextRange> completions;
     markedText.enumerateAttribute(QMTextCompletionAttributeName, TextRange(0, markedText.length()),
-                                  platform::EnumerationOptions::Forward, [&completions](const QVariant& value, TextRange run, bool&) {
-                                      if (value.typeId() == QMetaType::Bool && value.toBool())
-                                          completions.push_back(run);
-                                  });
+        platform::EnumerationOptions::Forward, [&completions](const QVariant& value, TextRange run, bool&) {
+            if (value.typeId() == QMetaType::Bool && value.toBool())
+                completions.push_back(run);
+        });
     storage.beginEditing();
     if (!replacementRange.isNotFound() && replacementRange.location >= 0) {
         for (const TextRange run : completions) {

@@ -34,8 +34,8 @@ std::map<platform::TextRange, QString, QMTextRangeLess> qm_lineStyleIDsPerRange(
 // `markedText` shifted by `replacementRange`'s location. A replacement
 // range without a location (the current marked text) or a run that would
 // fall outside the text marks nothing.
-void qm_applyAttributesFromMarkedText(QMRichTextStorage& storage, const platform::AttributedString& markedText,
-                                      platform::TextRange replacementRange);
+void qm_applyAttributesFromMarkedText(
+    QMRichTextStorage& storage, const platform::AttributedString& markedText, platform::TextRange replacementRange);
 // Removes the provisional mark from `range` within the text; nothing when
 // that part is empty.
 void qm_unmarkText(QMRichTextStorage& storage, platform::TextRange range);

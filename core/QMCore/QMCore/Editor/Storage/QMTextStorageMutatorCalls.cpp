@@ -48,8 +48,8 @@ bool hookedUpToAppleTextView(const QMEditorContentMutator* mutator)
     return mutator && mutator->hookedUpToAppleTextView();
 }
 
-void replaceContentInRange(QMEditorContentMutator* mutator, TextRange range, const AttributedString& text,
-                           const QString& actionName)
+void replaceContentInRange(
+    QMEditorContentMutator* mutator, TextRange range, const AttributedString& text, const QString& actionName)
 {
     if (mutator)
         mutator->replaceContentInRange(range, text, actionName);
@@ -73,8 +73,8 @@ void replaceContentInWithMarkdownString(QMEditorContentMutator* mutator, TextRan
         rich->replaceContentInWithMarkdownString(range, markdown);
 }
 
-AttributedString attributedStringFixingLineStyleIn(QMEditorContentMutator* mutator, const AttributedString& text,
-                                                   TextRange range)
+AttributedString attributedStringFixingLineStyleIn(
+    QMEditorContentMutator* mutator, const AttributedString& text, TextRange range)
 {
     return mutator ? mutator->attributedStringFixingLineStyleIn(text, range) : text;
 }

@@ -34,15 +34,14 @@ void safelySignalEditorContentDidChange(QMEditorContentMutator* mutator);
 platform::ManagedObjectContext* managedObjectContext(const QMEditorContentMutator* mutator);
 bool hookedUpToAppleTextView(const QMEditorContentMutator* mutator);
 void replaceContentInRange(QMEditorContentMutator* mutator, platform::TextRange range,
-                           const platform::AttributedString& text, const QString& actionName);
+    const platform::AttributedString& text, const QString& actionName);
 void safelySelectRange(QMEditorContentMutator* mutator, platform::TextRange range);
 // The range the content fixer touched (not found when nothing ran).
 platform::TextRange fixAttributesWithRange(QMEditorContentMutator* mutator, platform::TextRange range);
-void replaceContentInWithMarkdownString(QMEditorContentMutator* mutator, platform::TextRange range,
-                                        const QString& markdown);
+void replaceContentInWithMarkdownString(
+    QMEditorContentMutator* mutator, platform::TextRange range, const QString& markdown);
 // `text` given the line style of the insertion point when it starts a line.
-platform::AttributedString attributedStringFixingLineStyleIn(QMEditorContentMutator* mutator,
-                                                             const platform::AttributedString& text,
-                                                             platform::TextRange range);
+platform::AttributedString attributedStringFixingLineStyleIn(
+    QMEditorContentMutator* mutator, const platform::AttributedString& text, platform::TextRange range);
 
 } // namespace qm_text_storage_mutator

@@ -19,8 +19,7 @@
 #include <optional>
 #include <vector>
 
-template <typename T>
-struct AttrRange {
+template <typename T> struct AttrRange {
     platform::TextRange range;
     // Absent where the attribute is missing or holds another type.
     std::optional<T> value;
@@ -29,16 +28,14 @@ struct AttrRange {
 };
 
 // The run value of `variant` as T, or nothing.
-template <typename T>
-std::optional<T> attrRangeValue(const QVariant& variant)
+template <typename T> std::optional<T> attrRangeValue(const QVariant& variant)
 {
     if (!variant.isValid() || variant.metaType() != QMetaType::fromType<T>())
         return std::nullopt;
     return variant.value<T>();
 }
 
-template <>
-inline std::optional<bool> attrRangeValue<bool>(const QVariant& variant)
+template <> inline std::optional<bool> attrRangeValue<bool>(const QVariant& variant)
 {
     // Flags are stored as bool; a number written by older code reads by
     // its truth value.
@@ -57,8 +54,7 @@ inline std::optional<bool> attrRangeValue<bool>(const QVariant& variant)
 
 // Whether a run value counts as on: a flag by its truth value, any other
 // type by its presence (a highlight of any colour is on).
-template <typename T>
-bool attrRangeValueIsOn(const std::optional<T>& value)
+template <typename T> bool attrRangeValueIsOn(const std::optional<T>& value)
 {
     if constexpr (std::is_same_v<T, bool>)
         return value.value_or(false);
@@ -68,32 +64,31 @@ bool attrRangeValueIsOn(const std::optional<T>& value)
 
 // The merged runs of `key` over `range` (clipped to the text) in text order.
 template <typename T>
-std::vector<AttrRange<T>> attributeRangesIn(const platform::AttributedString& text, const QString& key,
-                                            platform::TextRange range)
+std::vector<AttrRange<T>> attributeRangesIn(
+    const platform::AttributedString& text, const QString& key, platform::TextRange range)
 {
     std::vector<AttrRange<T>> runs;
     text.enumerateAttribute(key, range, platform::EnumerationOptions::Forward,
-                            [&](const QVariant& variant, platform::TextRange run, bool&) {
-        const std::optional<T> value = attrRangeValue<T>(variant);
-        const bool blank = text.string().mid(run.location, run.length).trimmed().isEmpty();
-        if (runs.empty()) {
-            // Leading white space does not count, whatever it carries.
-            if (!blank)
-                runs.push_back({run, value});
-            return;
-        }
-        AttrRange<T>& last = runs.back();
-        if (blank || last.value == value)
-            last.range.length += run.length;
-        else
-            runs.push_back({run, value});
-    });
+        [&](const QVariant& variant, platform::TextRange run, bool&) {
+            const std::optional<T> value = attrRangeValue<T>(variant);
+            const bool blank = text.string().mid(run.location, run.length).trimmed().isEmpty();
+            if (runs.empty()) {
+                // Leading white space does not count, whatever it carries.
+                if (!blank)
+                    runs.push_back({ run, value });
+                return;
+            }
+            AttrRange<T>& last = runs.back();
+            if (blank || last.value == value)
+                last.range.length += run.length;
+            else
+                runs.push_back({ run, value });
+        });
     return runs;
 }
 
 // True when a toggle over these runs switches the attribute off.
-template <typename T>
-bool attrRangesTurnOff(const std::vector<AttrRange<T>>& runs)
+template <typename T> bool attrRangesTurnOff(const std::vector<AttrRange<T>>& runs)
 {
     return runs.size() == 1 && attrRangeValueIsOn(runs.front().value);
 }

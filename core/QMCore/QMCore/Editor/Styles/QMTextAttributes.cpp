@@ -53,8 +53,8 @@ bool QMTextAttributes::isAttribute(const QString& key)
     return ownAttributes().contains(key);
 }
 
-bool QMTextAttributes::removeAllQMTextAttributesFromString(platform::MutableAttributedString& string,
-                                                           platform::TextRange range, bool perserveProtected)
+bool QMTextAttributes::removeAllQMTextAttributesFromString(
+    platform::MutableAttributedString& string, platform::TextRange range, bool perserveProtected)
 {
     const platform::TextRange clipped = range.intersection(fullRange(string));
     if (clipped.isEmpty())
@@ -130,8 +130,8 @@ platform::MutableAttributedString textWithOnlyQuillmarkAttributes(const platform
     return copy;
 }
 
-void qm_appendString(platform::MutableAttributedString& text, const QString& string,
-                     const platform::TextAttributes& attributes)
+void qm_appendString(
+    platform::MutableAttributedString& text, const QString& string, const platform::TextAttributes& attributes)
 {
     text.append(platform::AttributedString(string, attributes));
 }

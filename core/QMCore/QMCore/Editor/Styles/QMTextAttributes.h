@@ -52,15 +52,16 @@ public:
     // Removes every own-set key from each run of `range` (clipped to the
     // text). With `perserveProtected` a run carrying protectedContent keeps
     // all its attributes. True when anything was removed.
-    static bool removeAllQMTextAttributesFromString(platform::MutableAttributedString& string, platform::TextRange range,
-                                                    bool perserveProtected);
+    static bool removeAllQMTextAttributesFromString(
+        platform::MutableAttributedString& string, platform::TextRange range, bool perserveProtected);
 
     // The placeholder text of a horizontal rule: an embedded content holding
     // the horizontal-rule embedded URL.
     static platform::AttributedString attrStringForHorizontalRule();
 
     // A copy without the protectedContent, embeddedContent and atomicUnit keys.
-    static platform::TextAttributes removeProtectedContentFromTypingAttributes(const platform::TextAttributes& attributes);
+    static platform::TextAttributes removeProtectedContentFromTypingAttributes(
+        const platform::TextAttributes& attributes);
 };
 
 // ---- QMAdditions: attributed-text helpers of the core ----
@@ -73,8 +74,8 @@ platform::MutableAttributedString textWithOnlyQuillmarkAttributes(const platform
 // Styles `range` of `text` with a fresh default stylist (platform fonts,
 // colours and paragraph styles from the own attributes) and answers the
 // range the stylist touched.
-platform::TextRange applyStylingForQMTextAttributesInRange(platform::MutableAttributedString& text,
-                                                           platform::TextRange range);
+platform::TextRange applyStylingForQMTextAttributesInRange(
+    platform::MutableAttributedString& text, platform::TextRange range);
 // Appends `string` carrying exactly `attributes`.
-void qm_appendString(platform::MutableAttributedString& text, const QString& string,
-                     const platform::TextAttributes& attributes);
+void qm_appendString(
+    platform::MutableAttributedString& text, const QString& string, const platform::TextAttributes& attributes);

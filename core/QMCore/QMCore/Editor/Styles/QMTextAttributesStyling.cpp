@@ -4,8 +4,8 @@
 #include "QMCore/Editor/Styles/QMTextAttributes.h"
 #include "QMCore/Editor/Styles/QMTextStylist.h"
 
-platform::TextRange applyStylingForQMTextAttributesInRange(platform::MutableAttributedString& text,
-                                                           platform::TextRange range)
+platform::TextRange applyStylingForQMTextAttributesInRange(
+    platform::MutableAttributedString& text, platform::TextRange range)
 {
     QMTextStylist stylist;
     return stylist.style(text, range);

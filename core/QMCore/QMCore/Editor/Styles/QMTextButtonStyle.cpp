@@ -28,8 +28,7 @@ void combineImage(QMHasher& hasher, const std::shared_ptr<const QImage>& image)
 } // namespace
 
 QMTextButtonStyle::QMTextButtonStyle(bool isSelected, std::shared_ptr<const QImage> selectedImage,
-                                     std::shared_ptr<const QImage> unselectedImage, const QString& type,
-                                     Handler handler)
+    std::shared_ptr<const QImage> unselectedImage, const QString& type, Handler handler)
     : m_isSelected(isSelected)
     , m_selectedImage(std::move(selectedImage))
     , m_unselectedImage(std::move(unselectedImage))

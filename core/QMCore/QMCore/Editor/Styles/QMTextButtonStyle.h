@@ -20,7 +20,7 @@ public:
     using Handler = std::function<void(QMRichTextControl& control)>;
 
     QMTextButtonStyle(bool isSelected, std::shared_ptr<const QImage> selectedImage,
-                      std::shared_ptr<const QImage> unselectedImage, const QString& type, Handler handler);
+        std::shared_ptr<const QImage> unselectedImage, const QString& type, Handler handler);
 
     // "QMTextButtonStyleType-" + path + "." + function + "." + line.
     static QString makeTypeIdentifier(const QString& filePath, const QString& functionName, qint64 line);

@@ -10,10 +10,14 @@ const QMEdgeInsets& QMEdgeInsets::zero()
 
 QMEdgeInsets QMEdgeInsetsMake()
 {
-    return QMEdgeInsets{ 0, 0, 0, 0 };
+    return QMEdgeInsets { 0, 0, 0, 0 };
 }
 
-QMTextEmbeddedContentStyle::QMTextEmbeddedContentStyle() : m_insets(QMEdgeInsetsMake()), m_size(0, 0) { }
+QMTextEmbeddedContentStyle::QMTextEmbeddedContentStyle()
+    : m_insets(QMEdgeInsetsMake())
+    , m_size(0, 0)
+{
+}
 
 QMTextEmbeddedContentStyle::QMTextEmbeddedContentStyle(const QSizeF& size, const QMEdgeInsets& insets)
     : QMTextEmbeddedContentStyle()

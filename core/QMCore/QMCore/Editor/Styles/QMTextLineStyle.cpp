@@ -22,7 +22,7 @@ const QString kIsCheckedKey = QStringLiteral("_isChecked");
 const QString kIsQuotedKey = QStringLiteral("_isQuoted");
 const QString kIsCodeBlockKey = QStringLiteral("_isCodeBlock");
 
-std::atomic<bool> gAutomaticIdentifiersEnabled{ true };
+std::atomic<bool> gAutomaticIdentifiersEnabled { true };
 
 QString listStyleName(qint64 style)
 {
@@ -66,8 +66,8 @@ bool identifiersEqual(const QString& a, const QString& b)
     return a == b;
 }
 
-bool buttonStylesEqual(const std::shared_ptr<const QMTextButtonStyle>& a,
-                       const std::shared_ptr<const QMTextButtonStyle>& b)
+bool buttonStylesEqual(
+    const std::shared_ptr<const QMTextButtonStyle>& a, const std::shared_ptr<const QMTextButtonStyle>& b)
 {
     if (!a || !b)
         return !a && !b;
@@ -117,12 +117,18 @@ qint64 QMTextLineStyle::clampedIndentLevel(qint64 level)
     return std::clamp<qint64>(level, 0, QMTextIndentLevelMaximum);
 }
 
-QMTextLineStyle::QMTextLineStyle() : m_identifier(generateIdentifier()) { }
+QMTextLineStyle::QMTextLineStyle()
+    : m_identifier(generateIdentifier())
+{
+}
 
-QMTextLineStyle::QMTextLineStyle(const QString& identifier) : m_identifier(identifier) { }
+QMTextLineStyle::QMTextLineStyle(const QString& identifier)
+    : m_identifier(identifier)
+{
+}
 
 QMTextLineStyle::QMTextLineStyle(qint64 headerLevel, QMTextLineListStyle listStyle, qint64 listNumber, bool isChecked,
-                                 bool isQuoted, bool isCodeBlock, qint64 indentLevel, const QString& identifier)
+    bool isQuoted, bool isCodeBlock, qint64 indentLevel, const QString& identifier)
     : m_listStyle(listStyle)
     , m_isChecked(isChecked)
     , m_isQuoted(isQuoted)
@@ -246,10 +252,10 @@ QString QMTextLineStyle::description() const
                           "lineHeightStyle:%7 codeBlock:%8 indentLevel:%9 scalableOffset:%10 identifier:%11, "
                           "buttonStyle: (%12)}")
         .arg(QString::asprintf("%p", static_cast<const void*>(this)), QString::number(m_headerLevel),
-             listStyleName(m_listStyle), QString::number(m_listNumber), yesNo(m_isChecked), yesNo(m_isQuoted),
-             lineHeightName(m_lineHeightStyle), yesNo(m_isCodeBlock), QString::number(m_indentLevel))
+            listStyleName(m_listStyle), QString::number(m_listNumber), yesNo(m_isChecked), yesNo(m_isQuoted),
+            lineHeightName(m_lineHeightStyle), yesNo(m_isCodeBlock), QString::number(m_indentLevel))
         .arg(QString::asprintf("%f", m_scalableOffset), m_identifier.isNull() ? QStringLiteral("(null)") : m_identifier,
-             QString::asprintf("%p", static_cast<const void*>(m_buttonStyle.get())));
+            QString::asprintf("%p", static_cast<const void*>(m_buttonStyle.get())));
 }
 
 void QMTextLineStyle::encode(platform::KeyedArchiver& archiver) const
@@ -296,8 +302,8 @@ QSet<QString> QMTextLineStyle::secureCodingClasses()
     static std::once_flag once;
     std::call_once(once, [] {
         platform::KeyedArchive::registerClass(QStringLiteral("QMTextLineStyle"), &decodeAs<QMTextLineStyle>);
-        platform::KeyedArchive::registerClass(QStringLiteral("QMMutableTextLineStyle"),
-                                              &decodeAs<QMMutableTextLineStyle>);
+        platform::KeyedArchive::registerClass(
+            QStringLiteral("QMMutableTextLineStyle"), &decodeAs<QMMutableTextLineStyle>);
     });
     return { QStringLiteral("QMTextLineStyle"), QStringLiteral("QMMutableTextLineStyle") };
 }

@@ -92,8 +92,8 @@ public:
     explicit QMTextLineStyle(const QString& identifier);
     // initWithHeaderLevel:listStyle:listNumber:isChecked:isQuoted:isCodeBlock:indentLevel:identifier:
     // stores the values exactly as passed (no setter rules).
-    QMTextLineStyle(qint64 headerLevel, QMTextLineListStyle listStyle, qint64 listNumber, bool isChecked,
-                    bool isQuoted, bool isCodeBlock, qint64 indentLevel, const QString& identifier);
+    QMTextLineStyle(qint64 headerLevel, QMTextLineListStyle listStyle, qint64 listNumber, bool isChecked, bool isQuoted,
+        bool isCodeBlock, qint64 indentLevel, const QString& identifier);
     ~QMTextLineStyle() override = default;
 
     // A header level from outside in the editor's range: the automatic level
@@ -108,10 +108,11 @@ public:
         return std::make_shared<QMTextLineStyle>(identifier);
     }
     static std::shared_ptr<QMTextLineStyle> createWithHeaderLevel(qint64 headerLevel, QMTextLineListStyle listStyle,
-        qint64 listNumber, bool isChecked, bool isQuoted, bool isCodeBlock, qint64 indentLevel, const QString& identifier)
+        qint64 listNumber, bool isChecked, bool isQuoted, bool isCodeBlock, qint64 indentLevel,
+        const QString& identifier)
     {
-        return std::make_shared<QMTextLineStyle>(headerLevel, listStyle, listNumber, isChecked, isQuoted, isCodeBlock,
-                                                 indentLevel, identifier);
+        return std::make_shared<QMTextLineStyle>(
+            headerLevel, listStyle, listNumber, isChecked, isQuoted, isCodeBlock, indentLevel, identifier);
     }
 
     QMTextLineListStyle listStyle() const { return m_listStyle; }
@@ -172,8 +173,7 @@ public:
 protected:
     // The archive factory of T (either class): a fresh style (generated
     // identifier) filled from the archive.
-    template <typename T>
-    static std::shared_ptr<platform::Codable> decodeAs(platform::KeyedUnarchiver& unarchiver);
+    template <typename T> static std::shared_ptr<platform::Codable> decodeAs(platform::KeyedUnarchiver& unarchiver);
     // Raw copy of every field into `target`.
     void assignFieldsTo(QMTextLineStyle& target) const;
 
@@ -239,7 +239,7 @@ public:
     QString className() const override { return QStringLiteral("QMMutableTextLineStyle"); }
 
 private:
-    void clearCachedSymbol() { m_symbolCache = SymbolCache{}; }
+    void clearCachedSymbol() { m_symbolCache = SymbolCache {}; }
 };
 
 // The line style an attribute value holds, or null.

@@ -54,17 +54,15 @@ QColor listItemSymbolColor(bool darkMode)
 
 QColor listItemSymbolColor(const QMTextLineStyle& style, bool darkMode)
 {
-    const bool bullet = style.listStyle() != QMTextLineListStyleNumbered
-        && style.listStyle() != QMTextLineListStyleChecked;
+    const bool bullet
+        = style.listStyle() != QMTextLineListStyleNumbered && style.listStyle() != QMTextLineListStyleChecked;
     if (bullet && bulletCycle(style.indentLevel()) == 1)
         return qmi_quillmarkBlueColor();
     return listItemSymbolColor(darkMode);
 }
 
-std::optional<platform::AttributedString> listItemSymbolWithRightAlignNumbers(const QMTextLineStyle& style,
-                                                                              bool rightAlignNumbers,
-                                                                              platform::WritingDirection textDirection,
-                                                                              const QFont& font)
+std::optional<platform::AttributedString> listItemSymbolWithRightAlignNumbers(
+    const QMTextLineStyle& style, bool rightAlignNumbers, platform::WritingDirection textDirection, const QFont& font)
 {
     if (!style.isListItem())
         return std::nullopt;
@@ -98,7 +96,7 @@ std::optional<platform::AttributedString> listItemSymbolWithRightAlignNumbers(co
         paragraph.alignment = platform::TextAlignment::Right;
     platform::MutableAttributedString adjusted(symbol);
     adjusted.addAttribute(platform::AttributeName::paragraphStyle, QVariant::fromValue(paragraph),
-                          platform::TextRange(0, adjusted.length()));
+        platform::TextRange(0, adjusted.length()));
     return platform::AttributedString(adjusted);
 }
 
@@ -106,13 +104,13 @@ bool textContainsBlockStyle(const platform::AttributedString& text, platform::Te
 {
     bool found = false;
     text.enumerateAttribute(QMTextAttributes::lineStyle(), range, platform::EnumerationOptions::Forward,
-                            [&](const QVariant& value, platform::TextRange, bool& stop) {
-                                const auto style = lineStyleIn(value);
-                                if (style && style->hasBlockStyle()) {
-                                    found = true;
-                                    stop = true;
-                                }
-                            });
+        [&](const QVariant& value, platform::TextRange, bool& stop) {
+            const auto style = lineStyleIn(value);
+            if (style && style->hasBlockStyle()) {
+                found = true;
+                stop = true;
+            }
+        });
     return found;
 }
 

@@ -42,10 +42,8 @@
 
 // listItemSymbolWithRightAlignNumbers:textDirection:font: of QMTextLineStyle;
 // none when `style` is not a list item.
-std::optional<platform::AttributedString> listItemSymbolWithRightAlignNumbers(const QMTextLineStyle& style,
-                                                                              bool rightAlignNumbers,
-                                                                              platform::WritingDirection textDirection,
-                                                                              const QFont& font);
+std::optional<platform::AttributedString> listItemSymbolWithRightAlignNumbers(
+    const QMTextLineStyle& style, bool rightAlignNumbers, platform::WritingDirection textDirection, const QFont& font);
 
 // The marker's characters alone (no cache, no alignment or direction): the
 // text of the table above; empty when `style` is not a list item.

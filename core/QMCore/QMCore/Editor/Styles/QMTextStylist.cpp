@@ -35,22 +35,22 @@ struct HeaderTables {
 std::mutex g_lock;
 HeaderTables g_tables;
 bool g_usesDarkModeColors = false;
-std::atomic<bool> g_autoHeaderEnabledByDefault {true};
+std::atomic<bool> g_autoHeaderEnabledByDefault { true };
 
 void buildTablesIfNeededLocked()
 {
     if (g_tables.sizeFactors && g_tables.weightSteps && g_tables.screenColors && g_tables.pdfColors)
         return;
-    g_tables.sizeFactors = QList<double> {1.3, 1.1, 1.1, 1.2, 1.0, 0.9};
-    g_tables.weightSteps = QList<int> {0, 0, 0, -1, 0, -1};
+    g_tables.sizeFactors = QList<double> { 1.3, 1.1, 1.1, 1.2, 1.0, 0.9 };
+    g_tables.weightSteps = QList<int> { 0, 0, 0, -1, 0, -1 };
     QList<std::optional<QColor>> screen;
     for (int level = 1; level <= 6; ++level)
         screen.append(QMEditorNamedColor(QStringLiteral("header%1").arg(level), g_usesDarkModeColors));
     g_tables.screenColors = screen;
     const QColor black(Qt::black);
-    g_tables.pdfColors = QList<std::optional<QColor>> {
-        black, black, QMEditorNamedColor(QStringLiteral("header3"), false), black, black,
-        QMEditorNamedColor(QStringLiteral("header6"), false)};
+    g_tables.pdfColors
+        = QList<std::optional<QColor>> { black, black, QMEditorNamedColor(QStringLiteral("header3"), false), black,
+              black, QMEditorNamedColor(QStringLiteral("header6"), false) };
 }
 
 std::shared_ptr<const QMTextLineStyle> lineStyleOf(const TextAttributes& attributes)
@@ -60,8 +60,8 @@ std::shared_ptr<const QMTextLineStyle> lineStyleOf(const TextAttributes& attribu
 
 int steppedWeight(int weight, int step)
 {
-    static const int weights[] = {QFont::Thin, QFont::ExtraLight, QFont::Light, QFont::Normal, QFont::Medium,
-                                  QFont::DemiBold, QFont::Bold, QFont::ExtraBold, QFont::Black};
+    static const int weights[] = { QFont::Thin, QFont::ExtraLight, QFont::Light, QFont::Normal, QFont::Medium,
+        QFont::DemiBold, QFont::Bold, QFont::ExtraBold, QFont::Black };
     int index = 0;
     for (int i = 0; i < 9; ++i) {
         if (std::abs(weights[i] - weight) < std::abs(weights[index] - weight))
@@ -75,8 +75,8 @@ int steppedWeight(int weight, int step)
 
 const QStringList& QMTextStylist::monospaceFontNames()
 {
-    static const QStringList names {QStringLiteral("SF Mono"), QStringLiteral("AnonymousPro"),
-                                    QStringLiteral("Menlo-Regular")};
+    static const QStringList names { QStringLiteral("SF Mono"), QStringLiteral("AnonymousPro"),
+        QStringLiteral("Menlo-Regular") };
     return names;
 }
 
@@ -221,7 +221,7 @@ TextRange QMTextStylist::resetToBaseInRange(TextRange range)
     if (m_adjustedBaseParagraphStyle) {
         std::vector<std::pair<TextRange, QVariant>> runs;
         text.enumerateAttribute(platform::AttributeName::paragraphStyle, widened, platform::EnumerationOptions::Forward,
-                                [&](const QVariant& value, TextRange runRange, bool&) { runs.emplace_back(runRange, value); });
+            [&](const QVariant& value, TextRange runRange, bool&) { runs.emplace_back(runRange, value); });
         for (const auto& [runRange, value] : runs) {
             ParagraphStyle style = *m_adjustedBaseParagraphStyle;
             if (value.isValid())
@@ -231,9 +231,8 @@ TextRange QMTextStylist::resetToBaseInRange(TextRange range)
     }
     if (m_baseFont)
         text.addAttribute(platform::AttributeName::font, QVariant::fromValue(*m_baseFont), widened);
-    for (const QString& key : {platform::AttributeName::foregroundColor, platform::AttributeName::strikethroughStyle,
-                               platform::AttributeName::link, QMTextStylistExpansionAttribute,
-                               platform::AttributeName::kern})
+    for (const QString& key : { platform::AttributeName::foregroundColor, platform::AttributeName::strikethroughStyle,
+             platform::AttributeName::link, QMTextStylistExpansionAttribute, platform::AttributeName::kern })
         text.removeAttribute(key, widened);
     return widened;
 }
@@ -245,17 +244,18 @@ TextRange QMTextStylist::applyStylingInRange(TextRange range)
     MutableAttributedString& text = *m_str;
     const TextRange r = resetToBaseInRange(range);
     QColor body = QMEditorNamedColor(QStringLiteral("body"), usesDarkModeColors()).value_or(QColor(Qt::black));
-    QColor completed = QMEditorNamedColor(QStringLiteral("completedTask"), usesDarkModeColors()).value_or(QColor(Qt::gray));
+    QColor completed
+        = QMEditorNamedColor(QStringLiteral("completedTask"), usesDarkModeColors()).value_or(QColor(Qt::gray));
     if (m_styleForPDF) {
         body = QColor(Qt::black);
         completed = QColor(Qt::black);
     }
 
     std::vector<platform::AttributedString::Run> runs;
-    text.enumerateAttributes(r, platform::EnumerationOptions::Forward,
-                             [&](const TextAttributes& attributes, TextRange runRange, bool&) {
-                                 runs.push_back({runRange, attributes});
-                             });
+    text.enumerateAttributes(
+        r, platform::EnumerationOptions::Forward, [&](const TextAttributes& attributes, TextRange runRange, bool&) {
+            runs.push_back({ runRange, attributes });
+        });
     for (const auto& run : runs) {
         const TextRange runRange = run.range;
         const TextAttributes& attributes = run.attributes;
@@ -276,9 +276,8 @@ TextRange QMTextStylist::applyStylingInRange(TextRange range)
 
             switch (lineStyle->lineHeightStyle()) {
             case QMTextLineHeightStyleSmall: {
-                const auto next = runRange.end() < text.length()
-                    ? lineStyleOf(text.attributesAt(runRange.end()))
-                    : std::shared_ptr<const QMTextLineStyle>();
+                const auto next = runRange.end() < text.length() ? lineStyleOf(text.attributesAt(runRange.end()))
+                                                                 : std::shared_ptr<const QMTextLineStyle>();
                 const bool beforeCode = next && next->isCodeBlock();
                 mutateParagraphsForRange(runRange, [beforeCode](ParagraphStyle& style, TextRange) {
                     style.maximumLineHeight = 5;
@@ -288,10 +287,12 @@ TextRange QMTextStylist::applyStylingInRange(TextRange range)
                 break;
             }
             case QMTextLineHeightStyleTall:
-                mutateParagraphsForRange(runRange, [](ParagraphStyle& style, TextRange) { style.minimumLineHeight = 20; });
+                mutateParagraphsForRange(
+                    runRange, [](ParagraphStyle& style, TextRange) { style.minimumLineHeight = 20; });
                 break;
             case QMTextLineHeightStyleExtraTall:
-                mutateParagraphsForRange(runRange, [](ParagraphStyle& style, TextRange) { style.minimumLineHeight = 30; });
+                mutateParagraphsForRange(
+                    runRange, [](ParagraphStyle& style, TextRange) { style.minimumLineHeight = 30; });
                 break;
             case QMTextLineHeightStyleNormal:
                 break;
@@ -413,8 +414,8 @@ void QMTextStylist::addHeaderStylingInRange(TextRange range, qint64 level, bool 
             // the header spacing, which would then be added twice.
             const double base = m_adjustedBaseParagraphStyle ? m_adjustedBaseParagraphStyle->paragraphSpacing
                                                              : ParagraphStyle().paragraphSpacing;
-            style.paragraphSpacing = base + scaledHeaderParagraphSpacing()
-                + (level == 6 ? header6AdditionalParagraphSpacing() : 0);
+            style.paragraphSpacing
+                = base + scaledHeaderParagraphSpacing() + (level == 6 ? header6AdditionalParagraphSpacing() : 0);
             const auto previous = paragraph.location > 0 ? lineStyleOf(text.attributesAt(paragraph.location - 1))
                                                          : std::shared_ptr<const QMTextLineStyle>();
             if (!previous || !previous->isHeader())
@@ -435,7 +436,8 @@ void QMTextStylist::addHeaderStylingInRange(TextRange range, qint64 level, bool 
         applyAllCapsStylingInRange(range);
     }
 
-    const std::optional<QColor>& color = m_styleForPDF ? g_tables.pdfColors->at(index) : g_tables.screenColors->at(index);
+    const std::optional<QColor>& color
+        = m_styleForPDF ? g_tables.pdfColors->at(index) : g_tables.screenColors->at(index);
     if (color)
         m_str->addAttribute(platform::AttributeName::foregroundColor, QVariant::fromValue(*color), range);
 }
@@ -488,10 +490,10 @@ void QMTextStylist::addProvisionalColorInRange(TextRange range)
 {
     std::vector<std::pair<TextRange, QColor>> runs;
     m_str->enumerateAttribute(platform::AttributeName::foregroundColor, range, platform::EnumerationOptions::Forward,
-                              [&](const QVariant& value, TextRange runRange, bool&) {
-                                  if (value.isValid())
-                                      runs.emplace_back(runRange, value.value<QColor>());
-                              });
+        [&](const QVariant& value, TextRange runRange, bool&) {
+            if (value.isValid())
+                runs.emplace_back(runRange, value.value<QColor>());
+        });
     for (auto [runRange, color] : runs) {
         // The disabled look: the same colour, half as opaque.
         color.setAlphaF(color.alphaF() * 0.5f);
@@ -501,8 +503,8 @@ void QMTextStylist::addProvisionalColorInRange(TextRange range)
 
 void QMTextStylist::applyQuoteColorInRange(TextRange range)
 {
-    m_str->addAttribute(platform::AttributeName::foregroundColor,
-                        QVariant::fromValue(qm_quoteTextColor(usesDarkModeColors())), range);
+    m_str->addAttribute(
+        platform::AttributeName::foregroundColor, QVariant::fromValue(qm_quoteTextColor(usesDarkModeColors())), range);
 }
 
 void QMTextStylist::applyLinkColorInRange(TextRange range)
@@ -545,11 +547,12 @@ void QMTextStylist::mutateParagraphsForRange(TextRange range, const ParagraphMut
         return;
     MutableAttributedString& text = *m_str;
     std::vector<TextRange> paragraphs;
-    QMEditorContentSupport::enumerateParagraphs(text.string(), range, false,
-                                                [&](TextRange, TextRange enclosing, bool&) { paragraphs.push_back(enclosing); });
+    QMEditorContentSupport::enumerateParagraphs(
+        text.string(), range, false, [&](TextRange, TextRange enclosing, bool&) { paragraphs.push_back(enclosing); });
     for (const TextRange& paragraph : paragraphs) {
         TextRange effective;
-        const QVariant existing = text.attribute(platform::AttributeName::paragraphStyle, paragraph.location, &effective, paragraph);
+        const QVariant existing
+            = text.attribute(platform::AttributeName::paragraphStyle, paragraph.location, &effective, paragraph);
         ParagraphStyle style = existing.isValid() ? existing.value<ParagraphStyle>()
                                                   : m_adjustedBaseParagraphStyle.value_or(ParagraphStyle());
         block(style, paragraph);
@@ -570,10 +573,10 @@ void QMTextStylist::applyLineStyleIndentionWithRange(TextRange range)
 
     std::vector<std::pair<TextRange, std::shared_ptr<const QMTextLineStyle>>> runs;
     m_str->enumerateAttribute(QMTextAttributes::lineStyle(), range.intersection(TextRange(0, m_str->length())),
-                              platform::EnumerationOptions::Forward, [&](const QVariant& value, TextRange run, bool&) {
-                                  if (auto lineStyle = platform::attributeObject<QMTextLineStyle>(value))
-                                      runs.emplace_back(run, std::move(lineStyle));
-                              });
+        platform::EnumerationOptions::Forward, [&](const QVariant& value, TextRange run, bool&) {
+            if (auto lineStyle = platform::attributeObject<QMTextLineStyle>(value))
+                runs.emplace_back(run, std::move(lineStyle));
+        });
     for (const auto& [run, lineStyle] : runs) {
         const double level = double(lineStyle->indentLevel());
         double indent = level * m.indentPointsPerLevel + lineStyle->scalableOffset();
@@ -613,15 +616,15 @@ void QMTextStylist::applyTextDirectionToParagraphStyleWithRange(TextRange range)
         const auto wanted = platform::WritingDirection(direction);
         std::vector<std::pair<TextRange, ParagraphStyle>> changes;
         text.enumerateAttribute(platform::AttributeName::paragraphStyle, line.intersection(TextRange(0, text.length())),
-                                platform::EnumerationOptions::Forward, [&](const QVariant& value, TextRange run, bool&) {
-                                    if (!value.isValid())
-                                        return;
-                                    ParagraphStyle style = value.value<ParagraphStyle>();
-                                    if (style.baseWritingDirection == wanted)
-                                        return;
-                                    style.baseWritingDirection = wanted;
-                                    changes.emplace_back(run, style);
-                                });
+            platform::EnumerationOptions::Forward, [&](const QVariant& value, TextRange run, bool&) {
+                if (!value.isValid())
+                    return;
+                ParagraphStyle style = value.value<ParagraphStyle>();
+                if (style.baseWritingDirection == wanted)
+                    return;
+                style.baseWritingDirection = wanted;
+                changes.emplace_back(run, style);
+            });
         for (const auto& [run, style] : changes)
             text.addAttribute(platform::AttributeName::paragraphStyle, QVariant::fromValue(style), run);
     }

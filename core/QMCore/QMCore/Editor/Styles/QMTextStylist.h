@@ -133,7 +133,10 @@ public:
     void setDefaultIndentForBaseParagraphStyle(double indent);
     double adjustTabStopsBy() const { return m_adjustTabStopsBy; }
     void setAdjustTabStopsBy(double value) { m_adjustTabStopsBy = value; }
-    const std::optional<platform::ParagraphStyle>& adjustedBaseParagraphStyle() const { return m_adjustedBaseParagraphStyle; }
+    const std::optional<platform::ParagraphStyle>& adjustedBaseParagraphStyle() const
+    {
+        return m_adjustedBaseParagraphStyle;
+    }
     void updateAdjustedBaseParagraphStyle();
 
     const QMEditorConfiguration& editorConfig() const { return m_editorConfig; }

@@ -15,16 +15,16 @@ struct Asset {
 const QHash<QString, Asset>& editorColorAssets()
 {
     static const QHash<QString, Asset> assets {
-        {QStringLiteral("body"), {0x222222, 0xE6E6E6}},
-        {QStringLiteral("completedTask"), {0x9A9A9A, 0x7A7A7A}},
-        {QStringLiteral("header1"), {0x111111, 0xF2F2F2}},
-        {QStringLiteral("header2"), {0x1C1C1C, 0xEDEDED}},
-        {QStringLiteral("header3"), {0x2D9CDB, 0x5DB7EA}},
-        {QStringLiteral("header4"), {0x3A3A3A, 0xD6D6D6}},
-        {QStringLiteral("header5"), {0x4A4A4A, 0xCCCCCC}},
-        {QStringLiteral("header6"), {0x6B6B6B, 0xB0B0B0}},
-        {QStringLiteral("listItem"), {0x6E7176, 0xB0B3B8}},
-        {QStringLiteral("quoteText"), {0x5E6670, 0xA9B1BA}},
+        { QStringLiteral("body"), { 0x222222, 0xE6E6E6 } },
+        { QStringLiteral("completedTask"), { 0x9A9A9A, 0x7A7A7A } },
+        { QStringLiteral("header1"), { 0x111111, 0xF2F2F2 } },
+        { QStringLiteral("header2"), { 0x1C1C1C, 0xEDEDED } },
+        { QStringLiteral("header3"), { 0x2D9CDB, 0x5DB7EA } },
+        { QStringLiteral("header4"), { 0x3A3A3A, 0xD6D6D6 } },
+        { QStringLiteral("header5"), { 0x4A4A4A, 0xCCCCCC } },
+        { QStringLiteral("header6"), { 0x6B6B6B, 0xB0B0B0 } },
+        { QStringLiteral("listItem"), { 0x6E7176, 0xB0B3B8 } },
+        { QStringLiteral("quoteText"), { 0x5E6670, 0xA9B1BA } },
     };
     return assets;
 }

@@ -16,7 +16,7 @@ double metricsRounded(double value)
 
 Threadsafe<QHash<double, QMTextStylistMetrics>>& metricsCache()
 {
-    static Threadsafe<QHash<double, QMTextStylistMetrics>> cache {{}};
+    static Threadsafe<QHash<double, QMTextStylistMetrics>> cache { {} };
     return cache;
 }
 

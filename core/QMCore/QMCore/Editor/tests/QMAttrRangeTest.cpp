@@ -39,16 +39,19 @@ TEST(QMAttrRangeTest, runsMergeOverWhiteSpaceAndEqualValues)
         bool turnsOff;
     };
     const Case cases[] = {
-        {"bold word and a plain trailing space", {{"bold", on}, {" ", {}}}, {{TextRange(0, 5), true}}, true},
-        {"leading plain spaces are skipped", {{"  ", {}}, {"bold", on}}, {{TextRange(2, 4), true}}, true},
-        {"bold word then plain word", {{"bold", on}, {"plain", {}}},
-         {{TextRange(0, 4), true}, {TextRange(4, 5), std::nullopt}}, false},
-        {"two bold words around a plain space", {{"one", on}, {" ", {}}, {"two", on}}, {{TextRange(0, 7), true}}, true},
-        {"white space only", {{" \n\t", on}}, {}, false},
-        {"a false flag is off", {{"word", off}}, {{TextRange(0, 4), false}}, false},
-        {"plain then bold", {{"plain", {}}, {"bold", on}},
-         {{TextRange(0, 5), std::nullopt}, {TextRange(5, 4), true}}, false},
-        {"a newline between bold lines", {{"a", on}, {"\n", {}}, {"b", on}}, {{TextRange(0, 3), true}}, true},
+        { "bold word and a plain trailing space", { { "bold", on }, { " ", {} } }, { { TextRange(0, 5), true } },
+            true },
+        { "leading plain spaces are skipped", { { "  ", {} }, { "bold", on } }, { { TextRange(2, 4), true } }, true },
+        { "bold word then plain word", { { "bold", on }, { "plain", {} } },
+            { { TextRange(0, 4), true }, { TextRange(4, 5), std::nullopt } }, false },
+        { "two bold words around a plain space", { { "one", on }, { " ", {} }, { "two", on } },
+            { { TextRange(0, 7), true } }, true },
+        { "white space only", { { " \n\t", on } }, {}, false },
+        { "a false flag is off", { { "word", off } }, { { TextRange(0, 4), false } }, false },
+        { "plain then bold", { { "plain", {} }, { "bold", on } },
+            { { TextRange(0, 5), std::nullopt }, { TextRange(5, 4), true } }, false },
+        { "a newline between bold lines", { { "a", on }, { "\n", {} }, { "b", on } }, { { TextRange(0, 3), true } },
+            true },
     };
     for (const Case& c : cases) {
         const MutableAttributedString text = textOfPieces(c.pieces);
@@ -61,19 +64,19 @@ TEST(QMAttrRangeTest, runsMergeOverWhiteSpaceAndEqualValues)
 TEST(QMAttrRangeTest, highlightsCompareByColourAndCountByPresence)
 {
     const QString& key = QMTextAttributes::highlighted();
-    MutableAttributedString one(QStringLiteral("yellow text"), {{key, QColor(Qt::yellow)}});
+    MutableAttributedString one(QStringLiteral("yellow text"), { { key, QColor(Qt::yellow) } });
     auto runs = attributeRangesIn<QColor>(one, key, TextRange(0, one.length()));
     ASSERT_EQ(runs.size(), 1u);
     EXPECT_TRUE(attrRangesTurnOff(runs));
 
-    MutableAttributedString two(QStringLiteral("yellow"), {{key, QColor(Qt::yellow)}});
-    two.append(platform::AttributedString(QStringLiteral("green"), {{key, QColor(Qt::green)}}));
+    MutableAttributedString two(QStringLiteral("yellow"), { { key, QColor(Qt::yellow) } });
+    two.append(platform::AttributedString(QStringLiteral("green"), { { key, QColor(Qt::green) } }));
     runs = attributeRangesIn<QColor>(two, key, TextRange(0, two.length()));
     EXPECT_EQ(runs.size(), 2u);
     EXPECT_FALSE(attrRangesTurnOff(runs));
 
     // A value of another type is no value of the requested type.
-    MutableAttributedString wrongType(QStringLiteral("text"), {{key, QStringLiteral("yellow")}});
+    MutableAttributedString wrongType(QStringLiteral("text"), { { key, QStringLiteral("yellow") } });
     runs = attributeRangesIn<QColor>(wrongType, key, TextRange(0, wrongType.length()));
     ASSERT_EQ(runs.size(), 1u);
     EXPECT_FALSE(runs.front().value.has_value());

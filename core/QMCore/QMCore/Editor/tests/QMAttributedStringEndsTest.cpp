@@ -31,7 +31,8 @@ TEST(QMAttributedStringEnds, aFinalLineFeedIsEnsured)
         { "empty text", QString(), false, QStringLiteral("\n") },
         { "ends in a line feed", QStringLiteral("a\n"), true, QStringLiteral("a\n") },
         { "ends in a word", QStringLiteral("a"), false, QStringLiteral("a\n") },
-        { "ends in CR LF, one character that is no line feed", QStringLiteral("a\r\n"), false, QStringLiteral("a\r\n\n") },
+        { "ends in CR LF, one character that is no line feed", QStringLiteral("a\r\n"), false,
+            QStringLiteral("a\r\n\n") },
         { "ends in a form feed", QStringLiteral("a\f"), false, QStringLiteral("a\f\n") },
     };
     for (const auto& c : cases) {
@@ -51,7 +52,7 @@ TEST(QMAttributedStringEnds, aFinalLineFeedIsEnsured)
 
 TEST(QMAttributedStringEnds, trimmingKeepsTheAttributesOfWhatStays)
 {
-    MutableAttributedString text{ AttributedString(QStringLiteral("  ")) };
+    MutableAttributedString text { AttributedString(QStringLiteral("  ")) };
     text.append(AttributedString(QStringLiteral("in"), endsRed));
     text.append(AttributedString(QStringLiteral("ner  ")));
     const AttributedString trimmed = qm_attributedStringByTrimmingCharacterSet(text, endsIsWhiteSpace);
@@ -61,7 +62,7 @@ TEST(QMAttributedStringEnds, trimmingKeepsTheAttributesOfWhatStays)
     EXPECT_TRUE(trimmed.attributesAt(2).isEmpty());
     EXPECT_EQ(text.string(), QStringLiteral("  inner  ")) << "the copy is trimmed, not the original";
 
-    MutableAttributedString blank{ AttributedString(QStringLiteral(" \t\n ")) };
+    MutableAttributedString blank { AttributedString(QStringLiteral(" \t\n ")) };
     qm_trimCharactersInSet(blank, endsIsWhiteSpace);
     EXPECT_EQ(blank.length(), 0);
 
@@ -69,7 +70,7 @@ TEST(QMAttributedStringEnds, trimmingKeepsTheAttributesOfWhatStays)
     EXPECT_EQ(qm_attributedStringByTrimmingCharacterSet(untouched, [](char32_t c) { return c == U'x'; }), untouched);
 
     // A set of scalars outside the basic plane trims whole surrogate pairs.
-    MutableAttributedString emoji{ AttributedString(QString::fromUtf8("\U0001F600a\U0001F600\U0001F600")) };
+    MutableAttributedString emoji { AttributedString(QString::fromUtf8("\U0001F600a\U0001F600\U0001F600")) };
     qm_trimCharactersInSet(emoji, [](char32_t c) { return c == U'\U0001F600'; });
     EXPECT_EQ(emoji.string(), QStringLiteral("a"));
 }

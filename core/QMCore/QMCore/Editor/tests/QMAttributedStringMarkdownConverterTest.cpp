@@ -50,53 +50,70 @@ TEST(QMAttributedStringMarkdownConverter, convertsRunsToMarkdown)
     const ConversionCase cases[] = {
         { "plain text is escaped", TextBuilder().text("a.b \\ # c").build(), QStringLiteral("a\\.b \\\\ \\# c") },
         { "bold word between spaces", TextBuilder().text("a ").text("word", attrs({ &B })).text(" b").build(),
-          QStringLiteral("a **word** b") },
+            QStringLiteral("a **word** b") },
         { "bold and italic", TextBuilder().text("a ").text("word", attrs({ &B, &I })).text(" b").build(),
-          QStringLiteral("a ***word*** b") },
+            QStringLiteral("a ***word*** b") },
         { "bold and struck through", TextBuilder().text("a ").text("word", attrs({ &B, &S })).text(" b").build(),
-          QStringLiteral("a ~~") + ZW + "**word**" + ZW + "~~ b" },
+            QStringLiteral("a ~~") + ZW + "**word**" + ZW + "~~ b" },
         { "strikethrough alone", TextBuilder().text("a ").text("gone", attrs({ &S })).text(" b").build(),
-          QStringLiteral("a ~~gone~~ b") },
+            QStringLiteral("a ~~gone~~ b") },
         { "inline code inside a word", TextBuilder().text("ab").text("cd", attrs({ &C })).text("ef").build(),
-          QStringLiteral("ab") + ZW + "`cd`" + ZW + "ef" },
+            QStringLiteral("ab") + ZW + "`cd`" + ZW + "ef" },
         { "code marks go innermost", TextBuilder().text("x", attrs({ &C, &B })).build(),
-          QStringLiteral("**") + ZW + "`x`" + ZW + "**" },
+            QStringLiteral("**") + ZW + "`x`" + ZW + "**" },
         { "highlighted word",
-          TextBuilder().text("a ").text("word", { { QMTextAttributes::highlighted(), QColor(Qt::yellow) } }).text(" b").build(),
-          QStringLiteral("a ==word== b") },
+            TextBuilder()
+                .text("a ")
+                .text("word", { { QMTextAttributes::highlighted(), QColor(Qt::yellow) } })
+                .text(" b")
+                .build(),
+            QStringLiteral("a ==word== b") },
         { "bold run ending in a space", TextBuilder().text("bold ", attrs({ &B })).text("plain").build(),
-          ZW + QStringLiteral("**bold**") + ZW + " plain" },
-        { "adjacent emphasis is not isolated", TextBuilder().text("ab", attrs({ &B })).text("cd", attrs({ &I })).build(),
-          ZW + QStringLiteral("**ab**") + ZW + ZW + "*cd*" + ZW },
-        { "numbered item with indent", TextBuilder().styled("item", listStyle(QMTextLineListStyleNumbered, 3, false, 2)).build(),
-          QStringLiteral("\t3. item") },
-        { "bullet item", TextBuilder().styled("item", listStyle(QMTextLineListStyleBullet)).build(), QStringLiteral("- item") },
+            ZW + QStringLiteral("**bold**") + ZW + " plain" },
+        { "adjacent emphasis is not isolated",
+            TextBuilder().text("ab", attrs({ &B })).text("cd", attrs({ &I })).build(),
+            ZW + QStringLiteral("**ab**") + ZW + ZW + "*cd*" + ZW },
+        { "numbered item with indent",
+            TextBuilder().styled("item", listStyle(QMTextLineListStyleNumbered, 3, false, 2)).build(),
+            QStringLiteral("\t3. item") },
+        { "bullet item", TextBuilder().styled("item", listStyle(QMTextLineListStyleBullet)).build(),
+            QStringLiteral("- item") },
         { "checked task", TextBuilder().styled("done", listStyle(QMTextLineListStyleChecked, 0, true)).build(),
-          QStringLiteral("- [X] done") },
+            QStringLiteral("- [X] done") },
         { "unchecked task", TextBuilder().styled("todo", listStyle(QMTextLineListStyleChecked)).build(),
-          QStringLiteral("- [ ] todo") },
+            QStringLiteral("- [ ] todo") },
         { "header as first line", TextBuilder().styled("Title", headerStyle(2)).build(), QStringLiteral("## Title") },
         { "header after a line", TextBuilder().text("intro\n").styled("Title", headerStyle(2)).build(),
-          QStringLiteral("intro\n\n## Title") },
-        { "automatic header writes no marks", TextBuilder().styled("Title", headerStyle(QMTextHeaderStyleAutomatic)).build(),
-          QStringLiteral("Title") },
+            QStringLiteral("intro\n\n## Title") },
+        { "automatic header writes no marks",
+            TextBuilder().styled("Title", headerStyle(QMTextHeaderStyleAutomatic)).build(), QStringLiteral("Title") },
         { "quote marks only the first run",
-          TextBuilder().text("plain ", lineStyleAttributes(quote)).text("bold", with(attrs({ &B }), QMTextAttributes::lineStyle(), platform::attributeValue(quote))).build(),
-          QStringLiteral("> plain **bold**") },
+            TextBuilder()
+                .text("plain ", lineStyleAttributes(quote))
+                .text("bold", with(attrs({ &B }), QMTextAttributes::lineStyle(), platform::attributeValue(quote)))
+                .build(),
+            QStringLiteral("> plain **bold**") },
         { "rule inside a line",
-          TextBuilder().text("a").text("x", attrs({ &QMTextAttributes::horizontalRuleLine() })).text("b").build(),
-          QStringLiteral("a\n---\nb") },
+            TextBuilder().text("a").text("x", attrs({ &QMTextAttributes::horizontalRuleLine() })).text("b").build(),
+            QStringLiteral("a\n---\nb") },
         { "rule on its own line",
-          TextBuilder().text("a\n").text("x", attrs({ &QMTextAttributes::horizontalRuleLine() })).text("\nb").build(),
-          QStringLiteral("a\n---\nb") },
+            TextBuilder().text("a\n").text("x", attrs({ &QMTextAttributes::horizontalRuleLine() })).text("\nb").build(),
+            QStringLiteral("a\n---\nb") },
         { "link without scheme",
-          TextBuilder().text("see ").text("here", { { QMTextAttributes::linkURL(), QUrl(QStringLiteral("example.com/a")) } }).build(),
-          QStringLiteral("see [here](http://example.com/a)") },
+            TextBuilder()
+                .text("see ")
+                .text("here", { { QMTextAttributes::linkURL(), QUrl(QStringLiteral("example.com/a")) } })
+                .build(),
+            QStringLiteral("see [here](http://example.com/a)") },
         { "link keeps marks inside and its URL unescaped",
-          TextBuilder().text("go ").text("my.site", with(attrs({ &B }), QMTextAttributes::linkURL(), QUrl(QStringLiteral("https://x.org/a_b")))).build(),
-          QStringLiteral("go [**my\\.site**](https://x.org/a_b)") },
+            TextBuilder()
+                .text("go ")
+                .text("my.site",
+                    with(attrs({ &B }), QMTextAttributes::linkURL(), QUrl(QStringLiteral("https://x.org/a_b"))))
+                .build(),
+            QStringLiteral("go [**my\\.site**](https://x.org/a_b)") },
         { "code block line", TextBuilder().styled("let x\n", codeStyle()).text("after").build(),
-          QStringLiteral("```\nlet x\n```\n\nafter") },
+            QStringLiteral("```\nlet x\n```\n\nafter") },
     };
     AttributedMarkdown converter;
     for (const auto& c : cases)
@@ -108,32 +125,35 @@ TEST(QMAttributedStringMarkdownConverter, codeIsWrittenAsItStandsWithOneFencePer
     const TextAttributes code = attrs({ &C });
     const ConversionCase cases[] = {
         { "inline code keeps its dots and brackets",
-          TextBuilder().text("use ").text("a.b[0]*", code).text(" now.").build(), QStringLiteral("use `a.b[0]*` now\\.") },
+            TextBuilder().text("use ").text("a.b[0]*", code).text(" now.").build(),
+            QStringLiteral("use `a.b[0]*` now\\.") },
         { "nested marks around inline code",
-          TextBuilder().text("x ").text("a.b", attrs({ &C, &B, &I, &S })).text(" y").build(),
-          QStringLiteral("x ~~***") + ZW + "`a.b`" + ZW + "***~~ y" },
+            TextBuilder().text("x ").text("a.b", attrs({ &C, &B, &I, &S })).text(" y").build(),
+            QStringLiteral("x ~~***") + ZW + "`a.b`" + ZW + "***~~ y" },
         { "a backtick in inline code lengthens the marks",
-          TextBuilder().text("say ").text("a`b", code).text(" ok").build(), QStringLiteral("say ``a`b`` ok") },
+            TextBuilder().text("say ").text("a`b", code).text(" ok").build(), QStringLiteral("say ``a`b`` ok") },
         { "inline code at a backtick gets inner spaces",
-          TextBuilder().text("say ").text("`x", code).text(" ok").build(), QStringLiteral("say `` `x `` ok") },
+            TextBuilder().text("say ").text("`x", code).text(" ok").build(), QStringLiteral("say `` `x `` ok") },
         { "three code lines share one fence",
-          TextBuilder()
-              .text("intro\n")
-              .styled("a.b\n", codeStyle())
-              .styled("  x = [1] * 2;\n", codeStyle())
-              .styled("#include <y_z>\n", codeStyle())
-              .text("after")
-              .build(),
-          QStringLiteral("intro\n```\na.b\n  x = [1] * 2;\n#include <y_z>\n```\n\nafter") },
+            TextBuilder()
+                .text("intro\n")
+                .styled("a.b\n", codeStyle())
+                .styled("  x = [1] * 2;\n", codeStyle())
+                .styled("#include <y_z>\n", codeStyle())
+                .text("after")
+                .build(),
+            QStringLiteral("intro\n```\na.b\n  x = [1] * 2;\n#include <y_z>\n```\n\nafter") },
         { "a bold run inside a code line stays plain code",
-          TextBuilder().text("let ", with(attrs({ &B }), QMTextAttributes::lineStyle(), platform::attributeValue(codeStyle()))).build(),
-          QStringLiteral("```\nlet \n```\n") },
+            TextBuilder()
+                .text("let ", with(attrs({ &B }), QMTextAttributes::lineStyle(), platform::attributeValue(codeStyle())))
+                .build(),
+            QStringLiteral("```\nlet \n```\n") },
         { "code holding a fence gets a longer one",
-          TextBuilder().styled("```\n", codeStyle()).styled("x\n", codeStyle()).build(),
-          QStringLiteral("````\n```\nx\n````\n\n") },
+            TextBuilder().styled("```\n", codeStyle()).styled("x\n", codeStyle()).build(),
+            QStringLiteral("````\n```\nx\n````\n\n") },
         { "two blocks apart get a fence each",
-          TextBuilder().styled("a\n", codeStyle()).text("mid\n").styled("b", codeStyle()).build(),
-          QStringLiteral("```\na\n```\n\nmid\n```\nb\n```\n") },
+            TextBuilder().styled("a\n", codeStyle()).text("mid\n").styled("b", codeStyle()).build(),
+            QStringLiteral("```\na\n```\n\nmid\n```\nb\n```\n") },
     };
     AttributedMarkdown converter;
     for (const auto& c : cases)
@@ -146,14 +166,14 @@ TEST(QMAttributedStringMarkdownConverter, blockMarksOfAWholeEntry)
 {
     const ConversionCase cases[] = {
         { "a number sign at a line start is escaped", TextBuilder().text("# not a title\n#tag").build(),
-          QStringLiteral("\\# not a title\n#tag") },
+            QStringLiteral("\\# not a title\n#tag") },
         { "list levels one to three",
-          TextBuilder()
-              .styled("one\n", listStyle(QMTextLineListStyleBullet, 0, false, 1))
-              .styled("two\n", listStyle(QMTextLineListStyleNumbered, 1, false, 2))
-              .styled("three", listStyle(QMTextLineListStyleChecked, 0, false, 3))
-              .build(),
-          QStringLiteral("- one\n\t1. two\n\t\t- [ ] three") },
+            TextBuilder()
+                .styled("one\n", listStyle(QMTextLineListStyleBullet, 0, false, 1))
+                .styled("two\n", listStyle(QMTextLineListStyleNumbered, 1, false, 2))
+                .styled("three", listStyle(QMTextLineListStyleChecked, 0, false, 3))
+                .build(),
+            QStringLiteral("- one\n\t1. two\n\t\t- [ ] three") },
     };
     AttributedMarkdown converter;
     for (const auto& c : cases)
@@ -168,16 +188,20 @@ TEST(QMAttributedStringMarkdownConverter, levelsBeyondTheEditorsRangeAreCapped)
     constexpr qint64 least = std::numeric_limits<qint64>::min();
     const QString deepest(QMTextIndentLevelMaximum - 1, QLatin1Char('\t'));
     const ConversionCase cases[] = {
-        { "indent INT64_MAX", TextBuilder().styled("item", listStyle(QMTextLineListStyleBullet, 0, false, most)).build(),
-          deepest + "- item" },
+        { "indent INT64_MAX",
+            TextBuilder().styled("item", listStyle(QMTextLineListStyleBullet, 0, false, most)).build(),
+            deepest + "- item" },
         { "indent one past the deepest",
-          TextBuilder().styled("item", listStyle(QMTextLineListStyleNumbered, 4, false, QMTextIndentLevelMaximum + 1)).build(),
-          deepest + "4. item" },
-        { "indent INT64_MIN", TextBuilder().styled("item", listStyle(QMTextLineListStyleBullet, 0, false, least)).build(),
-          QStringLiteral("- item") },
+            TextBuilder()
+                .styled("item", listStyle(QMTextLineListStyleNumbered, 4, false, QMTextIndentLevelMaximum + 1))
+                .build(),
+            deepest + "4. item" },
+        { "indent INT64_MIN",
+            TextBuilder().styled("item", listStyle(QMTextLineListStyleBullet, 0, false, least)).build(),
+            QStringLiteral("- item") },
         { "header INT64_MAX", TextBuilder().styled("item", headerStyle(most)).build(), QStringLiteral("###### item") },
         { "header of four billion", TextBuilder().styled("item", headerStyle(4000000000)).build(),
-          QStringLiteral("###### item") },
+            QStringLiteral("###### item") },
         { "header 7", TextBuilder().styled("item", headerStyle(7)).build(), QStringLiteral("###### item") },
         { "header INT64_MIN", TextBuilder().styled("item", headerStyle(least)).build(), QStringLiteral("item") },
     };
@@ -193,14 +217,14 @@ TEST(QMAttributedStringMarkdownConverter, escapesEverySyntaxString)
     for (const QString& syntax : expected) {
         const QString text = QStringLiteral("a") + syntax + QStringLiteral("b");
         EXPECT_EQ(AttributedMarkdown::escapedMarkdownSyntaxFromString(text, TextRange(0, text.size())),
-                  QStringLiteral("a\\") + syntax + QStringLiteral("b"))
+            QStringLiteral("a\\") + syntax + QStringLiteral("b"))
             << syntax.toStdString();
     }
     // The backslash goes first, so backslashes added later are not doubled;
     // a "#" without a following space is no syntax string.
     const QString all = QStringLiteral("\\`*_{}[]()# +-.!#");
     EXPECT_EQ(AttributedMarkdown::escapedMarkdownSyntaxFromString(all, TextRange(0, all.size())),
-              QStringLiteral("\\\\\\`\\*\\_\\{\\}\\[\\]\\(\\)\\# \\+\\-\\.\\!#"));
+        QStringLiteral("\\\\\\`\\*\\_\\{\\}\\[\\]\\(\\)\\# \\+\\-\\.\\!#"));
     // A range that does not cover the string is refused.
     EXPECT_EQ(AttributedMarkdown::escapedMarkdownSyntaxFromString(QStringLiteral("a.b"), TextRange(0, 1)),
         QStringLiteral("a.b"));
@@ -214,7 +238,7 @@ TEST(QMAttributedStringMarkdownConverter, unescapesOnlyTheCommonCharacters)
     const QString original = QStringLiteral("Note (v1.2) - done!");
     EXPECT_EQ(AttributedMarkdown::unescapeCommonSyntaxChars(
                   AttributedMarkdown::escapedMarkdownSyntaxFromString(original, TextRange(0, original.size()))),
-              original);
+        original);
 }
 
 TEST(QMAttributedStringMarkdownConverter, wrappingKeepsOuterWhiteSpace)

@@ -85,48 +85,59 @@ TEST(QMAttributedStringMarkdownRoundTrip, theParserReadsBackTheTextAndItsMarks)
     const auto& S = QMTextAttributes::strikethrough();
     const RoundTripCase cases[] = {
         { "nested inline marks",
-          TextBuilder().text("a ").text("b.c", roundTripFlags({ &B, &I, &S })).text(" and ").text("d", roundTripFlags({ &C, &B })).text(" e").build(),
-          // The zero-width spaces sit inside the outer mark, next to the
-          // innermost ones: empty texts here once they are left out.
-          QStringLiteral("paragraph(text(\"a \") strikethrough(text(\"\") strong(emphasis(text(\"b.c\"))) text(\"\")) text(\" and \") "
-                         "strong(text(\"\") inlineCode(\"d\") text(\"\")) text(\" e\"))") },
+            TextBuilder()
+                .text("a ")
+                .text("b.c", roundTripFlags({ &B, &I, &S }))
+                .text(" and ")
+                .text("d", roundTripFlags({ &C, &B }))
+                .text(" e")
+                .build(),
+            // The zero-width spaces sit inside the outer mark, next to the
+            // innermost ones: empty texts here once they are left out.
+            QStringLiteral("paragraph(text(\"a \") strikethrough(text(\"\") strong(emphasis(text(\"b.c\"))) "
+                           "text(\"\")) text(\" and \") "
+                           "strong(text(\"\") inlineCode(\"d\") text(\"\")) text(\" e\"))") },
         { "inline code with a dot",
-          TextBuilder().text("call ").text("a.b", roundTripFlags({ &C })).text(" now").build(),
-          QStringLiteral("paragraph(text(\"call \") inlineCode(\"a.b\") text(\" now\"))") },
+            TextBuilder().text("call ").text("a.b", roundTripFlags({ &C })).text(" now").build(),
+            QStringLiteral("paragraph(text(\"call \") inlineCode(\"a.b\") text(\" now\"))") },
         { "a backtick inside inline code",
-          TextBuilder().text("call ").text("a`b", roundTripFlags({ &C })).text(" now").build(),
-          QStringLiteral("paragraph(text(\"call \") inlineCode(\"a`b\") text(\" now\"))") },
+            TextBuilder().text("call ").text("a`b", roundTripFlags({ &C })).text(" now").build(),
+            QStringLiteral("paragraph(text(\"call \") inlineCode(\"a`b\") text(\" now\"))") },
         { "three-line code block",
-          TextBuilder()
-              .text("Intro\n")
-              .styled("a.b = [1];\n", codeStyle())
-              .styled("  if (x) { y_z(); }\n", codeStyle())
-              .styled("# not a header\n", codeStyle())
-              .text("after")
-              .build(),
-          QStringLiteral("paragraph(text(\"Intro\")) codeBlock(\"a.b = [1];\\n  if (x) { y_z(); }\\n# not a header\\n\") "
-                         "paragraph(text(\"after\"))") },
-        { "escaped number sign at a line start",
-          TextBuilder().text("# not a header\nnext (1) line - done!").build(),
-          QStringLiteral("paragraph(text(\"# not a header\") hardbreak text(\"next (1) line - done!\"))") },
+            TextBuilder()
+                .text("Intro\n")
+                .styled("a.b = [1];\n", codeStyle())
+                .styled("  if (x) { y_z(); }\n", codeStyle())
+                .styled("# not a header\n", codeStyle())
+                .text("after")
+                .build(),
+            QStringLiteral(
+                "paragraph(text(\"Intro\")) codeBlock(\"a.b = [1];\\n  if (x) { y_z(); }\\n# not a header\\n\") "
+                "paragraph(text(\"after\"))") },
+        { "escaped number sign at a line start", TextBuilder().text("# not a header\nnext (1) line - done!").build(),
+            QStringLiteral("paragraph(text(\"# not a header\") hardbreak text(\"next (1) line - done!\"))") },
         { "list levels one to three",
-          TextBuilder()
-              .styled("one\n", listStyle(QMTextLineListStyleBullet, 0, false, 1))
-              .styled("two\n", listStyle(QMTextLineListStyleBullet, 0, false, 2))
-              .styled("three", listStyle(QMTextLineListStyleBullet, 0, false, 3))
-              .build(),
-          QStringLiteral("bulletList(listItem(paragraph(text(\"one\")) bulletList(listItem(paragraph(text(\"two\")) "
-                         "bulletList(listItem(paragraph(text(\"three\"))))))))") },
+            TextBuilder()
+                .styled("one\n", listStyle(QMTextLineListStyleBullet, 0, false, 1))
+                .styled("two\n", listStyle(QMTextLineListStyleBullet, 0, false, 2))
+                .styled("three", listStyle(QMTextLineListStyleBullet, 0, false, 3))
+                .build(),
+            QStringLiteral("bulletList(listItem(paragraph(text(\"one\")) bulletList(listItem(paragraph(text(\"two\")) "
+                           "bulletList(listItem(paragraph(text(\"three\"))))))))") },
         { "checked and numbered items",
-          TextBuilder()
-              .styled("done\n", listStyle(QMTextLineListStyleChecked, 0, true, 1))
-              .text("\n")
-              .styled("first", listStyle(QMTextLineListStyleNumbered, 1, false, 1))
-              .build(),
-          QStringLiteral("bulletList(listItem[x](paragraph(text(\"done\")))) orderedList@1(listItem#1(paragraph(text(\"first\"))))") },
+            TextBuilder()
+                .styled("done\n", listStyle(QMTextLineListStyleChecked, 0, true, 1))
+                .text("\n")
+                .styled("first", listStyle(QMTextLineListStyleNumbered, 1, false, 1))
+                .build(),
+            QStringLiteral("bulletList(listItem[x](paragraph(text(\"done\")))) "
+                           "orderedList@1(listItem#1(paragraph(text(\"first\"))))") },
         { "link without a scheme",
-          TextBuilder().text("see ").text("the site", { { QMTextAttributes::linkURL(), QUrl(QStringLiteral("example.com/a_b")) } }).build(),
-          QStringLiteral("paragraph(text(\"see \") link[http://example.com/a_b](text(\"the site\")))") },
+            TextBuilder()
+                .text("see ")
+                .text("the site", { { QMTextAttributes::linkURL(), QUrl(QStringLiteral("example.com/a_b")) } })
+                .build(),
+            QStringLiteral("paragraph(text(\"see \") link[http://example.com/a_b](text(\"the site\")))") },
     };
     QMAttributedStringMarkdownConverter converter;
     for (const auto& c : cases) {

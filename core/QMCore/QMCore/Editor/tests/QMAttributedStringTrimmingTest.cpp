@@ -35,22 +35,28 @@ TEST(QMAttributedStringTrimming, each_clean_up_removes_what_it_names_and_nothing
         QString in;
         QString out;
     } cases[] = {
-        { "trailing newlines keep trailing spaces", trimTrailingNewlines, QStringLiteral("a \n"), QStringLiteral("a ") },
-        { "trailing newlines of every kind", trimTrailingNewlines, QStringLiteral("a\r\n\u2028\n"), QStringLiteral("a") },
+        { "trailing newlines keep trailing spaces", trimTrailingNewlines, QStringLiteral("a \n"),
+            QStringLiteral("a ") },
+        { "trailing newlines of every kind", trimTrailingNewlines, QStringLiteral("a\r\n\u2028\n"),
+            QStringLiteral("a") },
         { "trailing newlines leave the start", trimTrailingNewlines, QStringLiteral("\n a"), QStringLiteral("\n a") },
         { "both ends", trimBothEnds, QStringLiteral("  word  \n\n"), QStringLiteral("word") },
-        { "only trailing keeps the leading spaces", trimTrailingOnly, QStringLiteral("  word  \n\n"), QStringLiteral("  word") },
+        { "only trailing keeps the leading spaces", trimTrailingOnly, QStringLiteral("  word  \n\n"),
+            QStringLiteral("  word") },
         { "both ends take a form feed", trimBothEnds, QStringLiteral("a\f"), QStringLiteral("a") },
         { "white space around a word", trimWhitespace, QStringLiteral("  word  \n\n"), QStringLiteral("word") },
         { "white space only is left alone", trimWhitespace, QStringLiteral(" \n\t \n"), QStringLiteral(" \n\t \n") },
-        { "a trailing form feed and the space before it stay", trimWhitespace, QStringLiteral("a \f \n"), QStringLiteral("a \f") },
+        { "a trailing form feed and the space before it stay", trimWhitespace, QStringLiteral("a \f \n"),
+            QStringLiteral("a \f") },
         { "a leading form feed stays", trimWhitespace, QStringLiteral(" \fa"), QStringLiteral("\fa") },
         { "inner white space stays", trimWhitespace, QStringLiteral(" a  b "), QStringLiteral("a  b") },
         { "empty text", trimWhitespace, QString(), QString() },
         { "three newlines become one", removeEmptyLines, QStringLiteral("one\n\n\ntwo"), QStringLiteral("one\ntwo") },
-        { "a single newline stays", removeEmptyLines, QStringLiteral("one\ntwo\n\nthree"), QStringLiteral("one\ntwo\nthree") },
+        { "a single newline stays", removeEmptyLines, QStringLiteral("one\ntwo\n\nthree"),
+            QStringLiteral("one\ntwo\nthree") },
         { "trimmed first", removeEmptyLines, QStringLiteral("\n\none\n\n"), QStringLiteral("one") },
-        { "white space only: only the runs collapse", removeEmptyLines, QStringLiteral(" \n\n\n "), QStringLiteral(" \n ") },
+        { "white space only: only the runs collapse", removeEmptyLines, QStringLiteral(" \n\n\n "),
+            QStringLiteral(" \n ") },
     };
     for (const auto& c : cases)
         EXPECT_EQ(trimmed(c.trim, c.in), c.out) << c.name;

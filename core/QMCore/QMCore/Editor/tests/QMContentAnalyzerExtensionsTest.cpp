@@ -21,8 +21,14 @@ TEST(QMContentAnalyzerExtensionsTest, isStartOfLineOnlyAtZeroAndAfterLineFeed)
     const AttributedString text(QStringLiteral("ab\ncd\fe f"));
     const QMEditorContentAnalyzer analyzer(text);
     const LocationCase cases[] = {
-        {0, true}, {3, true}, {1, false}, {2, false}, {6, false} /* after form feed */,
-        {8, false} /* after space */, {-1, false}, {42, false},
+        { 0, true },
+        { 3, true },
+        { 1, false },
+        { 2, false },
+        { 6, false } /* after form feed */,
+        { 8, false } /* after space */,
+        { -1, false },
+        { 42, false },
     };
     for (const LocationCase& c : cases)
         EXPECT_EQ(isStartOfLine(analyzer, c.location), c.expected) << "location " << c.location;
@@ -38,17 +44,14 @@ TEST(QMContentAnalyzerExtensionsTest, contentExistsComparesLiterallyInsideTheStr
         bool expected;
     };
     const Case cases[] = {
-        {QStringLiteral("hello"), 0, true},
-        {QStringLiteral("world"), 6, true},
-        {QStringLiteral("d"), 10, true},
-        {QStringLiteral("world"), 7, false},
-        {QStringLiteral("Hello"), 0, false},
-        {QStringLiteral("h"), -1, false},
-        {QStringLiteral("d"), 11, false},    // at the text's length
-        {QStringLiteral("ld!"), 9, false},   // would run past the end
+        { QStringLiteral("hello"), 0, true }, { QStringLiteral("world"), 6, true }, { QStringLiteral("d"), 10, true },
+        { QStringLiteral("world"), 7, false }, { QStringLiteral("Hello"), 0, false },
+        { QStringLiteral("h"), -1, false }, { QStringLiteral("d"), 11, false }, // at the text's length
+        { QStringLiteral("ld!"), 9, false }, // would run past the end
     };
     for (const Case& c : cases)
-        EXPECT_EQ(contentExists(analyzer, c.text, c.location), c.expected) << c.text.toStdString() << " @" << c.location;
+        EXPECT_EQ(contentExists(analyzer, c.text, c.location), c.expected)
+            << c.text.toStdString() << " @" << c.location;
 
     const AttributedString empty;
     EXPECT_FALSE(contentExists(QMEditorContentAnalyzer(empty), QStringLiteral("a"), 0));
@@ -56,8 +59,8 @@ TEST(QMContentAnalyzerExtensionsTest, contentExistsComparesLiterallyInsideTheStr
 
 TEST(QMContentAnalyzerExtensionsTest, rangeOfTextAcceptsOnlyGuardedOccurrences)
 {
-    const QStringList prefixes {QStringLiteral("\n")};
-    const QStringList postfixes {QStringLiteral(" "), QStringLiteral("\n")};
+    const QStringList prefixes { QStringLiteral("\n") };
+    const QStringList postfixes { QStringLiteral(" "), QStringLiteral("\n") };
     struct Case {
         QString text;
         qsizetype start;
@@ -65,17 +68,17 @@ TEST(QMContentAnalyzerExtensionsTest, rangeOfTextAcceptsOnlyGuardedOccurrences)
     };
     const platform::TextRange none = platform::TextRange::notFound();
     const Case cases[] = {
-        {QStringLiteral("url tail"), 0, {0, 3}},       // at 0, a space follows
-        {QStringLiteral("url\nnext"), 0, {0, 3}},      // at 0, a line feed follows
-        {QStringLiteral("url"), 0, {0, 3}},            // at 0, the text ends
-        {QStringLiteral("urlx"), 0, none},             // at 0, another character follows
-        {QStringLiteral("xurl\nurlz"), 0, {5, 3}},     // skipped after 'x'; after "\n" whatever follows
-        {QStringLiteral("xurl url\n"), 0, none},       // after a space is not after a line feed
-        {QStringLiteral("urlx url "), 0, none},
-        {QStringLiteral("a url\nurl"), 0, {6, 3}},
-        {QStringLiteral("url url"), 1, none},          // the search starts at 1
-        {QStringLiteral("url tail"), 8, none},         // start at the length
-        {QString(), 0, none},
+        { QStringLiteral("url tail"), 0, { 0, 3 } }, // at 0, a space follows
+        { QStringLiteral("url\nnext"), 0, { 0, 3 } }, // at 0, a line feed follows
+        { QStringLiteral("url"), 0, { 0, 3 } }, // at 0, the text ends
+        { QStringLiteral("urlx"), 0, none }, // at 0, another character follows
+        { QStringLiteral("xurl\nurlz"), 0, { 5, 3 } }, // skipped after 'x'; after "\n" whatever follows
+        { QStringLiteral("xurl url\n"), 0, none }, // after a space is not after a line feed
+        { QStringLiteral("urlx url "), 0, none },
+        { QStringLiteral("a url\nurl"), 0, { 6, 3 } },
+        { QStringLiteral("url url"), 1, none }, // the search starts at 1
+        { QStringLiteral("url tail"), 8, none }, // start at the length
+        { QString(), 0, none },
     };
     for (const Case& c : cases) {
         const AttributedString text(c.text);
@@ -97,14 +100,14 @@ TEST(QMContentAnalyzerExtensionsTest, visibleTextInMustacheModeWidensTheCaretToS
     };
     const QString words = QStringLiteral("abc def ghijk");
     const Case cases[] = {
-        {words, {5, 0}, {3, 5}},    // inside the second word: both spaces included
-        {words, {0, 0}, {0, 4}},    // at the start: to the first space
-        {words, {10, 0}, {7, 6}},   // inside the last word: to the end
-        {words, {13, 0}, {7, 6}},   // at the end
-        {words, {2, 3}, {2, 3}},    // a selection stays
-        {QStringLiteral("word"), {2, 0}, {0, 4}},
-        {QStringLiteral("a\nbc d"), {3, 0}, {1, 4}},   // line feeds count as whitespace
-        {QString(), {0, 0}, {0, 0}},
+        { words, { 5, 0 }, { 3, 5 } }, // inside the second word: both spaces included
+        { words, { 0, 0 }, { 0, 4 } }, // at the start: to the first space
+        { words, { 10, 0 }, { 7, 6 } }, // inside the last word: to the end
+        { words, { 13, 0 }, { 7, 6 } }, // at the end
+        { words, { 2, 3 }, { 2, 3 } }, // a selection stays
+        { QStringLiteral("word"), { 2, 0 }, { 0, 4 } },
+        { QStringLiteral("a\nbc d"), { 3, 0 }, { 1, 4 } }, // line feeds count as whitespace
+        { QString(), { 0, 0 }, { 0, 0 } },
     };
     for (const Case& c : cases) {
         const AttributedString text(c.text);
@@ -116,9 +119,9 @@ TEST(QMContentAnalyzerExtensionsTest, visibleTextInMustacheModeWidensTheCaretToS
 TEST(QMContentAnalyzerExtensionsTest, cursorPlacementIsTheFirstMarkedRun)
 {
     MutableAttributedString text(QStringLiteral("ab"));
-    text.append(AttributedString(QStringLiteral("cd"), {{QMTextAttributes::cursorPlacement(), true}}));
+    text.append(AttributedString(QStringLiteral("cd"), { { QMTextAttributes::cursorPlacement(), true } }));
     text.append(AttributedString(QStringLiteral("ef")));
-    text.append(AttributedString(QStringLiteral("gh"), {{QMTextAttributes::cursorPlacement(), true}}));
+    text.append(AttributedString(QStringLiteral("gh"), { { QMTextAttributes::cursorPlacement(), true } }));
     EXPECT_EQ(cursorPlacementForNewEntry(QMEditorContentAnalyzer(text)), platform::TextRange(2, 0));
 
     const AttributedString unmarked(QStringLiteral("abcd"));
@@ -175,8 +178,8 @@ TEST(QMContentAnalyzerExtensionsTest, embeddedContentDirectlyBeforeAContentBreak
 {
     const auto content = editortest::makeContent(QStringLiteral("a.jpg"));
     // "Para" "\n" U+FFFC "\n" "Text": breaks at 0, 4, 7 and 11.
-    const AttributedString text =
-        TextBuilder().text(QStringLiteral("Para")).placeholder(content).text(QStringLiteral("Text")).build();
+    const AttributedString text
+        = TextBuilder().text(QStringLiteral("Para")).placeholder(content).text(QStringLiteral("Text")).build();
     const QMEditorContentAnalyzer analyzer(text);
     ASSERT_EQ(analyzer.rangeOfContentBreakAtIndex(1).location, 4);
     ASSERT_EQ(analyzer.rangeOfContentBreakAtIndex(2).location, 7);
@@ -186,7 +189,7 @@ TEST(QMContentAnalyzerExtensionsTest, embeddedContentDirectlyBeforeAContentBreak
         qsizetype index;
         bool expectsContent;
     };
-    const Case cases[] = {{-1, false}, {0, false}, {1, false}, {2, true}, {3, false}, {9, false}};
+    const Case cases[] = { { -1, false }, { 0, false }, { 1, false }, { 2, true }, { 3, false }, { 9, false } };
     for (const Case& c : cases) {
         const auto found = embeddedContentDirectlyBeforeContentBreak(analyzer, c.index);
         if (c.expectsContent)
@@ -198,7 +201,8 @@ TEST(QMContentAnalyzerExtensionsTest, embeddedContentDirectlyBeforeAContentBreak
 
 TEST(QMContentAnalyzerExtensionsTest, releasedTextGivesTheNothingAnswers)
 {
-    std::shared_ptr<const AttributedString> shared = std::make_shared<const AttributedString>(QStringLiteral("url tail"));
+    std::shared_ptr<const AttributedString> shared
+        = std::make_shared<const AttributedString>(QStringLiteral("url tail"));
     const QMEditorContentAnalyzer analyzer(shared);
     ASSERT_EQ(rangeOfText(analyzer, QStringLiteral("url"), 0, {}, {}), platform::TextRange(0, 3));
     shared.reset();

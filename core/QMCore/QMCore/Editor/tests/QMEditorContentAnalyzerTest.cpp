@@ -93,13 +93,8 @@ TEST(QMEditorContentAnalyzer, embeddedContentLookups)
     const auto audio = makeContent(QStringLiteral("audio"), QMEmbeddedURLTypeAudio);
     const auto pdf = makeContent(QStringLiteral("pdf"), QMEmbeddedURLTypePDFAttachment);
     // "\uFFFC\nx\n\uFFFC\n\n\uFFFC\ny": objects at 0, 4 and 7.
-    const auto text = TextBuilder()
-                          .placeholder(first, false)
-                          .text("x")
-                          .placeholder(audio)
-                          .placeholder(pdf)
-                          .text("y")
-                          .build();
+    const auto text
+        = TextBuilder().placeholder(first, false).text("x").placeholder(audio).placeholder(pdf).text("y").build();
     const QMEditorContentAnalyzer analyzer(text);
 
     EXPECT_EQ(analyzer.countOfEmbeddedContents(), 3);
@@ -112,7 +107,7 @@ TEST(QMEditorContentAnalyzer, embeddedContentLookups)
     EXPECT_EQ(analyzer.embeddedContentAtLocation(99), nullptr);
     EXPECT_EQ(analyzer.firstEmbeddedContentInRange(TextRange(1, 9)), audio);
     EXPECT_EQ(analyzer.embeddedContentsInRange(TextRange(0, text.length())),
-              (QList<QMEditorContentAnalyzer::EmbeddedContentRef> { first, audio, pdf }));
+        (QList<QMEditorContentAnalyzer::EmbeddedContentRef> { first, audio, pdf }));
     EXPECT_EQ(analyzer.indexOfEmbeddedContent(pdf), 2);
     EXPECT_EQ(analyzer.indexOfEmbeddedContent(makeContent(QStringLiteral("absent"))), TextRange::NotFound);
     // Equal moments count as the same content.
@@ -142,7 +137,7 @@ TEST(QMEditorContentAnalyzer, embeddedContentLookups)
     EXPECT_EQ(analyzer.rangeOfEmbeddedContentAfterPosition(5, TextRange(0, 10)), TextRange(7, 1));
     EXPECT_EQ(analyzer.rangeOfEmbeddedContentAfterPosition(9, TextRange(0, 5)), NF);
     EXPECT_EQ(analyzer.momentURLsInRange(TextRange(3, 7), QMEmbeddedURLTypePDFAttachment),
-              pdf->momentURLsOfType(QMEmbeddedURLTypePDFAttachment));
+        pdf->momentURLsOfType(QMEmbeddedURLTypePDFAttachment));
 
     const QString withoutObjects = analyzer.textContentSkippingMomentsInRange(TextRange(0, text.length()));
     EXPECT_EQ(withoutObjects, QStringLiteral("xy"));
@@ -215,7 +210,7 @@ TEST(QMEditorContentAnalyzer, caretRoundingAndInsertionIntoABreak)
     // A blank line that carries a block style is kept.
     auto styled = TextBuilder().text("abc\n").styled("\n", listStyle(QMTextLineListStyleBullet)).text("def").build();
     EXPECT_EQ(QMEditorContentAnalyzer(styled).replacementRangeForInsertingEmbeddedContentInContentBreakAtIndex(1),
-              TextRange(3, 1));
+        TextRange(3, 1));
 }
 
 TEST(QMEditorContentAnalyzer, removingAPlaceholderKeepsABreakWhereItWas)
@@ -233,8 +228,8 @@ TEST(QMEditorContentAnalyzer, removingAPlaceholderKeepsABreakWhereItWas)
     // Between blank lines nothing needs to be put back.
     const auto content = makeContent(QStringLiteral("x"));
     const auto spaced = TextBuilder().text("a\n").placeholder(content).text("\nb").build();
-    EXPECT_EQ(QMEditorContentAnalyzer(spaced).replacementStringForRemovingEmbeddedContentAtRange(TextRange(2, 3)),
-              QString());
+    EXPECT_EQ(
+        QMEditorContentAnalyzer(spaced).replacementStringForRemovingEmbeddedContentAtRange(TextRange(2, 3)), QString());
 }
 
 TEST(QMEditorContentAnalyzer, blankLinesAndEmptyLines)
@@ -249,7 +244,7 @@ TEST(QMEditorContentAnalyzer, blankLinesAndEmptyLines)
     };
     const Case cases[] = {
         { 0, false, false }, { 3, false, false }, { 4, true, true }, { 5, false, true },
-        { 8, true, true },   // after a form feed
+        { 8, true, true }, // after a form feed
         { 9, false, false }, // the end of a text ending in "\n"
     };
     for (const auto& c : cases) {
@@ -313,14 +308,14 @@ TEST(QMEditorContentAnalyzer, forwardLineWalkVisitsObjectAsItsOwnLine)
     const OneObject f;
     const QMEditorContentAnalyzer analyzer(f.text);
     EXPECT_EQ(lineWalk(analyzer, TextRange(0, 5), false),
-              (std::vector<TextRange> { TextRange(0, 1), TextRange(2, 1), TextRange(4, 1) }));
+        (std::vector<TextRange> { TextRange(0, 1), TextRange(2, 1), TextRange(4, 1) }));
     // Starting on the object itself does not go back to the line before it.
     EXPECT_EQ(lineWalk(analyzer, TextRange(2, 1), false), (std::vector<TextRange> { TextRange(2, 1) }));
     EXPECT_EQ(lineWalk(analyzer, TextRange(4, 5), false), (std::vector<TextRange> { TextRange(4, 1) }));
 
     const MutableAttributedString lines(u16(u"ab\n\ncd\fe"));
     EXPECT_EQ(lineWalk(QMEditorContentAnalyzer(lines), TextRange(0, lines.length()), false),
-              (std::vector<TextRange> { TextRange(0, 2), TextRange(3, 0), TextRange(4, 2), TextRange(7, 1) }));
+        (std::vector<TextRange> { TextRange(0, 2), TextRange(3, 0), TextRange(4, 2), TextRange(7, 1) }));
 }
 
 TEST(QMEditorContentAnalyzer, reverseLineWalk)
@@ -328,7 +323,7 @@ TEST(QMEditorContentAnalyzer, reverseLineWalk)
     const OneObject f;
     const QMEditorContentAnalyzer analyzer(f.text);
     EXPECT_EQ(lineWalk(analyzer, TextRange(0, 5), true),
-              (std::vector<TextRange> { TextRange(4, 1), TextRange(2, 1), TextRange(0, 1) }));
+        (std::vector<TextRange> { TextRange(4, 1), TextRange(2, 1), TextRange(0, 1) }));
     EXPECT_EQ(lineWalk(analyzer, TextRange(3, 2), true), (std::vector<TextRange> { TextRange(4, 1), TextRange(2, 1) }));
 
     int visits = 0;
@@ -365,33 +360,33 @@ TEST(QMEditorContentAnalyzer, walksFollowTextTheirVisitorsInsertOrRemove)
         QString result;
     };
     const Case cases[] = {
-        {"paragraphs, quote marker inserted", QStringLiteral("ab\ncd\n\nef"),
-         [](const QMEditorContentAnalyzer& analyzer, MutableAttributedString& text, QStringList& seen) {
-             analyzer.enumerateEditorParagraphsWithBlock([&](TextRange paragraph) {
-                 seen << text.string().mid(paragraph.location, paragraph.length);
-                 text.replaceCharacters(TextRange(paragraph.location, 0), QStringLiteral("> "));
-             });
-         },
-         {"ab\ncd\n", "ef"}, QStringLiteral("> ab\ncd\n\n> ef")},
-        {"lines, first character removed", QStringLiteral("-one\n-two\n-three"),
-         [](const QMEditorContentAnalyzer& analyzer, MutableAttributedString& text, QStringList& seen) {
-             analyzer.enumerateLineTextInRange(TextRange(0, text.length()), [&](TextRange line) {
-                 seen << text.string().mid(line.location, line.length);
-                 text.deleteCharacters(TextRange(line.location, 1));
-                 return true;
-             });
-         },
-         {"-one", "-two", "-three"}, QStringLiteral("one\ntwo\nthree")},
-        {"full lines, marker inserted", QStringLiteral("a\nb\n"),
-         [](const QMEditorContentAnalyzer& analyzer, MutableAttributedString& text, QStringList& seen) {
-             analyzer.enumerateFullLineTextInRange(TextRange(0, text.length()), [&](TextRange line, const auto&) {
-                 seen << text.string().mid(line.location, line.length);
-                 if (line.length > 0)
-                     text.replaceCharacters(TextRange(line.location, 0), QStringLiteral("* "));
-                 return true;
-             });
-         },
-         {"a\n", "b\n"}, QStringLiteral("* a\n* b\n")},
+        { "paragraphs, quote marker inserted", QStringLiteral("ab\ncd\n\nef"),
+            [](const QMEditorContentAnalyzer& analyzer, MutableAttributedString& text, QStringList& seen) {
+                analyzer.enumerateEditorParagraphsWithBlock([&](TextRange paragraph) {
+                    seen << text.string().mid(paragraph.location, paragraph.length);
+                    text.replaceCharacters(TextRange(paragraph.location, 0), QStringLiteral("> "));
+                });
+            },
+            { "ab\ncd\n", "ef" }, QStringLiteral("> ab\ncd\n\n> ef") },
+        { "lines, first character removed", QStringLiteral("-one\n-two\n-three"),
+            [](const QMEditorContentAnalyzer& analyzer, MutableAttributedString& text, QStringList& seen) {
+                analyzer.enumerateLineTextInRange(TextRange(0, text.length()), [&](TextRange line) {
+                    seen << text.string().mid(line.location, line.length);
+                    text.deleteCharacters(TextRange(line.location, 1));
+                    return true;
+                });
+            },
+            { "-one", "-two", "-three" }, QStringLiteral("one\ntwo\nthree") },
+        { "full lines, marker inserted", QStringLiteral("a\nb\n"),
+            [](const QMEditorContentAnalyzer& analyzer, MutableAttributedString& text, QStringList& seen) {
+                analyzer.enumerateFullLineTextInRange(TextRange(0, text.length()), [&](TextRange line, const auto&) {
+                    seen << text.string().mid(line.location, line.length);
+                    if (line.length > 0)
+                        text.replaceCharacters(TextRange(line.location, 0), QStringLiteral("* "));
+                    return true;
+                });
+            },
+            { "a\n", "b\n" }, QStringLiteral("* a\n* b\n") },
     };
     for (const Case& c : cases) {
         MutableAttributedString text(c.text);
@@ -442,7 +437,7 @@ TEST(QMEditorContentAnalyzer, editorParagraphs)
     plain.enumerateEditorParagraphsWithBlock([&](TextRange range) { paragraphs.push_back(range); });
     EXPECT_EQ(paragraphs, (std::vector<TextRange> { TextRange(0, 6), TextRange(7, 2) }));
     EXPECT_EQ(QMEditorContentAnalyzer(MutableAttributedString()).editorContentParagraphRangeForRange(TextRange(0, 0)),
-              TextRange(0, 0));
+        TextRange(0, 0));
 }
 
 TEST(QMEditorContentAnalyzer, templateCaretGoesAfterHeaderOrToListItem)
@@ -462,17 +457,12 @@ TEST(QMEditorContentAnalyzer, templateCaretGoesAfterHeaderOrToListItem)
     EXPECT_EQ(listAnalyzer.nextRangeInTemplateAfterLocation(list.length()), NF);
     EXPECT_EQ(QMEditorContentAnalyzer(MutableAttributedString(QStringLiteral("no\nstyles")))
                   .nextRangeInTemplateAfterLocation(0),
-              NF);
+        NF);
 }
 
 TEST(QMEditorContentAnalyzer, codeBlockAroundAnIndex)
 {
-    const auto text = TextBuilder()
-                          .text("x\n")
-                          .styled("a\n", codeStyle())
-                          .styled("b\n", codeStyle())
-                          .text("y")
-                          .build();
+    const auto text = TextBuilder().text("x\n").styled("a\n", codeStyle()).styled("b\n", codeStyle()).text("y").build();
     const QMEditorContentAnalyzer analyzer(text);
     EXPECT_EQ(analyzer.rangeOfCodeBlockAtIndex(2), TextRange(2, 4));
     EXPECT_EQ(analyzer.rangeOfCodeBlockAtIndex(5), TextRange(2, 4));

@@ -57,21 +57,24 @@ TEST(QMEditorContentBuilder, placeholder_text_for_embedded_content)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(c.content);
-        const AttributedString text = QMEditorContentBuilder::attributedTextForInsertingEmbeddedContent(c.content, extra);
+        const AttributedString text
+            = QMEditorContentBuilder::attributedTextForInsertingEmbeddedContent(c.content, extra);
         ASSERT_EQ(text.string(), kPlaceholder);
         for (qsizetype i = 0; i < 3; ++i)
             EXPECT_EQ(text.attribute(QStringLiteral("extra"), i), QVariant(3)) << i;
         EXPECT_FALSE(text.attribute(QMTextAttributes::embeddedContent(), 0).isValid());
         EXPECT_FALSE(text.attribute(QMTextAttributes::embeddedContent(), 2).isValid());
-        EXPECT_EQ(platform::attributeObject<QMTextEmbeddedContent>(text.attribute(QMTextAttributes::embeddedContent(), 1)),
-                  c.content);
+        EXPECT_EQ(
+            platform::attributeObject<QMTextEmbeddedContent>(text.attribute(QMTextAttributes::embeddedContent(), 1)),
+            c.content);
         // The attachment sits on U+FFFC only; the layout sizes its box.
         TextRange attachmentRange;
         EXPECT_TRUE(platform::attributeObject<QMEmbeddedContentTextAttachment>(
             text.attribute(platform::AttributeName::attachment, 1, &attachmentRange)));
         EXPECT_EQ(attachmentRange, TextRange(1, 1));
         TextRange unitRange;
-        EXPECT_TRUE(platform::attributeObject<QMTextAtomicUnit>(text.attribute(QMTextAttributes::atomicUnit(), 0, &unitRange)));
+        EXPECT_TRUE(
+            platform::attributeObject<QMTextAtomicUnit>(text.attribute(QMTextAttributes::atomicUnit(), 0, &unitRange)));
         EXPECT_EQ(unitRange, TextRange(0, 3)) << "one atomic unit over all three";
         TextRange protectedRange;
         const bool isProtected = text.attribute(QMTextAttributes::protectedContent(), 0, &protectedRange).isValid();
@@ -80,7 +83,8 @@ TEST(QMEditorContentBuilder, placeholder_text_for_embedded_content)
             EXPECT_EQ(protectedRange, TextRange(0, 3));
         }
     }
-    const AttributedString plain = QMEditorContentBuilder::attributedTextForInsertingEmbeddedContent(imageContent(QStringLiteral("A")));
+    const AttributedString plain
+        = QMEditorContentBuilder::attributedTextForInsertingEmbeddedContent(imageContent(QStringLiteral("A")));
     EXPECT_FALSE(plain.attribute(QStringLiteral("extra"), 0).isValid());
 }
 
@@ -120,15 +124,17 @@ TEST(QMEditorContentBuilder, line_separators_between_adjacent_images)
         QString narrowed;
     } cases[] = {
         { kImageA + u'\n' + kImageB, kImageA + QStringLiteral("\n\n") + kImageB, kImageA + u'\n' + kImageB },
-        { kImageA + QStringLiteral("\n\n") + kImageB, kImageA + QStringLiteral("\n\n") + kImageB, kImageA + u'\n' + kImageB },
+        { kImageA + QStringLiteral("\n\n") + kImageB, kImageA + QStringLiteral("\n\n") + kImageB,
+            kImageA + u'\n' + kImageB },
         { kImageA + u'\n' + kImageB + u'\n' + kImageC,
-          kImageA + QStringLiteral("\n\n") + kImageB + QStringLiteral("\n\n") + kImageC,
-          kImageA + u'\n' + kImageB + u'\n' + kImageC },
+            kImageA + QStringLiteral("\n\n") + kImageB + QStringLiteral("\n\n") + kImageC,
+            kImageA + u'\n' + kImageB + u'\n' + kImageC },
         { kImageA + QStringLiteral("\n\n\n") + kImageB, kImageA + QStringLiteral("\n\n\n") + kImageB,
-          kImageA + QStringLiteral("\n\n\n") + kImageB },
-        { text + u'\n' + kImageA + u'\n' + text, text + u'\n' + kImageA + u'\n' + text, text + u'\n' + kImageA + u'\n' + text },
+            kImageA + QStringLiteral("\n\n\n") + kImageB },
+        { text + u'\n' + kImageA + u'\n' + text, text + u'\n' + kImageA + u'\n' + text,
+            text + u'\n' + kImageA + u'\n' + text },
         { kImageA + QStringLiteral("\nhttps://example.com/x"), kImageA + QStringLiteral("\nhttps://example.com/x"),
-          kImageA + QStringLiteral("\nhttps://example.com/x") },
+            kImageA + QStringLiteral("\nhttps://example.com/x") },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.markdown.toStdString());
@@ -136,7 +142,7 @@ TEST(QMEditorContentBuilder, line_separators_between_adjacent_images)
         EXPECT_EQ(QMEditorContentBuilder::trimExtraLineSeparatorsBetweenAdjacentImages(c.markdown), c.narrowed);
         EXPECT_EQ(QMEditorContentBuilder::addExtraLineSeparatorsBetweenAdjacentImages(
                       QMEditorContentBuilder::trimExtraLineSeparatorsBetweenAdjacentImages(c.widened)),
-                  c.widened);
+            c.widened);
     }
 }
 
@@ -147,13 +153,16 @@ TEST(QMEditorContentBuilder, segments_from_markdown)
         QStringList expected;
     } cases[] = {
         { QStringLiteral("one\n") + kImageA + u'\n' + kImageB + QStringLiteral("\n\ntwo"),
-          { QStringLiteral("T:one"), QStringLiteral("E:A,B"), QStringLiteral("T:two") } },
+            { QStringLiteral("T:one"), QStringLiteral("E:A,B"), QStringLiteral("T:two") } },
         { kImageA + QStringLiteral("\n\n") + kImageB,
-          { QStringLiteral("T:"), QStringLiteral("E:A"), QStringLiteral("T:"), QStringLiteral("E:B"), QStringLiteral("T:") } },
+            { QStringLiteral("T:"), QStringLiteral("E:A"), QStringLiteral("T:"), QStringLiteral("E:B"),
+                QStringLiteral("T:") } },
         { kImageA + QStringLiteral("\n\n") + kImageA,
-          { QStringLiteral("T:"), QStringLiteral("E:A"), QStringLiteral("T:"), QStringLiteral("T:\n\n"), QStringLiteral("T:") } },
+            { QStringLiteral("T:"), QStringLiteral("E:A"), QStringLiteral("T:"), QStringLiteral("T:\n\n"),
+                QStringLiteral("T:") } },
         { kImageA + u'\n' + kImageA,
-          { QStringLiteral("T:"), QStringLiteral("E:A"), QStringLiteral("T:"), QStringLiteral("T:\n\n"), QStringLiteral("T:") } },
+            { QStringLiteral("T:"), QStringLiteral("E:A"), QStringLiteral("T:"), QStringLiteral("T:\n\n"),
+                QStringLiteral("T:") } },
         { QStringLiteral("just **text**"), { QStringLiteral("T:just text") } },
         { QString(), { QStringLiteral("T:") } },
     };
@@ -162,9 +171,11 @@ TEST(QMEditorContentBuilder, segments_from_markdown)
         SCOPED_TRACE(c.markdown.toStdString());
         EXPECT_EQ(describe(builder.editorSegmentsFromEntryText(c.markdown)), c.expected);
     }
-    const QList<QMEditorSegment> segments = builder.editorSegmentsFromEntryText(QStringLiteral("**bold**\n\n") + kImageA);
+    const QList<QMEditorSegment> segments
+        = builder.editorSegmentsFromEntryText(QStringLiteral("**bold**\n\n") + kImageA);
     ASSERT_EQ(segments.size(), 3);
-    EXPECT_EQ(segments.first().attrText()->attribute(QMTextAttributes::bold(), 0), QVariant(true)) << "text is rendered";
+    EXPECT_EQ(segments.first().attrText()->attribute(QMTextAttributes::bold(), 0), QVariant(true))
+        << "text is rendered";
 }
 
 TEST(QMEditorContentBuilder, a_link_preview_keeps_its_link_as_text_above_it)
@@ -186,13 +197,14 @@ TEST(QMEditorContentBuilder, only_the_first_text_with_content_is_titled)
     auto renderer = std::make_shared<QMMarkdownToAttributedStringRenderer>();
     renderer->setShouldAutoTitleFirstLine(true);
     builder.setIntoAttributesConverter(renderer);
-    const QList<QMEditorSegment> segments =
-        builder.editorSegmentsFromEntryText(kImageA + QStringLiteral("\n\nFirst line\n\n") + kImageB + QStringLiteral("\n\nSecond"));
+    const QList<QMEditorSegment> segments = builder.editorSegmentsFromEntryText(
+        kImageA + QStringLiteral("\n\nFirst line\n\n") + kImageB + QStringLiteral("\n\nSecond"));
     ASSERT_EQ(describe(segments),
-              QStringList({ QStringLiteral("T:"), QStringLiteral("E:A"), QStringLiteral("T:First line"), QStringLiteral("E:B"),
-                            QStringLiteral("T:Second") }));
+        QStringList({ QStringLiteral("T:"), QStringLiteral("E:A"), QStringLiteral("T:First line"),
+            QStringLiteral("E:B"), QStringLiteral("T:Second") }));
     const auto titleStyle = [](const QMEditorSegment& segment) {
-        return platform::attributeObject<QMTextLineStyle>(segment.attrText()->attribute(QMTextAttributes::lineStyle(), 0));
+        return platform::attributeObject<QMTextLineStyle>(
+            segment.attrText()->attribute(QMTextAttributes::lineStyle(), 0));
     };
     ASSERT_TRUE(titleStyle(segments.at(2)));
     EXPECT_EQ(titleStyle(segments.at(2))->headerLevel(), 1);
@@ -222,9 +234,10 @@ TEST(QMEditorContentBuilder, segments_and_markdown_from_editor_text)
         text.append(QMEditorContentBuilder::attributedTextForInsertingEmbeddedContent(image));
         text.append(AttributedString(c.after, { { QStringLiteral("foreign"), 1 } }));
         const QList<QMEditorSegment> segments = builder.editorSegmentsFromAttributedString(text);
-        EXPECT_EQ(describe(segments), QStringList({ QStringLiteral("T:Hello"), QStringLiteral("E:A"), QStringLiteral("T:World") }));
+        EXPECT_EQ(describe(segments),
+            QStringList({ QStringLiteral("T:Hello"), QStringLiteral("E:A"), QStringLiteral("T:World") }));
         EXPECT_EQ(builder.markdownTextStringFromAttributedString(text),
-                  QStringLiteral("Hello\n\n") + kImageA + QStringLiteral("\n\nWorld"));
+            QStringLiteral("Hello\n\n") + kImageA + QStringLiteral("\n\nWorld"));
     }
 
     MutableAttributedString endsWithImage(QStringLiteral("Hi"));
@@ -265,10 +278,12 @@ TEST(QMEditorContentBuilder, editor_text_from_markdown_within_a_limit)
     EXPECT_EQ(editortest::embeddedIdentifiers(*content), QStringList({ QStringLiteral("A") }));
     EXPECT_TRUE(whole->attribute(QMTextAttributes::atomicUnit(), QStringLiteral("Hello world").size()).isValid());
 
-    EXPECT_EQ(builder.textStorageStringFromEntryMarkdownText(QStringLiteral("\U0001F600\U0001F600\U0001F600"), 2)->string(),
-              QStringLiteral("\U0001F600\U0001F600"))
+    EXPECT_EQ(
+        builder.textStorageStringFromEntryMarkdownText(QStringLiteral("\U0001F600\U0001F600\U0001F600"), 2)->string(),
+        QStringLiteral("\U0001F600\U0001F600"))
         << "an emoji counts as one character";
-    EXPECT_EQ(builder.textStorageStringFromEntryMarkdownText(QStringLiteral("a\r\nb"))->string(), QStringLiteral("a\nb"));
+    EXPECT_EQ(
+        builder.textStorageStringFromEntryMarkdownText(QStringLiteral("a\r\nb"))->string(), QStringLiteral("a\nb"));
 }
 
 } // namespace

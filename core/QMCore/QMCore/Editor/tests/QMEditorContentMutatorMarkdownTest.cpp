@@ -14,7 +14,10 @@ namespace {
 // The markdown editor's commands are the content mutator's own; the rich
 // mutator has rich-text commands of its own under some of these names, so
 // they are reached through the base class here.
-QMEditorContentMutator& markdownMutator(MutatorRig& rig) { return rig.mutator; }
+QMEditorContentMutator& markdownMutator(MutatorRig& rig)
+{
+    return rig.mutator;
+}
 
 TEST(QMEditorContentMutatorMarkdownTest, boldMarkersGoAroundTheSelectionOutsideHeaderMarkers)
 {

@@ -38,13 +38,13 @@ TEST(QMEditorContentSupport, lineSeparatorIsWholePlaceholderOrOneCharacter)
         bool isMoment;
     };
     const Case cases[] = {
-        { 0, editortest::NF, false },           // 'a'
+        { 0, editortest::NF, false }, // 'a'
         { 1, TextRange(1, 3), true }, // each character of the placeholder
         { 2, TextRange(1, 3), true },
         { 3, TextRange(1, 3), true },
-        { 4, editortest::NF, false },           // 'b'
+        { 4, editortest::NF, false }, // 'b'
         { 5, TextRange(5, 1), false }, // lone form feed
-        { 7, editortest::NF, false },           // past the end
+        { 7, editortest::NF, false }, // past the end
         { -1, editortest::NF, false },
     };
     for (const auto& c : cases) {
@@ -66,14 +66,14 @@ TEST(QMEditorContentSupport, characterRuleForContentBreaks)
         bool expected;
     };
     const Case cases[] = {
-        { u"\nabc", 0, true },          // separator at the start
-        { u"abc", 0, false },           // no separator at all
-        { u"a\n\nb", 2, true },         // "\n\n"
-        { u"a\n\nb", 1, false },        // "a\n"
-        { u"a\f\nb", 2, true },         // "\f\n"
-        { u"a\n\uFFFC\nb", 3, true },   // inside a placeholder
-        { u"ab\fc", 2, false },         // a form feed alone
-        { u"a\n\n", 3, false },         // past the end
+        { u"\nabc", 0, true }, // separator at the start
+        { u"abc", 0, false }, // no separator at all
+        { u"a\n\nb", 2, true }, // "\n\n"
+        { u"a\n\nb", 1, false }, // "a\n"
+        { u"a\f\nb", 2, true }, // "\f\n"
+        { u"a\n\uFFFC\nb", 3, true }, // inside a placeholder
+        { u"ab\fc", 2, false }, // a form feed alone
+        { u"a\n\n", 3, false }, // past the end
     };
     for (const auto& c : cases)
         EXPECT_EQ(Support::contentBreakIsAtLocation(editortest::u16(c.text), c.location), c.expected)
@@ -88,18 +88,16 @@ TEST(QMEditorContentSupport, lineTextExcludesSeparatorsAndStopsAtPlaceholders)
         TextRange expected;
     };
     const Case cases[] = {
-        { u"", TextRange(0, 0), TextRange(0, 0) },
-        { u"abc\ndef", TextRange(1, 0), TextRange(0, 3) },
+        { u"", TextRange(0, 0), TextRange(0, 0) }, { u"abc\ndef", TextRange(1, 0), TextRange(0, 3) },
         { u"abc\ndef", TextRange(5, 0), TextRange(4, 3) },
-        { u"abc\ndef", TextRange(2, 3), TextRange(0, 7) },       // spans both lines
-        { u"abc\ndef", TextRange(3, 0), TextRange(0, 3) },       // at the line feed
-        { u"abc\ndef", TextRange(20, 5), TextRange(4, 3) },      // clipped to the end
-        { u"a\n\uFFFC\nb", TextRange(0, 0), TextRange(0, 1) },  // ends where the placeholder begins
-        { u"a\n\uFFFC\nb", TextRange(4, 0), TextRange(4, 1) },
-        { u"\uFFFC\nb", TextRange(2, 0), TextRange(2, 1) },
-        { u"\n\uFFFC\nb", TextRange(3, 0), TextRange(3, 1) },   // placeholder at the very start
-        { u"a\n\nb", TextRange(2, 0), TextRange(2, 0) },         // empty line
-        { u"x\fy", TextRange(2, 0), TextRange(2, 1) },          // form feed separates lines
+        { u"abc\ndef", TextRange(2, 3), TextRange(0, 7) }, // spans both lines
+        { u"abc\ndef", TextRange(3, 0), TextRange(0, 3) }, // at the line feed
+        { u"abc\ndef", TextRange(20, 5), TextRange(4, 3) }, // clipped to the end
+        { u"a\n\uFFFC\nb", TextRange(0, 0), TextRange(0, 1) }, // ends where the placeholder begins
+        { u"a\n\uFFFC\nb", TextRange(4, 0), TextRange(4, 1) }, { u"\uFFFC\nb", TextRange(2, 0), TextRange(2, 1) },
+        { u"\n\uFFFC\nb", TextRange(3, 0), TextRange(3, 1) }, // placeholder at the very start
+        { u"a\n\nb", TextRange(2, 0), TextRange(2, 0) }, // empty line
+        { u"x\fy", TextRange(2, 0), TextRange(2, 1) }, // form feed separates lines
     };
     for (const auto& c : cases)
         EXPECT_EQ(Support::editorContentLineTextRangeForRange(editortest::u16(c.text), c.range), c.expected)
@@ -148,7 +146,9 @@ struct LineRanges {
 std::vector<LineRanges> lines(const QString& text, bool paragraphs, bool reverse = false)
 {
     std::vector<LineRanges> result;
-    const auto visit = [&](TextRange contents, TextRange enclosing, bool&) { result.push_back({ contents, enclosing }); };
+    const auto visit = [&](TextRange contents, TextRange enclosing, bool&) {
+        result.push_back({ contents, enclosing });
+    };
     if (paragraphs)
         Support::enumerateParagraphs(text, TextRange(0, text.size()), reverse, visit);
     else

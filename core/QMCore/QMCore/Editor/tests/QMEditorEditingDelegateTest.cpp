@@ -26,7 +26,7 @@ QString filledText(qsizetype length)
 
 struct EditingDelegateHarness {
     EditingTestView view;
-    QMEditorEditingDelegate delegate {view.mutator()};
+    QMEditorEditingDelegate delegate { view.mutator() };
 
     // The text view's own behaviour: ask, then make the change when allowed.
     bool type(TextRange range, const QString& string)
@@ -53,8 +53,8 @@ public:
 class ScriptedProcessor : public QMEditorEditingProcessor {
 public:
     bool wantsToProcessReplacementText(const QString& text) const override { return text == QStringLiteral("\n"); }
-    std::optional<QMTextEditingResult> editingResultForOldText(const QString&, TextRange range,
-                                                               const QString&) const override
+    std::optional<QMTextEditingResult> editingResultForOldText(
+        const QString&, TextRange range, const QString&) const override
     {
         QMTextEditingResult result = QMTextEditingResult::resultForReplacingRange(range, QStringLiteral("\n- "));
         result.shouldAutocapitalizeNextWord = true;
@@ -87,20 +87,20 @@ TEST(QMEditorEditingDelegate, length_limit_table)
     };
     const qsizetype max = QMEditorEditingDelegate::maximumTextLength;
     const Case cases[] = {
-        {"typing over a selection in a full text", max, TextRange(100, 3), QStringLiteral("xyz"), true, max,
-         QStringLiteral("xyz"), false},
-        {"paste of 10 with 5 left inserts 5", max - 5, TextRange(10, 0), QStringLiteral("0123456789"), false, max,
-         QStringLiteral("01234"), true},
-        {"paste never splits a composed character", max - 5, TextRange(10, 0), QStringLiteral("abcd") + emoji,
-         false, max - 1, QStringLiteral("abcd"), true},
-        {"typing at the limit adds nothing", max, TextRange(10, 0), QStringLiteral("q"), false, max,
-         QStringLiteral("a"), true},
-        {"deleting at the limit still works", max, TextRange(10, 2), QString(), true, max - 2, QStringLiteral("a"),
-         false},
-        {"a paste that just fits", max - 5, TextRange(10, 0), QStringLiteral("01234"), true, max,
-         QStringLiteral("01234"), false},
-        {"cleaning alone is no limit", 20, TextRange(10, 0), QStringLiteral("a\rb"), false, 23,
-         QStringLiteral("a\nb"), false},
+        { "typing over a selection in a full text", max, TextRange(100, 3), QStringLiteral("xyz"), true, max,
+            QStringLiteral("xyz"), false },
+        { "paste of 10 with 5 left inserts 5", max - 5, TextRange(10, 0), QStringLiteral("0123456789"), false, max,
+            QStringLiteral("01234"), true },
+        { "paste never splits a composed character", max - 5, TextRange(10, 0), QStringLiteral("abcd") + emoji, false,
+            max - 1, QStringLiteral("abcd"), true },
+        { "typing at the limit adds nothing", max, TextRange(10, 0), QStringLiteral("q"), false, max,
+            QStringLiteral("a"), true },
+        { "deleting at the limit still works", max, TextRange(10, 2), QString(), true, max - 2, QStringLiteral("a"),
+            false },
+        { "a paste that just fits", max - 5, TextRange(10, 0), QStringLiteral("01234"), true, max,
+            QStringLiteral("01234"), false },
+        { "cleaning alone is no limit", 20, TextRange(10, 0), QStringLiteral("a\rb"), false, 23, QStringLiteral("a\nb"),
+            false },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -126,10 +126,11 @@ TEST(QMEditorEditingDelegate, cleaning_table_with_undo)
         QString expectedText;
     };
     const Case cases[] = {
-        {"placeholder pasted becomes a line feed", QStringLiteral("x") + QString::fromUtf16(u"\n\uFFFC\n") + QStringLiteral("y"),
-         false, QStringLiteral("abx\nycd")},
-        {"carriage returns become line feeds", QStringLiteral("1\r\n2\r3"), false, QStringLiteral("ab1\n2\n3cd")},
-        {"a letter is typed by the text view", QStringLiteral("z"), true, QStringLiteral("abzcd")},
+        { "placeholder pasted becomes a line feed",
+            QStringLiteral("x") + QString::fromUtf16(u"\n\uFFFC\n") + QStringLiteral("y"), false,
+            QStringLiteral("abx\nycd") },
+        { "carriage returns become line feeds", QStringLiteral("1\r\n2\r3"), false, QStringLiteral("ab1\n2\n3cd") },
+        { "a letter is typed by the text view", QStringLiteral("z"), true, QStringLiteral("abzcd") },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -200,15 +201,15 @@ TEST(QMEditorEditingDelegate, list_rules_replace_the_change_and_ask_for_a_capita
     EXPECT_FALSE(harness.type(TextRange(6, 0), QStringLiteral("\n")));
     EXPECT_EQ(harness.view.text(), QStringLiteral("- item\n- "));
     EXPECT_EQ(harness.view.selectedRange(), TextRange(9, 0));
-    EXPECT_EQ(harness.view.autocapitalizeRequests, std::vector<bool>{true});
+    EXPECT_EQ(harness.view.autocapitalizeRequests, std::vector<bool> { true });
     // Other text is not the processor's.
     EXPECT_TRUE(harness.type(TextRange(9, 0), QStringLiteral("x")));
 
     harness.view.setSelectedRange(TextRange(2, 0));
     harness.delegate.textViewDidChangeSelection(harness.view);
-    EXPECT_EQ(harness.view.autocapitalizeRequests, (std::vector<bool>{true, true}));
+    EXPECT_EQ(harness.view.autocapitalizeRequests, (std::vector<bool> { true, true }));
     harness.delegate.textDidChange(harness.view);
-    EXPECT_EQ(harness.view.autocapitalizeRequests, (std::vector<bool>{true, true, false}));
+    EXPECT_EQ(harness.view.autocapitalizeRequests, (std::vector<bool> { true, true, false }));
 }
 
 TEST(QMEditorEditingDelegate, selection_changes_scroll_call_back_forward_and_notify)
@@ -216,7 +217,7 @@ TEST(QMEditorEditingDelegate, selection_changes_scroll_call_back_forward_and_not
     EditingDelegateHarness harness;
     harness.view.load(QStringLiteral("abcdef"));
     auto editorDelegate = std::make_shared<RecordingTextViewDelegate>();
-    editorDelegate->answered = {QStringLiteral("textViewDidChangeSelection:"), QStringLiteral("textDidChange:")};
+    editorDelegate->answered = { QStringLiteral("textViewDidChangeSelection:"), QStringLiteral("textDidChange:") };
     harness.delegate.setTextViewDelegate(editorDelegate);
     int selectionCallbacks = 0;
     int textCallbacks = 0;
@@ -224,10 +225,10 @@ TEST(QMEditorEditingDelegate, selection_changes_scroll_call_back_forward_and_not
     harness.delegate.setTextChangedCallback([&] { ++textCallbacks; });
     QStringList posted;
     auto& center = platform::NotificationCenter::defaultCenter();
-    auto selected = center.addObserver(QMITextHasBeenSelectedNotification, nullptr, {},
-                                       [&](const platform::Notification& n) { posted << n.name; });
-    auto unselected = center.addObserver(QMITextHasBeenUnselectedNotification, nullptr, {},
-                                         [&](const platform::Notification& n) { posted << n.name; });
+    auto selected = center.addObserver(
+        QMITextHasBeenSelectedNotification, nullptr, {}, [&](const platform::Notification& n) { posted << n.name; });
+    auto unselected = center.addObserver(
+        QMITextHasBeenUnselectedNotification, nullptr, {}, [&](const platform::Notification& n) { posted << n.name; });
 
     harness.view.setSelectedRange(TextRange(1, 3));
     harness.delegate.textViewDidChangeSelection(harness.view);
@@ -236,20 +237,20 @@ TEST(QMEditorEditingDelegate, selection_changes_scroll_call_back_forward_and_not
     harness.view.setSelectedRange(TextRange(2, 0));
     harness.delegate.textViewDidChangeSelection(harness.view);
     EXPECT_EQ(harness.view.scrolledTo, TextRange(1, 3));
-    EXPECT_EQ(posted, (QStringList {QMITextHasBeenSelectedNotification, QMITextHasBeenUnselectedNotification}));
+    EXPECT_EQ(posted, (QStringList { QMITextHasBeenSelectedNotification, QMITextHasBeenUnselectedNotification }));
     EXPECT_EQ(selectionCallbacks, 2);
 
     harness.delegate.textDidChange(harness.view);
     EXPECT_EQ(textCallbacks, 1);
-    EXPECT_EQ(editorDelegate->calls, (QStringList {QStringLiteral("selection"), QStringLiteral("selection"),
-                                                   QStringLiteral("text")}));
+    EXPECT_EQ(editorDelegate->calls,
+        (QStringList { QStringLiteral("selection"), QStringLiteral("selection"), QStringLiteral("text") }));
 }
 
 TEST(QMEditorEditingDelegate, forwards_only_what_the_editor_delegate_answers)
 {
     EditingDelegateHarness harness;
     auto editorDelegate = std::make_shared<RecordingTextViewDelegate>();
-    editorDelegate->answered = {QStringLiteral("textView:clickedOnLink:atIndex:")};
+    editorDelegate->answered = { QStringLiteral("textView:clickedOnLink:atIndex:") };
     EXPECT_FALSE(harness.delegate.respondsToSelector(QStringLiteral("textView:clickedOnLink:atIndex:")));
     harness.delegate.setTextViewDelegate(editorDelegate);
     EXPECT_TRUE(harness.delegate.respondsToSelector(QStringLiteral("textView:clickedOnLink:atIndex:")));
@@ -258,7 +259,7 @@ TEST(QMEditorEditingDelegate, forwards_only_what_the_editor_delegate_answers)
 
     harness.delegate.forwardCall(QStringLiteral("textView:clickedOnLink:atIndex:"), &harness.view);
     harness.delegate.forwardCall(QStringLiteral("textView:willDisplayToolTip:"), &harness.view); // dropped
-    EXPECT_EQ(editorDelegate->calls, QStringList {QStringLiteral("textView:clickedOnLink:atIndex:")});
+    EXPECT_EQ(editorDelegate->calls, QStringList { QStringLiteral("textView:clickedOnLink:atIndex:") });
     // The editor's delegate is held weakly.
     editorDelegate.reset();
     EXPECT_FALSE(harness.delegate.respondsToSelector(QStringLiteral("textView:clickedOnLink:atIndex:")));

@@ -19,7 +19,11 @@ namespace editortest {
 
 class EditingTestView : public QMEditorEditingTextView, public QMEditorContentMutatorDelegate {
 public:
-    EditingTestView() : m_mutator(m_storage, this) { m_storage.setMutator(&m_mutator); }
+    EditingTestView()
+        : m_mutator(m_storage, this)
+    {
+        m_storage.setMutator(&m_mutator);
+    }
     ~EditingTestView() override { m_storage.setMutator(nullptr); }
 
     // Starts from `text` with an empty undo stack and the caret at its end.
@@ -68,7 +72,7 @@ public:
     std::optional<quint64> currentEventModifierFlags() const override { return modifierFlags; }
     void updateSelectionToRange(platform::TextRange range) override { m_selection = range; }
     void editorContentDidChange() override { ++contentChanges; }
-    void redrawTextView() override {}
+    void redrawTextView() override { }
 
     platform::TextAttributes m_typingAttributes;
     // The store the editor's work reads (preview fetches); none by default.

@@ -48,46 +48,47 @@ TEST(QMEditorRichContentMutatorCommandsTest, eachBlockCommandIsOneNamedUndoStepB
     const QString three = QStringLiteral("One\nTwo\nThree");
     const QString noName;
     const BlockCommandCase cases[] = {
-        {"toggleHeader1 on plain lines", plain, [](auto& m) { m.toggleHeader1(TextRange(0, 7)); }, three,
-         {kHeader1, kHeader1, kPlain}, QStringLiteral("Toggle Header")},
-        {"toggleHeader1 on header lines", headed, [](auto& m) { m.toggleHeader1(TextRange(0, 7)); }, three,
-         {kPlain, kPlain, kPlain}, QStringLiteral("Toggle Header")},
-        {"setHeaderLevel 2", plain, [](auto& m) { m.setHeaderLevel(2, TextRange(4, 0)); }, three,
-         {kPlain, {2}, kPlain}, QStringLiteral("H++ Styling")},
-        {"increaseHeaderLevel", headed, [](auto& m) { m.increaseHeaderLevel(TextRange(0, 1), 6); }, three,
-         {{2}, kHeader1, kPlain}, QStringLiteral("H++ Styling")},
-        {"toggleQuotes", plain, [](auto& m) { m.toggleQuotes(TextRange(0, 5)); }, three,
-         {{0, QMTextLineListStyleNone, 1, true}, {0, QMTextLineListStyleNone, 1, true}, kPlain}, noName},
-        {"toggleCodeBlock at a line start", plain, [](auto& m) { m.toggleCodeBlock(TextRange(4, 2)); }, three,
-         {kPlain, {0, QMTextLineListStyleNone, 0, false, true}, kPlain}, noName},
-        {"toggleCodeBlock inside a line breaks it", plain, [](auto& m) { m.toggleCodeBlock(TextRange(5, 0)); },
-         QStringLiteral("One\nT\nwo\nThree"), {kPlain, kPlain, {0, QMTextLineListStyleNone, 0, false, true}, kPlain},
-         noName},
-        {"applyList on plain lines", plain, [](auto& m) { m.applyList(TextRange(0, 5)); }, three,
-         {kBullet, kBullet, kPlain}, noName},
-        {"applyList on bullets removes them", bulleted, [](auto& m) { m.applyList(TextRange(0, 5)); }, three,
-         {kPlain, kPlain, kPlain}, noName},
-        {"applyTask", plain, [](auto& m) { m.applyTask(TextRange(8, 5)); }, three,
-         {kPlain, kPlain, {0, QMTextLineListStyleChecked, 1}}, noName},
-        {"applyListStyle numbered over a bullet", bulleted,
-         [](auto& m) { m.applyListStyle(QMTextLineListStyleNumbered, TextRange(0, 1)); }, three,
-         {{0, QMTextLineListStyleNumbered, 1}, kBullet, kPlain}, noName},
-        {"removeBlockStyle with headers", headed,
-         [](auto& m) { EXPECT_TRUE(m.removeBlockStyle(TextRange(0, 7), true)); }, three, {kPlain, kPlain, kPlain},
-         noName},
-        {"removeAllStyling", headed, [](auto& m) { m.removeAllStyling(TextRange(0, 4)); }, three,
-         {kPlain, kHeader1, kPlain}, QStringLiteral("Remove Formatting")},
-        {"increaseIndent on plain lines", plain, [](auto& m) { m.increaseIndent(TextRange(0, 5)); },
-         QStringLiteral("\tOne\n\tTwo\nThree"), {kPlain, kPlain, kPlain}, noName},
-        {"toggleBold", plain, [](auto& m) { m.toggleBold(TextRange(0, 3)); }, three, {kPlain, kPlain, kPlain},
-         QStringLiteral("Bold")},
-        {"handleForwardDeleteAtBeginningOfTextIfNeeded", plain,
-         [](auto& m) { m.handleForwardDeleteAtBeginningOfTextIfNeeded(TextRange(3, 0)); },
-         QStringLiteral("OneTwo\nThree"), {kPlain, kPlain}, noName},
-        {"decreaseIndent removes a tab", [] { return TextBuilder().text("\tOne\nTwo").build(); },
-         [](auto& m) { m.decreaseIndent(TextRange(1, 0)); }, QStringLiteral("One\nTwo"), {kPlain, kPlain}, noName},
-        {"decreaseIndent makes a level-1 bullet plain", bulleted,
-         [](auto& m) { m.decreaseIndent(TextRange(0, 0)); }, three, {kPlain, kBullet, kPlain}, noName},
+        { "toggleHeader1 on plain lines", plain, [](auto& m) { m.toggleHeader1(TextRange(0, 7)); }, three,
+            { kHeader1, kHeader1, kPlain }, QStringLiteral("Toggle Header") },
+        { "toggleHeader1 on header lines", headed, [](auto& m) { m.toggleHeader1(TextRange(0, 7)); }, three,
+            { kPlain, kPlain, kPlain }, QStringLiteral("Toggle Header") },
+        { "setHeaderLevel 2", plain, [](auto& m) { m.setHeaderLevel(2, TextRange(4, 0)); }, three,
+            { kPlain, { 2 }, kPlain }, QStringLiteral("H++ Styling") },
+        { "increaseHeaderLevel", headed, [](auto& m) { m.increaseHeaderLevel(TextRange(0, 1), 6); }, three,
+            { { 2 }, kHeader1, kPlain }, QStringLiteral("H++ Styling") },
+        { "toggleQuotes", plain, [](auto& m) { m.toggleQuotes(TextRange(0, 5)); }, three,
+            { { 0, QMTextLineListStyleNone, 1, true }, { 0, QMTextLineListStyleNone, 1, true }, kPlain }, noName },
+        { "toggleCodeBlock at a line start", plain, [](auto& m) { m.toggleCodeBlock(TextRange(4, 2)); }, three,
+            { kPlain, { 0, QMTextLineListStyleNone, 0, false, true }, kPlain }, noName },
+        { "toggleCodeBlock inside a line breaks it", plain, [](auto& m) { m.toggleCodeBlock(TextRange(5, 0)); },
+            QStringLiteral("One\nT\nwo\nThree"),
+            { kPlain, kPlain, { 0, QMTextLineListStyleNone, 0, false, true }, kPlain }, noName },
+        { "applyList on plain lines", plain, [](auto& m) { m.applyList(TextRange(0, 5)); }, three,
+            { kBullet, kBullet, kPlain }, noName },
+        { "applyList on bullets removes them", bulleted, [](auto& m) { m.applyList(TextRange(0, 5)); }, three,
+            { kPlain, kPlain, kPlain }, noName },
+        { "applyTask", plain, [](auto& m) { m.applyTask(TextRange(8, 5)); }, three,
+            { kPlain, kPlain, { 0, QMTextLineListStyleChecked, 1 } }, noName },
+        { "applyListStyle numbered over a bullet", bulleted,
+            [](auto& m) { m.applyListStyle(QMTextLineListStyleNumbered, TextRange(0, 1)); }, three,
+            { { 0, QMTextLineListStyleNumbered, 1 }, kBullet, kPlain }, noName },
+        { "removeBlockStyle with headers", headed,
+            [](auto& m) { EXPECT_TRUE(m.removeBlockStyle(TextRange(0, 7), true)); }, three, { kPlain, kPlain, kPlain },
+            noName },
+        { "removeAllStyling", headed, [](auto& m) { m.removeAllStyling(TextRange(0, 4)); }, three,
+            { kPlain, kHeader1, kPlain }, QStringLiteral("Remove Formatting") },
+        { "increaseIndent on plain lines", plain, [](auto& m) { m.increaseIndent(TextRange(0, 5)); },
+            QStringLiteral("\tOne\n\tTwo\nThree"), { kPlain, kPlain, kPlain }, noName },
+        { "toggleBold", plain, [](auto& m) { m.toggleBold(TextRange(0, 3)); }, three, { kPlain, kPlain, kPlain },
+            QStringLiteral("Bold") },
+        { "handleForwardDeleteAtBeginningOfTextIfNeeded", plain,
+            [](auto& m) { m.handleForwardDeleteAtBeginningOfTextIfNeeded(TextRange(3, 0)); },
+            QStringLiteral("OneTwo\nThree"), { kPlain, kPlain }, noName },
+        { "decreaseIndent removes a tab", [] { return TextBuilder().text("\tOne\nTwo").build(); },
+            [](auto& m) { m.decreaseIndent(TextRange(1, 0)); }, QStringLiteral("One\nTwo"), { kPlain, kPlain },
+            noName },
+        { "decreaseIndent makes a level-1 bullet plain", bulleted, [](auto& m) { m.decreaseIndent(TextRange(0, 0)); },
+            three, { kPlain, kBullet, kPlain }, noName },
     };
     for (const BlockCommandCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -123,7 +124,7 @@ TEST(QMEditorRichContentMutatorCommandsTest, commandsThatChangeNothingLeaveNoUnd
     setup.mutator.handleForwardDeleteAtBeginningOfTextIfNeeded(TextRange(1, 0)); // not a newline
     setup.mutator.handleForwardDeleteAtBeginningOfTextIfNeeded(TextRange(7, 0)); // the text end
     EXPECT_EQ(setup.storage.string(), QStringLiteral("One\nTwo"));
-    EXPECT_EQ(lineShapes(setup.mutator), (std::vector<LineShape> {kHeader1, kPlain}));
+    EXPECT_EQ(lineShapes(setup.mutator), (std::vector<LineShape> { kHeader1, kPlain }));
     EXPECT_EQ(setup.editor.undoManager.undoActionName(), QString());
 
     // A newline inside a placeholder is not deleted.
@@ -175,10 +176,10 @@ TEST(QMEditorRichContentMutatorCommandsTest, markdownGoesInRenderedWithTheCaretA
 {
     const QList<MarkdownInsertionCase> cases = {
         { "bold and a link", QStringLiteral("**bold words** and a [link](https://example.com) here"),
-          QStringLiteral("bold words and a link here"), QStringLiteral("bold words"), QStringLiteral("link"),
-          QStringLiteral("https://example.com"), { kPlain } },
+            QStringLiteral("bold words and a link here"), QStringLiteral("bold words"), QStringLiteral("link"),
+            QStringLiteral("https://example.com"), { kPlain } },
         { "a bulleted list", QStringLiteral("- eggs\n- flour"), QStringLiteral("eggs\nflour"), {}, {}, {},
-          { kBullet, kBullet } },
+            { kBullet, kBullet } },
         { "a header", QStringLiteral("# Market day"), QStringLiteral("Market day"), {}, {}, {}, { kHeader1 } },
         { "a short plain line is no title", QStringLiteral("Short"), QStringLiteral("Short"), {}, {}, {}, { kPlain } },
     };
@@ -219,7 +220,7 @@ TEST(QMEditorRichContentMutatorCommandsTest, boldAcrossANewlineTogglesOnThenOff)
     RichMutatorSetup setup(TextBuilder().text("ab\ncd").build());
     const QString& bold = QMTextAttributes::bold();
     setup.mutator.toggleBold(TextRange(0, 5));
-    for (qsizetype i : {0, 1, 3, 4})
+    for (qsizetype i : { 0, 1, 3, 4 })
         EXPECT_TRUE(setup.storage.attribute(bold, i).toBool()) << i;
     // The text repair keeps inline styling off line breaks; the runs on
     // either side still count as one bold run.
@@ -234,13 +235,13 @@ TEST(QMEditorRichContentMutatorCommandsTest, boldAcrossANewlineTogglesOnThenOff)
     // Half bold: the second toggle makes the whole range bold.
     setup.mutator.toggleBold(TextRange(0, 2));
     setup.mutator.toggleBold(TextRange(0, 5));
-    for (qsizetype i : {0, 1, 3, 4})
+    for (qsizetype i : { 0, 1, 3, 4 })
         EXPECT_TRUE(setup.storage.attribute(bold, i).toBool()) << i;
 }
 
 TEST(QMEditorRichContentMutatorCommandsTest, caretTogglesTheTypingAttributes)
 {
-    RichMutatorSetup setup(TextBuilder().text("ab", {{QMTextAttributes::italic(), true}}).text("cd").build());
+    RichMutatorSetup setup(TextBuilder().text("ab", { { QMTextAttributes::italic(), true } }).text("cd").build());
     const QString& italic = QMTextAttributes::italic();
     QMRichTextStorage& storage = setup.storage;
     struct Case {
@@ -248,7 +249,7 @@ TEST(QMEditorRichContentMutatorCommandsTest, caretTogglesTheTypingAttributes)
         bool on;
     };
     // The character before the caret decides, not the typing attributes.
-    const Case cases[] = {{0, true}, {2, false}, {1, false}, {4, true}, {3, true}};
+    const Case cases[] = { { 0, true }, { 2, false }, { 1, false }, { 4, true }, { 3, true } };
     for (const Case& c : cases) {
         setup.mutator.toggleItalic(TextRange(c.caret, 0));
         EXPECT_EQ(storage.additionalTypingAttributes().contains(italic), c.on) << c.caret;
@@ -262,7 +263,7 @@ TEST(QMEditorRichContentMutatorCommandsTest, removeAllStylingKeepsASelectedPhoto
     const auto photo = editortest::makeContent(QStringLiteral("photo.jpg"));
     RichMutatorSetup setup(TextBuilder()
                                .styled("Title\n", styleWith(1))
-                               .text("bold", {{QMTextAttributes::bold(), true}})
+                               .text("bold", { { QMTextAttributes::bold(), true } })
                                .placeholder(photo, true, true, true)
                                .text("after")
                                .build());

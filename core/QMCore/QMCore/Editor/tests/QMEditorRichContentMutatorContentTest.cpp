@@ -34,15 +34,16 @@ TEST(QMEditorRichContentMutatorContentTest, horizontalRuleAbsorbsRemovableLineBr
         qsizetype caret;
     };
     const Case cases[] = {
-        {"caret at a line start takes the break before", "ab\ncd", TextRange(3, 0),
-         QStringLiteral("ab\n") + kObject + QStringLiteral("\ncd"), 5},
-        {"caret at a line end takes the break after", "ab\ncd", TextRange(2, 0),
-         QStringLiteral("ab\n") + kObject + QStringLiteral("\ncd"), 5},
-        {"caret on a blank line takes both", "ab\n\ncd", TextRange(3, 0),
-         QStringLiteral("ab\n") + kObject + QStringLiteral("\ncd"), 5},
-        {"caret inside a line takes none", "abcd", TextRange(2, 0),
-         QStringLiteral("ab\n") + kObject + QStringLiteral("\ncd"), 5},
-        {"a selection is replaced", "abcd", TextRange(1, 2), QStringLiteral("a\n") + kObject + QStringLiteral("\nd"), 4},
+        { "caret at a line start takes the break before", "ab\ncd", TextRange(3, 0),
+            QStringLiteral("ab\n") + kObject + QStringLiteral("\ncd"), 5 },
+        { "caret at a line end takes the break after", "ab\ncd", TextRange(2, 0),
+            QStringLiteral("ab\n") + kObject + QStringLiteral("\ncd"), 5 },
+        { "caret on a blank line takes both", "ab\n\ncd", TextRange(3, 0),
+            QStringLiteral("ab\n") + kObject + QStringLiteral("\ncd"), 5 },
+        { "caret inside a line takes none", "abcd", TextRange(2, 0),
+            QStringLiteral("ab\n") + kObject + QStringLiteral("\ncd"), 5 },
+        { "a selection is replaced", "abcd", TextRange(1, 2), QStringLiteral("a\n") + kObject + QStringLiteral("\nd"),
+            4 },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -71,13 +72,13 @@ TEST(QMEditorRichContentMutatorContentTest, roomForABlockIsMadeOnlyWhereNeeded)
         QString expected;
     };
     const Case cases[] = {
-        {"the caret at the end always gets a newline", TextRange(5, 0),
-         QMEntryTextFormattingType::plain(QMEntryTextFormattingType::Kind::bold), QStringLiteral("ab\ncd\n")},
-        {"a block on a tall line", TextRange(3, 0), QMEntryTextFormattingType::header(2), QStringLiteral("ab\n\ncd")},
-        {"no block on a tall line", TextRange(3, 0),
-         QMEntryTextFormattingType::plain(QMEntryTextFormattingType::Kind::italic), QStringLiteral("ab\ncd")},
-        {"a block on a normal line", TextRange(1, 0), QMEntryTextFormattingType::list(QMTextLineListStyleBullet),
-         QStringLiteral("ab\ncd")},
+        { "the caret at the end always gets a newline", TextRange(5, 0),
+            QMEntryTextFormattingType::plain(QMEntryTextFormattingType::Kind::bold), QStringLiteral("ab\ncd\n") },
+        { "a block on a tall line", TextRange(3, 0), QMEntryTextFormattingType::header(2), QStringLiteral("ab\n\ncd") },
+        { "no block on a tall line", TextRange(3, 0),
+            QMEntryTextFormattingType::plain(QMEntryTextFormattingType::Kind::italic), QStringLiteral("ab\ncd") },
+        { "a block on a normal line", TextRange(1, 0), QMEntryTextFormattingType::list(QMTextLineListStyleBullet),
+            QStringLiteral("ab\ncd") },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -101,22 +102,27 @@ TEST(QMEditorRichContentMutatorContentTest, headerCommandsCountTheAutomaticHeade
     };
     const TextRange both(0, 4);
     const Case cases[] = {
-        {"level 2 on levels 2 and 3", {2, 3}, [&](auto& m) { m.setHeaderLevel(2, both); }, {2, 2}},
-        {"level 2 on levels 2 and 2 removes them", {2, 2}, [&](auto& m) { m.setHeaderLevel(2, both); }, {0, 0}},
-        {"automatic level applies level 1", {0, 0}, [&](auto& m) { m.setHeaderLevel(-1, both); }, {1, 1}},
-        {"automatic counts as level 1", {-1, 1}, [&](auto& m) { m.setHeaderLevel(1, both); }, {0, 0}},
-        {"increase wraps past the maximum", {6, 0}, [&](auto& m) { m.increaseHeaderLevel(both, 6); }, {0, 1}},
-        {"increase takes an automatic header off", {-1, 3}, [&](auto& m) { m.increaseHeaderLevel(both, 6); }, {0, 4}},
-        {"toggle on level 1 and automatic sets level 1", {1, -1}, [&](auto& m) { m.toggleHeader1(both); }, {1, 1}},
-        {"toggle on level 1 lines removes them", {1, 1}, [&](auto& m) { m.toggleHeader1(both); }, {0, 0}},
+        { "level 2 on levels 2 and 3", { 2, 3 }, [&](auto& m) { m.setHeaderLevel(2, both); }, { 2, 2 } },
+        { "level 2 on levels 2 and 2 removes them", { 2, 2 }, [&](auto& m) { m.setHeaderLevel(2, both); }, { 0, 0 } },
+        { "automatic level applies level 1", { 0, 0 }, [&](auto& m) { m.setHeaderLevel(-1, both); }, { 1, 1 } },
+        { "automatic counts as level 1", { -1, 1 }, [&](auto& m) { m.setHeaderLevel(1, both); }, { 0, 0 } },
+        { "increase wraps past the maximum", { 6, 0 }, [&](auto& m) { m.increaseHeaderLevel(both, 6); }, { 0, 1 } },
+        { "increase takes an automatic header off", { -1, 3 }, [&](auto& m) { m.increaseHeaderLevel(both, 6); },
+            { 0, 4 } },
+        { "toggle on level 1 and automatic sets level 1", { 1, -1 }, [&](auto& m) { m.toggleHeader1(both); },
+            { 1, 1 } },
+        { "toggle on level 1 lines removes them", { 1, 1 }, [&](auto& m) { m.toggleHeader1(both); }, { 0, 0 } },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         // Automatic headers off the first line would become level 1 at once.
         RichMutatorSetup setup;
         withoutEditingRepairs(setup);
-        setup.load(
-            TextBuilder().styled("a\n", styleWith(c.levels[0])).styled("b\n", styleWith(c.levels[1])).text("c").build());
+        setup.load(TextBuilder()
+                       .styled("a\n", styleWith(c.levels[0]))
+                       .styled("b\n", styleWith(c.levels[1]))
+                       .text("c")
+                       .build());
         c.command(setup.mutator);
         EXPECT_EQ(setup.styleAt(0)->headerLevel(), c.expected[0]);
         EXPECT_EQ(setup.styleAt(2)->headerLevel(), c.expected[1]);
@@ -156,7 +162,7 @@ TEST(QMEditorRichContentMutatorContentTest, aStyleGoesOnANewLineBeforeATallLine)
     setup.load(TextBuilder().text("ab\n").styled("cd", tall->copy()).build());
     setup.mutator.applyListStyle(QMTextLineListStyleBullet, TextRange(3, 0));
     EXPECT_EQ(setup.storage.string(), QStringLiteral("ab\n\ncd"));
-    EXPECT_EQ(shapeOf(setup.styleAt(3)), (LineShape {0, QMTextLineListStyleBullet, 1}));
+    EXPECT_EQ(shapeOf(setup.styleAt(3)), (LineShape { 0, QMTextLineListStyleBullet, 1 }));
     ASSERT_TRUE(setup.styleAt(4));
     EXPECT_EQ(setup.styleAt(4)->lineHeightStyle(), QMTextLineHeightStyleTall);
     EXPECT_EQ(setup.editor.selection, TextRange(3, 0));
@@ -165,7 +171,7 @@ TEST(QMEditorRichContentMutatorContentTest, aStyleGoesOnANewLineBeforeATallLine)
     RichMutatorSetup empty(AttributedString {});
     empty.mutator.applyListStyle(QMTextLineListStyleChecked, TextRange(0, 0));
     EXPECT_EQ(empty.storage.string(), QStringLiteral("\n"));
-    EXPECT_EQ(shapeOf(empty.styleAt(0)), (LineShape {0, QMTextLineListStyleChecked, 1}));
+    EXPECT_EQ(shapeOf(empty.styleAt(0)), (LineShape { 0, QMTextLineListStyleChecked, 1 }));
 }
 
 TEST(QMEditorRichContentMutatorContentTest, highlightTogglesByRunsOfOneColour)
@@ -191,7 +197,7 @@ TEST(QMEditorRichContentMutatorContentTest, renderedCodeBlockTurnsBackIntoCodeLi
 {
     QMMarkdownToAttributedStringRenderer renderer;
     const auto block = QMTextEmbeddedContent::create(
-        {renderer.renderableCodeBlockURL(QStringLiteral("let x = 1"), QStringLiteral("<pre>let x = 1</pre>"))});
+        { renderer.renderableCodeBlockURL(QStringLiteral("let x = 1"), QStringLiteral("<pre>let x = 1</pre>")) });
     RichMutatorSetup setup(TextBuilder().text("A").placeholder(block).text("B").build());
     const QString before = setup.storage.string();
 
@@ -203,7 +209,7 @@ TEST(QMEditorRichContentMutatorContentTest, renderedCodeBlockTurnsBackIntoCodeLi
     setup.mutator.convertEmbeddedContentToCodeBlock(block);
     EXPECT_EQ(setup.storage.string(), QStringLiteral("A\nlet x = 1\nB"));
     EXPECT_EQ(lineShapes(setup.mutator),
-              (std::vector<LineShape> {kPlain, {0, QMTextLineListStyleNone, 0, false, true}, kPlain}));
+        (std::vector<LineShape> { kPlain, { 0, QMTextLineListStyleNone, 0, false, true }, kPlain }));
     setup.editor.undoManager.undo();
     EXPECT_EQ(setup.storage.string(), before);
 }
@@ -244,10 +250,10 @@ TEST(QMEditorRichContentMutatorContentTest, aLineIsSelectedByItsStyleThroughTheL
         TextRange expected;
     };
     const Case cases[] = {
-        {second->identifier(), 2, TextRange(8, 0)},
-        {second->identifier(), 100, TextRange(13, 0)}, // past the line: its end
-        {QStringLiteral("unknown"), 0, TextRange(1, 0)},
-        {QString(), 0, TextRange(1, 0)},
+        { second->identifier(), 2, TextRange(8, 0) },
+        { second->identifier(), 100, TextRange(13, 0) }, // past the line: its end
+        { QStringLiteral("unknown"), 0, TextRange(1, 0) },
+        { QString(), 0, TextRange(1, 0) },
     };
     for (const Case& c : cases) {
         setup.editor.selection = TextRange(1, 0);

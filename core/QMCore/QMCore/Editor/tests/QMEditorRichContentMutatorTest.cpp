@@ -30,11 +30,11 @@ struct LineStyles {
 std::vector<LineStyles> linesOf(const QMEditorRichContentMutator& mutator, TextRange range)
 {
     std::vector<LineStyles> lines;
-    mutator.enumerateLineStyles(range, [&](const LineStyleRef& own, const LineStyleRef& previous,
-                                           const LineStyleRef& next, TextRange line) {
-        lines.push_back({own, previous, next, line});
-        return LineStyleResult::proceed;
-    });
+    mutator.enumerateLineStyles(
+        range, [&](const LineStyleRef& own, const LineStyleRef& previous, const LineStyleRef& next, TextRange line) {
+            lines.push_back({ own, previous, next, line });
+            return LineStyleResult::proceed;
+        });
     return lines;
 }
 
@@ -42,8 +42,7 @@ TEST(QMEditorRichContentMutatorTest, enumerateLineStylesGivesEachLineWithItsNeig
 {
     const auto header = editortest::headerStyle(1);
     const auto quote = editortest::quoteStyle();
-    QMRichTextStorage storage(
-        TextBuilder().styled("Title\n", header).text("\n").styled("Quote", quote).build());
+    QMRichTextStorage storage(TextBuilder().styled("Title\n", header).text("\n").styled("Quote", quote).build());
     QMEditorRichContentMutator mutator(storage, nullptr);
 
     const auto lines = linesOf(mutator, TextRange(0, storage.length()));
@@ -51,13 +50,13 @@ TEST(QMEditorRichContentMutatorTest, enumerateLineStylesGivesEachLineWithItsNeig
     EXPECT_EQ(lines[0].range, TextRange(0, 6));
     EXPECT_EQ(lines[0].own, header);
     EXPECT_EQ(lines[0].previous, nullptr);
-    EXPECT_EQ(lines[0].next, nullptr);   // the blank line has no style
+    EXPECT_EQ(lines[0].next, nullptr); // the blank line has no style
     EXPECT_EQ(lines[1].range, TextRange(6, 1));
     EXPECT_EQ(lines[1].previous, header);
     EXPECT_EQ(lines[1].next, quote);
     EXPECT_EQ(lines[2].range, TextRange(7, 5));
     EXPECT_EQ(lines[2].own, quote);
-    EXPECT_EQ(lines[2].next, nullptr);   // the last line
+    EXPECT_EQ(lines[2].next, nullptr); // the last line
 
     // A walk starting inside the text sees the line before it as previous.
     const auto tail = linesOf(mutator, TextRange(7, 5));
@@ -69,9 +68,8 @@ TEST(QMEditorRichContentMutatorTest, enumerateLineStylesGivesEachLineWithItsNeig
 
     // The block stops the walk; an empty text has no lines.
     int visits = 0;
-    mutator.enumerateLineStyles(TextRange(0, storage.length()), [&](auto&&...) {
-        return ++visits < 2 ? LineStyleResult::proceed : LineStyleResult::stop;
-    });
+    mutator.enumerateLineStyles(TextRange(0, storage.length()),
+        [&](auto&&...) { return ++visits < 2 ? LineStyleResult::proceed : LineStyleResult::stop; });
     EXPECT_EQ(visits, 2);
     QMRichTextStorage empty;
     EXPECT_TRUE(linesOf(QMEditorRichContentMutator(empty, nullptr), TextRange(0, 0)).empty());
@@ -87,7 +85,8 @@ TEST(QMEditorRichContentMutatorTest, insertsTranscriptionsOnLinesOfTheirOwn)
 
     mutator.addTranscription(QStringLiteral("Spoken words"), image);
     // A horizontal rule follows the transcription on its own line.
-    EXPECT_EQ(storage.string(), QStringLiteral("Hello\n") + object + QStringLiteral("\nSpoken words\n") + object + u'\n');
+    EXPECT_EQ(
+        storage.string(), QStringLiteral("Hello\n") + object + QStringLiteral("\nSpoken words\n") + object + u'\n');
     const auto rule = storage.analyzer().embeddedContentAtLocation(storage.length() - 2);
     ASSERT_TRUE(rule && rule->embeddedURL());
     EXPECT_EQ(rule->embeddedURL()->urlType(), QMEmbeddedURL::embeddedURLForHorizonalRuleLine()->urlType());
@@ -95,7 +94,8 @@ TEST(QMEditorRichContentMutatorTest, insertsTranscriptionsOnLinesOfTheirOwn)
     // Below content that text follows: the text keeps its own line after the rule.
     QMRichTextStorage followed(TextBuilder().placeholder(image).text("Later").build());
     QMEditorRichContentMutator(followed, nullptr).addTranscription(QStringLiteral("Said"), image);
-    EXPECT_EQ(followed.string(), QStringLiteral("\n") + object + QStringLiteral("\nSaid\n") + object + QStringLiteral("\nLater"));
+    EXPECT_EQ(followed.string(),
+        QStringLiteral("\n") + object + QStringLiteral("\nSaid\n") + object + QStringLiteral("\nLater"));
 
     // Content that is not in the text changes nothing.
     const QString before = storage.string();
@@ -116,9 +116,9 @@ TEST(QMEditorRichContentMutatorTest, lineStyleOfTheInsertionPointCarriesOverAtAL
         return platform::attributeObject<QMTextLineStyle>(text.attribute(QMTextAttributes::lineStyle(), 0));
     };
     EXPECT_EQ(styleOf(mutator.attributedStringFixingLineStyleIn(plain, TextRange(6, 0))), quote);
-    EXPECT_EQ(styleOf(mutator.attributedStringFixingLineStyleIn(plain, TextRange(8, 0))), nullptr);   // mid-line
-    EXPECT_EQ(styleOf(mutator.attributedStringFixingLineStyleIn(plain, TextRange(0, 0))), nullptr);   // no style there
-    EXPECT_EQ(styleOf(mutator.attributedStringFixingLineStyleIn(plain, TextRange(11, 0))), nullptr);  // at the end
+    EXPECT_EQ(styleOf(mutator.attributedStringFixingLineStyleIn(plain, TextRange(8, 0))), nullptr); // mid-line
+    EXPECT_EQ(styleOf(mutator.attributedStringFixingLineStyleIn(plain, TextRange(0, 0))), nullptr); // no style there
+    EXPECT_EQ(styleOf(mutator.attributedStringFixingLineStyleIn(plain, TextRange(11, 0))), nullptr); // at the end
     const auto header = editortest::headerStyle(1);
     const AttributedString styled = TextBuilder().styled("new", header).build();
     EXPECT_EQ(styleOf(mutator.attributedStringFixingLineStyleIn(styled, TextRange(6, 0))), header);
@@ -133,7 +133,8 @@ TEST(QMEditorRichContentMutatorTest, contentFixerProtectsOnlyContentThatNeedsIt)
     QMEditorRichContentMutator mutator(storage, nullptr);
 
     // The range to restyle covers at least the range handed in.
-    EXPECT_TRUE(mutator.fixAttributesWithRange(TextRange(0, storage.length())).contains(TextRange(0, storage.length())));
+    EXPECT_TRUE(
+        mutator.fixAttributesWithRange(TextRange(0, storage.length())).contains(TextRange(0, storage.length())));
     EXPECT_TRUE(storage.attribute(QMTextAttributes::protectedContent(), 2).isValid());
     EXPECT_FALSE(storage.attribute(QMTextAttributes::protectedContent(), 0).isValid());
 
@@ -180,8 +181,8 @@ TEST(QMEditorRichContentMutatorTest, aVideoSiteLinkAtALineStartKeepsItsTextAndGe
     const qsizetype object = text.indexOf(QChar(0xFFFC));
     ASSERT_GT(object, link.size() - 1) << "the preview follows the link";
     QList<QMEditorContentAnalyzer::EmbeddedContentRef> contents;
-    setup.storage.analyzer().enumerateEmbeddedContent(
-        [&](const QMEditorContentAnalyzer::EmbeddedContentRef& content, TextRange, qsizetype, bool&) { contents.append(content); });
+    setup.storage.analyzer().enumerateEmbeddedContent([&](const QMEditorContentAnalyzer::EmbeddedContentRef& content,
+                                                          TextRange, qsizetype, bool&) { contents.append(content); });
     ASSERT_EQ(contents.size(), 1);
     const QMEmbeddedURLRef preview = contents[0]->embeddedURL();
     EXPECT_EQ(preview->urlType(), QMEmbeddedURLTypePreview);
@@ -214,7 +215,8 @@ TEST(QMEditorRichContentMutatorTest, linksOffALineStartOrOfNoPreviewingSiteChang
     }
 }
 
-TEST(QMEditorRichContentMutatorTest, pasted_editor_text_goes_in_with_the_caret_after_it_and_its_links_expanded_only_when_asked)
+TEST(QMEditorRichContentMutatorTest,
+    pasted_editor_text_goes_in_with_the_caret_after_it_and_its_links_expanded_only_when_asked)
 {
     const QString link = QStringLiteral("https://www.youtube.com/watch?v=dQw4w9WgXcQ");
     for (const bool expand : { true, false }) {
@@ -229,7 +231,8 @@ TEST(QMEditorRichContentMutatorTest, pasted_editor_text_goes_in_with_the_caret_a
         const QString text = setup.string();
         EXPECT_TRUE(text.startsWith(QStringLiteral("Notes\n") + link)) << text.toStdString();
         EXPECT_EQ(text.contains(QChar(0xFFFC)), expand) << "the link's preview follows it only when asked";
-        EXPECT_EQ(setup.editor.selection, TextRange(text.size(), 0)) << "the caret follows the pasted text (and its preview)";
+        EXPECT_EQ(setup.editor.selection, TextRange(text.size(), 0))
+            << "the caret follows the pasted text (and its preview)";
     }
 }
 
@@ -256,6 +259,7 @@ TEST(QMEditorRichContentMutatorTest, rich_text_of_another_program_keeps_only_the
     EXPECT_EQ(setup.string(), QStringLiteral("aXYb"));
     EXPECT_TRUE(setup.storage.attribute(QMTextAttributes::bold(), 1).toBool());
     EXPECT_FALSE(setup.storage.attribute(QMTextAttributes::bold(), 2).toBool());
-    EXPECT_FALSE(setup.storage.attribute(QStringLiteral("otherProgramTag"), 1).isValid()) << "a foreign attribute is dropped";
+    EXPECT_FALSE(setup.storage.attribute(QStringLiteral("otherProgramTag"), 1).isValid())
+        << "a foreign attribute is dropped";
     EXPECT_EQ(setup.editor.selection, TextRange(0, 0)) << "the caret stays";
 }

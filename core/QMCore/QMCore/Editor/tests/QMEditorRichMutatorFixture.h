@@ -38,10 +38,10 @@ inline void withoutEditingRepairs(RichMutatorSetup& setup)
 }
 
 inline LineStyleRef styleWith(qint64 header, QMTextLineListStyle list = QMTextLineListStyleNone, qint64 indent = 0,
-                       bool checked = false, bool quoted = false, bool code = false)
+    bool checked = false, bool quoted = false, bool code = false)
 {
     return QMTextLineStyle::createWithHeaderLevel(header, list, list == QMTextLineListStyleNumbered ? 1 : 0, checked,
-                                                  quoted, code, indent, QMTextLineStyle::generateIdentifier());
+        quoted, code, indent, QMTextLineStyle::generateIdentifier());
 }
 
 // What a line's style says, for tables: header level, list style, indent.
@@ -71,8 +71,8 @@ inline LineShape shapeOf(const LineStyleRef& style)
 {
     if (!style)
         return {};
-    return {style->headerLevel(), style->listStyle(), style->indentLevel(), style->isQuoted(), style->isCodeBlock(),
-            style->isChecked()};
+    return { style->headerLevel(), style->listStyle(), style->indentLevel(), style->isQuoted(), style->isCodeBlock(),
+        style->isChecked() };
 }
 
 // The shapes of the lines of the storage, in order.
@@ -80,10 +80,10 @@ inline std::vector<LineShape> lineShapes(const QMEditorRichContentMutator& mutat
 {
     std::vector<LineShape> shapes;
     mutator.enumerateLineStyles(TextRange(0, mutator.textStorage().length()),
-                                [&](const LineStyleRef& style, const LineStyleRef&, const LineStyleRef&, TextRange) {
-        shapes.push_back(shapeOf(style));
-        return LineStyleResult::proceed;
-    });
+        [&](const LineStyleRef& style, const LineStyleRef&, const LineStyleRef&, TextRange) {
+            shapes.push_back(shapeOf(style));
+            return LineStyleResult::proceed;
+        });
     return shapes;
 }
 
@@ -108,7 +108,7 @@ inline std::string firstDifference(const platform::AttributedString& actual, con
 }
 
 inline const LineShape kPlain {};
-inline const LineShape kHeader1 {1};
-inline const LineShape kBullet {0, QMTextLineListStyleBullet, 1};
+inline const LineShape kHeader1 { 1 };
+inline const LineShape kBullet { 0, QMTextLineListStyleBullet, 1 };
 
 } // namespace richmutatortest

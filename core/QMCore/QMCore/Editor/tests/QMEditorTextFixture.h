@@ -36,8 +36,8 @@ inline QStringList embeddedIdentifiers(const QMTextEmbeddedContent& content)
     return result;
 }
 
-inline std::shared_ptr<QMTextEmbeddedContent> makeContent(const QString& name,
-                                                          const QMEmbeddedURLType& type = QMEmbeddedURLTypeImage)
+inline std::shared_ptr<QMTextEmbeddedContent> makeContent(
+    const QString& name, const QMEmbeddedURLType& type = QMEmbeddedURLTypeImage)
 {
     // Attachment kinds get a moment URL (their identifier is the moment
     // ID); other kinds an ordinary web address.
@@ -54,36 +54,39 @@ inline platform::TextAttributes lineStyleAttributes(const std::shared_ptr<const 
 
 inline std::shared_ptr<QMTextLineStyle> headerStyle(qint64 level)
 {
-    return QMTextLineStyle::createWithHeaderLevel(level, QMTextLineListStyleNone, 0, false, false, false, 0,
-                                                  QMTextLineStyle::generateIdentifier());
+    return QMTextLineStyle::createWithHeaderLevel(
+        level, QMTextLineListStyleNone, 0, false, false, false, 0, QMTextLineStyle::generateIdentifier());
 }
 
-inline std::shared_ptr<QMTextLineStyle> listStyle(QMTextLineListStyle list, qint64 number = 0, bool checked = false,
-                                                  qint64 indent = 1)
+inline std::shared_ptr<QMTextLineStyle> listStyle(
+    QMTextLineListStyle list, qint64 number = 0, bool checked = false, qint64 indent = 1)
 {
-    return QMTextLineStyle::createWithHeaderLevel(0, list, number, checked, false, false, indent,
-                                                  QMTextLineStyle::generateIdentifier());
+    return QMTextLineStyle::createWithHeaderLevel(
+        0, list, number, checked, false, false, indent, QMTextLineStyle::generateIdentifier());
 }
 
 inline std::shared_ptr<QMTextLineStyle> quoteStyle()
 {
-    return QMTextLineStyle::createWithHeaderLevel(0, QMTextLineListStyleNone, 0, false, true, false, 1,
-                                                  QMTextLineStyle::generateIdentifier());
+    return QMTextLineStyle::createWithHeaderLevel(
+        0, QMTextLineListStyleNone, 0, false, true, false, 1, QMTextLineStyle::generateIdentifier());
 }
 
 inline std::shared_ptr<QMTextLineStyle> codeStyle()
 {
-    return QMTextLineStyle::createWithHeaderLevel(0, QMTextLineListStyleNone, 0, false, false, true, 1,
-                                                  QMTextLineStyle::generateIdentifier());
+    return QMTextLineStyle::createWithHeaderLevel(
+        0, QMTextLineListStyleNone, 0, false, false, true, 1, QMTextLineStyle::generateIdentifier());
 }
 
 // The editor view as a content mutator sees it: an undo manager (may be
 // null), a selection, and counts of what it was told.
 class FakeMutatorDelegate : public QMEditorContentMutatorDelegate {
 public:
-    explicit FakeMutatorDelegate(QMUndoManager* undoManager = nullptr) : m_undoManager(undoManager) {}
+    explicit FakeMutatorDelegate(QMUndoManager* undoManager = nullptr)
+        : m_undoManager(undoManager)
+    {
+    }
 
-    platform::TextRange selection {0, 0};
+    platform::TextRange selection { 0, 0 };
     int contentChanges = 0;
     int redraws = 0;
     platform::ManagedObjectContext* objectContext = nullptr;
@@ -113,7 +116,7 @@ public:
     // "\n", U+FFFC, "\n" (either line feed may be left out), the content on
     // U+FFFC, one atomic unit and, when asked, one protected marker over all.
     TextBuilder& placeholder(const std::shared_ptr<const QMTextEmbeddedContent>& content, bool leading = true,
-                             bool trailing = true, bool isProtected = false)
+        bool trailing = true, bool isProtected = false)
     {
         const qsizetype start = m_text.length();
         QString characters;
@@ -127,10 +130,10 @@ public:
         m_text.setAttributes({}, all);
         m_text.addAttribute(QMTextAttributes::atomicUnit(), platform::attributeValue(QMTextAtomicUnit::create()), all);
         if (isProtected)
-            m_text.addAttribute(QMTextAttributes::protectedContent(),
-                                platform::attributeValue(QMTextProtectedContent::create()), all);
+            m_text.addAttribute(
+                QMTextAttributes::protectedContent(), platform::attributeValue(QMTextProtectedContent::create()), all);
         m_text.addAttribute(QMTextAttributes::embeddedContent(), platform::attributeValue(content),
-                            platform::TextRange(start + (leading ? 1 : 0), 1));
+            platform::TextRange(start + (leading ? 1 : 0), 1));
         return *this;
     }
     platform::MutableAttributedString build() const { return m_text; }

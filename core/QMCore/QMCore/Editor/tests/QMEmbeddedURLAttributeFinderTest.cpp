@@ -26,7 +26,10 @@ QByteArray finderEncodedImage(const char* format)
     return data;
 }
 
-QString finderBase64(const QByteArray& data) { return QString::fromLatin1(data.toBase64()); }
+QString finderBase64(const QByteArray& data)
+{
+    return QString::fromLatin1(data.toBase64());
+}
 
 TEST(QMEmbeddedURLAttributeFinderTest, readsTheStoredPreviewAttributes)
 {

@@ -34,10 +34,10 @@ QString listApplied(const QString& text, const QMTextEditingResult& result)
 struct ListKeyCase {
     const char* name;
     const char* before;
-    const char* key;       // the replacement text
-    qsizetype deleted;     // units deleted before the caret (Backspace); else 0
+    const char* key; // the replacement text
+    qsizetype deleted; // units deleted before the caret (Backspace); else 0
     qint32 options;
-    const char* after;     // nullptr: not handled
+    const char* after; // nullptr: not handled
     bool capitalises;
 };
 
@@ -75,7 +75,8 @@ TEST(QMEntryTextEditingProcessor, keysAtListAndHeaderMarkers)
         processor.setProcessingOptions(c.options);
         const ListCaret caret = listParseCaret(c.before);
         const QString key = QString::fromUtf8(c.key);
-        const TextRange range = c.deleted ? TextRange(caret.location - c.deleted, c.deleted) : TextRange(caret.location, 0);
+        const TextRange range
+            = c.deleted ? TextRange(caret.location - c.deleted, c.deleted) : TextRange(caret.location, 0);
         EXPECT_EQ(processor.wantsToProcessReplacementText(key), key != QStringLiteral("ab")) << c.name;
         const auto result = processor.editingResultForOldText(caret.text, range, key);
         if (!c.after) {
@@ -92,7 +93,8 @@ TEST(QMEntryTextEditingProcessor, keysAtListAndHeaderMarkers)
 TEST(QMEntryTextEditingProcessor, fullTextOfAContinuedOrEndedList)
 {
     QMEntryTextEditingProcessor processor;
-    const auto continued = processor.editingResultForOldText(QStringLiteral("- a"), TextRange(3, 0), QStringLiteral("\n"));
+    const auto continued
+        = processor.editingResultForOldText(QStringLiteral("- a"), TextRange(3, 0), QStringLiteral("\n"));
     ASSERT_TRUE(continued);
     EXPECT_EQ(continued->fullEditedText, QStringLiteral("- a\n- "));
     EXPECT_EQ(continued->editedRange, TextRange(3, 0));
@@ -120,8 +122,14 @@ TEST(QMEntryTextEditingProcessor, caretNextToAMarker)
         const char* text;
         bool expected;
     } cases[] = {
-        { "- |", true }, { "# |", true }, { "intro\n  + |", true }, { "###### |", true },
-        { "-|", false }, { "- a|", false }, { "####### |", false }, { "x- |", false },
+        { "- |", true },
+        { "# |", true },
+        { "intro\n  + |", true },
+        { "###### |", true },
+        { "-|", false },
+        { "- a|", false },
+        { "####### |", false },
+        { "x- |", false },
     };
     QMEntryTextEditingProcessor processor;
     for (const auto& c : cases) {

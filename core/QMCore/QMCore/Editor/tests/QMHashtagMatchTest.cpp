@@ -41,7 +41,7 @@ TEST(QMHashtagMatch, matchRangesFollowTheHashtagRules)
 TEST(QMHashtagMatch, aHashtagMentionedTwiceIsOneTag)
 {
     EXPECT_EQ(hashtags(QStringLiteral("#run in the morning, #run at night, #Run")),
-              (QSet<QString> { QStringLiteral("run"), QStringLiteral("Run") }));
+        (QSet<QString> { QStringLiteral("run"), QStringLiteral("Run") }));
     EXPECT_TRUE(hashtags(QStringLiteral("no tags # here")).isEmpty());
 }
 

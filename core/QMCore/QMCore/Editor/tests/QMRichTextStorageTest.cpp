@@ -27,25 +27,28 @@ std::shared_ptr<const QMTextLineStyle> lineStyleIn(const TextAttributes& attribu
 
 std::shared_ptr<QMTextLineStyle> bulletStyle()
 {
-    return QMTextLineStyle::createWithHeaderLevel(0, QMTextLineListStyleBullet, 0, false, false, false, 1,
-                                                  QMTextLineStyle::generateIdentifier());
+    return QMTextLineStyle::createWithHeaderLevel(
+        0, QMTextLineListStyleBullet, 0, false, false, false, 1, QMTextLineStyle::generateIdentifier());
 }
 
 // Notes what it hears of each processed edit, and whether the edited text
 // was already styled (carries a font) by then.
 class HearingLayoutManager : public platform::LayoutManager {
 public:
-    explicit HearingLayoutManager(QStringList& events) : m_events(events) {}
+    explicit HearingLayoutManager(QStringList& events)
+        : m_events(events)
+    {
+    }
     std::vector<unsigned> masks;
     std::vector<bool> styledWhenHeard;
 
     void processEditing(platform::TextStorage& storage, unsigned editMask, TextRange newCharRange, qsizetype delta,
-                        TextRange invalidatedCharRange) override
+        TextRange invalidatedCharRange) override
     {
         m_events << QStringLiteral("layout");
         masks.push_back(editMask);
         styledWhenHeard.push_back(newCharRange.length > 0
-                                  && storage.attribute(platform::AttributeName::font, newCharRange.location).isValid());
+            && storage.attribute(platform::AttributeName::font, newCharRange.location).isValid());
         platform::LayoutManager::processEditing(storage, editMask, newCharRange, delta, invalidatedCharRange);
     }
 
@@ -71,7 +74,7 @@ TEST(QMRichTextStorageStyling, layoutManagersHearOfEachEditOnceAfterStylingAndBe
     storage.appendText(QStringLiteral("second"));
     storage.addAttribute(QMTextAttributes::bold(), true, TextRange(0, 5));
     storage.endEditing();
-    EXPECT_EQ(events, (QStringList {"layout", "done"}));
+    EXPECT_EQ(events, (QStringList { "layout", "done" }));
     ASSERT_EQ(layout.masks.size(), 1u);
     EXPECT_EQ(layout.masks.front(), unsigned(platform::EditedAttributes | platform::EditedCharacters));
     EXPECT_TRUE(layout.styledWhenHeard.front());
@@ -111,7 +114,7 @@ TEST(QMRichTextStorageTyping, boldCarriesOnUntilSwitchedOff)
     QMRichTextStorage storage(AttributedString(QStringLiteral("a bold")));
     storage.addAttribute(QMTextAttributes::bold(), true, TextRange(2, 4));
     storage.addAttribute(QMTextAttributes::protectedContent(),
-                         platform::attributeValue(QMTextProtectedContent::create()), TextRange(2, 4));
+        platform::attributeValue(QMTextProtectedContent::create()), TextRange(2, 4));
     TextAttributes typing = storage.suggestedTypingAttributesForInsertionLocation(6);
     EXPECT_TRUE(typing.value(QMTextAttributes::bold()).toBool());
     EXPECT_FALSE(typing.contains(QMTextAttributes::protectedContent()));
@@ -132,7 +135,7 @@ TEST(QMRichTextStorageTyping, sourceCharacterDependsOnPosition)
     // "x\n" + "\n" (empty bullet line) + "tail\n"
     MutableAttributedString text(QStringLiteral("x\n\ntail\n"));
     text.addAttribute(QMTextAttributes::italic(), true, TextRange(0, 1));
-    text.addAttributes({{QMTextAttributes::lineStyle(), platform::attributeValue(bulletStyle())}}, TextRange(2, 1));
+    text.addAttributes({ { QMTextAttributes::lineStyle(), platform::attributeValue(bulletStyle()) } }, TextRange(2, 1));
     text.addAttribute(QMTextAttributes::bold(), true, TextRange(3, 4));
     QMRichTextStorage storage(text);
 
@@ -143,10 +146,10 @@ TEST(QMRichTextStorageTyping, sourceCharacterDependsOnPosition)
         bool listStyle;
     };
     const Case cases[] = {
-        {0, false, true, false}, // start of the text: its first character
-        {3, true, false, false}, // start of a line inside the text: that line's first character
-        {2, false, false, true}, // at the empty line: only its line style
-        {8, false, false, false}, // after a final line feed: nothing from the text
+        { 0, false, true, false }, // start of the text: its first character
+        { 3, true, false, false }, // start of a line inside the text: that line's first character
+        { 2, false, false, true }, // at the empty line: only its line style
+        { 8, false, false, false }, // after a final line feed: nothing from the text
     };
     for (const Case& c : cases) {
         const TextAttributes typing = storage.suggestedTypingAttributesForInsertionLocation(c.location);
@@ -161,9 +164,12 @@ TEST(QMRichTextStorageTyping, typingBeforeAndAtEndOfCodeSpanContinuesCode)
     MutableAttributedString text(QStringLiteral("a code b"));
     text.addAttribute(QMTextAttributes::inlineCode(), true, TextRange(2, 4));
     QMRichTextStorage storage(text);
-    EXPECT_TRUE(storage.suggestedTypingAttributesForInsertionLocation(2).value(QMTextAttributes::inlineCode()).toBool());
-    EXPECT_TRUE(storage.suggestedTypingAttributesForInsertionLocation(6).value(QMTextAttributes::inlineCode()).toBool());
-    EXPECT_FALSE(storage.suggestedTypingAttributesForInsertionLocation(8).value(QMTextAttributes::inlineCode()).toBool());
+    EXPECT_TRUE(
+        storage.suggestedTypingAttributesForInsertionLocation(2).value(QMTextAttributes::inlineCode()).toBool());
+    EXPECT_TRUE(
+        storage.suggestedTypingAttributesForInsertionLocation(6).value(QMTextAttributes::inlineCode()).toBool());
+    EXPECT_FALSE(
+        storage.suggestedTypingAttributesForInsertionLocation(8).value(QMTextAttributes::inlineCode()).toBool());
 }
 
 TEST(QMRichTextStorageTyping, inlineStylesCarryOverToReplacingText)
@@ -174,19 +180,23 @@ TEST(QMRichTextStorageTyping, inlineStylesCarryOverToReplacingText)
     QMRichTextStorage storage(text);
     const AttributedString typed(QStringLiteral("new"));
 
-    EXPECT_TRUE(storage.replacementAttributedStringHandlingInlineStylesForRange(TextRange(6, 0), typed).isEqualToAttributedString(typed));
-    const AttributedString over = storage.replacementAttributedStringHandlingInlineStylesForRange(TextRange(6, 4), typed);
+    EXPECT_TRUE(storage.replacementAttributedStringHandlingInlineStylesForRange(TextRange(6, 0), typed)
+                    .isEqualToAttributedString(typed));
+    const AttributedString over
+        = storage.replacementAttributedStringHandlingInlineStylesForRange(TextRange(6, 4), typed);
     EXPECT_TRUE(over.attribute(QMTextAttributes::bold(), 0).toBool());
     EXPECT_EQ(over.attribute(QMTextAttributes::highlighted(), 2), QVariant(true));
-    EXPECT_FALSE(storage.replacementAttributedStringHandlingInlineStylesForRange(TextRange(0, 5), typed).containsAttribute(QMTextAttributes::bold()));
+    EXPECT_FALSE(storage.replacementAttributedStringHandlingInlineStylesForRange(TextRange(0, 5), typed)
+                     .containsAttribute(QMTextAttributes::bold()));
 
     storage.explicitlyRemovedTypingAttributes().append(QMTextAttributes::bold());
-    EXPECT_FALSE(storage.replacementAttributedStringHandlingInlineStylesForRange(TextRange(6, 4), typed).containsAttribute(QMTextAttributes::bold()));
+    EXPECT_FALSE(storage.replacementAttributedStringHandlingInlineStylesForRange(TextRange(6, 4), typed)
+                     .containsAttribute(QMTextAttributes::bold()));
 }
 
 TEST(QMRichTextStorageTyping, textFromTheTextViewIsAdjustedBeforeItIsInserted)
 {
-    const TextAttributes bold {{QMTextAttributes::bold(), true}};
+    const TextAttributes bold { { QMTextAttributes::bold(), true } };
     MutableAttributedString dictated(QStringLiteral("one\ntwo"), bold);
     dictated.addAttribute(QStringLiteral("_UITextInputDictationResultMetadata"), QStringLiteral("m"), TextRange(4, 3));
     struct Case {
@@ -199,12 +209,13 @@ TEST(QMRichTextStorageTyping, textFromTheTextViewIsAdjustedBeforeItIsInserted)
         bool boldAfter; // of the inserted text's first character
     };
     const Case cases[] = {
-        {"one line into an empty editor", {}, false, true, TextRange(0, 0), AttributedString("Hi", bold), false},
-        {"dictated lines into an empty editor", {}, false, true, TextRange(0, 0), dictated, false},
-        {"pasted lines into an empty editor", {}, false, true, TextRange(0, 0), AttributedString("a\nb", bold), true},
-        {"not from a text view", {}, false, false, TextRange(0, 0), AttributedString("Hi", bold), true},
-        {"typed over a bold word", "a word", true, true, TextRange(2, 4), AttributedString("new"), true},
-        {"typed over it, not from a text view", "a word", true, false, TextRange(2, 4), AttributedString("new"), false},
+        { "one line into an empty editor", {}, false, true, TextRange(0, 0), AttributedString("Hi", bold), false },
+        { "dictated lines into an empty editor", {}, false, true, TextRange(0, 0), dictated, false },
+        { "pasted lines into an empty editor", {}, false, true, TextRange(0, 0), AttributedString("a\nb", bold), true },
+        { "not from a text view", {}, false, false, TextRange(0, 0), AttributedString("Hi", bold), true },
+        { "typed over a bold word", "a word", true, true, TextRange(2, 4), AttributedString("new"), true },
+        { "typed over it, not from a text view", "a word", true, false, TextRange(2, 4), AttributedString("new"),
+            false },
     };
     for (const Case& c : cases) {
         QMRichTextStorage storage(AttributedString(c.initial, c.boldInitial ? bold : TextAttributes {}));
@@ -219,7 +230,7 @@ TEST(QMRichTextStorageTyping, textFromTheTextViewIsAdjustedBeforeItIsInserted)
 
     // Text typed at the start of a list line takes the line's style.
     QMRichTextStorage list(AttributedString(QStringLiteral("x\nitem"), {}));
-    list.addAttributes({{QMTextAttributes::lineStyle(), platform::attributeValue(bulletStyle())}}, TextRange(2, 4));
+    list.addAttributes({ { QMTextAttributes::lineStyle(), platform::attributeValue(bulletStyle()) } }, TextRange(2, 4));
     editortest::FakeMutatorDelegate delegate;
     QMEditorRichContentMutator mutator(list, &delegate);
     list.setMutator(&mutator);
@@ -278,13 +289,13 @@ TEST(QMRichTextStorageStyling, everyEditIsRepairedThroughItsMutatorBeforeLayout)
     EXPECT_FALSE(storage.attribute(QMTextAttributes::bold(), 3).toBool());
     EXPECT_TRUE(storage.attribute(QMTextAttributes::bold(), 4).toBool());
     EXPECT_FALSE(breakBoldWhenDone);
-    EXPECT_EQ(events, (QStringList {"layout"}));
+    EXPECT_EQ(events, (QStringList { "layout" }));
     // The range the fixer reports is styled with the rest.
     EXPECT_TRUE(storage.attribute(platform::AttributeName::font, 15).isValid());
     EXPECT_TRUE(storage.currentModifiedRange().contains(TextRange(2, 15)));
 
     // Text loaded as already valid is neither repaired nor styled.
-    MutableAttributedString prepared(QStringLiteral("a\nb"), {{QMTextAttributes::bold(), true}});
+    MutableAttributedString prepared(QStringLiteral("a\nb"), { { QMTextAttributes::bold(), true } });
     storage.loadPrevalidatedStorageString(prepared);
     EXPECT_EQ(mutator.asked.size(), 1u);
     EXPECT_TRUE(storage.isEqualToAttributedString(prepared));

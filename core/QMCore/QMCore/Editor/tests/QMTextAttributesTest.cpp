@@ -75,8 +75,8 @@ MutableAttributedString mixedText(const std::shared_ptr<const QMTextLineStyle>& 
     text.append(AttributedString(QStringLiteral("ab"), { { QMTextAttributes::bold(), true }, { kFont, 12 } }));
     text.append(AttributedString(QStringLiteral("cd"),
         { { QMTextAttributes::bold(), true },
-          { QMTextAttributes::protectedContent(), platform::attributeValue(QMTextProtectedContent::create()) },
-          { QMTextAttributes::lineStyle(), platform::attributeValue(style) }, { kFont, 14 } }));
+            { QMTextAttributes::protectedContent(), platform::attributeValue(QMTextProtectedContent::create()) },
+            { QMTextAttributes::lineStyle(), platform::attributeValue(style) }, { kFont, 14 } }));
     text.append(AttributedString(QStringLiteral("ef"),
         { { QMTextAttributes::italic(), true }, { QMTextAttributes::hashtag(), true }, { kFont, 16 } }));
     return text;
@@ -88,18 +88,17 @@ TEST(QMTextAttributes, removing_own_attributes_spares_protected_runs_only_when_a
     {
         MutableAttributedString text = mixedText(style);
         EXPECT_TRUE(QMTextAttributes::removeAllQMTextAttributesFromString(text, fullRange(text), true));
-        EXPECT_EQ(text.attributesAt(0), (TextAttributes{ { kFont, 12 } }));
+        EXPECT_EQ(text.attributesAt(0), (TextAttributes { { kFont, 12 } }));
         const TextAttributes& kept = text.attributesAt(2);
         EXPECT_TRUE(kept.contains(QMTextAttributes::bold()));
         EXPECT_TRUE(kept.contains(QMTextAttributes::protectedContent()));
         EXPECT_EQ(platform::attributeObject<QMTextLineStyle>(kept.value(QMTextAttributes::lineStyle())), style);
-        EXPECT_EQ(text.attributesAt(4),
-                  (TextAttributes{ { QMTextAttributes::hashtag(), true }, { kFont, 16 } }));
+        EXPECT_EQ(text.attributesAt(4), (TextAttributes { { QMTextAttributes::hashtag(), true }, { kFont, 16 } }));
     }
     {
         MutableAttributedString text = mixedText(style);
         EXPECT_TRUE(QMTextAttributes::removeAllQMTextAttributesFromString(text, fullRange(text), false));
-        EXPECT_EQ(text.attributesAt(2), (TextAttributes{ { kFont, 14 } }));
+        EXPECT_EQ(text.attributesAt(2), (TextAttributes { { kFont, 14 } }));
         EXPECT_EQ(text.string(), QStringLiteral("abcdef"));
     }
     {
@@ -128,20 +127,20 @@ TEST(QMTextAttributes, filtering_keeps_exactly_the_own_attributes_and_the_charac
     MutableAttributedString text = mixedText(style);
     text.append(AttributedString(QStringLiteral("\uFFFC"),
         { { QMTextAttributes::embeddedContent(), platform::attributeValue(content) },
-          { QMTextAttributes::linkURL(), QUrl(QStringLiteral("https://example.com/")) },
-          { QMTextAttributes::highlighted(), QColor(Qt::yellow) }, { kParagraphStyle, 3 } }));
+            { QMTextAttributes::linkURL(), QUrl(QStringLiteral("https://example.com/")) },
+            { QMTextAttributes::highlighted(), QColor(Qt::yellow) }, { kParagraphStyle, 3 } }));
 
     const MutableAttributedString filtered = textWithOnlyQuillmarkAttributes(text);
     EXPECT_EQ(filtered.string(), text.string());
-    EXPECT_EQ(filtered.attributesAt(0), (TextAttributes{ { QMTextAttributes::bold(), true } }));
-    EXPECT_EQ(filtered.attributesAt(4), (TextAttributes{ { QMTextAttributes::italic(), true } }));
+    EXPECT_EQ(filtered.attributesAt(0), (TextAttributes { { QMTextAttributes::bold(), true } }));
+    EXPECT_EQ(filtered.attributesAt(4), (TextAttributes { { QMTextAttributes::italic(), true } }));
     const TextAttributes& last = filtered.attributesAt(6);
     EXPECT_EQ(last.size(), 3);
-    EXPECT_EQ(platform::attributeObject<QMTextEmbeddedContent>(last.value(QMTextAttributes::embeddedContent())),
-              content);
+    EXPECT_EQ(
+        platform::attributeObject<QMTextEmbeddedContent>(last.value(QMTextAttributes::embeddedContent())), content);
     EXPECT_EQ(last.value(QMTextAttributes::linkURL()).toUrl(), QUrl(QStringLiteral("https://example.com/")));
     EXPECT_EQ(platform::attributeObject<QMTextLineStyle>(filtered.attributesAt(2).value(QMTextAttributes::lineStyle())),
-              style);
+        style);
     for (const AttributedString::Run& run : filtered.runs()) {
         for (auto it = run.attributes.cbegin(); it != run.attributes.cend(); ++it)
             EXPECT_TRUE(QMTextAttributes::isAttribute(it.key())) << it.key().toStdString();
@@ -152,7 +151,7 @@ TEST(QMTextAttributes, filtering_keeps_exactly_the_own_attributes_and_the_charac
 
 TEST(QMTextAttributes, typing_attributes_lose_protection_embedded_content_and_atomic_units)
 {
-    const TextAttributes typing{
+    const TextAttributes typing {
         { QMTextAttributes::protectedContent(), platform::attributeValue(QMTextProtectedContent::create()) },
         { QMTextAttributes::atomicUnit(), platform::attributeValue(QMTextAtomicUnit::create()) },
         { QMTextAttributes::embeddedContent(), true },
@@ -160,7 +159,7 @@ TEST(QMTextAttributes, typing_attributes_lose_protection_embedded_content_and_at
         { kFont, 12 },
     };
     EXPECT_EQ(QMTextAttributes::removeProtectedContentFromTypingAttributes(typing),
-              (TextAttributes{ { QMTextAttributes::bold(), true }, { kFont, 12 } }));
+        (TextAttributes { { QMTextAttributes::bold(), true }, { kFont, 12 } }));
 }
 
 TEST(QMTextAttributes, appending_and_full_range)
@@ -169,7 +168,7 @@ TEST(QMTextAttributes, appending_and_full_range)
     qm_appendString(text, QStringLiteral("yz"), { { QMTextAttributes::italic(), true } });
     EXPECT_EQ(text.string(), QStringLiteral("xyz"));
     EXPECT_EQ(fullRange(text), TextRange(0, 3));
-    EXPECT_EQ(text.attributesAt(1), (TextAttributes{ { QMTextAttributes::italic(), true } }));
+    EXPECT_EQ(text.attributesAt(1), (TextAttributes { { QMTextAttributes::italic(), true } }));
     EXPECT_EQ(fullRange(AttributedString()), TextRange(0, 0));
 }
 
@@ -177,8 +176,8 @@ TEST(QMTextAttributes, horizontal_rule_is_an_unprotected_atomic_placeholder)
 {
     const AttributedString rule = QMTextAttributes::attrStringForHorizontalRule();
     ASSERT_EQ(rule.string(), QStringLiteral("\n\uFFFC\n"));
-    const auto content =
-        platform::attributeObject<QMTextEmbeddedContent>(rule.attribute(QMTextAttributes::embeddedContent(), 1));
+    const auto content
+        = platform::attributeObject<QMTextEmbeddedContent>(rule.attribute(QMTextAttributes::embeddedContent(), 1));
     ASSERT_TRUE(content);
     ASSERT_EQ(content->embeddedURLs().size(), 1);
     EXPECT_EQ(content->embeddedURL()->urlType(), QMEmbeddedURLTypeHorizontalRuleLine);

@@ -19,7 +19,7 @@ TEST(QMTextEmbeddedContentStyle, plain_styles_are_zero_and_equal)
 
 TEST(QMTextEmbeddedContentStyle, every_value_takes_part_in_equality)
 {
-    const QMTextEmbeddedContentStyle base(QSizeF(100, 50), QMEdgeInsets{ 1, 2, 3, 4 });
+    const QMTextEmbeddedContentStyle base(QSizeF(100, 50), QMEdgeInsets { 1, 2, 3, 4 });
     const QSizeF sizes[] = { QSizeF(101, 50), QSizeF(100, 51) };
     for (const QSizeF& size : sizes)
         EXPECT_FALSE(base.isEqual(std::make_shared<QMTextEmbeddedContentStyle>(size, base.insets()).get()));
@@ -27,12 +27,13 @@ TEST(QMTextEmbeddedContentStyle, every_value_takes_part_in_equality)
     for (const QMEdgeInsets& inset : insets)
         EXPECT_FALSE(base.isEqual(std::make_shared<QMTextEmbeddedContentStyle>(base.size(), inset).get()));
     // QSizeF's own comparison is fuzzy; this one is exact.
-    EXPECT_FALSE(base.isEqual(std::make_shared<QMTextEmbeddedContentStyle>(QSizeF(100 + 1e-13, 50), base.insets()).get()));
+    EXPECT_FALSE(
+        base.isEqual(std::make_shared<QMTextEmbeddedContentStyle>(QSizeF(100 + 1e-13, 50), base.insets()).get()));
 }
 
 TEST(QMTextEmbeddedContentStyle, mutable_copy_is_independent)
 {
-    const QMTextEmbeddedContentStyle original(QSizeF(10, 20), QMEdgeInsets{ 1, 1, 1, 1 });
+    const QMTextEmbeddedContentStyle original(QSizeF(10, 20), QMEdgeInsets { 1, 1, 1, 1 });
     const auto copy = original.typedMutableCopy();
     EXPECT_TRUE(copy->isEqual(&original));
     copy->setSize(QSizeF(11, 20));
@@ -42,11 +43,11 @@ TEST(QMTextEmbeddedContentStyle, mutable_copy_is_independent)
 
 TEST(QMTextEmbeddedContentStyle, signed_zero_and_nan)
 {
-    const QMTextEmbeddedContentStyle positive(QSizeF(0, 0), QMEdgeInsets{ 0, 0, 0, 0 });
-    const QMTextEmbeddedContentStyle negative(QSizeF(-0.0, 0), QMEdgeInsets{ -0.0, 0, -0.0, 0 });
+    const QMTextEmbeddedContentStyle positive(QSizeF(0, 0), QMEdgeInsets { 0, 0, 0, 0 });
+    const QMTextEmbeddedContentStyle negative(QSizeF(-0.0, 0), QMEdgeInsets { -0.0, 0, -0.0, 0 });
     EXPECT_TRUE(positive.isEqual(&negative));
     EXPECT_EQ(positive.hash(), negative.hash());
 
-    const QMTextEmbeddedContentStyle nan(QSizeF(std::numeric_limits<double>::quiet_NaN(), 1), QMEdgeInsets{});
+    const QMTextEmbeddedContentStyle nan(QSizeF(std::numeric_limits<double>::quiet_NaN(), 1), QMEdgeInsets {});
     EXPECT_FALSE(nan.isEqual(&nan));
 }

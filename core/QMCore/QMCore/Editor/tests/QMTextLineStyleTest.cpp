@@ -27,8 +27,8 @@ std::shared_ptr<const QMTextButtonStyle> button(const QString& type)
 
 std::shared_ptr<QMTextLineStyle> decode(const QByteArray& archive, QMError* error = nullptr)
 {
-    QMResult<std::shared_ptr<QMTextLineStyle>> decoded =
-        platform::KeyedArchive::decodeObjectOfClass<QMTextLineStyle>(archive, QMTextLineStyle::secureCodingClasses());
+    QMResult<std::shared_ptr<QMTextLineStyle>> decoded
+        = platform::KeyedArchive::decodeObjectOfClass<QMTextLineStyle>(archive, QMTextLineStyle::secureCodingClasses());
     if (!decoded) {
         if (error)
             *error = decoded.error();
@@ -72,7 +72,8 @@ TEST(QMTextLineStyle, fresh_styles_have_defaults_and_upper_case_uuid_identifiers
 
 TEST(QMTextLineStyle, full_initialiser_stores_values_without_setter_rules)
 {
-    const auto style = QMTextLineStyle::createWithHeaderLevel(2, QMTextLineListStyleChecked, 7, true, true, true, 3, kID);
+    const auto style
+        = QMTextLineStyle::createWithHeaderLevel(2, QMTextLineListStyleChecked, 7, true, true, true, 3, kID);
     EXPECT_EQ(style->headerLevel(), 2);
     EXPECT_EQ(style->listStyle(), QMTextLineListStyleChecked);
     EXPECT_EQ(style->listNumber(), 7);
@@ -102,18 +103,21 @@ TEST(QMTextLineStyle, equality_covers_every_field_and_hash_follows)
         { "code block", [](QMMutableTextLineStyle& s) { s.setIsCodeBlock(true); } },
     };
     // A numbered, checked-capable base whose fields the setters may change.
-    const auto base = QMTextLineStyle::createWithHeaderLevel(0, QMTextLineListStyleNumbered, 1, false, false, false, 1, kID);
+    const auto base
+        = QMTextLineStyle::createWithHeaderLevel(0, QMTextLineListStyleNumbered, 1, false, false, false, 1, kID);
     for (const FieldCase& c : cases) {
         auto changed = base->mutableCopy();
         if (std::string(c.field) == "checked")
-            changed = QMTextLineStyle::createWithHeaderLevel(0, QMTextLineListStyleChecked, 1, true, false, false, 1, kID)
-                          ->mutableCopy();
+            changed
+                = QMTextLineStyle::createWithHeaderLevel(0, QMTextLineListStyleChecked, 1, true, false, false, 1, kID)
+                      ->mutableCopy();
         else
             c.change(*changed);
         auto reference = base->mutableCopy();
         if (std::string(c.field) == "checked")
-            reference = QMTextLineStyle::createWithHeaderLevel(0, QMTextLineListStyleChecked, 1, false, false, false, 1,
-                                                               kID)->mutableCopy();
+            reference
+                = QMTextLineStyle::createWithHeaderLevel(0, QMTextLineListStyleChecked, 1, false, false, false, 1, kID)
+                      ->mutableCopy();
         EXPECT_FALSE(changed->isEqual(*reference)) << c.field;
         EXPECT_FALSE(reference->isEqual(*changed)) << c.field;
     }
@@ -364,9 +368,10 @@ TEST(QMTextLineStyle, archive_round_trip_keeps_archived_fields_only)
     style->setIndentLevel(2);
     style->setScalableOffset(0.1);
     style->setLineHeightStyle(QMTextLineHeightStyleNormal);
-    const auto frozen = QMTextLineStyle::createWithHeaderLevel(3, QMTextLineListStyleNone, 0, false, true, true, 1, kID);
+    const auto frozen
+        = QMTextLineStyle::createWithHeaderLevel(3, QMTextLineListStyleNone, 0, false, true, true, 1, kID);
 
-    const std::vector<std::shared_ptr<const QMTextLineStyle>> originals{ style, frozen };
+    const std::vector<std::shared_ptr<const QMTextLineStyle>> originals { style, frozen };
     for (const std::shared_ptr<const QMTextLineStyle>& original : originals) {
         QMResult<QByteArray> archive = platform::KeyedArchive::encode(*original);
         ASSERT_TRUE(archive) << archive.error().description().toStdString();
@@ -400,10 +405,12 @@ TEST(QMTextLineStyle, archive_decoding_refuses_unlisted_classes_and_non_string_i
     QMTextLineStyle::secureCodingClasses();
     const QByteArray immutable = *platform::KeyedArchive::encode(*QMTextLineStyle::create());
     const QByteArray mutableArchive = *platform::KeyedArchive::encode(*bodyStyle());
-    for (const auto& refused : { platform::KeyedArchive::decode(immutable, { QStringLiteral("QMMutableTextLineStyle") }),
-             platform::KeyedArchive::decode(mutableArchive, { QStringLiteral("QMTextLineStyle") }) }) {
+    for (const auto& refused :
+        { platform::KeyedArchive::decode(immutable, { QStringLiteral("QMMutableTextLineStyle") }),
+            platform::KeyedArchive::decode(mutableArchive, { QStringLiteral("QMTextLineStyle") }) }) {
         ASSERT_FALSE(refused);
-        EXPECT_TRUE(refused.error().is(QMCocoaErrorDomain, QMCoderReadCorruptError)) << refused.error().description().toStdString();
+        EXPECT_TRUE(refused.error().is(QMCocoaErrorDomain, QMCoderReadCorruptError))
+            << refused.error().description().toStdString();
     }
     EXPECT_TRUE(platform::KeyedArchive::decode(mutableArchive, QMTextLineStyle::secureCodingClasses()));
 
@@ -439,8 +446,8 @@ TEST(QMTextLineStyle, archived_levels_are_kept_in_the_editors_range)
         { 3, 2, 3, 2 },
     };
     for (const auto& c : cases) {
-        const auto raw = QMTextLineStyle::createWithHeaderLevel(c.header, QMTextLineListStyleBullet, 0, false, false,
-                                                                false, c.indent, kID);
+        const auto raw = QMTextLineStyle::createWithHeaderLevel(
+            c.header, QMTextLineListStyleBullet, 0, false, false, false, c.indent, kID);
         const auto decoded = decode(*platform::KeyedArchive::encode(*raw));
         ASSERT_TRUE(decoded) << c.indent << " " << c.header;
         EXPECT_EQ(decoded->indentLevel(), c.expectedIndent) << c.indent;
@@ -457,7 +464,7 @@ TEST(QMTextLineStyle, description_names_the_fields)
     EXPECT_TRUE(text.contains(QStringLiteral(" header:0 list:numbered listNumber:1 checked:NO quoted:NO "
                                              "lineHeightStyle:normal codeBlock:NO indentLevel:1 "
                                              "scalableOffset:0.000000 identifier:")
-                              + kID + QStringLiteral(", buttonStyle: (")))
+        + kID + QStringLiteral(", buttonStyle: (")))
         << text.toStdString();
     EXPECT_TRUE(text.endsWith(QStringLiteral(")}")));
 }

@@ -5,7 +5,6 @@
 
 #include "platform/text/TextValues.h"
 
-
 #include <gtest/gtest.h>
 
 using platform::AttributedString;
@@ -17,7 +16,7 @@ namespace {
 
 AttributedString storagesMarkedText(const QString& text, std::initializer_list<TextRange> completions)
 {
-    platform::MutableAttributedString marked{ AttributedString(text) };
+    platform::MutableAttributedString marked { AttributedString(text) };
     for (const TextRange run : completions)
         marked.addAttribute(QMTextCompletionAttributeName, true, run);
     return marked;
@@ -27,28 +26,31 @@ std::vector<TextRange> storagesProvisionalRuns(const QMTextStorage& storage)
 {
     std::vector<TextRange> runs;
     storage.enumerateAttribute(QMTextAttributes::provisional(), TextRange(0, storage.length()),
-                               platform::EnumerationOptions::Forward, [&runs](const QVariant& value, TextRange run, bool&) {
-                                   if (value.isValid())
-                                       runs.push_back(run);
-                               });
+        platform::EnumerationOptions::Forward, [&runs](const QVariant& value, TextRange run, bool&) {
+            if (value.isValid())
+                runs.push_back(run);
+        });
     return runs;
 }
 
 TEST(QMRichTextStorageMarkedText, completionRunsBecomeProvisionalAtTheReplacementLocation)
 {
     QMRichTextStorage storage(QString(60, QLatin1Char('x')));
-    qm_applyAttributesFromMarkedText(storage, storagesMarkedText(QStringLiteral("abcdefgh"), { TextRange(3, 4) }), TextRange(40, 2));
+    qm_applyAttributesFromMarkedText(
+        storage, storagesMarkedText(QStringLiteral("abcdefgh"), { TextRange(3, 4) }), TextRange(40, 2));
     EXPECT_EQ(storagesProvisionalRuns(storage), (std::vector<TextRange> { TextRange(43, 4) }));
 
     // A completion that would reach past the text, and a replacement
     // range without a location, mark nothing.
     QMRichTextStorage shortText(QStringLiteral("abc"));
-    qm_applyAttributesFromMarkedText(shortText, storagesMarkedText(QStringLiteral("abcd"), { TextRange(1, 3) }), TextRange(2, 0));
-    qm_applyAttributesFromMarkedText(shortText, storagesMarkedText(QStringLiteral("ab"), { TextRange(0, 2) }), TextRange::notFound());
+    qm_applyAttributesFromMarkedText(
+        shortText, storagesMarkedText(QStringLiteral("abcd"), { TextRange(1, 3) }), TextRange(2, 0));
+    qm_applyAttributesFromMarkedText(
+        shortText, storagesMarkedText(QStringLiteral("ab"), { TextRange(0, 2) }), TextRange::notFound());
     EXPECT_TRUE(storagesProvisionalRuns(shortText).empty());
 
     // A false completion flag is no completion.
-    platform::MutableAttributedString notCompletion{ AttributedString(QStringLiteral("ab")) };
+    platform::MutableAttributedString notCompletion { AttributedString(QStringLiteral("ab")) };
     notCompletion.addAttribute(QMTextCompletionAttributeName, false, TextRange(0, 2));
     qm_applyAttributesFromMarkedText(storage, notCompletion, TextRange(0, 0));
     EXPECT_EQ(storagesProvisionalRuns(storage), (std::vector<TextRange> { TextRange(43, 4) }));
@@ -67,7 +69,8 @@ TEST(QMRichTextStorageMarkedText, markedTextWithoutCompletionsStillMakesOneEditi
 TEST(QMRichTextStorageMarkedText, unmarkingRemovesTheMarkWithinTheText)
 {
     QMRichTextStorage storage(QStringLiteral("0123456789"));
-    qm_applyAttributesFromMarkedText(storage, storagesMarkedText(QStringLiteral("0123456789"), { TextRange(2, 6) }), TextRange(0, 0));
+    qm_applyAttributesFromMarkedText(
+        storage, storagesMarkedText(QStringLiteral("0123456789"), { TextRange(2, 6) }), TextRange(0, 0));
     qm_unmarkText(storage, TextRange(20, 5)); // wholly past the end
     EXPECT_EQ(storagesProvisionalRuns(storage), (std::vector<TextRange> { TextRange(2, 6) }));
     qm_unmarkText(storage, TextRange(6, 10)); // reaches past the end
@@ -83,7 +86,8 @@ TEST(QMTextStorageLineStyles, lineStyleRunsByIdentifier)
     EXPECT_TRUE(qm_lineStyleIDsPerRange(empty).empty());
 
     QMTextStorage plain(QStringLiteral("no styles here"));
-    EXPECT_EQ(qm_lineStyleIDsPerRange(plain), (std::map<TextRange, QString, QMTextRangeLess> { { TextRange(0, 14), QStringLiteral("NULL") } }));
+    EXPECT_EQ(qm_lineStyleIDsPerRange(plain),
+        (std::map<TextRange, QString, QMTextRangeLess> { { TextRange(0, 14), QStringLiteral("NULL") } }));
 
     const auto quote = quoteStyle();
     const auto bullet = listStyle(QMTextLineListStyleBullet);

@@ -32,11 +32,11 @@ struct StylistSwitchesGuard {
     }
 };
 
-std::shared_ptr<QMTextLineStyle> layoutLineStyle(qint64 indent, double offset, bool code, qint64 header,
-                                                 QMTextLineListStyle list = QMTextLineListStyleNone)
+std::shared_ptr<QMTextLineStyle> layoutLineStyle(
+    qint64 indent, double offset, bool code, qint64 header, QMTextLineListStyle list = QMTextLineListStyleNone)
 {
-    auto style = QMTextLineStyle::createWithHeaderLevel(header, list, 0, false, false, code, indent,
-                                                        QMTextLineStyle::generateIdentifier());
+    auto style = QMTextLineStyle::createWithHeaderLevel(
+        header, list, 0, false, false, code, indent, QMTextLineStyle::generateIdentifier());
     auto mutableStyle = style->mutableCopy();
     mutableStyle->setScalableOffset(offset);
     return mutableStyle;
@@ -74,18 +74,18 @@ TEST(QMTextStylistLineLayout, indentationFromLineStyles)
     };
     const Case cases[] = {
         // Level 0, no offset, no extras: the base indents stay.
-        {"plain", 18, layoutLineStyle(0, 0, false, 0), 3, 5, 0},
-        {"tiny offset", 18, layoutLineStyle(0, 0.05, false, 0), 3, 5, 0},
+        { "plain", 18, layoutLineStyle(0, 0, false, 0), 3, 5, 0 },
+        { "tiny offset", 18, layoutLineStyle(0, 0.05, false, 0), 3, 5, 0 },
         // Code block: 12 more on both leading indents; tail -(5 + 12).
-        {"code", 18, layoutLineStyle(0, 0, true, 0), 15, 17, -17},
+        { "code", 18, layoutLineStyle(0, 0, true, 0), 15, 17, -17 },
         // One level: 22 + the base offset 7.2.
-        {"bullet", 18, layoutLineStyle(1, 0, false, 0, QMTextLineListStyleBullet), 32.2, 34.2, -5},
-        {"checked", 18, layoutLineStyle(2, 3, false, 0, QMTextLineListStyleChecked), 57.2, 59.2, -5},
-        {"header 6", 18, layoutLineStyle(0, 0, false, 6), 10, 12, -12},
+        { "bullet", 18, layoutLineStyle(1, 0, false, 0, QMTextLineListStyleBullet), 32.2, 34.2, -5 },
+        { "checked", 18, layoutLineStyle(2, 3, false, 0, QMTextLineListStyleChecked), 57.2, 59.2, -5 },
+        { "header 6", 18, layoutLineStyle(0, 0, false, 6), 10, 12, -12 },
         // A negative total still applies while the extra is positive.
-        {"pulled header 6", 18, layoutLineStyle(0, -10, false, 6), 0, 2, -12},
+        { "pulled header 6", 18, layoutLineStyle(0, -10, false, 6), 0, 2, -12 },
         // At 9 points: 11 per level, 3.6 base offset, code padding 12.
-        {"code at 9", 9, layoutLineStyle(1, 0, true, 0), 29.6, 31.6, -17},
+        { "code at 9", 9, layoutLineStyle(1, 0, true, 0), 29.6, 31.6, -17 },
     };
     for (const Case& c : cases) {
         MutableAttributedString text(QStringLiteral("before\nline\nafter"));
@@ -97,7 +97,7 @@ TEST(QMTextStylistLineLayout, indentationFromLineStyles)
         EXPECT_DOUBLE_EQ(styled.headIndent, c.head) << c.name;
         EXPECT_DOUBLE_EQ(styled.tailIndent, c.tail) << c.name;
         // Lines without a line style keep the base indents.
-        for (qsizetype unstyled : {0, 13}) {
+        for (qsizetype unstyled : { 0, 13 }) {
             EXPECT_DOUBLE_EQ(paragraphAt(text, unstyled).headIndent, 5) << c.name;
             EXPECT_DOUBLE_EQ(paragraphAt(text, unstyled).firstLineHeadIndent, 3) << c.name;
         }
@@ -108,7 +108,8 @@ TEST(QMTextStylistLineLayout, rightToLeftInterfaceMirrorsTheTailIndent)
 {
     StylistSwitchesGuard guard;
     QMAppPlatform::setShared(std::make_shared<RightToLeftInterface>());
-    MutableAttributedString text(QStringLiteral("code"), editortest::lineStyleAttributes(layoutLineStyle(1, 0, true, 0)));
+    MutableAttributedString text(
+        QStringLiteral("code"), editortest::lineStyleAttributes(layoutLineStyle(1, 0, true, 0)));
     QMTextStylist stylist = indentingStylist(18);
     stylist.style(text);
     // 22 + 7.2 + 12 on top of the first-line base 3.
@@ -118,7 +119,8 @@ TEST(QMTextStylistLineLayout, rightToLeftInterfaceMirrorsTheTailIndent)
 
 TEST(QMTextStylistLineLayout, noBaseParagraphStyleLeavesIndentsAlone)
 {
-    MutableAttributedString text(QStringLiteral("code"), editortest::lineStyleAttributes(layoutLineStyle(1, 0, true, 0)));
+    MutableAttributedString text(
+        QStringLiteral("code"), editortest::lineStyleAttributes(layoutLineStyle(1, 0, true, 0)));
     QMTextStylist stylist;
     stylist.style(text);
     EXPECT_FALSE(text.attribute(Name::paragraphStyle, 0).isValid());
@@ -132,10 +134,10 @@ TEST(QMTextStylistLineLayout, headerSpacingScalesWithTheBaseFont)
         double spacing, before;
     };
     const Case cases[] = {
-        {18, 2, 8, 24},
-        {27, 2, 12, 36},
-        {9, 6, 4 + 3.1, 12},
-        {18, 6, 8 + 6.2, 24},
+        { 18, 2, 8, 24 },
+        { 27, 2, 12, 36 },
+        { 9, 6, 4 + 3.1, 12 },
+        { 18, 6, 8 + 6.2, 24 },
     };
     for (const Case& c : cases) {
         MutableAttributedString text(QStringLiteral("body\nTitle\nbody"));
@@ -176,19 +178,20 @@ TEST(QMTextStylistLineLayout, automaticHeaderRule)
         bool accepted;
     };
     const Case cases[] = {
-        {true, {0, 100}, true},
-        {true, {0, 101}, false},
-        {true, {1, 250}, true}, // away from the start any length goes
-        {true, {link.location - 4, 20}, false},
-        {true, {link.location - 4, 4}, true},
-        {false, {0, 5}, false},
-        {false, {1, 5}, false},
+        { true, { 0, 100 }, true },
+        { true, { 0, 101 }, false },
+        { true, { 1, 250 }, true }, // away from the start any length goes
+        { true, { link.location - 4, 20 }, false },
+        { true, { link.location - 4, 4 }, true },
+        { false, { 0, 5 }, false },
+        { false, { 1, 5 }, false },
     };
     QMTextStylist stylist;
     const auto validator = stylist.editorConfig().automaticHeaderValidator();
     ASSERT_TRUE(validator);
     for (const Case& c : cases) {
         QMTextStylist::setAutoHeaderEnabledByDefault(c.enabled);
-        EXPECT_EQ(validator(text, c.range), c.accepted) << c.enabled << " " << c.range.location << "+" << c.range.length;
+        EXPECT_EQ(validator(text, c.range), c.accepted)
+            << c.enabled << " " << c.range.location << "+" << c.range.length;
     }
 }

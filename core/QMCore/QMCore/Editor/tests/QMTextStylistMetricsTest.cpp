@@ -37,9 +37,9 @@ TEST(QMTextStylistMetrics, valuesScaleFromEighteenPointsRoundingHalvesAwayFromZe
     // Fields in declaration order. At 9 points the quote bar is N(2.5) = 3
     // and the level-6 offset N(-0.875) = -1; at 27 it is N(-2.625) = -3.
     const Case cases[] = {
-        {18, {22, 7.2, 22, 22, -14, -16, -12, 5, QSizeF(12, 8), QSizeF(14, 2), 7, 6.2, 0, -2, 10, 8, 24}},
-        {9, {11, 3.6, 11, 11, -7, -8, -6, 3, QSizeF(12, 8), QSizeF(7, 1), 0, 3.1, 0, -1, 10, 4, 12}},
-        {27, {33, 10.8, 33, 33, -21, -24, -18, 8, QSizeF(12, 8), QSizeF(21, 3), 14, 9.3, 0, -3, 10, 12, 36}},
+        { 18, { 22, 7.2, 22, 22, -14, -16, -12, 5, QSizeF(12, 8), QSizeF(14, 2), 7, 6.2, 0, -2, 10, 8, 24 } },
+        { 9, { 11, 3.6, 11, 11, -7, -8, -6, 3, QSizeF(12, 8), QSizeF(7, 1), 0, 3.1, 0, -1, 10, 4, 12 } },
+        { 27, { 33, 10.8, 33, 33, -21, -24, -18, 8, QSizeF(12, 8), QSizeF(21, 3), 14, 9.3, 0, -3, 10, 12, 36 } },
     };
     for (const Case& c : cases) {
         expectMetricsEqual(computeTextStylistMetrics(c.size), c.expected, c.size);

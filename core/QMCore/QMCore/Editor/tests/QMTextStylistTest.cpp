@@ -19,8 +19,8 @@ namespace {
 
 std::shared_ptr<QMTextLineStyle> header(qint64 level)
 {
-    return QMTextLineStyle::createWithHeaderLevel(level, QMTextLineListStyleNone, 0, false, false, false, 0,
-                                                  QMTextLineStyle::generateIdentifier());
+    return QMTextLineStyle::createWithHeaderLevel(
+        level, QMTextLineListStyleNone, 0, false, false, false, 0, QMTextLineStyle::generateIdentifier());
 }
 
 QFont fontAt(const AttributedString& text, qsizetype index)
@@ -39,7 +39,7 @@ QFont base18()
 
 TEST(QMTextStylist, emptyRangeOrSkipStylingChangesNothing)
 {
-    MutableAttributedString text(QStringLiteral("abc"), {{QMTextAttributes::bold(), true}});
+    MutableAttributedString text(QStringLiteral("abc"), { { QMTextAttributes::bold(), true } });
     const MutableAttributedString before = text;
     QMTextStylist stylist;
     EXPECT_EQ(stylist.style(text, TextRange(1, 0)), TextRange(1, 0));
@@ -56,10 +56,10 @@ TEST(QMTextStylist, oneCharacterStylesItsLineAndBothNeighbours)
         TextRange styled;
     };
     const Case cases[] = {
-        {5, TextRange(0, 13)},  // middle line: the previous and the next line too
-        {1, TextRange(0, 7)},   // first line: only the next one
-        {15, TextRange(8, 10)}, // last line: only the previous one
-        {7, TextRange(0, 13)},  // on a separator: that separator's line and its neighbours
+        { 5, TextRange(0, 13) }, // middle line: the previous and the next line too
+        { 1, TextRange(0, 7) }, // first line: only the next one
+        { 15, TextRange(8, 10) }, // last line: only the previous one
+        { 7, TextRange(0, 13) }, // on a separator: that separator's line and its neighbours
     };
     for (const Case& c : cases) {
         MutableAttributedString text(QStringLiteral("one\ntwo\nthree\nfour"));
@@ -82,11 +82,11 @@ TEST(QMTextStylist, headerLevels)
         bool kern;
     };
     const Case cases[] = {
-        {2, true, 18 * 1.1, QFont::Bold, QFont::MixedCase, false},
-        {4, true, 18 * 1.2, QFont::Light, QFont::SmallCaps, false},
-        {5, true, 18.0, QFont::Light, QFont::SmallCaps, true},
-        {2, false, 18.0, QFont::Bold, QFont::MixedCase, false},
-        {1, true, 18 * 1.3, QFont::Bold, QFont::MixedCase, false},
+        { 2, true, 18 * 1.1, QFont::Bold, QFont::MixedCase, false },
+        { 4, true, 18 * 1.2, QFont::Light, QFont::SmallCaps, false },
+        { 5, true, 18.0, QFont::Light, QFont::SmallCaps, true },
+        { 2, false, 18.0, QFont::Bold, QFont::MixedCase, false },
+        { 1, true, 18 * 1.3, QFont::Bold, QFont::MixedCase, false },
     };
     for (const Case& c : cases) {
         MutableAttributedString text(QStringLiteral("Title\nbody"));
@@ -101,7 +101,7 @@ TEST(QMTextStylist, headerLevels)
         EXPECT_EQ(font.capitalization(), c.caps) << c.level;
         EXPECT_EQ(text.attribute(Name::kern, 0).isValid(), c.kern) << c.level;
         EXPECT_EQ(text.attribute(Name::foregroundColor, 0).value<QColor>(),
-                  *QMEditorNamedColor(QStringLiteral("header%1").arg(c.level), false));
+            *QMEditorNamedColor(QStringLiteral("header%1").arg(c.level), false));
         // Body text stays in the base font.
         EXPECT_NEAR(fontAt(text, 7).pointSizeF(), 18, 0.01);
         EXPECT_NE(fontAt(text, 7).weight(), QFont::Bold);
@@ -132,18 +132,19 @@ TEST(QMTextStylist, refusedAutomaticHeaderIsStyledLikeBody)
 
 TEST(QMTextStylist, checkedTaskLines)
 {
-    const auto checked = QMTextLineStyle::createWithHeaderLevel(0, QMTextLineListStyleChecked, 0, true, false, false, 1,
-                                                               QMTextLineStyle::generateIdentifier());
-    const auto unchecked = QMTextLineStyle::createWithHeaderLevel(0, QMTextLineListStyleChecked, 0, false, false, false, 1,
-                                                                 QMTextLineStyle::generateIdentifier());
-    for (bool strike : {false, true}) {
+    const auto checked = QMTextLineStyle::createWithHeaderLevel(
+        0, QMTextLineListStyleChecked, 0, true, false, false, 1, QMTextLineStyle::generateIdentifier());
+    const auto unchecked = QMTextLineStyle::createWithHeaderLevel(
+        0, QMTextLineListStyleChecked, 0, false, false, false, 1, QMTextLineStyle::generateIdentifier());
+    for (bool strike : { false, true }) {
         MutableAttributedString text(QStringLiteral("done\nopen"));
         text.addAttributes(editortest::lineStyleAttributes(checked), TextRange(0, 5));
         text.addAttributes(editortest::lineStyleAttributes(unchecked), TextRange(5, 4));
         QMTextStylist stylist;
         stylist.setUseStrikethoughForCheckedListLines(strike);
         stylist.style(text);
-        EXPECT_EQ(text.attribute(Name::foregroundColor, 0).value<QColor>(), *QMEditorNamedColor("completedTask", false));
+        EXPECT_EQ(
+            text.attribute(Name::foregroundColor, 0).value<QColor>(), *QMEditorNamedColor("completedTask", false));
         EXPECT_EQ(text.attribute(Name::strikethroughStyle, 0).isValid(), strike);
         EXPECT_EQ(text.attribute(Name::foregroundColor, 6).value<QColor>(), *QMEditorNamedColor("body", false));
         EXPECT_FALSE(text.attribute(Name::strikethroughStyle, 6).isValid());
@@ -186,8 +187,8 @@ TEST(QMTextStylist, inlineCodeShrinksInRichTextMode)
 
 TEST(QMTextStylist, pdfStylingUsesPrintColours)
 {
-    const auto quoted = QMTextLineStyle::createWithHeaderLevel(0, QMTextLineListStyleNone, 0, false, true, false, 0,
-                                                              QMTextLineStyle::generateIdentifier());
+    const auto quoted = QMTextLineStyle::createWithHeaderLevel(
+        0, QMTextLineListStyleNone, 0, false, true, false, 0, QMTextLineStyle::generateIdentifier());
     MutableAttributedString text(QStringLiteral("quote\nHead"));
     text.addAttributes(editortest::lineStyleAttributes(quoted), TextRange(0, 6));
     text.addAttributes(editortest::lineStyleAttributes(header(2)), TextRange(6, 4));
@@ -208,7 +209,7 @@ TEST(QMTextStylist, adjustedBaseParagraphStyleShiftsIndentsAndTabs)
     platform::ParagraphStyle base;
     base.headIndent = 2;
     base.tailIndent = -4;
-    base.tabStops = {platform::TextTab {platform::TextAlignment::Right, 10}};
+    base.tabStops = { platform::TextTab { platform::TextAlignment::Right, 10 } };
     stylist.setBaseParagraphStyle(base);
     stylist.setDefaultIndentForBaseParagraphStyle(5);
     const auto adjusted = stylist.adjustedBaseParagraphStyle();

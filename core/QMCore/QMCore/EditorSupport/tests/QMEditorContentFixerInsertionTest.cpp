@@ -19,7 +19,7 @@ using InsertLoc = QMEditorContentFixer::InsertLoc;
 
 namespace {
 
-const platform::TextAttributes insertionTestCode{ { QMTextAttributes::inlineCode(), true } };
+const platform::TextAttributes insertionTestCode { { QMTextAttributes::inlineCode(), true } };
 
 // "12n<" for a newline at 12 that goes before the caret, "3s>!" for a
 // space at 3 after it that leaves the selection alone.
@@ -65,60 +65,76 @@ TEST(QMEditorContentFixerInsertion, collectors_find_the_missing_characters)
     const auto bullet = [] { return editortest::listStyle(QMTextLineListStyleBullet); };
     const InsertionCollectorCase cases[] = {
         { "inline code at the start, a letter after it: a space after only",
-          [] { return TextBuilder().text("code", insertionTestCode).text("x").build(); }, 5, spaces, "4s<! " },
+            [] { return TextBuilder().text("code", insertionTestCode).text("x").build(); }, 5, spaces, "4s<! " },
         { "inline code ending the text, the caret at its end: a space at the end",
-          [] { return TextBuilder().text("a ").text("code", insertionTestCode).build(); }, 6, spaces, "6s<! " },
+            [] { return TextBuilder().text("a ").text("code", insertionTestCode).build(); }, 6, spaces, "6s<! " },
         { "inline code between letters: after first, then before",
-          [] { return TextBuilder().text("a").text("code", insertionTestCode).text("b").build(); }, 3, spaces,
-          "5s>! 1s<! " },
+            [] { return TextBuilder().text("a").text("code", insertionTestCode).text("b").build(); }, 3, spaces,
+            "5s>! 1s<! " },
         { "inline code after a newline and before a space needs nothing",
-          [] { return TextBuilder().text("a\n").text("code", insertionTestCode).text(" b").build(); }, 0, spaces, "" },
+            [] { return TextBuilder().text("a\n").text("code", insertionTestCode).text(" b").build(); }, 0, spaces,
+            "" },
         { "a code block between plain lines: a blank line on each side",
-          [code] { return TextBuilder().text("a\n").styled("code\n", code()).text("b").build(); }, 0, blanks,
-          "2n> 7n> " },
+            [code] { return TextBuilder().text("a\n").styled("code\n", code()).text("b").build(); }, 0, blanks,
+            "2n> 7n> " },
         { "a code block with blank lines around it already",
-          [code] { return TextBuilder().text("a\n\n").styled("code\n", code()).text("\nb").build(); }, 0, blanks, "" },
+            [code] { return TextBuilder().text("a\n\n").styled("code\n", code()).text("\nb").build(); }, 0, blanks,
+            "" },
         { "a code block at the very start gets one before it",
-          [code] { return TextBuilder().styled("code\n", code()).text("\nb").build(); }, 0, blanks, "0n< " },
-        { "a plain line at the start gets nothing before it",
-          [] { return TextBuilder().text("a\nb").build(); }, 0, blanks, "" },
+            [code] { return TextBuilder().styled("code\n", code()).text("\nb").build(); }, 0, blanks, "0n< " },
+        { "a plain line at the start gets nothing before it", [] { return TextBuilder().text("a\nb").build(); }, 0,
+            blanks, "" },
         { "two code lines form one block: nothing between them",
-          [code] { return TextBuilder().text("a\n\n").styled("one\n", code()).styled("two\n", code()).text("\nb").build(); },
-          0, blanks, "" },
+            [code] {
+                return TextBuilder().text("a\n\n").styled("one\n", code()).styled("two\n", code()).text("\nb").build();
+            },
+            0, blanks, "" },
         { "a header right after a code block",
-          [code] {
-              return TextBuilder().text("a\n\n").styled("code\n", code()).styled("Head\n", editortest::headerStyle(1)).text("b").build();
-          },
-          0, blanks, "8n> " },
-        { "a pasted placeholder between two words: a newline on each side", [] {
-              auto text = TextBuilder().text("a").build();
-              text.append(insertionTestBareObject(insertionTestPhoto("p")));
-              text.append(AttributedString(QStringLiteral("b")));
-              return AttributedString(text);
-          },
-          2, objects, "1n> 2n< " },
-        { "two placeholders sharing one newline get a second one", [] {
-              return TextBuilder().text("x").placeholder(insertionTestPhoto("a")).placeholder(insertionTestPhoto("b"), false)
-                  .text("y").build();
-          },
-          0, objects, "4n> " },
+            [code] {
+                return TextBuilder()
+                    .text("a\n\n")
+                    .styled("code\n", code())
+                    .styled("Head\n", editortest::headerStyle(1))
+                    .text("b")
+                    .build();
+            },
+            0, blanks, "8n> " },
+        { "a pasted placeholder between two words: a newline on each side",
+            [] {
+                auto text = TextBuilder().text("a").build();
+                text.append(insertionTestBareObject(insertionTestPhoto("p")));
+                text.append(AttributedString(QStringLiteral("b")));
+                return AttributedString(text);
+            },
+            2, objects, "1n> 2n< " },
+        { "two placeholders sharing one newline get a second one",
+            [] {
+                return TextBuilder()
+                    .text("x")
+                    .placeholder(insertionTestPhoto("a"))
+                    .placeholder(insertionTestPhoto("b"), false)
+                    .text("y")
+                    .build();
+            },
+            0, objects, "4n> " },
         { "a placeholder at the very start gets its leading newline",
-          [] { return TextBuilder().placeholder(insertionTestPhoto("a"), false).text("y").build(); }, 0, objects, "0n> " },
+            [] { return TextBuilder().placeholder(insertionTestPhoto("a"), false).text("y").build(); }, 0, objects,
+            "0n> " },
         { "a placeholder right after a code line",
-          [code] {
-              auto text = TextBuilder().styled("c", code()).build();
-              text.append(TextBuilder().placeholder(insertionTestPhoto("a"), false).text("y").build());
-              return AttributedString(text);
-          },
-          0, objects, "1n> 1n> " },
-        { "a list item ending the text", [bullet] { return TextBuilder().text("a\n").styled("item", bullet()).build(); },
-          0, ends, "6n> " },
+            [code] {
+                auto text = TextBuilder().styled("c", code()).build();
+                text.append(TextBuilder().placeholder(insertionTestPhoto("a"), false).text("y").build());
+                return AttributedString(text);
+            },
+            0, objects, "1n> 1n> " },
+        { "a list item ending the text",
+            [bullet] { return TextBuilder().text("a\n").styled("item", bullet()).build(); }, 0, ends, "6n> " },
         { "a code block whose newline ends the text",
-          [code] { return TextBuilder().text("a\n").styled("code\n", code()).build(); }, 0, ends, "7n> " },
+            [code] { return TextBuilder().text("a\n").styled("code\n", code()).build(); }, 0, ends, "7n> " },
         { "a code line before a plain last character",
-          [code] { return TextBuilder().styled("code\n", code()).text("x").build(); }, 0, ends, "6n> " },
-        { "plain text at the end", [code] { return TextBuilder().styled("code\n", code()).text("xy").build(); }, 0, ends,
-          "" },
+            [code] { return TextBuilder().styled("code\n", code()).text("x").build(); }, 0, ends, "6n> " },
+        { "plain text at the end", [code] { return TextBuilder().styled("code\n", code()).text("xy").build(); }, 0,
+            ends, "" },
     };
     for (const InsertionCollectorCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -154,47 +170,50 @@ TEST(QMEditorContentFixerInsertion, missing_characters_are_inserted_and_the_care
     };
     const InsertionRunCase cases[] = {
         { "an empty text", [] { return AttributedString(); }, 0, false, QString(), 0 },
-        { "a letter after inline code", [] { return TextBuilder().text("code", insertionTestCode).text("x").build(); }, 5,
-          false, QStringLiteral("code x"), 5 },
+        { "a letter after inline code", [] { return TextBuilder().text("code", insertionTestCode).text("x").build(); },
+            5, false, QStringLiteral("code x"), 5 },
         { "inline code ending the text keeps the caret before the new space",
-          [] { return TextBuilder().text("a ").text("code", insertionTestCode).build(); }, 6, false,
-          QStringLiteral("a code "), 6 },
+            [] { return TextBuilder().text("a ").text("code", insertionTestCode).build(); }, 6, false,
+            QStringLiteral("a code "), 6 },
         { "inline code between letters leaves the caret's number alone",
-          [] { return TextBuilder().text("a").text("code", insertionTestCode).text("b").build(); }, 3, false,
-          QStringLiteral("a code b"), 3 },
+            [] { return TextBuilder().text("a").text("code", insertionTestCode).text("b").build(); }, 3, false,
+            QStringLiteral("a code b"), 3 },
         { "a placeholder between words, caret after it: the caret moves past both newlines", objectBetween, 2, false,
-          QStringLiteral("a\n@\nb"), 4 },
+            QStringLiteral("a\n@\nb"), 4 },
         { "a placeholder between words, caret before it: the caret stays", objectBetween, 1, false,
-          QStringLiteral("a\n@\nb"), 1 },
+            QStringLiteral("a\n@\nb"), 1 },
         { "a space and a newline at one place: the space first",
-          [] {
-              auto text = TextBuilder().text("code", insertionTestCode).build();
-              text.append(TextBuilder().placeholder(insertionTestPhoto("a"), false, false).build());
-              return AttributedString(text);
-          },
-          0, false, QStringLiteral("code \n@"), 0 },
+            [] {
+                auto text = TextBuilder().text("code", insertionTestCode).build();
+                text.append(TextBuilder().placeholder(insertionTestPhoto("a"), false, false).build());
+                return AttributedString(text);
+            },
+            0, false, QStringLiteral("code \n@"), 0 },
         { "a code block between plain lines",
-          [code] { return TextBuilder().text("a\n").styled("code\n", code()).text("b").build(); }, 0, false,
-          QStringLiteral("a\n\ncode\n\nb\n"), 0 },
+            [code] { return TextBuilder().text("a\n").styled("code\n", code()).text("b").build(); }, 0, false,
+            QStringLiteral("a\n\ncode\n\nb\n"), 0 },
         { "print mode: no newline at the start, white space off both ends",
-          [] {
-              return TextBuilder().text(" \t\n").placeholder(insertionTestPhoto("a"), false).text("end \n\t").build();
-          },
-          0, true, QStringLiteral("@\nend"), 0 },
+            [] {
+                return TextBuilder().text(" \t\n").placeholder(insertionTestPhoto("a"), false).text("end \n\t").build();
+            },
+            0, true, QStringLiteral("@\nend"), 0 },
         { "print mode: no newline before a code block at the start, none after a list at the end",
-          [code] {
-              return TextBuilder().styled("code\n", code()).text("\n")
-                  .styled("item", editortest::listStyle(QMTextLineListStyleBullet)).build();
-          },
-          0, true, QStringLiteral("code\n\nitem"), 0 },
+            [code] {
+                return TextBuilder()
+                    .styled("code\n", code())
+                    .text("\n")
+                    .styled("item", editortest::listStyle(QMTextLineListStyleBullet))
+                    .build();
+            },
+            0, true, QStringLiteral("code\n\nitem"), 0 },
         { "print mode adds no newlines around a placeholder",
-          [] {
-              auto text = TextBuilder().text("a\n").build();
-              text.append(TextBuilder().placeholder(insertionTestPhoto("a"), false, false).build());
-              text.append(AttributedString(QStringLiteral("b ")));
-              return AttributedString(text);
-          },
-          0, true, QStringLiteral("a\n@b"), 0 },
+            [] {
+                auto text = TextBuilder().text("a\n").build();
+                text.append(TextBuilder().placeholder(insertionTestPhoto("a"), false, false).build());
+                text.append(AttributedString(QStringLiteral("b ")));
+                return AttributedString(text);
+            },
+            0, true, QStringLiteral("a\n@b"), 0 },
     };
     for (const InsertionRunCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -217,7 +236,8 @@ TEST(QMEditorContentFixerInsertion, missing_characters_are_inserted_and_the_care
 TEST(QMEditorContentFixerInsertion, newlines_around_a_pasted_placeholder_undo_with_the_paste)
 {
     FixerRig rig(AttributedString(QStringLiteral("ab")));
-    rig.mutator.replaceContentInRange(TextRange(1, 0), insertionTestBareObject(insertionTestPhoto("p")), QStringLiteral("Paste"));
+    rig.mutator.replaceContentInRange(
+        TextRange(1, 0), insertionTestBareObject(insertionTestPhoto("p")), QStringLiteral("Paste"));
     EXPECT_EQ(shown(rig.text()).toStdString(), "a\n@\nb");
     EXPECT_EQ(rig.marks(QMTextAttributes::atomicUnit()).toStdString(), "01110");
     rig.editor.undoManager.undo();
@@ -280,21 +300,21 @@ TEST(QMEditorContentFixerInsertion, the_deferred_pass_looks_at_its_edit_or_at_ev
     const Step sequence[] = {
         { "an ordinary edit", [&] { rig.fix(typed); }, { false } },
         { "an edit an undo replays runs no pass",
-          [&] {
-              rig.editor.undoManager.registerUndo([&] { rig.fix(TextRange(3, 1)); });
-              rig.editor.undoManager.undo();
-          },
-          {} },
+            [&] {
+                rig.editor.undoManager.registerUndo([&] { rig.fix(TextRange(3, 1)); });
+                rig.editor.undoManager.undo();
+            },
+            {} },
         { "the next edit looks at everything", [&] { rig.fix(typed); }, { true } },
         { "and the one after at its own lines again", [&] { rig.fix(typed); }, { false } },
         { "characters prevented: no pass",
-          [&] {
-              rig.fixer().setPreventInsertingOrRemovingCharacters(true);
-              rig.fix(typed);
-          },
-          {} },
+            [&] {
+                rig.fixer().setPreventInsertingOrRemovingCharacters(true);
+                rig.fix(typed);
+            },
+            {} },
         { "allowed again: the text is revalidated whole",
-          [&] { rig.fixer().setPreventInsertingOrRemovingCharacters(false); }, { true } },
+            [&] { rig.fixer().setPreventInsertingOrRemovingCharacters(false); }, { true } },
         { "then edits look at their lines", [&] { rig.fix(typed); }, { false } },
     };
     for (const Step& step : sequence) {

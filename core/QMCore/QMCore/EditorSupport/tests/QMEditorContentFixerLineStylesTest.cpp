@@ -40,7 +40,7 @@ std::string lineStylesTestNumbers(const FixerRig& rig)
     for (qsizetype start = 0; start < text.size();) {
         const auto style = rig.styleAt(start);
         numbers += style && style->listStyle() == QMTextLineListStyleNumbered ? std::to_string(style->listNumber())
-                                                                                : std::string("-");
+                                                                              : std::string("-");
         numbers += ' ';
         const qsizetype end = text.indexOf(QLatin1Char('\n'), start);
         if (end < 0)
@@ -84,8 +84,7 @@ std::shared_ptr<QMTextEmbeddedContent> lineStylesTestRenderedCodeBlock()
 {
     const QUrl url(QStringLiteral("quillmark-renderable-code-block://") + QMTextLineStyle::generateIdentifier());
     return QMTextEmbeddedContent::create({ QMEmbeddedURL::create(url, QMEmbeddedURLTypeRenderableCodeBlock,
-                                                                 QStringLiteral("<pre>x</pre>"), std::nullopt,
-                                                                 QStringLiteral("x\n"), std::nullopt) });
+        QStringLiteral("<pre>x</pre>"), std::nullopt, QStringLiteral("x\n"), std::nullopt) });
 }
 
 } // namespace
@@ -126,15 +125,27 @@ TEST(QMEditorContentFixerLineStyles, each_line_gets_one_style_and_its_own_identi
     };
     const Case cases[] = {
         { "a style ending mid-line covers the line", TextBuilder().styled("ab", quote).text("cd\nx").build(),
-          TextRange(2, 1), QStringLiteral("11111" "0") },
-        { "a style starting after the line's start goes", TextBuilder().text("ab").styled("cd\n", quote).text("x").build(),
-          TextRange(2, 1), QStringLiteral("00000" "0") },
+            TextRange(2, 1),
+            QStringLiteral("11111"
+                           "0") },
+        { "a style starting after the line's start goes",
+            TextBuilder().text("ab").styled("cd\n", quote).text("x").build(), TextRange(2, 1),
+            QStringLiteral("00000"
+                           "0") },
         { "a header joined with a list line keeps the header only",
-          TextBuilder().styled("Head", header).styled("item\n", editortest::listStyle(QMTextLineListStyleBullet)).text("z").build(),
-          TextRange(4, 0), QStringLiteral("111111111" "0") },
+            TextBuilder()
+                .styled("Head", header)
+                .styled("item\n", editortest::listStyle(QMTextLineListStyleBullet))
+                .text("z")
+                .build(),
+            TextRange(4, 0),
+            QStringLiteral("111111111"
+                           "0") },
         { "lines outside the edit stay as they are",
-          TextBuilder().styled("ab", quote).text("cd\n\nef").styled("gh", quote).build(), TextRange(0, 1),
-          QStringLiteral("11111" "0" "0011") },
+            TextBuilder().styled("ab", quote).text("cd\n\nef").styled("gh", quote).build(), TextRange(0, 1),
+            QStringLiteral("11111"
+                           "0"
+                           "0011") },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -160,12 +171,17 @@ TEST(QMEditorContentFixerLineStyles, code_blocks_carry_one_button_on_their_last_
     const auto text = [&] {
         // A button of another kind left on the first line of the block.
         auto first = code->mutableCopy();
-        first->setButtonStyle(std::make_shared<QMTextButtonStyle>(true, nullptr, nullptr, QStringLiteral("old"),
-                                                                   QMTextButtonStyle::Handler()));
+        first->setButtonStyle(std::make_shared<QMTextButtonStyle>(
+            true, nullptr, nullptr, QStringLiteral("old"), QMTextButtonStyle::Handler()));
         const auto second = editortest::codeStyle();
         const auto third = editortest::codeStyle();
-        return TextBuilder().text("a\n\n").styled("one\n", first).styled("two\n", second).styled("three\n", third)
-            .text("\nb").build();
+        return TextBuilder()
+            .text("a\n\n")
+            .styled("one\n", first)
+            .styled("two\n", second)
+            .styled("three\n", third)
+            .text("\nb")
+            .build();
     }();
     FixerRig rig(text);
     rig.fixAll();
@@ -204,8 +220,8 @@ TEST(QMEditorContentFixerLineStyles, code_blocks_carry_one_button_on_their_last_
         const auto rendered = rig.storage.analyzer().firstEmbeddedContentInRange(TextRange(0, rig.storage.length()));
         ASSERT_TRUE(rendered);
         EXPECT_EQ(rendered->embeddedURL()->urlType(), QMEmbeddedURLTypeRenderableCodeBlock);
-        EXPECT_EQ(rendered->embeddedURL()->originalEntryString().value_or(QString()),
-                  QStringLiteral("one\ntwo\nthree\n"));
+        EXPECT_EQ(
+            rendered->embeddedURL()->originalEntryString().value_or(QString()), QStringLiteral("one\ntwo\nthree\n"));
     }
     // While a PDF page is drawn no button is added.
     {
@@ -228,7 +244,8 @@ TEST(QMEditorContentFixerLineStyles, a_rendered_code_block_gets_its_own_button_o
     ASSERT_TRUE(style->buttonStyle());
     EXPECT_FALSE(style->buttonStyle()->isSelected());
     EXPECT_EQ(style->buttonStyle()->type(), QMEditorContentFixerSteps::renderedCodeBlockButtonType());
-    EXPECT_NE(QMEditorContentFixerSteps::renderedCodeBlockButtonType(), QMEditorContentFixerSteps::codeBlockButtonType());
+    EXPECT_NE(
+        QMEditorContentFixerSteps::renderedCodeBlockButtonType(), QMEditorContentFixerSteps::codeBlockButtonType());
     EXPECT_FALSE(style->hasBlockStyle());
     // The blank line below it is tall.
     ASSERT_TRUE(rig.styleAt(object + 2));
@@ -265,12 +282,12 @@ TEST(QMEditorContentFixerLineStyles, line_heights_follow_the_button_above)
     };
     const Case cases[] = {
         { "text typed into the tall line below a code block keeps its height",
-          TextBuilder().text("a\n\n").styled("code\n", code).styled("typed\n", tall).text("b").build(), 8,
-          QMTextLineHeightStyleExtraTall },
+            TextBuilder().text("a\n\n").styled("code\n", code).styled("typed\n", tall).text("b").build(), 8,
+            QMTextLineHeightStyleExtraTall },
         { "a tall line that follows no button line is normal",
-          TextBuilder().text("a\n").styled("\n", tall).text("b").build(), 2, QMTextLineHeightStyleNormal },
+            TextBuilder().text("a\n").styled("\n", tall).text("b").build(), 2, QMTextLineHeightStyleNormal },
         { "a small line never stays small", TextBuilder().text("a\n").styled("b\n", small).text("c").build(), 2,
-          QMTextLineHeightStyleNormal },
+            QMTextLineHeightStyleNormal },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -291,20 +308,47 @@ TEST(QMEditorContentFixerLineStyles, numbered_lists_count_on_from_their_first_it
     };
     const auto bullet = [] { return editortest::listStyle(QMTextLineListStyleBullet); };
     const Case cases[] = {
-        { "1, 2, 5", TextBuilder().styled("a\n", lineStylesTestNumbered(1)).styled("b\n", lineStylesTestNumbered(2))
-              .styled("c\n", lineStylesTestNumbered(5)).text("end").build(), "1 2 3 - " },
-        { "3, 7: the first keeps its number", TextBuilder().styled("a\n", lineStylesTestNumbered(3))
-              .styled("b\n", lineStylesTestNumbered(7)).text("end").build(), "3 4 - " },
+        { "1, 2, 5",
+            TextBuilder()
+                .styled("a\n", lineStylesTestNumbered(1))
+                .styled("b\n", lineStylesTestNumbered(2))
+                .styled("c\n", lineStylesTestNumbered(5))
+                .text("end")
+                .build(),
+            "1 2 3 - " },
+        { "3, 7: the first keeps its number",
+            TextBuilder()
+                .styled("a\n", lineStylesTestNumbered(3))
+                .styled("b\n", lineStylesTestNumbered(7))
+                .text("end")
+                .build(),
+            "3 4 - " },
         { "nested items are passed over and counted on their own",
-          TextBuilder().styled("a\n", lineStylesTestNumbered(1)).styled("a1\n", lineStylesTestNumbered(4, 2))
-              .styled("a2\n", lineStylesTestNumbered(9, 2)).styled("b\n", lineStylesTestNumbered(1)).text("end").build(),
-          "1 4 5 2 - " },
-        { "a plain line starts a new list", TextBuilder().styled("a\n", lineStylesTestNumbered(2)).text("gap\n")
-              .styled("b\n", lineStylesTestNumbered(6)).styled("c\n", lineStylesTestNumbered(6)).text("end").build(),
-          "2 - 6 7 - " },
+            TextBuilder()
+                .styled("a\n", lineStylesTestNumbered(1))
+                .styled("a1\n", lineStylesTestNumbered(4, 2))
+                .styled("a2\n", lineStylesTestNumbered(9, 2))
+                .styled("b\n", lineStylesTestNumbered(1))
+                .text("end")
+                .build(),
+            "1 4 5 2 - " },
+        { "a plain line starts a new list",
+            TextBuilder()
+                .styled("a\n", lineStylesTestNumbered(2))
+                .text("gap\n")
+                .styled("b\n", lineStylesTestNumbered(6))
+                .styled("c\n", lineStylesTestNumbered(6))
+                .text("end")
+                .build(),
+            "2 - 6 7 - " },
         { "a bullet item at the same level ends the numbering",
-          TextBuilder().styled("a\n", lineStylesTestNumbered(1)).styled("x\n", bullet())
-              .styled("b\n", lineStylesTestNumbered(1)).text("end").build(), "1 - 1 - " },
+            TextBuilder()
+                .styled("a\n", lineStylesTestNumbered(1))
+                .styled("x\n", bullet())
+                .styled("b\n", lineStylesTestNumbered(1))
+                .text("end")
+                .build(),
+            "1 - 1 - " },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -348,7 +392,10 @@ TEST(QMEditorContentFixerLineStyles, headers_lose_bold_and_automatic_headers_onl
         FixerRig rig(text);
         rig.fixer().setPreventInsertingOrRemovingCharacters(true);
         rig.fixAll();
-        EXPECT_EQ(rig.marks(QMTextAttributes::bold()).toStdString(), "0000" "0" "1111");
+        EXPECT_EQ(rig.marks(QMTextAttributes::bold()).toStdString(),
+            "0000"
+            "0"
+            "1111");
     }
 
     const auto automatic = [] { return QMTextLineStyle::automaticHeaderLineStyle(); };

@@ -55,7 +55,7 @@ TEST(QMEditorContentFixerLinks, addresses_are_found_as_the_expression_reads_them
     // One shared expression, compiled once, with the options the pattern needs.
     EXPECT_EQ(&QMEditorContentFixerSteps::urlDetectionRegex(), &QMEditorContentFixerSteps::urlDetectionRegex());
     EXPECT_EQ(QMEditorContentFixerSteps::urlDetectionRegex().options(),
-              platform::RegularExpression::CaseInsensitive | platform::RegularExpression::UseUnixLineSeparators);
+        platform::RegularExpression::CaseInsensitive | platform::RegularExpression::UseUnixLineSeparators);
 }
 
 // The quick test that lets most lines skip the expression never skips a line
@@ -67,15 +67,9 @@ TEST(QMEditorContentFixerLinks, only_lines_the_expression_cannot_match_skip_it)
         bool mayHold;
     };
     const Case cases[] = {
-        { "plain words of a diary", false },
-        { "http:/x.io and w.w.w.io", false },
-        { "www", false },
-        { "ww.w.example", false },
-        { "see www.example.com/page.", true },
-        { "WWW.EXAMPLE.ORG", true },
-        { "wWw.a.io", true },
-        { "ab://x.y", true },
-        { "FILE:///tmp/x", true },
+        { "plain words of a diary", false }, { "http:/x.io and w.w.w.io", false }, { "www", false },
+        { "ww.w.example", false }, { "see www.example.com/page.", true }, { "WWW.EXAMPLE.ORG", true },
+        { "wWw.a.io", true }, { "ab://x.y", true }, { "FILE:///tmp/x", true },
         { "a://x.y has a scheme of one", true }, // may hold; the expression then says no
     };
     const platform::RegularExpression& expression = QMEditorContentFixerSteps::urlDetectionRegex();
@@ -120,7 +114,10 @@ TEST(QMEditorContentFixerLinks, marks_follow_the_text_of_the_edited_lines)
         rig.fixer().setPreventInsertingOrRemovingCharacters(true);
         rig.mutator.replaceContentInRange(TextRange(12, 0), AttributedString(QStringLiteral("c")), QString());
         EXPECT_EQ(linksTestMarked(rig), "http://abc.io");
-        EXPECT_EQ(rig.marks(key).toStdString(), "000" "1111111111111" "0000");
+        EXPECT_EQ(rig.marks(key).toStdString(),
+            "000"
+            "1111111111111"
+            "0000");
     }
     // A mark on text that is no address goes; lines outside the edit keep theirs.
     {

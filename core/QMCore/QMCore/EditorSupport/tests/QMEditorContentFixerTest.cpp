@@ -141,10 +141,8 @@ protected:
     std::vector<std::shared_ptr<const QMTextEmbeddedContent>> contents() const
     {
         std::vector<std::shared_ptr<const QMTextEmbeddedContent>> result;
-        storage->analyzer().enumerateEmbeddedContent(
-            [&](const std::shared_ptr<const QMTextEmbeddedContent>& content, TextRange, qsizetype, bool&) {
-                result.push_back(content);
-            });
+        storage->analyzer().enumerateEmbeddedContent([&](const std::shared_ptr<const QMTextEmbeddedContent>& content,
+                                                         TextRange, qsizetype, bool&) { result.push_back(content); });
         return result;
     }
 
@@ -183,21 +181,21 @@ TEST_F(QMEditorContentFixerTest, newlines_and_placeholders_lose_inline_styling)
         QString expected;
     };
     const QString linkKey = QMTextAttributes::linkURL();
-    const std::vector<Case> cases{
+    const std::vector<Case> cases {
         { "bold across a newline", TextBuilder().text("one\ntwo", fixerTestFlag(QMTextAttributes::bold())).build(),
-          QMTextAttributes::bold(), QStringLiteral("1110111") },
+            QMTextAttributes::bold(), QStringLiteral("1110111") },
         { "italic over blank lines", TextBuilder().text("a\n\nb", fixerTestFlag(QMTextAttributes::italic())).build(),
-          QMTextAttributes::italic(), QStringLiteral("1001") },
+            QMTextAttributes::italic(), QStringLiteral("1001") },
         { "link over a placeholder",
-          [&] {
-              auto text = TextBuilder().text("x").placeholder(image).text("y").build();
-              text.addAttribute(linkKey, QUrl(QStringLiteral("https://example.com")), TextRange(0, text.length()));
-              return text;
-          }(),
-          linkKey, QStringLiteral("10001") },
+            [&] {
+                auto text = TextBuilder().text("x").placeholder(image).text("y").build();
+                text.addAttribute(linkKey, QUrl(QStringLiteral("https://example.com")), TextRange(0, text.length()));
+                return text;
+            }(),
+            linkKey, QStringLiteral("10001") },
         { "inline code over a final newline",
-          TextBuilder().text("code\n", fixerTestFlag(QMTextAttributes::inlineCode())).build(),
-          QMTextAttributes::inlineCode(), QStringLiteral("11110") },
+            TextBuilder().text("code\n", fixerTestFlag(QMTextAttributes::inlineCode())).build(),
+            QMTextAttributes::inlineCode(), QStringLiteral("11110") },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -228,7 +226,8 @@ TEST_F(QMEditorContentFixerTest, character_styling_goes_only_from_the_searched_c
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        QMEditorContentFixer& fixer = fixerFor(TextBuilder().text("a\nb\nc", fixerTestFlag(QMTextAttributes::bold())).build());
+        QMEditorContentFixer& fixer
+            = fixerFor(TextBuilder().text("a\nb\nc", fixerTestFlag(QMTextAttributes::bold())).build());
         EXPECT_EQ(fixer.removeCharacterStyling(c.searched, c.edited), c.edited);
         EXPECT_EQ(marks(QMTextAttributes::bold()), c.expected);
     }
@@ -253,29 +252,29 @@ TEST_F(QMEditorContentFixerTest, placeholders_get_their_attachment_and_marks)
     const auto around = [&](const std::shared_ptr<const QMTextEmbeddedContent>& content, bool isProtected) {
         return TextBuilder().text("ab").placeholder(content, true, true, isProtected).text("cd").build();
     };
-    const std::vector<Case> cases{
+    const std::vector<Case> cases {
         { "a photo without protection gets it", around(photo, false), "0011100", "0011100" },
         { "a rule is atomic, not protected", around(rule, true), "0011100", "0000000" },
         { "a preview is atomic, not protected", around(preview, true), "0011100", "0000000" },
         { "a photo whose unit was cut short",
-          [&] {
-              auto text = around(photo, true);
-              text.removeAttribute(atomic, TextRange(4, 1));
-              text.removeAttribute(protectedKey, TextRange(2, 1));
-              return text;
-          }(),
-          "0011100", "0011100" },
+            [&] {
+                auto text = around(photo, true);
+                text.removeAttribute(atomic, TextRange(4, 1));
+                text.removeAttribute(protectedKey, TextRange(2, 1));
+                return text;
+            }(),
+            "0011100", "0011100" },
         { "marks spilled onto the text around are dropped",
-          [&] {
-              auto text = around(photo, true);
-              text.addAttribute(atomic, platform::attributeValue(QMTextAtomicUnit::create()), TextRange(0, 7));
-              text.addAttribute(protectedKey, platform::attributeValue(QMTextProtectedContent::create()),
-                                TextRange(0, 7));
-              return text;
-          }(),
-          "0011100", "0011100" },
+            [&] {
+                auto text = around(photo, true);
+                text.addAttribute(atomic, platform::attributeValue(QMTextAtomicUnit::create()), TextRange(0, 7));
+                text.addAttribute(
+                    protectedKey, platform::attributeValue(QMTextProtectedContent::create()), TextRange(0, 7));
+                return text;
+            }(),
+            "0011100", "0011100" },
         { "a placeholder at the text's start has no newline before it",
-          TextBuilder().placeholder(photo, false, true, false).text("cd").build(), "1100", "1100" },
+            TextBuilder().placeholder(photo, false, true, false).text("cd").build(), "1100", "1100" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -316,19 +315,21 @@ TEST_F(QMEditorContentFixerTest, code_blocks_keep_only_their_line_style_and_plac
     fixer.setPreventInsertingOrRemovingCharacters(true);
     fixer.fixAttributes();
     // Bold stays outside the code line (and off its newlines).
-    EXPECT_EQ(marks(QMTextAttributes::bold()), QStringLiteral("11111") + QStringLiteral("0") + QStringLiteral("000000")
-                                                   + QStringLiteral("11111"));
+    EXPECT_EQ(marks(QMTextAttributes::bold()),
+        QStringLiteral("11111") + QStringLiteral("0") + QStringLiteral("000000") + QStringLiteral("11111"));
     EXPECT_EQ(marks(QMTextAttributes::linkURL()).count(u'1'), 0);
-    EXPECT_EQ(marks(QMTextAttributes::provisional()), QStringLiteral("0000000") + QStringLiteral("11") + QStringLiteral("00000000"));
-    EXPECT_EQ(marks(QMTextAttributes::lineStyle()), QStringLiteral("000000") + QStringLiteral("111111") + QStringLiteral("00000"));
+    EXPECT_EQ(marks(QMTextAttributes::provisional()),
+        QStringLiteral("0000000") + QStringLiteral("11") + QStringLiteral("00000000"));
+    EXPECT_EQ(marks(QMTextAttributes::lineStyle()),
+        QStringLiteral("000000") + QStringLiteral("111111") + QStringLiteral("00000"));
     EXPECT_EQ(marks(platform::AttributeName::foregroundColor).count(u'0'), 0);
 }
 
 TEST_F(QMEditorContentFixerTest, hashtags_of_the_edited_lines_carry_the_hashtag_flag)
 {
     if (!QMPrefs::sharedPrefs()) {
-        auto prefs = QMPrefs::createWithSuiteName<QMPrefs>(QStringLiteral("com.quillmark.tests.contentfixer"),
-                                                          QStringLiteral("QM"));
+        auto prefs = QMPrefs::createWithSuiteName<QMPrefs>(
+            QStringLiteral("com.quillmark.tests.contentfixer"), QStringLiteral("QM"));
         ASSERT_TRUE(prefs.ok());
         QMPrefs::setSharedPrefs(*prefs);
     }
@@ -347,22 +348,28 @@ TEST_F(QMEditorContentFixerTest, hashtags_of_the_edited_lines_carry_the_hashtag_
         TextRange edited;
         QString expected;
     };
-    const std::vector<Case> cases{
+    const std::vector<Case> cases {
         { "a hashtag on the third line", true, TextBuilder().text("a\nb\n#tag").build(), TextRange(4, 4),
-          "0000" "1111" },
+            "0000"
+            "1111" },
         { "a mark that is no hashtag any more", true, marked("plain", TextRange(0, 3)), TextRange(0, 5), "00000" },
-        { "a hashtag that grew", true, marked("#tagx end", TextRange(0, 4)), TextRange(4, 1), "11111" "0000" },
+        { "a hashtag that grew", true, marked("#tagx end", TextRange(0, 4)), TextRange(4, 1),
+            "11111"
+            "0000" },
         { "two hashtags on one line", true, TextBuilder().text("#a b #c").build(), TextRange(0, 0), "1100011" },
         { "lines outside the edit are not looked at", true, TextBuilder().text("#a\n#b").build(), TextRange(3, 2),
-          "000" "11" },
-        { "automatic tags off: marks stay as they are", false, marked("plain #tag", TextRange(0, 3)),
-          TextRange(0, 10), "1110000000" },
+            "000"
+            "11" },
+        { "automatic tags off: marks stay as they are", false, marked("plain #tag", TextRange(0, 3)), TextRange(0, 10),
+            "1110000000" },
         { "automatic tags off: a mark on a line without a sign stays", false, marked("plain", TextRange(0, 3)),
-          TextRange(0, 5), "11100" },
+            TextRange(0, 5), "11100" },
         { "a full-width sign", true, TextBuilder().text(QStringLiteral(u"a \uff03tag")).build(), TextRange(0, 6),
-          "00" "1111" },
+            "00"
+            "1111" },
         { "a small sign", true, TextBuilder().text(QStringLiteral(u"a \ufe5ftag")).build(), TextRange(0, 6),
-          "00" "1111" },
+            "00"
+            "1111" },
         { "no sign and no mark", true, TextBuilder().text("plain words").build(), TextRange(0, 11), "00000000000" },
     };
     for (const Case& c : cases) {
@@ -386,19 +393,19 @@ TEST_F(QMEditorContentFixerTest, spaces_bordering_inline_code_are_marked_for_exp
         AttributedString text;
         QString expected;
     };
-    const std::vector<Case> cases{
+    const std::vector<Case> cases {
         { "spaces on both sides", TextBuilder().text("a ").text("code", fixerTestFlag(code)).text(" b").build(),
-          "01000010" },
+            "01000010" },
         { "a letter after the code", TextBuilder().text("a ").text("code", fixerTestFlag(code)).text("b").build(),
-          "0100000" },
+            "0100000" },
         { "code at the text's start", TextBuilder().text("code", fixerTestFlag(code)).text(" b").build(), "000010" },
         { "a stale mark far from code goes",
-          [&] {
-              auto text = TextBuilder().text("a b c").build();
-              text.addAttribute(expansion, 1, TextRange(1, 1));
-              return text;
-          }(),
-          "00000" },
+            [&] {
+                auto text = TextBuilder().text("a b c").build();
+                text.addAttribute(expansion, 1, TextRange(1, 1));
+                return text;
+            }(),
+            "00000" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -423,9 +430,8 @@ TEST_F(QMEditorContentFixerTest, steps_run_in_order_and_their_ranges_are_united)
     fixer.setSteps(steps);
 
     EXPECT_EQ(fixer.fixAttributesWith(TextRange(5, 2)), TextRange(0, 23));
-    const std::vector<QString> expected{ "fixLineStyles",   "links",           "codeBlockButtons",
-                                         "embeddedContentButtons", "listNumbers", "automaticHeaders",
-                                         "insertMissingCharacters" };
+    const std::vector<QString> expected { "fixLineStyles", "links", "codeBlockButtons", "embeddedContentButtons",
+        "listNumbers", "automaticHeaders", "insertMissingCharacters" };
     EXPECT_EQ(steps->calls, expected);
 
     // With character repairs prevented the deferred phase never runs.
@@ -452,7 +458,7 @@ TEST_F(QMEditorContentFixerTest, media_groups_hold_only_photos_and_videos)
 {
     const auto group = QMTextEmbeddedContent::create(
         { fixerTestPhoto(QStringLiteral("one")), fixerTestPreview(QStringLiteral("page")),
-          fixerTestPhoto(QStringLiteral("two")) },
+            fixerTestPhoto(QStringLiteral("two")) },
         QStringLiteral("GROUP"));
     const auto after = editortest::makeContent(QStringLiteral("later"));
     fixerFor(TextBuilder().text("Title").placeholder(group, true, true, true).text("middle").placeholder(after).build())
@@ -461,24 +467,24 @@ TEST_F(QMEditorContentFixerTest, media_groups_hold_only_photos_and_videos)
     const auto found = contents();
     ASSERT_EQ(found.size(), 3u);
     EXPECT_EQ(editortest::embeddedIdentifiers(*found[0]),
-              (QStringList{ fixerTestPhoto(QStringLiteral("one"))->identifier(),
-                            fixerTestPhoto(QStringLiteral("two"))->identifier() }));
+        (QStringList { fixerTestPhoto(QStringLiteral("one"))->identifier(),
+            fixerTestPhoto(QStringLiteral("two"))->identifier() }));
     EXPECT_EQ(found[0]->identifier(), QStringLiteral("GROUP"));
     // The preview stands alone at content break 1, right after the group.
     EXPECT_EQ(editortest::embeddedIdentifiers(*found[1]),
-              QStringList{ fixerTestPreview(QStringLiteral("page"))->identifier() });
+        QStringList { fixerTestPreview(QStringLiteral("page"))->identifier() });
     EXPECT_NE(found[1]->identifier(), QStringLiteral("GROUP"));
     EXPECT_FALSE(found[1]->style());
     EXPECT_EQ(found[2]->identifier(), after->identifier());
     EXPECT_LT(storage->analyzer().rangeOfEmbeddedContent(found[1]).location,
-              storage->string().indexOf(QStringLiteral("middle")));
+        storage->string().indexOf(QStringLiteral("middle")));
     EXPECT_EQ(fixer->numberOfTimesRecursivelyCalled(), 0);
 
     // At the text's start, with two objects to move: both follow the
     // group, in the group's order.
     const auto mixed = QMTextEmbeddedContent::create(
         { fixerTestPreview(QStringLiteral("first")), fixerTestPhoto(QStringLiteral("one")),
-          QMEmbeddedURL::embeddedURLForHorizonalRuleLine(), fixerTestPhoto(QStringLiteral("two")) });
+            QMEmbeddedURL::embeddedURLForHorizonalRuleLine(), fixerTestPhoto(QStringLiteral("two")) });
     fixerFor(TextBuilder().placeholder(mixed, false, true, true).text("tail").build()).fixAttributes();
     const auto split = contents();
     ASSERT_EQ(split.size(), 3u);
@@ -518,7 +524,7 @@ TEST_F(QMEditorContentFixerTest, switches_revalidate_only_when_they_change)
         std::function<void()> change;
         int expectedFixes;
     };
-    const std::vector<Case> cases{
+    const std::vector<Case> cases {
         { "trim on", [&] { fixer.setTrimBlankLinesFromEnds(true); }, 1 },
         { "trim on again", [&] { fixer.setTrimBlankLinesFromEnds(true); }, 0 },
         { "trim off", [&] { fixer.setTrimBlankLinesFromEnds(false); }, 1 },
@@ -552,9 +558,9 @@ TEST_F(QMEditorContentFixerTest, cascading_repairs_stop_at_depth_five_with_a_log
     fixer.setSteps(steps);
 
     fixer.fixAttributes();
-    EXPECT_EQ(depths, (std::vector<qint64>{ 1, 2, 3, 4 }));
+    EXPECT_EQ(depths, (std::vector<qint64> { 1, 2, 3, 4 }));
     EXPECT_EQ(storage->string(), QStringLiteral("axxxx"));
-    EXPECT_EQ(errorLinesContaining(kFixerRecursionLog), QStringList{ kFixerRecursionLog + QStringLiteral("5") });
+    EXPECT_EQ(errorLinesContaining(kFixerRecursionLog), QStringList { kFixerRecursionLog + QStringLiteral("5") });
     EXPECT_EQ(errorsContaining(kFixerRecursionLog), 1);
     EXPECT_EQ(fixer.numberOfTimesRecursivelyCalled(), 0);
 }
@@ -566,7 +572,12 @@ TEST_F(QMEditorContentFixerTest, the_storage_runs_the_fixer_after_every_edit)
     const TextAttributes bold = fixerTestFlag(QMTextAttributes::bold());
     storage->replaceCharacters(TextRange(5, 0), TextBuilder().text("\none\ntwo", bold).build());
     EXPECT_EQ(storage->string(), QStringLiteral("start\none\ntwo"));
-    EXPECT_EQ(marks(QMTextAttributes::bold()), QStringLiteral("00000" "0" "111" "0" "111"));
+    EXPECT_EQ(marks(QMTextAttributes::bold()),
+        QStringLiteral("00000"
+                       "0"
+                       "111"
+                       "0"
+                       "111"));
 
     // A pasted placeholder without its marks is completed by the same edit.
     const qsizetype end = storage->length();
@@ -582,23 +593,32 @@ TEST_F(QMEditorContentFixerTest, repairs_undo_with_the_edit_that_caused_them)
     {
         richmutatortest::RichMutatorSetup setup(TextBuilder().text("start").build());
         const AttributedString before = textWithOnlyQuillmarkAttributes(setup.storage);
-        setup.mutator.replaceContentInRange(
-            TextRange(5, 0), TextBuilder().text("\none\ntwo", fixerTestFlag(QMTextAttributes::bold())).build(),
-            QStringLiteral("Paste"));
+        setup.mutator.replaceContentInRange(TextRange(5, 0),
+            TextBuilder().text("\none\ntwo", fixerTestFlag(QMTextAttributes::bold())).build(), QStringLiteral("Paste"));
         const auto boldMarks = [&] {
             QString result;
             for (qsizetype i = 0; i < setup.storage.length(); ++i)
                 result += setup.storage.attribute(QMTextAttributes::bold(), i).isValid() ? u'1' : u'0';
             return result;
         };
-        EXPECT_EQ(boldMarks(), QStringLiteral("00000" "0" "111" "0" "111"));
+        EXPECT_EQ(boldMarks(),
+            QStringLiteral("00000"
+                           "0"
+                           "111"
+                           "0"
+                           "111"));
         EXPECT_EQ(setup.editor.undoManager.undoActionName(), QStringLiteral("Paste"));
         setup.editor.undoManager.undo();
         EXPECT_TRUE(textWithOnlyQuillmarkAttributes(setup.storage).isEqualToAttributedString(before));
         EXPECT_FALSE(setup.editor.undoManager.canUndo()) << "the repairs are part of the one undo step";
         setup.editor.undoManager.redo();
         EXPECT_EQ(setup.storage.string(), QStringLiteral("start\none\ntwo"));
-        EXPECT_EQ(boldMarks(), QStringLiteral("00000" "0" "111" "0" "111"));
+        EXPECT_EQ(boldMarks(),
+            QStringLiteral("00000"
+                           "0"
+                           "111"
+                           "0"
+                           "111"));
     }
     // Character repairs of the deferred phase undo with it as well.
     {
@@ -608,8 +628,8 @@ TEST_F(QMEditorContentFixerTest, repairs_undo_with_the_edit_that_caused_them)
         // The rig leaves character repairs out; this checks them.
         setup.mutator.fixer().setPreventInsertingOrRemovingCharacters(false);
         const AttributedString before = textWithOnlyQuillmarkAttributes(setup.storage);
-        setup.mutator.replaceContentInRange(TextRange(5, 0), TextBuilder().placeholder(group, true, true, true).build(),
-                                            QStringLiteral("Paste"));
+        setup.mutator.replaceContentInRange(
+            TextRange(5, 0), TextBuilder().placeholder(group, true, true, true).build(), QStringLiteral("Paste"));
         EXPECT_EQ(setup.storage.analyzer().countOfEmbeddedContents(), 2);
         const AttributedString split = textWithOnlyQuillmarkAttributes(setup.storage);
         setup.editor.undoManager.undo();

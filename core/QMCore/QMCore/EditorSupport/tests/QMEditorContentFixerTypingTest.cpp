@@ -62,59 +62,64 @@ TEST(QMEditorContentFixerTyping, typed_lines_get_their_own_styles_and_numbers)
     using editortest::headerStyle;
     using editortest::listStyle;
     const FixerTypingCase cases[] = {
-        { "return on an empty typed list item ends the list", [] { return typingTestPlain(QStringLiteral("intro\n")); }, 6,
-          typingTestKeys(QStringLiteral("- a\n\n")), QStringLiteral("intro|-/a|L1.1/|-/|-/|-") },
+        { "return on an empty typed list item ends the list", [] { return typingTestPlain(QStringLiteral("intro\n")); },
+            6, typingTestKeys(QStringLiteral("- a\n\n")), QStringLiteral("intro|-/a|L1.1/|-/|-/|-") },
         { "a typed numbered list counts on", [] { return typingTestPlain(QStringLiteral("intro\n")); }, 6,
-          typingTestKeys(QStringLiteral("1. one\ntwo\nthree")),
-          QStringLiteral("intro|-/one|L2.1#1/two|L2.1#2/three|L2.1#3/|-/|-") },
-        { "a typed to-do list has one unchecked item per line", [] { return typingTestPlain(QStringLiteral("intro\n")); }, 6,
-          typingTestKeys(QStringLiteral("[ ] a\nb\nc")), QStringLiteral("intro|-/a|L3.1[ ]/b|L3.1[ ]/c|L3.1[ ]/|-/|-") },
+            typingTestKeys(QStringLiteral("1. one\ntwo\nthree")),
+            QStringLiteral("intro|-/one|L2.1#1/two|L2.1#2/three|L2.1#3/|-/|-") },
+        { "a typed to-do list has one unchecked item per line",
+            [] { return typingTestPlain(QStringLiteral("intro\n")); }, 6, typingTestKeys(QStringLiteral("[ ] a\nb\nc")),
+            QStringLiteral("intro|-/a|L3.1[ ]/b|L3.1[ ]/c|L3.1[ ]/|-/|-") },
         { "a header joined to a list line keeps the header alone",
-          [] {
-              return TextBuilder().styled(QStringLiteral("Head\n"), headerStyle(1))
-                  .styled(QStringLiteral("item\n"), listStyle(QMTextLineListStyleBullet))
-                  .text(QStringLiteral("end"))
-                  .build();
-          },
-          4,
-          [](TypingHarness& h) {
-              h.view.setSelectedRange(TextRange(4, 1));
-              h.key(QStringLiteral("\b"));
-          },
-          QStringLiteral("Headitem|H1/end|-") },
+            [] {
+                return TextBuilder()
+                    .styled(QStringLiteral("Head\n"), headerStyle(1))
+                    .styled(QStringLiteral("item\n"), listStyle(QMTextLineListStyleBullet))
+                    .text(QStringLiteral("end"))
+                    .build();
+            },
+            4,
+            [](TypingHarness& h) {
+                h.view.setSelectedRange(TextRange(4, 1));
+                h.key(QStringLiteral("\b"));
+            },
+            QStringLiteral("Headitem|H1/end|-") },
         { "a typed character renumbers 1, 2, 5",
-          [] {
-              return TextBuilder().styled(QStringLiteral("a\n"), listStyle(QMTextLineListStyleNumbered, 1))
-                  .styled(QStringLiteral("b\n"), listStyle(QMTextLineListStyleNumbered, 2))
-                  .styled(QStringLiteral("c\n"), listStyle(QMTextLineListStyleNumbered, 5))
-                  .text(QStringLiteral("end"))
-                  .build();
-          },
-          1, typingTestKeys(QStringLiteral("x")), QStringLiteral("ax|L2.1#1/b|L2.1#2/c|L2.1#3/end|-") },
+            [] {
+                return TextBuilder()
+                    .styled(QStringLiteral("a\n"), listStyle(QMTextLineListStyleNumbered, 1))
+                    .styled(QStringLiteral("b\n"), listStyle(QMTextLineListStyleNumbered, 2))
+                    .styled(QStringLiteral("c\n"), listStyle(QMTextLineListStyleNumbered, 5))
+                    .text(QStringLiteral("end"))
+                    .build();
+            },
+            1, typingTestKeys(QStringLiteral("x")), QStringLiteral("ax|L2.1#1/b|L2.1#2/c|L2.1#3/end|-") },
         { "a character typed in the last item renumbers it from the list's first",
-          [] {
-              return TextBuilder().styled(QStringLiteral("a\n"), listStyle(QMTextLineListStyleNumbered, 1))
-                  .styled(QStringLiteral("b\n"), listStyle(QMTextLineListStyleNumbered, 2))
-                  .styled(QStringLiteral("c\n"), listStyle(QMTextLineListStyleNumbered, 5))
-                  .text(QStringLiteral("end"))
-                  .build();
-          },
-          5, typingTestKeys(QStringLiteral("x")), QStringLiteral("a|L2.1#1/b|L2.1#2/cx|L2.1#3/end|-") },
+            [] {
+                return TextBuilder()
+                    .styled(QStringLiteral("a\n"), listStyle(QMTextLineListStyleNumbered, 1))
+                    .styled(QStringLiteral("b\n"), listStyle(QMTextLineListStyleNumbered, 2))
+                    .styled(QStringLiteral("c\n"), listStyle(QMTextLineListStyleNumbered, 5))
+                    .text(QStringLiteral("end"))
+                    .build();
+            },
+            5, typingTestKeys(QStringLiteral("x")), QStringLiteral("a|L2.1#1/b|L2.1#2/cx|L2.1#3/end|-") },
         { "an item deleted in the middle: the items below count on",
-          [] {
-              return TextBuilder().styled(QStringLiteral("a\n"), listStyle(QMTextLineListStyleNumbered, 1))
-                  .styled(QStringLiteral("b\n"), listStyle(QMTextLineListStyleNumbered, 2))
-                  .styled(QStringLiteral("c\n"), listStyle(QMTextLineListStyleNumbered, 3))
-                  .styled(QStringLiteral("d\n"), listStyle(QMTextLineListStyleNumbered, 4))
-                  .text(QStringLiteral("end"))
-                  .build();
-          },
-          2,
-          [](TypingHarness& h) {
-              h.view.setSelectedRange(TextRange(2, 2));
-              h.key(QStringLiteral("\b"));
-          },
-          QStringLiteral("a|L2.1#1/c|L2.1#2/d|L2.1#3/end|-") },
+            [] {
+                return TextBuilder()
+                    .styled(QStringLiteral("a\n"), listStyle(QMTextLineListStyleNumbered, 1))
+                    .styled(QStringLiteral("b\n"), listStyle(QMTextLineListStyleNumbered, 2))
+                    .styled(QStringLiteral("c\n"), listStyle(QMTextLineListStyleNumbered, 3))
+                    .styled(QStringLiteral("d\n"), listStyle(QMTextLineListStyleNumbered, 4))
+                    .text(QStringLiteral("end"))
+                    .build();
+            },
+            2,
+            [](TypingHarness& h) {
+                h.view.setSelectedRange(TextRange(2, 2));
+                h.key(QStringLiteral("\b"));
+            },
+            QStringLiteral("a|L2.1#1/c|L2.1#2/d|L2.1#3/end|-") },
     };
     for (const FixerTypingCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -157,11 +162,11 @@ TEST(QMEditorContentFixerTyping, typed_addresses_become_links)
     };
     const Case cases[] = {
         { "an address with www ending a sentence", QStringLiteral("see www.example.com/page. ok"),
-          { QStringLiteral("www.example.com/page") } },
+            { QStringLiteral("www.example.com/page") } },
         { "an address with a scheme in parentheses", QStringLiteral("(https://example.com/x) "),
-          { QStringLiteral("https://example.com/x") } },
+            { QStringLiteral("https://example.com/x") } },
         { "two addresses on two lines", QStringLiteral("ftp://host.org/a\nand http://b.io"),
-          { QStringLiteral("ftp://host.org/a"), QStringLiteral("http://b.io") } },
+            { QStringLiteral("ftp://host.org/a"), QStringLiteral("http://b.io") } },
         { "the editor's own moment links stay plain", QStringLiteral("quillmark-moment://ABC "), {} },
         { "a scheme without slashes stays plain", QStringLiteral("mailto:someone@example.com "), {} },
         { "an address edited away loses its link", QStringLiteral("www.example.com\b\b\b\b\b\b\b\b\b\b\b\b"), {} },
@@ -174,10 +179,10 @@ TEST(QMEditorContentFixerTyping, typed_addresses_become_links)
         QStringList links;
         const QMTextStorage& storage = harness.view.storage();
         storage.enumerateAttribute(QMTextAttributes::autoLinkURL(), TextRange(0, storage.length()),
-                                   platform::EnumerationOptions::Forward, [&](const QVariant& value, TextRange run, bool&) {
-            if (value.isValid())
-                links << storage.string().mid(run.location, run.length);
-        });
+            platform::EnumerationOptions::Forward, [&](const QVariant& value, TextRange run, bool&) {
+                if (value.isValid())
+                    links << storage.string().mid(run.location, run.length);
+            });
         EXPECT_EQ(links.join(u'|').toStdString(), c.expectedLinks.join(u'|').toStdString())
             << harness.view.text().toStdString();
     }

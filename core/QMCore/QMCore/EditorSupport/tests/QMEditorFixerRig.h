@@ -28,7 +28,11 @@ struct FixerRig {
     QMEditorRichContentMutator mutator { storage, &editor };
 
     FixerRig() { storage.setMutator(&mutator); }
-    explicit FixerRig(const AttributedString& text) : FixerRig() { load(text); }
+    explicit FixerRig(const AttributedString& text)
+        : FixerRig()
+    {
+        load(text);
+    }
     ~FixerRig() { storage.setMutator(nullptr); }
 
     void load(const AttributedString& text, qsizetype caret = 0)
@@ -64,10 +68,10 @@ struct FixerRig {
     {
         QStringList found;
         storage.enumerateAttribute(key, TextRange(0, storage.length()), platform::EnumerationOptions::Forward,
-                                   [&](const QVariant& value, TextRange run, bool&) {
-            if (value.isValid())
-                found << storage.string().mid(run.location, run.length);
-        });
+            [&](const QVariant& value, TextRange run, bool&) {
+                if (value.isValid())
+                    found << storage.string().mid(run.location, run.length);
+            });
         return found;
     }
 };

@@ -26,8 +26,8 @@ struct TypingHarness {
     editortest::EditingTestView view;
     QMRichEditorEditingDelegate delegate { view.mutator() };
     QMRichLayoutManager layout;
-    std::shared_ptr<QMRichTextContainer> container =
-        std::make_shared<QMRichTextContainer>(QSizeF(600, platform::TextContainer::LargestSize));
+    std::shared_ptr<QMRichTextContainer> container
+        = std::make_shared<QMRichTextContainer>(QSizeF(600, platform::TextContainer::LargestSize));
 
     TypingHarness()
     {

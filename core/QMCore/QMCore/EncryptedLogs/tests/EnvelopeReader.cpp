@@ -8,9 +8,9 @@ TestKeyPair TestKeyPair::make()
 {
     if (sodium_init() < 0)
         return {};
-    TestKeyPair pair {QByteArray(crypto_box_PUBLICKEYBYTES, '\0'), QByteArray(crypto_box_SECRETKEYBYTES, '\0')};
+    TestKeyPair pair { QByteArray(crypto_box_PUBLICKEYBYTES, '\0'), QByteArray(crypto_box_SECRETKEYBYTES, '\0') };
     crypto_box_keypair(reinterpret_cast<unsigned char*>(pair.publicKey.data()),
-                       reinterpret_cast<unsigned char*>(pair.secretKey.data()));
+        reinterpret_cast<unsigned char*>(pair.secretKey.data()));
     return pair;
 }
 
@@ -35,8 +35,8 @@ std::optional<QByteArray> fail(QString* problem, const QString& text)
 
 std::optional<ParsedEnvelope> parseEnvelope(const QByteArray& text, QString* problem)
 {
-    const QByteArray pieces[] = {"{\n    \"keyedWith\": \"v1\",\n    \"encryptedKey\": \"", "\",\n    \"header\": \"",
-                                 "\",\n    \"uuid\": \"", "\",\n    \"messages\": [\n"};
+    const QByteArray pieces[] = { "{\n    \"keyedWith\": \"v1\",\n    \"encryptedKey\": \"", "\",\n    \"header\": \"",
+        "\",\n    \"uuid\": \"", "\",\n    \"messages\": [\n" };
     const auto refuse = [problem](const QString& why) -> std::optional<ParsedEnvelope> {
         fail(problem, why);
         return std::nullopt;
@@ -92,17 +92,19 @@ std::optional<QByteArray> openEnvelope(const ParsedEnvelope& envelope, const Tes
     };
     const auto sealed = decode(envelope.encryptedKey);
     const auto header = decode(envelope.header);
-    if (!sealed || !header || sealed->size() != 80 || header->size() != crypto_secretstream_xchacha20poly1305_HEADERBYTES)
+    if (!sealed || !header || sealed->size() != 80
+        || header->size() != crypto_secretstream_xchacha20poly1305_HEADERBYTES)
         return fail(problem, QStringLiteral("sealed key or header of the wrong size"));
     unsigned char key[crypto_secretstream_xchacha20poly1305_KEYBYTES];
-    if (crypto_box_seal_open(key, reinterpret_cast<const unsigned char*>(sealed->constData()),
-                             size_t(sealed->size()),
-                             reinterpret_cast<const unsigned char*>(keys.publicKey.constData()),
-                             reinterpret_cast<const unsigned char*>(keys.secretKey.constData())) != 0)
+    if (crypto_box_seal_open(key, reinterpret_cast<const unsigned char*>(sealed->constData()), size_t(sealed->size()),
+            reinterpret_cast<const unsigned char*>(keys.publicKey.constData()),
+            reinterpret_cast<const unsigned char*>(keys.secretKey.constData()))
+        != 0)
         return fail(problem, QStringLiteral("the sealed key does not open"));
     crypto_secretstream_xchacha20poly1305_state state;
     if (crypto_secretstream_xchacha20poly1305_init_pull(
-            &state, reinterpret_cast<const unsigned char*>(header->constData()), key) != 0)
+            &state, reinterpret_cast<const unsigned char*>(header->constData()), key)
+        != 0)
         return fail(problem, QStringLiteral("bad stream header"));
     QByteArray log;
     for (qsizetype i = 0; i < envelope.messages.size(); ++i) {
@@ -112,10 +114,10 @@ std::optional<QByteArray> openEnvelope(const ParsedEnvelope& envelope, const Tes
         QByteArray plain(message->size() - crypto_secretstream_xchacha20poly1305_ABYTES, '\0');
         unsigned long long plainSize = 0;
         unsigned char tag = 0;
-        if (crypto_secretstream_xchacha20poly1305_pull(&state, reinterpret_cast<unsigned char*>(plain.data()), &plainSize,
-                                                       &tag,
-                                                       reinterpret_cast<const unsigned char*>(message->constData()),
-                                                       size_t(message->size()), nullptr, 0) != 0)
+        if (crypto_secretstream_xchacha20poly1305_pull(&state, reinterpret_cast<unsigned char*>(plain.data()),
+                &plainSize, &tag, reinterpret_cast<const unsigned char*>(message->constData()), size_t(message->size()),
+                nullptr, 0)
+            != 0)
             return fail(problem, QStringLiteral("message %1 does not pull").arg(i));
         const bool last = i == envelope.messages.size() - 1;
         if (last) {

@@ -19,7 +19,7 @@ struct TestKeyPair {
 
 struct ParsedEnvelope {
     QByteArray encryptedKey; // Base64 text
-    QByteArray header;       // Base64 text
+    QByteArray header; // Base64 text
     QByteArray uuid;
     QList<QByteArray> messages; // Base64 text of each message, in order
 };

@@ -81,13 +81,13 @@ public:
     {
         std::lock_guard lock(mutex);
         failures.append(error);
-        events.append({QStringLiteral("failed"), log});
+        events.append({ QStringLiteral("failed"), log });
     }
     void didFinishUploadingLog(const LogFile& log) override { record(QStringLiteral("finished"), log); }
     void logError(const QMError& error, const QVariantMap& userInfo) override
     {
         std::lock_guard lock(mutex);
-        loggedErrors.append({error, userInfo});
+        loggedErrors.append({ error, userInfo });
     }
 
     int count(const QString& kind) const
@@ -110,7 +110,7 @@ public:
         return int(loggedErrors.size());
     }
 
-    std::atomic<bool> allow {true};
+    std::atomic<bool> allow { true };
     mutable std::mutex mutex;
     // Runs on the pass's thread the next time the delegate is asked.
     mutable std::function<void()> onceWhenAsked;
@@ -122,7 +122,7 @@ private:
     void record(const QString& kind, const LogFile& log)
     {
         std::lock_guard lock(mutex);
-        events.append({kind, log});
+        events.append({ kind, log });
     }
 };
 
@@ -147,7 +147,7 @@ protected:
         server.setHandler([this](const testsupport::FakeHTTPRequest&) {
             std::lock_guard lock(repliesMutex);
             if (replies.empty())
-                return testsupport::FakeHTTPReply {204, {}};
+                return testsupport::FakeHTTPReply { 204, {} };
             testsupport::FakeHTTPReply reply = replies.front();
             replies.pop_front();
             return reply;
@@ -165,7 +165,7 @@ protected:
     void reply(int status, const QByteArray& body = {}, const QByteArray& type = "application/json")
     {
         std::lock_guard lock(repliesMutex);
-        replies.push_back({status, body, type});
+        replies.push_back({ status, body, type });
     }
 
     void setDate(const QString& name, std::chrono::seconds sinceEpoch)
@@ -177,13 +177,12 @@ protected:
     std::shared_ptr<EventLogging> start()
     {
         auto http = std::make_shared<QMNetworkHTTPClient>();
-        logging = EventLogging::create(dataSource, delegate,
-                                       {http, clock, [this](const QString& path) -> std::optional<LogFileDate> {
-                                            std::lock_guard lock(datesMutex);
-                                            const auto it = dates.find(QFileInfo(path).fileName());
-                                            return it != dates.end() ? std::optional(it->second)
-                                                                     : logFileCreationDate(path);
-                                        }});
+        logging = EventLogging::create(
+            dataSource, delegate, { http, clock, [this](const QString& path) -> std::optional<LogFileDate> {
+                                       std::lock_guard lock(datesMutex);
+                                       const auto it = dates.find(QFileInfo(path).fileName());
+                                       return it != dates.end() ? std::optional(it->second) : logFileCreationDate(path);
+                                   } });
         EXPECT_TRUE(idle());
         return logging;
     }
@@ -203,7 +202,10 @@ protected:
     }
 
     static bool waitFor(const std::function<bool()>& done) { return platform::runMainQueueUntil(done, 60s); }
-    bool idle() { return waitFor([this] { return !logging->hasPendingPass(); }); }
+    bool idle()
+    {
+        return waitFor([this] { return !logging->hasPendingPass(); });
+    }
 
     QStringList uploadedUUIDs() const
     {
@@ -242,7 +244,7 @@ TEST_F(EventLoggingTest, posts_the_envelope_with_the_uuid_and_the_token_verbatim
     EXPECT_TRUE(*opened == content);
 
     // The delegate heard of the host's value, then of the envelope's.
-    EXPECT_EQ(delegate->logsOf(QStringLiteral("queued")), QList<LogFile> {log});
+    EXPECT_EQ(delegate->logsOf(QStringLiteral("queued")), QList<LogFile> { log });
     const QList<LogFile> started = delegate->logsOf(QStringLiteral("started"));
     ASSERT_EQ(started.size(), 1);
     EXPECT_EQ(started.first().uuid, log.uuid);
@@ -266,12 +268,12 @@ TEST_F(EventLoggingTest, replies_become_success_or_the_matching_http_error)
     };
     const QByteArray html = "<html><body>Nothing here</body></html>";
     const QList<Case> cases {
-        {"204 without body", 204, {}, "application/json", true, {}, {}},
-        {"500 with the service's error", 500, R"({"error":"upload_failed","message":"Disk full"})", "application/json",
-         false, QStringLiteral("upload_failed"), QStringLiteral("Disk full")},
-        {"404 with HTML", 404, html, "text/html", false, QStringLiteral("Not Found"), QString::fromUtf8(html)},
-        {"400 with JSON lacking a message", 400, R"({"error":"bad"})", "application/json", false,
-         QStringLiteral("Bad Request"), QStringLiteral(R"({"error":"bad"})")},
+        { "204 without body", 204, {}, "application/json", true, {}, {} },
+        { "500 with the service's error", 500, R"({"error":"upload_failed","message":"Disk full"})", "application/json",
+            false, QStringLiteral("upload_failed"), QStringLiteral("Disk full") },
+        { "404 with HTML", 404, html, "text/html", false, QStringLiteral("Not Found"), QString::fromUtf8(html) },
+        { "400 with JSON lacking a message", 400, R"({"error":"bad"})", "application/json", false,
+            QStringLiteral("Bad Request"), QStringLiteral(R"({"error":"bad"})") },
     };
     start();
     int n = 0;
@@ -283,8 +285,8 @@ TEST_F(EventLoggingTest, replies_become_success_or_the_matching_http_error)
         const int failedBefore = delegate->count(QStringLiteral("failed"));
         ASSERT_TRUE(logging->enqueueLogForUpload(logWith(n, "log")).ok());
         ASSERT_TRUE(waitFor([&] {
-            return delegate->count(QStringLiteral("finished")) + delegate->count(QStringLiteral("failed")) >
-                   finishedBefore + failedBefore;
+            return delegate->count(QStringLiteral("finished")) + delegate->count(QStringLiteral("failed"))
+                > finishedBefore + failedBefore;
         }));
         ASSERT_TRUE(idle());
         if (c.success) {
@@ -322,7 +324,7 @@ TEST_F(EventLoggingTest, waits_2_4_8_then_16_after_a_success_and_goes_on_at_once
     delegate->allow = true;
     logging->uploadNextLogFileIfNeeded();
 
-    const std::chrono::milliseconds waits[] = {2s, 4s, 8s};
+    const std::chrono::milliseconds waits[] = { 2s, 4s, 8s };
     for (int failure = 1; failure <= 3; ++failure) {
         SCOPED_TRACE(failure);
         ASSERT_TRUE(waitFor([&] { return delegate->count(QStringLiteral("failed")) == failure; }));
@@ -346,9 +348,11 @@ TEST_F(EventLoggingTest, waits_2_4_8_then_16_after_a_success_and_goes_on_at_once
     EXPECT_EQ(delegate->count(QStringLiteral("finished")), 1);
     ASSERT_TRUE(logging->uploadsPausedUntil());
     EXPECT_EQ(clock->now().msecsTo(*logging->uploadsPausedUntil()), 16000);
-    EXPECT_EQ(uploadedUUIDs(), QStringList({uuidNumber(2), uuidNumber(2), uuidNumber(2), uuidNumber(2), uuidNumber(1)}));
-    EXPECT_EQ(logging->queuedLogFiles(), QList<LogFile> {LogFile::fromExistingFile(QUrl::fromLocalFile(
-                                             QDir(dataSource->folder.toLocalFile()).filePath(uuidNumber(1))))});
+    EXPECT_EQ(
+        uploadedUUIDs(), QStringList({ uuidNumber(2), uuidNumber(2), uuidNumber(2), uuidNumber(2), uuidNumber(1) }));
+    EXPECT_EQ(logging->queuedLogFiles(),
+        QList<LogFile> { LogFile::fromExistingFile(
+            QUrl::fromLocalFile(QDir(dataSource->folder.toLocalFile()).filePath(uuidNumber(1)))) });
 }
 
 TEST_F(EventLoggingTest, a_refusing_delegate_keeps_the_log_and_schedules_nothing_until_a_new_trigger)
@@ -374,7 +378,7 @@ TEST_F(EventLoggingTest, a_refusing_delegate_keeps_the_log_and_schedules_nothing
     delegate->allow = true;
     ASSERT_TRUE(logging->enqueueLogForUpload(logWith(3, "second")).ok());
     ASSERT_TRUE(waitFor([this] { return delegate->count(QStringLiteral("finished")) == 2; }));
-    EXPECT_EQ(uploadedUUIDs(), QStringList({uuidNumber(9), uuidNumber(3)})) << "oldest first";
+    EXPECT_EQ(uploadedUUIDs(), QStringList({ uuidNumber(9), uuidNumber(3) })) << "oldest first";
 }
 
 TEST_F(EventLoggingTest, a_log_queued_while_a_pass_is_refused_is_uploaded_once_that_pass_ends)
@@ -401,13 +405,13 @@ TEST_F(EventLoggingTest, a_log_queued_while_a_pass_is_refused_is_uploaded_once_t
     EXPECT_TRUE(secondQueued);
     EXPECT_TRUE(secondPassDone);
     EXPECT_EQ(delegate->count(QStringLiteral("cancelled")), 1);
-    EXPECT_EQ(uploadedUUIDs(), QStringList({uuidNumber(1), uuidNumber(2)}));
+    EXPECT_EQ(uploadedUUIDs(), QStringList({ uuidNumber(1), uuidNumber(2) }));
 }
 
 TEST_F(EventLoggingTest, a_log_that_cannot_be_encrypted_is_reported_and_retried_at_the_back_off_pace)
 {
-    const QStringList badKeys {QStringLiteral("not base64 at all!"), QString::fromLatin1(QByteArray(31, 'k').toBase64()),
-                               QString()};
+    const QStringList badKeys { QStringLiteral("not base64 at all!"),
+        QString::fromLatin1(QByteArray(31, 'k').toBase64()), QString() };
     for (const QString& badKey : badKeys) {
         SCOPED_TRACE(badKey.toStdString());
         {
@@ -461,13 +465,14 @@ TEST_F(EventLoggingTest, enqueueing_refuses_bad_identifiers_duplicates_and_missi
         LogFile log;
     };
     const QList<Case> cases {
-        {"path", LogFile(QUrl::fromLocalFile(source), QStringLiteral("../escaped"))},
-        {"absolute path", LogFile(QUrl::fromLocalFile(source), QDir(scratch).filePath(QStringLiteral("x")))},
-        {"quotation mark", LogFile(QUrl::fromLocalFile(source), QStringLiteral("00000000-0000-4000-8000-00000000000\""))},
-        {"empty", LogFile(QUrl::fromLocalFile(source), QString())},
-        {"braces", LogFile(QUrl::fromLocalFile(source), QStringLiteral("{") + uuidNumber(5) + QStringLiteral("}"))},
-        {"already queued", LogFile(QUrl::fromLocalFile(source), kept.uuid)},
-        {"missing file", LogFile(QUrl::fromLocalFile(QDir(scratch).filePath(QStringLiteral("gone"))), uuidNumber(6))},
+        { "path", LogFile(QUrl::fromLocalFile(source), QStringLiteral("../escaped")) },
+        { "absolute path", LogFile(QUrl::fromLocalFile(source), QDir(scratch).filePath(QStringLiteral("x"))) },
+        { "quotation mark",
+            LogFile(QUrl::fromLocalFile(source), QStringLiteral("00000000-0000-4000-8000-00000000000\"")) },
+        { "empty", LogFile(QUrl::fromLocalFile(source), QString()) },
+        { "braces", LogFile(QUrl::fromLocalFile(source), QStringLiteral("{") + uuidNumber(5) + QStringLiteral("}")) },
+        { "already queued", LogFile(QUrl::fromLocalFile(source), kept.uuid) },
+        { "missing file", LogFile(QUrl::fromLocalFile(QDir(scratch).filePath(QStringLiteral("gone"))), uuidNumber(6)) },
     };
     const int queuedBefore = delegate->count(QStringLiteral("queued"));
     for (const Case& c : cases) {
@@ -475,7 +480,7 @@ TEST_F(EventLoggingTest, enqueueing_refuses_bad_identifiers_duplicates_and_missi
     }
     EXPECT_EQ(delegate->count(QStringLiteral("queued")), queuedBefore) << "the delegate hears of no refused log";
     EXPECT_EQ(QDir(dataSource->folder.toLocalFile()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
-              QStringList {kept.uuid});
+        QStringList { kept.uuid });
     EXPECT_FALSE(QFile::exists(QDir(scratch).filePath(QStringLiteral("escaped"))));
     QFile file(copy);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
@@ -542,7 +547,8 @@ TEST_F(EventLoggingTest, a_copy_still_being_written_is_never_listed_or_uploaded)
     ASSERT_TRUE(opened) << problem.toStdString();
     EXPECT_TRUE(*opened == head + tail) << "uploaded " << opened->size() << " bytes";
     EXPECT_EQ(QDir(dataSource->folder.toLocalFile()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
-              QStringList {}) << "nothing is left behind in the queue folder";
+        QStringList {})
+        << "nothing is left behind in the queue folder";
 }
 
 TEST_F(EventLoggingTest, a_new_service_purges_copies_older_than_30_days_and_keeps_undated_ones)
@@ -552,7 +558,7 @@ TEST_F(EventLoggingTest, a_new_service_purges_copies_older_than_30_days_and_keep
         int daysLater;
         bool kept;
     };
-    const Case cases[] = {{"29 days", 29, true}, {"31 days", 31, false}};
+    const Case cases[] = { { "29 days", 29, true }, { "31 days", 31, false } };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         QDir folder(dataSource->folder.toLocalFile());

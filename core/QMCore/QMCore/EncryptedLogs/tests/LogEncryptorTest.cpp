@@ -52,12 +52,13 @@ protected:
 
 TEST_F(LogEncryptorTest, envelopes_of_every_size_have_the_exact_layout_and_open_to_the_log)
 {
-    const qsizetype sizes[] = {0, 1, 4095, 4096, 4097, 3 * 4096 + 5};
+    const qsizetype sizes[] = { 0, 1, 4095, 4096, 4097, 3 * 4096 + 5 };
     for (const qsizetype size : sizes) {
         SCOPED_TRACE(size);
         const QByteArray content = patterned(size);
         const QString path = writeLog(content);
-        QMResult<QUrl> envelopeURL = LogEncryptor(keys.publicKey).encryptToTemporaryFile(LogFile(QUrl::fromLocalFile(path), kUUID));
+        QMResult<QUrl> envelopeURL
+            = LogEncryptor(keys.publicKey).encryptToTemporaryFile(LogFile(QUrl::fromLocalFile(path), kUUID));
         ASSERT_TRUE(envelopeURL.ok()) << envelopeURL.error().description().toStdString();
         EXPECT_TRUE(QFileInfo(envelopeURL->toLocalFile()).fileName().endsWith(QStringLiteral("-diagnostics.zip")));
         EXPECT_EQ(QFileInfo(envelopeURL->toLocalFile()).permissions() & 0x0077, 0) << "owner-only";
@@ -84,7 +85,8 @@ TEST_F(LogEncryptorTest, envelopes_of_every_size_have_the_exact_layout_and_open_
 TEST_F(LogEncryptorTest, a_flipped_byte_or_another_key_fails_to_open)
 {
     const QString path = writeLog(patterned(5000));
-    QMResult<QUrl> envelopeURL = LogEncryptor(keys.publicKey).encryptToTemporaryFile(LogFile(QUrl::fromLocalFile(path), kUUID));
+    QMResult<QUrl> envelopeURL
+        = LogEncryptor(keys.publicKey).encryptToTemporaryFile(LogFile(QUrl::fromLocalFile(path), kUUID));
     ASSERT_TRUE(envelopeURL.ok());
     const std::optional<ParsedEnvelope> envelope = parseEnvelope(readAll(*envelopeURL), nullptr);
     ASSERT_TRUE(envelope);
@@ -104,24 +106,24 @@ TEST_F(LogEncryptorTest, a_flipped_byte_or_another_key_fails_to_open)
     // The first byte (the encrypted tag), one in the middle and the last
     // (MAC) of every message.
     for (qsizetype i = 0; i < envelope->messages.size(); ++i) {
-        for (const qsizetype at : {qsizetype(0), qsizetype(8), qsizetype(5000)}) {
+        for (const qsizetype at : { qsizetype(0), qsizetype(8), qsizetype(5000) }) {
             ParsedEnvelope changed = *envelope;
             changed.messages[i] = flipped(changed.messages[i], at);
-            cases.append({"a message byte", changed});
+            cases.append({ "a message byte", changed });
         }
     }
     ParsedEnvelope changedHeader = *envelope;
     changedHeader.header = flipped(changedHeader.header, 3);
-    cases.append({"a header byte", changedHeader});
+    cases.append({ "a header byte", changedHeader });
     ParsedEnvelope changedKey = *envelope;
     changedKey.encryptedKey = flipped(changedKey.encryptedKey, 40);
-    cases.append({"a sealed key byte", changedKey});
+    cases.append({ "a sealed key byte", changedKey });
     ParsedEnvelope reordered = *envelope;
     reordered.messages.swapItemsAt(0, 1);
-    cases.append({"messages swapped", reordered});
+    cases.append({ "messages swapped", reordered });
     ParsedEnvelope truncated = *envelope;
     truncated.messages.removeLast();
-    cases.append({"the final message dropped", truncated});
+    cases.append({ "the final message dropped", truncated });
     for (const Case& c : cases) {
         QString problem;
         EXPECT_FALSE(openEnvelope(c.envelope, keys, &problem)) << c.label;
@@ -161,16 +163,18 @@ TEST_F(LogEncryptorTest, refuses_bad_keys_identifiers_and_missing_logs)
         QString domain;
     };
     const QList<Case> cases {
-        {"empty key", {}, kUUID, path, LogEncryptorErrorDomain},
-        {"31-byte key", QByteArray(31, 'k'), kUUID, path, LogEncryptorErrorDomain},
-        {"33-byte key", QByteArray(33, 'k'), kUUID, path, LogEncryptorErrorDomain},
-        {"uuid with a quotation mark", keys.publicKey, QStringLiteral("0F8C2D4E-1A2B-4C3D-8E9F-A0B1C2D3E4F\""), path,
-         LogEncryptorErrorDomain},
-        {"uuid that is a path", keys.publicKey, QStringLiteral("../../etc/passwd"), path, LogEncryptorErrorDomain},
-        {"missing log", keys.publicKey, kUUID, QDir(scratch).filePath(QStringLiteral("gone.zip")), QMPOSIXErrorDomain},
+        { "empty key", {}, kUUID, path, LogEncryptorErrorDomain },
+        { "31-byte key", QByteArray(31, 'k'), kUUID, path, LogEncryptorErrorDomain },
+        { "33-byte key", QByteArray(33, 'k'), kUUID, path, LogEncryptorErrorDomain },
+        { "uuid with a quotation mark", keys.publicKey, QStringLiteral("0F8C2D4E-1A2B-4C3D-8E9F-A0B1C2D3E4F\""), path,
+            LogEncryptorErrorDomain },
+        { "uuid that is a path", keys.publicKey, QStringLiteral("../../etc/passwd"), path, LogEncryptorErrorDomain },
+        { "missing log", keys.publicKey, kUUID, QDir(scratch).filePath(QStringLiteral("gone.zip")),
+            QMPOSIXErrorDomain },
     };
     for (const Case& c : cases) {
-        QMResult<QUrl> result = LogEncryptor(c.key).encryptToTemporaryFile(LogFile(QUrl::fromLocalFile(c.logPath), c.uuid));
+        QMResult<QUrl> result
+            = LogEncryptor(c.key).encryptToTemporaryFile(LogFile(QUrl::fromLocalFile(c.logPath), c.uuid));
         ASSERT_FALSE(result.ok()) << c.label;
         EXPECT_EQ(result.error().domain(), c.domain) << c.label;
         if (c.domain == LogEncryptorErrorDomain) {
@@ -193,7 +197,8 @@ TEST(LogFileValue, names_ordering_and_uuid_text)
     ASSERT_TRUE(written.open(QIODevice::WriteOnly));
     written.close();
     const LogFile present = LogFile::fromExistingFile(QUrl::fromLocalFile(written.fileName()));
-    const LogFile missing = LogFile::fromExistingFile(QUrl::fromLocalFile(QDir(scratch).filePath(QStringLiteral("gone"))));
+    const LogFile missing
+        = LogFile::fromExistingFile(QUrl::fromLocalFile(QDir(scratch).filePath(QStringLiteral("gone"))));
     EXPECT_TRUE(logFileCreationDate(present.url.toLocalFile()).has_value());
     EXPECT_FALSE(logFileCreationDate(missing.url.toLocalFile()).has_value());
     EXPECT_FALSE(present < missing);
@@ -206,10 +211,13 @@ TEST(LogFileValue, names_ordering_and_uuid_text)
         bool canonical;
     };
     const Case cases[] = {
-        {"0F8C2D4E-1A2B-4C3D-8E9F-A0B1C2D3E4F5", true},  {"0f8c2d4e-1a2b-4c3d-8e9f-a0b1c2d3e4f5", true},
-        {"{0F8C2D4E-1A2B-4C3D-8E9F-A0B1C2D3E4F5}", false}, {"0F8C2D4E1A2B4C3D8E9FA0B1C2D3E4F5", false},
-        {"0F8C2D4E-1A2B-4C3D-8E9F-A0B1C2D3E4FG", false},  {"0F8C2D4E-1A2B-4C3D-8E9F/A0B1C2D3E4F5", false},
-        {"", false},
+        { "0F8C2D4E-1A2B-4C3D-8E9F-A0B1C2D3E4F5", true },
+        { "0f8c2d4e-1a2b-4c3d-8e9f-a0b1c2d3e4f5", true },
+        { "{0F8C2D4E-1A2B-4C3D-8E9F-A0B1C2D3E4F5}", false },
+        { "0F8C2D4E1A2B4C3D8E9FA0B1C2D3E4F5", false },
+        { "0F8C2D4E-1A2B-4C3D-8E9F-A0B1C2D3E4FG", false },
+        { "0F8C2D4E-1A2B-4C3D-8E9F/A0B1C2D3E4F5", false },
+        { "", false },
     };
     for (const Case& c : cases) {
         EXPECT_EQ(isCanonicalLogUUID(QString::fromLatin1(c.text)), c.canonical) << c.text;

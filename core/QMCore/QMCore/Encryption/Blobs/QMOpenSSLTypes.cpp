@@ -18,9 +18,15 @@ const bool openSSLInitialisedWithoutExitHandler = OPENSSL_init_crypto(OPENSSL_IN
 
 } // namespace
 
-void QMPKeyFree::operator()(EVP_PKEY* key) const { EVP_PKEY_free(key); }
+void QMPKeyFree::operator()(EVP_PKEY* key) const
+{
+    EVP_PKEY_free(key);
+}
 
-void QMX509Free::operator()(X509* certificate) const { X509_free(certificate); }
+void QMX509Free::operator()(X509* certificate) const
+{
+    X509_free(certificate);
+}
 
 QString errorStringForOpenSSLError(std::uint64_t code)
 {

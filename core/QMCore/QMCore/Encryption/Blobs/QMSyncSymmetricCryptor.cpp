@@ -50,7 +50,10 @@ QMError blobCipherError(QMSyncBlobError code, const QString& message, qsizetype 
     return error;
 }
 
-bool blobFormatEmbedsKey(unsigned format) { return format == 1 || format == 2; }
+bool blobFormatEmbedsKey(unsigned format)
+{
+    return format == 1 || format == 2;
+}
 
 bool blobDigestIsZero(const char* data, qsizetype length)
 {

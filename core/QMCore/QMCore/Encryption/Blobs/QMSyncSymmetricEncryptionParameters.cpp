@@ -27,7 +27,10 @@ QByteArray QMSyncLockedKeyInfo::binaryFormatData() const
     return data;
 }
 
-bool hasMagicHeader(const QByteArray& data) { return data.size() >= 2 && data[0] == 'Q' && data[1] == '7'; }
+bool hasMagicHeader(const QByteArray& data)
+{
+    return data.size() >= 2 && data[0] == 'Q' && data[1] == '7';
+}
 
 unsigned Q7CryptoSchemaVersion(const QByteArray& data)
 {

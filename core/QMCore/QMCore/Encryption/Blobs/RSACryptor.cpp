@@ -83,9 +83,15 @@ std::optional<RSACryptor> RSACryptor::initWithPublicKeyString(const QString& pem
     return initWithKey(key.get());
 }
 
-EVP_PKEY* RSACryptor::rsaKey() const { return m_key->pkey.get(); }
+EVP_PKEY* RSACryptor::rsaKey() const
+{
+    return m_key->pkey.get();
+}
 
-int RSACryptor::keySizeInBytes() const { return EVP_PKEY_get_size(rsaKey()); }
+int RSACryptor::keySizeInBytes() const
+{
+    return EVP_PKEY_get_size(rsaKey());
+}
 
 bool RSACryptor::hasPrivateKey() const
 {

@@ -17,29 +17,29 @@ namespace keyfiles {
 
 namespace {
 
-    // The whole file, memory-mapped where the system allows.
-    QMResult<QByteArray> readFile(const QString& path)
-    {
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
-            return QMError::fromErrno(file.error() == QFile::OpenError ? ENOENT : EIO, path);
-        if (file.size() > 0) {
-            if (uchar* mapped = file.map(0, file.size())) {
-                QByteArray bytes(reinterpret_cast<const char*>(mapped), qsizetype(file.size()));
-                file.unmap(mapped);
-                return bytes;
-            }
+// The whole file, memory-mapped where the system allows.
+QMResult<QByteArray> readFile(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QMError::fromErrno(file.error() == QFile::OpenError ? ENOENT : EIO, path);
+    if (file.size() > 0) {
+        if (uchar* mapped = file.map(0, file.size())) {
+            QByteArray bytes(reinterpret_cast<const char*>(mapped), qsizetype(file.size()));
+            file.unmap(mapped);
+            return bytes;
         }
-        return file.readAll();
     }
+    return file.readAll();
+}
 
-    std::shared_ptr<CryptoKeyPair> pairFromContainer(const QByteArray& container)
-    {
-        std::optional<QMPKCS12Contents> contents = P12Handler::parsePKCS12Data(container);
-        if (!contents || !contents->key)
-            return nullptr;
-        return std::make_shared<CryptoKeyPair>(contents->key.release(), contents->certificate.release());
-    }
+std::shared_ptr<CryptoKeyPair> pairFromContainer(const QByteArray& container)
+{
+    std::optional<QMPKCS12Contents> contents = P12Handler::parsePKCS12Data(container);
+    if (!contents || !contents->key)
+        return nullptr;
+    return std::make_shared<CryptoKeyPair>(contents->key.release(), contents->certificate.release());
+}
 
 } // namespace
 

@@ -152,4 +152,7 @@ bool CryptoKeyManager::exportPublicKeyForKeyID(const CryptoKeyID& keyID, const Q
     return platform::AtomicFile::write(targetPath, *pem, 0644).ok();
 }
 
-void CryptoKeyManager::removeTemporaryFile(const QString& path) { QFile::remove(path); }
+void CryptoKeyManager::removeTemporaryFile(const QString& path)
+{
+    QFile::remove(path);
+}

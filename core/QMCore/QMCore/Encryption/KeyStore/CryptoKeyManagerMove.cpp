@@ -45,7 +45,8 @@ void CryptoKeyManager::moveKeyFiles(const QString& from, const QString& to)
         if (QFileInfo::exists(kept) && sameBytes(left.filePath(), kept))
             QFile::remove(left.filePath());
         else
-            QMLogWarn("The sync key %@ differs from the one in the shared container and was left where it is", left.filePath());
+            QMLogWarn("The sync key %@ differs from the one in the shared container and was left where it is",
+                left.filePath());
     }
     old.rmdir(from);
     clearCaches();

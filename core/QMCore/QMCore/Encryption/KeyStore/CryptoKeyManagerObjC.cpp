@@ -14,7 +14,8 @@ namespace {
 // A deleted journal's keys go with it; the journal, below the key
 // management, reaches it through the remover installed here.
 const bool journalKeyRemoverInstalled = [] {
-    QMJournal::installKeyRemover([](const QString& journalID) { CryptoKeyManagerObjC::deleteKeysForJournalID(journalID); });
+    QMJournal::installKeyRemover(
+        [](const QString& journalID) { CryptoKeyManagerObjC::deleteKeysForJournalID(journalID); });
     return true;
 }();
 
@@ -56,7 +57,10 @@ void CryptoKeyManagerObjC::deleteAllKeys()
         manager.deleteKey(keyID);
 }
 
-QString CryptoKeyManagerObjC::keyStoreFolder() { return CryptoKeyManager::keyDirectoryURL(); }
+QString CryptoKeyManagerObjC::keyStoreFolder()
+{
+    return CryptoKeyManager::keyDirectoryURL();
+}
 
 void CryptoKeyManagerObjC::setKeyStoreFolder(const QString& path)
 {

@@ -216,9 +216,15 @@ QMResult<QByteArray> CryptoKeyManager::vaultKey()
     return key;
 }
 
-QString CryptoKeyManager::vaultKeyService() { return QStringLiteral("Quillmark Vault Key") + serviceSuffix(); }
+QString CryptoKeyManager::vaultKeyService()
+{
+    return QStringLiteral("Quillmark Vault Key") + serviceSuffix();
+}
 
-QString CryptoKeyManager::vaultKeyAccount() { return QStringLiteral("Quillmark"); }
+QString CryptoKeyManager::vaultKeyAccount()
+{
+    return QStringLiteral("Quillmark");
+}
 
 QMStatus CryptoKeyManager::saveVaultKey(const QByteArray& key)
 {

@@ -24,7 +24,10 @@ std::shared_ptr<CryptoKeyPair> CryptoKeyManagerSyncStore::existingKeyPairForKeyI
     return m_manager->existingKeyPairForKeyID(keyID);
 }
 
-QList<CryptoKeyID> CryptoKeyManagerSyncStore::listAvailableKeys() { return keyIDList(m_manager->listAvailableKeys()); }
+QList<CryptoKeyID> CryptoKeyManagerSyncStore::listAvailableKeys()
+{
+    return keyIDList(m_manager->listAvailableKeys());
+}
 
 QMSyncCryptoKeyStore::KeyPairResult CryptoKeyManagerSyncStore::importKeyPairForKeyUsage(
     const CryptoKeyUsage& usage, const QByteArray& pem)

@@ -93,7 +93,10 @@ std::optional<CryptoKeyUsage> CryptoKeyUsage::fromUsageDescription(const QString
     return forContentUserID(objectID);
 }
 
-QString CryptoKeyUsage::logText() const { return rawValue(keyType) + QLatin1Char(':') + objectID; }
+QString CryptoKeyUsage::logText() const
+{
+    return rawValue(keyType) + QLatin1Char(':') + objectID;
+}
 
 std::optional<CryptoKeyID> CryptoKeyID::fromKeyUsageDescription(const QString& description, const QString& fingerprint)
 {

@@ -72,9 +72,11 @@ QMResult<std::optional<QMAppLockingPassword>> QMAppLockingPassword::lockingPassw
     }
     const QMResult<QByteArray> data = QMKeychainManager::fetchItemData(query);
     if (!data) {
-        QMLogError("Unable to retrieve lock screen password from keychain due to error (%@)", data.error().description());
+        QMLogError(
+            "Unable to retrieve lock screen password from keychain due to error (%@)", data.error().description());
         // Listed a moment ago: whatever keeps it from being read, it exists.
-        return data.error().is(QMKeychainErrorDomain, QMKeychainErrorItemNotFound) ? damagedAppLockItemError() : data.error();
+        return data.error().is(QMKeychainErrorDomain, QMKeychainErrorItemNotFound) ? damagedAppLockItemError()
+                                                                                   : data.error();
     }
     if (!isAppLockPasswordHash(*data)) {
         QMLogError("Unable to retrieve lock screen password from keychain due to error (%@)",
@@ -103,7 +105,8 @@ QMStatus QMAppLockingPassword::save() const
     item.setAccessibilityType(platform::KeychainAccessibility::AfterFirstUnlockThisDeviceOnly);
     const QMStatus saved = item.save();
     if (!saved)
-        QMLogError("Keychain query error when saving lock screen password to keychain (%@).", saved.error().description());
+        QMLogError(
+            "Keychain query error when saving lock screen password to keychain (%@).", saved.error().description());
     return saved;
 }
 

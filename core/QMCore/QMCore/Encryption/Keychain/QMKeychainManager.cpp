@@ -6,7 +6,6 @@
 
 #include "platform/keychain/KeychainItem.h"
 
-
 namespace {
 
 QMError keychainManagerError(QMKeychainError code, const std::optional<QMError>& underlying = std::nullopt)

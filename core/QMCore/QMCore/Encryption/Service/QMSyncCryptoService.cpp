@@ -28,7 +28,10 @@ std::shared_ptr<QMSyncCryptoService>& sharedService()
     return service;
 }
 
-QString textOrNull(const std::optional<QString>& text) { return text ? *text : QStringLiteral("(null)"); }
+QString textOrNull(const std::optional<QString>& text)
+{
+    return text ? *text : QStringLiteral("(null)");
+}
 
 } // namespace
 

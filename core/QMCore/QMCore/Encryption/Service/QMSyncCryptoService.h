@@ -175,8 +175,8 @@ public:
     // participant `participantUserID` of the journal with sync ID
     // `journalID`. The sharing screens install it; until they do no key is
     // confirmed, so only keys the trust walk counts receive the vault key.
-    using ParticipantKeyConfirmation = std::function<bool(
-        const QString& journalID, const QString& participantUserID, const QString& publicKeyPEM)>;
+    using ParticipantKeyConfirmation
+        = std::function<bool(const QString& journalID, const QString& participantUserID, const QString& publicKeyPEM)>;
     static void setParticipantKeyConfirmation(ParticipantKeyConfirmation confirmation);
 
     // Imports the journal keys of a journal record's vault: the vault key is
@@ -247,8 +247,8 @@ public:
     // `journal` and the user, or the user confirmed it. Every other one is
     // logged and left out, waiting for the user's confirmation. Call on the
     // participants' context queue.
-    QList<QMParticipant*> participantsToGrant(const QList<QMParticipant*>& participants,
-        const QMWebJournal& journal, const QString& userID, const std::shared_ptr<CryptoKeyPair>& userKey);
+    QList<QMParticipant*> participantsToGrant(const QList<QMParticipant*>& participants, const QMWebJournal& journal,
+        const QString& userID, const std::shared_ptr<CryptoKeyPair>& userKey);
 
     // ---- Key generation ----
 

@@ -118,8 +118,7 @@ QMResult<QMWebJournal> QMSyncCryptoService::encryptedJournal(
         QMSyncEngineLogWarn("[Encryption Debug] Encrypting JournalID %@ UserID %@", journalID, userID);
     const std::optional<QMSyncSymmetricCryptor> cryptor = QMSyncSymmetricCryptor::initWithKeyData(journalVaultKey);
     if (!cryptor) {
-        QMSyncEngineLogWarn(
-            "Unable to initialize symmetric encryption when encrypting a journal. Key length was %@",
+        QMSyncEngineLogWarn("Unable to initialize symmetric encryption when encrypting a journal. Key length was %@",
             QString::number(journalVaultKey.size()));
         return QMSyncErrorMake(QMSyncError::encryptionFailed);
     }
@@ -145,8 +144,8 @@ QMResult<QMWebJournal> QMSyncCryptoService::encryptedJournal(
 
     QList<QMWebJournalKey> keys = journalKeys(*storedPairs, journalVaultKey, *userKey, userID);
     if (keepsActiveKey) {
-        std::stable_partition(
-            keys.begin(), keys.end(), [&](const QMWebJournalKey& key) { return lowerFingerprint(key) == activeFingerprint; });
+        std::stable_partition(keys.begin(), keys.end(),
+            [&](const QMWebJournalKey& key) { return lowerFingerprint(key) == activeFingerprint; });
         if (keys.isEmpty() || lowerFingerprint(keys.first()) != activeFingerprint) {
             QMSyncEngineLogWarn("Unable to seal the active key of journal %@", journalID);
             return QMSyncErrorMake(QMSyncError::encryptionFailed);
@@ -166,11 +165,11 @@ QMResult<QMWebJournal> QMSyncCryptoService::encryptedJournal(
 
     QList<QMParticipant*> participants;
     if (localJournal && localJournal->sharedJournalInfo())
-        participants = participantsToGrant(
-            localJournal->sharedJournalInfo()->activeParticipants(), journal, userID, userKey);
+        participants
+            = participantsToGrant(localJournal->sharedJournalInfo()->activeParticipants(), journal, userID, userKey);
     const QList<QMWebJournalGrant> grants = journalGrants(participants, journalVaultKey);
-    const bool grantsUser = std::any_of(grants.cbegin(), grants.cend(),
-        [&](const QMWebJournalGrant& grant) { return grant.userId == userID; });
+    const bool grantsUser = std::any_of(
+        grants.cbegin(), grants.cend(), [&](const QMWebJournalGrant& grant) { return grant.userId == userID; });
     const std::optional<QMWebKeyVault> vault = grantsUser
         ? std::optional<QMWebKeyVault>(QMWebKeyVault::create(keys, journalVaultKey, grants))
         : QMWebKeyVault::create(keys, journalVaultKey, *userKey, userID);

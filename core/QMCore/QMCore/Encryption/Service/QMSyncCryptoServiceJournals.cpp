@@ -17,8 +17,6 @@
 
 #include "platform/foundation/Notifications/NotificationCenter.h"
 
-
-
 namespace {
 
 constexpr qsizetype kMaximumServerIDLength = 128;
@@ -132,7 +130,8 @@ QMResult<bool> QMSyncCryptoService::importJournalKeys(const QMWebJournal& journa
         const QString fingerprint = key.fingerprint->string().toLower();
         bool held = false;
         for (const CryptoKeyID& keyID : m_keyStore->listAvailableKeys())
-            held = held || (keyID.keyUsage.keyType == CryptoKeyUsage::KeyType::journal && keyID.keyFingerprint == fingerprint);
+            held = held
+                || (keyID.keyUsage.keyType == CryptoKeyUsage::KeyType::journal && keyID.keyFingerprint == fingerprint);
         if (held)
             continue;
         if (!check(key, journal, userID, userKey)) {
@@ -190,9 +189,8 @@ QMResult<QByteArray> QMSyncCryptoService::extractVaultKeyFromJournal(const QMWeb
             return;
         }
         const std::optional<RSACryptor> cryptor = RSACryptor::initWithKey(pair->key());
-        std::optional<QByteArray> vaultKey = cryptor && grant->encryptedVaultKey
-            ? cryptor->decryptData(grant->encryptedVaultKey->data)
-            : std::nullopt;
+        std::optional<QByteArray> vaultKey
+            = cryptor && grant->encryptedVaultKey ? cryptor->decryptData(grant->encryptedVaultKey->data) : std::nullopt;
         if (vaultKey)
             result = std::move(*vaultKey);
     });

@@ -66,7 +66,8 @@ void QMSyncCryptoService::generateKeyForUsage(const CryptoKeyUsage& usage, KeyPa
         QMResult<std::shared_ptr<CryptoKeyPair>> result = existing
             ? QMResult<std::shared_ptr<CryptoKeyPair>>(existing)
             : QMResult<std::shared_ptr<CryptoKeyPair>>(storedKeyUnreadable(usage));
-        keyGenerationQueue().async([generations = m_generations, usage, result] { generations->finish(usage, result); });
+        keyGenerationQueue().async(
+            [generations = m_generations, usage, result] { generations->finish(usage, result); });
         return;
     }
     QMSyncEngineLogInfo("Generating a new key");

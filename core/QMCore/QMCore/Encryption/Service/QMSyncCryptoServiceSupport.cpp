@@ -31,7 +31,10 @@ std::shared_ptr<CryptoKeyPair> storedKeyPair(
     return nullptr;
 }
 
-bool isDeveloperDevice() { return QMPrefs::sharedPrefs() && QMPrefs::sharedPrefs()->isDeveloperDevice(); }
+bool isDeveloperDevice()
+{
+    return QMPrefs::sharedPrefs() && QMPrefs::sharedPrefs()->isDeveloperDevice();
+}
 
 QString journalIDForLog(const QMWebJournal& journal, const QString& missing)
 {

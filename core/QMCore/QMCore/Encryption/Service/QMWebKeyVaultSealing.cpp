@@ -32,7 +32,10 @@ std::optional<QMWebJournalGrant> lockVaultKey(
 
 } // namespace
 
-QMWebFingerprint QMVaultKeyFingerprint(const QByteArray& vaultKey) { return QMWebFingerprint(qm_SHA256(vaultKey)); }
+QMWebFingerprint QMVaultKeyFingerprint(const QByteArray& vaultKey)
+{
+    return QMWebFingerprint(qm_SHA256(vaultKey));
+}
 
 std::optional<QMWebJournalGrant> QMWebJournalGrant::create(
     const QString& userID, const QString& publicKey, const QByteArray& vaultKey)

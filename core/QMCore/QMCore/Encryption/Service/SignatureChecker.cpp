@@ -11,7 +11,6 @@
 
 namespace {
 
-
 // Equal lengths and equal bytes, in time that does not depend on where the
 // codes differ.
 bool sameCode(const QByteArray& a, const QByteArray& b)

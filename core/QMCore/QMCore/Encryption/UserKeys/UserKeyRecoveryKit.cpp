@@ -62,6 +62,7 @@ std::optional<QString> UserKeyRecoveryKit::fill(
     QString page = pageTemplate;
     page.replace(QStringLiteral("{{$quillmark-logo-svg}}"), logo);
     page.replace(QStringLiteral("{{$key}}"), key.userString());
-    page.replace(QStringLiteral("{{$qr-data}}"), QStringLiteral("data:image/png;base64,") + QString::fromLatin1(qrPNG->toBase64()));
+    page.replace(QStringLiteral("{{$qr-data}}"),
+        QStringLiteral("data:image/png;base64,") + QString::fromLatin1(qrPNG->toBase64()));
     return page;
 }

@@ -142,7 +142,10 @@ std::optional<UserMasterKey> UserMasterKey::fromUserString(const QString& userSt
     return UserMasterKey(parts.at(1), key.toUtf8());
 }
 
-QUrl UserMasterKey::url() const { return QUrl(QStringLiteral("quillmark2://masterkey?userString=") + userString()); }
+QUrl UserMasterKey::url() const
+{
+    return QUrl(QStringLiteral("quillmark2://masterkey?userString=") + userString());
+}
 
 std::optional<UserMasterKey> UserMasterKey::fromURL(const QString& link)
 {
@@ -169,7 +172,10 @@ QString UserMasterKey::serviceSuffix()
     return {};
 }
 
-QString UserMasterKey::keychainService() { return QStringLiteral("Quillmark Master Encryption Key") + serviceSuffix(); }
+QString UserMasterKey::keychainService()
+{
+    return QStringLiteral("Quillmark Master Encryption Key") + serviceSuffix();
+}
 
 QMStatus UserMasterKey::saveToKeychain() const
 {

@@ -41,9 +41,15 @@ QString UserMasterKey::cloudContainerIdentifier()
     return QStringLiteral("iCloud.com.quillmarkapp.quillmark-client-only");
 }
 
-QString UserMasterKey::cloudRecordType() { return QStringLiteral("UserMasterKey"); }
+QString UserMasterKey::cloudRecordType()
+{
+    return QStringLiteral("UserMasterKey");
+}
 
-QString UserMasterKey::cloudRecordName(const QString& userID) { return QStringLiteral("Master Key - ") + userID; }
+QString UserMasterKey::cloudRecordName(const QString& userID)
+{
+    return QStringLiteral("Master Key - ") + userID;
+}
 
 std::optional<QString> UserMasterKey::userIDFromRecordName(const QString& recordName)
 {
@@ -81,18 +87,16 @@ void UserMasterKey::saveToCloudKit(CloudCompletion completion) const
     }
     record.fields.insert(kFieldName, *sealed);
     keyDatabase().modifyRecords({ record }, {}, platform::CloudSavePolicy::IfServerRecordUnchanged,
-        [completion = std::move(completion)](platform::CloudModifyOutcome outcome) {
-            completion(reportedError(outcome));
-        });
+        [completion = std::move(completion)](
+            platform::CloudModifyOutcome outcome) { completion(reportedError(outcome)); });
 }
 
 void UserMasterKey::deleteFromCloudKit(CloudCompletion completion) const
 {
     keyDatabase().modifyRecords({}, { cloudRecordName(m_accountID) },
         platform::CloudSavePolicy::IfServerRecordUnchanged,
-        [completion = std::move(completion)](platform::CloudModifyOutcome outcome) {
-            completion(reportedError(outcome));
-        });
+        [completion = std::move(completion)](
+            platform::CloudModifyOutcome outcome) { completion(reportedError(outcome)); });
 }
 
 void UserMasterKey::fetchCloudKitRecord(const QString& userID, CloudKeyCompletion completion)
@@ -113,8 +117,8 @@ void UserMasterKey::fetchCloudKitRecord(const QString& userID, CloudKeyCompletio
 
 void UserMasterKey::fetchAllKeysFromCloudKit(std::function<void(QList<UserMasterKey>)> completion)
 {
-    keyDatabase().performQuery(cloudRecordType(),
-        [completion = std::move(completion)](QMResult<std::vector<platform::CloudRecord>> records) {
+    keyDatabase().performQuery(
+        cloudRecordType(), [completion = std::move(completion)](QMResult<std::vector<platform::CloudRecord>> records) {
             QList<UserMasterKey> keys;
             if (records) {
                 for (const platform::CloudRecord& record : *records) {

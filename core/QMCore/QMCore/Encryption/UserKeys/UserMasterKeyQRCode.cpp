@@ -17,8 +17,8 @@ QImage UserMasterKey::urlQRCodeModules() const
 {
     const QByteArray message = url().toString(QUrl::FullyEncoded).toLatin1();
     std::unique_ptr<QRcode, decltype(&QRcode_free)> code(
-        QRcode_encodeData(int(message.size()), reinterpret_cast<const unsigned char*>(message.constData()), 0,
-            QR_ECLEVEL_M),
+        QRcode_encodeData(
+            int(message.size()), reinterpret_cast<const unsigned char*>(message.constData()), 0, QR_ECLEVEL_M),
         &QRcode_free);
     if (!code || code->width <= 0)
         return {};

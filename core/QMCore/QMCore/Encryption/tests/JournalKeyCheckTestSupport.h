@@ -28,12 +28,24 @@ inline const std::shared_ptr<CryptoKeyPair>& pair(Who who)
     return pairs.at(size_t(who));
 }
 
-inline RSACryptor cryptor(Who who) { return *QMRSACryptorForKeyPair(*pair(who)); }
-inline QString publicPEM(Who who) { return QString::fromUtf8(*pair(who)->publicKeyPEMData()); }
-inline QString fingerprint(Who who) { return *pair(who)->keyFingerprint(); }
+inline RSACryptor cryptor(Who who)
+{
+    return *QMRSACryptorForKeyPair(*pair(who));
+}
+inline QString publicPEM(Who who)
+{
+    return QString::fromUtf8(*pair(who)->publicKeyPEMData());
+}
+inline QString fingerprint(Who who)
+{
+    return *pair(who)->keyFingerprint();
+}
 
 // `signer`'s signature over the PEM text of `signed`.
-inline QByteArray vouch(Who signer, Who vouchedFor) { return cryptor(signer).sign(publicPEM(vouchedFor)); }
+inline QByteArray vouch(Who signer, Who vouchedFor)
+{
+    return cryptor(signer).sign(publicPEM(vouchedFor));
+}
 
 // A journal key whose update record `signer` signed over the public key
 // text followed by the sealed bytes.

@@ -54,7 +54,8 @@ TEST_F(QMAppLockingPasswordTest, the_item_holds_a_salted_hash_and_the_hint_never
     EXPECT_FALSE(item->data.contains("correct horse"));
     EXPECT_TRUE(item->data.startsWith("$argon2id$"));
 
-    EXPECT_NE(make(QStringLiteral("correct horse")).passwordHash(), make(QStringLiteral("correct horse")).passwordHash())
+    EXPECT_NE(
+        make(QStringLiteral("correct horse")).passwordHash(), make(QStringLiteral("correct horse")).passwordHash())
         << "each hash has its own salt";
 }
 
@@ -79,7 +80,8 @@ TEST_F(QMAppLockingPasswordTest, a_saved_password_reads_back_and_verifies_only_i
         { std::nullopt, false },
     };
     for (const auto& test : cases)
-        EXPECT_EQ(stored.verifyPassword(test.candidate), test.verifies) << test.candidate.value_or("(none)").toStdString();
+        EXPECT_EQ(stored.verifyPassword(test.candidate), test.verifies)
+            << test.candidate.value_or("(none)").toStdString();
     EXPECT_FALSE(stored.description().contains(QString::fromLatin1(stored.passwordHash())));
 }
 

@@ -19,7 +19,13 @@ inline QByteArray withZeroDigest(QByteArray blob)
 }
 
 // 0 for success, else the error's code.
-inline int errorCode(const QMResult<QByteArray>& result) { return result.ok() ? 0 : result.error().code(); }
-constexpr int code(QMSyncBlobError error) { return int(error); }
+inline int errorCode(const QMResult<QByteArray>& result)
+{
+    return result.ok() ? 0 : result.error().code();
+}
+constexpr int code(QMSyncBlobError error)
+{
+    return int(error);
+}
 
 } // namespace encryption_test

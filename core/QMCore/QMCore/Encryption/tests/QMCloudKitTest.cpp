@@ -47,8 +47,10 @@ const QString developmentToken = QStringLiteral("c3e1a7f50d9b2e4a6f8c1b3de5a0c7f
 struct ConfiguredTokens {
     ConfiguredTokens()
     {
-        platform::UserDefaults::standard().setObjectForKey(productionToken, QStringLiteral("QMCloudKitProductionAPIToken"));
-        platform::UserDefaults::standard().setObjectForKey(developmentToken, QStringLiteral("QMCloudKitDevelopmentAPIToken"));
+        platform::UserDefaults::standard().setObjectForKey(
+            productionToken, QStringLiteral("QMCloudKitProductionAPIToken"));
+        platform::UserDefaults::standard().setObjectForKey(
+            developmentToken, QStringLiteral("QMCloudKitDevelopmentAPIToken"));
     }
     ~ConfiguredTokens()
     {
@@ -89,7 +91,8 @@ TEST(QMCloudKit, the_api_tokens_are_settings_and_none_is_built_in)
 {
     EXPECT_TRUE(QMCloudKit::apiToken(CloudKitEnvironment::Production).isEmpty());
     EXPECT_TRUE(QMCloudKit::apiToken(CloudKitEnvironment::Development).isEmpty());
-    platform::UserDefaults::standard().setObjectForKey(QStringLiteral("ab12"), QStringLiteral("QMCloudKitProductionAPIToken"));
+    platform::UserDefaults::standard().setObjectForKey(
+        QStringLiteral("ab12"), QStringLiteral("QMCloudKitProductionAPIToken"));
     EXPECT_EQ(QMCloudKit::apiToken(CloudKitEnvironment::Production), QStringLiteral("ab12"));
     EXPECT_TRUE(QMCloudKit::apiToken(CloudKitEnvironment::Development).isEmpty());
     platform::UserDefaults::standard().removeObjectForKey(QStringLiteral("QMCloudKitProductionAPIToken"));
@@ -167,7 +170,8 @@ TEST(QMCloudKit, web_service_replies_give_a_redirect_only_from_an_object_of_text
         const char* body;
         std::optional<QUrl> url;
     } cases[] = {
-        { R"({"redirectURL":"https://sign.in/here?x=1","other":"y"})", QUrl(QStringLiteral("https://sign.in/here?x=1")) },
+        { R"({"redirectURL":"https://sign.in/here?x=1","other":"y"})",
+            QUrl(QStringLiteral("https://sign.in/here?x=1")) },
         { R"({"redirectURL":"https://sign.in/","count":3})", std::nullopt },
         { R"({"other":"y"})", std::nullopt },
         { R"({"redirectURL":"not a url"})", std::nullopt },

@@ -11,7 +11,10 @@
 
 namespace {
 
-QByteArray fromHex(const char* hex) { return QByteArray::fromHex(hex); }
+QByteArray fromHex(const char* hex)
+{
+    return QByteArray::fromHex(hex);
+}
 
 TEST(QMDataDigests, hex_string_is_two_lower_case_digits_per_byte)
 {

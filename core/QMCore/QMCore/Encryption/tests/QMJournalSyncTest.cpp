@@ -71,18 +71,18 @@ TEST(QMJournalSync, synced_settings_stamp_the_modification_date_in_ordinary_cont
     };
     const QDateTime explicitStamp = QDateTime(QDate(2001, 2, 3), QTime(4, 5, 6), Qt::UTC);
     const QList<Case> cases {
-        {"description", false, [](QMJournal* j) { j->setJournalDescription(QStringLiteral("new")); }, true},
-        {"description, automated", true, [](QMJournal* j) { j->setJournalDescription(QStringLiteral("new")); },
-         false},
-        {"sort mode", false, [](QMJournal* j) { j->setSortMode(QStringLiteral("editDate")); }, true},
-        {"unsynced attribute", false, [](QMJournal* j) { j->setSyncUploadBaseUrl(QStringLiteral("https://x")); },
-         false},
-        {"explicit stamp", false,
-         [&](QMJournal* j) {
-             j->setConcealValue(true);
-             j->setDirtyModificationDate(explicitStamp);
-         },
-         false},
+        { "description", false, [](QMJournal* j) { j->setJournalDescription(QStringLiteral("new")); }, true },
+        { "description, automated", true, [](QMJournal* j) { j->setJournalDescription(QStringLiteral("new")); },
+            false },
+        { "sort mode", false, [](QMJournal* j) { j->setSortMode(QStringLiteral("editDate")); }, true },
+        { "unsynced attribute", false, [](QMJournal* j) { j->setSyncUploadBaseUrl(QStringLiteral("https://x")); },
+            false },
+        { "explicit stamp", false,
+            [&](QMJournal* j) {
+                j->setConcealValue(true);
+                j->setDirtyModificationDate(explicitStamp);
+            },
+            false },
     };
     for (const Case& c : cases) {
         QMTestStore store;
@@ -116,13 +116,13 @@ TEST(QMJournalSync, deletion_records_only_for_uploaded_visible_journals_of_the_u
         bool optedOut = false; // in the store's sync-settings record only
     };
     const QList<Case> cases {
-        {"never uploaded", QString(), QString(), false, false, false},
-        {"uploaded, no owner", QStringLiteral("J1"), QString(), false, false, true},
-        {"uploaded, own", QStringLiteral("J1"), QStringLiteral("me"), false, false, true},
-        {"uploaded, other owner", QStringLiteral("J1"), QStringLiteral("someone"), false, false, false},
-        {"hidden", QStringLiteral("J1"), QString(), true, false, false},
-        {"automated context", QStringLiteral("J1"), QString(), false, true, false},
-        {"opted out of sync", QStringLiteral("J1"), QString(), false, false, false, true},
+        { "never uploaded", QString(), QString(), false, false, false },
+        { "uploaded, no owner", QStringLiteral("J1"), QString(), false, false, true },
+        { "uploaded, own", QStringLiteral("J1"), QStringLiteral("me"), false, false, true },
+        { "uploaded, other owner", QStringLiteral("J1"), QStringLiteral("someone"), false, false, false },
+        { "hidden", QStringLiteral("J1"), QString(), true, false, false },
+        { "automated context", QStringLiteral("J1"), QString(), false, true, false },
+        { "opted out of sync", QStringLiteral("J1"), QString(), false, false, false, true },
     };
     for (const Case& c : cases) {
         QMTestStore store;
@@ -138,7 +138,7 @@ TEST(QMJournalSync, deletion_records_only_for_uploaded_visible_journals_of_the_u
         setMakesAutomatedChanges(context, c.automated);
         context.deleteObject(journal);
         QMTestStore::save(context);
-        EXPECT_EQ(tombstoneIDs(context), c.tombstone ? QStringList {c.syncJournalID} : QStringList {}) << c.label;
+        EXPECT_EQ(tombstoneIDs(context), c.tombstone ? QStringList { c.syncJournalID } : QStringList {}) << c.label;
     }
 }
 
@@ -154,17 +154,17 @@ TEST(QMJournalSync, an_unsaved_journal_or_an_existing_tombstone_adds_none)
     QMJournal* saved = savedJournal(context, QStringLiteral("Saved"), QStringLiteral("J2"));
     saved->createJournalTombstone();
     saved->createJournalTombstone();
-    EXPECT_EQ(tombstoneIDs(context), QStringList {QStringLiteral("J2")});
+    EXPECT_EQ(tombstoneIDs(context), QStringList { QStringLiteral("J2") });
 }
 
 TEST(QMJournalSync, deleting_an_uploaded_journal_removes_only_its_key_files)
 {
     const QString folder = testsupport::makeScratchDirectory(QStringLiteral("journal-keys"));
     CryptoKeyManagerObjC::setKeyStoreFolder(folder);
-    const QStringList files {QStringLiteral("Quillmark Journal(J1)-aa.qmkeystorage"),
-                             QStringLiteral("Quillmark Journal(J1)-bb.qmkeystorage"),
-                             QStringLiteral("Quillmark Journal(J10)-aa.qmkeystorage"),
-                             QStringLiteral("Quillmark User(J1)-aa.qmkeystorage")};
+    const QStringList files { QStringLiteral("Quillmark Journal(J1)-aa.qmkeystorage"),
+        QStringLiteral("Quillmark Journal(J1)-bb.qmkeystorage"),
+        QStringLiteral("Quillmark Journal(J10)-aa.qmkeystorage"),
+        QStringLiteral("Quillmark User(J1)-aa.qmkeystorage") };
     for (const QString& name : files)
         writeKeyFile(QDir(folder).filePath(name));
 
@@ -178,8 +178,8 @@ TEST(QMJournalSync, deleting_an_uploaded_journal_removes_only_its_key_files)
     CryptoKeyManagerObjC::setKeyStoreFolder(QString());
 
     EXPECT_EQ(QDir(folder).entryList(QDir::Files, QDir::Name),
-              (QStringList {QStringLiteral("Quillmark Journal(J10)-aa.qmkeystorage"),
-                            QStringLiteral("Quillmark User(J1)-aa.qmkeystorage")}));
+        (QStringList { QStringLiteral("Quillmark Journal(J10)-aa.qmkeystorage"),
+            QStringLiteral("Quillmark User(J1)-aa.qmkeystorage") }));
     EXPECT_TRUE(tombstoneIDs(context).isEmpty()) << "another user's journal leaves no tombstone";
 }
 
@@ -218,7 +218,7 @@ TEST(QMJournalSync, deterministic_auxiliary_identity_refuses_a_value_held_by_ano
     ASSERT_FALSE(refused.ok());
     EXPECT_TRUE(refused.error().is(QMErrorDomain, QMJournalAuxiliaryUUIDTakenError));
     EXPECT_EQ(refused.error().userInfo().value(QMJournalAuxErrorKey).value<platform::ManagedObjectID>(),
-              platform::ManagedObjectID(second->objectID()));
+        platform::ManagedObjectID(second->objectID()));
     EXPECT_TRUE(second->uuidForAuxiliarySync().isEmpty());
 
     second->setColorHexValue(0);
@@ -236,7 +236,8 @@ TEST(QMJournalSync, entry_based_identity_uses_the_journals_own_oldest_entry)
     const QMResult<QString> none = journal->entryBasedUUIDForAuxiliarySync();
     ASSERT_FALSE(none.ok());
     EXPECT_TRUE(none.error().is(QMErrorDomain, QMJournalNoEntriesForAuxiliaryUUIDError));
-    EXPECT_EQ(none.error().localizedDescription(), QStringLiteral("entryBasedUUID not available, there are no entries"));
+    EXPECT_EQ(
+        none.error().localizedDescription(), QStringLiteral("entryBasedUUID not available, there are no entries"));
     EXPECT_FALSE(journal->assignEntryBasedUUIDForAuxiliarySync().ok());
 
     // The store's earliest entry belongs to another journal.
@@ -270,8 +271,8 @@ TEST(QMJournalSync, ensure_auxiliary_identities_fills_gaps_keeps_used_values_and
     EXPECT_FALSE(context.hasChanges());
     EXPECT_EQ(blank->uuidForAuxiliarySync(), blank->bestDeterministicUUIDForAuxiliarySync().valueOr({}));
     EXPECT_EQ(used->uuidForAuxiliarySync(), QStringLiteral("kept"));
-    EXPECT_EQ(emptyWithValue->uuidForAuxiliarySync(),
-              emptyWithValue->bestDeterministicUUIDForAuxiliarySync().valueOr({}));
+    EXPECT_EQ(
+        emptyWithValue->uuidForAuxiliarySync(), emptyWithValue->bestDeterministicUUIDForAuxiliarySync().valueOr({}));
 }
 
 TEST(QMJournalSync, ensure_auxiliary_identities_stops_at_a_taken_value)
@@ -298,6 +299,6 @@ TEST(QMJournalSync, recreation_on_the_server_forgets_the_server_identity)
 
     journal->markForDeletionAndRecreationOnServer();
     EXPECT_TRUE(journal->syncJournalID().isEmpty());
-    EXPECT_EQ(tombstoneIDs(context), QStringList {QStringLiteral("J9")});
+    EXPECT_EQ(tombstoneIDs(context), QStringList { QStringLiteral("J9") });
     EXPECT_NE(entry->uuid(), oldEntryID);
 }

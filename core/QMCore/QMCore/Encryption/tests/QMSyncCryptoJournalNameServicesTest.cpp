@@ -41,7 +41,8 @@ TEST_F(QMSyncCryptoJournalNameServicesTest, the_users_stored_key_and_the_vault_k
     ASSERT_TRUE(rsa);
     EXPECT_EQ(rsa->decryptData(*sealedVaultKey), vaultKey);
 
-    const std::optional<QByteArray> sealedName = QMSyncSymmetricCryptor::initWithKeyData(vaultKey)->encryptData("Travel");
+    const std::optional<QByteArray> sealedName
+        = QMSyncSymmetricCryptor::initWithKeyData(vaultKey)->encryptData("Travel");
     ASSERT_TRUE(sealedName.has_value());
     const std::unique_ptr<QMDataDecryptor> blob = services.symmetricCryptor(vaultKey);
     ASSERT_TRUE(blob);
@@ -64,8 +65,8 @@ TEST_F(QMSyncCryptoJournalNameServicesTest, the_key_managers_owner_lookup_reads_
 {
     keys->addNew(CryptoKeyUsage::forUserID(QStringLiteral("OWNER")));
     EXPECT_FALSE(CryptoKeyManager::keyPair(QStringLiteral("OWNER"))) << "nothing installed";
-    QMJournalNameDecryptionServices::setShared(
-        std::make_shared<QMSyncCryptoJournalNameServices>(std::make_shared<QMSyncCryptoService>(store.coordinator(), keys)));
+    QMJournalNameDecryptionServices::setShared(std::make_shared<QMSyncCryptoJournalNameServices>(
+        std::make_shared<QMSyncCryptoService>(store.coordinator(), keys)));
     EXPECT_TRUE(CryptoKeyManager::keyPair(QStringLiteral("OWNER")));
     QMJournalNameDecryptionServices::setShared(nullptr);
 }

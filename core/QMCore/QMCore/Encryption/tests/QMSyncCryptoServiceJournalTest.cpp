@@ -19,7 +19,10 @@ namespace crypto_journal_test {
 const QString kJournalUserID = QStringLiteral("42");
 const QByteArray kVaultKey(32, 'v');
 
-std::optional<QMSyncError> journalCode(const QMError& error) { return QMSyncErrorFromError(error); }
+std::optional<QMSyncError> journalCode(const QMError& error)
+{
+    return QMSyncErrorFromError(error);
+}
 
 QString sealedText(const QString& text)
 {
@@ -56,8 +59,8 @@ protected:
         journal.journalID = journalID;
         journal.name = sealedText(QStringLiteral("Garden notes"));
         journal.snakeyJournalDescription = sealedText(QStringLiteral("Seeds and soil"));
-        journal.encryptionInfo = QMWebJournalEncryptionInfo(
-            *QMWebKeyVault::create(sealedKeys, kVaultKey, *userKey, kJournalUserID));
+        journal.encryptionInfo
+            = QMWebJournalEncryptionInfo(*QMWebKeyVault::create(sealedKeys, kVaultKey, *userKey, kJournalUserID));
         return journal;
     }
 
@@ -75,8 +78,15 @@ TEST(QMSyncCryptoServerIDTest, only_short_plain_identifiers_may_name_keys)
         const char* id;
         bool safe;
     } cases[] = {
-        { "123", true }, { "a-b_c.9", true }, { "", false }, { ".hidden", false }, { "../x", false },
-        { "a/b", false }, { "a b", false }, { "ä", false }, { "x\n", false },
+        { "123", true },
+        { "a-b_c.9", true },
+        { "", false },
+        { ".hidden", false },
+        { "../x", false },
+        { "a/b", false },
+        { "a b", false },
+        { "ä", false },
+        { "x\n", false },
     };
     for (const auto& c : cases)
         EXPECT_EQ(QMIsSafeServerID(QString::fromUtf8(c.id)), c.safe) << c.id;
@@ -98,8 +108,7 @@ TEST_F(QMSyncCryptoJournalTest, the_vault_key_comes_from_a_grant_whose_user_key_
         = QList<QMWebJournalGrant> { *QMWebJournalGrant::create(QStringLiteral("7"), *other, kVaultKey) };
     EXPECT_EQ(journalCode(service.extractVaultKeyFromJournal(strangers).error()), QMSyncError::encryptionKeyNotFound);
     strangers.encryptionInfo->vault->grants.reset();
-    EXPECT_EQ(
-        journalCode(service.extractVaultKeyFromJournal(strangers).error()), QMSyncError::journalAccessNotGranted);
+    EXPECT_EQ(journalCode(service.extractVaultKeyFromJournal(strangers).error()), QMSyncError::journalAccessNotGranted);
 }
 
 TEST_F(QMSyncCryptoJournalTest, names_and_descriptions_read_back_and_plain_or_broken_names_never_show)
@@ -112,10 +121,10 @@ TEST_F(QMSyncCryptoJournalTest, names_and_descriptions_read_back_and_plain_or_br
     EXPECT_EQ(opened->legacyJournalDescription, std::optional<QString>(QStringLiteral("Seeds and soil")));
 
     const QString unreadable = QStringLiteral("(Error reading name)");
-    for (const QString& name : { QStringLiteral("Planted by someone in the clear"),
-             QString::fromLatin1(QMSyncSymmetricCryptor::initWithKeyData(QByteArray(32, 'w'))
-                                     ->encryptData("other key")
-                                     ->toBase64()) }) {
+    for (const QString& name :
+        { QStringLiteral("Planted by someone in the clear"),
+            QString::fromLatin1(
+                QMSyncSymmetricCryptor::initWithKeyData(QByteArray(32, 'w'))->encryptData("other key")->toBase64()) }) {
         QMWebJournal odd = journal;
         odd.name = name;
         odd.snakeyJournalDescription = QStringLiteral("not sealed");
@@ -135,12 +144,11 @@ TEST_F(QMSyncCryptoJournalTest, one_bad_key_in_a_vault_does_not_stop_the_good_on
 {
     const QMWebJournal journal = encryptedJournal(3);
     const QString badFingerprint = (*journal.encryptionInfo->vault->keys)[1].fingerprint->string();
-    QMSyncCryptoService::setJournalKeyCheck(
-        [&](const QMWebJournalKey& key, const QMWebJournal&, const QString& userID,
-            const std::shared_ptr<CryptoKeyPair>& signer) {
-            return userID == kJournalUserID && signer->keyFingerprint() == userKey->keyFingerprint()
-                && key.fingerprint->string() != badFingerprint;
-        });
+    QMSyncCryptoService::setJournalKeyCheck([&](const QMWebJournalKey& key, const QMWebJournal&, const QString& userID,
+                                                const std::shared_ptr<CryptoKeyPair>& signer) {
+        return userID == kJournalUserID && signer->keyFingerprint() == userKey->keyFingerprint()
+            && key.fingerprint->string() != badFingerprint;
+    });
     const QMStatus imported = service.importKeysFromJournal(journal);
     ASSERT_FALSE(imported.ok());
     EXPECT_EQ(journalCode(imported.error()), QMSyncError::invalidSignature);
@@ -150,10 +158,8 @@ TEST_F(QMSyncCryptoJournalTest, one_bad_key_in_a_vault_does_not_stop_the_good_on
 
     // Held keys are skipped without a check; with the bad one accepted now
     // the import completes and is announced.
-    QMSyncCryptoService::setJournalKeyCheck(
-        [](const QMWebJournalKey&, const QMWebJournal&, const QString&, const std::shared_ptr<CryptoKeyPair>&) {
-            return true;
-        });
+    QMSyncCryptoService::setJournalKeyCheck([](const QMWebJournalKey&, const QMWebJournal&, const QString&,
+                                                const std::shared_ptr<CryptoKeyPair>&) { return true; });
     EXPECT_TRUE(service.importKeysFromJournal(journal).ok());
     EXPECT_EQ(keys->existingKeyIDsForKeyUsage(CryptoKeyUsage::forJournalID(QStringLiteral("J1"))).size(), 3);
     EXPECT_EQ(posts, 1);
@@ -183,10 +189,8 @@ TEST_F(QMSyncCryptoJournalTest, keys_are_refused_without_a_grant_or_a_safe_journ
 {
     const QMWebJournal journal = encryptedJournal(1);
 
-    QMSyncCryptoService::setJournalKeyCheck(
-        [](const QMWebJournalKey&, const QMWebJournal&, const QString&, const std::shared_ptr<CryptoKeyPair>&) {
-            return true;
-        });
+    QMSyncCryptoService::setJournalKeyCheck([](const QMWebJournalKey&, const QMWebJournal&, const QString&,
+                                                const std::shared_ptr<CryptoKeyPair>&) { return true; });
     QMWebJournal unsafe = encryptedJournal(1, QStringLiteral("../../keys"));
     EXPECT_EQ(journalCode(service.importKeysFromJournal(unsafe).error()), QMSyncError::missingRequiredInformation);
 

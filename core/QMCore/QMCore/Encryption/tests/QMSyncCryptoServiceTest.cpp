@@ -26,7 +26,10 @@ namespace crypto_service_test {
 const QString kUserID = QStringLiteral("42");
 const UserMasterKey kMasterKey(kUserID, QByteArrayLiteral("ABCDEFGHJKLMNPQRTUVWXYZ23467898"));
 
-std::optional<QMSyncError> syncError(const QMError& error) { return QMSyncErrorFromError(error); }
+std::optional<QMSyncError> syncError(const QMError& error)
+{
+    return QMSyncErrorFromError(error);
+}
 
 class QMSyncCryptoServiceTest : public keychain_test::SharedKeychainTest {
 protected:

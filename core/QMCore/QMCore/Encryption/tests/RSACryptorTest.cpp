@@ -16,7 +16,10 @@ using encryption_test::testKeyPair;
 
 namespace {
 
-RSACryptor publicOnly(const RSACryptor& pair) { return *RSACryptor::initWithPublicKeyString(pair.publicKeyPEMData()); }
+RSACryptor publicOnly(const RSACryptor& pair)
+{
+    return *RSACryptor::initWithPublicKeyString(pair.publicKeyPEMData());
+}
 
 TEST(RSACryptor, oaep_takes_at_most_214_bytes_with_2048_bit_keys)
 {

@@ -41,13 +41,15 @@ TEST(UserKeyRecoveryKit, the_core_template_carries_the_key_its_qr_code_and_the_l
 
     const QImage qr = QImage::fromData(dataURLBytes(*page, QStringLiteral("data:image/png;base64,")), "PNG");
     ASSERT_FALSE(qr.isNull());
-    EXPECT_EQ(qr.convertToFormat(QImage::Format_Grayscale8), kitKey.urlQRCode().convertToFormat(QImage::Format_Grayscale8));
+    EXPECT_EQ(
+        qr.convertToFormat(QImage::Format_Grayscale8), kitKey.urlQRCode().convertToFormat(QImage::Format_Grayscale8));
     EXPECT_TRUE(dataURLBytes(*page, QStringLiteral("data:image/svg+xml;base64,")).startsWith("<svg"));
 }
 
 TEST(UserKeyRecoveryKit, placeholders_are_replaced_wherever_they_stand)
 {
-    const QString logoURL = QStringLiteral("data:image/svg+xml;base64,") + QString::fromLatin1(QByteArray("<svg/>").toBase64());
+    const QString logoURL
+        = QStringLiteral("data:image/svg+xml;base64,") + QString::fromLatin1(QByteArray("<svg/>").toBase64());
     const struct {
         const char* label;
         QString pageTemplate;
@@ -58,7 +60,8 @@ TEST(UserKeyRecoveryKit, placeholders_are_replaced_wherever_they_stand)
             QStringLiteral("a ") + kitKey.userString() + QStringLiteral(" b ") + kitKey.userString() },
         { "no placeholders", QStringLiteral("<p>plain {{key}} $key</p>"), QByteArray("<svg/>"),
             QStringLiteral("<p>plain {{key}} $key</p>") },
-        { "logo", QStringLiteral("[{{$quillmark-logo-svg}}]"), QByteArray("<svg/>"), QLatin1Char('[') + logoURL + QLatin1Char(']') },
+        { "logo", QStringLiteral("[{{$quillmark-logo-svg}}]"), QByteArray("<svg/>"),
+            QLatin1Char('[') + logoURL + QLatin1Char(']') },
         { "no logo", QStringLiteral("[{{$quillmark-logo-svg}}]{{$key}}"), std::nullopt,
             QStringLiteral("[]") + kitKey.userString() },
     };

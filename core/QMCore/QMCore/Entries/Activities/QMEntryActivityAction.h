@@ -39,7 +39,7 @@ public:
         return m_entries.isEmpty() ? nullptr : m_entries.first();
     }
     // A one-entry list, or the empty list for null.
-    void setEntry(QMEntry* entry) { setEntries(entry ? QList<QMEntry*>{entry} : QList<QMEntry*>{}); }
+    void setEntry(QMEntry* entry) { setEntries(entry ? QList<QMEntry*> { entry } : QList<QMEntry*> {}); }
 
 private:
     unsigned m_type = 0;

@@ -31,12 +31,12 @@ std::optional<QStringList> stringList(const QVariant& value)
 platform::UserActivity viewEntries(const QStringList& entryUUIDs)
 {
     platform::UserActivity activity(QMViewingEntryActivityType);
-    activity.setTitle(QMCoreLocalizedString(QStringLiteral("View Entry"),
-                                            QStringLiteral("Describes the user action of viewing a journal entry")));
+    activity.setTitle(QMCoreLocalizedString(
+        QStringLiteral("View Entry"), QStringLiteral("Describes the user action of viewing a journal entry")));
     QVariantList identifiers;
     for (const QString& uuid : entryUUIDs)
         identifiers.append(uuid);
-    activity.setUserInfo(QVariantMap{ { QMViewingEntryActivityEntryIDsKey, identifiers } });
+    activity.setUserInfo(QVariantMap { { QMViewingEntryActivityEntryIDsKey, identifiers } });
     activity.setEligibleForHandoff(true);
     return activity;
 }
@@ -44,10 +44,10 @@ platform::UserActivity viewEntries(const QStringList& entryUUIDs)
 platform::UserActivity editEntry(const std::optional<QString>& entryUUID)
 {
     platform::UserActivity activity(QMEditingEntryActivityType);
-    activity.setTitle(QMCoreLocalizedString(QStringLiteral("Edit Entry"),
-                                            QStringLiteral("Describes the user action of editing a journal entry")));
+    activity.setTitle(QMCoreLocalizedString(
+        QStringLiteral("Edit Entry"), QStringLiteral("Describes the user action of editing a journal entry")));
     if (entryUUID)
-        activity.setUserInfo(QVariantMap{ { QMEditingEntryActivityEntryIDKey, *entryUUID } });
+        activity.setUserInfo(QVariantMap { { QMEditingEntryActivityEntryIDKey, *entryUUID } });
     activity.setEligibleForHandoff(true);
     return activity;
 }
@@ -61,7 +61,7 @@ std::optional<QMEntryActivityRequest> entryActivityRequest(const platform::UserA
         const std::optional<QStringList> identifiers = stringList(userInfo->value(QMViewingEntryActivityEntryIDsKey));
         if (!identifiers)
             return std::nullopt;
-        return QMEntryActivityRequest{ 1, *identifiers };
+        return QMEntryActivityRequest { 1, *identifiers };
     }
     if (activity.activityType() == QMEditingEntryActivityType) {
         if (!userInfo)
@@ -69,19 +69,19 @@ std::optional<QMEntryActivityRequest> entryActivityRequest(const platform::UserA
         const QVariant identifier = userInfo->value(QMEditingEntryActivityEntryIDKey);
         if (identifier.metaType() != QMetaType::fromType<QString>())
             return std::nullopt;
-        return QMEntryActivityRequest{ 2, { identifier.toString() } };
+        return QMEntryActivityRequest { 2, { identifier.toString() } };
     }
     return std::nullopt;
 }
 
-std::shared_ptr<QMEntryActivityAction> entryActivityAction(const platform::UserActivity& activity,
-                                                           platform::ManagedObjectContext& context)
+std::shared_ptr<QMEntryActivityAction> entryActivityAction(
+    const platform::UserActivity& activity, platform::ManagedObjectContext& context)
 {
     const std::optional<QMEntryActivityRequest> request = entryActivityRequest(activity);
     if (!request)
         return nullptr;
     auto action = std::make_shared<QMEntryActivityAction>();
     action->setType(static_cast<unsigned>(request->type));
-    action->setEntries(QMEntryQueries::entriesForUUIDs(request->entryUUIDs, context).value_or(QList<QMEntry*>{}));
+    action->setEntries(QMEntryQueries::entriesForUUIDs(request->entryUUIDs, context).value_or(QList<QMEntry*> {}));
     return action;
 }

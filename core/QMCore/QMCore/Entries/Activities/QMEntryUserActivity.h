@@ -54,5 +54,5 @@ std::optional<QMEntryActivityRequest> entryActivityRequest(const platform::UserA
 // back even when no identifier names an existing entry; its list is then
 // empty. Null for the cases entryActivityRequest rejects. Call on the
 // context's queue.
-std::shared_ptr<QMEntryActivityAction> entryActivityAction(const platform::UserActivity& activity,
-                                                           platform::ManagedObjectContext& context);
+std::shared_ptr<QMEntryActivityAction> entryActivityAction(
+    const platform::UserActivity& activity, platform::ManagedObjectContext& context);

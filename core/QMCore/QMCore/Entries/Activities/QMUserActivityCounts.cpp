@@ -21,8 +21,8 @@ FetchRequest distinctNamesRequest(QMJournal* journal)
 {
     const QString name = QMUserActivityAttributes::activityName();
     const QString entry = QMUserActivityRelationships::entry();
-    QList<Predicate> parts{ Expression::keyPath(name + QStringLiteral(".length")).greaterThan(0),
-                            Expression::keyPath(entry).notEqualTo(nullptr) };
+    QList<Predicate> parts { Expression::keyPath(name + QStringLiteral(".length")).greaterThan(0),
+        Expression::keyPath(entry).notEqualTo(nullptr) };
     if (journal)
         parts.append(Expression::keyPath(entry + QLatin1Char('.') + QMEntryRelationships::journal())
                          .equalTo(journal->platform::ManagedObject::objectID()));

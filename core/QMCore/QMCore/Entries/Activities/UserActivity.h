@@ -15,7 +15,10 @@ namespace platform {
 
 class UserActivity {
 public:
-    explicit UserActivity(QString activityType) : m_activityType(std::move(activityType)) {}
+    explicit UserActivity(QString activityType)
+        : m_activityType(std::move(activityType))
+    {
+    }
 
     const QString& activityType() const { return m_activityType; }
 

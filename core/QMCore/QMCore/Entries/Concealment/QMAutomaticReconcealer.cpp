@@ -32,18 +32,17 @@ void QMAutomaticReconcealer::start()
         return;
     platform::NotificationCenter& center = platform::NotificationCenter::defaultCenter();
     m_tokens.push_back(center.addObserver(QMApplicationDidResignActiveNotification, nullptr, {},
-                                          [this](const platform::Notification& n) { appMovedToBackground(n); }));
+        [this](const platform::Notification& n) { appMovedToBackground(n); }));
     m_tokens.push_back(center.addObserver(QMApplicationWillBecomeActiveNotification, nullptr, {},
-                                          [this](const platform::Notification& n) { appMovedToForeground(n); }));
+        [this](const platform::Notification& n) { appMovedToForeground(n); }));
 }
 
 void QMAutomaticReconcealer::scheduleReconceal()
 {
     if (QPointer<QMBlockTimer> current = timer())
         current->invalidate();
-    setTimer(QMBlockTimer::scheduledTimerWithTimeInterval(reconcealInterval, [] {
-        platform::NotificationCenter::defaultCenter().post(shouldReconcealAllEntries);
-    }));
+    setTimer(QMBlockTimer::scheduledTimerWithTimeInterval(
+        reconcealInterval, [] { platform::NotificationCenter::defaultCenter().post(shouldReconcealAllEntries); }));
 }
 
 void QMAutomaticReconcealer::appMovedToBackground(const platform::Notification&)

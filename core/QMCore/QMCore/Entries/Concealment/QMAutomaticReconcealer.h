@@ -16,10 +16,10 @@
 
 // Posted by the application (no sender needed) when it stops and when it is
 // about to become the active application.
-inline const QString QMApplicationDidResignActiveNotification =
-    QStringLiteral("NSApplicationDidResignActiveNotification");
-inline const QString QMApplicationWillBecomeActiveNotification =
-    QStringLiteral("NSApplicationWillBecomeActiveNotification");
+inline const QString QMApplicationDidResignActiveNotification
+    = QStringLiteral("NSApplicationDidResignActiveNotification");
+inline const QString QMApplicationWillBecomeActiveNotification
+    = QStringLiteral("NSApplicationWillBecomeActiveNotification");
 
 class QMAutomaticReconcealer {
 public:

@@ -18,8 +18,8 @@ QList<QMJournal*> visibleConcealedJournals()
     platform::ManagedObjectContext& context = stack->mainContext();
     QList<QMJournal*> journals;
     context.performAndWait([&] {
-        QMResult<platform::FetchRequestResult> result =
-            context.executeFetchRequest(QMJournal::fetchRequestForVisibleJournals());
+        QMResult<platform::FetchRequestResult> result
+            = context.executeFetchRequest(QMJournal::fetchRequestForVisibleJournals());
         if (!result) {
             QMLogError("Error fetching journals: %@", result.error().description());
             return;

@@ -26,9 +26,8 @@ constexpr int kMaximumDisplayAssets = 4;
 
 bool containsAsset(const QList<platform::PhotoAsset>& assets, const platform::PhotoAsset& asset)
 {
-    return std::any_of(assets.begin(), assets.end(), [&](const platform::PhotoAsset& taken) {
-        return taken.localIdentifier == asset.localIdentifier;
-    });
+    return std::any_of(assets.begin(), assets.end(),
+        [&](const platform::PhotoAsset& taken) { return taken.localIdentifier == asset.localIdentifier; });
 }
 
 QString placeNameOf(QMVisit* visit)
@@ -39,8 +38,8 @@ QString placeNameOf(QMVisit* visit)
 
 } // namespace
 
-QMDaySummaryBuilder::QMDaySummaryBuilder(QDateTime date, QSize imageSize, std::optional<QList<QMJournal*>> journals,
-                                         platform::ManagedObjectContext* context)
+QMDaySummaryBuilder::QMDaySummaryBuilder(
+    QDateTime date, QSize imageSize, std::optional<QList<QMJournal*>> journals, platform::ManagedObjectContext* context)
     : m_date(std::move(date))
     , m_imageSize(imageSize)
     , m_journals(std::move(journals))
@@ -50,9 +49,8 @@ QMDaySummaryBuilder::QMDaySummaryBuilder(QDateTime date, QSize imageSize, std::o
 
 platform::DispatchQueue& QMDaySummaryBuilder::daySummaryQueue()
 {
-    static platform::DispatchQueue queue
-        = platform::DispatchQueue::serial(QStringLiteral("quillmark_daySummaryQueue"),
-                                          platform::QualityOfService::UserInitiated);
+    static platform::DispatchQueue queue = platform::DispatchQueue::serial(
+        QStringLiteral("quillmark_daySummaryQueue"), platform::QualityOfService::UserInitiated);
     return queue;
 }
 
@@ -104,7 +102,7 @@ QList<platform::PhotoAsset> QMDaySummaryBuilder::selectDisplayAssets(const QList
         if (!ordinary.isEmpty()) {
             QList<QList<platform::PhotoAsset>> groups;
             for (const std::shared_ptr<QMAssetGroup>& group :
-                 QMAssetGroup::createGroups(ordinary, QMAssetGroupingMethod::todayViewGroupingMethod()))
+                QMAssetGroup::createGroups(ordinary, QMAssetGroupingMethod::todayViewGroupingMethod()))
                 groups.append(group->assets());
             // One from each group in turn, so the pictures show the day's
             // different moments before a second of any.
@@ -215,12 +213,11 @@ std::shared_ptr<QMDaySummary> QMDaySummaryBuilder::build() const
     if (auto context = m_context.lock())
         onThisDay = QMOnThisDayManager::onThisDayEntries(m_date, false, *context);
 
-    auto summary = std::make_shared<QMDaySummary>(std::move(entries), std::move(mediaAssets),
-                                                  std::move(displayAssets), std::move(visits), std::move(events),
-                                                  std::move(eventStore), std::move(onThisDay));
+    auto summary = std::make_shared<QMDaySummary>(std::move(entries), std::move(mediaAssets), std::move(displayAssets),
+        std::move(visits), std::move(events), std::move(eventStore), std::move(onThisDay));
     if (m_imageSize.width() != 0 || m_imageSize.height() != 0)
-        summary->setImageRequests(m_imageManager ? m_imageManager : &QMPhotoImageManager::shared(),
-                                  loadImages(summary));
+        summary->setImageRequests(
+            m_imageManager ? m_imageManager : &QMPhotoImageManager::shared(), loadImages(summary));
     return summary;
 }
 
@@ -238,15 +235,16 @@ QList<qint32> QMDaySummaryBuilder::loadImages(const std::shared_ptr<QMDaySummary
     pictures->images.resize(assets.size());
     for (qsizetype i = 0; i < assets.size(); ++i) {
         group.enter();
-        identifiers.append(manager.requestImage(assets[i], m_imageSize, [pictures, group, i](const QMPhotoImageResult& result) {
-            if (!result.image.isNull()) {
-                std::lock_guard lock(pictures->lock);
-                pictures->images[i] = result.image;
-            }
-            if (result.isDegraded && !result.isCancelled)
-                return;
-            group.leave();
-        }));
+        identifiers.append(
+            manager.requestImage(assets[i], m_imageSize, [pictures, group, i](const QMPhotoImageResult& result) {
+                if (!result.image.isNull()) {
+                    std::lock_guard lock(pictures->lock);
+                    pictures->images[i] = result.image;
+                }
+                if (result.isDegraded && !result.isCancelled)
+                    return;
+                group.leave();
+            }));
     }
     const std::weak_ptr<QMDaySummary> weakSummary = summary;
     group.notify(platform::DispatchQueue::main(), [pictures, weakSummary] {

@@ -36,7 +36,10 @@ class DispatchQueue;
 // (its callback never runs). A started build runs to its end.
 class QMDaySummaryOperation {
 public:
-    explicit QMDaySummaryOperation(std::shared_ptr<std::atomic<bool>> cancelled) : m_cancelled(std::move(cancelled)) {}
+    explicit QMDaySummaryOperation(std::shared_ptr<std::atomic<bool>> cancelled)
+        : m_cancelled(std::move(cancelled))
+    {
+    }
     ~QMDaySummaryOperation() { m_cancelled->store(true); }
     QMDaySummaryOperation(const QMDaySummaryOperation&) = delete;
     QMDaySummaryOperation& operator=(const QMDaySummaryOperation&) = delete;
@@ -52,7 +55,7 @@ public:
     // A build whose context has gone reads nothing from the store. A zero
     // `imageSize` loads no pictures. No journals: those the today view shows.
     QMDaySummaryBuilder(QDateTime date, QSize imageSize, std::optional<QList<QMJournal*>> journals,
-                        platform::ManagedObjectContext* context);
+        platform::ManagedObjectContext* context);
 
     const QDateTime& date() const { return m_date; }
     void setJournals(std::optional<QList<QMJournal*>> journals) { m_journals = std::move(journals); }

@@ -4,8 +4,8 @@
 
 #include "platform/objectstore/context/ManagedObjectContext.h"
 
-QList<QMEntry*> QMOnThisDayManager::onThisDayEntries(const QDateTime& date, bool includingToday,
-                                                     platform::ManagedObjectContext& context, const QDateTime& now)
+QList<QMEntry*> QMOnThisDayManager::onThisDayEntries(
+    const QDateTime& date, bool includingToday, platform::ManagedObjectContext& context, const QDateTime& now)
 {
     QList<QMEntry*> entries;
     context.performAndWait([&] {

@@ -18,6 +18,5 @@ public:
     // own year included. Without it, for today only earlier years; for any
     // other day every year. Runs on the context's queue and waits for it.
     static QList<QMEntry*> onThisDayEntries(const QDateTime& date, bool includingToday,
-                                            platform::ManagedObjectContext& context,
-                                            const QDateTime& now = QMClock::currentDateUtc());
+        platform::ManagedObjectContext& context, const QDateTime& now = QMClock::currentDateUtc());
 };

@@ -130,13 +130,13 @@ QString QMTodayEntriesSlot::titleForEntryWithGMTDate(const QDateTime& gmtDate, c
     if (std::make_pair(local.month, local.day) < std::make_pair(entry.month, entry.day))
         --years;
     if (years == 1)
-        return QMCoreLocalizedString(QStringLiteral("ONE YEAR AGO"),
-                                     QStringLiteral("Label in Today Extension for an entry from last year"));
+        return QMCoreLocalizedString(
+            QStringLiteral("ONE YEAR AGO"), QStringLiteral("Label in Today Extension for an entry from last year"));
     if (years == 0)
-        return QMCoreLocalizedString(QStringLiteral("TODAY"),
-                                     QStringLiteral("Label in Today Extension for an entry from this year"));
-    return QMCoreLocalizedString(QStringLiteral("%li YEARS AGO"),
-                                 QStringLiteral("Label in Today Extension for an entry from n years ago"))
+        return QMCoreLocalizedString(
+            QStringLiteral("TODAY"), QStringLiteral("Label in Today Extension for an entry from this year"));
+    return QMCoreLocalizedString(
+        QStringLiteral("%li YEARS AGO"), QStringLiteral("Label in Today Extension for an entry from n years ago"))
         .replace(QStringLiteral("%li"), QString::number(years));
 }
 
@@ -231,6 +231,6 @@ const QSet<QString>& QMTodayEntriesCoder::allowedClasses()
         platform::KeyedArchive::registerClass<QMTodayEntriesSlot>(QMTodayEntriesSlot::archivedClassName);
     });
     static const QSet<QString> classes = { QMTodayEntriesCoder::archivedClassName, QMTodayEntries::archivedClassName,
-                                           QMTodayEntriesSlot::archivedClassName };
+        QMTodayEntriesSlot::archivedClassName };
     return classes;
 }

@@ -34,8 +34,7 @@ public:
     // A computed title is taken against `clock`'s now while the clock lives
     // (held weakly, like the manager that made the slot); a decoded slot or
     // one without a clock uses the system clock.
-    static std::shared_ptr<QMTodayEntriesSlot> slotWithEntry(QMEntry* entry,
-                                                             std::weak_ptr<QMClock> clock = {});
+    static std::shared_ptr<QMTodayEntriesSlot> slotWithEntry(QMEntry* entry, std::weak_ptr<QMClock> clock = {});
     // The user's label; else, when the place name equals the address, the
     // locality and administrative area joined by ", " (each when not empty);
     // else the place name. Empty without a location.

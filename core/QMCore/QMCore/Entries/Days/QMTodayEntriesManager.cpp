@@ -49,7 +49,8 @@ QList<QMEntry*> todayEntriesOf(const platform::FetchRequestResult& result)
 // The date of `date`'s time in the calendar whose year (of its own system)
 // is `year`, month `month` and day `day`; none when the calendar has no
 // such day.
-std::optional<QDateTime> todayDateWithParts(const QMCalendar& calendar, const QDateTime& date, int year, int month, int day)
+std::optional<QDateTime> todayDateWithParts(
+    const QMCalendar& calendar, const QDateTime& date, int year, int month, int day)
 {
     const QCalendar system(calendar.identifier());
     const QDate formed = system.dateFromParts(year, month, day);
@@ -65,8 +66,8 @@ QCalendar::YearMonthDay todayPartsOf(const QMCalendar& calendar, const QDateTime
 
 } // namespace
 
-QMTodayEntriesManager::QMTodayEntriesManager(platform::ManagedObjectContext& moc,
-                                             QMTodayEntriesManagerDelegate* delegate, std::shared_ptr<QMClock> clock)
+QMTodayEntriesManager::QMTodayEntriesManager(
+    platform::ManagedObjectContext& moc, QMTodayEntriesManagerDelegate* delegate, std::shared_ptr<QMClock> clock)
     : m_moc(moc)
     , m_calendar(QMCalendar::current())
     , m_delegate(delegate)
@@ -86,8 +87,8 @@ FetchRequest QMTodayEntriesManager::baseFetchRequestWithoutSorting() const
 FetchRequest QMTodayEntriesManager::baseFetchRequestAscending(bool ascending) const
 {
     FetchRequest request = baseFetchRequestWithoutSorting();
-    request.sortDescriptors = { SortDescriptor{ QMEntryAttributes::creationDate(), ascending },
-                                SortDescriptor{ QMEntryAttributes::uuid(), false } };
+    request.sortDescriptors = { SortDescriptor { QMEntryAttributes::creationDate(), ascending },
+        SortDescriptor { QMEntryAttributes::uuid(), false } };
     return request;
 }
 
@@ -162,8 +163,7 @@ quint64 QMTodayEntriesManager::entryCountForPhotos()
 // ---- One day, before and after ----
 
 FetchRequest QMTodayEntriesManager::fetchRequestForEntriesOnDayOfDate(const QDateTime& date, bool ascending,
-                                                                      bool hasPhoto, QMJournal* journal,
-                                                                      const FetchRequestCustomizer& customizer) const
+    bool hasPhoto, QMJournal* journal, const FetchRequestCustomizer& customizer) const
 {
     FetchRequest request = baseFetchRequestAscending(ascending);
     Predicate predicate = QMEntryQueries::predicateForInSameDayAsDate(date);
@@ -178,8 +178,7 @@ FetchRequest QMTodayEntriesManager::fetchRequestForEntriesOnDayOfDate(const QDat
 }
 
 std::optional<QList<QMEntry*>> QMTodayEntriesManager::entriesForDate(const QDateTime& date, bool ascending,
-                                                                     bool hasPhoto, const QString& journalURI,
-                                                                     const FetchRequestCustomizer& customizer)
+    bool hasPhoto, const QString& journalURI, const FetchRequestCustomizer& customizer)
 {
     return execute(fetchRequestForEntriesOnDayOfDate(date, ascending, hasPhoto, journalForURI(journalURI), customizer));
 }
@@ -189,8 +188,8 @@ QList<QMEntry*> QMTodayEntriesManager::allEntriesForDate(const QDateTime& date, 
     return entriesForDate(date, true, false, journalURI).value_or(QList<QMEntry*>());
 }
 
-FetchRequest QMTodayEntriesManager::fetchRequestForEntriesSinceDayOfDate(const std::optional<QDateTime>& date,
-                                                                         bool hasPhoto, bool ascending) const
+FetchRequest QMTodayEntriesManager::fetchRequestForEntriesSinceDayOfDate(
+    const std::optional<QDateTime>& date, bool hasPhoto, bool ascending) const
 {
     FetchRequest request = baseFetchRequestAscending(ascending);
     QList<Predicate> conditions;
@@ -208,19 +207,19 @@ FetchRequest QMTodayEntriesManager::fetchRequestForEntriesSinceDayOfDate(const s
 
 FetchRequest QMTodayEntriesManager::fetchRequestForEntryBeforeDate(const QDateTime& date, QMJournal* journal) const
 {
-    return nearestEntryRequest(false,
-        todayKey(QMEntryAttributes::creationDate()).lessThan(m_calendar.startOfDay(date)), journal);
+    return nearestEntryRequest(
+        false, todayKey(QMEntryAttributes::creationDate()).lessThan(m_calendar.startOfDay(date)), journal);
 }
 
 FetchRequest QMTodayEntriesManager::fetchRequestForEntryAfterDate(const QDateTime& date, QMJournal* journal) const
 {
     const QDateTime nextDay = m_calendar.dateByAdding(QMCalendarUnit::day, 1, date).value_or(date.addDays(1));
-    return nearestEntryRequest(true,
-        todayKey(QMEntryAttributes::creationDate()).greaterThan(m_calendar.startOfDay(nextDay)), journal);
+    return nearestEntryRequest(
+        true, todayKey(QMEntryAttributes::creationDate()).greaterThan(m_calendar.startOfDay(nextDay)), journal);
 }
 
-FetchRequest QMTodayEntriesManager::nearestEntryRequest(bool ascending, const Predicate& dateCondition,
-                                                        QMJournal* journal) const
+FetchRequest QMTodayEntriesManager::nearestEntryRequest(
+    bool ascending, const Predicate& dateCondition, QMJournal* journal) const
 {
     FetchRequest request = baseFetchRequestAscending(ascending);
     Predicate predicate = dateCondition && QMEntryQueries::predicateForEntriesInVisibleJournal();
@@ -231,8 +230,8 @@ FetchRequest QMTodayEntriesManager::nearestEntryRequest(bool ascending, const Pr
     return request;
 }
 
-std::optional<QDateTime> QMTodayEntriesManager::dateOfLastEntryPriorToDate(const QDateTime& date,
-                                                                           const QString& journalURI)
+std::optional<QDateTime> QMTodayEntriesManager::dateOfLastEntryPriorToDate(
+    const QDateTime& date, const QString& journalURI)
 {
     const auto entries = execute(fetchRequestForEntryBeforeDate(date, journalForURI(journalURI)));
     if (!entries || entries->isEmpty())
@@ -240,8 +239,8 @@ std::optional<QDateTime> QMTodayEntriesManager::dateOfLastEntryPriorToDate(const
     return entries->first()->creationDate();
 }
 
-std::optional<QDateTime> QMTodayEntriesManager::dateOfFirstEntryAfterDate(const QDateTime& date,
-                                                                          const QString& journalURI)
+std::optional<QDateTime> QMTodayEntriesManager::dateOfFirstEntryAfterDate(
+    const QDateTime& date, const QString& journalURI)
 {
     const auto entries = execute(fetchRequestForEntryAfterDate(date, journalForURI(journalURI)));
     if (!entries || entries->isEmpty())
@@ -251,17 +250,16 @@ std::optional<QDateTime> QMTodayEntriesManager::dateOfFirstEntryAfterDate(const 
 
 // ---- On this day ----
 
-QList<QMEntry*> QMTodayEntriesManager::allEntriesForPastDayOfYearUpToDate(const QDateTime& date,
-                                                                          const QString& journalURI,
-                                                                          const FetchRequestCustomizer& customizer)
+QList<QMEntry*> QMTodayEntriesManager::allEntriesForPastDayOfYearUpToDate(
+    const QDateTime& date, const QString& journalURI, const FetchRequestCustomizer& customizer)
 {
     if (m_calendar.isGregorian())
         return gregorian_allEntriesFromAllYearsOnDay(date, journalURI, true, customizer);
     return nonGregorian_allEntriesForPastDayOfYearUpToDate(date, journalURI, customizer);
 }
 
-QList<QMEntry*> QMTodayEntriesManager::allEntriesFromAllYearsOnDay(const QDateTime& date, const QString& journalURI,
-                                                                   const FetchRequestCustomizer& customizer)
+QList<QMEntry*> QMTodayEntriesManager::allEntriesFromAllYearsOnDay(
+    const QDateTime& date, const QString& journalURI, const FetchRequestCustomizer& customizer)
 {
     if (m_calendar.isGregorian())
         return gregorian_allEntriesFromAllYearsOnDay(date, journalURI, false, customizer);
@@ -269,9 +267,7 @@ QList<QMEntry*> QMTodayEntriesManager::allEntriesFromAllYearsOnDay(const QDateTi
 }
 
 QList<QMEntry*> QMTodayEntriesManager::gregorian_allEntriesFromAllYearsOnDay(const QDateTime& date,
-                                                                             const QString& journalURI,
-                                                                             bool includeOnlyPastYears,
-                                                                             const FetchRequestCustomizer& customizer)
+    const QString& journalURI, bool includeOnlyPastYears, const FetchRequestCustomizer& customizer)
 {
     QList<Predicate> conditions = { QMEntryQueries::predicateForOnGregorianDayOfDate(date) };
     if (includeOnlyPastYears) {
@@ -279,7 +275,7 @@ QList<QMEntry*> QMTodayEntriesManager::gregorian_allEntriesFromAllYearsOnDay(con
         conditions.append(todayKey(QMEntryAttributes::gregorianYear()).lessThan(qint64(year)));
     }
     if (QMJournal* journal = journalForURI(journalURI))
-        conditions.append(QMEntryQueries::predicateForInAnyJournal(QList<QMJournal*>{ journal }));
+        conditions.append(QMEntryQueries::predicateForInAnyJournal(QList<QMJournal*> { journal }));
     else
         conditions.append(QMEntryQueries::predicateForEntriesThatShouldShowInOnThisDay());
     conditions.append(QMEntryQueries::predicateForEntriesInVisibleJournal());
@@ -288,10 +284,10 @@ QList<QMEntry*> QMTodayEntriesManager::gregorian_allEntriesFromAllYearsOnDay(con
     request.fetchBatchSize = kTodayFetchBatchSize;
     if (customizer)
         customizer(request);
-    request.sortDescriptors = { SortDescriptor{ QMEntryAttributes::gregorianYear(), false },
-                                SortDescriptor{ QMEntryAttributes::gregorianMonth(), false },
-                                SortDescriptor{ QMEntryAttributes::gregorianDay(), false },
-                                SortDescriptor{ QMEntryAttributes::creationDate(), true } };
+    request.sortDescriptors = { SortDescriptor { QMEntryAttributes::gregorianYear(), false },
+        SortDescriptor { QMEntryAttributes::gregorianMonth(), false },
+        SortDescriptor { QMEntryAttributes::gregorianDay(), false },
+        SortDescriptor { QMEntryAttributes::creationDate(), true } };
     const QMResult<platform::FetchRequestResult> result = m_moc.executeFetchRequest(request);
     if (!result.ok()) {
         QMLogError("Error fetching on-this-day entries: %@", result.error().description());
@@ -390,7 +386,7 @@ QMTodayEntries& QMTodayEntriesManager::entriesForPastDayOfYearUpToDate(const QDa
         }
     }
     std::stable_sort(picked.begin(), picked.end(),
-                     [](QMEntry* a, QMEntry* b) { return a->normalizedGMTDate() > b->normalizedGMTDate(); });
+        [](QMEntry* a, QMEntry* b) { return a->normalizedGMTDate() > b->normalizedGMTDate(); });
     for (QMEntry* entry : picked) {
         if (std::shared_ptr<QMTodayEntriesSlot> slot = slotWithEntry(entry))
             entries.entrySlots.append(slot);
@@ -419,8 +415,8 @@ std::shared_ptr<QMTodayEntriesSlot> QMTodayEntriesManager::entrySlotForOneMonthA
     if (!entries || entries->isEmpty())
         return nullptr;
     std::shared_ptr<QMTodayEntriesSlot> slot = slotWithEntry(entries->first());
-    slot->setTitle(QMCoreLocalizedString(QStringLiteral("ONE MONTH AGO"),
-                                         QStringLiteral("Label in Today Extension for an entry from one month ago.")));
+    slot->setTitle(QMCoreLocalizedString(
+        QStringLiteral("ONE MONTH AGO"), QStringLiteral("Label in Today Extension for an entry from one month ago.")));
     return slot;
 }
 
@@ -434,8 +430,8 @@ std::shared_ptr<QMTodayEntriesSlot> QMTodayEntriesManager::entrySlotForRandomEnt
     }
     std::shared_ptr<QMTodayEntriesSlot> slot = slotWithEntry(entry);
     slot->isRandom = true;
-    slot->setTitle(QMCoreLocalizedString(QStringLiteral("RANDOM PHOTO"),
-                                         QStringLiteral("Label in Today Extension for a random entry.")));
+    slot->setTitle(QMCoreLocalizedString(
+        QStringLiteral("RANDOM PHOTO"), QStringLiteral("Label in Today Extension for a random entry.")));
     return slot;
 }
 
@@ -446,8 +442,8 @@ QList<QMEntry*> QMTodayEntriesManager::randomEntries(qint64 count, bool hasPhoto
         return {};
     FetchRequest request = baseFetchRequest();
     request.includesSubentities = false;
-    request.predicate = QMEntryQueries::predicateForHasPhotos()
-        && !todayKey(QMEntryAttributes::uuid()).in(Expression(excludedUUIDs));
+    request.predicate
+        = QMEntryQueries::predicateForHasPhotos() && !todayKey(QMEntryAttributes::uuid()).in(Expression(excludedUUIDs));
     const QMResult<qint64> matches = m_moc.countForFetchRequest(request);
     if (!matches.ok() || *matches <= 0)
         return {};
@@ -514,7 +510,8 @@ void QMTodayEntriesManager::cacheEntries(const std::shared_ptr<QMTodayEntries>& 
     record.entries = entries;
     const QMResult<QByteArray> archived = platform::KeyedArchive::encode(record);
     if (!archived.ok()) {
-        QMLogError("Error caching entries in QMTodayEntriesManager. Error: %@", archived.error().localizedDescription());
+        QMLogError(
+            "Error caching entries in QMTodayEntriesManager. Error: %@", archived.error().localizedDescription());
         return;
     }
     QMPrefs::shared().setTodayEntriesData(*archived);

@@ -55,8 +55,7 @@ public:
     // The user's current calendar; `clock` (null: the system clock) says
     // what now is. The delegate is not owned and must outlive the manager.
     explicit QMTodayEntriesManager(platform::ManagedObjectContext& moc,
-                                   QMTodayEntriesManagerDelegate* delegate = nullptr,
-                                   std::shared_ptr<QMClock> clock = nullptr);
+        QMTodayEntriesManagerDelegate* delegate = nullptr, std::shared_ptr<QMClock> clock = nullptr);
 
     platform::ManagedObjectContext& moc() const { return m_moc; }
     const QMCalendar& calendar() const { return m_calendar; }
@@ -91,21 +90,20 @@ public:
     // ---- On this day ----
 
     // Earlier years only / every year including the date's own.
-    QList<QMEntry*> allEntriesForPastDayOfYearUpToDate(const QDateTime& date, const QString& journalURI = {},
-                                                       const FetchRequestCustomizer& customizer = {});
-    QList<QMEntry*> allEntriesFromAllYearsOnDay(const QDateTime& date, const QString& journalURI = {},
-                                                const FetchRequestCustomizer& customizer = {});
+    QList<QMEntry*> allEntriesForPastDayOfYearUpToDate(
+        const QDateTime& date, const QString& journalURI = {}, const FetchRequestCustomizer& customizer = {});
+    QList<QMEntry*> allEntriesFromAllYearsOnDay(
+        const QDateTime& date, const QString& journalURI = {}, const FetchRequestCustomizer& customizer = {});
     // Newest year first, then month and day descending, each day oldest
     // first; only journals that take part in on this day. A customizer's
     // sort order is replaced.
     QList<QMEntry*> gregorian_allEntriesFromAllYearsOnDay(const QDateTime& date, const QString& journalURI,
-                                                          bool includeOnlyPastYears,
-                                                          const FetchRequestCustomizer& customizer = {});
+        bool includeOnlyPastYears, const FetchRequestCustomizer& customizer = {});
     // Each year's entries oldest first, newest year first.
-    QList<QMEntry*> nonGregorian_allEntriesForPastDayOfYearUpToDate(const QDateTime& date, const QString& journalURI,
-                                                                   const FetchRequestCustomizer& customizer = {});
-    QList<QMEntry*> nonGregorian_allEntriesFromAllYearsOnDay(const QDateTime& date, const QString& journalURI,
-                                                            const FetchRequestCustomizer& customizer = {});
+    QList<QMEntry*> nonGregorian_allEntriesForPastDayOfYearUpToDate(
+        const QDateTime& date, const QString& journalURI, const FetchRequestCustomizer& customizer = {});
+    QList<QMEntry*> nonGregorian_allEntriesFromAllYearsOnDay(
+        const QDateTime& date, const QString& journalURI, const FetchRequestCustomizer& customizer = {});
 
     // ---- One day, before and after ----
 
@@ -113,15 +111,13 @@ public:
     QList<QMEntry*> allEntriesForDate(const QDateTime& date, const QString& journalURI = {});
     // None when the fetch fails.
     std::optional<QList<QMEntry*>> entriesForDate(const QDateTime& date, bool ascending, bool hasPhoto,
-                                                  const QString& journalURI = {},
-                                                  const FetchRequestCustomizer& customizer = {});
+        const QString& journalURI = {}, const FetchRequestCustomizer& customizer = {});
     platform::FetchRequest fetchRequestForEntriesOnDayOfDate(const QDateTime& date, bool ascending, bool hasPhoto,
-                                                             QMJournal* journal,
-                                                             const FetchRequestCustomizer& customizer = {}) const;
+        QMJournal* journal, const FetchRequestCustomizer& customizer = {}) const;
     // From the start of the date's day on (normalised dates); every entry
     // without a date.
-    platform::FetchRequest fetchRequestForEntriesSinceDayOfDate(const std::optional<QDateTime>& date, bool hasPhoto,
-                                                                bool ascending) const;
+    platform::FetchRequest fetchRequestForEntriesSinceDayOfDate(
+        const std::optional<QDateTime>& date, bool hasPhoto, bool ascending) const;
     // The creation date of the newest entry before the date's day / the
     // oldest entry after it, in visible journals.
     std::optional<QDateTime> dateOfLastEntryPriorToDate(const QDateTime& date, const QString& journalURI = {});
@@ -152,8 +148,8 @@ private:
     QMJournal* journalForURI(const QString& journalURI) const;
     // The first entry in creation order (ascending or not) meeting
     // `dateCondition`, in a visible journal (and `journal` when given).
-    platform::FetchRequest nearestEntryRequest(bool ascending, const platform::Predicate& dateCondition,
-                                               QMJournal* journal) const;
+    platform::FetchRequest nearestEntryRequest(
+        bool ascending, const platform::Predicate& dateCondition, QMJournal* journal) const;
     std::optional<QList<QMEntry*>> execute(const platform::FetchRequest& request);
     // The cached model when its record is valid for now.
     std::shared_ptr<QMTodayEntries> cachedEntries();

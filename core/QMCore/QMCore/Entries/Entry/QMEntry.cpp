@@ -7,7 +7,7 @@
 
 const QStringList& QMEntry::updatedPropertiesToIgnore()
 {
-    static const QStringList keys{
+    static const QStringList keys {
         QMEntryAttributes::gregorianDay(),
         QMEntryAttributes::gregorianMonth(),
         QMEntryAttributes::gregorianYear(),
@@ -29,13 +29,13 @@ const QStringList& QMEntry::updatedPropertiesToIgnore()
 
 const QStringList& QMEntry::propertiesAlwaysEditableByOwner()
 {
-    static const QStringList keys{QMEntryRelationships::restorationJournal(), QMEntryRelationships::journal()};
+    static const QStringList keys { QMEntryRelationships::restorationJournal(), QMEntryRelationships::journal() };
     return keys;
 }
 
 const QStringList& QMEntry::propertiesAffectingModifiedDate()
 {
-    static const QStringList keys{
+    static const QStringList keys {
         QMEntryAttributes::markdownText(),
         QMEntryAttributes::richTextJSON(),
         QMEntryRelationships::restorationJournal(),

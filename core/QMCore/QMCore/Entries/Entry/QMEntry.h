@@ -66,10 +66,10 @@ public:
 
     // Per-object state that is not stored; it lives as long as the object
     // and starts false or empty.
-    bool newEntry = false;                      // just created by the user
-    bool locallyMovedToTrash = false;           // this process trashed it
+    bool newEntry = false; // just created by the user
+    bool locallyMovedToTrash = false; // this process trashed it
     bool overrideFeatureFlagEditability = false;
-    bool isEntryRevision = false;               // read-only copy of a server revision
+    bool isEntryRevision = false; // read-only copy of a server revision
     std::optional<QString> cachedCollapsedText; // cleared on fault and snapshot events
     std::optional<QString> previouslySeenChangeIdentifier;
 
@@ -235,17 +235,16 @@ public:
     // Era-year-month paths: (era, year, month) in a calendar, and their text
     // "era:yyyy:mm" (e.g. "1:2024:03"). Pure; any thread.
     static QString gregorianSectionKeyForNormalizedGMTDate(const QDateTime& normalizedGMTDate);
-    static std::optional<QList<qint64>> indexPathWithEraYearMonthOfDate(const QDateTime& date,
-                                                                         const QMCalendar& calendar);
+    static std::optional<QList<qint64>> indexPathWithEraYearMonthOfDate(
+        const QDateTime& date, const QMCalendar& calendar);
     static std::optional<QList<qint64>> indexPathWithEraYearMonthOfDate(const QDateTime& date);
 
     // A null date means now; the date's wall-clock reading in `timeZone`
     // is taken as the same reading in the system zone.
-    static std::optional<QList<qint64>> indexPathWithEraYearMonthOfDate(const QDateTime& date,
-                                                                         const QTimeZone& timeZone,
-                                                                         const QMCalendar& calendar);
-    static std::optional<QList<qint64>> indexPathWithEraYearMonthOfDate(const QDateTime& date,
-                                                                         const QTimeZone& timeZone);
+    static std::optional<QList<qint64>> indexPathWithEraYearMonthOfDate(
+        const QDateTime& date, const QTimeZone& timeZone, const QMCalendar& calendar);
+    static std::optional<QList<qint64>> indexPathWithEraYearMonthOfDate(
+        const QDateTime& date, const QTimeZone& timeZone);
     static std::optional<QString> stringPathWithEraYearMonthIndexPath(const std::optional<QList<qint64>>& path);
 
     // None (logged) unless the text has exactly three ':'-separated parts.
@@ -397,8 +396,8 @@ public:
 
     // The entry's fetcher, created on first use.
     QMEntryMetadataFetcher* metadataFetcher();
-    void fetchReverseGeoLocationAndWeatherForLocation(QMLocation* location, const QDateTime& date,
-                                                      bool preserveTimeZone = false);
+    void fetchReverseGeoLocationAndWeatherForLocation(
+        QMLocation* location, const QDateTime& date, bool preserveTimeZone = false);
     void fetchTimezoneForLocation(QMLocation* location);
 
     // fetchTimezoneForLocation with the entry's place; nothing without one.
@@ -451,14 +450,14 @@ public:
     // No client: the weather manager picks one for the date. An all-day
     // entry asks for 14:00 of its day in its own time zone.
     void fetchWeatherIfPossible(const std::shared_ptr<QMWeatherServiceClient>& serviceClient,
-                                std::function<void(const std::optional<QMError>& error)> completion);
+        std::function<void(const std::optional<QMError>& error)> completion);
 
     // Asks the fetcher for the device's current place and the weather there;
     // the entry keeps its wall-clock time when it takes the place's zone
     // (unless `preservingWallClockTime` is false). `callback` runs after.
     void fetchCurrentLocationAndWeather(const QDateTime& date, std::function<void()> callback);
-    void fetchCurrentLocationAndWeather(const QDateTime& date, bool preservingWallClockTime,
-                                        std::function<void()> callback);
+    void fetchCurrentLocationAndWeather(
+        const QDateTime& date, bool preservingWallClockTime, std::function<void()> callback);
 
     // ---- Date, place and weather from an attachment — QMEntryAttachmentsMetadata.cpp ----
 
@@ -571,8 +570,8 @@ public:
     // gives the empty string.
     using QMAttachmentMapper = std::function<std::optional<QString>(QMAttachment* attachment)>;
     QString modifyText(const std::optional<QString>& text, const QStringList& types, const QMAttachmentMapper& mapper);
-    QString modifyTextByMappingEmbeddedAttachments(const std::optional<QString>& text,
-                                                   const QMAttachmentMapper& mapper);
+    QString modifyTextByMappingEmbeddedAttachments(
+        const std::optional<QString>& text, const QMAttachmentMapper& mapper);
     QString modifyTextByMappingEmbeddedPhotos(const std::optional<QString>& text, const QMAttachmentMapper& mapper);
     QString modifyTextByMappingEmbeddedAudios(const std::optional<QString>& text, const QMAttachmentMapper& mapper);
     QString entryTextByMappingEmbeddedPhotos(const QMAttachmentMapper& mapper);
@@ -694,8 +693,8 @@ public:
 
     // What an activity asks for; none for another type or when no entry it
     // names exists in `context`.
-    static std::shared_ptr<QMEntryActivityAction> actionForActivity(const platform::UserActivity& activity,
-                                                                    platform::ManagedObjectContext& context);
+    static std::shared_ptr<QMEntryActivityAction> actionForActivity(
+        const platform::UserActivity& activity, platform::ManagedObjectContext& context);
     static platform::UserActivity activityForViewingWithEntries(const QList<QMEntry*>& entries);
     static void updateActivity(platform::UserActivity& activity, const QList<QMEntry*>& forViewingEntries);
 
@@ -707,13 +706,13 @@ public:
     // None without uuid or for a deleted entry.
     std::optional<platform::UserActivity> activityForShowingMetadata();
     void updateEditingActivity(platform::UserActivity& activity);
-    static QMEntry* entryForEditingActivityInfo(const std::optional<QVariantMap>& userInfo,
-                                                platform::ManagedObjectContext& context);
+    static QMEntry* entryForEditingActivityInfo(
+        const std::optional<QVariantMap>& userInfo, platform::ManagedObjectContext& context);
 
     // In the order of the identifiers, skipping those not found; none when
     // nothing is found.
-    static std::optional<QList<QMEntry*>> entriesForViewingActivityInfo(const std::optional<QVariantMap>& userInfo,
-                                                                        platform::ManagedObjectContext& context);
+    static std::optional<QList<QMEntry*>> entriesForViewingActivityInfo(
+        const std::optional<QVariantMap>& userInfo, platform::ManagedObjectContext& context);
 
     // The pasteboard form: an archive of the entry's object URI plus text.
     static QStringList readableTypesForPasteboardItems();
@@ -721,8 +720,7 @@ public:
     // The live entry of `context` an item (possibly from another process)
     // names; null for a damaged archive, a URI of another store or of no
     // entry.
-    static QMEntry* entryFromPasteboardItem(const QMPasteboardItem& item,
-                                            platform::ManagedObjectContext& context);
+    static QMEntry* entryFromPasteboardItem(const QMPasteboardItem& item, platform::ManagedObjectContext& context);
     QMPasteboardItem pasteboardItem();
 
     // ---- Drafts and prompt entries — QMEntryDrafts.cpp ----
@@ -751,8 +749,8 @@ public:
     // the location and weather capture when locations are added
     // automatically. Null, with the context untouched, when there is no
     // prompt. `prompt` must belong to a context usable on this thread.
-    static QMEntry* entryFromPrompt(class QMPrompt* prompt, QMJournal* journal,
-                                    platform::ManagedObjectContext& context);
+    static QMEntry* entryFromPrompt(
+        class QMPrompt* prompt, QMJournal* journal, platform::ManagedObjectContext& context);
 
     // ---- Creating an entry in one step — QMEntryCreation.cpp ----
     // Creation and merge save the context they work in; call on its queue
@@ -765,8 +763,8 @@ public:
         enum class Kind { specific, journal };
         Kind kind = Kind::journal;
         QString templateID; // specific only
-        static TemplateOption specific(const QString& templateID) { return {Kind::specific, templateID}; }
-        static TemplateOption journal() { return {Kind::journal, {}}; }
+        static TemplateOption specific(const QString& templateID) { return { Kind::specific, templateID }; }
+        static TemplateOption journal() { return { Kind::journal, {} }; }
         bool operator==(const TemplateOption&) const = default;
     };
 
@@ -775,11 +773,11 @@ public:
     struct Content {
         enum class Kind { richTextJSON, markdown, template_ };
         Kind kind = Kind::markdown;
-        QString text;                  // richTextJSON and markdown
+        QString text; // richTextJSON and markdown
         TemplateOption templateOption; // template_ only
-        static Content richTextJSON(const QString& json) { return {Kind::richTextJSON, json, {}}; }
-        static Content markdown(const QString& text) { return {Kind::markdown, text, {}}; }
-        static Content template_(const TemplateOption& option) { return {Kind::template_, {}, option}; }
+        static Content richTextJSON(const QString& json) { return { Kind::richTextJSON, json, {} }; }
+        static Content markdown(const QString& text) { return { Kind::markdown, text, {} }; }
+        static Content template_(const TemplateOption& option) { return { Kind::template_, {}, option }; }
         bool operator==(const Content&) const = default;
     };
 
@@ -789,8 +787,8 @@ public:
         enum class Kind { specific, fetch };
         Kind kind = Kind::fetch;
         QString activity; // specific only
-        static UserActivityOption specific(const QString& activity) { return {Kind::specific, activity}; }
-        static UserActivityOption fetch() { return {Kind::fetch, {}}; }
+        static UserActivityOption specific(const QString& activity) { return { Kind::specific, activity }; }
+        static UserActivityOption fetch() { return { Kind::fetch, {} }; }
         bool operator==(const UserActivityOption&) const = default;
     };
 
@@ -801,14 +799,14 @@ public:
         enum class Kind { noJournalWithID = 0, noTemplateForOption = 1 };
         Kind kind = Kind::noTemplateForOption;
         platform::ManagedObjectID journalID; // noJournalWithID (never raised by create())
-        TemplateOption templateOption;       // noTemplateForOption
+        TemplateOption templateOption; // noTemplateForOption
         static EntryCreationError noJournalWithID(const platform::ManagedObjectID& journalID)
         {
-            return {Kind::noJournalWithID, journalID, {}};
+            return { Kind::noJournalWithID, journalID, {} };
         }
         static EntryCreationError noTemplateForOption(const TemplateOption& option)
         {
-            return {Kind::noTemplateForOption, {}, option};
+            return { Kind::noTemplateForOption, {}, option };
         }
         bool operator==(const EntryCreationError&) const = default;
         QMError error() const;
@@ -827,8 +825,7 @@ public:
     // context back (every unsaved change of it is lost) and answers the
     // store's error unchanged.
     static QMResult<QMEntry*> create(platform::ManagedObjectContext& context, QMJournal* journal,
-                                     const Content& content,
-                                     const std::optional<UserActivityOption>& activityOption);
+        const Content& content, const std::optional<UserActivityOption>& activityOption);
 
     // ---- Merging entries — QMEntryMerge.cpp ----
 

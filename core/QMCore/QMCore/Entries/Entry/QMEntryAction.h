@@ -5,7 +5,7 @@
 #include <optional>
 
 enum class QMEntryAction : int {
-    moveToJournal = 0,  // move or trash: allowed to the journal's owner too
+    moveToJournal = 0, // move or trash: allowed to the journal's owner too
     edit = 1,
     changeDate = 2,
     changeLocation = 3,
@@ -13,7 +13,7 @@ enum class QMEntryAction : int {
     share = 5,
     copyLink = 6,
     export_ = 7,
-    react = 8,          // only in shared journals
+    react = 8, // only in shared journals
 };
 
 // The action with that raw value; none outside 0 to 8.

@@ -73,7 +73,8 @@ std::unique_ptr<QMRichTextStorage> storageWithoutStyling(const std::optional<QMR
     std::unique_ptr<QMRichTextStorage> storage;
     if (document) {
         const std::shared_ptr<QMRichTextStorage> built = QMRichTextFromDocument::buildTextStorage(*document);
-        storage = std::make_unique<QMRichTextStorage>(platform::AttributedString(textWithOnlyQuillmarkAttributes(*built)));
+        storage
+            = std::make_unique<QMRichTextStorage>(platform::AttributedString(textWithOnlyQuillmarkAttributes(*built)));
     } else {
         storage = std::make_unique<QMRichTextStorage>();
     }
@@ -94,7 +95,7 @@ static std::unique_ptr<QMRichTextStorage> workingStorageOfEntry(QMEntry& entry, 
     const std::optional<QMRichTextJSONDocument> document = QMRichTextJSONDocument::document(json);
     if (!document) {
         QMLogError("Can't %@ for entry (%@): its rich text JSON does not decode; the body is left as it is.",
-                   QString::fromLatin1(operation), entry.uuid());
+            QString::fromLatin1(operation), entry.uuid());
         return nullptr;
     }
     return storageWithoutStyling(document);
@@ -137,8 +138,7 @@ void QMEntry::updateRichTextJSON(QMRichTextStorage& textStorage)
 void QMEntry::updateChecklistItemCountsFromMarkdownText()
 {
     // A hyphen item whose box holds a space, "x" or "X".
-    static const QRegularExpression item(QStringLiteral(R"(^\s*- \[([xX ])\])"),
-                                         QRegularExpression::MultilineOption);
+    static const QRegularExpression item(QStringLiteral(R"(^\s*- \[([xX ])\])"), QRegularExpression::MultilineOption);
     qint64 total = 0;
     qint64 completed = 0;
     auto matches = item.globalMatch(markdownText());
@@ -196,7 +196,7 @@ void QMEntry::appendMarkdown(const QString& markdown, bool withTrailingNewline)
         return;
     storage->beginEditing();
     while (storage->length() > 0 && qm_isLineBreak(storage->string().back()))
-        storage->deleteCharacters({storage->length() - 1, 1});
+        storage->deleteCharacters({ storage->length() - 1, 1 });
     if (withTrailingNewline)
         appendNewlineIfNeeded(*this, storage.get());
     QMMarkdownToAttributedStringRenderer renderer;
@@ -206,8 +206,8 @@ void QMEntry::appendMarkdown(const QString& markdown, bool withTrailingNewline)
     storage->append(*rendered);
     QMPrefs* prefs = QMPrefs::sharedPrefs();
     if (prefs && prefs->autoExpandURLsForPreview()) {
-        const platform::TextRange range =
-            qm_content_analyzer::rangeOfTextWithText(storage->analyzer(), rendered->string(), 0, {}, {});
+        const platform::TextRange range
+            = qm_content_analyzer::rangeOfTextWithText(storage->analyzer(), rendered->string(), 0, {}, {});
         // Only a mutator the storage has: asking for one would make one, and
         // with it the editor's repairs of the appended text.
         auto* mutator = dynamic_cast<QMEditorRichContentMutator*>(storage->attachedMutator());
@@ -224,8 +224,9 @@ void QMEntry::appendRichTextJSON(const QString& json, bool onNewLine)
     // the appended document alone.
     const QString stored = richTextJSON();
     if (usingRichText() && !stored.isEmpty() && !QMRichTextJSONDocument::decode(stored)) {
-        QMLogError("Can't appendRichTextJSON for entry (%@): its rich text JSON does not decode; the body is left as it is.",
-                   uuid());
+        QMLogError(
+            "Can't appendRichTextJSON for entry (%@): its rich text JSON does not decode; the body is left as it is.",
+            uuid());
         return;
     }
 
@@ -242,8 +243,8 @@ void QMEntry::appendRichTextJSON(const QString& json, bool onNewLine)
     // appended to the markdown.
     if (!usingRichText()) {
         QMMarkdownToAttributedStringRenderer renderer;
-        const QMMarkdownToAttributedStringRenderer::TextRef rendered =
-            renderer.renderMarkdown(markdownText(), renderer.baseAttributes(), true);
+        const QMMarkdownToAttributedStringRenderer::TextRef rendered
+            = renderer.renderMarkdown(markdownText(), renderer.baseAttributes(), true);
         setRichTextJSON(serializedStorage(*rendered));
     }
 
@@ -251,8 +252,8 @@ void QMEntry::appendRichTextJSON(const QString& json, bool onNewLine)
         appendNewlineIfNeeded(*this, nullptr);
 
     const QString current = richTextJSON();
-    std::optional<QMRichTextJSONDocument> document =
-        current.isEmpty() ? std::nullopt : QMRichTextJSONDocument::document(current);
+    std::optional<QMRichTextJSONDocument> document
+        = current.isEmpty() ? std::nullopt : QMRichTextJSONDocument::document(current);
     if (!document)
         document = QMRichTextJSONDocument::emptyDocument();
     document->contents.append(appended.value().contents);

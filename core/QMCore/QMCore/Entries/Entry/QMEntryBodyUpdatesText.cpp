@@ -43,13 +43,13 @@ static QMEditorRichTextExporter bodyExporter(QMEntry& entry, bool plain, std::op
     if (entry.usingRichText()) {
         const QString json = entry.richTextJSON();
         if (!json.isEmpty()) {
-            if (std::optional<platform::AttributedString> text =
-                    QMEditorRichTextSerialization::attributedString(json, characterLimit))
+            if (std::optional<platform::AttributedString> text
+                = QMEditorRichTextSerialization::attributedString(json, characterLimit))
                 body = std::move(*text);
         }
     } else {
-        const std::optional<qsizetype> maxLength =
-            characterLimit ? std::optional<qsizetype>(qsizetype(*characterLimit)) : std::nullopt;
+        const std::optional<qsizetype> maxLength
+            = characterLimit ? std::optional<qsizetype>(qsizetype(*characterLimit)) : std::nullopt;
         body = *QMMarkdownToEditorText::textStorageString(entry.markdownText(), maxLength);
     }
 
@@ -85,8 +85,8 @@ QString QMEntry::plainText()
 
 QString QMEntry::title()
 {
-    const QString text =
-        bodyExporter(*this, true, titleCharacterLimit).exportText(QMEditorRichTextExporter::noOptions).string();
+    const QString text
+        = bodyExporter(*this, true, titleCharacterLimit).exportText(QMEditorRichTextExporter::noOptions).string();
     const qsizetype newline = firstNewlineIndex(text);
     return newline < 0 ? text : text.left(newline);
 }
@@ -106,8 +106,8 @@ platform::MutableAttributedString QMEntry::attributedEntryText()
 
 QString QMEntry::modifyText(const QString& text, const QMAttachmentTextMapper& mapper)
 {
-    static const QStringList types {QMEmbeddedURLTypeMoment, QMEmbeddedURLTypeImage, QMEmbeddedURLTypeAudio,
-                                    QMEmbeddedURLTypeVideo, QMEmbeddedURLTypePDFAttachment};
-    return modifyText(std::optional(text), types,
-                      [&mapper](QMAttachment* attachment) { return std::optional(mapper(attachment)); });
+    static const QStringList types { QMEmbeddedURLTypeMoment, QMEmbeddedURLTypeImage, QMEmbeddedURLTypeAudio,
+        QMEmbeddedURLTypeVideo, QMEmbeddedURLTypePDFAttachment };
+    return modifyText(
+        std::optional(text), types, [&mapper](QMAttachment* attachment) { return std::optional(mapper(attachment)); });
 }

@@ -13,8 +13,8 @@ namespace {
 
 const QString creationErrorKey = QStringLiteral("QMEntryCreationError");
 
-QMTemplate* templateForOption(const QMEntry::TemplateOption& option, QMEntry* entry,
-                              platform::ManagedObjectContext& context)
+QMTemplate* templateForOption(
+    const QMEntry::TemplateOption& option, QMEntry* entry, platform::ManagedObjectContext& context)
 {
     QString templateID;
     switch (option.kind) {
@@ -63,11 +63,9 @@ QMUserActivity* newUserActivity(const QString& activityName, qint64 stepCount, p
 
 QMError QMEntry::EntryCreationError::error() const
 {
-    const QString description = kind == Kind::noJournalWithID
-        ? QStringLiteral("No journal with the given identifier.")
-        : QStringLiteral("No template for the template option.");
-    QVariantMap info{{QMLocalizedDescriptionKey, description},
-                     {creationErrorKey, QVariant::fromValue(*this)}};
+    const QString description = kind == Kind::noJournalWithID ? QStringLiteral("No journal with the given identifier.")
+                                                              : QStringLiteral("No template for the template option.");
+    QVariantMap info { { QMLocalizedDescriptionKey, description }, { creationErrorKey, QVariant::fromValue(*this) } };
     return QMError(QMEntryCreationErrorDomain, static_cast<int>(kind), info);
 }
 
@@ -81,8 +79,8 @@ std::optional<QMEntry::EntryCreationError> QMEntry::EntryCreationError::fromErro
     return payload.value<EntryCreationError>();
 }
 
-QMResult<QMEntry*> QMEntry::create(platform::ManagedObjectContext& context, QMJournal* journal,
-                                   const Content& content, const std::optional<UserActivityOption>& activityOption)
+QMResult<QMEntry*> QMEntry::create(platform::ManagedObjectContext& context, QMJournal* journal, const Content& content,
+    const std::optional<UserActivityOption>& activityOption)
 {
     QMLogInfo("QMEntryCreator.create called");
     QMEntry* entry = QMEntry::insertInManagedObjectContext(&context);

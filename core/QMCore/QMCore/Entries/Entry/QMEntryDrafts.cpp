@@ -73,11 +73,11 @@ void QMEntry::updateIsDraftValue(bool newValue)
     bool needsNewChangeID = false;
     if (!newValue && isDraftValue()) {
         needsNewChangeID = !previouslySeenChangeIdentifier.has_value()
-                           || previouslySeenChangeIdentifier != currentChangeID || !otherChanges.isEmpty();
+            || previouslySeenChangeIdentifier != currentChangeID || !otherChanges.isEmpty();
     }
 
-    QMLogInfo("Updating Draft Status to [%@] - New ChangeID required [%@]", flagText(newValue),
-              flagText(needsNewChangeID));
+    QMLogInfo(
+        "Updating Draft Status to [%@] - New ChangeID required [%@]", flagText(newValue), flagText(needsNewChangeID));
 
     setIsDraftValue(newValue);
     previouslySeenChangeIdentifier = currentChangeID;
@@ -94,8 +94,8 @@ void QMEntry::setAllDraftEntriesAsPublished()
     const std::shared_ptr<QMStoreStack> stack = QMStoreStack::shared();
     if (!stack)
         return;
-    std::shared_ptr<QMManagedObjectContext> context =
-        stack->contextWithConcurrencyType(platform::ManagedObjectContextConcurrencyType::PrivateQueue);
+    std::shared_ptr<QMManagedObjectContext> context
+        = stack->contextWithConcurrencyType(platform::ManagedObjectContextConcurrencyType::PrivateQueue);
     if (!context)
         return;
 

@@ -12,7 +12,7 @@
 
 struct QMEntryFeatureContent {
     struct Photo {
-        QString type;          // the attachment's type text, e.g. "jpeg", "gif"
+        QString type; // the attachment's type text, e.g. "jpeg", "gif"
         bool isSketch = false; // the photo is a sketch
     };
 

@@ -23,21 +23,24 @@ public:
     using RawValue = quint64;
 
     static const QMEntryFeatureFlags none;
-    static const QMEntryFeatureFlags multiplePhotos;   // 0x1
-    static const QMEntryFeatureFlags gifAndPng;        // 0x2
-    static const QMEntryFeatureFlags savedPlaces;      // 0x4
-    static const QMEntryFeatureFlags audio;            // 0x8
+    static const QMEntryFeatureFlags multiplePhotos; // 0x1
+    static const QMEntryFeatureFlags gifAndPng; // 0x2
+    static const QMEntryFeatureFlags savedPlaces; // 0x4
+    static const QMEntryFeatureFlags audio; // 0x8
     static const QMEntryFeatureFlags requiresV3Editor; // 0x10
-    static const QMEntryFeatureFlags video;            // 0x20
-    static const QMEntryFeatureFlags sketch;           // 0x40
-    static const QMEntryFeatureFlags pdfAttachment;    // 0x80
-    static const QMEntryFeatureFlags highlighting;     // 0x100
-    static const QMEntryFeatureFlags pinning;          // 0x200
-    static const QMEntryFeatureFlags dev_testFlag;     // 0x400
-    static const QMEntryFeatureFlags entryType;        // 0x800
+    static const QMEntryFeatureFlags video; // 0x20
+    static const QMEntryFeatureFlags sketch; // 0x40
+    static const QMEntryFeatureFlags pdfAttachment; // 0x80
+    static const QMEntryFeatureFlags highlighting; // 0x100
+    static const QMEntryFeatureFlags pinning; // 0x200
+    static const QMEntryFeatureFlags dev_testFlag; // 0x400
+    static const QMEntryFeatureFlags entryType; // 0x800
 
     constexpr QMEntryFeatureFlags() = default;
-    constexpr explicit QMEntryFeatureFlags(RawValue rawValue) : m_rawValue(rawValue) {}
+    constexpr explicit QMEntryFeatureFlags(RawValue rawValue)
+        : m_rawValue(rawValue)
+    {
+    }
     constexpr QMEntryFeatureFlags(std::initializer_list<QMEntryFeatureFlags> members)
     {
         for (const QMEntryFeatureFlags& member : members)
@@ -75,21 +78,48 @@ public:
 
     // Set algebra, bitwise on the raw value.
     constexpr bool isEmpty() const { return m_rawValue == 0; }
-    constexpr bool contains(QMEntryFeatureFlags member) const { return (m_rawValue & member.m_rawValue) == member.m_rawValue; }
+    constexpr bool contains(QMEntryFeatureFlags member) const
+    {
+        return (m_rawValue & member.m_rawValue) == member.m_rawValue;
+    }
     constexpr bool isSubset(QMEntryFeatureFlags other) const { return (m_rawValue & ~other.m_rawValue) == 0; }
     constexpr bool isSuperset(QMEntryFeatureFlags other) const { return other.isSubset(*this); }
     constexpr bool isDisjoint(QMEntryFeatureFlags other) const { return (m_rawValue & other.m_rawValue) == 0; }
-    constexpr QMEntryFeatureFlags unionWith(QMEntryFeatureFlags other) const { return QMEntryFeatureFlags(m_rawValue | other.m_rawValue); }
-    constexpr QMEntryFeatureFlags intersection(QMEntryFeatureFlags other) const { return QMEntryFeatureFlags(m_rawValue & other.m_rawValue); }
-    constexpr QMEntryFeatureFlags symmetricDifference(QMEntryFeatureFlags other) const { return QMEntryFeatureFlags(m_rawValue ^ other.m_rawValue); }
-    constexpr QMEntryFeatureFlags subtracting(QMEntryFeatureFlags other) const { return QMEntryFeatureFlags(m_rawValue & ~other.m_rawValue); }
+    constexpr QMEntryFeatureFlags unionWith(QMEntryFeatureFlags other) const
+    {
+        return QMEntryFeatureFlags(m_rawValue | other.m_rawValue);
+    }
+    constexpr QMEntryFeatureFlags intersection(QMEntryFeatureFlags other) const
+    {
+        return QMEntryFeatureFlags(m_rawValue & other.m_rawValue);
+    }
+    constexpr QMEntryFeatureFlags symmetricDifference(QMEntryFeatureFlags other) const
+    {
+        return QMEntryFeatureFlags(m_rawValue ^ other.m_rawValue);
+    }
+    constexpr QMEntryFeatureFlags subtracting(QMEntryFeatureFlags other) const
+    {
+        return QMEntryFeatureFlags(m_rawValue & ~other.m_rawValue);
+    }
     constexpr void insert(QMEntryFeatureFlags member) { m_rawValue |= member.m_rawValue; }
     constexpr void remove(QMEntryFeatureFlags member) { m_rawValue &= ~member.m_rawValue; }
 
-    friend constexpr QMEntryFeatureFlags operator|(QMEntryFeatureFlags a, QMEntryFeatureFlags b) { return a.unionWith(b); }
-    friend constexpr QMEntryFeatureFlags operator&(QMEntryFeatureFlags a, QMEntryFeatureFlags b) { return a.intersection(b); }
-    friend constexpr QMEntryFeatureFlags operator^(QMEntryFeatureFlags a, QMEntryFeatureFlags b) { return a.symmetricDifference(b); }
-    friend constexpr QMEntryFeatureFlags operator-(QMEntryFeatureFlags a, QMEntryFeatureFlags b) { return a.subtracting(b); }
+    friend constexpr QMEntryFeatureFlags operator|(QMEntryFeatureFlags a, QMEntryFeatureFlags b)
+    {
+        return a.unionWith(b);
+    }
+    friend constexpr QMEntryFeatureFlags operator&(QMEntryFeatureFlags a, QMEntryFeatureFlags b)
+    {
+        return a.intersection(b);
+    }
+    friend constexpr QMEntryFeatureFlags operator^(QMEntryFeatureFlags a, QMEntryFeatureFlags b)
+    {
+        return a.symmetricDifference(b);
+    }
+    friend constexpr QMEntryFeatureFlags operator-(QMEntryFeatureFlags a, QMEntryFeatureFlags b)
+    {
+        return a.subtracting(b);
+    }
     friend constexpr bool operator==(QMEntryFeatureFlags a, QMEntryFeatureFlags b) = default;
 
 private:

@@ -13,8 +13,7 @@
 
 namespace {
 
-template <class T>
-QVariant membersOf(const QSet<T*>& set)
+template <class T> QVariant membersOf(const QSet<T*>& set)
 {
     QList<platform::ManagedObject*> members;
     for (T* member : set)
@@ -24,8 +23,7 @@ QVariant membersOf(const QSet<T*>& set)
 
 // The members of `value` that are objects of class T; anything else
 // (detached values, other kinds) is left out.
-template <class T>
-QSet<T*> objectsOf(const QVariant& value)
+template <class T> QSet<T*> objectsOf(const QVariant& value)
 {
     QList<platform::ManagedObject*> objects;
     if (value.metaType() == QMetaType::fromType<QList<platform::ManagedObject*>>()) {
@@ -69,8 +67,7 @@ void QMEntry::setValue(const QVariant& value, const QString& key)
     else if (key == QMEntryComputedProperties::pdfAttachments())
         setPdfAttachments(objectsOf<QMPDFAttachment>(value));
     else if (key == QMEntryAttributes::creationDate() || key == QMEntryAttributes::isPinned()
-             || (key == QMEntryAttributes::timeZone()
-                 && platform::generated::fromValue<QTimeZone>(value).isValid())) {
+        || (key == QMEntryAttributes::timeZone() && platform::generated::fromValue<QTimeZone>(value).isValid())) {
         // Values set by key (a JSON import, a decoded record) take the
         // day, section and normalised date the setters give, not those of
         // the moment the entry was made. A zone set to none stays none; the

@@ -53,7 +53,8 @@ void QMEntry::enumerateEmbeddedEntryLinksWithHandler(
     const std::function<std::optional<QString>(const QString&)>& handler)
 {
     const bool richText = usingRichText();
-    const QString text = richText ? (richTextJSON().isNull() ? QString(QLatin1String("")) : richTextJSON()) : markdownText();
+    const QString text
+        = richText ? (richTextJSON().isNull() ? QString(QLatin1String("")) : richTextJSON()) : markdownText();
     const QRegularExpression& pattern = richText ? jsonLinkPattern() : markdownLinkPattern();
     QString copy = text;
     bool changed = false;

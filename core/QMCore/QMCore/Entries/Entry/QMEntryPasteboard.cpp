@@ -40,15 +40,15 @@ platform::KeyedArchiveLimits pasteboardArchiveLimits()
 
 const QSet<QString>& handledActivityTypes()
 {
-    static const QSet<QString> types{QMEditingEntryActivityType, QMViewingEntryActivityType,
-                                     QMViewingEntryInfoActivityType};
+    static const QSet<QString> types { QMEditingEntryActivityType, QMViewingEntryActivityType,
+        QMViewingEntryInfoActivityType };
     return types;
 }
 
 QString viewingTitle()
 {
-    return QMCoreLocalizedString(QStringLiteral("View Entry"),
-                                 QStringLiteral("Title of handoff activity for viewing an entry."));
+    return QMCoreLocalizedString(
+        QStringLiteral("View Entry"), QStringLiteral("Title of handoff activity for viewing an entry."));
 }
 
 } // namespace
@@ -58,8 +58,8 @@ bool QMEntry::canHandleActivity(const platform::UserActivity& activity)
     return handledActivityTypes().contains(activity.activityType());
 }
 
-std::shared_ptr<QMEntryActivityAction> QMEntry::actionForActivity(const platform::UserActivity& activity,
-                                                                  platform::ManagedObjectContext& context)
+std::shared_ptr<QMEntryActivityAction> QMEntry::actionForActivity(
+    const platform::UserActivity& activity, platform::ManagedObjectContext& context)
 {
     auto action = std::make_shared<QMEntryActivityAction>();
     const QString& type = activity.activityType();
@@ -68,7 +68,7 @@ std::shared_ptr<QMEntryActivityAction> QMEntry::actionForActivity(const platform
         action->setEntry(entryForEditingActivityInfo(activity.userInfo(), context));
     } else if (type == QMViewingEntryActivityType) {
         action->setType(QMEntryActivityActionTypeViewEntries);
-        action->setEntries(entriesForViewingActivityInfo(activity.userInfo(), context).value_or(QList<QMEntry*>{}));
+        action->setEntries(entriesForViewingActivityInfo(activity.userInfo(), context).value_or(QList<QMEntry*> {}));
     } else if (type == QMViewingEntryInfoActivityType) {
         action->setType(QMEntryActivityActionTypeViewEntryInfo);
         action->setEntry(entryForEditingActivityInfo(activity.userInfo(), context));
@@ -95,7 +95,7 @@ void QMEntry::updateActivity(platform::UserActivity& activity, const QList<QMEnt
         if (entry)
             uuids.append(entry->uuid());
     }
-    activity.setUserInfo(QVariantMap{{QMViewingEntryActivityEntryIDsKey, uuids}});
+    activity.setUserInfo(QVariantMap { { QMViewingEntryActivityEntryIDsKey, uuids } });
 }
 
 void QMEntry::updateActivity(platform::UserActivity& activity)
@@ -103,7 +103,7 @@ void QMEntry::updateActivity(platform::UserActivity& activity)
     if (activity.activityType() == QMEditingEntryActivityType)
         updateEditingActivity(activity);
     else if (activity.activityType() == QMViewingEntryActivityType)
-        updateActivity(activity, QList<QMEntry*>{this});
+        updateActivity(activity, QList<QMEntry*> { this });
 }
 
 std::optional<platform::UserActivity> QMEntry::activityForEditing()
@@ -112,9 +112,9 @@ std::optional<platform::UserActivity> QMEntry::activityForEditing()
     if (identifier.isEmpty())
         return std::nullopt;
     platform::UserActivity activity(QMEditingEntryActivityType);
-    activity.setUserInfo(QVariantMap{{QMEditingEntryActivityEntryIDKey, identifier}});
-    activity.setTitle(QMCoreLocalizedString(QStringLiteral("Edit Entry"),
-                                            QStringLiteral("Title of handoff activity for editing an entry.")));
+    activity.setUserInfo(QVariantMap { { QMEditingEntryActivityEntryIDKey, identifier } });
+    activity.setTitle(QMCoreLocalizedString(
+        QStringLiteral("Edit Entry"), QStringLiteral("Title of handoff activity for editing an entry.")));
     activity.setEligibleForHandoff(true);
     return activity;
 }
@@ -125,9 +125,9 @@ std::optional<platform::UserActivity> QMEntry::activityForShowingMetadata()
     if (identifier.isEmpty() || isDeleted())
         return std::nullopt;
     platform::UserActivity activity(QMViewingEntryInfoActivityType);
-    activity.setTitle(QMCoreLocalizedString(QStringLiteral("View Entry Info"),
-                                            QStringLiteral("Title of handoff activity for viewing an entry.")));
-    activity.setUserInfo(QVariantMap{{QMEditingEntryActivityEntryIDKey, identifier}});
+    activity.setTitle(QMCoreLocalizedString(
+        QStringLiteral("View Entry Info"), QStringLiteral("Title of handoff activity for viewing an entry.")));
+    activity.setUserInfo(QVariantMap { { QMEditingEntryActivityEntryIDKey, identifier } });
     return activity;
 }
 
@@ -137,11 +137,11 @@ void QMEntry::updateEditingActivity(platform::UserActivity& activity)
     if (identifier.isEmpty())
         activity.setUserInfo(std::nullopt);
     else
-        activity.setUserInfo(QVariantMap{{QMEditingEntryActivityEntryIDKey, identifier}});
+        activity.setUserInfo(QVariantMap { { QMEditingEntryActivityEntryIDKey, identifier } });
 }
 
-QMEntry* QMEntry::entryForEditingActivityInfo(const std::optional<QVariantMap>& userInfo,
-                                              platform::ManagedObjectContext& context)
+QMEntry* QMEntry::entryForEditingActivityInfo(
+    const std::optional<QVariantMap>& userInfo, platform::ManagedObjectContext& context)
 {
     if (!userInfo)
         return nullptr;
@@ -151,8 +151,8 @@ QMEntry* QMEntry::entryForEditingActivityInfo(const std::optional<QVariantMap>& 
     return QMEntryQueries::entryForUUID(identifier.toString(), context);
 }
 
-std::optional<QList<QMEntry*>> QMEntry::entriesForViewingActivityInfo(const std::optional<QVariantMap>& userInfo,
-                                                                     platform::ManagedObjectContext& context)
+std::optional<QList<QMEntry*>> QMEntry::entriesForViewingActivityInfo(
+    const std::optional<QVariantMap>& userInfo, platform::ManagedObjectContext& context)
 {
     if (!userInfo)
         return std::nullopt;
@@ -180,7 +180,7 @@ std::optional<QList<QMEntry*>> QMEntry::entriesForViewingActivityInfo(const std:
 
 QStringList QMEntry::readableTypesForPasteboardItems()
 {
-    return {entryPasteboardType};
+    return { entryPasteboardType };
 }
 
 QMEntry* QMEntry::entryFromPasteboardItem(const QMPasteboardItem& item, platform::ManagedObjectContext& context)
@@ -189,8 +189,9 @@ QMEntry* QMEntry::entryFromPasteboardItem(const QMPasteboardItem& item, platform
     if (!data)
         return nullptr;
     registerArchivedURL();
-    const QMResult<std::shared_ptr<QMArchivedURL>> archived = platform::KeyedArchive::decodeObjectOfClass<QMArchivedURL>(
-        *data, {QMArchivedURL::archiveClassName}, pasteboardArchiveLimits());
+    const QMResult<std::shared_ptr<QMArchivedURL>> archived
+        = platform::KeyedArchive::decodeObjectOfClass<QMArchivedURL>(
+            *data, { QMArchivedURL::archiveClassName }, pasteboardArchiveLimits());
     if (!archived || !(*archived)->url().isValid())
         return nullptr;
     // Resolves only URIs of this coordinator's stores that name an entry.

@@ -5,8 +5,8 @@
 
 using platform::Expression;
 
-QMEntryReference* QMEntryReference::insertReferenceToEntryID(const QString& entryID,
-                                                             platform::ManagedObjectContext& context)
+QMEntryReference* QMEntryReference::insertReferenceToEntryID(
+    const QString& entryID, platform::ManagedObjectContext& context)
 {
     QMEntryReference* reference = insertInManagedObjectContext(&context);
     if (reference)

@@ -31,7 +31,8 @@ bool isBlank(const QString& text)
 void QMEntry::setRichTextJSON(const QString& value)
 {
     const QString current = richTextJSON();
-    if (value.isNull() ? current.isNull() : isEqualToJSON(value, current.isNull() ? std::nullopt : std::optional(current)))
+    if (value.isNull() ? current.isNull()
+                       : isEqualToJSON(value, current.isNull() ? std::nullopt : std::optional(current)))
         return;
     // Text that is no document would turn into an empty markdown body and
     // erase the entry's text; it is refused instead.
@@ -40,7 +41,7 @@ void QMEntry::setRichTextJSON(const QString& value)
         QMResult<QMRichTextJSONDocument> decoded = QMRichTextJSONDocument::decode(value);
         if (!decoded) {
             QMLogError("Can't set rich text JSON for entry (%@), it does not decode: %@", uuid(),
-                       decoded.error().description());
+                decoded.error().description());
             return;
         }
         document = std::move(*decoded);
@@ -61,8 +62,9 @@ void QMEntry::setRichTextJSON(const QString& value)
 void QMEntry::setRichTextJSON(const QString& json, const QString& markdown)
 {
     const QString currentJSON = richTextJSON();
-    const bool sameJSON = json.isNull() ? currentJSON.isNull()
-                                        : isEqualToJSON(json, currentJSON.isNull() ? std::nullopt : std::optional(currentJSON));
+    const bool sameJSON = json.isNull()
+        ? currentJSON.isNull()
+        : isEqualToJSON(json, currentJSON.isNull() ? std::nullopt : std::optional(currentJSON));
     if (!sameJSON)
         _QMEntry::setRichTextJSON(json);
     const QString currentMarkdown = markdownText();
@@ -121,16 +123,15 @@ qsizetype QMEntry::characterCount()
 {
     if (!usingRichText())
         return qsizetype(characterCountAfterRemovingEmbeddedMomentsForString(markdownText()));
-    const std::optional<platform::AttributedString> decoded =
-        QMEditorRichTextSerialization::attributedStringFromJsonString(richTextJSON());
+    const std::optional<platform::AttributedString> decoded
+        = QMEditorRichTextSerialization::attributedStringFromJsonString(richTextJSON());
     const platform::AttributedString text = decoded ? *decoded : platform::AttributedString(plainText());
     qsizetype atomic = 0;
     text.enumerateAttribute(QMTextAttributes::atomicUnit(), platform::TextRange(0, text.length()),
-                            platform::EnumerationOptions::Forward,
-                            [&atomic](const QVariant& value, platform::TextRange range, bool&) {
-        if (value.isValid())
-            atomic += range.length;
-    });
+        platform::EnumerationOptions::Forward, [&atomic](const QVariant& value, platform::TextRange range, bool&) {
+            if (value.isValid())
+                atomic += range.length;
+        });
     return text.length() - atomic;
 }
 
@@ -160,10 +161,12 @@ void QMEntry::prependText(const QString& text)
         const QString stored = richTextJSON();
         const std::optional<QString> json = !stored.isEmpty() && !QMRichTextJSONDocument::decode(stored)
             ? std::nullopt
-            : QMEditorRichTextSerialization::prependStringWithString(text, stored.isNull() ? QString(QLatin1String("")) : stored);
+            : QMEditorRichTextSerialization::prependStringWithString(
+                text, stored.isNull() ? QString(QLatin1String("")) : stored);
         if (!json) {
-            QMLogError("Can't prependText for entry (%@), due to QMEditorRichTextSerialization returning nil for entry.",
-                       uuid());
+            QMLogError(
+                "Can't prependText for entry (%@), due to QMEditorRichTextSerialization returning nil for entry.",
+                uuid());
             return;
         }
         setRichTextJSON(*json);

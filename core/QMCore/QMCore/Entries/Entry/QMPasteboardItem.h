@@ -41,4 +41,3 @@ public:
 private:
     QMap<QString, QByteArray> m_data;
 };
-

@@ -7,15 +7,16 @@
 namespace {
 
 struct TextNode {
-    const nlohmann::json* text = nullptr;       // a string
+    const nlohmann::json* text = nullptr; // a string
     const nlohmann::json* attributes = nullptr; // an object, or null
 };
 
 // Walks the nodes of a body document; false when it does not decode.
-bool forEachNode(const QByteArray& richTextJSON, const std::function<void(const TextNode*, size_t embeddedCount)>& visit)
+bool forEachNode(
+    const QByteArray& richTextJSON, const std::function<void(const TextNode*, size_t embeddedCount)>& visit)
 {
     const nlohmann::json root = nlohmann::json::parse(richTextJSON.constBegin(), richTextJSON.constEnd(), nullptr,
-                                                      /*allow_exceptions=*/false);
+        /*allow_exceptions=*/false);
     if (root.is_discarded() || !root.is_object())
         return false;
     const auto contents = root.find("contents");
@@ -28,7 +29,7 @@ bool forEachNode(const QByteArray& richTextJSON, const std::function<void(const 
             return false;
         const auto text = node.find("text");
         if (text != node.end() && text->is_string()) {
-            TextNode textNode{ &*text, nullptr };
+            TextNode textNode { &*text, nullptr };
             const auto attributes = node.find("attributes");
             if (attributes != node.end() && !attributes->is_null()) {
                 if (!attributes->is_object())

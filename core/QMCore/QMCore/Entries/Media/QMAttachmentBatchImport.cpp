@@ -27,7 +27,8 @@ namespace {
 // A photo of the first frame of a video too long to attach, with the
 // video's date, place and length; none when no frame or PNG can be made
 // (the photo then stays in the context, attached to nothing).
-std::optional<QPair<QMAttachment*, QUrl>> batchImportFirstFramePhoto(const QUrl& video, platform::ManagedObjectContext& context)
+std::optional<QPair<QMAttachment*, QUrl>> batchImportFirstFramePhoto(
+    const QUrl& video, platform::ManagedObjectContext& context)
 {
     QMPhoto* photo = QMPhoto::insertInManagedObjectContext(&context);
     const QMResult<QImage> frame = QMVideoCoverGenerator::coverImageAtPath(video.toLocalFile(), std::nullopt, 0);
@@ -36,8 +37,8 @@ std::optional<QPair<QMAttachment*, QUrl>> batchImportFirstFramePhoto(const QUrl&
     const std::optional<QByteArray> png = QMPNGData(*frame);
     if (!png)
         return std::nullopt;
-    const QString name = (photo->identifier().isEmpty() ? QStringLiteral("unknown") : photo->identifier())
-        + QStringLiteral(".png");
+    const QString name
+        = (photo->identifier().isEmpty() ? QStringLiteral("unknown") : photo->identifier()) + QStringLiteral(".png");
     QUrl pngURL;
     if (const QMResult<QUrl> folder = tempDirectoryURL()) {
         pngURL = QUrl::fromLocalFile(QDir(folder->toLocalFile()).filePath(name));
@@ -60,8 +61,7 @@ std::optional<QPair<QMAttachment*, QUrl>> batchImportFirstFramePhoto(const QUrl&
 } // namespace
 
 void QMAttachment::createAttachmentsFromFilteredContentsWithPendingData(const QList<QUrl>& urls, QMEntry* existingEntry,
-                                                                      platform::ManagedObjectContext& context,
-                                                                      std::function<void(AttachmentFilePairs)> completion)
+    platform::ManagedObjectContext& context, std::function<void(AttachmentFilePairs)> completion)
 {
     const int existingCount = existingEntry ? int(existingEntry->visualMediaCount()) : 0;
     QMJournal* journal = existingEntry ? existingEntry->effectiveJournal() : nullptr;
@@ -71,7 +71,8 @@ void QMAttachment::createAttachmentsFromFilteredContentsWithPendingData(const QL
 
     AttachmentFilePairs pairs = attachmentsForURLContents(filtered.permittedAttachments, context);
     for (const auto& [attachment, url] : pairs)
-        if (dynamic_cast<QMVideo*>(attachment) || dynamic_cast<QMPhoto*>(attachment) || dynamic_cast<QMAudio*>(attachment))
+        if (dynamic_cast<QMVideo*>(attachment) || dynamic_cast<QMPhoto*>(attachment)
+            || dynamic_cast<QMAudio*>(attachment))
             attachment->importAttributesIfNeededFromAsset(url);
     for (const auto& [attachment, url] : pairs)
         if (auto* photo = dynamic_cast<QMPhoto*>(attachment))
@@ -91,9 +92,9 @@ void QMAttachment::createAttachmentsFromFilteredContentsWithPendingData(const QL
             for (const auto& [attachment, url] : pairs) {
                 pinned->performAndWait([&] {
                     (void)attachment->addPendingMediaAtURL(url);
-                    QMLogInfo("%@", QStringLiteral("Added pending media with ID: ")
-                                        + (attachment->identifier().isEmpty() ? QStringLiteral("null")
-                                                                              : attachment->identifier()));
+                    QMLogInfo("%@",
+                        QStringLiteral("Added pending media with ID: ")
+                            + (attachment->identifier().isEmpty() ? QStringLiteral("null") : attachment->identifier()));
                 });
             }
         }

@@ -15,9 +15,8 @@ namespace {
 const QStringList& attachmentBookkeepingKeys()
 {
     static const QStringList keys { QMAttachmentAttributes::appleLocalIdentifier(), QMAttachmentAttributes::hasData(),
-                                    QMAttachmentAttributes::lastMediaMatchAttemptDate(),
-                                    QMAttachmentAttributes::lastAppleIdentifierUpdateErrorDate(),
-                                    QMAttachmentAttributes::orderInEntry() };
+        QMAttachmentAttributes::lastMediaMatchAttemptDate(),
+        QMAttachmentAttributes::lastAppleIdentifierUpdateErrorDate(), QMAttachmentAttributes::orderInEntry() };
     return keys;
 }
 
@@ -44,8 +43,8 @@ bool QMAttachment::needsChangeIDUpdate()
         return false;
     if (owner->hasChangedValueForKey(QMEntryAttributes::changeID()))
         return false;
-    QMLogInfo("ChangeID update needed for %@ because of changed keys on attachment %@: %@", owner->uuid(),
-              identifier(), remaining.join(QStringLiteral(", ")));
+    QMLogInfo("ChangeID update needed for %@ because of changed keys on attachment %@: %@", owner->uuid(), identifier(),
+        remaining.join(QStringLiteral(", ")));
     return true;
 }
 

@@ -24,8 +24,8 @@ std::optional<QString> identifierOf(QMAttachment* attachment)
 
 } // namespace
 
-QMAttachmentDataObserver::QMAttachmentDataObserver(platform::ManagedObjectContext& context,
-    std::weak_ptr<QMAttachmentDataChangeHandler> handler)
+QMAttachmentDataObserver::QMAttachmentDataObserver(
+    platform::ManagedObjectContext& context, std::weak_ptr<QMAttachmentDataChangeHandler> handler)
     : m_handler(std::move(handler))
 {
     m_token = platform::NotificationCenter::defaultCenter().addObserver(
@@ -33,13 +33,13 @@ QMAttachmentDataObserver::QMAttachmentDataObserver(platform::ManagedObjectContex
         [this](const platform::Notification& notification) { objectsDidChange(notification); });
 }
 
-std::unique_ptr<QMAttachmentDataObserver> QMAttachmentDataObserver::make(const QList<QMAttachment*>& attachments,
-    std::weak_ptr<QMAttachmentDataChangeHandler> handler)
+std::unique_ptr<QMAttachmentDataObserver> QMAttachmentDataObserver::make(
+    const QList<QMAttachment*>& attachments, std::weak_ptr<QMAttachmentDataChangeHandler> handler)
 {
     if (attachments.isEmpty() || !attachments.first() || !attachments.first()->managedObjectContext())
         return nullptr;
-    auto observer = std::make_unique<QMAttachmentDataObserver>(*attachments.first()->managedObjectContext(),
-                                                               std::move(handler));
+    auto observer
+        = std::make_unique<QMAttachmentDataObserver>(*attachments.first()->managedObjectContext(), std::move(handler));
     QList<std::optional<QString>> identifiers;
     for (QMAttachment* attachment : attachments)
         if (attachment)

@@ -31,12 +31,13 @@ public:
 class QMAttachmentDataObserver {
 public:
     // Every attachment of `context`.
-    QMAttachmentDataObserver(platform::ManagedObjectContext& context, std::weak_ptr<QMAttachmentDataChangeHandler> handler);
+    QMAttachmentDataObserver(
+        platform::ManagedObjectContext& context, std::weak_ptr<QMAttachmentDataChangeHandler> handler);
     // The attachments of the list (matched by identifier; two missing ones
     // match), all taken to live in the first one's context. None for an
     // empty list or a first attachment of no context.
-    static std::unique_ptr<QMAttachmentDataObserver> make(const QList<QMAttachment*>& attachments,
-        std::weak_ptr<QMAttachmentDataChangeHandler> handler);
+    static std::unique_ptr<QMAttachmentDataObserver> make(
+        const QList<QMAttachment*>& attachments, std::weak_ptr<QMAttachmentDataChangeHandler> handler);
 
     QMAttachmentDataObserver(const QMAttachmentDataObserver&) = delete;
     QMAttachmentDataObserver& operator=(const QMAttachmentDataObserver&) = delete;

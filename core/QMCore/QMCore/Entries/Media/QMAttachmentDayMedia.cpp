@@ -17,8 +17,7 @@
 #include <QTimeZone>
 
 QMAttachment* fetchRevealableVisualMediaInEntries(const QMWallClockDate& date, bool sortByFavorites,
-                                                  platform::ManagedObjectContext& context,
-                                                  const std::optional<platform::Predicate>& filter)
+    platform::ManagedObjectContext& context, const std::optional<platform::Predicate>& filter)
 {
     using platform::Expression;
     // The wall-clock reading taken as GMT: entries keep their normalised
@@ -30,8 +29,8 @@ QMAttachment* fetchRevealableVisualMediaInEntries(const QMWallClockDate& date, b
     const QDateTime end = start.addDays(1).addSecs(-1);
 
     const Expression kind = Expression::keyPath(QMAttachmentAttributes::qm_entityName());
-    const Expression day = Expression::keyPath(QMAttachmentRelationships::entry() + QLatin1Char('.')
-                                               + QMEntryAttributes::normalizedGMTDate());
+    const Expression day = Expression::keyPath(
+        QMAttachmentRelationships::entry() + QLatin1Char('.') + QMEntryAttributes::normalizedGMTDate());
     QList<platform::Predicate> conditions {
         kind.equalTo(QMPhoto::entityName()) || kind.equalTo(QMVideo::entityName()),
         day.greaterThanOrEqualTo(start) && day.lessThan(end),

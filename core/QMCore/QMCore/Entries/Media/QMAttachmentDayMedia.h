@@ -19,5 +19,4 @@ class ManagedObjectContext;
 // midnight to one second before the next midnight, exclusive. On the
 // context's queue.
 QMAttachment* fetchRevealableVisualMediaInEntries(const QMWallClockDate& date, bool sortByFavorites,
-                                                  platform::ManagedObjectContext& context,
-                                                  const std::optional<platform::Predicate>& filter);
+    platform::ManagedObjectContext& context, const std::optional<platform::Predicate>& filter);

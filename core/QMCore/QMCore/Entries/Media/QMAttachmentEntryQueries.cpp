@@ -34,30 +34,31 @@ platform::FetchRequest QMAttachment::fetchRequestForJournal(QMJournal* journal)
     return request;
 }
 
-platform::FetchRequest QMPhoto::fetchRequestForPredicate(const std::optional<platform::Predicate>& predicate,
-                                                         bool newestFirst)
+platform::FetchRequest QMPhoto::fetchRequestForPredicate(
+    const std::optional<platform::Predicate>& predicate, bool newestFirst)
 {
     platform::FetchRequest request = fetchRequest();
     request.predicate = predicate;
-    request.sortDescriptors = { { QMAttachmentRelationships::entry() + QLatin1Char('.') + QMEntryAttributes::creationDate(), !newestFirst },
-                                { QMAttachmentAttributes::orderInEntry(), true } };
+    request.sortDescriptors
+        = { { QMAttachmentRelationships::entry() + QLatin1Char('.') + QMEntryAttributes::creationDate(), !newestFirst },
+              { QMAttachmentAttributes::orderInEntry(), true } };
     return request;
 }
 
 ManagedObject* existingAttachmentWithIdentifier(platform::ManagedObjectContext& context, const QString& identifier,
-                                                const QString& type, const std::optional<QString>& entryID)
+    const QString& type, const std::optional<QString>& entryID)
 {
     const QString entityName = attachmentEntityNameForType(type);
     if (entityName.isEmpty())
         return nullptr;
     platform::FetchRequest request;
     request.entityName = entityName;
-    platform::Predicate predicate =
-        Expression::keyPath(QMAttachmentAttributes::identifier()).equalTo(Expression::constant(identifier));
+    platform::Predicate predicate
+        = Expression::keyPath(QMAttachmentAttributes::identifier()).equalTo(Expression::constant(identifier));
     if (entryID)
-        predicate = predicate &&
-            Expression::keyPath(QMAttachmentRelationships::entry() + QLatin1Char('.') + QMEntryAttributes::uuid())
-                .equalTo(Expression::constant(*entryID));
+        predicate = predicate
+            && Expression::keyPath(QMAttachmentRelationships::entry() + QLatin1Char('.') + QMEntryAttributes::uuid())
+                   .equalTo(Expression::constant(*entryID));
     request.predicate = predicate;
     const QMResult<platform::FetchRequestResult> fetched = context.executeFetchRequest(request);
     if (!fetched) {
@@ -68,8 +69,8 @@ ManagedObject* existingAttachmentWithIdentifier(platform::ManagedObjectContext& 
     if (matches.isEmpty())
         return nullptr;
     if (matches.size() > 1) {
-        QMLogWarn("Found multiple attachments (%lu) for objectID (%@) with entryID (%@).",
-                  qulonglong(matches.size()), identifier, entryID.value_or(QStringLiteral("(null)")));
+        QMLogWarn("Found multiple attachments (%lu) for objectID (%@) with entryID (%@).", qulonglong(matches.size()),
+            identifier, entryID.value_or(QStringLiteral("(null)")));
         for (ManagedObject* match : matches) {
             if (match->isInserted())
                 return match;

@@ -13,8 +13,8 @@
 
 #include <QHash>
 
-QMAttachment* QMAttachment::existingAttachmentWithIdentifier(const QString& identifier,
-                                                             platform::ManagedObjectContext& context)
+QMAttachment* QMAttachment::existingAttachmentWithIdentifier(
+    const QString& identifier, platform::ManagedObjectContext& context)
 {
     platform::FetchRequest request = fetchRequest();
     request.predicate = platform::Expression::keyPath(QMAttachmentAttributes::identifier()).equalTo(identifier);
@@ -33,25 +33,26 @@ QMAttachment* QMAttachment::existingAttachmentWithIdentifier(const QString& iden
     return first;
 }
 
-QMAttachment* QMAttachment::existingAttachmentWithIdentifier(const QString& identifier, const QString& entryID,
-                                                             platform::ManagedObjectContext& context)
+QMAttachment* QMAttachment::existingAttachmentWithIdentifier(
+    const QString& identifier, const QString& entryID, platform::ManagedObjectContext& context)
 {
     platform::FetchRequest request = fetchRequest();
     request.predicate = platform::Expression::keyPath(QMAttachmentAttributes::identifier()).equalTo(identifier)
-        && platform::Expression::keyPath(QMAttachmentRelationships::entry() + QLatin1Char('.') + QMEntryAttributes::uuid())
+        && platform::Expression::keyPath(
+            QMAttachmentRelationships::entry() + QLatin1Char('.') + QMEntryAttributes::uuid())
                .equalTo(entryID);
     const QMResult<platform::FetchRequestResult> result = context.executeFetchRequest(request);
     if (!result) {
         QMLogError("Failed to fetch attachment with identifier %@ of entry %@: %@", identifier, entryID,
-                   result.error().description());
+            result.error().description());
         return nullptr;
     }
     const QList<QMAttachment*> found = objectsAs<QMAttachment>(result->objects);
     return found.isEmpty() ? nullptr : found.first();
 }
 
-QList<QMAttachment*> QMAttachment::existingAttachments(const QStringList& identifiers,
-                                                       platform::ManagedObjectContext& context)
+QList<QMAttachment*> QMAttachment::existingAttachments(
+    const QStringList& identifiers, platform::ManagedObjectContext& context)
 {
     platform::FetchRequest request = fetchRequest();
     request.predicate = platform::Expression::keyPath(QMAttachmentAttributes::identifier())
@@ -90,9 +91,8 @@ QString attachmentEntryUUIDKeyPath()
 
 } // namespace
 
-QMAttachment* QMAttachment::existingAttachmentWithAssetLocalIdentifier(const QString& localIdentifier,
-                                                                       const QString& entryID,
-                                                                       platform::ManagedObjectContext& context)
+QMAttachment* QMAttachment::existingAttachmentWithAssetLocalIdentifier(
+    const QString& localIdentifier, const QString& entryID, platform::ManagedObjectContext& context)
 {
     return firstAttachmentMatching(
         platform::Expression::keyPath(QMAttachmentAttributes::appleLocalIdentifier()).equalTo(localIdentifier)
@@ -100,15 +100,16 @@ QMAttachment* QMAttachment::existingAttachmentWithAssetLocalIdentifier(const QSt
         context);
 }
 
-QMAttachment* QMAttachment::fetchAttachment(const QMSyncAttachmentIdentifier& syncIdentifier,
-                                            platform::ManagedObjectContext& context)
+QMAttachment* QMAttachment::fetchAttachment(
+    const QMSyncAttachmentIdentifier& syncIdentifier, platform::ManagedObjectContext& context)
 {
-    platform::Predicate predicate =
-        platform::Expression::keyPath(QMAttachmentAttributes::identifier()).equalTo(syncIdentifier.attachmentID);
+    platform::Predicate predicate
+        = platform::Expression::keyPath(QMAttachmentAttributes::identifier()).equalTo(syncIdentifier.attachmentID);
     if (!syncIdentifier.entryID.isEmpty() || !syncIdentifier.journalID.isEmpty()) {
         const QString journalKeyPath = QMAttachmentRelationships::entry() + QLatin1Char('.')
             + QMEntryRelationships::journal() + QLatin1Char('.') + QMJournalAttributes::syncJournalID();
-        predicate = predicate && platform::Expression::keyPath(attachmentEntryUUIDKeyPath()).equalTo(syncIdentifier.entryID)
+        predicate = predicate
+            && platform::Expression::keyPath(attachmentEntryUUIDKeyPath()).equalTo(syncIdentifier.entryID)
             && platform::Expression::keyPath(journalKeyPath).equalTo(syncIdentifier.journalID);
     }
     return firstAttachmentMatching(predicate, context);

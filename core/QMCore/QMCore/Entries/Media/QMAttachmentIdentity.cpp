@@ -35,8 +35,8 @@ QUrl QMAttachment::momentURLWithIdentifier(const QString& identifier, const QStr
         // the same moment to every reader.
     }
     return QUrl(QMMomentURLScheme + QStringLiteral(":/") + QString::fromLatin1(QUrl::toPercentEncoding(momentType))
-                    + QLatin1Char('/') + encoded,
-                QUrl::StrictMode);
+            + QLatin1Char('/') + encoded,
+        QUrl::StrictMode);
 }
 
 std::optional<QMSyncAttachmentIdentifier> QMAttachment::syncIdentifier()
@@ -66,8 +66,8 @@ void QMAttachment::generateNewIdentifier()
         if (moment && !moment->fileMD5().isEmpty())
             QMPersistentMediaDownloadRequest::createPersistentRequestForAttachment(this, moment->fileMD5());
     }
-    platform::NotificationCenter::defaultCenter().post(
-        QMAttachmentDidChangeIdentifierNotification, static_cast<const platform::ManagedObject*>(this),
+    platform::NotificationCenter::defaultCenter().post(QMAttachmentDidChangeIdentifierNotification,
+        static_cast<const platform::ManagedObject*>(this),
         { { QMAttachmentOldIdentifierKey, oldIdentifier }, { QMAttachmentNewIdentifierKey, newIdentifier } });
 }
 

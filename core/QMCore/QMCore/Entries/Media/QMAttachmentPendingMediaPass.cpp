@@ -35,7 +35,8 @@ constexpr qint64 kPendingMediaOrphanSeconds = 604800;
 
 const platform::DispatchQueue& pendingMediaProcessingQueue()
 {
-    static const platform::DispatchQueue queue = platform::DispatchQueue::serial(QStringLiteral("pendingMediaProcessingQueue"));
+    static const platform::DispatchQueue queue
+        = platform::DispatchQueue::serial(QStringLiteral("pendingMediaProcessingQueue"));
     return queue;
 }
 
@@ -56,7 +57,7 @@ using PendingFileCompletion = std::function<void(const PendingFileResult&)>;
 
 // Completes a location without place details, then reports.
 void completePendingAttachmentLocation(QMAttachment* attachment, platform::ManagedObjectContext& context,
-                                       PendingFileResult result, const PendingFileCompletion& report)
+    PendingFileResult result, const PendingFileCompletion& report)
 {
     QMLocation* place = attachment->location();
     if (!place || place->hasDetails()) {
@@ -77,7 +78,7 @@ void completePendingAttachmentLocation(QMAttachment* attachment, platform::Manag
 }
 
 void importPendingFile(const QUrl& file, platform::ManagedObjectContext& context,
-                       const QMAttachment::PendingMediaPassOptions& options, const PendingFileCompletion& report)
+    const QMAttachment::PendingMediaPassOptions& options, const PendingFileCompletion& report)
 {
     const QFileInfo info(file.toLocalFile());
     QMLogInfo("Processing pending media: (%@)", info.fileName());
@@ -90,13 +91,13 @@ void importPendingFile(const QUrl& file, platform::ManagedObjectContext& context
         PendingFileResult result;
         const std::optional<QDateTime> added = QMFileCreationDateTime(info.filePath());
         if (!added) {
-            QMLogWarn("Unable to fetch date for pending media file: %@",
-                      QStringLiteral("no date for ") + info.filePath());
+            QMLogWarn(
+                "Unable to fetch date for pending media file: %@", QStringLiteral("no date for ") + info.filePath());
         } else if (added->secsTo(options.now ? options.now() : QMClock::currentDateUtc())
-                   > kPendingMediaOrphanSeconds) {
+            > kPendingMediaOrphanSeconds) {
             QMLogWarn("Removing pending media %@ because it's been over 1 week and we still can't find the related "
                       "attachment for it",
-                      info.fileName());
+                info.fileName());
             result.success = true;
         }
         report(result);
@@ -122,22 +123,22 @@ void importPendingFile(const QUrl& file, platform::ManagedObjectContext& context
             });
         return;
     }
-    attachment->importDataFromURL(file, [attachment, file, identifier, &context, result, report](
-                                            std::optional<QMError> error) mutable {
-        if (error) {
-            QMLogError("Error importing pending media file %@. Error: %@", file.toString(), error->description());
-        } else {
-            QMLogInfo("Imported pending media for %@ %@", attachment->fileExtension(), identifier);
-            result.success = true;
-        }
-        completePendingAttachmentLocation(attachment, context, result, report);
-    });
+    attachment->importDataFromURL(
+        file, [attachment, file, identifier, &context, result, report](std::optional<QMError> error) mutable {
+            if (error) {
+                QMLogError("Error importing pending media file %@. Error: %@", file.toString(), error->description());
+            } else {
+                QMLogInfo("Imported pending media for %@ %@", attachment->fileExtension(), identifier);
+                result.success = true;
+            }
+            completePendingAttachmentLocation(attachment, context, result, report);
+        });
 }
 
 // Gives each touched entry a new change identifier and completes its place,
 // then saves. Runs on the context's queue.
 void finishPendingMediaEntries(const std::set<QMEntry*>& entries, platform::ManagedObjectContext& context,
-                               const std::shared_ptr<QMManagedObjectContext>& keep)
+    const std::shared_ptr<QMManagedObjectContext>& keep)
 {
     for (QMEntry* entry : entries) {
         if (!entry->managedObjectContext())

@@ -87,8 +87,8 @@ Predicate QMAttachment::predicateForHasNoneTags(const QList<ManagedObjectID>& ta
     QList<Predicate> each;
     for (const ManagedObjectID& tag : tags) {
         const Predicate isTag = Expression::variable(QStringLiteral("t")).equalTo(tag);
-        each.append(Expression::subquery(Expression::keyPath(attachmentEntryPath(QMEntryRelationships::tags())),
-                                         QStringLiteral("t"), isTag)
+        each.append(Expression::subquery(
+            Expression::keyPath(attachmentEntryPath(QMEntryRelationships::tags())), QStringLiteral("t"), isTag)
                         .count()
                         .equalTo(0));
     }

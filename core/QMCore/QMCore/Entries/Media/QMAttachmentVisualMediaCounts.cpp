@@ -33,20 +33,21 @@ qint64 countVisualMedia(const Predicate& condition, bool excludeTrashed, platfor
 
 } // namespace
 
-qint64 QMAttachment::countOfVisualMediaMatchingLocalIdentifier(const QString& localIdentifier, bool excludeTrashed,
-                                                               platform::ManagedObjectContext& context)
+qint64 QMAttachment::countOfVisualMediaMatchingLocalIdentifier(
+    const QString& localIdentifier, bool excludeTrashed, platform::ManagedObjectContext& context)
 {
     if (localIdentifier.isEmpty())
         return 0;
-    return countVisualMedia(Expression::keyPath(QMAttachmentAttributes::appleLocalIdentifier()).equalTo(localIdentifier),
-                            excludeTrashed, context);
+    return countVisualMedia(
+        Expression::keyPath(QMAttachmentAttributes::appleLocalIdentifier()).equalTo(localIdentifier), excludeTrashed,
+        context);
 }
 
-qint64 QMAttachment::countOfVisualMedia(const QDateTime& creationDate, platform::ManagedObjectContext& context,
-                                        bool excludeTrashed)
+qint64 QMAttachment::countOfVisualMedia(
+    const QDateTime& creationDate, platform::ManagedObjectContext& context, bool excludeTrashed)
 {
     if (!creationDate.isValid())
         return 0;
-    return countVisualMedia(Expression::keyPath(QMAttachmentAttributes::date()).equalTo(creationDate), excludeTrashed,
-                            context);
+    return countVisualMedia(
+        Expression::keyPath(QMAttachmentAttributes::date()).equalTo(creationDate), excludeTrashed, context);
 }

@@ -77,7 +77,7 @@ void appendEmbedsToRichText(QMEntry& entry, const QList<QMAttachment*>& attachme
     if (!storage) {
         QMLogError("Can't append attachments to entry (%@): its rich text JSON does not decode; the body is left as "
                    "it is.",
-                   entry.uuid());
+            entry.uuid());
         return;
     }
     QList<QUrl> urls;
@@ -108,9 +108,8 @@ QList<QMAttachment*> QMEntry::attachmentsArray()
 QList<QMAttachment*> QMEntry::orderedAttachments()
 {
     QList<QMAttachment*> ordered = attachmentsArray();
-    std::stable_sort(ordered.begin(), ordered.end(), [](QMAttachment* a, QMAttachment* b) {
-        return a->orderInEntryValue() < b->orderInEntryValue();
-    });
+    std::stable_sort(ordered.begin(), ordered.end(),
+        [](QMAttachment* a, QMAttachment* b) { return a->orderInEntryValue() < b->orderInEntryValue(); });
     return ordered;
 }
 
@@ -150,15 +149,15 @@ void QMEntry::removeAttachment(QMAttachment* attachment)
     if (!attachment)
         return;
     QMUsageEvents::trackEvent(QStringLiteral("mac_attachment_delete"),
-                              { { QStringLiteral("attachment_type"), analyticsAttachmentType(attachment) } });
+        { { QStringLiteral("attachment_type"), analyticsAttachmentType(attachment) } });
     if (attachment->entry() != this) {
         QMLogWarn("Attempted to remove an attachment that belongs to another entry.");
         return;
     }
     if (usingRichText()) {
         if (const QMEmbeddedURLRef url = QMEmbeddedURL::createWithMomentURL(attachment->momentURL())) {
-            if (const std::optional<QString> json =
-                    QMEditorRichTextSerialization::JSONStringByRemovingEmbeddedURL(storedJSON(*this), *url))
+            if (const std::optional<QString> json
+                = QMEditorRichTextSerialization::JSONStringByRemovingEmbeddedURL(storedJSON(*this), *url))
                 setRichTextJSON(*json);
         }
     } else {
@@ -185,8 +184,8 @@ void QMEntry::replaceAttachment(QMAttachment* oldAttachment, QMAttachment* newAt
         const QMEmbeddedURLRef oldURL = QMEmbeddedURL::createWithMomentURL(oldAttachment->momentURL());
         const QMEmbeddedURLRef newURL = QMEmbeddedURL::createWithMomentURL(newAttachment->momentURL());
         if (oldURL && newURL) {
-            if (const std::optional<QString> json =
-                    QMEditorRichTextSerialization::JSONStringByReplacingEmbeddedURL(storedJSON(*this), *oldURL, newURL))
+            if (const std::optional<QString> json
+                = QMEditorRichTextSerialization::JSONStringByReplacingEmbeddedURL(storedJSON(*this), *oldURL, newURL))
                 setRichTextJSON(*json);
         }
     } else {

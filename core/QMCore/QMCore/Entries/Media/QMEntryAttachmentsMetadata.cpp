@@ -31,7 +31,7 @@ bool isRecent(const QDateTime& date)
 // when it is still there and not deleted. The context must outlive the
 // request, as for every metadata fetch of an entry.
 void changeEntryLater(platform::ManagedObjectContext* context, const platform::ManagedObjectID& entryID,
-                      std::function<void(QMEntry&)> change)
+    std::function<void(QMEntry&)> change)
 {
     context->perform([context, entryID, change = std::move(change)] {
         const QMResult<platform::ManagedObject*> found = context->existingObjectWithID(entryID);
@@ -91,10 +91,11 @@ void QMEntry::updateMetdataWithAttachment(QMAttachment* attachment)
             // The entry stores its own copy; none clears it (the service
             // knows no weather there).
             changeEntryLater(context, entryID,
-                             [weather](QMEntry& entry) { entry.setWeather(static_cast<QMWeather*>(weather.get())); });
+                [weather](QMEntry& entry) { entry.setWeather(static_cast<QMWeather*>(weather.get())); });
         },
         [](const QMError& error) {
-            QMLogError("%@", QStringLiteral("Error fetching weather for an attachment; the entry's weather is kept: ")
-                                 + error.description());
+            QMLogError("%@",
+                QStringLiteral("Error fetching weather for an attachment; the entry's weather is kept: ")
+                    + error.description());
         });
 }

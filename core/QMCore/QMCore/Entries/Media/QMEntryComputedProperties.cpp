@@ -34,11 +34,35 @@ void write(QString Names::*member, const QString& value)
 
 } // namespace
 
-QString QMEntryComputedProperties::photos() { return read(&Names::photos); }
-void QMEntryComputedProperties::setPhotos(const QString& value) { write(&Names::photos, value); }
-QString QMEntryComputedProperties::videos() { return read(&Names::videos); }
-void QMEntryComputedProperties::setVideos(const QString& value) { write(&Names::videos, value); }
-QString QMEntryComputedProperties::audios() { return read(&Names::audios); }
-void QMEntryComputedProperties::setAudios(const QString& value) { write(&Names::audios, value); }
-QString QMEntryComputedProperties::pdfAttachments() { return read(&Names::pdfAttachments); }
-void QMEntryComputedProperties::setPdfAttachments(const QString& value) { write(&Names::pdfAttachments, value); }
+QString QMEntryComputedProperties::photos()
+{
+    return read(&Names::photos);
+}
+void QMEntryComputedProperties::setPhotos(const QString& value)
+{
+    write(&Names::photos, value);
+}
+QString QMEntryComputedProperties::videos()
+{
+    return read(&Names::videos);
+}
+void QMEntryComputedProperties::setVideos(const QString& value)
+{
+    write(&Names::videos, value);
+}
+QString QMEntryComputedProperties::audios()
+{
+    return read(&Names::audios);
+}
+void QMEntryComputedProperties::setAudios(const QString& value)
+{
+    write(&Names::audios, value);
+}
+QString QMEntryComputedProperties::pdfAttachments()
+{
+    return read(&Names::pdfAttachments);
+}
+void QMEntryComputedProperties::setPdfAttachments(const QString& value)
+{
+    write(&Names::pdfAttachments, value);
+}

@@ -18,15 +18,13 @@
 
 namespace {
 
-template <class T>
-QSet<T*> attachmentsOfKind(const QList<QMAttachment*>& attachments)
+template <class T> QSet<T*> attachmentsOfKind(const QList<QMAttachment*>& attachments)
 {
     const QList<T*> typed = objectsAs<T>(attachments);
     return QSet<T*>(typed.begin(), typed.end());
 }
 
-template <class T>
-void replaceAttachmentsOfKind(QMEntry& entry, const QSet<T*>& replacement)
+template <class T> void replaceAttachmentsOfKind(QMEntry& entry, const QSet<T*>& replacement)
 {
     for (QMAttachment* attachment : entry.attachments()) {
         T* typed = dynamic_cast<T*>(attachment);
@@ -37,16 +35,14 @@ void replaceAttachmentsOfKind(QMEntry& entry, const QSet<T*>& replacement)
         entry.addAttachmentsObject(attachment);
 }
 
-template <class T>
-QList<T*> sortedByOrder(QList<T*> attachments)
+template <class T> QList<T*> sortedByOrder(QList<T*> attachments)
 {
     std::stable_sort(attachments.begin(), attachments.end(),
-                     [](T* a, T* b) { return a->orderInEntryValue() < b->orderInEntryValue(); });
+        [](T* a, T* b) { return a->orderInEntryValue() < b->orderInEntryValue(); });
     return attachments;
 }
 
-template <class T>
-QList<QMAttachment*> asAttachments(const QSet<T*>& set)
+template <class T> QList<QMAttachment*> asAttachments(const QSet<T*>& set)
 {
     QList<QMAttachment*> list;
     for (T* attachment : set)
@@ -82,46 +78,46 @@ QStringList QMEntry::embeddedAttachmentIDs()
 QList<QMPhoto*> QMEntry::embeddedPhotos()
 {
     QList<QMPhoto*> photos;
-    QMPhoto::enumerateEmbeddedPhotosInEntryText(markdownText(), uuid(), managedObjectContext(),
-                                                [&](qsizetype, qsizetype, const QUrl&, QMPhoto* photo) {
-                                                    if (photo && !photos.contains(photo))
-                                                        photos.append(photo);
-                                                });
+    QMPhoto::enumerateEmbeddedPhotosInEntryText(
+        markdownText(), uuid(), managedObjectContext(), [&](qsizetype, qsizetype, const QUrl&, QMPhoto* photo) {
+            if (photo && !photos.contains(photo))
+                photos.append(photo);
+        });
     return photos;
 }
 
 QList<QMAudio*> QMEntry::embeddedAudios()
 {
     QList<QMAudio*> audios;
-    QMAudio::enumerateEmbeddedAudiosInEntryText(markdownText(), managedObjectContext(),
-                                                [&](qsizetype, qsizetype, const QUrl&, QMAudio* audio) {
-                                                    if (audio && !audios.contains(audio))
-                                                        audios.append(audio);
-                                                });
+    QMAudio::enumerateEmbeddedAudiosInEntryText(
+        markdownText(), managedObjectContext(), [&](qsizetype, qsizetype, const QUrl&, QMAudio* audio) {
+            if (audio && !audios.contains(audio))
+                audios.append(audio);
+        });
     return audios;
 }
 
 QStringList QMEntry::embeddedAudioIDs()
 {
     QStringList identifiers;
-    QMAudio::enumerateEmbeddedAudiosInEntryText(markdownText(), nullptr,
-                                                [&](qsizetype, qsizetype, const QUrl& url, QMAudio*) {
-                                                    const QString identifier = momentID(url);
-                                                    if (!identifiers.contains(identifier))
-                                                        identifiers.append(identifier);
-                                                });
+    QMAudio::enumerateEmbeddedAudiosInEntryText(
+        markdownText(), nullptr, [&](qsizetype, qsizetype, const QUrl& url, QMAudio*) {
+            const QString identifier = momentID(url);
+            if (!identifiers.contains(identifier))
+                identifiers.append(identifier);
+        });
     return identifiers;
 }
 
 QStringList QMEntry::embeddedPhotoIDs()
 {
     QStringList identifiers;
-    QMPhoto::enumerateEmbeddedPhotosInEntryText(markdownText(), nullptr,
-                                                [&](qsizetype, qsizetype, const QUrl& url, QMPhoto*) {
-                                                    const QString host = momentID(url);
-                                                    if (!identifiers.contains(host))
-                                                        identifiers.append(host);
-                                                });
+    QMPhoto::enumerateEmbeddedPhotosInEntryText(
+        markdownText(), nullptr, [&](qsizetype, qsizetype, const QUrl& url, QMPhoto*) {
+            const QString host = momentID(url);
+            if (!identifiers.contains(host))
+                identifiers.append(host);
+        });
     return identifiers;
 }
 
@@ -234,11 +230,11 @@ QMVideo* QMEntry::firstVideo()
 bool QMEntry::startsWithPhoto()
 {
     std::optional<qsizetype> firstLocation;
-    QMPhoto::enumerateEmbeddedPhotosInEntryText(markdownText(), managedObjectContext(),
-                                                [&](qsizetype location, qsizetype, const QUrl&, QMPhoto* photo) {
-                                                    if (photo && !firstLocation)
-                                                        firstLocation = location;
-                                                });
+    QMPhoto::enumerateEmbeddedPhotosInEntryText(
+        markdownText(), managedObjectContext(), [&](qsizetype location, qsizetype, const QUrl&, QMPhoto* photo) {
+            if (photo && !firstLocation)
+                firstLocation = location;
+        });
     return firstLocation == qsizetype(0);
 }
 

@@ -32,12 +32,13 @@ void QMEntry::embedAllNonEmbeddedAttachmentsInTextAtEnd(bool atEnd)
         for (QMAttachment* attachment : missing)
             urls.append(attachment->momentURL());
         const QString current = richTextJSON().isNull() ? QString(QLatin1String("")) : richTextJSON();
-        const std::optional<QString> json = atEnd ? QMEditorRichTextSerialization::appendEmbeddedContentURLs(urls, current)
-                                                  : QMEditorRichTextSerialization::prependEmbeddedContentURLs(urls, current);
+        const std::optional<QString> json = atEnd
+            ? QMEditorRichTextSerialization::appendEmbeddedContentURLs(urls, current)
+            : QMEditorRichTextSerialization::prependEmbeddedContentURLs(urls, current);
         if (!json) {
             QMLogError("Can't embedAllNonEmbeddedAttachmentsInTextAtEnd for entry (%@), due to "
                        "QMEditorRichTextSerialization returning nil for entry.",
-                       uuid());
+                uuid());
             return;
         }
         setRichTextJSON(*json);
@@ -52,8 +53,8 @@ void QMEntry::embedAllNonEmbeddedAttachmentsInTextAtEnd(bool atEnd)
         setMarkdownText(embeds + markdownText());
 }
 
-QString QMEntry::modifyText(const std::optional<QString>& text, const QStringList& types,
-                            const QMAttachmentMapper& mapper)
+QString QMEntry::modifyText(
+    const std::optional<QString>& text, const QStringList& types, const QMAttachmentMapper& mapper)
 {
     if (!text)
         return QString(QLatin1String(""));
@@ -63,17 +64,17 @@ QString QMEntry::modifyText(const std::optional<QString>& text, const QStringLis
     finder.addFindTypes(types);
     platform::ManagedObjectContext* context = managedObjectContext();
     const QString entryID = uuid();
-    QMAttachment::enumerateAttachments(*text, finder, entryID, context,
-                                       [&](platform::TextRange range, const QUrl&, QMAttachment* attachment) {
-        const QString replacement = mapper(attachment).value_or(QString());
-        copy.replace(range.location + delta, range.length, replacement);
-        delta += replacement.size() - range.length;
-    });
+    QMAttachment::enumerateAttachments(
+        *text, finder, entryID, context, [&](platform::TextRange range, const QUrl&, QMAttachment* attachment) {
+            const QString replacement = mapper(attachment).value_or(QString());
+            copy.replace(range.location + delta, range.length, replacement);
+            delta += replacement.size() - range.length;
+        });
     return copy;
 }
 
-QString QMEntry::modifyTextByMappingEmbeddedAttachments(const std::optional<QString>& text,
-                                                        const QMAttachmentMapper& mapper)
+QString QMEntry::modifyTextByMappingEmbeddedAttachments(
+    const std::optional<QString>& text, const QMAttachmentMapper& mapper)
 {
     return modifyText(text, QMEmbeddedURLFinder::momentTypes(), mapper);
 }
@@ -141,7 +142,7 @@ void QMEntry::regenerateIdentifiersForEmbeddedContentFromRichTextJSON()
     if (!json) {
         QMLogError("Can't regenerateIdentifiersForEmbeddedContentFromRichTextJSON for entry (%@), due to "
                    "QMEditorRichTextSerialization returning nil for entry.",
-                   uuid());
+            uuid());
         return;
     }
     setRichTextJSON(*json);

@@ -55,7 +55,10 @@ QString QMMediaDownloadRequest::stringFromReason(Reason reason)
     return QStringLiteral("sync");
 }
 
-QMMediaDownloadRequest QMMediaDownloadRequest::allMedia(Reason reason) { return QMMediaDownloadRequest(reason); }
+QMMediaDownloadRequest QMMediaDownloadRequest::allMedia(Reason reason)
+{
+    return QMMediaDownloadRequest(reason);
+}
 
 QMMediaDownloadRequest QMMediaDownloadRequest::forJournal(QMJournal* journal, Reason reason)
 {
@@ -117,9 +120,7 @@ QMMediaDownloadRequest QMMediaDownloadRequest::forMediaObjectIDs(
 QMMediaDownloadRequest QMMediaDownloadRequest::userRequestForMediaPredicate(
     const platform::Predicate& predicate, platform::ManagedObjectContext& context)
 {
-    return forMediaObjectIDs(
-        attachmentObjectIDsMatching(predicate, context, false),
-        Reason::userRequest);
+    return forMediaObjectIDs(attachmentObjectIDsMatching(predicate, context, false), Reason::userRequest);
 }
 
 QList<platform::ManagedObjectID> QMMediaDownloadRequest::attachmentIDsNeedingDownload(

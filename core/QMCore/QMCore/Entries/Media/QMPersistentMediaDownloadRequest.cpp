@@ -67,8 +67,8 @@ QMPersistentMediaDownloadRequest* QMPersistentMediaDownloadRequest::createPersis
     if (remoteFileMD5.isEmpty()) {
         QMEntry* entry = attachment->entry();
         QMSyncLogWarn("Unable to create persistent request for %@/%@/%@ because we have no remote file hash for it",
-                      entry && entry->journal() ? entry->journal()->syncJournalID() : QString(),
-                      entry ? entry->uuid() : QString(), attachment->identifier());
+            entry && entry->journal() ? entry->journal()->syncJournalID() : QString(),
+            entry ? entry->uuid() : QString(), attachment->identifier());
         return nullptr;
     }
     QMPersistentMediaDownloadRequest* request = insertInManagedObjectContext(attachment->managedObjectContext());
@@ -108,8 +108,8 @@ QMPersistentMediaDownloadRequest* QMPersistentMediaDownloadRequest::persistentRe
     fillDownloadRequestOwner(request, attachment);
     request->setExpectedContentHash(thumbnail->md5());
     request->setMediaType(QMPersistentMediaDownloadTypeThumbnail);
-    QMRemoteMoment* moment = QMRemoteMoment::remoteMomentWithIdentifier(request->momentID(), request->entryID(),
-                                                                        QStringLiteral("image"), context);
+    QMRemoteMoment* moment = QMRemoteMoment::remoteMomentWithIdentifier(
+        request->momentID(), request->entryID(), QStringLiteral("image"), context);
     if (!moment || moment->thumbnailMD5().isEmpty())
         return nullptr; // the next listing deletes the incomplete request
     request->setRemoteFileHash(moment->thumbnailMD5());
@@ -142,7 +142,7 @@ QMNSMediaDownloadClientRequest QMPersistentMediaDownloadRequest::downloadClientR
     download.entryID = entryID();
     download.journalID = journalID();
     download.mediaType = mediaType() == QMPersistentMediaDownloadTypeThumbnail ? QMNSMediaDownloadType::thumbnail
-                                                                              : QMNSMediaDownloadType::attachment;
+                                                                               : QMNSMediaDownloadType::attachment;
     download.usesFallbackHash = false;
     download.originatingPersistentRequestID = objectID();
     return download;

@@ -28,14 +28,14 @@ public:
     static QList<QMPersistentMediaDownloadRequest*> allPersistentRequestsInContext(
         platform::ManagedObjectContext& context);
     // The first request for that moment; null for none.
-    static QMPersistentMediaDownloadRequest* existingRequestForMomentID(const QString& momentID,
-                                                                        platform::ManagedObjectContext& context);
+    static QMPersistentMediaDownloadRequest* existingRequestForMomentID(
+        const QString& momentID, platform::ManagedObjectContext& context);
 
     // A new "attachment" request in the attachment's context for the file
     // the server keeps under `remoteFileMD5`. Null when the attachment has
     // data, has no context, or no remote digest is known (logged).
-    static QMPersistentMediaDownloadRequest* createPersistentRequestForAttachment(QMAttachment* attachment,
-                                                                                  const QString& remoteFileMD5);
+    static QMPersistentMediaDownloadRequest* createPersistentRequestForAttachment(
+        QMAttachment* attachment, const QString& remoteFileMD5);
     // The same with the file digest of the attachment's remote moment.
     static QMPersistentMediaDownloadRequest* persistentRequestForAttachment(QMAttachment* attachment);
     // A "thumbnail" request for a thumbnail without data whose remote moment

@@ -25,7 +25,7 @@ void QMPhoto::importDataFromURL(const QUrl& url, std::function<void(std::optiona
     const std::optional<QByteArray> bytes = QMPhotoProcessor::entryImageDataForImageFile(url);
     if (!bytes) {
         finish(QMError::withDescription(QMPhotoProcessorErrorDomain, QMPhotoProcessorErrorNoEntryImageData,
-                                        QStringLiteral("No entry image data could be made from the file.")));
+            QStringLiteral("No entry image data could be made from the file.")));
         return;
     }
     if (const QMStatus imported = importPhotoData(*bytes); !imported) {
@@ -54,8 +54,7 @@ QMPhoto* QMPhoto::insertInContextWithAsset(platform::ManagedObjectContext& conte
 }
 
 void QMPhoto::createPhotoAndImportPhotoData(const platform::PhotoAsset& asset, const QByteArray& photoData,
-                                            platform::ManagedObjectContext& context,
-                                            std::function<void(QMPhoto*, std::optional<QMError>)> completion)
+    platform::ManagedObjectContext& context, std::function<void(QMPhoto*, std::optional<QMError>)> completion)
 {
     context.perform([asset, photoData, &context, completion = std::move(completion)] {
         QMPhoto* photo = insertInContextWithAsset(context, asset);
@@ -98,9 +97,10 @@ bool QMPhoto::attemptRecoveryByAdoptingThumbnailAsOriginalIfPossible()
             return false;
     }
     const QString entryID = entry() && !entry()->uuid().isEmpty() ? entry()->uuid() : QStringLiteral("(null)");
-    QMLogInfo("%@", QStringLiteral("Reusing high-resolution thumbnail (size ") + QString::number(small->widthValue())
-                        + QStringLiteral("x") + QString::number(small->heightValue()) + QStringLiteral(") as original for ")
-                        + entryID + QStringLiteral("/") + identifier());
+    QMLogInfo("%@",
+        QStringLiteral("Reusing high-resolution thumbnail (size ") + QString::number(small->widthValue())
+            + QStringLiteral("x") + QString::number(small->heightValue()) + QStringLiteral(") as original for ")
+            + entryID + QStringLiteral("/") + identifier());
     importDataFromURL(thumbnailURL, nullptr);
     return true;
 }
@@ -115,7 +115,8 @@ bool QMPhoto::remotePhotoExistsForPhotoMissingData()
         return true;
     platform::FetchRequest request = QMRemoteMoment::fetchRequest();
     request.predicate = Expression::keyPath(QMRemoteMomentAttributes::fileMD5()).notEqualTo(QVariant())
-        && Expression::keyPath(QMRemoteMomentAttributes::momentID()).equalTo(identifier().isNull() ? QString(QLatin1String("")) : identifier())
+        && Expression::keyPath(QMRemoteMomentAttributes::momentID())
+               .equalTo(identifier().isNull() ? QString(QLatin1String("")) : identifier())
         && Expression::keyPath(QMRemoteMomentAttributes::thumbnailMD5()).notEqualTo(QVariant());
     const QMResult<qint64> counted = context->countForFetchRequest(request);
     if (!counted) {

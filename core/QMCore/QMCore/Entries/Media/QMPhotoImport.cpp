@@ -65,8 +65,8 @@ QMStatus QMPhoto::importPhotoData(const QByteArray& data, bool skipMetadata, boo
     if (source) {
         const std::optional<QVariantMap> properties = source->properties();
         if (!properties)
-            return photoImportError(QMPhotoImportErrorNoImageProperties,
-                                    QStringLiteral("The image has no image properties."));
+            return photoImportError(
+                QMPhotoImportErrorNoImageProperties, QStringLiteral("The image has no image properties."));
         int width = properties->value(platform::imagekeys::PixelWidth).toInt();
         int height = properties->value(platform::imagekeys::PixelHeight).toInt();
         if (isTurnedOrientation(properties->value(platform::imagekeys::Orientation)))
@@ -85,7 +85,8 @@ QMStatus QMPhoto::importPhotoData(const QByteArray& data, bool skipMetadata, boo
     const bool createMissingMedia = QMTempPrefs::shared().createMissingMedia();
     if (!createMissingMedia) {
         const QUrl url = dataURL();
-        const QMStatus written = url.isEmpty() ? QMStatus(QMError::fromErrno(ENOENT)) : QMWriteDigestNamedFile(url, data);
+        const QMStatus written
+            = url.isEmpty() ? QMStatus(QMError::fromErrno(ENOENT)) : QMWriteDigestNamedFile(url, data);
         if (!written) {
             QMLogWarn("Error saving photo data: %@", written.error().description());
             QMTrackAttachmentImport(QMAttachmentType::image, false);
@@ -107,7 +108,8 @@ QMStatus QMPhoto::importPhotoData(const QByteArray& data, bool skipMetadata, boo
 
     if (!date().isValid()) {
         const std::optional<QTimeZone> zone = location() ? location()->placeTimeZone() : std::nullopt;
-        if (const auto taken = QMPhotoProcessor::photoDateForImageData(data, zone.value_or(QTimeZone::systemTimeZone())))
+        if (const auto taken
+            = QMPhotoProcessor::photoDateForImageData(data, zone.value_or(QTimeZone::systemTimeZone())))
             setDate(*taken);
     }
 
@@ -127,7 +129,7 @@ QMStatus QMPhoto::importPhotoData(const QByteArray& data, bool skipMetadata, boo
                     return;
                 if (context->mergePolicy() == platform::MergePolicy::None)
                     QMLogError("Photo has managed object context with nil merge policy. %@",
-                               platform::callStackSymbols().join(QLatin1Char('\n')));
+                        platform::callStackSymbols().join(QLatin1Char('\n')));
                 photo->setThumbnail(made);
                 saveThrottled(*context);
             });
@@ -137,8 +139,8 @@ QMStatus QMPhoto::importPhotoData(const QByteArray& data, bool skipMetadata, boo
     }
 
     if (createMissingMedia) {
-        QMLogWarn("%@",
-                  QStringLiteral("Setting hasDataValue to `NO` for photo because we're in create missing media mode."));
+        QMLogWarn(
+            "%@", QStringLiteral("Setting hasDataValue to `NO` for photo because we're in create missing media mode."));
         setHasDataValue(false);
         setAppleLocalIdentifier(QString());
         setAppleCloudIdentifier(QString());

@@ -16,8 +16,7 @@ Expression photoKey(const QString& path)
     return Expression::keyPath(path);
 }
 
-template <class T>
-QList<platform::ManagedObjectID> photoPredicateObjectIDs(const QList<T*>& objects)
+template <class T> QList<platform::ManagedObjectID> photoPredicateObjectIDs(const QList<T*>& objects)
 {
     QList<platform::ManagedObjectID> ids;
     for (T* object : objects) {
@@ -30,8 +29,8 @@ QList<platform::ManagedObjectID> photoPredicateObjectIDs(const QList<T*>& object
 Predicate inJournalsWithSketchFlag(const std::optional<QList<QMJournal*>>& journals, bool sketches)
 {
     const QString entry = QMAttachmentRelationships::entry();
-    const Predicate kind = photoKey(entry).notEqualTo(QVariant())
-        && photoKey(QMPhotoAttributes::isSketch()).equalTo(sketches);
+    const Predicate kind
+        = photoKey(entry).notEqualTo(QVariant()) && photoKey(QMPhotoAttributes::isSketch()).equalTo(sketches);
     if (!journals)
         return kind;
     if (journals->isEmpty())
@@ -77,7 +76,8 @@ Predicate QMPhoto::predicateForPhotosWithFullResolutionData()
 
 Predicate QMPhoto::predicateForPhotosMissingThumbnailData()
 {
-    const QString path = QMAttachmentRelationships::thumbnail() + QLatin1Char('.') + QMPhotoThumbnailAttributes::hasThumbnailData();
+    const QString path
+        = QMAttachmentRelationships::thumbnail() + QLatin1Char('.') + QMPhotoThumbnailAttributes::hasThumbnailData();
     return photoKey(path).equalTo(false) || photoKey(path).equalTo(QVariant());
 }
 

@@ -14,8 +14,6 @@
 #include "QMCore/Store/QMContextSaving.h"
 #include "QMCore/Scheduling/QMOnceCallback.h"
 
-
-
 #include "platform/av/AVEngine.h"
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/objectstore/context/ManagedObjectContext.h"
@@ -111,7 +109,10 @@ void QMVideo::importDataFromURL(const QUrl& url, std::function<void(std::optiona
     callVideoCompletion(completion, processed ? std::nullopt : std::optional<QMError>(processed.error()));
 }
 
-QMStatus QMVideo::importData(const QByteArray& data) { return importVideoData(data, true); }
+QMStatus QMVideo::importData(const QByteArray& data)
+{
+    return importVideoData(data, true);
+}
 
 QMStatus QMVideo::importVideoData(const QByteArray& data, bool overrideThumbnailCreation)
 {

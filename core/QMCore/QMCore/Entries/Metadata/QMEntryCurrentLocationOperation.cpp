@@ -14,14 +14,14 @@
 #include "QMCore/Places/Weather/QMWeather.h"
 #include "QMCore/Store/QMContextSaving.h"
 
-QMEntryCurrentLocationOperation::QMEntryCurrentLocationOperation(
-    QMEntry* entry, const QDateTime& date, bool preservingWallClockTime,
-    const std::weak_ptr<QMEntryMetadataFetcher>& fetcher, QMEntryMetadataCallbackOperation::Callback callback)
-    : QMAsyncOperation(entry, QMMetadataLocationFetchStatusChanged),
-      m_locationManager(&QMLocationManager::shared()),
-      m_fetcher(fetcher),
-      m_date(date),
-      m_preservingWallClockTime(preservingWallClockTime)
+QMEntryCurrentLocationOperation::QMEntryCurrentLocationOperation(QMEntry* entry, const QDateTime& date,
+    bool preservingWallClockTime, const std::weak_ptr<QMEntryMetadataFetcher>& fetcher,
+    QMEntryMetadataCallbackOperation::Callback callback)
+    : QMAsyncOperation(entry, QMMetadataLocationFetchStatusChanged)
+    , m_locationManager(&QMLocationManager::shared())
+    , m_fetcher(fetcher)
+    , m_date(date)
+    , m_preservingWallClockTime(preservingWallClockTime)
 {
     // The callback waits for this operation: create() adds that, as the
     // operation has no shared owner yet here.
@@ -43,13 +43,12 @@ std::shared_ptr<QMEntryMetadataCallbackOperation> QMEntryCurrentLocationOperatio
     return m_callbackOperation ? m_callbackOperation : m_weakCallbackOperation.lock();
 }
 
-std::shared_ptr<QMEntryCurrentLocationOperation>
-QMEntryCurrentLocationOperation::create(QMEntry* entry, const QDateTime& date, bool preservingWallClockTime,
-                                        const std::weak_ptr<QMEntryMetadataFetcher>& fetcher,
-                                        QMEntryMetadataCallbackOperation::Callback callback)
+std::shared_ptr<QMEntryCurrentLocationOperation> QMEntryCurrentLocationOperation::create(QMEntry* entry,
+    const QDateTime& date, bool preservingWallClockTime, const std::weak_ptr<QMEntryMetadataFetcher>& fetcher,
+    QMEntryMetadataCallbackOperation::Callback callback)
 {
-    auto operation = std::make_shared<QMEntryCurrentLocationOperation>(entry, date, preservingWallClockTime, fetcher,
-                                                                       std::move(callback));
+    auto operation = std::make_shared<QMEntryCurrentLocationOperation>(
+        entry, date, preservingWallClockTime, fetcher, std::move(callback));
     if (operation->m_callbackOperation)
         operation->m_callbackOperation->addDependency(operation);
     return operation;
@@ -69,8 +68,8 @@ void QMEntryCurrentLocationOperation::main()
         return;
     postStatusChange();
     const auto previous = std::make_shared<Previous>();
-    const std::weak_ptr<QMEntryCurrentLocationOperation> weakSelf =
-        std::static_pointer_cast<QMEntryCurrentLocationOperation>(shared_from_this());
+    const std::weak_ptr<QMEntryCurrentLocationOperation> weakSelf
+        = std::static_pointer_cast<QMEntryCurrentLocationOperation>(shared_from_this());
     // An entry outside any context could keep nothing it is given.
     onEntryContext(
         [weakSelf, previous] {
@@ -83,7 +82,8 @@ void QMEntryCurrentLocationOperation::main()
                 self->finishOperation();
                 return;
             }
-            self->m_locationManager->fetchLocation([weakSelf, previous](const QMDetachedObject& location, bool isFinal) {
+            self->m_locationManager->fetchLocation([weakSelf, previous](
+                                                       const QMDetachedObject& location, bool isFinal) {
                 const auto self = weakSelf.lock();
                 if (!self || self->isFinished())
                     return;
@@ -98,8 +98,8 @@ void QMEntryCurrentLocationOperation::main()
         });
 }
 
-void QMEntryCurrentLocationOperation::takeLocation(const std::shared_ptr<Previous>& previous,
-                                                   const QMDetachedObject& location, bool isFinal)
+void QMEntryCurrentLocationOperation::takeLocation(
+    const std::shared_ptr<Previous>& previous, const QMDetachedObject& location, bool isFinal)
 {
     if (isFinished())
         return;

@@ -26,8 +26,8 @@ void QMEntry::didReleaseValues()
     m_tombstonedUUID = QString();
 }
 
-void QMEntry::fetchReverseGeoLocationAndWeatherForLocation(QMLocation* location, const QDateTime& date,
-                                                           bool preserveTimeZone)
+void QMEntry::fetchReverseGeoLocationAndWeatherForLocation(
+    QMLocation* location, const QDateTime& date, bool preserveTimeZone)
 {
     metadataFetcher()->fetchReverseGeoLocationAndWeatherWithLocation(location, date, preserveTimeZone);
 }

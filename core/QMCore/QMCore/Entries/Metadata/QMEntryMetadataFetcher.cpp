@@ -14,23 +14,20 @@ QMEntryMetadataFetcher::Work& fetcherSharedWork()
     return work;
 }
 
-template <typename T>
-void cancelAndClear(std::weak_ptr<T>& reference)
+template <typename T> void cancelAndClear(std::weak_ptr<T>& reference)
 {
     if (const auto operation = reference.lock())
         operation->cancel();
     reference.reset();
 }
 
-template <typename T>
-bool isUnfinished(const std::weak_ptr<T>& reference)
+template <typename T> bool isUnfinished(const std::weak_ptr<T>& reference)
 {
     const auto operation = reference.lock();
     return operation && !operation->isFinished();
 }
 
-template <typename T>
-bool isExecutingNow(const std::weak_ptr<T>& reference)
+template <typename T> bool isExecutingNow(const std::weak_ptr<T>& reference)
 {
     const auto operation = reference.lock();
     return operation && operation->isExecuting();
@@ -59,7 +56,8 @@ QMEntryMetadataFetcher::Work QMEntryMetadataFetcher::operationWork()
 }
 
 QMEntryMetadataFetcher::QMEntryMetadataFetcher(QMEntry* entry)
-    : m_entry(entry), m_drain(std::make_shared<Drain>())
+    : m_entry(entry)
+    , m_drain(std::make_shared<Drain>())
 {
     if (platform::ManagedObjectContext* context = entry ? entry->managedObjectContext() : nullptr)
         m_drain->context = context->weakRef();
@@ -136,9 +134,8 @@ std::shared_ptr<QMEntryUserActivityOperation> QMEntryMetadataFetcher::userActivi
     return m_userActivity.lock();
 }
 
-std::shared_ptr<QMEntryCurrentLocationOperation>
-QMEntryMetadataFetcher::fetchCurrentLocationAndWeather(const QDateTime& date, bool preservingWallClockTime,
-                                                       std::function<void()> callback)
+std::shared_ptr<QMEntryCurrentLocationOperation> QMEntryMetadataFetcher::fetchCurrentLocationAndWeather(
+    const QDateTime& date, bool preservingWallClockTime, std::function<void()> callback)
 {
     std::shared_ptr<QMEntryCurrentLocationOperation> operation;
     {
@@ -146,8 +143,8 @@ QMEntryMetadataFetcher::fetchCurrentLocationAndWeather(const QDateTime& date, bo
         cancelAndClear(m_reverseGeocodelocation);
         cancelAndClear(m_currentLocation);
         cancelAndClear(m_weather);
-        operation = QMEntryCurrentLocationOperation::create(m_entry, date, preservingWallClockTime, weak_from_this(),
-                                                            std::move(callback));
+        operation = QMEntryCurrentLocationOperation::create(
+            m_entry, date, preservingWallClockTime, weak_from_this(), std::move(callback));
         m_currentLocation = operation;
     }
     const auto callbackOperation = operation->callbackOperation();
@@ -159,9 +156,8 @@ QMEntryMetadataFetcher::fetchCurrentLocationAndWeather(const QDateTime& date, bo
     return operation;
 }
 
-std::shared_ptr<QMEntryReverseGeocodeLocationOperation>
-QMEntryMetadataFetcher::fetchReverseGeoLocationAndWeatherWith(QMLocation* location, const QDateTime& date,
-                                                              bool preserveTimeZone)
+std::shared_ptr<QMEntryReverseGeocodeLocationOperation> QMEntryMetadataFetcher::fetchReverseGeoLocationAndWeatherWith(
+    QMLocation* location, const QDateTime& date, bool preserveTimeZone)
 {
     std::shared_ptr<QMEntryWeatherOperation> weatherOperation;
     std::shared_ptr<QMEntryReverseGeocodeLocationOperation> geocoding;
@@ -170,7 +166,7 @@ QMEntryMetadataFetcher::fetchReverseGeoLocationAndWeatherWith(QMLocation* locati
         cancelAndClear(m_currentLocation);
         cancelAndClear(m_reverseGeocodelocation);
         cancelAndClear(m_weather);
-        const QMLocationCoordinate2D coordinate = location ? location->coordinate() : QMLocationCoordinate2D{};
+        const QMLocationCoordinate2D coordinate = location ? location->coordinate() : QMLocationCoordinate2D {};
         weatherOperation = std::make_shared<QMEntryWeatherOperation>(m_entry, date, nullptr, coordinate);
         m_weather = weatherOperation;
         geocoding = std::make_shared<QMEntryReverseGeocodeLocationOperation>(location, m_entry, preserveTimeZone);
@@ -182,17 +178,17 @@ QMEntryMetadataFetcher::fetchReverseGeoLocationAndWeatherWith(QMLocation* locati
     return geocoding;
 }
 
-std::shared_ptr<QMEntryReverseGeocodeLocationOperation>
-QMEntryMetadataFetcher::fetchReverseGeoLocationFromCoordinate(QMLocation* location)
+std::shared_ptr<QMEntryReverseGeocodeLocationOperation> QMEntryMetadataFetcher::fetchReverseGeoLocationFromCoordinate(
+    QMLocation* location)
 {
     std::optional<QMLocationCoordinate2D> coordinate;
     if (location)
         coordinate = location->coordinate();
-    return fetchReverseGeoLocationFromCoordinate(coordinate.value_or(QMLocationCoordinate2D{}));
+    return fetchReverseGeoLocationFromCoordinate(coordinate.value_or(QMLocationCoordinate2D {}));
 }
 
-std::shared_ptr<QMEntryReverseGeocodeLocationOperation>
-QMEntryMetadataFetcher::fetchReverseGeoLocationFromCoordinate(const QMLocationCoordinate2D& coordinate)
+std::shared_ptr<QMEntryReverseGeocodeLocationOperation> QMEntryMetadataFetcher::fetchReverseGeoLocationFromCoordinate(
+    const QMLocationCoordinate2D& coordinate)
 {
     std::shared_ptr<QMEntryReverseGeocodeLocationOperation> geocoding;
     {
@@ -206,14 +202,12 @@ QMEntryMetadataFetcher::fetchReverseGeoLocationFromCoordinate(const QMLocationCo
     return geocoding;
 }
 
-std::shared_ptr<QMEntryWeatherOperation>
-QMEntryMetadataFetcher::fetchWeather(const QMLocationCoordinate2D& coordinate, const QDateTime& date,
-                                     std::shared_ptr<QMWeatherServiceClient> serviceClient,
-                                     QMEntryMetadataCallbackOperation::ErrorPassingCallback callback)
+std::shared_ptr<QMEntryWeatherOperation> QMEntryMetadataFetcher::fetchWeather(const QMLocationCoordinate2D& coordinate,
+    const QDateTime& date, std::shared_ptr<QMWeatherServiceClient> serviceClient,
+    QMEntryMetadataCallbackOperation::ErrorPassingCallback callback)
 {
     QMLogDebug("Fetching weather at coordinate (%g, %g) for date (%@).", coordinate.latitude, coordinate.longitude,
-               date.isValid() ? date.toUTC().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss +0000"))
-                              : QStringLiteral("[null]"));
+        date.isValid() ? date.toUTC().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss +0000")) : QStringLiteral("[null]"));
     std::shared_ptr<QMEntryWeatherOperation> operation;
     std::shared_ptr<QMEntryMetadataCallbackOperation> callbackOperation;
     {
@@ -240,19 +234,19 @@ QMEntryMetadataFetcher::fetchWeather(const QMLocationCoordinate2D& coordinate, c
     return operation;
 }
 
-void QMEntryMetadataFetcher::fetchWeatherFromCoordinate(
-    const QMLocationCoordinate2D& coordinate, const QDateTime& date,
+void QMEntryMetadataFetcher::fetchWeatherFromCoordinate(const QMLocationCoordinate2D& coordinate, const QDateTime& date,
     const std::shared_ptr<QMWeatherServiceClient>& serviceClient,
     std::function<void(const std::optional<QMError>& error)> completion)
 {
-    fetchWeather(coordinate, date, serviceClient, [completion = std::move(completion)](const std::optional<QMError>& error) {
-        if (completion)
-            completion(error);
-    });
+    fetchWeather(
+        coordinate, date, serviceClient, [completion = std::move(completion)](const std::optional<QMError>& error) {
+            if (completion)
+                completion(error);
+        });
 }
 
-std::shared_ptr<QMEntryTimezoneUpdateOperation>
-QMEntryMetadataFetcher::fetchTimezoneFromCoordinate(const QMLocationCoordinate2D& coordinate)
+std::shared_ptr<QMEntryTimezoneUpdateOperation> QMEntryMetadataFetcher::fetchTimezoneFromCoordinate(
+    const QMLocationCoordinate2D& coordinate)
 {
     std::shared_ptr<QMEntryTimezoneUpdateOperation> operation;
     {

@@ -66,21 +66,21 @@ public:
     // The present place and its weather; `callback` (when given) runs on a
     // worker thread once the capture and every weather lookup it started
     // have finished. Cancels reverse geocode, current place and weather.
-    std::shared_ptr<QMEntryCurrentLocationOperation>
-    fetchCurrentLocationAndWeather(const QDateTime& date, bool preservingWallClockTime, std::function<void()> callback);
+    std::shared_ptr<QMEntryCurrentLocationOperation> fetchCurrentLocationAndWeather(
+        const QDateTime& date, bool preservingWallClockTime, std::function<void()> callback);
     // The weather at the chosen place, then its details (which replace the
     // entry's place). Cancels current place, reverse geocode and weather.
-    std::shared_ptr<QMEntryReverseGeocodeLocationOperation>
-    fetchReverseGeoLocationAndWeatherWith(QMLocation* location, const QDateTime& date, bool preserveTimeZone);
-    std::shared_ptr<QMEntryReverseGeocodeLocationOperation>
-    fetchReverseGeoLocationAndWeatherWithLocation(QMLocation* location, const QDateTime& date, bool preserveTimeZone)
+    std::shared_ptr<QMEntryReverseGeocodeLocationOperation> fetchReverseGeoLocationAndWeatherWith(
+        QMLocation* location, const QDateTime& date, bool preserveTimeZone);
+    std::shared_ptr<QMEntryReverseGeocodeLocationOperation> fetchReverseGeoLocationAndWeatherWithLocation(
+        QMLocation* location, const QDateTime& date, bool preserveTimeZone)
     {
         return fetchReverseGeoLocationAndWeatherWith(location, date, preserveTimeZone);
     }
     // The details of a place; cancels reverse geocode and weather.
     std::shared_ptr<QMEntryReverseGeocodeLocationOperation> fetchReverseGeoLocationFromCoordinate(QMLocation* location);
-    std::shared_ptr<QMEntryReverseGeocodeLocationOperation>
-    fetchReverseGeoLocationFromCoordinate(const QMLocationCoordinate2D& coordinate);
+    std::shared_ptr<QMEntryReverseGeocodeLocationOperation> fetchReverseGeoLocationFromCoordinate(
+        const QMLocationCoordinate2D& coordinate);
 
     // The weather at `coordinate` for `date` (none: now) through
     // `serviceClient` (null: the weather manager's choice). Cancels the
@@ -88,20 +88,20 @@ public:
     // its waiting callbacks to the new one. `callback` runs once, on a
     // worker thread, after every weather operation it was handed to, with
     // the error recorded on it or none.
-    std::shared_ptr<QMEntryWeatherOperation>
-    fetchWeather(const QMLocationCoordinate2D& coordinate, const QDateTime& date,
-                 std::shared_ptr<QMWeatherServiceClient> serviceClient,
-                 QMEntryMetadataCallbackOperation::ErrorPassingCallback callback);
+    std::shared_ptr<QMEntryWeatherOperation> fetchWeather(const QMLocationCoordinate2D& coordinate,
+        const QDateTime& date, std::shared_ptr<QMWeatherServiceClient> serviceClient,
+        QMEntryMetadataCallbackOperation::ErrorPassingCallback callback);
     // fetchWeather for a caller that waits for the answer: `completion`
     // runs once, with none or the error.
     void fetchWeatherFromCoordinate(const QMLocationCoordinate2D& coordinate, const QDateTime& date,
-                                    const std::shared_ptr<QMWeatherServiceClient>& serviceClient,
-                                    std::function<void(const std::optional<QMError>& error)> completion);
+        const std::shared_ptr<QMWeatherServiceClient>& serviceClient,
+        std::function<void(const std::optional<QMError>& error)> completion);
     void fetchWeatherWithCoordinate(const QMLocationCoordinate2D& coordinate, const QDateTime& date)
     {
         fetchWeather(coordinate, date, nullptr, nullptr);
     }
-    std::shared_ptr<QMEntryTimezoneUpdateOperation> fetchTimezoneFromCoordinate(const QMLocationCoordinate2D& coordinate);
+    std::shared_ptr<QMEntryTimezoneUpdateOperation> fetchTimezoneFromCoordinate(
+        const QMLocationCoordinate2D& coordinate);
     std::shared_ptr<QMEntryUserActivityOperation> fetchUserActivity();
 
     // Cancel the remembered operation of the kind; the reference stays.

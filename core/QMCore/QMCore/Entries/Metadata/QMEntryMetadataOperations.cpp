@@ -14,9 +14,10 @@
 
 // ---- Callback operation ----
 
-QMEntryMetadataCallbackOperation::QMEntryMetadataCallbackOperation(Passkey, Callback callback,
-                                                                   ErrorPassingCallback errorPassingCallback)
-    : m_callback(std::move(callback)), m_errorPassingCallback(std::move(errorPassingCallback))
+QMEntryMetadataCallbackOperation::QMEntryMetadataCallbackOperation(
+    Passkey, Callback callback, ErrorPassingCallback errorPassingCallback)
+    : m_callback(std::move(callback))
+    , m_errorPassingCallback(std::move(errorPassingCallback))
 {
 }
 
@@ -31,8 +32,8 @@ std::shared_ptr<QMEntryMetadataCallbackOperation> QMEntryMetadataCallbackOperati
     return operation;
 }
 
-std::shared_ptr<QMEntryMetadataCallbackOperation>
-QMEntryMetadataCallbackOperation::withErrorPassingCallback(ErrorPassingCallback callback)
+std::shared_ptr<QMEntryMetadataCallbackOperation> QMEntryMetadataCallbackOperation::withErrorPassingCallback(
+    ErrorPassingCallback callback)
 {
     auto operation = std::make_shared<QMEntryMetadataCallbackOperation>(Passkey(), nullptr, std::move(callback));
     const std::weak_ptr<QMEntryMetadataCallbackOperation> weak = operation;
@@ -94,7 +95,8 @@ void QMEntryMetadataCallbackOperation::main()
 // ---- Fetch operation base ----
 
 QMAsyncOperation::QMAsyncOperation(QMEntry* entry, std::optional<QString> notificationName)
-    : m_entry(entry), m_notificationName(std::move(notificationName))
+    : m_entry(entry)
+    , m_notificationName(std::move(notificationName))
 {
     if (platform::ManagedObjectContext* context = entry ? entry->managedObjectContext() : nullptr) {
         m_context = context->weakRef();
@@ -164,7 +166,10 @@ bool QMAsyncOperation::onEntryContextNow(const std::function<void()>& block) con
 
 // ---- User activity ----
 
-QMEntryUserActivityOperation::QMEntryUserActivityOperation(QMEntry* entry) : QMAsyncOperation(entry, std::nullopt) { }
+QMEntryUserActivityOperation::QMEntryUserActivityOperation(QMEntry* entry)
+    : QMAsyncOperation(entry, std::nullopt)
+{
+}
 
 QMEntryMetadataRequest QMEntryUserActivityOperation::request() const
 {

@@ -111,19 +111,18 @@ private:
     std::optional<QString> m_notificationName;
     platform::ManagedObjectContext::WeakRef m_context;
     bool m_hadContext = false;
-    std::atomic<bool> m_finishPosted{ false };
+    std::atomic<bool> m_finishPosted { false };
 };
 
 class QMEntryCurrentLocationOperation : public QMAsyncOperation {
 public:
     QMEntryCurrentLocationOperation(QMEntry* entry, const QDateTime& date, bool preservingWallClockTime,
-                                    const std::weak_ptr<QMEntryMetadataFetcher>& fetcher,
-                                    QMEntryMetadataCallbackOperation::Callback callback);
+        const std::weak_ptr<QMEntryMetadataFetcher>& fetcher, QMEntryMetadataCallbackOperation::Callback callback);
     // The operation with its callback operation (when a callback is given)
     // waiting for it.
-    static std::shared_ptr<QMEntryCurrentLocationOperation>
-    create(QMEntry* entry, const QDateTime& date, bool preservingWallClockTime,
-           const std::weak_ptr<QMEntryMetadataFetcher>& fetcher, QMEntryMetadataCallbackOperation::Callback callback);
+    static std::shared_ptr<QMEntryCurrentLocationOperation> create(QMEntry* entry, const QDateTime& date,
+        bool preservingWallClockTime, const std::weak_ptr<QMEntryMetadataFetcher>& fetcher,
+        QMEntryMetadataCallbackOperation::Callback callback);
 
     QMLocationManager& locationManager() const { return *m_locationManager; }
     // Held strongly only until it is queued (releaseCallbackOperation): the
@@ -159,8 +158,8 @@ public:
     // `location` is read here (its coordinate); none makes an operation
     // that does nothing.
     QMEntryReverseGeocodeLocationOperation(QMLocation* location, QMEntry* entry, bool preserveTimeZone);
-    QMEntryReverseGeocodeLocationOperation(const std::optional<QMLocationCoordinate2D>& coordinate, QMEntry* entry,
-                                           bool preserveTimeZone);
+    QMEntryReverseGeocodeLocationOperation(
+        const std::optional<QMLocationCoordinate2D>& coordinate, QMEntry* entry, bool preserveTimeZone);
 
     std::optional<QMLocationCoordinate2D> coordinate() const { return m_coordinate; }
     bool preserveTimeZone() const { return m_preserveTimeZone; }
@@ -179,8 +178,7 @@ private:
 class QMEntryWeatherOperation : public QMAsyncOperation {
 public:
     QMEntryWeatherOperation(QMEntry* entry, const QDateTime& date,
-                            std::shared_ptr<QMWeatherServiceClient> serviceClient,
-                            const QMLocationCoordinate2D& coord);
+        std::shared_ptr<QMWeatherServiceClient> serviceClient, const QMLocationCoordinate2D& coord);
 
     QMLocationCoordinate2D coord() const { return m_coord; }
     QDateTime date() const { return m_date; }

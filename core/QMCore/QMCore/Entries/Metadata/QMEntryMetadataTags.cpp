@@ -22,8 +22,7 @@
 
 namespace {
 
-template <class T>
-T* attachedCopyOf(T* object)
+template <class T> T* attachedCopyOf(T* object)
 {
     return object ? dynamic_cast<T*>(attachedCopy(*object)) : nullptr;
 }
@@ -58,7 +57,8 @@ QStringList QMEntry::tagNames()
         names.append(tag->name());
     QCollator collator;
     collator.setCaseSensitivity(Qt::CaseInsensitive);
-    std::sort(names.begin(), names.end(), [&](const QString& a, const QString& b) { return collator.compare(a, b) < 0; });
+    std::sort(
+        names.begin(), names.end(), [&](const QString& a, const QString& b) { return collator.compare(a, b) < 0; });
     return names;
 }
 
@@ -82,8 +82,8 @@ void QMEntry::addTagsWithTagNames(const QStringList& names)
 QSet<QString> QMEntry::hashtagsSet()
 {
     const QString json = richTextJSON();
-    const std::optional<QString> content =
-        QMEditorRichTextSerialization::textContentFromJsonString(json.isNull() ? std::nullopt : std::optional(json));
+    const std::optional<QString> content
+        = QMEditorRichTextSerialization::textContentFromJsonString(json.isNull() ? std::nullopt : std::optional(json));
     return hashtags(content && !content->isEmpty() ? *content : markdownText());
 }
 
@@ -151,4 +151,3 @@ QMEntry* QMEntry::deepCopy()
     copy->setPublishURL(publishURL());
     return copy;
 }
-

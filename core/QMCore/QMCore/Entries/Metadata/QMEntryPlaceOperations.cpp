@@ -11,18 +11,18 @@
 
 // ---- Reverse geocode ----
 
-QMEntryReverseGeocodeLocationOperation::QMEntryReverseGeocodeLocationOperation(QMLocation* location, QMEntry* entry,
-                                                                               bool preserveTimeZone)
-    : QMEntryReverseGeocodeLocationOperation(location ? std::optional(location->coordinate()) : std::nullopt, entry,
-                                             preserveTimeZone)
+QMEntryReverseGeocodeLocationOperation::QMEntryReverseGeocodeLocationOperation(
+    QMLocation* location, QMEntry* entry, bool preserveTimeZone)
+    : QMEntryReverseGeocodeLocationOperation(
+        location ? std::optional(location->coordinate()) : std::nullopt, entry, preserveTimeZone)
 {
 }
 
 QMEntryReverseGeocodeLocationOperation::QMEntryReverseGeocodeLocationOperation(
     const std::optional<QMLocationCoordinate2D>& coordinate, QMEntry* entry, bool preserveTimeZone)
-    : QMAsyncOperation(entry, QMMetadataLocationFetchStatusChanged),
-      m_coordinate(coordinate),
-      m_preserveTimeZone(preserveTimeZone)
+    : QMAsyncOperation(entry, QMMetadataLocationFetchStatusChanged)
+    , m_coordinate(coordinate)
+    , m_preserveTimeZone(preserveTimeZone)
 {
     // The lookup works on a copy the operation owns, so the caller's place
     // need not outlive the operation.
@@ -73,9 +73,10 @@ void QMEntryReverseGeocodeLocationOperation::main()
 
 // ---- Time zone ----
 
-QMEntryTimezoneUpdateOperation::QMEntryTimezoneUpdateOperation(QMEntry* entry,
-                                                               const std::optional<QMLocationCoordinate2D>& coord)
-    : QMAsyncOperation(entry, std::nullopt), m_coord(coord)
+QMEntryTimezoneUpdateOperation::QMEntryTimezoneUpdateOperation(
+    QMEntry* entry, const std::optional<QMLocationCoordinate2D>& coord)
+    : QMAsyncOperation(entry, std::nullopt)
+    , m_coord(coord)
 {
 }
 

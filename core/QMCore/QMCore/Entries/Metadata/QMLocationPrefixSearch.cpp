@@ -28,8 +28,8 @@ bool storesAreInMemory(platform::ManagedObjectContext& context)
 
 } // namespace
 
-QHash<QMLocation*, qint64> QMLocation::locationsWithPrefix(const QString& prefix, const QString& attribute,
-                                                           platform::ManagedObjectContext& context)
+QHash<QMLocation*, qint64> QMLocation::locationsWithPrefix(
+    const QString& prefix, const QString& attribute, platform::ManagedObjectContext& context)
 {
     QHash<QMLocation*, qint64> locations;
     context.performAndWait([&] {
@@ -58,8 +58,8 @@ QHash<QMLocation*, qint64> QMLocation::locationsWithPrefix(const QString& prefix
         request.resultType = platform::FetchRequestResultType::Dictionaries;
         request.propertiesToFetch = { locationKey };
         request.propertiesToGroupBy = { locationKey };
-        request.expressions = { ExpressionDescription{ kEntryCountKey, Expression::evaluatedObject(),
-                                                       ExpressionDescription::Function::Count } };
+        request.expressions = { ExpressionDescription {
+            kEntryCountKey, Expression::evaluatedObject(), ExpressionDescription::Function::Count } };
         const QMResult<platform::FetchRequestResult> result = context.executeFetchRequest(request);
         if (!result) {
             QMLogError("Error fetching locations with prefix for %@: %@", attribute, result.error().description());

@@ -20,12 +20,12 @@ constexpr platform::ComparisonOptions kLocationFoldOptions
 QStringList uniquePlaceNameKeys()
 {
     return { QMLocationAttributes::placeName(), QMLocationAttributes::localityName(),
-             QMLocationAttributes::administrativeArea(), QMLocationAttributes::country(),
-             QMLocationAttributes::userLabel() };
+        QMLocationAttributes::administrativeArea(), QMLocationAttributes::country(),
+        QMLocationAttributes::userLabel() };
 }
 
 QList<QMLocation*> locationsOfFetch(platform::ManagedObjectContext& context, const platform::FetchRequest& request,
-                                    bool* failed = nullptr, QMError* error = nullptr)
+    bool* failed = nullptr, QMError* error = nullptr)
 {
     QList<QMLocation*> locations;
     const QMResult<platform::FetchRequestResult> result = context.executeFetchRequest(request);
@@ -43,8 +43,8 @@ QList<QMLocation*> locationsOfFetch(platform::ManagedObjectContext& context, con
     return locations;
 }
 
-QList<QMLocation*> locationsMatchingPredicate(const platform::Predicate& predicate,
-                                              platform::ManagedObjectContext& context, int limit = 0)
+QList<QMLocation*> locationsMatchingPredicate(
+    const platform::Predicate& predicate, platform::ManagedObjectContext& context, int limit = 0)
 {
     QList<QMLocation*> locations;
     context.performAndWait([&] {
@@ -62,8 +62,7 @@ QMLocation* firstLocationMatching(const platform::Predicate& predicate, platform
 }
 
 QList<QMLocation*> locationsNearRegion(const QMLocationCoordinate2D& coordinate, double radius,
-                                       const std::optional<platform::Predicate>& extra,
-                                       platform::ManagedObjectContext& context)
+    const std::optional<platform::Predicate>& extra, platform::ManagedObjectContext& context)
 {
     const MKCoordinateRegion region = MKCoordinateRegionMakeWithDistance(coordinate, radius, radius);
     const platform::FetchRequest request
@@ -78,29 +77,24 @@ QList<QMLocation*> locationsNearRegion(const QMLocationCoordinate2D& coordinate,
 
 } // namespace
 
-QList<QMLocation*> QMLocation::locationsNearCoordinateRegion(const QMLocationCoordinate2D& coordinate, double radius,
-                                                             platform::ManagedObjectContext& context)
+QList<QMLocation*> QMLocation::locationsNearCoordinateRegion(
+    const QMLocationCoordinate2D& coordinate, double radius, platform::ManagedObjectContext& context)
 {
     return locationsNearRegion(coordinate, radius, std::nullopt, context);
 }
 
-QList<QMLocation*> QMLocation::locationsWithEntriesNearCoordinateRegion(const QMLocationCoordinate2D& coordinate,
-                                                                        double radius,
-                                                                        platform::ManagedObjectContext& context)
+QList<QMLocation*> QMLocation::locationsWithEntriesNearCoordinateRegion(
+    const QMLocationCoordinate2D& coordinate, double radius, platform::ManagedObjectContext& context)
 {
-    return locationsNearRegion(coordinate, radius,
-                               Expression::keyPath(QMLocationRelationships::entries()).count().greaterThan(0),
-                               context);
+    return locationsNearRegion(
+        coordinate, radius, Expression::keyPath(QMLocationRelationships::entries()).count().greaterThan(0), context);
 }
 
 std::optional<platform::Predicate> QMLocation::uniqueLocationPredicate(const QString& placeName,
-                                                                       const QString& localityName,
-                                                                       const QString& administrativeArea,
-                                                                       const QString& country,
-                                                                       const QString& userLabel)
+    const QString& localityName, const QString& administrativeArea, const QString& country, const QString& userLabel)
 {
     const QStringList keys = uniquePlaceNameKeys();
-    const QList<QString> values{ placeName, localityName, administrativeArea, country, userLabel };
+    const QList<QString> values { placeName, localityName, administrativeArea, country, userLabel };
     QList<platform::Predicate> clauses;
     bool anyValue = false;
     for (qsizetype i = 0; i < keys.size(); ++i) {
@@ -121,9 +115,8 @@ QList<QMLocation*> QMLocation::locationsMatching(QMLocation* location, platform:
 {
     if (!location)
         return {};
-    const std::optional<platform::Predicate> predicate
-        = uniqueLocationPredicate(location->placeName(), location->localityName(), location->administrativeArea(),
-                                  location->country(), location->userLabel());
+    const std::optional<platform::Predicate> predicate = uniqueLocationPredicate(location->placeName(),
+        location->localityName(), location->administrativeArea(), location->country(), location->userLabel());
     if (!predicate)
         return {};
     return locationsMatchingPredicate(*predicate, context);
@@ -159,16 +152,16 @@ QMLocation* QMLocation::addressWithNameIgnoringCase(const QString& name, platfor
 
 QList<QMLocation*> QMLocation::allPlacesInContext(platform::ManagedObjectContext& context)
 {
-    return locationsMatchingPredicate(Expression::keyPath(QMLocationAttributes::userLabel()).notEqualTo(Expression()),
-                                      context);
+    return locationsMatchingPredicate(
+        Expression::keyPath(QMLocationAttributes::userLabel()).notEqualTo(Expression()), context);
 }
 
 qint64 QMLocation::placeCountInContext(platform::ManagedObjectContext& context)
 {
     qint64 count = 0;
     context.performAndWait([&] {
-        const QMResult<qint64> counted = context.countForFetchRequest(fetchRequestWithPredicate(
-            Expression::keyPath(QMLocationAttributes::userLabel()).notEqualTo(Expression())));
+        const QMResult<qint64> counted = context.countForFetchRequest(
+            fetchRequestWithPredicate(Expression::keyPath(QMLocationAttributes::userLabel()).notEqualTo(Expression())));
         if (counted)
             count = *counted;
     });
@@ -179,8 +172,8 @@ QList<QMLocation*> QMLocation::search(const QString& text, platform::ManagedObje
 {
     QList<platform::Predicate> clauses;
     for (const QString& key : { QMLocationAttributes::userLabel(), QMLocationAttributes::address(),
-                                QMLocationAttributes::placeName(), QMLocationAttributes::localityName(),
-                                QMLocationAttributes::country(), QMLocationAttributes::administrativeArea() })
+             QMLocationAttributes::placeName(), QMLocationAttributes::localityName(), QMLocationAttributes::country(),
+             QMLocationAttributes::administrativeArea() })
         clauses.append(Expression::keyPath(key).contains(text, kLocationFoldOptions));
 
     // One dictionary row per matching location (names and identifier, no
@@ -189,7 +182,7 @@ QList<QMLocation*> QMLocation::search(const QString& text, platform::ManagedObje
     platform::FetchRequest request = fetchRequestWithPredicate(platform::Predicate::orPredicate(clauses));
     request.resultType = platform::FetchRequestResultType::Dictionaries;
     request.propertiesToFetch = uniquePlaceNameKeys();
-    request.expressions = { platform::ExpressionDescription{ objectIDKey, Expression::evaluatedObject() } };
+    request.expressions = { platform::ExpressionDescription { objectIDKey, Expression::evaluatedObject() } };
     const QMResult<platform::FetchRequestResult> result = context.executeFetchRequest(request);
     if (!result)
         return {};
@@ -219,20 +212,20 @@ QList<QMLocation*> QMLocation::search(const QString& text, platform::ManagedObje
     return found;
 }
 
-QList<QMLocation*> QMLocation::placesWithNearCoordinate(const QMLocationCoordinate2D&, double, std::optional<double>,
-                                                        platform::ManagedObjectContext&)
+QList<QMLocation*> QMLocation::placesWithNearCoordinate(
+    const QMLocationCoordinate2D&, double, std::optional<double>, platform::ManagedObjectContext&)
 {
     return {};
 }
 
-QMLocation* QMLocation::placeNearestCoordinate(const QMLocationCoordinate2D&, std::optional<double>,
-                                               platform::ManagedObjectContext&)
+QMLocation* QMLocation::placeNearestCoordinate(
+    const QMLocationCoordinate2D&, std::optional<double>, platform::ManagedObjectContext&)
 {
     return nullptr;
 }
 
-void QMLocation::assignPlaceNearLocationIfAvailable(QMEntry* entry, QMLocation* location, bool preservingWallClockTime,
-                                                    platform::ManagedObjectContext&)
+void QMLocation::assignPlaceNearLocationIfAvailable(
+    QMEntry* entry, QMLocation* location, bool preservingWallClockTime, platform::ManagedObjectContext&)
 {
     if (entry)
         entry->setLocation(location, preservingWallClockTime);

@@ -31,16 +31,15 @@ QStringList uniquePlaceEntryKeys()
 {
     const QString prefix = QMEntryRelationships::location() + QLatin1Char('.');
     return { prefix + QMLocationAttributes::placeName(), prefix + QMLocationAttributes::localityName(),
-             prefix + QMLocationAttributes::administrativeArea(), prefix + QMLocationAttributes::country(),
-             prefix + QMLocationAttributes::userLabel() };
+        prefix + QMLocationAttributes::administrativeArea(), prefix + QMLocationAttributes::country(),
+        prefix + QMLocationAttributes::userLabel() };
 }
 
 } // namespace
 
 QMLocation::PlaceCounts QMLocation::uniqueLocations(const std::optional<platform::Predicate>& entryPredicate,
-                                                    const std::optional<platform::Predicate>& locationPredicate,
-                                                    const std::optional<MKCoordinateRegion>& region,
-                                                    platform::ManagedObjectContext& context)
+    const std::optional<platform::Predicate>& locationPredicate, const std::optional<MKCoordinateRegion>& region,
+    platform::ManagedObjectContext& context)
 {
     PlaceCounts places;
     if (uniquePlacesStoreIsInMemory(context))
@@ -64,10 +63,10 @@ QMLocation::PlaceCounts QMLocation::uniqueLocations(const std::optional<platform
         platform::FetchRequest request = QMEntry::fetchRequest();
         request.predicate = platform::Predicate::andPredicate(clauses);
         request.resultType = platform::FetchRequestResultType::Dictionaries;
-        request.propertiesToFetch = nameKeys + QStringList{ locationKey };
+        request.propertiesToFetch = nameKeys + QStringList { locationKey };
         request.propertiesToGroupBy = request.propertiesToFetch;
-        request.expressions = { platform::ExpressionDescription{ countKey, Expression::keyPath(locationKey),
-                                                                 platform::ExpressionDescription::Function::Count } };
+        request.expressions = { platform::ExpressionDescription {
+            countKey, Expression::keyPath(locationKey), platform::ExpressionDescription::Function::Count } };
         const QMResult<platform::FetchRequestResult> result = context.executeFetchRequest(request);
         if (!result)
             return;
@@ -100,17 +99,15 @@ QMLocation::PlaceCounts QMLocation::uniqueLocations(const std::optional<platform
     return places;
 }
 
-QMLocation::PlaceCounts
-QMLocation::uniqueLocationsWithEntryPredicate(const std::optional<platform::Predicate>& entryPredicate,
-                                              platform::ManagedObjectContext& context)
+QMLocation::PlaceCounts QMLocation::uniqueLocationsWithEntryPredicate(
+    const std::optional<platform::Predicate>& entryPredicate, platform::ManagedObjectContext& context)
 {
     return uniqueLocations(entryPredicate, std::nullopt, std::nullopt, context);
 }
 
-QMLocation::PlaceCounts
-QMLocation::uniqueLocationsInJournals(const std::optional<QSet<platform::ManagedObjectID>>& journals,
-                                      platform::ManagedObjectContext& context,
-                                      const std::optional<MKCoordinateRegion>& region)
+QMLocation::PlaceCounts QMLocation::uniqueLocationsInJournals(
+    const std::optional<QSet<platform::ManagedObjectID>>& journals, platform::ManagedObjectContext& context,
+    const std::optional<MKCoordinateRegion>& region)
 {
     platform::Predicate entryPredicate;
     if (!journals)
@@ -123,41 +120,40 @@ QMLocation::uniqueLocationsInJournals(const std::optional<QSet<platform::Managed
     return uniqueLocations(entryPredicate, std::nullopt, region, context);
 }
 
-QMLocation::PlaceCounts QMLocation::uniqueLocationsMatchingCityName(const QString& text,
-                                                                    platform::ManagedObjectContext& context)
+QMLocation::PlaceCounts QMLocation::uniqueLocationsMatchingCityName(
+    const QString& text, platform::ManagedObjectContext& context)
 {
     return uniqueLocations(std::nullopt,
-                           Expression::keyPath(QMLocationAttributes::localityName())
-                               .beginsWith(text, platform::ComparisonOption::CaseInsensitive
-                                                     | platform::ComparisonOption::DiacriticInsensitive),
-                           std::nullopt, context);
+        Expression::keyPath(QMLocationAttributes::localityName())
+            .beginsWith(
+                text, platform::ComparisonOption::CaseInsensitive | platform::ComparisonOption::DiacriticInsensitive),
+        std::nullopt, context);
 }
 
-QMLocation::PlaceCounts QMLocation::uniqueLocationsMatchingAddress(const QString& text,
-                                                                   platform::ManagedObjectContext& context)
+QMLocation::PlaceCounts QMLocation::uniqueLocationsMatchingAddress(
+    const QString& text, platform::ManagedObjectContext& context)
 {
     return uniqueLocations(std::nullopt,
-                           Expression::keyPath(QMLocationAttributes::address())
-                               .beginsWith(text, platform::ComparisonOption::CaseInsensitive
-                                                     | platform::ComparisonOption::DiacriticInsensitive),
-                           std::nullopt, context);
+        Expression::keyPath(QMLocationAttributes::address())
+            .beginsWith(
+                text, platform::ComparisonOption::CaseInsensitive | platform::ComparisonOption::DiacriticInsensitive),
+        std::nullopt, context);
 }
 
-QList<QMLocation*> QMLocation::uniqueLocationsNearLocation(QMLocation* location, double radius,
-                                                           std::optional<double> /*altitude*/,
-                                                           platform::ManagedObjectContext& context)
+QList<QMLocation*> QMLocation::uniqueLocationsNearLocation(
+    QMLocation* location, double radius, std::optional<double> /*altitude*/, platform::ManagedObjectContext& context)
 {
     if (!location)
         return {};
     const MKCoordinateRegion region
         = MKCoordinateRegionMakeWithDistance(location->coordinate(), 2 * radius, 2 * radius);
-    const PlaceCounts places = uniqueLocations(QMEntryQueries::predicateForInAnyJournal(std::nullopt), std::nullopt, region,
-                                               context);
+    const PlaceCounts places
+        = uniqueLocations(QMEntryQueries::predicateForInAnyJournal(std::nullopt), std::nullopt, region, context);
     QList<std::pair<double, QMLocation*>> byDistance;
     for (auto it = places.constBegin(); it != places.constEnd(); ++it)
         byDistance.append({ location->distanceFromLocation(it.key()), it.key() });
-    std::stable_sort(byDistance.begin(), byDistance.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::stable_sort(
+        byDistance.begin(), byDistance.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     QList<QMLocation*> nearest;
     for (const auto& [distance, place] : byDistance)
         nearest.append(place);

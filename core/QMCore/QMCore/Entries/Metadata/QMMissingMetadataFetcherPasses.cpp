@@ -95,7 +95,7 @@ void QMMissingMetadataFetcher::visitPass()
             const double latitude = visit->latitude().value_or(0);
             const double longitude = visit->longitude().value_or(0);
             QMLogInfo("Found visit without location: %@, Lat:%@, Long: %@", QMManagedObjectDescription(visit),
-                      QString::number(latitude), QString::number(longitude));
+                QString::number(latitude), QString::number(longitude));
             if (!allEntriesAreUsers(visit->entries()))
                 continue;
             if (latitude == 0 && longitude == 0) {
@@ -176,8 +176,8 @@ void QMMissingMetadataFetcher::locationPass()
                         releasePending(*state, location);
                         if (!dynamic_cast<QMLocation*>(found.get()) || location->isDeleted())
                             return;
-                        auto* detailed = static_cast<QMLocation*>(
-                            QMManagedObject::insertedCopy(found.get(), &state->context));
+                        auto* detailed
+                            = static_cast<QMLocation*>(QMManagedObject::insertedCopy(found.get(), &state->context));
                         moveToDetailedLocation(location, detailed, state->context);
                     });
                 });

@@ -14,16 +14,16 @@ const QString weatherCountKey = QStringLiteral("entryCount");
 
 } // namespace
 
-QMap<QMWeatherCode, qint64> QMWeather::uniqueWeatherConditionsAndCountsInJournal(QMJournal* journal,
-                                                                                  platform::ManagedObjectContext& context)
+QMap<QMWeatherCode, qint64> QMWeather::uniqueWeatherConditionsAndCountsInJournal(
+    QMJournal* journal, platform::ManagedObjectContext& context)
 {
     using platform::Expression;
     QMap<QMWeatherCode, qint64> counts;
     context.performAndWait([&] {
         platform::FetchRequest request = fetchRequest();
         request.resultType = platform::FetchRequestResultType::Dictionaries;
-        request.expressions = { platform::ExpressionDescription{ weatherCountKey, Expression::evaluatedObject(),
-                                                                 platform::ExpressionDescription::Function::Count } };
+        request.expressions = { platform::ExpressionDescription {
+            weatherCountKey, Expression::evaluatedObject(), platform::ExpressionDescription::Function::Count } };
         request.propertiesToFetch = { QMWeatherAttributes::weatherCode() };
         request.propertiesToGroupBy = { QMWeatherAttributes::weatherCode() };
         const QString entryKey = QMWeatherRelationships::entry();
@@ -36,8 +36,8 @@ QMap<QMWeatherCode, qint64> QMWeather::uniqueWeatherConditionsAndCountsInJournal
         if (!result)
             return;
         for (const QVariantMap& row : result->dictionaries) {
-            const QMWeatherCode code =
-                dayTimeWeatherCodeForWeatherCode(row.value(QMWeatherAttributes::weatherCode()).toString());
+            const QMWeatherCode code
+                = dayTimeWeatherCodeForWeatherCode(row.value(QMWeatherAttributes::weatherCode()).toString());
             if (code.isNull())
                 continue;
             counts[code] += row.value(weatherCountKey).toLongLong();
@@ -46,7 +46,8 @@ QMap<QMWeatherCode, qint64> QMWeather::uniqueWeatherConditionsAndCountsInJournal
     return counts;
 }
 
-QMap<QMWeatherCode, qint64> QMWeather::uniqueWeatherConditionsAndCountsInContext(platform::ManagedObjectContext& context)
+QMap<QMWeatherCode, qint64> QMWeather::uniqueWeatherConditionsAndCountsInContext(
+    platform::ManagedObjectContext& context)
 {
     return uniqueWeatherConditionsAndCountsInJournal(nullptr, context);
 }

@@ -12,8 +12,10 @@ public:
     // Stores the three values unchanged. There is deliberately no
     // constructor without arguments.
     QMCreationDeviceObject(const std::optional<QString>& creationDevice,
-                           const std::optional<QString>& creationDeviceType, std::optional<qint64> entryCount)
-        : m_creationDevice(creationDevice), m_creationDeviceType(creationDeviceType), m_entryCount(entryCount)
+        const std::optional<QString>& creationDeviceType, std::optional<qint64> entryCount)
+        : m_creationDevice(creationDevice)
+        , m_creationDeviceType(creationDeviceType)
+        , m_entryCount(entryCount)
     {
     }
     QMCreationDeviceObject() = delete;

@@ -56,14 +56,14 @@ public:
 
     // Sorted by normalizedGMTDate (descending when newestFirst), then uuid
     // the other way; the AND of `predicates` (none for an empty list).
-    static platform::FetchRequest fetchRequestWithPredicates(const QList<platform::Predicate>& predicates,
-                                                             bool newestFirst);
-    static platform::FetchRequest fetchRequestWithPredicate(const std::optional<platform::Predicate>& predicate,
-                                                            bool newestFirst);
+    static platform::FetchRequest fetchRequestWithPredicates(
+        const QList<platform::Predicate>& predicates, bool newestFirst);
+    static platform::FetchRequest fetchRequestWithPredicate(
+        const std::optional<platform::Predicate>& predicate, bool newestFirst);
 
     // Unless includeTrashed, entries of the Trash journal are left out.
-    static platform::FetchRequest fetchRequestWithPredicate(const std::optional<platform::Predicate>& predicate,
-                                                            bool newestFirst, bool includeTrashed);
+    static platform::FetchRequest fetchRequestWithPredicate(
+        const std::optional<platform::Predicate>& predicate, bool newestFirst, bool includeTrashed);
 
     // The one entry right after (or before) `entry` in date order, among
     // those matching `filterPredicate`.
@@ -83,27 +83,25 @@ public:
     static YearCounts uniqueYearsInContext(platform::ManagedObjectContext& context);
     static YearCounts uniqueYearsInJournal(QMJournal* journal, platform::ManagedObjectContext& context);
     static YearCounts uniqueYearsMatchingPredicate(const std::optional<platform::Predicate>& predicate,
-                                                   platform::ManagedObjectContext& context,
-                                                   const QMCalendar& calendar = QMCalendar::current());
-    static YearCounts uniqueGregorianYearsMatchingPredicate(const std::optional<platform::Predicate>& predicate,
-                                                            platform::ManagedObjectContext& context);
+        platform::ManagedObjectContext& context, const QMCalendar& calendar = QMCalendar::current());
+    static YearCounts uniqueGregorianYearsMatchingPredicate(
+        const std::optional<platform::Predicate>& predicate, platform::ManagedObjectContext& context);
     static YearCounts uniqueNonGregorianYearsMatchingPredicate(const std::optional<platform::Predicate>& predicate,
-                                                               platform::ManagedObjectContext& context,
-                                                               const QMCalendar& calendar = QMCalendar::current(),
-                                                               const QDateTime& now = QMClock::currentDateUtc());
+        platform::ManagedObjectContext& context, const QMCalendar& calendar = QMCalendar::current(),
+        const QDateTime& now = QMClock::currentDateUtc());
 
     // The start of the year (in `calendar`'s system, read at GMT) that holds
     // `date`'s wall-clock reading, and the number of entries matching
     // `predicate` dated in that year (0 when counting fails).
-    static std::pair<QMWallClockDate, qint64> startOfYearAndEntryCountFromDate(
-        const QMWallClockDate& date, const std::optional<platform::Predicate>& predicate,
-        platform::ManagedObjectContext& context, const QMCalendar& calendar = QMCalendar::current());
+    static std::pair<QMWallClockDate, qint64> startOfYearAndEntryCountFromDate(const QMWallClockDate& date,
+        const std::optional<platform::Predicate>& predicate, platform::ManagedObjectContext& context,
+        const QMCalendar& calendar = QMCalendar::current());
 
     // The devices the current user created entries on (of `journal` when
     // given), with counts; entries without device facts are left out.
     static QList<QMCreationDeviceObject> uniqueCreationDevicesInContext(platform::ManagedObjectContext& context);
-    static QList<QMCreationDeviceObject> uniqueCreationDevicesInJournal(QMJournal* journal,
-                                                                       platform::ManagedObjectContext& context);
+    static QList<QMCreationDeviceObject> uniqueCreationDevicesInJournal(
+        QMJournal* journal, platform::ManagedObjectContext& context);
 
     // ---- Predicates — QMEntryPredicates.cpp ----
     // The predicate builders are pure and may run on any thread. Journals
@@ -117,8 +115,8 @@ public:
     // None: the visible journals; empty: FALSE; else journal IN journals.
     // Objects always enter predicates by their identifiers, so the flag
     // changes nothing here.
-    static platform::Predicate predicateForInAnyJournal(const std::optional<QList<QMJournal*>>& journals,
-                                                        bool useObjectIDsInPredicate);
+    static platform::Predicate predicateForInAnyJournal(
+        const std::optional<QList<QMJournal*>>& journals, bool useObjectIDsInPredicate);
     static platform::Predicate predicateForInAnyJournal(const std::optional<QList<QMJournal*>>& journals);
     static platform::Predicate predicateForEntriesInJournals(const std::optional<QList<QMJournal*>>& journals);
 
@@ -131,14 +129,14 @@ public:
 
     // start <= date < end; an invalid start or the distant past, an invalid
     // end or the distant future, leaves that bound out.
-    static platform::Predicate predicateForCreationDateBetweenStartDate(const QDateTime& startDate,
-                                                                        const QDateTime& endDate);
-    static platform::Predicate predicateForNormalizedDateBetweenStartDate(const QDateTime& startDate,
-                                                                          const QDateTime& endDate);
-    static platform::Predicate predicateForEntriesInJournals(const std::optional<QList<QMJournal*>>& journals,
-                                                             const QDateTime& startDate, const QDateTime& endDate);
-    static platform::Predicate predicateForEntriesInJournals(const std::optional<QList<QMJournal*>>& journals,
-                                                             const QList<QMLocation*>& withLocations);
+    static platform::Predicate predicateForCreationDateBetweenStartDate(
+        const QDateTime& startDate, const QDateTime& endDate);
+    static platform::Predicate predicateForNormalizedDateBetweenStartDate(
+        const QDateTime& startDate, const QDateTime& endDate);
+    static platform::Predicate predicateForEntriesInJournals(
+        const std::optional<QList<QMJournal*>>& journals, const QDateTime& startDate, const QDateTime& endDate);
+    static platform::Predicate predicateForEntriesInJournals(
+        const std::optional<QList<QMJournal*>>& journals, const QList<QMLocation*>& withLocations);
     static platform::Predicate predicateForIsStarred();
     static platform::Predicate predicateForIsPublished();
 
@@ -150,12 +148,12 @@ public:
     static platform::Predicate predicateForHasAllTagsInSet(const QList<QMTag*>& tags);
     static platform::Predicate predicateForHasNoneTags(const QList<QMTag*>& tags);
     static platform::Predicate predicateForTaglessEntriesInJournals(const std::optional<QList<QMJournal*>>& journals);
-    static platform::Predicate predicateForIncludesTagName(const QString& tagName,
-                                                           const std::optional<QList<QMJournal*>>& inJournals);
-    static platform::Predicate predicateForHasWeatherCodes(const QStringList& weatherCodes,
-                                                           const std::optional<QList<QMJournal*>>& inJournals);
-    static platform::Predicate predicateForHasCreationDevice(const QString& creationDevice,
-                                                             const std::optional<QList<QMJournal*>>& inJournals);
+    static platform::Predicate predicateForIncludesTagName(
+        const QString& tagName, const std::optional<QList<QMJournal*>>& inJournals);
+    static platform::Predicate predicateForHasWeatherCodes(
+        const QStringList& weatherCodes, const std::optional<QList<QMJournal*>>& inJournals);
+    static platform::Predicate predicateForHasCreationDevice(
+        const QString& creationDevice, const std::optional<QList<QMJournal*>>& inJournals);
     static platform::Predicate predicateForHasNoCreationDevice();
     static platform::Predicate predicateForFromIFTTT();
     static platform::Predicate predicateForExcludedEntries(const QList<QMEntry*>& entries);
@@ -198,8 +196,8 @@ public:
 
     // Written by `creatorUserID` (per the entry's sync record) and, with a
     // journal sync identifier, in that journal.
-    static platform::Predicate predicateForEntries(const QString& creatorUserID,
-                                                   const std::optional<QString>& inJournalWithSyncID);
+    static platform::Predicate predicateForEntries(
+        const QString& creatorUserID, const std::optional<QString>& inJournalWithSyncID);
 
     // Written by `userId`, or with a sync record that names no creator; none
     // without a user identifier.
@@ -213,16 +211,15 @@ public:
     // Counts answer 0 when counting fails (logged). All but
     // countOfEntriesInJournals must be called on the context's queue;
     // that one enters it itself.
-    static quint64 countOfEntriesWithTag(QMTag* tag, const std::optional<QList<QMJournal*>>& inJournals,
-                                         platform::ManagedObjectContext& context);
-    static quint64 countOfTaglessEntriesInJournals(const std::optional<QList<QMJournal*>>& journals,
-                                                   platform::ManagedObjectContext& context);
+    static quint64 countOfEntriesWithTag(
+        QMTag* tag, const std::optional<QList<QMJournal*>>& inJournals, platform::ManagedObjectContext& context);
+    static quint64 countOfTaglessEntriesInJournals(
+        const std::optional<QList<QMJournal*>>& journals, platform::ManagedObjectContext& context);
     static quint64 countOfEntriesInJournals(const QList<QMJournal*>& journals, platform::ManagedObjectContext& context);
-    static quint64 countOfEntriesWithNoLocationInJournals(const std::optional<QList<QMJournal*>>& journals,
-                                                          platform::ManagedObjectContext& context);
+    static quint64 countOfEntriesWithNoLocationInJournals(
+        const std::optional<QList<QMJournal*>>& journals, platform::ManagedObjectContext& context);
     static quint64 countOfEntriesWithLocality(const QString& localityName,
-                                              const std::optional<QList<QMJournal*>>& inJournals,
-                                              platform::ManagedObjectContext& context);
+        const std::optional<QList<QMJournal*>>& inJournals, platform::ManagedObjectContext& context);
     static quint64 countOfIFTTTEntriesInJournal(QMJournal* journal, platform::ManagedObjectContext& context);
 
     // ---- Shared-journal activity counts — Sharing/QMEntrySharingCounts.cpp ----
@@ -231,10 +228,10 @@ public:
     // journal with sync ID `journalID` (every journal without one); and the
     // entry reactions by that user on entries of `journal`. 0 when counting
     // fails. Any thread: each waits for the context's queue.
-    static qint64 numberOfEntries(platform::ManagedObjectContext& context, const QString& creatorUserID,
-                                  const std::optional<QString>& journalID);
-    static qint64 numberOfReactions(platform::ManagedObjectContext& context, const QString& creatorUserID,
-                                    QMJournal* journal);
+    static qint64 numberOfEntries(
+        platform::ManagedObjectContext& context, const QString& creatorUserID, const std::optional<QString>& journalID);
+    static qint64 numberOfReactions(
+        platform::ManagedObjectContext& context, const QString& creatorUserID, QMJournal* journal);
 
     // Lookups: null or none when nothing matches or the fetch fails. Unsaved
     // inserts of the context are found. Call on the context's queue (the
@@ -244,10 +241,10 @@ public:
 
     // Newest first.
     static std::optional<QList<QMEntry*>> entriesForUUIDs(const QStringList& uuids, QMJournal* inJournal);
-    static std::optional<QList<QMEntry*>> entriesForUUIDs(const QStringList& uuids,
-                                                         platform::ManagedObjectContext& context);
-    static QMEntry* entryForUUID(const QString& uuid, const QString& inJournalWithSyncID,
-                                 platform::ManagedObjectContext& context);
+    static std::optional<QList<QMEntry*>> entriesForUUIDs(
+        const QStringList& uuids, platform::ManagedObjectContext& context);
+    static QMEntry* entryForUUID(
+        const QString& uuid, const QString& inJournalWithSyncID, platform::ManagedObjectContext& context);
 
     // The live entry an object URI names. The URI may come from outside: it
     // resolves only when it names an entry of a store of this context's
@@ -259,11 +256,9 @@ public:
     // list), else of the journals shown in the today view; withMedia keeps
     // entries with photos or videos. The fetch error is handed back.
     static QMResult<QList<QMEntry*>> entriesOnDay(const QDateTime& date,
-                                                  const std::optional<QList<QMJournal*>>& forJournals,
-                                                  platform::ManagedObjectContext& context);
+        const std::optional<QList<QMJournal*>>& forJournals, platform::ManagedObjectContext& context);
     static QMResult<QList<QMEntry*>> entriesOnDay(const QDateTime& date,
-                                                  const std::optional<QList<QMJournal*>>& forJournals,
-                                                  bool withMedia, platform::ManagedObjectContext& context);
+        const std::optional<QList<QMJournal*>>& forJournals, bool withMedia, platform::ManagedObjectContext& context);
 
     // ---- Totals, latest and oldest, streaks — ModelExtensions/QMEntryCounts.cpp ----
     // Counts and lookups answer 0 or null when counting or fetching fails.
@@ -292,22 +287,21 @@ public:
     // "gregorianYear" and "entryCount" (32-bit), oldest day first. The range
     // runs from 00:00:00 of the first day up to, not including, 00:00:00 of
     // the day after the end day. With a journal only its entries count.
-    static platform::FetchRequest streakFetchRequest(qint64 days, const QMWallClockDate& endDay, QMJournal* journal,
-                                                     const std::optional<QString>& currentUserID);
+    static platform::FetchRequest streakFetchRequest(
+        qint64 days, const QMWallClockDate& endDay, QMJournal* journal, const std::optional<QString>& currentUserID);
 
     // ---- Entries written for a prompt — QMEntryQueries.cpp ----
 
     // The entries whose promptID is `promptID`, leaving out those in the
     // Trash journal and in hidden journals; unsorted. Empty when the fetch
     // fails.
-    static QList<QMEntry*> entriesCreatedWithPromptID(const QString& promptID,
-                                                      platform::ManagedObjectContext& context);
+    static QList<QMEntry*> entriesCreatedWithPromptID(const QString& promptID, platform::ManagedObjectContext& context);
 
     // ---- Entries holding a photo — QMEntryQueries.cpp ----
 
     // The entries of `context` with a photo whose photo-library identifier
     // is `appleLocalIdentifier`; unsorted. Runs on the context's queue
     // (entered synchronously); empty when the fetch fails (logged).
-    static QList<QMEntry*> entriesContainingPhoto(const QString& appleLocalIdentifier,
-                                                  platform::ManagedObjectContext& context);
+    static QList<QMEntry*> entriesContainingPhoto(
+        const QString& appleLocalIdentifier, platform::ManagedObjectContext& context);
 };

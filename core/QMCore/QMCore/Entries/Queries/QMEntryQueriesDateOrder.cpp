@@ -37,7 +37,7 @@ std::optional<Predicate> conjunction(const QList<Predicate>& predicates)
 
 ExpressionDescription entryCountExpression()
 {
-    return {entryCountName, Expression::evaluatedObject(), ExpressionDescription::Function::Count};
+    return { entryCountName, Expression::evaluatedObject(), ExpressionDescription::Function::Count };
 }
 
 QList<QVariantMap> fetchDictionaries(ManagedObjectContext& context, const FetchRequest& request)
@@ -68,13 +68,13 @@ std::pair<QDateTime, QDateTime> yearBoundsAtGMT(const QDateTime& date, const QMC
         nextYear = 1;
     const QDate start = system.dateFromParts(year, 1, 1);
     const QDate end = system.dateFromParts(nextYear, 1, 1);
-    return {QDateTime(start, QTime(0, 0), gmt()), QDateTime(end, QTime(0, 0), gmt())};
+    return { QDateTime(start, QTime(0, 0), gmt()), QDateTime(end, QTime(0, 0), gmt()) };
 }
 
 QMEntryQueries::YearKey yearKeyOf(const QMWallClockDate& date, const QMCalendar& calendar)
 {
     const QMDateComponents components = date.dateComponents(calendar);
-    return {components.era, components.year.value_or(0)};
+    return { components.era, components.year.value_or(0) };
 }
 
 } // namespace
@@ -89,42 +89,45 @@ FetchRequest QMEntryQueries::fetchRequestWithPredicate(const std::optional<Predi
 FetchRequest QMEntryQueries::fetchRequestWithPredicates(const QList<Predicate>& predicates, bool newestFirst)
 {
     FetchRequest request = fetchRequestWithPredicate(conjunction(predicates));
-    request.sortDescriptors = {SortDescriptor{QMEntryAttributes::normalizedGMTDate(), !newestFirst},
-                               SortDescriptor{QMEntryAttributes::uuid(), newestFirst}};
+    request.sortDescriptors = { SortDescriptor { QMEntryAttributes::normalizedGMTDate(), !newestFirst },
+        SortDescriptor { QMEntryAttributes::uuid(), newestFirst } };
     return request;
 }
 
 FetchRequest QMEntryQueries::fetchRequestWithPredicate(const std::optional<Predicate>& predicate, bool newestFirst)
 {
-    return fetchRequestWithPredicates(predicate ? QList<Predicate>{*predicate} : QList<Predicate>{}, newestFirst);
+    return fetchRequestWithPredicates(predicate ? QList<Predicate> { *predicate } : QList<Predicate> {}, newestFirst);
 }
 
-FetchRequest QMEntryQueries::fetchRequestWithPredicate(const std::optional<Predicate>& predicate, bool newestFirst,
-                                                bool includeTrashed)
+FetchRequest QMEntryQueries::fetchRequestWithPredicate(
+    const std::optional<Predicate>& predicate, bool newestFirst, bool includeTrashed)
 {
     QList<Predicate> predicates;
     if (predicate)
         predicates.append(*predicate);
     if (!includeTrashed) {
-        predicates.append(
-            Expression::keyPath(QMEntryRelationships::journal() + QLatin1Char('.') + QMJournalAttributes::isTrashJournal()).equalTo(false));
+        predicates.append(Expression::keyPath(
+            QMEntryRelationships::journal() + QLatin1Char('.') + QMJournalAttributes::isTrashJournal())
+                              .equalTo(false));
     }
     return fetchRequestWithPredicates(predicates, newestFirst);
 }
 
-FetchRequest QMEntryQueries::fetchRequestForEntryAdjacentToEntry(QMEntry* entry, const std::optional<Predicate>& filterPredicate,
-                                                          bool after)
+FetchRequest QMEntryQueries::fetchRequestForEntryAdjacentToEntry(
+    QMEntry* entry, const std::optional<Predicate>& filterPredicate, bool after)
 {
     const QDateTime date = entry ? entry->normalizedGMTDate() : QDateTime();
     const QString uuid = entry ? entry->uuid() : QString();
     const QString& dateKey = QMEntryAttributes::normalizedGMTDate();
     const QString& uuidKey = QMEntryAttributes::uuid();
-    const Predicate adjacent =
-        after ? (Expression::keyPath(dateKey).greaterThan(date) || (Expression::keyPath(dateKey).equalTo(date) && Expression::keyPath(uuidKey).greaterThan(uuid)))
-              : (Expression::keyPath(dateKey).lessThan(date) || (Expression::keyPath(dateKey).equalTo(date) && Expression::keyPath(uuidKey).lessThan(uuid)));
+    const Predicate adjacent = after
+        ? (Expression::keyPath(dateKey).greaterThan(date)
+            || (Expression::keyPath(dateKey).equalTo(date) && Expression::keyPath(uuidKey).greaterThan(uuid)))
+        : (Expression::keyPath(dateKey).lessThan(date)
+            || (Expression::keyPath(dateKey).equalTo(date) && Expression::keyPath(uuidKey).lessThan(uuid)));
     FetchRequest request = QMEntry::fetchRequest();
-    request.predicate = filterPredicate ? Predicate::andPredicate({*filterPredicate, adjacent}) : adjacent;
-    request.sortDescriptors = {SortDescriptor{dateKey, after}, SortDescriptor{uuidKey, after}};
+    request.predicate = filterPredicate ? Predicate::andPredicate({ *filterPredicate, adjacent }) : adjacent;
+    request.sortDescriptors = { SortDescriptor { dateKey, after }, SortDescriptor { uuidKey, after } };
     request.fetchLimit = 1;
     return request;
 }
@@ -134,18 +137,20 @@ QMEntry* QMEntry::adjacentEntryWithFilterPredicate(const std::optional<Predicate
     ManagedObjectContext* context = managedObjectContext();
     if (!context)
         return nullptr;
-    const QMResult<platform::FetchRequestResult> result =
-        context->executeFetchRequest(QMEntryQueries::fetchRequestForEntryAdjacentToEntry(this, filterPredicate, after));
+    const QMResult<platform::FetchRequestResult> result = context->executeFetchRequest(
+        QMEntryQueries::fetchRequestForEntryAdjacentToEntry(this, filterPredicate, after));
     if (!result || result->objects.isEmpty())
         return nullptr;
     return dynamic_cast<QMEntry*>(result->objects.first());
 }
 
-FetchRequest QMEntryQueries::fetchRequestForEntryBeforeDayOfDate(const QMWallClockDate& date,
-                                                          const std::optional<Predicate>& predicate)
+FetchRequest QMEntryQueries::fetchRequestForEntryBeforeDayOfDate(
+    const QMWallClockDate& date, const std::optional<Predicate>& predicate)
 {
-    QList<Predicate> predicates{Expression::keyPath(QMEntryAttributes::normalizedGMTDate()).lessThan(date.dateIn(gmt())),
-                                predicateForEntriesInVisibleJournal()};
+    QList<Predicate> predicates {
+        Expression::keyPath(QMEntryAttributes::normalizedGMTDate()).lessThan(date.dateIn(gmt())),
+        predicateForEntriesInVisibleJournal()
+    };
     if (predicate)
         predicates.append(*predicate);
     FetchRequest request = fetchRequestWithPredicate(Predicate::andPredicate(predicates), true);
@@ -162,40 +167,41 @@ QMEntryQueries::YearCounts QMEntryQueries::uniqueYearsInJournal(QMJournal* journ
 {
     std::optional<Predicate> predicate;
     if (journal) {
-        predicate = Expression::keyPath(QMEntryRelationships::journal()).equalTo(journal->platform::ManagedObject::objectID());
+        predicate = Expression::keyPath(QMEntryRelationships::journal())
+                        .equalTo(journal->platform::ManagedObject::objectID());
     }
     return uniqueYearsMatchingPredicate(predicate, context);
 }
 
-QMEntryQueries::YearCounts QMEntryQueries::uniqueYearsMatchingPredicate(const std::optional<Predicate>& predicate,
-                                                          ManagedObjectContext& context, const QMCalendar& calendar)
+QMEntryQueries::YearCounts QMEntryQueries::uniqueYearsMatchingPredicate(
+    const std::optional<Predicate>& predicate, ManagedObjectContext& context, const QMCalendar& calendar)
 {
     if (calendar.isGregorian())
         return uniqueGregorianYearsMatchingPredicate(predicate, context);
     return uniqueNonGregorianYearsMatchingPredicate(predicate, context, calendar);
 }
 
-QMEntryQueries::YearCounts QMEntryQueries::uniqueGregorianYearsMatchingPredicate(const std::optional<Predicate>& predicate,
-                                                                   ManagedObjectContext& context)
+QMEntryQueries::YearCounts QMEntryQueries::uniqueGregorianYearsMatchingPredicate(
+    const std::optional<Predicate>& predicate, ManagedObjectContext& context)
 {
     FetchRequest request = fetchRequestWithPredicate(predicate);
     request.resultType = FetchRequestResultType::Dictionaries;
-    request.expressions = {entryCountExpression()};
-    request.propertiesToFetch = {QMEntryAttributes::gregorianYear()};
-    request.propertiesToGroupBy = {QMEntryAttributes::gregorianYear()};
+    request.expressions = { entryCountExpression() };
+    request.propertiesToFetch = { QMEntryAttributes::gregorianYear() };
+    request.propertiesToGroupBy = { QMEntryAttributes::gregorianYear() };
     YearCounts years;
     for (const QVariantMap& row : fetchDictionaries(context, request)) {
         const QVariant year = row.value(QMEntryAttributes::gregorianYear());
         if (!year.isValid())
             continue;
-        years.insert(YearKey{std::nullopt, year.toInt()}, row.value(entryCountName).toLongLong());
+        years.insert(YearKey { std::nullopt, year.toInt() }, row.value(entryCountName).toLongLong());
     }
     return years;
 }
 
-QMEntryQueries::YearCounts QMEntryQueries::uniqueNonGregorianYearsMatchingPredicate(const std::optional<Predicate>& predicate,
-                                                                      ManagedObjectContext& context,
-                                                                      const QMCalendar& calendar, const QDateTime& now)
+QMEntryQueries::YearCounts QMEntryQueries::uniqueNonGregorianYearsMatchingPredicate(
+    const std::optional<Predicate>& predicate, ManagedObjectContext& context, const QMCalendar& calendar,
+    const QDateTime& now)
 {
     YearCounts years;
     context.performAndWait([&] {
@@ -205,8 +211,8 @@ QMEntryQueries::YearCounts QMEntryQueries::uniqueNonGregorianYearsMatchingPredic
             return start;
         };
         auto latestBefore = [&](const QMWallClockDate& start) -> QMEntry* {
-            const QMResult<platform::FetchRequestResult> result =
-                context.executeFetchRequest(fetchRequestForEntryBeforeDayOfDate(start, predicate));
+            const QMResult<platform::FetchRequestResult> result
+                = context.executeFetchRequest(fetchRequestForEntryBeforeDayOfDate(start, predicate));
             if (!result || result->objects.isEmpty())
                 return nullptr;
             return dynamic_cast<QMEntry*>(result->objects.first());
@@ -231,23 +237,22 @@ QMEntryQueries::YearCounts QMEntryQueries::uniqueNonGregorianYearsMatchingPredic
 }
 
 std::pair<QMWallClockDate, qint64> QMEntryQueries::startOfYearAndEntryCountFromDate(const QMWallClockDate& date,
-                                                                             const std::optional<Predicate>& predicate,
-                                                                             ManagedObjectContext& context,
-                                                                             const QMCalendar& calendar)
+    const std::optional<Predicate>& predicate, ManagedObjectContext& context, const QMCalendar& calendar)
 {
     const auto [start, end] = yearBoundsAtGMT(date.dateIn(gmt()), calendar);
     const QString& dateKey = QMEntryAttributes::normalizedGMTDate();
-    QList<Predicate> predicates{Expression::keyPath(dateKey).greaterThanOrEqualTo(start) && Expression::keyPath(dateKey).lessThan(end)};
+    QList<Predicate> predicates { Expression::keyPath(dateKey).greaterThanOrEqualTo(start)
+        && Expression::keyPath(dateKey).lessThan(end) };
     if (predicate)
         predicates.append(*predicate);
     qint64 count = 0;
     context.performAndWait([&] {
-        const QMResult<qint64> counted =
-            context.countForFetchRequest(fetchRequestWithPredicate(Predicate::andPredicate(predicates)));
+        const QMResult<qint64> counted
+            = context.countForFetchRequest(fetchRequestWithPredicate(Predicate::andPredicate(predicates)));
         if (counted && *counted > 0)
             count = *counted;
     });
-    return {QMWallClockDate(start, gmt()), count};
+    return { QMWallClockDate(start, gmt()), count };
 }
 
 QList<QMCreationDeviceObject> QMEntryQueries::uniqueCreationDevicesInContext(ManagedObjectContext& context)
@@ -255,7 +260,8 @@ QList<QMCreationDeviceObject> QMEntryQueries::uniqueCreationDevicesInContext(Man
     return uniqueCreationDevicesInJournal(nullptr, context);
 }
 
-QList<QMCreationDeviceObject> QMEntryQueries::uniqueCreationDevicesInJournal(QMJournal* journal, ManagedObjectContext& context)
+QList<QMCreationDeviceObject> QMEntryQueries::uniqueCreationDevicesInJournal(
+    QMJournal* journal, ManagedObjectContext& context)
 {
     const QString& device = QMEntryAttributes::creationDevice();
     const QString& deviceType = QMEntryAttributes::creationDeviceType();
@@ -263,22 +269,23 @@ QList<QMCreationDeviceObject> QMEntryQueries::uniqueCreationDevicesInJournal(QMJ
     context.performAndWait([&] {
         QMUser* user = QMUser::currentUserInContext(context);
         const QVariant userID = user ? QVariant(user->userID()) : QVariant();
-        const Predicate ownDevices =
-            Expression::keyPath(device).notEqualTo(nullptr) && Expression::keyPath(deviceType).notEqualTo(nullptr) &&
-            Expression::keyPath(QMEntryRelationships::remoteEntry() + QLatin1Char('.') + QMRemoteEntryAttributes::creatorUserID())
-                .equalTo(userID);
-        FetchRequest request = fetchRequestWithPredicate(
-            journal ? Predicate::andPredicate(
-                          {Expression::keyPath(QMEntryRelationships::journal()).equalTo(journal->platform::ManagedObject::objectID()),
-                           ownDevices})
-                    : ownDevices);
+        const Predicate ownDevices = Expression::keyPath(device).notEqualTo(nullptr)
+            && Expression::keyPath(deviceType).notEqualTo(nullptr)
+            && Expression::keyPath(
+                QMEntryRelationships::remoteEntry() + QLatin1Char('.') + QMRemoteEntryAttributes::creatorUserID())
+                   .equalTo(userID);
+        FetchRequest request = fetchRequestWithPredicate(journal
+                ? Predicate::andPredicate({ Expression::keyPath(QMEntryRelationships::journal())
+                                                .equalTo(journal->platform::ManagedObject::objectID()),
+                    ownDevices })
+                : ownDevices);
         request.resultType = FetchRequestResultType::Dictionaries;
-        request.expressions = {entryCountExpression()};
-        request.propertiesToFetch = {device, deviceType};
-        request.propertiesToGroupBy = {device, deviceType};
+        request.expressions = { entryCountExpression() };
+        request.propertiesToFetch = { device, deviceType };
+        request.propertiesToGroupBy = { device, deviceType };
         for (const QVariantMap& row : fetchDictionaries(context, request)) {
             devices.append(QMCreationDeviceObject(row.value(device).toString(), row.value(deviceType).toString(),
-                                                  row.value(entryCountName).toLongLong()));
+                row.value(entryCountName).toLongLong()));
         }
     });
     return devices;

@@ -18,7 +18,6 @@
 
 #include "platform/objectstore/store/PersistentStoreCoordinator.h"
 
-
 using platform::Expression;
 using platform::FetchRequest;
 using platform::ManagedObject;
@@ -52,7 +51,7 @@ Predicate withJournals(const Predicate& predicate, const std::optional<QList<QMJ
     if (!journals)
         return predicate;
     return Predicate::andPredicate(
-        {predicate, Expression::keyPath(QMEntryRelationships::journal()).in(journalIDs(*journals))});
+        { predicate, Expression::keyPath(QMEntryRelationships::journal()).in(journalIDs(*journals)) });
 }
 
 // For the tag count alone, which reads an empty journal list like no list.
@@ -102,64 +101,61 @@ Predicate journalIs(QMJournal* journal)
 
 void sortNewestFirst(FetchRequest& request)
 {
-    request.sortDescriptors = {{QMEntryAttributes::normalizedGMTDate(), false}};
+    request.sortDescriptors = { { QMEntryAttributes::normalizedGMTDate(), false } };
 }
 
 } // namespace
 
-quint64 QMEntryQueries::countOfEntriesWithTag(QMTag* tag, const std::optional<QList<QMJournal*>>& inJournals,
-                                       ManagedObjectContext& context)
+quint64 QMEntryQueries::countOfEntriesWithTag(
+    QMTag* tag, const std::optional<QList<QMJournal*>>& inJournals, ManagedObjectContext& context)
 {
     if (!tag)
         return 0;
-    const Predicate tagged =
-        Expression::keyPath(QMEntryRelationships::tags()).any().equalTo(tag->platform::ManagedObject::objectID());
+    const Predicate tagged
+        = Expression::keyPath(QMEntryRelationships::tags()).any().equalTo(tag->platform::ManagedObject::objectID());
     return countOrZero(context, withJournalsUnlessEmpty(tagged, inJournals), [](const QString& description) {
         QMLogInfo("Error fetching count of entries for tag. Error: %@", description);
     });
 }
 
-quint64 QMEntryQueries::countOfTaglessEntriesInJournals(const std::optional<QList<QMJournal*>>& journals,
-                                                 ManagedObjectContext& context)
+quint64 QMEntryQueries::countOfTaglessEntriesInJournals(
+    const std::optional<QList<QMJournal*>>& journals, ManagedObjectContext& context)
 {
-    return countOrZero(context, predicateForTaglessEntriesInJournals(journals), [](const QString& description) {
-        QMLogInfo("Error fetching count of tagless entries: %@", description);
-    });
+    return countOrZero(context, predicateForTaglessEntriesInJournals(journals),
+        [](const QString& description) { QMLogInfo("Error fetching count of tagless entries: %@", description); });
 }
 
 quint64 QMEntryQueries::countOfEntriesInJournals(const QList<QMJournal*>& journals, ManagedObjectContext& context)
 {
-    const FetchRequest request = entryRequest(Expression::keyPath(QMEntryRelationships::journal()).in(journalIDs(journals)));
+    const FetchRequest request
+        = entryRequest(Expression::keyPath(QMEntryRelationships::journal()).in(journalIDs(journals)));
     quint64 count = 0;
     context.performAndWait([&] { count = safeCountForFetchRequest(context, request); });
     return count;
 }
 
-quint64 QMEntryQueries::countOfEntriesWithNoLocationInJournals(const std::optional<QList<QMJournal*>>& journals,
-                                                        ManagedObjectContext& context)
+quint64 QMEntryQueries::countOfEntriesWithNoLocationInJournals(
+    const std::optional<QList<QMJournal*>>& journals, ManagedObjectContext& context)
 {
     return countOrZero(context, withJournals(predicateForHasNoLocation(), journals),
-                       [](const QString& description) { QMLogInfo("%@", description); });
+        [](const QString& description) { QMLogInfo("%@", description); });
 }
 
-quint64 QMEntryQueries::countOfEntriesWithLocality(const QString& localityName,
-                                            const std::optional<QList<QMJournal*>>& inJournals,
-                                            ManagedObjectContext& context)
+quint64 QMEntryQueries::countOfEntriesWithLocality(
+    const QString& localityName, const std::optional<QList<QMJournal*>>& inJournals, ManagedObjectContext& context)
 {
-    return countOrZero(context, withJournals(predicateForHasLocality(localityName), inJournals),
-                       [&](const QString& description) {
-                           QMLogInfo("Error fetching count of entries with locality %@: %@", localityName, description);
-                       });
+    return countOrZero(
+        context, withJournals(predicateForHasLocality(localityName), inJournals), [&](const QString& description) {
+            QMLogInfo("Error fetching count of entries with locality %@: %@", localityName, description);
+        });
 }
 
 quint64 QMEntryQueries::countOfIFTTTEntriesInJournal(QMJournal* journal, ManagedObjectContext& context)
 {
     if (!journal)
         return 0;
-    return countOrZero(context, Predicate::andPredicate({predicateForFromIFTTT(), journalIs(journal)}),
-                       [](const QString& description) {
-                           QMLogInfo("Error fetching count of IFTTT entries: %@", description);
-                       });
+    return countOrZero(context, Predicate::andPredicate({ predicateForFromIFTTT(), journalIs(journal) }),
+        [](const QString& description) { QMLogInfo("Error fetching count of IFTTT entries: %@", description); });
 }
 
 QMEntry* QMEntryQueries::entryForUUID(const QString& uuid, ManagedObjectContext& context)
@@ -171,7 +167,7 @@ QMEntry* QMEntryQueries::entryForUUID(const QString& uuid, QMJournal* inJournal)
 {
     if (!inJournal || !inJournal->managedObjectContext())
         return nullptr;
-    FetchRequest request = entryRequest(Predicate::andPredicate({journalIs(inJournal), uuidIs(uuid)}));
+    FetchRequest request = entryRequest(Predicate::andPredicate({ journalIs(inJournal), uuidIs(uuid) }));
     request.fetchLimit = 1;
     return firstEntry(*inJournal->managedObjectContext(), request);
 }
@@ -180,8 +176,8 @@ std::optional<QList<QMEntry*>> QMEntryQueries::entriesForUUIDs(const QStringList
 {
     if (!inJournal || !inJournal->managedObjectContext())
         return std::nullopt;
-    FetchRequest request = entryRequest(Predicate::andPredicate(
-        {journalIs(inJournal), Expression::keyPath(QMEntryAttributes::uuid()).in(uuids)}));
+    FetchRequest request = entryRequest(
+        Predicate::andPredicate({ journalIs(inJournal), Expression::keyPath(QMEntryAttributes::uuid()).in(uuids) }));
     sortNewestFirst(request);
     return fetchEntries(*inJournal->managedObjectContext(), request);
 }
@@ -193,7 +189,8 @@ std::optional<QList<QMEntry*>> QMEntryQueries::entriesForUUIDs(const QStringList
     return fetchEntries(context, request);
 }
 
-QMEntry* QMEntryQueries::entryForUUID(const QString& uuid, const QString& inJournalWithSyncID, ManagedObjectContext& context)
+QMEntry* QMEntryQueries::entryForUUID(
+    const QString& uuid, const QString& inJournalWithSyncID, ManagedObjectContext& context)
 {
     FetchRequest request = entryRequest(predicateForUUID(uuid, inJournalWithSyncID));
     request.fetchLimit = 1;
@@ -215,7 +212,7 @@ QMEntry* QMEntryQueries::existingEntryWithURL(const QUrl& url, ManagedObjectCont
         const QMResult<ManagedObject*> object = context.existingObjectWithID(*objectID);
         if (!object) {
             QMLogWarn("Error fetching entry with URL <%@>: %@", url.toString(QUrl::FullyEncoded),
-                      object.error().description());
+                object.error().description());
             return;
         }
         auto* found = dynamic_cast<QMEntry*>(*object);
@@ -225,16 +222,16 @@ QMEntry* QMEntryQueries::existingEntryWithURL(const QUrl& url, ManagedObjectCont
     return entry;
 }
 
-QMResult<QList<QMEntry*>> QMEntryQueries::entriesOnDay(const QDateTime& date, const std::optional<QList<QMJournal*>>& forJournals,
-                                                ManagedObjectContext& context)
+QMResult<QList<QMEntry*>> QMEntryQueries::entriesOnDay(
+    const QDateTime& date, const std::optional<QList<QMJournal*>>& forJournals, ManagedObjectContext& context)
 {
     return entriesOnDay(date, forJournals, false, context);
 }
 
-QMResult<QList<QMEntry*>> QMEntryQueries::entriesOnDay(const QDateTime& date, const std::optional<QList<QMJournal*>>& forJournals,
-                                                bool withMedia, ManagedObjectContext& context)
+QMResult<QList<QMEntry*>> QMEntryQueries::entriesOnDay(const QDateTime& date,
+    const std::optional<QList<QMJournal*>>& forJournals, bool withMedia, ManagedObjectContext& context)
 {
-    QList<Predicate> predicates{predicateForInSameDayAsDate(date)};
+    QList<Predicate> predicates { predicateForInSameDayAsDate(date) };
     if (forJournals) {
         QList<Predicate> eachJournal;
         for (QMJournal* journal : *forJournals) {
@@ -246,9 +243,9 @@ QMResult<QList<QMEntry*>> QMEntryQueries::entriesOnDay(const QDateTime& date, co
         predicates.append(predicateForEntriesThatShouldShowInTodayView());
     }
     if (withMedia)
-        predicates.append(Predicate::orPredicate({predicateForHasPhotos(), predicateForHasVideo()}));
-    const QMResult<platform::FetchRequestResult> result =
-        context.executeFetchRequest(fetchRequestWithPredicate(Predicate::andPredicate(predicates), false));
+        predicates.append(Predicate::orPredicate({ predicateForHasPhotos(), predicateForHasVideo() }));
+    const QMResult<platform::FetchRequestResult> result
+        = context.executeFetchRequest(fetchRequestWithPredicate(Predicate::andPredicate(predicates), false));
     if (!result)
         return result.error();
     return objectsAs<QMEntry>(result->objects);
@@ -281,7 +278,6 @@ std::optional<QMUUID> QMConvertLegacyIDToEntryUUID(const QString& identifier)
         return std::nullopt;
     if (std::optional<QMUUID> uuid = QMUUID::initWithUUIDString(identifier))
         return uuid;
-    const QString digest =
-        qm_MD5(identifier.toUtf8());
+    const QString digest = qm_MD5(identifier.toUtf8());
     return QMUUID::initWithUUIDString(digest);
 }

@@ -44,7 +44,8 @@ Predicate QMEntryQueries::predicateForEntriesInSharedJournals(qint64 sharedJourn
     }
 }
 
-Predicate QMEntryQueries::predicateForEntries(const QString& creatorUserID, const std::optional<QString>& inJournalWithSyncID)
+Predicate QMEntryQueries::predicateForEntries(
+    const QString& creatorUserID, const std::optional<QString>& inJournalWithSyncID)
 {
     QList<Predicate> parts { creatorIs(creatorUserID) };
     if (inJournalWithSyncID) {
@@ -58,12 +59,13 @@ std::optional<Predicate> QMEntryQueries::predicateForEntriesCreatedBy(const std:
 {
     if (!userId)
         return std::nullopt;
-    return Predicate::orPredicate({creatorIs(*userId), creatorIs(QVariant())});
+    return Predicate::orPredicate({ creatorIs(*userId), creatorIs(QVariant()) });
 }
 
 Predicate QMEntryQueries::predicateForTemplateEntriesNotInTrash()
 {
     return Predicate::andPredicate(
-        {Expression::keyPath(QMEntryRelationships::template_()).notEqualTo(Expression::constant(QVariant())),
-         Expression::keyPath(path(QMEntryRelationships::journal(), QMJournalAttributes::isTrashJournal())).equalTo(false)});
+        { Expression::keyPath(QMEntryRelationships::template_()).notEqualTo(Expression::constant(QVariant())),
+            Expression::keyPath(path(QMEntryRelationships::journal(), QMJournalAttributes::isTrashJournal()))
+                .equalTo(false) });
 }

@@ -29,13 +29,14 @@ platform::FetchRequest QMJournal::fetchRequestWithPredicate(const std::optional<
 {
     platform::FetchRequest request = fetchRequest();
     request.predicate = predicate;
-    request.sortDescriptors = {{QMJournalAttributes::sortOrder(), true}, {QMJournalAttributes::name(), true}};
+    request.sortDescriptors = { { QMJournalAttributes::sortOrder(), true }, { QMJournalAttributes::name(), true } };
     return request;
 }
 
 QList<QMJournal*> QMJournal::allJournalsInContext(platform::ManagedObjectContext& context)
 {
-    QMResult<platform::FetchRequestResult> result = context.executeFetchRequest(fetchRequestWithPredicate(std::nullopt));
+    QMResult<platform::FetchRequestResult> result
+        = context.executeFetchRequest(fetchRequestWithPredicate(std::nullopt));
     if (!result) {
         QMLogWarn("Error fetching journals: %@", result.error().description());
         return {};
@@ -52,13 +53,12 @@ QList<QMJournal*> QMJournal::allJournalsThatShouldSyncInContext(platform::Manage
 
 QList<QMJournal*> QMJournal::allUpdatedJournalsThatShouldSyncInContext(platform::ManagedObjectContext& context)
 {
-    const platform::Predicate updated =
-        Expression::keyPath(QMJournalAttributes::localOnly()).notEqualTo(true)
+    const platform::Predicate updated = Expression::keyPath(QMJournalAttributes::localOnly()).notEqualTo(true)
         && Expression::keyPath(QMJournalAttributes::dirtyModificationDate()).notEqualTo(nullptr)
         && Expression::keyPath(QMJournalAttributes::syncJournalID()).notEqualTo(nullptr)
         && Expression::keyPath(QMJournalAttributes::placeholderForEncryptedJournal()).equalTo(false);
-    const platform::Predicate predicate =
-        updated || Expression::keyPath(QMJournalAttributes::shouldRotateKeys()).equalTo(true);
+    const platform::Predicate predicate
+        = updated || Expression::keyPath(QMJournalAttributes::shouldRotateKeys()).equalTo(true);
     QMResult<platform::FetchRequestResult> result = context.executeFetchRequest(fetchRequestWithPredicate(predicate));
     if (!result) {
         QMLogWarn("Error fetching updated journals: %@", result.error().description());
@@ -128,8 +128,8 @@ QMJournal* QMJournal::existingTrashJournalInContext(platform::ManagedObjectConte
     request.fetchLimit = 1;
     QMResult<platform::FetchRequestResult> result = context.executeFetchRequest(request);
     if (!result) {
-        QMLogError("Error fetching trash with predicate <%@>: %@", request.predicate->format(),
-                   result.error().description());
+        QMLogError(
+            "Error fetching trash with predicate <%@>: %@", request.predicate->format(), result.error().description());
         return nullptr;
     }
     return firstJournal(*result);
@@ -152,7 +152,7 @@ QMJournal* QMJournal::existingJournalWithURL(const QUrl& uri, platform::ManagedO
         QMResult<platform::ManagedObject*> object = context.existingObjectWithID(*id);
         if (!object) {
             QMLogError("Error fetching journal with URL <%@>: %@", uri.toString(QUrl::FullyEncoded),
-                       object.error().description());
+                object.error().description());
             return;
         }
         auto* found = dynamic_cast<QMJournal*>(*object);
@@ -162,11 +162,11 @@ QMJournal* QMJournal::existingJournalWithURL(const QUrl& uri, platform::ManagedO
     return journal;
 }
 
-QMResult<QList<QMJournal*>> QMJournal::journalsWithName(const QString& name, qint32 color,
-                                                        platform::ManagedObjectContext& context)
+QMResult<QList<QMJournal*>> QMJournal::journalsWithName(
+    const QString& name, qint32 color, platform::ManagedObjectContext& context)
 {
     const platform::Predicate predicate = Expression::keyPath(QMJournalAttributes::name()).equalTo(name)
-                                          && Expression::keyPath(QMJournalAttributes::colorHex()).equalTo(color);
+        && Expression::keyPath(QMJournalAttributes::colorHex()).equalTo(color);
     QMResult<platform::FetchRequestResult> result = context.executeFetchRequest(fetchRequestWithPredicate(predicate));
     if (!result)
         return result.error();
@@ -175,11 +175,11 @@ QMResult<QList<QMJournal*>> QMJournal::journalsWithName(const QString& name, qin
 
 void QMJournal::removeAllHiddenJournalsInContext(platform::ManagedObjectContext& context)
 {
-    QMResult<platform::FetchRequestResult> result =
-        context.executeFetchRequest(fetchRequestWithPredicate(predicateForHiddenJournals()));
+    QMResult<platform::FetchRequestResult> result
+        = context.executeFetchRequest(fetchRequestWithPredicate(predicateForHiddenJournals()));
     if (!result) {
         QMLogWarn("%@: Error fetching all hidden journals: %@", QStringLiteral("removeAllHiddenJournalsInContext"),
-                  result.error().description());
+            result.error().description());
         return;
     }
     for (QMJournal* journal : objectsAs<QMJournal>(result->objects)) {
@@ -212,7 +212,7 @@ platform::Predicate QMJournal::predicateForJournalsOfEntries(const QList<QMEntry
 platform::Predicate QMJournal::predicateForVisibleJournals()
 {
     return Expression::keyPath(QMJournalAttributes::hidden()).equalTo(false)
-           && Expression::keyPath(QMJournalAttributes::placeholderForEncryptedJournal()).equalTo(false);
+        && Expression::keyPath(QMJournalAttributes::placeholderForEncryptedJournal()).equalTo(false);
 }
 
 platform::Predicate QMJournal::predicateForHiddenJournals()

@@ -113,30 +113,30 @@ bool QMPrompt::shouldShowAlternativeJournalPopup()
     return answer;
 }
 
-QMPromptSchedule* QMPromptSchedule::existingScheduleWithId(const QString& scheduleID,
-                                                           platform::ManagedObjectContext& context)
+QMPromptSchedule* QMPromptSchedule::existingScheduleWithId(
+    const QString& scheduleID, platform::ManagedObjectContext& context)
 {
     platform::FetchRequest request = fetchRequest();
     request.predicate = Expression::keyPath(QMPromptScheduleAttributes::id()).equalTo(scheduleID);
     return firstMatch<QMPromptSchedule>(request, context);
 }
 
-QMPromptSchedule* QMPromptSchedule::existingScheduleWithDate(const QDateTime& date,
-                                                             platform::ManagedObjectContext& context)
+QMPromptSchedule* QMPromptSchedule::existingScheduleWithDate(
+    const QDateTime& date, platform::ManagedObjectContext& context)
 {
     return existingScheduleWithDateString(QMPromptDay::dayString(date), context);
 }
 
-QMPromptSchedule* QMPromptSchedule::existingScheduleWithDateString(const QString& dayString,
-                                                                   platform::ManagedObjectContext& context)
+QMPromptSchedule* QMPromptSchedule::existingScheduleWithDateString(
+    const QString& dayString, platform::ManagedObjectContext& context)
 {
     platform::FetchRequest request = fetchRequest();
     request.predicate = Expression::keyPath(QMPromptScheduleAttributes::date()).equalTo(dayString);
     return firstMatch<QMPromptSchedule>(request, context);
 }
 
-QList<QMPromptSchedule*> QMPromptSchedule::recentSchedules(int count, platform::ManagedObjectContext& context,
-                                                           const QDateTime& now)
+QList<QMPromptSchedule*> QMPromptSchedule::recentSchedules(
+    int count, platform::ManagedObjectContext& context, const QDateTime& now)
 {
     QList<QMPromptSchedule*> schedules;
     const QMCalendar calendar = QMCalendar::current();
@@ -175,9 +175,8 @@ bool QMPromptSchedule::promptHasBeenAnswered()
         // An entry without a journal is not in the Trash either.
         if (trash) {
             const Expression journal = Expression::keyPath(QMEntryRelationships::journal());
-            conditions.append(platform::Predicate::orPredicate(
-                {journal.equalTo(QVariant()),
-                 journal.notEqualTo(QVariant::fromValue(trash->platform::ManagedObject::objectID()))}));
+            conditions.append(platform::Predicate::orPredicate({ journal.equalTo(QVariant()),
+                journal.notEqualTo(QVariant::fromValue(trash->platform::ManagedObject::objectID())) }));
         }
         platform::FetchRequest request = QMEntry::fetchRequest();
         request.predicate = platform::Predicate::andPredicate(conditions);

@@ -69,28 +69,28 @@ QList<QMTag*> QMTag::tagsInJournals(const QList<QMJournal*>& journals, platform:
 
 QList<QMTag*> QMTag::tagsBeginningWithString(const QString& text, platform::ManagedObjectContext& context)
 {
-    platform::FetchRequest request = fetchRequestWithPredicate(
-        Expression::keyPath(QMTagAttributes::normalizedName()).beginsWith(text.toLower()));
-    request.sortDescriptors = {{QMTagAttributes::name(), true}};
+    platform::FetchRequest request
+        = fetchRequestWithPredicate(Expression::keyPath(QMTagAttributes::normalizedName()).beginsWith(text.toLower()));
+    request.sortDescriptors = { { QMTagAttributes::name(), true } };
     return fetchTags(request, context);
 }
 
 QList<QMTag*> QMTag::tagsSortedByNameInContext(platform::ManagedObjectContext& context)
 {
     platform::FetchRequest request = fetchRequestWithPredicate(std::nullopt);
-    request.sortDescriptors = {{QMTagAttributes::normalizedName(), true}};
+    request.sortDescriptors = { { QMTagAttributes::normalizedName(), true } };
     return fetchTags(request, context);
 }
 
 QList<QMTag*> QMTag::tagsWithPredicate(const platform::Predicate& predicate, platform::ManagedObjectContext& context)
 {
     platform::FetchRequest request = fetchRequestWithPredicate(predicate);
-    request.sortDescriptors = {{QMTagAttributes::name(), true}};
+    request.sortDescriptors = { { QMTagAttributes::name(), true } };
     return fetchTags(request, context);
 }
 
-QList<QMTag*> QMTag::tagsSortedByFrequencyInJournals(const std::optional<QList<QMJournal*>>& journals,
-                                                     platform::ManagedObjectContext& context)
+QList<QMTag*> QMTag::tagsSortedByFrequencyInJournals(
+    const std::optional<QList<QMJournal*>>& journals, platform::ManagedObjectContext& context)
 {
     static const QString entryCountKey = QStringLiteral("entryCount");
     static const QString tagIDKey = QStringLiteral("tagID");
@@ -101,19 +101,20 @@ QList<QMTag*> QMTag::tagsSortedByFrequencyInJournals(const std::optional<QList<Q
     Expression entryCount = Expression::keyPath(QMTagRelationships::entries()).count();
     if (!ids.isEmpty()) {
         const QString variable = QStringLiteral("t");
-        const platform::Predicate inJournals = Expression::variable(variable).valueForKeyPath(QMEntryRelationships::journal()).in(ids);
-        request.predicate =
-            Expression::subquery(Expression::keyPath(QMTagRelationships::entries()), variable, inJournals)
-                .count()
-                .greaterThan(0);
-        entryCount = Expression::subquery(Expression::keyPath(QMTagRelationships::entries()), variable, inJournals)
-                         .count();
+        const platform::Predicate inJournals
+            = Expression::variable(variable).valueForKeyPath(QMEntryRelationships::journal()).in(ids);
+        request.predicate
+            = Expression::subquery(Expression::keyPath(QMTagRelationships::entries()), variable, inJournals)
+                  .count()
+                  .greaterThan(0);
+        entryCount
+            = Expression::subquery(Expression::keyPath(QMTagRelationships::entries()), variable, inJournals).count();
     }
     request.expressions = {
-        {entryCountKey, entryCount, platform::ExpressionDescription::Function::Value},
-        {tagIDKey, Expression::evaluatedObject(), platform::ExpressionDescription::Function::Value},
+        { entryCountKey, entryCount, platform::ExpressionDescription::Function::Value },
+        { tagIDKey, Expression::evaluatedObject(), platform::ExpressionDescription::Function::Value },
     };
-    request.propertiesToFetch = {QMTagAttributes::name()};
+    request.propertiesToFetch = { QMTagAttributes::name() };
 
     QMResult<platform::FetchRequestResult> result = context.executeFetchRequest(request);
     if (!result) {
@@ -126,7 +127,7 @@ QList<QMTag*> QMTag::tagsSortedByFrequencyInJournals(const std::optional<QList<Q
         auto* tag = dynamic_cast<QMTag*>(context.objectWithID(row.value(tagIDKey).value<platform::ManagedObjectID>()));
         if (!tag)
             continue;
-        rows.append({tag, countForKey(row, entryCountKey), row.value(QMTagAttributes::name()).toString()});
+        rows.append({ tag, countForKey(row, entryCountKey), row.value(QMTagAttributes::name()).toString() });
     }
     std::stable_sort(rows.begin(), rows.end(), [](const TagFrequency& a, const TagFrequency& b) {
         if (a.entryCount != b.entryCount)
@@ -153,8 +154,8 @@ quint64 QMTag::tagCountInContext(platform::ManagedObjectContext& context)
     return count;
 }
 
-quint64 QMTag::tagCountForJournals(const std::optional<QList<QMJournal*>>& journals,
-                                   platform::ManagedObjectContext& context)
+quint64 QMTag::tagCountForJournals(
+    const std::optional<QList<QMJournal*>>& journals, platform::ManagedObjectContext& context)
 {
     if (!journals)
         return tagCountInContext(context);
@@ -170,8 +171,8 @@ quint64 QMTag::tagCountForJournals(const std::optional<QList<QMJournal*>>& journ
     return count;
 }
 
-quint64 QMTag::tagCountForEntryPredicate(const platform::Predicate& entryPredicate,
-                                         platform::ManagedObjectContext& context)
+quint64 QMTag::tagCountForEntryPredicate(
+    const platform::Predicate& entryPredicate, platform::ManagedObjectContext& context)
 {
     platform::FetchRequest entries = QMEntry::fetchRequest();
     entries.predicate = entryPredicate;
@@ -197,7 +198,7 @@ quint64 QMTag::tagCountForJournals(const QList<QMJournal*>& journals)
         return 0;
     platform::FetchRequest request = QMEntry::fetchRequest();
     request.predicate = Expression::keyPath(QMEntryRelationships::tags()).any().equalTo(objectID())
-                        && Expression::keyPath(QMEntryRelationships::journal()).in(journalSet(journals));
+        && Expression::keyPath(QMEntryRelationships::journal()).in(journalSet(journals));
     quint64 count = 0;
     context->performAndWait([&] { count = safeCountForFetchRequest(*context, request); });
     return count;

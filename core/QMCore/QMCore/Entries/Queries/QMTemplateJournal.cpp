@@ -77,8 +77,8 @@ QMTemplate* QMTemplate::templateFromEntry(QMEntry& entry, platform::ManagedObjec
     return made;
 }
 
-QList<QMTemplate*> QMTemplate::templatesWithAssociatedEntries(QMJournal* journal,
-                                                              platform::ManagedObjectContext& context)
+QList<QMTemplate*> QMTemplate::templatesWithAssociatedEntries(
+    QMJournal* journal, platform::ManagedObjectContext& context)
 {
     platform::FetchRequest request = fetchRequest();
     request.predicate = platform::Expression::keyPath(QMTemplateAttributes::isPlaceholder()).equalTo(false);
@@ -90,7 +90,8 @@ QList<QMTemplate*> QMTemplate::templatesWithAssociatedEntries(QMJournal* journal
         const QList<QMEntry*> entries = candidate->entries();
         if (entries.isEmpty())
             continue;
-        if (journal && std::none_of(entries.begin(), entries.end(), [journal](QMEntry* e) { return e->journal() == journal; }))
+        if (journal
+            && std::none_of(entries.begin(), entries.end(), [journal](QMEntry* e) { return e->journal() == journal; }))
             continue;
         used.append(candidate);
     }
@@ -109,10 +110,10 @@ QMTemplate* QMTemplate::lastUsedTemplate(platform::ManagedObjectContext& context
                 latest = created;
         }
         if (latest.isValid())
-            byLastEntry.append({latest, candidate});
+            byLastEntry.append({ latest, candidate });
     }
-    std::stable_sort(byLastEntry.begin(), byLastEntry.end(),
-                     [](const auto& a, const auto& b) { return a.first > b.first; });
+    std::stable_sort(
+        byLastEntry.begin(), byLastEntry.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
     for (const auto& [date, candidate] : byLastEntry) {
         if (ignoreHiddenJournals) {
             QMJournal* journal = namedJournal(candidate->journalSyncID(), candidate->journalName(), context);
@@ -133,6 +134,6 @@ QMTemplate* QMTemplate::mostUsedTemplate(platform::ManagedObjectContext& context
             candidates.append(candidate);
     }
     std::stable_sort(candidates.begin(), candidates.end(),
-                     [](QMTemplate* a, QMTemplate* b) { return a->entries().size() > b->entries().size(); });
+        [](QMTemplate* a, QMTemplate* b) { return a->entries().size() > b->entries().size(); });
     return candidates.isEmpty() ? nullptr : candidates.first();
 }

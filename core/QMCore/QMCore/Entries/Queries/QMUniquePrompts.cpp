@@ -18,8 +18,8 @@ void QMPrompt::uniquePrompts(platform::ManagedObjectContext& context, std::funct
     context.performAndWait([&] {
         platform::FetchRequest request = QMEntry::fetchRequest();
         request.resultType = platform::FetchRequestResultType::Dictionaries;
-        request.propertiesToFetch = {QMEntryAttributes::promptID()};
-        request.propertiesToGroupBy = {QMEntryAttributes::promptID()};
+        request.propertiesToFetch = { QMEntryAttributes::promptID() };
+        request.propertiesToGroupBy = { QMEntryAttributes::promptID() };
         const QMResult<platform::FetchRequestResult> result = context.executeFetchRequest(request);
         if (!result) {
             failed = true;

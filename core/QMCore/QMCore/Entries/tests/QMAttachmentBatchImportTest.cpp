@@ -40,8 +40,8 @@ struct BatchImportFixture {
         QDir().mkpath(sources.path());
         prefs = QMPrefs::sharedPrefs();
         if (!prefs) {
-            auto created = QMPrefs::createWithSuiteName<QMPrefs>(QStringLiteral("com.quillmark.tests.batchimport"),
-                                                                QStringLiteral("QM"));
+            auto created = QMPrefs::createWithSuiteName<QMPrefs>(
+                QStringLiteral("com.quillmark.tests.batchimport"), QStringLiteral("QM"));
             EXPECT_TRUE(created.ok());
             QMPrefs::setSharedPrefs(*created);
             prefs = QMPrefs::sharedPrefs();
@@ -74,7 +74,7 @@ TEST(QMAttachmentBatchImport, each_permitted_file_becomes_an_attachment_with_its
 {
     BatchImportFixture f;
     ASSERT_TRUE(photofixtures::writePicture(f.sources.filePath(QStringLiteral("Beach.jpg")),
-                                            photofixtures::capturedAt(QDateTime(QDate(2024, 2, 3), QTime(10, 0)))));
+        photofixtures::capturedAt(QDateTime(QDate(2024, 2, 3), QTime(10, 0)))));
     {
         QFile pdf(f.sources.filePath(QStringLiteral("Report.pdf")));
         ASSERT_TRUE(pdf.open(QIODevice::WriteOnly));
@@ -85,7 +85,7 @@ TEST(QMAttachmentBatchImport, each_permitted_file_becomes_an_attachment_with_its
 
     const QMAttachment::AttachmentFilePairs pairs
         = f.run({ f.source(QStringLiteral("Beach.jpg")), f.source(QStringLiteral("Report.pdf")),
-                  f.source(QStringLiteral("Clip.mov")), f.source(QStringLiteral("notes.txt")) });
+            f.source(QStringLiteral("Clip.mov")), f.source(QStringLiteral("notes.txt")) });
 
     ASSERT_EQ(pairs.size(), 3);
     auto* photo = dynamic_cast<QMPhoto*>(pairs[0].first);
@@ -106,7 +106,7 @@ TEST(QMAttachmentBatchImport, each_permitted_file_becomes_an_attachment_with_its
     EXPECT_TRUE(f.context.hasChanges());
 
     QStringList expected { photo->identifier() + QStringLiteral(".jpg"), pdf->identifier() + QStringLiteral(".pdf"),
-                           video->identifier() + QStringLiteral(".mov") };
+        video->identifier() + QStringLiteral(".mov") };
     expected.sort();
     EXPECT_EQ(f.pending.entryList(QDir::Files, QDir::Name), expected);
     EXPECT_EQ(photo->filename(), QStringLiteral("Beach.jpg"));

@@ -29,10 +29,14 @@ namespace {
 // the shared stack while the fixture lives.
 class PendingPassStack : public QMStoreStack {
 public:
-    explicit PendingPassStack(const QString& path) : store(path) {}
+    explicit PendingPassStack(const QString& path)
+        : store(path)
+    {
+    }
     platform::PersistentStoreCoordinator& coordinator() override { return store.coordinator(); }
     platform::ManagedObjectContext& mainContext() override { return store.mainContext(); }
-    std::unique_ptr<QMManagedObjectContext> contextWithConcurrencyType(platform::ManagedObjectContextConcurrencyType) override
+    std::unique_ptr<QMManagedObjectContext> contextWithConcurrencyType(
+        platform::ManagedObjectContextConcurrencyType) override
     {
         return store.newPrivateContext();
     }
@@ -98,7 +102,8 @@ struct PendingPassFixture {
 // Points the shared photo library at `folder` while it lives.
 struct LibraryFolderSetting {
     explicit LibraryFolderSetting(const QString& folder)
-        : m_was(qEnvironmentVariableIsSet("QUILLMARK_PHOTO_LIBRARY")), m_saved(qgetenv("QUILLMARK_PHOTO_LIBRARY"))
+        : m_was(qEnvironmentVariableIsSet("QUILLMARK_PHOTO_LIBRARY"))
+        , m_saved(qgetenv("QUILLMARK_PHOTO_LIBRARY"))
     {
         qputenv("QUILLMARK_PHOTO_LIBRARY", QFile::encodeName(folder));
     }
@@ -139,7 +144,8 @@ TEST(QMAttachmentPendingMediaPass, an_imported_file_is_deleted_and_its_entry_cha
 
     f.runPass();
 
-    auto* photo = static_cast<QMPhoto*>(QMAttachment::existingAttachmentWithIdentifier(QStringLiteral("PHOTO-1"), f.context()));
+    auto* photo
+        = static_cast<QMPhoto*>(QMAttachment::existingAttachmentWithIdentifier(QStringLiteral("PHOTO-1"), f.context()));
     ASSERT_NE(photo, nullptr);
     EXPECT_TRUE(photo->hasDataValue());
     EXPECT_EQ(photo->dataURL().isEmpty(), false);
@@ -176,8 +182,7 @@ TEST(QMAttachmentPendingMediaPass, a_file_no_attachment_claims_goes_after_a_week
     PendingPassFixture f;
     f.entryWithPhoto(QStringLiteral("KNOWN"));
     const QStringList orphans { QStringLiteral("ORPHAN.jpg"), QStringLiteral("nested/DEEP.png"),
-                                QStringLiteral("NOEXTENSION"), QStringLiteral("..jpg"),
-                                QStringLiteral("with space.jpg") };
+        QStringLiteral("NOEXTENSION"), QStringLiteral("..jpg"), QStringLiteral("with space.jpg") };
     for (const QString& name : orphans)
         f.write(name, QByteArray("orphan"));
     QStringList expected = orphans;
@@ -212,7 +217,8 @@ TEST(QMAttachmentPhotoLibraryRefresh, without_library_access_nothing_starts)
     PendingPassFixture f;
     const LibraryFolderSetting setting(QDir(f.directory).filePath(QStringLiteral("no-such-folder")));
     bool ran = false;
-    EXPECT_FALSE(QMAttachment::updateAppleMediaIdentifiersAndImportDataIfPossible(std::nullopt, [&ran] { ran = true; }));
+    EXPECT_FALSE(
+        QMAttachment::updateAppleMediaIdentifiersAndImportDataIfPossible(std::nullopt, [&ran] { ran = true; }));
     platform::DispatchQueue::drainMainQueue();
     EXPECT_FALSE(ran);
 }
@@ -222,7 +228,7 @@ TEST(QMAttachmentPhotoLibraryRefresh, with_access_the_attachments_of_library_ass
     PendingPassFixture f;
     const QString folder = QDir(f.directory).filePath(QStringLiteral("Pictures"));
     ASSERT_TRUE(photofixtures::writePicture(QDir(folder).filePath(QStringLiteral("shot.jpg")),
-                                            photofixtures::capturedAt(QDateTime(QDate(2024, 1, 2), QTime(3, 4, 5)))));
+        photofixtures::capturedAt(QDateTime(QDate(2024, 1, 2), QTime(3, 4, 5)))));
     const LibraryFolderSetting setting(folder);
     const QList<platform::PhotoAsset> assets = platform::PhotoLibrary::shared().allAssets();
     ASSERT_EQ(assets.size(), 1);
@@ -233,7 +239,8 @@ TEST(QMAttachmentPhotoLibraryRefresh, with_access_the_attachments_of_library_ass
     QMTestStore::save(f.context());
 
     std::promise<void> ended;
-    ASSERT_TRUE(QMAttachment::updateAppleMediaIdentifiersAndImportDataIfPossible(std::nullopt, [&ended] { ended.set_value(); }));
+    ASSERT_TRUE(QMAttachment::updateAppleMediaIdentifiersAndImportDataIfPossible(
+        std::nullopt, [&ended] { ended.set_value(); }));
     std::future<void> done = ended.get_future();
     for (int i = 0; i < 12000 && done.wait_for(std::chrono::milliseconds(5)) != std::future_status::ready; ++i)
         platform::DispatchQueue::drainMainQueue();

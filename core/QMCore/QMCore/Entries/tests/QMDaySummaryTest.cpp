@@ -41,8 +41,8 @@ bool spinUntil(const std::function<bool()>& done)
     return platform::runMainQueueUntil(done, testsupport::kWaitLimit);
 }
 
-platform::PhotoAsset asset(const QString& id, const QDateTime& created, bool favorite = false,
-                           const QString& fileName = {})
+platform::PhotoAsset asset(
+    const QString& id, const QDateTime& created, bool favorite = false, const QString& fileName = {})
 {
     platform::PhotoAsset result;
     result.localIdentifier = id;
@@ -73,28 +73,32 @@ TEST(QMDaySummaryDisplayAssetsTest, favourites_then_one_per_group_in_turn_then_s
     for (int i = 0; i < 10; ++i)
         tenFavourites.append(asset(QStringLiteral("f%1").arg(i), at(2024, 3, 5, 8 + i), true));
     const QList<platform::PhotoAsset> twoGroups {
-        asset(QStringLiteral("a1"), at(2024, 3, 5, 10, 0)), asset(QStringLiteral("a2"), at(2024, 3, 5, 10, 10)),
-        asset(QStringLiteral("a3"), at(2024, 3, 5, 10, 20)), asset(QStringLiteral("a4"), at(2024, 3, 5, 10, 30)),
-        asset(QStringLiteral("b1"), at(2024, 3, 5, 15, 0)), asset(QStringLiteral("b2"), at(2024, 3, 5, 15, 10)),
+        asset(QStringLiteral("a1"), at(2024, 3, 5, 10, 0)),
+        asset(QStringLiteral("a2"), at(2024, 3, 5, 10, 10)),
+        asset(QStringLiteral("a3"), at(2024, 3, 5, 10, 20)),
+        asset(QStringLiteral("a4"), at(2024, 3, 5, 10, 30)),
+        asset(QStringLiteral("b1"), at(2024, 3, 5, 15, 0)),
+        asset(QStringLiteral("b2"), at(2024, 3, 5, 15, 10)),
     };
     const QList<Case> cases {
         { "no assets", {}, {} },
         { "ten favourites give the first four", tenFavourites,
-          { QStringLiteral("f0"), QStringLiteral("f1"), QStringLiteral("f2"), QStringLiteral("f3") } },
+            { QStringLiteral("f0"), QStringLiteral("f1"), QStringLiteral("f2"), QStringLiteral("f3") } },
         { "groups of four and two alternate", twoGroups,
-          { QStringLiteral("a1"), QStringLiteral("b1"), QStringLiteral("a2"), QStringLiteral("b2") } },
+            { QStringLiteral("a1"), QStringLiteral("b1"), QStringLiteral("a2"), QStringLiteral("b2") } },
         { "an ordinary picture before a screenshot",
-          { asset(QStringLiteral("shot"), at(2024, 3, 5, 9), false, QStringLiteral("Screenshot from 2024-03-05.png")),
-            asset(QStringLiteral("plain"), at(2024, 3, 5, 11)) },
-          { QStringLiteral("plain"), QStringLiteral("shot") } },
+            { asset(QStringLiteral("shot"), at(2024, 3, 5, 9), false, QStringLiteral("Screenshot from 2024-03-05.png")),
+                asset(QStringLiteral("plain"), at(2024, 3, 5, 11)) },
+            { QStringLiteral("plain"), QStringLiteral("shot") } },
         { "a favourite screenshot counts as a favourite",
-          { asset(QStringLiteral("plain"), at(2024, 3, 5, 9)),
-            asset(QStringLiteral("fav-shot"), at(2024, 3, 5, 11), true, QStringLiteral("Screenshot 1.png")) },
-          { QStringLiteral("fav-shot"), QStringLiteral("plain") } },
+            { asset(QStringLiteral("plain"), at(2024, 3, 5, 9)),
+                asset(QStringLiteral("fav-shot"), at(2024, 3, 5, 11), true, QStringLiteral("Screenshot 1.png")) },
+            { QStringLiteral("fav-shot"), QStringLiteral("plain") } },
         { "favourites first, then the groups",
-          { asset(QStringLiteral("a1"), at(2024, 3, 5, 10, 0)), asset(QStringLiteral("fav"), at(2024, 3, 5, 10, 5), true),
-            asset(QStringLiteral("a2"), at(2024, 3, 5, 10, 10)) },
-          { QStringLiteral("fav"), QStringLiteral("a1"), QStringLiteral("a2") } },
+            { asset(QStringLiteral("a1"), at(2024, 3, 5, 10, 0)),
+                asset(QStringLiteral("fav"), at(2024, 3, 5, 10, 5), true),
+                asset(QStringLiteral("a2"), at(2024, 3, 5, 10, 10)) },
+            { QStringLiteral("fav"), QStringLiteral("a1"), QStringLiteral("a2") } },
     };
     for (const Case& testCase : cases) {
         SCOPED_TRACE(testCase.name);
@@ -125,7 +129,7 @@ protected:
     }
 
     QMVisit* visit(const QString& name, const QString& device, const QDateTime& arrival,
-                   const std::optional<QDateTime>& departure, const QString& place = {})
+        const std::optional<QDateTime>& departure, const QString& place = {})
     {
         QMVisit* visit = QMVisit::insertInManagedObjectContext(&context());
         visit->setUuid(name);
@@ -165,11 +169,12 @@ protected:
         file.write("BEGIN:VCALENDAR\r\nVERSION:2.0\r\n" + body.toUtf8() + "END:VCALENDAR\r\n");
     }
 
-    QMDaySummaryBuilder builder(const QDateTime& date, QSize imageSize = QSize(0, 0),
-                                platform::ManagedObjectContext* reader = nullptr)
+    QMDaySummaryBuilder builder(
+        const QDateTime& date, QSize imageSize = QSize(0, 0), platform::ManagedObjectContext* reader = nullptr)
     {
         QMDaySummaryBuilder builder(date, imageSize, QList<QMJournal*> { journal }, reader ? reader : &context());
-        builder.setPhotoLibrary(platform::PhotoLibrary(photoFolder, QDir(photoFolder).filePath(QStringLiteral("../index.json"))));
+        builder.setPhotoLibrary(
+            platform::PhotoLibrary(photoFolder, QDir(photoFolder).filePath(QStringLiteral("../index.json"))));
         builder.setEventStore(platform::CalendarEventStore(calendarFolder));
         builder.setImageManager(&imageManager);
         builder.setVisitsEnabled([this] { return visitsEnabled; });
@@ -195,8 +200,8 @@ protected:
     {
         auto built = std::make_shared<std::promise<std::shared_ptr<QMDaySummary>>>();
         std::future<std::shared_ptr<QMDaySummary>> summary = built->get_future();
-        const auto operation = builder.buildDaySummary(
-            [built](const std::shared_ptr<QMDaySummary>& made) { built->set_value(made); });
+        const auto operation
+            = builder.buildDaySummary([built](const std::shared_ptr<QMDaySummary>& made) { built->set_value(made); });
         if (summary.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
             ADD_FAILURE() << "the build never ended";
             return nullptr;
@@ -218,7 +223,8 @@ TEST_F(QMDaySummaryTest, a_day_gathers_entries_events_visits_and_earlier_years)
     entry(QStringLiteral("early"), at(2024, 3, 5, 8));
     entry(QStringLiteral("next-day"), at(2024, 3, 6, 8));
     entry(QStringLiteral("last-year"), at(2023, 3, 5, 9));
-    visit(QStringLiteral("cafe"), QStringLiteral("phone"), at(2024, 3, 5, 9), at(2024, 3, 5, 10), QStringLiteral("Cafe"));
+    visit(
+        QStringLiteral("cafe"), QStringLiteral("phone"), at(2024, 3, 5, 9), at(2024, 3, 5, 10), QStringLiteral("Cafe"));
     QMTestStore::save(context());
     writeCalendar(QStringLiteral("BEGIN:VEVENT\r\nUID:e1\r\nSUMMARY:Dentist\r\nDTSTART:%1\r\nEND:VEVENT\r\n")
                       .arg(at(2024, 3, 5, 14).toUTC().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"))));
@@ -274,17 +280,21 @@ TEST_F(QMDaySummaryTest, visits_of_the_day_drop_an_open_stay_from_another_day_an
 {
     const QList<QMVisit*> visits {
         visit(QStringLiteral("home-overnight"), QStringLiteral("tablet"), at(2024, 3, 4, 20), std::nullopt),
-        visit(QStringLiteral("cafe-1"), QStringLiteral("phone"), at(2024, 3, 5, 8), at(2024, 3, 5, 9), QStringLiteral("Cafe")),
-        visit(QStringLiteral("cafe-2"), QStringLiteral("phone"), at(2024, 3, 5, 9), at(2024, 3, 5, 10), QStringLiteral("Cafe")),
-        visit(QStringLiteral("park"), QStringLiteral("phone"), at(2024, 3, 5, 11), at(2024, 3, 5, 12), QStringLiteral("Park")),
-        visit(QStringLiteral("cafe-3"), QStringLiteral("phone"), at(2024, 3, 5, 13), at(2024, 3, 5, 14), QStringLiteral("Cafe")),
+        visit(QStringLiteral("cafe-1"), QStringLiteral("phone"), at(2024, 3, 5, 8), at(2024, 3, 5, 9),
+            QStringLiteral("Cafe")),
+        visit(QStringLiteral("cafe-2"), QStringLiteral("phone"), at(2024, 3, 5, 9), at(2024, 3, 5, 10),
+            QStringLiteral("Cafe")),
+        visit(QStringLiteral("park"), QStringLiteral("phone"), at(2024, 3, 5, 11), at(2024, 3, 5, 12),
+            QStringLiteral("Park")),
+        visit(QStringLiteral("cafe-3"), QStringLiteral("phone"), at(2024, 3, 5, 13), at(2024, 3, 5, 14),
+            QStringLiteral("Cafe")),
         visit(QStringLiteral("unnamed-1"), QStringLiteral("phone"), at(2024, 3, 5, 15), at(2024, 3, 5, 16)),
         visit(QStringLiteral("unnamed-2"), QStringLiteral("phone"), at(2024, 3, 5, 16), at(2024, 3, 5, 17)),
         visit(QStringLiteral("open-today"), QStringLiteral("phone"), at(2024, 3, 5, 18), std::nullopt),
     };
     EXPECT_EQ(names(QMDaySummaryBuilder::dayVisits(visits, at(2024, 3, 5))),
-              (QStringList { QStringLiteral("cafe-1"), QStringLiteral("park"), QStringLiteral("cafe-3"),
-                             QStringLiteral("unnamed-1"), QStringLiteral("unnamed-2"), QStringLiteral("open-today") }));
+        (QStringList { QStringLiteral("cafe-1"), QStringLiteral("park"), QStringLiteral("cafe-3"),
+            QStringLiteral("unnamed-1"), QStringLiteral("unnamed-2"), QStringLiteral("open-today") }));
 }
 
 TEST_F(QMDaySummaryTest, pictures_arrive_once_on_the_main_queue_and_wake_the_last_waiter)
@@ -294,7 +304,8 @@ TEST_F(QMDaySummaryTest, pictures_arrive_once_on_the_main_queue_and_wake_the_las
     const QDateTime today = QDateTime::currentDateTime();
     const std::unique_ptr<QMManagedObjectContext> reader = store.newPrivateContext();
     QMDaySummaryBuilder daily = builder(today, QSize(32, 32), reader.get());
-    imageManager = QMPhotoImageManager(platform::PhotoLibrary(photoFolder, QDir(photoFolder).filePath(QStringLiteral("../index.json"))));
+    imageManager = QMPhotoImageManager(
+        platform::PhotoLibrary(photoFolder, QDir(photoFolder).filePath(QStringLiteral("../index.json"))));
     const std::shared_ptr<QMDaySummary> summary = buildKeepingTheMainQueue(daily);
     ASSERT_TRUE(summary);
     ASSERT_EQ(summary->mediaAssets.size(), 2) << "the files were made today";
@@ -331,9 +342,8 @@ TEST_F(QMDaySummaryTest, a_released_operation_never_calls_back)
 {
     // Hold the queue so the build cannot start before the release.
     std::atomic<bool> release = false;
-    QMDaySummaryBuilder::daySummaryQueue().async([&] {
-        EXPECT_TRUE(testsupport::waitUntil([&] { return release.load(); }));
-    });
+    QMDaySummaryBuilder::daySummaryQueue().async(
+        [&] { EXPECT_TRUE(testsupport::waitUntil([&] { return release.load(); })); });
     std::atomic<int> calls = 0;
     {
         const auto operation = builder(at(2024, 3, 5)).buildDaySummary([&](const auto&) { ++calls; });
@@ -350,16 +360,16 @@ TEST_F(QMDaySummaryTest, a_build_whose_context_has_gone_reads_nothing_from_the_s
     entry(QStringLiteral("saved"), at(2024, 3, 5, 9));
     QMTestStore::save(context());
     std::atomic<bool> release = false;
-    QMDaySummaryBuilder::daySummaryQueue().async([&] {
-        EXPECT_TRUE(testsupport::waitUntil([&] { return release.load(); }));
-    });
+    QMDaySummaryBuilder::daySummaryQueue().async(
+        [&] { EXPECT_TRUE(testsupport::waitUntil([&] { return release.load(); })); });
     std::shared_ptr<QMDaySummary> summary;
     std::atomic<bool> done = false;
     std::shared_ptr<QMDaySummaryOperation> operation;
     {
         std::unique_ptr<QMManagedObjectContext> reader = store.newPrivateContext();
         QMDaySummaryBuilder gone(at(2024, 3, 5), QSize(0, 0), std::nullopt, reader.get());
-        gone.setPhotoLibrary(platform::PhotoLibrary(photoFolder, QDir(photoFolder).filePath(QStringLiteral("../index.json"))));
+        gone.setPhotoLibrary(
+            platform::PhotoLibrary(photoFolder, QDir(photoFolder).filePath(QStringLiteral("../index.json"))));
         gone.setEventStore(platform::CalendarEventStore(calendarFolder));
         gone.setVisitsEnabled([] { return true; });
         operation = gone.buildDaySummary([&](const std::shared_ptr<QMDaySummary>& built) {

@@ -114,15 +114,15 @@ TEST_F(QMEntryAttachmentsTest, typed_views_keep_one_kind_and_writing_one_leaves_
     QMVideo* video = newAttachment<QMVideo>(store, QStringLiteral("V1"), entry);
     QMPDFAttachment* pdf = newAttachment<QMPDFAttachment>(store, QStringLiteral("F1"), entry);
 
-    EXPECT_EQ(entry->photos(), (QSet<QMPhoto*>{ keptPhoto, droppedPhoto }));
-    EXPECT_EQ(entry->audios(), QSet<QMAudio*>{ audio });
-    EXPECT_EQ(entry->videos(), QSet<QMVideo*>{ video });
-    EXPECT_EQ(entry->pdfAttachments(), QSet<QMPDFAttachment*>{ pdf });
+    EXPECT_EQ(entry->photos(), (QSet<QMPhoto*> { keptPhoto, droppedPhoto }));
+    EXPECT_EQ(entry->audios(), QSet<QMAudio*> { audio });
+    EXPECT_EQ(entry->videos(), QSet<QMVideo*> { video });
+    EXPECT_EQ(entry->pdfAttachments(), QSet<QMPDFAttachment*> { pdf });
     EXPECT_EQ(entry->attachmentsArray().size(), 5);
 
     entry->setPhotos({ keptPhoto, newPhoto });
 
-    EXPECT_EQ(entry->photos(), (QSet<QMPhoto*>{ keptPhoto, newPhoto }));
+    EXPECT_EQ(entry->photos(), (QSet<QMPhoto*> { keptPhoto, newPhoto }));
     EXPECT_EQ(droppedPhoto->entry(), nullptr);
     EXPECT_EQ(newPhoto->entry(), entry);
     EXPECT_EQ(audio->entry(), entry);
@@ -172,9 +172,9 @@ TEST_F(QMEntryAttachmentsTest, key_value_access_follows_the_published_key_names_
 
     // Writing by the new name replaces that kind's set.
     QMEntryComputedProperties::setPhotos(QStringLiteral("pictures"));
-    entry->setValue(QVariant::fromValue(QList<platform::ManagedObject*>{ otherPhoto }), QStringLiteral("pictures"));
+    entry->setValue(QVariant::fromValue(QList<platform::ManagedObject*> { otherPhoto }), QStringLiteral("pictures"));
     QMEntryComputedProperties::setPhotos(QStringLiteral("photos"));
-    EXPECT_EQ(entry->photos(), QSet<QMPhoto*>{ otherPhoto });
+    EXPECT_EQ(entry->photos(), QSet<QMPhoto*> { otherPhoto });
     EXPECT_EQ(photo->entry(), nullptr);
 }
 
@@ -182,12 +182,12 @@ TEST_F(QMEntryAttachmentsTest, orderings_by_number_and_with_favourites_first)
 {
     struct Case {
         const char* name;
-        QList<qint32> orders;     // creation order of the attachments
-        QList<bool> favourites;   // per attachment
-        QList<qint32> byNumber;   // orderedAttachments as order numbers
+        QList<qint32> orders; // creation order of the attachments
+        QList<bool> favourites; // per attachment
+        QList<qint32> byNumber; // orderedAttachments as order numbers
         QList<qint32> favouritesFirst;
     };
-    const QList<Case> cases{
+    const QList<Case> cases {
         { "no favourite", { 3, 0, 2, 1 }, { false, false, false, false }, { 0, 1, 2, 3 }, { 0, 1, 2, 3 } },
         { "favourites at 3 and 1", { 0, 3, 2, 1 }, { false, true, false, true }, { 0, 1, 2, 3 }, { 1, 3, 0, 2 } },
         { "one favourite last", { 2, 0, 1 }, { true, false, false }, { 0, 1, 2 }, { 2, 0, 1 } },
@@ -235,8 +235,7 @@ TEST_F(QMEntryAttachmentsTest, appending_to_a_markdown_entry_adds_one_link_line_
 
     entry->appendAttachments({ first, second });
 
-    EXPECT_EQ(entry->markdownText(),
-              QStringLiteral("Line\n\n![](quillmark-moment://P1)\n![](quillmark-moment://P2)"));
+    EXPECT_EQ(entry->markdownText(), QStringLiteral("Line\n\n![](quillmark-moment://P1)\n![](quillmark-moment://P2)"));
     EXPECT_TRUE(entry->richTextJSON().isEmpty());
     EXPECT_EQ(first->entry(), entry);
     EXPECT_EQ(second->entry(), entry);
@@ -271,7 +270,7 @@ TEST_F(QMEntryAttachmentsTest, appending_to_a_rich_text_entry_embeds_moments_in_
     EXPECT_GT(l1, 0) << markdown.toStdString();
     EXPECT_GT(markdown.indexOf(attachmentLink(second)), l1) << markdown.toStdString();
 
-    EXPECT_EQ(entry->embeddedAttachments(), (QList<QMAttachment*>{ first, second }));
+    EXPECT_EQ(entry->embeddedAttachments(), (QList<QMAttachment*> { first, second }));
     EXPECT_EQ(first->orderInEntryValue(), 0);
     EXPECT_EQ(second->orderInEntryValue(), 1);
 }
@@ -289,7 +288,7 @@ TEST_F(QMEntryAttachmentsTest, appending_to_rich_text_puts_the_moments_after_the
     const qsizetype world = json.indexOf(QStringLiteral("World"));
     ASSERT_GE(world, 0) << json.toStdString();
     EXPECT_GT(json.indexOf(QStringLiteral(R"("identifier":"P1")")), world) << json.toStdString();
-    EXPECT_EQ(entry->embeddedAttachments(), QList<QMAttachment*>{ photo });
+    EXPECT_EQ(entry->embeddedAttachments(), QList<QMAttachment*> { photo });
 }
 
 TEST_F(QMEntryAttachmentsTest, appending_an_empty_list_changes_nothing)
@@ -331,13 +330,14 @@ TEST_F(QMEntryAttachmentsTest, removing_from_markdown_drops_its_links_and_links_
     QMPhoto* removed = newAttachment<QMPhoto>(store, QStringLiteral("P1"), entry);
     QMPhoto* kept = newAttachment<QMPhoto>(store, QStringLiteral("P2"), entry);
     entry->setMarkdownText(QStringLiteral("A ") + photoEmbed(QStringLiteral("P1")) + QStringLiteral(" B ")
-                           + photoEmbed(QStringLiteral("P2")) + QStringLiteral(" C ") + photoEmbed(QStringLiteral("GONE"))
-                           + QStringLiteral(" ") + photoEmbed(QStringLiteral("P1")));
+        + photoEmbed(QStringLiteral("P2")) + QStringLiteral(" C ") + photoEmbed(QStringLiteral("GONE"))
+        + QStringLiteral(" ") + photoEmbed(QStringLiteral("P1")));
     ASSERT_FALSE(entry->usingRichText());
 
     entry->removeAttachment(removed);
 
-    EXPECT_EQ(entry->markdownText(), QStringLiteral("A  B ") + photoEmbed(QStringLiteral("P2")) + QStringLiteral(" C  "));
+    EXPECT_EQ(
+        entry->markdownText(), QStringLiteral("A  B ") + photoEmbed(QStringLiteral("P2")) + QStringLiteral(" C  "));
     EXPECT_EQ(removed->entry(), nullptr);
     EXPECT_EQ(kept->entry(), entry);
 }
@@ -353,10 +353,11 @@ TEST_F(QMEntryAttachmentsTest, removing_from_rich_text_drops_it_from_json_and_ma
 
     entry->removeAttachment(removed);
 
-    EXPECT_FALSE(entry->richTextJSON().contains(QStringLiteral(R"("identifier":"P1")"))) << entry->richTextJSON().toStdString();
+    EXPECT_FALSE(entry->richTextJSON().contains(QStringLiteral(R"("identifier":"P1")")))
+        << entry->richTextJSON().toStdString();
     EXPECT_TRUE(entry->richTextJSON().contains(QStringLiteral(R"("identifier":"A1")")));
     EXPECT_FALSE(entry->markdownText().contains(attachmentLink(removed))) << entry->markdownText().toStdString();
-    EXPECT_EQ(entry->embeddedAttachments(), QList<QMAttachment*>{ kept }) << entry->markdownText().toStdString();
+    EXPECT_EQ(entry->embeddedAttachments(), QList<QMAttachment*> { kept }) << entry->markdownText().toStdString();
     EXPECT_TRUE(entry->markdownText().contains(QStringLiteral("Hello")));
     EXPECT_EQ(removed->entry(), nullptr);
     EXPECT_EQ(kept->entry(), entry);
@@ -366,8 +367,8 @@ TEST_F(QMEntryAttachmentsTest, removal_records_the_analytics_event_even_when_ref
 {
     QMPrefs* prefs = QMPrefs::sharedPrefs();
     if (!prefs) {
-        auto created = QMPrefs::createWithSuiteName<QMPrefs>(QStringLiteral("com.quillmark.tests.attachments"),
-                                                            QStringLiteral("QM"));
+        auto created = QMPrefs::createWithSuiteName<QMPrefs>(
+            QStringLiteral("com.quillmark.tests.attachments"), QStringLiteral("QM"));
         ASSERT_TRUE(created.ok());
         QMPrefs::setSharedPrefs(*created);
         prefs = QMPrefs::sharedPrefs();
@@ -375,8 +376,8 @@ TEST_F(QMEntryAttachmentsTest, removal_records_the_analytics_event_even_when_ref
     const bool savedReporting = prefs->reportUsageMetrics();
     prefs->setReportUsageMetrics(true);
     QList<QMPathlogEvent> events;
-    QMAnalyticsSubscription subscription =
-        QMAnalyticsEventPublisher::shared()->subscribe([&events](const QMPathlogEvent& event) { events.append(event); });
+    QMAnalyticsSubscription subscription = QMAnalyticsEventPublisher::shared()->subscribe(
+        [&events](const QMPathlogEvent& event) { events.append(event); });
 
     QMEntry* entry = newEntry(store, QStringLiteral("x"));
     QMEntry* other = newEntry(store, QStringLiteral("y"));
@@ -392,8 +393,10 @@ TEST_F(QMEntryAttachmentsTest, removal_records_the_analytics_event_even_when_ref
     ASSERT_EQ(events.size(), 2) << "nothing is recorded while usage reporting is off";
     for (const QMPathlogEvent& event : events)
         EXPECT_EQ(event.name, QStringLiteral("mac_attachment_delete"));
-    EXPECT_EQ(events.at(0).properties, (QMap<QString, QString>{ { QStringLiteral("attachment_type"), QStringLiteral("pdf") } }));
-    EXPECT_EQ(events.at(1).properties, (QMap<QString, QString>{ { QStringLiteral("attachment_type"), QStringLiteral("video") } }));
+    EXPECT_EQ(events.at(0).properties,
+        (QMap<QString, QString> { { QStringLiteral("attachment_type"), QStringLiteral("pdf") } }));
+    EXPECT_EQ(events.at(1).properties,
+        (QMap<QString, QString> { { QStringLiteral("attachment_type"), QStringLiteral("video") } }));
 }
 
 TEST_F(QMEntryAttachmentsTest, another_entrys_attachment_is_neither_removed_nor_replaced)
@@ -428,12 +431,13 @@ TEST_F(QMEntryAttachmentsTest, replacing_in_markdown_puts_the_new_link_in_place)
     QMPhoto* kept = newAttachment<QMPhoto>(store, QStringLiteral("P2"), entry);
     QMPhoto* rotated = newAttachment<QMPhoto>(store, QStringLiteral("N1"), nullptr);
     entry->setMarkdownText(QStringLiteral("x ") + photoEmbed(QStringLiteral("P1")) + QStringLiteral(" y ")
-                           + photoEmbed(QStringLiteral("GONE")) + QStringLiteral(" z ") + photoEmbed(QStringLiteral("P2")));
+        + photoEmbed(QStringLiteral("GONE")) + QStringLiteral(" z ") + photoEmbed(QStringLiteral("P2")));
 
     entry->replaceAttachment(old, rotated);
 
-    EXPECT_EQ(entry->markdownText(), QStringLiteral("x ") + photoEmbed(QStringLiteral("N1")) + QStringLiteral(" y  z ")
-                                         + photoEmbed(QStringLiteral("P2")));
+    EXPECT_EQ(entry->markdownText(),
+        QStringLiteral("x ") + photoEmbed(QStringLiteral("N1")) + QStringLiteral(" y  z ")
+            + photoEmbed(QStringLiteral("P2")));
     EXPECT_EQ(old->entry(), nullptr);
     EXPECT_EQ(rotated->entry(), entry);
     EXPECT_EQ(kept->entry(), entry);
@@ -455,7 +459,7 @@ TEST_F(QMEntryAttachmentsTest, replacing_in_rich_text_swaps_the_moment_in_json_a
     EXPECT_FALSE(entry->markdownText().contains(attachmentLink(old)));
     EXPECT_EQ(old->entry(), nullptr);
     EXPECT_EQ(rotated->entry(), entry);
-    EXPECT_EQ(entry->embeddedAttachments(), QList<QMAttachment*>{ rotated });
+    EXPECT_EQ(entry->embeddedAttachments(), QList<QMAttachment*> { rotated });
 }
 
 // ---- Entries holding a photo-library photo ----
@@ -479,12 +483,13 @@ TEST_F(QMEntryAttachmentsTest, entries_containing_photo_match_photos_with_that_l
     QMTestStore::save(store.mainContext());
 
     const QList<QMEntry*> found = QMEntryQueries::entriesContainingPhoto(QStringLiteral("LIB-1"), store.mainContext());
-    EXPECT_EQ(QSet<QMEntry*>(found.begin(), found.end()), (QSet<QMEntry*>{ withPhoto, withBoth }));
+    EXPECT_EQ(QSet<QMEntry*>(found.begin(), found.end()), (QSet<QMEntry*> { withPhoto, withBoth }));
     EXPECT_EQ(found.size(), 2);
     EXPECT_TRUE(QMEntryQueries::entriesContainingPhoto(QStringLiteral("LIB-9"), store.mainContext()).isEmpty());
 
     std::unique_ptr<QMManagedObjectContext> background = store.newPrivateContext();
-    EXPECT_EQ(QMEntryQueries::entriesContainingPhoto(QStringLiteral("LIB-2"), *background).size(), 2) << "a private context is entered synchronously";
+    EXPECT_EQ(QMEntryQueries::entriesContainingPhoto(QStringLiteral("LIB-2"), *background).size(), 2)
+        << "a private context is entered synchronously";
 }
 
 // ---- Date, place and weather from an attachment ----
@@ -508,8 +513,8 @@ TEST_F(QMEntryAttachmentsTest, takes_date_zone_place_and_weather_from_the_attach
     EXPECT_EQ(entry->location()->latitude(), 48.85);
     ASSERT_TRUE(runUntil([&] { return entry->weather() != nullptr; }));
     EXPECT_EQ(entry->weather()->conditionsDescription(), QStringLiteral("Sunny"));
-    EXPECT_EQ(client->requestedDates, QList<QDateTime>{ taken });
-    EXPECT_EQ(client->requestedCoordinates, (QList<std::pair<double, double>>{ { 48.85, 2.35 } }));
+    EXPECT_EQ(client->requestedDates, QList<QDateTime> { taken });
+    EXPECT_EQ(client->requestedCoordinates, (QList<std::pair<double, double>> { { 48.85, 2.35 } }));
 }
 
 TEST_F(QMEntryAttachmentsTest, missing_facts_or_a_failed_lookup_keep_the_entrys_weather)
@@ -522,7 +527,7 @@ TEST_F(QMEntryAttachmentsTest, missing_facts_or_a_failed_lookup_keep_the_entrys_
         bool lookupFails;
         bool expectLookup;
     };
-    const QList<Case> cases{
+    const QList<Case> cases {
         { "lookup fails", true, 10.0, true, true, true },
         { "no date", false, 10.0, true, false, false },
         { "no place", true, std::nullopt, false, false, false },

@@ -101,9 +101,9 @@ TEST_F(QMEntryBodyUpdatesTest, editor_save_of_json_equal_text_writes_nothing)
 
     // The same document with other key order and spacing, beside a markdown
     // the storage would not give: an unchanged save must leave both alone.
-    const QString reformatted = QStringLiteral(" { \"meta\" : %1 , \"contents\" : [ {\"text\" : \"Same text\"} ] } ")
-                                    .arg(QString::fromStdString(
-                                        QMRichTextJSONDocument::document(json)->toJSON()["meta"].dump(2)));
+    const QString reformatted
+        = QStringLiteral(" { \"meta\" : %1 , \"contents\" : [ {\"text\" : \"Same text\"} ] } ")
+              .arg(QString::fromStdString(QMRichTextJSONDocument::document(json)->toJSON()["meta"].dump(2)));
     entry->setValueViaOriginalCoreDataMethod(reformatted, QMEntryAttributes::richTextJSON());
     entry->setMarkdownText(QStringLiteral("kept markdown"));
     QMTestStore::save(store.mainContext());
@@ -162,7 +162,8 @@ TEST_F(QMEntryBodyUpdatesTest, append_text_follows_the_kind_of_entry)
     rich->appendText(QStringLiteral("new"));
     EXPECT_EQ(textWithEmbedMarks(rich->richTextJSON()), QStringLiteral("Oldnew"));
     EXPECT_EQ(rich->markdownText(), QStringLiteral("Oldnew"));
-    EXPECT_EQ(QMRichTextJSONDocument::document(rich->richTextJSON())->meta, QMRichTextJSONDocument::MetadataNode::current());
+    EXPECT_EQ(
+        QMRichTextJSONDocument::document(rich->richTextJSON())->meta, QMRichTextJSONDocument::MetadataNode::current());
 
     QMEntry* empty = newEntry(store);
     empty->appendText(QStringLiteral("first"));
@@ -176,7 +177,8 @@ TEST_F(QMEntryBodyUpdatesTest, append_text_follows_the_kind_of_entry)
 TEST_F(QMEntryBodyUpdatesTest, text_appended_to_a_new_entry_gives_the_markdown_its_json_reads_as)
 {
     QStringList bodies = {
-        QStringLiteral("Entry 7: a day of writing, walking and reading, with \"quotes\", commas, and a second line.\nThe end."),
+        QStringLiteral(
+            "Entry 7: a day of writing, walking and reading, with \"quotes\", commas, and a second line.\nThe end."),
         QStringLiteral("One line"),
         QStringLiteral("Dinner in Lyon (with Anne) - lovely!\nWhat a day? Yes; it was."),
         QStringLiteral("Caf\u00e9 cr\u00e8me\n\u65e5\u8a18"),
@@ -191,12 +193,30 @@ TEST_F(QMEntryBodyUpdatesTest, text_appended_to_a_new_entry_gives_the_markdown_i
     };
     // Made-up bodies of words, address pieces and marks (fixed seed).
     const QStringList pieces = {
-        QStringLiteral("walk"), QStringLiteral("A"), QStringLiteral("www"), QStringLiteral("com"),
-        QStringLiteral("9"), QStringLiteral("\u00e9t\u00e9"), QStringLiteral(" "), QStringLiteral(" "),
-        QStringLiteral("\n"), QStringLiteral("."), QStringLiteral(":"), QStringLiteral(","),
-        QStringLiteral("-"), QStringLiteral("!"), QStringLiteral("'"), QStringLiteral("\""),
-        QStringLiteral("("), QStringLiteral(")"), QStringLiteral("*"), QStringLiteral("_"),
-        QStringLiteral("#"), QStringLiteral("["), QStringLiteral("\\"), QStringLiteral(">"),
+        QStringLiteral("walk"),
+        QStringLiteral("A"),
+        QStringLiteral("www"),
+        QStringLiteral("com"),
+        QStringLiteral("9"),
+        QStringLiteral("\u00e9t\u00e9"),
+        QStringLiteral(" "),
+        QStringLiteral(" "),
+        QStringLiteral("\n"),
+        QStringLiteral("."),
+        QStringLiteral(":"),
+        QStringLiteral(","),
+        QStringLiteral("-"),
+        QStringLiteral("!"),
+        QStringLiteral("'"),
+        QStringLiteral("\""),
+        QStringLiteral("("),
+        QStringLiteral(")"),
+        QStringLiteral("*"),
+        QStringLiteral("_"),
+        QStringLiteral("#"),
+        QStringLiteral("["),
+        QStringLiteral("\\"),
+        QStringLiteral(">"),
     };
     QRandomGenerator random(6802);
     for (int round = 0; round < 400; ++round) {
@@ -213,7 +233,8 @@ TEST_F(QMEntryBodyUpdatesTest, text_appended_to_a_new_entry_gives_the_markdown_i
         entry->appendText(body);
         ASSERT_FALSE(entry->richTextJSON().isEmpty());
         EXPECT_EQ(textWithEmbedMarks(entry->richTextJSON()), body);
-        EXPECT_EQ(entry->markdownText(), QMRichTextJSONToMarkdownConverter::markdownTextFromRichTextJSON(entry->richTextJSON()));
+        EXPECT_EQ(entry->markdownText(),
+            QMRichTextJSONToMarkdownConverter::markdownTextFromRichTextJSON(entry->richTextJSON()));
         if (QMPlainTextOfUnmarkedMarkdown(body))
             ++prose;
     }
@@ -247,7 +268,8 @@ TEST_F(QMEntryBodyUpdatesTest, append_markdown_to_rich_text_puts_line_breaks_as_
     EXPECT_EQ(document->contents.last().text(), QStringLiteral("World"));
     ASSERT_TRUE(document->contents.last().attributes());
     EXPECT_EQ(document->contents.last().attributes()->bold, true);
-    EXPECT_TRUE(onNewLine->markdownText().contains(QStringLiteral("**World**"))) << onNewLine->markdownText().toStdString();
+    EXPECT_TRUE(onNewLine->markdownText().contains(QStringLiteral("**World**")))
+        << onNewLine->markdownText().toStdString();
 }
 
 TEST_F(QMEntryBodyUpdatesTest, append_markdown_to_a_markdown_entry_stays_markdown)
@@ -275,8 +297,8 @@ TEST_F(QMEntryBodyUpdatesTest, append_rich_text_json_adds_the_nodes_and_keeps_th
     stored.meta = QMRichTextJSONDocument::MetadataNode { 1, false, std::nullopt };
     entry->setRichTextJSON(stored.jsonString());
 
-    QMRichTextJSONDocument appended({ EditorTextNode::text(QStringLiteral("World")),
-                                      EditorTextNode::embeddedContent({}) });
+    QMRichTextJSONDocument appended(
+        { EditorTextNode::text(QStringLiteral("World")), EditorTextNode::embeddedContent({}) });
     appended.meta = std::nullopt;
     entry->appendRichTextJSON(appended.jsonString(), false);
 
@@ -284,15 +306,16 @@ TEST_F(QMEntryBodyUpdatesTest, append_rich_text_json_adds_the_nodes_and_keeps_th
     ASSERT_TRUE(result);
     EXPECT_EQ(textWithEmbedMarks(entry->richTextJSON()), QStringLiteral("HelloWorld[E]"));
     EXPECT_EQ(result->meta, stored.meta);
-    EXPECT_EQ(entry->markdownText(), QMRichTextJSONToMarkdownConverter::markdownTextFromRichTextJSON(entry->richTextJSON()));
+    EXPECT_EQ(
+        entry->markdownText(), QMRichTextJSONToMarkdownConverter::markdownTextFromRichTextJSON(entry->richTextJSON()));
 
     QMEntry* onNewLine = richEntry(QStringLiteral("Hello"));
     onNewLine->appendRichTextJSON(entrycontent::textDocument(QStringLiteral("World")), true);
     EXPECT_EQ(textWithEmbedMarks(onNewLine->richTextJSON()), QStringLiteral("Hello\nWorld"));
 
     QMEntry* endsWithObject = newEntry(store);
-    endsWithObject->setRichTextJSON(QMRichTextJSONDocument({ EditorTextNode::embeddedContent({}) }).jsonString(),
-                                    QStringLiteral("line\n"));
+    endsWithObject->setRichTextJSON(
+        QMRichTextJSONDocument({ EditorTextNode::embeddedContent({}) }).jsonString(), QStringLiteral("line\n"));
     endsWithObject->appendRichTextJSON(entrycontent::textDocument(QStringLiteral("World")), true);
     EXPECT_EQ(textWithEmbedMarks(endsWithObject->richTextJSON()), QStringLiteral("[E]World"))
         << "no text at the end of either body: no line break";
@@ -322,7 +345,8 @@ TEST_F(QMEntryBodyUpdatesTest, append_rich_text_json_refuses_text_that_is_not_a_
     entry->appendRichTextJSON(QStringLiteral("{\"contents\": 5}"), false);
     EXPECT_EQ(entry->richTextJSON(), before);
     EXPECT_EQ(entry->markdownText(), markdownBefore);
-    EXPECT_TRUE(joined(log).contains(QStringLiteral("Attempted to append invalid rich text JSON to an existing entry")));
+    EXPECT_TRUE(
+        joined(log).contains(QStringLiteral("Attempted to append invalid rich text JSON to an existing entry")));
 
     // The line break asked for comes first and stays.
     entry->appendRichTextJSON(QStringLiteral("not json"), true);
@@ -358,15 +382,15 @@ TEST_F(QMEntryBodyUpdatesTest, transcription_goes_below_its_audio_in_rich_text_o
         R"({"contents":[{"text":"Intro\n"},{"embeddedObjects":[{"type":"audio","identifier":"A1"}]},{"text":"After"}],)"
         R"("meta":{"version":1,"small-lines-removed":true,"created":{"platform":"test","version":1}}})");
     // The content the editor hands over: the one its text shows.
-    const std::shared_ptr<QMRichTextStorage> shown =
-        QMRichTextFromDocument::buildTextStorage(*QMRichTextJSONDocument::document(audioJSON));
+    const std::shared_ptr<QMRichTextStorage> shown
+        = QMRichTextFromDocument::buildTextStorage(*QMRichTextJSONDocument::document(audioJSON));
     const qsizetype objectIndex = shown->string().indexOf(QChar(0xFFFC));
     ASSERT_GE(objectIndex, 0);
     const std::shared_ptr<const QMTextEmbeddedContent> audio = platform::attributeObject<QMTextEmbeddedContent>(
         shown->attribute(QMTextAttributes::embeddedContent(), objectIndex));
     ASSERT_TRUE(audio);
-    const auto otherAudio =
-        QMTextEmbeddedContent::createWithMomentURLs({ QUrl(QStringLiteral("quillmark-moment:///audio/B2")) });
+    const auto otherAudio
+        = QMTextEmbeddedContent::createWithMomentURLs({ QUrl(QStringLiteral("quillmark-moment:///audio/B2")) });
 
     QMEntry* entry = newEntry(store);
     entry->setRichTextJSON(audioJSON);
@@ -420,8 +444,8 @@ TEST_F(QMEntryBodyUpdatesTest, title_is_the_first_line_of_at_most_eighty_units)
 TEST_F(QMEntryBodyUpdatesTest, plain_text_drops_styling_and_adds_no_attachments)
 {
     QMEntry* entry = newEntry(store);
-    entry->setRichTextJSON(QStringLiteral(
-        R"({"contents":[{"text":"Bold","attributes":{"bold":true}},{"text":"\nplain"}]})"));
+    entry->setRichTextJSON(
+        QStringLiteral(R"({"contents":[{"text":"Bold","attributes":{"bold":true}},{"text":"\nplain"}]})"));
     newAttachment<QMPhoto>(store, QStringLiteral("P1"), entry);
 
     EXPECT_EQ(entry->plainText(), QStringLiteral("Bold\nplain"));
@@ -481,7 +505,8 @@ TEST_F(QMEntryBodyUpdatesTest, modify_text_maps_each_embedded_attachment)
     QList<QMAttachment*> seen;
     const QString result = entry->modifyText(text, [&](QMAttachment* attachment) {
         seen.append(attachment);
-        return attachment ? QStringLiteral("<") + attachment->identifier() + QStringLiteral(">") : QStringLiteral("<?>");
+        return attachment ? QStringLiteral("<") + attachment->identifier() + QStringLiteral(">")
+                          : QStringLiteral("<?>");
     });
 
     EXPECT_EQ(result, QStringLiteral("a <P1> b <?> c <?>"));

@@ -29,8 +29,7 @@ inline QMEntry* newEntry(QMTestStore& store, const QString& markdown = {})
     return entry;
 }
 
-template <class T>
-T* newAttachment(QMTestStore& store, const QString& identifier, QMEntry* entry)
+template <class T> T* newAttachment(QMTestStore& store, const QString& identifier, QMEntry* entry)
 {
     T* attachment = T::insertInManagedObjectContext(&store.mainContext());
     attachment->setIdentifier(identifier);

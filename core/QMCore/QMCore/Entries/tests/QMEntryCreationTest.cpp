@@ -54,7 +54,8 @@ protected:
         auto reader = store.newPrivateContext();
         qint64 count = -1;
         reader->performAndWait([&] {
-            const QMResult<qint64> counted = reader->countForFetchRequest(QMEntryQueries::fetchRequestWithPredicate(std::nullopt));
+            const QMResult<qint64> counted
+                = reader->countForFetchRequest(QMEntryQueries::fetchRequestWithPredicate(std::nullopt));
             if (counted)
                 count = *counted;
         });
@@ -91,8 +92,8 @@ protected:
 TEST_F(QMEntryCreationTest, empty_markdown_entry_is_saved_in_the_default_journal)
 {
     storeside::LogCapture log;
-    const QMResult<QMEntry*> created =
-        QMEntry::create(context(), nullptr, QMEntry::Content::markdown(QString()), std::nullopt);
+    const QMResult<QMEntry*> created
+        = QMEntry::create(context(), nullptr, QMEntry::Content::markdown(QString()), std::nullopt);
 
     ASSERT_TRUE(created.ok()) << created.error().description().toStdString();
     QMEntry* entry = *created;
@@ -107,7 +108,7 @@ TEST_F(QMEntryCreationTest, empty_markdown_entry_is_saved_in_the_default_journal
 
     // The capture of place and weather was started, and only that.
     waitForFetching(entry);
-    EXPECT_EQ(requests.kinds(), QList<FetchKind>{FetchKind::CurrentLocation});
+    EXPECT_EQ(requests.kinds(), QList<FetchKind> { FetchKind::CurrentLocation });
 }
 
 TEST_F(QMEntryCreationTest, given_journal_and_body_kinds)
@@ -121,10 +122,10 @@ TEST_F(QMEntryCreationTest, given_journal_and_body_kinds)
         qint64 checklistTotal;
         qint64 checklistDone;
     } cases[] = {
-        {"rich text", QMEntry::Content::richTextJSON(entrycontent::textDocument(QStringLiteral("Hello there"))),
-         QStringLiteral("Hello there"), true, 0, 0},
-        {"markdown", QMEntry::Content::markdown(QStringLiteral("- [ ] milk\n- [x] eggs\n- [X] tea")),
-         QStringLiteral("- [ ] milk\n- [x] eggs\n- [X] tea"), false, 3, 2},
+        { "rich text", QMEntry::Content::richTextJSON(entrycontent::textDocument(QStringLiteral("Hello there"))),
+            QStringLiteral("Hello there"), true, 0, 0 },
+        { "markdown", QMEntry::Content::markdown(QStringLiteral("- [ ] milk\n- [x] eggs\n- [X] tea")),
+            QStringLiteral("- [ ] milk\n- [x] eggs\n- [X] tea"), false, 3, 2 },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -143,7 +144,7 @@ TEST_F(QMEntryCreationTest, given_journal_and_body_kinds)
 TEST_F(QMEntryCreationTest, template_gives_body_link_and_tags_with_hashtags)
 {
     QMTemplate* tagged = savedTemplate(QStringLiteral("T-TAGGED"), QStringLiteral("Plan the #trip"),
-                                       {QStringLiteral("Work"), QStringLiteral("Home")});
+        { QStringLiteral("Work"), QStringLiteral("Home") });
     QMTemplate* untagged = savedTemplate(QStringLiteral("T-PLAIN"), QStringLiteral("Notes on #reading"), {});
     QMJournal* withTemplate = savedJournal(QStringLiteral("Planned"), QStringLiteral("T-TAGGED"));
     const struct {
@@ -154,17 +155,18 @@ TEST_F(QMEntryCreationTest, template_gives_body_link_and_tags_with_hashtags)
         QString markdown;
         QStringList tags;
     } cases[] = {
-        {"by id", nullptr, QMEntry::TemplateOption::specific(QStringLiteral("T-TAGGED")), tagged,
-         QStringLiteral("Plan the #trip"), {QStringLiteral("Home"), QStringLiteral("Work"), QStringLiteral("trip")}},
-        {"by journal", withTemplate, QMEntry::TemplateOption::journal(), tagged, QStringLiteral("Plan the #trip"),
-         {QStringLiteral("Home"), QStringLiteral("Work"), QStringLiteral("trip")}},
-        {"without tags", nullptr, QMEntry::TemplateOption::specific(QStringLiteral("T-PLAIN")), untagged,
-         QStringLiteral("Notes on #reading"), {QStringLiteral("reading")}},
+        { "by id", nullptr, QMEntry::TemplateOption::specific(QStringLiteral("T-TAGGED")), tagged,
+            QStringLiteral("Plan the #trip"),
+            { QStringLiteral("Home"), QStringLiteral("Work"), QStringLiteral("trip") } },
+        { "by journal", withTemplate, QMEntry::TemplateOption::journal(), tagged, QStringLiteral("Plan the #trip"),
+            { QStringLiteral("Home"), QStringLiteral("Work"), QStringLiteral("trip") } },
+        { "without tags", nullptr, QMEntry::TemplateOption::specific(QStringLiteral("T-PLAIN")), untagged,
+            QStringLiteral("Notes on #reading"), { QStringLiteral("reading") } },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const QMResult<QMEntry*> created =
-            QMEntry::create(context(), c.journal, QMEntry::Content::template_(c.option), std::nullopt);
+        const QMResult<QMEntry*> created
+            = QMEntry::create(context(), c.journal, QMEntry::Content::template_(c.option), std::nullopt);
         ASSERT_TRUE(created.ok());
         QMEntry* entry = *created;
         EXPECT_EQ(entry->template_(), c.expected);
@@ -190,20 +192,20 @@ TEST_F(QMEntryCreationTest, missing_template_fails_and_leaves_no_entry_in_the_co
         QMJournal* journal;
         QMEntry::TemplateOption option;
     } cases[] = {
-        {"unknown id", nullptr, QMEntry::TemplateOption::specific(QStringLiteral("T-GONE"))},
-        {"journal without template id", noTemplate, QMEntry::TemplateOption::journal()},
-        {"journal naming no template", staleTemplate, QMEntry::TemplateOption::journal()},
+        { "unknown id", nullptr, QMEntry::TemplateOption::specific(QStringLiteral("T-GONE")) },
+        { "journal without template id", noTemplate, QMEntry::TemplateOption::journal() },
+        { "journal naming no template", staleTemplate, QMEntry::TemplateOption::journal() },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         QMTag* pending = QMTag::createTagWithName(QString::fromLatin1(c.name), context());
-        const QMResult<QMEntry*> created =
-            QMEntry::create(context(), c.journal, QMEntry::Content::template_(c.option), std::nullopt);
+        const QMResult<QMEntry*> created
+            = QMEntry::create(context(), c.journal, QMEntry::Content::template_(c.option), std::nullopt);
 
         ASSERT_FALSE(created.ok());
         EXPECT_EQ(created.error().domain(), QMEntryCreationErrorDomain);
         EXPECT_EQ(QMEntry::EntryCreationError::fromError(created.error()),
-                  QMEntry::EntryCreationError::noTemplateForOption(c.option));
+            QMEntry::EntryCreationError::noTemplateForOption(c.option));
         EXPECT_TRUE(insertedEntries(context()).isEmpty());
         EXPECT_TRUE(context().insertedObjects().contains(pending));
         EXPECT_EQ(storedEntryCount(), 0);
@@ -251,8 +253,8 @@ TEST_F(QMEntryCreationTest, activity_options)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         RecordedRequests fresh;
-        const QMResult<QMEntry*> created =
-            QMEntry::create(context(), nullptr, QMEntry::Content::markdown(QStringLiteral("Walk")), c.option);
+        const QMResult<QMEntry*> created
+            = QMEntry::create(context(), nullptr, QMEntry::Content::markdown(QStringLiteral("Walk")), c.option);
         ASSERT_TRUE(created.ok());
         QMEntry* entry = *created;
         waitForFetching(entry);
@@ -288,9 +290,9 @@ TEST_F(QMEntryCreationTest, failing_save_rolls_back_and_returns_the_store_error)
     ASSERT_FALSE(direct.ok());
     EXPECT_TRUE(direct.error().is(QMCocoaErrorDomain, platform::NSManagedObjectMergeError));
 
-    const QMResult<QMEntry*> created =
-        QMEntry::create(context(), nullptr, QMEntry::Content::markdown(QStringLiteral("Lost")),
-                        QMEntry::UserActivityOption::specific(QStringLiteral("Cycling")));
+    const QMResult<QMEntry*> created
+        = QMEntry::create(context(), nullptr, QMEntry::Content::markdown(QStringLiteral("Lost")),
+            QMEntry::UserActivityOption::specific(QStringLiteral("Cycling")));
 
     ASSERT_FALSE(created.ok());
     EXPECT_EQ(created.error().domain(), direct.error().domain());

@@ -39,7 +39,7 @@ std::size_t heapBytesInUse()
 }
 
 void makeAndDiscard(platform::ManagedObjectContext& context, QMJournal* journal, QMTag* tag, int count,
-                    const std::function<void(platform::ManagedObjectContext&, QMEntry*)>& discard)
+    const std::function<void(platform::ManagedObjectContext&, QMEntry*)>& discard)
 {
     for (int i = 0; i < count; ++i) {
         QMEntry* entry = QMEntry::insertInManagedObjectContext(&context);
@@ -86,8 +86,9 @@ TEST(QMEntryDiscardMemoryProcess, DISABLED_measure)
 
 TEST(QMEntryDiscardMemory, an_entry_discarded_before_a_save_keeps_only_a_small_shell)
 {
-    const testsupport::SelfRun run = testsupport::runSelf(QStringLiteral("QMEntryDiscardMemoryProcess.DISABLED_measure"),
-        { { QStringLiteral("GLIBC_TUNABLES"), QStringLiteral("glibc.malloc.tcache_count=0") } });
+    const testsupport::SelfRun run
+        = testsupport::runSelf(QStringLiteral("QMEntryDiscardMemoryProcess.DISABLED_measure"),
+            { { QStringLiteral("GLIBC_TUNABLES"), QStringLiteral("glibc.malloc.tcache_count=0") } });
     EXPECT_TRUE(run.helperPassed()) << run.output.toStdString();
 }
 

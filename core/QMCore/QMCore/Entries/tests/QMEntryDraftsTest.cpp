@@ -47,7 +47,7 @@ StoredEntry storedEntry(platform::PersistentStoreCoordinator& coordinator, const
         auto* entry = dynamic_cast<QMEntry*>(fetched->objects.first());
         if (!entry)
             return;
-        stored = {true, entry->isDraftValue(), entry->changeID()};
+        stored = { true, entry->isDraftValue(), entry->changeID() };
     });
     return stored;
 }
@@ -130,26 +130,28 @@ TEST_F(QMEntryDraftsTest, publishing_renews_the_change_identifier_only_when_the_
         bool renews;
     };
     const QList<Case> cases = {
-        {"never seen by this entry object", true, {}, false, true},
-        {"seen, only the flag changes", true, seen, false, false},
-        {"seen, then edited and saved", true,
-         [&](QMEntry* entry, ManagedObjectContext& context) {
-             seen(entry, context);
-             entry->setMarkdownText(QStringLiteral("edited"));
-             QMTestStore::save(context);
-         },
-         false, true},
-        {"seen, with an unsaved edit", true,
-         [&](QMEntry* entry, ManagedObjectContext& context) {
-             seen(entry, context);
-             entry->setMarkdownText(QStringLiteral("unsaved edit"));
-         },
-         false, true},
-        {"seen, previously seen identifier differs", true,
-         [](QMEntry* entry, ManagedObjectContext&) { entry->previouslySeenChangeIdentifier = QStringLiteral("OLD"); },
-         false, true},
-        {"not a draft, published again", false, {}, false, false},
-        {"marked as draft", false, {}, true, false},
+        { "never seen by this entry object", true, {}, false, true },
+        { "seen, only the flag changes", true, seen, false, false },
+        { "seen, then edited and saved", true,
+            [&](QMEntry* entry, ManagedObjectContext& context) {
+                seen(entry, context);
+                entry->setMarkdownText(QStringLiteral("edited"));
+                QMTestStore::save(context);
+            },
+            false, true },
+        { "seen, with an unsaved edit", true,
+            [&](QMEntry* entry, ManagedObjectContext& context) {
+                seen(entry, context);
+                entry->setMarkdownText(QStringLiteral("unsaved edit"));
+            },
+            false, true },
+        { "seen, previously seen identifier differs", true,
+            [](QMEntry* entry, ManagedObjectContext&) {
+                entry->previouslySeenChangeIdentifier = QStringLiteral("OLD");
+            },
+            false, true },
+        { "not a draft, published again", false, {}, false, false },
+        { "marked as draft", false, {}, true, false },
     };
 
     for (const Case& c : cases) {
@@ -165,7 +167,8 @@ TEST_F(QMEntryDraftsTest, publishing_renews_the_change_identifier_only_when_the_
         storeside::LogCapture log;
         entry->updateIsDraftValue(c.newValue);
 
-        EXPECT_TRUE(log.messages().contains(draftLogLine(c.newValue, c.renews))) << log.messages().join('\n').toStdString();
+        EXPECT_TRUE(log.messages().contains(draftLogLine(c.newValue, c.renews)))
+            << log.messages().join('\n').toStdString();
         EXPECT_EQ(entry->isDraftValue(), c.newValue);
         EXPECT_EQ(entry->previouslySeenChangeIdentifier, std::optional<QString>(before));
         const StoredEntry stored = storedEntry(store.coordinator(), uuid);
@@ -227,7 +230,7 @@ TEST(QMEntryDraftsPublishAll, clears_every_draft_in_the_store_and_keeps_change_i
     journaltest::SharedModelScope model;
     ManagedObjectContext& context = model.context();
     QList<QMEntry*> entries;
-    for (bool draft : {true, false, true}) {
+    for (bool draft : { true, false, true }) {
         QMEntry* entry = QMEntry::insertInManagedObjectContext(&context);
         entry->setIsDraftValue(draft);
         entries.append(entry);
@@ -258,8 +261,8 @@ TEST(QMEntryDraftsPublishAll, clears_every_draft_in_the_store_and_keeps_change_i
 
 TEST_F(QMEntryDraftsTest, prompt_entries_leave_out_trash_and_hidden_journals)
 {
-    QMJournal* visible = journaltest::makeJournal(context(), {.name = "Visible", .sortOrder = 0});
-    QMJournal* hidden = journaltest::makeJournal(context(), {.name = "Hidden", .sortOrder = 1, .hidden = true});
+    QMJournal* visible = journaltest::makeJournal(context(), { .name = "Visible", .sortOrder = 0 });
+    QMJournal* hidden = journaltest::makeJournal(context(), { .name = "Hidden", .sortOrder = 1, .hidden = true });
     QMTestStore::save(context());
 
     const auto entryWithPrompt = [&](QMJournal* journal, const QString& promptID) {
@@ -280,7 +283,7 @@ TEST_F(QMEntryDraftsTest, prompt_entries_leave_out_trash_and_hidden_journals)
 
     QList<QMEntry*> found = QMEntryQueries::entriesCreatedWithPromptID(QStringLiteral("p-1"), context());
     std::sort(found.begin(), found.end());
-    QList<QMEntry*> expected = {wanted, second};
+    QList<QMEntry*> expected = { wanted, second };
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(found, expected);
     EXPECT_TRUE(QMEntryQueries::entriesCreatedWithPromptID(QStringLiteral("p-3"), context()).isEmpty());
@@ -292,8 +295,8 @@ TEST_F(QMEntryDraftsTest, entry_from_prompt_has_trimmed_preferred_tags_the_promp
 {
     PromptPrefsScope prefs;
     QMPrefs::shared().setPreferredPromptTags(
-        QVariantList{QStringLiteral("  Gratitude "), QStringLiteral("\tMorning\n"), QStringLiteral("Daily Prompt")});
-    QMJournal* journal = journaltest::makeJournal(context(), {.name = "Thoughts", .sortOrder = 3});
+        QVariantList { QStringLiteral("  Gratitude "), QStringLiteral("\tMorning\n"), QStringLiteral("Daily Prompt") });
+    QMJournal* journal = journaltest::makeJournal(context(), { .name = "Thoughts", .sortOrder = 3 });
     QMTag* existing = QMTag::createTagWithName(QStringLiteral("Daily Prompt"), context());
     QMPrompt* given = prompt(QStringLiteral("prompt-7"), QStringLiteral("What made you smile?"));
     QMTestStore::save(context());
@@ -303,7 +306,7 @@ TEST_F(QMEntryDraftsTest, entry_from_prompt_has_trimmed_preferred_tags_the_promp
     EXPECT_TRUE(entry->isInserted()) << "made in the context and not saved";
     EXPECT_EQ(entry->journal(), journal);
     EXPECT_EQ(entry->promptID(), QStringLiteral("prompt-7"));
-    EXPECT_EQ(entrycontent::sortedTagNames(entry), (QStringList{"Daily Prompt", "Gratitude", "Morning"}));
+    EXPECT_EQ(entrycontent::sortedTagNames(entry), (QStringList { "Daily Prompt", "Gratitude", "Morning" }));
     EXPECT_TRUE(entry->tags().contains(existing)) << "the existing tag is reused";
 
     const QList<EditorTextNode> nodes = EditorTextNode::editorTextNodes(entry->richTextJSON());
@@ -326,14 +329,15 @@ TEST_F(QMEntryDraftsTest, entry_from_prompt_without_content_is_one_empty_heading
     EXPECT_EQ(nodes[0].text(), QStringLiteral("\n"));
     ASSERT_TRUE(nodes[0].attributes().has_value() && nodes[0].attributes()->line.has_value());
     EXPECT_EQ(nodes[0].attributes()->line->type, editor_text_node::LineNode::LineNodeType::header(6));
-    EXPECT_EQ(entrycontent::sortedTagNames(entry), QStringList{"Daily Prompt"});
+    EXPECT_EQ(entrycontent::sortedTagNames(entry), QStringList { "Daily Prompt" });
 }
 
 TEST_F(QMEntryDraftsTest, entry_from_prompt_picks_the_journal_given_then_preferred_then_default)
 {
     PromptPrefsScope prefs;
-    QMJournal* first = journaltest::makeJournal(context(), {.name = "First", .sortOrder = 0});
-    QMJournal* prompts = journaltest::makeJournal(context(), {.name = "Prompts", .sortOrder = 1, .syncJournalID = "pj"});
+    QMJournal* first = journaltest::makeJournal(context(), { .name = "First", .sortOrder = 0 });
+    QMJournal* prompts
+        = journaltest::makeJournal(context(), { .name = "Prompts", .sortOrder = 1, .syncJournalID = "pj" });
     QMPrompt* given = prompt(QStringLiteral("p"), QStringLiteral("Hi"));
     QMTestStore::save(context());
     ASSERT_EQ(QMJournal::defaultJournalInContext(context()), first);
@@ -341,7 +345,7 @@ TEST_F(QMEntryDraftsTest, entry_from_prompt_picks_the_journal_given_then_preferr
     EXPECT_EQ(QMEntry::entryFromPrompt(given, nullptr, context())->journal(), first);
     QMSharedSettings::defaultSettings().setPreferredPromptJournal(QStringLiteral("pj"));
     EXPECT_EQ(QMEntry::entryFromPrompt(given, nullptr, context())->journal(), prompts);
-    QMJournal* other = journaltest::makeJournal(context(), {.name = "Other", .sortOrder = 2});
+    QMJournal* other = journaltest::makeJournal(context(), { .name = "Other", .sortOrder = 2 });
     EXPECT_EQ(QMEntry::entryFromPrompt(given, other, context())->journal(), other);
 }
 

@@ -13,16 +13,16 @@ namespace {
 using Flags = QMEntryFeatureFlags;
 using Content = QMEntryFeatureContent;
 
-const QByteArray kHighlightedBody =
-    R"({"contents":[{"text":"plain "},{"text":"marked","attributes":{"highlightedColor":"ffff00ff"}}],"meta":{"version":1}})";
+const QByteArray kHighlightedBody
+    = R"({"contents":[{"text":"plain "},{"text":"marked","attributes":{"highlightedColor":"ffff00ff"}}],"meta":{"version":1}})";
 const QByteArray kPlainBody = R"({"contents":[{"text":"plain","attributes":{"bold":true}},{"embeddedObjects":[]}]})";
 
 void installSharedPrefs()
 {
     if (QMPrefs::sharedPrefs())
         return;
-    auto prefs = QMPrefs::createWithSuiteName<QMPrefs>(QStringLiteral("com.quillmark.tests.featureflags"),
-                                                      QStringLiteral("QM"));
+    auto prefs = QMPrefs::createWithSuiteName<QMPrefs>(
+        QStringLiteral("com.quillmark.tests.featureflags"), QStringLiteral("QM"));
     ASSERT_TRUE(prefs.ok());
     QMPrefs::setSharedPrefs(*prefs);
 }
@@ -44,7 +44,7 @@ protected:
 
 Content::Photo photoContent(const char* type, bool sketch = false)
 {
-    return Content::Photo{ QString::fromLatin1(type), sketch };
+    return Content::Photo { QString::fromLatin1(type), sketch };
 }
 
 } // namespace
@@ -58,24 +58,48 @@ TEST_F(QMEntryFeatureFlagsTest, entry_content_gives_the_expected_text)
     } cases[] = {
         { "nothing", [](Content&) {}, "" },
         { "one gif", [](Content& c) { c.photos = { photoContent("gif") }; }, "2" },
-        { "gif and jpeg", [](Content& c) { c.photos = { photoContent("gif"), photoContent("jpeg") }; }, "3" },
-        { "jpeg then png", [](Content& c) { c.photos = { photoContent("jpeg"), photoContent("png") }; }, "3" },
+        { "gif and jpeg",
+            [](Content& c) {
+                c.photos = { photoContent("gif"), photoContent("jpeg") };
+            },
+            "3" },
+        { "jpeg then png",
+            [](Content& c) {
+                c.photos = { photoContent("jpeg"), photoContent("png") };
+            },
+            "3" },
         { "upper-case GIF", [](Content& c) { c.photos = { photoContent("GIF") }; }, "" },
         { "sketch", [](Content& c) { c.photos = { photoContent("jpeg", true) }; }, "40" },
-        { "location with label", [](Content& c) { c.hasLocation = true; c.locationUserLabel = QStringLiteral("Home"); }, "4" },
+        { "location with label",
+            [](Content& c) {
+                c.hasLocation = true;
+                c.locationUserLabel = QStringLiteral("Home");
+            },
+            "4" },
         { "location without label", [](Content& c) { c.hasLocation = true; }, "" },
         { "label without location", [](Content& c) { c.locationUserLabel = QStringLiteral("Home"); }, "" },
         { "audio", [](Content& c) { c.audioCount = 2; }, "8" },
         { "video", [](Content& c) { c.videoCount = 1; }, "20" },
         { "pdf", [](Content& c) { c.pdfAttachmentCount = 1; }, "80" },
         { "plain rich text", [](Content& c) { c.richTextJSON = kPlainBody; }, "10" },
-        { "highlighted and pinned", [](Content& c) { c.richTextJSON = kHighlightedBody; c.isPinned = true; }, "310" },
+        { "highlighted and pinned",
+            [](Content& c) {
+                c.richTextJSON = kHighlightedBody;
+                c.isPinned = true;
+            },
+            "310" },
         { "highlight under an escaped key",
             [](Content& c) {
-                c.richTextJSON = QByteArray(R"({"contents":[{"text":"a","attributes":{"highlighted\u0043olor":"ff"}}]})");
+                c.richTextJSON
+                    = QByteArray(R"({"contents":[{"text":"a","attributes":{"highlighted\u0043olor":"ff"}}]})");
             },
             "110" },
-        { "undecodable and pinned", [](Content& c) { c.richTextJSON = QByteArray("{not json"); c.isPinned = true; }, "210" },
+        { "undecodable and pinned",
+            [](Content& c) {
+                c.richTextJSON = QByteArray("{not json");
+                c.isPinned = true;
+            },
+            "210" },
         { "empty rich text", [](Content& c) { c.richTextJSON = QByteArray(); }, "10" },
         { "entry type", [](Content& c) { c.entryType = QStringLiteral("welcome-entry"); }, "800" },
         { "everything known",
@@ -139,24 +163,11 @@ TEST_F(QMEntryFeatureFlagsTest, parsing_accepts_hex_in_either_case_and_refuses_t
         const char* text;
         std::optional<quint64> raw;
     } cases[] = {
-        { "", 0 },
-        { "0", 0 },
-        { "000", 0 },
-        { "310", 0x310 },
-        { "BfF", 0xBFF },
-        { "+1f", 0x1F },
-        { "-0", 0 },
-        { "ffffffffffffffff", 0xFFFFFFFFFFFFFFFFull },
-        { "0000000000000000001", 1 },
+        { "", 0 }, { "0", 0 }, { "000", 0 }, { "310", 0x310 }, { "BfF", 0xBFF }, { "+1f", 0x1F }, { "-0", 0 },
+        { "ffffffffffffffff", 0xFFFFFFFFFFFFFFFFull }, { "0000000000000000001", 1 },
         { "10000000000000000", std::nullopt }, // 65 bits
-        { "-1", std::nullopt },
-        { "0x10", std::nullopt },
-        { "g", std::nullopt },
-        { "+", std::nullopt },
-        { "-", std::nullopt },
-        { " 1", std::nullopt },
-        { "1 ", std::nullopt },
-        { "1_0", std::nullopt },
+        { "-1", std::nullopt }, { "0x10", std::nullopt }, { "g", std::nullopt }, { "+", std::nullopt },
+        { "-", std::nullopt }, { " 1", std::nullopt }, { "1 ", std::nullopt }, { "1_0", std::nullopt },
         { "\xef\xbc\x91", std::nullopt }, // full-width digit one
     };
     for (const auto& c : cases) {
@@ -190,7 +201,7 @@ TEST_F(QMEntryFeatureFlagsTest, unknown_bits_are_those_outside_the_known_mask)
         { "", false },
         { "0", false },
         { "bff", false },
-        { "400", true },  // the developer test bit, unknown while the mask was fixed without it
+        { "400", true }, // the developer test bit, unknown while the mask was fixed without it
         { "1000", true }, // bit 12
         { "8000000000000000", true },
         { "0x10", true }, // does not parse
@@ -204,8 +215,8 @@ TEST_F(QMEntryFeatureFlagsTest, unknown_bits_are_those_outside_the_known_mask)
 
 TEST_F(QMEntryFeatureFlagsTest, set_operations_act_bitwise)
 {
-    const Flags ab{ Flags::audio, Flags::video };
-    const Flags bc{ Flags::video, Flags::sketch };
+    const Flags ab { Flags::audio, Flags::video };
+    const Flags bc { Flags::video, Flags::sketch };
     EXPECT_EQ(ab.rawValue(), 0x28u);
     EXPECT_EQ((ab | bc).rawValue(), 0x68u);
     EXPECT_EQ((ab & bc), Flags::video);
@@ -213,21 +224,21 @@ TEST_F(QMEntryFeatureFlagsTest, set_operations_act_bitwise)
     EXPECT_EQ((ab - bc), Flags::audio);
     EXPECT_TRUE(ab.contains(Flags::audio));
     EXPECT_FALSE(ab.contains(Flags::sketch));
-    EXPECT_FALSE(ab.contains(Flags{ Flags::audio, Flags::sketch }));
+    EXPECT_FALSE(ab.contains(Flags { Flags::audio, Flags::sketch }));
     EXPECT_TRUE(Flags::audio.isSubset(ab));
     EXPECT_FALSE(bc.isSubset(ab));
     EXPECT_TRUE(ab.isSuperset(Flags::video));
     EXPECT_TRUE(Flags::audio.isDisjoint(bc));
     EXPECT_TRUE(Flags::none.isEmpty());
-    EXPECT_TRUE(Flags{}.isEmpty());
+    EXPECT_TRUE(Flags {}.isEmpty());
     Flags mutableSet;
     mutableSet.insert(Flags::pinning);
     mutableSet.insert(Flags::entryType);
     mutableSet.remove(Flags::pinning);
     EXPECT_EQ(mutableSet, Flags::entryType);
     const Flags members[] = { Flags::multiplePhotos, Flags::gifAndPng, Flags::savedPlaces, Flags::audio,
-        Flags::requiresV3Editor, Flags::video, Flags::sketch, Flags::pdfAttachment, Flags::highlighting,
-        Flags::pinning, Flags::dev_testFlag, Flags::entryType };
+        Flags::requiresV3Editor, Flags::video, Flags::sketch, Flags::pdfAttachment, Flags::highlighting, Flags::pinning,
+        Flags::dev_testFlag, Flags::entryType };
     for (int bit = 0; bit < 12; ++bit)
         EXPECT_EQ(members[bit].rawValue(), quint64(1) << bit) << bit;
 }
@@ -262,7 +273,8 @@ TEST(QMRichTextJSONScan, plain_text_joins_text_runs_and_stands_in_for_embedded_o
         const char* json;
         std::optional<QString> expected;
     } cases[] = {
-        { R"({"contents":[{"text":"Nice "},{"text":"shot","attributes":{"bold":true}}]})", QStringLiteral("Nice shot") },
+        { R"({"contents":[{"text":"Nice "},{"text":"shot","attributes":{"bold":true}}]})",
+            QStringLiteral("Nice shot") },
         { R"({"contents":[{"text":"a\n"},{"embeddedObjects":[{"type":"photo"},{"type":"photo"}]},{"text":"b"}]})",
             QStringLiteral("a\n") + QString(2, QChar(0xFFFC)) + QStringLiteral("b") },
         { R"({"contents":[{"text":"caf\u00e9 \ud83d\ude00"}]})", QString::fromUtf8("café 😀") },
@@ -291,8 +303,8 @@ TEST(QMEntryFeatureFlagsProcess, DISABLED_mask_fixed_with_preference_on)
 
 TEST(QMEntryFeatureFlagsProcess, mask_includes_the_test_bit_when_the_preference_was_on_at_first_use)
 {
-    const testsupport::SelfRun run =
-        testsupport::runSelf(QStringLiteral("QMEntryFeatureFlagsProcess.DISABLED_mask_fixed_with_preference_on"));
+    const testsupport::SelfRun run
+        = testsupport::runSelf(QStringLiteral("QMEntryFeatureFlagsProcess.DISABLED_mask_fixed_with_preference_on"));
     ASSERT_TRUE(run.started);
     EXPECT_TRUE(run.helperPassed()) << run.output.toStdString();
 }

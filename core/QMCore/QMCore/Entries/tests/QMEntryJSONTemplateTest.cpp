@@ -17,13 +17,13 @@ const QDateTime kModified(QDate(2024, 5, 6), QTime(7, 8, 9), Qt::UTC);
 QVariantMap templateDictionary()
 {
     return {
-        {QStringLiteral("uuid"), QStringLiteral("TEMPLATE-1")},
-        {QStringLiteral("title"), QStringLiteral("Morning pages")},
-        {QStringLiteral("richTextJSON"), QStringLiteral(R"({"contents":[{"text":"Today I"}]})")},
-        {QStringLiteral("defaultMedia"), QStringLiteral("photo")},
-        {QStringLiteral("tags"), QVariantList{QStringLiteral("morning"), 4, QStringLiteral("daily")}},
-        {QStringLiteral("userModifiedDate"), QMJSONProp::stringFromDate(kModified)},
-        {QStringLiteral("journal"), QStringLiteral("ignored")},
+        { QStringLiteral("uuid"), QStringLiteral("TEMPLATE-1") },
+        { QStringLiteral("title"), QStringLiteral("Morning pages") },
+        { QStringLiteral("richTextJSON"), QStringLiteral(R"({"contents":[{"text":"Today I"}]})") },
+        { QStringLiteral("defaultMedia"), QStringLiteral("photo") },
+        { QStringLiteral("tags"), QVariantList { QStringLiteral("morning"), 4, QStringLiteral("daily") } },
+        { QStringLiteral("userModifiedDate"), QMJSONProp::stringFromDate(kModified) },
+        { QStringLiteral("journal"), QStringLiteral("ignored") },
     };
 }
 
@@ -45,7 +45,7 @@ protected:
 
 TEST_F(QMEntryJSONTemplateTest, an_unknown_template_is_made_with_the_dictionary_values)
 {
-    entry->updateUsingJSONDictionary({{QStringLiteral("template"), templateDictionary()}});
+    entry->updateUsingJSONDictionary({ { QStringLiteral("template"), templateDictionary() } });
     QMTestStore::save(context());
 
     ASSERT_EQ(templateCount(), 1);
@@ -56,24 +56,24 @@ TEST_F(QMEntryJSONTemplateTest, an_unknown_template_is_made_with_the_dictionary_
     EXPECT_EQ(made->title(), QStringLiteral("Morning pages"));
     EXPECT_EQ(made->richTextJSON(), QStringLiteral(R"({"contents":[{"text":"Today I"}]})"));
     EXPECT_EQ(made->defaultMedia(), QStringLiteral("photo"));
-    EXPECT_EQ(made->tags(), (QStringList{QStringLiteral("morning"), QStringLiteral("daily")}));
+    EXPECT_EQ(made->tags(), (QStringList { QStringLiteral("morning"), QStringLiteral("daily") }));
     EXPECT_EQ(made->userModifiedDate(), kModified);
     EXPECT_EQ(QMTemplate::templateWith(QStringLiteral("TEMPLATE-1"), context()), made);
 
     // A second import of the same identifier links the stored one.
     QMEntry* second = QMEntry::insertInManagedObjectContext(&context());
-    second->updateUsingJSONDictionary({{QStringLiteral("template"), templateDictionary()}});
+    second->updateUsingJSONDictionary({ { QStringLiteral("template"), templateDictionary() } });
     EXPECT_EQ(second->template_(), made);
     EXPECT_EQ(templateCount(), 1);
 }
 
 TEST_F(QMEntryJSONTemplateTest, the_template_dictionary_round_trips)
 {
-    entry->updateUsingJSONDictionary({{QStringLiteral("template"), templateDictionary()}});
+    entry->updateUsingJSONDictionary({ { QStringLiteral("template"), templateDictionary() } });
     ASSERT_NE(entry->template_(), nullptr);
     QVariantMap expected = templateDictionary();
     expected.remove(QStringLiteral("journal"));
-    expected[QStringLiteral("tags")] = QStringList{QStringLiteral("morning"), QStringLiteral("daily")};
+    expected[QStringLiteral("tags")] = QStringList { QStringLiteral("morning"), QStringLiteral("daily") };
     QVariantMap exported = entry->dictionaryForJSONExport().value(QStringLiteral("template")).toMap();
     exported[QStringLiteral("tags")] = exported.value(QStringLiteral("tags")).toStringList();
     EXPECT_EQ(exported, expected);
@@ -85,15 +85,15 @@ TEST_F(QMEntryJSONTemplateTest, the_template_dictionary_round_trips)
 
 TEST_F(QMEntryJSONTemplateTest, values_other_than_a_dictionary_with_a_string_uuid_are_ignored)
 {
-    const QList<QVariant> values{
+    const QList<QVariant> values {
         QStringLiteral("TEMPLATE-1"),
-        QVariantList{templateDictionary()},
+        QVariantList { templateDictionary() },
         QVariant(42),
-        QVariantMap{{QStringLiteral("uuid"), 7}, {QStringLiteral("title"), QStringLiteral("x")}},
-        QVariantMap{{QStringLiteral("title"), QStringLiteral("no identifier")}},
+        QVariantMap { { QStringLiteral("uuid"), 7 }, { QStringLiteral("title"), QStringLiteral("x") } },
+        QVariantMap { { QStringLiteral("title"), QStringLiteral("no identifier") } },
     };
     for (const QVariant& value : values) {
-        entry->updateUsingJSONDictionary({{QStringLiteral("template"), value}});
+        entry->updateUsingJSONDictionary({ { QStringLiteral("template"), value } });
         EXPECT_EQ(entry->template_(), nullptr) << value.typeName();
         EXPECT_EQ(templateCount(), 0) << value.typeName();
     }

@@ -48,8 +48,8 @@ TEST_F(EntryFaces, json_table_has_every_key)
 {
     const QMJSONProps props = entry->jsonProps();
     EXPECT_EQ(props.size(), 30);
-    for (const char* key : {"text", "richText", "authorName", "tags", "photos", "pdfAttachments", "template", "uuid",
-                            "timeZone", "location"})
+    for (const char* key : { "text", "richText", "authorName", "tags", "photos", "pdfAttachments", "template", "uuid",
+             "timeZone", "location" })
         EXPECT_TRUE(props.contains(QString::fromLatin1(key))) << key;
 }
 
@@ -57,17 +57,17 @@ TEST_F(EntryFaces, tags_export_only_when_present_and_import_skips_bad_values)
 {
     EXPECT_FALSE(entry->dictionaryForJSONExport().contains(QStringLiteral("tags")));
 
-    entry->updateUsingJSONDictionary(
-        {{QStringLiteral("tags"), QVariantList{QString(), QVariantMap{{QStringLiteral("name"), QStringLiteral("x")}},
-                                               5, QVariantMap{{QStringLiteral("name"), 7}}}}});
-    EXPECT_EQ(tagNames(entry), QStringList{"x"});
-    EXPECT_EQ(entry->dictionaryForJSONExport().value(QStringLiteral("tags")).toStringList(), QStringList{"x"});
+    entry->updateUsingJSONDictionary({ { QStringLiteral("tags"),
+        QVariantList { QString(), QVariantMap { { QStringLiteral("name"), QStringLiteral("x") } }, 5,
+            QVariantMap { { QStringLiteral("name"), 7 } } } } });
+    EXPECT_EQ(tagNames(entry), QStringList { "x" });
+    EXPECT_EQ(entry->dictionaryForJSONExport().value(QStringLiteral("tags")).toStringList(), QStringList { "x" });
 
     // Anything but an array leaves the tags alone.
-    entry->updateUsingJSONDictionary({{QStringLiteral("tags"), QStringLiteral("y")}});
-    EXPECT_EQ(tagNames(entry), QStringList{"x"});
+    entry->updateUsingJSONDictionary({ { QStringLiteral("tags"), QStringLiteral("y") } });
+    EXPECT_EQ(tagNames(entry), QStringList { "x" });
     // An array without usable names clears them.
-    entry->updateUsingJSONDictionary({{QStringLiteral("tags"), QVariantList{QString(), 3}}});
+    entry->updateUsingJSONDictionary({ { QStringLiteral("tags"), QVariantList { QString(), 3 } } });
     EXPECT_TRUE(entry->tags().isEmpty());
 }
 
@@ -76,29 +76,30 @@ TEST_F(EntryFaces, template_import_links_an_existing_template_or_makes_one)
     QMTemplate* existing = QMTemplate::insertInManagedObjectContext(&context());
     existing->setUuid(QStringLiteral("T-1"));
     QMTestStore::save(context());
-    auto templateCount = [&] {
-        return context().countForFetchRequest(QMTemplate::fetchRequest()).valueOr(-1);
-    };
+    auto templateCount = [&] { return context().countForFetchRequest(QMTemplate::fetchRequest()).valueOr(-1); };
 
-    entry->updateUsingJSONDictionary({{QStringLiteral("template"), QVariantMap{{QStringLiteral("uuid"), QStringLiteral("T-1")}}}});
+    entry->updateUsingJSONDictionary(
+        { { QStringLiteral("template"), QVariantMap { { QStringLiteral("uuid"), QStringLiteral("T-1") } } } });
     EXPECT_EQ(entry->template_(), existing);
     EXPECT_EQ(templateCount(), 1);
 
-    entry->updateUsingJSONDictionary({{QStringLiteral("template"), QVariantMap{{QStringLiteral("uuid"), QStringLiteral("T-2")}}}});
+    entry->updateUsingJSONDictionary(
+        { { QStringLiteral("template"), QVariantMap { { QStringLiteral("uuid"), QStringLiteral("T-2") } } } });
     ASSERT_NE(entry->template_(), nullptr);
     EXPECT_NE(entry->template_(), existing);
     EXPECT_EQ(templateCount(), 2);
 
     QMTemplate* before = entry->template_();
-    entry->updateUsingJSONDictionary({{QStringLiteral("template"), QVariantMap{{QStringLiteral("uuid"), 12}}}});
-    entry->updateUsingJSONDictionary({{QStringLiteral("template"), QStringLiteral("T-1")}});
+    entry->updateUsingJSONDictionary(
+        { { QStringLiteral("template"), QVariantMap { { QStringLiteral("uuid"), 12 } } } });
+    entry->updateUsingJSONDictionary({ { QStringLiteral("template"), QStringLiteral("T-1") } });
     EXPECT_EQ(entry->template_(), before);
 }
 
 TEST_F(EntryFaces, author_name_is_never_imported)
 {
     QMTestStore::save(context());
-    entry->updateUsingJSONDictionary({{QStringLiteral("authorName"), QStringLiteral("Mallory")}});
+    entry->updateUsingJSONDictionary({ { QStringLiteral("authorName"), QStringLiteral("Mallory") } });
     EXPECT_FALSE(entry->hasChanges());
     EXPECT_FALSE(entry->dictionaryForJSONExport().contains(QStringLiteral("authorName")));
 }
@@ -106,8 +107,8 @@ TEST_F(EntryFaces, author_name_is_never_imported)
 TEST(EntryTextCounts, counts_and_photo_removal_ignore_embedded_media)
 {
     const QString photoA = embeddableEntryString(urlWithMomentType(QStringLiteral("image"), QStringLiteral("AAAA")));
-    const QString photoB =
-        embeddableEntryString(urlWithMomentType(QStringLiteral("image"), QStringLiteral("BBBBBBBBBBBBBBBB")));
+    const QString photoB
+        = embeddableEntryString(urlWithMomentType(QStringLiteral("image"), QStringLiteral("BBBBBBBBBBBBBBBB")));
     const QString audio = embeddableEntryString(urlWithMomentType(QStringLiteral("audio"), QStringLiteral("CC")));
 
     EXPECT_EQ(QMEntry::characterCountAfterRemovingEmbeddedMomentsForString(photoA + "\n\n" + audio + "\n"), 0u);
@@ -135,13 +136,13 @@ TEST_F(EntryFaces, activities_name_entries_that_still_exist)
     EXPECT_EQ(action->type(), unsigned(QMEntryActivityActionTypeEditEntry));
     EXPECT_EQ(action->entry(), entry);
 
-    const platform::UserActivity viewing = QMEntry::activityForViewingWithEntries({third, second, entry});
+    const platform::UserActivity viewing = QMEntry::activityForViewingWithEntries({ third, second, entry });
     context().deleteObject(second);
     QMTestStore::save(context());
     action = QMEntry::actionForActivity(viewing, context());
     ASSERT_TRUE(action);
     EXPECT_EQ(action->type(), unsigned(QMEntryActivityActionTypeViewEntries));
-    EXPECT_EQ(action->entries(), (QList<QMEntry*>{third, entry}));
+    EXPECT_EQ(action->entries(), (QList<QMEntry*> { third, entry }));
 
     const std::optional<platform::UserActivity> info = third->activityForShowingMetadata();
     ASSERT_TRUE(info);
@@ -157,14 +158,14 @@ TEST_F(EntryFaces, activities_name_entries_that_still_exist)
     EXPECT_FALSE(QMEntry::canHandleActivity(platform::UserActivity(QStringLiteral("other"))));
     EXPECT_EQ(QMEntry::actionForActivity(platform::UserActivity(QStringLiteral("other")), context()), nullptr);
     platform::UserActivity bad(QMEditingEntryActivityType);
-    bad.setUserInfo(QVariantMap{{QStringLiteral("entryID"), 42}});
+    bad.setUserInfo(QVariantMap { { QStringLiteral("entryID"), 42 } });
     EXPECT_EQ(QMEntry::actionForActivity(bad, context()), nullptr);
 }
 
 TEST_F(EntryFaces, pasteboard_round_trip_reaches_the_same_entry_in_another_context)
 {
     const QMPasteboardItem item = entry->pasteboardItem();
-    EXPECT_EQ(QMEntry::readableTypesForPasteboardItems(), QStringList{pasteboardType});
+    EXPECT_EQ(QMEntry::readableTypesForPasteboardItems(), QStringList { pasteboardType });
     ASSERT_TRUE(item.hasType(pasteboardType));
 
     std::unique_ptr<QMManagedObjectContext> other = store.newPrivateContext();
@@ -205,10 +206,8 @@ TEST_F(EntryFaces, pasteboard_items_from_elsewhere_give_no_entry)
         const char* name;
         QMPasteboardItem item;
     };
-    const QList<Case> cases{{"another store", withURI(otherStore)},
-                            {"a journal", withURI(journalURI)},
-                            {"a damaged archive", damaged},
-                            {"no entry type", textOnly}};
+    const QList<Case> cases { { "another store", withURI(otherStore) }, { "a journal", withURI(journalURI) },
+        { "a damaged archive", damaged }, { "no entry type", textOnly } };
     for (const Case& c : cases)
         EXPECT_EQ(QMEntry::entryFromPasteboardItem(c.item, context()), nullptr) << c.name;
     EXPECT_EQ(QMEntry::entryFromPasteboardItem(genuine, context()), entry);

@@ -60,13 +60,13 @@ TEST_F(QMEntrySavePipelineTest, saving_a_text_edit_mirrors_the_links_as_referenc
     entry->setMarkdownText(QStringLiteral("See ") + entrycontent::entryLink(target->uuid()) + QStringLiteral(" and ")
         + entrycontent::entryLink(target->uuid()) + QStringLiteral(" and ") + entrycontent::entryLink(other->uuid()));
     QMTestStore::save(store.mainContext());
-    EXPECT_EQ(storedReferences(), (QSet<StoredReference>{ { target->uuid(), entry->uuid() },
-                                                          { other->uuid(), entry->uuid() } }));
+    EXPECT_EQ(storedReferences(),
+        (QSet<StoredReference> { { target->uuid(), entry->uuid() }, { other->uuid(), entry->uuid() } }));
     EXPECT_EQ(entry->relatedEntryReferences().size(), 2) << "one reference per linked entry";
 
     entry->setMarkdownText(QStringLiteral("Only ") + entrycontent::entryLink(other->uuid()));
     QMTestStore::save(store.mainContext());
-    EXPECT_EQ(storedReferences(), (QSet<StoredReference>{ { other->uuid(), entry->uuid() } }));
+    EXPECT_EQ(storedReferences(), (QSet<StoredReference> { { other->uuid(), entry->uuid() } }));
     EXPECT_FALSE(store.mainContext().hasChanges()) << "the pipeline leaves nothing unsaved";
 }
 
@@ -85,7 +85,7 @@ TEST_F(QMEntrySavePipelineTest, a_tags_only_edit_leaves_the_references_alone)
     entry->tagsSet().add(QMTag::tagWithName(QStringLiteral("travel"), store.mainContext()));
     QMTestStore::save(store.mainContext());
 
-    EXPECT_EQ(storedReferences(), (QSet<StoredReference>{ { stale, entry->uuid() } }));
+    EXPECT_EQ(storedReferences(), (QSet<StoredReference> { { stale, entry->uuid() } }));
     ASSERT_EQ(entry->relatedEntryReferences().size(), 1);
     EXPECT_EQ(entry->relatedEntryReferences().first(), reference);
 }
@@ -103,15 +103,15 @@ TEST_F(QMEntrySavePipelineTest, a_deleted_entry_makes_no_references)
     store.mainContext().deleteObject(doomed);
     QMTestStore::save(store.mainContext());
 
-    EXPECT_EQ(storedReferences(), (QSet<StoredReference>{ { first, keeperID } }))
+    EXPECT_EQ(storedReferences(), (QSet<StoredReference> { { first, keeperID } }))
         << "the deleted entry's references go with it and none is made for its new text";
 }
 
 TEST_F(QMEntrySavePipelineTest, the_developer_test_flag_follows_its_preference_from_one_save_to_the_next)
 {
     if (!QMPrefs::sharedPrefs()) {
-        auto prefs = QMPrefs::createWithSuiteName<QMPrefs>(QStringLiteral("com.quillmark.tests.savepipeline"),
-                                                          QStringLiteral("QM"));
+        auto prefs = QMPrefs::createWithSuiteName<QMPrefs>(
+            QStringLiteral("com.quillmark.tests.savepipeline"), QStringLiteral("QM"));
         ASSERT_TRUE(prefs.ok());
         QMPrefs::setSharedPrefs(*prefs);
     }

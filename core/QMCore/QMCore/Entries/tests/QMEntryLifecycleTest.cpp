@@ -34,8 +34,7 @@ const QDateTime kOldModified(QDate(2020, 1, 1), QTime(12, 0), Qt::UTC);
 
 bool isChangeIdentifier(const QString& value)
 {
-    return value.size() == 36 && value == value.toUpper()
-        && !QUuid::fromString(value).isNull();
+    return value.size() == 36 && value == value.toUpper() && !QUuid::fromString(value).isNull();
 }
 
 class QMEntryLifecycleTest : public ::testing::Test {
@@ -97,7 +96,8 @@ TEST_F(QMEntryLifecycleTest, new_entry_has_its_full_identity)
     QMEntry* entry = QMEntry::insertInManagedObjectContext(&main());
     ASSERT_NE(entry, nullptr);
 
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("^[0-9A-F]{32}$")).match(entry->uuid()).hasMatch()) << qPrintable(entry->uuid());
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^[0-9A-F]{32}$")).match(entry->uuid()).hasMatch())
+        << qPrintable(entry->uuid());
     EXPECT_TRUE(isChangeIdentifier(entry->changeID())) << qPrintable(entry->changeID());
     EXPECT_TRUE(entry->creationDate().isValid());
     EXPECT_EQ(entry->creationDate(), entry->modifiedDate());
@@ -134,23 +134,24 @@ struct EditCase {
 
 TEST_F(QMEntryLifecycleTest, change_identifier_and_modified_date_follow_the_kind_of_edit)
 {
-    const QList<EditCase> cases{
-        {"tags only", false, true, false,
-         [](QMEntry* e, ManagedObjectContext& c) { e->tagsSet().add(QMTag::tagWithName(QStringLiteral("t"), c)); }},
-        {"text", false, true, true, [](QMEntry* e, ManagedObjectContext&) { e->setMarkdownText(QStringLiteral("New")); }},
-        {"star", false, true, false, [](QMEntry* e, ManagedObjectContext&) { e->setStarredValue(true); }},
-        {"draft flag only", false, false, false, [](QMEntry* e, ManagedObjectContext&) { e->setIsDraftValue(true); }},
-        {"unread marker only", false, false, false,
-         [](QMEntry* e, ManagedObjectContext&) { e->setUnreadMarkerID(QStringLiteral("m")); }},
-        {"checklist counts only", false, false, false,
-         [](QMEntry* e, ManagedObjectContext&) {
-             e->setChecklistTotalItemsValue(3);
-             e->setChecklistCompletedItemsValue(1);
-         }},
-        {"tags in automated context", true, false, false,
-         [](QMEntry* e, ManagedObjectContext& c) { e->tagsSet().add(QMTag::tagWithName(QStringLiteral("t"), c)); }},
-        {"text in automated context", true, false, false,
-         [](QMEntry* e, ManagedObjectContext&) { e->setMarkdownText(QStringLiteral("Synced")); }},
+    const QList<EditCase> cases {
+        { "tags only", false, true, false,
+            [](QMEntry* e, ManagedObjectContext& c) { e->tagsSet().add(QMTag::tagWithName(QStringLiteral("t"), c)); } },
+        { "text", false, true, true,
+            [](QMEntry* e, ManagedObjectContext&) { e->setMarkdownText(QStringLiteral("New")); } },
+        { "star", false, true, false, [](QMEntry* e, ManagedObjectContext&) { e->setStarredValue(true); } },
+        { "draft flag only", false, false, false, [](QMEntry* e, ManagedObjectContext&) { e->setIsDraftValue(true); } },
+        { "unread marker only", false, false, false,
+            [](QMEntry* e, ManagedObjectContext&) { e->setUnreadMarkerID(QStringLiteral("m")); } },
+        { "checklist counts only", false, false, false,
+            [](QMEntry* e, ManagedObjectContext&) {
+                e->setChecklistTotalItemsValue(3);
+                e->setChecklistCompletedItemsValue(1);
+            } },
+        { "tags in automated context", true, false, false,
+            [](QMEntry* e, ManagedObjectContext& c) { e->tagsSet().add(QMTag::tagWithName(QStringLiteral("t"), c)); } },
+        { "text in automated context", true, false, false,
+            [](QMEntry* e, ManagedObjectContext&) { e->setMarkdownText(QStringLiteral("Synced")); } },
     };
     for (const EditCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -250,35 +251,35 @@ TEST_F(QMEntryLifecycleTest, deletions_that_leave_no_tombstone)
         const char* name;
         std::function<void(QMEntryLifecycleTest&)> run;
     };
-    const QList<Case> cases{
-        {"automated context",
-         [](QMEntryLifecycleTest& t) {
-             QMEntry* entry = t.savedEntry();
-             t.editInAutomatedContext(entry, [](QMEntry* e, ManagedObjectContext& c) { c.deleteObject(e); });
-         }},
-        {"inserted in the same unsaved context",
-         [](QMEntryLifecycleTest& t) {
-             QMEntry* entry = QMEntry::insertInManagedObjectContext(&t.main());
-             t.main().deleteObject(entry);
-             QMTestStore::save(t.main());
-         }},
-        {"new empty draft",
-         [](QMEntryLifecycleTest& t) {
-             QMEntry* entry = QMEntry::insertInManagedObjectContext(&t.main());
-             entry->newEntry = true;
-             entry->setIsDraftValue(true);
-             QMTestStore::save(t.main());
-             t.main().deleteObject(entry);
-             QMTestStore::save(t.main());
-         }},
-        {"tombstone skipped for the entry",
-         [](QMEntryLifecycleTest& t) {
-             QMEntry* entry = t.savedEntry();
-             entry->setSkipCreatingTombstoneValue(true);
-             QMTestStore::save(t.main());
-             t.main().deleteObject(entry);
-             QMTestStore::save(t.main());
-         }},
+    const QList<Case> cases {
+        { "automated context",
+            [](QMEntryLifecycleTest& t) {
+                QMEntry* entry = t.savedEntry();
+                t.editInAutomatedContext(entry, [](QMEntry* e, ManagedObjectContext& c) { c.deleteObject(e); });
+            } },
+        { "inserted in the same unsaved context",
+            [](QMEntryLifecycleTest& t) {
+                QMEntry* entry = QMEntry::insertInManagedObjectContext(&t.main());
+                t.main().deleteObject(entry);
+                QMTestStore::save(t.main());
+            } },
+        { "new empty draft",
+            [](QMEntryLifecycleTest& t) {
+                QMEntry* entry = QMEntry::insertInManagedObjectContext(&t.main());
+                entry->newEntry = true;
+                entry->setIsDraftValue(true);
+                QMTestStore::save(t.main());
+                t.main().deleteObject(entry);
+                QMTestStore::save(t.main());
+            } },
+        { "tombstone skipped for the entry",
+            [](QMEntryLifecycleTest& t) {
+                QMEntry* entry = t.savedEntry();
+                entry->setSkipCreatingTombstoneValue(true);
+                QMTestStore::save(t.main());
+                t.main().deleteObject(entry);
+                QMTestStore::save(t.main());
+            } },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -291,7 +292,7 @@ TEST_F(QMEntryLifecycleTest, the_sync_settings_record_decides_whether_deletions_
 {
     // Only the store's record says the user opted out (the preference was
     // never set on this path); the record is what counts.
-    for (const bool optedOut : {true, false}) {
+    for (const bool optedOut : { true, false }) {
         SCOPED_TRACE(optedOut ? "opted out" : "syncing");
         QMSyncSettings::cached(main())->setUserHasOptedOutOfSyncValue(optedOut);
         QMJournal* journal = savedJournal(QStringLiteral("Synced"));

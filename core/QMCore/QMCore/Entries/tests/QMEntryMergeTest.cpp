@@ -23,7 +23,7 @@ QDateTime may2024At(int day, int hour)
 // A one-paragraph document, followed by an embedded photo when given.
 QString oneParagraphDocument(const QString& text, const QString& photoID = {})
 {
-    QList<EditorTextNode> nodes{EditorTextNode::text(text)};
+    QList<EditorTextNode> nodes { EditorTextNode::text(text) };
     QString json = QMRichTextJSONDocument(nodes).jsonString();
     if (photoID.isEmpty())
         return json;
@@ -87,23 +87,23 @@ TEST_F(QMEntryMergeTest, merges_in_date_order_moving_attachments_and_tags)
     late->setName(QStringLiteral("Late"));
 
     QMEntry* ten = entry(may2024At(1, 10), oneParagraphDocument(QStringLiteral("Ten"), QStringLiteral("P10")),
-                         {QStringLiteral("shared"), QStringLiteral("ten")});
+        { QStringLiteral("shared"), QStringLiteral("ten") });
     QMPhoto* tenPhoto = newAttachment<QMPhoto>(store, QStringLiteral("P10"), ten);
     ten->setJournal(late);
     ten->setUserActivity(activity(QStringLiteral("Running")));
     QMEntry* eight = entry(may2024At(1, 8), oneParagraphDocument(QStringLiteral("Eight"), QStringLiteral("P8")),
-                           {QStringLiteral("shared"), QStringLiteral("eight")});
+        { QStringLiteral("shared"), QStringLiteral("eight") });
     QMPhoto* eightPhoto = newAttachment<QMPhoto>(store, QStringLiteral("P8"), eight);
     eight->setJournal(early);
     eight->setUserActivity(activity(QStringLiteral("Walking")));
     // A markdown-only entry goes through the markdown route.
     QMEntry* nine = newEntry(store, QStringLiteral("Nine *md*"));
     nine->setCreationDate(may2024At(1, 9));
-    nine->addTagsWithTagNames({QStringLiteral("shared")});
+    nine->addTagsWithTagNames({ QStringLiteral("shared") });
     QMTestStore::save(context());
-    const QStringList sourceIDs{ten->uuid(), eight->uuid(), nine->uuid()};
+    const QStringList sourceIDs { ten->uuid(), eight->uuid(), nine->uuid() };
 
-    const QMResult<QMEntry*> result = QMEntry::mergeEntries({ten, eight, nine});
+    const QMResult<QMEntry*> result = QMEntry::mergeEntries({ ten, eight, nine });
 
     ASSERT_TRUE(result.ok()) << result.error().description().toStdString();
     QMEntry* merged = *result;
@@ -127,13 +127,13 @@ TEST_F(QMEntryMergeTest, merges_in_date_order_moving_attachments_and_tags)
     EXPECT_EQ(ordered[0]->orderInEntryValue(), 0);
     EXPECT_EQ(ordered[1]->orderInEntryValue(), 1);
     EXPECT_EQ(textWithPhotoIDs(merged->richTextJSON()),
-              QStringLiteral("Eight[%1]Nine md\nTen[%2]")
-                  .arg(ordered[0]->identifier(), tenPhoto->identifier())
-                  .toStdString());
+        QStringLiteral("Eight[%1]Nine md\nTen[%2]")
+            .arg(ordered[0]->identifier(), tenPhoto->identifier())
+            .toStdString());
     EXPECT_EQ(tenPhoto->entry(), merged);
 
     EXPECT_EQ(entrycontent::sortedTagNames(merged),
-              (QStringList{QStringLiteral("eight"), QStringLiteral("shared"), QStringLiteral("ten")}));
+        (QStringList { QStringLiteral("eight"), QStringLiteral("shared"), QStringLiteral("ten") }));
 
     // Saved: the merged entry is stored, the sources are gone.
     EXPECT_FALSE(context().hasChanges());
@@ -152,7 +152,7 @@ TEST_F(QMEntryMergeTest, undated_entries_count_as_dated_now)
     QMEntry* sameAsPast = entry(now.addDays(-2), oneParagraphDocument(QStringLiteral("Tie")), {});
     QMTestStore::save(context());
 
-    const QMResult<QMEntry*> result = QMEntry::mergeEntries({undated, future, past, sameAsPast});
+    const QMResult<QMEntry*> result = QMEntry::mergeEntries({ undated, future, past, sameAsPast });
 
     ASSERT_TRUE(result.ok());
     ASSERT_NE(*result, nullptr);
@@ -163,7 +163,7 @@ TEST_F(QMEntryMergeTest, undated_entries_count_as_dated_now)
 
 TEST_F(QMEntryMergeTest, one_entry_gives_a_copy_and_an_empty_list_nothing)
 {
-    QMEntry* only = entry(may2024At(2, 7), oneParagraphDocument(QStringLiteral("Alone")), {QStringLiteral("solo")});
+    QMEntry* only = entry(may2024At(2, 7), oneParagraphDocument(QStringLiteral("Alone")), { QStringLiteral("solo") });
     QMTestStore::save(context());
     const QString uuid = only->uuid();
 
@@ -172,14 +172,14 @@ TEST_F(QMEntryMergeTest, one_entry_gives_a_copy_and_an_empty_list_nothing)
     EXPECT_EQ(*none, nullptr);
     EXPECT_FALSE(context().hasChanges());
 
-    const QMResult<QMEntry*> result = QMEntry::mergeEntries({only});
+    const QMResult<QMEntry*> result = QMEntry::mergeEntries({ only });
     ASSERT_TRUE(result.ok());
     QMEntry* copy = *result;
     ASSERT_NE(copy, nullptr);
     EXPECT_NE(copy, only);
     EXPECT_NE(copy->uuid(), uuid);
     EXPECT_EQ(textWithPhotoIDs(copy->richTextJSON()), "Alone");
-    EXPECT_EQ(entrycontent::sortedTagNames(copy), QStringList{QStringLiteral("solo")});
+    EXPECT_EQ(entrycontent::sortedTagNames(copy), QStringList { QStringLiteral("solo") });
     EXPECT_TRUE(isStored(copy->uuid()));
     EXPECT_FALSE(isStored(uuid));
 }
@@ -188,7 +188,7 @@ TEST_F(QMEntryMergeTest, one_entry_gives_a_copy_and_an_empty_list_nothing)
 // the sources, their attachments and bodies stay as they were.
 TEST_F(QMEntryMergeTest, failing_save_is_reported_and_rolled_back)
 {
-    QMEntry* first = entry(may2024At(3, 8), oneParagraphDocument(QStringLiteral("First")), {QStringLiteral("one")});
+    QMEntry* first = entry(may2024At(3, 8), oneParagraphDocument(QStringLiteral("First")), { QStringLiteral("one") });
     QMEntry* second = entry(may2024At(3, 9), oneParagraphDocument(QStringLiteral("Second"), QStringLiteral("PS")), {});
     QMPhoto* photo = newAttachment<QMPhoto>(store, QStringLiteral("PS"), second);
     QMTag* conflicted = QMTag::createTagWithName(QStringLiteral("original"), context());
@@ -206,7 +206,7 @@ TEST_F(QMEntryMergeTest, failing_save_is_reported_and_rolled_back)
     ASSERT_FALSE(direct.ok());
     EXPECT_TRUE(direct.error().is(QMCocoaErrorDomain, platform::NSManagedObjectMergeError));
 
-    const QMResult<QMEntry*> result = QMEntry::mergeEntries({second, first});
+    const QMResult<QMEntry*> result = QMEntry::mergeEntries({ second, first });
 
     ASSERT_FALSE(result.ok());
     EXPECT_EQ(result.error().domain(), direct.error().domain());
@@ -223,15 +223,15 @@ TEST_F(QMEntryMergeTest, failing_save_is_reported_and_rolled_back)
 
 TEST_F(QMEntryMergeTest, append_tags_makes_the_union_without_saving)
 {
-    QMEntry* target = entry(may2024At(4, 8), oneParagraphDocument(QStringLiteral("x")), {QStringLiteral("a")});
+    QMEntry* target = entry(may2024At(4, 8), oneParagraphDocument(QStringLiteral("x")), { QStringLiteral("a") });
     QMTestStore::save(context());
     QMTag* a = QMTag::existingTagWithName(QStringLiteral("a"), context());
     QMTag* b = QMTag::tagWithName(QStringLiteral("b"), context());
     ASSERT_NE(a, nullptr);
 
-    target->appendTags({a, b, b});
+    target->appendTags({ a, b, b });
 
-    EXPECT_EQ(entrycontent::sortedTagNames(target), (QStringList{QStringLiteral("a"), QStringLiteral("b")}));
+    EXPECT_EQ(entrycontent::sortedTagNames(target), (QStringList { QStringLiteral("a"), QStringLiteral("b") }));
     EXPECT_TRUE(target->hasChanges());
     EXPECT_TRUE(context().hasChanges());
 }

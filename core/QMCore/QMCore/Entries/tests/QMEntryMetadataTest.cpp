@@ -23,13 +23,13 @@ class HeldWorkWithCompletedKinds {
 public:
     HeldWorkWithCompletedKinds()
     {
-        QMEntryMetadataFetcher::setOperationWork([this](const QMEntryMetadataFetcher::Request& request,
-                                                        const std::function<bool()>& isCancelled) {
-            std::unique_lock lock(m_lock);
-            m_changed.wait(lock, [&] { return m_released; });
-            if (!isCancelled())
-                m_completedKinds.append(request.kind);
-        });
+        QMEntryMetadataFetcher::setOperationWork(
+            [this](const QMEntryMetadataFetcher::Request& request, const std::function<bool()>& isCancelled) {
+                std::unique_lock lock(m_lock);
+                m_changed.wait(lock, [&] { return m_released; });
+                if (!isCancelled())
+                    m_completedKinds.append(request.kind);
+            });
     }
     ~HeldWorkWithCompletedKinds()
     {
@@ -126,16 +126,16 @@ TEST_F(QMEntryMetadataTest, hashtags_become_tags_and_leave_them)
     QMEntry* entry = newEntry(store, QStringLiteral("Off on a #trip with #friends, not #123 or a#b"));
     QMTag* friends = QMTag::createTagWithName(QStringLiteral("friends"), store.mainContext());
     QSet<QString> hashtags = entry->ensureHashtags();
-    EXPECT_EQ(hashtags, (QSet<QString>{ QStringLiteral("trip"), QStringLiteral("friends") }));
+    EXPECT_EQ(hashtags, (QSet<QString> { QStringLiteral("trip"), QStringLiteral("friends") }));
     QMTag* trip = QMTag::existingTagWithName(QStringLiteral("trip"), store.mainContext());
     ASSERT_NE(trip, nullptr) << "a missing tag is created";
     const QList<QMTag*> tags = entry->tags();
-    EXPECT_EQ(QSet<QMTag*>(tags.begin(), tags.end()), (QSet<QMTag*>{ trip, friends }));
+    EXPECT_EQ(QSet<QMTag*>(tags.begin(), tags.end()), (QSet<QMTag*> { trip, friends }));
 
     entry->setMarkdownText(QStringLiteral("Off with #friends"));
     hashtags = entry->ensureHashtagsWithStartingHashtags(hashtags);
-    EXPECT_EQ(hashtags, QSet<QString>{ QStringLiteral("friends") });
-    EXPECT_EQ(entry->tags(), QList<QMTag*>{ friends });
+    EXPECT_EQ(hashtags, QSet<QString> { QStringLiteral("friends") });
+    EXPECT_EQ(entry->tags(), QList<QMTag*> { friends });
     EXPECT_FALSE(trip->isDeleted()) << "the tag itself stays";
 }
 
@@ -143,9 +143,9 @@ TEST_F(QMEntryMetadataTest, hashtags_come_from_the_rich_text_content)
 {
     QMEntry* entry = newEntry(store);
     entry->setRichTextJSON(QStringLiteral(R"({"contents":[{"text":"day at the #beach"}]})"), QStringLiteral("#other"));
-    EXPECT_EQ(entry->hashtagsSet(), QSet<QString>{ QStringLiteral("beach") });
+    EXPECT_EQ(entry->hashtagsSet(), QSet<QString> { QStringLiteral("beach") });
     entry->setRichTextJSON(QStringLiteral(R"({"contents":[]})"), QStringLiteral("#fallback"));
-    EXPECT_EQ(entry->hashtagsSet(), QSet<QString>{ QStringLiteral("fallback") });
+    EXPECT_EQ(entry->hashtagsSet(), QSet<QString> { QStringLiteral("fallback") });
 }
 
 TEST_F(QMEntryMetadataTest, ordered_tags_by_use_then_name)
@@ -158,8 +158,9 @@ TEST_F(QMEntryMetadataTest, ordered_tags_by_use_then_name)
     for (int i = 0; i < 4; ++i)
         newEntry(store)->addTagsObject(often);
     newEntry(store)->addTags({ a, b });
-    EXPECT_EQ(entry->orderedTags(), (QList<QMTag*>{ often, a, b }));
-    EXPECT_EQ(entry->tagNames(), (QStringList{ QStringLiteral("alpha"), QStringLiteral("beta"), QStringLiteral("zeta") }));
+    EXPECT_EQ(entry->orderedTags(), (QList<QMTag*> { often, a, b }));
+    EXPECT_EQ(
+        entry->tagNames(), (QStringList { QStringLiteral("alpha"), QStringLiteral("beta"), QStringLiteral("zeta") }));
 
     entry->addTagsWithTagNames({ QStringLiteral("new"), QStringLiteral("alpha") });
     EXPECT_EQ(entry->tags().size(), 4);
@@ -195,7 +196,7 @@ TEST_F(QMEntryMetadataTest, deep_copy_has_its_own_identity_media_and_context)
     ASSERT_NE(copy, nullptr);
     EXPECT_NE(copy->uuid(), entry->uuid());
     EXPECT_EQ(copy->journal(), journal);
-    EXPECT_EQ(copy->tags(), QList<QMTag*>{ tag });
+    EXPECT_EQ(copy->tags(), QList<QMTag*> { tag });
     ASSERT_EQ(copy->attachments().size(), 1);
     QMAttachment* copiedPhoto = copy->attachments().first();
     EXPECT_NE(copiedPhoto, photo);

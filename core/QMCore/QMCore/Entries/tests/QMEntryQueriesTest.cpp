@@ -32,7 +32,7 @@ protected:
     {
         QMResult<platform::FetchRequestResult> result = context().executeFetchRequest(request);
         EXPECT_TRUE(result.ok());
-        return result ? uuidsOf(result->objects) : QStringList{};
+        return result ? uuidsOf(result->objects) : QStringList {};
     }
 
     QMTestStore store;
@@ -49,11 +49,13 @@ TEST_F(EntryDateQueries, equal_dates_are_ordered_by_uuid_against_the_date_direct
     makeEntry(context(), trash, utc(2022, 1, 1), QStringLiteral("T"));
     QMTestStore::save(context());
 
-    EXPECT_EQ(fetched(QMEntryQueries::fetchRequestWithPredicates({}, true)), (QStringList{"T", "A", "B", "E1"}));
-    EXPECT_EQ(fetched(QMEntryQueries::fetchRequestWithPredicates({}, false)), (QStringList{"E1", "B", "A", "T"}));
+    EXPECT_EQ(fetched(QMEntryQueries::fetchRequestWithPredicates({}, true)), (QStringList { "T", "A", "B", "E1" }));
+    EXPECT_EQ(fetched(QMEntryQueries::fetchRequestWithPredicates({}, false)), (QStringList { "E1", "B", "A", "T" }));
     EXPECT_FALSE(QMEntryQueries::fetchRequestWithPredicates({}, true).predicate.has_value());
-    EXPECT_EQ(fetched(QMEntryQueries::fetchRequestWithPredicate(std::nullopt, true, false)), (QStringList{"A", "B", "E1"}));
-    EXPECT_EQ(fetched(QMEntryQueries::fetchRequestWithPredicate(std::nullopt, true, true)), (QStringList{"T", "A", "B", "E1"}));
+    EXPECT_EQ(fetched(QMEntryQueries::fetchRequestWithPredicate(std::nullopt, true, false)),
+        (QStringList { "A", "B", "E1" }));
+    EXPECT_EQ(fetched(QMEntryQueries::fetchRequestWithPredicate(std::nullopt, true, true)),
+        (QStringList { "T", "A", "B", "E1" }));
 }
 
 TEST_F(EntryDateQueries, adjacent_entries_step_through_equal_dates_by_uuid)
@@ -69,8 +71,13 @@ TEST_F(EntryDateQueries, adjacent_entries_step_through_equal_dates_by_uuid)
         bool after;
         QMEntry* expected;
     };
-    const QList<Case> cases{
-        {a, true, b}, {b, true, last}, {last, true, nullptr}, {b, false, a}, {a, false, first}, {first, false, nullptr},
+    const QList<Case> cases {
+        { a, true, b },
+        { b, true, last },
+        { last, true, nullptr },
+        { b, false, a },
+        { a, false, first },
+        { first, false, nullptr },
     };
     for (const Case& c : cases) {
         EXPECT_EQ(c.from->adjacentEntryWithFilterPredicate(std::nullopt, c.after), c.expected)
@@ -87,7 +94,7 @@ TEST_F(EntryDateQueries, the_entry_before_a_day_is_the_latest_visible_one)
     makeEntry(context(), journal, utc(2021, 5, 1), QStringLiteral("NEW"));
     QMTestStore::save(context());
     const QMWallClockDate start(utc(2021, 1, 1, 0), QTimeZone(0));
-    EXPECT_EQ(fetched(QMEntryQueries::fetchRequestForEntryBeforeDayOfDate(start, std::nullopt)), QStringList{"OLD"});
+    EXPECT_EQ(fetched(QMEntryQueries::fetchRequestForEntryBeforeDayOfDate(start, std::nullopt)), QStringList { "OLD" });
 }
 
 TEST_F(EntryDateQueries, gregorian_years_list_only_years_with_entries)
@@ -97,10 +104,10 @@ TEST_F(EntryDateQueries, gregorian_years_list_only_years_with_entries)
     makeEntry(context(), hidden, utc(2021, 6, 1), QStringLiteral("C"));
     QMTestStore::save(context());
 
-    const QMEntryQueries::YearCounts expected{{{std::nullopt, 2019}, 2}, {{std::nullopt, 2021}, 1}};
+    const QMEntryQueries::YearCounts expected { { { std::nullopt, 2019 }, 2 }, { { std::nullopt, 2021 }, 1 } };
     EXPECT_EQ(QMEntryQueries::uniqueYearsInContext(context()), expected);
     EXPECT_EQ(QMEntryQueries::uniqueYearsInJournal(hidden, context()),
-              (QMEntryQueries::YearCounts{{{std::nullopt, 2021}, 1}}));
+        (QMEntryQueries::YearCounts { { { std::nullopt, 2021 }, 1 } }));
 }
 
 TEST_F(EntryDateQueries, other_calendars_walk_back_from_the_current_year)
@@ -110,14 +117,14 @@ TEST_F(EntryDateQueries, other_calendars_walk_back_from_the_current_year)
     makeEntry(context(), journal, utc(2019, 6, 1), QStringLiteral("A"));
     makeEntry(context(), journal, utc(2019, 7, 1), QStringLiteral("B"));
     makeEntry(context(), journal, utc(2021, 6, 1), QStringLiteral("C"));
-    makeEntry(context(), hidden, utc(2021, 7, 1), QStringLiteral("H"));   // counted in a reached year
+    makeEntry(context(), hidden, utc(2021, 7, 1), QStringLiteral("H")); // counted in a reached year
     makeEntry(context(), hidden, utc(2016, 7, 1), QStringLiteral("OLD")); // never reached
     QMTestStore::save(context());
 
     const QMCalendar persian(QCalendar::System::Jalali, QLocale::c(), QTimeZone(0));
-    const QMEntryQueries::YearCounts years = QMEntryQueries::uniqueNonGregorianYearsMatchingPredicate(
-        std::nullopt, context(), persian, utc(2025, 6, 1));
-    const QMEntryQueries::YearCounts expected{{{1, 1404}, 0}, {{1, 1400}, 2}, {{1, 1398}, 2}};
+    const QMEntryQueries::YearCounts years
+        = QMEntryQueries::uniqueNonGregorianYearsMatchingPredicate(std::nullopt, context(), persian, utc(2025, 6, 1));
+    const QMEntryQueries::YearCounts expected { { { 1, 1404 }, 0 }, { { 1, 1400 }, 2 }, { { 1, 1398 }, 2 } };
     EXPECT_EQ(years, expected);
     EXPECT_EQ(QMEntryQueries::uniqueYearsMatchingPredicate(std::nullopt, context(), persian).size() >= 3, true);
 
@@ -147,9 +154,9 @@ TEST_F(EntryDateQueries, creation_devices_of_the_current_user_only)
     QMTestStore::save(context());
 
     EXPECT_EQ(QMEntryQueries::uniqueCreationDevicesInContext(context()),
-              QList<QMCreationDeviceObject>{QMCreationDeviceObject(QStringLiteral("Desk"), QStringLiteral("Laptop"), 3)});
+        QList<QMCreationDeviceObject> { QMCreationDeviceObject(QStringLiteral("Desk"), QStringLiteral("Laptop"), 3) });
     EXPECT_EQ(QMEntryQueries::uniqueCreationDevicesInJournal(hidden, context()),
-              QList<QMCreationDeviceObject>{QMCreationDeviceObject(QStringLiteral("Desk"), QStringLiteral("Laptop"), 1)});
+        QList<QMCreationDeviceObject> { QMCreationDeviceObject(QStringLiteral("Desk"), QStringLiteral("Laptop"), 1) });
 }
 
 } // namespace

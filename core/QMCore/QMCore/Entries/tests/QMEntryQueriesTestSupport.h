@@ -18,7 +18,7 @@ inline QDateTime utc(int year, int month, int day, int hour = 12)
 }
 
 inline QMJournal* makeJournal(platform::ManagedObjectContext& context, const QString& name, bool hidden = false,
-                              const QString& syncJournalID = {})
+    const QString& syncJournalID = {})
 {
     QMJournal* journal = QMJournal::insertInManagedObjectContext(&context);
     journal->setName(name);
@@ -30,8 +30,8 @@ inline QMJournal* makeJournal(platform::ManagedObjectContext& context, const QSt
     return journal;
 }
 
-inline QMEntry* makeEntry(platform::ManagedObjectContext& context, QMJournal* journal, const QDateTime& date,
-                          const QString& uuid = {})
+inline QMEntry* makeEntry(
+    platform::ManagedObjectContext& context, QMJournal* journal, const QDateTime& date, const QString& uuid = {})
 {
     QMEntry* entry = QMEntry::insertInManagedObjectContext(&context);
     if (!uuid.isEmpty())
@@ -60,7 +60,7 @@ inline QStringList matching(platform::ManagedObjectContext& context, const platf
     platform::FetchRequest request = QMEntryQueries::fetchRequestWithPredicate(predicate);
     QMResult<platform::FetchRequestResult> result = context.executeFetchRequest(request);
     if (!result)
-        return {QStringLiteral("<fetch failed: %1>").arg(result.error().description())};
+        return { QStringLiteral("<fetch failed: %1>").arg(result.error().description()) };
     QStringList uuids = uuidsOf(result->objects);
     uuids.sort();
     return uuids;

@@ -73,18 +73,18 @@ protected:
     }
 };
 
-const QStringList everyone {"mine", "theirs", "noCreator", "noRecord", "templated", "trashedTemplated"};
+const QStringList everyone { "mine", "theirs", "noCreator", "noRecord", "templated", "trashedTemplated" };
 
 } // namespace
 
 TEST_F(EntryServicePredicates, shared_journals_filter)
 {
     const QList<std::pair<qint64, QStringList>> cases {
-        {0, everyone},
-        {3, everyone},
-        {-1, everyone},
-        {1, {"mine", "noRecord", "templated", "trashedTemplated"}},
-        {2, {"theirs", "noCreator"}},
+        { 0, everyone },
+        { 3, everyone },
+        { -1, everyone },
+        { 1, { "mine", "noRecord", "templated", "trashedTemplated" } },
+        { 2, { "theirs", "noCreator" } },
     };
     for (const auto& [filter, expected] : cases)
         EXPECT_EQ(matching(QMEntryQueries::predicateForEntriesInSharedJournals(filter)), expected) << filter;
@@ -92,10 +92,10 @@ TEST_F(EntryServicePredicates, shared_journals_filter)
 
 TEST_F(EntryServicePredicates, creator_and_journal)
 {
-    EXPECT_EQ(matching(QMEntryQueries::predicateForEntries("bob", std::nullopt)), QStringList {"theirs"});
-    EXPECT_EQ(matching(QMEntryQueries::predicateForEntries("bob", QString("j-shared"))), QStringList {"theirs"});
+    EXPECT_EQ(matching(QMEntryQueries::predicateForEntries("bob", std::nullopt)), QStringList { "theirs" });
+    EXPECT_EQ(matching(QMEntryQueries::predicateForEntries("bob", QString("j-shared"))), QStringList { "theirs" });
     EXPECT_TRUE(matching(QMEntryQueries::predicateForEntries("bob", QString("j-personal"))).isEmpty());
-    EXPECT_EQ(matching(QMEntryQueries::predicateForEntries("alice", QString("j-personal"))), QStringList {"mine"});
+    EXPECT_EQ(matching(QMEntryQueries::predicateForEntries("alice", QString("j-personal"))), QStringList { "mine" });
 }
 
 TEST_F(EntryServicePredicates, created_by_counts_entries_without_a_named_creator)
@@ -103,8 +103,7 @@ TEST_F(EntryServicePredicates, created_by_counts_entries_without_a_named_creator
     EXPECT_FALSE(QMEntryQueries::predicateForEntriesCreatedBy(std::nullopt).has_value());
     const std::optional<platform::Predicate> byAlice = QMEntryQueries::predicateForEntriesCreatedBy(QString("alice"));
     ASSERT_TRUE(byAlice.has_value());
-    EXPECT_EQ(matching(*byAlice),
-              (QStringList {"mine", "noCreator", "noRecord", "templated", "trashedTemplated"}));
+    EXPECT_EQ(matching(*byAlice), (QStringList { "mine", "noCreator", "noRecord", "templated", "trashedTemplated" }));
 }
 
 TEST_F(EntryServicePredicates, streak_entries)
@@ -112,18 +111,18 @@ TEST_F(EntryServicePredicates, streak_entries)
     // Without a user only the journal counts; the shared journal is left out
     // of streaks here.
     EXPECT_EQ(matching(QMEntryQueries::predicateForEntriesThatShouldBeCountedInStreak(std::nullopt)),
-              (QStringList {"mine", "noRecord", "templated", "trashedTemplated"}));
+        (QStringList { "mine", "noRecord", "templated", "trashedTemplated" }));
     shared->setShouldBeIncludedInStreaksValue(true);
     // An entry without a named creator counts for every signed-in user.
     EXPECT_EQ(matching(QMEntryQueries::predicateForEntriesThatShouldBeCountedInStreak(QString("bob"))),
-              (QStringList {"theirs", "noCreator", "noRecord", "templated", "trashedTemplated"}));
+        (QStringList { "theirs", "noCreator", "noRecord", "templated", "trashedTemplated" }));
     EXPECT_EQ(matching(QMEntryQueries::predicateForEntriesThatShouldBeCountedInStreak(QString("carol"))),
-              (QStringList {"noCreator", "noRecord", "templated", "trashedTemplated"}));
+        (QStringList { "noCreator", "noRecord", "templated", "trashedTemplated" }));
 }
 
 TEST_F(EntryServicePredicates, template_entries_outside_the_trash)
 {
-    EXPECT_EQ(matching(QMEntryQueries::predicateForTemplateEntriesNotInTrash()), QStringList {"templated"});
+    EXPECT_EQ(matching(QMEntryQueries::predicateForTemplateEntriesNotInTrash()), QStringList { "templated" });
     QMTestStore::save(context);
     QMResult<qint64> count = context.countForFetchRequest([] {
         platform::FetchRequest request = QMEntry::fetchRequest();

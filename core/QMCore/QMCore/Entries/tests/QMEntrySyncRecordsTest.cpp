@@ -159,8 +159,8 @@ TEST(QMRemoteMoment, promised_media_respect_the_upload_grace_period)
         (QStringList { "other-never-uploaded", "other-uploaded-31-min" }));
     EXPECT_EQ(momentIDs(QMRemoteMoment::promisedRemoteMomentsInContextForEntryIDs(context, {}, now)), QStringList {});
     // An hour on, the 29-minute-old uploads are past their grace too.
-    EXPECT_EQ(momentIDs(QMRemoteMoment::promisedRemoteMomentsThatWereUploadedAWhileAgoInContext(
-                  context, now.addSecs(3600))),
+    EXPECT_EQ(
+        momentIDs(QMRemoteMoment::promisedRemoteMomentsThatWereUploadedAWhileAgoInContext(context, now.addSecs(3600))),
         (QStringList { "other-uploaded-31-min", "uploaded-29-min", "uploaded-31-min", "uploaded-a-day" }));
     // No grace period here: any upload date leaves a medium out.
     EXPECT_EQ(momentIDs(QMRemoteMoment::promisedRemoteMomentsInContextForJournalSyncID(context, QStringLiteral("J1"))),

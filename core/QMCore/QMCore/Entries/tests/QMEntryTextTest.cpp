@@ -37,7 +37,8 @@ TEST_F(QMEntryTextTest, rich_text_equal_as_json_changes_nothing)
     QMTestStore::save(store.mainContext());
     const QString changeID = entry->changeID();
 
-    entry->setRichTextJSON(QStringLiteral(R"({ "meta" : {"v":1},  "contents":[{"attributes":{"bold":true},"text":"Hi"}]})"));
+    entry->setRichTextJSON(
+        QStringLiteral(R"({ "meta" : {"v":1},  "contents":[{"attributes":{"bold":true},"text":"Hi"}]})"));
 
     EXPECT_EQ(entry->richTextJSON(), json);
     EXPECT_FALSE(entry->hasChanges());
@@ -111,8 +112,8 @@ TEST_F(QMEntryTextTest, title_is_a_first_line_below_one_hundred_units)
 
 TEST_F(QMEntryTextTest, collapsed_text_joins_non_empty_paragraphs_and_is_cached)
 {
-    QMEntry* entry =
-        newEntry(store, QStringLiteral("\n  First\n\n\n") + photoEmbed(QStringLiteral("P1")) + QStringLiteral("\nSecond\n\n"));
+    QMEntry* entry = newEntry(
+        store, QStringLiteral("\n  First\n\n\n") + photoEmbed(QStringLiteral("P1")) + QStringLiteral("\nSecond\n\n"));
     EXPECT_EQ(entry->collapsedEntryText(), QStringLiteral("First \nSecond"));
     EXPECT_EQ(entry->cachedCollapsedText, QStringLiteral("First \nSecond"));
     entry->setMarkdownText(QStringLiteral("Other"));
@@ -162,7 +163,8 @@ TEST_F(QMEntryTextTest, prepend_failure_leaves_the_body_and_logs)
 TEST_F(QMEntryTextTest, rich_text_that_does_not_decode_is_refused_and_logged)
 {
     const QString document = QStringLiteral(R"({"contents":[{"text":"kept"}]})");
-    for (const QString& bad : {QStringLiteral("[1, 2]"), QStringLiteral("not json"), QStringLiteral(R"({"contents":)")}) {
+    for (const QString& bad :
+        { QStringLiteral("[1, 2]"), QStringLiteral("not json"), QStringLiteral(R"({"contents":)") }) {
         SCOPED_TRACE(bad.toStdString());
         QMEntry* entry = newEntry(store);
         entry->setRichTextJSON(document);
@@ -171,7 +173,8 @@ TEST_F(QMEntryTextTest, rich_text_that_does_not_decode_is_refused_and_logged)
         entry->setRichTextJSON(bad);
         EXPECT_EQ(entry->richTextJSON(), document);
         EXPECT_EQ(entry->markdownText(), QStringLiteral("kept"));
-        EXPECT_TRUE(log.messages().join(QLatin1Char('\n')).contains(QStringLiteral("Can't set rich text JSON for entry")));
+        EXPECT_TRUE(
+            log.messages().join(QLatin1Char('\n')).contains(QStringLiteral("Can't set rich text JSON for entry")));
     }
 }
 
@@ -185,23 +188,29 @@ TEST_F(QMEntryTextTest, entry_links_are_rewritten_only_with_identifiers_of_the_r
         seen.append(id);
         return id == kLinkedX ? std::optional(kLinkedY) : std::nullopt;
     });
-    EXPECT_EQ(seen, (QStringList{ kLinkedX, kLinkedY }));
+    EXPECT_EQ(seen, (QStringList { kLinkedX, kLinkedY }));
     EXPECT_EQ(entry->markdownText(),
         QStringLiteral("see ") + entrycontent::entryLink(kLinkedY) + QStringLiteral(" and quillmark2://view?entryId=")
             + kLinkedY);
 
     storeside::LogCapture log;
     const QString before = entry->markdownText();
-    entry->enumerateEmbeddedEntryLinksWithHandler([](const QString&) { return std::optional(QString(31, QLatin1Char('C'))); });
+    entry->enumerateEmbeddedEntryLinksWithHandler(
+        [](const QString&) { return std::optional(QString(31, QLatin1Char('C'))); });
     EXPECT_EQ(entry->markdownText(), before);
-    EXPECT_TRUE(log.messages().join(QLatin1Char('\n')).contains(
-        QStringLiteral("Attempted to update an embedded entry ID with something that is not the size of an entry ID.")));
+    EXPECT_TRUE(
+        log.messages()
+            .join(QLatin1Char('\n'))
+            .contains(QStringLiteral(
+                "Attempted to update an embedded entry ID with something that is not the size of an entry ID.")));
 }
 
 TEST_F(QMEntryTextTest, entry_links_inside_json_with_escaped_slashes_are_rewritten)
 {
     QMEntry* entry = newEntry(store);
-    entry->setRichTextJSON(QStringLiteral(R"({"contents":[{"text":"x","attributes":{"linkURL":"quillmark:\/\/view?entryId=%1"}}]})").arg(kLinkedX));
+    entry->setRichTextJSON(
+        QStringLiteral(R"({"contents":[{"text":"x","attributes":{"linkURL":"quillmark:\/\/view?entryId=%1"}}]})")
+            .arg(kLinkedX));
     entry->enumerateEmbeddedEntryLinksWithHandler([](const QString&) { return std::optional(kLinkedY); });
     EXPECT_TRUE(entry->richTextJSON().contains(kLinkedY));
     EXPECT_FALSE(entry->richTextJSON().contains(kLinkedX));
@@ -213,14 +222,14 @@ TEST_F(QMEntryTextTest, references_mirror_the_linked_entries)
         entrycontent::entryLink(kLinkedX) + QStringLiteral(" ") + entrycontent::entryLink(kLinkedX)
             + QStringLiteral(" ") + entrycontent::entryLink(kLinkedY));
     entry->updateRelatedEntries();
-    EXPECT_EQ(referencedIDs(entry), (QSet<QString>{ kLinkedX, kLinkedY }));
+    EXPECT_EQ(referencedIDs(entry), (QSet<QString> { kLinkedX, kLinkedY }));
     EXPECT_EQ(entry->relatedEntryReferences().size(), 2) << "linking X twice keeps one reference";
     QMTestStore::save(store.mainContext());
 
     entry->setMarkdownText(entrycontent::entryLink(kLinkedY));
     entry->updateRelatedEntries();
     QMTestStore::save(store.mainContext());
-    EXPECT_EQ(referencedIDs(entry), (QSet<QString>{ kLinkedY }));
+    EXPECT_EQ(referencedIDs(entry), (QSet<QString> { kLinkedY }));
 }
 
 TEST_F(QMEntryTextTest, references_stay_when_the_markdown_did_not_change)
@@ -231,7 +240,7 @@ TEST_F(QMEntryTextTest, references_stay_when_the_markdown_did_not_change)
     entry->setStarredValue(true);
     entry->relatedEntryReferences().first()->setEntryID(kLinkedY);
     entry->updateRelatedEntries();
-    EXPECT_EQ(referencedIDs(entry), (QSet<QString>{ kLinkedY })) << "no markdown change, no recomputation";
+    EXPECT_EQ(referencedIDs(entry), (QSet<QString> { kLinkedY })) << "no markdown change, no recomputation";
 }
 
 TEST_F(QMEntryTextTest, links_of_the_entry)

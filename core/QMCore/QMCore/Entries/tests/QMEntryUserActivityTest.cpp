@@ -12,13 +12,13 @@ TEST(QMEntryUserActivity, viewing_activity_carries_the_identifiers_in_order)
     EXPECT_EQ(activity.title(), QStringLiteral("View Entry"));
     EXPECT_TRUE(activity.isEligibleForHandoff());
     ASSERT_TRUE(activity.userInfo().has_value());
-    EXPECT_EQ(activity.userInfo()->keys(), QStringList{ QStringLiteral("entryIDs") });
+    EXPECT_EQ(activity.userInfo()->keys(), QStringList { QStringLiteral("entryIDs") });
     EXPECT_EQ(activity.userInfo()->value(QStringLiteral("entryIDs")).toStringList(),
-              (QStringList{ QStringLiteral("B2"), QStringLiteral("A1") }));
+        (QStringList { QStringLiteral("B2"), QStringLiteral("A1") }));
 
     const std::optional<QMEntryActivityRequest> request = entryActivityRequest(activity);
     ASSERT_TRUE(request.has_value());
-    EXPECT_EQ(*request, (QMEntryActivityRequest{ 1, { QStringLiteral("B2"), QStringLiteral("A1") } }));
+    EXPECT_EQ(*request, (QMEntryActivityRequest { 1, { QStringLiteral("B2"), QStringLiteral("A1") } }));
 }
 
 TEST(QMEntryUserActivity, empty_viewing_list_still_asks_to_view_nothing)
@@ -26,7 +26,7 @@ TEST(QMEntryUserActivity, empty_viewing_list_still_asks_to_view_nothing)
     const platform::UserActivity activity = viewEntries({});
     ASSERT_TRUE(activity.userInfo().has_value());
     EXPECT_TRUE(activity.userInfo()->contains(QStringLiteral("entryIDs")));
-    EXPECT_EQ(entryActivityRequest(activity), (QMEntryActivityRequest{ 1, {} }));
+    EXPECT_EQ(entryActivityRequest(activity), (QMEntryActivityRequest { 1, {} }));
 }
 
 TEST(QMEntryUserActivity, editing_activity_with_and_without_an_identifier)
@@ -36,8 +36,8 @@ TEST(QMEntryUserActivity, editing_activity_with_and_without_an_identifier)
     EXPECT_EQ(withID.title(), QStringLiteral("Edit Entry"));
     EXPECT_TRUE(withID.isEligibleForHandoff());
     ASSERT_TRUE(withID.userInfo().has_value());
-    EXPECT_EQ(*withID.userInfo(), (QVariantMap{ { QStringLiteral("entryID"), QStringLiteral("E1") } }));
-    EXPECT_EQ(entryActivityRequest(withID), (QMEntryActivityRequest{ 2, { QStringLiteral("E1") } }));
+    EXPECT_EQ(*withID.userInfo(), (QVariantMap { { QStringLiteral("entryID"), QStringLiteral("E1") } }));
+    EXPECT_EQ(entryActivityRequest(withID), (QMEntryActivityRequest { 2, { QStringLiteral("E1") } }));
 
     const platform::UserActivity withoutID = editEntry(std::nullopt);
     EXPECT_FALSE(withoutID.userInfo().has_value());
@@ -55,18 +55,20 @@ TEST(QMEntryUserActivity, activities_of_the_wrong_shape_give_nothing)
         std::optional<QVariantMap> userInfo;
     } cases[] = {
         { "viewing without user info", viewing, std::nullopt },
-        { "viewing with numbers", viewing, QVariantMap{ { QStringLiteral("entryIDs"), QVariantList{ 1, 2 } } } },
+        { "viewing with numbers", viewing, QVariantMap { { QStringLiteral("entryIDs"), QVariantList { 1, 2 } } } },
         { "viewing with one number among strings", viewing,
-            QVariantMap{ { QStringLiteral("entryIDs"), QVariantList{ QStringLiteral("A"), 2 } } } },
-        { "viewing with a single string", viewing, QVariantMap{ { QStringLiteral("entryIDs"), QStringLiteral("A") } } },
-        { "viewing under the editing key", viewing, QVariantMap{ { QStringLiteral("entryID"), QStringLiteral("A") } } },
+            QVariantMap { { QStringLiteral("entryIDs"), QVariantList { QStringLiteral("A"), 2 } } } },
+        { "viewing with a single string", viewing,
+            QVariantMap { { QStringLiteral("entryIDs"), QStringLiteral("A") } } },
+        { "viewing under the editing key", viewing,
+            QVariantMap { { QStringLiteral("entryID"), QStringLiteral("A") } } },
         { "editing with a list", editing,
-            QVariantMap{ { QStringLiteral("entryID"), QVariantList{ QStringLiteral("A") } } } },
-        { "editing with a number", editing, QVariantMap{ { QStringLiteral("entryID"), 7 } } },
-        { "editing with an empty map", editing, QVariantMap{} },
+            QVariantMap { { QStringLiteral("entryID"), QVariantList { QStringLiteral("A") } } } },
+        { "editing with a number", editing, QVariantMap { { QStringLiteral("entryID"), 7 } } },
+        { "editing with an empty map", editing, QVariantMap {} },
         { "entry information type", QStringLiteral("com.fernwright.quillmark.viewingentryinfo"),
-            QVariantMap{ { QStringLiteral("entryID"), QStringLiteral("A") } } },
-        { "upper-case type", viewing.toUpper(), QVariantMap{ { QStringLiteral("entryIDs"), QVariantList{} } } },
+            QVariantMap { { QStringLiteral("entryID"), QStringLiteral("A") } } },
+        { "upper-case type", viewing.toUpper(), QVariantMap { { QStringLiteral("entryIDs"), QVariantList {} } } },
     };
     for (const auto& c : cases) {
         platform::UserActivity activity(c.type);
@@ -97,12 +99,11 @@ protected:
 
 TEST_F(EntryActivityAction, viewing_finds_the_existing_entries_newest_first)
 {
-    const auto action =
-        entryActivityAction(viewEntries({ QStringLiteral("OLD"), QStringLiteral("GONE"), QStringLiteral("NEW") }),
-                            context());
+    const auto action = entryActivityAction(
+        viewEntries({ QStringLiteral("OLD"), QStringLiteral("GONE"), QStringLiteral("NEW") }), context());
     ASSERT_NE(action, nullptr);
     EXPECT_EQ(action->type(), unsigned(QMEntryActivityActionTypeViewEntries));
-    EXPECT_EQ(action->entries(), (QList<QMEntry*>{ newer, older }));
+    EXPECT_EQ(action->entries(), (QList<QMEntry*> { newer, older }));
 }
 
 TEST_F(EntryActivityAction, an_action_comes_back_even_when_no_entry_exists)
@@ -129,15 +130,15 @@ TEST_F(EntryActivityAction, editing_finds_its_one_entry)
     const auto action = entryActivityAction(editEntry(QStringLiteral("OLD")), context());
     ASSERT_NE(action, nullptr);
     EXPECT_EQ(action->type(), unsigned(QMEntryActivityActionTypeEditEntry));
-    EXPECT_EQ(action->entries(), QList<QMEntry*>{ older });
+    EXPECT_EQ(action->entries(), QList<QMEntry*> { older });
 }
 
 TEST_F(EntryActivityAction, unusable_activities_give_no_action)
 {
     platform::UserActivity numbers(QMViewingEntryActivityType);
-    numbers.setUserInfo(QVariantMap{ { QStringLiteral("entryIDs"), QVariantList{ 1, 2 } } });
+    numbers.setUserInfo(QVariantMap { { QStringLiteral("entryIDs"), QVariantList { 1, 2 } } });
     platform::UserActivity info(QMViewingEntryInfoActivityType);
-    info.setUserInfo(QVariantMap{ { QStringLiteral("entryID"), QStringLiteral("OLD") } });
+    info.setUserInfo(QVariantMap { { QStringLiteral("entryID"), QStringLiteral("OLD") } });
 
     const struct {
         const char* name;

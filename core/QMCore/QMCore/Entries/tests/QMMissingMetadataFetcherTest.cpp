@@ -83,7 +83,8 @@ protected:
         QMTestStore::save(main());
         fetcher->runPasses();
         waitUntilAllOperationsAreFinished(visitQueue);
-        ASSERT_TRUE(fakeplaces::spinUntil([&] { return lookup.askedCount() >= expectedLookups && fetcher->pendingCount() == 0; }));
+        ASSERT_TRUE(fakeplaces::spinUntil(
+            [&] { return lookup.askedCount() >= expectedLookups && fetcher->pendingCount() == 0; }));
         // The visit work ends in a throttled save; write it now rather
         // than after the throttle's delay.
         QMManagedObjectContext& context = fetcher->context();
@@ -115,7 +116,7 @@ protected:
             ASSERT_TRUE(result.ok());
             for (QMLocation* place : objectsAs<QMLocation>(result->objects))
                 names.insert(place->address().isNull() ? QStringLiteral("(detailed)") : place->address(),
-                             place->placeName().isNull() ? QStringLiteral("(gps only)") : place->placeName());
+                    place->placeName().isNull() ? QStringLiteral("(gps only)") : place->placeName());
         });
         return names;
     }

@@ -120,11 +120,11 @@ TEST_F(QMTodayEntriesManagerTest, on_29_february_only_earlier_29_februaries_are_
 
     QMTodayEntriesManager manager(context());
     EXPECT_EQ(uuidsOf(manager.allEntriesForPastDayOfYearUpToDate(todayNoon(2028, 2, 29))),
-              (QStringList{ QStringLiteral("2024-02-29"), QStringLiteral("2020-02-29") }));
+        (QStringList { QStringLiteral("2024-02-29"), QStringLiteral("2020-02-29") }));
     // This year's entries come first, each day oldest first.
     EXPECT_EQ(uuidsOf(manager.allEntriesFromAllYearsOnDay(todayNoon(2028, 2, 29))),
-              (QStringList{ QStringLiteral("2028-02-29 early"), QStringLiteral("2028-02-29"),
-                            QStringLiteral("2024-02-29"), QStringLiteral("2020-02-29") }));
+        (QStringList { QStringLiteral("2028-02-29 early"), QStringLiteral("2028-02-29"), QStringLiteral("2024-02-29"),
+            QStringLiteral("2020-02-29") }));
 }
 
 TEST_F(QMTodayEntriesManagerTest, journals_left_out_of_on_this_day_are_never_returned)
@@ -138,7 +138,7 @@ TEST_F(QMTodayEntriesManagerTest, journals_left_out_of_on_this_day_are_never_ret
 
     QMTodayEntriesManager manager(context());
     EXPECT_EQ(uuidsOf(manager.allEntriesForPastDayOfYearUpToDate(todayNoon(2026, 6, 10))),
-              QStringList{ QStringLiteral("shown") });
+        QStringList { QStringLiteral("shown") });
     const QString quietURI = store.coordinator().URIRepresentation(quiet->objectID()).toString();
     EXPECT_TRUE(manager.allEntriesForPastDayOfYearUpToDate(todayNoon(2026, 6, 10), quietURI).isEmpty());
 }
@@ -153,15 +153,15 @@ TEST_F(QMTodayEntriesManagerTest, slots_take_each_years_best_entry_before_a_seco
     };
     const QList<Case> cases = {
         { "five years, three slots: the three newest years, the photo entry first in its year",
-          { { todayNoon(2025, 5, 4), "2025 plain", 0 }, { todayNoon(2025, 5, 4).addSecs(-7200), "2025 photo", 1 },
-            { todayNoon(2024, 5, 4), "2024", 0 }, { todayNoon(2022, 5, 4), "2022", 0 }, { todayNoon(2021, 5, 4), "2021", 0 },
-            { todayNoon(2020, 5, 4), "2020", 0 } },
-          3, { "2025 photo", "2024", "2022" } },
+            { { todayNoon(2025, 5, 4), "2025 plain", 0 }, { todayNoon(2025, 5, 4).addSecs(-7200), "2025 photo", 1 },
+                { todayNoon(2024, 5, 4), "2024", 0 }, { todayNoon(2022, 5, 4), "2022", 0 },
+                { todayNoon(2021, 5, 4), "2021", 0 }, { todayNoon(2020, 5, 4), "2020", 0 } },
+            3, { "2025 photo", "2024", "2022" } },
         { "two years with four and one entries, four slots: one each, then the larger year",
-          { { todayNoon(2025, 5, 4), "2025 a", 0 }, { todayNoon(2025, 5, 4).addSecs(600), "2025 b", 0 },
-            { todayNoon(2025, 5, 4).addSecs(1200), "2025 c", 0 }, { todayNoon(2025, 5, 4).addSecs(1800), "2025 d", 0 },
-            { todayNoon(2019, 5, 4), "2019", 0 } },
-          4, { "2025 d", "2025 c", "2025 b", "2019" } },
+            { { todayNoon(2025, 5, 4), "2025 a", 0 }, { todayNoon(2025, 5, 4).addSecs(600), "2025 b", 0 },
+                { todayNoon(2025, 5, 4).addSecs(1200), "2025 c", 0 },
+                { todayNoon(2025, 5, 4).addSecs(1800), "2025 d", 0 }, { todayNoon(2019, 5, 4), "2019", 0 } },
+            4, { "2025 d", "2025 c", "2025 b", "2019" } },
         { "more slots than entries: every entry once", { { todayNoon(2023, 5, 4), "2023", 0 } }, 3, { "2023" } },
         { "no entry on the day", { { todayNoon(2023, 5, 5), "other day", 0 } }, 3, {} },
     };
@@ -202,7 +202,8 @@ TEST(QMTodayEntriesSlotTest, titles_words_and_places)
         { QDateTime(), QString() },
     };
     for (const TitleCase& c : titles)
-        EXPECT_EQ(QMTodayEntriesSlot::titleForEntryWithGMTDate(c.entry, now), c.expected) << c.entry.toString().toStdString();
+        EXPECT_EQ(QMTodayEntriesSlot::titleForEntryWithGMTDate(c.entry, now), c.expected)
+            << c.entry.toString().toStdString();
 
     QMTodayEntriesSlot undated;
     EXPECT_EQ(undated.title(), QStringLiteral(" "));
@@ -263,7 +264,8 @@ TEST_F(QMTodayEntriesManagerTest, day_before_and_after_and_random_draws)
 
 TEST_F(QMTodayEntriesManagerTest, one_month_ago_takes_the_oldest_entry_with_an_attachment)
 {
-    auto clock = std::make_shared<timing_test::FakeClock>(QDateTime(QDate(2026, 9, 20), QTime(12, 0), QTimeZone::utc()));
+    auto clock
+        = std::make_shared<timing_test::FakeClock>(QDateTime(QDate(2026, 9, 20), QTime(12, 0), QTimeZone::utc()));
     addEntry(todayNoon(2026, 8, 20).addSecs(-3600), QStringLiteral("no attachment"));
     addEntry(todayNoon(2026, 8, 20), QStringLiteral("older photo"), 1);
     addEntry(todayNoon(2026, 8, 20).addSecs(3600), QStringLiteral("newer photo"), 1);
@@ -294,8 +296,8 @@ TEST(QMTodayEntriesCacheProcess, DISABLED_ReadCachedModel)
         uuids.append(slot->uuid);
         titles.append(slot->title());
     }
-    EXPECT_EQ(uuids, (QStringList{ QStringLiteral("2027"), QStringLiteral("2024") }));
-    EXPECT_EQ(titles, (QStringList{ QStringLiteral("ONE YEAR AGO"), QStringLiteral("4 YEARS AGO") }));
+    EXPECT_EQ(uuids, (QStringList { QStringLiteral("2027"), QStringLiteral("2024") }));
+    EXPECT_EQ(titles, (QStringList { QStringLiteral("ONE YEAR AGO"), QStringLiteral("4 YEARS AGO") }));
     EXPECT_EQ(cached->entrySlots.value(0)->wordsString(), QStringLiteral("3 words"));
 }
 
@@ -312,7 +314,7 @@ TEST_F(QMTodayEntriesManagerTest, the_cache_is_written_once_and_read_by_a_second
     auto clock = std::make_shared<timing_test::FakeClock>(todayNoon(2028, 2, 28));
     QMTodayEntriesManager manager(context(), &delegate, clock);
     const std::shared_ptr<QMTodayEntries> built = manager.todayEntries(3);
-    EXPECT_EQ(uuidsOf(*built), (QStringList{ QStringLiteral("2027"), QStringLiteral("2024") }));
+    EXPECT_EQ(uuidsOf(*built), (QStringList { QStringLiteral("2027"), QStringLiteral("2024") }));
     const QByteArray written = QMPrefs::shared().todayEntriesData();
     ASSERT_FALSE(written.isEmpty());
 
@@ -326,8 +328,9 @@ TEST_F(QMTodayEntriesManagerTest, the_cache_is_written_once_and_read_by_a_second
 
     // Another process sees the same record; its clock is an hour later the
     // same day.
-    const testsupport::SelfRun run = testsupport::runSelf(QStringLiteral("QMTodayEntriesCacheProcess.DISABLED_ReadCachedModel"),
-        { { QString::fromLatin1(kTodayCacheReaderVariable), QStringLiteral("1") } });
+    const testsupport::SelfRun run
+        = testsupport::runSelf(QStringLiteral("QMTodayEntriesCacheProcess.DISABLED_ReadCachedModel"),
+            { { QString::fromLatin1(kTodayCacheReaderVariable), QStringLiteral("1") } });
     ASSERT_TRUE(run.helperPassed()) << run.output.toStdString();
 
     // A new journal date, no delegate date, or the next day: the record
@@ -340,9 +343,9 @@ TEST_F(QMTodayEntriesManagerTest, the_cache_is_written_once_and_read_by_a_second
     };
     const QList<Invalidation> invalidations = {
         { "journal changed", kTodayJournalModified.addSecs(60), todayNoon(2028, 2, 28),
-          { QStringLiteral("2027"), QStringLiteral("unsaved"), QStringLiteral("2024") } },
+            { QStringLiteral("2027"), QStringLiteral("unsaved"), QStringLiteral("2024") } },
         { "no journal date", std::nullopt, todayNoon(2028, 2, 28),
-          { QStringLiteral("2027"), QStringLiteral("unsaved"), QStringLiteral("2024") } },
+            { QStringLiteral("2027"), QStringLiteral("unsaved"), QStringLiteral("2024") } },
         { "next day", kTodayJournalModified, todayNoon(2028, 2, 29), {} },
     };
     for (const Invalidation& c : invalidations) {
@@ -361,7 +364,7 @@ TEST_F(QMTodayEntriesManagerTest, the_cache_is_written_once_and_read_by_a_second
     addEntry(todayNoon(2025, 2, 28), QStringLiteral("saved"));
     QMTestStore::save(context());
     for (const QByteArray& value : { shared.todayEntriesData(), shared.todayWordsCountsData(),
-                                     shared.todayPhotosCountsData(), shared.todayEntriesCountsData() })
+             shared.todayPhotosCountsData(), shared.todayEntriesCountsData() })
         EXPECT_TRUE(value.isEmpty()) << value.constData();
 
     // Every save clears it again, not only the first one on this thread.

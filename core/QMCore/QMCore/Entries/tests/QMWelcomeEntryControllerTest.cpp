@@ -72,7 +72,7 @@ TEST_F(WelcomeEntry, is_added_once_to_a_single_empty_default_journal)
 TEST_F(WelcomeEntry, is_not_due_with_two_journals_a_used_default_journal_or_the_flag_set)
 {
     {
-        for (const char* name : {"First", "Second"})
+        for (const char* name : { "First", "Second" })
             QMJournal::insertInManagedObjectContext(&context)->setName(name);
         QMTestStore::save(context);
         ASSERT_EQ(*context.countForFetchRequest(QMJournal::fetchRequestForVisibleJournals()), 2);

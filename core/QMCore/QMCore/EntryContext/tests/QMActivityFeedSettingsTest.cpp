@@ -19,9 +19,8 @@ protected:
         auto made = QMPrefs::createForTesting();
         ASSERT_TRUE(made.ok());
         prefs = *made;
-        observer = platform::NotificationCenter::defaultCenter().addObserver(
-            QMActivityFeedSettingsChangedNotification, nullptr, nullptr,
-            [this](const platform::Notification&) { ++posted; });
+        observer = platform::NotificationCenter::defaultCenter().addObserver(QMActivityFeedSettingsChangedNotification,
+            nullptr, nullptr, [this](const platform::Notification&) { ++posted; });
     }
     void TearDown() override
     {
@@ -46,15 +45,15 @@ TEST_F(QMActivityFeedSettingsTest, stored_values_load_by_their_exact_keys_and_wr
     } cases[] = {
         { "nothing stored", std::nullopt, true, true, true, std::nullopt, std::nullopt },
         { "all stored",
-          QVariantMap { { "LastSeen", seen }, { "VisitsEnabled", false }, { "VistReminderEnabled", false },
-                        { "PhotoMoments", false }, { "CalendarIdentifiers", QStringList { "a", "b" } } },
-          false, false, false, seen, QStringList { "a", "b" } },
-        { "the reminder under the correctly spelt key is not read",
-          QVariantMap { { "VisitReminderEnabled", false } }, true, true, true, std::nullopt, std::nullopt },
+            QVariantMap { { "LastSeen", seen }, { "VisitsEnabled", false }, { "VistReminderEnabled", false },
+                { "PhotoMoments", false }, { "CalendarIdentifiers", QStringList { "a", "b" } } },
+            false, false, false, seen, QStringList { "a", "b" } },
+        { "the reminder under the correctly spelt key is not read", QVariantMap { { "VisitReminderEnabled", false } },
+            true, true, true, std::nullopt, std::nullopt },
         { "wrong types",
-          QVariantMap { { "LastSeen", "yesterday" }, { "VisitsEnabled", "NO" }, { "PhotoMoments", 0 },
-                        { "CalendarIdentifiers", "a" } },
-          true, true, true, std::nullopt, std::nullopt },
+            QVariantMap { { "LastSeen", "yesterday" }, { "VisitsEnabled", "NO" }, { "PhotoMoments", 0 },
+                { "CalendarIdentifiers", "a" } },
+            true, true, true, std::nullopt, std::nullopt },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -32,59 +32,53 @@ struct Case {
 TEST(QMActivityFeedTiming, total_and_checkpoints_follow_the_stored_moments)
 {
     const QList<Case> cases {
-        {"no moments", [](QMActivityFeedTiming*) {}, 0, {}},
-        {"no launch date: nothing is measured",
-         [](QMActivityFeedTiming* t) {
-             t->setVisitsInputLoaded(sinceLaunch(1));
-             t->setReadyDate(sinceLaunch(2));
-         },
-         0, {}},
-        {"launch and ready only",
-         [](QMActivityFeedTiming* t) {
-             t->setLaunchDate(launch);
-             t->setReadyDate(sinceLaunch(2.5));
-         },
-         2.5, {{"activity feed ready", 2.5, std::nullopt}}},
-        {"every stage, one second apart: the photo items are timed from the stage before",
-         [](QMActivityFeedTiming* t) {
-             t->setLaunchDate(launch);
-             t->setEntryAssociationInputLoaded(sinceLaunch(1));
-             t->setVisitsInputLoaded(sinceLaunch(2));
-             t->setCalendarInputLoaded(sinceLaunch(3));
-             t->setPhotoMomentsInputLoaded(sinceLaunch(4));
-             t->setPhotoAssetsLoaded(sinceLaunch(5));
-             t->setPhotoDataItemsCreated(sinceLaunch(6));
-             t->setReadyDate(sinceLaunch(7));
-         },
-         7,
-         {{"entryAssociationInput loaded", 1, std::nullopt},
-          {"visitsInput loaded", 2, std::nullopt},
-          {"calendarInput loaded", 3, std::nullopt},
-          {"photoMomentsInput loaded", 4, std::nullopt},
-          {"photo assets loaded", 5, std::nullopt},
-          {"photo dataItems created", 1, std::nullopt},
-          {"activity feed ready", 7, std::nullopt}}},
-        {"a missing stage is skipped: photo items measured from the latest earlier one; no ready date, no total",
-         [](QMActivityFeedTiming* t) {
-             t->setLaunchDate(launch);
-             t->setPhotoMomentsInputLoaded(sinceLaunch(3));
-             t->setPhotoDataItemsCreated(sinceLaunch(4.5));
-         },
-         0,
-         {{"photoMomentsInput loaded", 3, std::nullopt}, {"photo dataItems created", 1.5, std::nullopt}}},
-        {"table order is kept for moments out of order; intervals may be negative",
-         [](QMActivityFeedTiming* t) {
-             t->setLaunchDate(launch);
-             t->setVisitsInputLoaded(sinceLaunch(5));
-             t->setCalendarInputLoaded(sinceLaunch(-1));
-             t->setPhotoDataItemsCreated(sinceLaunch(2));
-             t->setReadyDate(sinceLaunch(6));
-         },
-         6,
-         {{"visitsInput loaded", 5, std::nullopt},
-          {"calendarInput loaded", -1, std::nullopt},
-          {"photo dataItems created", 3, std::nullopt},
-          {"activity feed ready", 6, std::nullopt}}},
+        { "no moments", [](QMActivityFeedTiming*) {}, 0, {} },
+        { "no launch date: nothing is measured",
+            [](QMActivityFeedTiming* t) {
+                t->setVisitsInputLoaded(sinceLaunch(1));
+                t->setReadyDate(sinceLaunch(2));
+            },
+            0, {} },
+        { "launch and ready only",
+            [](QMActivityFeedTiming* t) {
+                t->setLaunchDate(launch);
+                t->setReadyDate(sinceLaunch(2.5));
+            },
+            2.5, { { "activity feed ready", 2.5, std::nullopt } } },
+        { "every stage, one second apart: the photo items are timed from the stage before",
+            [](QMActivityFeedTiming* t) {
+                t->setLaunchDate(launch);
+                t->setEntryAssociationInputLoaded(sinceLaunch(1));
+                t->setVisitsInputLoaded(sinceLaunch(2));
+                t->setCalendarInputLoaded(sinceLaunch(3));
+                t->setPhotoMomentsInputLoaded(sinceLaunch(4));
+                t->setPhotoAssetsLoaded(sinceLaunch(5));
+                t->setPhotoDataItemsCreated(sinceLaunch(6));
+                t->setReadyDate(sinceLaunch(7));
+            },
+            7,
+            { { "entryAssociationInput loaded", 1, std::nullopt }, { "visitsInput loaded", 2, std::nullopt },
+                { "calendarInput loaded", 3, std::nullopt }, { "photoMomentsInput loaded", 4, std::nullopt },
+                { "photo assets loaded", 5, std::nullopt }, { "photo dataItems created", 1, std::nullopt },
+                { "activity feed ready", 7, std::nullopt } } },
+        { "a missing stage is skipped: photo items measured from the latest earlier one; no ready date, no total",
+            [](QMActivityFeedTiming* t) {
+                t->setLaunchDate(launch);
+                t->setPhotoMomentsInputLoaded(sinceLaunch(3));
+                t->setPhotoDataItemsCreated(sinceLaunch(4.5));
+            },
+            0, { { "photoMomentsInput loaded", 3, std::nullopt }, { "photo dataItems created", 1.5, std::nullopt } } },
+        { "table order is kept for moments out of order; intervals may be negative",
+            [](QMActivityFeedTiming* t) {
+                t->setLaunchDate(launch);
+                t->setVisitsInputLoaded(sinceLaunch(5));
+                t->setCalendarInputLoaded(sinceLaunch(-1));
+                t->setPhotoDataItemsCreated(sinceLaunch(2));
+                t->setReadyDate(sinceLaunch(6));
+            },
+            6,
+            { { "visitsInput loaded", 5, std::nullopt }, { "calendarInput loaded", -1, std::nullopt },
+                { "photo dataItems created", 3, std::nullopt }, { "activity feed ready", 6, std::nullopt } } },
     };
 
     QMTestStore store;

@@ -40,11 +40,11 @@ TEST(QMEntryMetadataCallbackOperationTest, passes_the_recorded_error_and_runs_ev
         SCOPED_TRACE(c.what);
         std::optional<QMError> received;
         int calls = 0;
-        auto operation = QMEntryMetadataCallbackOperation::withErrorPassingCallback(
-            [&](const std::optional<QMError>& error) {
-                received = error;
-                ++calls;
-            });
+        auto operation
+            = QMEntryMetadataCallbackOperation::withErrorPassingCallback([&](const std::optional<QMError>& error) {
+                  received = error;
+                  ++calls;
+              });
         int hooks = 0;
         operation->addCompletionHook([&] { ++hooks; });
         operation->addCompletionHook([&] { hooks += 10; });

@@ -57,7 +57,8 @@ TEST(QMEntrySource, sources_are_equal_by_their_text_form)
     EXPECT_EQ(QMEntrySource(Type::None, QStringLiteral("a")).hash(), 0u);
     EXPECT_NE(QMEntrySource(Type::None, QStringLiteral("a")), QMEntrySource(Type::Visit, QStringLiteral("a")));
     EXPECT_NE(QMEntrySource(Type::Visit, QStringLiteral("a")), QMEntrySource(Type::Calendar, QStringLiteral("a")));
-    EXPECT_EQ(QMEntrySource(Type::Visit, QStringLiteral("a")).hash(), QMEntrySource(Type::Visit, QStringLiteral("a")).hash());
+    EXPECT_EQ(
+        QMEntrySource(Type::Visit, QStringLiteral("a")).hash(), QMEntrySource(Type::Visit, QStringLiteral("a")).hash());
     EXPECT_EQ(QMEntrySource::typeFromRawValue(7), Type::Instagram);
     EXPECT_EQ(QMEntrySource::typeFromRawValue(8), std::nullopt);
     EXPECT_EQ(QMEntrySource::typeFromRawValue(-1), std::nullopt);

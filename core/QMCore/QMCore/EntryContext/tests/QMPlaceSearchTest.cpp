@@ -24,11 +24,12 @@ QByteArray placeSearchResultsBody(const QList<std::pair<const char*, QMLocationC
 {
     QByteArray body = R"({"results": [)";
     for (qsizetype i = 0; i < places.size(); ++i) {
-        body += (i ? "," : "") + QStringLiteral(R"({"name": "%1", "address": "%1 Street", "latitude": %2, "longitude": %3})")
-                                     .arg(QString::fromLatin1(places[i].first))
-                                     .arg(places[i].second.latitude, 0, 'g', 12)
-                                     .arg(places[i].second.longitude, 0, 'g', 12)
-                                     .toUtf8();
+        body += (i ? "," : "")
+            + QStringLiteral(R"({"name": "%1", "address": "%1 Street", "latitude": %2, "longitude": %3})")
+                  .arg(QString::fromLatin1(places[i].first))
+                  .arg(places[i].second.latitude, 0, 'g', 12)
+                  .arg(places[i].second.longitude, 0, 'g', 12)
+                  .toUtf8();
     }
     return body + "]}";
 }
@@ -36,7 +37,8 @@ QByteArray placeSearchResultsBody(const QList<std::pair<const char*, QMLocationC
 TEST(QMPlaceSearchClient, requests_carry_the_text_and_region_as_query_items_only)
 {
     const QUrl base(QStringLiteral("https://places.test/ignored"));
-    const QUrl search = QMPlaceSearchClient::searchURL(base, QStringLiteral("Café & Bar/..?x=1"), kPlaceSearchCentre, 40233.6);
+    const QUrl search
+        = QMPlaceSearchClient::searchURL(base, QStringLiteral("Café & Bar/..?x=1"), kPlaceSearchCentre, 40233.6);
     EXPECT_EQ(search.path(), QStringLiteral("/places/search"));
     const QUrlQuery query(search);
     EXPECT_EQ(query.queryItemValue(QStringLiteral("q"), QUrl::FullyDecoded), QStringLiteral("Café & Bar/..?x=1"));
@@ -61,9 +63,9 @@ TEST(QMPlaceSearchClient, replies_give_results_empty_lists_or_failures)
         std::optional<int> results; // none: a failure
     } cases[] = {
         { "two places and one without a coordinate",
-          { 200, R"({"results": [{"name": "A", "latitude": 1, "longitude": 2}, {"name": "B"},
+            { 200, R"({"results": [{"name": "A", "latitude": 1, "longitude": 2}, {"name": "B"},
                                  {"address": "C St", "latitude": -3.5, "longitude": 170}]})" },
-          2 },
+            2 },
         { "empty", { 200, R"({"results": []})" }, 0 },
         { "out of range dropped", { 200, R"({"results": [{"latitude": 91, "longitude": 0}]})" }, 0 },
         { "malformed", { 200, R"({"results": [)" }, std::nullopt },
@@ -77,10 +79,11 @@ TEST(QMPlaceSearchClient, replies_give_results_empty_lists_or_failures)
         server.setHandler([&](const FakeHTTPRequest&) { return c.reply; });
         std::optional<QMResult<QList<QMPlaceSearchResult>>> answer;
         int calls = 0;
-        client.search(QStringLiteral("ab"), kPlaceSearchCentre, 1000, [&](const QMResult<QList<QMPlaceSearchResult>>& results) {
-            ++calls;
-            answer = results;
-        });
+        client.search(
+            QStringLiteral("ab"), kPlaceSearchCentre, 1000, [&](const QMResult<QList<QMPlaceSearchResult>>& results) {
+                ++calls;
+                answer = results;
+            });
         ASSERT_TRUE(fakeplaces::spinUntil([&] { return calls > 0; }));
         EXPECT_EQ(calls, 1);
         if (!c.results) {
@@ -91,10 +94,12 @@ TEST(QMPlaceSearchClient, replies_give_results_empty_lists_or_failures)
         EXPECT_EQ((*answer)->size(), *c.results);
     }
     server.setHandler([](const FakeHTTPRequest&) {
-        return FakeHTTPReply { 200, R"({"results": [{"name": "A", "address": "A St", "latitude": 1, "longitude": 2}]})" };
+        return FakeHTTPReply { 200,
+            R"({"results": [{"name": "A", "address": "A St", "latitude": 1, "longitude": 2}]})" };
     });
     std::optional<QList<QMPlaceSearchResult>> found;
-    client.nearby(kPlaceSearchCentre, 100, [&](const QMResult<QList<QMPlaceSearchResult>>& results) { found = *results; });
+    client.nearby(
+        kPlaceSearchCentre, 100, [&](const QMResult<QList<QMPlaceSearchResult>>& results) { found = *results; });
     ASSERT_TRUE(fakeplaces::spinUntil([&] { return found.has_value(); }));
     EXPECT_EQ(*found, (QList<QMPlaceSearchResult> { { "A", "A St", { 1, 2 } } }));
 }
@@ -120,10 +125,11 @@ TEST(QMPlaceSearchBriefcase, sections_follow_the_kinds_order_with_their_titles_a
     saved->setPlaceName(QStringLiteral("Name"));
     saved->setUserLabel(QStringLiteral("Home"));
     QMPlaceSearchFile inNearby = QMPlaceSearchSaved(saved);
-    const QMPlaceSearchFile venue = QMPlaceSearchMapKitResult({ "Kiosk", "Main St", kPlaceSearchCentre }, QMPlaceSearchFolder::nearbyVenues);
+    const QMPlaceSearchFile venue
+        = QMPlaceSearchMapKitResult({ "Kiosk", "Main St", kPlaceSearchCentre }, QMPlaceSearchFolder::nearbyVenues);
     briefcase.setFolders({ { QMPlaceSearchFolder::nearbySavedPlaces, { inNearby } },
-                           { QMPlaceSearchFolder::nearbyVenues, { venue, venue } },
-                           { QMPlaceSearchFolder::currentPlace, { QMPlaceSearchCurrent(nullptr) } } });
+        { QMPlaceSearchFolder::nearbyVenues, { venue, venue } },
+        { QMPlaceSearchFolder::currentPlace, { QMPlaceSearchCurrent(nullptr) } } });
     ASSERT_EQ(briefcase.sectionCount(), 3);
     EXPECT_EQ(briefcase.folderTypeForSection(0), QMPlaceSearchFolder::currentPlace);
     EXPECT_EQ(briefcase.folderTypeForSection(1), QMPlaceSearchFolder::nearbyVenues);
@@ -138,9 +144,12 @@ TEST(QMPlaceSearchBriefcase, sections_follow_the_kinds_order_with_their_titles_a
     EXPECT_TRUE(briefcase.itemForRow(0, 0).subtitle().isEmpty());
 
     QList<std::pair<bool, int>> calls;
-    briefcase.enumerateFiles([&](const QMPlaceSearchFile* file, int section) { calls.append({ file != nullptr, section }); });
-    EXPECT_EQ(calls, (QList<std::pair<bool, int>> { { false, 0 }, { true, 0 }, { false, 1 }, { true, 1 }, { true, 1 },
-                                                     { false, 2 }, { true, 2 } }));
+    briefcase.enumerateFiles([&](const QMPlaceSearchFile* file, int section) {
+        calls.append({ file != nullptr, section });
+    });
+    EXPECT_EQ(calls,
+        (QList<std::pair<bool, int>> {
+            { false, 0 }, { true, 0 }, { false, 1 }, { true, 1 }, { true, 1 }, { false, 2 }, { true, 2 } }));
     EXPECT_TRUE(briefcase.containsEssentiallySameLocation(venue.location));
     EXPECT_FALSE(QMPlaceSearchFolderFromRawValue(7).has_value());
     EXPECT_EQ(QMPlaceSearchFolderFromRawValue(6), QMPlaceSearchFolder::userLocation);
@@ -169,11 +178,12 @@ protected:
         server.setHandler([](const FakeHTTPRequest& request) {
             if (request.target.startsWith("/places/nearby"))
                 return FakeHTTPReply { 200, placeSearchResultsBody({ { "Kiosk", kPlaceSearchCentre } }) };
-            return FakeHTTPReply { 200, placeSearchResultsBody({ { "Far", placestest::offsetCoordinate(kPlaceSearchCentre, 900) },
-                                                       { "Near", placestest::offsetCoordinate(kPlaceSearchCentre, 90) } }) };
+            return FakeHTTPReply { 200,
+                placeSearchResultsBody({ { "Far", placestest::offsetCoordinate(kPlaceSearchCentre, 900) },
+                    { "Near", placestest::offsetCoordinate(kPlaceSearchCentre, 90) } }) };
         });
         squad = QMPlaceSearchSquad::create(store.mainContext(), std::make_shared<QMPlaceSearchClient>(server.baseURL()),
-                                           [this](QMLocationManager::LocationBlock block) { positionAnswer = block; });
+            [this](QMLocationManager::LocationBlock block) { positionAnswer = block; });
         squad->updateHandler = [this](QMPlaceSearchSquad&) { ++updates; };
     }
 
@@ -187,7 +197,8 @@ protected:
     QStringList titles(QMPlaceSearchFolder folder)
     {
         QStringList result;
-        for (const QMPlaceSearchFile& file : squad->briefcase().itemsOfType(folder).value_or(QList<QMPlaceSearchFile>()))
+        for (const QMPlaceSearchFile& file :
+            squad->briefcase().itemsOfType(folder).value_or(QList<QMPlaceSearchFile>()))
             result.append(file.title());
         return result;
     }
@@ -197,9 +208,12 @@ TEST_F(QMPlaceSearchSquadTest, a_position_starts_the_venue_search_and_text_resul
 {
     squad->activate();
     ASSERT_TRUE(positionAnswer);
-    positionAnswer(QMLocation::locationForCLLocation(QMLocationFix::withCoordinate(kPlaceSearchCentre.latitude, kPlaceSearchCentre.longitude)), true);
+    positionAnswer(QMLocation::locationForCLLocation(
+                       QMLocationFix::withCoordinate(kPlaceSearchCentre.latitude, kPlaceSearchCentre.longitude)),
+        true);
     EXPECT_TRUE(squad->haveCurrentLocation());
-    ASSERT_TRUE(fakeplaces::spinUntil([&] { return squad->briefcase().countForFolderType(QMPlaceSearchFolder::nearbyVenues) == 1; }));
+    ASSERT_TRUE(fakeplaces::spinUntil(
+        [&] { return squad->briefcase().countForFolderType(QMPlaceSearchFolder::nearbyVenues) == 1; }));
     EXPECT_EQ(titles(QMPlaceSearchFolder::nearbyVenues), QStringList { QStringLiteral("Kiosk") });
 
     squad->setSearchTerm(QStringLiteral(" b "));
@@ -210,8 +224,10 @@ TEST_F(QMPlaceSearchSquadTest, a_position_starts_the_venue_search_and_text_resul
 
     squad->setSearchTerm(QStringLiteral("bar"));
     squad->forceSearch();
-    ASSERT_TRUE(fakeplaces::spinUntil([&] { return squad->briefcase().countForFolderType(QMPlaceSearchFolder::searchedPlaces) == 2; }));
-    EXPECT_EQ(titles(QMPlaceSearchFolder::searchedPlaces), (QStringList { QStringLiteral("Near"), QStringLiteral("Far") }));
+    ASSERT_TRUE(fakeplaces::spinUntil(
+        [&] { return squad->briefcase().countForFolderType(QMPlaceSearchFolder::searchedPlaces) == 2; }));
+    EXPECT_EQ(
+        titles(QMPlaceSearchFolder::searchedPlaces), (QStringList { QStringLiteral("Near"), QStringLiteral("Far") }));
     const QUrlQuery sent(QUrl(QString::fromUtf8(targets().last())));
     EXPECT_EQ(sent.queryItemValue(QStringLiteral("q")), QStringLiteral("bar"));
     EXPECT_DOUBLE_EQ(sent.queryItemValue(QStringLiteral("span")).toDouble(), 40233.6);
@@ -229,7 +245,8 @@ TEST_F(QMPlaceSearchSquadTest, a_selection_searches_at_once_and_lists_the_place_
     squad->setCurrentDate(arrival);
     squad->setSearchTerm(QStringLiteral("bar"));
 
-    QMDetachedObject chosen = QMLocation::locationForCLLocation(QMLocationFix::withCoordinate(kPlaceSearchCentre.latitude, kPlaceSearchCentre.longitude));
+    QMDetachedObject chosen = QMLocation::locationForCLLocation(
+        QMLocationFix::withCoordinate(kPlaceSearchCentre.latitude, kPlaceSearchCentre.longitude));
     squad->setSelectedLocation(static_cast<QMLocation*>(chosen.get()));
     EXPECT_NE(squad->selectedLocation(), chosen.get()) << "kept as a copy";
     ASSERT_TRUE(squad->currentPlace().has_value());
@@ -237,11 +254,13 @@ TEST_F(QMPlaceSearchSquadTest, a_selection_searches_at_once_and_lists_the_place_
     const auto history = squad->briefcase().itemsOfType(QMPlaceSearchFolder::locationHistory);
     ASSERT_TRUE(history.has_value());
     EXPECT_DOUBLE_EQ(history->first().duration, 1800);
-    ASSERT_TRUE(fakeplaces::spinUntil([&] { return squad->briefcase().countForFolderType(QMPlaceSearchFolder::searchedPlaces) == 2; }));
+    ASSERT_TRUE(fakeplaces::spinUntil(
+        [&] { return squad->briefcase().countForFolderType(QMPlaceSearchFolder::searchedPlaces) == 2; }));
 
     // The same place again (within 5 m) searches nothing new.
     const qsizetype sent = server.requests().size();
-    QMDetachedObject again = QMLocation::locationForCLLocation(QMLocationFix::withCoordinate(kPlaceSearchCentre.latitude + 0.00001, kPlaceSearchCentre.longitude));
+    QMDetachedObject again = QMLocation::locationForCLLocation(
+        QMLocationFix::withCoordinate(kPlaceSearchCentre.latitude + 0.00001, kPlaceSearchCentre.longitude));
     squad->setSelectedLocation(static_cast<QMLocation*>(again.get()));
     EXPECT_EQ(server.requests().size(), sent);
     EXPECT_EQ(squad->briefcase().countForFolderType(QMPlaceSearchFolder::currentPlace), 1);

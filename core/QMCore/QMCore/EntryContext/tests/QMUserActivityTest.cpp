@@ -14,7 +14,7 @@ namespace {
 TEST(QMActivityConstants, eight_names_in_order_and_stationary_for_any_other)
 {
     EXPECT_EQ(QMActivityConstants::activityStates(),
-              (QStringList{ "Stationary", "Walking", "Running", "Biking", "Eating", "Automotive", "Flying", "Train" }));
+        (QStringList { "Stationary", "Walking", "Running", "Biking", "Eating", "Automotive", "Flying", "Train" }));
     for (const QString& name : QMActivityConstants::activityStates())
         EXPECT_EQ(QMActivityConstants::localizedActivityNameForActivity(name), name) << "the English name is its key";
     const QString stationary = QMActivityConstants::localizedActivityNameForActivity(QStringLiteral("Stationary"));
@@ -37,7 +37,8 @@ TEST_F(QMUserActivityTest, made_by_name_with_or_without_steps)
     EXPECT_FALSE(walking->stepCount().has_value());
     QMUserActivity* counted = QMUserActivity::userActivityWithActivityName(QStringLiteral("Biking"), 1200, context());
     EXPECT_EQ(counted->stepCount(), 1200);
-    QMUserActivity* none = QMUserActivity::userActivityWithActivityName(QStringLiteral("Biking"), std::nullopt, context());
+    QMUserActivity* none
+        = QMUserActivity::userActivityWithActivityName(QStringLiteral("Biking"), std::nullopt, context());
     EXPECT_FALSE(none->stepCount().has_value());
 }
 
@@ -50,7 +51,7 @@ TEST_F(QMUserActivityTest, identity_and_json_table)
     activity->setEntry(entry);
     EXPECT_EQ(activity->globalIdentifier(), QStringLiteral("E7-activity"));
     const QMJSONProps props = activity->jsonProps();
-    EXPECT_EQ(props.keys(), (QList<QString>{ "activityName", "stepCount" }));
+    EXPECT_EQ(props.keys(), (QList<QString> { "activityName", "stepCount" }));
     EXPECT_FALSE(props.contains(QStringLiteral("ignoreStepCount")));
 }
 

@@ -68,13 +68,19 @@ TEST(QMVisitData, test_documents_read_whole_or_not_at_all)
         { "two records", R"([
             {"arrivalDate": "2021-06-01T08:30:00Z", "departureDate": null, "timestamp": "2021-06-01T08:30:00Z",
              "latitude": 47.1, "longitude": 8.2, "horizontalAccuracy": 10},
-            {"timestamp": "2021-06-01T09:00:00Z", "latitude": 0, "longitude": 0, "horizontalAccuracy": 0}])", 2 },
+            {"timestamp": "2021-06-01T09:00:00Z", "latitude": 0, "longitude": 0, "horizontalAccuracy": 0}])",
+            2 },
         { "one lacks its timestamp", R"([
             {"timestamp": "2021-06-01T09:00:00Z", "latitude": 0, "longitude": 0, "horizontalAccuracy": 0},
-            {"latitude": 0, "longitude": 0, "horizontalAccuracy": 0}])", 0 },
-        { "a number as text", R"([{"timestamp": "2021-06-01T09:00:00Z", "latitude": "0", "longitude": 0, "horizontalAccuracy": 0}])", 0 },
-        { "a date that does not read", R"([{"arrivalDate": "June", "timestamp": "2021-06-01T09:00:00Z", "latitude": 0, "longitude": 0, "horizontalAccuracy": 0}])", 0 },
-        { "a single object", R"({"timestamp": "2021-06-01T09:00:00Z", "latitude": 0, "longitude": 0, "horizontalAccuracy": 0})", 0 },
+            {"latitude": 0, "longitude": 0, "horizontalAccuracy": 0}])",
+            0 },
+        { "a number as text",
+            R"([{"timestamp": "2021-06-01T09:00:00Z", "latitude": "0", "longitude": 0, "horizontalAccuracy": 0}])", 0 },
+        { "a date that does not read",
+            R"([{"arrivalDate": "June", "timestamp": "2021-06-01T09:00:00Z", "latitude": 0, "longitude": 0, "horizontalAccuracy": 0}])",
+            0 },
+        { "a single object",
+            R"({"timestamp": "2021-06-01T09:00:00Z", "latitude": 0, "longitude": 0, "horizontalAccuracy": 0})", 0 },
         { "not JSON", "[", 0 },
     };
     for (const auto& c : cases) {

@@ -28,7 +28,7 @@ protected:
     void SetUp() override { processor.setClock(clock); }
 
     QMVisit* storedVisit(const QString& uuid, const QString& device, const QDateTime& arrival,
-                         const std::optional<QDateTime>& departure = std::nullopt)
+        const std::optional<QDateTime>& departure = std::nullopt)
     {
         QMVisit* visit = QMVisit::insertInManagedObjectContext(&store.mainContext());
         visit->setUuid(uuid);
@@ -130,7 +130,8 @@ TEST_F(QMVisitProcessorTest, open_visits_of_this_device_that_arrived_earlier_are
     const QString here = QMDevice::currentDeviceIdentifier();
     QMVisit* first = storedVisit(QStringLiteral("first"), here, kProcessorArrival.addSecs(-7200));
     QMVisit* second = storedVisit(QStringLiteral("second"), here, kProcessorArrival.addSecs(-3600));
-    QMVisit* elsewhere = storedVisit(QStringLiteral("elsewhere"), QStringLiteral("tablet"), kProcessorArrival.addSecs(-3600));
+    QMVisit* elsewhere
+        = storedVisit(QStringLiteral("elsewhere"), QStringLiteral("tablet"), kProcessorArrival.addSecs(-3600));
     QMVisit* later = storedVisit(QStringLiteral("later"), here, kProcessorArrival.addSecs(3600));
 
     QMVisit* visit = record(QMVisitData(kProcessorArrival, std::nullopt, kProcessorHome, 5));
@@ -164,7 +165,8 @@ TEST_F(QMVisitProcessorTest, the_visit_takes_the_geocoded_place_before_its_recor
     fakeplaces::ScriptedDetailsLookup lookup { QStringLiteral("Found") };
     QMVisit* visit = record(QMVisitData(kProcessorArrival, kProcessorArrival.addSecs(600), kProcessorHome, 5));
     ASSERT_NE(visit, nullptr);
-    ASSERT_TRUE(fakeplaces::spinUntil([&] { return visit->storedLocation() && visit->storedLocation()->hasDetails(); }));
+    ASSERT_TRUE(
+        fakeplaces::spinUntil([&] { return visit->storedLocation() && visit->storedLocation()->hasDetails(); }));
     EXPECT_EQ(visit->storedLocation()->placeName(), QStringLiteral("Found"));
     EXPECT_EQ(lookup.askedCount(), 1);
 }
@@ -175,8 +177,9 @@ TEST_F(QMVisitProcessorTest, a_lookup_that_never_answers_times_out_and_the_queue
     lookup.silent = true;
     std::atomic<int> completed { 0 };
     for (int i = 0; i < 2; ++i)
-        ASSERT_TRUE(processor.recordVisitData(QMVisitData(kProcessorArrival.addSecs(i * 3600), std::nullopt, kProcessorHome, 5),
-                                              [&](QMVisit*, const std::optional<QMError>&) { ++completed; }));
+        ASSERT_TRUE(
+            processor.recordVisitData(QMVisitData(kProcessorArrival.addSecs(i * 3600), std::nullopt, kProcessorHome, 5),
+                [&](QMVisit*, const std::optional<QMError>&) { ++completed; }));
     ASSERT_TRUE(fakeplaces::spinUntil([&] { return lookup.askedCount() == 1; }));
     // The time-out runs inside advance(), so nothing can have finished
     // before the limit; the second lookup waits behind the first.
@@ -202,10 +205,10 @@ TEST_F(QMVisitProcessorTest, recording_a_list_calls_back_once_after_every_record
     } cases[] = {
         { "empty", {}, 0 },
         { "three and one without dates",
-          { QMVisitData(kProcessorArrival, std::nullopt, kProcessorHome, 1), QMVisitData(),
-            QMVisitData(kProcessorArrival.addSecs(3600), std::nullopt, kProcessorHome, 1),
-            QMVisitData(std::nullopt, kProcessorArrival.addSecs(9000), kProcessorHome, 1) },
-          3 },
+            { QMVisitData(kProcessorArrival, std::nullopt, kProcessorHome, 1), QMVisitData(),
+                QMVisitData(kProcessorArrival.addSecs(3600), std::nullopt, kProcessorHome, 1),
+                QMVisitData(std::nullopt, kProcessorArrival.addSecs(9000), kProcessorHome, 1) },
+            3 },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -17,7 +17,7 @@ protected:
 
     // Hours from the base date; no departure for an open visit.
     QMVisit* visit(const QString& name, std::optional<double> arrivalHours, std::optional<double> departureHours,
-                   const QString& device = QMDevice::currentDeviceIdentifier(), double timestampHours = 0)
+        const QString& device = QMDevice::currentDeviceIdentifier(), double timestampHours = 0)
     {
         QMVisit* visit = QMVisit::insertInManagedObjectContext(&context());
         visit->setUuid(name);
@@ -55,9 +55,9 @@ TEST_F(QMVisitQueriesTest, visits_happening_prefer_closed_stays_then_the_earlies
     early->setDepartureDate(kOpenEnded);
     QMTestStore::save(context());
     EXPECT_EQ(sortedNames(QMVisit::visitsHappeningDuringDate(kBase, &context())),
-              (QStringList { QStringLiteral("closed-a"), QStringLiteral("closed-b") }));
+        (QStringList { QStringLiteral("closed-a"), QStringLiteral("closed-b") }));
     EXPECT_EQ(names(QMVisit::visitsHappeningDuringDate(kBase.addSecs(3 * 3600), &context())),
-              (QStringList { QStringLiteral("open-early") }));
+        (QStringList { QStringLiteral("open-early") }));
     EXPECT_TRUE(QMVisit::visitsHappeningDuringDate(kBase.addSecs(-10 * 3600), &context()).isEmpty());
 }
 
@@ -71,7 +71,7 @@ TEST_F(QMVisitQueriesTest, visits_between_take_arrivals_or_departures_inside_and
     const QDateTime start = kBase;
     const QDateTime end = kBase.addSecs(2 * 3600);
     EXPECT_EQ(sortedNames(QMVisit::visitsBetween(start, end, 0, &context())),
-              (QStringList { QStringLiteral("arrives-inside"), QStringLiteral("departs-inside") }));
+        (QStringList { QStringLiteral("arrives-inside"), QStringLiteral("departs-inside") }));
     EXPECT_EQ(QMVisit::visitsBetween(start, end, 1, &context()).size(), 1);
     EXPECT_EQ(QMVisit::visitsBetween(start, end, -1, &context()).size(), 2);
 }
@@ -89,7 +89,7 @@ TEST_F(QMVisitQueriesTest, device_queries_latest_and_earliest)
     EXPECT_EQ(QMVisit::countOfVisits(std::nullopt, &context()), 5);
     EXPECT_EQ(QMVisit::visitsWithDeviceID(QStringLiteral("tablet"), &context()).size(), 2);
     EXPECT_EQ(names(QMVisit::latestVisits(&context(), 2)),
-              (QStringList { QStringLiteral("phone-open"), QStringLiteral("phone-new") }));
+        (QStringList { QStringLiteral("phone-open"), QStringLiteral("phone-new") }));
     EXPECT_EQ(QMVisit::latestVisit(&context())->uuid(), QStringLiteral("phone-open"));
     EXPECT_EQ(QMVisit::latestTerminatedVisit(QStringLiteral("phone"), &context())->uuid(), QStringLiteral("phone-new"));
     // Without a device: the latest departure of any device.

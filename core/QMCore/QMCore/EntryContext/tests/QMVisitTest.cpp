@@ -23,8 +23,8 @@ protected:
         device->setIncludeInActivityFeed(inFeed);
     }
     // Arrival and departure in hours from noon; no departure for an open visit.
-    QMVisit* visit(const QString& name, const QString& deviceID, double arrivalHours,
-                   std::optional<double> departureHours)
+    QMVisit* visit(
+        const QString& name, const QString& deviceID, double arrivalHours, std::optional<double> departureHours)
     {
         QMVisit* visit = QMVisit::insertInManagedObjectContext(&context());
         visit->setUuid(name);
@@ -62,7 +62,7 @@ TEST_F(QMVisitTest, overlapping_visits_are_the_containing_ones_then_the_open_one
     QMTestStore::save(context());
 
     EXPECT_EQ(names(entry->overlappingVisits()),
-              (QStringList{QStringLiteral("earlier-arrival"), QStringLiteral("later-arrival"), QStringLiteral("open")}));
+        (QStringList { QStringLiteral("earlier-arrival"), QStringLiteral("later-arrival"), QStringLiteral("open") }));
 }
 
 TEST_F(QMVisitTest, open_visit_is_the_latest_open_one_before_the_date)

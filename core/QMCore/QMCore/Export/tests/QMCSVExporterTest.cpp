@@ -189,7 +189,7 @@ TEST_F(CSVExport, each_row_lists_its_own_entrys_media_across_the_read_batches)
     const QDateTime start = utc("2020-01-01T08:00:00");
     for (int index = 0; index < kEntries; ++index) {
         QMEntry* made = entry(diary, QUuid::createUuid().toString(QUuid::Id128).toUpper(), "2020-01-01T08:00:00",
-                              QStringLiteral("Day %1").arg(index));
+            QStringLiteral("Day %1").arg(index));
         made->setCreationDate(start.addSecs(qint64(index) * 3600));
         for (int m = 0; m < mediaAt.value(index); ++m) {
             QMAudio* audio = QMAudio::insertInManagedObjectContext(&context());

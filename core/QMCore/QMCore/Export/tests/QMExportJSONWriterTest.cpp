@@ -13,14 +13,17 @@ TEST(QMExportJSONWriterTest, pretty_form_byte_for_byte)
         QVariant value;
         const char* expected;
     } cases[] = {
-        { "flat object", QVariantMap { { QStringLiteral("version"), QStringLiteral("1.0") } }, "{\n  \"version\" : \"1.0\"\n}" },
+        { "flat object", QVariantMap { { QStringLiteral("version"), QStringLiteral("1.0") } },
+            "{\n  \"version\" : \"1.0\"\n}" },
         { "nested, sorted keys",
-          QVariantMap { { QStringLiteral("b"), QVariantList { 1, true } },
-                        { QStringLiteral("a"), QVariantMap { { QStringLiteral("x"), 2.5 } } } },
-          "{\n  \"a\" : {\n    \"x\" : 2.5\n  },\n  \"b\" : [\n    1,\n    true\n  ]\n}" },
-        { "escapes", QVariantMap { { QStringLiteral("t"), QStringLiteral("a\"b\\c\nd") } }, "{\n  \"t\" : \"a\\\"b\\\\c\\nd\"\n}" },
-        { "empty containers", QVariantMap { { QStringLiteral("l"), QVariantList {} }, { QStringLiteral("m"), QVariantMap {} } },
-          "{\n  \"l\" : [],\n  \"m\" : {}\n}" },
+            QVariantMap { { QStringLiteral("b"), QVariantList { 1, true } },
+                { QStringLiteral("a"), QVariantMap { { QStringLiteral("x"), 2.5 } } } },
+            "{\n  \"a\" : {\n    \"x\" : 2.5\n  },\n  \"b\" : [\n    1,\n    true\n  ]\n}" },
+        { "escapes", QVariantMap { { QStringLiteral("t"), QStringLiteral("a\"b\\c\nd") } },
+            "{\n  \"t\" : \"a\\\"b\\\\c\\nd\"\n}" },
+        { "empty containers",
+            QVariantMap { { QStringLiteral("l"), QVariantList {} }, { QStringLiteral("m"), QVariantMap {} } },
+            "{\n  \"l\" : [],\n  \"m\" : {}\n}" },
     };
     for (const auto& row : cases) {
         SCOPED_TRACE(row.name);
@@ -32,8 +35,9 @@ TEST(QMExportJSONWriterTest, pretty_form_byte_for_byte)
 
 TEST(QMExportJSONWriterTest, values_json_cannot_carry_are_refused)
 {
-    for (const QVariant& value : { QVariant(QVariantMap { { QStringLiteral("n"), std::numeric_limits<double>::infinity() } }),
-                                   QVariant(QVariantMap { { QStringLiteral("d"), QDateTime::currentDateTimeUtc() } }) }) {
+    for (const QVariant& value :
+        { QVariant(QVariantMap { { QStringLiteral("n"), std::numeric_limits<double>::infinity() } }),
+            QVariant(QVariantMap { { QStringLiteral("d"), QDateTime::currentDateTimeUtc() } }) }) {
         const QMResult<QByteArray> text = QMExportPrettyJSON(value);
         EXPECT_FALSE(text.ok());
     }

@@ -90,7 +90,8 @@ inline ExportRun waitFor(const std::function<void(std::function<void(bool, QUrl)
 
 inline ExportRun exportZip(const std::shared_ptr<QMExporter>& exporter, const QString& path)
 {
-    return waitFor([&](auto done) { exporter->exportToZipFile(QUrl::fromLocalFile(path), [done](bool ok) { done(ok, {}); }); });
+    return waitFor(
+        [&](auto done) { exporter->exportToZipFile(QUrl::fromLocalFile(path), [done](bool ok) { done(ok, {}); }); });
 }
 
 inline ExportRun exportSingleFile(const std::shared_ptr<QMExporter>& exporter, const QString& path)
@@ -101,12 +102,14 @@ inline ExportRun exportSingleFile(const std::shared_ptr<QMExporter>& exporter, c
 
 inline ExportRun exportFolder(const std::shared_ptr<QMExporter>& exporter)
 {
-    return waitFor([&](auto done) { exporter->exportToTemporaryFolder([done](bool ok, const QUrl& url) { done(ok, url); }); });
+    return waitFor(
+        [&](auto done) { exporter->exportToTemporaryFolder([done](bool ok, const QUrl& url) { done(ok, url); }); });
 }
 
 class ExportStoreTest : public ::testing::Test {
 protected:
-    ExportStoreTest() : scratch(testsupport::makeScratchDirectory(QStringLiteral("export")))
+    ExportStoreTest()
+        : scratch(testsupport::makeScratchDirectory(QStringLiteral("export")))
     {
         if (!QMPrefs::sharedPrefs()) {
             QMResult<std::shared_ptr<QMPrefs>> prefs = QMPrefs::createForTesting();
@@ -151,12 +154,13 @@ protected:
         work->setWantsEncryptionValue(true);
         trash = QMJournal::trashJournalInContext(context());
 
-        QMEntry* first = entry(personal, kPersonalFirstUUID, "2021-03-04T05:06:07.890", QStringLiteral("Dinner in Lyon"));
+        QMEntry* first
+            = entry(personal, kPersonalFirstUUID, "2021-03-04T05:06:07.890", QStringLiteral("Dinner in Lyon"));
         first->setRichTextJSON(QStringLiteral(
             R"({"contents":[{"text":"Dinner in Lyon\n"}],"meta":{"created":{"platform":"com.fernwright.quillmark.linux","version":1},"small-lines-removed":true,"version":1}})"));
         first->setStarredValue(true);
         first->setTags({ QMTag::tagWithName(QStringLiteral("travel"), context()),
-                         QMTag::tagWithName(QStringLiteral("food"), context()) });
+            QMTag::tagWithName(QStringLiteral("food"), context()) });
         QMLocation* place = QMLocation::insertInManagedObjectContext(&context());
         place->setPlaceName(QStringLiteral("Bouchon"));
         place->setLocalityName(QStringLiteral("Lyon"));

@@ -111,8 +111,8 @@ TEST_F(QMExporterReplaceTest, a_process_killed_in_the_middle_of_an_export_leaves
     ASSERT_TRUE(child.finished);
     ASSERT_EQ(child.exitCode, -1) << "the child was to be killed midway:\n" << child.output.toStdString();
 
-    EXPECT_TRUE(readFile(target) == earlier) << "the earlier export was written over: "
-                                             << readFile(target).left(80).constData();
+    EXPECT_TRUE(readFile(target) == earlier)
+        << "the earlier export was written over: " << readFile(target).left(80).constData();
     EXPECT_EQ(testsupport::filePermissions(target), mode_t(0640));
     // What the killed export had written sits in its own file beside it.
     const QStringList left = besides(scratch, QStringLiteral("Journal.txt"));
@@ -137,7 +137,8 @@ TEST_F(QMExporterReplaceTest, an_export_replaces_the_earlier_one_whole_and_only_
     };
     for (const auto& row : cases) {
         SCOPED_TRACE(row.name);
-        const QString name = row.delivery == Delivery::zipArchive ? QStringLiteral("entries.zip") : QStringLiteral("entries.txt");
+        const QString name
+            = row.delivery == Delivery::zipArchive ? QStringLiteral("entries.zip") : QStringLiteral("entries.txt");
         const QString target = scratchPath(name);
         const QByteArray earlier = earlierExport();
         ASSERT_TRUE(platform::AtomicFile::write(target, earlier).ok());
@@ -154,8 +155,8 @@ TEST_F(QMExporterReplaceTest, an_export_replaces_the_earlier_one_whole_and_only_
             return row.renameRefusal;
         } });
         auto exporter = std::make_shared<QMPlainTextExporter>(allEntryIDs());
-        const ExportRun run = row.delivery == Delivery::zipArchive ? exportZip(exporter, target)
-                                                                   : exportSingleFile(exporter, target);
+        const ExportRun run
+            = row.delivery == Delivery::zipArchive ? exportZip(exporter, target) : exportSingleFile(exporter, target);
         platform::AtomicFile::setHooks({});
         ASSERT_TRUE(run.finished);
 

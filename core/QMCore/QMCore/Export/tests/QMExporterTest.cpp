@@ -27,14 +27,19 @@ class QMExporterTest : public ExportStoreTest { };
 class FailingStreamExporter : public QMJSONExporter {
 public:
     FailingStreamExporter(const QList<platform::ManagedObjectID>& ids, qint64 budget)
-        : QMJSONExporter(ids), m_budget(std::make_shared<qint64>(budget))
+        : QMJSONExporter(ids)
+        , m_budget(std::make_shared<qint64>(budget))
     {
     }
 
 protected:
     class Stream : public QMExportFileOutputStream {
     public:
-        Stream(const QString& path, std::shared_ptr<qint64> budget) : QMExportFileOutputStream(path), m_budget(budget) {}
+        Stream(const QString& path, std::shared_ptr<qint64> budget)
+            : QMExportFileOutputStream(path)
+            , m_budget(budget)
+        {
+        }
 
     protected:
         QMResult<qint64> writeDevice(const QByteArray& bytes) override
@@ -98,8 +103,12 @@ TEST_F(QMExporterTest, file_names_follow_journal_names_in_order_of_first_entries
         QMJournal* journal;
         const char* date;
     } entries[] = {
-        { workA, "2020-01-01T00:00:00" }, { workB, "2020-01-02T00:00:00" }, { escaped, "2020-01-03T00:00:00" },
-        { unnamed, "2020-01-04T00:00:00" }, { nullptr, "2020-01-05T00:00:00" }, { trashJournal, "2020-01-06T00:00:00" },
+        { workA, "2020-01-01T00:00:00" },
+        { workB, "2020-01-02T00:00:00" },
+        { escaped, "2020-01-03T00:00:00" },
+        { unnamed, "2020-01-04T00:00:00" },
+        { nullptr, "2020-01-05T00:00:00" },
+        { trashJournal, "2020-01-06T00:00:00" },
         { workA, "2020-01-07T00:00:00" },
     };
     int n = 0;
@@ -112,8 +121,12 @@ TEST_F(QMExporterTest, file_names_follow_journal_names_in_order_of_first_entries
     const ExportRun run = exportFolder(exporter);
     ASSERT_TRUE(run.success);
     const QStringList expected {
-        QStringLiteral("Work.json"),    QStringLiteral("Work-2.json"),   QStringLiteral("A%2FB%25.json"),
-        QStringLiteral("Journal.json"), QStringLiteral("Journal-2.json"), QStringLiteral("Exported Trash.json"),
+        QStringLiteral("Work.json"),
+        QStringLiteral("Work-2.json"),
+        QStringLiteral("A%2FB%25.json"),
+        QStringLiteral("Journal.json"),
+        QStringLiteral("Journal-2.json"),
+        QStringLiteral("Exported Trash.json"),
     };
     EXPECT_EQ(exporter->journalFilesCreated(), expected);
     QStringList sorted = expected;
@@ -139,16 +152,17 @@ TEST_F(QMExporterTest, temporary_folder_holds_documents_and_linked_media_in_the_
     const QString folder = run.folder.toLocalFile();
     EXPECT_EQ(run.folder, exporter->stagingDirectoryURL());
     const QString photoPath = QStringLiteral("photos/") + md5(kPhotoBytes) + QStringLiteral(".jpeg");
-    EXPECT_EQ(filesBelow(folder), QStringList({ QStringLiteral("Journal.json"),
-                                                QStringLiteral("audios/") + md5(kAudioBytes) + QStringLiteral(".m4a"),
-                                                photoPath }));
+    EXPECT_EQ(filesBelow(folder),
+        QStringList({ QStringLiteral("Journal.json"),
+            QStringLiteral("audios/") + md5(kAudioBytes) + QStringLiteral(".m4a"), photoPath }));
     // Hard-linked, not copied: the stored file itself.
-    struct stat linked {}, stored {};
+    struct stat linked {
+    }, stored {};
     ASSERT_EQ(::stat(QFile::encodeName(QDir(folder).filePath(photoPath)).constData(), &linked), 0);
     ASSERT_EQ(::stat(QFile::encodeName(photo->dataURL().toLocalFile()).constData(), &stored), 0);
     EXPECT_EQ(linked.st_ino, stored.st_ino);
     // Plain text of encrypted journals: owner-only, under the private root.
-    struct stat info {};
+    struct stat info { };
     ASSERT_EQ(::stat(QFile::encodeName(folder).constData(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0700u);
     const QMResult<QString> root = platform::TemporaryFiles::root();
@@ -214,11 +228,11 @@ TEST_F(QMExporterTest, missing_media_files_fall_back_to_thumbnails_for_photos_on
     const QString unpacked = scratchPath(QStringLiteral("unpacked"));
     ASSERT_TRUE(unzipFileAtPath(zip, unpacked).ok());
     EXPECT_EQ(filesBelow(unpacked),
-              QStringList({ QStringLiteral("Journal.json"),
-                            QStringLiteral("photos/") + QFileInfo(thumbnail->dataURL().toLocalFile()).fileName() }));
-    EXPECT_EQ(readFile(QDir(unpacked).filePath(QStringLiteral("photos/")
-                                               + QFileInfo(thumbnail->dataURL().toLocalFile()).fileName())),
-              jpeg);
+        QStringList({ QStringLiteral("Journal.json"),
+            QStringLiteral("photos/") + QFileInfo(thumbnail->dataURL().toLocalFile()).fileName() }));
+    EXPECT_EQ(readFile(QDir(unpacked).filePath(
+                  QStringLiteral("photos/") + QFileInfo(thumbnail->dataURL().toLocalFile()).fileName())),
+        jpeg);
 }
 
 TEST_F(QMExporterTest, media_paths_by_kind_and_a_kind_without_folder_at_the_top)
@@ -234,7 +248,8 @@ TEST_F(QMExporterTest, media_paths_by_kind_and_a_kind_without_folder_at_the_top)
 
     const QMResult<QUrl> top = exporter.stagingURL(QStringLiteral("/file.bin"));
     ASSERT_TRUE(top.ok());
-    EXPECT_EQ(top->toLocalFile(), QDir(exporter.stagingDirectoryURL().toLocalFile()).filePath(QStringLiteral("file.bin")));
+    EXPECT_EQ(
+        top->toLocalFile(), QDir(exporter.stagingDirectoryURL().toLocalFile()).filePath(QStringLiteral("file.bin")));
     for (const char* refused : { "../outside", "photos/../../x", "." }) {
         SCOPED_TRACE(refused);
         EXPECT_FALSE(exporter.stagingURL(QString::fromLatin1(refused)).ok());
@@ -312,7 +327,8 @@ TEST_F(QMExporterTest, an_export_that_cannot_write_an_entry_fails)
         ASSERT_TRUE(run.finished);
         EXPECT_FALSE(run.success);
         ASSERT_TRUE(exporter->error().has_value());
-        EXPECT_TRUE(exporter->error()->is(QMExporterErrorDomain, int(row.code))) << exporter->error()->description().toStdString();
+        EXPECT_TRUE(exporter->error()->is(QMExporterErrorDomain, int(row.code)))
+            << exporter->error()->description().toStdString();
         EXPECT_FALSE(QFileInfo::exists(zip));
         EXPECT_FALSE(QFileInfo::exists(exporter->stagingDirectoryURL().toLocalFile()));
 

@@ -25,10 +25,11 @@ TEST(QMHTMLSanitizer, hostile_markup_is_removed_and_harmless_markup_kept)
         { "javascript link split by a tab", "<a href='java\tscript:alert(1)'>x</a>", "<a>x</a>" },
         { "data link", "<a href='data:text/html,<b>'>x</a>", "<a>x</a>" },
         { "web link", "<a href='https://example.com/?a=1&amp;b=2'>x</a>",
-          "<a href=\"https://example.com/?a=1&amp;b=2\" rel=\"noopener noreferrer\">x</a>" },
-        { "mail link", "<a href=mailto:me@example.com>m</a>", "<a href=\"mailto:me@example.com\" rel=\"noopener noreferrer\">m</a>" },
+            "<a href=\"https://example.com/?a=1&amp;b=2\" rel=\"noopener noreferrer\">x</a>" },
+        { "mail link", "<a href=mailto:me@example.com>m</a>",
+            "<a href=\"mailto:me@example.com\" rel=\"noopener noreferrer\">m</a>" },
         { "image from the web", "<img src='https://example.com/a.png' alt='A \"quote\"' onerror='x()'>",
-          "<img src=\"https://example.com/a.png\" alt=\"A &quot;quote&quot;\">" },
+            "<img src=\"https://example.com/a.png\" alt=\"A &quot;quote&quot;\">" },
         { "image from a file", "<img src='file:///etc/passwd'>", "<img>" },
         { "check box kept", "<input type='checkbox' checked onchange='x()'>", "<input type=\"checkbox\" checked>" },
         { "text field dropped", "<input type='text' value='x'>", "" },
@@ -38,7 +39,7 @@ TEST(QMHTMLSanitizer, hostile_markup_is_removed_and_harmless_markup_kept)
         { "left open", "<ul><li>one", "<ul><li>one</li></ul>" },
         { "unfinished tag", "ok<img src='x", "ok" },
         { "attribute quote breakout", "<span class='a\"onmouseover=\"x()'>t</span>",
-          "<span class=\"a&quot;onmouseover=&quot;x()\">t</span>" },
+            "<span class=\"a&quot;onmouseover=&quot;x()\">t</span>" },
         { "direction only from its words", "<p dir='rtl'>a</p><p dir='x'>b</p>", "<p dir=\"rtl\">a</p><p>b</p>" },
         { "svg with a handler inside", "<svg><g onload='x()'><script>y</script></g></svg>after", "after" },
     };
@@ -51,8 +52,10 @@ TEST(QMHTMLSanitizer, rendered_markdown_passes_unchanged)
     const QString html = QStringLiteral(
         "<h1>Title</h1>\n<p>Some <strong>bold</strong>, <em>it</em> and <code>a &lt; b</code>.<br>\nNext</p>\n"
         "<ul>\n<li>one</li>\n</ul>\n<ol start=\"3\">\n<li>three</li>\n</ol>\n<blockquote>\n<p>q</p>\n</blockquote>\n"
-        "<pre><code class=\"language-cpp\">int x;\n</code></pre>\n<hr>\n<table>\n<thead>\n<tr>\n<th align=\"left\">h</th>\n"
-        "</tr>\n</thead>\n<tbody>\n<tr>\n<td>d</td>\n</tr>\n</tbody>\n</table>\n<span class=\"emoji\">\xF0\x9F\x98\x80</span>");
+        "<pre><code class=\"language-cpp\">int x;\n</code></pre>\n<hr>\n<table>\n<thead>\n<tr>\n<th "
+        "align=\"left\">h</th>\n"
+        "</tr>\n</thead>\n<tbody>\n<tr>\n<td>d</td>\n</tr>\n</tbody>\n</table>\n<span "
+        "class=\"emoji\">\xF0\x9F\x98\x80</span>");
     EXPECT_EQ(QMHTMLSanitizer::sanitize(html), html);
 }
 
@@ -99,13 +102,14 @@ TEST(QMHTMLSanitizer, task_boxes_keep_their_task_only_for_the_entry_being_cleane
         { "a box naming another entry", box.arg("E2"), QStringLiteral("E1"), bare },
         { "no entry", box.arg("E1"), QString(), bare },
         { "another class", QString(box.arg("E1")).replace("'task-list-item'", "'x'"), QStringLiteral("E1"),
-          QStringLiteral("<input class=\"x\" type=\"checkbox\" checked>") },
+            QStringLiteral("<input class=\"x\" type=\"checkbox\" checked>") },
         { "another name", QString(box.arg("E1")).replace("'task-item'", "'y'"), QStringLiteral("E1"), bare },
         { "an index that is no number", QString(box.arg("E1")).replace("taskIndex='1'", "taskIndex='1\" onclick=\"x'"),
-          QStringLiteral("E1"), bare },
-        { "a text field stays out", QStringLiteral("<input class='task-list-item' type='text' name='task-item' "
-                                                   "taskIndex='0' taskCount='1' entryUUID='E1'>"),
-          QStringLiteral("E1"), QString() },
+            QStringLiteral("E1"), bare },
+        { "a text field stays out",
+            QStringLiteral("<input class='task-list-item' type='text' name='task-item' "
+                           "taskIndex='0' taskCount='1' entryUUID='E1'>"),
+            QStringLiteral("E1"), QString() },
     };
     for (const auto& c : cases)
         EXPECT_EQ(QMHTMLSanitizer::sanitize(c.html, c.entryUUID), c.expected) << c.label;

@@ -153,16 +153,17 @@ protected:
 TEST_F(QMJSONExporterDocumentTest, one_document_per_journal_with_media_folders)
 {
     const QString unpacked = exportFixture(true);
-    EXPECT_EQ(files, QStringList({ QStringLiteral("Personal.json"), QStringLiteral("Work%2FNotes%25.json"),
-                                   QStringLiteral("Exported Trash.json") }));
+    EXPECT_EQ(files,
+        QStringList({ QStringLiteral("Personal.json"), QStringLiteral("Work%2FNotes%25.json"),
+            QStringLiteral("Exported Trash.json") }));
     // A photo of type "jpg" is stored, and travels, as ".jpeg".
     EXPECT_EQ(filesBelow(unpacked),
-              QStringList({ QStringLiteral("Exported Trash.json"), QStringLiteral("Personal.json"),
-                            QStringLiteral("Work%2FNotes%25.json"),
-                            QStringLiteral("audios/") + md5(kAudioBytes) + QStringLiteral(".m4a"),
-                            QStringLiteral("photos/") + md5(kPhotoBytes) + QStringLiteral(".jpeg") }));
+        QStringList({ QStringLiteral("Exported Trash.json"), QStringLiteral("Personal.json"),
+            QStringLiteral("Work%2FNotes%25.json"),
+            QStringLiteral("audios/") + md5(kAudioBytes) + QStringLiteral(".m4a"),
+            QStringLiteral("photos/") + md5(kPhotoBytes) + QStringLiteral(".jpeg") }));
     EXPECT_EQ(readFile(QDir(unpacked).filePath(QStringLiteral("photos/") + md5(kPhotoBytes) + QStringLiteral(".jpeg"))),
-              kPhotoBytes);
+        kPhotoBytes);
 
     json personalEntries = entriesOf(readFile(QDir(unpacked).filePath(QStringLiteral("Personal.json"))));
     ASSERT_EQ(personalEntries.size(), 2u);
@@ -170,9 +171,9 @@ TEST_F(QMJSONExporterDocumentTest, one_document_per_journal_with_media_folders)
     EXPECT_EQ(personalEntries[0], firstEntry()) << personalEntries[0].dump(2);
     EXPECT_EQ(personalEntries[1], secondEntry()) << personalEntries[1].dump(2);
     EXPECT_EQ(entriesOf(readFile(QDir(unpacked).filePath(QStringLiteral("Work%2FNotes%25.json")))),
-              json::array({ workEntry() }));
+        json::array({ workEntry() }));
     EXPECT_EQ(entriesOf(readFile(QDir(unpacked).filePath(QStringLiteral("Exported Trash.json")))),
-              json::array({ trashEntry() }));
+        json::array({ trashEntry() }));
 }
 
 TEST_F(QMJSONExporterDocumentTest, one_common_document_holds_every_entry_oldest_first)
@@ -188,8 +189,9 @@ TEST_F(QMJSONExporterDocumentTest, one_common_document_holds_every_entry_oldest_
 TEST_F(QMJSONExporterDocumentTest, excluding_media_leaves_out_files_records_and_references)
 {
     const QString unpacked = exportFixture(true, true);
-    EXPECT_EQ(filesBelow(unpacked), QStringList({ QStringLiteral("Exported Trash.json"), QStringLiteral("Personal.json"),
-                                                  QStringLiteral("Work%2FNotes%25.json") }));
+    EXPECT_EQ(filesBelow(unpacked),
+        QStringList({ QStringLiteral("Exported Trash.json"), QStringLiteral("Personal.json"),
+            QStringLiteral("Work%2FNotes%25.json") }));
     json entries = entriesOf(readFile(QDir(unpacked).filePath(QStringLiteral("Personal.json"))));
     ASSERT_EQ(entries.size(), 2u);
     expectBodyReferencesMedia(entries[0], false);

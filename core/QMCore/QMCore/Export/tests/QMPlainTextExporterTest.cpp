@@ -34,9 +34,10 @@ TEST_F(PlainTextExport, a_file_holds_every_entry_with_its_header_and_the_media_t
     ASSERT_TRUE(run.finished);
     ASSERT_TRUE(run.success);
     const QString folder = run.folder.toLocalFile();
-    EXPECT_EQ(filesBelow(folder), QStringList({ QStringLiteral("Journal.txt"),
-                                                QStringLiteral("audios/") + md5(kAudioBytes) + QStringLiteral(".m4a"),
-                                                QStringLiteral("photos/") + md5(kPhotoBytes) + QStringLiteral(".jpeg") }));
+    EXPECT_EQ(filesBelow(folder),
+        QStringList(
+            { QStringLiteral("Journal.txt"), QStringLiteral("audios/") + md5(kAudioBytes) + QStringLiteral(".m4a"),
+                QStringLiteral("photos/") + md5(kPhotoBytes) + QStringLiteral(".jpeg") }));
     const QString text = QString::fromUtf8(readFile(QDir(folder).filePath(QStringLiteral("Journal.txt"))));
     // Four entries, the first right at the start, each later one after a blank line.
     EXPECT_TRUE(text.startsWith(QStringLiteral("\tDate:\t"))) << text.toStdString();
@@ -85,8 +86,8 @@ TEST_F(PlainTextExport, a_journal_with_attachments_exports_to_exactly_the_expect
     // The photo is referenced in the text, the audio only attached: the export
     // embeds it and then takes both references out again.
     dinner->setRichTextJSON(QString());
-    dinner->setMarkdownText(QStringLiteral("Dinner in Lyon\n![](quillmark-moment://") + kPhotoIdentifier
-                            + QStringLiteral(") was good\\."));
+    dinner->setMarkdownText(
+        QStringLiteral("Dinner in Lyon\n![](quillmark-moment://") + kPhotoIdentifier + QStringLiteral(") was good\\."));
     dinner->setTimeZone(QTimeZone::utc());
     second->setTimeZone(QTimeZone::utc());
     QMTestStore::save(context());
@@ -97,9 +98,10 @@ TEST_F(PlainTextExport, a_journal_with_attachments_exports_to_exactly_the_expect
     ASSERT_TRUE(run.finished);
     ASSERT_TRUE(run.success);
     const QString folder = run.folder.toLocalFile();
-    EXPECT_EQ(filesBelow(folder), QStringList({ QStringLiteral("Journal.txt"),
-                                                QStringLiteral("audios/") + md5(kAudioBytes) + QStringLiteral(".m4a"),
-                                                QStringLiteral("photos/") + md5(kPhotoBytes) + QStringLiteral(".jpeg") }));
+    EXPECT_EQ(filesBelow(folder),
+        QStringList(
+            { QStringLiteral("Journal.txt"), QStringLiteral("audios/") + md5(kAudioBytes) + QStringLiteral(".m4a"),
+                QStringLiteral("photos/") + md5(kPhotoBytes) + QStringLiteral(".jpeg") }));
     const QString expected = QStringLiteral("\tDate:\tMarch 4, 2021 at 5:06:07\u202FAM UTC\n"
                                             "\tWeather:\t%1\n"
                                             "\tLocation:\t%2\n\n"
@@ -110,7 +112,7 @@ TEST_F(PlainTextExport, a_journal_with_attachments_exports_to_exactly_the_expect
                                             "\tDate:\tMarch 5, 2021 at 10:00:00\u202FAM UTC\n\n"
                                             "Second day")
                                  .arg(QMWeatherFormatter().stringFromWeather(dinner->weather()),
-                                      QMLocationFormatter().stringForObjectValue(dinner->location()));
+                                     QMLocationFormatter().stringForObjectValue(dinner->location()));
     const QString written = QString::fromUtf8(readFile(QDir(folder).filePath(QStringLiteral("Journal.txt"))));
     EXPECT_EQ(written, expected) << written.toStdString();
 }
@@ -126,8 +128,10 @@ TEST_F(PlainTextExport, only_media_references_leave_the_text)
         { QStringLiteral("no media"), QStringLiteral("no media") },
         { QStringLiteral("a ") + photo + QStringLiteral(" b"), QStringLiteral("a  b") },
         { photo + u'\n' + audio, QStringLiteral("\n") },
-        { QStringLiteral("[a link](https://example.com) stays"), QStringLiteral("[a link](https://example.com) stays") },
-        { QStringLiteral("![outside](https://example.com/p.png)"), QStringLiteral("![outside](https://example.com/p.png)") },
+        { QStringLiteral("[a link](https://example.com) stays"),
+            QStringLiteral("[a link](https://example.com) stays") },
+        { QStringLiteral("![outside](https://example.com/p.png)"),
+            QStringLiteral("![outside](https://example.com/p.png)") },
     };
     for (const auto& c : cases)
         EXPECT_EQ(QMPlainTextExporter::removingEmbeddedMedia(c.text), c.expected) << c.text.toStdString();

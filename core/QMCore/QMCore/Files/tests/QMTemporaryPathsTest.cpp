@@ -46,7 +46,8 @@ TEST(QMTemporaryPaths, file_in_directory_is_created_exclusively_and_privately)
 
 TEST(QMTemporaryPaths, missing_directory_is_an_error)
 {
-    const QString missing = testsupport::makeScratchDirectory(QStringLiteral("tmpmissing")) + QStringLiteral("/no/such");
+    const QString missing
+        = testsupport::makeScratchDirectory(QStringLiteral("tmpmissing")) + QStringLiteral("/no/such");
     auto path = tempFilePathInDirectory(missing);
     ASSERT_FALSE(path.ok());
     EXPECT_EQ(path.error().domain(), QMPOSIXErrorDomain);

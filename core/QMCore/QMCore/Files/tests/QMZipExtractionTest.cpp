@@ -74,9 +74,12 @@ TEST(QMZipExtraction, archives_beyond_the_limits_are_refused)
     };
     const std::vector<Case> cases {
         { "zeros, deflated about 1000 to 1", { { "bomb.bin", QByteArray(16 << 20, '\0') } }, {}, false,
-            QStringLiteral("The archive was refused at its member \"bomb.bin\": it is compressed more than 200 to 1."), true },
+            QStringLiteral("The archive was refused at its member \"bomb.bin\": it is compressed more than 200 to 1."),
+            true },
         { "a bomb that understates its size is stopped while writing", { { "bomb.bin", QByteArray(16 << 20, '\0') } },
-            {}, true, QStringLiteral("The archive was refused at its member \"bomb.bin\": it is compressed more than 200 to 1."), false },
+            {}, true,
+            QStringLiteral("The archive was refused at its member \"bomb.bin\": it is compressed more than 200 to 1."),
+            false },
         { "many entries each below the ratio threshold",
             { { "a", QByteArray(600 << 10, '\0') }, { "b", QByteArray(600 << 10, '\0') } },
             [] {
@@ -84,16 +87,25 @@ TEST(QMZipExtraction, archives_beyond_the_limits_are_refused)
                 l.compressionRatioFromBytes = 1 << 20;
                 return l;
             }(),
-            false, QStringLiteral("The archive was refused at its member \"b\": the archive is compressed more than 200 to 1."), true },
+            false,
+            QStringLiteral(
+                "The archive was refused at its member \"b\": the archive is compressed more than 200 to 1."),
+            true },
         { "more bytes than allowed",
             { { "one.mov", incompressibleBytes(600 << 10) }, { "two.mov", incompressibleBytes(600 << 10) } }, tight,
-            false, QStringLiteral("The archive was refused at its member \"two.mov\": the archive unpacks to more than 1048576 bytes."), true },
-        { "a member larger than one member may be",
-            { { "doc.json", QByteArray(2 << 20, ' ') } }, oneMember, false,
-            QStringLiteral("The archive was refused at its member \"doc.json\": it unpacks to more than 1048576 bytes."), true },
+            false,
+            QStringLiteral(
+                "The archive was refused at its member \"two.mov\": the archive unpacks to more than 1048576 bytes."),
+            true },
+        { "a member larger than one member may be", { { "doc.json", QByteArray(2 << 20, ' ') } }, oneMember, false,
+            QStringLiteral(
+                "The archive was refused at its member \"doc.json\": it unpacks to more than 1048576 bytes."),
+            true },
         { "a member that understates how far it inflates is stopped while writing",
             { { "doc.json", QByteArray(2 << 20, ' ') } }, oneMember, true,
-            QStringLiteral("The archive was refused at its member \"doc.json\": it unpacks to more than 1048576 bytes."), false },
+            QStringLiteral(
+                "The archive was refused at its member \"doc.json\": it unpacks to more than 1048576 bytes."),
+            false },
         { "more entries than allowed", { { "1", "a" }, { "2", "b" }, { "3", "c" }, { "4", "d" } }, tight, false,
             QStringLiteral("The archive was refused: it has more than 3 members."), true },
         { "media and text within the default limits",

@@ -94,10 +94,13 @@ TEST(QMZipHelper, archive_holds_tree_external_and_queued_files_under_their_names
     ZipFixture f;
     auto helper = f.helper();
     EXPECT_TRUE(helper->overwritesExistingFile());
-    helper->setExternalFileURLs({ { QStringLiteral("audios"), { QUrl::fromLocalFile(f.outside + QStringLiteral("/a/one.m4a")) } },
-        { QStringLiteral("pdfs"), { QUrl::fromLocalFile(f.outside + QStringLiteral("/b/two.pdf")) } } });
-    helper->queueExternalURL(QUrl::fromLocalFile(f.outside + QStringLiteral("/b/two.pdf")), QStringLiteral("x/first.txt"));
-    helper->queueExternalURL(QUrl::fromLocalFile(f.outside + QStringLiteral("/three.txt")), QStringLiteral("x/first.txt"));
+    helper->setExternalFileURLs(
+        { { QStringLiteral("audios"), { QUrl::fromLocalFile(f.outside + QStringLiteral("/a/one.m4a")) } },
+            { QStringLiteral("pdfs"), { QUrl::fromLocalFile(f.outside + QStringLiteral("/b/two.pdf")) } } });
+    helper->queueExternalURL(
+        QUrl::fromLocalFile(f.outside + QStringLiteral("/b/two.pdf")), QStringLiteral("x/first.txt"));
+    helper->queueExternalURL(
+        QUrl::fromLocalFile(f.outside + QStringLiteral("/three.txt")), QStringLiteral("x/first.txt"));
     EXPECT_EQ(helper->queuedFilesToCopy().size(), 1);
 
     std::vector<std::pair<int64_t, int64_t>> reports;
@@ -168,7 +171,8 @@ TEST(QMZipHelper, nothing_to_add_gives_a_valid_empty_archive_even_when_cancelled
         const QString root = testsupport::makeScratchDirectory(QStringLiteral("zip-empty"));
         QDir().mkpath(root + QStringLiteral("/src"));
         const QString archive = root + QStringLiteral("/empty.zip");
-        auto helper = QMZipHelper::create(QUrl::fromLocalFile(root + QStringLiteral("/src")), QUrl::fromLocalFile(archive));
+        auto helper
+            = QMZipHelper::create(QUrl::fromLocalFile(root + QStringLiteral("/src")), QUrl::fromLocalFile(archive));
         if (cancelled)
             helper->cancel();
         EXPECT_FALSE(buildArchive(helper).has_value()) << cancelled;
@@ -269,7 +273,7 @@ TEST(QMZipHelper, unpacking_something_that_is_not_an_archive_fails)
 {
     const QString root = testsupport::makeScratchDirectory(QStringLiteral("zip-bad"));
     writeFileCreatingDirectories(root + QStringLiteral("/not.zip"), "plain text");
-    for (const QString& name : {QStringLiteral("/not.zip"), QStringLiteral("/missing.zip")}) {
+    for (const QString& name : { QStringLiteral("/not.zip"), QStringLiteral("/missing.zip") }) {
         const QMStatus status = unzipFileAtPath(root + name, root + QStringLiteral("/d"));
         ASSERT_FALSE(status.ok()) << name.toStdString();
         EXPECT_TRUE(status.error().is(QMZipHelperErrorDomain, 0)) << name.toStdString();

@@ -57,7 +57,8 @@ TEST(QMFlowingColumnsQueries, content_header_only_where_the_rectangle_reaches_it
     delegate.heights = { { 100 } };
     QMFlowingColumnsLayoutAlgorithm algorithm(&delegate, 1000);
     algorithm.prepare();
-    EXPECT_FALSE(algorithm.layoutAttributesForSupplementaryView(QMFlowingColumnsLayout::collectionViewHeader(), path(0, 0)));
+    EXPECT_FALSE(
+        algorithm.layoutAttributesForSupplementaryView(QMFlowingColumnsLayout::collectionViewHeader(), path(0, 0)));
     EXPECT_FALSE(algorithm.layoutAttributesForSupplementaryView(QStringLiteral("Other"), path(0, 0)));
 }
 
@@ -199,7 +200,7 @@ TEST(QMFlowingColumnsQueries, bounds_test_answers_true_only_for_a_new_width)
 TEST(QMFlowingColumnsQueries, sticky_context_names_headers_around_the_visible_section)
 {
     FakeColumnsDelegate delegate;
-    delegate.heights = std::vector<std::vector<double>>(10, std::vector<double>{ 62 });
+    delegate.heights = std::vector<std::vector<double>>(10, std::vector<double> { 62 });
     QMFlowingColumnsLayoutAlgorithm algorithm(&delegate, 400);
     algorithm.setUseHeaders(true);
     algorithm.setUseStickySectionHeaders(true);
@@ -244,7 +245,7 @@ TEST(QMFlowingColumnsQueries, partial_invalidation_keeps_what_comes_before)
     QSet<QMIndexPath> items { path(1, 4), path(1, 5), path(1, 6), path(2, 0), path(2, 1) };
     EXPECT_EQ(*context.invalidatedItemIndexPaths(), items);
     EXPECT_EQ(context.invalidatedSupplementaryIndexPaths().value(QMFlowingColumnsLayout::sectionHeader()),
-              QSet<QMIndexPath>({ path(2, 0) }));
+        QSet<QMIndexPath>({ path(2, 0) }));
 
     // A taller item 4 moves everything after it on the next query.
     delegate.heights[1][4] = 200;

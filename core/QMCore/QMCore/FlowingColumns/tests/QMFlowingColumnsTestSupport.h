@@ -27,4 +27,7 @@ struct FakeColumnsDelegate : QMFlowingColumnsLayoutAlgorithmDelegate {
     }
 };
 
-inline QMIndexPath path(qint64 section, qint64 item) { return QMIndexPath::indexPathWithSection(section, item); }
+inline QMIndexPath path(qint64 section, qint64 item)
+{
+    return QMIndexPath::indexPathWithSection(section, item);
+}

@@ -13,22 +13,22 @@
 namespace testsupport {
 namespace {
 
-    const char* const settingKeys[] = { "QMGoogleAuthorizationURL", "QMGoogleTokenURL", "QMGoogleDriveURL" };
+const char* const settingKeys[] = { "QMGoogleAuthorizationURL", "QMGoogleTokenURL", "QMGoogleDriveURL" };
 
-    QString item(const QUrlQuery& query, const char* name)
-    {
-        return query.queryItemValue(QString::fromLatin1(name), QUrl::FullyDecoded);
-    }
+QString item(const QUrlQuery& query, const char* name)
+{
+    return query.queryItemValue(QString::fromLatin1(name), QUrl::FullyDecoded);
+}
 
-    QMFakeReply oauthError(const char* error)
-    {
-        return QMFakeReply::json(400, QByteArray(R"({"error":")") + error + "\"}");
-    }
+QMFakeReply oauthError(const char* error)
+{
+    return QMFakeReply::json(400, QByteArray(R"({"error":")") + error + "\"}");
+}
 
-    QString defaultClientID()
-    {
-        return QStringLiteral("917530628154-k2x9hq4zw7ne1rv6ty3pl0as8md5cbgu.apps.googleusercontent.com");
-    }
+QString defaultClientID()
+{
+    return QStringLiteral("917530628154-k2x9hq4zw7ne1rv6ty3pl0as8md5cbgu.apps.googleusercontent.com");
+}
 
 } // namespace
 
@@ -135,7 +135,8 @@ QMFakeReply QMFakeGoogleServer::authorize(const QMFakeRequest& request)
     const QUrl redirect(item(query, "redirect_uri"));
     if (item(query, "client_id") != defaultClientID() || item(query, "response_type") != QLatin1String("code"))
         return oauthError("invalid_client");
-    if (redirect.scheme() != QLatin1String("http") || redirect.host() != QLatin1String("127.0.0.1") || redirect.port() <= 0)
+    if (redirect.scheme() != QLatin1String("http") || redirect.host() != QLatin1String("127.0.0.1")
+        || redirect.port() <= 0)
         return oauthError("redirect_uri_mismatch");
     if (item(query, "scope") != QLatin1String("https://www.googleapis.com/auth/drive.appdata"))
         return oauthError("invalid_scope");
@@ -204,7 +205,8 @@ QMFakeReply QMFakeGoogleServer::drive(const QMFakeRequest& request)
             reply["nextPageToken"] = m_nextPageToken->toStdString();
         return QMFakeReply::json(200, QByteArray::fromStdString(reply.dump()));
     }
-    if (request.method == "GET" && request.path.startsWith("/drive/v3/files/") && item(query, "alt") == QLatin1String("media")) {
+    if (request.method == "GET" && request.path.startsWith("/drive/v3/files/")
+        && item(query, "alt") == QLatin1String("media")) {
         const QString id = QString::fromUtf8(QByteArray::fromPercentEncoding(request.path.mid(16)));
         for (const File& file : m_files) {
             if (file.id == id)
@@ -246,8 +248,8 @@ void QMFakeGoogleServer::openInBrowser(const QUrl& url)
     socket.connectToHost(redirect.host(), quint16(redirect.port()));
     if (!socket.waitForConnected(5000))
         return;
-    socket.write("GET " + redirect.toEncoded(QUrl::RemoveScheme | QUrl::RemoveAuthority) + " HTTP/1.1\r\nHost: "
-        + redirect.host().toLatin1() + "\r\n\r\n");
+    socket.write("GET " + redirect.toEncoded(QUrl::RemoveScheme | QUrl::RemoveAuthority)
+        + " HTTP/1.1\r\nHost: " + redirect.host().toLatin1() + "\r\n\r\n");
     socket.waitForBytesWritten(5000);
     while (socket.waitForReadyRead(5000))
         socket.readAll();

@@ -28,7 +28,9 @@ const UserMasterKey otherGoodKey(userID, QByteArray("222222222222222222222222222
 
 QByteArray sealedFile(const QByteArray& keyBytes)
 {
-    return QMSyncSymmetricCryptor::initWithKeyData(UserMasterKey::backupWrappingKey(userID))->encryptData(keyBytes).value();
+    return QMSyncSymmetricCryptor::initWithKeyData(UserMasterKey::backupWrappingKey(userID))
+        ->encryptData(keyBytes)
+        .value();
 }
 
 bool isError(const QMStatus& status, QMGoogleAuthError code)
@@ -46,13 +48,17 @@ public:
             if (request.path == "/api/users/key" && request.method == "GET") {
                 if (!m_sealedBy)
                     return QMFakeReply::errorDocument(404, 404, "No key");
-                const QByteArray sealed = m_sealedBy->cryptor()->encryptData("-----BEGIN PRIVATE KEY-----\nMIIB\n-----END PRIVATE KEY-----\n").value();
+                const QByteArray sealed
+                    = m_sealedBy->cryptor()
+                          ->encryptData("-----BEGIN PRIVATE KEY-----\nMIIB\n-----END PRIVATE KEY-----\n")
+                          .value();
                 const nlohmann::json key = { { "publicKey", "-----BEGIN PUBLIC KEY-----" },
                     { "encryptedPrivateKey", sealed.toBase64().toStdString() } };
                 return QMFakeReply::json(200, QByteArray::fromStdString(key.dump()));
             }
             if (request.path == "/api/users/master_key_storage")
-                return m_locationStatus == 200 ? QMFakeReply::json(200, "{}") : QMFakeReply::errorDocument(m_locationStatus, 1, "no");
+                return m_locationStatus == 200 ? QMFakeReply::json(200, "{}")
+                                               : QMFakeReply::errorDocument(m_locationStatus, 1, "no");
             return QMFakeReply::empty(404);
         });
         m_client = std::make_shared<QMWebClient>(
@@ -103,8 +109,8 @@ protected:
     void expectNoSecretsLogged()
     {
         const QStringList lines = logLines();
-        for (const QString& secret : { QString::fromLatin1(goodKey.keyBytes()), QString::fromLatin1(staleKey.keyBytes()),
-                 m_google.lastAccessToken(), QStringLiteral("4/code-") }) {
+        for (const QString& secret : { QString::fromLatin1(goodKey.keyBytes()),
+                 QString::fromLatin1(staleKey.keyBytes()), m_google.lastAccessToken(), QStringLiteral("4/code-") }) {
             if (!secret.isEmpty()) {
                 EXPECT_TRUE(lines.filter(secret).isEmpty()) << secret.toStdString();
             }
@@ -142,24 +148,29 @@ TEST_F(QMGoogleDriveKeyManagerTest, upload_signs_in_with_pkce_and_state_then_upl
     EXPECT_EQ(upload.body.count("--" + boundary + "\r\n"), 2);
     EXPECT_TRUE(upload.body.endsWith("--" + boundary + "--\r\n"));
     EXPECT_TRUE(upload.body.contains(R"(Content-Disposition: form-data; name="metadata"; filename="metadata")"));
-    EXPECT_TRUE(upload.body.contains(R"({"mimeType":"application/octet-stream","name":"Master Key - 1234","parents":["appDataFolder"]})"));
+    EXPECT_TRUE(upload.body.contains(
+        R"({"mimeType":"application/octet-stream","name":"Master Key - 1234","parents":["appDataFolder"]})"));
     // The key part opens to the local key under the wrapping key.
     const QByteArray keyHeader = "filename=\"Master Key - 1234\"\r\nContent-Type: application/octet-stream\r\n\r\n";
     const qsizetype start = upload.body.indexOf(keyHeader);
     ASSERT_GE(start, 0);
     const qsizetype contentStart = start + keyHeader.size();
-    const QByteArray content = upload.body.mid(contentStart, upload.body.indexOf("\r\n--" + boundary + "--") - contentStart);
+    const QByteArray content
+        = upload.body.mid(contentStart, upload.body.indexOf("\r\n--" + boundary + "--") - contentStart);
     EXPECT_EQ(QMGoogleDriveKeyManager::keyFromFile(content, userID), goodKey);
     EXPECT_FALSE(upload.body.contains(goodKey.keyBytes()));
     // The whole body, byte for byte, as Drive has always been sent it.
     EXPECT_EQ(upload.body,
-        "--" + boundary + "\r\n"
-            "Content-Disposition: form-data; name=\"metadata\"; filename=\"metadata\"\r\n"
-            "Content-Type: application/json; charset=UTF-8\r\n\r\n"
-            R"({"mimeType":"application/octet-stream","name":"Master Key - 1234","parents":["appDataFolder"]})"
-            "\r\n--" + boundary + "\r\n"
-            "Content-Disposition: form-data; name=\"Master Key - 1234\"; filename=\"Master Key - 1234\"\r\n"
-            "Content-Type: application/octet-stream\r\n\r\n"
+        "--" + boundary
+            + "\r\n"
+              "Content-Disposition: form-data; name=\"metadata\"; filename=\"metadata\"\r\n"
+              "Content-Type: application/json; charset=UTF-8\r\n\r\n"
+              R"({"mimeType":"application/octet-stream","name":"Master Key - 1234","parents":["appDataFolder"]})"
+              "\r\n--"
+            + boundary
+            + "\r\n"
+              "Content-Disposition: form-data; name=\"Master Key - 1234\"; filename=\"Master Key - 1234\"\r\n"
+              "Content-Type: application/octet-stream\r\n\r\n"
             + content + "\r\n--" + boundary + "--\r\n");
 
     const QList<QMFakeRequest> locations = m_account.locationCalls();
@@ -199,9 +210,11 @@ TEST_F(QMGoogleDriveKeyManagerTest, import_skips_a_bad_and_a_stale_file_and_save
 {
     m_google.addFile({ QStringLiteral("bad"), QStringLiteral("Master Key - 1234"), QByteArray("not a sealed key") });
     m_google.addFile({ QStringLiteral("stale"), QStringLiteral("Master Key - 1234"), sealedFile(staleKey.keyBytes()) });
-    m_google.addFile({ QStringLiteral("other-user"), QStringLiteral("Master Key - 12345"), sealedFile(goodKey.keyBytes()) });
+    m_google.addFile(
+        { QStringLiteral("other-user"), QStringLiteral("Master Key - 12345"), sealedFile(goodKey.keyBytes()) });
     m_google.addFile({ QStringLiteral("good"), QStringLiteral("Master Key - 1234"), sealedFile(goodKey.keyBytes()) });
-    m_google.addFile({ QStringLiteral("later"), QStringLiteral("Master Key - 1234"), sealedFile(otherGoodKey.keyBytes()) });
+    m_google.addFile(
+        { QStringLiteral("later"), QStringLiteral("Master Key - 1234"), sealedFile(otherGoodKey.keyBytes()) });
 
     QMGoogleDriveKeyManager keys = manager();
     const QMStatus status = keys.importKeyNow(m_google.browser());
@@ -226,15 +239,18 @@ TEST_F(QMGoogleDriveKeyManagerTest, import_outcomes_by_the_files_and_the_key_on_
         std::optional<UserMasterKey> storedAfter;
     } cases[] = {
         { "only junk", { "junk" }, std::nullopt, goodKey, QMGoogleAuthError::couldNotDecryptKey, std::nullopt },
-        { "only stale", { staleKey.keyBytes() }, std::nullopt, goodKey, QMGoogleAuthError::noValidKeyFound, std::nullopt },
+        { "only stale", { staleKey.keyBytes() }, std::nullopt, goodKey, QMGoogleAuthError::noValidKeyFound,
+            std::nullopt },
         { "not of the alphabet", { QByteArray(31, 'I') }, std::nullopt, goodKey, QMGoogleAuthError::couldNotDecryptKey,
             std::nullopt },
-        { "too short", { QByteArray(30, 'A') }, std::nullopt, goodKey, QMGoogleAuthError::couldNotDecryptKey, std::nullopt },
+        { "too short", { QByteArray(30, 'A') }, std::nullopt, goodKey, QMGoogleAuthError::couldNotDecryptKey,
+            std::nullopt },
         { "a stale local key is replaced", { goodKey.keyBytes() }, staleKey, goodKey, std::nullopt, goodKey },
         { "a verified local key outlives a stale copy", { staleKey.keyBytes() }, goodKey, goodKey,
             QMGoogleAuthError::noValidKeyFound, goodKey },
         { "the same key", { goodKey.keyBytes() }, goodKey, goodKey, std::nullopt, goodKey },
-        { "the account was sealed anew", { otherGoodKey.keyBytes() }, goodKey, otherGoodKey, std::nullopt, otherGoodKey },
+        { "the account was sealed anew", { otherGoodKey.keyBytes() }, goodKey, otherGoodKey, std::nullopt,
+            otherGoodKey },
         { "an account without user key", { goodKey.keyBytes() }, std::nullopt, std::nullopt,
             QMGoogleAuthError::noValidKeyFound, std::nullopt },
     };
@@ -288,7 +304,8 @@ TEST_F(QMGoogleDriveKeyManagerTest, upload_with_an_existing_file_only_records_dr
     EXPECT_TRUE(m_google.requestsTo("/upload/").isEmpty());
     ASSERT_EQ(m_account.locationCalls().size(), 1);
     EXPECT_EQ(m_account.locationCalls()[0].method, "POST");
-    EXPECT_EQ(linesWith(QStringLiteral("Skipping key upload because we already have a key file for userID: 1234")).size(), 1);
+    EXPECT_EQ(
+        linesWith(QStringLiteral("Skipping key upload because we already have a key file for userID: 1234")).size(), 1);
     EXPECT_EQ(linesWith(QStringLiteral("We just pulled 1 files")).size(), 1);
 }
 
@@ -305,7 +322,8 @@ TEST_F(QMGoogleDriveKeyManagerTest, failures_before_and_during_the_sign_in)
     EXPECT_EQ(m_google.http().requestCount(), 0);
 
     // Upload without a local key.
-    EXPECT_TRUE(isError(manager().uploadKeyIfNeededNow(m_google.browser()), QMGoogleAuthError::missingLocalEncryptionKey));
+    EXPECT_TRUE(
+        isError(manager().uploadKeyIfNeededNow(m_google.browser()), QMGoogleAuthError::missingLocalEncryptionKey));
     // The Drive listing fails: the error is passed on, nothing is saved.
     m_google.addFile({ QStringLiteral("good"), QStringLiteral("Master Key - 1234"), sealedFile(goodKey.keyBytes()) });
     m_google.failNext("/drive/v3/files", { 500, false });

@@ -18,7 +18,8 @@ namespace {
 TEST(QMGoogleOAuth, the_challenge_is_the_base64url_sha256_of_the_verifier)
 {
     // The worked example of the PKCE standard.
-    EXPECT_EQ(QMGoogleAuthorization::challengeForVerifier(QStringLiteral("dBjftJeZ4CVP-mB92K27uhbUJU1p1r_wW1gFWFOEjXk")),
+    EXPECT_EQ(
+        QMGoogleAuthorization::challengeForVerifier(QStringLiteral("dBjftJeZ4CVP-mB92K27uhbUJU1p1r_wW1gFWFOEjXk")),
         QStringLiteral("E9Melhoa2OwvFrEMTJguCHaoeK1t8URWbuGJSstw-cM"));
 }
 
@@ -38,8 +39,9 @@ TEST(QMGoogleOAuth, each_authorization_has_fresh_secrets_and_names_them_in_its_u
     QStringList names;
     for (const auto& item : query.queryItems())
         names.append(item.first);
-    EXPECT_EQ(names, (QStringList { "client_id", "response_type", "redirect_uri", "scope", "state", "code_challenge",
-                         "code_challenge_method" }));
+    EXPECT_EQ(names,
+        (QStringList { "client_id", "response_type", "redirect_uri", "scope", "state", "code_challenge",
+            "code_challenge_method" }));
     EXPECT_EQ(query.queryItemValue(QStringLiteral("client_id")),
         QStringLiteral("917530628154-k2x9hq4zw7ne1rv6ty3pl0as8md5cbgu.apps.googleusercontent.com"));
     EXPECT_EQ(query.queryItemValue(QStringLiteral("redirect_uri"), QUrl::FullyDecoded), redirect);
@@ -48,7 +50,8 @@ TEST(QMGoogleOAuth, each_authorization_has_fresh_secrets_and_names_them_in_its_u
     EXPECT_EQ(query.queryItemValue(QStringLiteral("code_challenge_method")), QStringLiteral("S256"));
     EXPECT_FALSE(first.url.toString().contains(first.codeVerifier)) << "the verifier stays with us";
 
-    platform::UserDefaults::standard().setObjectForKey(QStringLiteral("my-client"), QStringLiteral("QMGoogleOAuthClientID"));
+    platform::UserDefaults::standard().setObjectForKey(
+        QStringLiteral("my-client"), QStringLiteral("QMGoogleOAuthClientID"));
     EXPECT_EQ(QUrlQuery(QMGoogleAuthorization::make(redirect).url).queryItemValue(QStringLiteral("client_id")),
         QStringLiteral("my-client"));
     platform::UserDefaults::standard().removeObjectForKey(QStringLiteral("QMGoogleOAuthClientID"));
@@ -64,7 +67,8 @@ TEST(QMGoogleOAuth, the_code_of_a_redirect_needs_the_sign_ins_state)
         { "http://127.0.0.1:1/quillmark2?state=S&code=4%2Fabc", QStringLiteral("4/abc"), std::nullopt },
         { "http://127.0.0.1:1/quillmark2?code=first&state=S&code=second", QStringLiteral("first"), std::nullopt },
         { "http://127.0.0.1:1/quillmark2?state=S&code=", QString(), std::nullopt },
-        { "http://127.0.0.1:1/quillmark2?state=S&error=access_denied", std::nullopt, QMGoogleAuthError::invalidCodeExchangeURL },
+        { "http://127.0.0.1:1/quillmark2?state=S&error=access_denied", std::nullopt,
+            QMGoogleAuthError::invalidCodeExchangeURL },
         { "http://127.0.0.1:1/quillmark2?state=T&code=abc", std::nullopt, QMGoogleAuthError::stateMismatch },
         { "http://127.0.0.1:1/quillmark2?code=abc", std::nullopt, QMGoogleAuthError::stateMismatch },
         { "http://127.0.0.1:1/quillmark2?state=&code=abc", std::nullopt, QMGoogleAuthError::stateMismatch },
@@ -72,7 +76,8 @@ TEST(QMGoogleOAuth, the_code_of_a_redirect_needs_the_sign_ins_state)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.url);
-        const QMResult<QString> code = QMGoogleOAuth::codeFromRedirect(QUrl(QString::fromLatin1(c.url)), QStringLiteral("S"));
+        const QMResult<QString> code
+            = QMGoogleOAuth::codeFromRedirect(QUrl(QString::fromLatin1(c.url)), QStringLiteral("S"));
         if (c.code) {
             ASSERT_TRUE(code.ok());
             EXPECT_EQ(*code, *c.code);

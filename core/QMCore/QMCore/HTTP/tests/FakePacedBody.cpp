@@ -9,57 +9,57 @@ namespace testsupport {
 
 namespace {
 
-    // Unsent bytes the writer lets the socket hold before it waits.
-    constexpr qint64 kPacedBodyBacklog = 256 * 1024;
-    // Where an endless body gives up on a client that never stops reading.
-    constexpr qint64 kPacedBodyGuard = 256 * 1024 * 1024;
+// Unsent bytes the writer lets the socket hold before it waits.
+constexpr qint64 kPacedBodyBacklog = 256 * 1024;
+// Where an endless body gives up on a client that never stops reading.
+constexpr qint64 kPacedBodyGuard = 256 * 1024 * 1024;
 
-    qint64 pacedUnsentBytes(QTcpSocket* socket)
-    {
-        qint64 unsent = socket->bytesToWrite();
-        if (auto* tls = qobject_cast<QSslSocket*>(socket))
-            unsent += tls->encryptedBytesToWrite();
-        return unsent;
+qint64 pacedUnsentBytes(QTcpSocket* socket)
+{
+    qint64 unsent = socket->bytesToWrite();
+    if (auto* tls = qobject_cast<QSslSocket*>(socket))
+        unsent += tls->encryptedBytesToWrite();
+    return unsent;
+}
+
+struct PacedWrite {
+    FakePacedBody body;
+    std::function<void()> done;
+    qint64 written = 0; // pieces
+};
+
+void writeNextPiece(QPointer<QTcpSocket> socket, std::shared_ptr<PacedWrite> write)
+{
+    if (!socket || socket->state() != QAbstractSocket::ConnectedState) {
+        write->body.progress->hungUp = true;
+        return;
     }
-
-    struct PacedWrite {
-        FakePacedBody body;
-        std::function<void()> done;
-        qint64 written = 0; // pieces
-    };
-
-    void writeNextPiece(QPointer<QTcpSocket> socket, std::shared_ptr<PacedWrite> write)
-    {
-        if (!socket || socket->state() != QAbstractSocket::ConnectedState) {
-            write->body.progress->hungUp = true;
-            return;
-        }
-        FakePacedBody& body = write->body;
-        if (body.pieces >= 0 && write->written >= body.pieces) {
-            body.progress->ended = true;
-            if (write->done)
-                write->done();
-            return;
-        }
-        if (body.pieces < 0 && body.progress->bytesWritten >= kPacedBodyGuard) {
-            socket->abort();
-            return;
-        }
-        if (pacedUnsentBytes(socket) > kPacedBodyBacklog) {
-            QTimer::singleShot(2, socket, [socket, write] { writeNextPiece(socket, write); });
-            return;
-        }
-        // An endless body has no length to announce: it comes in chunks.
-        if (body.pieces < 0)
-            socket->write(QByteArray::number(body.piece.size(), 16) + "\r\n" + body.piece + "\r\n");
-        else
-            socket->write(body.piece);
-        socket->flush();
-        ++write->written;
-        body.progress->bytesWritten += body.piece.size();
-        const auto pause = body.interval.count() > 0 ? body.interval : std::chrono::milliseconds(0);
-        QTimer::singleShot(pause, socket, [socket, write] { writeNextPiece(socket, write); });
+    FakePacedBody& body = write->body;
+    if (body.pieces >= 0 && write->written >= body.pieces) {
+        body.progress->ended = true;
+        if (write->done)
+            write->done();
+        return;
     }
+    if (body.pieces < 0 && body.progress->bytesWritten >= kPacedBodyGuard) {
+        socket->abort();
+        return;
+    }
+    if (pacedUnsentBytes(socket) > kPacedBodyBacklog) {
+        QTimer::singleShot(2, socket, [socket, write] { writeNextPiece(socket, write); });
+        return;
+    }
+    // An endless body has no length to announce: it comes in chunks.
+    if (body.pieces < 0)
+        socket->write(QByteArray::number(body.piece.size(), 16) + "\r\n" + body.piece + "\r\n");
+    else
+        socket->write(body.piece);
+    socket->flush();
+    ++write->written;
+    body.progress->bytesWritten += body.piece.size();
+    const auto pause = body.interval.count() > 0 ? body.interval : std::chrono::milliseconds(0);
+    QTimer::singleShot(pause, socket, [socket, write] { writeNextPiece(socket, write); });
+}
 
 } // namespace
 

@@ -37,7 +37,10 @@ Sent sendAndWait(QMHTTPTransport& transport, const QUrl& url, const QByteArray& 
     return { outcome, outcome.isResponse() ? reply->readAll() : QByteArray() };
 }
 
-QByteArray portOf(const FakeHTTPServer& server) { return QByteArray::number(server.baseURL().port()); }
+QByteArray portOf(const FakeHTTPServer& server)
+{
+    return QByteArray::number(server.baseURL().port());
+}
 
 } // namespace
 
@@ -72,9 +75,8 @@ TEST(QMHTTPTransport, follows_redirects_within_the_origin_and_refuses_any_other)
         const qsizetype originBefore = origin.requests().size();
         const qsizetype elsewhereBefore = elsewhere.requests().size();
         QMHTTPTransport transport;
-        const Sent sent = sendAndWait(
-            transport, origin.baseURL().resolved(QUrl(QStringLiteral("/start"))), c.method, "payload",
-            QMReplyLimits::inMemory(std::chrono::seconds(20)));
+        const Sent sent = sendAndWait(transport, origin.baseURL().resolved(QUrl(QStringLiteral("/start"))), c.method,
+            "payload", QMReplyLimits::inMemory(std::chrono::seconds(20)));
         // Nothing ever reaches the other server: not the token, not the body.
         EXPECT_EQ(elsewhere.requests().size(), elsewhereBefore);
         if (c.followed) {
@@ -103,8 +105,7 @@ TEST(QMHTTPTransport, every_reply_is_bounded_by_its_deadline_and_the_in_memory_c
     constexpr qint64 cap = 64 * 1024;
     testsupport::ScopedReplyCap scopedCap(cap);
     FakeHTTPServer server;
-    const testsupport::FakePacedBody trickle
-        = testsupport::FakePacedBody::trickle(std::chrono::milliseconds(100), 200);
+    const testsupport::FakePacedBody trickle = testsupport::FakePacedBody::trickle(std::chrono::milliseconds(100), 200);
     const struct {
         const char* name;
         FakeHTTPReply reply;

@@ -83,9 +83,9 @@ TEST_F(PublicAddressClientTest, a_name_or_literal_with_a_local_address_is_refuse
     resolver->answers[QStringLiteral("mapped.example")] = { addresses({ "::ffff:127.0.0.1" }) };
     resolver->answers[QStringLiteral("mixed.example")] = { addresses({ "93.184.216.34", "192.168.0.10" }) };
     for (const char* url : { "http://metadata.example/latest/meta-data/", "https://intranet.example/logo.png",
-                             "https://ula.example/i.png", "http://mapped.example:8080/i.png", "https://mixed.example/i.png",
-                             "http://169.254.169.254/latest/meta-data/", "http://10.0.0.1/", "http://[fc00::1]/",
-                             "http://[::ffff:127.0.0.1]/", "http://127.0.0.1:631/", "http://0.0.0.0:22/" }) {
+             "https://ula.example/i.png", "http://mapped.example:8080/i.png", "https://mixed.example/i.png",
+             "http://169.254.169.254/latest/meta-data/", "http://10.0.0.1/", "http://[fc00::1]/",
+             "http://[::ffff:127.0.0.1]/", "http://127.0.0.1:631/", "http://0.0.0.0:22/" }) {
         const QMResult<QMHTTPResponse> reply = get(client, url);
         ASSERT_FALSE(reply.ok()) << url;
         EXPECT_EQ(reply.error().code(), QMHTTPClientAddressRefusedError) << url;

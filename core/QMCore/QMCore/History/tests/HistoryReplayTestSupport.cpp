@@ -41,13 +41,14 @@ QString newStorePath(const char* label)
 
 QVariantMap historyOptions()
 {
-    return {{NSPersistentHistoryTrackingKey, true}, {NSPersistentStoreRemoteChangeNotificationPostOptionKey, true}};
+    return { { NSPersistentHistoryTrackingKey, true },
+        { NSPersistentStoreRemoteChangeNotificationPostOptionKey, true } };
 }
 
 bool addStore(PersistentStoreCoordinator& coordinator, const QString& path)
 {
-    QMResult<std::shared_ptr<PersistentStore>> store =
-        coordinator.addPersistentStore(SQLiteStoreType, path, historyOptions());
+    QMResult<std::shared_ptr<PersistentStore>> store
+        = coordinator.addPersistentStore(SQLiteStoreType, path, historyOptions());
     EXPECT_TRUE(store.ok()) << store.error().description().toStdString();
     return store.ok();
 }
@@ -58,7 +59,8 @@ QString ownBundleID()
 }
 
 TestHost::TestHost(const QString& storePath, QString bundleIdentifier)
-    : m_coordinator(noteModel()), m_bundleIdentifier(std::move(bundleIdentifier))
+    : m_coordinator(noteModel())
+    , m_bundleIdentifier(std::move(bundleIdentifier))
 {
     if (!storePath.isEmpty())
         addStore(m_coordinator, storePath);
@@ -72,7 +74,8 @@ std::unique_ptr<QMManagedObjectContext> TestHost::contextWithConcurrencyType(Man
     return context;
 }
 
-Writer::Writer(const QString& storePath) : m_coordinator(noteModel())
+Writer::Writer(const QString& storePath)
+    : m_coordinator(noteModel())
 {
     addStore(m_coordinator, storePath);
     m_context = std::make_unique<ManagedObjectContext>(ManagedObjectContextConcurrencyType::PrivateQueue);

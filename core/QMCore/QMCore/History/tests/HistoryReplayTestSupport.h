@@ -37,8 +37,8 @@ public:
 
     platform::PersistentStoreCoordinator& coordinator() override { return m_coordinator; }
     platform::ManagedObjectContext& mainContext() override { return *m_mainContext; }
-    std::unique_ptr<QMManagedObjectContext>
-    contextWithConcurrencyType(platform::ManagedObjectContextConcurrencyType type) override;
+    std::unique_ptr<QMManagedObjectContext> contextWithConcurrencyType(
+        platform::ManagedObjectContextConcurrencyType type) override;
     QString mainBundleIdentifier() const override { return m_bundleIdentifier; }
 
 private:

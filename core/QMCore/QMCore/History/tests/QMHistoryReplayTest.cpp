@@ -26,24 +26,31 @@ const QString kReaderBundle = QStringLiteral("com.quillmark.tests.reader");
 
 Notification remoteChange(TestHost& host, const QVariantMap& userInfo)
 {
-    return Notification{NSPersistentStoreRemoteChangeNotification, &host.coordinator(), userInfo};
+    return Notification { NSPersistentStoreRemoteChangeNotification, &host.coordinator(), userInfo };
 }
 
 Notification remoteChange(TestHost& host, const PersistentHistoryToken& token)
 {
-    return remoteChange(host, {{NSPersistentHistoryTokenKey, QVariant::fromValue(token)}});
+    return remoteChange(host, { { NSPersistentHistoryTokenKey, QVariant::fromValue(token) } });
 }
 
 // Every main-queue block queued before this call has run afterwards.
-bool drainMainQueue() { return runMainQueueUntilCaughtUp(60s); }
+bool drainMainQueue()
+{
+    return runMainQueueUntilCaughtUp(60s);
+}
 
 // A store holding one note titled "before", a writer on a second
 // coordinator, and a reader whose main context has the note loaded.
 struct OneNoteScene {
     OneNoteScene(const char* label, const QString& readerBundle = kReaderBundle)
-        : path(newStorePath(label)), host(path, readerBundle), writer(path),
-          id(writer.insertNote(QStringLiteral("before"))), note(loadNote(host.mainContext(), id)),
-          tokens(readerBundle), replay(host, tokens)
+        : path(newStorePath(label))
+        , host(path, readerBundle)
+        , writer(path)
+        , id(writer.insertNote(QStringLiteral("before")))
+        , note(loadNote(host.mainContext(), id))
+        , tokens(readerBundle)
+        , replay(host, tokens)
     {
     }
 
@@ -92,7 +99,7 @@ TEST(QMHistoryReplay, only_other_bundles_transactions_are_merged_and_the_token_m
         QString readerBundle;
         bool merged;
     };
-    for (const Case& c : {Case{kReaderBundle, true}, Case{ownBundleID(), false}}) {
+    for (const Case& c : { Case { kReaderBundle, true }, Case { ownBundleID(), false } }) {
         SCOPED_TRACE(c.readerBundle.toStdString());
         OneNoteScene scene("replay-bundle", c.readerBundle);
         auto& [path, host, writer, id, note, tokens, replay] = scene;
@@ -112,8 +119,8 @@ TEST(QMHistoryReplay, replays_the_transactions_after_the_stored_token_up_to_the_
     const ManagedObjectID first = writer.insertNote(QStringLiteral("old"));
     const ManagedObjectID second = writer.insertNote(QStringLiteral("old"));
     const ManagedObjectID third = writer.insertNote(QStringLiteral("old"));
-    ManagedObject* notes[] = {loadNote(host.mainContext(), first), loadNote(host.mainContext(), second),
-                              loadNote(host.mainContext(), third)};
+    ManagedObject* notes[] = { loadNote(host.mainContext(), first), loadNote(host.mainContext(), second),
+        loadNote(host.mainContext(), third) };
     QMHistoryTokenStore tokens(kReaderBundle);
     QMHistoryReplay replay(host, tokens); // not registered: only the notification below replays
 
@@ -135,7 +142,7 @@ TEST(QMHistoryReplay, merged_transactions_are_announced_with_their_changes_befor
         QString readerBundle;
         bool announced;
     };
-    for (const Case& c : {Case{kReaderBundle, true}, Case{ownBundleID(), false}}) {
+    for (const Case& c : { Case { kReaderBundle, true }, Case { ownBundleID(), false } }) {
         SCOPED_TRACE(c.readerBundle.toStdString());
         OneNoteScene scene("replay-announce", c.readerBundle);
         auto& [path, host, writer, id, note, tokens, replay] = scene;
@@ -157,15 +164,15 @@ TEST(QMHistoryReplay, merged_transactions_are_announced_with_their_changes_befor
         }
         ASSERT_EQ(announcements.size(), 1);
         EXPECT_EQ(announcements.first().object, &host.coordinator());
-        const QList<PersistentHistoryTransaction> transactions =
-            QMHistoryReplayMergedTransactions(announcements.first());
+        const QList<PersistentHistoryTransaction> transactions
+            = QMHistoryReplayMergedTransactions(announcements.first());
         ASSERT_EQ(transactions.size(), 1);
         EXPECT_EQ(transactions.first().token, changed);
         ASSERT_EQ(transactions.first().changes.size(), 1);
         EXPECT_EQ(transactions.first().changes.first().changedObjectID, id);
         EXPECT_EQ(transactions.first().changes.first().changeType, PersistentHistoryChangeType::Update);
     }
-    EXPECT_TRUE(QMHistoryReplayMergedTransactions(Notification{}).isEmpty());
+    EXPECT_TRUE(QMHistoryReplayMergedTransactions(Notification {}).isEmpty());
 }
 
 TEST(QMHistoryReplay, what_others_wrote_while_this_process_was_not_running_is_replayed_at_start)
@@ -185,11 +192,12 @@ TEST(QMHistoryReplay, what_others_wrote_while_this_process_was_not_running_is_re
     QMHistoryReplay replay(host, tokens);
     std::mutex mutex;
     QList<PersistentHistoryTransaction> announced;
-    const ObserverToken observer = NotificationCenter::defaultCenter().addObserver(
-        QMHistoryReplayDidMergeTransactionsNotification, &host.coordinator(), {}, [&](const Notification& notification) {
-            std::lock_guard lock(mutex);
-            announced.append(QMHistoryReplayMergedTransactions(notification));
-        });
+    const ObserverToken observer
+        = NotificationCenter::defaultCenter().addObserver(QMHistoryReplayDidMergeTransactionsNotification,
+            &host.coordinator(), {}, [&](const Notification& notification) {
+                std::lock_guard lock(mutex);
+                announced.append(QMHistoryReplayMergedTransactions(notification));
+            });
     replay.registerRemoteChangeObserver();
     replay.replayChangesMadeWhileNotRunning();
     ASSERT_TRUE(runMainQueueUntil([&] { return tokens.currentBundleToken() == changed; }, 60s));
@@ -214,9 +222,9 @@ TEST(QMHistoryReplay, notifications_without_a_history_token_are_ignored)
     QMHistoryReplay replay(host, tokens);
     const QVariantMap cases[] = {
         {},
-        {{NSPersistentStoreURLKey, QUrl::fromLocalFile(path)}},
-        {{NSPersistentHistoryTokenKey, QStringLiteral("7")}},
-        {{NSPersistentHistoryTokenKey, QVariant::fromValue(PersistentHistoryToken().archivedData())}},
+        { { NSPersistentStoreURLKey, QUrl::fromLocalFile(path) } },
+        { { NSPersistentHistoryTokenKey, QStringLiteral("7") } },
+        { { NSPersistentHistoryTokenKey, QVariant::fromValue(PersistentHistoryToken().archivedData()) } },
     };
     for (const QVariantMap& userInfo : cases)
         replay.remoteHistoryNotificationPosted(remoteChange(host, userInfo));
@@ -240,7 +248,7 @@ TEST(QMHistoryReplay, start_token_is_the_stored_one_else_the_first_stores_curren
     tokens.setCurrentBundleToken(stored);
     EXPECT_EQ(replay.startTokenForReplay(), stored);
 
-    TestHost storeless(QString{}, kReaderBundle);
+    TestHost storeless(QString {}, kReaderBundle);
     QMHistoryTokenStore emptyTokens(kReaderBundle);
     QMHistoryReplay nothing(storeless, emptyTokens);
     EXPECT_FALSE(nothing.startTokenForReplay());
@@ -248,7 +256,7 @@ TEST(QMHistoryReplay, start_token_is_the_stored_one_else_the_first_stores_curren
 
 TEST(QMHistoryReplay, without_a_start_token_nothing_is_scheduled)
 {
-    TestHost storeless(QString{}, kReaderBundle);
+    TestHost storeless(QString {}, kReaderBundle);
     QMHistoryTokenStore tokens(kReaderBundle);
     QMHistoryReplay replay(storeless, tokens);
 
@@ -282,8 +290,9 @@ TEST(QMHistoryReplay, an_expired_start_token_replays_the_history_that_is_left)
     const PersistentHistoryToken stale = *host.coordinator().currentPersistentHistoryToken();
     tokens.setCurrentBundleToken(stale);
     const PersistentHistoryToken purgedUpTo = writer.setTitle(id, QStringLiteral("middle"));
-    ASSERT_TRUE(
-        writer.coordinator().executeHistoryRequest(PersistentHistoryChangeRequest::deleteHistoryBeforeToken(purgedUpTo)).ok());
+    ASSERT_TRUE(writer.coordinator()
+                    .executeHistoryRequest(PersistentHistoryChangeRequest::deleteHistoryBeforeToken(purgedUpTo))
+                    .ok());
     const PersistentHistoryToken changed = writer.setTitle(id, QStringLiteral("after"));
 
     replay.remoteHistoryNotificationPosted(remoteChange(host, changed));
@@ -316,7 +325,7 @@ TEST(QMHistoryReplay, explicit_replay_reads_after_the_identifiers_token_and_leav
 
 TEST(QMHistoryReplay, updating_a_token_without_any_store_removes_it)
 {
-    TestHost storeless(QString{}, kReaderBundle);
+    TestHost storeless(QString {}, kReaderBundle);
     QMHistoryTokenStore tokens(kReaderBundle);
     tokens.setToken(PersistentHistoryToken(QStringLiteral("SOME-STORE"), 2), QStringLiteral("widgets"));
     QMHistoryReplay replay(storeless, tokens);

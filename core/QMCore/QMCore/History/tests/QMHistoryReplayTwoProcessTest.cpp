@@ -56,8 +56,8 @@ TEST(QMHistoryReplayWriterProcess, DISABLED_RenameNote)
         GTEST_SKIP();
     ASSERT_EQ(Bundle::main().bundleIdentifier(), kWriterBundle);
     Writer writer(QString::fromLocal8Bit(path));
-    const std::optional<ManagedObjectID> id =
-        writer.coordinator().managedObjectIDForURIRepresentation(QUrl(QString::fromLocal8Bit(note)));
+    const std::optional<ManagedObjectID> id
+        = writer.coordinator().managedObjectIDForURIRepresentation(QUrl(QString::fromLocal8Bit(note)));
     ASSERT_TRUE(id);
     writer.setTitle(*id, QStringLiteral("renamed by the writer process"));
 }
@@ -76,22 +76,21 @@ TEST(QMHistoryReplay, another_processs_save_reaches_the_main_context)
     const PersistentHistoryToken start = *tokens.currentBundleToken();
 
     const QUrl uri = host.coordinator().URIRepresentation(id);
-    const testsupport::SelfRun run = testsupport::runSelf(
-        QStringLiteral("QMHistoryReplayWriterProcess.DISABLED_RenameNote"),
-        {{QString::fromLatin1(kStoreVariable), path},
-         {QString::fromLatin1(kNoteVariable), uri.toString()},
-         {QStringLiteral("QUILLMARK_MAIN_BUNDLE"), bundleDirectory(kWriterBundle)}});
+    const testsupport::SelfRun run
+        = testsupport::runSelf(QStringLiteral("QMHistoryReplayWriterProcess.DISABLED_RenameNote"),
+            { { QString::fromLatin1(kStoreVariable), path }, { QString::fromLatin1(kNoteVariable), uri.toString() },
+                { QStringLiteral("QUILLMARK_MAIN_BUNDLE"), bundleDirectory(kWriterBundle) } });
     ASSERT_TRUE(run.helperPassed()) << run.output.toStdString();
 
-    EXPECT_TRUE(runMainQueueUntil(
-        [&] { return titleOf(note) == QLatin1String("renamed by the writer process"); }, 120s))
+    EXPECT_TRUE(
+        runMainQueueUntil([&] { return titleOf(note) == QLatin1String("renamed by the writer process"); }, 120s))
         << "the main context still shows " << titleOf(note).toStdString();
     EXPECT_TRUE(runMainQueueUntil(
         [&] { return tokens.currentBundleToken() == host.coordinator().currentPersistentHistoryToken(); }, 60s));
 
     // The change came in under the writer's bundle identifier.
-    QMResult<PersistentHistoryResult> history =
-        host.coordinator().executeHistoryRequest(PersistentHistoryChangeRequest::fetchHistoryAfterToken(start));
+    QMResult<PersistentHistoryResult> history
+        = host.coordinator().executeHistoryRequest(PersistentHistoryChangeRequest::fetchHistoryAfterToken(start));
     ASSERT_TRUE(history.ok()) << history.error().description().toStdString();
     ASSERT_EQ(history->transactions.size(), 1);
     EXPECT_EQ(history->transactions.first().bundleID, kWriterBundle);

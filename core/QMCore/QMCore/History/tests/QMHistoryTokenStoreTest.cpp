@@ -49,13 +49,13 @@ TEST(QMHistoryTokenStore, current_bundle_token_is_the_entry_of_the_main_bundle_i
 
 TEST(QMHistoryTokenStore, without_a_bundle_identifier_the_current_token_reads_nothing_and_writes_nothing)
 {
-    QMHistoryTokenStore store(QString{});
-    store.setToken(kEarlierToken, QString{}); // an entry under the empty key must not leak into the bundle's
+    QMHistoryTokenStore store(QString {});
+    store.setToken(kEarlierToken, QString {}); // an entry under the empty key must not leak into the bundle's
     EXPECT_FALSE(store.currentBundleToken());
 
-    store.setToken(std::nullopt, QString{});
+    store.setToken(std::nullopt, QString {});
     store.setCurrentBundleToken(kLaterToken);
-    EXPECT_FALSE(store.token(QString{}));
+    EXPECT_FALSE(store.token(QString {}));
     EXPECT_FALSE(store.currentBundleToken());
 }
 
@@ -94,7 +94,7 @@ TEST(QMHistoryTokenStore, concurrent_writers_and_readers_lose_no_entry)
         t.join();
     for (int t = 0; t < kThreads; ++t)
         EXPECT_EQ(store.token(QStringLiteral("reader-%1").arg(t)),
-                  PersistentHistoryToken(QStringLiteral("STORE-A"), kRounds - 1));
+            PersistentHistoryToken(QStringLiteral("STORE-A"), kRounds - 1));
     ASSERT_TRUE(store.currentBundleToken());
     EXPECT_EQ(store.currentBundleToken()->transactionNumber(), kRounds - 1);
 }

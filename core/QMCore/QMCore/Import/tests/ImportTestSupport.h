@@ -94,7 +94,7 @@ public:
             return {};
         QList<QMEntry*> entries = journals.first()->entries();
         std::sort(entries.begin(), entries.end(),
-                  [](QMEntry* a, QMEntry* b) { return a->creationDate() < b->creationDate(); });
+            [](QMEntry* a, QMEntry* b) { return a->creationDate() < b->creationDate(); });
         return entries;
     }
 
@@ -132,11 +132,14 @@ inline QByteArray exportDocument(const QList<QJsonObject>& entries)
 }
 
 // A flat-coloured JPEG.
-inline QByteArray smallJPEG(QRgb colour = qRgb(40, 120, 200)) { return QMTestJPEG(QColor(colour), QSize(8, 6)); }
+inline QByteArray smallJPEG(QRgb colour = qRgb(40, 120, 200))
+{
+    return QMTestJPEG(QColor(colour), QSize(8, 6));
+}
 
 struct ArchiveEntry {
     QByteArray name;
-    QByteArray content;   // for a link: its target
+    QByteArray content; // for a link: its target
     bool symlink = false;
 };
 
@@ -154,9 +157,9 @@ inline void writeImportArchive(const QString& path, const std::vector<ArchiveEnt
         const zip_int64_t index = zip_file_add(archive, entry.name.constData(), source, 0);
         ASSERT_GE(index, 0) << entry.name.constData() << ": " << zip_strerror(archive);
         if (entry.symlink) {
-            ASSERT_EQ(zip_file_set_external_attributes(archive, zip_uint64_t(index), 0, ZIP_OPSYS_UNIX,
-                                                       zip_uint32_t(S_IFLNK | 0777) << 16),
-                      0);
+            ASSERT_EQ(zip_file_set_external_attributes(
+                          archive, zip_uint64_t(index), 0, ZIP_OPSYS_UNIX, zip_uint32_t(S_IFLNK | 0777) << 16),
+                0);
         }
     }
     ASSERT_EQ(zip_close(archive), 0) << zip_strerror(archive);

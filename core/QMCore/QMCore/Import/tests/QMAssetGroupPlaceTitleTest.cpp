@@ -52,8 +52,8 @@ protected:
 TEST_F(QMAssetGroupPlaceTest, places_are_looked_up_once_and_failures_skipped)
 {
     // Coordinates of this test only: the place cache lives for the process.
-    const platform::PhotoAssetLocation harbour{ 53.54, 9.98, std::nullopt };
-    const platform::PhotoAssetLocation sea{ 54.9, 7.5, std::nullopt };
+    const platform::PhotoAssetLocation harbour { 53.54, 9.98, std::nullopt };
+    const platform::PhotoAssetLocation sea { 54.9, 7.5, std::nullopt };
     services.geocoding->add({ harbour.latitude, harbour.longitude }, QStringLiteral("Harbour"));
 
     EXPECT_EQ(QMAssetGroup::locationTitle({ sea, harbour }), QStringLiteral("Harbour"));
@@ -72,10 +72,10 @@ TEST_F(QMAssetGroupPlaceTest, places_are_looked_up_once_and_failures_skipped)
 TEST_F(QMAssetGroupPlaceTest, the_title_is_the_time_range_then_the_place_published_on_the_main_queue)
 {
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
-    const platform::PhotoAssetLocation bridge{ 51.5055, -0.0754, std::nullopt };
+    const platform::PhotoAssetLocation bridge { 51.5055, -0.0754, std::nullopt };
     services.geocoding->add({ bridge.latitude, bridge.longitude }, QStringLiteral("Bridge"));
-    const auto groups = QMAssetGroup::createGroups({ placedPicture(0, bridge), placedPicture(600, std::nullopt) },
-                                                   Method::locationOnly(100));
+    const auto groups = QMAssetGroup::createGroups(
+        { placedPicture(0, bridge), placedPicture(600, std::nullopt) }, Method::locationOnly(100));
     ASSERT_EQ(groups.size(), 1);
     const std::shared_ptr<QMAssetGroup> group = groups.first();
 

@@ -40,30 +40,30 @@ TEST_F(AttachmentMetadata, photo_lines_appear_only_for_what_is_known)
         { "model only", [](QMPhoto& p) { p.setCameraModel(QStringLiteral("X100V")); }, "X100V" },
         { "make only", [](QMPhoto& p) { p.setCameraMake(QStringLiteral("Fujifilm")); }, "Fujifilm" },
         { "make, model, lens, size and name",
-          [](QMPhoto& p) {
-              p.setCameraMake(QStringLiteral("Fujifilm"));
-              p.setCameraModel(QStringLiteral("X100V"));
-              p.setLensModel(QStringLiteral("23mm F2"));
-              p.setWidthValue(6240);
-              p.setHeightValue(4160);
-              p.setFilename(QStringLiteral("DSCF0001.JPG"));
-          },
-          "Fujifilm X100V\n23mm F2\n6240 x 4160\nDSCF0001.JPG" },
+            [](QMPhoto& p) {
+                p.setCameraMake(QStringLiteral("Fujifilm"));
+                p.setCameraModel(QStringLiteral("X100V"));
+                p.setLensModel(QStringLiteral("23mm F2"));
+                p.setWidthValue(6240);
+                p.setHeightValue(4160);
+                p.setFilename(QStringLiteral("DSCF0001.JPG"));
+            },
+            "Fujifilm X100V\n23mm F2\n6240 x 4160\nDSCF0001.JPG" },
         { "one side of the size", [](QMPhoto& p) { p.setWidthValue(10); }, "" },
         { "ISO and f-number",
-          [](QMPhoto& p) {
-              p.setIsoValue(200);
-              p.setFnumber(QStringLiteral("2.8"));
-          },
-          "ISO 200    \xC6\x92/2.8    " },
+            [](QMPhoto& p) {
+                p.setIsoValue(200);
+                p.setFnumber(QStringLiteral("2.8"));
+            },
+            "ISO 200    \xC6\x92/2.8    " },
         { "every exposure item",
-          [](QMPhoto& p) {
-              p.setIsoValue(100);
-              p.setFocalLength(QStringLiteral("35"));
-              p.setExposureBiasValue(-0.5f);
-              p.setFnumber(QStringLiteral("8"));
-          },
-          "ISO 100    35mm    -0.5ev    \xC6\x92/8    " },
+            [](QMPhoto& p) {
+                p.setIsoValue(100);
+                p.setFocalLength(QStringLiteral("35"));
+                p.setExposureBiasValue(-0.5f);
+                p.setFnumber(QStringLiteral("8"));
+            },
+            "ISO 100    35mm    -0.5ev    \xC6\x92/8    " },
     };
     for (const Case& c : cases) {
         QMPhoto* photo = QMPhoto::insertInManagedObjectContext(&context());
@@ -87,12 +87,18 @@ TEST_F(AttachmentMetadata, video_shows_padded_minutes_and_seconds_then_its_file_
 TEST_F(AttachmentMetadata, display_names_match_lower_case_types_exactly)
 {
     const std::pair<const char*, const char*> cases[] = {
-        { "jpeg", "JPEG Photo" }, { "jpg", "JPG Photo" }, { "mov", "MOV Video" }, { "png", "PNG Photo" },
-        { "tif", "TIF Photo" },   { "tiff", "TIFF Photo" }, { "heic", "HEIC" },   { "JPG", "JPG" },
+        { "jpeg", "JPEG Photo" },
+        { "jpg", "JPG Photo" },
+        { "mov", "MOV Video" },
+        { "png", "PNG Photo" },
+        { "tif", "TIF Photo" },
+        { "tiff", "TIFF Photo" },
+        { "heic", "HEIC" },
+        { "JPG", "JPG" },
     };
     for (const auto& [type, expected] : cases)
         EXPECT_EQ(QMAttachmentMetadataFormatter::localizedDisplayName(QString::fromLatin1(type)),
-                  QString::fromLatin1(expected))
+            QString::fromLatin1(expected))
             << type;
 }
 

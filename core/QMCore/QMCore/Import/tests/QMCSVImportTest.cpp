@@ -29,7 +29,7 @@ QString csvFileIn(const QString& folder)
     return files.size() == 1 ? QDir(folder).filePath(files.first()) : QString();
 }
 
-class CSVRoundTrip : public ExportStoreTest {};
+class CSVRoundTrip : public ExportStoreTest { };
 
 TEST_F(CSVRoundTrip, exported_entries_come_back_with_their_values)
 {
@@ -171,7 +171,14 @@ TEST(CSVRecord, the_header_is_the_47_names_in_order_and_decoding_matches_names_e
     EXPECT_EQ(record->boolValue(QMCSVEntry::starred), false);
     EXPECT_EQ(record->textValue(QMCSVEntry::text), QStringLiteral("t"));
     const QMResult<QMCSVEntry> outOfRange = QMCSVEntry::decode(
-        { "40000" }, [] { QMCSVEntry::ColumnPositions p; p.fill(-1); p[QMCSVEntry::floorLevel] = 0; return p; }(), 4);
+        { "40000" },
+        [] {
+            QMCSVEntry::ColumnPositions p;
+            p.fill(-1);
+            p[QMCSVEntry::floorLevel] = 0;
+            return p;
+        }(),
+        4);
     ASSERT_FALSE(outOfRange.ok());
     EXPECT_EQ(outOfRange.error().code(), int(QMCSVFormatError::typeMismatch));
     EXPECT_EQ(outOfRange.error().userInfo().value(QMCSVErrorColumnKey).toString(), QStringLiteral("floorLevel"));
@@ -210,46 +217,54 @@ TEST(CSVImportFiles, each_file_form_imports_or_fails_as_it_should)
     QString wrongCaseHeader = kHeader;
     wrongCaseHeader.replace(QStringLiteral(",text,"), QStringLiteral(",Text,"));
     const FileCase cases[] = {
-        { "comma", "Comma.csv", csvRowsOf("date,text", { "2021-03-04T05:06:07.089Z,\"one, two\"" }), "Comma", { "one, two" } },
-        { "byte-order mark", "Marked.csv", "\xEF\xBB\xBF" + csvRowsOf("date,text", { "2021-03-04T05:06:07.089Z,caf\xC3\xA9" }),
-          "Marked", { QString::fromUtf8("caf\xC3\xA9") } },
+        { "comma", "Comma.csv", csvRowsOf("date,text", { "2021-03-04T05:06:07.089Z,\"one, two\"" }), "Comma",
+            { "one, two" } },
+        { "byte-order mark", "Marked.csv",
+            "\xEF\xBB\xBF" + csvRowsOf("date,text", { "2021-03-04T05:06:07.089Z,caf\xC3\xA9" }), "Marked",
+            { QString::fromUtf8("caf\xC3\xA9") } },
         { "UTF-16 with its mark", "Wide.csv",
-          [] {
-              const QString text = QStringLiteral("date,text\n2021-03-04T05:06:07.089Z,gr\u00FC\u00DF\n");
-              QByteArray bytes("\xFF\xFE", 2);
-              bytes.append(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
-              return bytes;
-          }(),
-          "Wide", { QString::fromUtf8("gr\xC3\xBC\xC3\x9F") } },
+            [] {
+                const QString text = QStringLiteral("date,text\n2021-03-04T05:06:07.089Z,gr\u00FC\u00DF\n");
+                QByteArray bytes("\xFF\xFE", 2);
+                bytes.append(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+                return bytes;
+            }(),
+            "Wide", { QString::fromUtf8("gr\xC3\xBC\xC3\x9F") } },
         { "semicolons", "Semi.csv", csvRowsOf("date;text", { "2021-03-04T05:06:07.089Z;a,b" }), "Semi", { "a,b" } },
         { "tabs", "Tabbed.csv", csvRowsOf("date\ttext", { "2021-03-04T05:06:07.089Z\ta;b" }), "Tabbed", { "a;b" } },
         { "CR LF and a quoted line break", "Windows.csv",
-          csvRowsOf("text,date", { "\"first\r\nsecond\",2021-03-04T05:06:07.089Z", "x,2021-03-05T05:06:07.089Z" }, "\r\n"),
-          "Windows", { "first", "x" } },
-        { "percent escapes", "Trip%20Log.csv", csvRowsOf("date,text", { "2021-03-04T05:06:07.089Z,t" }), "Trip Log", { "t" } },
-        { "capital extension", "Upper.CSV", csvRowsOf("date,text", { "2021-03-04T05:06:07.089Z,u" }), "Upper", { "u" } },
+            csvRowsOf(
+                "text,date", { "\"first\r\nsecond\",2021-03-04T05:06:07.089Z", "x,2021-03-05T05:06:07.089Z" }, "\r\n"),
+            "Windows", { "first", "x" } },
+        { "percent escapes", "Trip%20Log.csv", csvRowsOf("date,text", { "2021-03-04T05:06:07.089Z,t" }), "Trip Log",
+            { "t" } },
+        { "capital extension", "Upper.CSV", csvRowsOf("date,text", { "2021-03-04T05:06:07.089Z,u" }), "Upper",
+            { "u" } },
         { "empty and extra columns", "Extra.csv",
-          csvRowsOf("extra,date,text,starred", { "x,2021-03-04T05:06:07.089Z,,", "y,2021-03-05T05:06:07.089Z,e,YES" }),
-          "Extra", { "", "e" } },
+            csvRowsOf(
+                "extra,date,text,starred", { "x,2021-03-04T05:06:07.089Z,,", "y,2021-03-05T05:06:07.089Z,e,YES" }),
+            "Extra", { "", "e" } },
         { "windows-1252", "Latin.csv", csvRowsOf("date,text", { "2021-03-04T05:06:07.089Z,caf\xE9 \x80" }), "Latin",
-          { QString::fromUtf8("caf\xC3\xA9 \xE2\x82\xAC") } },
+            { QString::fromUtf8("caf\xC3\xA9 \xE2\x82\xAC") } },
         { "date in the wrong case", "WrongDate.csv", csvRowsOf("Date,Text", { "2021-03-04T05:06:07.089Z,t" }), {}, {},
-          QMCSVErrorDomain, int(QMCSVError::missingHeader), "date" },
+            QMCSVErrorDomain, int(QMCSVError::missingHeader), "date" },
         { "47 columns with text in the wrong case", "WrongText.csv", wrongCaseHeader.toUtf8() + "\n", {}, {},
-          QMCSVErrorDomain, int(QMCSVError::missingHeader), "text" },
+            QMCSVErrorDomain, int(QMCSVError::missingHeader), "text" },
         { "no text column", "Body.csv", csvRowsOf("date,body", { "2021-03-04T05:06:07.089Z,t" }), {}, {},
-          QMCSVErrorDomain, int(QMCSVError::missingHeader), "text" },
+            QMCSVErrorDomain, int(QMCSVError::missingHeader), "text" },
         { "date without milliseconds", "Seconds.csv",
-          csvRowsOf("date,text", { "2021-03-04T05:06:07.089Z,a", "2021-03-04T05:06:07.089Z,b", "2021-03-04T05:06:07Z,c" }),
-          {}, {}, QMCSVErrorDomain, int(QMCSVError::dataFormatError), "date" },
+            csvRowsOf(
+                "date,text", { "2021-03-04T05:06:07.089Z,a", "2021-03-04T05:06:07.089Z,b", "2021-03-04T05:06:07Z,c" }),
+            {}, {}, QMCSVErrorDomain, int(QMCSVError::dataFormatError), "date" },
         { "empty date", "NoDate.csv", csvRowsOf("date,text", { ",t" }), {}, {}, QMCSVErrorDomain,
-          int(QMCSVError::entryMissingDate), {} },
-        { "boolean that is neither", "Maybe.csv", csvRowsOf("date,text,starred", { "2021-03-04T05:06:07.089Z,t,maybe" }),
-          {}, {}, QMCSVFormatErrorDomain, int(QMCSVFormatError::typeMismatch), "starred" },
-        { "row with a missing field", "Short.csv", csvRowsOf("date,text,starred", { "2021-03-04T05:06:07.089Z,t" }), {}, {},
-          QMCSVFormatErrorDomain, int(QMCSVFormatError::wrongFieldCount), {} },
+            int(QMCSVError::entryMissingDate), {} },
+        { "boolean that is neither", "Maybe.csv",
+            csvRowsOf("date,text,starred", { "2021-03-04T05:06:07.089Z,t,maybe" }), {}, {}, QMCSVFormatErrorDomain,
+            int(QMCSVFormatError::typeMismatch), "starred" },
+        { "row with a missing field", "Short.csv", csvRowsOf("date,text,starred", { "2021-03-04T05:06:07.089Z,t" }), {},
+            {}, QMCSVFormatErrorDomain, int(QMCSVFormatError::wrongFieldCount), {} },
         { "column twice", "Twice.csv", csvRowsOf("date,text,text", { "2021-03-04T05:06:07.089Z,a,b" }), {}, {},
-          QMCSVFormatErrorDomain, int(QMCSVFormatError::duplicateColumn), "text" },
+            QMCSVFormatErrorDomain, int(QMCSVFormatError::duplicateColumn), "text" },
     };
     for (const FileCase& c : cases) {
         SCOPED_TRACE(c.label);
@@ -283,9 +298,9 @@ TEST(CSVImportFiles, the_failing_row_index_is_reported_with_a_bad_date)
 {
     importtest::ImportStore store(QStringLiteral("csv-index"));
     const QString path = store.path(QStringLiteral("Index.csv"));
-    importtest::writeImportFile(path, csvRowsOf("date,text,modifiedDate",
-                                             { "2021-03-04T05:06:07.089Z,a,", "2021-03-04T05:06:07.089Z,b,",
-                                               "2021-03-04T05:06:07.089Z,c,2021-03-04" }));
+    importtest::writeImportFile(path,
+        csvRowsOf("date,text,modifiedDate",
+            { "2021-03-04T05:06:07.089Z,a,", "2021-03-04T05:06:07.089Z,b,", "2021-03-04T05:06:07.089Z,c,2021-03-04" }));
     auto importer = std::make_shared<QMCSVImporter>(QUrl::fromLocalFile(path));
     const std::optional<QMError> error = importtest::runImport(importer);
     ASSERT_TRUE(error.has_value());
@@ -299,12 +314,12 @@ TEST(CSVImportFiles, record_rules_for_location_region_and_activity_columns)
 {
     importtest::ImportStore store(QStringLiteral("csv-record"));
     const QString path = store.path(QStringLiteral("Rules.csv"));
-    importtest::writeImportFile(
-        path, csvRowsOf("date,text,latitude,longitude,placeName,regionCenterLatitude,regionCenterLongitude,regionRadius,"
-                     "ignoreStepCount,stepCount,timeZoneIdentifier,foursquareID",
-                     { "2021-03-01T00:00:00.000Z,lat only,10.5,,Somewhere,1,2,3,true,,,4sq",
-                       "2021-03-02T00:00:00.000Z,full,10.5,20.25,Here,10.5,20.25,100,,,Not/AZone,",
-                       "2021-03-03T00:00:00.000Z,steps,,,,,,,false,7,Europe/Oslo," }));
+    importtest::writeImportFile(path,
+        csvRowsOf("date,text,latitude,longitude,placeName,regionCenterLatitude,regionCenterLongitude,regionRadius,"
+                  "ignoreStepCount,stepCount,timeZoneIdentifier,foursquareID",
+            { "2021-03-01T00:00:00.000Z,lat only,10.5,,Somewhere,1,2,3,true,,,4sq",
+                "2021-03-02T00:00:00.000Z,full,10.5,20.25,Here,10.5,20.25,100,,,Not/AZone,",
+                "2021-03-03T00:00:00.000Z,steps,,,,,,,false,7,Europe/Oslo," }));
     auto importer = std::make_shared<QMCSVImporter>(QUrl::fromLocalFile(path));
     const std::optional<QMError> error = importtest::runImport(importer);
     ASSERT_FALSE(error.has_value()) << error->description().toStdString();
@@ -336,17 +351,18 @@ TEST(CSVImportFiles, an_archive_attaches_media_matched_by_digest_and_passes_over
     // A file named after one digest holding other bytes.
     const QString forged = qm_MD5(QByteArrayLiteral("not these bytes"));
     const QByteArray csv = csvRowsOf("date,text,mediaMD5s",
-                                  { QByteArray("2021-03-04T05:06:07.089Z,with media,\"" + digest.toLatin1() + ", "
-                                               + missing.toLatin1() + ", " + forged.toLatin1() + "\"")
-                                        .constData(),
-                                    "2021-03-05T05:06:07.089Z,plain," });
+        { QByteArray("2021-03-04T05:06:07.089Z,with media,\"" + digest.toLatin1() + ", " + missing.toLatin1() + ", "
+              + forged.toLatin1() + "\"")
+                .constData(),
+            "2021-03-05T05:06:07.089Z,plain," });
     const QString zip = store.path(QStringLiteral("media.zip"));
-    importtest::writeImportArchive(zip, {
-        { "Album.csv", csv },
-        { ("photos/" + digest + ".jpeg").toUtf8(), photo },
-        { ("photos/" + forged + ".jpeg").toUtf8(), other },
-        { "nested/Hidden.csv", csv },
-    });
+    importtest::writeImportArchive(zip,
+        {
+            { "Album.csv", csv },
+            { ("photos/" + digest + ".jpeg").toUtf8(), photo },
+            { ("photos/" + forged + ".jpeg").toUtf8(), other },
+            { "nested/Hidden.csv", csv },
+        });
     auto importer = std::make_shared<QMCSVImporter>(QUrl::fromLocalFile(zip));
     const std::optional<QMError> error = importtest::runImport(importer);
     ASSERT_FALSE(error.has_value()) << error->description().toStdString();
@@ -358,7 +374,8 @@ TEST(CSVImportFiles, an_archive_attaches_media_matched_by_digest_and_passes_over
     EXPECT_EQ(attachments[0]->md5(), digest);
     EXPECT_TRUE(attachments[0]->hasDataValue());
     EXPECT_TRUE(entries[1]->attachmentsArray().isEmpty());
-    EXPECT_TRUE(store.storedPhotos().contains(digest + QStringLiteral(".jpeg"))) << store.storedPhotos().join(' ').toStdString();
+    EXPECT_TRUE(store.storedPhotos().contains(digest + QStringLiteral(".jpeg")))
+        << store.storedPhotos().join(' ').toStdString();
     EXPECT_FALSE(store.storedPhotos().join(' ').contains(forged));
 }
 
@@ -389,7 +406,8 @@ TEST(CSVImportFiles, a_run_cancelled_inside_a_file_leaves_nothing_of_it)
 {
     importtest::ImportStore store(QStringLiteral("csv-cancel"));
     const QString path = store.path(QStringLiteral("Cancelled.csv"));
-    importtest::writeImportFile(path, csvRowsOf("date,text", { "2021-03-04T05:06:07.089Z,a", "2021-03-05T05:06:07.089Z,b" }));
+    importtest::writeImportFile(
+        path, csvRowsOf("date,text", { "2021-03-04T05:06:07.089Z,a", "2021-03-05T05:06:07.089Z,b" }));
     auto importer = std::make_shared<CancellingCSVImporter>(QUrl::fromLocalFile(path));
     const std::optional<QMError> error = importtest::runImport(importer);
     ASSERT_TRUE(error.has_value());
@@ -415,7 +433,7 @@ TEST(CSVImportFiles, an_archive_entry_that_escapes_is_refused_and_a_link_entry_i
     const std::vector<Case> cases {
         { "parent", { { "Good.csv", good }, { "../Escaped.csv", good } }, store.path(QStringLiteral("Escaped.csv")) },
         { "absolute", { { "Good.csv", good }, { QFile::encodeName(outside) + "/Absolute.csv", good } },
-          outside + QStringLiteral("/Absolute.csv") },
+            outside + QStringLiteral("/Absolute.csv") },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);

@@ -74,7 +74,7 @@ TEST(QMCSVText, every_written_row_reads_back_as_the_same_fields)
 TEST(QMCSVText, rows_end_at_line_feed_or_crlf_and_an_open_quote_fails)
 {
     EXPECT_EQ(readCSVRows(QStringLiteral("a,b\r\nc,d\ne,f"), u','),
-              (QList<QStringList> { { "a", "b" }, { "c", "d" }, { "e", "f" } }));
+        (QList<QStringList> { { "a", "b" }, { "c", "d" }, { "e", "f" } }));
     // A carriage return alone is part of the field.
     EXPECT_EQ(readCSVRows(QStringLiteral("a\rb,c\n"), u','), (QList<QStringList> { { "a\rb", "c" } }));
     std::optional<QMError> error;
@@ -89,11 +89,12 @@ TEST(QMCSVText, dates_are_written_in_utc_with_milliseconds_and_read_strictly)
 {
     const QDateTime date(QDate(2021, 3, 4), QTime(5, 6, 7, 89), QTimeZone::utc());
     EXPECT_EQ(QMCSVText::formatDate(date), QStringLiteral("2021-03-04T05:06:07.089Z"));
-    EXPECT_EQ(QMCSVText::formatDate(date.toTimeZone(QTimeZone("Asia/Tokyo"))), QStringLiteral("2021-03-04T05:06:07.089Z"));
+    EXPECT_EQ(
+        QMCSVText::formatDate(date.toTimeZone(QTimeZone("Asia/Tokyo"))), QStringLiteral("2021-03-04T05:06:07.089Z"));
     EXPECT_EQ(QMCSVText::parseDate(u"2021-03-04T05:06:07.089Z"), date);
     EXPECT_EQ(QMCSVText::parseDate(u"2021-03-04T07:06:07.089+02:00"), date);
     for (const char16_t* bad : { u"2021-03-04T05:06:07Z", u"2021-03-04T05:06:07.089", u"2021-02-30T05:06:07.089Z",
-                                 u"2021-03-04 05:06:07.089Z", u"yesterday", u" 2021-03-04T05:06:07.089Z" })
+             u"2021-03-04 05:06:07.089Z", u"yesterday", u" 2021-03-04T05:06:07.089Z" })
         EXPECT_FALSE(QMCSVText::parseDate(bad).has_value()) << QString::fromUtf16(bad).toStdString();
 }
 
@@ -120,9 +121,16 @@ TEST(QMCSVText, numbers_take_their_shortest_round_trip_form)
 TEST(QMCSVText, booleans_read_true_yes_false_no_in_any_case)
 {
     const std::pair<const char16_t*, std::optional<bool>> cases[] = {
-        { u"true", true }, { u"YES", true }, { u"Yes", true }, { u"TRUE", true },
-        { u"false", false }, { u"no", false }, { u"No", false },
-        { u"maybe", std::nullopt }, { u"1", std::nullopt }, { u" true", std::nullopt },
+        { u"true", true },
+        { u"YES", true },
+        { u"Yes", true },
+        { u"TRUE", true },
+        { u"false", false },
+        { u"no", false },
+        { u"No", false },
+        { u"maybe", std::nullopt },
+        { u"1", std::nullopt },
+        { u" true", std::nullopt },
     };
     for (const auto& [text, expected] : cases)
         EXPECT_EQ(QMCSVText::parseBool(text), expected) << QString::fromUtf16(text).toStdString();
@@ -131,7 +139,7 @@ TEST(QMCSVText, booleans_read_true_yes_false_no_in_any_case)
 TEST(QMCSVText, windows_1252_keeps_accents_and_the_high_punctuation)
 {
     EXPECT_EQ(QMCSVText::decodeWindows1252(QByteArray("caf\xE9 \x80 \x93\x94 \x96 \x9C \x81")),
-              QString::fromUtf8("caf\xC3\xA9 \xE2\x82\xAC \xE2\x80\x9C\xE2\x80\x9D \xE2\x80\x93 \xC5\x93 \xC2\x81"));
+        QString::fromUtf8("caf\xC3\xA9 \xE2\x82\xAC \xE2\x80\x9C\xE2\x80\x9D \xE2\x80\x93 \xC5\x93 \xC2\x81"));
 }
 
 } // namespace

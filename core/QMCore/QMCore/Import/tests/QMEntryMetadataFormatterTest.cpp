@@ -67,7 +67,7 @@ protected:
         return made;
     }
     QMLocation* place(QMEntry* owner, const char* placeName, const char* locality, const char* area,
-                      QMLocationCoordinate2D at = { 48.85, 2.35 })
+        QMLocationCoordinate2D at = { 48.85, 2.35 })
     {
         QMLocation* location = QMLocation::insertInManagedObjectContext(&context());
         location->setLatitudeValue(at.latitude);
@@ -107,33 +107,34 @@ TEST_F(QMEntryMetadataFormatterTest, lines_join_the_pieces_they_have_without_a_d
         const char* single;
         const char* multi;
     } cases[] = {
-        { "everything", Setup::full, 127, true, "Travel,  Food, Paris,  Tue, Mar 2, 2021, 9:41\u202FAM,  Louvre, Paris,  18°C Clear",
-          "9:41\u202FAM • Tuesday, March 2, 2021 • Travel • Food • Paris • 18°C Clear • Paris, Île-de-France" },
+        { "everything", Setup::full, 127, true,
+            "Travel,  Food, Paris,  Tue, Mar 2, 2021, 9:41\u202FAM,  Louvre, Paris,  18°C Clear",
+            "9:41\u202FAM • Tuesday, March 2, 2021 • Travel • Food • Paris • 18°C Clear • Paris, Île-de-France" },
         { "headers show time and date", Setup::full, timeAndDate, true, "Tue, Mar 2, 2021, 9:41\u202FAM",
-          "9:41\u202FAM • Tuesday, March 2, 2021" },
+            "9:41\u202FAM • Tuesday, March 2, 2021" },
         { "an empty place hides nothing behind it", Setup::emptyPlace,
-          QMEntryMetadataComponentDate | QMEntryMetadataComponentPlaceName | QMEntryMetadataComponentWeather, true,
-          "Tue, Mar 2, 2021,  18°C Clear", "9:41\u202FAM • Tuesday, March 2, 2021 • 18°C Clear" },
+            QMEntryMetadataComponentDate | QMEntryMetadataComponentPlaceName | QMEntryMetadataComponentWeather, true,
+            "Tue, Mar 2, 2021,  18°C Clear", "9:41\u202FAM • Tuesday, March 2, 2021 • 18°C Clear" },
         { "components without place bits show no place", Setup::full,
-          QMEntryMetadataComponentJournal | QMEntryMetadataComponentWeather, true, "Travel,  18°C Clear",
-          "Travel • 18°C Clear" },
+            QMEntryMetadataComponentJournal | QMEntryMetadataComponentWeather, true, "Travel,  18°C Clear",
+            "Travel • 18°C Clear" },
         { "an all-day entry with only the time", Setup::allDay, QMEntryMetadataComponentTime, true, "",
-          "Tuesday, March 2, 2021" },
+            "Tuesday, March 2, 2021" },
         { "an all-day entry with the date", Setup::allDay, timeAndDate, true, "Tuesday, March 2, 2021",
-          "Tuesday, March 2, 2021" },
+            "Tuesday, March 2, 2021" },
         { "three tags as a count", Setup::threeTags, QMEntryMetadataComponentTags, true, "3 Tags", "3 Tags" },
         { "three tags named", Setup::threeTags, QMEntryMetadataComponentTags, false, "Art, Food, Zoo",
-          "Art • Food • Zoo" },
+            "Art • Food • Zoo" },
         { "no creation date, no date", Setup::noCreationDate, timeAndDate | QMEntryMetadataComponentJournal, true,
-          "Travel", "Travel" },
+            "Travel", "Travel" },
         // The Trash journal's stored name is an identifier, never shown.
         { "in the Trash with no journal to go back to", Setup::trashedWithoutJournal,
-          QMEntryMetadataComponentJournal | QMEntryMetadataComponentWeather, true, "Trash,  18°C Clear",
-          "Trash • 18°C Clear" },
+            QMEntryMetadataComponentJournal | QMEntryMetadataComponentWeather, true, "Trash,  18°C Clear",
+            "Trash • 18°C Clear" },
         // The multi-entry line always shows the full date; the single line only
         // the template's fields.
         { "multi-entry components", Setup::full, multiEntry, true, "Food, Paris,  9:41\u202FAM,  Paris,  18°C Clear",
-          "9:41\u202FAM • Tuesday, March 2, 2021 • Food • Paris • 18°C Clear • Paris, Île-de-France" },
+            "9:41\u202FAM • Tuesday, March 2, 2021 • Food • Paris • 18°C Clear • Paris, Île-de-France" },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
@@ -225,7 +226,7 @@ TEST_F(QMEntryMetadataFormatterTest, pieces_carry_their_colours_and_the_single_l
 
 TEST_F(QMEntryMetadataFormatterTest, a_named_region_names_the_multi_entry_place)
 {
-    const QMLocationCoordinate2D louvre{ 48.8606, 2.3376 };
+    const QMLocationCoordinate2D louvre { 48.8606, 2.3376 };
     QMNamedRegion::insert(context(), QStringLiteral("Museum"), louvre);
     QMTestStore::save(context());
     QMEntry* made = entry();

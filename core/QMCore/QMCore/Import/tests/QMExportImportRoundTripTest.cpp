@@ -30,7 +30,7 @@ QStringList contentTexts(const QString& richTextJSON)
     return texts;
 }
 
-class QMExportImportRoundTrip : public ExportStoreTest {};
+class QMExportImportRoundTrip : public ExportStoreTest { };
 
 TEST_F(QMExportImportRoundTrip, exported_entries_come_back_under_new_identifiers_in_new_journals)
 {
@@ -56,8 +56,7 @@ TEST_F(QMExportImportRoundTrip, exported_entries_come_back_under_new_identifiers
     EXPECT_TRUE(importer->skippedMediaFiles().isEmpty());
     EXPECT_EQ(importer->totalEntryCount(), 4);
     EXPECT_EQ(importer->mediaMovedCount(), 2);
-    EXPECT_EQ(store.journalNames(),
-              (QStringList { "Exported Trash", "Personal", "Personal 2", "Work/Notes%" }));
+    EXPECT_EQ(store.journalNames(), (QStringList { "Exported Trash", "Personal", "Personal 2", "Work/Notes%" }));
     EXPECT_TRUE(store.entriesOf(QStringLiteral("Personal")).isEmpty());
     EXPECT_EQ(store.entriesOf(QStringLiteral("Work/Notes%")).size(), 1);
     EXPECT_EQ(store.entriesOf(QStringLiteral("Exported Trash")).size(), 1);
@@ -70,7 +69,8 @@ TEST_F(QMExportImportRoundTrip, exported_entries_come_back_under_new_identifiers
     EXPECT_NE(after->uuid(), kPersonalSecondUUID);
     EXPECT_EQ(dinner->uuid().size(), 32);
 
-    EXPECT_TRUE(dinner->markdownText().startsWith(QStringLiteral("Dinner in Lyon"))) << dinner->markdownText().toStdString();
+    EXPECT_TRUE(dinner->markdownText().startsWith(QStringLiteral("Dinner in Lyon")))
+        << dinner->markdownText().toStdString();
     ASSERT_FALSE(contentTexts(dinner->richTextJSON()).isEmpty()) << dinner->richTextJSON().toStdString();
     EXPECT_EQ(contentTexts(dinner->richTextJSON()).first(), QStringLiteral("Dinner in Lyon\n"));
     EXPECT_EQ(dinner->creationDate(), utc("2021-03-04T05:06:07"));

@@ -43,7 +43,8 @@ void writeWatchedFile(const QString& path, const QByteArray& content)
 
 class FileChangeNotifier : public ::testing::Test {
 protected:
-    FileChangeNotifier() : scratch(testsupport::makeScratchDirectory(QStringLiteral("file-change")))
+    FileChangeNotifier()
+        : scratch(testsupport::makeScratchDirectory(QStringLiteral("file-change")))
     {
         QDir().mkpath(QDir(scratch).filePath(QStringLiteral("Journal.package/entries")));
         root = QFileInfo(QDir(scratch).filePath(QStringLiteral("Journal.package"))).canonicalFilePath();
@@ -102,8 +103,8 @@ TEST_F(FileChangeNotifier, new_changed_and_removed_files_below_the_root_are_repo
 
     const qsizetype before = delegate->seen().count(existing);
     ASSERT_TRUE(QFile::remove(existing));
-    ASSERT_TRUE(platform::runMainQueueUntil([&] { return delegate->seen().count(existing) > before; },
-                                            std::chrono::seconds(20)));
+    ASSERT_TRUE(platform::runMainQueueUntil(
+        [&] { return delegate->seen().count(existing) > before; }, std::chrono::seconds(20)));
 }
 
 TEST_F(FileChangeNotifier, stopping_before_starting_or_twice_is_harmless_and_a_missing_root_reports_nothing)
@@ -112,8 +113,9 @@ TEST_F(FileChangeNotifier, stopping_before_starting_or_twice_is_harmless_and_a_m
     notifier->stopWatching();
     EXPECT_TRUE(delegate->seen().isEmpty());
     EXPECT_EQ(ClosestMonitorableAncestor(QUrl::fromLocalFile(root + QStringLiteral("/entries/none/deeper"))),
-              QUrl::fromLocalFile(QFileInfo(root + QStringLiteral("/entries")).canonicalFilePath()));
-    EXPECT_EQ(ClosestMonitorableAncestor(QUrl::fromLocalFile(root)), QUrl::fromLocalFile(QFileInfo(root).canonicalFilePath()));
+        QUrl::fromLocalFile(QFileInfo(root + QStringLiteral("/entries")).canonicalFilePath()));
+    EXPECT_EQ(ClosestMonitorableAncestor(QUrl::fromLocalFile(root)),
+        QUrl::fromLocalFile(QFileInfo(root).canonicalFilePath()));
 }
 
 } // namespace

@@ -20,8 +20,8 @@ namespace {
 QStringList importTreeOf(const QString& root)
 {
     QStringList paths;
-    QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                    QDirIterator::Subdirectories);
+    QDirIterator it(
+        root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
     while (it.hasNext())
         paths.append(QDir(root).relativeFilePath(it.next()));
     paths.sort();
@@ -47,9 +47,9 @@ TEST(ImportHostileArchive, nothing_lands_outside_the_working_folder_and_nothing_
     const std::vector<Case> cases {
         { "parent", { { "Good.json", good }, { "../escaped.json", good } }, "escaped.json", "../escaped.json" },
         { "nested parent", { { "Good.json", good }, { "photos/../../escaped2.json", good } }, "escaped2.json",
-          "photos/../../escaped2.json" },
+            "photos/../../escaped2.json" },
         { "absolute", { { "Good.json", good }, { QFile::encodeName(outside) + "/absolute.json", good } }, "",
-          QFile::encodeName(outside) + "/absolute.json" },
+            QFile::encodeName(outside) + "/absolute.json" },
         { "link to a document outside", { { "Evil.json", outsideTarget, true } }, "", {} },
     };
     for (const Case& c : cases) {
@@ -115,7 +115,8 @@ TEST(ImportHostileArchive, an_archive_over_the_entry_limit_is_refused_before_any
     EXPECT_TRUE(QDir(store.path("QuillmarkPDFAttachments")).isEmpty());
 }
 
-TEST(ImportHostileArchive, media_that_do_not_match_their_digest_name_are_skipped_and_their_attachments_stay_without_data)
+TEST(
+    ImportHostileArchive, media_that_do_not_match_their_digest_name_are_skipped_and_their_attachments_stay_without_data)
 {
     ImportStore store(QStringLiteral("import-media-names"));
     const QByteArray photo = smallJPEG();
@@ -139,11 +140,11 @@ TEST(ImportHostileArchive, media_that_do_not_match_their_digest_name_are_skipped
             QFile::remove(store.path("QuillmarkPhotos/" + name));
         const QString journal = QString::fromLatin1(c.name).replace(' ', '_');
         QJsonObject object { { "text", "with photo" } };
-        object["photos"] = QJsonArray { QJsonObject { { "identifier", "0123456789ABCDEF0123456789ABCDEF" },
-            { "md5", digest }, { "type", "jpeg" } } };
+        object["photos"] = QJsonArray { QJsonObject {
+            { "identifier", "0123456789ABCDEF0123456789ABCDEF" }, { "md5", digest }, { "type", "jpeg" } } };
         const QString archive = store.path(QStringLiteral("media.zip"));
-        writeImportArchive(archive, { { journal.toUtf8() + ".json", exportDocument({ object }) },
-                                  { c.entry, c.content, c.link } });
+        writeImportArchive(
+            archive, { { journal.toUtf8() + ".json", exportDocument({ object }) }, { c.entry, c.content, c.link } });
 
         auto importer = std::make_shared<QMImportJSON>(QUrl::fromLocalFile(archive));
         ASSERT_FALSE(runImport(importer).has_value());
@@ -168,8 +169,8 @@ TEST(ImportHostileArchive, a_member_that_inflates_too_far_is_refused_by_name)
     QByteArray document = exportDocument({ QJsonObject { { "text", "x" } } });
     document.insert(1, QByteArray(3 << 20, ' '));
     const QString archive = store.path(QStringLiteral("inflate.zip"));
-    writeImportArchive(archive, { { "Small.json", exportDocument({ QJsonObject { { "text", "y" } } }) },
-                                  { "Spaces.json", document } });
+    writeImportArchive(archive,
+        { { "Small.json", exportDocument({ QJsonObject { { "text", "y" } } }) }, { "Spaces.json", document } });
     ASSERT_LT(QFileInfo(archive).size(), 64 << 10);
 
     auto importer = std::make_shared<QMImportJSON>(QUrl::fromLocalFile(archive));

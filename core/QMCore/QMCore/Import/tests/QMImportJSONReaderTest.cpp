@@ -54,18 +54,18 @@ TEST(QMImportJSONReader, entry_objects_read_as_the_whole_document_parses_them)
         { "scalars", R"({"metadata":{"version":"1.0"},"entries":[{"uuid":"A","text":"caf\u00e9 \"q\"","starred":true,
              "isPinned":false,"gone":null,"n":3,"d":2.5,"whole":3.0,"e":1e2,"big":12345678901234567890,
              "low":-9223372036854775809,"tiny":1e-5,"exact":9007199254740993}]})",
-          1, { "A" } },
+            1, { "A" } },
         { "nesting", R"({"entries":[{"photos":[{"md5":"x","size":[1,[2,{"deep":[]}]]}],"location":{"region":
              {"center":{"latitude":1.5,"longitude":-2}}}},{"uuid":"B","tags":["a",{"name":"b"}]}]})",
-          2, { "B" } },
+            2, { "B" } },
         // A key given twice keeps its last value, "uuid" too; empty and
         // non-string identifiers are not listed.
         { "repeated keys", R"({"entries":[{"uuid":"first","uuid":"C","text":"a","text":"b"},{"uuid":""},
              {"uuid":5},{"uuid":{"x":"D"}},{"note":{"uuid":"nested"}}]})",
-          5, { "C" } },
+            5, { "C" } },
         // The last "entries" of the root counts.
         { "two entries keys", R"({"entries":[{"uuid":"old"}],"entries":[{"uuid":"E"},{"uuid":"F"}]})", 2,
-          { "E", "F" } },
+            { "E", "F" } },
         { "leading space and byte-order mark", "\xEF\xBB\xBF \n{\"entries\":[{\"uuid\":\"G\"}]}\n", 1, { "G" } },
     };
     for (const auto& c : cases) {

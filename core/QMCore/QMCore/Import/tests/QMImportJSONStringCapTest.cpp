@@ -46,8 +46,13 @@ TEST(ImportJSONStringCap, strings_are_cut_at_the_limit_and_the_document_stays_js
         { "an escaped quote in the dropped part", R"({"a":"abcdefg\"hij","b":"k"})", R"({"a":"abcde","b":"k"})", 1 },
         { "an escaped backslash before the end", R"({"a":"abcdefg\\","b":"k"})", R"({"a":"abcde","b":"k"})", 1 },
         { "multi-byte characters are kept whole", "{\"a\":\"\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\"}",
-          "{\"a\":\"\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\"}", 1 },
-        { "a four-byte character counts two", "{\"a\":\"ab\xF0\x9F\x98\x80" "cdef\"}", "{\"a\":\"ab\xF0\x9F\x98\x80" "c\"}", 1 },
+            "{\"a\":\"\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\"}", 1 },
+        { "a four-byte character counts two",
+            "{\"a\":\"ab\xF0\x9F\x98\x80"
+            "cdef\"}",
+            "{\"a\":\"ab\xF0\x9F\x98\x80"
+            "c\"}",
+            1 },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
@@ -85,13 +90,14 @@ TEST(ImportJSONStringCap, an_imported_text_longer_than_an_entry_holds_is_cut_and
     QString text = QString(limit - 1, u'a') + QString::fromUtf8("\xF0\x9F\x98\x80") + QString(limit, u'b');
     const QList<QJsonObject> entries {
         QJsonObject { { "uuid", "11111111111111111111111111111111" }, { "creationDate", "2020-01-02T03:04:05Z" },
-                      { "text", text }, { "richText", "{\"contents\":[{\"text\":\"whole\"}]}" } },
+            { "text", text }, { "richText", "{\"contents\":[{\"text\":\"whole\"}]}" } },
         QJsonObject { { "uuid", "22222222222222222222222222222222" }, { "creationDate", "2020-01-03T03:04:05Z" },
-                      { "text", "short" } },
+            { "text", "short" } },
     };
     const QString archive = store.path(QStringLiteral("Long.zip"));
     importtest::writeImportArchive(archive, { { "Long.json", importtest::exportDocument(entries) } });
-    const std::optional<QMError> error = importtest::runImport(std::make_shared<QMImportJSON>(QUrl::fromLocalFile(archive)));
+    const std::optional<QMError> error
+        = importtest::runImport(std::make_shared<QMImportJSON>(QUrl::fromLocalFile(archive)));
     ASSERT_FALSE(error.has_value()) << error->description().toStdString();
     const QList<QMEntry*> stored = store.entriesOf(QStringLiteral("Long"));
     ASSERT_EQ(stored.size(), 2);

@@ -36,7 +36,8 @@ QJsonObject importEntryObject(const QString& uuid, const QString& date, const QS
 // An entry object whose weather has this sunrise value.
 QJsonObject sunrise(const QJsonValue& value)
 {
-    return QJsonObject { { "weather", QJsonObject { { "conditionsDescription", "Clear" }, { "sunriseDate", value } } } };
+    return QJsonObject { { "weather",
+        QJsonObject { { "conditionsDescription", "Clear" }, { "sunriseDate", value } } } };
 }
 
 QDateTime sunriseOf(QMEntry* entry)
@@ -55,11 +56,14 @@ QMEntry* importedEntryWithPromptID(const QList<QMEntry*>& entries, const QString
 
 class ImportJSON : public ::testing::Test {
 protected:
-    ImportJSON() : store(QStringLiteral("import-json")) { }
+    ImportJSON()
+        : store(QStringLiteral("import-json"))
+    {
+    }
 
     // Imports a bare document written to `fileName`.
-    std::shared_ptr<QMImportJSON> importDocument(const QString& fileName, const QByteArray& document,
-                                                 std::optional<QMError>* error = nullptr)
+    std::shared_ptr<QMImportJSON> importDocument(
+        const QString& fileName, const QByteArray& document, std::optional<QMError>* error = nullptr)
     {
         const QString path = store.path(fileName);
         writeImportFile(path, document);
@@ -88,18 +92,19 @@ TEST_F(ImportJSON, a_hand_written_archive_imports_text_tags_place_weather_and_me
     first["timeZone"] = "Europe/Lisbon";
     first["location"] = QJsonObject { { "placeName", "Cais do Sodré" }, { "localityName", "Lisbon" },
         { "country", "Portugal" }, { "latitude", 38.706 }, { "longitude", -9.144 },
-        { "region", QJsonObject { { "center", QJsonObject { { "latitude", 38.706 }, { "longitude", -9.144 } } },
-                        { "radius", 75 }, { "identifier", "" } } } };
+        { "region",
+            QJsonObject { { "center", QJsonObject { { "latitude", 38.706 }, { "longitude", -9.144 } } },
+                { "radius", 75 }, { "identifier", "" } } } };
     first["weather"] = QJsonObject { { "conditionsDescription", "Partly Cloudy" }, { "temperatureCelsius", 17.5 },
         { "weatherCode", "partly-cloudy-day" }, { "sunriseDate", "2021-03-04T06:50:00Z" } };
-    first["photos"] = QJsonArray { QJsonObject { { "identifier", "0123456789ABCDEF0123456789ABCDEF" },
-        { "md5", digest }, { "type", "jpeg" }, { "width", 8 }, { "height", 6 }, { "favorite", true },
-        { "orderInEntry", 0 } } };
-    const QJsonObject second = importEntryObject(importUUIDB, "2021-03-05T10:00:00Z", "Back to " + importLinkTo(importUUIDA));
+    first["photos"]
+        = QJsonArray { QJsonObject { { "identifier", "0123456789ABCDEF0123456789ABCDEF" }, { "md5", digest },
+            { "type", "jpeg" }, { "width", 8 }, { "height", 6 }, { "favorite", true }, { "orderInEntry", 0 } } };
+    const QJsonObject second
+        = importEntryObject(importUUIDB, "2021-03-05T10:00:00Z", "Back to " + importLinkTo(importUUIDA));
 
     writeImportArchive(store.path("export.zip"),
-                 { { "Travel.json", exportDocument({ first, second }) },
-                     { "photos/" + digest.toUtf8() + ".jpg", photo } });
+        { { "Travel.json", exportDocument({ first, second }) }, { "photos/" + digest.toUtf8() + ".jpg", photo } });
     auto importer = std::make_shared<QMImportJSON>(QUrl::fromLocalFile(store.path("export.zip")));
     ASSERT_FALSE(runImport(importer).has_value());
 
@@ -191,7 +196,9 @@ TEST_F(ImportJSON, values_are_read_by_the_rules_of_their_form)
             [](QMEntry* e) { EXPECT_TRUE(e->markdownText().startsWith(QStringLiteral("mine"))); } },
         { "tags trimmed, empty and non-text skipped",
             { { "tags", QJsonArray { "  padded \n", QJsonObject { { "name", "Object" } }, "", 5, "   " } } },
-            [](QMEntry* e) { EXPECT_EQ(e->tagNames(), (QStringList { "Object", "padded" })); } },
+            [](QMEntry* e) {
+                EXPECT_EQ(e->tagNames(), (QStringList { "Object", "padded" }));
+            } },
         { "tags not an array", { { "tags", "solo" } }, [](QMEntry* e) { EXPECT_TRUE(e->tagNames().isEmpty()); } },
         { "location not an object", { { "location", "Lisbon" } },
             [](QMEntry* e) { EXPECT_TRUE(!e->location() || e->location()->placeName().isEmpty()); } },
@@ -269,7 +276,8 @@ TEST_F(ImportJSON, journal_names_come_from_the_file_name_and_count_up_on_a_clash
 TEST_F(ImportJSON, a_bare_document_is_found_only_with_a_lower_case_extension)
 {
     std::optional<QMError> error;
-    importDocument("Shouting.JSON", exportDocument({ importEntryObject(importUUIDA, "2021-01-01T00:00:00Z", "hi") }), &error);
+    importDocument(
+        "Shouting.JSON", exportDocument({ importEntryObject(importUUIDA, "2021-01-01T00:00:00Z", "hi") }), &error);
     ASSERT_TRUE(error.has_value());
     EXPECT_TRUE(QMImporterErrorIs(*error, QMImporterError::noJSONFilesFound)) << error->description().toStdString();
     EXPECT_TRUE(store.journalNames().isEmpty());
@@ -304,8 +312,8 @@ TEST_F(ImportJSON, links_of_the_stores_own_entries_keep_naming_the_original)
     const QString linkingUUID = linking->uuid();
 
     importDocument("Copy.json",
-                   exportDocument({ importEntryObject(importUUIDA, "2021-01-01T00:00:00Z", "original"),
-                       importEntryObject(importUUIDB, "2021-01-02T00:00:00Z", "Copy of " + importLinkTo(importUUIDA)) }));
+        exportDocument({ importEntryObject(importUUIDA, "2021-01-01T00:00:00Z", "original"),
+            importEntryObject(importUUIDB, "2021-01-02T00:00:00Z", "Copy of " + importLinkTo(importUUIDA)) }));
 
     const QList<QMEntry*> copies = store.entriesOf("Copy");
     ASSERT_EQ(copies.size(), 2);
@@ -318,7 +326,8 @@ TEST_F(ImportJSON, links_of_the_stores_own_entries_keep_naming_the_original)
             stillLinking = entry;
     }
     ASSERT_NE(stillLinking, nullptr);
-    EXPECT_TRUE(stillLinking->markdownText().contains(importLinkTo(importUUIDA))) << stillLinking->markdownText().toStdString();
+    EXPECT_TRUE(stillLinking->markdownText().contains(importLinkTo(importUUIDA)))
+        << stillLinking->markdownText().toStdString();
     EXPECT_EQ(store.entriesOf("Home").size(), 2);
 }
 
@@ -360,7 +369,11 @@ TEST_F(ImportJSON, an_attachment_whose_file_was_not_in_the_archive_stays_without
 // are of 100 entries, so that a few hundred entries make several.
 class RecordingImport : public QMImportJSON {
 public:
-    explicit RecordingImport(const QUrl& url) : QMImportJSON(url) { setEntriesPerSave(100); }
+    explicit RecordingImport(const QUrl& url)
+        : QMImportJSON(url)
+    {
+        setEntriesPerSave(100);
+    }
     QList<qint64> savedAtCounts;
     // How many objects the saved context held at each save.
     QList<qsizetype> registeredAtSaves;
@@ -394,8 +407,8 @@ TEST_F(ImportJSON, saves_come_every_hundred_entries_after_the_interval_and_at_th
     auto readings = std::make_shared<int>(0);
     importer->setClock([readings] {
         const int k = (*readings)++;
-        return std::chrono::steady_clock::time_point(k >= 151 ? std::chrono::milliseconds(800)
-                                                              : std::chrono::milliseconds(0));
+        return std::chrono::steady_clock::time_point(
+            k >= 151 ? std::chrono::milliseconds(800) : std::chrono::milliseconds(0));
     });
     ASSERT_FALSE(runImport(importer).has_value());
     EXPECT_EQ(importer->savedAtCounts, (QList<qint64> { 100, 150, 200, 250 }));
@@ -472,10 +485,9 @@ TEST_F(ImportJSON, links_reach_entries_of_earlier_and_later_batches)
             text += QStringLiteral(" see ") + importLinkTo(uuidOf(240));
         if (i == 245)
             text += QStringLiteral(" see ") + importLinkTo(uuidOf(3));
-        objects.append(importEntryObject(uuidOf(i), QStringLiteral("2021-01-01T00:%1:%2Z")
-                                                        .arg(i / 60, 2, 10, QChar('0'))
-                                                        .arg(i % 60, 2, 10, QChar('0')),
-                                         text));
+        objects.append(importEntryObject(uuidOf(i),
+            QStringLiteral("2021-01-01T00:%1:%2Z").arg(i / 60, 2, 10, QChar('0')).arg(i % 60, 2, 10, QChar('0')),
+            text));
     }
     writeImportFile(store.path("Linked.json"), exportDocument(objects));
     auto importer = std::make_shared<RecordingImport>(QUrl::fromLocalFile(store.path("Linked.json")));
@@ -503,10 +515,9 @@ std::vector<ArchiveEntry> manyBatchesArchive(const QByteArray& fileName, int cou
     std::vector<ArchiveEntry> files;
     QList<QJsonObject> objects;
     for (int i = 0; i < count; ++i) {
-        QJsonObject object = importEntryObject(QString(), QDateTime(QDate(2020, 1, 1), QTime(0, 0), QTimeZone::utc())
-                                                              .addSecs(i)
-                                                              .toString("yyyy-MM-dd'T'HH:mm:ss'Z'"),
-                                               QStringLiteral("entry %1").arg(i));
+        QJsonObject object = importEntryObject(QString(),
+            QDateTime(QDate(2020, 1, 1), QTime(0, 0), QTimeZone::utc()).addSecs(i).toString("yyyy-MM-dd'T'HH:mm:ss'Z'"),
+            QStringLiteral("entry %1").arg(i));
         object.remove("uuid");
         object["tags"] = QJsonArray { QStringLiteral("tag%1").arg(i % 7) };
         if (withPhotos.contains(i)) {
@@ -569,7 +580,7 @@ TEST_F(ImportJSON, a_document_of_several_default_batches_keeps_every_entry_tag_a
         ASSERT_EQ(entries.size(), count);
         for (int i = 0; i < count; ++i) {
             ASSERT_EQ(entries[i]->markdownText().left(QStringLiteral("entry %1").arg(i).size()),
-                      QStringLiteral("entry %1").arg(i));
+                QStringLiteral("entry %1").arg(i));
             ASSERT_EQ(entries[i]->tagNames(), QStringList { QStringLiteral("tag%1").arg(i % 7) }) << i;
             const QList<QMPhoto*> photos = entries[i]->photos().values();
             ASSERT_EQ(photos.size(), withPhotos.contains(i) ? 1 : 0) << i;
@@ -591,6 +602,7 @@ class CancellingImport : public RecordingImport {
 public:
     using RecordingImport::RecordingImport;
     qint64 cancelAtCount = -1;
+
 protected:
     QMStatus saveImportContext(platform::ManagedObjectContext& context) override
     {
@@ -604,8 +616,8 @@ TEST_F(ImportJSON, a_cancel_keeps_the_finished_journals_and_leaves_nothing_of_th
 {
     // Documents are taken in name order: "A" is done when "B" is cancelled
     // after its first batch was stored.
-    writeImportArchive(store.path("two.zip"),
-                       { { "A.json", importDocumentOf(5) }, { "B.json", importDocumentOf(250) } });
+    writeImportArchive(
+        store.path("two.zip"), { { "A.json", importDocumentOf(5) }, { "B.json", importDocumentOf(250) } });
     auto importer = std::make_shared<CancellingImport>(QUrl::fromLocalFile(store.path("two.zip")));
     importer->setClock([] { return std::chrono::steady_clock::time_point(); }); // no timed saves
     importer->cancelAtCount = 105;

@@ -83,7 +83,7 @@ QString shown(const QVariant& value)
     if (text.size() > 60) {
         return QStringLiteral("%1… (%2 units, %3)")
             .arg(text.left(40), QString::number(text.size()),
-                 QString::fromLatin1(QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Md5).toHex()));
+                QString::fromLatin1(QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Md5).toHex()));
     }
     return text;
 }
@@ -122,17 +122,17 @@ QStringList storedLines(QMEntry* entry)
             continue;
         const QVariant value = committed.value(key);
         const QStringList host = hostValuesOfKey(key);
-        const bool fromHost = !host.isEmpty()
-            && (value.isNull() ? host.first().isEmpty() : host.contains(value.toString()));
+        const bool fromHost
+            = !host.isEmpty() && (value.isNull() ? host.first().isEmpty() : host.contains(value.toString()));
         lines.append(key + u'=' + (fromHost ? QStringLiteral("<this computer>") : shown(value)));
     }
     lines.sort();
     lines.append(QStringLiteral("journal=") + (entry->journal() ? entry->journal()->name() : QStringLiteral("none")));
     lines.append(QStringLiteral("visit=") + (entry->visit() ? entry->visit()->uuid() : QStringLiteral("none")));
-    lines.append(QStringLiteral("location=")
-                 + (entry->location() ? entry->location()->placeName() : QStringLiteral("none")));
-    lines.append(QStringLiteral("weather=")
-                 + (entry->weather() ? entry->weather()->weatherCode() : QStringLiteral("none")));
+    lines.append(
+        QStringLiteral("location=") + (entry->location() ? entry->location()->placeName() : QStringLiteral("none")));
+    lines.append(
+        QStringLiteral("weather=") + (entry->weather() ? entry->weather()->weatherCode() : QStringLiteral("none")));
     return lines;
 }
 
@@ -170,8 +170,8 @@ QString block(const QList<QMEntry*>& entries)
 }
 
 struct Fixture {
-    ScopedZone zone{ "America/New_York" };
-    platform::WallClock::Override clock{ [] { return utcAt("2024-02-03T04:05:06.789"); } };
+    ScopedZone zone { "America/New_York" };
+    platform::WallClock::Override clock { [] { return utcAt("2024-02-03T04:05:06.789"); } };
 };
 
 const char kCSV[] = "date,text,starred,isPinned,timeZoneIdentifier,modifiedDate,creationDevice,latitude,longitude,"
@@ -618,8 +618,8 @@ TEST(ImportStoredValues, a_csv_import_stores_bodies_with_and_without_hashtags_al
 {
     Fixture fixture;
     if (!QMPrefs::sharedPrefs()) {
-        auto prefs = QMPrefs::createWithSuiteName<QMPrefs>(QStringLiteral("com.quillmark.tests.importstored"),
-                                                          QStringLiteral("QM"));
+        auto prefs = QMPrefs::createWithSuiteName<QMPrefs>(
+            QStringLiteral("com.quillmark.tests.importstored"), QStringLiteral("QM"));
         ASSERT_TRUE(prefs.ok());
         QMPrefs::setSharedPrefs(*prefs);
     }
@@ -630,9 +630,10 @@ TEST(ImportStoredValues, a_csv_import_stores_bodies_with_and_without_hashtags_al
         prefs.setShouldAutomaticallyCreateTagsFromHashtags(automaticTags);
         importtest::ImportStore store(QStringLiteral("csv-hashtags"));
         const QString path = store.path(QStringLiteral("Tags.csv"));
-        importtest::writeImportFile(path, "date,text\n"
-                                          "2022-06-01T09:30:00.000Z,\"Walk to #park\nand back\"\n"
-                                          "2022-06-02T09:30:00.000Z,No tag here\n");
+        importtest::writeImportFile(path,
+            "date,text\n"
+            "2022-06-01T09:30:00.000Z,\"Walk to #park\nand back\"\n"
+            "2022-06-02T09:30:00.000Z,No tag here\n");
         auto importer = std::make_shared<QMCSVImporter>(QUrl::fromLocalFile(path));
         const std::optional<QMError> error = importtest::runImport(importer);
         ASSERT_FALSE(error.has_value()) << error->description().toStdString();

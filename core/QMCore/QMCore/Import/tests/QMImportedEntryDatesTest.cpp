@@ -27,7 +27,10 @@ struct Day {
 // Two entries share the third of March; one is far from it.
 const Day kDays[] = { { 2012, 3, 3 }, { 2018, 7, 9 }, { 2021, 3, 3 } };
 
-QDateTime noonUTC(const Day& d) { return QDateTime(QDate(d.year, d.month, d.day), QTime(12, 0), QTimeZone::utc()); }
+QDateTime noonUTC(const Day& d)
+{
+    return QDateTime(QDate(d.year, d.month, d.day), QTime(12, 0), QTimeZone::utc());
+}
 
 class TextDelegate : public JournalImporterDelegate {
 public:
@@ -49,13 +52,13 @@ QString importJSON(importtest::ImportStore& store)
     int n = 0;
     for (const Day& d : kDays) {
         entries.append(QJsonObject { { "uuid", QStringLiteral("%1").arg(++n, 32, 10, QLatin1Char('0')) },
-                                     { "creationDate", noonUTC(d).toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss'Z'")) },
-                                     { "timeZone", "UTC" },
-                                     { "text", QStringLiteral("Day %1").arg(n) } });
+            { "creationDate", noonUTC(d).toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss'Z'")) }, { "timeZone", "UTC" },
+            { "text", QStringLiteral("Day %1").arg(n) } });
     }
     const QString path = store.path(QStringLiteral("Years.json"));
     importtest::writeImportFile(path, importtest::exportDocument(entries));
-    const std::optional<QMError> error = importtest::runImport(std::make_shared<QMImportJSON>(QUrl::fromLocalFile(path)));
+    const std::optional<QMError> error
+        = importtest::runImport(std::make_shared<QMImportJSON>(QUrl::fromLocalFile(path)));
     EXPECT_FALSE(error.has_value());
     return QStringLiteral("Years");
 }
@@ -67,7 +70,8 @@ QString importCSV(importtest::ImportStore& store)
         csv += noonUTC(d).toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzzZ")).toUtf8() + ",Day,UTC\n";
     const QString path = store.path(QStringLiteral("Years.csv"));
     importtest::writeImportFile(path, csv);
-    const std::optional<QMError> error = importtest::runImport(std::make_shared<QMCSVImporter>(QUrl::fromLocalFile(path)));
+    const std::optional<QMError> error
+        = importtest::runImport(std::make_shared<QMCSVImporter>(QUrl::fromLocalFile(path)));
     EXPECT_FALSE(error.has_value()) << error->description().toStdString();
     return QStringLiteral("Years");
 }
@@ -104,7 +108,7 @@ QString importLegacy(importtest::ImportStore& store)
     return QMJournal::defaultJournalName();
 }
 
-class ImportedEntryDates : public ::testing::TestWithParam<Road> {};
+class ImportedEntryDates : public ::testing::TestWithParam<Road> { };
 
 TEST_P(ImportedEntryDates, each_entry_is_filed_under_its_own_day_month_and_year)
 {
@@ -126,8 +130,7 @@ TEST_P(ImportedEntryDates, each_entry_is_filed_under_its_own_day_month_and_year)
         EXPECT_EQ(entry->gregorianDay(), std::optional<qint64>(d.day));
         EXPECT_EQ(entry->normalizedGMTDate().date(), wall);
         EXPECT_EQ(entry->gregorianSectionKey(),
-                  QMEntry::gregorianSectionKeyForNormalizedGMTDate(
-                      QDateTime(wall, QTime(12, 0), QTimeZone::utc())));
+            QMEntry::gregorianSectionKeyForNormalizedGMTDate(QDateTime(wall, QTime(12, 0), QTimeZone::utc())));
     }
     QSet<QString> sections;
     for (QMEntry* entry : entries)
@@ -146,8 +149,8 @@ TEST_P(ImportedEntryDates, each_entry_is_filed_under_its_own_day_month_and_year)
 }
 
 INSTANTIATE_TEST_SUITE_P(Roads, ImportedEntryDates,
-                         ::testing::Values(Road { "json", importJSON }, Road { "csv", importCSV },
-                                           Road { "text", importText }, Road { "legacy", importLegacy }),
-                         [](const ::testing::TestParamInfo<Road>& info) { return std::string(info.param.name); });
+    ::testing::Values(Road { "json", importJSON }, Road { "csv", importCSV }, Road { "text", importText },
+        Road { "legacy", importLegacy }),
+    [](const ::testing::TestParamInfo<Road>& info) { return std::string(info.param.name); });
 
 } // namespace

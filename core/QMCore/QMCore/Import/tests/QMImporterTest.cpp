@@ -14,7 +14,10 @@ namespace {
 
 class Importer : public ::testing::Test {
 protected:
-    Importer() : store(QStringLiteral("importer")) { }
+    Importer()
+        : store(QStringLiteral("importer"))
+    {
+    }
     ~Importer() override { QMImporter::setIndexingPause({}); }
 
     QString archivePath() const { return store.path(QStringLiteral("export.zip")); }
@@ -45,8 +48,8 @@ TEST_F(Importer, progress_gives_ten_units_to_preparation_one_per_media_file_up_t
     }
 
     // With entries, their share fills the rest.
-    writeImportArchive(archivePath(), { { "Two.json", exportDocument({ QJsonObject { { "text", "a" } },
-                                                     QJsonObject { { "text", "b" } } }) } });
+    writeImportArchive(archivePath(),
+        { { "Two.json", exportDocument({ QJsonObject { { "text", "a" } }, QJsonObject { { "text", "b" } } }) } });
     auto importer = std::make_shared<QMImportJSON>(QUrl::fromLocalFile(archivePath()));
     const std::shared_ptr<QMNSProgress> overall = importer->createProgress();
     ASSERT_FALSE(runImport(importer).has_value());
@@ -76,8 +79,8 @@ TEST_F(Importer, media_enter_storage_only_under_the_digest_of_their_bytes_and_an
         { "photos/holiday.jpeg", photo, {} },
         { "photos/" + d.toUpper() + ".jpeg", photo, {} },
         { "photos/" + otherDigest.toUtf8() + ".jpeg", photo, {} }, // the name of other bytes
-        { "photos/" + d + ".mov", photo, {} },                      // not a photo extension
-        { "photos/" + d, photo, {} },                               // no extension
+        { "photos/" + d + ".mov", photo, {} }, // not a photo extension
+        { "photos/" + d, photo, {} }, // no extension
         { "photos/.hidden", photo, {} },
     };
     for (const Case& c : cases) {
@@ -108,8 +111,9 @@ TEST_F(Importer, a_media_file_already_in_storage_stays_as_it_is_and_still_counts
     writeImportFile(store.path("QuillmarkPhotos/" + name), photo);
     const QDateTime before = QFileInfo(store.path("QuillmarkPhotos/" + name)).lastModified();
 
-    writeImportArchive(archivePath(), { { "Empty.json", exportDocument({}) }, { "photos/" + name.toUtf8(), photo },
-                                    { "Photos/" + name.toUtf8(), photo } }); // not a media folder name
+    writeImportArchive(archivePath(),
+        { { "Empty.json", exportDocument({}) }, { "photos/" + name.toUtf8(), photo },
+            { "Photos/" + name.toUtf8(), photo } }); // not a media folder name
     auto importer = std::make_shared<QMImportJSON>(QUrl::fromLocalFile(archivePath()));
     ASSERT_FALSE(runImport(importer).has_value());
     EXPECT_EQ(importer->mediaMovedCount(), 1);
@@ -211,9 +215,11 @@ TEST(ImporterJournalCount, more_than_a_handful_of_journals_are_made_only_when_co
         int journals;
     };
     const Case cases[] = {
-        { int(QMImporter::journalCountNeedingConfirmation), std::nullopt, int(QMImporter::journalCountNeedingConfirmation) },
+        { int(QMImporter::journalCountNeedingConfirmation), std::nullopt,
+            int(QMImporter::journalCountNeedingConfirmation) },
         { int(QMImporter::journalCountNeedingConfirmation) + 2, false, 0 },
-        { int(QMImporter::journalCountNeedingConfirmation) + 2, true, int(QMImporter::journalCountNeedingConfirmation) + 2 },
+        { int(QMImporter::journalCountNeedingConfirmation) + 2, true,
+            int(QMImporter::journalCountNeedingConfirmation) + 2 },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.documents);
@@ -221,7 +227,7 @@ TEST(ImporterJournalCount, more_than_a_handful_of_journals_are_made_only_when_co
         std::vector<importtest::ArchiveEntry> entries;
         for (int i = 0; i < c.documents; ++i)
             entries.push_back({ "Doc" + QByteArray::number(100 + i) + ".json",
-                                importtest::exportDocument({ QJsonObject { { "text", "x" } } }) });
+                importtest::exportDocument({ QJsonObject { { "text", "x" } } }) });
         const QString archive = store.path(QStringLiteral("many.zip"));
         importtest::writeImportArchive(archive, entries);
         auto importer = std::make_shared<QMImportJSON>(QUrl::fromLocalFile(archive));
@@ -281,7 +287,8 @@ TEST(ImporterDocumentSteps, each_document_is_told_with_its_number_and_the_count_
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ImportStore store(QStringLiteral("import-steps"));
-        auto importer = std::make_shared<ListedFilesImporter>(QUrl::fromLocalFile(store.path(QStringLiteral("in.zip"))));
+        auto importer
+            = std::make_shared<ListedFilesImporter>(QUrl::fromLocalFile(store.path(QStringLiteral("in.zip"))));
         for (const QString& file : c.files)
             importer->files.append(QUrl::fromLocalFile(store.path(file)));
         std::mutex mutex;

@@ -39,7 +39,7 @@ class WatchedImport : public QMImportJSON {
 public:
     using QMImportJSON::QMImportJSON;
     QString folder;
-    QStringList recordTexts;  // at the second save
+    QStringList recordTexts; // at the second save
     bool recordHeld = false;
     std::optional<bool> storedMark;
 

@@ -19,7 +19,11 @@ namespace {
 // English texts whatever the machine's locale.
 class ToolbarLocale {
 public:
-    ToolbarLocale() : m_previous(QLocale()) { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
+    ToolbarLocale()
+        : m_previous(QLocale())
+    {
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    }
     ~ToolbarLocale() { QLocale::setDefault(m_previous); }
 
 private:
@@ -79,7 +83,8 @@ TEST_F(QMToolbarMetadataFormatterTest, several_entries_show_their_date_range_and
         { "none", {}, {}, QStringLiteral("0 entries") },
         { "one", { june3 }, { QStringLiteral("June 3, 2024") }, QStringLiteral(" (1 entry)") },
         { "one day", { june2, june2late }, { QStringLiteral("June 2, 2024") }, QStringLiteral(" (2 entries)") },
-        { "range", { june5, june2, june3 }, { QStringLiteral("June 2"), QStringLiteral("5, 2024") }, QStringLiteral(" (3 entries)") },
+        { "range", { june5, june2, june3 }, { QStringLiteral("June 2"), QStringLiteral("5, 2024") },
+            QStringLiteral(" (3 entries)") },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -122,8 +127,10 @@ TEST_F(QMToolbarMetadataFormatterTest, on_this_day_counts_every_year_and_uses_th
         QString text;
     } cases[] = {
         { "five entries", aheadDate, QStringLiteral("On This Day: June 24 (5 entries)") },
-        { "one entry", QMWallClockDate(local(2025, 1, 3), QTimeZone::systemTimeZone()), QStringLiteral("On This Day: January 3 (1 entry)") },
-        { "none", QMWallClockDate(local(2025, 3, 9), QTimeZone::systemTimeZone()), QStringLiteral("On This Day: March 9 (0 entries)") },
+        { "one entry", QMWallClockDate(local(2025, 1, 3), QTimeZone::systemTimeZone()),
+            QStringLiteral("On This Day: January 3 (1 entry)") },
+        { "none", QMWallClockDate(local(2025, 3, 9), QTimeZone::systemTimeZone()),
+            QStringLiteral("On This Day: March 9 (0 entries)") },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

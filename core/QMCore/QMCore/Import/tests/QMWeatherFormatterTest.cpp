@@ -86,7 +86,7 @@ TEST_F(QMWeatherFormatterTest, temperatures_round_half_away_from_zero_in_each_sc
     for (const auto& c : cases) {
         SCOPED_TRACE(c.locale);
         SCOPED_TRACE(c.celsius);
-        const LocaleScope locale{ QLocale(QString::fromLatin1(c.locale)) };
+        const LocaleScope locale { QLocale(QString::fromLatin1(c.locale)) };
         const QMWeatherFormatter formatter(c.scale);
         EXPECT_EQ(formatter.temperatureStringFromWeather(weather(c.celsius)), QString::fromUtf8(c.expected));
     }
@@ -94,7 +94,7 @@ TEST_F(QMWeatherFormatterTest, temperatures_round_half_away_from_zero_in_each_sc
 
 TEST_F(QMWeatherFormatterTest, weather_text_joins_the_parts_it_has)
 {
-    const LocaleScope locale{ QLocale(QStringLiteral("en_US")) };
+    const LocaleScope locale { QLocale(QStringLiteral("en_US")) };
     const QMWeatherFormatter formatter(QMWeatherFormatter::celsius);
     const struct {
         std::optional<float> celsius;
@@ -116,7 +116,7 @@ TEST_F(QMWeatherFormatterTest, weather_text_joins_the_parts_it_has)
 
 TEST_F(QMWeatherFormatterTest, a_plain_formatter_follows_the_preference_until_its_scale_is_set)
 {
-    const LocaleScope locale{ QLocale(QStringLiteral("en_US")) };
+    const LocaleScope locale { QLocale(QStringLiteral("en_US")) };
     QMWeatherFormatter formatter;
     QMWeather* warm = weather(20.0f);
     EXPECT_EQ(formatter.temperatureStringFromWeather(warm), QStringLiteral("20°C"));
@@ -142,7 +142,7 @@ TEST_F(QMWeatherFormatterTest, a_plain_formatter_follows_the_preference_until_it
 
 TEST(QMByteCountFormatter, byte_counts_by_count_style)
 {
-    const LocaleScope locale{ QLocale(QStringLiteral("en_US")) };
+    const LocaleScope locale { QLocale(QStringLiteral("en_US")) };
     const struct {
         qint64 bytes;
         qint32 style;
@@ -170,7 +170,7 @@ TEST(QMByteCountFormatter, byte_counts_by_count_style)
 
 TEST(QMStrings, count_phrases_fall_back_to_the_english_plural)
 {
-    const LocaleScope locale{ QLocale(QStringLiteral("en_US")) };
+    const LocaleScope locale { QLocale(QStringLiteral("en_US")) };
     EXPECT_EQ(QMStrings::nYearsAgo(3), QStringLiteral("3 Years Ago"));
     EXPECT_EQ(QMStrings::nEntries(1200), QStringLiteral("1,200 entries"));
     EXPECT_EQ(QMStrings::nDays(2), QStringLiteral("2 Days"));

@@ -85,38 +85,38 @@ std::vector<ParseCase> parseCases()
         { "day_first_when_no_month_fits", "Date: 25-04-2023 09:15\n\nHi", { { local(2023, 4, 25, 9, 15), "Hi" } } },
         { "trailing_blanks_after_the_date", "Date: 2023-04-05 14:30   \n\nHi", { { apr5, "Hi" } } },
         { "topic_heads_the_text", "Date: 2023-04-05 14:30\nTopic: Trip\n\nFirst morning at the coast",
-          { { apr5, "Trip\n\nFirst morning at the coast" } } },
+            { { apr5, "Trip\n\nFirst morning at the coast" } } },
         { "empty_topic_leaves_the_text", "Date: 2023-04-05 14:30\nTopic:\n\nBody", { { apr5, "Body" } } },
         { "bare_starred_line", "Date: 2023-04-05 14:30\nStarred\n\nX", { { apr5, "X", true } } },
         { "starred_no_still_stars", "Date: 2023-04-05 14:30\nStarred: No\n\nX", { { apr5, "X", true } } },
         { "other_keys_ignored", "Date: 2023-04-05 14:30\nTags: a, b\nLocation: Home\nWeather: 20 C\n\nBody",
-          { { apr5, "Body" } } },
+            { { apr5, "Body" } } },
         { "line_of_spaces_does_not_end_the_header", "Date: 2023-04-05 14:30\n   \nStarred\n\nX",
-          { { apr5, "X", true } } },
+            { { apr5, "X", true } } },
         { "later_key_replaces_earlier", "Date: 2001-01-01 00:00\nDate: 2023-04-05 14:30\n\nX", { { apr5, "X" } } },
         { "tabbed_separators_keep_plain_ones_in_text",
-          "\tDate:\t2023-04-05 14:30\n\nOne\n\nDate: is a word here\n\n\tDate:\t2023-04-06 08:00\n\nTwo",
-          { { apr5, "One\n\nDate: is a word here" }, { apr6, "Two" } } },
+            "\tDate:\t2023-04-05 14:30\n\nOne\n\nDate: is a word here\n\n\tDate:\t2023-04-06 08:00\n\nTwo",
+            { { apr5, "One\n\nDate: is a word here" }, { apr6, "Two" } } },
         { "plain_separators_split_without_tabs", "Date: 2023-04-05 14:30\n\nOne\n\nDate: 2023-04-06 08:00\n\nTwo",
-          { { apr5, "One" }, { apr6, "Two" } } },
+            { { apr5, "One" }, { apr6, "Two" } } },
         { "crlf_header_lines_and_records",
-          "Date: 2023-04-05 14:30\r\nTopic: Trip\r\nStarred\r\n\r\nLine one\r\nLine two\r\n\r\n"
-          "Date: 2023-04-06 08:00\r\n\r\nSecond",
-          { { apr5, "Trip\n\nLine one\nLine two", true }, { apr6, "Second" } } },
+            "Date: 2023-04-05 14:30\r\nTopic: Trip\r\nStarred\r\n\r\nLine one\r\nLine two\r\n\r\n"
+            "Date: 2023-04-06 08:00\r\n\r\nSecond",
+            { { apr5, "Trip\n\nLine one\nLine two", true }, { apr6, "Second" } } },
         { "empty_text", "Date: 2023-04-05 14:30\n\n", { { apr5, "" } } },
         { "repeated_record_imported_twice", "Date: 2023-04-05 14:30\n\nSame\n\nDate: 2023-04-05 14:30\n\nSame",
-          { { apr5, "Same" }, { apr5, "Same" } } },
-        { "utf8_text", "Date: 2023-04-05 14:30\n\nCaf\xC3\xA9 \xF0\x9F\x98\x80", { { apr5, QString::fromUtf8("Caf\xC3\xA9 \xF0\x9F\x98\x80") } } },
+            { { apr5, "Same" }, { apr5, "Same" } } },
+        { "utf8_text", "Date: 2023-04-05 14:30\n\nCaf\xC3\xA9 \xF0\x9F\x98\x80",
+            { { apr5, QString::fromUtf8("Caf\xC3\xA9 \xF0\x9F\x98\x80") } } },
         { "windows_1252_text", "Date: 2023-04-05 14:30\n\nCaf\xE9", { { apr5, QString::fromUtf8("Caf\xC3\xA9") } } },
-        { "utf16_marked_with_crlf",
-          "\xFF\xFE" + utf16LE(u"Date: 2023-04-05 14:30\r\n\r\nCaf\u00E9\r\nend"),
-          { { apr5, QString::fromUtf8("Caf\xC3\xA9\nend") } } },
+        { "utf16_marked_with_crlf", "\xFF\xFE" + utf16LE(u"Date: 2023-04-05 14:30\r\n\r\nCaf\u00E9\r\nend"),
+            { { apr5, QString::fromUtf8("Caf\xC3\xA9\nend") } } },
         { "empty_file", "", {} },
         { "spaces_only", "    ", {} },
     };
 }
 
-class TXTParse : public ::testing::TestWithParam<ParseCase> {};
+class TXTParse : public ::testing::TestWithParam<ParseCase> { };
 
 TEST_P(TXTParse, gives_the_entries_of_the_file)
 {
@@ -137,12 +137,12 @@ TEST_P(TXTParse, gives_the_entries_of_the_file)
     EXPECT_TRUE(store.entriesOf(QMJournal::defaultJournalName()).isEmpty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, TXTParse, ::testing::ValuesIn(parseCases()),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Files, TXTParse, ::testing::ValuesIn(parseCases()), [](const auto& info) { return std::string(info.param.name); });
 
 // The same files read in pieces that cut them at every place: in a line
 // end, in a character, in a separator.
-class TXTParseInPieces : public ::testing::TestWithParam<std::tuple<ParseCase, int>> {};
+class TXTParseInPieces : public ::testing::TestWithParam<std::tuple<ParseCase, int>> { };
 
 TEST_P(TXTParseInPieces, gives_the_same_entries_wherever_the_pieces_end)
 {
@@ -162,10 +162,10 @@ TEST_P(TXTParseInPieces, gives_the_same_entries_wherever_the_pieces_end)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, TXTParseInPieces, ::testing::Combine(::testing::ValuesIn(parseCases()), ::testing::Values(1, 2, 3, 7)),
-                         [](const auto& info) {
-                             return std::string(std::get<0>(info.param).name) + "_" + std::to_string(std::get<1>(info.param));
-                         });
+INSTANTIATE_TEST_SUITE_P(Files, TXTParseInPieces,
+    ::testing::Combine(::testing::ValuesIn(parseCases()), ::testing::Values(1, 2, 3, 7)), [](const auto& info) {
+        return std::string(std::get<0>(info.param).name) + "_" + std::to_string(std::get<1>(info.param));
+    });
 
 TEST(TXTDates, the_exports_long_forms_of_this_computer_are_read)
 {
@@ -224,7 +224,7 @@ TEST(TXTDates, numeric_dates_read_as_the_locale_reader_reads_them)
         // Other digits, or shorter fields than the forms have: whatever QLocale
         // makes of them.
         { "\xD9\xA2\xD9\xA0\xD9\xA2\xD9\xA3-04-05 14:30",
-          localeReading(QString::fromUtf8("\xD9\xA2\xD9\xA0\xD9\xA2\xD9\xA3-04-05 14:30")) },
+            localeReading(QString::fromUtf8("\xD9\xA2\xD9\xA0\xD9\xA2\xD9\xA3-04-05 14:30")) },
         { "2023-4-5 14:30", localeReading(QStringLiteral("2023-4-5 14:30")) },
         { "4-5-2023 9:05", localeReading(QStringLiteral("4-5-2023 9:05")) },
     };
@@ -251,25 +251,26 @@ std::vector<RefusedCase> refusedCases()
     return {
         { "blank_lines_only", "\n\n\n", "The file did not contain the proper metadata header for an entry.", 0 },
         // One long line is no header, whatever it starts with.
-        { "one_long_line", QByteArray(3 << 20, 'x'), "The file did not contain the proper metadata header for an entry.", 0 },
+        { "one_long_line", QByteArray(3 << 20, 'x'),
+            "The file did not contain the proper metadata header for an entry.", 0 },
         { "date_line_past_any_header_length", "Date: 2023-04-05 14:30 " + QByteArray(2 << 20, '5') + "\n\nBody",
-          "The file did not contain the proper metadata header for an entry.", 0 },
+            "The file did not contain the proper metadata header for an entry.", 0 },
         { "second_header_too_long", "Date: 2023-04-05 14:30\n\nOne\n\nDate: " + QByteArray(2000, '1') + "\n\nTwo",
-          "The file did not contain the proper metadata header for an entry.", 1 },
+            "The file did not contain the proper metadata header for an entry.", 1 },
         { "no_date_key", "Topic: Trip\n\nBody", "The file did not contain a date for the entry.", 0 },
         { "date_key_without_value", "Date:\n\nBody", "The file did not contain a date for the entry.", 0 },
         { "unknown_date_text", "Date: someday\n\nBody",
-          "Could not parse date string: someday. Ensure that the exported file uses the same date format as this "
-          "computer.",
-          0 },
+            "Could not parse date string: someday. Ensure that the exported file uses the same date format as this "
+            "computer.",
+            0 },
         { "second_record_bad", "Date: 2023-04-05 14:30\n\nOne\n\nDate: 31-31-2023 10:00\n\nTwo",
-          "Could not parse date string: 31-31-2023 10:00. Ensure that the exported file uses the same date format "
-          "as this computer.",
-          1 },
+            "Could not parse date string: 31-31-2023 10:00. Ensure that the exported file uses the same date format "
+            "as this computer.",
+            1 },
     };
 }
 
-class TXTRefused : public ::testing::TestWithParam<RefusedCase> {};
+class TXTRefused : public ::testing::TestWithParam<RefusedCase> { };
 
 TEST_P(TXTRefused, stops_with_the_reason_and_imports_nothing)
 {
@@ -288,7 +289,7 @@ TEST_P(TXTRefused, stops_with_the_reason_and_imports_nothing)
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, TXTRefused, ::testing::ValuesIn(refusedCases()),
-                         [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(TXTBounds, a_text_longer_than_an_entry_holds_is_cut_and_a_file_past_the_ceiling_is_refused_unread)
 {
@@ -297,7 +298,7 @@ TEST(TXTBounds, a_text_longer_than_an_entry_holds_is_cut_and_a_file_past_the_cei
     QMStatus status;
     auto importer = parsedImporter(
         writeFile(store, QStringLiteral("long.txt"),
-                  "Date: 2023-04-05 14:30\n\n" + QByteArray(limit + 5000, 'y') + "\n\nDate: 2023-04-06 08:00\n\nNext"),
+            "Date: 2023-04-05 14:30\n\n" + QByteArray(limit + 5000, 'y') + "\n\nDate: 2023-04-06 08:00\n\nNext"),
         status);
     ASSERT_TRUE(status.ok()) << suggestionOf(status.error()).toStdString();
     ASSERT_EQ(importer->numberOfEntries(), 2);
@@ -315,7 +316,8 @@ TEST(TXTBounds, a_text_longer_than_an_entry_holds_is_cut_and_a_file_past_the_cei
     refused->setFileURL(QUrl::fromLocalFile(huge));
     const QMStatus parsed = refused->parseFiles();
     ASSERT_FALSE(parsed.ok());
-    EXPECT_EQ(suggestionOf(parsed.error()), QStringLiteral("The file is larger than 128 MB, the most a text file import reads."));
+    EXPECT_EQ(suggestionOf(parsed.error()),
+        QStringLiteral("The file is larger than 128 MB, the most a text file import reads."));
     EXPECT_EQ(refused->numberOfEntries(), 0);
 }
 
@@ -350,9 +352,11 @@ TEST(TXTBounds, a_large_file_is_read_in_pieces_that_do_not_grow_with_it)
     EXPECT_EQ(first.size(), limit);
     EXPECT_TRUE(first.startsWith(QString::fromLatin1(line)));
     EXPECT_EQ(importer->entryAtIndex(1)->markdownText(), QStringLiteral("Record 0"));
-    EXPECT_EQ(importer->entryAtIndex(shortRecords - 1)->markdownText(), QStringLiteral("Record %1").arg(shortRecords - 2));
+    EXPECT_EQ(
+        importer->entryAtIndex(shortRecords - 1)->markdownText(), QStringLiteral("Record %1").arg(shortRecords - 2));
     EXPECT_GT(importer->peakUnitsHeld(), 0);
-    EXPECT_LT(importer->peakUnitsHeld(), qsizetype(256) << 10) << "units held while reading a file of " << size << " bytes";
+    EXPECT_LT(importer->peakUnitsHeld(), qsizetype(256) << 10)
+        << "units held while reading a file of " << size << " bytes";
 }
 
 TEST(TXTRefusedFile, an_unreadable_file_gives_the_read_error)
@@ -430,7 +434,7 @@ TEST(JournalImporterRun, an_import_writes_exactly_the_last_parse)
     importtest::ImportStore store(QStringLiteral("txt-reparse"));
     const QString first = writeFile(store, QStringLiteral("first.txt"), "Date: 2023-04-05 14:30\n\nFirst parse");
     const QString second = writeFile(store, QStringLiteral("second.txt"),
-                                     "Date: 2023-04-06 08:00\nStarred\n\nKept\n\nDate: 2023-04-07 09:00\n\nAlso kept");
+        "Date: 2023-04-06 08:00\nStarred\n\nKept\n\nDate: 2023-04-07 09:00\n\nAlso kept");
     auto importer = std::make_shared<TXTJournalImporter>();
     importer->setFileURL(QUrl::fromLocalFile(first));
     ASSERT_TRUE(importer->parseFiles().ok());
@@ -459,8 +463,8 @@ TEST(JournalImporterRun, an_import_writes_exactly_the_last_parse)
 TEST(JournalImporterRun, a_cancel_between_the_saves_writes_nothing)
 {
     importtest::ImportStore store(QStringLiteral("txt-cancel"));
-    const QString file = writeFile(store, QStringLiteral("cancel.txt"),
-                                   "Date: 2023-04-05 14:30\n\nOne\n\nDate: 2023-04-06 08:00\n\nTwo");
+    const QString file = writeFile(
+        store, QStringLiteral("cancel.txt"), "Date: 2023-04-05 14:30\n\nOne\n\nDate: 2023-04-06 08:00\n\nTwo");
     auto importer = std::make_shared<TXTJournalImporter>();
     importer->setFileURL(QUrl::fromLocalFile(file));
     ASSERT_TRUE(importer->parseFiles().ok());
@@ -499,8 +503,8 @@ TEST(JournalImporterRun, repeated_records_are_all_imported_though_seen_as_duplic
 {
     importtest::ImportStore store(QStringLiteral("txt-duplicates"));
     const QString file = writeFile(store, QStringLiteral("twice.txt"),
-                                   "Date: 2023-04-05 14:30\n\nSame\n\nDate: 2023-04-05 14:30\n\nSame\n\n"
-                                   "Date: 2023-04-05 14:31\n\nLater");
+        "Date: 2023-04-05 14:30\n\nSame\n\nDate: 2023-04-05 14:30\n\nSame\n\n"
+        "Date: 2023-04-05 14:31\n\nLater");
     auto importer = std::make_shared<TXTJournalImporter>();
     importer->setFileURL(QUrl::fromLocalFile(file));
     ASSERT_TRUE(importer->parseFiles().ok());
@@ -532,8 +536,8 @@ TEST(JournalImporterRun, repeated_records_are_all_imported_though_seen_as_duplic
     auto delegate = std::make_shared<RecordingDelegate>();
     importAndWait(importer, delegate);
     EXPECT_EQ(delegate->finished, 1);
-    EXPECT_EQ(storedTexts(store), (QStringList { QStringLiteral("Same"), QStringLiteral("Same"),
-                                                  QStringLiteral("Later") }));
+    EXPECT_EQ(
+        storedTexts(store), (QStringList { QStringLiteral("Same"), QStringLiteral("Same"), QStringLiteral("Later") }));
 }
 
 TEST(JournalImporterBase, seconds_are_dropped_in_the_local_calendar)

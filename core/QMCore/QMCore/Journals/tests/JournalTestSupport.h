@@ -66,7 +66,8 @@ inline void waitUntil(const std::function<bool()>& done)
 // restores the earlier one afterwards.
 class SharedModelScope {
 public:
-    SharedModelScope() : m_previous(QMDataModel::sharedDataModel())
+    SharedModelScope()
+        : m_previous(QMDataModel::sharedDataModel())
     {
         m_model = std::make_shared<QMDataModel>();
         static std::atomic<int> serial = 0;

@@ -20,10 +20,10 @@ class PostCounter {
 public:
     explicit PostCounter(const QString& name)
         : m_token(platform::NotificationCenter::defaultCenter().addObserver(
-              name, nullptr, {}, [this](const platform::Notification& n) {
-                  ++count;
-                  carriedSomething = carriedSomething || n.object || !n.userInfo.isEmpty();
-              }))
+            name, nullptr, {}, [this](const platform::Notification& n) {
+                ++count;
+                carriedSomething = carriedSomething || n.object || !n.userInfo.isEmpty();
+            }))
     {
     }
     int count = 0;
@@ -45,15 +45,15 @@ protected:
     QList<QMEntry*> entriesB;
     QMEntry* openEntry = nullptr;
     QMConcealedJournalsManager manager;
-    PostCounter updates{revealedEntriesUpdated};
+    PostCounter updates { revealedEntriesUpdated };
 
     void SetUp() override
     {
-        concealedA = makeJournal(context, {.name = "A", .sortOrder = 0});
-        concealedB = makeJournal(context, {.name = "B", .sortOrder = 1});
-        open = makeJournal(context, {.name = "Open", .sortOrder = 2});
-        hiddenConcealed = makeJournal(context, {.name = "Hidden", .sortOrder = 3, .hidden = true});
-        for (QMJournal* journal : {concealedA, concealedB, hiddenConcealed})
+        concealedA = makeJournal(context, { .name = "A", .sortOrder = 0 });
+        concealedB = makeJournal(context, { .name = "B", .sortOrder = 1 });
+        open = makeJournal(context, { .name = "Open", .sortOrder = 2 });
+        hiddenConcealed = makeJournal(context, { .name = "Hidden", .sortOrder = 3, .hidden = true });
+        for (QMJournal* journal : { concealedA, concealedB, hiddenConcealed })
             journal->setConcealValue(true);
         for (int i = 0; i < 2; ++i) {
             entriesA.append(addEntry(concealedA));
@@ -104,7 +104,7 @@ TEST_F(QMConcealedJournalsTest, revealing_one_entry_shows_only_it_and_records_it
     EXPECT_TRUE(manager.shouldRevealEntry(entriesA[0]));
     EXPECT_FALSE(manager.shouldRevealEntry(entriesA[1]));
     EXPECT_FALSE(manager.shouldRevealEntry(entriesB[0]));
-    EXPECT_EQ(manager.journalsOfRevealedEntries(), QSet<QMJournal*>{concealedA});
+    EXPECT_EQ(manager.journalsOfRevealedEntries(), QSet<QMJournal*> { concealedA });
     EXPECT_FALSE(manager.isReset());
     EXPECT_FALSE(manager.revealedEntriesIsEmpty());
     EXPECT_EQ(updates.count, 1);
@@ -133,8 +133,8 @@ TEST_F(QMConcealedJournalsTest, reconcealing_one_journal_leaves_the_other_reveal
     EXPECT_FALSE(manager.shouldRevealEntry(entriesA[0]));
     EXPECT_FALSE(manager.shouldRevealEntry(entriesA[1]));
     EXPECT_TRUE(manager.shouldRevealEntry(entriesB[1]));
-    EXPECT_EQ(manager.journalsOfRevealedEntries(), QSet<QMJournal*>{concealedB});
-    EXPECT_EQ(manager.temporarilyRevealedEntries(), (QSet<ManagedObjectID>{entriesB[1]->objectID(), stale}))
+    EXPECT_EQ(manager.journalsOfRevealedEntries(), QSet<QMJournal*> { concealedB });
+    EXPECT_EQ(manager.temporarilyRevealedEntries(), (QSet<ManagedObjectID> { entriesB[1]->objectID(), stale }))
         << "an identifier whose entry is gone stays, harmlessly";
 }
 
@@ -147,7 +147,7 @@ TEST_F(QMConcealedJournalsTest, reveal_all_covers_exactly_the_visible_concealed_
     manager.revealAllEntriesInAllJournals();
 
     EXPECT_EQ(updates.count, before + 1);
-    EXPECT_EQ(manager.journalsOfRevealedEntries(), (QSet<QMJournal*>{concealedA, concealedB}));
+    EXPECT_EQ(manager.journalsOfRevealedEntries(), (QSet<QMJournal*> { concealedA, concealedB }));
     EXPECT_EQ(manager.temporarilyRevealedEntries(), idsOf(entriesA + entriesB))
         << "hidden journals are not revealed and earlier reveals elsewhere are dropped";
     EXPECT_TRUE(manager.isReset()) << "revealing everything leaves isReset alone";
@@ -157,7 +157,7 @@ TEST_F(QMConcealedJournalsTest, reveal_all_covers_exactly_the_visible_concealed_
 TEST_F(QMConcealedJournalsTest, without_visible_concealed_journals_reveal_all_empties_and_still_posts)
 {
     manager.temporarilyRevealEntry(entriesA[0]);
-    for (QMJournal* journal : {concealedA, concealedB})
+    for (QMJournal* journal : { concealedA, concealedB })
         journal->setConcealValue(false);
     QMTestStore::save(context);
     EXPECT_FALSE(manager.hasConcealedJournal());
@@ -180,7 +180,7 @@ TEST_F(QMConcealedJournalsTest, reconceal_if_needed_depends_on_the_journal_set_o
     EXPECT_EQ(updates.count, 1);
     EXPECT_TRUE(manager.shouldRevealEntry(entriesA[0]));
 
-    manager.setJournalsOfRevealedEntries({concealedA});
+    manager.setJournalsOfRevealedEntries({ concealedA });
     manager.reconcealAllEntriesInAllJournalsIfNeeded();
     EXPECT_EQ(updates.count, 2);
     EXPECT_TRUE(manager.revealedEntriesIsEmpty());
@@ -196,8 +196,8 @@ TEST_F(QMConcealedJournalsTest, reconceal_all_keeps_reset_flag_while_reset_sets_
 
     manager.temporarilyRevealAllEntriesInJournal(concealedB);
     bool resetWhenPosted = true;
-    platform::ObserverToken token = platform::NotificationCenter::defaultCenter().addObserver(
-        revealedEntriesUpdated, nullptr, {}, [&](const platform::Notification&) { resetWhenPosted = manager.isReset(); });
+    platform::ObserverToken token = platform::NotificationCenter::defaultCenter().addObserver(revealedEntriesUpdated,
+        nullptr, {}, [&](const platform::Notification&) { resetWhenPosted = manager.isReset(); });
     manager.reset();
     EXPECT_FALSE(resetWhenPosted) << "isReset is set after the post";
     EXPECT_TRUE(manager.isReset());

@@ -36,12 +36,12 @@ QList<qint64> defaultNamedJournalKeys(const QString& path)
     QMTestStore reader(path);
     QList<qint64> keys;
     ManagedObjectContext& context = reader.mainContext();
-    const platform::FetchRequest request = QMJournal::fetchRequestWithPredicate(platform::Predicate::andPredicate(
-        {QMJournal::predicateForVisibleJournals(),
-         QMJournal::predicateForJournalsWithName(QMJournal::defaultJournalName())}));
+    const platform::FetchRequest request = QMJournal::fetchRequestWithPredicate(
+        platform::Predicate::andPredicate({ QMJournal::predicateForVisibleJournals(),
+            QMJournal::predicateForJournalsWithName(QMJournal::defaultJournalName()) }));
     const QMResult<platform::FetchRequestResult> result = context.executeFetchRequest(request);
     EXPECT_TRUE(result.ok());
-    for (QMJournal* journal : objectsAs<QMJournal>(result.valueOr(platform::FetchRequestResult{}).objects))
+    for (QMJournal* journal : objectsAs<QMJournal>(result.valueOr(platform::FetchRequestResult {}).objects))
         keys.append(journal->objectID().primaryKey());
     return keys;
 }
@@ -77,7 +77,7 @@ TEST(QMDefaultJournalRace, a_later_duplicate_is_folded_into_the_first_with_its_e
 
     const platform::ManagedObjectID survivor = QMSettleDuplicateDefaultJournal(second.coordinator(), duplicateID);
     EXPECT_EQ(survivor.primaryKey(), keptKey);
-    EXPECT_EQ(defaultNamedJournalKeys(path), QList<qint64>{keptKey});
+    EXPECT_EQ(defaultNamedJournalKeys(path), QList<qint64> { keptKey });
 
     QMTestStore reader(path);
     QMEntry* moved = QMEntryQueries::entryForUUID(entryUUID, reader.mainContext());
@@ -139,7 +139,7 @@ QList<qint64> trashJournalKeys(const QString& path)
     const QMResult<platform::FetchRequestResult> result = reader.mainContext().executeFetchRequest(request);
     EXPECT_TRUE(result.ok());
     QList<qint64> keys;
-    for (QMJournal* journal : objectsAs<QMJournal>(result.valueOr(platform::FetchRequestResult{}).objects))
+    for (QMJournal* journal : objectsAs<QMJournal>(result.valueOr(platform::FetchRequestResult {}).objects))
         keys.append(journal->objectID().primaryKey());
     return keys;
 }

@@ -27,15 +27,15 @@ namespace {
 void addFilterFixture(ManagedObjectContext& context)
 {
     const QList<JournalSpec> specs = {
-        {.name = "A", .sortOrder = 2},
-        {.name = "B", .sortOrder = 1, .type = 1},
-        {.name = "Hidden", .sortOrder = 0, .hidden = true},
-        {.name = "Placeholder", .sortOrder = 3, .placeholder = true},
-        {.name = "ReadOnlyShared", .sortOrder = 4, .type = 1, .readOnly = true},
-        {.name = "TypeTwo", .sortOrder = 5, .type = 2},
-        {.name = "Zed", .sortOrder = 6},
-        {.name = "Alpha", .sortOrder = 6},
-        {.name = "HiddenShared", .sortOrder = 7, .type = 1, .hidden = true},
+        { .name = "A", .sortOrder = 2 },
+        { .name = "B", .sortOrder = 1, .type = 1 },
+        { .name = "Hidden", .sortOrder = 0, .hidden = true },
+        { .name = "Placeholder", .sortOrder = 3, .placeholder = true },
+        { .name = "ReadOnlyShared", .sortOrder = 4, .type = 1, .readOnly = true },
+        { .name = "TypeTwo", .sortOrder = 5, .type = 2 },
+        { .name = "Zed", .sortOrder = 6 },
+        { .name = "Alpha", .sortOrder = 6 },
+        { .name = "HiddenShared", .sortOrder = 7, .type = 1, .hidden = true },
     };
     for (const JournalSpec& spec : specs)
         makeJournal(context, spec);
@@ -50,19 +50,18 @@ TEST(QMJournalQueries, lists_filter_and_sort_by_order_then_name)
     ManagedObjectContext& context = store.mainContext();
     addFilterFixture(context);
 
-    const QStringList visible = {"B", "A", "ReadOnlyShared", "TypeTwo", "Alpha", "Zed"};
+    const QStringList visible = { "B", "A", "ReadOnlyShared", "TypeTwo", "Alpha", "Zed" };
     EXPECT_EQ(namesOf(QMJournal::allVisibleJournals(context)), visible);
     EXPECT_EQ(namesOf(QMJournal::allVisibleJournalsInContext(context)), visible);
     EXPECT_EQ(namesOf(QMJournal::allVisibleJournals(context, false)), visible);
-    const QStringList writable = {"B", "A", "TypeTwo", "Alpha", "Zed"};
+    const QStringList writable = { "B", "A", "TypeTwo", "Alpha", "Zed" };
     EXPECT_EQ(namesOf(QMJournal::allVisibleJournals(context, true)), writable);
     EXPECT_EQ(namesOf(QMJournal::allVisibleJournalsIn(context, true)), writable);
     // Type 2 reads as personal but is not stored as 0, so it is not listed.
-    const QStringList personal = {"A", "Alpha", "Zed"};
+    const QStringList personal = { "A", "Alpha", "Zed" };
     EXPECT_EQ(namesOf(QMJournal::allVisiblePersonalJournals(context)), personal);
     EXPECT_EQ(namesOf(QMJournal::allVisiblePersonalJournalsInContext(context)), personal);
-    EXPECT_EQ(namesOf(QMJournal::allSharedJournals(context)),
-              (QStringList{"B", "ReadOnlyShared", "HiddenShared"}));
+    EXPECT_EQ(namesOf(QMJournal::allSharedJournals(context)), (QStringList { "B", "ReadOnlyShared", "HiddenShared" }));
 
     EXPECT_EQ(QMJournal::countOfVisibleJournals(context), 6u);
     EXPECT_EQ(QMJournal::countOfVisibleJournalsInContext(context), 6u);
@@ -83,9 +82,9 @@ TEST(QMJournalQueries, lookup_prefers_sync_identifier_then_name)
 {
     QMTestStore store;
     ManagedObjectContext& context = store.mainContext();
-    QMJournal* work = makeJournal(context, {.name = "Work", .sortOrder = 1, .syncJournalID = "sync-work"});
-    QMJournal* travelLow = makeJournal(context, {.name = "Travel", .sortOrder = 0, .hidden = true});
-    makeJournal(context, {.name = "Travel", .sortOrder = 5});
+    QMJournal* work = makeJournal(context, { .name = "Work", .sortOrder = 1, .syncJournalID = "sync-work" });
+    QMJournal* travelLow = makeJournal(context, { .name = "Travel", .sortOrder = 0, .hidden = true });
+    makeJournal(context, { .name = "Travel", .sortOrder = 5 });
     QMTestStore::save(context);
 
     struct Case {
@@ -94,17 +93,17 @@ TEST(QMJournalQueries, lookup_prefers_sync_identifier_then_name)
         QMJournal* expected;
     };
     const QList<Case> cases = {
-        {"sync-work", QString(), work},
-        {"sync-work", "Travel", work},             // the identifier wins over another journal's name
-        {"unknown", "Work", work},                 // an unknown identifier falls back to the name
-        {QString(), "Travel", travelLow},          // lowest sortOrder, hidden included
-        {"unknown", "Nobody", nullptr},
-        {QString(), QString(), nullptr},
-        {QString(), "work", nullptr},              // names match exactly
+        { "sync-work", QString(), work },
+        { "sync-work", "Travel", work }, // the identifier wins over another journal's name
+        { "unknown", "Work", work }, // an unknown identifier falls back to the name
+        { QString(), "Travel", travelLow }, // lowest sortOrder, hidden included
+        { "unknown", "Nobody", nullptr }, { QString(), QString(), nullptr },
+        { QString(), "work", nullptr }, // names match exactly
     };
     for (const Case& c : cases) {
         EXPECT_EQ(QMJournal::journal(c.syncID, c.name, context), c.expected) << qPrintable(c.syncID + "/" + c.name);
-        EXPECT_EQ(QMJournal::journalWithSyncID(c.syncID, c.name, context), c.expected) << qPrintable(c.syncID + "/" + c.name);
+        EXPECT_EQ(QMJournal::journalWithSyncID(c.syncID, c.name, context), c.expected)
+            << qPrintable(c.syncID + "/" + c.name);
     }
 }
 
@@ -112,8 +111,8 @@ TEST(QMJournalQueries, preferred_prompt_journal_by_identifier_or_name_never_hidd
 {
     QMTestStore store;
     ManagedObjectContext& context = store.mainContext();
-    QMJournal* prompts = makeJournal(context, {.name = "Prompts", .sortOrder = 0, .syncJournalID = "p-1"});
-    makeJournal(context, {.name = "Secret", .sortOrder = 1, .hidden = true, .syncJournalID = "s-1"});
+    QMJournal* prompts = makeJournal(context, { .name = "Prompts", .sortOrder = 0, .syncJournalID = "p-1" });
+    makeJournal(context, { .name = "Secret", .sortOrder = 1, .hidden = true, .syncJournalID = "s-1" });
     QMTestStore::save(context);
 
     QMSharedSettings& settings = QMSharedSettings::defaultSettings();
@@ -123,7 +122,12 @@ TEST(QMJournalQueries, preferred_prompt_journal_by_identifier_or_name_never_hidd
         QMJournal* expected;
     };
     const QList<Case> cases = {
-        {"p-1", prompts}, {"Prompts", prompts}, {"s-1", nullptr}, {"Secret", nullptr}, {"none", nullptr}, {"", nullptr},
+        { "p-1", prompts },
+        { "Prompts", prompts },
+        { "s-1", nullptr },
+        { "Secret", nullptr },
+        { "none", nullptr },
+        { "", nullptr },
     };
     for (const Case& c : cases) {
         settings.setPreferredPromptJournal(c.setting);
@@ -136,11 +140,11 @@ TEST(QMJournalOrder, reorders_listed_journals_and_keeps_others_in_place)
 {
     QMTestStore store;
     ManagedObjectContext& context = store.mainContext();
-    QMJournal* a = makeJournal(context, {.name = "A", .sortOrder = 0});
-    QMJournal* b = makeJournal(context, {.name = "B", .sortOrder = 1});
-    QMJournal* c = makeJournal(context, {.name = "C", .sortOrder = 2});
-    QMJournal* d = makeJournal(context, {.name = "D", .sortOrder = 3});
-    QMJournal* local = makeJournal(context, {.name = "Local", .sortOrder = 40, .localOnly = true});
+    QMJournal* a = makeJournal(context, { .name = "A", .sortOrder = 0 });
+    QMJournal* b = makeJournal(context, { .name = "B", .sortOrder = 1 });
+    QMJournal* c = makeJournal(context, { .name = "C", .sortOrder = 2 });
+    QMJournal* d = makeJournal(context, { .name = "D", .sortOrder = 3 });
+    QMJournal* local = makeJournal(context, { .name = "Local", .sortOrder = 40, .localOnly = true });
     QMUser* user = QMUser::insertInManagedObjectContext(&context);
     user->setUserID(QStringLiteral("u-1"));
     QMTestStore::save(context);
@@ -148,7 +152,7 @@ TEST(QMJournalOrder, reorders_listed_journals_and_keeps_others_in_place)
     ASSERT_NE(QMJournal::defaultJournalInContext(context), nullptr);
     ASSERT_TRUE(context.userInfo().contains(QMJournalDefaultCacheKey));
 
-    QMJournal::updateJournalOrder({c, a});
+    QMJournal::updateJournalOrder({ c, a });
 
     EXPECT_EQ(c->sortOrderValue(), 0);
     EXPECT_EQ(b->sortOrderValue(), 1);
@@ -161,8 +165,8 @@ TEST(QMJournalOrder, reorders_listed_journals_and_keeps_others_in_place)
 
     // A listed local-only journal is numbered too; the unlisted synced
     // journals C, B, A go back to their former positions 0, 1, 2.
-    QMJournal::updateJournalOrderWith({local, d});
-    EXPECT_EQ(namesOf(QMJournal::allJournalsInContext(context)), (QStringList{"C", "B", "A", "Local", "D"}));
+    QMJournal::updateJournalOrderWith({ local, d });
+    EXPECT_EQ(namesOf(QMJournal::allJournalsInContext(context)), (QStringList { "C", "B", "A", "Local", "D" }));
     EXPECT_EQ(local->sortOrderValue(), 3);
     EXPECT_EQ(d->sortOrderValue(), 4);
 }
@@ -171,8 +175,8 @@ TEST(QMJournalOrder, empty_list_changes_nothing_and_automated_contexts_mark_no_p
 {
     QMTestStore store;
     ManagedObjectContext& context = store.mainContext();
-    QMJournal* a = makeJournal(context, {.name = "A", .sortOrder = 0});
-    QMJournal* b = makeJournal(context, {.name = "B", .sortOrder = 1});
+    QMJournal* a = makeJournal(context, { .name = "A", .sortOrder = 0 });
+    QMJournal* b = makeJournal(context, { .name = "B", .sortOrder = 1 });
     QMUser* user = QMUser::insertInManagedObjectContext(&context);
     user->setUserID(QStringLiteral("u-1"));
     QMTestStore::save(context);
@@ -181,7 +185,7 @@ TEST(QMJournalOrder, empty_list_changes_nothing_and_automated_contexts_mark_no_p
     EXPECT_FALSE(context.hasChanges());
 
     setMakesAutomatedChanges(context, true);
-    QMJournal::updateJournalOrder({b, a});
+    QMJournal::updateJournalOrder({ b, a });
     EXPECT_EQ(b->sortOrderValue(), 0);
     EXPECT_EQ(a->sortOrderValue(), 1);
     EXPECT_FALSE(user->hasPendingJournalOrderChangeValue());
@@ -190,15 +194,13 @@ TEST(QMJournalOrder, empty_list_changes_nothing_and_automated_contexts_mark_no_p
 TEST(QMJournalValues, type_reads_only_one_as_shared)
 {
     QMTestStore store;
-    QMJournal* journal = makeJournal(store.mainContext(), {.name = "J"});
+    QMJournal* journal = makeJournal(store.mainContext(), { .name = "J" });
     struct Case {
         qint16 stored;
         QMJournalType type;
     };
-    for (const Case& c : QList<Case>{{-1, QMJournalType::personal},
-                                     {0, QMJournalType::personal},
-                                     {1, QMJournalType::shared},
-                                     {2, QMJournalType::personal}}) {
+    for (const Case& c : QList<Case> { { -1, QMJournalType::personal }, { 0, QMJournalType::personal },
+             { 1, QMJournalType::shared }, { 2, QMJournalType::personal } }) {
         journal->setTypeValue(c.stored);
         EXPECT_EQ(journal->journalType(), c.type) << c.stored;
         EXPECT_EQ(journal->isShared(), c.type == QMJournalType::shared) << c.stored;
@@ -212,23 +214,19 @@ TEST(QMJournalValues, type_reads_only_one_as_shared)
 TEST(QMJournalValues, sort_mode_only_exact_edit_date_sorts_by_edit_date)
 {
     QMTestStore store;
-    QMJournal* journal = makeJournal(store.mainContext(), {.name = "J"});
+    QMJournal* journal = makeJournal(store.mainContext(), { .name = "J" });
     struct Case {
         QString stored;
         JournalSortMode mode;
     };
-    for (const Case& c : QList<Case>{{QString(), JournalSortMode::entryDate},
-                                     {"", JournalSortMode::entryDate},
-                                     {"entryDate", JournalSortMode::entryDate},
-                                     {"EditDate", JournalSortMode::entryDate},
-                                     {"editdate", JournalSortMode::entryDate},
-                                     {"other", JournalSortMode::entryDate},
-                                     {"editDate", JournalSortMode::editDate}}) {
+    for (const Case& c : QList<Case> { { QString(), JournalSortMode::entryDate }, { "", JournalSortMode::entryDate },
+             { "entryDate", JournalSortMode::entryDate }, { "EditDate", JournalSortMode::entryDate },
+             { "editdate", JournalSortMode::entryDate }, { "other", JournalSortMode::entryDate },
+             { "editDate", JournalSortMode::editDate } }) {
         journal->setSortMode(c.stored);
         EXPECT_EQ(journal->sortModeValue(), c.mode) << qPrintable(c.stored);
-        EXPECT_EQ(journal->journalCellImageType(), c.mode == JournalSortMode::editDate
-                                                       ? QMJournalCellImageType::sortByEditDate
-                                                       : QMJournalCellImageType::none)
+        EXPECT_EQ(journal->journalCellImageType(),
+            c.mode == JournalSortMode::editDate ? QMJournalCellImageType::sortByEditDate : QMJournalCellImageType::none)
             << qPrintable(c.stored);
     }
 
@@ -253,17 +251,17 @@ TEST(QMJournalValues, ownership_by_current_user)
         bool owned;
     };
     const QList<Case> cases = {
-        {"no owner, no user", QString(), false, QString(), true},
-        {"no owner, other user", QString(), true, "u-2", true},
-        {"owner, no user", "u-1", false, QString(), true},
-        {"owner is user", "u-1", true, "u-1", true},
-        {"owner is another user", "u-1", true, "u-2", false},
-        {"user without identifier", "u-1", true, QString(), false},
+        { "no owner, no user", QString(), false, QString(), true },
+        { "no owner, other user", QString(), true, "u-2", true },
+        { "owner, no user", "u-1", false, QString(), true },
+        { "owner is user", "u-1", true, "u-1", true },
+        { "owner is another user", "u-1", true, "u-2", false },
+        { "user without identifier", "u-1", true, QString(), false },
     };
     for (const Case& c : cases) {
         QMTestStore store;
         ManagedObjectContext& context = store.mainContext();
-        QMJournal* journal = makeJournal(context, {.name = "J"});
+        QMJournal* journal = makeJournal(context, { .name = "J" });
         if (!c.ownerID.isNull())
             journal->setOwnerID(c.ownerID);
         if (c.hasUser) {
@@ -280,9 +278,9 @@ TEST(QMJournalValues, known_on_server_only_with_a_remote_record_and_never_insert
 {
     QMTestStore store;
     ManagedObjectContext& context = store.mainContext();
-    QMJournal* unsynced = makeJournal(context, {.name = "Unsynced"});
-    QMJournal* unknown = makeJournal(context, {.name = "Unknown", .syncJournalID = "j-unknown"});
-    QMJournal* known = makeJournal(context, {.name = "Known", .syncJournalID = "j-known"});
+    QMJournal* unsynced = makeJournal(context, { .name = "Unsynced" });
+    QMJournal* unknown = makeJournal(context, { .name = "Unknown", .syncJournalID = "j-unknown" });
+    QMJournal* known = makeJournal(context, { .name = "Known", .syncJournalID = "j-known" });
     QMRemoteJournal::journalWithID(QStringLiteral("j-known"), context, true);
     QMTestStore::save(context);
 
@@ -297,9 +295,9 @@ TEST(QMJournalValues, unread_entries_count_only_for_shared_journals)
 {
     QMTestStore store;
     ManagedObjectContext& context = store.mainContext();
-    QMJournal* personal = makeJournal(context, {.name = "Personal"});
-    QMJournal* sharedRead = makeJournal(context, {.name = "Read", .type = 1});
-    QMJournal* sharedUnread = makeJournal(context, {.name = "Unread", .type = 1});
+    QMJournal* personal = makeJournal(context, { .name = "Personal" });
+    QMJournal* sharedRead = makeJournal(context, { .name = "Read", .type = 1 });
+    QMJournal* sharedUnread = makeJournal(context, { .name = "Unread", .type = 1 });
     const auto addEntry = [&](QMJournal* journal, const QString& marker) {
         QMEntry* entry = QMEntry::insertInManagedObjectContext(&context);
         entry->setJournal(journal);
@@ -320,14 +318,14 @@ TEST(QMJournalValues, unread_entries_count_only_for_shared_journals)
 TEST(QMJournalValues, hashed_name_is_lower_case_md5_hex)
 {
     QMTestStore store;
-    QMJournal* journal = makeJournal(store.mainContext(), {.name = "x"});
+    QMJournal* journal = makeJournal(store.mainContext(), { .name = "x" });
     struct Case {
         QString name;
         QString hash;
     };
-    for (const Case& c : QList<Case>{{QString(), "d41d8cd98f00b204e9800998ecf8427e"},
-                                     {"abc", "900150983cd24fb0d6963f7d28e17f72"},
-                                     {QStringLiteral("Tagebuch ü"), "85e7d5af86d590bb4798231307adbc9b"}}) {
+    for (const Case& c :
+        QList<Case> { { QString(), "d41d8cd98f00b204e9800998ecf8427e" }, { "abc", "900150983cd24fb0d6963f7d28e17f72" },
+            { QStringLiteral("Tagebuch ü"), "85e7d5af86d590bb4798231307adbc9b" } }) {
         journal->setName(c.name);
         EXPECT_EQ(journal->hashedName(), c.hash) << qPrintable(c.name);
     }
@@ -336,14 +334,14 @@ TEST(QMJournalValues, hashed_name_is_lower_case_md5_hex)
 TEST(QMJournalValues, name_in_journal_color_carries_only_the_foreground_colour)
 {
     QMTestStore store;
-    QMJournal* journal = makeJournal(store.mainContext(), {.name = "Garden"});
+    QMJournal* journal = makeJournal(store.mainContext(), { .name = "Garden" });
     journal->setColorHexValue(0x44A0E0);
 
     const platform::AttributedString text = journal->journalNameInJournalColor();
     EXPECT_EQ(text.string(), QStringLiteral("Garden"));
     platform::TextRange range;
     const platform::TextAttributes& attributes = text.attributesAt(0, &range);
-    EXPECT_EQ(attributes.keys(), QStringList{platform::AttributeName::foregroundColor});
+    EXPECT_EQ(attributes.keys(), QStringList { platform::AttributeName::foregroundColor });
     EXPECT_EQ(attributes.value(platform::AttributeName::foregroundColor).value<QColor>(), journal->color());
     EXPECT_EQ(range.length, text.length());
 

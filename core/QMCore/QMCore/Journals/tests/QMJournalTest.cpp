@@ -154,7 +154,7 @@ TEST(QMJournalTrash, created_once_hidden_local_and_out_of_lists)
     QMJournal* defaultJournal = QMJournal::defaultJournalInContext(context);
     ASSERT_NE(defaultJournal, nullptr);
     EXPECT_NE(defaultJournal, trash);
-    EXPECT_EQ(QMJournal::allJournalsThatShouldSyncInContext(context), QList<QMJournal*> {defaultJournal});
+    EXPECT_EQ(QMJournal::allJournalsThatShouldSyncInContext(context), QList<QMJournal*> { defaultJournal });
 }
 
 TEST(QMJournalTrash, an_existing_trash_journal_is_reused_and_a_deleted_one_replaced)
@@ -181,13 +181,13 @@ TEST(QMJournalNames, unique_names_fill_the_first_free_number)
         QString expected;
     };
     const QList<Case> cases {
-        {{}, QStringLiteral("Journal")},
-        {{QStringLiteral("Journal")}, QStringLiteral("Journal 2")},
-        {{QStringLiteral("Journal"), QStringLiteral("Journal 3")}, QStringLiteral("Journal 2")},
-        {{QStringLiteral("Journal"), QStringLiteral("Journal 2"), QStringLiteral("Journal 3")},
-         QStringLiteral("Journal 4")},
-        {{QStringLiteral("Journal 2")}, QStringLiteral("Journal")},
-        {{QStringLiteral("journal")}, QStringLiteral("Journal")},
+        { {}, QStringLiteral("Journal") },
+        { { QStringLiteral("Journal") }, QStringLiteral("Journal 2") },
+        { { QStringLiteral("Journal"), QStringLiteral("Journal 3") }, QStringLiteral("Journal 2") },
+        { { QStringLiteral("Journal"), QStringLiteral("Journal 2"), QStringLiteral("Journal 3") },
+            QStringLiteral("Journal 4") },
+        { { QStringLiteral("Journal 2") }, QStringLiteral("Journal") },
+        { { QStringLiteral("journal") }, QStringLiteral("Journal") },
     };
     for (const Case& c : cases) {
         QMTestStore store;
@@ -212,7 +212,7 @@ TEST(QMJournalNames, new_journals_land_after_every_other)
     QMJournal* added = QMJournal::journalWithName(QStringLiteral("A"), context);
     EXPECT_EQ(added->sortOrderValue(), 8);
     EXPECT_EQ(journaltest::namesOf(QMJournal::allJournalsInContext(context)),
-              (QStringList {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("A")}));
+        (QStringList { QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("A") }));
     EXPECT_EQ(added->sortMode(), QMJournal::defaultSortModeString());
 }
 
@@ -225,13 +225,13 @@ TEST(QMJournalNames, name_and_description_limits_count_utf16_code_units)
         bool valid;
     };
     const QList<Case> names {
-        {QString(), false},
-        {QStringLiteral(""), false},
-        {QStringLiteral("a"), true},
-        {QString(140, QLatin1Char('a')), true},
-        {QString(141, QLatin1Char('a')), false},
-        {emoji.repeated(70), true},
-        {emoji.repeated(70) + QLatin1Char('a'), false},
+        { QString(), false },
+        { QStringLiteral(""), false },
+        { QStringLiteral("a"), true },
+        { QString(140, QLatin1Char('a')), true },
+        { QString(141, QLatin1Char('a')), false },
+        { emoji.repeated(70), true },
+        { emoji.repeated(70) + QLatin1Char('a'), false },
     };
     for (const Case& c : names)
         EXPECT_EQ(QMJournal::validateJournalName(c.name), c.valid) << c.name.size();
@@ -278,7 +278,7 @@ TEST(QMJournalLookups, lookups_by_identifier_name_and_uri)
 
     QMResult<QList<QMJournal*>> named = QMJournal::journalsWithName(QStringLiteral("work"), 255, context);
     ASSERT_TRUE(named.ok());
-    EXPECT_EQ(*named, QList<QMJournal*> {home});
+    EXPECT_EQ(*named, QList<QMJournal*> { home });
     EXPECT_TRUE(QMJournal::journalsWithName(QStringLiteral("work"), 254, context)->isEmpty());
 
     const QUrl uri = store.coordinator().URIRepresentation(work->objectID());
@@ -305,12 +305,12 @@ TEST(QMJournalLookups, sync_lists_pick_dirty_uploaded_journals_and_key_rotations
         bool listed;
     };
     const QList<Case> cases {
-        {QStringLiteral("dirty uploaded"), false, true, true, false, false, true},
-        {QStringLiteral("clean uploaded"), false, false, true, false, false, false},
-        {QStringLiteral("dirty never uploaded"), false, true, false, false, false, false},
-        {QStringLiteral("dirty local"), true, true, true, false, false, false},
-        {QStringLiteral("dirty placeholder"), false, true, true, true, false, false},
-        {QStringLiteral("local rotating"), true, false, false, false, true, true},
+        { QStringLiteral("dirty uploaded"), false, true, true, false, false, true },
+        { QStringLiteral("clean uploaded"), false, false, true, false, false, false },
+        { QStringLiteral("dirty never uploaded"), false, true, false, false, false, false },
+        { QStringLiteral("dirty local"), true, true, true, false, false, false },
+        { QStringLiteral("dirty placeholder"), false, true, true, true, false, false },
+        { QStringLiteral("local rotating"), true, false, false, false, true, true },
     };
     qint32 order = 0;
     for (const Case& c : cases) {
@@ -350,12 +350,12 @@ TEST(QMJournalLookups, hidden_journals_are_removed_and_the_preferred_journal_sor
     QMJournal* trash = QMJournal::trashJournalInContext(context);
     ASSERT_NE(trash, nullptr);
 
-    EXPECT_EQ(QMJournal::preferredJournalAmongJournals({visible, hidden}), hidden);
+    EXPECT_EQ(QMJournal::preferredJournalAmongJournals({ visible, hidden }), hidden);
     EXPECT_EQ(QMJournal::preferredJournalAmongJournals({}), nullptr);
 
     QMJournal::removeAllHiddenJournalsInContext(context);
     QMTestStore::save(context);
-    EXPECT_EQ(QMJournal::allJournalsInContext(context), QList<QMJournal*> {visible});
+    EXPECT_EQ(QMJournal::allJournalsInContext(context), QList<QMJournal*> { visible });
 }
 
 TEST(QMJournalLookups, entry_counts_follow_the_journal)
@@ -404,12 +404,12 @@ TEST(QMJournalColor, observers_of_color_and_scalars_hear_attribute_changes)
     ManagedObjectContext& context = store.mainContext();
     QMJournal* journal = makeOrderedJournal(context, QStringLiteral("Observed"), 0);
     QStringList heard;
-    auto colorToken = journal->addObserver(QMJournalAttributes::color(),
-                                           [&](const platform::KeyValueChange&) { heard.append("color"); });
-    auto hiddenToken = journal->addObserver(QMJournalAttributes::hidden(),
-                                            [&](const platform::KeyValueChange&) { heard.append("hidden"); });
-    auto scalarToken = journal->addObserver(QStringLiteral("hiddenValue"),
-                                            [&](const platform::KeyValueChange&) { heard.append("hiddenValue"); });
+    auto colorToken = journal->addObserver(
+        QMJournalAttributes::color(), [&](const platform::KeyValueChange&) { heard.append("color"); });
+    auto hiddenToken = journal->addObserver(
+        QMJournalAttributes::hidden(), [&](const platform::KeyValueChange&) { heard.append("hidden"); });
+    auto scalarToken = journal->addObserver(
+        QStringLiteral("hiddenValue"), [&](const platform::KeyValueChange&) { heard.append("hiddenValue"); });
     journal->setColorHexValue(0x00FF00);
     journal->setHiddenValue(true);
     EXPECT_TRUE(heard.contains("color"));

@@ -48,8 +48,8 @@ std::shared_ptr<QMJournalsChangeHandler> makeHandler(
 // Applies `change` in `other`, saves it there and merges the save into
 // `target` as the store's merge would, which posts target's
 // objects-did-change notification.
-void changeElsewhereAndMerge(ManagedObjectContext& other, ManagedObjectContext& target,
-                             const std::function<void()>& change)
+void changeElsewhereAndMerge(
+    ManagedObjectContext& other, ManagedObjectContext& target, const std::function<void()>& change)
 {
     Notification saved;
     platform::ObserverToken token = platform::NotificationCenter::defaultCenter().addObserver(
@@ -70,7 +70,7 @@ void postInserted(ManagedObjectContext& context, const QList<platform::ManagedOb
     for (const platform::ManagedObjectID& id : inserted)
         ids.append(QVariant::fromValue(id));
     platform::NotificationCenter::defaultCenter().post(platform::ManagedObjectContextObjectsDidChangeNotification,
-                                                       &context, {{platform::NSInsertedObjectsKey, ids}});
+        &context, { { platform::NSInsertedObjectsKey, ids } });
 }
 
 class QMJournalsObserverTest : public ::testing::Test {
@@ -83,8 +83,8 @@ protected:
 
     void SetUp() override
     {
-        makeJournal(context, {.name = "A", .sortOrder = 0});
-        makeJournal(context, {.name = "B", .sortOrder = 1});
+        makeJournal(context, { .name = "A", .sortOrder = 0 });
+        makeJournal(context, { .name = "B", .sortOrder = 1 });
         QMTestStore::save(context);
     }
 
@@ -105,7 +105,7 @@ protected:
 
 TEST_F(QMJournalsObserverTest, starts_with_every_journal_hidden_ones_included)
 {
-    makeJournal(context, {.name = "Hidden", .sortOrder = 2, .hidden = true});
+    makeJournal(context, { .name = "Hidden", .sortOrder = 2, .hidden = true });
     QMTestStore::save(context);
     auto handler = makeHandler(recorder, &observerPointer);
     auto observer = makeObserver(handler);
@@ -120,9 +120,8 @@ TEST_F(QMJournalsObserverTest, rename_elsewhere_reports_a_change_without_refetch
     auto observer = makeObserver(handler);
     const platform::ManagedObjectID a = idOf("A");
 
-    changeElsewhereAndMerge(*other, context, [&] {
-        static_cast<QMJournal*>(other->objectWithID(a))->setName(QStringLiteral("A2"));
-    });
+    changeElsewhereAndMerge(
+        *other, context, [&] { static_cast<QMJournal*>(other->objectWithID(a))->setName(QStringLiteral("A2")); });
     EXPECT_EQ(recorder.changed, 1);
     EXPECT_EQ(observer->fetches, 0);
     EXPECT_EQ(recorder.saved, 0) << "saves of other contexts are not this context's saves";
@@ -132,7 +131,7 @@ TEST_F(QMJournalsObserverTest, insertion_reports_first_then_refetches)
 {
     auto handler = makeHandler(recorder, &observerPointer);
     auto observer = makeObserver(handler);
-    makeJournal(context, {.name = "C", .sortOrder = 2});
+    makeJournal(context, { .name = "C", .sortOrder = 2 });
     context.processPendingChanges();
     ASSERT_GE(recorder.changed, 1) << "the insertion and then the journal's later settings";
     EXPECT_EQ(recorder.listSizesSeenWhenChanged.first(), 2) << "the handler sees the list before the change";
@@ -149,10 +148,10 @@ TEST_F(QMJournalsObserverTest, posted_insertions_of_other_journals_refetch)
     auto observer = makeObserver(handler);
     QMJournal* added = nullptr;
     other->performAndWait([&] {
-        added = makeJournal(*other, {.name = "C", .sortOrder = 2});
+        added = makeJournal(*other, { .name = "C", .sortOrder = 2 });
         QMTestStore::save(*other);
     });
-    postInserted(context, {added->objectID()});
+    postInserted(context, { added->objectID() });
     EXPECT_EQ(recorder.changed, 1);
     EXPECT_EQ(observer->fetches, 1);
     EXPECT_EQ(observer->journals().size(), 3);
@@ -167,7 +166,7 @@ TEST_F(QMJournalsObserverTest, deletion_elsewhere_reports_and_refetches)
     changeElsewhereAndMerge(*other, context, [&] { other->deleteObject(other->objectWithID(b)); });
     EXPECT_EQ(recorder.changed, 1);
     EXPECT_EQ(observer->fetches, 1);
-    EXPECT_EQ(journaltest::namesOf(observer->journals()), QStringList{"A"});
+    EXPECT_EQ(journaltest::namesOf(observer->journals()), QStringList { "A" });
 }
 
 TEST_F(QMJournalsObserverTest, entry_changes_report_nothing)
@@ -178,10 +177,9 @@ TEST_F(QMJournalsObserverTest, entry_changes_report_nothing)
     auto handler = makeHandler(recorder, &observerPointer);
     auto observer = makeObserver(handler);
 
-    changeElsewhereAndMerge(*other, context, [&] {
-        static_cast<QMEntry*>(other->objectWithID(entryID))->setUnreadMarkerID(QStringLiteral("m"));
-    });
-    postInserted(context, {entryID});
+    changeElsewhereAndMerge(*other, context,
+        [&] { static_cast<QMEntry*>(other->objectWithID(entryID))->setUnreadMarkerID(QStringLiteral("m")); });
+    postInserted(context, { entryID });
     EXPECT_EQ(recorder.changed, 0);
     EXPECT_EQ(recorder.saved, 0);
     EXPECT_EQ(observer->fetches, 0);
@@ -192,9 +190,9 @@ TEST_F(QMJournalsObserverTest, ignoring_changes_skips_reports_and_refetches_but_
     auto handler = makeHandler(recorder, &observerPointer);
     auto observer = makeObserver(handler);
     observer->setIgnoreChanges(true);
-    QMJournal* added = makeJournal(context, {.name = "C", .sortOrder = 2});
+    QMJournal* added = makeJournal(context, { .name = "C", .sortOrder = 2 });
 
-    postInserted(context, {added->objectID()});
+    postInserted(context, { added->objectID() });
     EXPECT_EQ(recorder.changed, 0);
     EXPECT_EQ(observer->fetches, 0);
     EXPECT_EQ(observer->journals().size(), 2);
@@ -208,7 +206,7 @@ TEST_F(QMJournalsObserverTest, handler_without_saved_slot_and_released_handler_a
 {
     auto handler = makeHandler(recorder, &observerPointer, false);
     auto observer = makeObserver(handler);
-    makeJournal(context, {.name = "C", .sortOrder = 2});
+    makeJournal(context, { .name = "C", .sortOrder = 2 });
     context.processPendingChanges();
     EXPECT_GE(recorder.changed, 1);
     QMTestStore::save(context);
@@ -217,7 +215,7 @@ TEST_F(QMJournalsObserverTest, handler_without_saved_slot_and_released_handler_a
 
     handler.reset();
     EXPECT_EQ(observer->handler(), nullptr);
-    makeJournal(context, {.name = "D", .sortOrder = 3});
+    makeJournal(context, { .name = "D", .sortOrder = 3 });
     QMTestStore::save(context);
     EXPECT_EQ(recorder.changed, changedBeforeRelease);
     EXPECT_EQ(observer->journals().size(), 4) << "the list stays current without a handler";
@@ -228,9 +226,9 @@ TEST_F(QMJournalsObserverTest, destroyed_observer_receives_nothing)
     auto handler = makeHandler(recorder, &observerPointer);
     auto observer = makeObserver(handler);
     observer.reset();
-    QMJournal* added = makeJournal(context, {.name = "C", .sortOrder = 2});
+    QMJournal* added = makeJournal(context, { .name = "C", .sortOrder = 2 });
     QMTestStore::save(context);
-    postInserted(context, {added->objectID()});
+    postInserted(context, { added->objectID() });
     EXPECT_EQ(recorder.changed, 0);
     EXPECT_EQ(recorder.saved, 0);
 }
@@ -244,7 +242,7 @@ TEST(QMCachedJournalsProvider, a_miss_is_remembered_for_the_whole_pass)
     EXPECT_EQ(&cache.context(), &context);
 
     EXPECT_FALSE(cache.journalProvider().lookup(cache.identifier(), context).has_value());
-    makeJournal(context, {.name = "Late", .syncJournalID = "j-1"});
+    makeJournal(context, { .name = "Late", .syncJournalID = "j-1" });
     QMTestStore::save(context);
     EXPECT_FALSE(cache.journalProvider().lookup(cache.identifier(), context).has_value());
     EXPECT_TRUE(cache.journalProvider().cache().isNotFound());
@@ -257,16 +255,16 @@ TEST(QMCachedJournalsProvider, hits_answer_the_first_result_whatever_the_key)
 {
     QMTestStore store;
     ManagedObjectContext& context = store.mainContext();
-    QMJournal* journal = makeJournal(context, {.name = "J", .syncJournalID = "j-1"});
-    makeJournal(context, {.name = "K", .syncJournalID = "j-2"});
+    QMJournal* journal = makeJournal(context, { .name = "J", .syncJournalID = "j-1" });
+    makeJournal(context, { .name = "K", .syncJournalID = "j-2" });
     QMRemoteJournal* remote = QMRemoteJournal::journalWithID(QStringLiteral("j-1"), context, true);
     QMTestStore::save(context);
 
     QMCachedJournalsProvider cache(context, QStringLiteral("j-1"));
     EXPECT_EQ(cache.journalProvider().lookup(QStringLiteral("j-1"), context), std::optional<QMJournal*>(journal));
     EXPECT_EQ(cache.journalProvider().lookup(QStringLiteral("j-2"), context), std::optional<QMJournal*>(journal));
-    EXPECT_EQ(cache.remoteJournalProvider().lookup(QStringLiteral("j-1"), context),
-              std::optional<QMRemoteJournal*>(remote));
+    EXPECT_EQ(
+        cache.remoteJournalProvider().lookup(QStringLiteral("j-1"), context), std::optional<QMRemoteJournal*>(remote));
 
     const std::optional<QMJournal*> trash = cache.trashJournalProvider().lookup(QString(), context);
     ASSERT_TRUE(trash.has_value());

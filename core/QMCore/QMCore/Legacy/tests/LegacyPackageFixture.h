@@ -29,9 +29,8 @@ inline QDateTime utc(int year, int month, int day, int hour = 12, int minute = 0
 // The smallest valid entry dictionary.
 inline QVariantMap entryPlist(const QString& uuid, const QString& text, const QDateTime& created)
 {
-    return { { QStringLiteral("UUID"), uuid },
-             { QStringLiteral("Entry Text"), text },
-             { QStringLiteral("Creation Date"), created } };
+    return { { QStringLiteral("UUID"), uuid }, { QStringLiteral("Entry Text"), text },
+        { QStringLiteral("Creation Date"), created } };
 }
 
 // An ID of 32 upper-case hexadecimal digits, the form entries got.
@@ -61,23 +60,22 @@ inline QByteArray sealedPayload(const QString& password, const QByteArray& salt,
     return *AES128EncryptWithKey(body + sha1Hash(body), QMv1SecureKeyContainer::deriveKeyWithPassword(password, salt));
 }
 
-inline QVariantMap securityPlist(const QString& password, const QString& hint,
-                                 const QByteArray& body = QByteArrayLiteral("master key bytes"))
+inline QVariantMap securityPlist(
+    const QString& password, const QString& hint, const QByteArray& body = QByteArrayLiteral("master key bytes"))
 {
     const QByteArray salt = QByteArrayLiteral("0123456789abcdef");
     return { { QStringLiteral("secureContainers"),
-               QVariantMap{ { QStringLiteral("master"),
-                              QVariantMap{ { QStringLiteral("salt"), salt },
-                                           { QStringLiteral("passwordHint"), hint },
-                                           { QStringLiteral("encryptedPayload"), sealedPayload(password, salt, body) },
-                                           { QStringLiteral("lastModDate"), utc(2014, 5, 6) } } } } } };
+        QVariantMap { { QStringLiteral("master"),
+            QVariantMap { { QStringLiteral("salt"), salt }, { QStringLiteral("passwordHint"), hint },
+                { QStringLiteral("encryptedPayload"), sealedPayload(password, salt, body) },
+                { QStringLiteral("lastModDate"), utc(2014, 5, 6) } } } } } };
 }
 
 // A package folder in a scratch directory of its own.
 class PackageBuilder {
 public:
-    explicit PackageBuilder(const QString& name = QStringLiteral("Travel.quillmark"),
-                            const QString& label = QStringLiteral("legacy"))
+    explicit PackageBuilder(
+        const QString& name = QStringLiteral("Travel.quillmark"), const QString& label = QStringLiteral("legacy"))
         : m_root(testsupport::makeScratchDirectory(label))
         , m_path(QDir(m_root).filePath(name))
     {
@@ -88,11 +86,17 @@ public:
     const QString& root() const { return m_root; }
     const QString& path() const { return m_path; }
     QUrl url() const { return QUrl::fromLocalFile(m_path); }
-    QString entryPath(const QString& id) const { return QDir(m_path).filePath(QStringLiteral("entries/%1.qmentry").arg(id)); }
-    QString photoPath(const QString& id) const { return QDir(m_path).filePath(QStringLiteral("photos/%1.jpg").arg(id)); }
+    QString entryPath(const QString& id) const
+    {
+        return QDir(m_path).filePath(QStringLiteral("entries/%1.qmentry").arg(id));
+    }
+    QString photoPath(const QString& id) const
+    {
+        return QDir(m_path).filePath(QStringLiteral("photos/%1.jpg").arg(id));
+    }
 
     void addEntry(const QString& id, const QVariantMap& plist,
-                  platform::PropertyListFormat format = platform::PropertyListFormat::XML) const
+        platform::PropertyListFormat format = platform::PropertyListFormat::XML) const
     {
         ASSERT_TRUE(platform::PropertyList::writeFile(entryPath(id), plist, format).ok());
     }
@@ -109,7 +113,7 @@ public:
     void setPassword(const QString& password, const QString& hint) const
     {
         ASSERT_TRUE(platform::PropertyList::writeFile(QDir(m_path).filePath(QStringLiteral("security.plist")),
-                                                      securityPlist(password, hint), platform::PropertyListFormat::XML)
+            securityPlist(password, hint), platform::PropertyListFormat::XML)
                         .ok());
     }
 

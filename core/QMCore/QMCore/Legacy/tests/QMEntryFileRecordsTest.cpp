@@ -17,8 +17,12 @@ TEST(QMEntryFileWeather, icon_names_and_codes_convert_through_one_table)
         QString icon;
         QString code;
     } toCode[] = {
-        { "pcloudy.png", "partly-cloudy" }, { "clearn.png", "clear-night" }, { "tstormn.png", "thunderstorm-night" },
-        { "na.png", "undefined" },          { "meteor.png", "undefined" },   { QString(), QString() },
+        { "pcloudy.png", "partly-cloudy" },
+        { "clearn.png", "clear-night" },
+        { "tstormn.png", "thunderstorm-night" },
+        { "na.png", "undefined" },
+        { "meteor.png", "undefined" },
+        { QString(), QString() },
     };
     for (const auto& c : toCode)
         EXPECT_EQ(QMWeatherConvertIconNameToCode(c.icon), c.code) << c.icon.toStdString();
@@ -28,8 +32,11 @@ TEST(QMEntryFileWeather, icon_names_and_codes_convert_through_one_table)
         QString code;
         QString icon;
     } toIcon[] = {
-        { "partly-cloudy-night", "pcloudy.png" }, { "partly-cloudy", "pcloudy.png" }, { "rain-snow", "rainandsnown.png" },
-        { "drizzle", "fdrizzle.png" },            { "meteor", "na.png" },
+        { "partly-cloudy-night", "pcloudy.png" },
+        { "partly-cloudy", "pcloudy.png" },
+        { "rain-snow", "rainandsnown.png" },
+        { "drizzle", "fdrizzle.png" },
+        { "meteor", "na.png" },
     };
     for (const auto& c : toIcon)
         EXPECT_EQ(QMWeatherConvertCodeToIconName(c.code), c.icon) << c.code.toStdString();
@@ -47,18 +54,24 @@ TEST(QMEntryFileWeather, retired_services_icons_map_onto_the_table)
         QString older;
         QString icon;
     } older[] = {
-        { "am_showshowers.png", "snowshowers.png" }, { "pcloudy.png", "fair.png" }, { "pcloudyrwn.png", "cloudyn.png" },
-        { "blowingsnow.png", "snoww.png" },          { "meteor.png", "clear.png" },
+        { "am_showshowers.png", "snowshowers.png" },
+        { "pcloudy.png", "fair.png" },
+        { "pcloudyrwn.png", "cloudyn.png" },
+        { "blowingsnow.png", "snoww.png" },
+        { "meteor.png", "clear.png" },
     };
     for (const auto& c : older) {
         EXPECT_EQ(QMEntryFileWeather::HAMmappedIconName(c.older), c.icon) << c.older.toStdString();
-        EXPECT_NE(QMWeatherConvertIconNameToCode(c.icon), QStringLiteral("undefined")) << "every result is a known icon";
+        EXPECT_NE(QMWeatherConvertIconNameToCode(c.icon), QStringLiteral("undefined"))
+            << "every result is a known icon";
     }
     const struct {
         QString identifier;
         QString icon;
     } forecast[] = {
-        { "partly-cloudy-night", "cloudyn.png" }, { "clear-day", "clear.png" }, { "sleet", "sleet.png" },
+        { "partly-cloudy-night", "cloudyn.png" },
+        { "clear-day", "clear.png" },
+        { "sleet", "sleet.png" },
         { "hurricane", "clear.png" },
     };
     for (const auto& c : forecast)
@@ -67,7 +80,7 @@ TEST(QMEntryFileWeather, retired_services_icons_map_onto_the_table)
 
 TEST(QMEntryFileWeather, reads_typed_values_and_writes_back_what_it_holds)
 {
-    const QVariantMap source{
+    const QVariantMap source {
         { "Celsius", "21" },
         { "Fahrenheit", "69.8" },
         { "Description", "Sunny" },
@@ -94,13 +107,10 @@ TEST(QMEntryFileWeather, reads_typed_values_and_writes_back_what_it_holds)
 
 TEST(QMEntryFileLocation, reads_numbers_from_text_and_the_old_venue_form)
 {
-    QVariantMap values{ { "Place Name", "" },
-                        { "Locality", "Graz" },
-                        { "Latitude", "47.5" },
-                        { "Longitude", 15.4 },
-                        { "FourSquareLocation", QVariantMap{ { "Name", "Cafe" }, { "FourSquare ID", "4b1" } } } };
-    std::optional<QMEntryFileLocation> location =
-        QMEntryFileLocation::fromPropertyList(QMMigrateLegacyLocationDict(values));
+    QVariantMap values { { "Place Name", "" }, { "Locality", "Graz" }, { "Latitude", "47.5" }, { "Longitude", 15.4 },
+        { "FourSquareLocation", QVariantMap { { "Name", "Cafe" }, { "FourSquare ID", "4b1" } } } };
+    std::optional<QMEntryFileLocation> location
+        = QMEntryFileLocation::fromPropertyList(QMMigrateLegacyLocationDict(values));
     ASSERT_TRUE(location.has_value());
     EXPECT_EQ(location->placeName, QStringLiteral("Cafe"));
     EXPECT_EQ(location->foursquareID, QStringLiteral("4b1"));
@@ -128,16 +138,14 @@ TEST(QMEntryFileLocation, reads_numbers_from_text_and_the_old_venue_form)
 
 TEST(QMEntryFileRecords, music_and_creator_round_trip_and_drop_mistyped_values)
 {
-    const QVariantMap music{ { "Artist", "Band" }, { "Album", "Record" }, { "Album Year", "1999" }, { "Track", 7 } };
+    const QVariantMap music { { "Artist", "Band" }, { "Album", "Record" }, { "Album Year", "1999" }, { "Track", 7 } };
     const QMEntryFileMusic read = QMEntryFileMusic::fromPropertyList(music);
     EXPECT_EQ(read.albumYear, QStringLiteral("1999"));
     EXPECT_TRUE(read.track.isNull()) << "a number is no track name";
     EXPECT_EQ(QMEntryFileMusic::fromPropertyList(read.propertyList()), read);
 
-    const QVariantMap creator{ { "OS Agent", "Mac OS X/10.9" },
-                               { "Device Agent", "Macintosh/MacBookPro11,1" },
-                               { "Host Name", "desk" },
-                               { "Generation Date", utc(2014, 1, 2, 3, 4, 5, 999) } };
+    const QVariantMap creator { { "OS Agent", "Mac OS X/10.9" }, { "Device Agent", "Macintosh/MacBookPro11,1" },
+        { "Host Name", "desk" }, { "Generation Date", utc(2014, 1, 2, 3, 4, 5, 999) } };
     const QMCreator made = QMCreatorFromPropertyList(creator);
     EXPECT_EQ(made.generationDate(), utc(2014, 1, 2, 3, 4, 5));
     EXPECT_TRUE(made.softwareAgent.isNull());

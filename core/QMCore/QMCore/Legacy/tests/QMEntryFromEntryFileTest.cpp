@@ -40,7 +40,7 @@ TEST_F(QMEntryFromEntryFileTest, legacy_values_keep_an_identifier_in_use)
     file.setIsStarred(true);
     file.setString(QStringLiteral("old text"));
     file.setUuid(legacy);
-    file.setTags(QStringList{ QStringLiteral("a"), QStringLiteral("b") });
+    file.setTags(QStringList { QStringLiteral("a"), QStringLiteral("b") });
     QMEntryFileWeather weather;
     weather.iconName = QStringLiteral("sunny");
     file.setWeather(weather);
@@ -96,7 +96,7 @@ TEST_F(QMEntryFromEntryFileTest, legacy_files_give_an_activity_only_with_a_name_
         EXPECT_EQ(activity->stepCountValue(), c.steps);
         EXPECT_EQ(activity->ignoreStepCountValue(), c.ignoreSteps);
     }
-    EXPECT_EQ(QMUserActivity::userActivityFromEntryFile(QMJournalEntryFile{}, context()), nullptr);
+    EXPECT_EQ(QMUserActivity::userActivityFromEntryFile(QMJournalEntryFile {}, context()), nullptr);
 }
 
 TEST_F(QMEntryFromEntryFileTest, stored_weather_and_music_give_legacy_records)

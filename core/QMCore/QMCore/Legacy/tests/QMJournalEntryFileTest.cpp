@@ -13,7 +13,11 @@ namespace {
 
 class QMJournalEntryFileTest : public ::testing::Test {
 protected:
-    QMJournalEntryFileTest() : package(), opened(package.open()) {}
+    QMJournalEntryFileTest()
+        : package()
+        , opened(package.open())
+    {
+    }
 
     std::unique_ptr<QMJournalEntryFile> read(const QString& id, QMEntryFileAttachmentErrors* photoErrors = nullptr)
     {
@@ -34,15 +38,16 @@ protected:
 
 TEST_F(QMJournalEntryFileTest, reads_every_field_of_the_key_table)
 {
-    QVariantMap full = entryPlist(QStringLiteral("STORED"), QStringLiteral("Dear diary"), utc(2013, 7, 8, 9, 10, 11, 600));
+    QVariantMap full
+        = entryPlist(QStringLiteral("STORED"), QStringLiteral("Dear diary"), utc(2013, 7, 8, 9, 10, 11, 600));
     full.insert(QStringLiteral("Starred"), true);
     full.insert(QStringLiteral("AllDay"), true);
     full.insert(QStringLiteral("Time Zone"), QStringLiteral("Europe/Berlin"));
-    full.insert(QStringLiteral("Tags"), QVariantList{ QStringLiteral("a"), 5, QStringLiteral("b") });
-    full.insert(QStringLiteral("Location"), QVariantMap{ { "Locality", "Graz" }, { "Latitude", 47.07 } });
-    full.insert(QStringLiteral("Weather"), QVariantMap{ { "IconName", "rain.png" }, { "Celsius", "12" } });
-    full.insert(QStringLiteral("Creator"), QVariantMap{ { "Host Name", "desk" } });
-    full.insert(QStringLiteral("Music"), QVariantMap{ { "Artist", "Band" } });
+    full.insert(QStringLiteral("Tags"), QVariantList { QStringLiteral("a"), 5, QStringLiteral("b") });
+    full.insert(QStringLiteral("Location"), QVariantMap { { "Locality", "Graz" }, { "Latitude", 47.07 } });
+    full.insert(QStringLiteral("Weather"), QVariantMap { { "IconName", "rain.png" }, { "Celsius", "12" } });
+    full.insert(QStringLiteral("Creator"), QVariantMap { { "Host Name", "desk" } });
+    full.insert(QStringLiteral("Music"), QVariantMap { { "Artist", "Band" } });
     full.insert(QStringLiteral("Activity"), QStringLiteral("Walking"));
     full.insert(QStringLiteral("Step Count"), 1200);
     full.insert(QStringLiteral("Ignore Step Count"), true);
@@ -93,7 +98,7 @@ TEST_F(QMJournalEntryFileTest, reads_every_field_of_the_key_table)
         EXPECT_TRUE(file->isAllDay());
         ASSERT_TRUE(file->timeZone().has_value());
         EXPECT_EQ(file->timeZone()->id(), QByteArray("Europe/Berlin"));
-        EXPECT_EQ(file->tags(), (QStringList{ QStringLiteral("a"), QStringLiteral("b") }));
+        EXPECT_EQ(file->tags(), (QStringList { QStringLiteral("a"), QStringLiteral("b") }));
         ASSERT_TRUE(file->location().has_value());
         EXPECT_EQ(file->location()->localityName, QStringLiteral("Graz"));
         ASSERT_TRUE(file->weather().has_value());
@@ -107,8 +112,9 @@ TEST_F(QMJournalEntryFileTest, reads_every_field_of_the_key_table)
         EXPECT_EQ(file->publishURL(), QUrl(QStringLiteral("https://example.org/entry/1")));
         EXPECT_EQ(file->version(), QStringLiteral("2.2.1"));
 
-        EXPECT_EQ(file->weatherPropertyList()->value(QStringLiteral("IconName")).toString(), QStringLiteral("rain.png"));
-        EXPECT_EQ(file->musicPropertyList(), (QVariantMap{ { QStringLiteral("Artist"), QStringLiteral("Band") } }));
+        EXPECT_EQ(
+            file->weatherPropertyList()->value(QStringLiteral("IconName")).toString(), QStringLiteral("rain.png"));
+        EXPECT_EQ(file->musicPropertyList(), (QVariantMap { { QStringLiteral("Artist"), QStringLiteral("Band") } }));
         EXPECT_EQ(file->entryPropertiesLastSaved(), QFileInfo(package.entryPath(c.id)).lastModified().toUTC());
         EXPECT_FALSE(file->hasAttachmentNamed(QStringLiteral("photo")));
     }
@@ -126,13 +132,13 @@ TEST_F(QMJournalEntryFileTest, damaged_files_fail_with_code_2_and_leave_the_obje
         QString description;
     } cases[] = {
         { "no creation date", *platform::PropertyList::write(noDate, platform::PropertyListFormat::XML),
-          QStringLiteral("Malformed Quillmark Journal entry file") },
+            QStringLiteral("Malformed Quillmark Journal entry file") },
         { "text that is a number", *platform::PropertyList::write(numberText, platform::PropertyListFormat::XML),
-          QStringLiteral("Malformed Quillmark Journal entry file") },
-        { "a list at the root", *platform::PropertyList::write(QVariantList{ 1 }, platform::PropertyListFormat::XML),
-          QStringLiteral("Malformed Quillmark Journal entry file") },
+            QStringLiteral("Malformed Quillmark Journal entry file") },
+        { "a list at the root", *platform::PropertyList::write(QVariantList { 1 }, platform::PropertyListFormat::XML),
+            QStringLiteral("Malformed Quillmark Journal entry file") },
         { "truncated XML", QByteArrayLiteral("<?xml version=\"1.0\"?><plist><dict><key>UUID</key>"),
-          QStringLiteral("Malformed Quillmark Journal entry file") },
+            QStringLiteral("Malformed Quillmark Journal entry file") },
         { "an empty file", QByteArray(), QStringLiteral("Entry properties file does not exist") },
     };
     package.addEntry(QStringLiteral("GOOD"), QStringLiteral("kept"), utc(2012, 2, 3));
@@ -163,7 +169,7 @@ TEST_F(QMJournalEntryFileTest, a_save_keeps_keys_it_does_not_know_and_takes_know
 {
     QVariantMap plist = entryPlist(QStringLiteral("KEEP"), QStringLiteral("before"), utc(2013, 1, 1));
     plist.insert(QStringLiteral("Mood"), QStringLiteral("calm"));
-    plist.insert(QStringLiteral("Location"), QVariantMap{ { "Locality", "Graz" }, { "Elevation", 353 } });
+    plist.insert(QStringLiteral("Location"), QVariantMap { { "Locality", "Graz" }, { "Elevation", 353 } });
     package.addEntry(QStringLiteral("KEEP"), plist);
 
     std::unique_ptr<QMJournalEntryFile> file = read(QStringLiteral("KEEP"));
@@ -249,10 +255,11 @@ TEST_F(QMJournalEntryFileTest, photos_are_read_saved_removed_and_found_through_p
     std::unique_ptr<QMJournalEntryFile> file = read(QStringLiteral("P"));
     ASSERT_NE(file, nullptr);
     EXPECT_EQ(file->contentOfAttachmentNamed(QStringLiteral("photo")), QByteArray("jpeg bytes"));
-    EXPECT_EQ(file->fileURLForAttachmentNamed(QStringLiteral("photo")), QUrl::fromLocalFile(package.photoPath(QStringLiteral("P"))));
+    EXPECT_EQ(file->fileURLForAttachmentNamed(QStringLiteral("photo")),
+        QUrl::fromLocalFile(package.photoPath(QStringLiteral("P"))));
     EXPECT_EQ(file->fileURLForEntryProperties(), QUrl::fromLocalFile(package.entryPath(QStringLiteral("P"))));
     EXPECT_EQ(QMJournalEntryFile::entryAttachmentLastModified(QStringLiteral("P"), QStringLiteral("photo"), *opened),
-              QFileInfo(package.photoPath(QStringLiteral("P"))).lastModified().toUTC());
+        QFileInfo(package.photoPath(QStringLiteral("P"))).lastModified().toUTC());
     EXPECT_FALSE(QMJournalEntryFile().fileURLForEntryProperties().has_value()) << "never on disk";
     // The fixture's file lacks keys we always write; once saved it matches.
     EXPECT_FALSE(file->matchesContentsOfEntry(QStringLiteral("P"), *opened));
@@ -276,8 +283,10 @@ TEST_F(QMJournalEntryFileTest, photos_are_read_saved_removed_and_found_through_p
     ASSERT_NE(read(QStringLiteral("P"), &errors), nullptr);
     EXPECT_TRUE(errors.isEmpty());
     package.addFile(QStringLiteral("photos/.P.jpg.icloud"), "placeholder");
-    EXPECT_FALSE(QMJournalEntryFile::entryAttachmentFileURL(QStringLiteral("P"), QStringLiteral("photo"), *opened).has_value());
-    std::optional<QUrl> existing = QMJournalEntryFile::existingURLForEntryID(QStringLiteral("P"), QStringLiteral("photo"), *opened);
+    EXPECT_FALSE(
+        QMJournalEntryFile::entryAttachmentFileURL(QStringLiteral("P"), QStringLiteral("photo"), *opened).has_value());
+    std::optional<QUrl> existing
+        = QMJournalEntryFile::existingURLForEntryID(QStringLiteral("P"), QStringLiteral("photo"), *opened);
     ASSERT_TRUE(existing.has_value());
     EXPECT_TRUE(existing->toLocalFile().endsWith(QStringLiteral("/photos/.P.jpg.icloud")));
     ASSERT_NE(read(QStringLiteral("P"), &errors), nullptr);
@@ -292,24 +301,24 @@ TEST_F(QMJournalEntryFileTest, photos_are_read_saved_removed_and_found_through_p
 TEST(QMJournalEntryFileKeys, unknown_keys_are_found_added_and_removed_level_by_level)
 {
     const QVariantMap skeleton = QMJournalEntryFile::entryPropsSkeleton();
-    const QVariantMap file{ { "UUID", "A" },
-                            { "Mood", "calm" },
-                            { "Location", QVariantMap{ { "Locality", "Graz" }, { "Elevation", 353 } } } };
+    const QVariantMap file { { "UUID", "A" }, { "Mood", "calm" },
+        { "Location", QVariantMap { { "Locality", "Graz" }, { "Elevation", 353 } } } };
     EXPECT_TRUE(QM_hasKeysNotInDictionaryRecursively(file, skeleton));
-    EXPECT_FALSE(QM_hasKeysNotInDictionaryRecursively(QVariantMap{ { "UUID", "A" }, { "Location", QVariantMap{ { "Locality", "x" } } } },
-                                                      skeleton));
-    QVariantMap ours{ { "UUID", "B" }, { "Location", QVariantMap{ { "Locality", "Wien" } } } };
+    EXPECT_FALSE(QM_hasKeysNotInDictionaryRecursively(
+        QVariantMap { { "UUID", "A" }, { "Location", QVariantMap { { "Locality", "x" } } } }, skeleton));
+    QVariantMap ours { { "UUID", "B" }, { "Location", QVariantMap { { "Locality", "Wien" } } } };
     QM_setUnrecognizedObjectsRecursivelyFromDict(ours, file, skeleton);
-    EXPECT_EQ(ours, (QVariantMap{ { "UUID", "B" },
-                                  { "Mood", "calm" },
-                                  { "Location", QVariantMap{ { "Locality", "Wien" }, { "Elevation", 353 } } } }));
+    EXPECT_EQ(ours,
+        (QVariantMap { { "UUID", "B" }, { "Mood", "calm" },
+            { "Location", QVariantMap { { "Locality", "Wien" }, { "Elevation", 353 } } } }));
     QM_removeObjectsRecursivelyWithKeysNotInDict(ours, skeleton);
-    EXPECT_EQ(ours, (QVariantMap{ { "UUID", "B" }, { "Location", QVariantMap{ { "Locality", "Wien" } } } }));
+    EXPECT_EQ(ours, (QVariantMap { { "UUID", "B" }, { "Location", QVariantMap { { "Locality", "Wien" } } } }));
 }
 
 TEST_F(QMJournalEntryFileTest, the_stored_uuid_and_text_helpers)
 {
-    package.addEntry(QStringLiteral("A1"), entryPlist(QStringLiteral("B2"), QStringLiteral("\n\nOne\n\n\nTwo  \n"), utc(2014, 1, 1)));
+    package.addEntry(QStringLiteral("A1"),
+        entryPlist(QStringLiteral("B2"), QStringLiteral("\n\nOne\n\n\nTwo  \n"), utc(2014, 1, 1)));
     QMResult<QString> stored = QMJournalEntryFile::storedUUIDForEntry(QStringLiteral("A1"), *opened);
     ASSERT_TRUE(stored.ok());
     EXPECT_EQ(*stored, QStringLiteral("B2"));

@@ -32,10 +32,12 @@ public:
 
 class JournalPackageChangeNotifier : public ::testing::Test {
 protected:
-    JournalPackageChangeNotifier() : scratch(testsupport::makeScratchDirectory(QStringLiteral("package-notifier")))
+    JournalPackageChangeNotifier()
+        : scratch(testsupport::makeScratchDirectory(QStringLiteral("package-notifier")))
     {
         const QString path = QDir(scratch).filePath(QStringLiteral("Journal.quillmark"));
-        QMResult<std::shared_ptr<QMJournalPackageFile>> opened = QMJournalPackageFile::open(QUrl::fromLocalFile(path), true);
+        QMResult<std::shared_ptr<QMJournalPackageFile>> opened
+            = QMJournalPackageFile::open(QUrl::fromLocalFile(path), true);
         EXPECT_TRUE(opened.ok());
         if (opened.ok())
             package = *opened;
@@ -48,7 +50,10 @@ protected:
         settle();
     }
 
-    QString entryPath(const QString& id) const { return package->entriesFolderURL().toLocalFile() + u'/' + id + ".qmentry"; }
+    QString entryPath(const QString& id) const
+    {
+        return package->entriesFolderURL().toLocalFile() + u'/' + id + ".qmentry";
+    }
     QString photoPath(const QString& id) const { return package->photosFolderURL().toLocalFile() + u'/' + id + ".jpg"; }
 
     // The watchers are set up and torn down by blocks of the main queue.

@@ -16,11 +16,16 @@ using namespace legacytest;
 
 namespace {
 
-QString packageFolderName(const QUrl& url) { return QFileInfo(url.toLocalFile()).fileName(); }
+QString packageFolderName(const QUrl& url)
+{
+    return QFileInfo(url.toLocalFile()).fileName();
+}
 
 void setFileModified(const QString& path, qint64 secondsSinceEpoch)
 {
-    const struct utimbuf times { secondsSinceEpoch, secondsSinceEpoch };
+    const struct utimbuf times {
+        secondsSinceEpoch, secondsSinceEpoch
+    };
     ASSERT_EQ(utime(QFile::encodeName(path).constData(), &times), 0);
 }
 
@@ -52,7 +57,8 @@ TEST(QMJournalPackageFile, names_journals_from_package_folders)
         { "/data/.quillmark", QString() },
     };
     for (const auto& c : cases) {
-        const QString name = QMJournalPackageFile::journalNameFromPackageURL(QUrl::fromLocalFile(QString::fromLatin1(c.path)));
+        const QString name
+            = QMJournalPackageFile::journalNameFromPackageURL(QUrl::fromLocalFile(QString::fromLatin1(c.path)));
         EXPECT_EQ(name, c.name) << c.path;
         EXPECT_EQ(name.isNull(), c.name.isNull()) << c.path;
     }
@@ -66,15 +72,16 @@ TEST(QMJournalPackageFile, names_journals_from_package_folders)
     };
     for (const auto& c : places)
         EXPECT_EQ(QMJournalPackageFile::packageURLAppropriateForURL(QUrl::fromLocalFile(QString::fromLatin1(c.url))),
-                  QUrl::fromLocalFile(QString::fromLatin1(c.expected)))
+            QUrl::fromLocalFile(QString::fromLatin1(c.expected)))
             << c.url;
-    EXPECT_EQ(QMJournalPackageFile::packageURLAppropriateForMovingFromPackageURL(
-                  QUrl::fromLocalFile(QStringLiteral("/old/Travel.quillmark")), QUrl::fromLocalFile(QStringLiteral("/new"))),
-              QUrl::fromLocalFile(QStringLiteral("/new/Travel.quillmark")));
+    EXPECT_EQ(
+        QMJournalPackageFile::packageURLAppropriateForMovingFromPackageURL(
+            QUrl::fromLocalFile(QStringLiteral("/old/Travel.quillmark")), QUrl::fromLocalFile(QStringLiteral("/new"))),
+        QUrl::fromLocalFile(QStringLiteral("/new/Travel.quillmark")));
     EXPECT_EQ(QMJournalPackageFile::packageURLAppropriateForMovingFromPackageURL(
                   QUrl::fromLocalFile(QStringLiteral("/old/Travel.quillmark")),
                   QUrl::fromLocalFile(QStringLiteral("/new/Trips.quillmark"))),
-              QUrl::fromLocalFile(QStringLiteral("/new/Trips.quillmark")));
+        QUrl::fromLocalFile(QStringLiteral("/new/Trips.quillmark")));
     EXPECT_FALSE(QMJournalPackageFile::urlForPackageIniCloudContainer().has_value());
 }
 
@@ -83,19 +90,22 @@ TEST(QMJournalPackageFile, opening_repairs_or_creates_and_reports_what_is_wrong)
     const QString root = testsupport::makeScratchDirectory(QStringLiteral("legacy-open"));
     const QString missing = QDir(root).filePath(QStringLiteral("New.quillmark"));
 
-    QMResult<std::shared_ptr<QMJournalPackageFile>> none = QMJournalPackageFile::open(QUrl::fromLocalFile(missing), false);
+    QMResult<std::shared_ptr<QMJournalPackageFile>> none
+        = QMJournalPackageFile::open(QUrl::fromLocalFile(missing), false);
     ASSERT_FALSE(none.ok());
     EXPECT_TRUE(none.error().is(QMErrorDomain, 4));
     EXPECT_EQ(none.error().localizedDescription(), missing + QStringLiteral(" not found"));
     EXPECT_FALSE(QFileInfo::exists(missing));
 
-    QMResult<std::shared_ptr<QMJournalPackageFile>> made = QMJournalPackageFile::open(QUrl::fromLocalFile(missing), true);
+    QMResult<std::shared_ptr<QMJournalPackageFile>> made
+        = QMJournalPackageFile::open(QUrl::fromLocalFile(missing), true);
     ASSERT_TRUE(made.ok());
     EXPECT_TRUE(QFileInfo(missing + QStringLiteral("/entries")).isDir());
     EXPECT_TRUE(QFileInfo(missing + QStringLiteral("/photos")).isDir());
     EXPECT_TRUE(QMJournalPackageFile::existsValidJournalPackageAtPath(missing));
     EXPECT_EQ((*made)->journalName(), QStringLiteral("New"));
-    EXPECT_EQ((*made)->description(), QStringLiteral("<QMJournalPackageFile %1>").arg(QUrl::fromLocalFile(missing).toString()));
+    EXPECT_EQ((*made)->description(),
+        QStringLiteral("<QMJournalPackageFile %1>").arg(QUrl::fromLocalFile(missing).toString()));
 
     // A package whose photos folder is missing gets it back.
     QDir(missing).rmdir(QStringLiteral("photos"));
@@ -105,7 +115,8 @@ TEST(QMJournalPackageFile, opening_repairs_or_creates_and_reports_what_is_wrong)
     // A file where a folder belongs cannot be repaired.
     QDir(missing).rmdir(QStringLiteral("photos"));
     writeBytes(missing + QStringLiteral("/photos"), "in the way");
-    QMResult<std::shared_ptr<QMJournalPackageFile>> blocked = QMJournalPackageFile::open(QUrl::fromLocalFile(missing), true);
+    QMResult<std::shared_ptr<QMJournalPackageFile>> blocked
+        = QMJournalPackageFile::open(QUrl::fromLocalFile(missing), true);
     ASSERT_FALSE(blocked.ok());
     EXPECT_TRUE(blocked.error().is(QMErrorDomain, 3));
     EXPECT_EQ(blocked.error().localizedDescription(), missing + QStringLiteral("/photos is not a directory"));
@@ -130,7 +141,7 @@ TEST(QMJournalPackageFile, lists_entry_ids_and_counts_photos_of_entries)
     const std::shared_ptr<QMJournalPackageFile> opened = package.open();
     QStringList ids = opened->entryIDs();
     ids.sort();
-    EXPECT_EQ(ids, (QStringList{ QStringLiteral("A1"), QStringLiteral("B2") }));
+    EXPECT_EQ(ids, (QStringList { QStringLiteral("A1"), QStringLiteral("B2") }));
     EXPECT_EQ(opened->photoCount(), 2) << "A1.jpg and B2's placeholder; C3 has no entry";
 }
 
@@ -165,7 +176,8 @@ TEST(QMJournalPackageFile, maps_changed_files_to_entry_ids_through_symbolic_link
     ASSERT_TRUE(QFile::link(package.path(), link));
 
     const std::shared_ptr<QMJournalPackageFile> direct = package.open();
-    QMResult<std::shared_ptr<QMJournalPackageFile>> throughLink = QMJournalPackageFile::open(QUrl::fromLocalFile(link), false);
+    QMResult<std::shared_ptr<QMJournalPackageFile>> throughLink
+        = QMJournalPackageFile::open(QUrl::fromLocalFile(link), false);
     ASSERT_TRUE(throughLink.ok());
     const struct {
         QString path;
@@ -215,7 +227,8 @@ TEST(QMJournalPackageFile, merging_copies_what_is_missing_and_replaces_only_olde
     EXPECT_TRUE(result.succeeded());
     EXPECT_EQ(result.errors, 0);
 
-    const auto destinationText = [&](const QString& relative) { return readBytes(QDir(destination.path()).filePath(relative)); };
+    const auto destinationText
+        = [&](const QString& relative) { return readBytes(QDir(destination.path()).filePath(relative)); };
     EXPECT_EQ(destinationText(QStringLiteral("entries/NEW.qmentry")), QByteArray("only in the source"));
     EXPECT_EQ(destinationText(QStringLiteral("entries/SAME.qmentry")), QByteArray("destination same date"));
     EXPECT_EQ(destinationText(QStringLiteral("entries/NEWER.qmentry")), QByteArray("source newer"));

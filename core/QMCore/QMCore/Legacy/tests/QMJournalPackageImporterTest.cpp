@@ -20,7 +20,10 @@ namespace {
 
 class QMJournalPackageImporterTest : public ::testing::Test {
 protected:
-    QMJournalPackageImporterTest() : store(QStringLiteral("legacy-import")) {}
+    QMJournalPackageImporterTest()
+        : store(QStringLiteral("legacy-import"))
+    {
+    }
 
     struct Outcome {
         std::optional<QMError> error;
@@ -48,9 +51,10 @@ TEST_F(QMJournalPackageImporterTest, entries_take_text_dates_stars_tags_places_w
     const QString starred = hexID(1);
     QVariantMap first = entryPlist(starred, QStringLiteral("First day"), utc(2012, 3, 4, 8, 30));
     first.insert(QStringLiteral("Starred"), true);
-    first.insert(QStringLiteral("Tags"), QVariantList{ QStringLiteral("trip"), QStringLiteral("sea") });
-    first.insert(QStringLiteral("Location"), QVariantMap{ { "Locality", "Split" }, { "Latitude", 43.5 }, { "Longitude", 16.4 } });
-    first.insert(QStringLiteral("Weather"), QVariantMap{ { "IconName", "sunny.png" }, { "Celsius", "28" } });
+    first.insert(QStringLiteral("Tags"), QVariantList { QStringLiteral("trip"), QStringLiteral("sea") });
+    first.insert(QStringLiteral("Location"),
+        QVariantMap { { "Locality", "Split" }, { "Latitude", 43.5 }, { "Longitude", 16.4 } });
+    first.insert(QStringLiteral("Weather"), QVariantMap { { "IconName", "sunny.png" }, { "Celsius", "28" } });
     package.addEntry(starred, first);
     const QString withPhoto = hexID(2);
     package.addEntry(withPhoto, QStringLiteral("A picture"), utc(2012, 3, 5, 19, 0));
@@ -58,7 +62,8 @@ TEST_F(QMJournalPackageImporterTest, entries_take_text_dates_stars_tags_places_w
     const QString plain = hexID(3);
     package.addEntry(plain, QStringLiteral("Nothing else"), utc(2011, 12, 31, 23, 59, 59));
 
-    std::unique_ptr<QMJournalPackageImporter> importer = QMJournalPackageImporter::withJournalName(QStringLiteral("Travel"));
+    std::unique_ptr<QMJournalPackageImporter> importer
+        = QMJournalPackageImporter::withJournalName(QStringLiteral("Travel"));
     ASSERT_NE(importer, nullptr);
     const Outcome outcome = import(*importer, package);
     EXPECT_FALSE(outcome.error.has_value()) << outcome.error->description().toStdString();
@@ -82,8 +87,8 @@ TEST_F(QMJournalPackageImporterTest, entries_take_text_dates_stars_tags_places_w
     const Expected expected[] = {
         { plain, QStringLiteral("Nothing else"), utc(2011, 12, 31, 23, 59, 59), false, {}, {}, {}, false },
         { starred, QStringLiteral("First day"), utc(2012, 3, 4, 8, 30), true,
-          { QStringLiteral("sea"), QStringLiteral("trip") }, QStringLiteral("Split"),
-          QMWeather::normalizedWeatherCodeForIconName(QStringLiteral("sunny.png"), QString()), false },
+            { QStringLiteral("sea"), QStringLiteral("trip") }, QStringLiteral("Split"),
+            QMWeather::normalizedWeatherCodeForIconName(QStringLiteral("sunny.png"), QString()), false },
         { withPhoto, QStringLiteral("A picture"), utc(2012, 3, 5, 19, 0), false, {}, {}, {}, true },
     };
     for (int i = 0; i < 3; ++i) {
@@ -117,14 +122,15 @@ TEST_F(QMJournalPackageImporterTest, damaged_entry_files_are_collected_and_the_r
     noText.remove(QStringLiteral("Entry Text"));
     package.addEntry(QStringLiteral("NOTEXT"), noText);
 
-    std::unique_ptr<QMJournalPackageImporter> importer = QMJournalPackageImporter::withJournalName(QStringLiteral("Damaged"));
+    std::unique_ptr<QMJournalPackageImporter> importer
+        = QMJournalPackageImporter::withJournalName(QStringLiteral("Damaged"));
     ASSERT_NE(importer, nullptr);
     const Outcome outcome = import(*importer, package);
     ASSERT_TRUE(outcome.error.has_value());
     EXPECT_TRUE(outcome.error->is(QMJournalPackageImporterDomain, 1));
     EXPECT_EQ(outcome.error->localizedDescription(), QStringLiteral("Some entries could not be imported"));
     const QMap<QString, QMError> byID = QMJournalPackageImporter::failingEntryIDsOfError(*outcome.error);
-    EXPECT_EQ(byID.keys(), (QList<QString>{ QStringLiteral("BROKEN"), QStringLiteral("NOTEXT") }));
+    EXPECT_EQ(byID.keys(), (QList<QString> { QStringLiteral("BROKEN"), QStringLiteral("NOTEXT") }));
     for (const QMError& error : byID)
         EXPECT_TRUE(error.is(QMErrorDomain, 2));
     const QMap<QUrl, QMError> byURL = QMJournalPackageImporter::failingURLsOfError(*outcome.error);
@@ -141,9 +147,11 @@ TEST_F(QMJournalPackageImporterTest, duplicates_and_mismatching_uuids_are_skippe
 {
     PackageBuilder package;
     addEntries(package, 3);
-    package.addEntry(QStringLiteral("A1"), entryPlist(QStringLiteral("B2"), QStringLiteral("stored elsewhere"), utc(2013, 1, 1)));
+    package.addEntry(
+        QStringLiteral("A1"), entryPlist(QStringLiteral("B2"), QStringLiteral("stored elsewhere"), utc(2013, 1, 1)));
 
-    std::unique_ptr<QMJournalPackageImporter> importer = QMJournalPackageImporter::withJournalName(QStringLiteral("Twice"));
+    std::unique_ptr<QMJournalPackageImporter> importer
+        = QMJournalPackageImporter::withJournalName(QStringLiteral("Twice"));
     ASSERT_NE(importer, nullptr);
     importer->setIgnoreDuplicateEntryIDs(true);
     Outcome once = import(*importer, package);
@@ -166,14 +174,16 @@ TEST_F(QMJournalPackageImporterTest, duplicates_and_mismatching_uuids_are_skippe
     EXPECT_EQ(importer->importedEntriesCount(), 4u) << "A1 goes in now; counts add up over imports";
     const QList<QMEntry*> entries = store.entriesOf(QStringLiteral("Twice"));
     EXPECT_TRUE(std::any_of(entries.begin(), entries.end(),
-                            [](QMEntry* e) { return e->markdownText() == QStringLiteral("stored elsewhere"); }));
+        [](QMEntry* e) { return e->markdownText() == QStringLiteral("stored elsewhere"); }));
 }
 
-TEST_F(QMJournalPackageImporterTest, progress_moves_per_entry_below_100_then_per_hundredth_and_empty_packages_are_complete)
+TEST_F(
+    QMJournalPackageImporterTest, progress_moves_per_entry_below_100_then_per_hundredth_and_empty_packages_are_complete)
 {
     PackageBuilder package;
     addEntries(package, 40);
-    std::unique_ptr<QMJournalPackageImporter> importer = QMJournalPackageImporter::withJournalName(QStringLiteral("Forty"));
+    std::unique_ptr<QMJournalPackageImporter> importer
+        = QMJournalPackageImporter::withJournalName(QStringLiteral("Forty"));
     ASSERT_NE(importer, nullptr);
     std::shared_ptr<QMNSProgress> progress = importer->createProgress();
     std::vector<qint64> seen;
@@ -186,7 +196,7 @@ TEST_F(QMJournalPackageImporterTest, progress_moves_per_entry_below_100_then_per
     std::optional<QMError> error;
     ASSERT_NE(importer->importJournalPackage(package.open(), &error), nullptr);
     EXPECT_FALSE(error.has_value());
-    std::vector<qint64> everyEntry{ 0 }; // the start
+    std::vector<qint64> everyEntry { 0 }; // the start
     for (qint64 n = 1; n <= 40; ++n)
         everyEntry.push_back(n);
     EXPECT_EQ(seen, everyEntry);
@@ -194,7 +204,8 @@ TEST_F(QMJournalPackageImporterTest, progress_moves_per_entry_below_100_then_per
     // From 100 entries on, the progress moves every hundredth of them.
     PackageBuilder large(QStringLiteral("Large.quillmark"), QStringLiteral("legacy-large"));
     addEntries(large, 250);
-    std::unique_ptr<QMJournalPackageImporter> third = QMJournalPackageImporter::withJournalName(QStringLiteral("Large"));
+    std::unique_ptr<QMJournalPackageImporter> third
+        = QMJournalPackageImporter::withJournalName(QStringLiteral("Large"));
     ASSERT_NE(third, nullptr);
     std::shared_ptr<QMNSProgress> largeProgress = third->createProgress();
     std::vector<qint64> largeSeen;
@@ -204,14 +215,15 @@ TEST_F(QMJournalPackageImporterTest, progress_moves_per_entry_below_100_then_per
     });
     ASSERT_NE(third->importJournalPackage(large.open(), &error), nullptr);
     EXPECT_FALSE(error.has_value());
-    std::vector<qint64> everySecond{ 0 };
+    std::vector<qint64> everySecond { 0 };
     for (qint64 n = 2; n <= 250; n += 2)
         everySecond.push_back(n);
     EXPECT_EQ(largeSeen, everySecond);
     EXPECT_EQ(third->importedEntriesCount(), 250u);
 
     PackageBuilder empty(QStringLiteral("Empty.quillmark"), QStringLiteral("legacy-empty"));
-    std::unique_ptr<QMJournalPackageImporter> second = QMJournalPackageImporter::withJournalName(QStringLiteral("Empty"));
+    std::unique_ptr<QMJournalPackageImporter> second
+        = QMJournalPackageImporter::withJournalName(QStringLiteral("Empty"));
     const Outcome outcome = import(*second, empty);
     EXPECT_FALSE(outcome.error.has_value());
     EXPECT_EQ(outcome.progress->totalUnitCount(), 0);
@@ -223,7 +235,8 @@ TEST_F(QMJournalPackageImporterTest, a_cancel_stops_between_entries_and_keeps_wh
 {
     PackageBuilder package;
     addEntries(package, 10);
-    std::unique_ptr<QMJournalPackageImporter> importer = QMJournalPackageImporter::withJournalName(QStringLiteral("Stopped"));
+    std::unique_ptr<QMJournalPackageImporter> importer
+        = QMJournalPackageImporter::withJournalName(QStringLiteral("Stopped"));
     ASSERT_NE(importer, nullptr);
     std::shared_ptr<QMNSProgress> progress = importer->createProgress();
     // Cancelled from the import's own thread once three entries are in,
@@ -248,18 +261,19 @@ TEST_F(QMJournalPackageImporterTest, imports_into_a_chosen_journal_or_the_defaul
 {
     PackageBuilder package;
     addEntries(package, 2);
-    std::unique_ptr<QMJournalPackageImporter> importer =
-        QMJournalPackageImporter::withCoordinator(store.model().coordinator(), std::nullopt);
+    std::unique_ptr<QMJournalPackageImporter> importer
+        = QMJournalPackageImporter::withCoordinator(store.model().coordinator(), std::nullopt);
     ASSERT_NE(importer, nullptr);
     std::optional<QMError> error;
     ASSERT_NE(importer->importJournalPackage(package.open(), &error), nullptr);
     EXPECT_FALSE(error.has_value());
     EXPECT_EQ(store.entriesOf(QMJournal::defaultJournalName()).size(), 2);
 
-    std::unique_ptr<QMJournalPackageImporter> named = QMJournalPackageImporter::withJournalName(QStringLiteral("Chosen"));
+    std::unique_ptr<QMJournalPackageImporter> named
+        = QMJournalPackageImporter::withJournalName(QStringLiteral("Chosen"));
     ASSERT_NE(named, nullptr);
-    std::unique_ptr<QMJournalPackageImporter> again =
-        QMJournalPackageImporter::withCoordinator(store.model().coordinator(), named->journalObjectID());
+    std::unique_ptr<QMJournalPackageImporter> again
+        = QMJournalPackageImporter::withCoordinator(store.model().coordinator(), named->journalObjectID());
     ASSERT_NE(again, nullptr);
     PackageBuilder other(QStringLiteral("Other.quillmark"), QStringLiteral("legacy-other"));
     addEntries(other, 2, 10);
@@ -271,7 +285,7 @@ TEST_F(QMJournalPackageImporterTest, imports_into_a_chosen_journal_or_the_defaul
 
 namespace {
 
-class QMJournalPackageImporterLinksTest : public QMJournalPackageImporterTest {};
+class QMJournalPackageImporterLinksTest : public QMJournalPackageImporterTest { };
 
 // A photo that is a link, or that sits in a photos folder that is a link,
 // reads a file outside the package: it is refused, while the entry and a
@@ -313,7 +327,7 @@ TEST_F(QMJournalPackageImporterLinksTest, only_regular_files_inside_the_package_
             for (QMPhoto* photo : entry->photos()) {
                 EXPECT_NE(photo->photoData(), secret);
                 const QString file = photo->dataURL().toLocalFile();
-                struct stat info {};
+                struct stat info { };
                 ASSERT_EQ(::lstat(QFile::encodeName(file).constData(), &info), 0) << file.toStdString();
                 EXPECT_EQ(info.st_mode & 0777, 0600u) << file.toStdString();
             }

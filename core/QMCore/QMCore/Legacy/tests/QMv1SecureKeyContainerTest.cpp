@@ -22,13 +22,13 @@ TEST(QMv1SecureKeyContainer, derives_pbkdf2_hmac_sha1_with_2000_rounds_and_16_by
     const QByteArray salt = QByteArrayLiteral("pepper");
     unsigned char expected[16];
     ASSERT_EQ(PKCS5_PBKDF2_HMAC_SHA1("s3cret", 6, reinterpret_cast<const unsigned char*>(salt.constData()),
-                                     int(salt.size()), 2000, 16, expected),
-              1);
+                  int(salt.size()), 2000, 16, expected),
+        1);
     EXPECT_EQ(QMv1SecureKeyContainer::deriveKeyWithPassword(QStringLiteral("s3cret"), salt),
-              QByteArray(reinterpret_cast<const char*>(expected), 16));
+        QByteArray(reinterpret_cast<const char*>(expected), 16));
     // The UTF-8 bytes of the password are what is derived from.
     EXPECT_NE(QMv1SecureKeyContainer::deriveKeyWithPassword(QStringLiteral("sëcret"), salt),
-              QMv1SecureKeyContainer::deriveKeyWithPassword(QStringLiteral("secret"), salt));
+        QMv1SecureKeyContainer::deriveKeyWithPassword(QStringLiteral("secret"), salt));
 }
 
 TEST(QMv1SecureKeyContainer, verifies_only_the_password_that_sealed_the_payload)
@@ -45,12 +45,12 @@ TEST(QMv1SecureKeyContainer, verifies_only_the_password_that_sealed_the_payload)
         { "the right password", sealedPayload(QStringLiteral("right"), salt, body), QStringLiteral("right"), true },
         { "exactly the digest of empty data", *AES128EncryptWithKey(sha1Hash({}), key), QStringLiteral("right"), true },
         { "a wrong password (bad padding or garbage)", sealedPayload(QStringLiteral("right"), salt, body),
-          QStringLiteral("wrong"), false },
+            QStringLiteral("wrong"), false },
         { "a null password", sealedPayload(QStringLiteral("right"), salt, body), QString(), false },
         { "a trailer that is no digest of the body", *AES128EncryptWithKey(body + QByteArray(20, 'x'), key),
-          QStringLiteral("right"), false },
+            QStringLiteral("right"), false },
         { "fewer than 20 bytes inside", *AES128EncryptWithKey(QByteArrayLiteral("short"), key), QStringLiteral("right"),
-          false },
+            false },
         { "a payload that is no cipher text", QByteArrayLiteral("not encrypted"), QStringLiteral("right"), false },
         { "no payload", QByteArray(), QStringLiteral("right"), false },
     };
@@ -86,14 +86,15 @@ TEST(QMv1SecureKeyContainer, security_files_without_a_master_container_give_none
         const char* what;
         QByteArray bytes;
     } cases[] = {
-        { "no secureContainers", *platform::PropertyList::write(QVariantMap{ { "other", 1 } },
-                                                               platform::PropertyListFormat::XML) },
+        { "no secureContainers",
+            *platform::PropertyList::write(QVariantMap { { "other", 1 } }, platform::PropertyListFormat::XML) },
         { "secureContainers without master",
-          *platform::PropertyList::write(QVariantMap{ { "secureContainers", QVariantMap{ { "backup", QVariantMap{} } } } },
-                                         platform::PropertyListFormat::XML) },
+            *platform::PropertyList::write(
+                QVariantMap { { "secureContainers", QVariantMap { { "backup", QVariantMap {} } } } },
+                platform::PropertyListFormat::XML) },
         { "master that is no dictionary",
-          *platform::PropertyList::write(QVariantMap{ { "secureContainers", QVariantMap{ { "master", "text" } } } },
-                                         platform::PropertyListFormat::Binary) },
+            *platform::PropertyList::write(QVariantMap { { "secureContainers", QVariantMap { { "master", "text" } } } },
+                platform::PropertyListFormat::Binary) },
         { "not a property list", QByteArrayLiteral("{ nope") },
     };
     for (const auto& c : cases) {

@@ -34,7 +34,8 @@ public:
     {
         return std::uint64_t(image.width()) * std::uint64_t(image.height());
     }
-    QMImageCacheProduct produceImage(QMImageCache&, const QString&, const QUrl& dataURL, const QMCacheImageType&) override
+    QMImageCacheProduct produceImage(
+        QMImageCache&, const QString&, const QUrl& dataURL, const QMCacheImageType&) override
     {
         const QImage image(dataURL.toLocalFile());
         if (image.isNull())
@@ -78,7 +79,7 @@ protected:
     }
 
     QMAttachment* dayMedia(const QMWallClockDate& day, bool favouritesFirst = true,
-                           const std::optional<platform::Predicate>& filter = std::nullopt)
+        const std::optional<platform::Predicate>& filter = std::nullopt)
     {
         return fetchRevealableVisualMediaInEntries(day, favouritesFirst, context(), filter);
     }
@@ -103,13 +104,14 @@ TEST_F(QMCalendarImageFetchTest, the_day_shows_a_photo_or_video_of_its_own_windo
 
     const QMWallClockDate tenth(kNoon, QTimeZone::utc());
     EXPECT_EQ(dayMedia(tenth), favourite) << "a favourite video before a plain photo; never audio";
-    EXPECT_EQ(dayMedia(tenth, true, platform::Expression::keyPath(QMAttachmentAttributes::qm_entityName())
-                                         .equalTo(QMPhoto::entityName())),
-              plain)
+    EXPECT_EQ(
+        dayMedia(tenth, true,
+            platform::Expression::keyPath(QMAttachmentAttributes::qm_entityName()).equalTo(QMPhoto::entityName())),
+        plain)
         << "within the filter";
     // 01:30 in Tokyo on the 10th is the 9th in UTC: the wall-clock day counts.
-    const QMWallClockDate tokyo(QDateTime(QDate(2024, 3, 9), QTime(16, 30), QTimeZone::utc()),
-                                QTimeZone(QByteArrayLiteral("Asia/Tokyo")));
+    const QMWallClockDate tokyo(
+        QDateTime(QDate(2024, 3, 9), QTime(16, 30), QTimeZone::utc()), QTimeZone(QByteArrayLiteral("Asia/Tokyo")));
     EXPECT_EQ(dayMedia(tokyo), favourite);
     // 20:00 UTC on the 10th is already the 11th in Tokyo.
     EXPECT_EQ(dayMedia(QMWallClockDate(kNoon.addSecs(8 * 3600), QTimeZone(QByteArrayLiteral("Asia/Tokyo")))), nullptr);
@@ -137,7 +139,7 @@ TEST_F(QMCalendarImageFetchTest, the_fetcher_answers_at_once_from_memory_and_ret
     QMTestStore::save(context());
     const std::shared_ptr<QMImageCache> cache = QMImageCache::sharedImageCache();
     cache->storeMemCachedImage(QImage(24, 10, QImage::Format_RGB32), QMImageCache::cacheIdentifierForAttachment(photo),
-                               QMCacheImageTypeOriginal);
+        QMCacheImageTypeOriginal);
     QMCalendarImageFetcher fetcher(&context());
     int calls = 0;
     bool returned = false;
@@ -157,7 +159,10 @@ TEST_F(QMCalendarImageFetchTest, a_held_request_gets_the_later_image_and_a_dropp
     const QMCacheImageType later = QStringLiteral("calendarTest");
     class LaterKind : public DataFileImageSource {
     public:
-        explicit LaterKind(QMCacheImageType kind) : m_kind(std::move(kind)) { }
+        explicit LaterKind(QMCacheImageType kind)
+            : m_kind(std::move(kind))
+        {
+        }
         QStringList allImageTypes() override { return { QMCacheImageTypeOriginal, m_kind }; }
 
     private:

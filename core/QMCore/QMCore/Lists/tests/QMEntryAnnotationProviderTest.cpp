@@ -30,8 +30,8 @@ protected:
     QList<QMEntryAnnotation> annotationsOf(QMJournal* journal)
     {
         std::optional<QList<QMEntryAnnotation>> received;
-        auto provider = QMEntryAnnotationProvider::create(listOf(journal),
-            [&received](const QList<QMEntryAnnotation>& annotations) { received = annotations; });
+        auto provider = QMEntryAnnotationProvider::create(
+            listOf(journal), [&received](const QList<QMEntryAnnotation>& annotations) { received = annotations; });
         provider->startUpdateAnnotations();
         EXPECT_TRUE(platform::runMainQueueUntil([&] { return received.has_value(); }, 60s));
         return received.value_or(QList<QMEntryAnnotation>());

@@ -86,7 +86,7 @@ TEST_F(QMFilteredEntriesPhotoCounterTest, a_criteria_change_recounts_for_the_new
     auto list = listOf(work);
     auto counter = attachCounter(*list);
     EXPECT_EQ(counter->photoCountTotal(), 1u);
-    list->criteria()->setJournals(QSet<QMJournal*>{ home });
+    list->criteria()->setJournals(QSet<QMJournal*> { home });
     drainMainQueue();
     EXPECT_FALSE(counter->createdBaseStats());
     EXPECT_EQ(counter->photoCountTotal(), 4u);
@@ -100,7 +100,8 @@ TEST_F(QMFilteredEntriesPhotoCounterTest, year_counts_list_every_base_year_with_
     QMJournal* archive = QMJournal::insertInManagedObjectContext(&context());
     archive->setName(QStringLiteral("Archive"));
     archive->setSortOrderValue(3);
-    const auto at = [](int year, int month) { return QDateTime(QDate(year, month, 1), QTime(12, 0), QTimeZone::utc()); };
+    const auto at
+        = [](int year, int month) { return QDateTime(QDate(year, month, 1), QTime(12, 0), QTimeZone::utc()); };
     insertEntry(travel, at(2022, 2), QStringLiteral("T1"));
     insertEntry(travel, at(2022, 5), QStringLiteral("T2"));
     insertEntry(travel, at(2022, 9), QStringLiteral("T3"));
@@ -110,7 +111,7 @@ TEST_F(QMFilteredEntriesPhotoCounterTest, year_counts_list_every_base_year_with_
     QMTestStore::save(context());
 
     auto baseCriteria = QMFilteredEntriesCriteria::criteriaWithContext(&context());
-    baseCriteria->setJournals(QSet<QMJournal*>{ travel, archive });
+    baseCriteria->setJournals(QSet<QMJournal*> { travel, archive });
     auto base = QMFilteredEntriesResultsController::create(&context(), baseCriteria);
     // Neither list has fetched: the counts follow their criteria all the same.
     auto data = listOf(travel);
@@ -128,7 +129,7 @@ TEST_F(QMFilteredEntriesPhotoCounterTest, year_counts_list_every_base_year_with_
     EXPECT_EQ(shown, QStringList({ "2024:1", "2022:3", "2021:0" }));
     EXPECT_TRUE(years->hasCachedYearCounts());
 
-    data->criteria()->setJournals(QSet<QMJournal*>{ archive });
+    data->criteria()->setJournals(QSet<QMJournal*> { archive });
     drainMainQueue();
     EXPECT_FALSE(years->hasCachedYearCounts()) << "a changed data list drops the cache";
     shown.clear();

@@ -42,8 +42,8 @@ void QMRecordingListPlugin::processedPendingChangesForFilter(QMFilteredEntriesRe
     lists.append(&list);
 }
 
-void QMRecordingListPlugin::controllerAppliedChangesForFilter(const QList<QMFetchedResultsChange>& changes,
-                                                              QMFilteredEntriesResultsController& list)
+void QMRecordingListPlugin::controllerAppliedChangesForFilter(
+    const QList<QMFetchedResultsChange>& changes, QMFilteredEntriesResultsController& list)
 {
     appliedBatches.append(changes);
     lists.append(&list);
@@ -75,8 +75,8 @@ QDateTime QMFilteredEntriesListFixture::day2024(int month, int day)
     return QDateTime(QDate(2024, month, day), QTime(12, 0), QTimeZone::utc());
 }
 
-QMEntry* QMFilteredEntriesListFixture::insertEntry(QMJournal* journal, const QDateTime& date, const QString& uuid,
-                                                   bool pinned)
+QMEntry* QMFilteredEntriesListFixture::insertEntry(
+    QMJournal* journal, const QDateTime& date, const QString& uuid, bool pinned)
 {
     QMEntry* entry = QMEntry::insertInManagedObjectContext(&context());
     entry->setUuid(uuid);
@@ -88,11 +88,11 @@ QMEntry* QMFilteredEntriesListFixture::insertEntry(QMJournal* journal, const QDa
     return entry;
 }
 
-std::shared_ptr<QMFilteredEntriesResultsController> QMFilteredEntriesListFixture::listOf(QMJournal* journal,
-                                                                                         bool ascending)
+std::shared_ptr<QMFilteredEntriesResultsController> QMFilteredEntriesListFixture::listOf(
+    QMJournal* journal, bool ascending)
 {
     std::shared_ptr<QMFilteredEntriesCriteria> criteria = QMFilteredEntriesCriteria::criteriaWithContext(&context());
-    criteria->setJournals(QSet<QMJournal*>{ journal });
+    criteria->setJournals(QSet<QMJournal*> { journal });
     criteria->setSortAscending(ascending);
     auto list = QMFilteredEntriesResultsController::create(&context(), criteria);
     // The set-up's own criteria changes are not what a test looks at.
@@ -114,8 +114,8 @@ QStringList QMFilteredEntriesListFixture::rowsOf(QMFilteredEntriesResultsControl
         if (item.isSection()) {
             const QVariant& key = item.section()->sectionKey();
             rows.append(QStringLiteral("[%1]").arg(QMEntrySectionNameFromKey(key, false).isEmpty()
-                                                       ? key.toString()
-                                                       : QMEntrySectionNameFromKey(key, false)));
+                    ? key.toString()
+                    : QMEntrySectionNameFromKey(key, false)));
         } else if (auto* entry = dynamic_cast<QMEntry*>(item.object())) {
             rows.append(entry->uuid());
         }

@@ -44,8 +44,8 @@ public:
     QString identifier() const override { return m_identifier; }
     void servicePluginAddedToFilter(QMFilteredEntriesResultsController& list) override;
     void processedPendingChangesForFilter(QMFilteredEntriesResultsController& list) override;
-    void controllerAppliedChangesForFilter(const QList<QMFetchedResultsChange>& changes,
-                                           QMFilteredEntriesResultsController& list) override;
+    void controllerAppliedChangesForFilter(
+        const QList<QMFetchedResultsChange>& changes, QMFilteredEntriesResultsController& list) override;
 
     int added = 0;
     int processed = 0;

@@ -28,8 +28,8 @@ const QVariantMap kListHistoryOptions = { { platform::NSPersistentHistoryTrackin
 TEST(QMFilteredEntriesResultsControllerHistory, an_entry_another_writer_saved_arrives_through_history_replay)
 {
     QMRegisterValueTransformers();
-    const QString path =
-        QDir(testsupport::makeScratchDirectory(QStringLiteral("entry-list-history"))).filePath(QStringLiteral("store.sqlite"));
+    const QString path = QDir(testsupport::makeScratchDirectory(QStringLiteral("entry-list-history")))
+                             .filePath(QStringLiteral("store.sqlite"));
     platform::PersistentStoreCoordinator listSide(QMTestStore::model());
     ASSERT_TRUE(listSide.addPersistentStore(platform::SQLiteStoreType, path, kListHistoryOptions).ok());
     QMManagedObjectContext listContext(platform::ManagedObjectContextConcurrencyType::MainQueue);
@@ -39,7 +39,7 @@ TEST(QMFilteredEntriesResultsControllerHistory, an_entry_another_writer_saved_ar
     QMTestStore::save(listContext);
 
     auto criteria = QMFilteredEntriesCriteria::criteriaWithContext(&listContext);
-    criteria->setJournals(QSet<QMJournal*>{ journal });
+    criteria->setJournals(QSet<QMJournal*> { journal });
     auto list = QMFilteredEntriesResultsController::create(&listContext, criteria);
     ASSERT_EQ(list->countOfResultsWithSections(false), 0);
     QList<QMFetchedResultsChange> received;
@@ -62,8 +62,8 @@ TEST(QMFilteredEntriesResultsControllerHistory, an_entry_another_writer_saved_ar
         QMTestStore::save(writer);
     }
 
-    const auto history =
-        listSide.executeHistoryRequest(platform::PersistentHistoryChangeRequest::fetchHistoryAfterToken(before));
+    const auto history
+        = listSide.executeHistoryRequest(platform::PersistentHistoryChangeRequest::fetchHistoryAfterToken(before));
     ASSERT_TRUE(history.ok()) << history.error().description().toStdString();
     ASSERT_FALSE(history->transactions.isEmpty());
     for (const platform::PersistentHistoryTransaction& transaction : history->transactions)

@@ -13,7 +13,7 @@ namespace {
 
 QVariant pathKey(qint64 era, qint64 year, qint64 month)
 {
-    return QVariant::fromValue(QList<qint64>{ era, year, month });
+    return QVariant::fromValue(QList<qint64> { era, year, month });
 }
 
 } // namespace
@@ -56,7 +56,7 @@ TEST(QMFilteredEntriesResultsControllerSections, each_sort_order_sections_its_ow
     const QMEntryListSectioning byDate = QMEntryListSectioningForSortBy(0, true);
     EXPECT_EQ(byDate.sectionKeyPath, QStringLiteral("gregorianSectionKey"));
     EXPECT_EQ(byDate.sectionNamePath, QStringLiteral("gregorianSectionKey"));
-    EXPECT_EQ(byDate.propertiesToFetch, QStringList{ QStringLiteral("normalizedGMTDate") });
+    EXPECT_EQ(byDate.propertiesToFetch, QStringList { QStringLiteral("normalizedGMTDate") });
     EXPECT_FALSE(byDate.sectionedByPinFlag);
 
     const QMEntryListSectioning otherCalendar = QMEntryListSectioningForSortBy(0, false);
@@ -66,7 +66,7 @@ TEST(QMFilteredEntriesResultsControllerSections, each_sort_order_sections_its_ow
     const QMEntryListSectioning byEdit = QMEntryListSectioningForSortBy(1, true);
     EXPECT_EQ(byEdit.sectionKeyPath, QStringLiteral("isPinned"));
     EXPECT_EQ(byEdit.sectionNamePath, QStringLiteral("isPinned"));
-    EXPECT_EQ(byEdit.propertiesToFetch, QStringList{ QStringLiteral("isPinned") });
+    EXPECT_EQ(byEdit.propertiesToFetch, QStringList { QStringLiteral("isPinned") });
     EXPECT_TRUE(byEdit.sectionedByPinFlag);
 
     const QMEntryListSectioning flat = QMEntryListSectioningForSortBy(2, true);
@@ -78,6 +78,6 @@ TEST(QMFilteredEntriesResultsControllerSections, each_sort_order_sections_its_ow
 TEST(QMFilteredEntriesResultsControllerSections, month_key_of_a_date)
 {
     EXPECT_EQ(QMEntryMonthSectionKeyForDate(QDateTime(QDate(2024, 3, 15), QTime(12, 0), QTimeZone::systemTimeZone())),
-              pathKey(1, 2024, 3));
+        pathKey(1, 2024, 3));
     EXPECT_TRUE(QMEntryMonthSectionKeyForDate(QDateTime()).isNull());
 }

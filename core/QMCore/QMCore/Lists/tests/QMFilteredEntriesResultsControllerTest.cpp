@@ -17,7 +17,7 @@ namespace {
 
 QVariant monthKey(qint64 year, qint64 month)
 {
-    return QVariant::fromValue(QList<qint64>{ 1, year, month });
+    return QVariant::fromValue(QList<qint64> { 1, year, month });
 }
 
 } // namespace
@@ -25,8 +25,9 @@ QVariant monthKey(qint64 year, qint64 month)
 TEST_F(QMFilteredEntriesResultsControllerTest, date_sorted_list_has_the_pinned_section_then_months)
 {
     auto list = listOf(work);
-    EXPECT_EQ(rowsOf(*list), QStringList({ "[pinnedSectionKey]", "PINNED", "[1:2024:03]", "MAR15", "MAR05",
-                                           "[1:2024:01]", "JAN20", "JAN10" }));
+    EXPECT_EQ(rowsOf(*list),
+        QStringList(
+            { "[pinnedSectionKey]", "PINNED", "[1:2024:03]", "MAR15", "MAR05", "[1:2024:01]", "JAN20", "JAN10" }));
     EXPECT_EQ(list->countOfResultsWithSections(true), 8);
     EXPECT_EQ(list->countOfResultsWithSections(false), 5);
 
@@ -97,9 +98,9 @@ TEST_F(QMFilteredEntriesResultsControllerTest, three_criteria_changes_in_one_tur
     list->addServicePlugin(plugin);
     ASSERT_EQ(list->countOfResultsWithSections(false), 5);
     const auto firstResults = list->resultController();
-    QMListNotificationRecorder recorder({ QMFilteredEntriesProcessedCriteriaChangesNotification,
-                                          QMFilteredEntriesStartedFetchNotification },
-                                        list.get());
+    QMListNotificationRecorder recorder(
+        { QMFilteredEntriesProcessedCriteriaChangesNotification, QMFilteredEntriesStartedFetchNotification },
+        list.get());
 
     list->criteria()->setStarred(true);
     list->criteria()->setHasMusic(true);
@@ -114,7 +115,7 @@ TEST_F(QMFilteredEntriesResultsControllerTest, three_criteria_changes_in_one_tur
     const auto processed = recorder.named(QMFilteredEntriesProcessedCriteriaChangesNotification);
     ASSERT_EQ(processed.size(), 1);
     EXPECT_EQ(processed.at(0).userInfo.value(QMFilteredEntriesCriteriaChangedNameInfoKey).toString(),
-              QStringLiteral("starred"));
+        QStringLiteral("starred"));
 
     EXPECT_EQ(list->countOfResultsWithSections(false), 0) << "no entry is starred, has music and no tags at once";
     list->sections();
@@ -146,7 +147,7 @@ TEST_F(QMFilteredEntriesResultsControllerTest, deleting_the_selected_journal_swi
     context().processPendingChanges();
 
     ASSERT_TRUE(list->criteria()->journals());
-    EXPECT_EQ(*list->criteria()->journals(), QSet<QMJournal*>{ work });
+    EXPECT_EQ(*list->criteria()->journals(), QSet<QMJournal*> { work });
     drainMainQueue();
     EXPECT_EQ(list->countOfResultsWithSections(false), 5);
 }
@@ -157,37 +158,37 @@ TEST_F(QMFilteredEntriesResultsControllerTest, deleted_tags_leave_the_filter)
     QMTag* food = QMTag::createTagWithName(QStringLiteral("Food"), context());
     QMTestStore::save(context());
     auto list = listOf(work);
-    list->criteria()->setTags(QSet<QMTag*>{ travel, food });
+    list->criteria()->setTags(QSet<QMTag*> { travel, food });
 
     context().deleteObject(travel);
     QMTestStore::save(context());
 
     ASSERT_TRUE(list->criteria()->tags());
-    EXPECT_EQ(*list->criteria()->tags(), QSet<QMTag*>{ food });
+    EXPECT_EQ(*list->criteria()->tags(), QSet<QMTag*> { food });
 }
 
 TEST_F(QMFilteredEntriesResultsControllerTest, hidden_journals_leave_the_criteria_but_the_trash_stays)
 {
     auto list = listOf(work);
-    list->criteria()->setJournals(QSet<QMJournal*>{ work, home });
+    list->criteria()->setJournals(QSet<QMJournal*> { work, home });
     home->setHiddenValue(true);
     context().processPendingChanges();
-    EXPECT_EQ(*list->criteria()->journals(), QSet<QMJournal*>{ work });
+    EXPECT_EQ(*list->criteria()->journals(), QSet<QMJournal*> { work });
 
     QMJournal* trash = QMJournal::trashJournalInContext(context());
     ASSERT_TRUE(trash);
     ASSERT_TRUE(trash->hiddenValue());
-    list->criteria()->setJournals(QSet<QMJournal*>{ trash });
+    list->criteria()->setJournals(QSet<QMJournal*> { trash });
     trash->setName(QStringLiteral("Bin"));
     context().processPendingChanges();
-    EXPECT_EQ(*list->criteria()->journals(), QSet<QMJournal*>{ trash });
+    EXPECT_EQ(*list->criteria()->journals(), QSet<QMJournal*> { trash });
 
     // A list that allows hidden journals keeps them.
     auto secrets = listOf(home);
     secrets->setShouldAllowHiddenJournals(true);
     home->setName(QStringLiteral("Private"));
     context().processPendingChanges();
-    EXPECT_EQ(*secrets->criteria()->journals(), QSet<QMJournal*>{ home });
+    EXPECT_EQ(*secrets->criteria()->journals(), QSet<QMJournal*> { home });
 }
 
 TEST_F(QMFilteredEntriesResultsControllerTest, a_journal_switched_to_edit_date_order_re_sorts_the_list)
@@ -208,7 +209,7 @@ TEST_F(QMFilteredEntriesResultsControllerTest, plugins_are_registered_by_identif
 
     list->addServicePlugin(first);
     EXPECT_EQ(first->added, 1);
-    EXPECT_EQ(first->lists, QList<QMFilteredEntriesResultsController*>{ list.get() });
+    EXPECT_EQ(first->lists, QList<QMFilteredEntriesResultsController*> { list.get() });
     list->addServicePlugin(second);
     EXPECT_EQ(list->servicePluginWithIdentifier(QMFilteredEntriesPhotoCounterIdentifier), second);
     list->removeServicePlugin(first);
@@ -220,7 +221,8 @@ TEST_F(QMFilteredEntriesResultsControllerTest, plugins_are_registered_by_identif
     EXPECT_EQ(list->servicePluginWithIdentifier(QMFilteredEntriesPhotoCounterIdentifier), nullptr);
 }
 
-TEST_F(QMFilteredEntriesResultsControllerTest, an_entry_saved_by_another_context_reaches_plugins_notification_and_delegate)
+TEST_F(
+    QMFilteredEntriesResultsControllerTest, an_entry_saved_by_another_context_reaches_plugins_notification_and_delegate)
 {
     auto list = listOf(work);
     auto plugin = std::make_shared<QMRecordingListPlugin>();
@@ -240,11 +242,11 @@ TEST_F(QMFilteredEntriesResultsControllerTest, an_entry_saved_by_another_context
 
     // Saved by a private context and merged into the list's context.
     std::unique_ptr<QMManagedObjectContext> writer = store->newPrivateContext();
-    platform::ObserverToken merge = writer->notificationCenter().addObserver(
-        platform::ManagedObjectContextDidSaveNotification, writer.get(), {},
-        [this](const platform::Notification& notification) {
-            context().performAndWait([&] { context().mergeChangesFromContextDidSaveNotification(notification); });
-        });
+    platform::ObserverToken merge
+        = writer->notificationCenter().addObserver(platform::ManagedObjectContextDidSaveNotification, writer.get(), {},
+            [this](const platform::Notification& notification) {
+                context().performAndWait([&] { context().mergeChangesFromContextDidSaveNotification(notification); });
+            });
     writer->performAndWait([&] {
         auto* workThere = dynamic_cast<QMJournal*>(writer->objectWithID(work->objectID()));
         QMEntry* entry = QMEntry::insertInManagedObjectContext(writer.get());
@@ -269,8 +271,9 @@ TEST_F(QMFilteredEntriesResultsControllerTest, an_entry_saved_by_another_context
     EXPECT_EQ(plugin->appliedBatches.at(0), delegateChanges);
     const auto applied = recorder.named(QMFilteredEntriesAppliedChangesNotification);
     ASSERT_EQ(applied.size(), 1);
-    EXPECT_EQ(applied.at(0).userInfo.value(QMFilteredEntriesAppliedChangesInfoKey).value<QList<QMFetchedResultsChange>>(),
-              delegateChanges);
+    EXPECT_EQ(
+        applied.at(0).userInfo.value(QMFilteredEntriesAppliedChangesInfoKey).value<QList<QMFetchedResultsChange>>(),
+        delegateChanges);
 }
 
 TEST_F(QMFilteredEntriesResultsControllerTest, entries_of_other_contexts_are_found_in_the_lists_context)

@@ -188,7 +188,8 @@ TEST_F(QMFilteredEntriesSelectionTest, next_and_previous_entry_around_the_select
         for (const QString& uuid : c.selected)
             chosen.append(entries.value(uuid));
         selection->selectEntries(chosen);
-        EXPECT_EQ(selection->nextEntryAfterSelection(), c.next ? entry(c.next) : nullptr) << c.selected.join(",").toStdString();
+        EXPECT_EQ(selection->nextEntryAfterSelection(), c.next ? entry(c.next) : nullptr)
+            << c.selected.join(",").toStdString();
         EXPECT_EQ(selection->previousEntryBeforeSelection(), c.previous ? entry(c.previous) : nullptr)
             << c.selected.join(",").toStdString();
     }
@@ -230,8 +231,8 @@ TEST_F(QMFilteredEntriesSelectionTest, changes_of_selected_entries_are_posted_an
     ASSERT_GE(posted.size(), 1);
     for (const platform::Notification& notification : posted) {
         EXPECT_EQ(notification.object, selection.get());
-        const auto changes =
-            notification.userInfo.value(QMFilteredEntriesSelectionObjectChangesKey).value<QList<QMFetchedResultsChange>>();
+        const auto changes = notification.userInfo.value(QMFilteredEntriesSelectionObjectChangesKey)
+                                 .value<QList<QMFetchedResultsChange>>();
         ASSERT_FALSE(changes.isEmpty());
         for (const QMFetchedResultsChange& change : changes)
             EXPECT_EQ(change.object.object(), entry("MAR05"));
@@ -293,15 +294,18 @@ TEST_F(QMFilteredEntriesSelectionTest, the_viewing_activity_exists_only_with_syn
     syncOn = true;
     selection->selectEntry(entry("MAR15"));
     ASSERT_TRUE(selection->viewingEntriesActivity());
-    EXPECT_EQ(selection->viewingEntriesActivity()->activityType(), QStringLiteral("com.fernwright.quillmark.viewingentry"));
+    EXPECT_EQ(
+        selection->viewingEntriesActivity()->activityType(), QStringLiteral("com.fernwright.quillmark.viewingentry"));
     ASSERT_TRUE(selection->viewingEntriesActivity()->userInfo());
-    EXPECT_EQ(selection->viewingEntriesActivity()->userInfo()->value("entryIDs").toStringList(), QStringList({ "MAR15" }));
+    EXPECT_EQ(
+        selection->viewingEntriesActivity()->userInfo()->value("entryIDs").toStringList(), QStringList({ "MAR15" }));
 
     selection->selectEntry(entry("JAN10"));
     EXPECT_TRUE(selection->activityNeedsSave());
     selection->userActivityWillSave();
     EXPECT_FALSE(selection->activityNeedsSave());
-    EXPECT_EQ(selection->viewingEntriesActivity()->userInfo()->value("entryIDs").toStringList(), QStringList({ "JAN10" }));
+    EXPECT_EQ(
+        selection->viewingEntriesActivity()->userInfo()->value("entryIDs").toStringList(), QStringList({ "JAN10" }));
 
     selection->selectEntry(nullptr);
     selection->userActivityWillSave();

@@ -50,8 +50,8 @@ class StatsNotificationCount {
 public:
     explicit StatsNotificationCount(const QMJournalStats* stats)
     {
-        m_token = platform::NotificationCenter::defaultCenter().addObserver(QMJournalStatsDidChangeNotification, stats,
-            {}, [this](const platform::Notification&) { ++count; });
+        m_token = platform::NotificationCenter::defaultCenter().addObserver(
+            QMJournalStatsDidChangeNotification, stats, {}, [this](const platform::Notification&) { ++count; });
     }
     int count = 0;
 
@@ -69,10 +69,7 @@ protected:
         previous = QMStoreStack::exchangeShared(stack);
         fillStore();
     }
-    void TearDown() override
-    {
-        QMStoreStack::exchangeShared(std::move(previous));
-    }
+    void TearDown() override { QMStoreStack::exchangeShared(std::move(previous)); }
 
     platform::ManagedObjectContext& context() { return stack->mainContext(); }
 
@@ -189,7 +186,7 @@ std::string describeStats(const QMJournalStatValues& values)
 TEST_F(QMJournalStatsTest, fourteen_counts_for_journals_and_a_criteria_with_tag_place_and_dates)
 {
     std::shared_ptr<QMFilteredEntriesCriteria> filtered = QMFilteredEntriesCriteria::criteriaWithContext(&context());
-    filtered->setTags(QSet<QMTag*>{ alpha });
+    filtered->setTags(QSet<QMTag*> { alpha });
     filtered->setLocation(quay);
     filtered->setStartDate(statsNoon(2024, 1, 1));
     filtered->setEndDate(statsNoon(2024, 12, 31));
@@ -204,8 +201,8 @@ TEST_F(QMJournalStatsTest, fourteen_counts_for_journals_and_a_criteria_with_tag_
     for (const auto& [statsCase, stats] : cases) {
         waitForStats(*stats);
         EXPECT_TRUE(stats->hasInitialStats()) << statsCase.name;
-        EXPECT_EQ(stats->values(), statsCase.expected)
-            << statsCase.name << ": " << describeStats(stats->values()) << " expected " << describeStats(statsCase.expected);
+        EXPECT_EQ(stats->values(), statsCase.expected) << statsCase.name << ": " << describeStats(stats->values())
+                                                       << " expected " << describeStats(statsCase.expected);
     }
 }
 
@@ -217,7 +214,11 @@ TEST_F(QMJournalStatsTest, fourteen_counts_for_journals_and_a_criteria_with_tag_
 TEST_F(QMJournalStatsTest, counts_stay_the_same_past_the_short_list_of_entries_and_attachments)
 {
     struct ShortList {
-        ShortList() : kept(QMJournalStats::shortListLimit()) { QMJournalStats::setShortListLimit(20); }
+        ShortList()
+            : kept(QMJournalStats::shortListLimit())
+        {
+            QMJournalStats::setShortListLimit(20);
+        }
         ~ShortList() { QMJournalStats::setShortListLimit(kept); }
         qsizetype kept;
     } shortList;
@@ -237,7 +238,7 @@ TEST_F(QMJournalStatsTest, counts_stay_the_same_past_the_short_list_of_entries_a
         bulk->setName(QString::fromLatin1(bulkCase.name));
         for (quint64 i = 0; i < bulkCase.entries; ++i) {
             QMEntry* entry = addEntry(bulk, statsNoon(2022, 2, 3).addSecs(qint64(i)),
-                                      QStringLiteral("%1-%2").arg(QString::fromLatin1(bulkCase.name)).arg(i));
+                QStringLiteral("%1-%2").arg(QString::fromLatin1(bulkCase.name)).arg(i));
             entry->setStarredValue(i % 10 == 0);
             entry->setTags({ bulkTag });
             addPhoto(entry, std::nullopt);
@@ -365,7 +366,8 @@ TEST_F(QMJournalStatsTest, held_calculations_count_once_released_then_the_block_
     // calculation runs after it.
     addEntry(work, statsNoon(2021, 4, 5), QStringLiteral("WRITTEN-WHILE-HELD"));
     QMTestStore::save(context());
-    EXPECT_FALSE(platform::runMainQueueUntil([&] { return ofWork->hasInitialStats() || ofBoth->hasInitialStats(); }, 500ms))
+    EXPECT_FALSE(
+        platform::runMainQueueUntil([&] { return ofWork->hasInitialStats() || ofBoth->hasInitialStats(); }, 500ms))
         << "counted while held";
 
     // Shared with the block, which may outlive a failed assertion.

@@ -26,8 +26,7 @@ public:
 
 class QMMediaResultsControllerTest : public QMFilteredEntriesListFixture {
 protected:
-    template <class T>
-    T* attach(const QString& entryUUID, int order, const QString& name)
+    template <class T> T* attach(const QString& entryUUID, int order, const QString& name)
     {
         T* attachment = T::insertInManagedObjectContext(&context());
         attachment->setEntry(entries.value(entryUUID));
@@ -119,7 +118,7 @@ TEST_F(QMMediaResultsControllerTest, refetches_follow_structural_changes_and_att
     const int before = delegate.calls;
     list->criteria()->setHasPhoto(true);
     EXPECT_EQ(delegate.calls, before + 1);
-    EXPECT_EQ(namesOf(*media), (QStringList{ "p2", "p3" }));
+    EXPECT_EQ(namesOf(*media), (QStringList { "p2", "p3" }));
     EXPECT_EQ(media->indexOfAttachment(nullptr), -1);
 }
 
@@ -146,4 +145,3 @@ TEST_F(QMMediaResultsControllerTest, an_attachment_given_its_entry_after_its_ins
     EXPECT_EQ(media->numberOfAttachments(), before + 1) << namesOf(*media).join(' ').toStdString();
     EXPECT_TRUE(namesOf(*media).contains(QStringLiteral("late")));
 }
-

@@ -41,7 +41,7 @@ TEST(QMResultPositionTest, constructors_set_what_they_name)
 
     EXPECT_FALSE(QMResultPosition::resultPositionWithFlattenedIndexAndSectionIndex(5, QMNotFound).indexPath());
     EXPECT_EQ(QMResultPosition::resultPositionWithFlattenedIndexAndSectionIndex(5, 1).indexPath(),
-              QMIndexPath::indexPathWithSection(1));
+        QMIndexPath::indexPathWithSection(1));
     EXPECT_FALSE(QMResultPosition(QMNotFound, 2, 6, 4).indexPath()) << "no path without a section index";
     EXPECT_EQ(QMResultPosition(1, QMNotFound, 6, 4).indexPath(), QMIndexPath::indexPathWithSection(1, QMNotFound));
 }
@@ -54,19 +54,19 @@ TEST(QMResultPositionTest, order_is_by_flattened_index_then_index_path_then_resu
         QMResultPosition b;
         bool less;
     };
-    const QList<Case> cases{
-        {"flattened indexes decide when both are set", QMResultPosition(QMIndexPath::indexPathWithSection(5, 0), 1, 0),
-         QMResultPosition(QMIndexPath::indexPathWithSection(0, 0), 2, 0), true},
-        {"a header path comes before its objects", QMResultPosition::resultPositionWithSectionIndex(1),
-         QMResultPosition::resultPositionForItem(0, 1), true},
-        {"an object path comes after its header", QMResultPosition::resultPositionForItem(0, 1),
-         QMResultPosition::resultPositionWithSectionIndex(1), false},
-        {"paths compare component by component", QMResultPosition::resultPositionForItem(9, 0),
-         QMResultPosition::resultPositionForItem(0, 1), true},
-        {"result indexes decide without both paths", QMResultPosition::resultPositionWithResultIndex(5),
-         QMResultPosition(QMIndexPath::indexPathWithSection(0, 0), QMNotFound, 2), false},
-        {"an absent result index sorts last", QMResultPosition::resultPositionWithResultIndex(3),
-         QMResultPosition::resultPositionForItem(0, 0), true},
+    const QList<Case> cases {
+        { "flattened indexes decide when both are set", QMResultPosition(QMIndexPath::indexPathWithSection(5, 0), 1, 0),
+            QMResultPosition(QMIndexPath::indexPathWithSection(0, 0), 2, 0), true },
+        { "a header path comes before its objects", QMResultPosition::resultPositionWithSectionIndex(1),
+            QMResultPosition::resultPositionForItem(0, 1), true },
+        { "an object path comes after its header", QMResultPosition::resultPositionForItem(0, 1),
+            QMResultPosition::resultPositionWithSectionIndex(1), false },
+        { "paths compare component by component", QMResultPosition::resultPositionForItem(9, 0),
+            QMResultPosition::resultPositionForItem(0, 1), true },
+        { "result indexes decide without both paths", QMResultPosition::resultPositionWithResultIndex(5),
+            QMResultPosition(QMIndexPath::indexPathWithSection(0, 0), QMNotFound, 2), false },
+        { "an absent result index sorts last", QMResultPosition::resultPositionWithResultIndex(3),
+            QMResultPosition::resultPositionForItem(0, 0), true },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -82,16 +82,17 @@ TEST(QMResultPositionTest, change_descriptions_name_type_and_positions)
     insertion.type = QMFetchedResultsChangeInsert;
     insertion.toPosition = QMResultPosition::resultPositionWithFlattenedIndex(3);
     EXPECT_EQ(insertion.description(),
-              QStringLiteral("<QMFetchedResultsChange type:(insert) fromPosition:(-) toPosition:(3)>"));
+        QStringLiteral("<QMFetchedResultsChange type:(insert) fromPosition:(-) toPosition:(3)>"));
 
     QMFetchedResultsChange move;
     move.type = QMFetchedResultsChangeMove;
     move.fromPosition = QMResultPosition::resultPositionForItem(2, 1);
     move.toPosition = QMResultPosition::resultPositionWithSectionIndex(4);
-    EXPECT_EQ(move.description(), QStringLiteral("<QMFetchedResultsChange type:(move) fromPosition:([1,2]) toPosition:([4])>"));
+    EXPECT_EQ(move.description(),
+        QStringLiteral("<QMFetchedResultsChange type:(move) fromPosition:([1,2]) toPosition:([4])>"));
 
-    const QList<std::pair<quint64, QString>> types{
-        {1, "insert"}, {2, "delete"}, {3, "move"}, {4, "update"}, {7, "?"}, {0, "?"}};
+    const QList<std::pair<quint64, QString>> types { { 1, "insert" }, { 2, "delete" }, { 3, "move" }, { 4, "update" },
+        { 7, "?" }, { 0, "?" } };
     for (const auto& [type, text] : types) {
         QMFetchedResultsChange change;
         change.type = QMFetchedResultsChangeType(type);
@@ -124,20 +125,21 @@ TEST(QMResultPositionTest, changes_are_equal_by_object_type_kind_and_positions)
 
 TEST(QMResultPositionTest, sections_are_equal_by_key_and_titled_by_it)
 {
-    const QMFetchedResultsSection march(QVariant::fromValue(QList<qint64>{1, 2024, 3}));
-    EXPECT_EQ(march, QMFetchedResultsSection(QVariant::fromValue(QList<qint64>{1, 2024, 3})));
-    EXPECT_FALSE(march == QMFetchedResultsSection(QVariant::fromValue(QList<qint64>{1, 2024, 4})));
-    EXPECT_EQ(march.hash(), QMFetchedResultsSection(QVariant::fromValue(QList<qint64>{1, 2024, 3})).hash());
+    const QMFetchedResultsSection march(QVariant::fromValue(QList<qint64> { 1, 2024, 3 }));
+    EXPECT_EQ(march, QMFetchedResultsSection(QVariant::fromValue(QList<qint64> { 1, 2024, 3 })));
+    EXPECT_FALSE(march == QMFetchedResultsSection(QVariant::fromValue(QList<qint64> { 1, 2024, 4 })));
+    EXPECT_EQ(march.hash(), QMFetchedResultsSection(QVariant::fromValue(QList<qint64> { 1, 2024, 3 })).hash());
 
-    EXPECT_EQ(QMFetchedResultsSection::monthDateFromSectionKey({1, 2024, 3}).date(), QDate(2024, 3, 1));
-    EXPECT_EQ(QMFetchedResultsSection::monthDateFromSectionKey({1, 2024, 3}).time(), QTime(0, 0));
-    EXPECT_FALSE(QMFetchedResultsSection::monthDateFromSectionKey({1, 2024}).isValid());
-    EXPECT_EQ(march.entryFilter_localizedSectionTitle(),
-              QLocale().toString(QDate(2024, 3, 1), QStringLiteral("MMMM yyyy")));
+    EXPECT_EQ(QMFetchedResultsSection::monthDateFromSectionKey({ 1, 2024, 3 }).date(), QDate(2024, 3, 1));
+    EXPECT_EQ(QMFetchedResultsSection::monthDateFromSectionKey({ 1, 2024, 3 }).time(), QTime(0, 0));
+    EXPECT_FALSE(QMFetchedResultsSection::monthDateFromSectionKey({ 1, 2024 }).isValid());
+    EXPECT_EQ(
+        march.entryFilter_localizedSectionTitle(), QLocale().toString(QDate(2024, 3, 1), QStringLiteral("MMMM yyyy")));
     if (QLocale().language() == QLocale::English || QLocale().language() == QLocale::C) {
         EXPECT_EQ(march.name(), QStringLiteral("March 2024"));
     }
-    EXPECT_EQ(QMFetchedResultsSection(QMEntryRecentSectionKey).entryFilter_localizedSectionTitle(), QStringLiteral("Recent"));
+    EXPECT_EQ(
+        QMFetchedResultsSection(QMEntryRecentSectionKey).entryFilter_localizedSectionTitle(), QStringLiteral("Recent"));
     EXPECT_EQ(QMFetchedResultsSection(QMEntryPinnedSectionKey).name(), QStringLiteral("Pinned"));
     EXPECT_TRUE(QMFetchedResultsSection(QMEntryPinnedSectionKey)
                     .description()

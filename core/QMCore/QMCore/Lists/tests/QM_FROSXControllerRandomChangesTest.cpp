@@ -33,10 +33,9 @@ protected:
         QMTestStore::save(store.mainContext());
         other = store.newPrivateContext();
         QMManagedObjectContext* main = &store.mainContext();
-        merging = main->notificationCenter().addObserver(
-            platform::ManagedObjectContextDidSaveNotification, other.get(), {},
-            [main](const platform::Notification& saved) {
-                platform::ManagedObjectContext::mergeChangesFromRemoteContextSave(saved.userInfo, {main});
+        merging = main->notificationCenter().addObserver(platform::ManagedObjectContextDidSaveNotification, other.get(),
+            {}, [main](const platform::Notification& saved) {
+                platform::ManagedObjectContext::mergeChangesFromRemoteContextSave(saved.userInfo, { main });
             });
     }
 
@@ -45,7 +44,8 @@ protected:
     // In the other context: new entries, and date changes and deletions of
     // saved entries this context leaves alone; saved, so the main context
     // merges them.
-    void changeElsewhere(int changes, const std::function<int(int)>& below, const std::function<QDateTime()>& randomDate)
+    void changeElsewhere(
+        int changes, const std::function<int(int)>& below, const std::function<QDateTime()>& randomDate)
     {
         QList<platform::ManagedObjectID> saved;
         for (QMEntry* entry : std::as_const(live)) {
@@ -60,7 +60,8 @@ protected:
                 if (what == 0 || saved.isEmpty()) {
                     QMEntry* entry = QMEntry::insertInManagedObjectContext(other.get());
                     entry->setUuid(QStringLiteral("x%1").arg(nextElsewhere++, 7, 10, QLatin1Char('0')));
-                    entry->setJournal(dynamic_cast<QMJournal*>(*other->existingObjectWithID((below(4) ? work : home)->objectID())));
+                    entry->setJournal(
+                        dynamic_cast<QMJournal*>(*other->existingObjectWithID((below(4) ? work : home)->objectID())));
                     entry->setCreationDate(randomDate(), QTimeZone::utc());
                     insertedThere.append(entry);
                     continue;
@@ -94,10 +95,10 @@ protected:
     // "Work" unless `allJournals`.
     platform::FetchRequest request(bool allJournals)
     {
-        std::shared_ptr<QMFilteredEntriesCriteria> criteria =
-            QMFilteredEntriesCriteria::criteriaWithContext(&store.mainContext());
+        std::shared_ptr<QMFilteredEntriesCriteria> criteria
+            = QMFilteredEntriesCriteria::criteriaWithContext(&store.mainContext());
         if (!allJournals)
-            criteria->setJournals(QSet<QMJournal*>{work});
+            criteria->setJournals(QSet<QMJournal*> { work });
         criteria->setSortAscending(false);
         platform::FetchRequest r;
         r.entityName = QMEntry::entityName();
@@ -219,7 +220,9 @@ TEST_F(QM_FROSXControllerRandomChangesTest, reported_changes_turn_the_old_rows_i
                 const std::optional<QMResultPosition>& from = change.fromPosition;
                 const std::optional<QMResultPosition>& to = change.toPosition;
                 const QString name = rowName(change.object);
-                SCOPED_TRACE(QStringLiteral("%1 %2 in %3").arg(change.typeDescription(), name, old.join(QLatin1Char(' '))).toStdString());
+                SCOPED_TRACE(QStringLiteral("%1 %2 in %3")
+                                 .arg(change.typeDescription(), name, old.join(QLatin1Char(' ')))
+                                 .toStdString());
                 const QMResultPosition* needed = change.type == QMFetchedResultsChangeInsert ? &*to : &*from;
                 if (change.isSection && !sectionRows) {
                     EXPECT_EQ(needed->flattenedIndex(), QMNotFound) << "a section without a row";
@@ -329,4 +332,3 @@ TEST_F(QM_FROSXControllerRandomChangesTest, reported_changes_turn_the_old_rows_i
 }
 
 } // namespace
-

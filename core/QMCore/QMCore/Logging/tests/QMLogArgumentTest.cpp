@@ -8,7 +8,10 @@ namespace journal_test {
 struct Place {
     QString name;
 };
-QString qmDescription(const Place& place) { return QStringLiteral("<Place %1>").arg(place.name); }
+QString qmDescription(const Place& place)
+{
+    return QStringLiteral("<Place %1>").arg(place.name);
+}
 struct Counter {
     QString description() const { return QStringLiteral("counter"); }
 };

@@ -53,8 +53,8 @@ TEST(QMLogAtExit, a_job_still_logging_when_the_program_ends_does_not_crash_it)
         = testsupport::runSelf(QStringLiteral("QMLogAtExitHelper.DISABLED_returns_while_a_job_logs"));
     ASSERT_TRUE(run.started);
     EXPECT_TRUE(run.helperPassed()) << run.output.toStdString();
-    for (const QString& report : QStringList { QStringLiteral("AddressSanitizer"), QStringLiteral("LeakSanitizer"),
-                                               QStringLiteral("runtime error:") })
+    for (const QString& report : QStringList {
+             QStringLiteral("AddressSanitizer"), QStringLiteral("LeakSanitizer"), QStringLiteral("runtime error:") })
         EXPECT_FALSE(run.output.contains(report)) << run.output.toStdString();
 }
 

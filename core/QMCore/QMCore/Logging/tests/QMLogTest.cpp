@@ -216,7 +216,7 @@ TEST_F(QMLogTest, console_level_mask_keeps_the_terminal_to_the_levels_it_names)
     const struct {
         const char* name;
         std::optional<unsigned long> mask; // none: as made
-        QStringList levels;                // the level letters that reach the terminal
+        QStringList levels; // the level letters that reach the terminal
     } cases[] = {
         { "every level by default", std::nullopt, { "E", "W", "I", "D", "V" } },
         { "warnings and errors", QMLogFlagError | QMLogFlagWarning, { "E", "W" } },

@@ -62,19 +62,19 @@ TEST_F(QMJSONPropTest, export_values_follow_the_descriptor_kind)
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double inf = std::numeric_limits<double>::infinity();
     const ExportCase cases[] = {
-        {"empty string left out", QString(""), QMJSONPropStr::propWithKeyPath(placeName), std::nullopt},
-        {"missing string left out", QVariant(), QMJSONPropStr::propWithKeyPath(placeName), std::nullopt},
-        {"string", QStringLiteral("Home"), QMJSONPropStr::propWithKeyPath(placeName), QStringLiteral("Home")},
-        {"NaN left out", nan, QMJSONPropNum::propWithKeyPath(latitude), std::nullopt},
-        {"infinity left out", inf, QMJSONPropNum::propWithKeyPath(latitude), std::nullopt},
-        {"-infinity left out", -inf, QMJSONPropNum::propWithKeyPath(latitude), std::nullopt},
-        {"finite number", 1.5, QMJSONPropNum::propWithKeyPath(latitude), 1.5},
-        {"missing Boolean is false", QVariant(), QMJSONPropBool::propWithKeyPath(manual), false},
-        {"true Boolean", true, QMJSONPropBool::propWithKeyPath(manual), true},
-        {"string under a number descriptor", QStringLiteral("x"), QMJSONPropNum::propWithKeyPath(placeName),
-         std::nullopt},
-        {"string under a date descriptor", QStringLiteral("x"), QMJSONPropDate::propWithKeyPath(placeName),
-         std::nullopt},
+        { "empty string left out", QString(""), QMJSONPropStr::propWithKeyPath(placeName), std::nullopt },
+        { "missing string left out", QVariant(), QMJSONPropStr::propWithKeyPath(placeName), std::nullopt },
+        { "string", QStringLiteral("Home"), QMJSONPropStr::propWithKeyPath(placeName), QStringLiteral("Home") },
+        { "NaN left out", nan, QMJSONPropNum::propWithKeyPath(latitude), std::nullopt },
+        { "infinity left out", inf, QMJSONPropNum::propWithKeyPath(latitude), std::nullopt },
+        { "-infinity left out", -inf, QMJSONPropNum::propWithKeyPath(latitude), std::nullopt },
+        { "finite number", 1.5, QMJSONPropNum::propWithKeyPath(latitude), 1.5 },
+        { "missing Boolean is false", QVariant(), QMJSONPropBool::propWithKeyPath(manual), false },
+        { "true Boolean", true, QMJSONPropBool::propWithKeyPath(manual), true },
+        { "string under a number descriptor", QStringLiteral("x"), QMJSONPropNum::propWithKeyPath(placeName),
+            std::nullopt },
+        { "string under a date descriptor", QStringLiteral("x"), QMJSONPropDate::propWithKeyPath(placeName),
+            std::nullopt },
     };
     for (const ExportCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -155,7 +155,8 @@ TEST_F(QMJSONPropTest, wire_dates_read_as_utc_in_any_local_zone)
     const qint64 first = utc(1900, 1, 1, 0, 0, 0).toSecsSinceEpoch();
     const qint64 last = utc(2100, 1, 1, 0, 0, 0).toSecsSinceEpoch();
     for (int round = 0; round < 2000; ++round) {
-        const QDateTime when = QDateTime::fromSecsSinceEpoch(first + qint64(random.bounded(quint64(last - first))), QTimeZone::utc());
+        const QDateTime when
+            = QDateTime::fromSecsSinceEpoch(first + qint64(random.bounded(quint64(last - first))), QTimeZone::utc());
         const QString text = when.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ssZ"));
         ASSERT_EQ(QMJSONProp::dateFromString(text), when) << text.toStdString();
     }
@@ -177,17 +178,17 @@ TEST_F(QMJSONPropTest, import_converts_or_writes_none)
 {
     const QVariant null = QVariant::fromValue(nullptr);
     const ImportCase cases[] = {
-        {"null string", QMJSONPropStr::propWithKeyPath(placeName), null, QVariant()},
-        {"number into string", QMJSONPropStr::propWithKeyPath(placeName), 42, QStringLiteral("42")},
-        {"fraction into string", QMJSONPropStr::propWithKeyPath(placeName), 2.5, QStringLiteral("2.5")},
-        {"array into string", QMJSONPropStr::propWithKeyPath(placeName), QVariantList{1}, QVariant()},
-        {"string into number", QMJSONPropNum::propWithKeyPath(latitude), QStringLiteral("3"), QVariant()},
-        {"null into number", QMJSONPropNum::propWithKeyPath(latitude), null, QVariant()},
-        {"number", QMJSONPropNum::propWithKeyPath(latitude), 3.25, 3.25},
-        {"yes text into Boolean", QMJSONPropBool::propWithKeyPath(manual), QStringLiteral(" Yes"), true},
-        {"zero text into Boolean", QMJSONPropBool::propWithKeyPath(manual), QStringLiteral("000"), false},
-        {"null into Boolean", QMJSONPropBool::propWithKeyPath(manual), null, QVariant()},
-        {"null through the base descriptor", QMJSONProp::propWithKeyPath(placeName), null, QVariant()},
+        { "null string", QMJSONPropStr::propWithKeyPath(placeName), null, QVariant() },
+        { "number into string", QMJSONPropStr::propWithKeyPath(placeName), 42, QStringLiteral("42") },
+        { "fraction into string", QMJSONPropStr::propWithKeyPath(placeName), 2.5, QStringLiteral("2.5") },
+        { "array into string", QMJSONPropStr::propWithKeyPath(placeName), QVariantList { 1 }, QVariant() },
+        { "string into number", QMJSONPropNum::propWithKeyPath(latitude), QStringLiteral("3"), QVariant() },
+        { "null into number", QMJSONPropNum::propWithKeyPath(latitude), null, QVariant() },
+        { "number", QMJSONPropNum::propWithKeyPath(latitude), 3.25, 3.25 },
+        { "yes text into Boolean", QMJSONPropBool::propWithKeyPath(manual), QStringLiteral(" Yes"), true },
+        { "zero text into Boolean", QMJSONPropBool::propWithKeyPath(manual), QStringLiteral("000"), false },
+        { "null into Boolean", QMJSONPropBool::propWithKeyPath(manual), null, QVariant() },
+        { "null through the base descriptor", QMJSONProp::propWithKeyPath(placeName), null, QVariant() },
     };
     for (const ImportCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -285,26 +286,25 @@ TEST_F(QMJSONPropTest, managed_descriptors_import_objects_and_reject_wrong_shape
 {
     QMManagedObject* entry = newEntry();
     const auto detachable = QMJSONPropManaged::propWithKeyPath(locationKey, QStringLiteral("Location"));
-    detachable->jsonImportIntoObj(entry, QVariantMap{});
+    detachable->jsonImportIntoObj(entry, QVariantMap {});
     ASSERT_NE(entry->objectForKey(locationKey), nullptr);
     EXPECT_EQ(entry->objectForKey(locationKey)->managedObjectContext(), &store.mainContext());
     platform::ManagedObject* first = entry->objectForKey(locationKey);
     // An empty dictionary is equal (all attributes none) to the new empty location.
-    detachable->jsonImportIntoObj(entry, QVariantMap{});
+    detachable->jsonImportIntoObj(entry, QVariantMap {});
     EXPECT_EQ(entry->objectForKey(locationKey), first);
     EXPECT_EQ(locationCount(), 1);
 
-    const auto attached = QMJSONPropManaged::propWithKeyPath(locationKey,
-                                                             QStringLiteral("Location"), false);
+    const auto attached = QMJSONPropManaged::propWithKeyPath(locationKey, QStringLiteral("Location"), false);
     attached->jsonImportIntoObj(entry, QStringLiteral("not a dictionary"));
     ASSERT_NE(entry->objectForKey(locationKey), nullptr);
     EXPECT_NE(entry->objectForKey(locationKey), first);
     EXPECT_EQ(locationCount(), 2);
 
     const auto set = QMJSONPropManagedSet::propWithKeyPath(locationKey, QStringLiteral("Location"));
-    EXPECT_FALSE(set->realValueFromJSONValue(QVariantMap{}, entry).isValid());
+    EXPECT_FALSE(set->realValueFromJSONValue(QVariantMap {}, entry).isValid());
     EXPECT_FALSE(set->jsonExportValueFromObj(entry)) << "a to-one value is no set";
-    EXPECT_EQ(detachable->jsonExportValueFromObj(entry), QVariant(QVariantMap{}));
+    EXPECT_EQ(detachable->jsonExportValueFromObj(entry), QVariant(QVariantMap {}));
 }
 
 TEST_F(QMJSONPropTest, persistent_values_are_the_last_saved_ones)

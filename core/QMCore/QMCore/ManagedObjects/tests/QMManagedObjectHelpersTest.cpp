@@ -35,8 +35,9 @@ TEST(QMManagedObjectHelpers, updatesRejectingNilWriteOnlyNewValues)
     };
     for (const auto& c : dateCases) {
         HelperRecord record { c.stored, {} };
-        EXPECT_EQ(QMManagedObjectHelpers::updateIfNotEqualRejectingNil(record, &HelperRecord::getDate, &HelperRecord::setDate, c.incoming),
-                  c.written)
+        EXPECT_EQ(QMManagedObjectHelpers::updateIfNotEqualRejectingNil(
+                      record, &HelperRecord::getDate, &HelperRecord::setDate, c.incoming),
+            c.written)
             << c.name;
         EXPECT_EQ(record.writes, c.written ? 1 : 0) << c.name;
         EXPECT_EQ(record.date, c.written ? c.incoming : c.stored) << c.name;
@@ -56,8 +57,9 @@ TEST(QMManagedObjectHelpers, updatesRejectingNilWriteOnlyNewValues)
     };
     for (const auto& c : stringCases) {
         HelperRecord record { {}, c.stored };
-        EXPECT_EQ(QMManagedObjectHelpers::updateIfNotEqualRejectingNil(record, &HelperRecord::getName, &HelperRecord::setName, c.incoming),
-                  c.written)
+        EXPECT_EQ(QMManagedObjectHelpers::updateIfNotEqualRejectingNil(
+                      record, &HelperRecord::getName, &HelperRecord::setName, c.incoming),
+            c.written)
             << c.name;
         EXPECT_EQ(record.writes, c.written ? 1 : 0) << c.name;
     }

@@ -36,9 +36,9 @@ TEST_F(QMObjectsAs, keeps_the_objects_of_the_class_in_order)
     const QSet<ManagedObject*> set(mixed.begin(), mixed.end());
     const QList<SampleNote*> notesOfSet = objectsAs<SampleNote>(set);
     EXPECT_EQ(QSet<SampleNote*>(notesOfSet.begin(), notesOfSet.end()),
-              (QSet<SampleNote*> { firstNote, secondNote, checklist }));
-    EXPECT_EQ(objectsAs<SampleChecklist>(QList<SampleNote*> { firstNote, checklist }),
-              QList<SampleChecklist*> { checklist });
+        (QSet<SampleNote*> { firstNote, secondNote, checklist }));
+    EXPECT_EQ(
+        objectsAs<SampleChecklist>(QList<SampleNote*> { firstNote, checklist }), QList<SampleChecklist*> { checklist });
 }
 
 } // namespace

@@ -34,8 +34,8 @@ TEST(QMUUID, string_forms_round_trip_to_32_upper_case_digits)
 
 TEST(QMUUID, non_uuid_text_gives_none)
 {
-    for (const char* text : {"0E3C2F4A9B1D4C5E8F607A8B9C0D1E2", "0E3C2F4A9B1D4C5E8F607A8B9C0D1E2F0", "",
-                             "hello", "{0e3c2f4a-9b1d-4c5e-8f60-7a8b9c0d1e2f}", "0E3C2F4A9B1D4C5E8F607A8B9C0D1EZZ"}) {
+    for (const char* text : { "0E3C2F4A9B1D4C5E8F607A8B9C0D1E2", "0E3C2F4A9B1D4C5E8F607A8B9C0D1E2F0", "", "hello",
+             "{0e3c2f4a-9b1d-4c5e-8f60-7a8b9c0d1e2f}", "0E3C2F4A9B1D4C5E8F607A8B9C0D1EZZ" }) {
         SCOPED_TRACE(text);
         EXPECT_FALSE(QMUUID::initWithUUIDString(QString::fromLatin1(text)));
     }
@@ -49,7 +49,7 @@ TEST(QMUUID, new_strings_are_canonical_and_distinct)
     EXPECT_TRUE(qm_isUUIDString(a));
     EXPECT_NE(a, QMUUIDString());
     EXPECT_EQ(qm_canonicalUUIDString(QStringLiteral("0e3c2f4a-9b1d-4c5e-8f60-7a8b9c0d1e2f")),
-              QStringLiteral("0E3C2F4A9B1D4C5E8F607A8B9C0D1E2F"));
+        QStringLiteral("0E3C2F4A9B1D4C5E8F607A8B9C0D1E2F"));
 }
 
 // Many at once, across the refills of the random pool they come from.
@@ -107,17 +107,17 @@ TEST(QMUUID, uuid_string_test)
         const char* text;
         bool expected;
     } cases[] = {
-        {"0E3C2F4A9B1D4C5E8F607A8B9C0D1E2F", true},
-        {"0E3C2F4A-9B1D-4C5E-8F60-7A8B9C0D1E2F", true},
-        {"0e3c2f4a9b1d4c5e8f607a8b9c0d1e2f", true},
-        {"0E3C2F4A-9B1D4C5E-8F607A8B9C0D1E2F", true},
-        {"0E3C2F4A9B1D4C5E8F607A8B9C0D1E2", false},
-        {"0E3C2F4A9B1D4C5E8F607A8B9C0D1E2F0", false},
-        {"0E3C2F4-A9B1D-4C5E-8F60-7A8B9C0D1E2F", false},
-        {"0E3C2F4A-9B1D-4C5E-8F60-7A8B9C0D1E2G", false},
-        {"0E3C2F4A--9B1D-4C5E-8F60-7A8B9C0D1E2F", false},
-        {" 0E3C2F4A9B1D4C5E8F607A8B9C0D1E2F", false},
-        {"", false},
+        { "0E3C2F4A9B1D4C5E8F607A8B9C0D1E2F", true },
+        { "0E3C2F4A-9B1D-4C5E-8F60-7A8B9C0D1E2F", true },
+        { "0e3c2f4a9b1d4c5e8f607a8b9c0d1e2f", true },
+        { "0E3C2F4A-9B1D4C5E-8F607A8B9C0D1E2F", true },
+        { "0E3C2F4A9B1D4C5E8F607A8B9C0D1E2", false },
+        { "0E3C2F4A9B1D4C5E8F607A8B9C0D1E2F0", false },
+        { "0E3C2F4-A9B1D-4C5E-8F60-7A8B9C0D1E2F", false },
+        { "0E3C2F4A-9B1D-4C5E-8F60-7A8B9C0D1E2G", false },
+        { "0E3C2F4A--9B1D-4C5E-8F60-7A8B9C0D1E2F", false },
+        { " 0E3C2F4A9B1D4C5E8F607A8B9C0D1E2F", false },
+        { "", false },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -127,33 +127,32 @@ TEST(QMUUID, uuid_string_test)
 
 TEST(QMCollection, conversions_keep_order_and_kind)
 {
-    const QList<int> array {3, 1, 3, 2};
+    const QList<int> array { 3, 1, 3, 2 };
     const QMOrderedSet<int> ordered = orderedSetWithCollection_qm(array);
-    EXPECT_EQ(ordered.array(), (QList<int> {3, 1, 2}));
-    EXPECT_EQ(arrayWithCollection_qm(ordered), (QList<int> {3, 1, 2}));
-    EXPECT_EQ(set_qm(array), (QSet<int> {1, 2, 3}));
+    EXPECT_EQ(ordered.array(), (QList<int> { 3, 1, 2 }));
+    EXPECT_EQ(arrayWithCollection_qm(ordered), (QList<int> { 3, 1, 2 }));
+    EXPECT_EQ(set_qm(array), (QSet<int> { 1, 2, 3 }));
     EXPECT_EQ(array_qm(array), array);
 
-    QList<int> target {9};
+    QList<int> target { 9 };
     addObjectsFromCollection_qm(target, ordered);
-    EXPECT_EQ(target, (QList<int> {9, 3, 1, 2}));
+    EXPECT_EQ(target, (QList<int> { 9, 3, 1, 2 }));
 
-    const auto doubled = mapWithBlock(ordered, [](int v) -> std::optional<int> {
-        return v == 1 ? std::nullopt : std::optional<int>(v * 2);
-    });
+    const auto doubled = mapWithBlock(
+        ordered, [](int v) -> std::optional<int> { return v == 1 ? std::nullopt : std::optional<int>(v * 2); });
     static_assert(std::is_same_v<std::remove_cvref_t<decltype(doubled)>, QMOrderedSet<int>>);
-    EXPECT_EQ(doubled.array(), (QList<int> {6, 4}));
+    EXPECT_EQ(doubled.array(), (QList<int> { 6, 4 }));
 
     EXPECT_EQ(find(array, [](int v) { return v < 3; }), std::optional<int>(1));
     EXPECT_FALSE(find(array, [](int v) { return v > 5; }));
-    EXPECT_EQ(sortedArrayUsingComparator(QSet<int> {5, 1, 4}, std::less<int>()), (QList<int> {1, 4, 5}));
+    EXPECT_EQ(sortedArrayUsingComparator(QSet<int> { 5, 1, 4 }, std::less<int>()), (QList<int> { 1, 4, 5 }));
 }
 
 TEST(QMCollection, random_object_picks_members_and_none_when_empty)
 {
     EXPECT_FALSE(randomObject(QList<int> {}));
     EXPECT_FALSE(randomObject(QSet<int> {}));
-    const QSet<int> set {4, 8, 15};
+    const QSet<int> set { 4, 8, 15 };
     QSet<int> seen;
     for (int i = 0; i < 200; ++i) {
         const std::optional<int> picked = randomObject(set);
@@ -166,18 +165,18 @@ TEST(QMCollection, random_object_picks_members_and_none_when_empty)
 
 TEST(QMCollection, set_operations_build_new_sets)
 {
-    const QSet<int> a {1, 2, 3};
-    const QSet<int> b {2, 3, 4};
-    EXPECT_EQ(setByRemovingObjectsFromSet_qm(a, b), (QSet<int> {1}));
-    EXPECT_EQ(setByIntersectingObjectsFromSet_qm(a, b), (QSet<int> {2, 3}));
-    EXPECT_EQ(a, (QSet<int> {1, 2, 3}));
+    const QSet<int> a { 1, 2, 3 };
+    const QSet<int> b { 2, 3, 4 };
+    EXPECT_EQ(setByRemovingObjectsFromSet_qm(a, b), (QSet<int> { 1 }));
+    EXPECT_EQ(setByIntersectingObjectsFromSet_qm(a, b), (QSet<int> { 2, 3 }));
+    EXPECT_EQ(a, (QSet<int> { 1, 2, 3 }));
     EXPECT_EQ(map_qm(a, [](int v) -> std::optional<int> { return v > 1 ? std::optional<int>(v * 10) : std::nullopt; }),
-              (QSet<int> {20, 30}));
+        (QSet<int> { 20, 30 }));
 
-    QList<int> destination {0};
-    QMMapObjectsFromOneCollectionIntoAnother(QList<int> {1, 2, 3}, destination,
-                                             [](int v) -> std::optional<int> { return v == 2 ? std::nullopt : std::optional<int>(v); });
-    EXPECT_EQ(destination, (QList<int> {0, 1, 3}));
+    QList<int> destination { 0 };
+    QMMapObjectsFromOneCollectionIntoAnother(QList<int> { 1, 2, 3 }, destination,
+        [](int v) -> std::optional<int> { return v == 2 ? std::nullopt : std::optional<int>(v); });
+    EXPECT_EQ(destination, (QList<int> { 0, 1, 3 }));
 }
 
 // The kind filter and the translation work on any managed objects; the
@@ -189,8 +188,8 @@ TEST_F(QMCollectionOfStoredObjects, filter_by_kind)
     std::unique_ptr<platform::ManagedObjectContext> context = newContext();
     platform::ManagedObject* note = insert(*context, QStringLiteral("SampleNote"));
     platform::ManagedObject* memo = insert(*context, QStringLiteral("SampleMemo"));
-    const QSet<platform::ManagedObject*> mixed {note, memo};
-    EXPECT_EQ(filterObjectsOfKind_qm<storeside::SampleMemo>(mixed), (QSet<platform::ManagedObject*> {memo}));
+    const QSet<platform::ManagedObject*> mixed { note, memo };
+    EXPECT_EQ(filterObjectsOfKind_qm<storeside::SampleMemo>(mixed), (QSet<platform::ManagedObject*> { memo }));
     const QSet<platform::ManagedObject*> empty;
     EXPECT_TRUE(filterObjectsOfKind_qm<storeside::SampleMemo>(empty).isEmpty());
 }
@@ -208,8 +207,8 @@ TEST_F(QMCollectionOfStoredObjects, translation_skips_objects_missing_in_the_tar
     saveOrFail(*context);
 
     std::unique_ptr<platform::ManagedObjectContext> other = newContext();
-    const QSet<SampleNote*> source {notes.at(0), notes.at(1), notes.at(2)};
-    const QList<SampleNote*> ordered {notes.at(2), notes.at(0)};
+    const QSet<SampleNote*> source { notes.at(0), notes.at(1), notes.at(2) };
+    const QList<SampleNote*> ordered { notes.at(2), notes.at(0) };
     other->performAndWait([&] {
         const QSet<SampleNote*> translated = QMTranslateManagedObjectsToContext(*other, source);
         EXPECT_EQ(translated.size(), 2);
@@ -227,10 +226,10 @@ TEST(QMObjc, try_catch_calls_the_handler_only_for_a_throw)
     int handled = 0;
     QString what;
     QMObjc::tryCatch([] { throw std::logic_error("boom"); },
-                     [&](const std::exception& e) {
-                         ++handled;
-                         what = QString::fromUtf8(e.what());
-                     });
+        [&](const std::exception& e) {
+            ++handled;
+            what = QString::fromUtf8(e.what());
+        });
     EXPECT_EQ(handled, 1);
     EXPECT_EQ(what, QStringLiteral("boom"));
     bool ran = false;

@@ -57,11 +57,11 @@ struct MatchmakerFixture {
     }
     void picture(const QString& name, const QDateTime& captured)
     {
-        ASSERT_TRUE(photofixtures::writePicture(QDir(libraryFolder).filePath(name), photofixtures::capturedAt(captured)));
+        ASSERT_TRUE(
+            photofixtures::writePicture(QDir(libraryFolder).filePath(name), photofixtures::capturedAt(captured)));
     }
     // An attachment without data in an entry created `entryAgeDays` ago.
-    template <typename Kind>
-    Kind* missing(const QString& identifier, const QDateTime& taken, int entryAgeDays = 8)
+    template <typename Kind> Kind* missing(const QString& identifier, const QDateTime& taken, int entryAgeDays = 8)
     {
         QMEntry* entry = QMEntry::insertInManagedObjectContext(&context);
         entry->setCreationDate(QDateTime::currentDateTimeUtc().addDays(-entryAgeDays));
@@ -75,8 +75,9 @@ struct MatchmakerFixture {
     QStringList candidates()
     {
         QStringList identifiers;
-        const QMResult<QList<QMAttachment*>> fetched = QMLocalMediaMatchmaker::fetchMissingMediaQualifyingForLocalMatchmaking(
-            context, QDateTime::currentDateTimeUtc());
+        const QMResult<QList<QMAttachment*>> fetched
+            = QMLocalMediaMatchmaker::fetchMissingMediaQualifyingForLocalMatchmaking(
+                context, QDateTime::currentDateTimeUtc());
         EXPECT_TRUE(fetched.ok());
         for (QMAttachment* attachment : fetched.valueOr(QList<QMAttachment*>()))
             identifiers.append(attachment->identifier());
@@ -87,8 +88,7 @@ struct MatchmakerFixture {
 
 // Runs `work` on another thread while this one serves the main queue, which
 // the library downloads use.
-template <typename Work>
-auto matchmakerRunOffMain(Work work)
+template <typename Work> auto matchmakerRunOffMain(Work work)
 {
     auto result = std::async(std::launch::async, work);
     while (result.wait_for(std::chrono::milliseconds(5)) != std::future_status::ready)
@@ -96,7 +96,8 @@ auto matchmakerRunOffMain(Work work)
     return result.get();
 }
 
-QMRepairRequest matchmakerRequest(const QString& id, const QDateTime& date, QMRepairRequestType type = QMRepairRequestType::photo)
+QMRepairRequest matchmakerRequest(
+    const QString& id, const QDateTime& date, QMRepairRequestType type = QMRepairRequestType::photo)
 {
     return QMRepairRequest { id, QStringLiteral("E-") + id, date, type };
 }
@@ -106,21 +107,23 @@ QMRepairRequest matchmakerRequest(const QString& id, const QDateTime& date, QMRe
 TEST(QMMediaRepairRecords, summary_lines_of_a_batch_and_of_the_last_batch)
 {
     EXPECT_EQ(QMMediaRepairModification::resultString({}, false),
-              QStringLiteral("[Local Media Matchmaker] Match making operations were completed for a batch of 0 media: 0 "
-                             "media were resolved, 0 media did not have a match, and 0 media had errors. Repaired "
-                             "attachment identifiers and entry identifiers: "));
+        QStringLiteral("[Local Media Matchmaker] Match making operations were completed for a batch of 0 media: 0 "
+                       "media were resolved, 0 media did not have a match, and 0 media had errors. Repaired "
+                       "attachment identifiers and entry identifiers: "));
     const QDateTime when = matchmakerLocalTime(12, 0, 0, 0);
     const QList<QMMediaRepairModification> mixed {
-        QMMediaRepairModification::resolved({ QStringLiteral("A"), QStringLiteral("B"), when, QMRepairRequestType::photo }),
+        QMMediaRepairModification::resolved(
+            { QStringLiteral("A"), QStringLiteral("B"), when, QMRepairRequestType::photo }),
         QMMediaRepairModification::noMatchFound(matchmakerRequest(QStringLiteral("X"), when)),
-        QMMediaRepairModification::resolved({ QStringLiteral("C"), QStringLiteral("D"), when, QMRepairRequestType::video }),
+        QMMediaRepairModification::resolved(
+            { QStringLiteral("C"), QStringLiteral("D"), when, QMRepairRequestType::video }),
         QMMediaRepairModification::failed(matchmakerRequest(QStringLiteral("Y"), when),
-                                          QMMatchmakerErrorMake(QMMatchmakerError::cannotReplaceExistingImage)),
+            QMMatchmakerErrorMake(QMMatchmakerError::cannotReplaceExistingImage)),
     };
     EXPECT_EQ(QMMediaRepairModification::resultString(mixed, true),
-              QStringLiteral("[Local Media Matchmaker] Match making operations for all videos and photos missing media "
-                             "have been completed: 2 media were resolved, 1 media did not have a match, and 1 media had "
-                             "errors. Repaired attachment identifiers and entry identifiers: A-B, C-D"));
+        QStringLiteral("[Local Media Matchmaker] Match making operations for all videos and photos missing media "
+                       "have been completed: 2 media were resolved, 1 media did not have a match, and 1 media had "
+                       "errors. Repaired attachment identifiers and entry identifiers: A-B, C-D"));
     EXPECT_TRUE(QMMediaRepairModification::resultString(mixed, false)
                     .startsWith(QStringLiteral("[Local Media Matchmaker] Match making operations were completed for a "
                                                "batch of 4 media: 2 media were resolved")));
@@ -143,8 +146,8 @@ TEST(QMMediaRepairRecords, types_results_errors_and_the_pending_list)
         r, QMError::withDescription(QMMatchmakerErrorDomain, 1, QStringLiteral("another message")));
     EXPECT_TRUE(QMMediaRepairModification::sameResult(notFound1, notFound2));
     EXPECT_FALSE(QMMediaRepairModification::sameResult(notFound1, QMMediaRepairModification::noMatchFound(r)));
-    EXPECT_FALSE(QMMediaRepairModification::sameResult(
-        notFound1, QMMediaRepairModification::failed(r, QMMatchmakerErrorMake(QMMatchmakerError::cannotCreateRepairRequest))));
+    EXPECT_FALSE(QMMediaRepairModification::sameResult(notFound1,
+        QMMediaRepairModification::failed(r, QMMatchmakerErrorMake(QMMatchmakerError::cannotCreateRepairRequest))));
 
     // Two requests a fraction of a second apart are two requests.
     const QMRepairRequest later = matchmakerRequest(QStringLiteral("A"), when.addMSecs(300));
@@ -183,7 +186,8 @@ TEST(QMLocalMediaMatchmaker, candidates_and_eligibility_follow_the_rules_table)
         { "PROMISED", [&](QMAttachment* a) { withServerMoment(a, true); }, 8, true, true },
         { "ON-SERVER", [&](QMAttachment* a) { withServerMoment(a, false); }, 8, false, false },
         { "READ-ONLY", [&](QMAttachment* a) { a->entry()->setJournal(trash); }, 8, true, false },
-        { "TRIED", [](QMAttachment* a) { a->setLastMediaMatchAttemptDate(QDateTime::currentDateTimeUtc()); }, 8, false, true },
+        { "TRIED", [](QMAttachment* a) { a->setLastMediaMatchAttemptDate(QDateTime::currentDateTimeUtc()); }, 8, false,
+            true },
         { "HAS-DATA", [](QMAttachment* a) { a->setHasDataValue(true); }, 8, false, false },
         { "UNDATED", [](QMAttachment* a) { a->setDate(QDateTime()); }, 8, false, true },
     };
@@ -214,10 +218,11 @@ TEST(QMLocalMediaMatchmaker, candidates_and_eligibility_follow_the_rules_table)
     EXPECT_EQ(f.candidates(), expectedCandidates);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.identifier);
-        QMAttachment* attachment = QMAttachment::existingAttachmentWithIdentifier(QString::fromLatin1(c.identifier), f.context);
+        QMAttachment* attachment
+            = QMAttachment::existingAttachmentWithIdentifier(QString::fromLatin1(c.identifier), f.context);
         ASSERT_NE(attachment, nullptr);
-        const QMResult<bool> eligible
-            = QMLocalMediaMatchmaker::attachmentIsEligibleForMediaMatchmakerRepair(attachment, QDateTime::currentDateTimeUtc());
+        const QMResult<bool> eligible = QMLocalMediaMatchmaker::attachmentIsEligibleForMediaMatchmakerRepair(
+            attachment, QDateTime::currentDateTimeUtc());
         ASSERT_TRUE(eligible.ok());
         EXPECT_EQ(*eligible, c.eligible);
     }
@@ -260,8 +265,10 @@ TEST(QMLocalMediaMatchmaker, the_window_is_the_second_of_the_capture_time_half_o
         QDateTime asset;
         bool matches;
     } cases[] = {
-        { matchmakerLocalTime(12, 0, 0, 0), true },    { matchmakerLocalTime(12, 0, 0, 999), true },
-        { matchmakerLocalTime(12, 0, 1, 0), false },   { matchmakerLocalTime(11, 59, 59, 999), false },
+        { matchmakerLocalTime(12, 0, 0, 0), true },
+        { matchmakerLocalTime(12, 0, 0, 999), true },
+        { matchmakerLocalTime(12, 0, 1, 0), false },
+        { matchmakerLocalTime(11, 59, 59, 999), false },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.asset.toString(Qt::ISODateWithMs).toStdString());
@@ -275,8 +282,8 @@ TEST(QMLocalMediaMatchmaker, the_window_is_the_second_of_the_capture_time_half_o
     MatchmakerFixture f;
     f.picture(QStringLiteral("shot.jpg"), matchmakerLocalTime(12, 0, 0, 100));
     EXPECT_TRUE(f.library()
-                    .fetchAssets(QMLocalMediaMatchmaker::matchingAssetOptions(
-                        matchmakerRequest(QStringLiteral("V"), matchmakerLocalTime(12, 0, 0, 700), QMRepairRequestType::video)))
+                    .fetchAssets(QMLocalMediaMatchmaker::matchingAssetOptions(matchmakerRequest(
+                        QStringLiteral("V"), matchmakerLocalTime(12, 0, 0, 700), QMRepairRequestType::video)))
                     .isEmpty());
 }
 
@@ -290,8 +297,8 @@ TEST(QMLocalMediaMatchmaker, a_run_replaces_the_missing_photo_with_the_earliest_
     QMVideo* video = f.missing<QMVideo>(QStringLiteral("VIDEO"), matchmakerLocalTime(12, 0, 0, 500));
     QMEntry* entry = missing->entry();
     entry->setMarkdownText(QStringLiteral("Before ![](")
-                           + QMAttachment::momentURLWithIdentifier(QStringLiteral("MISSING"), QStringLiteral("image")).toString()
-                           + QStringLiteral(")"));
+        + QMAttachment::momentURLWithIdentifier(QStringLiteral("MISSING"), QStringLiteral("image")).toString()
+        + QStringLiteral(")"));
     QMTestStore::save(f.context);
     const QString entryID = entry->uuid();
     const QString changeBefore = entry->changeID();
@@ -299,7 +306,8 @@ TEST(QMLocalMediaMatchmaker, a_run_replaces_the_missing_photo_with_the_earliest_
     const QString videoEntry = video->entry()->uuid();
 
     auto matchmaker = f.matchmaker();
-    const QList<QMMediaRepairModification> modifications = matchmakerRunOffMain([&] { return matchmaker->attemptMediaRepairs(5); });
+    const QList<QMMediaRepairModification> modifications
+        = matchmakerRunOffMain([&] { return matchmaker->attemptMediaRepairs(5); });
 
     ASSERT_EQ(modifications.size(), 3);
     QHash<QString, QMMediaRepairModification::Result> results;
@@ -386,7 +394,8 @@ TEST(QMLocalMediaMatchmaker, batches_take_the_head_of_the_list_and_skip_what_was
     QMAttachment::existingAttachmentWithIdentifier(first.mediaIdentifier, f.context)->setHasDataValue(true);
     QMTestStore::save(f.context);
 
-    const QList<QMMediaRepairModification> batch = matchmakerRunOffMain([&] { return matchmaker->attemptMediaRepairs(2); });
+    const QList<QMMediaRepairModification> batch
+        = matchmakerRunOffMain([&] { return matchmaker->attemptMediaRepairs(2); });
     ASSERT_EQ(batch.size(), 1);
     EXPECT_NE(batch.first().mediaIdentifier, first.mediaIdentifier);
     EXPECT_EQ(matchmaker->repairRequests()->count(), 2);

@@ -27,7 +27,10 @@ namespace {
 
 class ManagerFixedAccess : public PhotoLibraryAccessChecker {
 public:
-    explicit ManagerFixedAccess(platform::PhotoAuthorizationStatus status) : m_status(status) {}
+    explicit ManagerFixedAccess(platform::PhotoAuthorizationStatus status)
+        : m_status(status)
+    {
+    }
     bool canAccess() const override { return true; }
     platform::PhotoAuthorizationStatus authorizationStatus() const override { return m_status; }
 
@@ -52,8 +55,8 @@ struct ManagerFixture {
     {
         prefs = QMPrefs::sharedPrefs();
         if (!prefs) {
-            auto created = QMPrefs::createWithSuiteName<QMPrefs>(QStringLiteral("com.quillmark.tests.matchmaker"),
-                                                                QStringLiteral("QM"));
+            auto created = QMPrefs::createWithSuiteName<QMPrefs>(
+                QStringLiteral("com.quillmark.tests.matchmaker"), QStringLiteral("QM"));
             EXPECT_TRUE(created.ok());
             QMPrefs::setSharedPrefs(*created);
             prefs = QMPrefs::sharedPrefs();
@@ -80,20 +83,22 @@ struct ManagerFixture {
         return names;
     }
     std::unique_ptr<QMMediaMatchmakerManager> manager(QMMediaMatchmakerManager::ServerPhase server = {},
-                                                      platform::PhotoAuthorizationStatus access
-                                                      = platform::PhotoAuthorizationStatus::Authorized)
+        platform::PhotoAuthorizationStatus access = platform::PhotoAuthorizationStatus::Authorized)
     {
         QMMediaMatchmakerManager::Dependencies dependencies;
         dependencies.server = std::move(server);
         dependencies.netServices = [this] { return services; };
         dependencies.isLowDataMode = [this] { return lowData.load(); };
         // An empty folder: local passes find nothing.
-        dependencies.local.library = platform::PhotoLibrary(QStringLiteral("/nonexistent-library"),
-                                                            QStringLiteral("/nonexistent-library/index.json"));
-        return std::make_unique<QMMediaMatchmakerManager>(store.coordinator(), std::make_shared<ManagerFixedAccess>(access),
-                                                          std::move(dependencies));
+        dependencies.local.library = platform::PhotoLibrary(
+            QStringLiteral("/nonexistent-library"), QStringLiteral("/nonexistent-library/index.json"));
+        return std::make_unique<QMMediaMatchmakerManager>(
+            store.coordinator(), std::make_shared<ManagerFixedAccess>(access), std::move(dependencies));
     }
-    void signIn() { services->setAuthToken(QMWebAuthToken { QStringLiteral("U1"), QStringLiteral("T"), std::nullopt }); }
+    void signIn()
+    {
+        services->setAuthToken(QMWebAuthToken { QStringLiteral("U1"), QStringLiteral("T"), std::nullopt });
+    }
 };
 
 } // namespace
@@ -110,9 +115,9 @@ TEST(QMMediaMatchmakerManager, the_phase_follows_sign_in_status_and_photo_access
     } cases[] = {
         { "signed in, ready", true, "ready", platform::PhotoAuthorizationStatus::Authorized, true, false },
         { "signed in, list fetched", true, "initialFullfillmentsListFetched",
-          platform::PhotoAuthorizationStatus::Authorized, true, false },
+            platform::PhotoAuthorizationStatus::Authorized, true, false },
         { "signed in, unknown status reads as ready", true, "Complete", platform::PhotoAuthorizationStatus::Authorized,
-          true, false },
+            true, false },
         { "signed in, complete", true, "complete", platform::PhotoAuthorizationStatus::Authorized, false, true },
         { "signed out", false, "ready", platform::PhotoAuthorizationStatus::Authorized, false, true },
         { "signed out, limited access", false, "ready", platform::PhotoAuthorizationStatus::Limited, false, false },
@@ -155,8 +160,8 @@ TEST(QMMediaMatchmakerManager, a_list_not_ready_keeps_the_status_and_is_not_repo
     f.prefs->setDeletedMediaFulfillmentsCheckStatus(ManagerCheckStatus::ready);
     std::atomic<int> calls { 0 };
     QMMediaMatchmakerManager::ServerPhase server;
-    server.fetchPossibleFulfillments = [&calls](const std::shared_ptr<QMWebClient>&,
-                                                platform::ManagedObjectContext&) -> QMResult<qint64> {
+    server.fetchPossibleFulfillments
+        = [&calls](const std::shared_ptr<QMWebClient>&, platform::ManagedObjectContext&) -> QMResult<qint64> {
         // The server is still making its list the first time.
         if (calls++ == 0)
             return QMError::withDescription(QMWebErrorDomain, 404, QStringLiteral("Not Found"));
@@ -166,8 +171,8 @@ TEST(QMMediaMatchmakerManager, a_list_not_ready_keeps_the_status_and_is_not_repo
     // start a batch pass; a batch that fails leaves the status as the list
     // left it, so such a pass does not hide what this test reads.
     server.processBatch = [](const std::shared_ptr<QMWebClient>&, const QString&,
-                             const std::shared_ptr<platform::ManagedObjectContext>&,
-                             int) -> QMResult<QList<QMMediaMatchmakerManager::ServerOutcome>> {
+                              const std::shared_ptr<platform::ManagedObjectContext>&,
+                              int) -> QMResult<QList<QMMediaMatchmakerManager::ServerOutcome>> {
         return QMError::withDescription(QMWebErrorDomain, 503, QStringLiteral("Service Unavailable"));
     };
     auto manager = f.manager(server);
@@ -182,8 +187,9 @@ TEST(QMMediaMatchmakerManager, a_list_not_ready_keeps_the_status_and_is_not_repo
             manager->pollNow();
         return calls == 2;
     }));
-    EXPECT_TRUE(testsupport::waitUntil(
-        [&] { return f.prefs->deletedMediaFulfillmentsCheckStatus() == ManagerCheckStatus::initialFullfillmentsListFetched; }));
+    EXPECT_TRUE(testsupport::waitUntil([&] {
+        return f.prefs->deletedMediaFulfillmentsCheckStatus() == ManagerCheckStatus::initialFullfillmentsListFetched;
+    }));
     const QStringList names = f.eventNames();
     EXPECT_EQ(names.count(QStringLiteral("possible_deleted_media_fulfillments_list_fetched_from_server")), 1);
     EXPECT_FALSE(names.contains(QStringLiteral("error_in_media_matchmaking_process")));
@@ -196,8 +202,8 @@ TEST(QMMediaMatchmakerManager, another_list_failure_is_reported_and_keeps_the_st
     f.prefs->setDeletedMediaFulfillmentsCheckStatus(ManagerCheckStatus::ready);
     std::atomic<int> calls { 0 };
     QMMediaMatchmakerManager::ServerPhase server;
-    server.fetchPossibleFulfillments = [&calls](const std::shared_ptr<QMWebClient>&,
-                                                platform::ManagedObjectContext&) -> QMResult<qint64> {
+    server.fetchPossibleFulfillments
+        = [&calls](const std::shared_ptr<QMWebClient>&, platform::ManagedObjectContext&) -> QMResult<qint64> {
         ++calls;
         return QMError::withDescription(QMWebErrorDomain, 500, QStringLiteral("Server Error"));
     };
@@ -211,8 +217,9 @@ TEST(QMMediaMatchmakerManager, another_list_failure_is_reported_and_keeps_the_st
         if (event.name == QStringLiteral("error_in_media_matchmaking_process")) {
             ASSERT_TRUE(event.properties.has_value());
             EXPECT_EQ(event.properties->value(QStringLiteral("process")),
-                      QStringLiteral("creating_possible_deleted_media_fulfillment_list"));
-            EXPECT_EQ(event.properties->value(QStringLiteral("domain_and_code")), QStringLiteral("QMWebErrorDomain - 500"));
+                QStringLiteral("creating_possible_deleted_media_fulfillment_list"));
+            EXPECT_EQ(
+                event.properties->value(QStringLiteral("domain_and_code")), QStringLiteral("QMWebErrorDomain - 500"));
         }
 }
 
@@ -226,7 +233,8 @@ TEST(QMMediaMatchmakerManager, two_quick_polls_start_one_pass)
     bool open = false;
     std::atomic<int> batches { 0 };
     QMMediaMatchmakerManager::ServerPhase server;
-    server.processBatch = [&](const std::shared_ptr<QMWebClient>&, const QString&, const std::shared_ptr<platform::ManagedObjectContext>&,
+    server.processBatch = [&](const std::shared_ptr<QMWebClient>&, const QString&,
+                              const std::shared_ptr<platform::ManagedObjectContext>&,
                               int size) -> QMResult<QList<QMMediaMatchmakerManager::ServerOutcome>> {
         EXPECT_EQ(size, 5);
         ++batches;
@@ -261,8 +269,9 @@ TEST(QMMediaMatchmakerManager, an_exhausted_server_list_completes_the_phase_and_
     f.services->setNetServicesStartupCompletedAfterLaunch(true);
     f.prefs->setDeletedMediaFulfillmentsCheckStatus(ManagerCheckStatus::initialFullfillmentsListFetched);
     QMMediaMatchmakerManager::ServerPhase server;
-    server.processBatch = [&f](const std::shared_ptr<QMWebClient>&, const QString& folder, const std::shared_ptr<platform::ManagedObjectContext>&,
-                               int) -> QMResult<QList<QMMediaMatchmakerManager::ServerOutcome>> {
+    server.processBatch = [&f](const std::shared_ptr<QMWebClient>&, const QString& folder,
+                              const std::shared_ptr<platform::ManagedObjectContext>&,
+                              int) -> QMResult<QList<QMMediaMatchmakerManager::ServerOutcome>> {
         EXPECT_TRUE(folder.endsWith(QStringLiteral("serverMatchmakerFiles")));
         // The local phase that follows stays installed without ticking.
         f.lowData = true;
@@ -285,10 +294,11 @@ TEST(QMMediaMatchmakerManager, a_temporary_error_suspends_the_server_phase)
     f.services->setNetServicesStartupCompletedAfterLaunch(true);
     f.prefs->setDeletedMediaFulfillmentsCheckStatus(ManagerCheckStatus::initialFullfillmentsListFetched);
     QMMediaMatchmakerManager::ServerPhase server;
-    server.processBatch = [](const std::shared_ptr<QMWebClient>&, const QString&, const std::shared_ptr<platform::ManagedObjectContext>&,
-                             int) -> QMResult<QList<QMMediaMatchmakerManager::ServerOutcome>> {
+    server.processBatch = [](const std::shared_ptr<QMWebClient>&, const QString&,
+                              const std::shared_ptr<platform::ManagedObjectContext>&,
+                              int) -> QMResult<QList<QMMediaMatchmakerManager::ServerOutcome>> {
         return QList<QMMediaMatchmakerManager::ServerOutcome> { QMMediaMatchmakerManager::ServerOutcome::success,
-                                                                QMMediaMatchmakerManager::ServerOutcome::temporaryError };
+            QMMediaMatchmakerManager::ServerOutcome::temporaryError };
     };
     auto manager = f.manager(server);
     manager->start();
@@ -310,7 +320,9 @@ TEST(QMMediaMatchmakerManager, reset_forgets_the_stored_matches)
     EXPECT_EQ(f.prefs->deletedMediaFulfillmentsCheckStatus(), ManagerCheckStatus::ready);
     quint64 left = 1;
     manager->context().performAndWait([&] {
-        left = manager->context().countForFetchRequest(QMPossibleDeletedMediaFulfillmentMatch::fetchRequest()).valueOr(1);
+        left = manager->context()
+                   .countForFetchRequest(QMPossibleDeletedMediaFulfillmentMatch::fetchRequest())
+                   .valueOr(1);
     });
     EXPECT_EQ(left, 0u);
 }
@@ -320,17 +332,15 @@ TEST(QMMediaMatchmakerManager, count_and_time_ranges)
     const struct {
         qint64 count;
         const char* range;
-    } counts[] = { { 0, "0" },           { 1, "1 - 10" },        { 10, "1 - 10" },
-                   { 11, "11 - 25" },   { 1000, "501 - 1,000" }, { 1001, "1,001 - 2,000" },
-                   { 20000, "10,001 - 20,000" }, { 20001, "20,001 +" }, { -1, "20,001 +" } };
+    } counts[] = { { 0, "0" }, { 1, "1 - 10" }, { 10, "1 - 10" }, { 11, "11 - 25" }, { 1000, "501 - 1,000" },
+        { 1001, "1,001 - 2,000" }, { 20000, "10,001 - 20,000" }, { 20001, "20,001 +" }, { -1, "20,001 +" } };
     for (const auto& c : counts)
         EXPECT_EQ(QMEventTrackingManager::countRange(c.count), QString::fromLatin1(c.range)) << c.count;
     const struct {
         double seconds;
         const char* range;
-    } times[] = { { 0, "one_day_or_less" },          { 86400.5, "one_day_or_less" },   { 86401, "one_week_or_less" },
-                  { 604801, "one_month_or_less" },   { 2628001, "greater_than_one_month" },
-                  { -1, "greater_than_one_month" } };
+    } times[] = { { 0, "one_day_or_less" }, { 86400.5, "one_day_or_less" }, { 86401, "one_week_or_less" },
+        { 604801, "one_month_or_less" }, { 2628001, "greater_than_one_month" }, { -1, "greater_than_one_month" } };
     for (const auto& t : times)
         EXPECT_EQ(QMEventTrackingManager::timeRange(t.seconds), QString::fromLatin1(t.range)) << t.seconds;
 }

@@ -43,7 +43,8 @@ private:
 inline std::optional<QMError> runBlock(QMTestStore& store, const QMDataModelMigration::Block& block)
 {
     QMRegisterValueTransformers();
-    auto context = QMDataModelMigrationOperation::makeMigrationContext(&store.coordinator(), QMMigrationTransactionAuthor);
+    auto context
+        = QMDataModelMigrationOperation::makeMigrationContext(&store.coordinator(), QMMigrationTransactionAuthor);
     auto result = std::make_shared<std::promise<std::optional<QMError>>>();
     auto future = result->get_future();
     block(*context, [result](const std::optional<QMError>& error) { result->set_value(error); });
@@ -53,14 +54,13 @@ inline std::optional<QMError> runBlock(QMTestStore& store, const QMDataModelMigr
     }
     std::optional<QMError> error = future.get();
     // Let work the block queued on its context finish before the context goes.
-    context->performAndWait([] { });
+    context->performAndWait([] {});
     return error;
 }
 
 // Runs `body` on a fresh private context of the store (its view of the
 // saved store) and waits for it.
-template <class Body>
-void inFreshContext(QMTestStore& store, Body body)
+template <class Body> void inFreshContext(QMTestStore& store, Body body)
 {
     // Entries store their time zone through a registered transformer.
     QMRegisterValueTransformers();
@@ -69,8 +69,7 @@ void inFreshContext(QMTestStore& store, Body body)
 }
 
 // Builds a fixture in a private context of `store` and saves it.
-template <class Build>
-void fixture(QMTestStore& store, Build build)
+template <class Build> void fixture(QMTestStore& store, Build build)
 {
     inFreshContext(store, [&](platform::ManagedObjectContext& context) {
         build(context);
@@ -79,8 +78,7 @@ void fixture(QMTestStore& store, Build build)
 }
 
 // Every saved object of `T`.
-template <class T>
-int countOf(QMTestStore& store)
+template <class T> int countOf(QMTestStore& store)
 {
     int count = 0;
     inFreshContext(store, [&](platform::ManagedObjectContext& context) {

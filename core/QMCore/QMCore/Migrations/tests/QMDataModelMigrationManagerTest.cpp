@@ -53,7 +53,10 @@ RecordState recordNamed(QMTestStore& store, const QString& name)
     return state;
 }
 
-int recordCount(QMTestStore& store) { return countOf<QMMigrationRecord>(store); }
+int recordCount(QMTestStore& store)
+{
+    return countOf<QMMigrationRecord>(store);
+}
 
 // Runs the manager once, as a launch does, and waits for its callback.
 void launchOnce(QMDataModelMigrationManager& manager, QMTestStore& store)
@@ -76,8 +79,8 @@ TEST(QMDataModelMigrationManager, runs_pending_migrations_in_order_and_records_e
 {
     QMTestStore store;
     MigrationRunLog log;
-    auto manager = managerWith({ loggingMigration("first", log), loggingMigration("second", log),
-                                 loggingMigration("third", log) });
+    auto manager = managerWith(
+        { loggingMigration("first", log), loggingMigration("second", log), loggingMigration("third", log) });
     const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
 
     launchOnce(*manager, store);
@@ -145,9 +148,8 @@ TEST(QMDataModelMigrationManager, unsaved_changes_are_saved_with_the_record_only
         QMTestStore store;
         auto insertsTag = std::make_shared<QMDataModelMigration>(
             "insertsTag", [succeeds](QMManagedObjectContext& context, QMDataModelMigration::Completion completion) {
-                context.performAndWait([&] {
-                    QMTag::insertInManagedObjectContext(&context)->setName(QStringLiteral("Unsaved"));
-                });
+                context.performAndWait(
+                    [&] { QMTag::insertInManagedObjectContext(&context)->setName(QStringLiteral("Unsaved")); });
                 completion(succeeds ? std::nullopt : std::optional<QMError>(testError("failed")));
             });
         auto manager = managerWith({ insertsTag });
@@ -175,8 +177,8 @@ TEST(QMDataModelMigrationManager, each_migration_gets_an_automated_private_conte
             seen->queueName = queue ? queue->name() : QString();
             seen->author = context.transactionAuthor();
             seen->automated = makesAutomatedChanges(context);
-            seen->privateQueue =
-                context.concurrencyType() == platform::ManagedObjectContextConcurrencyType::PrivateQueue;
+            seen->privateQueue
+                = context.concurrencyType() == platform::ManagedObjectContextConcurrencyType::PrivateQueue;
             completion(std::nullopt);
         });
     auto manager = managerWith({ inspect });
@@ -326,9 +328,9 @@ TEST(QMDataModelMigrationManager, migrations_added_later_are_appended_in_order)
 TEST(QMDataModelMigration, description_names_the_class_address_and_name)
 {
     QMDataModelMigration migration(QStringLiteral("Repair things"),
-                                   [](QMManagedObjectContext&, QMDataModelMigration::Completion c) { c(std::nullopt); });
+        [](QMManagedObjectContext&, QMDataModelMigration::Completion c) { c(std::nullopt); });
     QMVersionBasedDataModelMigration versioned(QStringLiteral("12"), QStringLiteral("v"),
-                                               [](QMManagedObjectContext&, QMDataModelMigration::Completion c) { c(std::nullopt); });
+        [](QMManagedObjectContext&, QMDataModelMigration::Completion c) { c(std::nullopt); });
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^<QMDataModelMigration: 0x[0-9a-f]+> Name: Repair things$"))
                     .match(migration.description())
                     .hasMatch())
@@ -357,7 +359,8 @@ TEST(QMMigrationRecord, create_update_and_delete)
         ASSERT_TRUE(QMMigrationRecord::createRecord(QStringLiteral("m"), context).ok());
         EXPECT_EQ(QMMigrationRecord::existingRecord(QStringLiteral("m"), context), first);
         EXPECT_GE(first->runDate(), firstDate) << "an existing record gets the new run date";
-        EXPECT_EQ(QMMigrationFetch<QMMigrationRecord>(context, QMMigrationRecord::fetchRequest()).valueOr({}).size(), 1);
+        EXPECT_EQ(
+            QMMigrationFetch<QMMigrationRecord>(context, QMMigrationRecord::fetchRequest()).valueOr({}).size(), 1);
 
         QMMigrationRecord::deleteRecord(QStringLiteral("m"), context);
         QMMigrationRecord::deleteRecord(QStringLiteral("absent"), context);

@@ -43,7 +43,7 @@ protected:
     }
 
     static void addItem(const QString& service, const QString& account, const QByteArray& data,
-                        const QString& accessGroup = {}, bool synchronizable = false)
+        const QString& accessGroup = {}, bool synchronizable = false)
     {
         platform::KeychainItem item;
         item.service = service;
@@ -114,7 +114,7 @@ TEST_F(QMKeyMigrations, host_scoped_master_keys_move_and_stored_journal_keys_are
     addItem(legacyService, QStringLiteral("J1"), "legacy");
     addItem(legacyService, QStringLiteral("J2"), "legacy");
     addItem(CryptoKeyManager::vaultKeyService(), CryptoKeyManager::vaultKeyAccount(), QByteArray(16, 'v'),
-            QMKeychain::accessGroup());
+        QMKeychain::accessGroup());
 
     const QString folder = testsupport::makeScratchDirectory(QStringLiteral("journal-keys"));
     CryptoKeyManagerObjC::setKeyStoreFolder(folder);
@@ -176,7 +176,8 @@ TEST_F(QMKeyMigrations, an_unreadable_keychain_fails_the_access_group_migration_
     const std::optional<QMError> error = runBlock(store, QMMigrationMakeKeysAccessibleToAccessGroup);
 
     ASSERT_TRUE(error) << "a vault key that cannot be stored again fails the migration";
-    EXPECT_TRUE(error->is(platform::KeychainErrorDomain, platform::KeychainErrorUnavailable)) << error->description().toStdString();
+    EXPECT_TRUE(error->is(platform::KeychainErrorDomain, platform::KeychainErrorUnavailable))
+        << error->description().toStdString();
     EXPECT_EQ(countOf<QMSyncCursor>(store), 1);
     const QStringList messages = logs.messages();
     EXPECT_TRUE(messages.contains("Error making keys accessible to access group: " + error->localizedDescription()))

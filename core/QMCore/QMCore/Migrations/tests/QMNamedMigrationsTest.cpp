@@ -50,7 +50,7 @@ QStringList downloadRequestKeys(QMTestStore& store)
     QStringList requests;
     inFreshContext(store, [&](platform::ManagedObjectContext& context) {
         for (auto* request :
-             QMMigrationFetch<QMEntryDownloadRequest>(context, QMEntryDownloadRequest::fetchRequest()).valueOr({}))
+            QMMigrationFetch<QMEntryDownloadRequest>(context, QMEntryDownloadRequest::fetchRequest()).valueOr({}))
             requests.append(request->journalID() + u'/' + request->entryID());
     });
     requests.sort();
@@ -129,7 +129,8 @@ TEST(QMNamedMigrations, remote_entries_are_linked_to_their_local_entries_per_jou
     EXPECT_FALSE(runBlock(store, QMMigrationAddEntryToRemoteEntryRelationship));
 
     inFreshContext(store, [](platform::ManagedObjectContext& context) {
-        for (QMRemoteEntry* remote : QMMigrationFetch<QMRemoteEntry>(context, QMRemoteEntry::fetchRequest()).valueOr({})) {
+        for (QMRemoteEntry* remote :
+            QMMigrationFetch<QMRemoteEntry>(context, QMRemoteEntry::fetchRequest()).valueOr({})) {
             SCOPED_TRACE(remote->uuid().toStdString());
             const bool linked = remote->uuid() == "A" || remote->uuid() == "B";
             ASSERT_EQ(remote->entry() != nullptr, linked);
@@ -156,7 +157,8 @@ TEST(QMNamedMigrations, sync_states_are_folded_into_their_remote_entries)
 
     EXPECT_EQ(countOf<QMEntrySyncState>(store), 0);
     inFreshContext(store, [](platform::ManagedObjectContext& context) {
-        for (QMRemoteEntry* remote : QMMigrationFetch<QMRemoteEntry>(context, QMRemoteEntry::fetchRequest()).valueOr({})) {
+        for (QMRemoteEntry* remote :
+            QMMigrationFetch<QMRemoteEntry>(context, QMRemoteEntry::fetchRequest()).valueOr({})) {
             if (remote->uuid() == "R") {
                 EXPECT_EQ(remote->changeID(), QStringLiteral("CHANGE"));
                 EXPECT_EQ(remote->revisionID(), std::optional<qint64>(42));
@@ -212,7 +214,8 @@ TEST(QMNamedMigrations, the_journal_cursor_is_cleared_only_when_locked_journals_
         EXPECT_FALSE(runBlock(store, QMMigrationClearJournalSyncCursor));
         QStringList names;
         inFreshContext(store, [&](platform::ManagedObjectContext& context) {
-            for (QMSyncCursor* cursor : QMMigrationFetch<QMSyncCursor>(context, QMSyncCursor::fetchRequest()).valueOr({}))
+            for (QMSyncCursor* cursor :
+                QMMigrationFetch<QMSyncCursor>(context, QMSyncCursor::fetchRequest()).valueOr({}))
                 names.append(cursor->name());
         });
         names.sort();
@@ -254,7 +257,8 @@ TEST(QMNamedMigrations, legacy_usage_preferences_reach_the_core_preference_witho
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         prefs.setReportUsageMetrics(c.before);
-        for (const auto& [key, value] : { std::pair { send, c.sendUsageData }, std::pair { tracking, c.usageTrackingEnabled } }) {
+        for (const auto& [key, value] :
+            { std::pair { send, c.sendUsageData }, std::pair { tracking, c.usageTrackingEnabled } }) {
             defaults->removeObjectForKey(defaults->namespacedKeyName(key));
             if (value.isValid())
                 defaults->setObjectForKey(value, key);

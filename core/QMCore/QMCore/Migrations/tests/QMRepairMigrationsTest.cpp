@@ -41,7 +41,7 @@ QList<std::pair<QString, QString>> downloadRequestPairs(QMTestStore& store)
     QList<std::pair<QString, QString>> requests;
     inFreshContext(store, [&](platform::ManagedObjectContext& context) {
         for (QMEntryDownloadRequest* request :
-             QMMigrationFetch<QMEntryDownloadRequest>(context, QMEntryDownloadRequest::fetchRequest()).valueOr({}))
+            QMMigrationFetch<QMEntryDownloadRequest>(context, QMEntryDownloadRequest::fetchRequest()).valueOr({}))
             requests.append({ request->journalID(), request->entryID() });
     });
     std::sort(requests.begin(), requests.end());
@@ -56,8 +56,7 @@ TEST(QMTrimAndMergeTags, merges_tags_whose_trimmed_names_are_equal_into_the_one_
     fixture(store, [](platform::ManagedObjectContext& context) {
         QMJournal* j = namedJournal(context, "J");
         const QList<std::pair<QString, int>> tags = { { "Travel", 5 }, { "Travel ", 3 }, { "Travel\n", 0 },
-                                                      { "   ", 1 },    { "Home ", 0 },   { "Work", 0 },
-                                                      { "work", 0 } };
+            { "   ", 1 }, { "Home ", 0 }, { "Work", 0 }, { "work", 0 } };
         int n = 0;
         for (const auto& [name, entries] : tags) {
             QMTag* tag = QMTag::insertInManagedObjectContext(&context);
@@ -115,8 +114,12 @@ TEST(QMTrimAndMergeTags, of_equal_entry_counts_the_first_fetched_survives)
 TEST(QMRepairPhotoTypes, removes_every_image_prefix_from_photos_whose_type_starts_with_it)
 {
     const QList<std::pair<QString, QString>> cases = {
-        { "image/jpeg", "jpeg" }, { "image/image/png", "png" }, { "jpeg", "jpeg" }, { "Image/png", "Image/png" },
-        { "image/", "" },         { "gif/image/x", "gif/x" },
+        { "image/jpeg", "jpeg" },
+        { "image/image/png", "png" },
+        { "jpeg", "jpeg" },
+        { "Image/png", "Image/png" },
+        { "image/", "" },
+        { "gif/image/x", "gif/x" },
     };
     for (const auto& [type, repaired] : cases)
         EXPECT_EQ(QMRepairedPhotoType(type), repaired) << type.toStdString();
@@ -221,8 +224,8 @@ TEST(QMFixIsPromiseOnVideos, makes_a_notice_for_each_complete_moment_and_saves_e
         withJournal->setJournal(remoteJournal);
         QMRemoteEntry* withoutJournal = QMRemoteEntry::insertInManagedObjectContext(&context);
         withoutJournal->setUuid("RE2");
-        const QList<std::tuple<const char*, QMRemoteEntry*, bool>> moments = {
-            { "M1", withJournal, false }, { "M2", withoutJournal, false }, { "M3", withJournal, true } };
+        const QList<std::tuple<const char*, QMRemoteEntry*, bool>> moments
+            = { { "M1", withJournal, false }, { "M2", withoutJournal, false }, { "M3", withJournal, true } };
         for (const auto& [id, remoteEntry, promise] : moments) {
             QMRemoteMoment* moment = QMRemoteMoment::insertInManagedObjectContext(&context);
             moment->setMomentID(QString::fromLatin1(id));
@@ -233,7 +236,7 @@ TEST(QMFixIsPromiseOnVideos, makes_a_notice_for_each_complete_moment_and_saves_e
     EXPECT_FALSE(runBlock(store, QMMigrationFixIsPromiseOnVideos));
     inFreshContext(store, [](platform::ManagedObjectContext& context) {
         const auto notices = QMMigrationFetch<QMPersistentUnfulfillMediaRequest>(
-                                 context, QMPersistentUnfulfillMediaRequest::fetchRequest())
+            context, QMPersistentUnfulfillMediaRequest::fetchRequest())
                                  .valueOr({});
         ASSERT_EQ(notices.size(), 1);
         EXPECT_EQ(notices.first()->journalID(), QStringLiteral("RJ"));
@@ -277,7 +280,8 @@ TEST(QMRestrictJournals, marks_each_journal_holding_a_restricted_entry_once)
         }
         EXPECT_EQ(dates.size(), 1) << "every marked journal gets the same expiration date";
     });
-    EXPECT_TRUE(logs.messages().filter("Marked 2 journals as restricted.").size() == 1) << logs.messages().join("\n").toStdString();
+    EXPECT_TRUE(logs.messages().filter("Marked 2 journals as restricted.").size() == 1)
+        << logs.messages().join("\n").toStdString();
 }
 
 TEST(QMRestrictJournals, unknown_ids_log_that_all_is_well_and_a_missing_list_changes_nothing)
@@ -304,8 +308,12 @@ TEST(QMRestrictJournals, unknown_ids_log_that_all_is_well_and_a_missing_list_cha
 TEST(QMRemoveNullIslandLocations, deletes_locations_at_null_island_only)
 {
     const QList<std::tuple<double, double, bool>> cases = {
-        { 0.0, 0.0, true },        { 0.000005, 0.000005, true }, { 0.00001, -0.00001, true },
-        { 0.0, 3.0, false },       { 0.00002, 0.0, false },     { 48.8566, 2.3522, false },
+        { 0.0, 0.0, true },
+        { 0.000005, 0.000005, true },
+        { 0.00001, -0.00001, true },
+        { 0.0, 3.0, false },
+        { 0.00002, 0.0, false },
+        { 48.8566, 2.3522, false },
     };
     for (const auto& [lat, lon, atIsland] : cases)
         EXPECT_EQ(QMIsAtNullIsland(lat, lon), atIsland) << lat << "," << lon;
@@ -397,8 +405,8 @@ TEST(QMVisitMigrations, visits_get_identifiers_this_device_and_their_location_ba
 {
     QMTestStore store;
     fixture(store, [](platform::ManagedObjectContext& context) {
-        for (const auto& [lat, lon] :
-             QList<std::pair<double, double>> { { 0.0, 0.0 }, { 48.8566, 2.3522 }, { 35.6762, 139.6503 }, { 40.7128, -74.006 } }) {
+        for (const auto& [lat, lon] : QList<std::pair<double, double>> {
+                 { 0.0, 0.0 }, { 48.8566, 2.3522 }, { 35.6762, 139.6503 }, { 40.7128, -74.006 } }) {
             QMVisit* visit = QMVisit::insertInManagedObjectContext(&context);
             visit->setLatitudeValue(lat);
             visit->setLongitudeValue(lon);
@@ -408,7 +416,7 @@ TEST(QMVisitMigrations, visits_get_identifiers_this_device_and_their_location_ba
     const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
 
     for (const auto& block : { QMMigrationEnsureVisitsHaveUUIDs, QMMigrationAddDeviceToVisit,
-                               QMMigrationPushMissingVisitData, QMMigrationRepairVisitLocations })
+             QMMigrationPushMissingVisitData, QMMigrationRepairVisitLocations })
         EXPECT_FALSE(runBlock(store, block));
 
     EXPECT_EQ(countOf<QMDevice>(store), 1) << "this machine's device record is inserted and saved";
@@ -422,9 +430,8 @@ TEST(QMVisitMigrations, visits_get_identifiers_this_device_and_their_location_ba
                 continue;
             }
             // The zone the repaired place carries is the coordinate's own.
-            const QHash<double, QByteArray> zoneByLongitude = { { 2.3522, "Europe/Paris" },
-                                                                { 139.6503, "Asia/Tokyo" },
-                                                                { -74.006, "America/New_York" } };
+            const QHash<double, QByteArray> zoneByLongitude
+                = { { 2.3522, "Europe/Paris" }, { 139.6503, "Asia/Tokyo" }, { -74.006, "America/New_York" } };
             QMLocation* location = visit->location();
             ASSERT_NE(location, nullptr);
             EXPECT_DOUBLE_EQ(location->latitudeValue(), visit->latitudeValue());

@@ -59,9 +59,9 @@ bool waitForLogLine(const storeside::LogCapture& logs, const QString& text, qsiz
 class MigrationSaveCounter {
 public:
     MigrationSaveCounter()
-        : m_token(platform::NotificationCenter::defaultCenter().addObserver(
-              platform::ManagedObjectContextDidSaveNotification, nullptr, {},
-              [this](const platform::Notification&) { ++m_saves; }))
+        : m_token(
+            platform::NotificationCenter::defaultCenter().addObserver(platform::ManagedObjectContextDidSaveNotification,
+                nullptr, {}, [this](const platform::Notification&) { ++m_saves; }))
     {
     }
     int saves() const { return m_saves; }
@@ -146,7 +146,8 @@ TEST(QMPopulateFileSize, attachments_with_data_take_the_size_of_their_data_file)
     QMTestStore store;
     fixture(store, [&](platform::ManagedObjectContext& context) {
         for (const Case& c : cases) {
-            auto* attachment = dynamic_cast<QMAttachment*>(context.insertNewObjectForEntityForName(QString::fromLatin1(c.entity)));
+            auto* attachment
+                = dynamic_cast<QMAttachment*>(context.insertNewObjectForEntityForName(QString::fromLatin1(c.entity)));
             ASSERT_NE(attachment, nullptr) << c.label;
             attachment->setIdentifier(QString::fromLatin1(c.label));
             attachment->setMd5(c.md5);
@@ -162,7 +163,8 @@ TEST(QMPopulateFileSize, attachments_with_data_take_the_size_of_their_data_file)
     EXPECT_FALSE(runBlock(store, QMMigrationPopulateFileSize));
 
     inFreshContext(store, [&](platform::ManagedObjectContext& context) {
-        const QList<QMAttachment*> attachments = QMMigrationFetch<QMAttachment>(context, QMAttachment::fetchRequest()).valueOr({});
+        const QList<QMAttachment*> attachments
+            = QMMigrationFetch<QMAttachment>(context, QMAttachment::fetchRequest()).valueOr({});
         ASSERT_EQ(attachments.size(), cases.size());
         for (QMAttachment* attachment : attachments) {
             for (const Case& c : cases) {
@@ -223,7 +225,8 @@ TEST(QMShrinkOversizedThumbnails, thumbnails_the_server_does_not_know_are_replac
         { "wide-known-to-server", { 641, 400 }, Moment { QStringLiteral("digest") }, false },
         { "moment-without-digest", { 800, 600 }, Moment {}, true },
         { "moment-of-another-entry", { 800, 600 }, Moment { QStringLiteral("digest"), QStringLiteral("OTHER") }, true },
-        { "moment-of-another-kind", { 800, 600 }, Moment { QStringLiteral("digest"), QStringLiteral("E"), QStringLiteral("video") }, true },
+        { "moment-of-another-kind", { 800, 600 },
+            Moment { QStringLiteral("digest"), QStringLiteral("E"), QStringLiteral("video") }, true },
         { "within-limit", { 640, 640 }, std::nullopt, false },
     };
     QMTestStore store;
@@ -361,8 +364,13 @@ TEST(QMAudioDurationMigration, audios_with_data_and_no_duration_take_the_duratio
             EXPECT_EQ(audio->duration(), c.expected) << c.identifier;
         }
     });
-    EXPECT_EQ(messages.filter(QRegularExpression(QStringLiteral("^Running migration for audio [0-3] of 4 with ID: "))).size(), 4)
+    EXPECT_EQ(
+        messages.filter(QRegularExpression(QStringLiteral("^Running migration for audio [0-3] of 4 with ID: "))).size(),
+        4)
         << messages.join('\n').toStdString();
-    EXPECT_EQ(messages.filter(QRegularExpression(QStringLiteral("^Setting audio duration 2\\.5 for audio with ID: "))).size(), 1);
-    EXPECT_EQ(messages.filter(QRegularExpression(QStringLiteral("^Setting audio duration 0 for audio with ID: "))).size(), 2);
+    EXPECT_EQ(
+        messages.filter(QRegularExpression(QStringLiteral("^Setting audio duration 2\\.5 for audio with ID: "))).size(),
+        1);
+    EXPECT_EQ(
+        messages.filter(QRegularExpression(QStringLiteral("^Setting audio duration 0 for audio with ID: "))).size(), 2);
 }

@@ -21,8 +21,7 @@ using VersionedRunLog = testsupport::CallRecorder<QString>;
 QMVersionBasedDataModelMigrationPtr versioned(
     const char* version, const QString& name, VersionedRunLog& log, std::optional<QMError> error = std::nullopt)
 {
-    return QMVersionBasedDataModelMigration::create(
-        QString::fromLatin1(version), name,
+    return QMVersionBasedDataModelMigration::create(QString::fromLatin1(version), name,
         [name, &log, error](QMManagedObjectContext&, QMDataModelMigration::Completion completion) {
             log.record(name);
             completion(error);
@@ -33,9 +32,9 @@ QMVersionBasedDataModelMigrationPtr versioned(
 // equal versions.
 QMVersionBasedDataModelMigrationList sampleList(VersionedRunLog& log)
 {
-    return { versioned("61", "a61", log),  versioned("62", "b62", log), versioned("102", "c102", log),
-             versioned("75", "d75", log),  versioned("91", "e91", log), versioned("90", "f90", log),
-             versioned("91", "g91", log),  versioned("102", "h102", log) };
+    return { versioned("61", "a61", log), versioned("62", "b62", log), versioned("102", "c102", log),
+        versioned("75", "d75", log), versioned("91", "e91", log), versioned("90", "f90", log),
+        versioned("91", "g91", log), versioned("102", "h102", log) };
 }
 
 struct Outcome {
@@ -45,9 +44,10 @@ struct Outcome {
 };
 
 Outcome schedule(QMTestStore& store, const QMVersionBasedDataModelMigrationList& list,
-                 const std::optional<QString>& previous, const QString& current)
+    const std::optional<QString>& previous, const QString& current)
 {
-    auto context = QMDataModelMigrationOperation::makeMigrationContext(&store.coordinator(), QMMigrationTransactionAuthor);
+    auto context
+        = QMDataModelMigrationOperation::makeMigrationContext(&store.coordinator(), QMMigrationTransactionAuthor);
     auto outcome = std::make_shared<Outcome>();
     auto done = std::make_shared<Signal>();
     QMDataModelMigrationManager::scheduleVersionBasedMigrations(
@@ -88,7 +88,8 @@ TEST(QMVersionBasedMigrations, selects_the_versions_after_the_previous_build_up_
         { "60", "abc", {}, true },
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(QStringLiteral("previous %1, current %2").arg(c.previous.value_or("(none)"), c.current).toStdString());
+        SCOPED_TRACE(
+            QStringLiteral("previous %1, current %2").arg(c.previous.value_or("(none)"), c.current).toStdString());
         QMTestStore store;
         VersionedRunLog log;
         const Outcome outcome = schedule(store, sampleList(log), c.previous, c.current);
@@ -106,9 +107,9 @@ TEST(QMVersionBasedMigrations, whole_numbers_are_compared_not_digits)
 {
     QMTestStore store;
     VersionedRunLog log;
-    const Outcome outcome = schedule(store, { versioned("1110", "late", log), versioned("225", "early", log),
-                                              versioned("1101", "middle", log) },
-                                     QStringLiteral("224"), QStringLiteral("1110"));
+    const Outcome outcome = schedule(store,
+        { versioned("1110", "late", log), versioned("225", "early", log), versioned("1101", "middle", log) },
+        QStringLiteral("224"), QStringLiteral("1110"));
     EXPECT_FALSE(outcome.error);
     EXPECT_EQ(log.calls(), (QStringList { "early", "middle", "late" }));
 }
@@ -119,9 +120,8 @@ TEST(QMVersionBasedMigrations, a_context_without_coordinator_completes_at_once_w
     QMManagedObjectContext context(platform::ManagedObjectContextConcurrencyType::PrivateQueue);
     std::optional<QMError> reported;
     bool called = false;
-    QMDataModelMigrationManager::scheduleVersionBasedMigrations(
-        { versioned("5", "never", log) }, QStringLiteral("1"), QStringLiteral("9"), context,
-        [&](const std::optional<QMError>& error) {
+    QMDataModelMigrationManager::scheduleVersionBasedMigrations({ versioned("5", "never", log) }, QStringLiteral("1"),
+        QStringLiteral("9"), context, [&](const std::optional<QMError>& error) {
             called = true;
             reported = error;
         });
@@ -137,14 +137,13 @@ TEST(QMVersionBasedMigrations, each_run_leaves_a_record_and_a_failure_is_reporte
     VersionedRunLog log;
     const QMError failure = QMError::withDescription(QStringLiteral("MigrationTest"), 3, QStringLiteral("broken"));
     const Outcome outcome = schedule(store,
-                                     { versioned("2", "ok", log), versioned("3", "broken", log, failure),
-                                       versioned("4", "after", log) },
-                                     QStringLiteral("1"), QStringLiteral("4"));
+        { versioned("2", "ok", log), versioned("3", "broken", log, failure), versioned("4", "after", log) },
+        QStringLiteral("1"), QStringLiteral("4"));
 
     EXPECT_EQ(log.calls(), (QStringList { "ok", "broken", "after" })) << "a failure does not stop the list";
     ASSERT_TRUE(outcome.error.has_value());
-    EXPECT_TRUE(outcome.error->is(QMDataModelMigrationManagerMigrationErrorDomain,
-                                  int(QMDataModelMigrationManagerMigrationError::failed)));
+    EXPECT_TRUE(outcome.error->is(
+        QMDataModelMigrationManagerMigrationErrorDomain, int(QMDataModelMigrationManagerMigrationError::failed)));
     EXPECT_EQ(QMDataModelMigrationFailures(*outcome.error), QList<QMError> { failure });
     inFreshContext(store, [](platform::ManagedObjectContext& context) {
         EXPECT_NE(QMMigrationRecord::existingRecord(QStringLiteral("ok"), context), nullptr);
@@ -158,8 +157,7 @@ TEST(QMVersionBasedMigrations, an_enclosing_named_migration_with_a_failed_member
     QMTestStore store;
     VersionedRunLog log;
     auto failuresLeft = std::make_shared<std::atomic_int>(1);
-    auto flaky = QMVersionBasedDataModelMigration::create(
-        QStringLiteral("50"), QStringLiteral("flaky"),
+    auto flaky = QMVersionBasedDataModelMigration::create(QStringLiteral("50"), QStringLiteral("flaky"),
         [&log, failuresLeft](QMManagedObjectContext&, QMDataModelMigration::Completion completion) {
             log.record(QStringLiteral("flaky"));
             if (failuresLeft->fetch_sub(1) > 0)
@@ -167,10 +165,10 @@ TEST(QMVersionBasedMigrations, an_enclosing_named_migration_with_a_failed_member
             else
                 completion(std::nullopt);
         });
-    auto enclosing = std::make_shared<QMDataModelMigration>(
-        QStringLiteral("enclosing"), [flaky](QMManagedObjectContext& context, QMDataModelMigration::Completion completion) {
-            QMDataModelMigrationManager::scheduleVersionBasedMigrations({ flaky }, QStringLiteral("10"),
-                                                                        QStringLiteral("60"), context, completion);
+    auto enclosing = std::make_shared<QMDataModelMigration>(QStringLiteral("enclosing"),
+        [flaky](QMManagedObjectContext& context, QMDataModelMigration::Completion completion) {
+            QMDataModelMigrationManager::scheduleVersionBasedMigrations(
+                { flaky }, QStringLiteral("10"), QStringLiteral("60"), context, completion);
         });
     auto manager = QMDataModelMigrationManager::createForTesting({ enclosing });
     manager->setTestingProcessCheck([] { return false; });
@@ -191,9 +189,17 @@ TEST(QMVersionBasedMigrations, an_enclosing_named_migration_with_a_failed_member
 TEST(QMBuildNumber, parses_whole_decimal_numbers_only)
 {
     const QList<std::pair<QString, std::optional<qint64>>> cases = {
-        { "61", 61 },        { "+7", 7 },          { "-12", -12 },        { "0", 0 },
-        { "", std::nullopt }, { "-", std::nullopt }, { "1.0", std::nullopt }, { "12a", std::nullopt },
-        { " 1", std::nullopt }, { "1 ", std::nullopt }, { "99999999999999999999", std::nullopt },
+        { "61", 61 },
+        { "+7", 7 },
+        { "-12", -12 },
+        { "0", 0 },
+        { "", std::nullopt },
+        { "-", std::nullopt },
+        { "1.0", std::nullopt },
+        { "12a", std::nullopt },
+        { " 1", std::nullopt },
+        { "1 ", std::nullopt },
+        { "99999999999999999999", std::nullopt },
     };
     for (const auto& [text, expected] : cases)
         EXPECT_EQ(QMParseBuildNumber(text), expected) << text.toStdString();
@@ -272,7 +278,8 @@ TEST(QMCoreMigrationLists, the_shared_manager_starts_with_the_17_named_migration
 TEST(QMCoreMigrationLists, the_core_list_starts_after_the_recorded_build_else_runs_nothing)
 {
     const QString current = QMCoreCurrentBuild();
-    ASSERT_TRUE(QMParseBuildNumber(current).has_value()) << "the core bundle's CFBundleVersion: " << current.toStdString();
+    ASSERT_TRUE(QMParseBuildNumber(current).has_value())
+        << "the core bundle's CFBundleVersion: " << current.toStdString();
     QMPrefs* installedBefore = QMPrefs::sharedPrefs();
     if (!installedBefore) {
         QMResult<std::shared_ptr<QMPrefs>> prefs = QMPrefs::createForTesting();

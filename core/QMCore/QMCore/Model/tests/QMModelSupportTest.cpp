@@ -47,7 +47,7 @@ protected:
         ASSERT_TRUE(dir.mkdir(QStringLiteral("log-dir.txt")));
         ASSERT_EQ(::symlink(QFile::encodeName(dir.filePath(QStringLiteral("media"))).constData(),
                       QFile::encodeName(dir.filePath(QStringLiteral("link-to-media"))).constData()),
-                  0);
+            0);
     }
 
     QUrl url() const { return QUrl::fromLocalFile(m_dir); }
@@ -85,7 +85,7 @@ TEST_F(QMDirectoryListingTest, prefix_and_suffix_filters_compare_whole_names_cas
 
 TEST_F(QMDirectoryListingTest, empty_pattern_keeps_every_entry_hidden_ones_included)
 {
-    const QSet<QString> all{ "log-1.txt", "log-2.txt", "other.txt", "Log-3.txt", ".log-hidden", "a.json",
+    const QSet<QString> all { "log-1.txt", "log-2.txt", "other.txt", "Log-3.txt", ".log-hidden", "a.json",
         "archive.tar.gz", "README", ".profile", "media", "log-dir.txt", "link-to-media" };
     const auto byPrefix = contentsOfDirectoryAtURLWithFilenamePrefix(url(), QString());
     const auto bySuffix = contentsOfDirectoryAtURLWithFilenameSuffix(url(), QString());
@@ -99,13 +99,15 @@ TEST_F(QMDirectoryListingTest, file_names_skip_directories_and_strip_one_extensi
 {
     const QMResult<QStringList> files = filenamesInDirectoryAtURL(url());
     ASSERT_TRUE(files.ok());
-    EXPECT_EQ(toSet(*files), (QSet<QString>{ "log-1.txt", "log-2.txt", "other.txt", "Log-3.txt", ".log-hidden",
-                                 "a.json", "archive.tar.gz", "README", ".profile" }));
+    EXPECT_EQ(toSet(*files),
+        (QSet<QString> { "log-1.txt", "log-2.txt", "other.txt", "Log-3.txt", ".log-hidden", "a.json", "archive.tar.gz",
+            "README", ".profile" }));
     const QMResult<QStringList> stems = filenamesWithoutExtensions(url());
     ASSERT_TRUE(stems.ok());
     ASSERT_EQ(stems->size(), files->size());
-    EXPECT_EQ(toSet(*stems), (QSet<QString>{ "log-1", "log-2", "other", "Log-3", ".log-hidden", "a", "archive.tar",
-                                 "README", ".profile" }));
+    EXPECT_EQ(toSet(*stems),
+        (QSet<QString> {
+            "log-1", "log-2", "other", "Log-3", ".log-hidden", "a", "archive.tar", "README", ".profile" }));
     // Same order as the file names.
     EXPECT_EQ(stems->indexOf(QStringLiteral("a")), files->indexOf(QStringLiteral("a.json")));
 }
@@ -150,8 +152,8 @@ TEST_F(QMDirectoryListingTest, unlistable_directories_give_the_listing_error)
 TEST(QMModelSettings, tombstones_follow_the_sync_opt_out_on_every_call)
 {
     if (!QMPrefs::sharedPrefs()) {
-        auto prefs = QMPrefs::createWithSuiteName<QMPrefs>(QStringLiteral("com.quillmark.tests.modelsettings"),
-                                                          QStringLiteral("QM"));
+        auto prefs = QMPrefs::createWithSuiteName<QMPrefs>(
+            QStringLiteral("com.quillmark.tests.modelsettings"), QStringLiteral("QM"));
         ASSERT_TRUE(prefs.ok());
         QMPrefs::setSharedPrefs(*prefs);
     }

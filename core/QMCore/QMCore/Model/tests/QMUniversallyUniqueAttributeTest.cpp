@@ -20,7 +20,11 @@ const QUuid kSecondUUID = QUuid::fromString(QStringLiteral("{0a1b2c3d-4e5f-4a6b-
 // itself would never write.
 class RawObject : public platform::Codable {
 public:
-    RawObject(QString name, std::function<void(KeyedArchiver&)> body) : m_name(std::move(name)), m_body(std::move(body)) {}
+    RawObject(QString name, std::function<void(KeyedArchiver&)> body)
+        : m_name(std::move(name))
+        , m_body(std::move(body))
+    {
+    }
     QString className() const override { return m_name; }
     void encode(KeyedArchiver& archiver) const override { m_body(archiver); }
 
@@ -34,7 +38,10 @@ private:
 class Runs : public platform::Codable {
 public:
     Runs() = default;
-    explicit Runs(KeyedUnarchiver& u) : values(u.decodeObjectsOfClass<QMUniversallyUniqueAttribute>(QStringLiteral("runs"))) {}
+    explicit Runs(KeyedUnarchiver& u)
+        : values(u.decodeObjectsOfClass<QMUniversallyUniqueAttribute>(QStringLiteral("runs")))
+    {
+    }
     QString className() const override { return QStringLiteral("TestRuns"); }
     void encode(KeyedArchiver& a) const override { a.encodeObjects(QStringLiteral("runs"), values); }
     QList<std::shared_ptr<QMUniversallyUniqueAttribute>> values;
@@ -78,8 +85,8 @@ TEST(QMUniversallyUniqueAttribute, as_attribute_values_runs_split_on_class_or_id
     const auto unit = QMTextAtomicUnit::createWithIdentifier(kFirstUUID);
     const std::shared_ptr<const platform::TextAttributeObject> sameUnit
         = QMTextAtomicUnit::createWithIdentifier(kFirstUUID);
-    const std::shared_ptr<const platform::TextAttributeObject> sameIDOtherClass =
-        QMTextProtectedContent::createWithIdentifier(kFirstUUID);
+    const std::shared_ptr<const platform::TextAttributeObject> sameIDOtherClass
+        = QMTextProtectedContent::createWithIdentifier(kFirstUUID);
     EXPECT_TRUE(unit->isEqual(*sameUnit));
     EXPECT_FALSE(unit->isEqual(*sameIDOtherClass));
 
@@ -88,9 +95,9 @@ TEST(QMUniversallyUniqueAttribute, as_attribute_values_runs_split_on_class_or_id
         size_t runs;
     };
     const Case cases[] = {
-        { QMTextAtomicUnit::createWithIdentifier(kFirstUUID), 1 },        // equal value: one run
-        { QMTextAtomicUnit::createWithIdentifier(kSecondUUID), 2 },       // other identifier
-        { QMTextProtectedContent::createWithIdentifier(kFirstUUID), 2 },  // other class
+        { QMTextAtomicUnit::createWithIdentifier(kFirstUUID), 1 }, // equal value: one run
+        { QMTextAtomicUnit::createWithIdentifier(kSecondUUID), 2 }, // other identifier
+        { QMTextProtectedContent::createWithIdentifier(kFirstUUID), 2 }, // other class
         { QMUniversallyUniqueAttribute::createWithIdentifier(kFirstUUID), 2 },
     };
     for (const Case& c : cases) {
@@ -120,7 +127,8 @@ TEST(QMUniversallyUniqueAttribute, description_names_class_address_and_upper_cas
     const QString description = unit->description();
     const QString address = QString::asprintf("%p", static_cast<const void*>(unit.get()));
     EXPECT_EQ(description,
-              QStringLiteral("<QMTextAtomicUnit: ") + address + QStringLiteral("  identifier=6F1C2B7E-3A4D-4E5F-8A9B-0C1D2E3F4A5B"));
+        QStringLiteral("<QMTextAtomicUnit: ") + address
+            + QStringLiteral("  identifier=6F1C2B7E-3A4D-4E5F-8A9B-0C1D2E3F4A5B"));
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^<QMTextAtomicUnit: 0x[0-9a-f]+  identifier=[0-9A-F-]{36}$"))
                     .match(description)
                     .hasMatch())
@@ -169,13 +177,13 @@ TEST(QMUniversallyUniqueAttribute, archives_without_a_uuid_object_fail_to_decode
 {
     allowed();
     const auto uuidBytes = [](QByteArray bytes) {
-        return std::make_shared<RawObject>(QStringLiteral("NSUUID"),
-                                           [bytes](KeyedArchiver& a) { a.encode(QStringLiteral("bytes"), bytes); });
+        return std::make_shared<RawObject>(
+            QStringLiteral("NSUUID"), [bytes](KeyedArchiver& a) { a.encode(QStringLiteral("bytes"), bytes); });
     };
-    const std::shared_ptr<RawObject> wrongClass =
-        std::make_shared<RawObject>(QStringLiteral("QMTextAtomicUnit"), [](KeyedArchiver& a) {
-            a.encodeObject(QStringLiteral("_identifier"), QMTextAtomicUnit::createWithIdentifier(kFirstUUID));
-        });
+    const std::shared_ptr<RawObject> wrongClass
+        = std::make_shared<RawObject>(QStringLiteral("QMTextAtomicUnit"), [](KeyedArchiver& a) {
+              a.encodeObject(QStringLiteral("_identifier"), QMTextAtomicUnit::createWithIdentifier(kFirstUUID));
+          });
     const std::shared_ptr<RawObject> shortBytes = uuidBytes(QByteArray(15, 'x'));
     const struct {
         const char* name;
@@ -184,8 +192,10 @@ TEST(QMUniversallyUniqueAttribute, archives_without_a_uuid_object_fail_to_decode
         { "no identifier", [](KeyedArchiver&) {} },
         { "a string", [](KeyedArchiver& a) { a.encode(QStringLiteral("_identifier"), kFirstUUID.toString()); } },
         { "raw bytes", [](KeyedArchiver& a) { a.encode(QStringLiteral("_identifier"), kFirstUUID.toRfc4122()); } },
-        { "another allowed class", [wrongClass](KeyedArchiver& a) { a.encodeObject(QStringLiteral("_identifier"), wrongClass); } },
-        { "a short uuid", [shortBytes](KeyedArchiver& a) { a.encodeObject(QStringLiteral("_identifier"), shortBytes); } },
+        { "another allowed class",
+            [wrongClass](KeyedArchiver& a) { a.encodeObject(QStringLiteral("_identifier"), wrongClass); } },
+        { "a short uuid",
+            [shortBytes](KeyedArchiver& a) { a.encodeObject(QStringLiteral("_identifier"), shortBytes); } },
     };
     for (const auto& c : cases) {
         const RawObject root(QStringLiteral("QMTextAtomicUnit"), c.body);
@@ -200,7 +210,7 @@ TEST(QMUniversallyUniqueAttribute, archives_without_a_uuid_object_fail_to_decode
     // The same archive shape with a proper UUID object decodes.
     const std::shared_ptr<RawObject> good = uuidBytes(kSecondUUID.toRfc4122());
     const RawObject root(QStringLiteral("QMTextAtomicUnit"),
-                         [good](KeyedArchiver& a) { a.encodeObject(QStringLiteral("_identifier"), good); });
+        [good](KeyedArchiver& a) { a.encodeObject(QStringLiteral("_identifier"), good); });
     const auto decoded = KeyedArchive::decodeObjectOfClass<QMTextAtomicUnit>(*KeyedArchive::encode(root), allowed());
     ASSERT_TRUE(decoded.ok());
     EXPECT_EQ((*decoded)->identifier(), kSecondUUID);
@@ -213,9 +223,11 @@ TEST(QMUniversallyUniqueAttribute, decoding_refuses_classes_outside_the_allow_li
     ASSERT_TRUE(data.ok());
     QSet<QString> withoutUUID = allowed();
     withoutUUID.remove(QStringLiteral("NSUUID"));
-    for (const QSet<QString>& classes : { withoutUUID, QSet<QString> { QStringLiteral("NSUUID"), QStringLiteral("QMTextProtectedContent") } }) {
+    for (const QSet<QString>& classes :
+        { withoutUUID, QSet<QString> { QStringLiteral("NSUUID"), QStringLiteral("QMTextProtectedContent") } }) {
         const auto refused = KeyedArchive::decode(*data, classes);
         ASSERT_FALSE(refused.ok());
-        EXPECT_TRUE(refused.error().is(QMCocoaErrorDomain, QMCoderReadCorruptError)) << refused.error().description().toStdString();
+        EXPECT_TRUE(refused.error().is(QMCocoaErrorDomain, QMCoderReadCorruptError))
+            << refused.error().description().toStdString();
     }
 }

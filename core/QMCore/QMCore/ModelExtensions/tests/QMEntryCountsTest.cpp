@@ -13,7 +13,7 @@ class QMEntryCountsTest : public ::testing::Test {
 protected:
     QMTestStore store;
     platform::ManagedObjectContext& context() { return store.mainContext(); }
-    const QTimeZone utc{ 0 };
+    const QTimeZone utc { 0 };
 
     QMEntry* entryAt(QMJournal* journal, const QDateTime& date)
     {
@@ -26,7 +26,7 @@ protected:
     {
         const auto result = context().executeFetchRequest(request);
         EXPECT_TRUE(result.ok());
-        return result.ok() ? result->dictionaries : QList<QVariantMap>{};
+        return result.ok() ? result->dictionaries : QList<QVariantMap> {};
     }
 };
 
@@ -84,7 +84,7 @@ TEST_F(QMEntryCountsTest, streak_request_counts_whole_days_including_their_last_
         std::optional<QString> user;
         QList<QList<qint64>> expected; // day, month, year, count
     };
-    const QList<Case> cases{
+    const QList<Case> cases {
         { 1, nullptr, std::nullopt, { { 10, 3, 2024, 4 } } },
         { 1, nullptr, QStringLiteral("me"), { { 10, 3, 2024, 3 } } },
         { 1, counted, QStringLiteral("me"), { { 10, 3, 2024, 2 } } },
@@ -95,7 +95,7 @@ TEST_F(QMEntryCountsTest, streak_request_counts_whole_days_including_their_last_
         QList<QList<qint64>> actual;
         for (const QVariantMap& row : found)
             actual.append({ row.value("gregorianDay").toLongLong(), row.value("gregorianMonth").toLongLong(),
-                            row.value("gregorianYear").toLongLong(), row.value("entryCount").toLongLong() });
+                row.value("gregorianYear").toLongLong(), row.value("entryCount").toLongLong() });
         EXPECT_EQ(actual, c.expected) << "days " << c.days;
     }
 }

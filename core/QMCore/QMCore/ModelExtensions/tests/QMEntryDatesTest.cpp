@@ -43,22 +43,22 @@ struct DerivedCase {
 
 TEST_F(QMEntryDatesTest, derived_fields_read_the_local_wall_clock)
 {
-    const QList<DerivedCase> cases{
-        {"late evening west of GMT", utcAt(2024, 4, 1, 4, 30), QTimeZone(-5 * 3600), 31, 3, 2024, "2024-03-31 23:30",
-         "1:2024:03"},
-        {"same moment east of GMT", utcAt(2024, 4, 1, 4, 30), QTimeZone(9 * 3600), 1, 4, 2024, "2024-04-01 13:30",
-         "1:2024:04"},
-        {"before the spring-forward gap", utcAt(2024, 3, 10, 6, 30), QTimeZone("America/New_York"), 10, 3, 2024,
-         "2024-03-10 01:30", "1:2024:03"},
-        {"after the spring-forward gap", utcAt(2024, 3, 10, 7, 30), QTimeZone("America/New_York"), 10, 3, 2024,
-         "2024-03-10 03:30", "1:2024:03"},
-        {"new year across the date line", utcAt(2023, 12, 31, 11, 0), QTimeZone("Pacific/Kiritimati"), 1, 1, 2024,
-         "2024-01-01 01:00", "1:2024:01"},
-        {"first year of the era", utcAt(1, 1, 1, 12, 0), QTimeZone::utc(), 1, 1, 1, "0001-01-01 12:00", "1:0001:01"},
-        {"1 BC", QDateTime(QDate(-1, 6, 15), QTime(12, 0), Qt::UTC), QTimeZone::utc(), 15, 6, 0, nullptr,
-         "0:0001:06"},
-        {"2 BC", QDateTime(QDate(-2, 6, 15), QTime(12, 0), Qt::UTC), QTimeZone::utc(), 15, 6, -1, nullptr,
-         "0:0002:06"},
+    const QList<DerivedCase> cases {
+        { "late evening west of GMT", utcAt(2024, 4, 1, 4, 30), QTimeZone(-5 * 3600), 31, 3, 2024, "2024-03-31 23:30",
+            "1:2024:03" },
+        { "same moment east of GMT", utcAt(2024, 4, 1, 4, 30), QTimeZone(9 * 3600), 1, 4, 2024, "2024-04-01 13:30",
+            "1:2024:04" },
+        { "before the spring-forward gap", utcAt(2024, 3, 10, 6, 30), QTimeZone("America/New_York"), 10, 3, 2024,
+            "2024-03-10 01:30", "1:2024:03" },
+        { "after the spring-forward gap", utcAt(2024, 3, 10, 7, 30), QTimeZone("America/New_York"), 10, 3, 2024,
+            "2024-03-10 03:30", "1:2024:03" },
+        { "new year across the date line", utcAt(2023, 12, 31, 11, 0), QTimeZone("Pacific/Kiritimati"), 1, 1, 2024,
+            "2024-01-01 01:00", "1:2024:01" },
+        { "first year of the era", utcAt(1, 1, 1, 12, 0), QTimeZone::utc(), 1, 1, 1, "0001-01-01 12:00", "1:0001:01" },
+        { "1 BC", QDateTime(QDate(-1, 6, 15), QTime(12, 0), Qt::UTC), QTimeZone::utc(), 15, 6, 0, nullptr,
+            "0:0001:06" },
+        { "2 BC", QDateTime(QDate(-2, 6, 15), QTime(12, 0), Qt::UTC), QTimeZone::utc(), 15, 6, -1, nullptr,
+            "0:0002:06" },
     };
     for (const DerivedCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -86,11 +86,12 @@ TEST_F(QMEntryDatesTest, pinning_and_zone_changes_recompute_the_derived_fields)
     EXPECT_EQ(entry->gregorianSectionKey(), QStringLiteral("pinnedSectionKey"));
     EXPECT_EQ(entry->nonGregorianSectionName(), std::optional<QString>(QStringLiteral("pinnedSectionKey")));
     // Lists section by key path, so the computed name answers by key too.
-    EXPECT_EQ(entry->valueForKey(QStringLiteral("nonGregorianSectionName")), QVariant(QStringLiteral("pinnedSectionKey")));
+    EXPECT_EQ(
+        entry->valueForKey(QStringLiteral("nonGregorianSectionName")), QVariant(QStringLiteral("pinnedSectionKey")));
     entry->setIsPinnedValue(false);
     EXPECT_EQ(entry->valueForKey(QStringLiteral("nonGregorianSectionName")), QVariant(QStringLiteral("1:2024:03")));
     EXPECT_EQ(entry->gregorianSectionKey(), QStringLiteral("1:2024:03"));
-    EXPECT_EQ(entry->indexPathWithEraYearMonthOfCreationDate(), std::optional<QList<qint64>>({1, 2024, 3}));
+    EXPECT_EQ(entry->indexPathWithEraYearMonthOfCreationDate(), std::optional<QList<qint64>>({ 1, 2024, 3 }));
 
     EXPECT_EQ(entry->dayOfMonthOfCreationDate(), std::optional<qint64>(31));
     entry->setTimeZone(QTimeZone(9 * 3600));
@@ -145,7 +146,7 @@ TEST_F(QMEntryDatesTest, a_place_with_its_own_zone_can_keep_the_wall_clock)
 {
     const QTimeZone newYork("America/New_York");
     const QDateTime tenAM(QDate(2024, 1, 15), QTime(10, 0), newYork);
-    for (bool keepWallClock : {true, false}) {
+    for (bool keepWallClock : { true, false }) {
         SCOPED_TRACE(keepWallClock ? "keeping the wall clock" : "keeping the moment");
         QMEntry* entry = newEntry();
         entry->setCreationDate(tenAM, newYork);
@@ -164,7 +165,7 @@ TEST_F(QMEntryDatesTest, a_place_with_its_own_zone_can_keep_the_wall_clock)
             EXPECT_EQ(entry->creationDate(), tenAM);
         }
         EXPECT_EQ(gmtReading(entry->normalizedGMTDate()),
-                  keepWallClock ? QStringLiteral("2024-01-15 10:00") : QStringLiteral("2024-01-16 00:00"));
+            keepWallClock ? QStringLiteral("2024-01-15 10:00") : QStringLiteral("2024-01-16 00:00"));
     }
 }
 
@@ -228,20 +229,20 @@ TEST_F(QMEntryDatesTest, string_paths_parse_only_three_parts)
         QString text;
         std::optional<QList<qint64>> path;
     };
-    const QList<Case> cases{
-        {QStringLiteral("1:2024:03"), QList<qint64>{1, 2024, 3}},
-        {QStringLiteral("0:0001:12"), QList<qint64>{0, 1, 12}},
-        {QStringLiteral("1:2024"), std::nullopt},
-        {QStringLiteral("1:2024:03:01"), std::nullopt},
-        {QStringLiteral("pinnedSectionKey"), std::nullopt},
-        {QString(), std::nullopt},
+    const QList<Case> cases {
+        { QStringLiteral("1:2024:03"), QList<qint64> { 1, 2024, 3 } },
+        { QStringLiteral("0:0001:12"), QList<qint64> { 0, 1, 12 } },
+        { QStringLiteral("1:2024"), std::nullopt },
+        { QStringLiteral("1:2024:03:01"), std::nullopt },
+        { QStringLiteral("pinnedSectionKey"), std::nullopt },
+        { QString(), std::nullopt },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(qPrintable(c.text));
         EXPECT_EQ(QMEntry::indexPathWithEraYearMonthStringPath(c.text), c.path);
     }
-    EXPECT_EQ(QMEntry::stringPathWithEraYearMonthIndexPath(QList<qint64>{1, 987, 7}),
-              std::optional<QString>(QStringLiteral("1:0987:07")));
+    EXPECT_EQ(QMEntry::stringPathWithEraYearMonthIndexPath(QList<qint64> { 1, 987, 7 }),
+        std::optional<QString>(QStringLiteral("1:0987:07")));
     EXPECT_EQ(QMEntry::stringPathWithEraYearMonthIndexPath(std::nullopt), std::nullopt);
     EXPECT_EQ(
         QMEntry::gregorianSectionKeyForNormalizedGMTDate(utcAt(2024, 3, 31, 23, 30)), QStringLiteral("1:2024:03"));
@@ -253,9 +254,9 @@ TEST_F(QMEntryDatesTest, index_path_in_a_zone_reads_the_wall_clock_there)
     // 02:00 GMT on the first of March is still February west of GMT.
     const QDateTime instant = utcAt(2024, 3, 1, 2, 0);
     EXPECT_EQ(QMEntry::indexPathWithEraYearMonthOfDate(instant, QTimeZone(-5 * 3600), calendar),
-              std::optional<QList<qint64>>({1, 2024, 2}));
+        std::optional<QList<qint64>>({ 1, 2024, 2 }));
     EXPECT_EQ(QMEntry::indexPathWithEraYearMonthOfDate(instant, QTimeZone(3 * 3600), calendar),
-              std::optional<QList<qint64>>({1, 2024, 3}));
+        std::optional<QList<qint64>>({ 1, 2024, 3 }));
     EXPECT_EQ(QMEntry::indexPathWithEraYearMonthOfDate(QDateTime(), calendar), std::nullopt);
 }
 

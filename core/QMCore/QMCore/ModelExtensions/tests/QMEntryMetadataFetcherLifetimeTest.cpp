@@ -49,12 +49,12 @@ class HeldWorkWithStartSignal {
 public:
     HeldWorkWithStartSignal()
     {
-        QMEntryMetadataFetcher::setOperationWork([this](const QMEntryMetadataFetcher::Request&,
-                                                        const std::function<bool()>&) {
-            started.set();
-            std::unique_lock lock(m_lock);
-            m_changed.wait(lock, [&] { return m_released; });
-        });
+        QMEntryMetadataFetcher::setOperationWork(
+            [this](const QMEntryMetadataFetcher::Request&, const std::function<bool()>&) {
+                started.set();
+                std::unique_lock lock(m_lock);
+                m_changed.wait(lock, [&] { return m_released; });
+            });
     }
     ~HeldWorkWithStartSignal()
     {
@@ -157,14 +157,14 @@ TEST_P(QMEntryMetadataFetcherLifetimeTest, weather_completion_reports_what_becam
         StartSignal completion;
         std::mutex reportedLock;
         std::optional<QMError> reported;
-        fetcher->fetchWeatherFromCoordinate(QMLocationCoordinate2D{ 48.85, 2.35 }, QDateTime::currentDateTimeUtc(),
-                                            client, [&](const std::optional<QMError>& error) {
-                                                {
-                                                    std::lock_guard guard(reportedLock);
-                                                    reported = error;
-                                                }
-                                                completion.set();
-                                            });
+        fetcher->fetchWeatherFromCoordinate(QMLocationCoordinate2D { 48.85, 2.35 }, QDateTime::currentDateTimeUtc(),
+            client, [&](const std::optional<QMError>& error) {
+                {
+                    std::lock_guard guard(reportedLock);
+                    reported = error;
+                }
+                completion.set();
+            });
         ASSERT_TRUE(client->asked.waitFor());
 
         settleContext();
@@ -197,9 +197,9 @@ TEST_P(QMEntryMetadataFetcherLifetimeTest, weather_completion_reports_what_becam
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(ContextFate, QMEntryMetadataFetcherLifetimeTest, ::testing::Bool(),
-                         [](const ::testing::TestParamInfo<bool>& info) {
-                             return std::string(info.param ? "context_destroyed" : "context_alive");
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    ContextFate, QMEntryMetadataFetcherLifetimeTest, ::testing::Bool(), [](const ::testing::TestParamInfo<bool>& info) {
+        return std::string(info.param ? "context_destroyed" : "context_alive");
+    });
 
 } // namespace

@@ -29,7 +29,8 @@ using fakeplaces::spinUntil;
 // Records every log line, all levels, while it lives.
 class AllLevelsLogCapture {
 public:
-    AllLevelsLogCapture() : m_savedLevel(QMLogFormatter::defaultFormatter()->logLevel())
+    AllLevelsLogCapture()
+        : m_savedLevel(QMLogFormatter::defaultFormatter()->logLevel())
     {
         QMLogFormatter::defaultFormatter()->setLogLevel(QMLogLevelAll);
     }
@@ -81,7 +82,7 @@ protected:
     QMTestStore store;
     QMFakeLocationServices services;
     QMEntry* entry = nullptr;
-    const QMLocationCoordinate2D cafe{ 47.3769, 8.5417 };
+    const QMLocationCoordinate2D cafe { 47.3769, 8.5417 };
 };
 
 // A named place is kept over a later unnamed one until the final call, which
@@ -197,8 +198,8 @@ TEST_F(QMEntryMetadataFetcherTest, replaced_weather_lookup_hands_on_its_callback
         std::atomic<int> firstCalls = 0;
         std::atomic<int> secondCalls = 0;
         QMEntryMetadataFetcher* fetcher = entry->metadataFetcher();
-        const auto replaced = fetcher->fetchWeather(cafe, QDateTime(), nullptr,
-                                                    [&](const std::optional<QMError>&) { ++firstCalls; });
+        const auto replaced
+            = fetcher->fetchWeather(cafe, QDateTime(), nullptr, [&](const std::optional<QMError>&) { ++firstCalls; });
         ASSERT_TRUE(spinUntil([&] { return services.weather->requests().size() == before + 1; }));
         fetcher->fetchWeather(cafe, QDateTime(), nullptr, [&](const std::optional<QMError>&) { ++secondCalls; });
         EXPECT_TRUE(replaced->isCancelled());
@@ -276,11 +277,11 @@ TEST_F(QMEntryMetadataFetcherTest, entry_dated_tomorrow_clears_its_weather)
         const qsizetype before = services.weather->requests().size();
         std::optional<QMError> received;
         std::mutex lock;
-        entry->metadataFetcher()->fetchWeather(cafe, entry->creationDate(), nullptr,
-                                               [&](const std::optional<QMError>& error) {
-                                                   std::lock_guard guard(lock);
-                                                   received = error;
-                                               });
+        entry->metadataFetcher()->fetchWeather(
+            cafe, entry->creationDate(), nullptr, [&](const std::optional<QMError>& error) {
+                std::lock_guard guard(lock);
+                received = error;
+            });
         ASSERT_TRUE(drained());
         EXPECT_EQ(services.weather->requests().size(), before + (c.looksUp ? 1 : 0));
         EXPECT_EQ(weatherText(), c.looksUp ? QStringLiteral("Sunny") : QString());
@@ -300,7 +301,7 @@ TEST_F(QMEntryMetadataFetcherTest, wall_clock_time_is_kept_across_zones)
     const QTimeZone newYork("America/New_York");
     const QTimeZone tokyo("Asia/Tokyo");
     ASSERT_TRUE(newYork.isValid() && tokyo.isValid());
-    const QMLocationCoordinate2D ginza{ 35.6717, 139.7650 };
+    const QMLocationCoordinate2D ginza { 35.6717, 139.7650 };
     services.geocoding->add(ginza, QStringLiteral("Ginza"), tokyo);
     const QDateTime nineInNewYork(QDate(2024, 3, 5), QTime(9, 0), newYork);
 
@@ -366,15 +367,15 @@ TEST_F(QMEntryMetadataFetcherTest, log_lines_name_the_weather_request_and_the_ac
     entry->setLocation(placeAt(cafe), false, true);
     AllLevelsLogCapture log;
     entry->metadataFetcher()->fetchWeather(cafe, QDateTime(), nullptr, nullptr);
-    entry->metadataFetcher()->fetchWeather({ 1.5, -2.25 }, QDateTime(QDate(2024, 3, 5), QTime(14, 0), Qt::UTC),
-                                           nullptr, nullptr);
+    entry->metadataFetcher()->fetchWeather(
+        { 1.5, -2.25 }, QDateTime(QDate(2024, 3, 5), QTime(14, 0), Qt::UTC), nullptr, nullptr);
     entry->metadataFetcher()->fetchUserActivity();
     ASSERT_TRUE(drained());
     EXPECT_TRUE(log.contains(QStringLiteral("Fetching weather at coordinate (47.3769, 8.5417) for date ([null]).")));
-    EXPECT_TRUE(
-        log.contains(QStringLiteral("Fetching weather at coordinate (1.5, -2.25) for date (2024-03-05 14:00:00 +0000).")));
-    EXPECT_TRUE(
-        log.contains(QStringLiteral("WARNING: QMEntryUserActivityOperation called from a platform that doesn't support it!")));
+    EXPECT_TRUE(log.contains(
+        QStringLiteral("Fetching weather at coordinate (1.5, -2.25) for date (2024-03-05 14:00:00 +0000).")));
+    EXPECT_TRUE(log.contains(
+        QStringLiteral("WARNING: QMEntryUserActivityOperation called from a platform that doesn't support it!")));
 }
 
 // The drain is answered on the entry's context; the entry then drops its

@@ -49,7 +49,8 @@ TEST(QMVisitDateLookup, answers_every_date_as_the_single_look_up_does)
         { "no arrival is never found", { { "nowhere", std::nullopt, 5, 9 }, { "here", 1, 2, 1 } } },
         { "no timestamp comes last", { { "untimed", 0, 5, std::nullopt }, { "timed", 1, 3, -50 } } },
         { "touching ends", { { "morning", 0, 2, 0 }, { "noon", 2, 4, 2 } } },
-        { "unsaved stays count", { { "stored", 0, 10, 0 }, { "fresh", 3, 5, 3, false }, { "fresh-open", 7, std::nullopt, 7, false } } },
+        { "unsaved stays count",
+            { { "stored", 0, 10, 0 }, { "fresh", 3, 5, 3, false }, { "fresh-open", 7, std::nullopt, 7, false } } },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
@@ -106,8 +107,8 @@ TEST(QMVisitDateLookup, finds_the_expected_stays)
     const struct {
         double at;
         const char* expected;
-    } probes[] = { { -1, "none" }, { 0, "old" }, { 1.5, "old" }, { 2, "new" }, { 4, "new" },
-                   { 6, "new" }, { 6.01, "none" }, { 10, "open" }, { 5000, "open" } };
+    } probes[] = { { -1, "none" }, { 0, "old" }, { 1.5, "old" }, { 2, "new" }, { 4, "new" }, { 6, "new" },
+        { 6.01, "none" }, { 10, "open" }, { 5000, "open" } };
     for (const auto& p : probes)
         EXPECT_EQ(nameOf(lookup.visitAtDate(hours(p.at))), QString::fromLatin1(p.expected)) << "at hour " << p.at;
 }

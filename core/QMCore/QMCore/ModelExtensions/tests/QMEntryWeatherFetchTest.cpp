@@ -92,7 +92,7 @@ TEST_F(QMEntryWeatherFetchTest, a_missing_place_is_reported_without_a_lookup)
     const std::optional<QMError> missing = fetch(noPlace);
     ASSERT_TRUE(missing.has_value());
     EXPECT_TRUE(missing->is(QMEntryWeatherOperationErrorDomain,
-                            int(QMEntryWeatherOperationError::entryMissingInformationForWeatherUpdate)));
+        int(QMEntryWeatherOperationError::entryMissingInformationForWeatherUpdate)));
 
     EXPECT_TRUE(client->requestedDates.isEmpty());
 }

@@ -73,12 +73,13 @@ TEST_F(QMModelUtilitiesTest, rejecting_nil_never_clears_a_value)
     QMTestStore::save(store.mainContext());
 
     EXPECT_FALSE(QMManagedObjectHelpers::updateIfNotEqualRejectingNil(*entry, getEntryType, setEntryType, QString()));
-    EXPECT_FALSE(QMManagedObjectHelpers::updateIfNotEqualRejectingNil(*entry, getDraft, setDraft, std::optional<bool>()));
+    EXPECT_FALSE(
+        QMManagedObjectHelpers::updateIfNotEqualRejectingNil(*entry, getDraft, setDraft, std::optional<bool>()));
     EXPECT_FALSE(entry->hasChanges());
     EXPECT_EQ(entry->entryType(), QStringLiteral("welcome-entry"));
 
-    EXPECT_TRUE(QMManagedObjectHelpers::updateIfNotEqualRejectingNil(*entry, getEntryType, setEntryType,
-                                                                     QStringLiteral("other")));
+    EXPECT_TRUE(QMManagedObjectHelpers::updateIfNotEqualRejectingNil(
+        *entry, getEntryType, setEntryType, QStringLiteral("other")));
     EXPECT_EQ(entry->entryType(), QStringLiteral("other"));
 }
 
@@ -162,7 +163,10 @@ struct ManualWait : Debouncer::Wait {
         std::function<void()> fire;
         bool cancelled = false;
     };
-    explicit ManualWait(std::shared_ptr<Slot> slot) : slot(std::move(slot)) { }
+    explicit ManualWait(std::shared_ptr<Slot> slot)
+        : slot(std::move(slot))
+    {
+    }
     void cancel() override { slot->cancelled = true; }
     bool isPending() const override { return !slot->cancelled && slot->fire; }
     std::shared_ptr<Slot> slot;
@@ -176,7 +180,8 @@ TEST(DebouncerTest, a_waiter_of_its_own_restarts_on_each_schedule_and_holds_the_
         return std::make_unique<ManualWait>(waits.back());
     };
     int runs = 0;
-    auto debouncer = Debouncer::create(1.0, platform::DispatchQueue::main(), [&] { ++runs; }, waiter);
+    auto debouncer = Debouncer::create(
+        1.0, platform::DispatchQueue::main(), [&] { ++runs; }, waiter);
     EXPECT_FALSE(debouncer->isPending());
     debouncer->schedule();
     debouncer->schedule();
@@ -228,7 +233,7 @@ TEST(QMUndoManagerTest, undo_and_redo_run_in_order_and_swap_stacks)
     ASSERT_TRUE(undo.canUndo());
 
     undo.undo(); // the group: newest first
-    EXPECT_EQ(log, (QStringList{ "1", "2", "3", "-3", "-2" }));
+    EXPECT_EQ(log, (QStringList { "1", "2", "3", "-3", "-2" }));
     EXPECT_TRUE(undo.canRedo());
     undo.undo();
     EXPECT_EQ(log.last(), QStringLiteral("-1"));

@@ -67,34 +67,34 @@ TEST(QMStreakCalculatorTest, streak_lengths)
         { "only the day before", { { 2026, 5, 9, 9, 0 } }, QDate(2026, 5, 10), 1 },
         { "only two days before", { { 2026, 5, 8, 9, 0 } }, QDate(2026, 5, 10), 0 },
         { "five on the day and one on each of the two before",
-          { { 2026, 5, 10, 8, 0 }, { 2026, 5, 10, 9, 0 }, { 2026, 5, 10, 10, 0 }, { 2026, 5, 10, 11, 0 },
-            { 2026, 5, 10, 12, 0 }, { 2026, 5, 9, 9, 0 }, { 2026, 5, 8, 9, 0 } },
-          QDate(2026, 5, 10), 3 },
+            { { 2026, 5, 10, 8, 0 }, { 2026, 5, 10, 9, 0 }, { 2026, 5, 10, 10, 0 }, { 2026, 5, 10, 11, 0 },
+                { 2026, 5, 10, 12, 0 }, { 2026, 5, 9, 9, 0 }, { 2026, 5, 8, 9, 0 } },
+            QDate(2026, 5, 10), 3 },
         { "year end, asked on 1 January", { { 2025, 12, 30, 9, 0 }, { 2025, 12, 31, 9, 0 }, { 2026, 1, 1, 9, 0 } },
-          QDate(2026, 1, 1), 3 },
+            QDate(2026, 1, 1), 3 },
         { "year end, asked on 2 January", { { 2025, 12, 30, 9, 0 }, { 2025, 12, 31, 9, 0 }, { 2026, 1, 1, 9, 0 } },
-          QDate(2026, 1, 2), 3 },
+            QDate(2026, 1, 2), 3 },
         { "year end, asked on 3 January", { { 2025, 12, 30, 9, 0 }, { 2025, 12, 31, 9, 0 }, { 2026, 1, 1, 9, 0 } },
-          QDate(2026, 1, 3), 0 },
+            QDate(2026, 1, 3), 0 },
         { "leap year end", { { 2024, 12, 30, 9, 0 }, { 2024, 12, 31, 23, 30 }, { 2025, 1, 1, 0, 30 } },
-          QDate(2025, 1, 1), 3 },
+            QDate(2025, 1, 1), 3 },
         { "across the spring daylight-saving change",
-          { { 2026, 3, 27, 23, 30 }, { 2026, 3, 28, 23, 30 }, { 2026, 3, 29, 3, 30 }, { 2026, 3, 30, 0, 15 } },
-          QDate(2026, 3, 30), 4 },
+            { { 2026, 3, 27, 23, 30 }, { 2026, 3, 28, 23, 30 }, { 2026, 3, 29, 3, 30 }, { 2026, 3, 30, 0, 15 } },
+            QDate(2026, 3, 30), 4 },
         { "across the autumn daylight-saving change",
-          { { 2026, 10, 24, 23, 30 }, { 2026, 10, 25, 2, 30 }, { 2026, 10, 26, 0, 15 } }, QDate(2026, 10, 26), 3 },
+            { { 2026, 10, 24, 23, 30 }, { 2026, 10, 25, 2, 30 }, { 2026, 10, 26, 0, 15 } }, QDate(2026, 10, 26), 3 },
         { "a missing day ends the run",
-          { { 2026, 3, 25, 9, 0 }, { 2026, 3, 26, 9, 0 }, { 2026, 3, 28, 9, 0 }, { 2026, 3, 29, 9, 0 } },
-          QDate(2026, 3, 29), 2 },
+            { { 2026, 3, 25, 9, 0 }, { 2026, 3, 26, 9, 0 }, { 2026, 3, 28, 9, 0 }, { 2026, 3, 29, 9, 0 } },
+            QDate(2026, 3, 29), 2 },
         { "a missing day, asked the day after the run",
-          { { 2026, 3, 25, 9, 0 }, { 2026, 3, 26, 9, 0 }, { 2026, 3, 28, 9, 0 }, { 2026, 3, 29, 9, 0 } },
-          QDate(2026, 3, 30), 2 },
+            { { 2026, 3, 25, 9, 0 }, { 2026, 3, 26, 9, 0 }, { 2026, 3, 28, 9, 0 }, { 2026, 3, 29, 9, 0 } },
+            QDate(2026, 3, 30), 2 },
         { "an entry after the reference day neither counts nor breaks",
-          { { 2026, 5, 10, 9, 0 }, { 2026, 5, 11, 9, 0 } }, QDate(2026, 5, 10), 1 },
+            { { 2026, 5, 10, 9, 0 }, { 2026, 5, 11, 9, 0 } }, QDate(2026, 5, 10), 1 },
         { "23:30 in a zone behind counts for its own day",
-          { { 2026, 3, 9, 12, 0 }, { 2026, 3, 10, 23, 30, kStreakNewYork } }, QDate(2026, 3, 10), 2 },
+            { { 2026, 3, 9, 12, 0 }, { 2026, 3, 10, 23, 30, kStreakNewYork } }, QDate(2026, 3, 10), 2 },
         { "a journal left out of streaks", { { 2026, 5, 10, 9, 0 }, { 2026, 5, 9, 9, 0 } }, QDate(2026, 5, 10), 0,
-          false },
+            false },
     };
     for (const StreakCase& c : cases)
         EXPECT_EQ(streakForCase(c), c.expected) << c.name;
@@ -102,7 +102,7 @@ TEST(QMStreakCalculatorTest, streak_lengths)
 
 TEST(QMStreakCalculatorTest, every_day_of_december_counts_into_january)
 {
-    StreakCase december{ "all of December", {}, QDate(2026, 1, 1), 31 };
+    StreakCase december { "all of December", {}, QDate(2026, 1, 1), 31 };
     for (int day = 1; day <= 31; ++day)
         december.entries.append({ 2025, 12, day, 9, 0 });
     december.entries.append({ 2025, 11, 29, 9, 0 });
@@ -111,8 +111,8 @@ TEST(QMStreakCalculatorTest, every_day_of_december_counts_into_january)
 
 TEST(QMStreakCalculatorTest, milestones)
 {
-    for (qint64 streak : { 3, 7, 14, 30, 45, 60, 75, 90, 100, 120, 150, 180, 200, 250, 300, 350, 365, 400, 450, 500,
-                           600, 1000 })
+    for (qint64 streak :
+        { 3, 7, 14, 30, 45, 60, 75, 90, 100, 120, 150, 180, 200, 250, 300, 350, 365, 400, 450, 500, 600, 1000 })
         EXPECT_TRUE(QMStreakCalculator::isStreakMilestone(streak)) << streak;
     for (qint64 streak : { 0, 1, 4, 501, 550, 650, -100 })
         EXPECT_FALSE(QMStreakCalculator::isStreakMilestone(streak)) << streak;
@@ -155,7 +155,7 @@ TEST(QMStreakCalculatorTest, day_rows_newest_first)
     QList<bool> written;
     for (const StreakDay& day : week)
         written.append(day.hasEntry);
-    EXPECT_EQ(written, (QList<bool>{ true, false, false, true, false, false, false }));
+    EXPECT_EQ(written, (QList<bool> { true, false, false, true, false, false, false }));
     ASSERT_EQ(week.size(), 7);
     EXPECT_NE(week[0].id, week[1].id);
     EXPECT_TRUE(calculator.generateDaysEndingInDate(today, 0).isEmpty());
@@ -169,15 +169,13 @@ TEST(QMStreakCalculatorTest, day_rows_newest_first)
 
 TEST(QMStreakCalculatorTest, history_rows_read_from_grouped_fetch_rows)
 {
-    const QVariantMap row = { { QStringLiteral("entryCount"), 2 },
-                              { QStringLiteral("gregorianYear"), qint64(2026) },
-                              { QStringLiteral("gregorianMonth"), 3 },
-                              { QStringLiteral("gregorianDay"), 29 } };
+    const QVariantMap row = { { QStringLiteral("entryCount"), 2 }, { QStringLiteral("gregorianYear"), qint64(2026) },
+        { QStringLiteral("gregorianMonth"), 3 }, { QStringLiteral("gregorianDay"), 29 } };
     const std::optional<StreakItem> item = StreakItem::fromQueryDict(row, kStreakBerlin);
     ASSERT_TRUE(item);
     EXPECT_EQ(item->count, 2);
-    EXPECT_EQ(item->date, QMWallClockDate(QDateTime(QDate(2026, 3, 29), QTime(0, 0), QTimeZone::utc()),
-                                          QTimeZone::utc()));
+    EXPECT_EQ(
+        item->date, QMWallClockDate(QDateTime(QDate(2026, 3, 29), QTime(0, 0), QTimeZone::utc()), QTimeZone::utc()));
     QVariantMap missing = row;
     missing.remove(QStringLiteral("gregorianDay"));
     EXPECT_FALSE(StreakItem::fromQueryDict(missing, kStreakBerlin));
@@ -215,13 +213,13 @@ TEST(QMStreakCalculatorTest, history_has_one_item_per_day_in_day_order)
     QMStreakCalculator calculator(context);
     std::optional<QList<StreakItem>> history;
     calculator.fetchStreakItems(7, QMWallClockDate(QDateTime(lastDay, QTime(12, 0), zone), zone), counted,
-                                [&history](QList<StreakItem> items) { history = std::move(items); });
+        [&history](QList<StreakItem> items) { history = std::move(items); });
     ASSERT_TRUE(platform::runMainQueueUntil([&] { return history.has_value(); }, std::chrono::seconds(60)));
     ASSERT_EQ(history->size(), 7);
     QList<qint64> counts;
     for (const StreakItem& item : *history)
         counts.append(item.count);
-    EXPECT_EQ(counts, (QList<qint64>{ 0, 0, 0, 0, 0, 0, 2 })) << "the other journal's entry is not counted";
+    EXPECT_EQ(counts, (QList<qint64> { 0, 0, 0, 0, 0, 0, 2 })) << "the other journal's entry is not counted";
     for (qsizetype i = 1; i < history->size(); ++i)
         EXPECT_LT((*history)[i - 1].date, (*history)[i].date);
 }

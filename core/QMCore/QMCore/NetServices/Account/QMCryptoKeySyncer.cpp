@@ -30,7 +30,10 @@ std::optional<QDateTime>& keyImportDate()
 
 using Status = QMNetServicesStatusValue;
 
-platform::DispatchQueue utilityQueue() { return platform::DispatchQueue::global(platform::QualityOfService::Utility); }
+platform::DispatchQueue utilityQueue()
+{
+    return platform::DispatchQueue::global(platform::QualityOfService::Utility);
+}
 
 } // namespace
 
@@ -154,7 +157,10 @@ void QMCryptoKeySyncer::stop(Completion completion)
         completion();
 }
 
-void QMCryptoKeySyncer::reset(Completion completion) { stop(std::move(completion)); }
+void QMCryptoKeySyncer::reset(Completion completion)
+{
+    stop(std::move(completion));
+}
 
 void QMCryptoKeySyncer::requestUpdatedKeys()
 {

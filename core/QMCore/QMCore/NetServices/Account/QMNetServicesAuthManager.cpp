@@ -52,7 +52,10 @@ bool QMNetServicesAuthManager::isValidEmail(const QString& text)
     return text.contains(QLatin1Char('@')) && text.size() > 2;
 }
 
-bool QMNetServicesAuthManager::isValidPassword(const QString& text) { return text.size() > 4; }
+bool QMNetServicesAuthManager::isValidPassword(const QString& text)
+{
+    return text.size() > 4;
+}
 
 QString QMNetServicesAuthManager::codeChallenge(const QByteArray& secret)
 {
@@ -71,7 +74,8 @@ std::shared_ptr<QMWebClient> QMNetServicesAuthManager::makeWebClient() const
     return services ? services->createClient() : nullptr;
 }
 
-void QMNetServicesAuthManager::saveAndStart(const QMWebUser& user, const QMWebAuthToken& token, UserCompletion completion)
+void QMNetServicesAuthManager::saveAndStart(
+    const QMWebUser& user, const QMWebAuthToken& token, UserCompletion completion)
 {
     std::shared_ptr<QMBaseNetServices> services = netServices();
     if (!services) {
@@ -160,7 +164,8 @@ std::optional<QUrl> QMNetServicesAuthManager::generateURLForSignInWithAppleWebAu
     return url;
 }
 
-void QMNetServicesAuthManager::authenticateWithSignInWithAppleRedirectFromWeb(const QUrl& url, UserCompletion completion)
+void QMNetServicesAuthManager::authenticateWithSignInWithAppleRedirectFromWeb(
+    const QUrl& url, UserCompletion completion)
 {
     QByteArray secret;
     {

@@ -49,7 +49,8 @@ public:
 
     // `context`: a private-queue context on the net services' store, marked
     // as making automated changes.
-    QMNetServicesAuthManager(std::weak_ptr<QMBaseNetServices> netServices, std::unique_ptr<QMManagedObjectContext> context)
+    QMNetServicesAuthManager(
+        std::weak_ptr<QMBaseNetServices> netServices, std::unique_ptr<QMManagedObjectContext> context)
         : m_netServices(std::move(netServices))
         , m_context(std::move(context))
     {
@@ -121,10 +122,10 @@ public:
 
 private:
     std::shared_ptr<QMWebClient> makeWebClient() const;
-    void createSIWAAccount(std::shared_ptr<QMWebClient> client, const QMWebClient::SIWACredential& credential,
-        UserCompletion completion);
-    void checkForCloudKitAccount(std::shared_ptr<QMWebClient> client, const QMWebClient::SIWACredential& credential,
-        UserCompletion completion);
+    void createSIWAAccount(
+        std::shared_ptr<QMWebClient> client, const QMWebClient::SIWACredential& credential, UserCompletion completion);
+    void checkForCloudKitAccount(
+        std::shared_ptr<QMWebClient> client, const QMWebClient::SIWACredential& credential, UserCompletion completion);
     void saveAndStart(const QMWebUser& user, const QMWebAuthToken& token, UserCompletion completion);
 
     std::weak_ptr<QMBaseNetServices> m_netServices;

@@ -29,11 +29,15 @@ void completeWith(const QMNetServicesAuthManager::UserCompletion& completion, QM
         completion(std::move(result));
 }
 
-QMError clientGone() { return QMSyncErrorMake(QMSyncError::undefinedClientError); }
+QMError clientGone()
+{
+    return QMSyncErrorMake(QMSyncError::undefinedClientError);
+}
 
 } // namespace
 
-std::optional<QMWebClient::SIWACredential> QMNetServicesAuthManager::siwaCredential(const QMAppleIDCredential& credential)
+std::optional<QMWebClient::SIWACredential> QMNetServicesAuthManager::siwaCredential(
+    const QMAppleIDCredential& credential)
 {
     if (!credential.identityToken)
         return std::nullopt;
@@ -107,8 +111,8 @@ void QMNetServicesAuthManager::createSIWAAccount(
 {
     QMLogInfo("No existing CloudKit account was found. Time to create a new SIWA account!");
     std::weak_ptr<QMNetServicesAuthManager> weak = weak_from_this();
-    client->loginWithSIWACredential(credential, true,
-        [weak, completion = std::move(completion)](QMResult<QMWebUserLoginResponse> created) mutable {
+    client->loginWithSIWACredential(
+        credential, true, [weak, completion = std::move(completion)](QMResult<QMWebUserLoginResponse> created) mutable {
             trackSIWA(QStringLiteral("mac_account_create"));
             trackSIWA(QStringLiteral("mac_user_sign_in"));
             if (std::shared_ptr<QMNetServicesAuthManager> self = weak.lock())
@@ -122,43 +126,43 @@ void QMNetServicesAuthManager::checkForCloudKitAccount(
     std::shared_ptr<QMWebClient> client, const QMWebClient::SIWACredential& credential, UserCompletion completion)
 {
     std::weak_ptr<QMNetServicesAuthManager> weak = weak_from_this();
-    QMCloudKit::fetchUserRecordID(
-        [weak, client, credential, completion = std::move(completion)](QMResult<QString> recordName) mutable {
-            if (!recordName) {
-                QMLogInfo("We were unable to check for an existing CloudKit account: %@", recordName.error().description());
-                completeWith(completion, recordName.error());
-                return;
-            }
-            std::shared_ptr<QMNetServicesAuthManager> self = weak.lock();
-            std::shared_ptr<QMWebClient> checkClient = self ? self->makeWebClient() : nullptr;
-            if (!checkClient) {
-                QMSyncLogError(
-                    "Unable to create a net services client when checking if CloudKit upgrade is needed. That's unexpected.");
-                completeWith(completion, clientGone());
-                return;
-            }
-            checkClient->cloudKitUserExistsWithoutSIWA(*recordName,
-                [weak, client, credential, completion = std::move(completion)](QMResult<bool> exists) mutable {
-                    if (!exists) {
-                        QMLogInfo(
-                            "We were unable to check for an existing CloudKit account: %@", exists.error().description());
-                        completeWith(completion, exists.error());
-                        return;
-                    }
-                    std::shared_ptr<QMNetServicesAuthManager> self = weak.lock();
-                    if (!self) {
-                        completeWith(completion, clientGone());
-                        return;
-                    }
-                    if (!*exists) {
-                        self->createSIWAAccount(client, credential, std::move(completion));
-                        return;
-                    }
-                    QMLogInfo("We found an existing CloudKit account for this user. We need to upgrade it to SIWA.");
-                    trackSIWA(QStringLiteral("mac_user_sign_in"));
-                    self->upgradeCloudKitAccountToSIWA(credential, std::move(completion));
-                });
-        });
+    QMCloudKit::fetchUserRecordID([weak, client, credential, completion = std::move(completion)](
+                                      QMResult<QString> recordName) mutable {
+        if (!recordName) {
+            QMLogInfo("We were unable to check for an existing CloudKit account: %@", recordName.error().description());
+            completeWith(completion, recordName.error());
+            return;
+        }
+        std::shared_ptr<QMNetServicesAuthManager> self = weak.lock();
+        std::shared_ptr<QMWebClient> checkClient = self ? self->makeWebClient() : nullptr;
+        if (!checkClient) {
+            QMSyncLogError("Unable to create a net services client when checking if CloudKit upgrade is needed. That's "
+                           "unexpected.");
+            completeWith(completion, clientGone());
+            return;
+        }
+        checkClient->cloudKitUserExistsWithoutSIWA(
+            *recordName, [weak, client, credential, completion = std::move(completion)](QMResult<bool> exists) mutable {
+                if (!exists) {
+                    QMLogInfo(
+                        "We were unable to check for an existing CloudKit account: %@", exists.error().description());
+                    completeWith(completion, exists.error());
+                    return;
+                }
+                std::shared_ptr<QMNetServicesAuthManager> self = weak.lock();
+                if (!self) {
+                    completeWith(completion, clientGone());
+                    return;
+                }
+                if (!*exists) {
+                    self->createSIWAAccount(client, credential, std::move(completion));
+                    return;
+                }
+                QMLogInfo("We found an existing CloudKit account for this user. We need to upgrade it to SIWA.");
+                trackSIWA(QStringLiteral("mac_user_sign_in"));
+                self->upgradeCloudKitAccountToSIWA(credential, std::move(completion));
+            });
+    });
 }
 
 void QMNetServicesAuthManager::upgradeCloudKitAccountToSIWA(

@@ -130,7 +130,8 @@ void QMSyncCreateUserKeyOperation::obtainUserKeyPair()
         uploadUserKey(stored);
         return;
     }
-    const platform::DispatchQueue continuation = platform::DispatchQueue::global(platform::QualityOfService::UserInitiated);
+    const platform::DispatchQueue continuation
+        = platform::DispatchQueue::global(platform::QualityOfService::UserInitiated);
     if (m_cryptoService) {
         m_cryptoService->generateKeyForUsage(CryptoKeyUsage::forUserID(*userID),
             [self = self(), continuation](QMSyncCryptoKeyStore::KeyPairResult result) {

@@ -80,7 +80,8 @@ QMManagedObjectContext& QMUserRefresher::context()
         Q_ASSERT_X(owner, "QMUserRefresher", "the refresher outlived its net services");
         if (!owner)
             qFatal("The user refresher was used without its net services.");
-        m_context = std::make_shared<QMManagedObjectContext>(platform::ManagedObjectContextConcurrencyType::PrivateQueue);
+        m_context
+            = std::make_shared<QMManagedObjectContext>(platform::ManagedObjectContextConcurrencyType::PrivateQueue);
         m_context->setPersistentStoreCoordinator(&owner->persistentStoreCoordinator());
         m_context->setMergePolicy(platform::MergePolicy::MergeByPropertyObjectTrump);
         setMakesAutomatedChanges(*m_context, true);
@@ -257,7 +258,10 @@ bool resetIsRequested(const std::optional<QDateTime>& requested, const QDateTime
     return requested && requested->isValid() && (!lastReset.isValid() || lastReset < *requested);
 }
 
-QString resetDateText(const QDateTime& date) { return date.isValid() ? date.toString(Qt::ISODateWithMs) : QStringLiteral("null"); }
+QString resetDateText(const QDateTime& date)
+{
+    return date.isValid() ? date.toString(Qt::ISODateWithMs) : QStringLiteral("null");
+}
 
 } // namespace
 
@@ -350,15 +354,15 @@ void QMUserRefresher::checkCloudKeyCopy(const QMWebSession& session)
         return;
     }
     std::weak_ptr<QMUserRefresher> weak = weak_from_this();
-    UserMasterKey::fetchCloudKitRecord(session.authToken->userID,
-        [weak](std::optional<UserMasterKey> key, std::optional<QMError> error) {
+    UserMasterKey::fetchCloudKitRecord(
+        session.authToken->userID, [weak](std::optional<UserMasterKey> key, std::optional<QMError> error) {
             std::shared_ptr<QMUserRefresher> self = weak.lock();
             if (!self)
                 return;
             if (error) {
                 // Unknown stays unknown: the next refresh asks again.
-                QMLogError("We tried to fetch the master key from CloudKit, but there was an error: %@",
-                           error->description());
+                QMLogError(
+                    "We tried to fetch the master key from CloudKit, but there was an error: %@", error->description());
                 return;
             }
             const std::lock_guard lock(self->m_mutex);
@@ -371,49 +375,52 @@ void QMUserRefresher::recoverMasterKeyFromCloud(const QMWebSession& session)
 {
     const QString userID = session.authToken->userID;
     std::weak_ptr<QMUserRefresher> weak = weak_from_this();
-    UserMasterKey::fetchCloudKitRecord(userID, [weak, session](std::optional<UserMasterKey> key,
-                                                               std::optional<QMError> error) {
-        std::shared_ptr<QMUserRefresher> self = weak.lock();
-        if (!self)
-            return;
-        if (key) {
-            if (const QMStatus saved = key->saveToKeychain(); !saved) {
-                QMSyncEngineLogInfo("Fetched master key from CloudKit, but encountered an error while trying to save it: %@",
-                                    saved.error().localizedDescription());
-                QMSyncEngineLogWarn("Unable to configure encryption: %@", saved.error().localizedDescription());
+    UserMasterKey::fetchCloudKitRecord(
+        userID, [weak, session](std::optional<UserMasterKey> key, std::optional<QMError> error) {
+            std::shared_ptr<QMUserRefresher> self = weak.lock();
+            if (!self)
+                return;
+            if (key) {
+                if (const QMStatus saved = key->saveToKeychain(); !saved) {
+                    QMSyncEngineLogInfo(
+                        "Fetched master key from CloudKit, but encountered an error while trying to save it: %@",
+                        saved.error().localizedDescription());
+                    QMSyncEngineLogWarn("Unable to configure encryption: %@", saved.error().localizedDescription());
+                    return;
+                }
+                QMSyncEngineLogInfo("Fetched master key from CloudKit");
+                {
+                    const std::lock_guard lock(self->m_mutex);
+                    self->m_keyStoredInCloud = true;
+                }
+                // This device's key pair follows the account's with the key.
+                self->context();
+                self->m_userKeyFetcher->fetchUserKey(*key, session);
+                platform::DispatchQueue::main().async([] {
+                    platform::NotificationCenter::defaultCenter().post(
+                        QMNotificationName::encryptionKeyStatusDidChangeNotification);
+                });
                 return;
             }
-            QMSyncEngineLogInfo("Fetched master key from CloudKit");
-            {
-                const std::lock_guard lock(self->m_mutex);
-                self->m_keyStoredInCloud = true;
+            if (error) {
+                QMSyncEngineLogWarn("Unable to configure encryption: %@", error->description());
+                return;
             }
-            // This device's key pair follows the account's with the key.
-            self->context();
-            self->m_userKeyFetcher->fetchUserKey(*key, session);
-            platform::DispatchQueue::main().async([] {
-                platform::NotificationCenter::defaultCenter().post(QMNotificationName::encryptionKeyStatusDidChangeNotification);
+            // No copy: a flag saying otherwise is wrong.
+            self->context().perform([weak] {
+                const std::shared_ptr<QMUserRefresher> owner = weak.lock();
+                if (!owner)
+                    return;
+                QMManagedObjectContext& work = owner->context();
+                QMUser* user = QMUser::currentUserInContext(work);
+                if (user && user->hasSavedMasterKeyToCloudKitValue()) {
+                    user->setHasSavedMasterKeyToCloudKitValue(false);
+                    saveIfPossible(work);
+                }
             });
-            return;
-        }
-        if (error) {
-            QMSyncEngineLogWarn("Unable to configure encryption: %@", error->description());
-            return;
-        }
-        // No copy: a flag saying otherwise is wrong.
-        self->context().perform([weak] {
-            const std::shared_ptr<QMUserRefresher> owner = weak.lock();
-            if (!owner)
-                return;
-            QMManagedObjectContext& work = owner->context();
-            QMUser* user = QMUser::currentUserInContext(work);
-            if (user && user->hasSavedMasterKeyToCloudKitValue()) {
-                user->setHasSavedMasterKeyToCloudKitValue(false);
-                saveIfPossible(work);
-            }
+            QMSyncEngineLogWarn(
+                "Unable to configure encryption: %@", QStringLiteral("A master encryption key is required"));
         });
-        QMSyncEngineLogWarn("Unable to configure encryption: %@", QStringLiteral("A master encryption key is required"));
-    });
 }
 
 void QMUserRefresher::saveMasterKeyToCloudIfNeeded(const UserMasterKey& key)
@@ -455,8 +462,9 @@ void QMUserRefresher::saveMasterKeyToCloudIfNeeded(const UserMasterKey& key)
                 current->setHasSavedMasterKeyToCloudKitValue(true);
                 saveIfPossible(work);
             }
-            platform::DispatchQueue::main().async(
-                [] { platform::NotificationCenter::defaultCenter().post(QMNotificationName::userKeyWasSavedToCloudKit); });
+            platform::DispatchQueue::main().async([] {
+                platform::NotificationCenter::defaultCenter().post(QMNotificationName::userKeyWasSavedToCloudKit);
+            });
             owner->endCloudSave();
         });
     });

@@ -16,7 +16,10 @@ std::optional<QString> emailFrom(const std::optional<QString>& comment, const st
     return std::nullopt;
 }
 
-std::optional<QString> nonEmpty(const QString& text) { return text.isEmpty() ? std::nullopt : std::optional(text); }
+std::optional<QString> nonEmpty(const QString& text)
+{
+    return text.isEmpty() ? std::nullopt : std::optional(text);
+}
 
 } // namespace
 
@@ -29,7 +32,8 @@ WardlockQuery QMWebAuthTokenKeychain::query(const QString& serviceName, const QS
     return query;
 }
 
-QMStatus QMWebAuthTokenKeychain::save(const QMWebAuthToken& token, const QString& serviceName, const QString& accessGroup)
+QMStatus QMWebAuthTokenKeychain::save(
+    const QMWebAuthToken& token, const QString& serviceName, const QString& accessGroup)
 {
     WardlockQuery item = query(serviceName, accessGroup);
     item.setAccount(token.userID);
@@ -37,7 +41,7 @@ QMStatus QMWebAuthTokenKeychain::save(const QMWebAuthToken& token, const QString
     item.setLabel(QMCoreLocalizedString(QStringLiteral("%@ Token"),
         QStringLiteral("Label for keychain, with service name. Example1: 'Quillmark Token'   Example2: 'Quillmark - "
                        "Notes Token'"))
-            .replace(QStringLiteral("%@"), serviceName));
+                      .replace(QStringLiteral("%@"), serviceName));
     if (token.email && !token.email->isEmpty())
         item.setComment(*token.email);
     item.setAccessibilityType(platform::KeychainAccessibility::AfterFirstUnlock);

@@ -13,16 +13,23 @@
 
 std::optional<QMNetPollingInterval> QMNetPollingIntervalFromSeconds(double seconds)
 {
-    for (const QMNetPollingInterval interval : { QMNetPollingInterval::short_, QMNetPollingInterval::long_, QMNetPollingInterval::extraLong }) {
+    for (const QMNetPollingInterval interval :
+        { QMNetPollingInterval::short_, QMNetPollingInterval::long_, QMNetPollingInterval::extraLong }) {
         if (seconds == QMNetPollingIntervalSeconds(interval))
             return interval;
     }
     return std::nullopt;
 }
 
-double QMNetPollingIntervalSeconds(QMNetPollingInterval interval) { return static_cast<double>(static_cast<int>(interval)); }
+double QMNetPollingIntervalSeconds(QMNetPollingInterval interval)
+{
+    return static_cast<double>(static_cast<int>(interval));
+}
 
-double QMNetPollingIntervalThreshold(QMNetPollingInterval interval) { return QMNetPollingIntervalSeconds(interval) - 5.0; }
+double QMNetPollingIntervalThreshold(QMNetPollingInterval interval)
+{
+    return QMNetPollingIntervalSeconds(interval) - 5.0;
+}
 
 QMNetPollingCriteriaHandle::QMNetPollingCriteriaHandle(std::weak_ptr<QMNetPollingManager> manager, QString id)
     : m_manager(std::move(manager))
@@ -85,7 +92,10 @@ void QMNetPollingManager::stop(Completion completion)
         completion();
 }
 
-void QMNetPollingManager::reset(Completion completion) { stop(std::move(completion)); }
+void QMNetPollingManager::reset(Completion completion)
+{
+    stop(std::move(completion));
+}
 
 std::unique_ptr<QMNetPollingCriteriaHandle> QMNetPollingManager::addCriteria(const QString& name, Criterion block)
 {
@@ -95,11 +105,13 @@ std::unique_ptr<QMNetPollingCriteriaHandle> QMNetPollingManager::addCriteria(con
     return std::make_unique<QMNetPollingCriteriaHandle>(weakSelf(), id);
 }
 
-std::unique_ptr<QMNetPollingCriteriaHandle> QMNetPollingManager::addVisibilityCriteria(std::shared_ptr<QMAppVisibility> visibility)
+std::unique_ptr<QMNetPollingCriteriaHandle> QMNetPollingManager::addVisibilityCriteria(
+    std::shared_ptr<QMAppVisibility> visibility)
 {
-    return addCriteria(QStringLiteral("NSAppOcclusionStateCheck"), [visibility = std::move(visibility)](const QMNetPollingManager&) {
-        return visibility && visibility->isAnyWindowVisible();
-    });
+    return addCriteria(
+        QStringLiteral("NSAppOcclusionStateCheck"), [visibility = std::move(visibility)](const QMNetPollingManager&) {
+            return visibility && visibility->isAnyWindowVisible();
+        });
 }
 
 void QMNetPollingManager::removeCriteria(const QString& id)

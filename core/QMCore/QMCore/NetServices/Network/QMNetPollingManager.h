@@ -71,7 +71,8 @@ public:
 
     [[nodiscard]] std::unique_ptr<QMNetPollingCriteriaHandle> addCriteria(const QString& name, Criterion block);
     // The criterion "NSAppOcclusionStateCheck": polling only while a window is visible.
-    [[nodiscard]] std::unique_ptr<QMNetPollingCriteriaHandle> addVisibilityCriteria(std::shared_ptr<QMAppVisibility> visibility);
+    [[nodiscard]] std::unique_ptr<QMNetPollingCriteriaHandle> addVisibilityCriteria(
+        std::shared_ptr<QMAppVisibility> visibility);
     void checkToStartOrStop();
     void useExtraLongPollingAndRememberState();
     void restorePollingStateFromExtraLong();

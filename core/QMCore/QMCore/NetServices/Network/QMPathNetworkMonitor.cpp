@@ -98,8 +98,8 @@ std::shared_ptr<QMReachability> QMPathNetworkMonitor::reachability() const
 void QMPathNetworkMonitor::applyPath(const QMNetworkPath& path)
 {
     m_isReachable = path.status == QMNetworkPath::Status::satisfied;
-    m_isReachableViaWiFi = std::any_of(path.availableInterfaces.begin(), path.availableInterfaces.end(),
-        [](QMNetworkPath::InterfaceType type) {
+    m_isReachableViaWiFi = std::any_of(
+        path.availableInterfaces.begin(), path.availableInterfaces.end(), [](QMNetworkPath::InterfaceType type) {
             return type == QMNetworkPath::InterfaceType::wifi || type == QMNetworkPath::InterfaceType::wiredEthernet;
         });
     setLowDataModeEnabled(path.isConstrained);

@@ -33,7 +33,8 @@ public:
     // The platform's: QNetworkInformation paths, reachability of the host of
     // the server URL setting.
     static std::shared_ptr<QMPathNetworkMonitor> platform();
-    static std::shared_ptr<QMPathNetworkMonitor> create(SourceFactory makeSource, ReachabilityFactory makeReachability = {});
+    static std::shared_ptr<QMPathNetworkMonitor> create(
+        SourceFactory makeSource, ReachabilityFactory makeReachability = {});
     ~QMPathNetworkMonitor() override;
 
     bool isReachable() const override { return m_isReachable; }

@@ -147,4 +147,7 @@ private:
 
 } // namespace
 
-std::unique_ptr<QMNetworkPathSource> QMNetworkPathSource::platform() { return std::make_unique<QtNetworkPathSource>(); }
+std::unique_ptr<QMNetworkPathSource> QMNetworkPathSource::platform()
+{
+    return std::make_unique<QtNetworkPathSource>();
+}

@@ -29,7 +29,10 @@ QMReachability::QMReachability(std::unique_ptr<QMReachabilityTarget> target)
 {
 }
 
-QMReachability::~QMReachability() { removeFromPlatform(); }
+QMReachability::~QMReachability()
+{
+    removeFromPlatform();
+}
 
 void QMReachability::startMonitoring()
 {
@@ -102,8 +105,8 @@ bool QMReachability::isReachable()
     if (!(flags & QMReachabilityFlagReachable))
         return false;
     if (flags & QMReachabilityFlagInterventionRequired) {
-        QMLogInfo("Reporting network not reachable because user-intervention-required flag is set. Full flags: 0x%x",
-            flags);
+        QMLogInfo(
+            "Reporting network not reachable because user-intervention-required flag is set. Full flags: 0x%x", flags);
         return false;
     }
     return true;

@@ -12,12 +12,14 @@ public:
         : m_destination(std::move(destination))
     {
     }
-    void sessionDownloadTaskDidFinishDownloading(QMURLSession&, const QMURLSessionTaskPtr&, const QString& location) override
+    void sessionDownloadTaskDidFinishDownloading(
+        QMURLSession&, const QMURLSessionTaskPtr&, const QString& location) override
     {
         QFile::remove(m_destination);
         m_moved = QFile::rename(location, m_destination) || QFile::copy(location, m_destination);
     }
-    void sessionTaskDidComplete(QMURLSession&, const QMURLSessionTaskPtr& task, const std::optional<QMError>& error) override
+    void sessionTaskDidComplete(
+        QMURLSession&, const QMURLSessionTaskPtr& task, const std::optional<QMError>& error) override
     {
         if (error) {
             m_done.set_value(*error);

@@ -62,7 +62,10 @@ QMNSURLSessionClient::QMNSURLSessionClient(Passkey, QMURLSessionConfiguration co
         m_delegateQueue->setMaxConcurrentOperationCount(1);
 }
 
-QMNSURLSessionClient::~QMNSURLSessionClient() { m_retryQueue->cancelAllItems(); }
+QMNSURLSessionClient::~QMNSURLSessionClient()
+{
+    m_retryQueue->cancelAllItems();
+}
 
 std::shared_ptr<QMNSURLSessionClient> QMNSURLSessionClient::create(const QMURLSessionConfiguration& configuration,
     std::weak_ptr<QMNSURLSessionClientDelegate> delegate, std::shared_ptr<platform::OperationQueue> delegateQueue,
@@ -600,13 +603,43 @@ std::shared_ptr<QMURLSession> QMNSURLSessionClient::session() const
     return m_session;
 }
 
-QSet<int> QMNSURLSessionClient::successStatusCodes() const { return m_successStatusCodes.read(); }
-void QMNSURLSessionClient::setSuccessStatusCodes(const QSet<int>& codes) { m_successStatusCodes.write(codes); }
-QSet<int> QMNSURLSessionClient::fatalStatusCodes() const { return m_fatalStatusCodes.read(); }
-void QMNSURLSessionClient::setFatalStatusCodes(const QSet<int>& codes) { m_fatalStatusCodes.write(codes); }
-unsigned QMNSURLSessionClient::maxInFlightRequests() const { return m_maxInFlightRequests.read(); }
-void QMNSURLSessionClient::setMaxInFlightRequests(unsigned maximum) { m_maxInFlightRequests.write(maximum); }
-unsigned QMNSURLSessionClient::maxRetriesPerRequest() const { return m_maxRetriesPerRequest.read(); }
-void QMNSURLSessionClient::setMaxRetriesPerRequest(unsigned maximum) { m_maxRetriesPerRequest.write(maximum); }
-bool QMNSURLSessionClient::saveResponseData() const { return m_saveResponseData.read(); }
-void QMNSURLSessionClient::setSaveResponseData(bool save) { m_saveResponseData.write(save); }
+QSet<int> QMNSURLSessionClient::successStatusCodes() const
+{
+    return m_successStatusCodes.read();
+}
+void QMNSURLSessionClient::setSuccessStatusCodes(const QSet<int>& codes)
+{
+    m_successStatusCodes.write(codes);
+}
+QSet<int> QMNSURLSessionClient::fatalStatusCodes() const
+{
+    return m_fatalStatusCodes.read();
+}
+void QMNSURLSessionClient::setFatalStatusCodes(const QSet<int>& codes)
+{
+    m_fatalStatusCodes.write(codes);
+}
+unsigned QMNSURLSessionClient::maxInFlightRequests() const
+{
+    return m_maxInFlightRequests.read();
+}
+void QMNSURLSessionClient::setMaxInFlightRequests(unsigned maximum)
+{
+    m_maxInFlightRequests.write(maximum);
+}
+unsigned QMNSURLSessionClient::maxRetriesPerRequest() const
+{
+    return m_maxRetriesPerRequest.read();
+}
+void QMNSURLSessionClient::setMaxRetriesPerRequest(unsigned maximum)
+{
+    m_maxRetriesPerRequest.write(maximum);
+}
+bool QMNSURLSessionClient::saveResponseData() const
+{
+    return m_saveResponseData.read();
+}
+void QMNSURLSessionClient::setSaveResponseData(bool save)
+{
+    m_saveResponseData.write(save);
+}

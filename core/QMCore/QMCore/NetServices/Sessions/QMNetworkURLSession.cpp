@@ -1,7 +1,7 @@
 // The URL session on QtNetwork. All network objects live on one network
-// thread of the process; each session has its own HTTP transport there. Callbacks go to the session's delegate queue in the order the
-// network thread produced them. Redirects and TLS follow the transport's
-// rules; a configuration may only add trusted certificates.
+// thread of the process; each session has its own HTTP transport there. Callbacks go to the session's delegate queue in
+// the order the network thread produced them. Redirects and TLS follow the transport's rules; a configuration may only
+// add trusted certificates.
 //
 // Suspending a task that is already transferring only marks it: the
 // transfer itself goes on (QtNetwork cannot pause a request).

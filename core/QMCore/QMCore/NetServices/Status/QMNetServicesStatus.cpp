@@ -170,14 +170,38 @@ void QMNetServicesStatus::requestNotification()
     m_throttle->scheduleWork();
 }
 
-void QMNetServicesStatus::setAccountState(const Status& status) { compareAndStore(account, status); }
-void QMNetServicesStatus::setJournalState(const Status& status) { compareAndStore(journal, status); }
-void QMNetServicesStatus::setMediaState(const Status& status) { compareAndStore(media, status); }
-void QMNetServicesStatus::setEntryUploadState(const Status& status) { compareAndStore(entryUpload, status); }
-void QMNetServicesStatus::setEntryDownloadState(const Status& status) { compareAndStore(entryDownload, status); }
-void QMNetServicesStatus::setErrorForAccount(const QMError& error) { setAccountState(Status::error(error)); }
-void QMNetServicesStatus::setErrorForEntryUpload(const QMError& error) { store(entryUpload, Status::error(error)); }
-void QMNetServicesStatus::setErrorForEntryDownload(const QMError& error) { store(entryDownload, Status::error(error)); }
+void QMNetServicesStatus::setAccountState(const Status& status)
+{
+    compareAndStore(account, status);
+}
+void QMNetServicesStatus::setJournalState(const Status& status)
+{
+    compareAndStore(journal, status);
+}
+void QMNetServicesStatus::setMediaState(const Status& status)
+{
+    compareAndStore(media, status);
+}
+void QMNetServicesStatus::setEntryUploadState(const Status& status)
+{
+    compareAndStore(entryUpload, status);
+}
+void QMNetServicesStatus::setEntryDownloadState(const Status& status)
+{
+    compareAndStore(entryDownload, status);
+}
+void QMNetServicesStatus::setErrorForAccount(const QMError& error)
+{
+    setAccountState(Status::error(error));
+}
+void QMNetServicesStatus::setErrorForEntryUpload(const QMError& error)
+{
+    store(entryUpload, Status::error(error));
+}
+void QMNetServicesStatus::setErrorForEntryDownload(const QMError& error)
+{
+    store(entryDownload, Status::error(error));
+}
 
 void QMNetServicesStatus::clearErrorForAccount()
 {
@@ -186,9 +210,18 @@ void QMNetServicesStatus::clearErrorForAccount()
         setAccountState(Status::of(Kind::unknown));
 }
 
-void QMNetServicesStatus::clearErrorForEntryUpload() { setEntryUploadState(Status::of(Kind::unknown)); }
-void QMNetServicesStatus::markAllServicesDisabled() { markAllServices(Status::of(Kind::disabled)); }
-void QMNetServicesStatus::markAllServicesUnknown() { markAllServices(Status::of(Kind::unknown)); }
+void QMNetServicesStatus::clearErrorForEntryUpload()
+{
+    setEntryUploadState(Status::of(Kind::unknown));
+}
+void QMNetServicesStatus::markAllServicesDisabled()
+{
+    markAllServices(Status::of(Kind::disabled));
+}
+void QMNetServicesStatus::markAllServicesUnknown()
+{
+    markAllServices(Status::of(Kind::unknown));
+}
 
 void QMNetServicesStatus::markAllServices(const Status& status)
 {

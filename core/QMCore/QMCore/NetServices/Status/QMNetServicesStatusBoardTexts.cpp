@@ -43,7 +43,10 @@ QString QMNetServicesStatus::daysAgoStringSinceUpdateDate(const QDateTime& date,
     return unitText(seconds / 60, "minute", "minutes");
 }
 
-QString QMNetServicesStatus::localizedSummaryStatusString() const { return summaryStatus().localizedSummary(); }
+QString QMNetServicesStatus::localizedSummaryStatusString() const
+{
+    return summaryStatus().localizedSummary();
+}
 
 QString QMNetServicesStatus::localizedSummaryDescriptionString() const
 {
@@ -78,8 +81,8 @@ QString QMNetServicesStatus::localizedDetailedSummary(const Status& status) cons
                 QStringLiteral("Label indicating that the user is not connected to the internet and needs to reconnect "
                                "to resume syncing"));
         if (hasSyncCode(status, { QMSyncError::notSignedIn }))
-            return QMCoreLocalizedString(
-                QStringLiteral("Sign in"), QStringLiteral("Status label indicating the user needs to sign in for sync"));
+            return QMCoreLocalizedString(QStringLiteral("Sign in"),
+                QStringLiteral("Status label indicating the user needs to sign in for sync"));
         if (needsEncryptionKey(status))
             return QMCoreLocalizedString(QStringLiteral("Missing Encryption Key"),
                 QStringLiteral("Status label indicating the user needs to do something to enable sync"));
@@ -128,7 +131,8 @@ QString QMNetServicesStatus::pausedUntilString(const QDateTime& date) const
     if (local.date() == today)
         formatted = QLocale().toString(local.time(), QLocale::ShortFormat);
     else if (local.date() == today.addDays(1))
-        return QMCoreLocalizedString(QStringLiteral("Sync paused until tomorrow"), QStringLiteral("Label for paused sync"));
+        return QMCoreLocalizedString(
+            QStringLiteral("Sync paused until tomorrow"), QStringLiteral("Label for paused sync"));
     else
         formatted = QLocale().toString(local.date(), QLocale::ShortFormat);
     return QString(format).replace(QStringLiteral("%@"), formatted);

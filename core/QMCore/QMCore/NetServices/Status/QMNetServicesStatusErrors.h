@@ -28,7 +28,10 @@ inline bool isURLError(const Status& status, int code)
     return status.errorValue() && status.errorValue()->is(QMURLErrorDomain, code);
 }
 
-inline bool isNoConnection(const Status& status) { return isURLError(status, QMURLErrorNotConnectedToInternet); }
+inline bool isNoConnection(const Status& status)
+{
+    return isURLError(status, QMURLErrorNotConnectedToInternet);
+}
 
 inline bool needsEncryptionKey(const Status& status)
 {

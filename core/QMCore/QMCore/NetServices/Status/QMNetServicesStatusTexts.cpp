@@ -22,27 +22,32 @@ QString QMNetServicesStatusValue::localizedSummary() const
     switch (m_kind) {
     case Kind::idle:
         return QMCoreLocalizedString(QStringLiteral("Updated"),
-                                     QStringLiteral("A label indicating that sync was just updated within the last few seconds."));
+            QStringLiteral("A label indicating that sync was just updated within the last few seconds."));
     case Kind::error:
         if (isNoConnection(*this))
             return QMCoreLocalizedString(QStringLiteral("No Internet Connection"),
-                                         QStringLiteral("A status label indicating the device is not connected to the internet"));
+                QStringLiteral("A status label indicating the device is not connected to the internet"));
         if (needsEncryptionKey(*this))
             return QMCoreLocalizedString(QStringLiteral("Enter Encryption Key"),
-                                         QStringLiteral("A status label indicating a user needs to enter their encryption key"));
-        return QMCoreLocalizedString(QStringLiteral("Error"), QStringLiteral("A status label indicating a sync error has occurred"));
+                QStringLiteral("A status label indicating a user needs to enter their encryption key"));
+        return QMCoreLocalizedString(
+            QStringLiteral("Error"), QStringLiteral("A status label indicating a sync error has occurred"));
     case Kind::paused:
-        return QMCoreLocalizedString(QStringLiteral("Paused"), QStringLiteral("A status label indicating that sync has been paused"));
+        return QMCoreLocalizedString(
+            QStringLiteral("Paused"), QStringLiteral("A status label indicating that sync has been paused"));
     case Kind::disabled:
-        return QMCoreLocalizedString(QStringLiteral("Disabled"), QStringLiteral("A status label indicating sync is disabled"));
+        return QMCoreLocalizedString(
+            QStringLiteral("Disabled"), QStringLiteral("A status label indicating sync is disabled"));
     case Kind::pending:
-        return QMCoreLocalizedString(QStringLiteral("Pending..."), QStringLiteral("A status label indicating that a sync is pending"));
+        return QMCoreLocalizedString(
+            QStringLiteral("Pending..."), QStringLiteral("A status label indicating that a sync is pending"));
     case Kind::unknown:
         return {};
     case Kind::uploading:
     case Kind::checking:
     case Kind::active:
-        return QMCoreLocalizedString(QStringLiteral("In Progress..."), QStringLiteral("A status label indicating that sync is in progress"));
+        return QMCoreLocalizedString(
+            QStringLiteral("In Progress..."), QStringLiteral("A status label indicating that sync is in progress"));
     }
     return {};
 }
@@ -64,31 +69,34 @@ std::optional<QMNetServicesStatusValue::ErrorStrings> QMNetServicesStatusValue::
     };
     if (hasSyncCode(*this, { QMSyncError::notSignedIn }))
         return sentence("Not signed in. Your data will begin syncing once you sign in.",
-                        "Description of why sync isn't working.", SyncAction::signIn);
+            "Description of why sync isn't working.", SyncAction::signIn);
     if (hasSyncCode(*this, { QMSyncError::credentialsProblem }))
         return sentence("There was a problem with your login credentials. Please sign in again.",
-                        "Description of why sync isn't working.", SyncAction::signIn);
+            "Description of why sync isn't working.", SyncAction::signIn);
     if (needsEncryptionKey(*this))
         return sentence("There was an error retrieving your encryption key.", "Description of missing encryption key.",
-                        SyncAction::enterEncryptionKey);
+            SyncAction::enterEncryptionKey);
     if (isNoConnection(*this))
         return sentence("No internet connection. Your data will begin syncing when you are connected to the internet.",
-                        whyNotSyncing, std::nullopt);
+            whyNotSyncing, std::nullopt);
     if (isURLError(*this, QMURLErrorTimedOut))
-        return sentence("Connection timed out. Please check your internet connection and try again.", whyNotSyncing,
-                        std::nullopt);
+        return sentence(
+            "Connection timed out. Please check your internet connection and try again.", whyNotSyncing, std::nullopt);
     if (hasSyncCode(*this, { QMSyncError::failedToStart }))
-        return sentence("Ensure your device has storage space remaining and then restart your device. Contact support if "
-                        "this error persists.",
-                        whyNotSyncing, SyncAction::contactSupport);
+        return sentence(
+            "Ensure your device has storage space remaining and then restart your device. Contact support if "
+            "this error persists.",
+            whyNotSyncing, SyncAction::contactSupport);
     if (!isFatalError())
-        return sentence("Temporary server issue. We are working to resolve this issue. Your data will begin syncing again "
-                        "soon.",
-                        whyNotSyncing, SyncAction::checkStatus);
+        return sentence(
+            "Temporary server issue. We are working to resolve this issue. Your data will begin syncing again "
+            "soon.",
+            whyNotSyncing, SyncAction::checkStatus);
     // The error's own words become part of the key, so a translator sees
     // the whole sentence the user gets.
     const QString description = m_error ? m_error->localizedDescription() : QString();
-    const QString key = QStringLiteral("An error has occurred. Please contact support if this error persists.\n\n") + description;
+    const QString key
+        = QStringLiteral("An error has occurred. Please contact support if this error persists.\n\n") + description;
     return ErrorStrings { QMCoreLocalizedString(key, QString::fromUtf8(whyNotSyncing)), SyncAction::contactSupport };
 }
 
@@ -128,7 +136,8 @@ QString QMNetServicesStatusValue::simpleDescriptionWithInProgressStatus() const
     case Kind::uploading:
     case Kind::checking:
     case Kind::active:
-        return QMCoreLocalizedString(QStringLiteral("In progress"), QStringLiteral("Indicates that sync is in progress"));
+        return QMCoreLocalizedString(
+            QStringLiteral("In progress"), QStringLiteral("Indicates that sync is in progress"));
     case Kind::paused:
     case Kind::disabled:
         return simpleDescription();

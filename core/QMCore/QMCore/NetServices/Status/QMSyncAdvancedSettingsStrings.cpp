@@ -158,33 +158,39 @@ QString QMSyncAdvancedSettingsStrings::keySharingButtonSecondaryText(const State
 AttributedString QMSyncAdvancedSettingsStrings::keySharingHeader(const State& state)
 {
     if (state.masterKeyInCloudKit && state.masterKeyInDrive)
-        return AttributedString(
-            QMCoreLocalizedString(QStringLiteral("\u2705 Encryption key is stored in your online account and Google Drive"),
-                QStringLiteral("Status label indicating the user's end-to-end encryption key is stored in both the online account "
-                               "and Google Drive. The checkmark is there to indicate 'This is a good choice'")));
+        return AttributedString(QMCoreLocalizedString(
+            QStringLiteral("\u2705 Encryption key is stored in your online account and Google Drive"),
+            QStringLiteral(
+                "Status label indicating the user's end-to-end encryption key is stored in both the online account "
+                "and Google Drive. The checkmark is there to indicate 'This is a good choice'")));
     if (state.masterKeyInCloudKit)
-        return AttributedString(QMCoreLocalizedString(QStringLiteral("\u2705 Encryption key is stored in your online account"),
-            QStringLiteral("Status label indicating the user's end-to-end encryption key is stored in the online account. The "
-                           "checkmark is there to indicate 'This is a good choice'")));
+        return AttributedString(
+            QMCoreLocalizedString(QStringLiteral("\u2705 Encryption key is stored in your online account"),
+                QStringLiteral(
+                    "Status label indicating the user's end-to-end encryption key is stored in the online account. The "
+                    "checkmark is there to indicate 'This is a good choice'")));
     if (state.masterKeyInDrive)
         return AttributedString(QMCoreLocalizedString(QStringLiteral("\u2705 Encryption key is stored in Google Drive"),
             QStringLiteral("Status label indicating the user's end-to-end encryption key is stored in Google Drive. "
                            "The checkmark is there to indicate 'This is a good choice'")));
-    return inRed(QMCoreLocalizedString(QStringLiteral("\u26A0\uFE0F Encryption key is not stored in your online account"), {}));
+    return inRed(
+        QMCoreLocalizedString(QStringLiteral("\u26A0\uFE0F Encryption key is not stored in your online account"), {}));
 }
 
 AttributedString QMSyncAdvancedSettingsStrings::keySharingFooterText(const State& state)
 {
     if (state.onlyStoreMasterKeyLocally) {
         const QString footer = QMCoreLocalizedString(
-            QStringLiteral("Your key has been removed from your online account. We recommend you keep it in your keyring, "
-                           "or allow us to store your key in your online account (where the key itself is "
-                           "encrypted and accessible only by the client). If not, you will be required to manually "
-                           "enter your private key when you install the Quillmark app on a new device. If you lose "
-                           "your private key, you will not be able to access your end-to-end encrypted journal data, "
-                           "and there will be nothing the Quillmark team can do to help you regain access. If you "
-                           "choose not to use the keyring or your online account, we strongly recommend that you {{print out your key "
-                           "and keep it somewhere safe}} for future reference."),
+            QStringLiteral(
+                "Your key has been removed from your online account. We recommend you keep it in your keyring, "
+                "or allow us to store your key in your online account (where the key itself is "
+                "encrypted and accessible only by the client). If not, you will be required to manually "
+                "enter your private key when you install the Quillmark app on a new device. If you lose "
+                "your private key, you will not be able to access your end-to-end encrypted journal data, "
+                "and there will be nothing the Quillmark team can do to help you regain access. If you "
+                "choose not to use the keyring or your online account, we strongly recommend that you {{print out your "
+                "key "
+                "and keep it somewhere safe}} for future reference."),
             QStringLiteral("Description of why a user might choose to store their key in their online account"));
         return footerForm(footer, qm_labelColor());
     }
@@ -197,8 +203,9 @@ AttributedString QMSyncAdvancedSettingsStrings::keySharingFooterText(const State
                        "or allow us to keep your key in your online account (where the key itself is encrypted and "
                        "accessible only by the client). Otherwise, we strongly recommend that you print out your key "
                        "and keep it somewhere safe for future reference."),
-        QStringLiteral("Description of what happens when you stop saving your key in your online account. Bracketed text will be "
-                       "emphasized."));
+        QStringLiteral(
+            "Description of what happens when you stop saving your key in your online account. Bracketed text will be "
+            "emphasized."));
     return footerForm(footer, qm_systemRedColor());
 }
 

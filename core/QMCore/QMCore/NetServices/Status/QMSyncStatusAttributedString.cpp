@@ -14,8 +14,8 @@ namespace {
 constexpr qreal redDotSide = 12;
 constexpr qreal redDotGap = 8;
 
-platform::AttributedString attachmentString(const platform::TextAttachment& attachment,
-                                            const platform::TextAttributes& extra = {})
+platform::AttributedString attachmentString(
+    const platform::TextAttachment& attachment, const platform::TextAttributes& extra = {})
 {
     platform::TextAttributes attributes = extra;
     attributes.insert(platform::AttributeName::attachment, QVariant::fromValue(attachment));

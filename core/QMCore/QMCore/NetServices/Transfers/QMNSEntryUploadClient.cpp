@@ -184,16 +184,25 @@ void QMNSEntryUploadClient::cancelRequestForEntryID(const QString& entryID, cons
     removeUploadFile(*existing);
 }
 
-int QMNSEntryUploadClient::uploadCount() const { return m_sessionClient->totalRequestCount(); }
+int QMNSEntryUploadClient::uploadCount() const
+{
+    return m_sessionClient->totalRequestCount();
+}
 
 bool QMNSEntryUploadClient::isSuspended() const
 {
     return m_sessionClient->state() == QMNSURLSessionClient::State::suspended;
 }
 
-void QMNSEntryUploadClient::resume() { m_sessionClient->resume(); }
+void QMNSEntryUploadClient::resume()
+{
+    m_sessionClient->resume();
+}
 
-void QMNSEntryUploadClient::suspend() { m_sessionClient->suspend(); }
+void QMNSEntryUploadClient::suspend()
+{
+    m_sessionClient->suspend();
+}
 
 void QMNSEntryUploadClient::invalidateAndCancel()
 {

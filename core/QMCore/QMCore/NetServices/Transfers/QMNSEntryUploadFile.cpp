@@ -2,7 +2,6 @@
 
 #include "QMCore/SyncRecords/QMSyncLog.h"
 
-
 bool QMNSIsSafeMomentIdentifier(const QString& identifier)
 {
     if (identifier.isEmpty())
@@ -38,8 +37,8 @@ QMResult<QMNSEntryUploadBody> QMNSMakeEntryUploadBody(const QMNSUploadRevision& 
         QMResult<QByteArray> sealed = encryptor->encryptedEntry(*entry, journalID);
         if (!sealed)
             return sealed.error();
-        if (QMStatus added = body.addDataPart(
-                *sealed, QStringLiteral("encrypted-content"), QStringLiteral("vnd/quillmark-encrypted"));
+        if (QMStatus added
+            = body.addDataPart(*sealed, QStringLiteral("encrypted-content"), QStringLiteral("vnd/quillmark-encrypted"));
             !added)
             return added.error();
     } else {

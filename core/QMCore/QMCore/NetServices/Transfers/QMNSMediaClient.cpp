@@ -102,7 +102,10 @@ void QMNSMediaClient::cancelRequestWithHash(const QString& absoluteIdentifier)
     m_sessionClient->cancelRequestWithIdentifier(absoluteIdentifier);
 }
 
-void QMNSMediaClient::cancelAllRequests() { m_sessionClient->cancelAllRequests(); }
+void QMNSMediaClient::cancelAllRequests()
+{
+    m_sessionClient->cancelAllRequests();
+}
 
 void QMNSMediaClient::invalidateAndCancel()
 {
@@ -113,16 +116,25 @@ void QMNSMediaClient::invalidateAndCancel()
     m_sessionClient->invalidateAndCancel();
 }
 
-int QMNSMediaClient::requestCount() const { return m_sessionClient->totalRequestCount(); }
+int QMNSMediaClient::requestCount() const
+{
+    return m_sessionClient->totalRequestCount();
+}
 
 bool QMNSMediaClient::isSuspended() const
 {
     return m_sessionClient->state() == QMNSURLSessionClient::State::suspended;
 }
 
-void QMNSMediaClient::resume() { m_sessionClient->resume(); }
+void QMNSMediaClient::resume()
+{
+    m_sessionClient->resume();
+}
 
-void QMNSMediaClient::suspend() { m_sessionClient->suspend(); }
+void QMNSMediaClient::suspend()
+{
+    m_sessionClient->suspend();
+}
 
 QMNSSessionTaskResult QMNSMediaClient::sessionClientTaskForRequest(
     QMNSURLSessionClient& client, const std::shared_ptr<QMNSURLSessionClientRequest>& request, QMURLSession& session)
@@ -179,8 +191,8 @@ void QMNSMediaClient::fillResponse(
     response.error = error;
 }
 
-std::shared_ptr<QMNSMediaClientResponse> QMNSMediaClient::responseForCompletedTask(
-    const QMURLSessionTaskPtr& task, const std::shared_ptr<QMNSMediaClientRequest>&, const std::optional<QMError>& error)
+std::shared_ptr<QMNSMediaClientResponse> QMNSMediaClient::responseForCompletedTask(const QMURLSessionTaskPtr& task,
+    const std::shared_ptr<QMNSMediaClientRequest>&, const std::optional<QMError>& error)
 {
     auto response = std::make_shared<QMNSMediaClientResponse>();
     fillResponse(*response, task, error);

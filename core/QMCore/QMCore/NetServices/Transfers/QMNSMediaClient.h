@@ -47,12 +47,12 @@ public:
     virtual ~QMNSMediaClientDelegate() = default;
     // Before a task is built; false holds the request back (it is reported
     // at once, with an empty response).
-    virtual bool mediaClientShouldStartRequest(QMNSMediaClient& client,
-        const std::shared_ptr<QMNSMediaClientRequest>& request)
+    virtual bool mediaClientShouldStartRequest(
+        QMNSMediaClient& client, const std::shared_ptr<QMNSMediaClientRequest>& request)
         = 0;
     // After a task was built.
-    virtual void mediaClientDidStartRequest(QMNSMediaClient& client,
-        const std::shared_ptr<QMNSMediaClientRequest>& request)
+    virtual void mediaClientDidStartRequest(
+        QMNSMediaClient& client, const std::shared_ptr<QMNSMediaClientRequest>& request)
         = 0;
     // Once per finished request.
     virtual void mediaClientDidCompleteRequest(QMNSMediaClient&, const std::shared_ptr<QMNSMediaClientRequest>&,
@@ -118,15 +118,15 @@ protected:
     void startSessionClient();
 
     // The task of one media request, or none with an optional error.
-    virtual QMNSSessionTaskResult taskForRequest(const std::shared_ptr<QMNSMediaClientRequest>& request,
-        QMURLSession& session)
+    virtual QMNSSessionTaskResult taskForRequest(
+        const std::shared_ptr<QMNSMediaClientRequest>& request, QMURLSession& session)
         = 0;
     // The response of a finished request.
     virtual std::shared_ptr<QMNSMediaClientResponse> responseForCompletedTask(const QMURLSessionTaskPtr& task,
         const std::shared_ptr<QMNSMediaClientRequest>& request, const std::optional<QMError>& error);
     // Fills the base fields of a response.
-    static void fillResponse(QMNSMediaClientResponse& response, const QMURLSessionTaskPtr& task,
-        const std::optional<QMError>& error);
+    static void fillResponse(
+        QMNSMediaClientResponse& response, const QMURLSessionTaskPtr& task, const std::optional<QMError>& error);
 
     std::shared_ptr<QMNSMediaClientDelegate> delegate() const;
 

@@ -17,10 +17,9 @@ QMNSMediaDownloadClient::QMNSMediaDownloadClient(Passkey, QMURLSessionConfigurat
 {
 }
 
-std::shared_ptr<QMNSMediaDownloadClient> QMNSMediaDownloadClient::create(
-    const QMURLSessionConfiguration& configuration, std::shared_ptr<QMWebClient> webClient,
-    std::weak_ptr<QMNSMediaClientDelegate> delegate, std::shared_ptr<platform::OperationQueue> delegateQueue,
-    Options options)
+std::shared_ptr<QMNSMediaDownloadClient> QMNSMediaDownloadClient::create(const QMURLSessionConfiguration& configuration,
+    std::shared_ptr<QMWebClient> webClient, std::weak_ptr<QMNSMediaClientDelegate> delegate,
+    std::shared_ptr<platform::OperationQueue> delegateQueue, Options options)
 {
     if (!webClient) {
         QMLogError("Invalid parameter not satisfying: %@", "webClient");
@@ -38,15 +37,16 @@ QMNSSessionTaskResult QMNSMediaDownloadClient::taskForRequest(
     auto download = std::dynamic_pointer_cast<QMNSMediaDownloadClientRequest>(request);
     if (!download)
         return {};
-    const std::optional<QMURLRequest> built = webClient()->requestForMedia(download->remoteFileHash,
-        download->journalID.isEmpty() ? std::nullopt : std::optional(download->journalID));
+    const std::optional<QMURLRequest> built = webClient()->requestForMedia(
+        download->remoteFileHash, download->journalID.isEmpty() ? std::nullopt : std::optional(download->journalID));
     if (!built)
         return {};
     return { session.downloadTask(QMHTTPRequestForURLRequest(*built)), std::nullopt };
 }
 
 std::shared_ptr<QMNSMediaClientResponse> QMNSMediaDownloadClient::responseForCompletedTask(
-    const QMURLSessionTaskPtr& task, const std::shared_ptr<QMNSMediaClientRequest>&, const std::optional<QMError>& error)
+    const QMURLSessionTaskPtr& task, const std::shared_ptr<QMNSMediaClientRequest>&,
+    const std::optional<QMError>& error)
 {
     auto response = std::make_shared<QMNSMediaDownloadClientResponse>();
     std::optional<QMError> reported = error;

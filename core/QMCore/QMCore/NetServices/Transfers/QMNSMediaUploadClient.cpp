@@ -28,8 +28,8 @@ QUrl appendingMediaPathComponent(QUrl base, const QString& component)
 QMNSMediaUploadClient::QMNSMediaUploadClient(Passkey, QMURLSessionConfiguration configuration,
     std::shared_ptr<QMWebClient> webClient, std::weak_ptr<QMNSMediaUploadClientDelegate> delegate,
     std::shared_ptr<platform::OperationQueue> delegateQueue, QUrl mediaUploadEndpoint, Options options)
-    : QMNSMediaClient(std::move(configuration), std::move(webClient), delegate, std::move(delegateQueue),
-        std::move(options))
+    : QMNSMediaClient(
+        std::move(configuration), std::move(webClient), delegate, std::move(delegateQueue), std::move(options))
     , m_mediaUploadEndpoint(std::move(mediaUploadEndpoint))
     , m_uploadDelegate(std::move(delegate))
 {
@@ -95,8 +95,8 @@ QMNSSessionTaskResult QMNSMediaUploadClient::taskForRequest(
     }
     QMResult<QMMediaUploadContents> contents = uploadDelegate->contentsForUploadRequest(*upload);
     if (!contents) {
-        QMSyncEngineLogWarn(
-            "Error preparing media upload contents for %@: %@", upload->absoluteIdentifier(), contents.error().description());
+        QMSyncEngineLogWarn("Error preparing media upload contents for %@: %@", upload->absoluteIdentifier(),
+            contents.error().description());
         return { nullptr, contents.error() };
     }
     upload->setUploadContents(*contents);

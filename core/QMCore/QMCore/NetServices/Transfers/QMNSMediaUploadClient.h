@@ -33,8 +33,7 @@ public:
     // a web client or an endpoint.
     static std::shared_ptr<QMNSMediaUploadClient> create(const QMURLSessionConfiguration& configuration,
         std::shared_ptr<QMWebClient> webClient, std::weak_ptr<QMNSMediaUploadClientDelegate> delegate,
-        std::shared_ptr<platform::OperationQueue> delegateQueue, const QUrl& mediaUploadEndpoint,
-        Options options = {});
+        std::shared_ptr<platform::OperationQueue> delegateQueue, const QUrl& mediaUploadEndpoint, Options options = {});
 
     const QUrl& mediaUploadEndpoint() const { return m_mediaUploadEndpoint; }
 

@@ -15,7 +15,6 @@
 
 #include <mutex>
 
-
 void QMNSMediaClientRequest::registerClasses()
 {
     static std::once_flag once;
@@ -32,10 +31,8 @@ void QMNSMediaClientRequest::registerClasses()
             QStringLiteral("QMNSMediaDownloadClientRequest"), [](platform::KeyedUnarchiver& unarchiver) {
                 return std::make_shared<QMNSMediaDownloadClientRequest>(unarchiver);
             });
-        QMNSURLSessionClientRequest::registerRequestClass(
-            QStringLiteral("QMMediaUploadContents"), [](platform::KeyedUnarchiver& unarchiver) {
-                return std::make_shared<QMMediaUploadContents>(unarchiver);
-            });
+        QMNSURLSessionClientRequest::registerRequestClass(QStringLiteral("QMMediaUploadContents"),
+            [](platform::KeyedUnarchiver& unarchiver) { return std::make_shared<QMMediaUploadContents>(unarchiver); });
     });
 }
 

@@ -23,7 +23,8 @@ public:
     // clear for a journal whose encryption is configured is refused
     // (contentNotEncrypted).
     QMResult<std::shared_ptr<QMNSUploadEntry>> decryptedEntry(const QByteArray& blob) override;
-    QMResult<std::shared_ptr<QMNSUploadEntry>> decryptedEntry(const QByteArray& blob, const QString& journalID) override;
+    QMResult<std::shared_ptr<QMNSUploadEntry>> decryptedEntry(
+        const QByteArray& blob, const QString& journalID) override;
 
 private:
     const std::shared_ptr<QMSyncCryptoService> m_service;

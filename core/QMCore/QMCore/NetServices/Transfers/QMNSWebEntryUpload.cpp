@@ -48,7 +48,10 @@ QMResult<QByteArray> QMNSWebUploadEntry::contentJSON() const
     return compactRecordJSON(m_entry->jsonDictionary(), "entry");
 }
 
-qsizetype QMNSWebUploadEntry::bodyTextLength() const { return m_entry->bodyText().value_or(QString()).size(); }
+qsizetype QMNSWebUploadEntry::bodyTextLength() const
+{
+    return m_entry->bodyText().value_or(QString()).size();
+}
 
 std::vector<QMNSUploadMoment> QMNSWebUploadEntry::moments() const
 {
@@ -75,9 +78,15 @@ QMResult<QByteArray> QMNSWebUploadRevision::envelopeJSON() const
     return compactRecordJSON(m_revision.jsonDictionary(), "revision");
 }
 
-bool QMNSWebUploadRevision::isDeletion() const { return m_revision.type == RevisionType::delete_; }
+bool QMNSWebUploadRevision::isDeletion() const
+{
+    return m_revision.type == RevisionType::delete_;
+}
 
-QDateTime QMNSWebUploadRevision::editDate() const { return m_revision.editDate.value_or(QDateTime()); }
+QDateTime QMNSWebUploadRevision::editDate() const
+{
+    return m_revision.editDate.value_or(QDateTime());
+}
 
 std::shared_ptr<QMNSUploadEntry> QMNSWebUploadRevision::entry() const
 {

@@ -32,7 +32,8 @@ QMError unsupportedDestination(const QString& destination, const QString& why)
 
 } // namespace
 
-std::shared_ptr<QMWebPrintFileUploadClient> QMWebPrintFileUploadClient::create(const QString& identifier, Options options)
+std::shared_ptr<QMWebPrintFileUploadClient> QMWebPrintFileUploadClient::create(
+    const QString& identifier, Options options)
 {
     auto client = std::make_shared<QMWebPrintFileUploadClient>(Passkey(), identifier);
     // Uploads end with the process: a later one has no completion to give

@@ -24,7 +24,6 @@
 
 #include <gtest/gtest.h>
 
-
 using testsupport::QMFakeHTTPSServer;
 using testsupport::QMFakeReply;
 
@@ -194,14 +193,14 @@ TEST_F(QMBaseNetServicesTest, token_validation_table)
     const std::vector<Case> cases = {
         { "accepted", QMFakeReply::json(200, R"({"id":"42"})"), "42", {}, {}, 0, true },
         { "store without user accepts any user", QMFakeReply::json(200, R"({"id":"42"})"), {}, {}, {}, 0, true },
-        { "401 invalid token", QMFakeReply::bytes(401, "Token is invalid", "text/plain"), "42", {},
-            QMSyncErrorDomain, int(QMSyncError::credentialsProblem), false },
-        { "403 invalid token", QMFakeReply::bytes(403, "Token is invalid", "text/plain"), "42", {},
-            QMSyncErrorDomain, int(QMSyncError::credentialsProblem), false },
+        { "401 invalid token", QMFakeReply::bytes(401, "Token is invalid", "text/plain"), "42", {}, QMSyncErrorDomain,
+            int(QMSyncError::credentialsProblem), false },
+        { "403 invalid token", QMFakeReply::bytes(403, "Token is invalid", "text/plain"), "42", {}, QMSyncErrorDomain,
+            int(QMSyncError::credentialsProblem), false },
         { "401 with another body", QMFakeReply::bytes(401, "Token is invalid.", "text/plain"), "42", {},
             QMWebErrorDomain, 401, false },
-        { "403 with another body", QMFakeReply::bytes(403, "Forbidden", "text/plain"), "42", {}, QMWebErrorDomain,
-            403, false },
+        { "403 with another body", QMFakeReply::bytes(403, "Forbidden", "text/plain"), "42", {}, QMWebErrorDomain, 403,
+            false },
         { "server failure keeps the token", QMFakeReply::bytes(500, "oops", "text/plain"), "42", {}, {}, 0, true },
         { "dropped connection keeps the token", QMFakeReply::dropped(), "42", {}, {}, 0, true },
         { "store of another user", std::nullopt, "7", {}, QMNetServicesErrorDomain, QMNetServicesErrorUserMismatch,
@@ -366,15 +365,15 @@ TEST_F(QMBaseNetServicesTest, sign_in_saves_the_token_only_after_a_start_without
     crypto_test::signIn(*store, kToken.userID);
     trust(kToken);
     server().enqueue(QMFakeReply::bytes(401, "Token is invalid", "text/plain"));
-    std::optional<QMError> error = run(
-        [&](QMBaseNetServices::Completion done) { services->saveTokenAndInitializeServices({}, kToken, done); });
+    std::optional<QMError> error
+        = run([&](QMBaseNetServices::Completion done) { services->saveTokenAndInitializeServices({}, kToken, done); });
     ASSERT_TRUE(error);
     auto saved = QMWebAuthTokenKeychain::savedToken(kService, QMBaseNetServices::keychainAccessGroup());
     EXPECT_FALSE(saved) << "nothing saved: the keychain has no item of the service";
 
     server().enqueue(QMFakeReply::json(200, R"({"id":"42"})"));
-    error = run(
-        [&](QMBaseNetServices::Completion done) { services->saveTokenAndInitializeServices({}, kToken, done); });
+    error
+        = run([&](QMBaseNetServices::Completion done) { services->saveTokenAndInitializeServices({}, kToken, done); });
     EXPECT_FALSE(error);
     saved = QMWebAuthTokenKeychain::savedToken(kService, QMBaseNetServices::keychainAccessGroup());
     ASSERT_TRUE(saved);
@@ -392,8 +391,8 @@ TEST_F(QMBaseNetServicesTest, token_changes_post_on_the_main_queue_and_equal_tok
     services->setAuthToken(std::nullopt);
     EXPECT_EQ(notifications.lines(), QStringList {}) << "posted later, not inside the assignment";
     drainUntil([&] { return notifications.lines().size() >= 2; });
-    EXPECT_EQ(notifications.lines(),
-        (QStringList { QMNetServicesSignedInStateChanged, QMNetServicesSignedInStateChanged }));
+    EXPECT_EQ(
+        notifications.lines(), (QStringList { QMNetServicesSignedInStateChanged, QMNetServicesSignedInStateChanged }));
 }
 
 TEST_F(QMBaseNetServicesTest, sessions_follow_the_sign_in_state_and_server_url)
@@ -500,7 +499,12 @@ TEST(QMBaseNetServicesPause, pause_table)
         bool paused;
     };
     const std::vector<Case> cases = {
-        { 0, 0, false }, { -1, 0, false }, { 1, 0, true }, { 1, 86399, true }, { 1, 86400, false }, { 0.5, 43199, true },
+        { 0, 0, false },
+        { -1, 0, false },
+        { 1, 0, true },
+        { 1, 86399, true },
+        { 1, 86400, false },
+        { 0.5, 43199, true },
     };
     for (const Case& c : cases) {
         QMBaseNetServices::pauseSync(c.days, now);

@@ -118,10 +118,10 @@ TEST(QMClientConfigurationUpdater, each_fetched_document_is_stored_and_a_past_lo
     const platform::ObserverToken observer = platform::NotificationCenter::defaultCenter().addObserver(
         QMDeviceLogsWereRequestedNotification, nullptr, {}, [&](const platform::Notification&) { ++requests; });
 
-    const QByteArray pastRequest
-        = R"({"action_requests":[{"id":"upload_device_logs","date":"2001-02-03T04:05:06Z"}],)"
-          R"("features":[{"id":"faultline_profiling","date":"2001-02-03T04:05:06Z"}]})";
-    const QByteArray futureRequest = R"({"action_requests":[{"id":"upload_device_logs","date":"2999-01-01T00:00:00Z"}]})";
+    const QByteArray pastRequest = R"({"action_requests":[{"id":"upload_device_logs","date":"2001-02-03T04:05:06Z"}],)"
+                                   R"("features":[{"id":"faultline_profiling","date":"2001-02-03T04:05:06Z"}]})";
+    const QByteArray futureRequest
+        = R"({"action_requests":[{"id":"upload_device_logs","date":"2999-01-01T00:00:00Z"}]})";
     const QByteArray otherRequest = R"({"action_requests":[{"id":"something_else","date":"2001-02-03T04:05:06Z"}]})";
     const struct {
         const char* what;

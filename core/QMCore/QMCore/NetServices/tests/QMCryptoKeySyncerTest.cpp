@@ -220,8 +220,8 @@ TEST_F(QMCryptoKeySyncerTest, a_new_account_gets_its_first_record_by_post)
     EXPECT_EQ(posted["client_id"], "cryptoKeys");
     for (const char* absent : { "id", "name", "parent_id", "sync_date", "deletion_requested" })
         EXPECT_FALSE(posted.contains(absent)) << absent;
-    const std::optional<QDateTime> edited
-        = QMISO8601Parse(QString::fromStdString(posted["user_edit_date"].get<std::string>()), QMISO8601MillisecondsOffset);
+    const std::optional<QDateTime> edited = QMISO8601Parse(
+        QString::fromStdString(posted["user_edit_date"].get<std::string>()), QMISO8601MillisecondsOffset);
     ASSERT_TRUE(edited);
     EXPECT_EQ(*edited, started) << "the transfer's start, by the board's clock";
     const nlohmann::json put = nlohmann::json::parse(requests[3].body.toStdString());

@@ -33,125 +33,128 @@ using testsupport::FakeHTTPServer;
 
 namespace {
 
-    const QByteArray kToken = "Bearer session-token";
+const QByteArray kToken = "Bearer session-token";
 
-    // What a client made of one request: a response's status and body, or
-    // its failure.
-    struct Sent {
-        std::optional<int> status;
-        QByteArray body;
-        std::optional<QMError> error;
-    };
+// What a client made of one request: a response's status and body, or
+// its failure.
+struct Sent {
+    std::optional<int> status;
+    QByteArray body;
+    std::optional<QMError> error;
+};
 
-    // The fake servers live on this thread: wait by serving them.
-    template <typename Done> void serveUntil(Done done)
-    {
-        EXPECT_TRUE(platform::runMainQueueUntil([&] { return done(); }, std::chrono::seconds(20)))
-            << "the client never finished";
-    }
+// The fake servers live on this thread: wait by serving them.
+template <typename Done> void serveUntil(Done done)
+{
+    EXPECT_TRUE(platform::runMainQueueUntil([&] { return done(); }, std::chrono::seconds(20)))
+        << "the client never finished";
+}
 
-    Sent viaHTTPClient(const QUrl& url)
-    {
-        const QMResult<QMHTTPResponse> response = QMNetworkHTTPClient().get(url, { { "Authorization", kToken } });
-        if (!response.ok())
-            return { std::nullopt, {}, response.error() };
-        return { response->statusCode, response->body, std::nullopt };
-    }
+Sent viaHTTPClient(const QUrl& url)
+{
+    const QMResult<QMHTTPResponse> response = QMNetworkHTTPClient().get(url, { { "Authorization", kToken } });
+    if (!response.ok())
+        return { std::nullopt, {}, response.error() };
+    return { response->statusCode, response->body, std::nullopt };
+}
 
-    Sent viaWebNetwork(const QUrl& url)
-    {
-        QMNetwork network;
-        QMURLRequest request;
-        request.url = url;
-        request.timeoutInterval = 20;
-        request.setValue("Authorization", kToken);
-        std::mutex mutex;
-        std::optional<QMDataTaskResult> result;
-        network.dataTask(request, [&](QMDataTaskResult done) {
-            std::lock_guard lock(mutex);
-            result = std::move(done);
-        });
-        serveUntil([&] {
-            std::lock_guard lock(mutex);
-            return result.has_value();
-        });
+Sent viaWebNetwork(const QUrl& url)
+{
+    QMNetwork network;
+    QMURLRequest request;
+    request.url = url;
+    request.timeoutInterval = 20;
+    request.setValue("Authorization", kToken);
+    std::mutex mutex;
+    std::optional<QMDataTaskResult> result;
+    network.dataTask(request, [&](QMDataTaskResult done) {
         std::lock_guard lock(mutex);
-        if (!result)
-            return {};
-        if (result->error)
-            return { std::nullopt, {}, result->error };
-        return { result->response ? std::optional<int>(result->response->statusCode) : std::nullopt,
-            result->data.value_or(QByteArray()), std::nullopt };
+        result = std::move(done);
+    });
+    serveUntil([&] {
+        std::lock_guard lock(mutex);
+        return result.has_value();
+    });
+    std::lock_guard lock(mutex);
+    if (!result)
+        return {};
+    if (result->error)
+        return { std::nullopt, {}, result->error };
+    return { result->response ? std::optional<int>(result->response->statusCode) : std::nullopt,
+        result->data.value_or(QByteArray()), std::nullopt };
+}
+
+class CollectingDelegate : public QMURLSessionDelegate {
+public:
+    void sessionTaskDidReceiveData(QMURLSession&, const QMURLSessionTaskPtr&, const QByteArray& data) override
+    {
+        std::lock_guard lock(mutex);
+        body += data;
+    }
+    void sessionTaskDidComplete(
+        QMURLSession&, const QMURLSessionTaskPtr& task, const std::optional<QMError>& failure) override
+    {
+        std::lock_guard lock(mutex);
+        error = failure;
+        if (task->response())
+            status = task->response()->statusCode;
+        done = true;
     }
 
-    class CollectingDelegate : public QMURLSessionDelegate {
-    public:
-        void sessionTaskDidReceiveData(QMURLSession&, const QMURLSessionTaskPtr&, const QByteArray& data) override
-        {
-            std::lock_guard lock(mutex);
-            body += data;
-        }
-        void sessionTaskDidComplete(
-            QMURLSession&, const QMURLSessionTaskPtr& task, const std::optional<QMError>& failure) override
-        {
-            std::lock_guard lock(mutex);
-            error = failure;
-            if (task->response())
-                status = task->response()->statusCode;
-            done = true;
-        }
+    std::mutex mutex;
+    QByteArray body;
+    std::optional<int> status;
+    std::optional<QMError> error;
+    bool done = false;
+};
 
-        std::mutex mutex;
-        QByteArray body;
-        std::optional<int> status;
-        std::optional<QMError> error;
-        bool done = false;
-    };
-
-    Sent viaURLSession(const QUrl& url)
-    {
-        auto delegate = std::make_shared<CollectingDelegate>();
-        auto queue = std::make_shared<platform::OperationQueue>(QStringLiteral("transport-owners-test"));
-        queue->setMaxConcurrentOperationCount(1);
-        QMURLSessionConfiguration configuration;
-        // The session's token rides on every request of the session.
-        configuration.additionalHeaders = { { "Authorization", kToken } };
-        const std::shared_ptr<QMURLSession> session = QMURLSession::create(configuration, delegate, queue);
-        QMHTTPRequest request;
-        request.url = url;
-        request.timeout = std::chrono::seconds(20);
-        session->dataTask(request)->resume();
-        serveUntil([&] {
-            std::lock_guard lock(delegate->mutex);
-            return delegate->done;
-        });
-        session->invalidateAndCancel();
-        queue->waitUntilAllOperationsAreFinished();
+Sent viaURLSession(const QUrl& url)
+{
+    auto delegate = std::make_shared<CollectingDelegate>();
+    auto queue = std::make_shared<platform::OperationQueue>(QStringLiteral("transport-owners-test"));
+    queue->setMaxConcurrentOperationCount(1);
+    QMURLSessionConfiguration configuration;
+    // The session's token rides on every request of the session.
+    configuration.additionalHeaders = { { "Authorization", kToken } };
+    const std::shared_ptr<QMURLSession> session = QMURLSession::create(configuration, delegate, queue);
+    QMHTTPRequest request;
+    request.url = url;
+    request.timeout = std::chrono::seconds(20);
+    session->dataTask(request)->resume();
+    serveUntil([&] {
         std::lock_guard lock(delegate->mutex);
-        if (delegate->error)
-            return { std::nullopt, {}, delegate->error };
-        return { delegate->status, delegate->body, std::nullopt };
-    }
+        return delegate->done;
+    });
+    session->invalidateAndCancel();
+    queue->waitUntilAllOperationsAreFinished();
+    std::lock_guard lock(delegate->mutex);
+    if (delegate->error)
+        return { std::nullopt, {}, delegate->error };
+    return { delegate->status, delegate->body, std::nullopt };
+}
 
-    Sent viaGraphQLClient(const QUrl& url)
-    {
-        QMGraphQLClient client(url, std::chrono::seconds(20));
-        QMGraphQLOperation operation;
-        operation.operationName = QStringLiteral("Probe");
-        operation.document = QStringLiteral("query Probe { probe }");
-        std::optional<QMResult<QMGraphQLAnswer>> outcome;
-        client.fetch(operation, [&](QMResult<QMGraphQLAnswer> result) { outcome.emplace(std::move(result)); });
-        serveUntil([&] { return outcome.has_value(); });
-        if (!outcome)
-            return {};
-        if (!outcome->ok())
-            return { std::nullopt, {}, outcome->error() };
-        // An answer means a 2xx reply whose body was a JSON object.
-        return { 200,
-            QByteArray::fromStdString(outcome->value().data.value_or(nlohmann::json::object()).dump()), std::nullopt };
-    }
+Sent viaGraphQLClient(const QUrl& url)
+{
+    QMGraphQLClient client(url, std::chrono::seconds(20));
+    QMGraphQLOperation operation;
+    operation.operationName = QStringLiteral("Probe");
+    operation.document = QStringLiteral("query Probe { probe }");
+    std::optional<QMResult<QMGraphQLAnswer>> outcome;
+    client.fetch(operation, [&](QMResult<QMGraphQLAnswer> result) { outcome.emplace(std::move(result)); });
+    serveUntil([&] { return outcome.has_value(); });
+    if (!outcome)
+        return {};
+    if (!outcome->ok())
+        return { std::nullopt, {}, outcome->error() };
+    // An answer means a 2xx reply whose body was a JSON object.
+    return { 200, QByteArray::fromStdString(outcome->value().data.value_or(nlohmann::json::object()).dump()),
+        std::nullopt };
+}
 
-    QByteArray portOf(const FakeHTTPServer& server) { return QByteArray::number(server.baseURL().port()); }
+QByteArray portOf(const FakeHTTPServer& server)
+{
+    return QByteArray::number(server.baseURL().port());
+}
 
 } // namespace
 

@@ -92,8 +92,8 @@ public:
 class QMNSMediaClientTest : public ::testing::Test {
 protected:
     QMNSMediaClientTest()
-        : webClient(std::make_shared<QMWebClient>(QMWebSession {
-            server.baseURL(), QMWebAuthToken { QStringLiteral("u"), QStringLiteral("T0K"), {} } }))
+        : webClient(std::make_shared<QMWebClient>(
+            QMWebSession { server.baseURL(), QMWebAuthToken { QStringLiteral("u"), QStringLiteral("T0K"), {} } }))
     {
         configuration.additionalCACertificates = { testsupport::QMFakeHTTPSServer::certificate() };
         options.syncBlocker = [this]() -> std::optional<QMError> {
@@ -295,8 +295,8 @@ TEST(QMNSMediaClientRequests, requests_travel_archived_whole_and_decode_only_wit
     QMNSMediaClientRequest::registerClasses();
     auto upload = std::make_shared<QMNSMediaUploadClientRequest>(QStringLiteral("M1"), QStringLiteral("E1"),
         QStringLiteral("J1"), QStringLiteral("video"), QUrl(QStringLiteral("https://b.example/x")));
-    upload->setUploadContents(QMMediaUploadContents(QStringLiteral("/tmp/q/copy"), QStringLiteral("ab"),
-        QStringLiteral("video/mov"), true));
+    upload->setUploadContents(
+        QMMediaUploadContents(QStringLiteral("/tmp/q/copy"), QStringLiteral("ab"), QStringLiteral("video/mov"), true));
     QMNSURLMediaSessionClientRequest session(upload);
     session.setAttemptCount(2);
     EXPECT_EQ(session.requestIdentifier(), QStringLiteral("media-request/upload/J1/E1/M1"));
@@ -333,19 +333,19 @@ TEST(QMNSMediaClientRequests, requests_travel_archived_whole_and_decode_only_wit
         std::shared_ptr<QMNSMediaClientRequest> request;
     } bad[] = {
         { "relative file",
-          [] {
-              auto r = std::make_shared<QMNSMediaUploadClientRequest>(
-                  QStringLiteral("M1"), QStringLiteral("E1"), QStringLiteral("J1"), QStringLiteral("image"), std::nullopt);
-              r->setUploadContents(QMMediaUploadContents(QStringLiteral("copy"), QStringLiteral("ab"),
-                  QStringLiteral("image/png"), true));
-              return r;
-          }() },
+            [] {
+                auto r = std::make_shared<QMNSMediaUploadClientRequest>(QStringLiteral("M1"), QStringLiteral("E1"),
+                    QStringLiteral("J1"), QStringLiteral("image"), std::nullopt);
+                r->setUploadContents(QMMediaUploadContents(
+                    QStringLiteral("copy"), QStringLiteral("ab"), QStringLiteral("image/png"), true));
+                return r;
+            }() },
         { "no moment",
-          std::make_shared<QMNSMediaUploadClientRequest>(
-              QString(), QStringLiteral("E1"), QStringLiteral("J1"), QStringLiteral("image"), std::nullopt) },
+            std::make_shared<QMNSMediaUploadClientRequest>(
+                QString(), QStringLiteral("E1"), QStringLiteral("J1"), QStringLiteral("image"), std::nullopt) },
         { "download without hash",
-          std::make_shared<QMNSMediaDownloadClientRequest>(QString(), QString(), QStringLiteral("M1"), QString(),
-              QString(), QMNSMediaDownloadType::attachment, false) },
+            std::make_shared<QMNSMediaDownloadClientRequest>(QString(), QString(), QStringLiteral("M1"), QString(),
+                QString(), QMNSMediaDownloadType::attachment, false) },
     };
     for (const auto& b : bad) {
         const QMResult<QString> text = QMNSURLMediaSessionClientRequest(b.request).archivedDescription();

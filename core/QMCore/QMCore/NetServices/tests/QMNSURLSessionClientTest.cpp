@@ -9,8 +9,8 @@
 #include <functional>
 #include <mutex>
 
-using timing_test::FakeClock;
 using netservices_test::FakeURLSession;
+using timing_test::FakeClock;
 
 namespace session_client_test {
 

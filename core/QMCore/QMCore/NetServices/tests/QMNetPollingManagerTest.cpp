@@ -35,7 +35,7 @@ public:
     bool isReachableViaWiFi() const override { return reachable; }
     bool isLowDataModeEnabled() const override { return false; }
     void reset() override { ++resets; }
-    void cancelPathMonitor() override {}
+    void cancelPathMonitor() override { }
 };
 
 class TestVisibility final : public QMAppVisibility {
@@ -59,8 +59,12 @@ protected:
 TEST(QMNetPollingInterval, from_seconds_accepts_only_the_three_intervals)
 {
     const std::vector<std::pair<double, std::optional<QMNetPollingInterval>>> cases = {
-        { 30, QMNetPollingInterval::short_ }, { 120, QMNetPollingInterval::long_ },
-        { 180, QMNetPollingInterval::extraLong }, { 0, std::nullopt }, { 25, std::nullopt }, { 30.5, std::nullopt },
+        { 30, QMNetPollingInterval::short_ },
+        { 120, QMNetPollingInterval::long_ },
+        { 180, QMNetPollingInterval::extraLong },
+        { 0, std::nullopt },
+        { 25, std::nullopt },
+        { 30.5, std::nullopt },
         { -30, std::nullopt },
     };
     for (const auto& [seconds, expected] : cases)

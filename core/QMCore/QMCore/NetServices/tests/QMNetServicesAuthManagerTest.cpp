@@ -119,14 +119,16 @@ protected:
     {
         std::promise<std::optional<QMError>> promise;
         auto future = promise.get_future();
-        services->authManager()->unlinkAppleID([&](std::optional<QMError> error) { promise.set_value(std::move(error)); });
+        services->authManager()->unlinkAppleID(
+            [&](std::optional<QMError> error) { promise.set_value(std::move(error)); });
         return wait(future).value_or(QMError(QStringLiteral("test"), 1));
     }
     // A token the server knows, held by the services without starting them.
     void holdToken()
     {
         server.addToken("held-token");
-        const QMWebAuthToken token { QStringLiteral("U1"), QStringLiteral("held-token"), QStringLiteral("ada@example.org") };
+        const QMWebAuthToken token { QStringLiteral("U1"), QStringLiteral("held-token"),
+            QStringLiteral("ada@example.org") };
         trust(token);
         services->setAuthToken(token);
     }
@@ -159,7 +161,8 @@ protected:
     {
         QList<QByteArray> lines;
         for (const testsupport::QMFakeRequest& request : server.requests()) {
-            if (std::any_of(parts.begin(), parts.end(), [&](const QByteArray& part) { return request.path.contains(part); }))
+            if (std::any_of(
+                    parts.begin(), parts.end(), [&](const QByteArray& part) { return request.path.contains(part); }))
                 lines.append(request.method + ' ' + request.path);
         }
         return lines;
@@ -308,7 +311,8 @@ TEST_F(QMNetServicesAuthManagerTest, a_new_apple_id_asks_about_an_icloud_account
     EXPECT_EQ(requestLines({ "sign-in-with-apple", "ck-user" }),
         (QList<QByteArray> { "POST /api/users/sign-in-with-apple/existing-user",
             "POST /api/users/ck-user-exists-without-siwa", "POST /api/users/sign-in-with-apple" }));
-    EXPECT_EQ(recordedEvents(), (QStringList { QStringLiteral("mac_account_create"), QStringLiteral("mac_user_sign_in") }));
+    EXPECT_EQ(
+        recordedEvents(), (QStringList { QStringLiteral("mac_account_create"), QStringLiteral("mac_user_sign_in") }));
 }
 
 TEST_F(QMNetServicesAuthManagerTest, an_apple_id_of_an_icloud_only_account_goes_to_the_upgrade)
@@ -322,8 +326,8 @@ TEST_F(QMNetServicesAuthManagerTest, an_apple_id_of_an_icloud_only_account_goes_
     EXPECT_EQ(user.error().domain(), QMNetServicesAuthManagerErrorDomain);
     EXPECT_EQ(user.error().code(), static_cast<int>(QMNetServicesAuthManagerError::noICloudAccount));
     EXPECT_EQ(requestLines({ "sign-in-with-apple", "ck-user", "cloudkit" }),
-        (QList<QByteArray> { "POST /api/users/sign-in-with-apple/existing-user",
-            "POST /api/users/ck-user-exists-without-siwa" }));
+        (QList<QByteArray> {
+            "POST /api/users/sign-in-with-apple/existing-user", "POST /api/users/ck-user-exists-without-siwa" }));
     EXPECT_EQ(recordedEvents(), QStringList { QStringLiteral("mac_user_sign_in") });
     EXPECT_FALSE(savedToken().has_value());
 }
@@ -337,7 +341,8 @@ TEST_F(QMNetServicesAuthManagerTest, a_new_apple_id_while_signed_in_creates_the_
     const QMWebAuthToken issued = expectIssued(1);
     ASSERT_TRUE(signInWithAppleID({ QByteArray("apple-id-token"), std::nullopt, std::nullopt }).ok());
     EXPECT_EQ(requestLines({ "sign-in-with-apple", "ck-user" }),
-        (QList<QByteArray> { "POST /api/users/sign-in-with-apple/existing-user", "POST /api/users/sign-in-with-apple" }));
+        (QList<QByteArray> {
+            "POST /api/users/sign-in-with-apple/existing-user", "POST /api/users/sign-in-with-apple" }));
     EXPECT_EQ(savedToken(), issued);
 }
 
@@ -546,7 +551,8 @@ TEST_F(QMNetServicesAuthManagerTest, a_login_reply_for_the_signed_in_user_keeps_
 
     // A token the server issued elsewhere for the same user replaces it.
     server.addToken("fresh-token");
-    const QMWebAuthToken fresh { QStringLiteral("U1"), QStringLiteral("fresh-token"), QStringLiteral("ada@example.org") };
+    const QMWebAuthToken fresh { QStringLiteral("U1"), QStringLiteral("fresh-token"),
+        QStringLiteral("ada@example.org") };
     trust(fresh);
     ASSERT_TRUE(handle(QStringLiteral("fresh-token")).ok());
     EXPECT_EQ(services->authToken(), fresh);

@@ -61,7 +61,10 @@ private:
     platform::ObserverToken m_token;
 };
 
-QMError httpError(int code) { return QMError(QStringLiteral("QMHTTPErrorDomain"), code); }
+QMError httpError(int code)
+{
+    return QMError(QStringLiteral("QMHTTPErrorDomain"), code);
+}
 
 TEST(QMNetServicesStatus, fatal_errors)
 {

@@ -12,8 +12,14 @@ using Status = QMNetServicesStatusValue;
 using Kind = Status::Kind;
 using Action = Status::SyncAction;
 
-Status syncError(int code) { return Status::error(QMError(QMSyncErrorDomain, code)); }
-Status urlError(int code) { return Status::error(QMError(QMURLErrorDomain, code)); }
+Status syncError(int code)
+{
+    return Status::error(QMError(QMSyncErrorDomain, code));
+}
+Status urlError(int code)
+{
+    return Status::error(QMError(QMURLErrorDomain, code));
+}
 Status httpError(int code)
 {
     return Status::error(QMError::withDescription(QMHTTPErrorDomain, code, QStringLiteral("Server said %1").arg(code)));
@@ -41,7 +47,8 @@ std::vector<Row> rows()
         { "unknown", Status::of(Kind::unknown), "", "On", "Up to date", false },
         { "paused", Status::paused(date), "Paused", "Paused", "Paused", false },
         { "disabled", Status::of(Kind::disabled), "Disabled", "Off", "Off", false },
-        { "no connection", urlError(QMURLErrorNotConnectedToInternet), "No Internet Connection", "Error", "Error", true },
+        { "no connection", urlError(QMURLErrorNotConnectedToInternet), "No Internet Connection", "Error", "Error",
+            true },
         { "timed out", urlError(QMURLErrorTimedOut), "Error", "On", "In progress", false },
         { "not signed in", syncError(5), "Error", "Paused", "Paused", false },
         { "failed to start", syncError(6), "Error", "Error", "Error", true },
@@ -67,36 +74,42 @@ TEST(QMNetServicesStatusTexts, labels_and_red_dot_per_status)
 
 TEST(QMNetServicesStatusTexts, statuses_without_error_strings)
 {
-    for (const Status& status : { Status::idle(), Status::uploading(1), Status::of(Kind::checking), Status::of(Kind::active),
-                                  Status::of(Kind::pending), Status::of(Kind::unknown) })
+    for (const Status& status : { Status::idle(), Status::uploading(1), Status::of(Kind::checking),
+             Status::of(Kind::active), Status::of(Kind::pending), Status::of(Kind::unknown) })
         EXPECT_FALSE(status.errorStrings().has_value()) << status.description().toStdString();
 }
 
 TEST(QMNetServicesStatusTexts, error_strings_first_matching_row)
 {
     using Strings = Status::ErrorStrings;
-    const QString temporary = "Temporary server issue. We are working to resolve this issue. Your data will begin syncing again soon.";
+    const QString temporary
+        = "Temporary server issue. We are working to resolve this issue. Your data will begin syncing again soon.";
     const std::vector<std::tuple<const char*, Status, Strings>> cases = {
         { "paused", Status::paused(QDateTime::currentDateTimeUtc()), Strings { std::nullopt, Action::unpauseSync } },
         { "disabled", Status::of(Kind::disabled), Strings { std::nullopt, Action::turnOnSync } },
-        { "not signed in", syncError(5), Strings { "Not signed in. Your data will begin syncing once you sign in.", Action::signIn } },
+        { "not signed in", syncError(5),
+            Strings { "Not signed in. Your data will begin syncing once you sign in.", Action::signIn } },
         { "credentials", syncError(9),
-          Strings { "There was a problem with your login credentials. Please sign in again.", Action::signIn } },
+            Strings { "There was a problem with your login credentials. Please sign in again.", Action::signIn } },
         { "key not found", syncError(11),
-          Strings { "There was an error retrieving your encryption key.", Action::enterEncryptionKey } },
-        { "master key", syncError(12), Strings { "There was an error retrieving your encryption key.", Action::enterEncryptionKey } },
+            Strings { "There was an error retrieving your encryption key.", Action::enterEncryptionKey } },
+        { "master key", syncError(12),
+            Strings { "There was an error retrieving your encryption key.", Action::enterEncryptionKey } },
         { "no connection", urlError(QMURLErrorNotConnectedToInternet),
-          Strings { "No internet connection. Your data will begin syncing when you are connected to the internet.", std::nullopt } },
+            Strings { "No internet connection. Your data will begin syncing when you are connected to the internet.",
+                std::nullopt } },
         { "timed out", urlError(QMURLErrorTimedOut),
-          Strings { "Connection timed out. Please check your internet connection and try again.", std::nullopt } },
+            Strings { "Connection timed out. Please check your internet connection and try again.", std::nullopt } },
         { "failed to start", syncError(6),
-          Strings { "Ensure your device has storage space remaining and then restart your device. Contact support if this error "
-                    "persists.",
-                    Action::contactSupport } },
+            Strings { "Ensure your device has storage space remaining and then restart your device. Contact support if "
+                      "this error "
+                      "persists.",
+                Action::contactSupport } },
         { "http 500", httpError(500), Strings { temporary, Action::checkStatus } },
         { "other sync error", syncError(27), Strings { temporary, Action::checkStatus } },
         { "http 401", httpError(401),
-          Strings { "An error has occurred. Please contact support if this error persists.\n\nServer said 401", Action::contactSupport } },
+            Strings { "An error has occurred. Please contact support if this error persists.\n\nServer said 401",
+                Action::contactSupport } },
     };
     for (const auto& [name, status, expected] : cases) {
         SCOPED_TRACE(name);
@@ -111,8 +124,8 @@ TEST(QMNetServicesStatusTexts, fatal_unknown_error_carries_its_own_description)
 {
     // A fatal error outside the known sync codes: its own words must reach
     // the user, after the fixed sentence and one blank line.
-    const Status status = Status::error(
-        QMError::withDescription(QMWebErrorDomain, -7, QStringLiteral("The journal store is locked")));
+    const Status status
+        = Status::error(QMError::withDescription(QMWebErrorDomain, -7, QStringLiteral("The journal store is locked")));
     ASSERT_TRUE(status.isFatalError());
     const auto strings = status.errorStrings();
     ASSERT_TRUE(strings && strings->description);

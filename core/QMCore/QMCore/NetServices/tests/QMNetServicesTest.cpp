@@ -17,7 +17,6 @@
 
 #include <gtest/gtest.h>
 
-
 namespace net_services_test {
 
 const QUrl kServer(QStringLiteral("https://sync.example.com"));
@@ -59,7 +58,8 @@ TEST_F(QMNetServicesTest, services_start_in_their_fixed_order)
         std::shared_ptr<QMNetServices> services = QMNetServices::create(store.coordinator(), kServer);
         QStringList expected = common;
         if (locationHistory)
-            expected << "QMRecordSyncer<Visit>" << "QMRecordSyncer<Device>";
+            expected << "QMRecordSyncer<Visit>"
+                     << "QMRecordSyncer<Device>";
         EXPECT_EQ(descriptions(*services), expected) << "location history " << locationHistory;
 
         // The decision was taken at creation.
@@ -132,8 +132,8 @@ TEST_F(QMNetServicesTest, signing_out_while_signed_out_sends_nothing_but_deletes
     std::shared_ptr<QMNetServices> services = QMNetServices::create(store.coordinator(), kServer);
     QMNetServices::setQuillmarkServices(services);
     const QMWebAuthToken saved { "42", "tok", std::nullopt };
-    ASSERT_TRUE(QMWebAuthTokenKeychain::save(saved, QMNetServices::keychainService(),
-        QMBaseNetServices::keychainAccessGroup()));
+    ASSERT_TRUE(QMWebAuthTokenKeychain::save(
+        saved, QMNetServices::keychainService(), QMBaseNetServices::keychainAccessGroup()));
     QMPrefs::shared().setHavePromptedToImportMasterKey(true);
     services->status().setErrorForAccount(QMError(QStringLiteral("x"), 1));
 
@@ -143,8 +143,8 @@ TEST_F(QMNetServicesTest, signing_out_while_signed_out_sends_nothing_but_deletes
     platform::DispatchQueue::drainMainQueue();
 
     EXPECT_EQ(completions.load(), 1);
-    const auto left = QMWebAuthTokenKeychain::savedToken(QMNetServices::keychainService(),
-        QMBaseNetServices::keychainAccessGroup());
+    const auto left = QMWebAuthTokenKeychain::savedToken(
+        QMNetServices::keychainService(), QMBaseNetServices::keychainAccessGroup());
     EXPECT_FALSE(left) << "the service holds no token any more";
     EXPECT_FALSE(QMPrefs::shared().havePromptedToImportMasterKey());
     EXPECT_FALSE(services->status().accountError()) << "the discard marks every service unknown";

@@ -96,7 +96,7 @@ class PostCounter {
 public:
     explicit PostCounter(const QString& name)
         : m_token(platform::NotificationCenter::defaultCenter().addObserver(
-              name, nullptr, {}, [this](const platform::Notification&) { ++m_count; }))
+            name, nullptr, {}, [this](const platform::Notification&) { ++m_count; }))
     {
     }
     int count() const { return m_count; }

@@ -24,94 +24,93 @@ using testsupport::QMFakeReply;
 
 namespace {
 
-    constexpr qint64 kTestCap = 1024 * 1024;
+constexpr qint64 kTestCap = 1024 * 1024;
 
-    struct Outcome {
-        std::optional<QMError> error;
-        qint64 bytesReceived = 0;
-        QByteArray downloaded;
-    };
+struct Outcome {
+    std::optional<QMError> error;
+    qint64 bytesReceived = 0;
+    QByteArray downloaded;
+};
 
-    class RecordingDelegate : public QMURLSessionDelegate {
-    public:
-        void sessionTaskDidReceiveData(QMURLSession&, const QMURLSessionTaskPtr&, const QByteArray& data) override
-        {
-            std::lock_guard lock(m_mutex);
-            m_outcome.bytesReceived += data.size();
-        }
-        void sessionDownloadTaskDidFinishDownloading(
-            QMURLSession&, const QMURLSessionTaskPtr&, const QString& location) override
-        {
-            QFile file(location);
-            std::lock_guard lock(m_mutex);
-            if (file.open(QIODevice::ReadOnly))
-                m_outcome.downloaded = file.readAll();
-        }
-        void sessionTaskDidComplete(
-            QMURLSession&, const QMURLSessionTaskPtr&, const std::optional<QMError>& error) override
-        {
-            std::lock_guard lock(m_mutex);
-            m_outcome.error = error;
-            m_done.set_value();
-        }
-
-        // The outcome once the task completed; a failure when it never did
-        // (a hang guard, not a timing check).
-        Outcome outcome()
-        {
-            if (m_completed.wait_for(std::chrono::seconds(30)) != std::future_status::ready) {
-                ADD_FAILURE() << "the task never completed";
-                return {};
-            }
-            std::lock_guard lock(m_mutex);
-            return m_outcome;
-        }
-
-    private:
-        std::mutex m_mutex;
-        Outcome m_outcome;
-        std::promise<void> m_done;
-        std::future<void> m_completed = m_done.get_future();
-    };
-
-    class SessionUnderTest {
-    public:
-        explicit SessionUnderTest(QMURLSessionConfiguration configuration = {})
-            : m_delegate(std::make_shared<RecordingDelegate>())
-            , m_queue(std::make_shared<platform::OperationQueue>(QStringLiteral("session-limits-test")))
-        {
-            m_queue->setMaxConcurrentOperationCount(1);
-            configuration.additionalCACertificates = { QMFakeHTTPSServer::certificate() };
-            m_session = QMURLSession::create(configuration, m_delegate, m_queue);
-        }
-        ~SessionUnderTest() { m_session->invalidateAndCancel(); }
-
-        Outcome run(const QMURLSessionTaskPtr& task)
-        {
-            task->resume();
-            return m_delegate->outcome();
-        }
-        QMURLSession& session() { return *m_session; }
-
-    private:
-        std::shared_ptr<RecordingDelegate> m_delegate;
-        std::shared_ptr<platform::OperationQueue> m_queue;
-        std::shared_ptr<QMURLSession> m_session;
-    };
-
-    QMHTTPRequest requestTo(const QMFakeHTTPSServer& server, std::chrono::milliseconds timeout)
+class RecordingDelegate : public QMURLSessionDelegate {
+public:
+    void sessionTaskDidReceiveData(QMURLSession&, const QMURLSessionTaskPtr&, const QByteArray& data) override
     {
-        QMHTTPRequest request;
-        request.url = server.baseURL().resolved(QUrl(QStringLiteral("/api/body")));
-        request.timeout = timeout;
-        return request;
+        std::lock_guard lock(m_mutex);
+        m_outcome.bytesReceived += data.size();
+    }
+    void sessionDownloadTaskDidFinishDownloading(
+        QMURLSession&, const QMURLSessionTaskPtr&, const QString& location) override
+    {
+        QFile file(location);
+        std::lock_guard lock(m_mutex);
+        if (file.open(QIODevice::ReadOnly))
+            m_outcome.downloaded = file.readAll();
+    }
+    void sessionTaskDidComplete(QMURLSession&, const QMURLSessionTaskPtr&, const std::optional<QMError>& error) override
+    {
+        std::lock_guard lock(m_mutex);
+        m_outcome.error = error;
+        m_done.set_value();
     }
 
-    // True once the client closed the connection; the bound is a hang guard.
-    bool clientHungUp(const FakePacedBody::Progress& progress)
+    // The outcome once the task completed; a failure when it never did
+    // (a hang guard, not a timing check).
+    Outcome outcome()
     {
-        return testsupport::waitUntil([&] { return progress.hungUp.load(); });
+        if (m_completed.wait_for(std::chrono::seconds(30)) != std::future_status::ready) {
+            ADD_FAILURE() << "the task never completed";
+            return {};
+        }
+        std::lock_guard lock(m_mutex);
+        return m_outcome;
     }
+
+private:
+    std::mutex m_mutex;
+    Outcome m_outcome;
+    std::promise<void> m_done;
+    std::future<void> m_completed = m_done.get_future();
+};
+
+class SessionUnderTest {
+public:
+    explicit SessionUnderTest(QMURLSessionConfiguration configuration = {})
+        : m_delegate(std::make_shared<RecordingDelegate>())
+        , m_queue(std::make_shared<platform::OperationQueue>(QStringLiteral("session-limits-test")))
+    {
+        m_queue->setMaxConcurrentOperationCount(1);
+        configuration.additionalCACertificates = { QMFakeHTTPSServer::certificate() };
+        m_session = QMURLSession::create(configuration, m_delegate, m_queue);
+    }
+    ~SessionUnderTest() { m_session->invalidateAndCancel(); }
+
+    Outcome run(const QMURLSessionTaskPtr& task)
+    {
+        task->resume();
+        return m_delegate->outcome();
+    }
+    QMURLSession& session() { return *m_session; }
+
+private:
+    std::shared_ptr<RecordingDelegate> m_delegate;
+    std::shared_ptr<platform::OperationQueue> m_queue;
+    std::shared_ptr<QMURLSession> m_session;
+};
+
+QMHTTPRequest requestTo(const QMFakeHTTPSServer& server, std::chrono::milliseconds timeout)
+{
+    QMHTTPRequest request;
+    request.url = server.baseURL().resolved(QUrl(QStringLiteral("/api/body")));
+    request.timeout = timeout;
+    return request;
+}
+
+// True once the client closed the connection; the bound is a hang guard.
+bool clientHungUp(const FakePacedBody::Progress& progress)
+{
+    return testsupport::waitUntil([&] { return progress.hungUp.load(); });
+}
 
 } // namespace
 

@@ -9,13 +9,13 @@ namespace network_path_test {
 
 namespace {
 
-    using Interface = QMNetworkPath::InterfaceType;
-    using Status = QMNetworkPath::Status;
+using Interface = QMNetworkPath::InterfaceType;
+using Status = QMNetworkPath::Status;
 
-    QMNetworkPath path(Status status, QList<Interface> interfaces, bool constrained = false)
-    {
-        return { status, std::move(interfaces), constrained };
-    }
+QMNetworkPath path(Status status, QList<Interface> interfaces, bool constrained = false)
+{
+    return { status, std::move(interfaces), constrained };
+}
 
 } // namespace
 
@@ -25,8 +25,8 @@ protected:
     {
         return QMPathNetworkMonitor::create(
             [this] {
-                auto source = std::make_unique<FakePathSource>(records.emplace_back(
-                    std::make_shared<FakePathSource::Record>()));
+                auto source = std::make_unique<FakePathSource>(
+                    records.emplace_back(std::make_shared<FakePathSource::Record>()));
                 sources.push_back(source.get());
                 return source;
             },

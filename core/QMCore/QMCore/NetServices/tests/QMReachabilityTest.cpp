@@ -27,7 +27,10 @@ protected:
         ASSERT_TRUE(callback && queue);
         queue->sync([&] { callback(flags); });
     }
-    void settle() { reachability->queue().sync([] {}); }
+    void settle()
+    {
+        reachability->queue().sync([] {});
+    }
 
     PostCounter posts { QMReachabilityStatusDidChangeNotification };
 };

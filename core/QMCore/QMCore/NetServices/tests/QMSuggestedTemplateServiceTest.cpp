@@ -24,14 +24,16 @@ using nlohmann::json;
 
 json galleryTemplate(const char* id, const char* name, const char* symbol = "star")
 {
-    return { { "id", id }, { "name", name }, { "content", std::string(R"({"contents":[{"text":"# )") + name + R"(\n"}]})" },
-             { "symbol", { { "name", symbol } } }, { "color", "44AA88" }, { "image", std::string("https://img.example/") + id + ".jpg" },
-             { "unused", true } };
+    return { { "id", id }, { "name", name },
+        { "content", std::string(R"({"contents":[{"text":"# )") + name + R"(\n"}]})" },
+        { "symbol", { { "name", symbol } } }, { "color", "44AA88" },
+        { "image", std::string("https://img.example/") + id + ".jpg" }, { "unused", true } };
 }
 
 json galleryCategory(const char* id, const char* name, const std::vector<std::string>& templates)
 {
-    return { { "id", id }, { "name", name }, { "description", std::string("About ") + name }, { "templates", templates } };
+    return { { "id", id }, { "name", name }, { "description", std::string("About ") + name },
+        { "templates", templates } };
 }
 
 QByteArray galleryDocument(const std::vector<json>& categories, const std::vector<json>& templates)
@@ -70,7 +72,8 @@ protected:
             m_store.newPrivateContext(), environment, [base, signedIn]() -> std::optional<QMWebSession> {
                 if (!signedIn)
                     return std::nullopt;
-                return QMWebSession { base, QMWebAuthToken { QStringLiteral("U1"), QStringLiteral("session-token"), std::nullopt } };
+                return QMWebSession { base,
+                    QMWebAuthToken { QStringLiteral("U1"), QStringLiteral("session-token"), std::nullopt } };
             });
         ASSERT_TRUE(service);
         std::optional<QMStatus> status;
@@ -100,9 +103,11 @@ TEST_F(QMSuggestedTemplateServiceTest, both_versions_keep_their_own_gallery_and_
     QMTestStore::save(context());
 
     m_content.answer(QStringLiteral("AllTemplates"),
-        { { "categories", json::array({ { { "__typename", "Category" }, { "id", "c1" }, { "name", "Daily" },
-                                          { "templates", json::array({ { { "__typename", "Template" }, { "id", "t1" },
-                                                                         { "name", "Gratitude" }, { "content", "# Gratitude" } } }) } } }) } });
+        { { "categories",
+            json::array({ { { "__typename", "Category" }, { "id", "c1" }, { "name", "Daily" },
+                { "templates",
+                    json::array({ { { "__typename", "Template" }, { "id", "t1" }, { "name", "Gratitude" },
+                        { "content", "# Gratitude" } } }) } } }) } });
     update(QMTemplateCategory::Version::v1);
     EXPECT_EQ(QMTemplateCategory::fetchCategory(QStringLiteral("old"), context()), nullptr);
     ASSERT_NE(QMTemplateCategory::fetchCategory(QStringLiteral("c1"), context()), nullptr);
@@ -113,17 +118,18 @@ TEST_F(QMSuggestedTemplateServiceTest, both_versions_keep_their_own_gallery_and_
     QMTestStore::save(context());
 
     // Version 2: duplicates, an unknown identifier, a template no category names.
-    m_document = { 200, galleryDocument(
-                            { galleryCategory("w1", "Focus", { "g1", "g2", "g1", "missing" }),
-                              galleryCategory("w2", "Calm", { "g3" }) },
-                            { galleryTemplate("g1", "First"), galleryTemplate("g2", "Second", "moon"), galleryTemplate("g3", "Third"),
-                              galleryTemplate("g1", "Later duplicate"), galleryTemplate("lonely", "Nobody's") }) };
+    m_document = { 200,
+        galleryDocument({ galleryCategory("w1", "Focus", { "g1", "g2", "g1", "missing" }),
+                            galleryCategory("w2", "Calm", { "g3" }) },
+            { galleryTemplate("g1", "First"), galleryTemplate("g2", "Second", "moon"), galleryTemplate("g3", "Third"),
+                galleryTemplate("g1", "Later duplicate"), galleryTemplate("lonely", "Nobody's") }) };
     update(QMTemplateCategory::Version::v2);
     ASSERT_EQ(m_web.requests().size(), 1);
     EXPECT_EQ(m_web.requests().first().method, "GET");
     EXPECT_FALSE(m_web.requests().first().headers.value("authorization").isEmpty());
 
-    const QList<QMTemplateCategory*> v2 = QMTemplateCategory::sortedCategories(QMTemplateCategory::Version::v2, context());
+    const QList<QMTemplateCategory*> v2
+        = QMTemplateCategory::sortedCategories(QMTemplateCategory::Version::v2, context());
     ASSERT_EQ(v2.size(), 2);
     EXPECT_EQ(v2[0]->uuid(), QStringLiteral("w1"));
     EXPECT_EQ(v2[0]->orderValue(), 0);
@@ -145,7 +151,8 @@ TEST_F(QMSuggestedTemplateServiceTest, both_versions_keep_their_own_gallery_and_
     const QString raw = QString::fromStdString(galleryTemplate("g1", "First")["content"].get<std::string>());
     EXPECT_NE(first->richTextJSON(), raw);
     EXPECT_TRUE(first->richTextJSON().contains(QStringLiteral("First"))) << qPrintable(first->richTextJSON());
-    EXPECT_EQ(QMTemplate::templateWith(QStringLiteral("g2"), context()), placeholder) << "the placeholder is taken over";
+    EXPECT_EQ(QMTemplate::templateWith(QStringLiteral("g2"), context()), placeholder)
+        << "the placeholder is taken over";
     EXPECT_FALSE(placeholder->isPlaceholderValue());
     EXPECT_TRUE(placeholder->isSuggestedValue());
     EXPECT_EQ(placeholder->symbolName(), QStringLiteral("moon"));
@@ -156,9 +163,11 @@ TEST_F(QMSuggestedTemplateServiceTest, both_versions_keep_their_own_gallery_and_
     EXPECT_EQ(QMTemplate::templateWith(QStringLiteral("t1"), context()), galleryOne);
 
     // The next document moves g1, drops w1 and with it g2.
-    m_document = { 200, galleryDocument({ galleryCategory("w2", "Calm", { "g1" }) }, { galleryTemplate("g1", "First") }) };
+    m_document
+        = { 200, galleryDocument({ galleryCategory("w2", "Calm", { "g1" }) }, { galleryTemplate("g1", "First") }) };
     update(QMTemplateCategory::Version::v2);
-    const QList<QMTemplateCategory*> after = QMTemplateCategory::sortedCategories(QMTemplateCategory::Version::v2, context());
+    const QList<QMTemplateCategory*> after
+        = QMTemplateCategory::sortedCategories(QMTemplateCategory::Version::v2, context());
     ASSERT_EQ(after.size(), 1);
     EXPECT_EQ(after[0]->orderValue(), 0);
     EXPECT_EQ(QMTemplate::templateWith(QStringLiteral("g1"), context()), first) << "the same stored template";
@@ -178,13 +187,15 @@ TEST_F(QMSuggestedTemplateServiceTest, both_versions_keep_their_own_gallery_and_
 
 TEST_F(QMSuggestedTemplateServiceTest, the_success_line_counts_categories_and_a_repeated_category_keeps_its_first_place)
 {
-    m_document = { 200, galleryDocument({ galleryCategory("a", "A", { "t1", "t2" }), galleryCategory("b", "B", { "t3" }),
-                                          galleryCategory("a", "A again", { "t4" }) },
-                                        { galleryTemplate("t1", "1"), galleryTemplate("t2", "2"), galleryTemplate("t3", "3"),
-                                          galleryTemplate("t4", "4") }) };
+    m_document = { 200,
+        galleryDocument({ galleryCategory("a", "A", { "t1", "t2" }), galleryCategory("b", "B", { "t3" }),
+                            galleryCategory("a", "A again", { "t4" }) },
+            { galleryTemplate("t1", "1"), galleryTemplate("t2", "2"), galleryTemplate("t3", "3"),
+                galleryTemplate("t4", "4") }) };
     storeside::LogCapture log;
     update(QMTemplateCategory::Version::v2);
-    EXPECT_EQ(log.messages().filter(QStringLiteral("Suggested Templates: successfully fetched 3 templates.")).size(), 1);
+    EXPECT_EQ(
+        log.messages().filter(QStringLiteral("Suggested Templates: successfully fetched 3 templates.")).size(), 1);
     // Two categories with one identifier: one stored category, the later
     // one's values, the first one's position.
     QMTemplateCategory* a = QMTemplateCategory::fetchCategory(QStringLiteral("a"), context());
@@ -193,7 +204,6 @@ TEST_F(QMSuggestedTemplateServiceTest, the_success_line_counts_categories_and_a_
     EXPECT_EQ(a->orderValue(), 0);
     EXPECT_EQ(templateUUIDs(a->templatesArray()), QStringList { "t4" });
     EXPECT_EQ(QMTemplateCategory::fetchCategory(QStringLiteral("b"), context())->orderValue(), 1);
-
 }
 
 TEST_F(QMSuggestedTemplateServiceTest, failures_and_rejected_documents_leave_the_store_as_it_was)
@@ -221,8 +231,10 @@ TEST_F(QMSuggestedTemplateServiceTest, failures_and_rejected_documents_leave_the
     } cases[] = {
         { "server error", { 500, "{\"error\":\"down\"}" }, true },
         { "no symbol", { 200, galleryDocument({ galleryCategory("x", "X", { "t1" }) }, { noSymbol }) }, true },
-        { "symbol without name", { 200, galleryDocument({ galleryCategory("x", "X", { "t1" }) }, { symbolWithoutName }) }, true },
-        { "colour of another type", { 200, galleryDocument({ galleryCategory("x", "X", { "t1" }) }, { colorAsNumber }) }, true },
+        { "symbol without name",
+            { 200, galleryDocument({ galleryCategory("x", "X", { "t1" }) }, { symbolWithoutName }) }, true },
+        { "colour of another type",
+            { 200, galleryDocument({ galleryCategory("x", "X", { "t1" }) }, { colorAsNumber }) }, true },
         { "no templates key", { 200, R"({"categories":[]})" }, true },
         { "not JSON", { 200, "<html>" }, true },
         { "no network services", { 200, galleryDocument({}, {}) }, false },
@@ -232,7 +244,11 @@ TEST_F(QMSuggestedTemplateServiceTest, failures_and_rejected_documents_leave_the
         storeside::LogCapture log;
         m_document = c.reply;
         update(QMTemplateCategory::Version::v2, c.signedIn);
-        EXPECT_EQ(log.messages().filter(QStringLiteral("Suggested Templates: error fetching suggested template categories from file: ")).size(), 1)
+        EXPECT_EQ(
+            log.messages()
+                .filter(QStringLiteral("Suggested Templates: error fetching suggested template categories from file: "))
+                .size(),
+            1)
             << qPrintable(log.messages().join('\n'));
         EXPECT_EQ(QMTemplateCategory::fetchCategory(QStringLiteral("w1"), context()), category);
         EXPECT_EQ(QMTemplateCategory::fetchCategory(QStringLiteral("old"), context()), unversioned);
@@ -250,9 +266,10 @@ TEST_F(QMSuggestedTemplateServiceTest, failures_and_rejected_documents_leave_the
 
 TEST(QMSuggestedTemplatesWrapper, decoding_resolves_each_category_s_templates_in_its_own_order)
 {
-    const QMResult<QMSuggestedTemplatesWrapper> decoded = QMJSONDecoder::basaltRecordDecoder().decode<QMSuggestedTemplatesWrapper>(
-        galleryDocument({ galleryCategory("c", "C", { "b", "a", "zz", "b" }), galleryCategory("d", "D", {}) },
-                        { galleryTemplate("a", "A"), galleryTemplate("b", "B"), galleryTemplate("a", "A2") }));
+    const QMResult<QMSuggestedTemplatesWrapper> decoded
+        = QMJSONDecoder::basaltRecordDecoder().decode<QMSuggestedTemplatesWrapper>(
+            galleryDocument({ galleryCategory("c", "C", { "b", "a", "zz", "b" }), galleryCategory("d", "D", {}) },
+                { galleryTemplate("a", "A"), galleryTemplate("b", "B"), galleryTemplate("a", "A2") }));
     ASSERT_TRUE(decoded.ok()) << qPrintable(decoded.error().description());
     ASSERT_EQ(decoded->categories.size(), 2);
     const QMSuggestedTemplatesCategory& c = decoded->categories[0];

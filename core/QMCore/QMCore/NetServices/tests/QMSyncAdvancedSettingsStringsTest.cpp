@@ -368,7 +368,8 @@ TEST_F(QMSyncAdvancedSettingsStringsStoreTest, each_read_takes_the_current_setti
         QStringLiteral("\u26A0\uFE0F Sync has been turned off"));
     EXPECT_TRUE(QMSyncAdvancedSettingsStrings::syncFooterAttributedText().string().startsWith(
         QStringLiteral("Without sync enabled")));
-    EXPECT_EQ(QMSyncAdvancedSettingsStrings::keySharingButtonText(), QStringLiteral("Store Encryption Key in Online Account"));
+    EXPECT_EQ(QMSyncAdvancedSettingsStrings::keySharingButtonText(),
+        QStringLiteral("Store Encryption Key in Online Account"));
     EXPECT_EQ(QMSyncAdvancedSettingsStrings::keySharingHeader().string(),
         QStringLiteral("\u2705 Encryption key is stored in Google Drive"));
     EXPECT_TRUE(QMSyncAdvancedSettingsStrings::keySharingFooterText().string().startsWith(

@@ -54,19 +54,20 @@ TEST(QMSyncStatusAttributedString, each_status_as_text)
         { "pending", Status::of(Kind::pending), QStringLiteral("On"), std::nullopt },
         { "unknown", Status::of(Kind::unknown), QStringLiteral("On"), std::nullopt },
         { "paused: no dot, still the user's to undo", Status::paused(QDateTime::currentDateTimeUtc().addDays(1)),
-          QStringLiteral("Paused"), QStringLiteral("Paused") },
+            QStringLiteral("Paused"), QStringLiteral("Paused") },
         { "disabled: no dot, still the user's to undo", Status::of(Kind::disabled), QStringLiteral("Off"),
-          QStringLiteral("Off") },
+            QStringLiteral("Off") },
         { "a fatal error: the dot and the gap", syncError(QMSyncError::credentialsProblem), QStringLiteral("●_Error"),
-          QStringLiteral("●_Error") },
+            QStringLiteral("●_Error") },
         { "nobody signed in: fatal, but no dot", syncError(QMSyncError::notSignedIn), QStringLiteral("Paused"),
-          QStringLiteral("Paused") },
+            QStringLiteral("Paused") },
         { "an error that is not fatal", syncError(QMSyncError::photoDataNotFound), QStringLiteral("On"), std::nullopt },
     };
     for (const Case& c : cases) {
         const platform::AttributedString text = QMSyncStatusAttributedStringForStatus(c.status);
         EXPECT_EQ(picture(text), c.shown) << c.name;
-        const std::optional<platform::AttributedString> action = QMSyncStatusActionRequiredOnlyAttributedString(c.status);
+        const std::optional<platform::AttributedString> action
+            = QMSyncStatusActionRequiredOnlyAttributedString(c.status);
         EXPECT_EQ(action.has_value(), c.actionRequired.has_value()) << c.name;
         if (action && c.actionRequired) {
             EXPECT_EQ(picture(*action), *c.actionRequired) << c.name;

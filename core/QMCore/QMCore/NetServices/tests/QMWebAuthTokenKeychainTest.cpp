@@ -69,7 +69,8 @@ TEST_F(QMWebAuthTokenKeychainTest, saving_a_token_leaves_only_that_account_and_t
     ASSERT_TRUE(QMWebAuthTokenKeychain::save(bob, TokenTestService, TokenTestGroup).ok());
     ASSERT_TRUE(QMWebAuthTokenKeychain::save(bob, TokenTestService, TokenTestGroup).ok());
     EXPECT_EQ(saved(), QList<QMWebAuthToken> { bob });
-    const QMResult<std::optional<QMWebAuthToken>> first = QMWebAuthTokenKeychain::savedToken(TokenTestService, TokenTestGroup);
+    const QMResult<std::optional<QMWebAuthToken>> first
+        = QMWebAuthTokenKeychain::savedToken(TokenTestService, TokenTestGroup);
     ASSERT_TRUE(first.ok());
     EXPECT_EQ(*first, bob);
 }
@@ -132,15 +133,18 @@ TEST_F(QMWebAuthTokenKeychainTest, an_item_with_empty_data_gives_no_token_and_de
     reset();
     EXPECT_TRUE(QMWebAuthTokenKeychain::deleteSavedTokens(TokenTestService, TokenTestGroup).ok());
     const QMWebAuthToken never { QStringLiteral("Z"), QStringLiteral("tok"), std::nullopt };
-    EXPECT_TRUE(QMWebAuthTokenKeychain::remove(never, TokenTestService, TokenTestGroup).ok()) << "a missing item counts as deleted";
+    EXPECT_TRUE(QMWebAuthTokenKeychain::remove(never, TokenTestService, TokenTestGroup).ok())
+        << "a missing item counts as deleted";
 }
 
 TEST_F(QMWebAuthTokenKeychainTest, an_unreadable_keychain_fails_instead_of_reading_as_signed_out)
 {
-    ASSERT_TRUE(QMWebAuthTokenKeychain::save({ QStringLiteral("A"), QStringLiteral("tok"), std::nullopt }, TokenTestService, TokenTestGroup)
+    ASSERT_TRUE(QMWebAuthTokenKeychain::save(
+        { QStringLiteral("A"), QStringLiteral("tok"), std::nullopt }, TokenTestService, TokenTestGroup)
                     .ok());
     makeKeychainUnavailable();
-    const QMResult<std::optional<QMWebAuthToken>> read = QMWebAuthTokenKeychain::savedToken(TokenTestService, TokenTestGroup);
+    const QMResult<std::optional<QMWebAuthToken>> read
+        = QMWebAuthTokenKeychain::savedToken(TokenTestService, TokenTestGroup);
     ASSERT_FALSE(read.ok());
     EXPECT_TRUE(read.error().is(QMKeychainErrorDomain, QMKeychainErrorUnavailable));
     EXPECT_FALSE(QMWebAuthTokenKeychain::deleteSavedTokens(TokenTestService, TokenTestGroup).ok());

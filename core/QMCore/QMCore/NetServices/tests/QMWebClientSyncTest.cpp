@@ -107,8 +107,7 @@ template <typename T> T waitFor(const std::function<void(std::function<void(T)>)
     return promise.get_future().get();
 }
 
-class QMWebClientSync : public QMWebClientFakeServerTest {
-};
+class QMWebClientSync : public QMWebClientFakeServerTest { };
 
 struct EndpointCase {
     const char* name;
@@ -171,7 +170,8 @@ TEST_F(QMWebClientSync, EveryEndpointSendsItsRequest)
     };
     auto deleted = [](QString journalID, QString entryID) {
         return [journalID, entryID](QMWebClient& c) {
-            return waitFor<bool>([&](std::function<void(bool)> done) { c.permanentlyDeleteEntry(journalID, entryID, done); });
+            return waitFor<bool>(
+                [&](std::function<void(bool)> done) { c.permanentlyDeleteEntry(journalID, entryID, done); });
         };
     };
     const std::vector<EndpointCase> cases = {
@@ -229,8 +229,8 @@ TEST_F(QMWebClientSync, EveryEndpointSendsItsRequest)
         { "permanentlyDeleteEntry", QMFakeReply::empty(200), deleted(QStringLiteral("J1"), QStringLiteral("E7")),
             "DELETE", "/api/v2/sync/entries", defaultAccept, "", R"(["J1:E7"])" },
         { "permanentlyDeleteEntry with JSON characters", QMFakeReply::json(200, "{}"),
-            deleted(QStringLiteral("J\"1"), QStringLiteral("E\\7")), "DELETE", "/api/v2/sync/entries", defaultAccept, "",
-            R"(["J\"1:E\\7"])" },
+            deleted(QStringLiteral("J\"1"), QStringLiteral("E\\7")), "DELETE", "/api/v2/sync/entries", defaultAccept,
+            "", R"(["J\"1:E\\7"])" },
         { "fetchRecordChanges", QMFakeReply::json(200, R"({"cursor":"n","changes":[]})"), changes(std::nullopt), "GET",
             "/api/v4/sync/changes/template?", defaultAccept, "", "" },
         { "fetchRecordChanges with cursor", QMFakeReply::json(200, R"({"cursor":"n","changes":[]})"),
@@ -430,7 +430,10 @@ struct MatchJournal {
     void encodeJSON(QMJSONKeyedEncoder& container) const { container.encode("id", journalID); }
     bool operator==(const MatchJournal& other) const = default;
 };
-size_t qHash(const MatchJournal& journal, size_t seed = 0) { return qHash(journal.journalID, seed); }
+size_t qHash(const MatchJournal& journal, size_t seed = 0)
+{
+    return qHash(journal.journalID, seed);
+}
 
 TEST_F(QMWebClientSync, JournalMatchReplyDecodes)
 {
@@ -677,9 +680,8 @@ TEST_F(QMWebClientSync, JournalEndpointsCarryTheJournalRecordInSnakeCase)
     journal.snakeyJournalDescription = QStringLiteral("About");
     journal.hideTodayView = true;
 
-    const QMWebJournal created = waitFor<QMWebJournal>([&](auto done) {
-        client.createJournal(journal, done, [&](const QMError&) { done(QMWebJournal {}); });
-    });
+    const QMWebJournal created = waitFor<QMWebJournal>(
+        [&](auto done) { client.createJournal(journal, done, [&](const QMError&) { done(QMWebJournal {}); }); });
     const json body = json::parse(onlyRequest().body.toStdString());
     EXPECT_EQ(onlyRequest().target(), "/api/v3/sync/journals");
     EXPECT_EQ(body.value("description_v2", ""), "About");
@@ -700,8 +702,8 @@ TEST_F(QMWebClientSync, JournalEndpointsCarryTheJournalRecordInSnakeCase)
 
     server.clearRequests();
     const auto listed = waitFor<std::optional<QList<QMWebJournal>>>([&](auto done) {
-        client.listJournals(std::nullopt,
-            [done](std::optional<QList<QMWebJournal>> list, std::optional<QMError>) { done(list); });
+        client.listJournals(
+            std::nullopt, [done](std::optional<QList<QMWebJournal>> list, std::optional<QMError>) { done(list); });
     });
     ASSERT_TRUE(listed.has_value());
     ASSERT_EQ(listed->size(), 2);

@@ -38,7 +38,10 @@ QMWebRecordCodingInfo envelopeWithoutCrypto(std::optional<QDateTime> keySyncDate
     return QMWebRecordCodingInfo { nullptr, keySyncDate };
 }
 
-QByteArray envelopeBase64(const QByteArray& bytes) { return bytes.toBase64(); }
+QByteArray envelopeBase64(const QByteArray& bytes)
+{
+    return bytes.toBase64();
+}
 
 } // namespace
 

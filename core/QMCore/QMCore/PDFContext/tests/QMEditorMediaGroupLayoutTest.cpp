@@ -92,7 +92,8 @@ TEST(QMEditorMediaGroupLayout, limits_shrink_their_row_and_overrides_replace_or_
     const QMEditorMediaGroupLayout three = QMEditorMediaGroupLayout::make({ landscape, landscape, landscape }, 600);
     const QMEditorMediaGroupLayout first = three.layoutWithOverrides({ { 0, 200 } }, false);
     const QMEditorMediaGroupLayout both = first.layoutWithOverrides({ { 2, 100 } }, true);
-    EXPECT_EQ(both.perItemIdentifierMaxHeightOverrides, (QMEditorMediaGroupLayout::MaxHeights { { 0, 200 }, { 2, 100 } }));
+    EXPECT_EQ(
+        both.perItemIdentifierMaxHeightOverrides, (QMEditorMediaGroupLayout::MaxHeights { { 0, 200 }, { 2, 100 } }));
     EXPECT_NEAR(both.layoutFrames[0].second.height(), 200, 0.01);
     EXPECT_NEAR(both.layoutFrames[2].second.height(), 100, 0.01);
     const QMEditorMediaGroupLayout replaced = both.layoutWithOverrides({ { 2, 100 } }, false);

@@ -72,7 +72,8 @@ TEST(QMHeadlessEntryView, markdown_media_print_as_media_and_a_missing_photo_as_a
         QMTestStore store;
         QMEntry* entry = QMEntry::insertInManagedObjectContext(&store.mainContext());
         // As the command line leaves an entry whose photo waits to be imported.
-        entry->setMarkdownText(QStringLiteral("# Walk\nBy the river\n![](quillmark-moment://0123456789ABCDEF0123456789ABCDEF)\nHome again"));
+        entry->setMarkdownText(QStringLiteral(
+            "# Walk\nBy the river\n![](quillmark-moment://0123456789ABCDEF0123456789ABCDEF)\nHome again"));
         QMPhoto* photo = QMPhoto::insertInManagedObjectContext(&store.mainContext());
         photo->setIdentifier(QStringLiteral("0123456789ABCDEF0123456789ABCDEF"));
         photo->setType(QStringLiteral("jpeg"));

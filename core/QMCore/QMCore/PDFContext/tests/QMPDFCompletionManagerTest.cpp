@@ -9,11 +9,14 @@
 namespace completiontest {
 
 // A content of another kind than an entry.
-struct TitlePage final : QMPDFContent {};
+struct TitlePage final : QMPDFContent { };
 
 // An entry content with or without its entry's uuid.
 struct EntryContent final : QMPDFContent {
-    explicit EntryContent(std::optional<QString> uuid) : uuid(std::move(uuid)) {}
+    explicit EntryContent(std::optional<QString> uuid)
+        : uuid(std::move(uuid))
+    {
+    }
     bool isEntryContent() const override { return true; }
     std::optional<QString> entryUUID() const override { return uuid; }
     std::optional<QString> uuid;
@@ -51,12 +54,12 @@ TEST(QMPDFCompletionManager, reports_once_when_finished_and_every_counted_conten
         int reportsBeforeLastStep;
         std::optional<QList<QMPDFContextError>> expected; // none: no error; one: that error; more: combined
     } cases[] = {
-        { "finish with nothing counted", "f", {}, 0, QList<QMPDFContextError>{} },
-        { "one failure of three", "qqqoxfo", { limitsBreached }, 0, QList<QMPDFContextError>{ limitsBreached } },
+        { "finish with nothing counted", "f", {}, 0, QList<QMPDFContextError> {} },
+        { "one failure of three", "qqqoxfo", { limitsBreached }, 0, QList<QMPDFContextError> { limitsBreached } },
         { "two failures in arrival order", "qqqxoxf", { cancelled, limitsBreached }, 0,
-          QList<QMPDFContextError>{ cancelled, limitsBreached } },
-        { "all completed before finish", "qoqqoof", {}, 0, QList<QMPDFContextError>{} },
-        { "the count falls to zero and rises again", "qoqof", {}, 0, QList<QMPDFContextError>{} },
+            QList<QMPDFContextError> { cancelled, limitsBreached } },
+        { "all completed before finish", "qoqqoof", {}, 0, QList<QMPDFContextError> {} },
+        { "the count falls to zero and rises again", "qoqof", {}, 0, QList<QMPDFContextError> {} },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
@@ -138,7 +141,8 @@ TEST(QMPDFCompletionManager, each_failure_is_logged_as_it_arrives)
     const QString errorText = error.description();
     const QStringList expected = {
         QStringLiteral("Could not append entry (ABC) to PDF due to error (") + errorText + QStringLiteral(")."),
-        QStringLiteral("Could not append entry (with nil uuid) to PDF due to error (") + errorText + QStringLiteral(")."),
+        QStringLiteral("Could not append entry (with nil uuid) to PDF due to error (") + errorText
+            + QStringLiteral(")."),
         QStringLiteral("Could not append content (completiontest::TitlePage) to PDF due to error (") + errorText
             + QStringLiteral(")."),
     };

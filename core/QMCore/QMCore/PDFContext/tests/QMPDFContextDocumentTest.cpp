@@ -101,7 +101,8 @@ TEST(QMPDFContextDocument, a_paged_device_gets_the_pages_as_drawn_on_its_own_pap
             ASSERT_TRUE(context->pushContext().ok());
             for (int i = 1; i <= 2; ++i) {
                 ASSERT_TRUE(context->startNewPageIfNeeded().ok());
-                context->drawString(platform::AttributedString(QStringLiteral("Body %1").arg(i)), QPointF(-1, -1), true);
+                context->drawString(
+                    platform::AttributedString(QStringLiteral("Body %1").arg(i)), QPointF(-1, -1), true);
                 ASSERT_TRUE(context->endPage(true).ok());
             }
             QMPDFContext::popContext();
@@ -148,7 +149,7 @@ TEST(QMPDFContextDocument, rendered_documents_carry_no_document_information)
             }
             // The writer's own entries: the producer names it in UTF-16.
             for (const QByteArray& key : { QByteArray("/Info"), QByteArray("/Producer"), QByteArray("/CreationDate"),
-                                           QByteArray("/Title"), QByteArray("/Creator"), QByteArray("Q\0t\0 ", 5) })
+                     QByteArray("/Title"), QByteArray("/Creator"), QByteArray("Q\0t\0 ", 5) })
                 EXPECT_FALSE(bytes.contains(key)) << key.constData();
             const auto document = pdftest::readPDF(bytes);
             ASSERT_TRUE(document);
@@ -203,7 +204,8 @@ TEST(QMPDFContextPages, inner_margin_moves_the_column_by_page_parity)
             int page;
             double left;
         };
-        for (const Expectation& e : { Expectation { 1, base + 18 }, Expectation { 2, base - 18 }, Expectation { 3, base + 18 } }) {
+        for (const Expectation& e :
+            { Expectation { 1, base + 18 }, Expectation { 2, base - 18 }, Expectation { 3, base + 18 } }) {
             context->state().pageNum = e.page;
             EXPECT_DOUBLE_EQ(context->textColumnLeft(), e.left) << e.page;
             EXPECT_DOUBLE_EQ(context->textColumnWidth(), baseWidth) << e.page;

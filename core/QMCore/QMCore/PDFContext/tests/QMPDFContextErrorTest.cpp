@@ -22,7 +22,8 @@ TEST(QMPDFContextError, equality_follows_case_and_payload)
         { Error::appendEntry(QStringLiteral("a")), Error::appendEntry(QStringLiteral("a")), true },
         { Error::limitsReached(), Error::limitsReached(), true },
         { Error::limitsReached(), Error::limitsBreached(), false },
-        { Error::multipleErrors({ inner, Error::cancelled() }), Error::multipleErrors({ inner, Error::cancelled() }), true },
+        { Error::multipleErrors({ inner, Error::cancelled() }), Error::multipleErrors({ inner, Error::cancelled() }),
+            true },
         { Error::multipleErrors({ inner }), Error::multipleErrors({ inner, inner }), false },
         { Error::multipleErrors({ Error::cancelled() }), Error::multipleErrors({ Error::noDataModel() }), false },
     };
@@ -53,7 +54,8 @@ TEST(QMPDFPrefs, font_size_and_font_name_fall_back)
     EXPECT_FALSE(prefs.font().has_value());
     EXPECT_FALSE(QMPDFContextStyle::defaultStyle().font.has_value());
     prefs.setUsePageNumbers(false);
-    EXPECT_FALSE(QMPDFContextStyle::defaultStyle().usePageNumbers) << "the default style reads the preferences each time";
+    EXPECT_FALSE(QMPDFContextStyle::defaultStyle().usePageNumbers)
+        << "the default style reads the preferences each time";
     prefs.setUsePageNumbers(true);
     EXPECT_TRUE(QMPDFContextStyle::defaultStyle().usePageNumbers);
     prefs.setFontSize(savedSize);
@@ -160,7 +162,8 @@ TEST(QMPDFContent, default_drawing_has_no_content)
     EXPECT_EQ(status.error(), Error::noContentToDraw());
 
     int completions = 0;
-    const QMPDFQueuedContent queued(std::make_shared<QMPDFContent>(), QMPDFContextStyle(),
+    const QMPDFQueuedContent queued(
+        std::make_shared<QMPDFContent>(), QMPDFContextStyle(),
         [&](const QMPDFQueuedContent&, QMPDFContext&, const std::optional<Error>&) { ++completions; }, nullptr);
     const QMPDFStatus drawn = queued.content->drawQueued(queued, *context);
     EXPECT_FALSE(drawn.ok());

@@ -11,7 +11,10 @@ using pdftest::pages;
 
 namespace {
 
-QString outcome(const std::optional<Error>& error) { return error ? error->description() : QStringLiteral("ok"); }
+QString outcome(const std::optional<Error>& error)
+{
+    return error ? error->description() : QStringLiteral("ok");
+}
 
 struct Item {
     QString label;
@@ -63,11 +66,14 @@ TEST(QMPDFContextQueue, probe_decides_between_the_soft_and_hard_limits)
         const std::vector<Case> cases = {
             { "an item that would end on page 11 is not started", { { "A", 3 }, { "B", 8 }, { "C", 1 } },
                 { ok, reached, reached }, 3 },
-            { "an empty document renders up to the hard limit", { { "A", 12 } }, { QStringLiteral("limitsBreached") }, 10 },
-            { "after page 8 the rest fits by page 10", { { "A", 8, true }, { "B", 1 }, { "C", 1 } }, { ok, ok, ok }, 10 },
+            { "an empty document renders up to the hard limit", { { "A", 12 } }, { QStringLiteral("limitsBreached") },
+                10 },
+            { "after page 8 the rest fits by page 10", { { "A", 8, true }, { "B", 1 }, { "C", 1 } }, { ok, ok, ok },
+                10 },
             { "after page 8 the rest would not fit", { { "A", 8, true }, { "B", 1 }, { "C", 1 }, { "D", 1 } },
                 { ok, reached, reached, reached }, 8 },
-            { "below the soft limit an item runs while it fits", { { "A", 2 }, { "B", 3 }, { "C", 3 } }, { ok, ok, ok }, 8 },
+            { "below the soft limit an item runs while it fits", { { "A", 2 }, { "B", 3 }, { "C", 3 } }, { ok, ok, ok },
+                8 },
         };
         for (const Case& c : cases) {
             const QueueRun run = runItems(limits, c.items);
@@ -124,9 +130,11 @@ TEST(QMPDFContextQueue, items_keep_the_style_they_were_enqueued_with)
         const std::shared_ptr<QMPDFContext> context = makeContext();
         context->style().usePageNumbers = true;
         int finished = 0;
-        context->appendContent(pages(QStringLiteral("Numbered"), 1, true), [&](const std::optional<Error>&) { ++finished; });
+        context->appendContent(
+            pages(QStringLiteral("Numbered"), 1, true), [&](const std::optional<Error>&) { ++finished; });
         context->style().usePageNumbers = false;
-        context->appendContent(pages(QStringLiteral("Plain"), 1, true), [&](const std::optional<Error>&) { ++finished; });
+        context->appendContent(
+            pages(QStringLiteral("Plain"), 1, true), [&](const std::optional<Error>&) { ++finished; });
         ASSERT_TRUE(pdftest::runUntil([&] { return finished == 2; }));
         ASSERT_TRUE(context->close().ok());
         EXPECT_EQ(pdftest::pageTexts(*context->pdfOutputDefaultMutableData()),
@@ -155,7 +163,8 @@ TEST(QMPDFContextQueue, cancelling_completes_the_running_item_and_drops_the_rest
         const std::shared_ptr<QMPDFContext> second = makeContext();
         second->progress()->cancel();
         std::optional<QString> result;
-        second->appendContent(pages(QStringLiteral("X"), 1), [&](const std::optional<Error>& error) { result = outcome(error); });
+        second->appendContent(
+            pages(QStringLiteral("X"), 1), [&](const std::optional<Error>& error) { result = outcome(error); });
         ASSERT_TRUE(pdftest::runUntil([&] { return result.has_value(); }));
         EXPECT_EQ(*result, QStringLiteral("cancelled"));
     });

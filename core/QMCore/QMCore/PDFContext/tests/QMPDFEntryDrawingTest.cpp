@@ -33,7 +33,10 @@ QImage renderedPage(QMPDFContext& context, int index)
     return document->page(index)->renderToImage(72, 72);
 }
 
-bool isWhite(QRgb pixel) { return qRed(pixel) > 245 && qGreen(pixel) > 245 && qBlue(pixel) > 245; }
+bool isWhite(QRgb pixel)
+{
+    return qRed(pixel) > 245 && qGreen(pixel) > 245 && qBlue(pixel) > 245;
+}
 
 int nonWhitePixels(const QImage& image, const QRect& area)
 {
@@ -78,8 +81,12 @@ public:
     QStringList diskCachedImageTypes(QMImageCache&) override { return {}; }
     QImage readImageAtURL(QMImageCache&, const QUrl& url) override { return QImage(url.toLocalFile()); }
     QMStatus writeImage(QMImageCache&, const QImage&, const QMCacheImageType&, const QUrl&) override { return {}; }
-    std::uint64_t costForImage(QMImageCache&, const QImage& image) override { return std::uint64_t(image.sizeInBytes()); }
-    QMImageCacheProduct produceImage(QMImageCache&, const QString&, const QUrl& dataURL, const QMCacheImageType&) override
+    std::uint64_t costForImage(QMImageCache&, const QImage& image) override
+    {
+        return std::uint64_t(image.sizeInBytes());
+    }
+    QMImageCacheProduct produceImage(
+        QMImageCache&, const QString&, const QUrl& dataURL, const QMCacheImageType&) override
     {
         const QImage image(dataURL.toLocalFile());
         if (image.isNull())
@@ -93,8 +100,8 @@ public:
 class PrintImageCache {
 public:
     PrintImageCache()
-        : m_saved(QMImageCache::sharedImageCache()),
-          m_cache(QMImageCache::create(
+        : m_saved(QMImageCache::sharedImageCache())
+        , m_cache(QMImageCache::create(
               QUrl::fromLocalFile(testsupport::makeScratchDirectory(QStringLiteral("pdf-print-images")))))
     {
         m_cache->setDatasource(std::make_shared<FileImageSource>());
@@ -161,8 +168,9 @@ TEST(QMPDFEntryDrawing, checklist_lines_draw_an_open_or_a_filled_box_before_thei
         EXPECT_GT(nonWhitePixels(page, filledInside), filledInside.width() * filledInside.height() / 3);
         EXPECT_EQ(nonWhitePixels(page, strip(plain)), 0) << "a plain line has no box";
         // The box lies on its own line: nothing above the first list line's.
-        EXPECT_EQ(nonWhitePixels(page, QRect(int(buy.left()) - 30, int(plain.bottom()) + 1, 28,
-                      std::max(0, int(buy.top()) - int(plain.bottom()) - 6))),
+        EXPECT_EQ(nonWhitePixels(page,
+                      QRect(int(buy.left()) - 30, int(plain.bottom()) + 1, 28,
+                          std::max(0, int(buy.top()) - int(plain.bottom()) - 6))),
             0);
     });
 }
@@ -190,8 +198,8 @@ TEST(QMPDFEntryDrawing, a_photo_alone_at_a_page_start_covers_the_whole_page)
         };
         for (const Case& c : cases) {
             QMEntry* entry = pdftest::makeEntry(store, QString());
-            pdftest::setRichBody(*entry, c.before,
-                { QMEmbeddedURL::createWithMomentURL(photo->momentURL()) }, QString());
+            pdftest::setRichBody(
+                *entry, c.before, { QMEmbeddedURL::createWithMomentURL(photo->momentURL()) }, QString());
             const std::shared_ptr<QMPDFContext> context = pdftest::makeContext();
             context->style().useDate = false;
             context->style().useTime = false;

@@ -27,7 +27,8 @@ QList<PageLink> linksOnPage(Poppler::Page& page)
     const QSizeF size = page.pageSizeF();
     for (const std::unique_ptr<Poppler::Link>& link : page.links()) {
         const QRectF n = link->linkArea().normalized();
-        const QRectF area(n.x() * size.width(), n.y() * size.height(), n.width() * size.width(), n.height() * size.height());
+        const QRectF area(
+            n.x() * size.width(), n.y() * size.height(), n.width() * size.width(), n.height() * size.height());
         const QString url = link->linkType() == Poppler::Link::Browse
             ? static_cast<const Poppler::LinkBrowse&>(*link).url()
             : QStringLiteral("<not a web link>");
@@ -103,7 +104,8 @@ TEST(QMPDFEntryLinks, only_an_allowed_link_becomes_an_annotation_over_its_word_o
         EXPECT_GE(links[0].area.left(), read.right() - 0.5);
         EXPECT_FALSE(links[0].area.intersects(trap));
         // The link adds nothing to the page's text.
-        EXPECT_TRUE(second->text(QRectF()).simplified().contains(QStringLiteral("Read Website but not Trap nor Local end")));
+        EXPECT_TRUE(
+            second->text(QRectF()).simplified().contains(QStringLiteral("Read Website but not Trap nor Local end")));
     });
 }
 
@@ -141,7 +143,8 @@ TEST(QMPDFEntryLinks, targets_are_written_as_printable_ascii_without_string_deli
     };
     const Case cases[] = {
         { "https://example.com/a?b=c&d=e#f", "https://example.com/a?b=c&d=e#f" },
-        { "https://example.com/x)>>/A<</S/JavaScript/JS(app.alert(1", "https://example.com/x%29%3E%3E/A%3C%3C/S/JavaScript/JS%28app.alert%281" },
+        { "https://example.com/x)>>/A<</S/JavaScript/JS(app.alert(1",
+            "https://example.com/x%29%3E%3E/A%3C%3C/S/JavaScript/JS%28app.alert%281" },
         { "https://example.com/back\\slash", "https://example.com/back%5Cslash" },
         { "https://example.com/caf\u00e9 au lait", "https://example.com/caf%C3%A9%20au%20lait" },
         { "mailto:a@example.com", "mailto:a@example.com" },

@@ -21,11 +21,11 @@ using pdftest::makeContext;
 using pdftest::makeEntry;
 using pdftest::momentURL;
 using pdftest::numberedLines;
-using pdftest::renderList;
-using pdftest::Rendered;
-using pdftest::setRichBody;
 using pdftest::pageTexts;
+using pdftest::Rendered;
+using pdftest::renderList;
 using pdftest::runUntil;
+using pdftest::setRichBody;
 
 namespace {
 
@@ -60,8 +60,8 @@ TEST(QMPDFEntryRendering, an_entry_list_runs_across_numbered_pages_without_cutti
         for (const auto& [label, count] : { std::pair { "Alpha", 40 }, { "Beta", 5 }, { "Gamma", 30 } })
             for (int n = 1; n <= count; ++n) {
                 const QString line = QStringLiteral("%1 line %2 end").arg(label).arg(n);
-                EXPECT_EQ(countOf(pages, line + '\n') + countOf(pages, line + ' ') + (pages.join('\n').endsWith(line) ? 1 : 0)
-                        + countOf(pages, line + '\r'),
+                EXPECT_EQ(countOf(pages, line + '\n') + countOf(pages, line + ' ')
+                        + (pages.join('\n').endsWith(line) ? 1 : 0) + countOf(pages, line + '\r'),
                     1)
                     << line.toStdString();
             }
@@ -119,8 +119,10 @@ TEST(QMPDFEntryRendering, the_header_shows_the_parts_its_switches_allow_in_order
         };
         const QString dot = QStringLiteral(" \u2022 ");
         const QList<Case> cases {
-            { "journal and tags", false, false, true, true, false, QStringLiteral("TRAVEL") + dot + "BEACH" + dot + "SUN" },
-            { "one tag alone has no separator", false, false, false, true, false, QStringLiteral("BEACH") + dot + "SUN" },
+            { "journal and tags", false, false, true, true, false,
+                QStringLiteral("TRAVEL") + dot + "BEACH" + dot + "SUN" },
+            { "one tag alone has no separator", false, false, false, true, false,
+                QStringLiteral("BEACH") + dot + "SUN" },
             { "nothing", false, false, false, false, false, QString() },
             { "time only", false, true, false, false, false, QStringLiteral("9:30\u202FAM") },
             { "all-day entry without date shows no time", false, true, false, false, true, QString() },
@@ -138,13 +140,14 @@ TEST(QMPDFEntryRendering, the_header_shows_the_parts_its_switches_allow_in_order
         // With the date on the header starts with the weekday in capitals.
         // Making it all-day moved it to midnight.
         entry->setIsAllDayValue(false);
-        entry->setCreationDate(QDateTime(QDate(2021, 3, 14), QTime(9, 30), QTimeZone("Europe/Paris")),
-            QTimeZone("Europe/Paris"));
+        entry->setCreationDate(
+            QDateTime(QDate(2021, 3, 14), QTime(9, 30), QTimeZone("Europe/Paris")), QTimeZone("Europe/Paris"));
         const std::shared_ptr<QMPDFContext> context = makeContext();
         context->state().entry = entry;
         const QString header = context->headerString(false).string();
         EXPECT_TRUE(header.startsWith(QStringLiteral("SUNDAY, MAR 14, 2021"))) << header.toStdString();
-        EXPECT_TRUE(header.contains(QStringLiteral("2021 \u2022 9:30"))) << "in the entry's own zone: " << header.toStdString();
+        EXPECT_TRUE(header.contains(QStringLiteral("2021 \u2022 9:30")))
+            << "in the entry's own zone: " << header.toStdString();
     });
 }
 
@@ -170,7 +173,8 @@ TEST(QMPDFEntryRendering, a_render_loop_that_never_advances_is_stopped_and_the_n
         ASSERT_TRUE(entryError);
         EXPECT_EQ(entryError->kind(), QMPDFContextError::Kind::appendEntry);
         EXPECT_TRUE(entryError->message().contains(QStringLiteral("has reached either 1000 render loops")));
-        EXPECT_TRUE(entryError->message().contains(QStringLiteral("Stopping now because there is probably an infinite loop")));
+        EXPECT_TRUE(
+            entryError->message().contains(QStringLiteral("Stopping now because there is probably an infinite loop")));
         EXPECT_GT(context->state().pageNum, 500);
     });
 }
@@ -248,7 +252,8 @@ TEST(QMPDFEntryRendering, style_switches_leave_media_kinds_out_and_keep_the_othe
 TEST(QMPDFEntryRendering, embedded_urls_to_drop_follow_the_kinds_given)
 {
     const QList<QMEmbeddedURLRef> urls { momentURL(QMEmbeddedURLTypeImage, QStringLiteral("A1")),
-        momentURL(QMEmbeddedURLTypeVideo, QStringLiteral("B2")), momentURL(QMEmbeddedURLTypeImage, QStringLiteral("C3")) };
+        momentURL(QMEmbeddedURLTypeVideo, QStringLiteral("B2")),
+        momentURL(QMEmbeddedURLTypeImage, QStringLiteral("C3")) };
     EXPECT_TRUE(QMPDFContext::embeddedURLsToDrop(urls, {}, nullptr).isEmpty());
     EXPECT_TRUE(QMPDFContext::embeddedURLsToDrop({}, { QMEmbeddedURLTypeImage }, nullptr).isEmpty());
     const QList<QMEmbeddedURLRef> dropped = QMPDFContext::embeddedURLsToDrop(urls, { QMEmbeddedURLTypeImage }, nullptr);

@@ -56,7 +56,7 @@ TEST(QMPDFPaper, default_and_book_papers_are_papers_of_their_own)
     EXPECT_EQ(book->id(), QStringLiteral("5.5 x 8.5 - book"));
     EXPECT_EQ(book->name(), QStringLiteral("5.5 x 8.5"));
     EXPECT_EQ(book->size(), QSizeF(396, 612));
-    EXPECT_EQ(book->baseMargins(), (QMEdgeInsets{ 27, 30, 27, 30 }));
+    EXPECT_EQ(book->baseMargins(), (QMEdgeInsets { 27, 30, 27, 30 }));
     EXPECT_EQ(book->smallerMaxRowHeight(), 170);
 }
 
@@ -88,7 +88,7 @@ TEST(QMPDFPaper, a_paper_of_only_a_size_takes_the_defaults_and_its_generated_nam
     const QMPDFPaper paper(QSizeF(500, 700));
     EXPECT_EQ(paper.id(), QStringLiteral("500.0pt x 700.0pt"));
     EXPECT_EQ(paper.name(), QStringLiteral("500.0pt x 700.0pt"));
-    EXPECT_EQ(paper.baseMargins(), (QMEdgeInsets{ 27, 64, 27, 64 }));
+    EXPECT_EQ(paper.baseMargins(), (QMEdgeInsets { 27, 64, 27, 64 }));
     EXPECT_EQ(paper.textMargin(), 18);
     EXPECT_EQ(paper.innerMarginShift(), 13);
     EXPECT_EQ(paper.smallerMaxRowHeight(), 270);

@@ -18,7 +18,10 @@
 
 namespace pdftest {
 
-std::unique_ptr<Poppler::Document> readPDF(const QByteArray& bytes) { return Poppler::Document::loadFromData(bytes); }
+std::unique_ptr<Poppler::Document> readPDF(const QByteArray& bytes)
+{
+    return Poppler::Document::loadFromData(bytes);
+}
 
 QStringList pageTexts(const QByteArray& bytes)
 {
@@ -43,7 +46,8 @@ public:
 };
 
 LogCapture::LogCapture()
-    : m_sink(std::make_shared<Sink>()), m_savedLevel(QMLogFormatter::defaultFormatter()->logLevel())
+    : m_sink(std::make_shared<Sink>())
+    , m_savedLevel(QMLogFormatter::defaultFormatter()->logLevel())
 {
     QMLogFormatter::defaultFormatter()->setLogLevel(QMLogLevelAll);
     platform::Log::addLogger(m_sink);
@@ -90,8 +94,8 @@ QMEntry* makeEntry(QMTestStore& store, const QString& text)
 {
     QMEntry* entry = QMEntry::insertInManagedObjectContext(&store.mainContext());
     entry->setMarkdownText(text);
-    entry->setCreationDate(QDateTime(QDate(2021, 3, 14), QTime(9, 30), QTimeZone("Europe/Paris")),
-        QTimeZone("Europe/Paris"));
+    entry->setCreationDate(
+        QDateTime(QDate(2021, 3, 14), QTime(9, 30), QTimeZone("Europe/Paris")), QTimeZone("Europe/Paris"));
     return entry;
 }
 
@@ -137,8 +141,8 @@ QMPDFStatus PagesContent::drawContent(QMPDFContext& context) const
             status = context.startNewPageIfNeeded();
         if (!status.ok())
             return status;
-        context.drawString(platform::AttributedString(QStringLiteral("%1 page %2").arg(m_label).arg(i)),
-            QPointF(-1, -1), true);
+        context.drawString(
+            platform::AttributedString(QStringLiteral("%1 page %2").arg(m_label).arg(i)), QPointF(-1, -1), true);
         context.consumeHeight(context.usablePageHeight());
     }
     if (m_endLastPage)

@@ -74,7 +74,9 @@ public:
     // With endLastPage the last page is ended (numbered) too; otherwise it
     // stays open for the next item, as an entry's last page does.
     PagesContent(QString label, int pages, bool endLastPage = false)
-        : m_label(std::move(label)), m_pages(pages), m_endLastPage(endLastPage)
+        : m_label(std::move(label))
+        , m_pages(pages)
+        , m_endLastPage(endLastPage)
     {
     }
     QMPDFStatus drawContent(QMPDFContext& context) const override;

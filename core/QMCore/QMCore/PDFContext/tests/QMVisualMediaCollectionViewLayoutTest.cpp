@@ -39,7 +39,8 @@ TEST(QMVisualMediaCollectionViewLayout, content_size_and_items_come_from_the_fra
     EXPECT_EQ(invalidations, 1);
     EXPECT_EQ(layout.collectionViewContentSize(), QSizeF(500, 7)) << "no frames: the padding";
 
-    layout.setLayoutInfo(framesLayout({ QRectF(0, 0, 298, 200), QRectF(302, 0, 298, 200), QRectF(0, 204, 600, 300) }, 600, 5));
+    layout.setLayoutInfo(
+        framesLayout({ QRectF(0, 0, 298, 200), QRectF(302, 0, 298, 200), QRectF(0, 204, 600, 300) }, 600, 5));
     EXPECT_EQ(invalidations, 2);
     EXPECT_EQ(layout.collectionViewContentSize(), QSizeF(600, 509));
     const auto top = layout.layoutAttributesForElementsInRect(QRectF(0, 0, 600, 100));
@@ -60,9 +61,9 @@ TEST(QMVisualMediaCollectionViewLayout, the_drop_mark_sits_between_items_or_insi
         qsizetype before;
         std::optional<QRectF> frame;
     } cases[] = {
-        { 0, QRectF(0, 0, 4, 200) },     // clamped at the left edge
-        { 1, QRectF(298, 0, 4, 200) },   // the spacing before the second
-        { 2, QRectF(597, 0, 3, 200) },   // past the last: inside its right edge
+        { 0, QRectF(0, 0, 4, 200) }, // clamped at the left edge
+        { 1, QRectF(298, 0, 4, 200) }, // the spacing before the second
+        { 2, QRectF(597, 0, 3, 200) }, // past the last: inside its right edge
         { 3, std::nullopt },
     };
     for (const auto& row : cases) {

@@ -47,8 +47,8 @@ std::shared_ptr<QMReverseGeocodingService> QMReverseGeocodingService::shared()
 
 std::shared_ptr<QMReverseGeocodingService> QMReverseGeocodingService::builtIn()
 {
-    static const std::shared_ptr<QMReverseGeocodingService> offline =
-        std::make_shared<QMOfflineReverseGeocodingService>();
+    static const std::shared_ptr<QMReverseGeocodingService> offline
+        = std::make_shared<QMOfflineReverseGeocodingService>();
     return offline;
 }
 
@@ -58,7 +58,10 @@ void QMReverseGeocodingService::setShared(std::shared_ptr<QMReverseGeocodingServ
     installedGeocodingService() = std::move(service);
 }
 
-QMLocationGeocoder::QMLocationGeocoder(Passkey, PlacemarkHandler handler) : m_handler(std::move(handler)) { }
+QMLocationGeocoder::QMLocationGeocoder(Passkey, PlacemarkHandler handler)
+    : m_handler(std::move(handler))
+{
+}
 
 std::shared_ptr<QMLocationGeocoder> QMLocationGeocoder::create(PlacemarkHandler handler)
 {
@@ -173,8 +176,8 @@ QMLocation::DetailsLookup QMLocationGeocoder::detailsLookup()
                     done(nullptr);
                     return;
                 }
-                done(locationForPlacemark(placemarks.first(),
-                                          QMLocationFix::withCoordinate(coordinate.latitude, coordinate.longitude)));
+                done(locationForPlacemark(
+                    placemarks.first(), QMLocationFix::withCoordinate(coordinate.latitude, coordinate.longitude)));
             });
     };
 }

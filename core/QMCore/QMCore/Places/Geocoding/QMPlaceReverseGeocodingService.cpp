@@ -49,7 +49,8 @@ QMPlacemark reverseGeocodedPlacemark(const nlohmann::json& object, const QMLocat
 } // namespace
 
 QMPlaceReverseGeocodingService::QMPlaceReverseGeocodingService(QUrl baseURL, std::shared_ptr<QMHTTPClient> http)
-    : m_baseURL(std::move(baseURL)), m_http(http ? std::move(http) : std::make_shared<QMNetworkHTTPClient>())
+    : m_baseURL(std::move(baseURL))
+    , m_http(http ? std::move(http) : std::make_shared<QMNetworkHTTPClient>())
 {
 }
 
@@ -65,17 +66,18 @@ QUrl QMPlaceReverseGeocodingService::reverseURL(const QUrl& baseURL, const QMLoc
 {
     QUrl url = baseURL;
     url.setPath(QStringLiteral("/places/reverse"));
-    QMSetQueryItems(url, { { QStringLiteral("latitude"), QString::number(coordinate.latitude, 'g', 17) },
-                           { QStringLiteral("longitude"), QString::number(coordinate.longitude, 'g', 17) } });
+    QMSetQueryItems(url,
+        { { QStringLiteral("latitude"), QString::number(coordinate.latitude, 'g', 17) },
+            { QStringLiteral("longitude"), QString::number(coordinate.longitude, 'g', 17) } });
     return url;
 }
 
-QMResult<QList<QMPlacemark>> QMPlaceReverseGeocodingService::placemarksFromReply(const QMHTTPResponse& response,
-                                                                                 const QMLocationCoordinate2D& asked)
+QMResult<QList<QMPlacemark>> QMPlaceReverseGeocodingService::placemarksFromReply(
+    const QMHTTPResponse& response, const QMLocationCoordinate2D& asked)
 {
     const QMResult<nlohmann::json> results = QMPlaceServiceResults(response,
         { QMPlaceReverseGeocodingErrorDomain, QMPlaceReverseGeocodingErrorStatus,
-          QMPlaceReverseGeocodingErrorMalformedReply, QStringLiteral("place service") });
+            QMPlaceReverseGeocodingErrorMalformedReply, QStringLiteral("place service") });
     if (!results)
         return results.error();
     QList<QMPlacemark> placemarks;
@@ -98,7 +100,7 @@ void QMPlaceReverseGeocodingService::reverseGeocode(const QMLocationCoordinate2D
             = response ? placemarksFromReply(*response, coordinate) : QMResult<QList<QMPlacemark>>(response.error());
         if (!placemarks) {
             QMLogWarn("Reverse geocoding %@ failed: %@", request.url.toString(QUrl::RemoveQuery),
-                      placemarks.error().description());
+                placemarks.error().description());
             completion({}, placemarks.error());
             return;
         }

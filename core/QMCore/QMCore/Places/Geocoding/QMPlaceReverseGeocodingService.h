@@ -42,8 +42,8 @@ public:
     void reverseGeocode(const QMLocationCoordinate2D& coordinate, Completion completion) override;
 
     static QUrl reverseURL(const QUrl& baseURL, const QMLocationCoordinate2D& coordinate);
-    static QMResult<QList<QMPlacemark>> placemarksFromReply(const QMHTTPResponse& response,
-                                                            const QMLocationCoordinate2D& asked);
+    static QMResult<QList<QMPlacemark>> placemarksFromReply(
+        const QMHTTPResponse& response, const QMLocationCoordinate2D& asked);
 
 private:
     QUrl m_baseURL;

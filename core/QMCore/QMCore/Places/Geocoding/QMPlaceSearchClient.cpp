@@ -29,8 +29,8 @@ QUrl placeSearchEndpoint(const QUrl& baseURL, const QString& path)
 
 } // namespace
 
-QMPlaceSearchClient::QMPlaceSearchClient(QUrl baseURL, std::shared_ptr<QMHTTPClient> http,
-                                         platform::DispatchQueue callbackQueue)
+QMPlaceSearchClient::QMPlaceSearchClient(
+    QUrl baseURL, std::shared_ptr<QMHTTPClient> http, platform::DispatchQueue callbackQueue)
     : m_baseURL(std::move(baseURL))
     , m_http(http ? std::move(http) : std::make_shared<QMNetworkHTTPClient>())
     , m_callbackQueue(std::move(callbackQueue))
@@ -47,8 +47,8 @@ bool QMPlaceSearchClient::isAvailable() const
     return m_baseURL.isValid() && !m_baseURL.host().isEmpty();
 }
 
-QUrl QMPlaceSearchClient::searchURL(const QUrl& baseURL, const QString& text,
-                                    const std::optional<QMLocationCoordinate2D>& centre, double spanMetres)
+QUrl QMPlaceSearchClient::searchURL(
+    const QUrl& baseURL, const QString& text, const std::optional<QMLocationCoordinate2D>& centre, double spanMetres)
 {
     QUrl url = placeSearchEndpoint(baseURL, QStringLiteral("/places/search"));
     QList<QPair<QString, QString>> items { { QStringLiteral("q"), text } };
@@ -64,9 +64,10 @@ QUrl QMPlaceSearchClient::searchURL(const QUrl& baseURL, const QString& text,
 QUrl QMPlaceSearchClient::nearbyURL(const QUrl& baseURL, const QMLocationCoordinate2D& centre, double radiusMetres)
 {
     QUrl url = placeSearchEndpoint(baseURL, QStringLiteral("/places/nearby"));
-    QMSetQueryItems(url, { { QStringLiteral("latitude"), placeSearchNumber(centre.latitude) },
-                           { QStringLiteral("longitude"), placeSearchNumber(centre.longitude) },
-                           { QStringLiteral("radius"), placeSearchNumber(radiusMetres) } });
+    QMSetQueryItems(url,
+        { { QStringLiteral("latitude"), placeSearchNumber(centre.latitude) },
+            { QStringLiteral("longitude"), placeSearchNumber(centre.longitude) },
+            { QStringLiteral("radius"), placeSearchNumber(radiusMetres) } });
     return url;
 }
 
@@ -74,7 +75,7 @@ QMResult<QList<QMPlaceSearchResult>> QMPlaceSearchClient::resultsFromReply(const
 {
     const QMResult<nlohmann::json> results = QMPlaceServiceResults(response,
         { QMPlaceSearchErrorDomain, QMPlaceSearchErrorStatus, QMPlaceSearchErrorMalformedReply,
-          QStringLiteral("place search service") });
+            QStringLiteral("place search service") });
     if (!results)
         return results.error();
     const auto text = QMPlaceServiceText;
@@ -84,8 +85,7 @@ QMResult<QList<QMPlaceSearchResult>> QMPlaceSearchClient::resultsFromReply(const
             continue;
         const auto latitude = object.find("latitude");
         const auto longitude = object.find("longitude");
-        if (latitude == object.end() || longitude == object.end() || !latitude->is_number()
-            || !longitude->is_number())
+        if (latitude == object.end() || longitude == object.end() || !latitude->is_number() || !longitude->is_number())
             continue;
         const QMLocationCoordinate2D coordinate { latitude->get<double>(), longitude->get<double>() };
         if (!QMLocationCoordinateIsValid(coordinate))
@@ -96,7 +96,7 @@ QMResult<QList<QMPlaceSearchResult>> QMPlaceSearchClient::resultsFromReply(const
 }
 
 void QMPlaceSearchClient::search(const QString& text, const std::optional<QMLocationCoordinate2D>& centre,
-                                 double spanMetres, Completion completion, std::function<bool()> cancelled)
+    double spanMetres, Completion completion, std::function<bool()> cancelled)
 {
     send(searchURL(m_baseURL, text, centre, spanMetres), std::move(completion), std::move(cancelled));
 }
@@ -120,8 +120,8 @@ void QMPlaceSearchClient::send(const QUrl& url, Completion completion, std::func
         QMResult<QList<QMPlaceSearchResult>> results
             = response ? resultsFromReply(*response) : QMResult<QList<QMPlaceSearchResult>>(response.error());
         if (!results)
-            QMLogWarn("Place search %@ failed: %@", request.url.toString(QUrl::RemoveQuery),
-                      results.error().description());
+            QMLogWarn(
+                "Place search %@ failed: %@", request.url.toString(QUrl::RemoveQuery), results.error().description());
         callbackQueue.async([completion, cancelled, results] {
             if (cancelled && cancelled())
                 return;

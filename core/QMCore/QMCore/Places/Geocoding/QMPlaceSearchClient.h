@@ -50,7 +50,7 @@ public:
     // Requests go through `http` (the network client by default); answers
     // come on `callbackQueue` (the main queue by default).
     explicit QMPlaceSearchClient(QUrl baseURL, std::shared_ptr<QMHTTPClient> http = {},
-                                 platform::DispatchQueue callbackQueue = platform::DispatchQueue::main());
+        platform::DispatchQueue callbackQueue = platform::DispatchQueue::main());
     // A client of the setting's service.
     static std::shared_ptr<QMPlaceSearchClient> fromSettings();
 
@@ -60,11 +60,11 @@ public:
     // Both return at once and answer exactly once, unless `cancelled` reads
     // true by the time the answer is ready.
     void search(const QString& text, const std::optional<QMLocationCoordinate2D>& centre, double spanMetres,
-                Completion completion, std::function<bool()> cancelled = {});
+        Completion completion, std::function<bool()> cancelled = {});
     void nearby(const QMLocationCoordinate2D& centre, double radiusMetres, Completion completion);
 
     static QUrl searchURL(const QUrl& baseURL, const QString& text, const std::optional<QMLocationCoordinate2D>& centre,
-                          double spanMetres);
+        double spanMetres);
     static QUrl nearbyURL(const QUrl& baseURL, const QMLocationCoordinate2D& centre, double radiusMetres);
     static QMResult<QList<QMPlaceSearchResult>> resultsFromReply(const QMHTTPResponse& response);
 

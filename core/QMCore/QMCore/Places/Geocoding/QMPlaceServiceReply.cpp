@@ -6,10 +6,9 @@ QMResult<nlohmann::json> QMPlaceServiceResults(const QMHTTPResponse& response, c
 {
     if (!response.isSuccess())
         return QMError(errors.domain, errors.statusCode,
-                       { { QMLocalizedDescriptionKey, QStringLiteral("The %1 answered with status %2.")
-                                                          .arg(errors.serviceName)
-                                                          .arg(response.statusCode) },
-                         { QStringLiteral("statusCode"), response.statusCode } });
+            { { QMLocalizedDescriptionKey,
+                  QStringLiteral("The %1 answered with status %2.").arg(errors.serviceName).arg(response.statusCode) },
+                { QStringLiteral("statusCode"), response.statusCode } });
     const QMResult<nlohmann::json> document = qm_ParseJSON(response.body);
     if (document && document->is_object()) {
         const auto found = document->find("results");
@@ -17,7 +16,7 @@ QMResult<nlohmann::json> QMPlaceServiceResults(const QMHTTPResponse& response, c
             return *found;
     }
     return QMError::withDescription(errors.domain, errors.malformedCode,
-                                    QStringLiteral("The %1's reply could not be read.").arg(errors.serviceName));
+        QStringLiteral("The %1's reply could not be read.").arg(errors.serviceName));
 }
 
 QString QMPlaceServiceText(const nlohmann::json& object, const char* key)

@@ -12,9 +12,9 @@
 
 struct QMPlaceServiceErrors {
     QString domain;
-    int statusCode = 0;    // the service answered with an error status
+    int statusCode = 0; // the service answered with an error status
     int malformedCode = 0; // the reply is not an object with a "results" array
-    QString serviceName;   // as the messages name the service: "place service"
+    QString serviceName; // as the messages name the service: "place service"
 };
 
 // The reply's "results" array, or the caller's error for a refused status or

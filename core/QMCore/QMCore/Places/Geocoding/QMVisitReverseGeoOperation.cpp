@@ -5,10 +5,10 @@
 #include "QMCore/Scheduling/QMOnceCallback.h"
 
 void QMFetchLocationDetailsWithin(QMLocation* location, const std::shared_ptr<QMClock>& clock, double seconds,
-                                  std::function<void(QMDetachedObject location)> completion)
+    std::function<void(QMDetachedObject location)> completion)
 {
-    auto once = std::make_shared<QMOnceCallback<QMDetachedObject>>(std::move(completion),
-                                                                  std::tuple<QMDetachedObject>(nullptr));
+    auto once = std::make_shared<QMOnceCallback<QMDetachedObject>>(
+        std::move(completion), std::tuple<QMDetachedObject>(nullptr));
     const auto limit = std::chrono::duration_cast<QMClock::TimePoint::duration>(std::chrono::duration<double>(seconds));
     // The time-out holds the callback weakly: a clock keeps its blocks (and
     // what they hold) until they are due, and an answered lookup should let
@@ -21,8 +21,8 @@ void QMFetchLocationDetailsWithin(QMLocation* location, const std::shared_ptr<QM
     location->fetchDetailsWithCompletion([once](QMDetachedObject found) { (*once)(std::move(found)); });
 }
 
-QMVisitReverseGeoOperation::QMVisitReverseGeoOperation(QMManagedObject* visit, platform::ManagedObjectContext& context,
-                                                       std::shared_ptr<QMClock> clock)
+QMVisitReverseGeoOperation::QMVisitReverseGeoOperation(
+    QMManagedObject* visit, platform::ManagedObjectContext& context, std::shared_ptr<QMClock> clock)
     : m_visit(visit)
     , m_context(context)
     , m_clock(std::move(clock))
@@ -61,7 +61,8 @@ void QMVisitReverseGeoOperation::main()
         QMFetchLocationDetailsWithin(
             stored, self->m_clock, QMLocationDetailsTimeLimitSeconds, [self, weakVisitContext](QMDetachedObject found) {
                 auto* detailed = dynamic_cast<QMLocation*>(found.get());
-                const auto pinned = detailed ? weakVisitContext.lock() : platform::ManagedObjectContext::WeakRef::Lock();
+                const auto pinned
+                    = detailed ? weakVisitContext.lock() : platform::ManagedObjectContext::WeakRef::Lock();
                 if (!pinned) {
                     self->finishWithSave();
                     return;

@@ -27,14 +27,14 @@ inline constexpr double QMLocationDetailsTimeLimitSeconds = 60;
 // `seconds` have passed on `clock` without one. The answer comes on the
 // location's context queue; the time-out on a thread of the clock's.
 void QMFetchLocationDetailsWithin(QMLocation* location, const std::shared_ptr<QMClock>& clock, double seconds,
-                                  std::function<void(QMDetachedObject location)> completion);
+    std::function<void(QMDetachedObject location)> completion);
 
 class QMVisitReverseGeoOperation : public QMAsynchronousOperation {
 public:
     // `visit` is a "Visit" object; `context` is saved (throttled) when the
     // operation ends. Both must outlive the operation's run.
     QMVisitReverseGeoOperation(QMManagedObject* visit, platform::ManagedObjectContext& context,
-                               std::shared_ptr<QMClock> clock = QMClock::system());
+        std::shared_ptr<QMClock> clock = QMClock::system());
 
     QMManagedObject* visit() const { return m_visit; }
     platform::ManagedObjectContext& context() const { return m_context; }

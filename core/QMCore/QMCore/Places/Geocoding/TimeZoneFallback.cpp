@@ -7,8 +7,8 @@ QTimeZone TimeZoneFallback::timeZoneForCoordinate(const QMLocationCoordinate2D& 
 {
     if (!QMLocationCoordinateIsValid(coordinate))
         return {};
-    const std::optional<QString> name =
-        TimeZoneFallbackLookup::shared().zoneNameAt(coordinate.latitude, coordinate.longitude);
+    const std::optional<QString> name
+        = TimeZoneFallbackLookup::shared().zoneNameAt(coordinate.latitude, coordinate.longitude);
     // The tables fill the sea with nautical zones ("Etc/GMT+5"); a place
     // there has no zone of its own.
     if (!name || name->startsWith(QLatin1String("Etc/")))

@@ -22,7 +22,10 @@ const QString zoneLookupBridge = QStringLiteral(
 
 } // namespace
 
-TimeZoneFallbackLookup::TimeZoneFallbackLookup(const platform::Bundle& bundle) : m_bundle(bundle) {}
+TimeZoneFallbackLookup::TimeZoneFallbackLookup(const platform::Bundle& bundle)
+    : m_bundle(bundle)
+{
+}
 
 TimeZoneFallbackLookup::~TimeZoneFallbackLookup() = default;
 
@@ -44,19 +47,21 @@ bool TimeZoneFallbackLookup::loadLocked()
         return m_context != nullptr;
     m_loadTried = true;
 
-    const QString path = m_bundle.pathForResource(QStringLiteral("tz"), QStringLiteral("js"), QStringLiteral("tz-lookup"));
+    const QString path
+        = m_bundle.pathForResource(QStringLiteral("tz"), QStringLiteral("js"), QStringLiteral("tz-lookup"));
     QFile file(path);
     if (path.isEmpty() || !file.open(QIODevice::ReadOnly)) {
         QMLogError("The time zone tables (tz-lookup/tz.js) are missing from %@; places get no fallback time zone. "
                    "Run scripts/fetch-npm-resources.sh before building.",
-                   m_bundle.path());
+            m_bundle.path());
         return false;
     }
     auto context = std::make_unique<MarkdownScriptContext>(QStringLiteral("Time zone lookup JSContext"));
     QString error;
     if (!context->isValid())
         error = QStringLiteral("the script engine could not be created");
-    else if (!context->evaluate(QString::fromUtf8(file.readAll()), &error) || !context->evaluate(zoneLookupBridge, &error))
+    else if (!context->evaluate(QString::fromUtf8(file.readAll()), &error)
+        || !context->evaluate(zoneLookupBridge, &error))
         error = error.isEmpty() ? QStringLiteral("the script failed") : error;
     if (!error.isEmpty()) {
         QMLogError("The time zone tables could not be loaded from %@: %@", path, error);
@@ -72,9 +77,10 @@ std::optional<QString> TimeZoneFallbackLookup::zoneNameAt(double latitude, doubl
     if (!loadLocked())
         return std::nullopt;
     // Seventeen significant digits: the script reads back the same doubles.
-    const QString argument = QString::number(latitude, 'g', 17) + QLatin1Char(' ') + QString::number(longitude, 'g', 17);
-    const QVariant answer =
-        m_context->call(QStringLiteral("qmTimeZoneLookup"), QStringLiteral("zoneAt"), argument, false, false);
+    const QString argument
+        = QString::number(latitude, 'g', 17) + QLatin1Char(' ') + QString::number(longitude, 'g', 17);
+    const QVariant answer
+        = m_context->call(QStringLiteral("qmTimeZoneLookup"), QStringLiteral("zoneAt"), argument, false, false);
     const QString name = answer.toString();
     if (name.isEmpty())
         return std::nullopt;

@@ -73,8 +73,8 @@ void QMLocationAndWeatherProvider::startFetchWithHandler(Handler handler)
     });
 }
 
-void QMLocationAndWeatherProvider::startFetchForCoordinate(const QMLocationCoordinate2D& coordinate,
-                                                           const QDateTime& /*date*/, Handler handler)
+void QMLocationAndWeatherProvider::startFetchForCoordinate(
+    const QMLocationCoordinate2D& coordinate, const QDateTime& /*date*/, Handler handler)
 {
     assert(handler && "Invalid parameter not satisfying: handler");
     if (!handler || !acceptStart())
@@ -91,11 +91,10 @@ void QMLocationAndWeatherProvider::startFetchForCoordinate(const QMLocationCoord
         const std::shared_ptr<QMLocationAndWeatherProvider> self = weak.lock();
         if (!self || !self->m_geocoder)
             return;
-        const QMDetachedObject location = placemark ? QMLocationGeocoder::locationForPlacemark(
-                                                          *placemark, QMLocationFix::withCoordinate(
-                                                                          placemark->coordinate.latitude,
-                                                                          placemark->coordinate.longitude))
-                                                    : nullptr;
+        const QMDetachedObject location = placemark
+            ? QMLocationGeocoder::locationForPlacemark(*placemark,
+                QMLocationFix::withCoordinate(placemark->coordinate.latitude, placemark->coordinate.longitude))
+            : nullptr;
         self->m_geocoder.reset();
         self->updateLocalLocation(location, false, true);
     });
@@ -118,14 +117,14 @@ void QMLocationAndWeatherProvider::cancelFetch()
     m_handler = nullptr;
 }
 
-void QMLocationAndWeatherProvider::updateLocalLocation(const QMDetachedObject& newLocation, bool lookForPlace,
-                                                       bool isFinal)
+void QMLocationAndWeatherProvider::updateLocalLocation(
+    const QMDetachedObject& newLocation, bool lookForPlace, bool isFinal)
 {
     QMDetachedObject candidate = newLocation;
     QMLocation* place = asLocation(newLocation);
     if (lookForPlace && context && place && place->latitude() && place->longitude()) {
-        if (QMLocation* saved = QMLocation::placeNearestCoordinate({ *place->latitude(), *place->longitude() },
-                                                                   std::nullopt, *context))
+        if (QMLocation* saved
+            = QMLocation::placeNearestCoordinate({ *place->latitude(), *place->longitude() }, std::nullopt, *context))
             candidate = detachedCopy(*saved);
     }
     QMDetachedObject previous;
@@ -137,8 +136,7 @@ void QMLocationAndWeatherProvider::updateLocalLocation(const QMDetachedObject& n
     // A provisional fix never replaces a named place.
     if (!isFinal && current && !current->placeName().isEmpty() && !(place && !place->placeName().isEmpty()))
         return;
-    const bool needsWeather
-        = QMWeather::shouldUpdateWeatherWhenMovingFromLocation(previous.get(), candidate.get());
+    const bool needsWeather = QMWeather::shouldUpdateWeatherWhenMovingFromLocation(previous.get(), candidate.get());
     {
         std::lock_guard guard(m_mutex);
         m_location = candidate;

@@ -29,7 +29,8 @@ class ManagedObjectContext;
 
 class QMLocationAndWeatherProvider : public std::enable_shared_from_this<QMLocationAndWeatherProvider> {
 public:
-    using Handler = std::function<void(const QMDetachedObject& location, const QMDetachedObject& weather, bool isFinal)>;
+    using Handler
+        = std::function<void(const QMDetachedObject& location, const QMDetachedObject& weather, bool isFinal)>;
 
     static std::shared_ptr<QMLocationAndWeatherProvider> create();
 

@@ -117,9 +117,8 @@ void QMLocationManager::adoptSource(std::shared_ptr<QMPositionSource> source)
     if (!m_source)
         return;
     m_source->positionUpdated = [this] { didUpdateLocations(); };
-    m_source->errorOccurred = [this](QMPositionErrorCode code, const QString& description) {
-        didFailWithError(code, description);
-    };
+    m_source->errorOccurred
+        = [this](QMPositionErrorCode code, const QString& description) { didFailWithError(code, description); };
     m_source->authorizationChanged = [this] { didChangeAuthorization(); };
 }
 
@@ -208,7 +207,8 @@ void QMLocationManager::startWithTimeout(double seconds, LocationBlock handler)
         fetchLocation(std::move(handler));
         return;
     }
-    fetchApproximateLocation([handler = std::move(handler)](const QMDetachedObject& location) { handler(location, true); });
+    fetchApproximateLocation(
+        [handler = std::move(handler)](const QMDetachedObject& location) { handler(location, true); });
 }
 
 void QMLocationManager::armWaitLimit()
@@ -307,10 +307,10 @@ void QMLocationManager::didUpdateLocations()
         m_geocoder->scheduleWork();
     }
     QMLocationLogVerbose("Got new location:    %@",
-                         { QStringLiteral("<%1, %2> +/- %3m")
-                               .arg(fix->fix.coordinate.latitude, 0, 'f', 8)
-                               .arg(fix->fix.coordinate.longitude, 0, 'f', 8)
-                               .arg(fix->horizontalAccuracy) });
+        { QStringLiteral("<%1, %2> +/- %3m")
+                .arg(fix->fix.coordinate.latitude, 0, 'f', 8)
+                .arg(fix->fix.coordinate.longitude, 0, 'f', 8)
+                .arg(fix->horizontalAccuracy) });
     notifyBlocks(NotifyReason::updated);
 }
 

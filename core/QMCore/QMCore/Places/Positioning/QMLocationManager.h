@@ -96,8 +96,8 @@ public:
 
 class QMLocationManager {
 public:
-    static constexpr std::chrono::seconds freshFixAge{ 45 };
-    static constexpr std::chrono::seconds defaultSearchTimeout{ 45 };
+    static constexpr std::chrono::seconds freshFixAge { 45 };
+    static constexpr std::chrono::seconds defaultSearchTimeout { 45 };
     static constexpr double placemarkMatchDistance = 20;
     static constexpr double finalAccuracy = 5;
 

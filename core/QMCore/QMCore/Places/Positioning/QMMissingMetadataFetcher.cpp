@@ -3,8 +3,7 @@
 #include "QMCore/Scheduling/QMDispatchRepeater.h"
 
 QMMissingMetadataFetcher::QMMissingMetadataFetcher(std::unique_ptr<QMManagedObjectContext> context,
-                                                   platform::OperationQueue& visitOperationQueue,
-                                                   std::shared_ptr<QMClock> clock)
+    platform::OperationQueue& visitOperationQueue, std::shared_ptr<QMClock> clock)
     : m_state(std::make_shared<State>(std::move(context)))
     , m_visitQueue(visitOperationQueue)
     , m_clock(std::move(clock))

@@ -31,8 +31,7 @@ public:
     // `context`: a private context marked as making automated changes.
     // `visitOperationQueue` runs the visits' geocoding one at a time.
     QMMissingMetadataFetcher(std::unique_ptr<QMManagedObjectContext> context,
-                             platform::OperationQueue& visitOperationQueue,
-                             std::shared_ptr<QMClock> clock = QMClock::system());
+        platform::OperationQueue& visitOperationQueue, std::shared_ptr<QMClock> clock = QMClock::system());
     ~QMMissingMetadataFetcher();
 
     // Unless already started: the passes at once and then every 60 seconds

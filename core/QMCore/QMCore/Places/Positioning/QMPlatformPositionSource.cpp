@@ -10,36 +10,36 @@ namespace {
 // Lives on the main thread; QtPositioning reports there.
 class QMQtPositionSource : public QMPositionSource {
 public:
-    explicit QMQtPositionSource(std::unique_ptr<QGeoPositionInfoSource> source) : m_source(std::move(source))
+    explicit QMQtPositionSource(std::unique_ptr<QGeoPositionInfoSource> source)
+        : m_source(std::move(source))
     {
         QObject::connect(m_source.get(), &QGeoPositionInfoSource::positionUpdated, m_source.get(),
-                         [this](const QGeoPositionInfo& info) {
-                             if (!info.isValid())
-                                 return;
-                             QMPositionUpdate update;
-                             update.fix = QMLocationFix::withCoordinate(info.coordinate().latitude(),
-                                                                        info.coordinate().longitude());
-                             if (info.coordinate().type() == QGeoCoordinate::Coordinate3D) {
-                                 update.fix.altitude = info.coordinate().altitude();
-                                 if (info.hasAttribute(QGeoPositionInfo::VerticalAccuracy))
-                                     update.fix.verticalAccuracy = info.attribute(QGeoPositionInfo::VerticalAccuracy);
-                             }
-                             if (info.hasAttribute(QGeoPositionInfo::GroundSpeed))
-                                 update.fix.speed = info.attribute(QGeoPositionInfo::GroundSpeed);
-                             if (info.hasAttribute(QGeoPositionInfo::Direction))
-                                 update.fix.course = info.attribute(QGeoPositionInfo::Direction);
-                             if (info.hasAttribute(QGeoPositionInfo::HorizontalAccuracy))
-                                 update.horizontalAccuracy = info.attribute(QGeoPositionInfo::HorizontalAccuracy);
-                             update.timestamp = info.timestamp().toUTC();
-                             m_last = update;
-                             if (positionUpdated)
-                                 positionUpdated();
-                         });
+            [this](const QGeoPositionInfo& info) {
+                if (!info.isValid())
+                    return;
+                QMPositionUpdate update;
+                update.fix = QMLocationFix::withCoordinate(info.coordinate().latitude(), info.coordinate().longitude());
+                if (info.coordinate().type() == QGeoCoordinate::Coordinate3D) {
+                    update.fix.altitude = info.coordinate().altitude();
+                    if (info.hasAttribute(QGeoPositionInfo::VerticalAccuracy))
+                        update.fix.verticalAccuracy = info.attribute(QGeoPositionInfo::VerticalAccuracy);
+                }
+                if (info.hasAttribute(QGeoPositionInfo::GroundSpeed))
+                    update.fix.speed = info.attribute(QGeoPositionInfo::GroundSpeed);
+                if (info.hasAttribute(QGeoPositionInfo::Direction))
+                    update.fix.course = info.attribute(QGeoPositionInfo::Direction);
+                if (info.hasAttribute(QGeoPositionInfo::HorizontalAccuracy))
+                    update.horizontalAccuracy = info.attribute(QGeoPositionInfo::HorizontalAccuracy);
+                update.timestamp = info.timestamp().toUTC();
+                m_last = update;
+                if (positionUpdated)
+                    positionUpdated();
+            });
         QObject::connect(m_source.get(), &QGeoPositionInfoSource::errorOccurred, m_source.get(),
-                         [this](QGeoPositionInfoSource::Error error) {
-                             if (errorOccurred)
-                                 errorOccurred(codeFor(error), describe(error));
-                         });
+            [this](QGeoPositionInfoSource::Error error) {
+                if (errorOccurred)
+                    errorOccurred(codeFor(error), describe(error));
+            });
     }
 
     void startUpdates() override { m_source->startUpdates(); }

@@ -27,8 +27,8 @@ void QMLocation::setUserLabel(const QString& label)
     const QString stored = label.isEmpty() ? QString() : label;
     _QMLocation::setUserLabel(stored);
     const QMLocationCoordinate2D where = coordinate();
-    setRegion(CLCircularRegion(where.latitude, where.longitude, kSavedPlaceRegionRadius,
-                               stored.isNull() ? QStringLiteral("") : stored));
+    setRegion(CLCircularRegion(
+        where.latitude, where.longitude, kSavedPlaceRegionRadius, stored.isNull() ? QStringLiteral("") : stored));
     setHeading(std::nullopt);
     setSpeed(std::nullopt);
 }
@@ -66,8 +66,8 @@ std::optional<QTimeZone> QMLocation::placeTimeZone()
     return zone.isValid() ? std::optional<QTimeZone>(zone) : std::nullopt;
 }
 
-QMLocation* QMLocation::locationFromEntryFileLocation(const std::optional<QMEntryFileLocation>& legacy,
-                                                      platform::ManagedObjectContext& context)
+QMLocation* QMLocation::locationFromEntryFileLocation(
+    const std::optional<QMEntryFileLocation>& legacy, platform::ManagedObjectContext& context)
 {
     if (!legacy)
         return nullptr;
@@ -86,14 +86,14 @@ QMLocation* QMLocation::locationFromEntryFileLocation(const std::optional<QMEntr
     return location;
 }
 
-QMLocation* QMLocation::locationFromEntryFileLocation(const std::optional<QVariantMap>& values,
-                                                      platform::ManagedObjectContext& context)
+QMLocation* QMLocation::locationFromEntryFileLocation(
+    const std::optional<QVariantMap>& values, platform::ManagedObjectContext& context)
 {
     return locationFromEntryFileLocation(QMEntryFileLocation::fromPropertyList(values), context);
 }
 
-QMLocation* QMLocation::insertUsingJSONDictionary(const QVariantMap& dictionary,
-                                                  platform::ManagedObjectContext* context)
+QMLocation* QMLocation::insertUsingJSONDictionary(
+    const QVariantMap& dictionary, platform::ManagedObjectContext* context)
 {
     const QVariant label = dictionary.value(QMLocationAttributes::userLabel());
     // A saved place is shared by its label: never a second one.

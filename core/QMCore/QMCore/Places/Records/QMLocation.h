@@ -119,16 +119,16 @@ public:
     // A location of the legacy file's place name, locality, administrative
     // area, country, coordinate and region, inserted into `context`; null
     // for no legacy location.
-    static QMLocation* locationFromEntryFileLocation(const std::optional<QMEntryFileLocation>& legacy,
-                                                     platform::ManagedObjectContext& context);
+    static QMLocation* locationFromEntryFileLocation(
+        const std::optional<QMEntryFileLocation>& legacy, platform::ManagedObjectContext& context);
     // The same from the legacy file's property-list values.
-    static QMLocation* locationFromEntryFileLocation(const std::optional<QVariantMap>& values,
-                                                     platform::ManagedObjectContext& context);
+    static QMLocation* locationFromEntryFileLocation(
+        const std::optional<QVariantMap>& values, platform::ManagedObjectContext& context);
     // The saved place with the dictionary's non-empty "userLabel" when one
     // exists (nothing inserted); otherwise a new location filled from the
     // dictionary.
-    static QMLocation* insertUsingJSONDictionary(const QVariantMap& dictionary,
-                                                 platform::ManagedObjectContext* context);
+    static QMLocation* insertUsingJSONDictionary(
+        const QVariantMap& dictionary, platform::ManagedObjectContext* context);
     static platform::FetchRequest fetchRequestWithPredicate(const std::optional<platform::Predicate>& predicate);
 
     // --- JSON ---
@@ -143,9 +143,8 @@ public:
 
     // Locations with latitude between the region's south and north edge
     // and longitude inside its longitude range, and `locationPredicate`.
-    static platform::Predicate
-    predicateForLocationsInCoordinateRegion(const MKCoordinateRegion& region,
-                                            const std::optional<platform::Predicate>& locationPredicate);
+    static platform::Predicate predicateForLocationsInCoordinateRegion(
+        const MKCoordinateRegion& region, const std::optional<platform::Predicate>& locationPredicate);
     // The region framing the dictionaries' "latitude" and "longitude"
     // numbers, padded by a fifth, across the 180th meridian when the points
     // lie closer together that way.
@@ -156,8 +155,8 @@ public:
     // The stored locations matching `predicate` within the map's world
     // (latitudes up to about 85.05 degrees); on a failed fetch (logged) the
     // invalid coordinate with spans 0. Runs on the context's queue.
-    static MKCoordinateRegion boundingRegionForLocationsInContext(platform::ManagedObjectContext& context,
-                                                                  const std::optional<platform::Predicate>& predicate);
+    static MKCoordinateRegion boundingRegionForLocationsInContext(
+        platform::ManagedObjectContext& context, const std::optional<platform::Predicate>& predicate);
 
     // Locations of entries in the journals: no set, every location with an
     // entry; an empty set, none; otherwise those with at least one entry
@@ -169,18 +168,17 @@ public:
     // Locations inside the region `radius` metres tall and wide around
     // `coordinate`; empty on a failed fetch (logged). Call on the context's
     // queue.
-    static QList<QMLocation*> locationsNearCoordinateRegion(const QMLocationCoordinate2D& coordinate, double radius,
-                                                            platform::ManagedObjectContext& context);
+    static QList<QMLocation*> locationsNearCoordinateRegion(
+        const QMLocationCoordinate2D& coordinate, double radius, platform::ManagedObjectContext& context);
     // The same, only locations with entries.
-    static QList<QMLocation*> locationsWithEntriesNearCoordinateRegion(const QMLocationCoordinate2D& coordinate,
-                                                                       double radius,
-                                                                       platform::ManagedObjectContext& context);
+    static QList<QMLocation*> locationsWithEntriesNearCoordinateRegion(
+        const QMLocationCoordinate2D& coordinate, double radius, platform::ManagedObjectContext& context);
 
     // "placeName == x AND localityName == nil AND ..." over the five names
     // in that order; none when all five are none.
-    static std::optional<platform::Predicate>
-    uniqueLocationPredicate(const QString& placeName, const QString& localityName, const QString& administrativeArea,
-                            const QString& country, const QString& userLabel);
+    static std::optional<platform::Predicate> uniqueLocationPredicate(const QString& placeName,
+        const QString& localityName, const QString& administrativeArea, const QString& country,
+        const QString& userLabel);
     // The stored locations with the same five names as `location`; empty
     // when it has none of them. Any thread.
     static QList<QMLocation*> locationsMatching(QMLocation* location, platform::ManagedObjectContext& context);
@@ -190,24 +188,21 @@ public:
     // or a failed fetch. Any thread.
     using PlaceCounts = QHash<QMLocation*, qint64>;
     static PlaceCounts uniqueLocations(const std::optional<platform::Predicate>& entryPredicate,
-                                       const std::optional<platform::Predicate>& locationPredicate,
-                                       const std::optional<MKCoordinateRegion>& region,
-                                       platform::ManagedObjectContext& context);
-    static PlaceCounts uniqueLocationsWithEntryPredicate(const std::optional<platform::Predicate>& entryPredicate,
-                                                         platform::ManagedObjectContext& context);
+        const std::optional<platform::Predicate>& locationPredicate, const std::optional<MKCoordinateRegion>& region,
+        platform::ManagedObjectContext& context);
+    static PlaceCounts uniqueLocationsWithEntryPredicate(
+        const std::optional<platform::Predicate>& entryPredicate, platform::ManagedObjectContext& context);
     // Journals by object ID; none: every visible journal; empty: none.
     static PlaceCounts uniqueLocationsInJournals(const std::optional<QSet<platform::ManagedObjectID>>& journals,
-                                                 platform::ManagedObjectContext& context,
-                                                 const std::optional<MKCoordinateRegion>& region = std::nullopt);
+        platform::ManagedObjectContext& context, const std::optional<MKCoordinateRegion>& region = std::nullopt);
     // Localities (addresses) beginning with `text`, case and diacritics
     // ignored.
     static PlaceCounts uniqueLocationsMatchingCityName(const QString& text, platform::ManagedObjectContext& context);
     static PlaceCounts uniqueLocationsMatchingAddress(const QString& text, platform::ManagedObjectContext& context);
     // The unique places of visible journals' entries up to `radius` metres
     // north, south, east and west of `location`, nearest first.
-    static QList<QMLocation*> uniqueLocationsNearLocation(QMLocation* location, double radius,
-                                                          std::optional<double> altitude,
-                                                          platform::ManagedObjectContext& context);
+    static QList<QMLocation*> uniqueLocationsNearLocation(
+        QMLocation* location, double radius, std::optional<double> altitude, platform::ManagedObjectContext& context);
 
     // Saved places by label: exact, ignoring case and diacritics, several.
     static QMLocation* placeWithName(const QString& name, platform::ManagedObjectContext& context);
@@ -226,19 +221,18 @@ public:
     // There is no lookup of saved places by distance: empty, none, and the
     // entry always gets `location`.
     static QList<QMLocation*> placesWithNearCoordinate(const QMLocationCoordinate2D& coordinate, double radius,
-                                                       std::optional<double> altitude,
-                                                       platform::ManagedObjectContext& context);
+        std::optional<double> altitude, platform::ManagedObjectContext& context);
     static QMLocation* placeNearestCoordinate(const QMLocationCoordinate2D& coordinate, std::optional<double> altitude,
-                                              platform::ManagedObjectContext& context);
-    static void assignPlaceNearLocationIfAvailable(QMEntry* entry, QMLocation* location, bool preservingWallClockTime,
-                                                   platform::ManagedObjectContext& context);
+        platform::ManagedObjectContext& context);
+    static void assignPlaceNearLocationIfAvailable(
+        QMEntry* entry, QMLocation* location, bool preservingWallClockTime, platform::ManagedObjectContext& context);
 
     // The places of entries whose `attribute` ("address", "localityName")
     // begins with `prefix`, case and diacritics ignored, each with its number
     // of entries; no defined order. Empty for an in-memory store or a failed
     // fetch (logged). Runs on the context's queue.
-    static QHash<QMLocation*, qint64> locationsWithPrefix(const QString& prefix, const QString& attribute,
-                                                          platform::ManagedObjectContext& context);
+    static QHash<QMLocation*, qint64> locationsWithPrefix(
+        const QString& prefix, const QString& attribute, platform::ManagedObjectContext& context);
 
     // --- From position fixes and geocoding ---
 
@@ -250,8 +244,8 @@ public:
 
     // Reverse geocoding: answers a detached location with the place details
     // of a coordinate, or none, exactly once on any thread.
-    using DetailsLookup =
-        std::function<void(const QMLocationCoordinate2D& coordinate, std::function<void(QMDetachedObject)> done)>;
+    using DetailsLookup
+        = std::function<void(const QMLocationCoordinate2D& coordinate, std::function<void(QMDetachedObject)> done)>;
     // Installs the geocoding service (an empty function removes it). Without
     // one every lookup answers none (QMLocationDetails.cpp).
     static void setDetailsLookup(DetailsLookup lookup);

@@ -35,8 +35,8 @@ void QMLocation::setDetailsLookup(DetailsLookup lookup)
 void QMLocation::fetchDetailsWithCompletion(std::function<void(QMDetachedObject location)> completion)
 {
     platform::ManagedObjectContext* context = managedObjectContext();
-    const platform::ManagedObjectContext::WeakRef weakContext = context ? context->weakRef()
-                                                                        : platform::ManagedObjectContext::WeakRef();
+    const platform::ManagedObjectContext::WeakRef weakContext
+        = context ? context->weakRef() : platform::ManagedObjectContext::WeakRef();
     const bool hadContext = context != nullptr;
     auto deliver = [weakContext, hadContext, completion = std::move(completion)](QMDetachedObject found) {
         if (!completion)

@@ -26,8 +26,7 @@ QMDetachedObject QMLocation::locationForCLLocation(const std::optional<QMLocatio
     const QMLocationCoordinate2D& coordinate = fix->coordinate;
     if (!QMLocationCoordinateIsValid(coordinate)) {
         QMLogWarn("%s: Tried to make a QMLocation from invalid coordinates (%g, %g).",
-                  "+[QMLocation(MapKitConvenience) locationForCLLocation:]", coordinate.latitude,
-                  coordinate.longitude);
+            "+[QMLocation(MapKitConvenience) locationForCLLocation:]", coordinate.latitude, coordinate.longitude);
         return nullptr;
     }
     // A fix at (0, 0) is a device that had no position, not a place.

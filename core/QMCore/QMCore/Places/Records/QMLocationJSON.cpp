@@ -19,10 +19,10 @@ std::shared_ptr<QMJSONPropBlock> locationRegionProp()
         if (!stored.isValid() || !stored.canConvert<CLCircularRegion>())
             return std::nullopt;
         const CLCircularRegion region = stored.value<CLCircularRegion>();
-        QVariantMap json{
+        QVariantMap json {
             { kLocationRegionCenterKey,
-              QVariantMap{ { QMLocationAttributes::latitude(), region.latitude() },
-                           { QMLocationAttributes::longitude(), region.longitude() } } },
+                QVariantMap { { QMLocationAttributes::latitude(), region.latitude() },
+                    { QMLocationAttributes::longitude(), region.longitude() } } },
             { kLocationRegionRadiusKey, region.radius() },
         };
         if (!region.identifier().isEmpty())
@@ -37,9 +37,8 @@ std::shared_ptr<QMJSONPropBlock> locationRegionProp()
         const QVariantMap json = value.toMap();
         const QVariantMap center = json.value(kLocationRegionCenterKey).toMap();
         location->setRegion(CLCircularRegion(center.value(QMLocationAttributes::latitude()).toDouble(),
-                                             center.value(QMLocationAttributes::longitude()).toDouble(),
-                                             json.value(kLocationRegionRadiusKey).toDouble(),
-                                             json.value(kLocationRegionIdentifierKey).toString()));
+            center.value(QMLocationAttributes::longitude()).toDouble(), json.value(kLocationRegionRadiusKey).toDouble(),
+            json.value(kLocationRegionIdentifierKey).toString()));
     };
     return prop;
 }

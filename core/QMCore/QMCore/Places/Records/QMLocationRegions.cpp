@@ -22,7 +22,7 @@ BoundingExtent boundingExtentOf(const QList<double>& values)
 {
     if (values.isEmpty())
         return {};
-    BoundingExtent extent{ values.first(), values.first(), 0 };
+    BoundingExtent extent { values.first(), values.first(), 0 };
     double sum = 0;
     for (double value : values) {
         extent.minimum = std::min(extent.minimum, value);
@@ -38,14 +38,13 @@ constexpr double kBoundingPadding = 1.2;
 
 } // namespace
 
-platform::Predicate
-QMLocation::predicateForLocationsInCoordinateRegion(const MKCoordinateRegion& region,
-                                                    const std::optional<platform::Predicate>& locationPredicate)
+platform::Predicate QMLocation::predicateForLocationsInCoordinateRegion(
+    const MKCoordinateRegion& region, const std::optional<platform::Predicate>& locationPredicate)
 {
     using platform::Expression;
     const Expression latitudeKey = Expression::keyPath(QMLocationAttributes::latitude());
     const Expression longitudeKey = Expression::keyPath(QMLocationAttributes::longitude());
-    QList<platform::Predicate> clauses{
+    QList<platform::Predicate> clauses {
         latitudeKey.greaterThanOrEqualTo(QMMKCoordinateRegionSouthmostLatitude(region))
             && latitudeKey.lessThanOrEqualTo(QMMKCoordinateRegionNorthmostLatitude(region)),
     };
@@ -65,8 +64,8 @@ MKCoordinateRegion QMLocation::boundingRegionForCoordinateDictionaries(const QLi
     const QString& longitudeKey = QMLocationAttributes::longitude();
     if (coordinates.size() == 1) {
         const QVariantMap& only = coordinates.first();
-        const MKCoordinateRegion region{ { only.value(latitudeKey).toDouble(), only.value(longitudeKey).toDouble() },
-                                         { kBoundingMinimumSpan, kBoundingMinimumSpan } };
+        const MKCoordinateRegion region { { only.value(latitudeKey).toDouble(), only.value(longitudeKey).toDouble() },
+            { kBoundingMinimumSpan, kBoundingMinimumSpan } };
         return QMMKCoordinateRegionNormalize(region, false);
     }
 
@@ -122,7 +121,7 @@ MKCoordinateRegion QMLocation::boundingRegionForCoordinates(const QList<QMLocati
     dictionaries.reserve(coordinates.size());
     for (const QMLocationCoordinate2D& coordinate : coordinates)
         dictionaries.append({ { QMLocationAttributes::latitude(), coordinate.latitude },
-                              { QMLocationAttributes::longitude(), coordinate.longitude } });
+            { QMLocationAttributes::longitude(), coordinate.longitude } });
     return boundingRegionForCoordinateDictionaries(dictionaries);
 }
 
@@ -142,10 +141,10 @@ MKCoordinateRegion QMLocation::boundingRegionForLocations(const QList<QMLocation
     return boundingRegionForCoordinateDictionaries(dictionaries);
 }
 
-MKCoordinateRegion QMLocation::boundingRegionForLocationsInContext(platform::ManagedObjectContext& context,
-                                                                   const std::optional<platform::Predicate>& predicate)
+MKCoordinateRegion QMLocation::boundingRegionForLocationsInContext(
+    platform::ManagedObjectContext& context, const std::optional<platform::Predicate>& predicate)
 {
-    MKCoordinateRegion bounding{ kQMLocationCoordinate2DInvalid, { 0, 0 } };
+    MKCoordinateRegion bounding { kQMLocationCoordinate2DInvalid, { 0, 0 } };
     context.performAndWait([&] {
         platform::FetchRequest request = fetchRequest();
         request.resultType = platform::FetchRequestResultType::Dictionaries;

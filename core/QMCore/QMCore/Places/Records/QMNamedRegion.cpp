@@ -15,7 +15,7 @@ namespace {
 
 std::atomic<double>& namedRegionRadiusStorage()
 {
-    static std::atomic<double> radius{ 40.0 };
+    static std::atomic<double> radius { 40.0 };
     return radius;
 }
 
@@ -55,8 +55,8 @@ void QMNamedRegion::setDefaultRadius(double metres)
     namedRegionRadiusStorage().store(metres, std::memory_order_relaxed);
 }
 
-QMNamedRegion* QMNamedRegion::insert(platform::ManagedObjectContext& context, const QString& name,
-                                     const QMLocationCoordinate2D& coordinate)
+QMNamedRegion* QMNamedRegion::insert(
+    platform::ManagedObjectContext& context, const QString& name, const QMLocationCoordinate2D& coordinate)
 {
     QMNamedRegion* region = insertInManagedObjectContext(&context);
     if (!region)

@@ -36,8 +36,8 @@ public:
     std::optional<double> radius() const { return defaultRadius(); }
 
     // A new region in `context` with that name and centre.
-    static QMNamedRegion* insert(platform::ManagedObjectContext& context, const QString& name,
-                                 const QMLocationCoordinate2D& coordinate);
+    static QMNamedRegion* insert(
+        platform::ManagedObjectContext& context, const QString& name, const QMLocationCoordinate2D& coordinate);
 
     QMLocationCoordinate2D center();
     // Metres from the centre (WGS-84 geodesic).
@@ -52,8 +52,8 @@ public:
     // The region containing `coordinate` with the nearest centre (the
     // earlier in store order at equal distance); null when none. On the
     // lookup context the cached list is used. Any thread.
-    static QMNamedRegion* namedRegionForCoordinate(const QMLocationCoordinate2D& coordinate,
-                                                   platform::ManagedObjectContext& context);
+    static QMNamedRegion* namedRegionForCoordinate(
+        const QMLocationCoordinate2D& coordinate, platform::ManagedObjectContext& context);
     // The name of the region containing the location, looked up on the
     // lookup context; null without a shared store stack or a region.
     static QString nameForLocation(QMLocation* location);
@@ -65,8 +65,8 @@ public:
 
     // The stored locations of `context` inside the region (the same test as
     // contains()). Any thread.
-    static QList<QMLocation*> allLocationsMatchingRegion(QMNamedRegion* region,
-                                                         platform::ManagedObjectContext& context);
+    static QList<QMLocation*> allLocationsMatchingRegion(
+        QMNamedRegion* region, platform::ManagedObjectContext& context);
     // The same in the region's own context; empty without one.
     QList<QMLocation*> allMatchingLocations();
 

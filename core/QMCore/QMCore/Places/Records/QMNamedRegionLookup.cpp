@@ -36,7 +36,8 @@ QList<QMNamedRegion*> fetchAllNamedRegions(platform::ManagedObjectContext& conte
 {
     QList<QMNamedRegion*> regions;
     context.performAndWait([&] {
-        const QMResult<platform::FetchRequestResult> result = context.executeFetchRequest(QMNamedRegion::fetchRequest());
+        const QMResult<platform::FetchRequestResult> result
+            = context.executeFetchRequest(QMNamedRegion::fetchRequest());
         if (!result)
             return;
         for (platform::ManagedObject* object : result->objects) {
@@ -79,7 +80,8 @@ platform::ManagedObjectContext* QMNamedRegion::regionLookupContext()
             state.cachedAllRegions.reset();
         }
         if (!state.context && current) {
-            state.context = current->contextWithConcurrencyType(platform::ManagedObjectContextConcurrencyType::PrivateQueue);
+            state.context
+                = current->contextWithConcurrencyType(platform::ManagedObjectContextConcurrencyType::PrivateQueue);
             state.context->setName(QStringLiteral("Region Lookup Context"));
             state.stack = current;
             created = true;
@@ -128,8 +130,8 @@ QList<QMNamedRegion*> QMNamedRegion::allRegionsInContext(platform::ManagedObject
     return fetchAllNamedRegions(context);
 }
 
-QMNamedRegion* QMNamedRegion::namedRegionForCoordinate(const QMLocationCoordinate2D& coordinate,
-                                                       platform::ManagedObjectContext& context)
+QMNamedRegion* QMNamedRegion::namedRegionForCoordinate(
+    const QMLocationCoordinate2D& coordinate, platform::ManagedObjectContext& context)
 {
     QList<QMNamedRegion*> regions;
     if (&context == existingRegionLookupContext()) {
@@ -159,8 +161,7 @@ QMNamedRegion* QMNamedRegion::namedRegionForCoordinate(const QMLocationCoordinat
             if (distance < defaultRadius())
                 inside.append({ distance, region });
         }
-        std::stable_sort(inside.begin(), inside.end(),
-                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        std::stable_sort(inside.begin(), inside.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
         if (!inside.isEmpty())
             nearest = inside.first().second;
     });
@@ -185,20 +186,21 @@ QString QMNamedRegion::nameForLocation(QMLocation* location)
 
 QMNamedRegion* QMNamedRegion::placeWithName(const QString& name, platform::ManagedObjectContext& context)
 {
-    return firstNamedRegionMatching(platform::Expression::keyPath(QMNamedRegionAttributes::name()).equalTo(name),
-                                    context);
+    return firstNamedRegionMatching(
+        platform::Expression::keyPath(QMNamedRegionAttributes::name()).equalTo(name), context);
 }
 
 QMNamedRegion* QMNamedRegion::placeWithNameIgnoringCase(const QString& name, platform::ManagedObjectContext& context)
 {
     return firstNamedRegionMatching(
         platform::Expression::keyPath(QMNamedRegionAttributes::name())
-            .equalTo(name, platform::ComparisonOption::CaseInsensitive | platform::ComparisonOption::DiacriticInsensitive),
+            .equalTo(
+                name, platform::ComparisonOption::CaseInsensitive | platform::ComparisonOption::DiacriticInsensitive),
         context);
 }
 
-QList<QMLocation*> QMNamedRegion::allLocationsMatchingRegion(QMNamedRegion* region,
-                                                             platform::ManagedObjectContext& context)
+QList<QMLocation*> QMNamedRegion::allLocationsMatchingRegion(
+    QMNamedRegion* region, platform::ManagedObjectContext& context)
 {
     if (!region)
         return {};

@@ -9,8 +9,8 @@ namespace {
 // Clockwise from north, 45 degrees apart.
 const QStringList& compassPoints()
 {
-    static const QStringList points{ QStringLiteral("N"), QStringLiteral("NE"), QStringLiteral("E"), QStringLiteral("SE"),
-                                     QStringLiteral("S"), QStringLiteral("SW"), QStringLiteral("W"), QStringLiteral("NW") };
+    static const QStringList points { QStringLiteral("N"), QStringLiteral("NE"), QStringLiteral("E"),
+        QStringLiteral("SE"), QStringLiteral("S"), QStringLiteral("SW"), QStringLiteral("W"), QStringLiteral("NW") };
     return points;
 }
 

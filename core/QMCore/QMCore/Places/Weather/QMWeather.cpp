@@ -17,18 +17,49 @@ const QString weatherNightSuffix = QStringLiteral("-night");
 
 const QSet<QMWeatherCode>& QMWeather::weatherCodes()
 {
-    static const QSet<QMWeatherCode> codes{
-        QMWeatherCodeClear, QMWeatherCodeClearNight, QMWeatherCodeCloudy, QMWeatherCodeCloudyNight,
-        QMWeatherCodeDust, QMWeatherCodeDrizzle, QMWeatherCodeFair, QMWeatherCodeFlurries,
-        QMWeatherCodeFog, QMWeatherCodeFogNight, QMWeatherCodeFreezingRain, QMWeatherCodeFrigid,
-        QMWeatherCodeHail, QMWeatherCodeHazy, QMWeatherCodeHazyNight, QMWeatherCodeHeavyRain,
-        QMWeatherCodeHurricane, QMWeatherCodeLightning, QMWeatherCodeMostlyCloudy, QMWeatherCodeMostlyCloudyNight,
-        QMWeatherCodePartlyCloudy, QMWeatherCodeRain, QMWeatherCodeRainSnow, QMWeatherCodeRainSnowNight,
-        QMWeatherCodeRainNight, QMWeatherCodeRainWind, QMWeatherCodeShowers, QMWeatherCodeSleet,
-        QMWeatherCodeSleetNight, QMWeatherCodeSleetSnow, QMWeatherCodeSmoke, QMWeatherCodeSnow,
-        QMWeatherCodeSnowNight, QMWeatherCodeSnowShowers, QMWeatherCodeSnowWind, QMWeatherCodeSunny,
-        QMWeatherCodeTornado, QMWeatherCodeThunderstorm, QMWeatherCodeThunderstormNight, QMWeatherCodeTropicalStorm,
-        QMWeatherCodeWind, QMWeatherCodeUndefined,
+    static const QSet<QMWeatherCode> codes {
+        QMWeatherCodeClear,
+        QMWeatherCodeClearNight,
+        QMWeatherCodeCloudy,
+        QMWeatherCodeCloudyNight,
+        QMWeatherCodeDust,
+        QMWeatherCodeDrizzle,
+        QMWeatherCodeFair,
+        QMWeatherCodeFlurries,
+        QMWeatherCodeFog,
+        QMWeatherCodeFogNight,
+        QMWeatherCodeFreezingRain,
+        QMWeatherCodeFrigid,
+        QMWeatherCodeHail,
+        QMWeatherCodeHazy,
+        QMWeatherCodeHazyNight,
+        QMWeatherCodeHeavyRain,
+        QMWeatherCodeHurricane,
+        QMWeatherCodeLightning,
+        QMWeatherCodeMostlyCloudy,
+        QMWeatherCodeMostlyCloudyNight,
+        QMWeatherCodePartlyCloudy,
+        QMWeatherCodeRain,
+        QMWeatherCodeRainSnow,
+        QMWeatherCodeRainSnowNight,
+        QMWeatherCodeRainNight,
+        QMWeatherCodeRainWind,
+        QMWeatherCodeShowers,
+        QMWeatherCodeSleet,
+        QMWeatherCodeSleetNight,
+        QMWeatherCodeSleetSnow,
+        QMWeatherCodeSmoke,
+        QMWeatherCodeSnow,
+        QMWeatherCodeSnowNight,
+        QMWeatherCodeSnowShowers,
+        QMWeatherCodeSnowWind,
+        QMWeatherCodeSunny,
+        QMWeatherCodeTornado,
+        QMWeatherCodeThunderstorm,
+        QMWeatherCodeThunderstormNight,
+        QMWeatherCodeTropicalStorm,
+        QMWeatherCodeWind,
+        QMWeatherCodeUndefined,
     };
     return codes;
 }
@@ -72,9 +103,15 @@ QString QMWeather::moonPhaseCodeForPhaseNumber(const std::optional<double>& phas
         return {};
     const int index = int(std::trunc(std::trunc(shifted) * 0.5));
     static const QString codes[] = {
-        QMMoonPhaseCodeNewMoon, QMMoonPhaseCodeWaxingCrescentMoon, QMMoonPhaseCodeFirstQuarterMoon,
-        QMMoonPhaseCodeWaxingGibbousMoon, QMMoonPhaseCodeFullMoon, QMMoonPhaseCodeWaningGibbousMoon,
-        QMMoonPhaseCodeLastQuarterMoon, QMMoonPhaseCodeWaningCrescentMoon, QMMoonPhaseCodeNewMoon,
+        QMMoonPhaseCodeNewMoon,
+        QMMoonPhaseCodeWaxingCrescentMoon,
+        QMMoonPhaseCodeFirstQuarterMoon,
+        QMMoonPhaseCodeWaxingGibbousMoon,
+        QMMoonPhaseCodeFullMoon,
+        QMMoonPhaseCodeWaningGibbousMoon,
+        QMMoonPhaseCodeLastQuarterMoon,
+        QMMoonPhaseCodeWaningCrescentMoon,
+        QMMoonPhaseCodeNewMoon,
     };
     if (index < 0 || index >= int(std::size(codes)))
         return {};
@@ -84,21 +121,29 @@ QString QMWeather::moonPhaseCodeForPhaseNumber(const std::optional<double>& phas
 double QMWeather::moonPhaseFraction(QMWeatherMoonPhase phase)
 {
     switch (phase) {
-    case QMWeatherMoonPhase::newMoon: return 0;
-    case QMWeatherMoonPhase::waxingCrescent: return 0.12;
-    case QMWeatherMoonPhase::firstQuarter: return 0.25;
-    case QMWeatherMoonPhase::waxingGibbous: return 0.37;
-    case QMWeatherMoonPhase::full: return 0.5;
-    case QMWeatherMoonPhase::waningGibbous: return 0.62;
-    case QMWeatherMoonPhase::lastQuarter: return 0.75;
-    case QMWeatherMoonPhase::waningCrescent: return 0.87;
+    case QMWeatherMoonPhase::newMoon:
+        return 0;
+    case QMWeatherMoonPhase::waxingCrescent:
+        return 0.12;
+    case QMWeatherMoonPhase::firstQuarter:
+        return 0.25;
+    case QMWeatherMoonPhase::waxingGibbous:
+        return 0.37;
+    case QMWeatherMoonPhase::full:
+        return 0.5;
+    case QMWeatherMoonPhase::waningGibbous:
+        return 0.62;
+    case QMWeatherMoonPhase::lastQuarter:
+        return 0.75;
+    case QMWeatherMoonPhase::waningCrescent:
+        return 0.87;
     }
     return 0.5;
 }
 
 double QMWeather::moonPhaseFraction(const QString& phaseName)
 {
-    static const QMap<QString, QMWeatherMoonPhase> phases{
+    static const QMap<QString, QMWeatherMoonPhase> phases {
         { QStringLiteral("new"), QMWeatherMoonPhase::newMoon },
         { QStringLiteral("waxingCrescent"), QMWeatherMoonPhase::waxingCrescent },
         { QStringLiteral("firstQuarter"), QMWeatherMoonPhase::firstQuarter },
@@ -118,19 +163,25 @@ QString QMWeather::moonPhaseDescription()
     if (code == QMMoonPhaseCodeNewMoon)
         return QMCoreLocalizedString(QStringLiteral("New Moon"), QStringLiteral("New moon phase name"));
     if (code == QMMoonPhaseCodeWaxingCrescentMoon)
-        return QMCoreLocalizedString(QStringLiteral("Waxing Crescent Moon"), QStringLiteral("Waxing crescent moon phase name"));
+        return QMCoreLocalizedString(
+            QStringLiteral("Waxing Crescent Moon"), QStringLiteral("Waxing crescent moon phase name"));
     if (code == QMMoonPhaseCodeFirstQuarterMoon)
-        return QMCoreLocalizedString(QStringLiteral("First Quarter Moon"), QStringLiteral("First quarter moon phase name"));
+        return QMCoreLocalizedString(
+            QStringLiteral("First Quarter Moon"), QStringLiteral("First quarter moon phase name"));
     if (code == QMMoonPhaseCodeWaxingGibbousMoon)
-        return QMCoreLocalizedString(QStringLiteral("Waxing Gibbous Moon"), QStringLiteral("Waxing gibbous moon phase name"));
+        return QMCoreLocalizedString(
+            QStringLiteral("Waxing Gibbous Moon"), QStringLiteral("Waxing gibbous moon phase name"));
     if (code == QMMoonPhaseCodeFullMoon)
         return QMCoreLocalizedString(QStringLiteral("Full Moon"), QStringLiteral("Full moon phase name"));
     if (code == QMMoonPhaseCodeWaningGibbousMoon)
-        return QMCoreLocalizedString(QStringLiteral("Waning Gibbous Moon"), QStringLiteral("Waning gibbous moon phase name"));
+        return QMCoreLocalizedString(
+            QStringLiteral("Waning Gibbous Moon"), QStringLiteral("Waning gibbous moon phase name"));
     if (code == QMMoonPhaseCodeLastQuarterMoon)
-        return QMCoreLocalizedString(QStringLiteral("Last Quarter Moon"), QStringLiteral("Last quarter moon phase name"));
+        return QMCoreLocalizedString(
+            QStringLiteral("Last Quarter Moon"), QStringLiteral("Last quarter moon phase name"));
     if (code == QMMoonPhaseCodeWaningCrescentMoon)
-        return QMCoreLocalizedString(QStringLiteral("Waning Crescent Moon"), QStringLiteral("Waning crescent moon phase name"));
+        return QMCoreLocalizedString(
+            QStringLiteral("Waning Crescent Moon"), QStringLiteral("Waning crescent moon phase name"));
     return QStringLiteral("");
 }
 

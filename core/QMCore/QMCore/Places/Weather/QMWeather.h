@@ -76,9 +76,10 @@ public:
     // "clear-night" both count under "clear"), of entries in `journal`, or
     // of every entry without one; records without a code are left out, and
     // a failed fetch counts nothing. Runs on the context's queue and waits.
-    static QMap<QMWeatherCode, qint64> uniqueWeatherConditionsAndCountsInJournal(QMJournal* journal,
-                                                                                   platform::ManagedObjectContext& context);
-    static QMap<QMWeatherCode, qint64> uniqueWeatherConditionsAndCountsInContext(platform::ManagedObjectContext& context);
+    static QMap<QMWeatherCode, qint64> uniqueWeatherConditionsAndCountsInJournal(
+        QMJournal* journal, platform::ManagedObjectContext& context);
+    static QMap<QMWeatherCode, qint64> uniqueWeatherConditionsAndCountsInContext(
+        platform::ManagedObjectContext& context);
 
     // --- Lenient reading of legacy values: what cannot be read is none. ---
 
@@ -96,8 +97,8 @@ public:
     // "Service", "Celsius" as text, "Description", "Pressure MB", ...),
     // inserted into `context`; null without values. The code is the
     // normalised icon name; the legacy Fahrenheit value is not read.
-    static QMWeather* weatherForEntryFileWeather(const std::optional<QVariantMap>& values,
-                                                 platform::ManagedObjectContext& context);
+    static QMWeather* weatherForEntryFileWeather(
+        const std::optional<QVariantMap>& values, platform::ManagedObjectContext& context);
 
     // --- Symbols and icons (QMWeatherSymbols.cpp) ---
 

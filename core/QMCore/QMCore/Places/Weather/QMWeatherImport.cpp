@@ -73,8 +73,8 @@ std::optional<float> legacyFloat(const QVariantMap& values, const QString& key)
 
 } // namespace
 
-QMWeather* QMWeather::weatherForEntryFileWeather(const std::optional<QVariantMap>& values,
-                                                 platform::ManagedObjectContext& context)
+QMWeather* QMWeather::weatherForEntryFileWeather(
+    const std::optional<QVariantMap>& values, platform::ManagedObjectContext& context)
 {
     if (!values || values->isEmpty())
         return nullptr;

@@ -53,7 +53,8 @@ void QMWeatherKitAPIClient::setTokenSource(std::shared_ptr<QMWeatherTokenSource>
     }
     // Their fetch went to the source that was replaced.
     for (const TokenWaiter& waiter : orphaned)
-        waiter(std::nullopt, clientError(QMWeatherKitAPIClientNoTokenSourceError, QStringLiteral("token source replaced")));
+        waiter(std::nullopt,
+            clientError(QMWeatherKitAPIClientNoTokenSourceError, QStringLiteral("token source replaced")));
 }
 
 void QMWeatherKitAPIClient::setServiceBaseURL(const QUrl& url)
@@ -88,11 +89,11 @@ QTimeZone QMWeatherKitAPIClient::timeZoneForCoordinate(double latitude, double l
 }
 
 std::optional<QMHTTPRequest> QMWeatherKitAPIClient::weatherRequest(const QUrl& baseURL, const QString& token,
-                                                                   double latitude, double longitude,
-                                                                   const QDateTime& date, const QTimeZone& zone)
+    double latitude, double longitude, const QDateTime& date, const QTimeZone& zone)
 {
     const QString scheme = baseURL.scheme();
-    if (!baseURL.isValid() || baseURL.host().isEmpty() || (scheme != QLatin1String("https") && scheme != QLatin1String("http"))) {
+    if (!baseURL.isValid() || baseURL.host().isEmpty()
+        || (scheme != QLatin1String("https") && scheme != QLatin1String("http"))) {
         QMLogError("No URL could be made of the weather service address %@", baseURL.toString());
         return std::nullopt;
     }
@@ -116,12 +117,12 @@ std::optional<QMHTTPRequest> QMWeatherKitAPIClient::weatherRequest(const QUrl& b
     return request;
 }
 
-void QMWeatherKitAPIClient::weather(double latitude, double longitude, const QDateTime& date, Success success,
-                                    Failure failure)
+void QMWeatherKitAPIClient::weather(
+    double latitude, double longitude, const QDateTime& date, Success success, Failure failure)
 {
     const QTimeZone zone = timeZoneForCoordinate(latitude, longitude);
-    withToken([this, latitude, longitude, date, zone, success = std::move(success),
-               failure = std::move(failure)](std::optional<QString> token, std::optional<QMError> error) {
+    withToken([this, latitude, longitude, date, zone, success = std::move(success), failure = std::move(failure)](
+                  std::optional<QString> token, std::optional<QMError> error) {
         if (!token) {
             failure(error.value_or(clientError(QMWeatherKitAPIClientTokenError, QStringLiteral("no token"))));
             return;
@@ -167,8 +168,8 @@ void QMWeatherKitAPIClient::withToken(TokenWaiter waiter)
     });
 }
 
-void QMWeatherKitAPIClient::tokenArrived(quint64 generation, const std::optional<QMWeatherAccessToken>& token,
-                                         const std::optional<QMError>& error)
+void QMWeatherKitAPIClient::tokenArrived(
+    quint64 generation, const std::optional<QMWeatherAccessToken>& token, const std::optional<QMError>& error)
 {
     QList<TokenWaiter> waiters;
     std::optional<QString> usable;
@@ -214,7 +215,7 @@ void QMWeatherKitAPIClient::runRequest(const QMHTTPRequest& request, const Succe
         }
     }
     QMLogError("Error fetching from WeatherKit REST API: %@",
-               response ? QStringLiteral("Unknown") : response.error().localizedDescription());
+        response ? QStringLiteral("Unknown") : response.error().localizedDescription());
     failure(response ? clientError(QMWeatherKitAPIClientBadReplyError, QStringLiteral("unreadable weather reply"))
                      : response.error());
 }

@@ -75,7 +75,7 @@ public:
     // The request for one lookup; none when the base URL is no HTTP(S)
     // origin or a coordinate is not finite.
     static std::optional<QMHTTPRequest> weatherRequest(const QUrl& baseURL, const QString& token, double latitude,
-                                                       double longitude, const QDateTime& date, const QTimeZone& zone);
+        double longitude, const QDateTime& date, const QTimeZone& zone);
     // The shortest text that reads back as `value`, with at least one digit
     // after the point ("45.0", "-122.0312").
     static QString coordinateText(double value);
@@ -85,8 +85,8 @@ public:
 private:
     using TokenWaiter = std::function<void(std::optional<QString> token, std::optional<QMError> error)>;
     void withToken(TokenWaiter waiter);
-    void tokenArrived(quint64 generation, const std::optional<QMWeatherAccessToken>& token,
-                      const std::optional<QMError>& error);
+    void tokenArrived(
+        quint64 generation, const std::optional<QMWeatherAccessToken>& token, const std::optional<QMError>& error);
     void runRequest(const QMHTTPRequest& request, const Success& success, const Failure& failure);
 
     const std::shared_ptr<QMHTTPClient> m_http;

@@ -19,7 +19,7 @@ namespace {
 
 const QHash<QString, QMWeatherKitAPICondition>& conditions()
 {
-    static const QHash<QString, QMWeatherKitAPICondition> table{
+    static const QHash<QString, QMWeatherKitAPICondition> table {
         { QStringLiteral("Blizzard"), { QMWeatherCodeSnowWind, QStringLiteral("Blizzard") } },
         { QStringLiteral("BlowingDust"), { QMWeatherCodeDust, QStringLiteral("Blowing Dust") } },
         { QStringLiteral("BlowingSnow"), { QMWeatherCodeSnowWind, QStringLiteral("Blowing Snow") } },
@@ -38,12 +38,14 @@ const QHash<QString, QMWeatherKitAPICondition>& conditions()
         { QStringLiteral("HeavySnow"), { QMWeatherCodeSnow, QStringLiteral("Heavy Snow") } },
         { QStringLiteral("Hot"), { QMWeatherCodeSunny, QStringLiteral("Hot") } },
         { QStringLiteral("Hurricane"), { QMWeatherCodeHurricane, QStringLiteral("Hurricane") } },
-        { QStringLiteral("IsolatedThunderstorms"), { QMWeatherCodeThunderstorm, QStringLiteral("Isolated Thunderstorms") } },
+        { QStringLiteral("IsolatedThunderstorms"),
+            { QMWeatherCodeThunderstorm, QStringLiteral("Isolated Thunderstorms") } },
         { QStringLiteral("MostlyClear"), { QMWeatherCodeClear, QStringLiteral("Mostly Clear") } },
         { QStringLiteral("MostlyCloudy"), { QMWeatherCodeMostlyCloudy, QStringLiteral("Mostly Cloudy") } },
         { QStringLiteral("PartlyCloudy"), { QMWeatherCodePartlyCloudy, QStringLiteral("Partly Cloudy") } },
         { QStringLiteral("Rain"), { QMWeatherCodeRain, QStringLiteral("Rain") } },
-        { QStringLiteral("ScatteredThunderstorms"), { QMWeatherCodeThunderstorm, QStringLiteral("Scattered Thunderstorms") } },
+        { QStringLiteral("ScatteredThunderstorms"),
+            { QMWeatherCodeThunderstorm, QStringLiteral("Scattered Thunderstorms") } },
         { QStringLiteral("Sleet"), { QMWeatherCodeSleet, QStringLiteral("Sleet") } },
         { QStringLiteral("Smoky"), { QMWeatherCodeSmoke, QStringLiteral("Smoky") } },
         { QStringLiteral("Snow"), { QMWeatherCodeSnow, QStringLiteral("Snow") } },
@@ -86,7 +88,7 @@ QMWeatherKitAPICondition QMWeatherKitAPIResponse::conditionForCode(const QString
 
 QString QMWeatherKitAPIResponse::moonPhaseCodeForPhaseName(const QString& phaseName)
 {
-    static const QHash<QString, QString> phases{
+    static const QHash<QString, QString> phases {
         { QStringLiteral("new"), QMMoonPhaseCodeNewMoon },
         { QStringLiteral("waxingCrescent"), QMMoonPhaseCodeWaxingCrescentMoon },
         { QStringLiteral("firstQuarter"), QMMoonPhaseCodeFirstQuarterMoon },
@@ -105,15 +107,16 @@ QMDetachedObject QMWeatherKitAPIResponse::weatherFromResponse(const nlohmann::js
     QMDetachedObject object = current.is_object() ? newDetachedInstance(QStringLiteral("Weather")) : nullptr;
     auto* weather = dynamic_cast<QMWeather*>(object.get());
     if (!weather) {
-        QMLogError("Invalid weather dictionary from WeatherKit REST API: %@",
-                   QString::fromUtf8(qm_CompactJSONText(reply)));
+        QMLogError(
+            "Invalid weather dictionary from WeatherKit REST API: %@", QString::fromUtf8(qm_CompactJSONText(reply)));
         return nullptr;
     }
     const QMWeatherKitAPICondition condition = conditionForCode(text(current, "conditionCode"));
     weather->setWeatherServiceName(QMWeatherServiceWeatherKitAPI);
     weather->setTemperatureCelsius(float(number(current, "temperature", 0)));
     weather->setWeatherCode(condition.code);
-    weather->setConditionsDescription(QMCoreLocalizedString(condition.description, QStringLiteral("Weather condition")));
+    weather->setConditionsDescription(
+        QMCoreLocalizedString(condition.description, QStringLiteral("Weather condition")));
     weather->setRelativeHumidity(float(number(current, "humidity", 0) * 100));
     weather->setPressureMB(float(number(current, "pressure", 0)));
     weather->setWindSpeedKPH(float(number(current, "windSpeed", 0)));

@@ -41,13 +41,13 @@ void QMWeatherManager::setServiceClientChooser(Chooser newChooser)
 }
 
 void QMWeatherManager::weather(double latitude, double longitude, const QDateTime& date,
-                               QMWeatherServiceClient::Success success, QMWeatherServiceClient::Failure failure)
+    QMWeatherServiceClient::Success success, QMWeatherServiceClient::Failure failure)
 {
     const std::shared_ptr<QMWeatherServiceClient> client = weatherServiceClient(date);
     if (!client) {
         failure(QMError(QMWeatherManagerErrorDomain, QMWeatherManagerNoServiceError));
         return;
     }
-    client->weather(latitude, longitude, date.isValid() ? date : QMClock::currentDateUtc(), std::move(success),
-                    std::move(failure));
+    client->weather(
+        latitude, longitude, date.isValid() ? date : QMClock::currentDateUtc(), std::move(success), std::move(failure));
 }

@@ -33,5 +33,5 @@ public:
     // Looks the weather up through the client for `date`; without one,
     // `failure` is called once with QMWeatherManagerNoServiceError.
     static void weather(double latitude, double longitude, const QDateTime& date,
-                        QMWeatherServiceClient::Success success, QMWeatherServiceClient::Failure failure);
+        QMWeatherServiceClient::Success success, QMWeatherServiceClient::Failure failure);
 };

@@ -18,6 +18,6 @@ public:
     using Failure = std::function<void(const QMError& error)>;
 
     // Calls exactly one of the callbacks once, on any thread.
-    virtual void weather(double latitude, double longitude, const QDateTime& date, Success success,
-                         Failure failure) = 0;
+    virtual void weather(double latitude, double longitude, const QDateTime& date, Success success, Failure failure)
+        = 0;
 };

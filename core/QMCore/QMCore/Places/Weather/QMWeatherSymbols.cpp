@@ -18,7 +18,7 @@ namespace {
 // "fair.png" becomes the text of QMWeatherCodeFair, which is "drizzle".
 const QHash<QString, QMWeatherCode>& deprecatedIconNames()
 {
-    static const QHash<QString, QMWeatherCode> table{
+    static const QHash<QString, QMWeatherCode> table {
         { QStringLiteral("clear.png"), QMWeatherCodeClear },
         { QStringLiteral("clearw.png"), QMWeatherCodeClear },
         { QStringLiteral("sunny.png"), QMWeatherCodeClear },
@@ -153,7 +153,7 @@ const QHash<QString, QMWeatherCode>& deprecatedIconNames()
 
 const QHash<QString, QString>& symbolNames()
 {
-    static const QHash<QString, QString> table{
+    static const QHash<QString, QString> table {
         { QMWeatherCodeClear, QStringLiteral("sun.max") },
         { QMWeatherCodeClearNight, QStringLiteral("moon") },
         { QMWeatherCodeCloudy, QStringLiteral("cloud") },

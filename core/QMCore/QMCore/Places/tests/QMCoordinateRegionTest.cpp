@@ -32,9 +32,9 @@ TEST(QMCoordinateRegion, edges_wrap_into_the_half_open_interval)
     } cases[] = {
         { coordinateRegionOf(0, 175, 10, 20), 165, -175, 5, -5 },
         { coordinateRegionOf(0, -175, 10, 20), 175, -165, 5, -5 },
-        { coordinateRegionOf(0, 0, 10, 360), 180, 180, 5, -5 },    // -180 becomes 180
-        { coordinateRegionOf(88, 10, 10, 4), 8, 12, 93, 83 },      // latitudes not clamped
-        { coordinateRegionOf(0, 540, 2, 2), 179, -179, 1, -1 },     // wrapped as often as needed
+        { coordinateRegionOf(0, 0, 10, 360), 180, 180, 5, -5 }, // -180 becomes 180
+        { coordinateRegionOf(88, 10, 10, 4), 8, 12, 93, 83 }, // latitudes not clamped
+        { coordinateRegionOf(0, 540, 2, 2), 179, -179, 1, -1 }, // wrapped as often as needed
     };
     for (const auto& c : cases) {
         EXPECT_DOUBLE_EQ(QMMKCoordinateRegionWestmostLongitude(c.region), c.west);
@@ -43,10 +43,10 @@ TEST(QMCoordinateRegion, edges_wrap_into_the_half_open_interval)
         EXPECT_DOUBLE_EQ(QMMKCoordinateRegionSouthmostLatitude(c.region), c.south);
     }
     const MKPolygon polygon = QMMKPolygonFromRegion(coordinateRegionOf(0, 175, 10, 20));
-    EXPECT_EQ(polygon.points[0], (QMLocationCoordinate2D{ 5, 165 }));
-    EXPECT_EQ(polygon.points[1], (QMLocationCoordinate2D{ 5, -175 }));
-    EXPECT_EQ(polygon.points[2], (QMLocationCoordinate2D{ -5, -175 }));
-    EXPECT_EQ(polygon.points[3], (QMLocationCoordinate2D{ -5, 165 }));
+    EXPECT_EQ(polygon.points[0], (QMLocationCoordinate2D { 5, 165 }));
+    EXPECT_EQ(polygon.points[1], (QMLocationCoordinate2D { 5, -175 }));
+    EXPECT_EQ(polygon.points[2], (QMLocationCoordinate2D { -5, -175 }));
+    EXPECT_EQ(polygon.points[3], (QMLocationCoordinate2D { -5, 165 }));
 }
 
 TEST(QMCoordinateRegion, containment_handles_the_180th_meridian_and_whole_world)
@@ -59,19 +59,19 @@ TEST(QMCoordinateRegion, containment_handles_the_180th_meridian_and_whole_world)
         { coordinateRegionOf(0, 175, 10, 20), { 0, 179 }, true },
         { coordinateRegionOf(0, 175, 10, 20), { 0, -178 }, true },
         { coordinateRegionOf(0, 175, 10, 20), { 0, 0 }, false },
-        { coordinateRegionOf(0, 175, 10, 20), { 0, -175 }, true },  // the east edge
+        { coordinateRegionOf(0, 175, 10, 20), { 0, -175 }, true }, // the east edge
         { coordinateRegionOf(0, 175, 10, 20), { 0, -174.9 }, false },
         { coordinateRegionOf(0, -175, 10, 20), { 0, -170 }, true },
         { coordinateRegionOf(0, -175, 10, 20), { 0, 176 }, true },
         { coordinateRegionOf(0, -175, 10, 20), { 0, 0 }, false },
-        { coordinateRegionOf(0, 0, 10, 360), { 0, 0 }, true },       // every longitude
+        { coordinateRegionOf(0, 0, 10, 360), { 0, 0 }, true }, // every longitude
         { coordinateRegionOf(0, 0, 10, 360), { 0, -179.5 }, true },
-        { coordinateRegionOf(0, 0, 10, 20), { 5, 10 }, true },       // corners are inside
+        { coordinateRegionOf(0, 0, 10, 20), { 5, 10 }, true }, // corners are inside
         { coordinateRegionOf(0, 0, 10, 20), { 5.0001, 0 }, false },
         { coordinateRegionOf(0, 0, 10, 20), { -5.0001, 0 }, false },
-        { coordinateRegionOf(0, 10, 10, 0), { 0, 10 }, true },       // a zero-width region: its one longitude
+        { coordinateRegionOf(0, 10, 10, 0), { 0, 10 }, true }, // a zero-width region: its one longitude
         { coordinateRegionOf(0, 10, 10, 0), { 0, 11 }, false },
-        { coordinateRegionOf(0, 540, 10, 20), { 0, 175 }, true },    // an unnormalised centre frames 180
+        { coordinateRegionOf(0, 540, 10, 20), { 0, 175 }, true }, // an unnormalised centre frames 180
         { coordinateRegionOf(0, 540, 10, 20), { 0, 0 }, false },
     };
     for (const auto& c : cases) {
@@ -144,7 +144,7 @@ TEST(QMCoordinateRegion, map_points_are_web_mercator_on_a_world_of_2_to_the_28)
 
 TEST(QMCoordinateRegion, a_region_from_distances_reaches_that_far_on_the_ellipsoid)
 {
-    const QMLocationCoordinate2D centre{ 52.52, 13.405 };
+    const QMLocationCoordinate2D centre { 52.52, 13.405 };
     const MKCoordinateRegion region = MKCoordinateRegionMakeWithDistance(centre, 1000, 1000);
     const double north = QMMKCoordinateRegionNorthmostLatitude(region);
     const double east = QMMKCoordinateRegionEastmostLongitude(region);

@@ -35,8 +35,8 @@ public:
     // A fix `ageSeconds` old becomes the newest and is reported.
     void deliver(const QMLocationCoordinate2D& coordinate, double accuracy, double ageSeconds = 0)
     {
-        last = QMPositionUpdate{ QMLocationFix::withCoordinate(coordinate.latitude, coordinate.longitude), accuracy,
-                                 QDateTime::currentDateTimeUtc().addMSecs(qint64(-ageSeconds * 1000)) };
+        last = QMPositionUpdate { QMLocationFix::withCoordinate(coordinate.latitude, coordinate.longitude), accuracy,
+            QDateTime::currentDateTimeUtc().addMSecs(qint64(-ageSeconds * 1000)) };
         if (positionUpdated)
             positionUpdated();
     }

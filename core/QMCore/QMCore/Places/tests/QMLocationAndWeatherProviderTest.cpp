@@ -33,7 +33,7 @@ protected:
             auto* place = dynamic_cast<QMLocation*>(location.get());
             auto* conditions = dynamic_cast<QMWeather*>(weather.get());
             reports.append({ place ? place->placeName() : QString(), place != nullptr,
-                             conditions ? conditions->conditionsDescription() : QString(), isFinal });
+                conditions ? conditions->conditionsDescription() : QString(), isFinal });
         };
     }
     QList<Report> taken()
@@ -51,7 +51,7 @@ protected:
     std::mutex lock;
     QList<Report> reports;
     std::shared_ptr<QMLocationAndWeatherProvider> provider = QMLocationAndWeatherProvider::create();
-    const QMLocationCoordinate2D home{ 47.3769, 8.5417 };
+    const QMLocationCoordinate2D home { 47.3769, 8.5417 };
 };
 
 TEST_F(QMLocationAndWeatherProviderTest, a_provisional_fix_then_a_named_final_place_with_its_weather)
@@ -61,9 +61,7 @@ TEST_F(QMLocationAndWeatherProviderTest, a_provisional_fix_then_a_named_final_pl
     ASSERT_TRUE(spinUntil([&] { return services.position->updating; }));
     // Imprecise: provisional, no name yet, but weather for it already.
     services.position->deliver(home, 30);
-    ASSERT_TRUE(spinUntil([&] {
-        return !taken().isEmpty() && taken().last().weather == QStringLiteral("Sunny");
-    }));
+    ASSERT_TRUE(spinUntil([&] { return !taken().isEmpty() && taken().last().weather == QStringLiteral("Sunny"); }));
     EXPECT_FALSE(taken().last().isFinal);
     ASSERT_EQ(services.weather->requests().size(), 1);
     // The placemark arrives, then a precise fix: the final report names the place.
@@ -91,8 +89,9 @@ TEST_F(QMLocationAndWeatherProviderTest, new_weather_only_for_a_place_more_than_
         QMDetachedObject far = QMLocation::locationForCLLocation(
             QMLocationFix::withCoordinate(placestest::offsetCoordinate(home, c.metres).latitude, home.longitude));
         // The coordinate fetch has no placemark there: its place stays unset.
-        fresh->updateLocalLocation(QMLocation::locationForCLLocation(QMLocationFix::withCoordinate(home.latitude, home.longitude)),
-                                   false, false);
+        fresh->updateLocalLocation(
+            QMLocation::locationForCLLocation(QMLocationFix::withCoordinate(home.latitude, home.longitude)), false,
+            false);
         fresh->updateLocalLocation(far, false, true);
         EXPECT_EQ(int(services.weather->requests().size()) - before, c.lookups);
         fresh->cancelFetch();
@@ -142,7 +141,7 @@ TEST_F(QMLocationAndWeatherProviderTest, one_fetch_per_provider_and_none_without
         withValues += (l || w) ? 1 : 0;
     });
     drain();
-    EXPECT_EQ(finals, QList<bool>{ true });
+    EXPECT_EQ(finals, QList<bool> { true });
     EXPECT_EQ(withValues, 0);
 }
 

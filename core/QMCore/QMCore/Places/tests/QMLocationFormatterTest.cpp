@@ -15,7 +15,7 @@ namespace {
 class QMLocationFormatterTest : public ::testing::Test {
 protected:
     QMLocation* location(std::initializer_list<std::pair<const char*, const char*>> names,
-                         std::optional<QMLocationCoordinate2D> at = QMLocationCoordinate2D{ 37.7749, -122.4194 })
+        std::optional<QMLocationCoordinate2D> at = QMLocationCoordinate2D { 37.7749, -122.4194 })
     {
         QMLocation* made = QMLocation::insertInManagedObjectContext(&store.mainContext());
         if (at) {
@@ -39,17 +39,17 @@ TEST_F(QMLocationFormatterTest, components_run_from_specific_to_general)
         const char* context;
     } cases[] = {
         { { { "placeName", "Pier 39" }, { "localityName", "San Francisco" }, { "administrativeArea", "CA" },
-            { "country", "USA" } },
-          "Pier 39", "San Francisco, California, USA" },
+              { "country", "USA" } },
+            "Pier 39", "San Francisco, California, USA" },
         { { { "address", "1 Main St" }, { "localityName", "Springfield" } }, "1 Main St", "Springfield" },
         { { { "userLabel", "Home" }, { "placeName", "Pier 39" }, { "localityName", "San Francisco" } }, "Home",
-          "San Francisco" },
+            "San Francisco" },
         // A postcode alone is no name while there is another.
         { { { "placeName", "94133" }, { "localityName", "San Francisco" } }, "San Francisco", "37.77°N, 122.42°W" },
         { { { "placeName", "94133" } }, "94133", "37.77°N, 122.42°W" },
         // Each level speaks for itself, even when two levels share a name.
         { { { "localityName", "Berlin" }, { "administrativeArea", "Berlin" }, { "country", "Germany" } }, "Berlin",
-          "Berlin, Germany" },
+            "Berlin, Germany" },
         { {}, "37.77°N, 122.42°W", "37.77°N, 122.42°W" },
     };
     for (const auto& c : cases) {
@@ -65,7 +65,7 @@ TEST_F(QMLocationFormatterTest, components_run_from_specific_to_general)
 TEST_F(QMLocationFormatterTest, address_and_locality_strings)
 {
     QMLocation* full = location({ { "address", "1 Main St" }, { "placeName", "Shop" }, { "localityName", "Town" },
-                                  { "administrativeArea", "State" }, { "country", "Land" } });
+        { "administrativeArea", "State" }, { "country", "Land" } });
     EXPECT_EQ(formatter.addressStringForLocation(full), QStringLiteral("1 Main St, Town, State, Land"));
     EXPECT_EQ(formatter.localityStringForLocation(full), QStringLiteral("Town, State"));
 
@@ -124,28 +124,26 @@ TEST_F(QMLocationFormatterListTest, lists_are_summarised_where_their_places_stil
         const char* components; // joined by "|"
     } cases[] = {
         { "three cities in three regions of one country",
-          { { nullptr, "Lyon", "Rhône", "France" }, { nullptr, "Nice", "Var", "France" },
-            { nullptr, "Brest", "Finistère", "France" } },
-          "Rhône, Var, and Finistère|France" },
+            { { nullptr, "Lyon", "Rhône", "France" }, { nullptr, "Nice", "Var", "France" },
+                { nullptr, "Brest", "Finistère", "France" } },
+            "Rhône, Var, and Finistère|France" },
         { "five countries",
-          { { nullptr, nullptr, nullptr, "France" }, { nullptr, nullptr, nullptr, "Spain" },
-            { nullptr, nullptr, nullptr, "Italy" }, { nullptr, nullptr, nullptr, "Peru" },
-            { nullptr, nullptr, nullptr, "Chad" } },
-          "France + 4 others" },
+            { { nullptr, nullptr, nullptr, "France" }, { nullptr, nullptr, nullptr, "Spain" },
+                { nullptr, nullptr, nullptr, "Italy" }, { nullptr, nullptr, nullptr, "Peru" },
+                { nullptr, nullptr, nullptr, "Chad" } },
+            "France + 4 others" },
         { "two countries name no region",
-          { { "Cafe", "Lyon", "Rhône", "France" }, { "Bar", "Bern", "Bern", "Switzerland" } },
-          "France and Switzerland" },
+            { { "Cafe", "Lyon", "Rhône", "France" }, { "Bar", "Bern", "Bern", "Switzerland" } },
+            "France and Switzerland" },
         { "two cities of one region",
-          { { "A", "Lyon", "Rhône", "France" }, { "B", "Villeurbanne", "Rhône", "France" } },
-          "Lyon and Villeurbanne|Rhône|France" },
-        { "one shared place name",
-          { { "Cafe", "Lyon", "Rhône", "France" }, { "Cafe", "Lyon", "Rhône", "France" } },
-          "Cafe|Lyon|Rhône|France" },
+            { { "A", "Lyon", "Rhône", "France" }, { "B", "Villeurbanne", "Rhône", "France" } },
+            "Lyon and Villeurbanne|Rhône|France" },
+        { "one shared place name", { { "Cafe", "Lyon", "Rhône", "France" }, { "Cafe", "Lyon", "Rhône", "France" } },
+            "Cafe|Lyon|Rhône|France" },
         { "two place names in one city",
-          { { "Cafe", "Lyon", "Rhône", "France" }, { "Bar", "Lyon", "Rhône", "France" } },
-          "Lyon|Rhône|France" },
-        { "a state code of the United States is written out",
-          { { nullptr, "Fresno", "CA", "United States" } }, "Fresno|California|United States" },
+            { { "Cafe", "Lyon", "Rhône", "France" }, { "Bar", "Lyon", "Rhône", "France" } }, "Lyon|Rhône|France" },
+        { "a state code of the United States is written out", { { nullptr, "Fresno", "CA", "United States" } },
+            "Fresno|California|United States" },
         { "and of USA", { { nullptr, nullptr, "NY", "USA" } }, "New York|USA" },
         { "a state code elsewhere stays", { { nullptr, nullptr, "CA", "Canada" } }, "CA|Canada" },
         { "a street number is dropped", { { "221", "London", nullptr, nullptr } }, "London" },
@@ -227,15 +225,15 @@ TEST(QMLocationFormatterText, placemarks_cascade_with_water_and_name)
     shore.administrativeArea = QStringLiteral("Vaud");
     QMLocationFormatter formatter;
     EXPECT_EQ(QMLocationFormatter::locationComponentsForPlacemarks({ lake, shore }),
-              QStringList({ QStringLiteral("Boat"), QStringLiteral("Lake Geneva"), QStringLiteral("Vaud"),
-                            QStringLiteral("Switzerland") }));
+        QStringList({ QStringLiteral("Boat"), QStringLiteral("Lake Geneva"), QStringLiteral("Vaud"),
+            QStringLiteral("Switzerland") }));
     EXPECT_EQ(formatter.localLocationStringForPlacemarks({ lake }), QStringLiteral("Boat"));
     EXPECT_EQ(formatter.contextStringForPlacemarks({ lake }), QStringLiteral("Lake Geneva, Switzerland"));
     QMPlacemark other = lake;
     other.country = QStringLiteral("France");
     EXPECT_EQ(formatter.locationStringForPlacemarks({ lake, other }), QStringLiteral("Switzerland and France"));
     // No GPS fallback for placemarks.
-    EXPECT_EQ(formatter.locationStringForPlacemarks({ QMPlacemark{} }), QStringLiteral(""));
+    EXPECT_EQ(formatter.locationStringForPlacemarks({ QMPlacemark {} }), QStringLiteral(""));
 }
 
 TEST(QMLocationFormatterText, legacy_entry_file_locations)
@@ -257,7 +255,7 @@ TEST(QMLocationFormatterText, legacy_entry_file_locations)
 TEST_F(QMLocationFormatterTest, address_parts_by_component_bits)
 {
     QMLocation* full = location({ { "address", "1 Main St" }, { "placeName", "Shop" }, { "localityName", "Town" },
-                                  { "administrativeArea", "TX" }, { "country", "United States" } });
+        { "administrativeArea", "TX" }, { "country", "United States" } });
     const struct {
         std::uint32_t components;
         const char* expected;

@@ -29,9 +29,9 @@ protected:
     QMFakeLocationServices services;
     int handled = 0;
     std::optional<QMPlacemark> received;
-    const QMLocationCoordinate2D first{ 10, 20 };
-    const QMLocationCoordinate2D second{ 11, 21 };
-    const QMLocationCoordinate2D last{ 12, 22 };
+    const QMLocationCoordinate2D first { 10, 20 };
+    const QMLocationCoordinate2D second { 11, 21 };
+    const QMLocationCoordinate2D last { 12, 22 };
 };
 
 TEST_F(QMLocationGeocoderTest, positions_handed_over_before_a_run_are_geocoded_once_the_last)
@@ -64,7 +64,7 @@ TEST_F(QMLocationGeocoderTest, answers_without_a_placemark)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         handled = 0;
-        received = QMPlacemark{};
+        received = QMPlacemark {};
         const int before = services.geocoding->requestCount();
         if (c.fails)
             services.geocoding->failure = QMError(QStringLiteral("Geocoding"), 2);
@@ -90,8 +90,8 @@ TEST_F(QMLocationGeocoderTest, location_for_a_placemark_carries_its_names_and_zo
     placemark.locality = QStringLiteral("Chuo");
     placemark.country = QStringLiteral("Japan");
     placemark.timeZone = QTimeZone("Asia/Tokyo");
-    const QMDetachedObject object =
-        QMLocationGeocoder::locationForPlacemark(placemark, QMLocationFix::withCoordinate(35.6717, 139.765));
+    const QMDetachedObject object
+        = QMLocationGeocoder::locationForPlacemark(placemark, QMLocationFix::withCoordinate(35.6717, 139.765));
     auto* location = dynamic_cast<QMLocation*>(object.get());
     ASSERT_NE(location, nullptr);
     EXPECT_EQ(location->placeName(), QStringLiteral("Ginza"));
@@ -104,7 +104,10 @@ TEST_F(QMLocationGeocoderTest, location_for_a_placemark_carries_its_names_and_zo
 // Answers every lookup with one fixed placemark.
 class OnePlacemarkService : public QMReverseGeocodingService {
 public:
-    explicit OnePlacemarkService(QMPlacemark answer) : m_answer(std::move(answer)) { }
+    explicit OnePlacemarkService(QMPlacemark answer)
+        : m_answer(std::move(answer))
+    {
+    }
     void reverseGeocode(const QMLocationCoordinate2D&, Completion completion) override
     {
         completion({ m_answer }, std::nullopt);

@@ -31,14 +31,15 @@ protected:
     // Registers a caller that records its calls.
     void fetch()
     {
-        QMLocationManager::shared().fetchLocation(
-            [this](const QMDetachedObject& location, bool isFinal) { calls.append({ location, isFinal }); });
+        QMLocationManager::shared().fetchLocation([this](const QMDetachedObject& location, bool isFinal) {
+            calls.append({ location, isFinal });
+        });
     }
 
     QMTestStore store;
     QMFakeLocationServices services;
     QList<LocationCall> calls;
-    const QMLocationCoordinate2D home{ 47.3769, 8.5417 };
+    const QMLocationCoordinate2D home { 47.3769, 8.5417 };
 };
 
 TEST_F(QMLocationManagerTest, a_fix_is_fresh_for_less_than_45_seconds)
@@ -49,8 +50,8 @@ TEST_F(QMLocationManagerTest, a_fix_is_fresh_for_less_than_45_seconds)
     } cases[] = { { 0, true }, { 44, true }, { 44.9, true }, { 45, false }, { 120, false } };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.age);
-        services.position->last = QMPositionUpdate{ QMLocationFix::withCoordinate(home.latitude, home.longitude), 3,
-                                                    QDateTime::currentDateTimeUtc().addMSecs(qint64(-c.age * 1000)) };
+        services.position->last = QMPositionUpdate { QMLocationFix::withCoordinate(home.latitude, home.longitude), 3,
+            QDateTime::currentDateTimeUtc().addMSecs(qint64(-c.age * 1000)) };
         const QMDetachedObject location = QMLocationManager::shared().location();
         EXPECT_EQ(location != nullptr, c.used);
     }
@@ -81,8 +82,8 @@ TEST_F(QMLocationManagerTest, precise_fix_with_a_near_placemark_is_final_at_once
         services.geocoding->places.clear();
         services.geocoding->add(marked, QStringLiteral("Café"));
         // Prime the placemark: the geocoder looks up the fix itself.
-        services.position->last = QMPositionUpdate{ QMLocationFix::withCoordinate(marked.latitude, marked.longitude),
-                                                    c.accuracy, QDateTime::currentDateTimeUtc() };
+        services.position->last = QMPositionUpdate { QMLocationFix::withCoordinate(marked.latitude, marked.longitude),
+            c.accuracy, QDateTime::currentDateTimeUtc() };
         const int lookups = services.geocoding->requestCount();
         services.position->deliver(marked, c.accuracy);
         ASSERT_TRUE(spinUntil([&] { return services.geocoding->requestCount() > lookups; }));
@@ -199,10 +200,17 @@ TEST(QMLocationAuthorization, platform_status_and_accuracy_map_to_seven_states)
         int accuracy;
         Status expected;
     } cases[] = {
-        { 0, 1, Status::notDetermined }, { 1, 0, Status::restricted },         { 2, 1, Status::denied },
-        { 3, 0, Status::authorizedAlways }, { 3, 1, Status::notPrecise },        { 3, 2, Status::unknown },
-        { 4, 0, Status::authorizedWhenInUse }, { 4, 1, Status::notPrecise },     { 4, -1, Status::unknown },
-        { 5, 0, Status::unknown },        { -1, 0, Status::unknown },
+        { 0, 1, Status::notDetermined },
+        { 1, 0, Status::restricted },
+        { 2, 1, Status::denied },
+        { 3, 0, Status::authorizedAlways },
+        { 3, 1, Status::notPrecise },
+        { 3, 2, Status::unknown },
+        { 4, 0, Status::authorizedWhenInUse },
+        { 4, 1, Status::notPrecise },
+        { 4, -1, Status::unknown },
+        { 5, 0, Status::unknown },
+        { -1, 0, Status::unknown },
     };
     for (const auto& c : cases)
         EXPECT_EQ(QMLocationAuthorizationStatusFromPlatform(c.status, c.accuracy), c.expected)
@@ -230,8 +238,9 @@ TEST_F(QMLocationManagerTest, authorisation_follows_the_position_source)
     EXPECT_TRUE(manager.isAuthorized());
     EXPECT_FALSE(manager.shouldPromptForAuthorization());
     manager.requestAuthorization();
-    EXPECT_EQ(observed, (QList{ QMLocationAuthorizationStatus::denied, QMLocationAuthorizationStatus::authorizedAlways,
-                                QMLocationAuthorizationStatus::authorizedAlways }));
+    EXPECT_EQ(observed,
+        (QList { QMLocationAuthorizationStatus::denied, QMLocationAuthorizationStatus::authorizedAlways,
+            QMLocationAuthorizationStatus::authorizedAlways }));
     EXPECT_EQ(posted, 3);
 
     manager.removeAuthStatusObserver(observer);
@@ -277,8 +286,9 @@ TEST_F(QMLocationManagerTest, a_short_time_out_answers_once_and_finally)
         QMLocationManager::shared().setPositionSource(services.position);
         services.position->last.reset(); // no fresh fix to answer at once
         calls.clear();
-        QMLocationManager::shared().startWithTimeout(
-            c.seconds, [this](const QMDetachedObject& location, bool isFinal) { calls.append({ location, isFinal }); });
+        QMLocationManager::shared().startWithTimeout(c.seconds, [this](const QMDetachedObject& location, bool isFinal) {
+            calls.append({ location, isFinal });
+        });
         ASSERT_TRUE(spinUntil([&] { return services.position->updating; }));
         services.position->deliver(home, 50); // imprecise: not final for a full fetch
         services.position->deliver(home, 40);
@@ -293,8 +303,8 @@ TEST_F(QMLocationManagerTest, a_short_time_out_answers_once_and_finally)
 TEST_F(QMLocationManagerTest, a_wait_for_a_placemark_that_never_comes_ends)
 {
     QMLocationManager::shared().setSearchTimeout(std::chrono::milliseconds(50));
-    services.position->last
-        = QMPositionUpdate{ QMLocationFix::withCoordinate(home.latitude, home.longitude), 3, QDateTime::currentDateTimeUtc() };
+    services.position->last = QMPositionUpdate { QMLocationFix::withCoordinate(home.latitude, home.longitude), 3,
+        QDateTime::currentDateTimeUtc() };
     fetch();
     ASSERT_EQ(calls.size(), 1);
     EXPECT_FALSE(calls[0].isFinal) << "no placemark yet";

@@ -22,7 +22,7 @@ namespace {
 class QMLocationQueriesTest : public ::testing::Test {
 protected:
     QMLocation* place(const QString& placeName, const QString& locality = {}, const QString& label = {},
-                      QMLocationCoordinate2D at = {})
+        QMLocationCoordinate2D at = {})
     {
         QMLocation* location = QMLocation::insertInManagedObjectContext(&context());
         location->setLatitudeValue(at.latitude);
@@ -63,7 +63,7 @@ protected:
     }
 
     // Grouped counting needs a file store.
-    QMTestStore store{ testsupport::makeScratchDirectory(QStringLiteral("places")) + QStringLiteral("/q.sqlite") };
+    QMTestStore store { testsupport::makeScratchDirectory(QStringLiteral("places")) + QStringLiteral("/q.sqlite") };
     QMJournal* journal = nullptr;
 };
 
@@ -73,11 +73,12 @@ TEST(QMLocationUniquePredicate, missing_names_are_nil_clauses)
     const std::optional<platform::Predicate> predicate
         = QMLocation::uniqueLocationPredicate(QStringLiteral("Pier"), {}, {}, {}, {});
     ASSERT_TRUE(predicate);
-    EXPECT_EQ(*predicate, Expression::keyPath(QStringLiteral("placeName")).equalTo(QStringLiteral("Pier"))
-                  && Expression::keyPath(QStringLiteral("localityName")).equalTo(Expression())
-                  && Expression::keyPath(QStringLiteral("administrativeArea")).equalTo(Expression())
-                  && Expression::keyPath(QStringLiteral("country")).equalTo(Expression())
-                  && Expression::keyPath(QStringLiteral("userLabel")).equalTo(Expression()));
+    EXPECT_EQ(*predicate,
+        Expression::keyPath(QStringLiteral("placeName")).equalTo(QStringLiteral("Pier"))
+            && Expression::keyPath(QStringLiteral("localityName")).equalTo(Expression())
+            && Expression::keyPath(QStringLiteral("administrativeArea")).equalTo(Expression())
+            && Expression::keyPath(QStringLiteral("country")).equalTo(Expression())
+            && Expression::keyPath(QStringLiteral("userLabel")).equalTo(Expression()));
     EXPECT_FALSE(QMLocation::uniqueLocationPredicate({}, {}, {}, {}, {}));
 }
 
@@ -90,7 +91,7 @@ TEST_F(QMLocationQueriesTest, locations_matching_compare_all_five_names)
     QMLocation* nameless = place({});
     save();
     const QList<QMLocation*> matching = QMLocation::locationsMatching(a, context());
-    EXPECT_EQ(QSet<QMLocation*>(matching.cbegin(), matching.cend()), (QSet<QMLocation*>{ a, b }));
+    EXPECT_EQ(QSet<QMLocation*>(matching.cbegin(), matching.cend()), (QSet<QMLocation*> { a, b }));
     EXPECT_TRUE(QMLocation::locationsMatching(nameless, context()).isEmpty());
 }
 
@@ -112,24 +113,24 @@ TEST_F(QMLocationQueriesTest, unique_places_group_by_names_and_count_entries)
     save();
 
     const QMLocation::PlaceCounts all = QMLocation::uniqueLocationsWithEntryPredicate(std::nullopt, context());
-    EXPECT_EQ(countsByName(all), (QMap<QString, qint64>{ { QStringLiteral("Pier/"), 4 },
-                                                         { QStringLiteral("Pier/Work"), 1 },
-                                                         { QStringLiteral("/"), 1 } }));
+    EXPECT_EQ(countsByName(all),
+        (QMap<QString, qint64> {
+            { QStringLiteral("Pier/"), 4 }, { QStringLiteral("Pier/Work"), 1 }, { QStringLiteral("/"), 1 } }));
     for (auto it = all.constBegin(); it != all.constEnd(); ++it)
         EXPECT_EQ(it.key()->managedObjectContext(), &context());
 
     // Visible journals only: the hidden journal's entry is not counted.
     const QMLocation::PlaceCounts visible = QMLocation::uniqueLocationsInJournals(std::nullopt, context());
     EXPECT_EQ(countsByName(visible).value(QStringLiteral("Pier/")), 3);
-    EXPECT_TRUE(QMLocation::uniqueLocationsInJournals(QSet<platform::ManagedObjectID>{}, context()).isEmpty());
+    EXPECT_TRUE(QMLocation::uniqueLocationsInJournals(QSet<platform::ManagedObjectID> {}, context()).isEmpty());
     const QMLocation::PlaceCounts ofHidden
-        = QMLocation::uniqueLocationsInJournals(QSet<platform::ManagedObjectID>{ hidden->objectID() }, context());
-    EXPECT_EQ(countsByName(ofHidden), (QMap<QString, qint64>{ { QStringLiteral("Pier/"), 1 } }));
+        = QMLocation::uniqueLocationsInJournals(QSet<platform::ManagedObjectID> { hidden->objectID() }, context());
+    EXPECT_EQ(countsByName(ofHidden), (QMap<QString, qint64> { { QStringLiteral("Pier/"), 1 } }));
 
     // A region around (1, 1) holds only pierB; its place counts its own entries.
     const QMLocation::PlaceCounts inRegion = QMLocation::uniqueLocations(
-        std::nullopt, std::nullopt, MKCoordinateRegion{ { 1, 1 }, { 0.5, 0.5 } }, context());
-    EXPECT_EQ(inRegion, (QMLocation::PlaceCounts{ { pierB, 2 } }));
+        std::nullopt, std::nullopt, MKCoordinateRegion { { 1, 1 }, { 0.5, 0.5 } }, context());
+    EXPECT_EQ(inRegion, (QMLocation::PlaceCounts { { pierB, 2 } }));
 }
 
 TEST_F(QMLocationQueriesTest, an_in_memory_store_has_no_unique_places)
@@ -148,11 +149,12 @@ TEST_F(QMLocationQueriesTest, city_names_match_by_their_beginning_folded)
         entryAt(place(QString::fromUtf8(city), QString::fromUtf8(city)));
     save();
     QSet<QString> found;
-    const QMLocation::PlaceCounts counts = QMLocation::uniqueLocationsMatchingCityName(QStringLiteral("san"), context());
+    const QMLocation::PlaceCounts counts
+        = QMLocation::uniqueLocationsMatchingCityName(QStringLiteral("san"), context());
     for (QMLocation* location : counts.keys())
         found.insert(location->localityName());
-    EXPECT_EQ(found, (QSet<QString>{ QStringLiteral("San Diego"), QString::fromUtf8("Sán Martín"),
-                                     QStringLiteral("SAN JOSE") }));
+    EXPECT_EQ(found,
+        (QSet<QString> { QStringLiteral("San Diego"), QString::fromUtf8("Sán Martín"), QStringLiteral("SAN JOSE") }));
 }
 
 TEST_F(QMLocationQueriesTest, saved_places_by_label)
@@ -168,9 +170,9 @@ TEST_F(QMLocationQueriesTest, saved_places_by_label)
     EXPECT_EQ(QMLocation::placeWithNameIgnoringCase(QStringLiteral("HOME"), context()), home);
     EXPECT_NE(QMLocation::placeWithNameIgnoringCase(QStringLiteral("backerei"), context()), nullptr);
     EXPECT_NE(QMLocation::cityWithNameIgnoringCase(QStringLiteral("LYON"), context()), nullptr);
-    const QList<QMLocation*> named = QMLocation::placesWithNames({ QStringLiteral("Home"), QStringLiteral("Gym") },
-                                                                 context());
-    EXPECT_EQ(QSet<QMLocation*>(named.cbegin(), named.cend()), (QSet<QMLocation*>{ home, gym }));
+    const QList<QMLocation*> named
+        = QMLocation::placesWithNames({ QStringLiteral("Home"), QStringLiteral("Gym") }, context());
+    EXPECT_EQ(QSet<QMLocation*>(named.cbegin(), named.cend()), (QSet<QMLocation*> { home, gym }));
     EXPECT_EQ(QMLocation::allPlacesInContext(context()).size(), 3);
     EXPECT_EQ(QMLocation::placeCountInContext(context()), 3);
 
@@ -201,7 +203,7 @@ TEST_F(QMLocationQueriesTest, search_finds_each_unique_place_once)
 
 TEST_F(QMLocationQueriesTest, near_a_coordinate_and_near_a_location)
 {
-    const QMLocationCoordinate2D centre{ 40, -74 };
+    const QMLocationCoordinate2D centre { 40, -74 };
     // Latitude offsets of about 100, 200 and 600 m (111,030 m per degree here).
     QMLocation* origin = place(QStringLiteral("Origin"), {}, {}, centre);
     QMLocation* north200 = place(QStringLiteral("N200"), {}, {}, { 40.0018, -74 });
@@ -214,14 +216,15 @@ TEST_F(QMLocationQueriesTest, near_a_coordinate_and_near_a_location)
 
     const QList<QMLocation*> within = QMLocation::locationsNearCoordinateRegion(centre, 1000, context());
     EXPECT_EQ(QSet<QMLocation*>(within.cbegin(), within.cend()),
-              (QSet<QMLocation*>{ origin, north200, south100, noEntries }));
-    const QList<QMLocation*> withEntries = QMLocation::locationsWithEntriesNearCoordinateRegion(centre, 1000, context());
+        (QSet<QMLocation*> { origin, north200, south100, noEntries }));
+    const QList<QMLocation*> withEntries
+        = QMLocation::locationsWithEntriesNearCoordinateRegion(centre, 1000, context());
     EXPECT_EQ(QSet<QMLocation*>(withEntries.cbegin(), withEntries.cend()),
-              (QSet<QMLocation*>{ origin, north200, south100 }));
+        (QSet<QMLocation*> { origin, north200, south100 }));
 
     // Up to 500 m each way, nearest first.
     EXPECT_EQ(QMLocation::uniqueLocationsNearLocation(origin, 500, std::nullopt, context()),
-              (QList<QMLocation*>{ origin, south100, north200 }));
+        (QList<QMLocation*> { origin, south100, north200 }));
 }
 
 } // namespace
@@ -257,10 +260,10 @@ TEST_F(QMLocationQueriesTest, locations_by_the_journals_of_their_entries)
         std::optional<QSet<QMJournal*>> journals;
         QSet<QString> expected;
     } cases[] = {
-        { "one journal", QSet<QMJournal*>{ journal }, { "Ours", "Shared" } },
-        { "two journals", QSet<QMJournal*>{ journal, other }, { "Ours", "Theirs", "Shared" } },
-        { "a journal without entries", QSet<QMJournal*>{ empty }, {} },
-        { "an empty set", QSet<QMJournal*>{}, {} },
+        { "one journal", QSet<QMJournal*> { journal }, { "Ours", "Shared" } },
+        { "two journals", QSet<QMJournal*> { journal, other }, { "Ours", "Theirs", "Shared" } },
+        { "a journal without entries", QSet<QMJournal*> { empty }, {} },
+        { "an empty set", QSet<QMJournal*> {}, {} },
     };
     for (const auto& c : cases)
         EXPECT_EQ(names(QMLocation::predicateForInAnyJournalWithJournals(c.journals)), c.expected) << c.label;
@@ -289,13 +292,13 @@ TEST(QMLocationDetailsWait, waiting_for_details_gets_the_answer_or_none)
         bool answered;
     } cases[] = {
         { "answered from another thread",
-          [&](const QMLocationCoordinate2D& at, std::function<void(QMDetachedObject)> done) {
-              EXPECT_DOUBLE_EQ(at.latitude, 48.85);
-              std::thread([done = std::move(done), paris] { done(paris); }).detach();
-          },
-          true },
-        { "answered none", [](const QMLocationCoordinate2D&, std::function<void(QMDetachedObject)> done) { done(nullptr); },
-          false },
+            [&](const QMLocationCoordinate2D& at, std::function<void(QMDetachedObject)> done) {
+                EXPECT_DOUBLE_EQ(at.latitude, 48.85);
+                std::thread([done = std::move(done), paris] { done(paris); }).detach();
+            },
+            true },
+        { "answered none",
+            [](const QMLocationCoordinate2D&, std::function<void(QMDetachedObject)> done) { done(nullptr); }, false },
         // A service that drops the request must not leave the caller waiting.
         { "dropped", [](const QMLocationCoordinate2D&, std::function<void(QMDetachedObject)>) {}, false },
         { "no service", {}, false },

@@ -20,8 +20,8 @@ protected:
         // A grid over the whole world with points on and beside the edges
         // the cases below use.
         for (double latitude : { -89.0, -60.0, -5.0, -4.9, 0.0, 4.9, 5.0, 5.1, 60.0, 84.0, 86.0 }) {
-            for (double longitude : { -180.0, -179.5, -175.0, -174.9, -170.0, -90.0, 0.0, 9.9, 10.0, 10.1, 90.0,
-                                      164.9, 165.0, 170.0, 179.5, 180.0 }) {
+            for (double longitude : { -180.0, -179.5, -175.0, -174.9, -170.0, -90.0, 0.0, 9.9, 10.0, 10.1, 90.0, 164.9,
+                     165.0, 170.0, 179.5, 180.0 }) {
                 QMLocation* location = QMLocation::insertInManagedObjectContext(&context);
                 location->setLatitudeValue(latitude);
                 location->setLongitudeValue(longitude);
@@ -51,13 +51,11 @@ protected:
 TEST_F(QMLocationRegionPredicateTest, sql_memory_and_containment_agree)
 {
     const MKCoordinateRegion regions[] = {
-        { { 0, 175 }, { 10, 20 } },   // across the 180th meridian
-        { { 0, -175 }, { 10, 20 } },  // across it from the west side
-        { { 0, 0 }, { 10, 360 } },    // every longitude
-        { { 0, 10 }, { 10, 0 } },     // one longitude
-        { { 0, 0 }, { 10, 20 } },
-        { { 30, -90 }, { 80, 100 } },
-        { { 0, 540 }, { 10, 20 } },   // centre not normalised
+        { { 0, 175 }, { 10, 20 } }, // across the 180th meridian
+        { { 0, -175 }, { 10, 20 } }, // across it from the west side
+        { { 0, 0 }, { 10, 360 } }, // every longitude
+        { { 0, 10 }, { 10, 0 } }, // one longitude
+        { { 0, 0 }, { 10, 20 } }, { { 30, -90 }, { 80, 100 } }, { { 0, 540 }, { 10, 20 } }, // centre not normalised
     };
     for (const MKCoordinateRegion& region : regions) {
         SCOPED_TRACE(testing::Message() << region.center.latitude << "," << region.center.longitude << " span "
@@ -80,13 +78,12 @@ TEST_F(QMLocationRegionPredicateTest, sql_memory_and_containment_agree)
 TEST_F(QMLocationRegionPredicateTest, the_extra_location_predicate_narrows_the_region)
 {
     QMLocation* named = all.at(4 * 16 + 6); // (0, 0)
-    ASSERT_EQ(named->coordinate(), (QMLocationCoordinate2D{ 0, 0 }));
+    ASSERT_EQ(named->coordinate(), (QMLocationCoordinate2D { 0, 0 }));
     named->setPlaceName(QStringLiteral("Gulf"));
     QMTestStore::save(store.mainContext());
-    const platform::Predicate predicate = QMLocation::predicateForLocationsInCoordinateRegion(
-        { { 0, 0 }, { 10, 20 } },
+    const platform::Predicate predicate = QMLocation::predicateForLocationsInCoordinateRegion({ { 0, 0 }, { 10, 20 } },
         platform::Expression::keyPath(QMLocationAttributes::placeName()).equalTo(QStringLiteral("Gulf")));
-    EXPECT_EQ(fetched(predicate), QSet<QMLocation*>{ named });
+    EXPECT_EQ(fetched(predicate), QSet<QMLocation*> { named });
 }
 
 TEST_F(QMLocationRegionPredicateTest, bounding_region_of_stored_locations_leaves_out_the_poles)
@@ -104,7 +101,8 @@ TEST_F(QMLocationRegionPredicateTest, bounding_region_of_stored_locations_leaves
 
     // 86 and -89 lie beyond the map's latitude limit: only -60..84 count
     // (centre 12, span 144 padded to 172.8, then cut at the north pole).
-    const MKCoordinateRegion everything = QMLocation::boundingRegionForLocationsInContext(store.mainContext(), std::nullopt);
+    const MKCoordinateRegion everything
+        = QMLocation::boundingRegionForLocationsInContext(store.mainContext(), std::nullopt);
     EXPECT_NEAR(everything.center.latitude, 7.8, 1e-9);
     EXPECT_NEAR(everything.span.latitudeDelta, 164.4, 1e-9);
 }

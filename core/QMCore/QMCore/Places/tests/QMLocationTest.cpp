@@ -171,7 +171,11 @@ TEST_F(QMLocationTest, distances_are_geodesics_on_the_ellipsoid)
         bool significant;
         bool same;
     } cases[] = {
-        { 0, false, true }, { 0.0099, false, true }, { 0.0101, false, false }, { 4.999, false, false }, { 5.01, true, false },
+        { 0, false, true },
+        { 0.0099, false, true },
+        { 0.0101, false, false },
+        { 4.999, false, false },
+        { 5.01, true, false },
     };
     for (const auto& c : cases) {
         const QMLocationCoordinate2D there = placestest::offsetCoordinate(here->coordinate(), c.metres);
@@ -198,9 +202,9 @@ TEST_F(QMLocationTest, json_form_and_round_trip)
     plain->setAddress(QStringLiteral("1 Main St"));
     plain->setAltitudeValue(12);
     const QVariantMap plainJSON = plain->dictionaryForJSONExport();
-    EXPECT_EQ(plainJSON, (QVariantMap{ { QStringLiteral("placeName"), QStringLiteral("Pier") },
-                                       { QStringLiteral("latitude"), 10.5 },
-                                       { QStringLiteral("longitude"), -20.25 } }));
+    EXPECT_EQ(plainJSON,
+        (QVariantMap { { QStringLiteral("placeName"), QStringLiteral("Pier") }, { QStringLiteral("latitude"), 10.5 },
+            { QStringLiteral("longitude"), -20.25 } }));
 
     QMLocation* place = locationAt(1.5, 2.5);
     place->setUserLabel(QStringLiteral("Work"));
@@ -208,17 +212,17 @@ TEST_F(QMLocationTest, json_form_and_round_trip)
     place->setTimeZoneName(QStringLiteral("Europe/Rome"));
     place->setAdministrativeArea(QStringLiteral("Area"));
     const QVariantMap placeJSON = place->dictionaryForJSONExport();
-    const QVariantMap region{ { QStringLiteral("center"),
-                                QVariantMap{ { QStringLiteral("latitude"), 1.5 }, { QStringLiteral("longitude"), 2.5 } } },
-                              { QStringLiteral("radius"), 75.0 },
-                              { QStringLiteral("identifier"), QStringLiteral("Work") } };
+    const QVariantMap region { { QStringLiteral("center"),
+                                   QVariantMap {
+                                       { QStringLiteral("latitude"), 1.5 }, { QStringLiteral("longitude"), 2.5 } } },
+        { QStringLiteral("radius"), 75.0 }, { QStringLiteral("identifier"), QStringLiteral("Work") } };
     EXPECT_EQ(placeJSON.value(QStringLiteral("region")).toMap(), region);
     EXPECT_EQ(placeJSON.value(QStringLiteral("userLabel")), QStringLiteral("Work"));
 
     QMLocation* unnamedRegion = locationAt(1, 1);
     unnamedRegion->setUserLabel(QString());
     EXPECT_EQ(unnamedRegion->dictionaryForJSONExport().value(QStringLiteral("region")).toMap().keys(),
-              (QStringList{ QStringLiteral("center"), QStringLiteral("radius") }));
+        (QStringList { QStringLiteral("center"), QStringLiteral("radius") }));
 
     // Another label: a new location with the same JSON form.
     QVariantMap other = placeJSON;
@@ -230,8 +234,8 @@ TEST_F(QMLocationTest, json_form_and_round_trip)
     EXPECT_EQ(imported->region(), CLCircularRegion(1.5, 2.5, 75, QStringLiteral("Work")));
 
     // A region without its values imports as zeros and "".
-    QMLocation* sparse = QMLocation::insertUsingJSONDictionary(
-        { { QStringLiteral("region"), QVariantMap{} } }, &store.mainContext());
+    QMLocation* sparse
+        = QMLocation::insertUsingJSONDictionary({ { QStringLiteral("region"), QVariantMap {} } }, &store.mainContext());
     EXPECT_EQ(sparse->region(), CLCircularRegion(0, 0, 0, QStringLiteral("")));
 }
 
@@ -240,8 +244,8 @@ TEST_F(QMLocationTest, json_insert_reuses_the_saved_place_of_its_label)
     QMLocation* place = locationAt(1, 2);
     place->setUserLabel(QStringLiteral("Home"));
     QMTestStore::save(store.mainContext());
-    const QVariantMap json{ { QStringLiteral("userLabel"), QStringLiteral("Home") },
-                            { QStringLiteral("latitude"), 50.0 } };
+    const QVariantMap json { { QStringLiteral("userLabel"), QStringLiteral("Home") },
+        { QStringLiteral("latitude"), 50.0 } };
     EXPECT_EQ(QMLocation::insertUsingJSONDictionary(json, &store.mainContext()), place);
     EXPECT_EQ(place->latitude(), 1.0); // untouched
     EXPECT_FALSE(store.mainContext().hasChanges());
@@ -249,12 +253,12 @@ TEST_F(QMLocationTest, json_insert_reuses_the_saved_place_of_its_label)
 
 TEST_F(QMLocationTest, legacy_locations)
 {
-    EXPECT_EQ(QMLocation::locationFromEntryFileLocation(std::optional<QMEntryFileLocation>(), store.mainContext()),
-              nullptr);
+    EXPECT_EQ(
+        QMLocation::locationFromEntryFileLocation(std::optional<QMEntryFileLocation>(), store.mainContext()), nullptr);
     EXPECT_EQ(QMLocation::locationFromEntryFileLocation(std::optional<QVariantMap>(), store.mainContext()), nullptr);
     EXPECT_FALSE(store.mainContext().hasChanges());
 
-    const QVariantMap values{
+    const QVariantMap values {
         { QStringLiteral("Place Name"), QStringLiteral("Café") },
         { QStringLiteral("Locality"), QStringLiteral("Lyon") },
         { QStringLiteral("Administrative Area"), QStringLiteral("Rhône") },
@@ -263,10 +267,10 @@ TEST_F(QMLocationTest, legacy_locations)
         { QStringLiteral("Longitude"), 4.83 },
         { QStringLiteral("Time Zone"), QStringLiteral("Europe/Paris") },
         { QStringLiteral("Region"),
-          QVariantMap{ { QStringLiteral("Center"),
-                         QVariantMap{ { QStringLiteral("Latitude"), 45.76 }, { QStringLiteral("Longitude"), 4.83 } } },
-                       { QStringLiteral("Radius"), 30.0 },
-                       { QStringLiteral("Identifier"), QStringLiteral("r1") } } },
+            QVariantMap {
+                { QStringLiteral("Center"),
+                    QVariantMap { { QStringLiteral("Latitude"), 45.76 }, { QStringLiteral("Longitude"), 4.83 } } },
+                { QStringLiteral("Radius"), 30.0 }, { QStringLiteral("Identifier"), QStringLiteral("r1") } } },
     };
     QMLocation* location = QMLocation::locationFromEntryFileLocation(values, store.mainContext());
     ASSERT_NE(location, nullptr);
@@ -275,7 +279,7 @@ TEST_F(QMLocationTest, legacy_locations)
     EXPECT_EQ(location->localityName(), QStringLiteral("Lyon"));
     EXPECT_EQ(location->administrativeArea(), QStringLiteral("Rhône"));
     EXPECT_EQ(location->country(), QStringLiteral("France"));
-    EXPECT_EQ(location->coordinate(), (QMLocationCoordinate2D{ 45.76, 4.83 }));
+    EXPECT_EQ(location->coordinate(), (QMLocationCoordinate2D { 45.76, 4.83 }));
     EXPECT_EQ(location->region(), CLCircularRegion(45.76, 4.83, 30, QStringLiteral("r1")));
     EXPECT_TRUE(location->timeZoneName().isNull()); // only the fields above are taken
 }
@@ -311,7 +315,7 @@ TEST_F(QMLocationTest, as_a_position_fix_it_keeps_its_altitude_when_it_has_one)
 {
     QMLocation* flat = locationAt(1, 2);
     const QMLocationFix plain = flat->CLLocationObject();
-    EXPECT_EQ(plain.coordinate, (QMLocationCoordinate2D{ 1, 2 }));
+    EXPECT_EQ(plain.coordinate, (QMLocationCoordinate2D { 1, 2 }));
     EXPECT_LT(plain.verticalAccuracy, 0); // no altitude measured
     flat->setAltitudeValue(120);
     const QMLocationFix high = flat->CLLocationObject();

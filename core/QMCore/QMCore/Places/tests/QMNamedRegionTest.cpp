@@ -44,7 +44,7 @@ protected:
         return location;
     }
 
-    const QMLocationCoordinate2D centre{ 51.5, -0.12 };
+    const QMLocationCoordinate2D centre { 51.5, -0.12 };
     QMSharedTestStoreStack shared;
     const std::shared_ptr<QMTestStoreStack> stack = shared.stack;
 };
@@ -57,8 +57,14 @@ TEST_F(QMNamedRegionTest, inside_means_strictly_less_than_the_radius)
         double north, east;
         bool inside;
     } cases[] = {
-        { 0, 0, true }, { 39.9, 0, true }, { 40.1, 0, false }, { -39.9, 0, true }, { 0, 39.9, true },
-        { 0, -40.1, false }, { 28, 28, true }, { 29, 29, false },
+        { 0, 0, true },
+        { 39.9, 0, true },
+        { 40.1, 0, false },
+        { -39.9, 0, true },
+        { 0, 39.9, true },
+        { 0, -40.1, false },
+        { 28, 28, true },
+        { 29, 29, false },
     };
     for (const auto& c : cases) {
         const QMLocationCoordinate2D where = offsetCoordinate(centre, c.north, c.east);
@@ -174,8 +180,8 @@ TEST_F(QMNamedRegionTest, matching_locations_lie_inside_the_circle_not_just_the_
     QMLocation* corner = locationAt(offsetCoordinate(centre, 35, 35)); // about 49.5 m: in the square only
     locationAt(offsetCoordinate(centre, 0, 45));
     QMTestStore::save(context());
-    EXPECT_EQ(QMNamedRegion::allLocationsMatchingRegion(home, context()), QList<QMLocation*>{ north30 });
-    EXPECT_EQ(home->allMatchingLocations(), QList<QMLocation*>{ north30 });
+    EXPECT_EQ(QMNamedRegion::allLocationsMatchingRegion(home, context()), QList<QMLocation*> { north30 });
+    EXPECT_EQ(home->allMatchingLocations(), QList<QMLocation*> { north30 });
 
     QMNamedRegion::setDefaultRadius(100);
     const QList<QMLocation*> wider = home->allMatchingLocations();

@@ -29,14 +29,15 @@ struct Answer {
 
 void ask(QMPlaceReverseGeocodingService& service, Answer& answer)
 {
-    service.reverseGeocode(zurich, [&answer](const QList<QMPlacemark>& placemarks, const std::optional<QMError>& error) {
-        {
-            std::lock_guard guard(answer.lock);
-            answer.placemarks = placemarks;
-            answer.error = error;
-        }
-        ++answer.calls;
-    });
+    service.reverseGeocode(
+        zurich, [&answer](const QList<QMPlacemark>& placemarks, const std::optional<QMError>& error) {
+            {
+                std::lock_guard guard(answer.lock);
+                answer.placemarks = placemarks;
+                answer.error = error;
+            }
+            ++answer.calls;
+        });
 }
 
 } // namespace
@@ -90,7 +91,8 @@ TEST(QMPlaceReverseGeocodingService, replies_give_placemarks_none_or_an_error)
     } cases[] = {
         { "empty", { 200, R"({"results": []})" }, 0 },
         { "a non-object result skipped", { 200, R"({"results": [7, {"name": "A"}]})" }, 1 },
-        { "out of range coordinate kept at the asked one", { 200, R"({"results": [{"latitude": 91, "longitude": 0}]})" }, 1 },
+        { "out of range coordinate kept at the asked one",
+            { 200, R"({"results": [{"latitude": 91, "longitude": 0}]})" }, 1 },
         { "malformed", { 200, R"({"results": [)" }, std::nullopt },
         { "no results array", { 200, R"({"results": {}})" }, std::nullopt },
         { "server error", { 503, R"({"results": [{"name": "A"}]})" }, std::nullopt },

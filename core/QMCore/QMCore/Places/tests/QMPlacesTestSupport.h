@@ -22,11 +22,15 @@ inline QMLocationCoordinate2D offsetCoordinate(const QMLocationCoordinate2D& fro
         return (low + high) / 2;
     };
     const double dLatitude = solve(
-        [&](double d) { return QMLocationCoordinateDistance(from, { from.latitude + d, from.longitude }); },
+        [&](double d) {
+            return QMLocationCoordinateDistance(from, { from.latitude + d, from.longitude });
+        },
         std::fabs(north));
-    const QMLocationCoordinate2D turn{ from.latitude + (north < 0 ? -dLatitude : dLatitude), from.longitude };
+    const QMLocationCoordinate2D turn { from.latitude + (north < 0 ? -dLatitude : dLatitude), from.longitude };
     const double dLongitude = solve(
-        [&](double d) { return QMLocationCoordinateDistance(turn, { turn.latitude, turn.longitude + d }); },
+        [&](double d) {
+            return QMLocationCoordinateDistance(turn, { turn.latitude, turn.longitude + d });
+        },
         std::fabs(east));
     return { turn.latitude, turn.longitude + (east < 0 ? -dLongitude : dLongitude) };
 }

@@ -17,21 +17,22 @@ public:
     explicit ScriptedDetailsLookup(QString name)
         : m_name(std::move(name))
     {
-        QMLocation::setDetailsLookup([this](const QMLocationCoordinate2D& where, std::function<void(QMDetachedObject)> done) {
-            {
-                std::lock_guard guard(m_lock);
-                ++m_asked;
-                if (silent) {
-                    m_held.push_back(std::move(done));
-                    return;
+        QMLocation::setDetailsLookup(
+            [this](const QMLocationCoordinate2D& where, std::function<void(QMDetachedObject)> done) {
+                {
+                    std::lock_guard guard(m_lock);
+                    ++m_asked;
+                    if (silent) {
+                        m_held.push_back(std::move(done));
+                        return;
+                    }
                 }
-            }
-            QMPlacemark placemark;
-            placemark.coordinate = where;
-            placemark.name = m_name;
-            done(QMLocationGeocoder::locationForPlacemark(placemark,
-                                                          QMLocationFix::withCoordinate(where.latitude, where.longitude)));
-        });
+                QMPlacemark placemark;
+                placemark.coordinate = where;
+                placemark.name = m_name;
+                done(QMLocationGeocoder::locationForPlacemark(
+                    placemark, QMLocationFix::withCoordinate(where.latitude, where.longitude)));
+            });
     }
     ~ScriptedDetailsLookup() { QMLocation::setDetailsLookup({}); }
     ScriptedDetailsLookup(const ScriptedDetailsLookup&) = delete;

@@ -20,10 +20,27 @@ TEST(QMUnitConversionUtils, wind_bearings_to_compass_names)
         std::optional<double> bearing;
         const char* name;
     } cases[] = {
-        { -10, "N" }, { std::nullopt, "N" }, { 22, "N" }, { 22.9, "N" }, { 23, "NE" },  { 67, "NE" },
-        { 68, "E" },  { 112, "E" },          { 113, "SE" }, { 157, "SE" }, { 158, "S" },  { 202, "S" },
-        { 203, "SW" }, { 247, "SW" },        { 248, "W" },  { 292, "W" },  { 293, "NW" }, { 337, "NW" },
-        { 338, "N" }, { 720, "N" },          { 1e30, "N" },
+        { -10, "N" },
+        { std::nullopt, "N" },
+        { 22, "N" },
+        { 22.9, "N" },
+        { 23, "NE" },
+        { 67, "NE" },
+        { 68, "E" },
+        { 112, "E" },
+        { 113, "SE" },
+        { 157, "SE" },
+        { 158, "S" },
+        { 202, "S" },
+        { 203, "SW" },
+        { 247, "SW" },
+        { 248, "W" },
+        { 292, "W" },
+        { 293, "NW" },
+        { 337, "NW" },
+        { 338, "N" },
+        { 720, "N" },
+        { 1e30, "N" },
     };
     for (const auto& c : cases)
         EXPECT_EQ(QMUnitConversionUtils::windDirectionFromWindBearing(c.bearing), QString::fromLatin1(c.name))
@@ -36,10 +53,17 @@ TEST(QMUnitConversionUtils, compass_names_to_bearings)
         QString name;
         qint32 bearing;
     } cases[] = {
-        { QStringLiteral("N"), 0 },    { QStringLiteral("NE"), 45 },  { QStringLiteral("E"), 90 },
-        { QStringLiteral("SE"), 135 }, { QStringLiteral("S"), 180 },  { QStringLiteral("SW"), 225 },
-        { QStringLiteral("W"), 270 },  { QStringLiteral("NW"), 315 }, { QStringLiteral("nw"), 0 },
-        { QStringLiteral("NNW"), 0 },  { QString(), 0 },
+        { QStringLiteral("N"), 0 },
+        { QStringLiteral("NE"), 45 },
+        { QStringLiteral("E"), 90 },
+        { QStringLiteral("SE"), 135 },
+        { QStringLiteral("S"), 180 },
+        { QStringLiteral("SW"), 225 },
+        { QStringLiteral("W"), 270 },
+        { QStringLiteral("NW"), 315 },
+        { QStringLiteral("nw"), 0 },
+        { QStringLiteral("NNW"), 0 },
+        { QString(), 0 },
     };
     for (const auto& c : cases)
         EXPECT_EQ(QMUnitConversionUtils::windBearingFromWindDirection(c.name), c.bearing) << c.name.toStdString();

@@ -68,21 +68,21 @@ TEST(QMWallClockDate, date_in_another_zone_shows_the_same_reading)
         QDateTime expected;
     } cases[] = {
         // 13:00 GMT at -5 h reads 08:00; at +9 h that reading is 23:00 GMT the day before.
-        { "fixed offsets", wallClockAt(2023, 3, 1, 8, 0, wallClockZoneEast(-5)), wallClockZoneEast(-5), wallClockZoneEast(9),
-          wallClockAt(2023, 2, 28, 23, 0, QTimeZone::utc()) },
+        { "fixed offsets", wallClockAt(2023, 3, 1, 8, 0, wallClockZoneEast(-5)), wallClockZoneEast(-5),
+            wallClockZoneEast(9), wallClockAt(2023, 2, 28, 23, 0, QTimeZone::utc()) },
         { "its own zone", wallClockAt(2024, 7, 1, 8, 0, paris), paris, paris, wallClockAt(2024, 7, 1, 8, 0, paris) },
         // Paris changes to summer time at 02:00 on 31 March 2024. The stored
         // instant (11:30 GMT) is after the change, the answer before it: it
         // must read 01:30 at +1 h, not at the +2 h of the stored instant.
         { "across a change of the target zone", wallClockAt(2024, 3, 31, 1, 30, honolulu), honolulu, paris,
-          wallClockAt(2024, 3, 31, 0, 30, QTimeZone::utc()) },
+            wallClockAt(2024, 3, 31, 0, 30, QTimeZone::utc()) },
         // Back to winter time at 03:00 on 27 October 2024: the stored
         // instant (19:30 GMT on the 26th) is before the change, the answer after.
         { "across the change back", wallClockAt(2024, 10, 27, 4, 30, tokyo), tokyo, paris,
-          wallClockAt(2024, 10, 27, 3, 30, QTimeZone::utc()) },
+            wallClockAt(2024, 10, 27, 3, 30, QTimeZone::utc()) },
         // 02:30 on 31 March never shows in Paris: it comes out as 03:30.
         { "into the skipped hour", wallClockAt(2024, 3, 31, 2, 30, honolulu), honolulu, paris,
-          wallClockAt(2024, 3, 31, 3, 30, paris) },
+            wallClockAt(2024, 3, 31, 3, 30, paris) },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -99,8 +99,8 @@ TEST(QMWallClockDate, components_are_those_of_the_reading_whatever_the_process_z
 {
     const testsupport::ScopedProcessTimeZone behindGMT("America/Los_Angeles");
     const QMWallClockDate newYear(wallClockAt(2024, 1, 1, 1, 0, wallClockZoneEast(3)), wallClockZoneEast(3));
-    const QMWallClockDateComponents parts = newYear.dateComponents(
-        QMWallClockComponent::year | QMWallClockComponent::month | QMWallClockComponent::day | QMWallClockComponent::hour);
+    const QMWallClockDateComponents parts = newYear.dateComponents(QMWallClockComponent::year
+        | QMWallClockComponent::month | QMWallClockComponent::day | QMWallClockComponent::hour);
     QMWallClockDateComponents expectedParts;
     expectedParts.year = 2024;
     expectedParts.month = 1;
@@ -119,7 +119,8 @@ TEST(QMWallClockDate, components_are_those_of_the_reading_whatever_the_process_z
 TEST(QMWallClockDate, description_shows_the_reading_hundredths_and_offset)
 {
     const QDateTime instant(QDate(2024, 3, 2), QTime(14, 5, 9, 870), wallClockZoneEast(1));
-    EXPECT_EQ(QMWallClockDate(instant, wallClockZoneEast(1)).description(), QStringLiteral("2024-03-02 14:05:87 +0100"));
+    EXPECT_EQ(
+        QMWallClockDate(instant, wallClockZoneEast(1)).description(), QStringLiteral("2024-03-02 14:05:87 +0100"));
 }
 
 TEST(QMWallClockDate, now_is_in_the_process_zone)

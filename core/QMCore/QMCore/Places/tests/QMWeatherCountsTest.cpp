@@ -43,9 +43,9 @@ TEST_F(QMWeatherCountsTest, day_and_night_count_together_per_journal)
 
     using Counts = QMap<QMWeatherCode, qint64>;
     EXPECT_EQ(QMWeather::uniqueWeatherConditionsAndCountsInJournal(travel, store.mainContext()),
-              (Counts{ { QStringLiteral("clear"), 5 } }));
+        (Counts { { QStringLiteral("clear"), 5 } }));
     EXPECT_EQ(QMWeather::uniqueWeatherConditionsAndCountsInJournal(home, store.mainContext()),
-              (Counts{ { QStringLiteral("clear"), 4 }, { QStringLiteral("rain-snow"), 1 } }));
+        (Counts { { QStringLiteral("clear"), 4 }, { QStringLiteral("rain-snow"), 1 } }));
     EXPECT_EQ(QMWeather::uniqueWeatherConditionsAndCountsInContext(store.mainContext()),
-              (Counts{ { QStringLiteral("clear"), 9 }, { QStringLiteral("rain-snow"), 1 } }));
+        (Counts { { QStringLiteral("clear"), 9 }, { QStringLiteral("rain-snow"), 1 } }));
 }

@@ -41,7 +41,7 @@ public:
         if (error)
             completion(std::nullopt, error);
         else
-            completion(QMWeatherAccessToken{ token, expires }, std::nullopt);
+            completion(QMWeatherAccessToken { token, expires }, std::nullopt);
     }
     std::atomic<int> fetches = 0;
     std::optional<QString> token = QStringLiteral("secret-token");
@@ -98,11 +98,11 @@ protected:
 
     QMTestStore store;
     FakeHTTPServer server;
-    FakeHTTPReply reply{ 200, fullReply };
-    std::shared_ptr<timing_test::FakeClock> clock = std::make_shared<timing_test::FakeClock>(
-        QDateTime::currentDateTimeUtc());
+    FakeHTTPReply reply { 200, fullReply };
+    std::shared_ptr<timing_test::FakeClock> clock
+        = std::make_shared<timing_test::FakeClock>(QDateTime::currentDateTimeUtc());
     std::shared_ptr<FakeTokenSource> tokens = std::make_shared<FakeTokenSource>();
-    QMWeatherKitAPIClient client{ std::make_shared<QMNetworkHTTPClient>(), clock };
+    QMWeatherKitAPIClient client { std::make_shared<QMNetworkHTTPClient>(), clock };
     const QDateTime mayDay = QDateTime(QDate(2024, 5, 1), QTime(10, 0), QTimeZone::utc());
 };
 
@@ -111,9 +111,8 @@ TEST(QMWeatherKitAPIRequest, coordinates_are_written_shortest_with_a_decimal)
     const struct {
         double value;
         const char* text;
-    } cases[] = { { 45.0, "45.0" },   { -122.0312, "-122.0312" }, { 52.52, "52.52" }, { 0.0, "0.0" },
-                  { 13.4, "13.4" },   { -0.1, "-0.1" },           { 1e-7, "0.0000001" },
-                  { 37.774929, "37.774929" } };
+    } cases[] = { { 45.0, "45.0" }, { -122.0312, "-122.0312" }, { 52.52, "52.52" }, { 0.0, "0.0" }, { 13.4, "13.4" },
+        { -0.1, "-0.1" }, { 1e-7, "0.0000001" }, { 37.774929, "37.774929" } };
     for (const auto& c : cases)
         EXPECT_EQ(QMWeatherKitAPIClient::coordinateText(c.value), QString::fromLatin1(c.text)) << c.text;
 }
@@ -121,27 +120,30 @@ TEST(QMWeatherKitAPIRequest, coordinates_are_written_shortest_with_a_decimal)
 TEST(QMWeatherKitAPIRequest, the_request_carries_path_query_and_headers_exactly)
 {
     const QDateTime date(QDate(2024, 5, 1), QTime(10, 0), QTimeZone::utc());
-    const std::optional<QMHTTPRequest> request = QMWeatherKitAPIClient::weatherRequest(
-        QUrl(QStringLiteral("https://weather.example.org")), QStringLiteral("tok"), 52.52, 13.4, date,
-        QTimeZone("Europe/Berlin"));
+    const std::optional<QMHTTPRequest> request
+        = QMWeatherKitAPIClient::weatherRequest(QUrl(QStringLiteral("https://weather.example.org")),
+            QStringLiteral("tok"), 52.52, 13.4, date, QTimeZone("Europe/Berlin"));
     ASSERT_TRUE(request);
     EXPECT_EQ(request->method, "GET");
     EXPECT_EQ(request->url.path(), QStringLiteral("/api/v1/weather/en/52.52/13.4"));
     const QUrlQuery query(request->url);
-    const QList<QPair<QString, QString>> expected{
-        { "dataSets", "currentWeather,forecastDaily" }, { "timezone", "Europe/Berlin" },
-        { "currentAsOf", "2024-05-01T10:00:00Z" },      { "dailyStart", "2024-05-01T10:00:00Z" },
+    const QList<QPair<QString, QString>> expected {
+        { "dataSets", "currentWeather,forecastDaily" },
+        { "timezone", "Europe/Berlin" },
+        { "currentAsOf", "2024-05-01T10:00:00Z" },
+        { "dailyStart", "2024-05-01T10:00:00Z" },
         { "dailyEnd", "2024-05-02T10:00:00Z" },
     };
     EXPECT_EQ(query.queryItems(QUrl::FullyDecoded), expected);
-    EXPECT_EQ(request->headers, (QMHTTPHeaders{ { "Content-Type", "application/json" }, { "Authorization", "Bearer tok" } }));
+    EXPECT_EQ(request->headers,
+        (QMHTTPHeaders { { "Content-Type", "application/json" }, { "Authorization", "Bearer tok" } }));
 
-    EXPECT_EQ(QMWeatherKitAPIClient::weatherRequest(QUrl(QStringLiteral("not a url")), QStringLiteral("t"), 1, 2,
-                                                    date, QTimeZone::utc()),
-              std::nullopt);
+    EXPECT_EQ(QMWeatherKitAPIClient::weatherRequest(
+                  QUrl(QStringLiteral("not a url")), QStringLiteral("t"), 1, 2, date, QTimeZone::utc()),
+        std::nullopt);
     EXPECT_EQ(QMWeatherKitAPIClient::weatherRequest(QUrl(QStringLiteral("https://w.example.org")), QStringLiteral("t"),
-                                                    std::nan(""), 2, date, QTimeZone::utc()),
-              std::nullopt);
+                  std::nan(""), 2, date, QTimeZone::utc()),
+        std::nullopt);
 }
 
 TEST(QMWeatherKitAPIRequest, zone_ids_with_signs_reach_the_service_letter_for_letter)
@@ -174,9 +176,12 @@ TEST_F(QMWeatherKitAPIClientTest, a_place_west_of_GMT_is_asked_for_in_its_own_zo
     const QUrl url(QString::fromLatin1(sent.target));
     EXPECT_EQ(url.path(), QStringLiteral("/api/v1/weather/en/37.7749/-122.4194"));
     const QUrlQuery query(url);
-    EXPECT_EQ(query.queryItemValue(QStringLiteral("timezone"), QUrl::FullyDecoded), QStringLiteral("America/Los_Angeles"));
-    EXPECT_EQ(query.queryItemValue(QStringLiteral("currentAsOf"), QUrl::FullyDecoded), QStringLiteral("2024-05-01T10:00:00Z"));
-    EXPECT_EQ(query.queryItemValue(QStringLiteral("dailyEnd"), QUrl::FullyDecoded), QStringLiteral("2024-05-02T10:00:00Z"));
+    EXPECT_EQ(
+        query.queryItemValue(QStringLiteral("timezone"), QUrl::FullyDecoded), QStringLiteral("America/Los_Angeles"));
+    EXPECT_EQ(query.queryItemValue(QStringLiteral("currentAsOf"), QUrl::FullyDecoded),
+        QStringLiteral("2024-05-01T10:00:00Z"));
+    EXPECT_EQ(
+        query.queryItemValue(QStringLiteral("dailyEnd"), QUrl::FullyDecoded), QStringLiteral("2024-05-02T10:00:00Z"));
     EXPECT_EQ(sent.headers.value("authorization"), "Bearer secret-token");
     QMWeather* weather = weatherOf(outcome);
     ASSERT_NE(weather, nullptr);
@@ -214,9 +219,21 @@ TEST_F(QMWeatherKitAPIClientTest, every_failure_calls_failure_once_and_only_once
         { "token without text", [&] { tokens->token = std::nullopt; }, false },
         { "token route failed", [&] { tokens->error = QMError(QStringLiteral("test"), 7); }, false },
         { "no token source", [&] { client.setTokenSource(nullptr); }, false },
-        { "service answers 500", [&] { reply = { 500, R"({"reason":"SERVER_ERROR"})" }; }, true },
-        { "service answers no JSON", [&] { reply = { 200, "<html>" }; }, true },
-        { "service answers empty", [&] { reply = { 200, "" }; }, true },
+        { "service answers 500",
+            [&] {
+                reply = { 500, R"({"reason":"SERVER_ERROR"})" };
+            },
+            true },
+        { "service answers no JSON",
+            [&] {
+                reply = { 200, "<html>" };
+            },
+            true },
+        { "service answers empty",
+            [&] {
+                reply = { 200, "" };
+            },
+            true },
         { "no service address", [&] { client.setServiceBaseURL(QUrl(QStringLiteral("mailto:x"))); }, false },
     };
     for (const auto& c : cases) {

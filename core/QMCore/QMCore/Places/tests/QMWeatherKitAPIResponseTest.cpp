@@ -58,7 +58,8 @@ TEST(QMWeatherKitAPIConditions, the_service_codes_map_to_stored_codes_and_descri
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.service);
-        const QMWeatherKitAPICondition condition = QMWeatherKitAPIResponse::conditionForCode(QString::fromLatin1(c.service));
+        const QMWeatherKitAPICondition condition
+            = QMWeatherKitAPIResponse::conditionForCode(QString::fromLatin1(c.service));
         EXPECT_EQ(condition.code, c.code);
         EXPECT_EQ(condition.description, QString::fromLatin1(c.description));
     }

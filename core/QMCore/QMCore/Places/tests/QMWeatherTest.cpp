@@ -44,7 +44,8 @@ TEST(QMWeatherCodes, forty_two_codes_with_drizzle_and_fair_swapped)
     for (const QString& code : QMWeather::weatherCodes()) {
         if (code.endsWith(QLatin1String("-night"))) {
             ++nightCodes;
-            EXPECT_TRUE(QMWeather::isWeatherCodeValid(QMWeather::dayTimeWeatherCodeForWeatherCode(code))) << code.toStdString();
+            EXPECT_TRUE(QMWeather::isWeatherCodeValid(QMWeather::dayTimeWeatherCodeForWeatherCode(code)))
+                << code.toStdString();
         }
     }
     EXPECT_EQ(nightCodes, 10);
@@ -58,10 +59,14 @@ TEST(QMWeatherCodes, validity_is_exact)
         QString code;
         bool valid;
     } cases[] = {
-        { QStringLiteral("clear"), true },     { QStringLiteral("drizzle"), true },
-        { QStringLiteral("fair"), true },      { QStringLiteral("undefined"), true },
-        { QStringLiteral("Clear"), false },    { QStringLiteral("clear "), false },
-        { QStringLiteral(""), false },         { QString(), false },
+        { QStringLiteral("clear"), true },
+        { QStringLiteral("drizzle"), true },
+        { QStringLiteral("fair"), true },
+        { QStringLiteral("undefined"), true },
+        { QStringLiteral("Clear"), false },
+        { QStringLiteral("clear "), false },
+        { QStringLiteral(""), false },
+        { QString(), false },
     };
     for (const auto& c : cases)
         EXPECT_EQ(QMWeather::isWeatherCodeValid(c.code), c.valid) << c.code.toStdString();
@@ -209,10 +214,10 @@ TEST_F(QMWeatherTest, weather_is_fetched_again_only_after_moving_more_than_a_mil
 TEST_F(QMWeatherTest, json_table_round_trips_every_attribute)
 {
     const QMJSONProps props = newWeather()->jsonProps();
-    EXPECT_EQ(props.keys(), (QStringList{ "conditionsDescription", "moonPhase", "moonPhaseCode", "pressureMB",
-                                          "relativeHumidity", "sunriseDate", "sunsetDate", "temperatureCelsius",
-                                          "visibilityKM", "weatherCode", "weatherServiceName", "windBearing",
-                                          "windChillCelsius", "windSpeedKPH" }));
+    EXPECT_EQ(props.keys(),
+        (QStringList { "conditionsDescription", "moonPhase", "moonPhaseCode", "pressureMB", "relativeHumidity",
+            "sunriseDate", "sunsetDate", "temperatureCelsius", "visibilityKM", "weatherCode", "weatherServiceName",
+            "windBearing", "windChillCelsius", "windSpeedKPH" }));
 
     QMWeather* weather = newWeather();
     weather->setConditionsDescription(QStringLiteral("Light drizzle"));
@@ -268,5 +273,5 @@ TEST(QMWeatherImport, legacy_values_are_read_leniently)
     }
     EXPECT_FALSE(QMWeather::importDateWithString(none).isValid());
     EXPECT_FALSE(QMWeather::importDateWithString(nullObject).isValid());
-    EXPECT_FALSE(QMWeather::importDateWithString(QVariantList{ 1 }).isValid());
+    EXPECT_FALSE(QMWeather::importDateWithString(QVariantList { 1 }).isValid());
 }

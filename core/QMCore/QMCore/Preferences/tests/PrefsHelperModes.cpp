@@ -11,7 +11,10 @@
 
 namespace {
 
-QString env(const char* name) { return QString::fromLocal8Bit(qgetenv(name)); }
+QString env(const char* name)
+{
+    return QString::fromLocal8Bit(qgetenv(name));
+}
 
 TEST(DISABLED_PrefsHelperProcess, run)
 {

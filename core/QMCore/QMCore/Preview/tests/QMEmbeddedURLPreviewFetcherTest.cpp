@@ -24,10 +24,10 @@
 #include <functional>
 #include <mutex>
 
-using testsupport::FakePacedBody;
 using testsupport::FakeHTTPReply;
 using testsupport::FakeHTTPRequest;
 using testsupport::FakeHTTPServer;
+using testsupport::FakePacedBody;
 
 namespace {
 
@@ -95,8 +95,8 @@ protected:
 
     FakeHTTPReply route(const FakeHTTPRequest& request)
     {
-        const QByteArray path = request.target.left(request.target.indexOf('?') < 0 ? request.target.size()
-                                                                                      : request.target.indexOf('?'));
+        const QByteArray path = request.target.left(
+            request.target.indexOf('?') < 0 ? request.target.size() : request.target.indexOf('?'));
         if (path == "/fetch")
             return m_answer;
         std::lock_guard lock(m_mutex);
@@ -114,8 +114,8 @@ protected:
         configuration.serviceBaseURL = QUrl(serverText("/fetch?key=k1"));
         configuration.httpClient = std::make_shared<QMNetworkHTTPClient>();
         // The test's server stands in for the pictures' hosts outside.
-        configuration.pictureAddresses
-            = QMPublicAddressGuard(QMLoopbackEndpoint { QHostAddress(QHostAddress::LocalHost), quint16(m_server.baseURL().port()) });
+        configuration.pictureAddresses = QMPublicAddressGuard(
+            QMLoopbackEndpoint { QHostAddress(QHostAddress::LocalHost), quint16(m_server.baseURL().port()) });
         return configuration;
     }
 
@@ -127,15 +127,14 @@ protected:
 
     static QMEmbeddedURLRef link(const QUrl& url, const std::optional<QVariantMap>& attributes = std::nullopt)
     {
-        return QMEmbeddedURL::create(url, QMEmbeddedURLTypePreview, std::nullopt, std::nullopt, std::nullopt,
-                                     attributes);
+        return QMEmbeddedURL::create(
+            url, QMEmbeddedURLTypePreview, std::nullopt, std::nullopt, std::nullopt, attributes);
     }
 
     // Starts a fetch, lets go of the fetcher (a fetch keeps itself alive)
     // and waits until `done` holds for the last notification.
     std::vector<Notification> run(const QMEmbeddedURLRef& embeddedURL,
-                                  const std::function<bool(const Notification&)>& done,
-                                  QMLinkPreviewServiceConfiguration config)
+        const std::function<bool(const Notification&)>& done, QMLinkPreviewServiceConfiguration config)
     {
         auto notifications = std::make_shared<std::vector<Notification>>();
         auto lock = std::make_shared<std::mutex>();
@@ -159,8 +158,8 @@ protected:
         std::lock_guard guard(*lock);
         return *notifications;
     }
-    std::vector<Notification> run(const QMEmbeddedURLRef& embeddedURL,
-                                  const std::function<bool(const Notification&)>& done)
+    std::vector<Notification> run(
+        const QMEmbeddedURLRef& embeddedURL, const std::function<bool(const Notification&)>& done)
     {
         return run(embeddedURL, done, configuration());
     }
@@ -198,8 +197,10 @@ TEST_F(PreviewFetcherTest, the_request_carries_the_endpoint_s_items_then_token_o
     } cases[] = {
         { "bare host with a path", QUrl(QStringLiteral("example.com/a/b")), QStringLiteral("https://example.com/a/b") },
         { "bare host", QUrl(QStringLiteral("example.com")), QStringLiteral("https://example.com") },
-        { "http kept", QUrl(QStringLiteral("http://example.com/x?q=1&r=2")), QStringLiteral("http://example.com/x?q=1&r=2") },
-        { "https with fragment", QUrl(QStringLiteral("https://example.org/p#top")), QStringLiteral("https://example.org/p#top") },
+        { "http kept", QUrl(QStringLiteral("http://example.com/x?q=1&r=2")),
+            QStringLiteral("http://example.com/x?q=1&r=2") },
+        { "https with fragment", QUrl(QStringLiteral("https://example.org/p#top")),
+            QStringLiteral("https://example.org/p#top") },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -210,8 +211,8 @@ TEST_F(PreviewFetcherTest, the_request_carries_the_endpoint_s_items_then_token_o
         ASSERT_EQ(requests.size(), before + 1);
         const FakeHTTPRequest& request = requests[before];
         EXPECT_EQ(request.method, "GET");
-        const QByteArray expected = "/fetch?key=k1&token=" + QUrl::toPercentEncoding(kPreviewToken) + "&og=1&url="
-            + QUrl::toPercentEncoding(c.sent);
+        const QByteArray expected = "/fetch?key=k1&token=" + QUrl::toPercentEncoding(kPreviewToken)
+            + "&og=1&url=" + QUrl::toPercentEncoding(c.sent);
         EXPECT_EQ(request.target, expected);
         const QUrlQuery query(QString::fromLatin1(request.target.mid(request.target.indexOf('?') + 1)));
         EXPECT_EQ(query.queryItemValue(QStringLiteral("url"), QUrl::FullyDecoded), c.sent);
@@ -223,11 +224,10 @@ TEST_F(PreviewFetcherTest, a_logo_becomes_the_stored_jpeg_and_the_icons_are_not_
     serveFile("/logo.png", { 200, previewPNG(2000, 800), "image/png" });
     serveFile("/icon.png", { 200, previewPNG(64, 64), "image/png" });
     const QVariantMap answer { { "title", "Site" }, { "description", "About it" }, { "logo", serverText("/logo.png") },
-                               { "icons", QVariantList { serverText("/icon.png") } }, { "siteName", "kept" } };
+        { "icons", QVariantList { serverText("/icon.png") } }, { "siteName", "kept" } };
     m_answer = { 200, previewJSON(answer) };
-    const std::vector<Notification> notes
-        = run(link(QUrl(QStringLiteral("https://example.com/a"))),
-              [](const Notification& n) { return n.isIdle && attribute(n, "imageState") == QLatin1String("hasImage"); });
+    const std::vector<Notification> notes = run(link(QUrl(QStringLiteral("https://example.com/a"))),
+        [](const Notification& n) { return n.isIdle && attribute(n, "imageState") == QLatin1String("hasImage"); });
 
     // The first notification shows the pending card.
     ASSERT_GE(notes.size(), 2u);
@@ -260,8 +260,9 @@ TEST_F(PreviewFetcherTest, with_icons_only_the_largest_picture_is_kept_and_root_
     serveFile("/small.png", { 200, previewPNG(32, 32), "image/png" });
     serveFile("/large.png", { 200, previewPNG(180, 180), "image/png" });
     serveFile("/broken.png", { 200, "not a picture", "image/png" });
-    const QVariantMap answer { { "icons", QVariantList { serverText("/small.png"), QStringLiteral("/large.png"),
-                                                         serverText("/broken.png"), serverText("/small.png") } } };
+    const QVariantMap answer { { "icons",
+        QVariantList { serverText("/small.png"), QStringLiteral("/large.png"), serverText("/broken.png"),
+            serverText("/small.png") } } };
     m_answer = { 200, previewJSON(answer) };
     const QUrl page(serverText("/article?id=7"));
     const std::vector<Notification> notes = run(link(page), [](const Notification& n) {
@@ -285,17 +286,19 @@ TEST_F(PreviewFetcherTest, pictures_from_other_schemes_redirects_away_and_oversi
         QVariantMap answer;
     } cases[] = {
         { "file logo", { { "logo", "file:///etc/passwd" }, { "icons", QVariantList {} } } },
-        { "file logo and file icon", { { "logo", "file:///etc/passwd" }, { "icons", QVariantList { "file:///etc/hostname" } } } },
-        { "redirect to a file", { { "logo", serverText("/away") }, { "icons", QVariantList { serverText("/away") } } } },
-        { "past the size cap", { { "logo", serverText("/huge.png") }, { "icons", QVariantList { serverText("/huge.png") } } } },
+        { "file logo and file icon",
+            { { "logo", "file:///etc/passwd" }, { "icons", QVariantList { "file:///etc/hostname" } } } },
+        { "redirect to a file",
+            { { "logo", serverText("/away") }, { "icons", QVariantList { serverText("/away") } } } },
+        { "past the size cap",
+            { { "logo", serverText("/huge.png") }, { "icons", QVariantList { serverText("/huge.png") } } } },
         { "data URL", { { "logo", "data:image/png;base64,AAAA" }, { "icons", QVariantList {} } } },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         m_answer = { 200, previewJSON(c.answer) };
-        const std::vector<Notification> notes
-            = run(link(QUrl(QStringLiteral("https://example.com/a"))),
-                  [](const Notification& n) { return attribute(n, "imageState") == QLatin1String("noImage"); });
+        const std::vector<Notification> notes = run(link(QUrl(QStringLiteral("https://example.com/a"))),
+            [](const Notification& n) { return attribute(n, "imageState") == QLatin1String("noImage"); });
         const QVariantMap attributes = *notes.back().embeddedURL->attributes();
         EXPECT_EQ(attributes.value("fetchState"), QStringLiteral("successful"));
         EXPECT_EQ(attributes.value("imageState"), QStringLiteral("noImage"));
@@ -320,11 +323,12 @@ TEST_F(PreviewFetcherTest, pictures_at_the_machine_s_own_addresses_are_refused_u
     } cases[] = {
         { "loopback when no test server is let through", serverText("/logo.png"), false, {}, false },
         { "a name for loopback when none is", QStringLiteral("http://localhost:") + port + QStringLiteral("/logo.png"),
-          false, { { loopback } }, false },
-        { "loopback mapped into IPv6", QStringLiteral("http://[::ffff:127.0.0.1]:") + port + QStringLiteral("/logo.png"),
-          true, {}, false },
-        { "a name that turns local at the redirect", QStringLiteral("http://localhost:") + port + QStringLiteral("/hop"),
-          true, { { loopback }, { QHostAddress(QStringLiteral("::1")) } }, true },
+            false, { { loopback } }, false },
+        { "loopback mapped into IPv6",
+            QStringLiteral("http://[::ffff:127.0.0.1]:") + port + QStringLiteral("/logo.png"), true, {}, false },
+        { "a name that turns local at the redirect",
+            QStringLiteral("http://localhost:") + port + QStringLiteral("/hop"), true,
+            { { loopback }, { QHostAddress(QStringLiteral("::1")) } }, true },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -335,15 +339,17 @@ TEST_F(PreviewFetcherTest, pictures_at_the_machine_s_own_addresses_are_refused_u
         config.resolver = std::make_shared<SequenceResolver>(
             QMap<QString, QList<QList<QHostAddress>>> { { QStringLiteral("localhost"), c.localhost } });
         m_answer = { 200, previewJSON({ { "logo", c.logo }, { "icons", QVariantList { c.logo } } }) };
-        const std::vector<Notification> notes
-            = run(link(QUrl(QStringLiteral("https://example.com/a"))),
-                  [](const Notification& n) { return n.isIdle && imageStepEnded(n); }, config);
+        const std::vector<Notification> notes = run(
+            link(QUrl(QStringLiteral("https://example.com/a"))),
+            [](const Notification& n) { return n.isIdle && imageStepEnded(n); }, config);
         EXPECT_EQ(attribute(notes.back(), "imageState"), QStringLiteral("noImage"));
         EXPECT_FALSE(notes.back().embeddedURL->attributes()->contains("image"));
         const QList<FakeHTTPRequest> requests = m_server.requests().mid(before);
-        EXPECT_FALSE(std::any_of(requests.begin(), requests.end(), [](const FakeHTTPRequest& r) { return r.target == "/logo.png"; }));
-        EXPECT_EQ(std::any_of(requests.begin(), requests.end(), [](const FakeHTTPRequest& r) { return r.target == "/hop"; }),
-                  c.hopRequested);
+        EXPECT_FALSE(std::any_of(
+            requests.begin(), requests.end(), [](const FakeHTTPRequest& r) { return r.target == "/logo.png"; }));
+        EXPECT_EQ(
+            std::any_of(requests.begin(), requests.end(), [](const FakeHTTPRequest& r) { return r.target == "/hop"; }),
+            c.hopRequested);
     }
 }
 
@@ -356,8 +362,10 @@ TEST_F(PreviewFetcherTest, a_picture_that_outlasts_its_time_is_given_up)
     // Long enough for the quick icon on a loaded machine, far short of the
     // logo's hundred seconds.
     config.pictureTimeout = std::chrono::seconds(3);
-    m_answer = { 200, previewJSON({ { "logo", serverText("/slow.png") }, { "icons", QVariantList { serverText("/icon.png") } } }) };
-    const std::vector<Notification> notes = run(link(QUrl(QStringLiteral("https://example.com/a"))),
+    m_answer = { 200,
+        previewJSON({ { "logo", serverText("/slow.png") }, { "icons", QVariantList { serverText("/icon.png") } } }) };
+    const std::vector<Notification> notes = run(
+        link(QUrl(QStringLiteral("https://example.com/a"))),
         [](const Notification& n) { return n.isIdle && !attribute(n, "image").isEmpty(); }, config);
     // The logo was dropped for the icon while its body still trickled.
     const std::optional<QImage>& image = notes.back().embeddedURL->attrFinder()->image();
@@ -389,7 +397,8 @@ TEST_F(PreviewFetcherTest, a_slow_picture_holds_back_no_other_preview)
     };
     const auto start = [this](const char* page) {
         auto watch = std::make_shared<Watch>();
-        const auto fetcher = QMEmbeddedURLPreviewFetcher::create(link(QUrl(QString::fromLatin1(page))), configuration());
+        const auto fetcher
+            = QMEmbeddedURLPreviewFetcher::create(link(QUrl(QString::fromLatin1(page))), configuration());
         fetcher->store().setEmbeddedURLChangedHandler(
             [watch](const std::shared_ptr<QMEmbeddedURLPreviewFetcher>& f, bool idle) {
                 std::lock_guard guard(watch->lock);
@@ -408,7 +417,8 @@ TEST_F(PreviewFetcherTest, a_slow_picture_holds_back_no_other_preview)
     EXPECT_FALSE(slow.progress->ended) << "the other preview waited for the slow picture";
     EXPECT_EQ(attribute(slowFetch->last(), "imageState"), QStringLiteral("fetchingImage"));
     // The slow one ends in its own time.
-    EXPECT_TRUE(previewSpinUntil([&] { return attribute(slowFetch->last(), "imageState") == QLatin1String("noImage"); }));
+    EXPECT_TRUE(
+        previewSpinUntil([&] { return attribute(slowFetch->last(), "imageState") == QLatin1String("noImage"); }));
 }
 
 TEST_F(PreviewFetcherTest, failed_answers_end_as_failed_with_their_error_and_one_idle_notification)
@@ -424,7 +434,8 @@ TEST_F(PreviewFetcherTest, failed_answers_end_as_failed_with_their_error_and_one
         { "404", { 404, "{}" }, Kind::urlUnfetchable, ") with status code (404)." },
         { "empty body", { 200, "" }, Kind::urlUnfetchableInvalidData, ") with nil or empty data." },
         { "a JSON list", { 200, "[1,2]" }, Kind::urlUnfetchableNilJSONDict, ") with nil JSONDict response." },
-        { "no JSON", { 200, "{nope" }, Kind::invalidJSONFromPreviewService, "Got back invalid JSON from URL Preview service ({length = 5, bytes = 0x7b6e6f7065}), with error (" },
+        { "no JSON", { 200, "{nope" }, Kind::invalidJSONFromPreviewService,
+            "Got back invalid JSON from URL Preview service ({length = 5, bytes = 0x7b6e6f7065}), with error (" },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -443,7 +454,8 @@ TEST_F(PreviewFetcherTest, failed_answers_end_as_failed_with_their_error_and_one
         EXPECT_EQ(attribute(last, "fetchState"), QStringLiteral("failed"));
         EXPECT_EQ(attribute(last, "imageState"), QStringLiteral("fetchingImage"));
         EXPECT_FALSE(last.embeddedURL->attributes()->contains("info"));
-        EXPECT_TRUE(log.messages().filter(QString::fromLatin1(c.logged)).size() == 1) << qPrintable(log.messages().join('\n'));
+        EXPECT_TRUE(log.messages().filter(QString::fromLatin1(c.logged)).size() == 1)
+            << qPrintable(log.messages().join('\n'));
     }
 }
 
@@ -452,12 +464,16 @@ TEST_F(PreviewFetcherTest, an_unreachable_service_is_an_unknown_response)
     QMLinkPreviewServiceConfiguration config = configuration();
     config.serviceBaseURL = QUrl(QStringLiteral("http://127.0.0.1:1/fetch"));
     storeside::LogCapture log;
-    const std::vector<Notification> notes
-        = run(link(QUrl(QStringLiteral("https://example.com/a"))), [](const Notification& n) { return n.isIdle; }, config);
+    const std::vector<Notification> notes = run(
+        link(QUrl(QStringLiteral("https://example.com/a"))), [](const Notification& n) { return n.isIdle; }, config);
     ASSERT_TRUE(notes.back().error);
     EXPECT_EQ(notes.back().error->kind, QMEmbeddedURLPreviewFetcherError::Kind::unknownResponse);
     EXPECT_EQ(attribute(notes.back(), "fetchState"), QStringLiteral("failed"));
-    EXPECT_EQ(log.messages().filter(QStringLiteral("URL Preview Unfetchable (https://example.com/a) due to unknown response (nil).")).size(), 1);
+    EXPECT_EQ(
+        log.messages()
+            .filter(QStringLiteral("URL Preview Unfetchable (https://example.com/a) due to unknown response (nil)."))
+            .size(),
+        1);
 }
 
 TEST_F(PreviewFetcherTest, an_answer_with_an_error_dictionary_is_successful_and_warned_about)
@@ -465,12 +481,17 @@ TEST_F(PreviewFetcherTest, an_answer_with_an_error_dictionary_is_successful_and_
     storeside::LogCapture log;
     const QVariantMap answer { { "error", QVariantMap { { "code", 7 } } }, { "title", "Still" } };
     m_answer = { 200, previewJSON(answer) };
-    const std::vector<Notification> notes = run(link(QUrl(QStringLiteral("https://example.com/a"))),
-                                                [](const Notification& n) { return n.isIdle; });
+    const std::vector<Notification> notes
+        = run(link(QUrl(QStringLiteral("https://example.com/a"))), [](const Notification& n) { return n.isIdle; });
     EXPECT_FALSE(notes.back().error);
     EXPECT_EQ(attribute(notes.back(), "fetchState"), QStringLiteral("successful"));
     EXPECT_EQ(notes.back().embeddedURL->attributes()->value("info").toMap(), answer);
-    EXPECT_EQ(log.messages().filter(QStringLiteral("While trying to fetch preview for url (https://example.com/a) got back an error ({\"code\":7}).")).size(), 1)
+    EXPECT_EQ(
+        log.messages()
+            .filter(QStringLiteral(
+                "While trying to fetch preview for url (https://example.com/a) got back an error ({\"code\":7})."))
+            .size(),
+        1)
         << qPrintable(log.messages().join('\n'));
 }
 
@@ -479,24 +500,26 @@ TEST_F(PreviewFetcherTest, the_token_never_reaches_the_log_or_an_error)
     storeside::LogCapture log;
     // The service echoes the whole request back in its error.
     m_server.setHandler([](const FakeHTTPRequest& request) {
-        return FakeHTTPReply { 200, "{\"error\":{\"request\":\"" + request.target + "\",\"token\":\""
-                                        + kPreviewToken.toLatin1() + "\"}}" };
+        return FakeHTTPReply { 200,
+            "{\"error\":{\"request\":\"" + request.target + "\",\"token\":\"" + kPreviewToken.toLatin1() + "\"}}" };
     });
     run(link(QUrl(QStringLiteral("https://example.com/a"))), [](const Notification& n) { return n.isIdle; });
 
     // An endpoint that may not carry the token, and an answer that is no JSON
     // but holds the token.
     std::vector<std::optional<QMEmbeddedURLPreviewFetcherError>> errors;
-    for (const QString& endpoint : { QStringLiteral("http://example.com/fetch"), QStringLiteral("ftp://127.0.0.1/fetch"),
-                                     QStringLiteral("not a url") }) {
+    for (const QString& endpoint : { QStringLiteral("http://example.com/fetch"),
+             QStringLiteral("ftp://127.0.0.1/fetch"), QStringLiteral("not a url") }) {
         QMLinkPreviewServiceConfiguration config = configuration();
         config.serviceBaseURL = QUrl(endpoint);
-        errors.push_back(run(link(QUrl(QStringLiteral("https://example.com/b"))),
-                             [](const Notification& n) { return n.error.has_value(); }, config)
+        errors.push_back(run(
+            link(QUrl(QStringLiteral("https://example.com/b"))),
+            [](const Notification& n) { return n.error.has_value(); }, config)
                              .back()
                              .error);
         ASSERT_TRUE(errors.back());
-        EXPECT_EQ(errors.back()->kind, QMEmbeddedURLPreviewFetcherError::Kind::invalidURLForFetching) << qPrintable(endpoint);
+        EXPECT_EQ(errors.back()->kind, QMEmbeddedURLPreviewFetcherError::Kind::invalidURLForFetching)
+            << qPrintable(endpoint);
     }
 
     const QStringList lines = log.messages();
@@ -518,8 +541,8 @@ TEST_F(PreviewFetcherTest, a_second_fetch_starts_from_the_earlier_answer)
 {
     const QVariantMap earlier { { "fetchState", "successful" }, { "info", QVariantMap { { "title", "Old" } } } };
     m_answer = { 500, "{}" };
-    const std::vector<Notification> notes = run(link(QUrl(QStringLiteral("https://example.com/a")), earlier),
-                                                [](const Notification& n) { return n.isIdle; });
+    const std::vector<Notification> notes = run(
+        link(QUrl(QStringLiteral("https://example.com/a")), earlier), [](const Notification& n) { return n.isIdle; });
     EXPECT_EQ(notes.front().embeddedURL->attributes()->value("info").toMap().value("title"), QStringLiteral("Old"));
     EXPECT_EQ(attribute(notes.back(), "fetchState"), QStringLiteral("failed"));
     EXPECT_EQ(notes.back().embeddedURL->attributes()->value("info").toMap().value("title"), QStringLiteral("Old"));
@@ -528,9 +551,8 @@ TEST_F(PreviewFetcherTest, a_second_fetch_starts_from_the_earlier_answer)
 TEST(ThreadSafePreviewURLStore, the_embedded_url_is_cached_until_an_attribute_changes)
 {
     const QMEmbeddedURLRef original = QMEmbeddedURL::create(QUrl(QStringLiteral("https://example.com/x")),
-                                                            QMEmbeddedURLTypePreview, QStringLiteral("<b>html</b>"),
-                                                            QUrl(QStringLiteral("https://cdn.example.com/c")),
-                                                            QStringLiteral("https://example.com/x"));
+        QMEmbeddedURLTypePreview, QStringLiteral("<b>html</b>"), QUrl(QStringLiteral("https://cdn.example.com/c")),
+        QStringLiteral("https://example.com/x"));
     ThreadSafePreviewURLStore store(original, {});
     EXPECT_EQ(store.embeddedURL(), nullptr);
     store.setAttribute(QStringLiteral("fetchState"), QVariant(QStringLiteral("fetching")));
@@ -556,12 +578,14 @@ TEST(ThreadSafePreviewURLStore, the_embedded_url_is_cached_until_an_attribute_ch
 TEST(QMEmbeddedURLPreviewFetcher, icon_texts_resolve_against_the_link_as_stored)
 {
     const auto fetcher = QMEmbeddedURLPreviewFetcher::create(
-        QMEmbeddedURL::create(QUrl(QStringLiteral("https://example.com:8443/a/b?q=1#f")), QMEmbeddedURLTypePreview), {});
+        QMEmbeddedURL::create(QUrl(QStringLiteral("https://example.com:8443/a/b?q=1#f")), QMEmbeddedURLTypePreview),
+        {});
     const QSet<QString> resolved = fetcher->resolvedIconURLStrings(
-        { QStringLiteral("/favicon.ico"), QStringLiteral("https://cdn.example.com/i.png"), QStringLiteral("/favicon.ico"),
-          QStringLiteral("icons/rel.png") });
-    EXPECT_EQ(resolved, (QSet<QString> { QStringLiteral("https://example.com:8443/favicon.ico?q=1#f"),
-                                         QStringLiteral("https://cdn.example.com/i.png"), QStringLiteral("icons/rel.png") }));
+        { QStringLiteral("/favicon.ico"), QStringLiteral("https://cdn.example.com/i.png"),
+            QStringLiteral("/favicon.ico"), QStringLiteral("icons/rel.png") });
+    EXPECT_EQ(resolved,
+        (QSet<QString> { QStringLiteral("https://example.com:8443/favicon.ico?q=1#f"),
+            QStringLiteral("https://cdn.example.com/i.png"), QStringLiteral("icons/rel.png") }));
 }
 
 TEST(QMEmbeddedURLPreviewFetcher, pictures_are_downloaded_over_http_and_https_only)
@@ -570,9 +594,14 @@ TEST(QMEmbeddedURLPreviewFetcher, pictures_are_downloaded_over_http_and_https_on
         const char* url;
         bool allowed;
     } cases[] = {
-        { "https://example.com/l.png", true }, { "HTTP://example.com/l.png", true }, { "file:///etc/passwd", false },
-        { "ftp://example.com/l.png", false }, { "data:image/png;base64,AA", false }, { "/relative.png", false },
-        { "javascript:alert(1)", false }, { "https:///nohost", false },
+        { "https://example.com/l.png", true },
+        { "HTTP://example.com/l.png", true },
+        { "file:///etc/passwd", false },
+        { "ftp://example.com/l.png", false },
+        { "data:image/png;base64,AA", false },
+        { "/relative.png", false },
+        { "javascript:alert(1)", false },
+        { "https:///nohost", false },
     };
     for (const auto& c : cases)
         EXPECT_EQ(QMEmbeddedURLPreviewIsDownloadableImageURL(QUrl(QString::fromLatin1(c.url))), c.allowed) << c.url;

@@ -35,7 +35,10 @@ const QString kLink = QStringLiteral("https://example.org/tides/today");
 
 class StoreEditorView : public mutatortest::FakeEditorView {
 public:
-    explicit StoreEditorView(platform::ManagedObjectContext* context) : m_context(context) { }
+    explicit StoreEditorView(platform::ManagedObjectContext* context)
+        : m_context(context)
+    {
+    }
     platform::ManagedObjectContext* context() const override { return m_context; }
 
 private:
@@ -85,7 +88,10 @@ protected:
             count += request.target.startsWith("/fetch") ? 1 : 0;
         return count;
     }
-    void paste() { mutator.takeRawUrlTextAtRangeAndReplaceOrAddAnyEmbeddedContentObjects(platform::TextRange(0, kLink.size())); }
+    void paste()
+    {
+        mutator.takeRawUrlTextAtRangeAndReplaceOrAddAnyEmbeddedContentObjects(platform::TextRange(0, kLink.size()));
+    }
 
     FakeHTTPServer server;
     FakeHTTPReply answer { 200, R"({"title":"Tide tables","description":"When the sea comes in","icons":[]})" };
@@ -106,7 +112,8 @@ TEST_F(QMEmbeddedURLPreviewStarterTest, a_pasted_link_gets_its_card_and_the_fetc
 
     ASSERT_TRUE(spinPreviewsUntil([&] {
         const QList<QMEmbeddedURLRef> shown = previews();
-        return shown.size() == 1 && QMEmbeddedURLAttributeFinder(shown.first()).title() == QStringLiteral("Tide tables");
+        return shown.size() == 1
+            && QMEmbeddedURLAttributeFinder(shown.first()).title() == QStringLiteral("Tide tables");
     })) << "the fetched preview never reached the text";
     const QMEmbeddedURLAttributeFinder card(previews().first());
     EXPECT_EQ(card.description(), QStringLiteral("When the sea comes in"));
@@ -143,7 +150,8 @@ TEST_F(QMEmbeddedURLPreviewStarterTest, a_typed_link_ended_with_return_gets_its_
     ASSERT_TRUE(spinPreviewsUntil([&] { return typedCardTitle() == QStringLiteral("Tide tables"); }))
         << "card: " << typedCardTitle().toStdString();
     EXPECT_EQ(serviceRequests(), 1) << "one fetch for the link";
-    EXPECT_TRUE(view.text().startsWith(QStringLiteral("Harbour walk\n") + kLink + QLatin1Char('\n'))) << "the link's text stays";
+    EXPECT_TRUE(view.text().startsWith(QStringLiteral("Harbour walk\n") + kLink + QLatin1Char('\n')))
+        << "the link's text stays";
 }
 
 TEST_F(QMEmbeddedURLPreviewStarterTest, a_failed_fetch_takes_the_card_out_and_leaves_the_link)
@@ -154,7 +162,8 @@ TEST_F(QMEmbeddedURLPreviewStarterTest, a_failed_fetch_takes_the_card_out_and_le
     ASSERT_EQ(previews().size(), 1);
     ASSERT_TRUE(spinPreviewsUntil([&] { return previews().isEmpty(); })) << "the card of a failed fetch stayed";
     const QString text = storage.string();
-    EXPECT_EQ(text.toStdString(), (kLink + QStringLiteral("\nAfter")).toStdString()) << "the text is as it was before the card";
+    EXPECT_EQ(text.toStdString(), (kLink + QStringLiteral("\nAfter")).toStdString())
+        << "the text is as it was before the card";
     EXPECT_FALSE(text.contains(QChar(0xFFFC))) << "no object is left";
 }
 
@@ -168,7 +177,8 @@ TEST_F(QMEmbeddedURLPreviewStarterTest, a_typed_link_whose_card_fails_keeps_its_
     };
     const QList<Case> cases = {
         { "typing after the failure", QStringLiteral("\n"), QString(), QStringLiteral("see you there\nsecond line") },
-        { "typing while the fetch runs", QStringLiteral("\n"), QStringLiteral("see you there"), QStringLiteral("\nsecond line") },
+        { "typing while the fetch runs", QStringLiteral("\n"), QStringLiteral("see you there"),
+            QStringLiteral("\nsecond line") },
         { "a space ending the link", QStringLiteral(" "), QString(), QStringLiteral("and more words") },
     };
     for (const Case& c : cases) {
@@ -189,11 +199,14 @@ TEST_F(QMEmbeddedURLPreviewStarterTest, a_typed_link_whose_card_fails_keeps_its_
         };
         type(kLink + c.ending + c.whileFetching);
         ASSERT_TRUE(view.text().contains(QChar(0xFFFC))) << "the card follows the link at once";
-        ASSERT_TRUE(spinPreviewsUntil([&] { return !view.text().contains(QChar(0xFFFC)); })) << "the failed card stayed";
+        ASSERT_TRUE(spinPreviewsUntil([&] { return !view.text().contains(QChar(0xFFFC)); }))
+            << "the failed card stayed";
         type(c.afterFailing);
         EXPECT_EQ(view.text().toStdString(),
-                  (QStringLiteral("Link line test\n") + kLink + QLatin1Char('\n') + c.whileFetching + c.afterFailing).toStdString());
-        EXPECT_EQ(view.selectedRange(), platform::TextRange(view.text().size(), 0)) << "the caret stays where the typing is";
+            (QStringLiteral("Link line test\n") + kLink + QLatin1Char('\n') + c.whileFetching + c.afterFailing)
+                .toStdString());
+        EXPECT_EQ(view.selectedRange(), platform::TextRange(view.text().size(), 0))
+            << "the caret stays where the typing is";
     }
 }
 

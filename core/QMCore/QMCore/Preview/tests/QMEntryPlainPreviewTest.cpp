@@ -77,7 +77,7 @@ TEST_F(QMEntryPlainPreviewTest, previews_are_kept_in_the_callers_cache_until_dis
     QMEntryPreviewGenerator::discardCachedPreviewsForEntry(*first, &cache);
     EXPECT_FALSE(cache.plainText(key).has_value());
     EXPECT_EQ(cache.plainText(QMEntryPreviewGenerator::keyForCachingPlainTextPreviewOfEntry(*second)),
-              QStringLiteral("Other"));
+        QStringLiteral("Other"));
     EXPECT_EQ(generator.plainTextPreviewForEntry(*first), QStringLiteral("Again"));
 }
 

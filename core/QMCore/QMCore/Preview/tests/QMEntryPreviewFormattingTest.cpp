@@ -50,20 +50,20 @@ QColor lightGray()
 // Plain text in a preview carries only the paragraph style set over all.
 QStringList plainKeys()
 {
-    return {Name::paragraphStyle};
+    return { Name::paragraphStyle };
 }
 
 std::shared_ptr<QMTextLineStyle> automaticHeader()
 {
     return QMTextLineStyle::createWithHeaderLevel(QMTextHeaderStyleAutomatic, QMTextLineListStyleNone, 0, false, false,
-                                                  false, 0, QMTextLineStyle::generateIdentifier());
+        false, 0, QMTextLineStyle::generateIdentifier());
 }
 
-std::shared_ptr<QMTextEmbeddedContent> contentWithEntryString(const QMEmbeddedURLType& type, const QString& url,
-                                                              const QString& entryString)
+std::shared_ptr<QMTextEmbeddedContent> contentWithEntryString(
+    const QMEmbeddedURLType& type, const QString& url, const QString& entryString)
 {
     return QMTextEmbeddedContent::create(
-        {QMEmbeddedURL::create(QUrl(url), type, std::nullopt, std::nullopt, entryString)});
+        { QMEmbeddedURL::create(QUrl(url), type, std::nullopt, std::nullopt, entryString) });
 }
 
 } // namespace
@@ -87,17 +87,18 @@ TEST(QMEntryPreviewFormatting, absentTextGivesAbsentResultAndTheArgumentIsNotCha
 
 TEST(QMEntryPreviewFormatting, linksAreColouredButNoLongerLinks)
 {
-    const AttributedString text = TextBuilder()
-                                      .text(QStringLiteral("see "))
-                                      .text(QStringLiteral("site"), {{QMTextAttributes::linkURL(), QUrl("https://a.example/")}})
-                                      .text(QStringLiteral(" and "))
-                                      .text(QStringLiteral("www.b.example"), {{QMTextAttributes::autoLinkURL(), true}})
-                                      .build();
+    const AttributedString text
+        = TextBuilder()
+              .text(QStringLiteral("see "))
+              .text(QStringLiteral("site"), { { QMTextAttributes::linkURL(), QUrl("https://a.example/") } })
+              .text(QStringLiteral(" and "))
+              .text(QStringLiteral("www.b.example"), { { QMTextAttributes::autoLinkURL(), true } })
+              .build();
     const AttributedString result = format(text);
     ASSERT_EQ(result.string(), text.string());
-    EXPECT_EQ(colorAt(result, 4), qmi_quillmarkBlue());   // "site"
-    EXPECT_EQ(colorAt(result, 13), qmi_quillmarkBlue());  // the detected link
-    EXPECT_NE(colorAt(result, 0), qmi_quillmarkBlue());   // plain text keeps its colour
+    EXPECT_EQ(colorAt(result, 4), qmi_quillmarkBlue()); // "site"
+    EXPECT_EQ(colorAt(result, 13), qmi_quillmarkBlue()); // the detected link
+    EXPECT_NE(colorAt(result, 0), qmi_quillmarkBlue()); // plain text keeps its colour
     EXPECT_FALSE(result.containsAttribute(Name::link));
 }
 
@@ -106,7 +107,7 @@ TEST(QMEntryPreviewFormatting, highlightBecomesBackgroundColour)
     const QColor yellow(255, 230, 0);
     const AttributedString text = TextBuilder()
                                       .text(QStringLiteral("ab"))
-                                      .text(QStringLiteral("cd"), {{QMTextAttributes::highlighted(), yellow}})
+                                      .text(QStringLiteral("cd"), { { QMTextAttributes::highlighted(), yellow } })
                                       .build();
     const AttributedString result = format(text);
     EXPECT_FALSE(result.attribute(Name::backgroundColor, 1).isValid());
@@ -121,10 +122,11 @@ TEST(QMEntryPreviewFormatting, automaticHeaderRule)
     ASSERT_TRUE(rule);
     const QString hundred(100, QLatin1Char('x'));
     const QString hundredOne(101, QLatin1Char('x'));
-    const AttributedString withLink = TextBuilder()
-                                          .text(QStringLiteral("go "))
-                                          .text(QStringLiteral("www.a.example"), {{QMTextAttributes::autoLinkURL(), true}})
-                                          .build();
+    const AttributedString withLink
+        = TextBuilder()
+              .text(QStringLiteral("go "))
+              .text(QStringLiteral("www.a.example"), { { QMTextAttributes::autoLinkURL(), true } })
+              .build();
     struct Case {
         AttributedString text;
         TextRange range;
@@ -132,11 +134,11 @@ TEST(QMEntryPreviewFormatting, automaticHeaderRule)
         const char* what;
     };
     const Case cases[] = {
-        {AttributedString(hundred), TextRange(0, 100), true, "first line of 100 characters"},
-        {AttributedString(hundredOne), TextRange(0, 101), false, "first line of 101 characters"},
-        {AttributedString(QStringLiteral("a\n") + hundredOne), TextRange(2, 101), true, "long line not at the start"},
-        {withLink, TextRange(0, withLink.length()), false, "short line with a detected link"},
-        {withLink, TextRange(0, 3), true, "the range before the link"},
+        { AttributedString(hundred), TextRange(0, 100), true, "first line of 100 characters" },
+        { AttributedString(hundredOne), TextRange(0, 101), false, "first line of 101 characters" },
+        { AttributedString(QStringLiteral("a\n") + hundredOne), TextRange(2, 101), true, "long line not at the start" },
+        { withLink, TextRange(0, withLink.length()), false, "short line with a detected link" },
+        { withLink, TextRange(0, 3), true, "the range before the link" },
     };
     for (const Case& c : cases)
         EXPECT_EQ(rule(c.text, c.range), c.accepted) << c.what;
@@ -149,7 +151,7 @@ TEST(QMEntryPreviewFormatting, automaticHeaderRule)
 
 TEST(QMEntryPreviewFormatting, firstLineBecomesAHeaderOnlyWhenShortEnough)
 {
-    for (const int length : {100, 101}) {
+    for (const int length : { 100, 101 }) {
         const AttributedString text = TextBuilder()
                                           .styled(QString(length, QLatin1Char('x')), automaticHeader())
                                           .text(QStringLiteral("\nbody"))
@@ -170,8 +172,9 @@ TEST(QMEntryPreviewFormatting, quotesAreItalicOnlyAndLevelSixHeadersTakeTheirCol
                                       .styled(QStringLiteral("big"), editortest::headerStyle(2))
                                       .build();
     TextBuilder boldQuote;
-    boldQuote.text(QStringLiteral("loud"), {{QMTextAttributes::bold(), true},
-                                            {QMTextAttributes::lineStyle(), platform::attributeValue(editortest::quoteStyle())}});
+    boldQuote.text(QStringLiteral("loud"),
+        { { QMTextAttributes::bold(), true },
+            { QMTextAttributes::lineStyle(), platform::attributeValue(editortest::quoteStyle()) } });
 
     const AttributedString result = format(text);
     const QFont quote = result.attribute(Name::font, 0).value<QFont>();
@@ -192,10 +195,10 @@ TEST(QMEntryPreviewFormatting, textListMarkers)
         QString marker;
     };
     const Case cases[] = {
-        {editortest::listStyle(QMTextLineListStyleBullet), QStringLiteral("\u2022 ")},
-        {editortest::listStyle(QMTextLineListStyleNumbered, 3), QStringLiteral("3. ")},
-        {editortest::listStyle(QMTextLineListStyleChecked, 0, true), QStringLiteral("\u2611 ")},
-        {editortest::listStyle(QMTextLineListStyleChecked, 0, false), QStringLiteral("\u2610 ")},
+        { editortest::listStyle(QMTextLineListStyleBullet), QStringLiteral("\u2022 ") },
+        { editortest::listStyle(QMTextLineListStyleNumbered, 3), QStringLiteral("3. ") },
+        { editortest::listStyle(QMTextLineListStyleChecked, 0, true), QStringLiteral("\u2611 ") },
+        { editortest::listStyle(QMTextLineListStyleChecked, 0, false), QStringLiteral("\u2610 ") },
     };
     for (const Case& c : cases) {
         const AttributedString result = format(TextBuilder().styled(QStringLiteral("item"), c.style).build());
@@ -209,12 +212,13 @@ TEST(QMEntryPreviewFormatting, textListMarkers)
 
 TEST(QMEntryPreviewFormatting, everyListLineGetsItsOwnMarkerInPlace)
 {
-    const AttributedString text = TextBuilder()
-                                      .text(QStringLiteral("intro\n"))
-                                      .styled(QStringLiteral("one\n"), editortest::listStyle(QMTextLineListStyleNumbered, 1))
-                                      .styled(QStringLiteral("two\n"), editortest::listStyle(QMTextLineListStyleNumbered, 2))
-                                      .styled(QStringLiteral("dot"), editortest::listStyle(QMTextLineListStyleBullet))
-                                      .build();
+    const AttributedString text
+        = TextBuilder()
+              .text(QStringLiteral("intro\n"))
+              .styled(QStringLiteral("one\n"), editortest::listStyle(QMTextLineListStyleNumbered, 1))
+              .styled(QStringLiteral("two\n"), editortest::listStyle(QMTextLineListStyleNumbered, 2))
+              .styled(QStringLiteral("dot"), editortest::listStyle(QMTextLineListStyleBullet))
+              .build();
     EXPECT_EQ(format(text).string(), QStringLiteral("intro\n1. one\n2. two\n\u2022 dot"));
 }
 
@@ -225,9 +229,9 @@ TEST(QMEntryPreviewFormatting, imageListMarkers)
         QString image;
     };
     const Case cases[] = {
-        {editortest::listStyle(QMTextLineListStyleBullet), QStringLiteral("editor/bullet")},
-        {editortest::listStyle(QMTextLineListStyleChecked, 0, true), QStringLiteral("editor/checked")},
-        {editortest::listStyle(QMTextLineListStyleChecked, 0, false), QStringLiteral("editor/unchecked")},
+        { editortest::listStyle(QMTextLineListStyleBullet), QStringLiteral("editor/bullet") },
+        { editortest::listStyle(QMTextLineListStyleChecked, 0, true), QStringLiteral("editor/checked") },
+        { editortest::listStyle(QMTextLineListStyleChecked, 0, false), QStringLiteral("editor/unchecked") },
     };
     for (const Case& c : cases) {
         const AttributedString result = format(TextBuilder().styled(QStringLiteral("item"), c.style).build(), true);
@@ -240,16 +244,21 @@ TEST(QMEntryPreviewFormatting, imageListMarkers)
         EXPECT_DOUBLE_EQ(attachment.bounds.width(), attachment.bounds.height());
         EXPECT_EQ(result.attributesAt(1).keys(), plainKeys()) << "the space after the marker is plain";
     }
-    EXPECT_NE(QMPreviewImageNamed(QStringLiteral("editor/checked")), QMPreviewImageNamed(QStringLiteral("editor/unchecked")));
+    EXPECT_NE(
+        QMPreviewImageNamed(QStringLiteral("editor/checked")), QMPreviewImageNamed(QStringLiteral("editor/unchecked")));
 
     // A checked task takes the body colour, an unchecked one keeps the stylist's.
     const QColor body = QMEditorNamedColor(QStringLiteral("body"), QMTextStylist::usesDarkModeColors()).value();
-    const AttributedString checked = format(
-        TextBuilder().styled(QStringLiteral("done"), editortest::listStyle(QMTextLineListStyleChecked, 0, true)).build(), true);
+    const AttributedString checked
+        = format(TextBuilder()
+                     .styled(QStringLiteral("done"), editortest::listStyle(QMTextLineListStyleChecked, 0, true))
+                     .build(),
+            true);
     EXPECT_EQ(colorAt(checked, 2), body);
 
     const AttributedString numbered = format(
-        TextBuilder().styled(QStringLiteral("item"), editortest::listStyle(QMTextLineListStyleNumbered, 3)).build(), true);
+        TextBuilder().styled(QStringLiteral("item"), editortest::listStyle(QMTextLineListStyleNumbered, 3)).build(),
+        true);
     EXPECT_EQ(numbered.string(), QStringLiteral("3. item"));
     EXPECT_EQ(colorAt(numbered, 0), lightGray());
     EXPECT_EQ(colorAt(numbered, 1), lightGray());
@@ -265,26 +274,34 @@ TEST(QMEntryPreviewFormatting, embeddedMediaAndBlankLinesCollapse)
         const char* what;
     };
     const Case cases[] = {
-        {TextBuilder().text(QStringLiteral("p1\n\n")).placeholder(makeContent(QStringLiteral("a"))).text(QStringLiteral("\np2")).build(),
-         QStringLiteral("p1\np2"), "photo between paragraphs with blank lines"},
-        {TextBuilder().text(QStringLiteral("p1")).placeholder(makeContent(QStringLiteral("a"))).text(QStringLiteral("p2")).build(),
-         QStringLiteral("p1\np2"), "photo directly between paragraphs"},
-        {TextBuilder().text(QStringLiteral("end")).placeholder(makeContent(QStringLiteral("a"))).build(), QStringLiteral("end"),
-         "ends with a photo"},
-        {TextBuilder().text(QStringLiteral("end\n\n\n")).build(), QStringLiteral("end"), "ends with blank lines"},
-        {TextBuilder().text(QStringLiteral("\nstart")).build(), QStringLiteral("start"), "begins with a line feed"},
-        {TextBuilder().placeholder(makeContent(QStringLiteral("a"))).text(QStringLiteral("start")).build(), QStringLiteral("start"),
-         "begins with a photo"},
-        {TextBuilder().placeholder(makeContent(QStringLiteral("a"))).text(QStringLiteral("\nstart")).build(), QStringLiteral("\nstart"),
-         "begins with a photo and a blank line"},
-        {TextBuilder().text(QStringLiteral("a\n\n\n\nb\n\nc")).build(), QStringLiteral("a\nb\nc"), "blank lines"},
-        {TextBuilder()
-             .text(QStringLiteral("a"))
-             .placeholder(makeContent(QStringLiteral("a"), QMEmbeddedURLTypeAudio))
-             .placeholder(makeContent(QStringLiteral("b"), QMEmbeddedURLTypePDFAttachment))
-             .text(QStringLiteral("b"))
-             .build(),
-         QStringLiteral("a\nb"), "two objects in a row"},
+        { TextBuilder()
+                .text(QStringLiteral("p1\n\n"))
+                .placeholder(makeContent(QStringLiteral("a")))
+                .text(QStringLiteral("\np2"))
+                .build(),
+            QStringLiteral("p1\np2"), "photo between paragraphs with blank lines" },
+        { TextBuilder()
+                .text(QStringLiteral("p1"))
+                .placeholder(makeContent(QStringLiteral("a")))
+                .text(QStringLiteral("p2"))
+                .build(),
+            QStringLiteral("p1\np2"), "photo directly between paragraphs" },
+        { TextBuilder().text(QStringLiteral("end")).placeholder(makeContent(QStringLiteral("a"))).build(),
+            QStringLiteral("end"), "ends with a photo" },
+        { TextBuilder().text(QStringLiteral("end\n\n\n")).build(), QStringLiteral("end"), "ends with blank lines" },
+        { TextBuilder().text(QStringLiteral("\nstart")).build(), QStringLiteral("start"), "begins with a line feed" },
+        { TextBuilder().placeholder(makeContent(QStringLiteral("a"))).text(QStringLiteral("start")).build(),
+            QStringLiteral("start"), "begins with a photo" },
+        { TextBuilder().placeholder(makeContent(QStringLiteral("a"))).text(QStringLiteral("\nstart")).build(),
+            QStringLiteral("\nstart"), "begins with a photo and a blank line" },
+        { TextBuilder().text(QStringLiteral("a\n\n\n\nb\n\nc")).build(), QStringLiteral("a\nb\nc"), "blank lines" },
+        { TextBuilder()
+                .text(QStringLiteral("a"))
+                .placeholder(makeContent(QStringLiteral("a"), QMEmbeddedURLTypeAudio))
+                .placeholder(makeContent(QStringLiteral("b"), QMEmbeddedURLTypePDFAttachment))
+                .text(QStringLiteral("b"))
+                .build(),
+            QStringLiteral("a\nb"), "two objects in a row" },
     };
     for (const Case& c : cases)
         EXPECT_EQ(format(c.text).string(), c.expected) << c.what;
@@ -292,7 +309,7 @@ TEST(QMEntryPreviewFormatting, embeddedMediaAndBlankLinesCollapse)
 
 TEST(QMEntryPreviewFormatting, outsideVideoAndAudioShowTheirLinkText)
 {
-    for (const QMEmbeddedURLType& type : {QMEmbeddedURLTypeExternalVideo, QMEmbeddedURLTypeExternalAudio}) {
+    for (const QMEmbeddedURLType& type : { QMEmbeddedURLTypeExternalVideo, QMEmbeddedURLTypeExternalAudio }) {
         const QString url = QStringLiteral("https://video.example/watch?v=1");
         const AttributedString text = TextBuilder()
                                           .text(QStringLiteral("before"))
@@ -328,7 +345,7 @@ TEST(QMEntryPreviewFormatting, renderedCodeBlockBecomesInlineCode)
     const AttributedString text = TextBuilder()
                                       .text(QStringLiteral("x"))
                                       .placeholder(contentWithEntryString(QMEmbeddedURLTypeRenderableCodeBlock,
-                                                                          QStringLiteral("quillmark-code://1"), code))
+                                          QStringLiteral("quillmark-code://1"), code))
                                       .text(QStringLiteral("y"))
                                       .build();
     const AttributedString result = format(text);
@@ -360,6 +377,7 @@ TEST(QMEntryPreviewFormatting, paragraphStyleOfThePreviewAttributesCoversEveryth
     generator.setRichTextAttributes(attributes);
     const AttributedString fallback = format(generator, text);
     for (qsizetype i = 0; i < fallback.length(); ++i)
-        EXPECT_EQ(fallback.attribute(Name::paragraphStyle, i).value<platform::ParagraphStyle>(), platform::ParagraphStyle())
+        EXPECT_EQ(
+            fallback.attribute(Name::paragraphStyle, i).value<platform::ParagraphStyle>(), platform::ParagraphStyle())
             << i;
 }

@@ -38,14 +38,14 @@ TEST(QMEntryPreviewGenerator, truncatedPreviewCutsWholeCharactersAndAppendsAnEll
         QString expected;
     };
     const Case cases[] = {
-        {QStringLiteral("abc"), 3, QStringLiteral("abc")},
-        {QStringLiteral("ab"), 3, QStringLiteral("ab")},
-        {QStringLiteral("abcdef"), 3, QStringLiteral("abc…")},
-        {QStringLiteral("ab") + face + QStringLiteral("cd"), 3, QStringLiteral("ab…")},
-        {QStringLiteral("ab") + face + QStringLiteral("cd"), 4, QStringLiteral("ab") + face + QStringLiteral("…")},
-        {face + face, 1, QStringLiteral("…")},
-        {QStringLiteral("e\u0301e\u0301"), 1, QStringLiteral("…")},
-        {QStringLiteral("e\u0301e\u0301"), 2, QStringLiteral("e\u0301…")},
+        { QStringLiteral("abc"), 3, QStringLiteral("abc") },
+        { QStringLiteral("ab"), 3, QStringLiteral("ab") },
+        { QStringLiteral("abcdef"), 3, QStringLiteral("abc…") },
+        { QStringLiteral("ab") + face + QStringLiteral("cd"), 3, QStringLiteral("ab…") },
+        { QStringLiteral("ab") + face + QStringLiteral("cd"), 4, QStringLiteral("ab") + face + QStringLiteral("…") },
+        { face + face, 1, QStringLiteral("…") },
+        { QStringLiteral("e\u0301e\u0301"), 1, QStringLiteral("…") },
+        { QStringLiteral("e\u0301e\u0301"), 2, QStringLiteral("e\u0301…") },
     };
     for (const Case& c : cases) {
         const AttributedString result = QMEntryPreviewGenerator::truncatedPreview(AttributedString(c.text), c.maximum);
@@ -53,7 +53,7 @@ TEST(QMEntryPreviewGenerator, truncatedPreviewCutsWholeCharactersAndAppendsAnEll
     }
 
     // The ellipsis continues the look of the last kept character.
-    platform::MutableAttributedString styled(QStringLiteral("ab"), {{Name::foregroundColor, QColor(Qt::red)}});
+    platform::MutableAttributedString styled(QStringLiteral("ab"), { { Name::foregroundColor, QColor(Qt::red) } });
     styled.append(AttributedString(QStringLiteral("cd")));
     const AttributedString cut = QMEntryPreviewGenerator::truncatedPreview(styled, 2);
     EXPECT_EQ(cut.string(), QStringLiteral("ab…"));
@@ -176,10 +176,10 @@ TEST(QMEntryPreviewGenerator, colourEmojiLoseTheirColourOnEveryReadButNotInTheCa
 
     QFont emoji(QStringLiteral("Noto Color Emoji"));
     QFont text(QStringLiteral("Helvetica"));
-    platform::MutableAttributedString planted(QStringLiteral("hi "), { { Name::font, QVariant::fromValue(text) },
-                                                                       { Name::foregroundColor, QColor(Qt::red) } });
+    platform::MutableAttributedString planted(QStringLiteral("hi "),
+        { { Name::font, QVariant::fromValue(text) }, { Name::foregroundColor, QColor(Qt::red) } });
     planted.append(AttributedString(QString::fromUtf8("\xF0\x9F\x98\x80"),
-                                    { { Name::font, QVariant::fromValue(emoji) }, { Name::foregroundColor, QColor(Qt::red) } }));
+        { { Name::font, QVariant::fromValue(emoji) }, { Name::foregroundColor, QColor(Qt::red) } }));
     const QString key = QMEntryPreviewGenerator::keyForCachingRichTextPreviewOfEntry(*entry);
     cache.setRichText(key, AttributedString(planted));
 
@@ -196,8 +196,8 @@ TEST(QMEntryPreviewGenerator, theEnvironmentSwitchReadsTrueValues)
     const struct {
         const char* value;
         bool disables;
-    } cases[] = { { "1", true }, { "true", true }, { "YES", true }, { " on ", true },
-                  { "", false }, { "0", false }, { "false", false }, { "no", false }, { "maybe", false } };
+    } cases[] = { { "1", true }, { "true", true }, { "YES", true }, { " on ", true }, { "", false }, { "0", false },
+        { "false", false }, { "no", false }, { "maybe", false } };
     for (const auto& c : cases)
         EXPECT_EQ(QMEntryPreviewGenerator::disablesRichPreview(QByteArray(c.value)), c.disables) << c.value;
     // This test process does not set the variable.

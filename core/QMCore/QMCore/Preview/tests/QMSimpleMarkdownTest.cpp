@@ -44,13 +44,14 @@ TEST(QMSimpleMarkdown, reads_the_common_form_as_the_parser_does_and_leaves_the_r
         { "# Title\n- item\n\n### Third\n###### Sixth", true },
         { "- a\n\nText after\n\n- b", true },
         { "Quotes \"like\" these (and 'those') - dashes", true },
-        { "Caf\xC3\xA9 na\xC3\xAFve \xE2\x80\x94 \xF0\x9F\x98\x80 #tag", false }, // the dash is neither word nor plain mark
+        { "Caf\xC3\xA9 na\xC3\xAFve \xE2\x80\x94 \xF0\x9F\x98\x80 #tag",
+            false }, // the dash is neither word nor plain mark
         { "Caf\xC3\xA9 na\xC3\xAFve \xF0\x9F\x98\x80 #tag", true },
         { "1984 was a year", true },
         { "Ends with a mark!", true },
-        { "- a\n- b\n\n- c", false },         // one loose list
-        { "- a\ncontinued", false },           // lazy continuation
-        { "Text\n# heading", false },          // a heading breaking a paragraph
+        { "- a\n- b\n\n- c", false }, // one loose list
+        { "- a\ncontinued", false }, // lazy continuation
+        { "Text\n# heading", false }, // a heading breaking a paragraph
         { "Text\n- item", false },
         { "1. first\n2. second", false },
         { "2) second", false },

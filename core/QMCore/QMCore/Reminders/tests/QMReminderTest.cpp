@@ -16,7 +16,9 @@ namespace {
 // Sets the process's time zone for the life of the object.
 class ScopedTimeZone {
 public:
-    explicit ScopedTimeZone(const char* zone) : m_previous(qgetenv("TZ")), m_hadPrevious(qEnvironmentVariableIsSet("TZ"))
+    explicit ScopedTimeZone(const char* zone)
+        : m_previous(qgetenv("TZ"))
+        , m_hadPrevious(qEnvironmentVariableIsSet("TZ"))
     {
         qputenv("TZ", zone);
         tzset();
@@ -104,10 +106,12 @@ TEST(QMReminder, next_occurrence_cases)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::optional<QDateTime> next = reminder(c.recurrence, c.hour, c.minute)->nextOccurrenceAfterDate(c.after);
+        const std::optional<QDateTime> next
+            = reminder(c.recurrence, c.hour, c.minute)->nextOccurrenceAfterDate(c.after);
         ASSERT_EQ(next.has_value(), c.expected.has_value());
         if (c.expected) {
-            EXPECT_EQ(next->toMSecsSinceEpoch(), c.expected->toMSecsSinceEpoch()) << next->toString(Qt::ISODate).toStdString();
+            EXPECT_EQ(next->toMSecsSinceEpoch(), c.expected->toMSecsSinceEpoch())
+                << next->toString(Qt::ISODate).toStdString();
         }
     }
 }
@@ -119,12 +123,12 @@ TEST(QMReminder, next_occurrence_follows_a_change_of_time_zone)
     {
         ScopedTimeZone zone("America/New_York");
         EXPECT_EQ(r->nextOccurrenceAfterDate(after)->toMSecsSinceEpoch(),
-                  zonedTime("America/New_York", 2024, 6, 1, 9, 0).toMSecsSinceEpoch());
+            zonedTime("America/New_York", 2024, 6, 1, 9, 0).toMSecsSinceEpoch());
     }
     {
         ScopedTimeZone zone("Asia/Tokyo");
         EXPECT_EQ(r->nextOccurrenceAfterDate(after)->toMSecsSinceEpoch(),
-                  zonedTime("Asia/Tokyo", 2024, 6, 2, 9, 0).toMSecsSinceEpoch());
+            zonedTime("Asia/Tokyo", 2024, 6, 2, 9, 0).toMSecsSinceEpoch());
     }
 }
 
@@ -147,10 +151,10 @@ TEST(QMReminder, matching_needs_time_second_zero_and_a_day)
 {
     ScopedTimeZone zone("UTC");
     const auto r = reminder(QMReminderRecurrenceMonday | QMReminderRecurrenceEndOfMonth, 9, 0);
-    EXPECT_TRUE(r->matchesDate(zonedTime("UTC", 2024, 1, 15, 9, 0)));      // a Monday
-    EXPECT_FALSE(r->matchesDate(zonedTime("UTC", 2024, 1, 15, 9, 0, 1)));  // a second late
-    EXPECT_FALSE(r->matchesDate(zonedTime("UTC", 2024, 1, 16, 9, 0)));     // a Tuesday
-    EXPECT_TRUE(r->matchesDate(zonedTime("UTC", 2024, 4, 30, 9, 0)));      // the last of April
+    EXPECT_TRUE(r->matchesDate(zonedTime("UTC", 2024, 1, 15, 9, 0))); // a Monday
+    EXPECT_FALSE(r->matchesDate(zonedTime("UTC", 2024, 1, 15, 9, 0, 1))); // a second late
+    EXPECT_FALSE(r->matchesDate(zonedTime("UTC", 2024, 1, 16, 9, 0))); // a Tuesday
+    EXPECT_TRUE(r->matchesDate(zonedTime("UTC", 2024, 4, 30, 9, 0))); // the last of April
     EXPECT_FALSE(r->matchesDate(zonedTime("UTC", 2024, 1, 15, 9, 1)));
     EXPECT_FALSE(reminder(0)->matchesDate(zonedTime("UTC", 2024, 1, 15, 9, 0)));
 }
@@ -165,9 +169,9 @@ TEST(QMReminder, next_enabled_reminder_takes_the_earliest_and_the_first_on_ties)
     const auto first = reminder(QMReminderRecurrenceEveryDay, 9, 0);
     const auto second = reminder(QMReminderRecurrenceEveryDay, 9, 0);
     const auto never = reminder(0, 8, 10);
-    EXPECT_EQ(QMReminder::nextEnabledReminderFromArray({disabled, late, first, second, never}, after), first);
-    EXPECT_EQ(QMReminder::nextEnabledReminderFromArray({second, first}, after), second);
-    EXPECT_EQ(QMReminder::nextEnabledReminderFromArray({disabled, never}, after), nullptr);
+    EXPECT_EQ(QMReminder::nextEnabledReminderFromArray({ disabled, late, first, second, never }, after), first);
+    EXPECT_EQ(QMReminder::nextEnabledReminderFromArray({ second, first }, after), second);
+    EXPECT_EQ(QMReminder::nextEnabledReminderFromArray({ disabled, never }, after), nullptr);
     EXPECT_EQ(QMReminder::nextEnabledReminderFromArray({}, after), nullptr);
 }
 
@@ -181,14 +185,14 @@ TEST(QMReminder, recurrence_summaries)
         qint64 recurrence;
         QString expected;
     } cases[] = {
-        {0, QStringLiteral("Never")},
-        {0x1F, QStringLiteral("Weekdays")},
-        {0x5F, QStringLiteral("Weekdays, ") + sun},
-        {0x60, sat + QStringLiteral(", ") + sun},
-        {0x180, QStringLiteral("First, Last")},
-        {0xFF, QStringLiteral("Daily")},
-        {0x7F, QStringLiteral("Daily")},
-        {0x101, mon + QStringLiteral(", Last")},
+        { 0, QStringLiteral("Never") },
+        { 0x1F, QStringLiteral("Weekdays") },
+        { 0x5F, QStringLiteral("Weekdays, ") + sun },
+        { 0x60, sat + QStringLiteral(", ") + sun },
+        { 0x180, QStringLiteral("First, Last") },
+        { 0xFF, QStringLiteral("Daily") },
+        { 0x7F, QStringLiteral("Daily") },
+        { 0x101, mon + QStringLiteral(", Last") },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.recurrence);
@@ -198,7 +202,7 @@ TEST(QMReminder, recurrence_summaries)
     EXPECT_EQ(QMReminder::shortDescriptionForRecurrenceOption(0x200), QString());
     QList<qint64> bits;
     QMReminder::enumerateRecurrenceOptions(0x3C1, [&](qint64 bit) { bits.append(bit); });
-    EXPECT_EQ(bits, (QList<qint64> {0x001, 0x040, 0x080, 0x100}));
+    EXPECT_EQ(bits, (QList<qint64> { 0x001, 0x040, 0x080, 0x100 }));
     const auto r = reminder(0x1F, 7, 5);
     EXPECT_EQ(r->schedulingSummary(), r->timeSummary() + QStringLiteral(" - Weekdays"));
     EXPECT_TRUE(r->description().contains(QStringLiteral("'(on) It's time to write in your journal. 07:05 Weekdays'")));
@@ -217,14 +221,14 @@ TEST(QMReminder, weekday_flags_touch_one_bit)
     r.setHasSundayRecurrence(false);
     r.setHasEndOfMonthRecurrence(true);
     EXPECT_EQ(r.recurrence(), QMReminderRecurrenceMonday | QMReminderRecurrenceEndOfMonth);
-    r.setDateComponents({14, 45});
-    EXPECT_EQ(r.dateComponents(), (QMReminderDateComponents {14, 45}));
+    r.setDateComponents({ 14, 45 });
+    EXPECT_EQ(r.dateComponents(), (QMReminderDateComponents { 14, 45 }));
 }
 
 TEST(QMReminder, equality_copy_and_change_notifications)
 {
     QMReminder a;
-    a.setTagNames(QStringList {QStringLiteral("x")});
+    a.setTagNames(QStringList { QStringLiteral("x") });
     const std::shared_ptr<QMReminder> copy = a.copy();
     EXPECT_TRUE(copy->isEqual(a));
     EXPECT_EQ(copy->identifier(), a.identifier());
@@ -247,11 +251,11 @@ TEST(QMReminder, archive_round_trip_and_missing_keys)
 {
     QMReminder::registerArchivedClass();
     auto r = reminder(0x155, 21, 15);
-    r->setTagNames(QStringList {QStringLiteral("a"), QStringLiteral("b")});
+    r->setTagNames(QStringList { QStringLiteral("a"), QStringLiteral("b") });
     r->setJournalURI(QStringLiteral("x-qmobject://store/Journal/p1"));
     r->setTemplateIdentifier(QStringLiteral("T1"));
     r->setTemplateString(QStringLiteral("# t"));
-    const QMResult<QByteArray> data = QMReminder::archivedDataWithReminders({r, reminder(1)});
+    const QMResult<QByteArray> data = QMReminder::archivedDataWithReminders({ r, reminder(1) });
     ASSERT_TRUE(data);
     const auto list = QMReminder::remindersFromArchivedData(*data);
     ASSERT_TRUE(list);
@@ -266,8 +270,8 @@ TEST(QMReminder, archive_round_trip_and_missing_keys)
         void encode(platform::KeyedArchiver& archiver) const override { archiver.encode(QStringLiteral("hour"), 5); }
     };
     const QByteArray bare = *platform::KeyedArchive::encode(Bare());
-    const auto one = platform::KeyedArchive::decodeObjectOfClass<QMReminder>(bare, {QMReminder::archivedClassName});
-    const auto two = platform::KeyedArchive::decodeObjectOfClass<QMReminder>(bare, {QMReminder::archivedClassName});
+    const auto one = platform::KeyedArchive::decodeObjectOfClass<QMReminder>(bare, { QMReminder::archivedClassName });
+    const auto two = platform::KeyedArchive::decodeObjectOfClass<QMReminder>(bare, { QMReminder::archivedClassName });
     ASSERT_TRUE(one);
     ASSERT_TRUE(two);
     EXPECT_EQ((*one)->hour(), 5);
@@ -292,8 +296,8 @@ TEST(QMReminder, list_with_anything_but_reminders_reads_as_none)
         {
             Other other;
             const QMReminder reminder;
-            archiver.encodeObjects(QStringLiteral("NS.objects"),
-                                   std::vector<const platform::Codable*> {&reminder, &other});
+            archiver.encodeObjects(
+                QStringLiteral("NS.objects"), std::vector<const platform::Codable*> { &reminder, &other });
         }
     };
     EXPECT_FALSE(QMReminder::remindersFromArchivedData(*platform::KeyedArchive::encode(Root())));
@@ -304,13 +308,14 @@ TEST(QMReminder, list_with_anything_but_reminders_reads_as_none)
         QString className() const override { return QMReminder::archivedClassName; }
         void encode(platform::KeyedArchiver& archiver) const override
         {
-            archiver.encode(QStringLiteral("tagNames"), QVariantList {QStringLiteral("a"), 3});
+            archiver.encode(QStringLiteral("tagNames"), QVariantList { QStringLiteral("a"), 3 });
         }
     };
     const auto badTags = platform::KeyedArchive::decodeObjectOfClass<QMReminder>(
-        *platform::KeyedArchive::encode(BadTags()), {QMReminder::archivedClassName});
+        *platform::KeyedArchive::encode(BadTags()), { QMReminder::archivedClassName });
     ASSERT_FALSE(badTags);
-    EXPECT_TRUE(badTags.error().is(QMCocoaErrorDomain, QMCoderReadCorruptError)) << badTags.error().description().toStdString();
+    EXPECT_TRUE(badTags.error().is(QMCocoaErrorDomain, QMCoderReadCorruptError))
+        << badTags.error().description().toStdString();
 }
 
 } // namespace

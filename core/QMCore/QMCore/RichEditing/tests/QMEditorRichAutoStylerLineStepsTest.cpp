@@ -39,18 +39,18 @@ struct NumberedCase {
 TEST(QMEditorRichAutoStylerLineSteps, numbered_list_step_table)
 {
     const NumberedCase cases[] = {
-        {"plain line becomes item", QMTextLineListStyleNone, 0, 0, QMTextLineListStyleNone, 0, false, 12,
-         QMTextLineListStyleNumbered, 12, 1},
-        {"same number toggles off", QMTextLineListStyleNumbered, 4, 2, QMTextLineListStyleNone, 0, false, 4,
-         QMTextLineListStyleNone, 0, 0},
-        {"other number renumbers", QMTextLineListStyleNumbered, 4, 2, QMTextLineListStyleNumbered, 3, true, 7,
-         QMTextLineListStyleNumbered, 7, 2},
-        {"plain line under nested item takes its level and keeps the number", QMTextLineListStyleNone, 0, 0,
-         QMTextLineListStyleBullet, 3, true, 5, QMTextLineListStyleNumbered, 5, 3},
-        {"bullet keeps its own level", QMTextLineListStyleBullet, 0, 2, QMTextLineListStyleBullet, 4, true, 2,
-         QMTextLineListStyleNumbered, 2, 2},
-        {"plain previous line gives no level", QMTextLineListStyleNone, 0, 0, QMTextLineListStyleNone, 0, true, 3,
-         QMTextLineListStyleNumbered, 3, 1},
+        { "plain line becomes item", QMTextLineListStyleNone, 0, 0, QMTextLineListStyleNone, 0, false, 12,
+            QMTextLineListStyleNumbered, 12, 1 },
+        { "same number toggles off", QMTextLineListStyleNumbered, 4, 2, QMTextLineListStyleNone, 0, false, 4,
+            QMTextLineListStyleNone, 0, 0 },
+        { "other number renumbers", QMTextLineListStyleNumbered, 4, 2, QMTextLineListStyleNumbered, 3, true, 7,
+            QMTextLineListStyleNumbered, 7, 2 },
+        { "plain line under nested item takes its level and keeps the number", QMTextLineListStyleNone, 0, 0,
+            QMTextLineListStyleBullet, 3, true, 5, QMTextLineListStyleNumbered, 5, 3 },
+        { "bullet keeps its own level", QMTextLineListStyleBullet, 0, 2, QMTextLineListStyleBullet, 4, true, 2,
+            QMTextLineListStyleNumbered, 2, 2 },
+        { "plain previous line gives no level", QMTextLineListStyleNone, 0, 0, QMTextLineListStyleNone, 0, true, 3,
+            QMTextLineListStyleNumbered, 3, 1 },
     };
     for (const NumberedCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -89,8 +89,8 @@ TEST(QMEditorRichAutoStylerLineSteps, checked_header_and_block_flags)
         bool code;
     };
     const FlagCase flags[] = {
-        {"quote", &QMEditorRichAutoStyler::applyQuoted, true, false},
-        {"code block", &QMEditorRichAutoStyler::applyCodeBlock, false, true},
+        { "quote", &QMEditorRichAutoStyler::applyQuoted, true, false },
+        { "code block", &QMEditorRichAutoStyler::applyCodeBlock, false, true },
     };
     for (const FlagCase& f : flags) {
         SCOPED_TRACE(f.name);

@@ -24,7 +24,7 @@ namespace {
 
 struct AutoStylerHarness {
     EditingTestView view;
-    QMEditorRichAutoStyler styler {view.mutator()};
+    QMEditorRichAutoStyler styler { view.mutator() };
 
     // The styled shapes as the styler leaves them: the content fixer's own
     // insertions (a last line after a list, blank lines around a code
@@ -48,9 +48,9 @@ struct AutoStylerHarness {
     {
         QStringList keys;
         const platform::TextAttributes& attributes = view.storage().attributesAt(index);
-        for (const QString& key : {QMTextAttributes::bold(), QMTextAttributes::italic(),
-                                   QMTextAttributes::strikethrough(), QMTextAttributes::highlighted(),
-                                   QMTextAttributes::inlineCode(), QMTextAttributes::linkURL()}) {
+        for (const QString& key :
+            { QMTextAttributes::bold(), QMTextAttributes::italic(), QMTextAttributes::strikethrough(),
+                QMTextAttributes::highlighted(), QMTextAttributes::inlineCode(), QMTextAttributes::linkURL() }) {
             if (attributes.contains(key))
                 keys << key;
         }
@@ -77,24 +77,26 @@ TEST(QMEditorRichAutoStyler, inline_syntax_table_with_one_undo)
     const QString bold = QMTextAttributes::bold();
     const QString italic = QMTextAttributes::italic();
     const InlineCase cases[] = {
-        {"bold", QStringLiteral("**word**"), QStringLiteral(" "), QStringLiteral("word "), TextRange(0, 4), {bold}, 5},
-        {"bold italic", QStringLiteral("***word***"), QStringLiteral(" "), QStringLiteral("word "), TextRange(0, 4),
-         {bold, italic}, 5},
-        {"italic", QStringLiteral("*word*"), QStringLiteral(" "), QStringLiteral("word "), TextRange(0, 4), {italic}, 5},
-        {"underscores bold", QStringLiteral("__word__"), QStringLiteral(" "), QStringLiteral("word "), TextRange(0, 4),
-         {bold}, 5},
-        {"strikethrough", QStringLiteral("~~gone~~"), QStringLiteral(" "), QStringLiteral("gone "), TextRange(0, 4),
-         {QMTextAttributes::strikethrough()}, 5},
-        {"highlight", QStringLiteral("==mark=="), QStringLiteral(" "), QStringLiteral("mark "), TextRange(0, 4),
-         {QMTextAttributes::highlighted()}, 5},
-        {"inline code", QStringLiteral("`x+1`"), QStringLiteral(" "), QStringLiteral("x+1 "), TextRange(0, 3),
-         {QMTextAttributes::inlineCode()}, 4},
-        {"bold before a full stop, mid line", QStringLiteral("a **bold**"), QStringLiteral("."),
-         QStringLiteral("a bold."), TextRange(2, 4), {bold}, 7},
-        {"bold at a newline", QStringLiteral("**b**"), QStringLiteral("\n"), QStringLiteral("b\n"), TextRange(0, 1),
-         {bold}, 2},
-        {"link", QStringLiteral("see [title](https://example.com/a)"), QStringLiteral(" "),
-         QStringLiteral("see title "), TextRange(4, 5), {QMTextAttributes::linkURL()}, 10},
+        { "bold", QStringLiteral("**word**"), QStringLiteral(" "), QStringLiteral("word "), TextRange(0, 4), { bold },
+            5 },
+        { "bold italic", QStringLiteral("***word***"), QStringLiteral(" "), QStringLiteral("word "), TextRange(0, 4),
+            { bold, italic }, 5 },
+        { "italic", QStringLiteral("*word*"), QStringLiteral(" "), QStringLiteral("word "), TextRange(0, 4), { italic },
+            5 },
+        { "underscores bold", QStringLiteral("__word__"), QStringLiteral(" "), QStringLiteral("word "), TextRange(0, 4),
+            { bold }, 5 },
+        { "strikethrough", QStringLiteral("~~gone~~"), QStringLiteral(" "), QStringLiteral("gone "), TextRange(0, 4),
+            { QMTextAttributes::strikethrough() }, 5 },
+        { "highlight", QStringLiteral("==mark=="), QStringLiteral(" "), QStringLiteral("mark "), TextRange(0, 4),
+            { QMTextAttributes::highlighted() }, 5 },
+        { "inline code", QStringLiteral("`x+1`"), QStringLiteral(" "), QStringLiteral("x+1 "), TextRange(0, 3),
+            { QMTextAttributes::inlineCode() }, 4 },
+        { "bold before a full stop, mid line", QStringLiteral("a **bold**"), QStringLiteral("."),
+            QStringLiteral("a bold."), TextRange(2, 4), { bold }, 7 },
+        { "bold at a newline", QStringLiteral("**b**"), QStringLiteral("\n"), QStringLiteral("b\n"), TextRange(0, 1),
+            { bold }, 2 },
+        { "link", QStringLiteral("see [title](https://example.com/a)"), QStringLiteral(" "),
+            QStringLiteral("see title "), TextRange(4, 5), { QMTextAttributes::linkURL() }, 10 },
     };
     for (const InlineCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -122,7 +124,7 @@ TEST(QMEditorRichAutoStyler, link_target_is_the_trimmed_address)
     ASSERT_TRUE(harness.typeThenTrigger(QStringLiteral("[here](  www.example.com/x )"), QStringLiteral(" ")));
     EXPECT_EQ(harness.view.text(), QStringLiteral("here "));
     EXPECT_EQ(harness.view.storage().attributesAt(0).value(QMTextAttributes::linkURL()).toUrl(),
-              QUrl(QStringLiteral("www.example.com/x")));
+        QUrl(QStringLiteral("www.example.com/x")));
 
     // An address that forms no URL: the text stays as typed, trigger
     // included, and the change still counts as handled.
@@ -144,22 +146,29 @@ TEST(QMEditorRichAutoStyler, declines_table)
     };
     const auto none = [](AutoStylerHarness&) {};
     const Case cases[] = {
-        {"space inside the opening", none, QStringLiteral("** word**"), TextRange::notFound(), QStringLiteral(" ")},
-        {"space inside the closing", none, QStringLiteral("**word **"), TextRange::notFound(), QStringLiteral(" ")},
-        {"opening right after a letter", none, QStringLiteral("a**word**"), TextRange::notFound(), QStringLiteral(" ")},
-        {"second space", none, QStringLiteral("**w** "), TextRange::notFound(), QStringLiteral(" ")},
-        {"trigger after a newline", none, QStringLiteral("**w**\n"), TextRange::notFound(), QStringLiteral(" ")},
-        {"not a trigger", none, QStringLiteral("**w**"), TextRange::notFound(), QStringLiteral("x")},
-        {"several characters", none, QStringLiteral("**w**"), TextRange::notFound(), QStringLiteral(" a")},
-        {"replacing a selection", none, QStringLiteral("**w**x"), TextRange(5, 1), QStringLiteral(" ")},
-        {"auto-styling off", [](AutoStylerHarness& h) { h.view.storage().setAutoStyleMarkdownSyntax(false); },
-         QStringLiteral("**w**"), TextRange::notFound(), QStringLiteral(" ")},
-        {"inside a code block",
-         [](AutoStylerHarness& h) { h.view.load(editortest::TextBuilder().styled(QStringLiteral("c\n"), editortest::codeStyle()).build()); h.view.setSelectedRange(TextRange(1, 0)); },
-         QStringLiteral("**w**"), TextRange::notFound(), QStringLiteral(" ")},
-        {"inside a quote",
-         [](AutoStylerHarness& h) { h.view.load(editortest::TextBuilder().styled(QStringLiteral("q\n"), editortest::quoteStyle()).build()); h.view.setSelectedRange(TextRange(1, 0)); },
-         QStringLiteral("**w**"), TextRange::notFound(), QStringLiteral(" ")},
+        { "space inside the opening", none, QStringLiteral("** word**"), TextRange::notFound(), QStringLiteral(" ") },
+        { "space inside the closing", none, QStringLiteral("**word **"), TextRange::notFound(), QStringLiteral(" ") },
+        { "opening right after a letter", none, QStringLiteral("a**word**"), TextRange::notFound(),
+            QStringLiteral(" ") },
+        { "second space", none, QStringLiteral("**w** "), TextRange::notFound(), QStringLiteral(" ") },
+        { "trigger after a newline", none, QStringLiteral("**w**\n"), TextRange::notFound(), QStringLiteral(" ") },
+        { "not a trigger", none, QStringLiteral("**w**"), TextRange::notFound(), QStringLiteral("x") },
+        { "several characters", none, QStringLiteral("**w**"), TextRange::notFound(), QStringLiteral(" a") },
+        { "replacing a selection", none, QStringLiteral("**w**x"), TextRange(5, 1), QStringLiteral(" ") },
+        { "auto-styling off", [](AutoStylerHarness& h) { h.view.storage().setAutoStyleMarkdownSyntax(false); },
+            QStringLiteral("**w**"), TextRange::notFound(), QStringLiteral(" ") },
+        { "inside a code block",
+            [](AutoStylerHarness& h) {
+                h.view.load(editortest::TextBuilder().styled(QStringLiteral("c\n"), editortest::codeStyle()).build());
+                h.view.setSelectedRange(TextRange(1, 0));
+            },
+            QStringLiteral("**w**"), TextRange::notFound(), QStringLiteral(" ") },
+        { "inside a quote",
+            [](AutoStylerHarness& h) {
+                h.view.load(editortest::TextBuilder().styled(QStringLiteral("q\n"), editortest::quoteStyle()).build());
+                h.view.setSelectedRange(TextRange(1, 0));
+            },
+            QStringLiteral("**w**"), TextRange::notFound(), QStringLiteral(" ") },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -170,8 +179,7 @@ TEST(QMEditorRichAutoStyler, declines_table)
         // line's style) is not the styler's.
         harness.view.undo().removeAllActions();
         const QString before = harness.view.text();
-        const TextRange range =
-            c.range.isNotFound() ? TextRange(harness.view.selectedRange().location, 0) : c.range;
+        const TextRange range = c.range.isNotFound() ? TextRange(harness.view.selectedRange().location, 0) : c.range;
         EXPECT_FALSE(harness.styler.applyAutoStylingIfNeededForChange(range, c.trigger));
         EXPECT_EQ(harness.view.text(), before);
         EXPECT_FALSE(harness.view.undo().canUndo());
@@ -223,26 +231,26 @@ std::shared_ptr<const QMTextLineStyle> blockStyleAt(const AutoStylerHarness& har
 TEST(QMEditorRichAutoStyler, block_syntax_table_with_one_undo)
 {
     const BlockCase cases[] = {
-        {"bullet at the end", {}, QStringLiteral("-"), QStringLiteral(" "), {}, QStringLiteral("\n"), 0,
-         QMTextLineListStyleBullet, 0, 0, false, false, false},
-        {"asterisk bullet before text", {}, QStringLiteral("*"), QStringLiteral(" "), QStringLiteral("x"),
-         QStringLiteral("x"), 0, QMTextLineListStyleBullet, 0, 0, false, false, false},
-        {"numbered 12", QStringLiteral("a\n"), QStringLiteral("12."), QStringLiteral(" "), QStringLiteral("x"),
-         QStringLiteral("a\nx"), 2, QMTextLineListStyleNumbered, 12, 0, false, false, false},
-        {"leading zeros", {}, QStringLiteral("0001."), QStringLiteral(" "), QStringLiteral("x"), QStringLiteral("x"), 0,
-         QMTextLineListStyleNumbered, 1, 0, false, false, false},
-        {"number beyond 64 bits gives 1", {}, QStringLiteral("123456789012345678901234567890."), QStringLiteral(" "),
-         QStringLiteral("x"), QStringLiteral("x"), 0, QMTextLineListStyleNumbered, 1, 0, false, false, false},
-        {"checked box", {}, QStringLiteral("- [X]"), QStringLiteral(" "), QStringLiteral("x"), QStringLiteral("x"), 0,
-         QMTextLineListStyleChecked, 0, 0, false, false, true},
-        {"unchecked box", {}, QStringLiteral("[ ]"), QStringLiteral(" "), QStringLiteral("x"), QStringLiteral("x"), 0,
-         QMTextLineListStyleChecked, 0, 0, false, false, false},
-        {"header 3", {}, QStringLiteral("###"), QStringLiteral(" "), QStringLiteral("x"), QStringLiteral("x"), 0,
-         QMTextLineListStyleNone, 0, 3, false, false, false},
-        {"quote", {}, QStringLiteral(">"), QStringLiteral(" "), QStringLiteral("x"), QStringLiteral("x"), 0,
-         QMTextLineListStyleNone, 0, 0, true, false, false},
-        {"code block", {}, QStringLiteral("```"), QStringLiteral(" "), QStringLiteral("x"), QStringLiteral("x"), 0,
-         QMTextLineListStyleNone, 0, 0, false, true, false},
+        { "bullet at the end", {}, QStringLiteral("-"), QStringLiteral(" "), {}, QStringLiteral("\n"), 0,
+            QMTextLineListStyleBullet, 0, 0, false, false, false },
+        { "asterisk bullet before text", {}, QStringLiteral("*"), QStringLiteral(" "), QStringLiteral("x"),
+            QStringLiteral("x"), 0, QMTextLineListStyleBullet, 0, 0, false, false, false },
+        { "numbered 12", QStringLiteral("a\n"), QStringLiteral("12."), QStringLiteral(" "), QStringLiteral("x"),
+            QStringLiteral("a\nx"), 2, QMTextLineListStyleNumbered, 12, 0, false, false, false },
+        { "leading zeros", {}, QStringLiteral("0001."), QStringLiteral(" "), QStringLiteral("x"), QStringLiteral("x"),
+            0, QMTextLineListStyleNumbered, 1, 0, false, false, false },
+        { "number beyond 64 bits gives 1", {}, QStringLiteral("123456789012345678901234567890."), QStringLiteral(" "),
+            QStringLiteral("x"), QStringLiteral("x"), 0, QMTextLineListStyleNumbered, 1, 0, false, false, false },
+        { "checked box", {}, QStringLiteral("- [X]"), QStringLiteral(" "), QStringLiteral("x"), QStringLiteral("x"), 0,
+            QMTextLineListStyleChecked, 0, 0, false, false, true },
+        { "unchecked box", {}, QStringLiteral("[ ]"), QStringLiteral(" "), QStringLiteral("x"), QStringLiteral("x"), 0,
+            QMTextLineListStyleChecked, 0, 0, false, false, false },
+        { "header 3", {}, QStringLiteral("###"), QStringLiteral(" "), QStringLiteral("x"), QStringLiteral("x"), 0,
+            QMTextLineListStyleNone, 0, 3, false, false, false },
+        { "quote", {}, QStringLiteral(">"), QStringLiteral(" "), QStringLiteral("x"), QStringLiteral("x"), 0,
+            QMTextLineListStyleNone, 0, 0, true, false, false },
+        { "code block", {}, QStringLiteral("```"), QStringLiteral(" "), QStringLiteral("x"), QStringLiteral("x"), 0,
+            QMTextLineListStyleNone, 0, 0, false, true, false },
     };
     for (const BlockCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -315,7 +323,7 @@ TEST(QMEditorRichAutoStyler, picked_slash_command_at_the_document_end)
     command.stylingDef.regex = std::make_shared<const platform::RegularExpression>(
         QStringLiteral("(?<![^ \\n\\f])[\\/](?![\\/\\n\\f ])(h2)$"));
     command.stylingDef.stylingHandler = [](QMEditorRichAutoStyler& styler, platform::MutableAttributedString&,
-                                           const platform::TextCheckingResult& match) {
+                                            const platform::TextCheckingResult& match) {
         styler.mutator().replaceContentInRange(match.range(), platform::AttributedString(), QString());
         styler.mutator().setHeaderLevelInRange(TextRange(match.range().location, 0), 2);
         styler.mutator().safelySelectLocation(match.range().location);
@@ -348,17 +356,18 @@ TEST(QMEditorRichAutoStyler, slash_command_completions_table)
         QStringList expected;
     };
     const Case cases[] = {
-        {QStringLiteral("to"), {QStringLiteral("tomorrow"), QStringLiteral("today-full"), QStringLiteral("todo")}},
-        {QStringLiteral("h"),
-         {QStringLiteral("h1"), QStringLiteral("h2"), QStringLiteral("h3"), QStringLiteral("h4"), QStringLiteral("h5"),
-          QStringLiteral("h6")}},
-        {QStringLiteral("today"), {QStringLiteral("today-full")}},
-        {QStringLiteral("x"), {}},
+        { QStringLiteral("to"), { QStringLiteral("tomorrow"), QStringLiteral("today-full"), QStringLiteral("todo") } },
+        { QStringLiteral("h"),
+            { QStringLiteral("h1"), QStringLiteral("h2"), QStringLiteral("h3"), QStringLiteral("h4"),
+                QStringLiteral("h5"), QStringLiteral("h6") } },
+        { QStringLiteral("today"), { QStringLiteral("today-full") } },
+        { QStringLiteral("x"), {} },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.partial.toStdString());
         QStringList words;
-        for (const StylingDefinitionMap::TextSlashCommand& command : StylingDefinitionMap::slashCommandsForPartialStr(c.partial))
+        for (const StylingDefinitionMap::TextSlashCommand& command :
+            StylingDefinitionMap::slashCommandsForPartialStr(c.partial))
             words << command.command;
         EXPECT_EQ(words, c.expected);
     }
@@ -377,12 +386,13 @@ TEST(QMEditorRichAutoStyler, typed_slash_commands_table)
         QMTextLineListStyle expectedList;
     };
     const Case cases[] = {
-        {"header 3", QStringLiteral("/h3"), true, QString(), 3, QMTextLineListStyleNone},
-        {"todo in the middle of a line", QStringLiteral("buy /todo"), true, QStringLiteral("buy "), 0,
-         QMTextLineListStyleChecked},
-        {"after a letter", QStringLiteral("a/time"), false, QStringLiteral("a/time"), 0, QMTextLineListStyleNone},
-        {"after a second slash", QStringLiteral("//time"), false, QStringLiteral("//time"), 0, QMTextLineListStyleNone},
-        {"a longer word", QStringLiteral("/timer"), false, QStringLiteral("/timer"), 0, QMTextLineListStyleNone},
+        { "header 3", QStringLiteral("/h3"), true, QString(), 3, QMTextLineListStyleNone },
+        { "todo in the middle of a line", QStringLiteral("buy /todo"), true, QStringLiteral("buy "), 0,
+            QMTextLineListStyleChecked },
+        { "after a letter", QStringLiteral("a/time"), false, QStringLiteral("a/time"), 0, QMTextLineListStyleNone },
+        { "after a second slash", QStringLiteral("//time"), false, QStringLiteral("//time"), 0,
+            QMTextLineListStyleNone },
+        { "a longer word", QStringLiteral("/timer"), false, QStringLiteral("/timer"), 0, QMTextLineListStyleNone },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -47,14 +47,21 @@ TEST(QMRichEditorTypedLink, return_or_space_after_a_link_alone_on_its_line_adds_
 {
     const QString above = QStringLiteral("Harbour walk\n");
     const QList<TypedLinkCase> cases = {
-        { "Return at the end of the text", above + kTypedLink, above.size() + kTypedLink.size(), QStringLiteral("\n"), true, true },
-        { "Space at the end of the text", above + kTypedLink, above.size() + kTypedLink.size(), QStringLiteral(" "), true, true },
-        { "Return before the next line", kTypedLink + QStringLiteral("\nAfter"), kTypedLink.size(), QStringLiteral("\n"), true, true },
+        { "Return at the end of the text", above + kTypedLink, above.size() + kTypedLink.size(), QStringLiteral("\n"),
+            true, true },
+        { "Space at the end of the text", above + kTypedLink, above.size() + kTypedLink.size(), QStringLiteral(" "),
+            true, true },
+        { "Return before the next line", kTypedLink + QStringLiteral("\nAfter"), kTypedLink.size(),
+            QStringLiteral("\n"), true, true },
         { "the first line", kTypedLink, kTypedLink.size(), QStringLiteral("\n"), true, true },
-        { "automatic previews off", above + kTypedLink, above.size() + kTypedLink.size(), QStringLiteral("\n"), false, false },
-        { "a letter after the link", above + kTypedLink, above.size() + kTypedLink.size(), QStringLiteral("s"), true, false },
-        { "words before the link", QStringLiteral("See ") + kTypedLink, 4 + kTypedLink.size(), QStringLiteral("\n"), true, false },
-        { "words after the caret", kTypedLink + QStringLiteral(" today"), kTypedLink.size(), QStringLiteral(" "), true, false },
+        { "automatic previews off", above + kTypedLink, above.size() + kTypedLink.size(), QStringLiteral("\n"), false,
+            false },
+        { "a letter after the link", above + kTypedLink, above.size() + kTypedLink.size(), QStringLiteral("s"), true,
+            false },
+        { "words before the link", QStringLiteral("See ") + kTypedLink, 4 + kTypedLink.size(), QStringLiteral("\n"),
+            true, false },
+        { "words after the caret", kTypedLink + QStringLiteral(" today"), kTypedLink.size(), QStringLiteral(" "), true,
+            false },
         { "the caret inside the link", above + kTypedLink, above.size() + 12, QStringLiteral("\n"), true, false },
         { "no web address", QStringLiteral("tides/today"), 11, QStringLiteral("\n"), true, false },
     };
@@ -78,7 +85,8 @@ TEST(QMRichEditorTypedLink, return_or_space_after_a_link_alone_on_its_line_adds_
         EXPECT_FALSE(letThrough) << "the card ends the link";
         ASSERT_EQ(cards, QList<QUrl> { QUrl(kTypedLink) });
         const qsizetype linkEnd = c.caret;
-        EXPECT_EQ(view.text().mid(linkEnd - kTypedLink.size(), kTypedLink.size()), kTypedLink) << "the link's text stays";
+        EXPECT_EQ(view.text().mid(linkEnd - kTypedLink.size(), kTypedLink.size()), kTypedLink)
+            << "the link's text stays";
         EXPECT_EQ(view.text().mid(linkEnd, 3), QStringLiteral("\n") + QChar(0xFFFC) + QStringLiteral("\n"))
             << "the card follows the link";
         EXPECT_EQ(view.selectedRange(), TextRange(linkEnd + 3, 0)) << "the caret goes below the card";

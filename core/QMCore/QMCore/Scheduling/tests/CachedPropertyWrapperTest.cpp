@@ -9,7 +9,10 @@ namespace {
 
 class Owner {
 public:
-    explicit Owner(QString name) : m_name(std::move(name)) {}
+    explicit Owner(QString name)
+        : m_name(std::move(name))
+    {
+    }
 
     QString label() { return Cached<QString, Owner>::read(*this, &Owner::m_label); }
     void setLabel(QString label) { Cached<QString, Owner>::write(*this, &Owner::m_label, std::move(label)); }
@@ -22,11 +25,11 @@ public:
     QString m_name;
     int creations = 0;
     QStringList creators; // whose name each computation saw
-    Cached<QString, Owner> m_label{[](Owner& owner) {
+    Cached<QString, Owner> m_label { [](Owner& owner) {
         ++owner.creations;
         owner.creators << owner.m_name;
         return owner.m_name + QStringLiteral("#") + QString::number(owner.creations);
-    }};
+    } };
 };
 
 TEST(Cached, the_first_read_computes_with_the_owner_and_later_reads_reuse_it)
@@ -36,7 +39,7 @@ TEST(Cached, the_first_read_computes_with_the_owner_and_later_reads_reuse_it)
     EXPECT_EQ(owner.label(), QStringLiteral("a#1"));
     EXPECT_EQ(owner.label(), QStringLiteral("a#1"));
     EXPECT_EQ(owner.creations, 1);
-    EXPECT_EQ(owner.creators, QStringList{"a"});
+    EXPECT_EQ(owner.creators, QStringList { "a" });
 }
 
 TEST(Cached, a_write_is_read_back_without_computing)

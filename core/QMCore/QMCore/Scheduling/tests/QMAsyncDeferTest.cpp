@@ -30,7 +30,7 @@ TEST(QMAsyncDefer, the_block_can_be_replaced_before_release)
         QMAsyncDefer defer([&] { ran << "original"; });
         defer.setBlock([&] { ran << "replacement"; });
     }
-    EXPECT_EQ(ran, QStringList{"replacement"});
+    EXPECT_EQ(ran, QStringList { "replacement" });
 }
 
 } // namespace

@@ -50,7 +50,8 @@ TEST(QMBackgroundTask, the_registry_keeps_a_task_alive_until_it_ends)
 TEST(QMBackgroundTask, identifiers_are_upper_case_uuids_and_equality_follows_them)
 {
     QMBackgroundTask plain;
-    static const QRegularExpression uuid(QStringLiteral("^[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}$"));
+    static const QRegularExpression uuid(
+        QStringLiteral("^[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}$"));
     EXPECT_TRUE(uuid.match(plain.identifier()).hasMatch()) << plain.identifier().toStdString();
     EXPECT_FALSE(QMBackgroundTask::registeredTaskIdentifiers().contains(plain.identifier()));
     QMBackgroundTask other;

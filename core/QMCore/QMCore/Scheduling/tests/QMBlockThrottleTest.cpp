@@ -26,13 +26,16 @@ struct BlockThrottleFixture {
         log.record(start);
     });
     // Runs everything the queue has been handed so far.
-    void flush() { queue.sync([] {}); }
+    void flush()
+    {
+        queue.sync([] {});
+    }
 };
 
 TEST(QMBlockThrottle, first_request_runs_asynchronously_on_its_queue_and_earlier_requests_fold_into_it)
 {
     BlockThrottleFixture f;
-    std::atomic<bool> ranOnQueue{false};
+    std::atomic<bool> ranOnQueue { false };
     f.inside = [&] { ranOnQueue = f.queue.isCurrent(); };
     f.queue.suspend();
     for (int i = 0; i < 5; ++i)
@@ -55,7 +58,7 @@ TEST(QMBlockThrottle, requests_during_a_run_give_exactly_one_more_run_an_interva
 {
     BlockThrottleFixture f;
     DispatchSemaphore entered, release;
-    std::atomic<int> calls{0};
+    std::atomic<int> calls { 0 };
     f.inside = [&] {
         if (calls++ == 0) {
             entered.signal();
@@ -93,7 +96,7 @@ TEST(QMBlockThrottle, requests_soon_after_a_run_wait_out_the_rest_of_the_interva
 TEST(QMBlockThrottle, scheduling_from_inside_the_work_block_runs_once_more_a_full_interval_later)
 {
     BlockThrottleFixture f;
-    std::atomic<int> calls{0};
+    std::atomic<int> calls { 0 };
     f.inside = [&] {
         if (calls++ == 0)
             f.throttle->scheduleWork();
@@ -176,12 +179,12 @@ TEST(QMBlockThrottle, the_delay_of_a_request_follows_last_run_and_always_delay)
         double minimumWait; // lower bound of the wait before the run starts
     };
     const Case cases[] = {
-        {"always delay, never run", true, -1, 0.3, 0.3},
-        {"always delay, ran just now", true, 0, 0.3, 0.3},
-        {"always delay, ran an hour ago", true, 3600, 0.3, 0.3},
-        {"remaining part of a long interval", false, 29.6, 30, 0.3},
-        {"interval long past", false, 3600, 30, 0},
-        {"never run", false, -1, 30, 0},
+        { "always delay, never run", true, -1, 0.3, 0.3 },
+        { "always delay, ran just now", true, 0, 0.3, 0.3 },
+        { "always delay, ran an hour ago", true, 3600, 0.3, 0.3 },
+        { "remaining part of a long interval", false, 29.6, 30, 0.3 },
+        { "interval long past", false, 3600, 30, 0 },
+        { "never run", false, -1, 30, 0 },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -15,7 +15,7 @@ constexpr double kDeferralInterval = 0.3;
 struct DeferredThrottleFixture {
     DispatchQueue publicQueue = DispatchQueue::serial(QStringLiteral("test.deferred.public"));
     RunLog log;
-    std::atomic<bool> ranOnPublicQueue{false};
+    std::atomic<bool> ranOnPublicQueue { false };
     std::shared_ptr<QMDeferredBlockThrottle> throttle
         = QMDeferredBlockThrottle::create(kDeferralInterval, publicQueue, [this] {
               ranOnPublicQueue = publicQueue.isCurrent();

@@ -23,14 +23,14 @@ TEST(QMDispatchAfter, seconds_convert_to_truncated_nanoseconds_and_never_overflo
         std::chrono::nanoseconds expected;
     };
     const Case cases[] = {
-        {0.01, std::chrono::nanoseconds(10000000)},
-        {1.5, std::chrono::nanoseconds(1500000000)},
-        {1e-10, std::chrono::nanoseconds(0)},
-        {-2, std::chrono::nanoseconds(-2000000000)},
-        {1e300, std::chrono::nanoseconds::max()},
-        {-1e300, std::chrono::nanoseconds::min()},
-        {std::numeric_limits<double>::infinity(), std::chrono::nanoseconds::max()},
-        {std::nan(""), std::chrono::nanoseconds(0)},
+        { 0.01, std::chrono::nanoseconds(10000000) },
+        { 1.5, std::chrono::nanoseconds(1500000000) },
+        { 1e-10, std::chrono::nanoseconds(0) },
+        { -2, std::chrono::nanoseconds(-2000000000) },
+        { 1e300, std::chrono::nanoseconds::max() },
+        { -1e300, std::chrono::nanoseconds::min() },
+        { std::numeric_limits<double>::infinity(), std::chrono::nanoseconds::max() },
+        { std::nan(""), std::chrono::nanoseconds(0) },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.seconds);
@@ -41,7 +41,7 @@ TEST(QMDispatchAfter, seconds_convert_to_truncated_nanoseconds_and_never_overflo
 TEST(QMDispatchAfter, dispatch_after_seconds_runs_the_block_on_the_queue_once_the_delay_has_passed)
 {
     const auto queue = platform::DispatchQueue::serial(QStringLiteral("test.after"));
-    std::atomic<bool> ran{false}, onQueue{false};
+    std::atomic<bool> ran { false }, onQueue { false };
     Clock::time_point ranAt;
     const Clock::time_point submitted = Clock::now();
     dispatch_after_seconds(0.1, queue, [&] {
@@ -56,7 +56,7 @@ TEST(QMDispatchAfter, dispatch_after_seconds_runs_the_block_on_the_queue_once_th
 
 TEST(QMDispatchAfter, run_async_calls_the_earlier_completion_block_before_continuing)
 {
-    for (const bool blocking : {false, true}) {
+    for (const bool blocking : { false, true }) {
         SCOPED_TRACE(blocking ? "blocking" : "continuation");
         std::mutex mutex;
         QStringList order;
@@ -77,7 +77,7 @@ TEST(QMDispatchAfter, run_async_calls_the_earlier_completion_block_before_contin
             });
             ASSERT_TRUE(done.wait(kHangGuard));
         }
-        EXPECT_EQ(order, (QStringList{"work", "earlier completion", "continued"}));
+        EXPECT_EQ(order, (QStringList { "work", "earlier completion", "continued" }));
     }
 }
 
@@ -93,7 +93,7 @@ TEST(QMDispatchAfter, run_async_continues_once_an_asynchronous_operation_finishe
             });
         }
     };
-    std::atomic<bool> finishedElsewhere{false};
+    std::atomic<bool> finishedElsewhere { false };
     auto operation = std::make_shared<Finisher>();
     operation->finishedByOtherThread = &finishedElsewhere;
     runAsync(operation);
@@ -105,7 +105,7 @@ TEST(QMDispatchAfter, waiting_for_a_serial_queue_returns_after_everything_added_
 {
     platform::OperationQueue queue;
     queue.setMaxConcurrentOperationCount(1);
-    std::atomic<int> done{0};
+    std::atomic<int> done { 0 };
     for (int i = 0; i < 5; ++i)
         queue.addOperation([&] {
             testsupport::letTimePassBlocked(std::chrono::milliseconds(10));
@@ -123,7 +123,7 @@ TEST(QMDispatchAfter, cancelling_the_queue_does_not_strand_the_waiter)
     platform::OperationQueue queue;
     queue.setMaxConcurrentOperationCount(1);
     queue.setSuspended(true);
-    std::atomic<int> ran{0};
+    std::atomic<int> ran { 0 };
     queue.addOperation([&] { ++ran; });
     platform::DispatchSemaphore resumed;
     waitUntilAllOperationsAreFinished(queue, [&] { resumed.signal(); });

@@ -14,7 +14,10 @@ namespace {
 
 // A handler may still be finishing when stop() returns; wait it out before the
 // state it uses goes out of scope.
-void drainRepeaterQueue() { QMRepeatingTimerQueue().sync([] {}); }
+void drainRepeaterQueue()
+{
+    QMRepeatingTimerQueue().sync([] {});
+}
 
 TEST(QMDispatchRepeater, leeway_is_the_tolerance_or_else_a_tenth_of_the_interval)
 {
@@ -22,7 +25,7 @@ TEST(QMDispatchRepeater, leeway_is_the_tolerance_or_else_a_tenth_of_the_interval
         double interval, tolerance;
         int64_t leeway;
     };
-    const Case cases[] = {{30, 0, 3000}, {30, 2, 2000}, {0.5, 0, 50}, {1, 0.0015, 1}, {0.009, 0, 0}};
+    const Case cases[] = { { 30, 0, 3000 }, { 30, 2, 2000 }, { 0.5, 0, 50 }, { 1, 0.0015, 1 }, { 0.009, 0, 0 } };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.interval << " / " << c.tolerance);
         EXPECT_EQ(QMDispatchRepeater::leewayMilliseconds(c.interval, c.tolerance), c.leeway);
@@ -33,10 +36,11 @@ TEST(QMDispatchRepeater, leeway_is_the_tolerance_or_else_a_tenth_of_the_interval
 TEST(QMDispatchRepeater, ticks_at_once_then_every_interval_on_the_shared_repeater_queue)
 {
     RunLog log;
-    std::atomic<bool> onSharedQueue{true};
+    std::atomic<bool> onSharedQueue { true };
     const Clock::time_point created = Clock::now();
     auto repeater = QMDispatchRepeater::create(0.1, 0, [&] {
-        if (!QMRepeatingTimerQueue().isCurrent() || platform::DispatchQueue::currentLabel() != QMRepeatingTimerQueueLabel)
+        if (!QMRepeatingTimerQueue().isCurrent()
+            || platform::DispatchQueue::currentLabel() != QMRepeatingTimerQueueLabel)
             onSharedQueue = false;
         log.record(Clock::now());
     });
@@ -51,7 +55,7 @@ TEST(QMDispatchRepeater, ticks_at_once_then_every_interval_on_the_shared_repeate
 
 TEST(QMDispatchRepeater, the_first_tick_does_not_wait_for_a_long_interval)
 {
-    std::atomic<int> ticks{0};
+    std::atomic<int> ticks { 0 };
     auto repeater = QMDispatchRepeater::create(3600, 0, [&] { ++ticks; });
     ASSERT_TRUE(waitFor([&] { return ticks == 1; }));
     settle(std::chrono::milliseconds(200));
@@ -62,9 +66,9 @@ TEST(QMDispatchRepeater, the_first_tick_does_not_wait_for_a_long_interval)
 
 TEST(QMDispatchRepeater, stopped_or_released_repeaters_tick_no_more)
 {
-    for (const bool release : {false, true}) {
+    for (const bool release : { false, true }) {
         SCOPED_TRACE(release ? "released" : "stopped");
-        std::atomic<int> ticks{0};
+        std::atomic<int> ticks { 0 };
         auto repeater = QMDispatchRepeater::create(0.05, 0, [&] { ++ticks; });
         ASSERT_TRUE(waitFor([&] { return ticks >= 1; }));
         // Hold the shared queue so that a tick falls due while we end the
@@ -90,9 +94,9 @@ TEST(QMDispatchRepeater, stopped_or_released_repeaters_tick_no_more)
 
 TEST(QMDispatchRepeater, handlers_of_all_repeaters_run_one_at_a_time)
 {
-    std::atomic<int> inside{0};
-    std::atomic<bool> overlapped{false};
-    std::atomic<int> ticks{0};
+    std::atomic<int> inside { 0 };
+    std::atomic<bool> overlapped { false };
+    std::atomic<int> ticks { 0 };
     auto handler = [&] {
         if (++inside > 1)
             overlapped = true;

@@ -40,12 +40,12 @@ struct StackControllerFixture {
 TEST(QMStackController, blocks_waiting_on_a_serial_queue_run_newest_first)
 {
     StackControllerFixture f;
-    for (const QString name : {"A", "B", "C"})
+    for (const QString name : { "A", "B", "C" })
         f.controller->addBlock(f.block(name));
     EXPECT_EQ(f.queue->operationCount(), 3);
     f.queue->setSuspended(false);
     f.queue->waitUntilAllOperationsAreFinished();
-    EXPECT_EQ(f.ran(), (QStringList{"C", "B", "A"}));
+    EXPECT_EQ(f.ran(), (QStringList { "C", "B", "A" }));
 }
 
 TEST(QMStackController, run_next_block_takes_the_top_block_and_leaves_one_operation_with_nothing)
@@ -54,10 +54,10 @@ TEST(QMStackController, run_next_block_takes_the_top_block_and_leaves_one_operat
     f.controller->addBlock(f.block("A"));
     f.controller->addBlock(f.block("B"));
     f.controller->runNextBlock();
-    EXPECT_EQ(f.ran(), QStringList{"B"});
+    EXPECT_EQ(f.ran(), QStringList { "B" });
     f.queue->setSuspended(false);
     f.queue->waitUntilAllOperationsAreFinished();
-    EXPECT_EQ(f.ran(), (QStringList{"B", "A"}));
+    EXPECT_EQ(f.ran(), (QStringList { "B", "A" }));
     f.controller->runNextBlock(); // empty stack: nothing
     EXPECT_EQ(f.ran().size(), 2);
 }
@@ -76,7 +76,7 @@ TEST(QMStackController, a_block_may_add_blocks_and_pending_operations_keep_the_c
     EXPECT_FALSE(weak.expired());
     f.queue->setSuspended(false);
     ASSERT_TRUE(waitFor([&] { return f.ran().size() == 2; }));
-    EXPECT_EQ(f.ran(), (QStringList{"outer", "inner"}));
+    EXPECT_EQ(f.ran(), (QStringList { "outer", "inner" }));
 }
 
 } // namespace

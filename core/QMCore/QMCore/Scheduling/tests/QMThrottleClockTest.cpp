@@ -21,7 +21,8 @@ TEST(QMThrottleClock, a_block_throttle_spaces_its_runs_by_the_clock_it_was_given
     auto clock = std::make_shared<FakeClock>();
     const DispatchQueue queue = DispatchQueue::serial(QStringLiteral("test.clock.block"));
     std::vector<QDateTime> runs;
-    auto throttle = QMBlockThrottle::create(queue, 4.0, [&] { runs.push_back(clock->now()); }, clock);
+    auto throttle = QMBlockThrottle::create(
+        queue, 4.0, [&] { runs.push_back(clock->now()); }, clock);
 
     throttle->scheduleWork();
     clock->advance(0);
@@ -42,7 +43,8 @@ TEST(QMThrottleClock, a_deferred_throttle_runs_once_a_full_interval_after_the_la
     const DispatchQueue queue = DispatchQueue::serial(QStringLiteral("test.clock.deferred"));
     std::vector<QDateTime> runs;
     const QDateTime start = clock->now();
-    auto throttle = QMDeferredBlockThrottle::create(10.0, queue, [&] { runs.push_back(clock->now()); }, clock);
+    auto throttle = QMDeferredBlockThrottle::create(
+        10.0, queue, [&] { runs.push_back(clock->now()); }, clock);
 
     throttle->scheduleDeferredWork();
     clock->advance(6);
@@ -66,7 +68,8 @@ TEST(QMThrottleClock, a_deferred_throttle_with_a_maximum_delay_runs_while_reques
     const DispatchQueue queue = DispatchQueue::serial(QStringLiteral("test.clock.bounded"));
     std::vector<QDateTime> runs;
     const QDateTime start = clock->now();
-    auto throttle = QMDeferredBlockThrottle::create(10.0, queue, [&] { runs.push_back(clock->now()); }, clock, 10.0);
+    auto throttle = QMDeferredBlockThrottle::create(
+        10.0, queue, [&] { runs.push_back(clock->now()); }, clock, 10.0);
 
     for (int second = 0; second <= 14; ++second) {
         throttle->scheduleDeferredWork();
@@ -89,7 +92,8 @@ TEST(QMThrottleClock, a_maximum_delay_never_brings_a_run_before_a_quiet_interval
     const DispatchQueue queue = DispatchQueue::serial(QStringLiteral("test.clock.bounded.long"));
     std::vector<QDateTime> runs;
     const QDateTime start = clock->now();
-    auto throttle = QMDeferredBlockThrottle::create(2.0, queue, [&] { runs.push_back(clock->now()); }, clock, 10.0);
+    auto throttle = QMDeferredBlockThrottle::create(
+        2.0, queue, [&] { runs.push_back(clock->now()); }, clock, 10.0);
 
     throttle->scheduleDeferredWork();
     clock->advance(1.5);

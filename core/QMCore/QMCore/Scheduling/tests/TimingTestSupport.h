@@ -15,9 +15,12 @@ namespace timing_test {
 using Clock = std::chrono::steady_clock;
 
 // Long enough that a healthy run never reaches it; only a hang does.
-inline constexpr std::chrono::milliseconds kHangGuard{10000};
+inline constexpr std::chrono::milliseconds kHangGuard { 10000 };
 
-inline bool waitFor(const std::function<bool()>& done) { return platform::runMainQueueUntil(done, kHangGuard); }
+inline bool waitFor(const std::function<bool()>& done)
+{
+    return platform::runMainQueueUntil(done, kHangGuard);
+}
 
 // Lets pending work that should NOT happen get its chance to happen.
 inline void settle(std::chrono::milliseconds period)
@@ -37,7 +40,7 @@ public:
     void record(Clock::time_point start)
     {
         std::lock_guard lock(m_mutex);
-        m_runs.push_back({start, Clock::now(), std::this_thread::get_id()});
+        m_runs.push_back({ start, Clock::now(), std::this_thread::get_id() });
     }
     size_t count() const
     {

@@ -38,10 +38,8 @@ void QMEntrySearchFixture::SetUp()
         const char* key;
         const char* address;
         const char* locality;
-    } places[] = { { "L1", "12 Main Street", "München" },
-                   { "L2", "12 Main Street", "Munich" },
-                   { "L3", "100% Organic Lane", "O'Fallon" },
-                   { "L4", nullptr, "Mainz" } };
+    } places[] = { { "L1", "12 Main Street", "München" }, { "L2", "12 Main Street", "Munich" },
+        { "L3", "100% Organic Lane", "O'Fallon" }, { "L4", nullptr, "Mainz" } };
     for (const auto& p : places) {
         QMLocation* location = QMLocation::insertInManagedObjectContext(&ctx);
         if (p.address)
@@ -56,7 +54,7 @@ void QMEntrySearchFixture::SetUp()
         int month;
         const char* location;
     } rows[] = { { "E1", "Work", 1, "L1" }, { "E2", "Home", 3, "L2" }, { "E3", "Work", 2, "L3" },
-                 { "E4", "Home", 4, "L4" }, { "E5", "Work", 5, "L1" } };
+        { "E4", "Home", 4, "L4" }, { "E5", "Work", 5, "L1" } };
     for (const auto& r : rows) {
         QMEntry* entry = QMEntry::insertInManagedObjectContext(&ctx);
         entry->setUuid(QString::fromUtf8(r.uuid));
@@ -85,25 +83,20 @@ void QMEntrySearchFixture::SetUp()
             const char* text;
             const char* id;
             const char* address;
-        } indexed[] = { { "walk in the garden", "E1", "12 Main Street" },
-                        { "garden party", "E2", "12 Main Street" },
-                        { "it's 100% done_ok", "E3", "100% Organic Lane" },
-                        { "nothing here", "E4", "" } };
+        } indexed[] = { { "walk in the garden", "E1", "12 Main Street" }, { "garden party", "E2", "12 Main Street" },
+            { "it's 100% done_ok", "E3", "100% Organic Lane" }, { "nothing here", "E4", "" } };
         for (const auto& row : indexed) {
-            ASSERT_TRUE(index->updateEntryWithID(QString::fromUtf8(row.id), QString::fromUtf8(row.text),
-                                                 QString::fromUtf8(row.address), std::nullopt));
+            ASSERT_TRUE(index->updateEntryWithID(
+                QString::fromUtf8(row.id), QString::fromUtf8(row.text), QString::fromUtf8(row.address), std::nullopt));
         }
         const struct {
             const char* data;
             const QString& type;
         } metadata[] = { { "abcdef0123456789abcdef0123456789", kQMSearchIndexMetadataTypeAttachmentID },
-                         { "00000000000000000000000000000000", kQMSearchIndexMetadataTypeAttachmentID },
-                         { "travel", kQMSearchIndexMetadataTypeTag },
-                         { "Work", kQMSearchIndexMetadataTypeJournal },
-                         { "Secret", kQMSearchIndexMetadataTypeJournal },
-                         { "cafe central", kQMSearchIndexMetadataTypePlace },
-                         { "nowhere", kQMSearchIndexMetadataTypePlace },
-                         { "12 Main Street", kQMSearchIndexMetadataTypePlace } };
+            { "00000000000000000000000000000000", kQMSearchIndexMetadataTypeAttachmentID },
+            { "travel", kQMSearchIndexMetadataTypeTag }, { "Work", kQMSearchIndexMetadataTypeJournal },
+            { "Secret", kQMSearchIndexMetadataTypeJournal }, { "cafe central", kQMSearchIndexMetadataTypePlace },
+            { "nowhere", kQMSearchIndexMetadataTypePlace }, { "12 Main Street", kQMSearchIndexMetadataTypePlace } };
         for (const auto& row : metadata)
             ASSERT_TRUE(index->updateMetadata(QString::fromUtf8(row.data), row.type));
     });

@@ -22,12 +22,12 @@ TEST_F(QMEntrySearchOperationTest, entry_hits_come_newest_first_from_text_identi
         const char* query;
         QStringList expected;
     } cases[] = {
-        { "garden", { "E2", "E1" } },   // text, newest first
-        { "gard*", { "E2", "E1" } },    // prefix query
-        { "GARDEN", { "E2", "E1" } },   // case ignored by the index
-        { "E3", { "E3" } },             // entry identifier
-        { "organic", { "E3" } },        // address
-        { "party garden", { "E2" } },   // every word must match
+        { "garden", { "E2", "E1" } }, // text, newest first
+        { "gard*", { "E2", "E1" } }, // prefix query
+        { "GARDEN", { "E2", "E1" } }, // case ignored by the index
+        { "E3", { "E3" } }, // entry identifier
+        { "organic", { "E3" } }, // address
+        { "party garden", { "E2" } }, // every word must match
         { "unknown", {} },
     };
     for (const auto& c : cases) {
@@ -40,8 +40,8 @@ TEST_F(QMEntrySearchOperationTest, entry_hits_come_newest_first_from_text_identi
 
 TEST_F(QMEntrySearchOperationTest, user_text_that_is_not_query_syntax_gives_no_hits_and_harms_nothing)
 {
-    const char* queries[] = { "", "   ", "\"open", "AND", "garden OR", "NEAR(", "a:b",
-                              "x'); DROP TABLE entries; --", "*", "_" };
+    const char* queries[]
+        = { "", "   ", "\"open", "AND", "garden OR", "NEAR(", "a:b", "x'); DROP TABLE entries; --", "*", "_" };
     for (const char* query : queries) {
         SCOPED_TRACE(query);
         auto op = search(QString::fromUtf8(query));
@@ -60,22 +60,20 @@ TEST_F(QMEntrySearchOperationTest, user_text_that_is_not_query_syntax_gives_no_h
         EXPECT_EQ(uuids(search(QString::fromUtf8(query))->allEntriesResults()), QStringList { "E3" });
     }
     // The index still answers, with every row in place.
-    EXPECT_EQ(uuids(search(QStringLiteral("garden"))->allEntriesResults()), (QStringList{ "E2", "E1" }));
+    EXPECT_EQ(uuids(search(QStringLiteral("garden"))->allEntriesResults()), (QStringList { "E2", "E1" }));
     EXPECT_EQ(search(QStringLiteral("travel"))->unmappedMetadataResults().size(), 1);
 }
 
 TEST_F(QMEntrySearchOperationTest, journal_restricts_entry_results_but_not_all_entries)
 {
     auto op = search(QStringLiteral("garden"), journals.value(QStringLiteral("Work")));
-    EXPECT_EQ(uuids(op->entryResults()), QStringList{ "E1" });
-    EXPECT_EQ(uuids(op->allEntriesResults()), (QStringList{ "E2", "E1" }));
+    EXPECT_EQ(uuids(op->entryResults()), QStringList { "E1" });
+    EXPECT_EQ(uuids(op->allEntriesResults()), (QStringList { "E2", "E1" }));
 
     // A journal of another context is looked up here by identifier.
     auto other = store->newPrivateContext();
     QMJournal* homeElsewhere = nullptr;
-    other->performAndWait([&] {
-        homeElsewhere = QMJournal::existingJournalWithName(QStringLiteral("Home"), *other);
-    });
+    other->performAndWait([&] { homeElsewhere = QMJournal::existingJournalWithName(QStringLiteral("Home"), *other); });
     ASSERT_NE(homeElsewhere, nullptr);
     op = search(QStringLiteral("garden"), homeElsewhere);
     ASSERT_EQ(op->entryResults().size(), 1);
@@ -87,8 +85,8 @@ TEST_F(QMEntrySearchOperationTest, the_first_page_is_reported_before_the_whole_l
     // E5 (newest, Work) joins the garden entries.
     indexQueue->inSearchIndex([](QMSearchIndex* index) {
         ASSERT_NE(index, nullptr);
-        ASSERT_TRUE(index->updateEntryWithID(QStringLiteral("E5"), QStringLiteral("garden again"), QString(),
-                                             std::nullopt));
+        ASSERT_TRUE(
+            index->updateEntryWithID(QStringLiteral("E5"), QStringLiteral("garden again"), QString(), std::nullopt));
     });
     const struct {
         const char* journal;
@@ -123,7 +121,7 @@ TEST_F(QMEntrySearchOperationTest, the_first_page_is_reported_before_the_whole_l
         EXPECT_EQ(uuids(firstPage), c.shown.mid(0, c.pageSize));
         EXPECT_EQ(wholeListsAtReport, 0) << "the first page comes before the whole lists";
         EXPECT_EQ(uuids(op->entryResults()), c.shown);
-        EXPECT_EQ(uuids(op->allEntriesResults()), (QStringList{ "E5", "E2", "E1" }));
+        EXPECT_EQ(uuids(op->allEntriesResults()), (QStringList { "E5", "E2", "E1" }));
         EXPECT_EQ(op->firstPage(), op->entryResultIDs().mid(0, c.pageSize));
     }
 }
@@ -136,7 +134,7 @@ TEST_F(QMEntrySearchOperationTest, attachment_hit_appends_its_entry_whatever_the
     auto* photo = dynamic_cast<QMPhoto*>(op->metadataResults().first());
     ASSERT_NE(photo, nullptr);
     EXPECT_EQ(photo->identifier(), identifier.toUpper());
-    EXPECT_EQ(uuids(op->entryResults()), QStringList{ "E2" });
+    EXPECT_EQ(uuids(op->entryResults()), QStringList { "E2" });
     EXPECT_TRUE(op->allEntriesResults().isEmpty());
 
     // An attachment without an entry names nothing.
@@ -150,7 +148,7 @@ TEST_F(QMEntrySearchOperationTest, tag_journal_and_place_hits_name_their_objects
 {
     auto op = search(QStringLiteral("travel"));
     ASSERT_EQ(op->unmappedMetadataResults(),
-              (QList<QMSearchMetadataResult>{ { QStringLiteral("travel"), kQMSearchIndexMetadataTypeTag } }));
+        (QList<QMSearchMetadataResult> { { QStringLiteral("travel"), kQMSearchIndexMetadataTypeTag } }));
     QStringList tagNames;
     for (platform::ManagedObject* object : op->metadataResults()) {
         auto* tag = dynamic_cast<QMTag*>(object);
@@ -158,7 +156,7 @@ TEST_F(QMEntrySearchOperationTest, tag_journal_and_place_hits_name_their_objects
         tagNames.append(tag->name());
     }
     tagNames.sort();
-    EXPECT_EQ(tagNames, (QStringList{ "TRAVEL", "Travel" }));
+    EXPECT_EQ(tagNames, (QStringList { "TRAVEL", "Travel" }));
 
     op = search(QStringLiteral("work"));
     ASSERT_EQ(op->metadataResults().size(), 1);
@@ -186,14 +184,12 @@ TEST_F(QMEntrySearchOperationTest, places_begin_with_the_text_once_per_distinct_
         QStringList addresses;
         QStringList cities;
     } cases[] = {
-        { "12 Main*", { "12 Main Street" }, {} },          // "*" dropped; two places, one address text
-        { "mun", {}, { "Munich", "München" } },             // case and diacritics ignored
-        { "MÜN*", {}, { "Munich", "München" } },
-        { "Main", {}, { "Mainz" } },                        // a place without address is skipped
-        { "100%", { "100% Organic Lane" }, {} },            // "%" is literal
-        { "10_", {}, {} },                                  // "_" is literal
-        { "O'F", {}, { "O'Fallon" } },
-        { "Street", {}, {} },                               // beginning only
+        { "12 Main*", { "12 Main Street" }, {} }, // "*" dropped; two places, one address text
+        { "mun", {}, { "Munich", "München" } }, // case and diacritics ignored
+        { "MÜN*", {}, { "Munich", "München" } }, { "Main", {}, { "Mainz" } }, // a place without address is skipped
+        { "100%", { "100% Organic Lane" }, {} }, // "%" is literal
+        { "10_", {}, {} }, // "_" is literal
+        { "O'F", {}, { "O'Fallon" } }, { "Street", {}, {} }, // beginning only
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.query);
@@ -212,7 +208,7 @@ TEST_F(QMEntrySearchOperationTest, closed_index_gives_no_hits_but_places_still_c
     auto op = search(QStringLiteral("12*"));
     EXPECT_TRUE(op->allEntriesResults().isEmpty());
     EXPECT_TRUE(op->unmappedMetadataResults().isEmpty());
-    EXPECT_EQ(texts(op->addresses(), true), QStringList{ "12 Main Street" });
+    EXPECT_EQ(texts(op->addresses(), true), QStringList { "12 Main Street" });
 }
 
 namespace {
@@ -233,7 +229,7 @@ public:
 TEST_F(QMEntrySearchOperationTest, cancellation_leaves_the_results_empty)
 {
     auto complete = search(QStringLiteral("12*"));
-    ASSERT_EQ(uuids(complete->allEntriesResults()), (QStringList{ "E2", "E1" }));
+    ASSERT_EQ(uuids(complete->allEntriesResults()), (QStringList { "E2", "E1" }));
     ASSERT_EQ(complete->unmappedMetadataResults().size(), 1);
     ASSERT_EQ(complete->addresses().size(), 1);
 
@@ -275,7 +271,7 @@ TEST_F(QMEntrySearchOperationTest, deleted_journal_leaves_only_attachment_entrie
 
     EXPECT_TRUE(search(QStringLiteral("garden"), gone)->entryResults().isEmpty());
     auto op = search(QStringLiteral("abcdef0123456789abcdef0123456789"), gone);
-    EXPECT_EQ(uuids(op->entryResults()), QStringList{ "E2" });
+    EXPECT_EQ(uuids(op->entryResults()), QStringList { "E2" });
     EXPECT_TRUE(op->allEntriesResults().isEmpty());
 }
 
@@ -301,7 +297,7 @@ TEST_F(QMEntrySearchOperationTest, first_page_and_whole_list_agree_across_many_e
     }
     QMTestStore::save(ctx);
     const auto wordsOf = [](int i) {
-        QStringList words{ QStringLiteral("meadow") };
+        QStringList words { QStringLiteral("meadow") };
         if (i % 300 == 299)
             words.append(QStringLiteral("brook"));
         if (i >= 1498)
@@ -324,10 +320,21 @@ TEST_F(QMEntrySearchOperationTest, first_page_and_whole_list_agree_across_many_e
         const char* journal;
         int pageSize;
     } cases[] = {
-        { "meadow", nullptr, 1 }, { "meadow", nullptr, 50 }, { "meadow", "Work", 50 }, { "meadow", "Home", 700 },
-        { "brook", nullptr, 2 },  { "brook", nullptr, 50 },  { "brook", "Work", 5 },   { "heron", nullptr, 1 },
-        { "heron", "Home", 5 },   { "stone", nullptr, 3 },   { "stone", nullptr, 20 }, { "stone", "Work", 8 },
-        { "reed", nullptr, 50 },  { "reed", "Home", 40 },    { "reed", "Work", 120 },
+        { "meadow", nullptr, 1 },
+        { "meadow", nullptr, 50 },
+        { "meadow", "Work", 50 },
+        { "meadow", "Home", 700 },
+        { "brook", nullptr, 2 },
+        { "brook", nullptr, 50 },
+        { "brook", "Work", 5 },
+        { "heron", nullptr, 1 },
+        { "heron", "Home", 5 },
+        { "stone", nullptr, 3 },
+        { "stone", nullptr, 20 },
+        { "stone", "Work", 8 },
+        { "reed", nullptr, 50 },
+        { "reed", "Home", 40 },
+        { "reed", "Work", 120 },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.word << " / " << (c.journal ? c.journal : "all") << " / " << c.pageSize);
@@ -354,8 +361,7 @@ TEST_F(QMEntrySearchOperationTest, first_page_and_whole_list_agree_across_many_e
 
         const QList<QMEntry*> shown = op->entryResults();
         QStringList shownNames = uuids(shown);
-        EXPECT_EQ(QSet<QString>(shownNames.cbegin(), shownNames.cend()).size(), shownNames.size())
-            << "each hit once";
+        EXPECT_EQ(QSet<QString>(shownNames.cbegin(), shownNames.cend()).size(), shownNames.size()) << "each hit once";
         for (qsizetype i = 1; i < shown.size(); ++i)
             EXPECT_GE(shown.at(i - 1)->normalizedGMTDate(), shown.at(i)->normalizedGMTDate()) << "newest first";
         EXPECT_EQ(op->firstPage(), op->entryResultIDs().mid(0, c.pageSize));

@@ -21,8 +21,8 @@ class QMSearchIndexQueriesTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        const QString path
-            = QDir(testsupport::makeScratchDirectory(QStringLiteral("search-queries"))).filePath(QStringLiteral("fts.db"));
+        const QString path = QDir(testsupport::makeScratchDirectory(QStringLiteral("search-queries")))
+                                 .filePath(QStringLiteral("fts.db"));
         (void)QMSearchIndex::prepareIndexAtFileURL(path);
         index = std::make_unique<QMSearchIndex>(path);
         ASSERT_TRUE(index->openAndReturnError().ok());
@@ -30,8 +30,8 @@ protected:
 
     void add(const QString& uuid, const QString& text, int day, const QString& address = QString())
     {
-        ASSERT_TRUE(index->updateEntryWithID(uuid, text, address,
-                                             QDateTime(QDate(2024, 1, day), QTime(12, 0), Qt::UTC)));
+        ASSERT_TRUE(
+            index->updateEntryWithID(uuid, text, address, QDateTime(QDate(2024, 1, day), QTime(12, 0), Qt::UTC)));
     }
 
     QStringList resultIDs(const QString& search)
@@ -49,10 +49,10 @@ QList<platform::TextRange> highlightedRanges(const platform::AttributedString& t
 {
     QList<platform::TextRange> ranges;
     text.enumerateAttribute(QMSearchHighlightAttributeName, platform::TextRange(0, text.length()),
-                            platform::EnumerationOptions::Forward, [&](const QVariant& value, platform::TextRange r, bool&) {
-                                if (value.toBool())
-                                    ranges.append(r);
-                            });
+        platform::EnumerationOptions::Forward, [&](const QVariant& value, platform::TextRange r, bool&) {
+            if (value.toBool())
+                ranges.append(r);
+        });
     return ranges;
 }
 
@@ -70,7 +70,7 @@ TEST_F(QMSearchIndexQueriesTest, cafe_finds_cafe_and_the_snippet_marks_the_word_
 
     QList<platform::TextRange> ranges;
     EXPECT_EQ(index->snippetForEntryID(QStringLiteral("E1"), QStringLiteral("CAFÉ"), &ranges),
-              QStringLiteral("Meet at the Café, then home."));
+        QStringLiteral("Meet at the Café, then home."));
     EXPECT_EQ(ranges, (QList<platform::TextRange> { platform::TextRange(12, 4) }));
     // A prefix term written right after the word.
     EXPECT_EQ(index->uuidsForSearchString(QStringLiteral("caf*")), QStringList { QStringLiteral("E1") });
@@ -85,7 +85,7 @@ TEST_F(QMSearchIndexQueriesTest, short_search_strings_read_only_the_text)
         const char* search;
         QStringList ids;
     } cases[] = {
-        { "abcd", { "E3" } },            // 4 characters: the text only
+        { "abcd", { "E3" } }, // 4 characters: the text only
         { "abcde", { "E3", "abcde" } }, // 5: also the identifier, newest first
         { "second", { "abcde" } },
     };
@@ -103,7 +103,8 @@ TEST_F(QMSearchIndexQueriesTest, results_come_newest_first_with_snippets)
     add(QStringLiteral("new"), QStringLiteral("river swim"), 20);
     add(QStringLiteral("mid"), QStringLiteral("a river"), 10);
     EXPECT_EQ(resultIDs(QStringLiteral("river")), (QStringList { "new", "mid", "old" }));
-    EXPECT_EQ(index->resultsForSearchString(QStringLiteral("river")).first().snippet.string(), QStringLiteral("river swim"));
+    EXPECT_EQ(
+        index->resultsForSearchString(QStringLiteral("river")).first().snippet.string(), QStringLiteral("river swim"));
 }
 
 TEST_F(QMSearchIndexQueriesTest, a_hyphenated_identifier_matches_only_its_entry)
@@ -186,15 +187,16 @@ TEST_F(QMSearchIndexQueriesTest, snippets_are_those_of_a_table_that_folds_every_
         const char* search;
     } cases[] = {
         { "punctuation and capitals",
-          QStringLiteral("I walked -- quietly -- along the Quay; the FERRY (late, again!) left at 7:45. ").repeated(4)
-              + QStringLiteral("Then the ferry's horn."),
-          "ferry" },
+            QStringLiteral("I walked -- quietly -- along the Quay; the FERRY (late, again!) left at 7:45. ").repeated(4)
+                + QStringLiteral("Then the ferry's horn."),
+            "ferry" },
         { "a phrase", QStringLiteral("We sat by the harbour. Along the quay the boats rocked. ").repeated(5),
-          "\"along the quay\"" },
+            "\"along the quay\"" },
         { "Turkish I forms", QStringLiteral("Işık ılık, İstanbul'da IRMAK kenarında oturduk. ").repeated(4),
-          "kenarında" },
+            "kenarında" },
         { "marks and other scripts",
-          QStringLiteral("Café au lait, naïve résumé; e\u0301te\u0301 à Paris. 雨の日 rain again. ").repeated(4), "cafe" },
+            QStringLiteral("Café au lait, naïve résumé; e\u0301te\u0301 à Paris. 雨の日 rain again. ").repeated(4),
+            "cafe" },
         { "a prefix", QStringLiteral("Walking, walked, walks — the walker's walk. ").repeated(4), "walk*" },
         { "too short to pack", QStringLiteral("The ferry."), "ferry" },
     };
@@ -202,8 +204,8 @@ TEST_F(QMSearchIndexQueriesTest, snippets_are_those_of_a_table_that_folds_every_
     ASSERT_EQ(sqlite3_open(":memory:", &reference), SQLITE_OK);
     ASSERT_EQ(registerQMSQLiteTokenizer(reference), SQLITE_OK);
     ASSERT_EQ(sqlite3_exec(reference, "CREATE VIRTUAL TABLE t USING fts4(text, tokenize=qmsqlite_tokenizer)", nullptr,
-                           nullptr, nullptr),
-              SQLITE_OK);
+                  nullptr, nullptr),
+        SQLITE_OK);
     int day = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -217,9 +219,9 @@ TEST_F(QMSearchIndexQueriesTest, snippets_are_those_of_a_table_that_folds_every_
         ASSERT_EQ(sqlite3_step(statement), SQLITE_DONE);
         sqlite3_finalize(statement);
         ASSERT_EQ(sqlite3_prepare_v2(reference,
-                                     "SELECT snippet(t, '<_fts_match_>', '</_fts_match_>', '…') FROM t WHERE t MATCH ?",
-                                     -1, &statement, nullptr),
-                  SQLITE_OK);
+                      "SELECT snippet(t, '<_fts_match_>', '</_fts_match_>', '…') FROM t WHERE t MATCH ?", -1,
+                      &statement, nullptr),
+            SQLITE_OK);
         sqlite3_bind_text(statement, 1, c.search, -1, SQLITE_STATIC);
         ASSERT_EQ(sqlite3_step(statement), SQLITE_ROW);
         const platform::AttributedString expected = QMSearchIndex::snippetFromResult(
@@ -228,8 +230,8 @@ TEST_F(QMSearchIndexQueriesTest, snippets_are_those_of_a_table_that_folds_every_
         ASSERT_FALSE(highlightedRanges(expected).isEmpty());
 
         const QList<QMSearchResult> results = index->resultsForSearchString(QString::fromUtf8(c.search));
-        const auto found = std::find_if(results.begin(), results.end(),
-                                        [&](const QMSearchResult& result) { return result.uuid == uuid; });
+        const auto found = std::find_if(
+            results.begin(), results.end(), [&](const QMSearchResult& result) { return result.uuid == uuid; });
         ASSERT_NE(found, results.end());
         EXPECT_EQ(found->snippet.string(), expected.string());
         EXPECT_EQ(highlightedRanges(found->snippet), highlightedRanges(expected));

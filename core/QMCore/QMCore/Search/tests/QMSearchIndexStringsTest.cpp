@@ -11,10 +11,10 @@ TEST(QMSearchIndexStringsTest, the_current_word_becomes_a_prefix_term)
         qsizetype position;
         const char* expected;
     } cases[] = {
-        { "new yo", 6, "new yo*" },  // at the end
-        { "new yo", 3, "new* yo" },  // before a space
-        { "new yo", 4, "new yo" },   // after the space
-        { "new yo", 2, "new yo" },   // inside a word
+        { "new yo", 6, "new yo*" }, // at the end
+        { "new yo", 3, "new* yo" }, // before a space
+        { "new yo", 4, "new yo" }, // after the space
+        { "new yo", 2, "new yo" }, // inside a word
         { "new yo", 0, "new yo" },
         { "new yo", 99, "new yo*" }, // clamped to the end
         { "new\nyo", 3, "new*\nyo" },
@@ -22,9 +22,9 @@ TEST(QMSearchIndexStringsTest, the_current_word_becomes_a_prefix_term)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.text << " @" << c.position);
-        EXPECT_EQ(QMSearchIndex::stringByAppendingPrefixCharToCurrentTokenInSearchString(QString::fromUtf8(c.text),
-                                                                                         c.position),
-                  QString::fromUtf8(c.expected));
+        EXPECT_EQ(QMSearchIndex::stringByAppendingPrefixCharToCurrentTokenInSearchString(
+                      QString::fromUtf8(c.text), c.position),
+            QString::fromUtf8(c.expected));
     }
 }
 
@@ -44,7 +44,7 @@ TEST(QMSearchIndexStringsTest, every_word_outside_quotes_becomes_a_prefix_term)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(QMSearchIndex::stringByAppendingPrefixCharToTokensInSearchString(QString::fromUtf8(c.text)),
-                  QString::fromUtf8(c.expected));
+            QString::fromUtf8(c.expected));
     }
 }
 
@@ -56,11 +56,10 @@ TEST(QMSearchIndexStringsTest, snippets_lose_blank_lines_escapes_and_markers)
     EXPECT_EQ(snippet.string(), QStringLiteral("…first word\n*not bold* and two more…"));
     QList<platform::TextRange> ranges;
     snippet.enumerateAttribute(QMSearchHighlightAttributeName, platform::TextRange(0, snippet.length()),
-                               platform::EnumerationOptions::Forward,
-                               [&](const QVariant& value, platform::TextRange range, bool&) {
-                                   if (value.toBool())
-                                       ranges.append(range);
-                               });
+        platform::EnumerationOptions::Forward, [&](const QVariant& value, platform::TextRange range, bool&) {
+            if (value.toBool())
+                ranges.append(range);
+        });
     EXPECT_EQ(ranges, (QList<platform::TextRange> { { 7, 4 }, { 27, 3 }, { 31, 4 } }));
 
     // A marked run does not reach over a line break.

@@ -63,15 +63,15 @@ TEST(QMSearchIndexTest, a_new_file_gets_the_entry_and_metadata_tables_version_2_
     SearchIndexRawFile file(path);
     EXPECT_EQ(file.text("PRAGMA user_version"), QStringLiteral("2"));
     EXPECT_EQ(file.text("SELECT sql FROM sqlite_master WHERE name = 'entries'"),
-              QStringLiteral("CREATE VIRTUAL TABLE entries USING fts4(entry_id, text, address, modified_date, "
-                             "tokenize=qmsqlite_tokenizer, content=\"entry_texts\", matchinfo=fts3)"));
+        QStringLiteral("CREATE VIRTUAL TABLE entries USING fts4(entry_id, text, address, modified_date, "
+                       "tokenize=qmsqlite_tokenizer, content=\"entry_texts\", matchinfo=fts3)"));
     EXPECT_EQ(file.text("SELECT group_concat(name, ' ') FROM (SELECT name FROM sqlite_master WHERE type = 'trigger' "
                         "ORDER BY name)"),
-              QStringLiteral("entry_rows_after_insert entry_rows_after_update entry_rows_before_delete "
-                             "entry_rows_before_update"));
+        QStringLiteral("entry_rows_after_insert entry_rows_after_update entry_rows_before_delete "
+                       "entry_rows_before_update"));
     EXPECT_EQ(file.text("SELECT sql FROM sqlite_master WHERE name = 'metadata'"),
-              QStringLiteral("CREATE VIRTUAL TABLE metadata USING fts3(metadata_id, data, type, "
-                             "tokenize=qmsqlite_tokenizer, prefix=\"2,4\")"));
+        QStringLiteral("CREATE VIRTUAL TABLE metadata USING fts3(metadata_id, data, type, "
+                       "tokenize=qmsqlite_tokenizer, prefix=\"2,4\")"));
     EXPECT_EQ(QMSearchIndex::paramString(), QStringLiteral("tokenize=qmsqlite_tokenizer, prefix=\"2,4\""));
 
     EXPECT_TRUE(QMSearchIndex::prepareIndexAtFileURL(path).ok()) << "a current file prepares without error";
@@ -138,7 +138,7 @@ TEST(QMSearchIndexTest, a_version_1_file_moves_its_entries_to_the_current_tables
         EXPECT_EQ(file.text("PRAGMA user_version"), QStringLiteral("2"));
         EXPECT_EQ(file.text("SELECT count(*) FROM sqlite_master WHERE name LIKE 'entries_older%' OR name = "
                             "'entries_content'"),
-                  QStringLiteral("0"))
+            QStringLiteral("0"))
             << "the older table and its copy of the texts are gone";
         EXPECT_EQ(file.text("SELECT count(*) FROM entry_rows"), QStringLiteral("3"));
     }
@@ -150,7 +150,7 @@ TEST(QMSearchIndexTest, a_version_1_file_moves_its_entries_to_the_current_tables
         const char* search;
         QStringList found;
     } searches[] = {
-        { "cafe", { QStringLiteral("AAAA-1111") } },   // re-tokenized text
+        { "cafe", { QStringLiteral("AAAA-1111") } }, // re-tokenized text
         { "lisbon", { QStringLiteral("AAAA-1111") } }, // address
         { "\"BBBB-2222\"", { QStringLiteral("BBBB-2222") } },
         { "harbour", { QStringLiteral("CCCC-3333") } },
@@ -163,7 +163,7 @@ TEST(QMSearchIndexTest, a_version_1_file_moves_its_entries_to_the_current_tables
     EXPECT_EQ(index.metadataForSearchString(QStringLiteral("travel")).size(), 1) << "metadata stay as they were";
     QList<platform::TextRange> ranges;
     EXPECT_EQ(index.snippetForEntryID(QStringLiteral("AAAA-1111"), QStringLiteral("cafe"), &ranges),
-              QStringLiteral("Coffee with Ana at the café"));
+        QStringLiteral("Coffee with Ana at the café"));
     EXPECT_EQ(ranges, QList<platform::TextRange> { platform::TextRange(23, 4) });
 
     const QMResult<QHash<QString, QVariant>> dates = index.entryModificationDates();
@@ -173,7 +173,7 @@ TEST(QMSearchIndexTest, a_version_1_file_moves_its_entries_to_the_current_tables
 
     // Rows that moved change and go like new ones, their old words with them.
     ASSERT_TRUE(index.updateEntryWithID(QStringLiteral("AAAA-1111"), QStringLiteral("Tea with Ana"), QString(),
-                                        QDateTime::fromSecsSinceEpoch(1700000200, Qt::UTC)));
+        QDateTime::fromSecsSinceEpoch(1700000200, Qt::UTC)));
     EXPECT_TRUE(index.uuidsForSearchString(QStringLiteral("coffee")).isEmpty());
     EXPECT_TRUE(index.uuidsForSearchString(QStringLiteral("lisbon")).isEmpty());
     EXPECT_EQ(index.uuidsForSearchString(QStringLiteral("tea")), QStringList { QStringLiteral("AAAA-1111") });
@@ -214,8 +214,8 @@ TEST(QMSearchIndexTest, files_it_cannot_use_fail_preparation_with_another_error)
         const std::unique_ptr<QMSearchIndex> fresh = QMSearchIndex::discardAndRecreateDatabaseAtPath(path);
         EXPECT_FALSE(fresh->isOpen());
         EXPECT_FALSE(QFileInfo::exists(path));
-        EXPECT_TRUE(QMSearchIndex::prepareIndexAtFileURL(path).error().is(kQMSearchIndexDomain,
-                                                                          QMSearchIndexErrorCreatedEmpty));
+        EXPECT_TRUE(QMSearchIndex::prepareIndexAtFileURL(path).error().is(
+            kQMSearchIndexDomain, QMSearchIndexErrorCreatedEmpty));
     }
 }
 
@@ -310,8 +310,8 @@ TEST(QMSearchIndexTest, the_queue_runs_blocks_on_its_own_index_until_closed)
     queue->inSearchIndex([&](QMSearchIndex* index) {
         first = index;
         ASSERT_NE(index, nullptr);
-        EXPECT_TRUE(index->updateEntryWithID(QStringLiteral("E1"), QStringLiteral("Crème brûlée"), QString(),
-                                             std::nullopt));
+        EXPECT_TRUE(
+            index->updateEntryWithID(QStringLiteral("E1"), QStringLiteral("Crème brûlée"), QString(), std::nullopt));
     });
     queue->inSearchIndex([&](QMSearchIndex* index) { EXPECT_EQ(index, first) << "built once"; });
     // Another connection on the same file sees the committed row.

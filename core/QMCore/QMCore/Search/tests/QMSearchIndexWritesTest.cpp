@@ -21,12 +21,13 @@ class QMSearchIndexWritesTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        path = QDir(testsupport::makeScratchDirectory(QStringLiteral("search-writes"))).filePath(QStringLiteral("fts.db"));
+        path = QDir(testsupport::makeScratchDirectory(QStringLiteral("search-writes")))
+                   .filePath(QStringLiteral("fts.db"));
         (void)QMSearchIndex::prepareIndexAtFileURL(path);
         index = std::make_unique<QMSearchIndex>(path);
         ASSERT_TRUE(index->openAndReturnError().ok());
-        observer = platform::NotificationCenter::defaultCenter().addObserver(
-            kQMSearchIndexDidChangeNotification, index.get(), {},
+        observer = platform::NotificationCenter::defaultCenter().addObserver(kQMSearchIndexDidChangeNotification,
+            index.get(), {},
             [this](const platform::Notification& notification) { posted.append(notification.userInfo); });
     }
 
@@ -54,15 +55,15 @@ TEST_F(QMSearchIndexWritesTest, an_entry_row_is_rewritten_unless_its_date_is_unc
     const struct {
         const char* name;
         std::optional<QDateTime> stored; // the date of the first write
-        std::optional<QDateTime> given;  // the date of the second write
-        const QString* change;           // null: nothing written
+        std::optional<QDateTime> given; // the date of the second write
+        const QString* change; // null: nothing written
     } cases[] = {
         { "equal dates", searchWritesDate(0), searchWritesDate(0), nullptr },
         { "a different date", searchWritesDate(0), searchWritesDate(1), &kQMSearchIndexChangeTypeUpdate },
         { "no date given", searchWritesDate(0), none, &kQMSearchIndexChangeTypeUpdate },
         { "no date stored", none, searchWritesDate(0), &kQMSearchIndexChangeTypeUpdate },
         { "a millisecond apart", QDateTime::fromMSecsSinceEpoch(1700000000001, Qt::UTC),
-          QDateTime::fromMSecsSinceEpoch(1700000000002, Qt::UTC), &kQMSearchIndexChangeTypeUpdate },
+            QDateTime::fromMSecsSinceEpoch(1700000000002, Qt::UTC), &kQMSearchIndexChangeTypeUpdate },
     };
     int n = 0;
     for (const auto& c : cases) {
@@ -144,10 +145,11 @@ TEST_F(QMSearchIndexWritesTest, an_identifier_writes_and_deletes_its_own_row_whe
 TEST_F(QMSearchIndexWritesTest, a_row_without_date_or_address_is_inserted_and_found_by_its_address_alone)
 {
     ASSERT_TRUE(index->updateEntryWithID(QStringLiteral("E1"), QStringLiteral("text"), QString(), std::nullopt));
-    ASSERT_TRUE(index->updateEntryWithID(QStringLiteral("E2"), QStringLiteral("other"),
-                                         QStringLiteral("12 Harbour Road"), searchWritesDate(0)));
-    EXPECT_EQ(posted, (QList<QVariantMap> { entryChange(kQMSearchIndexChangeTypeInsert, QStringLiteral("E1")),
-                                            entryChange(kQMSearchIndexChangeTypeInsert, QStringLiteral("E2")) }));
+    ASSERT_TRUE(index->updateEntryWithID(
+        QStringLiteral("E2"), QStringLiteral("other"), QStringLiteral("12 Harbour Road"), searchWritesDate(0)));
+    EXPECT_EQ(posted,
+        (QList<QVariantMap> { entryChange(kQMSearchIndexChangeTypeInsert, QStringLiteral("E1")),
+            entryChange(kQMSearchIndexChangeTypeInsert, QStringLiteral("E2")) }));
     EXPECT_EQ(index->uuidsForSearchString(QStringLiteral("harbour")), QStringList { QStringLiteral("E2") });
 }
 
@@ -157,36 +159,37 @@ TEST_F(QMSearchIndexWritesTest, deleting_an_entry_notifies_even_when_it_was_not_
     posted.clear();
     EXPECT_TRUE(index->deleteEntryWithID(QStringLiteral("E1")));
     EXPECT_TRUE(index->deleteEntryWithID(QStringLiteral("never-indexed")));
-    EXPECT_EQ(posted, (QList<QVariantMap> { entryChange(kQMSearchIndexChangeTypeDelete, QStringLiteral("E1")),
-                                            entryChange(kQMSearchIndexChangeTypeDelete,
-                                                        QStringLiteral("never-indexed")) }));
+    EXPECT_EQ(posted,
+        (QList<QVariantMap> { entryChange(kQMSearchIndexChangeTypeDelete, QStringLiteral("E1")),
+            entryChange(kQMSearchIndexChangeTypeDelete, QStringLiteral("never-indexed")) }));
     EXPECT_TRUE(index->uuidsForSearchString(QStringLiteral("gone")).isEmpty());
 }
 
 TEST_F(QMSearchIndexWritesTest, metadata_rows_are_keyed_by_data_and_type_and_written_once)
 {
     EXPECT_EQ(QMSearchIndex::metadataIDWithMetadata(QStringLiteral("Travel"), kQMSearchIndexMetadataTypeTag),
-              QStringLiteral("Travel_kQMSearchIndexMetadataTypeTag"));
+        QStringLiteral("Travel_kQMSearchIndexMetadataTypeTag"));
     EXPECT_EQ(kQMSearchIndexMetadataTypeAttachmentID, QStringLiteral("kQMSearchIndexMetdataTypeAttachmentID"));
 
     const QString key = QStringLiteral("Travel_kQMSearchIndexMetadataTypeTag");
     const QVariantMap inserted { { kQMSearchIndexChangeTypeKey, kQMSearchIndexChangeTypeInsert },
-                                 { kQMSearchIndexChangeMetadataKey, key } };
+        { kQMSearchIndexChangeMetadataKey, key } };
     EXPECT_TRUE(index->updateMetadata(QStringLiteral("Travel"), kQMSearchIndexMetadataTypeTag));
     EXPECT_TRUE(index->updateMetadata(QStringLiteral("Travel"), kQMSearchIndexMetadataTypeTag));
     EXPECT_TRUE(index->updateMetadata(QStringLiteral("Travel"), kQMSearchIndexMetadataTypeJournal));
     ASSERT_EQ(posted.size(), 2) << "the repeated row was written once";
     EXPECT_EQ(posted.first(), inserted);
     EXPECT_EQ(index->metadataForSearchString(QStringLiteral("travel")),
-              (QList<QMSearchMetadataResult> { { QStringLiteral("Travel"), kQMSearchIndexMetadataTypeTag },
-                                               { QStringLiteral("Travel"), kQMSearchIndexMetadataTypeJournal } }));
+        (QList<QMSearchMetadataResult> { { QStringLiteral("Travel"), kQMSearchIndexMetadataTypeTag },
+            { QStringLiteral("Travel"), kQMSearchIndexMetadataTypeJournal } }));
 
     posted.clear();
     EXPECT_TRUE(index->deleteMetadata(QStringLiteral("Travel"), kQMSearchIndexMetadataTypeTag));
-    EXPECT_EQ(posted, (QList<QVariantMap> { { { kQMSearchIndexChangeTypeKey, kQMSearchIndexChangeTypeDelete },
-                                              { kQMSearchIndexChangeMetadataKey, key } } }));
+    EXPECT_EQ(posted,
+        (QList<QVariantMap> { { { kQMSearchIndexChangeTypeKey, kQMSearchIndexChangeTypeDelete },
+            { kQMSearchIndexChangeMetadataKey, key } } }));
     EXPECT_EQ(index->metadataForSearchString(QStringLiteral("travel")),
-              (QList<QMSearchMetadataResult> { { QStringLiteral("Travel"), kQMSearchIndexMetadataTypeJournal } }));
+        (QList<QMSearchMetadataResult> { { QStringLiteral("Travel"), kQMSearchIndexMetadataTypeJournal } }));
 
     posted.clear();
     QMError error(QStringLiteral("untouched"), 7);
@@ -211,8 +214,8 @@ TEST_F(QMSearchIndexWritesTest, a_closed_index_writes_nothing_and_says_so)
 TEST_F(QMSearchIndexWritesTest, optimizing_keeps_every_row)
 {
     for (int i = 0; i < 20; ++i)
-        ASSERT_TRUE(index->updateEntryWithID(QStringLiteral("E%1").arg(i), QStringLiteral("row number %1").arg(i),
-                                             QString(), searchWritesDate(i)));
+        ASSERT_TRUE(index->updateEntryWithID(
+            QStringLiteral("E%1").arg(i), QStringLiteral("row number %1").arg(i), QString(), searchWritesDate(i)));
     QMError error;
     EXPECT_TRUE(index->optimizeAndReturnError(&error)) << error.description().toStdString();
     EXPECT_EQ(index->uuidsForSearchString(QStringLiteral("row")).size(), 20);
@@ -224,7 +227,8 @@ TEST_F(QMSearchIndexWritesTest, optimizing_keeps_every_row)
 TEST_F(QMSearchIndexWritesTest, an_entry_text_is_kept_once_and_packed)
 {
     const QString text = QStringLiteral("We walked along the quay and the ferry was late again. ").repeated(50);
-    ASSERT_TRUE(index->updateEntryWithID(QStringLiteral("E1"), text, QStringLiteral("Harbour Road"), searchWritesDate(1)));
+    ASSERT_TRUE(
+        index->updateEntryWithID(QStringLiteral("E1"), text, QStringLiteral("Harbour Road"), searchWritesDate(1)));
     sqlite3* db = index->database()->handle();
     const auto single = [db](const char* sql) {
         sqlite3_stmt* statement = nullptr;
@@ -249,10 +253,12 @@ TEST_F(QMSearchIndexWritesTest, a_text_holding_a_nul_loses_its_old_words_when_re
 {
     // The term lists hold the words up to a NUL; the text read back to
     // remove them must give the same words.
-    const QString text = QStringLiteral(" the ferry came. ").repeated(8).append(QChar(0)).append(QStringLiteral(" after"));
+    const QString text
+        = QStringLiteral(" the ferry came. ").repeated(8).append(QChar(0)).append(QStringLiteral(" after"));
     ASSERT_TRUE(index->updateEntryWithID(QStringLiteral("E1"), text, QString(), searchWritesDate(1)));
     EXPECT_EQ(index->uuidsForSearchString(QStringLiteral("ferry")), QStringList { QStringLiteral("E1") });
-    ASSERT_TRUE(index->updateEntryWithID(QStringLiteral("E1"), QStringLiteral("boats"), QString(), searchWritesDate(2)));
+    ASSERT_TRUE(
+        index->updateEntryWithID(QStringLiteral("E1"), QStringLiteral("boats"), QString(), searchWritesDate(2)));
     EXPECT_TRUE(index->uuidsForSearchString(QStringLiteral("ferry")).isEmpty());
     EXPECT_EQ(index->uuidsForSearchString(QStringLiteral("boats")), QStringList { QStringLiteral("E1") });
 }

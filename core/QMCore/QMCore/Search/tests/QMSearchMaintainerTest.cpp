@@ -28,10 +28,10 @@
 #include <condition_variable>
 #include <mutex>
 
-using searchmaintainer::ProgressRecorder;
 using searchmaintainer::entryHits;
 using searchmaintainer::entryHitsInFile;
 using searchmaintainer::metadataHits;
+using searchmaintainer::ProgressRecorder;
 using searchmaintainer::storedRequests;
 
 namespace {
@@ -57,7 +57,8 @@ protected:
     std::unique_ptr<QMSearchMaintainer> preparedMaintainer()
     {
         const QMStatus created = QMSearchIndex::prepareIndexAtFileURL(indexPath);
-        EXPECT_TRUE(!created.ok() && created.error().is(kQMSearchIndexDomain, QMSearchIndexErrorCreatedEmpty)); // new file
+        EXPECT_TRUE(
+            !created.ok() && created.error().is(kQMSearchIndexDomain, QMSearchIndexErrorCreatedEmpty)); // new file
         auto maintainer = QMSearchMaintainer::createSearchMaintainerWithCoordinator(store.coordinator(), indexPath);
         EXPECT_FALSE(maintainer->rebuilding());
         return maintainer;
@@ -85,14 +86,14 @@ TEST_F(QMSearchMaintainerTest, preparation_reports_new_current_and_unusable_file
     } unusable[] = {
         { "not a database", {} },
         { "entries is a plain table",
-          "CREATE TABLE entries(text, entry_id, address);"
-          "CREATE VIRTUAL TABLE metadata USING fts5(data, type); PRAGMA user_version = 1;" },
+            "CREATE TABLE entries(text, entry_id, address);"
+            "CREATE VIRTUAL TABLE metadata USING fts5(data, type); PRAGMA user_version = 1;" },
         { "entries has other columns",
-          "CREATE VIRTUAL TABLE entries USING fts5(body);"
-          "CREATE VIRTUAL TABLE metadata USING fts5(data, type); PRAGMA user_version = 1;" },
+            "CREATE VIRTUAL TABLE entries USING fts5(body);"
+            "CREATE VIRTUAL TABLE metadata USING fts5(data, type); PRAGMA user_version = 1;" },
         { "outdated version",
-          "CREATE VIRTUAL TABLE entries USING fts5(text, entry_id, address);"
-          "CREATE VIRTUAL TABLE metadata USING fts5(data, type);" },
+            "CREATE VIRTUAL TABLE entries USING fts5(text, entry_id, address);"
+            "CREATE VIRTUAL TABLE metadata USING fts5(data, type);" },
         { "no tables", "PRAGMA user_version = 1;" },
     };
     for (const auto& row : unusable) {
@@ -111,7 +112,7 @@ TEST_F(QMSearchMaintainerTest, preparation_reports_new_current_and_unusable_file
         const QMStatus prepared = QMSearchIndex::prepareIndexAtFileURL(path);
         ASSERT_FALSE(prepared.ok());
         EXPECT_FALSE(prepared.error().domain() == kQMSearchIndexDomain
-                     && prepared.error().code() == QMSearchIndexErrorCreatedEmpty);
+            && prepared.error().code() == QMSearchIndexErrorCreatedEmpty);
     }
 }
 
@@ -148,14 +149,14 @@ TEST_F(QMSearchMaintainerTest, rebuild_fills_the_index_from_the_store)
         const char* data;
         const QString& type;
     } metadata[] = { { "travel", "Travel", kQMSearchIndexMetadataTypeTag },
-                     { "diary", "Diary", kQMSearchIndexMetadataTypeJournal },
-                     { "lakeside", "Lakeside", kQMSearchIndexMetadataTypePlace },
-                     { "0123456789ABCDEF0123456789ABCDEF", "0123456789ABCDEF0123456789ABCDEF",
-                       kQMSearchIndexMetadataTypeAttachmentID } };
+        { "diary", "Diary", kQMSearchIndexMetadataTypeJournal },
+        { "lakeside", "Lakeside", kQMSearchIndexMetadataTypePlace },
+        { "0123456789ABCDEF0123456789ABCDEF", "0123456789ABCDEF0123456789ABCDEF",
+            kQMSearchIndexMetadataTypeAttachmentID } };
     for (const auto& row : metadata) {
         SCOPED_TRACE(row.query);
         EXPECT_EQ(metadataHits(*maintainer, QString::fromUtf8(row.query)),
-                  (QList<QMSearchMetadataResult> { { QString::fromUtf8(row.data), row.type } }));
+            (QList<QMSearchMetadataResult> { { QString::fromUtf8(row.data), row.type } }));
     }
 }
 
@@ -266,7 +267,7 @@ TEST_F(QMSearchMaintainerTest, a_save_during_a_rebuild_is_persisted_and_written_
 
     // Saved from the first progress call: the writing pass has fetched
     // what it writes, and maintenance is deferred.
-    std::atomic<bool> saved{false};
+    std::atomic<bool> saved { false };
     ProgressRecorder progress;
     const QMSearchIndexProgressBlock record = progress.block();
     maintainer->rebuildSearchIndexWithProgressBlock(
@@ -288,8 +289,10 @@ TEST_F(QMSearchMaintainerTest, a_save_during_a_rebuild_is_persisted_and_written_
     QMLogFormatter::defaultFormatter()->setLogLevel(level);
 
     EXPECT_TRUE(saved);
-    EXPECT_EQ(entryHits(*maintainer, QStringLiteral("rebuild")), (QStringList{QStringLiteral("E1"), QStringLiteral("E2")}));
-    EXPECT_EQ(log.messages().filter(QStringLiteral("## Enumerate Pending Index Requests. PageSize 1 Entity entry")).size(), 1)
+    EXPECT_EQ(entryHits(*maintainer, QStringLiteral("rebuild")),
+        (QStringList { QStringLiteral("E1"), QStringLiteral("E2") }));
+    EXPECT_EQ(
+        log.messages().filter(QStringLiteral("## Enumerate Pending Index Requests. PageSize 1 Entity entry")).size(), 1)
         << "the save was persisted, then replayed";
     EXPECT_TRUE(storedRequests(store.coordinator()).filter(QStringLiteral("entry ")).isEmpty());
 }

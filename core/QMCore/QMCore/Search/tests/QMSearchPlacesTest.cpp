@@ -14,14 +14,14 @@ TEST_F(QMSearchPlacesTest, locations_with_prefix_count_the_entries_of_each_place
     // A place no entry is at is not one of them.
     QMLocation::insertInManagedObjectContext(&context())->setAddress(QStringLiteral("12 Main Road"));
     QMTestStore::save(context());
-    const QHash<QMLocation*, qint64> found =
-        QMLocation::locationsWithPrefix(QStringLiteral("12 main"), QMLocationAttributes::address(), context());
-    const QHash<QMLocation*, qint64> expected{ { locations.value(QStringLiteral("L1")), 2 },
-                                               { locations.value(QStringLiteral("L2")), 1 } };
+    const QHash<QMLocation*, qint64> found
+        = QMLocation::locationsWithPrefix(QStringLiteral("12 main"), QMLocationAttributes::address(), context());
+    const QHash<QMLocation*, qint64> expected { { locations.value(QStringLiteral("L1")), 2 },
+        { locations.value(QStringLiteral("L2")), 1 } };
     EXPECT_EQ(found, expected);
-    EXPECT_TRUE(QMLocation::locationsWithPrefix(QStringLiteral("12 main"), QMLocationAttributes::localityName(),
-                                                context())
-                    .isEmpty());
+    EXPECT_TRUE(
+        QMLocation::locationsWithPrefix(QStringLiteral("12 main"), QMLocationAttributes::localityName(), context())
+            .isEmpty());
 }
 
 TEST_F(QMSearchPlacesTest, locations_with_prefix_answer_nothing_for_an_in_memory_store)
@@ -31,9 +31,9 @@ TEST_F(QMSearchPlacesTest, locations_with_prefix_answer_nothing_for_an_in_memory
     location->setAddress(QStringLiteral("12 Main Street"));
     QMEntry::insertInManagedObjectContext(&memory.mainContext())->setLocation(location);
     QMTestStore::save(memory.mainContext());
-    EXPECT_TRUE(QMLocation::locationsWithPrefix(QStringLiteral("12"), QMLocationAttributes::address(),
-                                                memory.mainContext())
-                    .isEmpty());
+    EXPECT_TRUE(
+        QMLocation::locationsWithPrefix(QStringLiteral("12"), QMLocationAttributes::address(), memory.mainContext())
+            .isEmpty());
 }
 
 TEST_F(QMSearchPlacesTest, named_region_by_name_ignores_case_and_diacritics_only)
@@ -41,8 +41,8 @@ TEST_F(QMSearchPlacesTest, named_region_by_name_ignores_case_and_diacritics_only
     const struct {
         const char* name;
         bool found;
-    } cases[] = { { "Café Central", true }, { "cafe central", true }, { "CAFÉ CENTRAL", true },
-                  { "Cafe", false },         { "Café Central ", false }, { "%", false } };
+    } cases[] = { { "Café Central", true }, { "cafe central", true }, { "CAFÉ CENTRAL", true }, { "Cafe", false },
+        { "Café Central ", false }, { "%", false } };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         QMNamedRegion* region = QMNamedRegion::placeWithNameIgnoringCase(QString::fromUtf8(c.name), context());

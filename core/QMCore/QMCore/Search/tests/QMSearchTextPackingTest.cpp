@@ -32,7 +32,7 @@ struct PackingDatabase {
         if (sqlite3_step(statement) == SQLITE_ROW) {
             const auto* bytes = static_cast<const char*>(sqlite3_column_blob(statement, 1));
             result = { QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0))),
-                       QByteArray(bytes, sqlite3_column_bytes(statement, 1)) };
+                QByteArray(bytes, sqlite3_column_bytes(statement, 1)) };
         } else {
             result.second = sqlite3_errmsg(db);
         }
@@ -52,9 +52,10 @@ TEST(QMSearchTextPackingTest, texts_come_back_unchanged_and_only_repetitive_ones
     } cases[] = {
         { "empty", QByteArray(""), "text" },
         { "one word", QByteArray("harbour"), "text" },
-        { "a paragraph", QStringLiteral("We walked along the quay, and the ferry was late again. ").repeated(20).toUtf8(),
-          "blob" },
-        { "other scripts", QStringLiteral("Çay içtik, İstanbul'da. Тихий вечер. 雨の日。").repeated(30).toUtf8(), "blob" },
+        { "a paragraph",
+            QStringLiteral("We walked along the quay, and the ferry was late again. ").repeated(20).toUtf8(), "blob" },
+        { "other scripts", QStringLiteral("Çay içtik, İstanbul'da. Тихий вечер. 雨の日。").repeated(30).toUtf8(),
+            "blob" },
         { "a long entry", QStringLiteral("%1 words of a day. ").repeated(6000).toUtf8(), "blob" },
     };
     PackingDatabase database;
@@ -65,14 +66,13 @@ TEST(QMSearchTextPackingTest, texts_come_back_unchanged_and_only_repetitive_ones
         if (type == QLatin1String("blob")) {
             EXPECT_LT(stored.size(), c.text.size() / 2);
         }
-        const auto [unpackedType, unpacked]
-            = database.value("SELECT typeof(qm_unpack_text(qm_pack_text(?1))), qm_unpack_text(qm_pack_text(?1))",
-                             c.text);
+        const auto [unpackedType, unpacked] = database.value(
+            "SELECT typeof(qm_unpack_text(qm_pack_text(?1))), qm_unpack_text(qm_pack_text(?1))", c.text);
         EXPECT_EQ(unpackedType, QStringLiteral("text"));
         EXPECT_EQ(unpacked, c.text);
     }
     EXPECT_EQ(database.value("SELECT typeof(qm_pack_text(NULL)), typeof(qm_unpack_text(NULL))").first,
-              QStringLiteral("null"));
+        QStringLiteral("null"));
 }
 
 TEST(QMSearchTextPackingTest, a_damaged_blob_is_an_error_not_a_text)

@@ -196,15 +196,9 @@ TEST(QMSearchTokenizerTest, a_colon_joins_letters_only_in_languages_whose_rules_
 TEST(QMSearchTokenizerTest, ascii_text_is_segmented_as_icu_segments_it)
 {
     EXPECT_EQ(tokenizeInput("a.b 3.14 e.g. x_y 1,000 c'd 'q' a;b"),
-              (std::vector<TokenizerToken> { { "a.b", 0, 3, 0 },
-                                             { "3.14", 4, 8, 1 },
-                                             { "e.g", 9, 12, 2 },
-                                             { "x_y", 14, 17, 3 },
-                                             { "1,000", 18, 23, 4 },
-                                             { "c'd", 24, 27, 5 },
-                                             { "q", 29, 30, 6 },
-                                             { "a", 32, 33, 7 },
-                                             { "b", 34, 35, 8 } }));
+        (std::vector<TokenizerToken> { { "a.b", 0, 3, 0 }, { "3.14", 4, 8, 1 }, { "e.g", 9, 12, 2 },
+            { "x_y", 14, 17, 3 }, { "1,000", 18, 23, 4 }, { "c'd", 24, 27, 5 }, { "q", 29, 30, 6 }, { "a", 32, 33, 7 },
+            { "b", 34, 35, 8 } }));
     // ASCII text takes a path of its own; the same text followed by a word
     // with a non-ASCII letter goes through ICU. Both give the same tokens.
     std::mt19937 random(7);
@@ -225,12 +219,11 @@ TEST(QMSearchTokenizerTest, text_mixing_ascii_and_other_characters_is_segmented_
     // Pieces between spaces that are plain ASCII skip ICU; spaces followed
     // by a mark or a joiner, dictionary scripts, flags and marks on their
     // own must still come out as ICU's word rules cut the whole text.
-    const char* const pieces[] = { "a",  "Zo", "I",  "19", "_",  ".",  "'",  ",",  ";",  " ",  " ",  "  ", "\n",
-                                   "\r", "-",  "!",  "\xC3\xA9",         "e\xCC\x81",         "\xCC\x81",
-                                   "\xE2\x80\x9C", "\xE2\x80\x9D", "\xE2\x80\x94", "\xE2\x80\xA6", "\xE2\x80\x8D",
-                                   "\xC2\xA0",     "\xC4\xB1",     "\xC4\xB0",     "\xE6\x97\xA5\xE6\x9C\xAC",
-                                   "\xE0\xB9\x84\xE0\xB8\x97\xE0\xB8\xA2",         "\xF0\x9F\x99\x82",
-                                   "\xF0\x9F\x87\xAB\xF0\x9F\x87\xB7", "\xC3\x9F", "\t" };
+    const char* const pieces[]
+        = { "a", "Zo", "I", "19", "_", ".", "'", ",", ";", " ", " ", "  ", "\n", "\r", "-", "!", "\xC3\xA9",
+              "e\xCC\x81", "\xCC\x81", "\xE2\x80\x9C", "\xE2\x80\x9D", "\xE2\x80\x94", "\xE2\x80\xA6", "\xE2\x80\x8D",
+              "\xC2\xA0", "\xC4\xB1", "\xC4\xB0", "\xE6\x97\xA5\xE6\x9C\xAC", "\xE0\xB9\x84\xE0\xB8\x97\xE0\xB8\xA2",
+              "\xF0\x9F\x99\x82", "\xF0\x9F\x87\xAB\xF0\x9F\x87\xB7", "\xC3\x9F", "\t" };
     std::mt19937 random(41);
     for (int round = 0; round < 4000; ++round) {
         std::string input;
@@ -260,7 +253,8 @@ TEST(QMSearchTokenizerTest, the_c_locale_segments_as_the_root_rules_do)
 
 TEST(QMSearchTokenizerTest, negative_length_reads_to_the_terminating_zero)
 {
-    EXPECT_EQ(tokenizeInput("Two words", -1), (std::vector<TokenizerToken> { { "two", 0, 3, 0 }, { "words", 4, 9, 1 } }));
+    EXPECT_EQ(
+        tokenizeInput("Two words", -1), (std::vector<TokenizerToken> { { "two", 0, 3, 0 }, { "words", 4, 9, 1 } }));
     EXPECT_EQ(tokenizeInput("Two words", 3), (std::vector<TokenizerToken> { { "two", 0, 3, 0 } }));
 }
 
@@ -268,15 +262,15 @@ TEST(QMSearchTokenizerTest, input_that_is_not_utf8_gives_no_tokens)
 {
     // A lone or stray byte, a cut sequence, a surrogate, overlong forms and
     // values above U+10FFFF.
-    for (const char* input : { "abc \xFF\xFE def", "\xC3", "ok \xED\xA0\x80", "a \x80 b", "\xC0\x80",
-                               "\xC1\xBF", "\xE0\x80\x80", "\xE0\x9F\xBF", "\xF0\x8F\xBF\xBF",
-                               "\xF4\x90\x80\x80", "\xF5\x80\x80\x80", "word \xF0\x9F\x99", "\xE2\x80 x" }) {
+    for (const char* input : { "abc \xFF\xFE def", "\xC3", "ok \xED\xA0\x80", "a \x80 b", "\xC0\x80", "\xC1\xBF",
+             "\xE0\x80\x80", "\xE0\x9F\xBF", "\xF0\x8F\xBF\xBF", "\xF4\x90\x80\x80", "\xF5\x80\x80\x80",
+             "word \xF0\x9F\x99", "\xE2\x80 x" }) {
         SCOPED_TRACE(input);
         EXPECT_TRUE(tokenizeInput(input).empty());
     }
     // The edges of what is well formed still give their tokens.
     for (const char* input : { "\xC2\x80x", "\xDF\xBF", "\xE0\xA0\x80", "\xED\x9F\xBF", "\xEE\x80\x80",
-                               "\xF0\x90\x80\x80", "\xF4\x8F\xBF\xBF", "caf\xC3\xA9 \xF0\x9F\x99\x82" }) {
+             "\xF0\x90\x80\x80", "\xF4\x8F\xBF\xBF", "caf\xC3\xA9 \xF0\x9F\x99\x82" }) {
         SCOPED_TRACE(input);
         EXPECT_FALSE(tokenizeInput(input).empty());
     }
@@ -299,11 +293,12 @@ TEST(QMSearchTokenizerTest, registers_on_a_connection_and_indexes_through_fts3)
     }
     EXPECT_EQ(enabled, defaultEnabled);
 
-    ASSERT_EQ(sqlite3_exec(db, "CREATE VIRTUAL TABLE t USING fts3(body, tokenize=qmsqlite_tokenizer, prefix=\"2,4\");"
-                               "CREATE VIRTUAL TABLE plain USING fts3(body);"
-                               "INSERT INTO t(body) VALUES('Crème Brûlée');",
-                           nullptr, nullptr, nullptr),
-              SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db,
+                  "CREATE VIRTUAL TABLE t USING fts3(body, tokenize=qmsqlite_tokenizer, prefix=\"2,4\");"
+                  "CREATE VIRTUAL TABLE plain USING fts3(body);"
+                  "INSERT INTO t(body) VALUES('Crème Brûlée');",
+                  nullptr, nullptr, nullptr),
+        SQLITE_OK);
     EXPECT_TRUE(tableUsesTokenizer(db, QStringLiteral("t")));
     EXPECT_FALSE(tableUsesTokenizer(db, QStringLiteral("plain")));
     EXPECT_FALSE(tableUsesTokenizer(db, QStringLiteral("missing")));

@@ -117,7 +117,7 @@ TEST_F(EntryComment, first_reaction_never_matches_an_absent_user)
 {
     QMEntryCommentReaction* anonymous = react(comment, QString(), QStringLiteral("like"));
     QMEntryCommentReaction* other = react(comment, QStringLiteral("OTHER"), QStringLiteral("wow"));
-    const QList<QMEntryCommentReaction*> reactions{ anonymous, other };
+    const QList<QMEntryCommentReaction*> reactions { anonymous, other };
     EXPECT_EQ(QMEntryComment::firstReaction(reactions, QStringLiteral("OTHER")), other);
     EXPECT_EQ(QMEntryComment::firstReaction(reactions, QString()), nullptr);
     EXPECT_EQ(QMEntryComment::firstReaction({}, QStringLiteral("OTHER")), nullptr);

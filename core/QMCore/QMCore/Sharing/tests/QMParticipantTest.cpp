@@ -30,9 +30,12 @@ TEST(ParticipantRoleTest, raw_values_match_exactly_and_titles_name_the_role)
         const char* raw;
         std::optional<ParticipantRole> role;
     } cases[] = {
-        { "participant", ParticipantRole::member }, { "owner", ParticipantRole::owner },
-        { "previous", ParticipantRole::previous },  { "Owner", std::nullopt },
-        { "member", std::nullopt },                 { "", std::nullopt },
+        { "participant", ParticipantRole::member },
+        { "owner", ParticipantRole::owner },
+        { "previous", ParticipantRole::previous },
+        { "Owner", std::nullopt },
+        { "member", std::nullopt },
+        { "", std::nullopt },
     };
     for (const auto& c : cases)
         EXPECT_EQ(ParticipantRoleFromRawValue(QString::fromLatin1(c.raw)), c.role) << c.raw;
@@ -190,7 +193,7 @@ TEST_F(Participant, first_participant_skips_absent_ids_and_keeps_list_order)
     first->setUserID(QStringLiteral("U1"));
     QMParticipant* second = detached();
     second->setUserID(QStringLiteral("U1"));
-    const QList<QMParticipant*> list{ anonymous, first, second };
+    const QList<QMParticipant*> list { anonymous, first, second };
     EXPECT_EQ(QMParticipant::firstParticipant(list, QStringLiteral("U1")), first);
     EXPECT_EQ(QMParticipant::firstParticipant(list, QStringLiteral("U9")), nullptr);
     EXPECT_EQ(QMParticipant::firstParticipant(list, QString()), nullptr);
@@ -248,13 +251,13 @@ TEST_F(Participant, unique_entry_authors_keeps_one_participant_per_user_who_wrot
         return result;
     };
     EXPECT_EQ(ids(QMParticipant::uniqueEntryAuthors(nullptr, true, context())),
-              (QStringList{ QStringLiteral("ME"), QStringLiteral("U1"), QStringLiteral("U2") }));
+        (QStringList { QStringLiteral("ME"), QStringLiteral("U1"), QStringLiteral("U2") }));
     EXPECT_EQ(ids(QMParticipant::uniqueEntryAuthors(nullptr, false, context())),
-              (QStringList{ QStringLiteral("U1"), QStringLiteral("U2") }));
+        (QStringList { QStringLiteral("U1"), QStringLiteral("U2") }));
     EXPECT_EQ(ids(QMParticipant::uniqueEntryAuthors(family, true, context())),
-              (QStringList{ QStringLiteral("ME"), QStringLiteral("U1") }));
+        (QStringList { QStringLiteral("ME"), QStringLiteral("U1") }));
     // U1 also sits in "work" but wrote nothing there.
-    EXPECT_EQ(ids(QMParticipant::uniqueEntryAuthors(work, false, context())), (QStringList{ QStringLiteral("U2") }));
+    EXPECT_EQ(ids(QMParticipant::uniqueEntryAuthors(work, false, context())), (QStringList { QStringLiteral("U2") }));
 }
 
 TEST_F(Participant, unique_entry_authors_is_empty_without_a_signed_in_user)

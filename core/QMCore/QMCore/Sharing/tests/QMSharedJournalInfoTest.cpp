@@ -46,10 +46,11 @@ TEST_F(SharedJournalInfo, roles_split_the_participants)
 {
     EXPECT_EQ(info->owner()->userID(), QStringLiteral("OWNER"));
     EXPECT_EQ(userIDs(info->members()),
-              (QStringList{ QStringLiteral("<none>"), QStringLiteral("ME"), QStringLiteral("U1") }));
+        (QStringList { QStringLiteral("<none>"), QStringLiteral("ME"), QStringLiteral("U1") }));
     EXPECT_TRUE(info->hasMembers());
     EXPECT_EQ(userIDs(info->activeParticipants()),
-              (QStringList{ QStringLiteral("<none>"), QStringLiteral("ME"), QStringLiteral("OWNER"), QStringLiteral("U1") }));
+        (QStringList {
+            QStringLiteral("<none>"), QStringLiteral("ME"), QStringLiteral("OWNER"), QStringLiteral("U1") }));
     EXPECT_EQ(info->allParticipants().size(), 5);
     EXPECT_EQ(info->lookUpParticipant(QStringLiteral("GONE"))->roleType(), ParticipantRole::previous);
     EXPECT_EQ(info->lookUpParticipant(QStringLiteral("NOBODY")), nullptr);
@@ -65,7 +66,7 @@ TEST_F(SharedJournalInfo, the_current_user_is_found_by_user_id)
     EXPECT_EQ(info->participantForCurrentUser()->userID(), QStringLiteral("ME"));
     EXPECT_FALSE(info->currentUserIsOwner());
     EXPECT_EQ(userIDs(info->activeParticipantsExcludingCurrentUser()),
-              (QStringList{ QStringLiteral("<none>"), QStringLiteral("OWNER"), QStringLiteral("U1") }));
+        (QStringList { QStringLiteral("<none>"), QStringLiteral("OWNER"), QStringLiteral("U1") }));
 
     user->setUserID(QStringLiteral("OWNER"));
     user->resetUserCache();

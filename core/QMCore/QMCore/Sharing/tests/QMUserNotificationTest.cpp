@@ -92,19 +92,18 @@ TEST(QMUserNotification, metadata_values_are_read_only_when_they_are_json_string
         std::optional<QString> journalID, totalReactions, entryID, participantID;
     } cases[] = {
         { "strings", R"({"journal_id":"J1","total_users_reacting":"3","entry_id":"E1","user_id":"U1"})", QString(),
-          "J1", "3", "E1", "U1" },
-        { "a count sent as a number", R"({"journal_id":"J1","total_users_reacting":3})", QString(), "J1",
-          std::nullopt, std::nullopt, std::nullopt },
-        { "the associated entry wins", R"({"entry_id":"E1"})", "E2", std::nullopt, std::nullopt, "E2",
-          std::nullopt },
+            "J1", "3", "E1", "U1" },
+        { "a count sent as a number", R"({"journal_id":"J1","total_users_reacting":3})", QString(), "J1", std::nullopt,
+            std::nullopt, std::nullopt },
+        { "the associated entry wins", R"({"entry_id":"E1"})", "E2", std::nullopt, std::nullopt, "E2", std::nullopt },
         { "only a new owner", R"({"new_owner_id":"U9","previous_owner_id":"U8"})", QString(), std::nullopt,
-          std::nullopt, std::nullopt, "U9" },
+            std::nullopt, std::nullopt, "U9" },
         { "named user before owners", R"({"named_user_id":"U3","new_owner_id":"U9"})", QString(), std::nullopt,
-          std::nullopt, std::nullopt, "U3" },
+            std::nullopt, std::nullopt, "U3" },
         { "an array", R"(["journal_id","J1"])", QString(), std::nullopt, std::nullopt, std::nullopt, std::nullopt },
         { "not JSON", "journal_id=J1", QString(), std::nullopt, std::nullopt, std::nullopt, std::nullopt },
         { "null under a key", R"({"journal_id":null,"user_id":true})", QString(), std::nullopt, std::nullopt,
-          std::nullopt, std::nullopt },
+            std::nullopt, std::nullopt },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -196,9 +195,9 @@ TEST(QMUserNotification, batch_marks_write_the_rows_and_refresh_the_main_context
         qint64 (*count)(platform::ManagedObjectContext&);
     } cases[] = {
         { "seen", &QMUserNotification::markNotificationsAsSeen, &QMUserNotification::seenDate,
-          &QMUserNotification::unseenNotificationCount },
+            &QMUserNotification::unseenNotificationCount },
         { "read", &QMUserNotification::markNotificationsAsRead, &QMUserNotification::readDate,
-          &QMUserNotification::unreadNotificationCount },
+            &QMUserNotification::unreadNotificationCount },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -232,7 +231,8 @@ TEST(QMUserNotification, an_entrys_notifications_are_marked_read_in_the_backgrou
     QMSharedTestStoreStack shared;
     platform::ManagedObjectContext& main = shared.stack->mainContext();
     QMUserNotification* mine = store(main, { "a", kAdded, false, false, "E1" });
-    QMUserNotification* unknownKind = store(main, { "b", QStringLiteral("shared_journal_poll_started"), false, false, "E1" });
+    QMUserNotification* unknownKind
+        = store(main, { "b", QStringLiteral("shared_journal_poll_started"), false, false, "E1" });
     QMUserNotification* otherEntry = store(main, { "c", kAdded, false, false, "E2" });
     QMTestStore::save(main);
 

@@ -13,8 +13,8 @@ QMResult<QMWebEntryCommentReaction> decoded(const char* json)
 
 TEST(WebEntryCommentReaction, decodes_with_or_without_its_optional_ids)
 {
-    const QMResult<QMWebEntryCommentReaction> full =
-        decoded(R"({"id":"R1","comment_id":"C1","user_id":"U1","reaction":"laugh","extra":1})");
+    const QMResult<QMWebEntryCommentReaction> full
+        = decoded(R"({"id":"R1","comment_id":"C1","user_id":"U1","reaction":"laugh","extra":1})");
     ASSERT_TRUE(full);
     EXPECT_EQ(full->reactionID, QStringLiteral("R1"));
     EXPECT_EQ(full->commentID, QStringLiteral("C1"));
@@ -44,11 +44,12 @@ TEST(WebEntryCommentReaction, encodes_in_field_order_leaving_absent_ids_out)
     QMWebEntryCommentReaction reaction;
     reaction.userID = QStringLiteral("U1");
     reaction.reaction = QStringLiteral("wow");
-    EXPECT_EQ(*QMJSONEncoder::basaltRecordEncoder().encode(reaction), QByteArray(R"({"user_id":"U1","reaction":"wow"})"));
+    EXPECT_EQ(
+        *QMJSONEncoder::basaltRecordEncoder().encode(reaction), QByteArray(R"({"user_id":"U1","reaction":"wow"})"));
     reaction.reactionID = QStringLiteral("R1");
     reaction.commentID = QStringLiteral("C1");
     EXPECT_EQ(*QMJSONEncoder::basaltRecordEncoder().encode(reaction),
-              QByteArray(R"({"id":"R1","comment_id":"C1","user_id":"U1","reaction":"wow"})"));
+        QByteArray(R"({"id":"R1","comment_id":"C1","user_id":"U1","reaction":"wow"})"));
 }
 
 } // namespace

@@ -32,8 +32,8 @@ inline QMJournal* sharedJournal(platform::ManagedObjectContext& context, const Q
     return journal;
 }
 
-inline QMParticipant* participant(QMJournal* journal, const QString& userID, const QString& role = QString(),
-                                  const QString& name = QString())
+inline QMParticipant* participant(
+    QMJournal* journal, const QString& userID, const QString& role = QString(), const QString& name = QString())
 {
     QMParticipant* member = QMParticipant::insertInManagedObjectContext(journal->managedObjectContext());
     member->setUserID(userID);

@@ -14,10 +14,20 @@ TEST(UserReactionTypeTest, parses_raw_values_and_the_two_older_names_only)
         const char* raw;
         std::optional<T> type;
     } cases[] = {
-        { "angry", T::angry }, { "care", T::care },  { "haha", T::haha },      { "like", T::like },
-        { "love", T::love },   { "sad", T::sad },    { "wow", T::wow },        { "laugh", T::haha },
-        { "surprised", T::wow }, { "surprise", std::nullopt }, { "Like", std::nullopt }, { "LIKE", std::nullopt },
-        { " like", std::nullopt }, { "", std::nullopt },
+        { "angry", T::angry },
+        { "care", T::care },
+        { "haha", T::haha },
+        { "like", T::like },
+        { "love", T::love },
+        { "sad", T::sad },
+        { "wow", T::wow },
+        { "laugh", T::haha },
+        { "surprised", T::wow },
+        { "surprise", std::nullopt },
+        { "Like", std::nullopt },
+        { "LIKE", std::nullopt },
+        { " like", std::nullopt },
+        { "", std::nullopt },
     };
     for (const auto& c : cases)
         EXPECT_EQ(UserReactionTypeFromRawValue(QString::fromLatin1(c.raw)), c.type) << c.raw;
@@ -29,7 +39,7 @@ TEST(UserReactionTypeTest, view_priority_orders_like_first_and_angry_last)
 {
     QList<T> ordered(UserReactionTypeAllCases.begin(), UserReactionTypeAllCases.end());
     std::sort(ordered.begin(), ordered.end(), [](T a, T b) { return viewPriority(a) < viewPriority(b); });
-    EXPECT_EQ(ordered, (QList<T>{ T::like, T::love, T::care, T::haha, T::wow, T::sad, T::angry }));
+    EXPECT_EQ(ordered, (QList<T> { T::like, T::love, T::care, T::haha, T::wow, T::sad, T::angry }));
     EXPECT_EQ(displayName(T::haha), QStringLiteral("Haha"));
     EXPECT_EQ(displayName(T::like), QStringLiteral("Like"));
 }

@@ -12,7 +12,11 @@ namespace storeside {
 
 class LogCapture {
 public:
-    LogCapture() : m_logger(std::make_shared<testsupport::RecordingLogger>()) { platform::Log::addLogger(m_logger); }
+    LogCapture()
+        : m_logger(std::make_shared<testsupport::RecordingLogger>())
+    {
+        platform::Log::addLogger(m_logger);
+    }
     ~LogCapture() { platform::Log::removeLogger(m_logger); }
     LogCapture(const LogCapture&) = delete;
     LogCapture& operator=(const LogCapture&) = delete;

@@ -16,7 +16,7 @@ protected:
     {
         StoreSideTest::SetUp();
         context = newContext();
-        insert(*context, QStringLiteral("Entry"), {{QStringLiteral("uuid"), QStringLiteral("E1")}});
+        insert(*context, QStringLiteral("Entry"), { { QStringLiteral("uuid"), QStringLiteral("E1") } });
         saveOrFail(*context);
     }
 
@@ -106,7 +106,7 @@ TEST_F(QMCachedEntityProviderTest, empty_array_is_a_found_value)
         [&](const QString&, ManagedObjectContext&) -> std::optional<QList<ManagedObject*>> {
             ++calls;
             queueSeen = DispatchQueue::currentLabel();
-            return QList<ManagedObject*>{};
+            return QList<ManagedObject*> {};
         });
     for (int i = 0; i < 3; ++i) {
         const std::optional<QList<ManagedObject*>> result = tombstones.lookup(QStringLiteral("E1"), *context);

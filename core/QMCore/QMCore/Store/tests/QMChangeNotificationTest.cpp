@@ -44,9 +44,9 @@ TEST(QMNotificationNames, carry_their_fixed_strings)
         QString name;
         const char* expected;
     } cases[] = {
-        {QMNotificationName::userWasUpdated, "kUserWasUpdatedNotification"},
-        {QMNotificationName::userKeyWasSavedToCloudKit, "kUserKeyWasSavedToCloudKit"},
-        {QMNotificationName::encryptionKeyStatusDidChangeNotification, "encryptionKeyStatusDidChangeNotification"},
+        { QMNotificationName::userWasUpdated, "kUserWasUpdatedNotification" },
+        { QMNotificationName::userKeyWasSavedToCloudKit, "kUserKeyWasSavedToCloudKit" },
+        { QMNotificationName::encryptionKeyStatusDidChangeNotification, "encryptionKeyStatusDidChangeNotification" },
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.name, QString::fromLatin1(c.expected));
@@ -55,7 +55,8 @@ TEST(QMNotificationNames, carry_their_fixed_strings)
 TEST_F(QMChangeNotificationTest, save_that_only_deleted_an_entry_reports_it_by_id_and_kind)
 {
     auto context = newContext();
-    ManagedObject* entry = insert(*context, QStringLiteral("Entry"), {{QStringLiteral("text"), QStringLiteral("x")}});
+    ManagedObject* entry
+        = insert(*context, QStringLiteral("Entry"), { { QStringLiteral("text"), QStringLiteral("x") } });
     insert(*context, QStringLiteral("Journal"));
     saveOrFail(*context);
     ManagedObjectID entryID;
@@ -65,9 +66,9 @@ TEST_F(QMChangeNotificationTest, save_that_only_deleted_an_entry_reports_it_by_i
     });
 
     saveAndInspect(*context, [&](const Notification& n) {
-        EXPECT_EQ(managedObjectIDs(n), QList<ManagedObjectID>{entryID});
-        EXPECT_EQ(deletedObjectIDs(n), QList<ManagedObjectID>{entryID});
-        EXPECT_EQ(managedObjectIDsOfEntity(n, QStringLiteral("Entry")), QList<ManagedObjectID>{entryID});
+        EXPECT_EQ(managedObjectIDs(n), QList<ManagedObjectID> { entryID });
+        EXPECT_EQ(deletedObjectIDs(n), QList<ManagedObjectID> { entryID });
+        EXPECT_EQ(managedObjectIDsOfEntity(n, QStringLiteral("Entry")), QList<ManagedObjectID> { entryID });
         EXPECT_TRUE(managedObjectIDsOfEntity(n, QStringLiteral("Journal")).isEmpty());
         EXPECT_TRUE(insertedObjectIDs(n).isEmpty());
         EXPECT_TRUE(updatedObjectIDs(n).isEmpty());
@@ -75,12 +76,12 @@ TEST_F(QMChangeNotificationTest, save_that_only_deleted_an_entry_reports_it_by_i
 
     // A notification that lists the deleted object itself gives it back as
     // an object, by entity and by class.
-    const Notification withObjects{ManagedObjectContextObjectsDidChangeNotification, context.get(),
-                                   {{NSDeletedObjectsKey, QVariantList{QVariant::fromValue(entry)}}}};
-    EXPECT_EQ(managedObjects(withObjects), setOf({entry}));
-    EXPECT_EQ(managedObjectsOfEntity(withObjects, QStringLiteral("Entry")), setOf({entry}));
+    const Notification withObjects { ManagedObjectContextObjectsDidChangeNotification, context.get(),
+        { { NSDeletedObjectsKey, QVariantList { QVariant::fromValue(entry) } } } };
+    EXPECT_EQ(managedObjects(withObjects), setOf({ entry }));
+    EXPECT_EQ(managedObjectsOfEntity(withObjects, QStringLiteral("Entry")), setOf({ entry }));
     EXPECT_TRUE(managedObjectsOfEntity(withObjects, QStringLiteral("Journal")).isEmpty());
-    EXPECT_EQ(managedObjectsOfType<ManagedObject>(withObjects), setOf({entry}));
+    EXPECT_EQ(managedObjectsOfType<ManagedObject>(withObjects), setOf({ entry }));
     EXPECT_TRUE(managedObjectsOfType<SampleNote>(withObjects).isEmpty());
 }
 
@@ -88,11 +89,11 @@ TEST_F(QMChangeNotificationTest, notification_without_user_info_or_with_foreign_
 {
     auto context = newContext();
     const Notification cases[] = {
-        {ManagedObjectContextDidSaveNotification, context.get(), {}},
-        {ManagedObjectContextDidSaveNotification, context.get(),
-         {{NSInsertedObjectsKey, QStringLiteral("not a list")}, {NSUpdatedObjectsKey, 42}}},
-        {ManagedObjectContextDidSaveNotification, context.get(),
-         {{NSDeletedObjectsKey, QVariantList{QStringLiteral("x"), QVariant()}}}},
+        { ManagedObjectContextDidSaveNotification, context.get(), {} },
+        { ManagedObjectContextDidSaveNotification, context.get(),
+            { { NSInsertedObjectsKey, QStringLiteral("not a list") }, { NSUpdatedObjectsKey, 42 } } },
+        { ManagedObjectContextDidSaveNotification, context.get(),
+            { { NSDeletedObjectsKey, QVariantList { QStringLiteral("x"), QVariant() } } } },
     };
     for (const Notification& n : cases) {
         context->performAndWait([&] {
@@ -121,17 +122,17 @@ TEST_F(QMChangeNotificationTest, kinds_select_listed_entities_and_their_subkinds
     ManagedObject* memo = insert(*context, QStringLiteral("SampleMemo"));
 
     saveAndInspect(*context, [&](const Notification& n) {
-        EXPECT_EQ(insertedManagedObjects(n), setOf({entry, journal, tag, photo, note, checklist, memo}));
+        EXPECT_EQ(insertedManagedObjects(n), setOf({ entry, journal, tag, photo, note, checklist, memo }));
         const struct {
             QStringList entities;
             QSet<ManagedObject*> expected;
         } cases[] = {
-            {{QStringLiteral("Entry"), QStringLiteral("Journal")}, setOf({entry, journal})},
-            {{QStringLiteral("Attachment")}, setOf({photo})},
-            {{QStringLiteral("SampleNote")}, setOf({note, checklist})},
-            {{QStringLiteral("SampleChecklist")}, setOf({checklist})},
-            {{}, {}},
-            {{QStringLiteral("Unknown")}, {}},
+            { { QStringLiteral("Entry"), QStringLiteral("Journal") }, setOf({ entry, journal }) },
+            { { QStringLiteral("Attachment") }, setOf({ photo }) },
+            { { QStringLiteral("SampleNote") }, setOf({ note, checklist }) },
+            { { QStringLiteral("SampleChecklist") }, setOf({ checklist }) },
+            { {}, {} },
+            { { QStringLiteral("Unknown") }, {} },
         };
         for (const auto& c : cases)
             EXPECT_EQ(managedObjectsOfEntities(n, c.entities), c.expected) << c.entities.join(',').toStdString();
@@ -140,8 +141,8 @@ TEST_F(QMChangeNotificationTest, kinds_select_listed_entities_and_their_subkinds
         EXPECT_FALSE(containsManagedObjectsOfEntity(n, QStringLiteral("Unknown")));
 
         const QSet<SampleNote*> notes = managedObjectsOfType<SampleNote>(n);
-        EXPECT_EQ(notes, (QSet<SampleNote*>{dynamic_cast<SampleNote*>(note), dynamic_cast<SampleNote*>(checklist)}));
-        EXPECT_EQ((managedObjectsOfTypes<SampleChecklist, SampleMemo>(n)), setOf({checklist, memo}));
+        EXPECT_EQ(notes, (QSet<SampleNote*> { dynamic_cast<SampleNote*>(note), dynamic_cast<SampleNote*>(checklist) }));
+        EXPECT_EQ((managedObjectsOfTypes<SampleChecklist, SampleMemo>(n)), setOf({ checklist, memo }));
         EXPECT_TRUE(managedObjectsOfTypes<>(n).isEmpty());
         EXPECT_TRUE(containsManagedObjectsOfType<SampleMemo>(n));
     });
@@ -149,7 +150,7 @@ TEST_F(QMChangeNotificationTest, kinds_select_listed_entities_and_their_subkinds
     // An update of the memo alone no longer contains notes.
     context->performAndWait([&] { memo->setValueForKey(QStringLiteral("title"), QStringLiteral("t")); });
     saveAndInspect(*context, [&](const Notification& n) {
-        EXPECT_EQ(updatedManagedObjects(n), setOf({memo}));
+        EXPECT_EQ(updatedManagedObjects(n), setOf({ memo }));
         EXPECT_FALSE(containsManagedObjectsOfType<SampleNote>(n));
         EXPECT_TRUE(containsManagedObjectsOfType<SampleMemo>(n));
     });
@@ -163,14 +164,13 @@ TEST_F(QMChangeNotificationTest, union_lists_an_object_once_in_key_order)
     ManagedObject* c = insert(*context, QStringLiteral("Tag"));
     saveOrFail(*context);
     context->performAndWait([&] {
-        const Notification n{ManagedObjectContextObjectsDidChangeNotification, context.get(),
-                             {{NSInsertedObjectsKey, QVariant::fromValue(QList<ManagedObject*>{c})},
-                              {NSUpdatedObjectsKey, QVariantList{QVariant::fromValue(a->objectID()),
-                                                                 QVariant::fromValue(c)}},
-                              {NSRefreshedObjectsKey, QVariantList{QVariant::fromValue(b), QVariant::fromValue(a)}}}};
-        EXPECT_EQ(managedObjects(n), setOf({a, b, c}));
-        EXPECT_EQ(refreshedManagedObjects(n), setOf({a, b}));
-        EXPECT_EQ(managedObjectIDs(n), (QList<ManagedObjectID>{c->objectID(), a->objectID(), b->objectID()}));
+        const Notification n { ManagedObjectContextObjectsDidChangeNotification, context.get(),
+            { { NSInsertedObjectsKey, QVariant::fromValue(QList<ManagedObject*> { c }) },
+                { NSUpdatedObjectsKey, QVariantList { QVariant::fromValue(a->objectID()), QVariant::fromValue(c) } },
+                { NSRefreshedObjectsKey, QVariantList { QVariant::fromValue(b), QVariant::fromValue(a) } } } };
+        EXPECT_EQ(managedObjects(n), setOf({ a, b, c }));
+        EXPECT_EQ(refreshedManagedObjects(n), setOf({ a, b }));
+        EXPECT_EQ(managedObjectIDs(n), (QList<ManagedObjectID> { c->objectID(), a->objectID(), b->objectID() }));
     });
 }
 
@@ -182,11 +182,11 @@ TEST_F(QMChangeNotificationTest, context_is_the_sender_of_context_notifications_
         Notification notification;
         ManagedObjectContext* expected;
     } cases[] = {
-        {{ManagedObjectContextDidSaveNotification, nullptr, {}}, nullptr},
-        {{ManagedObjectContextDidSaveNotification, context.get(), {}}, context.get()},
-        {{ManagedObjectContextWillSaveNotification, context.get(), {}}, context.get()},
-        {{ManagedObjectContextObjectsDidChangeNotification, context.get(), {}}, context.get()},
-        {{QMNotificationName::userWasUpdated, &other, {}}, nullptr},
+        { { ManagedObjectContextDidSaveNotification, nullptr, {} }, nullptr },
+        { { ManagedObjectContextDidSaveNotification, context.get(), {} }, context.get() },
+        { { ManagedObjectContextWillSaveNotification, context.get(), {} }, context.get() },
+        { { ManagedObjectContextObjectsDidChangeNotification, context.get(), {} }, context.get() },
+        { { QMNotificationName::userWasUpdated, &other, {} }, nullptr },
     };
     for (const auto& c : cases)
         EXPECT_EQ(managedObjectContext(c.notification), c.expected) << c.notification.name.toStdString();

@@ -27,9 +27,10 @@ struct MarkAccess {
 };
 
 const MarkAccess kMarks[] = {
-    {"makesAutomatedChanges", makesAutomatedChanges, setMakesAutomatedChanges, QStringLiteral("makesAutomatedChanges")},
-    {"isRandomJournalGenerationContext", isRandomJournalGenerationContext, setIsRandomJournalGenerationContext,
-     QStringLiteral("randomJournalGenerationContext")},
+    { "makesAutomatedChanges", makesAutomatedChanges, setMakesAutomatedChanges,
+        QStringLiteral("makesAutomatedChanges") },
+    { "isRandomJournalGenerationContext", isRandomJournalGenerationContext, setIsRandomJournalGenerationContext,
+        QStringLiteral("randomJournalGenerationContext") },
 };
 
 bool hasMessageStartingWith(const QStringList& messages, const QString& prefix)
@@ -68,7 +69,7 @@ TEST_F(QMContextHelpersTest, marks_default_to_false_and_keep_an_entry_when_clear
 
 TEST_F(QMContextHelpersTest, marks_read_false_for_values_that_are_not_booleans)
 {
-    const QVariant values[] = {QStringLiteral("true"), 1, 1.0, QVariantList{true}};
+    const QVariant values[] = { QStringLiteral("true"), 1, 1.0, QVariantList { true } };
     for (const MarkAccess& mark : kMarks) {
         for (const QVariant& value : values) {
             auto context = newContext();
@@ -101,7 +102,7 @@ TEST_F(QMContextHelpersTest, perform_throwing_and_wait_passes_value_or_error_out
     EXPECT_EQ(*value, 42);
     EXPECT_EQ(label, QStringLiteral("ManagedObjectContext"));
 
-    const QMError e(QStringLiteral("TestDomain"), 7, {{QStringLiteral("k"), QStringLiteral("v")}});
+    const QMError e(QStringLiteral("TestDomain"), 7, { { QStringLiteral("k"), QStringLiteral("v") } });
     QMResult<int> failed = performThrowingAndWait(*context, [&]() -> QMResult<int> { return e; });
     ASSERT_FALSE(failed.ok());
     EXPECT_EQ(failed.error(), e);
@@ -154,10 +155,10 @@ TEST(QMIndexSetRemoval, removing_indexes_leaves_the_receiver_alone)
     const struct {
         std::set<quint64> receiver, removed, expected;
     } cases[] = {
-        {{1, 2, 3, 7}, {2, 7, 9}, {1, 3}},
-        {{1, 2}, {}, {1, 2}},
-        {{}, {1}, {}},
-        {{5}, {5}, {}},
+        { { 1, 2, 3, 7 }, { 2, 7, 9 }, { 1, 3 } },
+        { { 1, 2 }, {}, { 1, 2 } },
+        { {}, { 1 }, {} },
+        { { 5 }, { 5 }, {} },
     };
     for (const auto& c : cases) {
         const std::set<quint64> before = c.receiver;
@@ -202,7 +203,7 @@ TEST_F(QMContextHelpersTest, inaccessible_fault_is_logged_and_handled)
 TEST_F(QMContextHelpersTest, save_if_possible_saves_or_logs_the_failure)
 {
     auto context = newContext();
-    ManagedObject* tag = insert(*context, QStringLiteral("Tag"), {{QStringLiteral("name"), QStringLiteral("a")}});
+    ManagedObject* tag = insert(*context, QStringLiteral("Tag"), { { QStringLiteral("name"), QStringLiteral("a") } });
     context->performAndWait([&] { saveIfPossible(*context); });
     EXPECT_TRUE(existsInPersistentStore(tag));
 

@@ -45,11 +45,11 @@ bool pumpUntil(const std::function<bool()>& done)
 // Counts did-save notifications of one context.
 struct ContextSaveCounter {
     explicit ContextSaveCounter(ManagedObjectContext& context)
-        : token(NotificationCenter::defaultCenter().addObserver(ManagedObjectContextDidSaveNotification, &context,
-                                                                Executor{}, [this](const Notification&) { ++saves; }))
+        : token(NotificationCenter::defaultCenter().addObserver(
+            ManagedObjectContextDidSaveNotification, &context, Executor {}, [this](const Notification&) { ++saves; }))
     {
     }
-    std::atomic<int> saves{0};
+    std::atomic<int> saves { 0 };
     ObserverToken token;
 };
 
@@ -166,9 +166,9 @@ TEST(ContextThrottledSave, a_context_without_merge_policy_is_logged_with_the_cal
         MergePolicy policy;
         bool logged;
     } cases[] = {
-        {MergePolicy::None, true},
-        {MergePolicy::Error, false},
-        {MergePolicy::MergeByPropertyObjectTrump, false},
+        { MergePolicy::None, true },
+        { MergePolicy::Error, false },
+        { MergePolicy::MergeByPropertyObjectTrump, false },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(int(c.policy));
@@ -231,7 +231,7 @@ TEST(ContextFetching, object_requests_come_back_as_the_receivers_objects_and_oth
 
     FetchRequest dictionaries = request;
     dictionaries.resultType = FetchRequestResultType::Dictionaries;
-    dictionaries.propertiesToFetch = {shippedTagNameKey};
+    dictionaries.propertiesToFetch = { shippedTagNameKey };
     std::optional<FetchRequestResult> rows;
     bool rowsDone = false;
     qm_executeFetchRequest(main, dictionaries, [&](std::optional<FetchRequestResult> result, std::optional<QMError>) {
@@ -263,9 +263,9 @@ TEST(ContextFetching, counts_report_in_order_and_stop_at_the_first_failure)
         std::optional<QList<qint64>> counts;
     };
     const QList<Case> cases = {
-        {"empty list", {}, QList<qint64>{}},
-        {"in order", {tags, entries, tags}, QList<qint64>{1, 0, 1}},
-        {"failure", {tags, broken}, std::nullopt},
+        { "empty list", {}, QList<qint64> {} },
+        { "in order", { tags, entries, tags }, QList<qint64> { 1, 0, 1 } },
+        { "failure", { tags, broken }, std::nullopt },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -325,7 +325,7 @@ TEST(ContextChanges, visible_changes_depend_on_who_saved_and_what)
     childOfOther->setParentContext(storeContext.get());
     QMTestStore foreign;
 
-    const QVariantMap changes{{NSInsertedObjectsKey, QVariantList{QVariant(1)}}};
+    const QVariantMap changes { { NSInsertedObjectsKey, QVariantList { QVariant(1) } } };
     struct Case {
         const char* name;
         ManagedObjectContext* saver;
@@ -334,17 +334,17 @@ TEST(ContextChanges, visible_changes_depend_on_who_saved_and_what)
         bool visible;
     };
     const QList<Case> cases = {
-        {"own save", &main, &main, changes, false},
-        {"another store", &foreign.mainContext(), &main, changes, false},
-        {"nothing listed", storeContext.get(), &main, {}, false},
-        {"saved to the store", storeContext.get(), &main, changes, true},
-        {"parent saved into its child", &main, childOfMain.get(), changes, true},
-        {"grandparent saved", &main, grandchild.get(), changes, true},
-        {"child of another context", childOfOther.get(), &main, changes, false},
+        { "own save", &main, &main, changes, false },
+        { "another store", &foreign.mainContext(), &main, changes, false },
+        { "nothing listed", storeContext.get(), &main, {}, false },
+        { "saved to the store", storeContext.get(), &main, changes, true },
+        { "parent saved into its child", &main, childOfMain.get(), changes, true },
+        { "grandparent saved", &main, grandchild.get(), changes, true },
+        { "child of another context", childOfOther.get(), &main, changes, false },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const Notification notification{ManagedObjectContextDidSaveNotification, c.saver, c.userInfo};
+        const Notification notification { ManagedObjectContextDidSaveNotification, c.saver, c.userInfo };
         EXPECT_EQ(qm_saveNotificationContainsVisibleChanges(*c.receiver, notification), c.visible);
     }
     EXPECT_TRUE(isQuillmarkContext(*childOfMain));
@@ -373,7 +373,8 @@ TEST(DetachedObjects, copies_compare_by_attributes_and_attach_without_relationsh
     EXPECT_EQ(detached->managedObjectContext(), nullptr);
     EXPECT_TRUE(isEqualAttributes(*detached, tag));
     EXPECT_FALSE(isEqualAttributes(*detached, nullptr));
-    std::shared_ptr<ManagedObject> other = newDetachedInstanceWithEntityName(QStringLiteral("Tag"), QMTestStore::model());
+    std::shared_ptr<ManagedObject> other
+        = newDetachedInstanceWithEntityName(QStringLiteral("Tag"), QMTestStore::model());
     ASSERT_TRUE(other);
     EXPECT_FALSE(isEqualAttributes(*detached, other.get()));
     copyAttributesFromObject(*other, *detached);

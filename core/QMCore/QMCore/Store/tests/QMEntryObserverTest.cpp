@@ -35,7 +35,8 @@ enum Slot : unsigned {
 // their "text".
 class ObserverRecorder {
 public:
-    explicit ObserverRecorder(unsigned implemented = EverySlot) : handler(std::make_shared<QMEntryChangeHandler>())
+    explicit ObserverRecorder(unsigned implemented = EverySlot)
+        : handler(std::make_shared<QMEntryChangeHandler>())
     {
         auto name = [](ManagedObject* e) { return e->valueForKey(QStringLiteral("text")).toString(); };
         if (implemented & Inserted)
@@ -99,9 +100,9 @@ protected:
     {
         StoreSideTest::SetUp();
         context = newContext();
-        journal = insert(*context, QStringLiteral("Journal"), {{QStringLiteral("name"), QStringLiteral("J")}});
+        journal = insert(*context, QStringLiteral("Journal"), { { QStringLiteral("name"), QStringLiteral("J") } });
         trash = insert(*context, QStringLiteral("Journal"),
-                       {{QStringLiteral("name"), QStringLiteral("Trash")}, {QStringLiteral("isTrashJournal"), true}});
+            { { QStringLiteral("name"), QStringLiteral("Trash") }, { QStringLiteral("isTrashJournal"), true } });
         a = newEntry(QStringLiteral("a"));
         b = newEntry(QStringLiteral("b"));
         saveOrFail(*context);
@@ -112,7 +113,7 @@ protected:
         // One block, so the entry is reported inserted with its journal.
         ManagedObject* e = nullptr;
         context->performAndWait([&] {
-            e = insert(*context, QStringLiteral("Entry"), {{QStringLiteral("text"), text}});
+            e = insert(*context, QStringLiteral("Entry"), { { QStringLiteral("text"), text } });
             e->setValueForKey(QStringLiteral("journal"), QVariant::fromValue(journal));
         });
         return e;
@@ -159,16 +160,16 @@ TEST_F(QMEntryObserverTest, whole_context_observer_reports_saved_inserts_changes
     newEntry(QStringLiteral("c"));
     insert(*context, QStringLiteral("Tag"));
     saveAndDrain();
-    EXPECT_EQ(recorder.take(), (QStringList{"inserted c", "entriesWereInserted"}));
+    EXPECT_EQ(recorder.take(), (QStringList { "inserted c", "entriesWereInserted" }));
 
     set(a, QStringLiteral("starred"), true);
     set(a, QStringLiteral("changeID"), QStringLiteral("x1"));
     saveAndDrain();
-    EXPECT_EQ(recorder.take(), (QStringList{"changed a starred", "entriesWereChanged"}));
+    EXPECT_EQ(recorder.take(), (QStringList { "changed a starred", "entriesWereChanged" }));
 
     context->performAndWait([&] { context->deleteObject(b); });
     saveAndDrain();
-    EXPECT_EQ(recorder.take(), (QStringList{"deleted b", "entriesWereDeleted"}));
+    EXPECT_EQ(recorder.take(), (QStringList { "deleted b", "entriesWereDeleted" }));
 }
 
 TEST_F(QMEntryObserverTest, bookkeeping_only_updates_produce_no_call)
@@ -188,12 +189,12 @@ TEST_F(QMEntryObserverTest, update_of_a_watched_entry_in_the_trash_counts_as_del
     saveOrFail(*context);
 
     ObserverRecorder recorder;
-    auto observer = QMEntryObserver::observerForEntries({a, b}, recorder.handler);
+    auto observer = QMEntryObserver::observerForEntries({ a, b }, recorder.handler);
     ASSERT_TRUE(observer);
     set(a, QStringLiteral("changeID"), QStringLiteral("moved"));
     saveAndDrain();
-    EXPECT_EQ(recorder.take(), (QStringList{"deleted a", "entriesWereDeleted"}));
-    EXPECT_EQ(observer->entries(), QList<ManagedObject*>{b});
+    EXPECT_EQ(recorder.take(), (QStringList { "deleted a", "entriesWereDeleted" }));
+    EXPECT_EQ(observer->entries(), QList<ManagedObject*> { b });
     EXPECT_FALSE(observer->observesAllEntries());
 }
 
@@ -207,7 +208,7 @@ TEST_F(QMEntryObserverTest, entry_observer_ignores_other_entries_and_contexts)
 
     set(a, QStringLiteral("text"), QStringLiteral("a2"));
     saveAndDrain();
-    EXPECT_EQ(recorder.take(), (QStringList{"changed a2 text", "entriesWereChanged"}));
+    EXPECT_EQ(recorder.take(), (QStringList { "changed a2 text", "entriesWereChanged" }));
 
     // Saves of another context are not this context's changes.
     auto other = newContext();
@@ -228,21 +229,17 @@ TEST_F(QMEntryObserverTest, objects_did_change_classifies_by_handler_capabilitie
         QStringList expected;
         bool changeBInTheEvent = false; // gives b a changed field for the refresh-as-update rule
     } cases[] = {
-        {"deleted wins over inserted", EverySlot,
-         {{NSDeletedObjectsKey, objects({a})}, {NSInsertedObjectsKey, objects({a})}},
-         {"deleted a", "entriesWereDeleted"}},
-        {"refresh examined as update without entryWasRefreshed", EverySlot & ~Refreshed,
-         {{NSRefreshedObjectsKey, objects({a, b})}},
-         {"changed b* text", "entriesWereChanged"}, true},
-        {"refresh without entriesWereRefreshed ends with entriesWereChanged", EverySlot & ~AllRefreshed,
-         {{NSRefreshedObjectsKey, objects({a})}},
-         {"refreshed a", "entriesWereChanged"}},
-        {"refresh with both refresh calls", EverySlot,
-         {{NSRefreshedObjectsKey, objects({a})}},
-         {"refreshed a", "entriesWereRefreshed"}},
-        {"objects that are not entries are ignored", EverySlot,
-         {{NSInsertedObjectsKey, objects({journal})}},
-         {}},
+        { "deleted wins over inserted", EverySlot,
+            { { NSDeletedObjectsKey, objects({ a }) }, { NSInsertedObjectsKey, objects({ a }) } },
+            { "deleted a", "entriesWereDeleted" } },
+        { "refresh examined as update without entryWasRefreshed", EverySlot & ~Refreshed,
+            { { NSRefreshedObjectsKey, objects({ a, b }) } }, { "changed b* text", "entriesWereChanged" }, true },
+        { "refresh without entriesWereRefreshed ends with entriesWereChanged", EverySlot & ~AllRefreshed,
+            { { NSRefreshedObjectsKey, objects({ a }) } }, { "refreshed a", "entriesWereChanged" } },
+        { "refresh with both refresh calls", EverySlot, { { NSRefreshedObjectsKey, objects({ a }) } },
+            { "refreshed a", "entriesWereRefreshed" } },
+        { "objects that are not entries are ignored", EverySlot, { { NSInsertedObjectsKey, objects({ journal }) } },
+            {} },
     };
     for (const auto& c : cases) {
         ObserverRecorder recorder(c.implemented);
@@ -250,8 +247,8 @@ TEST_F(QMEntryObserverTest, objects_did_change_classifies_by_handler_capabilitie
         context->performAndWait([&] {
             if (c.changeBInTheEvent)
                 b->setValueForKey(QStringLiteral("text"), QStringLiteral("b*"));
-            NotificationCenter::defaultCenter().post(ManagedObjectContextObjectsDidChangeNotification, context.get(),
-                                                     c.info);
+            NotificationCenter::defaultCenter().post(
+                ManagedObjectContextObjectsDidChangeNotification, context.get(), c.info);
             // The context's own event for the change above is not this case.
             observer.setIgnoreChanges(true);
         });
@@ -271,16 +268,14 @@ TEST_F(QMEntryObserverTest, ignored_changes_are_lost_but_sync_saves_still_arrive
 
     set(a, QStringLiteral("text"), QStringLiteral("ignored"));
     saveAndDrain();
-    context->performAndWait([&] {
-        NotificationCenter::defaultCenter().post(QMEntryWillChangeJournalNotification, a);
-    });
+    context->performAndWait([&] { NotificationCenter::defaultCenter().post(QMEntryWillChangeJournalNotification, a); });
     sync->performAndWait([&] {
         sync->objectWithID(a->objectID())->setValueForKey(QStringLiteral("starred"), true);
         ASSERT_TRUE(sync->save().ok());
     });
     observer->setIgnoreChanges(false);
     drain();
-    EXPECT_EQ(recorder.take(), QStringList{"remote [" + QString::number(a->objectID().primaryKey()) + "]"});
+    EXPECT_EQ(recorder.take(), QStringList { "remote [" + QString::number(a->objectID().primaryKey()) + "]" });
 }
 
 TEST_F(QMEntryObserverTest, sync_engine_saves_report_watched_entry_ids)
@@ -298,16 +293,17 @@ TEST_F(QMEntryObserverTest, sync_engine_saves_report_watched_entry_ids)
         QStringList expected;
     };
     const Case cases[] = {
-        {"watched entry saved", sync.get(), {a, b}, {"remote [" + aKey + "]"}},
-        {"no watched entry", sync.get(), {b}, {"remote []"}},
-        {"other context", unnamed.get(), {a}, {}},
+        { "watched entry saved", sync.get(), { a, b }, { "remote [" + aKey + "]" } },
+        { "no watched entry", sync.get(), { b }, { "remote []" } },
+        { "other context", unnamed.get(), { a }, {} },
     };
     for (const Case& c : cases) {
         ObserverRecorder recorder;
         auto observer = QMEntryObserver::observerForEntry(a, recorder.handler);
         c.saver->performAndWait([&] {
             for (ManagedObject* e : c.touched)
-                c.saver->objectWithID(e->objectID())->setValueForKey(QStringLiteral("text"), QString::fromLatin1(c.name));
+                c.saver->objectWithID(e->objectID())
+                    ->setValueForKey(QStringLiteral("text"), QString::fromLatin1(c.name));
             ASSERT_TRUE(c.saver->save().ok());
         });
         drain();
@@ -334,7 +330,8 @@ TEST_F(QMEntryObserverTest, sync_engine_saves_report_watched_entry_ids)
 
 TEST_F(QMEntryObserverTest, journal_move_and_attachment_identifier_reach_watchers_of_the_entry)
 {
-    ManagedObject* photo = insert(*context, QStringLiteral("Photo"), {{QStringLiteral("identifier"), QStringLiteral("new")}});
+    ManagedObject* photo
+        = insert(*context, QStringLiteral("Photo"), { { QStringLiteral("identifier"), QStringLiteral("new") } });
     set(photo, QStringLiteral("entry"), QVariant::fromValue(a));
     ManagedObject* loosePhoto = insert(*context, QStringLiteral("Photo"));
     saveOrFail(*context);
@@ -347,19 +344,19 @@ TEST_F(QMEntryObserverTest, journal_move_and_attachment_identifier_reach_watcher
         center.post(QMEntryWillChangeJournalNotification, b);
         center.post(QMEntryWillChangeJournalNotification, journal); // not an entry
         center.post(QMAttachmentDidChangeIdentifierNotification, photo,
-                    {{QMAttachmentOldIdentifierKey, QStringLiteral("old")}});
+            { { QMAttachmentOldIdentifierKey, QStringLiteral("old") } });
         center.post(QMAttachmentDidChangeIdentifierNotification, photo, {});
-        center.post(QMAttachmentDidChangeIdentifierNotification, photo, {{QMAttachmentOldIdentifierKey, 5}});
+        center.post(QMAttachmentDidChangeIdentifierNotification, photo, { { QMAttachmentOldIdentifierKey, 5 } });
         center.post(QMAttachmentDidChangeIdentifierNotification, loosePhoto,
-                    {{QMAttachmentOldIdentifierKey, QStringLiteral("old")}});
+            { { QMAttachmentOldIdentifierKey, QStringLiteral("old") } });
     });
-    EXPECT_EQ(recorder.take(), (QStringList{"journal a", "attachment new from old"}));
+    EXPECT_EQ(recorder.take(), (QStringList { "journal a", "attachment new from old" }));
 }
 
 TEST_F(QMEntryObserverTest, observing_lists_and_failing_creation)
 {
     ObserverRecorder recorder;
-    auto both = QMEntryObserver::observerForEntries({a, b}, recorder.handler);
+    auto both = QMEntryObserver::observerForEntries({ a, b }, recorder.handler);
     ASSERT_TRUE(both);
     EXPECT_TRUE(both->isObserving(a, false));
     EXPECT_FALSE(both->isObserving(a, true));
@@ -378,12 +375,12 @@ TEST_F(QMEntryObserverTest, observing_lists_and_failing_creation)
 TEST_F(QMEntryObserverTest, gone_handler_makes_calls_no_ops_but_entries_still_shrink)
 {
     auto recorder = std::make_unique<ObserverRecorder>();
-    auto observer = QMEntryObserver::observerForEntries({a, b}, recorder->handler);
+    auto observer = QMEntryObserver::observerForEntries({ a, b }, recorder->handler);
     recorder.reset();
     EXPECT_FALSE(observer->handler());
     context->performAndWait([&] { context->deleteObject(a); });
     saveAndDrain();
-    EXPECT_EQ(observer->entries(), QList<ManagedObject*>{b});
+    EXPECT_EQ(observer->entries(), QList<ManagedObject*> { b });
 }
 
 TEST_F(QMEntryObserverTest, a_handler_let_go_before_its_delivery_runs_is_not_called)
@@ -391,7 +388,7 @@ TEST_F(QMEntryObserverTest, a_handler_let_go_before_its_delivery_runs_is_not_cal
     // Its owner is gone by then: a call would reach freed memory.
     auto recorder = std::make_unique<ObserverRecorder>();
     const std::weak_ptr<QMEntryChangeHandler> watched = recorder->handler;
-    auto observer = QMEntryObserver::observerForEntries({a}, recorder->handler);
+    auto observer = QMEntryObserver::observerForEntries({ a }, recorder->handler);
     context->performAndWait([&] {
         a->setValueForKey(QStringLiteral("starred"), true);
         ASSERT_TRUE(context->save().ok());
@@ -406,7 +403,7 @@ TEST_F(QMEntryObserverTest, a_handler_let_go_before_its_delivery_runs_is_not_cal
 TEST_F(QMEntryObserverTest, merged_saves_of_other_contexts_arrive_as_refreshes_and_removals)
 {
     ObserverRecorder recorder;
-    auto observer = QMEntryObserver::observerForEntries({a, b}, recorder.handler);
+    auto observer = QMEntryObserver::observerForEntries({ a, b }, recorder.handler);
     auto other = newContext();
     std::optional<Notification> saved;
     ObserverToken token = NotificationCenter::defaultCenter().addObserver(
@@ -423,9 +420,9 @@ TEST_F(QMEntryObserverTest, merged_saves_of_other_contexts_arrive_as_refreshes_a
     };
 
     mergeOtherSave([&] { other->objectWithID(a->objectID())->setValueForKey(QStringLiteral("starred"), true); });
-    EXPECT_EQ(recorder.take(), (QStringList{"refreshed a", "entriesWereRefreshed"}));
+    EXPECT_EQ(recorder.take(), (QStringList { "refreshed a", "entriesWereRefreshed" }));
 
     mergeOtherSave([&] { other->deleteObject(other->objectWithID(b->objectID())); });
-    EXPECT_EQ(recorder.take(), (QStringList{"deleted b", "entriesWereDeleted"}));
-    EXPECT_EQ(observer->entries(), QList<ManagedObject*>{a});
+    EXPECT_EQ(recorder.take(), (QStringList { "deleted b", "entriesWereDeleted" }));
+    EXPECT_EQ(observer->entries(), QList<ManagedObject*> { a });
 }

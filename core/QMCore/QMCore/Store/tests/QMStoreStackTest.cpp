@@ -16,15 +16,15 @@ class QMStoreStackTestStack : public QMStoreStack {
 public:
     platform::PersistentStoreCoordinator& coordinator() override { return m_coordinator; }
     platform::ManagedObjectContext& mainContext() override { return m_context; }
-    std::unique_ptr<QMManagedObjectContext>
-    contextWithConcurrencyType(platform::ManagedObjectContextConcurrencyType) override
+    std::unique_ptr<QMManagedObjectContext> contextWithConcurrencyType(
+        platform::ManagedObjectContextConcurrencyType) override
     {
         return nullptr;
     }
 
 private:
-    platform::PersistentStoreCoordinator m_coordinator {storeside::sampleModel()};
-    platform::ManagedObjectContext m_context {platform::ManagedObjectContextConcurrencyType::MainQueue};
+    platform::PersistentStoreCoordinator m_coordinator { storeside::sampleModel() };
+    platform::ManagedObjectContext m_context { platform::ManagedObjectContextConcurrencyType::MainQueue };
 };
 
 // Empties the process's slot and test-host check for one test and puts
@@ -72,7 +72,7 @@ TEST_F(QMStoreStackTest, the_shared_data_model_is_the_shared_stack)
 TEST_F(QMStoreStackTest, the_test_host_check_is_the_installed_one_else_the_process_check)
 {
     const bool byProcess = QMStoreStack::isTestHost();
-    for (const bool answer : {true, false}) {
+    for (const bool answer : { true, false }) {
         QMStoreStack::setTestingProcessCheck([answer] { return answer; });
         EXPECT_EQ(QMStoreStack::isTestHost(), answer);
         EXPECT_EQ(QMDataModel::isTestHost(), answer);

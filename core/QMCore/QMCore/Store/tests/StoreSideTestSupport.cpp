@@ -50,8 +50,7 @@ ManagedObjectModel loadSampleModel()
         return {};
     }
     ManagedObject::registerClass(QStringLiteral("SampleNote"), [] { return std::make_unique<SampleNote>(); });
-    ManagedObject::registerClass(QStringLiteral("SampleChecklist"),
-                                 [] { return std::make_unique<SampleChecklist>(); });
+    ManagedObject::registerClass(QStringLiteral("SampleChecklist"), [] { return std::make_unique<SampleChecklist>(); });
     ManagedObject::registerClass(QStringLiteral("SampleMemo"), [] { return std::make_unique<SampleMemo>(); });
     return *model;
 }
@@ -64,7 +63,10 @@ const ManagedObjectModel& sampleModel()
     return model;
 }
 
-StoreSideTest::StoreSideTest() : coordinator(sampleModel()) {}
+StoreSideTest::StoreSideTest()
+    : coordinator(sampleModel())
+{
+}
 
 void StoreSideTest::SetUp()
 {

@@ -30,8 +30,8 @@ protected:
     // Saves on the context's queue, failing the test on error.
     void saveOrFail(platform::ManagedObjectContext& context);
     // Inserts an object with `values` on the context's queue.
-    platform::ManagedObject* insert(platform::ManagedObjectContext& context, const QString& entity,
-                                    const QVariantMap& values = {});
+    platform::ManagedObject* insert(
+        platform::ManagedObjectContext& context, const QString& entity, const QVariantMap& values = {});
 
     platform::PersistentStoreCoordinator coordinator;
 };

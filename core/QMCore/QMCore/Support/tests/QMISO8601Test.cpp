@@ -45,8 +45,8 @@ TEST(QMISO8601, each_shape_reads_its_own_forms_and_refuses_the_others)
         { "2024-03-05T12:00:00+01", "", "", "", "", "" },
         { "2024-03-05T12:00:00+1:00", "", "", "", "", "" },
         // Fractions.
-        { "2024-03-05T12:00:00.123Z", "2024-03-05 12:00:00.123", "2024-03-05 12:00:00.123",
-            "2024-03-05 12:00:00.123", "", "" },
+        { "2024-03-05T12:00:00.123Z", "2024-03-05 12:00:00.123", "2024-03-05 12:00:00.123", "2024-03-05 12:00:00.123",
+            "", "" },
         { "2024-03-05T12:00:00.123+0000", "", "2024-03-05 12:00:00.123", "2024-03-05 12:00:00.123",
             "2024-03-05 12:00:00.123", "" },
         { "2024-03-05T12:00:00.123-0530", "", "2024-03-05 17:30:00.123", "2024-03-05 17:30:00.123",
@@ -91,7 +91,9 @@ TEST(QMISO8601, each_shape_reads_its_own_forms_and_refuses_the_others)
         { "14/11/2023", "", "", "", "", "" },
         { "2024-03-05", "", "", "", "", "" },
         // Digits other than ASCII (Arabic-Indic 2).
-        { "\xd9\xa2" "024-03-05T12:00:00Z", "", "", "", "", "" },
+        { "\xd9\xa2"
+          "024-03-05T12:00:00Z",
+            "", "", "", "", "" },
     };
     for (const ShapeCase& c : cases) {
         EXPECT_EQ(readAs(c.text, QMISO8601InternetDateTime), QString::fromLatin1(c.internet)) << c.text;
@@ -131,6 +133,6 @@ TEST(QMISO8601, what_a_writer_writes_its_shape_reads_back)
     EXPECT_EQ(QMISO8601Parse(QMISO8601MillisecondsString(instant), QMISO8601MillisecondsOffset), instant);
     EXPECT_EQ(QMISO8601Parse(QMISO8601MillisecondsString(instant), QMISO8601Milliseconds), instant);
     EXPECT_EQ(QMISO8601Parse(QMISO8601SecondsString(instant), QMISO8601AnyFraction), utc(2023, 11, 14, 22, 13, 20));
-    EXPECT_EQ(QMISO8601Parse(QMISO8601HoursMinutesString(instant), QMISO8601HoursMinutes),
-        utc(2023, 11, 14, 22, 13, 0));
+    EXPECT_EQ(
+        QMISO8601Parse(QMISO8601HoursMinutesString(instant), QMISO8601HoursMinutes), utc(2023, 11, 14, 22, 13, 0));
 }

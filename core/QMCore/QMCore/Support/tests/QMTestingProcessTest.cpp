@@ -13,12 +13,16 @@ TEST(QMTestingProcess, a_runner_is_recognised_by_its_name_or_the_configuration_k
         bool testing;
     };
     const Case cases[] = {
-        {"runner name alone", QStringLiteral("xctest"), {}, true},
-        {"key with a value", QStringLiteral("quillmark2"), {{QStringLiteral("XCTestConfigurationFilePath"), QStringLiteral("/tmp/x")}}, true},
-        {"key with an empty value", QStringLiteral("quillmark2"), {{QStringLiteral("XCTestConfigurationFilePath"), QString()}}, true},
-        {"ordinary process", QStringLiteral("quillmark2"), {{QStringLiteral("HOME"), QStringLiteral("/home/a")}}, false},
-        {"name differs in case", QStringLiteral("XCTest"), {}, false},
-        {"key differs in case", QStringLiteral("quillmark2"), {{QStringLiteral("xctestconfigurationfilepath"), QStringLiteral("1")}}, false},
+        { "runner name alone", QStringLiteral("xctest"), {}, true },
+        { "key with a value", QStringLiteral("quillmark2"),
+            { { QStringLiteral("XCTestConfigurationFilePath"), QStringLiteral("/tmp/x") } }, true },
+        { "key with an empty value", QStringLiteral("quillmark2"),
+            { { QStringLiteral("XCTestConfigurationFilePath"), QString() } }, true },
+        { "ordinary process", QStringLiteral("quillmark2"), { { QStringLiteral("HOME"), QStringLiteral("/home/a") } },
+            false },
+        { "name differs in case", QStringLiteral("XCTest"), {}, false },
+        { "key differs in case", QStringLiteral("quillmark2"),
+            { { QStringLiteral("xctestconfigurationfilepath"), QStringLiteral("1") } }, false },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

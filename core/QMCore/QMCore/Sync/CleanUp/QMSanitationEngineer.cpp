@@ -27,9 +27,8 @@ namespace {
 const QStringList& watchedEntityNames()
 {
     static const QStringList names { QStringLiteral("Location"), QStringLiteral("Tag"), QStringLiteral("Weather"),
-                                     QStringLiteral("Music"), QStringLiteral("UserActivity"),
-                                     QStringLiteral("PhotoThumbnail"), QStringLiteral("RemoteMoment"),
-                                     QStringLiteral("EntryReference"), QStringLiteral("RemoteEntry") };
+        QStringLiteral("Music"), QStringLiteral("UserActivity"), QStringLiteral("PhotoThumbnail"),
+        QStringLiteral("RemoteMoment"), QStringLiteral("EntryReference"), QStringLiteral("RemoteEntry") };
     return names;
 }
 

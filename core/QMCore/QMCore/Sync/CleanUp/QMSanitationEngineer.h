@@ -51,8 +51,8 @@ private:
     void collectGarbage(const platform::Notification& notification);
 
     std::mutex m_mutex; // serialises begin and stop
-    std::atomic<bool> m_collecting{false};
-    std::atomic<platform::PersistentStoreCoordinator*> m_coordinator{nullptr};
+    std::atomic<bool> m_collecting { false };
+    std::atomic<platform::PersistentStoreCoordinator*> m_coordinator { nullptr };
     platform::ObserverToken m_observer;
     std::unique_ptr<QMManagedObjectContext> m_tagContext;
 };

@@ -15,15 +15,15 @@
 QMError wallEMissingCoordinator()
 {
     return QMError::withDescription(QMWallEErrorDomain, QMWallEMissingCoordinatorError,
-                                    QStringLiteral("The data model has no persistent store coordinator."));
+        QStringLiteral("The data model has no persistent store coordinator."));
 }
 
 // Each step works in a context of its own whose saves never count as the
 // user's edits, and whose conflicts take the store's values.
 std::unique_ptr<QMManagedObjectContext> wallEWorkContext(QMStoreStack& stack)
 {
-    std::unique_ptr<QMManagedObjectContext> context =
-        stack.contextWithConcurrencyType(platform::ManagedObjectContextConcurrencyType::PrivateQueue);
+    std::unique_ptr<QMManagedObjectContext> context
+        = stack.contextWithConcurrencyType(platform::ManagedObjectContextConcurrencyType::PrivateQueue);
     context->performAndWait([&context] {
         context->setUndoManager(nullptr);
         context->setMergePolicy(platform::MergePolicy::MergeByPropertyStoreTrump);
@@ -53,8 +53,8 @@ int QMWallE::deleteQuillmarkTempFiles()
         return 0;
     for (const QUrl& url : *entries) {
         const QString name = QFileInfo(url.toLocalFile()).fileName();
-        if (name.startsWith(QStringLiteral("Quillmark_")) && name.endsWith(QStringLiteral(".tmp")) &&
-            QFile::remove(url.toLocalFile()))
+        if (name.startsWith(QStringLiteral("Quillmark_")) && name.endsWith(QStringLiteral(".tmp"))
+            && QFile::remove(url.toLocalFile()))
             ++deleted;
     }
     return deleted;

@@ -26,14 +26,13 @@
 #include <QFileInfo>
 #include <QSet>
 
-
 using platform::Expression;
 using platform::ManagedObjectContext;
 
 namespace {
 
-QMResult<QList<platform::ManagedObject*>> wallEFetchAll(ManagedObjectContext& context, const QString& entityName,
-                                                        const std::optional<platform::Predicate>& predicate = {})
+QMResult<QList<platform::ManagedObject*>> wallEFetchAll(
+    ManagedObjectContext& context, const QString& entityName, const std::optional<platform::Predicate>& predicate = {})
 {
     platform::FetchRequest request;
     request.entityName = entityName;
@@ -97,9 +96,9 @@ QMStatus QMWallE::collectLiveAttachmentObjects()
     std::unique_ptr<QMManagedObjectContext> context = wallEWorkContext(*stack);
     QMStatus result;
     context->performAndWait([&] {
-        const QMResult<QList<platform::ManagedObject*>> unattached = wallEFetchAll(*context,
-            QStringLiteral("Attachment"),
-            Expression::keyPath(QMAttachmentRelationships::entry()).equalTo(Expression::constant(QVariant())));
+        const QMResult<QList<platform::ManagedObject*>> unattached
+            = wallEFetchAll(*context, QStringLiteral("Attachment"),
+                Expression::keyPath(QMAttachmentRelationships::entry()).equalTo(Expression::constant(QVariant())));
         if (!unattached) {
             result = unattached.error();
             return;
@@ -138,8 +137,9 @@ QMStatus QMWallE::collectUnreferencedMediaFiles(QMStoreStack& stack)
                 return;
             }
             for (platform::ManagedObject* object : *objects) {
-                const QUrl url = entity == QStringLiteral("Attachment") ? static_cast<QMAttachment*>(object)->dataURL()
-                                                                        : static_cast<QMPhotoThumbnail*>(object)->dataURL();
+                const QUrl url = entity == QStringLiteral("Attachment")
+                    ? static_cast<QMAttachment*>(object)->dataURL()
+                    : static_cast<QMPhotoThumbnail*>(object)->dataURL();
                 if (!url.isEmpty())
                     referenced.insert(url.toLocalFile());
                 const QString digest = entity == QStringLiteral("Attachment")
@@ -160,8 +160,9 @@ QMStatus QMWallE::collectUnreferencedMediaFiles(QMStoreStack& stack)
     for (const QUrl& folder : folders) {
         if (folder.isEmpty())
             continue;
-        const QFileInfoList files =
-            QDir(folder.toLocalFile()).entryInfoList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot | QDir::System);
+        const QFileInfoList files
+            = QDir(folder.toLocalFile())
+                  .entryInfoList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot | QDir::System);
         for (const QFileInfo& file : files) {
             if (referenced.contains(file.absoluteFilePath()) || referencedNames.contains(file.completeBaseName()))
                 continue;
@@ -180,8 +181,8 @@ QMStatus QMWallE::collectUnreferencedMediaFiles(QMStoreStack& stack)
     for (const QFileInfo& file : std::as_const(collected)) {
         const QDateTime added = file.metadataChangeTime();
         const QString dateText = added.isValid() ? wallEAddedDateText(added) : QStringLiteral("(no date available)");
-        const QString shownPath =
-            storePath.isEmpty() ? file.absoluteFilePath() : storeFolder.relativeFilePath(file.absoluteFilePath());
+        const QString shownPath
+            = storePath.isEmpty() ? file.absoluteFilePath() : storeFolder.relativeFilePath(file.absoluteFilePath());
         QMLogInfo("WallE removing file added on %@ -- %@", dateText, shownPath);
         // A file that will not go stays for the next pass; the others still go.
         m_removeFile(file.absoluteFilePath());

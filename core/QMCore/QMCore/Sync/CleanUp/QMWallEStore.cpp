@@ -73,8 +73,8 @@ void QMWallE::purgeHistory(platform::ManagedObjectContext& context)
     const std::optional<platform::PersistentHistoryToken> token = coordinator->currentPersistentHistoryToken();
     if (!token)
         return;
-    const QMResult<platform::PersistentHistoryResult> purged
-        = coordinator->executeHistoryRequest(platform::PersistentHistoryChangeRequest::deleteHistoryBeforeToken(*token));
+    const QMResult<platform::PersistentHistoryResult> purged = coordinator->executeHistoryRequest(
+        platform::PersistentHistoryChangeRequest::deleteHistoryBeforeToken(*token));
     if (!purged)
         QMLogError("Could not purge history: %@", purged.error().description());
 }
@@ -207,7 +207,8 @@ void QMWallE::collectOldNotifications()
         platform::BatchDeleteRequest request;
         request.entityName = QMUserNotification::entityName();
         request.predicate = Expression::keyPath(QStringLiteral("creationDate")).lessThanOrEqualTo(cutoff);
-        const QMResult<platform::BatchResult> deleted = context->persistentStoreCoordinator()->executeBatchDelete(request);
+        const QMResult<platform::BatchResult> deleted
+            = context->persistentStoreCoordinator()->executeBatchDelete(request);
         if (!deleted) {
             QMLogError("Error while trying to collect Old Notifications: %@", deleted.error().description());
             context->reset();

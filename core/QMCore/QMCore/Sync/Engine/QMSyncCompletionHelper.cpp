@@ -10,8 +10,8 @@ std::shared_ptr<QMSyncCompletionHelper> QMSyncCompletionHelper::create(
     return std::shared_ptr<QMSyncCompletionHelper>(new QMSyncCompletionHelper(std::move(delegate), std::move(clock)));
 }
 
-QMSyncCompletionHelper::QMSyncCompletionHelper(std::weak_ptr<QMSyncCompletionHelperDelegate> delegate,
-                                               std::shared_ptr<QMClock> clock)
+QMSyncCompletionHelper::QMSyncCompletionHelper(
+    std::weak_ptr<QMSyncCompletionHelperDelegate> delegate, std::shared_ptr<QMClock> clock)
     : m_delegate(std::move(delegate))
     , m_clock(clock ? std::move(clock) : QMClock::system())
 {

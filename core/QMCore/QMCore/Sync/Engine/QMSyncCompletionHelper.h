@@ -42,8 +42,7 @@ public:
 
     // `clock` times the time-out; the wall clock unless a test gives its own.
     static std::shared_ptr<QMSyncCompletionHelper> create(
-        std::weak_ptr<QMSyncCompletionHelperDelegate> delegate,
-        std::shared_ptr<QMClock> clock = QMClock::system());
+        std::weak_ptr<QMSyncCompletionHelperDelegate> delegate, std::shared_ptr<QMClock> clock = QMClock::system());
 
     QMSyncCompletionHelper(const QMSyncCompletionHelper&) = delete;
     QMSyncCompletionHelper& operator=(const QMSyncCompletionHelper&) = delete;
@@ -84,8 +83,7 @@ public:
     bool allWorkFinished() const;
 
 private:
-    QMSyncCompletionHelper(std::weak_ptr<QMSyncCompletionHelperDelegate> delegate,
-                           std::shared_ptr<QMClock> clock);
+    QMSyncCompletionHelper(std::weak_ptr<QMSyncCompletionHelperDelegate> delegate, std::shared_ptr<QMClock> clock);
 
     // The time-out: disarms, then reports `failed` on the calling queue.
     void timeout();

@@ -15,8 +15,8 @@ QString QMSyncCompletionHelperTypeRawValue(QMSyncCompletionHelperType type)
 
 std::optional<QMSyncCompletionHelperType> QMSyncCompletionHelperTypeFromRawValue(const QString& rawValue)
 {
-    for (QMSyncCompletionHelperType type : { QMSyncCompletionHelperType::Journal,
-             QMSyncCompletionHelperType::EntryPull, QMSyncCompletionHelperType::Overall }) {
+    for (QMSyncCompletionHelperType type : { QMSyncCompletionHelperType::Journal, QMSyncCompletionHelperType::EntryPull,
+             QMSyncCompletionHelperType::Overall }) {
         if (QMSyncCompletionHelperTypeRawValue(type) == rawValue)
             return type;
     }

@@ -53,8 +53,7 @@ public:
     const std::optional<QMError>& error() const { return m_error; }
 
 private:
-    QMSyncCompletionHelperEvent(Kind kind, std::optional<QMSyncCompletionHelperType> type,
-                                std::optional<QMError> error)
+    QMSyncCompletionHelperEvent(Kind kind, std::optional<QMSyncCompletionHelperType> type, std::optional<QMError> error)
         : m_kind(kind)
         , m_type(type)
         , m_error(std::move(error))

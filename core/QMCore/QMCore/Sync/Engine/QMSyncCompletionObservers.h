@@ -28,8 +28,8 @@ public:
 
     // `engineOperationCount` answers how many operations the engine's queue
     // holds; `clock` times the observers' time-outs.
-    static std::shared_ptr<QMSyncCompletionObservers> create(std::function<int()> engineOperationCount,
-        std::shared_ptr<QMClock> clock = QMClock::system());
+    static std::shared_ptr<QMSyncCompletionObservers> create(
+        std::function<int()> engineOperationCount, std::shared_ptr<QMClock> clock = QMClock::system());
 
     // Registers an observer around `action`: while the action runs, the
     // entry points it calls add the work they start (observeActive). The

@@ -4,9 +4,8 @@
 
 #include <algorithm>
 
-QMSyncDirtyCheckBatcher::QMSyncDirtyCheckBatcher(Passkey, std::shared_ptr<QMClock> clock,
-                                                 platform::Executor runQueue, std::function<bool()> syncIsOff,
-                                                 EnqueueBatch enqueue, double interval)
+QMSyncDirtyCheckBatcher::QMSyncDirtyCheckBatcher(Passkey, std::shared_ptr<QMClock> clock, platform::Executor runQueue,
+    std::function<bool()> syncIsOff, EnqueueBatch enqueue, double interval)
     : m_clock(std::move(clock))
     , m_runQueue(std::move(runQueue))
     , m_syncIsOff(std::move(syncIsOff))
@@ -16,12 +15,10 @@ QMSyncDirtyCheckBatcher::QMSyncDirtyCheckBatcher(Passkey, std::shared_ptr<QMCloc
 }
 
 std::shared_ptr<QMSyncDirtyCheckBatcher> QMSyncDirtyCheckBatcher::create(std::shared_ptr<QMClock> clock,
-                                                                         platform::Executor runQueue,
-                                                                         std::function<bool()> syncIsOff,
-                                                                         EnqueueBatch enqueue, double interval)
+    platform::Executor runQueue, std::function<bool()> syncIsOff, EnqueueBatch enqueue, double interval)
 {
-    auto batcher = std::make_shared<QMSyncDirtyCheckBatcher>(Passkey {}, std::move(clock), std::move(runQueue),
-                                                             std::move(syncIsOff), std::move(enqueue), interval);
+    auto batcher = std::make_shared<QMSyncDirtyCheckBatcher>(
+        Passkey {}, std::move(clock), std::move(runQueue), std::move(syncIsOff), std::move(enqueue), interval);
     std::weak_ptr<QMSyncDirtyCheckBatcher> weak = batcher;
     batcher->m_timer = batcher->m_clock->makeTimer([weak] {
         if (auto self = weak.lock())
@@ -87,7 +84,7 @@ void QMSyncDirtyCheckBatcher::runBatch()
         remaining = m_pending.size();
     }
     QMSyncEngineLogInfo("DIRTY QUEUE - Queueing up dirty check for %d entries - [Remaining %d]",
-                        static_cast<int>(batch.size()), static_cast<int>(remaining));
+        static_cast<int>(batch.size()), static_cast<int>(remaining));
     if (m_enqueue && !batch.isEmpty())
         m_enqueue(batch);
     std::lock_guard lock(m_lock);

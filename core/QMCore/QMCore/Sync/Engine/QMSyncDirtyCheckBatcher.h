@@ -2,9 +2,9 @@
 // The entries waiting for a dirty check, and the throttled work that hands
 // them to the engine in batches: at most 100 identifiers per run and at
 // most one run per interval (10 seconds unless the engine's settings say
-// otherwise), so a large import cannot flood the engine's queue. The first request on an idle batcher runs at once; requests while
-// a run is pending fold into it; a request after a run waits until the
-// interval since that run's end has passed.
+// otherwise), so a large import cannot flood the engine's queue. The first request on an idle batcher runs at once;
+// requests while a run is pending fold into it; a request after a run waits until the interval since that run's end has
+// passed.
 //
 // While sync is off a run takes nothing: the identifiers wait for a later
 // run. Identifiers outlive the engine's stop and start.
@@ -40,12 +40,10 @@ public:
     using EnqueueBatch = std::function<void(const QList<QMSyncEntryIdentifier>&)>;
 
     QMSyncDirtyCheckBatcher(Passkey, std::shared_ptr<QMClock> clock, platform::Executor runQueue,
-                            std::function<bool()> syncIsOff, EnqueueBatch enqueue, double interval);
+        std::function<bool()> syncIsOff, EnqueueBatch enqueue, double interval);
     // `interval`: the seconds from the end of a run to the next.
-    static std::shared_ptr<QMSyncDirtyCheckBatcher> create(std::shared_ptr<QMClock> clock,
-                                                           platform::Executor runQueue,
-                                                           std::function<bool()> syncIsOff, EnqueueBatch enqueue,
-                                                           double interval = workInterval);
+    static std::shared_ptr<QMSyncDirtyCheckBatcher> create(std::shared_ptr<QMClock> clock, platform::Executor runQueue,
+        std::function<bool()> syncIsOff, EnqueueBatch enqueue, double interval = workInterval);
 
     // Adds the identifiers and asks for a run, both under the set's lock.
     void add(const QList<QMSyncEntryIdentifier>& identifiers);

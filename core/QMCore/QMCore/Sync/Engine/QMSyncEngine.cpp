@@ -20,15 +20,15 @@ template <typename Callback, typename... Args> void callNow(const Callback& call
 QMSyncEngine::QMSyncEngine() = default;
 
 QMSyncEngine::QMSyncEngine(const QMWebSession& session, platform::PersistentStoreCoordinator& coordinator,
-                           const QString& workingDirectory, const QString& sessionIdentifier,
-                           QMSyncEngineEnvironment environment)
-    : m_core(QMSyncEngineCore::create(session, coordinator, workingDirectory, sessionIdentifier, std::move(environment)))
+    const QString& workingDirectory, const QString& sessionIdentifier, QMSyncEngineEnvironment environment)
+    : m_core(
+        QMSyncEngineCore::create(session, coordinator, workingDirectory, sessionIdentifier, std::move(environment)))
 {
 }
 
 std::shared_ptr<QMSyncEngine> QMSyncEngine::make(const QMWebSession& session,
-                                                 platform::PersistentStoreCoordinator& coordinator,
-                                                 const QString& workingDirectory, const QString& sessionIdentifier)
+    platform::PersistentStoreCoordinator& coordinator, const QString& workingDirectory,
+    const QString& sessionIdentifier)
 {
     return std::make_shared<QMSyncEngine>(session, coordinator, workingDirectory, sessionIdentifier);
 }
@@ -139,7 +139,7 @@ void QMSyncEngine::handleEventsForBackgroundURLSession(const QString& identifier
 }
 
 void QMSyncEngine::enqueueEntryFetch(const QString& journalID, const QString& entryID, std::function<void()> completion,
-                                     QueuePriority priority, bool forceDropLocalState)
+    QueuePriority priority, bool forceDropLocalState)
 {
     if (!m_core)
         return callNow(completion);
@@ -176,8 +176,8 @@ QStringList QMSyncEngine::changedJournalIDs(const platform::Notification& didSav
     auto* context = static_cast<platform::ManagedObjectContext*>(const_cast<void*>(didSave.object));
     if (!context)
         return journalIDs;
-    for (const QString& key : { platform::NSInsertedObjectsKey, platform::NSUpdatedObjectsKey,
-                                platform::NSDeletedObjectsKey }) {
+    for (const QString& key :
+        { platform::NSInsertedObjectsKey, platform::NSUpdatedObjectsKey, platform::NSDeletedObjectsKey }) {
         for (const QVariant& value : didSave.userInfo.value(key).toList()) {
             const auto id = value.value<platform::ManagedObjectID>();
             platform::ManagedObject* object = context->objectRegisteredForID(id);

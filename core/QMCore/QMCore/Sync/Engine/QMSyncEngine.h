@@ -65,12 +65,11 @@ public:
     // A stopped engine for `session`. `workingDirectory` is made here (with
     // missing parents); when that fails, start() fails with the reason.
     QMSyncEngine(const QMWebSession& session, platform::PersistentStoreCoordinator& coordinator,
-                 const QString& workingDirectory, const QString& sessionIdentifier,
-                 QMSyncEngineEnvironment environment = {});
+        const QString& workingDirectory, const QString& sessionIdentifier, QMSyncEngineEnvironment environment = {});
     // The same, in the form of the syncer's engine factory.
     static std::shared_ptr<QMSyncEngine> make(const QMWebSession& session,
-                                              platform::PersistentStoreCoordinator& coordinator,
-                                              const QString& workingDirectory, const QString& sessionIdentifier);
+        platform::PersistentStoreCoordinator& coordinator, const QString& workingDirectory,
+        const QString& sessionIdentifier);
     virtual ~QMSyncEngine();
     QMSyncEngine(const QMSyncEngine&) = delete;
     QMSyncEngine& operator=(const QMSyncEngine&) = delete;
@@ -126,7 +125,7 @@ public:
     // Queues a fetch of one entry's server copy; with `forceDropLocalState`
     // the server's revision replaces the local entry.
     virtual void enqueueEntryFetch(const QString& journalID, const QString& entryID, std::function<void()> completion,
-                                   QueuePriority priority, bool forceDropLocalState);
+        QueuePriority priority, bool forceDropLocalState);
     // Resets the journal updater's cursor when needed and starts a journal
     // pass.
     virtual void resetJournalSyncCursor();

@@ -10,9 +10,15 @@ QMSyncEngineFeedPullerAdapter::QMSyncEngineFeedPullerAdapter(std::shared_ptr<QMS
 {
 }
 
-void QMSyncEngineFeedPullerAdapter::start() { m_puller->start(); }
+void QMSyncEngineFeedPullerAdapter::start()
+{
+    m_puller->start();
+}
 
-void QMSyncEngineFeedPullerAdapter::stop(std::function<void()> stopped) { m_puller->stop(std::move(stopped)); }
+void QMSyncEngineFeedPullerAdapter::stop(std::function<void()> stopped)
+{
+    m_puller->stop(std::move(stopped));
+}
 
 void QMSyncEngineFeedPullerAdapter::pullEntries(
     const std::optional<QString>& journalID, const std::optional<QString>& targetCursor)
@@ -33,9 +39,15 @@ QMSyncEngineJournalUpdaterAdapter::~QMSyncEngineJournalUpdaterAdapter()
     setObservesPollNotifications(false);
 }
 
-void QMSyncEngineJournalUpdaterAdapter::syncJournals(bool force) { m_updater->syncJournals(force); }
+void QMSyncEngineJournalUpdaterAdapter::syncJournals(bool force)
+{
+    m_updater->syncJournals(force);
+}
 
-void QMSyncEngineJournalUpdaterAdapter::cancelAllOperations() { m_updater->cancelAllOperations(); }
+void QMSyncEngineJournalUpdaterAdapter::cancelAllOperations()
+{
+    m_updater->cancelAllOperations();
+}
 
 void QMSyncEngineJournalUpdaterAdapter::setObservesPollNotifications(bool observes)
 {
@@ -74,9 +86,8 @@ void QMSyncEngineJournalUpdaterAdapter::afterOperationsEnd(std::function<void()>
         done();
         return;
     }
-    QMSyncAfterQueuedOperations(updater->queue(), [updater, done = std::move(done)] {
-        updater->workingContext().perform(done);
-    });
+    QMSyncAfterQueuedOperations(
+        updater->queue(), [updater, done = std::move(done)] { updater->workingContext().perform(done); });
 }
 
 QMSyncJournalPassResult QMSyncEngineJournalUpdaterAdapter::result() const
@@ -91,7 +102,10 @@ void QMSyncEngineJournalUpdaterAdapter::resetJournalSyncCursorIfNecessary()
     m_updater->resetJournalSyncCursorIfNecessary();
 }
 
-void QMSyncEngineJournalUpdaterAdapter::resetJournalSyncCursor() { m_updater->resetJournalSyncCursor(); }
+void QMSyncEngineJournalUpdaterAdapter::resetJournalSyncCursor()
+{
+    m_updater->resetJournalSyncCursor();
+}
 
 QMSyncEngineDeferredItemsAdapter::QMSyncEngineDeferredItemsAdapter(
     std::unique_ptr<QMSyncDeferredItemsProcessor> processor)
@@ -99,9 +113,15 @@ QMSyncEngineDeferredItemsAdapter::QMSyncEngineDeferredItemsAdapter(
 {
 }
 
-void QMSyncEngineDeferredItemsAdapter::resume() { m_processor->resume(); }
+void QMSyncEngineDeferredItemsAdapter::resume()
+{
+    m_processor->resume();
+}
 
-void QMSyncEngineDeferredItemsAdapter::stop() { m_processor->stop(); }
+void QMSyncEngineDeferredItemsAdapter::stop()
+{
+    m_processor->stop();
+}
 
 QMSyncEngineUserKeyFetcherAdapter::QMSyncEngineUserKeyFetcherAdapter(std::unique_ptr<QMUserKeyFetcher> fetcher)
     : m_fetcher(std::move(fetcher))
@@ -157,7 +177,10 @@ void QMSyncEngineMediaClientAdapter::cancelAllRequests()
         m_client->cancelAllRequests();
 }
 
-int QMSyncEngineMediaClientAdapter::requestCount() const { return m_client ? m_client->requestCount() : 0; }
+int QMSyncEngineMediaClientAdapter::requestCount() const
+{
+    return m_client ? m_client->requestCount() : 0;
+}
 
 std::shared_ptr<QMNSProgress> QMSyncEngineMediaClientAdapter::addRequest(
     const std::shared_ptr<QMNSMediaClientRequest>& request)

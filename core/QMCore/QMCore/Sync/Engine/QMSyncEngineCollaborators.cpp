@@ -101,12 +101,12 @@ std::shared_ptr<QMSyncEngineRequestsProcessing> QMSyncEngineCollaboratorFactory:
 {
     // Its own client, so the processor keeps working with the session it
     // was made for.
-    return std::make_shared<QMSyncRequestsProcessor>(SyncRequestContext {
-        &inputs.context, std::make_shared<QMWebClient>(inputs.session), inputs.cryptoService });
+    return std::make_shared<QMSyncRequestsProcessor>(
+        SyncRequestContext { &inputs.context, std::make_shared<QMWebClient>(inputs.session), inputs.cryptoService });
 }
 
-std::shared_ptr<QMSyncEngineDeferredItemsProcessing>
-QMSyncEngineCollaboratorFactory::makeDeferredItemsProcessor(const Inputs& inputs)
+std::shared_ptr<QMSyncEngineDeferredItemsProcessing> QMSyncEngineCollaboratorFactory::makeDeferredItemsProcessor(
+    const Inputs& inputs)
 {
     return std::make_shared<QMSyncEngineDeferredItemsAdapter>(std::make_unique<QMSyncDeferredItemsProcessor>(
         inputs.context, inputs.cryptoService, QMSyncDeferredItemsProcessor::mainQueueScheduler(), inputs.center));
@@ -134,7 +134,8 @@ std::shared_ptr<QMSyncEngineMediaClient> QMSyncEngineCollaboratorFactory::makeMe
     // and the scans' business (the network monitor tells them the link).
     (void)allowsCellularAccess;
     if (kind != MediaClientKind::upload) {
-        std::shared_ptr<QMNSMediaClient> client = QMNSMediaDownloadClient::create(configuration, webClient, inputs.media);
+        std::shared_ptr<QMNSMediaClient> client
+            = QMNSMediaDownloadClient::create(configuration, webClient, inputs.media);
         return client ? std::make_shared<QMSyncEngineMediaClientAdapter>(std::move(client)) : nullptr;
     }
     QUrl endpoint;
@@ -146,7 +147,8 @@ std::shared_ptr<QMSyncEngineMediaClient> QMSyncEngineCollaboratorFactory::makeMe
         }
     });
     if (!endpoint.isValid() || endpoint.isRelative()) {
-        QMSyncEngineLogWarn("Unable to create media upload client, because user %@'s media upload endpoint is nil.", userID);
+        QMSyncEngineLogWarn(
+            "Unable to create media upload client, because user %@'s media upload endpoint is nil.", userID);
         return nullptr;
     }
     std::shared_ptr<QMNSMediaClient> client
@@ -280,6 +282,6 @@ QMResult<std::shared_ptr<QMNSEntryUploadClient>> QMSyncEngineCollaboratorFactory
     const std::shared_ptr<QMWebClient> webClient = QMWebClient::clientForWebSession(inputs.session);
     QMURLSessionConfiguration configuration = QMURLSessionConfiguration::defaultConfiguration();
     configuration.additionalCACertificates = webClient->certificateAuthorities();
-    return QMNSEntryUploadClient::create(configuration, workingDirectory,
-        std::make_shared<QMNSWebEntryUploadWebClient>(webClient), std::move(delegate));
+    return QMNSEntryUploadClient::create(
+        configuration, workingDirectory, std::make_shared<QMNSWebEntryUploadWebClient>(webClient), std::move(delegate));
 }

@@ -62,8 +62,8 @@ public:
             stopped();
     }
     // Both absent: every journal.
-    virtual void pullEntries(const std::optional<QString>& /*journalID*/,
-                             const std::optional<QString>& /*targetCursor*/)
+    virtual void pullEntries(
+        const std::optional<QString>& /*journalID*/, const std::optional<QString>& /*targetCursor*/)
     {
     }
 };
@@ -134,8 +134,8 @@ class QMSyncEngineUserKeyFetching {
 public:
     using Completion = std::function<void(const QMUserKeyResult&)>;
     virtual ~QMSyncEngineUserKeyFetching() = default;
-    virtual void fetchUserKey(const UserMasterKey& /*masterKey*/, const QMWebSession& /*session*/,
-                              Completion /*completion*/)
+    virtual void fetchUserKey(
+        const UserMasterKey& /*masterKey*/, const QMWebSession& /*session*/, Completion /*completion*/)
     {
     }
 };
@@ -200,8 +200,8 @@ public:
     // Null when the client cannot be made now (a media upload client
     // without the user's media upload endpoint); asked again on next use.
     // `allowsCellularAccess` is the cellular setting for media.
-    virtual std::shared_ptr<QMSyncEngineMediaClient> makeMediaClient(const Inputs&, MediaClientKind kind,
-                                                                     bool allowsCellularAccess);
+    virtual std::shared_ptr<QMSyncEngineMediaClient> makeMediaClient(
+        const Inputs&, MediaClientKind kind, bool allowsCellularAccess);
     // The scans and pulls the engine enqueues by name; the media scans here
     // cover every entry.
     enum class Work {
@@ -225,7 +225,8 @@ public:
         const Inputs&, const std::optional<QList<QMSyncEntryIdentifier>>& entryIDs);
     virtual std::shared_ptr<platform::Operation> makeThumbnailDownloadScan(
         const Inputs&, const std::optional<QMSyncEntryIdentifier>& entryID);
-    virtual std::shared_ptr<platform::Operation> makeMediaDownloadScan(const Inputs&, const QMMediaDownloadRequest& request);
+    virtual std::shared_ptr<platform::Operation> makeMediaDownloadScan(
+        const Inputs&, const QMMediaDownloadRequest& request);
     // The same for the entries a burst holds when the scan starts.
     virtual std::shared_ptr<platform::Operation> makeThumbnailDownloadScan(
         const Inputs&, std::shared_ptr<QMSyncEntryScanBurst> burst);

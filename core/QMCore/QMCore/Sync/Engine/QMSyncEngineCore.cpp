@@ -62,14 +62,16 @@ void fillDefaults(QMSyncEngineEnvironment& env, platform::PersistentStoreCoordin
     if (!env.saveMasterKey)
         env.saveMasterKey = [](const UserMasterKey& key) { (void)key.saveToKeychain(); };
     if (!env.cryptoService)
-        env.cryptoService = std::make_shared<QMSyncCryptoService>(coordinator, std::make_shared<CryptoKeyManagerSyncStore>());
+        env.cryptoService
+            = std::make_shared<QMSyncCryptoService>(coordinator, std::make_shared<CryptoKeyManagerSyncStore>());
     if (!env.collaborators)
         env.collaborators = std::make_shared<QMSyncEngineCollaboratorFactory>();
 }
 
 std::shared_ptr<QMManagedObjectContext> makeEngineContext(platform::PersistentStoreCoordinator& coordinator)
 {
-    auto context = std::make_shared<QMManagedObjectContext>(platform::ManagedObjectContextConcurrencyType::PrivateQueue);
+    auto context
+        = std::make_shared<QMManagedObjectContext>(platform::ManagedObjectContextConcurrencyType::PrivateQueue);
     context->setPersistentStoreCoordinator(&coordinator);
     context->setName(QStringLiteral("quillmark.syncEngineContext"));
     context->setMergePolicy(platform::MergePolicy::MergeByPropertyStoreTrump);
@@ -99,9 +101,9 @@ std::unique_ptr<platform::OperationQueue> makeEngineQueue()
 
 } // namespace
 
-QMSyncEngineCore::QMSyncEngineCore(Passkey, const QMWebSession& session, platform::PersistentStoreCoordinator& coordinator,
-                                   const QString& workingDirectory, const QString& sessionIdentifier,
-                                   QMSyncEngineEnvironment environment)
+QMSyncEngineCore::QMSyncEngineCore(Passkey, const QMWebSession& session,
+    platform::PersistentStoreCoordinator& coordinator, const QString& workingDirectory,
+    const QString& sessionIdentifier, QMSyncEngineEnvironment environment)
     : m_session(session)
     , m_coordinator(coordinator)
     , m_workingDir(workingDirectory)
@@ -120,13 +122,11 @@ QMSyncEngineCore::QMSyncEngineCore(Passkey, const QMWebSession& session, platfor
 }
 
 std::shared_ptr<QMSyncEngineCore> QMSyncEngineCore::create(const QMWebSession& session,
-                                                           platform::PersistentStoreCoordinator& coordinator,
-                                                           const QString& workingDirectory,
-                                                           const QString& sessionIdentifier,
-                                                           QMSyncEngineEnvironment environment)
+    platform::PersistentStoreCoordinator& coordinator, const QString& workingDirectory,
+    const QString& sessionIdentifier, QMSyncEngineEnvironment environment)
 {
-    auto core = std::make_shared<QMSyncEngineCore>(Passkey {}, session, coordinator, workingDirectory,
-                                                   sessionIdentifier, std::move(environment));
+    auto core = std::make_shared<QMSyncEngineCore>(
+        Passkey {}, session, coordinator, workingDirectory, sessionIdentifier, std::move(environment));
     std::weak_ptr<QMSyncEngineCore> weak = core;
     core->m_completionObservers = QMSyncCompletionObservers::create(
         [weak] {
@@ -161,17 +161,17 @@ std::shared_ptr<QMSyncEngineCore> QMSyncEngineCore::create(const QMWebSession& s
     core->m_deferredItemsProcessor = core->m_factory->makeDeferredItemsProcessor(in);
     core->m_userKeyFetcher = core->m_factory->makeUserKeyFetcher(in);
 
-    core->m_cellularObservation = core->m_env.settings->addObserver(
-        QMNetServicesSettings::allowsMediaNetworkingOverCellularKey,
-        [weak](const QMNetServicesSettings&, const QString& keyPath) {
+    core->m_cellularObservation
+        = core->m_env.settings->addObserver(QMNetServicesSettings::allowsMediaNetworkingOverCellularKey,
+            [weak](const QMNetServicesSettings&, const QString& keyPath) {
+                if (auto self = weak.lock())
+                    self->cellularSettingDidChange(keyPath);
+            });
+    core->m_statusObservation = core->m_env.center->addObserver(
+        QMNetServicesStatusChangedNotification, nullptr, {}, [weak](const platform::Notification&) {
             if (auto self = weak.lock())
-                self->cellularSettingDidChange(keyPath);
+                self->reactToStatusChange();
         });
-    core->m_statusObservation = core->m_env.center->addObserver(QMNetServicesStatusChangedNotification, nullptr, {},
-                                                                [weak](const platform::Notification&) {
-                                                                    if (auto self = weak.lock())
-                                                                        self->reactToStatusChange();
-                                                                });
     return core;
 }
 
@@ -191,23 +191,13 @@ QMSyncEngineCore::~QMSyncEngineCore()
 QMSyncEngineCollaboratorFactory::Inputs QMSyncEngineCore::inputs()
 {
     std::weak_ptr<QMSyncEngineCore> weak = weak_from_this();
-    return { m_session,
-             m_coordinator,
-             *m_context,
-             m_context,
-             *m_queue,
-             m_cryptoService,
-             weak,
-             weak,
-             m_entryWork,
-             *m_env.center,
-             [weak] {
-                 auto self = weak.lock();
-                 return !self || self->syncIsOff();
-             },
-             m_env.statusBoard,
-             m_media,
-             m_env.clock };
+    return { m_session, m_coordinator, *m_context, m_context, *m_queue, m_cryptoService, weak, weak, m_entryWork,
+        *m_env.center,
+        [weak] {
+            auto self = weak.lock();
+            return !self || self->syncIsOff();
+        },
+        m_env.statusBoard, m_media, m_env.clock };
 }
 
 QString QMSyncEngineCore::entryUploadsWorkingDirectory() const
@@ -334,7 +324,8 @@ void QMSyncEngineCore::handleUserKeyResult(const QMUserKeyResult& result)
         // The stored master key stays: it may be the user's only copy, and
         // a key that does not fit is for the user to replace, not for sync
         // to destroy.
-        QMSyncEngineLogInfo("Attempted to fetch a user key, but we were unable to decrypt it with the stored master key");
+        QMSyncEngineLogInfo(
+            "Attempted to fetch a user key, but we were unable to decrypt it with the stored master key");
         if (QMNetServicesStatus* board = m_env.statusBoard())
             board->setAccountState(QMNetServicesStatusValue::error(QMSyncErrorMake(QMSyncError::masterKeyRequired)));
         return;
@@ -571,7 +562,8 @@ void QMSyncEngineCore::dropMediaClients()
 
 void QMSyncEngineCore::resumeMediaClients()
 {
-    for (MediaClientKind kind : { MediaClientKind::upload, MediaClientKind::thumbnailDownload, MediaClientKind::download }) {
+    for (MediaClientKind kind :
+        { MediaClientKind::upload, MediaClientKind::thumbnailDownload, MediaClientKind::download }) {
         if (std::shared_ptr<QMSyncEngineMediaClient> client = mediaClient(kind))
             client->resume();
     }

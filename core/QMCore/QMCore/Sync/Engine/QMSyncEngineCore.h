@@ -52,12 +52,10 @@ public:
     static constexpr double statusCountInterval = 0.25;
 
     QMSyncEngineCore(Passkey, const QMWebSession& session, platform::PersistentStoreCoordinator& coordinator,
-                     const QString& workingDirectory, const QString& sessionIdentifier,
-                     QMSyncEngineEnvironment environment);
+        const QString& workingDirectory, const QString& sessionIdentifier, QMSyncEngineEnvironment environment);
     static std::shared_ptr<QMSyncEngineCore> create(const QMWebSession& session,
-                                                    platform::PersistentStoreCoordinator& coordinator,
-                                                    const QString& workingDirectory, const QString& sessionIdentifier,
-                                                    QMSyncEngineEnvironment environment);
+        platform::PersistentStoreCoordinator& coordinator, const QString& workingDirectory,
+        const QString& sessionIdentifier, QMSyncEngineEnvironment environment);
     ~QMSyncEngineCore() override;
 
     // ---- Life cycle (QMSyncEngineCore.cpp) ----
@@ -81,7 +79,8 @@ public:
     // main queue once the engine has settled.
     std::function<void(QMSyncCompletionHelperStatus)> afterSettling(
         std::function<void(QMSyncCompletionHelperStatus)> completion);
-    void trackCompletion(const std::function<void()>& action, std::function<void(QMSyncCompletionHelperStatus)> completion);
+    void trackCompletion(
+        const std::function<void()>& action, std::function<void(QMSyncCompletionHelperStatus)> completion);
     void observeNextSyncCompletion(std::function<void(QMSyncCompletionHelperStatus)> completion);
     void noteUploadSubmitted(const QMNSEntryUploadRequest& request) override;
     void noteUploadEnded(const QMNSEntryUploadRequest& request) override;
@@ -98,7 +97,7 @@ public:
     // Calls and forgets the handler kept for `identifier`, if any.
     void finishEventsForBackgroundURLSession(const QString& identifier);
     void enqueueEntryFetch(const QString& journalID, const QString& entryID, std::function<void()> completion,
-                           QMSyncEngine::QueuePriority priority, bool forceDropLocalState);
+        QMSyncEngine::QueuePriority priority, bool forceDropLocalState);
     void resetJournalSyncCursor();
     void addOperation(const std::shared_ptr<platform::Operation>& operation);
     void enqueueWork(QMSyncEngineCollaboratorFactory::Work work);
@@ -147,7 +146,7 @@ public:
     // ---- QMSyncFeedPullerDelegate (QMSyncEngineDelegates.cpp) ----
     void feedPullerDidBecomeActive(QMSyncFeedPuller& puller) override;
     void feedPullerDidReceive(QMSyncFeedPuller& puller, const QMSyncFeedParser::Records& records,
-                              const QString& journalID, PageCompletion completion) override;
+        const QString& journalID, PageCompletion completion) override;
     void feedPullerDidAddJournals(QMSyncFeedPuller& puller, const QSet<QString>& journalIDs) override;
     void feedPullerDidFinishWithErrors(QMSyncFeedPuller& puller, const QList<QMError>& errors) override;
 

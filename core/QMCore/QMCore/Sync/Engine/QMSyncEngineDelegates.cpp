@@ -15,16 +15,25 @@
 
 // ---- QMSyncEngineHost ----
 
-platform::OperationQueue& QMSyncEngineCore::syncQueue() { return *m_queue; }
+platform::OperationQueue& QMSyncEngineCore::syncQueue()
+{
+    return *m_queue;
+}
 
-std::shared_ptr<platform::ManagedObjectContext> QMSyncEngineCore::syncContext() { return m_context; }
+std::shared_ptr<platform::ManagedObjectContext> QMSyncEngineCore::syncContext()
+{
+    return m_context;
+}
 
 std::shared_ptr<QMSyncCryptoService> QMSyncEngineCore::cryptoService()
 {
     return std::dynamic_pointer_cast<QMSyncCryptoService>(m_cryptoService);
 }
 
-QMWebSession QMSyncEngineCore::session() const { return m_session; }
+QMWebSession QMSyncEngineCore::session() const
+{
+    return m_session;
+}
 
 std::shared_ptr<QMNetServicesStatus> QMSyncEngineCore::netServicesStatus()
 {
@@ -46,7 +55,8 @@ void QMSyncEngineCore::enqueueMediaUploadScan(const QList<QMSyncEntryIdentifier>
 
 void QMSyncEngineCore::enqueueThumbnailDownloadScan(const QMSyncEntryIdentifier& entryID)
 {
-    const std::shared_ptr<platform::Operation> scan = m_factory->makeThumbnailDownloadScan(inputs(), m_thumbnailScanBurst);
+    const std::shared_ptr<platform::Operation> scan
+        = m_factory->makeThumbnailDownloadScan(inputs(), m_thumbnailScanBurst);
     if (scan && m_thumbnailScanBurst->add(entryID, scan))
         addOperation(scan);
 }
@@ -56,7 +66,8 @@ void QMSyncEngineCore::enqueueSyncMediaDownloadScan(const QMSyncEntryIdentifier&
     // Asked for each entry as the network allows it now; the scan that takes
     // the entry asks for each journal's entries together.
     const QMMediaDownloadRequest request = QMMediaDownloadRequest::allMedia(QMMediaDownloadRequest::Reason::sync);
-    const std::shared_ptr<platform::Operation> scan = m_factory->makeMediaDownloadScan(inputs(), request, m_mediaScanBurst);
+    const std::shared_ptr<platform::Operation> scan
+        = m_factory->makeMediaDownloadScan(inputs(), request, m_mediaScanBurst);
     if (scan && m_mediaScanBurst->add(entryID, scan))
         addOperation(scan);
 }
@@ -117,9 +128,15 @@ QMSyncEngineMediaTransfer::Host QMSyncEngineCore::mediaHost()
     return host;
 }
 
-void QMSyncEngineCore::notePullReceivedData() { m_completionObservers->notePullReceivedData(); }
+void QMSyncEngineCore::notePullReceivedData()
+{
+    m_completionObservers->notePullReceivedData();
+}
 
-void QMSyncEngineCore::notePullError(const QMError& error) { m_completionObservers->notePullError(error); }
+void QMSyncEngineCore::notePullError(const QMError& error)
+{
+    m_completionObservers->notePullError(error);
+}
 
 void QMSyncEngineCore::completePullHelpers(QMSyncCompletionHelperType finished)
 {
@@ -195,8 +212,8 @@ void QMSyncEngineCore::handleJournalSyncErrors(const QList<QMError>& errors)
         QMSyncEngineLogInfo("Checking CloudKit for master key");
         if (m_session.authToken) {
             std::weak_ptr<QMSyncEngineCore> weak = weak_from_this();
-            m_env.masterKeyFromCloudKit(m_session.authToken->userID,
-                [weak](std::optional<UserMasterKey> key, std::optional<QMError> error) {
+            m_env.masterKeyFromCloudKit(
+                m_session.authToken->userID, [weak](std::optional<UserMasterKey> key, std::optional<QMError> error) {
                     if (auto self = weak.lock())
                         self->handleCloudKitMasterKey(key, error);
                 });
@@ -211,7 +228,8 @@ void QMSyncEngineCore::handleJournalSyncErrors(const QList<QMError>& errors)
         board->setJournalState(QMNetServicesStatusValue::error(toReport));
 }
 
-void QMSyncEngineCore::handleCloudKitMasterKey(const std::optional<UserMasterKey>& key, const std::optional<QMError>& error)
+void QMSyncEngineCore::handleCloudKitMasterKey(
+    const std::optional<UserMasterKey>& key, const std::optional<QMError>& error)
 {
     m_hasCheckedCloudKitForMasterKey = true;
     if (key) {
@@ -225,7 +243,10 @@ void QMSyncEngineCore::handleCloudKitMasterKey(const std::optional<UserMasterKey
     }
 }
 
-void QMSyncEngineCore::syncEntriesNow() { syncEntriesNow(std::nullopt, std::nullopt); }
+void QMSyncEngineCore::syncEntriesNow()
+{
+    syncEntriesNow(std::nullopt, std::nullopt);
+}
 
 void QMSyncEngineCore::completePullHelpers(bool finished, QMSyncCompletionHelperType type)
 {

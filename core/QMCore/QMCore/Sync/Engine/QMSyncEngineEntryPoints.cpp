@@ -67,7 +67,8 @@ void QMSyncEngineCore::syncJournalsNow(bool forceSync)
     if (syncIsOff())
         return;
     if (!isRunning()) {
-        QMSyncEngineLogInfo("Received a call to QMSyncEngine.syncJournalsNow(); ignoring because sync is not configured");
+        QMSyncEngineLogInfo(
+            "Received a call to QMSyncEngine.syncJournalsNow(); ignoring because sync is not configured");
         return;
     }
     m_completionObservers->observeActive(QMSyncCompletionHelperType::Journal);
@@ -83,7 +84,8 @@ void QMSyncEngineCore::syncJournalsNowAndWait(bool forceSync, std::function<void
     if (syncIsOff())
         return answer(false);
     if (!isRunning()) {
-        QMSyncEngineLogInfo("Received a call to QMSyncEngine.syncJournalsNow(); ignoring because sync is not configured");
+        QMSyncEngineLogInfo(
+            "Received a call to QMSyncEngine.syncJournalsNow(); ignoring because sync is not configured");
         return answer(false);
     }
     m_journalUpdater->syncJournals(forceSync);
@@ -121,14 +123,14 @@ void QMSyncEngineCore::handleEventsForBackgroundURLSession(const QString& identi
     if (identifier != mediaUploadIdentifier && identifier != mediaDownloadIdentifier)
         return;
     std::weak_ptr<QMSyncEngineCore> weak = weak_from_this();
-    addOperation(namedBlock(QStringLiteral("backgroundURLSessionHandler"),
-                            [weak, identifier, completion = std::move(completion)] {
-                                auto self = weak.lock();
-                                if (!self)
-                                    return;
-                                std::lock_guard lock(self->m_sessionEventsLock);
-                                self->m_sessionEventHandlers.insert(identifier, completion);
-                            }));
+    addOperation(namedBlock(
+        QStringLiteral("backgroundURLSessionHandler"), [weak, identifier, completion = std::move(completion)] {
+            auto self = weak.lock();
+            if (!self)
+                return;
+            std::lock_guard lock(self->m_sessionEventsLock);
+            self->m_sessionEventHandlers.insert(identifier, completion);
+        }));
 }
 
 void QMSyncEngineCore::finishEventsForBackgroundURLSession(const QString& identifier)
@@ -143,8 +145,7 @@ void QMSyncEngineCore::finishEventsForBackgroundURLSession(const QString& identi
 }
 
 void QMSyncEngineCore::enqueueEntryFetch(const QString& journalID, const QString& entryID,
-                                         std::function<void()> completion, QMSyncEngine::QueuePriority priority,
-                                         bool forceDropLocalState)
+    std::function<void()> completion, QMSyncEngine::QueuePriority priority, bool forceDropLocalState)
 {
     std::shared_ptr<platform::Operation> fetch
         = m_entryWork->enqueueEntryFetch(journalID, entryID, std::nullopt, priority, forceDropLocalState);
@@ -201,7 +202,8 @@ void QMSyncEngineCore::refreshStatusCounts()
         thumbnails = m_thumbnailDownloadClient;
     }
     const int mediaUploads = upload ? upload->requestCount() : 0;
-    const int mediaDownloads = (download ? download->requestCount() : 0) + (thumbnails ? thumbnails->requestCount() : 0);
+    const int mediaDownloads
+        = (download ? download->requestCount() : 0) + (thumbnails ? thumbnails->requestCount() : 0);
     board->setEntryUploadCount(entryClient ? entryClient->uploadCount() : 0);
     board->setMediaUploadCount(mediaUploads);
     board->setMediaDownloadCount(mediaDownloads);

@@ -58,8 +58,8 @@ struct QMSyncEngineEnvironment {
     // Looks for the user's master key in the private cloud database; the
     // completion may run on any thread. Default:
     // UserMasterKey::fetchCloudKitRecord.
-    std::function<void(const QString& userID,
-        std::function<void(std::optional<UserMasterKey>, std::optional<QMError>)> completion)>
+    std::function<void(
+        const QString& userID, std::function<void(std::optional<UserMasterKey>, std::optional<QMError>)> completion)>
         masterKeyFromCloudKit;
     // Keeps a master key found in the cloud. Default: its saveToKeychain()
     // (a failure is ignored).

@@ -102,8 +102,8 @@ void QMSyncEngineParts::enqueueDirtyCheck(const QMSyncEntryIdentifier& identifie
         return;
     // The check borrows the context; its completion keeps it alive.
     const std::shared_ptr<platform::ManagedObjectContext> context = engine->syncContext();
-    auto check = std::make_shared<QMSyncDirtyCheckOperation>(
-        *context, identifier.journalID, identifier.UUID, std::nullopt);
+    auto check
+        = std::make_shared<QMSyncDirtyCheckOperation>(*context, identifier.journalID, identifier.UUID, std::nullopt);
     check->setCreateRequestForDirty(true);
     check->setName(QStringLiteral("QMSyncDirtyCheckOperation"));
     std::weak_ptr<QMSyncEngineParts> weakSelf = weak_from_this();
@@ -130,7 +130,8 @@ void QMSyncEngineParts::handleDirtyCheckResult(const QMSyncDirtyCheckOperation& 
         return;
     const QMSyncEntryIdentifier& identifier = check.entryID();
     const QMSyncDirtyCheckResult& result = check.result();
-    const QString line = QStringLiteral("DIRTY CHECK Result - %1 - %2").arg(identifier.description(), result.description());
+    const QString line
+        = QStringLiteral("DIRTY CHECK Result - %1 - %2").arg(identifier.description(), result.description());
     using Kind = QMSyncDirtyCheckResult::Kind;
     switch (result.kind()) {
     case Kind::didNotComplete:

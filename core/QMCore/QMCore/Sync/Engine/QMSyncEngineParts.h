@@ -102,8 +102,7 @@ public:
     }
 };
 
-class QMSyncEngineParts : public QMNSEntryUploadClientDelegate,
-                          public std::enable_shared_from_this<QMSyncEngineParts> {
+class QMSyncEngineParts : public QMNSEntryUploadClientDelegate, public std::enable_shared_from_this<QMSyncEngineParts> {
 public:
     using Source = QMSyncAdvanceOperation::Source;
     // The completion a feed batch reports its stored cursor to.
@@ -162,12 +161,11 @@ public:
     void submitEntryUploadRequest(
         const QString& journalID, const QString& entryID, const std::shared_ptr<QMNSEntryUploadRequest>& request);
     void enqueueAdvanceFromUpload(const QMNSEntryUploadRequest& request, const QMNSEntryUploadResponse& reply);
-    // The advance of a feed record or fetched entry, then a save; its result may enqueue media scans. Returns the advance.
-    // `pageLookups`: the look-ups shared by the advances of one feed page.
+    // The advance of a feed record or fetched entry, then a save; its result may enqueue media scans. Returns the
+    // advance. `pageLookups`: the look-ups shared by the advances of one feed page.
     std::shared_ptr<QMSyncAdvanceOperation> enqueueAdvance(const QString& journalID, const QString& entryID,
-        const QMWebRevision& revision, const Source& source,
-        std::shared_ptr<QMCachedJournalsProvider> journalsCache, bool forceDropLocalState,
-        std::shared_ptr<QMSyncFeedPageLookups> pageLookups = nullptr);
+        const QMWebRevision& revision, const Source& source, std::shared_ptr<QMCachedJournalsProvider> journalsCache,
+        bool forceDropLocalState, std::shared_ptr<QMSyncFeedPageLookups> pageLookups = nullptr);
 
     // As the entry upload client's delegate.
     void entryUploadClientDidStartRequest(
@@ -190,8 +188,8 @@ public:
     // last record's cursor after that save has run. The puller sends only
     // batches whose last record has a cursor; a batch without one is
     // applied and logged, and its completion is not called.
-    void feedPullerDidReceive(
-        const QList<std::shared_ptr<QMWebFeedRecordV2>>& records, const QString& journalID, CursorCompletion completion);
+    void feedPullerDidReceive(const QList<std::shared_ptr<QMWebFeedRecordV2>>& records, const QString& journalID,
+        CursorCompletion completion);
     // The end of a pull (the feed puller's delegate call). `managedJournalIDs`:
     // the journals the puller manages, whose keys are fetched when the first
     // error points at missing keys.
@@ -236,8 +234,8 @@ private:
     // waits for the key, which is asked for unless it came meanwhile.
     void awaitJournalKey(const QMSyncEntryIdentifier& identifier);
     std::shared_ptr<QMSyncAdvanceOperation> makeAdvance(const QString& journalID, const QString& entryID,
-        const QMWebRevision& revision, const Source& source,
-        std::shared_ptr<QMCachedJournalsProvider> journalsCache, bool forceDropLocalState, const char* label);
+        const QMWebRevision& revision, const Source& source, std::shared_ptr<QMCachedJournalsProvider> journalsCache,
+        bool forceDropLocalState, const char* label);
     void deleteStoredObject(const platform::ManagedObjectID& objectID, bool throttled);
     void enqueuePermanentDeletion(const QMSyncEntryIdentifier& identifier);
     // On the engine's queue: whether the identity still has a tombstone.

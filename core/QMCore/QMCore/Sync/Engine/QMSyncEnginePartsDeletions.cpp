@@ -57,8 +57,8 @@ void QMSyncEngineParts::handleFetchBeforeDeletion(
         return;
     }
     if (result.kind == Kind::revision && result.revision)
-        enqueueAdvance(identifier.journalID, identifier.UUID, *result.revision, Source::individualEntryRequest(),
-            nullptr, false);
+        enqueueAdvance(
+            identifier.journalID, identifier.UUID, *result.revision, Source::individualEntryRequest(), nullptr, false);
     // After the advance and its save: the identity may have come back.
     std::weak_ptr<QMSyncEngineParts> weakSelf = weak_from_this();
     enqueueResultOperation(QStringLiteral("permanentDeletionAfterMove"), [weakSelf, identifier] {

@@ -23,7 +23,10 @@
 
 namespace {
 
-bool isWebError(const QMError& error) { return error.domain() == QMWebErrorDomain; }
+bool isWebError(const QMError& error)
+{
+    return error.domain() == QMWebErrorDomain;
+}
 
 } // namespace
 
@@ -97,11 +100,12 @@ std::shared_ptr<QMSyncAdvanceOperation> QMSyncEngineParts::enqueueAdvanceFromFee
         QMSyncEngineLogWarn("Feed record found without an entry ID!");
         return nullptr;
     }
-    return enqueueAdvance(
-        journalID, *revision.entryID, revision, Source::feed(), std::move(journalsCache), false, std::move(pageLookups));
+    return enqueueAdvance(journalID, *revision.entryID, revision, Source::feed(), std::move(journalsCache), false,
+        std::move(pageLookups));
 }
 
-void QMSyncEngineParts::feedPullerDidFinishWithErrors(const QList<QMError>& errors, const QSet<QString>& managedJournalIDs)
+void QMSyncEngineParts::feedPullerDidFinishWithErrors(
+    const QList<QMError>& errors, const QSet<QString>& managedJournalIDs)
 {
     const std::shared_ptr<QMSyncEngineHost> engine = host();
     if (!engine)
@@ -131,9 +135,8 @@ void QMSyncEngineParts::handleEntryFetchResult(const QMSyncFetchEntryOperation::
     const std::shared_ptr<QMSyncEngineHost> engine = host();
     if (!engine)
         return;
-    const QString text
-        = QStringLiteral("ENTRY FETCH Result - %1 - %2")
-              .arg(identifier.description(), QMSyncFetchEntryResultDescription(result));
+    const QString text = QStringLiteral("ENTRY FETCH Result - %1 - %2")
+                             .arg(identifier.description(), QMSyncFetchEntryResultDescription(result));
     using Kind = QMSyncFetchEntryOperation::Result::Kind;
     if (result.kind == Kind::revision && result.revision) {
         enqueueAdvance(identifier.journalID, identifier.UUID, *result.revision, Source::individualEntryRequest(),
@@ -203,8 +206,8 @@ void QMSyncEngineParts::enqueueUnfulfillPromise(
     const std::shared_ptr<QMSyncEngineHost> engine = host();
     if (!engine)
         return;
-    auto withdrawal = std::make_shared<QMSyncUnfulfillPromiseOperation>(engine->session(),
-        QMSyncEntryIdentifier(identifier.journalID, identifier.entryID), identifier.attachmentID);
+    auto withdrawal = std::make_shared<QMSyncUnfulfillPromiseOperation>(
+        engine->session(), QMSyncEntryIdentifier(identifier.journalID, identifier.entryID), identifier.attachmentID);
     std::weak_ptr<QMSyncEngineParts> weakSelf = weak_from_this();
     std::weak_ptr<QMSyncUnfulfillPromiseOperation> weakWithdrawal = withdrawal;
     withdrawal->setCompletionBlock([weakSelf, weakWithdrawal, identifier, storedRequest] {

@@ -134,8 +134,8 @@ void QMSyncEngineParts::validateServerMedia(platform::ManagedObjectContext& cont
                 self->enqueueSave();
                 break;
             case Kind::error:
-                QMSyncEngineLogError("Error validating server attachments: %@",
-                    result.error ? result.error->description() : QString());
+                QMSyncEngineLogError(
+                    "Error validating server attachments: %@", result.error ? result.error->description() : QString());
                 break;
             case Kind::complete:
                 break;

@@ -96,7 +96,8 @@ void QMSyncEngineParts::entryUploadClientRequestDidSucceed(QMNSEntryUploadClient
     engine->scheduleStatusCounts();
 }
 
-void QMSyncEngineParts::enqueueAdvanceFromUpload(const QMNSEntryUploadRequest& request, const QMNSEntryUploadResponse& reply)
+void QMSyncEngineParts::enqueueAdvanceFromUpload(
+    const QMNSEntryUploadRequest& request, const QMNSEntryUploadResponse& reply)
 {
     const std::shared_ptr<QMSyncEngineHost> engine = host();
     if (!engine)
@@ -111,8 +112,8 @@ void QMSyncEngineParts::enqueueAdvanceFromUpload(const QMNSEntryUploadRequest& r
     }
     const QMWebRevision* revision = webRevisionOf(reply.revision);
     if (!revision) {
-        QMSyncEngineLogError("Could not enqueueAdvanceFromUpload because the reply for %@/%@ holds no revision",
-            journalID, entryID);
+        QMSyncEngineLogError(
+            "Could not enqueueAdvanceFromUpload because the reply for %@/%@ holds no revision", journalID, entryID);
         return;
     }
     QMSyncEngineLogDebug("Save entry response for %@, markdown length: %lld, richText length: %lld",
@@ -122,16 +123,16 @@ void QMSyncEngineParts::enqueueAdvanceFromUpload(const QMNSEntryUploadRequest& r
     std::optional<qint64> cleanRevisionID;
     if (reply.outcome == QLatin1String("clean"))
         cleanRevisionID = revision->revisionID;
-    auto advance = makeAdvance(journalID, entryID, *revision, Source::upload(*changeID, cleanRevisionID),
-        nullptr, false, "ADVANCE (upload) Result - ");
+    auto advance = makeAdvance(journalID, entryID, *revision, Source::upload(*changeID, cleanRevisionID), nullptr,
+        false, "ADVANCE (upload) Result - ");
     QMSyncEngineLogVerbose("ADVANCE (upload) Enqueued - %@/%@", journalID, entryID);
     engine->syncQueue().addOperation(advance);
     engine->syncQueue().addOperation(std::make_shared<QMSyncSaveOperation>(engine->syncContext()));
 }
 
-std::shared_ptr<QMSyncAdvanceOperation> QMSyncEngineParts::makeAdvance(const QString& journalID,
-    const QString& entryID, const QMWebRevision& revision, const Source& source,
-    std::shared_ptr<QMCachedJournalsProvider> journalsCache, bool forceDropLocalState, const char* label)
+std::shared_ptr<QMSyncAdvanceOperation> QMSyncEngineParts::makeAdvance(const QString& journalID, const QString& entryID,
+    const QMWebRevision& revision, const Source& source, std::shared_ptr<QMCachedJournalsProvider> journalsCache,
+    bool forceDropLocalState, const char* label)
 {
     const std::shared_ptr<QMSyncEngineHost> engine = host();
     if (!engine)
@@ -160,8 +161,8 @@ std::shared_ptr<QMSyncAdvanceOperation> QMSyncEngineParts::enqueueAdvance(const 
     const std::shared_ptr<QMSyncEngineHost> engine = host();
     if (!engine)
         return nullptr;
-    auto advance = makeAdvance(
-        journalID, entryID, revision, source, std::move(journalsCache), forceDropLocalState, "ADVANCE (feed) Result - ");
+    auto advance = makeAdvance(journalID, entryID, revision, source, std::move(journalsCache), forceDropLocalState,
+        "ADVANCE (feed) Result - ");
     auto save = std::make_shared<QMSyncSaveOperation>(engine->syncContext());
     if (advance && pageLookups) {
         advance->setFeedPageLookups(pageLookups);
@@ -179,8 +180,8 @@ void QMSyncEngineParts::handleAdvanceResult(const QMSyncAdvanceOperation& advanc
         return;
     const QMSyncEntryIdentifier& identifier = advance.entryID();
     const QMSyncAdvanceOperation::Result& result = advance.result();
-    QMSyncEngineLogVerbose("%@%@ - %@", QString::fromLatin1(label), identifier.description(),
-        QMSyncAdvanceResultDescription(result));
+    QMSyncEngineLogVerbose(
+        "%@%@ - %@", QString::fromLatin1(label), identifier.description(), QMSyncAdvanceResultDescription(result));
     if (result.remote == QMSyncAdvanceOperation::RemoteAdvanceResult::updated)
         engine->enqueueMediaUploadScan({ identifier });
     // The content went to the entry that moved away: it goes up from there,

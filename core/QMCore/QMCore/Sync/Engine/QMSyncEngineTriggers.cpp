@@ -23,8 +23,8 @@ const QString kPollNowNotification = QStringLiteral("QMNetServicesPollNowNotific
 
 bool anyOfEntity(const QList<platform::ManagedObjectID>& ids, const QString& entityName)
 {
-    return std::any_of(ids.begin(), ids.end(),
-                       [&](const platform::ManagedObjectID& id) { return id.entityName() == entityName; });
+    return std::any_of(
+        ids.begin(), ids.end(), [&](const platform::ManagedObjectID& id) { return id.entityName() == entityName; });
 }
 
 // The entry identifier an inserted or updated object gives, if any.
@@ -87,16 +87,16 @@ void QMSyncEngineCore::setObserversEnabled(bool enabled)
         };
     };
     std::vector<platform::ObserverToken> tokens;
-    tokens.push_back(center.addObserver(platform::ManagedObjectContextDidSaveNotification, nullptr, {},
-                                        target(&QMSyncEngineCore::contextDidSave)));
+    tokens.push_back(center.addObserver(
+        platform::ManagedObjectContextDidSaveNotification, nullptr, {}, target(&QMSyncEngineCore::contextDidSave)));
     tokens.push_back(
         center.addObserver(kPollNowNotification, nullptr, {}, plain(&QMSyncEngineCore::pollManagerSaysPollNow)));
-    tokens.push_back(center.addObserver(QMImportedCryptoKeysNotification, nullptr, {},
-                                        plain(&QMSyncEngineCore::cryptoKeysWereImported)));
-    tokens.push_back(center.addObserver(QMReachabilityStatusDidChangeNotification, nullptr, {},
-                                        plain(&QMSyncEngineCore::reachabilityStatusDidChange)));
-    tokens.push_back(center.addObserver(QMLowDataModeStatusDidChangeNotification, nullptr, {},
-                                        plain(&QMSyncEngineCore::lowDataModeStatusDidChange)));
+    tokens.push_back(center.addObserver(
+        QMImportedCryptoKeysNotification, nullptr, {}, plain(&QMSyncEngineCore::cryptoKeysWereImported)));
+    tokens.push_back(center.addObserver(
+        QMReachabilityStatusDidChangeNotification, nullptr, {}, plain(&QMSyncEngineCore::reachabilityStatusDidChange)));
+    tokens.push_back(center.addObserver(
+        QMLowDataModeStatusDidChangeNotification, nullptr, {}, plain(&QMSyncEngineCore::lowDataModeStatusDidChange)));
     std::shared_ptr<QM_PFBlockObserver> prefsObservation;
     if (QMPrefs* prefs = m_env.prefs()) {
         prefsObservation = prefs->addObserverForProperty(
@@ -175,7 +175,10 @@ void QMSyncEngineCore::pollManagerSaysPollNow()
         count, firstTen.join(QLatin1Char('\n')));
 }
 
-void QMSyncEngineCore::cryptoKeysWereImported() { m_entryWork->recheckEntriesAwaitingKeys(); }
+void QMSyncEngineCore::cryptoKeysWereImported()
+{
+    m_entryWork->recheckEntriesAwaitingKeys();
+}
 
 void QMSyncEngineCore::reachabilityStatusDidChange()
 {
@@ -211,8 +214,7 @@ void QMSyncEngineCore::optimizeDeviceStorageDidChange(bool optimize)
         enqueueWork(QMSyncEngineCollaboratorFactory::Work::mediaDownloadScan);
         return;
     }
-    QMSyncEngineLogInfo(
-        "Cancelling full-resolution media downloads because 'optimize device storage' was turned on.");
+    QMSyncEngineLogInfo("Cancelling full-resolution media downloads because 'optimize device storage' was turned on.");
     if (std::shared_ptr<QMSyncEngineMediaClient> download = mediaClient(MediaClientKind::download))
         download->cancelAllRequests();
     scheduleStatusCounts();

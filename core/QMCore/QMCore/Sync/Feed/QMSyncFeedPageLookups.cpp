@@ -25,8 +25,8 @@ namespace {
 constexpr qsizetype uuidsPerFetch = 500;
 
 template <typename T>
-void addFound(QHash<QString, QList<std::pair<ManagedObject*, platform::ManagedObjectID>>>& table,
-              const QList<T*>& objects)
+void addFound(
+    QHash<QString, QList<std::pair<ManagedObject*, platform::ManagedObjectID>>>& table, const QList<T*>& objects)
 {
     for (T* object : objects)
         table[object->uuid()].append({ object, object->objectID() });
@@ -68,9 +68,10 @@ void QMSyncFeedPageLookups::fetch(ManagedObjectContext& context, quint64 number)
     m_fetchedAt = number;
     ++m_fetchCount;
     const QStringList uuids(m_unanswered.begin(), m_unanswered.end());
-    const QString remoteJournalPath = QMRemoteEntryRelationships::journal() + u'.' + QMRemoteJournalAttributes::journalID();
-    const QString tombstoneJournalPath =
-        QMEntryTombstoneRelationships::journal() + u'.' + QMJournalAttributes::syncJournalID();
+    const QString remoteJournalPath
+        = QMRemoteEntryRelationships::journal() + u'.' + QMRemoteJournalAttributes::journalID();
+    const QString tombstoneJournalPath
+        = QMEntryTombstoneRelationships::journal() + u'.' + QMJournalAttributes::syncJournalID();
     for (qsizetype start = 0; start < uuids.size(); start += uuidsPerFetch) {
         const QStringList part = uuids.mid(start, uuidsPerFetch);
         platform::FetchRequest entries = QMEntry::fetchRequest();
@@ -82,14 +83,17 @@ void QMSyncFeedPageLookups::fetch(ManagedObjectContext& context, quint64 number)
         tombstones.predicate = Expression::keyPath(tombstoneJournalPath).equalTo(m_journalID)
             && Expression::keyPath(QMEntryTombstoneAttributes::uuid()).in(part);
         const QMResult<QList<QMEntry*>> foundEntries = QMFetchRecords<QMEntry>(context, entries);
-        const QMResult<QList<QMRemoteEntry*>> foundRemoteEntries = QMFetchRecords<QMRemoteEntry>(context, remoteEntries);
-        const QMResult<QList<QMEntryTombstone*>> foundTombstones = QMFetchRecords<QMEntryTombstone>(context, tombstones);
+        const QMResult<QList<QMRemoteEntry*>> foundRemoteEntries
+            = QMFetchRecords<QMRemoteEntry>(context, remoteEntries);
+        const QMResult<QList<QMEntryTombstone*>> foundTombstones
+            = QMFetchRecords<QMEntryTombstone>(context, tombstones);
         if (!foundEntries || !foundRemoteEntries || !foundTombstones) {
             // Each advance then looks for itself.
             QMLogError("Fetch request error - %@",
-                       (!foundEntries ? foundEntries.error()
-                                      : !foundRemoteEntries ? foundRemoteEntries.error() : foundTombstones.error())
-                           .description());
+                (!foundEntries                ? foundEntries.error()
+                        : !foundRemoteEntries ? foundRemoteEntries.error()
+                                              : foundTombstones.error())
+                    .description());
             m_fetchedAt = 0;
             m_unanswered.clear();
             return;
@@ -100,8 +104,8 @@ void QMSyncFeedPageLookups::fetch(ManagedObjectContext& context, quint64 number)
     }
 }
 
-bool QMSyncFeedPageLookups::liveObjects(ManagedObjectContext& context, const Candidates& found,
-                                        QList<ManagedObject*>& live)
+bool QMSyncFeedPageLookups::liveObjects(
+    ManagedObjectContext& context, const Candidates& found, QList<ManagedObject*>& live)
 {
     live.clear();
     for (const auto& [object, objectID] : found) {

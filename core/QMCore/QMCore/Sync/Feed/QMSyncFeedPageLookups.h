@@ -63,8 +63,8 @@ private:
     void fetch(platform::ManagedObjectContext& context, quint64 number);
     // The objects found for `uuid` that the context still holds undeleted;
     // false when one of them it no longer does.
-    static bool liveObjects(platform::ManagedObjectContext& context, const Candidates& found,
-                            QList<platform::ManagedObject*>& live);
+    static bool liveObjects(
+        platform::ManagedObjectContext& context, const Candidates& found, QList<platform::ManagedObject*>& live);
 
     QString m_journalID;
     QSet<QString> m_unanswered;

@@ -53,8 +53,8 @@ public:
     // `requiresEncryption`: the feed's journal wants encryption, so plain
     // payloads are refused. `ignoreDeletes` drops delete revisions whose
     // purge has completed.
-    explicit QMSyncFeedParser(std::shared_ptr<QMSyncFeedEntryDecrypting> cryptoService,
-        bool requiresEncryption = false, bool ignoreDeletes = false);
+    explicit QMSyncFeedParser(std::shared_ptr<QMSyncFeedEntryDecrypting> cryptoService, bool requiresEncryption = false,
+        bool ignoreDeletes = false);
 
     // Decided by the pull once it knows the journal; before the first data.
     void setRequiresEncryption(bool requiresEncryption) { m_requiresEncryption = requiresEncryption; }

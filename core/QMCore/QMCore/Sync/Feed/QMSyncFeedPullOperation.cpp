@@ -40,21 +40,18 @@ std::shared_ptr<QMSyncFeedPullOperation> QMSyncFeedPullOperation::create(
     auto operation = std::make_shared<QMSyncFeedPullOperation>(Token {}, std::move(context), journalID, webSession,
         std::move(cursor), std::move(targetCursor), std::move(cryptoService), onlySyncTrashed);
     QMURLSessionConfiguration configuration = QMURLSessionConfiguration::defaultConfiguration();
-    configuration.additionalCACertificates
-        = QMWebClient::clientForWebSession(webSession)->certificateAuthorities();
+    configuration.additionalCACertificates = QMWebClient::clientForWebSession(webSession)->certificateAuthorities();
     // The feed parser takes the bytes as they come and bounds what it keeps.
     configuration.delegateConsumesReplies = true;
     std::weak_ptr<QMURLSessionDelegate> delegate = operation;
-    operation->m_urlSessionQueue.sync([&] {
-        operation->m_urlSession = QMURLSession::create(configuration, delegate, operation->m_delegateQueue);
-    });
+    operation->m_urlSessionQueue.sync(
+        [&] { operation->m_urlSession = QMURLSession::create(configuration, delegate, operation->m_delegateQueue); });
     return operation;
 }
 
 QMSyncFeedPullOperation::QMSyncFeedPullOperation(Token, std::shared_ptr<platform::ManagedObjectContext> context,
     const QString& journalID, const QMWebSession& webSession, std::optional<QString> cursor,
-    std::optional<QString> targetCursor, std::shared_ptr<QMSyncFeedEntryDecrypting> cryptoService,
-    bool onlySyncTrashed)
+    std::optional<QString> targetCursor, std::shared_ptr<QMSyncFeedEntryDecrypting> cryptoService, bool onlySyncTrashed)
     : QMAsynchronousSyncOperation(std::move(context))
     , m_journalID(journalID)
     , m_webSession(webSession)
@@ -190,8 +187,9 @@ void QMSyncFeedPullOperation::sessionTaskDidFinishCollectingMetrics(
     const QString method = request.method.isEmpty() ? QStringLiteral("[]") : QString::fromLatin1(request.method);
     const QString path = request.url.path().isEmpty() ? QStringLiteral("[]") : request.url.path();
     const std::optional<QMHTTPResponse> response = task->response();
-    QMLogVerbose("%@", QString::asprintf("finished in %0.1fs - %s %s: %ld", seconds, qUtf8Printable(method),
-                           qUtf8Printable(path), static_cast<long>(response ? response->statusCode : -1)));
+    QMLogVerbose("%@",
+        QString::asprintf("finished in %0.1fs - %s %s: %ld", seconds, qUtf8Printable(method), qUtf8Printable(path),
+            static_cast<long>(response ? response->statusCode : -1)));
 }
 
 void QMSyncFeedPullOperation::sessionTaskDidComplete(

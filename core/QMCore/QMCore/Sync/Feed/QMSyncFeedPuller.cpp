@@ -65,7 +65,10 @@ std::shared_ptr<QMManagedObjectContext> QMSyncFeedPuller::sharedContext()
     return m_context;
 }
 
-platform::ManagedObjectContext& QMSyncFeedPuller::context() { return *sharedContext(); }
+platform::ManagedObjectContext& QMSyncFeedPuller::context()
+{
+    return *sharedContext();
+}
 
 platform::OperationQueue& QMSyncFeedPuller::workQueue()
 {
@@ -197,9 +200,8 @@ void QMSyncFeedPuller::finishStop(std::function<void()> stopped)
         return;
     }
     std::shared_ptr<QMSyncFeedPuller> self = shared_from_this();
-    workQueue().addOperation([self, stopped = std::move(stopped)] {
-        self->context().perform([self, stopped] { stopped(); });
-    });
+    workQueue().addOperation(
+        [self, stopped = std::move(stopped)] { self->context().perform([self, stopped] { stopped(); }); });
 }
 
 bool QMSyncFeedPuller::isSuspended() const
@@ -477,8 +479,7 @@ void QMSyncFeedPuller::handlePullCompletion(
         finishStop(std::move(stopped));
 }
 
-void QMSyncFeedPuller::settlePullResult(
-    const std::shared_ptr<QMSyncFeedPullOperation>& operation, bool onlySyncTrashed)
+void QMSyncFeedPuller::settlePullResult(const std::shared_ptr<QMSyncFeedPullOperation>& operation, bool onlySyncTrashed)
 {
     if (operation->isCancelled() || isSuspended())
         return;
@@ -584,7 +585,10 @@ void QMSyncFeedPuller::scheduleReportIfNothingPulls()
     });
 }
 
-void QMSyncFeedPuller::pollNow() { pullEntries(std::nullopt, std::nullopt); }
+void QMSyncFeedPuller::pollNow()
+{
+    pullEntries(std::nullopt, std::nullopt);
+}
 
 void QMSyncFeedPuller::contextDidSave(const platform::Notification& notification)
 {

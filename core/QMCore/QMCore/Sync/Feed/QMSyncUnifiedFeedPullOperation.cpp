@@ -69,7 +69,9 @@ void QMSyncUnifiedFeedPullOperation::pull()
         [&](const QList<QMWebUnifiedEntity>& items, const QString& next) { apply(items, next); },
         // A stopping engine waits for this operation and then lets go of the store.
         [this] { return isCancelled(); },
-        { [](const QMError& error) { QMSyncEngineLogError("UNIFIED FEED - Fetch Error: %@", error.localizedDescription()); },
+        { [](const QMError& error) {
+             QMSyncEngineLogError("UNIFIED FEED - Fetch Error: %@", error.localizedDescription());
+         },
             [](const std::optional<QString>& from) {
                 QMSyncEngineLogDebug("UNIFIED FEED - Nothing new since %@", from.value_or(QStringLiteral("?")));
             },
@@ -86,14 +88,16 @@ void QMSyncUnifiedFeedPullOperation::apply(const QList<QMWebUnifiedEntity>& item
     moc.performAndWait([&] {
         QMSyncEngineLogInfo("UNIFIED FEED - Processing %d entities...", int(items.size()));
         SyncFeedProcessor processor(moc, m_cryptoService,
-            { SyncFeedHandlerType::of<EntryCommentFeedHandler>(), SyncFeedHandlerType::of<EntryReactionFeedHandler>() });
+            { SyncFeedHandlerType::of<EntryCommentFeedHandler>(),
+                SyncFeedHandlerType::of<EntryReactionFeedHandler>() });
         for (const QMWebUnifiedEntity& item : items) {
             const QMStatus processed = processor.process(item);
             if (processed)
                 continue;
             if (SyncFeedErrorIs(processed.error(), SyncFeedError::missingJournalEncryptionKey)) {
                 QMSyncEngineLogError("UNIFIED FEED - Missing Journal Keys: Enqueuing for deferred processing!");
-                QMSyncDeferredItem::upsertDeferredItem(moc, QMSyncDeferredItemKind::unifiedFeedItem, item.externalID, item);
+                QMSyncDeferredItem::upsertDeferredItem(
+                    moc, QMSyncDeferredItemKind::unifiedFeedItem, item.externalID, item);
             } else {
                 QMSyncEngineLogError("UNIFIED FEED - Event Processing Failure. NOT Retrying");
             }

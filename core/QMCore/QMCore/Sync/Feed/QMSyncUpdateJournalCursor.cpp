@@ -4,16 +4,16 @@
 #include "QMCore/SyncRecords/QMSyncLog.h"
 #include "QMCore/SyncRecords/Stored/QMRemoteJournal.h"
 
-QMSyncUpdateJournalCursor::QMSyncUpdateJournalCursor(std::shared_ptr<platform::ManagedObjectContext> context,
-                                                     QString journalID, std::optional<QString> cursor)
+QMSyncUpdateJournalCursor::QMSyncUpdateJournalCursor(
+    std::shared_ptr<platform::ManagedObjectContext> context, QString journalID, std::optional<QString> cursor)
     : QMSyncOperation(std::move(context))
     , m_journalID(std::move(journalID))
     , m_cursor(std::move(cursor))
 {
 }
 
-QMSyncUpdateJournalCursor::QMSyncUpdateJournalCursor(platform::ManagedObjectContext& context, QString journalID,
-                                                     std::optional<QString> cursor)
+QMSyncUpdateJournalCursor::QMSyncUpdateJournalCursor(
+    platform::ManagedObjectContext& context, QString journalID, std::optional<QString> cursor)
     : QMSyncOperation(context)
     , m_journalID(std::move(journalID))
     , m_cursor(std::move(cursor))
@@ -33,7 +33,7 @@ void QMSyncUpdateJournalCursor::main()
         if (!journal || journal->hidden() != std::optional<bool>(false))
             return;
         remoteJournal->setCursor(m_cursor.value_or(QString()));
-        QMSyncEngineLogVerbose("Updating journal cursor for journalID %@ to %@", m_journalID,
-                               m_cursor.value_or(QStringLiteral("nil")));
+        QMSyncEngineLogVerbose(
+            "Updating journal cursor for journalID %@ to %@", m_journalID, m_cursor.value_or(QStringLiteral("nil")));
     });
 }

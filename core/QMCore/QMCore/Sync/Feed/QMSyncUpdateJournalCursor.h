@@ -14,10 +14,10 @@
 class QMSyncUpdateJournalCursor : public QMSyncOperation {
 public:
     // `cursor` absent clears the stored position.
-    QMSyncUpdateJournalCursor(std::shared_ptr<platform::ManagedObjectContext> context, QString journalID,
-                              std::optional<QString> cursor);
-    QMSyncUpdateJournalCursor(platform::ManagedObjectContext& context, QString journalID,
-                              std::optional<QString> cursor);
+    QMSyncUpdateJournalCursor(
+        std::shared_ptr<platform::ManagedObjectContext> context, QString journalID, std::optional<QString> cursor);
+    QMSyncUpdateJournalCursor(
+        platform::ManagedObjectContext& context, QString journalID, std::optional<QString> cursor);
 
     const QString& journalID() const { return m_journalID; }
     const std::optional<QString>& cursor() const { return m_cursor; }

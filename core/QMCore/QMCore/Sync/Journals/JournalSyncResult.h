@@ -40,13 +40,22 @@ public:
     bool intersects(const JournalSyncResult& flags) const { return (m_rawValue & flags.m_rawValue) != 0; }
 
     // The set operations keep this result's errors.
-    JournalSyncResult unionWith(const JournalSyncResult& other) const { return withBits(m_rawValue | other.m_rawValue); }
-    JournalSyncResult intersection(const JournalSyncResult& other) const { return withBits(m_rawValue & other.m_rawValue); }
+    JournalSyncResult unionWith(const JournalSyncResult& other) const
+    {
+        return withBits(m_rawValue | other.m_rawValue);
+    }
+    JournalSyncResult intersection(const JournalSyncResult& other) const
+    {
+        return withBits(m_rawValue & other.m_rawValue);
+    }
     JournalSyncResult symmetricDifference(const JournalSyncResult& other) const
     {
         return withBits(m_rawValue ^ other.m_rawValue);
     }
-    JournalSyncResult subtracting(const JournalSyncResult& other) const { return withBits(m_rawValue & ~other.m_rawValue); }
+    JournalSyncResult subtracting(const JournalSyncResult& other) const
+    {
+        return withBits(m_rawValue & ~other.m_rawValue);
+    }
     // Adds the flags of `flags`; errors stay as they are.
     void insert(const JournalSyncResult& flags) { m_rawValue |= flags.m_rawValue; }
 

@@ -121,7 +121,8 @@ QMSyncJournalUpdater::QMSyncJournalUpdater(platform::ManagedObjectContext& conte
     m_context->setMergePolicy(platform::MergePolicy::MergeByPropertyStoreTrump);
     m_context->performAndWait([this] { setMakesAutomatedChanges(*m_context, true); });
     m_keyStatusObserver = platform::NotificationCenter::defaultCenter().addObserver(
-        QMNotificationName::encryptionKeyStatusDidChangeNotification, nullptr, {}, [this](const auto&) { resetJournalSyncCursorIfNecessary(); });
+        QMNotificationName::encryptionKeyStatusDidChangeNotification, nullptr, {},
+        [this](const auto&) { resetJournalSyncCursorIfNecessary(); });
 }
 
 QMSyncJournalUpdater::~QMSyncJournalUpdater()
@@ -298,7 +299,8 @@ std::shared_ptr<platform::Operation> QMSyncJournalUpdater::makeFinishingOperatio
 {
     auto finishing = platform::BlockOperation::create(guarded([this] {
         const JournalSyncResult result = this->result();
-        if (result.intersects(JournalSyncResult::updatedLocalJournals().unionWith(JournalSyncResult::gotNewJournalKeys())))
+        if (result.intersects(
+                JournalSyncResult::updatedLocalJournals().unionWith(JournalSyncResult::gotNewJournalKeys())))
             m_context->performAndWait([this] { saveIfPossible(*m_context); });
         std::lock_guard lock(m_mutex);
         m_inProgress = false;
@@ -328,7 +330,8 @@ std::shared_ptr<platform::Operation> QMSyncJournalUpdater::makeFinishingOperatio
             delegate->handleJournalSyncErrors(result.errors());
         if (!delegate)
             return;
-        if (result.intersects(JournalSyncResult::updatedLocalJournals().unionWith(JournalSyncResult::gotNewJournalKeys()))) {
+        if (result.intersects(
+                JournalSyncResult::updatedLocalJournals().unionWith(JournalSyncResult::gotNewJournalKeys()))) {
             delegate->notePullReceivedData();
             delegate->syncEntriesNow();
         }

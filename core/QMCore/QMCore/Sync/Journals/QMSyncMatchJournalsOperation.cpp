@@ -105,8 +105,8 @@ void QMSyncMatchJournalsOperation::main()
         for (Outgoing& request : outgoing) {
             const QMURLRequest urlRequest = client->matchJournals(request.entryIDs);
             group.enter();
-            client->network()->dataTask(urlRequest,
-                [this, index = request.index, urlRequest, group](QMDataTaskResult result) {
+            client->network()->dataTask(
+                urlRequest, [this, index = request.index, urlRequest, group](QMDataTaskResult result) {
                     handleReply(index, urlRequest, result);
                     group.leave();
                 });
@@ -118,7 +118,8 @@ void QMSyncMatchJournalsOperation::main()
     });
 }
 
-void QMSyncMatchJournalsOperation::handleReply(size_t index, const QMURLRequest& request, const QMDataTaskResult& result)
+void QMSyncMatchJournalsOperation::handleReply(
+    size_t index, const QMURLRequest& request, const QMDataTaskResult& result)
 {
     if (isCancelled()) {
         // The reply of a cancelled run is not applied.
@@ -137,8 +138,8 @@ void QMSyncMatchJournalsOperation::handleReply(size_t index, const QMURLRequest&
             result.response ? result.response->url.toString() : QStringLiteral("(nil)"));
         return;
     }
-    QMResult<QList<QMWebJournalMatch>> records = QMResponseChecks::standard<QList<QMWebJournalMatch>>(
-        request, result, QMJSONDecoder::basaltRecordDecoder());
+    QMResult<QList<QMWebJournalMatch>> records
+        = QMResponseChecks::standard<QList<QMWebJournalMatch>>(request, result, QMJSONDecoder::basaltRecordDecoder());
     if (!records) {
         setError(records.error());
         QMSyncEngineLogWarn("JOURNAL MATCH - Error parsing journal match response: %@", records.error());
@@ -217,7 +218,8 @@ std::optional<QMError> QMSyncMatchJournalsOperation::resolve(
         if (!other->syncJournalID().isEmpty())
             taken.insert(other->syncJournalID());
     }
-    for (QMJournalTombstone* tombstone : QMJournalTombstone::tombstonesInContext(context()).value_or(QList<QMJournalTombstone*>())) {
+    for (QMJournalTombstone* tombstone :
+        QMJournalTombstone::tombstonesInContext(context()).value_or(QList<QMJournalTombstone*>())) {
         if (!tombstone->syncJournalID().isEmpty())
             taken.insert(tombstone->syncJournalID());
     }
@@ -237,7 +239,8 @@ std::optional<QMError> QMSyncMatchJournalsOperation::resolve(
             hashedName(adopted->journal), *adopted->journal.journalID);
     } else if (!kept.empty() && kept.front().matches > 0) {
         adopted = &kept.front();
-        QMSyncEngineLogInfo("JOURNAL MATCH - Local journal '%@' matched by %lld entryIDs with remote journal '%@' (ID %@)",
+        QMSyncEngineLogInfo(
+            "JOURNAL MATCH - Local journal '%@' matched by %lld entryIDs with remote journal '%@' (ID %@)",
             journal->hashedName(), static_cast<long long>(adopted->matches), hashedName(adopted->journal),
             *adopted->journal.journalID);
     } else if (const QString localName = journal->name(); !localName.isNull()) {
@@ -254,7 +257,8 @@ std::optional<QMError> QMSyncMatchJournalsOperation::resolve(
         for (const Candidate& candidate : kept) {
             if (candidate.total == 0) {
                 adopted = &candidate;
-                QMSyncEngineLogInfo("JOURNAL MATCH - Empty local journal '%@' matched to empty remote journal %@ (ID %@)",
+                QMSyncEngineLogInfo(
+                    "JOURNAL MATCH - Empty local journal '%@' matched to empty remote journal %@ (ID %@)",
                     journal->hashedName(), hashedName(candidate.journal), *candidate.journal.journalID);
                 break;
             }

@@ -112,7 +112,8 @@ void QMSyncPullJournalsOperation::handleList(std::optional<QList<QMWebJournal>> 
     QList<QMWebJournal> kept;
     for (const QMWebJournal& journal : *journals) {
         const std::optional<QString>& state = journal.state;
-        if (state == QStringLiteral("active") || state == QStringLiteral("deleted") || state == QStringLiteral("merged"))
+        if (state == QStringLiteral("active") || state == QStringLiteral("deleted")
+            || state == QStringLiteral("merged"))
             kept.append(journal);
         else
             QMSyncEngineLogWarn("Found journal %@ in unexpected state '%@'.", orNull(journal.journalID), orNull(state));
@@ -320,7 +321,8 @@ QMResult<bool> QMSyncPullJournalsOperation::importKeys(const QMWebJournal& recor
         return imported.error();
     bool changed = false;
     const QString fingerprint = fingerprintText(record);
-    if (journal.activeKeyFingerprint() != fingerprint && !(journal.activeKeyFingerprint().isEmpty() && fingerprint.isEmpty())) {
+    if (journal.activeKeyFingerprint() != fingerprint
+        && !(journal.activeKeyFingerprint().isEmpty() && fingerprint.isEmpty())) {
         QMSyncEngineLogInfo("Journal (%@) has a new active key", orNull(record.journalID));
         journal.setActiveKeyFingerprint(fingerprint);
         changed = true;

@@ -17,7 +17,10 @@
 
 namespace {
 
-QString orText(const QString& text, const char* absent) { return text.isEmpty() ? QString::fromLatin1(absent) : text; }
+QString orText(const QString& text, const char* absent)
+{
+    return text.isEmpty() ? QString::fromLatin1(absent) : text;
+}
 
 // Accepted replies of a journal deletion: the server no longer having the
 // journal counts as done.
@@ -173,7 +176,8 @@ void QMSyncPushJournalsOperation::takeOverCreatedJournal(QMJournal& journal, con
     const std::optional<QMWebFingerprint> fingerprint = record.activeKeyFingerprint();
     journal.setActiveKeyFingerprint(fingerprint ? fingerprint->string() : QString());
     if (fingerprint) {
-        QMSyncEngineLogInfo("Local journal %@ has active key fingerprint %@", journal.hashedName(), fingerprint->string());
+        QMSyncEngineLogInfo(
+            "Local journal %@ has active key fingerprint %@", journal.hashedName(), fingerprint->string());
         if (QMStatus imported = m_cryptoService->importKeysFromJournal(record); !imported) {
             QMSyncEngineLogWarn("Unable to import keys for journal %@: %@", journal.hashedName(), imported.error());
             recordError(imported.error());
@@ -262,7 +266,8 @@ void QMSyncPushJournalsOperation::updateJournals(const std::shared_ptr<QMWebClie
             [this, journalID = record.journalID](std::optional<QMWebJournal> updated, std::optional<QMError> error) {
                 if (!updated) {
                     const QMError failure = error.value_or(QMSyncErrorMake(QMSyncError::undefinedClientError));
-                    QMSyncEngineLogWarn("Error pushing updates to journal %@: %@", journalID.value_or(QStringLiteral("(null)")), failure);
+                    QMSyncEngineLogWarn("Error pushing updates to journal %@: %@",
+                        journalID.value_or(QStringLiteral("(null)")), failure);
                     recordError(failure);
                     m_group.leave();
                     return;

@@ -41,9 +41,9 @@ QList<QUrl> thumbnailFolders(ManagedObjectContext& context)
 
 QList<QUrl> attachmentFolders(ManagedObjectContext& context)
 {
-    return { QMAudio::directoryStorageURLForManagedContext(context), QMPhoto::directoryStorageURLForManagedContext(context),
-             QMVideo::directoryStorageURLForManagedContext(context),
-             QMPDFAttachment::directoryStorageURLForManagedContext(context) };
+    return { QMAudio::directoryStorageURLForManagedContext(context),
+        QMPhoto::directoryStorageURLForManagedContext(context), QMVideo::directoryStorageURLForManagedContext(context),
+        QMPDFAttachment::directoryStorageURLForManagedContext(context) };
 }
 
 QMResult<QList<ManagedObject*>> fetchClaimingData(ManagedObjectContext& context, FetchRequest request)
@@ -67,7 +67,8 @@ QMResult<Missing> findMissing(ManagedObjectContext& context)
         return thumbnailNames.error();
     FetchRequest thumbnails = QMPhotoThumbnail::fetchRequest();
     const Expression thumbnailMD5 = Expression::keyPath(QMPhotoThumbnailAttributes::md5());
-    thumbnails.predicate = Expression::keyPath(QMPhotoThumbnailAttributes::hasThumbnailData()).equalTo(Expression::constant(true))
+    thumbnails.predicate
+        = Expression::keyPath(QMPhotoThumbnailAttributes::hasThumbnailData()).equalTo(Expression::constant(true))
         && !thumbnailMD5.in(Expression::constant(*thumbnailNames));
     const QMResult<QList<ManagedObject*>> thumbnailObjects = fetchClaimingData(context, thumbnails);
     if (!thumbnailObjects)
@@ -128,7 +129,7 @@ void reconcile(ManagedObjectContext& context)
     if (!missing->attachments.isEmpty() || !missing->thumbnails.isEmpty()) {
         QMLogInfo("Found %@ attachments and %@ thumbnails that thought they had data on disk, but actually did "
                   "not. Fixing that right now.",
-                  QString::number(missing->attachments.size()), QString::number(missing->thumbnails.size()));
+            QString::number(missing->attachments.size()), QString::number(missing->thumbnails.size()));
     }
     saveIfPossible(context);
 }

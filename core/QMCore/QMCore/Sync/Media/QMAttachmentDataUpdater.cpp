@@ -64,7 +64,8 @@ QList<QMAttachment*> QMAttachmentDataUpdater::attachmentsToFill(const QString& m
     QList<QMAttachment*> attachments = digestMatches ? *digestMatches : QList<QMAttachment*>();
 
     if (!m_additionalAttachmentIDs.isEmpty()) {
-        QSet<QMSyncAttachmentIdentifier> remaining(m_additionalAttachmentIDs.cbegin(), m_additionalAttachmentIDs.cend());
+        QSet<QMSyncAttachmentIdentifier> remaining(
+            m_additionalAttachmentIDs.cbegin(), m_additionalAttachmentIDs.cend());
         for (QMAttachment* attachment : attachments) {
             if (std::optional<QMSyncAttachmentIdentifier> identifier = attachment->syncIdentifier())
                 remaining.remove(*identifier);
@@ -157,7 +158,8 @@ QList<QMAttachmentDataUpdater::AttachmentDataUpdatedResult> QMAttachmentDataUpda
 {
     auto done = std::make_shared<std::promise<QList<AttachmentDataUpdatedResult>>>();
     std::future<QList<AttachmentDataUpdatedResult>> results = done->get_future();
-    updateAttachments(md5, dataURL, [done](QList<AttachmentDataUpdatedResult> all) { done->set_value(std::move(all)); });
+    updateAttachments(
+        md5, dataURL, [done](QList<AttachmentDataUpdatedResult> all) { done->set_value(std::move(all)); });
     return results.get();
 }
 
@@ -185,13 +187,15 @@ void QMSyncUpdateAttachmentDataOperation::main()
         markFinished();
         return;
     }
-    auto updater = std::make_shared<QMAttachmentDataUpdater>(additionalAttachmentIDs, additionalBareMomentIDs, m_sharedContext);
+    auto updater
+        = std::make_shared<QMAttachmentDataUpdater>(additionalAttachmentIDs, additionalBareMomentIDs, m_sharedContext);
     auto self = std::static_pointer_cast<QMSyncUpdateAttachmentDataOperation>(shared_from_this());
-    updater->updateAttachments(m_md5, m_dataURL, [self](QList<QMAttachmentDataUpdater::AttachmentDataUpdatedResult> all) {
-        {
-            std::lock_guard lock(self->m_resultsMutex);
-            self->m_results = std::move(all);
-        }
-        self->markFinished();
-    });
+    updater->updateAttachments(
+        m_md5, m_dataURL, [self](QList<QMAttachmentDataUpdater::AttachmentDataUpdatedResult> all) {
+            {
+                std::lock_guard lock(self->m_resultsMutex);
+                self->m_results = std::move(all);
+            }
+            self->markFinished();
+        });
 }

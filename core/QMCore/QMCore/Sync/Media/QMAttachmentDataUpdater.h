@@ -71,7 +71,8 @@ private:
 // finishes once every import has reported.
 class QMSyncUpdateAttachmentDataOperation : public QMAsynchronousSyncOperation {
 public:
-    QMSyncUpdateAttachmentDataOperation(std::shared_ptr<platform::ManagedObjectContext> context, QString md5, QUrl dataURL);
+    QMSyncUpdateAttachmentDataOperation(
+        std::shared_ptr<platform::ManagedObjectContext> context, QString md5, QUrl dataURL);
 
     const QString& md5() const { return m_md5; }
     const QUrl& dataURL() const { return m_dataURL; }

@@ -24,7 +24,8 @@ class ManagedObjectContext;
 class QMPossibleDeletedMediaFulfillmentFetcher {
 public:
     // `context` must outlive the fetcher.
-    QMPossibleDeletedMediaFulfillmentFetcher(platform::ManagedObjectContext& context, std::shared_ptr<QMWebClient> client);
+    QMPossibleDeletedMediaFulfillmentFetcher(
+        platform::ManagedObjectContext& context, std::shared_ptr<QMWebClient> client);
     virtual ~QMPossibleDeletedMediaFulfillmentFetcher() = default;
 
     // Blocking: the number of distinct media identifiers stored. The store

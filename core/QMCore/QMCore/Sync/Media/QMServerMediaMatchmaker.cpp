@@ -114,7 +114,8 @@ QString QMServerMediaMatchmaker::summary(const QList<Modification>& modification
         .arg(temporary);
 }
 
-QMResult<QList<QMServerMediaMatchmaker::Modification>> QMServerMediaMatchmaker::processPossibleFulfillments(int batchSize)
+QMResult<QList<QMServerMediaMatchmaker::Modification>> QMServerMediaMatchmaker::processPossibleFulfillments(
+    int batchSize)
 {
     const QMResult<QStringList> batch = QMPossibleDeletedMediaFulfillmentMatch::fetchMatchBatch(batchSize, *m_context);
     if (!batch)
@@ -163,7 +164,8 @@ QMServerMediaMatchmaker::Modification QMServerMediaMatchmaker::processMatch(cons
     QMLogError("[Server Media Matchmaker] Error processing possible media fulfillment match from server. Will not try "
                "again. Identifier: %@. Error: %@",
         identifier, error.description());
-    QMMediaTransferEvents::trackMediaMatchmakingError(error, QMMediaMatchmakingProcess::processingPossibleDeletedMediaFulfillment);
+    QMMediaTransferEvents::trackMediaMatchmakingError(
+        error, QMMediaMatchmakingProcess::processingPossibleDeletedMediaFulfillment);
     deleteMatch(identifier);
     return { Modification::Kind::failure, {}, error };
 }
@@ -280,8 +282,8 @@ QMStatus QMServerMediaMatchmaker::downloadFromServer(const QString& identifier, 
 
 QMResult<QStringList> QMServerMediaMatchmaker::importMedia(const QString& md5, const QString& path, bool unencrypted)
 {
-    auto updater = std::make_shared<QMAttachmentDataUpdater>(
-        QList<QMSyncAttachmentIdentifier> {}, QStringList {}, m_context);
+    auto updater
+        = std::make_shared<QMAttachmentDataUpdater>(QList<QMSyncAttachmentIdentifier> {}, QStringList {}, m_context);
     updater->setFileArrivedUnencrypted(unencrypted);
     const QList<QMAttachmentDataUpdater::AttachmentDataUpdatedResult> results
         = updater->updateAttachmentsAndWait(md5, QUrl::fromLocalFile(path));

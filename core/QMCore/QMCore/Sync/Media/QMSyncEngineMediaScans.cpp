@@ -102,7 +102,8 @@ void QMSyncEngineMediaTransfer::handleUploadScanResult(const QMSyncMediaUploadSc
         return;
     if (!result.requests.isEmpty() && m_host.networkMonitor) {
         const bool cellular = m_host.settings && m_host.settings->allowsMediaNetworkingOverCellular();
-        if (m_host.networkMonitor->isLowDataModeEnabled() || (!m_host.networkMonitor->isReachableViaWiFi() && !cellular)) {
+        if (m_host.networkMonitor->isLowDataModeEnabled()
+            || (!m_host.networkMonitor->isReachableViaWiFi() && !cellular)) {
             // Not kept: the next scan finds the media again.
             enqueueSave();
             m_uploadsWaitForWifi = true;
@@ -195,7 +196,8 @@ bool QMSyncEngineMediaTransfer::mayDownloadMedia(const QMMediaDownloadRequest& r
     return !(m_host.optimizesDeviceStorage && m_host.optimizesDeviceStorage());
 }
 
-std::shared_ptr<platform::Operation> QMSyncEngineMediaTransfer::makeMediaDownloadScan(const QMMediaDownloadRequest& request)
+std::shared_ptr<platform::Operation> QMSyncEngineMediaTransfer::makeMediaDownloadScan(
+    const QMMediaDownloadRequest& request)
 {
     return makeMediaDownloadScan(request, nullptr, nullptr);
 }
@@ -206,14 +208,15 @@ std::shared_ptr<platform::Operation> QMSyncEngineMediaTransfer::makeMediaDownloa
     return makeMediaDownloadScan(request, nullptr, nullptr, std::move(burst));
 }
 
-std::shared_ptr<platform::Operation> QMSyncEngineMediaTransfer::makeMediaDownloadScan(const QMMediaDownloadRequest& request,
-    std::shared_ptr<QMNSProgress> progress, std::shared_ptr<QMNSProgress> scanned,
-    std::shared_ptr<QMSyncEntryScanBurst> burst)
+std::shared_ptr<platform::Operation> QMSyncEngineMediaTransfer::makeMediaDownloadScan(
+    const QMMediaDownloadRequest& request, std::shared_ptr<QMNSProgress> progress,
+    std::shared_ptr<QMNSProgress> scanned, std::shared_ptr<QMSyncEntryScanBurst> burst)
 {
     if (!mayDownloadMedia(request))
         return nullptr;
-    auto scan = burst ? std::make_shared<QMSyncMediaDownloadScan>(m_host.context, request, std::move(burst), m_host.clock)
-                      : std::make_shared<QMSyncMediaDownloadScan>(m_host.context, request, m_host.clock);
+    auto scan = burst
+        ? std::make_shared<QMSyncMediaDownloadScan>(m_host.context, request, std::move(burst), m_host.clock)
+        : std::make_shared<QMSyncMediaDownloadScan>(m_host.context, request, m_host.clock);
     std::weak_ptr<QMSyncMediaDownloadScan> weakScan = scan;
     std::weak_ptr<QMSyncEngineMediaTransfer> weak = weak_from_this();
     scan->setCompletionBlock([weak, weakScan, progress, scanned] {
@@ -231,7 +234,8 @@ std::shared_ptr<platform::Operation> QMSyncEngineMediaTransfer::makeMediaDownloa
             } else {
                 QMSyncEngineLogVerbose("%@", line);
                 const bool forUser = scan->mediaDownloadRequest().requestReason != QMMediaDownloadRequest::Reason::sync;
-                const std::shared_ptr<QMSyncEngineMediaClient> client = result.requests.isEmpty() || !self->m_host.mediaClient
+                const std::shared_ptr<QMSyncEngineMediaClient> client
+                    = result.requests.isEmpty() || !self->m_host.mediaClient
                     ? nullptr
                     : self->m_host.mediaClient(ClientKind::download);
                 for (const std::shared_ptr<QMNSMediaDownloadClientRequest>& request : result.requests) {
@@ -278,7 +282,8 @@ std::shared_ptr<QMNSProgress> QMSyncEngineMediaTransfer::enqueueMediaDownloadSca
         context.performAndWait([&] {
             const QList<platform::ManagedObjectID> ids = request.attachmentIDsNeedingDownload(context);
             for (qsizetype index = 0; index < ids.size() && index < 100; ++index) {
-                auto* attachment = dynamic_cast<QMAttachment*>(context.existingObjectWithID(ids[index]).valueOr(nullptr));
+                auto* attachment
+                    = dynamic_cast<QMAttachment*>(context.existingObjectWithID(ids[index]).valueOr(nullptr));
                 if (!attachment)
                     continue;
                 std::lock_guard lock(m_progressLock);
@@ -306,7 +311,8 @@ void QMSyncEngineMediaTransfer::resumeStoredMediaDownloads()
     QList<std::shared_ptr<QMNSMediaDownloadClientRequest>> requests;
     platform::ManagedObjectContext& context = *m_host.context;
     context.performAndWait([&] {
-        for (QMPersistentMediaDownloadRequest* stored : QMPersistentMediaDownloadRequest::allPersistentRequestsInContext(context))
+        for (QMPersistentMediaDownloadRequest* stored :
+            QMPersistentMediaDownloadRequest::allPersistentRequestsInContext(context))
             requests.append(std::make_shared<QMNSMediaDownloadClientRequest>(stored->downloadClientRequest()));
     });
     QMSyncEngineLogInfo("Triggering download for %@ persistent requests", QString::number(requests.size()));

@@ -176,7 +176,8 @@ bool QMSyncEngineMediaTransfer::shouldStartRequest(const QMNSMediaClientRequest&
     return answer;
 }
 
-void QMSyncEngineMediaTransfer::mediaClientDidStartRequest(QMNSMediaClient&, const std::shared_ptr<QMNSMediaClientRequest>&)
+void QMSyncEngineMediaTransfer::mediaClientDidStartRequest(
+    QMNSMediaClient&, const std::shared_ptr<QMNSMediaClientRequest>&)
 {
     setMediaState(true);
     if (m_host.scheduleStatusCounts)
@@ -201,9 +202,8 @@ void QMSyncEngineMediaTransfer::mediaClientDidFinishEventsForBackgroundURLSessio
             return;
         // The handler belongs to the main queue; waiting for it here could
         // hold the engine's queue behind a main thread that waits for it.
-        platform::DispatchQueue::main().async([finishEvents = self->m_host.finishSessionEvents, identifier] {
-            finishEvents(identifier);
-        });
+        platform::DispatchQueue::main().async(
+            [finishEvents = self->m_host.finishSessionEvents, identifier] { finishEvents(identifier); });
     });
     finish->setName(QStringLiteral("Media Client did finish"));
     addOperation(finish);
@@ -225,7 +225,8 @@ void QMSyncEngineMediaTransfer::handleCompletedRequest(int remainingRequests,
     if (remainingRequests == 0)
         setMediaState(false);
     if (response->error)
-        QMSyncEngineLogInfo("mediaClient didCompleteRequest %@ response %@", request->description(), response->description());
+        QMSyncEngineLogInfo(
+            "mediaClient didCompleteRequest %@ response %@", request->description(), response->description());
     else
         QMSyncEngineLogVerbose(
             "mediaClient didCompleteRequest %@ response %@", request->description(), response->description());
@@ -278,16 +279,18 @@ void QMSyncEngineMediaTransfer::handleMediaUploadResponse(
         return;
     QMSyncEngineLogInfo("MEDIA UPLOAD - Successfully uploaded media for %@", request.requestIdentifier());
     QMMediaTransferEvents::trackAttachmentUploadSuccess(request.momentType());
-    QMRemoteMoment* moment
-        = QMRemoteMoment::remoteMomentWithIdentifier(request.momentID(), request.entryID(), request.momentType(), context);
+    QMRemoteMoment* moment = QMRemoteMoment::remoteMomentWithIdentifier(
+        request.momentID(), request.entryID(), request.momentType(), context);
     if (moment)
         moment->setLastUploadDate(m_host.clock->now());
     else
-        QMSyncEngineLogInfo("MEDIA UPLOAD - Unable to find remote moment for uploaded media %@", request.requestIdentifier());
+        QMSyncEngineLogInfo(
+            "MEDIA UPLOAD - Unable to find remote moment for uploaded media %@", request.requestIdentifier());
     enqueueSave();
 }
 
-void QMSyncEngineMediaTransfer::handleMediaDownloadResponse(const std::shared_ptr<QMNSMediaDownloadClientRequest>& request,
+void QMSyncEngineMediaTransfer::handleMediaDownloadResponse(
+    const std::shared_ptr<QMNSMediaDownloadClientRequest>& request,
     const std::shared_ptr<QMNSMediaClientResponse>& response)
 {
     // Ends the import progress once the handling, and any import it starts,
@@ -310,8 +313,8 @@ void QMSyncEngineMediaTransfer::handleMediaDownloadResponse(const std::shared_pt
     if (response->error) {
         QMMediaTransferEvents::trackAttachmentDownloadFailedIfNeeded(mediaType, *response->error);
         if (isNotFound(*response)) {
-            QMSyncEngineLogInfo("Media download failed for %@ because it was not found on the server.",
-                request->requestIdentifier());
+            QMSyncEngineLogInfo(
+                "Media download failed for %@ because it was not found on the server.", request->requestIdentifier());
             removeMissingMedia(*request);
             deleteOriginatingPersistentRequest(request);
         }

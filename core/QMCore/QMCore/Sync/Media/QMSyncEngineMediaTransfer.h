@@ -107,14 +107,16 @@ public:
     void enqueueUpdateAttachmentData(const QString& md5, const QUrl& dataURL,
         const std::optional<QMSyncAttachmentIdentifier>& attachmentID, const QString& bareMomentID,
         std::function<void()> completion);
-    void enqueueUpdateThumbnailData(const QString& md5, const QMSyncAttachmentIdentifier& attachmentID, const QUrl& dataURL);
+    void enqueueUpdateThumbnailData(
+        const QString& md5, const QMSyncAttachmentIdentifier& attachmentID, const QUrl& dataURL);
     bool isAwaitingImport(const QString& md5) const;
     bool uploadsWaitForWifi() const { return m_uploadsWaitForWifi; }
 
     // ---- Media client delegate (QMSyncEngineMediaTransfer.cpp) ----
     bool mediaClientShouldStartRequest(
         QMNSMediaClient& client, const std::shared_ptr<QMNSMediaClientRequest>& request) override;
-    void mediaClientDidStartRequest(QMNSMediaClient& client, const std::shared_ptr<QMNSMediaClientRequest>& request) override;
+    void mediaClientDidStartRequest(
+        QMNSMediaClient& client, const std::shared_ptr<QMNSMediaClientRequest>& request) override;
     void mediaClientDidCompleteRequest(QMNSMediaClient& client, const std::shared_ptr<QMNSMediaClientRequest>& request,
         const std::shared_ptr<QMNSMediaClientResponse>& response) override;
     void mediaClientDidFinishReconnectingToSession(QMNSMediaClient& client) override;
@@ -152,8 +154,8 @@ private:
         const QString& downloadedPath, std::function<void()> importEnded);
     void removeMissingMedia(const QMNSMediaDownloadClientRequest& request);
     void deleteOriginatingPersistentRequest(const std::shared_ptr<QMNSMediaDownloadClientRequest>& request);
-    void addToClient(ClientKind kind, const std::shared_ptr<QMNSMediaDownloadClientRequest>& request,
-        const QString& what);
+    void addToClient(
+        ClientKind kind, const std::shared_ptr<QMNSMediaDownloadClientRequest>& request, const QString& what);
     void addOperation(std::shared_ptr<platform::Operation> operation) const;
     void enqueueSave() const;
     void setMediaState(bool active) const;

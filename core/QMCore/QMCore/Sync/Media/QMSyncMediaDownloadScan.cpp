@@ -32,9 +32,8 @@ QString QMSyncMediaDownloadScanResult::description() const
                                    : QStringLiteral("didNotComplete");
 }
 
-QMSyncMediaDownloadScan::QMSyncMediaDownloadScan(
-    std::shared_ptr<platform::ManagedObjectContext> context, QMMediaDownloadRequest request,
-    std::shared_ptr<QMClock> clock)
+QMSyncMediaDownloadScan::QMSyncMediaDownloadScan(std::shared_ptr<platform::ManagedObjectContext> context,
+    QMMediaDownloadRequest request, std::shared_ptr<QMClock> clock)
     : QMSyncOperation(std::move(context))
     , m_request(std::move(request))
     , m_clock(std::move(clock))
@@ -111,8 +110,8 @@ QList<std::shared_ptr<QMNSMediaDownloadClientRequest>> QMSyncMediaDownloadScan::
     // A later attachment of the same identifier wins.
     QHash<QString, QMAttachment*> byIdentifier;
     for (QMAttachment* attachment : *attachments)
-        byIdentifier.insert(attachment->identifier().isNull() ? QString(QLatin1String("")) : attachment->identifier(),
-            attachment);
+        byIdentifier.insert(
+            attachment->identifier().isNull() ? QString(QLatin1String("")) : attachment->identifier(), attachment);
     const QStringList identifiers = byIdentifier.keys();
 
     QList<std::shared_ptr<QMNSMediaDownloadClientRequest>> requests;

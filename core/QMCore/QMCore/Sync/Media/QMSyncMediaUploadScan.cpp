@@ -159,7 +159,8 @@ void QMSyncMediaUploadScan::scan()
         if (moment->lastReportedDataAvailability() != std::optional<bool>(isAvailable))
             moment->setLastReportedDataAvailability(isAvailable);
         if (isAvailable) {
-            if (std::shared_ptr<QMNSMediaUploadClientRequest> request = uploadRequestFor(moment, *identifier, context, bases))
+            if (std::shared_ptr<QMNSMediaUploadClientRequest> request
+                = uploadRequestFor(moment, *identifier, context, bases))
                 requests.append(std::move(request));
         }
     }

@@ -15,8 +15,8 @@ public:
     enum class FileType : quint8 { thumbnail, fullContent, fallbackFullContent };
     enum class Result { removed, noChange };
 
-    QMSyncRemoveMissingPhotoOperation(std::shared_ptr<platform::ManagedObjectContext> context, FileType fileType,
-        QString photoID, QString entryID);
+    QMSyncRemoveMissingPhotoOperation(
+        std::shared_ptr<platform::ManagedObjectContext> context, FileType fileType, QString photoID, QString entryID);
 
     FileType fileType() const { return m_fileType; }
     const QString& photoID() const { return m_photoID; }

@@ -38,9 +38,8 @@ QString QMSyncThumbnailDownloadScanResult::description() const
                                    : QStringLiteral("didNotComplete");
 }
 
-QMSyncThumbnailDownloadScan::QMSyncThumbnailDownloadScan(
-    std::shared_ptr<platform::ManagedObjectContext> context, std::optional<QMSyncEntryIdentifier> entryID,
-    std::shared_ptr<QMClock> clock)
+QMSyncThumbnailDownloadScan::QMSyncThumbnailDownloadScan(std::shared_ptr<platform::ManagedObjectContext> context,
+    std::optional<QMSyncEntryIdentifier> entryID, std::shared_ptr<QMClock> clock)
     : QMSyncOperation(std::move(context))
     , m_entryID(std::move(entryID))
     , m_clock(std::move(clock))
@@ -55,7 +54,10 @@ QMSyncThumbnailDownloadScan::QMSyncThumbnailDownloadScan(std::shared_ptr<platfor
 {
 }
 
-int QMSyncThumbnailDownloadScan::missingHashWarningCount() { return g_thumbnailsWithoutRemoteHash; }
+int QMSyncThumbnailDownloadScan::missingHashWarningCount()
+{
+    return g_thumbnailsWithoutRemoteHash;
+}
 
 void QMSyncThumbnailDownloadScan::main()
 {
@@ -184,7 +186,8 @@ int QMSyncUpdateThumbnailDataOperation::update()
         // The file is named by its digest; the import writes it anew.
         QFile::remove(own.toLocalFile());
         if (QMStatus imported = thumbnail->importThumbnailDataFromURL(m_dataURL); !imported)
-            QMSyncEngineLogWarn("UPDATE THUMBNAIL DATA - Unable to import %@: %@", m_md5, imported.error().description());
+            QMSyncEngineLogWarn(
+                "UPDATE THUMBNAIL DATA - Unable to import %@: %@", m_md5, imported.error().description());
     }
     return int(thumbnails.size());
 }

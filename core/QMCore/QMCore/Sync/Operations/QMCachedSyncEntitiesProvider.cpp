@@ -4,7 +4,8 @@
 
 QMCachedSyncEntitiesProvider::QMCachedSyncEntitiesProvider(QMSyncEntryIdentifier entryID,
     platform::ManagedObjectContext& context, std::shared_ptr<EntryProvider> entryProvider,
-    std::shared_ptr<RemoteEntryProvider> remoteEntryProvider, std::shared_ptr<QMCachedJournalsProvider> journalsProvider)
+    std::shared_ptr<RemoteEntryProvider> remoteEntryProvider,
+    std::shared_ptr<QMCachedJournalsProvider> journalsProvider)
     : m_context(context)
     , m_entryID(std::move(entryID))
     , m_entryProvider(std::move(entryProvider))
@@ -30,7 +31,7 @@ QMCachedSyncEntitiesProvider::RemoteEntryProvider& QMCachedSyncEntitiesProvider:
     if (!m_remoteEntryProvider) {
         m_remoteEntryProvider = std::make_shared<RemoteEntryProvider>(
             [](const QMSyncEntryIdentifier& id,
-               platform::ManagedObjectContext& context) -> std::optional<QMRemoteEntry*> {
+                platform::ManagedObjectContext& context) -> std::optional<QMRemoteEntry*> {
                 return QMRemoteEntry::entryWithUUID(id.UUID, id.journalID, context);
             });
     }
@@ -42,7 +43,7 @@ QMCachedSyncEntitiesProvider::TombstonesProvider& QMCachedSyncEntitiesProvider::
     if (!m_tombstonesProvider) {
         m_tombstonesProvider = std::make_shared<TombstonesProvider>(
             [](const QMSyncEntryIdentifier& id,
-               platform::ManagedObjectContext& context) -> std::optional<QList<QMEntryTombstone*>> {
+                platform::ManagedObjectContext& context) -> std::optional<QList<QMEntryTombstone*>> {
                 return QMEntryTombstone::tombstonesForUUID(id.UUID, id.journalID, context);
             });
     }

@@ -32,9 +32,9 @@ public:
     // Without a journals provider one is made for the identifier's journal.
     // `context` must outlive the cache.
     QMCachedSyncEntitiesProvider(QMSyncEntryIdentifier entryID, platform::ManagedObjectContext& context,
-                                 std::shared_ptr<EntryProvider> entryProvider = nullptr,
-                                 std::shared_ptr<RemoteEntryProvider> remoteEntryProvider = nullptr,
-                                 std::shared_ptr<QMCachedJournalsProvider> journalsProvider = nullptr);
+        std::shared_ptr<EntryProvider> entryProvider = nullptr,
+        std::shared_ptr<RemoteEntryProvider> remoteEntryProvider = nullptr,
+        std::shared_ptr<QMCachedJournalsProvider> journalsProvider = nullptr);
     QMCachedSyncEntitiesProvider(const QMCachedSyncEntitiesProvider&) = delete;
     QMCachedSyncEntitiesProvider& operator=(const QMCachedSyncEntitiesProvider&) = delete;
 

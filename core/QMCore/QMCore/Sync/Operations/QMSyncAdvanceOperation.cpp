@@ -25,11 +25,20 @@ using DirtyKind = QMSyncDirtyCheckResult::Kind;
 // Edits this close together count as the same edit.
 constexpr qint64 sameEditToleranceMs = 100;
 
-QString numberOrMinusOne(const std::optional<qint64>& number) { return QString::number(number.value_or(-1)); }
+QString numberOrMinusOne(const std::optional<qint64>& number)
+{
+    return QString::number(number.value_or(-1));
+}
 
-QString optionalRevisionText(const std::optional<QString>& text) { return text.value_or(QString()); }
+QString optionalRevisionText(const std::optional<QString>& text)
+{
+    return text.value_or(QString());
+}
 
-QString dateText(const QDateTime& date) { return date.toString(Qt::ISODateWithMs); }
+QString dateText(const QDateTime& date)
+{
+    return date.toString(Qt::ISODateWithMs);
+}
 
 } // namespace
 
@@ -112,12 +121,13 @@ QMSyncAdvanceOperation::RemoteAdvanceResult QMSyncAdvanceOperation::advanceRemot
     if (m_source.kind == Source::Kind::feed && head && m_revision.revisionID && *head >= *m_revision.revisionID) {
         QMSyncEngineLogVerbose("Skipping remote advance of entry %@ to revision %@ because we already have revision "
                                "%@ locally",
-                               m_entryID.UUID, QString::number(*m_revision.revisionID), QString::number(*head));
+            m_entryID.UUID, QString::number(*m_revision.revisionID), QString::number(*head));
         return RemoteAdvanceResult::updateNotNeeded;
     }
     remoteEntry.setIsDeletedEntryValue(m_revision.isDelete());
     remoteEntry.setHeadRevisionID(m_revision.revisionID);
-    remoteEntry.setMomentCountValue(m_revision.entry && m_revision.entry->moments ? m_revision.entry->moments->size() : 0);
+    remoteEntry.setMomentCountValue(
+        m_revision.entry && m_revision.entry->moments ? m_revision.entry->moments->size() : 0);
     if (m_source.kind == Source::Kind::upload) {
         remoteEntry.setChangeID(m_source.casChangeID);
         remoteEntry.setRevisionID(m_revision.revisionID);
@@ -157,8 +167,8 @@ void QMSyncAdvanceOperation::updateRemoteMoments(QMRemoteEntry& remoteEntry)
     remoteEntry.setMoments(moments);
 }
 
-QMSyncAdvanceOperation::LocalAdvanceResult QMSyncAdvanceOperation::advanceLocal(QMEntry* entry,
-                                                                                QMRemoteEntry* remoteEntry)
+QMSyncAdvanceOperation::LocalAdvanceResult QMSyncAdvanceOperation::advanceLocal(
+    QMEntry* entry, QMRemoteEntry* remoteEntry)
 {
     if (isCancelled())
         return LocalAdvanceResult::didNotComplete;
@@ -219,8 +229,8 @@ QMSyncAdvanceOperation::LocalAdvanceResult QMSyncAdvanceOperation::advanceLocal(
     return LocalAdvanceResult::updated;
 }
 
-QMSyncAdvanceOperation::LocalAdvanceResult QMSyncAdvanceOperation::deletePurged(QMEntry* entry,
-                                                                                QMRemoteEntry* remoteEntry)
+QMSyncAdvanceOperation::LocalAdvanceResult QMSyncAdvanceOperation::deletePurged(
+    QMEntry* entry, QMRemoteEntry* remoteEntry)
 {
     if (entry) {
         QMSyncEngineLogInfo("Deleting purged entry %@/%@ via sync.", m_entryID.journalID, m_entryID.UUID);
@@ -237,8 +247,7 @@ QMSyncAdvanceOperation::LocalAdvanceResult QMSyncAdvanceOperation::deletePurged(
     return LocalAdvanceResult::deleted;
 }
 
-std::optional<QMSyncAdvanceOperation::LocalAdvanceResult> QMSyncAdvanceOperation::followMove(
-    QMRemoteEntry* remoteEntry)
+std::optional<QMSyncAdvanceOperation::LocalAdvanceResult> QMSyncAdvanceOperation::followMove(QMRemoteEntry* remoteEntry)
 {
     if (m_source.kind == Source::Kind::upload || m_revision.isDelete() || !m_revision.entry || !m_revision.revisionID)
         return std::nullopt;
@@ -254,7 +263,7 @@ std::optional<QMSyncAdvanceOperation::LocalAdvanceResult> QMSyncAdvanceOperation
 
     if (m_revision.entry->moments && !m_revision.entry->moments->isEmpty()) {
         QMSyncEngineLogInfo("Entry %@ changed on the server after it moved to %@ here; it comes back beside it",
-                            m_entryID.description(), moved->uuid());
+            m_entryID.description(), moved->uuid());
         for (QMEntryTombstone* tombstone : m_lookupCache->tombstones())
             context().deleteObject(tombstone);
         m_lookupCache->tombstonesProvider().setCache(
@@ -279,7 +288,7 @@ std::optional<QMSyncAdvanceOperation::LocalAdvanceResult> QMSyncAdvanceOperation
     if (journal && !journal->syncJournalID().isEmpty())
         m_movedEntryID = QMSyncEntryIdentifier(journal->syncJournalID(), moved->uuid());
     QMSyncEngineLogInfo("Entry %@ moved to %@ here; revision %@ goes with it", m_entryID.description(), moved->uuid(),
-                        numberOrMinusOne(m_revision.revisionID));
+        numberOrMinusOne(m_revision.revisionID));
     return LocalAdvanceResult::updated;
 }
 
@@ -287,10 +296,10 @@ std::optional<QMSyncAdvanceOperation::LocalAdvanceResult> QMSyncAdvanceOperation
 {
     std::shared_ptr<QMSyncDirtyCheckOperation> check = m_dirtyCheckOperation;
     if (!check) {
-        const std::optional<QString> changeID =
-            m_source.kind == Source::Kind::upload ? std::optional<QString>(m_source.casChangeID) : std::nullopt;
-        check = std::make_shared<QMSyncDirtyCheckOperation>(context(), m_entryID.journalID, m_entryID.UUID, changeID,
-                                                            m_lookupCache);
+        const std::optional<QString> changeID
+            = m_source.kind == Source::Kind::upload ? std::optional<QString>(m_source.casChangeID) : std::nullopt;
+        check = std::make_shared<QMSyncDirtyCheckOperation>(
+            context(), m_entryID.journalID, m_entryID.UUID, changeID, m_lookupCache);
     }
     check->setCreateRequestForDirty(false);
     check->start();
@@ -307,8 +316,8 @@ bool QMSyncAdvanceOperation::localEditIsNewer(QMEntry* entry) const
     QMRemoteEntry* remote = entry->remoteEntry();
     QMSyncEngineLogInfo("Local revision of %@ (revision %@, mod date %@) is newer than remote revision %@ (mod date "
                         "%@). Ignoring advance.",
-                        m_entryID.UUID, numberOrMinusOne(remote ? remote->headRevisionID() : std::nullopt),
-                        dateText(modified), numberOrMinusOne(m_revision.revisionID), dateText(*m_revision.editDate));
+        m_entryID.UUID, numberOrMinusOne(remote ? remote->headRevisionID() : std::nullopt), dateText(modified),
+        numberOrMinusOne(m_revision.revisionID), dateText(*m_revision.editDate));
     return true;
 }
 
@@ -321,7 +330,7 @@ bool QMSyncAdvanceOperation::onlyAdjustedHere(QMEntry* entry) const
     if (!m_adjustedEntries->isOnlyAdjusted(m_entryID, entry->changeID()))
         return false;
     QMSyncEngineLogInfo("Entry %@ changed here only by the adjustment of an earlier revision; revision %@ replaces it",
-                        m_entryID.description(), numberOrMinusOne(m_revision.revisionID));
+        m_entryID.description(), numberOrMinusOne(m_revision.revisionID));
     return true;
 }
 
@@ -330,12 +339,12 @@ bool QMSyncAdvanceOperation::laterTombstoneBlocksCreation(const QList<QMEntryTom
     if (tombstones.isEmpty() || !m_revision.editDate)
         return false;
     // A missing date counts as the distant past.
-    QMEntryTombstone* latest = *std::max_element(tombstones.begin(), tombstones.end(),
-        [](QMEntryTombstone* a, QMEntryTombstone* b) {
-            const QDateTime da = a->deletedDate();
-            const QDateTime db = b->deletedDate();
-            return !da.isValid() ? db.isValid() : (db.isValid() && da < db);
-        });
+    QMEntryTombstone* latest
+        = *std::max_element(tombstones.begin(), tombstones.end(), [](QMEntryTombstone* a, QMEntryTombstone* b) {
+              const QDateTime da = a->deletedDate();
+              const QDateTime db = b->deletedDate();
+              return !da.isValid() ? db.isValid() : (db.isValid() && da < db);
+          });
     const QDateTime deleted = latest->deletedDate();
     if (!deleted.isValid() || deleted <= *m_revision.editDate)
         return false;
@@ -387,8 +396,8 @@ void QMSyncAdvanceOperation::recordUnknownFeatureFlags(QMEntry& entry)
         && Expression::keyPath(QMEntryDownloadRequestAttributes::journalID()).equalTo(journalID);
     request.fetchLimit = 1;
     const QList<QMEntryDownloadRequest*> found = QMFetchRecords<QMEntryDownloadRequest>(context(), request).valueOr({});
-    QMEntryDownloadRequest* downloadRequest =
-        found.isEmpty() ? QMEntryDownloadRequest::insertInManagedObjectContext(&context()) : found.first();
+    QMEntryDownloadRequest* downloadRequest
+        = found.isEmpty() ? QMEntryDownloadRequest::insertInManagedObjectContext(&context()) : found.first();
     downloadRequest->setEntryID(uuid);
     downloadRequest->setJournalID(journalID);
     downloadRequest->setFeatureFlagsString(*m_revision.featureFlags);
@@ -405,14 +414,14 @@ QMWebEntryUpdateResult QMSyncAdvanceOperation::applyContent(QMEntry& entry)
     }
     QMWebEntryUpdateResult result = m_revision.updateEntry(entry);
     QMSyncEngineLogInfo("Entry %@/%@ updated to revision %@ with markdown length: %@, rich text length: %@",
-                        m_entryID.journalID, m_entryID.UUID, numberOrMinusOne(m_revision.revisionID),
-                        QString::number(entry.markdownText().size()), QString::number(entry.richTextJSON().size()));
+        m_entryID.journalID, m_entryID.UUID, numberOrMinusOne(m_revision.revisionID),
+        QString::number(entry.markdownText().size()), QString::number(entry.richTextJSON().size()));
     // The update links the media the revision's text does not show into the
     // text here; that text must reach the server too, or this device and the
     // others keep different texts of the entry for good.
     if (m_revision.entry && entry.markdownText() != m_revision.entry->body.value.value_or(QString())) {
         QMSyncEngineLogInfo("Entry %@ got links to its media that revision %@ lacks; it goes up again",
-                            m_entryID.description(), numberOrMinusOne(m_revision.revisionID));
+            m_entryID.description(), numberOrMinusOne(m_revision.revisionID));
         result = QMWebEntryUpdateResult::additionalChangesMade;
     }
     return result;

@@ -48,7 +48,8 @@ public:
         {
             if (kind != other.kind)
                 return false;
-            return kind != Kind::upload || (casChangeID == other.casChangeID && cleanRevisionID == other.cleanRevisionID);
+            return kind != Kind::upload
+                || (casChangeID == other.casChangeID && cleanRevisionID == other.cleanRevisionID);
         }
     };
 
@@ -74,10 +75,8 @@ public:
     // a check built here. `forceDropLocalState`: apply the revision over
     // local changes.
     QMSyncAdvanceOperation(platform::ManagedObjectContext& context, QMWebRevision revision, const QString& journalID,
-                           const QString& entryID, Source source,
-                           std::shared_ptr<QMCachedJournalsProvider> journalsProvider = nullptr,
-                           std::shared_ptr<QMSyncDirtyCheckOperation> dirtyCheckOperation = nullptr,
-                           bool forceDropLocalState = false);
+        const QString& entryID, Source source, std::shared_ptr<QMCachedJournalsProvider> journalsProvider = nullptr,
+        std::shared_ptr<QMSyncDirtyCheckOperation> dirtyCheckOperation = nullptr, bool forceDropLocalState = false);
 
     // The look-ups of the feed page this revision came in (answers for the
     // entry and the remote entry), set before the advance is enqueued.
@@ -85,7 +84,10 @@ public:
     // The engine's note of entries that only the sync's own adjustment made
     // dirty; set before the advance is enqueued. Without it such an entry
     // counts as changed here like any other.
-    void setAdjustedEntries(std::shared_ptr<QMSyncAdjustedEntries> adjusted) { m_adjustedEntries = std::move(adjusted); }
+    void setAdjustedEntries(std::shared_ptr<QMSyncAdjustedEntries> adjusted)
+    {
+        m_adjustedEntries = std::move(adjusted);
+    }
 
     const QMSyncEntryIdentifier& entryID() const { return m_entryID; }
     const QMWebRevision& revision() const { return m_revision; }
@@ -138,5 +140,5 @@ private:
 
 // How the advance reads a dirty-check result: the outcome that ends the
 // advance, or none to continue.
-std::optional<QMSyncAdvanceOperation::LocalAdvanceResult>
-QMSyncAdvanceOutcomeForDirtyCheck(const QMSyncDirtyCheckResult& result);
+std::optional<QMSyncAdvanceOperation::LocalAdvanceResult> QMSyncAdvanceOutcomeForDirtyCheck(
+    const QMSyncDirtyCheckResult& result);

@@ -10,8 +10,8 @@
 
 class QMSyncClearEntrySyncStateOperation : public QMSyncOperation {
 public:
-    QMSyncClearEntrySyncStateOperation(QMSyncEntryIdentifier entryID,
-                                       std::shared_ptr<platform::ManagedObjectContext> context);
+    QMSyncClearEntrySyncStateOperation(
+        QMSyncEntryIdentifier entryID, std::shared_ptr<platform::ManagedObjectContext> context);
     QMSyncClearEntrySyncStateOperation(QMSyncEntryIdentifier entryID, platform::ManagedObjectContext& context);
 
     const QMSyncEntryIdentifier& entryID() const { return m_entryID; }

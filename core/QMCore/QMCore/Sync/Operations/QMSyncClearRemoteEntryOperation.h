@@ -8,8 +8,8 @@
 
 class QMSyncClearRemoteEntryOperation : public QMSyncOperation {
 public:
-    QMSyncClearRemoteEntryOperation(QMSyncEntryIdentifier entryID,
-                                    std::shared_ptr<platform::ManagedObjectContext> context);
+    QMSyncClearRemoteEntryOperation(
+        QMSyncEntryIdentifier entryID, std::shared_ptr<platform::ManagedObjectContext> context);
     QMSyncClearRemoteEntryOperation(QMSyncEntryIdentifier entryID, platform::ManagedObjectContext& context);
 
     const QMSyncEntryIdentifier& entryID() const { return m_entryID; }

@@ -36,8 +36,8 @@ QMSyncDirtyCheckOperation::QMSyncDirtyCheckOperation(platform::ManagedObjectCont
     : QMSyncOperation(context)
     , m_entryID(journalID, entryID)
     , m_changeID(std::move(changeID))
-    , m_lookupCache(lookupCache ? std::move(lookupCache)
-                                : std::make_shared<QMCachedSyncEntitiesProvider>(m_entryID, context))
+    , m_lookupCache(
+          lookupCache ? std::move(lookupCache) : std::make_shared<QMCachedSyncEntitiesProvider>(m_entryID, context))
 {
 }
 
@@ -67,8 +67,8 @@ QMSyncDirtyCheckResult QMSyncDirtyCheckOperation::runCheck()
         return QMSyncDirtyCheckResult(Kind::localJournalNotFound);
     if (journal) {
         if (const std::optional<QString> local = fingerprint(journal->activeKeyFingerprint())) {
-            const std::optional<QString> server =
-                remoteJournal ? fingerprint(remoteJournal->activeKeyFingerprint()) : std::nullopt;
+            const std::optional<QString> server
+                = remoteJournal ? fingerprint(remoteJournal->activeKeyFingerprint()) : std::nullopt;
             if (server != local)
                 return QMSyncDirtyCheckResult(Kind::journalKeyMismatch);
         }
@@ -76,8 +76,8 @@ QMSyncDirtyCheckResult QMSyncDirtyCheckOperation::runCheck()
     return entry ? checkPresentEntry(*entry, remote, accepted) : checkDeletedEntry(remote, accepted);
 }
 
-QMSyncDirtyCheckResult QMSyncDirtyCheckOperation::checkPresentEntry(QMEntry& entry, QMRemoteEntry* remote,
-                                                                    bool accepted)
+QMSyncDirtyCheckResult QMSyncDirtyCheckOperation::checkPresentEntry(
+    QMEntry& entry, QMRemoteEntry* remote, bool accepted)
 {
     std::optional<QString> comparison = m_changeID;
     if (!comparison && accepted)
@@ -87,8 +87,8 @@ QMSyncDirtyCheckResult QMSyncDirtyCheckOperation::checkPresentEntry(QMEntry& ent
     const std::optional<QString> entryChangeID = optionalText(entry.changeID());
     const bool dirty = entryChangeID != comparison;
     QMLogVerbose("Entry is dirty: %@, Change ID: %@, Entry change ID: %@",
-                 QString::fromLatin1(dirty ? "true" : "false"), *comparison,
-                 entryChangeID.value_or(QStringLiteral("No change ID")));
+        QString::fromLatin1(dirty ? "true" : "false"), *comparison,
+        entryChangeID.value_or(QStringLiteral("No change ID")));
     if (!dirty)
         return QMSyncDirtyCheckResult(Kind::notDirty);
     return dirtyEntryResult(entry, remote);
@@ -99,7 +99,7 @@ QMSyncDirtyCheckResult QMSyncDirtyCheckOperation::checkDeletedEntry(QMRemoteEntr
     if (accepted) {
         const std::optional<QString> comparison = m_changeID ? m_changeID : optionalText(remote->changeID());
         for (QMEntryTombstone* tombstone :
-             QMEntryTombstone::tombstonesForUUID(m_entryID.UUID, m_entryID.journalID, context())) {
+            QMEntryTombstone::tombstonesForUUID(m_entryID.UUID, m_entryID.journalID, context())) {
             if (optionalText(tombstone->changeID()) == comparison)
                 return QMSyncDirtyCheckResult(Kind::notDirty);
         }
@@ -136,8 +136,8 @@ QMSyncDirtyCheckResult QMSyncDirtyCheckOperation::dirtyEntryResult(QMEntry& entr
 
 QMSyncDirtyCheckResult QMSyncDirtyCheckOperation::deletionResult()
 {
-    const QList<QMEntryTombstone*> tombstones =
-        QMEntryTombstone::tombstonesForUUID(m_entryID.UUID, m_entryID.journalID, context());
+    const QList<QMEntryTombstone*> tombstones
+        = QMEntryTombstone::tombstonesForUUID(m_entryID.UUID, m_entryID.journalID, context());
     if (tombstones.isEmpty()) {
         QMSyncEngineLogWarn("Local entry delete without a tombstone %@", m_entryID.description());
         return QMSyncDirtyCheckResult(Kind::entryMissing);
@@ -148,6 +148,6 @@ QMSyncDirtyCheckResult QMSyncDirtyCheckOperation::deletionResult()
     if (!tombstone->changeID().isNull())
         return QMSyncDirtyCheckResult(Kind::permanentlyDeleted);
     QMSyncEngineLogWarn("Local entry delete without a tombstone %@ changeID %@",
-                        QStringLiteral("<QMEntryTombstone %1>").arg(tombstone->uuid()), m_entryID.description());
+        QStringLiteral("<QMEntryTombstone %1>").arg(tombstone->uuid()), m_entryID.description());
     return QMSyncDirtyCheckResult(Kind::didNotComplete);
 }

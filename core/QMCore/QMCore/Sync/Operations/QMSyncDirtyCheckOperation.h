@@ -23,9 +23,8 @@ public:
     // `lookupCache`: shared with a caller that has already looked the entry
     // up (the advance); a new cache for the identifier and context when
     // null.
-    QMSyncDirtyCheckOperation(platform::ManagedObjectContext& context, const QString& journalID,
-                              const QString& entryID, std::optional<QString> changeID,
-                              std::shared_ptr<QMCachedSyncEntitiesProvider> lookupCache = nullptr);
+    QMSyncDirtyCheckOperation(platform::ManagedObjectContext& context, const QString& journalID, const QString& entryID,
+        std::optional<QString> changeID, std::shared_ptr<QMCachedSyncEntitiesProvider> lookupCache = nullptr);
 
     const QMSyncEntryIdentifier& entryID() const { return m_entryID; }
     const std::optional<QString>& changeID() const { return m_changeID; }

@@ -35,7 +35,6 @@ bool QMSyncDirtyCheckResult::operator==(const QMSyncDirtyCheckResult& other) con
         return !m_request && !other.m_request;
     const QMNSEntryUploadRequest& a = *m_request;
     const QMNSEntryUploadRequest& b = *other.m_request;
-    return a.entryID() == b.entryID() && a.journalID() == b.journalID()
-           && a.parentRevisionID() == b.parentRevisionID() && a.userInfo() == b.userInfo()
-           && a.proposedRevision() == b.proposedRevision();
+    return a.entryID() == b.entryID() && a.journalID() == b.journalID() && a.parentRevisionID() == b.parentRevisionID()
+        && a.userInfo() == b.userInfo() && a.proposedRevision() == b.proposedRevision();
 }

@@ -24,7 +24,10 @@ public:
 
     QMSyncDirtyCheckResult() = default;
     // Every kind but dirty.
-    explicit QMSyncDirtyCheckResult(Kind kind) : m_kind(kind) {}
+    explicit QMSyncDirtyCheckResult(Kind kind)
+        : m_kind(kind)
+    {
+    }
     // A dirty entry; the request is null when the check was asked for none.
     static QMSyncDirtyCheckResult dirty(std::shared_ptr<QMNSEntryUploadRequest> request = nullptr)
     {

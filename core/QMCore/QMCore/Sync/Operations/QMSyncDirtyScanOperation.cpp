@@ -32,13 +32,12 @@ Predicate dirtyEntriesPredicate(const std::optional<QString>& journalID)
 {
     const QString journalPath = journalIDKeyPath(QMEntryRelationships::journal());
     const QString restorationPath = journalIDKeyPath(QMEntryRelationships::restorationJournal());
-    const Predicate journalPart = journalID
-        ? Expression::keyPath(journalPath).equalTo(*journalID)
-        : (!Expression::keyPath(journalPath).equalTo(nullptr)) || (!Expression::keyPath(restorationPath).equalTo(nullptr));
-    const QString remoteChangeIDPath =
-        QMEntryRelationships::remoteEntry() + QLatin1Char('.') + QMRemoteEntryAttributes::changeID();
-    const Predicate changePart =
-        Expression::keyPath(QMEntryRelationships::remoteEntry()).equalTo(nullptr)
+    const Predicate journalPart = journalID ? Expression::keyPath(journalPath).equalTo(*journalID)
+                                            : (!Expression::keyPath(journalPath).equalTo(nullptr))
+            || (!Expression::keyPath(restorationPath).equalTo(nullptr));
+    const QString remoteChangeIDPath
+        = QMEntryRelationships::remoteEntry() + QLatin1Char('.') + QMRemoteEntryAttributes::changeID();
+    const Predicate changePart = Expression::keyPath(QMEntryRelationships::remoteEntry()).equalTo(nullptr)
         || Expression::keyPath(QMEntryAttributes::changeID()).notEqualTo(Expression::keyPath(remoteChangeIDPath));
     const Predicate draftPart = Expression::keyPath(QMEntryAttributes::isDraft()).notEqualTo(true);
     return journalPart && changePart && draftPart;
@@ -51,14 +50,15 @@ size_t qHash(const QMSyncDirtyScanOperation::EntryState& state, size_t seed)
     return qHashMulti(seed, state.entryID, state.changeID.has_value(), state.changeID.value_or(QString()));
 }
 
-QSet<QMSyncDirtyScanOperation::EntryState>
-QMSyncDirtyScanOperation::dirtyEntries(const std::optional<QString>& journalID, platform::ManagedObjectContext& context)
+QSet<QMSyncDirtyScanOperation::EntryState> QMSyncDirtyScanOperation::dirtyEntries(
+    const std::optional<QString>& journalID, platform::ManagedObjectContext& context)
 {
     const QString journalPath = journalIDKeyPath(QMEntryRelationships::journal());
     const QString restorationPath = journalIDKeyPath(QMEntryRelationships::restorationJournal());
     platform::FetchRequest request = QMEntry::fetchRequest();
     request.resultType = platform::FetchRequestResultType::Dictionaries;
-    request.propertiesToFetch = { journalPath, restorationPath, QMEntryAttributes::uuid(), QMEntryAttributes::changeID() };
+    request.propertiesToFetch
+        = { journalPath, restorationPath, QMEntryAttributes::uuid(), QMEntryAttributes::changeID() };
     request.predicate = dirtyEntriesPredicate(journalID);
     QMResult<platform::FetchRequestResult> result = context.executeFetchRequest(request);
     if (!result) {
@@ -75,18 +75,19 @@ QMSyncDirtyScanOperation::dirtyEntries(const std::optional<QString>& journalID, 
         const std::optional<QString> uuid = textValue(row.value(QMEntryAttributes::uuid()));
         if (!rowJournalID || !uuid)
             continue;
-        states.insert({ QMSyncEntryIdentifier(*rowJournalID, *uuid), textValue(row.value(QMEntryAttributes::changeID())) });
+        states.insert(
+            { QMSyncEntryIdentifier(*rowJournalID, *uuid), textValue(row.value(QMEntryAttributes::changeID())) });
     }
     return states;
 }
 
-QSet<QMSyncDirtyScanOperation::EntryState>
-QMSyncDirtyScanOperation::dirtyTombstones(const std::optional<QString>& journalID, platform::ManagedObjectContext& context)
+QSet<QMSyncDirtyScanOperation::EntryState> QMSyncDirtyScanOperation::dirtyTombstones(
+    const std::optional<QString>& journalID, platform::ManagedObjectContext& context)
 {
     platform::FetchRequest request = QMEntryTombstone::fetchRequest();
     if (journalID)
-        request.predicate =
-            Expression::keyPath(journalIDKeyPath(QMEntryTombstoneRelationships::journal())).equalTo(*journalID);
+        request.predicate
+            = Expression::keyPath(journalIDKeyPath(QMEntryTombstoneRelationships::journal())).equalTo(*journalID);
     QMResult<platform::FetchRequestResult> result = context.executeFetchRequest(request);
     if (!result)
         return {};
@@ -101,7 +102,7 @@ QMSyncDirtyScanOperation::dirtyTombstones(const std::optional<QString>& journalI
             continue;
         const QString changeID = tombstone->changeID();
         states.insert({ QMSyncEntryIdentifier(syncJournalID, uuid),
-                        changeID.isNull() ? std::nullopt : std::optional<QString>(changeID) });
+            changeID.isNull() ? std::nullopt : std::optional<QString>(changeID) });
     }
     return states;
 }
@@ -126,12 +127,12 @@ void QMSyncDirtyScanOperation::main()
             identifiers.insert(state.entryID);
         m_result = QMSyncDirtyScanResult::completed(identifiers.values());
         QMSyncEngineLogDebug("Dirty scan stats: - %@ seconds, %@ dirty entries.", QString::number(seconds),
-                             QString::number(states.size()));
+            QString::number(states.size()));
     });
 }
 
-qsizetype QMSyncDirtyEntryCounter::dirtyEntryCountForJournal(const std::optional<QString>& syncID,
-                                                             platform::ManagedObjectContext& context)
+qsizetype QMSyncDirtyEntryCounter::dirtyEntryCountForJournal(
+    const std::optional<QString>& syncID, platform::ManagedObjectContext& context)
 {
     QSet<QMSyncDirtyScanOperation::EntryState> states = QMSyncDirtyScanOperation::dirtyEntries(syncID, context);
     states.unite(QMSyncDirtyScanOperation::dirtyTombstones(syncID, context));

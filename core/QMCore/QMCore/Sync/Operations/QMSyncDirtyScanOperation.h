@@ -60,14 +60,14 @@ public:
     // (those report the restoration journal's identifier). Reads the store
     // as saved. Empty after logging a failed fetch. Call on the context's
     // queue.
-    static QSet<EntryState> dirtyEntries(const std::optional<QString>& journalID,
-                                         platform::ManagedObjectContext& context);
+    static QSet<EntryState> dirtyEntries(
+        const std::optional<QString>& journalID, platform::ManagedObjectContext& context);
     // The entry tombstones (of that journal, or of every synced journal):
     // a tombstone is kept until its deletion reached the server, so each
     // one with a uuid is dirty. Empty when the fetch fails. Call on the
     // context's queue.
-    static QSet<EntryState> dirtyTombstones(const std::optional<QString>& journalID,
-                                            platform::ManagedObjectContext& context);
+    static QSet<EntryState> dirtyTombstones(
+        const std::optional<QString>& journalID, platform::ManagedObjectContext& context);
 
 protected:
     void main() override;
@@ -86,6 +86,6 @@ class QMSyncDirtyEntryCounter {
 public:
     QMSyncDirtyEntryCounter() = delete;
     // Call on the context's queue.
-    static qsizetype dirtyEntryCountForJournal(const std::optional<QString>& syncID,
-                                               platform::ManagedObjectContext& context);
+    static qsizetype dirtyEntryCountForJournal(
+        const std::optional<QString>& syncID, platform::ManagedObjectContext& context);
 };

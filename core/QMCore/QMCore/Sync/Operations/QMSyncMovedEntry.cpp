@@ -11,7 +11,10 @@ namespace {
 // tombstones naming each other.
 constexpr int kMaxMovesFollowed = 32;
 
-QString successorOf(QMEntryTombstone* tombstone) { return tombstone ? tombstone->changeID() : QString(); }
+QString successorOf(QMEntryTombstone* tombstone)
+{
+    return tombstone ? tombstone->changeID() : QString();
+}
 
 QMEntryTombstone* tombstoneOfAnyJournal(const QString& uuid, platform::ManagedObjectContext& context)
 {
@@ -26,7 +29,8 @@ QMEntryTombstone* tombstoneOfAnyJournal(const QString& uuid, platform::ManagedOb
 
 QMEntry* QMSyncMovedEntry(const QMSyncEntryIdentifier& identifier, platform::ManagedObjectContext& context)
 {
-    return QMSyncMovedEntry(QMEntryTombstone::tombstonesForUUID(identifier.UUID, identifier.journalID, context), context);
+    return QMSyncMovedEntry(
+        QMEntryTombstone::tombstonesForUUID(identifier.UUID, identifier.journalID, context), context);
 }
 
 QMEntry* QMSyncMovedEntry(const QList<QMEntryTombstone*>& tombstones, platform::ManagedObjectContext& context)

@@ -56,7 +56,8 @@ void QMSyncValidateAttachmentsOperation::handleReply(const QMResult<QMWebMediaVa
     if (!reply) {
         if (reply.error().is(QMWebErrorDomain, 404)) {
             context().performAndWait([&] {
-                if (QMRemoteEntry* remote = QMRemoteEntry::entryWithUUID(m_syncEntryID.UUID, m_syncEntryID.journalID, context()))
+                if (QMRemoteEntry* remote
+                    = QMRemoteEntry::entryWithUUID(m_syncEntryID.UUID, m_syncEntryID.journalID, context()))
                     context().deleteObject(remote);
             });
             setResult({ OperationResult::Kind::madeChanges, std::nullopt });
@@ -94,7 +95,8 @@ QMSyncValidateAttachmentsOperation::OperationResult::Kind QMSyncValidateAttachme
             moment->setNeedsValidationValue(false);
         };
         const auto replace = [&] {
-            QMSyncEngineLogInfo("Found file on the attachment on the server that doesn't match the file we have on disk.");
+            QMSyncEngineLogInfo(
+                "Found file on the attachment on the server that doesn't match the file we have on disk.");
             if (QMAttachment* copy = attachment->deepCopyAttachment()) {
                 entry->replaceAttachment(attachment, copy);
                 entry->updateChangeID();
@@ -112,8 +114,9 @@ QMSyncValidateAttachmentsOperation::OperationResult::Kind QMSyncValidateAttachme
         }
         if (info.isEncrypted) {
             if (!info.bytes) {
-                QMSyncEngineLogWarn("Unable to validate server data for encrypted attachment %@%@ because we had no data "
-                                    "sample",
+                QMSyncEngineLogWarn(
+                    "Unable to validate server data for encrypted attachment %@%@ because we had no data "
+                    "sample",
                     prefix, identifier);
                 continue;
             }

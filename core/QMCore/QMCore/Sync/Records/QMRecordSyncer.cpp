@@ -30,8 +30,8 @@ bool QMDateIsLaterAccordingToServer(const QDateTime& date, const QDateTime& othe
     return other.msecsTo(date) >= 1;
 }
 
-QMRecordSyncerBase::QMRecordSyncerBase(std::shared_ptr<const QMRecordSyncerConfiguration> configuration,
-    QString kind, QString entityName, QString typeName, bool requiresParentRecord)
+QMRecordSyncerBase::QMRecordSyncerBase(std::shared_ptr<const QMRecordSyncerConfiguration> configuration, QString kind,
+    QString entityName, QString typeName, bool requiresParentRecord)
     : m_configuration(std::move(configuration))
     , m_kind(std::move(kind))
     , m_entityName(std::move(entityName))
@@ -231,12 +231,11 @@ void QMRecordSyncerBase::contextDidSave(const platform::Notification& notificati
     // The sync contexts' own saves go first: they never ask for a pass, and
     // must not wait here for the shared settings' context.
     auto* saved = static_cast<platform::ManagedObjectContext*>(const_cast<void*>(notification.object));
-    if (!saved || saved->persistentStoreCoordinator() != m_configuration->coordinator
-        || makesAutomatedChanges(*saved))
+    if (!saved || saved->persistentStoreCoordinator() != m_configuration->coordinator || makesAutomatedChanges(*saved))
         return;
     bool concerned = false;
-    for (const QString& key : { platform::NSInsertedObjectsKey, platform::NSUpdatedObjectsKey,
-             platform::NSDeletedObjectsKey }) {
+    for (const QString& key :
+        { platform::NSInsertedObjectsKey, platform::NSUpdatedObjectsKey, platform::NSDeletedObjectsKey }) {
         for (const platform::ManagedObjectID& id : qm_savedObjectIDs(notification, key)) {
             if (id.entityName() == m_entityName) {
                 concerned = true;
@@ -254,7 +253,8 @@ void QMRecordSyncerBase::contextDidSave(const platform::Notification& notificati
     }
     if (!concerned || QMSyncSettings::sharedUserHasOptedOutOfSync() || QMBaseNetServices::syncPaused(now()))
         return;
-    QMSync2LogDebug("%@", QStringLiteral("scheduling ") + m_kind + QStringLiteral(" sync because of a core data change"));
+    QMSync2LogDebug(
+        "%@", QStringLiteral("scheduling ") + m_kind + QStringLiteral(" sync because of a core data change"));
     syncRecordsThrottled();
 }
 

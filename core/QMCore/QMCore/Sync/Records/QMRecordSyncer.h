@@ -195,8 +195,8 @@ private:
     // True when the page was merged and saved and was empty.
     std::optional<bool> applyPage(const QMWebChangeFeedRecord<Content>& page);
     void push(T& object, const platform::DispatchGroup& group);
-    void handleDeletionAnswer(const QMResult<Record>& answer, const Record& sent,
-        const platform::ManagedObjectID& tombstoneID);
+    void handleDeletionAnswer(
+        const QMResult<Record>& answer, const Record& sent, const platform::ManagedObjectID& tombstoneID);
     void handleUpdateAnswer(const QMResult<Record>& answer, const platform::ManagedObjectID& remoteID);
     void handleCreateAnswer(const QMResult<Record>& answer, const platform::ManagedObjectID& remoteID);
     // Whether a received record needs a parent (false) and has one here

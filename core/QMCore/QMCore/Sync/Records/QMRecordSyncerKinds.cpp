@@ -9,12 +9,14 @@ template <QMSyncable T>
 QMRecordSyncer<T>::QMRecordSyncer(std::shared_ptr<const QMRecordSyncerConfiguration> configuration)
     : QMRecordSyncerBase(std::move(configuration), Content::kind(), T::entityName(),
         // The class of every synced type is its entity's name with the prefix.
-        QStringLiteral("QM") + T::entityName(),
-        QMWebRecordRequiresParentRecord<Content>())
+        QStringLiteral("QM") + T::entityName(), QMWebRecordRequiresParentRecord<Content>())
 {
 }
 
-template <QMSyncable T> bool QMRecordSyncer<T>::syncIsAvailable() const { return QMRecordSyncIsAvailable<T>(); }
+template <QMSyncable T> bool QMRecordSyncer<T>::syncIsAvailable() const
+{
+    return QMRecordSyncIsAvailable<T>();
+}
 
 #define QM_RECORD_SYNCER_KIND(Type)                                                                                    \
     template QMRecordSyncer<Type>::QMRecordSyncer(std::shared_ptr<const QMRecordSyncerConfiguration>);                 \

@@ -13,7 +13,10 @@
 
 namespace {
 
-QString recordSyncDateText(const QDateTime& date) { return date.toUTC().toString(Qt::ISODateWithMs); }
+QString recordSyncDateText(const QDateTime& date)
+{
+    return date.toUTC().toString(Qt::ISODateWithMs);
+}
 
 QMSyncCursor* recordSyncCursorRow(const QString& kind, platform::ManagedObjectContext& context)
 {
@@ -44,8 +47,8 @@ template <QMSyncable T> void QMRecordSyncer<T>::fetchChanges(std::function<void(
         return;
     }
     auto self = std::static_pointer_cast<QMRecordSyncer<T>>(shared_from_this());
-    webClient->template fetchRecordChanges<QMWebChangeFeedRecord<Content>>(kind(), cursor,
-        [self, done = std::move(done)](QMResult<QMWebChangeFeedRecord<Content>> page) mutable {
+    webClient->template fetchRecordChanges<QMWebChangeFeedRecord<Content>>(
+        kind(), cursor, [self, done = std::move(done)](QMResult<QMWebChangeFeedRecord<Content>> page) mutable {
             self->handlePage(page, std::move(done));
         });
 }
@@ -64,8 +67,8 @@ void QMRecordSyncer<T>::handlePage(const QMResult<QMWebChangeFeedRecord<Content>
             requestKeySync();
         } else {
             setStatus(QMNetServicesStatusValue::error(error));
-            QMSync2LogError(
-                "%@", QStringLiteral("Error pulling ") + kind() + QStringLiteral(" change feed ") + error.description());
+            QMSync2LogError("%@",
+                QStringLiteral("Error pulling ") + kind() + QStringLiteral(" change feed ") + error.description());
         }
         done(false);
         return;
@@ -124,7 +127,8 @@ template <QMSyncable T> std::optional<bool> QMRecordSyncer<T>::applyPage(const Q
         if (merged.error().is(QMJuniperErrorDomain, int(QMJuniperError::parentNotFound))) {
             setStatus(QMNetServicesStatusValue::idle(now()));
             QMSync2LogInfo("%@",
-                QStringLiteral("Couldn't update records for type ") + kind() + QStringLiteral(" because we had no parent"));
+                QStringLiteral("Couldn't update records for type ") + kind()
+                    + QStringLiteral(" because we had no parent"));
         } else {
             setStatus(QMNetServicesStatusValue::error(merged.error()));
             QMSync2LogError("%@", QStringLiteral("Couldn't update records: ") + merged.error().description());
@@ -171,9 +175,9 @@ template <QMSyncable T> QMStatus QMRecordSyncer<T>::apply(const Record& record, 
         if (localDate && QMDateIsLaterAccordingToServer(*localDate, record.userEditDate)) {
             QMSync2LogInfo("%@",
                 QStringLiteral("Ignoring received update of kind ") + kind() + QStringLiteral(" with clientID ")
-                    + clientID + QStringLiteral(" because the remote edit date: ") + recordSyncDateText(record.userEditDate)
-                    + QStringLiteral(" is earlier than our own edit date: ") + recordSyncDateText(*localDate)
-                    + QStringLiteral("."));
+                    + clientID + QStringLiteral(" because the remote edit date: ")
+                    + recordSyncDateText(record.userEditDate) + QStringLiteral(" is earlier than our own edit date: ")
+                    + recordSyncDateText(*localDate) + QStringLiteral("."));
             QMRemoteRecord* remote = Binding::remoteRecord(*local);
             if (!remote) {
                 remote = QMRemoteRecord::insertInManagedObjectContext(&context);
@@ -190,8 +194,8 @@ template <QMSyncable T> QMStatus QMRecordSyncer<T>::apply(const Record& record, 
         if (local) {
             QMSync2LogInfo("%@",
                 QStringLiteral("Deleting ") + kind() + QStringLiteral(" with clientID ") + clientID
-                    + QStringLiteral(" because a deletion requested date of ") + recordSyncDateText(*record.deletionRequested)
-                    + QStringLiteral(" was found on the server."));
+                    + QStringLiteral(" because a deletion requested date of ")
+                    + recordSyncDateText(*record.deletionRequested) + QStringLiteral(" was found on the server."));
             // Its bookkeeping goes with it rather than lingering unlinked.
             if (QMRemoteRecord* remote = Binding::remoteRecord(*local))
                 context.deleteObject(remote);
@@ -233,7 +237,8 @@ template <QMSyncable T> QMStatus QMRecordSyncer<T>::apply(const Record& record, 
     return {};
 }
 
-template <QMSyncable T> T* QMRecordSyncer<T>::localObject(const QString& clientID, platform::ManagedObjectContext& context)
+template <QMSyncable T>
+T* QMRecordSyncer<T>::localObject(const QString& clientID, platform::ManagedObjectContext& context)
 {
     if (m_pageObjects)
         return m_pageObjects->value(clientID, nullptr);
@@ -241,11 +246,11 @@ template <QMSyncable T> T* QMRecordSyncer<T>::localObject(const QString& clientI
 }
 
 #define QM_RECORD_SYNCER_PULL(Type)                                                                                    \
-    template void QMRecordSyncer<Type>::fetchChanges(std::function<void(bool)>);                                      \
+    template void QMRecordSyncer<Type>::fetchChanges(std::function<void(bool)>);                                       \
     template void QMRecordSyncer<Type>::handlePage(                                                                    \
         const QMResult<QMWebChangeFeedRecord<Content>>&, std::function<void(bool)>);                                   \
     template std::optional<bool> QMRecordSyncer<Type>::applyPage(const QMWebChangeFeedRecord<Content>&);               \
-    template QMResult<bool> QMRecordSyncer<Type>::parentIsResolvable(const Record&, platform::ManagedObjectContext&);   \
-    template QMStatus QMRecordSyncer<Type>::apply(const Record&, platform::ManagedObjectContext&);               \
+    template QMResult<bool> QMRecordSyncer<Type>::parentIsResolvable(const Record&, platform::ManagedObjectContext&);  \
+    template QMStatus QMRecordSyncer<Type>::apply(const Record&, platform::ManagedObjectContext&);                     \
     template Type* QMRecordSyncer<Type>::localObject(const QString&, platform::ManagedObjectContext&);
 QM_FOR_EACH_RECORD_SYNCER_TYPE(QM_RECORD_SYNCER_PULL)

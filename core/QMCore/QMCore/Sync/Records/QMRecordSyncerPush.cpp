@@ -18,7 +18,10 @@ namespace {
 // An upload started this long ago is taken for lost.
 constexpr qint64 kRecordSyncPendingUploadMs = 120 * 1000;
 
-bool recordSyncIsWebError(const QMError& error, int status) { return error.is(QMWebErrorDomain, status); }
+bool recordSyncIsWebError(const QMError& error, int status)
+{
+    return error.is(QMWebErrorDomain, status);
+}
 
 QString recordSyncDescription(const QMWebRecordHeader& record)
 {
@@ -27,7 +30,8 @@ QString recordSyncDescription(const QMWebRecordHeader& record)
             record.clientID.value_or(QStringLiteral("(nil)")));
 }
 
-template <class Object> Object* recordSyncExisting(platform::ManagedObjectContext& context, const platform::ManagedObjectID& id)
+template <class Object>
+Object* recordSyncExisting(platform::ManagedObjectContext& context, const platform::ManagedObjectID& id)
 {
     QMResult<platform::ManagedObject*> found = context.existingObjectWithID(id);
     if (!found || !*found || (*found)->isDeleted())
@@ -63,10 +67,11 @@ template <QMSyncable T> void QMRecordSyncer<T>::pushDeletions(const platform::Di
             QMSync2LogInfo("%@",
                 QStringLiteral("Sending delete for ") + tombstone->kind() + QStringLiteral(" with identifier ")
                     + deletion.clientID.value_or(QStringLiteral("null")) + QStringLiteral("."));
-            webClient->template updateRecord<Record>(deletion, [self, deletion, tombstoneID, deletions](QMResult<Record> answer) {
-                self->handleDeletionAnswer(answer, deletion, tombstoneID);
-                deletions.leave();
-            });
+            webClient->template updateRecord<Record>(
+                deletion, [self, deletion, tombstoneID, deletions](QMResult<Record> answer) {
+                    self->handleDeletionAnswer(answer, deletion, tombstoneID);
+                    deletions.leave();
+                });
         }
         deletions.notify(juniperSyncQueue(), [self, group] {
             platform::ManagedObjectContext& syncContext = self->syncContext();
@@ -226,8 +231,8 @@ void QMRecordSyncer<T>::handleUpdateAnswer(const QMResult<Record>& answer, const
             } else {
                 setStatus(QMNetServicesStatusValue::error(error));
                 QMSync2LogError("%@",
-                    QStringLiteral("Error updating syncable of kind ") + kind() + QStringLiteral(" on the server. Error: ")
-                        + error.description());
+                    QStringLiteral("Error updating syncable of kind ") + kind()
+                        + QStringLiteral(" on the server. Error: ") + error.description());
             }
         } else {
             QMSync2LogInfo("%@",

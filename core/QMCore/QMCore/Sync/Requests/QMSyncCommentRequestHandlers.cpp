@@ -44,8 +44,8 @@ QMStatus EntryReactionUploadHandler::process()
     if (r.reaction) {
         if (QMStatus sent = m_client->addEntryReaction(r.journalID, r.entryID, *r.reaction); !sent)
             return reactionFailure(sent.error());
-        QMSyncEngineLogInfo("ENTRY REACTION - Successfully upserted reaction %@.%@: %@", r.journalID, r.entryID,
-            *r.reaction);
+        QMSyncEngineLogInfo(
+            "ENTRY REACTION - Successfully upserted reaction %@.%@: %@", r.journalID, r.entryID, *r.reaction);
         return {};
     }
     if (QMStatus sent = m_client->deleteEntryReaction(r.journalID, r.entryID); !sent)
@@ -67,8 +67,8 @@ QMStatus EntryCommentUploadHandler::process()
     QMResult<QMWebEntryComment> posted = m_client->postEntryComment(r.journalID, r.entryID, *content);
     if (!posted)
         return commentFailure(posted.error());
-    QMSyncEngineLogInfo("ENTRY COMMENT - Successfully uploaded Entry Comment %@.%@.%@", r.journalID, r.entryID,
-        posted->uuid);
+    QMSyncEngineLogInfo(
+        "ENTRY COMMENT - Successfully uploaded Entry Comment %@.%@.%@", r.journalID, r.entryID, posted->uuid);
     QMResult<QMWebEntryComment> decrypted = m_cryptoService->decryptedEntryComment(*posted);
     if (!decrypted)
         return commentFailure(decrypted.error());
@@ -91,8 +91,8 @@ QMStatus EntryCommentUploadHandler::process()
     });
     if (!saved)
         return commentFailure(saved.error());
-    QMSyncEngineLogVerbose("ENTRY COMMENT - Successfully updated Local EntryComment %@.%@.%@", r.journalID,
-        r.entryID, posted->uuid);
+    QMSyncEngineLogVerbose(
+        "ENTRY COMMENT - Successfully updated Local EntryComment %@.%@.%@", r.journalID, r.entryID, posted->uuid);
     return {};
 }
 
@@ -127,8 +127,8 @@ QMStatus EntryCommentReactionUploadHandler::process()
     if (!r.reaction) {
         if (QMStatus deleted = m_client->deleteCommentReaction(r.journalID, r.entryID, r.commentID); !deleted)
             return commentReactionFailure(deleted.error());
-        QMSyncEngineLogInfo("ENTRY COMMENT REACTION - Successfully removed reaction %@.%@.%@", r.journalID,
-            r.entryID, r.commentID);
+        QMSyncEngineLogInfo(
+            "ENTRY COMMENT REACTION - Successfully removed reaction %@.%@.%@", r.journalID, r.entryID, r.commentID);
         return {};
     }
     QMResult<QMWebEntryCommentReaction> reply
@@ -152,8 +152,8 @@ QMStatus EntryCommentReactionUploadHandler::process()
             context.refreshObject(comment, true);
             QMEntryCommentReaction* reaction = QMEntryComment::firstReaction(comment->reactions(), reply->userID);
             if (!reaction) {
-                QMSyncEngineLogError("ENTRY COMMENT REACTION - Upsert Failed to locate Reaction by UserID %@",
-                    reply->userID);
+                QMSyncEngineLogError(
+                    "ENTRY COMMENT REACTION - Upsert Failed to locate Reaction by UserID %@", reply->userID);
                 return;
             }
             if (reply->reactionID && reaction->reactionID() != *reply->reactionID)
@@ -164,7 +164,7 @@ QMStatus EntryCommentReactionUploadHandler::process()
                 reaction->setUserID(reply->userID);
         });
     }
-    QMSyncEngineLogInfo("ENTRY COMMENT REACTION - Successfully upserted reaction %@.%@.%@: %@", r.journalID,
-        r.entryID, r.commentID, *r.reaction);
+    QMSyncEngineLogInfo("ENTRY COMMENT REACTION - Successfully upserted reaction %@.%@.%@: %@", r.journalID, r.entryID,
+        r.commentID, *r.reaction);
     return {};
 }

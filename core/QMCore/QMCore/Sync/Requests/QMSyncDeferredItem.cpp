@@ -13,8 +13,8 @@ QMSyncDeferredItem* QMSyncDeferredItem::fetchDeferredItem(platform::ManagedObjec
     return dynamic_cast<QMSyncDeferredItem*>(found->objects.first());
 }
 
-QMSyncDeferredItem* QMSyncDeferredItem::upsertDeferredItemText(platform::ManagedObjectContext& context,
-    QMSyncDeferredItemKind kind, const QString& uuid, const QString& payload)
+QMSyncDeferredItem* QMSyncDeferredItem::upsertDeferredItemText(
+    platform::ManagedObjectContext& context, QMSyncDeferredItemKind kind, const QString& uuid, const QString& payload)
 {
     QMSyncDeferredItem* row = fetchDeferredItem(context, uuid);
     if (!row)

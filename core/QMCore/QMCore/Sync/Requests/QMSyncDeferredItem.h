@@ -15,12 +15,11 @@ public:
     // The row of `uuid` (inserted when there is none) takes the kind and
     // the payload as JSON text; a payload that does not encode clears it.
     template <typename Payload>
-    static QMSyncDeferredItem* upsertDeferredItem(platform::ManagedObjectContext& context,
-        QMSyncDeferredItemKind kind, const QString& uuid, const Payload& payload)
+    static QMSyncDeferredItem* upsertDeferredItem(platform::ManagedObjectContext& context, QMSyncDeferredItemKind kind,
+        const QString& uuid, const Payload& payload)
     {
         const QMResult<QByteArray> encoded = QMJSONEncoder().encode(payload);
-        return upsertDeferredItemText(
-            context, kind, uuid, encoded ? QString::fromUtf8(*encoded) : QString());
+        return upsertDeferredItemText(context, kind, uuid, encoded ? QString::fromUtf8(*encoded) : QString());
     }
 
 private:

@@ -10,7 +10,10 @@ std::optional<QMSyncDeferredItemKind> QMSyncDeferredItemKindFromRawValue(const Q
     return std::nullopt;
 }
 
-QString rawValue(QMSyncDeferredItemKind) { return QStringLiteral("unifiedFeedItem"); }
+QString rawValue(QMSyncDeferredItemKind)
+{
+    return QStringLiteral("unifiedFeedItem");
+}
 
 DeferredItemOutcome UnifiedFeedDeferredItemHandler::process(QMSyncDeferredItem& item)
 {
@@ -19,8 +22,7 @@ DeferredItemOutcome UnifiedFeedDeferredItemHandler::process(QMSyncDeferredItem& 
     if (!payload.isNull()) {
         QMResult<QMWebUnifiedEntity> entity = QMJSONDecoder().decode<QMWebUnifiedEntity>(payload.toUtf8());
         status = entity ? m_processor.process(*entity)
-                        : QMStatus(SyncFeedErrorMake(SyncFeedError::unableToDecode)
-                                       .setUnderlyingError(entity.error()));
+                        : QMStatus(SyncFeedErrorMake(SyncFeedError::unableToDecode).setUnderlyingError(entity.error()));
     }
     if (status) {
         QMSyncEngineLogVerbose("[UnifiedFeedDeferredItem] Entity Processed Successfully!");

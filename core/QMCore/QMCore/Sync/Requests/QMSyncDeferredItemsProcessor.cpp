@@ -125,7 +125,10 @@ void QMSyncDeferredItemsProcessor::stop()
     listener.reset();
 }
 
-void QMSyncDeferredItemsProcessor::restartProcessing() { restart(m_state); }
+void QMSyncDeferredItemsProcessor::restartProcessing()
+{
+    restart(m_state);
+}
 
 void QMSyncDeferredItemsProcessor::restart(const std::shared_ptr<State>& state)
 {

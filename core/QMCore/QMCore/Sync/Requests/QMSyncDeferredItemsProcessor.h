@@ -30,7 +30,8 @@ class ManagedObjectContext;
 class QMSyncDeferredItemsProcessor {
 public:
     // Runs `block` after `delay` unless the returned function is called first.
-    using Scheduler = std::function<std::function<void()>(std::chrono::milliseconds delay, std::function<void()> block)>;
+    using Scheduler
+        = std::function<std::function<void()>(std::chrono::milliseconds delay, std::function<void()> block)>;
     // Makes the unified-feed item handler; called anew for every pass.
     using HandlerFactory = std::function<std::unique_ptr<SyncDeferredItemHandler>(
         platform::ManagedObjectContext&, std::shared_ptr<QMSyncEncrypting>)>;

@@ -23,8 +23,8 @@ namespace {
 // What a handler does to the requester's local record once it is done.
 enum class Ending { deleteParticipant, showAgain };
 
-void endPendingParticipant(platform::ManagedObjectContext* context, const QString& handlerName,
-    const QString& userID, const QString& journalID, Ending ending)
+void endPendingParticipant(platform::ManagedObjectContext* context, const QString& handlerName, const QString& userID,
+    const QString& journalID, Ending ending)
 {
     if (!context)
         return;
@@ -58,8 +58,8 @@ QMStatus ParticipantApprovalRequestHandler::process()
 {
     auto failed = [this](const QMError& error) {
         QMLogError("%@",
-            QStringLiteral("🗝️ Error granting Shared Journal Access [") + m_journalID + QStringLiteral("] to UserID [")
-                + m_userID + QStringLiteral("] : ") + error.description());
+            QStringLiteral("🗝️ Error granting Shared Journal Access [") + m_journalID
+                + QStringLiteral("] to UserID [") + m_userID + QStringLiteral("] : ") + error.description());
         endPendingParticipant(m_managedContext, approvalName, m_userID, m_journalID, Ending::showAgain);
         return error;
     };
@@ -103,7 +103,8 @@ bool ParticipantApprovalRequestHandler::shouldGrantAccess(const QMWebJournal& jo
         }
     }
     if (!pending) {
-        QMLogError("%@", QStringLiteral("🗝️ Skipping Grant Generation Pending Participant can no longer be found"));
+        QMLogError(
+            "%@", QStringLiteral("🗝️ Skipping Grant Generation Pending Participant can no longer be found"));
         return false;
     }
     // The requester's key must be the one bound to the invitation, which

@@ -36,7 +36,10 @@ QMSyncRequestKind QMSyncRequest::requestKind()
     return QMSyncRequestKindFromRawValue(kind()).value_or(QMSyncRequestKind::unsupported);
 }
 
-void QMSyncRequest::setRequestKind(QMSyncRequestKind kind) { setKind(rawValue(kind)); }
+void QMSyncRequest::setRequestKind(QMSyncRequestKind kind)
+{
+    setKind(rawValue(kind));
+}
 
 std::optional<QByteArray> QMSyncRequest::metadataBytes()
 {
@@ -101,6 +104,5 @@ QList<QMSyncRequest*> QMSyncRequest::fetchRequests(
 QList<QMSyncRequest*> QMSyncRequest::fetchRequests(
     const QList<platform::ManagedObjectID>& objectIDs, bool running, platform::ManagedObjectContext& context)
 {
-    return fetchMatching(
-        { platform::Expression::evaluatedObject().in(objectIDs), runningIs(running) }, context);
+    return fetchMatching({ platform::Expression::evaluatedObject().in(objectIDs), runningIs(running) }, context);
 }

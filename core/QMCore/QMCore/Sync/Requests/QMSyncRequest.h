@@ -49,7 +49,8 @@ public:
     // UUID, the record's kind, the record as compact JSON (left unset when
     // it cannot be encoded), now as creation date and the record's key.
     // Call on the context's queue.
-    template <typename T> static QMSyncRequest* insertRequest(const T& metadata, platform::ManagedObjectContext& context)
+    template <typename T>
+    static QMSyncRequest* insertRequest(const T& metadata, platform::ManagedObjectContext& context)
     {
         return insertRequest(T::requestKind(), QMJSONEncoder().encode(metadata), metadata.uniqueCustomKey(), context);
     }
@@ -57,8 +58,8 @@ public:
 
     // The requests of `kind` (when given) whose `running` equals `running`
     // (when given), in no particular order; empty when the fetch fails.
-    static QList<QMSyncRequest*> fetchRequests(std::optional<QMSyncRequestKind> kind, std::optional<bool> running,
-        platform::ManagedObjectContext& context);
+    static QList<QMSyncRequest*> fetchRequests(
+        std::optional<QMSyncRequestKind> kind, std::optional<bool> running, platform::ManagedObjectContext& context);
     // The requests among `objectIDs` whose `running` equals `running`.
     static QList<QMSyncRequest*> fetchRequests(
         const QList<platform::ManagedObjectID>& objectIDs, bool running, platform::ManagedObjectContext& context);

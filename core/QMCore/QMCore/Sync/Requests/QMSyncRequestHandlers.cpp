@@ -20,7 +20,10 @@ QString idListText(const QStringList& ids)
 
 } // namespace
 
-QMError QMSyncRequestHandlerMissingClientError() { return QMSyncErrorMake(QMSyncError::notSignedIn); }
+QMError QMSyncRequestHandlerMissingClientError()
+{
+    return QMSyncErrorMake(QMSyncError::notSignedIn);
+}
 
 QMStatus NotificationMarkAsReadHandler::process()
 {
@@ -52,7 +55,8 @@ QMStatus FetchJournalKeysHandler::process()
 
 void FetchJournalKeysHandler::enqueueRequest(const QString& journalID, platform::ManagedObjectContext& context)
 {
-    for (QMSyncRequest* existing : QMSyncRequest::fetchRequests(QMSyncRequestKind::fetchJournalKeys, std::nullopt, context)) {
+    for (QMSyncRequest* existing :
+        QMSyncRequest::fetchRequests(QMSyncRequestKind::fetchJournalKeys, std::nullopt, context)) {
         const std::optional<FetchJournalKeysRequest> record = existing->decodeMetadata<FetchJournalKeysRequest>();
         if (record && record->journalID == journalID) {
             QMSyncEngineLogDebug(

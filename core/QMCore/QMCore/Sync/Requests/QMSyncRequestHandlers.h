@@ -116,8 +116,8 @@ private:
 // Fetches the journal and imports its keys.
 class FetchJournalKeysHandler : public SyncRequestHandler {
 public:
-    FetchJournalKeysHandler(
-        std::shared_ptr<QMWebClient> client, std::shared_ptr<QMSyncEncrypting> cryptoService, FetchJournalKeysRequest request)
+    FetchJournalKeysHandler(std::shared_ptr<QMWebClient> client, std::shared_ptr<QMSyncEncrypting> cryptoService,
+        FetchJournalKeysRequest request)
         : m_client(std::move(client))
         , m_cryptoService(std::move(cryptoService))
         , m_request(std::move(request))

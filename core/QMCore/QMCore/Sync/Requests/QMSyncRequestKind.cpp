@@ -38,7 +38,10 @@ const KindInfo& infoFor(QMSyncRequestKind kind)
 
 } // namespace
 
-QString rawValue(QMSyncRequestKind kind) { return QString::fromLatin1(infoFor(kind).raw); }
+QString rawValue(QMSyncRequestKind kind)
+{
+    return QString::fromLatin1(infoFor(kind).raw);
+}
 
 std::optional<QMSyncRequestKind> QMSyncRequestKindFromRawValue(const QString& rawValue)
 {
@@ -49,7 +52,10 @@ std::optional<QMSyncRequestKind> QMSyncRequestKindFromRawValue(const QString& ra
     return std::nullopt;
 }
 
-QString QMSyncRequestKindDisplayKey(QMSyncRequestKind kind) { return QString::fromLatin1(infoFor(kind).displayKey); }
+QString QMSyncRequestKindDisplayKey(QMSyncRequestKind kind)
+{
+    return QString::fromLatin1(infoFor(kind).displayKey);
+}
 
 QString QMSyncRequestKindDisplayName(QMSyncRequestKind kind)
 {

@@ -14,8 +14,9 @@ void decodeReaction(QMJSONKeyedDecoder& container, std::optional<QString>& react
 {
     container.decodeIfPresent("reaction", reaction);
     if (reaction && !UserReactionTypeFromRawValue(*reaction))
-        container.valueDecoder("reaction").failDataCorrupted(
-            QStringLiteral("Cannot initialize UserReactionType from invalid String value %1").arg(*reaction));
+        container.valueDecoder("reaction")
+            .failDataCorrupted(
+                QStringLiteral("Cannot initialize UserReactionType from invalid String value %1").arg(*reaction));
 }
 
 template <typename T> std::optional<SyncRequestMetadata> decodeAs(const QByteArray& json)
@@ -95,7 +96,10 @@ void PendingParticipantApprovalRequest::encodeJSON(QMJSONKeyedEncoder& container
     container.encode("publicKey", publicKey);
 }
 
-void FetchJournalKeysRequest::decodeJSON(QMJSONKeyedDecoder& container) { container.decode("journalID", journalID); }
+void FetchJournalKeysRequest::decodeJSON(QMJSONKeyedDecoder& container)
+{
+    container.decode("journalID", journalID);
+}
 
 void FetchJournalKeysRequest::encodeJSON(QMJSONKeyedEncoder& container) const
 {

@@ -89,8 +89,8 @@ struct EntryCommentReactionUploadRequest {
     // Queues the user's reaction on `comment` (none: its removal); nothing,
     // with an error line, when the comment lacks its journal ID, entry ID or
     // UUID. Not saved.
-    static void enqueueUpsertRequest(QMEntryComment& comment, std::optional<UserReactionType> reaction,
-        platform::ManagedObjectContext& context);
+    static void enqueueUpsertRequest(
+        QMEntryComment& comment, std::optional<UserReactionType> reaction, platform::ManagedObjectContext& context);
     // The members that map one to one onto keys; the rest is coded by hand.
     static constexpr auto jsonFields()
     {
@@ -143,8 +143,8 @@ struct PendingParticipantApprovalRequest {
     // Queues the owner's approval of the requester `userID`, granting to
     // `publicKey`. Not saved: the caller marks the requester as processing
     // and saves.
-    static void enqueueRequest(const QString& userID, const QString& journalID,
-        const std::optional<QString>& publicKey, platform::ManagedObjectContext& context);
+    static void enqueueRequest(const QString& userID, const QString& journalID, const std::optional<QString>& publicKey,
+        platform::ManagedObjectContext& context);
     void decodeJSON(QMJSONKeyedDecoder& container);
     void encodeJSON(QMJSONKeyedEncoder& container) const;
     bool operator==(const PendingParticipantApprovalRequest&) const = default;
@@ -159,7 +159,8 @@ struct PendingParticipantDeletionRequest {
     std::optional<QString> uniqueCustomKey() const { return std::nullopt; }
     // Queues the owner's decline of the requester `userID`. Not saved, as
     // the approval.
-    static void enqueueRequest(const QString& userID, const QString& journalID, platform::ManagedObjectContext& context);
+    static void enqueueRequest(
+        const QString& userID, const QString& journalID, platform::ManagedObjectContext& context);
 
     static constexpr auto jsonFields()
     {

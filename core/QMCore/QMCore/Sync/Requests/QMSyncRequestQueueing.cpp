@@ -44,9 +44,8 @@ void EntryCommentReactionUploadRequest::enqueueUpsertRequest(
         QMSyncEngineLogError("[EntryCommentReactionUploadRequest] Failure: Missing Identifier!");
         return;
     }
-    QMSyncRequest::insertRequest(
-        EntryCommentReactionUploadRequest {
-            journalID, entryID, commentID, reaction ? std::optional(rawValue(*reaction)) : std::nullopt },
+    QMSyncRequest::insertRequest(EntryCommentReactionUploadRequest { journalID, entryID, commentID,
+                                     reaction ? std::optional(rawValue(*reaction)) : std::nullopt },
         context);
 }
 
@@ -60,7 +59,8 @@ void QMReactionsController::enqueueReactionSyncRequest(
     if (entryID.isEmpty() || journalID.isEmpty())
         return;
     QMSyncRequest::insertRequest(
-        EntryReactionUploadRequest { entryID, journalID, type ? std::optional(rawValue(*type)) : std::nullopt }, context);
+        EntryReactionUploadRequest { entryID, journalID, type ? std::optional(rawValue(*type)) : std::nullopt },
+        context);
 }
 
 void PendingParticipantApprovalRequest::enqueueRequest(const QString& userID, const QString& journalID,

@@ -80,15 +80,15 @@ struct QMSyncRequestsProcessor::State {
     platform::ObserverToken applyStop();
     // A save's rows, announced in run `announcedIn`, that still wait; of
     // those it inserted, only the ones never attempted.
-    void enqueueAnnouncedRows(const QList<platform::ManagedObjectID>& ids, const QSet<platform::ManagedObjectID>& inserted,
-                              quint64 announcedIn, const std::shared_ptr<State>& self);
+    void enqueueAnnouncedRows(const QList<platform::ManagedObjectID>& ids,
+        const QSet<platform::ManagedObjectID>& inserted, quint64 announcedIn, const std::shared_ptr<State>& self);
     // Save observer, on the saving thread: the rows this save newly asks
     // for, and the run they were announced in.
     QList<platform::ManagedObjectID> announce(const QList<platform::ManagedObjectID>& ids, quint64& announcedIn);
     // Rows that wait, all or among `among`, leaving out the rows of
     // `unlessAttempted` that have had an attempt. Any queue but the context's.
     std::vector<SyncTask> waitingTasks(const std::optional<QList<platform::ManagedObjectID>>& among,
-                                       const QSet<platform::ManagedObjectID>& unlessAttempted = {});
+        const QSet<platform::ManagedObjectID>& unlessAttempted = {});
     void releaseClaimedRows();
 
     // Any thread, lock held by the caller.
@@ -121,8 +121,8 @@ QMSyncRequestsProcessor::~QMSyncRequestsProcessor()
     stop();
     // The context is only guaranteed while the processor lives: let the
     // control work and an attempt under way end before letting go.
-    m_state->control.sync([] { });
-    m_state->worker.sync([] { });
+    m_state->control.sync([] {});
+    m_state->worker.sync([] {});
 }
 
 void QMSyncRequestsProcessor::resume()
@@ -159,7 +159,7 @@ void QMSyncRequestsProcessor::processNow(std::function<void()> completion)
     std::weak_ptr<State> weak = m_state;
     m_state->control.async([weak, completion = std::move(completion)]() mutable {
         const std::shared_ptr<State> state = weak.lock();
-        Barrier barrier = completion ? std::move(completion) : Barrier([] { });
+        Barrier barrier = completion ? std::move(completion) : Barrier([] {});
         if (!state) {
             barrier();
             return;
@@ -187,9 +187,15 @@ void QMSyncRequestsProcessor::resetSyncRequestsState(std::function<void()> compl
     });
 }
 
-void QMSyncRequestsProcessor::waitForControlQueue() const { m_state->control.sync([] { }); }
+void QMSyncRequestsProcessor::waitForControlQueue() const
+{
+    m_state->control.sync([] {});
+}
 
-void QMSyncRequestsProcessor::waitForWorkerQueue() const { m_state->worker.sync([] { }); }
+void QMSyncRequestsProcessor::waitForWorkerQueue() const
+{
+    m_state->worker.sync([] {});
+}
 
 void QMSyncRequestsProcessor::State::applyResume(const std::weak_ptr<State>& self)
 {
@@ -270,13 +276,13 @@ void QMSyncRequestsProcessor::State::releaseClaimedRows()
 }
 
 std::vector<SyncTask> QMSyncRequestsProcessor::State::waitingTasks(
-    const std::optional<QList<platform::ManagedObjectID>>& among, const QSet<platform::ManagedObjectID>& unlessAttempted)
+    const std::optional<QList<platform::ManagedObjectID>>& among,
+    const QSet<platform::ManagedObjectID>& unlessAttempted)
 {
     std::vector<SyncTask> tasks;
     managedContext().performAndWait([&] {
-        const QList<QMSyncRequest*> rows = among
-            ? QMSyncRequest::fetchRequests(*among, false, managedContext())
-            : QMSyncRequest::fetchRequests(std::nullopt, false, managedContext());
+        const QList<QMSyncRequest*> rows = among ? QMSyncRequest::fetchRequests(*among, false, managedContext())
+                                                 : QMSyncRequest::fetchRequests(std::nullopt, false, managedContext());
         for (QMSyncRequest* row : rows) {
             if (row->numberOfRetriesValue() > 0 && unlessAttempted.contains(row->objectID()))
                 continue;
@@ -401,12 +407,13 @@ void QMSyncRequestsProcessor::State::attempt(const SyncTask& task)
         deleteRow(task.requestObjectID);
         return;
     }
-    QMSyncLogError("%@", QStringLiteral("[SyncRequestsProcessor] Error processing Sync Request: ")
-                             + outcome.error().description());
+    QMSyncLogError("%@",
+        QStringLiteral("[SyncRequestsProcessor] Error processing Sync Request: ") + outcome.error().description());
     recordFailure(task.requestObjectID, QMResponseChecks::errorUserInfoJSONString(outcome.error()));
 }
 
-QMSyncRequestsProcessor::State::Claim QMSyncRequestsProcessor::State::claim(const SyncTask& task, const QDateTime& start)
+QMSyncRequestsProcessor::State::Claim QMSyncRequestsProcessor::State::claim(
+    const SyncTask& task, const QDateTime& start)
 {
     Claim result = Claim::missing;
     managedContext().performAndWait([&] {

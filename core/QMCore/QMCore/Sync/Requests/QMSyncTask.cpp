@@ -57,8 +57,8 @@ std::optional<SyncTask> SyncTask::make(QMSyncRequest& request, const std::functi
     std::optional<SyncRequestMetadata> metadata = request.requestMetadata();
     if (!metadata) {
         const QString kind = request.kind();
-        QMSyncEngineLogError(
-            "[SyncRequestsProcessor] Unsupported SyncRequest of kind %@", kind.isNull() ? QString(QLatin1String("")) : kind);
+        QMSyncEngineLogError("[SyncRequestsProcessor] Unsupported SyncRequest of kind %@",
+            kind.isNull() ? QString(QLatin1String("")) : kind);
         return std::nullopt;
     }
     const QString uniqueKey = request.uniqueCustomKey();

@@ -37,8 +37,8 @@ QMEntryComment* commentInContext(const platform::ManagedObjectID& objectID, plat
     return comment;
 }
 
-void addReaction(QMEntryComment& comment, UserReactionType type, const QString& userID,
-    platform::ManagedObjectContext& context)
+void addReaction(
+    QMEntryComment& comment, UserReactionType type, const QString& userID, platform::ManagedObjectContext& context)
 {
     QMEntryCommentReaction* reaction = comment.reaction(userID);
     if (!reaction)
@@ -94,8 +94,7 @@ void EntryCommentController::submitNewComment(
         QMEntry* entry = QMEntryQueries::entryForUUID(entryID, journalID, context);
         if (!entry) {
             QMLogError("%@",
-                QStringLiteral("[EntryCommentController] Cannot load Entry ") + journalID + QLatin1Char('.')
-                    + entryID);
+                QStringLiteral("[EntryCommentController] Cannot load Entry ") + journalID + QLatin1Char('.') + entryID);
             return;
         }
         const std::optional<QString> userID = commentingUserID(context);
@@ -177,10 +176,9 @@ void EntryCommentController::updateCommentNotificationsSettings(
         platform::DispatchQueue::global(platform::QualityOfService::Default)
             .async([ref, sessions, entryID, journalID, disabled, previous, done] {
                 const std::optional<QMWebSession> session = sessions();
-                const QMStatus sent = session
-                    ? QMWebClient::clientForWebSession(*session)->updateCommentsNotifications(
-                          journalID, entryID, !disabled)
-                    : QMStatus(QMSyncErrorMake(QMSyncError::notSignedIn));
+                const QMStatus sent = session ? QMWebClient::clientForWebSession(*session)->updateCommentsNotifications(
+                                          journalID, entryID, !disabled)
+                                              : QMStatus(QMSyncErrorMake(QMSyncError::notSignedIn));
                 if (sent) {
                     QMLogInfo("%@",
                         QStringLiteral(

@@ -54,8 +54,8 @@ public:
     // server off the caller's thread; a refusal (or no session) puts the
     // flag back as it was and saves. `done` (optional) runs after that, on
     // no particular thread.
-    void updateCommentNotificationsSettings(const QString& entryID, const QString& journalID, bool disabled,
-        std::function<void()> done = {}) const;
+    void updateCommentNotificationsSettings(
+        const QString& entryID, const QString& journalID, bool disabled, std::function<void()> done = {}) const;
 
 private:
     platform::ManagedObjectContext& m_context;

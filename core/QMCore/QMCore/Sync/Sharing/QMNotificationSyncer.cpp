@@ -87,7 +87,10 @@ void QMNotificationSyncer::reset(Completion completion)
         completion();
 }
 
-void QMNotificationSyncer::handlePollNow() { enqueuePass(); }
+void QMNotificationSyncer::handlePollNow()
+{
+    enqueuePass();
+}
 
 void QMNotificationSyncer::enqueuePass()
 {

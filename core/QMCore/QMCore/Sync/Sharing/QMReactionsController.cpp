@@ -7,8 +7,8 @@
 
 #include "platform/objectstore/context/ManagedObjectContext.h"
 
-QMEntryReaction* QMReactionsController::createNewReaction(QMEntry* entry, UserReactionType type,
-                                                          platform::ManagedObjectContext& context) const
+QMEntryReaction* QMReactionsController::createNewReaction(
+    QMEntry* entry, UserReactionType type, platform::ManagedObjectContext& context) const
 {
     if (QMEntryReaction* previous = entry->reactionByCurrentUser())
         entry->removeReactionsObject(previous);

@@ -21,8 +21,8 @@ public:
     // Detaches (does not delete) the user's current reaction on `entry`,
     // adds a new one of `type`, queues its upload and saves. The new
     // reaction has no user when nobody is signed in.
-    QMEntryReaction* createNewReaction(QMEntry* entry, UserReactionType type,
-                                       platform::ManagedObjectContext& context) const;
+    QMEntryReaction* createNewReaction(
+        QMEntry* entry, UserReactionType type, platform::ManagedObjectContext& context) const;
     // Queues the removal first (also when the user has no reaction), then
     // deletes the user's reaction on `entry`, then saves.
     void removeReaction(QMEntry* entry, platform::ManagedObjectContext& context) const;
@@ -31,6 +31,6 @@ public:
     // entry; no type means removal); nothing when the entry has no UUID or
     // its journal no sync ID. Not saved. Defined with the sync requests
     // (Sync/Requests/QMSyncRequestQueueing.cpp).
-    static void enqueueReactionSyncRequest(QMEntry* entry, std::optional<UserReactionType> type,
-                                           platform::ManagedObjectContext& context);
+    static void enqueueReactionSyncRequest(
+        QMEntry* entry, std::optional<UserReactionType> type, platform::ManagedObjectContext& context);
 };

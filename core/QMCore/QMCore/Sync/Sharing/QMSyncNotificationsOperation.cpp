@@ -49,9 +49,12 @@ void QMSyncNotificationsOperation::pull()
         [](const QMWebUserNotificationFeed& page) -> const QList<QMWebUserNotification>& { return page.notifications; },
         [&](const QList<QMWebUserNotification>& notifications, const QString& next) { apply(notifications, next); },
         [] { return false; },
-        { [](const QMError& error) { QMSyncEngineLogError("NOTIFICATIONS - Fetch Error: %@", error.localizedDescription()); },
+        { [](const QMError& error) {
+             QMSyncEngineLogError("NOTIFICATIONS - Fetch Error: %@", error.localizedDescription());
+         },
             [](const std::optional<QString>& from) {
-                QMSyncEngineLogDebug("NOTIFICATIONS - No new notifications since %@", from.value_or(QStringLiteral("-")));
+                QMSyncEngineLogDebug(
+                    "NOTIFICATIONS - No new notifications since %@", from.value_or(QStringLiteral("-")));
             },
             [](int count) { QMSyncEngineLogInfo("NOTIFICATIONS - Successfully retrieved %d notifications", count); },
             [](const QString& repeated) {

@@ -11,8 +11,8 @@ void NotificationMarkAsReadRequest::enqueueRequest(
 {
     if (notificationIDs.isEmpty())
         return;
-    QMSyncRequest::insertRequest(NotificationMarkAsReadRequest { notificationIDs, notificationIDs.join(QString()) },
-                                 context);
+    QMSyncRequest::insertRequest(
+        NotificationMarkAsReadRequest { notificationIDs, notificationIDs.join(QString()) }, context);
 }
 
 void QMUserNotification::markAsReadIfNeeded(const QDateTime& date)

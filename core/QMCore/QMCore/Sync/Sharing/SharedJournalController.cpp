@@ -56,8 +56,9 @@ void SharedJournalController::leave(QMJournal& journal, Completion done, Session
     if (!session) {
         // Nobody signed in here: the server cannot be asked, so nothing is left.
         const QMError error = QMSyncErrorMake(QMSyncError::notSignedIn);
-        QMLogError("%@", QStringLiteral("Error leaving shared journal (journalID: ") + syncJournalID
-                + QStringLiteral(", userID ") + userID + QStringLiteral("): ") + error.description());
+        QMLogError("%@",
+            QStringLiteral("Error leaving shared journal (journalID: ") + syncJournalID + QStringLiteral(", userID ")
+                + userID + QStringLiteral("): ") + error.description());
         finish(error);
         return;
     }
@@ -79,7 +80,8 @@ void SharedJournalController::leave(QMJournal& journal, Completion done, Session
                     removeLeftJournal(*context, objectID);
                 } else {
                     error = revoked.error();
-                    QMLogError("%@", QStringLiteral("Error leaving shared journal (journalID: ") + syncJournalID
+                    QMLogError("%@",
+                        QStringLiteral("Error leaving shared journal (journalID: ") + syncJournalID
                             + QStringLiteral(", userID ") + userID + QStringLiteral("): ") + error->description());
                 }
                 if (done)

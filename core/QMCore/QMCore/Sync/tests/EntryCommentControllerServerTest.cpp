@@ -111,7 +111,8 @@ TEST_F(EntryCommentControllerServerTest, a_new_comment_goes_up_sealed_and_takes_
     const QJsonObject posted
         = serverComments().value("comments").toObject().value(journalID + QStringLiteral("/E1")).toObject();
     ASSERT_EQ(posted.keys(), QStringList { "C1" });
-    const QByteArray content = QByteArray::fromBase64(posted.value("C1").toObject().value("content").toString().toLatin1());
+    const QByteArray content
+        = QByteArray::fromBase64(posted.value("C1").toObject().value("content").toString().toLatin1());
     EXPECT_FALSE(content.isEmpty());
     EXPECT_FALSE(content.contains("lovely")) << "the server sees the comment sealed";
 
@@ -132,9 +133,7 @@ TEST_F(EntryCommentControllerServerTest, reactions_on_a_comment_and_its_deletion
     local->setEntry(QMEntryQueries::entryForUUID(QStringLiteral("E1"), journalID, main()));
     QMTestStore::save(main());
     const QString key = journalID + QStringLiteral("/E1/C5");
-    auto serverReaction = [&] {
-        return serverComments().value("commentReactions").toObject().value(key);
-    };
+    auto serverReaction = [&] { return serverComments().value("commentReactions").toObject().value(key); };
 
     controller->submitCommentReaction(*commentInMain(QStringLiteral("C5")), UserReactionType::like);
     ASSERT_TRUE(settle());
@@ -157,7 +156,12 @@ TEST_F(EntryCommentControllerServerTest, reactions_on_a_comment_and_its_deletion
     runMainQueue();
     EXPECT_EQ(storedComments().count(QStringLiteral("C5")), 0u) << "gone here at once";
     ASSERT_TRUE(settle());
-    EXPECT_FALSE(serverComments().value("comments").toObject().value(journalID + QStringLiteral("/E1")).toObject().contains("C5"));
+    EXPECT_FALSE(serverComments()
+                     .value("comments")
+                     .toObject()
+                     .value(journalID + QStringLiteral("/E1"))
+                     .toObject()
+                     .contains("C5"));
 }
 
 TEST_F(EntryCommentControllerServerTest, without_a_reaction_of_the_user_withdrawing_queues_nothing)
@@ -201,8 +205,7 @@ TEST_F(EntryCommentControllerServerTest, a_refusal_that_comes_after_the_windows_
     });
     server.failNextRequests("/api/notification-subscriptions", 1);
     std::atomic<bool> done = false;
-    windowController.updateCommentNotificationsSettings(
-        QStringLiteral("E1"), journalID, true, [&] { done = true; });
+    windowController.updateCommentNotificationsSettings(QStringLiteral("E1"), journalID, true, [&] { done = true; });
     ASSERT_TRUE(Device::waitUntil([&] { return storedFlag() == true; }));
     windowContext.reset();
     contextGone.set_value();
@@ -225,7 +228,8 @@ TEST_F(EntryCommentControllerServerTest, an_entry_reaction_is_set_and_withdrawn_
     EXPECT_TRUE(served("DELETE", "/api/shares/" + journalID.toUtf8() + "/entries/E1/reaction"));
 }
 
-TEST_F(EntryCommentControllerServerTest, the_servers_comments_of_an_entry_are_stored_once_on_it_and_unreadable_ones_left_out)
+TEST_F(EntryCommentControllerServerTest,
+    the_servers_comments_of_an_entry_are_stored_once_on_it_and_unreadable_ones_left_out)
 {
     auto crypto = std::make_shared<QMSyncCryptoService>(device->store.coordinator(), device->keys);
     const QString text = QStringLiteral(R"({"contents":[{"text":"Written elsewhere"}]})");
@@ -249,7 +253,8 @@ TEST_F(EntryCommentControllerServerTest, the_servers_comments_of_an_entry_are_st
         int count = 0;
         std::unique_ptr<QMManagedObjectContext> reader = device->store.newPrivateContext();
         reader->performAndWait([&] {
-            const QMResult<platform::FetchRequestResult> all = reader->executeFetchRequest(QMEntryComment::fetchRequest());
+            const QMResult<platform::FetchRequestResult> all
+                = reader->executeFetchRequest(QMEntryComment::fetchRequest());
             count = all ? int(all->objects.size()) : -1;
         });
         ASSERT_EQ(count, 1) << "one stored comment, however often fetched";

@@ -14,7 +14,10 @@ const QString ownerID = QStringLiteral("owner-id");
 const QString nextOwnerID = QStringLiteral("next-owner-id");
 const QString thirdOwnerID = QStringLiteral("third-owner-id");
 
-JournalKeyChecker checkerFor(const QMWebJournal& journal) { return JournalKeyChecker(journal, userID, pair(user)); }
+JournalKeyChecker checkerFor(const QMWebJournal& journal)
+{
+    return JournalKeyChecker(journal, userID, pair(user));
+}
 
 QMWebOwnershipTransfer markedTransfer(const QString& tag, const QString& nextID)
 {

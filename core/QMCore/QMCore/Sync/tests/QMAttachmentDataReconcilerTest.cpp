@@ -41,12 +41,18 @@ protected:
     QUrl folderURL(Folder folder)
     {
         switch (folder) {
-        case Folder::audio: return QMAudio::directoryStorageURLForManagedContext(context());
-        case Folder::photo: return QMPhoto::directoryStorageURLForManagedContext(context());
-        case Folder::video: return QMVideo::directoryStorageURLForManagedContext(context());
-        case Folder::pdf: return QMPDFAttachment::directoryStorageURLForManagedContext(context());
-        case Folder::thumbnails: return QMPhotoThumbnail::thumbnailStorageDirectoryForContext(context());
-        case Folder::none: break;
+        case Folder::audio:
+            return QMAudio::directoryStorageURLForManagedContext(context());
+        case Folder::photo:
+            return QMPhoto::directoryStorageURLForManagedContext(context());
+        case Folder::video:
+            return QMVideo::directoryStorageURLForManagedContext(context());
+        case Folder::pdf:
+            return QMPDFAttachment::directoryStorageURLForManagedContext(context());
+        case Folder::thumbnails:
+            return QMPhotoThumbnail::thumbnailStorageDirectoryForContext(context());
+        case Folder::none:
+            break;
         }
         return {};
     }
@@ -116,10 +122,13 @@ TEST_F(AttachmentDataReconcilerTest, records_claiming_absent_files_are_marked_mi
         { "photo whose file is gone", QStringLiteral("Photo"), QStringLiteral("aaaa1111"), Folder::none, false },
         { "photo without digest", QStringLiteral("Photo"), std::nullopt, Folder::none, false },
         { "photo with its file", QStringLiteral("Photo"), QStringLiteral("bbbb2222"), Folder::photo, true },
-        { "photo whose file sits with the videos", QStringLiteral("Photo"), QStringLiteral("cccc3333"), Folder::video, true },
-        { "video whose file sits with the PDFs", QStringLiteral("Video"), QStringLiteral("dddd4444"), Folder::pdf, true },
+        { "photo whose file sits with the videos", QStringLiteral("Photo"), QStringLiteral("cccc3333"), Folder::video,
+            true },
+        { "video whose file sits with the PDFs", QStringLiteral("Video"), QStringLiteral("dddd4444"), Folder::pdf,
+            true },
         { "audio with its file", QStringLiteral("Audio"), QStringLiteral("eeee5555"), Folder::audio, true },
-        { "audio whose file is only a thumbnail", QStringLiteral("Audio"), QStringLiteral("ffff6666"), Folder::thumbnails, false },
+        { "audio whose file is only a thumbnail", QStringLiteral("Audio"), QStringLiteral("ffff6666"),
+            Folder::thumbnails, false },
     };
     QList<ManagedObject*> records;
     for (const AttachmentCase& row : cases) {
@@ -159,8 +168,8 @@ TEST_F(AttachmentDataReconcilerTest, records_claiming_absent_files_are_marked_mi
     EXPECT_TRUE(storedFlag(attachments.at(cases.size() + 1), QStringLiteral("hasThumbnailData")));
     EXPECT_FALSE(storedFlag(attachments.at(cases.size() + 2), QStringLiteral("hasThumbnailData")));
     EXPECT_EQ(linesStarting(log, kFoundPrefix),
-              QStringList(QStringLiteral("Found 3 attachments and 1 thumbnails that thought they had data on disk, "
-                                         "but actually did not. Fixing that right now.")));
+        QStringList(QStringLiteral("Found 3 attachments and 1 thumbnails that thought they had data on disk, "
+                                   "but actually did not. Fixing that right now.")));
     // Nothing on disk was touched.
     EXPECT_TRUE(QFile::exists(QDir(folderURL(Folder::photo).toLocalFile()).filePath(QStringLiteral("8888lost.jpeg"))));
 }

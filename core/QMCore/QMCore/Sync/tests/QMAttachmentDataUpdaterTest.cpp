@@ -38,8 +38,8 @@ protected:
         made->setHasData(hasData);
         return made;
     }
-    QList<Result> update(QList<QMSyncAttachmentIdentifier> ids = {}, QStringList bare = {},
-        const QString& file = {}, const QString& md5 = {})
+    QList<Result> update(QList<QMSyncAttachmentIdentifier> ids = {}, QStringList bare = {}, const QString& file = {},
+        const QString& md5 = {})
     {
         save();
         auto operationContext = privateContext();
@@ -88,9 +88,8 @@ TEST_F(QMAttachmentDataUpdaterTest, named_attachments_are_filled_once_whatever_t
     // Has data already, under another digest: only a name brings it in.
     QMPhoto* named = photo(owner, QStringLiteral("NAMED"), QByteArray("old bytes"));
     QMPhoto* bare = photo(owner, QStringLiteral("BARE"), QByteArray("older bytes"));
-    const QList<Result> results = update(
-        { { QStringLiteral("J1"), QStringLiteral("E1"), QStringLiteral("MATCH") },
-          { QStringLiteral("J1"), QStringLiteral("E1"), QStringLiteral("NAMED") } },
+    const QList<Result> results = update({ { QStringLiteral("J1"), QStringLiteral("E1"), QStringLiteral("MATCH") },
+                                             { QStringLiteral("J1"), QStringLiteral("E1"), QStringLiteral("NAMED") } },
         { QStringLiteral("BARE"), QStringLiteral("MATCH") });
     EXPECT_EQ(results.size(), 3) << "MATCH only once";
     EXPECT_EQ(succeeded(results), (QStringList { "BARE", "MATCH", "NAMED" }));
@@ -134,13 +133,15 @@ TEST_F(QMAttachmentDataUpdaterTest, the_operation_reports_every_result_and_a_can
     waiting(QStringLiteral("B"), digest);
     save();
     auto operationContext = privateContext();
-    auto cancelled = std::make_shared<QMSyncUpdateAttachmentDataOperation>(operationContext, digest, QUrl::fromLocalFile(downloaded));
+    auto cancelled = std::make_shared<QMSyncUpdateAttachmentDataOperation>(
+        operationContext, digest, QUrl::fromLocalFile(downloaded));
     cancelled->cancel();
     cancelled->start();
     EXPECT_TRUE(cancelled->isFinished());
     EXPECT_TRUE(cancelled->results().isEmpty());
 
-    auto operation = std::make_shared<QMSyncUpdateAttachmentDataOperation>(operationContext, digest, QUrl::fromLocalFile(downloaded));
+    auto operation = std::make_shared<QMSyncUpdateAttachmentDataOperation>(
+        operationContext, digest, QUrl::fromLocalFile(downloaded));
     platform::OperationQueue queue;
     queue.addOperation(operation);
     queue.waitUntilAllOperationsAreFinished();

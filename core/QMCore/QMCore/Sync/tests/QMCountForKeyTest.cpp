@@ -8,7 +8,7 @@ namespace {
 
 TEST(QMCountForKey, numbers_become_integers_and_anything_else_zero)
 {
-    const QVariantMap dictionary{
+    const QVariantMap dictionary {
         { QStringLiteral("int"), 7 },
         { QStringLiteral("long"), qint64(1) << 40 },
         { QStringLiteral("double"), 3.9 },
@@ -21,8 +21,14 @@ TEST(QMCountForKey, numbers_become_integers_and_anything_else_zero)
         const char* key;
         qint64 count;
     } cases[] = {
-        { "int", 7 }, { "long", qint64(1) << 40 }, { "double", 3 }, { "negative", -2 },
-        { "text", 0 }, { "nan", 0 }, { "null", 0 }, { "absent", 0 },
+        { "int", 7 },
+        { "long", qint64(1) << 40 },
+        { "double", 3 },
+        { "negative", -2 },
+        { "text", 0 },
+        { "nan", 0 },
+        { "null", 0 },
+        { "absent", 0 },
     };
     for (const auto& c : cases)
         EXPECT_EQ(countForKey(dictionary, QString::fromLatin1(c.key)), c.count) << c.key;

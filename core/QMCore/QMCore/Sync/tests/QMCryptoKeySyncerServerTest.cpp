@@ -115,8 +115,7 @@ TEST_F(QMCryptoKeySyncerServerTest, the_start_fetches_the_key_record_from_the_se
     EXPECT_EQ(keyRecordFetches(), 1);
     // The server answered that there is no record; without a master key none
     // can be made, and that, not a refused connection, is what is reported.
-    const QMNetServicesStatusValue status
-        = device.status->juniperStatus(QMCryptoKeySyncer::cryptoKeyStatusKind());
+    const QMNetServicesStatusValue status = device.status->juniperStatus(QMCryptoKeySyncer::cryptoKeyStatusKind());
     ASSERT_TRUE(status.errorValue());
     EXPECT_EQ(QMSyncErrorFromError(*status.errorValue()), QMSyncError::masterKeyRequired);
 }

@@ -100,12 +100,13 @@ using namespace detailed_sync_status_test;
 TEST_F(QMDetailedSyncStatusTest, an_empty_store_gives_no_entries_zero_counters_and_the_summary)
 {
     EXPECT_EQ(QString::fromUtf8(qm_CompactJSONText(collect().toJSON())),
-        QStringLiteral(R"({"entries":[],"overallDescription":"Up to date","pendingEntryUploadCount":0,)"
-                       R"("pendingMediaUploadCount":0,"totalMediaCount":0,"missingThumbnailCount":0,)"
-                       R"("missingMediaCount":0,"missingPhotoCount":0,"missingVideoCount":0,"missingAudioCount":0,)"
-                       R"("missingPDFCount":0,"entriesWithPendingMediaUploadCount":0,)"
-                       R"("entriesWithMissingThumbnailCount":0,"entriesWithMissingMediaCount":0,)"
-                       R"("oversizedThumbnailCount":0,"properThumbnailCount":0,"mediaThatShouldHaveThumbnailsCount":0})"));
+        QStringLiteral(
+            R"({"entries":[],"overallDescription":"Up to date","pendingEntryUploadCount":0,)"
+            R"("pendingMediaUploadCount":0,"totalMediaCount":0,"missingThumbnailCount":0,)"
+            R"("missingMediaCount":0,"missingPhotoCount":0,"missingVideoCount":0,"missingAudioCount":0,)"
+            R"("missingPDFCount":0,"entriesWithPendingMediaUploadCount":0,)"
+            R"("entriesWithMissingThumbnailCount":0,"entriesWithMissingMediaCount":0,)"
+            R"("oversizedThumbnailCount":0,"properThumbnailCount":0,"mediaThatShouldHaveThumbnailsCount":0})"));
 }
 
 TEST_F(QMDetailedSyncStatusTest, a_fixture_store_gives_this_exact_json)

@@ -180,7 +180,9 @@ TEST_F(EntryCommentFeed, a_reaction_item_sets_the_one_reaction_of_its_user_and_a
             reactionItem("update", "X2",
                 { { "id", "R2" }, { "comment_id", "C1" }, { "user_id", "u2" }, { "reaction", "love" } }),
             { "u2:love:R2" } },
-        { "no journal: nothing", reactionItem("create", "X3", { { "comment_id", "C1" }, { "user_id", "u3" }, { "reaction", "sad" } }, std::nullopt),
+        { "no journal: nothing",
+            reactionItem(
+                "create", "X3", { { "comment_id", "C1" }, { "user_id", "u3" }, { "reaction", "sad" } }, std::nullopt),
             { "u2:love:R2" } },
         { "an unknown comment: nothing",
             reactionItem("create", "X4", { { "comment_id", "C9" }, { "user_id", "u3" }, { "reaction", "sad" } }),

@@ -58,8 +58,8 @@ protected:
     }
     // Another device's version arrives through sync (whose saves keep the
     // device details they are given): stored behind the editor's back.
-    void storeRemoteVersion(QMEntry* entry, const QString& markdown, const QString& device = QStringLiteral("Other Mac"),
-        const QString& deviceID = QStringLiteral("OTHER-DEVICE"))
+    void storeRemoteVersion(QMEntry* entry, const QString& markdown,
+        const QString& device = QStringLiteral("Other Mac"), const QString& deviceID = QStringLiteral("OTHER-DEVICE"))
     {
         auto sync = shared.stack->store.newPrivateContext();
         setMakesAutomatedChanges(*sync, true);
@@ -195,7 +195,8 @@ TEST_F(QMEntryConflictControllerTest, showing_another_entry_removes_the_alert_an
 
 TEST(QMEntryVersionConflictTexts, the_restore_button_names_the_other_device_when_known)
 {
-    EXPECT_EQ(QMEntryVersionConflictRestoreTitle(QStringLiteral("Work Mac")), QStringLiteral("Use Version from Work Mac"));
+    EXPECT_EQ(
+        QMEntryVersionConflictRestoreTitle(QStringLiteral("Work Mac")), QStringLiteral("Use Version from Work Mac"));
     EXPECT_EQ(QMEntryVersionConflictRestoreTitle(std::nullopt), QStringLiteral("Use Other Version"));
     EXPECT_EQ(QMEntryVersionConflictRestoreTitle(QString()), QStringLiteral("Use Other Version"));
 }

@@ -60,13 +60,14 @@ TEST_F(QMEntryPermissionsTest, ownership_and_actions_by_journal_and_writer)
         bool trash;
         bool creatorIsMe, readOnly, action0, action1, action8, deleteOrRestore;
     };
-    const QList<Case> cases{
+    const QList<Case> cases {
         { "own personal, never synced", false, QString(), QString(), false, true, false, true, true, false, false },
         { "own shared entry", true, "other", "me", false, true, false, true, true, true, false },
         { "other's entry, journal not mine", true, "other", "other", false, false, true, false, false, true, false },
         { "other's entry in my journal", true, "me", "other", false, false, true, true, false, true, false },
         { "other's entry in my journal, trashed", true, "me", "other", true, false, true, false, false, false, true },
-        { "other's entry, not my journal, trashed", true, "other", "other", true, false, true, false, false, false, false },
+        { "other's entry, not my journal, trashed", true, "other", "other", true, false, true, false, false, false,
+            false },
         { "own entry trashed", false, QString(), QString(), true, true, true, false, false, false, true },
     };
     for (const Case& c : cases) {
@@ -101,7 +102,8 @@ TEST_F(QMEntryPermissionsTest, feature_flags_revisions_and_welcome_entries)
         QString text;
         bool unknown;
     };
-    for (const Flags& f : QList<Flags>{ { "0", false }, { "800", false }, { "BFF", false }, { "1000", true }, { "zz", true } }) {
+    for (const Flags& f :
+        QList<Flags> { { "0", false }, { "800", false }, { "BFF", false }, { "1000", true }, { "zz", true } }) {
         e->setPrimitiveFeatureFlagsString(f.text);
         EXPECT_EQ(e->hasUnknownFeatureFlags(), f.unknown) << f.text.toStdString();
         EXPECT_EQ(e->isReadOnly(), f.unknown) << f.text.toStdString();
@@ -222,13 +224,13 @@ TEST_F(QMEntryPermissionsTest, the_relative_edit_time_turns_at_a_minute_and_at_a
         QDateTime modified;
         QString expected; // English; empty for Just Now
     };
-    const QList<Case> cases{
-        {now.addSecs(-59), QString()},
-        {now.addSecs(3600), QString()},
-        {now.addSecs(-60), QStringLiteral("1 Minute Ago")},
-        {now.addSecs(-120), QStringLiteral("2 Minutes Ago")},
-        {now.addDays(-29), QStringLiteral("4 Weeks Ago")},
-        {now.addDays(-30), QStringLiteral("1 Month Ago")},
+    const QList<Case> cases {
+        { now.addSecs(-59), QString() },
+        { now.addSecs(3600), QString() },
+        { now.addSecs(-60), QStringLiteral("1 Minute Ago") },
+        { now.addSecs(-120), QStringLiteral("2 Minutes Ago") },
+        { now.addDays(-29), QStringLiteral("4 Weeks Ago") },
+        { now.addDays(-30), QStringLiteral("1 Month Ago") },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.modified.toString(Qt::ISODate).toStdString());
@@ -254,8 +256,9 @@ TEST_F(QMEntryPermissionsTest, reaction_kinds_keep_known_names_and_duplicates)
     }
     QList<UserReactionType> kinds = e->reactionsTypes();
     std::sort(kinds.begin(), kinds.end());
-    EXPECT_EQ(kinds, (QList<UserReactionType>{ UserReactionType::haha, UserReactionType::like, UserReactionType::like,
-                                                UserReactionType::love }));
+    EXPECT_EQ(kinds,
+        (QList<UserReactionType> {
+            UserReactionType::haha, UserReactionType::like, UserReactionType::like, UserReactionType::love }));
 }
 
 } // namespace

@@ -4,29 +4,29 @@ namespace testsupport {
 
 namespace {
 
-    // The value of `parameter="..."` (or unquoted up to ';') in a header line.
-    QByteArray headerParameter(const QByteArray& line, const QByteArray& parameter)
-    {
-        const QByteArray lower = line.toLower();
-        qsizetype at = 0;
-        while ((at = lower.indexOf(parameter + '=', at)) >= 0) {
-            // Only a whole parameter name: "filename=" is not "name=".
-            if (at == 0 || lower[at - 1] == ' ' || lower[at - 1] == ';')
-                break;
-            at += parameter.size();
-        }
-        if (at < 0)
-            return {};
-        qsizetype start = at + parameter.size() + 1;
-        if (start < line.size() && line[start] == '"') {
-            const qsizetype end = line.indexOf('"', start + 1);
-            return end < 0 ? QByteArray() : line.mid(start + 1, end - start - 1);
-        }
-        qsizetype end = line.indexOf(';', start);
-        if (end < 0)
-            end = line.size();
-        return line.mid(start, end - start).trimmed();
+// The value of `parameter="..."` (or unquoted up to ';') in a header line.
+QByteArray headerParameter(const QByteArray& line, const QByteArray& parameter)
+{
+    const QByteArray lower = line.toLower();
+    qsizetype at = 0;
+    while ((at = lower.indexOf(parameter + '=', at)) >= 0) {
+        // Only a whole parameter name: "filename=" is not "name=".
+        if (at == 0 || lower[at - 1] == ' ' || lower[at - 1] == ';')
+            break;
+        at += parameter.size();
     }
+    if (at < 0)
+        return {};
+    qsizetype start = at + parameter.size() + 1;
+    if (start < line.size() && line[start] == '"') {
+        const qsizetype end = line.indexOf('"', start + 1);
+        return end < 0 ? QByteArray() : line.mid(start + 1, end - start - 1);
+    }
+    qsizetype end = line.indexOf(';', start);
+    if (end < 0)
+        end = line.size();
+    return line.mid(start, end - start).trimmed();
+}
 
 } // namespace
 

@@ -26,7 +26,10 @@ std::optional<FakeJSON> fakeParseObject(const QByteArray& body)
     return json;
 }
 
-QByteArray fakeDump(const FakeJSON& json) { return QByteArray::fromStdString(json.dump()); }
+QByteArray fakeDump(const FakeJSON& json)
+{
+    return QByteArray::fromStdString(json.dump());
+}
 
 std::optional<qint64> fakeCursor(const QUrlQuery& query)
 {
@@ -53,24 +56,24 @@ bool FakeRoute::is(const char* verb, std::initializer_list<const char*> path) co
 
 namespace {
 
-    FakeRoute routeOf(const QMFakeRequest& request)
-    {
-        FakeRoute route;
-        route.method = request.method;
-        route.request = &request;
-        for (const QByteArray& part : request.path.split('/')) {
-            if (!part.isEmpty())
-                route.segments.append(QString::fromUtf8(QByteArray::fromPercentEncoding(part)));
-        }
-        route.query = QUrlQuery(QString::fromLatin1(request.query));
-        return route;
+FakeRoute routeOf(const QMFakeRequest& request)
+{
+    FakeRoute route;
+    route.method = request.method;
+    route.request = &request;
+    for (const QByteArray& part : request.path.split('/')) {
+        if (!part.isEmpty())
+            route.segments.append(QString::fromUtf8(QByteArray::fromPercentEncoding(part)));
     }
+    route.query = QUrlQuery(QString::fromLatin1(request.query));
+    return route;
+}
 
-    FakeJSON defaultUser()
-    {
-        return FakeJSON { { "id", QMFakeSyncServer::defaultUserID }, { "email", "writer@example.com" },
-            { "realName", "Fake Writer" }, { "credentials", FakeJSON::array({ "Password" }) } };
-    }
+FakeJSON defaultUser()
+{
+    return FakeJSON { { "id", QMFakeSyncServer::defaultUserID }, { "email", "writer@example.com" },
+        { "realName", "Fake Writer" }, { "credentials", FakeJSON::array({ "Password" }) } };
+}
 
 } // namespace
 
@@ -110,12 +113,12 @@ QMFakeReply QMFakeSyncServer::handle(const QMFakeRequest& request)
         return *fault;
     static const QByteArray mediaUploadPrefix = "/media-upload/";
     if (request.method == "PUT" && request.path.startsWith(mediaUploadPrefix))
-        return state.uploadMedia(request,
-            QString::fromUtf8(QByteArray::fromPercentEncoding(request.path.mid(mediaUploadPrefix.size()))));
+        return state.uploadMedia(
+            request, QString::fromUtf8(QByteArray::fromPercentEncoding(request.path.mid(mediaUploadPrefix.size()))));
     static const QByteArray printStoragePrefix = "/print-storage/";
     if (request.method == "PUT" && request.path.startsWith(printStoragePrefix))
-        return state.storePrintFile(request,
-            QString::fromUtf8(QByteArray::fromPercentEncoding(request.path.mid(printStoragePrefix.size()))));
+        return state.storePrintFile(
+            request, QString::fromUtf8(QByteArray::fromPercentEncoding(request.path.mid(printStoragePrefix.size()))));
     const FakeRoute route = routeOf(request);
     if (std::optional<QMFakeReply> reply = state.signInRoutes(route))
         return *reply;
@@ -157,7 +160,7 @@ std::optional<QMFakeReply> QMFakeSyncServer::State::account(const FakeRoute& rou
         const std::optional<FakeJSON> body = fakeParseObject(route.request->body);
         const auto text = [&](const char* key) {
             return body && body->contains(key) && (*body)[key].is_string() ? (*body)[key].get<std::string>()
-                                                                          : std::string();
+                                                                           : std::string();
         };
         if (text("publicKey").empty() || text("encryptedPrivateKey").empty() || text("nonce").empty()
             || text("signature").empty())
@@ -178,8 +181,8 @@ std::optional<QMFakeReply> QMFakeSyncServer::State::account(const FakeRoute& rou
     if (route.is("GET", { "api", "shares", "unread-entries" })) {
         FakeJSON list = FakeJSON::array();
         for (auto it = unreadMarkers.cbegin(); it != unreadMarkers.cend(); ++it)
-            list.push_back(FakeJSON { { "id", it.key().toStdString() },
-                { "journal_id", it->journalID.toStdString() }, { "entry_id", it->entryID.toStdString() } });
+            list.push_back(FakeJSON { { "id", it.key().toStdString() }, { "journal_id", it->journalID.toStdString() },
+                { "entry_id", it->entryID.toStdString() } });
         return fakeJSONReply(200, list);
     }
     if (route.is("DELETE", { "api", "shares", "unread-entries" })) {

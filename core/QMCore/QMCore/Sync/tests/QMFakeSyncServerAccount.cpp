@@ -11,10 +11,10 @@ namespace testsupport {
 
 namespace {
 
-    std::string bodyText(const std::optional<FakeJSON>& body, const char* key)
-    {
-        return body && body->contains(key) && (*body)[key].is_string() ? (*body)[key].get<std::string>() : std::string();
-    }
+std::string bodyText(const std::optional<FakeJSON>& body, const char* key)
+{
+    return body && body->contains(key) && (*body)[key].is_string() ? (*body)[key].get<std::string>() : std::string();
+}
 
 } // namespace
 
@@ -51,8 +51,8 @@ std::optional<QMFakeReply> QMFakeSyncServer::State::signInRoutes(const FakeRoute
         return fakeJSONReply(200, FakeJSON { { "user", servedUser() }, { "token", lastIssuedToken.toStdString() } });
     };
     if (route.is("POST", { "api", "users", "login" })) {
-        const bool known = password && bodyText(body, "password") == password->toStdString()
-            && user.contains("email") && bodyText(body, "login") == user["email"].get<std::string>();
+        const bool known = password && bodyText(body, "password") == password->toStdString() && user.contains("email")
+            && bodyText(body, "login") == user["email"].get<std::string>();
         if (!known)
             return QMFakeReply::errorDocument(401, 1401, "Invalid e-mail or password");
         return issueToken();
@@ -63,8 +63,8 @@ std::optional<QMFakeReply> QMFakeSyncServer::State::signInRoutes(const FakeRoute
             return fakeError(400, "code_challenge is required");
         pendingChallenges.append(challenge);
         QMFakeReply reply = QMFakeReply::empty(302);
-        reply.headers.append(qMakePair(QByteArray("Location"),
-            "quillmark2://signInWithAppleLoginIdTokenReady?CC=" + challenge.toLatin1()));
+        reply.headers.append(qMakePair(
+            QByteArray("Location"), "quillmark2://signInWithAppleLoginIdTokenReady?CC=" + challenge.toLatin1()));
         return reply;
     }
     if (route.is("POST", { "users", "sign-in-with-apple", "fetch-token" })) {
@@ -95,7 +95,8 @@ std::optional<QMFakeReply> QMFakeSyncServer::State::signInRoutes(const FakeRoute
         }
         return issueToken();
     }
-    if (route.is("POST", { "api", "users", "cloudkit" }) || route.is("POST", { "api", "users", "cloudkit", "existing-user" }))
+    if (route.is("POST", { "api", "users", "cloudkit" })
+        || route.is("POST", { "api", "users", "cloudkit", "existing-user" }))
         return fakeError(404, "No account for this iCloud user");
     if (route.is("POST", { "api", "users", "ck-user-exists-without-siwa" }))
         return fakeJSONReply(200, FakeJSON { { "exists", cloudKitUserWithoutSIWA } });
@@ -166,7 +167,8 @@ std::optional<QMFakeReply> QMFakeSyncServer::State::accountRoutes(const FakeRout
         FakeJSON order = FakeJSON::array();
         for (const FakeJSON& journalID : personal) {
             bool numeric = false;
-            const qint64 value = journalID.is_string() ? QString::fromStdString(journalID.get<std::string>()).toLongLong(&numeric) : 0;
+            const qint64 value
+                = journalID.is_string() ? QString::fromStdString(journalID.get<std::string>()).toLongLong(&numeric) : 0;
             if (!numeric)
                 return fakeError(400, "private_journal_order holds journal IDs");
             order.push_back(value);
@@ -175,10 +177,12 @@ std::optional<QMFakeReply> QMFakeSyncServer::State::accountRoutes(const FakeRout
         user["sharedJournalOrder"] = shared;
         return fakeJSONReply(200, user);
     }
-    if (route.is("POST", { "api", "users", "cloudkit", "unlink" }) || route.is("DELETE", { "api", "users", "siwa", "unlink" })
+    if (route.is("POST", { "api", "users", "cloudkit", "unlink" })
+        || route.is("DELETE", { "api", "users", "siwa", "unlink" })
         || route.is("POST", { "api", "v2", "users", "confirm-change-email" }))
         return fakeJSONReply(200, user);
-    if (route.is("DELETE", { "api", "v3", "users", "delete" }) || route.is("PUT", { "api", "users", "devices", "push-token" })
+    if (route.is("DELETE", { "api", "v3", "users", "delete" })
+        || route.is("PUT", { "api", "users", "devices", "push-token" })
         || route.is("POST", { "api", "users", "device", "logs" }))
         return QMFakeReply::empty(204);
     if (route.is("GET", { "api", "users", "logout" })) {

@@ -16,32 +16,32 @@ namespace testsupport {
 
 namespace {
 
-    constexpr qsizetype kBombSegment = 1024 * 1024;
+constexpr qsizetype kBombSegment = 1024 * 1024;
 
-    // Raw deflate of one segment of zeros, flushed so that the next copy
-    // starts on a byte with no history.
-    QByteArray zeroSegmentBlocks()
-    {
-        z_stream stream {};
-        deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, -15, 9, Z_DEFAULT_STRATEGY);
-        QByteArray zeros(kBombSegment, '\0');
-        QByteArray out(int(deflateBound(&stream, uLong(zeros.size()))) + 64, Qt::Uninitialized);
-        stream.next_in = reinterpret_cast<Bytef*>(zeros.data());
-        stream.avail_in = uInt(zeros.size());
-        stream.next_out = reinterpret_cast<Bytef*>(out.data());
-        stream.avail_out = uInt(out.size());
-        deflate(&stream, Z_FULL_FLUSH);
-        out.resize(out.size() - qsizetype(stream.avail_out));
-        deflateEnd(&stream);
-        return out;
-    }
+// Raw deflate of one segment of zeros, flushed so that the next copy
+// starts on a byte with no history.
+QByteArray zeroSegmentBlocks()
+{
+    z_stream stream {};
+    deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, -15, 9, Z_DEFAULT_STRATEGY);
+    QByteArray zeros(kBombSegment, '\0');
+    QByteArray out(int(deflateBound(&stream, uLong(zeros.size()))) + 64, Qt::Uninitialized);
+    stream.next_in = reinterpret_cast<Bytef*>(zeros.data());
+    stream.avail_in = uInt(zeros.size());
+    stream.next_out = reinterpret_cast<Bytef*>(out.data());
+    stream.avail_out = uInt(out.size());
+    deflate(&stream, Z_FULL_FLUSH);
+    out.resize(out.size() - qsizetype(stream.avail_out));
+    deflateEnd(&stream);
+    return out;
+}
 
-    void appendLittleEndian(QByteArray& bytes, quint32 value)
-    {
-        char raw[4];
-        qToLittleEndian(value, raw);
-        bytes.append(raw, 4);
-    }
+void appendLittleEndian(QByteArray& bytes, quint32 value)
+{
+    char raw[4];
+    qToLittleEndian(value, raw);
+    bytes.append(raw, 4);
+}
 
 } // namespace
 

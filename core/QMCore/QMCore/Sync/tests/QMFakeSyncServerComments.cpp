@@ -21,21 +21,21 @@ namespace testsupport {
 
 namespace {
 
-    bool isTextList(const FakeJSON& body, const char* key)
-    {
-        if (!body.contains(key) || !body[key].is_array())
+bool isTextList(const FakeJSON& body, const char* key)
+{
+    if (!body.contains(key) || !body[key].is_array())
+        return false;
+    for (const FakeJSON& item : body[key]) {
+        if (!item.is_string())
             return false;
-        for (const FakeJSON& item : body[key]) {
-            if (!item.is_string())
-                return false;
-        }
-        return true;
     }
+    return true;
+}
 
-    bool hasReaction(const std::optional<FakeJSON>& body)
-    {
-        return body && body->contains("reaction") && (*body)["reaction"].is_string();
-    }
+bool hasReaction(const std::optional<FakeJSON>& body)
+{
+    return body && body->contains("reaction") && (*body)["reaction"].is_string();
+}
 
 } // namespace
 
@@ -61,11 +61,11 @@ std::optional<QMFakeReply> QMFakeSyncServer::State::commentRoutes(const FakeRout
         for (; next < qint64(all.size()) && next < start + feedPageSize; ++next)
             page.push_back(all[size_t(next)]);
         if (feedRepeatsCursor)
-            return fakeJSONReply(200,
-                FakeJSON { { "cursor", std::to_string(start) }, { "finished", false }, { "data", page } });
+            return fakeJSONReply(
+                200, FakeJSON { { "cursor", std::to_string(start) }, { "finished", false }, { "data", page } });
         return fakeJSONReply(200,
-            FakeJSON { { "cursor", std::to_string(next) }, { "finished", next >= qint64(all.size()) },
-                { "data", page } });
+            FakeJSON {
+                { "cursor", std::to_string(next) }, { "finished", next >= qint64(all.size()) }, { "data", page } });
     }
     if (route.is("PUT", { "api", "users", "devices", "push", "settings" })) {
         if (!body || !body->contains("disable_all") || !(*body)["disable_all"].is_boolean()
@@ -113,8 +113,7 @@ std::optional<QMFakeReply> QMFakeSyncServer::State::commentRoutes(const FakeRout
         if (!body || !body->contains("content") || !(*body)["content"].is_string())
             return fakeError(400, "content is required");
         const std::string id = "C" + std::to_string(++commentCount);
-        comments["comments"][entry][id]
-            = FakeJSON { { "content", (*body)["content"] }, { "author_id", userIDText() } };
+        comments["comments"][entry][id] = FakeJSON { { "content", (*body)["content"] }, { "author_id", userIDText() } };
         return fakeJSONReply(200,
             FakeJSON { { "id", id }, { "journal_id", route.segment(2).toStdString() },
                 { "entry_id", route.segment(4).toStdString() }, { "author_id", userIDText() },

@@ -9,44 +9,46 @@ namespace testsupport {
 
 namespace {
 
-    bool isRevisionType(const FakeJSON& type)
-    {
-        return type == "create" || type == "update" || type == "merge" || type == "delete";
-    }
+bool isRevisionType(const FakeJSON& type)
+{
+    return type == "create" || type == "update" || type == "merge" || type == "delete";
+}
 
-    // A blob whose MD5 trailer was set is given the digest of its new bytes;
-    // an all-zero trailer means "no digest" and stays.
-    void refreshDigest(QByteArray& blob)
-    {
-        if (blob.size() < 16 || blob.right(16) == QByteArray(16, '\0'))
-            return;
-        blob.chop(16);
-        blob += md5Hash(blob);
-    }
+// A blob whose MD5 trailer was set is given the digest of its new bytes;
+// an all-zero trailer means "no digest" and stays.
+void refreshDigest(QByteArray& blob)
+{
+    if (blob.size() < 16 || blob.right(16) == QByteArray(16, '\0'))
+        return;
+    blob.chop(16);
+    blob += md5Hash(blob);
+}
 
-    void flip(QByteArray& bytes, qsizetype at) { bytes[at] = static_cast<char>(bytes[at] ^ 0x01); }
+void flip(QByteArray& bytes, qsizetype at)
+{
+    bytes[at] = static_cast<char>(bytes[at] ^ 0x01);
+}
 
-    // Encrypted blob layout: "Q7", schema, binary version at 3; versions 1
-    // and 2 carry a fingerprint (4-35), the signature length (36-37, big
-    // endian) and the signature from 38; the GCM tag is the 16 bytes before
-    // the 16-byte digest.
-    QByteArray damaged(QByteArray blob, QMFakeSyncServer::PayloadFault fault)
-    {
-        if (!blob.startsWith("Q7") || blob.size() < 48)
-            return blob;
-        if (fault == QMFakeSyncServer::PayloadFault::flippedTag) {
-            flip(blob, blob.size() - 32);
-        } else {
-            const int version = static_cast<unsigned char>(blob[3]);
-            const qsizetype length
-                = (static_cast<unsigned char>(blob[36]) << 8) | static_cast<unsigned char>(blob[37]);
-            if ((version != 1 && version != 2) || length == 0 || 38 + length > blob.size())
-                return blob;
-            flip(blob, 38 + length / 2);
-        }
-        refreshDigest(blob);
+// Encrypted blob layout: "Q7", schema, binary version at 3; versions 1
+// and 2 carry a fingerprint (4-35), the signature length (36-37, big
+// endian) and the signature from 38; the GCM tag is the 16 bytes before
+// the 16-byte digest.
+QByteArray damaged(QByteArray blob, QMFakeSyncServer::PayloadFault fault)
+{
+    if (!blob.startsWith("Q7") || blob.size() < 48)
         return blob;
+    if (fault == QMFakeSyncServer::PayloadFault::flippedTag) {
+        flip(blob, blob.size() - 32);
+    } else {
+        const int version = static_cast<unsigned char>(blob[3]);
+        const qsizetype length = (static_cast<unsigned char>(blob[36]) << 8) | static_cast<unsigned char>(blob[37]);
+        if ((version != 1 && version != 2) || length == 0 || 38 + length > blob.size())
+            return blob;
+        flip(blob, 38 + length / 2);
     }
+    refreshDigest(blob);
+    return blob;
+}
 
 } // namespace
 
@@ -246,7 +248,8 @@ QMFakeReply QMFakeSyncServer::State::feed(const FakeRoute& route, const QString&
             continue;
         heads.append({ it.key(), &head });
     }
-    std::sort(heads.begin(), heads.end(), [](const auto& a, const auto& b) { return a.second->cursor < b.second->cursor; });
+    std::sort(
+        heads.begin(), heads.end(), [](const auto& a, const auto& b) { return a.second->cursor < b.second->cursor; });
 
     QByteArray body;
     for (const auto& [entryID, head] : heads) {

@@ -28,114 +28,117 @@ using testsupport::QMFakeSyncServer;
 
 namespace {
 
-    const QString entryOne = QStringLiteral("A1B2C3D4E5F60718293A4B5C6D7E8F90");
-    const QString entryTwo = QStringLiteral("0F1E2D3C4B5A69788796A5B4C3D2E1F0");
-    const QString entryThree = QStringLiteral("77777777777777777777777777777777");
+const QString entryOne = QStringLiteral("A1B2C3D4E5F60718293A4B5C6D7E8F90");
+const QString entryTwo = QStringLiteral("0F1E2D3C4B5A69788796A5B4C3D2E1F0");
+const QString entryThree = QStringLiteral("77777777777777777777777777777777");
 
-    QByteArray entryJSON(const QString& entryID, const QString& body)
+QByteArray entryJSON(const QString& entryID, const QString& body)
+{
+    return R"({"id":")" + entryID.toUtf8() + R"(","body":")" + body.toUtf8() + R"("})";
+}
+
+// A device with its store, the plain or crypto decryptor of its feed
+// pulls, and the upload encryptor.
+class EntryDevice : public Device {
+public:
+    using Device::Device;
+
+    QMResult<QMWebEntryResponseV2> upload(const QString& journalID, const QString& entryID, const QString& body,
+        std::optional<qint64> parent = std::nullopt)
     {
-        return R"({"id":")" + entryID.toUtf8() + R"(","body":")" + body.toUtf8() + R"("})";
+        QMResult<QMWebEntry> entry = QMWebEntry::fromJSONData(entryJSON(entryID, body));
+        if (!entry)
+            return entry.error();
+        QMWebRevision revision;
+        revision.entryID = entryID;
+        revision.type = RevisionType::update;
+        revision.entry = std::make_shared<QMWebEntry>(*entry);
+        QMResult<QMNSEntryUploadBody> file
+            = QMNSMakeEntryUploadBody(QMNSWebUploadRevision(revision), entryID, journalID, encryptor.get());
+        if (!file)
+            return file.error();
+        QMURLRequest request = client->requestForEntryUpload(
+            entryID, journalID, parent ? std::optional(QString::number(*parent)) : std::nullopt, file->boundary);
+        request.httpBody = file->data;
+        return client->executeForEntryResponse(request);
     }
 
-    // A device with its store, the plain or crypto decryptor of its feed
-    // pulls, and the upload encryptor.
-    class EntryDevice : public Device {
-    public:
-        using Device::Device;
-
-        QMResult<QMWebEntryResponseV2> upload(const QString& journalID, const QString& entryID, const QString& body,
-            std::optional<qint64> parent = std::nullopt)
+    struct Pull {
+        QMSyncFeedPullOperationResult result;
+        QList<std::shared_ptr<QMWebFeedRecordV2>> records;
+        // Entry IDs with an entry, "-<id>" for records without one.
+        QStringList entries() const
         {
-            QMResult<QMWebEntry> entry = QMWebEntry::fromJSONData(entryJSON(entryID, body));
-            if (!entry)
-                return entry.error();
-            QMWebRevision revision;
-            revision.entryID = entryID;
-            revision.type = RevisionType::update;
-            revision.entry = std::make_shared<QMWebEntry>(*entry);
-            QMResult<QMNSEntryUploadBody> file = QMNSMakeEntryUploadBody(
-                QMNSWebUploadRevision(revision), entryID, journalID, encryptor.get());
-            if (!file)
-                return file.error();
-            QMURLRequest request = client->requestForEntryUpload(entryID, journalID,
-                parent ? std::optional(QString::number(*parent)) : std::nullopt, file->boundary);
-            request.httpBody = file->data;
-            return client->executeForEntryResponse(request);
-        }
-
-        struct Pull {
-            QMSyncFeedPullOperationResult result;
-            QList<std::shared_ptr<QMWebFeedRecordV2>> records;
-            // Entry IDs with an entry, "-<id>" for records without one.
-            QStringList entries() const
-            {
-                QStringList ids;
-                for (const auto& record : records) {
-                    const QString id = record->revision && record->revision->entryID ? *record->revision->entryID
-                                                                                     : QString();
-                    ids.append(record->revision && record->revision->entry ? id : QStringLiteral("-") + id);
-                }
-                return ids;
+            QStringList ids;
+            for (const auto& record : records) {
+                const QString id
+                    = record->revision && record->revision->entryID ? *record->revision->entryID : QString();
+                ids.append(record->revision && record->revision->entry ? id : QStringLiteral("-") + id);
             }
-            std::optional<QString> lastCursor() const
-            {
-                return records.isEmpty() ? std::nullopt : records.last()->cursorString();
-            }
-        };
-
-        Pull pull(const QString& journalID, const std::optional<QString>& cursor = std::nullopt)
-        {
-            Pull pulled;
-            std::mutex mutex;
-            auto operation = QMSyncFeedPullOperation::create(
-                std::shared_ptr<platform::ManagedObjectContext>(store.newPrivateContext()), journalID, session,
-                cursor, std::nullopt, decryptor, false);
-            operation->setResultsBlock([&](const QMSyncFeedParser::Records& records) {
-                std::lock_guard lock(mutex);
-                pulled.records += records;
-            });
-            operation->start();
-            operation->waitUntilFinished();
-            pulled.result = operation->result();
-            return pulled;
+            return ids;
         }
-
-        // Makes this device hold the journal's key and want encryption.
-        void holdJournalKey(const QString& journalID, crypto_test::MemoryKeyStore& keys, const QString& fingerprint)
+        std::optional<QString> lastCursor() const
         {
-            QMJournal* journal = QMJournal::insertInManagedObjectContext(&store.mainContext());
-            journal->setSyncJournalID(journalID);
-            journal->setWantsEncryptionValue(true);
-            journal->setActiveKeyFingerprint(fingerprint);
-            QMTestStore::save(store.mainContext());
-            service = std::make_shared<QMSyncCryptoService>(
-                store.coordinator(), std::shared_ptr<crypto_test::MemoryKeyStore>(&keys, [](auto*) {}));
-            decryptor = std::make_shared<QMSyncCryptoFeedEntryDecryptor>(service);
-            encryptor = std::make_shared<QMNSSyncCryptoUploadEncryptor>(service);
+            return records.isEmpty() ? std::nullopt : records.last()->cursorString();
         }
-
-        QMTestStore store;
-        std::shared_ptr<QMSyncCryptoService> service;
-        std::shared_ptr<QMSyncFeedEntryDecrypting> decryptor = std::make_shared<QMSyncCryptoFeedEntryDecryptor>(
-            std::make_shared<QMSyncCryptoService>(store.coordinator(), std::make_shared<crypto_test::MemoryKeyStore>()));
-        std::shared_ptr<QMNSEntryUploadEncryptor> encryptor;
     };
 
-    QString makeJournal(QMFakeSyncServer& server, Device& device)
+    Pull pull(const QString& journalID, const std::optional<QString>& cursor = std::nullopt)
     {
-        QMWebJournal journal;
-        journal.name = QStringLiteral("Notes");
-        std::promise<QString> made;
-        auto future = made.get_future();
-        device.client->createJournal(
-            journal, [&](const QMWebJournal& created) { made.set_value(created.journalID.value_or(QString())); },
-            [&](const QMError&) { made.set_value(QString()); });
-        const QString journalID = await(future).value_or(QString());
-        EXPECT_TRUE(server.journalIDs().contains(journalID));
-        return journalID;
+        Pull pulled;
+        std::mutex mutex;
+        auto operation = QMSyncFeedPullOperation::create(
+            std::shared_ptr<platform::ManagedObjectContext>(store.newPrivateContext()), journalID, session, cursor,
+            std::nullopt, decryptor, false);
+        operation->setResultsBlock([&](const QMSyncFeedParser::Records& records) {
+            std::lock_guard lock(mutex);
+            pulled.records += records;
+        });
+        operation->start();
+        operation->waitUntilFinished();
+        pulled.result = operation->result();
+        return pulled;
     }
 
-    QString feedPath(const QString& journalID) { return QStringLiteral("/api/v2p5/sync/entries/%1/feed").arg(journalID); }
+    // Makes this device hold the journal's key and want encryption.
+    void holdJournalKey(const QString& journalID, crypto_test::MemoryKeyStore& keys, const QString& fingerprint)
+    {
+        QMJournal* journal = QMJournal::insertInManagedObjectContext(&store.mainContext());
+        journal->setSyncJournalID(journalID);
+        journal->setWantsEncryptionValue(true);
+        journal->setActiveKeyFingerprint(fingerprint);
+        QMTestStore::save(store.mainContext());
+        service = std::make_shared<QMSyncCryptoService>(
+            store.coordinator(), std::shared_ptr<crypto_test::MemoryKeyStore>(&keys, [](auto*) {}));
+        decryptor = std::make_shared<QMSyncCryptoFeedEntryDecryptor>(service);
+        encryptor = std::make_shared<QMNSSyncCryptoUploadEncryptor>(service);
+    }
+
+    QMTestStore store;
+    std::shared_ptr<QMSyncCryptoService> service;
+    std::shared_ptr<QMSyncFeedEntryDecrypting> decryptor = std::make_shared<QMSyncCryptoFeedEntryDecryptor>(
+        std::make_shared<QMSyncCryptoService>(store.coordinator(), std::make_shared<crypto_test::MemoryKeyStore>()));
+    std::shared_ptr<QMNSEntryUploadEncryptor> encryptor;
+};
+
+QString makeJournal(QMFakeSyncServer& server, Device& device)
+{
+    QMWebJournal journal;
+    journal.name = QStringLiteral("Notes");
+    std::promise<QString> made;
+    auto future = made.get_future();
+    device.client->createJournal(
+        journal, [&](const QMWebJournal& created) { made.set_value(created.journalID.value_or(QString())); },
+        [&](const QMError&) { made.set_value(QString()); });
+    const QString journalID = await(future).value_or(QString());
+    EXPECT_TRUE(server.journalIDs().contains(journalID));
+    return journalID;
+}
+
+QString feedPath(const QString& journalID)
+{
+    return QStringLiteral("/api/v2p5/sync/entries/%1/feed").arg(journalID);
+}
 
 } // namespace
 
@@ -246,7 +249,8 @@ TEST(QMFakeSyncServerEntries, uploads_the_server_cannot_take_are_refused)
         QByteArray body;
     } cases[] = {
         { "no multipart body", "{}" },
-        { "no envelope", "--B\r\nContent-Disposition: form-data; name=\"content\"; filename=\"content\"\r\n\r\n{}\r\n--B--" },
+        { "no envelope",
+            "--B\r\nContent-Disposition: form-data; name=\"content\"; filename=\"content\"\r\n\r\n{}\r\n--B--" },
         { "envelope without type",
             "--B\r\nContent-Disposition: form-data; name=\"envelope\"; filename=\"envelope\"\r\n\r\n{}\r\n--B--" },
         { "envelope of another entry",
@@ -495,7 +499,8 @@ TEST(QMFakeSyncServerEntries, an_encrypted_journal_stays_sealed_and_damaged_payl
         }
         QMResult<QMWebEntry> refused = second.decryptor->decryptedEntry(fetched->entryBlob, true);
         ASSERT_FALSE(refused.ok()) << c.name;
-        EXPECT_TRUE(QMSyncErrorIs(refused.error(), c.expected)) << c.name << ": " << text(refused.error()).toStdString();
+        EXPECT_TRUE(QMSyncErrorIs(refused.error(), c.expected))
+            << c.name << ": " << text(refused.error()).toStdString();
 
         EntryDevice::Pull skipped = second.pull(journalID);
         EXPECT_EQ(skipped.result.kind, QMSyncFeedPullOperationResult::Kind::success) << c.name;

@@ -9,32 +9,32 @@ namespace testsupport {
 
 namespace {
 
-    // The attributes' digest, as the server's "hash": it changes whenever a
-    // client sends other attributes.
-    std::string attributesHash(const FakeJSON& attributes)
-    {
-        return QCryptographicHash::hash(fakeDump(attributes), QCryptographicHash::Sha256).toHex().toStdString();
-    }
+// The attributes' digest, as the server's "hash": it changes whenever a
+// client sends other attributes.
+std::string attributesHash(const FakeJSON& attributes)
+{
+    return QCryptographicHash::hash(fakeDump(attributes), QCryptographicHash::Sha256).toHex().toStdString();
+}
 
-    bool isKnownState(const FakeJSON& json)
-    {
-        if (!json.contains("state") || !json["state"].is_string())
-            return false;
-        const std::string state = json["state"].get<std::string>();
-        return state == "active" || state == "deleted" || state == "merged";
-    }
+bool isKnownState(const FakeJSON& json)
+{
+    if (!json.contains("state") || !json["state"].is_string())
+        return false;
+    const std::string state = json["state"].get<std::string>();
+    return state == "active" || state == "deleted" || state == "merged";
+}
 
-    // The first 16 hex digits of an entry ID as a number, like the client's
-    // match body; none when they are not hex.
-    std::optional<quint64> entryPrefix(const QString& entryID)
-    {
-        QString prefix = entryID.left(16);
-        if (prefix.startsWith(QStringLiteral("0x"), Qt::CaseInsensitive))
-            prefix = prefix.mid(2);
-        bool ok = false;
-        const quint64 value = prefix.toULongLong(&ok, 16);
-        return ok && !prefix.isEmpty() ? std::optional(value) : std::nullopt;
-    }
+// The first 16 hex digits of an entry ID as a number, like the client's
+// match body; none when they are not hex.
+std::optional<quint64> entryPrefix(const QString& entryID)
+{
+    QString prefix = entryID.left(16);
+    if (prefix.startsWith(QStringLiteral("0x"), Qt::CaseInsensitive))
+        prefix = prefix.mid(2);
+    bool ok = false;
+    const quint64 value = prefix.toULongLong(&ok, 16);
+    return ok && !prefix.isEmpty() ? std::optional(value) : std::nullopt;
+}
 
 } // namespace
 
@@ -176,7 +176,8 @@ QMFakeReply QMFakeSyncServer::State::matchJournals(const FakeRoute& route) const
                 ++matches;
         }
         if (matches > 0)
-            list.push_back(FakeJSON { { "journal", listedJournal(journal) }, { "matches", matches }, { "total", total } });
+            list.push_back(
+                FakeJSON { { "journal", listedJournal(journal) }, { "matches", matches }, { "total", total } });
     }
     return fakeJSONReply(200, list);
 }

@@ -12,10 +12,10 @@ namespace testsupport {
 
 namespace {
 
-    QMFakeReply storageError(int status, const QByteArray& message)
-    {
-        return QMFakeReply::bytes(status, "<Error><Message>" + message + "</Message></Error>", "application/xml");
-    }
+QMFakeReply storageError(int status, const QByteArray& message)
+{
+    return QMFakeReply::bytes(status, "<Error><Message>" + message + "</Message></Error>", "application/xml");
+}
 
 } // namespace
 
@@ -40,7 +40,8 @@ QMFakeReply QMFakeSyncServer::State::uploadMedia(const QMFakeRequest& request, c
         || request.header("x-amz-server-side-encryption") != "AES256")
         return storageError(400, "Missing or wrong metadata");
     mediaFiles.insert(md5, request.body);
-    mediaUploads.append({ parts.captured(1), parts.captured(2), parts.captured(3), md5, request.header("Content-Type") });
+    mediaUploads.append(
+        { parts.captured(1), parts.captured(2), parts.captured(3), md5, request.header("Content-Type") });
     return QMFakeReply::bytes(200, {}, "text/plain");
 }
 

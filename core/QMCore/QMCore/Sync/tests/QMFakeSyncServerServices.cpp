@@ -47,10 +47,11 @@ FakeJSON orderItems(const std::string& orderID, const FakeJSON& body, const std:
 FakeJSON orderShipping(const FakeJSON& body)
 {
     FakeJSON shipping { { "carrier", "USPS" }, { "shipMethod", "MAIL" } };
-    for (const auto& [from, to] : std::vector<std::pair<const char*, const char*>> { { "shippingName", "recipientName" },
-             { "shippingAddr1", "addressLine1" }, { "shippingAddr2", "addressLine2" }, { "shippingCity", "city" },
-             { "shippingState", "state" }, { "shippingPostalCode", "postalCode" },
-             { "shippingCountryCode", "countryCode" }, { "email", "email" }, { "shippingPhone", "phone" } })
+    for (const auto& [from, to] :
+        std::vector<std::pair<const char*, const char*>> { { "shippingName", "recipientName" },
+            { "shippingAddr1", "addressLine1" }, { "shippingAddr2", "addressLine2" }, { "shippingCity", "city" },
+            { "shippingState", "state" }, { "shippingPostalCode", "postalCode" },
+            { "shippingCountryCode", "countryCode" }, { "email", "email" }, { "shippingPhone", "phone" } })
         if (body.contains(from))
             shipping[to] = body[from];
     return shipping;
@@ -85,8 +86,8 @@ FakeJSON printQuote(qint64 quantity, const std::vector<qint64>& pageCounts, bool
 }
 
 // The order as placed or changed by `body`.
-FakeJSON placedOrder(const std::string& userID, const std::string& orderID, const FakeJSON& body,
-    const std::string& storageBase)
+FakeJSON placedOrder(
+    const std::string& userID, const std::string& orderID, const FakeJSON& body, const std::string& storageBase)
 {
     std::vector<qint64> pages;
     for (const FakeJSON& count : body["pageCount"])
@@ -100,8 +101,8 @@ FakeJSON placedOrder(const std::string& userID, const std::string& orderID, cons
 
 FakeJSON instagramAccount(const std::string& journalID, const std::string& username)
 {
-    return FakeJSON { { "journalId", journalID }, { "postCount", 3 }, { "username", username },
-        { "initialSync", true }, { "lastSyncedDate", 1700000000000LL }, { "accessToken", "ig-token" } };
+    return FakeJSON { { "journalId", journalID }, { "postCount", 3 }, { "username", username }, { "initialSync", true },
+        { "lastSyncedDate", 1700000000000LL }, { "accessToken", "ig-token" } };
 }
 
 } // namespace
@@ -113,7 +114,8 @@ std::optional<QMFakeReply> QMFakeSyncServer::State::serviceRoutes(const FakeRout
         return fakeJSONReply(200,
             FakeJSON { { "max-quantity", 10 }, { "max-page-count", 480 }, { "min-billed-page-count", 24 },
                 { "shipping-countries", FakeJSON::array({ "US", "CA" }) },
-                { "USD", FakeJSON { { "per-page-cost", 5 }, { "hardcover-cost", 1000 }, { "color-contents-cost", 7 } } } });
+                { "USD",
+                    FakeJSON { { "per-page-cost", 5 }, { "hardcover-cost", 1000 }, { "color-contents-cost", 7 } } } });
     if (route.is("GET", { "api", "print", "price" })) {
         if (!route.query.hasQueryItem(QStringLiteral("quantity")))
             return fakeError(400, "quantity is required");
@@ -121,7 +123,9 @@ std::optional<QMFakeReply> QMFakeSyncServer::State::serviceRoutes(const FakeRout
         for (const auto& [key, value] : route.query.queryItems(QUrl::FullyDecoded))
             if (key == QStringLiteral("pageCounts[]"))
                 pages.push_back(value.toLongLong());
-        const auto flag = [&](const char* name) { return route.query.queryItemValue(QLatin1String(name)) == QLatin1String("true"); };
+        const auto flag = [&](const char* name) {
+            return route.query.queryItemValue(QLatin1String(name)) == QLatin1String("true");
+        };
         return fakeJSONReply(200,
             printQuote(route.query.queryItemValue(QStringLiteral("quantity")).toLongLong(), pages,
                 flag("isColorContent"), flag("isHardcover"), route.query.hasQueryItem(QStringLiteral("promoCode"))));
@@ -156,8 +160,8 @@ std::optional<QMFakeReply> QMFakeSyncServer::State::serviceRoutes(const FakeRout
             if (!body || body->value("paymentIntent", false) != true)
                 return fakeError(400, "paymentIntent is required");
             const FakeJSON charge { { "amount", order["priceDetail"]["total"] }, { "currency", "usd" },
-                { "chargeId", "ch_" + orderID }, { "balanceTxnId", "txn_" + orderID },
-                { "created", 1700000000123LL }, { "refunded", false } };
+                { "chargeId", "ch_" + orderID }, { "balanceTxnId", "txn_" + orderID }, { "created", 1700000000123LL },
+                { "refunded", false } };
             order["chargeInfo"] = charge;
             return fakeJSONReply(200,
                 FakeJSON { { "userId", userIDText() }, { "orderId", orderID }, { "chargeInfo", charge },
@@ -167,11 +171,12 @@ std::optional<QMFakeReply> QMFakeSyncServer::State::serviceRoutes(const FakeRout
     if (route.is("GET", { "api", "v1", "templates" }))
         return fakeJSONReply(200,
             FakeJSON { { "categories",
-                           FakeJSON::array({ FakeJSON { { "id", "c1" }, { "name", "Daily" }, { "description", "Every day" },
-                               { "templates", FakeJSON::array({ "t1" }) } } }) },
+                           FakeJSON::array({ FakeJSON { { "id", "c1" }, { "name", "Daily" },
+                               { "description", "Every day" }, { "templates", FakeJSON::array({ "t1" }) } } }) },
                 { "templates",
                     FakeJSON::array({ FakeJSON { { "id", "t1" }, { "name", "Gratitude" }, { "content", "{}" },
-                        { "symbol", FakeJSON { { "name", "heart" } } }, { "color", "FF8800" }, { "image", "" } } }) } });
+                        { "symbol", FakeJSON { { "name", "heart" } } }, { "color", "FF8800" },
+                        { "image", "" } } }) } });
     if (route.is("GET", { "api", "weather", "token" }))
         return fakeJSONReply(200, FakeJSON { { "token", "wk-token" }, { "expires_on", nowMilliseconds() + 3600000 } });
     if (route.is("GET", { "api", "users", "notifications", "feed" })) {

@@ -19,22 +19,25 @@ namespace testsupport {
 
 namespace {
 
-    bool hasText(const FakeJSON& body, const char* key)
-    {
-        return body.contains(key) && body[key].is_string() && !body[key].get<std::string>().empty();
-    }
+bool hasText(const FakeJSON& body, const char* key)
+{
+    return body.contains(key) && body[key].is_string() && !body[key].get<std::string>().empty();
+}
 
-    // A JSON text that is standard Base64 without line breaks.
-    bool hasBase64(const FakeJSON& body, const char* key)
-    {
-        if (!hasText(body, key))
-            return false;
-        const QByteArray text = QByteArray::fromStdString(body[key].get<std::string>());
-        const auto decoded = QByteArray::fromBase64Encoding(text, QByteArray::AbortOnBase64DecodingErrors);
-        return decoded && decoded.decoded.toBase64() == text;
-    }
+// A JSON text that is standard Base64 without line breaks.
+bool hasBase64(const FakeJSON& body, const char* key)
+{
+    if (!hasText(body, key))
+        return false;
+    const QByteArray text = QByteArray::fromStdString(body[key].get<std::string>());
+    const auto decoded = QByteArray::fromBase64Encoding(text, QByteArray::AbortOnBase64DecodingErrors);
+    return decoded && decoded.decoded.toBase64() == text;
+}
 
-    std::string text(const QString& value) { return value.toStdString(); }
+std::string text(const QString& value)
+{
+    return value.toStdString();
+}
 
 } // namespace
 
@@ -53,9 +56,9 @@ std::optional<QMFakeReply> QMFakeSyncServer::State::shareRoutes(const FakeRoute&
         FakeJSON invite = *body;
         invite["journal_id"] = text(route.segment(2));
         shares["invites"][token] = invite;
-        return fakeJSONReply(200, FakeJSON { { "journalId", text(route.segment(2)) },
-                                      { "link", "https://example.invalid/i/" + token },
-                                      { "expiration", "2030-01-01T00:00:00Z" } });
+        return fakeJSONReply(200,
+            FakeJSON { { "journalId", text(route.segment(2)) }, { "link", "https://example.invalid/i/" + token },
+                { "expiration", "2030-01-01T00:00:00Z" } });
     }
     if (route.segments.size() == 4 && route.segment(2) == QStringLiteral("invite")) {
         const std::string token = text(route.segment(3));
@@ -63,14 +66,13 @@ std::optional<QMFakeReply> QMFakeSyncServer::State::shareRoutes(const FakeRoute&
             return fakeError(404, "No such invitation");
         FakeJSON& invite = shares["invites"][token];
         if (route.method == "GET")
-            return fakeJSONReply(200, FakeJSON { { "journal_id", invite["journal_id"] },
-                                          { "journal_name", invite["name"] },
-                                          { "owner_public_key_hmac", invite["owner_public_key_hmac"] },
-                                          { "encrypted_invitation_key", invite["encrypted_invitation_key"] },
-                                          { "encrypted_invitation_key_signature_by_owner",
-                                              invite["encrypted_invitation_key_signature_by_owner"] },
-                                          { "participants", FakeJSON::array() },
-                                          { "expiration_date", "2030-01-01T00:00:00Z" } });
+            return fakeJSONReply(200,
+                FakeJSON { { "journal_id", invite["journal_id"] }, { "journal_name", invite["name"] },
+                    { "owner_public_key_hmac", invite["owner_public_key_hmac"] },
+                    { "encrypted_invitation_key", invite["encrypted_invitation_key"] },
+                    { "encrypted_invitation_key_signature_by_owner",
+                        invite["encrypted_invitation_key_signature_by_owner"] },
+                    { "participants", FakeJSON::array() }, { "expiration_date", "2030-01-01T00:00:00Z" } });
         if (route.method == "PUT") {
             if (!body || !hasBase64(*body, "name"))
                 return fakeError(400, "name must be Base64");
@@ -110,7 +112,8 @@ std::optional<QMFakeReply> QMFakeSyncServer::State::shareRoutes(const FakeRoute&
         shares["transfers"][text(route.segment(2))] = *body;
         return QMFakeReply::empty(204);
     }
-    if (route.is("DELETE", { "api", "shares", "*", "transfer" }) || route.is("POST", { "api", "shares", "*", "transfer", "confirm" })) {
+    if (route.is("DELETE", { "api", "shares", "*", "transfer" })
+        || route.is("POST", { "api", "shares", "*", "transfer", "confirm" })) {
         const std::string journal = text(route.segment(2));
         if (!shares["transfers"].contains(journal))
             return fakeError(404, "No transfer for the journal");

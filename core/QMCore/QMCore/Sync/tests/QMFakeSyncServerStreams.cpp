@@ -7,16 +7,16 @@ namespace testsupport {
 
 namespace {
 
-    std::shared_ptr<FakePacedBody::Progress> addPacedFault(
-        QMFakeSyncServer::State& state, const QByteArray& path, const FakePacedBody& body, int count)
-    {
-        std::lock_guard lock(state.mutex);
-        if (count > 0)
-            state.pacedFaults.insert(path, { count, body });
-        else
-            state.pacedFaults.remove(path);
-        return body.progress;
-    }
+std::shared_ptr<FakePacedBody::Progress> addPacedFault(
+    QMFakeSyncServer::State& state, const QByteArray& path, const FakePacedBody& body, int count)
+{
+    std::lock_guard lock(state.mutex);
+    if (count > 0)
+        state.pacedFaults.insert(path, { count, body });
+    else
+        state.pacedFaults.remove(path);
+    return body.progress;
+}
 
 } // namespace
 

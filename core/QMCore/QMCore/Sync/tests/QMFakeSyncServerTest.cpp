@@ -19,55 +19,54 @@ using testsupport::QMFakeSyncServer;
 
 namespace {
 
-    QMResult<QMWebUser> fetchUser(QMWebClient& client)
-    {
-        std::promise<QMResult<QMWebUser>> promise;
-        auto future = promise.get_future();
-        client.fetchCurrentUser([&](const QMWebUser& user) { promise.set_value(user); },
-            [&](const QMError& error) { promise.set_value(error); });
-        return await(future).value_or(QMError(QStringLiteral("test"), 1));
-    }
+QMResult<QMWebUser> fetchUser(QMWebClient& client)
+{
+    std::promise<QMResult<QMWebUser>> promise;
+    auto future = promise.get_future();
+    client.fetchCurrentUser([&](const QMWebUser& user) { promise.set_value(user); },
+        [&](const QMError& error) { promise.set_value(error); });
+    return await(future).value_or(QMError(QStringLiteral("test"), 1));
+}
 
-    QMResult<QMWebJournal> createJournal(QMWebClient& client, const QString& name)
-    {
-        QMWebJournal journal;
-        journal.name = name;
-        std::promise<QMResult<QMWebJournal>> promise;
-        auto future = promise.get_future();
-        client.createJournal(
-            journal, [&](const QMWebJournal& created) { promise.set_value(created); },
-            [&](const QMError& error) { promise.set_value(error); });
-        return await(future).value_or(QMError(QStringLiteral("test"), 1));
-    }
+QMResult<QMWebJournal> createJournal(QMWebClient& client, const QString& name)
+{
+    QMWebJournal journal;
+    journal.name = name;
+    std::promise<QMResult<QMWebJournal>> promise;
+    auto future = promise.get_future();
+    client.createJournal(
+        journal, [&](const QMWebJournal& created) { promise.set_value(created); },
+        [&](const QMError& error) { promise.set_value(error); });
+    return await(future).value_or(QMError(QStringLiteral("test"), 1));
+}
 
-    QMResult<QList<QMWebJournal>> listJournals(QMWebClient& client, const std::optional<QString>& cursor)
-    {
-        std::promise<QMResult<QList<QMWebJournal>>> promise;
-        auto future = promise.get_future();
-        client.listJournals(cursor, [&](std::optional<QList<QMWebJournal>> list, std::optional<QMError> error) {
-            if (list)
-                promise.set_value(*list);
-            else
-                promise.set_value(error.value_or(QMError(QStringLiteral("test"), 2)));
-        });
-        return await(future).value_or(QMError(QStringLiteral("test"), 1));
-    }
+QMResult<QList<QMWebJournal>> listJournals(QMWebClient& client, const std::optional<QString>& cursor)
+{
+    std::promise<QMResult<QList<QMWebJournal>>> promise;
+    auto future = promise.get_future();
+    client.listJournals(cursor, [&](std::optional<QList<QMWebJournal>> list, std::optional<QMError> error) {
+        if (list)
+            promise.set_value(*list);
+        else
+            promise.set_value(error.value_or(QMError(QStringLiteral("test"), 2)));
+    });
+    return await(future).value_or(QMError(QStringLiteral("test"), 1));
+}
 
-    template <typename T>
-    std::function<void(QMResult<T>)> into(std::promise<QMResult<T>>& promise)
-    {
-        return [&promise](QMResult<T> result) { promise.set_value(std::move(result)); };
-    }
+template <typename T> std::function<void(QMResult<T>)> into(std::promise<QMResult<T>>& promise)
+{
+    return [&promise](QMResult<T> result) { promise.set_value(std::move(result)); };
+}
 
-    QMCryptoKeyRecord keyRecord(const QString& activeFingerprint)
-    {
-        QMWebContentKeyVault vault;
-        vault.activeContentKeyFingerprint = activeFingerprint;
-        QMCryptoKeyRecord record(vault, QDateTime::fromMSecsSinceEpoch(1700000000000, Qt::UTC));
-        record.name = QMCryptoKeySyncer::recordName();
-        record.clientID = QMCryptoKeySyncer::recordName();
-        return record;
-    }
+QMCryptoKeyRecord keyRecord(const QString& activeFingerprint)
+{
+    QMWebContentKeyVault vault;
+    vault.activeContentKeyFingerprint = activeFingerprint;
+    QMCryptoKeyRecord record(vault, QDateTime::fromMSecsSinceEpoch(1700000000000, Qt::UTC));
+    record.name = QMCryptoKeySyncer::recordName();
+    record.clientID = QMCryptoKeySyncer::recordName();
+    return record;
+}
 
 } // namespace
 
@@ -113,8 +112,9 @@ TEST(QMFakeSyncServer, keeps_the_first_user_key_and_names_it_by_its_fingerprint)
     EXPECT_EQ(none.error().code(), 404);
 
     const std::shared_ptr<CryptoKeyPair> first = crypto_test::newPair();
-    const QString fingerprint
-        = RSACryptor::initWithPublicKeyString(QString::fromUtf8(*first->publicKeyPEMData()))->keyFingerprint().toLower();
+    const QString fingerprint = RSACryptor::initWithPublicKeyString(QString::fromUtf8(*first->publicKeyPEMData()))
+                                    ->keyFingerprint()
+                                    .toLower();
     QMResult<QMWebUserKeyResponse> accepted = put(*first);
     ASSERT_TRUE(accepted.ok()) << text(accepted.error()).toStdString();
     EXPECT_TRUE(accepted->accepted);

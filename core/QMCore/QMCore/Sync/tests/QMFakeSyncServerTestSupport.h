@@ -36,6 +36,9 @@ template <typename T> std::optional<T> await(std::future<T>& future)
     return future.get();
 }
 
-inline QString text(const QMError& error) { return error.description(); }
+inline QString text(const QMError& error)
+{
+    return error.description();
+}
 
 } // namespace fake_sync_server_test

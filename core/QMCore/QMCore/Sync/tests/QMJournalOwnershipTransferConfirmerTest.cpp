@@ -26,7 +26,10 @@ public:
     KeyPair keyPairFor(const QString&) override { return pair; }
 };
 
-std::shared_ptr<CryptoKeyPair> newKeyPair() { return std::make_shared<CryptoKeyPair>(encryption_test::freshKeyPair().release()); }
+std::shared_ptr<CryptoKeyPair> newKeyPair()
+{
+    return std::make_shared<CryptoKeyPair>(encryption_test::freshKeyPair().release());
+}
 
 struct TransferCase {
     const char* name;
@@ -67,11 +70,11 @@ TEST_P(QMJournalOwnershipTransferTable, signs_only_what_the_walk_counts)
     QMJournalOwnershipTransferConfirmer confirmer(f.session, keys);
     QString trustedAsked;
     if (!c.realWalk)
-        confirmer.setKeyTrust([&](const QMWebJournal&, const QString& userID, const std::shared_ptr<CryptoKeyPair>&,
-                              const QString& key) {
-        trustedAsked = userID;
-        return c.ownerKeyTrusted && key == ownerKey;
-    });
+        confirmer.setKeyTrust(
+            [&](const QMWebJournal&, const QString& userID, const std::shared_ptr<CryptoKeyPair>&, const QString& key) {
+                trustedAsked = userID;
+                return c.ownerKeyTrusted && key == ownerKey;
+            });
     QStringList awaiting;
     confirmer.setAwaitingConfirmation([&](const QString& id) { awaiting.append(id); });
 

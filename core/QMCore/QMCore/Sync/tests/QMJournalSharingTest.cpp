@@ -49,7 +49,7 @@ QMKeyPairData generateKeyPair(const char* type)
     BIO* publicBio = BIO_new(BIO_s_mem());
     PEM_write_bio_PrivateKey(privateBio, key, nullptr, nullptr, 0, nullptr, nullptr);
     PEM_write_bio_PUBKEY(publicBio, key);
-    QMKeyPairData pair{bioBytes(privateBio), bioBytes(publicBio)};
+    QMKeyPairData pair { bioBytes(privateBio), bioBytes(publicBio) };
     BIO_free(privateBio);
     BIO_free(publicBio);
     EVP_PKEY_free(key);
@@ -67,11 +67,10 @@ bool verifyWithPublicKey(const QByteArray& publicPEM, const QByteArray& signatur
     EVP_MD_CTX* context = EVP_MD_CTX_new();
     EVP_PKEY_CTX* keyContext = nullptr;
     const bool ok = EVP_DigestVerifyInit(context, &keyContext, EVP_sha256(), nullptr, key) == 1
-                    && EVP_PKEY_CTX_set_rsa_padding(keyContext, RSA_PKCS1_PADDING) > 0
-                    && EVP_DigestVerify(context, reinterpret_cast<const unsigned char*>(signature.constData()),
-                                        size_t(signature.size()),
-                                        reinterpret_cast<const unsigned char*>(data.constData()), size_t(data.size()))
-                           == 1;
+        && EVP_PKEY_CTX_set_rsa_padding(keyContext, RSA_PKCS1_PADDING) > 0
+        && EVP_DigestVerify(context, reinterpret_cast<const unsigned char*>(signature.constData()),
+               size_t(signature.size()), reinterpret_cast<const unsigned char*>(data.constData()), size_t(data.size()))
+            == 1;
     EVP_MD_CTX_free(context);
     EVP_PKEY_free(key);
     return ok;
@@ -144,7 +143,7 @@ TEST(QMJournalSignature, owner_key_signature_verifies_with_the_owners_public_key
     QMTestStore store;
     ManagedObjectContext& context = store.mainContext();
     QMUser::insertInManagedObjectContext(&context)->setUserID(QStringLiteral("u-1"));
-    QMJournal* owned = makeJournal(context, {.name = "Owned"});
+    QMJournal* owned = makeJournal(context, { .name = "Owned" });
     owned->setOwnerID(QStringLiteral("u-1"));
     QMTestStore::save(context);
 
@@ -152,7 +151,8 @@ TEST(QMJournalSignature, owner_key_signature_verifies_with_the_owners_public_key
     ASSERT_TRUE(signature.has_value());
     ASSERT_EQ(signature->size(), 256) << "a 2048-bit RSA signature";
     const QByteArray publicPEM = services->pairs.value("u-1").publicKey;
-    EXPECT_TRUE(verifyWithPublicKey(publicPEM, *signature, *CryptoKeyManager::publicKeyPEMData(services->pairs["u-1"])));
+    EXPECT_TRUE(
+        verifyWithPublicKey(publicPEM, *signature, *CryptoKeyManager::publicKeyPEMData(services->pairs["u-1"])));
     EXPECT_EQ(*CryptoKeyManager::publicKeyPEMData(services->pairs["u-1"]), publicPEM);
     EXPECT_FALSE(verifyWithPublicKey(publicPEM, *signature, QByteArray("something else")));
 }
@@ -161,7 +161,7 @@ TEST(QMJournalSignature, absent_without_ownership_owner_key_pair_or_rsa_key)
 {
     auto services = std::make_shared<KeyServices>();
     services->pairs.insert(QStringLiteral("u-ec"), generateKeyPair("EC"));
-    services->pairs.insert(QStringLiteral("u-bad"), QMKeyPairData{QByteArray("not a key"), QByteArray("nor this")});
+    services->pairs.insert(QStringLiteral("u-bad"), QMKeyPairData { QByteArray("not a key"), QByteArray("nor this") });
     KeyServicesScope scope(services);
 
     struct Case {
@@ -170,17 +170,17 @@ TEST(QMJournalSignature, absent_without_ownership_owner_key_pair_or_rsa_key)
         QString ownerID;
     };
     const QList<Case> cases = {
-        {"owned by another user", "u-1", "u-2"},
-        {"no owner", "u-1", QString()},
-        {"no key pair stored", "u-1", "u-1"},
-        {"not an RSA key", "u-ec", "u-ec"},
-        {"unreadable key", "u-bad", "u-bad"},
+        { "owned by another user", "u-1", "u-2" },
+        { "no owner", "u-1", QString() },
+        { "no key pair stored", "u-1", "u-1" },
+        { "not an RSA key", "u-ec", "u-ec" },
+        { "unreadable key", "u-bad", "u-bad" },
     };
     for (const Case& c : cases) {
         QMTestStore store;
         ManagedObjectContext& context = store.mainContext();
         QMUser::insertInManagedObjectContext(&context)->setUserID(c.userID);
-        QMJournal* journal = makeJournal(context, {.name = "J"});
+        QMJournal* journal = makeJournal(context, { .name = "J" });
         if (!c.ownerID.isNull())
             journal->setOwnerID(c.ownerID);
         QMTestStore::save(context);
@@ -208,7 +208,7 @@ TEST(QMJournalSyncNow, refreshes_the_journal_after_the_engine_ran_with_force_off
 {
     QMTestStore store;
     ManagedObjectContext& context = store.mainContext();
-    QMJournal* journal = makeJournal(context, {.name = "Before"});
+    QMJournal* journal = makeJournal(context, { .name = "Before" });
     QMTestStore::save(context);
     const platform::ManagedObjectID id = journal->objectID();
 
@@ -231,7 +231,7 @@ TEST(QMJournalSyncNow, refreshes_the_journal_after_the_engine_ran_with_force_off
     bool completed = false;
     journal->syncNow([&] { completed = true; });
     EXPECT_TRUE(completed);
-    EXPECT_EQ(engine->forceFlags, std::vector<bool>{false});
+    EXPECT_EQ(engine->forceFlags, std::vector<bool> { false });
     EXPECT_EQ(journal->name(), QStringLiteral("After"));
 }
 
@@ -239,15 +239,14 @@ TEST(QMJournalSyncNow, without_engine_only_refreshes_keeping_local_changes)
 {
     QMTestStore store;
     ManagedObjectContext& context = store.mainContext();
-    QMJournal* journal = makeJournal(context, {.name = "Name"});
+    QMJournal* journal = makeJournal(context, { .name = "Name" });
     QMTestStore::save(context);
     journal->setSortMode(QStringLiteral("editDate")); // pending local change
 
-    for (std::shared_ptr<QMBaseNetServices> services :
-         {std::shared_ptr<QMBaseNetServices>(),
-          QMBaseNetServices::create(store.coordinator(), QUrl(QStringLiteral("https://sync.example.com"))),
-          std::shared_ptr<QMBaseNetServices>(
-              QMNetServices::create(store.coordinator(), QUrl(QStringLiteral("https://sync.example.com"))))}) {
+    for (std::shared_ptr<QMBaseNetServices> services : { std::shared_ptr<QMBaseNetServices>(),
+             QMBaseNetServices::create(store.coordinator(), QUrl(QStringLiteral("https://sync.example.com"))),
+             std::shared_ptr<QMBaseNetServices>(
+                 QMNetServices::create(store.coordinator(), QUrl(QStringLiteral("https://sync.example.com")))) }) {
         NetServicesScope scope(services);
         bool completed = false;
         journal->syncNow([&] { completed = true; });
@@ -268,19 +267,19 @@ TEST(QMJournalSharing, pending_uploads_only_for_shared_synced_journals)
         bool pending;
     };
     const QList<Case> cases = {
-        {"dirty entry", 1, "s-1", Case::DirtyEntry, true},
-        {"entry never synced", 1, "s-1", Case::NeverSyncedEntry, true},
-        {"synced entry", 1, "s-1", Case::SyncedEntry, false},
-        {"draft", 1, "s-1", Case::DraftEntry, false},
-        {"tombstone", 1, "s-1", Case::Tombstone, true},
-        {"personal journal", 0, "s-1", Case::DirtyEntry, false},
-        {"shared journal never uploaded", 1, QString(), Case::DirtyEntry, false},
+        { "dirty entry", 1, "s-1", Case::DirtyEntry, true },
+        { "entry never synced", 1, "s-1", Case::NeverSyncedEntry, true },
+        { "synced entry", 1, "s-1", Case::SyncedEntry, false },
+        { "draft", 1, "s-1", Case::DraftEntry, false },
+        { "tombstone", 1, "s-1", Case::Tombstone, true },
+        { "personal journal", 0, "s-1", Case::DirtyEntry, false },
+        { "shared journal never uploaded", 1, QString(), Case::DirtyEntry, false },
     };
     for (const Case& c : cases) {
         SharedModelScope model;
         ManagedObjectContext& context = model.context();
         setMakesAutomatedChanges(context, true); // keeps the change identifiers as set here
-        QMJournal* journal = makeJournal(context, {.name = "J", .type = c.type, .syncJournalID = c.syncJournalID});
+        QMJournal* journal = makeJournal(context, { .name = "J", .type = c.type, .syncJournalID = c.syncJournalID });
         if (c.content == Case::Tombstone) {
             QMEntryTombstone* tombstone = QMEntryTombstone::insertInManagedObjectContext(&context);
             tombstone->setJournal(journal);
@@ -311,9 +310,9 @@ TEST(QMJournalSharing, remove_shared_journals_deletes_saves_and_calls_back_on_th
 
     SharedModelScope model;
     ManagedObjectContext& context = model.context();
-    makeJournal(context, {.name = "Mine", .sortOrder = 0});
-    makeJournal(context, {.name = "Ours", .sortOrder = 1, .type = 1});
-    makeJournal(context, {.name = "HiddenOurs", .sortOrder = 2, .type = 1, .hidden = true});
+    makeJournal(context, { .name = "Mine", .sortOrder = 0 });
+    makeJournal(context, { .name = "Ours", .sortOrder = 1, .type = 1 });
+    makeJournal(context, { .name = "HiddenOurs", .sortOrder = 2, .type = 1, .hidden = true });
     QMTestStore::save(context);
 
     bool called = false;
@@ -325,7 +324,8 @@ TEST(QMJournalSharing, remove_shared_journals_deletes_saves_and_calls_back_on_th
     journaltest::waitUntil([&] { return called; });
     EXPECT_TRUE(onMainThread);
     EXPECT_FALSE(context.hasChanges()) << "the deletion is saved";
-    EXPECT_EQ(namesOf(QMJournal::allJournalsInContext(context)), QStringList{"Mine"});
+    EXPECT_EQ(namesOf(QMJournal::allJournalsInContext(context)), QStringList { "Mine" });
     auto reader = model.model().contextWithConcurrencyType(platform::ManagedObjectContextConcurrencyType::PrivateQueue);
-    reader->performAndWait([&] { EXPECT_EQ(namesOf(QMJournal::allJournalsInContext(*reader)), QStringList{"Mine"}); });
+    reader->performAndWait(
+        [&] { EXPECT_EQ(namesOf(QMJournal::allJournalsInContext(*reader)), QStringList { "Mine" }); });
 }

@@ -40,7 +40,7 @@ TEST(QMModelBatchUpdater, sets_the_key_in_saved_batches_after_saving_a_new_targe
     QMLocation* target = QMLocation::insertInManagedObjectContext(&context);
     target->setPlaceName(QStringLiteral("New"));
 
-    std::atomic<int> backgroundSaves{ 0 };
+    std::atomic<int> backgroundSaves { 0 };
     platform::ObserverToken token = platform::NotificationCenter::defaultCenter().addObserver(
         platform::ManagedObjectContextDidSaveNotification, nullptr, {}, [&](const platform::Notification& n) {
             if (n.object != &context)
@@ -58,7 +58,8 @@ TEST(QMModelBatchUpdater, sets_the_key_in_saved_batches_after_saving_a_new_targe
     auto reader = store.newPrivateContext();
     reader->performAndWait([&] {
         platform::FetchRequest request = QMEntry::fetchRequest();
-        request.predicate = platform::Expression::keyPath(QStringLiteral("location.placeName")).equalTo(QStringLiteral("New"));
+        request.predicate
+            = platform::Expression::keyPath(QStringLiteral("location.placeName")).equalTo(QStringLiteral("New"));
         EXPECT_EQ(reader->countForFetchRequest(request).value(), total);
     });
 }

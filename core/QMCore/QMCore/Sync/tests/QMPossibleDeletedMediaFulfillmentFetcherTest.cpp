@@ -32,8 +32,9 @@ protected:
         QStringList identifiers;
         auto reader = store.newPrivateContext();
         reader->performAndWait([&] {
-            QMResult<QList<QMPossibleDeletedMediaFulfillmentMatch*>> rows = QMFetchRecords<QMPossibleDeletedMediaFulfillmentMatch>(
-                *reader, QMPossibleDeletedMediaFulfillmentMatch::fetchRequest());
+            QMResult<QList<QMPossibleDeletedMediaFulfillmentMatch*>> rows
+                = QMFetchRecords<QMPossibleDeletedMediaFulfillmentMatch>(
+                    *reader, QMPossibleDeletedMediaFulfillmentMatch::fetchRequest());
             ASSERT_TRUE(rows.ok());
             for (QMPossibleDeletedMediaFulfillmentMatch* row : *rows)
                 identifiers.append(row->identifier());
@@ -58,7 +59,7 @@ TEST_F(QMPossibleDeletedMediaFulfillmentFetcherTest, every_named_media_is_stored
         { "[]", 0, {} },
         { R"([{"id":"x1","possibleDeletedMedia":["A","B"]},{"id":"x2","possibleDeletedMedia":["A"]},
               {"id":"x3","possibleDeletedMedia":[]}])",
-          2, { "A", "B" } },
+            2, { "A", "B" } },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.reply);

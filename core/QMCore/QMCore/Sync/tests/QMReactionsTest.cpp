@@ -116,11 +116,11 @@ TEST_F(Reactions, removing_deletes_only_the_users_reaction_and_saves)
     controller.removeReaction(entry, context());
     EXPECT_FALSE(context().hasChanges());
     EXPECT_EQ(reactionsBy(entry, QStringLiteral("ME")), 0);
-    EXPECT_EQ(entry->reactions(), (QList<QMEntryReaction*>{ theirs }));
+    EXPECT_EQ(entry->reactions(), (QList<QMEntryReaction*> { theirs }));
 
     // Nothing of the user's left: still saves, deletes nothing else.
     controller.removeReaction(entry, context());
-    EXPECT_EQ(entry->reactions(), (QList<QMEntryReaction*>{ theirs }));
+    EXPECT_EQ(entry->reactions(), (QList<QMEntryReaction*> { theirs }));
 }
 
 TEST_F(Reactions, comment_reaction_is_fetched_by_server_id)

@@ -11,23 +11,23 @@ namespace record_syncer_test {
 
 namespace {
 
-    using Fault = QMFakeSyncServer::InjectedFault;
+using Fault = QMFakeSyncServer::InjectedFault;
 
-    struct FaultCase {
-        const char* name;
-        Fault fault;
-        bool onPull; // else on the create
-    };
+struct FaultCase {
+    const char* name;
+    Fault fault;
+    bool onPull; // else on the create
+};
 
-    class TemplateSyncerTest : public RecordSyncerFixture<QMTemplate> {
-    protected:
-        int localTemplates()
-        {
-            return read([&](platform::ManagedObjectContext& context) { return int(allObjects(context).size()); });
-        }
-    };
+class TemplateSyncerTest : public RecordSyncerFixture<QMTemplate> {
+protected:
+    int localTemplates()
+    {
+        return read([&](platform::ManagedObjectContext& context) { return int(allObjects(context).size()); });
+    }
+};
 
-    class TemplateFaultTest : public TemplateSyncerTest, public ::testing::WithParamInterface<FaultCase> { };
+class TemplateFaultTest : public TemplateSyncerTest, public ::testing::WithParamInterface<FaultCase> { };
 
 } // namespace
 
@@ -68,8 +68,7 @@ TEST_P(TemplateFaultTest, a_failed_request_changes_nothing_and_the_next_pass_ret
 INSTANTIATE_TEST_SUITE_P(Cases, TemplateFaultTest,
     ::testing::Values(FaultCase { "pull_invalid_token", Fault::invalidToken, true },
         FaultCase { "pull_deleted_user", Fault::deletedUser, true },
-        FaultCase { "pull_server_error", Fault::serverError, true },
-        FaultCase { "pull_dropped", Fault::dropped, true },
+        FaultCase { "pull_server_error", Fault::serverError, true }, FaultCase { "pull_dropped", Fault::dropped, true },
         FaultCase { "create_invalid_token", Fault::invalidToken, false },
         FaultCase { "create_deleted_user", Fault::deletedUser, false },
         FaultCase { "create_server_error", Fault::serverError, false },
@@ -90,8 +89,8 @@ TEST_F(NamedRegionKeyTest, a_record_sealed_under_a_key_not_held_here_asks_for_ke
     crypto->failOpening = true;
     server.clearRequests();
     start();
-    EXPECT_TRUE(logging.logged(
-        QStringLiteral("Requesting updated keys because we found a namedRegion we could not decrypt")));
+    EXPECT_TRUE(
+        logging.logged(QStringLiteral("Requesting updated keys because we found a namedRegion we could not decrypt")));
     EXPECT_EQ(storedCursor(QStringLiteral("namedRegion")), std::nullopt);
     EXPECT_EQ(kindStatus().kind(), Kind::idle) << "missing keys are not an error of the kind";
     EXPECT_EQ(requestsTo("POST", "/api/v4/sync"), 0);

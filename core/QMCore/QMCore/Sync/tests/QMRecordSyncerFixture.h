@@ -56,7 +56,7 @@ protected:
         syncer->stop([&] { stopped.set_value(); });
         std::future<void> done = stopped.get_future();
         EXPECT_EQ(done.wait_for(std::chrono::seconds(60)), std::future_status::ready);
-        juniperSyncQueue().sync([] { });
+        juniperSyncQueue().sync([] {});
     }
 
     QMTestStore& store() { return shared.stack->store; }
@@ -82,7 +82,7 @@ protected:
             << "the pass never ended";
         // The blocks queued with the pass's end (the deletion save, the
         // upload status) have run once this one has.
-        juniperSyncQueue().sync([] { });
+        juniperSyncQueue().sync([] {});
         // What the pass left in its context waits there for a throttled
         // save; the test's reads look at the store.
         QMManagedObjectContext& context = syncer->syncContext();
@@ -177,8 +177,7 @@ protected:
 };
 
 // A record sent by the other device: created, or written over `syncID`.
-template <class Record>
-QMResult<Record> sendFromOtherDevice(QMWebClient& client, const Record& record, bool update)
+template <class Record> QMResult<Record> sendFromOtherDevice(QMWebClient& client, const Record& record, bool update)
 {
     std::promise<QMResult<Record>> promise;
     std::future<QMResult<Record>> future = promise.get_future();

@@ -9,40 +9,41 @@ namespace record_syncer_test {
 
 namespace {
 
-    // One filled object of each kind and the value that must survive the
-    // round trip.
-    template <class T> struct KindSample;
-    template <> struct KindSample<QMNamedRegion> {
-        static void fill(QMNamedRegion& region)
-        {
-            region.setUuid(QStringLiteral("region-1"));
-            region.setName(QStringLiteral("Home"));
-            region.setLatitude(51.5);
-            region.setLongitude(-0.25);
-        }
-        static QString value(QMNamedRegion& region) { return region.name(); }
-    };
-    template <> struct KindSample<QMVisit> {
-        static void fill(QMVisit& visit)
-        {
-            visit.setUuid(QStringLiteral("visit-1"));
-            visit.setArrivalDate(QDateTime::fromMSecsSinceEpoch(1700000000000, Qt::UTC));
-            visit.setDepartureDate(QDateTime::fromMSecsSinceEpoch(1700000600000, Qt::UTC));
-            visit.setLatitude(52.5);
-            visit.setLongitude(13.4);
-        }
-        static QString value(QMVisit& visit) { return visit.departureDate().toString(Qt::ISODateWithMs); }
-    };
-    template <> struct KindSample<QMDevice> {
-        static void fill(QMDevice& device)
-        {
-            device.setUuid(QStringLiteral("device-1"));
-            device.setDeviceName(QStringLiteral("Desk"));
-        }
-        static QString value(QMDevice& device) { return device.deviceName(); }
-    };
+// One filled object of each kind and the value that must survive the
+// round trip.
+template <class T> struct KindSample;
+template <> struct KindSample<QMNamedRegion> {
+    static void fill(QMNamedRegion& region)
+    {
+        region.setUuid(QStringLiteral("region-1"));
+        region.setName(QStringLiteral("Home"));
+        region.setLatitude(51.5);
+        region.setLongitude(-0.25);
+    }
+    static QString value(QMNamedRegion& region) { return region.name(); }
+};
+template <> struct KindSample<QMVisit> {
+    static void fill(QMVisit& visit)
+    {
+        visit.setUuid(QStringLiteral("visit-1"));
+        visit.setArrivalDate(QDateTime::fromMSecsSinceEpoch(1700000000000, Qt::UTC));
+        visit.setDepartureDate(QDateTime::fromMSecsSinceEpoch(1700000600000, Qt::UTC));
+        visit.setLatitude(52.5);
+        visit.setLongitude(13.4);
+    }
+    static QString value(QMVisit& visit) { return visit.departureDate().toString(Qt::ISODateWithMs); }
+};
+template <> struct KindSample<QMDevice> {
+    static void fill(QMDevice& device)
+    {
+        device.setUuid(QStringLiteral("device-1"));
+        device.setDeviceName(QStringLiteral("Desk"));
+    }
+    static QString value(QMDevice& device) { return device.deviceName(); }
+};
 
-    template <class T> class RecordKindTest : public RecordSyncerFixture<T> { };
+template <class T> class RecordKindTest : public RecordSyncerFixture<T> {
+};
 
 } // namespace
 
@@ -77,7 +78,7 @@ TYPED_TEST(RecordKindTest, a_new_object_goes_up_sealed_once_and_comes_down_elsew
     auto second = std::make_shared<QMRecordSyncer<T>>(secondConfiguration);
     second->start(this->otherDevice.session, {});
     ASSERT_TRUE(testsupport::waitUntil([&] { return second->completedPasses() == 1; }));
-    juniperSyncQueue().sync([] { });
+    juniperSyncQueue().sync([] {});
     std::unique_ptr<QMManagedObjectContext> reader = secondStore.newPrivateContext();
     reader->performAndWait([&] {
         QMResult<platform::FetchRequestResult> found = reader->executeFetchRequest(T::fetchRequest());

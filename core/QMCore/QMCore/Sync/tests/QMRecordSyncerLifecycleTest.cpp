@@ -12,18 +12,18 @@ namespace record_syncer_test {
 
 namespace {
 
-    const QString kScheduled = QStringLiteral("scheduling template sync because of a core data change");
+const QString kScheduled = QStringLiteral("scheduling template sync because of a core data change");
 
-    class TemplateLifecycleTest : public RecordSyncerFixture<QMTemplate> { };
+class TemplateLifecycleTest : public RecordSyncerFixture<QMTemplate> { };
 
-    struct SaveCase {
-        const char* name;
-        bool automated; // saved by a context that makes automated changes
-        const char* tombstoneKind; // null: a template is inserted instead
-        bool schedules;
-    };
+struct SaveCase {
+    const char* name;
+    bool automated; // saved by a context that makes automated changes
+    const char* tombstoneKind; // null: a template is inserted instead
+    bool schedules;
+};
 
-    class TemplateSaveTriggerTest : public TemplateLifecycleTest, public ::testing::WithParamInterface<SaveCase> { };
+class TemplateSaveTriggerTest : public TemplateLifecycleTest, public ::testing::WithParamInterface<SaveCase> { };
 
 } // namespace
 
@@ -57,7 +57,7 @@ TEST_F(TemplateLifecycleTest, no_pass_while_opted_out_or_paused)
 {
     QMSyncSettings::access([](QMSyncSettings& settings) { settings.setUserHasOptedOutOfSyncValue(true); });
     syncer->start(device.session, {});
-    juniperSyncQueue().sync([] { });
+    juniperSyncQueue().sync([] {});
     syncer->syncRecords();
     EXPECT_EQ(syncer->completedPasses(), 0);
     EXPECT_EQ(server.requestCount(), 0);
@@ -76,8 +76,7 @@ TEST_F(TemplateLifecycleTest, no_pass_while_opted_out_or_paused)
 TEST_F(TemplateLifecycleTest, a_pass_asked_for_during_a_pass_is_deferred)
 {
     // The feed answer trickles in, so the first pass holds the guard a while.
-    auto progress = server.serveTrickledReplies(
-        "/api/v4/sync/changes/template", std::chrono::milliseconds(20), 40);
+    auto progress = server.serveTrickledReplies("/api/v4/sync/changes/template", std::chrono::milliseconds(20), 40);
     syncer->start(device.session, {});
     ASSERT_TRUE(testsupport::waitUntil([&] { return syncer->isSyncInProgress(); }));
     juniperSyncQueue().sync([this] { syncer->syncRecords(); });
@@ -104,7 +103,7 @@ TEST_F(TemplateLifecycleTest, reset_changes_nothing_and_a_restarted_syncer_works
     ASSERT_EQ(done.wait_for(std::chrono::seconds(60)), std::future_status::ready);
     server.clearRequests();
     syncer->syncRecordsThrottled();
-    juniperSyncQueue().sync([] { });
+    juniperSyncQueue().sync([] {});
     EXPECT_EQ(server.requestCount(), 0) << "a stopped syncer asks for nothing";
 
     ASSERT_TRUE(sendFromOtherDevice(*otherDevice.client,
@@ -162,12 +161,12 @@ TEST_F(TemplateLifecycleTest, children_are_asked_in_their_order_after_each_pass)
 
     regions->start(device.session, {});
     settings->start(device.session, {});
-    ASSERT_TRUE(testsupport::waitUntil(
-        [&] { return regions->completedPasses() == 1 && settings->completedPasses() == 1; }));
+    ASSERT_TRUE(
+        testsupport::waitUntil([&] { return regions->completedPasses() == 1 && settings->completedPasses() == 1; }));
     start();
-    EXPECT_TRUE(testsupport::waitUntil(
-        [&] { return regions->completedPasses() == 2 && settings->completedPasses() == 2; }))
-        << "each child passes once more after the parent's pass";
+    EXPECT_TRUE(testsupport::waitUntil([&] {
+        return regions->completedPasses() == 2 && settings->completedPasses() == 2;
+    })) << "each child passes once more after the parent's pass";
     for (const auto& child : { std::static_pointer_cast<QMRecordSyncerBase>(regions),
              std::static_pointer_cast<QMRecordSyncerBase>(settings) }) {
         std::promise<void> stopped;

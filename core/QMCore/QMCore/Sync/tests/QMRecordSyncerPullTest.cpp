@@ -7,48 +7,48 @@ namespace record_syncer_test {
 
 namespace {
 
-    const QDateTime kRemoteEdit = QDateTime::fromMSecsSinceEpoch(1700000000000, Qt::UTC);
+const QDateTime kRemoteEdit = QDateTime::fromMSecsSinceEpoch(1700000000000, Qt::UTC);
 
-    struct LocalTemplate {
-        QString title;
-        QString syncID;
-        QDateTime lastKnown;
-    };
+struct LocalTemplate {
+    QString title;
+    QString syncID;
+    QDateTime lastKnown;
+};
 
-    class TemplatePullTest : public RecordSyncerFixture<QMTemplate> {
-    protected:
-        std::optional<LocalTemplate> localTemplate(const QString& uuid)
-        {
-            return read([&](platform::ManagedObjectContext& context) -> std::optional<LocalTemplate> {
-                QMTemplate* found = QMSyncableItem<QMTemplate>(uuid, context);
-                if (!found)
-                    return std::nullopt;
-                QMRemoteRecord* remote = found->remoteRecord();
-                return LocalTemplate { found->title(), remote ? remote->syncID() : QString(),
-                    remote ? remote->lastKnownUserEditDate() : QDateTime() };
-            });
-        }
-        QString createOnServer(const QString& uuid, const QString& title, const QDateTime& edited)
-        {
-            QMResult<TemplateRecord> created
-                = sendFromOtherDevice(*otherDevice.client, templateRecord(uuid, title, edited), false);
-            EXPECT_TRUE(created) << created.error().description().toStdString();
-            return created && created->syncID ? *created->syncID : QString();
-        }
-        // The template as the server serves it, opened with the stand-in
-        // crypto service.
-        std::optional<TemplateRecord> onServer(const QString& syncID)
-        {
-            std::optional<QByteArray> served = server.record(syncID);
-            if (!served)
+class TemplatePullTest : public RecordSyncerFixture<QMTemplate> {
+protected:
+    std::optional<LocalTemplate> localTemplate(const QString& uuid)
+    {
+        return read([&](platform::ManagedObjectContext& context) -> std::optional<LocalTemplate> {
+            QMTemplate* found = QMSyncableItem<QMTemplate>(uuid, context);
+            if (!found)
                 return std::nullopt;
-            QMResult<TemplateRecord> record
-                = TemplateRecord::decoded(*served, QMWebRecordCodingInfo { crypto, std::nullopt });
-            if (!record)
-                return std::nullopt;
-            return *record;
-        }
-    };
+            QMRemoteRecord* remote = found->remoteRecord();
+            return LocalTemplate { found->title(), remote ? remote->syncID() : QString(),
+                remote ? remote->lastKnownUserEditDate() : QDateTime() };
+        });
+    }
+    QString createOnServer(const QString& uuid, const QString& title, const QDateTime& edited)
+    {
+        QMResult<TemplateRecord> created
+            = sendFromOtherDevice(*otherDevice.client, templateRecord(uuid, title, edited), false);
+        EXPECT_TRUE(created) << created.error().description().toStdString();
+        return created && created->syncID ? *created->syncID : QString();
+    }
+    // The template as the server serves it, opened with the stand-in
+    // crypto service.
+    std::optional<TemplateRecord> onServer(const QString& syncID)
+    {
+        std::optional<QByteArray> served = server.record(syncID);
+        if (!served)
+            return std::nullopt;
+        QMResult<TemplateRecord> record
+            = TemplateRecord::decoded(*served, QMWebRecordCodingInfo { crypto, std::nullopt });
+        if (!record)
+            return std::nullopt;
+        return *record;
+    }
+};
 
 } // namespace
 
@@ -75,7 +75,8 @@ TEST_F(TemplatePullTest, records_made_changed_and_deleted_elsewhere_reach_the_st
     EXPECT_EQ(requestsTo("POST", "/api/v4/sync"), 0) << "what was received is not sent back";
     EXPECT_EQ(requestsTo("PUT", "/api/v4/sync/" + alpha.toUtf8()), 0);
     EXPECT_EQ(kindStatus().kind(), Kind::idle);
-    EXPECT_TRUE(logging.logged(QStringLiteral("Ignoring record of kind template with missing client ID. Sync ID: R2 ")));
+    EXPECT_TRUE(
+        logging.logged(QStringLiteral("Ignoring record of kind template with missing client ID. Sync ID: R2 ")));
 
     TemplateRecord changed = templateRecord(QStringLiteral("A"), QStringLiteral("Alpha 2"), kRemoteEdit.addSecs(60));
     changed.syncID = alpha;

@@ -12,52 +12,52 @@ namespace record_syncer_test {
 
 namespace {
 
-    class TemplatePushTest : public RecordSyncerFixture<QMTemplate> {
-    protected:
-        QString insertTemplate(const QString& title)
-        {
-            QString uuid;
-            edit([&](QMManagedObjectContext& context) {
-                QMTemplate* made = QMTemplate::insertInManagedObjectContext(&context);
-                made->setTitle(title);
-                uuid = made->uuid();
-            });
-            return uuid;
-        }
-        template <class F> void onTemplate(const QString& uuid, F&& change)
-        {
-            edit([&](QMManagedObjectContext& context) {
-                QMTemplate* found = QMSyncableItem<QMTemplate>(uuid, context);
-                ASSERT_TRUE(found);
-                change(*found, context);
-            });
-        }
-        // The served envelope's JSON; null when the server has none.
-        nlohmann::json servedJSON(const QString& syncID)
-        {
-            std::optional<QByteArray> bytes = server.record(syncID);
-            if (!bytes)
-                return nullptr;
-            return nlohmann::json::parse(bytes->toStdString());
-        }
-        QString servedTitle(const QString& syncID)
-        {
-            std::optional<QByteArray> bytes = server.record(syncID);
-            if (!bytes)
-                return {};
-            QMResult<TemplateRecord> record
-                = TemplateRecord::decoded(*bytes, QMWebRecordCodingInfo { crypto, std::nullopt });
-            if (!record || !record->content)
-                return {};
-            return record->content->title.wrappedValue().value_or(QString());
-        }
-        int tombstoneCount()
-        {
-            return read([](platform::ManagedObjectContext& context) {
-                return int(QMSyncTombstone::tombstonesInContext(context).size());
-            });
-        }
-    };
+class TemplatePushTest : public RecordSyncerFixture<QMTemplate> {
+protected:
+    QString insertTemplate(const QString& title)
+    {
+        QString uuid;
+        edit([&](QMManagedObjectContext& context) {
+            QMTemplate* made = QMTemplate::insertInManagedObjectContext(&context);
+            made->setTitle(title);
+            uuid = made->uuid();
+        });
+        return uuid;
+    }
+    template <class F> void onTemplate(const QString& uuid, F&& change)
+    {
+        edit([&](QMManagedObjectContext& context) {
+            QMTemplate* found = QMSyncableItem<QMTemplate>(uuid, context);
+            ASSERT_TRUE(found);
+            change(*found, context);
+        });
+    }
+    // The served envelope's JSON; null when the server has none.
+    nlohmann::json servedJSON(const QString& syncID)
+    {
+        std::optional<QByteArray> bytes = server.record(syncID);
+        if (!bytes)
+            return nullptr;
+        return nlohmann::json::parse(bytes->toStdString());
+    }
+    QString servedTitle(const QString& syncID)
+    {
+        std::optional<QByteArray> bytes = server.record(syncID);
+        if (!bytes)
+            return {};
+        QMResult<TemplateRecord> record
+            = TemplateRecord::decoded(*bytes, QMWebRecordCodingInfo { crypto, std::nullopt });
+        if (!record || !record->content)
+            return {};
+        return record->content->title.wrappedValue().value_or(QString());
+    }
+    int tombstoneCount()
+    {
+        return read([](platform::ManagedObjectContext& context) {
+            return int(QMSyncTombstone::tombstonesInContext(context).size());
+        });
+    }
+};
 
 } // namespace
 
@@ -106,8 +106,7 @@ TEST_F(TemplatePushTest, a_template_is_created_sealed_then_updated_then_deleted_
     EXPECT_EQ(requestsTo("PUT", "/api/v4/sync/" + syncID.toUtf8()), 2);
     EXPECT_TRUE(servedJSON(syncID).contains("deletion_requested"));
     EXPECT_EQ(tombstoneCount(), 0) << "the confirmed deletion removed the tombstone";
-    EXPECT_TRUE(logging.logged(
-        QStringLiteral("Successfully deleted syncable of kind template with clientID ") + uuid));
+    EXPECT_TRUE(logging.logged(QStringLiteral("Successfully deleted syncable of kind template with clientID ") + uuid));
 }
 
 struct PendingCase {

@@ -59,7 +59,8 @@ void addToNewBook(ManagedObjectContext& context, QMTag* tag, const QString& tagK
 // Stops the engineer even when an assertion leaves the test early, so that
 // no later test's saves are watched.
 struct Collecting {
-    Collecting(QMSanitationEngineer& engineer, platform::PersistentStoreCoordinator& coordinator) : engineer(engineer)
+    Collecting(QMSanitationEngineer& engineer, platform::PersistentStoreCoordinator& coordinator)
+        : engineer(engineer)
     {
         engineer.beginCollectingGarbage(coordinator);
     }
@@ -78,12 +79,12 @@ struct InsertCase {
 QList<InsertCase> insertCases()
 {
     QList<InsertCase> cases;
-    const auto add = [&](const char* entity, std::function<void(ManagedObjectContext&, QMEntry*)> insert,
-                         bool ownedToo = true) {
-        cases.append({ entity, QString::fromLatin1(entity), insert, false });
-        if (ownedToo)
-            cases.append({ entity, QString::fromLatin1(entity), insert, true });
-    };
+    const auto add
+        = [&](const char* entity, std::function<void(ManagedObjectContext&, QMEntry*)> insert, bool ownedToo = true) {
+              cases.append({ entity, QString::fromLatin1(entity), insert, false });
+              if (ownedToo)
+                  cases.append({ entity, QString::fromLatin1(entity), insert, true });
+          };
     add("Location", [](ManagedObjectContext& context, QMEntry* owner) {
         QMLocation* location = QMLocation::insertInManagedObjectContext(&context);
         if (owner)
@@ -131,22 +132,22 @@ QList<InsertCase> insertCases()
     });
     // Not orphans although nothing of an entry holds them.
     cases.append({ "Location of a visit", QStringLiteral("Location"),
-                   [](ManagedObjectContext& context, QMEntry*) {
-                       QMLocation* location = QMLocation::insertInManagedObjectContext(&context);
-                       QMVisit::insertInManagedObjectContext(&context)->setLocation(location);
-                   },
-                   true });
+        [](ManagedObjectContext& context, QMEntry*) {
+            QMLocation* location = QMLocation::insertInManagedObjectContext(&context);
+            QMVisit::insertInManagedObjectContext(&context)->setLocation(location);
+        },
+        true });
     cases.append({ "Location of an attachment", QStringLiteral("Location"),
-                   [](ManagedObjectContext& context, QMEntry*) {
-                       QMLocation* location = QMLocation::insertInManagedObjectContext(&context);
-                       QMPhoto::insertInManagedObjectContext(&context)->setLocation(location);
-                   },
-                   true });
+        [](ManagedObjectContext& context, QMEntry*) {
+            QMLocation* location = QMLocation::insertInManagedObjectContext(&context);
+            QMPhoto::insertInManagedObjectContext(&context)->setLocation(location);
+        },
+        true });
     cases.append({ "Tag a book excludes", QStringLiteral("Tag"),
-                   [](ManagedObjectContext& context, QMEntry*) {
-                       addToNewBook(context, newTag(context, QStringLiteral("private")), QStringLiteral("excludeTags"));
-                   },
-                   true });
+        [](ManagedObjectContext& context, QMEntry*) {
+            addToNewBook(context, newTag(context, QStringLiteral("private")), QStringLiteral("excludeTags"));
+        },
+        true });
     return cases;
 }
 

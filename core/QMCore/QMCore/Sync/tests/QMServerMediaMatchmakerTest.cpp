@@ -27,8 +27,8 @@ protected:
         , cache(QDir(directory).filePath(QStringLiteral("Recovered")))
         , keys(std::make_shared<crypto_test::MemoryKeyStore>())
         , crypto(std::make_shared<QMSyncCryptoService>(store.coordinator(), keys))
-        , client(std::make_shared<QMWebClient>(QMWebSession { server.baseURL(),
-            QMWebAuthToken { QStringLiteral("u"), QStringLiteral("T0K"), {} } }))
+        , client(std::make_shared<QMWebClient>(
+              QMWebSession { server.baseURL(), QMWebAuthToken { QStringLiteral("u"), QStringLiteral("T0K"), {} } }))
     {
         client->addCertificateAuthorities({ testsupport::QMFakeHTTPSServer::certificate() });
         owner = entry(QStringLiteral("J1"), QStringLiteral("E1"));
@@ -123,7 +123,8 @@ TEST_F(QMServerMediaMatchmakerTest, recovered_media_repair_every_matching_attach
     repaired.sort();
     EXPECT_EQ(repaired, (QStringList { "A", "B" }));
     EXPECT_TRUE(QMServerMediaMatchmaker::summary(*done).startsWith(
-        QStringLiteral("2 possible deleted media fulfillments from the server were processed. 2 local media were repaired from 1 media")));
+        QStringLiteral("2 possible deleted media fulfillments from the server were processed. 2 local media were "
+                       "repaired from 1 media")));
     EXPECT_TRUE(remainingRows().isEmpty());
     matchmakerContext->performAndWait([&] { QMTestStore::save(*matchmakerContext); });
     context().refreshAllObjects();

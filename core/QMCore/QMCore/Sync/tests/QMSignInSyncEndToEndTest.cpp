@@ -20,41 +20,41 @@ namespace sync_end_to_end_test {
 
 namespace {
 
-    const QString kEmail = QStringLiteral("writer@example.com");
-    const QString kPassword = QStringLiteral("heron-at-the-weir");
+const QString kEmail = QStringLiteral("writer@example.com");
+const QString kPassword = QStringLiteral("heron-at-the-weir");
 
-    // Every attachment a run's "media" command listed, by identifier.
-    std::map<QString, QJsonObject> mediaOf(const DeviceRun& run)
-    {
-        std::map<QString, QJsonObject> listed;
-        for (const QJsonValue& value : run.line(QStringLiteral("media")).value(QStringLiteral("media")).toArray())
-            listed[value.toObject().value(QStringLiteral("identifier")).toString()] = value.toObject();
-        return listed;
-    }
+// Every attachment a run's "media" command listed, by identifier.
+std::map<QString, QJsonObject> mediaOf(const DeviceRun& run)
+{
+    std::map<QString, QJsonObject> listed;
+    for (const QJsonValue& value : run.line(QStringLiteral("media")).value(QStringLiteral("media")).toArray())
+        listed[value.toObject().value(QStringLiteral("identifier")).toString()] = value.toObject();
+    return listed;
+}
 
-    // What both devices must agree on for an attachment: its entry and the
-    // digests of the bytes they hold.
-    std::map<std::string, std::string> mediaDigests(const std::map<QString, QJsonObject>& media)
-    {
-        std::map<std::string, std::string> digests;
-        for (const auto& [identifier, medium] : media) {
-            digests[identifier.toStdString()] = (medium.value(QStringLiteral("entry")).toString() + QStringLiteral(" ")
-                + medium.value(QStringLiteral("dataMD5")).toString() + QStringLiteral(" ")
-                + medium.value(QStringLiteral("thumbnailDataMD5")).toString())
-                                                    .toStdString();
-        }
-        return digests;
+// What both devices must agree on for an attachment: its entry and the
+// digests of the bytes they hold.
+std::map<std::string, std::string> mediaDigests(const std::map<QString, QJsonObject>& media)
+{
+    std::map<std::string, std::string> digests;
+    for (const auto& [identifier, medium] : media) {
+        digests[identifier.toStdString()] = (medium.value(QStringLiteral("entry")).toString() + QStringLiteral(" ")
+            + medium.value(QStringLiteral("dataMD5")).toString() + QStringLiteral(" ")
+            + medium.value(QStringLiteral("thumbnailDataMD5")).toString())
+                                                .toStdString();
     }
+    return digests;
+}
 
-    QStringList attachedIn(const DeviceRun& run)
-    {
-        QStringList identifiers;
-        for (const QJsonObject& line : run.lines) {
-            if (line.contains(QStringLiteral("attached")))
-                identifiers << line.value(QStringLiteral("attached")).toString();
-        }
-        return identifiers;
+QStringList attachedIn(const DeviceRun& run)
+{
+    QStringList identifiers;
+    for (const QJsonObject& line : run.lines) {
+        if (line.contains(QStringLiteral("attached")))
+            identifiers << line.value(QStringLiteral("attached")).toString();
     }
+    return identifiers;
+}
 
 } // namespace
 
@@ -63,13 +63,14 @@ protected:
     void SetUp() override
     {
         QMSyncEndToEndTest::SetUp();
-        server.setUser(QJsonDocument(QJsonObject {
-                                         { QStringLiteral("id"), QString::fromLatin1(QMFakeSyncServer::defaultUserID) },
-                                         { QStringLiteral("email"), kEmail },
-                                         { QStringLiteral("realName"), QStringLiteral("Fake Writer") },
-                                         { QStringLiteral("syncUploadBaseUrl"), server.mediaUploadBaseURL().toString() },
-                                     })
-                           .toJson());
+        server.setUser(
+            QJsonDocument(QJsonObject {
+                              { QStringLiteral("id"), QString::fromLatin1(QMFakeSyncServer::defaultUserID) },
+                              { QStringLiteral("email"), kEmail },
+                              { QStringLiteral("realName"), QStringLiteral("Fake Writer") },
+                              { QStringLiteral("syncUploadBaseUrl"), server.mediaUploadBaseURL().toString() },
+                          })
+                .toJson());
         server.setPassword(kPassword);
     }
 
@@ -110,8 +111,8 @@ protected:
         const QString userString
             = signedInA.line(QStringLiteral("userString")).value(QStringLiteral("userString")).toString();
         const DeviceRun signedInB = run(QStringLiteral("B"),
-            signInCommands() << QStringLiteral("type-master-key") << QStringLiteral(" ") + userString
-                             + QStringLiteral("\n"));
+            signInCommands() << QStringLiteral("type-master-key")
+                             << QStringLiteral(" ") + userString + QStringLiteral("\n"));
         EXPECT_EQ(signedInB.exitCode, 0) << signedInB.describe().toStdString();
         return userString;
     }
@@ -212,9 +213,9 @@ TEST_F(QMSignInSyncEndToEndTest, two_signed_in_devices_edit_entries_with_media_u
     const DeviceRun onB = run(b,
         { QStringLiteral("sync"), QStringLiteral("media-sync"), QStringLiteral("edit"), QStringLiteral("S1"),
             QStringLiteral("sealed words, edited on B"), QStringLiteral("entry"), QStringLiteral("Secret Diary"),
-            QStringLiteral("S2"), QStringLiteral("sealed words from B"), QStringLiteral("attach"),
-            QStringLiteral("S2"), writeFile(QStringLiteral("from-b.jpg"), photoFromB), QStringLiteral("-"),
-            QStringLiteral("sync"), QStringLiteral("media-sync") });
+            QStringLiteral("S2"), QStringLiteral("sealed words from B"), QStringLiteral("attach"), QStringLiteral("S2"),
+            writeFile(QStringLiteral("from-b.jpg"), photoFromB), QStringLiteral("-"), QStringLiteral("sync"),
+            QStringLiteral("media-sync") });
     ASSERT_EQ(onB.exitCode, 0) << onB.describe().toStdString();
     ASSERT_EQ(attachedIn(onB).size(), 1) << onB.describe().toStdString();
 
@@ -234,10 +235,12 @@ TEST_F(QMSignInSyncEndToEndTest, two_signed_in_devices_edit_entries_with_media_u
     std::map<std::string, std::string> heldOnA;
     for (const QString& device : { a, b }) {
         SCOPED_TRACE("device " + device.toStdString());
-        const DeviceRun held = run(device, { QStringLiteral("media-sync"), QStringLiteral("media"), QStringLiteral("dump") });
+        const DeviceRun held
+            = run(device, { QStringLiteral("media-sync"), QStringLiteral("media"), QStringLiteral("dump") });
         ASSERT_EQ(held.exitCode, 0) << held.describe().toStdString();
         const QJsonObject dump = dumpOf(held);
-        EXPECT_EQ(journalsOf(dump), (std::map<std::string, bool> { { "Open Notes", false }, { "Secret Diary", true } }));
+        EXPECT_EQ(
+            journalsOf(dump), (std::map<std::string, bool> { { "Open Notes", false }, { "Secret Diary", true } }));
         const std::map<QString, QJsonObject> entries = entriesByUUID(dump);
         // Each text as written, followed by the links of its photos.
         const std::map<std::string, std::string> texts = heldOf(entries);

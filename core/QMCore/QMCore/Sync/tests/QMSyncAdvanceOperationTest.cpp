@@ -87,8 +87,8 @@ protected:
     }
     QMSyncAdvanceOperation::Result advance(QMWebRevision revision, Source source, bool force = false)
     {
-        auto operation = std::make_shared<QMSyncAdvanceOperation>(context(), std::move(revision), "J1", "E1", source,
-                                                                  nullptr, nullptr, force);
+        auto operation = std::make_shared<QMSyncAdvanceOperation>(
+            context(), std::move(revision), "J1", "E1", source, nullptr, nullptr, force);
         operation->start();
         return operation->result();
     }
@@ -164,7 +164,9 @@ TEST_F(QMSyncAdvance, a_local_edit_more_than_a_tenth_of_a_second_newer_wins)
         Local local;
     };
     const std::vector<Case> cases = {
-        { 100, false, Local::updated }, { 110, false, Local::dirty }, { 110, true, Local::updated },
+        { 100, false, Local::updated },
+        { 110, false, Local::dirty },
+        { 110, true, Local::updated },
         { -5000, false, Local::updated },
     };
     for (const Case& c : cases) {
@@ -277,8 +279,8 @@ TEST_F(QMSyncAdvance, only_unknown_feature_flag_bits_record_one_download_request
             r.featureFlags = c.flags;
             advance(r, Source::individualEntryRequest(), true);
         }
-        const QList<QMEntryDownloadRequest*> requests =
-            QMFetchRecords<QMEntryDownloadRequest>(context(), QMEntryDownloadRequest::fetchRequest()).valueOr({});
+        const QList<QMEntryDownloadRequest*> requests
+            = QMFetchRecords<QMEntryDownloadRequest>(context(), QMEntryDownloadRequest::fetchRequest()).valueOr({});
         ASSERT_EQ(requests.size(), c.requests);
         if (c.requests) {
             EXPECT_EQ(requests.first()->entryID(), "E1");
@@ -305,7 +307,7 @@ TEST_F(QMSyncAdvance, moment_infos_become_remote_moments)
     withDigest.isPromise = false;
     QMWebMomentInfo promised;
     promised.momentID = "m2";
-    r.momentInfos = QList<QMWebMomentInfo>{ withDigest, promised };
+    r.momentInfos = QList<QMWebMomentInfo> { withDigest, promised };
     EXPECT_EQ(advance(r, Source::feed()).remote, Remote::updated);
 
     const QList<QMRemoteMoment*> moments = remoteEntry()->moments();
@@ -452,7 +454,8 @@ TEST_F(QMSyncAdvanceAfterMove, a_newer_revision_with_media_brings_the_old_identi
     EXPECT_EQ(operation->movedEntryID(), std::nullopt);
     ASSERT_NE(entry(), nullptr);
     // The text with its photo's embed.
-    EXPECT_TRUE(entry()->markdownText().startsWith(QStringLiteral("Edited elsewhere"))) << entry()->markdownText().toStdString();
+    EXPECT_TRUE(entry()->markdownText().startsWith(QStringLiteral("Edited elsewhere")))
+        << entry()->markdownText().toStdString();
     EXPECT_EQ(entry()->attachments().size(), 1);
     EXPECT_EQ(entry()->journal(), journal);
     EXPECT_FALSE(tombstoned()) << "the identity that came back would be deleted on the server";
@@ -542,7 +545,8 @@ TEST_F(QMSyncAdvanceAfterAdjustment, media_links_the_revision_text_lacks_are_add
     const auto withPhoto = [](const QString& uuid, const QString& body) {
         QMWebRevision made = revision(20, RevisionType::create, body);
         QJsonObject json { { "id", uuid }, { "body", body } };
-        json.insert("moments", QJsonArray { QJsonObject { { "type", "image" }, { "id", "IMG-" + uuid }, { "md5", "abc" } } });
+        json.insert(
+            "moments", QJsonArray { QJsonObject { { "type", "image" }, { "id", "IMG-" + uuid }, { "md5", "abc" } } });
         QMResult<QMWebEntry> payload = QMWebEntry::fromJSONData(QJsonDocument(json).toJson());
         EXPECT_TRUE(payload.ok());
         if (payload.ok())

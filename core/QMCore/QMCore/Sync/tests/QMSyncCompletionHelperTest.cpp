@@ -38,8 +38,7 @@ struct RecordingDelegate : QMSyncCompletionHelperDelegate {
 };
 
 struct HelperFixture {
-    std::shared_ptr<timing_test::FakeClock> clock
-        = std::make_shared<timing_test::FakeClock>();
+    std::shared_ptr<timing_test::FakeClock> clock = std::make_shared<timing_test::FakeClock>();
     std::shared_ptr<RecordingDelegate> delegate = std::make_shared<RecordingDelegate>();
     std::vector<Status> reported;
 
@@ -102,8 +101,7 @@ struct StatusCase {
     Status expected;
 };
 
-class QMSyncCompletionHelperStatusTable : public ::testing::TestWithParam<StatusCase> {
-};
+class QMSyncCompletionHelperStatusTable : public ::testing::TestWithParam<StatusCase> { };
 
 TEST_P(QMSyncCompletionHelperStatusTable, data_wins_over_an_error)
 {
@@ -125,7 +123,8 @@ TEST_P(QMSyncCompletionHelperStatusTable, data_wins_over_an_error)
 
 INSTANTIATE_TEST_SUITE_P(Cases, QMSyncCompletionHelperStatusTable,
     ::testing::Values(StatusCase { "dataAndError", true, true, Status::newData },
-        StatusCase { "errorOnly", false, true, Status::failed }, StatusCase { "dataOnly", true, false, Status::newData },
+        StatusCase { "errorOnly", false, true, Status::failed },
+        StatusCase { "dataOnly", true, false, Status::newData },
         StatusCase { "neither", false, false, Status::noData }),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -29,8 +29,7 @@ void drainMain(int rounds = 3)
 }
 
 struct ObserversFixture {
-    std::shared_ptr<timing_test::FakeClock> clock
-        = std::make_shared<timing_test::FakeClock>();
+    std::shared_ptr<timing_test::FakeClock> clock = std::make_shared<timing_test::FakeClock>();
     int engineOperations = 1;
     std::shared_ptr<QMSyncCompletionObservers> observers
         = QMSyncCompletionObservers::create([this] { return engineOperations; }, clock);
@@ -132,10 +131,11 @@ TEST(QMSyncCompletionObservers, an_idle_request_times_out_after_28_seconds_on_it
     std::atomic<int> status { -1 };
     std::atomic<bool> onCaller { false };
     auto request = std::make_shared<platform::BlockOperation>([&] {
-        f.observers->trackCompletion([] {}, [&](Status s) {
-            onCaller = platform::OperationQueue::current() == &caller;
-            status = int(s);
-        });
+        f.observers->trackCompletion([] {},
+            [&](Status s) {
+                onCaller = platform::OperationQueue::current() == &caller;
+                status = int(s);
+            });
     });
     caller.addOperation(request);
     caller.waitUntilAllOperationsAreFinished();

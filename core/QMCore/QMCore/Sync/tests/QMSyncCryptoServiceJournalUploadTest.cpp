@@ -234,16 +234,16 @@ TEST_F(QMSyncCryptoJournalUploadTest, only_participants_whose_key_is_trusted_or_
 
     // A key the user confirmed is granted; the confirmation names the journal,
     // the participant and the key.
-    QMSyncCryptoService::setParticipantKeyConfirmation(
-        [&](const QString& journalID, const QString& userID, const QString& publicKey) {
-            return journalID == kJournalID && userID == QStringLiteral("stranger-7") && publicKey == publicPEM(stranger);
-        });
+    QMSyncCryptoService::setParticipantKeyConfirmation([&](const QString& journalID, const QString& userID,
+                                                           const QString& publicKey) {
+        return journalID == kJournalID && userID == QStringLiteral("stranger-7") && publicKey == publicPEM(stranger);
+    });
     uploaded = service.encryptedJournal(record());
     ASSERT_TRUE(uploaded.ok());
     EXPECT_EQ(grantees(*uploaded).size(), 2);
     EXPECT_TRUE(grantees(*uploaded).contains(QStringLiteral("stranger-7")));
-    const QMWebJournalGrant& strangerGrant = (*uploaded->encryptionInfo->vault->grants)
-        [grantees(*uploaded).indexOf(QStringLiteral("stranger-7"))];
+    const QMWebJournalGrant& strangerGrant
+        = (*uploaded->encryptionInfo->vault->grants)[grantees(*uploaded).indexOf(QStringLiteral("stranger-7"))];
     EXPECT_EQ(strangerGrant.userFingerprint->string().toLower(), fingerprint(stranger));
     EXPECT_EQ(cryptor(stranger).decryptData(strangerGrant.encryptedVaultKey->data), kStoredVaultKey);
 }
@@ -252,7 +252,8 @@ TEST_F(QMSyncCryptoJournalUploadTest, a_user_who_is_no_participant_still_gets_th
 {
     const QStringList stored = storeJournalKeys(1);
     QMJournal* journal = localJournal(kStoredVaultKey, stored[0]);
-    addParticipant(journal, QStringLiteral("owner-1"), keycheck_test::publicPEM(keycheck_test::owner), QStringLiteral("owner"));
+    addParticipant(
+        journal, QStringLiteral("owner-1"), keycheck_test::publicPEM(keycheck_test::owner), QStringLiteral("owner"));
     QMSyncCryptoService::setParticipantKeyConfirmation(
         [](const QString&, const QString&, const QString&) { return true; });
     const QMResult<QMWebJournal> uploaded = service.encryptedJournal(record());
@@ -302,7 +303,8 @@ TEST_F(QMSyncCryptoJournalUploadTest, a_key_that_cannot_be_read_fails_the_upload
         if (c.syncError) {
             EXPECT_EQ(QMSyncErrorFromError(uploaded.error()), QMSyncError(c.domainCode));
         } else {
-            EXPECT_EQ(uploaded.error().domain(), cryptoKeyManagerError(CryptoKeyManagerError::keyFileUnreadable).domain());
+            EXPECT_EQ(
+                uploaded.error().domain(), cryptoKeyManagerError(CryptoKeyManagerError::keyFileUnreadable).domain());
             EXPECT_EQ(uploaded.error().code(), c.domainCode);
             EXPECT_FALSE(QMSyncErrorFromError(uploaded.error()));
         }

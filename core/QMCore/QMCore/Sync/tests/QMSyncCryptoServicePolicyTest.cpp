@@ -27,7 +27,10 @@ namespace crypto_policy_test {
 
 const QString kPolicyUserID = QStringLiteral("42");
 
-std::optional<QMSyncError> codeOf(const QMError& error) { return QMSyncErrorFromError(error); }
+std::optional<QMSyncError> codeOf(const QMError& error)
+{
+    return QMSyncErrorFromError(error);
+}
 
 // A comment record as the server sends it, reduced to what decryption needs.
 struct CommentRecord {
@@ -93,8 +96,7 @@ TEST_F(QMSyncCryptoPolicyTest, a_journal_that_wants_encryption_never_sends_or_ta
 
         const QMResult<QByteArray> entry = service.decryptedEntryData(plainEntry, journalID);
         const QMResult<QMWebEntry> record = service.decryptedEntry(plainEntry, journalID);
-        const QMResult<QString> comment
-            = service.decryptedEntryCommentText(QByteArray(R"({"text":"hi"})"), journalID);
+        const QMResult<QString> comment = service.decryptedEntryCommentText(QByteArray(R"({"text":"hi"})"), journalID);
         EXPECT_EQ(entry.ok() ? std::nullopt : codeOf(entry.error()), c.plainArriving) << c.journalID;
         EXPECT_EQ(record.ok() ? std::nullopt : codeOf(record.error()), c.plainArriving) << c.journalID;
         EXPECT_EQ(comment.ok() ? std::nullopt : codeOf(comment.error()), c.plainArriving) << c.journalID;
@@ -158,8 +160,8 @@ TEST_F(QMSyncCryptoPolicyTest, a_stored_key_that_does_not_load_is_never_replaced
 
     keys->addUnloadable(CryptoKeyUsage::forUserID(kPolicyUserID));
     std::promise<std::optional<QMError>> answered;
-    service.generateKeyForUsage(CryptoKeyUsage::forUserID(kPolicyUserID),
-        [&](QMResult<std::shared_ptr<CryptoKeyPair>> pair) {
+    service.generateKeyForUsage(
+        CryptoKeyUsage::forUserID(kPolicyUserID), [&](QMResult<std::shared_ptr<CryptoKeyPair>> pair) {
             answered.set_value(pair ? std::nullopt : std::optional<QMError>(pair.error()));
         });
     const std::optional<QMError> error = answered.get_future().get();

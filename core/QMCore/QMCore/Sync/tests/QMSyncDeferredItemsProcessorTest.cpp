@@ -84,27 +84,26 @@ protected:
     void drain()
     {
         for (int i = 0; i < 3; ++i)
-            context->performAndWait([] { });
+            context->performAndWait([] {});
     }
     void useScriptedHandler()
     {
-        processor.setUnifiedFeedHandlerFactory(
-            [answer = answer, seen = seen, hook = &onFirstRow](platform::ManagedObjectContext&,
-                std::shared_ptr<QMSyncEncrypting>) {
-                auto handler = std::make_unique<ScriptedHandler>();
-                handler->answer = answer;
-                handler->seen = seen;
-                handler->onFirstRow = *hook;
-                return std::unique_ptr<SyncDeferredItemHandler>(std::move(handler));
-            });
+        processor.setUnifiedFeedHandlerFactory([answer = answer, seen = seen, hook = &onFirstRow](
+                                                   platform::ManagedObjectContext&, std::shared_ptr<QMSyncEncrypting>) {
+            auto handler = std::make_unique<ScriptedHandler>();
+            handler->answer = answer;
+            handler->seen = seen;
+            handler->onFirstRow = *hook;
+            return std::unique_ptr<SyncDeferredItemHandler>(std::move(handler));
+        });
     }
 
     QMTestStore store;
     std::unique_ptr<QMManagedObjectContext> context = store.newPrivateContext();
     platform::NotificationCenter center;
     ManualScheduler manual;
-    std::shared_ptr<QMSyncCryptoService> crypto = std::make_shared<QMSyncCryptoService>(
-        store.coordinator(), std::make_shared<crypto_test::MemoryKeyStore>());
+    std::shared_ptr<QMSyncCryptoService> crypto
+        = std::make_shared<QMSyncCryptoService>(store.coordinator(), std::make_shared<crypto_test::MemoryKeyStore>());
     QMSyncDeferredItemsProcessor processor { *context, crypto, manual.scheduler(), center };
     std::shared_ptr<DeferredItemOutcome> answer = std::make_shared<DeferredItemOutcome>(DeferredItemOutcome::processed);
     std::shared_ptr<QStringList> seen = std::make_shared<QStringList>();
@@ -235,8 +234,8 @@ TEST_F(QMSyncDeferredItems, a_restarted_pass_stops_after_its_current_row_and_the
 
 TEST(QMSyncDeferredItemKind, only_the_unified_feed_item_kind_is_known)
 {
-    EXPECT_EQ(QMSyncDeferredItemKindFromRawValue(QStringLiteral("unifiedFeedItem")),
-        QMSyncDeferredItemKind::unifiedFeedItem);
+    EXPECT_EQ(
+        QMSyncDeferredItemKindFromRawValue(QStringLiteral("unifiedFeedItem")), QMSyncDeferredItemKind::unifiedFeedItem);
     EXPECT_EQ(rawValue(QMSyncDeferredItemKind::unifiedFeedItem), QStringLiteral("unifiedFeedItem"));
     for (const char* text : { "UnifiedFeedItem", "", "comment" })
         EXPECT_FALSE(QMSyncDeferredItemKindFromRawValue(QLatin1String(text))) << text;

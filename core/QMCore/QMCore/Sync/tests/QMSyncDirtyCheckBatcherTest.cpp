@@ -17,8 +17,7 @@ QList<QMSyncEntryIdentifier> identifiers(int count, const QString& prefix = QStr
 }
 
 struct Batches {
-    std::shared_ptr<timing_test::FakeClock> clock
-        = std::make_shared<timing_test::FakeClock>();
+    std::shared_ptr<timing_test::FakeClock> clock = std::make_shared<timing_test::FakeClock>();
     std::atomic<bool> off = false;
     std::vector<int> sizes;
     std::shared_ptr<QMSyncDirtyCheckBatcher> batcher = QMSyncDirtyCheckBatcher::create(

@@ -31,7 +31,7 @@ TEST(QMSyncDirtyCheckResult, descriptions_and_equality)
     EXPECT_NE(QMSyncDirtyCheckResult::dirty(request), QMSyncDirtyCheckResult::dirty());
     EXPECT_EQ(QMSyncDirtyCheckResult::dirty(request), QMSyncDirtyCheckResult::dirty(request->copy()));
     EXPECT_NE(QMSyncDirtyCheckResult::dirty(request),
-              QMSyncDirtyCheckResult::dirty(QMNSEntryUploadRequest::uploadRequest("E", "J", revision, 5)));
+        QMSyncDirtyCheckResult::dirty(QMNSEntryUploadRequest::uploadRequest("E", "J", revision, 5)));
 }
 
 // One case of the check: the store state of journal "J1" and entry "E1".
@@ -88,49 +88,109 @@ TEST_F(QMSyncDirtyCheck, the_decision_table)
 {
     const std::vector<Case> cases = {
         { .label = "never uploaded", .result = DirtyKind::dirty, .revisionType = "update" },
-        { .label = "never uploaded, fingerprints match in another case", .localFingerprint = "ABC",
-          .remoteFingerprint = "abc", .result = DirtyKind::dirty, .revisionType = "update" },
-        { .label = "no local fingerprint skips the key test", .remoteFingerprint = "abc", .result = DirtyKind::dirty,
-          .revisionType = "update" },
-        { .label = "local fingerprint, remote journal without one", .localFingerprint = "abc",
-          .result = DirtyKind::journalKeyMismatch },
-        { .label = "fingerprints differ", .localFingerprint = "abc", .remoteFingerprint = "abd",
-          .result = DirtyKind::journalKeyMismatch },
-        { .label = "no remote journal, no remote entry", .remoteJournal = false, .result = DirtyKind::remoteJournalNotFound },
-        { .label = "accepted, remote entry without change identifier", .remoteEntry = true,
-          .result = DirtyKind::dirty, .revisionType = "update" },
-        { .label = "same change identifier", .entryChangeID = "c1", .remoteEntry = true, .remoteChangeID = "c1",
-          .result = DirtyKind::notDirty },
-        { .label = "changed since accepted", .remoteEntry = true, .remoteChangeID = "c1", .remoteRevisionID = 7,
-          .result = DirtyKind::dirty, .revisionType = "update" },
-        { .label = "expected change identifier wins over the remote one", .entryChangeID = "c3", .remoteEntry = true,
-          .remoteChangeID = "c1", .expectedChangeID = "c3", .result = DirtyKind::notDirty },
-        { .label = "expected change identifier, entry changed again", .entryChangeID = "c4", .remoteEntry = true,
-          .remoteChangeID = "c1", .expectedChangeID = "c3", .result = DirtyKind::dirty, .revisionType = "update" },
-        { .label = "expected change identifier, nothing accepted yet", .entryChangeID = "c3",
-          .expectedChangeID = "c3", .result = DirtyKind::notDirty },
+        { .label = "never uploaded, fingerprints match in another case",
+            .localFingerprint = "ABC",
+            .remoteFingerprint = "abc",
+            .result = DirtyKind::dirty,
+            .revisionType = "update" },
+        { .label = "no local fingerprint skips the key test",
+            .remoteFingerprint = "abc",
+            .result = DirtyKind::dirty,
+            .revisionType = "update" },
+        { .label = "local fingerprint, remote journal without one",
+            .localFingerprint = "abc",
+            .result = DirtyKind::journalKeyMismatch },
+        { .label = "fingerprints differ",
+            .localFingerprint = "abc",
+            .remoteFingerprint = "abd",
+            .result = DirtyKind::journalKeyMismatch },
+        { .label = "no remote journal, no remote entry",
+            .remoteJournal = false,
+            .result = DirtyKind::remoteJournalNotFound },
+        { .label = "accepted, remote entry without change identifier",
+            .remoteEntry = true,
+            .result = DirtyKind::dirty,
+            .revisionType = "update" },
+        { .label = "same change identifier",
+            .entryChangeID = "c1",
+            .remoteEntry = true,
+            .remoteChangeID = "c1",
+            .result = DirtyKind::notDirty },
+        { .label = "changed since accepted",
+            .remoteEntry = true,
+            .remoteChangeID = "c1",
+            .remoteRevisionID = 7,
+            .result = DirtyKind::dirty,
+            .revisionType = "update" },
+        { .label = "expected change identifier wins over the remote one",
+            .entryChangeID = "c3",
+            .remoteEntry = true,
+            .remoteChangeID = "c1",
+            .expectedChangeID = "c3",
+            .result = DirtyKind::notDirty },
+        { .label = "expected change identifier, entry changed again",
+            .entryChangeID = "c4",
+            .remoteEntry = true,
+            .remoteChangeID = "c1",
+            .expectedChangeID = "c3",
+            .result = DirtyKind::dirty,
+            .revisionType = "update" },
+        { .label = "expected change identifier, nothing accepted yet",
+            .entryChangeID = "c3",
+            .expectedChangeID = "c3",
+            .result = DirtyKind::notDirty },
         { .label = "dirty in the Trash", .entryInTrash = true, .result = DirtyKind::dirty, .revisionType = "delete" },
         { .label = "dirty without request", .createRequest = false, .result = DirtyKind::dirty },
         { .label = "dirty without change identifier", .entryChangeID = QString(), .result = DirtyKind::didNotComplete },
-        { .label = "no local journal, no entry", .localJournal = false, .entry = false,
-          .result = DirtyKind::localJournalNotFound },
-        { .label = "deleted, tombstone with change identifier", .entry = false, .tombstone = true,
-          .tombstoneChangeID = "c5", .result = DirtyKind::permanentlyDeleted },
-        { .label = "deleted, tombstone, no requests", .entry = false, .tombstone = true, .tombstoneChangeID = "c5",
-          .createRequest = false, .result = DirtyKind::dirty },
-        { .label = "deleted, tombstone without change identifier", .entry = false, .tombstone = true,
-          .result = DirtyKind::didNotComplete },
-        { .label = "deleted after upload, no tombstone", .entry = false, .remoteEntry = true,
-          .remoteChangeID = "c1", .result = DirtyKind::entryMissing },
+        { .label = "no local journal, no entry",
+            .localJournal = false,
+            .entry = false,
+            .result = DirtyKind::localJournalNotFound },
+        { .label = "deleted, tombstone with change identifier",
+            .entry = false,
+            .tombstone = true,
+            .tombstoneChangeID = "c5",
+            .result = DirtyKind::permanentlyDeleted },
+        { .label = "deleted, tombstone, no requests",
+            .entry = false,
+            .tombstone = true,
+            .tombstoneChangeID = "c5",
+            .createRequest = false,
+            .result = DirtyKind::dirty },
+        { .label = "deleted, tombstone without change identifier",
+            .entry = false,
+            .tombstone = true,
+            .result = DirtyKind::didNotComplete },
+        { .label = "deleted after upload, no tombstone",
+            .entry = false,
+            .remoteEntry = true,
+            .remoteChangeID = "c1",
+            .result = DirtyKind::entryMissing },
         { .label = "deleted, never known anywhere", .entry = false, .result = DirtyKind::notDirty },
-        { .label = "deleted, expected change identifier without tombstone", .entry = false,
-          .expectedChangeID = "c5", .result = DirtyKind::entryMissing },
-        { .label = "deletion already accepted (expected)", .entry = false, .tombstone = true,
-          .tombstoneChangeID = "c5", .expectedChangeID = "c5", .result = DirtyKind::notDirty },
-        { .label = "deletion already accepted (remote)", .entry = false, .remoteEntry = true,
-          .remoteChangeID = "c5", .tombstone = true, .tombstoneChangeID = "c5", .result = DirtyKind::notDirty },
-        { .label = "deletion newer than the accepted state", .entry = false, .remoteEntry = true,
-          .remoteChangeID = "c1", .tombstone = true, .tombstoneChangeID = "c5", .result = DirtyKind::permanentlyDeleted },
+        { .label = "deleted, expected change identifier without tombstone",
+            .entry = false,
+            .expectedChangeID = "c5",
+            .result = DirtyKind::entryMissing },
+        { .label = "deletion already accepted (expected)",
+            .entry = false,
+            .tombstone = true,
+            .tombstoneChangeID = "c5",
+            .expectedChangeID = "c5",
+            .result = DirtyKind::notDirty },
+        { .label = "deletion already accepted (remote)",
+            .entry = false,
+            .remoteEntry = true,
+            .remoteChangeID = "c5",
+            .tombstone = true,
+            .tombstoneChangeID = "c5",
+            .result = DirtyKind::notDirty },
+        { .label = "deletion newer than the accepted state",
+            .entry = false,
+            .remoteEntry = true,
+            .remoteChangeID = "c1",
+            .tombstone = true,
+            .tombstoneChangeID = "c5",
+            .result = DirtyKind::permanentlyDeleted },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -150,8 +210,8 @@ TEST_F(QMSyncDirtyCheck, the_decision_table)
         EXPECT_EQ(request->entryID(), "E1");
         EXPECT_EQ(request->journalID(), "J1");
         EXPECT_EQ(request->parentRevisionID(), c.remoteRevisionID);
-        EXPECT_EQ(request->userInfo(), (QVariantMap{ { "changeID", c.entryChangeID },
-                                                     { "proposedRevisionType", c.revisionType } }));
+        EXPECT_EQ(request->userInfo(),
+            (QVariantMap { { "changeID", c.entryChangeID }, { "proposedRevisionType", c.revisionType } }));
         auto revision = std::dynamic_pointer_cast<QMNSWebUploadRevision>(request->proposedRevision());
         ASSERT_TRUE(revision);
         EXPECT_EQ(QMRevisionTypeText(revision->webRevision().type), c.revisionType);
@@ -161,14 +221,17 @@ TEST_F(QMSyncDirtyCheck, the_decision_table)
 TEST_F(QMSyncDirtyCheck, logs_its_comparison_only_when_it_has_one)
 {
     QMSyncLogCapture log;
-    Case clean{ .label = "clean", .entryChangeID = "c1", .remoteEntry = true, .remoteChangeID = "c1",
-                .result = DirtyKind::notDirty };
+    Case clean { .label = "clean",
+        .entryChangeID = "c1",
+        .remoteEntry = true,
+        .remoteChangeID = "c1",
+        .result = DirtyKind::notDirty };
     prepare(clean)->start();
     EXPECT_TRUE(log.logged("Entry is dirty: false, Change ID: c1, Entry change ID: c1"));
 
     resetStore();
     QMSyncLogCapture fresh;
-    Case neverUploaded{ .label = "never uploaded", .result = DirtyKind::dirty };
+    Case neverUploaded { .label = "never uploaded", .result = DirtyKind::dirty };
     prepare(neverUploaded)->start();
     for (const QString& line : fresh.messages())
         EXPECT_FALSE(line.startsWith("Entry is dirty")) << line.toStdString();
@@ -177,8 +240,11 @@ TEST_F(QMSyncDirtyCheck, logs_its_comparison_only_when_it_has_one)
 TEST_F(QMSyncDirtyCheck, warns_about_a_deletion_without_tombstone_and_a_cancelled_check_decides_nothing)
 {
     QMSyncLogCapture log;
-    Case missing{ .label = "missing", .entry = false, .remoteEntry = true, .remoteChangeID = "c1",
-                  .result = DirtyKind::entryMissing };
+    Case missing { .label = "missing",
+        .entry = false,
+        .remoteEntry = true,
+        .remoteChangeID = "c1",
+        .result = DirtyKind::entryMissing };
     auto check = prepare(missing);
     check->start();
     EXPECT_EQ(check->result().kind(), DirtyKind::entryMissing);

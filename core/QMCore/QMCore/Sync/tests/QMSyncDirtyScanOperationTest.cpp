@@ -44,7 +44,7 @@ TEST_F(QMSyncDirtyScan, entry_states_are_equal_only_with_equal_change_identifier
     EXPECT_NE(state("J", "E", "c"), state("J", "E", std::nullopt));
     EXPECT_EQ(state("J", "E", std::nullopt), state("J", "E", std::nullopt));
     EXPECT_NE(state("J", "E", "c"), state("K", "E", "c"));
-    const QSet<EntryState> set{ state("J", "E", "c"), state("J", "E", "c"), state("J", "E", std::nullopt) };
+    const QSet<EntryState> set { state("J", "E", "c"), state("J", "E", "c"), state("J", "E", std::nullopt) };
     EXPECT_EQ(set.size(), 2);
 }
 
@@ -63,8 +63,8 @@ TEST_F(QMSyncDirtyScan, dirty_entries_follow_the_remote_change_identifier_drafts
     makeEntry(local, "local-only", "c1");
     save();
 
-    EXPECT_EQ(dirtyEntries(std::nullopt), (QSet<EntryState>{ state("J1", "never-uploaded", "c1"),
-                                                             state("J1", "changed", "c2") }));
+    EXPECT_EQ(dirtyEntries(std::nullopt),
+        (QSet<EntryState> { state("J1", "never-uploaded", "c1"), state("J1", "changed", "c2") }));
     EXPECT_EQ(dirtyEntries(QStringLiteral("J1")).size(), 2);
     EXPECT_TRUE(dirtyEntries(QStringLiteral("other")).isEmpty());
 
@@ -83,7 +83,7 @@ TEST_F(QMSyncDirtyScan, a_trashed_entry_reports_its_restoration_journal_which_it
     save();
     ASSERT_NE(entry->journal(), synced);
 
-    EXPECT_EQ(dirtyEntries(std::nullopt), (QSet<EntryState>{ state("J1", "E1", "c1") }));
+    EXPECT_EQ(dirtyEntries(std::nullopt), (QSet<EntryState> { state("J1", "E1", "c1") }));
     EXPECT_EQ(QMSyncDirtyEntryCounter::dirtyEntryCountForJournal(QStringLiteral("J1"), context()), 0);
     EXPECT_EQ(QMSyncDirtyEntryCounter::dirtyEntryCountForJournal(std::nullopt, context()), 1);
 }
@@ -99,8 +99,8 @@ TEST_F(QMSyncDirtyScan, tombstones_of_synced_journals_are_dirty_with_or_without_
     makeTombstone(nullptr, "T4", "c1");
     save();
 
-    EXPECT_EQ(dirtyTombstones(std::nullopt),
-              (QSet<EntryState>{ state("J1", "T1", "c1"), state("J1", "T2", std::nullopt) }));
+    EXPECT_EQ(
+        dirtyTombstones(std::nullopt), (QSet<EntryState> { state("J1", "T1", "c1"), state("J1", "T2", std::nullopt) }));
     EXPECT_EQ(dirtyTombstones(QStringLiteral("J1")).size(), 2);
     EXPECT_TRUE(dirtyTombstones(QStringLiteral("J2")).isEmpty());
 }
@@ -115,7 +115,7 @@ TEST_F(QMSyncDirtyScan, the_counter_counts_an_entry_and_its_tombstone_with_diffe
 
     const QMSyncDirtyScanResult result = runScan();
     ASSERT_TRUE(result.isCompleted());
-    EXPECT_EQ(result.identifiers(), QList<QMSyncEntryIdentifier>{ QMSyncEntryIdentifier("J1", "E1") })
+    EXPECT_EQ(result.identifiers(), QList<QMSyncEntryIdentifier> { QMSyncEntryIdentifier("J1", "E1") })
         << "one identifier for the entry and its tombstone";
 }
 
@@ -127,19 +127,18 @@ TEST_F(QMSyncDirtyScan, a_scan_without_anything_dirty_completes_empty_and_a_canc
     EXPECT_TRUE(empty.isCompleted());
     EXPECT_TRUE(empty.identifiers().isEmpty());
     const std::vector<platform::LogMessage> lines = log.records();
-    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const platform::LogMessage& m) {
-        return m.message.contains(QStringLiteral("Beginning dirty scan..."));
-    }));
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
+        [](const platform::LogMessage& m) { return m.message.contains(QStringLiteral("Beginning dirty scan...")); }));
     EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const platform::LogMessage& m) {
         return m.message.contains(QStringLiteral("Dirty scan stats: - "))
-               && m.message.endsWith(QStringLiteral(" seconds, 0 dirty entries."));
+            && m.message.endsWith(QStringLiteral(" seconds, 0 dirty entries."));
     }));
 
     makeEntry(makeJournal("J1"), "E1", "c1");
     save();
     EXPECT_FALSE(runScan(true).isCompleted());
     const QMSyncDirtyScanResult found = runScan();
-    EXPECT_EQ(found.identifiers(), QList<QMSyncEntryIdentifier>{ QMSyncEntryIdentifier("J1", "E1") });
+    EXPECT_EQ(found.identifiers(), QList<QMSyncEntryIdentifier> { QMSyncEntryIdentifier("J1", "E1") });
 }
 
 } // namespace
@@ -148,7 +147,10 @@ namespace {
 
 class RecordingReporter : public QMErrorReporterClient {
 public:
-    void recordError(const QMError&, const QVariantMap& info) override { levels.append(info.value(QStringLiteral("level")).toString()); }
+    void recordError(const QMError&, const QVariantMap& info) override
+    {
+        levels.append(info.value(QStringLiteral("level")).toString());
+    }
     QStringList levels;
 };
 

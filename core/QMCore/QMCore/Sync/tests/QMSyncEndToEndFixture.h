@@ -106,8 +106,8 @@ protected:
         auto process = std::make_unique<QProcess>();
         process->setProcessEnvironment(environment);
         process->setProgram(m_client);
-        process->setArguments(QStringList { QStringLiteral("--ca"), m_caFile } + signInArguments() + deviceOptions
-                              + commands);
+        process->setArguments(
+            QStringList { QStringLiteral("--ca"), m_caFile } + signInArguments() + deviceOptions + commands);
         process->start();
         return process;
     }

@@ -403,7 +403,8 @@ TEST_F(QMSyncEndToEndTest, entries_deleted_for_good_on_either_device_leave_the_s
         const QList<QMFakeSyncServer::StoredRevision> revisions = server.revisions(journalID, entryID);
         ASSERT_FALSE(revisions.isEmpty());
         EXPECT_TRUE(revisions.last().isDeletion);
-        EXPECT_TRUE(revisions.last().revisionJSON.contains("purgeCompleted")) << revisions.last().revisionJSON.constData();
+        EXPECT_TRUE(revisions.last().revisionJSON.contains("purgeCompleted"))
+            << revisions.last().revisionJSON.constData();
         for (const QMFakeSyncServer::StoredRevision& revision : revisions)
             EXPECT_TRUE(revision.payload.isEmpty()) << revision.revisionID;
     }
@@ -421,8 +422,8 @@ TEST_F(QMSyncEndToEndTest, moved_entries_end_once_in_their_new_journal_on_both_d
             QStringLiteral("Plain Two"), QStringLiteral("plain"), QStringLiteral("journal"), QStringLiteral("Vault"),
             QStringLiteral("encrypted"), QStringLiteral("entry"), QStringLiteral("Plain One"), QStringLiteral("M1"),
             QStringLiteral("moved between plain journals"), QStringLiteral("entry"), QStringLiteral("Plain One"),
-            QStringLiteral("M2"), intoVault, QStringLiteral("entry"), QStringLiteral("Plain One"),
-            QStringLiteral("M3"), QStringLiteral("raced by an edit"), QStringLiteral("sync"), QStringLiteral("dump") });
+            QStringLiteral("M2"), intoVault, QStringLiteral("entry"), QStringLiteral("Plain One"), QStringLiteral("M3"),
+            QStringLiteral("raced by an edit"), QStringLiteral("sync"), QStringLiteral("dump") });
     ASSERT_EQ(written.exitCode, 0) << written.describe().toStdString();
     const QString plainOneID = syncJournalIDOf(dumpOf(written), QStringLiteral("Plain One"));
     ASSERT_FALSE(plainOneID.isEmpty()) << written.describe().toStdString();
@@ -471,8 +472,6 @@ TEST_F(QMSyncEndToEndTest, moved_entries_end_once_in_their_new_journal_on_both_d
     }
 }
 
-
-
 TEST_F(QMSyncEndToEndTest, media_of_an_encrypted_journal_reach_the_other_device_whole_and_the_server_only_sealed)
 {
     // A photo, a video, a recording and a PDF, each with distinct bytes; the
@@ -515,7 +514,9 @@ TEST_F(QMSyncEndToEndTest, media_of_an_encrypted_journal_reach_the_other_device_
             jpeg(Qt::blue) },
         { QStringLiteral("voice.m4a"),
             recorded(QStringLiteral("voice.m4a"),
-                [](const QString& path) { return avfixtures::writeSound(path, avfixtures::tone(1.0, 44100, 1, "ipod")); }),
+                [](const QString& path) {
+                    return avfixtures::writeSound(path, avfixtures::tone(1.0, 44100, 1, "ipod"));
+                }),
             {} },
         // A PDF keeps the first-page thumbnail its import renders.
         { QStringLiteral("paper.pdf"), pdf(), {} },

@@ -29,8 +29,7 @@ protected:
 
     // Lets the engine and the main queue work, the clock standing still,
     // until `done` holds or nothing moves any more.
-    template <typename Done>
-    void workWithoutTime(engine_device_test::Device& device, Done done)
+    template <typename Done> void workWithoutTime(engine_device_test::Device& device, Done done)
     {
         for (int round = 0; round < 20 && !done(); ++round) {
             device.settle(0);

@@ -20,7 +20,8 @@ protected:
         EntryWorkFixture::SetUp();
         host->webSession.baseURL = server.baseURL();
         host->webSession.authToken = QMWebAuthToken { QStringLiteral("U1"), QStringLiteral("token"), std::nullopt };
-        QMWebClient::clientForWebSession(host->webSession)->addCertificateAuthorities({ QMFakeHTTPSServer::certificate() });
+        QMWebClient::clientForWebSession(host->webSession)
+            ->addCertificateAuthorities({ QMFakeHTTPSServer::certificate() });
     }
 
     // "E1" of J1 as the server took it (revision 5), deleted here; moved to

@@ -37,8 +37,8 @@ using testsupport::QMFakeSyncServer;
 
 inline const QString kDeviceUserID = QString::fromLatin1(QMFakeSyncServer::defaultUserID);
 
-using sync_device_support::RealCollaboratorsFactory;
 using sync_device_support::ReachableNetworkMonitor;
+using sync_device_support::RealCollaboratorsFactory;
 
 // One device: a store with the signed-in user, a key store holding the
 // user key, and an engine on them.
@@ -145,8 +145,7 @@ struct Device {
     QTemporaryDir directory;
     std::shared_ptr<crypto_test::MemoryKeyStore> keys = std::make_shared<crypto_test::MemoryKeyStore>();
     std::shared_ptr<RealCollaboratorsFactory> factory = std::make_shared<RealCollaboratorsFactory>();
-    std::shared_ptr<timing_test::FakeClock> clock
-        = std::make_shared<timing_test::FakeClock>();
+    std::shared_ptr<timing_test::FakeClock> clock = std::make_shared<timing_test::FakeClock>();
     QMNetServicesSettings settings;
     // Shared with the engine's environment.
     std::shared_ptr<QMNetServicesStatus> boardOwner = sync_device_support::makeDeviceStatusBoard(clock);

@@ -21,8 +21,8 @@ std::shared_ptr<QMWebFeedRecordV2> feedRecord(std::optional<qint64> cursor, cons
         revision->type = RevisionType::create;
         revision->entryID = entryID;
         revision->revisionID = cursor;
-        QMResult<QMWebEntry> entry = QMWebEntry::fromJSONData(
-            QStringLiteral(R"({"id":"%1","body":"%2"})").arg(entryID, body).toUtf8());
+        QMResult<QMWebEntry> entry
+            = QMWebEntry::fromJSONData(QStringLiteral(R"({"id":"%1","body":"%2"})").arg(entryID, body).toUtf8());
         EXPECT_TRUE(entry.ok());
         revision->entry = std::make_shared<QMWebEntry>(*entry);
         record->revision = revision;
@@ -33,7 +33,8 @@ std::shared_ptr<QMWebFeedRecordV2> feedRecord(std::optional<qint64> cursor, cons
 int fetchKeyRequestCount(platform::ManagedObjectContext& context, const QString& journalID)
 {
     int count = 0;
-    for (QMSyncRequest* request : QMSyncRequest::fetchRequests(QMSyncRequestKind::fetchJournalKeys, std::nullopt, context)) {
+    for (QMSyncRequest* request :
+        QMSyncRequest::fetchRequests(QMSyncRequestKind::fetchJournalKeys, std::nullopt, context)) {
         const auto record = request->decodeMetadata<FetchJournalKeysRequest>();
         if (record && record->journalID == journalID)
             ++count;
@@ -46,7 +47,8 @@ TEST_F(QMSyncEngineFeedBatch, records_advance_then_the_cursor_moves_and_is_repor
     addJournal();
     std::atomic<qint64> reported { -1 };
     QString cursorWhenReported;
-    parts->feedPullerDidReceive({ feedRecord(10, "E1", "first"), feedRecord(11, {}, {}), feedRecord(1234, "E3", "third") },
+    parts->feedPullerDidReceive(
+        { feedRecord(10, "E1", "first"), feedRecord(11, {}, {}), feedRecord(1234, "E3", "third") },
         QStringLiteral("J1"), [&](qint64 cursor) {
             // The cursor update has run by now, and the batch's save after it.
             platform::ManagedObjectContext& context = host->context();
@@ -142,8 +144,8 @@ TEST_F(QMSyncEngineFeedBatch, the_end_of_a_pull_fetches_keys_shows_errors_or_goe
     const QList<Case> cases = {
         { "undecryptable first", { QMSyncFeedPullErrorMake(QMSyncFeedPullError::unableToDecrypt), network }, 1,
             "Unknown", "pullError QMCore.QMSyncFeedPullError 0" },
-        { "missing journal key", { QMSyncErrorMake(QMSyncError::journalKeyNotDownloaded) }, 1,
-            "Unknown", "pullError QMCore.QMSyncError 22" },
+        { "missing journal key", { QMSyncErrorMake(QMSyncError::journalKeyNotDownloaded) }, 1, "Unknown",
+            "pullError QMCore.QMSyncError 22" },
         { "network first", { network, QMSyncFeedPullErrorMake(QMSyncFeedPullError::unableToDecrypt) }, 0,
             QStringLiteral("Error(%1, -1009)").arg(QMURLErrorDomain),
             QStringLiteral("pullError %1 -1009").arg(QMURLErrorDomain) },
@@ -190,8 +192,8 @@ TEST_F(QMSyncEngineFeedBatch, fetch_results_advance_drop_the_remote_record_or_on
     QMWebRevision revision = *feedRecord(7, "E1", "from the server")->revision;
     revision.type = RevisionType::update;
     const QList<Case> cases = {
-        { "revision", { QMSyncFetchEntryOperation::Result::Kind::revision, revision, std::nullopt },
-            "from the server", true, true, false },
+        { "revision", { QMSyncFetchEntryOperation::Result::Kind::revision, revision, std::nullopt }, "from the server",
+            true, true, false },
         { "not found", { QMSyncFetchEntryOperation::Result::Kind::error, std::nullopt, QMError(QMWebErrorDomain, 404) },
             "local", false, false, false },
         { "server error",
@@ -222,9 +224,8 @@ TEST_F(QMSyncEngineFeedBatch, fetch_results_advance_drop_the_remote_record_or_on
             return QMRemoteEntry::entryWithUUID(QStringLiteral("E1"), QStringLiteral("J1"), context) != nullptr;
         });
         EXPECT_EQ(remoteKept, c.remoteRecordKept) << c.label;
-        const bool deleted = readStore([&](platform::ManagedObjectContext& context) {
-            return !context.existingObjectWithID(toDeleteID).ok();
-        });
+        const bool deleted = readStore(
+            [&](platform::ManagedObjectContext& context) { return !context.existingObjectWithID(toDeleteID).ok(); });
         EXPECT_EQ(deleted, c.objectDeleted) << c.label;
         bool warned = false;
         for (const QString& line : log.messages().mid(linesBefore))

@@ -23,9 +23,9 @@ public:
     explicit FakeEngineHost(QMTestStore& store)
         : m_context(store.newPrivateContext())
         , m_crypto(std::make_shared<QMSyncCryptoService>(store.coordinator(), keys))
-        , m_status(std::make_shared<QMNetServicesStatus>(QMNetServicesStatus::Environment {
-              [] { return true; }, [] { return std::optional<QDateTime>(); }, [] { return QDateTime(); },
-              [] { return std::optional<bool>(); }, clock }))
+        , m_status(std::make_shared<QMNetServicesStatus>(
+              QMNetServicesStatus::Environment { [] { return true; }, [] { return std::optional<QDateTime>(); },
+                  [] { return QDateTime(); }, [] { return std::optional<bool>(); }, clock }))
     {
         m_queue.setName(QStringLiteral("QMSyncEngine"));
         m_queue.setMaxConcurrentOperationCount(1);
@@ -91,7 +91,7 @@ public:
     {
         for (int round = 0; round < 20; ++round) {
             m_queue.waitUntilAllOperationsAreFinished();
-            m_context->performAndWait([] { });
+            m_context->performAndWait([] {});
             if (m_queue.operationCount() == 0)
                 break;
         }

@@ -27,7 +27,10 @@ namespace media_server_test {
 
 using testsupport::QMFakeSyncServer;
 
-QByteArray jpegOf(Qt::GlobalColor colour) { return QMTestJPEG(colour); }
+QByteArray jpegOf(Qt::GlobalColor colour)
+{
+    return QMTestJPEG(colour);
+}
 
 class QMSyncEngineMediaServerTest : public QMSyncMediaFixture {
 protected:
@@ -44,7 +47,8 @@ protected:
         QMSyncEngineMediaTransfer::Host host;
         host.context = engineContext;
         host.addOperation = [this](std::shared_ptr<platform::Operation> operation) { queue.addOperation(operation); };
-        host.mediaClient = [this](QMSyncEngineMediaTransfer::ClientKind kind) -> std::shared_ptr<QMSyncEngineMediaClient> {
+        host.mediaClient
+            = [this](QMSyncEngineMediaTransfer::ClientKind kind) -> std::shared_ptr<QMSyncEngineMediaClient> {
             return kind == QMSyncEngineMediaTransfer::ClientKind::upload ? uploads : downloads;
         };
         host.cryptoService = [this] { return crypto; };
@@ -82,7 +86,10 @@ protected:
         });
         return data;
     }
-    bool idle() { return uploads->requestCount() == 0 && downloads->requestCount() == 0 && queue.operationCount() == 0; }
+    bool idle()
+    {
+        return uploads->requestCount() == 0 && downloads->requestCount() == 0 && queue.operationCount() == 0;
+    }
 
     QMFakeSyncServer server;
     fake_sync_server_test::Device device { server };

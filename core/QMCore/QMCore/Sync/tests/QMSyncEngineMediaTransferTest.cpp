@@ -29,7 +29,10 @@ namespace media_transfer_test {
 
 using crypto_test::MemoryKeyStore;
 
-QByteArray jpegOf(Qt::GlobalColor colour) { return QMTestJPEG(colour); }
+QByteArray jpegOf(Qt::GlobalColor colour)
+{
+    return QMTestJPEG(colour);
+}
 
 // Keeps what the transfer hands to a media client.
 class KeepingClient : public QMSyncEngineMediaClient {
@@ -81,7 +84,8 @@ protected:
             }
             queue.addOperation(std::move(operation));
         };
-        host.mediaClient = [this](QMSyncEngineMediaTransfer::ClientKind kind) -> std::shared_ptr<QMSyncEngineMediaClient> {
+        host.mediaClient
+            = [this](QMSyncEngineMediaTransfer::ClientKind kind) -> std::shared_ptr<QMSyncEngineMediaClient> {
             return kind == QMSyncEngineMediaTransfer::ClientKind::upload ? uploads : downloads;
         };
         host.cryptoService = [this] { return crypto; };
@@ -141,8 +145,9 @@ protected:
     }
 
     std::shared_ptr<timing_test::FakeClock> clock = std::make_shared<timing_test::FakeClock>();
-    std::shared_ptr<QMNetServicesStatus> board = std::make_shared<QMNetServicesStatus>(QMNetServicesStatus::Environment {
-        [] { return true; }, [] { return std::optional<QDateTime>(); }, {}, [] { return std::optional<bool>(); }, clock });
+    std::shared_ptr<QMNetServicesStatus> board
+        = std::make_shared<QMNetServicesStatus>(QMNetServicesStatus::Environment { [] { return true; },
+            [] { return std::optional<QDateTime>(); }, {}, [] { return std::optional<bool>(); }, clock });
     std::shared_ptr<MemoryKeyStore> keys = std::make_shared<MemoryKeyStore>();
     std::shared_ptr<QMSyncCryptoService> crypto = std::make_shared<QMSyncCryptoService>(store.coordinator(), keys);
     std::shared_ptr<platform::ManagedObjectContext> engineContext;
@@ -216,11 +221,12 @@ TEST_F(QMSyncEngineMediaTransferTest, only_an_upload_the_storage_answered_dates_
     });
 }
 
-TEST_F(QMSyncEngineMediaTransferTest, the_media_state_is_active_until_the_last_request_ends_then_idle_by_the_engines_clock)
+TEST_F(
+    QMSyncEngineMediaTransferTest, the_media_state_is_active_until_the_last_request_ends_then_idle_by_the_engines_clock)
 {
     // Held back before its task was built: nothing else happens.
-    const auto upload = std::make_shared<QMNSMediaUploadClientRequest>(QStringLiteral("M1"), QStringLiteral("E1"),
-        QStringLiteral("PLAIN"), QStringLiteral("image"), std::nullopt);
+    const auto upload = std::make_shared<QMNSMediaUploadClientRequest>(
+        QStringLiteral("M1"), QStringLiteral("E1"), QStringLiteral("PLAIN"), QStringLiteral("image"), std::nullopt);
     const auto empty = std::make_shared<QMNSMediaClientResponse>();
     transfer->handleCompletedRequest(2, upload, empty);
     EXPECT_EQ(board->summaryStatus().kind(), QMNetServicesStatusValue::Kind::unknown) << "others still run";
@@ -249,7 +255,8 @@ TEST_F(QMSyncEngineMediaTransferTest, a_download_starts_while_some_attachment_of
 TEST_F(QMSyncEngineMediaTransferTest, the_upload_file_is_sealed_for_an_encrypted_journal_and_typed_for_a_plain_one)
 {
     const QByteArray bytes("\x89PNG image bytes", 16);
-    QMPhoto* plainPhoto = photo(entry(QStringLiteral("PLAIN"), QStringLiteral("E1")), QStringLiteral("P1"), std::nullopt);
+    QMPhoto* plainPhoto
+        = photo(entry(QStringLiteral("PLAIN"), QStringLiteral("E1")), QStringLiteral("P1"), std::nullopt);
     plainPhoto->setType(QStringLiteral("png"));
     ASSERT_TRUE(plainPhoto->importDataBytes(bytes).ok());
     photo(entry(QStringLiteral("SEALED"), QStringLiteral("E2")), QStringLiteral("S1"), bytes);
@@ -262,8 +269,8 @@ TEST_F(QMSyncEngineMediaTransferTest, the_upload_file_is_sealed_for_an_encrypted
     EXPECT_EQ(plain->md5(), qm_MD5(bytes));
     EXPECT_TRUE(plain->deleteAfterUpload());
 
-    const QMResult<QMMediaUploadContents> sealedUpload = transfer->contentsForUploadRequest(
-        { QStringLiteral("S1"), QStringLiteral("E2"), QStringLiteral("SEALED"), QStringLiteral("image"), std::nullopt });
+    const QMResult<QMMediaUploadContents> sealedUpload = transfer->contentsForUploadRequest({ QStringLiteral("S1"),
+        QStringLiteral("E2"), QStringLiteral("SEALED"), QStringLiteral("image"), std::nullopt });
     ASSERT_TRUE(sealedUpload.ok()) << sealedUpload.error().description().toStdString();
     EXPECT_EQ(sealedUpload->contentType(), QStringLiteral("vnd/quillmark-encrypted"));
     QFile file(sealedUpload->sourcePath());
@@ -273,13 +280,14 @@ TEST_F(QMSyncEngineMediaTransferTest, the_upload_file_is_sealed_for_an_encrypted
     EXPECT_EQ(sealedUpload->md5(), qm_MD5(sent));
     EXPECT_EQ(crypto->decryptedMediaObject(sent, QStringLiteral("SEALED")).value(), bytes);
 
-    const QMResult<QMMediaUploadContents> missing = transfer->contentsForUploadRequest(
-        { QStringLiteral("NONE"), QStringLiteral("E1"), QStringLiteral("PLAIN"), QStringLiteral("image"), std::nullopt });
+    const QMResult<QMMediaUploadContents> missing = transfer->contentsForUploadRequest({ QStringLiteral("NONE"),
+        QStringLiteral("E1"), QStringLiteral("PLAIN"), QStringLiteral("image"), std::nullopt });
     ASSERT_FALSE(missing.ok());
     EXPECT_TRUE(QMSyncErrorIs(missing.error(), QMSyncError::photoDataNotFound));
 }
 
-TEST_F(QMSyncEngineMediaTransferTest, without_a_crypto_service_an_encrypted_journals_file_is_refused_and_a_plain_one_goes)
+TEST_F(
+    QMSyncEngineMediaTransferTest, without_a_crypto_service_an_encrypted_journals_file_is_refused_and_a_plain_one_goes)
 {
     const QByteArray bytes("\x89PNG image bytes", 16);
     photo(entry(QStringLiteral("PLAIN"), QStringLiteral("E1")), QStringLiteral("P1"), bytes);
@@ -287,8 +295,8 @@ TEST_F(QMSyncEngineMediaTransferTest, without_a_crypto_service_an_encrypted_jour
     save();
     crypto.reset();
 
-    const QMResult<QMMediaUploadContents> sealedUpload = transfer->contentsForUploadRequest(
-        { QStringLiteral("S1"), QStringLiteral("E2"), QStringLiteral("SEALED"), QStringLiteral("image"), std::nullopt });
+    const QMResult<QMMediaUploadContents> sealedUpload = transfer->contentsForUploadRequest({ QStringLiteral("S1"),
+        QStringLiteral("E2"), QStringLiteral("SEALED"), QStringLiteral("image"), std::nullopt });
     ASSERT_FALSE(sealedUpload.ok()) << "an encrypted journal's file never goes up in the clear";
     EXPECT_TRUE(QMSyncErrorIs(sealedUpload.error(), QMSyncError::encryptionKeyNotFound));
 
@@ -313,8 +321,8 @@ TEST_F(QMSyncEngineMediaTransferTest, content_types_follow_the_moment_type)
         { "audio", "m4a", "m4a" },
     };
     for (const auto& c : cases)
-        EXPECT_EQ(QMSyncEngineMediaTransfer::contentType(QString::fromLatin1(c.momentType),
-                      QString::fromLatin1(c.attachmentType)),
+        EXPECT_EQ(QMSyncEngineMediaTransfer::contentType(
+                      QString::fromLatin1(c.momentType), QString::fromLatin1(c.attachmentType)),
             QString::fromLatin1(c.expected))
             << c.momentType << " " << c.attachmentType;
 }
@@ -352,8 +360,8 @@ TEST_F(QMSyncEngineMediaTransferTest, an_encrypted_journal_refuses_plain_bytes_a
         QByteArray served;
     } cases[] = { { "CLEAR", plain }, { "TAG", flipped } };
     for (const auto& c : cases) {
-        transfer->handleCompletedRequest(
-            0, downloadOf("SEALED", "E1", QString::fromLatin1(c.momentID), plain), responseWithFile(downloaded(c.served)));
+        transfer->handleCompletedRequest(0, downloadOf("SEALED", "E1", QString::fromLatin1(c.momentID), plain),
+            responseWithFile(downloaded(c.served)));
     }
     finishQueue();
     for (const auto& c : cases)

@@ -69,7 +69,8 @@ TEST_F(QMSyncEngineMediaWork, an_entry_pass_hands_the_stored_downloads_to_their_
         { "M2", "thumbnail", "thumbnails" },
     };
     for (const auto& s : stored) {
-        QMPersistentMediaDownloadRequest* request = QMPersistentMediaDownloadRequest::insertInManagedObjectContext(&context());
+        QMPersistentMediaDownloadRequest* request
+            = QMPersistentMediaDownloadRequest::insertInManagedObjectContext(&context());
         request->setMomentID(QString::fromLatin1(s.momentID));
         request->setMediaType(QString::fromLatin1(s.mediaType));
         request->setRemoteFileHash(QStringLiteral("hash-") + QString::fromLatin1(s.momentID));
@@ -83,8 +84,8 @@ TEST_F(QMSyncEngineMediaWork, an_entry_pass_hands_the_stored_downloads_to_their_
     e.syncEntriesNow(std::nullopt, std::nullopt);
     runQueue();
     for (const auto& s : stored) {
-        const QString line = QStringLiteral("%1.add download/%2/hash-%2").arg(QString::fromLatin1(s.client),
-            QString::fromLatin1(s.momentID));
+        const QString line = QStringLiteral("%1.add download/%2/hash-%2")
+                                 .arg(QString::fromLatin1(s.client), QString::fromLatin1(s.momentID));
         EXPECT_EQ(log.matching(line).size(), 1) << line.toStdString() << "\n" << log.calls().join('\n').toStdString();
     }
 }

@@ -31,7 +31,8 @@ TEST(QMSyncEngineRoundTrip, a_second_device_pulls_back_a_plain_and_an_encrypted_
 {
     QMFakeSyncServer server;
     const QMWebSession session { server.baseURL(),
-        QMWebAuthToken { engine_device_test::kDeviceUserID, QString::fromLatin1(QMFakeSyncServer::defaultToken), std::nullopt } };
+        QMWebAuthToken {
+            engine_device_test::kDeviceUserID, QString::fromLatin1(QMFakeSyncServer::defaultToken), std::nullopt } };
     QMWebClient::clientForWebSession(session)->addCertificateAuthorities({ QMFakeSyncServer::certificate() });
     const std::shared_ptr<CryptoKeyPair> userKey = crypto_test::newPair();
 

@@ -100,8 +100,8 @@ protected:
 
     QMFakeSyncServer server;
     QMWebSession session { server.baseURL(),
-        QMWebAuthToken { engine_device_test::kDeviceUserID, QString::fromLatin1(QMFakeSyncServer::defaultToken),
-            std::nullopt } };
+        QMWebAuthToken {
+            engine_device_test::kDeviceUserID, QString::fromLatin1(QMFakeSyncServer::defaultToken), std::nullopt } };
 };
 
 } // namespace engine_shared_feed_test
@@ -118,7 +118,8 @@ TEST_F(QMSyncEngineSharedFeed, an_entry_pass_brings_other_members_comments_react
     // Three items: two pages.
     server.addFeedItem(commentItem(journalID, "C1", contentFor(device, journalID, QStringLiteral("Lovely heron"))));
     server.addFeedItem(reactionItem(journalID, "R1", "C1", "u3", "like"));
-    server.addFeedItem(commentItem(journalID, "C2", contentFor(device, journalID, QStringLiteral("Which weir?")), "u3"));
+    server.addFeedItem(
+        commentItem(journalID, "C2", contentFor(device, journalID, QStringLiteral("Which weir?")), "u3"));
     server.addUnreadMarker(QStringLiteral("m1"), journalID, QStringLiteral("E1"));
     server.clearRequests();
 

@@ -152,7 +152,8 @@ TEST_F(QMSyncEngineStop, a_pass_ends_only_once_its_uploads_and_pages_are_applied
         EngineDevice reader(caseSession, userKey);
         ASSERT_TRUE(reader.engine->start().ok()) << c.name;
         reader.syncUntilQuiet();
-        ASSERT_EQ(reader.savedEntryTexts()[kJournalName][QStringLiteral("E1")], QStringLiteral("First draft")) << c.name;
+        ASSERT_EQ(reader.savedEntryTexts()[kJournalName][QStringLiteral("E1")], QStringLiteral("First draft"))
+            << c.name;
 
         EngineDevice& waiting = c.uploads ? writer : reader;
         holdBackEngineSaves(waiting);
@@ -183,8 +184,7 @@ TEST_F(QMSyncEngineStop, a_pass_ends_only_once_its_uploads_and_pages_are_applied
 
         std::atomic<int> calls = 0;
         std::optional<QMSyncCompletionHelperStatus> status;
-        waiting.engine->trackCompletion(
-            [&] { waiting.engine->syncEntriesNow(std::nullopt, std::nullopt); },
+        waiting.engine->trackCompletion([&] { waiting.engine->syncEntriesNow(std::nullopt, std::nullopt); },
             [&](QMSyncCompletionHelperStatus answer) {
                 status = answer;
                 ++calls;

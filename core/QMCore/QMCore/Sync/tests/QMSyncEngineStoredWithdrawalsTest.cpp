@@ -21,7 +21,8 @@ protected:
         EntryWorkFixture::SetUp();
         host->webSession.baseURL = server.baseURL();
         host->webSession.authToken = QMWebAuthToken { QStringLiteral("U1"), QStringLiteral("token"), std::nullopt };
-        QMWebClient::clientForWebSession(host->webSession)->addCertificateAuthorities({ QMFakeHTTPSServer::certificate() });
+        QMWebClient::clientForWebSession(host->webSession)
+            ->addCertificateAuthorities({ QMFakeHTTPSServer::certificate() });
     }
 
     platform::ManagedObjectID storedWithdrawal(const QString& entryID, const QString& momentID)
@@ -36,7 +37,8 @@ protected:
     }
     bool exists(const platform::ManagedObjectID& id)
     {
-        return readStore([&](platform::ManagedObjectContext& context) { return context.existingObjectWithID(id).ok(); });
+        return readStore(
+            [&](platform::ManagedObjectContext& context) { return context.existingObjectWithID(id).ok(); });
     }
 
     QMFakeHTTPSServer server;
@@ -62,8 +64,9 @@ TEST_F(QMSyncEngineStoredWithdrawals, complete_rows_are_sent_once_and_forgotten_
         targets.append(request.target());
     }
     std::sort(targets.begin(), targets.end());
-    EXPECT_EQ(targets, (QList<QByteArray> { "/api/v2/sync/media/unfulfill-promise/J1/E1/M1",
-                           "/api/v2/sync/media/unfulfill-promise/J1/E3/M3" }));
+    EXPECT_EQ(targets,
+        (QList<QByteArray> {
+            "/api/v2/sync/media/unfulfill-promise/J1/E1/M1", "/api/v2/sync/media/unfulfill-promise/J1/E3/M3" }));
     EXPECT_FALSE(exists(accepted));
     EXPECT_TRUE(exists(failing));
     EXPECT_TRUE(exists(noMoment));

@@ -18,15 +18,23 @@ using namespace sync_engine_test;
 namespace {
 
 const QStringList kStartWork = {
-    "QMSyncDirtyScanOperation",      "mediaUploadScan",
-    "thumbnailDownloadScan",         "settleUnfulfilledMedia",
-    "mediaDownloadScan",             "QMSyncThumbnailReUploadScan",
-    "QMSyncPushUnreadMarkersOperation", "QMSyncPullUnreadMarkersOperation",
+    "QMSyncDirtyScanOperation",
+    "mediaUploadScan",
+    "thumbnailDownloadScan",
+    "settleUnfulfilledMedia",
+    "mediaDownloadScan",
+    "QMSyncThumbnailReUploadScan",
+    "QMSyncPushUnreadMarkersOperation",
+    "QMSyncPullUnreadMarkersOperation",
     "QMSyncUnifiedFeedPullOperation",
 };
 
 const QStringList kServiceStart = {
-    "feed.start", "requests.resume", "deferred.resume", "journals.sync 0", "journals.observePolls 1",
+    "feed.start",
+    "requests.resume",
+    "deferred.resume",
+    "journals.sync 0",
+    "journals.observePolls 1",
 };
 
 } // namespace
@@ -44,8 +52,8 @@ TEST_F(QMSyncEngineLifecycle, start_resumes_services_in_order_and_enqueues_the_s
         QStringList queued;
         QStringList contextWork;
     };
-    const QStringList contextWork
-        = { "context fetchStalePromisedUploads", "context processEntryDownloadRequests", "context validateServerMedia" };
+    const QStringList contextWork = { "context fetchStalePromisedUploads", "context processEntryDownloadRequests",
+        "context validateServerMedia" };
     const std::vector<Case> cases = {
         { "sync on", false, false, true, kServiceStart, kStartWork, contextWork },
         { "sync paused", false, true, true, kServiceStart, {}, {} },
@@ -104,9 +112,9 @@ TEST_F(QMSyncEngineLifecycle, start_and_stop_take_effect_once_and_a_restart_make
     EXPECT_EQ(log.matching("journals.cancel"), QStringList { "journals.cancel" });
     EXPECT_EQ(log.matching("journals.observePolls 0").size(), 1);
     EXPECT_EQ((log.matching("upload.invalidate") + log.matching("thumbnails.invalidate")
-               + log.matching("download.invalidate"))
+                  + log.matching("download.invalidate"))
                   .size(),
-              3);
+        3);
     EXPECT_EQ(monitor->cancels.load(), 1);
     EXPECT_EQ(board.statusForCurrentAccount().kind(), QMNetServicesStatusValue::Kind::disabled);
     for (const auto& operation : e.operationQueue()->operations())
@@ -204,7 +212,7 @@ TEST_F(QMSyncEngineLifecycle, user_key_results_never_delete_the_master_key)
         { "does not decrypt", QMUserKeyResult::failed(QMSyncErrorMake(QMSyncError::decryptionFailed)), true, {} },
         { "other error", QMUserKeyResult::failed(QMError(QStringLiteral("QMWebErrorDomain"), 500)), false, {} },
         { "new key", { QMUserKeyResult::Kind::downloadedNewKey, std::nullopt }, false,
-          { "journals.resetCursor", "journals.sync 0" } },
+            { "journals.resetCursor", "journals.sync 0" } },
         { "existing key", { QMUserKeyResult::Kind::existingKey, std::nullopt }, false, {} },
         { "no key on account", { QMUserKeyResult::Kind::noKeyOnAccount, std::nullopt }, false, {} },
     };
@@ -262,8 +270,10 @@ TEST_F(QMSyncEngineEntryPoints, a_stopped_engine_logs_and_does_nothing)
     EXPECT_TRUE(log.matching("journals.").isEmpty());
     EXPECT_TRUE(log.matching("feed.").isEmpty());
     EXPECT_TRUE(queuedNames().isEmpty());
-    EXPECT_TRUE(logs.logged("Received a call to QMSyncEngine.syncEntriesNow(); ignoring because sync is not configured"));
-    EXPECT_TRUE(logs.logged("Received a call to QMSyncEngine.syncJournalsNow(); ignoring because sync is not configured"));
+    EXPECT_TRUE(
+        logs.logged("Received a call to QMSyncEngine.syncEntriesNow(); ignoring because sync is not configured"));
+    EXPECT_TRUE(
+        logs.logged("Received a call to QMSyncEngine.syncJournalsNow(); ignoring because sync is not configured"));
 }
 
 TEST_F(QMSyncEngineEntryPoints, a_cursor_reset_drops_the_journal_cursor_whether_or_not_a_master_key_is_here)
@@ -289,11 +299,11 @@ TEST_F(QMSyncEngineEntryPoints, an_entry_pass_enqueues_its_work_in_order)
     e.syncEntriesNow(QStringLiteral("J1"), QStringLiteral("c9"));
     drainContext();
     EXPECT_EQ(queuedNames().mid(before),
-              (QStringList { "thumbnailDownloadScan", "resumeStoredMediaDownloads", "mediaDownloadScan",
-                             "mediaUploadScan", "QMSyncPullUnreadMarkersOperation", "QMSyncUnifiedFeedPullOperation" }));
+        (QStringList { "thumbnailDownloadScan", "resumeStoredMediaDownloads", "mediaDownloadScan", "mediaUploadScan",
+            "QMSyncPullUnreadMarkersOperation", "QMSyncUnifiedFeedPullOperation" }));
     EXPECT_EQ(log.matching("feed.pull"), QStringList { "feed.pull J1 c9" });
     EXPECT_EQ(log.matching("context "),
-              (QStringList { "context processEntryDownloadRequests", "context validateServerMedia" }));
+        (QStringList { "context processEntryDownloadRequests", "context validateServerMedia" }));
 }
 
 TEST_F(QMSyncEngineEntryPoints, journal_wait_answers_from_the_updaters_result)
@@ -337,8 +347,8 @@ TEST_F(QMSyncEngineEntryPoints, background_session_handlers_are_kept_only_for_th
     EXPECT_EQ(e.operationCount(), before);
     e.handleEventsForBackgroundURLSession(QStringLiteral("com.fern.media-upload"), [] {});
     e.handleEventsForBackgroundURLSession(QStringLiteral("com.fern.media-download"), [] {});
-    EXPECT_EQ(queuedNames().mid(before),
-              (QStringList { "backgroundURLSessionHandler", "backgroundURLSessionHandler" }));
+    EXPECT_EQ(
+        queuedNames().mid(before), (QStringList { "backgroundURLSessionHandler", "backgroundURLSessionHandler" }));
     EXPECT_FALSE(called);
 }
 
@@ -423,7 +433,8 @@ TEST_F(QMSyncEngineJournalErrors, a_missing_user_key_is_fetched_again_with_the_m
     QMSyncEngine& e = makeEngine();
     ASSERT_TRUE(e.start().ok());
     log.clear();
-    for (const QList<QMError>& errors : { QList<QMError> { noUserKey, offline }, QList<QMError> { offline, noUserKey } }) {
+    for (const QList<QMError>& errors :
+        { QList<QMError> { noUserKey, offline }, QList<QMError> { offline, noUserKey } }) {
         reportPass(errors);
         EXPECT_EQ(reported(), std::nullopt);
     }
@@ -447,9 +458,8 @@ TEST_F(QMSyncEngineJournalErrors, without_a_master_key_the_cloud_is_asked_once_t
         QMSyncEngine& e = makeEngine();
         ASSERT_TRUE(e.start().ok());
         bool failed = false;
-        e.trackCompletion([] {}, [&](QMSyncCompletionHelperStatus status) {
-            failed = status == QMSyncCompletionHelperStatus::failed;
-        });
+        e.trackCompletion([] {},
+            [&](QMSyncCompletionHelperStatus status) { failed = status == QMSyncCompletionHelperStatus::failed; });
 
         reportPass(c.errors);
         EXPECT_TRUE(logs.logged("Checking CloudKit for master key")) << c.name;
@@ -581,8 +591,8 @@ TEST_F(QMSyncEngineTriggers, dirty_checks_are_enqueued_in_batches_of_a_hundred_t
     EXPECT_EQ(checks(), 250);
     EXPECT_EQ(e.pendingDirtyCheckCount(), 0);
     for (const char* line : { "DIRTY QUEUE - Queueing up dirty check for 100 entries - [Remaining 150]",
-                              "DIRTY QUEUE - Queueing up dirty check for 100 entries - [Remaining 50]",
-                              "DIRTY QUEUE - Queueing up dirty check for 50 entries - [Remaining 0]" })
+             "DIRTY QUEUE - Queueing up dirty check for 100 entries - [Remaining 50]",
+             "DIRTY QUEUE - Queueing up dirty check for 50 entries - [Remaining 0]" })
         EXPECT_TRUE(logs.logged(QString::fromLatin1(line))) << line;
 }
 
@@ -675,9 +685,10 @@ TEST_F(QMSyncEngineTriggers, turning_the_cellular_setting_rebuilds_the_media_cli
     drainContext();
     log.clear();
     settings.setAllowsMediaNetworkingOverCellular(true);
-    EXPECT_EQ(log.calls(), (QStringList { "upload.invalidate", "thumbnails.invalidate", "download.invalidate",
-                                          "make upload cellular 1", "upload.resume", "make thumbnails cellular 1",
-                                          "thumbnails.resume", "make download cellular 1", "download.resume" }))
+    EXPECT_EQ(log.calls(),
+        (QStringList { "upload.invalidate", "thumbnails.invalidate", "download.invalidate", "make upload cellular 1",
+            "upload.resume", "make thumbnails cellular 1", "thumbnails.resume", "make download cellular 1",
+            "download.resume" }))
         << log.calls().join(", ").toStdString();
     log.clear();
     settings.setAllowsMediaNetworkingOverCellular(true); // no change, no rebuild
@@ -722,8 +733,7 @@ TEST(QMSyncEngineJournalChanges, changed_journal_ids_list_synced_journals_and_to
     platform::NotificationCenter center;
     context.setNotificationCenter(center);
     QStringList seen;
-    platform::ObserverToken token = center.addObserver(
-        platform::ManagedObjectContextDidSaveNotification, nullptr, {},
+    platform::ObserverToken token = center.addObserver(platform::ManagedObjectContextDidSaveNotification, nullptr, {},
         [&](const platform::Notification& n) { seen = QMSyncEngine::changedJournalIDs(n); });
     auto* synced = QMJournal::insertInManagedObjectContext(&context);
     synced->setName("A");

@@ -165,7 +165,8 @@ public:
         return std::make_shared<Deferred>(log);
     }
     std::shared_ptr<QMSyncEngineUserKeyFetching> makeUserKeyFetcher(const Inputs&) override { return keyFetcher; }
-    std::shared_ptr<QMSyncEngineMediaClient> makeMediaClient(const Inputs&, MediaClientKind kind, bool cellular) override
+    std::shared_ptr<QMSyncEngineMediaClient> makeMediaClient(
+        const Inputs&, MediaClientKind kind, bool cellular) override
     {
         static const char* names[] = { "upload", "download", "thumbnails" };
         const QString name = QString::fromLatin1(names[static_cast<int>(kind)]);
@@ -179,8 +180,8 @@ public:
     }
     void runOnContext(const Inputs&, ContextWork work) override
     {
-        static const char* names[] = { "fetchStalePromisedUploads", "processEntryDownloadRequests",
-                                        "validateServerMedia" };
+        static const char* names[]
+            = { "fetchStalePromisedUploads", "processEntryDownloadRequests", "validateServerMedia" };
         log.add(QStringLiteral("context %1").arg(QString::fromLatin1(names[static_cast<int>(work)])));
     }
     QMResult<std::shared_ptr<QMNSEntryUploadClient>> makeEntryUploadClient(
@@ -190,12 +191,11 @@ public:
         if (entryUploadError)
             return *entryUploadError;
         QMNSEntryUploadClient::Options options;
-        options.sessionOptions = { std::make_shared<timing_test::FakeClock>(),
-                                   netservices_test::FakeURLSession::factory(&sessions) };
+        options.sessionOptions
+            = { std::make_shared<timing_test::FakeClock>(), netservices_test::FakeURLSession::factory(&sessions) };
         options.syncBlocker = [] { return std::optional<QMError>(); };
         return QMNSEntryUploadClient::create(QMURLSessionConfiguration::defaultConfiguration(), directory,
-                                             std::make_shared<netservices_test::FakeEntryUploadWebClient>(),
-                                             std::move(delegate), nullptr, options);
+            std::make_shared<netservices_test::FakeEntryUploadWebClient>(), std::move(delegate), nullptr, options);
     }
 
     CallLog& log;
@@ -273,7 +273,7 @@ protected:
     QMSyncEngine& makeEngine()
     {
         engine = std::make_shared<QMSyncEngine>(session, *context().persistentStoreCoordinator(), dir.filePath("Sync"),
-                                                QStringLiteral("com.quillmark.tests.session"), environment());
+            QStringLiteral("com.quillmark.tests.session"), environment());
         engine->operationQueue()->setSuspended(true);
         return *engine;
     }
@@ -295,8 +295,7 @@ protected:
     CallLog log;
     std::shared_ptr<RecordingFactory> factory = std::make_shared<RecordingFactory>(log);
     std::shared_ptr<FakeNetworkMonitor> monitor = std::make_shared<FakeNetworkMonitor>();
-    std::shared_ptr<timing_test::FakeClock> clock
-        = std::make_shared<timing_test::FakeClock>();
+    std::shared_ptr<timing_test::FakeClock> clock = std::make_shared<timing_test::FakeClock>();
     QMNetServicesSettings settings;
     // Shared with the engine's environment.
     std::shared_ptr<QMNetServicesStatus> boardOwner = sync_device_support::makeDeviceStatusBoard(clock);

@@ -75,7 +75,8 @@ protected:
     {
         host->webSession.baseURL = server.baseURL();
         host->webSession.authToken = QMWebAuthToken { QStringLiteral("U1"), QStringLiteral("token"), std::nullopt };
-        QMWebClient::clientForWebSession(host->webSession)->addCertificateAuthorities({ QMFakeHTTPSServer::certificate() });
+        QMWebClient::clientForWebSession(host->webSession)
+            ->addCertificateAuthorities({ QMFakeHTTPSServer::certificate() });
         delegate = std::make_shared<CountingDelegate>(parts);
         web = std::make_shared<QMWebClient>(http, server.baseURL());
         QMURLSessionConfiguration configuration;
@@ -125,8 +126,8 @@ QByteArray reply(qint64 revisionID, const char* outcome, const QByteArray& entry
 TEST_F(QMSyncEngineUpload, a_dirty_entry_goes_up_in_a_multipart_body_and_the_reply_advances_it)
 {
     addEntry(addJournal(), "E1", "c1", "Walk by the river");
-    server.enqueue(QMFakeReply::bytes(200, reply(42, "clean", R"({"id":"E1","body":"Walk by the river"})"),
-        "application/octet-stream"));
+    server.enqueue(QMFakeReply::bytes(
+        200, reply(42, "clean", R"({"id":"E1","body":"Walk by the river"})"), "application/octet-stream"));
 
     checkAndUpload("E1");
 
@@ -183,7 +184,8 @@ TEST_F(QMSyncEngineUpload, an_entry_that_waited_for_its_key_is_checked_again_whe
         const char* label;
         bool keyHeldAtReport;
     };
-    for (const Case& c : { Case { "key imported after the report", false }, Case { "key imported before the report", true } }) {
+    for (const Case& c :
+        { Case { "key imported after the report", false }, Case { "key imported before the report", true } }) {
         SCOPED_TRACE(c.label);
         host->uploadClient->invalidateAndCancel();
         reset();
@@ -287,8 +289,8 @@ TEST_F(QMSyncEngineUpload, replies_advance_only_while_running_and_only_with_a_ch
         EXPECT_EQ(storedRevisionID("E1"), c.revisionAfter) << c.label;
         EXPECT_EQ(host->calls().contains(QStringLiteral("trackSuccess")), c.tracked) << c.label;
         EXPECT_TRUE(host->calls().contains(QStringLiteral("statusCounts"))) << c.label;
-        const bool complained = log.logged(
-            QStringLiteral("Could not enqueueAdvanceFromUpload because no changeID was found for J1/E1"));
+        const bool complained
+            = log.logged(QStringLiteral("Could not enqueueAdvanceFromUpload because no changeID was found for J1/E1"));
         EXPECT_EQ(complained, c.running && !c.revisionAfter) << c.label;
     }
 }

@@ -58,8 +58,8 @@ protected:
         entry->setChangeID(changeID);
         return entry;
     }
-    QMRemoteEntry* makeRemoteEntry(QMRemoteJournal* journal, QMEntry* entry, const QString& uuid,
-                                   const QString& changeID)
+    QMRemoteEntry* makeRemoteEntry(
+        QMRemoteJournal* journal, QMEntry* entry, const QString& uuid, const QString& changeID)
     {
         QMRemoteEntry* remote = QMRemoteEntry::insertInManagedObjectContext(&context());
         remote->setUuid(uuid);
@@ -69,8 +69,8 @@ protected:
             entry->setRemoteEntry(remote);
         return remote;
     }
-    QMEntryTombstone* makeTombstone(QMJournal* journal, const QString& uuid, const QString& changeID,
-                                    const QDateTime& deletedDate = {})
+    QMEntryTombstone* makeTombstone(
+        QMJournal* journal, const QString& uuid, const QString& changeID, const QDateTime& deletedDate = {})
     {
         QMEntryTombstone* tombstone = QMEntryTombstone::insertInManagedObjectContext(&context());
         tombstone->setJournal(journal);

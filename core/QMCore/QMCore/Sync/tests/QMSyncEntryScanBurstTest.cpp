@@ -20,8 +20,8 @@ QStringList texts(const QList<QMSyncEntryIdentifier>& ids)
 }
 
 // A scan of the burst: takes its entries as it starts, then runs `during`.
-std::shared_ptr<platform::BlockOperation> scanOf(QMSyncEntryScanBurst& burst, QStringList& took,
-                                                 std::function<void()> during = {})
+std::shared_ptr<platform::BlockOperation> scanOf(
+    QMSyncEntryScanBurst& burst, QStringList& took, std::function<void()> during = {})
 {
     return platform::BlockOperation::create([&burst, &took, during] {
         took = texts(burst.take());
@@ -64,9 +64,8 @@ TEST(QMSyncEntryScanBurst, an_entry_added_while_the_scan_runs_or_after_it_was_ca
         QStringList tookSecond;
         std::shared_ptr<platform::BlockOperation> second = scanOf(burst, tookSecond);
         bool addedWhileRunning = false;
-        std::shared_ptr<platform::BlockOperation> first = scanOf(burst, tookFirst, [&] {
-            addedWhileRunning = burst.add(id("J1", "E2"), second);
-        });
+        std::shared_ptr<platform::BlockOperation> first
+            = scanOf(burst, tookFirst, [&] { addedWhileRunning = burst.add(id("J1", "E2"), second); });
         ASSERT_TRUE(burst.add(id("J1", "E1"), first));
         if (c.cancelFirst) {
             first->cancel();
@@ -96,14 +95,13 @@ TEST(QMSyncEntryScanBurst, a_take_is_cut_per_journal_in_first_seen_order_into_pa
         { "one journal within a part", { id("J", "a"), id("J", "b") }, 2, { "J:a,b" } },
         { "one journal over a part", { id("J", "a"), id("J", "b"), id("J", "c") }, 2, { "J:a,b", "J:c" } },
         { "journals interleaved keep their first-seen order",
-            { id("K", "a"), id("J", "b"), id("K", "c"), id("J", "d"), id("K", "e") }, 2,
-            { "K:a,c", "K:e", "J:b,d" } },
+            { id("K", "a"), id("J", "b"), id("K", "c"), id("J", "d"), id("K", "e") }, 2, { "K:a,c", "K:e", "J:b,d" } },
         { "parts of one", { id("J", "a"), id("K", "b") }, 1, { "J:a", "K:b" } },
     };
     for (const Case& testCase : cases) {
         QStringList parts;
         for (const QMSyncEntryScanBurst::JournalPart& part :
-             QMSyncEntryScanBurst::journalParts(testCase.entries, testCase.partSize))
+            QMSyncEntryScanBurst::journalParts(testCase.entries, testCase.partSize))
             parts.append(part.journalID + QLatin1Char(':') + part.UUIDs.join(QLatin1Char(',')));
         EXPECT_EQ(parts, testCase.expected) << testCase.name;
     }

@@ -42,8 +42,7 @@ protected:
     void enqueueAdvance(const QString& uuid, qint64 revisionID, const QString& body, bool withSave = true)
     {
         auto advance = std::make_shared<QMSyncAdvanceOperation>(host->context(), revision(uuid, revisionID, body),
-                                                                QStringLiteral("J1"), uuid,
-                                                                QMSyncAdvanceOperation::Source::feed(), journals);
+            QStringLiteral("J1"), uuid, QMSyncAdvanceOperation::Source::feed(), journals);
         advance->setFeedPageLookups(page);
         advances.append(advance);
         host->syncQueue().addOperation(advance);
@@ -198,34 +197,34 @@ TEST_F(QMSyncFeedPage, after_another_operation_ran_between_the_page_answers_are_
     };
     const std::vector<Case> cases = {
         { "the entry was made meanwhile", false,
-          [](platform::ManagedObjectContext& context) {
-              QMJournal* journal = QMJournal::journalWithSyncJournalID(QStringLiteral("J1"), &context);
-              QMRemoteJournal* remoteJournal = QMRemoteJournal::journalWithID(QStringLiteral("J1"), context, false);
-              ASSERT_TRUE(journal && remoteJournal);
-              QMEntry* entry = QMEntry::insertInManagedObjectContext(&context);
-              entry->setUuid(QStringLiteral("E2"));
-              entry->setJournal(journal);
-              entry->setChangeID(QStringLiteral("c-E2"));
-              QMRemoteEntry* remote = QMRemoteEntry::insertInManagedObjectContext(&context);
-              remote->setUuid(QStringLiteral("E2"));
-              remote->setJournal(remoteJournal);
-              remote->setChangeID(QStringLiteral("c-E2"));
-              remote->setRevisionID(5);
-              remote->setHeadRevisionID(5);
-              entry->setRemoteEntry(remote);
-          },
-          1 },
+            [](platform::ManagedObjectContext& context) {
+                QMJournal* journal = QMJournal::journalWithSyncJournalID(QStringLiteral("J1"), &context);
+                QMRemoteJournal* remoteJournal = QMRemoteJournal::journalWithID(QStringLiteral("J1"), context, false);
+                ASSERT_TRUE(journal && remoteJournal);
+                QMEntry* entry = QMEntry::insertInManagedObjectContext(&context);
+                entry->setUuid(QStringLiteral("E2"));
+                entry->setJournal(journal);
+                entry->setChangeID(QStringLiteral("c-E2"));
+                QMRemoteEntry* remote = QMRemoteEntry::insertInManagedObjectContext(&context);
+                remote->setUuid(QStringLiteral("E2"));
+                remote->setJournal(remoteJournal);
+                remote->setChangeID(QStringLiteral("c-E2"));
+                remote->setRevisionID(5);
+                remote->setHeadRevisionID(5);
+                entry->setRemoteEntry(remote);
+            },
+            1 },
         { "the entry was deleted meanwhile", true,
-          [](platform::ManagedObjectContext& context) {
-              QMEntry* entry = QMEntryQueries::entryForUUID(QStringLiteral("E2"), QStringLiteral("J1"), context);
-              ASSERT_NE(entry, nullptr);
-              if (QMRemoteEntry* remote = entry->remoteEntry())
-                  context.deleteObject(remote);
-              context.deleteObject(entry);
-          },
-          // Deleted here and not yet sent: the server's older revision
-          // does not bring it back.
-          0 },
+            [](platform::ManagedObjectContext& context) {
+                QMEntry* entry = QMEntryQueries::entryForUUID(QStringLiteral("E2"), QStringLiteral("J1"), context);
+                ASSERT_NE(entry, nullptr);
+                if (QMRemoteEntry* remote = entry->remoteEntry())
+                    context.deleteObject(remote);
+                context.deleteObject(entry);
+            },
+            // Deleted here and not yet sent: the server's older revision
+            // does not bring it back.
+            0 },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -281,8 +280,8 @@ TEST_F(QMSyncFeedPage, the_page_answers_each_advance_with_the_tombstones_its_own
         auto enter = std::make_shared<platform::BlockOperation>();
         enter->addExecutionBlock([this, &entered, self = enter.get()] {
             host->context().performAndWait([&] {
-                QMCachedSyncEntitiesProvider cache(QMSyncEntryIdentifier(QStringLiteral("J1"), QStringLiteral("E2")),
-                                                   host->context());
+                QMCachedSyncEntitiesProvider cache(
+                    QMSyncEntryIdentifier(QStringLiteral("J1"), QStringLiteral("E2")), host->context());
                 page->enterAnswers(cache, *self);
                 const auto& answer = cache.tombstonesProvider().cache();
                 if (!answer.isFound())
@@ -306,9 +305,9 @@ TEST_F(QMSyncFeedPage, the_page_answers_each_advance_with_the_tombstones_its_own
         EXPECT_EQ(page->fetchCount(), 1);
         EXPECT_EQ(advances.last()->result().local, c.local);
         EXPECT_EQ(storedCount(QMEntry::entityName(), QStringLiteral("E2")), c.entriesAfter);
-        EXPECT_EQ(storedTombstones(c.tombstoneInOtherJournal ? QStringLiteral("J2") : QStringLiteral("J1"),
-                                   QStringLiteral("E2")),
-                  c.tombstonesAfter);
+        EXPECT_EQ(storedTombstones(
+                      c.tombstoneInOtherJournal ? QStringLiteral("J2") : QStringLiteral("J1"), QStringLiteral("E2")),
+            c.tombstonesAfter);
     }
 }
 
@@ -342,9 +341,9 @@ TEST_F(QMSyncFeedPage, an_advance_run_outside_a_queue_looks_for_itself)
 {
     addJournal();
     startPage({ QStringLiteral("E1") });
-    auto advance = std::make_shared<QMSyncAdvanceOperation>(host->context(), revision(QStringLiteral("E1"), 10, QStringLiteral("one")),
-                                                            QStringLiteral("J1"), QStringLiteral("E1"),
-                                                            QMSyncAdvanceOperation::Source::feed(), journals);
+    auto advance = std::make_shared<QMSyncAdvanceOperation>(host->context(),
+        revision(QStringLiteral("E1"), 10, QStringLiteral("one")), QStringLiteral("J1"), QStringLiteral("E1"),
+        QMSyncAdvanceOperation::Source::feed(), journals);
     advance->setFeedPageLookups(page);
     advance->start();
     host->drain();

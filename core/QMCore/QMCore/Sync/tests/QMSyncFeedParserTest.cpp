@@ -29,8 +29,9 @@ QStringList summary(const Records& records)
 {
     QStringList lines;
     for (const auto& record : records) {
-        const QString entry = record->revision && record->revision->entry ? record->revision->entry->entryID().value_or(QString())
-                                                                           : QStringLiteral("-");
+        const QString entry = record->revision && record->revision->entry
+            ? record->revision->entry->entryID().value_or(QString())
+            : QStringLiteral("-");
         lines.append(record->cursorString().value_or(QStringLiteral("none")) + QLatin1Char(':') + entry);
     }
     return lines;
@@ -81,8 +82,8 @@ TEST(QMSyncFeedParser, every_split_point_gives_the_same_records)
         for (qsizetype second = first; second <= body.size(); second += 5) {
             QMSyncFeedParser parser(std::make_shared<FakeDecryptor>());
             parser.setBatchThreshold(0);
-            EXPECT_EQ(summary(parseInChunks(parser,
-                          { body.left(first), body.mid(first, second - first), body.mid(second) })),
+            EXPECT_EQ(
+                summary(parseInChunks(parser, { body.left(first), body.mid(first, second - first), body.mid(second) })),
                 fixtureSummary)
                 << "split at " << first << " and " << second;
         }
@@ -202,9 +203,8 @@ TEST_P(QMSyncFeedParserErrorRule, skips_or_ends_with_its_warning)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, QMSyncFeedParserErrorRule,
-    ::testing::Values(
-        FeedErrorCase { "not_decryptable", QMSyncErrorMake(QMSyncError::decryptionFailed), true,
-            "Unable to decrypt an incoming entry. This probably means the wrong key was embedded." },
+    ::testing::Values(FeedErrorCase { "not_decryptable", QMSyncErrorMake(QMSyncError::decryptionFailed), true,
+                          "Unable to decrypt an incoming entry. This probably means the wrong key was embedded." },
         FeedErrorCase { "no_embedded_key", QMSyncErrorMake(QMSyncError::noEmbeddedKey), true,
             "No embedded key was found for this entry. There's no way we can decrypt it, so we'll just log about "
             "it and skip this revision." },
@@ -215,10 +215,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, QMSyncFeedParserErrorRule,
             "Found an incoming entry that is not encrypted although its journal requires encryption. Skipping it; "
             "we'll keep reading the rest of the feed, though." },
         FeedErrorCase { "corrupt_data",
-            QMError::withDescription(QMCocoaErrorDomain, QMPropertyListReadCorruptError, QStringLiteral("bad")),
-            true, "An entry was in an invalid format. " + QMError::withDescription(QMCocoaErrorDomain,
-                      QMPropertyListReadCorruptError, QStringLiteral("bad"))
-                                                              .description() },
+            QMError::withDescription(QMCocoaErrorDomain, QMPropertyListReadCorruptError, QStringLiteral("bad")), true,
+            "An entry was in an invalid format. "
+                + QMError::withDescription(QMCocoaErrorDomain, QMPropertyListReadCorruptError, QStringLiteral("bad"))
+                      .description() },
         FeedErrorCase { "key_not_downloaded", QMSyncErrorMake(QMSyncError::journalKeyNotDownloaded), false,
             "Error parsing the feed: " + QMSyncErrorLocalizedDescription(QMSyncError::journalKeyNotDownloaded) },
         FeedErrorCase { "coder_corrupt",
@@ -247,8 +247,9 @@ TEST(QMSyncFeedParser, an_error_outside_the_rule_ends_the_feed_and_sticks)
         { "not_a_sync_error", entryRecord(6, "E6", "fail:other") },
         { "payload_not_an_entry", entryRecord(6, "E6", "[1]") },
         { "line_not_json", "not json\n" },
-        { "line_of_wrong_type", R"({"cursor":"six"})"
-                                "\n" },
+        { "line_of_wrong_type",
+            R"({"cursor":"six"})"
+            "\n" },
     };
     for (const Case& c : cases) {
         QMSyncFeedParser parser(std::make_shared<FakeDecryptor>());
@@ -396,9 +397,11 @@ TEST(QMSyncFeedParser, payloads_opened_side_by_side_come_out_as_one_by_one)
                 QStringList& outcome = outcomes[concurrent ? 1 : 0];
                 // The body in three chunks, then the end.
                 const qsizetype third = c.body.size() / 3;
-                for (const QByteArray& chunk : { c.body.left(third), c.body.mid(third, third), c.body.mid(2 * third) }) {
+                for (const QByteArray& chunk :
+                    { c.body.left(third), c.body.mid(third, third), c.body.mid(2 * third) }) {
                     const QMResult<Records> batch = parser.addData(chunk);
-                    outcome += batch ? summary(*batch) : QStringList { QStringLiteral("error %1").arg(batch.error().code()) };
+                    outcome += batch ? summary(*batch)
+                                     : QStringList { QStringLiteral("error %1").arg(batch.error().code()) };
                 }
                 const QMResult<Records> rest = parser.finish();
                 outcome += rest ? summary(*rest) : QStringList { QStringLiteral("error %1").arg(rest.error().code()) };

@@ -15,8 +15,8 @@ struct RecordingCommentHandler : SyncFeedHandler {
     static inline QStringList calls;
     static inline std::optional<QMError> upsertError;
     QString id;
-    RecordingCommentHandler(const QMWebUnifiedEntity& entity, std::shared_ptr<QMSyncEncrypting>,
-        platform::ManagedObjectContext&)
+    RecordingCommentHandler(
+        const QMWebUnifiedEntity& entity, std::shared_ptr<QMSyncEncrypting>, platform::ManagedObjectContext&)
         : id(entity.externalID)
     {
     }
@@ -56,8 +56,7 @@ TEST(SyncFeedProcessor, dispatches_by_kind_and_event_and_skips_what_it_does_not_
         RecordingCommentHandler::calls.clear();
         QMSyncLogCapture log;
         EXPECT_TRUE(processor.process(c.entity).ok());
-        EXPECT_EQ(RecordingCommentHandler::calls,
-            *c.call ? QStringList { QLatin1String(c.call) } : QStringList {})
+        EXPECT_EQ(RecordingCommentHandler::calls, *c.call ? QStringList { QLatin1String(c.call) } : QStringList {})
             << c.entity.rawKind.toStdString() << " " << c.entity.rawEvent.toStdString();
         if (c.logLine) {
             EXPECT_TRUE(log.logged(QLatin1String(c.logLine))) << log.messages().join(QLatin1Char('\n')).toStdString();

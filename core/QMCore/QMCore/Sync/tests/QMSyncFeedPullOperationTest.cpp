@@ -166,7 +166,8 @@ TEST_F(QMSyncFeedPullOperationTest, the_target_cursor_decides_whether_to_pull)
         QMTestStore caseStore;
         auto caseContext = std::shared_ptr<QMManagedObjectContext>(caseStore.newPrivateContext());
         if (c.remoteRecord) {
-            QMRemoteJournal* remote = QMRemoteJournal::journalWithID(QStringLiteral("J1"), caseStore.mainContext(), true);
+            QMRemoteJournal* remote
+                = QMRemoteJournal::journalWithID(QStringLiteral("J1"), caseStore.mainContext(), true);
             if (c.stored)
                 remote->setCursor(*c.stored);
             QMTestStore::save(caseStore.mainContext());

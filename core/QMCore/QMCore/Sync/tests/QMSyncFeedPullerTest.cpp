@@ -606,8 +606,7 @@ TEST_F(QMSyncFeedPullerTest, a_stop_ends_after_the_finished_pulls_end_of_pull_st
     std::atomic<int> pullerSaves = 0;
     std::atomic<bool> countSaves = false;
     platform::ObserverToken saves = platform::NotificationCenter::defaultCenter().addObserver(
-        platform::ManagedObjectContextDidSaveNotification, &puller->context(), {},
-        [&](const platform::Notification&) {
+        platform::ManagedObjectContextDidSaveNotification, &puller->context(), {}, [&](const platform::Notification&) {
             if (countSaves)
                 ++pullerSaves;
         });

@@ -47,8 +47,7 @@ struct CursorUpdateCase {
     QString expectedCursor;
 };
 
-class QMSyncUpdateJournalCursorTable : public ::testing::TestWithParam<CursorUpdateCase> {
-};
+class QMSyncUpdateJournalCursorTable : public ::testing::TestWithParam<CursorUpdateCase> { };
 
 TEST_P(QMSyncUpdateJournalCursorTable, moves_only_a_visible_local_journal)
 {

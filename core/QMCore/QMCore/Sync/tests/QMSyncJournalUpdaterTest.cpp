@@ -182,8 +182,8 @@ TEST(QMSyncJournalUpdater, passes_asked_for_while_one_runs_make_one_more_pass_af
     release.set_value();
     {
         std::unique_lock lock(f.delegate->mutex);
-        f.delegate->changed.wait_for(lock, std::chrono::seconds(30),
-            [&] { return f.delegate->calls.count(QStringLiteral("Journal")) >= 2; });
+        f.delegate->changed.wait_for(
+            lock, std::chrono::seconds(30), [&] { return f.delegate->calls.count(QStringLiteral("Journal")) >= 2; });
     }
     f.updater->queue().waitUntilAllOperationsAreFinished();
     std::lock_guard lock(f.delegate->mutex);

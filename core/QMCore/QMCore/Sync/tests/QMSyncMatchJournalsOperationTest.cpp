@@ -31,14 +31,13 @@ std::optional<QMError> runMatch(SyncFixture& f)
     return operation->error();
 }
 
-class QMSyncMatchJournalsTable : public ::testing::TestWithParam<MatchCase> {
-};
+class QMSyncMatchJournalsTable : public ::testing::TestWithParam<MatchCase> { };
 
 const MatchCase kMatchCases[] = {
     { "single_empty_journal_takes_the_best_candidate", false,
         R"([{"journal":{"id":"S1","name":"Elsewhere"},"matches":0,"total":9}])", false, false, "S1", true, {} },
-    { "name_matches_ignoring_case", true, R"([{"journal":{"id":"S1","name":"TRAVEL"},"matches":0,"total":9}])",
-        false, false, "S1", true, {} },
+    { "name_matches_ignoring_case", true, R"([{"journal":{"id":"S1","name":"TRAVEL"},"matches":0,"total":9}])", false,
+        false, "S1", true, {} },
     { "no_partner_marks_checked", true, R"([{"journal":{"id":"S1","name":"Other"},"matches":0,"total":9}])", false,
         false, "", true, {} },
     { "empty_local_takes_empty_remote", true, R"([{"journal":{"id":"S1","name":"Other"},"matches":0,"total":0}])",
@@ -132,6 +131,7 @@ TEST(QMSyncMatchJournals, a_refused_request_fails_and_leaves_the_journal_uncheck
     f.server.enqueue(QMFakeReply::errorDocument(500, 500, "broken"));
     ASSERT_TRUE(runMatch(f).has_value());
     EXPECT_FALSE(f.onContext([&] {
-        return QMJournal::existingJournalWithName(QStringLiteral("Travel"), *f.context)->hasCheckedForRemoteJournalValue();
+        return QMJournal::existingJournalWithName(QStringLiteral("Travel"), *f.context)
+            ->hasCheckedForRemoteJournalValue();
     }));
 }

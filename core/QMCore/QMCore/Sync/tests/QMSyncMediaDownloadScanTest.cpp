@@ -49,8 +49,10 @@ TEST_F(QMSyncMediaDownloadScanTest, known_files_are_requested_unless_a_failure_i
     missingPhoto(e, "FRESH", digest('a'), QStringLiteral("server-a"));
     QMPhoto* recent = missingPhoto(e, "FAILED-23H", digest('b'), QStringLiteral("server-b"));
     QMPhoto* older = missingPhoto(e, "FAILED-25H", digest('c'), QStringLiteral("server-c"));
-    QMRemoteMoment::remoteMomentWithIdentifier(recent->identifier(), context())->setLastFailedDownloadDate(now.addSecs(-23 * 3600));
-    QMRemoteMoment::remoteMomentWithIdentifier(older->identifier(), context())->setLastFailedDownloadDate(now.addSecs(-25 * 3600));
+    QMRemoteMoment::remoteMomentWithIdentifier(recent->identifier(), context())
+        ->setLastFailedDownloadDate(now.addSecs(-23 * 3600));
+    QMRemoteMoment::remoteMomentWithIdentifier(older->identifier(), context())
+        ->setLastFailedDownloadDate(now.addSecs(-25 * 3600));
     photo(e, "HAS-DATA", QByteArray("present"));
     moment(e, QStringLiteral("HAS-DATA"))->setFileMD5(QStringLiteral("server-d"));
     const auto requests = scan(QMMediaDownloadRequest::allMedia(Reason::sync));
@@ -70,7 +72,8 @@ TEST_F(QMSyncMediaDownloadScanTest, known_files_are_requested_unless_a_failure_i
     }
 }
 
-TEST_F(QMSyncMediaDownloadScanTest, a_left_over_moment_without_a_file_hash_in_an_encrypted_journal_is_tried_by_its_digest_every_two_days)
+TEST_F(QMSyncMediaDownloadScanTest,
+    a_left_over_moment_without_a_file_hash_in_an_encrypted_journal_is_tried_by_its_digest_every_two_days)
 {
     // Each photo's known file is in back-off; a second moment of the same
     // identifier has no file hash yet.
@@ -113,7 +116,8 @@ TEST_F(QMSyncMediaDownloadScanTest, the_reason_sets_the_priority_and_a_journal_r
         int priority;
     } priorities[] = { { Reason::userRequest, 4 }, { Reason::userOpportunistic, 0 }, { Reason::sync, -4 } };
     for (const auto& p : priorities)
-        EXPECT_EQ(QMSyncMediaDownloadScan(privateContext(), QMMediaDownloadRequest::allMedia(p.reason)).queuePriorityValue(),
+        EXPECT_EQ(
+            QMSyncMediaDownloadScan(privateContext(), QMMediaDownloadRequest::allMedia(p.reason)).queuePriorityValue(),
             p.priority);
 
     QMEntry* kept = entry(QStringLiteral("J1"), QStringLiteral("E1"));
@@ -145,7 +149,9 @@ TEST_F(QMSyncMediaDownloadScanTest, a_bursts_scan_finds_what_its_entries_own_syn
         bool trashed;
         bool inBurst;
     } entries[] = {
-        { "J1", "E1", false, true }, { "J1", "E2", true, true }, { "J2", "E3", false, true },
+        { "J1", "E1", false, true },
+        { "J1", "E2", true, true },
+        { "J2", "E3", false, true },
         { "J2", "E1", false, false }, // another journal's entry of the same uuid
         { "J1", "E4", false, false },
     };
@@ -207,13 +213,13 @@ TEST_F(QMSyncMediaDownloadScanTest, requests_describe_themselves_and_unsynced_sc
     } cases[] = {
         { QMMediaDownloadRequest::allMedia(Reason::sync), QStringLiteral("MediaRequest(reason=sync)"), 1 },
         { QMMediaDownloadRequest::forEntry(synced, Reason::userRequest),
-          QStringLiteral("MediaRequest(entryUUID=E1, journalID=J1, reason=userRequest)"), 1 },
+            QStringLiteral("MediaRequest(entryUUID=E1, journalID=J1, reason=userRequest)"), 1 },
         { QMMediaDownloadRequest::forEntry(local, Reason::userRequest),
-          QStringLiteral("MediaRequest(entryUUID=invalid, reason=userRequest)"), 0 },
+            QStringLiteral("MediaRequest(entryUUID=invalid, reason=userRequest)"), 0 },
         { QMMediaDownloadRequest::forJournal(unsynced, Reason::sync),
-          QStringLiteral("MediaRequest(journalID=invalid, reason=sync)"), 0 },
+            QStringLiteral("MediaRequest(journalID=invalid, reason=sync)"), 0 },
         { QMMediaDownloadRequest::forMediaObjectIDs({}, Reason::userOpportunistic),
-          QStringLiteral("MediaRequest(mediaIDs=#0, reason=userOpportunistic)"), 0 },
+            QStringLiteral("MediaRequest(mediaIDs=#0, reason=userOpportunistic)"), 0 },
     };
     save();
     for (const auto& c : cases) {
@@ -271,8 +277,8 @@ TEST_F(QMSyncMediaDownloadScanTest, a_file_is_downloadable_only_through_the_atta
     // often as it is given.
     own->setFileMD5(QStringLiteral("server-a"));
     save();
-    EXPECT_EQ(QMAttachment::downloadableAttachments({ photo, photo }, context()),
-        (QList<QMAttachment*> { photo, photo }));
+    EXPECT_EQ(
+        QMAttachment::downloadableAttachments({ photo, photo }, context()), (QList<QMAttachment*> { photo, photo }));
 }
 
 } // namespace media_download_scan_test

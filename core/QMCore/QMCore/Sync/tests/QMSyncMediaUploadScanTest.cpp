@@ -6,8 +6,8 @@ namespace media_upload_scan_test {
 
 class QMSyncMediaUploadScanTest : public QMSyncMediaFixture {
 protected:
-    QMSyncMediaUploadScanResult run(std::optional<QList<QMSyncEntryIdentifier>> entryIDs = std::nullopt,
-        bool cancelled = false)
+    QMSyncMediaUploadScanResult run(
+        std::optional<QList<QMSyncEntryIdentifier>> entryIDs = std::nullopt, bool cancelled = false)
     {
         save();
         auto scan = std::make_shared<QMSyncMediaUploadScan>(privateContext(), std::move(entryIDs), nullptr, clock);
@@ -28,8 +28,9 @@ protected:
     {
         std::optional<bool> value;
         auto reader = privateContext();
-        reader->performAndWait(
-            [&] { value = QMRemoteMoment::remoteMomentWithIdentifier(momentID, *reader)->lastReportedDataAvailability(); });
+        reader->performAndWait([&] {
+            value = QMRemoteMoment::remoteMomentWithIdentifier(momentID, *reader)->lastReportedDataAvailability();
+        });
         return value;
     }
 
@@ -48,7 +49,8 @@ TEST_F(QMSyncMediaUploadScanTest, without_promised_moments_the_scan_completes_wi
     EXPECT_FALSE(savedAvailability(QStringLiteral("A")));
 }
 
-TEST_F(QMSyncMediaUploadScanTest, each_promised_moment_is_available_only_with_a_non_empty_data_file_and_one_missing_file_stops_no_other)
+TEST_F(QMSyncMediaUploadScanTest,
+    each_promised_moment_is_available_only_with_a_non_empty_data_file_and_one_missing_file_stops_no_other)
 {
     QMEntry* e = entry(QStringLiteral("J1"), QStringLiteral("E1"));
     photo(e, QStringLiteral("HAS"), QByteArray("photo with data"));
@@ -81,7 +83,8 @@ TEST_F(QMSyncMediaUploadScanTest, each_promised_moment_is_available_only_with_a_
     }
 }
 
-TEST_F(QMSyncMediaUploadScanTest, a_recent_upload_waits_out_the_grace_period_and_the_counter_never_counts_an_uploaded_one)
+TEST_F(
+    QMSyncMediaUploadScanTest, a_recent_upload_waits_out_the_grace_period_and_the_counter_never_counts_an_uploaded_one)
 {
     QMEntry* e = entry(QStringLiteral("J1"), QStringLiteral("E1"));
     const QDateTime now = clock->now();

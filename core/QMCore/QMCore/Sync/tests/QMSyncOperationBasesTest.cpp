@@ -62,8 +62,7 @@ struct ClearCase {
     bool expectChange;
 };
 
-class QMSyncClearOperationTable : public ::testing::TestWithParam<ClearCase> {
-};
+class QMSyncClearOperationTable : public ::testing::TestWithParam<ClearCase> { };
 
 const ClearCase kClearCases[] = {
     { "matching", { QStringLiteral("J1"), QStringLiteral("E1") }, false, true },
@@ -136,7 +135,8 @@ TEST(QMAsynchronousSyncOperation, a_cancelled_running_operation_stays_unfinished
     std::atomic<bool> followerRan { false };
     queue.addOperation([&] { followerRan = true; });
     // Executing is set before main() runs; wait for main() itself.
-    ASSERT_TRUE(platform::runMainQueueUntil([&] { return operation->seenContext.load() != nullptr; }, std::chrono::seconds(30)));
+    ASSERT_TRUE(platform::runMainQueueUntil(
+        [&] { return operation->seenContext.load() != nullptr; }, std::chrono::seconds(30)));
     EXPECT_TRUE(operation->isExecuting());
     EXPECT_EQ(operation->seenContext.load(), context.get());
 

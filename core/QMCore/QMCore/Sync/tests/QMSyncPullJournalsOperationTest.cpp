@@ -46,8 +46,8 @@ using namespace qmsyncpulljournalsoperation_test;
 TEST(QMSyncPullJournals, a_new_active_journal_is_created_with_its_hash_and_the_cursor_moves)
 {
     SyncFixture f;
-    f.server.enqueue(QMFakeReply::json(200,
-        R"([{"id":"A","name":"sealed:Garden","state":"active","hash":"h1","cursor":"c1","hideStreaks":true}])"));
+    f.server.enqueue(QMFakeReply::json(
+        200, R"([{"id":"A","name":"sealed:Garden","state":"active","hash":"h1","cursor":"c1","hideStreaks":true}])"));
 
     const JournalSyncResult result = runPull(f);
 
@@ -76,9 +76,8 @@ TEST(QMSyncPullJournals, a_new_active_journal_is_created_with_its_hash_and_the_c
     // A new hash applies the attributes.
     f.server.enqueue(QMFakeReply::json(200, R"([{"id":"A","name":"Renamed","state":"active","hash":"h2"}])"));
     EXPECT_EQ(runPull(f), JournalSyncResult::updatedLocalJournals());
-    EXPECT_EQ(f.onContext([&] {
-        return QMJournal::journalWithSyncJournalID(QStringLiteral("A"), f.context.get())->name();
-    }),
+    EXPECT_EQ(
+        f.onContext([&] { return QMJournal::journalWithSyncJournalID(QStringLiteral("A"), f.context.get())->name(); }),
         QStringLiteral("Renamed"));
 }
 
@@ -120,8 +119,7 @@ struct ListCase {
     bool expectB; // a journal "B" exists afterwards
 };
 
-class QMSyncPullJournalsTable : public ::testing::TestWithParam<ListCase> {
-};
+class QMSyncPullJournalsTable : public ::testing::TestWithParam<ListCase> { };
 
 const ListCase kListCases[] = {
     { "deleted_removes_the_local_copy", R"([{"id":"A","name":"x","state":"deleted"}])", true, false, false },
@@ -172,8 +170,7 @@ TEST(QMSyncPullJournals, a_failed_step_keeps_the_cursor_and_reports_the_error)
 {
     SyncFixture f;
     f.crypto->undecryptable.insert(QStringLiteral("B")); // 14 on create is an error
-    f.server.enqueue(QMFakeReply::json(200,
-        R"([{"id":"B","name":"x","state":"active","cursor":"c5"}])"));
+    f.server.enqueue(QMFakeReply::json(200, R"([{"id":"B","name":"x","state":"active","cursor":"c5"}])"));
     const JournalSyncResult result = runPull(f);
     ASSERT_TRUE(result.contains(JournalSyncResult::hasErrors()));
     ASSERT_EQ(result.errors().size(), 1);

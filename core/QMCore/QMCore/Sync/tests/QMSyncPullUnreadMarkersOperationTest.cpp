@@ -95,8 +95,7 @@ TEST_F(QMSyncPullUnreadMarkers, the_served_list_is_mirrored_onto_the_local_entri
         { "listed entries take their markers and stale ones go; unknown entries change nothing",
             { { "new-2", "E2" }, { "kept-3", "E3" }, { "far-9", "E9" } }, 0,
             { { "E1", QString() }, { "E2", "new-2" }, { "E3", "kept-3" } } },
-        { "two markers for one entry: the later one is stored",
-            { { "m-a", "E2" }, { "m-b", "E2" } }, 0,
+        { "two markers for one entry: the later one is stored", { { "m-a", "E2" }, { "m-b", "E2" } }, 0,
             { { "E1", QString() }, { "E2", "m-b" }, { "E3", QString() } } },
         { "a failed request leaves every marker as it was", { { "new-2", "E2" } }, 503, kLocalMarkers },
     };
@@ -107,8 +106,8 @@ TEST_F(QMSyncPullUnreadMarkers, the_served_list_is_mirrored_onto_the_local_entri
             EXPECT_EQ(stored.at(uuid).toStdString(), markerID.toStdString()) << c.name << ": " << uuid.toStdString();
             EXPECT_EQ(stored.at(uuid).isNull(), markerID.isNull()) << c.name << ": " << uuid.toStdString();
         }
-        EXPECT_EQ(log.messages().filter(QStringLiteral("UNREAD MARKERS - Fetch with Error: ")).size(),
-            c.failure ? 1 : 0)
+        EXPECT_EQ(
+            log.messages().filter(QStringLiteral("UNREAD MARKERS - Fetch with Error: ")).size(), c.failure ? 1 : 0)
             << c.name;
     }
 }
@@ -132,9 +131,8 @@ TEST(QMSyncPullUnreadMarkersSaving, the_context_is_saved_only_when_a_marker_chan
     } runs[] = { { "the marker arrives", true }, { "the list is unchanged", false } };
     for (const auto& run : runs) {
         // Work of someone else that waits in the context for its own save.
-        context->performAndWait([&] {
-            QMJournal::insertInManagedObjectContext(context.get())->setName(QString::fromLatin1(run.name));
-        });
+        context->performAndWait(
+            [&] { QMJournal::insertInManagedObjectContext(context.get())->setName(QString::fromLatin1(run.name)); });
         auto operation = std::make_shared<QMSyncPullUnreadMarkersOperation>(context, client);
         operation->start();
         operation->waitUntilFinished();

@@ -65,8 +65,8 @@ struct OrderFixture {
     {
         QMWebClient::clientForWebSession(session)->addCertificateAuthorities({ QMFakeSyncServer::certificate() });
         context->performAndWait([&] {
-            QMUser::insertInManagedObjectContext(context.get())->setUserID(
-                QString::fromLatin1(QMFakeSyncServer::defaultUserID));
+            QMUser::insertInManagedObjectContext(context.get())
+                ->setUserID(QString::fromLatin1(QMFakeSyncServer::defaultUserID));
             QMTestStore::save(*context);
         });
     }
@@ -112,7 +112,8 @@ struct OrderFixture {
     {
         auto reader = store.newPrivateContext();
         bool pending = false;
-        reader->performAndWait([&] { pending = QMUser::currentUserInContext(*reader)->hasPendingJournalOrderChangeValue(); });
+        reader->performAndWait(
+            [&] { pending = QMUser::currentUserInContext(*reader)->hasPendingJournalOrderChangeValue(); });
         return pending;
     }
 

@@ -93,8 +93,7 @@ struct DeleteCase {
     bool errorRecorded;
 };
 
-class QMSyncPushJournalDeletes : public ::testing::TestWithParam<DeleteCase> {
-};
+class QMSyncPushJournalDeletes : public ::testing::TestWithParam<DeleteCase> { };
 
 const DeleteCase kDeleteCases[] = {
     { "ok", 200, true, false },

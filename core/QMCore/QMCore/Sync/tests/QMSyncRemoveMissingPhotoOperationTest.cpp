@@ -15,15 +15,16 @@ protected:
         if (!m_entry)
             m_entry = entry(QStringLiteral("J1"), QStringLiteral("E1"));
         moment(m_entry, photoID);
-        QMPersistentMediaDownloadRequest* stored = QMPersistentMediaDownloadRequest::insertInManagedObjectContext(&context());
+        QMPersistentMediaDownloadRequest* stored
+            = QMPersistentMediaDownloadRequest::insertInManagedObjectContext(&context());
         stored->setMomentID(photoID);
         stored->setRemoteFileHash(QStringLiteral("remote"));
         save();
     }
     Result run(FileType type, const QString& photoID, bool cancelled = false)
     {
-        auto operation
-            = std::make_shared<QMSyncRemoveMissingPhotoOperation>(operationContext, type, photoID, QStringLiteral("E1"));
+        auto operation = std::make_shared<QMSyncRemoveMissingPhotoOperation>(
+            operationContext, type, photoID, QStringLiteral("E1"));
         if (cancelled)
             operation->cancel();
         operation->start();
@@ -55,7 +56,8 @@ private:
     QMEntry* m_entry = nullptr;
 };
 
-TEST_F(QMSyncRemoveMissingPhotoOperationTest, each_missing_file_kind_records_its_own_date_and_only_the_fallback_keeps_the_request)
+TEST_F(QMSyncRemoveMissingPhotoOperationTest,
+    each_missing_file_kind_records_its_own_date_and_only_the_fallback_keeps_the_request)
 {
     const struct {
         const char* photoID;

@@ -33,12 +33,13 @@ TEST_F(QMSyncRequestHandlersServerTest, each_request_reaches_its_endpoint_makes_
             },
             "PUT", "/api/users/notifications/read",
             [](auto& t) {
-                EXPECT_EQ(jsonObject(t.server.commentsAsReceived()).value("read").toArray(),
-                    (QJsonArray { "n1", "n2" }));
+                EXPECT_EQ(
+                    jsonObject(t.server.commentsAsReceived()).value("read").toArray(), (QJsonArray { "n1", "n2" }));
             } },
         { "entry reaction set",
             [](auto& t) {
-                QMSyncRequest::insertRequest(EntryReactionUploadRequest { "E1", "J1", QStringLiteral("love") }, t.main());
+                QMSyncRequest::insertRequest(
+                    EntryReactionUploadRequest { "E1", "J1", QStringLiteral("love") }, t.main());
             },
             "PUT", "/api/shares/J1/entries/E1/reaction",
             [](auto& t) {
@@ -46,7 +47,9 @@ TEST_F(QMSyncRequestHandlersServerTest, each_request_reaches_its_endpoint_makes_
                     QJsonValue("love"));
             } },
         { "entry reaction removed",
-            [](auto& t) { QMSyncRequest::insertRequest(EntryReactionUploadRequest { "E2", "J1", {} }, t.main()); },
+            [](auto& t) {
+                QMSyncRequest::insertRequest(EntryReactionUploadRequest { "E2", "J1", {} }, t.main());
+            },
             "DELETE", "/api/shares/J1/entries/E2/reaction", [](auto&) {} },
         { "comment deleted",
             [](auto& t) {
@@ -71,7 +74,8 @@ TEST_F(QMSyncRequestHandlersServerTest, each_request_reaches_its_endpoint_makes_
             },
             "DELETE", "/api/shares/decline-access",
             [](auto& t) {
-                EXPECT_EQ(jsonObject(t.server.sharesAsReceived()).value("declined").toArray(), (QJsonArray { "J9/U5" }));
+                EXPECT_EQ(
+                    jsonObject(t.server.sharesAsReceived()).value("declined").toArray(), (QJsonArray { "J9/U5" }));
                 EXPECT_EQ(t.storedProcessing("U5", "J9"), std::nullopt) << "the requester is gone";
             } },
     };
@@ -134,8 +138,8 @@ TEST_F(QMSyncRequestHandlersServerTest, only_a_requester_whose_key_the_invitatio
         journalID, "invite_list", pendingApprovals(requesters, journalID, invitationKey, *userKey)));
     for (const Requester& requester : requesters) {
         pendingParticipant(requester.userID, journalID);
-        QMSyncRequest::insertRequest(
-            PendingParticipantApprovalRequest { requester.userID, journalID, QString::fromUtf8(requester.requestedKeyPEM) },
+        QMSyncRequest::insertRequest(PendingParticipantApprovalRequest { requester.userID, journalID,
+                                         QString::fromUtf8(requester.requestedKeyPEM) },
             main());
     }
     QMTestStore::save(main());
@@ -153,7 +157,8 @@ TEST_F(QMSyncRequestHandlersServerTest, only_a_requester_whose_key_the_invitatio
     // The owner vouches for exactly the key that was checked.
     const std::optional<RSACryptor> ownerKey = RSACryptor::initWithKey(userKey->key());
     EXPECT_TRUE(ownerKey->verifySignature(
-        QByteArray::fromBase64(granted.value("participant_public_key_signature_by_owner").toString().toLatin1()), pem2));
+        QByteArray::fromBase64(granted.value("participant_public_key_signature_by_owner").toString().toLatin1()),
+        pem2));
     EXPECT_EQ(storedProcessing("U2", journalID), std::nullopt) << "the approved requester is no longer pending";
     EXPECT_EQ(storedProcessing("U3", journalID), false) << "the refused ones are listed again";
     EXPECT_EQ(storedProcessing("U4", journalID), false);

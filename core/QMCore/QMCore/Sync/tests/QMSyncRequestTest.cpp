@@ -64,8 +64,8 @@ TEST(QMSyncRequest, unknown_wrong_case_or_missing_kinds_read_as_unsupported)
 {
     QMTestStore store;
     auto& context = store.mainContext();
-    for (const QString& stored : { QStringLiteral("unsupported"), QStringLiteral("EntryCommentUpload"), QString(),
-             QStringLiteral("") }) {
+    for (const QString& stored :
+        { QStringLiteral("unsupported"), QStringLiteral("EntryCommentUpload"), QString(), QStringLiteral("") }) {
         QMSyncRequest* request = QMSyncRequest::insertInManagedObjectContext(&context);
         request->setKind(stored);
         EXPECT_EQ(request->requestKind(), QMSyncRequestKind::unsupported) << stored.toStdString();
@@ -97,8 +97,8 @@ TEST(QMSyncRequest, insertion_fills_identity_kind_payload_key_and_leaves_the_pro
     EXPECT_EQ(request->kind(), QStringLiteral("entryCommentDelete"));
     EXPECT_EQ(request->uniqueCustomKey(), QStringLiteral("j1.e2.c3"));
     EXPECT_FALSE(request->metadata().contains(QLatin1Char(' ')));
-    EXPECT_EQ(storedJSON(*request),
-        (QJsonObject { { "commentID", "c3" }, { "entryID", "e2" }, { "journalID", "j1" } }));
+    EXPECT_EQ(
+        storedJSON(*request), (QJsonObject { { "commentID", "c3" }, { "entryID", "e2" }, { "journalID", "j1" } }));
     EXPECT_GE(request->creationDate(), before);
     EXPECT_FALSE(request->runningValue());
     EXPECT_EQ(request->numberOfRetriesValue(), 0);
@@ -107,7 +107,8 @@ TEST(QMSyncRequest, insertion_fills_identity_kind_payload_key_and_leaves_the_pro
     EXPECT_TRUE(context.insertedObjects().contains(request));
     // Not saved: a fresh context does not see it.
     auto other = store.newPrivateContext();
-    other->performAndWait([&] { EXPECT_TRUE(QMSyncRequest::fetchRequests(std::nullopt, std::nullopt, *other).isEmpty()); });
+    other->performAndWait(
+        [&] { EXPECT_TRUE(QMSyncRequest::fetchRequests(std::nullopt, std::nullopt, *other).isEmpty()); });
 }
 
 TEST(QMSyncRequest, every_payload_goes_in_and_comes_back_as_its_own_record_with_its_key)
@@ -135,7 +136,8 @@ TEST(QMSyncRequest, every_payload_goes_in_and_comes_back_as_its_own_record_with_
             { { "notificationIDs", QJsonArray { "x1" } } } },
         { PendingParticipantApprovalRequest { "u1", "j1", QStringLiteral("PEM") }, std::nullopt,
             { { "userID", "u1" }, { "journalID", "j1" }, { "publicKey", "PEM" } } },
-        { PendingParticipantDeletionRequest { "u1", "j1" }, std::nullopt, { { "userID", "u1" }, { "journalID", "j1" } } },
+        { PendingParticipantDeletionRequest { "u1", "j1" }, std::nullopt,
+            { { "userID", "u1" }, { "journalID", "j1" } } },
         { FetchJournalKeysRequest { "j1" }, std::nullopt, { { "journalID", "j1" } } },
     };
     for (const auto& c : cases) {
@@ -160,9 +162,11 @@ TEST(QMSyncRequest, the_owners_answers_to_a_requester_are_queued_unsaved_with_th
         QString kind;
         QJsonObject json;
     } cases[] = {
-        { "approval", [&] { PendingParticipantApprovalRequest::enqueueRequest("u1", "j1", QStringLiteral("PEM"), context); },
+        { "approval",
+            [&] { PendingParticipantApprovalRequest::enqueueRequest("u1", "j1", QStringLiteral("PEM"), context); },
             "pendingParticipantApproval", { { "userID", "u1" }, { "journalID", "j1" }, { "publicKey", "PEM" } } },
-        { "approval without a key", [&] { PendingParticipantApprovalRequest::enqueueRequest("u2", "j1", std::nullopt, context); },
+        { "approval without a key",
+            [&] { PendingParticipantApprovalRequest::enqueueRequest("u2", "j1", std::nullopt, context); },
             "pendingParticipantApproval", { { "userID", "u2" }, { "journalID", "j1" } } },
         { "decline", [&] { PendingParticipantDeletionRequest::enqueueRequest("u3", "j1", context); },
             "pendingParticipantDeletion", { { "userID", "u3" }, { "journalID", "j1" } } },
@@ -232,7 +236,8 @@ TEST(QMSyncRequest, an_unsupported_kind_is_logged_with_its_stored_text)
     EXPECT_FALSE(storedRequest(context, QStringLiteral("EntryCommentUpload"), QStringLiteral("{}"))->requestMetadata());
     EXPECT_FALSE(storedRequest(context, QString(), QStringLiteral("{}"))->requestMetadata());
     const QStringList lines = log.messages();
-    EXPECT_TRUE(lines.contains(QStringLiteral("[QMSyncRequest] Unsupported metadata type for request EntryCommentUpload")))
+    EXPECT_TRUE(
+        lines.contains(QStringLiteral("[QMSyncRequest] Unsupported metadata type for request EntryCommentUpload")))
         << lines.join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(lines.contains(QStringLiteral("[QMSyncRequest] Unsupported metadata type for request ")));
 }

@@ -65,7 +65,8 @@ struct ScriptedHandler : SyncRequestHandler {
             script->changed.wait_for(lock, std::chrono::seconds(10), [this] { return script->gateOpen; });
         }
         if (journalID.startsWith(QLatin1String("fail")))
-            return QMError(QStringLiteral("Test.Server"), 500, { { QStringLiteral("reason"), QStringLiteral("busy") } });
+            return QMError(
+                QStringLiteral("Test.Server"), 500, { { QStringLiteral("reason"), QStringLiteral("busy") } });
         return {};
     }
 };
@@ -166,8 +167,8 @@ protected:
             for (QMSyncRequest* row : QMSyncRequest::fetchRequests(std::nullopt, std::nullopt, *reader)) {
                 const std::optional<SyncRequestMetadata> metadata = row->requestMetadata();
                 const auto* keys = metadata ? std::get_if<FetchJournalKeysRequest>(&*metadata) : nullptr;
-                result.push_back({ keys ? keys->journalID : QString(), row->runningValue(),
-                    row->numberOfRetriesValue(), row->lastRetry(), row->failureReason() });
+                result.push_back({ keys ? keys->journalID : QString(), row->runningValue(), row->numberOfRetriesValue(),
+                    row->lastRetry(), row->failureReason() });
             }
         });
         std::sort(result.begin(), result.end(), [](const Row& a, const Row& b) { return a.journalID < b.journalID; });
@@ -250,7 +251,8 @@ TEST_F(QMSyncRequestsProcessorTest, a_failed_attempt_keeps_the_row_with_its_reas
     EXPECT_EQ(stored[0].retries, 1);
     EXPECT_EQ(stored[0].lastRetry, attemptStart);
     EXPECT_EQ(stored[0].failureReason, QStringLiteral(R"({"reason":"busy"})"));
-    const QStringList errors = log.messages().filter(QStringLiteral("[SyncRequestsProcessor] Error processing Sync Request: "));
+    const QStringList errors
+        = log.messages().filter(QStringLiteral("[SyncRequestsProcessor] Error processing Sync Request: "));
     EXPECT_EQ(errors.size(), 1) << log.messages().join(QLatin1Char('\n')).toStdString();
 
     ASSERT_TRUE(processNow());
@@ -297,8 +299,8 @@ TEST_F(QMSyncRequestsProcessorTest, an_insert_announced_after_the_rescan_attempt
     auto holding = std::make_shared<std::atomic<bool>>(false);
     auto committed = std::make_shared<std::promise<void>>();
     auto announce = std::make_shared<std::promise<void>>();
-    platform::ObserverToken holder = center.addObserver(platform::ManagedObjectContextDidSaveNotification,
-        writer.get(), {}, [holding, committed, announced = announce->get_future().share()](const platform::Notification&) {
+    platform::ObserverToken holder = center.addObserver(platform::ManagedObjectContextDidSaveNotification, writer.get(),
+        {}, [holding, committed, announced = announce->get_future().share()](const platform::Notification&) {
             if (!holding->exchange(false))
                 return;
             committed->set_value();

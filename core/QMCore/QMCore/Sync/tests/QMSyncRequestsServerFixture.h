@@ -100,8 +100,7 @@ public:
     {
         int count = 0;
         std::unique_ptr<QMManagedObjectContext> reader = device->store.newPrivateContext();
-        reader->performAndWait(
-            [&] { count = int(QMSyncRequest::fetchRequests(std::nullopt, true, *reader).size()); });
+        reader->performAndWait([&] { count = int(QMSyncRequest::fetchRequests(std::nullopt, true, *reader).size()); });
         return count;
     }
     bool served(const QByteArray& method, const QByteArray& path)

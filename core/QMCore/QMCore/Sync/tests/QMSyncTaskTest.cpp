@@ -14,7 +14,10 @@ namespace sync_task_test {
 
 const QDateTime injectedNow = QDateTime(QDate(2026, 3, 4), QTime(5, 6, 7), Qt::UTC);
 
-QDateTime clock() { return injectedNow; }
+QDateTime clock()
+{
+    return injectedNow;
+}
 
 QMSyncRequest* storedRequest(platform::ManagedObjectContext& context, const QString& kind, const QString& metadata)
 {
@@ -79,8 +82,8 @@ TEST(SyncTask, unreadable_requests_give_no_task_and_one_error_line_each_time)
         for (int attempt = 0; attempt < 2; ++attempt) {
             QMSyncLogCapture log;
             EXPECT_FALSE(SyncTask::make(*request, clock)) << c.kind.toStdString();
-            EXPECT_EQ(log.messages().count(QStringLiteral("[SyncRequestsProcessor] Unsupported SyncRequest of kind ")
-                          + c.kind),
+            EXPECT_EQ(log.messages().count(
+                          QStringLiteral("[SyncRequestsProcessor] Unsupported SyncRequest of kind ") + c.kind),
                 1)
                 << log.messages().join(QLatin1Char('\n')).toStdString();
         }

@@ -110,9 +110,12 @@ TEST_F(QMSyncThumbnailOperationsTest, a_bursts_scan_finds_what_its_entries_own_s
         const char* uuid;
         bool inBurst;
     } entries[] = {
-        { "J1", "E1", true }, { "J1", "E2", true }, { "J2", "E3", true },
+        { "J1", "E1", true },
+        { "J1", "E2", true },
+        { "J2", "E3", true },
         { "J2", "E1", false }, // another journal's entry of the same uuid
-        { "J1", "E4", false }, { "J3", "E5", true },
+        { "J1", "E4", false },
+        { "J3", "E5", true },
     };
     QList<QMSyncEntryIdentifier> burstIDs;
     for (const auto& e : entries) {
@@ -147,7 +150,8 @@ TEST_F(QMSyncThumbnailOperationsTest, a_bursts_scan_finds_what_its_entries_own_s
     EXPECT_FALSE(downloadScan().isEmpty()) << "while the scan of every entry finds some";
 }
 
-TEST_F(QMSyncThumbnailOperationsTest, a_downloaded_thumbnail_fills_every_thumbnail_waiting_for_it_and_the_one_it_was_fetched_for)
+TEST_F(QMSyncThumbnailOperationsTest,
+    a_downloaded_thumbnail_fills_every_thumbnail_waiting_for_it_and_the_one_it_was_fetched_for)
 {
     const QByteArray jpeg = attachmenttest::jpegOfSize(40, 30);
     const QString digest = qm_MD5(jpeg);
@@ -181,14 +185,15 @@ TEST_F(QMSyncThumbnailOperationsTest, a_downloaded_thumbnail_fills_every_thumbna
     EXPECT_EQ(QFile(sharing.first()->dataURL().toLocalFile()).size(), jpeg.size());
     EXPECT_TRUE(QFile::exists(downloaded)) << "the engine removes the download, not the operation";
 
-    auto none = std::make_shared<QMSyncUpdateThumbnailDataOperation>(
-        operationContext, QStringLiteral("cccccccccccccccccccccccccccccccc"), QUrl::fromLocalFile(downloaded),
+    auto none = std::make_shared<QMSyncUpdateThumbnailDataOperation>(operationContext,
+        QStringLiteral("cccccccccccccccccccccccccccccccc"), QUrl::fromLocalFile(downloaded),
         QList<QMSyncAttachmentIdentifier> {});
     none->start();
     EXPECT_EQ(none->result().count, 0);
 }
 
-TEST_F(QMSyncThumbnailOperationsTest, entries_whose_thumbnail_the_server_lacks_are_marked_once_audio_and_empty_thumbnails_aside)
+TEST_F(QMSyncThumbnailOperationsTest,
+    entries_whose_thumbnail_the_server_lacks_are_marked_once_audio_and_empty_thumbnails_aside)
 {
     const QByteArray jpeg = attachmenttest::jpegOfSize(20, 20);
     QMEntry* twoMoments = entry(QStringLiteral("J1"), QStringLiteral("E1"));
@@ -218,7 +223,8 @@ TEST_F(QMSyncThumbnailOperationsTest, entries_whose_thumbnail_the_server_lacks_a
     EXPECT_NE(twoMoments->changeID(), QStringLiteral("before"));
     EXPECT_EQ(withoutData->changeID(), QStringLiteral("before"));
     EXPECT_EQ(audioOnly->changeID(), QStringLiteral("before"));
-    EXPECT_EQ(logs.messages().count(QStringLiteral("Marking entry J1/E1 for re-upload to repair missing thumbnails")), 1);
+    EXPECT_EQ(
+        logs.messages().count(QStringLiteral("Marking entry J1/E1 for re-upload to repair missing thumbnails")), 1);
 }
 
 TEST_F(QMSyncThumbnailOperationsTest, a_failed_download_waits_a_calendar_day_and_a_lookup_needs_the_journal_too)
@@ -238,8 +244,11 @@ TEST_F(QMSyncThumbnailOperationsTest, a_failed_download_waits_a_calendar_day_and
         EXPECT_TRUE(m->shouldAttemptThumbnailDownload(now)) << "the thumbnail has its own date";
     }
     save();
-    EXPECT_EQ(QMRemoteMoment::fetchRemoteMoment({ QStringLiteral("J1"), QStringLiteral("E1"), QStringLiteral("M1") }, context()), m);
-    EXPECT_FALSE(QMRemoteMoment::fetchRemoteMoment({ QStringLiteral("J9"), QStringLiteral("E1"), QStringLiteral("M1") }, context()));
+    EXPECT_EQ(QMRemoteMoment::fetchRemoteMoment(
+                  { QStringLiteral("J1"), QStringLiteral("E1"), QStringLiteral("M1") }, context()),
+        m);
+    EXPECT_FALSE(QMRemoteMoment::fetchRemoteMoment(
+        { QStringLiteral("J9"), QStringLiteral("E1"), QStringLiteral("M1") }, context()));
     EXPECT_EQ(QMRemoteMoment::moments({ m }, QStringLiteral("J1")).size(), 1);
     EXPECT_TRUE(QMRemoteMoment::moments({ m }, QStringLiteral("J2")).isEmpty());
 }

@@ -39,10 +39,7 @@ const QString kWaiting = QStringLiteral("1002");
 
 class QMSyncUnifiedFeedPull : public ::testing::Test {
 protected:
-    QMSyncUnifiedFeedPull()
-    {
-        client->addCertificateAuthorities({ QMFakeSyncServer::certificate() });
-    }
+    QMSyncUnifiedFeedPull() { client->addCertificateAuthorities({ QMFakeSyncServer::certificate() }); }
 
     // Journal 1001 in the clear and 1002 waiting for its key, each with
     // entry E1; `synced` false: neither has a server ID yet.

@@ -42,15 +42,16 @@ protected:
         owner->setChangeID(QStringLiteral("before"));
     }
     // A photo with a moment marked for validation (`marked`).
-    QMPhoto* attachment(const char* id, const std::optional<QByteArray>& bytes, bool marked = true, bool withMoment = true)
+    QMPhoto* attachment(
+        const char* id, const std::optional<QByteArray>& bytes, bool marked = true, bool withMoment = true)
     {
         QMPhoto* made = photo(owner, QString::fromLatin1(id), bytes);
         if (withMoment)
             moment(owner, QString::fromLatin1(id))->setNeedsValidationValue(marked);
         return made;
     }
-    static QMWebMediaValidationInfo info(const char* id, std::optional<QString> md5, bool encrypted,
-        std::optional<QByteArray> bytes = std::nullopt)
+    static QMWebMediaValidationInfo info(
+        const char* id, std::optional<QString> md5, bool encrypted, std::optional<QByteArray> bytes = std::nullopt)
     {
         QMWebMediaValidationInfo made;
         made.momentID = QString::fromLatin1(id);
@@ -90,7 +91,8 @@ protected:
     std::shared_ptr<platform::ManagedObjectContext> operationContext = privateContext();
 };
 
-TEST_F(QMSyncValidateAttachmentsOperationTest, settled_moments_are_cleared_mismatches_replaced_and_unsure_ones_left_marked)
+TEST_F(
+    QMSyncValidateAttachmentsOperationTest, settled_moments_are_cleared_mismatches_replaced_and_unsure_ones_left_marked)
 {
     QMPhoto* plainSame = attachment("PLAIN-SAME", QByteArray("plain bytes"));
     attachment("PLAIN-OTHER", QByteArray("plain bytes that differ"));
@@ -125,9 +127,15 @@ TEST_F(QMSyncValidateAttachmentsOperationTest, settled_moments_are_cleared_misma
         bool marked;
         bool replaced;
     } expected[] = {
-        { "PLAIN-SAME", false, false }, { "PLAIN-OTHER", false, true }, { "NO-DIGEST", false, false },
-        { "NO-DATA", false, false }, { "SEALED-SAME", false, false }, { "SEALED-OTHER", false, true },
-        { "NO-SAMPLE", true, false }, { "CRYPTO-FAILS", true, false }, { "NOT-MARKED", false, false },
+        { "PLAIN-SAME", false, false },
+        { "PLAIN-OTHER", false, true },
+        { "NO-DIGEST", false, false },
+        { "NO-DATA", false, false },
+        { "SEALED-SAME", false, false },
+        { "SEALED-OTHER", false, true },
+        { "NO-SAMPLE", true, false },
+        { "CRYPTO-FAILS", true, false },
+        { "NOT-MARKED", false, false },
         { "NOT-LISTED", true, false },
     };
     const QStringList ids = attachmentIDs();
@@ -138,7 +146,8 @@ TEST_F(QMSyncValidateAttachmentsOperationTest, settled_moments_are_cleared_misma
     EXPECT_TRUE(ids.contains(QStringLiteral("NO-MOMENT")));
     EXPECT_EQ(ids.size(), 11) << "the replaced ones have copies under new identifiers";
     operationContext->performAndWait([&] {
-        EXPECT_NE(QMEntryQueries::entryForUUID(QStringLiteral("E1"), QStringLiteral("J1"), *operationContext)->changeID(),
+        EXPECT_NE(
+            QMEntryQueries::entryForUUID(QStringLiteral("E1"), QStringLiteral("J1"), *operationContext)->changeID(),
             QStringLiteral("before"));
     });
 }
@@ -147,7 +156,8 @@ TEST_F(QMSyncValidateAttachmentsOperationTest, the_media_information_request_dec
 {
     testsupport::QMFakeHTTPSServer server;
     const QMWebSession session { server.baseURL(), QMWebAuthToken { QStringLiteral("u"), QStringLiteral("T0K"), {} } };
-    QMWebClient::clientForWebSession(session)->addCertificateAuthorities({ testsupport::QMFakeHTTPSServer::certificate() });
+    QMWebClient::clientForWebSession(session)->addCertificateAuthorities(
+        { testsupport::QMFakeHTTPSServer::certificate() });
     attachment("PLAIN", QByteArray("plain bytes"));
     save();
     struct Case {
@@ -172,8 +182,9 @@ TEST_F(QMSyncValidateAttachmentsOperationTest, the_media_information_request_dec
         EXPECT_EQ(validation->result().kind, c.kind);
         EXPECT_EQ(server.requests().value(0).target(), "/api/v2/sync/media/media-info/J1/E1?bytes=562");
         bool kept = false;
-        operationContext->performAndWait(
-            [&] { kept = QMRemoteEntry::entryWithUUID(QStringLiteral("E1"), QStringLiteral("J1"), *operationContext); });
+        operationContext->performAndWait([&] {
+            kept = QMRemoteEntry::entryWithUUID(QStringLiteral("E1"), QStringLiteral("J1"), *operationContext);
+        });
         EXPECT_EQ(kept, c.remoteEntryKept);
     }
 }

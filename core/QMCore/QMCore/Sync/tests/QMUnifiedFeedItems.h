@@ -26,20 +26,18 @@ inline QByteArray commentItem(const QString& journalID, const char* commentID, c
         { "content", content.toBase64().toStdString() } };
     return QByteArray::fromStdString(nlohmann::json { { "kind", "comment" }, { "event", event },
         { "external_id", commentID }, { "journal_id", journalID.toStdString() }, { "entry_id", "E1" },
-        { "data", data } }
-                                         .dump());
+        { "data", data } }.dump());
 }
 
 // A reaction of `user` on comment `commentID` of `journalID`.
-inline QByteArray reactionItem(const QString& journalID, const char* reactionID, const char* commentID, const char* user,
-    const char* reaction)
+inline QByteArray reactionItem(
+    const QString& journalID, const char* reactionID, const char* commentID, const char* user, const char* reaction)
 {
     const nlohmann::json data { { "id", reactionID }, { "comment_id", commentID }, { "user_id", user },
         { "reaction", reaction } };
     return QByteArray::fromStdString(nlohmann::json { { "kind", "reaction" }, { "event", "create" },
         { "external_id", reactionID }, { "journal_id", journalID.toStdString() }, { "entry_id", "E1" },
-        { "data", data } }
-                                         .dump());
+        { "data", data } }.dump());
 }
 
 // "<journal>/<comment>:<author>" of every saved comment, followed by

@@ -70,7 +70,7 @@ TEST(QMUserNotificationReadMarks, several_ids_make_one_request_keyed_by_the_ids_
     ASSERT_EQ(requests.size(), 1);
     EXPECT_EQ(requests.first()->uniqueCustomKey(), "ab");
     EXPECT_EQ(requests.first()->decodeMetadata<NotificationMarkAsReadRequest>(),
-              (NotificationMarkAsReadRequest { { "a", "b" }, QStringLiteral("ab") }));
+        (NotificationMarkAsReadRequest { { "a", "b" }, QStringLiteral("ab") }));
 }
 
 using QMUserNotificationReadMarksServerTest = QMSyncRequestsServerFixture;

@@ -117,11 +117,13 @@ protected:
     // their account by a decimal number).
     QMWebSession sessionOf(const QString& userID) const
     {
-        return { server.baseURL(), QMWebAuthToken { userID, QString::fromLatin1(QMFakeSyncServer::defaultToken), std::nullopt } };
+        return { server.baseURL(),
+            QMWebAuthToken { userID, QString::fromLatin1(QMFakeSyncServer::defaultToken), std::nullopt } };
     }
     void startFor(const QString& userID)
     {
-        QMWebClient::clientForWebSession(sessionOf(userID))->addCertificateAuthorities({ QMFakeSyncServer::certificate() });
+        QMWebClient::clientForWebSession(sessionOf(userID))
+            ->addCertificateAuthorities({ QMFakeSyncServer::certificate() });
         services->setAuthToken(sessionOf(userID).authToken);
         services->userRefresher()->start(sessionOf(userID), {});
     }
@@ -198,8 +200,9 @@ TEST_F(QMUserRefresherTest, the_account_record_makes_the_local_user_and_a_fresh_
     services->userRefresher()->start(session(), {});
     EXPECT_TRUE(drainUntil([&] { return storedEmail() == QStringLiteral("ada@example.org"); }));
     EXPECT_TRUE(drainUntil([&] { return updated.load() == 1; }));
-    EXPECT_TRUE(drainUntil([&] { return server.userKey().has_value() && !services->userRefresher()->isGeneratingKey(); }))
-        << "no user key was registered for the fresh account";
+    EXPECT_TRUE(drainUntil([&] {
+        return server.userKey().has_value() && !services->userRefresher()->isGeneratingKey();
+    })) << "no user key was registered for the fresh account";
 
     // The record changed on the server: written through; unchanged: no save.
     server.setUser(R"({"id": "U1", "email": "ada@example.net"})");
@@ -461,7 +464,7 @@ TEST_F(QMUserRefresherTest, an_account_reset_request_later_than_the_last_reset_s
     std::atomic<bool> stopped { false };
     services->stopServices([&] { stopped = true; });
     EXPECT_TRUE(drainUntil([&] { return stopped.load(); }));
-    juniperSyncQueue().sync([] { });
+    juniperSyncQueue().sync([] {});
 }
 
 TEST_F(QMUserRefresherTest, the_account_records_reset_requests_reset_each_sync_once_per_later_request_date)

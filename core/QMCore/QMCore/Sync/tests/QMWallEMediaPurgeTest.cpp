@@ -94,7 +94,8 @@ protected:
     QString stillHeld()
     {
         QString held;
-        auto reader = dataModel->contextWithConcurrencyType(platform::ManagedObjectContextConcurrencyType::PrivateQueue);
+        auto reader
+            = dataModel->contextWithConcurrencyType(platform::ManagedObjectContextConcurrencyType::PrivateQueue);
         reader->performAndWait([&] {
             for (const char* id : { "A", "B", "C", "D", "E", "L" }) {
                 QMAttachment* a = QMAttachment::existingAttachmentWithIdentifier(QString::fromLatin1(id), *reader);
@@ -113,7 +114,8 @@ protected:
     QHash<QString, QString> files;
 };
 
-TEST_F(QMWallEMediaPurgeTest, the_all_journals_purge_keeps_every_file_shared_with_a_pending_upload_or_a_local_attachment)
+TEST_F(
+    QMWallEMediaPurgeTest, the_all_journals_purge_keeps_every_file_shared_with_a_pending_upload_or_a_local_attachment)
 {
     QMWallE collector(dataModel);
     std::promise<std::optional<QMError>> done;

@@ -23,7 +23,7 @@ protected:
     void SetUp() override
     {
         weatherService.setHandler([](const testsupport::FakeHTTPRequest&) {
-            return testsupport::FakeHTTPReply{ 200, R"({"currentWeather": {"conditionCode": "Rain"}})" };
+            return testsupport::FakeHTTPReply { 200, R"({"currentWeather": {"conditionCode": "Rain"}})" };
         });
         client.setServiceBaseURL(weatherService.baseURL());
     }
@@ -49,9 +49,9 @@ protected:
 
     QMTestStore store;
     testsupport::QMFakeSyncServer syncServer;
-    Device device{ syncServer };
+    Device device { syncServer };
     testsupport::FakeHTTPServer weatherService;
-    QMWeatherKitAPIClient client{ std::make_shared<QMNetworkHTTPClient>() };
+    QMWeatherKitAPIClient client { std::make_shared<QMNetworkHTTPClient>() };
 };
 
 TEST_F(QMWeatherTokenFetcherTest, ten_lookups_fetch_one_token_from_the_sync_server)

@@ -36,8 +36,11 @@ TEST_F(QMWebClientCommentsEndpointsTest, every_call_goes_to_its_path_with_its_bo
         QByteArray body;
     };
     const std::vector<Case> cases = {
-        { "read", [&] { return client.markNotificationsAsRead({ "N1", "N1", "N2" }); }, "PUT",
-            "/api/users/notifications/read", R"({"notification_ids":["N1","N1","N2"]})" },
+        { "read",
+            [&] {
+                return client.markNotificationsAsRead({ "N1", "N1", "N2" });
+            },
+            "PUT", "/api/users/notifications/read", R"({"notification_ids":["N1","N1","N2"]})" },
         { "seen", [&] { return client.markNotificationsAsSeen({ "N3" }); }, "PUT", "/api/users/notifications/seen",
             R"({"notification_ids":["N3"]})" },
         { "push", [&] { return client.updatePushNotificationSettings({ "J2" }, true); }, "PUT",

@@ -51,11 +51,13 @@ TEST_F(QMWebClientMessagingTest, reminders_round_trip_with_their_paths)
     std::promise<QMResult<QMWebReminder>> created;
     client.createReminder(*made, into(created));
     std::optional<QMResult<QMWebReminder>> reminder = wait(created);
-    ASSERT_TRUE(reminder && *reminder) << (reminder && !*reminder ? (*reminder).error().description().toStdString() : "");
+    ASSERT_TRUE(reminder && *reminder) << (reminder && !*reminder ? (*reminder).error().description().toStdString()
+                                                                  : "");
     EXPECT_EQ((*reminder)->identifier, QStringLiteral("REM1"));
     EXPECT_EQ(server.requests().last().target(), QByteArray("/api/reminders/sms"));
     EXPECT_EQ(nlohmann::json::parse(server.requests().last().body.toStdString()),
-        nlohmann::json::parse(R"({"remindAt":"07:05","timezone":"Europe/Oslo","method":"sms","methodId":"N1","enabled":true})"));
+        nlohmann::json::parse(
+            R"({"remindAt":"07:05","timezone":"Europe/Oslo","method":"sms","methodId":"N1","enabled":true})"));
 
     QMWebReminder changed = **reminder;
     changed.enabled = false;
@@ -97,7 +99,8 @@ TEST_F(QMWebClientMessagingTest, a_reminder_without_identifier_is_refused_unsent
 TEST_F(QMWebClientMessagingTest, reminder_records_read_strictly)
 {
     const QMJSONDecoder decoder;
-    const QByteArray full = R"({"id":"R","remindAt":"07:05","timezone":"UTC","lastSent":"x","method":"email","enabled":true})";
+    const QByteArray full
+        = R"({"id":"R","remindAt":"07:05","timezone":"UTC","lastSent":"x","method":"email","enabled":true})";
     QMResult<QMWebReminder> read = decoder.decode<QMWebReminder>(full);
     ASSERT_TRUE(read);
     EXPECT_EQ(read->type, QMWebReminderType::email);
@@ -186,7 +189,8 @@ TEST_F(QMWebClientMessagingTest, injected_failures_reach_the_completion)
 {
     const std::vector<std::pair<QMFakeReply, int>> cases = {
         { QMFakeReply::bytes(401, "Token is invalid", "text/plain"), 401 },
-        { QMFakeReply::errorDocument(403, 403, "Gone").withHeader("x-quillmark-deleted-user", "1"), QMWebErrorDeletedUser },
+        { QMFakeReply::errorDocument(403, 403, "Gone").withHeader("x-quillmark-deleted-user", "1"),
+            QMWebErrorDeletedUser },
         { QMFakeReply::errorDocument(500, 500, "down"), 500 },
     };
     for (const auto& [reply, code] : cases) {

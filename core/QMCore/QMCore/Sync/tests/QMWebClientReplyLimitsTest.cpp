@@ -18,19 +18,19 @@ using testsupport::QMFakeSyncServer;
 
 namespace {
 
-    constexpr qint64 kTestCap = 1024 * 1024;
+constexpr qint64 kTestCap = 1024 * 1024;
 
-    // True once the client closed the connection; the bound is a hang guard.
-    bool clientHungUp(const FakePacedBody::Progress& progress)
-    {
-        return testsupport::waitUntil([&] { return progress.hungUp.load(); });
-    }
+// True once the client closed the connection; the bound is a hang guard.
+bool clientHungUp(const FakePacedBody::Progress& progress)
+{
+    return testsupport::waitUntil([&] { return progress.hungUp.load(); });
+}
 
-    QMURLRequest usersRequest(QMWebClient& client, std::optional<double> timeout = std::nullopt)
-    {
-        return client.buildRequest(
-            HTTPMethod::Get, QStringLiteral("/api/users"), std::nullopt, std::nullopt, std::nullopt, timeout);
-    }
+QMURLRequest usersRequest(QMWebClient& client, std::optional<double> timeout = std::nullopt)
+{
+    return client.buildRequest(
+        HTTPMethod::Get, QStringLiteral("/api/users"), std::nullopt, std::nullopt, std::nullopt, timeout);
+}
 
 } // namespace
 

@@ -79,8 +79,8 @@ protected:
     // Places one order ("P1") on the server.
     void placeOrder()
     {
-        const Pair<QMWebPrintOrder> placed = run<QMWebPrintOrder>(
-            [&](auto done) { client.startPrintOrder(sampleOrderBody(), std::move(done)); });
+        const Pair<QMWebPrintOrder> placed
+            = run<QMWebPrintOrder>([&](auto done) { client.startPrintOrder(sampleOrderBody(), std::move(done)); });
         ASSERT_TRUE(placed.first) << (placed.second ? placed.second->description().toStdString() : "");
         ASSERT_EQ(placed.first->orderId, QStringLiteral("P1"));
     }
@@ -107,15 +107,20 @@ TEST_F(QMWebClientServicesEndpointsTest, every_call_goes_to_its_path_with_its_bo
         { "limits", [&] { return pairError(run<QMWebPrintLimits>([&](auto d) { client.printLimits(d); })); }, "GET",
             "/api/print/limits", nullptr },
         { "status",
-            [&] { return pairError(run<QMWebPrintOrder>([&](auto d) { client.printOrderStatus(QStringLiteral("P1"), d); })); },
+            [&] {
+                return pairError(
+                    run<QMWebPrintOrder>([&](auto d) { client.printOrderStatus(QStringLiteral("P1"), d); }));
+            },
             "GET", "/api/print/P1", nullptr },
         { "pay",
             [&] {
                 return pairError(runResult<QMWebPrintOrderConfirmation>([&](auto d) {
-                    client.fetchPaymentIntent(QStringLiteral("P1"), QStringLiteral("QUILLMARK"), QStringLiteral("Book"), d);
+                    client.fetchPaymentIntent(
+                        QStringLiteral("P1"), QStringLiteral("QUILLMARK"), QStringLiteral("Book"), d);
                 }));
             },
-            "PUT", "/api/print/P1/pay", R"({"paymentIntent":true,"statementDescriptor":"QUILLMARK","description":"Book"})" },
+            "PUT", "/api/print/P1/pay",
+            R"({"paymentIntent":true,"statementDescriptor":"QUILLMARK","description":"Book"})" },
         { "update",
             [&] {
                 return pairError(run<QMWebPrintOrder>(
@@ -123,7 +128,10 @@ TEST_F(QMWebClientServicesEndpointsTest, every_call_goes_to_its_path_with_its_bo
             },
             "PUT", "/api/print/P1", sampleOrderJSON },
         { "cancel",
-            [&] { return pairError(run<QMWebPrintOrder>([&](auto d) { client.cancelPrintOrder(QStringLiteral("P1"), d); })); },
+            [&] {
+                return pairError(
+                    run<QMWebPrintOrder>([&](auto d) { client.cancelPrintOrder(QStringLiteral("P1"), d); }));
+            },
             "DELETE", "/api/print/P1", nullptr },
         { "templates",
             [&] {
@@ -131,7 +139,8 @@ TEST_F(QMWebClientServicesEndpointsTest, every_call_goes_to_its_path_with_its_bo
                 return r ? std::nullopt : std::optional(r.error());
             },
             "GET", "/api/v1/templates", nullptr },
-        { "weather", [&] { return pairError(run<QMWebWeatherKitAPIToken>([&](auto d) { client.fetchWeatherKitAPIToken(d); })); },
+        { "weather",
+            [&] { return pairError(run<QMWebWeatherKitAPIToken>([&](auto d) { client.fetchWeatherKitAPIToken(d); })); },
             "GET", "/api/weather/token", nullptr },
         { "notification feed",
             [&] {
@@ -147,8 +156,8 @@ TEST_F(QMWebClientServicesEndpointsTest, every_call_goes_to_its_path_with_its_bo
             "GET", "/api/shares/unread-entries", nullptr },
         { "instagram accounts",
             [&] {
-                return pairError(run<QList<QMWebInstagramAccount>>(
-                    [&](auto d) { client.getInstagramAccountsForCurrentUser(d); }));
+                return pairError(
+                    run<QList<QMWebInstagramAccount>>([&](auto d) { client.getInstagramAccountsForCurrentUser(d); }));
             },
             "GET", "/instagram/all", nullptr },
         { "instagram verify",
@@ -229,11 +238,13 @@ TEST_F(QMWebClientServicesEndpointsTest, the_price_query_lists_page_counts_and_a
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const Pair<QMWebPrintPrice> price = run<QMWebPrintPrice>(
-            [&](auto d) { client.estimatePrintCost(3, { 100, 140 }, true, false, c.country, c.promo, d); });
+        const Pair<QMWebPrintPrice> price = run<QMWebPrintPrice>([&](auto d) {
+            client.estimatePrintCost(3, { 100, 140 }, true, false, c.country, c.promo, d);
+        });
         ASSERT_TRUE(price.first) << (price.second ? price.second->description().toStdString() : "");
         EXPECT_EQ(lastRequest().path, QByteArray("/api/print/price"));
-        QList<QPair<QString, QString>> sent = QUrlQuery(QString::fromLatin1(lastRequest().query)).queryItems(QUrl::FullyDecoded);
+        QList<QPair<QString, QString>> sent
+            = QUrlQuery(QString::fromLatin1(lastRequest().query)).queryItems(QUrl::FullyDecoded);
         std::sort(sent.begin(), sent.end());
         QList<QPair<QString, QString>> expected = c.query;
         std::sort(expected.begin(), expected.end());
@@ -289,7 +300,8 @@ TEST_F(QMWebClientServicesEndpointsTest, replies_decode_into_their_records)
     server.addUnreadMarker(QStringLiteral("M1"), QStringLiteral("J1"), QStringLiteral("E1"));
     const QMResult<QList<QMWebUnreadMarker>> markers = client.fetchUnreadMarkers();
     ASSERT_TRUE(markers) << markers.error().description().toStdString();
-    EXPECT_EQ(*markers, (QList<QMWebUnreadMarker> { { QStringLiteral("M1"), QStringLiteral("J1"), QStringLiteral("E1") } }));
+    EXPECT_EQ(
+        *markers, (QList<QMWebUnreadMarker> { { QStringLiteral("M1"), QStringLiteral("J1"), QStringLiteral("E1") } }));
 }
 
 TEST_F(QMWebClientServicesEndpointsTest, the_notification_feed_pages_with_its_cursor)
@@ -337,7 +349,8 @@ TEST_F(QMWebClientServicesEndpointsTest, instagram_replies_are_decoded_and_refus
     EXPECT_EQ(url.first->host(), QStringLiteral("instagram.example"));
 
     EXPECT_FALSE(runStatus([&](auto d) { client.unlinkInstagramAccount(QStringLiteral("J8"), d); }));
-    const std::optional<QMError> again = runStatus([&](auto d) { client.unlinkInstagramAccount(QStringLiteral("J8"), d); });
+    const std::optional<QMError> again
+        = runStatus([&](auto d) { client.unlinkInstagramAccount(QStringLiteral("J8"), d); });
     ASSERT_TRUE(again);
     EXPECT_EQ(again->code(), 404);
 }
@@ -362,11 +375,13 @@ TEST_F(QMWebClientServicesEndpointsTest, order_numbers_stay_single_path_segments
         QByteArray path;
     };
     const std::vector<Case> cases = { { QStringLiteral("a/b"), "/api/print/a%2Fb" },
-        { QStringLiteral("../users/key"), "/api/print/..%2Fusers%2Fkey" }, { QStringLiteral(".."), "/api/print/%252E%252E" },
+        { QStringLiteral("../users/key"), "/api/print/..%2Fusers%2Fkey" },
+        { QStringLiteral(".."), "/api/print/%252E%252E" },
         { QStringLiteral("P1?x=1#y"), "/api/print/P1%3Fx%3D1%23y" } };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.orderNumber.toStdString());
-        const Pair<QMWebPrintOrder> status = run<QMWebPrintOrder>([&](auto d) { client.printOrderStatus(c.orderNumber, d); });
+        const Pair<QMWebPrintOrder> status
+            = run<QMWebPrintOrder>([&](auto d) { client.printOrderStatus(c.orderNumber, d); });
         ASSERT_TRUE(status.second);
         EXPECT_EQ(status.second->code(), 404); // the fake knows no such order: it stayed one segment
         EXPECT_EQ(lastRequest().path, c.path);
@@ -417,7 +432,8 @@ TEST_F(QMWebClientServicesEndpointsTest, calls_without_an_order_number_or_body_s
                 return pairError(runResult<QMWebPrintOrderConfirmation>(
                     [&](auto d) { client.fetchPaymentIntent(std::nullopt, "Q", "B", d); }));
             },
-            NSURLErrorDomain, QMURLErrorUnsupportedURL, "Unable to fetch Payment Intent for book with a nil order number" },
+            NSURLErrorDomain, QMURLErrorUnsupportedURL,
+            "Unable to fetch Payment Intent for book with a nil order number" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -426,8 +442,9 @@ TEST_F(QMWebClientServicesEndpointsTest, calls_without_an_order_number_or_body_s
         EXPECT_EQ(error->domain(), c.domain);
         EXPECT_EQ(error->code(), c.code);
         const QStringList lines = log.messages();
-        EXPECT_TRUE(std::any_of(lines.cbegin(), lines.cend(), [&](const QString& line) { return line.contains(c.logged); }))
-            << lines.join('\n').toStdString();
+        EXPECT_TRUE(std::any_of(lines.cbegin(), lines.cend(), [&](const QString& line) {
+            return line.contains(c.logged);
+        })) << lines.join('\n').toStdString();
     }
     EXPECT_EQ(server.requestCount(), sent);
 }

@@ -67,20 +67,18 @@ TEST_F(QMWebClientSharedJournalsTest, every_call_goes_to_its_path_with_its_body)
                 { "owner_public_key_signature_by_participant", "sig==" } } },
         { "nudge", [&] { return client.nudgeRequestAccessToSharedJournal(QStringLiteral("J1")); }, "POST",
             "/api/shares/request-access/nudge", { { "journal_id", "J1" } } },
-        { "transfer without signature",
-            [&] { return client.transferOwnershipOfJournal("J1", "U2", std::nullopt); }, "POST",
-            "/api/shares/J1/transfer",
+        { "transfer without signature", [&] { return client.transferOwnershipOfJournal("J1", "U2", std::nullopt); },
+            "POST", "/api/shares/J1/transfer",
             { { "user_id", "U2" }, { "new_owner_public_key_signature_by_previous_owner", nullptr } } },
         { "confirm", [&] { return client.confirmTransferOwnershipOfJournal("J1", QStringLiteral("s")); }, "POST",
             "/api/shares/J1/transfer/confirm", { { "previous_owner_public_key_signature_by_new_owner", "s" } } },
-        { "cancel", [&] { return client.cancelTransferOwnershipOfJournal("J1"); }, "DELETE",
-            "/api/shares/J1/transfer", nullptr },
+        { "cancel", [&] { return client.cancelTransferOwnershipOfJournal("J1"); }, "DELETE", "/api/shares/J1/transfer",
+            nullptr },
         { "grant", [&] { return client.grantJournalAccess("J1", "U2", "ps", grant); }, "PUT", "/api/shares/J1/grant",
             { { "user_id", "U2" }, { "participant_public_key_signature_by_owner", "cHM=" },
                 { "grant", { { "user_id", "U2" } } } } },
         { "grant without record", [&] { return client.grantJournalAccess("J1", "U3", "ps", std::nullopt); }, "PUT",
-            "/api/shares/J1/grant",
-            { { "user_id", "U3" }, { "participant_public_key_signature_by_owner", "cHM=" } } },
+            "/api/shares/J1/grant", { { "user_id", "U3" }, { "participant_public_key_signature_by_owner", "cHM=" } } },
         { "revoke", [&] { return client.revokeSharedJournalAccess("J1", "U2"); }, "DELETE",
             "/api/shares/J1/participants/U2", nullptr },
         { "decline", [&] { return client.deleteSharedJournalPendingParticipant("U2", "J1"); }, "DELETE",
@@ -153,10 +151,11 @@ TEST_F(QMWebClientSharedJournalsTest, outside_text_stays_one_path_segment)
 TEST_F(QMWebClientSharedJournalsTest, empty_path_arguments_send_nothing)
 {
     const std::vector<std::pair<const char*, std::function<QMStatus()>>> cases = {
-        { "details", [&] {
-             auto r = client.fetchSharedJournalInviteDetails(QString());
-             return r ? QMStatus() : QMStatus(r.error());
-         } },
+        { "details",
+            [&] {
+                auto r = client.fetchSharedJournalInviteDetails(QString());
+                return r ? QMStatus() : QMStatus(r.error());
+            } },
         { "update", [&] { return client.updateSharedJournalInvitation(QString(), "n", std::nullopt); } },
         { "transfer", [&] { return client.transferOwnershipOfJournal(QString(), "U2", std::nullopt); } },
         { "cancel", [&] { return client.cancelTransferOwnershipOfJournal(QString()); } },
@@ -187,7 +186,8 @@ TEST_F(QMWebClientSharedJournalsTest, only_the_exact_ineligible_text_means_appro
 
     for (const QByteArray& text :
         { QByteArray("ineligible user due to pending approval or is already participating in the shared journal."),
-            QByteArray("Ineligible user due to pending approval or is already participating in the shared journal. ") }) {
+            QByteArray(
+                "Ineligible user due to pending approval or is already participating in the shared journal. ") }) {
         server.http().enqueue(QMFakeReply::bytes(400, text, "text/plain"));
         QMStatus refused = client.requestAccessToSharedJournal(token, "hm", "sig", "J1");
         ASSERT_FALSE(refused);
@@ -225,7 +225,8 @@ TEST_F(QMWebClientSharedJournalsTest, injected_failures_reach_the_caller)
     ASSERT_FALSE(dropped);
     EXPECT_NE(dropped.error().domain(), QMWebErrorDomain);
     server.failNextRequests("/api/shares/J1/invite", 1, 500);
-    QMResult<QMWebJournalInvitation> failed = client.generateSharedJournalInviteLink("J1", "n", std::nullopt, "h", "k", "s");
+    QMResult<QMWebJournalInvitation> failed
+        = client.generateSharedJournalInviteLink("J1", "n", std::nullopt, "h", "k", "s");
     ASSERT_FALSE(failed);
     EXPECT_EQ(failed.error().code(), 500);
 }

@@ -18,7 +18,10 @@ inline nlohmann::json parsed(const QByteArray& text)
     return nlohmann::json::parse(text.constData(), text.constData() + text.size());
 }
 
-inline nlohmann::json parsed(const char* text) { return nlohmann::json::parse(text); }
+inline nlohmann::json parsed(const char* text)
+{
+    return nlohmann::json::parse(text);
+}
 
 template <typename T> nlohmann::json encodedTree(const T& value)
 {

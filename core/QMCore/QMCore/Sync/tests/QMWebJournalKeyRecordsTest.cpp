@@ -26,7 +26,10 @@ const CryptoKeyPair& userPair()
     return *pair;
 }
 
-QByteArray vaultKey() { return QByteArray(32, '\x5a'); }
+QByteArray vaultKey()
+{
+    return QByteArray(32, '\x5a');
+}
 
 bool isLowerHexFingerprint(const QString& text)
 {
@@ -48,8 +51,8 @@ TEST(QMWebJournalKey, a_sealed_key_has_every_field_and_both_signatures_verify)
         = QMWebJournalKey::create(journalPair(), vaultKey(), userPair(), QStringLiteral("user-1"));
     const QDateTime after = QDateTime::currentDateTimeUtc().addMSecs(1);
     ASSERT_TRUE(key.has_value());
-    ASSERT_TRUE(key->publicKey && key->encryptedPrivateKey && key->fingerprint && key->updateRecord
-        && key->journalSignature);
+    ASSERT_TRUE(
+        key->publicKey && key->encryptedPrivateKey && key->fingerprint && key->updateRecord && key->journalSignature);
     EXPECT_EQ(key->publicKey->toUtf8(), *journalPair().publicKeyPEMData());
     EXPECT_EQ(key->fingerprint->string(), *journalPair().keyFingerprint());
     EXPECT_TRUE(isLowerHexFingerprint(key->fingerprint->string()));
@@ -186,7 +189,8 @@ TEST(QMWebJournalGrant, the_developer_device_line_names_the_user_and_no_key_mate
     QMSyncLogCapture capture;
     const bool wasDeveloper = QMPrefs::sharedPrefs()->isDeveloperDevice();
     QMPrefs::sharedPrefs()->setIsDeveloperDevice(true);
-    const std::optional<QMWebJournalGrant> grant = QMWebJournalGrant::create(QStringLiteral("p-7"), userPair(), vaultKey());
+    const std::optional<QMWebJournalGrant> grant
+        = QMWebJournalGrant::create(QStringLiteral("p-7"), userPair(), vaultKey());
     QMPrefs::sharedPrefs()->setIsDeveloperDevice(wasDeveloper);
     ASSERT_TRUE(grant);
     const QStringList messages = capture.messages();
@@ -200,7 +204,8 @@ TEST(QMWebJournalGrant, the_developer_device_line_names_the_user_and_no_key_mate
 TEST(QMWebKeyVault, a_vault_and_its_grant_carry_the_same_vault_key_fingerprint)
 {
     const QMWebJournalKey key = *QMWebJournalKey::create(journalPair(), vaultKey(), userPair(), QStringLiteral("u"));
-    const std::optional<QMWebKeyVault> vault = QMWebKeyVault::create({ key }, vaultKey(), userPair(), QStringLiteral("u"));
+    const std::optional<QMWebKeyVault> vault
+        = QMWebKeyVault::create({ key }, vaultKey(), userPair(), QStringLiteral("u"));
     ASSERT_TRUE(vault);
     ASSERT_EQ(vault->grants->size(), 1);
     EXPECT_EQ(vault->vaultKeyFingerprint, vault->grants->at(0).vaultKeyFingerprint);

@@ -22,9 +22,15 @@ QByteArray encode(const auto& record)
     return encoded.ok() ? *encoded : QByteArray();
 }
 
-QMLocation* newLocation(QMTestStore& store) { return QMLocation::insertInManagedObjectContext(&store.mainContext()); }
+QMLocation* newLocation(QMTestStore& store)
+{
+    return QMLocation::insertInManagedObjectContext(&store.mainContext());
+}
 
-bool hasRegion(QMLocation& location) { return location.valueForKey(QMLocationAttributes::region()).isValid(); }
+bool hasRegion(QMLocation& location)
+{
+    return location.valueForKey(QMLocationAttributes::region()).isValid();
+}
 
 TEST(QMWebLocation, records_from_local_locations)
 {

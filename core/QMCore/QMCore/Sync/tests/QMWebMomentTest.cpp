@@ -35,7 +35,10 @@ std::shared_ptr<QMWebMoment> momentTestReadElement(const char* json, bool* faile
     return wrapper ? wrapper->moment : nullptr;
 }
 
-QString momentTestJoined(const storeside::LogCapture& log) { return log.messages().join(QLatin1Char('\n')); }
+QString momentTestJoined(const storeside::LogCapture& log)
+{
+    return log.messages().join(QLatin1Char('\n'));
+}
 
 } // namespace
 

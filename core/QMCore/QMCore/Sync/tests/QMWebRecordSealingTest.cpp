@@ -34,7 +34,8 @@ const QDateTime sealingStored = QDateTime::fromString(QStringLiteral("2024-03-06
 // Two key pairs for the whole test program: making RSA keys is slow.
 std::shared_ptr<CryptoKeyPair> sealingPair(int index)
 {
-    static const std::array<std::shared_ptr<CryptoKeyPair>, 2> pairs { crypto_test::processWidePair(), crypto_test::processWidePair() };
+    static const std::array<std::shared_ptr<CryptoKeyPair>, 2> pairs { crypto_test::processWidePair(),
+        crypto_test::processWidePair() };
     return pairs.at(size_t(index));
 }
 

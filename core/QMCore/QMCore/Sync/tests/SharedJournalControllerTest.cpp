@@ -126,10 +126,8 @@ TEST_P(SharedJournalControllerTest, the_journal_goes_only_when_the_server_lets_t
     for (const testsupport::QMFakeRequest& request : server.requests())
         asked = asked || request.path.startsWith("/api/shares/");
     EXPECT_EQ(asked, c.asksServer);
-    const QJsonArray removed = QJsonDocument::fromJson(server.sharesAsReceived().value_or(QByteArray()))
-                                   .object()
-                                   .value("removed")
-                                   .toArray();
+    const QJsonArray removed
+        = QJsonDocument::fromJson(server.sharesAsReceived().value_or(QByteArray())).object().value("removed").toArray();
     EXPECT_EQ(removed, c.asksServer && !c.refusal ? QJsonArray { "S1/me" } : QJsonArray());
 
     const auto [journalKept, remoteKept] = stored();

@@ -15,7 +15,10 @@ using namespace keycheck_test;
 const QString ownerID = QStringLiteral("owner-id");
 const QString joinerID = QStringLiteral("joiner-id");
 
-QString base64(const QByteArray& bytes) { return QString::fromLatin1(bytes.toBase64()); }
+QString base64(const QByteArray& bytes)
+{
+    return QString::fromLatin1(bytes.toBase64());
+}
 
 const QByteArray invitationKey = QByteArray(32, '\x42');
 
@@ -137,8 +140,8 @@ TEST(SignatureChecker, a_pending_participant_checks_with_the_owners_invitation_k
     QMWebPendingParticipant swappedKey = joiner();
     swappedKey.publicKey = publicPEM(stranger);
     QMWebPendingParticipant notSignedByOwner = joiner();
-    notSignedByOwner.encryptedInvitationKeySignatureByOwner = base64(
-        cryptor(stranger).signData(*QMBase64Decode(notSignedByOwner.encryptedInvitationKey)));
+    notSignedByOwner.encryptedInvitationKeySignatureByOwner
+        = base64(cryptor(stranger).signData(*QMBase64Decode(notSignedByOwner.encryptedInvitationKey)));
     QMWebPendingParticipant undecodableKey = joiner();
     undecodableKey.encryptedInvitationKey = QStringLiteral("%%%");
     QMWebPendingParticipant noSignature = joiner();

@@ -35,7 +35,9 @@ QByteArray revisionEntry(const QByteArray& body, bool withDate = true)
 
 QByteArray entryReply(const QByteArray& payload)
 {
-    return R"({"revision":{"type":"update","entryId":"E1"},"outcome":"clean"})" "\n" + payload;
+    return R"({"revision":{"type":"update","entryId":"E1"},"outcome":"clean"})"
+           "\n"
+        + payload;
 }
 
 // Runs `work` on a thread of its own while this (the main) thread serves
@@ -149,8 +151,10 @@ TEST_F(VersionHistoryControllerTest, identifiers_stay_inside_their_path_segments
 
 TEST_F(VersionHistoryControllerTest, a_revision_is_fetched_once_and_shown_on_one_copy)
 {
-    serve("/api/revisions/J1/E1/A", QMFakeReply::bytes(200, entryReply("sealed:" + revisionEntry("text A")), "text/plain"));
-    serve("/api/revisions/J1/E1/B", QMFakeReply::bytes(200, entryReply("sealed:" + revisionEntry("text B")), "text/plain"));
+    serve("/api/revisions/J1/E1/A",
+        QMFakeReply::bytes(200, entryReply("sealed:" + revisionEntry("text A")), "text/plain"));
+    serve("/api/revisions/J1/E1/B",
+        QMFakeReply::bytes(200, entryReply("sealed:" + revisionEntry("text B")), "text/plain"));
     const auto controller = makeController();
 
     const QMResult<QMWebEntry> a = controller->fetchRevision(QStringLiteral("A"));
@@ -179,7 +183,8 @@ TEST_F(VersionHistoryControllerTest, a_revision_is_fetched_once_and_shown_on_one
 TEST_F(VersionHistoryControllerTest, a_revision_that_cannot_be_opened_or_shown_fails)
 {
     serve("/api/revisions/J1/E1/bad", QMFakeReply::bytes(200, entryReply("fail:16"), "text/plain"));
-    serve("/api/revisions/J1/E1/nodate", QMFakeReply::bytes(200, entryReply("sealed:" + revisionEntry("x", false)), "text/plain"));
+    serve("/api/revisions/J1/E1/nodate",
+        QMFakeReply::bytes(200, entryReply("sealed:" + revisionEntry("x", false)), "text/plain"));
     const auto controller = makeController();
 
     // A signature that does not verify (or a broken tag) fails the load,
@@ -230,7 +235,8 @@ TEST_F(VersionHistoryControllerTest, plain_revisions_are_refused_for_a_journal_t
 
 TEST_F(VersionHistoryControllerTest, a_restore_saves_the_live_entry_as_a_new_change_and_syncs)
 {
-    serveRestore("/api/revisions/J1/E1/A", QMFakeReply::bytes(200, entryReply("sealed:" + revisionEntry("restored")), "text/plain"));
+    serveRestore("/api/revisions/J1/E1/A",
+        QMFakeReply::bytes(200, entryReply("sealed:" + revisionEntry("restored")), "text/plain"));
     const QString changeBefore = entry->changeID();
     auto controller = makeController();
     auto delegate = std::make_shared<RecordingDelegate>();
@@ -253,7 +259,8 @@ TEST_F(VersionHistoryControllerTest, a_restore_saves_the_live_entry_as_a_new_cha
 
 TEST_F(VersionHistoryControllerTest, a_restore_of_an_entry_gone_locally_fails_after_the_server_call)
 {
-    serveRestore("/api/revisions/J1/E1/A", QMFakeReply::bytes(200, entryReply("sealed:" + revisionEntry("restored")), "text/plain"));
+    serveRestore("/api/revisions/J1/E1/A",
+        QMFakeReply::bytes(200, entryReply("sealed:" + revisionEntry("restored")), "text/plain"));
     serveRestore("/api/revisions/J1/E1/err", QMFakeReply::errorDocument(500, 500, "down"));
     entry->managedObjectContext()->deleteObject(entry);
     QMTestStore::save(store.mainContext());

@@ -46,7 +46,10 @@ struct ISO8601Date {
     bool operator==(const ISO8601Date& other) const { return date == other.date; }
 };
 
-inline size_t qHash(const ISO8601Date& value, size_t seed = 0) { return qHash(value.date.toMSecsSinceEpoch(), seed); }
+inline size_t qHash(const ISO8601Date& value, size_t seed = 0)
+{
+    return qHash(value.date.toMSecsSinceEpoch(), seed);
+}
 
 // An optional ISO-8601 date field. A missing key or null is absent; a value
 // that is not a string or does not parse fails the record (records that

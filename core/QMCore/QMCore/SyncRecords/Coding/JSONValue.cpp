@@ -173,7 +173,10 @@ nlohmann::ordered_json JSONValue::toJSON() const
     return nullptr;
 }
 
-std::optional<JSONValue> JSONValue::fromJSON(const nlohmann::json& json) { return fromJSON(json, 0, false); }
+std::optional<JSONValue> JSONValue::fromJSON(const nlohmann::json& json)
+{
+    return fromJSON(json, 0, false);
+}
 
 std::optional<JSONValue> JSONValue::fromJSON(const nlohmann::json& json, int depth, bool wireNumbers)
 {
@@ -244,9 +247,15 @@ std::optional<JSONValue> JSONObject::value(const QString& key) const
     return it->second;
 }
 
-QVariantMap JSONObject::rawValue() const { return JSONValue::object(m_values).rawValue().toMap(); }
+QVariantMap JSONObject::rawValue() const
+{
+    return JSONValue::object(m_values).rawValue().toMap();
+}
 
-nlohmann::ordered_json JSONObject::toJSON() const { return JSONValue::object(m_values).toJSON(); }
+nlohmann::ordered_json JSONObject::toJSON() const
+{
+    return JSONValue::object(m_values).toJSON();
+}
 
 std::optional<JSONObject> JSONObject::fromJSON(const nlohmann::json& json)
 {
@@ -271,7 +280,10 @@ QMResult<JSONObject> JSONObject::fromData(const QByteArray& data)
     return JSONObject(*value->objectValue());
 }
 
-QMResult<JSONObject> JSONObject::fromText(const QString& text) { return fromData(text.toUtf8()); }
+QMResult<JSONObject> JSONObject::fromText(const QString& text)
+{
+    return fromData(text.toUtf8());
+}
 
 void JSONObject::set(const QString& key, std::optional<JSONValue> value)
 {
@@ -289,7 +301,10 @@ QStringList JSONObject::keys() const
     return keys;
 }
 
-QString JSONObject::description() const { return JSONValue::object(m_values).description(); }
+QString JSONObject::description() const
+{
+    return JSONValue::object(m_values).description();
+}
 
 // ---- Text form -------------------------------------------------------------------
 
@@ -309,7 +324,10 @@ QString jsonDoubleText(double value)
 
 } // namespace
 
-QString JSONValue::description() const { return description(0); }
+QString JSONValue::description() const
+{
+    return description(0);
+}
 
 QString JSONValue::description(int indent) const
 {
@@ -383,7 +401,10 @@ size_t qHash(const JSONValue& value, size_t seed)
     return seed;
 }
 
-size_t qHash(const JSONObject& object, size_t seed) { return qHash(JSONValue::object(object.values()), seed); }
+size_t qHash(const JSONObject& object, size_t seed)
+{
+    return qHash(JSONValue::object(object.values()), seed);
+}
 
 // ---- Coding ----------------------------------------------------------------------
 
@@ -437,4 +458,7 @@ void JSONObject::decodeJSON(QMJSONValueDecoder& decoder)
     *this = std::move(*object);
 }
 
-void JSONObject::encodeJSON(QMJSONValueEncoder& encoder) const { JSONValue::object(m_values).encodeJSON(encoder); }
+void JSONObject::encodeJSON(QMJSONValueEncoder& encoder) const
+{
+    JSONValue::object(m_values).encodeJSON(encoder);
+}

@@ -157,7 +157,10 @@ bool isSnakeCaseUpper(QChar c)
     return category == QChar::Letter_Uppercase || category == QChar::Letter_Titlecase;
 }
 
-bool isSnakeCaseLower(QChar c) { return c.category() == QChar::Letter_Lowercase; }
+bool isSnakeCaseLower(QChar c)
+{
+    return c.category() == QChar::Letter_Lowercase;
+}
 
 } // namespace
 

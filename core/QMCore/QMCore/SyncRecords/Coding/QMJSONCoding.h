@@ -247,4 +247,7 @@ concept QMJSONAbsentAllowed = requires
     requires QMJSONCoding<T>::absentAllowed;
 };
 
-template <typename T> QString QMJSONTypeName() { return QMJSONCoding<T>::typeName(); }
+template <typename T> QString QMJSONTypeName()
+{
+    return QMJSONCoding<T>::typeName();
+}

@@ -34,7 +34,10 @@ QString jsonFoundDescription(const nlohmann::json& value)
     }
 }
 
-QString jsonNumberText(const nlohmann::json& value) { return QString::fromStdString(value.dump()); }
+QString jsonNumberText(const nlohmann::json& value)
+{
+    return QString::fromStdString(value.dump());
+}
 
 // The document every failed lookup points at: decoders of missing members
 // read it and fail without touching the real document.
@@ -59,9 +62,18 @@ bool decodeScalar(const QMJSONValueDecoder& decoder, const QString& typeName, Is
     return read(decoder.json());
 }
 
-bool isBoolean(const nlohmann::json& value) { return value.is_boolean(); }
-bool isString(const nlohmann::json& value) { return value.is_string(); }
-bool isNumber(const nlohmann::json& value) { return value.is_number(); }
+bool isBoolean(const nlohmann::json& value)
+{
+    return value.is_boolean();
+}
+bool isString(const nlohmann::json& value)
+{
+    return value.is_string();
+}
+bool isNumber(const nlohmann::json& value)
+{
+    return value.is_number();
+}
 
 } // namespace
 
@@ -101,7 +113,10 @@ QMJSONValueKind QMJSONValueDecoder::kind() const
     }
 }
 
-bool QMJSONValueDecoder::isNull() const { return m_value->is_null(); }
+bool QMJSONValueDecoder::isNull() const
+{
+    return m_value->is_null();
+}
 
 void QMJSONValueDecoder::fail(QMJSONCodingError error) const
 {
@@ -379,7 +394,10 @@ const nlohmann::json* QMJSONKeyedDecoder::member(const QMJSONKey& key) const
     return it == m_object->end() ? nullptr : &*it;
 }
 
-QMJSONCodingKey QMJSONKeyedDecoder::pathKey(const QMJSONKey& key) const { return QMJSONCodingKey::key(key.text()); }
+QMJSONCodingKey QMJSONKeyedDecoder::pathKey(const QMJSONKey& key) const
+{
+    return QMJSONCodingKey::key(key.text());
+}
 
 QStringList QMJSONKeyedDecoder::allKeys() const
 {
@@ -396,7 +414,10 @@ QStringList QMJSONKeyedDecoder::allKeys() const
     return keys;
 }
 
-bool QMJSONKeyedDecoder::contains(const QMJSONKey& key) const { return member(key) != nullptr; }
+bool QMJSONKeyedDecoder::contains(const QMJSONKey& key) const
+{
+    return member(key) != nullptr;
+}
 
 bool QMJSONKeyedDecoder::isNullOrMissing(const QMJSONKey& key) const
 {
@@ -442,7 +463,10 @@ QMJSONUnkeyedDecoder::QMJSONUnkeyedDecoder(const QMJSONValueDecoder& decoder, co
 {
 }
 
-int QMJSONUnkeyedDecoder::count() const { return m_array ? static_cast<int>(m_array->size()) : 0; }
+int QMJSONUnkeyedDecoder::count() const
+{
+    return m_array ? static_cast<int>(m_array->size()) : 0;
+}
 
 QMJSONValueDecoder QMJSONUnkeyedDecoder::next()
 {

@@ -99,7 +99,10 @@ QMJSONUnkeyedEncoder QMJSONValueEncoder::unkeyed()
     return QMJSONUnkeyedEncoder(*this);
 }
 
-void QMJSONValueEncoder::encodeNil() { m_target->reset(EncodingNode::Kind::value); }
+void QMJSONValueEncoder::encodeNil()
+{
+    m_target->reset(EncodingNode::Kind::value);
+}
 
 void QMJSONValueEncoder::encodeBool(bool value)
 {
@@ -168,7 +171,10 @@ void QMJSONValueEncoder::encodeDate(const QDateTime& value)
     }
 }
 
-void QMJSONValueEncoder::encodeURL(const QUrl& value) { encodeString(value.toString(QUrl::FullyEncoded)); }
+void QMJSONValueEncoder::encodeURL(const QUrl& value)
+{
+    encodeString(value.toString(QUrl::FullyEncoded));
+}
 
 void QMJSONValueEncoder::encodeJSON(const nlohmann::ordered_json& value)
 {
@@ -220,7 +226,10 @@ void QMJSONKeyedEncoder::encodeNil(const QMJSONKey& key)
     valueEncoder(key).encodeNil();
 }
 
-QMJSONUnkeyedEncoder QMJSONKeyedEncoder::nestedUnkeyed(const QMJSONKey& key) { return valueEncoder(key).unkeyed(); }
+QMJSONUnkeyedEncoder QMJSONKeyedEncoder::nestedUnkeyed(const QMJSONKey& key)
+{
+    return valueEncoder(key).unkeyed();
+}
 
 QMJSONValueEncoder qm_json_detail::rawMemberEncoder(QMJSONValueEncoder& encoder, const QString& key)
 {
@@ -229,7 +238,10 @@ QMJSONValueEncoder qm_json_detail::rawMemberEncoder(QMJSONValueEncoder& encoder,
         encoder.m_target, key.toStdString(), encoder.codingPath(), key, encoder.m_options, encoder.m_errorSlot);
 }
 
-int QMJSONUnkeyedEncoder::count() const { return static_cast<int>(m_encoder.m_target->elements.size()); }
+int QMJSONUnkeyedEncoder::count() const
+{
+    return static_cast<int>(m_encoder.m_target->elements.size());
+}
 
 QMJSONValueEncoder QMJSONUnkeyedEncoder::next()
 {

@@ -228,7 +228,10 @@ template <typename T> QVariantMap QMJSONBasaltSnakeCaseDictRepresentation(const 
 
 // ---- Encoding of the plain types and containers ---------------------------
 
-inline void QMJSONCoding<bool>::encode(QMJSONValueEncoder& encoder, const bool& value) { encoder.encodeBool(value); }
+inline void QMJSONCoding<bool>::encode(QMJSONValueEncoder& encoder, const bool& value)
+{
+    encoder.encodeBool(value);
+}
 inline void QMJSONCoding<double>::encode(QMJSONValueEncoder& encoder, const double& value)
 {
     encoder.encodeDouble(value);
@@ -249,7 +252,10 @@ inline void QMJSONCoding<QDateTime>::encode(QMJSONValueEncoder& encoder, const Q
 {
     encoder.encodeDate(value);
 }
-inline void QMJSONCoding<QUrl>::encode(QMJSONValueEncoder& encoder, const QUrl& value) { encoder.encodeURL(value); }
+inline void QMJSONCoding<QUrl>::encode(QMJSONValueEncoder& encoder, const QUrl& value)
+{
+    encoder.encodeURL(value);
+}
 
 template <qm_json_detail::CodedInteger T> void QMJSONCoding<T>::encode(QMJSONValueEncoder& encoder, const T& value)
 {

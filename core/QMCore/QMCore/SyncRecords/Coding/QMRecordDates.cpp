@@ -11,6 +11,9 @@ std::optional<QDateTime> contentfulDate(const QString& text)
     return QMISO8601Parse(text, QMISO8601HoursMinutes);
 }
 
-QString contentfulDateError(const QString& text) { return QStringLiteral("Cannot decode date string ") + text; }
+QString contentfulDateError(const QString& text)
+{
+    return QStringLiteral("Cannot decode date string ") + text;
+}
 
 } // namespace QMRecordDates

@@ -28,9 +28,9 @@
 #include <optional>
 
 template <class C>
-concept QMWebRecordContent = (qm_json_detail::FieldDeclared<C>
-                                  || (qm_json_detail::KeyedDecodable<C> && qm_json_detail::KeyedEncodable<C>))
-    && std::default_initializable<C> && requires
+concept QMWebRecordContent
+    = (qm_json_detail::FieldDeclared<C> || (qm_json_detail::KeyedDecodable<C> && qm_json_detail::KeyedEncodable<C>))
+    && std::default_initializable<C>&& requires
 {
     {
         C::kind()

@@ -18,13 +18,25 @@ QMTypeWideValue<bool>& syncSettingsEncryptionValue()
 
 } // namespace
 
-QString QMWebSyncSettings::kind() { return syncSettingsKindValue().get(); }
+QString QMWebSyncSettings::kind()
+{
+    return syncSettingsKindValue().get();
+}
 
-void QMWebSyncSettings::setKind(const QString& kind) { syncSettingsKindValue().set(kind); }
+void QMWebSyncSettings::setKind(const QString& kind)
+{
+    syncSettingsKindValue().set(kind);
+}
 
-bool QMWebSyncSettings::requiresEncryption() { return syncSettingsEncryptionValue().get(); }
+bool QMWebSyncSettings::requiresEncryption()
+{
+    return syncSettingsEncryptionValue().get();
+}
 
-void QMWebSyncSettings::setRequiresEncryption(bool value) { syncSettingsEncryptionValue().set(value); }
+void QMWebSyncSettings::setRequiresEncryption(bool value)
+{
+    syncSettingsEncryptionValue().set(value);
+}
 
 QMWebSyncSettings QMWebSyncSettings::fromSyncable(QMSyncSettings& settings)
 {

@@ -6,5 +6,4 @@
 
 #include "_QMEntryDownloadRequest.h"
 
-class QMEntryDownloadRequest : public _QMEntryDownloadRequest {
-};
+class QMEntryDownloadRequest : public _QMEntryDownloadRequest { };

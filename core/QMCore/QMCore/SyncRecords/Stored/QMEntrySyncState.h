@@ -3,5 +3,4 @@
 
 #include "_QMEntrySyncState.h"
 
-class QMEntrySyncState : public _QMEntrySyncState {
-};
+class QMEntrySyncState : public _QMEntrySyncState { };

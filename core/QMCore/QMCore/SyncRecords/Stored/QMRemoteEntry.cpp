@@ -8,8 +8,8 @@
 
 using platform::Expression;
 
-QMRemoteEntry* QMRemoteEntry::entryWithUUID(const QString& uuid, const QString& journalID,
-                                            platform::ManagedObjectContext& context)
+QMRemoteEntry* QMRemoteEntry::entryWithUUID(
+    const QString& uuid, const QString& journalID, platform::ManagedObjectContext& context)
 {
     if (uuid.isNull()) {
         QMReportProgrammingError(QStringLiteral("Invalid parameter not satisfying: UUID"));

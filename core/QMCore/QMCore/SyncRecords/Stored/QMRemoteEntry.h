@@ -20,8 +20,8 @@ public:
     // the duplication is logged. Null when there is none, after logging a
     // failed fetch, or after reporting a missing (null) argument. Call on
     // the context's queue.
-    static QMRemoteEntry* entryWithUUID(const QString& uuid, const QString& journalID,
-                                        platform::ManagedObjectContext& context);
+    static QMRemoteEntry* entryWithUUID(
+        const QString& uuid, const QString& journalID, platform::ManagedObjectContext& context);
     // The remote entry of a local entry that has a context, a uuid and a
     // journal with a sync identifier; null otherwise
     // (Entries/Entry/QMRemoteEntryOfEntry.cpp).

@@ -2,8 +2,8 @@
 
 #include "QMCore/Logging/QMLog.h"
 
-QMRemoteJournal* QMRemoteJournal::journalWithID(const QString& journalID, platform::ManagedObjectContext& context,
-                                                bool insertIfNeeded)
+QMRemoteJournal* QMRemoteJournal::journalWithID(
+    const QString& journalID, platform::ManagedObjectContext& context, bool insertIfNeeded)
 {
     platform::FetchRequest request = fetchRequest();
     request.predicate = platform::Expression::keyPath(QMRemoteJournalAttributes::journalID()).equalTo(journalID);

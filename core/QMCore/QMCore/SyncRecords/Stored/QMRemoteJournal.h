@@ -16,8 +16,8 @@ public:
     // with that journalID if `insertIfNeeded`, else null. A failed fetch is
     // logged ("Fetch request error - …") and answers null. Call on the
     // context's queue.
-    static QMRemoteJournal* journalWithID(const QString& journalID, platform::ManagedObjectContext& context,
-                                          bool insertIfNeeded);
+    static QMRemoteJournal* journalWithID(
+        const QString& journalID, platform::ManagedObjectContext& context, bool insertIfNeeded);
     // Every record of the context, in fetch order; empty when the fetch
     // fails (logged: "Unable to fetch remote journals: …"). Call on the
     // context's queue.

@@ -58,8 +58,8 @@ Predicate promisedCondition(const QDateTime& now)
 // Built once per process; only its variables change per lookup.
 const Predicate& momentByIdentifierEntryAndTypeTemplate()
 {
-    static const Predicate predicate =
-        Expression::keyPath(QMRemoteMomentAttributes::momentID()).equalTo(Expression::variable(QStringLiteral("momentID")))
+    static const Predicate predicate = Expression::keyPath(QMRemoteMomentAttributes::momentID())
+                                           .equalTo(Expression::variable(QStringLiteral("momentID")))
         && Expression::keyPath(QMRemoteMomentAttributes::momentType())
                .equalTo(Expression::variable(QStringLiteral("momentType")))
         && Expression::keyPath(entryUUIDPath()).equalTo(Expression::variable(QStringLiteral("entryID")));
@@ -85,26 +85,27 @@ bool QMRemoteMoment::wasUploadedRecently(const QDateTime& now)
     return uploaded.isValid() && uploaded > uploadDateForServerGracePeriod(now);
 }
 
-QMRemoteMoment* QMRemoteMoment::remoteMomentWithIdentifier(const QString& identifier,
-                                                           platform::ManagedObjectContext& context)
+QMRemoteMoment* QMRemoteMoment::remoteMomentWithIdentifier(
+    const QString& identifier, platform::ManagedObjectContext& context)
 {
     return firstMoment(context, Expression::keyPath(QMRemoteMomentAttributes::momentID()).equalTo(identifier));
 }
 
-QMRemoteMoment* QMRemoteMoment::remoteMomentWithIdentifier(const QString& identifier, const QString& entryID,
-                                                           platform::ManagedObjectContext& context)
+QMRemoteMoment* QMRemoteMoment::remoteMomentWithIdentifier(
+    const QString& identifier, const QString& entryID, platform::ManagedObjectContext& context)
 {
-    return firstMoment(context, Expression::keyPath(QMRemoteMomentAttributes::momentID()).equalTo(identifier)
-                                    && Expression::keyPath(entryUUIDPath()).equalTo(entryID));
+    return firstMoment(context,
+        Expression::keyPath(QMRemoteMomentAttributes::momentID()).equalTo(identifier)
+            && Expression::keyPath(entryUUIDPath()).equalTo(entryID));
 }
 
-QMRemoteMoment* QMRemoteMoment::remoteMomentWithIdentifier(const QString& identifier, const QString& entryID,
-                                                           const QString& type, platform::ManagedObjectContext& context)
+QMRemoteMoment* QMRemoteMoment::remoteMomentWithIdentifier(
+    const QString& identifier, const QString& entryID, const QString& type, platform::ManagedObjectContext& context)
 {
-    const QVariantMap variables{
-        {QStringLiteral("momentID"), variableValue(identifier)},
-        {QStringLiteral("momentType"), variableValue(type)},
-        {QStringLiteral("entryID"), variableValue(entryID)},
+    const QVariantMap variables {
+        { QStringLiteral("momentID"), variableValue(identifier) },
+        { QStringLiteral("momentType"), variableValue(type) },
+        { QStringLiteral("entryID"), variableValue(entryID) },
     };
     return firstMoment(context, momentByIdentifierEntryAndTypeTemplate().withSubstitutionVariables(variables));
 }
@@ -158,15 +159,16 @@ QList<QMRemoteMoment*> QMRemoteMoment::promisedRemoteMomentsInContextForJournalS
 {
     const QString journalIDPath = QMRemoteMomentRelationships::entry() + u'.' + QMRemoteEntryRelationships::journal()
         + u'.' + QMRemoteJournalAttributes::journalID();
-    return fetchPromised(context, withoutFile()
-                                        && Expression::keyPath(QMRemoteMomentAttributes::lastUploadDate()).equalTo(nullptr)
-                                        && Expression::keyPath(journalIDPath).equalTo(journalSyncID));
+    return fetchPromised(context,
+        withoutFile() && Expression::keyPath(QMRemoteMomentAttributes::lastUploadDate()).equalTo(nullptr)
+            && Expression::keyPath(journalIDPath).equalTo(journalSyncID));
 }
 
 QList<QMRemoteMoment*> QMRemoteMoment::promisedRemoteMomentsThatWereUploadedAWhileAgoInContext(
     platform::ManagedObjectContext& context, const QDateTime& now)
 {
-    return fetchPromised(context, withoutFile()
-                                        && Expression::keyPath(QMRemoteMomentAttributes::lastUploadDate())
-                                               .lessThan(uploadDateForServerGracePeriod(now)));
+    return fetchPromised(context,
+        withoutFile()
+            && Expression::keyPath(QMRemoteMomentAttributes::lastUploadDate())
+                   .lessThan(uploadDateForServerGracePeriod(now)));
 }

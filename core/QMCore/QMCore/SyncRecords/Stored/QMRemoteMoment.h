@@ -29,14 +29,15 @@ public:
 
     // The first remote moment with that momentID; null when none or the
     // fetch fails.
-    static QMRemoteMoment* remoteMomentWithIdentifier(const QString& identifier, platform::ManagedObjectContext& context);
+    static QMRemoteMoment* remoteMomentWithIdentifier(
+        const QString& identifier, platform::ManagedObjectContext& context);
     // The same, also requiring entry.uuid == entryID.
-    static QMRemoteMoment* remoteMomentWithIdentifier(const QString& identifier, const QString& entryID,
-                                                      platform::ManagedObjectContext& context);
+    static QMRemoteMoment* remoteMomentWithIdentifier(
+        const QString& identifier, const QString& entryID, platform::ManagedObjectContext& context);
     // The same, also requiring momentType == type. A null argument matches
     // only a record whose field is unset.
     static QMRemoteMoment* remoteMomentWithIdentifier(const QString& identifier, const QString& entryID,
-                                                      const QString& type, platform::ManagedObjectContext& context);
+        const QString& type, platform::ManagedObjectContext& context);
 
     // Every medium without file digest that was never uploaded here or was
     // uploaded before the grace period. Empty after logging a failed fetch

@@ -26,14 +26,20 @@ bool mayTryAfter(const QDateTime& next, const QDateTime& now)
 
 } // namespace
 
-QDateTime QMRemoteMoment::nextDownloadAttemptDate() { return oneCalendarDayAfter(lastFailedDownloadDate()); }
+QDateTime QMRemoteMoment::nextDownloadAttemptDate()
+{
+    return oneCalendarDayAfter(lastFailedDownloadDate());
+}
 
 QDateTime QMRemoteMoment::nextThumbnailDownloadAttemptDate()
 {
     return oneCalendarDayAfter(lastFailedThumbnailDownloadDate());
 }
 
-bool QMRemoteMoment::shouldAttemptDownload(const QDateTime& now) { return mayTryAfter(nextDownloadAttemptDate(), now); }
+bool QMRemoteMoment::shouldAttemptDownload(const QDateTime& now)
+{
+    return mayTryAfter(nextDownloadAttemptDate(), now);
+}
 
 bool QMRemoteMoment::shouldAttemptThumbnailDownload(const QDateTime& now)
 {

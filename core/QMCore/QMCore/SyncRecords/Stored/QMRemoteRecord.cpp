@@ -4,7 +4,8 @@
 
 namespace {
 
-QMRemoteRecord* remoteRecordWhere(const QString& key, const QString& identifier, platform::ManagedObjectContext& context)
+QMRemoteRecord* remoteRecordWhere(
+    const QString& key, const QString& identifier, platform::ManagedObjectContext& context)
 {
     // An absent identifier would match every record still without one.
     if (identifier.isEmpty())

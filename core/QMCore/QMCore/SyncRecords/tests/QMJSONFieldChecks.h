@@ -55,8 +55,7 @@ template <qm_json_detail::FieldDeclared T> struct Sample<T> {
         T record {};
         std::apply(
             [&](const auto&... field) {
-                ((record.*(field.member) = Sample<std::remove_cvref_t<decltype(record.*(field.member))>>::make()),
-                    ...);
+                ((record.*(field.member) = Sample<std::remove_cvref_t<decltype(record.*(field.member))>>::make()), ...);
             },
             T::jsonFields());
         return record;

@@ -50,10 +50,10 @@ TEST(QMTagNames, normalized_name_is_the_lower_case_form)
         QString normalized;
     };
     const QList<Case> cases {
-        {QStringLiteral("Work"), QStringLiteral("work")},
-        {QStringLiteral("Two  Words"), QStringLiteral("two  words")},
+        { QStringLiteral("Work"), QStringLiteral("work") },
+        { QStringLiteral("Two  Words"), QStringLiteral("two  words") },
         // Dotted capital I lower-cases to i and a combining dot: two units.
-        {QString(QChar(0x0130)) + QStringLiteral("stanbul"), QStringLiteral("i\u0307stanbul")},
+        { QString(QChar(0x0130)) + QStringLiteral("stanbul"), QStringLiteral("i\u0307stanbul") },
     };
     for (const Case& c : cases) {
         QMTag* tag = QMTag::createTagWithName(c.name, context);
@@ -78,7 +78,7 @@ TEST(QMTagLookups, tag_with_name_trims_and_matches_case_exactly)
     EXPECT_EQ(QMTag::existingTagWithName(QStringLiteral("WORK"), context), nullptr);
 
     const QSet<QMTag*> tags = QMTag::tagsWithNames(
-        {QStringLiteral("Travel"), QStringLiteral(" Travel"), QStringLiteral("Work")}, context);
+        { QStringLiteral("Travel"), QStringLiteral(" Travel"), QStringLiteral("Work") }, context);
     EXPECT_EQ(tags.size(), 2);
     EXPECT_TRUE(tags.contains(work));
     EXPECT_EQ(QMTag::tagCountInContext(context), 3u);
@@ -123,9 +123,9 @@ TEST(QMTagLookups, ignoring_case_prefers_the_exact_spelling)
         QString expected;
     };
     const QList<Case> cases {
-        {{QStringLiteral("WORK"), QStringLiteral("Work")}, QStringLiteral("Work"), QStringLiteral("Work")},
-        {{QStringLiteral("WORK")}, QStringLiteral("Work"), QStringLiteral("WORK")},
-        {{QStringLiteral("Home")}, QStringLiteral("Work"), QString()},
+        { { QStringLiteral("WORK"), QStringLiteral("Work") }, QStringLiteral("Work"), QStringLiteral("Work") },
+        { { QStringLiteral("WORK") }, QStringLiteral("Work"), QStringLiteral("WORK") },
+        { { QStringLiteral("Home") }, QStringLiteral("Work"), QString() },
     };
     for (const Case& c : cases) {
         QMTestStore store;
@@ -147,26 +147,26 @@ TEST(QMTagLists, prefix_name_order_and_journal_filters)
     QMTag* travel = QMTag::createTagWithName(QStringLiteral("travel"), context);
     QMTag* trip = QMTag::createTagWithName(QStringLiteral("Trip"), context);
     QMTag::createTagWithName(QStringLiteral("alpha"), context);
-    addEntries(context, work, 1, {travel});
-    addEntries(context, home, 1, {trip});
+    addEntries(context, work, 1, { travel });
+    addEntries(context, home, 1, { trip });
     QMTestStore::save(context);
 
     EXPECT_EQ(tagNamesOf(QMTag::tagsBeginningWithString(QStringLiteral("TR"), context)),
-              (QStringList {QStringLiteral("Trip"), QStringLiteral("travel")}));
+        (QStringList { QStringLiteral("Trip"), QStringLiteral("travel") }));
     EXPECT_EQ(tagNamesOf(QMTag::tagsSortedByNameInContext(context)),
-              (QStringList {QStringLiteral("alpha"), QStringLiteral("travel"), QStringLiteral("Trip")}));
+        (QStringList { QStringLiteral("alpha"), QStringLiteral("travel"), QStringLiteral("Trip") }));
     EXPECT_EQ(tagNamesOf(QMTag::tagsWithPredicate(QMTag::predicateForTagsWithPrefix(QStringLiteral("t")), context)),
-              QStringList {QStringLiteral("travel")});
+        QStringList { QStringLiteral("travel") });
 
-    EXPECT_EQ(QMTag::tagsInJournals({work}, context), QList<QMTag*> {travel});
+    EXPECT_EQ(QMTag::tagsInJournals({ work }, context), QList<QMTag*> { travel });
     EXPECT_EQ(QMTag::tagsInJournals({}, context).size(), 3) << "an empty journal list matches every tag";
     EXPECT_EQ(QMTag::tagCountForJournals(std::optional<QList<QMJournal*>>(QList<QMJournal*> {}), context), 0u);
-    EXPECT_EQ(QMTag::tagCountForJournals(std::optional<QList<QMJournal*>>(QList<QMJournal*> {work, home}), context),
-              2u);
+    EXPECT_EQ(
+        QMTag::tagCountForJournals(std::optional<QList<QMJournal*>>(QList<QMJournal*> { work, home }), context), 2u);
     EXPECT_EQ(QMTag::tagCountForJournals(std::nullopt, context), 3u);
     EXPECT_EQ(QMTag::tagCountForEntryPredicate(
                   Expression::keyPath(QMEntryRelationships::journal()).equalTo(home->objectID()), context),
-              1u);
+        1u);
 }
 
 TEST(QMTagLists, per_tag_entry_counts_are_limited_to_the_journals)
@@ -176,13 +176,13 @@ TEST(QMTagLists, per_tag_entry_counts_are_limited_to_the_journals)
     QMJournal* work = journalNamed(context, QStringLiteral("Work"));
     QMJournal* home = journalNamed(context, QStringLiteral("Home"));
     QMTag* tag = QMTag::createTagWithName(QStringLiteral("shared"), context);
-    addEntries(context, work, 2, {tag});
-    addEntries(context, home, 3, {tag});
+    addEntries(context, work, 2, { tag });
+    addEntries(context, home, 3, { tag });
     addEntries(context, home, 4, {});
     QMTestStore::save(context);
 
-    EXPECT_EQ(tag->tagCountForJournals(QList<QMJournal*> {work}), 2u);
-    EXPECT_EQ(tag->tagCountForJournals(QList<QMJournal*> {work, home}), 5u);
+    EXPECT_EQ(tag->tagCountForJournals(QList<QMJournal*> { work }), 2u);
+    EXPECT_EQ(tag->tagCountForJournals(QList<QMJournal*> { work, home }), 5u);
     EXPECT_EQ(tag->tagCountForJournals(QList<QMJournal*> {}), 0u);
 }
 
@@ -198,23 +198,27 @@ TEST(QMTagFrequency, by_entry_count_then_name_with_unused_tags_last)
         int homeEntries;
     };
     const QList<Case> cases {
-        {QStringLiteral("alpha"), 3, 0}, {QStringLiteral("Zeta"), 5, 0},   {QStringLiteral("beta"), 0, 4},
-        {QStringLiteral("Beta"), 4, 0},  {QStringLiteral("unused"), 0, 0}, {QStringLiteral("Aunused"), 0, 0},
+        { QStringLiteral("alpha"), 3, 0 },
+        { QStringLiteral("Zeta"), 5, 0 },
+        { QStringLiteral("beta"), 0, 4 },
+        { QStringLiteral("Beta"), 4, 0 },
+        { QStringLiteral("unused"), 0, 0 },
+        { QStringLiteral("Aunused"), 0, 0 },
     };
     for (const Case& c : cases) {
         QMTag* tag = QMTag::createTagWithName(c.name, context);
-        addEntries(context, work, c.workEntries, {tag});
-        addEntries(context, home, c.homeEntries, {tag});
+        addEntries(context, work, c.workEntries, { tag });
+        addEntries(context, home, c.homeEntries, { tag });
     }
     QMTestStore::save(context);
 
     EXPECT_EQ(tagNamesOf(QMTag::tagsSortedByFrequencyInJournals(std::nullopt, context)),
-              (QStringList {QStringLiteral("Zeta"), QStringLiteral("Beta"), QStringLiteral("beta"),
-                            QStringLiteral("alpha"), QStringLiteral("Aunused"), QStringLiteral("unused")}));
-    EXPECT_EQ(tagNamesOf(QMTag::tagsSortedByFrequencyInJournals(QList<QMJournal*> {work}, context)),
-              (QStringList {QStringLiteral("Zeta"), QStringLiteral("Beta"), QStringLiteral("alpha")}));
-    EXPECT_EQ(tagNamesOf(QMTag::tagsSortedByFrequencyInJournals(QList<QMJournal*> {home}, context)),
-              QStringList {QStringLiteral("beta")});
+        (QStringList { QStringLiteral("Zeta"), QStringLiteral("Beta"), QStringLiteral("beta"), QStringLiteral("alpha"),
+            QStringLiteral("Aunused"), QStringLiteral("unused") }));
+    EXPECT_EQ(tagNamesOf(QMTag::tagsSortedByFrequencyInJournals(QList<QMJournal*> { work }, context)),
+        (QStringList { QStringLiteral("Zeta"), QStringLiteral("Beta"), QStringLiteral("alpha") }));
+    EXPECT_EQ(tagNamesOf(QMTag::tagsSortedByFrequencyInJournals(QList<QMJournal*> { home }, context)),
+        QStringList { QStringLiteral("beta") });
     EXPECT_EQ(QMTag::tagsSortedByFrequencyInJournals(QList<QMJournal*> {}, context).size(), 6);
 }
 
@@ -227,17 +231,17 @@ TEST(QMTagHashtag, valid_names_are_one_whole_hashtag)
         bool valid;
     };
     const QList<Case> cases {
-        {QStringLiteral("travel"), true},
-        {QStringLiteral("caf\u00e9_2024"), true},
-        {QStringLiteral("\u65c5\u884c"), true},
-        {QStringLiteral("a\u00b7b"), true},
-        {QStringLiteral("2024"), false},
-        {QStringLiteral("two words"), false},
-        {QStringLiteral("hash#tag"), false},
-        {QStringLiteral("hash\uff03tag"), false},
-        {QStringLiteral("hy-phen"), false},
-        {QStringLiteral("\ufe0ftravel"), false},
-        {QString(), false},
+        { QStringLiteral("travel"), true },
+        { QStringLiteral("caf\u00e9_2024"), true },
+        { QStringLiteral("\u65c5\u884c"), true },
+        { QStringLiteral("a\u00b7b"), true },
+        { QStringLiteral("2024"), false },
+        { QStringLiteral("two words"), false },
+        { QStringLiteral("hash#tag"), false },
+        { QStringLiteral("hash\uff03tag"), false },
+        { QStringLiteral("hy-phen"), false },
+        { QStringLiteral("\ufe0ftravel"), false },
+        { QString(), false },
     };
     for (const Case& c : cases) {
         QMTag* tag = QMTag::insertInManagedObjectContext(&context);

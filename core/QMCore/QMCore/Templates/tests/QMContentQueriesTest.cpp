@@ -22,14 +22,14 @@ struct QueryCase {
 TEST(QMContentQueries, documents_have_their_exact_shape)
 {
     const QueryCase cases[] = {
-        {AllTemplatesQuery::operationName(), AllTemplatesQuery::operationDefinition(), "AllTemplates", 300,
-         "query AllTemplates {"},
-        {PromptsAfterDateQuery::operationName(), PromptsAfterDateQuery::operationDefinition(), "PromptsAfterDate", 245,
-         "query PromptsAfterDate($date: DateTime, $fetchCount: Int) {"},
-        {PromptForDateQuery::operationName(), PromptForDateQuery::operationDefinition(), "PromptForDate", 222,
-         "query PromptForDate($day: DateTime, $nextDay: DateTime) {"},
-        {PromptForIdQuery::operationName(), PromptForIdQuery::operationDefinition(), "PromptForID", 98,
-         "query PromptForID($id: ID) {"},
+        { AllTemplatesQuery::operationName(), AllTemplatesQuery::operationDefinition(), "AllTemplates", 300,
+            "query AllTemplates {" },
+        { PromptsAfterDateQuery::operationName(), PromptsAfterDateQuery::operationDefinition(), "PromptsAfterDate", 245,
+            "query PromptsAfterDate($date: DateTime, $fetchCount: Int) {" },
+        { PromptForDateQuery::operationName(), PromptForDateQuery::operationDefinition(), "PromptForDate", 222,
+            "query PromptForDate($day: DateTime, $nextDay: DateTime) {" },
+        { PromptForIdQuery::operationName(), PromptForIdQuery::operationDefinition(), "PromptForID", 98,
+            "query PromptForID($id: ID) {" },
     };
     for (const QueryCase& c : cases) {
         SCOPED_TRACE(c.expectedName);
@@ -41,7 +41,8 @@ TEST(QMContentQueries, documents_have_their_exact_shape)
         // Indentation is in steps of two spaces, never tabs.
         EXPECT_FALSE(c.definition.contains(QLatin1Char('\t')));
         for (const QString& line : c.definition.split(QLatin1Char('\n'))) {
-            const qsizetype indent = line.size() - QString(line).remove(QRegularExpression(QStringLiteral("^ +"))).size();
+            const qsizetype indent
+                = line.size() - QString(line).remove(QRegularExpression(QStringLiteral("^ +"))).size();
             EXPECT_EQ(indent % 2, 0) << line.toStdString();
         }
     }
@@ -50,6 +51,6 @@ TEST(QMContentQueries, documents_have_their_exact_shape)
 TEST(QMContentQueries, prompt_query_selects_id_and_content)
 {
     EXPECT_EQ(PromptForIdQuery::operationDefinition(),
-              QStringLiteral("query PromptForID($id: ID) {\n  prompts(where: {id: $id}) {\n    __typename\n    id\n"
-                             "    content\n  }\n}"));
+        QStringLiteral("query PromptForID($id: ID) {\n  prompts(where: {id: $id}) {\n    __typename\n    id\n"
+                       "    content\n  }\n}"));
 }

@@ -21,7 +21,7 @@ public:
             const QString name = operationName(request);
             const auto reply = m_replies.constFind(name);
             if (reply == m_replies.constEnd())
-                return FakeHTTPReply {404, QByteArrayLiteral("<html>not here</html>"), "text/html"};
+                return FakeHTTPReply { 404, QByteArrayLiteral("<html>not here</html>"), "text/html" };
             return *reply;
         });
     }

@@ -58,7 +58,7 @@ protected:
         environment.mainContext = [this]() -> platform::ManagedObjectContext* { return &store.mainContext(); };
         environment.now = [this] { return now; };
         environment.afterOnMain = [this](double seconds, std::function<void()> block) {
-            deferred.push_back({seconds, std::move(block)});
+            deferred.push_back({ seconds, std::move(block) });
         };
         environment.lastPromptRequestDate = [this] { return lastRequest; };
         environment.setLastPromptRequestDate = [this](const QDateTime& date) { lastRequest = date; };
@@ -135,7 +135,7 @@ protected:
         }
     }
 
-    QDateTime now {QDate(2024, 2, 29), QTime(10, 15)};
+    QDateTime now { QDate(2024, 2, 29), QTime(10, 15) };
     QDateTime lastRequest;
     std::vector<std::pair<double, std::function<void()>>> deferred;
     QMTestStore store;
@@ -153,9 +153,9 @@ TEST_F(QMDailyPromptTest, stored_prompts_answer_without_a_request_unless_two_wee
         std::optional<int> askedHoursAgo;
         int requests;
     } cases[] = {
-        {"today and fourteen days ahead stored", true, std::nullopt, 0},
-        {"fourteen days ahead missing", false, std::nullopt, 1},
-        {"fourteen days ahead missing, asked an hour ago", false, 1, 0},
+        { "today and fourteen days ahead stored", true, std::nullopt, 0 },
+        { "fourteen days ahead missing", false, std::nullopt, 1 },
+        { "fourteen days ahead missing, asked an hour ago", false, 1, 0 },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -194,18 +194,19 @@ TEST_F(QMDailyPromptTest, nothing_stored_asks_the_service_at_most_every_twelve_h
         QDateTime lastRequest;
         bool sends;
     } cases[] = {
-        {"never asked", {}, true},
-        {"asked 11:59 ago", now.addSecs(-43199), false},
-        {"asked 12 hours ago", now.addSecs(-43200), true},
-        {"asked in the future (clock set back)", now.addSecs(3600), false},
+        { "never asked", {}, true },
+        { "asked 11:59 ago", now.addSecs(-43199), false },
+        { "asked 12 hours ago", now.addSecs(-43200), true },
+        { "asked in the future (clock set back)", now.addSecs(3600), false },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         QMTestStore::save(context());
         manager->setDailyPrompt(nullptr);
         lastRequest = c.lastRequest;
-        service.answer(afterDate, schedulesData({scheduleJSON(QStringLiteral("s-") + c.name, day(0),
-                                                              QStringLiteral("p-") + c.name, QStringLiteral("Hello"))}));
+        service.answer(afterDate,
+            schedulesData({ scheduleJSON(
+                QStringLiteral("s-") + c.name, day(0), QStringLiteral("p-") + c.name, QStringLiteral("Hello")) }));
         const qsizetype before = service.requests(afterDate).size();
         // Forget any schedule for today from the case before.
         for (QMPromptSchedule* schedule = QMPromptSchedule::existingScheduleWithDate(now, context()); schedule;
@@ -234,14 +235,14 @@ TEST_F(QMDailyPromptTest, nothing_stored_asks_the_service_at_most_every_twelve_h
 
 TEST_F(QMDailyPromptTest, a_failed_request_leaves_the_throttle_alone)
 {
-    service.reply(afterDate, {500, QByteArrayLiteral(R"({"error":"down"})")});
+    service.reply(afterDate, { 500, QByteArrayLiteral(R"({"error":"down"})") });
     const auto failed = dailyPrompt();
     ASSERT_TRUE(failed.has_value());
     ASSERT_FALSE(failed->ok());
     EXPECT_EQ(failed->error().domain(), QMGraphQLClientErrorDomain);
     EXPECT_FALSE(lastRequest.isValid());
 
-    service.answer(afterDate, schedulesData({scheduleJSON("s1", day(0), "p1", "Again")}));
+    service.answer(afterDate, schedulesData({ scheduleJSON("s1", day(0), "p1", "Again") }));
     const auto retried = dailyPrompt();
     ASSERT_TRUE(retried.has_value());
     ASSERT_TRUE(retried->ok());
@@ -253,7 +254,7 @@ TEST_F(QMDailyPromptTest, an_answer_without_today_falls_back_to_the_same_day_of_
     // 29 February exists in 2020 too.
     ASSERT_EQ(day(0), QStringLiteral("2024-02-29"));
     QMPrompt* leapPrompt = storePrompt(QStringLiteral("2020-02-29"), QStringLiteral("leap"));
-    service.answer(afterDate, schedulesData({scheduleJSON("later", day(3), "p-later", "Not today")}));
+    service.answer(afterDate, schedulesData({ scheduleJSON("later", day(3), "p-later", "Not today") }));
 
     const auto outcome = dailyPrompt();
     ASSERT_TRUE(outcome.has_value());
@@ -271,7 +272,7 @@ TEST_F(QMDailyPromptTest, an_answer_without_today_falls_back_to_the_same_day_of_
 TEST_F(QMDailyPromptTest, the_2020_prompt_is_fetched_by_day_when_not_stored_and_its_absence_fails)
 {
     service.answer(afterDate, schedulesData({}));
-    service.answer(forDate, schedulesData({scheduleJSON("s2020", "2020-02-29", "p2020", "Leap thoughts")}));
+    service.answer(forDate, schedulesData({ scheduleJSON("s2020", "2020-02-29", "p2020", "Leap thoughts") }));
     auto outcome = dailyPrompt();
     ASSERT_TRUE(outcome.has_value());
     ASSERT_TRUE(outcome->ok());
@@ -296,7 +297,7 @@ TEST_F(QMDailyPromptTest, the_2020_prompt_is_fetched_by_day_when_not_stored_and_
 
 TEST_F(QMDailyPromptTest, two_daily_prompt_calls_at_once_send_one_request)
 {
-    service.answer(afterDate, schedulesData({scheduleJSON("s1", day(0), "p1", "Once")}));
+    service.answer(afterDate, schedulesData({ scheduleJSON("s1", day(0), "p1", "Once") }));
     std::optional<QMResult<QMPrompt*>> first;
     std::optional<QMResult<QMPrompt*>> second;
     manager->fetchDailyPromptIfNeeded([&](QMResult<QMPrompt*> result) { first.emplace(std::move(result)); });
@@ -321,7 +322,8 @@ TEST_F(QMDailyPromptTest, prompt_links_find_stored_prompts_and_send_one_request_
     EXPECT_TRUE(service.requests().isEmpty());
 
     service.answer(forID,
-        { { "prompts", nlohmann::json::array({ { { "__typename", "Prompt" }, { "id", "remote" }, { "content", "Far" } } }) } });
+        { { "prompts",
+            nlohmann::json::array({ { { "__typename", "Prompt" }, { "id", "remote" }, { "content", "Far" } } }) } });
     std::optional<QMPrompt*> first;
     std::optional<QMPrompt*> second;
     manager->fetchPromptForPromptID(QStringLiteral("remote"), context(), [&](QMPrompt* p) { first = p; });
@@ -335,11 +337,12 @@ TEST_F(QMDailyPromptTest, prompt_links_find_stored_prompts_and_send_one_request_
     EXPECT_EQ(*second, *first) << "the re-run finds the inserted prompt";
     EXPECT_EQ(service.requests(forID).size(), 1);
 
-    service.answer(forDate, schedulesData({scheduleJSON("s9", "2023-06-01", "p9", "June")}));
+    service.answer(forDate, schedulesData({ scheduleJSON("s9", "2023-06-01", "p9", "June") }));
     first.reset();
     second.reset();
     manager->fetchPromptForDateString(QStringLiteral("2023-06-01"), context(), [&](QMPrompt* p) { first = p; });
-    manager->fetchPromptForDateString(QStringLiteral("2023\u201306\u201301"), context(), [&](QMPrompt* p) { second = p; });
+    manager->fetchPromptForDateString(
+        QStringLiteral("2023\u201306\u201301"), context(), [&](QMPrompt* p) { second = p; });
     ASSERT_EQ(deferred.size(), 1u) << "the EN DASH spelling is the same key";
     waitFor([&] { return first.has_value(); });
     ASSERT_NE(*first, nullptr);
@@ -359,9 +362,9 @@ TEST_F(QMDailyPromptTest, an_answer_throttles_a_key_for_twelve_hours_and_a_failu
     EXPECT_EQ(service.requests(forID).size(), 1);
 
     // A transport or HTTP failure does not silence the key.
-    service.reply(forDate, {500, QByteArrayLiteral(R"({"error":"down"})")});
+    service.reply(forDate, { 500, QByteArrayLiteral(R"({"error":"down"})") });
     EXPECT_EQ(promptForDay(QStringLiteral("2023-07-01")), std::optional<QMPrompt*>(nullptr));
-    service.answer(forDate, schedulesData({scheduleJSON("s7", "2023-07-01", "p7", "July")}));
+    service.answer(forDate, schedulesData({ scheduleJSON("s7", "2023-07-01", "p7", "July") }));
     const std::optional<QMPrompt*> retried = promptForDay(QStringLiteral("2023-07-01"));
     ASSERT_TRUE(retried.has_value());
     ASSERT_NE(*retried, nullptr);
@@ -369,10 +372,11 @@ TEST_F(QMDailyPromptTest, an_answer_throttles_a_key_for_twelve_hours_and_a_failu
     EXPECT_EQ(service.requests(forDate).size(), 2);
 
     // A failure for an identifier, then at once an answer.
-    service.reply(forID, {404, QByteArrayLiteral("<html>gone</html>"), "text/html"});
+    service.reply(forID, { 404, QByteArrayLiteral("<html>gone</html>"), "text/html" });
     EXPECT_EQ(promptForID(QStringLiteral("flaky")), std::optional<QMPrompt*>(nullptr));
     service.answer(forID,
-        { { "prompts", nlohmann::json::array({ { { "__typename", "Prompt" }, { "id", "flaky" }, { "content", "Back" } } }) } });
+        { { "prompts",
+            nlohmann::json::array({ { { "__typename", "Prompt" }, { "id", "flaky" }, { "content", "Back" } } }) } });
     const std::optional<QMPrompt*> back = promptForID(QStringLiteral("flaky"));
     ASSERT_TRUE(back.has_value());
     ASSERT_NE(*back, nullptr);
@@ -389,7 +393,8 @@ TEST_F(QMDailyPromptTest, an_unparseable_day_sends_nothing_and_leaves_nothing_in
 
 TEST_F(QMDailyPromptTest, a_prompt_record_without_content_gives_none_and_creates_nothing)
 {
-    service.answer(forID, { { "prompts", nlohmann::json::array({ { { "__typename", "Prompt" }, { "id", "empty" } } }) } });
+    service.answer(
+        forID, { { "prompts", nlohmann::json::array({ { { "__typename", "Prompt" }, { "id", "empty" } } }) } });
     EXPECT_EQ(promptForID(QStringLiteral("empty")), std::optional<QMPrompt*>(nullptr));
     EXPECT_EQ(QMPrompt::existingPromptWithId(QStringLiteral("empty"), context()), nullptr);
     EXPECT_EQ(service.requests(forID).size(), 1);
@@ -402,14 +407,14 @@ TEST_F(QMDailyPromptTest, the_change_of_day_clears_the_prompt_and_fetches_the_ne
     environment.mainContext = [this]() -> platform::ManagedObjectContext* { return &store.mainContext(); };
     environment.now = [this] { return now; };
     environment.afterOnMain = [this](double seconds, std::function<void()> block) {
-        deferred.push_back({seconds, std::move(block)});
+        deferred.push_back({ seconds, std::move(block) });
     };
     environment.lastPromptRequestDate = [this] { return lastRequest; };
     environment.setLastPromptRequestDate = [this](const QDateTime& date) { lastRequest = date; };
     environment.endpoint = service.endpoint();
-    environment.dayChanges = QMDayChangeNotifier::Environment {
-        [this] { return now; }, [] { return QTimeZone::systemTimeZone(); },
-        [&timers](std::chrono::milliseconds, std::function<void()> block) { timers.push_back(std::move(block)); }};
+    environment.dayChanges = QMDayChangeNotifier::Environment { [this] { return now; },
+        [] { return QTimeZone::systemTimeZone(); },
+        [&timers](std::chrono::milliseconds, std::function<void()> block) { timers.push_back(std::move(block)); } };
     manager = std::make_unique<Manager>(store.mainContext(), environment);
     EXPECT_TRUE(manager->isAvailable());
 
@@ -484,6 +489,6 @@ TEST_F(QMDailyPromptTest, a_manager_without_a_service_address_is_unavailable)
     EXPECT_EQ(promptForID(QStringLiteral("p1")), std::optional<QMPrompt*>(nullptr));
     EXPECT_TRUE(service.requests().isEmpty());
     EXPECT_EQ(Manager::endpointForServiceURL(QStringLiteral("https://content.example")),
-              QUrl(QStringLiteral("https://content.example/api/graphcms")));
+        QUrl(QStringLiteral("https://content.example/api/graphcms")));
     EXPECT_EQ(Manager::endpointForServiceURL(QStringLiteral("not a url")), QUrl());
 }

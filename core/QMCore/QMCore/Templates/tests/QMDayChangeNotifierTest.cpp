@@ -15,10 +15,10 @@ class QMDayChangeNotifierTest : public ::testing::Test {
 protected:
     QMDayChangeNotifier::Environment environment()
     {
-        return {[this] { return now; }, [this] { return zone; },
-                [this](std::chrono::milliseconds delay, std::function<void()> block) {
-                    timers.push_back({delay, std::move(block)});
-                }};
+        return { [this] { return now; }, [this] { return zone; },
+            [this](std::chrono::milliseconds delay, std::function<void()> block) {
+                timers.push_back({ delay, std::move(block) });
+            } };
     }
 
     // Moves the clock by the last timer's delay and fires it.
@@ -31,8 +31,8 @@ protected:
         block();
     }
 
-    QTimeZone zone {QByteArrayLiteral("Europe/Berlin")};
-    QDateTime now {QDate(2024, 2, 28), QTime(23, 50), QTimeZone(QByteArrayLiteral("Europe/Berlin"))};
+    QTimeZone zone { QByteArrayLiteral("Europe/Berlin") };
+    QDateTime now { QDate(2024, 2, 28), QTime(23, 50), QTimeZone(QByteArrayLiteral("Europe/Berlin")) };
     std::vector<std::pair<std::chrono::milliseconds, std::function<void()>>> timers;
     int changes = 0;
 };
@@ -47,22 +47,22 @@ TEST_F(QMDayChangeNotifierTest, delay_reaches_the_next_local_midnight_within_the
         QDateTime now;
         std::chrono::milliseconds expected;
     } cases[] = {
-        {"ten minutes before midnight", QDateTime(QDate(2024, 2, 28), QTime(23, 50), berlin), 10min},
-        {"one second before midnight", QDateTime(QDate(2024, 2, 29), QTime(23, 59, 59), berlin), 1s},
-        {"noon: capped", QDateTime(QDate(2024, 2, 29), QTime(12, 0), berlin), QMDayChangeNotifier::maximumWait},
-        {"at midnight: the next one, capped", QDateTime(QDate(2024, 3, 1), QTime(0, 0), berlin),
-         QMDayChangeNotifier::maximumWait},
+        { "ten minutes before midnight", QDateTime(QDate(2024, 2, 28), QTime(23, 50), berlin), 10min },
+        { "one second before midnight", QDateTime(QDate(2024, 2, 29), QTime(23, 59, 59), berlin), 1s },
+        { "noon: capped", QDateTime(QDate(2024, 2, 29), QTime(12, 0), berlin), QMDayChangeNotifier::maximumWait },
+        { "at midnight: the next one, capped", QDateTime(QDate(2024, 3, 1), QTime(0, 0), berlin),
+            QMDayChangeNotifier::maximumWait },
         // 31 March 2024 has 23 hours in Berlin; midnight is still midnight.
-        {"before midnight after the spring change", QDateTime(QDate(2024, 3, 31), QTime(23, 55), berlin), 5min},
+        { "before midnight after the spring change", QDateTime(QDate(2024, 3, 31), QTime(23, 55), berlin), 5min },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(QMDayChangeNotifier::delayUntilNextCheck(c.now, berlin), c.expected);
     }
     // The same instant is another distance from midnight in another zone.
-    EXPECT_EQ(QMDayChangeNotifier::delayUntilNextCheck(
-                  QDateTime(QDate(2024, 2, 28), QTime(22, 50), QTimeZone::utc()), QTimeZone(QByteArrayLiteral("Europe/Berlin"))),
-              10min);
+    EXPECT_EQ(QMDayChangeNotifier::delayUntilNextCheck(QDateTime(QDate(2024, 2, 28), QTime(22, 50), QTimeZone::utc()),
+                  QTimeZone(QByteArrayLiteral("Europe/Berlin"))),
+        10min);
 }
 
 TEST_F(QMDayChangeNotifierTest, fires_once_at_midnight_and_re_arms)

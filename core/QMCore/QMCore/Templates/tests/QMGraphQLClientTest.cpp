@@ -54,11 +54,11 @@ TEST(QMGraphQLClient, posts_each_document_and_its_variables_byte_for_byte)
         qsizetype documentBytes;
         const char* variables; // null: no variables member at all
     } cases[] = {
-        {AllTemplatesQuery().operation(), 300, nullptr},
-        {afterDate.operation(), 245, R"({"date":"2023-05-01","fetchCount":5})"},
-        {PromptsAfterDateQuery().operation(), 245, R"({"date":null,"fetchCount":null})"},
-        {forDate.operation(), 222, R"({"day":"2023-05-07","nextDay":null})"},
-        {forID.operation(), 98, R"({"id":"ck-1"})"},
+        { AllTemplatesQuery().operation(), 300, nullptr },
+        { afterDate.operation(), 245, R"({"date":"2023-05-01","fetchCount":5})" },
+        { PromptsAfterDateQuery().operation(), 245, R"({"date":null,"fetchCount":null})" },
+        { forDate.operation(), 222, R"({"day":"2023-05-07","nextDay":null})" },
+        { forID.operation(), 98, R"({"id":"ck-1"})" },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.operation.operationName.toStdString());
@@ -82,13 +82,14 @@ TEST(QMGraphQLClient, posts_each_document_and_its_variables_byte_for_byte)
         expected += '}';
         EXPECT_EQ(request.body, expected);
         // The escaped document decodes to the very same bytes.
-        EXPECT_EQ(QByteArray::fromStdString(nlohmann::json::parse(request.body.toStdString()).at("query").get<std::string>()),
+        EXPECT_EQ(
+            QByteArray::fromStdString(nlohmann::json::parse(request.body.toStdString()).at("query").get<std::string>()),
             document);
     }
     // One body spelled out in full, escapes and all.
     EXPECT_EQ(service.requests().last().body,
-              QByteArray(R"({"operationName":"PromptForID","query":"query PromptForID($id: ID) {\n  prompts(where: )"
-                         R"({id: $id}) {\n    __typename\n    id\n    content\n  }\n}","variables":{"id":"ck-1"}})"));
+        QByteArray(R"({"operationName":"PromptForID","query":"query PromptForID($id: ID) {\n  prompts(where: )"
+                   R"({id: $id}) {\n    __typename\n    id\n    content\n  }\n}","variables":{"id":"ck-1"}})"));
 }
 
 TEST(QMGraphQLClient, rejects_an_answer_missing_a_non_null_field)
@@ -105,8 +106,8 @@ TEST(QMGraphQLClient, rejects_an_answer_missing_a_non_null_field)
     } cases[] = {
         { "prompt with all required fields", PromptForIdQuery().operation(),
             R"({"prompts":[{"__typename":"Prompt","id":"p1"}]})", true },
-        { "prompt without id", PromptForIdQuery().operation(),
-            R"({"prompts":[{"__typename":"Prompt","content":"x"}]})", false },
+        { "prompt without id", PromptForIdQuery().operation(), R"({"prompts":[{"__typename":"Prompt","content":"x"}]})",
+            false },
         { "prompt id null", PromptForIdQuery().operation(), R"({"prompts":[{"__typename":"Prompt","id":null}]})",
             false },
         { "root list missing", PromptForIdQuery().operation(), "{}", false },
@@ -146,20 +147,21 @@ TEST(QMGraphQLClient, http_failures_and_graphql_errors_reach_the_caller)
     QMGraphQLClient client(service.endpoint());
     const QMGraphQLOperation operation = PromptForIdQuery().operation();
 
-    service.reply(operation.operationName, {500, QByteArrayLiteral(R"({"error":"down"})")});
+    service.reply(operation.operationName, { 500, QByteArrayLiteral(R"({"error":"down"})") });
     auto outcome = fetchAndWait(client, operation);
     ASSERT_TRUE(outcome.has_value());
     ASSERT_FALSE(outcome->ok());
     EXPECT_EQ(outcome->error().code(), static_cast<int>(QMGraphQLClientErrorCode::httpStatus));
 
-    service.reply(operation.operationName, {200, QByteArrayLiteral("not json")});
+    service.reply(operation.operationName, { 200, QByteArrayLiteral("not json") });
     outcome = fetchAndWait(client, operation);
     ASSERT_TRUE(outcome.has_value());
     ASSERT_FALSE(outcome->ok());
     EXPECT_EQ(outcome->error().code(), static_cast<int>(QMGraphQLClientErrorCode::unreadableAnswer));
 
     // Errors without data are an answer, not a failure.
-    service.reply(operation.operationName, {200, QByteArrayLiteral(R"({"data":null,"errors":[{"message":"bad id"}]})")});
+    service.reply(
+        operation.operationName, { 200, QByteArrayLiteral(R"({"data":null,"errors":[{"message":"bad id"}]})") });
     outcome = fetchAndWait(client, operation);
     ASSERT_TRUE(outcome.has_value());
     ASSERT_TRUE(outcome->ok());
@@ -182,7 +184,7 @@ TEST(QMGraphQLClient, repeats_an_answer_with_data_from_memory_and_reports_a_miss
     ASSERT_TRUE(fetchAndWait(client, query.operation()).has_value());
     EXPECT_EQ(service.requests().size(), 2) << "other variables are another request";
 
-    QMGraphQLClient unconfigured {QUrl()};
+    QMGraphQLClient unconfigured { QUrl() };
     const auto outcome = fetchAndWait(unconfigured, query.operation());
     ASSERT_TRUE(outcome.has_value());
     ASSERT_FALSE(outcome->ok());
@@ -198,18 +200,19 @@ TEST(QMGraphQLClient, an_answer_that_never_ends_or_trickles_fails_promptly)
         int code;
         const char* description;
     } cases[] = {
-        { "never ends", testsupport::FakePacedBody::endless(), static_cast<int>(QMGraphQLClientErrorCode::replyTooLarge),
-          "The reply is larger than the 1048576 bytes a reply may hold in memory." },
+        { "never ends", testsupport::FakePacedBody::endless(),
+            static_cast<int>(QMGraphQLClientErrorCode::replyTooLarge),
+            "The reply is larger than the 1048576 bytes a reply may hold in memory." },
         // Thirty seconds of answer at a byte every tenth of a second.
         { "trickles", testsupport::FakePacedBody::trickle(std::chrono::milliseconds(100), 300),
-          static_cast<int>(QNetworkReply::TimeoutError), "The request took longer than its time-out of 1 seconds." },
+            static_cast<int>(QNetworkReply::TimeoutError), "The request took longer than its time-out of 1 seconds." },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         FakeContentService service;
         QMGraphQLClient client(service.endpoint(), std::chrono::seconds(1));
         const QMGraphQLOperation operation = PromptForIdQuery().operation();
-        service.reply(operation.operationName, {200, {}, "application/json", c.body});
+        service.reply(operation.operationName, { 200, {}, "application/json", c.body });
         const auto outcome = fetchAndWait(client, operation);
         ASSERT_TRUE(outcome.has_value());
         ASSERT_FALSE(outcome->ok());

@@ -17,8 +17,8 @@
 
 namespace {
 
-QMContentScheduleRecord scheduleRecord(const QString& id, std::optional<QString> date,
-                                       std::optional<nlohmann::json> prompt)
+QMContentScheduleRecord scheduleRecord(
+    const QString& id, std::optional<QString> date, std::optional<nlohmann::json> prompt)
 {
     nlohmann::json map { { "__typename", "DailyPromptSchedule" }, { "id", id.toStdString() } };
     if (date)
@@ -71,7 +71,7 @@ TEST_F(QMPromptScheduleTest, stored_day_is_the_service_text_cut_before_its_time)
     const struct {
         const char* serviceDate;
         const char* stored;
-    } cases[] = {{"2023-05-07T00:00:00.000Z", "2023-05-07"}, {"2023-05-07", "2023-05-07"}, {"T12:00", ""}};
+    } cases[] = { { "2023-05-07T00:00:00.000Z", "2023-05-07" }, { "2023-05-07", "2023-05-07" }, { "T12:00", "" } };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.serviceDate);
         QMPromptSchedule* schedule = QMPromptSchedule::insertSchedule(
@@ -117,7 +117,8 @@ TEST_F(QMPromptScheduleTest, update_without_a_prompt_changes_nothing)
     EXPECT_EQ(schedule->date(), QStringLiteral("2023-05-01"));
     EXPECT_FALSE(context().hasChanges());
 
-    schedule->update(scheduleRecord("other-id", QStringLiteral("2023-06-01T00:00:00Z"), promptMap("q", QStringLiteral("New"))));
+    schedule->update(
+        scheduleRecord("other-id", QStringLiteral("2023-06-01T00:00:00Z"), promptMap("q", QStringLiteral("New"))));
     EXPECT_EQ(schedule->date(), QStringLiteral("2023-06-01"));
     ASSERT_NE(schedule->prompt(), nullptr);
     EXPECT_EQ(schedule->prompt()->id(), QStringLiteral("q"));
@@ -134,11 +135,11 @@ TEST_F(QMPromptScheduleTest, an_entry_answers_within_the_scheduled_day_and_the_n
         bool inTrash;
         bool answers;
     } cases[] = {
-        {"at 00:00 of the day", midnight, false, true},
-        {"late on the ninth day after", midnight.addDays(10).addSecs(-1), false, true},
-        {"exactly ten days after midnight", midnight.addDays(10), false, false},
-        {"the day before", midnight.addSecs(-1), false, false},
-        {"in the Trash", midnight.addSecs(3600), true, false},
+        { "at 00:00 of the day", midnight, false, true },
+        { "late on the ninth day after", midnight.addDays(10).addSecs(-1), false, true },
+        { "exactly ten days after midnight", midnight.addDays(10), false, false },
+        { "the day before", midnight.addSecs(-1), false, false },
+        { "in the Trash", midnight.addSecs(3600), true, false },
     };
     QMJournal* trash = QMJournal::trashJournalInContext(context());
     ASSERT_NE(trash, nullptr);
@@ -164,10 +165,10 @@ TEST_F(QMPromptScheduleTest, today_and_recent_schedules_are_found_by_day)
     scheduled(QStringLiteral("2024-02-20"), QStringLiteral("c"));
     QMTestStore::save(context());
 
-    EXPECT_EQ(QMPromptSchedule::recentSchedules(7, context(), now), (QList<QMPromptSchedule*> {today, threeDaysAgo}));
+    EXPECT_EQ(QMPromptSchedule::recentSchedules(7, context(), now), (QList<QMPromptSchedule*> { today, threeDaysAgo }));
     EXPECT_TRUE(QMPromptSchedule::recentSchedules(0, context(), now).isEmpty());
     EXPECT_EQ(QMPrompt::promptForDate(now, context()), today->prompt());
-    EXPECT_EQ(QMPrompt::dateStringsForPrompt(*threeDaysAgo->prompt()), QStringList {QStringLiteral("2024-03-07")});
+    EXPECT_EQ(QMPrompt::dateStringsForPrompt(*threeDaysAgo->prompt()), QStringList { QStringLiteral("2024-03-07") });
 
     // Whichever prompt is asked, the answer is about today's schedule.
     EXPECT_FALSE(threeDaysAgo->prompt()->hasBeenAnswered(now));
@@ -197,5 +198,5 @@ TEST_F(QMPromptScheduleTest, unique_prompts_lists_each_answered_prompt_once_on_t
     entry(QStringLiteral("shared"), QDateTime::currentDateTime(), trash);
     entry(QString(), QDateTime::currentDateTime());
     QMTestStore::save(context());
-    EXPECT_EQ(collect(), QList<QMPrompt*> {schedule->prompt()});
+    EXPECT_EQ(collect(), QList<QMPrompt*> { schedule->prompt() });
 }

@@ -71,8 +71,8 @@ TEST_F(QMSuggestedTemplatesTest, the_gallery_follows_the_answer)
     webCategory->setUuid(QStringLiteral("web"));
     QMTestStore::save(context());
 
-    apply({categoryJSON("c1", "Daily", {templateJSON("t1", "Gratitude"), templateJSON("shared", "Shared")}),
-           categoryJSON("c2", "Travel", {templateJSON("shared", "Shared"), templateJSON("t3", "Trip")})});
+    apply({ categoryJSON("c1", "Daily", { templateJSON("t1", "Gratitude"), templateJSON("shared", "Shared") }),
+        categoryJSON("c2", "Travel", { templateJSON("shared", "Shared"), templateJSON("t3", "Trip") }) });
     EXPECT_FALSE(context().hasChanges()) << "saved";
     QMTemplateCategory* daily = QMTemplateCategory::fetchCategory(QStringLiteral("c1"), context());
     QMTemplateCategory* travel = QMTemplateCategory::fetchCategory(QStringLiteral("c2"), context());
@@ -81,20 +81,20 @@ TEST_F(QMSuggestedTemplatesTest, the_gallery_follows_the_answer)
     EXPECT_EQ(daily->orderValue(), 0);
     EXPECT_EQ(travel->orderValue(), 1);
     EXPECT_EQ(daily->version(), QStringLiteral("1"));
-    EXPECT_EQ(uuids(daily->templatesArray()), (QStringList {"t1", "shared"}));
-    EXPECT_EQ(uuids(travel->templatesArray()), (QStringList {"shared", "t3"}));
+    EXPECT_EQ(uuids(daily->templatesArray()), (QStringList { "t1", "shared" }));
+    EXPECT_EQ(uuids(travel->templatesArray()), (QStringList { "shared", "t3" }));
     EXPECT_EQ(daily->templatesArray().last(), travel->templatesArray().first()) << "one stored template in both";
     EXPECT_EQ(QMTemplate::suggestedTemplates(context()).size(), 3);
 
     // Travel goes, Daily moves down and loses t1; the web category stays.
-    apply({categoryJSON("c0", "New", {templateJSON("shared", "Shared")}),
-           categoryJSON("c1", "Daily", {templateJSON("shared", "Shared")})});
+    apply({ categoryJSON("c0", "New", { templateJSON("shared", "Shared") }),
+        categoryJSON("c1", "Daily", { templateJSON("shared", "Shared") }) });
     EXPECT_EQ(QMTemplateCategory::fetchCategory(QStringLiteral("c2"), context()), nullptr);
     ASSERT_NE(QMTemplateCategory::fetchCategory(QStringLiteral("web"), context()), nullptr);
     EXPECT_EQ(daily->orderValue(), 1);
     EXPECT_EQ(QMTemplate::templateWith(QStringLiteral("t1"), context()), nullptr) << "abandoned";
     EXPECT_EQ(QMTemplate::templateWith(QStringLiteral("t3"), context()), nullptr) << "abandoned with its category";
-    EXPECT_EQ(uuids(QMTemplate::suggestedTemplates(context())), QStringList {"shared"});
+    EXPECT_EQ(uuids(QMTemplate::suggestedTemplates(context())), QStringList { "shared" });
 }
 
 TEST_F(QMSuggestedTemplatesTest, an_answer_without_data_or_a_failure_changes_nothing_and_still_calls_back)
@@ -103,15 +103,15 @@ TEST_F(QMSuggestedTemplatesTest, an_answer_without_data_or_a_failure_changes_not
     kept->setIsSuggestedValue(true);
     QMTemplateCategory* category = QMTemplateCategory::insertWithVersion(QMTemplateCategory::Version::v1, context());
     category->setUuid(QStringLiteral("c1"));
-    category->setTemplates({kept});
+    category->setTemplates({ kept });
     QMTestStore::save(context());
 
     const struct {
         const char* name;
         testsupport::FakeHTTPReply reply;
     } cases[] = {
-        {"no data", {200, QByteArrayLiteral(R"({"data":null,"errors":[{"message":"oops"}]})")}},
-        {"server error", {500, QByteArrayLiteral(R"({"error":"down"})")}},
+        { "no data", { 200, QByteArrayLiteral(R"({"data":null,"errors":[{"message":"oops"}]})") } },
+        { "server error", { 500, QByteArrayLiteral(R"({"error":"down"})") } },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -120,7 +120,7 @@ TEST_F(QMSuggestedTemplatesTest, an_answer_without_data_or_a_failure_changes_not
         manager->updateSuggestedTemplates([&] { done = true; });
         ASSERT_TRUE(platform::runMainQueueUntil([&] { return done; }, std::chrono::seconds(20)));
         EXPECT_EQ(QMTemplateCategory::fetchCategory(QStringLiteral("c1"), context()), category);
-        EXPECT_EQ(QMTemplate::suggestedTemplates(context()), QList<QMTemplate*> {kept});
+        EXPECT_EQ(QMTemplate::suggestedTemplates(context()), QList<QMTemplate*> { kept });
     }
     EXPECT_EQ(service.requests().size(), 2);
 }

@@ -45,7 +45,7 @@ TEST_F(QMTemplateCategoryTest, version_raw_values_round_trip_and_unknown_texts_g
         const char* text;
         std::optional<QMTemplateCategory::Version> expected;
     } cases[] = { { "1", QMTemplateCategory::Version::v1 }, { "2", QMTemplateCategory::Version::v2 },
-                  { "3", std::nullopt },  { "", std::nullopt },  { " 1", std::nullopt }, { "v1", std::nullopt } };
+        { "3", std::nullopt }, { "", std::nullopt }, { " 1", std::nullopt }, { "v1", std::nullopt } };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(QMTemplateCategory::versionFromRawValue(QString::fromUtf8(c.text)), c.expected);
@@ -60,7 +60,7 @@ TEST_F(QMTemplateCategoryTest, new_category_stores_its_version_and_entity_name)
     EXPECT_EQ(QMTemplateCategory::entityName(), QStringLiteral("TemplateCategory"));
     QMTestStore::save(context());
     EXPECT_EQ(QMTemplateCategory::fetchCategories(QMTemplateCategory::Version::v2, context()),
-              QList<QMTemplateCategory*>{ c });
+        QList<QMTemplateCategory*> { c });
 }
 
 TEST_F(QMTemplateCategoryTest, sorted_categories_lists_one_version_by_order)
@@ -73,9 +73,9 @@ TEST_F(QMTemplateCategoryTest, sorted_categories_lists_one_version_by_order)
     QMTestStore::save(context());
 
     EXPECT_EQ(uuids(QMTemplateCategory::sortedCategories(QMTemplateCategory::Version::v1, context())),
-              (QStringList{ "c1", "c2", "c3" }));
+        (QStringList { "c1", "c2", "c3" }));
     EXPECT_EQ(uuids(QMTemplateCategory::sortedCategories(QMTemplateCategory::Version::v2, context())),
-              QStringList{ "other" });
+        QStringList { "other" });
 }
 
 TEST_F(QMTemplateCategoryTest, fetches_by_version_without_version_and_by_uuid)
@@ -87,10 +87,10 @@ TEST_F(QMTemplateCategoryTest, fetches_by_version_without_version_and_by_uuid)
 
     QStringList all = uuids(QMTemplateCategory::fetchCategories(std::nullopt, context()));
     std::sort(all.begin(), all.end());
-    EXPECT_EQ(all, (QStringList{ "a", "b", "legacy" }));
-    EXPECT_EQ(uuids(QMTemplateCategory::fetchCategories(QMTemplateCategory::Version::v1, context())),
-              QStringList{ "a" });
-    EXPECT_EQ(uuids(QMTemplateCategory::fetchCategoriesWithoutVersion(context())), QStringList{ "legacy" });
+    EXPECT_EQ(all, (QStringList { "a", "b", "legacy" }));
+    EXPECT_EQ(
+        uuids(QMTemplateCategory::fetchCategories(QMTemplateCategory::Version::v1, context())), QStringList { "a" });
+    EXPECT_EQ(uuids(QMTemplateCategory::fetchCategoriesWithoutVersion(context())), QStringList { "legacy" });
 
     QMTemplateCategory* b = QMTemplateCategory::fetchCategory(QStringLiteral("b"), context());
     ASSERT_NE(b, nullptr);
@@ -119,7 +119,7 @@ TEST_F(QMTemplateCategoryTest, templates_array_keeps_the_stored_order)
         QStringList order;
         for (QMTemplate* t : reread->templatesArray())
             order.append(t->uuid());
-        EXPECT_EQ(order, (QStringList{ "t2", "t1", "t3" }));
+        EXPECT_EQ(order, (QStringList { "t2", "t1", "t3" }));
     });
     EXPECT_TRUE(empty->templatesArray().isEmpty());
 }

@@ -24,7 +24,7 @@ namespace {
 
 QString bodyOfLines(const QString& text)
 {
-    return QMRichTextJSONDocument::document({EditorTextNode::text(text)}).jsonString();
+    return QMRichTextJSONDocument::document({ EditorTextNode::text(text) }).jsonString();
 }
 
 class QMTemplateTest : public ::testing::Test {
@@ -54,7 +54,7 @@ TEST_F(QMTemplateTest, new_templates_get_an_identifier_an_edit_date_and_their_cr
     QMTemplate* placeholder = QMTemplate::placeholderTemplate(QStringLiteral("FROM-ENTRY"), context());
     EXPECT_EQ(placeholder->uuid(), QStringLiteral("FROM-ENTRY"));
     EXPECT_TRUE(placeholder->isPlaceholderValue());
-    EXPECT_EQ(QMTemplate::sortedUserCreatedTemplates(nullptr, context()), QList<QMTemplate*> {made});
+    EXPECT_EQ(QMTemplate::sortedUserCreatedTemplates(nullptr, context()), QList<QMTemplate*> { made });
 }
 
 TEST_F(QMTemplateTest, display_colour_reads_hex_text_and_falls_back_to_the_product_blue)
@@ -64,10 +64,18 @@ TEST_F(QMTemplateTest, display_colour_reads_hex_text_and_falls_back_to_the_produ
         const char* hex; // null: unset
         QColor expected;
     } cases[] = {
-        {"FF8000", orange}, {"#FF8000", orange}, {"#ff8000", orange}, {"#FF#80#00", orange},
-        {"+ff8000", orange}, {"#", qmi_quillmarkBlue()}, {"", qmi_quillmarkBlue()}, {"GG0000", qmi_quillmarkBlue()},
-        {"FF 8000", qmi_quillmarkBlue()}, {"0xFF8000", qmi_quillmarkBlue()}, {nullptr, qmi_quillmarkBlue()},
-        {"1FFFFFFFFFFFFFFFF", qmi_quillmarkBlue()},
+        { "FF8000", orange },
+        { "#FF8000", orange },
+        { "#ff8000", orange },
+        { "#FF#80#00", orange },
+        { "+ff8000", orange },
+        { "#", qmi_quillmarkBlue() },
+        { "", qmi_quillmarkBlue() },
+        { "GG0000", qmi_quillmarkBlue() },
+        { "FF 8000", qmi_quillmarkBlue() },
+        { "0xFF8000", qmi_quillmarkBlue() },
+        { nullptr, qmi_quillmarkBlue() },
+        { "1FFFFFFFFFFFFFFFF", qmi_quillmarkBlue() },
     };
     QMTemplate* made = make();
     for (const auto& c : cases) {
@@ -85,12 +93,12 @@ TEST_F(QMTemplateTest, plain_text_drops_the_first_line_and_blank_runs)
         QString body; // null: unset
         QString expected;
     } cases[] = {
-        {"title and body", bodyOfLines(QStringLiteral("Title\nBody")), QStringLiteral("Body")},
-        {"one line", bodyOfLines(QStringLiteral("Only")), QStringLiteral("Only")},
-        {"blank lines between", bodyOfLines(QStringLiteral("Title\n\u200B\n\nBody")), QStringLiteral("Body")},
-        {"three lines", bodyOfLines(QStringLiteral("\nTitle\nOne\nTwo\n")), QStringLiteral("One\nTwo")},
-        {"unset", QString(), QString()},
-        {"not a document", QStringLiteral("{not json"), QString()},
+        { "title and body", bodyOfLines(QStringLiteral("Title\nBody")), QStringLiteral("Body") },
+        { "one line", bodyOfLines(QStringLiteral("Only")), QStringLiteral("Only") },
+        { "blank lines between", bodyOfLines(QStringLiteral("Title\n\u200B\n\nBody")), QStringLiteral("Body") },
+        { "three lines", bodyOfLines(QStringLiteral("\nTitle\nOne\nTwo\n")), QStringLiteral("One\nTwo") },
+        { "unset", QString(), QString() },
+        { "not a document", QStringLiteral("{not json"), QString() },
     };
     QMTemplate* made = make();
     for (const auto& c : cases) {
@@ -137,7 +145,7 @@ TEST_F(QMTemplateTest, gallery_copy_is_a_user_template_titled_with_the_gallery_n
     gallery->setHexColor(QStringLiteral("#00FF00"));
     gallery->setOrderValue(12.5);
     QMTemplateCategory* category = QMTemplateCategory::insertWithVersion(QMTemplateCategory::Version::v1, context());
-    category->setTemplates({gallery});
+    category->setTemplates({ gallery });
 
     QMTemplate* copy = gallery->userCreatedCopy();
     ASSERT_NE(copy, nullptr);
@@ -164,7 +172,8 @@ TEST_F(QMTemplateTest, a_gallery_record_fills_a_template_and_leaves_missing_part
     stored->setHexColor(QStringLiteral("123456"));
     stored->setImageURL(QStringLiteral("https://img/old"));
     stored->setImageIdentifier(QStringLiteral("old"));
-    const QMContentTemplateRecord bare { nlohmann::json { { "__typename", "Template" }, { "id", "t1" }, { "name", "Dream log" } } };
+    const QMContentTemplateRecord bare { nlohmann::json {
+        { "__typename", "Template" }, { "id", "t1" }, { "name", "Dream log" } } };
     bare.update(*stored);
     EXPECT_TRUE(stored->isSuggestedValue());
     EXPECT_FALSE(stored->isPlaceholderValue());
@@ -178,9 +187,7 @@ TEST_F(QMTemplateTest, a_gallery_record_fills_a_template_and_leaves_missing_part
     ASSERT_TRUE(empty.has_value());
     EXPECT_EQ(stored->plainTextContent(), QString());
 
-    const QMContentTemplateRecord full { nlohmann::json {
-        { "__typename", "Template" },
-        { "id", "t1" },
+    const QMContentTemplateRecord full { nlohmann::json { { "__typename", "Template" }, { "id", "t1" },
         { "content", "# Dream log\nWhat did you dream?" },
         { "color", { { "__typename", "Color" }, { "hex", "#AA00FF" } } },
         { "image", { { "__typename", "Asset" }, { "id", "img-2" }, { "url", "https://img/new" } } } } };
@@ -211,10 +218,11 @@ TEST_F(QMTemplateTest, json_carries_the_texts_only_when_they_are_not_empty)
     EXPECT_EQ(exported.value(QStringLiteral("uuid")), QVariant(QStringLiteral("T-1")));
     EXPECT_EQ(exported.value(QStringLiteral("defaultMedia")), QVariant(QStringLiteral("photo")));
     EXPECT_TRUE(exported.contains(QStringLiteral("userModifiedDate")));
-    for (const char* left : {"title", "richTextJSON", "tags", "journal"})
+    for (const char* left : { "title", "richTextJSON", "tags", "journal" })
         EXPECT_FALSE(exported.contains(QString::fromUtf8(left))) << left;
 
-    made->updateUsingJSONDictionary({{QStringLiteral("title"), 42}, {QStringLiteral("richTextJSON"), QVariantList {1}}});
+    made->updateUsingJSONDictionary(
+        { { QStringLiteral("title"), 42 }, { QStringLiteral("richTextJSON"), QVariantList { 1 } } });
     EXPECT_EQ(made->title(), QStringLiteral("42")) << "a number imports as its text";
     EXPECT_TRUE(made->richTextJSON().isNull()) << "a value with no text form imports as none";
 }
@@ -235,19 +243,18 @@ TEST_F(QMTemplateTest, each_kind_of_template_is_in_its_own_lists_and_placeholder
     QMTemplate* placeholder = kind(false, true, 4);
     QMTemplate* suggestedPlaceholder = kind(true, true, 5);
     QMTemplateCategory* category = QMTemplateCategory::insertWithVersion(QMTemplateCategory::Version::v1, context());
-    category->setTemplates({listedSuggested});
+    category->setTemplates({ listedSuggested });
     QMTestStore::save(context());
 
     auto sorted = [](QList<QMTemplate*> list) {
         std::sort(list.begin(), list.end());
         return list;
     };
-    EXPECT_EQ(QMTemplate::sortedUserCreatedTemplates(nullptr, context()), QList<QMTemplate*> {user});
+    EXPECT_EQ(QMTemplate::sortedUserCreatedTemplates(nullptr, context()), QList<QMTemplate*> { user });
     EXPECT_EQ(QMTemplate::sortedSuggestedTemplates(context()),
-              (QList<QMTemplate*> {listedSuggested, earlierSuggested, laterSuggested}));
-    EXPECT_EQ(sorted(QMTemplate::abandonedSuggestedTemplates(context())),
-              sorted({earlierSuggested, laterSuggested}));
-    EXPECT_EQ(QMTemplate::itemsNeedingUpload(context()), QList<QMTemplate*> {user});
+        (QList<QMTemplate*> { listedSuggested, earlierSuggested, laterSuggested }));
+    EXPECT_EQ(sorted(QMTemplate::abandonedSuggestedTemplates(context())), sorted({ earlierSuggested, laterSuggested }));
+    EXPECT_EQ(QMTemplate::itemsNeedingUpload(context()), QList<QMTemplate*> { user });
 
     EXPECT_EQ(QMTemplate::templateWith(placeholder->uuid(), context()), placeholder) << "found by its identifier";
     EXPECT_EQ(QMTemplate::templateWith(QString(""), context()), nullptr);
@@ -255,24 +262,24 @@ TEST_F(QMTemplateTest, each_kind_of_template_is_in_its_own_lists_and_placeholder
 
     QMTemplate::deleteAbandonedSuggestedTemplates(context());
     QMTestStore::save(context());
-    EXPECT_EQ(QMTemplate::sortedSuggestedTemplates(context()), QList<QMTemplate*> {listedSuggested});
+    EXPECT_EQ(QMTemplate::sortedSuggestedTemplates(context()), QList<QMTemplate*> { listedSuggested });
     EXPECT_EQ(QMTemplate::templateWith(suggestedPlaceholder->uuid(), context()), suggestedPlaceholder)
         << "a placeholder is never abandoned";
 }
 
 TEST_F(QMTemplateTest, a_template_from_an_entry_takes_its_body_without_embedded_content)
 {
-    const QString withPhoto = QStringLiteral(
-        R"({"contents":[{"text":"Title\n"},{"embeddedObjects":[{"type":"photo","identifier":"P1"}]},)"
-        R"({"text":"Body\n"}],"meta":{"version":1}})");
+    const QString withPhoto
+        = QStringLiteral(R"({"contents":[{"text":"Title\n"},{"embeddedObjects":[{"type":"photo","identifier":"P1"}]},)"
+                         R"({"text":"Body\n"}],"meta":{"version":1}})");
     const struct {
         const char* name;
         QString body; // null: unset
         bool expectBody;
         QString plainText;
     } cases[] = {
-        {"photo removed", withPhoto, true, QStringLiteral("Body")},
-        {"no body", QString(), false, QString()},
+        { "photo removed", withPhoto, true, QStringLiteral("Body") },
+        { "no body", QString(), false, QString() },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -357,7 +364,7 @@ TEST_F(QMTemplateJournalTest, last_and_most_used_pass_over_placeholders_and_hidd
 
     EXPECT_EQ(QMTemplate::lastUsedTemplate(context(), false), latestHidden);
     EXPECT_EQ(QMTemplate::lastUsedTemplate(context(), true), noJournal) << "a journal not found counts as visible";
-    for (const bool ignoreHidden : {false, true}) {
+    for (const bool ignoreHidden : { false, true }) {
         EXPECT_EQ(QMTemplate::mostUsedTemplate(context(), ignoreHidden), often)
             << "templates without a default journal never count";
     }
@@ -389,21 +396,21 @@ TEST_F(QMTemplateJournalTest, user_templates_of_a_journal_are_those_naming_it_or
     placeholder->setIsPlaceholderValue(true);
     QMTestStore::save(context());
 
-    const QList<QMTemplate*> everyUserTemplate {otherSync, homeTemplate, noJournal, byName, bySyncID, byBoth};
+    const QList<QMTemplate*> everyUserTemplate { otherSync, homeTemplate, noJournal, byName, bySyncID, byBoth };
     const struct {
         const char* name;
         QMJournal* journal;
         QList<QMTemplate*> expected;
     } cases[] = {
-        {"no journal", nullptr, everyUserTemplate},
-        {"by sync identifier or name", work, {noJournal, byName, bySyncID, byBoth}},
-        {"by name alone", home, {homeTemplate, noJournal}},
-        {"a journal without either", anonymous, everyUserTemplate},
+        { "no journal", nullptr, everyUserTemplate },
+        { "by sync identifier or name", work, { noJournal, byName, bySyncID, byBoth } },
+        { "by name alone", home, { homeTemplate, noJournal } },
+        { "a journal without either", anonymous, everyUserTemplate },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const QMResult<platform::FetchRequestResult> fetched =
-            context().executeFetchRequest(QMTemplate::fetchRequestForUserCreatedTemplates(c.journal));
+        const QMResult<platform::FetchRequestResult> fetched
+            = context().executeFetchRequest(QMTemplate::fetchRequestForUserCreatedTemplates(c.journal));
         ASSERT_TRUE(fetched);
         EXPECT_EQ(objectsAs<QMTemplate>(fetched->objects), c.expected);
         EXPECT_EQ(QMTemplate::sortedUserCreatedTemplates(c.journal, context()), everyUserTemplate)
@@ -424,14 +431,14 @@ TEST_F(QMTemplateJournalTest, templates_are_found_by_journal_name_and_renamed_wi
 
     QList<QMTemplate*> found = QMTemplate::templatesWithJournalName(QStringLiteral("Work"), context());
     std::sort(found.begin(), found.end());
-    QList<QMTemplate*> expected {work, alsoWork};
+    QList<QMTemplate*> expected { work, alsoWork };
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(found, expected);
     EXPECT_TRUE(QMTemplate::templatesWithJournalName(QString(""), context()).isEmpty());
 
-    for (const auto& [current, renamed] : {std::pair {"", "Office"}, std::pair {"Work", "Work"}}) {
-        QMTemplate::updateTemplatesWithCurrentJournalName(QString::fromUtf8(current), QString::fromUtf8(renamed),
-                                                          context());
+    for (const auto& [current, renamed] : { std::pair { "", "Office" }, std::pair { "Work", "Work" } }) {
+        QMTemplate::updateTemplatesWithCurrentJournalName(
+            QString::fromUtf8(current), QString::fromUtf8(renamed), context());
         EXPECT_EQ(QMTemplate::templatesWithJournalName(QStringLiteral("Work"), context()).size(), 2);
     }
     QMTemplate::updateTemplatesWithCurrentJournalName(QStringLiteral("Work"), QStringLiteral("Office"), context());

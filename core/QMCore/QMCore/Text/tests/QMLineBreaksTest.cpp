@@ -12,11 +12,21 @@ TEST(QMLineBreaks, eachCharacterAnswersOnce)
         bool endsParagraph;
     };
     const Case cases[] = {
-        { u'\n', true, true },       { u'\r', true, true },      { u'\u2029', true, true },
-        { u'\u0085', true, false },  { u'\u2028', true, false }, { u'\v', false, false },
-        { u'\f', false, false },     { u'\t', false, false },    { u' ', false, false },
-        { u'a', false, false },      { u'\0', false, false },    { u'\u00A0', false, false },
-        { u'\uFFFC', false, false }, { u'\u200B', false, false }, { u'\u2027', false, false },
+        { u'\n', true, true },
+        { u'\r', true, true },
+        { u'\u2029', true, true },
+        { u'\u0085', true, false },
+        { u'\u2028', true, false },
+        { u'\v', false, false },
+        { u'\f', false, false },
+        { u'\t', false, false },
+        { u' ', false, false },
+        { u'a', false, false },
+        { u'\0', false, false },
+        { u'\u00A0', false, false },
+        { u'\uFFFC', false, false },
+        { u'\u200B', false, false },
+        { u'\u2027', false, false },
         { u'\u202A', false, false },
     };
     for (const Case& c : cases) {

@@ -69,18 +69,10 @@ TEST(QMStringSearch, prefix_before_and_suffix_after_location)
         bool prefix;
         bool suffix;
     } cases[] = {
-        { "see ", 4, true, false },
-        { "http", 4, false, true },
-        { "http", 8, true, false },
-        { "http", 9, false, false },
+        { "see ", 4, true, false }, { "http", 4, false, true }, { "http", 8, true, false }, { "http", 9, false, false },
         { "see ", 3, false, false }, // location shorter than the prefix
-        { "x", 12, true, false },
-        { "x", 11, false, true },
-        { "x", 13, false, false }, // past the end
-        { "", 12, true, true },
-        { "", 13, false, false },
-        { "s", -1, false, false },
-        { "s", QMNotFound, false, false },
+        { "x", 12, true, false }, { "x", 11, false, true }, { "x", 13, false, false }, // past the end
+        { "", 12, true, true }, { "", 13, false, false }, { "s", -1, false, false }, { "s", QMNotFound, false, false },
         { "SEE ", 4, false, false }, // exact comparison
     };
     for (const auto& c : cases) {

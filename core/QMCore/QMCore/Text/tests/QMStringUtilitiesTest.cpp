@@ -182,14 +182,9 @@ TEST(QMStringTransforms, only_numbers_and_symbols)
         const char* text;
         bool expected;
     } cases[] = {
-        { "12.5", true },
-        { "(3)", true },
-        { "", true },
-        { " 1,000 - 2\n", true },
+        { "12.5", true }, { "(3)", true }, { "", true }, { " 1,000 - 2\n", true },
         { "\u0663\u0664", true }, // Arabic-Indic digits
-        { "+1", false },
-        { "1a", false },
-        { "$5", false },
+        { "+1", false }, { "1a", false }, { "$5", false },
         { "\U0001D7CE", true }, // mathematical bold digit zero (outside the BMP)
     };
     for (const auto& c : cases)
@@ -226,9 +221,22 @@ TEST(QMStringAnalysis, bool_value_reads_the_leading_sign_zeros_and_first_letter)
         const char* text;
         bool expected;
     } cases[] = {
-        {"YES", true}, {"true", true}, {"  t", true}, {"1", true}, {"-007", true}, {"+9", true},
-        {"NO", false}, {"false", false}, {"0", false}, {"000", false}, {"", false}, {"   ", false},
-        {"x1", false}, {"+-1", false}, {"--1", false}, {"0.5", false},
+        { "YES", true },
+        { "true", true },
+        { "  t", true },
+        { "1", true },
+        { "-007", true },
+        { "+9", true },
+        { "NO", false },
+        { "false", false },
+        { "0", false },
+        { "000", false },
+        { "", false },
+        { "   ", false },
+        { "x1", false },
+        { "+-1", false },
+        { "--1", false },
+        { "0.5", false },
     };
     for (const auto& c : cases)
         EXPECT_EQ(qm_boolValue(QString::fromUtf8(c.text)), c.expected) << c.text;

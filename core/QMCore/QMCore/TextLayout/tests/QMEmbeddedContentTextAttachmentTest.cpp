@@ -55,7 +55,8 @@ TEST(QMEmbeddedContentTextAttachment, the_box_is_the_style_size_plus_the_layout_
     };
     const std::vector<Case> cases = {
         { "style size and margins", styledContent(QSizeF(300, 200)), { 1, 2, 3, 4 }, 800, QRectF(0, 0, 306, 204) },
-        { "negative width: the container's", styledContent(QSizeF(-1, 50)), { 0, 0, 0, 0 }, 500, QRectF(0, 0, 500, 50) },
+        { "negative width: the container's", styledContent(QSizeF(-1, 50)), { 0, 0, 0, 0 }, 500,
+            QRectF(0, 0, 500, 50) },
         { "NaN width: the container's", styledContent(QSizeF(nan, 70)), { 0, 0, 0, 0 }, 480, QRectF(0, 0, 480, 70) },
         { "content without style", editortest::makeContent(QStringLiteral("bare")), { 1, 2, 3, 4 }, 800,
             QRectF(0, 0, 6, 14) },

@@ -20,11 +20,11 @@ TEST(QMLayoutManagerLayout, the_view_lies_over_the_box_its_attachment_reserves)
     EXPECT_WITH_FONTS({
         auto content = editortest::makeContent(QStringLiteral("photo"));
         content->setStyle(std::make_shared<QMTextEmbeddedContentStyle>(QSizeF(600, 200), QMEdgeInsets {}));
-        platform::MutableAttributedString text(QStringLiteral("First line"),
-            { { platform::AttributeName::font, texttest::dejaVuSans(18) } });
+        platform::MutableAttributedString text(
+            QStringLiteral("First line"), { { platform::AttributeName::font, texttest::dejaVuSans(18) } });
         text.append(editortest::TextBuilder().placeholder(content).build());
-        text.append(platform::AttributedString(QStringLiteral("after"),
-            { { platform::AttributeName::font, texttest::dejaVuSans(18) } }));
+        text.append(platform::AttributedString(
+            QStringLiteral("after"), { { platform::AttributeName::font, texttest::dejaVuSans(18) } }));
         const qsizetype box = 11; // the U+FFFC
         text.addAttribute(platform::AttributeName::attachment,
             platform::attributeValue(QMEmbeddedContentTextAttachment::create()), TextRange(box, 1));
@@ -48,7 +48,8 @@ TEST(QMLayoutManagerLayout, the_view_lies_over_the_box_its_attachment_reserves)
         EXPECT_EQ(factory.made.front()->frame(), QRectF(42, line.y() + 30, 600, 200));
 
         // A full-width style: the box takes the container's width.
-        factory.made.front()->wantedStyle = [](QMMutableTextEmbeddedContentStyle& style) { style.setSize(QSizeF(-1, 80)); };
+        factory.made.front()->wantedStyle
+            = [](QMMutableTextEmbeddedContentStyle& style) { style.setSize(QSizeF(-1, 80)); };
         factory.made.front()->styleNeeded = true;
         layoutManager.queueMomentHandlerUpdates();
         EXPECT_EQ(layoutManager.attachmentSizeForGlyphAtIndex(box), QSizeF(624, 100));

@@ -33,7 +33,8 @@ struct LayoutEditor {
     std::shared_ptr<TextContainer> container = std::make_shared<TextContainer>(QSizeF(624, 100000));
     layouttest::Factory factory;
 
-    explicit LayoutEditor(const platform::AttributedString& text) : storage(text)
+    explicit LayoutEditor(const platform::AttributedString& text)
+        : storage(text)
     {
         layoutManager.addTextContainer(container);
         layoutManager.setHandlerForMomentType(factory.function());
@@ -207,10 +208,26 @@ TEST(QMLayoutManager, one_update_pass_per_edit_bracket)
     };
     const std::vector<Write> writes = {
         { "same text margin", [](QMLayoutManager& m) { m.setTextMargin(10); }, 0 },
-        { "same content margins", [](QMLayoutManager& m) { m.setContentMargins({ 10, 0, 0, 0 }); }, 0 },
-        { "same embedded margin", [](QMLayoutManager& m) { m.setEmbeddedContentMargin({ 10, 10, 10, 0 }); }, 0 },
-        { "content bottom changed", [](QMLayoutManager& m) { m.setContentMargins({ 10, 0, 1, 0 }); }, 1 },
-        { "embedded right changed", [](QMLayoutManager& m) { m.setEmbeddedContentMargin({ 10, 10, 10, 2 }); }, 1 },
+        { "same content margins",
+            [](QMLayoutManager& m) {
+                m.setContentMargins({ 10, 0, 0, 0 });
+            },
+            0 },
+        { "same embedded margin",
+            [](QMLayoutManager& m) {
+                m.setEmbeddedContentMargin({ 10, 10, 10, 0 });
+            },
+            0 },
+        { "content bottom changed",
+            [](QMLayoutManager& m) {
+                m.setContentMargins({ 10, 0, 1, 0 });
+            },
+            1 },
+        { "embedded right changed",
+            [](QMLayoutManager& m) {
+                m.setEmbeddedContentMargin({ 10, 10, 10, 2 });
+            },
+            1 },
         { "text margin changed", [](QMLayoutManager& m) { m.setTextMargin(3); }, 1 },
         { "container resized", [&](QMLayoutManager&) { editor.container->setSize(QSizeF(500, 1000)); }, 1 },
         { "explicit request", [](QMLayoutManager& m) { m.queueMomentHandlerUpdates(); }, 1 },
@@ -230,8 +247,8 @@ TEST(QMLayoutManager, a_new_embedded_content_margin_measures_the_attachment_boxe
     editor.layoutManager.setEmbeddedContentMargin(QMLayoutManager::defaultEmbeddedContentMargin());
     EXPECT_TRUE(editor.layoutManager.layoutInvalidations.empty());
     editor.layoutManager.setEmbeddedContentMargin({ 4, 0, 4, 0 });
-    EXPECT_EQ(editor.layoutManager.layoutInvalidations,
-        (std::vector<TextRange> { TextRange(0, editor.storage.length()) }));
+    EXPECT_EQ(
+        editor.layoutManager.layoutInvalidations, (std::vector<TextRange> { TextRange(0, editor.storage.length()) }));
     // The other margins do not change the boxes.
     editor.layoutManager.layoutInvalidations.clear();
     editor.layoutManager.setTextMargin(7);
@@ -255,7 +272,8 @@ TEST(QMLayoutManager, a_moved_content_keeps_its_view_and_a_shared_identifier_sha
     EXPECT_EQ(editor.factory.made.size(), 1u);
 
     // A second content with the same identifier: one view, over the later one.
-    const auto twin = QMTextEmbeddedContent::create(layoutAudio(QStringLiteral("twin"))->embeddedURLs(), content->identifier());
+    const auto twin
+        = QMTextEmbeddedContent::create(layoutAudio(QStringLiteral("twin"))->embeddedURLs(), content->identifier());
     twin->setStyle(std::make_shared<QMTextEmbeddedContentStyle>(QSizeF(300, 50), QMEdgeInsets {}));
     editor.append(twin);
     EXPECT_EQ(editor.factory.made.size(), 1u);
@@ -274,7 +292,8 @@ TEST(QMLayoutManager, an_unstyled_content_sharing_a_styled_ones_identifier_settl
     platform::MutableAttributedString text = layoutPlaceholderFor(content);
     LayoutEditor editor(text);
     const int before = editor.layoutManager.passes;
-    editor.append(QMTextEmbeddedContent::create(layoutPhoto(QStringLiteral("twin"))->embeddedURLs(), content->identifier()));
+    editor.append(
+        QMTextEmbeddedContent::create(layoutPhoto(QStringLiteral("twin"))->embeddedURLs(), content->identifier()));
     EXPECT_LE(editor.layoutManager.passes - before, 2);
     EXPECT_EQ(editor.factory.made.size(), 1u);
 }
@@ -346,7 +365,10 @@ TEST(QMLayoutManager, invalidated_views_are_made_anew_and_lookups_see_active_vie
     EXPECT_EQ(editor.layoutManager.embeddedContentHandler(QUrl(QStringLiteral("https://nowhere.example"))), nullptr);
     EXPECT_EQ(editor.layoutManager.embeddedContentHandlers(QMEmbeddedURLTypeAudio),
         (QList<QMEmbeddedContentHandlerRef> { editor.handlerOf(*second) }));
-    EXPECT_EQ(editor.layoutManager.embeddedContentHandlers(QList<QMEmbeddedURLType> { QMEmbeddedURLTypeAudio, QMEmbeddedURLTypeImage }).size(), 2);
+    EXPECT_EQ(editor.layoutManager
+                  .embeddedContentHandlers(QList<QMEmbeddedURLType> { QMEmbeddedURLTypeAudio, QMEmbeddedURLTypeImage })
+                  .size(),
+        2);
     EXPECT_TRUE(editor.layoutManager.embeddedContentHandlers(QMEmbeddedURLTypeVideo).isEmpty());
 
     const auto oldFirst = editor.handlerOf(*first);

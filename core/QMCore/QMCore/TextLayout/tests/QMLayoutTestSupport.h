@@ -22,7 +22,10 @@ namespace layouttest {
 
 class FakeHandler : public QMEmbeddedContentHandler {
 public:
-    explicit FakeHandler(QMEmbeddedURLType type) : type(std::move(type)) {}
+    explicit FakeHandler(QMEmbeddedURLType type)
+        : type(std::move(type))
+    {
+    }
 
     QMEmbeddedURLType type;
     QRectF currentFrame;
@@ -58,7 +61,10 @@ public:
         content = std::move(newContent);
     }
     std::optional<QString> embeddedContentIdentifier() const override { return identifier; }
-    void setEmbeddedContentIdentifier(const std::optional<QString>& newIdentifier) override { identifier = newIdentifier; }
+    void setEmbeddedContentIdentifier(const std::optional<QString>& newIdentifier) override
+    {
+        identifier = newIdentifier;
+    }
     UpdateStyleHandler updateStyleHandler() const override { return styleHandler; }
     void setUpdateStyleHandler(UpdateStyleHandler handler) override { styleHandler = std::move(handler); }
     double preferredMaxLayoutWidth() const override { return maxWidth; }

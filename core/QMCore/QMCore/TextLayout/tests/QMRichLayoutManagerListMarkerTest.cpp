@@ -51,7 +51,8 @@ struct MarkerSetup {
 };
 
 // One line of `text` with `lineStyle`, indented on its leading side.
-AttributedString listLine(const QString& text, const std::shared_ptr<const QMTextLineStyle>& lineStyle, bool rightToLeft)
+AttributedString listLine(
+    const QString& text, const std::shared_ptr<const QMTextLineStyle>& lineStyle, bool rightToLeft)
 {
     platform::ParagraphStyle paragraph;
     if (rightToLeft) {
@@ -99,8 +100,8 @@ std::optional<QRect> ink(const QImage& image)
 
 std::shared_ptr<QMTextLineStyle> list(QMTextLineListStyle listStyle, qint64 number, bool checked, qint64 indent)
 {
-    return QMTextLineStyle::createWithHeaderLevel(0, listStyle, number, checked, false, false, indent,
-                                                  QMTextLineStyle::generateIdentifier());
+    return QMTextLineStyle::createWithHeaderLevel(
+        0, listStyle, number, checked, false, false, indent, QMTextLineStyle::generateIdentifier());
 }
 
 } // namespace

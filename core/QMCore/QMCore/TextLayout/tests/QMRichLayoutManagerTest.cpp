@@ -30,8 +30,8 @@ public:
     int layoutInvalidations = 0;
     int syncs = 0;
 
-    void processEditing(platform::TextStorage& storage, unsigned mask, TextRange range, qsizetype delta,
-        TextRange invalidated) override
+    void processEditing(
+        platform::TextStorage& storage, unsigned mask, TextRange range, qsizetype delta, TextRange invalidated) override
     {
         ++processed;
         QMRichLayoutManager::processEditing(storage, mask, range, delta, invalidated);
@@ -77,7 +77,7 @@ struct RichLayoutSetup {
 
 AttributedString inFont(const QString& text, const QFont& font)
 {
-    return AttributedString(text, {{Name::font, QVariant::fromValue(font)}});
+    return AttributedString(text, { { Name::font, QVariant::fromValue(font) } });
 }
 
 } // namespace
@@ -101,21 +101,23 @@ TEST(QMRichLayoutManager, formFeedEndsAParagraphOtherControlsKeepTheirAction)
         unsigned expected;
     };
     const Case cases[] = {
-        {QStringLiteral("ab\fcd"), 2, platform::ControlCharacterLineBreak,
-         platform::ControlCharacterLineBreak | platform::ControlCharacterParagraphBreak},
-        {QStringLiteral("ab\tcd"), 2, platform::ControlCharacterHorizontalTab, platform::ControlCharacterHorizontalTab},
-        {QStringLiteral("ab\vcd"), 2, platform::ControlCharacterZeroAdvancement,
-         platform::ControlCharacterZeroAdvancement},
+        { QStringLiteral("ab\fcd"), 2, platform::ControlCharacterLineBreak,
+            platform::ControlCharacterLineBreak | platform::ControlCharacterParagraphBreak },
+        { QStringLiteral("ab\tcd"), 2, platform::ControlCharacterHorizontalTab,
+            platform::ControlCharacterHorizontalTab },
+        { QStringLiteral("ab\vcd"), 2, platform::ControlCharacterZeroAdvancement,
+            platform::ControlCharacterZeroAdvancement },
         // A form feed elsewhere does not count for this index.
-        {QStringLiteral("\fb\tcd"), 2, platform::ControlCharacterHorizontalTab, platform::ControlCharacterHorizontalTab},
+        { QStringLiteral("\fb\tcd"), 2, platform::ControlCharacterHorizontalTab,
+            platform::ControlCharacterHorizontalTab },
     };
     for (const Case& c : cases) {
-        RichLayoutSetup setup {AttributedString(c.text)};
+        RichLayoutSetup setup { AttributedString(c.text) };
         EXPECT_EQ(setup.layoutManager.actionForControlCharacterAtIndex(c.index, c.proposed), c.expected)
             << c.text.toStdString();
     }
     // The layout splits its paragraphs there: "ab\f" and "cd".
-    RichLayoutSetup formFeed {AttributedString(QStringLiteral("ab\fcd\tef\vgh"))};
+    RichLayoutSetup formFeed { AttributedString(QStringLiteral("ab\fcd\tef\vgh")) };
     EXPECT_EQ(formFeed.layoutManager.paragraphCount(), 2);
 }
 
@@ -129,9 +131,9 @@ TEST(QMRichLayoutManager, emptyLastLineHasTheDefaultFontsHeightPlusLineSpacing)
             double lineSpacing;
         };
         const Case cases[] = {
-            {inFont(QStringLiteral("Large title\n"), big), 0},
-            {inFont(QStringLiteral("Large title\n"), big), 6},
-            {AttributedString(), 6},
+            { inFont(QStringLiteral("Large title\n"), big), 0 },
+            { inFont(QStringLiteral("Large title\n"), big), 6 },
+            { AttributedString(), 6 },
         };
         for (const Case& c : cases) {
             RichLayoutSetup setup(c.text, 400, defaultFont, c.lineSpacing);
@@ -161,7 +163,7 @@ TEST(QMRichLayoutManager, lastLineMeasuresWithTheDescentOfItsLargestFont)
         QMRichLayoutManager& layoutManager = setup.layoutManager;
         const double descent = QFontMetricsF(platform::LayoutManager::layoutFont(large)).descent();
         ASSERT_GT(descent, 1);
-        for (TextRange range : {TextRange(12, 2), TextRange(18, 1)}) {
+        for (TextRange range : { TextRange(12, 2), TextRange(18, 1) }) {
             const auto plain = layoutManager.fullBoundingRect(range, false);
             const auto alternative = layoutManager.fullBoundingRect(range, true);
             ASSERT_TRUE(plain && alternative);
@@ -227,8 +229,8 @@ TEST(QMRichLayoutManager, rightToLeftParagraphMeasuresByItsUsedLines)
         double maxWidth = 0;
         std::vector<double> rightEdges;
         int lines = 0;
-        layoutManager.enumerateLineFragmentsForGlyphRange(all,
-            [&](QRectF, QRectF used, platform::TextContainer&, TextRange, bool&) {
+        layoutManager.enumerateLineFragmentsForGlyphRange(
+            all, [&](QRectF, QRectF used, platform::TextContainer&, TextRange, bool&) {
                 ++lines;
                 minX = std::min(minX, used.x());
                 maxWidth = std::max(maxWidth, used.width());
@@ -288,14 +290,14 @@ TEST(QMRichLayoutManager, underlinedTextIsDrawnWithoutUnderline)
 TEST(QMRichLayoutManager, withoutLayoutNothingIsMeasured)
 {
     // No font system in this process: no glyph is in a container.
-    RichLayoutSetup setup {AttributedString(QStringLiteral("text"))};
+    RichLayoutSetup setup { AttributedString(QStringLiteral("text")) };
     EXPECT_FALSE(setup.layoutManager.fullBoundingRect(TextRange(0, 2), true));
     EXPECT_EQ(setup.layoutManager.boundingRectForCharRange(TextRange(0, 2)), QRectF(0, 0, 0, 0));
 }
 
 TEST(QMRichLayoutManager, textMarginIsTheStylistsBaseIndentAndRestylesOnChange)
 {
-    RichLayoutSetup setup {AttributedString(QStringLiteral("one\ntwo"))};
+    RichLayoutSetup setup { AttributedString(QStringLiteral("one\ntwo")) };
     QMRichLayoutManager& layoutManager = setup.layoutManager;
     setup.storage.stylist()->setDefaultIndentForBaseParagraphStyle(4);
     EXPECT_EQ(layoutManager.textMargin(), 4);
@@ -311,8 +313,8 @@ TEST(QMRichLayoutManager, textMarginIsTheStylistsBaseIndentAndRestylesOnChange)
 
 TEST(QMRichLayoutManager, mustacheModeInvalidatesTheWholeTextEvenWhenUnchanged)
 {
-    RichLayoutSetup setup {AttributedString(QStringLiteral("one\ntwo"))};
-    for (bool value : {false, false, true}) {
+    RichLayoutSetup setup { AttributedString(QStringLiteral("one\ntwo")) };
+    for (bool value : { false, false, true }) {
         const int before = setup.layoutManager.layoutInvalidations;
         setup.layoutManager.setMustacheModeEnabled(value);
         EXPECT_EQ(setup.layoutManager.mustacheModeEnabled(), value);
@@ -326,7 +328,7 @@ TEST(QMRichLayoutManager, mustacheModeInvalidatesTheWholeTextEvenWhenUnchanged)
 
 TEST(QMRichLayoutManager, everyFinishedEditSynchronisesTheControlsOnce)
 {
-    RichLayoutSetup setup {AttributedString(QStringLiteral("one"))};
+    RichLayoutSetup setup { AttributedString(QStringLiteral("one")) };
     const int before = setup.layoutManager.syncs;
     setup.storage.beginEditing();
     setup.storage.replaceCharacters(TextRange(3, 0), QStringLiteral(" two"));
@@ -337,7 +339,7 @@ TEST(QMRichLayoutManager, everyFinishedEditSynchronisesTheControlsOnce)
 
 TEST(QMRichLayoutManager, geometryAndMarginChangesAskForAControlSynchronisation)
 {
-    RichLayoutSetup setup {AttributedString(QStringLiteral("one"))};
+    RichLayoutSetup setup { AttributedString(QStringLiteral("one")) };
     QMRichLayoutManager& layoutManager = setup.layoutManager;
     const auto settle = [&] {
         setup.storage.replaceCharacters(TextRange(0, 0), QStringLiteral("x"));
@@ -358,7 +360,7 @@ TEST(QMRichLayoutManager, geometryAndMarginChangesAskForAControlSynchronisation)
 
 TEST(QMRichLayoutManager, resetLayoutWaitsForTheCurrentEdit)
 {
-    RichLayoutSetup setup {AttributedString(QStringLiteral("one\ntwo"))};
+    RichLayoutSetup setup { AttributedString(QStringLiteral("one\ntwo")) };
     CountingRichLayoutManager& layoutManager = setup.layoutManager;
     // Layout invalidations of one edit, with or without a reset asked for
     // inside it.
@@ -400,7 +402,7 @@ TEST(QMRichLayoutManager, lineStyleLookupByIdentifier)
     EXPECT_EQ(setup.layoutManager.getLineStyle(other->identifier())->first, TextRange(2, 2));
     EXPECT_FALSE(setup.layoutManager.getLineStyle(QStringLiteral("nobody")));
 
-    RichLayoutSetup empty {AttributedString()};
+    RichLayoutSetup empty { AttributedString() };
     EXPECT_FALSE(empty.layoutManager.getLineStyle(first->identifier()));
     QMRichLayoutManager detached;
     EXPECT_FALSE(detached.getLineStyle(first->identifier()));
@@ -408,7 +410,7 @@ TEST(QMRichLayoutManager, lineStyleLookupByIdentifier)
 
 TEST(QMRichLayoutManager, newDefaultFontDropsTheCachedMarkerMeasures)
 {
-    RichLayoutSetup setup {AttributedString(QStringLiteral("- item"))};
+    RichLayoutSetup setup { AttributedString(QStringLiteral("- item")) };
     setup.layoutManager.setCachedDotWidth(4.5);
     setup.layoutManager.setCachedSymbolSize(QStringLiteral("1."), QSizeF(9, 12));
     QFont font;
@@ -420,7 +422,7 @@ TEST(QMRichLayoutManager, newDefaultFontDropsTheCachedMarkerMeasures)
 
 TEST(QMRichLayoutManager, metricsFollowTheStylistsBaseFont)
 {
-    RichLayoutSetup setup {AttributedString(QStringLiteral("x"))};
+    RichLayoutSetup setup { AttributedString(QStringLiteral("x")) };
     QFont font;
     font.setPointSizeF(27);
     setup.storage.stylist()->setBaseFont(font);
@@ -441,15 +443,17 @@ TEST(QMRichLayoutManager, stylistSetsEachLinesWritingDirectionThroughTheLayoutMa
         qsizetype index;
         platform::WritingDirection direction;
     } expected[] = {
-        {0, platform::WritingDirection::RightToLeft},
-        {5, platform::WritingDirection::LeftToRight},
-        {9, platform::WritingDirection::RightToLeft},
-        {15, platform::WritingDirection::RightToLeft},
+        { 0, platform::WritingDirection::RightToLeft },
+        { 5, platform::WritingDirection::LeftToRight },
+        { 9, platform::WritingDirection::RightToLeft },
+        { 15, platform::WritingDirection::RightToLeft },
     };
-    RichLayoutSetup setup {AttributedString(text)};
+    RichLayoutSetup setup { AttributedString(text) };
     setup.storage.setDefaultParagraphStyle(base);
     for (const auto& e : expected)
-        EXPECT_EQ(setup.storage.attribute(Name::paragraphStyle, e.index).value<platform::ParagraphStyle>().baseWritingDirection,
+        EXPECT_EQ(setup.storage.attribute(Name::paragraphStyle, e.index)
+                      .value<platform::ParagraphStyle>()
+                      .baseWritingDirection,
             e.direction)
             << e.index;
 

@@ -51,8 +51,8 @@ std::shared_ptr<QMTextLineStyle> placedLineStyle(QMTextLineListStyle list, qint6
     style->setIndentLevel(indent);
     style->setIsCodeBlock(code);
     if (button)
-        style->setButtonStyle(std::make_shared<QMTextButtonStyle>(false, nullptr, nullptr, QStringLiteral("code"),
-            QMTextButtonStyle::Handler()));
+        style->setButtonStyle(std::make_shared<QMTextButtonStyle>(
+            false, nullptr, nullptr, QStringLiteral("code"), QMTextButtonStyle::Handler()));
     return style;
 }
 
@@ -93,17 +93,18 @@ TEST(QMRichTextControlPlacement, markerOriginFromIndentLevelAndListKind)
     };
     // I = 8, 22 per level, bullet -14, number -16; base x 5.
     const Case cases[] = {
-        {QMTextLineListStyleBullet, 2, 0, 10, 5 + 8 + 44 - 14},
-        {QMTextLineListStyleBullet, 2, 1, 10, 600 + 5 - 10 - (8 + 44 - 14)},
-        {QMTextLineListStyleNumbered, 1, -1, 10, 5 + 8 + 22 - 16},
+        { QMTextLineListStyleBullet, 2, 0, 10, 5 + 8 + 44 - 14 },
+        { QMTextLineListStyleBullet, 2, 1, 10, 600 + 5 - 10 - (8 + 44 - 14) },
+        { QMTextLineListStyleNumbered, 1, -1, 10, 5 + 8 + 22 - 16 },
         // A checkbox line's first level counts as none.
-        {QMTextLineListStyleChecked, 1, 0, 22, 5 + 8},
-        {QMTextLineListStyleChecked, 1, 1, 22, 600 + 5 - 22 - 8},
-        {QMTextLineListStyleNone, 3, 0, 10, 5 + 8 + 66},
+        { QMTextLineListStyleChecked, 1, 0, 22, 5 + 8 },
+        { QMTextLineListStyleChecked, 1, 1, 22, 600 + 5 - 22 - 8 },
+        { QMTextLineListStyleNone, 3, 0, 10, 5 + 8 + 66 },
     };
     for (const Case& c : cases) {
         const auto style = placedLineStyle(c.list, c.indent, false, false);
-        EXPECT_DOUBLE_EQ(setup.layoutManager.markerOriginX(*style, c.direction, *setup.container, 5, c.width), c.expected)
+        EXPECT_DOUBLE_EQ(
+            setup.layoutManager.markerOriginX(*style, c.direction, *setup.container, 5, c.width), c.expected)
             << c.list << " " << c.indent << " " << c.direction;
     }
 }
@@ -121,15 +122,16 @@ TEST(QMRichTextControlPlacement, buttonsAndOtherControls)
     };
     // Code-block padding 12, button offset 10, minimum 40 × 36.
     const Case cases[] = {
-        {"code block", true, true, 0, QRectF(), QRectF(30, 100, 9, 12), QRectF(5 + 600 - 40 - 12, 122, 40, 36)},
-        {"code block right to left", true, true, 1, QRectF(), QRectF(30, 100, 9, 12), QRectF(5 + 8, 122, 40, 36)},
-        {"larger view keeps its size", true, true, 0, QRectF(0, 0, 50, 40), QRectF(30, 100, 9, 12),
-         QRectF(5 + 600 - 50 - 12, 122, 50, 40)},
-        {"button off a code block", false, true, 1, QRectF(), QRectF(30, 100, 9, 12),
-         QRectF(5 + 600 - 40 - 12, 106, 40, 36)},
-        {"button on a sliver of a line", false, true, 0, QRectF(1, 2, 40, 36), QRectF(30, 100, 9, 3), QRectF(0, 0, 0, 0)},
-        {"other control, rounded halves away from zero", false, false, 0, QRectF(), QRectF(10.5, 20.4, 3.5, 7.5),
-         QRectF(11, 20, 4, 8)},
+        { "code block", true, true, 0, QRectF(), QRectF(30, 100, 9, 12), QRectF(5 + 600 - 40 - 12, 122, 40, 36) },
+        { "code block right to left", true, true, 1, QRectF(), QRectF(30, 100, 9, 12), QRectF(5 + 8, 122, 40, 36) },
+        { "larger view keeps its size", true, true, 0, QRectF(0, 0, 50, 40), QRectF(30, 100, 9, 12),
+            QRectF(5 + 600 - 50 - 12, 122, 50, 40) },
+        { "button off a code block", false, true, 1, QRectF(), QRectF(30, 100, 9, 12),
+            QRectF(5 + 600 - 40 - 12, 106, 40, 36) },
+        { "button on a sliver of a line", false, true, 0, QRectF(1, 2, 40, 36), QRectF(30, 100, 9, 3),
+            QRectF(0, 0, 0, 0) },
+        { "other control, rounded halves away from zero", false, false, 0, QRectF(), QRectF(10.5, 20.4, 3.5, 7.5),
+            QRectF(11, 20, 4, 8) },
     };
     for (const Case& c : cases) {
         PlacementSetup setup;
@@ -151,7 +153,7 @@ TEST(QMRichTextControlPlacement, buttonsAndOtherControls)
 TEST(QMRichTextControlPlacement, checkboxSitsAtItsMarkerGrownByItsPadding)
 {
     EXPECT_WITH_FONTS({
-        for (int direction : {0, 1}) {
+        for (int direction : { 0, 1 }) {
             PlacementSetup setup;
             const QFont defaultFont = texttest::dejaVuSans(15);
             setup.storage.setDefaultFont(defaultFont);
@@ -166,9 +168,7 @@ TEST(QMRichTextControlPlacement, checkboxSitsAtItsMarkerGrownByItsPadding)
             // Checkbox 22 × 22 at level 1 (counted as 0): left + I, or mirrored.
             const double x = direction == 1 ? 600 + 5 - 22 - 8 : 5 + 8;
             const double y = 7 + 100 + ascent - 0.78 * 22;
-            EXPECT_EQ(control.currentFrame,
-                QRectF(std::round(x - 2), std::round(y - 3), 22 + 4, 22 + 6))
-                << direction;
+            EXPECT_EQ(control.currentFrame, QRectF(std::round(x - 2), std::round(y - 3), 22 + 4, 22 + 6)) << direction;
         }
     });
 }

@@ -19,7 +19,10 @@ namespace {
 // Records what the layout manager does with it.
 template <typename Base> class SyncedControl : public Base {
 public:
-    explicit SyncedControl(QMRichTextControlType kind) : kind(kind) {}
+    explicit SyncedControl(QMRichTextControlType kind)
+        : kind(kind)
+    {
+    }
 
     QMRichTextControlType kind;
     QRectF currentFrame;
@@ -54,7 +57,10 @@ public:
 
 class SyncedCheckbox : public SyncedControl<QMRichTextCheckbox> {
 public:
-    SyncedCheckbox() : SyncedControl(QMRichTextControlType::checkbox) {}
+    SyncedCheckbox()
+        : SyncedControl(QMRichTextControlType::checkbox)
+    {
+    }
     QImage checked, unchecked;
     CheckedStateChanged handler;
     QImage checkedImage() const override { return checked; }
@@ -90,8 +96,8 @@ public:
 std::shared_ptr<QMTextLineStyle> codeWithButton()
 {
     auto style = editortest::codeStyle()->mutableCopy();
-    style->setButtonStyle(std::make_shared<QMTextButtonStyle>(false, nullptr, nullptr, QStringLiteral("code"),
-        QMTextButtonStyle::Handler()));
+    style->setButtonStyle(std::make_shared<QMTextButtonStyle>(
+        false, nullptr, nullptr, QStringLiteral("code"), QMTextButtonStyle::Handler()));
     return style;
 }
 
@@ -158,8 +164,8 @@ TEST(QMRichTextControlSync, oneButtonPerCodeBlockFollowingTheText)
         EXPECT_TRUE(button->attached);
         EXPECT_EQ(setup.delegate->buttons.size(), 1u);
         // (The content fixer may have put a blank line around the block.)
-        setup.storage.replaceCharacters(TextRange(0, setup.storage.string().indexOf(QStringLiteral("plain"))),
-                                        QString());
+        setup.storage.replaceCharacters(
+            TextRange(0, setup.storage.string().indexOf(QStringLiteral("plain"))), QString());
         EXPECT_FALSE(button->attached);
         EXPECT_TRUE(setup.layoutManager.textControls().empty());
     });
@@ -227,7 +233,9 @@ TEST(QMRichTextControlSync, withoutLayoutNoViewIsMadeAndSynchronisationIsAskedAg
     // No font system here: nothing is laid out, so no line has a container.
     QMRichTextStorage storage;
     storage.loadPrevalidatedStorageString(
-        editortest::TextBuilder().styled(QStringLiteral("task"), editortest::listStyle(QMTextLineListStyleChecked)).build());
+        editortest::TextBuilder()
+            .styled(QStringLiteral("task"), editortest::listStyle(QMTextLineListStyleChecked))
+            .build());
     QMRichLayoutManager layoutManager;
     auto delegate = std::make_shared<SyncDelegate>();
     layoutManager.setRichLayoutDelegate(delegate);

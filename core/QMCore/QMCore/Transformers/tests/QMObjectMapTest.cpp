@@ -18,64 +18,67 @@ namespace object_map_test {
 
 namespace {
 
-    // A mapped type whose properties are a dictionary of its own, with
-    // "isFavorite" declared Boolean.
-    class Place : public QMMapped {
-    public:
-        static QMObjectMap importMap()
-        {
-            QMObjectMap map(QVariantMap { { QStringLiteral("place_name"), QStringLiteral("name") },
-                { QStringLiteral("favorite"), QStringLiteral("isFavorite") } });
-            map.addMappingWithTransformerNamed(
-                QStringLiteral("visited_at"), QStringLiteral("visited"), QStringLiteral("QMWebDateToString"), true);
-            return map;
-        }
-        QMObjectMap exportMap() const override
-        {
-            // The reversed map has no transforms: the date's is added back.
-            QMObjectMap map = importMap().reverseMap();
-            map.addMappingWithTransformerNamed(
-                QStringLiteral("visited"), QStringLiteral("visited_at"), QStringLiteral("QMWebDateToString"), false);
-            return map;
-        }
-
-        QVariant valueForKey(const QString& key) const override { return values.value(key); }
-        void setValueForKey(const QString& key, const QVariant& value) override { values.insert(key, value); }
-        bool hasBooleanProperty(const QString& key) const override { return key == QStringLiteral("isFavorite"); }
-
-        QVariantMap values;
-    };
-
-    // One that nests places, one and a list of them.
-    class Trip : public QMMapped {
-    public:
-        static QMObjectMap importMap()
-        {
-            QMObjectMap map(QVariantMap { { QStringLiteral("title"), QStringLiteral("title") } });
-            map.addMapping(QStringLiteral("start"), QStringLiteral("start"),
-                QMMappedClassOf<Place>(QStringLiteral("Place")), Place::importMap());
-            map.addArrayMapping(QStringLiteral("stops"), QStringLiteral("stops"),
-                QMMappedClassOf<Place>(QStringLiteral("Place")), Place::importMap());
-            return map;
-        }
-        QMObjectMap exportMap() const override { return importMap().reverseMap(); }
-
-        QVariant valueForKey(const QString& key) const override { return values.value(key); }
-        void setValueForKey(const QString& key, const QVariant& value) override { values.insert(key, value); }
-
-        QVariantMap values;
-    };
-
-    std::shared_ptr<Place> placeIn(const QVariant& value)
+// A mapped type whose properties are a dictionary of its own, with
+// "isFavorite" declared Boolean.
+class Place : public QMMapped {
+public:
+    static QMObjectMap importMap()
     {
-        return std::dynamic_pointer_cast<Place>(QMMappedFromVariant(value));
+        QMObjectMap map(QVariantMap { { QStringLiteral("place_name"), QStringLiteral("name") },
+            { QStringLiteral("favorite"), QStringLiteral("isFavorite") } });
+        map.addMappingWithTransformerNamed(
+            QStringLiteral("visited_at"), QStringLiteral("visited"), QStringLiteral("QMWebDateToString"), true);
+        return map;
+    }
+    QMObjectMap exportMap() const override
+    {
+        // The reversed map has no transforms: the date's is added back.
+        QMObjectMap map = importMap().reverseMap();
+        map.addMappingWithTransformerNamed(
+            QStringLiteral("visited"), QStringLiteral("visited_at"), QStringLiteral("QMWebDateToString"), false);
+        return map;
     }
 
-    QDateTime noon() { return QDateTime(QDate(2024, 5, 1), QTime(12, 0), Qt::UTC); }
+    QVariant valueForKey(const QString& key) const override { return values.value(key); }
+    void setValueForKey(const QString& key, const QVariant& value) override { values.insert(key, value); }
+    bool hasBooleanProperty(const QString& key) const override { return key == QStringLiteral("isFavorite"); }
 
-    const QVariantMap kHarbourForm { { QStringLiteral("place_name"), QStringLiteral("Harbour") },
-        { QStringLiteral("favorite"), true },
-        { QStringLiteral("visited_at"), QStringLiteral("2024-05-01T12:00:00+00:00") } };
+    QVariantMap values;
+};
+
+// One that nests places, one and a list of them.
+class Trip : public QMMapped {
+public:
+    static QMObjectMap importMap()
+    {
+        QMObjectMap map(QVariantMap { { QStringLiteral("title"), QStringLiteral("title") } });
+        map.addMapping(QStringLiteral("start"), QStringLiteral("start"),
+            QMMappedClassOf<Place>(QStringLiteral("Place")), Place::importMap());
+        map.addArrayMapping(QStringLiteral("stops"), QStringLiteral("stops"),
+            QMMappedClassOf<Place>(QStringLiteral("Place")), Place::importMap());
+        return map;
+    }
+    QMObjectMap exportMap() const override { return importMap().reverseMap(); }
+
+    QVariant valueForKey(const QString& key) const override { return values.value(key); }
+    void setValueForKey(const QString& key, const QVariant& value) override { values.insert(key, value); }
+
+    QVariantMap values;
+};
+
+std::shared_ptr<Place> placeIn(const QVariant& value)
+{
+    return std::dynamic_pointer_cast<Place>(QMMappedFromVariant(value));
+}
+
+QDateTime noon()
+{
+    return QDateTime(QDate(2024, 5, 1), QTime(12, 0), Qt::UTC);
+}
+
+const QVariantMap kHarbourForm { { QStringLiteral("place_name"), QStringLiteral("Harbour") },
+    { QStringLiteral("favorite"), true },
+    { QStringLiteral("visited_at"), QStringLiteral("2024-05-01T12:00:00+00:00") } };
 
 } // namespace
 

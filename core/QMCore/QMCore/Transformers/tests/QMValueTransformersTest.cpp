@@ -35,23 +35,25 @@ QByteArray archive(const QVariant& value, const QMSecureUnarchiveFromDataTransfo
 TEST_F(QMValueTransformersTest, json_forward_is_compact_and_reverses)
 {
     const QMJSONStringValueTransformer transformer;
-    const QVariant list = QVariantList{1, 2};
+    const QVariant list = QVariantList { 1, 2 };
     const QVariant data = transformer.transformedObject(list);
     ASSERT_EQ(data.metaType(), QMetaType::fromType<QByteArray>());
     EXPECT_EQ(data.toByteArray(), QByteArray("[1,2]"));
     EXPECT_EQ(data.toByteArray().size(), 5);
-    EXPECT_EQ(transformer.reverseTransformedObject(data), QVariant(QVariantList{qint64(1), qint64(2)}));
+    EXPECT_EQ(transformer.reverseTransformedObject(data), QVariant(QVariantList { qint64(1), qint64(2) }));
 
     const struct {
         const char* name;
         QVariant value;
         QByteArray expected;
     } cases[] = {
-        {"dictionary", QVariantMap{{"b", true}, {"a", QStringLiteral("x")}}, R"({"a":"x","b":true})"},
-        {"nested", QVariantList{QVariantMap{{"k", QVariantList{}}}, QVariant()}, R"([{"k":[]},null])"},
-        {"unicode", QStringList{QStringLiteral("día ✓")}, "[\"d\xC3\xAD" "a \xE2\x9C\x93\"]"},
-        {"numbers", QVariantList{qint64(-9007199254740993LL), 1.5, quint64(18446744073709551615ULL)},
-         "[-9007199254740993,1.5,18446744073709551615]"},
+        { "dictionary", QVariantMap { { "b", true }, { "a", QStringLiteral("x") } }, R"({"a":"x","b":true})" },
+        { "nested", QVariantList { QVariantMap { { "k", QVariantList {} } }, QVariant() }, R"([{"k":[]},null])" },
+        { "unicode", QStringList { QStringLiteral("día ✓") },
+            "[\"d\xC3\xAD"
+            "a \xE2\x9C\x93\"]" },
+        { "numbers", QVariantList { qint64(-9007199254740993LL), 1.5, quint64(18446744073709551615ULL) },
+            "[-9007199254740993,1.5,18446744073709551615]" },
     };
     for (const auto& c : cases) {
         const QByteArray bytes = transformer.transformedObject(c.value).toByteArray();
@@ -91,8 +93,8 @@ TEST_F(QMValueTransformersTest, json_reverse_gives_nothing_for_anything_but_a_js
     ASSERT_TRUE(written.isValid());
     EXPECT_EQ(written.toByteArray(), QByteArray(deepest, '[') + QByteArray(deepest, ']'));
     EXPECT_EQ(transformer.reverseTransformedObject(written), nested);
-    EXPECT_FALSE(transformer.reverseTransformedObject(QByteArray(deepest + 1, '[') + QByteArray(deepest + 1, ']'))
-                     .isValid());
+    EXPECT_FALSE(
+        transformer.reverseTransformedObject(QByteArray(deepest + 1, '[') + QByteArray(deepest + 1, ']')).isValid());
     EXPECT_FALSE(transformer.transformedObject(QVariantList { nested }).isValid());
 }
 
@@ -101,9 +103,9 @@ TEST_F(QMValueTransformersTest, json_forward_failure_is_logged_and_gives_nothing
     const QMJSONStringValueTransformer transformer;
     LogCapture log;
     const QVariant failing[] = {
-        QVariantList{QVariant::fromValue(QUuid::createUuid())},
-        QVariantList{std::nan("")},
-        QVariantMap{{"inf", std::numeric_limits<double>::infinity()}},
+        QVariantList { QVariant::fromValue(QUuid::createUuid()) },
+        QVariantList { std::nan("") },
+        QVariantMap { { "inf", std::numeric_limits<double>::infinity() } },
         QVariant(QStringLiteral("not a container")),
     };
     for (const QVariant& value : failing)
@@ -127,12 +129,13 @@ TEST_F(QMValueTransformersTest, archive_transformers_round_trip_their_class)
         const QMSecureUnarchiveFromDataTransformer& transformer;
         QVariant value;
     } cases[] = {
-        {"time zone", zones, QVariant::fromValue(QTimeZone("Europe/Paris"))},
-        {"region", regions, QVariant::fromValue(CLCircularRegion(48.85, 2.35, 150.5, QStringLiteral("home")))},
-        {"date selection", selections, QVariant::fromValue(QMBookDateSelection(start, start.addDays(31)))},
-        {"year selection", selections, QVariant::fromValue(*QMBookDateSelection::withYears({2021, 2019}))},
-        {"revision", revisions,
-         QVariant::fromValue(QMArchivedWebRevision(QVariantMap{{"revisionID", qint64(12)}, {"type", QStringLiteral("edit")}}))},
+        { "time zone", zones, QVariant::fromValue(QTimeZone("Europe/Paris")) },
+        { "region", regions, QVariant::fromValue(CLCircularRegion(48.85, 2.35, 150.5, QStringLiteral("home"))) },
+        { "date selection", selections, QVariant::fromValue(QMBookDateSelection(start, start.addDays(31))) },
+        { "year selection", selections, QVariant::fromValue(*QMBookDateSelection::withYears({ 2021, 2019 })) },
+        { "revision", revisions,
+            QVariant::fromValue(QMArchivedWebRevision(
+                QVariantMap { { "revisionID", qint64(12) }, { "type", QStringLiteral("edit") } })) },
     };
     for (const auto& c : cases) {
         const QByteArray data = archive(c.value, c.transformer);
@@ -160,8 +163,7 @@ TEST_F(QMValueTransformersTest, archive_transformers_refuse_other_classes_and_da
     const QByteArray zone = archive(QVariant::fromValue(QTimeZone("Asia/Tokyo")), zones);
     const QByteArray region = archive(QVariant::fromValue(CLCircularRegion(1, 2, 3, QStringLiteral("r"))), regions);
     const QByteArray unknownZone = KeyedArchive::encode(QMArchivedTimeZone(QStringLiteral("Mars/Olympus"))).valueOr({});
-    const QByteArray badRegion =
-        KeyedArchive::encode(CLCircularRegion(200, 0, 5, QStringLiteral("x"))).valueOr({});
+    const QByteArray badRegion = KeyedArchive::encode(CLCircularRegion(200, 0, 5, QStringLiteral("x"))).valueOr({});
     ASSERT_FALSE(unknownZone.isEmpty());
     ASSERT_FALSE(badRegion.isEmpty());
 
@@ -171,13 +173,13 @@ TEST_F(QMValueTransformersTest, archive_transformers_refuse_other_classes_and_da
         const QMSecureUnarchiveFromDataTransformer& transformer;
         QVariant data;
     } cases[] = {
-        {"time zone fed to regions", regions, zone},
-        {"region fed to zones", zones, region},
-        {"truncated", zones, zone.left(zone.size() / 2)},
-        {"garbage", regions, QByteArray("bplist00garbage")},
-        {"oversized", zones, QByteArray(8 * 1024 * 1024, 'x')},
-        {"unknown zone", zones, unknownZone},
-        {"region out of range", regions, badRegion},
+        { "time zone fed to regions", regions, zone },
+        { "region fed to zones", zones, region },
+        { "truncated", zones, zone.left(zone.size() / 2) },
+        { "garbage", regions, QByteArray("bplist00garbage") },
+        { "oversized", zones, QByteArray(8 * 1024 * 1024, 'x') },
+        { "unknown zone", zones, unknownZone },
+        { "region out of range", regions, badRegion },
     };
     for (const auto& c : cases)
         EXPECT_FALSE(c.transformer.reverseTransformedObject(c.data).isValid()) << c.name;
@@ -192,8 +194,8 @@ TEST_F(QMValueTransformersTest, inverted_transformer_swaps_directions)
 {
     const InvertedValueTransformer inverted(std::make_shared<QMJSONStringValueTransformer>());
     EXPECT_TRUE(inverted.allowsReverseTransformation());
-    EXPECT_EQ(inverted.transformedObject(QByteArray("[1,2]")), QVariant(QVariantList{qint64(1), qint64(2)}));
-    EXPECT_EQ(inverted.reverseTransformedObject(QVariantList{1, 2}), QVariant(QByteArray("[1,2]")));
+    EXPECT_EQ(inverted.transformedObject(QByteArray("[1,2]")), QVariant(QVariantList { qint64(1), qint64(2) }));
+    EXPECT_EQ(inverted.reverseTransformedObject(QVariantList { 1, 2 }), QVariant(QByteArray("[1,2]")));
 }
 
 TEST_F(QMValueTransformersTest, store_keeps_transformable_attributes_through_registered_names)
@@ -209,15 +211,17 @@ TEST_F(QMValueTransformersTest, store_keeps_transformable_attributes_through_reg
       ]}]})json");
     ASSERT_TRUE(model.ok()) << model.error().description().toStdString();
     PersistentStoreCoordinator coordinator(*model);
-    ASSERT_TRUE(coordinator.addPersistentStore(SQLiteStoreType, InMemoryStorePathPrefix + QStringLiteral("transformers")).ok());
+    ASSERT_TRUE(
+        coordinator.addPersistentStore(SQLiteStoreType, InMemoryStorePathPrefix + QStringLiteral("transformers")).ok());
 
-    const QVariantMap values{
-        {"order", QVariantList{QStringLiteral("j1"), QStringLiteral("j2")}},
-        {"zone", QVariant::fromValue(QTimeZone("America/New_York"))},
-        {"region", QVariant::fromValue(CLCircularRegion(-33.9, 151.2, 20, QStringLiteral("office")))},
-        {"selection", QVariant::fromValue(QMBookDateSelection(QDateTime::fromSecsSinceEpoch(0, Qt::UTC),
-                                                             QDateTime::fromSecsSinceEpoch(86400, Qt::UTC)))},
-        {"revision", QVariant::fromValue(QMArchivedWebRevision(QVariantMap{{"entryID", QStringLiteral("E")}}))},
+    const QVariantMap values {
+        { "order", QVariantList { QStringLiteral("j1"), QStringLiteral("j2") } },
+        { "zone", QVariant::fromValue(QTimeZone("America/New_York")) },
+        { "region", QVariant::fromValue(CLCircularRegion(-33.9, 151.2, 20, QStringLiteral("office"))) },
+        { "selection",
+            QVariant::fromValue(QMBookDateSelection(
+                QDateTime::fromSecsSinceEpoch(0, Qt::UTC), QDateTime::fromSecsSinceEpoch(86400, Qt::UTC))) },
+        { "revision", QVariant::fromValue(QMArchivedWebRevision(QVariantMap { { "entryID", QStringLiteral("E") } })) },
     };
     ManagedObjectID id;
     {

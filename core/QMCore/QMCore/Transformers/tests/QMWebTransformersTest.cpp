@@ -20,38 +20,38 @@ namespace web_transformers_test {
 
 namespace {
 
-    QDateTime utc(int year, int month, int day, int hour, int minute, int second, int millisecond = 0)
-    {
-        return QDateTime(QDate(year, month, day), QTime(hour, minute, second, millisecond), Qt::UTC);
-    }
+QDateTime utc(int year, int month, int day, int hour, int minute, int second, int millisecond = 0)
+{
+    return QDateTime(QDate(year, month, day), QTime(hour, minute, second, millisecond), Qt::UTC);
+}
 
-    std::shared_ptr<const QMValueTransformer> registered(const QString& name)
-    {
-        return QMValueTransformer::valueTransformerForName(name);
-    }
+std::shared_ptr<const QMValueTransformer> registered(const QString& name)
+{
+    return QMValueTransformer::valueTransformerForName(name);
+}
 
-    struct Conversion {
-        const char* name;
-        QString transformer;
-        QVariant input;
-        QVariant expected; // null: no value
-    };
+struct Conversion {
+    const char* name;
+    QString transformer;
+    QVariant input;
+    QVariant expected; // null: no value
+};
 
-    void expectConversions(const QList<Conversion>& cases, bool reverse)
-    {
-        for (const Conversion& c : cases) {
-            SCOPED_TRACE(c.name);
-            const std::shared_ptr<const QMValueTransformer> transformer = registered(c.transformer);
-            ASSERT_NE(transformer, nullptr) << c.transformer.toStdString();
-            const QVariant result
-                = reverse ? transformer->reverseTransformedObject(c.input) : transformer->transformedObject(c.input);
-            EXPECT_EQ(result.isValid(), c.expected.isValid()) << result.toString().toStdString();
-            if (c.expected.isValid()) {
-                EXPECT_EQ(result.typeId(), c.expected.typeId()) << result.typeName();
-                EXPECT_EQ(result, c.expected) << result.toString().toStdString();
-            }
+void expectConversions(const QList<Conversion>& cases, bool reverse)
+{
+    for (const Conversion& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::shared_ptr<const QMValueTransformer> transformer = registered(c.transformer);
+        ASSERT_NE(transformer, nullptr) << c.transformer.toStdString();
+        const QVariant result
+            = reverse ? transformer->reverseTransformedObject(c.input) : transformer->transformedObject(c.input);
+        EXPECT_EQ(result.isValid(), c.expected.isValid()) << result.toString().toStdString();
+        if (c.expected.isValid()) {
+            EXPECT_EQ(result.typeId(), c.expected.typeId()) << result.typeName();
+            EXPECT_EQ(result, c.expected) << result.toString().toStdString();
         }
     }
+}
 
 } // namespace
 

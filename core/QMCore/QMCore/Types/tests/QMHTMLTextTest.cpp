@@ -52,7 +52,8 @@ TEST(QMHTMLText, emoji_sequences_are_wrapped_once_each)
     } cases[] = {
         { grin + rocket + grin, open + grin + close + open + rocket + close + open + grin + close },
         { QStringLiteral("plain <b>text</b> é"), QStringLiteral("plain <b>text</b> é") },
-        { QStringLiteral("hi ") + family + QStringLiteral("!"), QStringLiteral("hi ") + open + family + close + QStringLiteral("!") },
+        { QStringLiteral("hi ") + family + QStringLiteral("!"),
+            QStringLiteral("hi ") + open + family + close + QStringLiteral("!") },
         { sun + thumbsSkin, open + sun + close + open + thumbsSkin + close },
         // Regional indicators are outside the emoji blocks: a flag is left whole.
         { flag, flag },
@@ -67,10 +68,25 @@ TEST(QMHTMLText, emoji_sequences_are_wrapped_once_each)
 TEST(QMHTMLText, emoji_scalars_are_those_of_the_styled_blocks_edges_included)
 {
     const std::pair<char32_t, bool> scalars[] = {
-        { 0x1F300, true }, { 0x1F64F, true }, { 0x1F650, false }, { 0x1F680, true }, { 0x1F6FF, true },
-        { 0x1F700, false }, { 0x25FF, false }, { 0x2600, true }, { 0x27BF, true }, { 0x27C0, false },
-        { 0xFDFF, false }, { 0xFE0F, true }, { 0xFE10, false }, { 0x1F900, true }, { 0x1F9FF, true },
-        { 0x20CF, false }, { 0x20E3, true }, { 0x20FF, true }, { U'a', false },
+        { 0x1F300, true },
+        { 0x1F64F, true },
+        { 0x1F650, false },
+        { 0x1F680, true },
+        { 0x1F6FF, true },
+        { 0x1F700, false },
+        { 0x25FF, false },
+        { 0x2600, true },
+        { 0x27BF, true },
+        { 0x27C0, false },
+        { 0xFDFF, false },
+        { 0xFE0F, true },
+        { 0xFE10, false },
+        { 0x1F900, true },
+        { 0x1F9FF, true },
+        { 0x20CF, false },
+        { 0x20E3, true },
+        { 0x20FF, true },
+        { U'a', false },
     };
     for (const auto& [scalar, emoji] : scalars)
         EXPECT_EQ(isEmojiScalar(scalar), emoji) << std::hex << uint32_t(scalar);

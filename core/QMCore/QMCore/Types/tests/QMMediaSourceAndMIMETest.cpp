@@ -25,8 +25,8 @@ std::optional<QString> text(const char* value)
 TEST(QMMIMETypesTest, extensions_of_MIME_types_take_the_table_then_the_registry_then_the_image_rest)
 {
     const MIMECase cases[] = {
-        { "IMAGE/PNG", text("png") },       // the table is looked up lower-cased
-        { "audio/x-m4a", text("m4a") },     // whatever the registry says
+        { "IMAGE/PNG", text("png") }, // the table is looked up lower-cased
+        { "audio/x-m4a", text("m4a") }, // whatever the registry says
         { "video/quicktime", text("mov") }, // the registry's preferred extension
         { "image/gif", text("gif") },
         { "image/x-custom", text("x-custom") },

@@ -14,11 +14,19 @@ TEST(QMTypeIdentifiers, extensions_map_to_types_and_back)
         const char* extension;
         std::optional<QString> type;
     } cases[] = {
-        { "jpg", UTTypeJPEG }, { "JPEG", UTTypeJPEG }, { "png", UTTypePNG }, { "gif", UTTypeGIF },
-        { "pdf", UTTypePDF }, { "rtf", UTTypeRTF }, { "rtfd", UTTypeFlatRTFD },
-        { "txt", QStringLiteral("public.plain-text") }, { "mov", QStringLiteral("com.apple.quicktime-movie") },
-        { "m4a", QStringLiteral("public.mpeg-4-audio") }, { "zip", QStringLiteral("public.zip-archive") },
-        { "nosuchext", std::nullopt }, { "", std::nullopt },
+        { "jpg", UTTypeJPEG },
+        { "JPEG", UTTypeJPEG },
+        { "png", UTTypePNG },
+        { "gif", UTTypeGIF },
+        { "pdf", UTTypePDF },
+        { "rtf", UTTypeRTF },
+        { "rtfd", UTTypeFlatRTFD },
+        { "txt", QStringLiteral("public.plain-text") },
+        { "mov", QStringLiteral("com.apple.quicktime-movie") },
+        { "m4a", QStringLiteral("public.mpeg-4-audio") },
+        { "zip", QStringLiteral("public.zip-archive") },
+        { "nosuchext", std::nullopt },
+        { "", std::nullopt },
     };
     for (const auto& c : cases)
         EXPECT_EQ(UTTypeStringFromFileExtension(QString::fromUtf8(c.extension)), c.type) << c.extension;

@@ -4,8 +4,7 @@
 
 TEST(QMPathlogEvent, dictionary_builders_drop_absent_values)
 {
-    const std::vector<QMDictionaryPair> pairs
-        = { { "a", 1 }, { "b", QVariant() }, { "c", QStringLiteral("3") } };
+    const std::vector<QMDictionaryPair> pairs = { { "a", 1 }, { "b", QVariant() }, { "c", QStringLiteral("3") } };
     const QVariantMap expected { { "a", 1 }, { "c", QStringLiteral("3") } };
     EXPECT_EQ(_dictof(pairs), expected);
     EXPECT_EQ(_mdictof(pairs), expected);

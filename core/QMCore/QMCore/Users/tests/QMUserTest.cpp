@@ -188,8 +188,8 @@ TEST_F(QMUserCache, another_processs_save_ends_a_cached_no_user)
         a->rollback();
     });
     // What the store announces when another process wrote to it.
-    platform::NotificationCenter::defaultCenter().post(platform::NSPersistentStoreRemoteChangeNotification,
-                                                       &store.coordinator());
+    platform::NotificationCenter::defaultCenter().post(
+        platform::NSPersistentStoreRemoteChangeNotification, &store.coordinator());
     a->performAndWait([&] {
         QMUser* found = QMUser::currentUserInContext(*a);
         ASSERT_NE(found, nullptr);

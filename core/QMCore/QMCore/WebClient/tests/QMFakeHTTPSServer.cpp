@@ -22,167 +22,166 @@ namespace testsupport {
 
 namespace fake_https_detail {
 
-    struct Identity {
-        QSslCertificate certificate;
-        QSslKey key;
-    };
+struct Identity {
+    QSslCertificate certificate;
+    QSslKey key;
+};
 
-    QByteArray bioBytes(BIO* bio)
-    {
-        char* data = nullptr;
-        const long length = BIO_get_mem_data(bio, &data);
-        return QByteArray(data, static_cast<qsizetype>(length));
+QByteArray bioBytes(BIO* bio)
+{
+    char* data = nullptr;
+    const long length = BIO_get_mem_data(bio, &data);
+    return QByteArray(data, static_cast<qsizetype>(length));
+}
+
+void addExtension(X509* cert, int nid, const char* value)
+{
+    X509V3_CTX context;
+    X509V3_set_ctx_nodb(&context);
+    X509V3_set_ctx(&context, cert, cert, nullptr, nullptr, 0);
+    X509_EXTENSION* extension = X509V3_EXT_conf_nid(nullptr, &context, nid, value);
+    if (!extension)
+        throw std::runtime_error("test certificate extension");
+    X509_add_ext(cert, extension, -1);
+    X509_EXTENSION_free(extension);
+}
+
+// A P-256 key and a self-signed certificate for 127.0.0.1 and localhost,
+// made once per test process and never written anywhere.
+Identity makeIdentity()
+{
+    EVP_PKEY* key = EVP_EC_gen("P-256");
+    X509* cert = X509_new();
+    if (!key || !cert)
+        throw std::runtime_error("test certificate key");
+    X509_set_version(cert, 2);
+    ASN1_INTEGER_set(X509_get_serialNumber(cert), static_cast<long>(QDateTime::currentSecsSinceEpoch() & 0x7fffffff));
+    X509_gmtime_adj(X509_getm_notBefore(cert), -24 * 3600);
+    X509_gmtime_adj(X509_getm_notAfter(cert), 7 * 24 * 3600);
+    X509_set_pubkey(cert, key);
+    X509_NAME* name = X509_get_subject_name(cert);
+    X509_NAME_add_entry_by_txt(
+        name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("127.0.0.1"), -1, -1, 0);
+    X509_NAME_add_entry_by_txt(
+        name, "O", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("Test Sync Service"), -1, -1, 0);
+    X509_set_issuer_name(cert, name);
+    addExtension(cert, NID_basic_constraints, "critical,CA:TRUE");
+    addExtension(cert, NID_subject_key_identifier, "hash");
+    addExtension(cert, NID_subject_alt_name, "IP:127.0.0.1,DNS:localhost");
+    if (X509_sign(cert, key, EVP_sha256()) <= 0)
+        throw std::runtime_error("test certificate signature");
+
+    BIO* certBIO = BIO_new(BIO_s_mem());
+    BIO* keyBIO = BIO_new(BIO_s_mem());
+    PEM_write_bio_X509(certBIO, cert);
+    PEM_write_bio_PrivateKey(keyBIO, key, nullptr, nullptr, 0, nullptr, nullptr);
+    Identity identity { QSslCertificate(bioBytes(certBIO), QSsl::Pem), QSslKey(bioBytes(keyBIO), QSsl::Ec) };
+    BIO_free(certBIO);
+    BIO_free(keyBIO);
+    X509_free(cert);
+    EVP_PKEY_free(key);
+    if (identity.certificate.isNull() || identity.key.isNull())
+        throw std::runtime_error("test certificate import");
+    return identity;
+}
+
+const Identity& identity()
+{
+    static const Identity made = makeIdentity();
+    return made;
+}
+
+QByteArray reasonPhrase(int status)
+{
+    switch (status) {
+    case 200:
+        return "OK";
+    case 201:
+        return "Created";
+    case 204:
+        return "No Content";
+    case 400:
+        return "Bad Request";
+    case 401:
+        return "Unauthorized";
+    case 403:
+        return "Forbidden";
+    case 404:
+        return "Not Found";
+    case 409:
+        return "Conflict";
+    case 500:
+        return "Internal Server Error";
+    case 503:
+        return "Service Unavailable";
+    default:
+        return "Status";
     }
+}
 
-    void addExtension(X509* cert, int nid, const char* value)
-    {
-        X509V3_CTX context;
-        X509V3_set_ctx_nodb(&context);
-        X509V3_set_ctx(&context, cert, cert, nullptr, nullptr, 0);
-        X509_EXTENSION* extension = X509V3_EXT_conf_nid(nullptr, &context, nid, value);
-        if (!extension)
-            throw std::runtime_error("test certificate extension");
-        X509_add_ext(cert, extension, -1);
-        X509_EXTENSION_free(extension);
+enum class Parse { NeedMore, Done, Bad };
+
+// Takes one whole request off the front of `buffer`.
+Parse parseRequest(QByteArray& buffer, QMFakeRequest& request)
+{
+    const qsizetype headerEnd = buffer.indexOf("\r\n\r\n");
+    if (headerEnd < 0)
+        return Parse::NeedMore;
+    const QList<QByteArray> lines = buffer.left(headerEnd).split('\n');
+    const QList<QByteArray> requestLine = lines.value(0).trimmed().split(' ');
+    if (requestLine.size() != 3)
+        return Parse::Bad;
+    request = {};
+    request.method = requestLine[0];
+    const QByteArray target = requestLine[1];
+    const qsizetype question = target.indexOf('?');
+    request.hasQuery = question >= 0;
+    request.path = request.hasQuery ? target.left(question) : target;
+    request.query = request.hasQuery ? target.mid(question + 1) : QByteArray();
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        const QByteArray line = lines[i].endsWith('\r') ? lines[i].chopped(1) : lines[i];
+        const qsizetype colon = line.indexOf(':');
+        if (colon > 0)
+            request.headers.append({ line.left(colon), line.mid(colon + 1).trimmed() });
     }
-
-    // A P-256 key and a self-signed certificate for 127.0.0.1 and localhost,
-    // made once per test process and never written anywhere.
-    Identity makeIdentity()
-    {
-        EVP_PKEY* key = EVP_EC_gen("P-256");
-        X509* cert = X509_new();
-        if (!key || !cert)
-            throw std::runtime_error("test certificate key");
-        X509_set_version(cert, 2);
-        ASN1_INTEGER_set(
-            X509_get_serialNumber(cert), static_cast<long>(QDateTime::currentSecsSinceEpoch() & 0x7fffffff));
-        X509_gmtime_adj(X509_getm_notBefore(cert), -24 * 3600);
-        X509_gmtime_adj(X509_getm_notAfter(cert), 7 * 24 * 3600);
-        X509_set_pubkey(cert, key);
-        X509_NAME* name = X509_get_subject_name(cert);
-        X509_NAME_add_entry_by_txt(
-            name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("127.0.0.1"), -1, -1, 0);
-        X509_NAME_add_entry_by_txt(
-            name, "O", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("Test Sync Service"), -1, -1, 0);
-        X509_set_issuer_name(cert, name);
-        addExtension(cert, NID_basic_constraints, "critical,CA:TRUE");
-        addExtension(cert, NID_subject_key_identifier, "hash");
-        addExtension(cert, NID_subject_alt_name, "IP:127.0.0.1,DNS:localhost");
-        if (X509_sign(cert, key, EVP_sha256()) <= 0)
-            throw std::runtime_error("test certificate signature");
-
-        BIO* certBIO = BIO_new(BIO_s_mem());
-        BIO* keyBIO = BIO_new(BIO_s_mem());
-        PEM_write_bio_X509(certBIO, cert);
-        PEM_write_bio_PrivateKey(keyBIO, key, nullptr, nullptr, 0, nullptr, nullptr);
-        Identity identity { QSslCertificate(bioBytes(certBIO), QSsl::Pem), QSslKey(bioBytes(keyBIO), QSsl::Ec) };
-        BIO_free(certBIO);
-        BIO_free(keyBIO);
-        X509_free(cert);
-        EVP_PKEY_free(key);
-        if (identity.certificate.isNull() || identity.key.isNull())
-            throw std::runtime_error("test certificate import");
-        return identity;
-    }
-
-    const Identity& identity()
-    {
-        static const Identity made = makeIdentity();
-        return made;
-    }
-
-    QByteArray reasonPhrase(int status)
-    {
-        switch (status) {
-        case 200:
-            return "OK";
-        case 201:
-            return "Created";
-        case 204:
-            return "No Content";
-        case 400:
-            return "Bad Request";
-        case 401:
-            return "Unauthorized";
-        case 403:
-            return "Forbidden";
-        case 404:
-            return "Not Found";
-        case 409:
-            return "Conflict";
-        case 500:
-            return "Internal Server Error";
-        case 503:
-            return "Service Unavailable";
-        default:
-            return "Status";
-        }
-    }
-
-    enum class Parse { NeedMore, Done, Bad };
-
-    // Takes one whole request off the front of `buffer`.
-    Parse parseRequest(QByteArray& buffer, QMFakeRequest& request)
-    {
-        const qsizetype headerEnd = buffer.indexOf("\r\n\r\n");
-        if (headerEnd < 0)
-            return Parse::NeedMore;
-        const QList<QByteArray> lines = buffer.left(headerEnd).split('\n');
-        const QList<QByteArray> requestLine = lines.value(0).trimmed().split(' ');
-        if (requestLine.size() != 3)
-            return Parse::Bad;
-        request = {};
-        request.method = requestLine[0];
-        const QByteArray target = requestLine[1];
-        const qsizetype question = target.indexOf('?');
-        request.hasQuery = question >= 0;
-        request.path = request.hasQuery ? target.left(question) : target;
-        request.query = request.hasQuery ? target.mid(question + 1) : QByteArray();
-        for (qsizetype i = 1; i < lines.size(); ++i) {
-            const QByteArray line = lines[i].endsWith('\r') ? lines[i].chopped(1) : lines[i];
-            const qsizetype colon = line.indexOf(':');
-            if (colon > 0)
-                request.headers.append({ line.left(colon), line.mid(colon + 1).trimmed() });
-        }
-        qsizetype position = headerEnd + 4;
-        if (request.header("transfer-encoding").toLower() == "chunked") {
-            QByteArray body;
-            for (;;) {
-                const qsizetype lineEnd = buffer.indexOf("\r\n", position);
-                if (lineEnd < 0)
-                    return Parse::NeedMore;
-                bool ok = false;
-                const qsizetype size = buffer.mid(position, lineEnd - position).split(';').value(0).toLongLong(&ok, 16);
-                if (!ok)
-                    return Parse::Bad;
-                if (buffer.size() < lineEnd + 2 + size + 2)
-                    return Parse::NeedMore;
-                body += buffer.mid(lineEnd + 2, size);
-                position = lineEnd + 2 + size + 2;
-                if (size == 0)
-                    break;
-            }
-            request.body = body;
-        } else {
-            const qsizetype length = request.header("content-length").toLongLong();
-            if (buffer.size() - position < length)
+    qsizetype position = headerEnd + 4;
+    if (request.header("transfer-encoding").toLower() == "chunked") {
+        QByteArray body;
+        for (;;) {
+            const qsizetype lineEnd = buffer.indexOf("\r\n", position);
+            if (lineEnd < 0)
                 return Parse::NeedMore;
-            request.body = buffer.mid(position, length);
-            position += length;
+            bool ok = false;
+            const qsizetype size = buffer.mid(position, lineEnd - position).split(';').value(0).toLongLong(&ok, 16);
+            if (!ok)
+                return Parse::Bad;
+            if (buffer.size() < lineEnd + 2 + size + 2)
+                return Parse::NeedMore;
+            body += buffer.mid(lineEnd + 2, size);
+            position = lineEnd + 2 + size + 2;
+            if (size == 0)
+                break;
         }
-        buffer.remove(0, position);
-        return Parse::Done;
+        request.body = body;
+    } else {
+        const qsizetype length = request.header("content-length").toLongLong();
+        if (buffer.size() - position < length)
+            return Parse::NeedMore;
+        request.body = buffer.mid(position, length);
+        position += length;
     }
+    buffer.remove(0, position);
+    return Parse::Done;
+}
 
-    QByteArray serialise(const QMFakeReply& reply)
-    {
-        QByteArray out = "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reasonPhrase(reply.status) + "\r\n";
-        for (const auto& [name, value] : reply.headers)
-            out += name + ": " + value + "\r\n";
-        out += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n\r\n";
-        return out + reply.body;
-    }
+QByteArray serialise(const QMFakeReply& reply)
+{
+    QByteArray out = "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reasonPhrase(reply.status) + "\r\n";
+    for (const auto& [name, value] : reply.headers)
+        out += name + ": " + value + "\r\n";
+    out += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n\r\n";
+    return out + reply.body;
+}
 
 } // namespace fake_https_detail
 
@@ -206,7 +205,10 @@ bool QMFakeRequest::hasHeader(const QByteArray& name) const
     return false;
 }
 
-QByteArray QMFakeRequest::target() const { return hasQuery ? path + '?' + query : path; }
+QByteArray QMFakeRequest::target() const
+{
+    return hasQuery ? path + '?' + query : path;
+}
 
 QMFakeReply QMFakeReply::json(int status, const QByteArray& body)
 {
@@ -449,11 +451,15 @@ QMFakeHTTPSServer::~QMFakeHTTPSServer()
 
 QUrl QMFakeHTTPSServer::baseURL() const
 {
-    return QUrl((m_transport == Transport::tls ? QStringLiteral("https://127.0.0.1:%1") : QStringLiteral("http://127.0.0.1:%1"))
-                    .arg(m_port));
+    return QUrl(
+        (m_transport == Transport::tls ? QStringLiteral("https://127.0.0.1:%1") : QStringLiteral("http://127.0.0.1:%1"))
+            .arg(m_port));
 }
 
-QSslCertificate QMFakeHTTPSServer::certificate() { return identity().certificate; }
+QSslCertificate QMFakeHTTPSServer::certificate()
+{
+    return identity().certificate;
+}
 
 QSslConfiguration QMFakeHTTPSServer::trustingConfiguration()
 {

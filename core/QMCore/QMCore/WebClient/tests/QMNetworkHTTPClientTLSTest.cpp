@@ -8,7 +8,8 @@
 TEST(QMNetworkHTTPClient, a_pinned_https_request_proves_the_url_s_host_name)
 {
     testsupport::QMFakeHTTPSServer server;
-    server.setHandler([](const testsupport::QMFakeRequest&) { return testsupport::QMFakeReply::bytes(200, "safe", "text/plain"); });
+    server.setHandler(
+        [](const testsupport::QMFakeRequest&) { return testsupport::QMFakeReply::bytes(200, "safe", "text/plain"); });
     QMNetworkHTTPClient client({ testsupport::QMFakeHTTPSServer::certificate() });
     const QString authority = QStringLiteral("localhost:%1").arg(server.port());
     QMHTTPRequest request;

@@ -71,9 +71,9 @@ TEST(QMNetworkRequest, ResolvesPathsAndPlacesQueryParameters)
             "https://h.example/api/x?v=a%2Cb%3Bc%3Ad%40e%2Ff%3Fg%21h%24i%27j%28k%29l%2Am~n-o_p.q" },
         { "names are encoded too, as UTF-8", "https://h.example", "/api/x", HTTPMethod::Get,
             json { { "n\xC3\xA4me&x", json::array({ 1 }) } }, "https://h.example/api/x?n%C3%A4me%26x%5B%5D=1" },
-        { "numbers, null and nested values as JSON text, keys in order", "https://h.example", "/api/x",
-            HTTPMethod::Get,
-            json { { "d", 0.1 }, { "i", -3 }, { "n", nullptr }, { "o", json { { "b", 1 }, { "a", json::array({ 2 }) } } },
+        { "numbers, null and nested values as JSON text, keys in order", "https://h.example", "/api/x", HTTPMethod::Get,
+            json { { "d", 0.1 }, { "i", -3 }, { "n", nullptr },
+                { "o", json { { "b", 1 }, { "a", json::array({ 2 }) } } },
                 { "l", json::array({ json::array({ 1, 2 }), 1.5 }) } },
             "https://h.example/api/x?d=0.1&i=-3&l%5B%5D=%5B1%2C2%5D&l%5B%5D=1.5&n=%3Cnull%3E"
             "&o=%7B%22a%22%3A%5B2%5D%2C%22b%22%3A1%7D" },

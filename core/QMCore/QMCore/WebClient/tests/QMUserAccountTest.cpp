@@ -27,7 +27,10 @@ namespace {
 // the requests.
 class CannedHTTPClient : public QMHTTPClient {
 public:
-    explicit CannedHTTPClient(QMResult<QMHTTPResponse> answer) : m_answer(std::move(answer)) {}
+    explicit CannedHTTPClient(QMResult<QMHTTPResponse> answer)
+        : m_answer(std::move(answer))
+    {
+    }
 
     QMResult<QMHTTPResponse> send(const QMHTTPRequest& request) override
     {
@@ -50,7 +53,11 @@ private:
 // Holds every request until released, so a test can act before the reply.
 class GatedHTTPClient : public QMHTTPClient {
 public:
-    explicit GatedHTTPClient(QMHTTPResponse answer) : m_answer(std::move(answer)), m_gate(m_release.get_future()) {}
+    explicit GatedHTTPClient(QMHTTPResponse answer)
+        : m_answer(std::move(answer))
+        , m_gate(m_release.get_future())
+    {
+    }
 
     QMResult<QMHTTPResponse> send(const QMHTTPRequest&) override
     {
@@ -99,7 +106,7 @@ QMWebUser decodedWebUser(const QByteArray& json)
 {
     QMResult<QMWebUser> user = QMWebUser::fromJSON(json);
     EXPECT_TRUE(user.ok());
-    return user.valueOr(QMWebUser{});
+    return user.valueOr(QMWebUser {});
 }
 
 QStringList enrolledFeatures(QMUser* user)
@@ -128,14 +135,14 @@ TEST(QMUserAccount, the_account_record_is_copied_into_a_new_user)
     EXPECT_EQ(user->initials(), QStringLiteral("AL"));
     EXPECT_EQ(user->syncUploadBaseURL(), QUrl(QStringLiteral("https://upload.example.org/base")));
     EXPECT_EQ(user->primaryJournalID(), QStringLiteral("J-1"));
-    EXPECT_EQ(user->journalOrder(), (QVariantList{qint64(9007199254740993LL), qint64(7)}));
-    EXPECT_EQ(user->sharedJournalOrder(), (QStringList{"S-2", "S-1"}));
-    EXPECT_EQ(user->authTypes(), (QStringList{"password", "apple"}));
-    EXPECT_EQ(user->masterKeyStorageLocations(), QStringList{"cloud"});
+    EXPECT_EQ(user->journalOrder(), (QVariantList { qint64(9007199254740993LL), qint64(7) }));
+    EXPECT_EQ(user->sharedJournalOrder(), (QStringList { "S-2", "S-1" }));
+    EXPECT_EQ(user->authTypes(), (QStringList { "password", "apple" }));
+    EXPECT_EQ(user->masterKeyStorageLocations(), QStringList { "cloud" });
     EXPECT_EQ(user->userKeyFingerprint(), QStringLiteral("FF:00"));
     EXPECT_TRUE(user->encryptionEnabled());
     // In the record's order; an element without identifier gives none.
-    EXPECT_EQ(enrolledFeatures(user), (QStringList{"beta", "alpha"}));
+    EXPECT_EQ(enrolledFeatures(user), (QStringList { "beta", "alpha" }));
     QMFeatureEnrollment* beta = user->featureEnrollments().first();
     EXPECT_EQ(beta->enrollmentIDValue(), 2);
     EXPECT_TRUE(beta->isActiveValue());
@@ -155,9 +162,9 @@ TEST(QMUserAccount, an_existing_user_is_updated_and_its_enrollments_replaced)
 
     QMWebUser changed = decodedWebUser(kAccountRecord);
     changed.displayName = QStringLiteral("Countess");
-    changed.featureEnrollments = QList<QMWebFeatureEnrollment>{
-        QMWebFeatureEnrollment{1, QStringLiteral("alpha"), true, QStringLiteral("now on")},
-        QMWebFeatureEnrollment{3, QStringLiteral("gamma"), false, QString()},
+    changed.featureEnrollments = QList<QMWebFeatureEnrollment> {
+        QMWebFeatureEnrollment { 1, QStringLiteral("alpha"), true, QStringLiteral("now on") },
+        QMWebFeatureEnrollment { 3, QStringLiteral("gamma"), false, QString() },
     };
     QMResult<QMUser*> result = QMUser::updateOrCreateCurrentUserWithWebUser(changed, context);
     ASSERT_TRUE(result.ok());
@@ -166,15 +173,15 @@ TEST(QMUserAccount, an_existing_user_is_updated_and_its_enrollments_replaced)
     platform::FetchRequest users = QMUser::fetchRequest();
     EXPECT_EQ(context.countForFetchRequest(users).valueOr(-1), 1);
     EXPECT_EQ((*result)->displayName(), QStringLiteral("Countess"));
-    EXPECT_EQ(enrolledFeatures(*result), (QStringList{"alpha", "gamma"}));
+    EXPECT_EQ(enrolledFeatures(*result), (QStringList { "alpha", "gamma" }));
     // The same enrollment object, updated.
     EXPECT_EQ((*result)->featureEnrollments().first(), alpha);
     EXPECT_TRUE(alpha->isActiveValue());
     EXPECT_EQ(QMFeatureEnrollment::userFeatureEnrollmentForFeature(QStringLiteral("beta"), context), nullptr);
     // The stored orders read back exactly, 64-bit identifiers included.
     context.refreshObject(*result, false);
-    EXPECT_EQ((*result)->journalOrder(), (QVariantList{qint64(9007199254740993LL), qint64(7)}));
-    EXPECT_EQ((*result)->sharedJournalOrder(), (QStringList{"S-2", "S-1"}));
+    EXPECT_EQ((*result)->journalOrder(), (QVariantList { qint64(9007199254740993LL), qint64(7) }));
+    EXPECT_EQ((*result)->sharedJournalOrder(), (QStringList { "S-2", "S-1" }));
 
     changed.featureEnrollments.reset();
     ASSERT_TRUE(QMUser::updateOrCreateCurrentUserWithWebUser(changed, context).ok());
@@ -185,7 +192,7 @@ TEST(QMUserAccount, a_record_without_user_identifier_fails_and_writes_nothing)
 {
     QMTestStore store;
     ManagedObjectContext& context = store.mainContext();
-    for (const std::optional<QString>& userID : {std::optional<QString>(), std::optional<QString>(QString(""))}) {
+    for (const std::optional<QString>& userID : { std::optional<QString>(), std::optional<QString>(QString("")) }) {
         QMWebUser record = decodedWebUser(kAccountRecord);
         record.userID = userID;
         QMResult<QMUser*> result = QMUser::updateOrCreateCurrentUserWithWebUser(record, context);
@@ -200,8 +207,8 @@ TEST(QMUserAccount, malformed_replies_and_mistyped_members_fail_to_decode)
 {
     // A record that does not read is refused whole, so no half-read account
     // is written over the stored one.
-    for (const char* reply : {"", "not json", "[1,2]", "\"text\"", R"({"id": 5})", R"({"email": ["x"]})",
-                              R"({"journalOrder": ["1", 2]})", R"({"key": "FF"})"}) {
+    for (const char* reply : { "", "not json", "[1,2]", "\"text\"", R"({"id": 5})", R"({"email": ["x"]})",
+             R"({"journalOrder": ["1", 2]})", R"({"key": "FF"})" }) {
         QMResult<QMWebUser> user = QMWebUser::fromJSON(QByteArray(reply));
         ASSERT_FALSE(user.ok()) << reply;
         EXPECT_TRUE(QMJSONCodingError::fromError(user.error()).has_value()) << reply;
@@ -223,8 +230,7 @@ TEST(QMUserAccount, update_through_the_client_writes_the_user_on_the_contexts_qu
 
     std::promise<QString> done;
     QMUser::updateCurrentUserWithClient(
-        &client, context.get(),
-        [&](QMUser* user) { done.set_value(user->userID()); },
+        &client, context.get(), [&](QMUser* user) { done.set_value(user->userID()); },
         [&](const QMError& error) { done.set_value(QStringLiteral("failed: ") + error.description()); });
     std::future<QString> outcome = done.get_future();
     ASSERT_EQ(outcome.wait_for(std::chrono::seconds(30)), std::future_status::ready);
@@ -248,7 +254,7 @@ TEST(QMUserAccount, a_reply_arriving_after_the_context_is_gone_is_dropped)
     // the reply has been dealt with and every copy of them released.
     auto pending = std::make_shared<int>(0);
     const std::weak_ptr<int> handlersHeld = pending;
-    std::atomic<int> calls{0};
+    std::atomic<int> calls { 0 };
     QMUser::updateCurrentUserWithClient(
         &client, context.get(), [&calls, pending](QMUser*) { ++calls; },
         [&calls, pending](const QMError&) { ++calls; });
@@ -270,13 +276,13 @@ TEST(QMUserAccount, client_failures_reach_the_failure_handler_unchanged)
     };
     QMHTTPResponse unauthorized;
     unauthorized.statusCode = 401;
-    const QList<Case> cases{
-        {"transport", QMResult<QMHTTPResponse>(QMError(QMHTTPClientErrorDomain, 99)), QMHTTPClientErrorDomain, 99},
-        {"status", QMResult<QMHTTPResponse>(unauthorized), QMWebErrorDomain, 401},
-        {"decoding", QMResult<QMHTTPResponse>(okResponse("<html>")), QMCocoaErrorDomain,
-         QMCoderDataCorruptedErrorCode},
-        {"no identifier", QMResult<QMHTTPResponse>(okResponse(R"({"email": "a@b"})")), QMWebUserErrorDomain,
-         QMWebUserErrorMissingUserID},
+    const QList<Case> cases {
+        { "transport", QMResult<QMHTTPResponse>(QMError(QMHTTPClientErrorDomain, 99)), QMHTTPClientErrorDomain, 99 },
+        { "status", QMResult<QMHTTPResponse>(unauthorized), QMWebErrorDomain, 401 },
+        { "decoding", QMResult<QMHTTPResponse>(okResponse("<html>")), QMCocoaErrorDomain,
+            QMCoderDataCorruptedErrorCode },
+        { "no identifier", QMResult<QMHTTPResponse>(okResponse(R"({"email": "a@b"})")), QMWebUserErrorDomain,
+            QMWebUserErrorMissingUserID },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -303,10 +309,10 @@ TEST(QMUserAccount, update_without_client_or_context_does_nothing)
     CannedHTTPClient http(okResponse(kAccountRecord));
     QMWebClient client(http, QUrl(QStringLiteral("https://sync.example.org")));
     bool called = false;
-    QMUser::updateCurrentUserWithClient(nullptr, &store.mainContext(), [&](QMUser*) { called = true; },
-                                        [&](const QMError&) { called = true; });
-    QMUser::updateCurrentUserWithClient(&client, nullptr, [&](QMUser*) { called = true; },
-                                        [&](const QMError&) { called = true; });
+    QMUser::updateCurrentUserWithClient(
+        nullptr, &store.mainContext(), [&](QMUser*) { called = true; }, [&](const QMError&) { called = true; });
+    QMUser::updateCurrentUserWithClient(
+        &client, nullptr, [&](QMUser*) { called = true; }, [&](const QMError&) { called = true; });
     EXPECT_TRUE(http.requests().isEmpty());
     EXPECT_FALSE(called);
 }

@@ -16,8 +16,7 @@ namespace web_client_comments_test {
 
 const QByteArray kComment = R"({"id":"C1","journal_id":"J1","entry_id":"E1","author_id":"u1","content":"AQI="})";
 
-class QMWebClientComments : public QMWebClientFakeServerTest {
-};
+class QMWebClientComments : public QMWebClientFakeServerTest { };
 
 } // namespace web_client_comments_test
 

@@ -71,8 +71,8 @@ TEST_F(QMWebClientMediaTest, media_information_always_asks_for_the_byte_count_an
     for (qint64 bytes : { qint64(0), qint64(562) }) {
         SCOPED_TRACE(bytes);
         server.clearRequests();
-        server.enqueue(QMFakeReply::json(200,
-            R"({"M1":{"momentId":"M1","isEncrypted":true,"type":"image","originalMd5":"ab","bytes":"AAEC"}})"));
+        server.enqueue(QMFakeReply::json(
+            200, R"({"M1":{"momentId":"M1","isEncrypted":true,"type":"image","originalMd5":"ab","bytes":"AAEC"}})"));
         const QMResult<QMWebMediaValidationInfoByMoment> info = mediaInfo(bytes);
         ASSERT_TRUE(info.ok()) << info.error().description().toStdString();
         ASSERT_EQ(info->size(), 1);
@@ -85,8 +85,8 @@ TEST_F(QMWebClientMediaTest, media_information_always_asks_for_the_byte_count_an
 
 TEST_F(QMWebClientMediaTest, media_information_with_one_unreadable_moment_fails_whole)
 {
-    server.enqueue(QMFakeReply::json(200,
-        R"({"M1":{"momentId":"M1","isEncrypted":true,"type":"image"},"M2":{"momentId":"M2","type":"image"}})"));
+    server.enqueue(QMFakeReply::json(
+        200, R"({"M1":{"momentId":"M1","isEncrypted":true,"type":"image"},"M2":{"momentId":"M2","type":"image"}})"));
     EXPECT_FALSE(mediaInfo(1).ok());
 }
 
@@ -100,13 +100,14 @@ TEST(QMWebClientMediaRequests, media_files_are_fetched_relative_to_the_base_fold
         std::optional<QString> url;
     };
     const QList<Case> cases = {
-        { "https://h.example/", token, QStringLiteral("J1"), QStringLiteral("https://h.example/api/v4/sync/media/J1/d41d") },
+        { "https://h.example/", token, QStringLiteral("J1"),
+            QStringLiteral("https://h.example/api/v4/sync/media/J1/d41d") },
         { "https://h.example", std::nullopt, QStringLiteral("J/1"),
-          QStringLiteral("https://h.example/api/v4/sync/media/J%2F1/d41d") },
+            QStringLiteral("https://h.example/api/v4/sync/media/J%2F1/d41d") },
         { "https://h.example/prefix/", token, QStringLiteral("J1"),
-          QStringLiteral("https://h.example/prefix/api/v4/sync/media/J1/d41d") },
+            QStringLiteral("https://h.example/prefix/api/v4/sync/media/J1/d41d") },
         { "https://h.example/prefix/", token, std::nullopt,
-          QStringLiteral("https://h.example/prefix/api/sync/media/U%209/d41d") },
+            QStringLiteral("https://h.example/prefix/api/sync/media/U%209/d41d") },
         { "https://h.example/", std::nullopt, std::nullopt, std::nullopt },
     };
     for (const Case& c : cases) {

@@ -19,7 +19,8 @@ TEST(QMWebFilterError, successfulRepliesPassWhateverTheBody)
 {
     for (const QByteArray& body : { QByteArray(), QByteArray("not json at all"), QByteArray(R"({"code":1})") })
         for (int status : { 200, 201, 204, 299 })
-            EXPECT_TRUE(QMWebErrorFilterCheckReply(body, webFilterReply(status)).ok()) << status << " " << body.constData();
+            EXPECT_TRUE(QMWebErrorFilterCheckReply(body, webFilterReply(status)).ok())
+                << status << " " << body.constData();
 }
 
 TEST(QMWebFilterError, aReplyThatIsNotHTTPIsRefusedWithoutTheFilter)
@@ -46,7 +47,8 @@ TEST(QMWebFilterError, anErrorStatusGivesTheDefaultFiltersErrorUnchanged)
     };
     for (const auto& c : cases) {
         QMError expected;
-        ASSERT_FALSE(QMWebErrorFilter::defaultFilter()->filterObject(std::any(c.body), webFilterReply(c.status), &expected));
+        ASSERT_FALSE(
+            QMWebErrorFilter::defaultFilter()->filterObject(std::any(c.body), webFilterReply(c.status), &expected));
         const QMStatus status = QMWebErrorFilterCheckReply(c.body, webFilterReply(c.status));
         ASSERT_FALSE(status.ok()) << c.status;
         EXPECT_EQ(status.error().domain(), expected.domain()) << c.status;

@@ -24,7 +24,8 @@ QMWebFeatureEnrollment QMWebFeatureEnrollment::fromJSON(const nlohmann::json& js
     return record;
 }
 
-QMFeatureEnrollment* QMWebFeatureEnrollment::updateOrInsertEnrollmentInContext(platform::ManagedObjectContext& context) const
+QMFeatureEnrollment* QMWebFeatureEnrollment::updateOrInsertEnrollmentInContext(
+    platform::ManagedObjectContext& context) const
 {
     if (!enrollmentID || !feature)
         return nullptr;

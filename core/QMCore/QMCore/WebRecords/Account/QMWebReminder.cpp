@@ -22,8 +22,8 @@ void QMJSONCoding<QMWebReminderType>::decode(QMJSONValueDecoder& decoder, QMWebR
     if (std::optional<QMWebReminderType> type = QMWebReminderTypeFromRawValue(text))
         value = *type;
     else
-        decoder.fail(QMJSONCodingError::dataCorrupted(
-            decoder.codingPath(), QStringLiteral("Cannot initialize QMWebReminderType from invalid String value %1").arg(text)));
+        decoder.fail(QMJSONCodingError::dataCorrupted(decoder.codingPath(),
+            QStringLiteral("Cannot initialize QMWebReminderType from invalid String value %1").arg(text)));
 }
 
 void QMJSONCoding<QMWebReminderType>::encode(QMJSONValueEncoder& encoder, const QMWebReminderType& value)

@@ -44,8 +44,8 @@ struct QMWebReminder {
     // A new, enabled reminder at the date's hour and minute in the local
     // time zone ("07:05"); `timezone` is only stored. None for an invalid
     // date.
-    static std::optional<QMWebReminder> make(const QString& timezone, const QDateTime& date,
-        const QString& methodIdentifier, QMWebReminderType type);
+    static std::optional<QMWebReminder> make(
+        const QString& timezone, const QDateTime& date, const QString& methodIdentifier, QMWebReminderType type);
 
     static constexpr auto jsonFields()
     {

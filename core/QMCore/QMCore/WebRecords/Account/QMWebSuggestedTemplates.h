@@ -21,7 +21,10 @@ struct QMSuggestedTemplatesSymbol {
 
     QString name;
 
-    static constexpr auto jsonFields() { return std::make_tuple(QMJSONField { "name", &QMSuggestedTemplatesSymbol::name }); }
+    static constexpr auto jsonFields()
+    {
+        return std::make_tuple(QMJSONField { "name", &QMSuggestedTemplatesSymbol::name });
+    }
     bool operator==(const QMSuggestedTemplatesSymbol&) const = default;
 };
 

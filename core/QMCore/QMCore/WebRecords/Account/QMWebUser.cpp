@@ -17,7 +17,7 @@ constexpr const char* masterKeyStorageKey = "master_key_storage";
 QMJSONKey masterKeyStorageKeyFor(const QMJSONKeyedDecoder& container)
 {
     return container.decoder().options().convertFromSnakeCase ? QMJSONKey("masterKeyStorage")
-                                                               : QMJSONKey(masterKeyStorageKey);
+                                                              : QMJSONKey(masterKeyStorageKey);
 }
 
 } // namespace
@@ -54,7 +54,10 @@ std::optional<QMWebFeatureEnrollment> QMWebUser::featureEnrollment(const QString
     return std::nullopt;
 }
 
-QVariantMap QMWebUser::jsonDictionary() const { return QMJSONBasaltDictRepresentation(*this); }
+QVariantMap QMWebUser::jsonDictionary() const
+{
+    return QMJSONBasaltDictRepresentation(*this);
+}
 
 void QMWebUser::decodeJSON(QMJSONKeyedDecoder& container)
 {

@@ -33,8 +33,7 @@ struct QMWebUserKey {
         return std::make_tuple(QMJSONField { "publicKey", &QMWebUserKey::publicKey },
             QMJSONField { "fingerprint", &QMWebUserKey::fingerprint },
             QMJSONField { "encryptedPrivateKey", &QMWebUserKey::encryptedPrivateKey },
-            QMJSONField { "nonce", &QMWebUserKey::nonce },
-            QMJSONField { "signature", &QMWebUserKey::signature });
+            QMJSONField { "nonce", &QMWebUserKey::nonce }, QMJSONField { "signature", &QMWebUserKey::signature });
     }
 };
 

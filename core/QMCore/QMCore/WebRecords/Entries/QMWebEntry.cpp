@@ -88,9 +88,15 @@ void QMWebEntry::encodeJSON(QMJSONKeyedEncoder& container) const
     QMJSONEncodeFields(container, *this);
 }
 
-QMResult<QMWebEntry> QMWebEntry::fromJSONData(const QByteArray& data) { return QMJSONFromBasaltData<QMWebEntry>(data); }
+QMResult<QMWebEntry> QMWebEntry::fromJSONData(const QByteArray& data)
+{
+    return QMJSONFromBasaltData<QMWebEntry>(data);
+}
 
-QVariantMap QMWebEntry::jsonDictionary() const { return QMJSONBasaltDictRepresentation(*this); }
+QVariantMap QMWebEntry::jsonDictionary() const
+{
+    return QMJSONBasaltDictRepresentation(*this);
+}
 
 std::optional<QList<std::shared_ptr<QMWebMoment>>> QMWebEntry::momentList() const
 {
@@ -171,7 +177,10 @@ size_t QMWebEntry::hash() const
     return hasher.seed;
 }
 
-size_t qHash(const QMWebEntry& entry, size_t seed) { return qHashMulti(seed, entry.hash()); }
+size_t qHash(const QMWebEntry& entry, size_t seed)
+{
+    return qHashMulti(seed, entry.hash());
+}
 
 // ---- Building from a local entry -----------------------------------------
 

@@ -46,4 +46,3 @@ std::optional<QString> QMWebEntryRevision::readableDate() const
     const QLocale locale;
     return locale.toString(parsed->toLocalTime(), QStringLiteral("ddd, MMM d yyyy h:mm AP"));
 }
-

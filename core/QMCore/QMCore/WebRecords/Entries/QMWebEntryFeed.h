@@ -60,8 +60,8 @@ struct QMWebEntryRevision {
 
     static constexpr auto jsonFields()
     {
-        return std::make_tuple(QMJSONField { "id", &QMWebEntryRevision::id },
-            QMJSONField { "date", &QMWebEntryRevision::dateString });
+        return std::make_tuple(
+            QMJSONField { "id", &QMWebEntryRevision::id }, QMJSONField { "date", &QMWebEntryRevision::dateString });
     }
     bool operator==(const QMWebEntryRevision& other) const = default;
 };

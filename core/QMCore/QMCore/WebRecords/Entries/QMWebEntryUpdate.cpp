@@ -23,7 +23,10 @@
 
 namespace {
 
-QString updateTextOrNull(const std::optional<QString>& value) { return value.value_or(QString()); }
+QString updateTextOrNull(const std::optional<QString>& value)
+{
+    return value.value_or(QString());
+}
 
 // Assign-if-different for texts: canonically equivalent texts (the same
 // characters composed differently) count as equal; an absent text clears.

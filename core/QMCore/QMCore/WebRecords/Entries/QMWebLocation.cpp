@@ -25,7 +25,10 @@ std::optional<CLCircularRegion> locationRegion(QMLocation& location)
     return location.region();
 }
 
-void clearLocationRegion(QMLocation& location) { location.setValueForKey(QMLocationAttributes::region(), QVariant()); }
+void clearLocationRegion(QMLocation& location)
+{
+    location.setValueForKey(QMLocationAttributes::region(), QVariant());
+}
 
 std::optional<qint16> locationFloor(std::optional<double> value)
 {
@@ -43,7 +46,10 @@ bool isValidLocationCoordinate(const QMLocationCoordinate2D& coordinate)
 // The plain setters of the stored attributes: the location's own user-label
 // setter also moves the region and clears heading and speed, which a record
 // states for itself.
-void setLocationUserLabelOnly(QMLocation& location, const QString& label) { location._QMLocation::setUserLabel(label); }
+void setLocationUserLabelOnly(QMLocation& location, const QString& label)
+{
+    location._QMLocation::setUserLabel(label);
+}
 
 } // namespace
 
@@ -189,6 +195,12 @@ void QMCodableWebLocation::update(QMLocation& location) const
         location.setRegion(incoming);
 }
 
-void QMWebLocation::decodeJSON(QMJSONKeyedDecoder& container) { QMJSONDecodeFields(container, m_data); }
+void QMWebLocation::decodeJSON(QMJSONKeyedDecoder& container)
+{
+    QMJSONDecodeFields(container, m_data);
+}
 
-void QMWebLocation::encodeJSON(QMJSONKeyedEncoder& container) const { QMJSONEncodeFields(container, m_data); }
+void QMWebLocation::encodeJSON(QMJSONKeyedEncoder& container) const
+{
+    QMJSONEncodeFields(container, m_data);
+}

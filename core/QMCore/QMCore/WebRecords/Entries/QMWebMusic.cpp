@@ -55,6 +55,12 @@ size_t qHash(const QMWebMusic& music, size_t seed)
     return qHashMulti(seed, data.track, data.artist, data.album, data.albumYear);
 }
 
-void QMWebMusic::decodeJSON(QMJSONKeyedDecoder& container) { QMJSONDecodeFields(container, m_data); }
+void QMWebMusic::decodeJSON(QMJSONKeyedDecoder& container)
+{
+    QMJSONDecodeFields(container, m_data);
+}
 
-void QMWebMusic::encodeJSON(QMJSONKeyedEncoder& container) const { QMJSONEncodeFields(container, m_data); }
+void QMWebMusic::encodeJSON(QMJSONKeyedEncoder& container) const
+{
+    QMJSONEncodeFields(container, m_data);
+}

@@ -25,8 +25,7 @@ public:
         static constexpr auto jsonFields()
         {
             return std::make_tuple(QMJSONField { "track", &BackingData::track },
-                QMJSONField { "artist", &BackingData::artist },
-                QMJSONField { "album", &BackingData::album },
+                QMJSONField { "artist", &BackingData::artist }, QMJSONField { "album", &BackingData::album },
                 QMJSONField { "albumYear", &BackingData::albumYear });
         }
         bool operator==(const BackingData& other) const = default;

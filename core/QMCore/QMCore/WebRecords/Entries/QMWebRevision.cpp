@@ -87,7 +87,10 @@ size_t QMWebRevisionBackingData::hash() const
     return hasher.seed;
 }
 
-size_t qHash(const QMWebRevision& revision, size_t seed) { return qHashMulti(seed, revision.hash()); }
+size_t qHash(const QMWebRevision& revision, size_t seed)
+{
+    return qHashMulti(seed, revision.hash());
+}
 
 void QMWebRevision::decodeJSON(QMJSONKeyedDecoder& container)
 {
@@ -152,7 +155,10 @@ QMResult<QMWebRevision> QMWebRevision::fromJSONDictionary(const QVariantMap& dic
     return QMJSONFromBasaltDict<QMWebRevision>(dictionary);
 }
 
-QVariantMap QMWebRevision::jsonDictionary() const { return QMJSONBasaltDictRepresentation(*this); }
+QVariantMap QMWebRevision::jsonDictionary() const
+{
+    return QMJSONBasaltDictRepresentation(*this);
+}
 
 QString QMWebRevision::description() const
 {

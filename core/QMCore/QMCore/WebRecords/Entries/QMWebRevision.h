@@ -39,8 +39,8 @@ struct QMWebReaction {
 
     static constexpr auto jsonFields()
     {
-        return std::make_tuple(QMJSONField { "byUser", &QMWebReaction::byUser },
-            QMJSONField { "reaction", &QMWebReaction::reaction });
+        return std::make_tuple(
+            QMJSONField { "byUser", &QMWebReaction::byUser }, QMJSONField { "reaction", &QMWebReaction::reaction });
     }
     bool operator==(const QMWebReaction& other) const = default;
 };
@@ -124,15 +124,12 @@ public:
         return std::make_tuple(QMJSONField { "entryId", &QMWebRevision::entryID },
             QMJSONField { "featureFlags", &QMWebRevision::featureFlags },
             QMJSONField { "moments", &QMWebRevision::momentInfos },
-            QMJSONField { "deviceId", &QMWebRevision::deviceID },
-            QMJSONField { "userId", &QMWebRevision::userID },
-            QMJSONField { "editDate", &QMWebRevision::editDate },
-            QMJSONField { "saveDate", &QMWebRevision::saveDate },
+            QMJSONField { "deviceId", &QMWebRevision::deviceID }, QMJSONField { "userId", &QMWebRevision::userID },
+            QMJSONField { "editDate", &QMWebRevision::editDate }, QMJSONField { "saveDate", &QMWebRevision::saveDate },
             QMJSONField { "reactions", &QMWebRevision::reactions },
             QMJSONField { "revisionId", &QMWebRevision::revisionID },
             QMJSONField { "revisionHistory", &QMWebRevision::revisionHistory },
-            QMJSONField { "version", &QMWebRevision::version },
-            QMJSONField { "outcome", &QMWebRevision::outcome },
+            QMJSONField { "version", &QMWebRevision::version }, QMJSONField { "outcome", &QMWebRevision::outcome },
             QMJSONField { "editorUserId", &QMWebRevision::editorUserID },
             QMJSONField { "creatorUserId", &QMWebRevision::creatorUserID },
             QMJSONField { "ownerUserId", &QMWebRevision::ownerUserID },

@@ -23,6 +23,12 @@ size_t qHash(const QMWebSteps& steps, size_t seed)
     return qHashMulti(seed, steps.backingData().ignore, steps.stepCount());
 }
 
-void QMWebSteps::decodeJSON(QMJSONKeyedDecoder& container) { QMJSONDecodeFields(container, m_data); }
+void QMWebSteps::decodeJSON(QMJSONKeyedDecoder& container)
+{
+    QMJSONDecodeFields(container, m_data);
+}
 
-void QMWebSteps::encodeJSON(QMJSONKeyedEncoder& container) const { QMJSONEncodeFields(container, m_data); }
+void QMWebSteps::encodeJSON(QMJSONKeyedEncoder& container) const
+{
+    QMJSONEncodeFields(container, m_data);
+}

@@ -22,8 +22,8 @@ public:
 
         static constexpr auto jsonFields()
         {
-            return std::make_tuple(QMJSONField { "ignore", &BackingData::ignore },
-                QMJSONField { "stepCount", &BackingData::stepCount });
+            return std::make_tuple(
+                QMJSONField { "ignore", &BackingData::ignore }, QMJSONField { "stepCount", &BackingData::stepCount });
         }
         bool operator==(const BackingData& other) const = default;
     };

@@ -117,6 +117,12 @@ size_t qHash(const QMWebWeather& weather, size_t seed)
     return qHashMulti(seed, d.moonPhaseCode);
 }
 
-void QMWebWeather::decodeJSON(QMJSONKeyedDecoder& container) { QMJSONDecodeFields(container, m_data); }
+void QMWebWeather::decodeJSON(QMJSONKeyedDecoder& container)
+{
+    QMJSONDecodeFields(container, m_data);
+}
 
-void QMWebWeather::encodeJSON(QMJSONKeyedEncoder& container) const { QMJSONEncodeFields(container, m_data); }
+void QMWebWeather::encodeJSON(QMJSONKeyedEncoder& container) const
+{
+    QMJSONEncodeFields(container, m_data);
+}

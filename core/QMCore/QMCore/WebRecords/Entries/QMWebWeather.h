@@ -37,8 +37,7 @@ public:
         static constexpr auto jsonFields()
         {
             return std::make_tuple(QMJSONField { "description", &BackingData::weatherDescription },
-                QMJSONField { "code", &BackingData::code },
-                QMJSONField { "tempCelsius", &BackingData::tempCelsius },
+                QMJSONField { "code", &BackingData::code }, QMJSONField { "tempCelsius", &BackingData::tempCelsius },
                 QMJSONField { "service", &BackingData::service },
                 QMJSONField { "relativeHumidity", &BackingData::relativeHumidity },
                 QMJSONField { "pressureMb", &BackingData::pressureMB },

@@ -131,8 +131,11 @@ size_t qHash(const QMWebJournal& journal, size_t seed)
         journal.state, journal.colorHex, journal.hideOnThisDay, journal.hideTodayView, journal.hideStreaks,
         journal.conceal, journal.encryptionInfo, journal.connectedServices, journal.templateID, journal.sortMode,
         journal.sharePermissions, journal.ownerID, journal.cursor, journal.isShared, journal.sharingInfo,
-        journal.ownerPublicKeySignatureByOwner, journal.shouldRotateKeys, journal.isReadOnly,
-        journal.commentsDisabled, journal.legacyJournalDescription, journal.snakeyJournalDescription);
+        journal.ownerPublicKeySignatureByOwner, journal.shouldRotateKeys, journal.isReadOnly, journal.commentsDisabled,
+        journal.legacyJournalDescription, journal.snakeyJournalDescription);
 }
 
-QString QMWebJournal::hashedName() const { return calculateMD5(nameText().toUtf8()); }
+QString QMWebJournal::hashedName() const
+{
+    return calculateMD5(nameText().toUtf8());
+}

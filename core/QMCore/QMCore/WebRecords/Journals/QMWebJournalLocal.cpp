@@ -10,7 +10,10 @@
 
 namespace {
 
-QString storedText(const std::optional<QString>& text) { return text.value_or(QString()); }
+QString storedText(const std::optional<QString>& text)
+{
+    return text.value_or(QString());
+}
 
 // Texts compare with absent (null) equal only to absent.
 void writeTextIfDifferent(QMJournal& journal, QString (QMJournal::*getter)(), void (QMJournal::*setter)(const QString&),
@@ -22,7 +25,8 @@ void writeTextIfDifferent(QMJournal& journal, QString (QMJournal::*getter)(), vo
     (journal.*setter)(storedText(value));
 }
 
-template <typename Getter, typename Setter> void writeFlagIfDifferent(QMJournal& journal, Getter getter, Setter setter, bool value)
+template <typename Getter, typename Setter>
+void writeFlagIfDifferent(QMJournal& journal, Getter getter, Setter setter, bool value)
 {
     if ((journal.*getter)() != value)
         (journal.*setter)(value);
@@ -59,8 +63,8 @@ void QMWebJournal::applyAttributes(QMJournal& journal) const
 {
     if (const std::optional<QColor> recordColor = color(); recordColor && journal.color() != *recordColor)
         journal.setColor(*recordColor);
-    writeTextIfDifferent(journal, &QMJournal::journalDescription, &QMJournal::setJournalDescription,
-        journalDescription());
+    writeTextIfDifferent(
+        journal, &QMJournal::journalDescription, &QMJournal::setJournalDescription, journalDescription());
     if (journal.name().isNull() || journal.name() != nameText())
         journal.setName(nameText());
     writeFlagIfDifferent(journal, &QMJournal::shouldBeIncludedInOnThisDayValue,
@@ -74,8 +78,8 @@ void QMWebJournal::applyAttributes(QMJournal& journal) const
     writeTextIfDifferent(journal, &QMJournal::sortMode, &QMJournal::setSortMode, sortMode);
     writeTextIfDifferent(journal, &QMJournal::sharePermissions, &QMJournal::setSharePermissions, sharePermissions);
     writeTextIfDifferent(journal, &QMJournal::ownerID, &QMJournal::setOwnerID, ownerID);
-    writeFlagIfDifferent(journal, &QMJournal::shouldRotateKeysValue, &QMJournal::setShouldRotateKeysValue,
-        shouldRotateKeys);
+    writeFlagIfDifferent(
+        journal, &QMJournal::shouldRotateKeysValue, &QMJournal::setShouldRotateKeysValue, shouldRotateKeys);
     writeFlagIfDifferent(journal, &QMJournal::readOnlyValue, &QMJournal::setReadOnlyValue, isReadOnly);
 
     // A record never turns a shared journal back into a personal one.
@@ -98,6 +102,6 @@ void QMWebJournal::applyAttributes(QMJournal& journal) const
         return;
     if (!localPresent && !connectedServices)
         return;
-    journal.setConnectedServices(connectedServices ? QStringList(connectedServices->cbegin(), connectedServices->cend())
-                                                   : QStringList());
+    journal.setConnectedServices(
+        connectedServices ? QStringList(connectedServices->cbegin(), connectedServices->cend()) : QStringList());
 }

@@ -11,7 +11,10 @@ bool QMWebKeyVault::hasGrant(const QString& userID) const
     return false;
 }
 
-void QMWebJournalEncryptionInfo::decodeJSON(QMJSONKeyedDecoder& container) { container.decode("vault", vault); }
+void QMWebJournalEncryptionInfo::decodeJSON(QMJSONKeyedDecoder& container)
+{
+    container.decode("vault", vault);
+}
 
 void QMWebJournalEncryptionInfo::encodeJSON(QMJSONKeyedEncoder& container) const
 {
@@ -33,4 +36,7 @@ size_t qHash(const QMWebKeyVault& vault, size_t seed)
     return QMHashOptionalField(seed, vault.grants);
 }
 
-size_t qHash(const QMWebJournalEncryptionInfo& info, size_t seed) { return QMHashOptionalField(seed, info.vault); }
+size_t qHash(const QMWebJournalEncryptionInfo& info, size_t seed)
+{
+    return QMHashOptionalField(seed, info.vault);
+}

@@ -67,8 +67,7 @@ struct QMWebKeyVault {
     static constexpr auto jsonFields()
     {
         return std::make_tuple(QMJSONField { "vaultKeyFingerprint", &QMWebKeyVault::vaultKeyFingerprint },
-            QMJSONField { "keys", &QMWebKeyVault::keys },
-            QMJSONField { "grants", &QMWebKeyVault::grants });
+            QMJSONField { "keys", &QMWebKeyVault::keys }, QMJSONField { "grants", &QMWebKeyVault::grants });
     }
 };
 

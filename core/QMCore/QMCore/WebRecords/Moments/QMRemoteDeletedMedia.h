@@ -5,5 +5,4 @@
 
 #include "_QMRemoteDeletedMedia.h"
 
-class QMRemoteDeletedMedia : public _QMRemoteDeletedMedia {
-};
+class QMRemoteDeletedMedia : public _QMRemoteDeletedMedia { };

@@ -165,13 +165,25 @@ void QMWebMoment::updateBase(QMAttachment& attachment) const
             *localThumbnail, &QMPhotoThumbnail::md5, &QMPhotoThumbnail::setMd5, thumbnail->md5);
 }
 
-QMAttachment* QMWebMoment::createAttachment(platform::ManagedObjectContext&) const { return nullptr; }
+QMAttachment* QMWebMoment::createAttachment(platform::ManagedObjectContext&) const
+{
+    return nullptr;
+}
 
-std::shared_ptr<QMWebMoment> QMWebMoment::clone() const { return std::shared_ptr<QMWebMoment>(new QMWebMoment(*this)); }
+std::shared_ptr<QMWebMoment> QMWebMoment::clone() const
+{
+    return std::shared_ptr<QMWebMoment>(new QMWebMoment(*this));
+}
 
-void QMWebMoment::decodeJSON(QMJSONKeyedDecoder& container) { decodeBase(container); }
+void QMWebMoment::decodeJSON(QMJSONKeyedDecoder& container)
+{
+    decodeBase(container);
+}
 
-void QMWebMoment::encodeJSON(QMJSONKeyedEncoder& container) const { encodeBase(container); }
+void QMWebMoment::encodeJSON(QMJSONKeyedEncoder& container) const
+{
+    encodeBase(container);
+}
 
 void QMWebMoment::decodeBase(QMJSONKeyedDecoder& container)
 {
@@ -205,7 +217,10 @@ void QMWebMoment::encodeBase(QMJSONKeyedEncoder& container) const
     container.encode("appleCloudIdentifier", appleCloudIdentifier);
 }
 
-bool QMWebMoment::isEqual(const QMWebMoment& other) const { return baseEqual(other); }
+bool QMWebMoment::isEqual(const QMWebMoment& other) const
+{
+    return baseEqual(other);
+}
 
 bool QMWebMoment::baseEqual(const QMWebMoment& other) const
 {

@@ -32,8 +32,7 @@ public:
     {
         return std::make_tuple(QMJSONField { "id", &QMWebMomentInfo::momentID },
             QMJSONField { "momentType", &QMWebMomentInfo::momentType },
-            QMJSONField { "isPromise", &QMWebMomentInfo::isPromise },
-            QMJSONField { "md5", &QMWebMomentInfo::md5 },
+            QMJSONField { "isPromise", &QMWebMomentInfo::isPromise }, QMJSONField { "md5", &QMWebMomentInfo::md5 },
             QMJSONField { "contentType", &QMWebMomentInfo::contentType },
             QMJSONField { "thumbnail", &QMWebMomentInfo::thumbnailInfo });
     }

@@ -76,7 +76,10 @@ QMAttachment* QMWebImage::createAttachment(platform::ManagedObjectContext& conte
     return QMPhoto::insertInManagedObjectContext(&context);
 }
 
-std::shared_ptr<QMWebMoment> QMWebImage::clone() const { return std::make_shared<QMWebImage>(*this); }
+std::shared_ptr<QMWebMoment> QMWebImage::clone() const
+{
+    return std::make_shared<QMWebImage>(*this);
+}
 
 void QMWebImage::decodeJSON(QMJSONKeyedDecoder& container)
 {
@@ -170,7 +173,10 @@ QMAttachment* QMWebAudio::createAttachment(platform::ManagedObjectContext& conte
     return QMAudio::insertInManagedObjectContext(&context);
 }
 
-std::shared_ptr<QMWebMoment> QMWebAudio::clone() const { return std::make_shared<QMWebAudio>(*this); }
+std::shared_ptr<QMWebMoment> QMWebAudio::clone() const
+{
+    return std::make_shared<QMWebAudio>(*this);
+}
 
 void QMWebAudio::decodeJSON(QMJSONKeyedDecoder& container)
 {
@@ -227,7 +233,10 @@ QMAttachment* QMWebVideo::createAttachment(platform::ManagedObjectContext& conte
     return QMVideo::insertInManagedObjectContext(&context);
 }
 
-std::shared_ptr<QMWebMoment> QMWebVideo::clone() const { return std::make_shared<QMWebVideo>(*this); }
+std::shared_ptr<QMWebMoment> QMWebVideo::clone() const
+{
+    return std::make_shared<QMWebVideo>(*this);
+}
 
 void QMWebVideo::decodeJSON(QMJSONKeyedDecoder& container)
 {

@@ -57,14 +57,11 @@ public:
     static constexpr auto jsonFields()
     {
         return std::make_tuple(QMJSONField { "transcription", &QMWebAudio::transcription },
-            QMJSONField { "title", &QMWebAudio::title },
-            QMJSONField { "audioChannels", &QMWebAudio::audioChannels },
+            QMJSONField { "title", &QMWebAudio::title }, QMJSONField { "audioChannels", &QMWebAudio::audioChannels },
             QMJSONField { "recordingDevice", &QMWebAudio::recordingDevice },
-            QMJSONField { "format", &QMWebAudio::format },
-            QMJSONField { "sampleRate", &QMWebAudio::sampleRate },
+            QMJSONField { "format", &QMWebAudio::format }, QMJSONField { "sampleRate", &QMWebAudio::sampleRate },
             QMJSONField { "timeZoneName", &QMWebAudio::timeZoneName },
-            QMJSONField { "duration", &QMWebAudio::duration },
-            QMJSONField { "location", &QMWebAudio::location });
+            QMJSONField { "duration", &QMWebAudio::duration }, QMJSONField { "location", &QMWebAudio::location });
     }
     void decodeJSON(QMJSONKeyedDecoder& container) override;
     void encodeJSON(QMJSONKeyedEncoder& container) const override;
@@ -92,8 +89,7 @@ public:
     static constexpr auto jsonFields()
     {
         return std::make_tuple(QMJSONField { "width", &QMWebVideo::width },
-            QMJSONField { "height", &QMWebVideo::height },
-            QMJSONField { "duration", &QMWebVideo::duration });
+            QMJSONField { "height", &QMWebVideo::height }, QMJSONField { "duration", &QMWebVideo::duration });
     }
     void decodeJSON(QMJSONKeyedDecoder& container) override;
     void encodeJSON(QMJSONKeyedEncoder& container) const override;

@@ -33,8 +33,7 @@ public:
     static constexpr auto jsonFields()
     {
         return std::make_tuple(QMJSONField { "md5", &QMWebThumbnail::md5 },
-            QMJSONField { "width", &QMWebThumbnail::width },
-            QMJSONField { "height", &QMWebThumbnail::height });
+            QMJSONField { "width", &QMWebThumbnail::width }, QMJSONField { "height", &QMWebThumbnail::height });
     }
     void decodeJSON(QMJSONKeyedDecoder& container);
     // Everything but "data".

@@ -27,7 +27,10 @@ QMAttachment* QMWebPDFAttachment::createAttachment(platform::ManagedObjectContex
     return QMPDFAttachment::insertInManagedObjectContext(&context);
 }
 
-std::shared_ptr<QMWebMoment> QMWebPDFAttachment::clone() const { return std::make_shared<QMWebPDFAttachment>(*this); }
+std::shared_ptr<QMWebMoment> QMWebPDFAttachment::clone() const
+{
+    return std::make_shared<QMWebPDFAttachment>(*this);
+}
 
 void QMWebPDFAttachment::decodeJSON(QMJSONKeyedDecoder& container)
 {

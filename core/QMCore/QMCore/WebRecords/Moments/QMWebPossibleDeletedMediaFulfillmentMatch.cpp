@@ -1,2 +1,1 @@
 #include "QMCore/WebRecords/Moments/QMWebPossibleDeletedMediaFulfillmentMatch.h"
-

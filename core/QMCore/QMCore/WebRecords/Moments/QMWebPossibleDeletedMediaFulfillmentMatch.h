@@ -22,6 +22,7 @@ struct QMWebPossibleDeletedMediaFulfillmentMatch {
     static constexpr auto jsonFields()
     {
         return std::make_tuple(QMJSONField { "id", &QMWebPossibleDeletedMediaFulfillmentMatch::identifier },
-            QMJSONField { "possibleDeletedMedia", &QMWebPossibleDeletedMediaFulfillmentMatch::possibleDeletedMediaIDs });
+            QMJSONField {
+                "possibleDeletedMedia", &QMWebPossibleDeletedMediaFulfillmentMatch::possibleDeletedMediaIDs });
     }
 };

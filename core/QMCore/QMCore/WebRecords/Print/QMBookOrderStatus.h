@@ -20,7 +20,10 @@ struct QMBookOrderStatus {
     bool operator==(const QMBookOrderStatus&) const = default;
 };
 
-inline size_t qHash(const QMBookOrderStatus& status, size_t seed = 0) { return qHash(status.rawValue, seed); }
+inline size_t qHash(const QMBookOrderStatus& status, size_t seed = 0)
+{
+    return qHash(status.rawValue, seed);
+}
 
 inline const QMBookOrderStatus QMBookOrderStatusDraft { QStringLiteral("draft") };
 inline const QMBookOrderStatus QMBookOrderStatusPending { QStringLiteral("pending") };

@@ -53,8 +53,7 @@ struct QMWebPrintLimits {
         return std::make_tuple(QMJSONField { "max-quantity", &L::maxQuantity },
             QMJSONField { "max-page-count", &L::maxPageCount },
             QMJSONField { "min-billed-page-count", &L::minBilledPageCount },
-            QMJSONField { "shipping-countries", &L::shippingCountries },
-            QMJSONField { "USD", &L::printLimitPricing });
+            QMJSONField { "shipping-countries", &L::shippingCountries }, QMJSONField { "USD", &L::printLimitPricing });
     }
 
     bool operator==(const QMWebPrintLimits&) const = default;

@@ -39,8 +39,7 @@ struct QMWebPrintPriceParameters {
             QMJSONField { "baseCost", &P::baseCost }, QMJSONField { "minBilledPages", &P::minBilledPages },
             QMJSONField { "perPageCost", &P::perPageCost }, QMJSONField { "pageCounts", &P::pageCounts },
             QMJSONField { "hardcoverCost", &P::hardcoverCost },
-            QMJSONField { "colorContentCost", &P::colorContentCost },
-            QMJSONField { "shippingCost", &P::shippingCost },
+            QMJSONField { "colorContentCost", &P::colorContentCost }, QMJSONField { "shippingCost", &P::shippingCost },
             QMJSONField { "discountPercentage", &P::discountPercentage });
     }
 

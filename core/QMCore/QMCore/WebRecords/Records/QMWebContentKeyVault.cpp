@@ -8,4 +8,3 @@ std::optional<QByteArray> QMJuniperContentKey::signedMessage() const
     }
     return publicKey.toLatin1() + encryptedPrivateKey;
 }
-

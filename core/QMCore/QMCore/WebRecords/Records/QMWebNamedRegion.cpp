@@ -19,9 +19,15 @@ bool namedRegionCoordinateDiffers(const std::optional<double>& stored, double va
 
 } // namespace
 
-QString QMWebNamedRegion::kind() { return namedRegionKindValue().get(); }
+QString QMWebNamedRegion::kind()
+{
+    return namedRegionKindValue().get();
+}
 
-void QMWebNamedRegion::setKind(const QString& kind) { namedRegionKindValue().set(kind); }
+void QMWebNamedRegion::setKind(const QString& kind)
+{
+    namedRegionKindValue().set(kind);
+}
 
 QMWebNamedRegion QMWebNamedRegion::fromSyncable(QMNamedRegion& region)
 {

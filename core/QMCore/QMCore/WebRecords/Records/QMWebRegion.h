@@ -15,7 +15,10 @@ class CLCircularRegion;
 
 namespace qm_web_location_detail {
 // Hash of a double in which 0 and -0 agree.
-inline size_t hashDouble(double value, size_t seed) { return qHash(value == 0 ? 0.0 : value, seed); }
+inline size_t hashDouble(double value, size_t seed)
+{
+    return qHash(value == 0 ? 0.0 : value, seed);
+}
 inline size_t hashDouble(const std::optional<double>& value, size_t seed)
 {
     return value ? hashDouble(*value, qHashMulti(seed, 1)) : qHashMulti(seed, 0);
@@ -32,8 +35,8 @@ struct QMWebRegion {
 
         static constexpr auto jsonFields()
         {
-            return std::make_tuple(QMJSONField { "latitude", &Coordinate::latitude },
-                QMJSONField { "longitude", &Coordinate::longitude });
+            return std::make_tuple(
+                QMJSONField { "latitude", &Coordinate::latitude }, QMJSONField { "longitude", &Coordinate::longitude });
         }
         bool operator==(const Coordinate& other) const = default;
     };
@@ -44,8 +47,8 @@ struct QMWebRegion {
 
     static constexpr auto jsonFields()
     {
-        return std::make_tuple(QMJSONField { "center", &QMWebRegion::center },
-            QMJSONField { "radius", &QMWebRegion::radius });
+        return std::make_tuple(
+            QMJSONField { "center", &QMWebRegion::center }, QMJSONField { "radius", &QMWebRegion::radius });
     }
     bool operator==(const QMWebRegion& other) const = default;
 };

@@ -35,9 +35,15 @@ std::optional<QStringList> templateStoredTags(QMTemplate& localTemplate)
 
 } // namespace
 
-QString QMWebTemplate::kind() { return templateKindValue().get(); }
+QString QMWebTemplate::kind()
+{
+    return templateKindValue().get();
+}
 
-void QMWebTemplate::setKind(const QString& kind) { templateKindValue().set(kind); }
+void QMWebTemplate::setKind(const QString& kind)
+{
+    templateKindValue().set(kind);
+}
 
 QMWebTemplate QMWebTemplate::fromSyncable(QMTemplate& localTemplate)
 {

@@ -31,11 +31,9 @@ struct QMWebTemplate {
     static constexpr auto jsonFields()
     {
         return std::make_tuple(QMJSONField { "title", &QMWebTemplate::title },
-            QMJSONField { "richText", &QMWebTemplate::richText },
-            QMJSONField { "order", &QMWebTemplate::order },
+            QMJSONField { "richText", &QMWebTemplate::richText }, QMJSONField { "order", &QMWebTemplate::order },
             QMJSONField { "journalSyncID", &QMWebTemplate::journalSyncID },
-            QMJSONField { "journalName", &QMWebTemplate::journalName },
-            QMJSONField { "tags", &QMWebTemplate::tags },
+            QMJSONField { "journalName", &QMWebTemplate::journalName }, QMJSONField { "tags", &QMWebTemplate::tags },
             QMJSONField { "defaultMedia", &QMWebTemplate::defaultMedia });
     }
 

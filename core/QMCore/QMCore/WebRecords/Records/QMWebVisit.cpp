@@ -27,9 +27,15 @@ Lenient<QDateTime> visitPresentDate(const QDateTime& date)
 
 } // namespace
 
-QString QMWebVisit::kind() { return visitKindValue().get(); }
+QString QMWebVisit::kind()
+{
+    return visitKindValue().get();
+}
 
-void QMWebVisit::setKind(const QString& kind) { visitKindValue().set(kind); }
+void QMWebVisit::setKind(const QString& kind)
+{
+    visitKindValue().set(kind);
+}
 
 QMWebVisit QMWebVisit::fromSyncable(QMVisit& visit)
 {

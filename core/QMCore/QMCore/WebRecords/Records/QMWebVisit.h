@@ -36,8 +36,7 @@ struct QMWebVisit {
     static constexpr auto jsonFields()
     {
         return std::make_tuple(QMJSONField { "timestamp", &QMWebVisit::timestamp },
-            QMJSONField { "longitude", &QMWebVisit::longitude },
-            QMJSONField { "latitude", &QMWebVisit::latitude },
+            QMJSONField { "longitude", &QMWebVisit::longitude }, QMJSONField { "latitude", &QMWebVisit::latitude },
             QMJSONField { "horizontalAccuracy", &QMWebVisit::horizontalAccuracy },
             QMJSONField { "departureDate", &QMWebVisit::departureDate },
             QMJSONField { "arrivalDate", &QMWebVisit::arrivalDate },

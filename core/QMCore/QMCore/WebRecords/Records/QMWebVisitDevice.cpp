@@ -20,9 +20,15 @@ std::optional<QString> visitDevicePresentText(const QString& text)
 
 } // namespace
 
-QString QMWebVisitDevice::kind() { return visitDeviceKindValue().get(); }
+QString QMWebVisitDevice::kind()
+{
+    return visitDeviceKindValue().get();
+}
 
-void QMWebVisitDevice::setKind(const QString& kind) { visitDeviceKindValue().set(kind); }
+void QMWebVisitDevice::setKind(const QString& kind)
+{
+    visitDeviceKindValue().set(kind);
+}
 
 QMWebVisitDevice QMWebVisitDevice::fromSyncable(QMDevice& device)
 {

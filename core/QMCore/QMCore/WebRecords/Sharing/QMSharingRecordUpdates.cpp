@@ -22,26 +22,26 @@ using platform::ManagedObjectContext;
 void QMJournalInvitation::update(const QMWebJournalInvitation& record)
 {
     writeDateIfDifferent<QMJournalInvitation>(*this, &QMJournalInvitation::expirationDate,
-                                              &QMJournalInvitation::setExpirationDate,
-                                              QMISO8601Parse(record.expiration.value_or(QString()), QMISO8601Milliseconds));
-    writeTextIfDifferent<QMJournalInvitation>(*this, &QMJournalInvitation::journalID,
-                                              &QMJournalInvitation::setJournalID, record.journalID);
-    writeTextIfDifferent<QMJournalInvitation>(*this, &QMJournalInvitation::link, &QMJournalInvitation::setLink,
-                                              record.link);
+        &QMJournalInvitation::setExpirationDate,
+        QMISO8601Parse(record.expiration.value_or(QString()), QMISO8601Milliseconds));
+    writeTextIfDifferent<QMJournalInvitation>(
+        *this, &QMJournalInvitation::journalID, &QMJournalInvitation::setJournalID, record.journalID);
+    writeTextIfDifferent<QMJournalInvitation>(
+        *this, &QMJournalInvitation::link, &QMJournalInvitation::setLink, record.link);
 }
 
 void QMParticipant::update(const QMWebParticipant& record)
 {
     writeTextIfDifferent<QMParticipant>(*this, &QMParticipant::userID, &QMParticipant::setUserID, record.userID);
     writeTextIfDifferent<QMParticipant>(*this, &QMParticipant::avatar, &QMParticipant::setAvatar, record.avatar);
-    writeTextIfDifferent<QMParticipant>(*this, &QMParticipant::profileColorName, &QMParticipant::setProfileColorName,
-                                        record.profileColor);
+    writeTextIfDifferent<QMParticipant>(
+        *this, &QMParticipant::profileColorName, &QMParticipant::setProfileColorName, record.profileColor);
     writeTextIfDifferent<QMParticipant>(*this, &QMParticipant::initials, &QMParticipant::setInitials, record.initials);
-    writeDateIfDifferent<QMParticipant>(*this, &QMParticipant::memberSince, &QMParticipant::setMemberSince,
-                                        record.memberSince);
+    writeDateIfDifferent<QMParticipant>(
+        *this, &QMParticipant::memberSince, &QMParticipant::setMemberSince, record.memberSince);
     writeTextIfDifferent<QMParticipant>(*this, &QMParticipant::name, &QMParticipant::setName, record.name);
     writeTextIfDifferent<QMParticipant>(*this, &QMParticipant::publicKey, &QMParticipant::setPublicKey,
-                                        record.invitation ? record.invitation->participantPublicKey : std::nullopt);
+        record.invitation ? record.invitation->participantPublicKey : std::nullopt);
     writeTextIfDifferent<QMParticipant>(*this, &QMParticipant::role, &QMParticipant::setRole, record.role);
 }
 
@@ -58,7 +58,7 @@ std::optional<QMWebParticipant> QMParticipant::toWebParticipant()
         QMWebParticipant web;
         web.userID = userID();
         web.avatar = present(avatar());
-        web.invitation = QMWebInvitation{};
+        web.invitation = QMWebInvitation {};
         web.invitation->participantPublicKey = present(publicKey());
         if (memberSince().isValid())
             web.memberSince = memberSince();
@@ -176,7 +176,7 @@ void QMSharedJournalInfo::update(const QMWebSharedJournalInfo& record, const QDa
         journalID = record.participantsPendingApproval.first().journalID;
     if (journalID.isNull()) {
         QMLogError("%@",
-                   QStringLiteral("Could not delete orphaned pending participants because we were missing a journal ID."));
+            QStringLiteral("Could not delete orphaned pending participants because we were missing a journal ID."));
     } else {
         for (QMPendingParticipant* pending : QMPendingParticipant::pendingParticipantsForJournal(journalID, *context)) {
             const QString userID = pending->userID().isNull() ? QStringLiteral("") : pending->userID();

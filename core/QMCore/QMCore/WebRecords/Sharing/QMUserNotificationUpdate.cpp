@@ -42,9 +42,10 @@ void QMUserNotification::update(const QMWebUserNotification& record)
 {
     writeTextIfDifferent<QMUserNotification>(
         *this, &QMUserNotification::notificationID, &QMUserNotification::setNotificationID, record.notificationID);
-    writeTextIfDifferent<QMUserNotification>(*this, &QMUserNotification::event, &QMUserNotification::setEvent, record.event);
-    writeDateIfDifferent<QMUserNotification>(
-        *this, &QMUserNotification::creationDate, &QMUserNotification::setCreationDate, record.creationDate.wrappedValue());
+    writeTextIfDifferent<QMUserNotification>(
+        *this, &QMUserNotification::event, &QMUserNotification::setEvent, record.event);
+    writeDateIfDifferent<QMUserNotification>(*this, &QMUserNotification::creationDate,
+        &QMUserNotification::setCreationDate, record.creationDate.wrappedValue());
     writeDateIfDifferent<QMUserNotification>(
         *this, &QMUserNotification::seenDate, &QMUserNotification::setSeenDate, record.seenDate.wrappedValue());
     writeDateIfDifferent<QMUserNotification>(

@@ -35,7 +35,10 @@ QString QMWebEntryComment::description() const
             reactions ? QString::number(reactions->size()) : QStringLiteral("nil"));
 }
 
-void QMWebEntryCommentWrapper::decodeJSON(QMJSONKeyedDecoder& container) { container.decode("comments", comments); }
+void QMWebEntryCommentWrapper::decodeJSON(QMJSONKeyedDecoder& container)
+{
+    container.decode("comments", comments);
+}
 
 void QMWebEntryCommentWrapper::encodeJSON(QMJSONKeyedEncoder& container) const
 {

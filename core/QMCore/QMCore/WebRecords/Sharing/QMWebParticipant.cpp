@@ -34,7 +34,8 @@ ParticipantRole QMWebParticipant::roleType() const
 QString QMWebParticipant::displayName() const
 {
     if (!name)
-        return QMCoreLocalizedString(QStringLiteral("Member"), QStringLiteral("Shared Journal participant name placeholder"));
+        return QMCoreLocalizedString(
+            QStringLiteral("Member"), QStringLiteral("Shared Journal participant name placeholder"));
     qsizetype begin = 0;
     qsizetype end = name->size();
     while (begin < end && isSpaceOrTab(name->at(begin)))
@@ -74,6 +75,5 @@ size_t qHash(const QMWebInvitation& invitation, size_t seed)
 size_t qHash(const QMWebParticipant& participant, size_t seed)
 {
     return QMHashRecordFields(seed, participant.userID, participant.avatar, participant.invitation,
-        participant.memberSince, participant.name,
-        participant.profileColor, participant.initials, participant.role);
+        participant.memberSince, participant.name, participant.profileColor, participant.initials, participant.role);
 }

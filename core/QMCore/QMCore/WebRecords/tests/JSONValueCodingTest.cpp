@@ -10,7 +10,10 @@
 
 namespace qm_json_value_coding_test {
 
-JSONValue str(const char* text) { return JSONValue::string(QString::fromUtf8(text)); }
+JSONValue str(const char* text)
+{
+    return JSONValue::string(QString::fromUtf8(text));
+}
 
 TEST(JSONValueCoding, parsing_bytes_keeps_kinds_apart)
 {

@@ -12,7 +12,10 @@
 
 namespace account_side_records_test {
 
-QByteArray encoded(const auto& value) { return QMJSONEncoder::basaltRecordEncoder().encode(value).valueOr("!"); }
+QByteArray encoded(const auto& value)
+{
+    return QMJSONEncoder::basaltRecordEncoder().encode(value).valueOr("!");
+}
 
 TEST(QMWebFeatureEnrollment, reads_strictly_and_writes_only_present_keys)
 {

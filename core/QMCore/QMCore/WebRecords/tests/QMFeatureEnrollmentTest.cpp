@@ -55,8 +55,8 @@ TEST(QMFeatureEnrollment, web_records_find_or_insert_by_identifier_and_feature)
 {
     QMTestStore store;
     ManagedObjectContext& context = store.mainContext();
-    const QMWebFeatureEnrollment record =
-        QMWebFeatureEnrollment::fromJSON(nlohmann::json::parse(R"({"id": 7, "feature": "f", "isActive": true})"));
+    const QMWebFeatureEnrollment record
+        = QMWebFeatureEnrollment::fromJSON(nlohmann::json::parse(R"({"id": 7, "feature": "f", "isActive": true})"));
     QMFeatureEnrollment* first = record.updateOrInsertEnrollmentInContext(context);
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first->enrollmentIDValue(), 7);
@@ -67,7 +67,7 @@ TEST(QMFeatureEnrollment, web_records_find_or_insert_by_identifier_and_feature)
     otherFeature.feature = QStringLiteral("g");
     EXPECT_NE(otherFeature.updateOrInsertEnrollmentInContext(context), first);
 
-    for (const char* json : {R"({"feature": "f"})", R"({"id": 7})", R"({"id": "7", "feature": "f"})", "[]"}) {
+    for (const char* json : { R"({"feature": "f"})", R"({"id": 7})", R"({"id": "7", "feature": "f"})", "[]" }) {
         const QMWebFeatureEnrollment incomplete = QMWebFeatureEnrollment::fromJSON(nlohmann::json::parse(json));
         EXPECT_EQ(incomplete.updateOrInsertEnrollmentInContext(context), nullptr) << json;
     }
@@ -82,27 +82,27 @@ TEST(QMFeatureEnrollment, the_users_ordered_list_takes_batch_edits_by_position)
     QMFeatureEnrollment* b = enrollment(context, QStringLiteral("b"));
     QMFeatureEnrollment* c = enrollment(context, QStringLiteral("c"));
     QMFeatureEnrollment* d = enrollment(context, QStringLiteral("d"));
-    user->setFeatureEnrollments({a, b});
+    user->setFeatureEnrollments({ a, b });
 
-    user->insertFeatureEnrollmentsAtIndexes({c, d}, {0, 2});
-    EXPECT_EQ(featureNames(user->featureEnrollments()), (QStringList{"c", "a", "d", "b"}));
+    user->insertFeatureEnrollmentsAtIndexes({ c, d }, { 0, 2 });
+    EXPECT_EQ(featureNames(user->featureEnrollments()), (QStringList { "c", "a", "d", "b" }));
     EXPECT_EQ(d->user(), user);
 
-    user->replaceFeatureEnrollmentsAtIndexes({1, 3}, {b, a});
-    EXPECT_EQ(featureNames(user->featureEnrollments()), (QStringList{"c", "b", "d", "a"}));
+    user->replaceFeatureEnrollmentsAtIndexes({ 1, 3 }, { b, a });
+    EXPECT_EQ(featureNames(user->featureEnrollments()), (QStringList { "c", "b", "d", "a" }));
 
-    user->removeFeatureEnrollmentsAtIndexes({0, 2});
-    EXPECT_EQ(featureNames(user->featureEnrollments()), (QStringList{"b", "a"}));
+    user->removeFeatureEnrollmentsAtIndexes({ 0, 2 });
+    EXPECT_EQ(featureNames(user->featureEnrollments()), (QStringList { "b", "a" }));
     EXPECT_EQ(c->user(), nullptr);
 
     // Indexes out of range or out of order change nothing.
-    user->removeFeatureEnrollmentsAtIndexes({2});
-    user->removeFeatureEnrollmentsAtIndexes({1, 0});
-    user->insertFeatureEnrollmentsAtIndexes({c}, {5});
-    user->replaceFeatureEnrollmentsAtIndexes({0}, {c, d});
-    EXPECT_EQ(featureNames(user->featureEnrollments()), (QStringList{"b", "a"}));
+    user->removeFeatureEnrollmentsAtIndexes({ 2 });
+    user->removeFeatureEnrollmentsAtIndexes({ 1, 0 });
+    user->insertFeatureEnrollmentsAtIndexes({ c }, { 5 });
+    user->replaceFeatureEnrollmentsAtIndexes({ 0 }, { c, d });
+    EXPECT_EQ(featureNames(user->featureEnrollments()), (QStringList { "b", "a" }));
 
     QMTestStore::save(context);
     context.refreshObject(user, false);
-    EXPECT_EQ(featureNames(user->featureEnrollments()), (QStringList{"b", "a"}));
+    EXPECT_EQ(featureNames(user->featureEnrollments()), (QStringList { "b", "a" }));
 }

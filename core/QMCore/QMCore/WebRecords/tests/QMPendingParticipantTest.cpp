@@ -45,8 +45,8 @@ TEST_F(PendingParticipant, is_looked_up_by_user_and_journal)
 
     EXPECT_EQ(QMPendingParticipant::pendingParticipant(QStringLiteral("U1"), QStringLiteral("J1"), context()), wanted);
     EXPECT_EQ(QMPendingParticipant::pendingParticipant(QStringLiteral("U2"), QStringLiteral("J2"), context()), nullptr);
-    const QList<QMPendingParticipant*> ofJournal =
-        QMPendingParticipant::pendingParticipantsForJournal(QStringLiteral("J1"), context());
+    const QList<QMPendingParticipant*> ofJournal
+        = QMPendingParticipant::pendingParticipantsForJournal(QStringLiteral("J1"), context());
     EXPECT_EQ(ofJournal.size(), 2);
     EXPECT_TRUE(ofJournal.contains(wanted));
     EXPECT_TRUE(ofJournal.contains(sameJournal));

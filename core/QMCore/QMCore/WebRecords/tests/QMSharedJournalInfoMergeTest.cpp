@@ -24,7 +24,7 @@ QMWebParticipant webParticipant(const QString& userID, const QString& role, cons
     p.role = role;
     if (!name.isNull())
         p.name = name;
-    p.invitation = QMWebInvitation{};
+    p.invitation = QMWebInvitation {};
     p.invitation->participantPublicKey = QStringLiteral("KEY-") + userID;
     return p;
 }
@@ -72,7 +72,8 @@ protected:
 
 TEST_F(SharedJournalInfoMerge, participants_are_matched_updated_added_and_dropped)
 {
-    QMParticipant* kept = participant(journal, QStringLiteral("U1"), QStringLiteral("participant"), QStringLiteral("Old"));
+    QMParticipant* kept
+        = participant(journal, QStringLiteral("U1"), QStringLiteral("participant"), QStringLiteral("Old"));
     participant(journal, QStringLiteral("GONE"), QStringLiteral("participant"));
     participant(journal, QString());
     QMTestStore::save(context());
@@ -80,12 +81,12 @@ TEST_F(SharedJournalInfoMerge, participants_are_matched_updated_added_and_droppe
     QMWebSharedJournalInfo record;
     record.maxParticipants = 8;
     record.participants = { webParticipant(QStringLiteral("U1"), QStringLiteral("owner"), QStringLiteral("New")),
-                            webParticipant(QStringLiteral("U2"), QStringLiteral("previous")) };
+        webParticipant(QStringLiteral("U2"), QStringLiteral("previous")) };
     info->update(record, kNow);
     QMTestStore::save(context());
 
     EXPECT_EQ(info->maxParticipantsValue(), 8);
-    EXPECT_EQ(participantIDs(), (QStringList{ QStringLiteral("U1"), QStringLiteral("U2") }));
+    EXPECT_EQ(participantIDs(), (QStringList { QStringLiteral("U1"), QStringLiteral("U2") }));
     EXPECT_EQ(info->lookUpParticipant(QStringLiteral("U1")), kept);
     EXPECT_EQ(kept->name(), QStringLiteral("New"));
     EXPECT_EQ(kept->role(), QStringLiteral("owner"));
@@ -97,7 +98,7 @@ TEST_F(SharedJournalInfoMerge, participants_are_matched_updated_added_and_droppe
     context().processPendingChanges();
     EXPECT_TRUE(kept->changedValues().isEmpty());
 
-    info->update(QMWebSharedJournalInfo{}, kNow);
+    info->update(QMWebSharedJournalInfo {}, kNow);
     EXPECT_TRUE(info->participantSet().isEmpty());
 }
 
@@ -111,7 +112,7 @@ TEST_F(SharedJournalInfoMerge, the_pending_transfer_is_replaced_each_time_and_ne
     pending.nextOwnerID = QStringLiteral("U2");
     pending.nextOwnerPublicKeySignatureByPreviousOwner = QByteArray("\x01\x02\xff", 3);
     QMWebSharedJournalInfo record;
-    record.ownershipTransfers = QList<QMWebOwnershipTransfer>{ declined, pending };
+    record.ownershipTransfers = QList<QMWebOwnershipTransfer> { declined, pending };
 
     info->update(record, kNow);
     QMOwnershipTransfer* first = info->pendingTransfer();
@@ -126,7 +127,7 @@ TEST_F(SharedJournalInfoMerge, the_pending_transfer_is_replaced_each_time_and_ne
     EXPECT_NE(info->pendingTransfer(), nullptr);
     EXPECT_EQ(*context().countForFetchRequest(QMOwnershipTransfer::fetchRequest()), 1);
 
-    record.ownershipTransfers = QList<QMWebOwnershipTransfer>{ declined };
+    record.ownershipTransfers = QList<QMWebOwnershipTransfer> { declined };
     info->update(record, kNow);
     EXPECT_EQ(info->pendingTransfer(), nullptr);
 }
@@ -143,14 +144,14 @@ TEST_F(SharedJournalInfoMerge, pending_requests_expire_and_orphans_of_the_journa
 
     QMWebSharedJournalInfo record;
     record.participantsPendingApproval = { webPending(QStringLiteral("U1"), QStringLiteral("J1"), kNow.addDays(1)),
-                                           webPending(QStringLiteral("LATE"), QStringLiteral("J1"), kNow.addSecs(-1)) };
+        webPending(QStringLiteral("LATE"), QStringLiteral("J1"), kNow.addSecs(-1)) };
     info->update(record, kNow);
     QMTestStore::save(context());
 
     QStringList ids;
     for (QMPendingParticipant* p : QMPendingParticipant::pendingParticipantsForJournal(QStringLiteral("J1"), context()))
         ids.append(p->userID());
-    EXPECT_EQ(ids, (QStringList{ QStringLiteral("U1") }));
+    EXPECT_EQ(ids, (QStringList { QStringLiteral("U1") }));
     EXPECT_EQ(QMPendingParticipant::pendingParticipantsForJournal(QStringLiteral("J2"), context()).size(), 1);
     EXPECT_FALSE(QMPendingParticipant::pendingParticipant(QStringLiteral("U1"), QStringLiteral("J1"), context())
                      ->isProcessingValue());
@@ -166,9 +167,10 @@ TEST_F(SharedJournalInfoMerge, invitations_are_kept_by_link_and_linkless_ones_st
     QMTestStore::save(context());
 
     QMWebSharedJournalInfo record;
-    record.activeInvitations = { webInvitation(QStringLiteral("https://invite/a"), QStringLiteral("2024-05-01T10:00:00.000+0000")),
-                                 webInvitation(QStringLiteral("https://invite/b"), QStringLiteral("2024-05-01T10:00:00Z")),
-                                 webInvitation(std::nullopt, QStringLiteral("2024-05-01T10:00:00.000+0000")) };
+    record.activeInvitations
+        = { webInvitation(QStringLiteral("https://invite/a"), QStringLiteral("2024-05-01T10:00:00.000+0000")),
+              webInvitation(QStringLiteral("https://invite/b"), QStringLiteral("2024-05-01T10:00:00Z")),
+              webInvitation(std::nullopt, QStringLiteral("2024-05-01T10:00:00.000+0000")) };
     info->update(record, kNow);
     QMTestStore::save(context());
 
@@ -179,7 +181,7 @@ TEST_F(SharedJournalInfoMerge, invitations_are_kept_by_link_and_linkless_ones_st
     EXPECT_EQ(byLink.value(QStringLiteral("<none>")), linkless);
     EXPECT_FALSE(byLink.contains(QStringLiteral("https://invite/old")));
     EXPECT_EQ(byLink.value(QStringLiteral("https://invite/a"))->expirationDate(),
-              QDateTime(QDate(2024, 5, 1), QTime(10, 0), Qt::UTC));
+        QDateTime(QDate(2024, 5, 1), QTime(10, 0), Qt::UTC));
     EXPECT_FALSE(byLink.value(QStringLiteral("https://invite/b"))->expirationDate().isValid());
 }
 

@@ -31,11 +31,11 @@ QMWebUser fullRecord()
     record.initials = QStringLiteral("AL");
     record.syncUploadBaseURL = QUrl(QStringLiteral("https://upload.example.org/base"));
     record.primaryJournalID = QStringLiteral("J-1");
-    record.journalOrder = QList<qint64>{12, 5};
-    record.sharedJournalOrder = QStringList{QStringLiteral("s1")};
-    record.authTypes = QStringList{QStringLiteral("Password")};
-    record.key = QMWebUser::FingerprintHolder{QStringLiteral("FF:00")};
-    record.masterKeyStorageLocations = QStringList{QStringLiteral("cloud")};
+    record.journalOrder = QList<qint64> { 12, 5 };
+    record.sharedJournalOrder = QStringList { QStringLiteral("s1") };
+    record.authTypes = QStringList { QStringLiteral("Password") };
+    record.key = QMWebUser::FingerprintHolder { QStringLiteral("FF:00") };
+    record.masterKeyStorageLocations = QStringList { QStringLiteral("cloud") };
     return record;
 }
 
@@ -62,15 +62,15 @@ TEST(QMUserWebUpdate, an_empty_list_of_the_record_is_stored_as_no_value)
     QMTestStore store;
     ManagedObjectContext& context = store.mainContext();
     QMWebUser record = fullRecord();
-    record.journalOrder = QList<qint64>{};
-    record.sharedJournalOrder = QStringList{};
-    record.authTypes = QStringList{};
-    record.masterKeyStorageLocations = QStringList{};
+    record.journalOrder = QList<qint64> {};
+    record.sharedJournalOrder = QStringList {};
+    record.authTypes = QStringList {};
+    record.masterKeyStorageLocations = QStringList {};
     QMUser* user = savedUser(context, record);
     ASSERT_NE(user, nullptr);
     context.refreshObject(user, false);
-    for (const QString& key : {QMUserAttributes::journalOrder(), QMUserAttributes::sharedJournalOrder(),
-                               QMUserAttributes::authTypes(), QMUserAttributes::masterKeyStorageLocations()}) {
+    for (const QString& key : { QMUserAttributes::journalOrder(), QMUserAttributes::sharedJournalOrder(),
+             QMUserAttributes::authTypes(), QMUserAttributes::masterKeyStorageLocations() }) {
         EXPECT_FALSE(user->valueForKey(key).isValid()) << key.toStdString();
     }
     // A missing personal order means "no order", unlike an empty one.
@@ -96,7 +96,7 @@ TEST(QMUserWebUpdate, an_identical_record_changes_nothing)
 {
     QMTestStore store;
     ManagedObjectContext& context = store.mainContext();
-    for (const QMWebUser& record : {fullRecord(), sparseRecord()}) {
+    for (const QMWebUser& record : { fullRecord(), sparseRecord() }) {
         SCOPED_TRACE(record.userID->toStdString());
         QMUser* user = savedUser(context, record);
         ASSERT_NE(user, nullptr);
@@ -118,34 +118,43 @@ TEST(QMUserWebUpdate, each_changed_field_is_written)
         std::function<void(QMWebUser&)> change;
         std::function<bool(QMUser*)> applied;
     };
-    const QList<Case> cases{
-        {"userID", [](QMWebUser& r) { r.userID = "user-43"; }, [](QMUser* u) { return u->userID() == "user-43"; }},
-        {"realName", [](QMWebUser& r) { r.realName = "A. King"; }, [](QMUser* u) { return u->realName() == "A. King"; }},
-        {"displayName cleared", [](QMWebUser& r) { r.displayName = QString(); },
-         [](QMUser* u) { return u->displayName().isNull(); }},
-        {"displayName emptied", [](QMWebUser& r) { r.displayName = QStringLiteral(""); },
-         [](QMUser* u) { return !u->displayName().isNull() && u->displayName().isEmpty(); }},
-        {"email", [](QMWebUser& r) { r.email = "a@b.c"; }, [](QMUser* u) { return u->email() == "a@b.c"; }},
-        {"avatarMediaID", [](QMWebUser& r) { r.avatarMediaID = "m2"; }, [](QMUser* u) { return u->avatarMediaID() == "m2"; }},
-        {"profileColorName", [](QMWebUser& r) { r.profileColorName = "SharedJournalColor2"; },
-         [](QMUser* u) { return u->profileColorName() == "SharedJournalColor2"; }},
-        {"initials", [](QMWebUser& r) { r.initials = "AK"; }, [](QMUser* u) { return u->initials() == "AK"; }},
-        {"syncUploadBaseURL", [](QMWebUser& r) { r.syncUploadBaseURL = QUrl("https://other.example.org"); },
-         [](QMUser* u) { return u->syncUploadBaseURL() == QUrl("https://other.example.org"); }},
-        {"primaryJournalID", [](QMWebUser& r) { r.primaryJournalID = "J-2"; },
-         [](QMUser* u) { return u->primaryJournalID() == "J-2"; }},
-        {"userKeyFingerprint", [](QMWebUser& r) { r.key = QMWebUser::FingerprintHolder{"AA:11"}; },
-         [](QMUser* u) { return u->userKeyFingerprint() == "AA:11"; }},
-        {"journalOrder", [](QMWebUser& r) { r.journalOrder = QList<qint64>{5, 12}; },
-         [](QMUser* u) { return u->combinedJournalOrder() == QStringList{"5", "12", "s1"}; }},
-        {"journalOrder cleared", [](QMWebUser& r) { r.journalOrder = QList<qint64>{}; },
-         [](QMUser* u) { return !u->valueForKey(QMUserAttributes::journalOrder()).isValid(); }},
-        {"sharedJournalOrder", [](QMWebUser& r) { r.sharedJournalOrder->append("s2"); },
-         [](QMUser* u) { return u->sharedJournalOrder() == QStringList{"s1", "s2"}; }},
-        {"authTypes", [](QMWebUser& r) { r.authTypes = QStringList{"SIWA"}; },
-         [](QMUser* u) { return u->authTypes() == QStringList{"SIWA"}; }},
-        {"masterKeyStorageLocations cleared", [](QMWebUser& r) { r.masterKeyStorageLocations = QStringList{}; },
-         [](QMUser* u) { return !u->valueForKey(QMUserAttributes::masterKeyStorageLocations()).isValid(); }},
+    const QList<Case> cases {
+        { "userID", [](QMWebUser& r) { r.userID = "user-43"; }, [](QMUser* u) { return u->userID() == "user-43"; } },
+        { "realName", [](QMWebUser& r) { r.realName = "A. King"; },
+            [](QMUser* u) { return u->realName() == "A. King"; } },
+        { "displayName cleared", [](QMWebUser& r) { r.displayName = QString(); },
+            [](QMUser* u) { return u->displayName().isNull(); } },
+        { "displayName emptied", [](QMWebUser& r) { r.displayName = QStringLiteral(""); },
+            [](QMUser* u) { return !u->displayName().isNull() && u->displayName().isEmpty(); } },
+        { "email", [](QMWebUser& r) { r.email = "a@b.c"; }, [](QMUser* u) { return u->email() == "a@b.c"; } },
+        { "avatarMediaID", [](QMWebUser& r) { r.avatarMediaID = "m2"; },
+            [](QMUser* u) { return u->avatarMediaID() == "m2"; } },
+        { "profileColorName", [](QMWebUser& r) { r.profileColorName = "SharedJournalColor2"; },
+            [](QMUser* u) { return u->profileColorName() == "SharedJournalColor2"; } },
+        { "initials", [](QMWebUser& r) { r.initials = "AK"; }, [](QMUser* u) { return u->initials() == "AK"; } },
+        { "syncUploadBaseURL", [](QMWebUser& r) { r.syncUploadBaseURL = QUrl("https://other.example.org"); },
+            [](QMUser* u) { return u->syncUploadBaseURL() == QUrl("https://other.example.org"); } },
+        { "primaryJournalID", [](QMWebUser& r) { r.primaryJournalID = "J-2"; },
+            [](QMUser* u) { return u->primaryJournalID() == "J-2"; } },
+        { "userKeyFingerprint", [](QMWebUser& r) { r.key = QMWebUser::FingerprintHolder { "AA:11" }; },
+            [](QMUser* u) { return u->userKeyFingerprint() == "AA:11"; } },
+        { "journalOrder",
+            [](QMWebUser& r) {
+                r.journalOrder = QList<qint64> { 5, 12 };
+            },
+            [](QMUser* u) {
+                return u->combinedJournalOrder() == QStringList { "5", "12", "s1" };
+            } },
+        { "journalOrder cleared", [](QMWebUser& r) { r.journalOrder = QList<qint64> {}; },
+            [](QMUser* u) { return !u->valueForKey(QMUserAttributes::journalOrder()).isValid(); } },
+        { "sharedJournalOrder", [](QMWebUser& r) { r.sharedJournalOrder->append("s2"); },
+            [](QMUser* u) {
+                return u->sharedJournalOrder() == QStringList { "s1", "s2" };
+            } },
+        { "authTypes", [](QMWebUser& r) { r.authTypes = QStringList { "SIWA" }; },
+            [](QMUser* u) { return u->authTypes() == QStringList { "SIWA" }; } },
+        { "masterKeyStorageLocations cleared", [](QMWebUser& r) { r.masterKeyStorageLocations = QStringList {}; },
+            [](QMUser* u) { return !u->valueForKey(QMUserAttributes::masterKeyStorageLocations()).isValid(); } },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -166,11 +175,11 @@ TEST(QMUserWebUpdate, each_changed_field_is_written)
 
 TEST(QMUserWebUpdate, a_stored_list_of_the_wrong_type_is_left_alone)
 {
-    const QList<std::pair<const QString& (*)(), QVariant>> mistyped{
-        {&QMUserAttributes::journalOrder, QVariantList{QStringLiteral("twelve"), QStringLiteral("five")}},
-        {&QMUserAttributes::sharedJournalOrder, QVariantList{1, 2}},
-        {&QMUserAttributes::authTypes, QVariantMap{{QStringLiteral("Password"), true}}},
-        {&QMUserAttributes::masterKeyStorageLocations, QVariantList{true}},
+    const QList<std::pair<const QString& (*)(), QVariant>> mistyped {
+        { &QMUserAttributes::journalOrder, QVariantList { QStringLiteral("twelve"), QStringLiteral("five") } },
+        { &QMUserAttributes::sharedJournalOrder, QVariantList { 1, 2 } },
+        { &QMUserAttributes::authTypes, QVariantMap { { QStringLiteral("Password"), true } } },
+        { &QMUserAttributes::masterKeyStorageLocations, QVariantList { true } },
     };
     for (const auto& [attribute, value] : mistyped) {
         const QString& key = attribute();
@@ -193,8 +202,8 @@ TEST(QMUserWebUpdate, the_update_in_place_leaves_feature_enrollments_alone)
     QMTestStore store;
     ManagedObjectContext& context = store.mainContext();
     QMWebUser record = fullRecord();
-    record.featureEnrollments = QList<QMWebFeatureEnrollment>{
-        QMWebFeatureEnrollment{1, QStringLiteral("alpha"), true, QString()}};
+    record.featureEnrollments
+        = QList<QMWebFeatureEnrollment> { QMWebFeatureEnrollment { 1, QStringLiteral("alpha"), true, QString() } };
     QMUser* user = savedUser(context, record);
     ASSERT_NE(user, nullptr);
     ASSERT_EQ(user->featureEnrollments().size(), 1);
@@ -216,10 +225,10 @@ TEST(QMUserWebUpdate, fields_a_reply_does_not_carry_are_left_as_stored)
 
     QMWebUser partial;
     partial.userID = QStringLiteral("user-42");
-    partial.journalOrder = QList<qint64>{5, 12};
+    partial.journalOrder = QList<qint64> { 5, 12 };
     EXPECT_TRUE(user->updateFromWebUser(partial));
-    EXPECT_EQ(user->changedValues().keys(), QStringList{QMUserAttributes::journalOrder()});
-    EXPECT_EQ(user->masterKeyStorageLocations(), QStringList{QStringLiteral("cloud")});
+    EXPECT_EQ(user->changedValues().keys(), QStringList { QMUserAttributes::journalOrder() });
+    EXPECT_EQ(user->masterKeyStorageLocations(), QStringList { QStringLiteral("cloud") });
     EXPECT_EQ(user->userKeyFingerprint(), QStringLiteral("FF:00"));
     EXPECT_EQ(user->email(), QStringLiteral("ada@example.org"));
     EXPECT_EQ(user->syncUploadBaseURL(), QUrl(QStringLiteral("https://upload.example.org/base")));

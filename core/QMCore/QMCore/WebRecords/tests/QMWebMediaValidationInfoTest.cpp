@@ -22,12 +22,12 @@ TEST(QMWebMediaValidationInfo, reads_the_three_required_fields_and_the_optional_
     const QList<Case> cases = {
         { R"({"momentId":"m1","isEncrypted":false,"type":"t"})", true, std::nullopt, false, std::nullopt },
         { R"({"momentId":"m1","isEncrypted":false,"type":"t","originalMd5":null,"bytes":null})", true, std::nullopt,
-          false, std::nullopt },
+            false, std::nullopt },
         { R"({"momentId":"m1","isEncrypted":true,"type":"t","originalMd5":"ABCD","bytes":"AAEC","x":[1]})", true,
-          QStringLiteral("ABCD"), true, QByteArray("\x00\x01\x02", 3) },
+            QStringLiteral("ABCD"), true, QByteArray("\x00\x01\x02", 3) },
         // The field comes from "originalMd5" alone.
         { R"({"momentId":"m1","isEncrypted":false,"type":"t","remoteMD5":"ab"})", true, std::nullopt, false,
-          std::nullopt },
+            std::nullopt },
         { R"({"momentId":"m1","isEncrypted":false,"type":"t","originalMd5":5})", false, {}, false, {} },
         { R"({"momentId":"m1","isEncrypted":false})", false, {}, false, {} },
         { R"({"isEncrypted":false,"type":"t"})", false, {}, false, {} },
@@ -61,8 +61,8 @@ TEST(QMWebMediaValidationInfo, the_reply_is_keyed_by_moment_and_one_bad_record_f
     EXPECT_FALSE(good->value(QStringLiteral("A")).isEncrypted);
     EXPECT_EQ(good->value(QStringLiteral("B")).remoteMD5, QStringLiteral("ff"));
 
-    const auto bad = QMJSONDecoder::basaltRecordDecoder().decode<QMWebMediaValidationInfoByMoment>(
-        QByteArray(R"({"A":{"momentId":"A","isEncrypted":false,"type":"image"},"B":{"momentId":"B","isEncrypted":true}})"));
+    const auto bad = QMJSONDecoder::basaltRecordDecoder().decode<QMWebMediaValidationInfoByMoment>(QByteArray(
+        R"({"A":{"momentId":"A","isEncrypted":false,"type":"image"},"B":{"momentId":"B","isEncrypted":true}})"));
     EXPECT_FALSE(bad.ok());
 }
 

@@ -71,7 +71,8 @@ TEST(QMWebPrintRecords, a_wrong_type_or_a_missing_required_value_fails_the_whole
         { "charge: no refunded", as(Charge(), R"({"amount":100})") },
         { "charge: created as ISO text", as(Charge(), R"({"refunded":false,"created":"2023-11-14T22:13:20Z"})") },
         { "charge: fractional amount", as(Charge(), R"({"refunded":false,"amount":1.5})") },
-        { "confirmation: charge without refunded", as(Confirmation(), R"({"orderId":"P1","chargeInfo":{"amount":1}})") },
+        { "confirmation: charge without refunded",
+            as(Confirmation(), R"({"orderId":"P1","chargeInfo":{"amount":1}})") },
         { "confirmation: secret as a number", as(Confirmation(), R"({"clientSecret":42})") },
         { "order: status as a number", as(Order(), R"({"status":5})") },
         { "order: a bad shipping block", as(Order(), R"({"shipping":{"postalCode":12345}})") },
@@ -119,7 +120,8 @@ TEST(QMWebPrintRecords, replies_are_written_back_with_only_what_they_held_in_dec
         { "quote with volumes", roundTrip<QMWebPrintPrice>,
             R"({"calculation":{"subtotal":900,"perVolumeCosts":[{"quantity":2,"base":450}]},"salesTax":0})",
             R"({"calculation":{"perVolumeCosts":[{"base":450,"quantity":2}],"subtotal":900},"salesTax":0})" },
-        { "charge with only refunded", roundTrip<QMWebPrintChargeInfo>, R"({"refunded":false})", R"({"refunded":false})" },
+        { "charge with only refunded", roundTrip<QMWebPrintChargeInfo>, R"({"refunded":false})",
+            R"({"refunded":false})" },
         { "charge created with a fraction of a millisecond", roundTrip<QMWebPrintChargeInfo>,
             R"({"refunded":true,"created":1700000000123.9})", R"({"created":1700000000123,"refunded":true})" },
         { "empty confirmation", roundTrip<QMWebPrintOrderConfirmation>, "{}", "{}" },
@@ -135,7 +137,8 @@ TEST(QMWebPrintRecords, replies_are_written_back_with_only_what_they_held_in_dec
 
 TEST(QMWebPrintRecords, the_limits_read_their_keys_exactly_as_written)
 {
-    const QMResult<QMWebPrintLimits> limits = decoded<QMWebPrintLimits>(R"({"max-page-count":400,"USD":{"per-page-cost":25}})");
+    const QMResult<QMWebPrintLimits> limits
+        = decoded<QMWebPrintLimits>(R"({"max-page-count":400,"USD":{"per-page-cost":25}})");
     ASSERT_TRUE(limits) << limits.error().description().toStdString();
     EXPECT_EQ(limits->maxPageCount, 400);
     EXPECT_FALSE(limits->maxQuantity);
@@ -220,11 +223,13 @@ TEST(QMWebPrintRecords, equality_covers_every_field_and_equal_records_hash_alike
         { "an empty cover file and a file with nothing set",
             differ(std::type_identity<QMWebPrintOrderItem>(), "{}", R"({"coverFile":{}})") },
         { "no second address line and an empty one",
-            differ(std::type_identity<QMWebPrintShipping>(), R"({"city":"Oslo"})", R"({"city":"Oslo","addressLine2":""})") },
+            differ(std::type_identity<QMWebPrintShipping>(), R"({"city":"Oslo"})",
+                R"({"city":"Oslo","addressLine2":""})") },
         { "shipping statuses differing in postage",
             differ(std::type_identity<QMWebPrintShippingStatus>(), R"({"postage":1})", R"({"postage":2})") },
         { "quotes differing in one volume",
-            differ(std::type_identity<QMWebPrintPrice>(), R"({"calculation":{"perVolumeCosts":[{"base":1},{"base":2}]}})",
+            differ(std::type_identity<QMWebPrintPrice>(),
+                R"({"calculation":{"perVolumeCosts":[{"base":1},{"base":2}]}})",
                 R"({"calculation":{"perVolumeCosts":[{"base":1},{"base":3}]}})") },
         { "empty page counts and none",
             differ(std::type_identity<QMWebPrintPriceParameters>(), R"({"isHardcover":false,"isColorContent":false})",

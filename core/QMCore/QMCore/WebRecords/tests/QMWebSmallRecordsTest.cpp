@@ -20,7 +20,10 @@ QMResult<QMWebInstagramAccount> account(const QByteArray& json)
     return QMJSONDecoder::basaltRecordDecoder().decode<QMWebInstagramAccount>(json);
 }
 
-QByteArray encoded(const auto& value) { return QMJSONEncoder::basaltRecordEncoder().encode(value).valueOr("!"); }
+QByteArray encoded(const auto& value)
+{
+    return QMJSONEncoder::basaltRecordEncoder().encode(value).valueOr("!");
+}
 
 TEST(QMWebInstagramAccount, decodes_every_field_and_writes_them_back)
 {
@@ -121,7 +124,8 @@ TEST(QMWebJournal, hashed_name_is_the_md5_of_the_name)
         { QStringLiteral("abc"), "900150983cd24fb0d6963f7d28e17f72" },
         // UTF-8 of "日記".
         { QString::fromUtf8("\xe6\x97\xa5\xe8\xa8\x98"),
-            QString::fromLatin1(QCryptographicHash::hash("\xe6\x97\xa5\xe8\xa8\x98", QCryptographicHash::Md5).toHex()) },
+            QString::fromLatin1(
+                QCryptographicHash::hash("\xe6\x97\xa5\xe8\xa8\x98", QCryptographicHash::Md5).toHex()) },
     };
     for (const auto& [name, hash] : cases) {
         QMWebJournal journal;
@@ -162,10 +166,12 @@ TEST(QMSyncGlobals, reset_leaves_one_fresh_record_unsaved)
 TEST(QMWebJournalEmail, needs_a_text_address)
 {
     const QMJSONDecoder& decoder = QMJSONDecoder::basaltRecordDecoder();
-    QMResult<QMWebJournalEmail> read = decoder.decode<QMWebJournalEmail>(QByteArray(R"({"email":"j@in.example","x":1})"));
+    QMResult<QMWebJournalEmail> read
+        = decoder.decode<QMWebJournalEmail>(QByteArray(R"({"email":"j@in.example","x":1})"));
     ASSERT_TRUE(read);
     EXPECT_EQ(read->email, QStringLiteral("j@in.example"));
-    EXPECT_EQ(QMJSONEncoder::basaltRecordEncoder().encode(*read).valueOr("!"), QByteArray(R"({"email":"j@in.example"})"));
+    EXPECT_EQ(
+        QMJSONEncoder::basaltRecordEncoder().encode(*read).valueOr("!"), QByteArray(R"({"email":"j@in.example"})"));
     for (const QByteArray& json : { QByteArray("{}"), QByteArray(R"({"email":null})"), QByteArray(R"({"email":5})") })
         EXPECT_FALSE(decoder.decode<QMWebJournalEmail>(json)) << json.toStdString();
 }

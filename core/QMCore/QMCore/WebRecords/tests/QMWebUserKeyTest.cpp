@@ -9,7 +9,10 @@ template <typename T> QMResult<T> decodeBasalt(const QByteArray& json)
     return QMJSONDecoder::basaltRecordDecoder().decode<T>(json);
 }
 
-template <typename T> QByteArray encodeBasalt(const T& value) { return *QMJSONEncoder::basaltRecordEncoder().encode(value); }
+template <typename T> QByteArray encodeBasalt(const T& value)
+{
+    return *QMJSONEncoder::basaltRecordEncoder().encode(value);
+}
 
 QMWebUserKey sampleUserKey()
 {

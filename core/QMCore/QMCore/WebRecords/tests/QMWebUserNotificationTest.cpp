@@ -24,7 +24,8 @@ QMResult<QMWebUserNotificationFeed> decodePage(const QByteArray& record)
 
 QMWebUserNotification decodeRecord(const QByteArray& record)
 {
-    QMResult<QMWebUserNotification> decoded = QMJSONDecoder::basaltRecordDecoder().decode<QMWebUserNotification>(record);
+    QMResult<QMWebUserNotification> decoded
+        = QMJSONDecoder::basaltRecordDecoder().decode<QMWebUserNotification>(record);
     EXPECT_TRUE(decoded) << record.toStdString();
     return decoded ? *decoded : QMWebUserNotification {};
 }
@@ -94,7 +95,8 @@ protected:
     QMUserNotification* stored(const QString& id) { return QMUserNotification::fetchNotification(id, context()); }
     qsizetype storedCount()
     {
-        const QMResult<platform::FetchRequestResult> all = context().executeFetchRequest(QMUserNotification::fetchRequest());
+        const QMResult<platform::FetchRequestResult> all
+            = context().executeFetchRequest(QMUserNotification::fetchRequest());
         return all ? all->objects.size() : -1;
     }
 
@@ -104,7 +106,8 @@ protected:
 TEST_F(QMUserNotificationApply, a_record_inserts_then_overwrites_its_notification)
 {
     QMUserNotification::apply(decodeRecord(R"({"notification_id":"N1","event":"some_future_event",
-        "metadata":{"entry_id":"E1"},"created_date":"2024-05-01T10:00:00Z"})"), context());
+        "metadata":{"entry_id":"E1"},"created_date":"2024-05-01T10:00:00Z"})"),
+        context());
     QMUserNotification* notification = stored(QStringLiteral("N1"));
     ASSERT_TRUE(notification);
     EXPECT_EQ(notification->event(), QStringLiteral("some_future_event"));
@@ -116,7 +119,8 @@ TEST_F(QMUserNotificationApply, a_record_inserts_then_overwrites_its_notificatio
     // a numeric entry ID clears the associated one.
     notification->setReadDate(QDateTime::currentDateTimeUtc());
     QMUserNotification::apply(decodeRecord(R"({"notification_id":"N1","event":"some_future_event",
-        "metadata":{"entry_id":7},"created_date":"2024-05-01T10:00:00Z","read_date":null})"), context());
+        "metadata":{"entry_id":7},"created_date":"2024-05-01T10:00:00Z","read_date":null})"),
+        context());
     EXPECT_EQ(stored(QStringLiteral("N1")), notification);
     EXPECT_FALSE(notification->readDate().isValid());
     EXPECT_TRUE(notification->associatedEntryID().isNull());
@@ -146,7 +150,8 @@ TEST_F(QMUserNotificationApply, a_deleted_record_removes_a_stored_notification_a
 {
     QMUserNotification::apply(decodeRecord(R"({"notification_id":"N1","event":"e","metadata":{}})"), context());
     ASSERT_EQ(storedCount(), 1);
-    const QByteArray deleted = R"({"event":"e","metadata":{},"deleted_date":"2024-06-01T00:00:00Z","notification_id":")";
+    const QByteArray deleted
+        = R"({"event":"e","metadata":{},"deleted_date":"2024-06-01T00:00:00Z","notification_id":")";
     QMUserNotification::apply(decodeRecord(deleted + R"(N1"})"), context());
     EXPECT_FALSE(stored(QStringLiteral("N1")));
     QMUserNotification::apply(decodeRecord(deleted + R"(N9"})"), context());

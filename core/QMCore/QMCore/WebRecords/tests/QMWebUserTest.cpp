@@ -14,7 +14,10 @@
 
 namespace {
 
-QMResult<QMWebUser> decoded(const char* json) { return QMWebUser::fromJSON(QByteArray(json)); }
+QMResult<QMWebUser> decoded(const char* json)
+{
+    return QMWebUser::fromJSON(QByteArray(json));
+}
 
 std::optional<QMJSONCodingErrorKind> failureKind(const char* json)
 {
@@ -149,7 +152,8 @@ TEST(QMWebUser, writes_only_present_fields_and_reads_them_back)
     EXPECT_EQ(dictionary.value(QStringLiteral("syncUploadBaseUrl")), QStringLiteral("https://upload.example.org"));
     EXPECT_EQ(dictionary.value(QStringLiteral("basaltSyncResetRequested")).toLongLong(), 1700000000000LL);
     EXPECT_EQ(dictionary.value(QStringLiteral("master_key_storage")), QVariantList { QStringLiteral("drive") });
-    EXPECT_EQ(dictionary.value(QStringLiteral("key")).toMap().value(QStringLiteral("fingerprint")), QStringLiteral("ab"));
+    EXPECT_EQ(
+        dictionary.value(QStringLiteral("key")).toMap().value(QStringLiteral("fingerprint")), QStringLiteral("ab"));
     QMResult<QByteArray> encoded = QMJSONEncoder::basaltRecordEncoder().encode(full);
     ASSERT_TRUE(encoded.ok());
     QMResult<QMWebUser> back = QMWebUser::fromJSON(*encoded);

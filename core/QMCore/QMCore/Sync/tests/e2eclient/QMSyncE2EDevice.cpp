@@ -41,62 +41,62 @@ namespace e2eclient {
 
 namespace {
 
-    // Passes after which a sync that keeps bringing news is reported.
-    constexpr int kMaxPasses = 12;
+// Passes after which a sync that keeps bringing news is reported.
+constexpr int kMaxPasses = 12;
 
-    void installPrefs()
-    {
-        auto prefs = QMPrefs::createWithSuiteName<QMPrefs>(QStringLiteral("com.quillmark.e2e"), QStringLiteral("QM"));
-        if (!prefs)
-            fail(QStringLiteral("preferences: ") + prefs.error().description());
-        QMPrefs::setSharedPrefs(*prefs);
-        // QM_E2E_LOG=1 in the environment of a run writes every log line,
-        // the sync log's included, to stderr (for a failing run's report).
-        if (qEnvironmentVariableIntValue("QM_E2E_LOG") == 1) {
-            (*prefs)->setDev_shouldShowSyncLogging(true);
-            QMLogFormatter::defaultFormatter()->setLogLevel(0x1f);
-            auto logger = std::make_shared<QMConsoleLogger>();
-            logger->setLogFormatter(QMLogFormatter::defaultFormatter());
-            platform::Log::addLogger(logger);
-        }
+void installPrefs()
+{
+    auto prefs = QMPrefs::createWithSuiteName<QMPrefs>(QStringLiteral("com.quillmark.e2e"), QStringLiteral("QM"));
+    if (!prefs)
+        fail(QStringLiteral("preferences: ") + prefs.error().description());
+    QMPrefs::setSharedPrefs(*prefs);
+    // QM_E2E_LOG=1 in the environment of a run writes every log line,
+    // the sync log's included, to stderr (for a failing run's report).
+    if (qEnvironmentVariableIntValue("QM_E2E_LOG") == 1) {
+        (*prefs)->setDev_shouldShowSyncLogging(true);
+        QMLogFormatter::defaultFormatter()->setLogLevel(0x1f);
+        auto logger = std::make_shared<QMConsoleLogger>();
+        logger->setLogFormatter(QMLogFormatter::defaultFormatter());
+        platform::Log::addLogger(logger);
     }
+}
 
-    int countArgument(const QString& text, const QString& what)
-    {
-        bool ok = false;
-        const int value = text.toInt(&ok);
-        if (!ok || value < 1)
-            fail(what + QStringLiteral(" must be a positive number: ") + text);
-        return value;
-    }
+int countArgument(const QString& text, const QString& what)
+{
+    bool ok = false;
+    const int value = text.toInt(&ok);
+    if (!ok || value < 1)
+        fail(what + QStringLiteral(" must be a positive number: ") + text);
+    return value;
+}
 
-    double coordinateArgument(const QString& text)
-    {
-        bool ok = false;
-        const double value = text.toDouble(&ok);
-        if (!ok || value < -180 || value > 180)
-            fail(QStringLiteral("not a coordinate: ") + text);
-        return value;
-    }
+double coordinateArgument(const QString& text)
+{
+    bool ok = false;
+    const double value = text.toDouble(&ok);
+    if (!ok || value < -180 || value > 180)
+        fail(QStringLiteral("not a coordinate: ") + text);
+    return value;
+}
 
-    // "<uuid>: " and a sentence repeated to `bytes` characters: texts long
-    // enough to fill feeds, and different for every entry.
-    QString fillerText(const QString& uuid, int bytes)
-    {
-        QString text = uuid + QStringLiteral(": ");
-        static const QString sentence = QStringLiteral("The heron waited at the weir while the rain came in. ");
-        while (text.size() < bytes)
-            text += sentence;
-        text.truncate(qMax(bytes, static_cast<int>(uuid.size()) + 2));
-        return text;
-    }
+// "<uuid>: " and a sentence repeated to `bytes` characters: texts long
+// enough to fill feeds, and different for every entry.
+QString fillerText(const QString& uuid, int bytes)
+{
+    QString text = uuid + QStringLiteral(": ");
+    static const QString sentence = QStringLiteral("The heron waited at the weir while the rain came in. ");
+    while (text.size() < bytes)
+        text += sentence;
+    text.truncate(qMax(bytes, static_cast<int>(uuid.size()) + 2));
+    return text;
+}
 
-    bool allEntriesSynced(const QJsonObject& dump)
-    {
-        const QJsonArray entries = dump.value(QStringLiteral("entries")).toArray();
-        return std::all_of(entries.begin(), entries.end(),
-            [](const QJsonValue& entry) { return entry.toObject().value(QStringLiteral("synced")).toBool(); });
-    }
+bool allEntriesSynced(const QJsonObject& dump)
+{
+    const QJsonArray entries = dump.value(QStringLiteral("entries")).toArray();
+    return std::all_of(entries.begin(), entries.end(),
+        [](const QJsonValue& entry) { return entry.toObject().value(QStringLiteral("synced")).toBool(); });
+}
 
 } // namespace
 
@@ -165,8 +165,8 @@ void Device::run(const QStringList& commands)
             addRegion(argument(1), coordinateArgument(argument(2)), coordinateArgument(argument(3)));
             index += 4;
         } else if (command == QStringLiteral("records")) {
-            std::unique_ptr<QMManagedObjectContext> reader = m_model->contextWithConcurrencyType(
-                platform::ManagedObjectContextConcurrencyType::PrivateQueue);
+            std::unique_ptr<QMManagedObjectContext> reader
+                = m_model->contextWithConcurrencyType(platform::ManagedObjectContextConcurrencyType::PrivateQueue);
             QJsonObject held;
             reader->performAndWait([&] { held = records(*reader); });
             printLine({ { QStringLiteral("records"), held } });
@@ -238,8 +238,8 @@ QMWebSession Device::session() const
     if (seeded())
         return { m_options.server, QMWebAuthToken { m_options.userID, m_options.token, std::nullopt } };
     std::optional<QMWebAuthToken> token;
-    if (QMResult<std::optional<QMWebAuthToken>> saved
-        = QMWebAuthTokenKeychain::savedToken(QMNetServices::keychainService(), QMBaseNetServices::keychainAccessGroup()))
+    if (QMResult<std::optional<QMWebAuthToken>> saved = QMWebAuthTokenKeychain::savedToken(
+            QMNetServices::keychainService(), QMBaseNetServices::keychainAccessGroup()))
         token = *saved;
     return { QMPrefs::shared().serverURL(), token };
 }
@@ -467,8 +467,8 @@ void Device::createServices()
 {
     if (m_services)
         return;
-    m_services = QMNetServices::create(
-        m_model->coordinator(), seeded() ? m_options.server : QMPrefs::shared().serverURL());
+    m_services
+        = QMNetServices::create(m_model->coordinator(), seeded() ? m_options.server : QMPrefs::shared().serverURL());
     QMNetServices::setQuillmarkServices(m_services);
 }
 

@@ -33,23 +33,23 @@ namespace e2eclient {
 
 namespace {
 
-    QByteArray fileBytes(const QString& path)
-    {
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
-            fail(QStringLiteral("cannot read ") + path);
-        return file.readAll();
-    }
+QByteArray fileBytes(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        fail(QStringLiteral("cannot read ") + path);
+    return file.readAll();
+}
 
-    // The digest of the file's bytes; empty when it cannot be read.
-    QString digestOfFile(const QUrl& url)
-    {
-        QFile file(url.toLocalFile());
-        return url.isLocalFile() && file.open(QIODevice::ReadOnly) ? qm_MD5(file.readAll()) : QString();
-    }
+// The digest of the file's bytes; empty when it cannot be read.
+QString digestOfFile(const QUrl& url)
+{
+    QFile file(url.toLocalFile());
+    return url.isLocalFile() && file.open(QIODevice::ReadOnly) ? qm_MD5(file.readAll()) : QString();
+}
 
-    // Entry passes that find no more media work end after this many.
-    constexpr int kMaxMediaPasses = 8;
+// Entry passes that find no more media work end after this many.
+constexpr int kMaxMediaPasses = 8;
 
 } // namespace
 
@@ -122,7 +122,7 @@ QJsonArray Device::media(bool withDigests)
                 { QStringLiteral("hasThumbnailData"), thumbnail && thumbnail->hasThumbnailDataValue() },
                 { QStringLiteral("thumbnailDataMD5"),
                     withDigests && thumbnail && thumbnail->hasThumbnailDataValue() ? digestOfFile(thumbnail->dataURL())
-                                                                                  : QString() },
+                                                                                   : QString() },
                 // The server has the file, or this device sent it.
                 { QStringLiteral("onServer"),
                     remote && (!remote->fileMD5().isEmpty() || remote->lastUploadDate().isValid()) },
@@ -143,9 +143,9 @@ void Device::syncMedia(std::optional<int> count)
     // loop (a store fetch per turn kept the main thread, which the
     // transfers need too, busy).
     auto saved = std::make_shared<std::atomic<bool>>(true);
-    const platform::ObserverToken saves = platform::NotificationCenter::defaultCenter().addObserver(
-        platform::ManagedObjectContextDidSaveNotification, nullptr, {},
-        [saved](const platform::Notification&) { *saved = true; });
+    const platform::ObserverToken saves
+        = platform::NotificationCenter::defaultCenter().addObserver(platform::ManagedObjectContextDidSaveNotification,
+            nullptr, {}, [saved](const platform::Notification&) { *saved = true; });
     const auto complete = [this, count, saved] {
         if (!saved->exchange(false))
             return false;

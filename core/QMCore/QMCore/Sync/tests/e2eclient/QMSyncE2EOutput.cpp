@@ -15,8 +15,8 @@ using namespace std::chrono_literals;
 
 namespace {
 
-    // How long one step may take before the run gives up.
-    constexpr auto kStepBound = 60s;
+// How long one step may take before the run gives up.
+constexpr auto kStepBound = 60s;
 
 } // namespace
 

@@ -9,10 +9,10 @@ namespace e2eclient {
 
 namespace {
 
-    QMError failure(const QString& what)
-    {
-        return QMError::withDescription(QStringLiteral("QMSyncE2EClient"), 1, what);
-    }
+QMError failure(const QString& what)
+{
+    return QMError::withDescription(QStringLiteral("QMSyncE2EClient"), 1, what);
+}
 
 } // namespace
 
