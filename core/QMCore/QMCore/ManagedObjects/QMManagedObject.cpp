@@ -59,22 +59,6 @@ platform::ManagedObject* objectIn(const QVariant& value)
 
 } // namespace
 
-void QMManagedObject::awakeFromInsert()
-{
-    platform::ManagedObject::awakeFromInsert();
-    platform::ManagedObjectContext* context = managedObjectContext();
-    // An object not saved yet has no saved values to take: the refresh would
-    // leave it as it is, and re-applying every value (for each of the
-    // thousands a text import parses into its child context) would change
-    // nothing.
-    if (!context || !context->parentContext() || isInserted())
-        return;
-    const QVariantMap snapshot = attributeValues(this, true);
-    context->refreshObject(this, true);
-    for (auto it = snapshot.cbegin(); it != snapshot.cend(); ++it)
-        platform::ManagedObject::setValueForKey(it.key(), it.value());
-}
-
 platform::ManagedObject* QMManagedObject::insertedCopy(
     platform::ManagedObject* object, platform::ManagedObjectContext* context)
 {

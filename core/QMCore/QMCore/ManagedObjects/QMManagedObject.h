@@ -48,11 +48,6 @@ class ManagedObjectContext;
 
 class QMManagedObject : public platform::ManagedObject {
 public:
-    // The context fix-up: when the object's context has a parent, its values
-    // are re-applied after a merging refresh, so the child and its parent
-    // agree on the new object. Subclasses that override this call it first.
-    void awakeFromInsert() override;
-
     // Sets the relationship `key` (to-one) to `value`: an object of the
     // receiver's context, a detached object, or none (invalid QVariant or a
     // null pointer). Nothing happens when `value` already is the stored
