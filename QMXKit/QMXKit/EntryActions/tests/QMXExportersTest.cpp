@@ -468,7 +468,8 @@ TEST_F(QMXExportersTest, exported_and_printed_entries_fill_the_text_column_whole
         expected.maximumPages = 8;
         expected.photo = photoColour;
         expected.photoPixels = 40000; // 800 x 600 shown at least 240 points wide
-        EXPECT_EQ(printedpages::layoutProblems(*document, expected), QStringList {});
+        const QStringList problems = printedpages::layoutProblems(*document, expected);
+        EXPECT_TRUE(problems.isEmpty()) << problems.join(QStringLiteral("; ")).toStdString();
         EXPECT_GE(document->pageCount(), 2) << "sixty paragraphs and a photo fill more than one page";
         settle();
     }
