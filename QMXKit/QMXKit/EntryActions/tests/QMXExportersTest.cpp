@@ -23,6 +23,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QPageLayout>
 #include <QPrinter>
 
@@ -445,10 +446,25 @@ TEST_F(QMXExportersTest, exported_and_printed_entries_fill_the_text_column_whole
         std::function<bool(const QString&)> produce;
     };
     const QList<Road> roads = {
-        { "the export sheet's PDF exporter",
+        { "the export sheet of File, Export, PDF",
             [&](const QString& file) {
-                ExportUtils::runExporter(
-                    QMXMakeExporter(QMXExportFormat::pdf), { long_ }, QUrl::fromLocalFile(file), false, &window);
+                // As the File menu runs it: every entry, one file per journal.
+                ExportUtils::runExportSheetForWindow(
+                    &window, { long_ }, ExportUtils::suggestedFileName(), true, QMXExportFormat::pdf);
+                settle();
+                ExportAccViewController* sheet = ExportUtils::currentExportController();
+                if (!sheet || !sheet->savePanel() || !sheet->savePanel()->isVisible()
+                    || sheet->availableFileFormats().value(0) != QStringLiteral("PDF (.pdf)"))
+                    return false;
+                QFileDialog* panel = sheet->savePanel();
+                panel->setDirectory(QFileInfo(file).path());
+                auto* name = panel->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+                if (!name)
+                    return false;
+                name->setText(QFileInfo(file).fileName());
+                if (!waitFor([&] { return panel->selectedFiles() == QStringList { file }; }))
+                    return false;
+                static_cast<QDialog*>(panel)->done(QDialog::Accepted);
                 const bool completed
                     = waitFor([] { return shownAlert(QStringLiteral("ExportCompletedAlert")) != nullptr; });
                 if (completed)
@@ -457,9 +473,10 @@ TEST_F(QMXExportersTest, exported_and_printed_entries_fill_the_text_column_whole
             } },
         { "printing to a file", [&](const QString& file) { return printToFile(long_, file); } },
     };
-    for (const Road& road : roads) {
+    for (qsizetype index = 0; index < roads.size(); ++index) {
+        const Road& road = roads.at(index);
         SCOPED_TRACE(road.name);
-        const QString file = path(QString::fromLatin1(road.name).replace(QLatin1Char(' '), QLatin1Char('-')) + ".pdf");
+        const QString file = path(QStringLiteral("long-entry-%1.pdf").arg(index));
         ASSERT_TRUE(road.produce(file));
         const std::optional<printedpages::PrintedDocument> document = printedpages::readPrintedFile(file);
         ASSERT_TRUE(document) << "no readable PDF";
