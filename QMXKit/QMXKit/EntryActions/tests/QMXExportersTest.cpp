@@ -4,13 +4,17 @@
 
 #include "EntryActionsTestSupport.h"
 
+#include "QMXKit/DataModel/QMXImageCacheDatasource.h"
+
 #include "QMXKit/EditorView/QMXEntryEditorView.h"
 #include "QMXKit/EntryActions/ExportAccViewController.h"
 #include "QMXKit/EntryActions/ExportUtils.h"
 #include "QMXKit/EntryActions/QMXExporter.h"
 #include "QMXKit/EntryActions/QMXMenuExportEntry.h"
 #include "QMXKit/EntryActions/QMXPresswickPDFExporter.h"
+#include "QMXKit/EntryActions/tests/PrintedPages.h"
 
+#include "QMCore/Attachments/ImageCache/QMImageCache.h"
 #include "QMCore/Files/QMZipHelper.h"
 #include "QMCore/PDFContext/QMPDFContext.h"
 #include "QMCore/Tags/QMTag.h"
@@ -19,6 +23,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QPageLayout>
 #include <QPrinter>
 
@@ -40,6 +45,8 @@ protected:
     }
     void TearDown() override
     {
+        if (images)
+            QMImageCache::setSharedImageCache(nullptr);
         QMXSetRevealFileHandler({});
         QMXSetOpenFileHandler({});
         QMXPresswickPDFExporter::setPrintRunner({});
@@ -65,8 +72,23 @@ protected:
         return waitFor([&] { return !printing->isPrinting(); });
     }
 
+    // A long entry with a flat-coloured photo between its paragraphs, shown
+    // through the program's own image cache as it prints.
+    QMEntry* longEntryWithPhoto(const QString& firstHalf, const QString& secondHalf, const QColor& colour)
+    {
+        images = QMImageCache::create(QUrl::fromLocalFile(path(QStringLiteral("Images"))));
+        images->setDatasource(std::make_shared<QMXImageCacheDatasource>());
+        QMImageCache::setSharedImageCache(images);
+        QMEntry* made = entry(travel, day(3, 1), QString());
+        printedpages::setBodyWithPhoto(
+            context(), *made, firstHalf, colour, path(QStringLiteral("harbour.png")), secondHalf);
+        saveIfPossible(context());
+        return made;
+    }
+
     QList<QUrl> revealed;
     QList<QUrl> opened;
+    std::shared_ptr<QMImageCache> images;
 };
 
 TEST(ExportUtilsTest, the_suggested_name_is_the_date_and_the_time_of_now)
@@ -407,6 +429,67 @@ TEST_F(QMXExportersTest, cancelling_the_render_reports_failure_without_an_error)
     ASSERT_TRUE(waitFor([&] { return success.has_value(); }));
     EXPECT_FALSE(*success);
     EXPECT_FALSE(error.has_value());
+}
+
+TEST_F(QMXExportersTest, exported_and_printed_entries_fill_the_text_column_whole_with_their_photo)
+{
+    // Long enough for several pages, with the photo in the middle; the
+    // column of a letter page holds well over ten of these words a line.
+    const QString firstHalf = printedpages::longEntryText(1, 24);
+    const QString secondHalf
+        = printedpages::longEntryText(25, 36) + QStringLiteral(" The lanterns went out at midnight.");
+    const QColor photoColour(200, 40, 160);
+    QMEntry* long_ = longEntryWithPhoto(firstHalf, secondHalf, photoColour);
+
+    struct Road {
+        const char* name;
+        std::function<bool(const QString&)> produce;
+    };
+    const QList<Road> roads = {
+        { "the export sheet of File, Export, PDF",
+            [&](const QString& file) {
+                // As the File menu runs it: every entry, one file per journal.
+                ExportUtils::runExportSheetForWindow(
+                    &window, { long_ }, ExportUtils::suggestedFileName(), true, QMXExportFormat::pdf);
+                settle();
+                ExportAccViewController* sheet = ExportUtils::currentExportController();
+                if (!sheet || !sheet->savePanel() || !sheet->savePanel()->isVisible()
+                    || sheet->availableFileFormats().value(0) != QStringLiteral("PDF (.pdf)"))
+                    return false;
+                QFileDialog* panel = sheet->savePanel();
+                panel->setDirectory(QFileInfo(file).path());
+                auto* name = panel->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+                if (!name)
+                    return false;
+                name->setText(QFileInfo(file).fileName());
+                if (!waitFor([&] { return panel->selectedFiles() == QStringList { file }; }))
+                    return false;
+                static_cast<QDialog*>(panel)->done(QDialog::Accepted);
+                const bool completed
+                    = waitFor([] { return shownAlert(QStringLiteral("ExportCompletedAlert")) != nullptr; });
+                if (completed)
+                    shownAlert(QStringLiteral("ExportCompletedAlert"))->buttons().at(0)->click();
+                return completed;
+            } },
+        { "printing to a file", [&](const QString& file) { return printToFile(long_, file); } },
+    };
+    for (qsizetype index = 0; index < roads.size(); ++index) {
+        const Road& road = roads.at(index);
+        SCOPED_TRACE(road.name);
+        const QString file = path(QStringLiteral("long-entry-%1.pdf").arg(index));
+        ASSERT_TRUE(road.produce(file));
+        const std::optional<printedpages::PrintedDocument> document = printedpages::readPrintedFile(file);
+        ASSERT_TRUE(document) << "no readable PDF";
+        printedpages::LayoutExpectation expected;
+        expected.text = firstHalf + QLatin1Char('\n') + secondHalf;
+        expected.maximumPages = 8;
+        expected.photo = photoColour;
+        expected.photoPixels = 40000; // 800 x 600 shown at least 240 points wide
+        const QStringList problems = printedpages::layoutProblems(*document, expected);
+        EXPECT_TRUE(problems.isEmpty()) << problems.join(QStringLiteral("; ")).toStdString();
+        EXPECT_GE(document->pageCount(), 2) << "sixty paragraphs and a photo fill more than one page";
+        settle();
+    }
 }
 
 } // namespace

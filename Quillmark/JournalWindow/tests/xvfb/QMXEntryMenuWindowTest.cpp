@@ -6,7 +6,10 @@
 // entry; the info button of an
 // entry's own window opens the same menu with its counts; the print
 // preview of that entry; and Print to File in the print dialog, whose file
-// holds the entry's text. The pictures go to docs/screenshots/entry-menu/.
+// holds the entry's text. A long entry with a photo, exported as a PDF from
+// its row's menu or printed to a file, reads back with its text filling the
+// page's column to its last words and its photo drawn. The pictures go to
+// docs/screenshots/entry-menu/.
 
 #include "Quillmark/EntryDisplay/QMXSingleEntryRootViewController.h"
 #include "Quillmark/EntryDisplay/QMXSingleEntryToolbar.h"
@@ -19,6 +22,7 @@
 #include "Quillmark/tests/xvfb/JournalWindowTestSupport.h"
 
 #include "QMXKit/Controls/InteractionTableView.h"
+#include "QMXKit/DataModel/QMXImageCachePreparation.h"
 #include "QMXKit/EntryActions/ContextualEntryMenu.h"
 #include "QMXKit/EntryActions/ExportAccViewController.h"
 #include "QMXKit/EntryActions/ExportUtils.h"
@@ -30,9 +34,11 @@
 #include "QMXKit/Pickers/QMXTagsPopover.h"
 #include "QMXKit/Pickers/QMXTagsPopoverViewController.h"
 #include "QMXKit/EntryActions/QMXPresswickPDFExporter.h"
+#include "QMXKit/EntryActions/tests/PrintedPages.h"
 #include "QMXKit/Locking/QMXAppLockingManager.h"
 #include "QMXKit/Preferences/QMXPrefs.h"
 
+#include "QMCore/Attachments/ImageCache/QMImageCache.h"
 #include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Files/QMZipHelper.h"
 #include "QMCore/Entries/Queries/QMEntryQueries.h"
@@ -42,6 +48,7 @@
 #include "QMCore/Tags/QMTag.h"
 
 #include "platform/testsupport/TestHome.h"
+#include "platform/ui/Alert.h"
 #include "platform/ui/UiClock.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/testing/Screenshots.h"
@@ -97,6 +104,74 @@ QList<QMEntry*> makeEntries(QMManagedObjectContext& context)
     EXPECT_TRUE(context.save().ok());
     return entries;
 }
+
+// A long entry (several pages of words) with a flat-coloured photo in the
+// middle; `text` is its body as written.
+struct LongEntry {
+    QMEntry* entry = nullptr;
+    QString text;
+    QColor photo = QColor(200, 40, 160);
+};
+
+LongEntry makeLongEntryWithPhoto(QMManagedObjectContext& context, const QString& folder)
+{
+    LongEntry made;
+    made.entry = QMEntry::insertInManagedObjectContext(&context);
+    made.entry->setJournal(QMJournal::defaultJournalInContext(context));
+    made.entry->setCreationDate(QDateTime(QDate(2024, 7, 2), QTime(8, 15), QTimeZone::utc()), QTimeZone::utc());
+    const QString firstHalf = printedpages::longEntryText(1, 24);
+    const QString secondHalf
+        = printedpages::longEntryText(25, 36) + QStringLiteral(" The lanterns went out at midnight.");
+    printedpages::setBodyWithPhoto(
+        context, *made.entry, firstHalf, made.photo, QDir(folder).filePath(QStringLiteral("harbour.png")), secondHalf);
+    made.text = firstHalf + QLatin1Char('\n') + secondHalf;
+    EXPECT_TRUE(context.save().ok());
+    return made;
+}
+
+// What the long entry's pages must look like read back from `file`; the
+// first page is kept as a picture.
+void expectLongEntryLaidOut(const LongEntry& long_, const QString& file, const QString& pictureName)
+{
+    const std::optional<printedpages::PrintedDocument> document = printedpages::readPrintedFile(file);
+    ASSERT_TRUE(document) << "no readable PDF at " << file.toStdString();
+    printedpages::LayoutExpectation expected;
+    expected.text = long_.text;
+    expected.maximumPages = 8;
+    expected.photo = long_.photo;
+    expected.photoPixels = 40000; // 800 x 600 shown at least 240 points wide
+    const QStringList problems = printedpages::layoutProblems(*document, expected);
+    EXPECT_TRUE(problems.isEmpty()) << problems.join(QStringLiteral("; ")).toStdString();
+    for (int page = 0; page < document->pageCount(); ++page) {
+        if (printedpages::pixelsOfColour(document->pages.at(page), long_.photo) > 0) {
+            const Screenshot shot = saveScreenshot(document->pages.at(page), screenshotArea, pictureName);
+            EXPECT_TRUE(shot.ok()) << shot.problem.toStdString();
+            break;
+        }
+    }
+}
+
+// The visible alert named `name`, if any.
+platform::Alert* shownAlert(const QString& name)
+{
+    for (QWidget* widget : QApplication::allWidgets()) {
+        if (auto* alert = qobject_cast<platform::Alert*>(widget);
+            alert && alert->objectName() == name && alert->isVisible())
+            return alert;
+    }
+    return nullptr;
+}
+
+// Puts the program's image cache in for a test and the previous one back.
+struct ProgramImageCache {
+    ProgramImageCache()
+        : previous(QMImageCache::sharedImageCache())
+    {
+        QMXPrepareSharedImageCache();
+    }
+    ~ProgramImageCache() { QMImageCache::setSharedImageCache(previous); }
+    std::shared_ptr<QMImageCache> previous;
+};
 
 // A right click at the screen point.
 bool rightClickAt(const QPoint& global)
@@ -251,6 +326,58 @@ TEST(QMXEntryMenuWindow, a_right_click_on_a_row_exports_its_entry_as_plain_text_
         }
     }
     QMXSetRevealFileHandler({});
+    controller.setSaveDefaultsOnClose(false);
+    controller.close();
+}
+
+TEST(QMXEntryMenuWindow, a_right_click_on_a_row_exports_a_long_entry_as_a_pdf_that_fills_the_page_with_its_photo)
+{
+    QM_REQUIRE_XVFB();
+    SharedStore store;
+    ProgramImageCache images;
+    const QString directory = testsupport::makeScratchDirectory(QStringLiteral("entry-menu-export-pdf"));
+    const LongEntry long_ = makeLongEntryWithPhoto(store.context(), directory);
+
+    QMXPrefs::s().setSelectedJournalIDs(std::nullopt);
+    MainWindowController controller(nullptr);
+    ASSERT_TRUE(openWindow(controller));
+    ContextualEntryMenu* menu = nullptr;
+    ASSERT_NO_FATAL_FAILURE(rightClickRowOf(controller, long_.entry, menu));
+    ASSERT_TRUE(menu);
+    EXPECT_EQ(menu->entries(), QList<QMEntry*> { long_.entry });
+
+    // Export, then PDF, with real clicks; the sheet offers PDF first.
+    QAction* exportItem = menu->itemWithTag(ContextualEntryMenu::exportItem);
+    ASSERT_TRUE(exportItem);
+    ASSERT_TRUE(clickAt(menu->mapToGlobal(menu->actionGeometry(exportItem).center())));
+    QMXMenuExportEntry* exportMenu = menu->exportMenu();
+    ASSERT_TRUE(waitUntil([&] { return exportMenu->isVisible() && !exportMenu->actions().isEmpty(); }));
+    QAction* pdf = exportMenu->itemForFormat(QMXExportFormat::pdf);
+    ASSERT_TRUE(pdf);
+    EXPECT_TRUE(journalwindowtest::screenSettles()) << "the window keeps changing";
+    ASSERT_TRUE(clickAt(exportMenu->mapToGlobal(exportMenu->actionGeometry(pdf).center())));
+    ExportAccViewController* sheet = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        sheet = ExportUtils::currentExportController();
+        return sheet && sheet->savePanel() && sheet->savePanel()->isVisible();
+    })) << "no export sheet";
+    EXPECT_EQ(sheet->availableFileFormats().value(0), QStringLiteral("PDF (.pdf)"));
+    const QString file = QDir(directory).filePath(QStringLiteral("harbour.pdf"));
+    QFileDialog* panel = sheet->savePanel();
+    panel->setDirectory(directory);
+    auto* name = panel->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    ASSERT_NE(name, nullptr);
+    name->setText(QStringLiteral("harbour.pdf"));
+    ASSERT_TRUE(waitUntil([&] { return panel->selectedFiles() == QStringList { file }; }));
+    static_cast<QDialog*>(panel)->done(QDialog::Accepted);
+
+    platform::Alert* completed = nullptr;
+    ASSERT_TRUE(
+        waitUntil([&] { return (completed = shownAlert(QStringLiteral("ExportCompletedAlert"))) != nullptr; }, 30000))
+        << "the export did not finish";
+    EXPECT_EQ(shownAlert(QStringLiteral("ExportErrorAlert")), nullptr);
+    expectLongEntryLaidOut(long_, file, QStringLiteral("exported-long-entry-page"));
+    completed->buttons().at(0)->click();
     controller.setSaveDefaultsOnClose(false);
     controller.close();
 }
@@ -464,26 +591,12 @@ QPrintDialog* activePrintDialog()
     return nullptr;
 }
 
-TEST(QMXEntryMenuWindow, print_to_a_file_in_the_print_dialog_writes_the_entrys_pages_as_text)
+// File > Print in the entry's window, answered in the print dialog with
+// keys in its output file field ("Print to File (PDF)", the one printer of
+// a machine without a print service), then Return. The dialog runs its own
+// loop, so it is answered from a timer there.
+void printThroughTheDialog(QMXSingleEntryWindowController& controller, const QString& printed)
 {
-    QM_REQUIRE_XVFB();
-    SharedStore store;
-    const QList<QMEntry*> entries = makeEntries(store.context());
-    QMXAppLockingManager locking;
-    auto controller
-        = std::make_unique<QMXSingleEntryWindowController>(&locking, entries.at(0), platform::UiClock::system());
-    platform::Window* window = controller->windowIfLoaded();
-    ASSERT_TRUE(window);
-    window->setGeometry(60, 60, 520, 620);
-    controller->showWindow();
-    ASSERT_TRUE(showAndActivate(window));
-    QTemporaryDir scratch;
-    ASSERT_TRUE(scratch.isValid());
-    const QString printed = QDir(scratch.path()).filePath(QStringLiteral("printed.pdf"));
-
-    // The dialog runs its own loop: it is answered from there, with keys
-    // in its output file field ("Print to File (PDF)", the one printer of a
-    // machine without a print service), then Return.
     QString answered;
     QTimer answer;
     answer.setInterval(200);
@@ -504,9 +617,29 @@ TEST(QMXEntryMenuWindow, print_to_a_file_in_the_print_dialog_writes_the_entrys_p
         journalwindowtest::pressKeys(QStringLiteral("Return"));
     });
     answer.start();
-    controller->rootViewController()->printSelectedEntries();
+    controller.rootViewController()->printSelectedEntries();
     ASSERT_TRUE(waitUntil([&] { return !answered.isEmpty(); }, 30000)) << "no print dialog";
     ASSERT_EQ(answered, QStringLiteral("typed"));
+}
+
+TEST(QMXEntryMenuWindow, print_to_a_file_in_the_print_dialog_writes_the_entrys_pages_as_text)
+{
+    QM_REQUIRE_XVFB();
+    SharedStore store;
+    const QList<QMEntry*> entries = makeEntries(store.context());
+    QMXAppLockingManager locking;
+    auto controller
+        = std::make_unique<QMXSingleEntryWindowController>(&locking, entries.at(0), platform::UiClock::system());
+    platform::Window* window = controller->windowIfLoaded();
+    ASSERT_TRUE(window);
+    window->setGeometry(60, 60, 520, 620);
+    controller->showWindow();
+    ASSERT_TRUE(showAndActivate(window));
+    QTemporaryDir scratch;
+    ASSERT_TRUE(scratch.isValid());
+    const QString printed = QDir(scratch.path()).filePath(QStringLiteral("printed.pdf"));
+
+    ASSERT_NO_FATAL_FAILURE(printThroughTheDialog(*controller, printed));
     QPdfDocument document;
     ASSERT_TRUE(waitUntil(
         [&] {
@@ -523,6 +656,30 @@ TEST(QMXEntryMenuWindow, print_to_a_file_in_the_print_dialog_writes_the_entrys_p
     QFile file(printed);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_FALSE(file.readAll().contains("/Subtype /Image")) << "the pages were printed as pictures";
+    controller->close();
+    controller.reset();
+}
+
+TEST(QMXEntryMenuWindow, print_to_a_file_lays_a_long_entry_out_across_the_page_with_its_photo)
+{
+    QM_REQUIRE_XVFB();
+    SharedStore store;
+    ProgramImageCache images;
+    const QString folder = testsupport::makeScratchDirectory(QStringLiteral("entry-menu-print-long"));
+    const LongEntry long_ = makeLongEntryWithPhoto(store.context(), folder);
+    QMXAppLockingManager locking;
+    auto controller
+        = std::make_unique<QMXSingleEntryWindowController>(&locking, long_.entry, platform::UiClock::system());
+    platform::Window* window = controller->windowIfLoaded();
+    ASSERT_TRUE(window);
+    window->setGeometry(60, 60, 520, 620);
+    controller->showWindow();
+    ASSERT_TRUE(showAndActivate(window));
+    const QString printed = QDir(folder).filePath(QStringLiteral("printed-long.pdf"));
+    ASSERT_NO_FATAL_FAILURE(printThroughTheDialog(*controller, printed));
+    ASSERT_TRUE(waitUntil([&] { return printedpages::readPrintedFile(printed).has_value(); }, 30000))
+        << "nothing was printed to " << printed.toStdString();
+    expectLongEntryLaidOut(long_, printed, QStringLiteral("printed-long-entry-page"));
     controller->close();
     controller.reset();
 }

@@ -11,6 +11,7 @@
 #include "QMCore/Logging/QMLog.h"
 #include "QMCore/PDFContext/QMPDFContentEntry.h"
 #include "QMCore/PDFContext/QMPDFContext.h"
+#include "QMCore/PDFContext/QMPDFLaidOutText.h"
 #include "QMCore/PDFContext/QMPDFPaper.h"
 #include "QMCore/TextLayout/QMRichLayoutManager.h"
 
@@ -232,6 +233,18 @@ void QMPDFContext::renderLoopStep(const std::shared_ptr<RenderLoop>& loop)
             return {};
         }
         if (state.viewY >= state.entryHeight) {
+            // The entry is printed from the one layout it was measured in;
+            // text laid out again since (its view resized under it) runs on
+            // below what was printed, and the entry would end cut short.
+            if (const double bottom = QMPDFLaidOutTextBottom(self->view()); bottom > state.entryHeight + 1) {
+                const QString message
+                    = QStringLiteral("The entry (%1) was laid out again while it was printed: its text now ends at %2 "
+                                     "points, below the %3 points printed, so the rest would be missing.")
+                          .arg(loop->entry->uuid(), numberText(bottom), numberText(state.entryHeight));
+                QMLogError("%@", message);
+                loop->complete(*self, Error::appendEntry(message));
+                return {};
+            }
             loop->complete(*self, std::nullopt);
             return {};
         }

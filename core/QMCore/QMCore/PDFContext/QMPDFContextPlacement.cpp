@@ -13,6 +13,7 @@
 #include "QMCore/PDFContext/QMHeadlessEmbeddedContentHandler.h"
 #include "QMCore/PDFContext/QMPDFContext.h"
 #include "QMCore/PDFContext/QMPDFDebugText.h"
+#include "QMCore/PDFContext/QMPDFLaidOutText.h"
 #include "QMCore/TextLayout/QMRichLayoutManager.h"
 
 #include <QPainter>
@@ -230,8 +231,7 @@ void QMPDFContext::measureEntryHeight()
         const qsizetype length = storage.length();
         if (length == 0)
             break;
-        const auto last = entryView.layoutManager().fullBoundingRect(platform::TextRange(length - 1, 1), true);
-        height = last ? std::ceil(last->rect.bottom()) : 0;
+        height = QMPDFLaidOutTextBottom(entryView);
         if (height > 0)
             break;
         debugLog(QStringLiteral("Got zero entryHeight(%1) with view height of (%2); I may increasing view height and "

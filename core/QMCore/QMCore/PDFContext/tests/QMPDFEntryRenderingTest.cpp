@@ -292,3 +292,31 @@ TEST(QMPDFEntryRendering, a_photo_crossing_the_page_end_with_room_above_is_shrun
         EXPECT_TRUE(pages[0].contains(QStringLiteral("Text line 10 end")));
     });
 }
+
+TEST(QMPDFEntryRendering, an_entry_whose_text_is_laid_out_again_while_it_prints_fails_rather_than_ending_short)
+{
+    EXPECT_WITH_FONTS({
+        QMTestStore store;
+        const std::shared_ptr<QMPDFContext> context = makeContext();
+        QMEntry* entry = makeEntry(store, numberedLines(QStringLiteral("Harbour"), 40));
+        std::optional<QMPDFContextError> error;
+        bool done = false;
+        context->appendEntry(*entry, false, [&](const std::optional<QMPDFContextError>& reported) {
+            error = reported;
+            done = true;
+        });
+        // Once its first slice is printed, the view is narrowed under it: its
+        // lines wrap and the text runs on below the height it was measured at.
+        ASSERT_TRUE(runUntil([&] { return done || context->state().viewY > 0; }));
+        ASSERT_FALSE(done) << "printed in one step";
+        QRectF narrow = context->view().frame();
+        narrow.setWidth(narrow.width() / 3);
+        context->view().setFrame(narrow);
+        context->view().forceLayout();
+        ASSERT_TRUE(runUntil([&] { return done; }));
+        ASSERT_TRUE(error) << "an entry cut short was reported as printed";
+        EXPECT_EQ(error->kind(), QMPDFContextError::Kind::appendEntry);
+        EXPECT_TRUE(error->message().contains(QStringLiteral("laid out again"))) << error->message().toStdString();
+        EXPECT_TRUE(context->close().ok());
+    });
+}
