@@ -38,6 +38,9 @@ QMXTimelineMetadataChips::~QMXTimelineMetadataChips() = default;
 void QMXTimelineMetadataChips::layOut(const Tags& tags, double maximumWidth)
 {
     QMXRoundedTagsView& view = *m_tagsView;
+    // The row shows one line: chips only for the tags that fit it, then the
+    // count of the rest, however many tags the entry has.
+    view.setRowLimit(1, std::max(1.0, std::floor(maximumWidth)));
     view.setTagNames(QSet<QString>(tags.names.begin(), tags.names.end()));
     view.setTagBackgroundColor(tags.color);
     view.setBackgroundStyle(tags.emphasized ? 1 : 0);

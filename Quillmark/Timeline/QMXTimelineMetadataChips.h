@@ -4,7 +4,8 @@
 // (QMXChecklistProgressView). The list paints its rows, so it keeps one of
 // each off screen, gives it a row's values and draws it into the row; the
 // same layout tells which tag chip a click lands on and sends the click
-// through the view to the row's delegate.
+// through the view to the row's delegate. A row shows one line of chips:
+// the tags that fit it, then "+N" for the rest.
 //
 // Main thread only.
 

@@ -13,6 +13,7 @@
 #include <QCursor>
 #include <QDesktopServices>
 #include <QLabel>
+#include <QLocale>
 #include <QPainter>
 #include <QPainterPath>
 #include <QResizeEvent>
@@ -79,6 +80,24 @@ QFont defaultTextFont()
 double defaultRowHeight(const QFont& font)
 {
     return std::max(15.0, std::ceil(QFontMetricsF(font).height()) + 2);
+}
+
+// The width of a chip showing `title`: the title whole, within its insets.
+double titledChipWidth(const QFontMetricsF& metrics, double cornerRadius, double inset, const QString& title)
+{
+    return std::ceil(metrics.horizontalAdvance(title)) + 2 * std::max(0.0, cornerRadius + inset) + 2;
+}
+
+QString overflowTemplate()
+{
+    return QMXKitLocalizedString(
+        QStringLiteral("+%d"), QStringLiteral("Chip after an entry's tag chips: the number of tags not shown."));
+}
+
+// "+N": the tags beyond the row limit.
+QString overflowTitle(const QString& format, qsizetype hidden)
+{
+    return QString(format).replace(QStringLiteral("%d"), QLocale().toString(qint64(hidden)));
 }
 
 std::shared_ptr<LayoutConstraint> edge(QWidget* a, LayoutAttribute attribute, QWidget* b,
@@ -251,6 +270,17 @@ void QMXRoundedTagsView::setPublishURL(const QUrl& url)
         updatePublishedView();
         markForUpdate(&m_needsFrontViewUpdate);
     }
+}
+
+void QMXRoundedTagsView::setRowLimit(uint rows, double width)
+{
+    if (rows == m_rowLimit && (rows == 0 || width == m_rowLimitWidth))
+        return;
+    m_rowLimit = rows;
+    m_rowLimitWidth = width;
+    // Which tags fit changes with the limit: the chips are chosen again.
+    m_tagNamesForCurrentTagViews.reset();
+    markForUpdate(&m_needsTagViewUpdate);
 }
 
 void QMXRoundedTagsView::setDelegate(const QMXRoundedTagsViewDelegate& delegate)
@@ -465,6 +495,11 @@ void QMXRoundedTagsView::updateFrontViews()
             old->hide();
     }
     m_frontViews = views;
+    if (m_rowLimit > 0) {
+        // The front views take room from the tags.
+        m_tagNamesForCurrentTagViews.reset();
+        m_needsTagViewUpdate = true;
+    }
     float priority = 750;
     for (int i = 0; i < views.size(); ++i) {
         priority -= 1;
@@ -490,6 +525,9 @@ void QMXRoundedTagsView::updateTagViews()
     QCollator collator;
     std::sort(names.begin(), names.end(),
         [&collator](const QString& a, const QString& b) { return collator.compare(a, b) < 0; });
+    const qsizetype shown = shownTagCount(names);
+    const qsizetype hidden = names.size() - shown;
+    names.resize(shown);
 
     float priority = m_endOfTagListPriority;
     QList<QMXFlatButton*> chips;
@@ -526,7 +564,69 @@ void QMXRoundedTagsView::updateTagViews()
     m_endOfTagListPriority = priority;
     m_tagViews = chips;
     updateTagChipsEnabled();
+    updateOverflowChip(hidden);
     m_needsTagViewUpdate = false;
+}
+
+void QMXRoundedTagsView::updateOverflowChip(qsizetype hidden)
+{
+    m_overflowShown = hidden > 0;
+    if (!m_overflowShown) {
+        if (m_overflowButton)
+            m_overflowButton->hide();
+        return;
+    }
+    if (!m_overflowButton)
+        m_overflowButton = makeChip();
+    m_overflowButton->setTitle(overflowTitle(overflowTemplate(), hidden));
+    m_overflowButton->setAccessibleName(QMXKitLocalizedString(QStringLiteral("%d more tags"),
+        QStringLiteral("Accessible name of the chip that counts an entry's tags not shown."))
+                                            .replace(QStringLiteral("%d"), QLocale().toString(qint64(hidden))));
+    m_overflowButton->setTextColor(m_textColor);
+    m_overflowButton->setBackgroundColor(blendedTagBackgroundColor());
+    m_overflowButton->setEnabled(false);
+    m_overflowButton->show();
+}
+
+qsizetype QMXRoundedTagsView::shownTagCount(const QStringList& sortedNames) const
+{
+    const qsizetype count = sortedNames.size();
+    if (m_rowLimit == 0)
+        return count;
+    // Rows are filled as findFirstViewForEachRow fills them: a view starts
+    // a new row when the row so far and it exceed the width.
+    const double s = m_spacing;
+    const double width = m_rowLimitWidth;
+    const auto place = [&](double fitting, uint& rows, double& x) {
+        const double w = fitting + s;
+        x += w;
+        if (!(width >= x - s)) {
+            ++rows;
+            x = w;
+        } else if (rows == 0) {
+            rows = 1;
+        }
+    };
+    uint rows = 0;
+    double x = 0;
+    for (QWidget* view : m_frontViews)
+        place(fittingWidth(view), rows, x);
+    const QFontMetricsF metrics(m_textFont);
+    const QString format = overflowTemplate();
+    qsizetype best = 0;
+    for (qsizetype k = 0; k <= count && rows <= m_rowLimit; ++k) {
+        if (k == count)
+            return count;
+        // The first k tags, then "+N" for the rest: does it still fit?
+        uint withOverflow = rows;
+        double overflowX = x;
+        place(titledChipWidth(metrics, m_cornerRadius, m_horizontalTextInset, overflowTitle(format, count - k)),
+            withOverflow, overflowX);
+        if (withOverflow <= m_rowLimit)
+            best = k;
+        place(titledChipWidth(metrics, m_cornerRadius, m_horizontalTextInset, sortedNames.at(k)), rows, x);
+    }
+    return best;
 }
 
 void QMXRoundedTagsView::updateTagChipsEnabled()
@@ -568,15 +668,21 @@ QList<QWidget*> QMXRoundedTagsView::orderedViews() const
     QList<QWidget*> views = m_frontViews;
     for (QMXFlatButton* chip : m_tagViews)
         views.append(chip);
+    if (m_overflowShown && m_overflowButton)
+        views.append(m_overflowButton);
     return views;
+}
+
+double QMXRoundedTagsView::chipWidth(const QString& title) const
+{
+    return titledChipWidth(QFontMetricsF(m_textFont), m_cornerRadius, m_horizontalTextInset, title);
 }
 
 double QMXRoundedTagsView::fittingWidth(QWidget* view) const
 {
-    if (auto* chip = qobject_cast<QMXFlatButton*>(view)) {
-        const double inset = std::max(0.0, chip->cornerRadius() + chip->horizontalTextInset());
-        return std::ceil(QFontMetricsF(chip->font()).horizontalAdvance(chip->title())) + 2 * inset + 2;
-    }
+    if (auto* chip = qobject_cast<QMXFlatButton*>(view))
+        return titledChipWidth(
+            QFontMetricsF(chip->font()), chip->cornerRadius(), chip->horizontalTextInset(), chip->title());
     if (auto* button = qobject_cast<QMXMultiStateButton*>(view))
         return button->sizeHint().width();
     if (auto* label = qobject_cast<QLabel*>(view))
@@ -649,8 +755,11 @@ void QMXRoundedTagsView::resetAllLayout()
         m_journalButton->hide();
     if (m_publishedButton)
         m_publishedButton->hide();
+    if (m_overflowButton)
+        m_overflowButton->hide();
+    m_overflowShown = false;
     // Chips made afresh take the current look.
-    for (QMXFlatButton* chip : { m_journalButton.data(), m_publishedButton.data() }) {
+    for (QMXFlatButton* chip : { m_journalButton.data(), m_publishedButton.data(), m_overflowButton.data() }) {
         if (chip)
             configureChip(chip);
     }
@@ -687,12 +796,17 @@ void QMXRoundedTagsView::updateConstraintsPass()
         const QColor color = blendedTagBackgroundColor();
         for (QMXFlatButton* chip : m_tagViews)
             chip->setBackgroundColor(color);
+        if (m_overflowButton)
+            m_overflowButton->setBackgroundColor(color);
         m_needsTagViewBackgroundColorUpdate = false;
     }
     if (m_needsTagViewUpdate)
         updateTagViews();
     // The chips' fonts and insets may have changed with a full relayout.
-    for (QMXFlatButton* chip : m_tagViews) {
+    QList<QMXFlatButton*> sized = m_tagViews;
+    if (m_overflowButton)
+        sized.append(m_overflowButton);
+    for (QMXFlatButton* chip : sized) {
         chip->setFont(m_textFont);
         chip->setCornerRadius(m_cornerRadius);
         chip->setHorizontalTextInset(m_horizontalTextInset);
@@ -703,6 +817,11 @@ void QMXRoundedTagsView::updateConstraintsPass()
     const QList<QWidget*> views = orderedViews();
     if (!m_frontViews.isEmpty() && !m_tagViews.isEmpty()) {
         const auto pair = pairConstraints(m_frontViews.last(), m_tagViews.first(), 701);
+        m_intergroupConstraints.insert(m_intergroupConstraints.end(), pair.begin(), pair.end());
+    }
+    // "+N" follows whatever comes before it, below every tag's own pair.
+    if (m_overflowShown && views.size() > 1) {
+        const auto pair = pairConstraints(views.at(views.size() - 2), views.last(), m_endOfTagListPriority - 1);
         m_intergroupConstraints.insert(m_intergroupConstraints.end(), pair.begin(), pair.end());
     }
     // Every chip's own width: what it needs to show its title whole.

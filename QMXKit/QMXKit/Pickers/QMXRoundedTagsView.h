@@ -11,6 +11,11 @@
 // chips follow their predecessor at priorities that fall along the list, so
 // the break always comes where the row starts say.
 //
+// An owner that shows only a few rows sets a row limit: the view then makes
+// chips only for the tags that fit those rows and ends with a "+N" chip for
+// the rest, so an entry with a thousand tags costs what a full row costs
+// (the fit is measured from the titles, once per tag).
+//
 // Main thread only.
 
 #include "QMXKit/Controls/QMXButtons.h"
@@ -86,6 +91,12 @@ public:
     // The view follows the model's four values from now on.
     void setViewModel(QMXRoundedTagsViewModel* model);
 
+    // At most `rows` rows of `width`; 0 rows (the default) gives every tag a chip.
+    void setRowLimit(uint rows, double width);
+    uint rowLimit() const { return m_rowLimit; }
+    // The "+N" chip of the tags beyond the row limit, or null when all show.
+    QMXFlatButton* overflowButton() const { return m_overflowShown ? m_overflowButton.data() : nullptr; }
+
     // 1 is the emphasised (selected row) style: a stronger blend.
     void setBackgroundStyle(int style);
 
@@ -115,6 +126,11 @@ public:
     QList<QWidget*> findFirstViewForEachRow(double width);
     // A chip's width when nothing squeezes it.
     double fittingWidth(QWidget* view) const;
+    // The width of a chip with this title in the view's font and insets.
+    double chipWidth(const QString& title) const;
+    // How many of the sorted names get a chip within the row limit, after
+    // the front views; all of them without a limit.
+    qsizetype shownTagCount(const QStringList& sortedNames) const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -141,6 +157,7 @@ private:
     QMXFlatButton* journalChip();
     QMXFlatButton* publishedChip();
     QMXMultiStateButton* tagEditorButtonMade();
+    void updateOverflowChip(qsizetype hidden);
     QLabel* dotView();
 
     QColor m_textColor = Qt::white;
@@ -184,9 +201,13 @@ private:
     bool m_needsTagViewUpdate = false;
     bool m_needsTagViewBackgroundColorUpdate = false;
     bool m_passQueued = false;
+    uint m_rowLimit = 0;
+    double m_rowLimitWidth = 0;
+    bool m_overflowShown = false;
 
     QPointer<QMXFlatButton> m_journalButton;
     QPointer<QMXFlatButton> m_publishedButton;
     QPointer<QMXMultiStateButton> m_tagEditorButton;
     QPointer<QLabel> m_dotView;
+    QPointer<QMXFlatButton> m_overflowButton;
 };

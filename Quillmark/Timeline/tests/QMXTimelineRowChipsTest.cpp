@@ -21,8 +21,12 @@
 #include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Journals/QMJournal.h"
 
+#include "platform/ui/testing/DesktopLook.h"
+#include "platform/ui/testing/Screenshots.h"
+
 #include <QImage>
 #include <QLabel>
+#include <QLocale>
 #include <QPainter>
 #include <QTest>
 #include <QUrlQuery>
@@ -182,6 +186,88 @@ TEST_F(QMXTimelineRowChipsTest, a_click_on_a_chip_opens_its_tags_filter_and_does
     QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, rowRect("MAR15").center());
     EXPECT_EQ(links.size(), 1);
     EXPECT_EQ(timeline->currentlySelectedEntriesInTable(), QList<QMEntry*> { entries.value(QStringLiteral("MAR15")) });
+}
+
+TEST_F(QMXTimelineRowChipsTest, a_row_with_hundreds_of_tags_shows_the_chips_that_fit_then_the_count)
+{
+    QMEntry* entry = entries.value(QStringLiteral("MAR15"));
+    int total = 2; // "birds" and "harbour"
+    for (const int added : { 60, 1000 }) {
+        SCOPED_TRACE(added);
+        QStringList names;
+        for (int i = 0; i < added; ++i)
+            names.append(QStringLiteral("gull%1").arg(total + i, 4, 10, QLatin1Char('0')));
+        entry->addTagsWithTagNames(names);
+        total += added;
+        save();
+        timeline.reset(QMXTimeLineViewController::controllerWithFilter(filter));
+        timeline->view()->resize(520, 500);
+        timeline->view()->show();
+        drainMainQueue();
+
+        const QMXTimeLineEntryView& cell = cellOf("MAR15");
+        ASSERT_EQ(cell.tags().names.size(), total);
+        const QHash<QString, QRect> chips = chipsOf("MAR15");
+        QMXTimelineMetadataChips& metadata = timeline->cellDelegate()->chips();
+        QMXFlatButton* overflow = metadata.tagsView().overflowButton();
+        ASSERT_NE(overflow, nullptr) << "no count of the tags left out";
+        ASSERT_LT(chips.size(), 60) << "a chip for every tag";
+        EXPECT_EQ(overflow->title(), QStringLiteral("+") + QLocale().toString(total - int(chips.size())));
+        // What is laid out is the first line, inside the row.
+        const QRect row = rowRect("MAR15");
+        const QRectF line = cell.metadataLine(row, metadata).tags;
+        for (const QRect& chip : chips) {
+            EXPECT_TRUE(row.contains(chip)) << chip.x() << "," << chip.y();
+            EXPECT_LE(chip.right(), line.right() + 1);
+        }
+        const QRect count = overflow->geometry().translated(line.topLeft().toPoint());
+        EXPECT_TRUE(row.contains(count)) << "the count is not on the row";
+        EXPECT_TRUE(cell.tagAt(row, count.center(), metadata).isEmpty()) << "the count is taken for a tag";
+        // The count is painted as a chip in the journal's colour.
+        const QColor journal = work->color();
+        const QColor chipColour
+            = QColor::fromRgbF(journal.redF() * 0.9f, journal.greenF() * 0.9f, journal.blueF() * 0.9f);
+        EXPECT_GT(pixelsNear(paintRow("MAR15"), count, chipColour), count.width() * count.height() / 3);
+    }
+}
+
+TEST_F(QMXTimelineRowChipsTest, the_count_of_tags_left_out_fits_the_row_in_every_desktop_look)
+{
+    QStringList names;
+    for (int i = 0; i < 300; ++i)
+        names.append(QStringLiteral("tern%1").arg(i, 3, 10, QLatin1Char('0')));
+    entries.value(QStringLiteral("MAR15"))->addTagsWithTagNames(names);
+    save();
+    const int total = 302;
+    std::vector<platform::uitest::DesktopLook> looks { platform::uitest::lightLook };
+    for (const platform::uitest::DesktopLook& look : platform::uitest::otherLooks) {
+        if (look.ratio == 1)
+            looks.push_back(look);
+    }
+    for (const platform::uitest::DesktopLook& look : looks) {
+        SCOPED_TRACE(look.name);
+        const platform::uitest::DesktopLookScope scope(look);
+        timeline.reset(QMXTimeLineViewController::controllerWithFilter(filter));
+        timeline->view()->resize(520, 500);
+        timeline->view()->show();
+        drainMainQueue();
+
+        const QHash<QString, QRect> chips = chipsOf("MAR15");
+        QMXTimelineMetadataChips& metadata = timeline->cellDelegate()->chips();
+        QMXFlatButton* overflow = metadata.tagsView().overflowButton();
+        ASSERT_NE(overflow, nullptr);
+        EXPECT_EQ(overflow->title(), QStringLiteral("+") + QLocale().toString(total - int(chips.size())));
+        const QRect row = rowRect("MAR15");
+        const QRectF line = cellOf("MAR15").metadataLine(row, metadata).tags;
+        const QRect count = overflow->geometry().translated(line.topLeft().toPoint());
+        EXPECT_TRUE(row.contains(count)) << "the count is cut off the row";
+        EXPECT_GE(count.width(), int(QFontMetricsF(overflow->font()).horizontalAdvance(overflow->title())))
+            << "the count's text is cut";
+        const QImage painted = paintRow("MAR15");
+        const platform::uitest::Screenshot shot = platform::uitest::saveScreenshot(painted.copy(row),
+            QStringLiteral("timeline"), QStringLiteral("row-with-many-tags") + platform::uitest::lookSuffix(look));
+        EXPECT_TRUE(shot.ok()) << shot.problem.toStdString();
+    }
 }
 
 TEST(QMXTimelineTagLink, the_filter_link_carries_any_tag_name_whole)

@@ -15,6 +15,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QLocale>
 #include <QTest>
 #include <QTimer>
 
@@ -205,6 +206,105 @@ TEST(QMXRoundedTagsView, the_delegate_hears_of_height_changes_only_when_rows_cha
     QCoreApplication::processEvents();
     view->layoutNow();
     EXPECT_GT(told, first);
+}
+
+// `count` names of one shape, "tag0000" on.
+QSet<QString> numberedTags(int count)
+{
+    QSet<QString> names;
+    for (int i = 0; i < count; ++i)
+        names.insert(QStringLiteral("tag%1").arg(i, 4, 10, QLatin1Char('0')));
+    return names;
+}
+
+TEST(QMXRoundedTagsView, a_row_limit_shows_the_tags_that_fit_then_the_count_of_the_rest)
+{
+    struct Case {
+        const char* name;
+        int tags;
+        uint rows;
+        int width;
+        bool journal;
+    };
+    const Case cases[] = {
+        { "a few tags that fit: no count", 3, 1, 600, false },
+        { "one row of many", 60, 1, 300, false },
+        { "a thousand tags, one row", 1000, 1, 400, false },
+        { "a thousand tags, two rows", 1000, 2, 400, false },
+        { "the journal chip takes room first", 1000, 1, 300, true },
+        { "a row narrower than any chip: only the count", 50, 1, 20, false },
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        QWidget host;
+        host.resize(2000, 400);
+        auto* view = new QMXRoundedTagsView(&host);
+        view->setWraps(true);
+        view->setDisplayJournal(test.journal);
+        view->setJournalName(QStringLiteral("Field notes"));
+        view->setRowLimit(test.rows, test.width);
+        view->setTagNames(numberedTags(test.tags));
+        view->resize(test.width, 400);
+        view->layoutNow();
+
+        const int shown = int(view->tagViews().size());
+        const int hidden = test.tags - shown;
+        QMXFlatButton* overflow = view->overflowButton();
+        if (hidden == 0) {
+            EXPECT_EQ(overflow, nullptr);
+        } else {
+            ASSERT_NE(overflow, nullptr);
+            EXPECT_EQ(overflow->title(), QStringLiteral("+") + QLocale().toString(hidden));
+            EXPECT_EQ(view->orderedViews().last(), overflow) << "the count comes after the tags";
+            EXPECT_FALSE(overflow->isEnabled()) << "the count is no tag to click";
+        }
+        // Chips only for what fits: never more than the rows can hold.
+        EXPECT_LE(view->currentNumberOfRows(), test.rows);
+        EXPECT_LE(shown, int(test.rows) * test.width / int(view->chipWidth(QStringLiteral("tag0000"))));
+        // The tags shown are the first ones in order.
+        for (int i = 0; i < shown; ++i)
+            EXPECT_EQ(view->tagViews().at(i)->title(), QStringLiteral("tag%1").arg(i, 4, 10, QLatin1Char('0')));
+        // Each laid-out chip lies within the width and the rows.
+        const int rowsHeight = int(test.rows * view->rowHeight() + (test.rows - 1) * view->spacing());
+        for (QWidget* chip : view->orderedViews()) {
+            if (view->fittingWidth(chip) > test.width)
+                continue; // a chip wider than the row sits alone on it
+            EXPECT_LE(chip->geometry().right(), test.width) << "beyond the row";
+            EXPECT_LE(chip->geometry().bottom(), rowsHeight) << "below the last row";
+        }
+        // One row: no further tag would have fit beside the count.
+        if (test.rows == 1 && hidden > 0) {
+            double used = 0;
+            for (QWidget* front : view->orderedViews().mid(0, view->orderedViews().size() - shown - 1))
+                used += view->fittingWidth(front) + view->spacing();
+            for (int i = 0; i <= shown; ++i)
+                used += view->chipWidth(QStringLiteral("tag%1").arg(i, 4, 10, QLatin1Char('0'))) + view->spacing();
+            const QString fewer = QStringLiteral("+") + QLocale().toString(hidden - 1);
+            const double withNext = used + (hidden > 1 ? view->chipWidth(fewer) : -double(view->spacing()));
+            EXPECT_GT(withNext, test.width) << "a tag that fits was left out";
+        }
+    }
+}
+
+TEST(QMXRoundedTagsView, without_a_row_limit_every_tag_has_its_chip)
+{
+    QWidget host;
+    auto* view = new QMXRoundedTagsView(&host);
+    view->setWraps(true);
+    view->setTagNames(numberedTags(40));
+    view->resize(200, 400);
+    view->layoutNow();
+    EXPECT_EQ(view->tagViews().size(), 40);
+    EXPECT_EQ(view->overflowButton(), nullptr);
+    // Limiting and lifting the limit again chooses the chips anew.
+    view->setRowLimit(1, 200);
+    view->layoutNow();
+    EXPECT_LT(view->tagViews().size(), 40);
+    EXPECT_NE(view->overflowButton(), nullptr);
+    view->setRowLimit(0, 0);
+    view->layoutNow();
+    EXPECT_EQ(view->tagViews().size(), 40);
+    EXPECT_EQ(view->overflowButton(), nullptr);
 }
 
 TEST(QMXRoundedTagsView, colours_are_blended_once_and_recomputed_only_on_a_change)
