@@ -88,6 +88,11 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
+        <source>Unknown error writing log archive</source>
+        <comment>Error message when creating a log archive fails.</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
         <source>QUILLMARK SUPPORT REQUEST
 
 Describe the issue you&apos;re experiencing:
