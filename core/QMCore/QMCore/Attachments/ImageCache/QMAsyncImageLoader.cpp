@@ -1,5 +1,3 @@
-#include "QMCore/Attachments/ImageCache/QMAsyncImageLoader.h"
-
 #include "QMCore/Attachments/ImageCache/AsyncImageCache.h"
 #include "QMCore/HTTP/QMNetworkHTTPClient.h"
 

@@ -3,7 +3,6 @@
 // components, forgetting, and loads that fail, succeed or are cancelled.
 
 #include "QMCore/Attachments/ImageCache/AsyncImageCache.h"
-#include "QMCore/Attachments/ImageCache/QMAsyncImageLoader.h"
 
 #include "QMCore/Attachments/tests/QMImageFixtures.h"
 #include "QMCore/HTTP/QMNetworkHTTPClient.h"

@@ -1,4 +1,4 @@
-#include "QMCore/Support/QMDebugger.h"
+#include "QMCore/Support/QMDebuggerIsAttached.h"
 
 #include <QFile>
 
