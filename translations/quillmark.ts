@@ -859,6 +859,11 @@ If you would like to remove your data from our servers, first disable sync above
         <comment>Generic text in push notification when a journal name is not available.</comment>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>No Revisions Found</source>
+        <comment>Description of an error when no revisions found for entry</comment>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>QMErrorReportingQuillmarkButton</name>
