@@ -1,5 +1,8 @@
-#include "QMCore/Preview/QMImageFlipping.h"
+// The image flip kept beside the preview formatting.
 
+#include "QMCore/Preview/QMEntryPreviewGenerator.h"
+
+#include <QImage>
 #include <QPainter>
 #include <QTransform>
 

@@ -1,6 +1,7 @@
-#include "QMCore/Preview/QMImageFlipping.h"
+#include "QMCore/Preview/QMEntryPreviewGenerator.h"
 
 #include <QColor>
+#include <QImage>
 
 #include <gtest/gtest.h>
 

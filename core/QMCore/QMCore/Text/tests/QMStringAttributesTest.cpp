@@ -1,9 +1,13 @@
 // A string dressed in a font and a colour: one run over the whole text that
 // holds the two attributes and no others.
 
-#include "QMCore/Text/QMStringAttributes.h"
+#include "QMCore/Text/QMStringTransforms.h"
 
+#include "platform/text/AttributedString.h"
 #include "platform/text/TextValues.h"
+
+#include <QColor>
+#include <QFont>
 
 #include <gtest/gtest.h>
 
