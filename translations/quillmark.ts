@@ -88,6 +88,11 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
+        <source>Unknown error writing log archive</source>
+        <comment>Error message when creating a log archive fails.</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
         <source>QUILLMARK SUPPORT REQUEST
 
 Describe the issue you&apos;re experiencing:
@@ -852,6 +857,11 @@ If you would like to remove your data from our servers, first disable sync above
     <message>
         <source>a journal</source>
         <comment>Generic text in push notification when a journal name is not available.</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No Revisions Found</source>
+        <comment>Description of an error when no revisions found for entry</comment>
         <translation type="unfinished"></translation>
     </message>
 </context>

@@ -132,7 +132,9 @@ QM_SECRET(cloudKitEncryptionKey)
 QM_SECRET(crashReportingDSN)
 // Analytics and experiments.
 QM_SECRET(analyticsServiceURL)
-// Place search.
+// Music store links and place search.
+QM_SECRET(musicStoreServiceURL)
+QM_SECRET(musicStoreAffiliateSiteID)
 QM_SECRET(placeSearchServiceURL)
 
 // Encrypted diagnostic-log upload.

@@ -61,6 +61,10 @@ public:
     // experiment assignments.
     static QString analyticsServiceURL();
 
+    // The music store's public search service (HTTPS origin, no path) and
+    // the affiliate site identifier appended to its store links.
+    static QString musicStoreServiceURL();
+    static QString musicStoreAffiliateSiteID();
     // The place search service (HTTPS origin, no path) of the location
     // picker; empty: only the journal's own places are searched.
     static QString placeSearchServiceURL();

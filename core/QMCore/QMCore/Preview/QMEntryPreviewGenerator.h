@@ -33,6 +33,7 @@ class QMMarkdownToAttributedStringRenderer;
 
 class QMEntry;
 class QMEntryPreviewCache;
+class QImage;
 
 class QMEntryPreviewGenerator {
 public:
@@ -183,3 +184,9 @@ private:
     QMEntryPreviewCache* m_previewCache = nullptr;
     std::unique_ptr<QMMarkdownToAttributedStringRenderer> m_renderer;
 };
+
+// An image operation kept beside the preview formatting (QMImageFlipping.cpp):
+// a new image of the same size holding `image` drawn upside down (the first
+// row becomes the last), composed source-over at full opacity onto a
+// transparent image, in premultiplied ARGB. A null image gives a null image.
+QImage flipVertically(const QImage& image);

@@ -10,12 +10,15 @@
 // Files of version 1 and before kept the entries in an FTS3 table with its
 // own copy of every text; they move over once, re-tokenized on the way.
 
+#include "QMCore/Search/QMSearchTokenizer.h"
+
 struct sqlite3;
 
-// The index file's user_version: 1 was the FTS3 form of the entries. A
-// change of the tokens the tokenizer makes needs a new value too, so that
-// existing files are re-tokenized.
-inline constexpr int QMSearchIndexFileVersion = 2;
+// The index file's user_version: 1 was the FTS3 form of the entries, whose
+// version was the tokenizer's alone. The rows kept apart add one to it, so a
+// new tokenizer version still gives a new file version and existing files
+// are re-tokenized.
+inline constexpr int QMSearchIndexFileVersion = QMSQLiteTokenizerVersion + 1;
 
 // Creates whatever of the current entry tables is missing. Inside the
 // caller's transaction; false on failure.

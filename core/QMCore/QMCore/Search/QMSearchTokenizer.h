@@ -33,8 +33,10 @@ struct sqlite3_tokenizer_module {
 };
 }
 
-// A change of the tokens this tokenizer produces needs a new index file
-// version (QMSearchIndexEntryTables.h), so that existing indexes are rebuilt.
+// The version of the tokens this tokenizer produces. A change of them needs
+// a new value, which gives the index file a new version
+// (QMSearchIndexEntryTables.h), so that existing indexes are rebuilt.
+inline constexpr int QMSQLiteTokenizerVersion = 1;
 inline constexpr const char* QMSQLiteTokenizerName = "qmsqlite_tokenizer";
 // Version 0 module: create, destroy, open, close, next.
 extern const sqlite3_tokenizer_module QMSQLiteTokenizerModule;

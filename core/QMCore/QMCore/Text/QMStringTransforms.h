@@ -7,8 +7,18 @@
 
 #include <optional>
 
+class QColor;
+class QFont;
+namespace platform {
+class AttributedString;
+}
+
 // Lower-case hexadecimal SHA-1 of the UTF-8 bytes up to the first NUL.
 QString sha1Hash(const QString& text);
+
+// An attributed copy of `text` whose whole range carries exactly the font
+// and foreground-colour attributes, nothing else (QMStringAttributes.cpp).
+platform::AttributedString attributedStringWithFont(const QString& text, const QFont& font, const QColor& color);
 
 // Removes trailing line feeds each followed by any spaces ("(?:\n[ ]*)+$");
 // spaces before the first of them, tabs and carriage returns stay.

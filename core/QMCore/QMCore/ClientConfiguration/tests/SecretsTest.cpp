@@ -43,6 +43,8 @@ const struct {
     { "feedbackFormAirTableTableID", Secrets::feedbackFormAirTableTableID },
     { "cloudKitEncryptionKey", Secrets::cloudKitEncryptionKey },
     { "crashReportingDSN", Secrets::crashReportingDSN },
+    { "musicStoreServiceURL", Secrets::musicStoreServiceURL },
+    { "musicStoreAffiliateSiteID", Secrets::musicStoreAffiliateSiteID },
     { "placeSearchServiceURL", Secrets::placeSearchServiceURL },
 };
 

@@ -7,6 +7,7 @@
 #include "QMCore/DataModel/QMDataModel.h"
 #include "QMCore/DataModel/tests/QMTestStore.h"
 #include "QMCore/Diagnostics/QMDiagnosticCopyItemFileGenerator.h"
+#include "QMCore/Diagnostics/QMDiagnosticLogArchiveFileGenerator.h"
 #include "QMCore/Diagnostics/QMDiagnosticServices.h"
 #include "QMCore/Files/QMZipHelper.h"
 #include "QMCore/BuildAndDevice/QMSystemInfo.h"
@@ -25,6 +26,7 @@
 
 #include <atomic>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 using namespace std::chrono_literals;
@@ -322,6 +324,68 @@ TEST(QMDiagnosticReportGenerator, async_form_delivers_the_report_once)
     std::shared_ptr<QMDiagnosticReport> report = future.get();
     ASSERT_TRUE(report);
     EXPECT_TRUE(QFileInfo::exists(report->diagnosticsZipURL().toLocalFile()));
+}
+
+TEST(QMDiagnosticLogArchive, packs_the_log_folder_or_reports_a_write_error)
+{
+    EXPECT_EQ(QMDiagnosticLogArchiveFileGenerator::mimeType(), QStringLiteral("application/zip"));
+    const QString scratch = testsupport::makeScratchDirectory(QStringLiteral("logarchive"));
+    const QString logs = QDir(scratch).filePath(QStringLiteral("Logs"));
+    QDir().mkpath(logs);
+    {
+        QFile log(QDir(logs).filePath(QStringLiteral("one.log")));
+        ASSERT_TRUE(log.open(QIODevice::WriteOnly));
+        log.write("hello");
+    }
+    QMDiagnosticLogArchiveFileGenerator generator(QUrl::fromLocalFile(logs));
+    EXPECT_EQ(generator.fileName(), QStringLiteral("logs.zip"));
+    const QString archive = QDir(scratch).filePath(QStringLiteral("logs.zip"));
+    ASSERT_TRUE(generator.generateFileAtURL(QUrl::fromLocalFile(archive)).ok());
+    const QString unpacked = QDir(scratch).filePath(QStringLiteral("out"));
+    QDir().mkpath(unpacked);
+    ASSERT_TRUE(QMZipHelper::unzipFileAtPath(archive, unpacked).ok());
+    EXPECT_EQ(readText(QDir(unpacked).filePath(QStringLiteral("one.log"))), QStringLiteral("hello"));
+
+    generator.setLogDirectory(QUrl::fromLocalFile(QDir(scratch).filePath(QStringLiteral("missing"))));
+    const QString failedPath = QDir(scratch).filePath(QStringLiteral("failed.zip"));
+    QMStatus status = generator.generateFileAtURL(QUrl::fromLocalFile(failedPath));
+    ASSERT_FALSE(status.ok());
+    EXPECT_EQ(status.error().domain(), QMCocoaErrorDomain);
+    EXPECT_EQ(status.error().code(), 512);
+    EXPECT_EQ(status.error().userInfo().value(QStringLiteral("SourcePath")).toString(),
+        QDir(scratch).filePath(QStringLiteral("missing")));
+    EXPECT_EQ(status.error().userInfo().value(QStringLiteral("DestinationPath")).toString(), failedPath);
+    EXPECT_EQ(status.error().localizedDescription(), QStringLiteral("Unknown error writing log archive"));
+}
+
+TEST(QMDiagnosticLogArchive, a_fifo_among_the_logs_is_left_out_instead_of_blocking)
+{
+    const QString scratch = testsupport::makeScratchDirectory(QStringLiteral("logarchive-fifo"));
+    const QString logs = QDir(scratch).filePath(QStringLiteral("Logs"));
+    QDir().mkpath(logs);
+    {
+        QFile log(QDir(logs).filePath(QStringLiteral("one.log")));
+        ASSERT_TRUE(log.open(QIODevice::WriteOnly));
+        log.write("hello");
+    }
+    ASSERT_EQ(::mkfifo(QFile::encodeName(QDir(logs).filePath(QStringLiteral("pipe"))).constData(), 0600), 0);
+
+    // The generator waits for the archive; the detached thread and this wait
+    // only keep a hang from stalling the whole run.
+    const QString archive = QDir(scratch).filePath(QStringLiteral("logs.zip"));
+    auto done = std::make_shared<std::promise<QMStatus>>();
+    std::future<QMStatus> result = done->get_future();
+    std::thread([done, logs, archive] {
+        QMDiagnosticLogArchiveFileGenerator generator(QUrl::fromLocalFile(logs));
+        done->set_value(generator.generateFileAtURL(QUrl::fromLocalFile(archive)));
+    }).detach();
+    ASSERT_EQ(result.wait_for(60s), std::future_status::ready) << "the log archive never finished";
+    const QMStatus status = result.get();
+    ASSERT_TRUE(status.ok()) << status.error().description().toStdString();
+
+    const QString unpacked = QDir(scratch).filePath(QStringLiteral("out"));
+    ASSERT_TRUE(QMZipHelper::unzipFileAtPath(archive, unpacked).ok());
+    EXPECT_EQ(filesBelow(unpacked), QStringList { QStringLiteral("one.log") });
 }
 
 TEST(QMDiagnosticCopyItem, copies_files_and_folders_and_never_fails)

@@ -1,9 +1,13 @@
+#include "QMCore/Editor/Storage/QMPlainTextStorage.h"
 #include "QMCore/Editor/Storage/QMRichTextStorage.h"
 #include "QMCore/Editor/Storage/QMTextStorageLineStyles.h"
 
 #include "QMEditorTextFixture.h"
 
 #include "platform/text/TextValues.h"
+
+#include <QColor>
+#include <QFont>
 
 #include <gtest/gtest.h>
 
@@ -13,6 +17,50 @@ using platform::TextRange;
 using namespace editortest;
 
 namespace {
+
+platform::ParagraphStyle storagesIndentedStyle(double indent)
+{
+    platform::ParagraphStyle style;
+    style.headIndent = indent;
+    return style;
+}
+
+TEST(QMPlainTextStorage, pastedTextTakesTheDefaultFontAndParagraphStyleButKeepsItsColour)
+{
+    QMPlainTextStorage storage(QStringLiteral("Hello"));
+    QFont defaultFont(QStringLiteral("DejaVu Sans"), 13);
+    storage.setDefaultFont(defaultFont);
+    storage.setDefaultParagraphStyle(storagesIndentedStyle(4));
+
+    QFont bold(QStringLiteral("DejaVu Serif"), 30);
+    bold.setBold(true);
+    const TextAttributes pasted {
+        { platform::AttributeName::font, QVariant::fromValue(bold) },
+        { platform::AttributeName::paragraphStyle, QVariant::fromValue(storagesIndentedStyle(40)) },
+        { platform::AttributeName::foregroundColor, QColor(Qt::red) },
+    };
+    storage.replaceCharacters(TextRange(5, 0), AttributedString(QStringLiteral(" world"), pasted));
+
+    for (qsizetype index : { 0, 5, 10 }) {
+        const TextAttributes attributes = storage.attributesAt(index);
+        EXPECT_EQ(attributes.value(platform::AttributeName::font).value<QFont>(), defaultFont) << index;
+        EXPECT_EQ(
+            attributes.value(platform::AttributeName::paragraphStyle).value<platform::ParagraphStyle>().headIndent, 4)
+            << index;
+    }
+    EXPECT_EQ(storage.attribute(platform::AttributeName::foregroundColor, 7).value<QColor>(), QColor(Qt::red));
+    EXPECT_FALSE(storage.attribute(platform::AttributeName::foregroundColor, 2).isValid());
+}
+
+TEST(QMPlainTextStorage, anEmptyStorageOnlyRunsTheBaseFixing)
+{
+    QMPlainTextStorage storage;
+    storage.setDefaultFont(QFont(QStringLiteral("DejaVu Sans"), 13));
+    storage.replaceCharacters(TextRange(0, 0), QString());
+    EXPECT_EQ(storage.length(), 0);
+    storage.replaceCharacters(TextRange(0, 0), QStringLiteral("a"));
+    EXPECT_TRUE(storage.attribute(platform::AttributeName::font, 0).isValid());
+}
 
 AttributedString storagesMarkedText(const QString& text, std::initializer_list<TextRange> completions)
 {

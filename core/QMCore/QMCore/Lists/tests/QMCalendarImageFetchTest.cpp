@@ -1,7 +1,8 @@
 // The picture of a calendar day: which attachment a day shows (kind, day
 // window in the caller's zone, favourites, filter, concealed journals) and
-// the fetcher that hands its image from the shared image cache to the calendar.
+// the operation that fetches its image from the shared image cache.
 
+#include "QMCore/Lists/QMCalendarImageFetchOperation.h"
 #include "QMCore/Lists/QMCalendarImageFetcher.h"
 
 #include "QMCore/Attachments/Audio/QMAudio.h"
@@ -18,6 +19,8 @@
 #include "platform/objectstore/predicate/Expression.h"
 
 #include <QTimeZone>
+
+#include <atomic>
 
 namespace {
 
@@ -131,6 +134,54 @@ TEST_F(QMCalendarImageFetchTest, a_concealed_journal_shows_only_revealed_entries
     EXPECT_EQ(dayMedia(tenth), nullptr);
     QMConcealedJournalsManager::shared().setTemporarilyRevealedEntries({ entry->objectID() });
     EXPECT_EQ(dayMedia(tenth), photo);
+}
+
+TEST_F(QMCalendarImageFetchTest, the_operation_hands_over_one_image_and_finishes)
+{
+    QMPhoto* photo = photoIn(entryAt(kNoon), 24);
+    QMTestStore::save(context());
+    std::atomic<int> calls = 0;
+    QSize delivered;
+    const auto fetch = [&] {
+        auto operation = std::make_shared<QMCalendarImageFetchOperation>(
+            kNoon, QMCacheImageTypeOriginal, &context(), nullptr, [&](const QImage& image) {
+                ++calls;
+                delivered = image.size();
+            });
+        operation->start();
+        EXPECT_TRUE(waitFor([&] { return operation->isFinished(); }));
+    };
+    // First the photo's thumbnail, at once; the image made from the file
+    // later finds the callback used up.
+    fetch();
+    EXPECT_EQ(calls.load(), 1);
+    EXPECT_FALSE(delivered.isEmpty());
+    const std::shared_ptr<QMImageCache> cache = QMImageCache::sharedImageCache();
+    ASSERT_TRUE(waitFor([&] { return cache->imageIsCachedInMemoryForAttachment(photo, QMCacheImageTypeOriginal); }));
+    EXPECT_EQ(calls.load(), 1);
+    // Now from memory, during the fetch itself.
+    fetch();
+    EXPECT_EQ(calls.load(), 2);
+    EXPECT_EQ(delivered, QSize(24, 10));
+}
+
+TEST_F(QMCalendarImageFetchTest, nothing_to_show_or_a_cancelled_operation_never_calls_back)
+{
+    photoIn(entryAt(kNoon));
+    QMTestStore::save(context());
+    std::atomic<int> calls = 0;
+    const auto count = [&](const QImage&) { ++calls; };
+    auto empty = std::make_shared<QMCalendarImageFetchOperation>(
+        kNoon.addDays(3), QMCacheImageTypeOriginal, &context(), nullptr, count);
+    empty->start();
+    ASSERT_TRUE(waitFor([&] { return empty->isFinished(); }));
+
+    auto cancelled
+        = std::make_shared<QMCalendarImageFetchOperation>(kNoon, QMCacheImageTypeOriginal, &context(), nullptr, count);
+    cancelled->cancel();
+    cancelled->start();
+    ASSERT_TRUE(waitFor([&] { return cancelled->isFinished(); }));
+    EXPECT_EQ(calls.load(), 0);
 }
 
 TEST_F(QMCalendarImageFetchTest, the_fetcher_answers_at_once_from_memory_and_returns_no_request)

@@ -1,3 +1,4 @@
+#include "QMCore/Model/QMDevicePlatform.h"
 #include "QMCore/Model/QMWidgetKind.h"
 
 #include <gtest/gtest.h>
@@ -30,10 +31,35 @@ TEST(QMWidgetKind, near_misses_give_nothing)
         EXPECT_FALSE(QMWidgetKindFromRawValue(QString::fromLatin1(raw)).has_value()) << raw;
 }
 
+TEST(QMDevicePlatform, raw_values_descriptions_and_lookups)
+{
+    const struct {
+        QMDevicePlatform platform;
+        const char* raw;
+    } cases[] = {
+        { QMDevicePlatform::macOS, "macOS" },
+        { QMDevicePlatform::iOS, "iOS" },
+        { QMDevicePlatform::watchOS, "watchOS" },
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(rawValue(c.platform), QString::fromLatin1(c.raw));
+        EXPECT_EQ(description(c.platform), QString::fromLatin1(c.raw));
+        EXPECT_EQ(QMDevicePlatformFromRawValue(QString::fromLatin1(c.raw)), c.platform);
+    }
+    for (const char* raw : { "ios", "macos", "MacOS", "watchos", "" })
+        EXPECT_FALSE(QMDevicePlatformFromRawValue(QString::fromLatin1(raw)).has_value()) << raw;
+}
+
 // Hashes are the raw values' (seed passed on), so no two cases share one.
-TEST(QMWidgetKind, hashes_follow_the_raw_values)
+TEST(QMDevicePlatform, hashes_follow_the_raw_values)
 {
     const size_t seed = 11;
+    QSet<size_t> platformHashes;
+    for (const QMDevicePlatform platform : QMDevicePlatformAllCases) {
+        EXPECT_EQ(qHash(platform, seed), qHash(rawValue(platform), seed)) << rawValue(platform).toStdString();
+        platformHashes.insert(qHash(platform, seed));
+    }
+    EXPECT_EQ(platformHashes.size(), qsizetype(QMDevicePlatformAllCases.size()));
     QSet<size_t> kindHashes;
     for (const QMWidgetKind kind : QMWidgetKindAllCases) {
         EXPECT_EQ(qHash(kind, seed), qHash(rawValue(kind), seed)) << rawValue(kind).toStdString();

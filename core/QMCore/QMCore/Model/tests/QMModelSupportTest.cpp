@@ -1,6 +1,7 @@
 #include "QMCore/Model/QMAppPlatform.h"
 #include "QMCore/Model/QMDirectoryListing.h"
 #include "QMCore/Model/QMModelSettings.h"
+#include "QMCore/Model/RevisionError.h"
 #include "QMCore/Preferences/QMPrefs.h"
 
 #include "platform/testsupport/TestHome.h"
@@ -205,4 +206,21 @@ TEST(QMAppPlatform, holds_the_installed_support_until_replaced_or_removed)
     QMAppPlatform::setShared(nullptr);
     EXPECT_EQ(QMAppPlatform::shared(), nullptr);
     EXPECT_TRUE(secondWeak.expired()) << "removing the support releases it";
+}
+
+TEST(RevisionError, network_keeps_its_message_and_no_revisions_is_localised)
+{
+    const QString message = QStringLiteral("Request failed: %@ 100% \"offline\"");
+    const RevisionError network = RevisionError::network(message);
+    EXPECT_EQ(network.errorDescription(), message);
+    EXPECT_EQ(network.localizedDescription(), message);
+    EXPECT_EQ(network.toError().domain(), RevisionErrorDomain);
+    EXPECT_EQ(network.toError().code(), 0);
+    EXPECT_EQ(network.toError().localizedDescription(), message);
+
+    const RevisionError none = RevisionError::noRevisions();
+    EXPECT_EQ(none.errorDescription(), QStringLiteral("No Revisions Found"));
+    EXPECT_EQ(none.localizedDescription(), none.errorDescription());
+    EXPECT_EQ(none.toError().code(), 1);
+    EXPECT_NE(none, RevisionError::network(QStringLiteral("No Revisions Found")));
 }

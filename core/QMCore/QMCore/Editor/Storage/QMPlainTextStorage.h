@@ -1,0 +1,16 @@
+#pragma once
+// A text storage that keeps every edited character in the storage's default
+// font and paragraph style: pasted text in another font or paragraph style
+// takes the defaults, while its other attributes (a colour, a link) stay.
+//
+// Thread: as QMTextStorage.
+
+#include "QMCore/Editor/Storage/QMTextStorage.h"
+
+class QMPlainTextStorage : public QMTextStorage {
+public:
+    using QMTextStorage::QMTextStorage;
+
+protected:
+    void fixAttributesInRange(Range range) override;
+};
