@@ -3,12 +3,21 @@
 // (flat, multi-state) and a ClickableTextField are push buttons with a press
 // action that does what a click does. A field's shown text is its
 // description, so its name ("Journal", "Word Count") comes with the value.
+// A bar of checkable buttons that switches pages (the preferences window's
+// panes) reads as a page tab list whose buttons are page tabs, the checked
+// one selected, instead of toggle buttons each on its own.
 //
 // Main thread only.
+
+class QWidget;
 
 namespace QMXKitAccessibility {
 
 // Once per application; every kit button's constructor calls it.
 void install();
+
+// Presents `bar`'s buttons as page tabs. Call before the bar makes its
+// buttons: the accessibility layer keeps the first reading of a widget.
+void presentAsTabList(QWidget* bar);
 
 } // namespace QMXKitAccessibility
