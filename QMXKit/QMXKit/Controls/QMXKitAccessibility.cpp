@@ -6,6 +6,7 @@
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QLabel>
 #include <QWidget>
 
 namespace {
@@ -97,11 +98,31 @@ public:
     }
 };
 
+constexpr const char* alertProperty = "qmAccessibleAlert";
+
+class AlertAccessible : public QAccessibleWidget {
+public:
+    explicit AlertAccessible(QWidget* widget)
+        : QAccessibleWidget(widget, QAccessible::AlertMessage)
+    {
+    }
+    QString text(QAccessible::Text kind) const override
+    {
+        if (kind == QAccessible::Name && widget()->accessibleName().isEmpty()) {
+            if (auto* label = qobject_cast<QLabel*>(widget()))
+                return label->text();
+        }
+        return QAccessibleWidget::text(kind);
+    }
+};
+
 QAccessibleInterface* tabListFactory(const QString&, QObject* object)
 {
     if (!object || !object->isWidgetType())
         return nullptr;
     auto* widget = static_cast<QWidget*>(object);
+    if (widget->property(alertProperty).toBool())
+        return new AlertAccessible(widget);
     if (isTabList(widget))
         return new QAccessibleWidget(widget, QAccessible::PageTabList);
     // Asked as the bar makes the button, before the button takes its action's
@@ -125,15 +146,31 @@ void install()
     Q_UNUSED(installed);
 }
 
-void presentAsTabList(QWidget* bar)
+namespace {
+
+void installPresentations()
 {
     static const bool installed = [] {
         QAccessible::installFactory(&tabListFactory);
         return true;
     }();
     Q_UNUSED(installed);
+}
+
+} // namespace
+
+void presentAsTabList(QWidget* bar)
+{
+    installPresentations();
     if (bar)
         bar->setProperty(tabListProperty, true);
+}
+
+void presentAsAlert(QWidget* message)
+{
+    installPresentations();
+    if (message)
+        message->setProperty(alertProperty, true);
 }
 
 } // namespace QMXKitAccessibility
