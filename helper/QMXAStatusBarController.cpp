@@ -2,8 +2,11 @@
 
 #include "AgentTrayHost.h"
 
+#include "QMXKit/Controls/QMXKitAccessibility.h"
 #include "QMXKit/Foundation/QMXSessionEvents.h"
 #include "QMXKit/Preferences/QMXPrefs.h"
+
+#include "QMCore/Localization/QMLocalizedString.h"
 
 #include <QGuiApplication>
 #include <QPainter>
@@ -222,6 +225,13 @@ QWidget* QMXAStatusBarController::present(QMXAEntryViewController* controller)
     const bool popover = isStatusBarVisible();
     auto* window = new AgentEntryWindow(popover ? AgentEntryWindow::Style::Popover : AgentEntryWindow::Style::Window);
     m_window = window;
+    // A reminder comes without taking the focus, so nothing would announce
+    // it: as an alert it is said when it appears, by its name.
+    if (m_currentMode == 1) {
+        window->setWindowTitle(QMMainLocalizedString(
+            QStringLiteral("Journal Reminder"), QStringLiteral("Title of a notification to write a journal entry")));
+        QMXKitAccessibility::presentAsAlert(window);
+    }
     QWidget* content = controller->view();
     window->layout()->addWidget(content);
     content->show();

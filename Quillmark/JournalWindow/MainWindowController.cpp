@@ -375,6 +375,8 @@ void MainWindowController::registerCommands()
         [this](const ActionSender&) { rootViewController()->newEntries().handleNewEntry(); },
         [this](QAction* item) { return rootViewController()->validateAction(A::handleNewEntry, item); });
     registerAction(QStringLiteral("lockApp:"), [this](const ActionSender&) { lockApp(); });
+    // File > Close (Ctrl+W) closes the journal window as its title bar's button does.
+    registerAction(QStringLiteral("performClose:"), [this](const ActionSender&) { close(); });
     // Find outside the editor opens the window's search.
     registerAction(QStringLiteral("performFindPanelAction:"), [this](const ActionSender&) {
         if (m_toolbar)

@@ -5,6 +5,7 @@
 #include "Quillmark/Media/QMXMediaTimelineVideoPlayerView.h"
 
 #include "QMXKit/KeyCommands/QMXKeyCommandHandler.h"
+#include "QMXKit/Controls/QMXFocusRing.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -19,6 +20,7 @@ QMXMediaCollectionView::QMXMediaCollectionView(QWidget* parent)
 {
     setFocusPolicy(Qt::StrongFocus);
     setFrameShape(QFrame::NoFrame);
+    QMXFocusRing::attach(this);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     viewport()->setMouseTracking(true);
     viewport()->setAutoFillBackground(true);

@@ -14,6 +14,7 @@
 #include "Quillmark/Preferences/QMXPreferencePanes.h"
 #include "Quillmark/Windows/AboutWindowController.h"
 #include "Quillmark/Shell/QMXJournalWindow.h"
+#include "Quillmark/Shell/QMXWebBrowserCheck.h"
 #include "Quillmark/Shell/QMXWebLinks.h"
 #include "Quillmark/Shell/QuillmarkAppDelegate.h"
 #include "Quillmark/Windows/QMXManagedJournalWindow.h"
@@ -40,7 +41,9 @@
 #include "platform/ui/Window.h"
 
 #include <QLocale>
+#include <QClipboard>
 #include <QDesktopServices>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QWidget>
@@ -145,6 +148,7 @@ QMXAppCommands::Hooks QMXAppCommands::applicationHooks()
             services->syncer()->syncNow();
     };
     hooks.openWebPage = [](const QUrl& url) { QDesktopServices::openUrl(url); };
+    hooks.webBrowserAvailable = [] { return QMXWebBrowserAvailable(); };
     hooks.showAboutWindow = [] { AboutWindowController::sharedAboutWindowController().showWindow(); };
     hooks.showPrintOrders = [] { QMXPrintOrdersWindow::showShared(); };
     hooks.runAlert = [](platform::Alert& alert) { return static_cast<int>(alert.runModal()); };
@@ -306,6 +310,28 @@ void QMXAppCommands::changeFontSize(float delta)
     prefs.setFontSize(prefs.fontSize() + delta);
 }
 
+void QMXAppCommands::openWebLink(const QUrl& url)
+{
+    if (!m_hooks.openWebPage)
+        return;
+    if (!m_hooks.webBrowserAvailable || m_hooks.webBrowserAvailable()) {
+        m_hooks.openWebPage(url);
+        return;
+    }
+    // Help (F1) and the other web pages would otherwise open nothing without a word.
+    QMXLogWarn("No web browser to open %@", url.toString());
+    platform::Alert alert;
+    alert.setMessageText(menuText("No web browser could open this page.", "Alert title"));
+    alert.setInformativeText(menuText("Quillmark found no web browser to show %@. Install one, or choose a "
+                                      "default web browser in your desktop's settings, and try again.",
+        "Alert message")
+                                 .replace(QStringLiteral("%@"), url.toString()));
+    alert.addButton(menuText("OK", "Alert button"));
+    alert.addButton(menuText("Copy Address", "Alert button"));
+    if (runAlert(alert) == 1001)
+        QGuiApplication::clipboard()->setText(url.toString());
+}
+
 int QMXAppCommands::runAlert(platform::Alert& alert) const
 {
     return m_hooks.runAlert ? m_hooks.runAlert(alert) : 0;
@@ -372,12 +398,8 @@ void QMXAppCommands::registerCommands()
     add(QStringLiteral("decreaseFontSize:"), [this](const ActionSender&) { changeFontSize(-1.0F); });
     add(QStringLiteral("defaultFontSize:"),
         [](const ActionSender&) { QMXPrefs::sharedPrefs().setFontSize(defaultFontSize); });
-    for (const QMXWebLinks::Link& link : QMXWebLinks::all()) {
-        add(link.action, [this, url = QUrl(link.address)](const ActionSender&) {
-            if (m_hooks.openWebPage)
-                m_hooks.openWebPage(url);
-        });
-    }
+    for (const QMXWebLinks::Link& link : QMXWebLinks::all())
+        add(link.action, [this, url = QUrl(link.address)](const ActionSender&) { openWebLink(url); });
 
     // Commands whose window is built elsewhere are offered once it exists.
     const auto addWhenHooked

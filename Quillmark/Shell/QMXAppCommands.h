@@ -50,6 +50,8 @@ public:
         std::function<bool()> syncEnabled;
         std::function<void()> syncNow;
         std::function<void(const QUrl&)> openWebPage;
+        // Whether the desktop has a browser for openWebPage; unset: it has.
+        std::function<bool()> webBrowserAvailable;
         // Runs an alert and answers the chosen button (1000, 1001, ...).
         std::function<int(platform::Alert&)> runAlert;
         // The helper's login item follows the preference again.
@@ -116,6 +118,7 @@ private:
     bool isLocked() const;
     bool isTrashJournalSelected() const;
     void changeFontSize(float delta);
+    void openWebLink(const QUrl& url);
     int runAlert(platform::Alert& alert) const;
     void openEntry(QMEntry* entry);
 

@@ -16,6 +16,7 @@
 #include "platform/ui/CommandRouter.h"
 #include "platform/ui/Mnemonics.h"
 
+#include <QApplication>
 #include <QList>
 #include <QMenu>
 #include <QMenuBar>
@@ -231,9 +232,19 @@ void buildViewMenu(QMenuBar* bar)
     command(view, QStringLiteral("defaultFontSize:"), menuText("Default Text Size"),
         QMXShortcutFor(QStringLiteral("defaultFontSize:")));
     command(view, QStringLiteral("showFonts:"), menuText("Fonts…"));
-    QObject::connect(view, &QMenu::aboutToShow, view, [journals] {
+    view->addSeparator();
+    QAction* fullScreen = command(view, QStringLiteral("toggleFullScreen:"), menuText("Full Screen"));
+    // The desktop's own full-screen key (F11 on most); F11 where its theme names none.
+    QList<QKeySequence> fullScreenKeys = QKeySequence::keyBindings(QKeySequence::FullScreen);
+    if (fullScreenKeys.isEmpty())
+        fullScreenKeys.append(QKeySequence(Qt::Key_F11));
+    fullScreen->setShortcuts(fullScreenKeys);
+    fullScreen->setCheckable(true);
+    QObject::connect(view, &QMenu::aboutToShow, view, [journals, fullScreen] {
         if (QMXAppCommands* appCommands = commands())
             journals->setText(appCommands->journalsToggleTitle());
+        const QWidget* front = QApplication::activeWindow();
+        fullScreen->setChecked(front && front->isFullScreen());
     });
     CommandRouter::shared().attachMenu(view);
 }

@@ -8,6 +8,7 @@
 
 #include "platform/ui/AppearanceFollower.h"
 #include "platform/ui/ContextMenuKeys.h"
+#include "QMXKit/Controls/QMXFocusRing.h"
 
 #include <QContextMenuEvent>
 #include <QHeaderView>
@@ -136,6 +137,7 @@ QMXSideMenuTableView::QMXSideMenuTableView(QWidget* parent)
     setDragDropMode(DragOnly);
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
+    QMXFocusRing::attach(this);
     // Arrows move between rows; Tab leaves the sidebar.
     setTabKeyNavigation(false);
     setAccessibleName(

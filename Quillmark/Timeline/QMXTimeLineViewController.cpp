@@ -28,6 +28,7 @@
 #include "platform/ui/Dragging.h"
 #include "platform/ui/ResponderChain.h"
 #include "platform/ui/ScrubberTouchBarItem.h"
+#include "QMXKit/Controls/QMXFocusRing.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -105,6 +106,8 @@ QWidget* QMXTimeLineViewController::loadView()
     m_table->setAccessibleName(
         QMMainLocalizedString(QStringLiteral("Timeline"), QStringLiteral("Screen reader name of the entry list")));
     m_table->setFrameShape(QFrame::NoFrame);
+    // With no row selected, nothing else would show that the list has the keys.
+    QMXFocusRing::attach(m_table);
     m_table->setMouseTracking(true);
     m_table->setDragEnabled(true);
     m_table->setAcceptDrops(false);

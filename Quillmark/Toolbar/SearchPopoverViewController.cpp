@@ -132,6 +132,10 @@ void SearchPopoverViewController::searchTextDidChange()
         return;
     updateSearchFieldState();
     m_lastRawSearchTFValue = trimmed;
+    // An emptied field lifts the filter an earlier search set: a list kept
+    // narrowed by a search the field no longer shows reads as empty.
+    if (trimmed.isEmpty() && m_criteria && m_criteria->entriesMatchingSearch())
+        m_criteria->setEntriesMatchingSearch(std::nullopt, QString());
     updateSearchTextFromLastRaw();
 }
 

@@ -1,11 +1,17 @@
 #include "platform/ui/ContextMenuKeys.h"
 
+#include "platform/ui/Mnemonics.h"
+
 #include <QAbstractItemView>
+#include <QAccessible>
+#include <QAction>
 #include <QApplication>
 #include <QItemSelectionModel>
 #include <QContextMenuEvent>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QPointer>
+#include <QTimer>
 #include <QWidget>
 
 #include <algorithm>
@@ -29,6 +35,15 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         const QEvent::Type type = event->type();
+        if (type == QEvent::MouseButtonPress)
+            m_lastInputWasKey = false;
+        else if (type == QEvent::KeyPress)
+            m_lastInputWasKey = true;
+        if (type == QEvent::Show) {
+            if (auto* menu = qobject_cast<QMenu*>(watched))
+                menuShown(menu);
+            return false;
+        }
         if ((type != QEvent::KeyPress && type != QEvent::ShortcutOverride) || !watched->isWidgetType())
             return false;
         auto* key = static_cast<QKeyEvent*>(event);
@@ -43,6 +58,36 @@ protected:
         ContextMenuKeys::open(focused ? focused : static_cast<QWidget*>(watched));
         return true;
     }
+
+private:
+    // Every menu, context menus too, gets its Alt letters; one opened from
+    // the keyboard starts at its first item, so a screen reader says where
+    // the keys are before an arrow is pressed.
+    void menuShown(QMenu* menu)
+    {
+        assignMenuMnemonics(menu);
+        if (!m_lastInputWasKey)
+            return;
+        // Once the menu is on screen: a reader ignores news of an unmapped window.
+        QTimer::singleShot(0, menu, [menu] {
+            if (!menu->isVisible())
+                return;
+            if (QAction* active = menu->activeAction()) {
+                QAccessibleEvent focus(menu, QAccessible::Focus);
+                focus.setChild(int(menu->actions().indexOf(active)));
+                QAccessible::updateAccessibility(&focus);
+                return;
+            }
+            for (QAction* action : menu->actions()) {
+                if (!action->isSeparator() && action->isVisible() && action->isEnabled()) {
+                    menu->setActiveAction(action);
+                    return;
+                }
+            }
+        });
+    }
+
+    bool m_lastInputWasKey = false;
 };
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "platform/ui/ViewController.h"
 #include "platform/ui/WindowFrames.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QFrame>
 #include <QKeyEvent>
@@ -176,6 +177,7 @@ void Popover::show(const QRect& rect, QWidget* positioningView, Edge preferredEd
         view->show();
     }
     place();
+    nameWindow();
     const bool takesKeyboard = acceptsFirstResponder();
     m_window->setAttribute(Qt::WA_ShowWithoutActivating, !takesKeyboard);
     // A click on a popover that takes no keys leaves the keyboard where the
@@ -202,6 +204,25 @@ void Popover::show(const QRect& rect, QWidget* positioningView, Edge preferredEd
         popoverDidShow();
         emit didShow(this);
     }
+}
+
+void Popover::nameWindow()
+{
+    // Screen readers announce the window by its name: the content's own,
+    // else that of the control the popover comes from (its button's name,
+    // tip or text).
+    QString name;
+    if (m_content && m_content->viewIfLoaded())
+        name = m_content->viewIfLoaded()->accessibleName();
+    for (const QWidget* from = m_positioningView.data(); name.isEmpty() && from; from = nullptr) {
+        name = from->accessibleName();
+        if (name.isEmpty())
+            name = from->toolTip();
+        if (const auto* button = qobject_cast<const QAbstractButton*>(from); name.isEmpty() && button)
+            name = QString(button->text()).remove(QLatin1Char('&'));
+    }
+    m_window->setAccessibleName(name);
+    m_window->setWindowTitle(name);
 }
 
 void Popover::performClose()

@@ -87,6 +87,7 @@ protected:
 
 private:
     void place();
+    void nameWindow();
     void stopFollowing();
 
     QPointer<ViewController> m_content;

@@ -29,6 +29,11 @@ WindowController::WindowController(QObject* parent)
                 shown->undoManager().redo();
         },
         [this](QAction*) { return m_window && m_window->undoManager().canRedo(); });
+    // View > Full Screen (F11), for whichever window of ours is in front.
+    registerAction(QStringLiteral("toggleFullScreen:"), [this](const ActionSender&) {
+        if (Window* shown = m_window.data())
+            shown->setWindowState(shown->windowState() ^ Qt::WindowFullScreen);
+    });
 }
 
 WindowController::~WindowController()

@@ -86,6 +86,12 @@ void InteractionTableView::keyPressEvent(QKeyEvent* event)
     if (event->key() == Qt::Key_Delete && event->modifiers() == Qt::NoModifier && selected >= 0
         && platform::ResponderChain::tryToPerform(this, QStringLiteral("delete:"), platform::ActionSender(this)))
         return;
+    // Down into a list with nothing selected starts at its first row, as
+    // Home does, rather than below a current row nobody sees.
+    if (event->key() == Qt::Key_Down && event->modifiers() == Qt::NoModifier && selected < 0) {
+        moveToBeginningOfDocument();
+        return;
+    }
     if (event->key() == Qt::Key_Home && event->modifiers() == Qt::NoModifier) {
         moveToBeginningOfDocument();
         return;

@@ -3,7 +3,11 @@
 #include "QMXKit/Controls/QMXButtons.h"
 #include "QMXKit/Controls/QMXTextFields.h"
 
+#include <QAbstractButton>
+#include <QAccessible>
 #include <QAccessibleWidget>
+#include <QLabel>
+#include <QWidget>
 
 namespace {
 
@@ -50,6 +54,85 @@ QAccessibleInterface* kitButtonFactory(const QString&, QObject* object)
     return nullptr;
 }
 
+constexpr const char* tabListProperty = "qmAccessibleTabList";
+
+bool isTabList(const QWidget* widget)
+{
+    return widget && widget->property(tabListProperty).toBool();
+}
+
+class PageTabAccessible : public QAccessibleWidget {
+public:
+    explicit PageTabAccessible(QAbstractButton* button)
+        : QAccessibleWidget(button, QAccessible::PageTab)
+    {
+    }
+    QAbstractButton* button() const { return static_cast<QAbstractButton*>(widget()); }
+    QString text(QAccessible::Text kind) const override
+    {
+        if (kind == QAccessible::Name) {
+            const QString name = QAccessibleWidget::text(kind);
+            return name.isEmpty() ? QString(button()->text()).remove(QLatin1Char('&')) : name;
+        }
+        return QAccessibleWidget::text(kind);
+    }
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.selectable = true;
+        state.selected = button()->isChecked();
+        state.checkable = false;
+        state.checked = false;
+        return state;
+    }
+    QStringList actionNames() const override
+    {
+        return QStringList { pressAction() } + QAccessibleWidget::actionNames();
+    }
+    void doAction(const QString& action) override
+    {
+        if (action == pressAction())
+            button()->click();
+        else
+            QAccessibleWidget::doAction(action);
+    }
+};
+
+constexpr const char* alertProperty = "qmAccessibleAlert";
+
+class AlertAccessible : public QAccessibleWidget {
+public:
+    explicit AlertAccessible(QWidget* widget)
+        : QAccessibleWidget(widget, QAccessible::AlertMessage)
+    {
+    }
+    QString text(QAccessible::Text kind) const override
+    {
+        if (kind == QAccessible::Name && widget()->accessibleName().isEmpty()) {
+            if (auto* label = qobject_cast<QLabel*>(widget()))
+                return label->text();
+        }
+        return QAccessibleWidget::text(kind);
+    }
+};
+
+QAccessibleInterface* tabListFactory(const QString&, QObject* object)
+{
+    if (!object || !object->isWidgetType())
+        return nullptr;
+    auto* widget = static_cast<QWidget*>(object);
+    if (widget->property(alertProperty).toBool())
+        return new AlertAccessible(widget);
+    if (isTabList(widget))
+        return new QAccessibleWidget(widget, QAccessible::PageTabList);
+    // Asked as the bar makes the button, before the button takes its action's
+    // checkability; the bar's own overflow button stays a button.
+    auto* button = qobject_cast<QAbstractButton*>(widget);
+    if (button && isTabList(button->parentWidget()) && button->objectName() != QLatin1String("qt_toolbar_ext_button"))
+        return new PageTabAccessible(button);
+    return nullptr;
+}
+
 } // namespace
 
 namespace QMXKitAccessibility {
@@ -61,6 +144,33 @@ void install()
         return true;
     }();
     Q_UNUSED(installed);
+}
+
+namespace {
+
+void installPresentations()
+{
+    static const bool installed = [] {
+        QAccessible::installFactory(&tabListFactory);
+        return true;
+    }();
+    Q_UNUSED(installed);
+}
+
+} // namespace
+
+void presentAsTabList(QWidget* bar)
+{
+    installPresentations();
+    if (bar)
+        bar->setProperty(tabListProperty, true);
+}
+
+void presentAsAlert(QWidget* message)
+{
+    installPresentations();
+    if (message)
+        message->setProperty(alertProperty, true);
 }
 
 } // namespace QMXKitAccessibility

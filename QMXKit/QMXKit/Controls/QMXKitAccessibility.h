@@ -3,12 +3,27 @@
 // (flat, multi-state) and a ClickableTextField are push buttons with a press
 // action that does what a click does. A field's shown text is its
 // description, so its name ("Journal", "Word Count") comes with the value.
+// A bar of checkable buttons that switches pages (the preferences window's
+// panes) reads as a page tab list whose buttons are page tabs, the checked
+// one selected, instead of toggle buttons each on its own. A message that
+// must be heard as it appears (a wrong password) reads as an alert.
 //
 // Main thread only.
+
+class QWidget;
 
 namespace QMXKitAccessibility {
 
 // Once per application; every kit button's constructor calls it.
 void install();
+
+// Presents `bar`'s buttons as page tabs. Call before the bar makes its
+// buttons: the accessibility layer keeps the first reading of a widget.
+void presentAsTabList(QWidget* bar);
+
+// Presents `message` (a label) as an alert: a screen reader says its text
+// each time it is shown, where a plain label would be heard only when
+// someone walks to it.
+void presentAsAlert(QWidget* message);
 
 } // namespace QMXKitAccessibility

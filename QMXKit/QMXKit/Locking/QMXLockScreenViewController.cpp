@@ -1,5 +1,6 @@
 #include "QMXKit/Locking/QMXLockScreenViewController.h"
 
+#include "QMXKit/Controls/QMXKitAccessibility.h"
 #include "QMXKit/Localization/QMXKitLocalizedString.h"
 #include "QMXKit/Locking/QMXAppPasscodeManager.h"
 #include "QMXKit/Logging/QMXLog.h"
@@ -121,6 +122,17 @@ QWidget* QMXLockScreenViewController::loadView()
     m_hintTextField->setWordWrap(true);
     m_hintTextField->setFixedWidth(360);
 
+    // Heard as it shows: a hint alone says nothing to someone who cannot see it.
+    m_wrongPasswordMessage = new QLabel(view);
+    m_wrongPasswordMessage->setObjectName(QStringLiteral("wrongPasswordMessage"));
+    QMXKitAccessibility::presentAsAlert(m_wrongPasswordMessage);
+    m_wrongPasswordMessage->setAlignment(Qt::AlignCenter);
+    m_wrongPasswordMessage->setWordWrap(true);
+    m_wrongPasswordMessage->setFixedWidth(360);
+    m_wrongPasswordMessage->setText(QMXKitLocalizedString(QStringLiteral("That password is not right. Try again."),
+        QStringLiteral("Lock screen message after a wrong password")));
+    m_wrongPasswordMessage->hide();
+
     m_unavailableMessage = new QLabel(view);
     m_unavailableMessage->setObjectName(QStringLiteral("unavailableMessage"));
     m_unavailableMessage->setAlignment(Qt::AlignCenter);
@@ -146,6 +158,7 @@ QWidget* QMXLockScreenViewController::loadView()
     layout->addWidget(title, 0, Qt::AlignHCenter);
     layout->addSpacing(8);
     layout->addWidget(m_passwordTextField, 0, Qt::AlignHCenter);
+    layout->addWidget(m_wrongPasswordMessage, 0, Qt::AlignHCenter);
     layout->addWidget(m_hintTextField, 0, Qt::AlignHCenter);
     layout->addWidget(m_unavailableMessage, 0, Qt::AlignHCenter);
     layout->addStretch(1);
@@ -178,6 +191,7 @@ void QMXLockScreenViewController::resetState()
     m_passwordTextField->clear();
     m_hintTextField->clear();
     m_hintTextField->hide();
+    m_wrongPasswordMessage->hide();
     m_unlockButton->setVisible(!mustHideUnlockAction());
     updateUnavailableMessage();
 }
@@ -209,6 +223,9 @@ void QMXLockScreenViewController::passwordFieldDidReturn()
     }
     // The text stays, selected, so typing again replaces it.
     m_passwordTextField->selectAll();
+    // Shown anew each time, so that each wrong try is heard.
+    m_wrongPasswordMessage->hide();
+    m_wrongPasswordMessage->show();
     displayHintText();
     updateUnavailableMessage();
 }

@@ -37,6 +37,7 @@ public:
     QToolButton* unlockButton() const { return m_unlockButton; }
     QLineEdit* passwordTextField() const { return m_passwordTextField; }
     QLabel* hintTextField() const { return m_hintTextField; }
+    QLabel* wrongPasswordMessage() const { return m_wrongPasswordMessage; }
     QLabel* quoteMessage() const { return m_quoteMessage; }
     // Puts `text` in the quote line, tall enough for all its lines.
     void showQuote(const QString& text);
@@ -72,6 +73,7 @@ private:
     QToolButton* m_unlockButton = nullptr;
     QLineEdit* m_passwordTextField = nullptr;
     QLabel* m_hintTextField = nullptr;
+    QLabel* m_wrongPasswordMessage = nullptr;
     QLabel* m_quoteMessage = nullptr;
     QLabel* m_unavailableMessage = nullptr;
     QWidget* m_bottomSpacer = nullptr;

@@ -3,6 +3,7 @@
 #include "QMXKit/Logging/QMXLog.h"
 
 #include "platform/ui/LayoutTabOrder.h"
+#include "QMXKit/Controls/QMXKitAccessibility.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowFrames.h"
 
@@ -104,6 +105,8 @@ platform::Window* QMXPrefsWC::loadWindow()
     window->setObjectName(QStringLiteral("QMXPrefsWC"));
     m_toolbar = window->toolbar();
     m_toolbar->setObjectName(QStringLiteral("QMXPrefsToolbar"));
+    // The pane buttons switch pages as tabs do, and are read as tabs.
+    QMXKitAccessibility::presentAsTabList(m_toolbar);
     // The preference style: large items, the label under the image.
     m_toolbar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     m_toolbar->setIconSize(QSize(32, 32));

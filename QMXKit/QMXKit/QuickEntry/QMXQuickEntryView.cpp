@@ -80,10 +80,15 @@ QMXQuickEntryView::QMXQuickEntryView(QWidget* parent)
     layout->addLayout(buttons);
     connect(m_openButton, &QPushButton::clicked, this, &QMXQuickEntryView::openClicked);
     connect(m_saveButton, &QPushButton::clicked, this, &QMXQuickEntryView::saveClicked);
-    // Return makes a new line in the text; Ctrl+Return saves from anywhere in the view.
-    auto* saveShortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Return), this);
-    saveShortcut->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(saveShortcut, &QShortcut::activated, this, &QMXQuickEntryView::saveClicked);
+    // Return makes a new line in the text; Ctrl+Return, and the desktop's
+    // Save key (Ctrl+S), save from anywhere in the view.
+    QList<QKeySequence> saveKeys { QKeySequence(Qt::CTRL | Qt::Key_Return) };
+    saveKeys += QKeySequence::keyBindings(QKeySequence::Save);
+    for (const QKeySequence& keys : saveKeys) {
+        auto* saveShortcut = new QShortcut(keys, this);
+        saveShortcut->setContext(Qt::WidgetWithChildrenShortcut);
+        connect(saveShortcut, &QShortcut::activated, this, &QMXQuickEntryView::saveClicked);
+    }
 
     applyTextViewHeightBounds();
     clearEntryText();

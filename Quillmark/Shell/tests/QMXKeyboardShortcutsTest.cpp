@@ -105,6 +105,13 @@ TEST(QMXKeyboardShortcuts, the_window_lists_menu_items_and_window_keys_under_the
         for (int row = 0; row < item->childCount(); ++row)
             rows[item->text(0)].append(item->child(row)->text(0) + QLatin1Char('=') + item->child(row)->text(1));
     }
+    // The desktop's own full-screen keys, F11 where its theme names none.
+    QStringList fullScreenTexts;
+    for (const QKeySequence& keys : QKeySequence::keyBindings(QKeySequence::FullScreen))
+        fullScreenTexts.append(keys.toString(QKeySequence::NativeText));
+    const QString fullScreenKeys
+        = fullScreenTexts.isEmpty() ? QStringLiteral("F11") : fullScreenTexts.join(QStringLiteral(", "));
+    ASSERT_TRUE(fullScreenKeys.contains(QStringLiteral("F11")));
     struct Case {
         const char* group;
         QString row;
@@ -116,6 +123,14 @@ TEST(QMXKeyboardShortcuts, the_window_lists_menu_items_and_window_keys_under_the
         { "Edit", QStringLiteral("Find…=") + QKeySequence(QKeySequence::Find).toString(QKeySequence::NativeText) },
         { "File", QStringLiteral("New Entry=") + QKeySequence(QKeySequence::New).toString(QKeySequence::NativeText) },
         { "Windows", QStringLiteral("Next area (sidebar, toolbar, list, entry)=F6") },
+        { "Windows",
+            QStringLiteral("Next control from the entry's text, where Tab indents=")
+                + QKeySequence(Qt::CTRL | Qt::Key_Tab).toString(QKeySequence::NativeText) },
+        { "Windows",
+            QStringLiteral("Previous control from the entry's text=")
+                + QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab).toString(QKeySequence::NativeText) },
+        { "View", QStringLiteral("Full Screen=") + fullScreenKeys },
+        { "File", QStringLiteral("Close=") + QKeySequence(QKeySequence::Close).toString(QKeySequence::NativeText) },
     };
     for (const Case& c : cases)
         EXPECT_TRUE(rows.value(QString::fromLatin1(c.group)).contains(c.row))

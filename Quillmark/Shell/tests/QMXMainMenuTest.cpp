@@ -9,6 +9,7 @@
 #include "Quillmark/JournalWindow/MainWindowController.h"
 #include "Quillmark/Shell/QMXAppCommands.h"
 #include "Quillmark/Shell/QMXMainMenu.h"
+#include "Quillmark/Shell/QMXWebBrowserCheck.h"
 #include "Quillmark/Shell/QMXWebLinks.h"
 #include "Quillmark/Shell/QuillmarkAppDelegate.h"
 #include "Quillmark/tests/HelperOfferAnswered.h"
@@ -40,6 +41,9 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
+#include <QFile>
+#include <QGuiApplication>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTest>
@@ -152,8 +156,8 @@ TEST_F(QMXMainMenuTest, holds_every_menu_with_its_commands)
         (QStringList {
             "Undo", "Redo", "Cut", "Copy", "Paste", "Delete", "Select All", "Edit Entry", "Find…", "Preferences…" }));
     EXPECT_EQ(titlesOf(menus[3]),
-        (QStringList {
-            "Hide Journals", "Show Command Strip", "Bigger Text", "Smaller Text", "Default Text Size", "Fonts…" }));
+        (QStringList { "Hide Journals", "Show Command Strip", "Bigger Text", "Smaller Text", "Default Text Size",
+            "Fonts…", "Full Screen" }));
     EXPECT_EQ(
         titlesOf(menus[4]), (QStringList { "Show Journal Window", "Sync Now", "Print Orders…", "Lock Quillmark" }));
     // Every link command of the menu, then Keyboard Shortcuts and About;
@@ -508,6 +512,57 @@ TEST_F(QMXMainMenuTest, link_commands_open_their_pages)
         EXPECT_TRUE(QUrl(link.address).scheme() == QStringLiteral("https"));
     }
     EXPECT_TRUE(QMXWebLinks::urlForAction(QStringLiteral("sync:")).isEmpty());
+}
+
+TEST_F(QMXMainMenuTest, help_without_a_web_browser_says_so_and_can_copy_the_address)
+{
+    launch();
+    commands->hooks().webBrowserAvailable = [] { return false; };
+    const QString help = QMXWebLinks::urlForAction(QStringLiteral("showHelpURL:")).toString();
+    ASSERT_FALSE(help.isEmpty());
+    QGuiApplication::clipboard()->clear();
+    alertAnswer = 1001;
+    CommandRouter::shared().sendAction(QStringLiteral("showHelpURL:"));
+    EXPECT_TRUE(opened.isEmpty()) << "nothing is handed to a browser that is not there";
+    EXPECT_EQ(alerts, QStringList { QStringLiteral("No web browser could open this page.") });
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), help) << "Copy Address copies the page's address";
+}
+
+TEST(QMXWebBrowserCheck, a_browser_is_found_through_browser_the_https_handler_or_the_usual_commands)
+{
+    struct Case {
+        const char* browserVariable;
+        const char* handler;
+        bool usualCommandsOnPath;
+        bool available;
+    };
+    const Case cases[] = {
+        { "sh", "", false, true }, // $BROWSER names a command that exists
+        { "no-such-browser-here", "", true, false }, // only $BROWSER is tried when it is set
+        { "", "firefox.desktop", false, true },
+        { "", "", false, false },
+        { "", "", true, true },
+    };
+    const QByteArray path = qgetenv("PATH");
+    const QByteArray browser = qgetenv("BROWSER");
+    // Two folders of their own, so that what this machine has installed plays no part.
+    const QString shells = testsupport::makeScratchDirectory(QStringLiteral("shells"));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/bin/sh"), shells + QStringLiteral("/sh")));
+    const QString browsers = testsupport::makeScratchDirectory(QStringLiteral("browsers"));
+    QFile fake(browsers + QStringLiteral("/x-www-browser"));
+    ASSERT_TRUE(fake.open(QIODevice::WriteOnly));
+    fake.write("#!/bin/sh\n");
+    fake.close();
+    fake.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    for (const Case& c : cases) {
+        qputenv("PATH", (c.usualCommandsOnPath ? shells + QLatin1Char(':') + browsers : shells).toUtf8());
+        qputenv("BROWSER", c.browserVariable);
+        const QString handler = QString::fromLatin1(c.handler);
+        EXPECT_EQ(QMXWebBrowserAvailable([handler] { return handler; }), c.available)
+            << c.browserVariable << " / " << c.handler << " / " << c.usualCommandsOnPath;
+    }
+    qputenv("PATH", path);
+    qputenv("BROWSER", browser);
 }
 
 TEST_F(QMXMainMenuTest, the_menu_bar_offer_is_asked_once_and_its_answer_sets_the_helper)

@@ -20,6 +20,8 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <functional>
+
 namespace {
 
 class SearchPopoverViewControllerTest : public SearchPopoverFixture {
@@ -172,6 +174,23 @@ TEST_F(SearchPopoverViewControllerTest, applying_groups_sets_the_search_filter_a
     EXPECT_EQ(rows(*controller).first(), QStringLiteral("group:All Entries:3:one"));
     // The text stays for the next opening.
     EXPECT_EQ(field->text(), QStringLiteral("garden"));
+}
+
+TEST_F(SearchPopoverViewControllerTest, an_emptied_field_lifts_the_search_filter_it_set)
+{
+    // Emptied by its clear button, and by deleting the text.
+    const std::function<void()> empties[] = {
+        [this] { controller->clearSearchField(); },
+        [this] { field->setText(QStringLiteral("  ")); },
+    };
+    for (const auto& empty : empties) {
+        type(QStringLiteral("garden"));
+        controller->applyFilterForGroupResult(controller->searchResults().first().group);
+        ASSERT_TRUE(criteria->entriesMatchingSearch().has_value());
+        empty();
+        EXPECT_FALSE(criteria->entriesMatchingSearch().has_value()) << "the list shows every entry again";
+        EXPECT_TRUE(criteria->searchKeyword().isEmpty()) << "no \"Keyword:\" is left in the filter bar";
+    }
 }
 
 TEST_F(SearchPopoverViewControllerTest, a_journal_chosen_elsewhere_searches_again_and_other_changes_do_not)

@@ -9,6 +9,7 @@
 
 #include "QMCore/DataModel/tests/QMTestStore.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QLabel>
 #include <QLayout>
@@ -120,7 +121,17 @@ TEST_F(StatusBarControllerTest, ctrl_shift_alt_click_shows_the_first_reminder_wi
     QMXAEntryViewController* entry = controller->entryViewController();
     EXPECT_TRUE(entry->showsReminderControls());
     EXPECT_EQ(entry->rootView()->reminderMessageTF()->text(), QStringLiteral("Write a line"));
+    // Shown without the focus, it is an alert a screen reader says by its name.
+    QAccessibleInterface* reminder = QAccessible::queryAccessibleInterface(controller->visibleQuickEntryWindow());
+    ASSERT_NE(reminder, nullptr);
+    EXPECT_EQ(reminder->role(), QAccessible::AlertMessage);
+    EXPECT_EQ(reminder->text(QAccessible::Name), QStringLiteral("Journal Reminder"));
 
+    controller->hideEntryWindow();
+    controller->showEntryPopoverInMode(0, nullptr);
+    QAccessibleInterface* quick = QAccessible::queryAccessibleInterface(controller->visibleQuickEntryWindow());
+    ASSERT_NE(quick, nullptr);
+    EXPECT_NE(quick->role(), QAccessible::AlertMessage) << "the quick entry the user asked for is a plain window";
     controller->hideEntryWindow();
     EXPECT_EQ(controller->currentIcon().pixmap(22).toImage(), black);
     controller->statusItemClicked(Qt::ControlModifier);

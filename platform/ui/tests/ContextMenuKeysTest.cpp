@@ -3,11 +3,13 @@
 // stay keys; a list whose rows are widgets hands it to its current row's.
 
 #include "platform/ui/ContextMenuKeys.h"
+#include "platform/ui/Mnemonics.h"
 #include "platform/ui/Window.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QListWidget>
+#include <QMenu>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -102,4 +104,40 @@ TEST(ContextMenuKeys, a_list_hands_the_keyboards_menu_to_its_current_rows_widget
     list->item(1)->setSelected(true);
     EXPECT_TRUE(ContextMenuKeys::openOnCurrentRow(list));
     EXPECT_EQ(cells[1]->reasons, QList { QContextMenuEvent::Keyboard });
+}
+
+TEST(ContextMenuKeys, a_menu_opened_from_the_keyboard_starts_at_its_first_item_and_every_menu_gets_alt_letters)
+{
+    ContextMenuKeys::install();
+    struct Case {
+        bool byKey;
+        bool firstItemActive;
+    };
+    for (const Case c : { Case { true, true }, Case { false, false } }) {
+        MenuTaker taker;
+        taker.show();
+        QApplication::setActiveWindow(&taker);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&taker));
+        if (c.byKey)
+            QTest::keyClick(&taker, Qt::Key_Menu);
+        else
+            QTest::mouseClick(&taker, Qt::RightButton);
+        QMenu menu;
+        QAction* title = menu.addAction(QStringLiteral("Entry"));
+        title->setEnabled(false);
+        menu.addSeparator();
+        QAction* open = menu.addAction(QStringLiteral("Open"));
+        QAction* other = menu.addAction(QStringLiteral("Open in New Window"));
+        menu.popup(taker.mapToGlobal(QPoint(5, 5)));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return menu.isVisible(); }));
+        if (c.firstItemActive)
+            EXPECT_TRUE(QTest::qWaitFor([&] { return menu.activeAction() == open; }))
+                << "the first enabled item is where the keys are";
+        else
+            EXPECT_EQ(menu.activeAction(), nullptr) << "a menu opened by the mouse starts at no item";
+        EXPECT_FALSE(platform::mnemonicOf(open->text()).isNull()) << open->text().toStdString();
+        EXPECT_FALSE(platform::mnemonicOf(other->text()).isNull()) << other->text().toStdString();
+        EXPECT_NE(platform::mnemonicOf(open->text()), platform::mnemonicOf(other->text()));
+        menu.close();
+    }
 }

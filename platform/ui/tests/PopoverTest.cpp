@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QGuiApplication>
 #include <QLineEdit>
+#include <QAccessible>
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
@@ -243,4 +244,32 @@ TEST(Popover, takes_the_keyboard_only_for_content_that_accepts_the_focus)
     QCoreApplication::processEvents();
     EXPECT_TRUE(results->hasFocus());
     EXPECT_FALSE(search.field->hasFocus());
+}
+
+TEST(Popover, its_window_is_named_for_screen_readers_by_its_content_or_the_control_it_comes_from)
+{
+    struct Case {
+        QString contentName;
+        QString anchorName;
+        QString anchorTip;
+        QString expected;
+    };
+    const Case cases[] = {
+        { QStringLiteral("Choose Tags"), QStringLiteral("Tags button"), {}, QStringLiteral("Choose Tags") },
+        { {}, QStringLiteral("Tags button"), QStringLiteral("Tags tip"), QStringLiteral("Tags button") },
+        { {}, {}, QStringLiteral("Tags tip"), QStringLiteral("Tags tip") },
+        { {}, {}, {}, QStringLiteral("Tags") }, // the anchor button's own text
+    };
+    for (const Case& c : cases) {
+        PopoverFixture fixture;
+        fixture.content.view()->setAccessibleName(c.contentName);
+        fixture.anchor->setAccessibleName(c.anchorName);
+        fixture.anchor->setToolTip(c.anchorTip);
+        fixture.popover.show({}, fixture.anchor, Popover::Edge::Bottom);
+        ASSERT_TRUE(fixture.popover.isShown());
+        QAccessibleInterface* read = QAccessible::queryAccessibleInterface(fixture.popover.popoverWindow());
+        ASSERT_NE(read, nullptr);
+        EXPECT_EQ(read->text(QAccessible::Name), c.expected) << c.expected.toStdString();
+        fixture.popover.close();
+    }
 }

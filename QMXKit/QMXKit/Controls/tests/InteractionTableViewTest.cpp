@@ -109,6 +109,18 @@ TEST_F(InteractionTableViewTest, return_reports_only_a_selected_row)
     EXPECT_EQ(delegate.calls, QStringList { "enter 1" });
 }
 
+TEST_F(InteractionTableViewTest, down_with_nothing_selected_selects_the_first_selectable_row)
+{
+    show({ "g", "a", "b", "c" });
+    // A current row nobody sees (the list's default) must not make Down skip the first.
+    table.selectionModel()->setCurrentIndex(model->index(2, 0), QItemSelectionModel::NoUpdate);
+    ASSERT_EQ(table.selectedRow(), -1);
+    QTest::keyClick(&table, Qt::Key_Down);
+    EXPECT_EQ(table.selectedRow(), 1);
+    QTest::keyClick(&table, Qt::Key_Down);
+    EXPECT_EQ(table.selectedRow(), 2) << "from a selected row Down moves on as usual";
+}
+
 TEST_F(InteractionTableViewTest, home_and_end_select_the_first_and_last_selectable_rows)
 {
     show({ "x", "a", "b", "x" });

@@ -46,20 +46,23 @@ TEST(QMXQuickEntryView, starts_empty_with_its_buttons_and_bounds)
     EXPECT_TRUE(view.openButton()->isEnabled() && view.saveButton()->isEnabled());
 }
 
-TEST(QMXQuickEntryView, ctrl_return_saves_from_the_text_and_return_alone_does_not)
+TEST(QMXQuickEntryView, ctrl_return_and_ctrl_s_save_from_the_text_and_return_alone_does_not)
 {
-    QMXQuickEntryView view;
-    view.show();
-    QApplication::setActiveWindow(&view);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
-    QWidget* text = view.editorView()->firstTextView();
-    ASSERT_TRUE(text);
-    text->setFocus();
-    QSignalSpy saved(&view, &QMXQuickEntryView::saveClicked);
-    QTest::keyClick(text, Qt::Key_Return);
-    EXPECT_EQ(saved.count(), 0) << "Return makes a new line";
-    QTest::keyClick(text, Qt::Key_Return, Qt::ControlModifier);
-    EXPECT_EQ(saved.count(), 1);
+    const Qt::Key saveKeys[] = { Qt::Key_Return, Qt::Key_S };
+    for (const Qt::Key key : saveKeys) {
+        QMXQuickEntryView view;
+        view.show();
+        QApplication::setActiveWindow(&view);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+        QWidget* text = view.editorView()->firstTextView();
+        ASSERT_TRUE(text);
+        text->setFocus();
+        QSignalSpy saved(&view, &QMXQuickEntryView::saveClicked);
+        QTest::keyClick(text, Qt::Key_Return);
+        EXPECT_EQ(saved.count(), 0) << "Return makes a new line";
+        QTest::keyClick(text, key, Qt::ControlModifier);
+        EXPECT_EQ(saved.count(), 1) << QKeySequence(Qt::CTRL | key).toString().toStdString();
+    }
 }
 
 TEST(QMXQuickEntryView, spacing_is_added_only_after_text_without_a_line_break)

@@ -44,6 +44,7 @@
 #include "platform/ui/Mnemonics.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/testing/AccessibleTree.h"
+#include "platform/ui/testing/Screenshots.h"
 #include "platform/ui/testing/XvfbSupport.h"
 
 #include <QAccessible>
@@ -548,6 +549,103 @@ TEST_F(KeyboardWindow, an_entry_sent_to_the_trash_with_delete_comes_back_with_ct
     EXPECT_EQ(entries.harbour->journal(), entries.journal);
     EXPECT_TRUE(waitUntil([&] { return storedInTrash(uuid) == false; })) << "the store file still has it in the Trash";
     EXPECT_TRUE(waitUntil([&] { return timeline->model()->rowOfEntry(entries.harbour) >= 0; })) << "not listed again";
+}
+
+} // namespace keyboard_only_window_test
+
+namespace keyboard_only_window_test {
+
+TEST_F(KeyboardWindow, f11_toggles_the_full_screen_and_ctrl_w_closes_the_journal_window)
+{
+    ASSERT_NO_FATAL_FAILURE(selectInList(entries.market));
+    ASSERT_TRUE(pressKeys(QStringLiteral("F11")));
+    EXPECT_TRUE(waitUntil([&] { return window()->isFullScreen(); })) << "F11 did not make the window full screen";
+    ASSERT_TRUE(pressKeys(QStringLiteral("F11")));
+    EXPECT_TRUE(waitUntil([&] { return !window()->isFullScreen(); })) << "F11 again did not end the full screen";
+    ASSERT_TRUE(waitUntil([&] { return window()->isActiveWindow(); }));
+    ASSERT_TRUE(pressKeys(QStringLiteral("ctrl+w")));
+    EXPECT_TRUE(waitUntil([&] { return !window()->isVisible(); })) << "Ctrl+W did not close the journal window";
+}
+
+TEST_F(KeyboardWindow, a_focused_timeline_shows_its_ring_and_down_selects_the_first_row)
+{
+    InteractionTableView* table = timeline->table();
+    // Nothing selected: only the ring can show that the list has the keys.
+    root->selection()->selectEntries({});
+    ASSERT_TRUE(waitUntil([&] { return table->selectionModel() && !table->selectionModel()->hasSelection(); }));
+    const QColor highlight = table->palette().color(QPalette::Active, QPalette::Highlight);
+    const auto edgeColour = [&] {
+        const QImage picture = table->viewport()->grab().toImage();
+        return picture.pixelColor(picture.width() / 2, 0);
+    };
+    auto* sidebar = window()->findChild<QMXSideMenuTableView*>();
+    ASSERT_TRUE(sidebar);
+    sidebar->setFocus(Qt::OtherFocusReason);
+    ASSERT_TRUE(waitUntil([&] { return sidebar->hasFocus(); }));
+    EXPECT_NE(edgeColour(), highlight) << "an unfocused list draws no ring";
+    table->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(waitUntil([&] { return table->hasFocus(); }));
+    EXPECT_TRUE(waitUntil([&] { return edgeColour() == highlight; })) << "the focused list draws no ring";
+    const platform::uitest::Screenshot shot = platform::uitest::settledScreenshotOfWindow(
+        window(), QStringLiteral("journal-window"), QStringLiteral("focused-timeline-ring"));
+    EXPECT_TRUE(shot.ok()) << shot.problem.toStdString();
+
+    ASSERT_TRUE(pressKeys(QStringLiteral("Down")));
+    int first = -1;
+    for (int row = 0; row < table->model()->rowCount() && first < 0; ++row) {
+        if (table->model()->index(row, 0).flags() & Qt::ItemIsSelectable)
+            first = row;
+    }
+    ASSERT_GE(first, 0);
+    EXPECT_TRUE(waitUntil([&] { return table->selectedRow() == first; })) << "Down did not select the first row";
+}
+
+TEST_F(KeyboardWindow, an_emptied_search_field_lifts_the_keyword_filter_it_set)
+{
+    const QString directory = testsupport::makeScratchDirectory(QStringLiteral("keyboard-search-filter"));
+    const QString path = QDir(directory).filePath(QStringLiteral("fts.db"));
+    const QMStatus prepared = QMSearchIndex::prepareIndexAtFileURL(path);
+    ASSERT_TRUE(prepared.ok() || prepared.error().is(kQMSearchIndexDomain, QMSearchIndexErrorCreatedEmpty));
+    const std::shared_ptr<QMSearchIndexQueue> index = QMSearchIndexQueue::queueWithIndexFileURL(path);
+    ASSERT_TRUE(index);
+    index->inSearchIndex([&](QMSearchIndex* opened) {
+        ASSERT_NE(opened, nullptr);
+        for (QMEntry* entry : { entries.harbour, entries.market })
+            EXPECT_TRUE(opened->updateEntryWithID(entry->uuid(), entry->markdownText(), QString(), std::nullopt));
+    });
+    QMXMainToolbar* toolbar = journalWindow->controller()->toolbar();
+    toolbar->configureSearchController = [&](SearchPopoverViewController* search) {
+        search->setSearchIndexQueue(index);
+        search->indexIsRebuilding = [] { return false; };
+    };
+    ASSERT_NO_FATAL_FAILURE(selectInList(entries.market));
+    const std::shared_ptr<QMFilteredEntriesCriteria> criteria = journalWindow->controller()->criteria();
+
+    // Ctrl+F, a word and Return: the list keeps the matches only.
+    ASSERT_TRUE(pressKeys(QStringLiteral("ctrl+f")));
+    ASSERT_TRUE(waitUntil([&] { return toolbar->searchPopover() && toolbar->searchPopover()->isShown(); }));
+    SearchPopoverViewController* search = toolbar->searchController();
+    ASSERT_TRUE(waitUntil([&] { return search->searchField()->hasFocus(); }));
+    ASSERT_TRUE(typeText(QStringLiteral("tide")));
+    ASSERT_TRUE(waitUntil([&] { return !search->searchResults().isEmpty(); }, 20000));
+    ASSERT_TRUE(pressKeys(QStringLiteral("Return")));
+    ASSERT_TRUE(waitUntil([&] { return timeline->model()->rowOfEntry(entries.market) < 0; }))
+        << "the search filter was not applied";
+    ASSERT_FALSE(criteria->searchKeyword().isEmpty());
+
+    // The field emptied with the keys: every entry is listed again, no keyword left.
+    ASSERT_TRUE(pressKeys(QStringLiteral("ctrl+f")));
+    ASSERT_TRUE(waitUntil([&] { return toolbar->searchPopover()->isShown() && search->searchField()->hasFocus(); }));
+    ASSERT_TRUE(pressKeys(QStringLiteral("ctrl+a")));
+    ASSERT_TRUE(pressKeys(QStringLiteral("BackSpace")));
+    EXPECT_TRUE(waitUntil([&] { return search->searchField()->text().isEmpty(); }));
+    EXPECT_TRUE(waitUntil([&] {
+        return timeline->model()->rowOfEntry(entries.market) >= 0
+            && timeline->model()->rowOfEntry(entries.harbour) >= 0;
+    })) << "the list stayed narrowed by a search the field no longer shows";
+    EXPECT_TRUE(criteria->searchKeyword().isEmpty());
+    EXPECT_FALSE(criteria->entriesMatchingSearch().has_value());
+    ASSERT_TRUE(pressKeys(QStringLiteral("Escape")));
 }
 
 } // namespace keyboard_only_window_test

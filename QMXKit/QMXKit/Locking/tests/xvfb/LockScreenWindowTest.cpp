@@ -64,6 +64,12 @@ TEST_F(LockScreenWindowTest, typing_the_password_with_real_keys_unlocks_the_hidd
     ASSERT_TRUE(waitUntil([&] { return screen->hintTextField()->isVisible(); }));
     EXPECT_EQ(screen->hintTextField()->text(), QStringLiteral("Hint: the usual"));
     EXPECT_TRUE(locking.appLocked());
+    // The wrong try is said, not only shown: an alert with its words.
+    ASSERT_TRUE(screen->wrongPasswordMessage()->isVisible());
+    QAccessibleInterface* said = QAccessible::queryAccessibleInterface(screen->wrongPasswordMessage());
+    ASSERT_NE(said, nullptr);
+    EXPECT_EQ(said->role(), QAccessible::AlertMessage);
+    EXPECT_EQ(said->text(QAccessible::Name), QStringLiteral("That password is not right. Try again."));
     const Screenshot shot
         = screenshotOfWindow(lockWindow, QStringLiteral("prefs-helper"), QStringLiteral("lock-screen"));
     EXPECT_TRUE(shot.ok()) << shot.problem.toStdString();
@@ -74,6 +80,58 @@ TEST_F(LockScreenWindowTest, typing_the_password_with_real_keys_unlocks_the_hidd
     ASSERT_TRUE(waitUntil([&] { return !locking.appLocked(); }));
     EXPECT_TRUE(waitUntil([&] { return journal.window()->isVisible(); }));
     EXPECT_TRUE(!lockWindow || !lockWindow->isVisible());
+}
+
+namespace {
+// Counts the times a widget is shown: each show of an alert is what the
+// bridge to screen readers turns into an announcement.
+class ShowCounter : public QObject {
+public:
+    int shows = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show)
+            ++shows;
+        return false;
+    }
+};
+} // namespace
+
+TEST_F(LockScreenWindowTest, every_wrong_password_is_announced_to_a_screen_reader)
+{
+    QM_REQUIRE_XVFB();
+    enableLock(QStringLiteral("open sesame"));
+    QMXAppLockingManager locking(QMXAppPasscodeManager::setupManager({}));
+    locking.passcodeManager()->setLockingEnabled(true);
+    QMXLockingWindowController journal(&locking);
+    journal.window()->resize(500, 400);
+    ASSERT_TRUE(showAndActivate(journal.window()));
+    locking.lockAppViaPasscode();
+    QPointer<platform::Window> lockWindow = locking.passcodeWindowController()->window();
+    QMXLockScreenViewController* screen = locking.passcodeWindowController()->viewController();
+    ASSERT_TRUE(showAndActivate(lockWindow));
+    ASSERT_TRUE(waitUntil([&] { return screen->passwordTextField()->hasFocus(); }));
+    EXPECT_FALSE(screen->wrongPasswordMessage()->isVisible()) << "nothing is wrong before a try";
+
+    QAccessibleInterface* said = QAccessible::queryAccessibleInterface(screen->wrongPasswordMessage());
+    ASSERT_NE(said, nullptr);
+    EXPECT_EQ(said->role(), QAccessible::AlertMessage);
+    ShowCounter counter;
+    screen->wrongPasswordMessage()->installEventFilter(&counter);
+    for (int attempt = 1; attempt <= 2; ++attempt) {
+        ASSERT_TRUE(lockTypeText(QStringLiteral("not it")));
+        ASSERT_TRUE(lockXdotool({ QStringLiteral("key"), QStringLiteral("Return") }));
+        EXPECT_TRUE(waitUntil([&] { return counter.shows == attempt; }))
+            << "wrong try " << attempt << " was not shown anew, so not announced";
+        EXPECT_EQ(said->text(QAccessible::Name), QStringLiteral("That password is not right. Try again."));
+    }
+    screen->wrongPasswordMessage()->removeEventFilter(&counter);
+
+    ASSERT_TRUE(lockTypeText(QStringLiteral("open sesame")));
+    ASSERT_TRUE(lockXdotool({ QStringLiteral("key"), QStringLiteral("Return") }));
+    EXPECT_TRUE(waitUntil([&] { return !locking.appLocked(); }));
 }
 
 TEST_F(LockScreenWindowTest, a_screen_reader_finds_the_password_field_and_the_padlock_by_name)
