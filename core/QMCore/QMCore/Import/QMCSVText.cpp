@@ -12,7 +12,7 @@ namespace {
 
 void appendField(QString& out, const QString& field, QChar delimiter)
 {
-    bool quote = false;
+    bool quote = field.startsWith(u'\'');
     for (const QChar c : field) {
         if (c == delimiter || c == u'"' || c == u'\n' || c == u'\r') {
             quote = true;
@@ -57,9 +57,28 @@ template <class T> std::optional<T> parseNumber(QStringView text)
     return value;
 }
 
+// Whether a text reads as a formula once its leading apostrophes are gone.
+bool opensLikeFormula(QStringView text)
+{
+    qsizetype at = 0;
+    while (at < text.size() && text[at] == u'\'')
+        ++at;
+    return at < text.size() && QStringView(u"=+-@\t\r").contains(text[at]);
+}
+
 } // namespace
 
 namespace QMCSVText {
+
+QString guardText(const QString& text)
+{
+    return opensLikeFormula(text) ? QStringLiteral("'") + text : text;
+}
+
+QString unguardText(const QString& field)
+{
+    return field.startsWith(u'\'') && opensLikeFormula(field) ? field.mid(1) : field;
+}
 
 void appendRow(QString& out, const QStringList& fields, QChar delimiter)
 {
