@@ -78,7 +78,7 @@ private:
 };
 
 namespace QMCSVText {
-// `bytes` read as Windows-1252 (bytes without a character in it map to
-// the control character of the same number, as browsers read them).
+// `bytes` read as Windows-1252 (platform::CodePages: bytes without a
+// character in it map to the control character of the same number).
 QString decodeWindows1252(const QByteArray& bytes);
 } // namespace QMCSVText
