@@ -375,6 +375,8 @@ TEST(CSVImportFiles, an_archive_attaches_media_matched_by_digest_and_passes_over
     EXPECT_EQ(attachments[0]->md5(), digest);
     EXPECT_TRUE(attachments[0]->hasDataValue());
     EXPECT_TRUE(entries[1]->attachmentsArray().isEmpty());
+    // What the summary counts: the one file attached, not the forged one.
+    EXPECT_EQ(importer->mediaMovedCount(), 1);
     EXPECT_TRUE(store.storedPhotos().contains(digest + QStringLiteral(".jpeg")))
         << store.storedPhotos().join(' ').toStdString();
     EXPECT_FALSE(store.storedPhotos().join(' ').contains(forged));
