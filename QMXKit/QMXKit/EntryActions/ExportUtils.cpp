@@ -196,6 +196,7 @@ platform::Alert* ExportUtils::alertForExportFailure(const QMError& error, const 
     platform::Alert* alert = QMXAlert::alertForExportError();
     alert->setParent(window, alert->windowFlags());
     alert->setObjectName(QStringLiteral("ExportErrorAlert"));
-    alert->setInformativeText(text);
+    // The export alert's own sentence first, then which file and what to do.
+    alert->setInformativeText(alert->informativeText() + u' ' + text);
     return alert;
 }

@@ -273,6 +273,7 @@ TEST_F(QMXExportersTest, an_export_into_a_folder_that_cannot_be_written_names_th
         platform::Alert* alert = shownAlert(QStringLiteral("ExportErrorAlert"));
         EXPECT_EQ(alert->messageText(), QStringLiteral("Export Problem"));
         const QString text = alert->informativeText();
+        EXPECT_TRUE(text.startsWith(QStringLiteral("The export could not be completed. "))) << text.toStdString();
         EXPECT_TRUE(text.contains(QString::fromUtf8("\u201C%1\u201D").arg(folder))) << text.toStdString();
         EXPECT_TRUE(text.contains(QStringLiteral("entries.out"))) << text.toStdString();
         EXPECT_TRUE(text.contains(QStringLiteral("Choose a folder you can write to"))) << text.toStdString();
