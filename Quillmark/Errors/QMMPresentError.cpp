@@ -2,6 +2,8 @@
 
 #include "Quillmark/Errors/QMMErrorPreparer.h"
 
+#include "QMXKit/Logging/QMXLog.h"
+
 #include "QMCore/Journals/QMJournal.h"
 
 #include "platform/ui/Alert.h"
@@ -27,6 +29,8 @@ QString QMMErrorAlertTexts::informativeTextOf(const QMError& error)
 void QMMPresentError(const QMError& given, QWidget* window)
 {
     const QMError error = QMMErrorPreparer().preparedErrorForError(given);
+    // The alert shows the user's words; what happened inside goes to the log.
+    QMXLogError("Presenting an error: %@", error.description());
     auto* alert = new platform::Alert(window);
     QObject::connect(alert, &QDialog::finished, alert, &QObject::deleteLater);
     alert->setAlertStyle(platform::Alert::Style::Critical);

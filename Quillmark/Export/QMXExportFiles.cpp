@@ -41,9 +41,23 @@ void onMain(const QMXExportFiles::Completion& completion, bool success, const QS
 
 QString writeFailureText(const QString& path, const QString& reason)
 {
-    return QMCoreLocalizedString(QStringLiteral("The export could not be written to “%1”: %2"),
-        QStringLiteral("Alert text when an export file cannot be written"))
-        .arg(path, reason);
+    const QString comment = QStringLiteral("Alert text when an export file cannot be written");
+    const QString what = reason.isEmpty()
+        ? QMCoreLocalizedString(QStringLiteral("The export could not be written to \u201C%1\u201D."), comment).arg(path)
+        : QMCoreLocalizedString(QStringLiteral("The export could not be written to \u201C%1\u201D: %2"), comment)
+              .arg(path, reason);
+    return what + u' '
+        + QMCoreLocalizedString(
+            QStringLiteral("Choose a folder you can write to, or make room on the disk, and export again."), comment);
+}
+
+// An error's own words, or nothing when it has none (its domain and code
+// are for the log).
+QString reasonOf(const std::optional<QMError>& error)
+{
+    if (!error || error->userInfoValue(QMLocalizedDescriptionKey).value_or(QVariant()).toString().isEmpty())
+        return QString();
+    return error->localizedDescription();
 }
 
 // The page's title in the template's empty title element.
@@ -118,8 +132,7 @@ void QMXExportFiles::writePlainText(
     auto exporter = std::make_shared<QMPlainTextExporter>(entryIDs);
     exporter->exportToSingleFile(QUrl::fromLocalFile(path), [exporter, path, completion](bool success) {
         const std::optional<QMError> error = exporter->error();
-        onMain(completion, success,
-            success ? QString() : writeFailureText(path, error ? error->localizedDescription() : QString()));
+        onMain(completion, success, success ? QString() : writeFailureText(path, reasonOf(error)));
     });
 }
 

@@ -1,6 +1,8 @@
 #include "Quillmark/Import/QMXCSVImportErrorText.h"
 
 #include "QMCore/Import/QMCSVError.h"
+#include "QMCore/Import/QMImportJSONReader.h"
+#include "QMCore/Import/QMImporterError.h"
 #include "QMCore/Localization/QMLocalizedString.h"
 
 #include <QLocale>
@@ -25,8 +27,51 @@ QString errorText(const char* english)
 
 } // namespace
 
-QString QMXImportErrorText(const QMError& error)
+namespace {
+
+// "“Travel.zip”", or "The file" when the name is not known.
+QString fileWords(const QString& fileName)
 {
+    if (fileName.isEmpty())
+        return QMMainLocalizedString(QStringLiteral("The file"), QStringLiteral("Subject of an import failure text"));
+    return QStringLiteral("\u201C%1\u201D").arg(fileName);
+}
+
+QString importText(const char* english)
+{
+    return QMMainLocalizedString(QString::fromUtf8(english), QStringLiteral("Why a file could not be imported"));
+}
+
+} // namespace
+
+QString QMXImportErrorText(const QMError& error, const QString& fileName)
+{
+    if (const std::optional<QMImporterError> importer = QMImporterErrorCase(error)) {
+        switch (*importer) {
+        case QMImporterError::noJSONFilesFound:
+            return importText("%1 is not a journal export: it is neither a JSON document nor a ZIP archive that "
+                              "holds one. Choose a .json or .zip file that a journal export made.")
+                .arg(fileWords(fileName));
+        case QMImporterError::parsedJSONIncorrect:
+            return importText("%1 is a JSON document, but not a journal export. Choose a .json or .zip file that a "
+                              "journal export made.")
+                .arg(fileWords(fileName));
+        case QMImporterError::streamCreationError:
+            return importText("%1 could not be opened. Check that it still exists and that you can read it, then "
+                              "import it again.")
+                .arg(fileWords(fileName));
+        case QMImporterError::journalCreationError:
+            return importText("%1 gives no journal name. Rename the file and import it again.")
+                .arg(fileWords(fileName));
+        case QMImporterError::userCancelled:
+        case QMImporterError::unknownDirectoryName:
+            break;
+        }
+    }
+    if (error.domain() == QMImportJSONErrorDomain)
+        return importText("%1 could not be read: its JSON text is damaged or incomplete. Export the journal again "
+                          "and import the new file.")
+            .arg(fileWords(fileName));
     if (error.domain() == QMCSVErrorDomain) {
         switch (QMCSVError(error.code())) {
         case QMCSVError::missingHeader:
@@ -56,5 +101,8 @@ QString QMXImportErrorText(const QMError& error)
                 .arg(row(error), column(error));
         }
     }
+    // An error with no text of its own would show its domain and code.
+    if (error.userInfoValue(QMLocalizedDescriptionKey).value_or(QVariant()).toString().isEmpty())
+        return importText("%1 could not be imported.").arg(fileWords(fileName));
     return error.localizedDescription();
 }

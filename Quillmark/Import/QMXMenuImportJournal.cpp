@@ -271,6 +271,38 @@ QString QMXMenuImportJournal::importedInformativeText(qint64 entries, qint64 med
     return entryCount;
 }
 
+QString QMXMenuImportJournal::skippedInformativeText(
+    const QStringList& replacedMembers, const QStringList& refusedMedia)
+{
+    const QString comment = QStringLiteral("What an import left out");
+    // A long list would hide the alert's buttons.
+    constexpr qsizetype shownNames = 5;
+    const auto quotedNames = [](const QStringList& names) {
+        QStringList quoted;
+        for (const QString& name : names.mid(0, shownNames))
+            quoted.append(QStringLiteral("\u201C%1\u201D").arg(name));
+        QString list = quoted.join(QStringLiteral(", "));
+        if (names.size() > shownNames)
+            list += QStringLiteral(", ")
+                + QMMainLocalizedCount(names.size() - shownNames, QStringLiteral("and %d more"),
+                    QStringLiteral("and %d more"), QStringLiteral("After the names an import left out"));
+        return list;
+    };
+    QStringList paragraphs;
+    if (!replacedMembers.isEmpty())
+        paragraphs.append(QMMainLocalizedString(
+            QStringLiteral("The archive holds %1 more than once; only the last copy was imported."), comment)
+                              .arg(quotedNames(replacedMembers)));
+    if (!refusedMedia.isEmpty())
+        paragraphs.append(QMMainLocalizedCount(refusedMedia.size(),
+            QStringLiteral("%d media file was left out because it is damaged or not of its folder\u2019s kind: %1"),
+            QStringLiteral(
+                "%d media files were left out because they are damaged or not of their folder\u2019s kind: %1"),
+            comment)
+                              .arg(quotedNames(refusedMedia)));
+    return paragraphs.join(QStringLiteral("\n\n"));
+}
+
 QStringList QMXMenuImportJournal::importedButtonTitles(const QStringList& journalNames)
 {
     QStringList titles;
@@ -309,9 +341,12 @@ void QMXMenuImportJournal::finishJSONImport(const std::shared_ptr<QMImporter>& i
     // failed one that finished none says why.
     if (names.isEmpty() && cancelled)
         return;
+    const QString fileName = importer->importURL().fileName();
+    if (error && !cancelled)
+        QMXLogError("Import of %@ failed: %@", fileName, error->description());
     if (names.isEmpty() && error) {
-        QMMPresentError(
-            QMMImportError(QMMainLocalizedString(QStringLiteral("Unable to import file")), QMXImportErrorText(*error)),
+        QMMPresentError(QMMImportError(QMMainLocalizedString(QStringLiteral("Unable to import file")),
+                            QMXImportErrorText(*error, fileName)),
             window);
         return;
     }
@@ -320,15 +355,16 @@ void QMXMenuImportJournal::finishJSONImport(const std::shared_ptr<QMImporter>& i
     alert->setAlertStyle(platform::Alert::Style::Informational);
     alert->setMessageText(
         QMMainLocalizedString(QStringLiteral("Journal Imported"), QStringLiteral("After a JSON import")));
-    // The CSV import attaches its media row by row instead of moving them.
-    qint64 media = importer->mediaMovedCount();
-    if (const std::shared_ptr<QMNSProgress> attached = importer->attachmentFileProgress())
-        media = std::max(media, attached->completedUnitCount());
-    QString informative = importedInformativeText(importer->totalEntryCount(), media);
+    // Only what came in is counted; what was left out is named below.
+    QString informative = importedInformativeText(importer->totalEntryCount(), importer->mediaMovedCount());
+    if (const QString skipped
+        = skippedInformativeText(importer->replacedArchiveMembers(), importer->skippedMediaFiles());
+        !skipped.isEmpty())
+        informative += QStringLiteral("\n\n") + skipped;
     if (error && !cancelled)
         informative += QStringLiteral("\n\n")
             + QMMainLocalizedString(QStringLiteral("Some files could not be imported: %1"))
-                  .arg(QMXImportErrorText(*error));
+                  .arg(QMXImportErrorText(*error, fileName));
     alert->setInformativeText(informative);
     for (const QString& title : importedButtonTitles(names))
         alert->addButton(title);

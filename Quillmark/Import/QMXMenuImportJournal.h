@@ -64,6 +64,10 @@ public:
     // The texts and buttons of the completion alert of an import that
     // filled `journalNames` with these counts.
     static QString importedInformativeText(qint64 entries, qint64 media);
+    // What an import left out, one paragraph each, or empty: archive
+    // members another of the same path replaced, and media files refused
+    // ("<folder>/<name>").
+    static QString skippedInformativeText(const QStringList& replacedMembers, const QStringList& refusedMedia);
     // The question before an archive makes more than a handful of journals
     // (QMImporter::journalCountNeedingConfirmation): "Import 1,285 journals?".
     static QString manyJournalsMessageText(qint64 journals);

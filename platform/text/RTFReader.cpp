@@ -1,7 +1,8 @@
 #include "platform/text/RTFReader.h"
 
+#include "platform/text/CodePages.h"
+
 #include <QSet>
-#include <QStringDecoder>
 
 #include <algorithm>
 #include <cctype>
@@ -14,16 +15,18 @@ namespace {
 // Destinations whose text is no part of the document's text.
 bool isSkippedDestination(const QByteArray& word)
 {
-    static const QSet<QByteArray> skipped { "fonttbl", "colortbl", "stylesheet", "info", "pict", "object", "fldinst",
-        "header", "footer", "headerl", "headerr", "footerl", "footerr", "footnote", "listtable", "listoverridetable",
-        "rsidtbl", "generator", "xmlnstbl", "themedata", "colorschememapping", "datastore", "latentstyles", "pgdsctbl",
-        "filetbl", "revtbl", "bkmkstart", "bkmkend", "nonshppict", "shppict" };
+    static const QSet<QByteArray> skipped { "fonttbl", "colortbl", "expandedcolortbl", "stylesheet", "info", "pict",
+        "object", "objdata", "fldinst", "header", "footer", "headerl", "headerr", "headerf", "footerl", "footerr",
+        "footerf", "footnote", "listtable", "listoverridetable", "rsidtbl", "generator", "xmlnstbl", "themedata",
+        "colorschememapping", "datastore", "latentstyles", "pgdsctbl", "filetbl", "revtbl", "bkmkstart", "bkmkend",
+        "nonshppict", "shppict" };
     return skipped.contains(word);
 }
 
 struct GroupState {
-    bool skip = false;
-    int unicodeSkip = 1;
+    bool skipping = false;
+    bool attachmentName = false; // inside "\NeXTGraphic": the text is a file name
+    int unicodeSkip = 1; // \ucN
 };
 
 class Reader {
@@ -33,219 +36,272 @@ public:
     {
     }
 
-    QString run()
+    Document run()
     {
-        std::vector<GroupState> stack { GroupState {} };
-        int pendingSkips = 0;
-        const qsizetype size = m_data.size();
-        qsizetype i = 0;
-        while (i < size) {
-            const char c = m_data[i];
+        std::vector<GroupState> stack;
+        GroupState state;
+        bool closed = false;
+        while (m_at < m_data.size() && !closed) {
+            const char c = m_data[m_at];
             if (c == '{') {
-                flushBytes();
-                stack.push_back(stack.back());
-                ++i;
+                flushBytes(state);
+                if (stack.size() >= size_t(maximumDepth))
+                    break;
+                ++m_at;
+                stack.push_back(state);
+                state.attachmentName = false;
+                m_groupStart = true;
                 continue;
             }
             if (c == '}') {
-                flushBytes();
-                if (stack.size() > 1)
-                    stack.pop_back();
-                ++i;
-                continue;
-            }
-            GroupState& state = stack.back();
-            if (c == '\\') {
-                ++i;
-                if (i >= size)
+                flushBytes(state);
+                ++m_at;
+                m_groupStart = false;
+                if (state.attachmentName)
+                    finishAttachment();
+                if (stack.empty()) {
+                    closed = true;
                     break;
-                const char next = m_data[i];
-                if (next == '\\' || next == '{' || next == '}') {
-                    if (!consumeSkip(pendingSkips) && !state.skip)
-                        m_bytes.append(next);
-                    ++i;
-                    continue;
                 }
-                if (next == '*') {
-                    state.skip = true;
-                    ++i;
-                    continue;
-                }
-                if (next == '\'') {
-                    const QByteArray hex = m_data.mid(i + 1, 2);
-                    i += 3;
-                    bool ok = false;
-                    const int value = hex.toInt(&ok, 16);
-                    if (ok && !consumeSkip(pendingSkips) && !state.skip)
-                        m_bytes.append(static_cast<char>(value));
-                    continue;
-                }
-                if (next == '~' || next == '_' || next == '-') {
-                    ++i;
-                    if (consumeSkip(pendingSkips) || state.skip)
-                        continue;
-                    flushBytes();
-                    if (next == '~')
-                        m_text.append(QChar(0x00A0));
-                    else if (next == '_')
-                        m_text.append(QChar(0x2011));
-                    continue;
-                }
-                if (next == '\n' || next == '\r') {
-                    // A backslash before a line end is a paragraph break.
-                    ++i;
-                    if (!state.skip)
-                        appendBreak(QLatin1Char('\n'));
-                    continue;
-                }
-                if (!std::isalpha(static_cast<unsigned char>(next))) {
-                    ++i;
-                    continue;
-                }
-                const qsizetype wordStart = i;
-                while (i < size && std::isalpha(static_cast<unsigned char>(m_data[i])))
-                    ++i;
-                const QByteArray word = m_data.mid(wordStart, i - wordStart);
-                bool hasParameter = false;
-                int parameter = 0;
-                const qsizetype numberStart = i;
-                if (i < size && (m_data[i] == '-' || std::isdigit(static_cast<unsigned char>(m_data[i])))) {
-                    ++i;
-                    while (i < size && std::isdigit(static_cast<unsigned char>(m_data[i])))
-                        ++i;
-                    parameter = m_data.mid(numberStart, i - numberStart).toInt(&hasParameter);
-                }
-                // One space ends a control word and belongs to it.
-                if (i < size && m_data[i] == ' ')
-                    ++i;
-                controlWord(word, hasParameter, parameter, state, pendingSkips);
+                state = stack.back();
+                stack.pop_back();
+                closed = stack.empty();
                 continue;
             }
-            ++i;
+            if (c == '\\') {
+                readControl(state);
+                m_groupStart = false;
+                continue;
+            }
+            ++m_at;
+            m_groupStart = false;
             if (c == '\r' || c == '\n')
                 continue;
-            if (consumeSkip(pendingSkips) || state.skip)
-                continue;
-            m_bytes.append(c);
+            putByte(state, c);
         }
-        flushBytes();
-        return m_text;
+        flushBytes(state);
+        m_document.complete = closed;
+        return std::move(m_document);
     }
 
 private:
-    static bool consumeSkip(int& pendingSkips)
+    bool skipsFallback()
     {
-        if (pendingSkips <= 0)
+        if (m_fallbackToSkip <= 0)
             return false;
-        --pendingSkips;
+        --m_fallbackToSkip;
         return true;
     }
 
-    void controlWord(const QByteArray& word, bool hasParameter, int parameter, GroupState& state, int& pendingSkips)
+    // A byte of the code page; decoded with its neighbours, so that the
+    // bytes of one character of a multi-byte code page stay together.
+    void putByte(const GroupState& state, char byte)
     {
-        if (isSkippedDestination(word)) {
-            state.skip = true;
+        if (state.skipping || skipsFallback())
             return;
-        }
-        if (word == "ansicpg" && hasParameter) {
-            m_codePage = QByteArray("windows-") + QByteArray::number(parameter);
-            return;
-        }
-        if (word == "mac") {
-            m_codePage = "macintosh";
-            return;
-        }
-        if (word == "pc") {
-            m_codePage = "IBM437";
-            return;
-        }
-        if (word == "uc" && hasParameter) {
-            state.unicodeSkip = std::max(0, parameter);
-            return;
-        }
-        if (state.skip)
-            return;
-        if (word == "u" && hasParameter) {
-            flushBytes();
-            m_text.append(QChar(static_cast<char16_t>(static_cast<qint16>(parameter))));
-            pendingSkips = state.unicodeSkip;
-            return;
-        }
-        if (word == "par" || word == "line" || word == "sect" || word == "page" || word == "row") {
-            appendBreak(QLatin1Char('\n'));
-            return;
-        }
-        if (word == "tab" || word == "cell") {
-            appendBreak(QLatin1Char('\t'));
-            return;
-        }
-        if (word == "emdash")
-            appendBreak(QChar(0x2014));
-        else if (word == "endash")
-            appendBreak(QChar(0x2013));
-        else if (word == "bullet")
-            appendBreak(QChar(0x2022));
-        else if (word == "lquote")
-            appendBreak(QChar(0x2018));
-        else if (word == "rquote")
-            appendBreak(QChar(0x2019));
-        else if (word == "ldblquote")
-            appendBreak(QChar(0x201C));
-        else if (word == "rdblquote")
-            appendBreak(QChar(0x201D));
+        m_bytes.append(byte);
     }
 
-    void appendBreak(QChar character)
+    void putChar(const GroupState& state, char16_t character)
     {
-        flushBytes();
-        m_text.append(character);
+        flushBytes(state);
+        if (state.skipping || skipsFallback())
+            return;
+        append(state, character);
     }
 
-    // The default code page, decoded here so that no converter library is
-    // needed for the common case.
-    static QString decodeWindows1252(const QByteArray& bytes)
-    {
-        static const char16_t high[32] = { 0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6,
-            0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-            0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178 };
-        QString text;
-        text.reserve(bytes.size());
-        for (const char byte : bytes) {
-            const auto value = static_cast<unsigned char>(byte);
-            text.append(value >= 0x80 && value < 0xA0 ? QChar(high[value - 0x80]) : QChar(value));
-        }
-        return text;
-    }
-
-    void flushBytes()
+    void flushBytes(const GroupState& state)
     {
         if (m_bytes.isEmpty())
             return;
-        if (m_codePage == "windows-1252") {
-            m_text.append(decodeWindows1252(m_bytes));
-            m_bytes.clear();
+        const QString decoded = CodePages::decode(m_bytes, m_codePage);
+        m_bytes.clear();
+        for (const QChar character : decoded)
+            append(state, character.unicode());
+    }
+
+    void append(const GroupState& state, char16_t character)
+    {
+        if (state.attachmentName) {
+            m_attachmentName.append(QChar(character));
             return;
         }
-        QStringDecoder decoder(m_codePage.constData());
-        if (!decoder.isValid())
-            decoder = QStringDecoder(QStringDecoder::Latin1);
-        m_text.append(decoder.decode(m_bytes));
-        m_bytes.clear();
+        // The marker character an attachment group leaves behind it.
+        if (m_dropAttachmentMarker) {
+            m_dropAttachmentMarker = false;
+            if (character == 0x00AC)
+                return;
+        }
+        m_document.text.append(QChar(character));
+    }
+
+    void finishAttachment()
+    {
+        const QString name = m_attachmentName.trimmed();
+        if (!name.isEmpty())
+            m_document.attachments.append({ m_document.text.size(), name });
+        m_attachmentName.clear();
+        m_dropAttachmentMarker = true;
+    }
+
+    void readControl(GroupState& state)
+    {
+        const bool atGroupStart = m_groupStart;
+        ++m_at; // the backslash
+        if (m_at >= m_data.size())
+            return;
+        const char first = m_data[m_at];
+        if (first == '\'') {
+            const QByteArray hex = m_data.mid(m_at + 1, 2);
+            bool ok = false;
+            const uint value = hex.toUInt(&ok, 16);
+            ++m_at;
+            if (ok && hex.size() == 2) {
+                m_at += 2;
+                putByte(state, char(value));
+            }
+            return;
+        }
+        if (!std::isalpha(static_cast<unsigned char>(first))) {
+            ++m_at;
+            switch (first) {
+            case '\\':
+            case '{':
+            case '}':
+                putChar(state, char16_t(first));
+                break;
+            case '\n':
+            case '\r':
+                putChar(state, u'\n');
+                break;
+            case '~':
+                putChar(state, 0x00A0);
+                break;
+            case '_':
+                putChar(state, 0x2011);
+                break;
+            case '*':
+                flushBytes(state);
+                if (atGroupStart)
+                    state.skipping = true;
+                break;
+            default:
+                flushBytes(state); // \- and other symbols
+                break;
+            }
+            return;
+        }
+        const qsizetype wordStart = m_at;
+        while (m_at < m_data.size() && std::isalpha(static_cast<unsigned char>(m_data[m_at])))
+            ++m_at;
+        const QByteArray word = m_data.mid(wordStart, m_at - wordStart);
+        std::optional<int> parameter;
+        const qsizetype numberStart = m_at;
+        if (m_at < m_data.size() && m_data[m_at] == '-')
+            ++m_at;
+        while (
+            m_at < m_data.size() && std::isdigit(static_cast<unsigned char>(m_data[m_at])) && m_at - numberStart < 10)
+            ++m_at;
+        if (m_at > numberStart && !(m_at == numberStart + 1 && m_data[numberStart] == '-'))
+            parameter = m_data.mid(numberStart, m_at - numberStart).toInt();
+        else
+            m_at = numberStart;
+        // One space ends a control word and belongs to it.
+        if (m_at < m_data.size() && m_data[m_at] == ' ')
+            ++m_at;
+        flushBytes(state);
+        applyWord(state, word, parameter, atGroupStart);
+    }
+
+    void applyWord(GroupState& state, const QByteArray& word, std::optional<int> parameter, bool atGroupStart)
+    {
+        if (atGroupStart && isSkippedDestination(word)) {
+            state.skipping = true;
+            return;
+        }
+        if (word == "ansicpg" && parameter) {
+            m_codePage = *parameter;
+            return;
+        }
+        if (word == "mac") {
+            m_codePage = 10000;
+            return;
+        }
+        if (word == "pc") {
+            m_codePage = 437;
+            return;
+        }
+        if (word == "pca") {
+            m_codePage = 850;
+            return;
+        }
+        if (word == "uc") {
+            state.unicodeSkip = std::max(0, parameter.value_or(1));
+            return;
+        }
+        if (word == "NeXTGraphic") {
+            if (!state.skipping) {
+                state.attachmentName = true;
+                m_attachmentName.clear();
+            }
+            // The file name runs up to the next control word.
+            return;
+        }
+        if (state.attachmentName)
+            return; // \width, \height and the like of the attachment
+        if (word == "u" && parameter) {
+            const int value = *parameter < 0 ? *parameter + 65536 : *parameter;
+            putChar(state, char16_t(value));
+            if (!state.skipping)
+                m_fallbackToSkip = state.unicodeSkip;
+            return;
+        }
+        if (word == "par" || word == "line" || word == "sect" || word == "page" || word == "row")
+            putChar(state, u'\n');
+        else if (word == "tab" || word == "cell")
+            putChar(state, u'\t');
+        else if (word == "emdash")
+            putChar(state, 0x2014);
+        else if (word == "endash")
+            putChar(state, 0x2013);
+        else if (word == "bullet")
+            putChar(state, 0x2022);
+        else if (word == "lquote")
+            putChar(state, 0x2018);
+        else if (word == "rquote")
+            putChar(state, 0x2019);
+        else if (word == "ldblquote")
+            putChar(state, 0x201C);
+        else if (word == "rdblquote")
+            putChar(state, 0x201D);
     }
 
     const QByteArray& m_data;
-    QByteArray m_codePage = "windows-1252";
+    qsizetype m_at = 0;
+    bool m_groupStart = false;
+    bool m_dropAttachmentMarker = false;
+    int m_fallbackToSkip = 0;
+    int m_codePage = CodePages::Windows1252;
     QByteArray m_bytes;
-    QString m_text;
+    QString m_attachmentName;
+    Document m_document;
 };
 
 } // namespace
 
-std::optional<QString> plainText(const QByteArray& data)
+std::optional<Document> read(const QByteArray& data)
 {
     if (!data.startsWith("{\\rtf"))
         return std::nullopt;
-    QString text = Reader(data).run();
+    return Reader(data).run();
+}
+
+std::optional<QString> plainText(const QByteArray& data)
+{
+    std::optional<Document> document = read(data);
+    if (!document)
+        return std::nullopt;
+    QString text = std::move(document->text);
     // The document's last paragraph mark ends the text, not a new line.
     if (text.endsWith(QLatin1Char('\n')))
         text.chop(1);

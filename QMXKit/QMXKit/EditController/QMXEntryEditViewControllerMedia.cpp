@@ -53,6 +53,10 @@ bool pasteboardHasContentTheEditorTakes(const platform::Pasteboard& pasteboard)
             || QMXPasteboardItemReading::hasRetrievableVideo(item) || QMXPasteboardItemReading::hasRetrievablePDF(item)
             || QMXPasteboardItemReading::hasRetrievableText(item))
             return true;
+        // Rich text that the paste below inserts: answering no would have the
+        // editor insert it a second time.
+        if (QMXPasteboardItemReading::hasRetrievableRichText(item))
+            return true;
     }
     return false;
 }

@@ -181,10 +181,13 @@ public:
     void copy() override;
     void cut() override;
     // The editor delegate first; else the retrieved text, archived rich
-    // text (decoded only by the core's bounded reader) or RTFD text.
+    // text (decoded only by the core's bounded reader) or RTFD text, and
+    // when none of these came, the text of RTF the clipboard holds (other
+    // programs copy rich text as RTF alone).
     void paste() override;
     void copyAsMarkdown();
-    void pasteResults(const QList<QMXPasteboardResult>& results, platform::TextRange range);
+    void pasteResults(const QList<QMXPasteboardResult>& results, platform::TextRange range,
+        const std::optional<QByteArray>& rtf = std::nullopt);
     // The link of the selection when one link spans exactly all of it.
     std::optional<QUrl> linkOfSelection() const;
     platform::PasteboardItem pasteboardItemForSelected() const;

@@ -20,6 +20,7 @@
 #include "QMCore/Editor/Storage/QMTextStorageMutatorCalls.h"
 #include "QMCore/Types/QMTypeIdentifiers.h"
 
+#include "platform/text/RTFReader.h"
 #include "platform/uniformtypes/TypeIdentifiers.h"
 
 #include <QAction>
@@ -176,7 +177,8 @@ bool QMXEditorTextView::validateUserInterfaceItem(const QString& selector, const
     if (selector == QLatin1String("paste:")) {
         // Images the kit can take paste too, not only text.
         for (const platform::PasteboardItem& item : platform::Pasteboard::general().items())
-            if (QMXPasteboardItemReading::hasRetrievableImage(item))
+            if (QMXPasteboardItemReading::hasRetrievableImage(item)
+                || QMXPasteboardItemReading::hasRetrievableRichText(item) || item.hasType(UTTypeRTF))
                 return true;
         return platform::TextView::validateUserInterfaceItem(selector, argument);
     }
@@ -261,21 +263,28 @@ void QMXEditorTextView::paste()
     if (QMXEditorTextViewDelegate* delegate = editorDelegate())
         if (delegate->editorTextViewHandlePaste(*this, pasteboard, range))
             return;
+    // Read now: the clipboard may change before the retrieval ends.
+    std::optional<QByteArray> rtf;
+    for (const platform::PasteboardItem& item : pasteboard.items())
+        if (!rtf && item.hasType(UTTypeRTF))
+            rtf = item.dataForType(UTTypeRTF);
     const std::shared_ptr<QMXPasteboardContentRetriever> retriever = QMXPasteboardContentRetriever::make(pasteboard);
     QPointer<QMXEditorTextView> self(this);
-    retriever->retrieveContents([self, range](const QList<QMXPasteboardResult>& results,
+    retriever->retrieveContents([self, range, rtf](const QList<QMXPasteboardResult>& results,
                                     const std::shared_ptr<QMXWaitForPromiseDragSheetController>& sheet) {
         if (sheet)
             sheet->dismissSheet();
         if (self)
-            self->pasteResults(results, range);
+            self->pasteResults(results, range, rtf);
     });
 }
 
-void QMXEditorTextView::pasteResults(const QList<QMXPasteboardResult>& results, platform::TextRange range)
+void QMXEditorTextView::pasteResults(
+    const QList<QMXPasteboardResult>& results, platform::TextRange range, const std::optional<QByteArray>& rtf)
 {
     QMRichTextStorage& storage = richTextStorage();
     QMEditorRichContentMutator* mutator = storage.mutator();
+    bool pastedText = false;
     for (const QMXPasteboardResult& result : results) {
         // A later replacement must still fit the text.
         const platform::TextRange target(std::min(range.location, storage.length()),
@@ -290,16 +299,29 @@ void QMXEditorTextView::pasteResults(const QList<QMXPasteboardResult>& results, 
             return;
         }
         if (editorTextTypeIs(type, UTTypeFlatRTFD)) {
-            if (result.attributedString && mutator)
+            if (result.attributedString && mutator) {
                 mutator->replaceCharactersInRangeWithExternalAttributedString(target, *result.attributedString, 0);
+                pastedText = true;
+            }
             continue;
         }
         if (editorTextTypeIs(type, UTTypeText)) {
-            if (result.string)
+            if (result.string) {
                 storage.replaceCharactersWithMarkdownString(target, *result.string);
+                pastedText = true;
+            }
             continue;
         }
     }
+    // RTF is outside rich text as RTFD is, without attachments.
+    if (pastedText || !rtf || !mutator)
+        return;
+    const std::optional<QString> text = platform::RTFReader::plainText(*rtf);
+    if (!text || text->isEmpty())
+        return;
+    const platform::TextRange target(std::min(range.location, storage.length()),
+        std::min(range.length, storage.length() - std::min(range.location, storage.length())));
+    mutator->replaceCharactersInRangeWithExternalAttributedString(target, platform::AttributedString(*text), 0);
 }
 
 // ---- Link commands ----

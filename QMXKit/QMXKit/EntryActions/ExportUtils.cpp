@@ -1,8 +1,10 @@
 #include "QMXKit/EntryActions/ExportUtils.h"
 
+#include "QMXKit/Alerts/QMXAlert.h"
 #include "QMXKit/EntryActions/ExportAccViewController.h"
 #include "QMXKit/EntryActions/QMXPhotoDownloadPromptManager.h"
 #include "QMXKit/Localization/QMXKitLocalizedString.h"
+#include "QMXKit/Logging/QMXLog.h"
 
 #include "QMCore/DataModel/QMDataModel.h"
 #include "QMCore/Entries/Entry/QMEntry.h"
@@ -13,7 +15,9 @@
 
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLocale>
+#include <QTemporaryFile>
 
 namespace {
 
@@ -31,14 +35,6 @@ void showAlert(platform::Alert* alert, QWidget* window)
     }
     alert->runModal();
     alert->deleteLater();
-}
-
-void presentError(const QMError& error, QWidget* window)
-{
-    auto* alert = new platform::Alert(window);
-    alert->setObjectName(QStringLiteral("ExportErrorAlert"));
-    alert->setMessageText(error.localizedDescription());
-    showAlert(alert, window);
 }
 
 bool isUserCancelled(const QMError& error)
@@ -167,6 +163,40 @@ void ExportUtils::runExporter(const std::shared_ptr<QMXJournalExporter>& exporte
             return;
         }
         if (error && !isUserCancelled(*error))
-            presentError(*error, target);
+            showAlert(alertForExportFailure(*error, url, target), target);
     });
+}
+
+platform::Alert* ExportUtils::alertForExportFailure(const QMError& error, const QUrl& url, QWidget* window)
+{
+    const QFileInfo destination(url.toLocalFile());
+    const QString folder = QDir::toNativeSeparators(destination.absolutePath());
+    QMXLogError("Export to %@ failed: %@", destination.absoluteFilePath(), error.description());
+    // Tried rather than read from the permissions, which say nothing of a
+    // read-only disk or of what the owner of the process may do anyway.
+    QTemporaryFile probe(QDir(destination.absolutePath()).filePath(QStringLiteral(".export-XXXXXX")));
+    const bool folderTakesFiles = probe.open();
+    probe.close();
+    const QString comment = QStringLiteral("Why an export failed and what to do");
+    QString text;
+    if (!folderTakesFiles) {
+        text = QMXKitLocalizedString(QStringLiteral("\u201C%1\u201D could not be saved, because the folder "
+                                                    "\u201C%2\u201D cannot be written to. Choose a folder you "
+                                                    "can write to, or change the folder\u2019s permissions in the "
+                                                    "file manager, and export again."),
+            comment)
+                   .arg(destination.fileName(), folder);
+    } else {
+        text = QMXKitLocalizedString(QStringLiteral("\u201C%1\u201D could not be saved in the folder \u201C%2\u201D: "
+                                                    "%3 Export again; if it fails again, export fewer entries or "
+                                                    "choose another folder."),
+            comment)
+                   .arg(destination.fileName(), folder, error.localizedDescription());
+    }
+    platform::Alert* alert = QMXAlert::alertForExportError();
+    alert->setParent(window, alert->windowFlags());
+    alert->setObjectName(QStringLiteral("ExportErrorAlert"));
+    // The export alert's own sentence first, then which file and what to do.
+    alert->setInformativeText(alert->informativeText() + u' ' + text);
+    return alert;
 }

@@ -18,6 +18,10 @@ class QMJournal;
 class QWidget;
 class ExportAccViewController;
 
+namespace platform {
+class Alert;
+}
+
 class ExportUtils {
 public:
     // Oldest first; entries of the same moment by identifier.
@@ -38,6 +42,10 @@ public:
 
     // The sheet of the last export begun, while it shows (tests fill it).
     static ExportAccViewController* currentExportController();
+    // The alert of an export to `url` that failed with `error`: the export
+    // alert's title, and a text naming the file and its folder and saying
+    // what to do; the error itself goes to the log.
+    static platform::Alert* alertForExportFailure(const QMError& error, const QUrl& url, QWidget* window);
     // Runs the chosen exporter of a sheet answered OK with `url`.
     static void runExporter(const std::shared_ptr<QMXJournalExporter>& exporter, const QList<QMEntry*>& entries,
         const QUrl& url, bool filePerJournal, QWidget* window);

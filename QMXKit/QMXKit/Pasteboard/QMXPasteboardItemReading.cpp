@@ -1,6 +1,7 @@
 #include "QMXKit/Pasteboard/QMXPasteboardItemReading.h"
 
 #include "QMXKit/Pasteboard/QMXPasteboardImageRetriever.h"
+#include "QMXKit/Pasteboard/QMXPasteboardReading.h"
 
 #include "QMCore/Attachments/Photos/QMPhotoProcessor.h"
 #include "QMCore/Types/QMTypeIdentifiers.h"
@@ -67,6 +68,14 @@ bool QMXPasteboardItemReading::hasRetrievablePDF(const platform::PasteboardItem&
 bool QMXPasteboardItemReading::hasRetrievableText(const platform::PasteboardItem& item)
 {
     return item.hasType(platform::TypeIdentifier::UTF8PlainText);
+}
+
+bool QMXPasteboardItemReading::hasRetrievableRichText(const platform::PasteboardItem& item)
+{
+    if (item.hasType(qmArchivedAttributedString()) || item.hasType(UTTypeFlatRTFD))
+        return true;
+    const std::optional<QUrl> file = item.fileURL();
+    return file && QMRTFDText::fromPackageURL(*file).has_value();
 }
 
 std::optional<QByteArray> QMXPasteboardItemReading::processedImageFromDataForType(

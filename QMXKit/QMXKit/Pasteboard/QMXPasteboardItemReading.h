@@ -23,6 +23,9 @@ bool hasRetrievableVideo(const platform::PasteboardItem& item);
 // Offered PDF data counts only when the item does not offer text first.
 bool hasRetrievablePDF(const platform::PasteboardItem& item);
 bool hasRetrievableText(const platform::PasteboardItem& item);
+// Rich text the content retriever reads: the editor's archived text, flat
+// RTFD, or an RTFD package's file URL (RTF is read by the editor itself).
+bool hasRetrievableRichText(const platform::PasteboardItem& item);
 // The item's file, else its JPEG bytes, else its image bytes, as entry
 // image data; none when none of them is an image.
 std::optional<QByteArray> retrieveProcessedImageData(const platform::PasteboardItem& item);

@@ -176,6 +176,19 @@ TEST_F(ExportFiles, a_journal_exports_to_plain_text_and_to_a_page_with_only_its_
         [&](auto done) { QMXExportFiles::writeHTMLPage(&context(), ids, nowhere, QStringLiteral("Daily"), done); });
     EXPECT_FALSE(failedOK);
     EXPECT_TRUE(failure.contains(nowhere)) << failure.toStdString();
+    EXPECT_TRUE(failure.contains(QStringLiteral("Choose a folder you can write to"))) << failure.toStdString();
+
+    // The plain text road says the same in the same words.
+    const QString nowhereText = scratch.filePath(QStringLiteral("missing/folder/Daily.txt"));
+    const auto [plainOK, plainFailure]
+        = wait([&](auto done) { QMXExportFiles::writePlainText(ids, nowhereText, done); });
+    EXPECT_FALSE(plainOK);
+    EXPECT_TRUE(plainFailure.contains(QString::fromUtf8("\u201C%1\u201D").arg(nowhereText)))
+        << plainFailure.toStdString();
+    EXPECT_TRUE(plainFailure.contains(QStringLiteral("Choose a folder you can write to")))
+        << plainFailure.toStdString();
+    for (const char* internal : { "Domain", "QMCore", "error ", "(" })
+        EXPECT_FALSE(plainFailure.contains(QLatin1String(internal))) << plainFailure.toStdString();
 }
 
 TEST_F(ExportFiles, the_menu_exports_every_journal_outside_the_trash_whatever_the_window_shows)

@@ -14,6 +14,7 @@
 #include "Quillmark/Shell/QMXMainMenu.h"
 
 #include "QMCore/Import/QMCSVError.h"
+#include "QMCore/Import/tests/ImportTestSupport.h"
 #include "QMCore/Import/QMImportJSON.h"
 #include "QMCore/Import/QMImporterError.h"
 
@@ -315,6 +316,40 @@ TEST_F(ImportMenu, a_json_import_reports_its_entries_and_opens_the_journal)
     EXPECT_EQ((*shown.begin())->name(), QStringLiteral("Travel"));
 }
 
+TEST_F(ImportMenu, the_summary_counts_only_what_came_in_and_names_what_was_left_out)
+{
+    const QString path = writeFile(QStringLiteral("Export.zip"), QByteArray());
+    importtest::writeImportArchive(path,
+        { { "Travel.json", twoEntryDocument }, { "photos/holiday.jpeg", importtest::smallJPEG() },
+            { "Trxvel.json",
+                R"({"metadata":{"version":"1.0"},"entries":[
+{"uuid":"CCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCC","creationDate":"2021-03-06T10:00:00Z","text":"Last copy"}]})" } });
+    importtest::renameArchiveMember(path, "Trxvel.json", "Travel.json");
+    menu->importJSONFromURL(QUrl::fromLocalFile(path));
+    platform::Alert* alert = waitForAlert();
+    ASSERT_NE(alert, nullptr);
+    EXPECT_EQ(alert->messageText(), QStringLiteral("Journal Imported"));
+    // The refused photo is no media item that came in.
+    EXPECT_EQ(alert->informativeText(),
+        QString::fromUtf8("1 entry\n\n"
+                          "The archive holds \u201CTravel.json\u201D more than once; only the last copy was "
+                          "imported.\n\n"
+                          "1 media file was left out because it is damaged or not of its folder\u2019s kind: "
+                          "\u201Cphotos/holiday.jpeg\u201D"));
+    EXPECT_EQ(storedTexts(), QStringList { "Last copy" });
+}
+
+TEST(ImportMenuTexts, what_was_left_out_is_named_and_a_long_list_is_cut_short)
+{
+    EXPECT_EQ(QMXMenuImportJournal::skippedInformativeText({}, {}), QString());
+    const QStringList seven { "photos/1.jpeg", "photos/2.jpeg", "photos/3.jpeg", "photos/4.jpeg", "photos/5.jpeg",
+        "photos/6.jpeg", "videos/7.mov" };
+    const QString text = QMXMenuImportJournal::skippedInformativeText({}, seven);
+    EXPECT_TRUE(text.startsWith(QStringLiteral("7 media files were left out"))) << text.toStdString();
+    EXPECT_TRUE(text.endsWith(QString::fromUtf8("\u201Cphotos/5.jpeg\u201D, and 2 more"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("photos/6.jpeg")));
+}
+
 TEST_F(ImportMenu, the_csv_item_asks_for_a_csv_file_and_its_import_opens_the_new_journal)
 {
     menu->menuNeedsUpdate();
@@ -374,6 +409,36 @@ TEST_F(ImportMenu, a_failed_json_import_says_why_instead_of_journal_imported)
     EXPECT_EQ(alert->messageText(), QStringLiteral("Unable to import file"));
     EXPECT_FALSE(alert->informativeText().isEmpty());
     EXPECT_EQ(QMJournal::existingJournalWithName(QStringLiteral("Broken"), model->mainContext()), nullptr);
+}
+
+TEST_F(ImportMenu, a_failed_import_names_the_file_and_what_to_do_in_plain_words)
+{
+    struct Case {
+        const char* fileName;
+        QByteArray content;
+        const char* says; // part of the alert's text
+    };
+    const Case cases[] = {
+        { "Notes.zip", "this is no archive", "is not a journal export" },
+        { "Broken.json", R"({"metadata":{},"entries":[{"text": )", "its JSON text is damaged or incomplete" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fileName);
+        menu->importJSONFromURL(QUrl::fromLocalFile(writeFile(QString::fromUtf8(c.fileName), c.content)));
+        platform::Alert* alert = waitForAlert();
+        ASSERT_NE(alert, nullptr);
+        const QString shown = alert->messageText() + u'\n' + alert->informativeText();
+        EXPECT_EQ(alert->messageText(), QStringLiteral("Unable to import file"));
+        EXPECT_TRUE(shown.contains(QString::fromUtf8("\u201C%1\u201D").arg(QString::fromUtf8(c.fileName))))
+            << shown.toStdString();
+        EXPECT_TRUE(shown.contains(QString::fromUtf8(c.says))) << shown.toStdString();
+        EXPECT_TRUE(shown.contains(QStringLiteral("Choose")) || shown.contains(QStringLiteral("Export the journal")))
+            << "says what to do: " << shown.toStdString();
+        for (const char* internal : { "QMCore", "error 1", "json.exception", "parse_error", "Domain", "(" })
+            EXPECT_FALSE(shown.contains(QLatin1String(internal))) << shown.toStdString();
+        alert->buttons().first()->click();
+        EXPECT_TRUE(runUntil([&] { return attached() != alert; }));
+    }
 }
 
 TEST_F(ImportMenu, cancel_on_the_progress_sheet_stops_the_importer_and_reports_nothing)

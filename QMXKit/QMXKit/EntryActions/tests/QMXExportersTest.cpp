@@ -276,6 +276,39 @@ TEST_F(QMXExportersTest, a_failed_archive_export_tells_the_user_why)
     EXPECT_TRUE(revealed.isEmpty());
 }
 
+TEST_F(QMXExportersTest, an_export_into_a_folder_that_cannot_be_written_names_the_folder_and_what_to_do)
+{
+    QMEntry* one = entry(travel, day(3, 1), QStringLiteral("A day by the sea"));
+    // A folder this process cannot write to, whoever it runs as.
+    QString folder = path(QStringLiteral("locked"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    if (QFile probe(QDir(folder).filePath(QStringLiteral("probe"))); probe.open(QIODevice::WriteOnly)) {
+        probe.remove();
+        folder = QStringLiteral("/proc");
+    }
+    for (const QMXExportFormat format : { QMXExportFormat::pdf, QMXExportFormat::json }) {
+        SCOPED_TRACE(int(format));
+        const QUrl url = QUrl::fromLocalFile(QDir(folder).filePath(QStringLiteral("entries.out")));
+        ExportUtils::runExporter(QMXMakeExporter(format), { one }, url, false, &window);
+        ASSERT_TRUE(waitFor([] { return shownAlert(QStringLiteral("ExportErrorAlert")) != nullptr; }));
+        platform::Alert* alert = shownAlert(QStringLiteral("ExportErrorAlert"));
+        EXPECT_EQ(alert->messageText(), QStringLiteral("Export Problem"));
+        const QString text = alert->informativeText();
+        EXPECT_TRUE(text.startsWith(QStringLiteral("The export could not be completed. "))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QString::fromUtf8("\u201C%1\u201D").arg(folder))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("entries.out"))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("Choose a folder you can write to"))) << text.toStdString();
+        for (const char* internal : { "multipleErrors", "dataConsumer", "CGDataConsumer", "Domain", "QMCore", "([" })
+            EXPECT_FALSE((alert->messageText() + text).contains(QLatin1String(internal))) << text.toStdString();
+        EXPECT_EQ(shownAlert(QStringLiteral("ExportCompletedAlert")), nullptr);
+        alert->buttons().first()->click();
+        ASSERT_TRUE(waitFor([] { return shownAlert(QStringLiteral("ExportErrorAlert")) == nullptr; }));
+    }
+    QFile::setPermissions(
+        path(QStringLiteral("locked")), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
 TEST(QMXPresswickPDFExporterRules, a_cancelled_render_reports_no_error_and_any_other_failure_does)
 {
     using E = QMPDFContextError;

@@ -1,6 +1,8 @@
 // The entry menu on an X server: a right click on a timeline row opens it,
 // Export and then "Plain Text / Markdown" or "CSV" chosen with real clicks
-// lead to the export sheet, whose file then holds the entry; Edit and Tag open the tag
+// lead to the export sheet, whose file then holds the entry; a PDF export into a
+// folder that cannot be written ends in an alert that names the folder in plain
+// words; Edit and Tag open the tag
 // picker, where a new tag's name and Return make the tag and tag the entry; Edit and
 // Location open the place's own menu, whose Remove, confirmed, takes the place off the
 // entry; the info button of an
@@ -378,6 +380,77 @@ TEST(QMXEntryMenuWindow, a_right_click_on_a_row_exports_a_long_entry_as_a_pdf_th
     EXPECT_EQ(shownAlert(QStringLiteral("ExportErrorAlert")), nullptr);
     expectLongEntryLaidOut(long_, file, QStringLiteral("exported-long-entry-page"));
     completed->buttons().at(0)->click();
+    controller.setSaveDefaultsOnClose(false);
+    controller.close();
+}
+
+TEST(QMXEntryMenuWindow, a_pdf_export_into_a_folder_that_cannot_be_written_says_so_in_plain_words)
+{
+    QM_REQUIRE_XVFB();
+    SharedStore store;
+    const QList<QMEntry*> entries = makeEntries(store.context());
+    QMXPrefs::s().setSelectedJournalIDs(std::nullopt);
+    MainWindowController controller(nullptr);
+    ASSERT_TRUE(openWindow(controller));
+    // A folder this process cannot write to, whoever it runs as.
+    QString folder = QDir(testsupport::makeScratchDirectory(QStringLiteral("entry-menu-locked")))
+                         .filePath(QStringLiteral("locked"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    const QString lockedFolder = folder;
+    if (QFile probe(QDir(folder).filePath(QStringLiteral("probe"))); probe.open(QIODevice::WriteOnly)) {
+        probe.remove();
+        folder = QStringLiteral("/proc");
+    }
+
+    ContextualEntryMenu* menu = nullptr;
+    rightClickRowOf(controller, entries.at(1), menu);
+    ASSERT_TRUE(menu);
+    QAction* exportItem = menu->itemWithTag(ContextualEntryMenu::exportItem);
+    ASSERT_TRUE(exportItem);
+    ASSERT_TRUE(clickAt(menu->mapToGlobal(menu->actionGeometry(exportItem).center())));
+    QMXMenuExportEntry* exportMenu = menu->exportMenu();
+    ASSERT_TRUE(waitUntil([&] { return exportMenu->isVisible() && !exportMenu->actions().isEmpty(); }));
+    QAction* pdf = exportMenu->itemForFormat(QMXExportFormat::pdf);
+    ASSERT_TRUE(pdf);
+    ASSERT_TRUE(clickAt(exportMenu->mapToGlobal(exportMenu->actionGeometry(pdf).center())));
+    ExportAccViewController* sheet = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        sheet = ExportUtils::currentExportController();
+        return sheet && sheet->savePanel() && sheet->savePanel()->isVisible();
+    })) << "no export sheet";
+    QFileDialog* panel = sheet->savePanel();
+    panel->setDirectory(folder);
+    auto* name = panel->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    ASSERT_NE(name, nullptr);
+    name->setText(QStringLiteral("market.pdf"));
+    const QString target = QDir(folder).filePath(QStringLiteral("market.pdf"));
+    ASSERT_TRUE(waitUntil([&] { return panel->selectedFiles() == QStringList { target }; }));
+    static_cast<QDialog*>(panel)->done(QDialog::Accepted);
+
+    platform::Alert* alert = nullptr;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            alert = nullptr;
+            for (QWidget* widget : QApplication::allWidgets())
+                if (auto* found = qobject_cast<platform::Alert*>(widget);
+                    found && found->isVisible() && found->objectName() == QStringLiteral("ExportErrorAlert"))
+                    alert = found;
+            return alert != nullptr;
+        },
+        20000))
+        << "no export alert";
+    const QString title = alert->messageText();
+    const QString text = alert->informativeText();
+    EXPECT_EQ(title, QStringLiteral("Export Problem"));
+    EXPECT_TRUE(text.contains(QString::fromUtf8("\u201C%1\u201D").arg(folder))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("market.pdf"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Choose a folder you can write to"))) << text.toStdString();
+    for (const char* internal : { "multipleErrors", "dataConsumer", "CGDataConsumer", "Domain", "QMCore", "([" })
+        EXPECT_FALSE((title + text).contains(QLatin1String(internal))) << (title + text).toStdString();
+    EXPECT_FALSE(QFile::exists(target));
+    alert->buttons().first()->click();
+    QFile::setPermissions(lockedFolder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     controller.setSaveDefaultsOnClose(false);
     controller.close();
 }

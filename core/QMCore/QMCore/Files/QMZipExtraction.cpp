@@ -1,6 +1,7 @@
 #include "QMCore/Files/QMZipHelper.h"
 
 #include "QMCore/Files/QMZipExtractionTarget.h"
+#include "QMCore/Logging/QMLog.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -158,7 +159,7 @@ QMError refusedMember(const QMError& failure, const QString& path, const QString
 } // namespace
 
 QMStatus QMZipHelper::unzipFileAtPath(
-    const QString& path, const QString& destination, const QMZipExtractionLimits& limits)
+    const QString& path, const QString& destination, const QMZipExtractionLimits& limits, QStringList* replacedMembers)
 {
     int errorCode = 0;
     std::unique_ptr<zip_t, ArchiveCloser> archive(
@@ -195,6 +196,7 @@ QMStatus QMZipHelper::unzipFileAtPath(
     if (QMStatus opened = target.open(destination); !opened)
         return opened;
 
+    QSet<QString> written;
     for (zip_int64_t index = 0; index < count; ++index) {
         const char* rawName = zip_get_name(archive.get(), zip_uint64_t(index), ZIP_FL_ENC_GUESS);
         if (!rawName)
@@ -210,6 +212,13 @@ QMStatus QMZipHelper::unzipFileAtPath(
                 return refusedMember(made.error(), path, name);
             continue;
         }
+        const QString memberPath = components->join(QLatin1Char('/'));
+        if (written.contains(memberPath)) {
+            QMLogWarn("The archive %@ holds %@ more than once; its last copy is kept.", path, memberPath);
+            if (replacedMembers && !replacedMembers->contains(memberPath))
+                replacedMembers->append(memberPath);
+        }
+        written.insert(memberPath);
         QMResult<int> fd = target.createFile(*components);
         if (!fd)
             return refusedMember(fd.error(), path, name);

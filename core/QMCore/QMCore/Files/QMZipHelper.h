@@ -142,9 +142,11 @@ public:
     // file in the destination where a folder of the entry's path lies
     // (links are never followed below `destination`), and an archive that
     // says or turns out to exceed `limits` (the entry being written is
-    // removed).
-    static QMStatus unzipFileAtPath(
-        const QString& path, const QString& destination, const QMZipExtractionLimits& limits = {});
+    // removed). A member whose path an earlier member of the archive had
+    // already taken replaces that one's file; with `replacedMembers` each
+    // such path is listed once, so a caller can say what was dropped.
+    static QMStatus unzipFileAtPath(const QString& path, const QString& destination,
+        const QMZipExtractionLimits& limits = {}, QStringList* replacedMembers = nullptr);
 
 private:
     void addCompleted();

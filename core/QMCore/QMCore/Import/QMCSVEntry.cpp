@@ -144,7 +144,7 @@ std::optional<QString> encodeValue(const QMCSVEntry::Value& value)
         [](const auto& held) -> std::optional<QString> {
             using T = std::decay_t<decltype(held)>;
             if constexpr (std::is_same_v<T, QString>)
-                return held;
+                return QMCSVText::guardText(held);
             else if constexpr (std::is_same_v<T, QDateTime>)
                 return QMCSVText::formatDate(held);
             else if constexpr (std::is_same_v<T, qint64>)
@@ -163,7 +163,7 @@ std::optional<QMCSVEntry::Value> decodeCSVValue(QMCSVEntry::Kind kind, const QSt
 {
     switch (kind) {
     case CSVKind::text:
-        return QMCSVEntry::Value(field);
+        return QMCSVEntry::Value(QMCSVText::unguardText(field));
     case CSVKind::date:
         if (std::optional<QDateTime> date = QMCSVText::parseDate(field))
             return QMCSVEntry::Value(*date);

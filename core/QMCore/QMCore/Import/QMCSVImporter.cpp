@@ -228,8 +228,13 @@ QMResult<QString> QMCSVImporter::fillJournal(QStringView text, const QString& ba
         if (done)
             done = context->save();
         if (done) {
-            for (QMEntry* entry : std::as_const(entries))
+            // Only a file that was kept counts its media as imported.
+            qint64 attached = 0;
+            for (QMEntry* entry : std::as_const(entries)) {
                 made.append(entry->objectID());
+                attached += entry->attachments().size();
+            }
+            addMediaAttached(attached);
         } else {
             // Dropped unsaved: nothing of the file reaches the store.
             failure = done.error();

@@ -2,6 +2,8 @@
 
 #include "QMCore/Import/QMCSVError.h"
 
+#include "platform/text/CodePages.h"
+
 #include <QRegularExpression>
 #include <QTimeZone>
 
@@ -12,7 +14,7 @@ namespace {
 
 void appendField(QString& out, const QString& field, QChar delimiter)
 {
-    bool quote = false;
+    bool quote = field.startsWith(u'\'');
     for (const QChar c : field) {
         if (c == delimiter || c == u'"' || c == u'\n' || c == u'\r') {
             quote = true;
@@ -57,9 +59,28 @@ template <class T> std::optional<T> parseNumber(QStringView text)
     return value;
 }
 
+// Whether a text reads as a formula once its leading apostrophes are gone.
+bool opensLikeFormula(QStringView text)
+{
+    qsizetype at = 0;
+    while (at < text.size() && text[at] == u'\'')
+        ++at;
+    return at < text.size() && QStringView(u"=+-@\t\r").contains(text[at]);
+}
+
 } // namespace
 
 namespace QMCSVText {
+
+QString guardText(const QString& text)
+{
+    return opensLikeFormula(text) ? QStringLiteral("'") + text : text;
+}
+
+QString unguardText(const QString& field)
+{
+    return field.startsWith(u'\'') && opensLikeFormula(field) ? field.mid(1) : field;
+}
 
 void appendRow(QString& out, const QStringList& fields, QChar delimiter)
 {
@@ -200,46 +221,5 @@ QMResult<std::optional<QStringList>> QMCSVReader::nextRow()
 
 QString QMCSVText::decodeWindows1252(const QByteArray& bytes)
 {
-    // 0x80 to 0x9F; the rest is Latin-1.
-    static constexpr char16_t high[32] = {
-        0x20AC,
-        0x0081,
-        0x201A,
-        0x0192,
-        0x201E,
-        0x2026,
-        0x2020,
-        0x2021,
-        0x02C6,
-        0x2030,
-        0x0160,
-        0x2039,
-        0x0152,
-        0x008D,
-        0x017D,
-        0x008F,
-        0x0090,
-        0x2018,
-        0x2019,
-        0x201C,
-        0x201D,
-        0x2022,
-        0x2013,
-        0x2014,
-        0x02DC,
-        0x2122,
-        0x0161,
-        0x203A,
-        0x0153,
-        0x009D,
-        0x017E,
-        0x0178,
-    };
-    QString text(bytes.size(), Qt::Uninitialized);
-    QChar* out = text.data();
-    for (const char byte : bytes) {
-        const auto code = static_cast<unsigned char>(byte);
-        *out++ = (code >= 0x80 && code < 0xA0) ? QChar(high[code - 0x80]) : QChar(char16_t(code));
-    }
-    return text;
+    return platform::CodePages::decodeWindows1252(bytes);
 }

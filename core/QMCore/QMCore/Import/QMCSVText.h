@@ -4,8 +4,14 @@
 //
 // Writing: a field is enclosed in double quotes when it holds the
 // delimiter, a double quote, a line feed or a carriage return (so a
-// reader that ends rows at CR LF never cuts one), and an inner double
-// quote is doubled. Every row ends with one line feed.
+// reader that ends rows at CR LF never cuts one), or begins with an
+// apostrophe (a guarded text, below), and an inner double quote is
+// doubled. Every row ends with one line feed.
+//
+// Texts a spreadsheet would run as a formula (beginning with "=", "+",
+// "-", "@", a tab or a carriage return, after any apostrophes) get one
+// apostrophe in front, which spreadsheets take as "this is text";
+// unguardText removes exactly that one, so a text comes back as it went.
 //
 // Reading: rows end at a line feed or at a carriage return followed by a
 // line feed; a quoted field may hold delimiters and line breaks, "" inside
@@ -24,6 +30,10 @@ namespace QMCSVText {
 
 // Appends `fields` as one row to `out`.
 void appendRow(QString& out, const QStringList& fields, QChar delimiter);
+
+// A text column's value as it is written, and the value read back from it.
+QString guardText(const QString& text);
+QString unguardText(const QString& field);
 
 // "yyyy-MM-ddTHH:mm:ss.SSSZ" in UTC.
 QString formatDate(const QDateTime& date);
@@ -68,7 +78,7 @@ private:
 };
 
 namespace QMCSVText {
-// `bytes` read as Windows-1252 (bytes without a character in it map to
-// the control character of the same number, as browsers read them).
+// `bytes` read as Windows-1252 (platform::CodePages: bytes without a
+// character in it map to the control character of the same number).
 QString decodeWindows1252(const QByteArray& bytes);
 } // namespace QMCSVText

@@ -108,6 +108,12 @@ QStringList QMImporter::skippedMediaFiles() const
     return m_skippedMediaFiles;
 }
 
+QStringList QMImporter::replacedArchiveMembers() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_replacedArchiveMembers;
+}
+
 std::optional<QMError> QMImporter::error() const
 {
     std::lock_guard lock(m_mutex);
@@ -219,6 +225,12 @@ void QMImporter::addEntries(qint64 created)
     }
     if (progress)
         progress->setCompletedUnitCount(progress->completedUnitCount() + created);
+}
+
+void QMImporter::addMediaAttached(qint64 attached)
+{
+    std::lock_guard lock(m_mutex);
+    m_mediaMovedCount += attached;
 }
 
 void QMImporter::addEntryProgressTotal(qint64 units)
@@ -353,7 +365,13 @@ QMStatus QMImporter::unzipImportFile()
     const QString source = m_importURL.toLocalFile();
     const QString destination = m_workingDirURL.toLocalFile();
     QMLogInfo("Unzipping [%@] to temp dir [%@].", source, destination);
-    return QMZipHelper::unzipFileAtPath(source, destination, m_extractionLimits);
+    QStringList replaced;
+    QMStatus unzipped = QMZipHelper::unzipFileAtPath(source, destination, m_extractionLimits, &replaced);
+    std::lock_guard lock(m_mutex);
+    for (const QString& member : replaced)
+        if (!m_replacedArchiveMembers.contains(member))
+            m_replacedArchiveMembers.append(member);
+    return unzipped;
 }
 
 QMResult<QList<QUrl>> QMImporter::importFileURLs()

@@ -59,12 +59,16 @@ public:
     QStringList journalNamesCompleted() const;
     // Entries created; counted by subclasses.
     qint64 totalEntryCount() const;
-    // Media files taken into storage, or found there already.
+    // Media files taken into storage, or found there already; for an
+    // import that attaches its media row by row, the files attached.
     qint64 mediaMovedCount() const;
     // "<folder>/<name>" of every media file refused: no digest name, no
     // media extension of its folder, bytes of another digest, or not a
     // regular file.
     QStringList skippedMediaFiles() const;
+    // The paths of archive members that a later member of the same path
+    // replaced (only the last copy of each is imported), once each.
+    QStringList replacedArchiveMembers() const;
     // The last error recorded by the run.
     std::optional<QMError> error() const;
 
@@ -163,6 +167,7 @@ protected:
     static std::unique_ptr<QMManagedObjectContext> makePrivateImportContext(const QString& author, const QString& name);
     // For subclasses, from the run's queue.
     void addEntries(qint64 created);
+    void addMediaAttached(qint64 attached);
     void addEntryProgressTotal(qint64 units);
     void recordError(const QMError& error);
     // The run's steps after the pause and before the resume; synchronous.
@@ -188,6 +193,7 @@ private:
     qint64 m_totalEntryCount = 0;
     qint64 m_mediaMovedCount = 0;
     QStringList m_skippedMediaFiles;
+    QStringList m_replacedArchiveMembers;
     std::optional<QMError> m_error;
     std::shared_ptr<QMNSProgress> m_entryProgress;
     std::shared_ptr<QMNSProgress> m_attachmentFileProgress;

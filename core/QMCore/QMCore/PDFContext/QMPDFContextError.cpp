@@ -1,5 +1,7 @@
 #include "QMCore/PDFContext/QMPDFContextError.h"
 
+#include "QMCore/Localization/QMLocalizedString.h"
+
 #include <QStringList>
 
 QMPDFContextError QMPDFContextError::unknown(const QMError& error)
@@ -92,10 +94,44 @@ QString QMPDFContextError::description() const
     }
 }
 
+QString QMPDFContextError::userDescription() const
+{
+    const QString comment = QStringLiteral("Why a PDF could not be made");
+    switch (m_kind) {
+    case Kind::dataConsumer:
+        return QMCoreLocalizedString(QStringLiteral("The PDF file could not be written."), comment);
+    case Kind::cgContext:
+    case Kind::noContentToDraw:
+    case Kind::unknown:
+        return QMCoreLocalizedString(QStringLiteral("The PDF could not be drawn."), comment);
+    case Kind::appendEntry:
+        return QMCoreLocalizedString(QStringLiteral("An entry could not be laid out on the PDF's pages."), comment);
+    case Kind::limitsReached:
+    case Kind::limitsBreached:
+        return QMCoreLocalizedString(QStringLiteral("The PDF would have more pages than it may hold."), comment);
+    case Kind::cancelled:
+        return QMCoreLocalizedString(QStringLiteral("The PDF was cancelled."), comment);
+    case Kind::noDataModel:
+        return QMCoreLocalizedString(QStringLiteral("The journal could not be read for the PDF."), comment);
+    case Kind::multipleErrors:
+        // The first failure that is no cancellation says what went wrong.
+        for (const QMPDFContextError& inner : errors())
+            if (inner.kind() != Kind::cancelled)
+                return inner.userDescription();
+        return errors().isEmpty() ? QMCoreLocalizedString(QStringLiteral("The PDF could not be drawn."), comment)
+                                  : errors().first().userDescription();
+    }
+    return {};
+}
+
 QMError QMPDFContextError::asError() const
 {
-    QMError error = QMError::withDescription(QMPDFContextErrorDomain, static_cast<int>(m_kind), description());
+    QMError error = QMError::withDescription(QMPDFContextErrorDomain, static_cast<int>(m_kind), userDescription());
+    // What logs need travels underneath: the wrapped error, else the case with its payload.
     if (m_wrapped)
         error.setUnderlyingError(*m_wrapped);
+    else
+        error.setUnderlyingError(
+            QMError::withDescription(QMPDFContextErrorDomain, static_cast<int>(m_kind), description()));
     return error;
 }

@@ -2,9 +2,11 @@
 // The error values every PDF operation reports, and the status type that
 // carries one of them or success.
 //
-// Errors have no texts of their own beyond the payload of the string cases;
 // asError() turns one into a platform error of QMPDFContextErrorDomain (code =
-// the case's position) for callers that log or pass on QMError values.
+// the case's position) for callers that show, log or pass on QMError values:
+// its description is the user's text of the case (userDescription), and the
+// case with its payload (description) travels as its underlying error, for
+// the log.
 
 #include "platform/foundation/QMError.h"
 
@@ -55,6 +57,8 @@ public:
     bool operator==(const QMPDFContextError& other) const;
 
     QMError asError() const;
+    // What failed, in the user's words (no internal names or payloads).
+    QString userDescription() const;
     // For log lines: the case name with its payload.
     QString description() const;
 

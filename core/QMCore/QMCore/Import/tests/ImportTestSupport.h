@@ -165,6 +165,21 @@ inline void writeImportArchive(const QString& path, const std::vector<ArchiveEnt
     ASSERT_EQ(zip_close(archive), 0) << zip_strerror(archive);
 }
 
+// Gives the member `from` the name `to` (of the same length) in the local
+// and the central header: the way to an archive with two members of one
+// name, which archivers refuse to write.
+inline void renameArchiveMember(const QString& path, const QByteArray& from, const QByteArray& to)
+{
+    ASSERT_EQ(from.size(), to.size());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    QByteArray bytes = file.readAll();
+    ASSERT_EQ(bytes.count(from), 2) << from.constData();
+    bytes.replace(from, to);
+    ASSERT_TRUE(file.seek(0));
+    ASSERT_EQ(file.write(bytes), bytes.size());
+}
+
 inline QByteArray readImportFile(const QString& path)
 {
     QFile file(path);

@@ -122,6 +122,35 @@ TEST_F(Importer, a_media_file_already_in_storage_stays_as_it_is_and_still_counts
     EXPECT_EQ(QFileInfo(store.path("QuillmarkPhotos/" + name)).lastModified(), before);
 }
 
+TEST_F(Importer, a_member_repeated_in_the_archive_is_named_and_only_its_last_copy_is_imported)
+{
+    writeImportArchive(archivePath(),
+        { { "Trip.json", exportDocument({ QJsonObject { { "text", "first copy" } } }) },
+            { "photos/x.txt", "not a photo" },
+            { "Trap.json",
+                exportDocument({ QJsonObject { { "text", "last copy" } }, QJsonObject { { "text", "b" } } }) },
+            { "Notes.json", exportDocument({}) } });
+    renameArchiveMember(archivePath(), "Trap.json", "Trip.json");
+    auto importer = std::make_shared<QMImportJSON>(QUrl::fromLocalFile(archivePath()));
+    ASSERT_FALSE(runImport(importer).has_value());
+    EXPECT_EQ(importer->replacedArchiveMembers(), QStringList { "Trip.json" });
+    QStringList names = importer->journalNamesCompleted();
+    names.sort();
+    EXPECT_EQ(names, (QStringList { "Notes", "Trip" }));
+    EXPECT_EQ(importer->totalEntryCount(), 2);
+    QStringList texts;
+    for (QMEntry* entry : store.entriesOf(QStringLiteral("Trip")))
+        texts.append(entry->plainText());
+    texts.sort();
+    EXPECT_EQ(texts, (QStringList { "b", "last copy" }));
+
+    // An archive without repeats names none.
+    writeImportArchive(archivePath(), { { "Trip.json", exportDocument({}) } });
+    auto plain = std::make_shared<QMImportJSON>(QUrl::fromLocalFile(archivePath()));
+    ASSERT_FALSE(runImport(plain).has_value());
+    EXPECT_TRUE(plain->replacedArchiveMembers().isEmpty());
+}
+
 TEST_F(Importer, a_folder_name_outside_the_media_folders_is_an_unknown_directory)
 {
     auto importer = std::make_shared<QMImportJSON>(QUrl::fromLocalFile(archivePath()));

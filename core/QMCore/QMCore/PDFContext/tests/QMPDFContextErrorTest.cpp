@@ -198,3 +198,35 @@ TEST(QMPDFContext, header_date_format_follows_the_date_and_time_switches)
         }
     }
 }
+
+TEST(QMPDFContextErrorText, the_users_text_holds_no_internal_words_and_the_log_keeps_the_detail)
+{
+    using Error = QMPDFContextError;
+    const QString consumer = QStringLiteral("could not allocate a CGDataConsumer for pdf context to use.");
+    struct Case {
+        Error error;
+        const char* text;
+    };
+    const Case cases[] = {
+        { Error::dataConsumer(consumer), "The PDF file could not be written." },
+        { Error::multipleErrors(
+              { Error::cancelled(), Error::dataConsumer(consumer), Error::appendEntry(QStringLiteral("loop")) }),
+            "The PDF file could not be written." },
+        { Error::appendEntry(QStringLiteral("render loop guard")),
+            "An entry could not be laid out on the PDF's pages." },
+        { Error::limitsBreached(), "The PDF would have more pages than it may hold." },
+        { Error::unknown(QMError(QStringLiteral("QMCore.Inner"), 7)), "The PDF could not be drawn." },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const QMError error = c.error.asError();
+        const QString shown = error.localizedDescription();
+        EXPECT_EQ(shown, QString::fromUtf8(c.text));
+        for (const char* internal : { "dataConsumer", "CGDataConsumer", "multipleErrors", "Domain", "QMCore" })
+            EXPECT_FALSE(shown.contains(QLatin1String(internal))) << shown.toStdString();
+        // The log line of the error still says what happened inside.
+        EXPECT_TRUE(error.description().contains(
+            c.error.kind() == Error::Kind::unknown ? QStringLiteral("QMCore.Inner") : c.error.description()))
+            << error.description().toStdString();
+    }
+}
