@@ -12,6 +12,9 @@
 
 #include "QMCore/Places/QMWallClockDate.h"
 
+#include "platform/ui/testing/DesktopLook.h"
+#include "platform/ui/testing/Screenshots.h"
+
 #include <QLabel>
 #include <QTest>
 
@@ -127,6 +130,18 @@ TEST_F(QMXMultipleEntryViewControllerTest, the_windows_on_this_day_entries_show_
     EXPECT_NE(shownTitles.at(0), shownTitles.at(1));
     EXPECT_EQ(multiple.sections().at(0).entries, QList<QMEntry*> { workEntries.at(1) });
     EXPECT_EQ(multiple.sections().at(1).entries, QList<QMEntry*> { older });
+    // A window made in each look, as the desktop would make it.
+    using namespace platform::uitest;
+    for (const DesktopLook& look : { lightLook, otherLooks[0], otherLooks[2] }) {
+        const DesktopLookScope scope(look);
+        QMXMultipleEntryViewController& inLook = shownPane();
+        selection().selectEntriesForOnThisDay(
+            { workEntries.at(1), older }, QMWallClockDate(day2024(3, 2), QTimeZone::utc()));
+        settle();
+        const Screenshot shot = saveScreenshot(renderedAt(inLook.view(), look.ratio), QStringLiteral("panes"),
+            QStringLiteral("on-this-day-cards-by-year") + lookSuffix(look));
+        EXPECT_TRUE(shot.ok()) << look.name << ": " << shot.problem.toStdString();
+    }
 }
 
 TEST_F(QMXMultipleEntryViewControllerTest, a_hidden_pane_is_empty_and_shown_again_rebuilds)
