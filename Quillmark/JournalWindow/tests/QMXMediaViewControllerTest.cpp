@@ -23,6 +23,8 @@
 
 #include "platform/dispatch/MainQueueRunner.h"
 #include "platform/ui/ViewController.h"
+#include "platform/ui/testing/DesktopLook.h"
+#include "platform/ui/testing/Screenshots.h"
 
 #include <QScrollBar>
 #include <QTest>
@@ -176,6 +178,14 @@ TEST_F(QMXMediaViewControllerTest, a_selected_cell_is_drawn_in_the_selection_col
         EXPECT_EQ(borderPixel(0).rgb(), c.colour.rgb());
         // An unselected neighbour has no border.
         EXPECT_NE(borderPixel(1).rgb(), c.colour.rgb());
+    }
+    using namespace platform::uitest;
+    for (const DesktopLook& look : { lightLook, otherLooks[0], otherLooks[2] }) {
+        const DesktopLookScope scope(look);
+        QCoreApplication::processEvents();
+        const Screenshot shot = saveScreenshot(renderedAt(root.view(), look.ratio), QStringLiteral("media"),
+            QStringLiteral("selected-photo-journal-colour") + lookSuffix(look));
+        EXPECT_TRUE(shot.ok()) << look.name << ": " << shot.problem.toStdString();
     }
 }
 
