@@ -4,10 +4,19 @@
 #include "Quillmark/Media/QMMPhotoSourcePickerViewController.h"
 
 #include "platform/ui/Popover.h"
+#include "platform/ui/Sheet.h"
 
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDialog>
+#include <QLabel>
+#include <QCameraDevice>
+#include <QMediaDevices>
+#include <QPushButton>
+#include <QTest>
+
+#include <algorithm>
 #include <QWidget>
 
 namespace {
@@ -132,6 +141,37 @@ TEST_F(QMMPhotoSourcePickerTest, each_source_hands_over_its_result_and_closes)
         }
         popover->close();
     }
+}
+
+TEST_F(QMMPhotoSourcePickerTest, the_camera_sheet_opens_on_the_window_and_its_cancel_hands_nothing_over)
+{
+    QMMPhotoSourcePickerViewController* picker = open(QUrl());
+    const int row = int(picker->rowIdentifiers().indexOf(QStringLiteral("TakePictureCell")));
+    picker->interactionTableViewDidClickRowAtIndex(*picker->tableView(), row);
+    QDialog* sheet = platform::SheetPresenter::attachedSheet(&window);
+    ASSERT_TRUE(sheet) << "no camera sheet on the window";
+    EXPECT_TRUE(picker->isKeptAlive()) << "the picker went while its sheet is open";
+    QPushButton* take = nullptr;
+    QPushButton* cancel = nullptr;
+    for (QPushButton* button : sheet->findChildren<QPushButton*>()) {
+        if (button->text() == QStringLiteral("Take Picture"))
+            take = button;
+        else if (button->text() == QStringLiteral("Cancel"))
+            cancel = button;
+    }
+    ASSERT_TRUE(take && cancel);
+    if (QMediaDevices::videoInputs().isEmpty()) {
+        EXPECT_FALSE(take->isEnabled()) << "nothing to take a picture with";
+        const QList<QLabel*> labels = sheet->findChildren<QLabel*>();
+        EXPECT_TRUE(std::any_of(labels.begin(), labels.end(),
+            [](QLabel* label) { return label->text() == QStringLiteral("No camera is connected."); }));
+    }
+    QTest::mouseClick(cancel, Qt::LeftButton);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(recorded.kinds.isEmpty()) << "a cancelled camera hands nothing over";
+    EXPECT_FALSE(picker->isKeptAlive());
+    EXPECT_EQ(platform::SheetPresenter::attachedSheet(&window), nullptr);
+    popover->close();
 }
 
 } // namespace
