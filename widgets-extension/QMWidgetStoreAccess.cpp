@@ -24,7 +24,7 @@ QMWidgetStoreAccess::QMWidgetStoreAccess(Opening opening, std::chrono::milliseco
     connect(&m_retry, &QTimer::timeout, this, &QMWidgetStoreAccess::tryNow);
 }
 
-platform::ManagedObjectContext* QMWidgetStoreAccess::context()
+platform::ManagedObjectContext* QMWidgetStoreAccess::createContext()
 {
     bool start = false;
     {

@@ -8,7 +8,7 @@
 // instead of an empty journal. A missing store is no problem to show: the
 // application has not made one yet.
 //
-// context() may be asked from any thread; changed() comes on the main thread.
+// createContext() may be asked from any thread; changed() comes on the main thread.
 
 #include "platform/foundation/QMError.h"
 
@@ -41,7 +41,7 @@ public:
     // The shared data model's main context once the store is open (at once
     // when this process prepared it already); none while it opens or could
     // not be opened. The first request starts the opening.
-    platform::ManagedObjectContext* context();
+    platform::ManagedObjectContext* createContext();
     // What the widgets say instead of the journal; empty while the store
     // opens, once it is open, and while there is none yet.
     QString problem() const;

@@ -11,7 +11,7 @@ QMWidgetsExtension::QMWidgetsExtension()
     : m_storeAccess(std::make_shared<QMWidgetStoreAccess>())
 {
     const std::shared_ptr<QMWidgetStoreAccess> access = m_storeAccess;
-    m_contextProvider = [access] { return access->context(); };
+    m_contextProvider = [access] { return access->createContext(); };
 }
 
 QMWidgetsExtension::QMWidgetsExtension(QMWidgetContextProvider contextProvider)

@@ -56,6 +56,7 @@ QMXDayViewController::QMXDayViewController(QObject* parent)
     : platform::ViewController(parent)
 {
     m_individualDayVC = new QMXIndividualDayViewController(this);
+    m_titleDateFormatter.setLocalizedDateFormatFromTemplate(QStringLiteral("E, MMM d, yyyy"));
 }
 
 QMXDayViewController::~QMXDayViewController() = default;
@@ -155,9 +156,7 @@ void QMXDayViewController::updateHeader()
         return;
     // A date written before the view exists is shown when it loads.
     view();
-    QMLocalizedDateFormatter formatter;
-    formatter.setLocalizedDateFormatFromTemplate(QStringLiteral("E, MMM d, yyyy"));
-    m_headerDateLabel->setText(formatter.stringFromDate(*m_currentDate));
+    m_headerDateLabel->setText(m_titleDateFormatter.stringFromDate(*m_currentDate));
     m_headerRelativeDateLabel->setText(QMCalendar::current().daysAgoString(*m_currentDate));
     m_individualDayVC->setDate(m_currentDate);
 }

@@ -8,6 +8,8 @@
 //
 // Main thread only.
 
+#include "QMCore/Import/QMLocalizedDateFormatter.h"
+
 #include "platform/ui/ViewController.h"
 
 #include <QDateTime>
@@ -50,6 +52,8 @@ public:
     void showNextDay() { moveDay(1); }
     void dismissDay();
 
+    // The header's date: the locale's form of "E, MMM d, yyyy".
+    const QMLocalizedDateFormatter& titleDateFormatter() const { return m_titleDateFormatter; }
     QLabel* headerDateLabel() const { return m_headerDateLabel; }
     QLabel* headerRelativeDateLabel() const { return m_headerRelativeDateLabel; }
     QToolButton* previousButton() const { return m_previousButton; }
@@ -76,4 +80,5 @@ private:
     QToolButton* m_previousButton = nullptr;
     QToolButton* m_nextButton = nullptr;
     QToolButton* m_dismissButton = nullptr;
+    QMLocalizedDateFormatter m_titleDateFormatter;
 };

@@ -1,5 +1,7 @@
 #include "Quillmark/EntryDisplay/QMXWeatherPopoverViewController.h"
 
+#include "Quillmark/EntryDisplay/Pictures/QMXWeatherPopoverPictures.h"
+
 #include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/EntryContext/QMActivityConstants.h"
 #include "QMCore/EntryContext/QMUserActivity.h"
@@ -128,6 +130,9 @@ void QMXWeatherPopoverViewController::fillView()
 {
     m_activityTextField->setText(m_activity);
     m_stepsTextField->setText(m_stepCount);
+    QMUserActivity* activity = m_entry ? m_entry->userActivity() : nullptr;
+    if (activity && !activity->activityName().isEmpty())
+        showPicture(m_activityImageView, QMXWeatherPopoverPictures::activityPictureName(activity->activityName()));
     QMWeather* weather = m_entry ? m_entry->weather() : nullptr;
     if (!weather)
         return;
@@ -138,6 +143,15 @@ void QMXWeatherPopoverViewController::fillView()
             QPixmap::fromImage(conditions.scaled(icon, icon, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
     m_temperatureTextField->setText(m_temperature);
     m_weatherConditionsTextField->setText(m_conditions);
+    if (!weather->moonPhaseCode().isEmpty())
+        showPicture(m_moonPhaseImageView, QMXWeatherPopoverPictures::moonPictureName(weather->moonPhaseCode()));
     m_moonPhaseValueTextField->setText(m_moonPhaseValue);
     m_moonPhaseTextField->setText(m_moonPhaseDescription);
+}
+
+void QMXWeatherPopoverViewController::showPicture(QLabel* imageView, const QString& name)
+{
+    const QImage picture = QMXWeatherPopoverPictures::pictureNamed(
+        name, imageView->width(), imageView->devicePixelRatioF(), imageView->palette());
+    imageView->setPixmap(picture.isNull() ? QPixmap() : QPixmap::fromImage(picture));
 }

@@ -1,8 +1,9 @@
 #pragma once
 // What the entry metadata panel shows over its weather field on hover: up
 // to three rows for one entry — the weather (condition icon, temperature in
-// the user's scale, conditions), the moon phase (value and name) and the
-// activity recorded with the entry (name and steps). Rows without data are
+// the user's scale, conditions), the moon phase (its picture, value and
+// name) and the activity recorded with the entry (its picture, name and
+// steps). Rows without data are
 // hidden. The texts are taken once, when the view loads; the panel makes a
 // new controller for each new set-up.
 //
@@ -31,8 +32,10 @@ public:
     QLabel* weatherImageView() const { return m_weatherImageView; }
     QLabel* temperatureTextField() const { return m_temperatureTextField; }
     QLabel* weatherConditionsTextField() const { return m_weatherConditionsTextField; }
+    QLabel* moonPhaseImageView() const { return m_moonPhaseImageView; }
     QLabel* moonPhaseValueTextField() const { return m_moonPhaseValueTextField; }
     QLabel* moonPhaseTextField() const { return m_moonPhaseTextField; }
+    QLabel* activityImageView() const { return m_activityImageView; }
     QLabel* activityTextField() const { return m_activityTextField; }
     QLabel* stepsTextField() const { return m_stepsTextField; }
 
@@ -47,6 +50,8 @@ protected:
 private:
     void prepareTexts();
     void fillView();
+    // The popover's own drawing of that picture, in the view's palette.
+    static void showPicture(QLabel* imageView, const QString& name);
 
     QMEntry* m_entry = nullptr;
     QMWeatherFormatter m_weatherFormatter;

@@ -104,7 +104,11 @@ void QMXDetailAreaViewController::updateDisplayModeBasedOnCurrentlySelected()
     if (const auto day = m_selectionManager->dayViewDate()) {
         setDisplayMode(QMXDetailAreaDay);
         m_day->setCurrentDate(day->dateIn(QTimeZone::systemTimeZone()));
-    } else if (const auto onThisDay = m_selectionManager->onThisDayDate()) {
+    } else if (const auto onThisDay = m_selectionManager->onThisDayDate(); onThisDay && count >= 2) {
+        // Entries handed in for a day of past years (the calendar's and the
+        // day page's "On This Day"): their cards under year headers.
+        setDisplayMode(QMXDetailAreaMultipleEntries);
+    } else if (onThisDay) {
         setDisplayMode(QMXDetailAreaOnThisDay);
         m_onThisDay->setCurrentDate(onThisDay->dateIn(QTimeZone::systemTimeZone()));
     } else if (count == 1) {

@@ -2,9 +2,10 @@
 // The right-hand column of a journal window: five panes, one shown at a
 // time, chosen by the window's selection alone: the entry display for one
 // selected entry (mode 0), the journal summary when nothing is selected
-// (1), the several-entries view (2), the day view (3) and the on-this-day
-// view (4). Entries of concealed journals leave the selection when the
-// journals are concealed again.
+// (1), the several-entries view (2; with an on-this-day date, its cards
+// under year headers), the day view (3) and the on-this-day view (4, a date
+// with fewer than two entries). Entries of concealed journals leave the
+// selection when the journals are concealed again.
 //
 // Main thread only.
 

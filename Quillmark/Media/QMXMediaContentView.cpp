@@ -160,7 +160,10 @@ qreal QMXMediaContentView::drawnBorderWidth() const
 
 QColor QMXMediaContentView::drawnBorderColor() const
 {
-    return m_highlighted ? qmi_midnightColor() : charcoalTextColor();
+    if (m_highlighted)
+        return qmi_midnightColor();
+    // A selected cell wears its journal's colour, so the grid says whose photo it is.
+    return m_borderColor.isValid() ? m_borderColor : charcoalTextColor();
 }
 
 QColor QMXMediaContentView::charcoalTextColor()

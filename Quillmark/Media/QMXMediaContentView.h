@@ -2,9 +2,9 @@
 // The view of one media grid cell, back to front: the picture (scaled to
 // fit), the hover video, the veil over entries of concealed journals, the
 // date badge in the bottom-right corner, the information strip along the
-// top, and the border: 3 points in "CharcoalText" while the cell is
-// selected, in the midnight colour while its context menu is open, with
-// 6-point corners.
+// top, and the border: 3 points in the selection colour handed in (the
+// journal's; "CharcoalText" without one) while the cell is selected, in the
+// midnight colour while its context menu is open, with 6-point corners.
 //
 // Main thread only.
 

@@ -22,6 +22,7 @@
 #include "QMCore/TextLayout/QMRichLayoutManager.h"
 #include "platform/ui/AppearanceFollower.h"
 
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -155,8 +156,14 @@ void QMXMultipleEntryViewItem::setMetadataFormatter()
     const QMEntryMetadataComponents components = cardComponents
         | (m_selectedJournalsCount == 0 ? QMEntryMetadataComponents(QMEntryMetadataComponentJournal) : 0);
     m_metadataFormatter = std::make_unique<QMEntryMetadataFormatter>(components);
-    m_metadataFormatter->setTextColor(QColor(0, 0, 0, 128));
-    m_metadataFormatter->setSecondaryTextColor(QColor(0, 0, 0, 66));
+    // The desktop's secondary and tertiary label inks, so the line reads on
+    // a dark card as on a light one.
+    QColor text = QGuiApplication::palette().color(QPalette::WindowText);
+    QColor secondary = text;
+    text.setAlpha(128);
+    secondary.setAlpha(66);
+    m_metadataFormatter->setTextColor(text);
+    m_metadataFormatter->setSecondaryTextColor(secondary);
     m_metadataFormatter->setLimitTags(false);
 }
 

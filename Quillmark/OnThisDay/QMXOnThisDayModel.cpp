@@ -1,6 +1,7 @@
 #include "Quillmark/OnThisDay/QMXOnThisDayModel.h"
 
 #include "QMCore/Appearance/QMPaletteColors.h"
+#include "QMCore/Collections/QMCollectionUtilities.h"
 #include "QMCore/Dates/QMCalendar.h"
 #include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Entries/Days/QMTodayEntriesManager.h"
@@ -9,8 +10,6 @@
 #include "QMCore/Places/Records/QMLocation.h"
 
 #include "platform/objectstore/context/ManagedObjectContext.h"
-
-#include <QMap>
 
 #include <algorithm>
 
@@ -72,11 +71,11 @@ void QMXOnThisDayModel::buildSections(const QDateTime& now)
     shouldShowMap = std::any_of(entries.begin(), entries.end(), [](QMEntry* entry) { return isLocatedEntry(entry); });
     const int currentYear = yearOf(now);
 
-    QMap<int, QList<QMEntry*>> groups;
-    for (QMEntry* entry : std::as_const(entries)) {
+    // An entry without a date counts as this year's.
+    const auto groups = groupedBy(entries, [&](QMEntry* entry) -> std::optional<int> {
         const QDateTime created = entry->creationDate();
-        groups[created.isValid() ? yearOf(created) : currentYear].append(entry);
-    }
+        return created.isValid() ? yearOf(created) : currentYear;
+    });
     QList<int> years = groups.keys();
     std::sort(years.begin(), years.end(), std::greater<int>());
     if (!groups.contains(currentYear))

@@ -16,12 +16,12 @@ namespace platform {
 class ManagedObject;
 }
 
-// A group row: applying it makes the entries of `entryIDsForFilter` the
+// A group row: applying it makes the entries of `entriesForFilter` the
 // window's search result. Until the search has ordered every match the
 // count is unknown (-1) and the IDs are not there yet.
 struct QMXSearchPopoverGroupResult {
     QString title;
-    QList<platform::ManagedObjectID> entryIDsForFilter;
+    QList<platform::ManagedObjectID> entriesForFilter;
     qint64 resultCount = 0;
     bool appliesToAllJournals = false;
     bool complete() const { return resultCount >= 0; }

@@ -303,7 +303,7 @@ void SearchPopoverViewController::searchCompleted(
     const qsizetype shown = operation->firstPage().size();
     if (m_entryGroupRow >= 0) {
         const auto& group = m_model->results().at(m_entryGroupRow).group;
-        group->entryIDsForFilter = all;
+        group->entriesForFilter = all;
         group->resultCount = entries.size();
         m_model->resultChanged(m_entryGroupRow);
     }
@@ -311,7 +311,7 @@ void SearchPopoverViewController::searchCompleted(
     if (operation->journalID() && !all.isEmpty()) {
         auto group = std::make_shared<QMXSearchPopoverGroupResult>();
         group->title = QMMainLocalizedString(QStringLiteral("All Entries"));
-        group->entryIDsForFilter = all;
+        group->entriesForFilter = all;
         group->resultCount = all.size();
         group->appliesToAllJournals = true;
         m_model->appendResult({ nullptr, group });
@@ -361,8 +361,8 @@ void SearchPopoverViewController::applyFilterForGroupResult(const std::shared_pt
     }
     platform::ManagedObjectContext* context = searchContext();
     QSet<QMEntry*> entries;
-    entries.reserve(group->entryIDsForFilter.size());
-    for (const platform::ManagedObjectID& id : group->entryIDsForFilter) {
+    entries.reserve(group->entriesForFilter.size());
+    for (const platform::ManagedObjectID& id : group->entriesForFilter) {
         if (auto* entry = context ? dynamic_cast<QMEntry*>(context->objectWithID(id)) : nullptr)
             entries.insert(entry);
     }

@@ -106,19 +106,19 @@ TEST_F(QMWidgetStoreAccessTest, a_store_another_process_keeps_locked_is_said_to_
     QObject::connect(&beat, &QTimer::timeout, [&turns] { ++turns; });
     beat.start(50);
     QSignalSpy answered(&access, &QMWidgetStoreAccess::changed);
-    EXPECT_EQ(access.context(), nullptr) << "answered at once, the store still opening";
+    EXPECT_EQ(access.createContext(), nullptr) << "answered at once, the store still opening";
     ASSERT_TRUE(answered.wait(120000));
     EXPECT_GT(turns, 10) << "the main thread was held while the store was waited for";
     EXPECT_TRUE(access.problem().contains(QStringLiteral("in use"))) << access.problem().toStdString();
     EXPECT_EQ(window->storeProblem(), access.problem());
-    EXPECT_EQ(access.context(), nullptr);
+    EXPECT_EQ(access.createContext(), nullptr);
     const int requestsWhileLocked = script->requests;
 
     holder->closeWriteChannel();
     const testsupport::SelfRun held = testsupport::finishSelf(*holder);
     EXPECT_TRUE(held.helperPassed()) << held.output.toStdString();
 
-    ASSERT_TRUE(QTest::qWaitFor([&] { return access.context() != nullptr; }, 120000)) << "opened once let go";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return access.createContext() != nullptr; }, 120000)) << "opened once let go";
     EXPECT_TRUE(QTest::qWaitFor([&] { return window->storeProblem().isEmpty(); }, 10000))
         << window->storeProblem().toStdString();
     EXPECT_GT(script->requests, requestsWhileLocked) << "the widgets took new timelines once the store opened";
@@ -138,7 +138,7 @@ TEST_F(QMWidgetStoreAccessTest, a_damaged_store_is_said_to_be_unreadable_and_lef
     const std::unique_ptr<QMWidgetHost> host = hostOn(access);
     ASSERT_EQ(host->windows().size(), 1);
     QSignalSpy answered(&access, &QMWidgetStoreAccess::changed);
-    EXPECT_EQ(access.context(), nullptr);
+    EXPECT_EQ(access.createContext(), nullptr);
     ASSERT_TRUE(answered.wait(60000));
     EXPECT_TRUE(access.problem().contains(QStringLiteral("could not read"))) << access.problem().toStdString();
     EXPECT_EQ(host->windows().first()->storeProblem(), access.problem());

@@ -52,7 +52,7 @@ TEST(QMWidgetsExtensionTest, the_context_opens_only_an_existing_store_and_is_the
     QMWidgetStoreAccess access(QMWidgetStoreAccess::sharedStoreOpening(), std::chrono::hours(1));
     QSignalSpy answered(&access, &QMWidgetStoreAccess::changed);
     for (int attempt = 1; attempt <= 2; ++attempt) {
-        EXPECT_EQ(access.context(), nullptr);
+        EXPECT_EQ(access.createContext(), nullptr);
         ASSERT_TRUE(answered.size() >= attempt || answered.wait(60000)) << "attempt " << attempt;
         EXPECT_EQ(access.problem(), QString()) << "no store yet is nothing to complain about";
     }
@@ -64,10 +64,10 @@ TEST(QMWidgetsExtensionTest, the_context_opens_only_an_existing_store_and_is_the
 
     // The application makes the store; the next request finds it.
     ASSERT_TRUE(QMXDataModel::prepDataModelAtURL(QMXDataModel::dataStoreURL(), true).ok());
-    platform::ManagedObjectContext* context = access.context();
+    platform::ManagedObjectContext* context = access.createContext();
     ASSERT_NE(context, nullptr);
     EXPECT_EQ(context, &QMXDataModel::sharedDataModel()->mainContext());
-    EXPECT_EQ(access.context(), context);
+    EXPECT_EQ(access.createContext(), context);
     QMDataModel::setSharedDataModel(nullptr);
 }
 

@@ -3,6 +3,7 @@
 // intrinsically-zero label takes no room.
 
 #include "Quillmark/Calendar/CalendarTableView.h"
+#include "Quillmark/Calendar/IntrinsicallyZeroTextField.h"
 
 #include <QApplication>
 #include <QScrollBar>
@@ -51,4 +52,16 @@ TEST(MomentumAwareScrollView, the_wheels_phases_set_active_and_momentum_scrollin
     emit table.verticalScrollBar()->sliderReleased();
     EXPECT_FALSE(table.isMomentumScrolling());
     EXPECT_FALSE(table.isActivelyScrolling());
+}
+
+TEST(IntrinsicallyZeroTextField, an_empty_label_takes_no_room)
+{
+    IntrinsicallyZeroTextField label;
+    EXPECT_EQ(label.sizeHint(), QSize(0, 0));
+    EXPECT_EQ(label.minimumSizeHint(), QSize(0, 0));
+    label.setText(QStringLiteral("3 entries"));
+    EXPECT_GT(label.sizeHint().width(), 0);
+    EXPECT_GT(label.sizeHint().height(), 0);
+    QLabel plain(QStringLiteral("3 entries"));
+    EXPECT_EQ(label.sizeHint(), plain.sizeHint());
 }

@@ -1,13 +1,18 @@
 // The two hover popovers of the bar under an entry: word and character
-// counts, and the weather, moon and activity rows.
+// counts, and the weather, moon and activity rows with their pictures
+// (docs/screenshots/journal-window/weather-popover*.png).
 
 #include "EntryMetadataTestSupport.h"
 
+#include "Quillmark/EntryDisplay/Pictures/QMXWeatherPopoverPictures.h"
 #include "Quillmark/EntryDisplay/QMXWeatherPopoverViewController.h"
 #include "Quillmark/EntryDisplay/QMXWordCountPopover.h"
 
 #include "QMCore/EntryContext/QMUserActivity.h"
 #include "QMCore/Places/Weather/QMWeather.h"
+
+#include "platform/ui/testing/DesktopLook.h"
+#include "platform/ui/testing/Screenshots.h"
 
 #include <QLabel>
 #include <QLocale>
@@ -126,10 +131,68 @@ TEST_F(QMXWeatherPopoverViewControllerTest, rows_show_only_what_the_entry_has)
         }
         if (c.expectMoon) {
             EXPECT_EQ(controller.moonPhaseValueTextField()->text(), QStringLiteral(".5")) << c.name;
+            // The full moon's picture: lit in its middle.
+            const QImage moon = controller.moonPhaseImageView()->pixmap().toImage();
+            ASSERT_FALSE(moon.isNull()) << c.name;
+            EXPECT_EQ(moon.pixelColor(moon.width() / 2, moon.height() / 2).rgb(),
+                QMXWeatherPopoverPictures::moonLitColor(controller.view()->palette()).rgb())
+                << c.name;
         }
         if (c.expectActivity) {
             EXPECT_EQ(controller.activityTextField()->text(), c.activity) << c.name;
             EXPECT_EQ(controller.stepsTextField()->text(), c.expectSteps) << c.name;
+            const QImage picture = controller.activityImageView()->pixmap().toImage();
+            EXPECT_EQ(picture,
+                QMXWeatherPopoverPictures::pictureNamed(QStringLiteral("menu-activity-") + c.activity.toLower(),
+                    controller.activityImageView()->width(), controller.activityImageView()->devicePixelRatioF(),
+                    controller.activityImageView()->palette()))
+                << c.name;
+            EXPECT_FALSE(picture.isNull()) << c.name;
         }
+    }
+}
+
+TEST_F(QMXWeatherPopoverViewControllerTest, the_moon_and_the_activity_are_pictured_in_every_look)
+{
+    using namespace platform::uitest;
+    QMEntry* entry = makeEntry(QStringLiteral("An evening walk"));
+    auto* weather = QMWeather::insertInManagedObjectContext(&context());
+    weather->setTemperatureCelsius(14.0f);
+    weather->setConditionsDescription(QStringLiteral("Clear"));
+    weather->setMoonPhaseCode(QStringLiteral("waxing-crescent"));
+    weather->setMoonPhase(0.12);
+    entry->setWeather(weather);
+    entry->setUserActivity(QMUserActivity::userActivityWithActivityName(QStringLiteral("Walking"), 4200, context()));
+    QMTestStore::save(context());
+    const DesktopLook looks[] = { lightLook, otherLooks[0], otherLooks[2] };
+    for (const DesktopLook& look : looks) {
+        SCOPED_TRACE(look.name);
+        const DesktopLookScope scope(look);
+        QMXWeatherPopoverViewController controller;
+        controller.setEntry(entry);
+        QWidget* view = controller.view();
+        view->adjustSize();
+        view->show();
+        const QImage shown = renderedAt(view, look.ratio, view->palette().color(QPalette::Window));
+        // The moon's lit sliver and the walker's ink are on screen, each in its row.
+        const auto countOf = [&](const QColor& colour, QWidget* within) {
+            const QRect area(within->mapTo(view, QPoint(0, 0)) * look.ratio, within->size() * look.ratio);
+            int found = 0;
+            for (int y = area.top(); y <= area.bottom(); ++y)
+                for (int x = area.left(); x <= area.right(); ++x)
+                    found += shown.pixelColor(x, y).rgb() == colour.rgb();
+            return found;
+        };
+        EXPECT_GT(
+            countOf(QMXWeatherPopoverPictures::moonLitColor(view->palette()), controller.moonPhaseImageView()), 4);
+        EXPECT_GT(
+            countOf(QMXWeatherPopoverPictures::moonShadowColor(view->palette()), controller.moonPhaseImageView()), 20);
+        EXPECT_GT(countOf(QMXWeatherPopoverPictures::inkColor(view->palette()), controller.activityImageView()), 10);
+        EXPECT_EQ(controller.activityImageView()->height(), controller.activityImageView()->width());
+        EXPECT_GE(controller.activityImageView()->height(), controller.activityTextField()->fontMetrics().height())
+            << "the pictures grow with the font";
+        const Screenshot shot = saveScreenshot(
+            shown, QStringLiteral("journal-window"), QStringLiteral("weather-popover") + lookSuffix(look));
+        EXPECT_TRUE(shot.ok()) << shot.problem.toStdString();
     }
 }

@@ -118,6 +118,9 @@ TEST_F(QMXDayViewControllerTest, the_header_names_the_day_and_how_long_ago_it_wa
     EXPECT_TRUE(view.headerDateLabel()->text().contains(QStringLiteral("2024")))
         << view.headerDateLabel()->text().toStdString();
     EXPECT_TRUE(view.headerDateLabel()->text().contains(QStringLiteral("Mar")));
+    // The weekday too, from the view's one title formatter.
+    EXPECT_TRUE(view.headerDateLabel()->text().contains(QStringLiteral("Sat")));
+    EXPECT_EQ(view.headerDateLabel()->text(), view.titleDateFormatter().stringFromDate(localNoon(2024, 3, 2)));
 
     // No date leaves the texts as they were.
     const QString before = view.headerDateLabel()->text();

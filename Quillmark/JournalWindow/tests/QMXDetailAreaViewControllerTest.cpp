@@ -46,6 +46,13 @@ TEST_F(QMXDetailAreaViewControllerTest, the_selection_chooses_the_pane)
             QMXDetailAreaMultipleEntries },
         { "a day", [&] { selection().setDayViewDate(day); }, QMXDetailAreaDay },
         { "on this day", [&] { selection().setOnThisDayDate(day); }, QMXDetailAreaOnThisDay },
+        { "on this day with its entries",
+            [&] {
+                selection().selectEntriesForOnThisDay({ workEntries.at(0), workEntries.at(1) }, day);
+            },
+            QMXDetailAreaMultipleEntries },
+        { "on this day with one entry", [&] { selection().selectEntriesForOnThisDay({ workEntries.at(0) }, day); },
+            QMXDetailAreaOnThisDay },
         { "none again", [&] { selection().clearAllSelection(); }, QMXDetailAreaJournalSummary },
     };
     for (const Step& step : steps) {

@@ -6,6 +6,8 @@
 
 #include "Quillmark/JournalWindow/QMXJournalContentsViewController.h"
 #include "Quillmark/Media/QMXMediaCollectionView.h"
+#include "Quillmark/Media/QMXMediaCollectionViewCell.h"
+#include "Quillmark/Media/QMXMediaContentView.h"
 #include "Quillmark/Media/QMXMediaKindsControl.h"
 #include "Quillmark/Media/QMXMediaViewController.h"
 #include "Quillmark/WorkPanes/QMXWorkPaneSelection.h"
@@ -21,6 +23,8 @@
 
 #include "platform/dispatch/MainQueueRunner.h"
 #include "platform/ui/ViewController.h"
+#include "platform/ui/testing/DesktopLook.h"
+#include "platform/ui/testing/Screenshots.h"
 
 #include <QScrollBar>
 #include <QTest>
@@ -143,6 +147,46 @@ TEST_F(QMXMediaViewControllerTest, selection_colour_of_one_journal_else_the_defa
     window()->setJournals(QSet<QMJournal*> { home, work });
     drainMainQueue();
     EXPECT_EQ(pane->mediaDataSource()->selectionColor().rgb(), QColor(0x33, 0x9b, 0xcb).rgb());
+}
+
+TEST_F(QMXMediaViewControllerTest, a_selected_cell_is_drawn_in_the_selection_colour)
+{
+    work->setColor(QColor(0x80, 0x20, 0x10));
+    save();
+    // The border's middle line, a little way down the cell's left edge.
+    const auto borderPixel = [&](int index) {
+        QMXMediaCollectionViewCell* cell = pane->collectionView()->itemAtIndex(index);
+        if (!cell)
+            return QColor();
+        const QImage picture = cell->mediaContentView()->grab().toImage();
+        return picture.pixelColor(1, picture.height() / 2);
+    };
+    const struct {
+        const char* label;
+        QSet<QMJournal*> journals;
+        QColor colour;
+    } cases[] = {
+        { "two journals: the default", { home, work }, QColor(0x33, 0x9b, 0xcb) },
+        { "one journal: its colour", { work }, QColor(0x80, 0x20, 0x10) },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        window()->setJournals(c.journals);
+        drainMainQueue();
+        pane->collectionView()->selectItems({ 0 }, QMXMediaCollectionViewDelegate::SelectionTrigger::other);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(borderPixel(0).rgb(), c.colour.rgb());
+        // An unselected neighbour has no border.
+        EXPECT_NE(borderPixel(1).rgb(), c.colour.rgb());
+    }
+    using namespace platform::uitest;
+    for (const DesktopLook& look : { lightLook, otherLooks[0], otherLooks[2] }) {
+        const DesktopLookScope scope(look);
+        QCoreApplication::processEvents();
+        const Screenshot shot = saveScreenshot(renderedAt(root.view(), look.ratio), QStringLiteral("media"),
+            QStringLiteral("selected-photo-journal-colour") + lookSuffix(look));
+        EXPECT_TRUE(shot.ok()) << look.name << ": " << shot.problem.toStdString();
+    }
 }
 
 TEST_F(QMXMediaViewControllerTest, navigation_goes_up_the_chain)

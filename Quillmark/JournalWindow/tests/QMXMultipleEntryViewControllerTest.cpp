@@ -12,6 +12,9 @@
 
 #include "QMCore/Places/QMWallClockDate.h"
 
+#include "platform/ui/testing/DesktopLook.h"
+#include "platform/ui/testing/Screenshots.h"
+
 #include <QLabel>
 #include <QTest>
 
@@ -77,8 +80,6 @@ TEST_F(QMXMultipleEntryViewControllerTest, on_this_day_cards_sit_under_sticky_ye
         = makeEntry(work, QDateTime(QDate(2021, 3, 2), QTime(9, 0), QTimeZone::utc()), QStringLiteral("Old"));
     QMTestStore::save(context());
     const QMWallClockDate day(day2024(3, 2), QTimeZone::utc());
-    // The detail column gives such a selection its own pane; this one
-    // lays it out when asked.
     selection().selectEntriesForOnThisDay({ workEntries.at(1), older }, day);
     multiple.updateSections(&selection());
     settle();
@@ -86,8 +87,7 @@ TEST_F(QMXMultipleEntryViewControllerTest, on_this_day_cards_sit_under_sticky_ye
     EXPECT_TRUE(multiple.useHeaders());
     EXPECT_TRUE(multiple.layout()->useHeaders());
     EXPECT_TRUE(multiple.layout()->useStickySectionHeaders());
-    // The pane is hidden behind the on-this-day pane, so the header is asked
-    // for as the collection view would.
+    // The header as the collection view asks for it.
     auto* header = dynamic_cast<QMXMultipleEntryHeaderView*>(multiple.viewForSupplementaryElement(
         multiple.collectionView(), QMFlowingColumnsLayout::sectionHeader(), QMIndexPath::indexPathWithSection(0, 0)));
     ASSERT_TRUE(header);
@@ -99,6 +99,49 @@ TEST_F(QMXMultipleEntryViewControllerTest, on_this_day_cards_sit_under_sticky_ye
     settle();
     EXPECT_FALSE(multiple.layout()->useStickySectionHeaders()) << "an ordinary selection again";
     EXPECT_FALSE(multiple.layout()->useHeaders());
+}
+
+TEST_F(QMXMultipleEntryViewControllerTest, the_windows_on_this_day_entries_show_under_year_headers_on_screen)
+{
+    QMXMultipleEntryViewController& multiple = shownPane();
+    QMEntry* older
+        = makeEntry(work, QDateTime(QDate(2021, 3, 2), QTime(9, 0), QTimeZone::utc()), QStringLiteral("Old"));
+    QMTestStore::save(context());
+    // What the calendar's and the day page's "On This Day" hand the window.
+    selection().selectEntriesForOnThisDay(
+        { workEntries.at(1), older }, QMWallClockDate(day2024(3, 2), QTimeZone::utc()));
+    settle();
+    ASSERT_TRUE(multiple.view()->isVisible()) << "the detail column shows the cards, not the on-this-day pane";
+    multiple.collectionView()->layoutIfNeeded();
+    QStringList shownTitles;
+    for (qint64 section = 0; section < 2; ++section) {
+        auto* header = dynamic_cast<QMXMultipleEntryHeaderView*>(multiple.collectionView()->supplementaryViewAt(
+            QMFlowingColumnsLayout::sectionHeader(), QMIndexPath::indexPathWithSection(section, 0)));
+        ASSERT_TRUE(header) << "no header for section " << section;
+        EXPECT_TRUE(header->isVisible());
+        EXPECT_GT(header->height(), 0);
+        shownTitles.append(header->label()->text());
+    }
+    // The newest year first, each titled with how long ago it was.
+    ASSERT_EQ(multiple.sections().size(), 2);
+    EXPECT_EQ(shownTitles.at(0), multiple.sections().at(0).title.value_or(QString()));
+    EXPECT_EQ(shownTitles.at(1), multiple.sections().at(1).title.value_or(QString()));
+    EXPECT_FALSE(shownTitles.at(0).isEmpty());
+    EXPECT_NE(shownTitles.at(0), shownTitles.at(1));
+    EXPECT_EQ(multiple.sections().at(0).entries, QList<QMEntry*> { workEntries.at(1) });
+    EXPECT_EQ(multiple.sections().at(1).entries, QList<QMEntry*> { older });
+    // A window made in each look, as the desktop would make it.
+    using namespace platform::uitest;
+    for (const DesktopLook& look : { lightLook, otherLooks[0], otherLooks[2] }) {
+        const DesktopLookScope scope(look);
+        QMXMultipleEntryViewController& inLook = shownPane();
+        selection().selectEntriesForOnThisDay(
+            { workEntries.at(1), older }, QMWallClockDate(day2024(3, 2), QTimeZone::utc()));
+        settle();
+        const Screenshot shot = saveScreenshot(renderedAt(inLook.view(), look.ratio), QStringLiteral("panes"),
+            QStringLiteral("on-this-day-cards-by-year") + lookSuffix(look));
+        EXPECT_TRUE(shot.ok()) << look.name << ": " << shot.problem.toStdString();
+    }
 }
 
 TEST_F(QMXMultipleEntryViewControllerTest, a_hidden_pane_is_empty_and_shown_again_rebuilds)

@@ -214,6 +214,13 @@ TEST_F(QMXMediaCollectionViewCellTest, veil_and_border)
 
     cell->setHighlightColor(QColor(1, 2, 3));
     EXPECT_EQ(content->borderColor(), QColor(1, 2, 3));
+    // The selection colour is the selected border's; the open menu's stays midnight.
+    cell->setSelected(true);
+    EXPECT_EQ(content->drawnBorderColor(), QColor(1, 2, 3));
+    content->willOpenMenu();
+    EXPECT_EQ(content->drawnBorderColor(), qmi_midnightColor());
+    content->didCloseMenu();
+    cell->setSelected(false);
     cell->prepareForReuse();
     EXPECT_EQ(cell->attachment(), nullptr);
     EXPECT_TRUE(content->backgroundImage().isNull());

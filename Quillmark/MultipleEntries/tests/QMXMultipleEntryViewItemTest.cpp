@@ -19,7 +19,10 @@
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Store/QMEntryObserver.h"
 
+#include "platform/ui/testing/DesktopLook.h"
+
 #include <QApplication>
+#include <QGuiApplication>
 #include <QTest>
 #include <QTimeZone>
 
@@ -129,6 +132,22 @@ TEST_F(QMXMultipleEntryViewItemTest, journal_name_only_when_the_host_names_no_jo
         card.setSelectedJournalsCount(c.journals);
         EXPECT_EQ(card.metadataLabel()->stringValue().contains(QStringLiteral("Harbour Notes")), c.name) << c.journals;
         EXPECT_FALSE(card.metadataFormatter()->limitTags());
+    }
+}
+
+TEST_F(QMXMultipleEntryViewItemTest, the_metadata_line_takes_the_desktops_label_inks)
+{
+    for (const platform::uitest::DesktopLook& look : { platform::uitest::lightLook, platform::uitest::otherLooks[0] }) {
+        SCOPED_TRACE(look.name);
+        const platform::uitest::DesktopLookScope scope(look);
+        QMXMultipleEntryViewItem card;
+        card.setRepresentedObject(QVariant::fromValue(makeEntry(QStringLiteral("Text"), journal)));
+        const QColor ink = QGuiApplication::palette().color(QPalette::WindowText);
+        const QColor text = card.metadataFormatter()->textColor();
+        EXPECT_EQ(text.rgb(), ink.rgb()) << "dark ink on a dark card cannot be read";
+        EXPECT_EQ(text.alpha(), 128);
+        EXPECT_EQ(card.metadataFormatter()->secondaryTextColor().rgb(), ink.rgb());
+        EXPECT_LT(card.metadataFormatter()->secondaryTextColor().alpha(), text.alpha());
     }
 }
 

@@ -6,6 +6,7 @@
 
 #include "Quillmark/EntryEvents/QMXEntryEventMonitor.h"
 #include "Quillmark/EntryEvents/QMXReviewPromptManager.h"
+#include "Quillmark/Errors/QMMErrorRecoveryAttempter.h"
 #include "Quillmark/Launch/QMXAnalyticsController.h"
 #include "Quillmark/Windows/AboutWindowController.h"
 
@@ -177,6 +178,34 @@ TEST_F(QMXReviewPromptManagerTest, the_consent_alert_shows_once_and_sets_the_pre
         EXPECT_EQ(prefs().reportUsageMetrics(), button == 0) << button;
         EXPECT_EQ(controller.presentAnalyticsAlertIfNeeded(&window), nullptr) << "never again";
     }
+}
+
+TEST(QMMErrorRecoveryAttempterTest, handlers_run_by_index_and_a_repeated_title_replaces_its_handler)
+{
+    QMMErrorRecoveryAttempter attempter;
+    QStringList ran;
+    attempter.addRecoveryOptionWithTitle(QStringLiteral("Retry"), [&](const QMError&) {
+        ran.append(QStringLiteral("first retry"));
+        return false;
+    });
+    attempter.addRecoveryOptionWithTitle(QStringLiteral("Ignore"), [&](const QMError& error) {
+        ran.append(error.domain());
+        return true;
+    });
+    attempter.addRecoveryOptionWithTitle(QStringLiteral("Retry"), [&](const QMError&) {
+        ran.append(QStringLiteral("second retry"));
+        return true;
+    });
+    EXPECT_EQ(attempter.recoveryOptionTitles(), (QStringList { "Retry", "Ignore", "Retry" }));
+    const QMError error(QStringLiteral("TestDomain"), 7);
+    EXPECT_TRUE(attempter.attemptRecoveryFromError(error, 0));
+    EXPECT_TRUE(attempter.attemptRecoveryFromError(error, 1));
+    EXPECT_FALSE(attempter.attemptRecoveryFromError(error, 3)) << "no option there";
+    EXPECT_FALSE(attempter.attemptRecoveryFromError(error, -1));
+    EXPECT_EQ(ran, (QStringList { "second retry", "TestDomain" }));
+    std::optional<bool> told;
+    attempter.attemptRecoveryFromError(error, 2, [&](bool recovered) { told = recovered; });
+    EXPECT_EQ(told, true);
 }
 
 TEST(AboutWindowControllerTest, the_window_states_version_and_copyright_and_alt_triple_click_toggles_developer_mode)

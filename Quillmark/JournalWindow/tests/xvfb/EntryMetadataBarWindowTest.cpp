@@ -13,6 +13,7 @@
 #include "Quillmark/EntryDisplay/QMXEntryDisplayViewController.h"
 #include "Quillmark/EntryDisplay/QMXEntryMetadataDetailViewController.h"
 #include "Quillmark/EntryDisplay/QMXMetadataFieldRow.h"
+#include "Quillmark/EntryDisplay/Pictures/QMXWeatherPopoverPictures.h"
 #include "Quillmark/EntryDisplay/QMXWeatherPopoverViewController.h"
 #include "Quillmark/EntryDisplay/QMXWordCountPopover.h"
 #include "Quillmark/JournalWindow/JournalWindowRootViewController.h"
@@ -328,6 +329,12 @@ TEST_F(EntryMetadataBarWindowTest, the_bar_shows_details_on_hover_and_its_clicks
         || weather->temperatureTextField()->text().contains(QStringLiteral("66")));
     EXPECT_TRUE(weather->moonPhaseStackView()->isVisible());
     EXPECT_EQ(weather->moonPhaseValueTextField()->text(), QStringLiteral(".62"));
+    // The moon of its phase is pictured beside it.
+    const QImage moon = weather->moonPhaseImageView()->pixmap().toImage();
+    ASSERT_FALSE(moon.isNull()) << "no moon picture";
+    EXPECT_EQ(moon.pixelColor(moon.width() / 2, moon.height() / 2).rgb(),
+        QMXWeatherPopoverPictures::moonLitColor(weather->moonPhaseImageView()->palette()).rgb())
+        << "a waxing gibbous moon is lit in its middle";
     EXPECT_TRUE(journalwindowtest::screenSettles(window->frameGeometry())) << "the window keeps changing";
     const Screenshot weatherShot = saveScreenshot(
         grabScreenImage(window->frameGeometry()), screenshotArea, QStringLiteral("metadata-weather-popover"));

@@ -5,6 +5,8 @@
 // which opens in a window of its own. The arrow keys, typed for real, move
 // the day a week or a day at a time, the pointer's day is highlighted until
 // the window is resized, and New Entry on the day reached is in the store.
+// The day menu's on-this-day item shows that day's entries of every year as
+// cards under their year headers.
 
 #include "Quillmark/Calendar/CalendarDayCell.h"
 #include "Quillmark/Calendar/CalendarMonthViewCell.h"
@@ -21,6 +23,8 @@
 #include "Quillmark/JournalWindow/MainWindowController.h"
 #include "Quillmark/JournalWindow/QMXDetailAreaViewController.h"
 #include "Quillmark/JournalWindow/QMXJournalContentsViewController.h"
+#include "Quillmark/MultipleEntries/QMXMultiEntryHeaderViews.h"
+#include "Quillmark/MultipleEntries/QMXMultipleEntryViewController.h"
 #include "Quillmark/Shell/QMXEntryWindow.h"
 #include "Quillmark/Shell/QMXJournalWindow.h"
 #include "Quillmark/Shell/QMXWindowWiring.h"
@@ -36,16 +40,22 @@
 #include "QMCore/DataModel/QMDataModel.h"
 #include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Entries/Queries/QMEntryQueries.h"
+#include "QMCore/Export/QMMultiEntryTextRenderer.h"
+#include "QMCore/FlowingColumns/QMFlowingColumnsLayout.h"
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Lists/QMFilteredEntriesResultsController.h"
 #include "QMCore/Lists/QMFilteredEntriesSelection.h"
 
 #include "platform/dispatch/DispatchQueue.h"
+#include "platform/ui/testing/Screenshots.h"
 #include "platform/ui/testing/XvfbSupport.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QLabel>
+#include <QLocale>
+#include <QMenu>
 #include <QPointer>
 #include <QPushButton>
 #include <QTimeZone>
@@ -346,5 +356,108 @@ TEST(CalendarDayEntryWindow, the_arrow_keys_move_the_day_the_pointer_highlights_
         EXPECT_TRUE(stored->markdownText().contains(QStringLiteral("Quiet day")));
     }
     (*readOnly)->tearDown();
+    QMXPrefs::sharedPrefs().setLastSelectedLeftPaneView(lastPane);
+}
+
+TEST(CalendarDayEntryWindow, a_days_on_this_day_item_shows_its_years_entries_as_cards_under_year_headers)
+{
+    QM_REQUIRE_XVFB();
+    journalwindowtest::SharedStore store;
+    QMJournal* journal = QMJournal::defaultJournalInContext(store.context());
+    const QTimeZone local = QTimeZone::systemTimeZone();
+    // The same day of the month in this year and two years before.
+    const QDate day = QDate::currentDate().addDays(-3);
+    for (const auto& [years, text] :
+        { std::pair { 0, "# Ferry at dawn\nCold wind." }, std::pair { 2, "# Market day\nPeaches." } }) {
+        QMEntry* entry = QMEntry::insertInManagedObjectContext(&store.context());
+        entry->setJournal(journal);
+        entry->setCreationDate(QDateTime(day.addYears(-years), QTime(10, 0), local), local);
+        entry->setMarkdownText(QString::fromUtf8(text));
+    }
+    ASSERT_TRUE(store.context().save().ok());
+    QMXPrefs::s().setSelectedJournalIDs(std::nullopt);
+    const QString lastPane = QMXPrefs::sharedPrefs().lastSelectedLeftPaneView();
+    QMXPrefs::sharedPrefs().setLastSelectedLeftPaneView(QStringLiteral("timeline"));
+
+    QMXWindowManager& manager = QMXWindowManager::shared();
+    QMXWindowWiring::install(manager);
+    manager.setReadiness({ [] { return true; }, [](std::function<void()> block) { block(); } });
+    auto* journalWindow = dynamic_cast<QMXJournalWindow*>(manager.addMainWindowController());
+    ASSERT_TRUE(journalWindow);
+    MainWindowController& controller = *journalWindow->controller();
+    controller.window()->setGeometry(0, 0, 1180, 760);
+    controller.showWindow();
+    ASSERT_TRUE(showAndActivate(controller.window()));
+    JournalWindowRootViewController* root = controller.rootViewController();
+    QMXJournalContentsViewController* contents = root->journalContents();
+    QToolButton* calendarSegment = nullptr;
+    for (QToolButton* button : controller.window()->findChildren<QToolButton*>()) {
+        if (button->objectName() == QMXTimelineModeImageName(QMXTimelineMode::calendar) && button->isVisible())
+            calendarSegment = button;
+    }
+    ASSERT_TRUE(calendarSegment) << "no calendar segment in the toolbar";
+    ASSERT_TRUE(clickOn(calendarSegment));
+    ASSERT_TRUE(waitUntil([&] { return contents->activeWorkPaneTag() == WorkPaneViewController::calendar; }));
+    auto* pane = qobject_cast<CalendarViewController*>(contents->activeViewController());
+    ASSERT_TRUE(pane);
+    CalendarTableView* table = pane->tableView();
+    ASSERT_TRUE(waitUntil([&] {
+        return !table->isScrollAnimating() && table->viewAtRow(int(pane->dataSource()->rowForCurrentMonth()));
+    }));
+    table->scrollToRow(int(pane->dataSource()->rowForDate(day)), false);
+    QCoreApplication::processEvents();
+    auto* month
+        = qobject_cast<CalendarMonthViewCell*>(table->viewAtRow(int(pane->dataSource()->calendarRowForDate(day))));
+    ASSERT_TRUE(month && month->monthMatrix()->cellForDate(day)) << "the day is not on screen";
+    CalendarMonthMatrix* grid = month->monthMatrix();
+    const QPoint square = grid->mapToGlobal(grid->frameOfCell(*grid->cellForDate(day)).center().toPoint());
+
+    // A right click on the day opens its menu; its on-this-day item names
+    // the day without its year and counts both entries.
+    ASSERT_TRUE(journalwindowtest::xdotool({ QStringLiteral("mousemove"), QStringLiteral("--sync"),
+        QString::number(square.x()), QString::number(square.y()), QStringLiteral("click"), QStringLiteral("3") }));
+    QMenu* menu = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        return menu && menu->isVisible();
+    })) << "no day menu on a right click";
+    QAction* onThisDay = nullptr;
+    for (QAction* action : menu->actions()) {
+        if (action->isEnabled() && action->text().contains(QLocale().toString(day, QStringLiteral("MMM d")))
+            && !action->text().contains(QString::number(day.year())))
+            onThisDay = action;
+    }
+    ASSERT_TRUE(onThisDay) << "no on-this-day item in the day menu";
+    ASSERT_TRUE(clickAt(menu->mapToGlobal(menu->actionGeometry(onThisDay).center())));
+
+    QMXDetailAreaViewController* detail = root->detailController();
+    QMXMultipleEntryViewController* cards = detail->multipleEntryViewController();
+    ASSERT_TRUE(waitUntil([&] {
+        return detail->displayMode() == QMXDetailAreaMultipleEntries && cards->view()->isVisible()
+            && cards->sections().size() == 2;
+    })) << "the day's entries of both years are not shown as cards";
+    QStringList headers;
+    ASSERT_TRUE(waitUntil([&] {
+        cards->collectionView()->layoutIfNeeded();
+        headers.clear();
+        for (qint64 section = 0; section < 2; ++section) {
+            auto* header = dynamic_cast<QMXMultipleEntryHeaderView*>(cards->collectionView()->supplementaryViewAt(
+                QMFlowingColumnsLayout::sectionHeader(), QMIndexPath::indexPathWithSection(section, 0)));
+            if (header && header->isVisible())
+                headers.append(header->label()->text());
+        }
+        return headers.size() == 2;
+    })) << "the year headers are not on screen";
+    // Counted from this year (three days back may still be last year's).
+    const int thisYear = QDate::currentDate().year();
+    EXPECT_EQ(headers.at(0), QMMultiEntryTextRenderer::yearsAgoLabel(thisYear - day.year(), day.year()));
+    EXPECT_EQ(headers.at(1), QMMultiEntryTextRenderer::yearsAgoLabel(thisYear - day.year() + 2, day.year() - 2));
+    EXPECT_TRUE(journalwindowtest::screenSettles(controller.window()->frameGeometry()));
+    const Screenshot shot = saveScreenshot(grabScreenImage(controller.window()->frameGeometry()),
+        QStringLiteral("journal-window"), QStringLiteral("on-this-day-cards-by-year"));
+    EXPECT_TRUE(shot.ok()) << shot.problem.toStdString();
+
+    controller.setSaveDefaultsOnClose(false);
+    manager.removeAllControllers();
     QMXPrefs::sharedPrefs().setLastSelectedLeftPaneView(lastPane);
 }
