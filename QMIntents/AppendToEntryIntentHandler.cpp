@@ -69,6 +69,14 @@ void AppendToEntryIntentHandler::handle(
                 QMLogError("Error appending to entry in Siri shortcut. Unable to find existing entry.");
                 return;
             }
+            // Its stored text is what this version cannot read: appending
+            // would have to write a body over it, so the shortcut fails.
+            if (entry->hasUnreadableRichText()) {
+                completion(AppendToEntryIntentResponse(QMIntentResponseCode::failure, std::nullopt));
+                QMLogError(
+                    "Error appending to entry (%@) in shortcut: its rich text JSON does not decode.", entry->uuid());
+                return;
+            }
             if (intent.content) {
                 if (intent.newParagraph.value_or(false))
                     entry->appendMarkdownOnNewLine(*intent.content);

@@ -93,6 +93,28 @@ TEST_F(AppendToEntryIntentHandlerTest, an_unknown_entry_changes_none_of_them)
     EXPECT_EQ(empty.entries, QList<QMEntryIntent> {});
 }
 
+TEST_F(AppendToEntryIntentHandlerTest, an_entry_whose_stored_text_cannot_be_read_fails_the_shortcut_and_is_kept)
+{
+    const QString unreadable = QStringLiteral(R"({"contents":[{"text":"London entry","futureKind":)");
+    QMEntry* entry = saved(QStringLiteral("unreadable"), QString());
+    entry->setRichTextJSON(unreadable, QStringLiteral("London entry"));
+    save();
+    saved(QStringLiteral("readable"), QStringLiteral("Before"));
+    for (const bool newParagraph : { false, true }) {
+        SCOPED_TRACE(newParagraph);
+        AppendToEntryIntent intent;
+        intent.entries
+            = QList<QMEntryIntent> { named(QStringLiteral("readable")), named(QStringLiteral("unreadable")) };
+        intent.content = QStringLiteral(" after");
+        intent.newParagraph = newParagraph;
+        EXPECT_EQ(run(intent).code, QMIntentResponseCode::failure);
+        main().rollback();
+        EXPECT_EQ(stored(QStringLiteral("unreadable"))->richTextJSON(), unreadable);
+        EXPECT_EQ(stored(QStringLiteral("unreadable"))->markdownText(), QStringLiteral("London entry"));
+        EXPECT_EQ(stored(QStringLiteral("readable"))->markdownText().trimmed(), QStringLiteral("Before"));
+    }
+}
+
 TEST_F(AppendToEntryIntentHandlerTest, every_entry_gets_its_own_attachment_of_a_file)
 {
     for (const QString& uuid : { QStringLiteral("one"), QStringLiteral("two"), QStringLiteral("three") })

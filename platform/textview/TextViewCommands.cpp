@@ -177,7 +177,10 @@ std::map<QString, TextView::Action> TextView::makeBuiltInActions()
         if (const QMimeData* data = QGuiApplication::clipboard()->mimeData(); data && data->hasText() && m_editable)
             replaceRangeWithUndo(selectedRange(), typedText(data->text()), QStringLiteral("Paste"));
     };
+    // A text that takes no edits is not changed by undoing either.
     actions[QStringLiteral("undo:")] = [this](const QVariant&) {
+        if (!m_editable)
+            return;
         if (hasMarkedText())
             unmarkText();
         breakUndoCoalescing();
@@ -185,6 +188,8 @@ std::map<QString, TextView::Action> TextView::makeBuiltInActions()
             m_undoManager->undo();
     };
     actions[QStringLiteral("redo:")] = [this](const QVariant&) {
+        if (!m_editable)
+            return;
         if (hasMarkedText())
             unmarkText();
         breakUndoCoalescing();

@@ -2,6 +2,7 @@
 
 #include "QMXKit/EditController/QMXEntryConflictAlertPresenter.h"
 #include "QMXKit/EditController/QMXUiClock.h"
+#include "QMXKit/EditController/QMXUnreadableEntryNotice.h"
 #include "QMXKit/EditorText/QMXEditorTextView.h"
 #include "QMXKit/EditorView/QMXEntryEditorView.h"
 #include "QMXKit/KeyCommands/QMXContentLayoutRectObserver.h"
@@ -120,6 +121,11 @@ QWidget* QMXEntryEditViewController::loadView()
 QMXEntryEditorView* QMXEntryEditViewController::editorView() const
 {
     return m_editorView.data();
+}
+
+QMXUnreadableEntryNotice* QMXEntryEditViewController::unreadableEntryNotice() const
+{
+    return m_unreadableNotice.data();
 }
 
 QWidget* QMXEntryEditViewController::initialFirstResponder()
@@ -318,6 +324,29 @@ void QMXEntryEditViewController::updateFromEntry(bool preservingSelection)
         m_editorView->loadEntry(nullptr);
     }
     m_ignoreTextDidChangeNotifications = ignoring;
+    updateUnreadableEntryNotice();
+}
+
+void QMXEntryEditViewController::updateUnreadableEntryNotice()
+{
+    // Only where editing is offered: a text shown for reading needs no
+    // word on why it takes no keys.
+    const bool shown = m_editorView && m_editorView->lastLoadFailed() && !m_readOnly;
+    if (!shown) {
+        if (m_unreadableNotice) {
+            m_unreadableNotice->hide();
+            m_unreadableNotice->deleteLater();
+            m_unreadableNotice.clear();
+        }
+        return;
+    }
+    auto* stackLayout = m_editorStackView ? qobject_cast<QBoxLayout*>(m_editorStackView->layout()) : nullptr;
+    if (m_unreadableNotice || !stackLayout)
+        return;
+    m_unreadableNotice = new QMXUnreadableEntryNotice(m_editorStackView);
+    // Just above the text, below a conflict notice when there is one.
+    stackLayout->insertWidget(stackLayout->indexOf(m_editorView.data()), m_unreadableNotice);
+    m_unreadableNotice->show();
 }
 
 void QMXEntryEditViewController::setReadOnly(bool readOnly)
@@ -330,6 +359,7 @@ void QMXEntryEditViewController::setReadOnly(bool readOnly)
     m_editorView->setReadOnly(readOnly);
     m_saveThrottle->executeNowIfScheduled();
     m_ignoreTextDidChangeNotifications = ignoring;
+    updateUnreadableEntryNotice();
 }
 
 // ---- Insets ----

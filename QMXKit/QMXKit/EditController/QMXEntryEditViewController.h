@@ -46,6 +46,7 @@ class QMXUiClock;
 class QMXContentLayoutRectObserver;
 class QMXEntryConflictAlertPresenter;
 class QMXEntryEditorView;
+class QMXUnreadableEntryNotice;
 class QMTextEmbeddedContent;
 class QMXWaitForPromiseDragSheetController;
 class QMXPopover;
@@ -105,6 +106,9 @@ public:
     // Out of line: the editor view is only declared here.
     QMXEntryEditorView* editorView() const;
     QWidget* editorStackView() const { return m_editorStackView.data(); }
+    // The notice above an entry whose stored text could not be read, while
+    // it is shown (editing is what it explains); null otherwise.
+    QMXUnreadableEntryNotice* unreadableEntryNotice() const;
     QWidget* initialFirstResponder() override;
 
     void scrollToStart();
@@ -239,6 +243,7 @@ protected:
 
 private:
     void updateFromEntry(bool preservingSelection);
+    void updateUnreadableEntryNotice();
     void updateEditorFromTimelineChange(const QVariantMap& userInfo);
     void prepareConflictAlertController();
     void updateConflictAlertWidth();
@@ -264,6 +269,7 @@ private:
     double m_topInsetAddition = 0;
     QPointer<QMXEntryEditorView> m_editorView;
     QPointer<QWidget> m_editorStackView;
+    QPointer<QMXUnreadableEntryNotice> m_unreadableNotice;
     QMXEntryEditViewUsePhotoInfoProtocol* m_usePhotoInfoDelegate = nullptr;
     bool m_enablePhotos = true;
     QMEntry* m_entryBackstore = nullptr;

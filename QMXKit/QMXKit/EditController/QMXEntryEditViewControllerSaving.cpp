@@ -70,6 +70,9 @@ void QMXEntryEditViewController::updateEntryTextFromEditor(bool processPendingCh
 {
     if (!m_entryBackstore || !m_entryBackstore->managedObjectContext() || !m_editorView)
         return;
+    // A text shown in place of an unreadable body is no version of it.
+    if (m_editorView->lastLoadFailed())
+        return;
     if (m_entryObserver)
         m_entryObserver->setIgnoreChanges(true);
     m_entryBackstore->updateRichTextJSONWithTextStorage(m_editorView->textStorage());

@@ -158,14 +158,17 @@ void QMXEditorTextView::registerFormattingActions()
         { "doOutdent:", &QMXEditorTextViewDelegate::doOutdent },
         { "removeFormatting:", &QMXEditorTextViewDelegate::removeFormatting },
     };
+    // A text that takes no typing takes no formatting either.
     for (const auto& [selector, command] : forwarded) {
         setAction(QString::fromLatin1(selector), [this, command = command](const QVariant&) {
-            if (QMXEditorTextViewDelegate* delegate = editorDelegate())
+            QMXEditorTextViewDelegate* delegate = editorDelegate();
+            if (delegate && isEditable())
                 (delegate->*command)();
         });
     }
     setAction(QStringLiteral("insertBacktab:"), [this](const QVariant&) {
-        if (QMXEditorTextViewDelegate* delegate = editorDelegate())
+        QMXEditorTextViewDelegate* delegate = editorDelegate();
+        if (delegate && isEditable())
             delegate->doOutdent();
     });
 }

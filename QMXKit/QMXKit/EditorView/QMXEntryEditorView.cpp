@@ -149,8 +149,11 @@ void QMXEntryEditorView::commonInit()
     for (const auto& [selector, command] : formatting) {
         registerAction(
             QString::fromLatin1(selector),
-            [this, command = command](const platform::ActionSender&) { (this->*command)(); },
-            [this](QAction*) { return !m_readOnly; });
+            [this, command = command](const platform::ActionSender&) {
+                if (acceptsEdits())
+                    (this->*command)();
+            },
+            [this](QAction*) { return acceptsEdits(); });
     }
 }
 
@@ -333,7 +336,9 @@ void QMXEntryEditorView::loadEntry(QMEntry* entry)
     // The view forgets what it knew of the previous text.
     m_textView->setUsesFindBar(false);
     m_textView->setUsesFindBar(true);
-    const bool editable = m_textView->isEditable();
+    // A text shown in place of an unreadable body takes no keys at all:
+    // nothing typed into it could be kept.
+    const bool editable = acceptsEdits();
     m_textView->setEditable(!editable);
     m_textView->setEditable(editable);
     scheduleVideoManagerUpdate();
@@ -422,10 +427,15 @@ void QMXEntryEditorView::setReadOnly(bool readOnly)
     syncReadOnlyToStorage();
 }
 
+bool QMXEntryEditorView::acceptsEdits() const
+{
+    return !m_readOnly && !m_lastLoadFailed;
+}
+
 void QMXEntryEditorView::syncReadOnlyToStorage()
 {
     if (m_textView)
-        m_textView->setEditable(!m_readOnly);
+        m_textView->setEditable(acceptsEdits());
     m_textStorage->setAutoStyleMarkdownSyntax(!m_readOnly);
     m_textStorage->setMakeLinksNonClickable(false);
 }

@@ -135,6 +135,9 @@ public:
     // ---- Switches ----
     bool readOnly() const { return m_readOnly; }
     void setReadOnly(bool readOnly);
+    // Whether typing and the formatting commands reach the text: not while
+    // the host shows it for reading, nor after a failed load.
+    bool acceptsEdits() const;
     bool selectable() const { return m_selectable; }
     void setSelectable(bool selectable);
     bool shouldAllowDragging() const { return m_shouldAllowDragging; }

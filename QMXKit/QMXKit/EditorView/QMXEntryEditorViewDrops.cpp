@@ -104,6 +104,10 @@ QPointF QMXEntryEditorView::dragLocationInView(const platform::DraggingInfo& inf
 
 Qt::DropAction QMXEntryEditorView::draggingEntered(platform::DraggingInfo& info)
 {
+    // A text shown in place of an unreadable body takes nothing, and says
+    // so while the drag is still over it.
+    if (m_lastLoadFailed)
+        return Qt::IgnoreAction;
     int valid = 0;
     for (const platform::PasteboardItem& item : info.draggingPasteboard().items()) {
         if (QMXPasteboardItemReading::hasRetrievableImage(item)

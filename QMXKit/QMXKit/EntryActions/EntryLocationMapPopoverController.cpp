@@ -113,7 +113,10 @@ void EntryLocationMapPopoverController::viewWillAppear()
     if (allowsEditing()) {
         platform::ManagedObjectContext* context
             = entries.isEmpty() || !entries.first() ? nullptr : entries.first()->managedObjectContext();
-        m_table->configureWithEntry(m_entry, context);
+        // Opened for one entry (the metadata panel's list of one), the
+        // header shows that entry's place and its × removes it.
+        QMEntry* shown = m_entry ? m_entry : (entries.size() == 1 ? entries.first() : nullptr);
+        m_table->configureWithEntry(shown, context);
     }
     if (QMLocation* location = relevantLocation())
         m_mapProvider->jumpToLocation(location);

@@ -56,20 +56,28 @@ bool EntryLocationPopoverManager::shown() const
     return m_currentPopover && m_currentPopover->isShown();
 }
 
-QString EntryLocationPopoverManager::confirmationMessage(QMLocation* location)
+QString EntryLocationPopoverManager::confirmationMessage(QMLocation* location, qsizetype entryCount)
 {
+    const bool one = entryCount == 1;
     if (!location)
-        return QMXKitLocalizedString(
-            QStringLiteral("Are you sure you want to remove the location for all selected entries?"),
-            QStringLiteral("Alert message for confirming user wants to edit multiple entries."));
+        return one
+            ? QMXKitLocalizedString(QStringLiteral("Are you sure you want to remove the location from this entry?"),
+                QStringLiteral("Confirmation before the location of one entry is removed."))
+            : QMXKitLocalizedString(
+                QStringLiteral("Are you sure you want to remove the location for all selected entries?"),
+                QStringLiteral("Alert message for confirming user wants to edit multiple entries."));
     QString name = location->displayNameOrGPSCoordinates();
     if (name.isNull())
         name = QStringLiteral("null");
-    return QMXKitLocalizedString(
-        QStringLiteral("Are you sure you want to set '%@' as the location for all selected entries?"),
-        QStringLiteral("Alert message for confirming user wants to edit multiple entries. Will read like: Are you sure "
-                       "you want to set `Home` as the location for all selected entries?"))
-        .replace(QStringLiteral("%@"), name);
+    const QString format = one
+        ? QMXKitLocalizedString(QStringLiteral("Are you sure you want to set '%@' as the location for this entry?"),
+            QStringLiteral("Alert message for confirming the place of one entry. Will read like: Are you sure you "
+                           "want to set `Home` as the location for this entry?"))
+        : QMXKitLocalizedString(
+            QStringLiteral("Are you sure you want to set '%@' as the location for all selected entries?"),
+            QStringLiteral("Alert message for confirming user wants to edit multiple entries. Will read like: Are "
+                           "you sure you want to set `Home` as the location for all selected entries?"));
+    return QString(format).replace(QStringLiteral("%@"), name);
 }
 
 void EntryLocationPopoverManager::presentAlertForEditingMultipleEntriesWithLocation(
@@ -81,7 +89,7 @@ void EntryLocationPopoverManager::presentAlertForEditingMultipleEntriesWithLocat
         window = content ? content->window() : nullptr;
     }
     auto* alert = new platform::Alert(window);
-    alert->setMessageText(confirmationMessage(location));
+    alert->setMessageText(confirmationMessage(location, entries.size()));
     alert->addButton(QMXKitLocalizedString(QStringLiteral("Continue"), QStringLiteral("Edit multiple entries.")));
     alert->addButton(QMXKitLocalizedString(QStringLiteral("Cancel"), QStringLiteral("Cancel the current action.")));
     if (window && window->isVisible()) {

@@ -46,7 +46,9 @@ public:
     void useLocation(QMLocation* location) override;
     void updateEntryWithLocation(QMEntry* entry, QMLocation* location);
     void presentAlertForEditingMultipleEntriesWithLocation(QMLocation* location, std::function<void(bool)> completion);
-    static QString confirmationMessage(QMLocation* location);
+    // The question before `location` (none: the removal) is written into
+    // `entryCount` entries; one entry is spoken of as "this entry".
+    static QString confirmationMessage(QMLocation* location, qsizetype entryCount);
 
 private:
     // The place as a stored location of the entry's context (inserted once

@@ -12,6 +12,7 @@
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/foundation/Notifications/NotificationCenter.h"
 #include "platform/objectstore/context/ManagedObjectContext.h"
+#include "platform/ui/Sheet.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -441,6 +442,21 @@ void QMXEntryLocationTableProvider::selectNextRow()
     m_table->scrollToItem(m_table->item(next));
 }
 
+void QMXEntryLocationTableProvider::dismissPopoverOnceAnswered()
+{
+    if (!controller)
+        return;
+    // The place is written only once its confirmation, a sheet of the
+    // popover's window, is answered: closing the popover first would take
+    // the question away with it.
+    if (QDialog* question = platform::SheetPresenter::attachedSheet(window())) {
+        connect(
+            question, &QDialog::finished, this, [this] { dismissPopoverOnceAnswered(); }, Qt::QueuedConnection);
+        return;
+    }
+    controller->dismissPopover();
+}
+
 bool QMXEntryLocationTableProvider::handleSearchFieldCommand(const QString& selector)
 {
     if (selector == QLatin1String("moveUp:")) {
@@ -462,10 +478,7 @@ bool QMXEntryLocationTableProvider::handleSearchFieldCommand(const QString& sele
                 m_squad->forceSearch();
         } else {
             rowChosen(row);
-            QTimer::singleShot(0, this, [this] {
-                if (controller)
-                    controller->dismissPopover();
-            });
+            QTimer::singleShot(0, this, [this] { dismissPopoverOnceAnswered(); });
         }
         return true;
     }

@@ -102,6 +102,8 @@ private:
     void tableSelectionChanged();
     void askForPopoverSize();
     void searchFieldBecameActive();
+    // Closes the popover, after the confirmation a used place asks for.
+    void dismissPopoverOnceAnswered();
     QMXELTPDataRow searchFileRow(const QMPlaceSearchFile& file) const;
     QMLocation* sanitisedLocation(QMLocation* location) const;
 

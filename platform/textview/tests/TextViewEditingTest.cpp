@@ -238,6 +238,25 @@ TEST(TextViewEditing, a_view_that_is_not_editable_changes_nothing_but_still_sele
     EXPECT_EQ(view->selectedRange(), TextRange(0, 0));
 }
 
+TEST(TextViewEditing, a_view_made_read_only_after_typing_is_not_changed_by_undo_or_redo)
+{
+    auto view = makeView(QStringLiteral("kept"));
+    view->setSelectedRange(TextRange(4, 0));
+    QTest::keyClicks(view.get(), QStringLiteral(" typed"));
+    ASSERT_EQ(view->string(), QStringLiteral("kept typed"));
+    view->setEditable(false);
+    for (const char* command : { "undo:", "redo:" }) {
+        SCOPED_TRACE(command);
+        view->doCommandBySelector(QString::fromLatin1(command));
+        EXPECT_EQ(view->string(), QStringLiteral("kept typed"));
+    }
+    QTest::keyClick(view.get(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(view->string(), QStringLiteral("kept typed")) << "nor by its key";
+    view->setEditable(true);
+    view->doCommandBySelector(QStringLiteral("undo:"));
+    EXPECT_EQ(view->string(), QStringLiteral("kept")) << "the step is still there once it may edit again";
+}
+
 TEST(TextViewEditing, copy_cut_and_paste_use_plain_text)
 {
     auto view = makeView(QString::fromUtf16(u"ab\uFFFCc\u2028d"));

@@ -57,6 +57,16 @@ TEST(QMXEntryEditorView, a_rich_text_body_loads_from_its_json_and_an_unreadable_
     EXPECT_EQ(w.text(), QStringLiteral("the markdown **text**")) << "shown as plain text";
     EXPECT_FALSE(w.editor->textStorage().userEditable());
     EXPECT_EQ(broken->markdownText(), QStringLiteral("the markdown **text**")) << "the entry is not changed";
+    // Nothing typed into that text could be kept: it takes no keys, also
+    // when the host switches to editing, until a readable body is loaded.
+    EXPECT_FALSE(w.textView().isEditable());
+    w.editor->setReadOnly(true);
+    w.editor->setReadOnly(false);
+    EXPECT_FALSE(w.textView().isEditable());
+    EXPECT_FALSE(w.editor->acceptsEdits());
+    w.editor->loadEntry(rich);
+    EXPECT_TRUE(w.textView().isEditable());
+    EXPECT_TRUE(w.editor->acceptsEdits());
 }
 
 TEST(QMXEntryEditorView, every_load_decides_whether_the_entry_may_be_edited)

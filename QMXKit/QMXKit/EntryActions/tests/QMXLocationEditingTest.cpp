@@ -32,6 +32,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
+#include <QToolButton>
 #include <QUrlQuery>
 
 #include <gtest/gtest.h>
@@ -362,6 +363,61 @@ TEST_F(QMXLocationEditingTest, the_manager_asks_once_and_writes_the_place_into_e
         settleLocationEditing();
         EXPECT_FALSE(manager.shown());
     }
+}
+
+TEST_F(QMXLocationEditingTest, the_question_before_a_place_is_written_speaks_of_one_entry_or_of_all)
+{
+    QMLocation* harbour = place(QStringLiteral("Harbour"), 47.5, 8.5);
+    const struct {
+        QMLocation* location;
+        qsizetype entries;
+        QString message;
+    } cases[] = {
+        { harbour, 1, QStringLiteral("Are you sure you want to set 'Harbour' as the location for this entry?") },
+        { harbour, 3,
+            QStringLiteral("Are you sure you want to set 'Harbour' as the location for all selected entries?") },
+        { nullptr, 1, QStringLiteral("Are you sure you want to remove the location from this entry?") },
+        { nullptr, 2, QStringLiteral("Are you sure you want to remove the location for all selected entries?") },
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.message.toStdString());
+        EXPECT_EQ(EntryLocationPopoverManager::confirmationMessage(test.location, test.entries), test.message);
+    }
+
+    // The alert the manager shows for the metadata panel's list of one.
+    QMEntry* one = entry(place(QStringLiteral("Old"), 1, 1));
+    QMTestStore::save(context());
+    EntryLocationPopoverManager manager;
+    manager.positioningView = &window;
+    manager.showPopoverForEditingLocationOfEntries({ one });
+    settleLocationEditing();
+    manager.useLocation(harbour);
+    settleLocationEditing();
+    platform::Alert* alert = shownLocationAlert();
+    ASSERT_NE(alert, nullptr);
+    EXPECT_EQ(alert->messageText(), cases[0].message);
+    alert->buttons().at(1)->click();
+    settleLocationEditing();
+    EXPECT_EQ(one->location()->placeName(), QStringLiteral("Old")) << "Cancel changes nothing";
+    manager.close();
+    settleLocationEditing();
+}
+
+TEST_F(QMXLocationEditingTest, opened_for_one_entry_the_header_shows_its_place_and_the_cross_is_offered)
+{
+    QMEntry* placed = entry(place(QStringLiteral("Market Square"), 47.4, 8.4));
+    QMTestStore::save(context());
+    LocationRecorder recorder;
+    EntryLocationMapPopover* popover = EntryLocationMapPopoverController::popoverForEntries({ placed }, &recorder);
+    popover->show(QRect(10, 10, 1, 1), &window, platform::Popover::Edge::Bottom);
+    settleLocationEditing();
+    QMXEntryLocationTableProvider* table = popover->controller()->tableviewProvider();
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table->selectedLocationTitle()->text(), QStringLiteral("Market Square"));
+    EXPECT_TRUE(table->removeButton()->isEnabled());
+    popover->close();
+    settleLocationEditing();
+    delete popover;
 }
 
 TEST_F(QMXLocationEditingTest, the_editor_lists_journal_places_and_a_click_uses_one)

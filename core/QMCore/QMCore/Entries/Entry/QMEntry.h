@@ -278,6 +278,10 @@ public:
 
     // Rich text unless the entry has markdown and no JSON.
     bool usingRichText();
+    // A stored rich-text document that this version cannot read (one a
+    // newer version wrote, or a damaged one): the entry is shown from its
+    // markdown, and nothing written here may replace either form.
+    bool hasUnreadableRichText();
     bool hasChecklist();
 
     // Whether the markdown without embedded moments has a character other
@@ -331,8 +335,9 @@ public:
 
     // The editor's save: the storage (reduced to the product's own
     // attributes) as a new document. Nothing is written when that equals
-    // the stored JSON as JSON; otherwise the JSON is stored directly and
-    // markdownText is set from the storage itself.
+    // the stored JSON as JSON, nor over a document hasUnreadableRichText()
+    // (logged); otherwise the JSON is stored directly and markdownText is
+    // set from the storage itself.
     void updateRichTextJSON(QMRichTextStorage& textStorage);
     void updateRichTextJSONWithTextStorage(QMRichTextStorage& textStorage) { updateRichTextJSON(textStorage); }
 

@@ -129,6 +129,14 @@ void QMEntry::updateRichTextJSON(QMRichTextStorage& textStorage)
     const QString json = serializedStorage(textStorage);
     if (isEqualToJSON(json, optionalText(richTextJSON())))
         return;
+    // What the editor holds of such a body is only its markdown: saving it
+    // would throw away what the stored document has beyond that.
+    if (hasUnreadableRichText()) {
+        QMLogError("Can't save the editor's text for entry (%@): its rich text JSON does not decode; the body is left "
+                   "as it is.",
+            uuid());
+        return;
+    }
     // Bypasses setRichTextJSON(), which would derive the markdown from the
     // JSON; the markdown comes from the editor's own text instead.
     setValueViaOriginalCoreDataMethod(json, QMEntryAttributes::richTextJSON());

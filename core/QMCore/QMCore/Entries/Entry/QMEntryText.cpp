@@ -7,6 +7,7 @@
 
 #include "QMCore/Body/QMEditorRichTextSerialization.h"
 #include "QMCore/Editor/Embedded/QMEmbeddedURLFinder.h"
+#include "QMCore/Body/QMRichTextJSONDocument.h"
 #include "QMCore/Body/QMRichTextJSONToMarkdownConverter.h"
 #include "QMCore/Editor/Styles/QMTextAttributes.h"
 #include "QMCore/Logging/QMLog.h"
@@ -82,6 +83,12 @@ void QMEntry::setMarkdownText(const QString& value)
 bool QMEntry::usingRichText()
 {
     return !richTextJSON().isEmpty() || markdownText().isEmpty();
+}
+
+bool QMEntry::hasUnreadableRichText()
+{
+    const QString json = richTextJSON();
+    return !json.isEmpty() && !QMRichTextJSONDocument::document(json);
 }
 
 bool QMEntry::hasChecklist()

@@ -124,6 +124,42 @@ TEST_F(QMEntryBodyUpdatesTest, editor_save_of_json_equal_text_writes_nothing)
     EXPECT_EQ(entry->markdownText(), QStringLiteral("Same text more"));
 }
 
+TEST_F(QMEntryBodyUpdatesTest, editor_save_over_an_unreadable_document_leaves_both_forms_as_stored)
+{
+    // A body a newer version wrote (cut off here), and two that are JSON
+    // but no document; the editor shows each from its markdown.
+    const QString stored[] = {
+        QStringLiteral(R"({"contents":[{"text":"London entry","futureKind":)"),
+        QStringLiteral("[1, 2]"),
+        QStringLiteral(R"({"contents":"London entry"})"),
+    };
+    for (const QString& json : stored) {
+        SCOPED_TRACE(json.toStdString());
+        QMEntry* entry = newEntry(store);
+        entry->setRichTextJSON(json, QStringLiteral("London entry"));
+        QMTestStore::save(store.mainContext());
+        ASSERT_TRUE(entry->hasUnreadableRichText());
+        QMRichTextStorage storage(platform::AttributedString(QStringLiteral("London entry, typed over")));
+        storage.stylist()->setSkipStyling(true);
+
+        storeside::LogCapture log;
+        entry->updateRichTextJSONWithTextStorage(storage);
+
+        EXPECT_FALSE(entry->hasChanges());
+        EXPECT_EQ(entry->richTextJSON(), json);
+        EXPECT_EQ(entry->markdownText(), QStringLiteral("London entry"));
+        EXPECT_TRUE(joined(log).contains(QStringLiteral("Can't save the editor's text"))) << joined(log).toStdString();
+    }
+    // A readable body, and none at all, take the editor's text.
+    for (QMEntry* entry : { richEntry(QStringLiteral("London entry")), newEntry(store) }) {
+        EXPECT_FALSE(entry->hasUnreadableRichText());
+        QMRichTextStorage storage(platform::AttributedString(QStringLiteral("London entry, typed over")));
+        storage.stylist()->setSkipStyling(true);
+        entry->updateRichTextJSON(storage);
+        EXPECT_EQ(textWithEmbedMarks(entry->richTextJSON()), QStringLiteral("London entry, typed over"));
+    }
+}
+
 // ---- Checklist counts ----
 
 TEST_F(QMEntryBodyUpdatesTest, checklist_counts_take_hyphen_items_only)
