@@ -1,6 +1,12 @@
 #include "platform/textview/TextViewAccessible.h"
 
+#include "platform/text/TextStorage.h"
+#include "platform/text/TextValues.h"
 #include "platform/textview/TextView.h"
+
+#include <QFont>
+#include <QStringList>
+#include <QUrl>
 
 #include <algorithm>
 
@@ -123,11 +129,70 @@ void TextViewAccessible::scrollToSubstring(int startIndex, int endIndex)
     view()->scrollRangeToVisible(TextRange(startIndex, std::max(0, endIndex - startIndex)));
 }
 
+namespace {
+
+// A list's marker format as a reader names the kind of list.
+QString listKind(const QString& markerFormat)
+{
+    if (markerFormat.contains(QLatin1String("{check}")) || markerFormat.contains(QLatin1String("{box}")))
+        return QStringLiteral("task");
+    if (markerFormat.contains(QLatin1String("{disc}")) || markerFormat.contains(QLatin1String("{hyphen}")))
+        return QStringLiteral("bullet");
+    return QStringLiteral("number");
+}
+
+// A run's attributes in the text-attribute notation screen readers are
+// given ("name:value;", as the platform bridge expects): font weight,
+// style, size and family, underline, strike-through, and ours for links
+// and list items, where the run is one.
+QString describeRun(const TextAttributes& attributes)
+{
+    QStringList parts;
+    const auto value = [&](const QString& name) { return attributes.value(name); };
+    if (const QVariant font = value(AttributeName::font); font.canConvert<QFont>()) {
+        const QFont shown = font.value<QFont>();
+        parts << QStringLiteral("font-family:%1").arg(shown.family());
+        if (shown.pointSizeF() > 0)
+            parts << QStringLiteral("font-size:%1pt").arg(shown.pointSizeF());
+        parts << QStringLiteral("font-weight:%1").arg(shown.bold() ? QStringLiteral("bold") : QStringLiteral("normal"));
+        if (shown.italic())
+            parts << QStringLiteral("font-style:italic");
+    }
+    if (value(AttributeName::underlineStyle).toInt() != 0)
+        parts << QStringLiteral("text-underline-style:solid");
+    if (value(AttributeName::strikethroughStyle).toInt() != 0)
+        parts << QStringLiteral("text-line-through-type:single");
+    if (const QVariant link = value(AttributeName::link); link.isValid()) {
+        const QString address = link.canConvert<QUrl>() ? link.toUrl().toString() : link.toString();
+        if (!address.isEmpty())
+            parts << QStringLiteral("link:%1").arg(QString(address).replace(QLatin1Char(';'), QStringLiteral("%3B")));
+    }
+    if (const QVariant style = value(AttributeName::paragraphStyle); style.canConvert<ParagraphStyle>()) {
+        const ParagraphStyle paragraph = style.value<ParagraphStyle>();
+        if (!paragraph.textLists.isEmpty()) {
+            parts << QStringLiteral("list-item:%1").arg(listKind(paragraph.textLists.last().markerFormat));
+            parts << QStringLiteral("list-level:%1").arg(paragraph.textLists.size());
+        }
+    }
+    return parts.isEmpty() ? QString() : parts.join(QLatin1Char(';')) + QLatin1Char(';');
+}
+
+} // namespace
+
 QString TextViewAccessible::attributes(int offset, int* startOffset, int* endOffset) const
 {
     *startOffset = offset;
     *endOffset = offset;
-    return {};
+    const TextStorage* storage = view()->textStorage();
+    if (!storage || offset < 0 || offset >= storage->length())
+        return {};
+    TextRange run;
+    const TextAttributes& attributes = storage->attributesAt(offset, &run);
+    if (!run.isNotFound()) {
+        *startOffset = int(run.location);
+        *endOffset = int(run.end());
+    }
+    return describeRun(attributes);
 }
 
 void TextViewAccessible::installFactory()

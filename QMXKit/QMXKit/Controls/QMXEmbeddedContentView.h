@@ -45,6 +45,10 @@ public:
     bool needsUpdateStyle() const override { return m_needsUpdateStyle; }
     void setNeedsUpdateStyle(bool needs) override { m_needsUpdateStyle = needs; }
 
+    // What screen readers call the object in the text ("Photo", "3 photos
+    // and videos", "Audio recording"...); the view takes it with its content.
+    static QString accessibleNameForContent(const QMTextEmbeddedContent& content);
+
 protected:
     // `maxWidth`: the width before the layout offers one; `notifiesContentChanges`:
     // whether a restyle counts as a change of the text; `needsUpdateStyle`:

@@ -91,6 +91,9 @@ void QMXPDFAttachmentPlaceholderView::setPdfAttachment(QMPDFAttachment* attachme
     m_attachment = attachment;
     if (!attachment)
         return;
+    // Read by its file's name, as it is shown.
+    if (!attachment->pdfName().isEmpty())
+        setAccessibleName(attachment->pdfName());
     m_attachmentDataObserver = QMAttachmentDataObserver::make({ attachment }, m_dataHandler);
     updateFromPDFAttachment();
 }

@@ -1,10 +1,14 @@
 // A text view as screen readers read it: an editable text with the view's
 // string, caret and selection, and read-only when the view is.
 
+#include "platform/text/TextStorage.h"
+#include "platform/text/TextValues.h"
 #include "platform/textview/TextView.h"
 
 #include <QAccessible>
 #include <QAccessibleTextInterface>
+#include <QFont>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -54,4 +58,58 @@ TEST(TextViewAccessible, a_view_that_cannot_be_edited_reads_as_read_only)
         EXPECT_EQ(bool(state.readOnly), !editable);
         EXPECT_EQ(bool(state.editable), editable);
     }
+}
+
+TEST(TextViewAccessible, each_run_reads_with_its_weight_style_size_link_and_list)
+{
+    // "Harbour" a bold title, "tide" italic, "map" a link, the last line a task item.
+    TextView view;
+    view.setString(QStringLiteral("Harbour\nThe tide map\ncheck nets"));
+    platform::TextStorage* storage = view.textStorage();
+    ASSERT_NE(storage, nullptr);
+    QFont plain(QStringLiteral("DejaVu Sans"), 12);
+    QFont title = plain;
+    title.setPointSizeF(20);
+    title.setBold(true);
+    QFont slanted = plain;
+    slanted.setItalic(true);
+    storage->addAttribute(platform::AttributeName::font, QVariant::fromValue(plain), TextRange(0, storage->length()));
+    storage->addAttribute(platform::AttributeName::font, QVariant::fromValue(title), TextRange(0, 7));
+    storage->addAttribute(platform::AttributeName::font, QVariant::fromValue(slanted), TextRange(12, 4));
+    storage->addAttribute(
+        platform::AttributeName::link, QUrl(QStringLiteral("https://example.org/map")), TextRange(17, 3));
+    platform::ParagraphStyle task;
+    task.textLists = { platform::TextList(QStringLiteral("{check}")) };
+    storage->addAttribute(platform::AttributeName::paragraphStyle, QVariant::fromValue(task), TextRange(21, 10));
+
+    QAccessibleTextInterface* text = QAccessible::queryAccessibleInterface(&view)->textInterface();
+    ASSERT_NE(text, nullptr);
+    struct Case {
+        int offset;
+        int runStart;
+        int runEnd;
+        QStringList has;
+        QStringList lacks;
+    };
+    const Case cases[] = {
+        { 3, 0, 7, { "font-weight:bold", "font-size:20pt" }, { "font-style:italic", "list-item" } },
+        { 9, 7, 12, { "font-weight:normal", "font-size:12pt" }, { "font-style:italic", "link:" } },
+        { 13, 12, 16, { "font-style:italic" }, { "font-weight:bold" } },
+        { 18, 17, 20, { "link:https://example.org/map" }, {} },
+        { 25, 21, 31, { "list-item:task", "list-level:1" }, { "link:" } },
+    };
+    for (const Case& c : cases) {
+        int start = -1;
+        int end = -1;
+        const QString read = text->attributes(c.offset, &start, &end);
+        EXPECT_EQ(start, c.runStart) << c.offset;
+        EXPECT_EQ(end, c.runEnd) << c.offset;
+        for (const QString& wanted : c.has)
+            EXPECT_TRUE(read.contains(wanted)) << c.offset << ": " << read.toStdString();
+        for (const QString& unwanted : c.lacks)
+            EXPECT_FALSE(read.contains(unwanted)) << c.offset << ": " << read.toStdString();
+    }
+    int start = -1;
+    int end = -1;
+    EXPECT_TRUE(text->attributes(500, &start, &end).isEmpty()) << "past the text there is nothing";
 }

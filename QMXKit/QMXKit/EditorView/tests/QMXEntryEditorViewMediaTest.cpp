@@ -29,6 +29,8 @@
 #include "platform/ui/testing/FakeUiClock.h"
 #include "platform/uniformtypes/TypeIdentifiers.h"
 
+#include <QAccessible>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -171,6 +173,29 @@ TEST_F(QMXEntryEditorViewMediaTest, real_media_show_as_one_gallery_an_audio_view
     EXPECT_EQ(editor().pdfAttachmentViews().first()->pdfAttachment(), report);
     EXPECT_TRUE(editor().audioViews().isEmpty());
     EXPECT_GT(editor().pdfAttachmentViews().first()->y(), gallery->y()) << "in text order";
+}
+
+TEST_F(QMXEntryEditorViewMediaTest, a_screen_reader_meets_each_object_in_the_text_by_a_name)
+{
+    QMPhoto* red = photo(QStringLiteral("red.png"), QSize(120, 80), Qt::red);
+    QMPhoto* green = photo(QStringLiteral("green.png"), QSize(80, 120), Qt::green);
+    QMPhoto* lone = photo(QStringLiteral("lone.png"), QSize(100, 100), Qt::blue);
+    QMPDFAttachment* report = pdf(QStringLiteral("report.pdf"), QSizeF(300, 400));
+    editor().insertAtEndWithEmbeddedContent(contentOf({ red, green }));
+    editor().insertAtEndWithEmbeddedContent(contentOf({ report }));
+    editor().insertAtEndWithEmbeddedContent(contentOf({ lone }));
+    EditorWindow::settle();
+
+    QStringList names;
+    for (QMXVisualMediaGroupView* gallery : editor().visualMediaGroupViews())
+        names << QAccessible::queryAccessibleInterface(gallery)->text(QAccessible::Name);
+    names.sort();
+    EXPECT_EQ(names, (QStringList { QStringLiteral("2 photos and videos"), QStringLiteral("Photo") }));
+    ASSERT_EQ(editor().pdfAttachmentViews().size(), 1);
+    const QString pdfName
+        = QAccessible::queryAccessibleInterface(editor().pdfAttachmentViews().first())->text(QAccessible::Name);
+    EXPECT_EQ(pdfName, report->pdfName().isEmpty() ? QStringLiteral("PDF document") : report->pdfName());
+    EXPECT_FALSE(pdfName.isEmpty());
 }
 
 TEST_F(QMXEntryEditorViewMediaTest, removing_a_moment_takes_the_item_or_the_whole_content_when_it_is_the_last)
