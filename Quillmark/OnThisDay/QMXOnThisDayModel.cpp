@@ -2,6 +2,7 @@
 
 #include "QMCore/Appearance/QMPaletteColors.h"
 #include "QMCore/Collections/QMCollectionUtilities.h"
+#include "QMCore/Collections/QMSortingAndJoining.h"
 #include "QMCore/Dates/QMCalendar.h"
 #include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Entries/Days/QMTodayEntriesManager.h"
@@ -76,8 +77,8 @@ void QMXOnThisDayModel::buildSections(const QDateTime& now)
         const QDateTime created = entry->creationDate();
         return created.isValid() ? yearOf(created) : currentYear;
     });
-    QList<int> years = groups.keys();
-    std::sort(years.begin(), years.end(), std::greater<int>());
+    // Newest year first.
+    QList<int> years = sortedBy(groups.keys(), [](int year) { return -year; });
     if (!groups.contains(currentYear))
         years.prepend(currentYear);
 

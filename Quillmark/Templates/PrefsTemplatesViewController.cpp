@@ -9,6 +9,7 @@
 #include "QMXKit/Logging/QMXLog.h"
 #include "QMXKit/Preferences/QMXPrefs.h"
 
+#include "QMCore/Entries/Media/QMCollectionUtilitiesStore.h"
 #include "QMCore/Analytics/QMEventTrackingManager.h"
 #include "QMCore/DataModel/QMDataModel.h"
 #include "QMCore/Entries/Entry/QMEntry.h"
@@ -41,12 +42,10 @@
 
 namespace {
 
+// The object as `context` has it; null when it has none.
 template <class T> T* inContext(T* object, platform::ManagedObjectContext& context)
 {
-    if (!object)
-        return nullptr;
-    QMResult<platform::ManagedObject*> found = context.existingObjectWithID(object->objectID());
-    return found ? dynamic_cast<T*>(*found) : nullptr;
+    return ::inContext(QList<T*> { object }, context).value(0, nullptr);
 }
 
 } // namespace

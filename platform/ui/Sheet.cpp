@@ -1,8 +1,10 @@
 #include "platform/ui/Sheet.h"
 
+#include <QLabel>
 #include <QMainWindow>
 
 #include <QPointer>
+#include <QTextDocumentFragment>
 
 #include <memory>
 #include <vector>
@@ -56,6 +58,28 @@ void placeSheet(QDialog* dialog, QWidget* window)
 void presentSheetSession(const std::shared_ptr<SheetSession>& session);
 void presentNextSheet(QWidget* window);
 
+// A screen reader announces a sheet by its name: its title when it has one,
+// else the first words it shows (its heading, or its question).
+void nameSheet(QDialog* dialog)
+{
+    if (!dialog->accessibleName().isEmpty())
+        return;
+    QString name = dialog->windowTitle();
+    if (name.isEmpty()) {
+        for (const QLabel* label : dialog->findChildren<QLabel*>()) {
+            QString text = label->text();
+            if (Qt::mightBeRichText(text))
+                text = QTextDocumentFragment::fromHtml(text).toPlainText();
+            text = text.simplified();
+            if (!text.isEmpty() && !label->isHidden()) {
+                name = text;
+                break;
+            }
+        }
+    }
+    dialog->setAccessibleName(name);
+}
+
 void finishSheetSession(const std::shared_ptr<SheetSession>& session, ModalResponse response)
 {
     QObject::disconnect(session->finished);
@@ -102,6 +126,7 @@ void presentSheetSession(const std::shared_ptr<SheetSession>& session)
             finishSheetSession(alive, ModalResponse(result));
     });
     placeSheet(dialog, window);
+    nameSheet(dialog);
     dialog->open();
 }
 

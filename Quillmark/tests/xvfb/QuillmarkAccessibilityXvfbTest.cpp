@@ -3,7 +3,8 @@
 // through AT-SPI (python3-pyatspi, tests/xvfb/accessible-names.py); the
 // first entry is selected through its row's action as a reader would, and
 // every interactive control must have a name, the rows their plain title
-// and date, and the editor a text interface giving the entry's text. After
+// and date, and the editor a text interface giving the entry's text with
+// its styles (a bold, larger title; bold words in the body). After
 // Ctrl+N the reader is told of the focus in the new entry's editor, and of
 // nothing after it (tests/xvfb/focus-events.py), while the keys go there.
 
@@ -24,6 +25,8 @@
 #include <QTimeZone>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using accessibilityprobe::PrivateSessionBus;
 using runningcopies::RunningCopies;
@@ -64,6 +67,25 @@ TEST_F(RunningCopies, every_interactive_control_has_a_name_for_screen_readers)
     EXPECT_FALSE(output.contains(QLatin1Char('#'))) << output.toStdString();
     EXPECT_TRUE(output.contains(QStringLiteral("table\tJournals"))) << output.toStdString();
     EXPECT_TRUE(output.contains(QStringLiteral("list\tTimeline"))) << output.toStdString();
+    // The entry's text reads with its styles: its title a bold run larger
+    // than the body after it, and bold words inside the body.
+    QList<QStringList> runs;
+    for (const QString& line : output.split(QLatin1Char('\n'))) {
+        if (line.startsWith(QStringLiteral("run\t")))
+            runs.append(line.split(QLatin1Char('\t')));
+    }
+    ASSERT_GE(runs.size(), 3) << "the editor's text has no attribute runs:\n" << output.toStdString();
+    const auto sizeOf = [](const QStringList& run) {
+        const QRegularExpressionMatch size
+            = QRegularExpression(QStringLiteral("(^|;)size:([0-9.]+)")).match(run.value(3));
+        return size.hasMatch() ? size.captured(2).toDouble() : 0.0;
+    };
+    const auto bold = [](const QStringList& run) { return run.value(3).contains(QStringLiteral("weight:bold")); };
+    EXPECT_EQ(runs[0].value(1), QStringLiteral("0"));
+    EXPECT_TRUE(bold(runs[0])) << runs[0].join(u' ').toStdString();
+    EXPECT_GT(sizeOf(runs[0]), sizeOf(runs[1])) << "the title reads larger than the body";
+    EXPECT_FALSE(bold(runs[1])) << runs[1].join(u' ').toStdString();
+    EXPECT_TRUE(std::any_of(runs.begin() + 2, runs.end(), bold)) << "the body's bold words read as bold";
 }
 
 TEST_F(RunningCopies, after_ctrl_n_the_reader_hears_of_the_editor_once_and_the_keys_go_there)

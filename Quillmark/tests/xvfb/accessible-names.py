@@ -9,7 +9,8 @@ first entry of the list named "Timeline" as a screen reader user would, then
 prints one line per interactive control ("role<TAB>name<TAB>path") and exits
 0 when every one has a name, 1 when some have none, 2 when the program's
 window never showed in the tree, 3 when the entry's text could not be read
-through the editor's text interface."""
+through the editor's text interface. The editor's attribute runs follow
+("run<TAB>start<TAB>end<TAB>name:value;...")."""
 
 import sys
 import time
@@ -99,6 +100,7 @@ def main():
             walk(frame, "", found)
     editors = [node for node in all_nodes(frames) if node.name == "Entry Text"]
     read = ""
+    runs = []
     for editor in editors:
         try:
             text = editor.queryText()
@@ -106,12 +108,20 @@ def main():
         except NotImplementedError:
             continue
         if read:
+            # The text's attribute runs, as a reader walks them.
+            offset = 0
+            while offset < text.characterCount and len(runs) < 200:
+                attributes, start, end = text.getAttributeRun(offset, False)
+                runs.append((start, end, attributes))
+                offset = max(end, offset + 1)
             break
     unnamed = [entry for entry in found if not entry[1].strip()]
     for role, name, path in found:
         print("%s\t%s\t%s" % (role, name, path))
     print("%d interactive controls, %d without a name" % (len(found), len(unnamed)))
     print("editor text: %r" % read[:60])
+    for start, end, attributes in runs:
+        print("run\t%d\t%d\t%s" % (start, end, ";".join(sorted(str(a) for a in attributes))))
     if unnamed:
         return 1
     return 0 if read else 3

@@ -4,11 +4,14 @@
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
 
+#include <QAccessible>
+#include <QLabel>
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QThread>
 #include <QTimer>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -228,4 +231,39 @@ TEST(Sheet, a_view_controller_without_a_view_presents_nothing_and_the_presented_
     EXPECT_FALSE(host.presentViewControllerAsSheet(presented));
     EXPECT_FALSE(guard);
     EXPECT_FALSE(host.isViewLoaded());
+}
+
+TEST(Sheet, a_sheet_is_named_for_screen_readers_by_its_title_or_the_first_words_it_shows)
+{
+    struct Case {
+        QString title;
+        QString accessibleName;
+        QString hiddenLabel;
+        QString label;
+        QString expected;
+    };
+    const Case cases[] = {
+        { QStringLiteral("Import Journal"), {}, {}, QStringLiteral("Choose a file"), QStringLiteral("Import Journal") },
+        { {}, {}, QStringLiteral("Not shown"), QStringLiteral("<b>Move</b> 3 entries?"),
+            QStringLiteral("Move 3 entries?") },
+        { {}, QStringLiteral("Given"), {}, QStringLiteral("Words"), QStringLiteral("Given") },
+    };
+    for (const Case& c : cases) {
+        SheetFixture fixture;
+        QDialog dialog;
+        dialog.setWindowTitle(c.title);
+        dialog.setAccessibleName(c.accessibleName);
+        auto* layout = new QVBoxLayout(&dialog);
+        if (!c.hiddenLabel.isEmpty()) {
+            auto* hidden = new QLabel(c.hiddenLabel, &dialog);
+            hidden->hide();
+            layout->addWidget(hidden);
+        }
+        layout->addWidget(new QLabel(c.label, &dialog));
+        ASSERT_TRUE(SheetPresenter::beginSheet(&dialog, &fixture.window));
+        QAccessibleInterface* read = QAccessible::queryAccessibleInterface(&dialog);
+        ASSERT_NE(read, nullptr);
+        EXPECT_EQ(read->text(QAccessible::Name), c.expected) << c.expected.toStdString();
+        SheetPresenter::endSheet(&dialog, ModalResponseCancel);
+    }
 }

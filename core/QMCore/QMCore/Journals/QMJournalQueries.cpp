@@ -1,6 +1,7 @@
 // Journal predicates, lists, counts and lookups by sync identifier or name.
 
 #include "QMCore/Journals/QMJournal.h"
+#include "QMCore/Journals/QMSortingAndJoiningJournals.h"
 
 #include "QMCore/Logging/QMLog.h"
 #include "QMCore/Preferences/QMSharedSettings.h"
@@ -110,9 +111,7 @@ quint64 QMJournal::countOfVisibleJournalsInContext(platform::ManagedObjectContex
 
 QList<QMJournal*> QMJournal::allSharedJournals(platform::ManagedObjectContext& context)
 {
-    QList<QMJournal*> journals = allJournalsInContext(context);
-    journals.removeIf([](QMJournal* journal) { return !journal->isShared(); });
-    return journals;
+    return sharedJournals(allJournalsInContext(context));
 }
 
 quint64 QMJournal::numberOfSharedJournals(platform::ManagedObjectContext& context)

@@ -14,6 +14,7 @@
 // Laying out needs the font system (a QGuiApplication).
 // Thread: the main thread.
 
+#include "QMCore/Appearance/QMViewFrame.h"
 #include "QMCore/PDFContext/QMEntryView.h"
 
 #include <memory>
@@ -25,7 +26,8 @@ namespace platform {
 class ManagedObjectContext;
 }
 
-class QMHeadlessEntryView final : public QMEntryView {
+// Its frame comes with the frame shortcuts of a view (origin, size, corners).
+class QMHeadlessEntryView final : public QMEntryView, public QMViewFrame {
 public:
     QMHeadlessEntryView();
     ~QMHeadlessEntryView() override;
@@ -38,6 +40,9 @@ public:
     QMRichLayoutManager& layoutManager() override { return *m_layoutManager; }
     QRectF frame() const override { return m_frame; }
     void setFrame(const QRectF& frame) override;
+    // The frame's size at the origin; y grows downward, as on a page.
+    QRectF bounds() const override { return QRectF(QPointF(), m_frame.size()); }
+    bool isFlipped() const override { return true; }
 
     // The entry's rich-text document when it has one that reads, else its
     // markdown made into editor text (its media as embedded objects; one

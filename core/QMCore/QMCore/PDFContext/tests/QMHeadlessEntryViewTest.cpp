@@ -52,6 +52,13 @@ TEST(QMHeadlessEntryView, lays_out_an_entry_and_paints_only_its_band)
 
         view.setFrame(QRectF(0, 0, 80, 400));
         EXPECT_GT(view.contentHeight(), height) << "a narrower view wraps the lines";
+        // Through the frame shortcuts: a new width lays out again, a new origin does not change it.
+        view.setWidth(300);
+        EXPECT_DOUBLE_EQ(view.contentHeight(), height) << "back at its width, as it was";
+        view.setOrigin(QPointF(12, 30));
+        EXPECT_EQ(view.frame(), QRectF(12, 30, 300, 400));
+        EXPECT_EQ(view.bounds(), QRectF(0, 0, 300, 400));
+        EXPECT_DOUBLE_EQ(view.contentHeight(), height);
         view.setFrame(QRectF(0, 0, 300, 400));
 
         QImage image(300, int(height) + 40, QImage::Format_RGB32);
