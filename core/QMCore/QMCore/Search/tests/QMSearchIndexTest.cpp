@@ -323,6 +323,49 @@ TEST(QMSearchIndexTest, the_queue_runs_blocks_on_its_own_index_until_closed)
     EXPECT_FALSE(sawIndex);
 }
 
+TEST(QMSearchIndexTest, a_queue_reads_the_file_that_replaced_its_own_and_writes_into_it)
+{
+    const QString path = scratchIndexPath();
+    (void)QMSearchIndex::prepareIndexAtFileURL(path);
+    auto queue = QMSearchIndexQueue::queueWithIndexFileURL(path);
+    ASSERT_NE(queue, nullptr);
+    queue->inSearchIndex([](QMSearchIndex* index) {
+        ASSERT_NE(index, nullptr);
+        EXPECT_TRUE(
+            index->updateEntryWithID(QStringLiteral("OLD"), QStringLiteral("harbour"), QString(), std::nullopt));
+    });
+
+    // What a rebuild does: the file goes, a new one is made and written.
+    ASSERT_TRUE(QFile::remove(path));
+    bool sawIndex = false;
+    queue->inSearchIndex([&](QMSearchIndex* index) { sawIndex = index != nullptr; });
+    EXPECT_TRUE(sawIndex) << "a queue between the removal and the new file still answers";
+    (void)QMSearchIndex::prepareIndexAtFileURL(path);
+    {
+        QMSearchIndex writer(path);
+        ASSERT_TRUE(writer.openAndReturnError().ok());
+        EXPECT_TRUE(
+            writer.updateEntryWithID(QStringLiteral("NEW"), QStringLiteral("harbour"), QString(), std::nullopt));
+        (void)writer.closeAndReturnError();
+    }
+
+    QStringList found;
+    queue->inSearchIndex([&](QMSearchIndex* index) {
+        ASSERT_NE(index, nullptr);
+        found = index->uuidsForSearchString(QStringLiteral("harbour"));
+    });
+    EXPECT_EQ(found, QStringList { QStringLiteral("NEW") }) << "the queue searched the file that was thrown away";
+    // What the queue writes now lands in the file every other reader opens.
+    queue->inSearchIndex([](QMSearchIndex* index) {
+        ASSERT_NE(index, nullptr);
+        EXPECT_TRUE(
+            index->updateEntryWithID(QStringLiteral("LATER"), QStringLiteral("harbour"), QString(), std::nullopt));
+    });
+    QStringList inFile = uuidsInFile(path, QStringLiteral("harbour"));
+    inFile.sort();
+    EXPECT_EQ(inFile, (QStringList { QStringLiteral("LATER"), QStringLiteral("NEW") }));
+}
+
 TEST(QMSearchIndexTest, default_file_lies_in_this_process_caches_and_an_earlier_one_moves_there)
 {
     const QString home = QDir(QString::fromLocal8Bit(qgetenv("QUILLMARK_HOME"))).absolutePath();
