@@ -190,4 +190,6 @@ function(qm_add_program name)
     set(ARG_DISPLAY_NAME ${name})
   endif()
   qm_bundle_info(${name} IDENTIFIER ${ARG_IDENTIFIER} NAME ${ARG_DISPLAY_NAME})
+  # Gathered into the qm_programs target (the top CMakeLists.txt).
+  set_property(GLOBAL APPEND PROPERTY QM_PROGRAMS ${name})
 endfunction()

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs what the build needs, configures and builds.
-#   scripts/build.sh [build-dir]              the programs the system runs
+#   scripts/build.sh [build-dir]              every program the system runs
 #   scripts/build.sh --sanitize [build-dir]   everything, tests and benchmarks
 #                                              included, with AddressSanitizer
 #                                              and UndefinedBehaviorSanitizer
@@ -66,7 +66,8 @@ elif [ "$mode" = configure-only ]; then
   cmake -S . -B "$build_dir" -G Ninja -DQM_SANITIZE=OFF -DQM_BUILD_TESTS=OFF -DQM_BUILD_BENCHMARKS=OFF >/dev/null
 else
   cmake -S . -B "$build_dir" -G Ninja -DQM_SANITIZE=OFF -DQM_BUILD_TESTS=OFF -DQM_BUILD_BENCHMARKS=OFF >/dev/null
-  # The main application, the command-line launcher and the framework the
-  # launcher loads at run time.
-  cmake --build "$build_dir" -j "$jobs" --target Quillmark quillmark2 Shellwork
+  # Every program the system runs (the application, the helper it offers at
+  # the first start, the command line and the framework it loads, the share
+  # target, the widgets, the intents and the browser extension's host).
+  cmake --build "$build_dir" -j "$jobs" --target qm_programs
 fi

@@ -7,6 +7,8 @@
 #include "QMCore/Journals/QMJournal.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QMetaObject>
 #include <QPointer>
 
@@ -15,13 +17,16 @@ QMWidgetStoreAccess::Opening QMWidgetStoreAccess::sharedStoreOpening()
     return [](Completion done) { QMXDataModel::prepareMacDataModelAndCreateIfNeeded(false, std::move(done)); };
 }
 
-QMWidgetStoreAccess::QMWidgetStoreAccess(Opening opening, std::chrono::milliseconds retryAfter, QObject* parent)
+QMWidgetStoreAccess::QMWidgetStoreAccess(
+    Opening opening, std::chrono::milliseconds retryAfter, QString storeFile, QObject* parent)
     : QObject(parent)
     , m_opening(std::move(opening))
+    , m_storeFile(storeFile.isEmpty() ? QMXDataModel::dataStoreURL().toLocalFile() : std::move(storeFile))
 {
     m_retry.setSingleShot(true);
     m_retry.setInterval(retryAfter);
     connect(&m_retry, &QTimer::timeout, this, &QMWidgetStoreAccess::tryNow);
+    connect(&m_watcher, &QFileSystemWatcher::directoryChanged, this, &QMWidgetStoreAccess::storeFolderChanged);
 }
 
 platform::ManagedObjectContext* QMWidgetStoreAccess::createContext()
@@ -38,8 +43,9 @@ platform::ManagedObjectContext* QMWidgetStoreAccess::createContext()
             const std::shared_ptr<QMXDataModel> model = QMXDataModel::sharedDataModel();
             return model ? &model->mainContext() : nullptr;
         }
-        // After a failure the timer tries again; a request does not.
-        start = !m_openingRuns && m_problem.isEmpty();
+        // After a failure the timer (or the store's folder) tries again; a
+        // request does not, or every redraw of a widget would ask anew.
+        start = !m_openingRuns && m_problem.isEmpty() && !m_missing;
     }
     if (start)
         QMetaObject::invokeMethod(this, &QMWidgetStoreAccess::tryNow, Qt::QueuedConnection);
@@ -50,6 +56,12 @@ QString QMWidgetStoreAccess::problem() const
 {
     std::lock_guard lock(m_mutex);
     return m_problem;
+}
+
+bool QMWidgetStoreAccess::waitsForStore() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_missing;
 }
 
 void QMWidgetStoreAccess::tryNow()
@@ -75,17 +87,57 @@ void QMWidgetStoreAccess::tryNow()
 
 void QMWidgetStoreAccess::finished(std::optional<QMError> error)
 {
+    const bool missing = error && error->is(QMErrorDomain, QMXMissingStoreFileError);
+    bool saidMissing = false;
     {
         std::lock_guard lock(m_mutex);
+        saidMissing = m_missing;
         m_openingRuns = false;
         m_open = !error;
+        m_missing = missing;
         m_problem.clear();
-        if (error && !error->is(QMErrorDomain, QMXMissingStoreFileError))
-            m_problem = QMXDescribeStoreOpenFailure(*error, QMXDataModel::dataStoreURL().toLocalFile()).title;
+        if (error && !missing)
+            m_problem = QMXDescribeStoreOpenFailure(*error, m_storeFile).title;
     }
-    if (error) {
+    if (missing) {
+        // Said once: the application has not made the store yet, and nothing
+        // changes until it does.
+        if (!saidMissing)
+            QMXLogInfo("%@",
+                QStringLiteral("There is no store for the widgets yet at ") + m_storeFile
+                    + QStringLiteral("; they wait for it to appear."));
+        watchForStore();
+        m_retry.start();
+        if (saidMissing)
+            return;
+    } else if (error) {
         QMXLogWarn("%@", QStringLiteral("Unable to open the store for widgets: ") + error->description());
         m_retry.start();
     }
+    if (!missing && !m_watcher.directories().isEmpty())
+        m_watcher.removePaths(m_watcher.directories());
+    if (!error)
+        QMXLogInfo("%@", QStringLiteral("Opened the store for widgets at ") + m_storeFile);
     emit changed();
+}
+
+void QMWidgetStoreAccess::watchForStore()
+{
+    QString folder = QFileInfo(m_storeFile).absolutePath();
+    while (!QFileInfo(folder).isDir() && folder != QDir::rootPath())
+        folder = QFileInfo(folder).absolutePath();
+    const QStringList watched = m_watcher.directories();
+    if (watched == QStringList { folder })
+        return;
+    if (!watched.isEmpty())
+        m_watcher.removePaths(watched);
+    m_watcher.addPath(folder);
+}
+
+void QMWidgetStoreAccess::storeFolderChanged()
+{
+    if (QFileInfo::exists(m_storeFile))
+        tryNow();
+    else
+        watchForStore(); // a folder on the way may have been made
 }

@@ -6,12 +6,16 @@
 // migrated). A failed opening is tried again a while later; until then the
 // widgets show what went wrong (a store in use, one that cannot be read)
 // instead of an empty journal. A missing store is no problem to show: the
-// application has not made one yet.
+// application has not made one yet. It is said once in the log, and the
+// store is waited for: its folder is watched (or the nearest one that is
+// there) and the retry timer tries now and then, so a host with no store
+// stays idle instead of asking again at every redraw.
 //
 // createContext() may be asked from any thread; changed() comes on the main thread.
 
 #include "platform/foundation/QMError.h"
 
+#include <QFileSystemWatcher>
 #include <QObject>
 #include <QString>
 #include <QTimer>
@@ -35,8 +39,11 @@ public:
     // The shared store of the group, without creating it.
     static Opening sharedStoreOpening();
 
+    // `storeFile` is the file the opening reads, watched while it is
+    // missing; empty: the shared store's.
     explicit QMWidgetStoreAccess(Opening opening = sharedStoreOpening(),
-        std::chrono::milliseconds retryAfter = std::chrono::seconds(30), QObject* parent = nullptr);
+        std::chrono::milliseconds retryAfter = std::chrono::seconds(30), QString storeFile = {},
+        QObject* parent = nullptr);
 
     // The shared data model's main context once the store is open (at once
     // when this process prepared it already); none while it opens or could
@@ -47,6 +54,8 @@ public:
     QString problem() const;
     // Starts an opening now unless one runs or the store is open.
     void tryNow();
+    // The last opening found no store file; the next one waits for it.
+    bool waitsForStore() const;
 
 signals:
     // The store opened, or an opening failed (problem() tells).
@@ -54,11 +63,17 @@ signals:
 
 private:
     void finished(std::optional<QMError> error);
+    // Watches the store's folder, or its nearest ancestor that exists.
+    void watchForStore();
+    void storeFolderChanged();
 
     Opening m_opening;
     QTimer m_retry;
+    QString m_storeFile;
+    QFileSystemWatcher m_watcher;
     mutable std::mutex m_mutex;
     bool m_openingRuns = false;
     bool m_open = false;
+    bool m_missing = false;
     QString m_problem;
 };

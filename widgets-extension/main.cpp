@@ -4,6 +4,9 @@
 // With no widget placed it opens the gallery, and it ends once no widget
 // is left and no dialog is open.
 //
+// "--help" (or "-h") prints what the host does and its options, and ends
+// with 0 without starting the host.
+//
 // QUILLMARK_QUIT_AFTER_LAUNCH=1 (tests) ends it with 0 once its widgets
 // are shown.
 #include "widgets-extension/QMWidgetHost.h"
@@ -23,8 +26,37 @@
 #include <QApplication>
 #include <QTimer>
 
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+constexpr const char* kHelp = "Usage: QMWidgetsExtension [--add-widget]\n"
+                              "\n"
+                              "Shows the Quillmark widgets placed on the desktop and keeps them current.\n"
+                              "With no widget placed it opens the widget gallery.\n"
+                              "\n"
+                              "  --add-widget  opens the widget gallery, in the running host when there is one\n"
+                              "  -h, --help    shows this help\n";
+
+bool asksForHelp(int argc, char** argv)
+{
+    for (int index = 1; index < argc; ++index) {
+        if (std::strcmp(argv[index], "--help") == 0 || std::strcmp(argv[index], "-h") == 0)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
 int main(int argc, char** argv)
 {
+    // Before anything starts: asking for help shows no widget and writes no log.
+    if (asksForHelp(argc, argv)) {
+        std::fputs(kHelp, stdout);
+        return 0;
+    }
     QMInstallQtMessageHandler();
     QApplication application(argc, argv);
     application.setQuitOnLastWindowClosed(false);

@@ -1,9 +1,13 @@
 #include "Quillmark/Launch/AgentManager.h"
 
+#include "Quillmark/Errors/QMMPresentError.h"
+
 #include "QMXKit/LoginItem/QMXHelperApplication.h"
 #include "QMXKit/Logging/QMXLog.h"
 #include "QMXKit/Preferences/QMXPrefs.h"
 #include "QMXKit/Reminders/RemindersManager.h"
+
+#include "QMCore/Localization/QMLocalizedString.h"
 
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/dispatch/OperationQueue.h"
@@ -22,6 +26,15 @@ AgentManager::Environment AgentManager::applicationEnvironment()
     environment.makeLoginItem = [] { return LoginItem(kHelperApplicationId); };
     environment.disableReminders = [] { RemindersManager::sharedManager().setRemindersAreEnabled(false); };
     environment.postValuesDidChange = [] { notifyValuesDidChangeToSession(); };
+    environment.reportHelperNotStarted = [] {
+        QMMShowAlertWithoutWaiting(QMMainLocalizedString(QStringLiteral("The Quillmark helper could not be started"),
+                                       QStringLiteral("Alert title")),
+            QMMainLocalizedString(QStringLiteral("Reminders and quick entry in the panel stay off: the helper program "
+                                                 "%1 could not be started. Install it beside Quillmark, then switch "
+                                                 "it on in Preferences ▸ General."),
+                QStringLiteral("Alert message; %1 is the program's path"))
+                .arg(LoginItem(kHelperApplicationId).executablePath()));
+    };
     return environment;
 }
 
@@ -55,7 +68,16 @@ void AgentManager::refreshAgentStatus()
     const bool wanted = m_prefs.startAgentAtLogin();
     // Enabling also starts a helper that is not running, and disabling
     // stops a running one.
-    item.setLoginItemEnabled(wanted);
+    const bool done = item.toggleAsLoginItem(wanted);
+    if (wanted && !done) {
+        // Switching the preference off refreshes once more, which switches
+        // the reminders off: only the helper fires them.
+        QMXLogError("The helper could not be started; its preference is switched off");
+        m_prefs.setStartAgentAtLogin(false);
+        if (m_environment.reportHelperNotStarted)
+            m_environment.reportHelperNotStarted();
+        return;
+    }
     if (!wanted)
         disableReminders();
 }

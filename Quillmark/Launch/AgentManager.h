@@ -3,7 +3,10 @@
 // a login item and running while it is on, neither while it is off (and
 // then the writing reminders are switched off, as only the helper fires
 // them). At the launch of a new version a running helper is restarted so
-// the helper of this version runs.
+// the helper of this version runs. A helper that cannot be started (not
+// installed beside the application) is not recorded as on: the preference
+// goes off, so neither Preferences nor the next login speak of a helper
+// that does not run, and the user is told.
 //
 // A change of the preference is announced to the session with the
 // distributed notification below; the application's manager refreshes the
@@ -33,6 +36,8 @@ public:
         std::function<LoginItem()> makeLoginItem;
         std::function<void()> disableReminders;
         std::function<void()> postValuesDidChange;
+        // Tells the user that the helper could not be started.
+        std::function<void()> reportHelperNotStarted;
     };
 
     // The process's manager, made on first use over the shared preferences.

@@ -2,6 +2,8 @@
 
 #include "platform/logging/LogStamp.h"
 
+#include "platform/foundation/Process/PrivateFolders.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -93,8 +95,8 @@ QMResult<QString> LogFileManager::createNewLogFile(const QDateTime& now)
 {
     if (m_logsDirectory.isEmpty())
         return QMError::fromErrno(EINVAL, m_logsDirectory);
-    if (!QDir().mkpath(m_logsDirectory))
-        return QMError::fromErrno(errno ? errno : EACCES, m_logsDirectory);
+    if (QMStatus made = makePrivateFolder(m_logsDirectory); !made)
+        return made.error();
 
     // Never older than the newest file: names stay in creation order even
     // when the clock steps back or a deleted file's name would be free again.
@@ -109,7 +111,7 @@ QMResult<QString> LogFileManager::createNewLogFile(const QDateTime& now)
 
     for (int attempt = 0; attempt < 1000; ++attempt, date = date.addMSecs(1)) {
         const QString path = QDir(m_logsDirectory).filePath(fileNameForDate(date));
-        const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (fd >= 0) {
             ::close(fd);
             deleteOldLogFiles(path);

@@ -6,6 +6,7 @@
 #include "platform/defaults/UserDefaults.h"
 #include "platform/foundation/Process/Bundle.h"
 #include "platform/foundation/Process/Container.h"
+#include "platform/foundation/Process/PrivateFolders.h"
 #include "platform/foundation/Files/FolderMove.h"
 
 #include <QCoreApplication>
@@ -126,7 +127,7 @@ bool QuillmarkConfig::ensureDirectoryAtPath(const QString& path)
 {
     if (path.isEmpty())
         return false;
-    if (QFileInfo(path).isDir() || QDir().mkpath(path))
+    if (QFileInfo(path).isDir() || platform::makePrivateFolder(path).ok())
         return true;
     QMLogWarn("Failed to create directory at %@ - could not create the folder", path);
     return false;
@@ -236,7 +237,7 @@ QUrl QuillmarkConfig::imageCacheDirectoryURL()
     if (caches.isEmpty())
         return {};
     const QString path = QDir(caches).filePath(QStringLiteral("Images"));
-    QDir().mkpath(path); // a cache folder that cannot be made is noticed by its user
+    (void)platform::makePrivateFolder(path); // a cache folder that cannot be made is noticed by its user
     return QUrl::fromLocalFile(path);
 }
 

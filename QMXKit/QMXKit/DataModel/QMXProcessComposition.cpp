@@ -14,6 +14,7 @@
 #include "QMCore/Places/Geocoding/QMPlaceReverseGeocodingService.h"
 #include "QMCore/Preferences/QMTempPrefs.h"
 
+#include "platform/foundation/Process/PrivateFolders.h"
 #include "platform/foundation/SharedObjects.h"
 #include "platform/keychain/Keychain.h"
 #include "platform/player/MediaBackend.h"
@@ -22,6 +23,9 @@
 
 void QMXInstallProcessServices(platform::Composition& composition, const std::function<void()>& startLogging)
 {
+    // Before anything writes there: what an earlier version left readable
+    // by others becomes the user's alone.
+    platform::tightenPrivateFolders();
     composition.install(
         QStringLiteral("QMXPrefs"),
         [] {

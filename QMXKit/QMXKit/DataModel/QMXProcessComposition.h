@@ -1,6 +1,8 @@
 #pragma once
 // The process-wide objects every program of the group installs first, in
-// this order (each removed again, in reverse, when the composition ends):
+// this order (each removed again, in reverse, when the composition ends),
+// once what an earlier version left below the cache and state roots is the
+// user's alone (platform/foundation/Process/PrivateFolders.h):
 //   1. the kit's preferences (QMXPrefs, as the core's QMPrefs): all below
 //      may read them;
 //   2. the switches of this run (QMTempPrefs);

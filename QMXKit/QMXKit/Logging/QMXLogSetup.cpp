@@ -4,6 +4,7 @@
 #include "QMCore/BuildAndDevice/QMLogHeader.h"
 #include "QMXKit/Logging/QMXLog.h"
 
+#include "platform/foundation/Process/PrivateFolders.h"
 #include "platform/logging/FileLogger.h"
 #include "platform/logging/Log.h"
 
@@ -34,7 +35,9 @@ void QMXSetupLoggingWithFormatter(
     platform::Log::addLogger(console);
 
     const QString path = folder.toLocalFile();
-    QDir().mkpath(path); // a failure shows up as a file logger that writes nothing
+    // Logs hold entries' texts: the user's alone. A failure shows up as a
+    // file logger that writes nothing.
+    (void)platform::makePrivateFolder(path);
 
     auto manager = std::make_shared<platform::LogFileManager>(path);
     auto fileLogger = std::make_shared<platform::FileLogger>(manager);

@@ -159,9 +159,11 @@ bool LoginItem::toggleAsLoginItem(bool enabled)
     bool done = enabled ? writeEntry() : removeEntry();
     if (done) {
         const bool running = isRunning();
-        if (enabled && !running)
+        if (enabled && !running) {
             done = m_environment.start && m_environment.start();
-        else if (!enabled && running)
+            if (!done && !removeEntry())
+                QMXLogError("Could not remove the login item %@ whose program did not start", autostartFilePath());
+        } else if (!enabled && running)
             done = m_environment.quit && m_environment.quit();
     }
     if (!done)

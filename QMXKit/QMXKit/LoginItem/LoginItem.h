@@ -50,9 +50,13 @@ public:
     QString bundleID() const { return m_bundleID; }
     void setBundleID(const QString& bundleID) { m_bundleID = bundleID; }
     QString autostartFilePath() const;
+    // The program the entry runs.
+    const QString& executablePath() const { return m_environment.executablePath; }
 
     // Writes or removes the entry, then starts or stops the program; the
-    // answer is whether that worked (a failure is logged).
+    // answer is whether that worked (a failure is logged). An entry whose
+    // program could not be started is taken away again: the session would
+    // only fail to start it at every login.
     bool toggleAsLoginItem(bool enabled);
     void setLoginItemEnabled(bool enabled) { toggleAsLoginItem(enabled); }
     bool enableAsLoginItem() { return toggleAsLoginItem(true); }

@@ -1,6 +1,7 @@
 // The helper follows startAgentAtLogin: its login item and its running
 // copy, the reminders switched off without it, a restart at a new
-// version, and the announcement of a changed preference.
+// version, the announcement of a changed preference, and a helper that
+// cannot be started told to the user and not recorded as on.
 
 #include "Quillmark/Launch/AgentManager.h"
 
@@ -43,8 +44,8 @@ protected:
             item.isRunning = [this] { return running; };
             item.start = [this] {
                 calls.append(QStringLiteral("start"));
-                running = true;
-                return true;
+                running = startWorks;
+                return startWorks;
             };
             item.quit = [this] {
                 calls.append(QStringLiteral("quit"));
@@ -56,6 +57,7 @@ protected:
         };
         environment.disableReminders = [this] { calls.append(QStringLiteral("reminders off")); };
         environment.postValuesDidChange = [this] { calls.append(QStringLiteral("announce")); };
+        environment.reportHelperNotStarted = [this] { calls.append(QStringLiteral("told")); };
         return std::make_unique<AgentManager>(QMXPrefs::sharedPrefs(), environment);
     }
     bool entryExists() const { return QFile::exists(scratch.path() + QStringLiteral("/quillmark-agent.desktop")); }
@@ -71,6 +73,7 @@ protected:
 
     QTemporaryDir scratch;
     bool running = false;
+    bool startWorks = true;
     QStringList calls;
     std::unique_ptr<AgentManager> manager;
     bool savedAgent = false;
@@ -149,4 +152,32 @@ TEST_F(AgentManagerTest, switching_the_preference_announces_it_and_follows_at_on
     calls.clear();
     manager->agentSettingsDidChange();
     EXPECT_EQ(calls, QStringList({ "reminders off" }));
+}
+
+TEST_F(AgentManagerTest, a_helper_that_cannot_start_is_told_and_its_preference_goes_off)
+{
+    const struct {
+        const char* road;
+        bool onAtLaunch;
+    } roads[] = { { "on at launch", true }, { "switched on (the first start's Yes)", false } };
+    startWorks = false;
+    for (const auto& road : roads) {
+        SCOPED_TRACE(road.road);
+        calls.clear();
+        QMXPrefs::sharedPrefs().setStartAgentAtLogin(road.onAtLaunch);
+        manager = makeManager();
+        runMainQueue();
+        if (!road.onAtLaunch) {
+            EXPECT_FALSE(calls.contains(QStringLiteral("told")));
+            calls.clear();
+            QMXPrefs::sharedPrefs().setStartAgentAtLogin(true);
+            runMainQueue();
+        }
+        EXPECT_TRUE(calls.contains(QStringLiteral("start")));
+        EXPECT_EQ(calls.count(QStringLiteral("told")), 1) << calls.join(QLatin1Char(' ')).toStdString();
+        EXPECT_TRUE(calls.contains(QStringLiteral("reminders off"))) << "reminders stay on without their helper";
+        EXPECT_FALSE(QMXPrefs::sharedPrefs().startAgentAtLogin()) << "recorded as on";
+        EXPECT_FALSE(entryExists()) << "an autostart entry for a helper that does not start";
+        manager.reset();
+    }
 }

@@ -1,7 +1,8 @@
 // The search popover: typing and the prefix mark, the result list with its
 // groups for one journal or all, no results, a newer text replacing an
 // older search, opening rows, applying groups, the keys, the journal
-// following the sidebar and the table's height.
+// following the sidebar and the table's height; after a rebuild of the
+// index, what is written since is found.
 
 #include "SearchPopoverFixture.h"
 
@@ -10,6 +11,8 @@
 #include "QMCore/Criteria/QMFilteredEntriesCriteria.h"
 #include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Journals/QMJournal.h"
+#include "QMCore/Search/QMSearchIndex.h"
+#include "QMCore/Search/QMSearchMaintainer.h"
 #include "QMCore/Tags/QMTag.h"
 
 #include "platform/ui/Popover.h"
@@ -20,6 +23,7 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <atomic>
 #include <functional>
 
 namespace {
@@ -137,6 +141,44 @@ TEST_F(SearchPopoverViewControllerTest, while_the_index_rebuilds_no_search_runs)
     type(QStringLiteral("garden party"));
     EXPECT_EQ(controller->searchesStarted(), 1);
     EXPECT_EQ(rows(*controller), (QStringList { "group:All Entries:1:one", "entry:E2" }));
+}
+
+TEST_F(SearchPopoverViewControllerTest, after_a_rebuild_the_popover_finds_entries_written_since)
+{
+    // The maintainer keeps the popover's index file, as the application's does.
+    auto maintainer
+        = QMSearchMaintainer::createSearchMaintainerWithCoordinator(store->coordinator(), indexQueue->indexFileURL());
+    maintainer->startMaintaining();
+    maintainer->waitUntilIdle();
+    type(QStringLiteral("garden"));
+    ASSERT_TRUE(rows(*controller).contains(QStringLiteral("entry:E1")));
+
+    // "Rebuild Search Index" throws the file away and writes a new one.
+    std::atomic<bool> rebuilt = false;
+    maintainer->rebuildSearchIndexWithProgressBlock(
+        [&](float, bool finished, const std::optional<QMError>&) { rebuilt = rebuilt || finished; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rebuilt.load(); }, 60000)) << "the rebuild never finished";
+    maintainer->waitUntilIdle();
+
+    for (const char* uuid : { "E6", "E7" }) {
+        QMEntry* entry = QMEntry::insertInManagedObjectContext(&context());
+        entry->setUuid(QString::fromLatin1(uuid));
+        entry->setJournal(journals.value(QStringLiteral("Home")));
+        entry->setMarkdownText(QStringLiteral("Lighthouse keeper ") + QString::fromLatin1(uuid));
+        QMTestStore::save(context());
+        maintainer->waitUntilIdle();
+        QMSearchIndex onDisk(indexQueue->indexFileURL());
+        ASSERT_TRUE(onDisk.openAndReturnError().ok());
+        ASSERT_TRUE(onDisk.uuidsForSearchString(QStringLiteral("lighthouse")).contains(QString::fromLatin1(uuid)))
+            << uuid << ": the maintainer did not index the entry";
+        type(QStringLiteral("lighthouse"));
+        EXPECT_TRUE(rows(*controller).contains(QStringLiteral("entry:") + QString::fromLatin1(uuid)))
+            << uuid << ": the popover read the index the rebuild had thrown away: "
+            << rows(*controller).join(QLatin1Char(' ')).toStdString();
+        type(QString());
+    }
+    controller.reset();
+    maintainer.reset();
 }
 
 TEST_F(SearchPopoverViewControllerTest, opening_rows_reads_entries_and_adds_tags_to_the_filter)

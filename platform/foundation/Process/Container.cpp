@@ -1,6 +1,7 @@
 #include "platform/foundation/Process/Container.h"
 
 #include "platform/foundation/Files/FolderMove.h"
+#include "platform/foundation/Process/PrivateFolders.h"
 
 #include <QDir>
 #include <QFile>
@@ -36,32 +37,10 @@ QMResult<QString> homeDirectory()
     return QFile::decodeName(entry.pw_dir);
 }
 
-// mkdir -p with mode 0700 for each directory it creates.
-QMStatus makePath(const QString& path)
-{
-    const QByteArray native = QFile::encodeName(path);
-    for (qsizetype end = 1; end <= native.size(); ++end) {
-        if (end != native.size() && native.at(end) != '/')
-            continue;
-        const QByteArray prefix = native.left(end);
-        if (::mkdir(prefix.constData(), 0700) == 0)
-            continue;
-        const int error = errno;
-        struct stat status { };
-        if (::stat(prefix.constData(), &status) == 0) {
-            if (S_ISDIR(status.st_mode))
-                continue;
-            return QMError::fromErrno(ENOTDIR, QFile::decodeName(prefix));
-        }
-        return QMError::fromErrno(error, QFile::decodeName(prefix));
-    }
-    return {};
-}
-
 QMResult<QString> finish(const QString& path, bool createIfMissing)
 {
     if (createIfMissing) {
-        if (QMStatus made = makePath(path); !made)
+        if (QMStatus made = makePrivateFolder(path); !made)
             return made.error();
     }
     return path;

@@ -3,8 +3,12 @@
 #include "platform/objectstore/ObjectStoreError.h"
 #include "platform/objectstore/sql/SQLFunctions.h"
 
+#include <QFile>
+
 #include <sqlite3.h>
 
+#include <fcntl.h>
+#include <unistd.h>
 #include <utility>
 
 namespace platform {
@@ -253,6 +257,13 @@ QMResult<std::unique_ptr<SQLiteConnection>> SQLiteConnection::open(const QString
     case OpenMode::ReadOnly:
         flags |= SQLITE_OPEN_READONLY;
         break;
+    }
+    // A new database holds the user's words: made 0600 before SQLite sees it
+    // (an empty file is an empty database), and its journals take its mode.
+    if (mode == OpenMode::ReadWriteCreate && path.startsWith(QLatin1Char('/'))) {
+        const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd >= 0)
+            ::close(fd);
     }
     const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db, flags, nullptr);
     if (rc != SQLITE_OK) {

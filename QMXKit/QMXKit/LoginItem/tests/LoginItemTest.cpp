@@ -6,9 +6,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace login_item_test {
 
@@ -108,6 +111,29 @@ TEST_F(LoginItemTest, failures_are_answered)
     fake.startWorks = false;
     EXPECT_FALSE(makeItem().enableAsLoginItem());
     EXPECT_FALSE(makeItem(QString()).enableAsLoginItem()) << "no program, no entry";
+}
+
+TEST_F(LoginItemTest, a_program_that_does_not_start_leaves_no_entry_behind)
+{
+    // As a tree built without the helper: the real start of a program that is not there.
+    const QString missing = scratch.path() + QStringLiteral("/bin/QuillmarkAgent");
+    const struct {
+        const char* name;
+        std::function<bool()> start;
+    } starts[] = { { "played", [this] { return fake.startWorks = false; } },
+        { "real", [missing] { return QProcess::startDetached(missing, {}); } } };
+    for (const auto& c : starts) {
+        SCOPED_TRACE(c.name);
+        LoginItem::Environment environment;
+        environment.autostartDirectory = scratch.path() + QStringLiteral("/autostart");
+        environment.executablePath = missing;
+        environment.isRunning = [] { return false; };
+        environment.start = c.start;
+        LoginItem item(kHelperApplicationId, environment);
+        EXPECT_FALSE(item.enableAsLoginItem());
+        EXPECT_FALSE(QFile::exists(item.autostartFilePath())) << "the session would start a program that is not there";
+        EXPECT_FALSE(item.existsAsLoginItem());
+    }
 }
 
 TEST_F(LoginItemTest, an_entry_that_cannot_be_written_starts_nothing)

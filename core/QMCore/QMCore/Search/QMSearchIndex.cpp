@@ -11,6 +11,7 @@
 
 #include "platform/defaults/UserDefaults.h"
 #include "platform/foundation/Process/Container.h"
+#include "platform/foundation/Process/PrivateFolders.h"
 #include "platform/foundation/Files/FolderMove.h"
 #include "platform/objectstore/sql/SQLiteConnection.h"
 
@@ -100,7 +101,7 @@ QString QMSearchIndex::defaultSearchIndexURL()
             !moved)
             QMLogError("Unable to move the search index to %@ : %@", indexes, moved.error().description());
     }
-    if (!QDir().mkpath(indexes))
+    if (!platform::makePrivateFolder(indexes).ok())
         QMLogError(
             "Unable to create indexes directory %@ : %@", indexes, QStringLiteral("the folder could not be made"));
     return QDir(indexes).filePath(QStringLiteral("fts.db"));
@@ -118,7 +119,7 @@ QMStatus QMSearchIndex::prepareIndexAtFileURL(const QString& indexFileURL)
     const bool existed = QFileInfo::exists(indexFileURL);
     if (!existed)
         QMLogInfo("Search Index does not exist.");
-    QDir().mkpath(QFileInfo(indexFileURL).absolutePath());
+    (void)platform::makePrivateFolder(QFileInfo(indexFileURL).absolutePath());
 
     QMResult<std::shared_ptr<platform::SQLiteConnection>> opened = openSearchConnection(indexFileURL);
     if (!opened) {

@@ -2,7 +2,9 @@
 // The serial queue that owns one connection to a search index file: every
 // use of that connection runs as a block on the queue, one at a time. Several
 // queues (and private QMSearchIndex objects) may be open on one file; SQLite's
-// file locking keeps them apart.
+// file locking keeps them apart. A rebuild throws the file away and writes a
+// new one at the same path: a queue still on the old file reopens on the new
+// one before its next block, so no reader keeps searching what was deleted.
 
 #include "QMCore/Search/QMSearchIndex.h"
 
@@ -12,6 +14,10 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
+#include <utility>
+
+#include <sys/types.h>
 
 namespace platform {
 class SQLiteConnection;
@@ -30,19 +36,28 @@ public:
     const QString& indexFileURL() const { return m_indexFileURL; }
 
     // Runs `block` synchronously on the queue with the queue's index (built
-    // once over the queue's connection), or with null after close(). Must not
-    // be called from a block of this queue.
+    // once over the queue's connection, and again after the file was
+    // replaced), or with null after close(). Must not be called from a block
+    // of this queue.
     void inSearchIndex(const std::function<void(QMSearchIndex*)>& block) const;
     // Closes the connection; later blocks receive null.
     void close();
 
 private:
-    QMSearchIndexQueue(const QString& indexFileURL, std::shared_ptr<platform::SQLiteConnection> database);
+    // The device and inode of a file; none when it is not there.
+    using FileIdentity = std::optional<std::pair<dev_t, ino_t>>;
+
+    QMSearchIndexQueue(
+        const QString& indexFileURL, std::shared_ptr<platform::SQLiteConnection> database, FileIdentity opened);
     QMSearchIndex* searchIndexForDatabase() const;
+    static FileIdentity identityOf(const QString& path);
+    // On the queue: a new connection when another file now stands at the path.
+    void reopenIfReplaced() const;
 
     QString m_indexFileURL;
     platform::DispatchQueue m_queue;
     // Touched only on m_queue.
     mutable std::shared_ptr<platform::SQLiteConnection> m_database;
     mutable std::unique_ptr<QMSearchIndex> m_index;
+    mutable FileIdentity m_opened;
 };

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -321,6 +323,70 @@ TEST(QMSearchIndexTest, the_queue_runs_blocks_on_its_own_index_until_closed)
     bool sawIndex = true;
     queue->inSearchIndex([&](QMSearchIndex* index) { sawIndex = index != nullptr; });
     EXPECT_FALSE(sawIndex);
+}
+
+TEST(QMSearchIndexTest, a_queue_reads_the_file_that_replaced_its_own_and_writes_into_it)
+{
+    const QString path = scratchIndexPath();
+    (void)QMSearchIndex::prepareIndexAtFileURL(path);
+    auto queue = QMSearchIndexQueue::queueWithIndexFileURL(path);
+    ASSERT_NE(queue, nullptr);
+    queue->inSearchIndex([](QMSearchIndex* index) {
+        ASSERT_NE(index, nullptr);
+        EXPECT_TRUE(
+            index->updateEntryWithID(QStringLiteral("OLD"), QStringLiteral("harbour"), QString(), std::nullopt));
+    });
+
+    // What a rebuild does: the file goes, a new one is made and written.
+    ASSERT_TRUE(QFile::remove(path));
+    bool sawIndex = false;
+    queue->inSearchIndex([&](QMSearchIndex* index) { sawIndex = index != nullptr; });
+    EXPECT_TRUE(sawIndex) << "a queue between the removal and the new file still answers";
+    (void)QMSearchIndex::prepareIndexAtFileURL(path);
+    {
+        QMSearchIndex writer(path);
+        ASSERT_TRUE(writer.openAndReturnError().ok());
+        EXPECT_TRUE(
+            writer.updateEntryWithID(QStringLiteral("NEW"), QStringLiteral("harbour"), QString(), std::nullopt));
+        (void)writer.closeAndReturnError();
+    }
+
+    QStringList found;
+    queue->inSearchIndex([&](QMSearchIndex* index) {
+        ASSERT_NE(index, nullptr);
+        found = index->uuidsForSearchString(QStringLiteral("harbour"));
+    });
+    EXPECT_EQ(found, QStringList { QStringLiteral("NEW") }) << "the queue searched the file that was thrown away";
+    // What the queue writes now lands in the file every other reader opens.
+    queue->inSearchIndex([](QMSearchIndex* index) {
+        ASSERT_NE(index, nullptr);
+        EXPECT_TRUE(
+            index->updateEntryWithID(QStringLiteral("LATER"), QStringLiteral("harbour"), QString(), std::nullopt));
+    });
+    QStringList inFile = uuidsInFile(path, QStringLiteral("harbour"));
+    inFile.sort();
+    EXPECT_EQ(inFile, (QStringList { QStringLiteral("LATER"), QStringLiteral("NEW") }));
+}
+
+TEST(QMSearchIndexTest, a_new_index_file_and_its_folder_are_the_users_alone)
+{
+    // Made anew, as at a first start: the file holds the entries' words.
+    QDir(QFileInfo(QMSearchIndex::defaultSearchIndexURL()).absolutePath()).removeRecursively();
+    const QString path = QMSearchIndex::defaultSearchIndexURL();
+    const QMStatus prepared = QMSearchIndex::prepareIndexAtFileURL(path);
+    ASSERT_TRUE(prepared.ok() || prepared.error().is(kQMSearchIndexDomain, QMSearchIndexErrorCreatedEmpty));
+    {
+        QMSearchIndex index(path);
+        ASSERT_TRUE(index.openAndReturnError().ok());
+        EXPECT_TRUE(index.updateEntryWithID(QStringLiteral("E1"), QStringLiteral("harbour"), QString(), std::nullopt));
+        (void)index.closeAndReturnError();
+    }
+    const auto modeOf = [](const QString& file) {
+        struct stat status { };
+        return ::stat(QFile::encodeName(file).constData(), &status) == 0 ? status.st_mode & 07777 : 07777;
+    };
+    EXPECT_EQ(modeOf(path), mode_t(0600));
+    EXPECT_EQ(modeOf(QFileInfo(path).absolutePath()), mode_t(0700));
 }
 
 TEST(QMSearchIndexTest, default_file_lies_in_this_process_caches_and_an_earlier_one_moves_there)

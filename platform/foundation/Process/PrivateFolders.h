@@ -1,0 +1,25 @@
+#pragma once
+// The folders the system makes for itself, and what is in them, are the
+// user's alone. Below the cache and state roots (Container.h) lie the
+// entries' words (the search index, thumbnails) and their texts (logs):
+// every folder made there is 0700, and tightenPrivateFolders(), run once at
+// each program's start, takes group and other permissions off what an
+// earlier version left there.
+
+#include "platform/foundation/QMError.h"
+
+#include <QString>
+
+namespace platform {
+
+// mkdir -p: every folder it makes is 0700 (whatever the umask); existing
+// ones keep their mode.
+QMStatus makePrivateFolder(const QString& path);
+
+// Every folder below the cache and state roots (the roots too) becomes
+// 0700 at most and every file 0600 at most; symbolic links are left alone.
+// Once per process; what cannot be changed (a file another process removes
+// meanwhile) is skipped.
+void tightenPrivateFolders();
+
+} // namespace platform
