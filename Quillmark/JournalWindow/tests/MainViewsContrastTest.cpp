@@ -73,7 +73,8 @@ TEST_P(MainViewsContrastTest, every_text_run_of_the_columns_reaches_four_and_a_h
     QStringList weak;
     for (int column = 0; column < columns->count(); ++column) {
         QWidget* widget = columns->widget(column);
-        const QRect area(widget->mapTo(&window, QPoint(0, 0)), widget->size());
+        // Inside the focus ring a focused list draws along its edges.
+        const QRect area = QRect(widget->mapTo(&window, QPoint(0, 0)), widget->size()).adjusted(6, 6, -6, -6);
         // The column's ground is the palette's own: a view frozen in the
         // theme it was made in keeps a ground its new text cannot read on.
         const QColor ground = mostCommonColourIn(picture, area);
