@@ -8,6 +8,7 @@
 #include "QMCore/WebRecords/Moments/QMRemoteDeletedMedia.h"
 #include "QMCore/DataModel/tests/QMTestStore.h"
 #include "QMCore/EntryContext/QMActivityFeedTiming.h"
+#include "QMCore/Import/OrderedObject.h"
 #include "QMCore/Migrations/QMMigrationRecord.h"
 #include "QMCore/Search/QMPersistentSearchIndexRequest.h"
 #include "QMCore/Sharing/QMEntryComment.h"
@@ -35,6 +36,7 @@
 
 static_assert(QMSyncable<QMDevice> && QMSyncable<QMSyncSettings> && QMSyncable<QMTemplate>);
 static_assert(!QMSyncable<QMPrompt>);
+static_assert(OrderedObject<QMTemplate>);
 
 TEST(QMEntityFetchRequests, each_class_names_its_entity_and_adds_nothing)
 {
@@ -112,4 +114,14 @@ TEST(QMSyncableBinding, record_identifier_and_remote_record_are_the_stored_ones)
     EXPECT_EQ(settings->uuid(), "S");
     QMDevice* device = QMDevice::insertInManagedObjectContext(&context);
     EXPECT_EQ(QMSyncableBinding<QMDevice>::uuid(*device), std::nullopt);
+}
+
+TEST(OrderedObjectBinding, template_order_is_its_stored_order)
+{
+    QMTestStore store;
+    QMTemplate* item = QMTemplate::insertInManagedObjectContext(&store.mainContext());
+    OrderedObjectBinding<QMTemplate>::setOrder(*item, 12.5);
+    EXPECT_EQ(item->order(), std::optional<double>(12.5));
+    item->setOrder(3.0);
+    EXPECT_EQ(OrderedObjectBinding<QMTemplate>::order(*item), 3.0);
 }
