@@ -1,4 +1,4 @@
-#include "QMCore/Export/QMPlainTextMediaLinks.h"
+// The plain-text export's links of attachments into its media folders.
 
 #include "QMCore/Attachments/Records/QMAttachment.h"
 #include "QMCore/Attachments/Audio/QMAudio.h"
@@ -6,7 +6,7 @@
 #include "QMCore/Attachments/Photos/QMPhoto.h"
 #include "QMCore/Attachments/Video/QMVideo.h"
 
-std::optional<platform::AttributedString> QMPlainTextMediaLink(QMAttachment* attachment)
+std::optional<platform::AttributedString> QMEditorRichTextExporter::plainTextMediaLink(QMAttachment* attachment)
 {
     if (!attachment)
         return std::nullopt;
@@ -22,8 +22,9 @@ std::optional<platform::AttributedString> QMPlainTextMediaLink(QMAttachment* att
         + (md5.isEmpty() ? QStringLiteral("Unknown") : md5) + u'.' + attachment->fileExtension() + u')');
 }
 
-void setupEmbeddedContentMapperForPlainText(QMEditorRichTextExporter& exporter)
+void QMEditorRichTextExporter::setupEmbeddedContentMapperForPlainText()
 {
-    exporter.setEmbeddedContentMapper(
-        [](const QMEmbeddedURLRef&, QMAttachment* attachment) { return QMPlainTextMediaLink(attachment); });
+    setEmbeddedContentMapper([](const QMEmbeddedURLRef&, QMAttachment* attachment) {
+        return QMEditorRichTextExporter::plainTextMediaLink(attachment);
+    });
 }

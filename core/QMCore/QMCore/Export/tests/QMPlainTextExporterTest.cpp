@@ -5,7 +5,8 @@
 
 #include "QMCore/Entries/Queries/QMEntryQueries.h"
 #include "QMCore/Export/QMPlainTextExporter.h"
-#include "QMCore/Export/QMPlainTextMediaLinks.h"
+#include "QMCore/Attachments/QMEditorRichTextExporter.h"
+#include "QMCore/Editor/Storage/QMRichTextStorage.h"
 #include "QMCore/Places/QMLocationFormatter.h"
 #include "QMCore/Import/QMWeatherFormatter.h"
 
@@ -141,8 +142,10 @@ TEST_F(PlainTextExport, only_media_references_leave_the_text)
 TEST_F(PlainTextExport, rich_text_attachments_become_links_into_the_media_folders)
 {
     buildFixture();
-    const auto text = [](QMAttachment* attachment) {
-        const std::optional<platform::AttributedString> link = QMPlainTextMediaLink(attachment);
+    QMEditorRichTextExporter exporter(std::make_shared<QMRichTextStorage>());
+    exporter.setupEmbeddedContentMapperForPlainText();
+    const auto text = [&](QMAttachment* attachment) {
+        const std::optional<platform::AttributedString> link = exporter.embeddedContentMapper()({}, attachment);
         return link ? link->string() : QStringLiteral("<none>");
     };
     EXPECT_EQ(text(photo), QStringLiteral("![](photos/") + md5(kPhotoBytes) + QStringLiteral(".jpeg)"));

@@ -1,6 +1,6 @@
 // The shared dictionary's read-or-set, removals, and the offline-error test.
 
-#include "QMCore/Collections/QMDictionaryActor.h"
+#include "QMCore/Collections/DictionaryActor.h"
 #include "QMCore/Support/QMOfflineError.h"
 
 #include <gtest/gtest.h>
