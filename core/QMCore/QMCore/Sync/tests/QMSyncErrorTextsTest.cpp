@@ -2,7 +2,6 @@
 // test, the description provider for bare error values, and the fields read
 // out of a failed response's body.
 
-#include "QMCore/Sync/QMHTTPErrorResponseValue.h"
 #include "QMCore/SyncRecords/QMSyncError.h"
 #include "QMCore/WebClient/QMHTTPErrors.h"
 
