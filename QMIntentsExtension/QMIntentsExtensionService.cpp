@@ -1,5 +1,6 @@
 #include "QMIntentsExtension/QMIntentsExtensionService.h"
 
+#include "QMIntentsExtension/QMIntentOptions.h"
 #include "QMIntentsExtension/QMIntentRequestHost.h"
 #include "QMIntentsExtension/QMIntentsExtensionHandler.h"
 
@@ -123,6 +124,49 @@ int QMIntentsExtensionService::Handle(const QString& intentClass, const QString&
     // A call dropped at once ends here too.
     settleEndedCalls();
     return 0;
+}
+
+int QMIntentsExtensionService::Options(
+    const QString& intentClass, const QString& parameter, const QString& parametersJSON, QString& optionsJSON)
+{
+    // A call keeps the service from ending as one idle.
+    settleEndedCalls();
+    const auto refuse = [this](const QString& text) {
+        sendErrorReply(QStringLiteral("org.freedesktop.DBus.Error.InvalidArgs"), text);
+        return 0;
+    };
+    if (intentClass.size() > kMaximumIntentClassLength || parametersJSON.size() > kMaximumParametersLength)
+        return refuse(QStringLiteral("The intent class name or the parameters are longer than any intent's."));
+    if (!QMIntentParametersWithOptions(intentClass).contains(parameter))
+        return refuse(QStringLiteral("The intent has no choices for that parameter."));
+    const QMResult<QVariant> parameters
+        = qm_VariantFromJSONText((parametersJSON.isEmpty() ? QStringLiteral("{}") : parametersJSON).toUtf8());
+    std::unique_ptr<QMIntent> intent;
+    if (parameters && parameters->metaType() == QMetaType::fromType<QVariantMap>())
+        intent = QMIntentFromArchive(intentClass, parameters->toMap());
+    if (!intent)
+        return refuse(QStringLiteral("The parameters are not a JSON object."));
+
+    QVariantMap answer { { QStringLiteral("options"), QVariantList() } };
+    QMIntentResponseCode code = QMIntentResponseCode::failureRequiringAppLaunch;
+    if (QMIntentsExtensionHandler::dataModel()) {
+        code = QMIntentResponseCode::failure;
+        if (std::shared_ptr<QMIntentHandlerObject> handler = QMIntentsExtensionHandler::handlerFor(*intent)) {
+            QMProvideIntentOptions(*intent, parameter, handler, [&](QMIntentOptionsAnswer provided) {
+                if (!provided.options)
+                    return;
+                answer.insert(QStringLiteral("options"), *provided.options);
+                code = QMIntentResponseCode::success;
+                if (provided.error) {
+                    answer.insert(QStringLiteral("error"), *provided.error);
+                    code = QMIntentResponseCode::failure;
+                }
+            });
+        }
+    }
+    answer.insert(QStringLiteral("code"), static_cast<int>(code));
+    optionsJSON = jsonText(answer);
+    return static_cast<int>(code);
 }
 
 void QMIntentsExtensionService::carryOut(

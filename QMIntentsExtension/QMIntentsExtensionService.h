@@ -8,6 +8,14 @@
 //   object     /com/fernwright/quillmark/Intents
 //   interface  com.fernwright.quillmark.Intents
 //   Handle(s intentClass, s parametersJSON) -> (i code, s responseJSON)
+//   Options(s intentClass, s parameter, s parametersJSON)
+//       -> (i code, s optionsJSON)
+//
+// Options answers the choices a shortcut editor offers for a parameter
+// (QMIntentOptions.h) as {"options": [objects]}, with code success (4),
+// failure (5, the handler's "error" beside the choices) or
+// failureRequiringAppLaunch (6). It reads the store at once, on the bus's
+// thread: the choices are a short fetch.
 //
 // Parameters and answer are JSON objects in the archived form of
 // QMIntents/QMIntentArchive.h. The store is prepared on the first request
@@ -59,6 +67,8 @@ public:
 
 public slots:
     Q_SCRIPTABLE int Handle(const QString& intentClass, const QString& parametersJSON, QString& responseJSON);
+    Q_SCRIPTABLE int Options(
+        const QString& intentClass, const QString& parameter, const QString& parametersJSON, QString& optionsJSON);
 
 private:
     void carryOut(const QDBusMessage& request, const QString& intentClass, const QString& parametersJSON);

@@ -101,6 +101,22 @@ public:
         return { reply.arguments().value(0).toInt(), response ? response->toMap() : QVariantMap() };
     }
 
+    // (code, answer) of Options, or the D-Bus error's name as the answer's
+    // "error" with code -1.
+    std::pair<int, QVariantMap> options(
+        const QString& intentClass, const QString& parameter, const QVariantMap& parameters = {})
+    {
+        QDBusMessage call = QDBusMessage::createMethodCall(
+            kBusName, QStringLiteral("/com/fernwright/quillmark/Intents"), kBusName, QStringLiteral("Options"));
+        const QMResult<nlohmann::json> json = qm_JSONFromVariant(parameters);
+        call << intentClass << parameter << QString::fromUtf8(qm_CompactJSONText(*json));
+        const QDBusMessage reply = connection->call(call, QDBus::Block, 180'000);
+        if (reply.type() != QDBusMessage::ReplyMessage)
+            return { -1, { { QStringLiteral("error"), reply.errorName() } } };
+        const QMResult<QVariant> answer = qm_VariantFromJSONText(reply.arguments().value(1).toString().toUtf8());
+        return { reply.arguments().value(0).toInt(), answer ? answer->toMap() : QVariantMap() };
+    }
+
     QStringList openedLinks() const
     {
         QFile file(opened);

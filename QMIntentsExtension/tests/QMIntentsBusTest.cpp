@@ -131,6 +131,69 @@ protected:
     static inline QVariantMap s_journalObject;
 };
 
+TEST_F(QMIntentsBusTest, the_journal_and_template_choices_are_offered_as_objects_the_intents_then_take)
+{
+    const QVariantMap any = QMAnyJournalIntent().archived();
+    const QString journalID = s_journalObject.value(QStringLiteral("identifier")).toString();
+    struct Case {
+        const char* intent;
+        const char* parameter;
+        bool anyFirst;
+    };
+    const Case cases[] = {
+        { "CreateEntryIntent", "journal", false },
+        { "CreateTemplateEntryIntent", "journal", false },
+        { "FindEntriesIntent", "journal", true },
+        { "RecordIntent", "journal", true },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.intent) + " " + c.parameter);
+        const auto [code, answer] = s_bus->options(QString::fromLatin1(c.intent), QString::fromLatin1(c.parameter));
+        ASSERT_EQ(code, 4) << answer.value(QStringLiteral("error")).toString().toStdString();
+        EXPECT_EQ(answer.value(QStringLiteral("code")).toInt(), 4);
+        const QVariantList options = answer.value(QStringLiteral("options")).toList();
+        ASSERT_FALSE(options.isEmpty());
+        EXPECT_EQ(options.first().toMap() == any, c.anyFirst);
+        QStringList names;
+        for (const QVariant& option : options) {
+            names << option.toMap().value(QStringLiteral("displayString")).toString();
+            if (option.toMap().value(QStringLiteral("displayString")) == QStringLiteral("Bus Journal")) {
+                EXPECT_EQ(option.toMap().value(QStringLiteral("identifier")).toString(), journalID);
+            }
+        }
+        EXPECT_TRUE(names.contains(QStringLiteral("Bus Journal")));
+        EXPECT_TRUE(names.contains(QStringLiteral("Bus Other")));
+        EXPECT_FALSE(names.contains(QStringLiteral("Bus Hidden"))) << "a hidden journal is no choice";
+    }
+
+    const auto [code, answer] = s_bus->options(QStringLiteral("CreateTemplateEntryIntent"), QStringLiteral("template"));
+    ASSERT_EQ(code, 4);
+    QVariantMap morning;
+    for (const QVariant& option : answer.value(QStringLiteral("options")).toList()) {
+        if (option.toMap().value(QStringLiteral("identifier")) == QStringLiteral("bus-template"))
+            morning = option.toMap();
+    }
+    ASSERT_FALSE(morning.isEmpty());
+    EXPECT_EQ(morning.value(QStringLiteral("displayString")).toString(), QStringLiteral("Morning pages"));
+
+    // The template offered is the one the intent then starts an entry from.
+    const qsizetype before = s_bus->openedLinks().size();
+    const auto [started, response]
+        = call(QStringLiteral("CreateTemplateEntryIntent"), { { QStringLiteral("template"), morning } });
+    EXPECT_EQ(started, 2)
+        << response.value(QStringLiteral("unresolvedParameters")).toStringList().join(u',').toStdString();
+    EXPECT_TRUE(handedOver(before).has_value());
+
+    for (const auto& [intent, parameter] : { std::pair { "CreateEntryIntent", "template" },
+             std::pair { "ShowTodayIntent", "journal" }, std::pair { "NoSuchIntent", "journal" } }) {
+        SCOPED_TRACE(std::string(intent) + " " + parameter);
+        const auto [refused, error] = s_bus->options(QString::fromLatin1(intent), QString::fromLatin1(parameter));
+        EXPECT_EQ(refused, -1);
+        EXPECT_EQ(
+            error.value(QStringLiteral("error")).toString(), QStringLiteral("org.freedesktop.DBus.Error.InvalidArgs"));
+    }
+}
+
 TEST_F(QMIntentsBusTest, find_entries_narrows_by_journal_tags_and_day)
 {
     const QVariantMap march14 { { QStringLiteral("year"), 2024 }, { QStringLiteral("month"), 3 },

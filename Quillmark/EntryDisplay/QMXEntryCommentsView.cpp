@@ -18,6 +18,7 @@
 #include "QMCore/Store/QMContextSaving.h"
 #include "QMCore/Sync/Sharing/EntryCommentsRefresh.h"
 #include "QMCore/Sync/Sharing/QMReactionsController.h"
+#include "QMCore/Users/QMUser.h"
 #include "QMCore/WebClient/QMWebClient.h"
 
 #include "platform/dispatch/DispatchQueue.h"
@@ -84,6 +85,17 @@ QList<UserReactionType> reactionTypes(QMEntryComment* comment)
             types << *type;
     }
     return types;
+}
+
+// The signed-in user's reaction on the comment; none without one.
+std::optional<UserReactionType> myReactionType(QMEntryComment* comment)
+{
+    platform::ManagedObjectContext* context = comment->managedObjectContext();
+    QMUser* user = context ? QMUser::currentUserInContext(*context) : nullptr;
+    if (!user || user->userID().isNull())
+        return std::nullopt;
+    QMEntryCommentReaction* reaction = comment->reaction(user->userID());
+    return reaction ? reaction->reactionType() : std::nullopt;
 }
 
 // The comment's text as the user reads it: the rich text's characters,
@@ -366,10 +378,41 @@ QWidget* QMXEntryCommentsView::makeRow(QMEntryComment* comment)
     like->setCheckable(true);
     like->setAutoRaise(true);
     like->setFocusPolicy(Qt::TabFocus);
+    // Every reaction type: choosing one sets or changes the user's one
+    // reaction on the comment; "Remove Reaction" withdraws it.
+    auto* react = new QToolButton(row);
+    react->setObjectName(QStringLiteral("commentReactionButton"));
+    react->setText(QMMainLocalizedString(
+        QStringLiteral("React"), QStringLiteral("Button that opens the reactions to choose for a comment")));
+    react->setPopupMode(QToolButton::InstantPopup);
+    react->setAutoRaise(true);
+    react->setFocusPolicy(Qt::TabFocus);
+    auto* reactMenu = new QMenu(react);
+    reactMenu->setObjectName(QStringLiteral("commentReactionMenu"));
+    for (UserReactionType type : typesByPriority()) {
+        QAction* action = reactMenu->addAction(displayName(type));
+        action->setObjectName(QStringLiteral("commentReaction-") + rawValue(type));
+        action->setCheckable(true);
+        action->setData(rawValue(type));
+        connect(action, &QAction::triggered, this, [this, comment, type] {
+            if (m_controller)
+                m_controller->submitCommentReaction(*comment, type);
+        });
+    }
+    reactMenu->addSeparator();
+    QAction* withdraw = reactMenu->addAction(QMMainLocalizedString(QStringLiteral("Remove Reaction"),
+        QStringLiteral("Menu item that withdraws the user's reaction on a comment")));
+    withdraw->setObjectName(QStringLiteral("commentReaction-remove"));
+    connect(withdraw, &QAction::triggered, this, [this, comment] {
+        if (m_controller)
+            m_controller->deleteCommentReaction(*comment);
+    });
+    react->setMenu(reactMenu);
     auto* counts = new QLabel(row);
     counts->setObjectName(QStringLiteral("commentReactions"));
     counts->setForegroundRole(QPalette::PlaceholderText);
     actions->addWidget(like);
+    actions->addWidget(react);
     actions->addWidget(counts, 1);
     // The row lives as long as its comment is in the list.
     connect(like, &QToolButton::clicked, this, [this, comment] {
@@ -413,6 +456,20 @@ void QMXEntryCommentsView::fillRow(QWidget* row, QMEntryComment* comment)
     like->setAccessibleName(QMMainLocalizedString(QStringLiteral("Like the comment by %1"),
         QStringLiteral("Accessible name of the button that likes a comment; %1 is its author"))
                                 .arg(name));
+    const std::optional<UserReactionType> mine = myReactionType(comment);
+    auto* react = row->findChild<QToolButton*>(QStringLiteral("commentReactionButton"));
+    react->setText(mine ? displayName(*mine)
+                        : QMMainLocalizedString(QStringLiteral("React"),
+                            QStringLiteral("Button that opens the reactions to choose for a comment")));
+    react->setAccessibleName(QMMainLocalizedString(QStringLiteral("Your reaction to the comment by %1"),
+        QStringLiteral("Accessible name of the button that chooses a reaction to a comment; %1 is its author"))
+                                 .arg(name));
+    for (QAction* action : react->menu()->actions()) {
+        if (action->isCheckable())
+            action->setChecked(mine && action->data().toString() == rawValue(*mine));
+        else if (action->objectName() == QStringLiteral("commentReaction-remove"))
+            action->setEnabled(mine.has_value());
+    }
     row->findChild<QLabel*>(QStringLiteral("commentReactions"))->setText(reactionCounts(reactionTypes(comment)));
     auto* remove = row->findChild<QToolButton*>(QStringLiteral("commentDeleteButton"));
     remove->setVisible(comment->isDeleteAllowed());

@@ -2,7 +2,8 @@
 // The comments of an entry of a shared journal, as the entry pane's
 // Comments window shows them: each stored comment (oldest first) with its
 // author in the author's participant colour, its date, its text and the
-// counts of its reactions, a Like toggle and, where the user may, Delete
+// counts of its reactions, a Like toggle, a menu of every reaction and,
+// where the user may, Delete
 // (after a confirmation); under them a field and "Post" to write a comment,
 // the user's own reaction on the entry, and the switch for notifications
 // about new comments. Every action goes through the entry comment

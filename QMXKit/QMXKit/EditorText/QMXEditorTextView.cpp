@@ -529,6 +529,15 @@ void QMXEditorTextView::drawInsertionPoint(QPainter& painter, QRectF rect, QColo
 
 // ---- Mouse and drags ----
 
+QWidget* QMXEditorTextView::hitTest(QPoint pointInParent) const
+{
+    if (!isVisible() || !geometry().contains(pointInParent))
+        return nullptr;
+    if (QWidget* child = childAt(mapFromParent(pointInParent)))
+        return child;
+    return const_cast<QMXEditorTextView*>(this);
+}
+
 void QMXEditorTextView::mousePressEvent(QMouseEvent* event)
 {
     if (!isEditable()) {

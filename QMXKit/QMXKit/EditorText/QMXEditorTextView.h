@@ -200,6 +200,12 @@ public:
     // the platform's setters (nothing is written back).
     void applySpellingPreferences();
 
+    // The view under `pointInParent` (in the parent's coordinates): the
+    // deepest child there, else the text view itself for any point inside it,
+    // so a point on the bare text is never taken for the view behind it;
+    // none outside.
+    QWidget* hitTest(QPoint pointInParent) const;
+
 protected:
     void mousePressEvent(QMouseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;

@@ -2,7 +2,8 @@
 // The version-1 reminder settings: one repeating interval (every so many
 // calendar units from a base date, optionally repeating inside a daily
 // window). Read from the old settings keys so they can be turned into
-// current reminders (QMXReminderMigrator1_to_2).
+// current reminders (QMXReminderMigrator1_to_2) and their next time computed
+// (ReminderCalculator).
 //
 // Calendar units are the classic bit values: era 2, year 4, month 8, day 16,
 // hour 32, minute 64, second 128, week 256, weekday 512, weekday ordinal

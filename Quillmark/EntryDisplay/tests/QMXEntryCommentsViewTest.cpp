@@ -281,6 +281,62 @@ TEST_F(QMXEntryCommentsViewTest, like_toggles_the_users_one_reaction_on_a_commen
     }
 }
 
+TEST_F(QMXEntryCommentsViewTest, a_comments_reaction_menu_sets_changes_and_withdraws_the_users_one_reaction)
+{
+    QMEntryComment* comment = shared.comment(QStringLiteral("C3"), QStringLiteral("U2"), QStringLiteral("Sunny"), 0);
+    QMTestStore::save(store.mainContext());
+    QMXEntryCommentsView view(
+        shared.entry, [] { return std::optional<QMXEntryCommentsView::Server>(); }, &window);
+    window.show();
+    const auto menuAction = [&](const QString& name) {
+        return inRow<QToolButton>(view.commentRows()[0], "commentReactionButton")
+            ->menu()
+            ->findChild<QAction*>(QStringLiteral("commentReaction-") + name);
+    };
+    struct Step {
+        const char* action;
+        std::optional<UserReactionType> mine;
+        const char* counts;
+    };
+    // Every type of the menu, then a change and the withdrawal.
+    std::vector<Step> steps;
+    for (UserReactionType type : UserReactionTypeAllCases)
+        steps.push_back({ nullptr, type, nullptr });
+    steps.push_back({ "haha", UserReactionType::haha, "Haha 1" });
+    steps.push_back({ "sad", UserReactionType::sad, "Sad 1" });
+    steps.push_back({ "remove", std::nullopt, "" });
+    for (const Step& step : steps) {
+        const QString name = step.action ? QString::fromLatin1(step.action) : rawValue(*step.mine);
+        SCOPED_TRACE(name.toStdString());
+        QAction* action = menuAction(name);
+        ASSERT_NE(action, nullptr);
+        ASSERT_TRUE(action->isEnabled());
+        action->trigger();
+        runMainQueue();
+        EXPECT_EQ(comment->reactions().size(), step.mine ? 1 : 0) << "the user has one reaction at most";
+        const std::optional<UserReactionType> stored
+            = comment->reactions().isEmpty() ? std::nullopt : comment->reactions().first()->reactionType();
+        EXPECT_EQ(stored, step.mine);
+        if (step.counts) {
+            EXPECT_EQ(
+                inRow<QLabel>(view.commentRows()[0], "commentReactions")->text(), QString::fromLatin1(step.counts));
+        }
+        if (step.mine) {
+            EXPECT_TRUE(menuAction(rawValue(*step.mine))->isChecked());
+        }
+        EXPECT_EQ(menuAction(QStringLiteral("remove"))->isEnabled(), step.mine.has_value());
+        EXPECT_EQ(inRow<QToolButton>(view.commentRows()[0], "commentReactionButton")->text(),
+            step.mine ? displayName(*step.mine) : QStringLiteral("React"))
+            << "the button names the user's reaction";
+        const QStringList requests = queued(QMSyncRequestKind::entryCommentReactionUpload);
+        ASSERT_FALSE(requests.isEmpty());
+        const QJsonObject last = QJsonDocument::fromJson(requests.last().toUtf8()).object();
+        EXPECT_EQ(last.value("commentID"), QJsonValue("C3"));
+        EXPECT_EQ(last.value("reaction").toString(QStringLiteral("(none)")),
+            step.mine ? rawValue(*step.mine) : QStringLiteral("(none)"));
+    }
+}
+
 TEST_F(QMXEntryCommentsViewTest, the_entry_reaction_menu_sets_changes_and_removes_the_users_reaction)
 {
     QMXEntryCommentsView view(
@@ -422,6 +478,42 @@ TEST_F(QMXEntryCommentsServerTest, a_posted_comment_and_a_like_reach_the_server_
     ASSERT_TRUE(processUntil(0));
     EXPECT_EQ(serverComments().value("commentReactions").toObject().value(journalID + QStringLiteral("/E1/C1")),
         QJsonValue("like"));
+}
+
+TEST_F(QMXEntryCommentsServerTest, each_reaction_chosen_for_a_comment_reaches_the_server_and_its_withdrawal_too)
+{
+    server.addComment(journalID, QStringLiteral("E1"), QStringLiteral("C5"));
+    shared->comment(QStringLiteral("C5"), QStringLiteral("U2"), QStringLiteral("Look at this"), 0);
+    QMTestStore::save(main());
+    QMXEntryCommentsView& comments = openView();
+    ASSERT_EQ(comments.commentRows().size(), 1);
+    const auto choose = [&](const QString& name) {
+        QMenu* menu = inRow<QToolButton>(comments.commentRows()[0], "commentReactionButton")->menu();
+        menu->findChild<QAction*>(QStringLiteral("commentReaction-") + name)->trigger();
+    };
+    const QString key = journalID + QStringLiteral("/E1/C5");
+    for (UserReactionType type : UserReactionTypeAllCases) {
+        SCOPED_TRACE(rawValue(type).toStdString());
+        choose(rawValue(type));
+        runMainQueue();
+        EXPECT_EQ(storedRequests(), 1) << "the choice is queued";
+        ASSERT_TRUE(processUntil(0));
+        EXPECT_EQ(serverComments().value("commentReactions").toObject().value(key), QJsonValue(rawValue(type)));
+        // The user chooses again once the window shows the server's answer.
+        ASSERT_TRUE(testsupport::waitUntil([&] {
+            main().refreshAllObjects();
+            runMainQueue();
+            QMEntryComment* local = QMEntryComment::fetchComment(journalID, QStringLiteral("C5"), main());
+            QMEntryCommentReaction* mine = local
+                ? QMEntryComment::firstReaction(local->reactions(), engine_device_test::kDeviceUserID)
+                : nullptr;
+            return mine && !mine->reactionID().isEmpty() && mine->reactionName() == rawValue(type);
+        }));
+    }
+    choose(QStringLiteral("remove"));
+    runMainQueue();
+    ASSERT_TRUE(processUntil(0));
+    EXPECT_FALSE(serverComments().value("commentReactions").toObject().contains(key));
 }
 
 TEST_F(QMXEntryCommentsServerTest, a_confirmed_delete_and_the_entry_reaction_reach_the_server)

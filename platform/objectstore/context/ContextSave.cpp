@@ -5,6 +5,7 @@
 #include "platform/objectstore/context/ContextEventHold.h"
 
 #include "platform/objectstore/ObjectStoreError.h"
+#include "platform/objectstore/context/ContextSaveRefusal.h"
 #include "platform/objectstore/context/ManagedObjectContextChanges.h"
 #include "platform/objectstore/model/EntityDescription.h"
 #include "platform/objectstore/store/StoreConstants.h"
@@ -208,6 +209,8 @@ QMStatus ManagedObjectContext::resolveConflicts(const QMError& conflict)
 
 QMStatus ManagedObjectContext::save()
 {
+    if (runSaveRefusal(*this))
+        return {};
     if (!m_coordinator)
         return objectStoreError(SQLiteError, QStringLiteral("the context has no store coordinator"));
     processPendingChanges();

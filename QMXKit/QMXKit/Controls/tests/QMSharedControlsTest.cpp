@@ -1,4 +1,5 @@
 #include "QMXKit/Controls/QMSharedControls.h"
+#include "QMXKit/Controls/QMViewModifiers.h"
 
 #include "platform/logging/Log.h"
 #include "platform/logging/tests/RecordingLogger.h"
@@ -167,4 +168,107 @@ TEST(QMActivityIndicator, hidden_while_stopped_and_shown_while_spinning)
     EXPECT_TRUE(QTest::qWaitFor([&] { return spinner->grab().toImage() != first; }, 10000)) << "it turns";
     spinner->setAnimating(false);
     EXPECT_FALSE(spinner->isVisible());
+}
+
+TEST(QMViewModifiers, paddings_nest_on_their_own_edges)
+{
+    struct Case {
+        const char* name;
+        std::function<QWidget*(QWidget*)> pad;
+        QMargins expected;
+    };
+    QWidget probe;
+    const QMargins defaults(probe.style()->pixelMetric(QStyle::PM_LayoutLeftMargin, nullptr, &probe), 0,
+        probe.style()->pixelMetric(QStyle::PM_LayoutRightMargin, nullptr, &probe),
+        probe.style()->pixelMetric(QStyle::PM_LayoutBottomMargin, nullptr, &probe));
+    const Case cases[] = {
+        { "top, trailing, bottom, leading", [](QWidget* w) { return qm_padded(w, 1, 2, 3, 4); }, QMargins(4, 1, 2, 3) },
+        { "horizontal and vertical", [](QWidget* w) { return qm_padded(w, 5, 6); }, QMargins(5, 6, 5, 6) },
+        { "stack padding defaults", [](QWidget* w) { return qm_verticalStackPadded(w, std::nullopt, std::nullopt); },
+            defaults },
+        { "stack padding given", [](QWidget* w) { return qm_verticalStackPadded(w, 9, 2); }, QMargins(9, 0, 9, 2) },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* inner = new QWidget;
+        std::unique_ptr<QWidget> holder(c.pad(inner));
+        holder->resize(200, 100);
+        holder->show();
+        QApplication::processEvents();
+        const QRect frame = inner->geometry();
+        EXPECT_EQ(QMargins(frame.left(), frame.top(), 200 - frame.right() - 1, 100 - frame.bottom() - 1), c.expected);
+    }
+    // Right to left, trailing is the left edge.
+    auto* inner = new QWidget;
+    inner->setLayoutDirection(Qt::RightToLeft);
+    std::unique_ptr<QWidget> holder(qm_padded(inner, 1, 2, 3, 4));
+    holder->resize(100, 100);
+    holder->show();
+    QApplication::processEvents();
+    EXPECT_EQ(inner->geometry().left(), 2);
+}
+
+TEST(QMViewModifiers, sizing_border_and_mask)
+{
+    QWidget box;
+    qm_setFullWidth(&box, 44);
+    EXPECT_EQ(box.sizePolicy().horizontalPolicy(), QSizePolicy::Expanding);
+    EXPECT_EQ(box.maximumHeight(), 44);
+    EXPECT_EQ(box.minimumHeight(), 44);
+
+    QWidget only;
+    qm_setFixedSize(&only, 120, std::nullopt);
+    EXPECT_EQ(only.minimumWidth(), 120);
+    EXPECT_EQ(only.maximumWidth(), 120);
+    EXPECT_EQ(only.sizePolicy().horizontalPolicy(), QSizePolicy::Fixed);
+    EXPECT_NE(only.sizePolicy().verticalPolicy(), QSizePolicy::Fixed);
+    EXPECT_EQ(only.maximumHeight(), QWIDGETSIZE_MAX);
+
+    QWidget bordered;
+    bordered.resize(80, 40);
+    qm_setBackgroundColor(&bordered, Qt::white);
+    QWidget* border = qm_addRoundedBorder(&bordered, 6, Qt::red, 2);
+    bordered.show();
+    QApplication::processEvents();
+    EXPECT_EQ(bordered.size(), QSize(80, 40));
+    EXPECT_EQ(border->geometry(), bordered.rect());
+    bordered.resize(100, 50);
+    QApplication::processEvents();
+    EXPECT_EQ(border->geometry(), bordered.rect()) << "the border follows the widget's size";
+    const QImage drawn = bordered.grab().toImage();
+    EXPECT_GT(drawn.pixelColor(50, 0).red(), 200);
+    EXPECT_LT(drawn.pixelColor(50, 0).green(), 120);
+    EXPECT_EQ(drawn.pixelColor(50, 25), QColor(Qt::white));
+
+    QWidget masked;
+    masked.resize(40, 40);
+    QImage dot(10, 10, QImage::Format_ARGB32);
+    dot.fill(Qt::transparent);
+    for (int y = 0; y < 10; ++y)
+        for (int x = 0; x < 10; ++x)
+            dot.setPixelColor(x, y, Qt::black);
+    qm_setReverseMask(&masked, dot, Qt::AlignCenter);
+    EXPECT_FALSE(masked.mask().contains(QPoint(20, 20))) << "the opaque mask cuts the middle away";
+    EXPECT_TRUE(masked.mask().contains(QPoint(2, 2)));
+    qm_setReverseMask(&masked, QImage());
+    EXPECT_TRUE(masked.mask().isEmpty());
+}
+
+TEST(QMViewModifiers, optional_text_binding_and_bitmap_image)
+{
+    std::optional<QString> stored;
+    const QMBinding<QString> text = qm_mappingNilToEmptyString(
+        { [&] { return stored; }, [&](const std::optional<QString>& value) { stored = value; } });
+    EXPECT_EQ(text.get(), QString());
+    text.set(QStringLiteral("Lisbon"));
+    EXPECT_EQ(stored, std::optional<QString>(QStringLiteral("Lisbon")));
+    EXPECT_EQ(text.get(), QStringLiteral("Lisbon"));
+    text.set(QString());
+    EXPECT_FALSE(stored.has_value()) << "the empty text is stored as absent";
+
+    QImage bitmap(37, 21, QImage::Format_RGB32);
+    bitmap.setDevicePixelRatio(2);
+    const QPixmap image = qm_imageWithBitmap(bitmap);
+    EXPECT_EQ(image.size(), QSize(37, 21));
+    EXPECT_EQ(image.devicePixelRatio(), 1.0);
 }

@@ -355,3 +355,27 @@ TEST(QMXEditorTextView, views_in_the_document_surface_stand_at_their_document_fr
     QTest::mouseClick(w.textView().documentSurface(), Qt::LeftButton, Qt::NoModifier, QPoint(250, 300 + 10));
     EXPECT_GT(w.textView().selectedRange().location, 0);
 }
+
+TEST(QMXEditorTextView, a_point_finds_the_embedded_view_over_the_text_the_text_view_elsewhere_and_nothing_outside)
+{
+    EditorWindow w(QSize(400, 300));
+    w.editor->setString(lines(10));
+    EditorWindow::settle();
+    QMXEditorTextView& text = w.textView();
+    auto* view = new QWidget(text.documentSurface());
+    view->setGeometry(QRect(30, 20, 100, 40));
+    view->show();
+    text.scrollToPoint(QPointF(0, 0));
+    EditorWindow::settle();
+    const auto inParent = [&](QWidget* from, QPoint point) { return from->mapTo(text.parentWidget(), point); };
+
+    EXPECT_EQ(text.hitTest(inParent(view, QPoint(5, 5))), view);
+    QWidget* onText = text.hitTest(inParent(text.viewport(), QPoint(250, 60)));
+    ASSERT_NE(onText, nullptr);
+    EXPECT_TRUE(onText == &text || text.isAncestorOf(onText));
+    EXPECT_NE(onText, view);
+    EXPECT_EQ(text.hitTest(inParent(&text, QPoint(-3, -3))), nullptr);
+    EXPECT_EQ(text.hitTest(inParent(&text, QPoint(text.width() + 2, 10))), nullptr);
+    text.hide();
+    EXPECT_EQ(text.hitTest(inParent(view, QPoint(5, 5))), nullptr) << "a hidden view is never under the point";
+}

@@ -1,6 +1,8 @@
+#include "QMXKit/Extensions/QMXSelfPreservingWindowController.h"
 #include "QMXKit/Extensions/QMXSmallAdditions.h"
 
 #include "platform/foundation/Process/Bundle.h"
+#include "platform/ui/Window.h"
 
 #include <gtest/gtest.h>
 
@@ -151,4 +153,30 @@ TEST(QMXSmallAdditions, fonts_and_the_kit_bundle)
     EXPECT_DOUBLE_EQ(serif.pointSizeF(), 15);
     ASSERT_NE(QMXKitBundle(), nullptr);
     EXPECT_EQ(QMXKitBundle()->bundleIdentifier(), QStringLiteral("com.fernwright.QMXKit"));
+}
+
+namespace {
+class PreservedController : public QMXSelfPreservingWindowController {
+protected:
+    platform::Window* loadWindow() override { return new platform::Window; }
+    friend class QMXSelfPreservingWindowController;
+};
+} // namespace
+
+TEST(QMXSelfPreservingWindowController, lives_until_its_window_closes)
+{
+    std::weak_ptr<PreservedController> weak;
+    {
+        std::shared_ptr<PreservedController> controller
+            = QMXSelfPreservingWindowController::create<PreservedController>();
+        controller->showWindow();
+        EXPECT_TRUE(controller->isKeepingItselfAlive());
+        weak = controller;
+    }
+    ASSERT_FALSE(weak.expired()) << "dropped while its window is open";
+    QPointer<platform::Window> window = weak.lock()->windowIfLoaded();
+    ASSERT_TRUE(window);
+    window->close();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(weak.expired());
 }

@@ -1,6 +1,7 @@
 // The image and audio readers, the item questions, the attachment writer,
 // the archived-text reader, the wait sheet and the file promise notifier.
 
+#include "QMXKit/Pasteboard/QMXFilePromiseNotifier.h"
 #include "QMXKit/Pasteboard/QMXPasteboardImageRetriever.h"
 #include "QMXKit/Pasteboard/QMXPasteboardItemReading.h"
 #include "QMXKit/Pasteboard/QMXPasteboardReading.h"
@@ -205,4 +206,46 @@ TEST_F(QMXPasteboardReadersTest, the_wait_sheet_opens_once_and_reports_how_it_cl
     sheet.cancel();
     EXPECT_EQ(responses.last(), platform::ModalResponseCancel);
     EXPECT_FALSE(sheet.sheetOpen());
+}
+
+TEST_F(QMXPasteboardReadersTest, the_notifier_reports_promised_files_at_once_as_they_come_or_at_the_limit)
+{
+    const QString directory = QDir(folder).filePath(QStringLiteral("promises"));
+    QDir().mkpath(directory);
+    pasteboardtest::scratchFile(directory, QStringLiteral("here.txt"), 1);
+    auto already = QMXFilePromiseNotifier::make({ QStringLiteral("here.txt") }, QUrl::fromLocalFile(directory));
+    QList<QUrl> found;
+    bool reported = false;
+    already->watchForPromisedFiles(5, [&](const QList<QUrl>& urls) {
+        found = urls;
+        reported = true;
+    });
+    EXPECT_TRUE(reported) << "before the call returns";
+    EXPECT_EQ(found, QList<QUrl> { QUrl::fromLocalFile(QDir(directory).filePath(QStringLiteral("here.txt"))) });
+
+    auto arriving = QMXFilePromiseNotifier::make(
+        { QStringLiteral("a.txt"), QStringLiteral("b.txt") }, QUrl::fromLocalFile(directory));
+    arriving->handlerQueue = platform::DispatchQueue::main();
+    reported = false;
+    arriving->watchForPromisedFiles(30, [&](const QList<QUrl>& urls) {
+        found = urls;
+        reported = true;
+    });
+    pasteboardtest::scratchFile(directory, QStringLiteral("a.txt"), 1);
+    pasteboardtest::scratchFile(directory, QStringLiteral("b.txt"), 1);
+    ASSERT_TRUE(platform::runMainQueueUntil([&] { return reported; }, std::chrono::seconds(20)));
+    EXPECT_EQ(found.size(), 2);
+
+    auto never = QMXFilePromiseNotifier::make(
+        { QStringLiteral("a.txt"), QStringLiteral("never.txt") }, QUrl::fromLocalFile(directory));
+    never->handlerQueue = platform::DispatchQueue::main();
+    reported = false;
+    never->watchForPromisedFiles(0.2, [&](const QList<QUrl>& urls) {
+        found = urls;
+        reported = true;
+    });
+    ASSERT_TRUE(platform::runMainQueueUntil([&] { return reported; }, std::chrono::seconds(20)));
+    EXPECT_EQ(found, QList<QUrl> { QUrl::fromLocalFile(QDir(directory).filePath(QStringLiteral("a.txt"))) })
+        << "what was there at the limit";
+    EXPECT_EQ(QMXFilePromiseNotifier::make({}, QUrl()), nullptr);
 }

@@ -4,6 +4,7 @@
 // and the media strip that only shows with media; the view model's texts
 // and the editing period's length.
 
+#include "QMXKit/QuickEntry/QMXQuickEntryEditingStatistics.h"
 #include "QMXKit/QuickEntry/QMXQuickEntryView.h"
 #include "QMXKit/QuickEntry/QMXSharedAttachementCollectionViewItem.h"
 #include "QMXKit/Controls/QMXImageViews.h"
@@ -154,6 +155,16 @@ TEST(QMXQuickEntryViewModel, dates_places_and_weather_become_texts_or_nothing)
     model.setWithWeather(nullptr);
     EXPECT_FALSE(model.hasLocation());
     EXPECT_FALSE(model.hasWeather());
+}
+
+TEST(QMXQuickEntryEditingStatistics, the_period_runs_from_its_start)
+{
+    QDateTime now(QDate(2024, 3, 5), QTime(9, 0), QTimeZone::utc());
+    QMXQuickEntryEditingStatistics statistics(true, [&] { return now; });
+    EXPECT_TRUE(statistics.fromReminder);
+    EXPECT_EQ(statistics.startDate, now);
+    now = now.addSecs(95);
+    EXPECT_DOUBLE_EQ(statistics.editingDuration(), 95.0);
 }
 
 } // namespace

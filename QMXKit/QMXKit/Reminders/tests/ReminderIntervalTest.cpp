@@ -1,4 +1,5 @@
 #include "QMXKit/Reminders/QMXReminderMigrator1_to_2.h"
+#include "QMXKit/Reminders/ReminderCalculator.h"
 #include "QMXKit/Reminders/ReminderInterval.h"
 
 #include "QMXKit/Preferences/QMXPrefs.h"
@@ -30,6 +31,16 @@ ReminderInterval interval(
     i.setBaseCalendar(QMXGregorianCalendar(QTimeZone(zone)));
     i.setValidReminderPeriod(periodSeconds);
     return i;
+}
+
+QMCalendar berlinCalendar()
+{
+    return QMXGregorianCalendar(QTimeZone(kZone));
+}
+
+QString iso(const std::optional<QDateTime>& date)
+{
+    return date ? date->toTimeZone(QTimeZone(kZone)).toString(Qt::ISODate) : QStringLiteral("none");
 }
 
 } // namespace
@@ -130,6 +141,77 @@ TEST(ReminderInterval, texts_components_and_wall_clock)
     EXPECT_FALSE(ReminderInterval().baseDateInCurrentTimeZone());
     EXPECT_TRUE(i.description().startsWith(QStringLiteral("1 day (unit:16 interval:1 baseDate:")));
     EXPECT_TRUE(i.description().endsWith(QStringLiteral("timezone:Europe/Berlin period:0.000000)")));
+}
+
+TEST(ReminderCalculator, next_reminder_of_an_interval)
+{
+    const double eightHours = 8 * 3600;
+    // Base: Monday 2024-01-08.
+    const struct {
+        const char* name;
+        ReminderInterval interval;
+        QDateTime after;
+        std::optional<QDateTime> expected;
+    } cases[] = {
+        { "before the base date gives the base", interval(16, 1, berlin(2024, 1, 8, 9, 0)), berlin(2024, 1, 1, 12, 0),
+            berlin(2024, 1, 8, 9, 0) },
+        { "hourly: before the window", interval(32, 2, berlin(2024, 1, 8, 9, 0), eightHours), berlin(2024, 1, 10, 8, 0),
+            berlin(2024, 1, 10, 9, 0) },
+        { "hourly: inside the window", interval(32, 2, berlin(2024, 1, 8, 9, 0), eightHours),
+            berlin(2024, 1, 10, 10, 30), berlin(2024, 1, 10, 11, 0) },
+        { "hourly: the window's end counts as inside", interval(32, 2, berlin(2024, 1, 8, 9, 0), eightHours),
+            berlin(2024, 1, 10, 16, 30), berlin(2024, 1, 10, 17, 0) },
+        { "hourly: at the end gives the next morning", interval(32, 2, berlin(2024, 1, 8, 9, 0), eightHours),
+            berlin(2024, 1, 10, 17, 0), berlin(2024, 1, 11, 9, 0) },
+        { "hourly: a step past the end gives the next morning", interval(32, 3, berlin(2024, 1, 8, 9, 0), eightHours),
+            berlin(2024, 1, 10, 15, 30), berlin(2024, 1, 11, 9, 0) },
+        { "minutes without a window run from midnight", interval(64, 45, berlin(2024, 1, 8, 9, 0)),
+            berlin(2024, 1, 10, 1, 0), berlin(2024, 1, 10, 1, 30) },
+        { "weekly every 2 weeks, the Tuesday after", interval(256, 2, berlin(2024, 1, 8, 20, 0)),
+            berlin(2024, 1, 9, 12, 0), berlin(2024, 1, 22, 20, 0) },
+        { "weekly: exactly at a reminder goes forward", interval(8192, 2, berlin(2024, 1, 8, 20, 0)),
+            berlin(2024, 1, 22, 20, 0), berlin(2024, 2, 5, 20, 0) },
+        { "every 3 days", interval(16, 3, berlin(2024, 1, 8, 7, 15)), berlin(2024, 1, 12, 7, 15),
+            berlin(2024, 1, 14, 7, 15) },
+        { "daily keeps the wall clock across summer time", interval(16, 1, berlin(2024, 3, 28, 7, 15)),
+            berlin(2024, 3, 31, 8, 0), berlin(2024, 4, 1, 7, 15) },
+        { "monthly from the 31st", interval(8, 1, berlin(2024, 1, 31, 9, 0)), berlin(2024, 2, 10, 9, 0),
+            berlin(2024, 2, 29, 9, 0) },
+        { "yearly", interval(4, 1, berlin(2020, 5, 1, 9, 0)), berlin(2024, 5, 1, 10, 0), berlin(2025, 5, 1, 9, 0) },
+        { "zero interval", interval(16, 0, berlin(2024, 1, 8, 9, 0)), berlin(2024, 1, 9, 9, 0), std::nullopt },
+        { "a unit without arithmetic", interval(2, 1, berlin(2024, 1, 8, 9, 0)), berlin(2024, 1, 9, 9, 0),
+            std::nullopt },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::optional<QDateTime> next
+            = ReminderCalculator::firstReminderForInterval(c.interval, c.after, berlinCalendar());
+        EXPECT_EQ(iso(next), iso(c.expected));
+    }
+}
+
+TEST(ReminderCalculator, base_wall_clock_is_read_in_the_base_zone)
+{
+    // Written at 07:00 in New York; asked in a Berlin calendar, the reminder
+    // keeps 07:00 on the wall clock.
+    const ReminderInterval daily = interval(
+        16, 1, QDateTime(QDate(2024, 1, 8), QTime(7, 0), QTimeZone("America/New_York")), 0, "America/New_York");
+    EXPECT_EQ(iso(ReminderCalculator::firstReminderForInterval(daily, berlin(2024, 1, 10, 12, 0), berlinCalendar())),
+        iso(berlin(2024, 1, 11, 7, 0)));
+
+    ReminderInterval noBase;
+    noBase.setCalendarUnit(16);
+    noBase.setIntervalValue(1);
+    EXPECT_FALSE(ReminderCalculator::firstReminderForInterval(noBase));
+    ReminderInterval noCalendar = interval(16, 1, berlin(2024, 1, 8, 9, 0));
+    noCalendar.setBaseCalendar(std::nullopt);
+    EXPECT_FALSE(ReminderCalculator::firstReminderForInterval(noCalendar));
+    // The short form asks after now.
+    const std::optional<QDateTime> soon
+        = ReminderCalculator::firstReminderForInterval(interval(16, 1, berlin(2024, 1, 8, 9, 0)));
+    ASSERT_TRUE(soon);
+    EXPECT_GT(*soon, QDateTime::currentDateTimeUtc());
+    EXPECT_LE(*soon, QDateTime::currentDateTimeUtc().addDays(1).addSecs(3600));
 }
 
 TEST(QMXReminderMigrator1_to_2, converts_each_unit)

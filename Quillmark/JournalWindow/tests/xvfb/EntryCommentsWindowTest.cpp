@@ -1,8 +1,9 @@
 // On an X server: the Comments button of an entry of a shared journal in a
 // journal window, driven with real clicks and typing. The button opens the
-// entry's Comments window; a comment typed there and posted, and a Like on
-// it, are in the store file with the requests that carry them to the
-// server, read back after the windows are gone.
+// entry's Comments window; a comment typed there and posted, a Like on it
+// and another reaction chosen from its menu are in the store file with the
+// requests that carry them to the server, read back after the windows are
+// gone.
 
 #include "Quillmark/EntryDisplay/QMXEntryCommentsButton.h"
 #include "Quillmark/EntryDisplay/QMXEntryCommentsView.h"
@@ -32,11 +33,14 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QTimeZone>
+#include <QTimer>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -100,7 +104,7 @@ protected:
     void SetUp() override { QMXPrefs::s().setSelectedJournalIDs(std::nullopt); }
 };
 
-TEST_F(EntryCommentsWindowTest, a_comment_typed_and_posted_in_the_comments_window_and_its_like_are_stored)
+TEST_F(EntryCommentsWindowTest, a_comment_typed_and_posted_in_the_comments_window_and_its_reactions_are_stored)
 {
     QM_REQUIRE_XVFB();
     SharedStore store;
@@ -144,6 +148,39 @@ TEST_F(EntryCommentsWindowTest, a_comment_typed_and_posted_in_the_comments_windo
             << like->isVisible() << " at " << like->mapToGlobal(QPoint()).x() << "," << like->mapToGlobal(QPoint()).y()
             << " window at " << commentsWindow->geometry().x() << "," << commentsWindow->geometry().y() << " size "
             << commentsWindow->width() << "x" << commentsWindow->height();
+
+        // Another reaction chosen from the row's menu replaces the like. The
+        // menu runs its own event loop until it closes, so the click on its
+        // item comes from inside that loop, once the menu shows.
+        auto* react = view->commentRows()[0]->findChild<QToolButton*>(QStringLiteral("commentReactionButton"));
+        ASSERT_TRUE(react);
+        QMenu* reactions = react->menu();
+        QAction* love = reactions->findChild<QAction*>(QStringLiteral("commentReaction-love"));
+        ASSERT_TRUE(love);
+        bool chosen = false;
+        QTimer chooser;
+        chooser.setInterval(100);
+        QElapsedTimer waiting;
+        waiting.start();
+        QObject::connect(&chooser, &QTimer::timeout, [&] {
+            if (chosen && reactions->isVisible() && waiting.hasExpired(30'000)) {
+                // A click that missed the item: the menu goes, so the test fails rather than hangs.
+                reactions->close();
+                return;
+            }
+            if (chosen || !reactions->isVisible() || reactions->actionGeometry(love).isEmpty())
+                return;
+            chosen = journalwindowtest::clickAt(reactions->mapToGlobal(reactions->actionGeometry(love).center()));
+        });
+        chooser.start();
+        ASSERT_TRUE(journalwindowtest::clickOn(react));
+        ASSERT_TRUE(waitUntil([&] {
+            auto* counts = view->commentRows().isEmpty()
+                ? nullptr
+                : view->commentRows()[0]->findChild<QLabel*>(QStringLiteral("commentReactions"));
+            return counts && counts->text() == QStringLiteral("Love 1");
+        })) << "the chosen reaction is the user's one reaction";
+        EXPECT_TRUE(chosen);
         const Screenshot shot = saveScreenshot(grabScreenImage(commentsWindow->frameGeometry()),
             QStringLiteral("journal-window"), QStringLiteral("comments"));
         EXPECT_TRUE(shot.ok()) << shot.problem.toStdString();
@@ -156,7 +193,7 @@ TEST_F(EntryCommentsWindowTest, a_comment_typed_and_posted_in_the_comments_windo
     ASSERT_EQ(stored.comments.size(), 1);
     EXPECT_TRUE(stored.comments[0].startsWith(QStringLiteral("U1: ")));
     EXPECT_TRUE(stored.comments[0].contains(QStringLiteral("Count me in")));
-    EXPECT_EQ(stored.reactions, QStringList { QStringLiteral("U1:like") });
+    EXPECT_EQ(stored.reactions, QStringList { QStringLiteral("U1:love") });
     EXPECT_TRUE(stored.requests.contains(QMSyncRequestKind::entryCommentUpload));
     EXPECT_TRUE(stored.requests.contains(QMSyncRequestKind::entryCommentReactionUpload));
 }

@@ -79,6 +79,13 @@ public:
     // ---- Fields ----
     const EmbeddedContentMapper& embeddedContentMapper() const { return m_embeddedContentMapper; }
     void setEmbeddedContentMapper(EmbeddedContentMapper mapper) { m_embeddedContentMapper = std::move(mapper); }
+    // The mapper of plain-text exports: an attachment becomes text that
+    // points into the export's media folders, "![](photos/<md5>.<extension>)"
+    // ("videos", "audios"; no folder for other kinds; "Unknown" without a
+    // digest); nothing without an attachment. Both are defined with the
+    // plain-text export, which knows the folders (Export/QMPlainTextMediaLinks.cpp).
+    void setupEmbeddedContentMapperForPlainText();
+    static std::optional<platform::AttributedString> plainTextMediaLink(QMAttachment* attachment);
     // Fixed after creation; callers may change its settings.
     QMTextStylist& stylist() { return *m_stylist; }
     const QMTextStylist& stylist() const { return *m_stylist; }

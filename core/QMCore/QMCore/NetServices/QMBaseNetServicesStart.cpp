@@ -7,6 +7,7 @@
 #include "QMCore/Logging/QMLog.h"
 #include "QMCore/NetServices/Status/QMNetServicesStatus.h"
 #include "QMCore/NetServices/QMSharedJournalCleanupManager.h"
+#include "QMCore/NetServices/QMSyncStateReset.h"
 #include "QMCore/NetServices/Account/QMWebAuthTokenKeychain.h"
 #include "QMCore/Store/QMContextSaving.h"
 #include "QMCore/Store/QMManagedObjectContext.h"
@@ -97,6 +98,13 @@ void QMBaseNetServices::saveTokenAndInitializeServices(
     const QMWebUser& /*user*/, const QMWebAuthToken& token, Completion completion)
 {
     setAuthToken(token);
+    // A new sign-in takes its records from the server afresh. A token the
+    // store cannot take (another user or server) leaves the state alone; the
+    // validation then refuses it.
+    if (!mismatchError(token)) {
+        QMManagedObjectContext& work = context();
+        work.performAndWait([&] { QMSyncStateReset::discardRecordSyncState(work, *m_status->clock()); });
+    }
     validateAuthToken(
         token, [self = shared_from_this(), token, completion = std::move(completion)](std::optional<QMError> error) {
             if (!error) {

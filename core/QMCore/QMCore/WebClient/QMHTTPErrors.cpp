@@ -1,6 +1,10 @@
 #include "QMCore/WebClient/QMHTTPErrors.h"
 #include "QMCore/Text/QMStrictUTF8.h"
 
+#include "platform/foundation/Archives/QMVariantJSON.h"
+
+#include <nlohmann/json.hpp>
+
 #include <QHash>
 
 QString QMHTTPReasonPhrase(int status)
@@ -115,4 +119,22 @@ std::optional<QString> QMHTTPErrorResponseString(const QMError& error)
     if (text.typeId() != QMetaType::QString)
         return std::nullopt;
     return text.toString();
+}
+
+std::optional<QVariant> getValueFromQMHTTPErrorResponseStringKey(const QMError& error, const QString& key)
+{
+    const std::optional<QString> text = QMHTTPErrorResponseString(error);
+    if (!text)
+        return std::nullopt;
+    // Text that is no JSON document (a bare word, a bare number) is the value.
+    const QMResult<nlohmann::json> document = qm_ParseJSON(text->toUtf8());
+    if (!document || !document->is_structured())
+        return QVariant(*text);
+    if (!document->is_object())
+        return std::nullopt;
+    const auto entry = document->find(key.toStdString());
+    if (entry == document->end())
+        return std::nullopt;
+    const QMResult<QVariant> value = qm_VariantFromJSON(*entry);
+    return value ? std::optional<QVariant>(*value) : std::nullopt;
 }

@@ -10,6 +10,7 @@
 #include "platform/foundation/QMError.h"
 
 #include <QSet>
+#include <QVariant>
 
 inline const QString QMHTTPErrorDomain = QStringLiteral("QMHTTPErrorDomain");
 inline const QString QMWebErrorDomain = QStringLiteral("QMWebErrorDomain");
@@ -58,3 +59,8 @@ bool QMWebErrorIsInvalidToken(const QMError& error);
 // The reply body an HTTP or web error carries as text
 // (QMHTTPErrorResponseStringKey), else none.
 std::optional<QString> QMHTTPErrorResponseString(const QMError& error);
+// The value under `key` of that body's JSON object. A body that is not JSON
+// (a proxy's plain sentence) answers the body text itself, for any key.
+// Nothing when the error carries no body text, the JSON is not an object, or
+// the object lacks `key`.
+std::optional<QVariant> getValueFromQMHTTPErrorResponseStringKey(const QMError& error, const QString& key);

@@ -5,6 +5,8 @@
 
 #include "QMCore/Entries/Queries/QMEntryQueries.h"
 #include "QMCore/Export/QMPlainTextExporter.h"
+#include "QMCore/Attachments/QMEditorRichTextExporter.h"
+#include "QMCore/Editor/Storage/QMRichTextStorage.h"
 #include "QMCore/Places/QMLocationFormatter.h"
 #include "QMCore/Import/QMWeatherFormatter.h"
 
@@ -135,6 +137,23 @@ TEST_F(PlainTextExport, only_media_references_leave_the_text)
     };
     for (const auto& c : cases)
         EXPECT_EQ(QMPlainTextExporter::removingEmbeddedMedia(c.text), c.expected) << c.text.toStdString();
+}
+
+TEST_F(PlainTextExport, rich_text_attachments_become_links_into_the_media_folders)
+{
+    buildFixture();
+    QMEditorRichTextExporter exporter(std::make_shared<QMRichTextStorage>());
+    exporter.setupEmbeddedContentMapperForPlainText();
+    const auto text = [&](QMAttachment* attachment) {
+        const std::optional<platform::AttributedString> link = exporter.embeddedContentMapper()({}, attachment);
+        return link ? link->string() : QStringLiteral("<none>");
+    };
+    EXPECT_EQ(text(photo), QStringLiteral("![](photos/") + md5(kPhotoBytes) + QStringLiteral(".jpeg)"));
+    EXPECT_EQ(text(audio), QStringLiteral("![](audios/") + md5(kAudioBytes) + QStringLiteral(".m4a)"));
+    EXPECT_EQ(text(nullptr), QStringLiteral("<none>"));
+    QMPhoto* undigested = QMPhoto::insertInManagedObjectContext(&context());
+    undigested->setType(QStringLiteral("png"));
+    EXPECT_EQ(text(undigested), QStringLiteral("![](photos/Unknown.png)"));
 }
 
 } // namespace

@@ -1,8 +1,9 @@
-// Weather, byte-count and count-phrase texts.
+// Weather, step-count, byte-count and count-phrase texts.
 
 #include "QMCore/DataModel/tests/QMTestStore.h"
 #include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Import/QMByteCountFormatter.h"
+#include "QMCore/Import/QMStepCountFormatter.h"
 #include "QMCore/Import/QMStrings.h"
 #include "QMCore/Import/QMWeatherFormatter.h"
 #include "QMCore/Places/Weather/QMWeather.h"
@@ -138,6 +139,29 @@ TEST_F(QMWeatherFormatterTest, a_plain_formatter_follows_the_preference_until_it
     EXPECT_FALSE(fixed.followsPreference());
     fixed.updateScaleFromPrefs();
     EXPECT_EQ(fixed.scale(), QMWeatherFormatter::celsius);
+}
+
+TEST(QMStepCountFormatter, steps_with_the_distance_in_the_locales_unit)
+{
+    const struct {
+        const char* locale;
+        qint64 steps;
+        qint32 capitalization;
+        const char* expected;
+    } cases[] = {
+        { "en_AU", 10000, 0, "10,000 steps / 7.9 km" }, { "en_US", 10000, 0, "10,000 steps / 4.9 mi" },
+        { "en_US", 10000, 1, "10,000 STEPS / 4.9 MI" }, { "de_DE", 10000, 0, "10.000 steps / 7,9 km" },
+        { "en_AU", 0, 0, "0 steps / 0 km" }, { "en_AU", 1262, 0, "1,262 steps / 1 km" }, // 1.0001 km shows no fraction
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.locale);
+        const LocaleScope locale { QLocale(QString::fromLatin1(c.locale)) };
+        QMStepCountFormatter formatter;
+        formatter.setCapitalizationType(c.capitalization);
+        EXPECT_EQ(formatter.stringForObjectValue(QVariant::fromValue(c.steps)), QString::fromUtf8(c.expected));
+    }
+    QMStepCountFormatter formatter;
+    EXPECT_EQ(formatter.stringForObjectValue(QStringLiteral("many")), QStringLiteral("many"));
 }
 
 TEST(QMByteCountFormatter, byte_counts_by_count_style)

@@ -12,7 +12,10 @@
 #include "QMCore/NetServices/tests/QMNetServicesTestSupport.h"
 #include "QMCore/Preferences/QMPrefs.h"
 #include "QMCore/SyncRecords/QMSyncError.h"
+#include "QMCore/SyncRecords/Stored/QMRemoteRecord.h"
+#include "QMCore/SyncRecords/Stored/QMSyncCursor.h"
 #include "QMCore/SyncRecords/Stored/QMSyncGlobals.h"
+#include "QMCore/SyncRecords/Stored/QMSyncTombstone.h"
 #include "QMCore/WebClient/QMHTTPErrors.h"
 #include "QMCore/WebClient/QMWebClient.h"
 #include "QMCore/Scheduling/tests/QMFakeClock.h"
@@ -378,6 +381,63 @@ TEST_F(QMBaseNetServicesTest, sign_in_saves_the_token_only_after_a_start_without
     saved = QMWebAuthTokenKeychain::savedToken(kService, QMBaseNetServices::keychainAccessGroup());
     ASSERT_TRUE(saved);
     EXPECT_EQ(*saved, kToken);
+}
+
+TEST_F(QMBaseNetServicesTest, a_sign_in_takes_its_record_sync_state_afresh_and_a_plain_start_keeps_it)
+{
+    struct Case {
+        const char* name;
+        bool signIn;
+    };
+    const Case cases[] = { { "sign-in saving the token", true }, { "start with a handed-in token", false } };
+    const QDateTime old(QDate(2020, 1, 1), QTime(0, 0), QTimeZone::utc());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fresh();
+        crypto_test::signIn(*store, kToken.userID);
+        trust(kToken);
+        QMManagedObjectContext& main = store->mainContext();
+        QMSyncGlobals* globals = QMSyncGlobals::globalsInContext(main);
+        globals->setLastJuniperResetDate(old);
+        globals->setLastBasaltResetDate(old);
+        QMRemoteRecord::insertInManagedObjectContext(&main);
+        QMSyncCursor::insertInManagedObjectContext(&main);
+        QMSyncTombstone::insertInManagedObjectContext(&main);
+        QMTestStore::save(main);
+        const QDateTime before = QDateTime::currentDateTimeUtc().addSecs(-1);
+
+        server().enqueue(QMFakeReply::json(200, R"({"id":"42"})"));
+        const std::optional<QMError> error = run([&](QMBaseNetServices::Completion done) {
+            if (c.signIn)
+                services->saveTokenAndInitializeServices({}, kToken, done);
+            else
+                services->start(kToken, done);
+        });
+        EXPECT_FALSE(error);
+
+        std::unique_ptr<QMManagedObjectContext> reader = store->newPrivateContext();
+        reader->performAndWait([&] {
+            const auto count = [&](const QString& entity) {
+                platform::FetchRequest request;
+                request.entityName = entity;
+                return *reader->countForFetchRequest(request);
+            };
+            const qint64 records = c.signIn ? 0 : 1;
+            EXPECT_EQ(count(QMRemoteRecord::entityName()), records);
+            EXPECT_EQ(count(QMSyncCursor::entityName()), records);
+            EXPECT_EQ(count(QMSyncTombstone::entityName()), records);
+            EXPECT_EQ(count(QMSyncGlobals::entityName()), 1);
+            QMSyncGlobals* now = QMSyncGlobals::existingGlobalsInContext(*reader);
+            ASSERT_NE(now, nullptr);
+            for (const QDateTime& date : { now->lastJuniperResetDate(), now->lastBasaltResetDate() }) {
+                if (c.signIn)
+                    EXPECT_GE(date, before);
+                else
+                    EXPECT_EQ(date, old);
+            }
+            EXPECT_EQ(now->serverURL().host(), server().baseURL().host()) << "the store belongs to the server again";
+        });
+    }
 }
 
 TEST_F(QMBaseNetServicesTest, token_changes_post_on_the_main_queue_and_equal_tokens_post_nothing)

@@ -1,5 +1,6 @@
 // The sync error vocabulary as error values: every code's text, the domain
-// test and the description provider for bare error values.
+// test, the description provider for bare error values, and the fields read
+// out of a failed response's body.
 
 #include "QMCore/SyncRecords/QMSyncError.h"
 #include "QMCore/WebClient/QMHTTPErrors.h"
@@ -86,4 +87,37 @@ TEST(QMSyncError, the_registered_provider_describes_bare_error_values_of_the_dom
     // A stored description wins over the provider.
     EXPECT_EQ(QMError::withDescription(QMSyncErrorDomain, 5, QStringLiteral("own")).localizedDescription(),
         QStringLiteral("own"));
+}
+
+namespace {
+
+QMError failedResponse(const QVariant& body)
+{
+    QMError error(QMWebErrorDomain, 400);
+    if (body.isValid())
+        error.userInfo().insert(QMHTTPErrorResponseStringKey, body);
+    return error;
+}
+
+} // namespace
+
+TEST(QMHTTPErrorResponseValue, reads_fields_of_a_json_object_body_and_the_text_of_any_other_body)
+{
+    const QMError json = failedResponse(QStringLiteral(R"({"code":4001,"message":"Nope"})"));
+    std::optional<QVariant> code = getValueFromQMHTTPErrorResponseStringKey(json, QStringLiteral("code"));
+    ASSERT_TRUE(code.has_value());
+    EXPECT_EQ(code->toInt(), 4001);
+    EXPECT_EQ(
+        getValueFromQMHTTPErrorResponseStringKey(json, QStringLiteral("message")), QVariant(QStringLiteral("Nope")));
+    EXPECT_EQ(getValueFromQMHTTPErrorResponseStringKey(json, QStringLiteral("reason")), std::nullopt);
+
+    const QString sentence = QStringLiteral("Bad gateway, try later");
+    EXPECT_EQ(
+        getValueFromQMHTTPErrorResponseStringKey(failedResponse(sentence), QStringLiteral("code")), QVariant(sentence));
+    EXPECT_EQ(getValueFromQMHTTPErrorResponseStringKey(failedResponse(QStringLiteral("[1,2]")), QStringLiteral("0")),
+        std::nullopt);
+    EXPECT_EQ(
+        getValueFromQMHTTPErrorResponseStringKey(failedResponse(QVariant()), QStringLiteral("code")), std::nullopt);
+    EXPECT_EQ(
+        getValueFromQMHTTPErrorResponseStringKey(failedResponse(QVariant(42)), QStringLiteral("code")), std::nullopt);
 }

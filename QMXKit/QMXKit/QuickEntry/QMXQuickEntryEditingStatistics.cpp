@@ -1,0 +1,15 @@
+#include "QMXKit/QuickEntry/QMXQuickEntryEditingStatistics.h"
+
+#include "QMCore/Scheduling/QMClock.h"
+
+QMXQuickEntryEditingStatistics::QMXQuickEntryEditingStatistics(bool createdFromReminder, std::function<QDateTime()> now)
+    : fromReminder(createdFromReminder)
+    , m_now(now ? std::move(now) : std::function<QDateTime()>([] { return QMClock::currentDateUtc(); }))
+{
+    startDate = m_now();
+}
+
+double QMXQuickEntryEditingStatistics::editingDuration() const
+{
+    return double(startDate.msecsTo(m_now())) / 1000.0;
+}

@@ -1,0 +1,21 @@
+#pragma once
+// One editing period of a quick entry: whether a reminder opened it and
+// how long it has lasted.
+
+#include <QDateTime>
+
+#include <functional>
+
+class QMXQuickEntryEditingStatistics {
+public:
+    // Starts now; `now` is the clock (the system clock when empty).
+    explicit QMXQuickEntryEditingStatistics(bool createdFromReminder, std::function<QDateTime()> now = {});
+
+    bool fromReminder;
+    QDateTime startDate;
+    // Seconds from the start to now.
+    double editingDuration() const;
+
+private:
+    std::function<QDateTime()> m_now;
+};

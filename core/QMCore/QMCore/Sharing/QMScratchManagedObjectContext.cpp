@@ -1,0 +1,17 @@
+#include "QMCore/Sharing/QMScratchManagedObjectContext.h"
+
+#include "QMCore/Logging/QMLog.h"
+
+#include "platform/objectstore/context/ContextSaveRefusal.h"
+
+QMScratchManagedObjectContext::QMScratchManagedObjectContext(platform::ManagedObjectContextConcurrencyType type)
+    : QMManagedObjectContext(type)
+{
+    platform::setSaveRefusal(
+        *this, [] { QMLogError("DO NOT call save on a QMScratchManagedObjectContext. This will do nothing."); });
+}
+
+QMScratchManagedObjectContext::~QMScratchManagedObjectContext()
+{
+    platform::clearSaveRefusal(*this);
+}
