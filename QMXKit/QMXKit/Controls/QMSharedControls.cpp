@@ -1,5 +1,7 @@
 #include "QMXKit/Controls/QMSharedControls.h"
 
+#include "QMXKit/Controls/QMViewModifiers.h"
+
 #include "QMCore/Appearance/QMImageTint.h"
 #include "QMCore/Appearance/QMPaletteColors.h"
 #include "QMCore/Logging/QMLog.h"
@@ -23,15 +25,6 @@ QLabel* textLabel(const QString& text)
     auto* label = new QLabel(text);
     label->setTextFormat(Qt::PlainText);
     return label;
-}
-
-void setForeground(QWidget* widget, const QColor& color)
-{
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::WindowText, color);
-    palette.setColor(QPalette::Text, color);
-    palette.setColor(QPalette::ButtonText, color);
-    widget->setPalette(palette);
 }
 
 // The theme's icon, else our own glyph drawn in `color`.
@@ -127,7 +120,7 @@ void QMNavigationRow::build(
     row->addStretch(1);
     m_detail = detail;
     letClicksThrough(m_detail);
-    setForeground(m_detail, qm_grey6());
+    qm_setForegroundColor(m_detail, qm_grey6());
     row->addWidget(m_detail, 0, Qt::AlignVCenter);
     if (showChevron) {
         m_chevron = new QLabel;

@@ -6,6 +6,7 @@
 #include "QMXKit/EditorView/QMXEntryEditorView.h"
 
 #include "QMXKit/Alerts/QMXAlert.h"
+#include "QMXKit/Controls/QMViewModifiers.h"
 #include "QMXKit/EditorText/QMXEditorTextView.h"
 #include "QMXKit/EditorView/QMXEntryEditorViewDelegate.h"
 #include "QMXKit/Extensions/QMXViewController.h"
@@ -64,10 +65,7 @@ QWidget* QMXEntryEditorView::insertionIndicatorView()
         m_insertionIndicator = new QWidget(m_textView->documentSurface());
         m_insertionIndicator->setObjectName(QStringLiteral("qm_insertionIndicator"));
         m_insertionIndicator->setAttribute(Qt::WA_TransparentForMouseEvents);
-        m_insertionIndicator->setAutoFillBackground(true);
-        QPalette palette = m_insertionIndicator->palette();
-        palette.setColor(QPalette::Window, palette.color(QPalette::Highlight));
-        m_insertionIndicator->setPalette(palette);
+        qm_setBackgroundColor(m_insertionIndicator, m_insertionIndicator->palette().color(QPalette::Highlight));
         m_insertionIndicator->hide();
     }
     return m_insertionIndicator;
