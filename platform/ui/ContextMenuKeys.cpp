@@ -1,7 +1,5 @@
 #include "platform/ui/ContextMenuKeys.h"
 
-#include "platform/ui/Mnemonics.h"
-
 #include <QAbstractItemView>
 #include <QAccessible>
 #include <QAction>
@@ -60,12 +58,10 @@ protected:
     }
 
 private:
-    // Every menu, context menus too, gets its Alt letters; one opened from
-    // the keyboard starts at its first item, so a screen reader says where
-    // the keys are before an arrow is pressed.
+    // A menu opened from the keyboard starts at its first item, so a screen
+    // reader says where the keys are before an arrow is pressed.
     void menuShown(QMenu* menu)
     {
-        assignMenuMnemonics(menu);
         if (!m_lastInputWasKey)
             return;
         // Once the menu is on screen: a reader ignores news of an unmapped window.

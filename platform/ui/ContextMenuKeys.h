@@ -10,9 +10,8 @@
 // that has the keyboard's attention; a list whose rows are widgets hands
 // the keyboard's event to its current row's widget.
 //
-// Every menu of the application gets unique Alt letters as it shows, and a
-// menu opened from the keyboard (these keys, a button's Space, Alt+letter)
-// starts at its first item, which screen readers then announce.
+// A menu opened from the keyboard (these keys, a button's Space,
+// Alt+letter) starts at its first item, which screen readers then announce.
 //
 // Main thread only.
 

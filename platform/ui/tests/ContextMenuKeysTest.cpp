@@ -3,7 +3,6 @@
 // stay keys; a list whose rows are widgets hands it to its current row's.
 
 #include "platform/ui/ContextMenuKeys.h"
-#include "platform/ui/Mnemonics.h"
 #include "platform/ui/Window.h"
 
 #include <QApplication>
@@ -106,7 +105,7 @@ TEST(ContextMenuKeys, a_list_hands_the_keyboards_menu_to_its_current_rows_widget
     EXPECT_EQ(cells[1]->reasons, QList { QContextMenuEvent::Keyboard });
 }
 
-TEST(ContextMenuKeys, a_menu_opened_from_the_keyboard_starts_at_its_first_item_and_every_menu_gets_alt_letters)
+TEST(ContextMenuKeys, a_menu_opened_from_the_keyboard_starts_at_its_first_item)
 {
     ContextMenuKeys::install();
     struct Case {
@@ -135,9 +134,8 @@ TEST(ContextMenuKeys, a_menu_opened_from_the_keyboard_starts_at_its_first_item_a
                 << "the first enabled item is where the keys are";
         else
             EXPECT_EQ(menu.activeAction(), nullptr) << "a menu opened by the mouse starts at no item";
-        EXPECT_FALSE(platform::mnemonicOf(open->text()).isNull()) << open->text().toStdString();
-        EXPECT_FALSE(platform::mnemonicOf(other->text()).isNull()) << other->text().toStdString();
-        EXPECT_NE(platform::mnemonicOf(open->text()), platform::mnemonicOf(other->text()));
+        EXPECT_EQ(open->text(), QStringLiteral("Open")) << "the items keep their texts";
+        EXPECT_EQ(other->text(), QStringLiteral("Open in New Window"));
         menu.close();
     }
 }
