@@ -6,7 +6,9 @@
 // and date, and the editor a text interface giving the entry's text. After
 // Ctrl+N the reader is told of the focus in the new entry's editor, and of
 // nothing after it (tests/xvfb/focus-events.py), while the keys go there.
+// In the calendar, each arrow is heard as the focus of the day it reached.
 
+#include "Quillmark/tests/HelperOfferAnswered.h"
 #include "Quillmark/tests/xvfb/AccessibilityProbe.h"
 #include "Quillmark/tests/xvfb/JournalWindowTestSupport.h"
 #include "Quillmark/tests/xvfb/RunningCopies.h"
@@ -25,6 +27,7 @@
 
 #include <gtest/gtest.h>
 
+using accessibilityprobe::ListeningProbe;
 using accessibilityprobe::PrivateSessionBus;
 using runningcopies::RunningCopies;
 
@@ -32,6 +35,13 @@ namespace {
 
 const QString probe = QStringLiteral(QM_ACCESSIBLE_NAMES_PROBE);
 const QString focusProbe = QStringLiteral(QM_FOCUS_EVENTS_PROBE);
+
+// A focus line of the probe naming `name` exactly.
+QRegularExpression focusOn(const QString& name)
+{
+    return QRegularExpression(
+        QStringLiteral("(^|\n)focus\t[^\t\n]*\t") + QRegularExpression::escape(name) + QStringLiteral("\n"));
+}
 
 } // namespace
 
@@ -140,4 +150,61 @@ TEST_F(RunningCopies, after_ctrl_n_the_reader_hears_of_the_editor_once_and_the_k
             typed = typed || entry->markdownText().contains(QStringLiteral("Gulls over the pier"));
     }));
     EXPECT_TRUE(typed) << "the typed words are in no entry";
+}
+
+TEST_F(RunningCopies, each_arrow_in_the_calendar_is_heard_as_the_focus_of_the_day_it_reached)
+{
+    QM_REQUIRE_XVFB();
+    ASSERT_TRUE(QFileInfo::exists(focusProbe)) << focusProbe.toStdString();
+    PrivateSessionBus bus;
+    ASSERT_FALSE(bus.address.isEmpty()) << "no private session bus";
+    QProcess* made = start({}, { { QStringLiteral("QUILLMARK_QUIT_AFTER_LAUNCH"), QStringLiteral("1") } });
+    ASSERT_TRUE(platform::uitest::processEnds(*made, 60000) && made->exitCode() == 0);
+    const QDate today = QDate::currentDate();
+    auto opened = QMDataModel::prepareBaseContextWithStoreURL(QUrl::fromLocalFile(storePath()));
+    ASSERT_TRUE(opened);
+    {
+        QMManagedObjectContext& context = (*opened)->mainContext();
+        QMEntry* entry = QMEntry::insertInManagedObjectContext(&context);
+        entry->setJournal(QMJournal::defaultJournalInContext(context));
+        entry->setCreationDate(QDateTime(today, QTime(9, 0)), QTimeZone::systemTimeZone());
+        entry->setMarkdownText(QStringLiteral("Low tide"));
+        ASSERT_TRUE(context.save().ok());
+    }
+    (*opened)->tearDown();
+    // The window opens on the calendar, as after a session that left it there.
+    platform::detail::DomainFile suite(
+        QDir(home).filePath(QStringLiteral("Preferences/") + QMXGroupIdentifierQuillmarkV2 + QStringLiteral(".plist")));
+    QMStatus written;
+    suite.apply({ { QStringLiteral("QMLastSelectedLeftPaneView"), QVariant(QStringLiteral("calendar")) } }, &written);
+    ASSERT_TRUE(static_cast<bool>(written));
+
+    QProcess* running = start({}, bus.programEnvironment());
+    const QString window = waitForJournalWindow(running);
+    ASSERT_FALSE(window.isEmpty()) << "no journal window";
+    ListeningProbe listener(bus, focusProbe, { QString::number(running->processId()), QStringLiteral("120") });
+    ASSERT_TRUE(listener.waitUntilReady()) << listener.heard.toStdString();
+
+    const QRegularExpression calendar = focusOn(QStringLiteral("Entry Calendar"));
+    for (int step = 0; step < 16 && !listener.told().contains(calendar); ++step) {
+        ASSERT_TRUE(keysTo(window, { QStringLiteral("Tab") }));
+        (void)listener.waitFor(calendar, 1500);
+    }
+    ASSERT_TRUE(listener.told().contains(calendar)) << "Tab never reached the calendar:\n"
+                                                    << listener.told().toStdString();
+
+    // From today (where the keys start), a day right, then a week down.
+    struct Move {
+        const char* key;
+        QDate reached;
+    };
+    for (const Move& move : { Move { "Right", today.addDays(1) }, Move { "Down", today.addDays(8) } }) {
+        const qsizetype before = listener.told().size();
+        ASSERT_TRUE(keysTo(window, { QString::fromLatin1(move.key) }));
+        const QRegularExpression day = focusOn(QLocale().toString(move.reached, QLocale::LongFormat));
+        EXPECT_TRUE(listener.waitFor(day) && listener.told().mid(before).contains(day))
+            << move.key << " was not heard as " << QLocale().toString(move.reached, QLocale::LongFormat).toStdString()
+            << ":\n"
+            << listener.told().toStdString();
+    }
 }
