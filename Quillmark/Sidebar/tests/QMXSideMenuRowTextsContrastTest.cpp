@@ -9,6 +9,7 @@
 #include "Quillmark/Sidebar/tests/QMXSideMenuTestSupport.h"
 
 #include "platform/ui/testing/PalettedTest.h"
+#include "platform/ui/testing/Screenshots.h"
 #include "platform/ui/testing/TextContrast.h"
 
 #include <QApplication>
@@ -83,6 +84,9 @@ TEST_P(QMXSideMenuRowTextsContrast, the_all_entries_square_stands_out_from_its_r
     const QColor fill = picture.pixelColor(square->mapTo(view, square->rect().center()) * ratio);
     const QColor ground = mostCommonColourIn(picture, row);
     EXPECT_GE(contrastRatio(fill, ground), 3.0) << fill.name().toStdString() << " on " << ground.name().toStdString();
+    const Screenshot shot = saveScreenshot(picture, QStringLiteral("journal-window"),
+        QStringLiteral("sidebar-all-entries-") + QString::fromLatin1(GetParam().name));
+    EXPECT_TRUE(shot.ok()) << shot.problem.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Palettes, QMXSideMenuRowTextsContrast,
