@@ -1,6 +1,7 @@
 #include "Quillmark/Calendar/CalendarMonthAccessible.h"
 
 #include "Quillmark/Calendar/CalendarMonthMatrix.h"
+#include "Quillmark/Calendar/CalendarTableView.h"
 
 #include "QMCore/Localization/QMLocalizedString.h"
 
@@ -10,6 +11,16 @@
 #include <QPointer>
 
 namespace {
+
+// The table whose keys move across the grid's days; null outside one.
+CalendarTableView* tableOf(const QWidget* matrix)
+{
+    for (QWidget* above = matrix ? matrix->parentWidget() : nullptr; above; above = above->parentWidget()) {
+        if (auto* table = qobject_cast<CalendarTableView*>(above))
+            return table;
+    }
+    return nullptr;
+}
 
 class CalendarDayAccessible : public QAccessibleInterface {
 public:
@@ -64,6 +75,9 @@ public:
         }
         state.selectable = true;
         state.selected = day->isSelected;
+        state.focusable = true;
+        const CalendarTableView* table = tableOf(m_matrix);
+        state.focused = table && table->hasFocus() && table->keyboardDay() == m_day;
         state.invisible = !m_matrix->isVisible();
         return state;
     }
@@ -162,4 +176,19 @@ void CalendarInstallMonthAccessibility()
         return true;
     }();
     (void)installed;
+}
+
+void CalendarAnnounceKeyboardDay(CalendarMonthMatrix& matrix, const QDate& day)
+{
+    if (!QAccessible::isActive() || !matrix.isVisible())
+        return;
+    QAccessibleInterface* grid = QAccessible::queryAccessibleInterface(&matrix);
+    const QDate first = matrix.monthStart();
+    if (!grid || !first.isValid() || day.year() != first.year() || day.month() != first.month())
+        return;
+    QAccessibleInterface* cell = grid->child(int(first.daysTo(day)));
+    if (!cell)
+        return;
+    QAccessibleEvent focus(cell, QAccessible::Focus);
+    QAccessible::updateAccessibility(&focus);
 }

@@ -1,5 +1,6 @@
 #include "Quillmark/Calendar/CalendarTableView.h"
 
+#include "Quillmark/Calendar/CalendarMonthAccessible.h"
 #include "Quillmark/Calendar/CalendarMonthMatrix.h"
 #include "Quillmark/Calendar/CalendarMonthViewCell.h"
 #include "Quillmark/Calendar/QMXCalendarViewDataSource.h"
@@ -196,6 +197,23 @@ void CalendarTableView::layoutRows()
         }
     }
     m_layingOut = false;
+    if (m_dayToAnnounce.isValid())
+        announceKeyboardDayWhenShown();
+}
+
+void CalendarTableView::announceKeyboardDayWhenShown()
+{
+    // The month may come into view only as the scroll animates towards it.
+    for (QWidget* view : std::as_const(m_visible)) {
+        auto* cell = qobject_cast<CalendarMonthViewCell*>(view);
+        CalendarMonthMatrix* matrix = cell ? cell->monthMatrix() : nullptr;
+        if (!matrix || !matrix->cellForDate(m_dayToAnnounce))
+            continue;
+        const QDate day = m_dayToAnnounce;
+        m_dayToAnnounce = QDate();
+        CalendarAnnounceKeyboardDay(*matrix, day);
+        return;
+    }
 }
 
 void CalendarTableView::scrollToRow(int row, bool animated)
@@ -377,5 +395,7 @@ void CalendarTableView::handleArrowKeysForDirection(int direction)
     if (!next.isValid())
         return;
     m_delegate->didSelectDateInDirection(*this, next, direction, previous);
+    m_dayToAnnounce = next;
     scrollToDay(next);
+    announceKeyboardDayWhenShown();
 }

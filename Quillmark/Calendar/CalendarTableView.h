@@ -8,7 +8,7 @@
 // request from a selection), moves the day-view day with the arrow keys (a
 // week up or down, a day left or right; from the first key on, starting on
 // the highlighted day or today), opens the keys' day with Return as a click
-// would, and scrolls to a row with a short animation.
+// would, tells a screen reader of each day the arrows reach, and scrolls to a row with a short animation.
 //
 // Main thread only.
 
@@ -113,6 +113,8 @@ private:
     void layoutRows();
     void recycle(int row);
     void updateScrollBar();
+    // Tells a reader of the keys' day once its month's grid is in view.
+    void announceKeyboardDayWhenShown();
 
     QPointer<QMXCalendarViewDataSource> m_dataSource;
     CalendarTableViewDelegate* m_delegate = nullptr;
@@ -125,4 +127,6 @@ private:
     QPointer<CalendarMonthMatrix> m_hoverMatrix;
     QVariantAnimation m_animation;
     bool m_layingOut = false;
+    // The day the last arrow reached, until a reader has been told of it.
+    QDate m_dayToAnnounce;
 };

@@ -258,7 +258,6 @@ QWidget* QMXJournalSummaryViewController::loadView()
         caption->ensurePolished();
         caption->setMinimumWidth(caption->fontMetrics().horizontalAdvance(caption->text()) + 2);
         m_captions[size_t(i)] = caption;
-        summarySetTextColor(caption, QColor(0x80, 0x89, 0x8F));
         rowLayout->addWidget(value);
         rowLayout->addWidget(caption);
         statsLayout->addWidget(row);
@@ -309,6 +308,13 @@ void QMXJournalSummaryViewController::applyPageBackground(const QPalette& deskto
     page.setColor(QPalette::Window, desktop.color(QPalette::Base));
     page.setColor(QPalette::WindowText, desktop.color(QPalette::Text));
     m_content->setPalette(page);
+    // The small captions under the counts: a quiet grey, deepened (or
+    // lightened on a dark page) until it reads on the page.
+    const QColor caption = platform::readableOn(QColor(0x80, 0x89, 0x8F), { desktop.color(QPalette::Base) });
+    for (QLabel* label : m_captions) {
+        if (label)
+            summarySetTextColor(label, caption);
+    }
 }
 
 bool QMXJournalSummaryViewController::eventFilter(QObject* watched, QEvent* event)

@@ -83,8 +83,10 @@ QMXSideMenuJournalCellView::QMXSideMenuJournalCellView(QWidget* parent)
     refreshDisplay();
     // The labels' colours are picked from the palette of the moment.
     platform::followAppearance(this, [this](platform::AppearanceChange change) {
-        if (change == platform::AppearanceChange::palette)
-            refreshDisplay();
+        if (change != platform::AppearanceChange::palette)
+            return;
+        setSwatch(m_journal);
+        refreshDisplay();
     });
 }
 
@@ -101,8 +103,17 @@ const QMXSideMenuJournalCellView::JournalMenuProvider& QMXSideMenuJournalCellVie
 QImage QMXSideMenuJournalCellView::journalIconImage(QMJournal* journal)
 {
     QColor fill = RGBHex(0x363636);
-    if (journal && journal->colorHex().has_value())
+    if (journal && journal->colorHex().has_value()) {
         fill = journal->color();
+    } else {
+        // The charcoal square of "All Entries" vanishes on a dark sidebar;
+        // it moves lighter there until it stands out from the row.
+        const QPalette& palette = QApplication::palette();
+        fill = platform::readableOn(fill,
+            { palette.color(QPalette::Active, QPalette::Window),
+                palette.color(QPalette::Inactive, QPalette::Midlight) },
+            3.0);
+    }
     QImage image(24, 24, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     image.setDevicePixelRatio(2);

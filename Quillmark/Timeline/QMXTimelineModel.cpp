@@ -11,6 +11,7 @@
 #include <QTimeZone>
 
 #include "QMXKit/Controls/InteractionTableView.h"
+#include "QMXKit/Extensions/QMXEntryAccessibleDetails.h"
 
 #include "QMCore/Criteria/QMFilteredEntriesCriteria.h"
 #include "QMCore/Entries/Entry/QMEntry.h"
@@ -211,6 +212,11 @@ QVariant QMXTimelineModel::data(const QModelIndex& index, int role) const
             return row.section()->entryFilter_localizedSectionTitle();
         if (QMEntry* entry = entryAtRow(index.row()))
             return QMXTimelineAccessibleRowName(*entry);
+        return {};
+    case Qt::AccessibleDescriptionRole:
+        // What the row's marks and metadata line show: star, tags, journal.
+        if (QMEntry* entry = header ? nullptr : entryAtRow(index.row()))
+            return QMXEntryAccessibleDetails(*entry);
         return {};
     case Qt::SizeHintRole:
         return QSize(0, rowHeight(index.row()));

@@ -2,6 +2,7 @@
 
 #include "Quillmark/Toolbar/SearchPopoverViewController.h"
 
+#include "QMXKit/Extensions/QMXEntryAccessibleDetails.h"
 #include "QMXKit/Extensions/QMXViewHelpers.h"
 
 #include "QMCore/Appearance/QMColor.h"
@@ -59,6 +60,11 @@ QVariant QMXSearchResultsModel::data(const QModelIndex& index, int role) const
         if (QMEntry* entry = result.entry())
             return role == Qt::AccessibleTextRole ? accessibleTextForEntry(entry)
                                                   : SearchPopoverViewController::dateTextForEntry(entry);
+    }
+    if (role == Qt::AccessibleDescriptionRole && !result.group) {
+        // An entry's row tells its star, tags and journal, as the timeline's does.
+        if (QMEntry* entry = result.entry())
+            return QMXEntryAccessibleDetails(*entry);
     }
     if (role == Qt::SizeHintRole)
         return QSize(0, SearchPopoverViewController::heightOfRow(result));

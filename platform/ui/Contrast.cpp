@@ -36,6 +36,18 @@ QColor shifted(const QColor& colour, double lightness)
 
 } // namespace
 
+QColor shownOn(const QColor& colour, const QColor& ground)
+{
+    const QColor rgb = colour.toRgb();
+    if (rgb.alpha() == 255)
+        return rgb;
+    const QColor under = ground.toRgb();
+    const double a = rgb.alphaF();
+    const auto mix = [a](double top, double bottom) { return top * a + bottom * (1 - a); };
+    return QColor::fromRgbF(float(mix(rgb.redF(), under.redF())), float(mix(rgb.greenF(), under.greenF())),
+        float(mix(rgb.blueF(), under.blueF())));
+}
+
 double contrastRatio(const QColor& a, const QColor& b)
 {
     const double la = luminance(a);
@@ -43,10 +55,14 @@ double contrastRatio(const QColor& a, const QColor& b)
     return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
-QColor readableOn(const QColor& wanted, const QList<QColor>& backgrounds, double minimum)
+QColor readableOn(const QColor& given, const QList<QColor>& backgrounds, double minimum)
 {
-    if (backgrounds.isEmpty() || worstRatio(wanted, backgrounds) >= minimum)
-        return wanted;
+    if (backgrounds.isEmpty())
+        return given;
+    // Half-transparent text reads as the colour it makes on its ground.
+    const QColor wanted = shownOn(given, backgrounds.front());
+    if (worstRatio(wanted, backgrounds) >= minimum)
+        return given;
     double average = 0;
     for (const QColor& background : backgrounds)
         average += luminance(background);

@@ -9,12 +9,18 @@
 
 namespace platform {
 
+// The opaque colour a translucent `colour` shows as on `ground` (itself
+// when opaque): the palette's placeholder text is often half-transparent.
+QColor shownOn(const QColor& colour, const QColor& ground);
+
 // 1 (same luminance) ... 21 (black on white).
 double contrastRatio(const QColor& a, const QColor& b);
 
 // `wanted` itself when it reaches `minimum` on every background; else the
 // same hue made darker (on light backgrounds) or lighter (on dark ones)
-// step by step until it does or cannot go further.
+// step by step until it does or cannot go further. A translucent `wanted`
+// is measured as it shows on the first background, and comes back opaque
+// when it has to move.
 QColor readableOn(const QColor& wanted, const QList<QColor>& backgrounds, double minimum = 4.5);
 
 // A fill that `text` reads on: `fill` darkened (or lightened for dark text)

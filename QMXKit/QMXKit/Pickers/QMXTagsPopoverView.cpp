@@ -7,6 +7,10 @@
 #include "QMXKit/Localization/QMXKitLocalizedString.h"
 #include "QMXKit/Pickers/QMXTagCells.h"
 
+#include "platform/ui/AppearanceFollower.h"
+#include "platform/ui/Contrast.h"
+
+#include <QApplication>
 #include <QComboBox>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -84,6 +88,19 @@ QWidget* QMXTagsPopoverViewController::loadView()
     root->setObjectName(QStringLiteral("QMX_TPVCTagsPopoverView"));
     root->setAutoFillBackground(true);
     root->setBackgroundRole(QPalette::Base);
+    // The field's placeholder, the chosen rows and the counts use the dimmer
+    // placeholder text, which many palettes (the toolkit's own: half-black,
+    // 4:1 on white) leave too faint on the picker's base.
+    platform::followPalette(root, [root] {
+        const QPalette desktop = QApplication::palette();
+        const QColor readable
+            = platform::readableOn(desktop.color(QPalette::PlaceholderText), { desktop.color(QPalette::Base) }, 4.5);
+        QPalette palette = root->palette();
+        if (palette.color(QPalette::PlaceholderText) == readable)
+            return;
+        palette.setColor(QPalette::PlaceholderText, readable);
+        root->setPalette(palette);
+    });
     auto* column = new QVBoxLayout(root);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -96,8 +113,7 @@ QWidget* QMXTagsPopoverViewController::loadView()
     QFont searchFont = m_searchField->font();
     searchFont.setPointSize(16);
     m_searchField->setFont(searchFont);
-    // The placeholder keeps the palette's own colour, which the desktop
-    // makes readable in light and dark themes.
+    // The placeholder takes the picker's readable placeholder colour.
     m_searchField->setPlaceholderText(m_allowsCreatingTags
             ? QMXKitLocalizedString(QStringLiteral("Search / Add"),
                 QStringLiteral("Placeholder for field that allows searching for or adding new tags"))

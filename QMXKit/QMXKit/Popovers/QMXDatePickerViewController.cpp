@@ -1,6 +1,7 @@
 #include "QMXKit/Popovers/QMXDatePickerViewController.h"
 
 #include "QMXKit/Controls/QMXTextFields.h"
+#include "QMXKit/Popovers/QMXDatePickerCalendarAccessible.h"
 
 #include "platform/dispatch/DispatchQueue.h"
 #include "QMCore/Scheduling/QMClock.h"
@@ -68,6 +69,7 @@ QWidget* QMXDatePickerViewController::loadView()
     m_calendarDatePicker->setGridVisible(false);
     m_calendarDatePicker->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
     m_calendarDatePicker->setAccessibleName(tr("Calendar"));
+    QMXDatePickerInstallCalendarAccessibility();
     column->addWidget(m_calendarDatePicker);
 
     m_allDayToggle = new QCheckBox(tr("All day"), root);
@@ -84,7 +86,10 @@ QWidget* QMXDatePickerViewController::loadView()
     connect(m_allDayToggle, &QCheckBox::toggled, this, [this] { allDayCheckBoxToggled(); });
     connect(m_datePicker, &QDateEdit::dateChanged, this, [this] { textualDatePickerChanged(); });
     connect(m_timePicker, &QTimeEdit::timeChanged, this, [this] { timePickerChanged(); });
-    connect(m_calendarDatePicker, &QCalendarWidget::selectionChanged, this, [this] { calendarDatePickerChanged(); });
+    connect(m_calendarDatePicker, &QCalendarWidget::selectionChanged, this, [this] {
+        calendarDatePickerChanged();
+        QMXDatePickerAnnounceCalendarDay(*m_calendarDatePicker);
+    });
     m_currentDateLink->clickHandler = [this] { currentDateClicked(); };
     return root;
 }

@@ -14,13 +14,17 @@
 #include "QMCore/Templates/QMPrompt.h"
 
 #include "platform/dispatch/DispatchQueue.h"
+#include "platform/ui/testing/PalettedTest.h"
+#include "platform/ui/testing/TextContrast.h"
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QLabel>
 #include <QLocale>
 #include <QMenu>
+#include <QTest>
 
 namespace journal_summary_test {
 
@@ -229,6 +233,56 @@ TEST_F(QMXJournalSummaryTest, captions_read_in_the_singular_for_one_and_the_plur
         }
     }
 }
+
+// The captions under the counts are small text: drawn in light, dark and
+// the toolkit's own palette, each reaches 4.5:1 on the page's pixels.
+class QMXJournalSummaryCaptionContrast : public QMXJournalSummaryTest,
+                                         public testing::WithParamInterface<platform::uitest::PaletteChoice> {
+protected:
+    void SetUp() override
+    {
+        saved = QApplication::palette();
+        QApplication::setPalette(GetParam().palette());
+        QMXJournalSummaryTest::SetUp();
+    }
+    void TearDown() override
+    {
+        QMXJournalSummaryTest::TearDown();
+        QApplication::setPalette(saved);
+    }
+    QPalette saved;
+};
+
+TEST_P(QMXJournalSummaryCaptionContrast, the_entry_and_day_captions_reach_four_and_a_half_to_one)
+{
+    QMXJournalSummaryViewController& page = showSummary(QSet<QMJournal*> { work });
+    QMJournalStatValues values {};
+    values[size_t(QMJournalStat::entryCount)] = 12;
+    values[size_t(QMJournalStat::daysWithEntriesCount)] = 1;
+    page.updateStatsLabels(values);
+    QWidget* view = page.view();
+    view->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view));
+    settle();
+    const QImage picture = view->grab().toImage();
+    const qreal ratio = picture.devicePixelRatio();
+    for (const QMXJournalSummaryRow row : { QMXJournalSummaryRow::entries, QMXJournalSummaryRow::days }) {
+        QLabel* caption = page.statsCaptionLabel(row);
+        ASSERT_TRUE(caption->isVisible()) << caption->text().toStdString();
+        const QRect area(caption->mapTo(view, QPoint(0, 0)) * ratio, caption->size() * ratio);
+        const QList<platform::uitest::TextRun> runs = platform::uitest::textRunsIn(picture, area);
+        EXPECT_FALSE(runs.isEmpty()) << caption->text().toStdString() << " shows";
+        for (const platform::uitest::TextRun& run : runs)
+            EXPECT_GE(run.ratio, 4.5) << caption->text().toStdString() << ": "
+                                      << platform::uitest::describeRun(run).toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Palettes, QMXJournalSummaryCaptionContrast,
+    testing::Values(platform::uitest::PaletteChoice { "light", &platform::uitest::lightDesktopPalette },
+        platform::uitest::PaletteChoice { "dark", &platform::uitest::darkDesktopPalette },
+        platform::uitest::PaletteChoice { "toolkit_default", &platform::uitest::toolkitDefaultPalette }),
+    platform::uitest::paletteCaseName);
 
 TEST(QMXJournalSummaryTexts, durations_and_counts)
 {

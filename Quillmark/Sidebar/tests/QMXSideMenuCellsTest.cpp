@@ -7,6 +7,8 @@
 
 #include "QMXKit/Controls/QMXColorViews.h"
 
+#include "platform/ui/Contrast.h"
+
 #include <QApplication>
 #include <QLabel>
 #include <QMenu>
@@ -75,7 +77,12 @@ TEST(QMXSideMenuJournalCellView, colours_by_state)
     cell.refreshDisplay();
     EXPECT_EQ(cell.entryCountTextField()->text(), QLocale().toString(1234));
     const QPalette palette = QApplication::palette();
-    EXPECT_EQ(textColour(cell.entryCountTextField()), palette.color(QPalette::Active, QPalette::PlaceholderText));
+    // The dimmer placeholder colour, made to read on the sidebar where the
+    // palette's own (the toolkit's half-transparent black) does not.
+    const QColor window = palette.color(QPalette::Active, QPalette::Window);
+    const QColor count = platform::shownOn(textColour(cell.entryCountTextField()), window);
+    EXPECT_GE(platform::contrastRatio(count, window), 5.0) << count.name().toStdString();
+    EXPECT_LT(platform::contrastRatio(count, window), 21.0) << "still dimmer than black";
 
     cell.setBackgroundStyle(QMXSideMenuJournalCellView::BackgroundStyle::emphasized);
     EXPECT_EQ(textColour(cell.entryCountTextField()), QColor(Qt::white)) << "selected in a focused table";

@@ -9,6 +9,7 @@
 #include <QMap>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 #include <QString>
 #include <QStringList>
 
@@ -62,5 +63,51 @@ inline ProbeRun runProbe(
     run.output = QString::fromUtf8(reader.readAll());
     return run;
 }
+
+// A probe that keeps printing while the test drives the program (the focus
+// events): what it has said since its "ready", read as it comes.
+struct ListeningProbe {
+    ListeningProbe(const PrivateSessionBus& bus, const QString& script, const QStringList& arguments)
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.address);
+        reader.setProcessEnvironment(environment);
+        reader.setProcessChannelMode(QProcess::MergedChannels);
+        reader.start(QStringLiteral("/usr/bin/python3"), QStringList { script } + arguments);
+    }
+    ~ListeningProbe()
+    {
+        if (reader.state() != QProcess::NotRunning) {
+            reader.kill();
+            reader.waitForFinished();
+        }
+    }
+    // True once the probe said "ready"; false when it ended first or the time ran out.
+    bool waitUntilReady(int timeoutMs = 90000)
+    {
+        return waitFor(QRegularExpression(QStringLiteral("(^|\n)ready\n")), timeoutMs, false);
+    }
+    // True once what was heard since "ready" matches `pattern`.
+    bool waitFor(const QRegularExpression& pattern, int timeoutMs = 30000, bool afterReady = true)
+    {
+        return platform::uitest::waitUntil(
+                   [&] {
+                       reader.waitForReadyRead(100);
+                       heard += reader.readAll();
+                       const QString said = afterReady ? told() : QString::fromUtf8(heard);
+                       return said.contains(pattern) || reader.state() == QProcess::NotRunning;
+                   },
+                   timeoutMs)
+            && (afterReady ? told() : QString::fromUtf8(heard)).contains(pattern);
+    }
+    // What the probe printed after "ready".
+    QString told() const
+    {
+        const qsizetype ready = heard.indexOf("ready\n");
+        return ready < 0 ? QString() : QString::fromUtf8(heard.mid(ready + 6));
+    }
+    QProcess reader;
+    QByteArray heard;
+};
 
 } // namespace accessibilityprobe

@@ -7,6 +7,9 @@
 // its styles (a bold, larger title; bold words in the body). After
 // Ctrl+N the reader is told of the focus in the new entry's editor, and of
 // nothing after it (tests/xvfb/focus-events.py), while the keys go there.
+// In the calendar, each arrow is heard as the focus of the day it reached.
+// The timeline's and the search's rows tell their star, tags and journal
+// (tests/xvfb/accessible-rows.py).
 
 #include "Quillmark/tests/xvfb/AccessibilityProbe.h"
 #include "Quillmark/tests/xvfb/JournalWindowTestSupport.h"
@@ -15,9 +18,11 @@
 #include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Journals/QMJournal.h"
 
+#include "platform/defaults/DomainFile.h"
 #include "platform/ui/testing/XvfbSupport.h"
 
 #include <QFileInfo>
+#include <QMap>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -27,7 +32,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
+using accessibilityprobe::ListeningProbe;
 using accessibilityprobe::PrivateSessionBus;
 using runningcopies::RunningCopies;
 
@@ -35,6 +42,59 @@ namespace {
 
 const QString probe = QStringLiteral(QM_ACCESSIBLE_NAMES_PROBE);
 const QString focusProbe = QStringLiteral(QM_FOCUS_EVENTS_PROBE);
+const QString rowsProbe = QStringLiteral(QM_ACCESSIBLE_ROWS_PROBE);
+
+// A focus line of the probe naming `name` exactly.
+QRegularExpression focusOn(const QString& name)
+{
+    return QRegularExpression(
+        QStringLiteral("(^|\n)focus\t[^\t\n]*\t") + QRegularExpression::escape(name) + QStringLiteral("\n"));
+}
+
+const QMap<QString, QString> quitAfterLaunch { { QStringLiteral("QUILLMARK_QUIT_AFTER_LAUNCH"), QStringLiteral("1") } };
+
+// The store made by a first launch (`made`, started with quitAfterLaunch),
+// then filled by `fill` as another process of the system writes it.
+bool madeAndFilledStore(
+    QProcess* made, const std::function<QString()>& storePath, const std::function<void(QMManagedObjectContext&)>& fill)
+{
+    if (!platform::uitest::processEnds(*made, 60000) || made->exitCode() != 0)
+        return false;
+    auto opened = QMDataModel::prepareBaseContextWithStoreURL(QUrl::fromLocalFile(storePath()));
+    if (!opened)
+        return false;
+    QMManagedObjectContext& context = (*opened)->mainContext();
+    fill(context);
+    const bool saved = context.save().ok();
+    (*opened)->tearDown();
+    return saved;
+}
+
+// The rows the probe printed, by name: their descriptions.
+QMap<QString, QString> rowDescriptions(const QString& printed)
+{
+    QMap<QString, QString> rows;
+    for (const QString& line : printed.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        const QStringList fields = line.split(QLatin1Char('\t'));
+        if (fields.size() == 3 && fields[0] == QLatin1String("row"))
+            rows.insert(fields[1], fields[2]);
+    }
+    return rows;
+}
+
+// The description of the one row whose name contains `words`; "(no row)" or
+// "(n rows)" otherwise.
+QString descriptionOfRowWith(const QMap<QString, QString>& rows, const QString& words)
+{
+    QStringList found;
+    for (auto it = rows.cbegin(); it != rows.cend(); ++it) {
+        if (it.key().contains(words))
+            found.append(it.value());
+    }
+    if (found.size() != 1)
+        return found.isEmpty() ? QStringLiteral("(no row)") : QStringLiteral("(%1 rows)").arg(found.size());
+    return found.front();
+}
 
 } // namespace
 
@@ -162,4 +222,130 @@ TEST_F(RunningCopies, after_ctrl_n_the_reader_hears_of_the_editor_once_and_the_k
             typed = typed || entry->markdownText().contains(QStringLiteral("Gulls over the pier"));
     }));
     EXPECT_TRUE(typed) << "the typed words are in no entry";
+}
+
+TEST_F(RunningCopies, each_arrow_in_the_calendar_is_heard_as_the_focus_of_the_day_it_reached)
+{
+    QM_REQUIRE_XVFB();
+    ASSERT_TRUE(QFileInfo::exists(focusProbe)) << focusProbe.toStdString();
+    PrivateSessionBus bus;
+    ASSERT_FALSE(bus.address.isEmpty()) << "no private session bus";
+    const QDate today = QDate::currentDate();
+    ASSERT_TRUE(madeAndFilledStore(
+        start({}, quitAfterLaunch), [&] { return storePath(); },
+        [&](QMManagedObjectContext& context) {
+            QMEntry* entry = QMEntry::insertInManagedObjectContext(&context);
+            entry->setJournal(QMJournal::defaultJournalInContext(context));
+            entry->setCreationDate(QDateTime(today, QTime(9, 0)), QTimeZone::systemTimeZone());
+            entry->setMarkdownText(QStringLiteral("Low tide"));
+        }));
+    // The window opens on the calendar, as after a session that left it there.
+    platform::detail::DomainFile suite(
+        QDir(home).filePath(QStringLiteral("Preferences/") + QMXGroupIdentifierQuillmarkV2 + QStringLiteral(".plist")));
+    QMStatus written;
+    suite.apply({ { QStringLiteral("QMLastSelectedLeftPaneView"), QVariant(QStringLiteral("calendar")) } }, &written);
+    ASSERT_TRUE(static_cast<bool>(written));
+
+    QProcess* running = start({}, bus.programEnvironment());
+    const QString window = waitForJournalWindow(running);
+    ASSERT_FALSE(window.isEmpty()) << "no journal window";
+    ListeningProbe listener(bus, focusProbe, { QString::number(running->processId()), QStringLiteral("120") });
+    ASSERT_TRUE(listener.waitUntilReady()) << listener.heard.toStdString();
+
+    const QRegularExpression calendar = focusOn(QStringLiteral("Entry Calendar"));
+    for (int step = 0; step < 16 && !listener.told().contains(calendar); ++step) {
+        ASSERT_TRUE(keysTo(window, { QStringLiteral("Tab") }));
+        (void)listener.waitFor(calendar, 1500);
+    }
+    ASSERT_TRUE(listener.told().contains(calendar)) << "Tab never reached the calendar:\n"
+                                                    << listener.told().toStdString();
+
+    // From today (where the keys start), a day right, then a week down.
+    struct Move {
+        const char* key;
+        QDate reached;
+    };
+    for (const Move& move : { Move { "Right", today.addDays(1) }, Move { "Down", today.addDays(8) } }) {
+        const qsizetype before = listener.told().size();
+        ASSERT_TRUE(keysTo(window, { QString::fromLatin1(move.key) }));
+        const QRegularExpression day = focusOn(QLocale().toString(move.reached, QLocale::LongFormat));
+        EXPECT_TRUE(listener.waitFor(day) && listener.told().mid(before).contains(day))
+            << move.key << " was not heard as " << QLocale().toString(move.reached, QLocale::LongFormat).toStdString()
+            << ":\n"
+            << listener.told().toStdString();
+    }
+}
+
+TEST_F(RunningCopies, timeline_and_search_rows_tell_the_reader_their_star_tags_and_journal)
+{
+    QM_REQUIRE_XVFB();
+    ASSERT_TRUE(QFileInfo::exists(rowsProbe)) << rowsProbe.toStdString();
+    PrivateSessionBus bus;
+    ASSERT_FALSE(bus.address.isEmpty()) << "no private session bus";
+    QString journalName;
+    ASSERT_TRUE(madeAndFilledStore(
+        start({}, quitAfterLaunch), [&] { return storePath(); },
+        [&](QMManagedObjectContext& context) {
+            QMJournal* journal = QMJournal::defaultJournalInContext(context);
+            journalName = journal->name();
+            const auto add = [&](const QString& text, int day, bool starred, const QStringList& tags) {
+                QMEntry* entry = QMEntry::insertInManagedObjectContext(&context);
+                entry->setJournal(journal);
+                entry->setCreationDate(QDateTime(QDate(2024, 6, day), QTime(8, 0), QTimeZone::utc()), QTimeZone::utc());
+                entry->setMarkdownText(text);
+                entry->setStarredValue(starred);
+                if (!tags.isEmpty())
+                    entry->addTagsWithTagNames(tags);
+            };
+            add(QStringLiteral("# Harbour lantern\nLit at dusk."), 3, true,
+                { QStringLiteral("night"), QStringLiteral("boats") });
+            add(QStringLiteral("# Harbour wall\nStones and moss."), 4, false, {});
+            add(QStringLiteral("# Harbour gulls\nLoud."), 5, true, {});
+        }));
+    ASSERT_FALSE(journalName.isEmpty());
+    removeSearchIndexes(home);
+
+    QProcess* running = start({}, bus.programEnvironment());
+    const QString window = waitForJournalWindow(running);
+    ASSERT_FALSE(window.isEmpty()) << "no journal window";
+    const QString journal = QStringLiteral("Journal: ") + journalName;
+    const struct {
+        const char* words;
+        QString told;
+    } expected[] = {
+        { "lantern", QStringLiteral("Starred, Tags: boats, night, ") + journal },
+        { "wall", journal },
+        { "gulls", QStringLiteral("Starred, ") + journal },
+    };
+
+    const accessibilityprobe::ProbeRun timeline = accessibilityprobe::runProbe(
+        bus, rowsProbe, { QString::number(running->processId()), QStringLiteral("Timeline"), QStringLiteral("60") });
+    ASSERT_EQ(timeline.exitCode, 0) << timeline.output.toStdString();
+    for (const auto& row : expected)
+        EXPECT_EQ(descriptionOfRowWith(rowDescriptions(timeline.output), QString::fromLatin1(row.words)), row.told)
+            << "timeline row of " << row.words << ":\n"
+            << timeline.output.toStdString();
+
+    const QString popover = openSearch(running, window);
+    ASSERT_FALSE(popover.isEmpty()) << "Find opened no search";
+    ASSERT_TRUE(journalwindowtest::typeText(QStringLiteral("Harbour")));
+    // Every typed letter searches again: the rows read are those of the
+    // whole word once all three entries are listed.
+    accessibilityprobe::ProbeRun search;
+    ASSERT_TRUE(platform::uitest::waitUntil(
+        [&] {
+            search = accessibilityprobe::runProbe(bus, rowsProbe,
+                { QString::number(running->processId()), QStringLiteral("Search Results"), QStringLiteral("20") });
+            const QMap<QString, QString> rows = rowDescriptions(search.output);
+            int listed = 0;
+            for (const auto& row : expected)
+                listed += descriptionOfRowWith(rows, QString::fromLatin1(row.words)).startsWith(u'(') ? 0 : 1;
+            return search.exitCode == 0 && listed == 3;
+        },
+        90000))
+        << search.output.toStdString();
+    for (const auto& row : expected)
+        EXPECT_EQ(descriptionOfRowWith(rowDescriptions(search.output), QString::fromLatin1(row.words)), row.told)
+            << "search row of " << row.words << ":\n"
+            << search.output.toStdString();
 }

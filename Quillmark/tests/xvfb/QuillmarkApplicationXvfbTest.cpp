@@ -57,15 +57,6 @@ bool fillStore(const QString& path, int count, int rareIndex)
     return saved;
 }
 
-// Search indexes under `home`: gone, the program builds its index afresh
-// from the store. The cache root is the hidden ".cache" below it.
-void removeSearchIndexes(const QString& home)
-{
-    QDirIterator files(home, { QStringLiteral("fts.db*") }, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    while (files.hasNext())
-        QFile::remove(files.next());
-}
-
 // The result list shows under the field once the index answered; every
 // typed letter searches, so the list of the whole word is the one that
 // stays. False when no list stayed within the time limit.

@@ -15,6 +15,8 @@
 #include "platform/ui/testing/XvfbSupport.h"
 
 #include <QDir>
+#include <QDirIterator>
+#include <QFile>
 #include <QFileInfo>
 #include <QMap>
 #include <QProcess>
@@ -128,6 +130,16 @@ protected:
                 entries.append(entry);
         }
         return entries;
+    }
+
+    // Search indexes under `home`: gone, the program builds its index afresh
+    // from the store. The cache root is the hidden ".cache" below it.
+    static void removeSearchIndexes(const QString& home)
+    {
+        QDirIterator files(
+            home, { QStringLiteral("fts.db*") }, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (files.hasNext())
+            QFile::remove(files.next());
     }
 
     // The visible X windows of a process.

@@ -3,8 +3,11 @@
 #include "platform/ui/Contrast.h"
 
 #include <QHash>
+#include <QStyle>
+#include <QStyleFactory>
 
 #include <algorithm>
+#include <memory>
 
 namespace platform::uitest {
 
@@ -175,6 +178,12 @@ QPalette lightDesktopPalette()
     palette.setColor(QPalette::Disabled, QPalette::WindowText, QColor(0xA0, 0xA2, 0xA4));
     palette.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(0xA0, 0xA2, 0xA4));
     return palette;
+}
+
+QPalette toolkitDefaultPalette()
+{
+    const std::unique_ptr<QStyle> fusion(QStyleFactory::create(QStringLiteral("Fusion")));
+    return fusion ? fusion->standardPalette() : QPalette();
 }
 
 QPalette darkDesktopPalette()

@@ -40,5 +40,8 @@ QString describeRun(const TextRun& run);
 // the #3D3D3D base of common dark themes).
 QPalette lightDesktopPalette();
 QPalette darkDesktopPalette();
+// The palette the toolkit gives a desktop without a theme of its own
+// (placeholder text half-transparent black).
+QPalette toolkitDefaultPalette();
 
 } // namespace platform::uitest

@@ -25,14 +25,22 @@ TEST(Contrast, readable_colours_stay_and_weak_ones_move_until_every_background_r
         { "#222 on #3D3D3D", QColor(0x22, 0x22, 0x22), { QColor(0x3D, 0x3D, 0x3D) }, false, true },
         { "two dark fills", QColor(0x90, 0x90, 0x90), { QColor(0x2E, 0x2E, 0x2E), QColor(0x4A, 0x4A, 0x4A) }, false,
             true },
+        // The toolkit's own placeholder: half-transparent black, #7F7F7F on white.
+        { "half-transparent black on white", QColor(0, 0, 0, 128), { Qt::white }, false, false },
+        { "half-transparent white on a dark base", QColor(255, 255, 255, 96), { QColor(0x3D, 0x3D, 0x3D) }, false,
+            true },
+        { "half-transparent black, dark enough", QColor(0, 0, 0, 220), { Qt::white }, true, false },
     };
     for (const Case& c : cases) {
         const QColor result = platform::readableOn(c.wanted, c.backgrounds);
+        // What the reader sees: the result as it shows on its ground.
+        const QColor shown = platform::shownOn(result, c.backgrounds.front());
         for (const QColor& background : c.backgrounds)
-            EXPECT_GE(contrastRatio(result, background), 4.5) << c.name;
+            EXPECT_GE(contrastRatio(shown, background), 4.5) << c.name;
         EXPECT_EQ(result == c.wanted, c.unchanged) << c.name;
         if (!c.unchanged) {
-            EXPECT_EQ(result.lightnessF() > c.wanted.lightnessF(), c.lighter) << c.name;
+            EXPECT_EQ(shown.lightnessF() > platform::shownOn(c.wanted, c.backgrounds.front()).lightnessF(), c.lighter)
+                << c.name;
         }
     }
 }

@@ -1,6 +1,6 @@
 // The tag picker as it is read: by a screen reader (the search field, both
 // lists and every row have names, a row the texts it shows) and by eye in a
-// light and a dark desktop palette (the search field's placeholder and the
+// light and a dark desktop palette and in the toolkit's own (the search field's placeholder and the
 // rows' texts, an already chosen tag included, reach 4.5:1 on the pixels).
 
 #include "QMXKit/Pickers/QMXTagsPopoverViewController.h"
@@ -130,7 +130,8 @@ TEST_P(QMXTagsPopoverContrast, the_placeholder_and_the_rows_reach_four_and_a_hal
 
 INSTANTIATE_TEST_SUITE_P(Palettes, QMXTagsPopoverContrast,
     testing::Values(platform::uitest::PaletteChoice { "light", &lightDesktopPalette },
-        platform::uitest::PaletteChoice { "dark", &darkDesktopPalette }),
+        platform::uitest::PaletteChoice { "dark", &darkDesktopPalette },
+        platform::uitest::PaletteChoice { "toolkit_default", &toolkitDefaultPalette }),
     platform::uitest::paletteCaseName);
 
 } // namespace

@@ -1,0 +1,33 @@
+#include "QMXKit/Extensions/QMXEntryAccessibleDetails.h"
+
+#include "QMXKit/Localization/QMXKitLocalizedString.h"
+
+#include "QMCore/Entries/Concealment/QMConcealedJournalsManager.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
+#include "QMCore/Journals/QMJournal.h"
+
+#include <QCollator>
+#include <QStringList>
+
+QString QMXEntryAccessibleDetails(QMEntry& entry)
+{
+    QStringList parts;
+    if (entry.starredValue())
+        parts.append(QMXKitLocalizedString(
+            QStringLiteral("Starred"), QStringLiteral("Screen reader text of an entry marked as a favourite")));
+    if (QMConcealedJournalsManager::shared().shouldRevealEntry(&entry)) {
+        QStringList tags = entry.tagNames();
+        // The same order on every reading, whatever order the store gives.
+        QCollator collator;
+        std::sort(tags.begin(), tags.end(), collator);
+        if (!tags.isEmpty())
+            parts.append(QMXKitLocalizedString(
+                QStringLiteral("Tags: %@"), QStringLiteral("Screen reader text of an entry's tags, comma separated"))
+                             .replace(QStringLiteral("%@"), tags.join(QStringLiteral(", "))));
+    }
+    if (QMJournal* journal = entry.journal(); journal && !journal->name().trimmed().isEmpty())
+        parts.append(QMXKitLocalizedString(
+            QStringLiteral("Journal: %@"), QStringLiteral("Screen reader text of the journal an entry is in"))
+                         .replace(QStringLiteral("%@"), journal->name().trimmed()));
+    return parts.join(QStringLiteral(", "));
+}
