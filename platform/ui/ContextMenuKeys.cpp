@@ -74,12 +74,10 @@ private:
                 QAccessible::updateAccessibility(&focus);
                 return;
             }
-            for (QAction* action : menu->actions()) {
-                if (!action->isSeparator() && action->isVisible() && action->isEnabled()) {
-                    menu->setActiveAction(action);
-                    return;
-                }
-            }
+            // As the Down key would: the first item that can be chosen, and a
+            // submenu there stays closed until asked for.
+            QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+            QCoreApplication::sendEvent(menu, &down);
         });
     }
 

@@ -89,7 +89,9 @@ TEST_F(RunningCopies, the_dragged_sidebar_divider_comes_back_after_a_restart)
     ASSERT_FALSE(window.isEmpty()) << "no journal window after the restart";
     EXPECT_TRUE(journalwindowtest::screenSettles(windowGeometry(window))) << "the window keeps changing";
     frame = windowGeometry(window);
-    EXPECT_TRUE(waitUntil([&] { return std::abs(sidebarEdge(frame) - dragged) <= 1; }, 10000))
+    // A sidebar that has the keys draws its focus ring inside its edge, so
+    // its shade may end up to a ring's width (2 px) early.
+    EXPECT_TRUE(waitUntil([&] { return std::abs(sidebarEdge(frame) - dragged) <= 3; }, 10000))
         << "after the restart the divider is at " << sidebarEdge(frame) << ", it was left at " << dragged;
     ASSERT_TRUE(keysTo(window, { QStringLiteral("ctrl+q") }));
     EXPECT_TRUE(platform::uitest::processEnds(*again, 60000));
