@@ -725,11 +725,6 @@ If you would like to remove your data from our servers, first disable sync above
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>The export could not be written to “%1”: %2</source>
-        <comment>Alert text when an export file cannot be written</comment>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>Old Quillmark v1 journal package had some sort of unknown problem.</source>
         <comment>The legacy journal package cannot be opened.</comment>
         <translation type="unfinished"></translation>
@@ -862,6 +857,26 @@ If you would like to remove your data from our servers, first disable sync above
     <message>
         <source>No Revisions Found</source>
         <comment>Description of an error when no revisions found for entry</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%ld steps</source>
+        <comment>A number of walking steps taken in a given time frame</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The selected journal &quot;%@&quot; is deactivated.  Please choose another journal</source>
+        <comment>Shortcut error when the chosen journal is deactivated, with its name</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The selected journal is deactivated.  Please choose another journal</source>
+        <comment>Shortcut error when the chosen journal is deactivated</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>An unkown error occurred</source>
+        <comment>Shortcut error of no known cause</comment>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -3879,6 +3894,83 @@ With Quillmark in the panel, you can create journal entries at any time by click
 
 You can change this setting any time in Preferences.</source>
         <comment>Alert message</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>This entry can’t be edited: its text was saved in a form this version of Quillmark can’t read, perhaps by a newer version. It is shown as plain text, and what is stored is kept as it is.</source>
+        <comment>Notice above an entry whose stored text cannot be read</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Entry can’t be edited</source>
+        <comment>Screen reader name of the unreadable-entry notice</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Are you sure you want to set &apos;%@&apos; as the location for this entry?</source>
+        <comment>Alert message for confirming the place of one entry. Will read like: Are you sure you want to set `Home` as the location for this entry?</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Starred</source>
+        <comment>Screen reader text of an entry marked as a favourite</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Tags: %@</source>
+        <comment>Screen reader text of an entry&apos;s tags, comma separated</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Journal: %@</source>
+        <comment>Screen reader text of the journal an entry is in</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>That password is not right. Try again.</source>
+        <comment>Lock screen message after a wrong password</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>+%d</source>
+        <comment>Chip after an entry&apos;s tag chips: the number of tags not shown.</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%d more tags</source>
+        <comment>Accessible name of the chip that counts an entry&apos;s tags not shown.</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Usage Statistics</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Quillmark can send anonymous statistics of how its features are used, and reports of its crashes. Your journal content is never sent.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Share usage statistics</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No web browser could open this page.</source>
+        <comment>Alert title</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Quillmark found no web browser to show %@. Install one, or choose a default web browser in your desktop&apos;s settings, and try again.</source>
+        <comment>Alert message</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Copy Address</source>
+        <comment>Alert button</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Full Screen</source>
+        <comment>Main menu item</comment>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -7107,6 +7199,169 @@ You can change this setting any time in Preferences.</source>
     <message>
         <source>The journal does not fit in one printed book of at most %1 pages: the book ends after page %2, and the later entries are left out.</source>
         <comment>New print order dialog</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Share</source>
+        <comment>Button that shares the selected entries</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%d entries</source>
+        <comment>Number of entries</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>On This Day: %@ (%@)</source>
+        <comment>On this day label</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%d Entries</source>
+        <comment>A label indicating how many entries are selected.</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Export</source>
+        <comment>Menu title for exporting a journal entry</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Open In…</source>
+        <comment>Menu title for opening an entry in another app</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Print</source>
+        <comment>Title of a menu item for printing the selected journal entries.</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>React</source>
+        <comment>Button that opens the reactions to choose for a comment</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Remove Reaction</source>
+        <comment>Menu item that withdraws the user&apos;s reaction on a comment</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Your reaction to the comment by %1</source>
+        <comment>Accessible name of the button that chooses a reaction to a comment; %1 is its author</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The file</source>
+        <comment>Subject of an import failure text</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 is not a journal export: it is neither a JSON document nor a ZIP archive that holds one. Choose a .json or .zip file that a journal export made.</source>
+        <comment>Why a file could not be imported</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 is a JSON document, but not a journal export. Choose a .json or .zip file that a journal export made.</source>
+        <comment>Why a file could not be imported</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 could not be opened. Check that it still exists and that you can read it, then import it again.</source>
+        <comment>Why a file could not be imported</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 gives no journal name. Rename the file and import it again.</source>
+        <comment>Why a file could not be imported</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 could not be read: its JSON text is damaged or incomplete. Export the journal again and import the new file.</source>
+        <comment>Why a file could not be imported</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 could not be imported.</source>
+        <comment>Why a file could not be imported</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>and %d more</source>
+        <comment>After the names an import left out</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%d media file was left out because it is damaged or not of its folder’s kind: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%d media files were left out because they are damaged or not of their folder’s kind: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The Quillmark helper could not be started</source>
+        <comment>Alert title</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Reminders and quick entry in the panel stay off: the helper program %1 could not be started. Install it beside Quillmark, then switch it on in Preferences ▸ General.</source>
+        <comment>Alert message; %1 is the program&apos;s path</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>View Photo</source>
+        <comment>Row that previews the photo</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Take Picture</source>
+        <comment>Row that opens the camera</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Choose from Files…</source>
+        <comment>Row that opens a file chooser</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Remove Photo</source>
+        <comment>Row that removes the photo</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Choose Photo</source>
+        <comment>Title of a panel for choosing a photo</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Images</source>
+        <comment>Image files a chooser offers</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Take Picture</source>
+        <comment>Button that takes a camera picture</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Take Picture</source>
+        <comment>Title of the camera sheet</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No camera is connected.</source>
+        <comment>The camera sheet without a camera</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Remove photo from entry?</source>
+        <comment>Prompt text confirming the user wants to remove a photo</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Move To Trash</source>
+        <comment>Button that deletes a photo</comment>
         <translation type="unfinished"></translation>
     </message>
 </context>
