@@ -4,7 +4,9 @@
 // reaches the store while the user types on, so a crash loses at most the
 // last seconds; a store that cannot be read is left as it is and the window
 // says so; entries another process wrote while the program was closed are
-// found by its search.
+// found by its search; a store moved away while the user writes is told,
+// what was written is saved once it is back, and an end that leaves words
+// unsaved ends with a failure status.
 
 #include "Quillmark/tests/xvfb/JournalWindowTestSupport.h"
 #include "Quillmark/tests/xvfb/RunningCopies.h"
@@ -87,6 +89,22 @@ protected:
         return text;
     }
 
+    // The folder of the store file, moved away while the program runs and
+    // put back; the path of the store before the move.
+    QString moveStoreFolderAway()
+    {
+        const QString path = storePath();
+        EXPECT_FALSE(path.isEmpty());
+        const QString folder = QFileInfo(path).absolutePath();
+        EXPECT_TRUE(QDir().rename(folder, folder + QStringLiteral(".moved")));
+        return path;
+    }
+    static void putStoreFolderBack(const QString& path)
+    {
+        const QString folder = QFileInfo(path).absolutePath();
+        ASSERT_TRUE(QDir().rename(folder + QStringLiteral(".moved"), folder));
+    }
+
     // A new entry (Ctrl+N) in the running copy's journal window, in edit.
     void newEntry(const QString& window)
     {
@@ -158,6 +176,59 @@ TEST_F(ProgramEnding, a_termination_signal_saves_what_was_just_typed)
     ::kill(pid_t(running->processId()), SIGTERM); // well within the 10 s of the save
     EXPECT_TRUE(endsNormally(running, 0));
     EXPECT_TRUE(storedText().contains(typed)) << "the typed words were lost";
+}
+
+// The title of the alert of a save that failed.
+const QString saveFailedTitle = QStringLiteral("Quillmark can’t save what you wrote");
+
+TEST_F(ProgramEnding, a_store_moved_away_while_writing_is_told_and_the_words_are_saved_once_it_is_back)
+{
+    QM_REQUIRE_XVFB();
+    QProcess* running = startRunningCopy();
+    const QString window = waitForJournalWindow(running);
+    ASSERT_FALSE(window.isEmpty());
+    newEntry(window);
+    const QString path = moveStoreFolderAway();
+    const QString typed = QStringLiteral("Herons stood in the reeds");
+    ASSERT_TRUE(journalwindowtest::typeText(typed));
+    QString alert;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            alert = windowNamed(running, saveFailedTitle);
+            return !alert.isEmpty();
+        },
+        40000))
+        << "the failed save was not told";
+    const Screenshot shot = saveScreenshot(
+        grabScreenImage(windowGeometry(alert)), QStringLiteral("store-error"), QStringLiteral("save-failed"));
+    EXPECT_TRUE(shot.ok()) << shot.problem.toStdString();
+
+    putStoreFolderBack(path);
+    EXPECT_TRUE(waitUntil([&] { return storedText().contains(typed); }, 40000))
+        << "the kept words never reached the store once it was back";
+    EXPECT_TRUE(waitUntil([&] { return windowNamed(running, saveFailedTitle).isEmpty(); }, 10000))
+        << "the alert stayed after the save succeeded";
+    ::kill(pid_t(running->processId()), SIGTERM);
+    EXPECT_TRUE(endsNormally(running, 0));
+    EXPECT_TRUE(storedText().contains(typed));
+}
+
+TEST_F(ProgramEnding, an_end_that_leaves_words_unsaved_ends_with_a_failure_status)
+{
+    QM_REQUIRE_XVFB();
+    QProcess* running = startRunningCopy();
+    const QString window = waitForJournalWindow(running);
+    ASSERT_FALSE(window.isEmpty());
+    newEntry(window);
+    const QString path = moveStoreFolderAway();
+    const QString typed = QStringLiteral("Curlews called");
+    ASSERT_TRUE(journalwindowtest::typeText(typed));
+    ::kill(pid_t(running->processId()), SIGTERM); // the save before the end fails
+    EXPECT_TRUE(endsNormally(running, 1))
+        << "the end reported success: " << (running->exitStatus() == QProcess::NormalExit ? "status " : "signal ")
+        << running->exitCode();
+    putStoreFolderBack(path);
+    EXPECT_EQ(storePath(), path);
 }
 
 TEST_F(ProgramEnding, an_empty_store_file_is_left_as_it_is_and_the_window_says_so)
