@@ -6,7 +6,8 @@
 // says so; entries another process wrote while the program was closed are
 // found by its search; a store moved away while the user writes is told,
 // what was written is saved once it is back, and an end that leaves words
-// unsaved ends with a failure status.
+// unsaved ends with a failure status; a start that finds the store gone
+// asks before it makes a new journal.
 
 #include "Quillmark/tests/xvfb/JournalWindowTestSupport.h"
 #include "Quillmark/tests/xvfb/RunningCopies.h"
@@ -262,6 +263,55 @@ TEST_F(ProgramEnding, an_empty_store_file_is_left_as_it_is_and_the_window_says_s
                                        << copy->readAllStandardError().right(3000).toStdString();
     EXPECT_EQ(QFileInfo(path).size(), 0) << "the store file was written over";
     EXPECT_EQ(storePath(), path);
+}
+
+TEST_F(ProgramEnding, a_start_that_finds_the_store_gone_asks_and_starts_a_new_journal_only_when_chosen)
+{
+    QM_REQUIRE_XVFB();
+    makeStore();
+    const QString path = storePath();
+    ASSERT_TRUE(QDir(QFileInfo(path).absolutePath()).removeRecursively());
+    const QString title = QStringLiteral("Quillmark’s store is missing");
+    // Return answers Quit, the first button; Tab and Space the other,
+    // Start a New Journal.
+    const struct {
+        const char* name;
+        QStringList keys;
+        int status;
+        bool newJournal;
+    } answers[] = {
+        { "Quit", { QStringLiteral("Return") }, 1, false },
+        { "Start a New Journal", { QStringLiteral("Tab"), QStringLiteral("space") }, 0, true },
+    };
+    for (const auto& answer : answers) {
+        SCOPED_TRACE(answer.name);
+        QProcess* copy = start({});
+        QString alert;
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                alert = windowNamed(copy, title);
+                return !alert.isEmpty();
+            },
+            60000))
+            << "the start did not say the store is missing";
+        EXPECT_EQ(windowsOf(copy).size(), 1) << "a journal window opened before the answer";
+        EXPECT_FALSE(QFileInfo::exists(path)) << "a store was made before the answer";
+        if (!answer.newJournal) {
+            const Screenshot shot = saveScreenshot(
+                grabScreenImage(windowGeometry(alert)), QStringLiteral("store-error"), QStringLiteral("missing-store"));
+            EXPECT_TRUE(shot.ok()) << shot.problem.toStdString();
+        }
+        ASSERT_TRUE(keysTo(alert, answer.keys));
+        if (!answer.newJournal) {
+            EXPECT_TRUE(endsNormally(copy, answer.status));
+            EXPECT_FALSE(QFileInfo::exists(path)) << "Quit made a store";
+            continue;
+        }
+        EXPECT_FALSE(waitForJournalWindow(copy).isEmpty()) << "no journal window after Start a New Journal";
+        EXPECT_TRUE(waitUntil([&] { return storePath() == path; }, 30000)) << "no new store";
+        ::kill(pid_t(copy->processId()), SIGTERM);
+        EXPECT_TRUE(endsNormally(copy, answer.status));
+    }
 }
 
 TEST_F(ProgramEnding, entries_another_program_wrote_while_the_window_was_closed_are_found)
