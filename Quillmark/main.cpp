@@ -29,6 +29,7 @@
 #include "Quillmark/Windows/QMXWindowManager.h"
 
 #include "QMXKit/DataModel/QMXDataModel.h"
+#include "QMXKit/Logging/QMXLog.h"
 #include "QMXKit/Logging/QMXProcessCrashReporting.h"
 #include "QMXKit/Logging/QMXProcessLogging.h"
 
@@ -102,13 +103,20 @@ int main(int argc, char** argv)
         platform::Log::flush();
         return 0;
     }
-    QMXTerminationSignals::install(&QMXSavePendingWork);
+    // Whether the saves before the end left something unsaved: the process
+    // then ends with a failure status instead of pretending all was kept.
+    bool leftUnsaved = false;
+    const auto savePendingWork = [&leftUnsaved] {
+        if (!QMXSavePendingWork())
+            leftUnsaved = true;
+    };
+    QMXTerminationSignals::install(savePendingWork);
     // A session that ends may not wait for the windows to close.
     QObject::connect(
-        &application, &QGuiApplication::commitDataRequest, &delegate, [](QSessionManager&) { QMXSavePendingWork(); },
-        Qt::DirectConnection);
-    QObject::connect(&application, &QCoreApplication::aboutToQuit, &delegate, [&delegate] {
-        QMXSavePendingWork();
+        &application, &QGuiApplication::commitDataRequest, &delegate,
+        [savePendingWork](QSessionManager&) { savePendingWork(); }, Qt::DirectConnection);
+    QObject::connect(&application, &QCoreApplication::aboutToQuit, &delegate, [&delegate, savePendingWork] {
+        savePendingWork();
         delegate.applicationWillTerminate();
     });
     QObject::connect(
@@ -134,6 +142,12 @@ int main(int argc, char** argv)
     // Its pass writes to the store: it ends before the store does.
     QMXJournalAutoImporter::stopForApplication();
     QMXEndSharedDataModel();
+    if (leftUnsaved && status == 0) {
+        QMXLogError("Quitting with changes the store refused; they are lost");
+        std::fputs("Quillmark: what was written last could not be saved to the store; see the log.\n", stderr);
+        platform::Log::flush();
+        return 1;
+    }
     platform::Log::flush();
     return status;
 }

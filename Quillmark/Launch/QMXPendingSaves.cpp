@@ -4,15 +4,18 @@
 #include "QMXKit/EditController/QMXEntryEditViewController.h"
 #include "QMXKit/Logging/QMXLog.h"
 
-void QMXSavePendingWork()
+bool QMXSavePendingWork()
 {
     QMXEntryEditViewController::savePendingEditsOfAllEditors();
     const std::shared_ptr<QMXDataModel> model = QMXDataModel::sharedDataModel();
     if (!model)
-        return;
+        return true;
     platform::ManagedObjectContext& context = model->mainContext();
     if (!context.hasChanges())
-        return;
-    if (const QMStatus saved = context.save(); !saved)
+        return true;
+    if (const QMStatus saved = context.save(); !saved) {
         QMXLogError("Error saving before the end: %@", saved.error().description());
+        return false;
+    }
+    return true;
 }

@@ -9,6 +9,7 @@
 #include "Quillmark/Launch/QMXOtherInstancesManager.h"
 #include "Quillmark/Import/QMXJournalAutoImporter.h"
 #include "Quillmark/Launch/QMXMigrations.h"
+#include "Quillmark/Launch/QMXMissingStore.h"
 #include "Quillmark/Launch/QMXPendingMediaTrigger.h"
 #include "Quillmark/PrintOrders/QMXPrintFileUploads.h"
 #include "Quillmark/Developer/QMXRequestedDiagnosticsUpload.h"
@@ -147,6 +148,29 @@ QuillmarkAppDelegate::LaunchSteps QuillmarkAppDelegate::applicationLaunchSteps()
     steps.prepareStore = [](StoreCompletion completion) {
         // The manager runs what is due as the store opens.
         QMXMigrations::configureMigrations();
+        const QString storePath = QMXDataModel::dataStoreURL().toLocalFile();
+        if (QMXStoreWentMissing(storePath, QMXDataVersionGuard::forRunningApplication().isNewInstall())) {
+            // Made anew in silence, the journal would look emptied.
+            const QMXMissingStore missing = QMXDescribeMissingStore(storePath);
+            QMXLogError("The store is missing: %@", storePath);
+            std::fprintf(stderr, "%s\n", qPrintable(missing.line));
+            const QuillmarkAppDelegate* delegate = instance();
+            bool startNew = false;
+            if (!delegate || !delegate->scriptedLaunch()) {
+                platform::Alert alert;
+                alert.setAlertStyle(platform::Alert::Style::Critical);
+                alert.setMessageText(missing.title);
+                alert.setInformativeText(missing.explanation);
+                alert.addButton(QMXMissingStoreQuitTitle);
+                alert.addButton(QMXMissingStoreStartNewTitle);
+                startNew = alert.runModal() == platform::AlertSecondButtonReturn;
+            }
+            if (!startNew) {
+                QCoreApplication::exit(1);
+                return;
+            }
+            QMXLogInfo("Starting a new journal in place of the missing store");
+        }
         QMXDataModel::prepareMacDataModelAndCreateIfNeeded(true, std::move(completion));
     };
     steps.afterStorePrepared = [] {

@@ -183,6 +183,31 @@ TEST(MainApplicationExit, an_unreadable_store_ends_the_launch_as_a_failure_and_i
     }
 }
 
+// A start that finds the store gone where the program ran before says so
+// and ends as a failure instead of making an empty journal in silence; a
+// home where it never ran still gets its store.
+TEST(MainApplicationExit, a_store_gone_since_the_last_run_is_told_and_no_empty_journal_replaces_it)
+{
+    const QString home = testsupport::makeScratchDirectory(QStringLiteral("missing-store"));
+    ASSERT_TRUE(testsupport::presetHelperOfferAnswered(home));
+    const ApplicationRun made = runApplication(home, false);
+    ASSERT_EQ(made.status, 0) << made.err.toStdString();
+    QString path;
+    QDirIterator found(home, { QStringLiteral("Quillmark.sqlite") }, QDir::Files, QDirIterator::Subdirectories);
+    while (found.hasNext())
+        path = found.next();
+    ASSERT_FALSE(path.isEmpty()) << "a fresh home got no store";
+    const QString folder = QFileInfo(path).absolutePath();
+    ASSERT_TRUE(QDir(folder).removeRecursively());
+
+    const ApplicationRun run = runApplication(home, false);
+    ASSERT_TRUE(run.ended);
+    EXPECT_EQ(run.status, 1) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains(QStringLiteral("Quillmark’s store “") + path + QStringLiteral("” is missing")))
+        << run.err.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(path)) << "an empty store was made in place of the missing one";
+}
+
 // The helper process: takes the store file exclusively, as another program
 // of the user might, and keeps it until its input closes.
 TEST(MainApplicationStoreHolder, DISABLED_holdTheStoreUntilInputCloses)

@@ -60,7 +60,7 @@ QMXEntryEditViewController::QMXEntryEditViewController(platform::UiClock& clock,
         10.0, platform::DispatchQueue::main(),
         [weak] {
             if (weak && weak->isViewInWindow())
-                (void)weak->saveContent(); // the save has logged its error
+                weak->saveWhenDue();
         },
         m_throttleClock, 10.0);
     liveEditors().insert(this);

@@ -53,6 +53,7 @@ class QMXPopover;
 class QMXCustomizablePopoverSegue;
 
 namespace platform {
+class Alert;
 class CustomTouchBarItem;
 class PopoverTouchBarItem;
 class TouchBar;
@@ -126,6 +127,14 @@ public:
     void updateEntryTextFromEditor(bool processPendingChanges);
     // Writes the text, updates tags and editing time and saves the context.
     QMStatus saveContent();
+    // The save the 10-second timer runs: a failure tells the user once (an
+    // alert on the window: the text is kept, what to do) and the save is
+    // tried again every 10 seconds; the first save that succeeds takes the
+    // alert away.
+    void saveWhenDue();
+    // The alert of a failed save while it is shown; null otherwise.
+    platform::Alert* saveFailureAlert() const { return m_saveFailureAlert.data(); }
+    bool isSaveFailing() const { return m_saveFailing; }
     void startIdleTimer();
     // Asks the responders to leave editing for the entry.
     void close();
@@ -284,6 +293,9 @@ private:
     std::optional<platform::UserActivity> m_activity;
     bool m_readOnly = false;
     bool m_saveContentInProgress = false;
+    // Since the last save that failed, until one succeeds.
+    bool m_saveFailing = false;
+    QPointer<platform::Alert> m_saveFailureAlert;
     std::optional<QSet<QString>> m_startingHashtagSet;
     std::optional<platform::UiClock::TimePoint> m_editingIdleStartTime;
     std::unique_ptr<platform::UiClock::Timer> m_editingIdleTimer;

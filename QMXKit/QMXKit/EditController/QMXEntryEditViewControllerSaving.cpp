@@ -5,6 +5,7 @@
 
 #include "QMXKit/EditController/QMXEntryEditViewController.h"
 
+#include "QMXKit/EditController/QMXStoreSaveFailure.h"
 #include "QMXKit/EditorView/QMXEntryEditorView.h"
 #include "QMXKit/Logging/QMXLog.h"
 #include "QMXKit/Preferences/QMXPrefs.h"
@@ -22,6 +23,8 @@
 namespace {
 
 constexpr auto editorIdleInterval = std::chrono::seconds(30);
+// How often a failed save is tried again: the interval of the deferred save.
+constexpr int saveRetrySeconds = 10;
 
 double secondsBetween(platform::UiClock::TimePoint from, platform::UiClock::TimePoint to)
 {
@@ -120,6 +123,12 @@ QMStatus QMXEntryEditViewController::saveContent()
         if (m_entryObserver)
             m_entryObserver->setIgnoreChanges(false);
         m_saveContentInProgress = false;
+        if (m_saveFailing) {
+            m_saveFailing = false;
+            QMXLogInfo("Saving entry %@ succeeded again", uuid.isNull() ? QStringLiteral("(nil)") : uuid);
+            if (m_saveFailureAlert)
+                m_saveFailureAlert->endSheet(platform::AlertFirstButtonReturn);
+        }
         return {};
     }
     if (m_entryObserver)
@@ -127,6 +136,29 @@ QMStatus QMXEntryEditViewController::saveContent()
     QMXLogError("Error saving entry: %@", saved.error().description());
     m_saveContentInProgress = false;
     return saved.error();
+}
+
+void QMXEntryEditViewController::saveWhenDue()
+{
+    const QMStatus saved = saveContent();
+    if (saved || !m_entryBackstore || !m_entryBackstore->managedObjectContext())
+        return;
+    // The changes stay in the context: the next try saves them.
+    m_saveThrottle->scheduleDeferredWork();
+    if (m_saveFailing)
+        return; // told already; a success ends the spell
+    m_saveFailing = true;
+    platform::Window* window = hostWindow();
+    if (!window)
+        return;
+    const QMXStoreSaveFailure failure = QMXDescribeStoreSaveFailure(saved.error(), saveRetrySeconds);
+    auto* alert = new platform::Alert(window);
+    alert->setAlertStyle(platform::Alert::Style::Warning);
+    alert->setMessageText(failure.title);
+    alert->setInformativeText(failure.explanation);
+    alert->setAttribute(Qt::WA_DeleteOnClose);
+    m_saveFailureAlert = alert;
+    alert->beginSheetModal(window);
 }
 
 void QMXEntryEditViewController::close()

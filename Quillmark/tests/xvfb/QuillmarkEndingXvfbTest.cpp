@@ -4,7 +4,10 @@
 // reaches the store while the user types on, so a crash loses at most the
 // last seconds; a store that cannot be read is left as it is and the window
 // says so; entries another process wrote while the program was closed are
-// found by its search.
+// found by its search; a store moved away while the user writes is told,
+// what was written is saved once it is back, and an end that leaves words
+// unsaved ends with a failure status; a start that finds the store gone
+// asks before it makes a new journal.
 
 #include "Quillmark/tests/xvfb/JournalWindowTestSupport.h"
 #include "Quillmark/tests/xvfb/RunningCopies.h"
@@ -87,6 +90,22 @@ protected:
         return text;
     }
 
+    // The folder of the store file, moved away while the program runs and
+    // put back; the path of the store before the move.
+    QString moveStoreFolderAway()
+    {
+        const QString path = storePath();
+        EXPECT_FALSE(path.isEmpty());
+        const QString folder = QFileInfo(path).absolutePath();
+        EXPECT_TRUE(QDir().rename(folder, folder + QStringLiteral(".moved")));
+        return path;
+    }
+    static void putStoreFolderBack(const QString& path)
+    {
+        const QString folder = QFileInfo(path).absolutePath();
+        ASSERT_TRUE(QDir().rename(folder + QStringLiteral(".moved"), folder));
+    }
+
     // A new entry (Ctrl+N) in the running copy's journal window, in edit.
     void newEntry(const QString& window)
     {
@@ -160,6 +179,59 @@ TEST_F(ProgramEnding, a_termination_signal_saves_what_was_just_typed)
     EXPECT_TRUE(storedText().contains(typed)) << "the typed words were lost";
 }
 
+// The title of the alert of a save that failed.
+const QString saveFailedTitle = QStringLiteral("Quillmark can’t save what you wrote");
+
+TEST_F(ProgramEnding, a_store_moved_away_while_writing_is_told_and_the_words_are_saved_once_it_is_back)
+{
+    QM_REQUIRE_XVFB();
+    QProcess* running = startRunningCopy();
+    const QString window = waitForJournalWindow(running);
+    ASSERT_FALSE(window.isEmpty());
+    newEntry(window);
+    const QString path = moveStoreFolderAway();
+    const QString typed = QStringLiteral("Herons stood in the reeds");
+    ASSERT_TRUE(journalwindowtest::typeText(typed));
+    QString alert;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            alert = windowNamed(running, saveFailedTitle);
+            return !alert.isEmpty();
+        },
+        40000))
+        << "the failed save was not told";
+    const Screenshot shot = saveScreenshot(
+        grabScreenImage(windowGeometry(alert)), QStringLiteral("store-error"), QStringLiteral("save-failed"));
+    EXPECT_TRUE(shot.ok()) << shot.problem.toStdString();
+
+    putStoreFolderBack(path);
+    EXPECT_TRUE(waitUntil([&] { return storedText().contains(typed); }, 40000))
+        << "the kept words never reached the store once it was back";
+    EXPECT_TRUE(waitUntil([&] { return windowNamed(running, saveFailedTitle).isEmpty(); }, 10000))
+        << "the alert stayed after the save succeeded";
+    ::kill(pid_t(running->processId()), SIGTERM);
+    EXPECT_TRUE(endsNormally(running, 0));
+    EXPECT_TRUE(storedText().contains(typed));
+}
+
+TEST_F(ProgramEnding, an_end_that_leaves_words_unsaved_ends_with_a_failure_status)
+{
+    QM_REQUIRE_XVFB();
+    QProcess* running = startRunningCopy();
+    const QString window = waitForJournalWindow(running);
+    ASSERT_FALSE(window.isEmpty());
+    newEntry(window);
+    const QString path = moveStoreFolderAway();
+    const QString typed = QStringLiteral("Curlews called");
+    ASSERT_TRUE(journalwindowtest::typeText(typed));
+    ::kill(pid_t(running->processId()), SIGTERM); // the save before the end fails
+    EXPECT_TRUE(endsNormally(running, 1))
+        << "the end reported success: " << (running->exitStatus() == QProcess::NormalExit ? "status " : "signal ")
+        << running->exitCode();
+    putStoreFolderBack(path);
+    EXPECT_EQ(storePath(), path);
+}
+
 TEST_F(ProgramEnding, an_empty_store_file_is_left_as_it_is_and_the_window_says_so)
 {
     QM_REQUIRE_XVFB();
@@ -191,6 +263,55 @@ TEST_F(ProgramEnding, an_empty_store_file_is_left_as_it_is_and_the_window_says_s
                                        << copy->readAllStandardError().right(3000).toStdString();
     EXPECT_EQ(QFileInfo(path).size(), 0) << "the store file was written over";
     EXPECT_EQ(storePath(), path);
+}
+
+TEST_F(ProgramEnding, a_start_that_finds_the_store_gone_asks_and_starts_a_new_journal_only_when_chosen)
+{
+    QM_REQUIRE_XVFB();
+    makeStore();
+    const QString path = storePath();
+    ASSERT_TRUE(QDir(QFileInfo(path).absolutePath()).removeRecursively());
+    const QString title = QStringLiteral("Quillmark’s store is missing");
+    // Return answers Quit, the first button; Tab and Space the other,
+    // Start a New Journal.
+    const struct {
+        const char* name;
+        QStringList keys;
+        int status;
+        bool newJournal;
+    } answers[] = {
+        { "Quit", { QStringLiteral("Return") }, 1, false },
+        { "Start a New Journal", { QStringLiteral("Tab"), QStringLiteral("space") }, 0, true },
+    };
+    for (const auto& answer : answers) {
+        SCOPED_TRACE(answer.name);
+        QProcess* copy = start({});
+        QString alert;
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                alert = windowNamed(copy, title);
+                return !alert.isEmpty();
+            },
+            60000))
+            << "the start did not say the store is missing";
+        EXPECT_EQ(windowsOf(copy).size(), 1) << "a journal window opened before the answer";
+        EXPECT_FALSE(QFileInfo::exists(path)) << "a store was made before the answer";
+        if (!answer.newJournal) {
+            const Screenshot shot = saveScreenshot(
+                grabScreenImage(windowGeometry(alert)), QStringLiteral("store-error"), QStringLiteral("missing-store"));
+            EXPECT_TRUE(shot.ok()) << shot.problem.toStdString();
+        }
+        ASSERT_TRUE(keysTo(alert, answer.keys));
+        if (!answer.newJournal) {
+            EXPECT_TRUE(endsNormally(copy, answer.status));
+            EXPECT_FALSE(QFileInfo::exists(path)) << "Quit made a store";
+            continue;
+        }
+        EXPECT_FALSE(waitForJournalWindow(copy).isEmpty()) << "no journal window after Start a New Journal";
+        EXPECT_TRUE(waitUntil([&] { return storePath() == path; }, 30000)) << "no new store";
+        ::kill(pid_t(copy->processId()), SIGTERM);
+        EXPECT_TRUE(endsNormally(copy, answer.status));
+    }
 }
 
 TEST_F(ProgramEnding, entries_another_program_wrote_while_the_window_was_closed_are_found)

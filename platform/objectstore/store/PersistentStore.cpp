@@ -5,6 +5,7 @@
 #include "platform/objectstore/store/HistoryTables.h"
 #include "platform/objectstore/store/StoreConstants.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QSet>
 #include <QUuid>
@@ -13,6 +14,8 @@
 #include <mutex>
 #include <optional>
 #include <thread>
+
+#include <sys/stat.h>
 
 namespace platform {
 
@@ -23,6 +26,14 @@ const QString kCreateMetadataTable = QStringLiteral(
 const QString kCreatePrimaryKeyTable
     = QStringLiteral("CREATE TABLE Z_PRIMARYKEY (Z_ENT INTEGER PRIMARY KEY, Z_NAME TEXT NOT NULL UNIQUE, "
                      "Z_SUPER INTEGER NOT NULL, Z_MAX INTEGER NOT NULL)");
+std::optional<std::pair<quint64, quint64>> fileIdentity(const QString& path)
+{
+    struct stat status { };
+    if (::stat(QFile::encodeName(path).constData(), &status) != 0)
+        return std::nullopt;
+    return std::pair<quint64, quint64>(quint64(status.st_dev), quint64(status.st_ino));
+}
+
 struct StoredMetadata {
     QString uuid;
     QVariantMap metadata;
@@ -130,6 +141,8 @@ QMResult<std::unique_ptr<PersistentStore>> PersistentStore::open(
     QMStatus opened = store->m_inMemory ? store->openMemory() : store->openFile();
     if (!opened)
         return busyStoreErrorOr(opened.error(), path);
+    if (!store->m_inMemory)
+        store->m_fileIdentity = fileIdentity(path);
     return store;
 }
 
@@ -457,10 +470,22 @@ QMResult<std::unique_ptr<StoreConnection>> PersistentStore::openWriter(SQLiteCon
     return writer;
 }
 
+QMStatus PersistentStore::checkFileInPlace() const
+{
+    if (!m_fileIdentity || fileIdentity(m_path) == m_fileIdentity)
+        return {};
+    QMError error = persistentStoreError(NSPersistentStoreSaveError,
+        QStringLiteral("The store file was moved, removed or replaced while it was open."), m_path);
+    error.userInfo().insert(StoreFileVanishedKey, true);
+    return error;
+}
+
 QMResult<StoreConnection*> PersistentStore::writer()
 {
     if (m_readOnly)
         return persistentStoreError(NSPersistentStoreSaveError, QStringLiteral("The store is read-only."), m_path);
+    if (QMStatus s = checkFileInPlace(); !s)
+        return s.error();
     std::lock_guard lock(m_writerOpenMutex);
     if (!m_writer) {
         QMResult<std::unique_ptr<StoreConnection>> opened = openWriter(SQLiteConnection::OpenMode::ReadWrite);

@@ -40,6 +40,8 @@
 #include <memory>
 #include <chrono>
 #include <mutex>
+#include <optional>
+#include <utility>
 
 namespace platform {
 
@@ -71,7 +73,9 @@ public:
     // The writing connection. A store that needed no writing to open
     // opens it on first use, so processes that only read never pay for a
     // second connection. Fails for read-only stores and when the file
-    // cannot be opened for writing. Thread-safe.
+    // cannot be opened for writing, and while the file at the store's path
+    // is not the file opened (moved, removed or replaced meanwhile): the
+    // writes would go into a file nobody reads again. Thread-safe.
     QMResult<StoreConnection*> writer();
     StoreConnection& reader() { return m_reader ? *m_reader : *m_writer; }
 
@@ -117,6 +121,9 @@ private:
     QMResult<QStringList> undeclaredCompoundIndexes(StoreConnection& connection) const;
     QMResult<std::unique_ptr<StoreConnection>> openWriter(SQLiteConnection::OpenMode mode);
     QMStatus openMemory();
+    // Fails with StoreFileVanishedKey when the file at m_path is not the
+    // one opened.
+    QMStatus checkFileInPlace() const;
     QMStatus createStore(StoreConnection& connection);
     QMStatus checkEntityNumbers(StoreConnection& connection);
     QMStatus checkCompatible(const QVariantMap& metadata) const;
@@ -128,6 +135,8 @@ private:
     QString m_identifier;
     bool m_readOnly = false;
     bool m_inMemory = false;
+    // Device and inode of the file opened; unset for memory stores.
+    std::optional<std::pair<quint64, quint64>> m_fileIdentity;
     SchemaMapping m_mapping;
     PredicateSQLCache m_predicateSQL { m_mapping };
     std::mutex m_writerOpenMutex;

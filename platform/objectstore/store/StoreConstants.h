@@ -41,7 +41,9 @@ enum PersistentStoreErrorCode : int {
     // An operation on a store that is not added to this coordinator, or a
     // request naming no store while several are added.
     NSPersistentStoreIncompatibleSchemaError = 134020,
-    // A write to a read-only store.
+    // A write to a read-only store, or to a store whose file was moved,
+    // removed or replaced while it was open (then the user information
+    // holds StoreFileVanishedKey).
     NSPersistentStoreSaveError = 134030,
     // The store could not be opened.
     NSPersistentStoreOpenError = 134080,
@@ -55,6 +57,11 @@ enum PersistentStoreErrorCode : int {
     // An object ID names no row of the store.
     NSManagedObjectReferentialIntegrityError = 133000,
 };
+
+// True in the user information of a write refused because the file at the
+// store's path is no longer the file the store opened: written on, the
+// open file would take the changes with it into nowhere.
+inline const QString StoreFileVanishedKey = QStringLiteral("QMStoreFileVanished");
 
 // User-information keys of NSManagedObjectMergeError: a list of
 // ManagedObjectID (as QVariant) under ConflictingObjectIDsKey and, parallel

@@ -43,7 +43,10 @@ struct ControllerWindow {
     QMXEntryEditViewController* controller;
     QMEntry* entry;
 
-    explicit ControllerWindow(const QString& markdown = QStringLiteral("Title\nThe body"))
+    // An in-memory store, or a file store at `storePath`.
+    explicit ControllerWindow(
+        const QString& markdown = QStringLiteral("Title\nThe body"), const QString& storePath = QString())
+        : store(storePath)
     {
         entry = QMEntry::insertInManagedObjectContext(&store.mainContext());
         entry->setMarkdownText(markdown);

@@ -8,12 +8,14 @@
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Tags/QMTag.h"
 
+#include "platform/testsupport/TestHome.h"
 #include "platform/ui/Alert.h"
 #include "platform/ui/Sheet.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QLabel>
 #include <QToolTip>
 
@@ -318,4 +320,56 @@ TEST(QMXEntryEditViewControllerSaving, typing_at_the_length_limit_tells_why_noth
         EXPECT_EQ(shown.texts, c.told ? QStringList { QMXLengthLimitNoticeText() } : QStringList());
     }
     QToolTip::hideText();
+}
+
+// The store's folder moved away while the user writes: the timed save
+// fails, the user is told once, the text stays and is tried again every
+// 10 seconds; with the folder back the next try saves it and the alert
+// goes. What lasts is checked in the file itself.
+TEST(QMXEntryEditViewControllerSaving, a_failed_timed_save_is_told_kept_and_retried_until_it_succeeds)
+{
+    const QString folder = testsupport::makeScratchDirectory(QStringLiteral("editor-save-fails"));
+    const QString path = folder + QStringLiteral("/Quillmark.sqlite");
+    const QString moved = folder + QStringLiteral(".moved");
+    QString uuid;
+    {
+        ControllerWindow w(QStringLiteral("Title\nThe body"), path);
+        ASSERT_TRUE(w.controller->firstInitalLayoutWhileWindowVisibleFinished());
+        uuid = w.entry->uuid();
+        ASSERT_TRUE(QDir().rename(folder, moved));
+        w.type(QStringLiteral(" kept words"));
+        w.tick(10s);
+        w.tick(0ms);
+        auto* alert = qobject_cast<platform::Alert*>(platform::SheetPresenter::attachedSheet(&w.window));
+        ASSERT_NE(alert, nullptr) << "the failed save was not told";
+        EXPECT_EQ(alert, w.controller->saveFailureAlert());
+        EXPECT_EQ(alert->messageText(), QStringLiteral("Quillmark can’t save what you wrote"));
+        EXPECT_TRUE(alert->informativeText().contains(QStringLiteral("“%1” was moved or removed").arg(path)))
+            << alert->informativeText().toStdString();
+        EXPECT_TRUE(w.store.mainContext().hasChanges()) << "the text left the context unsaved";
+        EXPECT_TRUE(w.controller->isSaveScheduled()) << "no retry was scheduled";
+        EXPECT_TRUE(w.entry->markdownText().contains(QStringLiteral("kept words")));
+
+        // Tries that fail again are not told again.
+        w.tick(10s);
+        w.tick(0ms);
+        EXPECT_EQ(platform::SheetPresenter::attachedSheet(&w.window), alert);
+        EXPECT_TRUE(w.controller->isSaveScheduled());
+
+        ASSERT_TRUE(QDir().rename(moved, folder));
+        w.tick(10s);
+        w.tick(0ms);
+        EXPECT_FALSE(w.store.mainContext().hasChanges()) << "the retry did not save once the store was back";
+        EXPECT_FALSE(w.controller->isSaveFailing());
+        EXPECT_EQ(platform::SheetPresenter::attachedSheet(&w.window), nullptr) << "the alert stayed after success";
+        EXPECT_FALSE(w.controller->isSaveScheduled());
+    }
+    QMTestStore reopened(path);
+    QMResult<platform::FetchRequestResult> rows = reopened.mainContext().executeFetchRequest(QMEntry::fetchRequest());
+    ASSERT_TRUE(rows.ok());
+    ASSERT_EQ(rows->objects.size(), 1);
+    auto* stored = static_cast<QMEntry*>(rows->objects.first());
+    EXPECT_EQ(stored->uuid(), uuid);
+    EXPECT_TRUE(stored->markdownText().contains(QStringLiteral("The body kept words")))
+        << stored->markdownText().toStdString();
 }
