@@ -398,9 +398,12 @@ TEST(QMXEntryMenuWindow, a_pdf_export_into_a_folder_that_cannot_be_written_says_
     ASSERT_TRUE(QDir().mkpath(folder));
     QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
     const QString lockedFolder = folder;
+    // Root writes into any folder: then a folder of the kernel's that nobody
+    // writes into. The panel is left in the locked folder and given the whole
+    // path, so that it lists none of the kernel's files.
     if (QFile probe(QDir(folder).filePath(QStringLiteral("probe"))); probe.open(QIODevice::WriteOnly)) {
         probe.remove();
-        folder = QStringLiteral("/proc");
+        folder = QStringLiteral("/sys/kernel");
     }
 
     ContextualEntryMenu* menu = nullptr;
@@ -420,11 +423,11 @@ TEST(QMXEntryMenuWindow, a_pdf_export_into_a_folder_that_cannot_be_written_says_
         return sheet && sheet->savePanel() && sheet->savePanel()->isVisible();
     })) << "no export sheet";
     QFileDialog* panel = sheet->savePanel();
-    panel->setDirectory(folder);
+    panel->setDirectory(lockedFolder);
     auto* name = panel->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
     ASSERT_NE(name, nullptr);
-    name->setText(QStringLiteral("market.pdf"));
     const QString target = QDir(folder).filePath(QStringLiteral("market.pdf"));
+    name->setText(target);
     ASSERT_TRUE(waitUntil([&] { return panel->selectedFiles() == QStringList { target }; }));
     static_cast<QDialog*>(panel)->done(QDialog::Accepted);
 
