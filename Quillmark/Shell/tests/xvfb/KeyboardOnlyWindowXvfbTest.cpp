@@ -194,8 +194,30 @@ public:
                     : std::pair { QString(), QAccessible::NoRole };
     }
 
+    // The window's search reads an index of its own that holds both entries.
+    void searchAnIndexOfBothEntries()
+    {
+        const QString directory = testsupport::makeScratchDirectory(QStringLiteral("keyboard-search-index"));
+        const QString path = QDir(directory).filePath(QStringLiteral("fts.db"));
+        const QMStatus prepared = QMSearchIndex::prepareIndexAtFileURL(path);
+        ASSERT_TRUE(prepared.ok() || prepared.error().is(kQMSearchIndexDomain, QMSearchIndexErrorCreatedEmpty));
+        searchIndex = QMSearchIndexQueue::queueWithIndexFileURL(path);
+        ASSERT_TRUE(searchIndex);
+        searchIndex->inSearchIndex([&](QMSearchIndex* opened) {
+            ASSERT_NE(opened, nullptr);
+            for (QMEntry* entry : { entries.harbour, entries.market })
+                EXPECT_TRUE(opened->updateEntryWithID(entry->uuid(), entry->markdownText(), QString(), std::nullopt));
+        });
+        journalWindow->controller()->toolbar()->configureSearchController
+            = [this](SearchPopoverViewController* search) {
+                  search->setSearchIndexQueue(searchIndex);
+                  search->indexIsRebuilding = [] { return false; };
+              };
+    }
+
     SharedStore store;
     Entries entries;
+    std::shared_ptr<QMSearchIndexQueue> searchIndex;
     std::unique_ptr<QMXJournalWindow> journalWindow;
     JournalWindowRootViewController* root = nullptr;
     QMXTimeLineViewController* timeline = nullptr;
@@ -452,22 +474,8 @@ TEST_F(KeyboardWindow, every_item_of_every_menu_has_an_underlined_letter_of_its_
 
 TEST_F(KeyboardWindow, the_search_popover_names_its_field_and_results_and_reads_an_entrys_words)
 {
-    const QString directory = testsupport::makeScratchDirectory(QStringLiteral("keyboard-search-index"));
-    const QString path = QDir(directory).filePath(QStringLiteral("fts.db"));
-    const QMStatus prepared = QMSearchIndex::prepareIndexAtFileURL(path);
-    ASSERT_TRUE(prepared.ok() || prepared.error().is(kQMSearchIndexDomain, QMSearchIndexErrorCreatedEmpty));
-    const std::shared_ptr<QMSearchIndexQueue> index = QMSearchIndexQueue::queueWithIndexFileURL(path);
-    ASSERT_TRUE(index);
-    index->inSearchIndex([&](QMSearchIndex* opened) {
-        ASSERT_NE(opened, nullptr);
-        for (QMEntry* entry : { entries.harbour, entries.market })
-            EXPECT_TRUE(opened->updateEntryWithID(entry->uuid(), entry->markdownText(), QString(), std::nullopt));
-    });
+    ASSERT_NO_FATAL_FAILURE(searchAnIndexOfBothEntries());
     QMXMainToolbar* toolbar = journalWindow->controller()->toolbar();
-    toolbar->configureSearchController = [&](SearchPopoverViewController* search) {
-        search->setSearchIndexQueue(index);
-        search->indexIsRebuilding = [] { return false; };
-    };
     ASSERT_NO_FATAL_FAILURE(selectInList(entries.market));
 
     ASSERT_TRUE(pressKeys(QStringLiteral("ctrl+f")));
@@ -602,22 +610,8 @@ TEST_F(KeyboardWindow, a_focused_timeline_shows_its_ring_and_down_selects_the_fi
 
 TEST_F(KeyboardWindow, an_emptied_search_field_lifts_the_keyword_filter_it_set)
 {
-    const QString directory = testsupport::makeScratchDirectory(QStringLiteral("keyboard-search-filter"));
-    const QString path = QDir(directory).filePath(QStringLiteral("fts.db"));
-    const QMStatus prepared = QMSearchIndex::prepareIndexAtFileURL(path);
-    ASSERT_TRUE(prepared.ok() || prepared.error().is(kQMSearchIndexDomain, QMSearchIndexErrorCreatedEmpty));
-    const std::shared_ptr<QMSearchIndexQueue> index = QMSearchIndexQueue::queueWithIndexFileURL(path);
-    ASSERT_TRUE(index);
-    index->inSearchIndex([&](QMSearchIndex* opened) {
-        ASSERT_NE(opened, nullptr);
-        for (QMEntry* entry : { entries.harbour, entries.market })
-            EXPECT_TRUE(opened->updateEntryWithID(entry->uuid(), entry->markdownText(), QString(), std::nullopt));
-    });
+    ASSERT_NO_FATAL_FAILURE(searchAnIndexOfBothEntries());
     QMXMainToolbar* toolbar = journalWindow->controller()->toolbar();
-    toolbar->configureSearchController = [&](SearchPopoverViewController* search) {
-        search->setSearchIndexQueue(index);
-        search->indexIsRebuilding = [] { return false; };
-    };
     ASSERT_NO_FATAL_FAILURE(selectInList(entries.market));
     const std::shared_ptr<QMFilteredEntriesCriteria> criteria = journalWindow->controller()->criteria();
 

@@ -189,8 +189,15 @@ TEST(LocationEditorWindow, return_on_a_chosen_search_result_asks_about_this_entr
             QStringLiteral("pickers-account"), QStringLiteral("location-editor-one-entry"));
         EXPECT_TRUE(shown.ok()) << shown.problem.toStdString();
 
-        ASSERT_TRUE(clickOn(table->searchInputTF()));
-        ASSERT_TRUE(waitUntil([&] { return table->searchInputTF()->hasFocus() && table->showsSearchResults(); }));
+        // A click that comes before the window manager has made the popover
+        // the active window is lost; a hand clicks again.
+        bool searching = false;
+        for (int click = 0; click < 3 && !searching; ++click) {
+            ASSERT_TRUE(clickOn(table->searchInputTF()));
+            searching
+                = waitUntil([&] { return table->searchInputTF()->hasFocus() && table->showsSearchResults(); }, 4000);
+        }
+        ASSERT_TRUE(searching) << "three clicks on the search field did not put the keys there";
         ASSERT_TRUE(typeText(QStringLiteral("harb")));
         int harbour = -1;
         ASSERT_TRUE(waitUntil(
