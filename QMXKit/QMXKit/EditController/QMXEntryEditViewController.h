@@ -133,7 +133,7 @@ public:
     // alert away.
     void saveWhenDue();
     // The alert of a failed save while it is shown; null otherwise.
-    platform::Alert* saveFailureAlert() const { return m_saveFailureAlert.data(); }
+    platform::Alert* saveFailureAlert() const;
     bool isSaveFailing() const { return m_saveFailing; }
     void startIdleTimer();
     // Asks the responders to leave editing for the entry.

@@ -138,6 +138,11 @@ QMStatus QMXEntryEditViewController::saveContent()
     return saved.error();
 }
 
+platform::Alert* QMXEntryEditViewController::saveFailureAlert() const
+{
+    return m_saveFailureAlert.data();
+}
+
 void QMXEntryEditViewController::saveWhenDue()
 {
     const QMStatus saved = saveContent();
