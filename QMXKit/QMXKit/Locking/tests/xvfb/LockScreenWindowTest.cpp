@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <QAccessible>
 #include <QLabel>
 #include <QLineEdit>
@@ -35,7 +37,30 @@ bool lockTypeText(const QString& text)
     return lockXdotool({ QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("15"), text });
 }
 
-class LockScreenWindowTest : public lock_test::LockTest { };
+class LockScreenWindowTest : public lock_test::LockTest {
+protected:
+    // A journal window locked with "open sesame", its lock window shown with
+    // the keys in the password field.
+    void lockAJournal()
+    {
+        enableLock(QStringLiteral("open sesame"));
+        locking = std::make_unique<QMXAppLockingManager>(QMXAppPasscodeManager::setupManager({}));
+        locking->passcodeManager()->setLockingEnabled(true);
+        journal = std::make_unique<QMXLockingWindowController>(locking.get());
+        journal->window()->resize(500, 400);
+        ASSERT_TRUE(showAndActivate(journal->window()));
+        locking->lockAppViaPasscode();
+        lockWindow = locking->passcodeWindowController()->window();
+        screen = locking->passcodeWindowController()->viewController();
+        ASSERT_TRUE(showAndActivate(lockWindow));
+        ASSERT_TRUE(waitUntil([&] { return screen->passwordTextField()->hasFocus(); }));
+    }
+
+    std::unique_ptr<QMXAppLockingManager> locking;
+    std::unique_ptr<QMXLockingWindowController> journal;
+    QPointer<platform::Window> lockWindow;
+    QMXLockScreenViewController* screen = nullptr;
+};
 
 TEST_F(LockScreenWindowTest, typing_the_password_with_real_keys_unlocks_the_hidden_window)
 {
@@ -102,17 +127,7 @@ protected:
 TEST_F(LockScreenWindowTest, every_wrong_password_is_announced_to_a_screen_reader)
 {
     QM_REQUIRE_XVFB();
-    enableLock(QStringLiteral("open sesame"));
-    QMXAppLockingManager locking(QMXAppPasscodeManager::setupManager({}));
-    locking.passcodeManager()->setLockingEnabled(true);
-    QMXLockingWindowController journal(&locking);
-    journal.window()->resize(500, 400);
-    ASSERT_TRUE(showAndActivate(journal.window()));
-    locking.lockAppViaPasscode();
-    QPointer<platform::Window> lockWindow = locking.passcodeWindowController()->window();
-    QMXLockScreenViewController* screen = locking.passcodeWindowController()->viewController();
-    ASSERT_TRUE(showAndActivate(lockWindow));
-    ASSERT_TRUE(waitUntil([&] { return screen->passwordTextField()->hasFocus(); }));
+    ASSERT_NO_FATAL_FAILURE(lockAJournal());
     EXPECT_FALSE(screen->wrongPasswordMessage()->isVisible()) << "nothing is wrong before a try";
 
     QAccessibleInterface* said = QAccessible::queryAccessibleInterface(screen->wrongPasswordMessage());
@@ -131,23 +146,13 @@ TEST_F(LockScreenWindowTest, every_wrong_password_is_announced_to_a_screen_reade
 
     ASSERT_TRUE(lockTypeText(QStringLiteral("open sesame")));
     ASSERT_TRUE(lockXdotool({ QStringLiteral("key"), QStringLiteral("Return") }));
-    EXPECT_TRUE(waitUntil([&] { return !locking.appLocked(); }));
+    EXPECT_TRUE(waitUntil([&] { return !locking->appLocked(); }));
 }
 
 TEST_F(LockScreenWindowTest, a_screen_reader_finds_the_password_field_and_the_padlock_by_name)
 {
     QM_REQUIRE_XVFB();
-    enableLock(QStringLiteral("open sesame"));
-    QMXAppLockingManager locking(QMXAppPasscodeManager::setupManager({}));
-    locking.passcodeManager()->setLockingEnabled(true);
-    QMXLockingWindowController journal(&locking);
-    journal.window()->resize(500, 400);
-    ASSERT_TRUE(showAndActivate(journal.window()));
-    locking.lockAppViaPasscode();
-    QPointer<platform::Window> lockWindow = locking.passcodeWindowController()->window();
-    QMXLockScreenViewController* screen = locking.passcodeWindowController()->viewController();
-    ASSERT_TRUE(showAndActivate(lockWindow));
-    ASSERT_TRUE(waitUntil([&] { return screen->passwordTextField()->hasFocus(); }));
+    ASSERT_NO_FATAL_FAILURE(lockAJournal());
 
     EXPECT_EQ(platform::uitest::unnamedAccessibleControlsOf(lockWindow), QStringList());
     QAccessibleInterface* field = QAccessible::queryAccessibleInterface(screen->passwordTextField());
@@ -163,7 +168,7 @@ TEST_F(LockScreenWindowTest, a_screen_reader_finds_the_password_field_and_the_pa
 
     ASSERT_TRUE(lockTypeText(QStringLiteral("open sesame")));
     ASSERT_TRUE(lockXdotool({ QStringLiteral("key"), QStringLiteral("Return") }));
-    EXPECT_TRUE(waitUntil([&] { return !locking.appLocked(); }));
+    EXPECT_TRUE(waitUntil([&] { return !locking->appLocked(); }));
 }
 
 } // namespace
