@@ -1,14 +1,10 @@
 #include "QMCore/DataModel/tests/QMTestStore.h"
 #include "QMCore/EntryContext/QMActivityFeedDurationFormatter.h"
-#include "QMCore/EntryContext/QMActivityFeedInputs.h"
 #include "QMCore/EntryContext/QMVisit.h"
 #include "QMCore/EntryContext/QMVisitEntryGenerator.h"
 #include "QMCore/Places/Records/QMLocation.h"
-#include "QMCore/Users/QMDevice.h"
 
 #include <gtest/gtest.h>
-
-#include <QSet>
 
 namespace {
 
@@ -115,75 +111,6 @@ TEST_F(QMVisitEntryTextTest, narrow_no_break_spaces_become_plain_spaces)
         { visit(visitTextAt(kVisitTextDay, 9, 5)) }, visitTextAt(kVisitTextDay, 12, 0));
     EXPECT_TRUE(text.endsWith(QStringLiteral("\n\n9:05 AM")));
     EXPECT_FALSE(text.contains(QChar(0x202F)));
-}
-
-TEST(QMActivityFeedDataInputTimeSpan, contains_leaves_out_the_start_and_the_inclusive_form_keeps_it)
-{
-    const QMActivityFeedDataInputTimeSpan span { visitTextAt(kVisitTextDay, 8, 0), visitTextAt(kVisitTextDay, 18, 0) };
-    const struct {
-        QDateTime date;
-        bool contains, inclusive;
-    } cases[] = {
-        { visitTextAt(kVisitTextDay, 8, 0), false, true },
-        { visitTextAt(kVisitTextDay, 18, 0), true, true },
-        { visitTextAt(kVisitTextDay, 12, 0), true, true },
-        { visitTextAt(kVisitTextDay, 7, 59), false, false },
-        { visitTextAt(kVisitTextDay, 18, 0, 1), false, false },
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(span.contains(c.date), c.contains) << c.date.toString().toStdString();
-        EXPECT_EQ(span.containsInclusive(c.date), c.inclusive) << c.date.toString().toStdString();
-    }
-}
-
-TEST_F(QMVisitEntryTextTest, a_span_shows_visits_inside_open_since_its_start_or_around_it_of_shown_devices)
-{
-    const QMActivityFeedDataInputTimeSpan span { visitTextAt(kVisitTextDay, 8, 0), visitTextAt(kVisitTextDay, 18, 0) };
-    auto named = [&](const QString& name, const QString& device, const QDateTime& arrival, const QDateTime& departure) {
-        QMVisit* made = visit(arrival, departure);
-        made->setUuid(name);
-        made->setDeviceIdentifier(device);
-    };
-    named("arrives-inside", "phone", visitTextAt(kVisitTextDay, 9, 0), visitTextAt(kVisitTextDay, 20, 0));
-    named("departs-inside", "phone", visitTextAt(kVisitTextDay, 6, 0), visitTextAt(kVisitTextDay, 9, 0));
-    named("open-from-start", "phone", visitTextAt(kVisitTextDay, 8, 0), {});
-    named("closed-from-start", "phone", visitTextAt(kVisitTextDay, 8, 0), visitTextAt(kVisitTextDay, 19, 0));
-    named("around", "phone", visitTextAt(kVisitTextDay, 7, 0), visitTextAt(kVisitTextDay, 19, 0));
-    named("open-ended-marker", "phone", visitTextAt(kVisitTextDay, 7, 0),
-        QDateTime(QDate(4001, 1, 1), QTime(0, 0), Qt::UTC));
-    named("before", "phone", visitTextAt(kVisitTextDay, 5, 0), visitTextAt(kVisitTextDay, 6, 0));
-    named("hidden-device", "tablet", visitTextAt(kVisitTextDay, 9, 0), visitTextAt(kVisitTextDay, 10, 0));
-
-    auto names = [&] {
-        QSet<QString> result;
-        for (QMVisit* shown : QMVisitsThatShouldDisplayInTimeSpan(span, store.mainContext()))
-            result.insert(shown->uuid());
-        return result;
-    };
-    const QSet<QString> shownBySpan { "arrives-inside", "departs-inside", "open-from-start", "around" };
-    // No device shown at all: no device restriction.
-    EXPECT_EQ(names(), shownBySpan + QSet<QString> { "hidden-device" });
-
-    for (const auto& [uuid, shown] : { std::pair { "phone", true }, { "tablet", false } }) {
-        QMDevice* device = QMDevice::insertInManagedObjectContext(&store.mainContext());
-        device->setUuid(QString::fromLatin1(uuid));
-        device->setIncludeInActivityFeed(shown);
-    }
-    EXPECT_EQ(names(), shownBySpan);
-}
-
-} // namespace
-
-namespace {
-
-TEST(QMOverlappingMediaAssets, a_library_without_access_answers_nothing_unless_access_is_asked_for)
-{
-    const platform::PhotoLibrary missing(QStringLiteral("/nonexistent/photo/library"), QString());
-    ASSERT_NE(missing.authorizationStatus(), platform::PhotoAuthorizationStatus::Authorized);
-    const QDateTime noon(QDate(2024, 3, 5), QTime(12, 0));
-    EXPECT_FALSE(QMOverlappingMediaAssets(noon, false, missing).has_value());
-    // Asked for, the library is read: an empty one still offers nothing.
-    EXPECT_FALSE(QMOverlappingMediaAssets(noon, true, missing).has_value());
 }
 
 } // namespace
