@@ -12,6 +12,7 @@
 
 #include "platform/objectstore/context/FetchRequest.h"
 #include "platform/objectstore/context/ManagedObjectContext.h"
+#include "platform/ui/Mnemonics.h"
 
 #include <QTimeZone>
 
@@ -60,6 +61,7 @@ QMXCalendarDayContextualMenu::QMXCalendarDayContextualMenu(const QDate& day,
 {
     setObjectName(QStringLiteral("QMXCalendarDayContextualMenu"));
     connect(this, &QMenu::aboutToShow, this, &QMXCalendarDayContextualMenu::menuNeedsUpdate);
+    platform::keepMenuMnemonics(this);
 }
 
 QList<QMEntry*> QMXCalendarDayContextualMenu::fetchWithDayPredicate(bool anyYear, bool* failed) const

@@ -24,6 +24,7 @@
 
 #include "platform/objectstore/context/ManagedObjectContext.h"
 #include "platform/ui/CommandRouter.h"
+#include "platform/ui/Mnemonics.h"
 
 #include <QPointer>
 
@@ -65,6 +66,7 @@ QMXContextualJournalMenu::QMXContextualJournalMenu(const QSet<QMJournal*>& journ
         this, [this] { handleOpenJournalInNewWindow(); });
     addSeparator();
     addExportAndOpenWith();
+    platform::keepMenuMnemonics(this);
 }
 
 void QMXContextualJournalMenu::addExportAndOpenWith()

@@ -3,6 +3,7 @@
 #include "Quillmark/Sidebar/QMXSideMenuRoundedCellView.h"
 
 #include "QMCore/Localization/QMLocalizedString.h"
+#include "platform/ui/Mnemonics.h"
 
 #include <QLayout>
 #include <QContextMenuEvent>
@@ -53,6 +54,7 @@ void QMXSyncStatusCell::contextMenuEvent(QContextMenuEvent* event)
 void QMXSyncStatusCell::popUpSyncStatusMenu()
 {
     QMenu* menu = makeSyncStatusMenu();
+    platform::keepMenuMnemonics(menu);
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->popup(mapToGlobal(QPoint(0, height() + 6)));
 }

@@ -25,6 +25,7 @@
 #include "QMCore/Templates/QMTemplateCategory.h"
 
 #include "platform/dispatch/DispatchQueue.h"
+#include "platform/ui/Mnemonics.h"
 
 #include <QAction>
 #include <QApplication>
@@ -205,6 +206,7 @@ QWidget* PrefsTemplatesViewController::loadView()
     m_rowMenu->addSeparator();
     m_removeMenuItem
         = m_rowMenu->addAction(QMMainLocalizedString(QStringLiteral("Remove Template"), QStringLiteral("Menu item")));
+    platform::keepMenuMnemonics(m_rowMenu);
 
     auto* rowButtons = new QHBoxLayout;
     rowButtons->addWidget(m_newTemplateButton);

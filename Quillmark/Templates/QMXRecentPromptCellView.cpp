@@ -15,6 +15,7 @@
 #include "platform/foundation/Process/Bundle.h"
 #include "platform/objectstore/context/ManagedObjectContext.h"
 #include "platform/ui/Contrast.h"
+#include "platform/ui/Mnemonics.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -165,6 +166,7 @@ void QMXRecentPromptCellView::popUpContextMenu()
         delete menu;
         return;
     }
+    platform::keepMenuMnemonics(menu);
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->popup(mapToGlobal(QPoint(0, 0)));
 }

@@ -5,6 +5,7 @@
 
 #include "platform/text/TextStorage.h"
 #include "platform/textview/SpellChecker.h"
+#include "platform/ui/Mnemonics.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -89,7 +90,7 @@ QMenu* TextView::menuForEvent(QPoint point)
         if (!word.isNotFound()) {
             const QStringList guesses = guessesForWordRange(word);
             for (const QString& guess : guesses.mid(0, textViewMaximumGuesses)) {
-                textViewMenuItem(menu, guess, QStringLiteral("replaceWithSpellingGuess:"),
+                textViewMenuItem(menu, platform::titleShowing(guess), QStringLiteral("replaceWithSpellingGuess:"),
                     QVariantMap { { QStringLiteral("location"), qlonglong(word.location) },
                         { QStringLiteral("length"), qlonglong(word.length) }, { QStringLiteral("guess"), guess } });
             }
@@ -122,6 +123,8 @@ QMenu* TextView::menuForEvent(QPoint point)
         spelling, tr("Correct Spelling Automatically"), QStringLiteral("toggleAutomaticSpellingCorrection:"));
     correct->setCheckable(true);
     correct->setChecked(m_automaticSpellingCorrection);
+    // Letters once the menu shows, so those a subclass adds get theirs too.
+    platform::keepMenuMnemonics(menu);
     return menu;
 }
 

@@ -89,6 +89,12 @@ QString titleAsShown(const QString& title)
     return visibleText(title);
 }
 
+QString titleShowing(const QString& text)
+{
+    QString title = text;
+    return title.replace(QStringLiteral("&"), QStringLiteral("&&"));
+}
+
 QString titleWithMnemonic(const QString& title, QChar letter)
 {
     const QString shown = visibleText(title);

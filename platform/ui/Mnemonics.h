@@ -19,6 +19,9 @@ namespace platform {
 QChar mnemonicOf(const QString& title);
 // The title as the menu shows it: without its marker, "&&" as one "&".
 QString titleAsShown(const QString& title);
+// A title that shows `text` as it is (a journal's, a file's or an
+// application's name): each "&" doubled, so none turns into a marker.
+QString titleShowing(const QString& text);
 // The title with `letter` underlined: the first one of a word when there is
 // one, else its first one; unchanged when `letter` is not in it.
 QString titleWithMnemonic(const QString& title, QChar letter);

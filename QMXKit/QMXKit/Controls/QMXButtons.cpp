@@ -5,6 +5,7 @@
 #include "QMXKit/Layout/QMXLayoutExtensions.h"
 
 #include "platform/ui/ResponderChain.h"
+#include "platform/ui/Mnemonics.h"
 
 #include <QContextMenuEvent>
 #include <QFontDatabase>
@@ -140,8 +141,10 @@ void QMXMouseTrackingButton::performClickAction()
 void QMXMouseTrackingButton::mousePressEvent(QMouseEvent* event)
 {
     if (event->button() == Qt::RightButton) {
-        if (m_menu)
+        if (m_menu) {
+            platform::keepMenuMnemonics(m_menu);
             m_menu->popup(mapToGlobal(QPoint(0, 0)));
+        }
         event->accept();
         return;
     }
@@ -207,8 +210,10 @@ void QMXMouseTrackingButton::contextMenuEvent(QContextMenuEvent* event)
         return;
     }
     event->accept();
-    if (event->reason() == QContextMenuEvent::Keyboard)
+    if (event->reason() == QContextMenuEvent::Keyboard) {
+        platform::keepMenuMnemonics(m_menu);
         m_menu->popup(mapToGlobal(QPoint(0, height())));
+    }
 }
 
 void QMXMouseTrackingButton::focusInEvent(QFocusEvent* event)

@@ -3,6 +3,7 @@
 #include "QMXKit/Controls/QMXKitAccessibility.h"
 
 #include "platform/ui/ResponderChain.h"
+#include "platform/ui/Mnemonics.h"
 
 #include <QContextMenuEvent>
 #include <QKeyEvent>
@@ -134,6 +135,7 @@ void ClickableTextField::contextMenuEvent(QContextMenuEvent* event)
 {
     if (clickMenuHandler) {
         if (QMenu* menu = clickMenuHandler(this, event)) {
+            platform::keepMenuMnemonics(menu);
             menu->popup(event->globalPos());
             event->accept();
             return;

@@ -13,6 +13,7 @@
 #include "QMCore/ManagedObjects/QMDetachedObjects.h"
 #include "QMCore/Places/Records/QMLocation.h"
 #include "QMCore/Places/Geocoding/TimeZoneFallback.h"
+#include "platform/ui/Mnemonics.h"
 
 #include <QMenu>
 #include <QPointer>
@@ -79,7 +80,7 @@ QMenu* QMXMakeMediaContextMenu(QMXEntryEditViewController& controller, const QME
     if (location) {
         const QString text = QMLocationFormatter().stringForObjectValue(location);
         if (!text.isEmpty()) {
-            QAction* item = menu->addAction(text);
+            QAction* item = menu->addAction(platform::titleShowing(text));
             item->setEnabled(false);
             informationLine = true;
             if (!location->hasDetails()) {
@@ -92,7 +93,7 @@ QMenu* QMXMakeMediaContextMenu(QMXEntryEditViewController& controller, const QME
                     copyAttributesFromObject(*location, *found);
                     const QString title = QMLocationFormatter().stringForObjectValue(location);
                     if (weakItem && !title.isEmpty())
-                        weakItem->setText(title);
+                        weakItem->setText(platform::titleShowing(title));
                 });
             }
         }
@@ -145,5 +146,6 @@ QMenu* QMXMakeMediaContextMenu(QMXEntryEditViewController& controller, const QME
         QMXKitLocalizedString(QStringLiteral("Delete"), QStringLiteral("String for removing a photo or video")),
         [target, attachment] { target->deleteAttachment(attachment); });
     remove->setProperty("qm_destructive", true);
+    platform::keepMenuMnemonics(menu);
     return menu;
 }

@@ -19,6 +19,7 @@
 
 #include "platform/objectstore/context/ManagedObjectContext.h"
 #include "platform/ui/CommandRouter.h"
+#include "platform/ui/Mnemonics.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -218,6 +219,7 @@ ContextualEntryMenu::ContextualEntryMenu(platform::ManagedObjectContext* context
         if (m_outlineDelegate)
             m_outlineDelegate->handleMenuDidClose();
     });
+    platform::keepMenuMnemonics(this);
 }
 
 ContextualEntryMenu::~ContextualEntryMenu()

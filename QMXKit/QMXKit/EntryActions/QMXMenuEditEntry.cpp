@@ -14,6 +14,7 @@
 #include "platform/objectstore/context/ManagedObjectContext.h"
 #include "platform/ui/Alert.h"
 #include "platform/ui/CommandRouter.h"
+#include "platform/ui/Mnemonics.h"
 
 namespace {
 
@@ -73,7 +74,7 @@ QMenu* QMXMenuEditEntry::journalList(bool forMove, const QList<QMEntry*>& entrie
         }
     }
     for (QMJournal* journal : QMJournal::allVisibleJournals(*m_context)) {
-        QAction* item = list->addAction(journal->name());
+        QAction* item = list->addAction(platform::titleShowing(journal->name()));
         item->setData(QVariant::fromValue(static_cast<void*>(journal)));
         if (forMove && journalsOfEntries.contains(journal))
             setItemState(item, entriesWithJournal < 2 ? Qt::Checked : Qt::PartiallyChecked);

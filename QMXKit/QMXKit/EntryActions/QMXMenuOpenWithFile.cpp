@@ -3,6 +3,7 @@
 #include "QMXKit/Logging/QMXLog.h"
 
 #include "platform/dispatch/DispatchQueue.h"
+#include "platform/ui/Mnemonics.h"
 
 #include <QFileInfo>
 #include <QIcon>
@@ -70,7 +71,8 @@ void QMXMenuOpenWithFile::menuNeedsUpdate()
     QAction* defaultItem = nullptr;
     QList<QAction*> others;
     for (const QMXDesktopApplication& application : appURLs()) {
-        auto* item = new QAction(QIcon::fromTheme(application.iconName), application.name, this);
+        auto* item
+            = new QAction(QIcon::fromTheme(application.iconName), platform::titleShowing(application.name), this);
         item->setData(QVariant::fromValue(application.desktopID));
         item->setProperty("qm_exec", application.exec);
         item->setProperty("qm_path", application.filePath);
@@ -92,9 +94,11 @@ void QMXMenuOpenWithFile::itemSelected(QAction* item)
 {
     if (!m_produceFile || !item)
         return;
-    const QMXDesktopApplication application { item->data().toString(), item->text(),
-        item->property("qm_path").toString(), item->property("qm_exec").toString(), {} };
-    QMXLogInfo("Open with selected with (%@) for file extension (%@)", item->text(),
+    // The application's own name, without the letter the menu gave it.
+    const QString name = platform::titleAsShown(item->text());
+    const QMXDesktopApplication application { item->data().toString(), name, item->property("qm_path").toString(),
+        item->property("qm_exec").toString(), {} };
+    QMXLogInfo("Open with selected with (%@) for file extension (%@)", name,
         QMimeDatabase().mimeTypeForName(m_mimeType).preferredSuffix());
     const QPointer<QMXMenuOpenWithFile> self(this);
     platform::DispatchQueue::main().async([self, application] {

@@ -5,6 +5,7 @@
 #include "QMXKit/Map/QMXClusteredAnnotationView.h"
 #include "QMXKit/Preferences/QMXPrefs.h"
 #include "platform/ui/AppearanceFollower.h"
+#include "platform/ui/Mnemonics.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -636,8 +637,10 @@ void QMMMapView::mouseDoubleClickEvent(QMouseEvent* event)
 void QMMMapView::rightMouseDown(const QPointF& point, const QPoint& globalPoint)
 {
     m_lastClickPoint = point;
-    if (m_showsMenuOnRightClick && m_menu)
+    if (m_showsMenuOnRightClick && m_menu) {
+        platform::keepMenuMnemonics(m_menu);
         m_menu->popup(globalPoint);
+    }
 }
 
 void QMMMapView::contextMenuEvent(QContextMenuEvent* event)
@@ -646,8 +649,10 @@ void QMMMapView::contextMenuEvent(QContextMenuEvent* event)
     // key opens it at the centre.
     if (event->reason() == QContextMenuEvent::Keyboard) {
         m_lastClickPoint = QPointF(width() / 2.0, height() / 2.0);
-        if (m_showsMenuOnRightClick && m_menu)
+        if (m_showsMenuOnRightClick && m_menu) {
+            platform::keepMenuMnemonics(m_menu);
             m_menu->popup(mapToGlobal(m_lastClickPoint.toPoint()));
+        }
     }
     event->accept();
 }

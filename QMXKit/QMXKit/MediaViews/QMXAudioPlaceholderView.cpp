@@ -26,6 +26,7 @@
 #include "platform/ui/Alert.h"
 #include "platform/ui/Dragging.h"
 #include "platform/ui/Pasteboard.h"
+#include "platform/ui/Mnemonics.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -472,6 +473,7 @@ QMenu* QMXAudioPlaceholderView::makeMenu()
         QMXKitLocalizedString(QStringLiteral("Delete"), QStringLiteral("Menu item to delete an audio file")), this,
         &QMXAudioPlaceholderView::deleteSelf);
     remove->setObjectName(QStringLiteral("destructive"));
+    platform::keepMenuMnemonics(menu);
     return menu;
 }
 

@@ -19,6 +19,7 @@
 #include "platform/ui/Alert.h"
 #include "platform/ui/Dragging.h"
 #include "platform/ui/Pasteboard.h"
+#include "platform/ui/Mnemonics.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -222,6 +223,7 @@ QMenu* QMXPDFAttachmentPlaceholderView::makeMenu()
         this, &QMXPDFAttachmentPlaceholderView::copyPDF);
     menu->addAction(QMXKitLocalizedString(QStringLiteral("Open"), QStringLiteral("Menu item to open a pdf attachment")),
         this, &QMXPDFAttachmentPlaceholderView::presentQuickLook);
+    platform::keepMenuMnemonics(menu);
     return menu;
 }
 

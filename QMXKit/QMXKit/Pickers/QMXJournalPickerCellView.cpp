@@ -1,6 +1,7 @@
 #include "QMXKit/Pickers/QMXJournalPickerCellView.h"
 
 #include "QMXKit/Localization/QMXKitLocalizedString.h"
+#include "platform/ui/Mnemonics.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -200,6 +201,7 @@ void QMXJournalPickerCellView::contextMenuEvent(QContextMenuEvent* event)
         QWidget::contextMenuEvent(event);
         return;
     }
+    platform::keepMenuMnemonics(menu);
     menu->exec(event->globalPos());
     event->accept();
 }

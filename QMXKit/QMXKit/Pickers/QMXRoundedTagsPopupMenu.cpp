@@ -3,11 +3,13 @@
 #include "QMXKit/Localization/QMXKitLocalizedString.h"
 
 #include "QMCore/Tags/QMTag.h"
+#include "platform/ui/Mnemonics.h"
 
 QMXRoundedTagsPopupMenu::QMXRoundedTagsPopupMenu(QWidget* parent)
     : QMenu(parent)
 {
     connect(this, &QMenu::aboutToShow, this, &QMXRoundedTagsPopupMenu::update);
+    platform::keepMenuMnemonics(this);
 }
 
 QAction* QMXRoundedTagsPopupMenu::syncItem(QAction* old, const Handler& handler, const QString& title)

@@ -45,6 +45,8 @@ void QMXDatePickerViewController::setTimezone(const QTimeZone& zone)
 QWidget* QMXDatePickerViewController::loadView()
 {
     auto* root = new QWidget;
+    // The popover's window is announced by this name, wherever it opens from.
+    root->setAccessibleName(tr("Date and Time"));
     auto* column = new QVBoxLayout(root);
     column->setContentsMargins(14, 12, 14, 12);
     column->setSpacing(8);
@@ -65,11 +67,13 @@ QWidget* QMXDatePickerViewController::loadView()
     fields->addWidget(m_timePicker, 1, 1);
     column->addLayout(fields);
 
+    // Before the calendar exists: with a screen reader on, its grid is read
+    // as it is made, and that first reading is the one kept.
+    QMXDatePickerInstallCalendarAccessibility();
     m_calendarDatePicker = new QCalendarWidget(root);
     m_calendarDatePicker->setGridVisible(false);
     m_calendarDatePicker->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
     m_calendarDatePicker->setAccessibleName(tr("Calendar"));
-    QMXDatePickerInstallCalendarAccessibility();
     column->addWidget(m_calendarDatePicker);
 
     m_allDayToggle = new QCheckBox(tr("All day"), root);

@@ -3,8 +3,10 @@
 // (round the ends), Escape and Ctrl+W close it. Read through AT-SPI as a
 // screen reader does (tests/xvfb/accessible-window.py on a private bus):
 // Tab reaches the pane bar, whose arrows lead to Security and its password
-// box; Tab goes down the General pane as it reads; and every pane's
-// controls have names, its combo boxes the label in front of them.
+// box; Tab goes down the General pane as it reads; every pane's controls
+// have names, its combo boxes the label in front of them; and the window,
+// named by its pane, switches panes with a page tab list, the shown pane's
+// tab selected (tests/xvfb/accessible-windows.py).
 
 #include "Quillmark/tests/xvfb/AccessibilityProbe.h"
 #include "Quillmark/tests/xvfb/RunningCopies.h"
@@ -22,6 +24,7 @@ using runningcopies::RunningCopies;
 namespace preferences_keys_test {
 
 const QString probe = QStringLiteral(QM_ACCESSIBLE_WINDOW_PROBE);
+const QString windowsProbe = QStringLiteral(QM_ACCESSIBLE_WINDOWS_PROBE);
 
 // The panes in the order of the bar.
 const QStringList paneTitles { QStringLiteral("General"), QStringLiteral("Sync"), QStringLiteral("Journals"),
@@ -192,6 +195,43 @@ TEST_F(PreferencesByKeys, every_pane_names_its_controls_and_labels_its_menus)
              QStringLiteral("push button\tRemove Shortcut"), QStringLiteral("\tOpen entries:\t"),
              QStringLiteral("\tDaily prompt journal:\t") })
         EXPECT_TRUE(everything.contains(expected)) << expected.toStdString() << " in:\n" << everything.toStdString();
+}
+
+TEST_F(PreferencesByKeys, the_window_is_named_by_its_pane_and_its_pane_bar_reads_as_page_tabs)
+{
+    QM_REQUIRE_XVFB();
+    ASSERT_TRUE(QFileInfo::exists(windowsProbe)) << windowsProbe.toStdString();
+    ASSERT_NO_FATAL_FAILURE(startOnBus());
+    const QString preferences = openPreferences(journal);
+    ASSERT_FALSE(preferences.isEmpty()) << "Ctrl+, opened no Preferences";
+    for (const QString& shown : { paneTitles.at(0), paneTitles.at(1) }) {
+        SCOPED_TRACE(shown.toStdString());
+        ASSERT_TRUE(platform::uitest::waitUntil([&] { return windowName(preferences) == shown; }, 10000));
+        const ProbeRun run = accessibilityprobe::runProbe(
+            *bus, windowsProbe, { pid(), QStringLiteral("page tab list,page tab"), QStringLiteral("30") });
+        ASSERT_EQ(run.exitCode, 0) << "no page tabs in any window:\n" << run.output.toStdString();
+        QStringList tabs;
+        QStringList selected;
+        int lists = 0;
+        bool named = false;
+        for (const QString& line : run.output.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+            const QStringList fields = line.split(QLatin1Char('\t'));
+            if (fields.size() == 3 && fields[0] == QLatin1String("window") && fields[2] == shown)
+                named = true;
+            if (fields.size() == 5 && fields[3] == shown && fields[1] == QLatin1String("page tab list"))
+                ++lists;
+            if (fields.size() == 5 && fields[3] == shown && fields[1] == QLatin1String("page tab")) {
+                tabs.append(fields[2]);
+                if (fields[4] == QLatin1String("selected"))
+                    selected.append(fields[2]);
+            }
+        }
+        EXPECT_TRUE(named) << "no window named " << shown.toStdString() << ":\n" << run.output.toStdString();
+        EXPECT_EQ(lists, 1) << run.output.toStdString();
+        EXPECT_EQ(tabs, paneTitles) << run.output.toStdString();
+        EXPECT_EQ(selected, QStringList { shown }) << run.output.toStdString();
+        ASSERT_TRUE(keysTo(preferences, { QStringLiteral("ctrl+Next") }));
+    }
 }
 
 } // namespace preferences_keys_test

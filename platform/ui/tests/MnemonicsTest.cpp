@@ -65,6 +65,18 @@ TEST(Mnemonics, a_free_letter_starts_a_word_when_it_can_and_keeps_ampersands_vis
     EXPECT_EQ(titleWithMnemonic(QStringLiteral("Show"), u'x'), QStringLiteral("Show"));
 }
 
+TEST(Mnemonics, a_name_put_in_a_menu_shows_as_it_is_and_reads_back_the_same)
+{
+    for (const char* name : { "R&D", "Walks & Talks", "&&", "Plain", "Ends with &" }) {
+        const QString text = QString::fromUtf8(name);
+        const QString title = platform::titleShowing(text);
+        EXPECT_TRUE(mnemonicOf(title).isNull()) << name;
+        EXPECT_EQ(platform::titleAsShown(title), text) << name;
+        // A letter given later leaves the name as it was shown.
+        EXPECT_EQ(platform::titleAsShown(titleWithFreeMnemonic(title, {})), text) << name;
+    }
+}
+
 TEST(Mnemonics, every_shown_item_of_a_menu_ends_with_a_letter_of_its_own)
 {
     QMenu menu;

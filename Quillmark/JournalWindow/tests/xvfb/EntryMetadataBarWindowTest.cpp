@@ -53,6 +53,7 @@
 #include "platform/ui/testing/Screenshots.h"
 #include "platform/ui/testing/TextContrast.h"
 #include "platform/ui/testing/XvfbSupport.h"
+#include "platform/ui/Mnemonics.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -209,7 +210,7 @@ QString pointerReport(QWidget* field)
 bool clickMenuItem(QMenu* menu, const QString& title)
 {
     for (QAction* action : menu->actions()) {
-        if (action->text() == title)
+        if (platform::titleAsShown(action->text()) == title)
             return journalwindowtest::clickAt(menu->mapToGlobal(menu->actionGeometry(action).center()));
     }
     return false;
@@ -222,7 +223,7 @@ QMenu* shownMenuWith(const QString& title)
         if (!menu || !menu->isVisible())
             continue;
         for (QAction* action : menu->actions()) {
-            if (action->text() == title)
+            if (platform::titleAsShown(action->text()) == title)
                 return menu;
         }
     }

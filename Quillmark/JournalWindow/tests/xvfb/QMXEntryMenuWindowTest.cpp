@@ -55,6 +55,7 @@
 #include "platform/ui/Window.h"
 #include "platform/ui/testing/Screenshots.h"
 #include "platform/ui/testing/XvfbSupport.h"
+#include "platform/ui/Mnemonics.h"
 
 #include <QApplication>
 #include <QDir>
@@ -186,7 +187,7 @@ bool rightClickAt(const QPoint& global)
 QAction* itemTitled(QMenu* menu, const QString& title)
 {
     for (QAction* item : menu->actions()) {
-        if (item->text() == title)
+        if (platform::titleAsShown(item->text()) == title)
             return item;
     }
     return nullptr;
@@ -543,7 +544,7 @@ TEST(QMXEntryMenuWindow, edit_location_is_the_places_menu_whose_remove_takes_the
     QStringList shown;
     for (QAction* item : placeMenu->actions()) {
         if (!item->isSeparator())
-            shown.append(item->text());
+            shown.append(platform::titleAsShown(item->text()));
     }
     EXPECT_EQ(shown,
         (QStringList { "Open in Quillmark Map", "Open in Map Application", "Open in Google Maps", "Copy Address",
@@ -622,7 +623,8 @@ TEST(QMXEntryMenuWindow, the_entry_windows_info_button_opens_the_menu_and_print_
     })) << "the info button opened no menu";
     EXPECT_EQ(menu->entry(), entries.at(0));
     EXPECT_TRUE(menu->showCounts());
-    EXPECT_TRUE(menu->itemWithTag(ContextualEntryMenu::wordsCount)->text().startsWith(QStringLiteral("Words\t")));
+    EXPECT_TRUE(platform::titleAsShown(menu->itemWithTag(ContextualEntryMenu::wordsCount)->text())
+                    .startsWith(QStringLiteral("Words\t")));
     EXPECT_EQ(menu->positioningViewForPopups(), info);
     EXPECT_TRUE(journalwindowtest::screenSettles()) << "the window keeps changing";
     const QRect menuArea = window->frameGeometry().united(menu->frameGeometry());

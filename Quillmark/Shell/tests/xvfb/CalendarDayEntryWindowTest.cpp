@@ -49,6 +49,7 @@
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/ui/testing/Screenshots.h"
 #include "platform/ui/testing/XvfbSupport.h"
+#include "platform/ui/Mnemonics.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -423,8 +424,9 @@ TEST(CalendarDayEntryWindow, a_days_on_this_day_item_shows_its_years_entries_as_
     })) << "no day menu on a right click";
     QAction* onThisDay = nullptr;
     for (QAction* action : menu->actions()) {
-        if (action->isEnabled() && action->text().contains(QLocale().toString(day, QStringLiteral("MMM d")))
-            && !action->text().contains(QString::number(day.year())))
+        const QString shown = platform::titleAsShown(action->text());
+        if (action->isEnabled() && shown.contains(QLocale().toString(day, QStringLiteral("MMM d")))
+            && !shown.contains(QString::number(day.year())))
             onThisDay = action;
     }
     ASSERT_TRUE(onThisDay) << "no on-this-day item in the day menu";
