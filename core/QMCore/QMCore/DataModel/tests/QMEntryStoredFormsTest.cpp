@@ -5,6 +5,7 @@
 #include "QMCore/DataModel/tests/QMTestStore.h"
 #include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Transformers/QMArchiveTransformers.h"
+#include "QMCore/WebRecords/Entries/QMWebEntry.h"
 
 #include "platform/objectstore/predicate/Expression.h"
 #include "platform/testsupport/TestHome.h"
@@ -155,6 +156,10 @@ TEST_F(QMEntryStoredFormsTest, the_row_keeps_the_zone_by_identifier_and_long_tex
     const QVariantMap json = entry->dictionaryForJSONExport();
     EXPECT_EQ(json.value(QStringLiteral("timeZone")).toString(), QStringLiteral("Asia/Tokyo"));
     EXPECT_EQ(json.value(QStringLiteral("text")).toString(), longText);
+    const std::optional<QMWebEntry> pushed = QMWebEntry::fromEntry(entry);
+    ASSERT_TRUE(pushed.has_value());
+    EXPECT_EQ(pushed->timeZone.value, QStringLiteral("Asia/Tokyo"));
+    EXPECT_EQ(pushed->body.value, longText);
 }
 
 TEST_F(QMEntryStoredFormsTest, rows_written_the_old_way_read_match_and_change_like_new_ones)
@@ -184,6 +189,10 @@ TEST_F(QMEntryStoredFormsTest, rows_written_the_old_way_read_match_and_change_li
         EXPECT_EQ(old->markdownText(), oldText);
         EXPECT_EQ(old->dictionaryForJSONExport().value(QStringLiteral("timeZone")).toString(),
             QStringLiteral("Europe/Paris"));
+        const std::optional<QMWebEntry> pushed = QMWebEntry::fromEntry(old);
+        ASSERT_TRUE(pushed.has_value());
+        EXPECT_EQ(pushed->timeZone.value, QStringLiteral("Europe/Paris"));
+        EXPECT_EQ(pushed->body.value, oldText);
 
         // Predicates see the text of both forms (the importer's duplicate
         // check compares whole texts).
@@ -204,9 +213,11 @@ TEST_F(QMEntryStoredFormsTest, rows_written_the_old_way_read_match_and_change_li
         for (const auto& c : cases)
             EXPECT_EQ(countMatching(context, c.predicate), c.count) << c.name;
 
-        // Saving an old row again writes the new forms.
-        old->setMarkdownText(oldText + QStringLiteral(" Edited."));
-        old->setTimeZone(QTimeZone("Europe/Berlin"));
+        // An edit pulled from the server saves the old row in the new forms.
+        QMWebEntry pulled = *pushed;
+        pulled.body.value = oldText + QStringLiteral(" Edited.");
+        pulled.setZone(QTimeZone("Europe/Berlin"));
+        pulled.updateEntry(*old);
         QMTestStore::save(context);
     }
     RawStore raw(storePath);
