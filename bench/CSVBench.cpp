@@ -18,6 +18,8 @@
 #include "QMCore/Places/Weather/QMWeather.h"
 #include "QMCore/Preferences/QMPrefs.h"
 
+#include "platform/objectstore/sql/SQLFunctions.h"
+
 #include "BenchSeconds.h"
 
 #include <benchmark/benchmark.h>
@@ -184,9 +186,12 @@ template <class Row> void sqlExport(benchmark::State& state, const QString& outp
     if (sqlite3_open_v2(QFile::encodeName(store.storePath).constData(), &db, SQLITE_OPEN_READONLY, nullptr)
         != SQLITE_OK)
         fail("store file not opened");
+    // Long entry texts are stored packed; qm_text gives their text.
+    if (!platform::registerObjectStoreFunctions(db).ok())
+        fail("no SQL functions");
     sqlite3_stmt* statement = nullptr;
     if (sqlite3_prepare_v2(db,
-            "SELECT ZCREATIONDATE, ZMARKDOWNTEXT, ZUUID, ZDURATION, ZSTARRED, ZISPINNED, ZEDITINGTIME,"
+            "SELECT ZCREATIONDATE, qm_text(ZMARKDOWNTEXT), ZUUID, ZDURATION, ZSTARRED, ZISPINNED, ZEDITINGTIME,"
             " ZMODIFIEDDATE, ZCREATIONDEVICE FROM ZENTRY ORDER BY ZCREATIONDATE",
             -1, &statement, nullptr)
         != SQLITE_OK)

@@ -80,13 +80,20 @@ void printTables(const QString& file)
     }
     sqlite3_stmt* query = nullptr;
     if (sqlite3_prepare_v2(db,
-            "SELECT name, SUM(pgsize) AS bytes FROM dbstat GROUP BY name ORDER BY bytes DESC LIMIT 6", -1, &query,
+            "SELECT name, SUM(pgsize) AS bytes FROM dbstat GROUP BY name ORDER BY bytes DESC LIMIT 10", -1, &query,
             nullptr)
         == SQLITE_OK) {
         while (sqlite3_step(query) == SQLITE_ROW)
             std::printf("      %-40s %10lld\n", reinterpret_cast<const char*>(sqlite3_column_text(query, 0)),
                 static_cast<long long>(sqlite3_column_int64(query, 1)));
     }
+    sqlite3_finalize(query);
+    // Pages no table holds: what a vacuum would give back.
+    if (sqlite3_prepare_v2(
+            db, "SELECT freelist_count * page_size FROM pragma_freelist_count, pragma_page_size", -1, &query, nullptr)
+            == SQLITE_OK
+        && sqlite3_step(query) == SQLITE_ROW)
+        std::printf("      %-40s %10lld\n", "(free pages)", static_cast<long long>(sqlite3_column_int64(query, 0)));
     sqlite3_finalize(query);
     sqlite3_close(db);
 }

@@ -41,9 +41,16 @@ public:
     // Whether the persistent history keeps this attribute's stored value
     // with the delete change of an object (PersistentHistoryChange::tombstone),
     // so a reader can tell which object went. Changes no storage: not part
-    // of the version hash.
+    // of the version hash. Once stores hold packed rows the mark stays.
     bool preservesValueInHistoryOnDeletion() const { return m_preservesValueInHistoryOnDeletion; }
     void setPreservesValueInHistoryOnDeletion(bool preserves) { m_preservesValueInHistoryOnDeletion = preserves; }
+
+    // For string attributes: whether long texts are stored packed
+    // (value/PackedText.h). Rows of either form read back alike, so the
+    // mark changes no column and is not part of the version hash. Once
+    // stores hold packed rows the mark stays.
+    bool storesCompressed() const { return m_storesCompressed; }
+    void setStoresCompressed(bool compressed) { m_storesCompressed = compressed; }
 
 private:
     AttributeType m_type = AttributeType::String;
@@ -51,6 +58,7 @@ private:
     bool m_transient = false;
     bool m_indexed = false;
     bool m_preservesValueInHistoryOnDeletion = false;
+    bool m_storesCompressed = false;
     QString m_valueTransformerName;
 };
 

@@ -179,7 +179,7 @@ QMResult<AttributeDescription> readAttribute(const json& object, const QString& 
     place.property = *name;
     if (auto e = checkKeys(object,
             { "name", "type", "optional", "transient", "indexed", "default", "valueTransformer", "userInfo",
-                "versionHashModifier", "renamingIdentifier", "preservesValueInHistoryOnDeletion" },
+                "versionHashModifier", "renamingIdentifier", "preservesValueInHistoryOnDeletion", "compressed" },
             place))
         return *e;
     const auto typeName = stringField(object, "type", place, true);
@@ -194,14 +194,16 @@ QMResult<AttributeDescription> readAttribute(const json& object, const QString& 
     const auto transient = boolField(object, "transient", false, place);
     const auto indexed = boolField(object, "indexed", false, place);
     const auto preserves = boolField(object, "preservesValueInHistoryOnDeletion", false, place);
+    const auto compressed = boolField(object, "compressed", false, place);
     const auto transformer = stringField(object, "valueTransformer", place, false);
     const auto modifier = stringField(object, "versionHashModifier", place, false);
     const auto renaming = stringField(object, "renamingIdentifier", place, false);
     const auto info = userInfoField(object, place);
     for (const QMError* e : { optional ? nullptr : &optional.error(), transient ? nullptr : &transient.error(),
              indexed ? nullptr : &indexed.error(), preserves ? nullptr : &preserves.error(),
-             transformer ? nullptr : &transformer.error(), modifier ? nullptr : &modifier.error(),
-             renaming ? nullptr : &renaming.error(), info ? nullptr : &info.error() }) {
+             compressed ? nullptr : &compressed.error(), transformer ? nullptr : &transformer.error(),
+             modifier ? nullptr : &modifier.error(), renaming ? nullptr : &renaming.error(),
+             info ? nullptr : &info.error() }) {
         if (e)
             return *e;
     }
@@ -209,6 +211,9 @@ QMResult<AttributeDescription> readAttribute(const json& object, const QString& 
     a.setTransient(*transient);
     a.setIndexed(*indexed);
     a.setPreservesValueInHistoryOnDeletion(*preserves);
+    if (*compressed && *type != AttributeType::String)
+        return place.error(QStringLiteral("only string attributes can be compressed"));
+    a.setStoresCompressed(*compressed);
     a.setValueTransformerName(*transformer);
     a.setVersionHashModifier(*modifier);
     a.setRenamingIdentifier(*renaming);

@@ -40,6 +40,11 @@
 //                                           with an object's delete (its
 //                                           tombstone); no storage change,
 //                                           so not part of the version hash
+//             "compressed": false,          default false; strings only:
+//                                           long texts are stored packed
+//                                           (value/PackedText.h); rows of
+//                                           both forms read alike, so not
+//                                           part of the version hash
 //             "default": "Untitled",        optional; JSON string/number/bool
 //                                           of the type; dates as ISO-8601
 //                                           text with zone, UUIDs and URIs as

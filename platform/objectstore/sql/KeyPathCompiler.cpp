@@ -113,6 +113,13 @@ QMResult<Operand> textLengthOperand(
     return o;
 }
 
+// An attribute's column as SQL compares it: packed texts through qm_text.
+QString attributeValueSQL(State& s, const Position& position, const AttributeDescription* attribute)
+{
+    const QString column = rowValue(s, position, s.mapping.columnName(attribute));
+    return attribute->storesCompressed() ? QStringLiteral("qm_text(%1)").arg(column) : column;
+}
+
 } // namespace
 
 QMResult<bool> keyPathHasToMany(State& s, const Expression& path)
@@ -154,7 +161,7 @@ QMResult<Operand> compileScalarKeyPath(State& s, const Expression& path)
         if (!step)
             return step.error();
         if (step->attribute) {
-            const QString column = rowValue(s, position, s.mapping.columnName(step->attribute));
+            const QString column = attributeValueSQL(s, position, step->attribute);
             if (lengthFollows(components, i))
                 return textLengthOperand(s, column, step->attribute, path);
             if (i + 1 != components.size())
@@ -188,7 +195,7 @@ QMResult<Collection> compileCollectionKeyPath(State& s, const Expression& path)
         if (!step)
             return step.error();
         if (step->attribute) {
-            const QString column = rowValue(s, position, s.mapping.columnName(step->attribute));
+            const QString column = attributeValueSQL(s, position, step->attribute);
             if (lengthFollows(components, i)) {
                 QMResult<Operand> length = textLengthOperand(s, column, step->attribute, path);
                 if (!length)

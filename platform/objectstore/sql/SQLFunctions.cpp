@@ -1,6 +1,7 @@
 #include "platform/objectstore/sql/SQLFunctions.h"
 
 #include "platform/objectstore/sql/SQLiteConnection.h"
+#include "platform/objectstore/value/PackedText.h"
 #include "platform/objectstore/value/TextFolding.h"
 #include "platform/objectstore/value/TextOperators.h"
 
@@ -44,6 +45,25 @@ void textLength(sqlite3_context* context, int, sqlite3_value** argv)
     sqlite3_result_int64(context, textArgument(argv[0]).size());
 }
 
+// A packed text column's value as text; plain values pass unchanged, and a
+// damaged packed value reads as NULL.
+void unpacked(sqlite3_context* context, int, sqlite3_value** argv)
+{
+    if (sqlite3_value_type(argv[0]) != SQLITE_BLOB) {
+        sqlite3_result_value(context, argv[0]);
+        return;
+    }
+    const int length = sqlite3_value_bytes(argv[0]);
+    const auto* bytes = static_cast<const char*>(sqlite3_value_blob(argv[0]));
+    std::optional<QByteArray> utf8 = bytes ? unpackedUtf8(bytes, length) : std::nullopt;
+    if (!utf8) {
+        sqlite3_result_null(context);
+        return;
+    }
+    sqlite3_result_text64(
+        context, utf8->constData(), static_cast<sqlite3_uint64>(utf8->size()), SQLITE_TRANSIENT, SQLITE_UTF8);
+}
+
 // The prepared pattern kept with a constant pattern argument between rows.
 struct CachedPattern {
     int op;
@@ -85,6 +105,8 @@ QMStatus registerObjectStoreFunctions(sqlite3* db)
         rc = sqlite3_create_function_v2(db, "qm_match", 4, flags, nullptr, match, nullptr, nullptr, nullptr);
     if (rc == SQLITE_OK)
         rc = sqlite3_create_function_v2(db, "qm_length", 1, flags, nullptr, textLength, nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_create_function_v2(db, "qm_text", 1, flags, nullptr, unpacked, nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK)
         return SQLiteConnection::errorFor(db, rc, QStringLiteral("registering the object store's SQL functions"));
     return {};

@@ -14,6 +14,9 @@
 //   qm_length(text)          the text's length in UTF-16 code units (an
 //                            astral character counts 2); NULL for NULL;
 //                            other values are measured as text.
+//   qm_text(value)           the text of a packed text column's value
+//                            (value/PackedText.h); other values unchanged,
+//                            NULL for a damaged packed value.
 //
 // All are deterministic and innocuous.
 

@@ -4,6 +4,7 @@
 #include "platform/objectstore/model/EntityDescription.h"
 #include "platform/objectstore/model/ValueTransformer.h"
 #include "platform/objectstore/value/ManagedObjectID.h"
+#include "platform/objectstore/value/PackedText.h"
 #include "platform/objectstore/value/Values.h"
 
 #include <QDateTime>
@@ -67,6 +68,10 @@ QMResult<QVariant> storageValueForAttribute(const QVariant& value, const Attribu
     const QMResult<QVariant> canonical = valueForAttributeType(value, attribute.attributeType());
     if (!canonical)
         return conversionError(attribute, canonical.error().localizedDescription());
+    if (attribute.storesCompressed() && canonical->typeId() == QMetaType::QString) {
+        if (QByteArray packed = packedText(canonical->toString()); !packed.isNull())
+            return QVariant(std::move(packed));
+    }
     return storageValueForKind(*canonical);
 }
 
@@ -76,6 +81,13 @@ QMResult<QVariant> attributeValueFromStorage(const QVariant& stored, const Attri
         return QVariant();
     switch (attribute.attributeType()) {
     case AttributeType::String:
+        // A BLOB in a compressed text column is a packed text.
+        if (attribute.storesCompressed() && stored.typeId() == QMetaType::QByteArray) {
+            std::optional<QString> text = unpackedText(stored.toByteArray());
+            if (!text)
+                return conversionError(attribute, QStringLiteral("stored packed text is damaged"));
+            return QVariant(std::move(*text));
+        }
         return QVariant(stored.toString());
     case AttributeType::Integer16:
     case AttributeType::Integer32:

@@ -289,7 +289,10 @@ QMResult<FetchResult> RowReader::fetch(const RowFetch& spec)
             if (!attribute || attribute->isTransient() || attribute->attributeType() != AttributeType::String)
                 return invalidRequest(
                     QStringLiteral("\"%1\" is no stored text attribute").arg(spec.textBesideIDs), spec.entityName);
-            besideColumn = QStringLiteral(", t0.") + SchemaMapping::quoted(mapping.columnName(attribute));
+            besideColumn = QStringLiteral("t0.") + SchemaMapping::quoted(mapping.columnName(attribute));
+            // Read as text: a packed column's BLOBs through qm_text.
+            besideColumn = attribute->storesCompressed() ? QStringLiteral(", qm_text(%1)").arg(besideColumn)
+                                                         : QStringLiteral(", ") + besideColumn;
         }
         // A table of one entity names it without reading the rows' entity
         // column, so an index holding the other columns answers alone.

@@ -5,6 +5,8 @@
 
 #include "ContextTestSupport.h"
 
+#include "platform/objectstore/predicate/Expression.h"
+
 #include <algorithm>
 #include <optional>
 
@@ -118,4 +120,70 @@ TEST_F(IDsWithTextsTest, no_rows_give_no_ids_and_no_texts)
     ASSERT_TRUE(result.ok());
     EXPECT_TRUE(result->objectIDs.isEmpty());
     EXPECT_TRUE(result->textsBesideIDs.isEmpty());
+}
+
+namespace {
+
+const char* kNotesModel = R"json({
+  "format": 1,
+  "entities": [
+    {"name": "Note", "attributes": [{"name": "body", "type": "string", "compressed": true},
+                                    {"name": "rank", "type": "integer32"}]}
+  ]
+})json";
+
+const ManagedObjectModel& notesModel()
+{
+    static const ManagedObjectModel model = testgraph::loadModel(kNotesModel);
+    return model;
+}
+
+class PackedTextsBesideIDsTest : public ContextTest {
+protected:
+    PackedTextsBesideIDsTest()
+        : ContextTest(notesModel())
+    {
+    }
+};
+
+QString longBody(const QString& opening)
+{
+    return opening + QStringLiteral(" The tide went out and we walked to the lighthouse and back again.").repeated(8);
+}
+
+} // namespace
+
+TEST_F(PackedTextsBesideIDsTest, packed_texts_come_back_beside_ids_and_in_sorts_and_predicates)
+{
+    const QStringList bodies { longBody(QStringLiteral("Monday.")), QStringLiteral("Short."),
+        longBody(QStringLiteral("Friday.")) };
+    {
+        auto setup = newContext();
+        for (qsizetype i = 0; i < bodies.size(); ++i) {
+            ManagedObject* note = setup->insertNewObjectForEntityForName("Note");
+            note->setValueForKey("body", bodies.at(i));
+            note->setValueForKey("rank", int(i));
+        }
+        saveOrFail(*setup);
+    }
+    auto context = newContext();
+    FetchRequest byRank;
+    byRank.entityName = "Note";
+    byRank.sortDescriptors = { SortDescriptor { "rank", true, false } };
+    byRank.resultType = FetchRequestResultType::ManagedObjectIDs;
+    byRank.textBesideIDs = "body";
+    QMResult<FetchRequestResult> beside = context->executeFetchRequest(byRank);
+    ASSERT_TRUE(beside.ok()) << beside.error().description().toStdString();
+    EXPECT_EQ(beside->textsBesideIDs, bodies);
+
+    // Sorted by the text itself: "Friday." < "Monday." < "Short.".
+    FetchRequest byBody;
+    byBody.entityName = "Note";
+    byBody.sortDescriptors = { SortDescriptor { "body", true, false } };
+    EXPECT_EQ(fetchTitles(*context, byBody, QStringLiteral("body")), (QStringList { bodies[2], bodies[0], bodies[1] }));
+
+    FetchRequest opening;
+    opening.entityName = "Note";
+    opening.predicate = Expression::keyPath("body").beginsWith(QStringLiteral("Friday."));
+    EXPECT_EQ(fetchTitles(*context, opening, QStringLiteral("body")), QStringList { bodies[2] });
 }

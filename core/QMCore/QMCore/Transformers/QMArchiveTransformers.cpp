@@ -2,6 +2,8 @@
 
 #include "QMCore/Transformers/QMJSONStringValueTransformer.h"
 
+#include "QMCore/Logging/QMLog.h"
+
 #include "platform/foundation/Archives/KeyedArchive.h"
 
 #include <mutex>
@@ -30,6 +32,31 @@ QVariant QMTimeZoneValueTransformer::valueOfObject(const std::shared_ptr<platfor
         return QVariant();
     const QTimeZone zone = archived->timeZone();
     return zone.isValid() ? QVariant::fromValue(zone) : QVariant();
+}
+
+QMResult<QByteArray> QMTimeZoneValueTransformer::transformedValue(const QVariant& value) const
+{
+    if (value.metaType() != QMetaType::fromType<QTimeZone>() || !value.value<QTimeZone>().isValid()) {
+        QMLogError("%@ cannot store a value of type %@", transformerName(), QString::fromLatin1(value.typeName()));
+        return QByteArray();
+    }
+    return value.value<QTimeZone>().id();
+}
+
+QMResult<QVariant> QMTimeZoneValueTransformer::reverseTransformedValue(const QByteArray& data) const
+{
+    if (data.isEmpty())
+        return QVariant();
+    // Every archive is a property list ("bplist00…", or XML text opening
+    // with '<'); no zone identifier starts like either.
+    if (data.startsWith("bplist") || data.startsWith('<'))
+        return QMSecureUnarchiveFromDataTransformer::reverseTransformedValue(data);
+    const QTimeZone zone = QMArchivedTimeZone(QString::fromUtf8(data)).timeZone();
+    if (!zone.isValid()) {
+        QMLogError("%@ read a stored zone this system does not know", transformerName());
+        return QVariant();
+    }
+    return QVariant::fromValue(zone);
 }
 
 std::shared_ptr<platform::Codable> CLCircularRegionArchiveTransformer::archivableObject(const QVariant& value) const

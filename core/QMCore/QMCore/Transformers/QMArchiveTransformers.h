@@ -7,9 +7,16 @@
 #include "QMCore/Transformers/QMCreator.h"
 #include "QMCore/Transformers/QMSecureUnarchiveFromDataTransformer.h"
 
+// The value form is an archived zone (transformedObject and back), but the
+// store keeps a zone by its identifier's UTF-8 bytes: a dozen bytes against
+// the archive's 145 in every entry row. Columns written before hold the
+// keyed archive, which still reads back as the same zone.
 class QMTimeZoneValueTransformer : public QMSecureUnarchiveFromDataTransformer {
 public:
     QStringList allowedTopLevelClasses() const override { return { QMArchivedTimeZone::archivedClassName }; }
+
+    QMResult<QByteArray> transformedValue(const QVariant& value) const override;
+    QMResult<QVariant> reverseTransformedValue(const QByteArray& data) const override;
 
 protected:
     std::shared_ptr<platform::Codable> archivableObject(const QVariant& value) const override;

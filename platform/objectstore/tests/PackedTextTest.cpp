@@ -1,0 +1,146 @@
+#include "platform/objectstore/model/ModelFile.h"
+#include "platform/objectstore/sql/SQLFunctions.h"
+#include "platform/objectstore/sql/ValueCodec.h"
+#include "platform/objectstore/model/EntityDescription.h"
+#include "platform/objectstore/value/PackedText.h"
+
+#include <gtest/gtest.h>
+
+#include <sqlite3.h>
+
+using namespace platform;
+
+namespace {
+
+QString prose(int sentences)
+{
+    QString text;
+    for (int i = 0; i < sentences; ++i)
+        text += QString::fromUtf8("Die Möwen folgten den Booten %1 heim, und wir gingen am Hafen entlang. ").arg(i);
+    return text;
+}
+
+const char* kModel = R"json({"format": 1, "entities": [{"name": "Note", "attributes": [
+    {"name": "body", "type": "string", "compressed": true},
+    {"name": "title", "type": "string"}]}]})json";
+
+} // namespace
+
+TEST(PackedText, long_texts_pack_small_and_read_back_while_short_ones_stay_plain)
+{
+    const struct {
+        const char* name;
+        QString text;
+        bool packs;
+    } cases[] = {
+        { "prose", prose(50), true },
+        { "astral characters", QString::fromUtf8("\xF0\x9F\x98\x80 a day at the sea. ").repeated(30), true },
+        { "short", QStringLiteral("Rain all day."), false },
+        { "empty", QString(), false },
+        { "just below the shortest packed", prose(2).left(150), false },
+    };
+    for (const auto& c : cases) {
+        const QByteArray packed = packedText(c.text);
+        EXPECT_EQ(!packed.isNull(), c.packs) << c.name;
+        if (packed.isNull())
+            continue;
+        EXPECT_LT(packed.size(), c.text.toUtf8().size() * 7 / 8) << c.name;
+        EXPECT_EQ(unpackedText(packed), c.text) << c.name;
+    }
+    EXPECT_LT(packedText(prose(50)).size(), prose(50).toUtf8().size() / 4);
+}
+
+TEST(PackedText, damaged_or_foreign_bytes_are_refused)
+{
+    const QByteArray packed = packedText(prose(20));
+    ASSERT_FALSE(packed.isNull());
+    QByteArray longerThanSaid = packed;
+    longerThanSaid[1] = char(quint8(longerThanSaid[1]) - 1);
+    QByteArray shorterThanSaid = packed;
+    shorterThanSaid[1] = char(quint8(shorterThanSaid[1]) + 1);
+    QByteArray otherFormat = packed;
+    otherFormat[0] = 2;
+    QByteArray hugeLength = packed;
+    hugeLength[4] = char(0x7f);
+    const struct {
+        const char* name;
+        QByteArray bytes;
+    } cases[] = {
+        { "truncated", packed.left(packed.size() / 2) },
+        { "header only", packed.left(5) },
+        { "longer than its header says", longerThanSaid },
+        { "shorter than its header says", shorterThanSaid },
+        { "unknown format", otherFormat },
+        { "length beyond any row", hugeLength },
+        { "trailing bytes", packed + QByteArray("xyz") },
+        { "a keyed archive", QByteArray("bplist00\xd1\x01\x02") },
+        { "nothing", QByteArray() },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(unpackedText(c.bytes), std::nullopt) << c.name;
+}
+
+TEST(PackedText, a_compressed_string_column_stores_packed_text_and_reads_both_forms)
+{
+    QMResult<ManagedObjectModel> model = modelFromJSON(kModel);
+    ASSERT_TRUE(model.ok()) << model.error().description().toStdString();
+    const AttributeDescription* body = model->entityNamed("Note")->attributeNamed("body");
+    const AttributeDescription* title = model->entityNamed("Note")->attributeNamed("title");
+    ASSERT_TRUE(body->storesCompressed());
+    ASSERT_FALSE(title->storesCompressed());
+
+    const QString text = prose(30);
+    const QMResult<QVariant> stored = storageValueForAttribute(text, *body);
+    ASSERT_TRUE(stored.ok());
+    EXPECT_EQ(stored->typeId(), QMetaType::QByteArray);
+    EXPECT_EQ(attributeValueFromStorage(*stored, *body).valueOr({}), QVariant(text));
+    // Plain text (every row written before packing) reads as it is.
+    EXPECT_EQ(attributeValueFromStorage(QVariant(text), *body).valueOr({}), QVariant(text));
+    EXPECT_EQ(
+        storageValueForAttribute(QStringLiteral("Short."), *body).valueOr({}), QVariant(QStringLiteral("Short.")));
+    EXPECT_EQ(storageValueForAttribute(text, *title).valueOr({}), QVariant(text));
+    // Damage is an error, never a wrong text.
+    EXPECT_FALSE(attributeValueFromStorage(QVariant(stored->toByteArray().left(20)), *body).ok());
+}
+
+TEST(PackedText, sql_reads_packed_values_through_qm_text)
+{
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(":memory:", &db), SQLITE_OK);
+    ASSERT_TRUE(registerObjectStoreFunctions(db).ok());
+    const QString text = prose(10);
+    const QByteArray packed = packedText(text);
+    ASSERT_FALSE(packed.isNull());
+    sqlite3_stmt* statement = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(
+                  db, "SELECT qm_text(?1), qm_text(?2), qm_text(?3), qm_text(NULL) IS NULL", -1, &statement, nullptr),
+        SQLITE_OK);
+    const QByteArray utf8 = text.toUtf8();
+    sqlite3_bind_blob(statement, 1, packed.constData(), int(packed.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_text(statement, 2, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_blob(statement, 3, packed.constData(), 12, SQLITE_TRANSIENT);
+    ASSERT_EQ(sqlite3_step(statement), SQLITE_ROW);
+    EXPECT_EQ(sqlite3_column_type(statement, 0), SQLITE_TEXT);
+    EXPECT_EQ(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0))), text);
+    EXPECT_EQ(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, 1))), text);
+    EXPECT_EQ(sqlite3_column_type(statement, 2), SQLITE_NULL);
+    EXPECT_EQ(sqlite3_column_int(statement, 3), 1);
+    sqlite3_finalize(statement);
+    sqlite3_close(db);
+}
+
+TEST(PackedText, the_mark_needs_a_string_and_changes_no_version_hash)
+{
+    QMResult<ManagedObjectModel> marked = modelFromJSON(kModel);
+    QByteArray unmarkedJSON(kModel);
+    unmarkedJSON.replace(R"(, "compressed": true)", "");
+    QMResult<ManagedObjectModel> unmarked = modelFromJSON(unmarkedJSON);
+    ASSERT_TRUE(marked.ok());
+    ASSERT_TRUE(unmarked.ok());
+    EXPECT_FALSE(unmarked->entityNamed("Note")->attributeNamed("body")->storesCompressed());
+    EXPECT_EQ(marked->versionHash(), unmarked->versionHash());
+
+    QByteArray onNumber(kModel);
+    onNumber.replace(R"("type": "string", "compressed": true)", R"("type": "integer64", "compressed": true)");
+    EXPECT_FALSE(modelFromJSON(onNumber).ok());
+}
