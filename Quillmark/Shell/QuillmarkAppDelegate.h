@@ -148,6 +148,9 @@ private:
     platform::ObserverToken m_unlockObservation;
     // Shared with the net services' polling, which may outlive the delegate.
     std::shared_ptr<QMXApplicationVisibility> m_visibility;
-    // Open from readiness or activation until resigning or quitting.
-    QMXUsageSession m_usageSession { QMSessionType::app };
+    // Open from readiness or activation until resigning or quitting; its
+    // events count the store off the main thread, the start before the
+    // first window among them.
+    QMXUsageSession m_usageSession { QMSessionType::app, {},
+        platform::DispatchQueue::serial(QStringLiteral("com.quillmark.UsageSessionQueue")) };
 };

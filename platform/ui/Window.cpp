@@ -7,6 +7,11 @@
 #include "platform/ui/ViewController.h"
 
 #include <QCloseEvent>
+#include <QGuiApplication>
+#include <QPalette>
+#include <QWindow>
+
+#include <xcb/xcb.h>
 
 #include <algorithm>
 #include <QToolBar>
@@ -19,6 +24,27 @@ bool& commandStripDefault()
 {
     static bool shown = false;
     return shown;
+}
+
+// Qt makes its X windows without a background, so from the moment the
+// server maps one until the program has drawn it the screen shows whatever
+// lay below (black on a bare server, garbage on others). Filled by the
+// server in the palette's window colour, the window appears in its own
+// colour from the first frame. Nothing on other platforms.
+void fillNativeWindowBackground(QWidget* window)
+{
+    if (!window->windowHandle() || !window->testAttribute(Qt::WA_WState_Created))
+        return;
+    const auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
+    // A see-through window keeps no fill: it would hide what lies behind.
+    if (!connection || window->testAttribute(Qt::WA_TranslucentBackground))
+        return;
+    // An opaque pixel in the visual's red, green and blue order; a 24-bit
+    // visual ignores the top byte.
+    const quint32 pixel = window->palette().color(QPalette::Window).rgb();
+    xcb_change_window_attributes(connection, xcb_window_t(window->winId()), XCB_CW_BACK_PIXEL, &pixel);
+    xcb_flush(connection);
 }
 
 } // namespace
@@ -127,6 +153,10 @@ bool Window::event(QEvent* event)
 {
     const bool result = QMainWindow::event(event);
     switch (event->type()) {
+    case QEvent::PaletteChange:
+        // A resize shows the fill before the new drawing, in the new colours.
+        fillNativeWindowBackground(this);
+        break;
     case QEvent::Resize:
     case QEvent::LayoutRequest:
     case QEvent::Show: {
@@ -182,6 +212,9 @@ bool Window::commandStripShownByDefault()
 void Window::showEvent(QShowEvent* event)
 {
     QMainWindow::showEvent(event);
+    // Sent before the window is mapped: the server fills it from the start.
+    if (!event->spontaneous())
+        fillNativeWindowBackground(this);
     if (m_stripShown)
         commandStrip()->setVisible(true);
     if (!event->spontaneous())

@@ -2,7 +2,8 @@
 // The window of the system's windows: a QMainWindow with a content view
 // controller in its centre, an optional toolbar and, under it, the optional
 // command strip (off by default). It decides what "first responder" means:
-// the focus widget inside it, or the window itself.
+// the focus widget inside it, or the window itself. On X the server fills
+// it in its palette's window colour until the program's first drawing.
 //
 // Main thread only.
 

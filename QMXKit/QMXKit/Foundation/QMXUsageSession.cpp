@@ -18,9 +18,10 @@ double monotonicSeconds()
 
 } // namespace
 
-QMXUsageSession::QMXUsageSession(QMSessionType type, Clock clock)
+QMXUsageSession::QMXUsageSession(QMSessionType type, Clock clock, std::optional<platform::DispatchQueue> recordingQueue)
     : m_type(type)
     , m_clock(clock ? std::move(clock) : Clock(monotonicSeconds))
+    , m_recordingQueue(std::move(recordingQueue))
 {
 }
 
@@ -29,6 +30,11 @@ void QMXUsageSession::begin(qint64 sessionCount)
     if (m_startedAt)
         return;
     m_startedAt = m_clock();
+    if (m_recordingQueue) {
+        m_recordingQueue->async(
+            [type = m_type, sessionCount] { QMEventTrackingManager::trackSessionStarted(type, sessionCount); });
+        return;
+    }
     QMEventTrackingManager::trackSessionStarted(m_type, sessionCount);
 }
 
@@ -38,5 +44,9 @@ void QMXUsageSession::end()
         return;
     const double duration = m_clock() - *m_startedAt;
     m_startedAt.reset();
+    if (m_recordingQueue) {
+        m_recordingQueue->sync([duration] { QMEventTrackingManager::trackSessionEnded(duration); });
+        return;
+    }
     QMEventTrackingManager::trackSessionEnded(duration);
 }

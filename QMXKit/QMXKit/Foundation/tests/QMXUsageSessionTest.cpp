@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <mutex>
+#include <thread>
+
 namespace {
 
 const QString kStart = QStringLiteral("mac_session_start");
@@ -62,4 +65,33 @@ TEST(QMXUsageSessionTest, a_closed_session_opens_again_with_the_count_it_is_give
     ASSERT_EQ(ends.size(), 1);
     EXPECT_EQ(ends[0].value(QStringLiteral("duration")), QStringLiteral("5"));
     EXPECT_TRUE(session.isOpen());
+}
+
+TEST(QMXUsageSessionTest, with_a_queue_the_start_is_recorded_there_and_the_end_waits_for_both)
+{
+    QMUsageEventListener listener;
+    std::mutex mutex;
+    QList<std::pair<QString, std::thread::id>> recorded;
+    const auto subscription = QMEventTrackingManager::eventsSubject()->subscribe([&](const QMPathlogEvent& event) {
+        const std::lock_guard<std::mutex> lock(mutex);
+        recorded.append({ event.name, std::this_thread::get_id() });
+    });
+    double now = 10.0;
+    QMXUsageSession session(
+        QMSessionType::app, [&now] { return now; },
+        platform::DispatchQueue::serial(QStringLiteral("QMXUsageSessionTest")));
+
+    session.begin(3);
+    now = 12.5;
+    session.end();
+
+    const std::lock_guard<std::mutex> lock(mutex);
+    ASSERT_EQ(recorded.size(), 2) << "both events are in once the end returns";
+    EXPECT_EQ(recorded[0].first, kStart);
+    EXPECT_EQ(recorded[1].first, kEnd);
+    EXPECT_NE(recorded[0].second, std::this_thread::get_id()) << "the start's store counts ran on the caller's thread";
+    const auto starts = listener.named(kStart);
+    ASSERT_EQ(starts.size(), 1);
+    EXPECT_EQ(starts[0].value(QStringLiteral("session_count")), QStringLiteral("3"));
+    EXPECT_EQ(listener.named(kEnd).value(0).value(QStringLiteral("duration")), QStringLiteral("2"));
 }

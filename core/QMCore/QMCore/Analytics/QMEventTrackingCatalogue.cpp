@@ -46,6 +46,14 @@ QMPathlogEvent::StoreTotals storeTotals()
     return totals;
 }
 
+// Without the user's consent the gate drops a session's events, so the
+// store is not counted for them (nine counts over every entry).
+bool sessionEventsAdmitted()
+{
+    const QMPrefs* prefs = QMPrefs::sharedPrefs();
+    return prefs && prefs->reportUsageMetrics();
+}
+
 QString accountOrigin()
 {
     return QMUsageEvents::accountEventOrigin();
@@ -215,6 +223,8 @@ void QMEventTrackingManager::trackSessionStarted(QMSessionType sessionType, qint
     for (std::atomic<qint64>* counter :
         { &c.entries, &c.journals, &c.templates, &c.attachments, &c.images, &c.videos, &c.audios })
         *counter = 0;
+    if (!sessionEventsAdmitted())
+        return;
     const QMPathlogEvent::StoreTotals totals = storeTotals();
     trackEvent(QMPathlogEvent::sessionStarted(
         sessionType, sessionCount, totals, QMAnalyticsStoreTotals::signedIn(), QMPathlogEvent::currentLocalHour()));
@@ -222,6 +232,8 @@ void QMEventTrackingManager::trackSessionStarted(QMSessionType sessionType, qint
 
 void QMEventTrackingManager::trackSessionEnded(double duration)
 {
+    if (!sessionEventsAdmitted())
+        return;
     trackEvent(
         QMPathlogEvent::sessionEnded(duration, storeTotals(), sessionCounts(), QMPathlogEvent::currentLocalHour()));
 }

@@ -46,7 +46,9 @@ QMLocation::PlaceCounts QMLocation::uniqueLocations(const std::optional<platform
         return places;
     context.performAndWait([&] {
         const QString& locationKey = QMEntryRelationships::location();
-        QList<platform::Predicate> clauses;
+        // Entries without a location are no place: left out before the
+        // grouping, the store sorts only the located ones.
+        QList<platform::Predicate> clauses { Expression::keyPath(locationKey).notEqualTo(Expression(nullptr)) };
         if (entryPredicate)
             clauses.append(*entryPredicate);
         if (region)

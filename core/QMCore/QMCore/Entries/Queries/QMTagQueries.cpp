@@ -174,6 +174,10 @@ quint64 QMTag::tagCountForJournals(
 quint64 QMTag::tagCountForEntryPredicate(
     const platform::Predicate& entryPredicate, platform::ManagedObjectContext& context)
 {
+    // Without a tag there is nothing to count, and the identifiers of every
+    // matching entry are not read.
+    if (tagCountInContext(context) == 0)
+        return 0;
     platform::FetchRequest entries = QMEntry::fetchRequest();
     entries.predicate = entryPredicate;
     entries.resultType = platform::FetchRequestResultType::ManagedObjectIDs;

@@ -169,6 +169,26 @@ TEST(QMTagLists, prefix_name_order_and_journal_filters)
         1u);
 }
 
+TEST(QMTagLists, the_tags_of_matching_entries_are_counted_with_none_saved_yet_or_only_unsaved)
+{
+    QMTestStore store;
+    ManagedObjectContext& context = store.mainContext();
+    QMJournal* work = journalNamed(context, QStringLiteral("Work"));
+    addEntries(context, work, 3, {});
+    QMTestStore::save(context);
+    const auto inWork = [&] { return Expression::keyPath(QMEntryRelationships::journal()).equalTo(work->objectID()); };
+    EXPECT_EQ(QMTag::tagCountForEntryPredicate(inWork(), context), 0u) << "entries, no tag";
+
+    // A tag not saved yet counts as soon as a matching entry carries it.
+    QMTag* idea = QMTag::createTagWithName(QStringLiteral("idea"), context);
+    EXPECT_EQ(QMTag::tagCountForEntryPredicate(inWork(), context), 0u) << "a tag on no entry";
+    addEntries(context, work, 1, { idea });
+    EXPECT_EQ(QMTag::tagCountForEntryPredicate(inWork(), context), 1u);
+    QMTestStore::save(context);
+    EXPECT_EQ(QMTag::tagCountForEntryPredicate(inWork(), context), 1u);
+    EXPECT_EQ(QMTag::tagCountForEntryPredicate(platform::Predicate::falsePredicate(), context), 0u);
+}
+
 TEST(QMTagLists, per_tag_entry_counts_are_limited_to_the_journals)
 {
     QMTestStore store;
