@@ -41,6 +41,9 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <chrono>
+#include <future>
+
 QMEntry* SearchPopoverResult::entry() const
 {
     return dynamic_cast<QMEntry*>(object);
@@ -221,15 +224,37 @@ void SearchPopoverViewController::updateSearchText(const QString& text, qsizetyp
     // The queue travels with the operation, which keeps a reference to it.
     std::shared_ptr<QMSearchIndexQueue> keepIndex = m_searchIndexQueue;
     // The reports hold the operation until the main queue has taken its results.
-    operation->setFirstPageBlock([self, weakOperation, generation] {
+    // The first page's excerpts are read here, on the search's thread: read
+    // while the rows are drawn, the walk over a common word's matches held
+    // the window (and the keys typed next) for as long as it took.
+    const QString searchText = m_searchText;
+    operation->setFirstPageBlock([self, weakOperation, keepIndex, searchText, generation] {
         std::shared_ptr<QMEntrySearchOperation> running = weakOperation.lock();
+        auto excerpts = std::make_shared<QHash<QString, QMSearchSnippet>>();
+        if (running && !running->isCancelled() && keepIndex) {
+            const QStringList identifiers = running->firstPageIdentifiers();
+            keepIndex->inSearchIndex([&](QMSearchIndex* index) {
+                if (index && !running->isCancelled())
+                    *excerpts = index->snippetsForEntryIDs(identifiers, searchText, kExcerptLength);
+            });
+        }
+        auto taken = std::make_shared<std::promise<void>>();
+        std::future<void> shown = taken->get_future();
         QMetaObject::invokeMethod(
             qApp,
-            [self, running, generation] {
+            [self, running, excerpts, generation, taken] {
                 if (self)
-                    self->searchFirstPageArrived(running, generation);
+                    self->searchFirstPageArrived(running, generation, *excerpts);
+                taken->set_value();
             },
             Qt::QueuedConnection);
+        // The rest of the run reads every match through the store's one
+        // reading connection: the window reads its page's rows first, or it
+        // waits for that read to draw them, the keys typed meanwhile unshown.
+        // A report that never runs (the program ending) breaks the promise.
+        const auto deadline = std::chrono::steady_clock::now() + kFirstPageHandOver;
+        while (running && !running->isCancelled() && std::chrono::steady_clock::now() < deadline
+            && shown.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready) { }
     });
     operation->setCompletionBlock([self, weakOperation, keepIndex, generation] {
         std::shared_ptr<QMEntrySearchOperation> finished = weakOperation.lock();
@@ -245,8 +270,8 @@ void SearchPopoverViewController::updateSearchText(const QString& text, qsizetyp
     m_searchQueue.addOperation(operation);
 }
 
-void SearchPopoverViewController::searchFirstPageArrived(
-    const std::shared_ptr<QMEntrySearchOperation>& operation, int generation)
+void SearchPopoverViewController::searchFirstPageArrived(const std::shared_ptr<QMEntrySearchOperation>& operation,
+    int generation, const QHash<QString, QMSearchSnippet>& excerpts)
 {
     if (!operation || generation != m_searchGeneration)
         return;
@@ -275,7 +300,26 @@ void SearchPopoverViewController::searchFirstPageArrived(
         group->appliesToAllJournals = false;
         m_entryGroupRow = int(rows.size());
         rows.append({ nullptr, group });
-        rows.append(QMXSearchResultsModel::entryRows(context, firstPage, m_pageSize));
+        const QList<SearchPopoverResult> entryRows = QMXSearchResultsModel::entryRows(context, firstPage, m_pageSize);
+        // Every row of the page has its excerpt now, an entry that does not
+        // match (an attachment's) an empty one, so drawing reads no index.
+        const QStringList identifiers = operation->firstPageIdentifiers();
+        const QSet<QString> looked(identifiers.cbegin(), identifiers.cend());
+        int drawnAtOnce = kMaximumTableHeight / kEntryRowHeight + 1;
+        for (const SearchPopoverResult& row : entryRows) {
+            QMEntry* entry = row.entry();
+            // The first value read loads the page's rows in one query, and
+            // the rows the popover shows at once learn their photos, while
+            // the search's later reads have not yet taken the store.
+            const QString identifier = entry ? entry->uuid() : QString();
+            if (entry && drawnAtOnce-- > 0)
+                (void)entry->hasPhotos();
+            if (identifier.isEmpty() || !looked.contains(identifier))
+                continue;
+            const auto snippet = excerpts.constFind(identifier);
+            m_excerpts.insert(entry, excerptFromSnippet(snippet == excerpts.constEnd() ? nullptr : &*snippet));
+        }
+        rows.append(entryRows);
     }
     m_model->setResults(std::move(rows));
     for (int row = 0; chosen && row < m_model->results().size(); ++row) {
@@ -438,21 +482,27 @@ QString SearchPopoverViewController::excerptForEntry(QMEntry* entry, QList<std::
     QHash<QString, QMSearchSnippet> snippets;
     queue->inSearchIndex([&](QMSearchIndex* index) {
         if (index)
-            snippets = index->snippetsForEntryIDs(uuids, text, -15);
+            snippets = index->snippetsForEntryIDs(uuids, text, kExcerptLength);
     });
     for (qsizetype i = 0; i < wanted.size(); ++i) {
-        Excerpt made;
-        if (const auto snippet = snippets.constFind(uuids.at(i)); snippet != snippets.constEnd()) {
-            for (const auto& range : snippet->highlights)
-                made.highlights.append({ int(range.location), int(range.length) });
-            made.text = QMXSearchExcerptPlainText(snippet->text, &made.highlights);
-        }
-        m_excerpts.insert(wanted.at(i), made);
+        const auto snippet = snippets.constFind(uuids.at(i));
+        m_excerpts.insert(wanted.at(i), excerptFromSnippet(snippet == snippets.constEnd() ? nullptr : &*snippet));
     }
     const Excerpt& excerpt = m_excerpts[entry];
     if (highlights)
         *highlights = excerpt.highlights;
     return excerpt.text;
+}
+
+SearchPopoverViewController::Excerpt SearchPopoverViewController::excerptFromSnippet(const QMSearchSnippet* snippet)
+{
+    Excerpt made;
+    if (!snippet)
+        return made;
+    for (const auto& range : snippet->highlights)
+        made.highlights.append({ int(range.location), int(range.length) });
+    made.text = QMXSearchExcerptPlainText(snippet->text, &made.highlights);
+    return made;
 }
 
 QString SearchPopoverViewController::dateTextForEntry(QMEntry* entry)

@@ -20,6 +20,8 @@
 
 #include "Quillmark/Toolbar/SearchPopoverResult.h"
 
+#include "QMCore/Search/QMSearchIndex.h"
+
 #include "platform/dispatch/OperationQueue.h"
 #include "platform/foundation/Notifications/ObserverToken.h"
 #include "platform/ui/Popover.h"
@@ -33,6 +35,7 @@
 #include <QToolButton>
 #include <QString>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 
@@ -58,6 +61,11 @@ public:
     static constexpr int kGroupRowHeight = 25;
     static constexpr int kOtherRowHeight = 64;
     static constexpr int kMaximumTableHeight = 500;
+    // The excerpt's length in tokens, as the index counts them.
+    static constexpr int kExcerptLength = -15;
+    // How long a search waits for the window to take its first page before
+    // it reads the rest of its matches.
+    static constexpr std::chrono::milliseconds kFirstPageHandOver { 1000 };
 
     explicit SearchPopoverViewController(QObject* parent = nullptr);
     ~SearchPopoverViewController() override;
@@ -104,7 +112,9 @@ public:
     void updateSearchText(const QString& text, qsizetype currentPosition);
     // A search's first page and metadata; then all of its matches. Reports
     // of any search but the newest are dropped.
-    void searchFirstPageArrived(const std::shared_ptr<QMEntrySearchOperation>& operation, int generation);
+    // `excerpts` are those of the first page's entries, by identifier.
+    void searchFirstPageArrived(const std::shared_ptr<QMEntrySearchOperation>& operation, int generation,
+        const QHash<QString, QMSearchSnippet>& excerpts = {});
     void searchCompleted(const std::shared_ptr<QMEntrySearchOperation>& operation, int generation);
     std::shared_ptr<QMXSearchPopoverGroupResult> firstGroupResult() const;
     void applyFilterForGroupResult(const std::shared_ptr<QMXSearchPopoverGroupResult>& group);
@@ -163,11 +173,14 @@ private:
     int m_entryGroupRow = -1;
     // A group applied before its search had every match: applied on completion.
     std::shared_ptr<QMXSearchPopoverGroupResult> m_pendingApply;
-    // Excerpts of the rows drawn since the last results, for repaints.
+    // Excerpts of the first page and of the rows drawn since the last
+    // results, for repaints.
     struct Excerpt {
         QString text;
         QList<std::pair<int, int>> highlights;
     };
+    // The index's snippet as the row shows it; empty for none.
+    static Excerpt excerptFromSnippet(const QMSearchSnippet* snippet);
     QHash<QMEntry*, Excerpt> m_excerpts;
     platform::OperationQueue m_searchQueue;
     platform::ObserverToken m_criteriaObserver;
