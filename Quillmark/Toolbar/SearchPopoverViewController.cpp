@@ -169,6 +169,8 @@ void SearchPopoverViewController::updateSearchTextFromLastRaw()
 void SearchPopoverViewController::updateSearchText(const QString& text, qsizetype currentPosition)
 {
     m_searchQueue.cancelAllOperations();
+    // A cancelled search sends no excerpts: rows still shown read their own.
+    m_excerptsComing.clear();
     m_searchText = text;
     const bool rebuilding = indexIsRebuilding ? indexIsRebuilding() : [] {
         const auto model = QMDataModel::sharedDataModel();
@@ -224,27 +226,16 @@ void SearchPopoverViewController::updateSearchText(const QString& text, qsizetyp
     // The queue travels with the operation, which keeps a reference to it.
     std::shared_ptr<QMSearchIndexQueue> keepIndex = m_searchIndexQueue;
     // The reports hold the operation until the main queue has taken its results.
-    // The first page's excerpts are read here, on the search's thread: read
-    // while the rows are drawn, the walk over a common word's matches held
-    // the window (and the keys typed next) for as long as it took.
     const QString searchText = m_searchText;
     operation->setFirstPageBlock([self, weakOperation, keepIndex, searchText, generation] {
         std::shared_ptr<QMEntrySearchOperation> running = weakOperation.lock();
-        auto excerpts = std::make_shared<QHash<QString, QMSearchSnippet>>();
-        if (running && !running->isCancelled() && keepIndex) {
-            const QStringList identifiers = running->firstPageIdentifiers();
-            keepIndex->inSearchIndex([&](QMSearchIndex* index) {
-                if (index && !running->isCancelled())
-                    *excerpts = index->snippetsForEntryIDs(identifiers, searchText, kExcerptLength);
-            });
-        }
         auto taken = std::make_shared<std::promise<void>>();
         std::future<void> shown = taken->get_future();
         QMetaObject::invokeMethod(
             qApp,
-            [self, running, excerpts, generation, taken] {
+            [self, running, generation, taken] {
                 if (self)
-                    self->searchFirstPageArrived(running, generation, *excerpts);
+                    self->searchFirstPageArrived(running, generation);
                 taken->set_value();
             },
             Qt::QueuedConnection);
@@ -255,6 +246,24 @@ void SearchPopoverViewController::updateSearchText(const QString& text, qsizetyp
         const auto deadline = std::chrono::steady_clock::now() + kFirstPageHandOver;
         while (running && !running->isCancelled() && std::chrono::steady_clock::now() < deadline
             && shown.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready) { }
+        // The page's excerpts are read here, on the search's thread, and
+        // follow the rows: read while the rows are drawn, the walk over a
+        // common word's matches held the window for as long as it took.
+        auto excerpts = std::make_shared<QHash<QString, QMSearchSnippet>>();
+        if (running && !running->isCancelled() && keepIndex) {
+            const QStringList identifiers = running->firstPageIdentifiers();
+            keepIndex->inSearchIndex([&](QMSearchIndex* index) {
+                if (index && !running->isCancelled())
+                    *excerpts = index->snippetsForEntryIDs(identifiers, searchText, kExcerptLength);
+            });
+        }
+        QMetaObject::invokeMethod(
+            qApp,
+            [self, running, excerpts, generation] {
+                if (self)
+                    self->searchExcerptsArrived(running, generation, *excerpts);
+            },
+            Qt::QueuedConnection);
     });
     operation->setCompletionBlock([self, weakOperation, keepIndex, generation] {
         std::shared_ptr<QMEntrySearchOperation> finished = weakOperation.lock();
@@ -270,8 +279,8 @@ void SearchPopoverViewController::updateSearchText(const QString& text, qsizetyp
     m_searchQueue.addOperation(operation);
 }
 
-void SearchPopoverViewController::searchFirstPageArrived(const std::shared_ptr<QMEntrySearchOperation>& operation,
-    int generation, const QHash<QString, QMSearchSnippet>& excerpts)
+void SearchPopoverViewController::searchFirstPageArrived(
+    const std::shared_ptr<QMEntrySearchOperation>& operation, int generation)
 {
     if (!operation || generation != m_searchGeneration)
         return;
@@ -281,6 +290,7 @@ void SearchPopoverViewController::searchFirstPageArrived(const std::shared_ptr<Q
     const QList<SearchPopoverResult>& shown = m_model->results();
     platform::ManagedObject* chosen = chosenRow >= 0 && chosenRow < shown.size() ? shown.at(chosenRow).object : nullptr;
     m_excerpts.clear();
+    m_excerptsComing.clear();
     QList<SearchPopoverResult> rows;
     for (platform::ManagedObject* object : operation->metadataResults())
         rows.append({ object, nullptr });
@@ -301,23 +311,19 @@ void SearchPopoverViewController::searchFirstPageArrived(const std::shared_ptr<Q
         m_entryGroupRow = int(rows.size());
         rows.append({ nullptr, group });
         const QList<SearchPopoverResult> entryRows = QMXSearchResultsModel::entryRows(context, firstPage, m_pageSize);
-        // Every row of the page has its excerpt now, an entry that does not
-        // match (an attachment's) an empty one, so drawing reads no index.
-        const QStringList identifiers = operation->firstPageIdentifiers();
-        const QSet<QString> looked(identifiers.cbegin(), identifiers.cend());
         int drawnAtOnce = kMaximumTableHeight / kEntryRowHeight + 1;
         for (const SearchPopoverResult& row : entryRows) {
             QMEntry* entry = row.entry();
             // The first value read loads the page's rows in one query, and
             // the rows the popover shows at once learn their photos, while
-            // the search's later reads have not yet taken the store.
-            const QString identifier = entry ? entry->uuid() : QString();
-            if (entry && drawnAtOnce-- > 0)
-                (void)entry->hasPhotos();
-            if (identifier.isEmpty() || !looked.contains(identifier))
+            // the search's later reads have not yet taken the store. Their
+            // excerpts are on their way: drawing them waits for none.
+            if (!entry)
                 continue;
-            const auto snippet = excerpts.constFind(identifier);
-            m_excerpts.insert(entry, excerptFromSnippet(snippet == excerpts.constEnd() ? nullptr : &*snippet));
+            m_excerptsComing.insert(entry);
+            (void)entry->uuid();
+            if (drawnAtOnce-- > 0)
+                (void)entry->hasPhotos();
         }
         rows.append(entryRows);
     }
@@ -335,6 +341,27 @@ void SearchPopoverViewController::searchFirstPageArrived(const std::shared_ptr<Q
         if (self)
             self->updatePopoverSize();
     });
+}
+
+void SearchPopoverViewController::searchExcerptsArrived(const std::shared_ptr<QMEntrySearchOperation>& operation,
+    int generation, const QHash<QString, QMSearchSnippet>& excerpts)
+{
+    if (!operation || generation != m_searchGeneration)
+        return;
+    // Every entry of the page has its excerpt now; one that does not match
+    // (an attachment's) an empty one.
+    const QStringList identifiers = operation->firstPageIdentifiers();
+    const QSet<QString> looked(identifiers.cbegin(), identifiers.cend());
+    for (QMEntry* entry : std::as_const(m_excerptsComing)) {
+        const QString identifier = entry->uuid();
+        if (!looked.contains(identifier))
+            continue;
+        const auto snippet = excerpts.constFind(identifier);
+        m_excerpts.insert(entry, excerptFromSnippet(snippet == excerpts.constEnd() ? nullptr : &*snippet));
+    }
+    m_excerptsComing.clear();
+    if (m_tableView)
+        m_tableView->viewport()->update();
 }
 
 void SearchPopoverViewController::searchCompleted(
@@ -458,6 +485,12 @@ QString SearchPopoverViewController::excerptForEntry(QMEntry* entry, QList<std::
             *highlights = cached->highlights;
         return cached->text;
     }
+    // The search reads the first page's excerpts itself and sends them.
+    if (m_excerptsComing.contains(entry)) {
+        if (highlights)
+            highlights->clear();
+        return QString();
+    }
     QMSearchIndexQueue* queue = entry ? searchIndexQueue() : nullptr;
     if (!queue)
         return QString();
@@ -471,7 +504,7 @@ QString SearchPopoverViewController::excerptForEntry(QMEntry* entry, QList<std::
         ++at;
     for (++at; at < rows.size() && wanted.size() < m_pageSize; ++at) {
         QMEntry* next = rows.at(at).entry();
-        if (next && next != entry && !m_excerpts.contains(next))
+        if (next && next != entry && !m_excerpts.contains(next) && !m_excerptsComing.contains(next))
             wanted.append(next);
     }
     QStringList uuids;

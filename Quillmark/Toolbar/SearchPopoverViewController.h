@@ -29,6 +29,7 @@
 
 #include <QLineEdit>
 #include <QHash>
+#include <QSet>
 #include <QList>
 #include <QListView>
 #include <QPointer>
@@ -112,9 +113,12 @@ public:
     void updateSearchText(const QString& text, qsizetype currentPosition);
     // A search's first page and metadata; then all of its matches. Reports
     // of any search but the newest are dropped.
-    // `excerpts` are those of the first page's entries, by identifier.
-    void searchFirstPageArrived(const std::shared_ptr<QMEntrySearchOperation>& operation, int generation,
-        const QHash<QString, QMSearchSnippet>& excerpts = {});
+    void searchFirstPageArrived(const std::shared_ptr<QMEntrySearchOperation>& operation, int generation);
+    // The excerpts of a search's first page, by entry identifier, read on
+    // the search's thread after the page was shown; until then its rows
+    // draw without one rather than read the index themselves.
+    void searchExcerptsArrived(const std::shared_ptr<QMEntrySearchOperation>& operation, int generation,
+        const QHash<QString, QMSearchSnippet>& excerpts);
     void searchCompleted(const std::shared_ptr<QMEntrySearchOperation>& operation, int generation);
     std::shared_ptr<QMXSearchPopoverGroupResult> firstGroupResult() const;
     void applyFilterForGroupResult(const std::shared_ptr<QMXSearchPopoverGroupResult>& group);
@@ -182,6 +186,8 @@ private:
     // The index's snippet as the row shows it; empty for none.
     static Excerpt excerptFromSnippet(const QMSearchSnippet* snippet);
     QHash<QMEntry*, Excerpt> m_excerpts;
+    // The first page's entries whose excerpts the search is reading.
+    QSet<QMEntry*> m_excerptsComing;
     platform::OperationQueue m_searchQueue;
     platform::ObserverToken m_criteriaObserver;
     int m_searchesStarted = 0;

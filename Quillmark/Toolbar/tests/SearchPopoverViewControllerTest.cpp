@@ -396,9 +396,10 @@ TEST_F(SearchPopoverViewControllerTest, excerpts_show_the_text_without_its_markd
 
 namespace {
 
-// The first page comes with its excerpts: drawing its rows reads nothing
-// from the index, which a search of a common word may hold for a while.
-TEST_F(SearchPopoverViewControllerTest, the_first_page_comes_with_its_excerpts)
+// The search reads its first page's excerpts and hands them over: drawing
+// the rows reads nothing from the index, which a search of a common word
+// may hold for a while.
+TEST_F(SearchPopoverViewControllerTest, the_search_hands_over_its_first_pages_excerpts)
 {
     const struct {
         const char* typed;
@@ -413,7 +414,7 @@ TEST_F(SearchPopoverViewControllerTest, the_first_page_comes_with_its_excerpts)
         for (const SearchPopoverResult& result : controller->searchResults())
             listed = listed || result.entry() == entry;
         ASSERT_TRUE(listed);
-        // Whatever the excerpts need now must have come with the page.
+        // Whatever the excerpts need now must have come from the search.
         auto closed = std::make_shared<std::atomic<int>>(0);
         indexQueue->inSearchIndex([closed](QMSearchIndex* index) {
             ASSERT_NE(index, nullptr);
