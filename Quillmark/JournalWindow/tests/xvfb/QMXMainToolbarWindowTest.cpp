@@ -54,6 +54,7 @@
 #include <atomic>
 #include <chrono>
 #include <thread>
+#include <utility>
 
 using namespace platform::uitest;
 
@@ -217,6 +218,37 @@ TEST(QMXMainToolbarWindow, a_word_typed_into_search_finds_the_entry_and_a_click_
     EXPECT_TRUE(waitUntil([&] { return !toolbar.searchPopover()->isShown(); }));
 }
 
+// Holds an index queue from a thread of its own, as a long search would,
+// until let go or for `longestMs` at most; lets go however the test ends.
+struct IndexHolder {
+    std::atomic<bool> release { false };
+    std::atomic<bool> holding { false };
+    std::thread reader;
+    void hold(QMSearchIndexQueue& queue, int longestMs = 20000)
+    {
+        letGo();
+        release = false;
+        reader = std::thread([this, &queue, longestMs] {
+            queue.inSearchIndex([&](QMSearchIndex*) {
+                holding = true;
+                const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(longestMs);
+                while (!release && std::chrono::steady_clock::now() < until)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                holding = false;
+            });
+        });
+        while (!holding && reader.joinable() && !release)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    void letGo()
+    {
+        release = true;
+        if (reader.joinable())
+            reader.join();
+    }
+    ~IndexHolder() { letGo(); }
+};
+
 // The share of a picture's pixels that are black or nearly so.
 double blackShare(const QImage& image)
 {
@@ -285,27 +317,9 @@ TEST(QMXMainToolbarWindow, typed_keys_show_in_the_field_while_the_search_waits_a
         blackest, blackShare(grabScreenImage(QRect(popoverWindow->mapToGlobal(QPoint(0, 0)), popoverWindow->size()))));
     EXPECT_LT(blackest, 0.5);
 
-    // The index is held by another reader: every search waits for it. The
-    // holder lets go however the test ends.
-    struct IndexHolder {
-        std::atomic<bool> release { false };
-        std::atomic<bool> holding { false };
-        std::thread reader;
-        void letGo()
-        {
-            release = true;
-            if (reader.joinable())
-                reader.join();
-        }
-        ~IndexHolder() { letGo(); }
-    } holder;
-    holder.reader = std::thread([&] {
-        made.index->inSearchIndex([&](QMSearchIndex*) {
-            holder.holding = true;
-            while (!holder.release)
-                std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        });
-    });
+    // The index is held by another reader: every search waits for it.
+    IndexHolder holder;
+    holder.hold(*made.index);
     ASSERT_TRUE(waitUntil([&] { return holder.holding.load(); }));
     ASSERT_TRUE(typeText(QStringLiteral("boats")));
     // What the screen shows in the field once the keys are in, the search
@@ -336,6 +350,37 @@ TEST(QMXMainToolbarWindow, typed_keys_show_in_the_field_while_the_search_waits_a
         },
         5000);
     EXPECT_LT(blackestGrown, 0.5);
+
+    // A search whose rows are shown just as another reader takes the index
+    // for a while: drawing those rows waits for nothing, so keys typed then
+    // show in the field while the index is still held.
+    const QImage before = grabScreenImage(fieldArea).convertToFormat(QImage::Format_RGB32);
+    IndexHolder later;
+    bool armed = true;
+    const QMetaObject::Connection taking = QObject::connect(
+        search, &SearchPopoverViewController::searchResultsChanged, search,
+        [&] {
+            if (std::exchange(armed, false))
+                later.hold(*made.index, 4000);
+        },
+        Qt::DirectConnection);
+    field->setText(QStringLiteral("boats tide"));
+    ASSERT_TRUE(waitUntil([&] { return !armed; }, 20000));
+    ASSERT_TRUE(typeText(QStringLiteral(" mud")));
+    bool heldAtEcho = false;
+    const bool echoedWhileHeld = waitUntil(
+        [&] {
+            if (field->text() != QStringLiteral("boats tide mud"))
+                return false;
+            const QImage now = grabScreenImage(fieldArea).convertToFormat(QImage::Format_RGB32);
+            heldAtEcho = later.holding;
+            return differingPixels(now, before) > 200;
+        },
+        3000);
+    QObject::disconnect(taking);
+    later.letGo();
+    EXPECT_TRUE(echoedWhileHeld) << "field: " << field->text().toStdString();
+    EXPECT_TRUE(heldAtEcho) << "the keys showed only once the index was let go";
 }
 
 TEST(QMXMainToolbarWindow, the_filter_button_pops_up_the_filter_menu_and_a_choice_filters)
