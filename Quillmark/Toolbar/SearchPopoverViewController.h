@@ -4,8 +4,9 @@
 // the previous ones cancelled and their reports dropped), and the list shows
 // the matching tags and other metadata, then the entries of the window's
 // journal under a group row, then a group of all journals' matches. The
-// first page of entries is shown as soon as it is known; the count and the
-// other entries follow, and entry rows are made as the list scrolls. Moving through the entries
+// first page of entries is shown as soon as it is known, its excerpts as
+// soon as the search has read them; the count and the other entries
+// follow, and entry rows are made as the list scrolls. Moving through the entries
 // previews each in the window; opening one reads it; a group row's "Apply
 // Filter" makes the matches the window's search filter.
 //
