@@ -1,7 +1,8 @@
 // The journal window's search popover on a generated 100,000-entry store
 // where a common word is in every other entry: from the word set in the
-// field to the first rows of results drawn with their excerpts (and, as a
-// counter, to the search's last report), against one plain FTS4 MATCH with
+// field to the first rows of results drawn with their excerpts (and, as
+// counters, to the rows drawn before their excerpts came and to the
+// search's last report), against one plain FTS4 MATCH with
 // snippets of the same texts. The store, the program's index rebuilt by its
 // own maintainer and the plain FTS4 table are cached in the build tree
 // (search-popover-bench-cache*/). Prints the medians and the ratio.
@@ -14,6 +15,7 @@
 
 #include "Quillmark/Toolbar/SearchPopoverViewController.h"
 
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Search/QMSearchIndex.h"
 #include "QMCore/Search/QMSearchIndexQueue.h"
 #include "QMCore/Search/QMSearchMaintainer.h"
@@ -170,17 +172,29 @@ void BM_SearchPopoverFirstPage(benchmark::State& state)
             state.SkipWithError("no results reported");
             return;
         }
-        // The rows the list shows, drawn with their excerpts.
+        // The rows the list shows, drawn; then drawn with their excerpts,
+        // which the search sends after the rows.
         QCoreApplication::processEvents();
+        benchmark::DoNotOptimize(controller->view()->grab());
+        const double firstRows = double(timer.nsecsElapsed()) / 1e6;
+        QMEntry* first = nullptr;
+        for (const SearchPopoverResult& row : controller->searchResults())
+            first = first ? first : row.entry();
+        if (!first || !serveUntil([&] { return !controller->excerptForEntry(first, nullptr).isEmpty(); })) {
+            state.SkipWithError("the first row got no excerpt");
+            return;
+        }
         benchmark::DoNotOptimize(controller->view()->grab());
         const double firstPage = double(timer.nsecsElapsed()) / 1e6;
         serveUntil(idle);
         QCoreApplication::processEvents();
         const double everything = double(timer.nsecsElapsed()) / 1e6;
         state.SetIterationTime(firstPage / 1000);
+        samples("first_rows_ms").push_back(firstRows);
         samples("first_page_ms").push_back(firstPage);
         samples("last_report_ms").push_back(everything);
     }
+    state.counters["first_rows_ms"] = benchMedian(samples("first_rows_ms"));
     state.counters["first_page_ms"] = benchMedian(samples("first_page_ms"));
     state.counters["last_report_ms"] = benchMedian(samples("last_report_ms"));
     state.counters["rows"] = double(controller->searchResults().size());

@@ -41,6 +41,9 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <chrono>
+#include <future>
+
 QMEntry* SearchPopoverResult::entry() const
 {
     return dynamic_cast<QMEntry*>(object);
@@ -166,6 +169,8 @@ void SearchPopoverViewController::updateSearchTextFromLastRaw()
 void SearchPopoverViewController::updateSearchText(const QString& text, qsizetype currentPosition)
 {
     m_searchQueue.cancelAllOperations();
+    // A cancelled search sends no excerpts: rows still shown read their own.
+    m_excerptsComing.clear();
     m_searchText = text;
     const bool rebuilding = indexIsRebuilding ? indexIsRebuilding() : [] {
         const auto model = QMDataModel::sharedDataModel();
@@ -221,13 +226,42 @@ void SearchPopoverViewController::updateSearchText(const QString& text, qsizetyp
     // The queue travels with the operation, which keeps a reference to it.
     std::shared_ptr<QMSearchIndexQueue> keepIndex = m_searchIndexQueue;
     // The reports hold the operation until the main queue has taken its results.
-    operation->setFirstPageBlock([self, weakOperation, generation] {
+    const QString searchText = m_searchText;
+    operation->setFirstPageBlock([self, weakOperation, keepIndex, searchText, generation] {
         std::shared_ptr<QMEntrySearchOperation> running = weakOperation.lock();
+        auto taken = std::make_shared<std::promise<void>>();
+        std::future<void> shown = taken->get_future();
         QMetaObject::invokeMethod(
             qApp,
-            [self, running, generation] {
+            [self, running, generation, taken] {
                 if (self)
                     self->searchFirstPageArrived(running, generation);
+                taken->set_value();
+            },
+            Qt::QueuedConnection);
+        // The rest of the run reads every match through the store's one
+        // reading connection: the window reads its page's rows first, or it
+        // waits for that read to draw them, the keys typed meanwhile unshown.
+        // A report that never runs (the program ending) breaks the promise.
+        const auto deadline = std::chrono::steady_clock::now() + kFirstPageHandOver;
+        while (running && !running->isCancelled() && std::chrono::steady_clock::now() < deadline
+            && shown.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready) { }
+        // The page's excerpts are read here, on the search's thread, and
+        // follow the rows: read while the rows are drawn, the walk over a
+        // common word's matches held the window for as long as it took.
+        auto excerpts = std::make_shared<QHash<QString, QMSearchSnippet>>();
+        if (running && !running->isCancelled() && keepIndex) {
+            const QStringList identifiers = running->firstPageIdentifiers();
+            keepIndex->inSearchIndex([&](QMSearchIndex* index) {
+                if (index && !running->isCancelled())
+                    *excerpts = index->snippetsForEntryIDs(identifiers, searchText, kExcerptLength);
+            });
+        }
+        QMetaObject::invokeMethod(
+            qApp,
+            [self, running, excerpts, generation] {
+                if (self)
+                    self->searchExcerptsArrived(running, generation, *excerpts);
             },
             Qt::QueuedConnection);
     });
@@ -256,6 +290,7 @@ void SearchPopoverViewController::searchFirstPageArrived(
     const QList<SearchPopoverResult>& shown = m_model->results();
     platform::ManagedObject* chosen = chosenRow >= 0 && chosenRow < shown.size() ? shown.at(chosenRow).object : nullptr;
     m_excerpts.clear();
+    m_excerptsComing.clear();
     QList<SearchPopoverResult> rows;
     for (platform::ManagedObject* object : operation->metadataResults())
         rows.append({ object, nullptr });
@@ -275,7 +310,22 @@ void SearchPopoverViewController::searchFirstPageArrived(
         group->appliesToAllJournals = false;
         m_entryGroupRow = int(rows.size());
         rows.append({ nullptr, group });
-        rows.append(QMXSearchResultsModel::entryRows(context, firstPage, m_pageSize));
+        const QList<SearchPopoverResult> entryRows = QMXSearchResultsModel::entryRows(context, firstPage, m_pageSize);
+        int drawnAtOnce = kMaximumTableHeight / kEntryRowHeight + 1;
+        for (const SearchPopoverResult& row : entryRows) {
+            QMEntry* entry = row.entry();
+            // The first value read loads the page's rows in one query, and
+            // the rows the popover shows at once learn their photos, while
+            // the search's later reads have not yet taken the store. Their
+            // excerpts are on their way: drawing them waits for none.
+            if (!entry)
+                continue;
+            m_excerptsComing.insert(entry);
+            (void)entry->uuid();
+            if (drawnAtOnce-- > 0)
+                (void)entry->hasPhotos();
+        }
+        rows.append(entryRows);
     }
     m_model->setResults(std::move(rows));
     for (int row = 0; chosen && row < m_model->results().size(); ++row) {
@@ -291,6 +341,27 @@ void SearchPopoverViewController::searchFirstPageArrived(
         if (self)
             self->updatePopoverSize();
     });
+}
+
+void SearchPopoverViewController::searchExcerptsArrived(const std::shared_ptr<QMEntrySearchOperation>& operation,
+    int generation, const QHash<QString, QMSearchSnippet>& excerpts)
+{
+    if (!operation || generation != m_searchGeneration)
+        return;
+    // Every entry of the page has its excerpt now; one that does not match
+    // (an attachment's) an empty one.
+    const QStringList identifiers = operation->firstPageIdentifiers();
+    const QSet<QString> looked(identifiers.cbegin(), identifiers.cend());
+    for (QMEntry* entry : std::as_const(m_excerptsComing)) {
+        const QString identifier = entry->uuid();
+        if (!looked.contains(identifier))
+            continue;
+        const auto snippet = excerpts.constFind(identifier);
+        m_excerpts.insert(entry, excerptFromSnippet(snippet == excerpts.constEnd() ? nullptr : &*snippet));
+    }
+    m_excerptsComing.clear();
+    if (m_tableView)
+        m_tableView->viewport()->update();
 }
 
 void SearchPopoverViewController::searchCompleted(
@@ -414,6 +485,12 @@ QString SearchPopoverViewController::excerptForEntry(QMEntry* entry, QList<std::
             *highlights = cached->highlights;
         return cached->text;
     }
+    // The search reads the first page's excerpts itself and sends them.
+    if (m_excerptsComing.contains(entry)) {
+        if (highlights)
+            highlights->clear();
+        return QString();
+    }
     QMSearchIndexQueue* queue = entry ? searchIndexQueue() : nullptr;
     if (!queue)
         return QString();
@@ -427,7 +504,7 @@ QString SearchPopoverViewController::excerptForEntry(QMEntry* entry, QList<std::
         ++at;
     for (++at; at < rows.size() && wanted.size() < m_pageSize; ++at) {
         QMEntry* next = rows.at(at).entry();
-        if (next && next != entry && !m_excerpts.contains(next))
+        if (next && next != entry && !m_excerpts.contains(next) && !m_excerptsComing.contains(next))
             wanted.append(next);
     }
     QStringList uuids;
@@ -438,21 +515,27 @@ QString SearchPopoverViewController::excerptForEntry(QMEntry* entry, QList<std::
     QHash<QString, QMSearchSnippet> snippets;
     queue->inSearchIndex([&](QMSearchIndex* index) {
         if (index)
-            snippets = index->snippetsForEntryIDs(uuids, text, -15);
+            snippets = index->snippetsForEntryIDs(uuids, text, kExcerptLength);
     });
     for (qsizetype i = 0; i < wanted.size(); ++i) {
-        Excerpt made;
-        if (const auto snippet = snippets.constFind(uuids.at(i)); snippet != snippets.constEnd()) {
-            for (const auto& range : snippet->highlights)
-                made.highlights.append({ int(range.location), int(range.length) });
-            made.text = QMXSearchExcerptPlainText(snippet->text, &made.highlights);
-        }
-        m_excerpts.insert(wanted.at(i), made);
+        const auto snippet = snippets.constFind(uuids.at(i));
+        m_excerpts.insert(wanted.at(i), excerptFromSnippet(snippet == snippets.constEnd() ? nullptr : &*snippet));
     }
     const Excerpt& excerpt = m_excerpts[entry];
     if (highlights)
         *highlights = excerpt.highlights;
     return excerpt.text;
+}
+
+SearchPopoverViewController::Excerpt SearchPopoverViewController::excerptFromSnippet(const QMSearchSnippet* snippet)
+{
+    Excerpt made;
+    if (!snippet)
+        return made;
+    for (const auto& range : snippet->highlights)
+        made.highlights.append({ int(range.location), int(range.length) });
+    made.text = QMXSearchExcerptPlainText(snippet->text, &made.highlights);
+    return made;
 }
 
 QString SearchPopoverViewController::dateTextForEntry(QMEntry* entry)

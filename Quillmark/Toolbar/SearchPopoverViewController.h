@@ -4,8 +4,9 @@
 // the previous ones cancelled and their reports dropped), and the list shows
 // the matching tags and other metadata, then the entries of the window's
 // journal under a group row, then a group of all journals' matches. The
-// first page of entries is shown as soon as it is known; the count and the
-// other entries follow, and entry rows are made as the list scrolls. Moving through the entries
+// first page of entries is shown as soon as it is known, its excerpts as
+// soon as the search has read them; the count and the other entries
+// follow, and entry rows are made as the list scrolls. Moving through the entries
 // previews each in the window; opening one reads it; a group row's "Apply
 // Filter" makes the matches the window's search filter.
 //
@@ -20,6 +21,8 @@
 
 #include "Quillmark/Toolbar/SearchPopoverResult.h"
 
+#include "QMCore/Search/QMSearchIndex.h"
+
 #include "platform/dispatch/OperationQueue.h"
 #include "platform/foundation/Notifications/ObserverToken.h"
 #include "platform/ui/Popover.h"
@@ -27,12 +30,14 @@
 
 #include <QLineEdit>
 #include <QHash>
+#include <QSet>
 #include <QList>
 #include <QListView>
 #include <QPointer>
 #include <QToolButton>
 #include <QString>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 
@@ -58,6 +63,11 @@ public:
     static constexpr int kGroupRowHeight = 25;
     static constexpr int kOtherRowHeight = 64;
     static constexpr int kMaximumTableHeight = 500;
+    // The excerpt's length in tokens, as the index counts them.
+    static constexpr int kExcerptLength = -15;
+    // How long a search waits for the window to take its first page before
+    // it reads the rest of its matches.
+    static constexpr std::chrono::milliseconds kFirstPageHandOver { 1000 };
 
     explicit SearchPopoverViewController(QObject* parent = nullptr);
     ~SearchPopoverViewController() override;
@@ -105,6 +115,11 @@ public:
     // A search's first page and metadata; then all of its matches. Reports
     // of any search but the newest are dropped.
     void searchFirstPageArrived(const std::shared_ptr<QMEntrySearchOperation>& operation, int generation);
+    // The excerpts of a search's first page, by entry identifier, read on
+    // the search's thread after the page was shown; until then its rows
+    // draw without one rather than read the index themselves.
+    void searchExcerptsArrived(const std::shared_ptr<QMEntrySearchOperation>& operation, int generation,
+        const QHash<QString, QMSearchSnippet>& excerpts);
     void searchCompleted(const std::shared_ptr<QMEntrySearchOperation>& operation, int generation);
     std::shared_ptr<QMXSearchPopoverGroupResult> firstGroupResult() const;
     void applyFilterForGroupResult(const std::shared_ptr<QMXSearchPopoverGroupResult>& group);
@@ -163,12 +178,17 @@ private:
     int m_entryGroupRow = -1;
     // A group applied before its search had every match: applied on completion.
     std::shared_ptr<QMXSearchPopoverGroupResult> m_pendingApply;
-    // Excerpts of the rows drawn since the last results, for repaints.
+    // Excerpts of the first page and of the rows drawn since the last
+    // results, for repaints.
     struct Excerpt {
         QString text;
         QList<std::pair<int, int>> highlights;
     };
+    // The index's snippet as the row shows it; empty for none.
+    static Excerpt excerptFromSnippet(const QMSearchSnippet* snippet);
     QHash<QMEntry*, Excerpt> m_excerpts;
+    // The first page's entries whose excerpts the search is reading.
+    QSet<QMEntry*> m_excerptsComing;
     platform::OperationQueue m_searchQueue;
     platform::ObserverToken m_criteriaObserver;
     int m_searchesStarted = 0;

@@ -4,8 +4,12 @@
 // captured every ~30 ms): from the process's start to the first frame after
 // which the screen stops changing, once its journal window has drawn
 // timeline rows; from a search word pasted into Find to the first frame of
-// the settled results, for a rare word and then a common one; and its
-// resident memory (VmRSS and PSS) once settled and after the searches. The
+// the settled results, for a rare word and then a common one; in the
+// program started again, Find and the common word typed at once key by key:
+// when the field first shows text, how many of the keys it showed one by
+// one, when the first rows come and whether a frame shows the popover
+// black; and its resident memory (VmRSS and PSS) once settled and after
+// the searches. The
 // program's paint marks (QUILLMARK_PAINT_MARKS=1, platform/ui/PaintMarks.h)
 // only tell that rows were drawn, never the time. Baselines in the same
 // run: a minimal Qt Widgets program showing a QListView over the first 50
@@ -33,6 +37,7 @@
 #include <sqlite3.h>
 
 #include <QApplication>
+#include <QProcess>
 
 #include <cstdio>
 #include <initializer_list>
@@ -152,6 +157,113 @@ std::optional<double> searchToSettledFrame(BenchProgram& program, const QString&
     return millisecondsBetween(typed, *settled);
 }
 
+// What Find followed at once by `word` typed key by key (one every
+// kTypingDelayMs) shows in a program just started, read from frames of the
+// popover's reach grabbed every ~15 ms while the keys go in.
+struct TypedSearch {
+    double echoMs = -1; // Find to the first frame with text in the field
+    double lastEchoMs = -1; // the last key sent to the last change of the field
+    double rowsMs = -1; // Find to the first frame with result rows
+    int fieldStates = 0; // different texts the field showed (one a key when none waits)
+    int blackFrames = 0; // frames in which the popover's reach was largely black
+    int frames = 0;
+};
+
+constexpr int kTypingDelayMs = 150;
+// The field's strip at the top of the popover; the rows come below it.
+constexpr int kFieldStripHeight = 40;
+constexpr int kRowsHeight = 500;
+
+// Where the popover draws, as seen in a program that showed it.
+struct PopoverPlace {
+    QRect area; // the popover with its field alone
+    QImage emptyField; // its field strip, empty
+};
+
+// The share of an image's pixels that are black or nearly so.
+double blackShare(const QImage& image)
+{
+    if (image.isNull())
+        return 0;
+    qint64 black = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            black += qRed(line[x]) < 16 && qGreen(line[x]) < 16 && qBlue(line[x]) < 16;
+    }
+    return double(black) / (qint64(image.width()) * image.height());
+}
+
+// The shown popover emptied: its place and its empty field.
+std::optional<PopoverPlace> emptiedPopover(BenchProgram& program, const QString& popover)
+{
+    platform::uitest::runTool(QStringLiteral("xdotool"),
+        { QStringLiteral("key"), QStringLiteral("--clearmodifiers"), QStringLiteral("ctrl+a"),
+            QStringLiteral("BackSpace") });
+    program.settle(5000);
+    PopoverPlace place;
+    place.area = platform::uitest::windowAreaOnScreen(popover);
+    if (place.area.isEmpty())
+        return std::nullopt;
+    place.emptyField = platform::uitest::settledScreenImage(
+        QRect(place.area.topLeft(), QSize(place.area.width(), kFieldStripHeight)));
+    return place;
+}
+
+std::optional<TypedSearch> typedSearch(const QString& window, const PopoverPlace& place, const QString& word)
+{
+    const QRect reach(place.area.topLeft(), QSize(place.area.width(), kFieldStripHeight + kRowsHeight));
+    const QImage before = platform::uitest::grabScreenImage(reach);
+    const QRect fieldStrip(0, 0, reach.width(), kFieldStripHeight);
+    const QRect rowsStrip(0, kFieldStripHeight, reach.width(), kRowsHeight);
+    platform::uitest::runTool(
+        QStringLiteral("xdotool"), { QStringLiteral("windowactivate"), QStringLiteral("--sync"), window });
+    QProcess typing;
+    const qint64 began = platform::PaintMarks::monotonicNanoseconds();
+    typing.start(QStringLiteral("xdotool"),
+        { QStringLiteral("key"), QStringLiteral("--clearmodifiers"), QStringLiteral("ctrl+f"), QStringLiteral("sleep"),
+            QStringLiteral("0.1"), QStringLiteral("type"), QStringLiteral("--delay"), QString::number(kTypingDelayMs),
+            word });
+    qint64 typedAt = 0;
+    qint64 lastFieldChange = 0;
+    QImage lastField;
+    TypedSearch typed;
+    const bool settled = platform::uitest::waitUntil(
+        [&] {
+            const qint64 now = platform::PaintMarks::monotonicNanoseconds();
+            if (!typedAt && typing.state() == QProcess::NotRunning)
+                typedAt = now;
+            const QImage frame = platform::uitest::grabScreenImage(reach);
+            ++typed.frames;
+            // The window under the popover is never black: a black box of
+            // a good part of the reach is the popover shown unpainted.
+            const bool black = blackShare(frame) > 0.3;
+            typed.blackFrames += black;
+            const QImage field = frame.copy(fieldStrip);
+            const bool fieldHasText = ScreenFrames::differingPixels(field, before.copy(fieldStrip)) > 20
+                && ScreenFrames::differingPixels(field, place.emptyField) > 20 && blackShare(field) < 0.3;
+            if (fieldHasText && (lastField.isNull() || ScreenFrames::differingPixels(field, lastField) > 20)) {
+                if (typed.echoMs < 0)
+                    typed.echoMs = millisecondsBetween(began, now);
+                ++typed.fieldStates;
+                lastField = field;
+                lastFieldChange = now;
+            }
+            if (typed.rowsMs < 0 && !black
+                && ScreenFrames::differingPixels(frame.copy(rowsStrip), before.copy(rowsStrip)) > 4000)
+                typed.rowsMs = millisecondsBetween(began, now);
+            // Done once every key is in and the field has kept still a while.
+            return typedAt && typed.rowsMs >= 0 && lastFieldChange
+                && now - std::max(typedAt, lastFieldChange) > 1500LL * 1000 * 1000;
+        },
+        60000);
+    typing.waitForFinished(5000);
+    if (!settled)
+        return std::nullopt;
+    typed.lastEchoMs = std::max(0.0, millisecondsBetween(typedAt, lastFieldChange));
+    return typed;
+}
+
 void BM_ProgramWindow(benchmark::State& state)
 {
     const BenchHome& home = homeFor(state);
@@ -197,6 +309,10 @@ void BM_ProgramWindow(benchmark::State& state)
         }
         record("search_ms", home.entries, *rare);
         record("search_common_ms", home.entries, *common);
+        const QStringList shownWindows = program.windows();
+        const QString popover
+            = shownWindows.size() == 2 ? shownWindows.at(shownWindows.at(0) == window ? 1 : 0) : QString();
+        const std::optional<PopoverPlace> place = popover.isEmpty() ? std::nullopt : emptiedPopover(program, popover);
         program.settle();
         const Memory searched = program.memory();
         record("rss_after_search_mb", home.entries, searched.residentMB);
@@ -204,10 +320,34 @@ void BM_ProgramWindow(benchmark::State& state)
         state.PauseTiming();
         program.stop();
         state.ResumeTiming();
+        if (!place) {
+            state.SkipWithError("the search popover could not be emptied");
+            return;
+        }
+        // Find and the word typed at once in a program just settled.
+        BenchProgram again(kProgram, {}, { { QStringLiteral("QUILLMARK_HOME"), home.home } });
+        const QString againWindow = journalWindowOf(again);
+        const std::optional<TypedSearch> typed = !againWindow.isEmpty() && again.settle()
+            ? typedSearch(againWindow, *place, kCommonSearchWord)
+            : std::nullopt;
+        if (!typed) {
+            state.SkipWithError("the typed search never echoed or showed rows");
+            return;
+        }
+        record("typed_echo_ms", home.entries, typed->echoMs);
+        record("typed_last_echo_ms", home.entries, typed->lastEchoMs);
+        record("typed_rows_ms", home.entries, typed->rowsMs);
+        record("typed_field_states", home.entries, typed->fieldStates);
+        record("typed_black_frames", home.entries, typed->blackFrames);
+        record("typed_frames", home.entries, typed->frames);
+        state.PauseTiming();
+        again.stop();
+        state.ResumeTiming();
     }
     publish(state, home.entries,
         { "first_paint_ms", "rows_mark_ms", "rss_mb", "pss_mb", "search_ms", "search_common_ms", "rss_after_search_mb",
-            "pss_after_search_mb" });
+            "pss_after_search_mb", "typed_echo_ms", "typed_last_echo_ms", "typed_rows_ms", "typed_field_states",
+            "typed_black_frames", "typed_frames" });
 }
 BENCHMARK(BM_ProgramWindow)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
@@ -307,6 +447,14 @@ void report()
             baseCommon, ratio(common, baseCommon), medianOf("rss_mb", entries), medianOf("pss_mb", entries),
             medianOf("rss_mb", -entries), medianOf("pss_mb", -entries), medianOf("rss_after_search_mb", entries),
             medianOf("pss_after_search_mb", entries));
+        std::printf("Find and the common word typed at once at %d entries (medians): text in the field %.0f ms after "
+                    "Find, the last "
+                    "after %.0f ms, the first rows after %.0f ms; %.0f texts shown for %d keys; frames with the "
+                    "popover black: %.0f of "
+                    "%.0f\n",
+            entries, medianOf("typed_echo_ms", entries), medianOf("typed_last_echo_ms", entries),
+            medianOf("typed_rows_ms", entries), medianOf("typed_field_states", entries), int(kCommonSearchWord.size()),
+            medianOf("typed_black_frames", entries), medianOf("typed_frames", entries));
     }
 }
 

@@ -393,3 +393,45 @@ TEST_F(SearchPopoverViewControllerTest, excerpts_show_the_text_without_its_markd
 }
 
 } // namespace
+
+namespace {
+
+// The search reads its first page's excerpts and hands them over: drawing
+// the rows reads nothing from the index, which a search of a common word
+// may hold for a while.
+TEST_F(SearchPopoverViewControllerTest, the_search_hands_over_its_first_pages_excerpts)
+{
+    const struct {
+        const char* typed;
+        const char* entry;
+        const char* matched;
+    } cases[] = { { "party", "E2", "party" }, { "part", "E2", "party" } };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.typed);
+        type(QString::fromUtf8(row.typed));
+        QMEntry* entry = entries.value(QString::fromUtf8(row.entry));
+        bool listed = false;
+        for (const SearchPopoverResult& result : controller->searchResults())
+            listed = listed || result.entry() == entry;
+        ASSERT_TRUE(listed);
+        // Whatever the excerpts need now must have come from the search.
+        auto closed = std::make_shared<std::atomic<int>>(0);
+        indexQueue->inSearchIndex([closed](QMSearchIndex* index) {
+            ASSERT_NE(index, nullptr);
+            EXPECT_TRUE(index->closeAndReturnError().ok());
+            closed->store(1);
+        });
+        ASSERT_EQ(closed->load(), 1);
+        QList<std::pair<int, int>> highlights;
+        const QString excerpt = controller->excerptForEntry(entry, &highlights);
+        ASSERT_EQ(highlights.size(), 1) << excerpt.toStdString();
+        EXPECT_EQ(excerpt.mid(highlights.first().first, highlights.first().second), QString::fromUtf8(row.matched));
+        // The next search opens the index again.
+        indexQueue->inSearchIndex([](QMSearchIndex* index) {
+            ASSERT_NE(index, nullptr);
+            EXPECT_TRUE(index->openAndReturnError().ok());
+        });
+    }
+}
+
+} // namespace

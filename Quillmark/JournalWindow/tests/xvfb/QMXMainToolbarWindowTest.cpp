@@ -51,6 +51,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+#include <utility>
+
 using namespace platform::uitest;
 
 // Named: the window tests build as one unit, and others have helpers of these names.
@@ -211,6 +216,171 @@ TEST(QMXMainToolbarWindow, a_word_typed_into_search_finds_the_entry_and_a_click_
         << row << " of " << search->searchResults().size() << " at " << rect.y() << " table "
         << table->viewport()->mapToGlobal(QPoint(0, 0)).y() << " now row " << harbourRow();
     EXPECT_TRUE(waitUntil([&] { return !toolbar.searchPopover()->isShown(); }));
+}
+
+// Holds an index queue from a thread of its own, as a long search would,
+// until let go or for `longestMs` at most; lets go however the test ends.
+struct IndexHolder {
+    std::atomic<bool> release { false };
+    std::atomic<bool> holding { false };
+    std::thread reader;
+    void hold(QMSearchIndexQueue& queue, int longestMs = 20000)
+    {
+        letGo();
+        release = false;
+        reader = std::thread([this, &queue, longestMs] {
+            queue.inSearchIndex([&](QMSearchIndex*) {
+                holding = true;
+                const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(longestMs);
+                while (!release && std::chrono::steady_clock::now() < until)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                holding = false;
+            });
+        });
+        while (!holding && reader.joinable() && !release)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    void letGo()
+    {
+        release = true;
+        if (reader.joinable())
+            reader.join();
+    }
+    ~IndexHolder() { letGo(); }
+};
+
+// The share of a picture's pixels that are black or nearly so.
+double blackShare(const QImage& image)
+{
+    qint64 black = 0;
+    const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
+    for (int y = 0; y < rgb.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
+        for (int x = 0; x < rgb.width(); ++x)
+            black += qRed(line[x]) < 16 && qGreen(line[x]) < 16 && qBlue(line[x]) < 16;
+    }
+    return rgb.isNull() ? 1.0 : double(black) / (qint64(rgb.width()) * rgb.height());
+}
+
+TEST(QMXMainToolbarWindow, typed_keys_show_in_the_field_while_the_search_waits_and_the_popover_is_never_black)
+{
+    QM_REQUIRE_XVFB();
+    SharedStore store;
+    IndexedEntries made = makeEntries(store.context());
+    ASSERT_TRUE(made.index);
+
+    ToolbarWindow shown([&](QMXMainToolbar& toolbar) {
+        toolbar.configureSearchController = [&](SearchPopoverViewController* search) {
+            search->setSearchIndexQueue(made.index);
+            search->indexIsRebuilding = [] { return false; };
+        };
+    });
+    MainWindowController& controller = shown.controller;
+    QMXMainToolbar& toolbar = shown.toolbar;
+    ASSERT_TRUE(showAndActivate(controller.window()));
+
+    QToolButton* searchButton = toolbar.buttonWithIdentifier(QMXMainToolbar::searchIdentifier);
+    ASSERT_NE(searchButton, nullptr);
+    ASSERT_TRUE(clickOn(searchButton));
+    ASSERT_TRUE(waitUntil([&] { return toolbar.searchPopover() && toolbar.searchPopover()->isShown(); }));
+    QWidget* popoverWindow = toolbar.searchPopover()->popoverWindow();
+    // The first frames the screen shows of the popover: never a black box.
+    double blackest = 0;
+    ASSERT_TRUE(waitUntil([&] {
+        const QRect area(popoverWindow->mapToGlobal(QPoint(0, 0)), popoverWindow->size());
+        blackest = std::max(blackest, blackShare(grabScreenImage(area)));
+        return popoverWindow->isVisible() && popoverWindow->testAttribute(Qt::WA_Mapped);
+    }));
+    SearchPopoverViewController* search = toolbar.searchController();
+    ASSERT_TRUE(waitUntil([&] { return search->searchField()->hasFocus(); }));
+    QLineEdit* field = search->searchField();
+    const QRect fieldArea(field->mapToGlobal(QPoint(0, 0)), field->size());
+    // The empty field as drawn (its caret blinks: only a larger change is text).
+    QImage emptyField;
+    ASSERT_TRUE(waitUntil([&] {
+        emptyField = grabScreenImage(fieldArea).convertToFormat(QImage::Format_RGB32);
+        return !emptyField.isNull() && field->isVisible();
+    }));
+    auto differingPixels = [](const QImage& a, const QImage& b) {
+        if (a.size() != b.size())
+            return qint64(a.width()) * a.height();
+        qint64 differing = 0;
+        for (int y = 0; y < a.height(); ++y) {
+            const auto* left = reinterpret_cast<const QRgb*>(a.constScanLine(y));
+            const auto* right = reinterpret_cast<const QRgb*>(b.constScanLine(y));
+            for (int x = 0; x < a.width(); ++x)
+                differing += left[x] != right[x];
+        }
+        return differing;
+    };
+    blackest = std::max(
+        blackest, blackShare(grabScreenImage(QRect(popoverWindow->mapToGlobal(QPoint(0, 0)), popoverWindow->size()))));
+    EXPECT_LT(blackest, 0.5);
+
+    // The index is held by another reader: every search waits for it.
+    IndexHolder holder;
+    holder.hold(*made.index);
+    ASSERT_TRUE(waitUntil([&] { return holder.holding.load(); }));
+    ASSERT_TRUE(typeText(QStringLiteral("boats")));
+    // What the screen shows in the field once the keys are in, the search
+    // still waiting: the typed word, not the empty field.
+    const bool echoed = waitUntil([&] {
+        if (field->text() != QStringLiteral("boats"))
+            return false;
+        const QImage now = grabScreenImage(fieldArea).convertToFormat(QImage::Format_RGB32);
+        // A caret is a few dozen pixels; five letters are hundreds.
+        return differingPixels(now, emptyField) > 200;
+    });
+    const bool stillSearching = search->searchResults().isEmpty() && search->searchQueue().operationCount() > 0;
+    holder.letGo();
+    EXPECT_TRUE(echoed) << "field: " << field->text().toStdString();
+    EXPECT_TRUE(stillSearching);
+    // Then the search ends with the matches, and the popover grown to them is painted.
+    ASSERT_TRUE(waitUntil(
+        [&] { return search->searchQueue().operationCount() == 0 && !search->searchResults().isEmpty(); }, 20000));
+    ASSERT_TRUE(waitUntil([&] { return search->tableView()->isVisible() && popoverWindow->height() > 100; }));
+    // Every frame from there on, while the popover settles its size.
+    double blackestGrown = 0;
+    int frames = 0;
+    waitUntil(
+        [&] {
+            const QRect area(popoverWindow->mapToGlobal(QPoint(0, 0)), popoverWindow->size());
+            blackestGrown = std::max(blackestGrown, blackShare(grabScreenImage(area)));
+            return ++frames >= 20;
+        },
+        5000);
+    EXPECT_LT(blackestGrown, 0.5);
+
+    // A search whose rows are shown just as another reader takes the index
+    // for a while: drawing those rows waits for nothing, so keys typed then
+    // show in the field while the index is still held.
+    const QImage before = grabScreenImage(fieldArea).convertToFormat(QImage::Format_RGB32);
+    IndexHolder later;
+    bool armed = true;
+    const QMetaObject::Connection taking = QObject::connect(
+        search, &SearchPopoverViewController::searchResultsChanged, search,
+        [&] {
+            if (std::exchange(armed, false))
+                later.hold(*made.index, 4000);
+        },
+        Qt::DirectConnection);
+    field->setText(QStringLiteral("boats tide"));
+    ASSERT_TRUE(waitUntil([&] { return !armed; }, 20000));
+    ASSERT_TRUE(typeText(QStringLiteral(" mud")));
+    bool heldAtEcho = false;
+    const bool echoedWhileHeld = waitUntil(
+        [&] {
+            if (field->text() != QStringLiteral("boats tide mud"))
+                return false;
+            const QImage now = grabScreenImage(fieldArea).convertToFormat(QImage::Format_RGB32);
+            heldAtEcho = later.holding;
+            return differingPixels(now, before) > 200;
+        },
+        3000);
+    QObject::disconnect(taking);
+    later.letGo();
+    EXPECT_TRUE(echoedWhileHeld) << "field: " << field->text().toStdString();
+    EXPECT_TRUE(heldAtEcho) << "the keys showed only once the index was let go";
 }
 
 TEST(QMXMainToolbarWindow, the_filter_button_pops_up_the_filter_menu_and_a_choice_filters)

@@ -79,6 +79,12 @@ QList<platform::ManagedObjectID> QMEntrySearchOperation::firstPage() const
     return m_firstPage;
 }
 
+QStringList QMEntrySearchOperation::firstPageIdentifiers() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_firstPageIdentifiers;
+}
+
 QList<platform::ManagedObjectID> QMEntrySearchOperation::entryResultIDs() const
 {
     std::lock_guard lock(m_mutex);
@@ -244,6 +250,32 @@ QList<platform::ManagedObjectID> QMEntrySearchOperation::orderedMatches(const QS
     return found->objectIDs;
 }
 
+QStringList QMEntrySearchOperation::identifiersOf(
+    const QList<platform::ManagedObjectID>& ids, platform::ManagedObjectContext& reader)
+{
+    QStringList identifiers;
+    if (ids.isEmpty())
+        return identifiers;
+    // One look-up by key for the whole page, its rows' identifiers read
+    // beside their keys without making objects.
+    platform::FetchRequest request = QMEntry::fetchRequest();
+    request.predicate = platform::Expression::evaluatedObject().in(ids);
+    request.resultType = platform::FetchRequestResultType::ManagedObjectIDs;
+    request.textBesideIDs = QMEntryAttributes::uuid();
+    const QMResult<platform::FetchRequestResult> found = reader.executeFetchRequest(request);
+    if (!found) {
+        QMLogWarn("Error reading the search results' identifiers: %@", found.error().description());
+        return identifiers;
+    }
+    QHash<platform::ManagedObjectID, QString> byID;
+    for (qsizetype i = 0; i < found->objectIDs.size() && i < found->textsBesideIDs.size(); ++i)
+        byID.insert(found->objectIDs.at(i), found->textsBesideIDs.at(i));
+    identifiers.reserve(ids.size());
+    for (const platform::ManagedObjectID& id : ids)
+        identifiers.append(byID.value(id));
+    return identifiers;
+}
+
 QList<platform::ManagedObjectID> QMEntrySearchOperation::inJournal(const QList<platform::ManagedObjectID>& ids,
     const platform::ManagedObjectID& journal, platform::ManagedObjectContext& reader)
 {
@@ -347,20 +379,31 @@ void QMEntrySearchOperation::main()
     bool complete = false;
     bool dense = false;
     const QSet<QString> matched(uuids.cbegin(), uuids.cend());
-    reader.performAndWait([&] { newest = newestMatches(uuids, matched, restrictTo, reader, wanted, complete, dense); });
+    QList<platform::ManagedObjectID> firstPage;
+    QStringList firstPageIdentifiers;
+    reader.performAndWait([&] {
+        newest = newestMatches(uuids, matched, restrictTo, reader, wanted, complete, dense);
+        firstPage = newest.mid(0, wanted);
+        if (complete && firstPage.size() < wanted)
+            firstPage.append(attachmentEntries.mid(0, wanted - firstPage.size()));
+        if (!isCancelled())
+            firstPageIdentifiers = identifiersOf(firstPage, reader);
+    });
     if (isCancelled())
         return;
     setMetadataResults(metadata);
     std::function<void()> firstPageBlock;
     {
         std::lock_guard lock(m_mutex);
-        m_firstPage = newest.mid(0, m_pageSize);
-        if (complete && m_firstPage.size() < m_pageSize)
-            m_firstPage.append(attachmentEntries.mid(0, m_pageSize - m_firstPage.size()));
+        m_firstPage = std::move(firstPage);
+        m_firstPageIdentifiers = std::move(firstPageIdentifiers);
         firstPageBlock = m_firstPageBlock;
     }
     if (firstPageBlock)
         firstPageBlock();
+    // A newer search typed while the page was shown needs none of the rest.
+    if (isCancelled())
+        return;
 
     QList<platform::ManagedObjectID> shown = newest;
     QList<platform::ManagedObjectID> all;

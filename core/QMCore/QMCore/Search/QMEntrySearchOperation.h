@@ -31,6 +31,7 @@
 #include "QMCore/Search/QMSearchMetadataResult.h"
 
 #include <QList>
+#include <QStringList>
 #include <QSet>
 #include <QString>
 
@@ -76,6 +77,10 @@ public:
 
     // The first entries to show, at most a page.
     QList<platform::ManagedObjectID> firstPage() const;
+    // The identifiers (uuid) of firstPage()'s entries, in its order; set
+    // before the first page block runs, so that whoever shows the page can
+    // look up what else it needs by identifier off the main thread.
+    QStringList firstPageIdentifiers() const;
     // The entries to show: the matching entries (of `journal` when set),
     // newest first, then the entries of matching attachments.
     QList<platform::ManagedObjectID> entryResultIDs() const;
@@ -123,6 +128,9 @@ private:
     // newest first, read without making objects of them.
     QList<platform::ManagedObjectID> orderedMatches(const QStringList& uuids,
         const std::optional<platform::ManagedObjectID>& journal, platform::ManagedObjectContext& reader);
+    // The identifiers of the entries `ids`, in their order (empty for one
+    // gone from the store).
+    QStringList identifiersOf(const QList<platform::ManagedObjectID>& ids, platform::ManagedObjectContext& reader);
     // Those of `ids` that are entries of `journal`, in their order.
     QList<platform::ManagedObjectID> inJournal(const QList<platform::ManagedObjectID>& ids,
         const platform::ManagedObjectID& journal, platform::ManagedObjectContext& reader);
@@ -143,6 +151,7 @@ private:
     int m_pageSize = kDefaultPageSize;
     std::function<void()> m_firstPageBlock;
     QList<platform::ManagedObjectID> m_firstPage;
+    QStringList m_firstPageIdentifiers;
     QList<platform::ManagedObjectID> m_entryResults;
     QList<platform::ManagedObjectID> m_allEntriesResults;
     QList<platform::ManagedObject*> m_metadataResults;

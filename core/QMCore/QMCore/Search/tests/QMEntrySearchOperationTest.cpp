@@ -106,10 +106,12 @@ TEST_F(QMEntrySearchOperationTest, the_first_page_is_reported_before_the_whole_l
         op->setPageSize(c.pageSize);
         int reports = 0;
         QList<platform::ManagedObjectID> pageAtReport;
+        QStringList identifiersAtReport;
         qsizetype wholeListsAtReport = -1;
         op->setFirstPageBlock([&] {
             ++reports;
             pageAtReport = op->firstPage();
+            identifiersAtReport = op->firstPageIdentifiers();
             wholeListsAtReport = op->entryResultIDs().size() + op->allEntriesResultIDs().size();
         });
         runToEnd(op);
@@ -119,6 +121,8 @@ TEST_F(QMEntrySearchOperationTest, the_first_page_is_reported_before_the_whole_l
             if (auto* entry = dynamic_cast<QMEntry*>(context().objectWithID(id)))
                 firstPage.append(entry);
         EXPECT_EQ(uuids(firstPage), c.shown.mid(0, c.pageSize));
+        // The page's identifiers, in its order, are known when it is reported.
+        EXPECT_EQ(identifiersAtReport, c.shown.mid(0, c.pageSize));
         EXPECT_EQ(wholeListsAtReport, 0) << "the first page comes before the whole lists";
         EXPECT_EQ(uuids(op->entryResults()), c.shown);
         EXPECT_EQ(uuids(op->allEntriesResults()), (QStringList { "E5", "E2", "E1" }));
@@ -136,6 +140,8 @@ TEST_F(QMEntrySearchOperationTest, attachment_hit_appends_its_entry_whatever_the
     EXPECT_EQ(photo->identifier(), identifier.toUpper());
     EXPECT_EQ(uuids(op->entryResults()), QStringList { "E2" });
     EXPECT_TRUE(op->allEntriesResults().isEmpty());
+    // The attachment's entry is on the first page, with its identifier.
+    EXPECT_EQ(op->firstPageIdentifiers(), QStringList { "E2" });
 
     // An attachment without an entry names nothing.
     op = search(QStringLiteral("00000000000000000000000000000000"));
