@@ -4,6 +4,7 @@
 // (QMIntentArchive.h reads the archived form) and hands it to the handler
 // that the factory gives for it.
 
+#include "qmintents_export.h"
 #include "QMIntents/QMIntentObjects.h"
 #include "QMIntents/QMIntentValues.h"
 
@@ -17,7 +18,7 @@
 
 // Every intent derives from this; the class name is the type of the
 // activity the main application gets for a bare continue-in-app answer.
-class QMIntent {
+class QMINTENTS_EXPORT QMIntent {
 public:
     virtual ~QMIntent() = default;
     virtual QString className() const = 0;
@@ -25,7 +26,7 @@ public:
 
 // Every response: a code (unspecified until set) and an optional activity
 // for the main application.
-class QMIntentResponse {
+class QMINTENTS_EXPORT QMIntentResponse {
 public:
     QMIntentResponse() = default;
     QMIntentResponse(QMIntentResponseCode code, std::optional<platform::UserActivity> activity)
@@ -191,4 +192,4 @@ public:
 #undef QM_INTENT_CLASS
 
 // The names of the twelve intent classes, in the factory's order.
-const QStringList& QMIntentClassNames();
+QMINTENTS_EXPORT const QStringList& QMIntentClassNames();

@@ -4,12 +4,13 @@
 // user sees. Building them from stored objects and back is in
 // QMIntentObjectConversions.h.
 
+#include "qmintents_export.h"
 #include <QString>
 #include <QVariantMap>
 
 #include <optional>
 
-struct QMIntentObject {
+struct QMINTENTS_EXPORT QMIntentObject {
     std::optional<QString> identifier;
     QString displayString;
     std::optional<QString> pronunciationHint;

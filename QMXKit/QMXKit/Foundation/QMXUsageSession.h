@@ -4,6 +4,7 @@
 // whole seconds. A start while a session is open, or an end without one,
 // changes nothing, so repeated activation signals make one session.
 
+#include "qmxkit_export.h"
 #include "QMCore/Analytics/QMAnalyticsVocabulary.h"
 
 #include <QtGlobal>
@@ -11,7 +12,7 @@
 #include <functional>
 #include <optional>
 
-class QMXUsageSession {
+class QMXKIT_EXPORT QMXUsageSession {
 public:
     // Seconds on a steady clock; the process's monotonic clock when empty.
     using Clock = std::function<double()>;

@@ -2,6 +2,7 @@
 // The operands of a comparison predicate: constants, key paths, the
 // evaluated object (SELF), variables, SUBQUERY and @count.
 
+#include "platform_objectstore_export.h"
 #include "platform/objectstore/predicate/Predicate.h"
 #include "platform/objectstore/value/ManagedObjectID.h"
 
@@ -92,7 +93,7 @@ private:
     }
 };
 
-class Expression : public ComparisonBuilder<Expression> {
+class PLATFORM_OBJECTSTORE_EXPORT Expression : public ComparisonBuilder<Expression> {
 public:
     // A null constant.
     Expression();

@@ -15,6 +15,7 @@
 // change fan-out), …Queries.cpp (positions, sections, entries),
 // …Criteria.cpp (criteria changes and repairs).
 
+#include "qmcoreservices_export.h"
 #include "QMCore/Lists/QMFetchedResultsController.h"
 #include "QMCore/Lists/QMFetchedResultsControllerDelegate.h"
 #include "QMCore/Lists/QMFilteredEntriesResultsControllerSearch.h"
@@ -70,7 +71,8 @@ public:
     std::function<void(const QMError& error)> controllerDidHaveFetchError;
 };
 
-class QMFilteredEntriesResultsController : public std::enable_shared_from_this<QMFilteredEntriesResultsController> {
+class QMCORESERVICES_EXPORT QMFilteredEntriesResultsController
+    : public std::enable_shared_from_this<QMFilteredEntriesResultsController> {
 public:
     // A list over `criteria`, or over a new root criteria of `context` when
     // none is given. Observes the criteria's changes and the context's

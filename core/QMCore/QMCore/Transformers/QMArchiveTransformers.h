@@ -3,11 +3,12 @@
 // one top-level class. In-memory values: QTimeZone, CLCircularRegion,
 // QMBookDateSelection and QMArchivedWebRevision (QVariant::fromValue).
 
+#include "qmcoremodel_export.h"
 #include "QMCore/Transformers/QMArchivedValues.h"
 #include "QMCore/Transformers/QMCreator.h"
 #include "QMCore/Transformers/QMSecureUnarchiveFromDataTransformer.h"
 
-class QMTimeZoneValueTransformer : public QMSecureUnarchiveFromDataTransformer {
+class QMCOREMODEL_EXPORT QMTimeZoneValueTransformer : public QMSecureUnarchiveFromDataTransformer {
 public:
     QStringList allowedTopLevelClasses() const override { return { QMArchivedTimeZone::archivedClassName }; }
 
@@ -17,7 +18,7 @@ protected:
     QString transformerName() const override { return QStringLiteral("QMTimeZoneValueTransformer"); }
 };
 
-class CLCircularRegionArchiveTransformer : public QMSecureUnarchiveFromDataTransformer {
+class QMCOREMODEL_EXPORT CLCircularRegionArchiveTransformer : public QMSecureUnarchiveFromDataTransformer {
 public:
     QStringList allowedTopLevelClasses() const override { return { CLCircularRegion::archivedClassName }; }
 
@@ -27,7 +28,7 @@ protected:
     QString transformerName() const override { return QStringLiteral("CLCircularRegionArchiveTransformer"); }
 };
 
-class QMBookDateSelectionValueTransformer : public QMSecureUnarchiveFromDataTransformer {
+class QMCOREMODEL_EXPORT QMBookDateSelectionValueTransformer : public QMSecureUnarchiveFromDataTransformer {
 public:
     QStringList allowedTopLevelClasses() const override { return { QMBookDateSelection::archivedClassName }; }
     QStringList archivedTopLevelClassNames() const override
@@ -41,7 +42,7 @@ protected:
     QString transformerName() const override { return QStringLiteral("QMBookDateSelectionValueTransformer"); }
 };
 
-class QMWebRevisionUnarchiveFromOriginalTransformer : public QMSecureUnarchiveFromDataTransformer {
+class QMCOREMODEL_EXPORT QMWebRevisionUnarchiveFromOriginalTransformer : public QMSecureUnarchiveFromDataTransformer {
 public:
     QStringList allowedTopLevelClasses() const override { return { QMArchivedWebRevision::archivedClassName }; }
 
@@ -51,7 +52,7 @@ protected:
     QString transformerName() const override { return QStringLiteral("QMWebRevisionUnarchiveFromOriginalTransformer"); }
 };
 
-class QMCreatorToData : public QMSecureUnarchiveFromDataTransformer {
+class QMCOREMODEL_EXPORT QMCreatorToData : public QMSecureUnarchiveFromDataTransformer {
 public:
     QStringList allowedTopLevelClasses() const override { return { QMCreator::archivedClassName }; }
 
@@ -67,4 +68,4 @@ protected:
 // "CLCircularRegionArchiveTransformer", "QMBookDateSelectionValueTransformer",
 // "QMWebRevisionUnarchiveFromOriginalTransformer", "QMCreatorToData"). Once per process;
 // thread-safe; later calls do nothing. Run before the store opens.
-void QMRegisterValueTransformers();
+QMCOREMODEL_EXPORT void QMRegisterValueTransformers();

@@ -5,6 +5,7 @@
 // can use it for transformable attributes by name. Value transformers have
 // a registry of their own, by name, apart from the store's.
 
+#include "qmcoremodel_export.h"
 #include "platform/objectstore/model/ValueTransformer.h"
 
 #include <QString>
@@ -12,7 +13,7 @@
 
 #include <memory>
 
-class QMValueTransformer {
+class QMCOREMODEL_EXPORT QMValueTransformer {
 public:
     virtual ~QMValueTransformer() = default;
 

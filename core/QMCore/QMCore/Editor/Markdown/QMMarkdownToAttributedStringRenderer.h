@@ -15,6 +15,7 @@
 //
 // Thread: one caller at a time per instance (the parser serialises itself).
 
+#include "qmcoreentities_export.h"
 #include "QMCore/Editor/Embedded/QMEmbeddedURL.h"
 #include "QMCore/Editor/Markdown/QMMarkdownParserNode.h"
 
@@ -55,7 +56,7 @@ private:
     std::optional<platform::TextAttributes> m_joiningLineSeparatorAttrs;
 };
 
-class QMMarkdownToAttributedStringRenderer {
+class QMCOREENTITIES_EXPORT QMMarkdownToAttributedStringRenderer {
 public:
     using TextRef = std::shared_ptr<platform::MutableAttributedString>;
 
