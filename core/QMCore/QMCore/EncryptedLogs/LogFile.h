@@ -30,7 +30,7 @@ struct QMCORESYNC_EXPORT LogFile {
 
 // Earlier creation first. False when either file's date cannot be read, so
 // such a value is neither less nor greater than any other.
-bool operator<(const LogFile& left, const LogFile& right);
+QMCORESYNC_EXPORT bool operator<(const LogFile& left, const LogFile& right);
 inline bool operator>(const LogFile& left, const LogFile& right)
 {
     return right < left;

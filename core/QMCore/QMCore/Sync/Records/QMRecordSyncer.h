@@ -173,7 +173,7 @@ private:
 
 // The syncer of one local record type: the pull with its merge and the
 // two pushes. Instantiated for the five synced types.
-template <QMSyncable T> class QMRecordSyncer final : public QMRecordSyncerBase {
+template <QMSyncable T> class QMCORESYNC_EXPORT QMRecordSyncer final : public QMRecordSyncerBase {
 public:
     using Binding = QMSyncableBinding<T>;
     using Content = typename Binding::WebContentType;
