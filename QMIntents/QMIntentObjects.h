@@ -24,9 +24,9 @@ struct QMINTENTS_EXPORT QMIntentObject {
     static std::optional<QMIntentObject> fromArchive(const QVariantMap& archive);
 };
 
-struct QMJournalIntent : QMIntentObject { };
-struct QMEntryIntent : QMIntentObject { };
-struct QMTemplateIntent : QMIntentObject { };
+struct QMINTENTS_EXPORT QMJournalIntent : QMIntentObject { };
+struct QMINTENTS_EXPORT QMEntryIntent : QMIntentObject { };
+struct QMINTENTS_EXPORT QMTemplateIntent : QMIntentObject { };
 
 template <typename T> std::optional<T> QMIntentObjectFromArchive(const QVariantMap& archive)
 {

@@ -70,7 +70,7 @@ private:
     QList<QWidget*> m_frames;
 };
 
-class VCollage : public Collage {
+class QMWIDGETS_TESTING_EXPORT VCollage : public Collage {
 public:
     VCollage(QList<CollageRow> rows, double spacing, Content content, QWidget* parent = nullptr)
         : Collage(false, std::move(rows), spacing, std::move(content), parent)
@@ -78,7 +78,7 @@ public:
     }
 };
 
-class HCollage : public Collage {
+class QMWIDGETS_TESTING_EXPORT HCollage : public Collage {
 public:
     HCollage(QList<CollageRow> columns, double spacing, Content content, QWidget* parent = nullptr)
         : Collage(true, std::move(columns), spacing, std::move(content), parent)

@@ -24,7 +24,7 @@ public:
 
 using QMMAnnotationRef = std::shared_ptr<QMMAnnotation>;
 
-class QMMPointAnnotation : public QMMAnnotation {
+class QMXKIT_EXPORT QMMPointAnnotation : public QMMAnnotation {
 public:
     QMMPointAnnotation() = default;
     QMMPointAnnotation(const QMLocationCoordinate2D& coordinate, const QString& clusteringIdentifier = {})

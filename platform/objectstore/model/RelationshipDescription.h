@@ -24,7 +24,7 @@ enum class DeleteRule {
 PLATFORM_OBJECTSTORE_EXPORT QString deleteRuleName(DeleteRule rule);
 PLATFORM_OBJECTSTORE_EXPORT std::optional<DeleteRule> deleteRuleFromName(const QString& name);
 
-class RelationshipDescription : public PropertyDescription {
+class PLATFORM_OBJECTSTORE_EXPORT RelationshipDescription : public PropertyDescription {
 public:
     RelationshipDescription() = default;
     RelationshipDescription(const QString& name, const QString& destination, bool toMany = false)

@@ -160,7 +160,7 @@ private:
     std::shared_ptr<const ExpressionNode> m_node;
 };
 
-class QuantifiedExpression : public ComparisonBuilder<QuantifiedExpression> {
+class PLATFORM_OBJECTSTORE_EXPORT QuantifiedExpression : public ComparisonBuilder<QuantifiedExpression> {
 public:
     QuantifiedExpression(Expression expression, ComparisonModifier modifier)
         : m_expression(std::move(expression))

@@ -66,7 +66,7 @@ inline const QString QMFilteredEntriesAppliedChangesInfoKey = QStringLiteral("QM
 
 // The list's user: the results controller's callbacks (passed on when set)
 // and a failed fetch.
-class QMFilteredEntriesResultsDelegate : public QMFetchedResultsControllerDelegate {
+class QMCORESERVICES_EXPORT QMFilteredEntriesResultsDelegate : public QMFetchedResultsControllerDelegate {
 public:
     std::function<void(const QMError& error)> controllerDidHaveFetchError;
 };

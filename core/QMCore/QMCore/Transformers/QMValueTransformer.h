@@ -29,7 +29,7 @@ public:
     static std::shared_ptr<const QMValueTransformer> valueTransformerForName(const QString& name);
 };
 
-class QMDataValueTransformer : public QMValueTransformer, public platform::ValueTransformer {
+class QMCOREMODEL_EXPORT QMDataValueTransformer : public QMValueTransformer, public platform::ValueTransformer {
 public:
     // No value becomes empty data; the store reads empty data back as no value.
     QMResult<QByteArray> transformedValue(const QVariant& value) const override
@@ -45,7 +45,7 @@ public:
 };
 
 // Swaps the directions of its base transformer.
-class InvertedValueTransformer : public QMValueTransformer {
+class QMCOREMODEL_EXPORT InvertedValueTransformer : public QMValueTransformer {
 public:
     explicit InvertedValueTransformer(std::shared_ptr<const QMValueTransformer> baseTransformer)
         : m_baseTransformer(std::move(baseTransformer))

@@ -26,7 +26,7 @@
 
 class QMEmbeddedContentTextAttachment;
 
-class QMTextAttachmentCell : public platform::TextAttachmentCell {
+class QMCOREENTITIES_EXPORT QMTextAttachmentCell : public platform::TextAttachmentCell {
 public:
     QMTextAttachmentCell() = default;
 };

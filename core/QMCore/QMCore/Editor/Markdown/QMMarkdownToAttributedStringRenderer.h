@@ -35,7 +35,7 @@ class Remarkable;
 // A rendered list item: the separator joined directly after it receives
 // joiningLineSeparatorAttrs on top of the joining attributes, so the line
 // break between two items carries the first item's last line style.
-class MarkdownStringNode : public platform::MutableAttributedString {
+class QMCOREENTITIES_EXPORT MarkdownStringNode : public platform::MutableAttributedString {
 public:
     MarkdownStringNode() = default;
     explicit MarkdownStringNode(const platform::AttributedString& text)

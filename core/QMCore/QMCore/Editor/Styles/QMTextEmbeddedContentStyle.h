@@ -59,7 +59,7 @@ private:
     QSizeF m_size;
 };
 
-class QMMutableTextEmbeddedContentStyle : public QMTextEmbeddedContentStyle {
+class QMCOREENTITIES_EXPORT QMMutableTextEmbeddedContentStyle : public QMTextEmbeddedContentStyle {
 public:
     using QMTextEmbeddedContentStyle::QMTextEmbeddedContentStyle;
 };

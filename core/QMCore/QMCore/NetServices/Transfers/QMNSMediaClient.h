@@ -37,7 +37,7 @@ struct QMCORESYNC_TESTING_EXPORT QMNSMediaClientResponse {
     virtual QString description() const;
 };
 
-struct QMNSMediaDownloadClientResponse : QMNSMediaClientResponse {
+struct QMCORESYNC_TESTING_EXPORT QMNSMediaDownloadClientResponse : QMNSMediaClientResponse {
     // The downloaded bytes; the file is removed as soon as the completion
     // report returns, so the delegate moves or copies it during the call.
     std::optional<QString> downloadedFilePath;
